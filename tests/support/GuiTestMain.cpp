@@ -1,0 +1,27 @@
+// Entry of the window tests: a real toolkit application object is started on
+// the display (Xvfb in CI) so that tests can build and drive real windows.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+namespace {
+class CTestApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new CTestApp);
+    if (!wxEntryStart(argc, argv))
+        return 2;
+    if (!wxTheApp->CallOnInit())
+        return 2;
+    const int rc = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}
