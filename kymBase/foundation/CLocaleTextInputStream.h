@@ -1,0 +1,77 @@
+#pragma once
+// Text input over a byte stream that parses every number in the C locale,
+// whatever the user's locale. Words end at the separators (default blank and
+// tab) and at line ends; lines end at LF, CR or CR LF.
+#include <wx/stream.h>
+#include <wx/string.h>
+#include <wx/strconv.h>
+#include <wx/convauto.h>
+#include <cstdint>
+#include <memory>
+
+class wxCLocaleTextInputStream
+{
+public:
+    // The stream is referenced, not owned, and must outlive this object.
+    explicit wxCLocaleTextInputStream(wxInputStream& s, const wxString& sep = wxT(" \t"),
+                                      const wxMBConv& conv = wxConvAuto());
+    ~wxCLocaleTextInputStream();
+
+    wxCLocaleTextInputStream(const wxCLocaleTextInputStream&) = delete;
+    wxCLocaleTextInputStream& operator=(const wxCLocaleTextInputStream&) = delete;
+
+    // Numbers from the next word; 0 at the end of the stream, after an error,
+    // for a word without digits or for a value outside the 32-bit range.
+    uint32_t Read32(int base = 10);   // a leading "-" wraps modulo 2^32
+    uint16_t Read16(int base = 10);
+    uint8_t Read8(int base = 10);
+    int32_t Read32S(int base = 10);
+    int16_t Read16S(int base = 10);
+    int8_t Read8S(int base = 10);
+    // CLocaleStringToDouble of the next word with the separator ".".
+    double ReadDouble();
+    // Parses the next word straight from the decoded characters (bulk sample values).
+    double ReadDoubleFast();
+
+    wxString ReadLine();     // without its line end; nothing is trimmed
+    wxString ReadString() { return ReadLine(); }
+    wxString ReadWord();
+
+    const wxString& GetStringSeparators() const { return m_separators; }
+    void SetStringSeparators(const wxString& c) { m_separators = c; }
+
+    wxCLocaleTextInputStream& operator>>(wxString& word);
+    wxCLocaleTextInputStream& operator>>(char& c);       // one raw byte; CR/LF give '\n'
+    wxCLocaleTextInputStream& operator>>(wchar_t& wc);   // next character, 0 at the end
+    wxCLocaleTextInputStream& operator>>(int16_t& i);
+    wxCLocaleTextInputStream& operator>>(int32_t& i);
+    wxCLocaleTextInputStream& operator>>(uint16_t& i);
+    wxCLocaleTextInputStream& operator>>(uint32_t& i);
+    wxCLocaleTextInputStream& operator>>(double& i);
+    wxCLocaleTextInputStream& operator>>(float& f);
+
+    wxInputStream& GetInputStream() const { return m_input; }
+
+private:
+    static constexpr wxChar END_MARK = 4;   // returned by NextChar at the end of the stream
+
+    wxChar NextChar();
+    wxChar NextNonSeparators();
+    bool EatEOL(wxChar c);
+    void UngetLast();
+    bool IsSeparator(wxChar c) const;
+    // Sign and magnitude (at most 32 bits) of the next word; false when it has no number.
+    bool ReadInteger(int base, bool& negative, uint64_t& magnitude);
+
+    wxInputStream& m_input;
+    wxString m_separators;
+    char m_lastBytes[10];     // raw bytes of the character decoded last
+    size_t m_lastCount = 0;   // how many of them are in use
+    std::unique_ptr<wxMBConv> m_conv;
+    bool m_utf8 = false;      // ASCII bytes decode to themselves: skip the converter for them
+};
+
+// Locale-independent text to double: optional sign, digits, the separator sep
+// and fraction digits, an optional exponent; parsing stops at the first other
+// character. An empty text gives 0.
+double CLocaleStringToDouble(const wxString& str, wxChar sep);

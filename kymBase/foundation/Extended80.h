@@ -1,0 +1,40 @@
+#pragma once
+// The 10-byte IEEE 754 extended-precision form used by the channel buffer files:
+// big-endian, bytes 0-1 the sign bit and the 15-bit exponent (bias 16383),
+// bytes 2-9 the 64-bit significand with its explicit integer bit.
+//
+// The conversion is pure bit manipulation of the IEEE double, so the bytes do not
+// depend on the platform's long double.
+//
+// Writing (double -> 10 bytes) is exact for every finite double:
+// - zero is ten zero bytes; negative zero keeps its sign bit (80 00 00 ...);
+// - infinities have exponent 0x7FFF and a zero significand;
+// - a not-a-number value is written as positive infinity.
+// Reading (10 bytes -> double) rounds to the nearest double, ties to even:
+// - values above the double range give +/- infinity, values below half the smallest
+//   subnormal give +/- 0, values in between become subnormals;
+// - exponent 0x7FFF with a zero fraction (integer bit set or not) is +/- infinity,
+//   with a non-zero fraction a quiet not-a-number;
+// - unnormal encodings (integer bit clear with a non-zero exponent) are read by
+//   their arithmetic value, significand x 2^(exponent - 16383 - 63).
+#include <array>
+#include <cstdint>
+
+constexpr int EXTENDED80_SIZE = 10;
+
+// Writes the 10-byte form of v to out[0..9].
+void DoubleToExtended80(double v, uint8_t* out) noexcept;
+// Reads the 10-byte form at in[0..9].
+double Extended80ToDouble(const uint8_t* in) noexcept;
+
+inline std::array<uint8_t, EXTENDED80_SIZE> DoubleToExtended80(double v) noexcept
+{
+    std::array<uint8_t, EXTENDED80_SIZE> bytes{};
+    DoubleToExtended80(v, bytes.data());
+    return bytes;
+}
+
+inline double Extended80ToDouble(const std::array<uint8_t, EXTENDED80_SIZE>& bytes) noexcept
+{
+    return Extended80ToDouble(bytes.data());
+}

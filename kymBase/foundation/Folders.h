@@ -1,0 +1,40 @@
+#pragma once
+// The installation folder and the folders derived from it, and the column
+// separators of text exports.
+#include <wx/string.h>
+
+// The folder the program is installed in, without a final slash: the
+// executable's folder, or "<prefix>/share/vellograf" when the executable sits
+// in "<prefix>/bin" and that folder exists. Tests may override it.
+wxString GetInstallationFolder();
+// Replaces the installation folder for the whole process (tests); an empty
+// text restores the folder found from the executable.
+void SetInstallationFolderOverride(const wxString& folder);
+
+// Sets the installation folder for the lifetime of the object, then restores the previous one.
+class CScopedInstallationFolder
+{
+public:
+    explicit CScopedInstallationFolder(const wxString& folder);
+    ~CScopedInstallationFolder();
+    CScopedInstallationFolder(const CScopedInstallationFolder&) = delete;
+    CScopedInstallationFolder& operator=(const CScopedInstallationFolder&) = delete;
+
+private:
+    wxString m_previous;
+};
+
+// The first existing folder of: installation folder + "/firmware", the
+// installation folder itself; empty when neither exists.
+wxString GetFirmwareFolder();
+// Installation folder + "/sim_files" (not checked for existence; never empty).
+wxString GetSimulationFilesFolder();
+
+// Column separators of text exports, indexed by the display settings' data
+// separator choice: four blanks, tab, ", ", "; ", ": ".
+inline constexpr int DATA_SEPARATOR_COUNT = 5;
+inline constexpr int DEFAULT_DATA_SEPARATOR = 1;
+extern const wxString DATA_SEPARATORS[DATA_SEPARATOR_COUNT];
+// DATA_SEPARATORS[choice] for a valid choice, the default (tab) for a choice
+// read from a file that lies outside the table.
+const wxString& GetDataSeparator(int choice);
