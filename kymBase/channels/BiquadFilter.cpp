@@ -1,0 +1,186 @@
+#include "channels/BiquadFilter.h"
+
+#include <cmath>
+
+#include "channels/UnitsConverter.h"
+
+namespace
+{
+// Above this fraction of the rate the Bessel design is not stable: stay pass-through.
+constexpr double MAX_FRACTION = 0.264;
+// Longest priming buffer reserved by a design (two seconds at the top rate).
+constexpr int32_t MAX_PRIMING = 1 << 22;
+} // namespace
+
+CBiquadFilter::CBiquadFilter() = default;
+CBiquadFilter::~CBiquadFilter() = default;
+
+void CBiquadFilter::Reset(double)
+{
+    m_primingLength = -1;
+    m_s1 = Section{};
+    m_s2 = Section{};
+    SetState(0.0);
+    m_count = 0;
+    m_priming.clear();
+}
+
+bool CBiquadFilter::IsPassThrough() const
+{
+    auto pass = [](const Section& s) {
+        return s.b0 == 1.0 && s.b1 == 0.0 && s.b2 == 0.0 && s.a1 == 0.0 && s.a2 == 0.0;
+    };
+    return pass(m_s1) && pass(m_s2);
+}
+
+void CBiquadFilter::SetState(double v)
+{
+    for (int i = 0; i < 3; ++i)
+        m_x[i] = m_p[i] = m_q[i] = m_r[i] = v;
+}
+
+void CBiquadFilter::SetLowPassSection(Section& s, double t, double kFactor, double tFactor)
+{
+    const double k = kFactor * t * t;
+    const double b = k / (tFactor * t + 1.0 + k);
+    s.b0 = b;
+    s.b1 = 2.0 * b;
+    s.b2 = b;
+    s.a1 = 2.0 * b * (1.0 - k) / k;
+    s.a2 = 1.0 - (4.0 * b + s.a1);
+}
+
+bool CBiquadFilter::Design(double fraction, double rate, int kind, int priming)
+{
+    Reset();
+    m_rate = rate;
+    // A cut-off of zero (or NaN) would give 0/0 coefficients: keep the pass-through.
+    if (!(fraction > 0.0) || fraction > MAX_FRACTION)
+        return true;
+    if (kind != 0 && kind != 1)
+        return true;
+
+    double e = fraction * 0.4730553;
+    if (kind == 1)
+    {
+        e = 0.5 - e;
+        if (priming == 1)
+        {
+            int32_t n = TruncToInt32(2.0 / fraction);
+            const int32_t limit = TruncToInt32(2.0 * rate);
+            if (n > limit)
+                n = limit;
+            if (n > MAX_PRIMING)
+                n = MAX_PRIMING;
+            // Fewer than one sample cannot prime: the filter then runs unprimed.
+            if (n >= 1)
+            {
+                m_primingLength = n;
+                m_priming.reserve(static_cast<size_t>(n));
+                m_priming.clear();
+            }
+        }
+    }
+    const double t = std::tan(e * 3.14159);
+    SetLowPassSection(m_s1, t, 11.4878, 4.2075788);
+    SetLowPassSection(m_s2, t, 9.14013, 5.79242);
+    if (kind == 1)
+    {
+        m_s1.b1 = -m_s1.b1;
+        m_s1.a1 = -m_s1.a1;
+        m_s2.b1 = -m_s2.b1;
+        m_s2.a1 = -m_s2.a1;
+    }
+    return true;
+}
+
+bool CBiquadFilter::DesignNotch(double fraction1, double fraction2)
+{
+    Reset();
+    double r = 0.9995;
+    if (fraction1 >= 0.25)
+        r = 0.95;
+    else if (fraction1 >= 0.1)
+        r = 0.98;
+    else if (fraction1 >= 0.04)
+        r = 0.99;
+    else if (fraction1 >= 0.025)
+        r = 0.995;
+    else if (fraction1 >= 0.01)
+        r = 0.998;
+    else if (fraction1 >= 0.005)
+        r = 0.999;
+
+    auto notch = [r](Section& s, double fraction) {
+        const double c = std::cos(fraction * 6.28318);
+        s.b0 = 1.0;
+        s.b1 = -2.0 * c;
+        s.b2 = 1.0;
+        s.a1 = 2.0 * r * c;
+        s.a2 = -r * r;
+    };
+    notch(m_s1, fraction1);
+    if (fraction2 > 0.0 && fraction2 < 0.5)
+        notch(m_s2, fraction2);
+    return true;
+}
+
+double CBiquadFilter::StepSection(const Section& s, double* in, double* out, double x, bool nanHold)
+{
+    in[0] = in[1];
+    in[1] = in[2];
+    in[2] = x;
+    out[0] = out[1];
+    out[1] = out[2];
+    double y = s.b0 * x + s.b1 * in[1] + s.b2 * in[0] + s.a1 * out[1] + s.a2 * out[0];
+    if (nanHold && std::isnan(y))
+        y = out[1];
+    out[2] = y;
+    return y;
+}
+
+double CBiquadFilter::Step(double x, bool nanHold)
+{
+    return StepSection(m_s2, m_q, m_r, StepSection(m_s1, m_x, m_p, x, nanHold), nanHold);
+}
+
+double CBiquadFilter::Filter(double x)
+{
+    if (m_count == 0)
+    {
+        m_count = 1;
+        SetState(x);
+    }
+    return Step(x, true);
+}
+
+double CBiquadFilter::FilterPrimed(double x)
+{
+    const int32_t n = m_primingLength;
+    if (n >= m_count)
+    {
+        if (m_count < n)
+        {
+            ++m_count;
+            m_priming.push_back(x); // within the capacity reserved by Design
+        }
+        if (m_count != n)
+            return 0.0;
+
+        m_count = n + 1;
+        const size_t size = m_priming.size();
+        const size_t start = static_cast<size_t>(n / 10);
+        double sum = 0.0;
+        for (size_t i = start; i < size; ++i)
+            sum += m_priming[i];
+        SetState(size > start ? sum / static_cast<double>(size - start) : 0.0);
+        // Backwards, then forwards over the buffer, so that the start-up transient
+        // has died out before the first real output.
+        for (size_t i = size - 1; i > start; --i)
+            Filter(m_priming[i]);
+        for (size_t i = start; i < size; ++i)
+            Filter(m_priming[i]);
+        return m_r[2];
+    }
+    return Step(x, false);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Two cascaded second-order sections: a fourth-order Bessel low-pass or
+// high-pass (bilinear transform, pre-warped), or a one- or two-frequency notch.
+// Runs once per raw sample on the acquisition thread: no allocation after design.
+#include <cstdint>
+#include <vector>
+
+class CBiquadFilter
+{
+public:
+    CBiquadFilter();   // pass-through
+    ~CBiquadFilter();
+    CBiquadFilter(const CBiquadFilter&) = default;
+    CBiquadFilter& operator=(const CBiquadFilter&) = default;
+
+    // Back to pass-through; the rate stays and the priming buffer keeps its capacity.
+    void Reset(double ignored = 0.0);
+    // kind 0 low-pass, 1 high-pass; priming 1 gives a primed high-pass.
+    // fraction = cut-off / rate; above 0.264 (or not positive) the filter stays pass-through.
+    bool Design(double fraction, double rate, int kind, int priming);
+    // Notch at fraction1 of the rate, and a second one at fraction2 when 0 < fraction2 < 0.5.
+    bool DesignNotch(double fraction1, double fraction2);
+
+    double Filter(double x);        // first sample seeds the state; NaN holds the last output
+    double FilterPrimed(double x);  // collects N samples first (0 returned), then primes
+
+    double GetRate() const { return m_rate; }
+    int32_t GetPrimingLength() const { return m_primingLength; }
+    bool IsPassThrough() const;
+
+private:
+    struct Section
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+    static void SetLowPassSection(Section& s, double t, double kFactor, double tFactor);
+    // One step of one section (in, out: [n-2], [n-1], [n]); with nanHold a NaN
+    // output keeps the previous one.
+    static double StepSection(const Section& s, double* in, double* out, double x, bool nanHold);
+    double Step(double x, bool nanHold);
+    void SetState(double v);
+
+    double m_rate = 0.0;
+    int32_t m_primingLength = -1; // N; -1 = no priming
+    Section m_s1, m_s2;
+    double m_x[3] = {0, 0, 0};    // x[n-2], x[n-1], x[n]
+    double m_p[3] = {0, 0, 0};
+    double m_q[3] = {0, 0, 0};
+    double m_r[3] = {0, 0, 0};
+    int32_t m_count = 0;
+    std::vector<double> m_priming;
+};

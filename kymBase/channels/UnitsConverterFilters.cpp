@@ -1,0 +1,209 @@
+#include "channels/UnitsConverterFilters.h"
+
+#include <cmath>
+
+#include "computed/CompChannelSettings.h"
+
+// ---------------------------------------------------------------------------
+// Lead-off detector
+
+CKymHardwareLeadOffCh::CKymHardwareLeadOffCh(float slope, float offset, float rate)
+    : CKymHardwareChUnitsConverter(slope, offset)
+{
+    const float tenSeconds = rate * 10.0f;
+    m_period = TruncToInt32(tenSeconds / 31.2);
+    // A rate too low for one sample per period still measures once per sample.
+    if (m_period < 1)
+        m_period = 1;
+    m_countdown = m_period;
+    m_filter.Reset();
+    m_filter.Design(50.0 / rate, rate, 0, 0);
+}
+
+float CKymHardwareLeadOffCh::Convert(const float& raw)
+{
+    const float f = static_cast<float>(m_filter.Filter(Scale(raw)));
+    if (f > m_max)
+        m_max = f;
+    if (f < m_min)
+        m_min = f;
+    if (--m_countdown > 0)
+        return m_lastResult;
+    m_countdown = m_period;
+    m_lastResult = (m_max - m_min - 260.0f) / 5.0f;
+    m_max = -10000000.0f;
+    m_min = 10000000.0f;
+    return m_lastResult;
+}
+CKymHardwareLeadOffCh::~CKymHardwareLeadOffCh() = default;
+
+// ---------------------------------------------------------------------------
+// Biquad high-pass and notch
+
+namespace
+{
+// High-pass at c thousandths of a hertz, as a fraction of the rate.
+void DesignHighPass(CBiquadFilter& filter, float rate, int cutoffMilliHz, int priming)
+{
+    const float fraction = static_cast<float>(cutoffMilliHz / 1000.0 / (2.0 * rate));
+    filter.Design(fraction, rate, 1, priming);
+}
+} // namespace
+
+CKymHardwareFilterCh::CKymHardwareFilterCh(float slope, float offset, float rate, int cutoffMilliHz,
+                                           int priming)
+    : CKymHardwareChUnitsConverter(slope, offset)
+{
+    DesignHighPass(m_filter, rate, cutoffMilliHz, priming);
+}
+
+float CKymHardwareFilterCh::Convert(const float& raw)
+{
+    return static_cast<float>(m_filter.FilterPrimed(Scale(raw)));
+}
+CKymHardwareFilterCh::~CKymHardwareFilterCh() = default;
+
+CKymHardwareNotchFilterCh::CKymHardwareNotchFilterCh(float slope, float offset, float rate,
+                                                     int frequencyHz, int harmonic)
+    : CKymHardwareChUnitsConverter(slope, offset)
+{
+    const double f = frequencyHz;
+    m_filter.DesignNotch(f / rate, harmonic != 0 ? 2.0 * f / rate : 0.0);
+}
+
+float CKymHardwareNotchFilterCh::Convert(const float& raw)
+{
+    return static_cast<float>(m_filter.Filter(Scale(raw)));
+}
+CKymHardwareNotchFilterCh::~CKymHardwareNotchFilterCh() = default;
+
+// ---------------------------------------------------------------------------
+// Dropout hold
+
+bool CDropoutHold::Hold(float x, bool resetCountOnAccept)
+{
+    if (x == 0.0f)
+        return true;
+    if (x == MID_SCALE && (m_held > MID_SCALE + 100.0f || m_held < MID_SCALE - 100.0f))
+    {
+        if (++m_holdCount < 5)
+            return true;
+        m_holdCount = 0;
+        m_held = x;
+        return false;
+    }
+    if (resetCountOnAccept)
+        m_holdCount = 0;
+    m_held = x;
+    return false;
+}
+
+CKymHardwareFIRFilterCh::CKymHardwareFIRFilterCh(float slope, float offset, float rate,
+                                                 int cutoffMilliHz, int option)
+    : CKymHardwareChUnitsConverter(slope, offset), m_notchOn(option == 3), m_dropoutOn(option == 4)
+{
+    const double cutoffHz = cutoffMilliHz / 1000.0;
+    int32_t taps = TruncToInt32(rate / cutoffHz + 1.0);
+    if (taps < 51)
+        taps = 51;
+    // A very low cut-off would ask for an unbounded line; cap it.
+    if (taps > MAX_TAPS)
+        taps = MAX_TAPS;
+    m_fir.DesignFIR(rate, static_cast<float>(cutoffHz), rate * 0.5f, taps, 0);
+    m_notch.DesignNotch(50.0 / rate, 60.0 / rate);
+}
+
+float CKymHardwareFIRFilterCh::Convert(const float& raw)
+{
+    float w = Scale(raw);
+    if (m_dropoutOn && m_hold.Hold(raw, false))
+        w = m_slope * m_hold.GetHeld() + m_offset;
+    if (m_notchOn)
+        w = static_cast<float>(m_notch.Filter(w));
+    return static_cast<float>(m_fir.FilterSampleHighPass(w));
+}
+CKymHardwareFIRFilterCh::~CKymHardwareFIRFilterCh() = default;
+
+CKymHardwareChMU5NIVO::CKymHardwareChMU5NIVO(float slope, float offset, float rate, int cutoffMilliHz,
+                                             int priming)
+    : CKymHardwareChUnitsConverter(slope, offset), m_cutoffHz(cutoffMilliHz / 1000.0)
+{
+    if (cutoffMilliHz > 0)
+        DesignHighPass(m_filter, rate, cutoffMilliHz, priming);
+}
+
+float CKymHardwareChMU5NIVO::Convert(const float& raw)
+{
+    const float w = m_hold.Hold(raw, true) ? m_slope * m_hold.GetHeld() + m_offset : Scale(raw);
+    if (m_cutoffHz > 0.0)
+        return static_cast<float>(m_filter.FilterPrimed(w));
+    return w;
+}
+CKymHardwareChMU5NIVO::~CKymHardwareChMU5NIVO() = default;
+
+// ---------------------------------------------------------------------------
+// Savitzky-Golay
+
+CKymHardwareSAVITSKYCh::CKymHardwareSAVITSKYCh(float slope, float offset, float rate, int halfWidthMs,
+                                               int selector)
+    : CKymHardwareChUnitsConverter(slope, offset)
+{
+    Configure(rate, halfWidthMs, selector);
+}
+
+void CKymHardwareSAVITSKYCh::Configure(float rate, int halfWidthMs, int selector)
+{
+    CCompChannelSettings design;
+    design.m_parameters[0] = 2.0; // quadratic fit
+    design.m_parameters[1] = 0.0;
+    const float window = static_cast<float>(2.0 * halfWidthMs + 1.0) * rate / 1000.0f;
+    design.m_parameters[2] = window;
+    design.m_parameters[3] = selector;
+    design.m_filterKind = CCompChannelSettings::FILTER_SAVITZKY_GOLAY;
+    const CKymFilter filter(design);
+
+    m_coefficients = filter.GetCoefficients();
+    m_count = static_cast<int32_t>(m_coefficients.size());
+    m_input.assign(2 * m_coefficients.size(), 0.0);
+    m_output.assign(2 * m_coefficients.size(), 0.0);
+    m_position = m_count > 0 ? m_count - 1 : 0;
+    m_half = m_count / 2;
+    m_filter.Reset();
+    m_filter.Design(static_cast<float>(10.0 / (2.0 * rate)), rate, 0, 0);
+}
+
+float CKymHardwareSAVITSKYCh::Convert(const float& raw)
+{
+    if (m_count == 0)
+        return 0.0f; // no usable design: the coefficients would all be zero
+    const double v = Scale(raw);
+    const size_t pos = static_cast<size_t>(m_position);
+    const size_t n = static_cast<size_t>(m_count);
+    m_input[pos] = v;
+    m_input[pos + n] = v;
+    const double* in = m_input.data() + pos;
+    const double* c = m_coefficients.data();
+    double sum = 0.0;
+    for (size_t k = 0; k < n; ++k)
+        sum += c[k] * in[k];
+    m_output[pos] = sum;
+    m_output[pos + n] = sum;
+    if (--m_position < 0)
+        m_position += m_count;
+    return static_cast<float>(sum);
+}
+CKymHardwareSAVITSKYCh::~CKymHardwareSAVITSKYCh() = default;
+
+CKymHardwareMUN_GSRCh::CKymHardwareMUN_GSRCh(float slope, float offset, float rate)
+    : CKymHardwareChUnitsConverter(slope, offset), m_smoother(slope, offset, rate, 300, 1)
+{
+}
+
+float CKymHardwareMUN_GSRCh::Convert(const float& raw)
+{
+    const double v = Scale(raw);
+    if (v <= 0.0)
+        return 0.0f;
+    return m_smoother.Convert(static_cast<float>(1000000.0 / v));
+}
+CKymHardwareMUN_GSRCh::~CKymHardwareMUN_GSRCh() = default;

@@ -1,0 +1,137 @@
+#pragma once
+// Units converters that filter: lead-off detector, biquad high-pass and notch,
+// FIR high-pass with dropout hold, mid-scale dropout hold, Savitzky-Golay.
+#include <cstdint>
+#include <vector>
+#include "analysis/KymFilter.h"
+#include "channels/BiquadFilter.h"
+#include "channels/UnitsConverter.h"
+
+// Peak-to-peak of the 50 Hz low-passed value over ten periods of 31.2 Hz,
+// less 260, divided by 5; updated once per period.
+class CKymHardwareLeadOffCh final : public CKymHardwareChUnitsConverter
+{
+public:
+    CKymHardwareLeadOffCh(float slope, float offset, float rate);
+    float Convert(const float& raw) override;
+    ~CKymHardwareLeadOffCh() override;
+    int32_t GetPeriod() const { return m_period; }
+
+private:
+    int32_t m_countdown;
+    int32_t m_period;
+    float m_lastResult = 0.0f;
+    float m_max = -10000000.0f;
+    float m_min = 10000000.0f;
+    CBiquadFilter m_filter;
+};
+
+// Primed biquad high-pass; cut-off in thousandths of a hertz.
+class CKymHardwareFilterCh final : public CKymHardwareChUnitsConverter
+{
+public:
+    CKymHardwareFilterCh(float slope, float offset, float rate, int cutoffMilliHz, int priming);
+    float Convert(const float& raw) override;
+    ~CKymHardwareFilterCh() override;
+
+private:
+    CBiquadFilter m_filter;
+};
+
+// Notch at f hertz, and at 2f when harmonic is not 0.
+class CKymHardwareNotchFilterCh final : public CKymHardwareChUnitsConverter
+{
+public:
+    CKymHardwareNotchFilterCh(float slope, float offset, float rate, int frequencyHz, int harmonic);
+    float Convert(const float& raw) override;
+    ~CKymHardwareNotchFilterCh() override;
+
+private:
+    CBiquadFilter m_filter;
+};
+
+// Replaces a zero, and a lone mid-scale word (32768) while the last accepted
+// word was away from mid-scale, by the last accepted word (up to four in a row).
+class CDropoutHold
+{
+public:
+    static constexpr float MID_SCALE = 32768.0f;
+    // Returns true when the held value stands in for x; resetCountOnAccept
+    // distinguishes the two devices' rules.
+    bool Hold(float x, bool resetCountOnAccept);
+    float GetHeld() const { return m_held; }
+
+private:
+    float m_held = 0.0f;
+    int32_t m_holdCount = 0;
+};
+
+// FIR high-pass with optional 50/60 Hz notch (option 3) or dropout hold (option 4).
+class CKymHardwareFIRFilterCh final : public CKymHardwareChUnitsConverter
+{
+public:
+    // Longest FIR accepted; a lower cut-off is served by this many taps.
+    static constexpr int32_t MAX_TAPS = 65535;
+
+    CKymHardwareFIRFilterCh(float slope, float offset, float rate, int cutoffMilliHz, int option);
+    float Convert(const float& raw) override;
+    ~CKymHardwareFIRFilterCh() override;
+    const CKymFilter& GetFilter() const { return m_fir; }
+
+private:
+    CKymFilter m_fir;
+    CBiquadFilter m_notch;
+    bool m_notchOn;
+    bool m_dropoutOn;
+    CDropoutHold m_hold;
+};
+
+// Dropout hold followed by an optional primed high-pass.
+class CKymHardwareChMU5NIVO final : public CKymHardwareChUnitsConverter
+{
+public:
+    CKymHardwareChMU5NIVO(float slope, float offset, float rate, int cutoffMilliHz, int priming);
+    float Convert(const float& raw) override;
+    ~CKymHardwareChMU5NIVO() override;
+
+private:
+    CDropoutHold m_hold;
+    CBiquadFilter m_filter;
+    double m_cutoffHz;
+};
+
+// Savitzky-Golay filter over a window of 2h + 1 milliseconds. Selector d:
+// 0 moving average, 1 quadratic smoothing, 2 first derivative (coefficient 0
+// weighs the newest sample).
+class CKymHardwareSAVITSKYCh final : public CKymHardwareChUnitsConverter
+{
+public:
+    CKymHardwareSAVITSKYCh(float slope, float offset, float rate, int halfWidthMs, int selector);
+    void Configure(float rate, int halfWidthMs, int selector);
+    float Convert(const float& raw) override;
+    ~CKymHardwareSAVITSKYCh() override;
+
+    int32_t GetCount() const { return m_count; }
+    const std::vector<double>& GetCoefficients() const { return m_coefficients; }
+
+private:
+    int32_t m_count = 0;              // N
+    std::vector<double> m_input;      // 2N
+    std::vector<double> m_coefficients;
+    int32_t m_position = 0;
+    int32_t m_half = 0;
+    std::vector<double> m_output;     // 2N
+    CBiquadFilter m_filter;
+};
+
+// Conductance 1,000,000 / v, smoothed over 601 ms.
+class CKymHardwareMUN_GSRCh final : public CKymHardwareChUnitsConverter
+{
+public:
+    CKymHardwareMUN_GSRCh(float slope, float offset, float rate);
+    float Convert(const float& raw) override;
+    ~CKymHardwareMUN_GSRCh() override;
+
+private:
+    CKymHardwareSAVITSKYCh m_smoother;
+};

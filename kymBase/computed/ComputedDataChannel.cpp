@@ -1,0 +1,3 @@
+#include "computed/ComputedDataChannel.h"
+
+CComputedDataChannel::~CComputedDataChannel() = default;

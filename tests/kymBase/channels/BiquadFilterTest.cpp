@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "channels/BiquadFilter.h"
+#include "channels/MovingAverageFilter.h"
+#include "kymBase/channels/SineAmplitude.h"
+
+namespace
+{
+double SineGain(CBiquadFilter& f, double fraction, int settle = 4000, int measure = 20000)
+{
+    return SineAmplitude([&f](double x) { return f.Filter(x); }, fraction, settle, measure);
+}
+} // namespace
+
+TEST(BiquadFilterTest, FreshFilterPassesInput)
+{
+    CBiquadFilter f;
+    EXPECT_TRUE(f.IsPassThrough());
+    for (double x : {1.5, -3.0, 1e6})
+    {
+        EXPECT_EQ(f.Filter(x), x);
+        EXPECT_EQ(f.FilterPrimed(x), x);
+    }
+}
+
+TEST(BiquadFilterTest, FractionOutsideDesignRangeStaysPassThrough)
+{
+    for (double fraction : {0.3, 0.0, -0.1, std::numeric_limits<double>::quiet_NaN()})
+    {
+        CBiquadFilter f;
+        f.Design(fraction, 1234.0, 0, 0);
+        EXPECT_TRUE(f.IsPassThrough()) << fraction;
+        EXPECT_EQ(f.GetRate(), 1234.0);
+        EXPECT_EQ(f.Filter(7.0), 7.0);
+        EXPECT_EQ(f.Filter(-2.0), -2.0);
+    }
+}
+
+TEST(BiquadFilterTest, LowPassHasUnitDcGainFromTheFirstSample)
+{
+    CBiquadFilter f;
+    f.Design(0.05, 1000.0, 0, 0);
+    for (int n = 0; n < 100; ++n)
+        EXPECT_NEAR(f.Filter(3.25), 3.25, 1e-12);
+}
+
+TEST(BiquadFilterTest, LowPassStepSettlesAtTheStep)
+{
+    CBiquadFilter f;
+    f.Design(0.05, 1000.0, 0, 0);
+    f.Filter(0.0);
+    double y = 0.0, highest = 0.0;
+    for (int n = 0; n < 500; ++n)
+    {
+        y = f.Filter(1.0);
+        highest = std::max(highest, y);
+    }
+    EXPECT_NEAR(y, 1.0, 1e-9);
+    EXPECT_LT(highest, 1.02); // a Bessel response barely overshoots
+}
+
+TEST(BiquadFilterTest, LowPassAttenuatesAtAndAboveCutoff)
+{
+    struct Case
+    {
+        double fraction; // of the rate
+        double low, high;
+    } cases[] = {
+        {0.005, 0.99, 1.01}, // a decade below: passes
+        {0.05, 0.65, 0.76},  // at the cut-off: about -3 dB
+        {0.2, 0.0, 0.05},    // two octaves above: strongly attenuated
+    };
+    for (const Case& c : cases)
+    {
+        CBiquadFilter f;
+        f.Design(0.05, 1000.0, 0, 0);
+        const double gain = SineGain(f, c.fraction);
+        EXPECT_GE(gain, c.low) << c.fraction;
+        EXPECT_LE(gain, c.high) << c.fraction;
+    }
+}
+
+TEST(BiquadFilterTest, HighPassBlocksDcAndPassesHighFrequencies)
+{
+    CBiquadFilter f;
+    f.Design(0.01, 1000.0, 1, 0);
+    double y = 0.0;
+    for (int n = 0; n < 5000; ++n)
+        y = f.FilterPrimed(5.0);
+    EXPECT_NEAR(y, 0.0, 1e-6);
+
+    CBiquadFilter g;
+    g.Design(0.01, 1000.0, 1, 0);
+    EXPECT_NEAR(SineGain(g, 0.1, 20000), 1.0, 0.01);
+    CBiquadFilter h;
+    h.Design(0.01, 1000.0, 1, 0);
+    EXPECT_LT(SineGain(h, 0.0005, 20000), 0.02);
+}
+
+TEST(BiquadFilterTest, NaNKeepsThePreviousOutput)
+{
+    // Settled on a constant, each section keeps its last output through a NaN.
+    CBiquadFilter f;
+    f.Design(0.05, 1000.0, 0, 0);
+    for (int n = 0; n < 10; ++n)
+        f.Filter(2.0);
+    EXPECT_NEAR(f.Filter(std::numeric_limits<double>::quiet_NaN()), 2.0, 1e-12);
+    EXPECT_NEAR(f.Filter(2.0), 2.0, 1e-12);
+    // Mid-transient the output stays finite and the filter goes on.
+    f.Filter(10.0);
+    EXPECT_FALSE(std::isnan(f.Filter(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_FALSE(std::isnan(f.Filter(3.0)));
+}
+
+TEST(BiquadFilterTest, PrimedHighPassCollectsThenPrimes)
+{
+    struct Case
+    {
+        double fraction, rate;
+        int expectedN;
+    } cases[] = {{0.01, 1000.0, 200}, {0.001, 100.0, 200}};
+    for (const Case& c : cases)
+    {
+        CBiquadFilter f;
+        f.Design(c.fraction, c.rate, 1, 1);
+        ASSERT_EQ(f.GetPrimingLength(), c.expectedN);
+        for (int n = 1; n < c.expectedN; ++n)
+            ASSERT_EQ(f.FilterPrimed(1000.0 + 0.01 * n), 0.0) << n;
+        const double primed = f.FilterPrimed(1000.0 + 0.01 * c.expectedN);
+        EXPECT_NE(primed, 0.0);
+        // From here on it filters each sample, continuing from the primed state.
+        const double next = f.FilterPrimed(1000.0 + 0.01 * (c.expectedN + 1));
+        EXPECT_LT(std::fabs(next - primed), 0.05 * std::fabs(primed));
+    }
+}
+
+TEST(BiquadFilterTest, NotchRemovesItsFrequencies)
+{
+    CBiquadFilter both;
+    both.DesignNotch(0.05, 0.1);
+    EXPECT_LT(SineGain(both, 0.05, 20000), 0.01);
+    both.DesignNotch(0.05, 0.1);
+    EXPECT_LT(SineGain(both, 0.1, 20000), 0.01);
+    both.DesignNotch(0.05, 0.1);
+    EXPECT_NEAR(SineGain(both, 0.3, 20000), 1.0, 0.05);
+
+    CBiquadFilter single;
+    single.DesignNotch(0.05, 0.0);
+    EXPECT_LT(SineGain(single, 0.05, 20000), 0.01);
+    single.DesignNotch(0.05, 0.0);
+    EXPECT_NEAR(SineGain(single, 0.1, 20000), 1.0, 0.05);
+}
+
+TEST(MovingAverageFilterTest, RunningMeanAndRange)
+{
+    MovingAverageFilter f(4);
+    EXPECT_DOUBLE_EQ(f.Add(4), 1.0);
+    EXPECT_DOUBLE_EQ(f.Add(4), 2.0);
+    EXPECT_DOUBLE_EQ(f.GetRange(), 4.0); // two slots still hold 0
+    EXPECT_DOUBLE_EQ(f.Add(4), 3.0);
+    EXPECT_DOUBLE_EQ(f.Add(4), 4.0);
+    EXPECT_DOUBLE_EQ(f.GetRange(), 0.0);
+    EXPECT_DOUBLE_EQ(f.Add(8), 5.0); // the oldest 4 drops out
+    EXPECT_DOUBLE_EQ(f.GetRange(), 4.0);
+}
+
+TEST(MovingAverageFilterTest, NoWindowIsSafe)
+{
+    MovingAverageFilter f(4);
+    f.SetLength(0);
+    EXPECT_EQ(f.GetRange(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(f.Add(3.5), 3.5); // no division by a zero length
+
+    MovingAverageFilter unset;
+    EXPECT_EQ(unset.Add(2.0), 2.0);
+    MovingAverageFilter negative(-5);
+    EXPECT_EQ(negative.Add(-1.0), -1.0);
+    EXPECT_EQ(negative.GetRange(), -std::numeric_limits<double>::infinity());
+}
+
+TEST(MovingAverageFilterTest, CopyKeepsItsOwnWindow)
+{
+    MovingAverageFilter a(2);
+    a.Add(2.0);
+    MovingAverageFilter b = a;
+    a.Add(10.0);
+    EXPECT_DOUBLE_EQ(b.Add(4.0), 3.0);
+}
