@@ -1,0 +1,753 @@
+#include "channels/DataChannel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "analysis/KymFilter.h"
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/HardwareChannel.h"
+#include "foundation/DiagnosticLog.h"
+#include "foundation/Extended80.h"
+
+namespace
+{
+constexpr int RESULT_OK = 0;
+constexpr int ERROR_INVALID_POINTS = 18;
+constexpr int ERROR_CHANNEL_INFO = 22;
+constexpr int ERROR_OPEN_WRITE = 15;
+constexpr int ERROR_OPEN_READ = 16;
+constexpr int ERROR_MEMORY = 23;
+constexpr int ERROR_BUFFER_FILE_READ = 29;
+
+constexpr int IMPORT_FILTER_TAPS = 51;
+
+void PutLittleEndian32(uint8_t* out, int32_t value)
+{
+    const auto u = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+int32_t GetLittleEndian32(const uint8_t* in)
+{
+    uint32_t u = 0;
+    for (int i = 3; i >= 0; --i)
+        u = (u << 8) | in[i];
+    return static_cast<int32_t>(u);
+}
+
+void CloseFile(std::FILE* file)
+{
+    if (file)
+        std::fclose(file);
+}
+using CFileHandle = std::unique_ptr<std::FILE, decltype(&CloseFile)>;
+
+CFileHandle OpenFile(const wxString& path, const char* mode)
+{
+    return CFileHandle(std::fopen(path.fn_str(), mode), &CloseFile);
+}
+} // namespace
+
+// The buffer-file writer: 10-byte samples gathered in a 65,536-byte buffer and
+// handed to the file in whole buffers. A failed write is remembered, never silent.
+class CChannelFileWriter
+{
+public:
+    static std::unique_ptr<CChannelFileWriter> Create(const wxString& path)
+    {
+        auto writer = std::unique_ptr<CChannelFileWriter>(new CChannelFileWriter(path));
+        if (!writer->Open())
+            return nullptr;
+        return writer;
+    }
+
+    ~CChannelFileWriter() { Close(); }
+
+    void WriteValue(double unscaled)
+    {
+        if (m_used + EXTENDED80_SIZE > CDataChannel::BUFFER_FILE_BUFFER_SIZE)
+            Flush();
+        DoubleToExtended80(unscaled, m_buffer.get() + m_used);
+        m_used += EXTENDED80_SIZE;
+    }
+
+    // Discards pending output and starts the file afresh with its header.
+    bool Restart()
+    {
+        m_used = 0;
+        m_file.reset();
+        return Open();
+    }
+
+    bool Flush()
+    {
+        if (m_used > 0 && m_file)
+        {
+            if (std::fwrite(m_buffer.get(), 1, m_used, m_file.get()) != m_used)
+                m_failed = true;
+        }
+        else if (m_used > 0)
+            m_failed = true;
+        m_used = 0;
+        return !m_failed;
+    }
+
+    // Flushes and closes; false when any output since opening was lost.
+    bool Close()
+    {
+        Flush();
+        if (m_file)
+        {
+            if (std::fflush(m_file.get()) != 0)
+                m_failed = true;
+            if (std::fclose(m_file.release()) != 0)
+                m_failed = true;
+        }
+        return !m_failed;
+    }
+
+    bool Failed() const { return m_failed; }
+
+private:
+    explicit CChannelFileWriter(const wxString& path)
+        : m_path(path), m_file(nullptr, &CloseFile),
+          m_buffer(new uint8_t[CDataChannel::BUFFER_FILE_BUFFER_SIZE])
+    {
+    }
+
+    bool Open()
+    {
+        m_file = OpenFile(m_path, "wb");
+        if (!m_file)
+        {
+            m_failed = true;
+            return false;
+        }
+        // Our own buffer does the gathering; the stream's would only copy twice.
+        std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
+        uint8_t header[CDataChannel::BUFFER_FILE_HEADER_SIZE] = {};
+        PutLittleEndian32(header, 1);
+        std::memcpy(m_buffer.get(), header, sizeof header);
+        m_used = sizeof header;
+        return true;
+    }
+
+    wxString m_path;
+    CFileHandle m_file;
+    std::unique_ptr<uint8_t[]> m_buffer;
+    size_t m_used = 0;
+    bool m_failed = false;
+};
+
+// ---------------------------------------------------------------------------
+// Construction and copying
+
+CDataChannel::CDataChannel() = default;
+
+CDataChannel::CDataChannel(int index) : m_kind(KindFromIndex(index)), m_index(index) {}
+
+CDataChannel::CDataChannel(const CDataChannel& other)
+{
+    CopyFrom(other);
+    m_pendingSlope = m_slope;
+    m_pendingOffset = m_offset;
+}
+
+CDataChannel& CDataChannel::operator=(const CDataChannel& other)
+{
+    if (this != &other)
+    {
+        CloseBufferFile();
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+CDataChannel::~CDataChannel()
+{
+    CloseBufferFile();
+}
+
+void CDataChannel::CopyFrom(const CDataChannel& other)
+{
+    m_kind = other.m_kind;
+    m_index = other.m_index;
+    m_slope = other.m_slope;
+    m_offset = other.m_offset;
+    m_name = other.m_name;
+    m_ringLength = other.m_ringLength;
+    m_recordedCount = other.m_recordedCount;
+    m_samples = other.m_samples;
+    m_decimation = other.m_decimation;
+    m_settlingCount = other.m_settlingCount;
+    m_changed = true;
+    m_sweepCount = 0;
+    m_holdState.store(HOLD_NONE, std::memory_order_release);
+    m_holdingStore.clear();
+    m_decimationCounter = 0;
+    m_displayRing.clear();
+}
+
+int CDataChannel::KindFromIndex(int index)
+{
+    if (index >= 65 && index <= 95)
+        return KIND_OUTPUT;
+    if (index >= 96 && index <= 127)
+        return KIND_DIGITAL;
+    return KIND_ANALOG;
+}
+
+wxString CDataChannel::BufferFileName(int index)
+{
+    return wxString::Format("CH%03d.dat", index);
+}
+
+wxString CDataChannel::BufferFilePath(const wxString& folder) const
+{
+    return wxFileName(folder, BufferFileName(m_index)).GetFullPath();
+}
+
+// ---------------------------------------------------------------------------
+// Calibration
+
+int CDataChannel::InitCalibration(const CChannelUnitsSettings& settings, int index)
+{
+    m_index = index;
+    m_slope = m_pendingSlope = settings.GetSlope();
+    m_offset = m_pendingOffset = settings.GetOffset();
+    const CHardwareChannel* hardware = settings.GetHardwareChannel();
+    SetSettlingCount(hardware ? hardware->GetSettlingCount() : 0);
+    return RESULT_OK;
+}
+
+int CDataChannel::SetCalibration(const CChannelUnitsSettings& settings, int index, bool force)
+{
+    if (index != m_index)
+        return ERROR_CHANNEL_INFO;
+    m_pendingSlope = settings.GetSlope();
+    m_pendingOffset = settings.GetOffset();
+    if (!force && m_pendingSlope == m_slope && m_pendingOffset == m_offset)
+        return RESULT_OK;
+    m_changed = true;
+    ApplyPendingCalibration();
+    return RESULT_OK;
+}
+
+void CDataChannel::SetPendingCalibration(double slope, double offset)
+{
+    m_pendingSlope = slope;
+    m_pendingOffset = offset;
+}
+
+namespace
+{
+// The unscaled value of a stored sample; a zero slope leaves nothing to recover, and
+// 0 keeps the samples finite instead of turning them all into infinities.
+inline double Unscale(double stored, double slope, double offset)
+{
+    return slope != 0.0 ? (stored - offset) / slope : 0.0;
+}
+} // namespace
+
+void CDataChannel::ApplyPendingCalibration()
+{
+    Rescale(m_pendingSlope, m_pendingOffset);
+}
+
+void CDataChannel::Rescale(double newSlope, double newOffset)
+{
+    for (float& v : m_samples)
+        v = static_cast<float>(Unscale(v, m_slope, m_offset) * newSlope + newOffset);
+    m_slope = newSlope;
+    m_offset = newOffset;
+}
+
+// ---------------------------------------------------------------------------
+// Bulk access
+
+float CDataChannel::GetSample(int i) const
+{
+    if (i < 0 || i >= GetSampleCount())
+        return 0.0f;
+    return m_samples[static_cast<size_t>(i)];
+}
+
+float* CDataChannel::GetSampleAddress(int i)
+{
+    m_changed = false;
+    if (i < 0 || i >= GetSampleCount())
+        return nullptr;
+    return &m_samples[static_cast<size_t>(i)];
+}
+
+void CDataChannel::ClearData()
+{
+    m_samples.clear();
+}
+
+void CDataChannel::Resize(int n)
+{
+    m_samples.resize(static_cast<size_t>(std::max(n, 0)), 0.0f);
+}
+
+void CDataChannel::AppendScaledValue(double v)
+{
+    m_samples.push_back(static_cast<float>(v * m_slope + m_offset));
+}
+
+void CDataChannel::AppendValues(const double* values, int n)
+{
+    if (!values)
+        return;
+    for (int i = 0; i < n; ++i)
+        m_samples.push_back(static_cast<float>(values[i]));
+}
+
+void CDataChannel::AppendFilteredValue(double v)
+{
+    if (!m_importFilter)
+        m_importFilter = std::make_unique<CKymFilter>();
+    m_samples.push_back(static_cast<float>(m_importFilter->FilterSample(v * m_slope + m_offset)));
+}
+
+void CDataChannel::SetupImportFilter(int samplingRate, int cutoff)
+{
+    if (!m_importFilter)
+        m_importFilter = std::make_unique<CKymFilter>();
+    m_importFilter->DesignFIR(static_cast<float>(samplingRate), 0.0f, static_cast<float>(cutoff),
+                              IMPORT_FILTER_TAPS, 0);
+}
+
+namespace
+{
+// The kept range [begin, end) of a crop to [first, last): the tail goes only when
+// last is below the count, the head at most up to the end.
+std::pair<size_t, size_t> CropRange(size_t count, int first, int last)
+{
+    size_t end = count;
+    if (last < static_cast<int64_t>(count))
+        end = static_cast<size_t>(std::max(last, 0));
+    const size_t begin = std::min(static_cast<size_t>(std::max(first, 0)), end);
+    return {begin, end};
+}
+} // namespace
+
+void CDataChannel::CropToRange(int first, int last)
+{
+    const auto [begin, end] = CropRange(m_samples.size(), first, last);
+    m_samples.erase(m_samples.begin() + static_cast<ptrdiff_t>(end), m_samples.end());
+    m_samples.erase(m_samples.begin(), m_samples.begin() + static_cast<ptrdiff_t>(begin));
+}
+
+int CDataChannel::ExposeForComputation(std::span<uint64_t> changedBits,
+                                       std::span<CSampleStore*> sources,
+                                       std::span<int32_t> factors)
+{
+    if (m_index >= 0)
+    {
+        const auto index = static_cast<size_t>(m_index);
+        if (index / 64 < changedBits.size())
+        {
+            const uint64_t bit = uint64_t{1} << (index % 64);
+            if (m_changed)
+                changedBits[index / 64] |= bit;
+            else
+                changedBits[index / 64] &= ~bit;
+        }
+        if (index < sources.size())
+            sources[index] = &m_samples;
+        if (index < factors.size())
+            factors[index] = m_decimation;
+    }
+    m_changed = false;
+    return GetSampleCount();
+}
+
+// ---------------------------------------------------------------------------
+// Buffer files
+
+int CDataChannel::ReadChannelFile(const wxString& folder, int& counter, const CProgressGauge& gauge)
+{
+    m_decimation = 1;
+    counter = 0;
+    CFileHandle file = OpenFile(BufferFilePath(folder), "rb");
+    if (!file)
+        return ERROR_OPEN_READ;
+
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return ERROR_BUFFER_FILE_READ;
+    const long length = std::ftell(file.get());
+    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return ERROR_BUFFER_FILE_READ;
+    if (length < BUFFER_FILE_HEADER_SIZE)
+        return ERROR_BUFFER_FILE_READ; // not even a whole header
+
+    uint8_t header[BUFFER_FILE_HEADER_SIZE];
+    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header)
+        return ERROR_BUFFER_FILE_READ;
+    const int32_t factor = GetLittleEndian32(header);
+    if (factor < 1 || factor > MAX_FILE_DECIMATION)
+        return ERROR_BUFFER_FILE_READ;
+
+    const int64_t payload = length - BUFFER_FILE_HEADER_SIZE;
+    const int64_t sampleCount = payload / EXTENDED80_SIZE;
+    const bool partialSample = payload % EXTENDED80_SIZE != 0;
+    // The file's length bounds what is stored; F multiplies it, so check before any append.
+    if (static_cast<int64_t>(m_samples.size()) + sampleCount * factor > MAX_SAMPLE_COUNT)
+        return ERROR_MEMORY;
+
+    m_decimation = factor;
+    const int64_t step = std::max<int64_t>(0, (length / 10 - 12) / 1000);
+    int gaugeValue = 0;
+    int64_t sinceStep = 0;
+
+    constexpr size_t chunkSamples = BUFFER_FILE_BUFFER_SIZE / EXTENDED80_SIZE;
+    std::vector<uint8_t> chunk(chunkSamples * EXTENDED80_SIZE);
+    int64_t remaining = sampleCount;
+    while (remaining > 0)
+    {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(remaining, chunkSamples));
+        const size_t got = std::fread(chunk.data(), EXTENDED80_SIZE, want, file.get());
+        for (size_t k = 0; k < got; ++k)
+        {
+            const double unscaled = Extended80ToDouble(chunk.data() + k * EXTENDED80_SIZE);
+            const auto value = static_cast<float>(unscaled * m_slope + m_offset);
+            if (factor <= 1)
+            {
+                m_samples.push_back(value);
+                if (++sinceStep > step && gauge)
+                {
+                    gauge(++gaugeValue);
+                    sinceStep = 0;
+                }
+            }
+            else
+                m_samples.insert(m_samples.end(), static_cast<size_t>(factor), value);
+        }
+        remaining -= static_cast<int64_t>(got);
+        if (got < want)
+            break; // the file shrank or could not be read: report it below
+    }
+    counter = GetSampleCount();
+    return (remaining > 0 || partialSample) ? ERROR_BUFFER_FILE_READ : RESULT_OK;
+}
+
+namespace
+{
+// Writes samples [begin, end) of a store, unscaled, as a complete buffer file at path
+// through a temporary file in the same folder, so a failed write keeps the old file.
+template <typename Iterator>
+int WriteBufferFile(const wxString& path, Iterator begin, Iterator end, double slope, double offset)
+{
+    const wxString temporary = path + ".tmp";
+    auto writer = CChannelFileWriter::Create(temporary);
+    if (!writer)
+        return ERROR_OPEN_WRITE;
+    for (Iterator it = begin; it != end; ++it)
+        writer->WriteValue(Unscale(*it, slope, offset));
+    if (!writer->Close() || !wxRenameFile(temporary, path, true))
+    {
+        wxRemoveFile(temporary);
+        return ERROR_OPEN_WRITE;
+    }
+    return RESULT_OK;
+}
+} // namespace
+
+int CDataChannel::WriteChannelFile(const wxString& folder, bool onlyIfAbsent)
+{
+    const wxString path = BufferFilePath(folder);
+    if (onlyIfAbsent && wxFileName::FileExists(path))
+        return RESULT_OK;
+    m_decimation = 1;
+    return WriteBufferFile(path, m_samples.begin(), m_samples.end(), m_slope, m_offset);
+}
+
+int CDataChannel::CropToRangeAndWrite(int first, int last, const wxString& folder)
+{
+    const auto [begin, end] = CropRange(m_samples.size(), first, last);
+    const int result = WriteBufferFile(BufferFilePath(folder),
+                                       m_samples.begin() + static_cast<ptrdiff_t>(begin),
+                                       m_samples.begin() + static_cast<ptrdiff_t>(end), m_slope, m_offset);
+    if (result != RESULT_OK)
+        return result;
+    m_decimation = 1;
+    CropToRange(first, last);
+    return RESULT_OK;
+}
+
+int CDataChannel::DownSampleAndWrite(int n, const wxString& folder)
+{
+    if (n < 1)
+        return ERROR_INVALID_POINTS;
+    // Every group of n samples becomes its mean; a shorter last group becomes its own
+    // mean, so the end of the recording is not pulled towards zero.
+    CSampleStore reduced;
+    const size_t count = m_samples.size();
+    for (size_t start = 0; start < count; start += static_cast<size_t>(n))
+    {
+        const size_t stop = std::min(count, start + static_cast<size_t>(n));
+        double sum = 0.0;
+        for (size_t i = start; i < stop; ++i)
+            sum += m_samples[i];
+        reduced.push_back(static_cast<float>(sum / static_cast<double>(stop - start)));
+    }
+    const int result = WriteBufferFile(BufferFilePath(folder), reduced.begin(), reduced.end(), m_slope, m_offset);
+    if (result != RESULT_OK)
+        return result;
+    m_decimation = 1;
+    m_samples.swap(reduced);
+    return RESULT_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Recording
+
+int CDataChannel::OpenBufferFile(const wxString& folder)
+{
+    CloseBufferFile();
+    m_decimation = 1;
+    m_decimationCounter = 0;
+    m_heldValue = 0.0f;
+    m_writer = CChannelFileWriter::Create(BufferFilePath(folder));
+    return m_writer ? RESULT_OK : ERROR_OPEN_WRITE;
+}
+
+void CDataChannel::CloseBufferFile()
+{
+    if (m_writer)
+    {
+        m_writer->Close();
+        m_writer.reset();
+    }
+}
+
+void CDataChannel::SetupDisplayRing(int length, int mode)
+{
+    m_ringLength = std::max(length, 0);
+    const size_t regions = mode > 1 ? 3 : 1;
+    m_displayRing.resize(regions * static_cast<size_t>(m_ringLength) + 10, 0.0f);
+    m_recordedCount = 0;
+    m_holdState.store(HOLD_NONE, std::memory_order_release);
+}
+
+void CDataChannel::SeedDisplayRing(const CSampleStore& trace)
+{
+    m_recordedCount = 0;
+    const size_t n = static_cast<size_t>(m_ringLength);
+    const size_t m = std::min({n, trace.size(), m_displayRing.size()});
+    std::copy(trace.begin(), trace.begin() + static_cast<ptrdiff_t>(m),
+              m_displayRing.begin() + static_cast<ptrdiff_t>(std::min(n, m_displayRing.size()) - m));
+}
+
+void CDataChannel::ExposeRecordingBuffers(std::span<CSampleStore*> rings, std::span<CSampleStore*> stores)
+{
+    if (m_index < 0)
+        return;
+    const auto index = static_cast<size_t>(m_index);
+    if (index < rings.size())
+        rings[index] = &m_displayRing;
+    if (index < stores.size())
+        stores[index] = &m_samples;
+}
+
+void CDataChannel::ReleaseHoldingStore()
+{
+    m_samples.insert(m_samples.end(), m_holdingStore.begin(), m_holdingStore.end());
+    m_holdingStore.clear();
+    // The user-interface thread may have paused again meanwhile; then the pause stays.
+    int32_t expected = HOLD_RELEASE;
+    m_holdState.compare_exchange_strong(expected, HOLD_NONE, std::memory_order_acq_rel);
+}
+
+inline float CDataChannel::StoreRecorded(float value, const int& pos)
+{
+    const bool settled = m_recordedCount > m_settlingCount;
+    const int32_t hold = m_holdState.load(std::memory_order_acquire);
+    if (hold != HOLD_NONE)
+    {
+        if (settled)
+            m_holdingStore.push_back(value);
+        if (hold == HOLD_RELEASE)
+            ReleaseHoldingStore();
+    }
+    else if (settled)
+        m_samples.push_back(value);
+    if (pos >= 0 && static_cast<size_t>(pos) < m_displayRing.size())
+        m_displayRing[static_cast<size_t>(pos)] = value;
+    return value;
+}
+
+float CDataChannel::RecordSample(const float& raw, const int& pos)
+{
+    if (m_pendingSlope != m_slope || m_pendingOffset != m_offset) [[unlikely]]
+        ApplyPendingCalibration();
+    // Saturates: a long recording at a high rate must not wrap into "still settling".
+    if (m_recordedCount < std::numeric_limits<int32_t>::max())
+        ++m_recordedCount;
+    if (m_recordedCount > m_settlingCount)
+    {
+        if (m_writer)
+        {
+            if (++m_decimationCounter >= m_decimation)
+            {
+                m_writer->WriteValue(raw);
+                m_decimationCounter = 0;
+                m_heldValue = raw;
+            }
+        }
+        else
+            m_heldValue = raw; // no buffer file: recording goes on into memory
+    }
+    return StoreRecorded(static_cast<float>(m_heldValue * m_slope + m_offset), pos);
+}
+
+float CDataChannel::Recalibrate(const float& raw, const int& pos)
+{
+    if (m_pendingSlope != m_slope || m_pendingOffset != m_offset) [[unlikely]]
+        ApplyPendingCalibration();
+    if (m_recordedCount < std::numeric_limits<int32_t>::max())
+        ++m_recordedCount;
+    return StoreRecorded(static_cast<float>(raw * m_slope + m_offset), pos);
+}
+
+float CDataChannel::StoreSweepSample(const float& raw, const int& pos, const int& base)
+{
+    const auto value = static_cast<float>(raw * m_slope + m_offset);
+    const int64_t at = int64_t{pos} + base;
+    if (at >= 0 && static_cast<uint64_t>(at) < m_displayRing.size())
+        m_displayRing[static_cast<size_t>(at)] = value;
+    return value;
+}
+
+int CDataChannel::UpdateSweepAverage(int count, int pos, bool average)
+{
+    const size_t n = static_cast<size_t>(m_ringLength);
+    if (n == 0 || m_displayRing.size() < (average ? 3 : 1) * n)
+        return ERROR_CHANNEL_INFO; // no sweep ring set up
+    const size_t m = static_cast<size_t>(std::clamp<int64_t>(count, 0, static_cast<int64_t>(n)));
+
+    // The sweep's samples are the m ring positions before pos (the position the next
+    // sample would take), oldest first; a sweep longer than the ring keeps its last N.
+    const int64_t wrapped = ((int64_t{pos} % int64_t(n)) + int64_t(n)) % int64_t(n);
+    size_t s = static_cast<size_t>((wrapped + int64_t(n) - int64_t(m)) % int64_t(n));
+    auto next = [n](size_t p) { return p + 1 < n ? p + 1 : 0; };
+
+    m_samples.resize(m);
+    if (average)
+    {
+        const double divisor = static_cast<double>(m_sweepCount) + 1.0;
+        for (size_t i = 0; i < m; ++i, s = next(s))
+        {
+            const float x = m_displayRing[n + s];
+            float& sum = m_displayRing[2 * n + i];
+            if (m_sweepCount == 0)
+            {
+                sum = x;
+                m_displayRing[i] = x;
+            }
+            else
+            {
+                sum += x;
+                m_displayRing[i] = static_cast<float>(sum / divisor);
+            }
+            m_samples[i] = m_displayRing[i];
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < m; ++i, s = next(s))
+            m_samples[i] = m_displayRing[s];
+    }
+    m_sweepCount = m_sweepCount == std::numeric_limits<int32_t>::max() ? 1 : m_sweepCount + 1;
+    return WriteSweepToFile(average);
+}
+
+int CDataChannel::WriteSweepToFile(bool average)
+{
+    if (!m_writer)
+        return RESULT_OK;
+    // The averaged file always holds only the latest average.
+    if (average && !m_writer->Restart())
+        return ERROR_OPEN_WRITE;
+    m_decimationCounter = 0;
+    for (float v : m_samples)
+    {
+        if (++m_decimationCounter >= m_decimation)
+        {
+            m_writer->WriteValue(Unscale(v, m_slope, m_offset));
+            m_decimationCounter = 0;
+        }
+    }
+    return m_writer->Failed() ? ERROR_OPEN_WRITE : RESULT_OK;
+}
+
+void CDataChannel::ResetDisplayRing()
+{
+    m_displayRing.clear();
+    m_recordedCount = 0;
+}
+
+int CDataChannel::FinishRecording()
+{
+    CSampleStore().swap(m_displayRing);
+    if (m_holdState.load(std::memory_order_acquire) != HOLD_NONE)
+    {
+        m_samples.insert(m_samples.end(), m_holdingStore.begin(), m_holdingStore.end());
+        CSampleStore().swap(m_holdingStore);
+        m_holdState.store(HOLD_NONE, std::memory_order_release);
+    }
+    int result = RESULT_OK;
+    if (m_writer)
+    {
+        if (!m_writer->Close())
+            result = ERROR_OPEN_WRITE;
+        m_writer.reset();
+    }
+    return result;
+}
+
+int CDataChannel::SetDisplayDataSize(int& index)
+{
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog("CDataChannel::SetDisplayDataSize() entered\n");
+    index = -1;
+    const int result = FinishRecording();
+    ClearData();
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog("CDataChannel::SetDisplayDataSize() exit\n");
+    return result;
+}
+
+void CDataChannel::PauseLiveDisplay()
+{
+    for (;;)
+    {
+        int32_t state = m_holdState.load(std::memory_order_acquire);
+        if (state == HOLD_PAUSED)
+            return;
+        if (state == HOLD_NONE)
+        {
+            // The acquisition thread leaves the holding store alone while the state is 0.
+            CSampleStore().swap(m_holdingStore);
+            m_holdState.store(HOLD_PAUSED, std::memory_order_release);
+            return;
+        }
+        // A release not yet taken: cancel it and keep what is held.
+        if (m_holdState.compare_exchange_weak(state, HOLD_PAUSED, std::memory_order_acq_rel))
+            return;
+    }
+}
+
+void CDataChannel::ResumeLiveDisplay()
+{
+    int32_t expected = HOLD_PAUSED;
+    m_holdState.compare_exchange_strong(expected, HOLD_RELEASE, std::memory_order_acq_rel);
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The samples of one channel of one recorded block, its calibration, and, while the
+// block is recorded, the display ring read by the live charts and the buffer file
+// "CH%03d.dat" that receives every recorded sample unscaled.
+//
+// Buffer file layout (little-endian header, big-endian samples):
+//   offset 0    int32  decimation factor F (every writer stores 1)
+//   offset 4    31 reserved int32 words, written 0, ignored when read
+//   offset 128  n samples of 10 bytes each, the unscaled value as an 80-bit
+//               extended number (foundation/Extended80.h); no sample count.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <span>
+#include <wx/string.h>
+
+class CChannelUnitsSettings;
+class CKymFilter;
+class CChannelFileWriter;
+
+// An ordered store of 32-bit samples; appends never move stored samples.
+using CSampleStore = std::deque<float>;
+// Receives the progress of a long file read (1, 2, 3, ...); may be empty.
+using CProgressGauge = std::function<void(int)>;
+
+class CDataChannel
+{
+public:
+    // Channel kinds, from the channel index.
+    enum { KIND_ANALOG = 0, KIND_OUTPUT = 1, KIND_DIGITAL = 2 };
+    // Hold states of the live display.
+    enum { HOLD_NONE = 0, HOLD_RELEASE = 1, HOLD_PAUSED = 2 };
+
+    static constexpr int BUFFER_FILE_HEADER_SIZE = 128;
+    static constexpr int BUFFER_FILE_BUFFER_SIZE = 65536;
+    // Files written by this system always hold F = 1; a larger factor from an old file
+    // is accepted up to this bound, anything beyond marks the file as damaged.
+    static constexpr int32_t MAX_FILE_DECIMATION = 1000;
+    // Sample counts are 32-bit throughout the system.
+    static constexpr int64_t MAX_SAMPLE_COUNT = INT32_MAX;
+
+    CDataChannel();
+    explicit CDataChannel(int index);
+    CDataChannel(const CDataChannel& other);
+    CDataChannel& operator=(const CDataChannel& other);
+    virtual ~CDataChannel();
+
+    static int KindFromIndex(int index);
+    // "CH%03d.dat" for the index, and that name joined to a folder.
+    static wxString BufferFileName(int index);
+    wxString BufferFilePath(const wxString& folder) const;
+
+    // Calibration.
+    int InitCalibration(const CChannelUnitsSettings& settings, int index);
+    // 22 when index is not this channel's; otherwise rescales the stored samples to
+    // the settings' slope and offset (unless unchanged and not forced). Returns 0.
+    int SetCalibration(const CChannelUnitsSettings& settings, int index, bool force);
+    // The calibration the next RecordSample/Recalibrate brings into effect.
+    void SetPendingCalibration(double slope, double offset);
+
+    // Plain fields.
+    int GetChannelIndex() const { return m_index; }
+    int GetKind() const { return m_kind; }
+    const wxString& GetName() const { return m_name; }
+    void SetName(const wxString& name) { m_name = name; }
+    double GetSlope() const { return m_slope; }
+    double GetOffset() const { return m_offset; }
+    double GetPendingSlope() const { return m_pendingSlope; }
+    double GetPendingOffset() const { return m_pendingOffset; }
+    float GetHeldValue() const { return m_heldValue; }
+    int GetRingLength() const { return m_ringLength; }
+    int GetRecordedCount() const { return m_recordedCount; }
+    bool IsChanged() const { return m_changed; }
+    int GetSweepCount() const { return m_sweepCount; }
+    void SetSweepCount(int count) { m_sweepCount = count; }
+    int GetDecimation() const { return m_decimation; }
+    int GetSettlingCount() const { return m_settlingCount; }
+    void SetSettlingCount(int count) { m_settlingCount = count < 0 ? 0 : count; }
+
+    // Bulk access.
+    int GetSampleCount() const { return static_cast<int>(m_samples.size()); }
+    // 0 outside the store.
+    float GetSample(int i) const;
+    // Clears the changed flag; null outside the store. Stored samples never move, but
+    // neighbouring samples are not contiguous: index the store, not the pointer.
+    float* GetSampleAddress(int i);
+    const CSampleStore& GetSamples() const { return m_samples; }
+    const CSampleStore& GetDisplayRing() const { return m_displayRing; }
+    const CSampleStore& GetHoldingStore() const { return m_holdingStore; }
+    float ScaleValue(float raw) const { return static_cast<float>(raw * m_slope + m_offset); }
+
+    void ClearData();
+    void Resize(int n);
+    void AppendScaledValue(double v);
+    void AppendValues(const double* values, int n);
+    void AppendFilteredValue(double v);
+    void SetupImportFilter(int samplingRate, int cutoff);
+    void CropToRange(int first, int last);
+    // Sets or clears bit <index> in changedBits per the changed flag (and clears the
+    // flag), puts the sample store and F into the tables at the index; returns the
+    // sample count. An index outside a table leaves that table alone.
+    int ExposeForComputation(std::span<uint64_t> changedBits, std::span<CSampleStore*> sources,
+                             std::span<int32_t> factors);
+
+    // Buffer files. All return 0 on success.
+    // 16 when the file cannot be opened; 29 for a damaged file (shorter than its header,
+    // a trailing partial sample, or a decimation factor outside 1..MAX_FILE_DECIMATION);
+    // 23 when the samples would exceed MAX_SAMPLE_COUNT. Whole samples read before a
+    // partial one are kept; on the other errors the store is unchanged.
+    int ReadChannelFile(const wxString& folder, int& counter, const CProgressGauge& gauge = {});
+    // 15 when the file cannot be created or written (the old file is then left as it was).
+    int WriteChannelFile(const wxString& folder, bool onlyIfAbsent);
+    // 15 when the file cannot be created (the store is then untouched) or written.
+    int CropToRangeAndWrite(int first, int last, const wxString& folder);
+    // 18 for n < 1 (nothing changes); 15 as CropToRangeAndWrite.
+    int DownSampleAndWrite(int n, const wxString& folder);
+
+    // Recording (the block being recorded, on the acquisition thread).
+    // 15 when the file cannot be created; recording then keeps going into memory.
+    int OpenBufferFile(const wxString& folder);
+    bool HasBufferFile() const { return m_writer != nullptr; }
+    void SetupDisplayRing(int length, int mode);
+    void SeedDisplayRing(const CSampleStore& trace);
+    void ExposeRecordingBuffers(std::span<CSampleStore*> rings, std::span<CSampleStore*> stores);
+    float RecordSample(const float& raw, const int& pos);
+    float Recalibrate(const float& raw, const int& pos);
+    float StoreSweepSample(const float& raw, const int& pos, const int& base);
+    // Returns 0, or 15 when the buffer file could not be written.
+    virtual int UpdateSweepAverage(int count, int pos, bool average);
+    void ResetDisplayRing();
+    // Returns 0, or 15 when buffered output to the buffer file failed at any point of
+    // the recording (the file is then incomplete).
+    int FinishRecording();
+    int SetDisplayDataSize(int& index);
+
+    // Live display pause and resume (user-interface thread, while recording).
+    int GetHoldState() const { return m_holdState.load(std::memory_order_acquire); }
+    // Empties the holding store (only while no pause is in effect) and sets state 2.
+    void PauseLiveDisplay();
+    // Sets state 1 when paused; the next recorded sample completes the release.
+    void ResumeLiveDisplay();
+
+private:
+    void CopyFrom(const CDataChannel& other);
+    void ApplyPendingCalibration();
+    void Rescale(double newSlope, double newOffset);
+    float StoreRecorded(float value, const int& pos);
+    void ReleaseHoldingStore();
+    void CloseBufferFile();
+    int WriteStoreTo(const wxString& path, std::unique_ptr<CChannelFileWriter>& writer);
+    int WriteSweepToFile(bool average);
+
+    float m_heldValue = 0.0f;
+    wxString m_name;
+    int32_t m_kind = KIND_ANALOG;
+    CSampleStore m_samples;
+    CSampleStore m_holdingStore;
+    CSampleStore m_displayRing;
+    std::unique_ptr<CKymFilter> m_importFilter;
+    int32_t m_ringLength = 0;
+    double m_pendingSlope = 1.0;
+    double m_pendingOffset = 0.0;
+    // Written by the user-interface thread while the acquisition thread records.
+    std::atomic<int32_t> m_holdState{HOLD_NONE};
+    int32_t m_index = -1;
+    double m_slope = 1.0;
+    double m_offset = 0.0;
+    int32_t m_recordedCount = 0;
+    bool m_changed = false;
+    int32_t m_sweepCount = 0;
+    std::unique_ptr<CChannelFileWriter> m_writer;
+    int32_t m_decimation = 1;
+    int32_t m_decimationCounter = 0;
+    int32_t m_settlingCount = 0;
+};

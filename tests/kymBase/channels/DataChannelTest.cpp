@@ -1,0 +1,552 @@
+#include "channels/DataChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "channels/ChannelUnitsSettings.h"
+#include "computed/ComputedDataChannel.h"
+#include "foundation/Extended80.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using ByteVector = std::vector<uint8_t>;
+
+ByteVector ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return ByteVector(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const ByteVector& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A buffer file as the format says: F little-endian, 124 reserved bytes, 10-byte samples.
+ByteVector MakeBufferFile(int32_t factor, const std::vector<double>& unscaled)
+{
+    ByteVector bytes(CDataChannel::BUFFER_FILE_HEADER_SIZE, 0);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(factor) >> (8 * i));
+    for (double v : unscaled)
+    {
+        const auto x = DoubleToExtended80(v);
+        bytes.insert(bytes.end(), x.begin(), x.end());
+    }
+    return bytes;
+}
+
+std::vector<float> Samples(const CDataChannel& channel)
+{
+    return {channel.GetSamples().begin(), channel.GetSamples().end()};
+}
+
+CChannelUnitsSettings Calibration(double slope, double offset)
+{
+    CChannelUnitsSettings settings;
+    settings.SetSlope(slope);
+    settings.SetOffset(offset);
+    return settings;
+}
+
+class DataChannelFileTest : public ::testing::Test
+{
+protected:
+    wxString Folder() const { return wxString::FromUTF8(m_dir.Str()); }
+    fs::path FilePath(int index) const { return m_dir.Path() / CDataChannel::BufferFileName(index).ToStdString(); }
+
+    CTempDir m_dir;
+};
+} // namespace
+
+TEST(DataChannelTest, KindFollowsTheChannelIndex)
+{
+    const std::array<std::pair<int, int>, 8> cases = {{{0, 0}, {64, 0}, {65, 1}, {95, 1}, {96, 2}, {127, 2}, {128, 0}, {255, 0}}};
+    for (auto [index, kind] : cases)
+    {
+        EXPECT_EQ(CDataChannel(index).GetKind(), kind) << index;
+        EXPECT_EQ(CDataChannel(index).GetChannelIndex(), index);
+    }
+    CDataChannel unset;
+    EXPECT_EQ(unset.GetChannelIndex(), -1);
+    EXPECT_EQ(unset.GetKind(), 0);
+    EXPECT_EQ(CDataChannel::BufferFileName(65), "CH065.dat");
+    EXPECT_EQ(CDataChannel::BufferFileName(128), "CH128.dat");
+}
+
+TEST(DataChannelTest, SetCalibrationRescalesOnlyWhenNeeded)
+{
+    CDataChannel channel(3);
+    ASSERT_EQ(channel.InitCalibration(Calibration(2.0, 1.0), 3), 0);
+    channel.AppendScaledValue(1.0); // 3
+    channel.AppendScaledValue(-2.0); // -3
+    ASSERT_EQ(Samples(channel), (std::vector<float>{3.0f, -3.0f}));
+
+    EXPECT_EQ(channel.SetCalibration(Calibration(4.0, 0.0), 4, true), 22);
+    EXPECT_EQ(channel.GetSlope(), 2.0);
+    EXPECT_EQ(channel.GetPendingSlope(), 2.0);
+
+    EXPECT_EQ(channel.SetCalibration(Calibration(2.0, 1.0), 3, false), 0);
+    EXPECT_FALSE(channel.IsChanged());
+
+    EXPECT_EQ(channel.SetCalibration(Calibration(2.0, 1.0), 3, true), 0);
+    EXPECT_TRUE(channel.IsChanged());
+    EXPECT_EQ(Samples(channel), (std::vector<float>{3.0f, -3.0f}));
+
+    EXPECT_EQ(channel.SetCalibration(Calibration(-1.0, 10.0), 3, false), 0);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{9.0f, 12.0f}));
+    EXPECT_EQ(channel.GetOffset(), 10.0);
+    EXPECT_EQ(channel.GetPendingOffset(), 10.0);
+    channel.GetSampleAddress(0);
+    EXPECT_FALSE(channel.IsChanged());
+}
+
+TEST(DataChannelTest, CopyTakesTheDataButNotTheRecordingState)
+{
+    CDataChannel source(70);
+    source.InitCalibration(Calibration(2.0, 0.5), 70);
+    source.SetName("Stim");
+    source.SetSettlingCount(4);
+    source.SetupDisplayRing(8, 0);
+    source.AppendValues(std::array<double, 3>{1, 2, 3}.data(), 3);
+    source.SetSweepCount(7);
+    source.PauseLiveDisplay();
+
+    CDataChannel copy(source);
+    EXPECT_EQ(copy.GetKind(), 1);
+    EXPECT_EQ(copy.GetChannelIndex(), 70);
+    EXPECT_EQ(copy.GetName(), "Stim");
+    EXPECT_EQ(copy.GetSettlingCount(), 4);
+    EXPECT_EQ(copy.GetRingLength(), 8);
+    EXPECT_EQ(Samples(copy), Samples(source));
+    EXPECT_TRUE(copy.IsChanged());
+    EXPECT_EQ(copy.GetSweepCount(), 0);
+    EXPECT_EQ(copy.GetHoldState(), 0);
+    EXPECT_TRUE(copy.GetDisplayRing().empty());
+    EXPECT_EQ(copy.GetPendingSlope(), 2.0);
+    EXPECT_FALSE(copy.HasBufferFile());
+
+    CDataChannel assigned(5);
+    assigned.SetPendingCalibration(9.0, 9.0);
+    assigned = source;
+    EXPECT_EQ(assigned.GetChannelIndex(), 70);
+    EXPECT_EQ(assigned.GetSlope(), 2.0);
+    EXPECT_EQ(assigned.GetPendingSlope(), 9.0); // keeps its own pending pair
+    // ... which the next recorded sample brings into effect.
+    assigned.SetPendingCalibration(2.0, 0.5);
+
+    assigned = assigned;
+    EXPECT_EQ(assigned.GetSampleCount(), 3);
+}
+
+TEST(DataChannelTest, CropAndExposeForComputation)
+{
+    CDataChannel channel(129);
+    const std::array<double, 6> values = {0, 1, 2, 3, 4, 5};
+    channel.AppendValues(values.data(), 6);
+    channel.CropToRange(2, 100); // last beyond the store keeps everything from first
+    EXPECT_EQ(Samples(channel), (std::vector<float>{2, 3, 4, 5}));
+    channel.CropToRange(1, 3);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{3, 4}));
+    channel.CropToRange(5, 9);
+    EXPECT_EQ(channel.GetSampleCount(), 0);
+
+    channel.AppendValues(values.data(), 2);
+    CDataChannel copy(channel); // sets the changed flag
+    std::array<uint64_t, 4> bits = {0, 0, ~uint64_t{0}, 0};
+    std::array<CSampleStore*, 256> sources{};
+    std::array<int32_t, 256> factors{};
+    EXPECT_EQ(copy.ExposeForComputation(bits, sources, factors), 2);
+    EXPECT_EQ(bits[2], ~uint64_t{0});
+    EXPECT_EQ(sources[129], &copy.GetSamples());
+    EXPECT_EQ(factors[129], 1);
+    EXPECT_EQ(copy.ExposeForComputation(bits, sources, factors), 2); // flag now clear
+    EXPECT_EQ(bits[2], ~uint64_t{0} & ~(uint64_t{1} << 1));
+
+    // A table too short for the index is left alone instead of overrun.
+    std::array<CSampleStore*, 4> shortTable{};
+    CDataChannel(200).ExposeRecordingBuffers(shortTable, shortTable);
+    EXPECT_EQ(shortTable[0], nullptr);
+}
+
+TEST_F(DataChannelFileTest, WritesTheFileByteForByte)
+{
+    CDataChannel channel(65);
+    channel.InitCalibration(Calibration(2.0, 1.0), 65);
+    channel.AppendValues(std::array<double, 3>{3.0, -4.0, 1.0}.data(), 3); // unscaled 1, -2.5, 0
+    ASSERT_EQ(channel.WriteChannelFile(Folder(), false), 0);
+
+    ByteVector expected(128, 0);
+    expected[0] = 1;
+    const ByteVector samples = {0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0, //  1.0
+                                0xC0, 0x00, 0xA0, 0, 0, 0, 0, 0, 0, 0, // -2.5
+                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0};          //  0
+    expected.insert(expected.end(), samples.begin(), samples.end());
+    EXPECT_EQ(ReadBytes(FilePath(65)), expected);
+    EXPECT_FALSE(fs::exists(FilePath(65).string() + ".tmp"));
+
+    CDataChannel reader(65);
+    reader.InitCalibration(Calibration(2.0, 1.0), 65);
+    int counter = -1;
+    ASSERT_EQ(reader.ReadChannelFile(Folder(), counter), 0);
+    EXPECT_EQ(counter, 3);
+    EXPECT_EQ(Samples(reader), Samples(channel));
+}
+
+TEST_F(DataChannelFileTest, ReadsDecimatedAndSpecialFiles)
+{
+    CDataChannel channel(1);
+    channel.InitCalibration(Calibration(10.0, 0.0), 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    WriteBytes(FilePath(1), MakeBufferFile(3, {1.0, -2.0}));
+    int counter = 0;
+    ASSERT_EQ(channel.ReadChannelFile(Folder(), counter), 0);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{10, 10, 10, -20, -20, -20}));
+    EXPECT_EQ(channel.GetDecimation(), 3);
+    EXPECT_EQ(counter, 6);
+
+    int index = 0;
+    channel.SetDisplayDataSize(index);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(channel.GetSampleCount(), 0);
+
+    WriteBytes(FilePath(1), MakeBufferFile(1, {}));
+    EXPECT_EQ(channel.ReadChannelFile(Folder(), counter), 0);
+    EXPECT_EQ(channel.GetSampleCount(), 0);
+
+    // Not-a-number is written as positive infinity and reads back as such.
+    CDataChannel writer(1);
+    writer.AppendValues(&nan, 1);
+    ASSERT_EQ(writer.WriteChannelFile(Folder(), false), 0);
+    ASSERT_EQ(channel.ReadChannelFile(Folder(), counter), 0);
+    ASSERT_EQ(channel.GetSampleCount(), 1);
+    EXPECT_EQ(channel.GetSample(0), std::numeric_limits<float>::infinity());
+
+    int progress = 0;
+    channel.ClearData();
+    std::vector<double> many(30000, 0.5);
+    WriteBytes(FilePath(1), MakeBufferFile(1, many));
+    ASSERT_EQ(channel.ReadChannelFile(Folder(), counter, [&](int v) { progress = v; }), 0);
+    EXPECT_EQ(counter, 30000);
+    EXPECT_GT(progress, 900); // about a thousand steps per file, not one per sample
+    EXPECT_LE(progress, 1000);
+}
+
+TEST_F(DataChannelFileTest, DamagedFilesGiveAClearErrorAndBoundedWork)
+{
+    CDataChannel channel(2);
+    const std::array<double, 2> kept = {7, 8};
+    int counter = 5;
+
+    EXPECT_EQ(channel.ReadChannelFile(Folder(), counter), 16); // no file
+    EXPECT_EQ(counter, 0);
+
+    struct Case
+    {
+        const char* what;
+        ByteVector bytes;
+    };
+    ByteVector shortHeader = MakeBufferFile(1, {});
+    shortHeader.resize(100);
+    const Case cases[] = {
+        {"shorter than its header", shortHeader},
+        {"empty", {}},
+        {"factor 0", MakeBufferFile(0, {1.0})},
+        {"negative factor", MakeBufferFile(-4, {1.0})},
+        {"huge factor", MakeBufferFile(std::numeric_limits<int32_t>::max(), {1.0})},
+        {"factor above the bound", MakeBufferFile(CDataChannel::MAX_FILE_DECIMATION + 1, {1.0})},
+    };
+    for (const Case& c : cases)
+    {
+        channel.ClearData();
+        channel.AppendValues(kept.data(), 2);
+        WriteBytes(FilePath(2), c.bytes);
+        counter = 5;
+        EXPECT_EQ(channel.ReadChannelFile(Folder(), counter), 29) << c.what;
+        EXPECT_EQ(Samples(channel), (std::vector<float>{7, 8})) << c.what;
+        EXPECT_EQ(channel.GetDecimation(), 1) << c.what;
+        EXPECT_EQ(counter, 0) << c.what;
+    }
+
+    // A trailing partial sample: the whole samples are kept, the damage is reported.
+    ByteVector truncated = MakeBufferFile(1, {1.0, 2.0});
+    truncated.resize(truncated.size() - 3);
+    WriteBytes(FilePath(2), truncated);
+    channel.ClearData();
+    EXPECT_EQ(channel.ReadChannelFile(Folder(), counter), 29);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{1.0f}));
+
+    // A legal factor over a long (sparse) file would need more than the 32-bit sample
+    // count: refused before anything is allocated.
+    WriteBytes(FilePath(2), MakeBufferFile(CDataChannel::MAX_FILE_DECIMATION, {}));
+    fs::resize_file(FilePath(2), 128 + 10 * uint64_t{3000000});
+    channel.ClearData();
+    EXPECT_EQ(channel.ReadChannelFile(Folder(), counter), 23);
+    EXPECT_EQ(channel.GetSampleCount(), 0);
+    EXPECT_EQ(channel.GetDecimation(), 1);
+}
+
+TEST_F(DataChannelFileTest, WritersReportFailures)
+{
+    const wxString missing = Folder() + "/no-such-folder";
+    CDataChannel channel(4);
+    const std::array<double, 4> values = {1, 2, 3, 4};
+    channel.AppendValues(values.data(), 4);
+
+    EXPECT_EQ(channel.WriteChannelFile(missing, false), 15);
+    EXPECT_EQ(channel.CropToRangeAndWrite(1, 3, missing), 15);
+    EXPECT_EQ(channel.DownSampleAndWrite(2, missing), 15);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{1, 2, 3, 4})); // untouched
+    EXPECT_EQ(channel.DownSampleAndWrite(0, Folder()), 18);
+    EXPECT_EQ(channel.DownSampleAndWrite(-3, Folder()), 18);
+
+    // A write that fails after the open (a full disk) keeps the old file.
+    ASSERT_EQ(channel.WriteChannelFile(Folder(), false), 0);
+    const ByteVector before = ReadBytes(FilePath(4));
+    if (fs::exists("/dev/full"))
+    {
+        fs::create_symlink("/dev/full", FilePath(4).string() + ".tmp");
+        channel.AppendValues(values.data(), 4);
+        EXPECT_EQ(channel.WriteChannelFile(Folder(), false), 15);
+        EXPECT_EQ(ReadBytes(FilePath(4)), before);
+
+        // Recording into a file on a full disk: FinishRecording says so.
+        CDataChannel recorder(5);
+        fs::create_symlink("/dev/full", FilePath(5));
+        ASSERT_EQ(recorder.OpenBufferFile(Folder()), 0);
+        recorder.SetupDisplayRing(10, 0);
+        for (int i = 0; i < 20000; ++i)
+            recorder.RecordSample(1.0f, i % 10);
+        EXPECT_EQ(recorder.FinishRecording(), 15);
+        EXPECT_EQ(recorder.GetSampleCount(), 20000);
+    }
+
+    // Only-if-absent leaves an existing file as it was.
+    CDataChannel other(4);
+    other.AppendValues(values.data(), 1);
+    EXPECT_EQ(other.WriteChannelFile(Folder(), true), 0);
+    EXPECT_EQ(ReadBytes(FilePath(4)), before);
+}
+
+TEST_F(DataChannelFileTest, CropAndDownSampleWriteWhatTheyKeep)
+{
+    CDataChannel channel(6);
+    std::vector<double> values = {1, 2, 3, 4, 5, 6, 7};
+    channel.AppendValues(values.data(), 7);
+    ASSERT_EQ(channel.CropToRangeAndWrite(2, 100, Folder()), 0);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(ReadBytes(FilePath(6)), MakeBufferFile(1, {3, 4, 5, 6, 7}));
+
+    ASSERT_EQ(channel.DownSampleAndWrite(1, Folder()), 0);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{3, 4, 5, 6, 7}));
+    ASSERT_EQ(channel.DownSampleAndWrite(2, Folder()), 0);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{3.5f, 5.5f, 7.0f})); // last group: its own mean
+    EXPECT_EQ(ReadBytes(FilePath(6)), MakeBufferFile(1, {3.5, 5.5, 7.0}));
+}
+
+TEST_F(DataChannelFileTest, RecordingSettlesWritesAndReadsBack)
+{
+    CDataChannel channel(0);
+    channel.InitCalibration(Calibration(2.0, 1.0), 0);
+    channel.SetSettlingCount(5);
+    ASSERT_EQ(channel.OpenBufferFile(Folder()), 0);
+    channel.SetupDisplayRing(4, 0);
+    EXPECT_EQ(channel.GetDisplayRing().size(), 14u);
+
+    std::vector<float> shown;
+    for (int i = 0; i < 9; ++i)
+    {
+        shown.push_back(channel.RecordSample(static_cast<float>(i + 1), i % 4));
+        EXPECT_EQ(channel.GetDisplayRing()[i % 4], shown.back());
+    }
+    // The first five are neither stored nor written; the ring shows the held value.
+    EXPECT_EQ(shown, (std::vector<float>{1, 1, 1, 1, 1, 13, 15, 17, 19}));
+    EXPECT_EQ(Samples(channel), (std::vector<float>{13, 15, 17, 19}));
+    EXPECT_EQ(channel.GetRecordedCount(), 9);
+    ASSERT_EQ(channel.FinishRecording(), 0);
+    EXPECT_TRUE(channel.GetDisplayRing().empty());
+    EXPECT_EQ(ReadBytes(FilePath(0)), MakeBufferFile(1, {6, 7, 8, 9}));
+
+    CDataChannel reader(0);
+    reader.InitCalibration(Calibration(2.0, 1.0), 0);
+    int counter = 0;
+    ASSERT_EQ(reader.ReadChannelFile(Folder(), counter), 0);
+    EXPECT_EQ(Samples(reader), Samples(channel));
+
+    // Recalibrate shows the true value from the first sample and writes nothing.
+    CDataChannel monitor(7);
+    monitor.SetSettlingCount(5);
+    monitor.SetupDisplayRing(4, 0);
+    EXPECT_EQ(monitor.Recalibrate(3.0f, 0), 3.0f);
+    EXPECT_EQ(monitor.GetDisplayRing()[0], 3.0f);
+    EXPECT_EQ(monitor.GetSampleCount(), 0);
+}
+
+TEST(DataChannelTest, RecordingWithoutABufferFileKeepsTheTrueValues)
+{
+    CDataChannel channel(8);
+    channel.SetupDisplayRing(4, 0);
+    EXPECT_EQ(channel.OpenBufferFile("/nonexistent-folder-for-vgf-tests"), 15);
+    EXPECT_FALSE(channel.HasBufferFile());
+    EXPECT_EQ(channel.RecordSample(2.5f, 0), 2.5f);
+    EXPECT_EQ(channel.RecordSample(-1.0f, 1), -1.0f);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{2.5f, -1.0f}));
+    EXPECT_EQ(channel.FinishRecording(), 0);
+}
+
+TEST(DataChannelTest, PauseHoldsSamplesAndResumeAppendsThemInOrder)
+{
+    CDataChannel channel(9);
+    channel.SetupDisplayRing(4, 0);
+    channel.Recalibrate(1.0f, 0);
+    channel.PauseLiveDisplay();
+    EXPECT_EQ(channel.GetHoldState(), CDataChannel::HOLD_PAUSED);
+    for (float v : {2.0f, 3.0f, 4.0f})
+        channel.Recalibrate(v, 1);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{1}));
+    EXPECT_EQ(channel.GetHoldingStore().size(), 3u);
+
+    channel.ResumeLiveDisplay();
+    EXPECT_EQ(channel.GetHoldState(), CDataChannel::HOLD_RELEASE);
+    channel.Recalibrate(5.0f, 2);
+    EXPECT_EQ(channel.GetHoldState(), CDataChannel::HOLD_NONE);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(channel.GetHoldingStore().empty());
+
+    // Resume without a pause changes nothing; a pause over a pending release keeps
+    // what is held.
+    channel.ResumeLiveDisplay();
+    EXPECT_EQ(channel.GetHoldState(), CDataChannel::HOLD_NONE);
+    channel.PauseLiveDisplay();
+    channel.Recalibrate(6.0f, 3);
+    channel.ResumeLiveDisplay();
+    channel.PauseLiveDisplay();
+    EXPECT_EQ(channel.GetHoldState(), CDataChannel::HOLD_PAUSED);
+    channel.Recalibrate(7.0f, 3);
+    EXPECT_EQ(channel.GetHoldingStore().size(), 2u);
+
+    // Ending the recording while paused appends the held samples.
+    EXPECT_EQ(channel.FinishRecording(), 0);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(channel.GetHoldState(), CDataChannel::HOLD_NONE);
+}
+
+TEST(DataChannelTest, PendingCalibrationRescalesBeforeTheNextSample)
+{
+    CDataChannel channel(10);
+    channel.SetupDisplayRing(4, 0);
+    channel.Recalibrate(1.0f, 0);
+    channel.Recalibrate(2.0f, 1);
+    channel.SetPendingCalibration(10.0, 1.0);
+    EXPECT_EQ(channel.Recalibrate(3.0f, 2), 31.0f);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{11, 21, 31}));
+    EXPECT_FALSE(channel.IsChanged());
+}
+
+TEST(DataChannelTest, SeedAndSetupOfTheDisplayRing)
+{
+    CDataChannel channel(11);
+    channel.SetupDisplayRing(5, 2); // a sweep mode: three regions
+    EXPECT_EQ(channel.GetDisplayRing().size(), 25u);
+    channel.SetupDisplayRing(5, 0);
+    EXPECT_EQ(channel.GetDisplayRing().size(), 15u);
+    CDataChannel fresh(11);
+    fresh.SetupDisplayRing(5, 1);
+    EXPECT_EQ(fresh.GetDisplayRing().size(), 15u);
+    fresh.SeedDisplayRing(CSampleStore{7, 8, 9});
+    EXPECT_EQ(std::vector<float>(fresh.GetDisplayRing().begin(), fresh.GetDisplayRing().begin() + 5),
+              (std::vector<float>{0, 0, 7, 8, 9}));
+    std::array<CSampleStore*, 256> rings{}, stores{};
+    fresh.ExposeRecordingBuffers(rings, stores);
+    EXPECT_EQ(rings[11], &fresh.GetDisplayRing());
+    EXPECT_EQ(stores[11], &fresh.GetSamples());
+    EXPECT_EQ(fresh.StoreSweepSample(1.0f, 4, 100), 1.0f); // outside the ring: not stored
+}
+
+TEST_F(DataChannelFileTest, SweepAveragingKeepsTheLatestAverageInTheFile)
+{
+    const int n = 4;
+    CComputedDataChannel channel(130);
+    channel.InitCalibration(Calibration(2.0, 0.0), 130);
+    ASSERT_EQ(channel.OpenBufferFile(Folder()), 0);
+    channel.SetupDisplayRing(n, 2);
+
+    // Sweep 1 and 2, averaged: samples stored at pos + N; the sweep ends at pos 0.
+    const std::array<float, 4> first = {1, 2, 3, 4}, second = {3, 4, 5, 6};
+    for (int i = 0; i < n; ++i)
+        channel.StoreSweepSample(first[i], i, n);
+    ASSERT_EQ(channel.UpdateSweepAverage(n, 0, true), 0);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{2, 4, 6, 8}));
+    for (int i = 0; i < n; ++i)
+        channel.StoreSweepSample(second[i], i, n);
+    ASSERT_EQ(channel.UpdateSweepAverage(n, 0, true), 0);
+    EXPECT_EQ(Samples(channel), (std::vector<float>{4, 6, 8, 10}));
+    EXPECT_EQ(channel.GetSweepCount(), 2);
+    ASSERT_EQ(channel.FinishRecording(), 0);
+    EXPECT_EQ(ReadBytes(FilePath(130)), MakeBufferFile(1, {2, 3, 4, 5}));
+
+    // Without averaging a short sweep of 3 ending at pos 1 wraps around the ring and is
+    // appended to the file.
+    CDataChannel plain(12);
+    ASSERT_EQ(plain.OpenBufferFile(Folder()), 0);
+    plain.SetupDisplayRing(n, 2);
+    const int positions[] = {2, 3, 0};
+    for (int k = 0; k < 3; ++k)
+        plain.StoreSweepSample(static_cast<float>(k + 1), positions[k], 0);
+    ASSERT_EQ(plain.UpdateSweepAverage(3, 1, false), 0);
+    EXPECT_EQ(Samples(plain), (std::vector<float>{1, 2, 3}));
+    ASSERT_EQ(plain.UpdateSweepAverage(3, 1, false), 0);
+    ASSERT_EQ(plain.FinishRecording(), 0);
+    EXPECT_EQ(ReadBytes(FilePath(12)), MakeBufferFile(1, {1, 2, 3, 1, 2, 3}));
+
+    // The sweep count passes from the largest 32-bit value to 1.
+    CDataChannel counter(13);
+    counter.SetupDisplayRing(n, 2);
+    counter.SetSweepCount(std::numeric_limits<int32_t>::max());
+    counter.UpdateSweepAverage(n, 0, false);
+    EXPECT_EQ(counter.GetSweepCount(), 1);
+
+    // Without a sweep ring there is nothing to read.
+    CDataChannel none(14);
+    EXPECT_EQ(none.UpdateSweepAverage(10, 3, true), 22);
+}
+
+// The user-interface thread pauses and resumes while the acquisition thread records:
+// every sample ends up in the store once, in order.
+TEST(DataChannelTest, PauseAndResumeFromAnotherThreadLoseNothing)
+{
+    CDataChannel channel(15);
+    channel.SetupDisplayRing(16, 0);
+    constexpr int count = 200000;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < count; ++i)
+            channel.Recalibrate(static_cast<float>(i), i % 16);
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire))
+    {
+        channel.PauseLiveDisplay();
+        std::this_thread::yield();
+        channel.ResumeLiveDisplay();
+    }
+    worker.join();
+    ASSERT_EQ(channel.FinishRecording(), 0);
+    ASSERT_EQ(channel.GetSampleCount(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(channel.GetSample(i), static_cast<float>(i)) << i;
+}
