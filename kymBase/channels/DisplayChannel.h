@@ -1,0 +1,171 @@
+#pragma once
+// One displayed trace: the samples a chart shows at the moment, the vertical
+// range they are drawn in (kept in the channel's units settings so that it is
+// saved with the channel) and the texts that go with them. What all traces share
+// (display length, cursors, online window, sweeps) is the program-wide display
+// state of channels/DisplayState.h.
+#include <wx/colour.h>
+#include <wx/event.h>
+#include <wx/font.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class CChannelUnitsSettings;
+class CCompChannelSettings;
+
+// Posted to a trace when its range changes or the display is scrolled; nobody
+// binds it on the trace, so it travels on to the application object, which
+// redraws the active window.
+wxDECLARE_EXPORTED_EVENT(wxEMPTY_PARAMETER_VALUE, wxEVT_DISPLAY_CHANNEL_CHANGED, wxCommandEvent);
+
+// Channel kinds of a trace.
+constexpr int32_t DISPLAY_KIND_ANALOG = 0;
+constexpr int32_t DISPLAY_KIND_OUTPUT = 1;
+constexpr int32_t DISPLAY_KIND_DIGITAL = 2;
+constexpr int32_t DISPLAY_KIND_COMPUTED = 3;
+// Base of each kind in the 256-entry channel numbering (outputs start at 65, not 64).
+constexpr int32_t DISPLAY_KIND_BASES[4] = {0, 65, 96, 128};
+
+class CDisplayChannel : public wxEvtHandler
+{
+public:
+    CDisplayChannel();
+    // Binds the trace to its channel; a number above 255 or a kind above 3 gives an
+    // invalid trace (kind 0, number 0, no links). The settings must outlive the trace.
+    CDisplayChannel(uint32_t number, int32_t kind, CChannelUnitsSettings* settings,
+                    CCompChannelSettings* compSettings = nullptr);
+    // Copies identity, links, texts and ranges; never the samples, the mask or the
+    // online link.
+    CDisplayChannel(const CDisplayChannel& other);
+    CDisplayChannel& operator=(const CDisplayChannel& other);
+    ~CDisplayChannel() override;
+
+    void Init();
+
+    // Buffer operations.
+    void AppendValue(float v) { m_display_buffer.push_back(v); }
+    void AppendValue(float v, int n);
+    // Appends samples [from, from + n) of a store, as far as the store holds them.
+    void AppendValues(const std::deque<float>& source, size_t from, size_t n);
+    int GetCount() const { return static_cast<int>(m_display_buffer.size()); }
+    int ResetDisplayBuffer(int length, int sweeps);
+    void SetDisplayLength(int n);
+    // The ring and the store belong to the recording block and must outlive the
+    // link (or be detached by attaching null).
+    int AttachOnlineBuffer(const std::deque<float>* buffer, int points, int size, const std::deque<float>* ref);
+    void RestartOnlineDisplay();
+
+    // Program-wide display-state operations that act through a trace.
+    static void SetBufferStartIndex(int32_t start, int32_t length, bool shift, int32_t markOffset);
+    void AddPendingScroll(double samples);
+
+    // Value access; every reader gives 0 outside its bounds.
+    float GetValueAt(int i) const;
+    double GetDisplayValue(int i) const;
+    float GetNormalizedValue(int i) const;
+    float GetAveragedNormalizedValue(int i) const;
+    float GetOnlineValue(int i) const;
+    float GetOnlineNormalizedValue(int i) const;
+    double GetBufferValue(int i) const;
+    double GetMeanBetween(int a, int b) const;
+    void GetCursorValues(bool online, double* first, double* second) const;
+    void GetCursorNormalizedValues(bool online, double* first, double* second) const;
+
+    // Range and scaling. The operations that change the range write a log line and
+    // post the changed event; they return the post result (false).
+    double GetYMax() const;
+    double GetYMin() const;
+    void SetYMax(double v);
+    void SetYMin(double v);
+    bool SetScale(double top, double bottom);
+    bool SetPreferedScale();
+    bool ShiftScale(float d);
+    bool ZoomIn();
+    bool ZoomOut();
+    bool Invert();
+    bool IsInverted() const;
+    bool AutoScale(bool online);
+    bool AutoScaleBetweenCursors(bool online);
+    bool OnChannelSettingsChanged();
+
+    // Texts, colour and identity.
+    wxString GetTitle() const;
+    wxString GetLabelWithTitle() const;
+    wxString GetTitleWithUnits() const;
+    void SetTitle(const wxString& title);
+    void SetName(const wxString& name) { m_name = name; }
+    const wxString& GetName() const { return m_name; }
+    wxString GetRangeText(int which) const;
+    wxColour GetColour() const;
+    void SetColour(const wxColour& colour);
+    bool IsChannel(int kind, int number) const
+    {
+        return m_kind == kind && static_cast<int64_t>(m_number) == number;
+    }
+    bool HasValidSettings() const;
+    bool HasMarkedInterval(int a, int b) const;
+    bool PostChangedEvent();
+
+    // Identity and links.
+    int32_t GetChannelIndex() const { return ch_index; }
+    int32_t GetKind() const { return m_kind; }
+    uint32_t GetNumber() const { return m_number; }
+    CChannelUnitsSettings* GetSettings() const { return m_settings; }
+    CCompChannelSettings* GetCompSettings() const { return m_comp_settings; }
+    uint8_t GetFlag() const { return m_flag; }
+    void SetFlag(uint8_t flag) { m_flag = flag; }
+    const wxFont& GetFont() const { return m_font; }
+    void SetFont(const wxFont& font) { m_font = font; }
+    const wxString& GetUnitsText() const { return m_units; }
+    double GetRange() const { return m_range; }
+    double GetPreferredTop() const { return m_preferred_top; }
+    double GetPreferredBottom() const { return m_preferred_bottom; }
+    const wxString& GetValueText() const { return m_value_text; }
+    const wxString& GetFunctionText() const { return m_function_text; }
+
+    // Stores: the display buffer is read by the recording block to seed its ring;
+    // the charts size and clear the sample mask.
+    const std::deque<float>& GetDisplayBuffer() const { return m_display_buffer; }
+    const std::deque<float>& GetAverageBuffer() const { return m_average_buffer; }
+    std::vector<bool>& GetSampleMask() { return m_sample_mask; }
+    const std::vector<bool>& GetSampleMask() const { return m_sample_mask; }
+    const std::deque<float>* GetOnlineBuffer() const { return m_online_buffer; }
+    const std::deque<float>* GetOnlineBufferRef() const { return m_online_buffer_ref; }
+
+private:
+    void BindChannel(uint32_t number, int32_t kind, CChannelUnitsSettings* settings, CCompChannelSettings* compSettings);
+    void CopyFrom(const CDisplayChannel& other);
+    void ResetSamples(size_t zeros);
+    // Sets ymax/ymin in the units settings (the caller checks they exist).
+    void StoreRange(double top, double bottom);
+    // Log line and changed event of a range change.
+    bool RangeChanged(const char* operation);
+    // Widens a too-small span and applies the 10 % margins of the autoscale operations.
+    bool ApplyAutoScale(double lo, double hi, bool checkFinite, const char* operation);
+    // Newest sample position of the online window, or -1 when there is none stored.
+    int NewestOnlinePosition() const;
+    float Normalise(double value, double bottom, double height) const;
+
+    wxString m_name;
+    CChannelUnitsSettings* m_settings = nullptr;
+    CCompChannelSettings* m_comp_settings = nullptr;
+    int32_t m_kind = DISPLAY_KIND_ANALOG;
+    int32_t ch_index = 0;
+    wxFont m_font;
+    uint8_t m_flag = 0;
+    uint32_t m_number = 0;
+    wxString m_value_text;
+    wxString m_function_text;
+    wxString m_units;
+    double m_range = 10.0;
+    std::deque<float> m_display_buffer;
+    std::deque<float> m_average_buffer;
+    double m_preferred_top = 5.0;
+    double m_preferred_bottom = -5.0;
+    const std::deque<float>* m_online_buffer = nullptr;
+    const std::deque<float>* m_online_buffer_ref = nullptr;
+    std::vector<bool> m_sample_mask;
+};

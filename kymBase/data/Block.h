@@ -1,0 +1,169 @@
+#pragma once
+// One block of a recording in memory: its acquisition settings, the samples of
+// every recorded and computed channel, its marks and artifacts, the eye-tracking
+// data and video recorded with it, and the working folder holding its members.
+#include "acquisition/AcquisitionSettings.h"
+#include "channels/DataChannel.h"
+#include "computed/ComputedDataChannel.h"
+#include "data/Artifact.h"
+#include "data/GazePointData.h"
+#include "data/Mark.h"
+#include "data/VideoCaptureData.h"
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class CDisplayChannel;
+
+// Channel numbers index 256-entry per-block tables; anything else means no channel.
+constexpr int32_t BLOCK_CHANNEL_COUNT = CAcquisitionSettings::CHANNEL_TABLE_SIZE;
+inline bool IsChannelNumber(int32_t channel) { return channel >= 0 && channel < BLOCK_CHANNEL_COUNT; }
+
+// Result codes of the block's operations (texts in foundation/ErrorTexts).
+constexpr int32_t BLOCK_RESULT_OK = 0;
+constexpr int32_t BLOCK_RESULT_INVALID_BLOCK = 39;
+constexpr int32_t BLOCK_RESULT_INVALID_CHANNEL = 43;
+constexpr int32_t BLOCK_RESULT_INVALID_MARK = 44;
+
+// The rules of CBlock::FindPosition.
+enum EFindPositionRule : int32_t
+{
+    FIND_NEXT_MAXIMUM = 5,
+    FIND_PREVIOUS_MAXIMUM = 6,
+    FIND_NEXT_MINIMUM = 7,
+    FIND_PREVIOUS_MINIMUM = 8,
+    FIND_NEXT_POSITIVE_THRESHOLD = 9,
+    FIND_NEXT_NEGATIVE_THRESHOLD = 10,
+    FIND_PREVIOUS_POSITIVE_THRESHOLD = 11,
+    FIND_PREVIOUS_NEGATIVE_THRESHOLD = 12
+};
+
+class CBlock
+{
+public:
+    CBlock();
+    explicit CBlock(int32_t number);
+    // Copy the block's template (settings, number, folder, device counts, decimation,
+    // calculation state), not its data.
+    CBlock(const CBlock& other);
+    CBlock& operator=(const CBlock& other);
+    virtual ~CBlock();
+
+    // Settings and the values kept in them.
+    CAcquisitionSettings& GetAcquisitionSettings() { return m_acquisition_settings; }
+    const CAcquisitionSettings& GetAcquisitionSettings() const { return m_acquisition_settings; }
+    double GetRate() const;
+    int32_t GetPointCount() const;
+    void SetPointCount(int32_t count);
+    wxDateTime GetStartTime() const;
+
+    int32_t GetBlockNumber() const { return m_block_number; }
+    void SetBlockNumber(int32_t number) { m_block_number = number; }
+    const wxString& GetWorkingFolder() const { return m_working_folder; }
+    void SetWorkingFolder(const wxString& folder) { m_working_folder = folder; }
+    std::vector<int32_t>& GetDeviceChannelCounts() { return m_device_channel_counts; }
+    const std::vector<int32_t>& GetDeviceChannelCounts() const { return m_device_channel_counts; }
+    int32_t GetSettlingCount() const { return m_settling_count; }
+    void SetSettlingCount(int32_t count) { m_settling_count = count; }
+    int32_t GetDecimation(int32_t channel) const { return IsChannelNumber(channel) ? m_decimation[channel] : 1; }
+    int32_t GetLastCalcResult() const { return m_last_calc_result; }
+    bool IsChannelChanged(int32_t channel) const;
+    double GetTimeOffset() const { return m_time_offset; }
+
+    // Channels. After changing an array, call RebuildChannelList.
+    std::vector<CDataChannel>& GetAnalogChannels() { return m_analog_channels; }
+    std::vector<CDataChannel>& GetOutputChannels() { return m_dac_channels; }
+    std::vector<CDataChannel>& GetDigitalChannels() { return m_din_channels; }
+    std::vector<CComputedDataChannel>& GetComputedChannels() { return m_computed_channels; }
+    const std::vector<CDataChannel*>& GetChannels() const { return m_channels; }
+    // The data channel with that number (recorded or computed), null when the block holds none.
+    CDataChannel* FindDataChannel(int32_t channel);
+    const CDataChannel* FindDataChannel(int32_t channel) const;
+    // Rebuilds the channel list from the analog, output and digital arrays, discards
+    // the computed channels, clears the changed bits and the last calculation result,
+    // and lowers the point count to the shortest listed channel.
+    void RebuildChannelList();
+
+    // Marks.
+    CMarkList& GetMarks() { return m_marks; }
+    const CMarkList& GetMarks() const { return m_marks; }
+    // Returns 0; 44 (nothing added) for a negative sample. See the mark token rules.
+    int32_t AddMark(const wxString& text, int32_t sample, int32_t channel);
+    // Returns 0; 44 (nothing added) when the time gives no sample index of this block's range.
+    int32_t AddMarkAtTime(const wxString& text, double seconds, int32_t channel);
+    void AddLactateMarks(const std::map<float, float>& lactate);
+    // Appends one table entry per mark inside the block; offset (seconds) in and out.
+    void CollectMarks(std::vector<CMarkTableEntry>& table, double& offset);
+    // 0, 39 (another block's number) or 44 (no such mark).
+    int32_t DeleteMark(int32_t block, int32_t identifier);
+    int32_t SetMarkPosition(int32_t block, int32_t identifier, int32_t channel, double position);
+    int32_t FindMark(int32_t after, const wxString& text, wxString& foundText, int32_t& foundChannel, bool exact) const;
+    bool FindPosition(double& seconds, int32_t channel, int32_t rule, float high, float low) const;
+
+    // Artifacts.
+    CArtifactList& GetArtifacts() { return m_artifacts; }
+    const CArtifactList& GetArtifacts() const { return m_artifacts; }
+    void AddArtifact(int32_t start, int32_t end, int32_t channel);
+    void RemoveArtifactAt(int32_t sample, int32_t channel);
+    bool HasArtifactWithin(int32_t first, int32_t last, int32_t channel) const;
+    void ClearArtifacts() { m_artifacts.clear(); }
+    int32_t AddArtifactsOutsideRange(float upper, float lower, int32_t channel);
+    void ArtifactsFromMarks();
+
+    // Title and sample count.
+    wxString GetTitle() const;
+    void UpdateSampleCount(bool trim);
+
+    // Appends this block's share of a display window to the traces and the display's
+    // mark list (kymBase/data/BlockDisplayFill.cpp).
+    int32_t FillDisplayChannels(double& start, double& remaining, float displayRate,
+                                std::vector<CDisplayChannel>& traces, CMarkList& displayMarks,
+                                int32_t& displayPosition);
+
+    // Eye tracking and video.
+    CGazePointData& GetGazeData() { return m_gaze_data; }
+    CVideoCaptureData& GetVideoCapture() { return m_video_capture; }
+    const CVideoCaptureData& GetVideoCapture() const { return m_video_capture; }
+
+    // Block times, filled by the data module's block-time pass.
+    float m_duration = 0.0f;
+    float m_video_document_offset = 0.0f;
+    wxDateTime m_start_time;
+    double m_video_delay = 0.0;
+    float m_video_offset = 0.0f;
+
+private:
+    void CopyTemplate(const CBlock& other);
+    // The first mark with the identifier: 0, 39 (another block's number) or 44 (none).
+    int32_t FindMarkById(int32_t block, int32_t identifier, CMarkList::iterator& found);
+    void RebuildChannelPointers();
+    // Sample index of a time in seconds; false when it is not a valid 32-bit index.
+    bool SecondsToSample(double seconds, int32_t& sample) const;
+
+    CAcquisitionSettings m_acquisition_settings;
+    std::vector<CDataChannel> m_din_channels;
+    std::vector<CDataChannel> m_dac_channels;
+    std::vector<CDataChannel> m_analog_channels;
+    std::vector<CComputedDataChannel> m_computed_channels;
+    std::vector<CDataChannel*> m_channels;
+    std::array<uint64_t, BLOCK_CHANNEL_COUNT / 64> m_changed_channels{};
+    CArtifactList m_artifacts;
+    CMarkList m_marks;
+    int32_t m_block_number = -1;
+    // Filled by the computed-channel pass; points into the channels' stores.
+    std::array<CSampleStore*, BLOCK_CHANNEL_COUNT> m_channel_data{};
+    std::array<int32_t, BLOCK_CHANNEL_COUNT> m_decimation{};
+    wxString m_working_folder;
+    std::vector<int32_t> m_device_channel_counts;
+    CGazePointData m_gaze_data;
+    CVideoCaptureData m_video_capture;
+    int32_t m_settling_count = 0;
+    std::vector<int32_t> m_calc_state;
+    double m_time_offset = 0.0;
+    int32_t m_last_calc_result = 0;
+};

@@ -1,0 +1,226 @@
+// Filling the displayed traces and the display's mark list from a saved block:
+// the block's share of a display window that may start inside this block and run
+// on into the next one.
+#include "data/Block.h"
+
+#include "channels/DisplayChannel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace
+{
+// The stretch of the block that one call shows, and how it maps onto display points.
+struct CDisplayWindow
+{
+    int32_t m_first = 0;     // first sample of the block in the window
+    int32_t m_count = 0;     // samples the window covers in this block
+    int32_t m_even = 0;      // m_count without its odd last sample
+    int32_t m_points = 0;    // points appended to every trace (P)
+    int32_t m_consumed = 0;  // samples consumed (C)
+    float m_pps = 1.0f;      // display points per block sample
+};
+
+// Works out the window; false when nothing is shown (no points, no marks, remaining
+// unchanged).
+bool PlanWindow(double start, double remaining, double rate, int32_t pointCount, float displayRate,
+                int32_t displayPosition, CDisplayWindow& w)
+{
+    if (!std::isfinite(rate) || rate <= 0.0 || pointCount <= 0 || !std::isfinite(start)
+        || !std::isfinite(remaining))
+        return false;
+    // A start before the block is read from its first sample, never before it.
+    start = std::max(start, 0.0);
+
+    const double first = std::trunc(start * rate);
+    if (first >= pointCount)
+        return false;
+    double count;
+    if (remaining <= pointCount / rate - start)
+        count = std::trunc((start + remaining) * rate - first);
+    else
+        count = pointCount - first;
+    // Rounding must never take the window past the block's last sample.
+    count = std::min(count, pointCount - first);
+
+    const double even = std::trunc(count / 2.0) * 2.0;
+    if (even < 1.0)
+        return false;
+
+    w.m_first = static_cast<int32_t>(first);
+    w.m_count = static_cast<int32_t>(count);
+    w.m_even = static_cast<int32_t>(even);
+    w.m_pps = displayRate / static_cast<float>(rate);
+    if (w.m_pps > 1.0f)
+    {
+        // Points and the display position are 32-bit counters; a window that would
+        // overflow them is not shown.
+        const double points = std::trunc(even * static_cast<double>(w.m_pps));
+        if (!(points <= static_cast<double>(INT32_MAX - std::max(displayPosition, 0))))
+            return false;
+        w.m_points = static_cast<int32_t>(points);
+        w.m_consumed = w.m_even;
+    }
+    else
+    {
+        w.m_points = w.m_count;
+        w.m_consumed = w.m_count;
+    }
+    return true;
+}
+
+// Reads block samples, giving 0 past the end of a channel that holds fewer samples
+// than the block's point count.
+class CSampleReader
+{
+public:
+    explicit CSampleReader(const CSampleStore& store) : m_store(store), m_size(static_cast<int64_t>(store.size())) {}
+    double operator()(int64_t i) const { return (i >= 0 && i < m_size) ? m_store[static_cast<size_t>(i)] : 0.0; }
+
+private:
+    const CSampleStore& m_store;
+    int64_t m_size;
+};
+
+// Display rate two and a half times the block rate: five points for every two samples.
+void AppendAtTwoAndAHalf(CDisplayChannel& trace, const CSampleReader& s, const CDisplayWindow& w)
+{
+    const int64_t first = w.m_first;
+    const double e = s(first);
+    const double d = s(first + 1);
+    for (double v : {e, (3.0 * e + d) / 4.0, (e + d) / 2.0, (3.0 * d + e) / 4.0, d})
+        trace.AppendValue(static_cast<float>(v));
+    for (int64_t k = first + 3; k < first + w.m_even; k += 2)
+    {
+        const double f = s(k - 2);
+        const double g = s(k - 1);
+        const double h = s(k);
+        for (double v : {0.6 * f + 0.4 * g, 0.2 * f + 0.8 * g, 0.2 * h + 0.8 * g, 0.6 * h + 0.4 * g, h})
+            trace.AppendValue(static_cast<float>(v));
+    }
+}
+
+// Any other display rate above the block rate: point j lies j / pps samples into the
+// window; the first sample is held for its span, then each point interpolates
+// between the two samples before it. Exactly m_points points are made, so every
+// trace stays in step with the display position also when pps is not whole.
+void AppendInterpolated(CDisplayChannel& trace, const CSampleReader& s, const CDisplayWindow& w)
+{
+    const double pps = w.m_pps;
+    const int64_t lastSegment = w.m_even - 1;
+    for (int64_t j = 0; j < w.m_points; ++j)
+    {
+        const int64_t k = std::min(static_cast<int64_t>(std::floor(static_cast<double>(j) / pps)), lastSegment);
+        if (k == 0)
+        {
+            trace.AppendValue(static_cast<float>(s(w.m_first)));
+            continue;
+        }
+        const double i = static_cast<double>(j) - static_cast<double>(k) * pps;
+        const double before = s(w.m_first + k - 1);
+        const double after = s(w.m_first + k);
+        trace.AppendValue(static_cast<float>(before + (after - before) * i / pps));
+    }
+}
+
+void FillTrace(CDisplayChannel& trace, const CDataChannel* data, const CDisplayWindow& w)
+{
+    if (!data || data->GetSampleCount() == 0)
+    {
+        trace.AppendValue(0.0f, w.m_points);
+        return;
+    }
+    const CSampleStore& store = data->GetSamples();
+    if (w.m_pps <= 1.0f)
+    {
+        const int before = trace.GetCount();
+        trace.AppendValues(store, static_cast<size_t>(w.m_first), static_cast<size_t>(w.m_count));
+        // A channel shorter than the block gets zeros for its missing samples, so
+        // that all traces keep the same length.
+        trace.AppendValue(0.0f, w.m_points - (trace.GetCount() - before));
+        return;
+    }
+    const CSampleReader reader(store);
+    if (w.m_pps == 2.5f)
+        AppendAtTwoAndAHalf(trace, reader, w);
+    else
+        AppendInterpolated(trace, reader, w);
+}
+
+// Paired range marks (900 opens, 901 closes) are clipped to the window so that a
+// range begun before it or ending after it still shows both ends.
+void AppendMarks(const CMarkList& marks, const CDisplayWindow& w, int32_t base, CMarkList& displayMarks)
+{
+    // Points per sample as appended to the traces: one per sample at or below the block rate.
+    const float ratio = w.m_pps > 1.0f ? w.m_pps : 1.0f;
+    const int64_t first = w.m_first;
+    const int64_t end = first + w.m_consumed;  // first sample after the window
+    auto pointOf = [&](int64_t samples) {
+        return static_cast<int32_t>(static_cast<float>(samples) * ratio + static_cast<float>(base));
+    };
+
+    std::optional<CMark> held;  // copy of the range start that began before the window
+    bool open = false;          // a range is open
+    bool inside = false;        // the open range began inside the window
+    for (const CMark& mark : marks)
+    {
+        const int64_t m = mark.GetIndex();
+        const int32_t kind = mark.GetKind();
+        if (kind == MARK_KIND_RANGE_START && m <= first)
+        {
+            held = mark;
+            held->SetDisplayPosition(0);
+            open = true;
+        }
+        else if (kind == MARK_KIND_RANGE_END && m < first)
+        {
+            // That range closed before the window: its start must not be shown.
+            open = false;
+        }
+        if (kind == MARK_KIND_RANGE_END && open && m >= end)
+        {
+            if (displayMarks.empty() && held)
+                displayMarks.push_back(*held);
+            CMark copy = mark;
+            copy.SetDisplayPosition(pointOf(w.m_consumed));
+            displayMarks.push_back(copy);
+            open = false;
+        }
+        if (m < first || m >= end)
+            continue;
+        if ((kind == MARK_KIND_RANGE_END && !open) || (kind == MARK_KIND_RANGE_START && inside))
+            continue;
+        if (kind == MARK_KIND_RANGE_END && open && displayMarks.empty() && held)
+            displayMarks.push_back(*held);
+        CMark copy = mark;
+        copy.SetDisplayPosition(pointOf(m - first));
+        displayMarks.push_back(copy);
+        if (kind == MARK_KIND_RANGE_END)
+            open = inside = false;
+        else if (kind == MARK_KIND_RANGE_START)
+            open = inside = true;
+    }
+}
+} // namespace
+
+int32_t CBlock::FillDisplayChannels(double& start, double& remaining, float displayRate,
+                                    std::vector<CDisplayChannel>& traces, CMarkList& displayMarks,
+                                    int32_t& displayPosition)
+{
+    const double rate = GetRate();
+    CDisplayWindow w;
+    const bool shown = PlanWindow(start, remaining, rate, GetPointCount(), displayRate, displayPosition, w);
+    // The next block is read from its first sample.
+    start = 0.0;
+    if (!shown)
+        return 0;
+
+    const int32_t base = traces.empty() ? 0 : traces.front().GetCount();
+    for (CDisplayChannel& trace : traces)
+        FillTrace(trace, FindDataChannel(trace.GetChannelIndex()), w);
+    displayPosition += w.m_points;
+    AppendMarks(m_marks, w, base, displayMarks);
+    remaining -= w.m_consumed / rate;
+    return 0;
+}

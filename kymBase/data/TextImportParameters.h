@@ -1,0 +1,52 @@
+#pragma once
+// Settings of a text-file import, as the import dialog fills them.
+#include <wx/string.h>
+#include <wx/arrstr.h>
+
+#include <array>
+#include <cstdint>
+
+// The sampling rates a block may have, in samples per second.
+inline constexpr std::array<double, 20> SPEED_TABLE = {1,      2,      5,      10,      20,      50,     100,
+                                                       200,    500,    1000,   2000,    5000,    10000,  20000,
+                                                       50000,  100000, 200000, 500000,  1000000, 2000000};
+
+// The first entry of the speed table not below the rate; the rate itself when it is
+// above every entry (or not a number).
+double StandardSpeed(double rate);
+
+class CTextImportParameters
+{
+public:
+    // Load modes of the import dialog.
+    enum : int32_t
+    {
+        LOAD_APPEND_DATA = 0,
+        LOAD_DEFAULT_SETTINGS = 1,
+        LOAD_NEW_FILE = 2,
+        LOAD_APPEND_CHANNELS = 3
+    };
+
+    CTextImportParameters() { SetDefaults(); }
+    CTextImportParameters(const CTextImportParameters&) = default;
+    CTextImportParameters& operator=(const CTextImportParameters&) = default;
+    virtual ~CTextImportParameters() = default;
+
+    void SetDefaults();
+
+    int32_t m_load_mode = LOAD_NEW_FILE;
+    wxString m_file_name;
+    float m_standard_speed = 100.0f;
+    int32_t m_channel_count = 1;
+    int32_t m_first_channel = 0;
+    int32_t m_starting_row = 1;     // zero-based
+    int32_t m_starting_column = 1;  // zero-based
+    wxString m_delimiters;
+    int32_t m_point_count = 0;
+    wxArrayString m_titles;
+    wxArrayString m_units;
+    bool m_enabled = true;
+    float m_file_rate = 100.0f;
+    wchar_t m_decimal_point = L'.';
+    int32_t m_discontinuous = 0;  // the first column holds each row's time
+};

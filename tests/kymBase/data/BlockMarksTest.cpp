@@ -1,0 +1,227 @@
+#include "data/Block.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// A block with one analog channel (number 0) holding the samples.
+class BlockMarksTest : public ::testing::Test
+{
+protected:
+    void Build(double rate, const std::vector<double>& samples, int32_t number = 0)
+    {
+        // Assignment keeps a block's own channels, so each build starts from a new block.
+        holder = std::make_unique<CBlock>(number);
+        CBlock& block = *holder;
+        block.GetAcquisitionSettings().SetSpeed(rate);
+        CDataChannel channel(0);
+        channel.AppendValues(samples.data(), static_cast<int>(samples.size()));
+        block.GetAnalogChannels().push_back(channel);
+        block.SetPointCount(static_cast<int32_t>(samples.size()));
+        block.RebuildChannelList();
+    }
+    std::unique_ptr<CBlock> holder = std::make_unique<CBlock>();
+    CBlock& block() { return *holder; }
+};
+}
+
+TEST_F(BlockMarksTest, CollectMarksFillsTimesValuesAndAdvancesOffset)
+{
+    std::vector<double> samples(500);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<double>(i) / 10.0;
+    Build(100.0, samples);
+    block().GetAcquisitionSettings().SetStartTime(wxDateTime(1, wxDateTime::Jan, 2024, 12, 0, 0, 0));
+    block().AddMark("in", 250, 0);
+    block().AddMark("end", 500, 0);     // at the point count: left out
+    block().AddMark("none", 10, -1);    // no channel: value 0
+    block().AddMark("missing", 20, 7);  // no samples for channel 7: value 0
+
+    std::vector<CMarkTableEntry> table;
+    double offset = 10.0;
+    block().CollectMarks(table, offset);
+    EXPECT_DOUBLE_EQ(offset, 15.0);
+    EXPECT_DOUBLE_EQ(block().GetTimeOffset(), 10.0);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].m_text, "in");
+    EXPECT_DOUBLE_EQ(table[0].m_time, 12.5);
+    EXPECT_FLOAT_EQ(static_cast<float>(table[0].m_value), 25.0f);
+    EXPECT_EQ(table[0].m_date_time, wxDateTime(1, wxDateTime::Jan, 2024, 12, 0, 2, 500));
+    EXPECT_EQ(table[1].m_value, 0.0);
+    EXPECT_EQ(table[2].m_text, "missing");
+    EXPECT_EQ(table[2].m_value, 0.0);
+}
+
+TEST_F(BlockMarksTest, DeleteAndMoveMarksByIdentifierAcrossBlocks)
+{
+    Build(100.0, std::vector<double>(100), 2);
+    CBlock other(3);
+    block().AddMark("a", 1, 0);
+    block().AddMark("b", 2, 0);
+    other.AddMark("c", 3, 0);
+    const int32_t idA = block().GetMarks().front().GetNumber();
+    const int32_t idC = other.GetMarks().front().GetNumber();
+
+    struct Case
+    {
+        int32_t block, id, expected;
+    };
+    // Another block's number, and an identifier that lives in another block().
+    for (const Case& c : {Case{3, idA, 39}, Case{2, idC, 44}, Case{-1, idA, 39}})
+    {
+        EXPECT_EQ(block().DeleteMark(c.block, c.id), c.expected);
+        EXPECT_EQ(block().SetMarkPosition(c.block, c.id, 1, 2.0), c.expected);
+        EXPECT_EQ(block().GetMarks().size(), 2u);
+    }
+    EXPECT_EQ(other.GetMarks().size(), 1u);
+
+    EXPECT_EQ(block().SetMarkPosition(2, idA, 4, 3.5), 0);
+    EXPECT_EQ(block().GetMarks().front().GetChannel(), 4);
+    EXPECT_EQ(block().GetMarks().front().GetPosition(), 3.5);
+    EXPECT_EQ(block().SetMarkPosition(2, idA, -1, 3.5), 0);
+    EXPECT_EQ(block().GetMarks().front().GetPosition(), -1.0);
+    EXPECT_EQ(block().SetMarkPosition(2, idA, 999, 3.5), 0);  // no such channel
+    EXPECT_EQ(block().GetMarks().front().GetChannel(), -1);
+
+    EXPECT_EQ(block().DeleteMark(2, idA), 0);
+    ASSERT_EQ(block().GetMarks().size(), 1u);
+    EXPECT_EQ(block().GetMarks().front().GetText(), "b");
+    EXPECT_EQ(block().DeleteMark(2, idA), 44);
+}
+
+TEST_F(BlockMarksTest, FindMarkForwardFromASample)
+{
+    Build(100.0, std::vector<double>(1000));
+    block().AddMark("Add Drug A", 150, 3);
+    block().AddMark("Drug", 120, 4);  // later in the list, earlier in time
+    block().AddMark("Wash", 300, -1);
+
+    struct Case
+    {
+        int32_t after;
+        const char* text;
+        bool exact;
+        int32_t index;
+        const char* found;
+        int32_t channel;
+    };
+    const Case cases[] = {
+        {100, "Drug", false, 150, "Add Drug A", 3}, // first in list order
+        {100, "Drug", true, 120, "Drug", 4},
+        {150, "Drug", false, -1, "", -9},
+        {150, "", false, 300, "Wash", -1},
+        {0, "Nothing", false, -1, "", -9},
+    };
+    for (const Case& c : cases)
+    {
+        wxString found = "stale";
+        int32_t channel = -9;
+        EXPECT_EQ(block().FindMark(c.after, c.text, found, channel, c.exact), c.index) << c.text << c.after;
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(channel, c.channel);
+    }
+}
+
+TEST_F(BlockMarksTest, FindPositionRules)
+{
+    //                      0    1    2    3    4    5    6    7    8    9   10   11   12   13   14
+    const std::vector<double> s = {0.5, 0.6, -1, -0.5, 1.2, 3, 2, 1.5, 0.5, -1, -2, -3, 0.2, 1.5, 0.1};
+    Build(10.0, s);
+    struct Case
+    {
+        int32_t rule;
+        double from;
+        bool found;
+        int32_t sample;
+    };
+    const Case cases[] = {
+        {FIND_NEXT_POSITIVE_THRESHOLD, 0.0, true, 4},   // after the sample at or below 0
+        {FIND_NEXT_POSITIVE_THRESHOLD, 0.5, true, 13},
+        {FIND_NEXT_NEGATIVE_THRESHOLD, 0.4, true, 9},
+        {FIND_NEXT_MAXIMUM, 0.0, true, 5},
+        {FIND_NEXT_MINIMUM, 0.4, true, 11},
+        {FIND_PREVIOUS_MAXIMUM, 0.9, true, 5},
+        {FIND_PREVIOUS_MINIMUM, 1.3, true, 11},
+        {FIND_PREVIOUS_POSITIVE_THRESHOLD, 1.1, true, 7},
+        {FIND_PREVIOUS_POSITIVE_THRESHOLD, 0.0, true, 0},  // d = 0 gives sample 0
+        {FIND_PREVIOUS_POSITIVE_THRESHOLD, 0.1, true, 0},  // runs into sample 0
+        {FIND_PREVIOUS_NEGATIVE_THRESHOLD, 1.4, true, 11},
+        {FIND_NEXT_POSITIVE_THRESHOLD, 1.4, false, 0},     // runs into the end while skipping
+        {FIND_PREVIOUS_MAXIMUM, 0.3, false, 0},
+        {FIND_NEXT_MAXIMUM, 99.0, false, 0},               // beyond the block
+        {4, 0.0, false, 0},                                // no such rule
+    };
+    for (const Case& c : cases)
+    {
+        double t = c.from;
+        EXPECT_EQ(block().FindPosition(t, 0, c.rule, 1.0f, 0.0f), c.found) << c.rule << " from " << c.from;
+        if (c.found)
+            EXPECT_DOUBLE_EQ(t, c.sample / 10.0) << c.rule << " from " << c.from;
+        else
+            EXPECT_EQ(t, c.from);
+    }
+    double t = 0.0;
+    EXPECT_FALSE(block().FindPosition(t, 300, FIND_NEXT_MAXIMUM, 1.0f, 0.0f));
+    EXPECT_FALSE(block().FindPosition(t, 5, FIND_NEXT_MAXIMUM, 1.0f, 0.0f));
+    t = std::nan("");
+    EXPECT_FALSE(block().FindPosition(t, 0, FIND_NEXT_MAXIMUM, 1.0f, 0.0f));
+}
+
+TEST_F(BlockMarksTest, MaximumFollowsAtLeastFiveSamplesPastFirstSkip)
+{
+    // The signal dips to 0 (at or below L) for one sample inside the peak: within five
+    // samples of the first skip the search goes on and finds the later, larger peak.
+    // The first skip ends at sample 1, so the peak is followed at least up to sample 5;
+    // the 9 at sample 8 lies beyond the run.
+    Build(1.0, {0.5, -1, 2, 0, 5, -1, -1, -1, 9});
+    double t = 0.0;
+    ASSERT_TRUE(block().FindPosition(t, 0, FIND_NEXT_MAXIMUM, 1.0f, 0.0f));
+    EXPECT_EQ(t, 4.0);
+    // Backward the same way: the dip at sample 5 lies within five samples of the first skip.
+    Build(1.0, {0, -1, -1, 9, -1, 0, 5, 0, 2, -1, 0.5});
+    t = 10.0;
+    ASSERT_TRUE(block().FindPosition(t, 0, FIND_PREVIOUS_MAXIMUM, 1.0f, 0.0f));
+    EXPECT_EQ(t, 6.0);
+}
+
+TEST_F(BlockMarksTest, TitlesAndSampleCounts)
+{
+    CBlock b(4);
+    EXPECT_EQ(b.GetTitle(), "5");
+    b.GetAcquisitionSettings().GetSweepInfo().sweep_identifier = 2 * 65536 + 3;
+    EXPECT_EQ(b.GetTitle(), "2:3");
+    b.GetAcquisitionSettings().SetTitle("Baseline");
+    EXPECT_EQ(b.GetTitle(), "Baseline");
+
+    struct Case
+    {
+        bool trim;
+        int32_t settling, points, expectedPoints, expectedSettling;
+    };
+    const Case cases[] = {
+        {true, 20, 0, 980, 0},
+        {false, 20, 0, 1000, 20},
+        {true, 2000, 0, 1000, 0},  // settling larger than the count: count kept
+        {false, 0, 1200, 1200, 0}, // never lowered without trimming
+    };
+    for (const Case& c : cases)
+    {
+        CBlock local;
+        local.GetAnalogChannels().push_back(CDataChannel(0));
+        local.GetAnalogChannels().push_back(CDataChannel(1));
+        local.GetAnalogChannels()[0].Resize(1000);
+        local.GetAnalogChannels()[1].Resize(990);
+        local.RebuildChannelList();
+        local.SetPointCount(c.points);
+        local.SetSettlingCount(c.settling);
+        local.UpdateSampleCount(c.trim);
+        EXPECT_EQ(local.GetPointCount(), c.expectedPoints);
+        EXPECT_EQ(local.GetSettlingCount(), c.expectedSettling);
+        for (const CDataChannel* ch : local.GetChannels())
+            EXPECT_EQ(ch->GetSampleCount(), c.expectedPoints);
+    }
+}
