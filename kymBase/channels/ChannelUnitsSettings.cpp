@@ -11,7 +11,7 @@
 #include <wx/tokenzr.h>
 
 #include "channels/HardwareChannel.h"
-#include "data/MemberLines.h"
+#include "foundation/MemberLines.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 

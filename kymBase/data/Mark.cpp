@@ -1,6 +1,6 @@
 #include "data/Mark.h"
 
-#include "data/MemberLines.h"
+#include "foundation/MemberLines.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 

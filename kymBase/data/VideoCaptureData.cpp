@@ -1,6 +1,6 @@
 #include "data/VideoCaptureData.h"
 
-#include "data/MemberLines.h"
+#include "foundation/MemberLines.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 

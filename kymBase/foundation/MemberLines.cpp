@@ -1,4 +1,4 @@
-#include "data/MemberLines.h"
+#include "foundation/MemberLines.h"
 
 #include <cmath>
 
