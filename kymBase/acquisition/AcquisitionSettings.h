@@ -6,6 +6,7 @@
 // This record holds the fields the channel and block model read; its settings-file
 // text block and data header are not part of it yet (see the "not available"
 // results of WriteSettings / ReadSettings / WriteHeader).
+#include "foundation/ResultCodes.h"
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,7 @@ public:
 
     // Result of the text-block operations that are not part of this record yet
     // ("Error: Base Class function called").
-    static constexpr int ERR_NOT_AVAILABLE = 6;
+    static constexpr int ERR_NOT_AVAILABLE = vgf::ERR_BASE_CLASS_CALLED;
 
     CAcquisitionSettings();
     CAcquisitionSettings(const CAcquisitionSettings& other);

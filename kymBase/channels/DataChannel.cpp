@@ -1,3 +1,4 @@
+#include "foundation/ResultCodes.h"
 #include "channels/DataChannel.h"
 
 #include <algorithm>
@@ -17,13 +18,6 @@
 
 namespace
 {
-constexpr int RESULT_OK = 0;
-constexpr int ERROR_INVALID_POINTS = 18;
-constexpr int ERROR_CHANNEL_INFO = 22;
-constexpr int ERROR_OPEN_WRITE = 15;
-constexpr int ERROR_OPEN_READ = 16;
-constexpr int ERROR_MEMORY = 23;
-constexpr int ERROR_BUFFER_FILE_READ = 29;
 
 constexpr int IMPORT_FILTER_TAPS = 51;
 
@@ -224,20 +218,20 @@ int CDataChannel::InitCalibration(const CChannelUnitsSettings& settings, int ind
     m_offset = m_pendingOffset = settings.GetOffset();
     const CHardwareChannel* hardware = settings.GetHardwareChannel();
     SetSettlingCount(hardware ? hardware->GetSettlingCount() : 0);
-    return RESULT_OK;
+    return vgf::RESULT_OK;
 }
 
 int CDataChannel::SetCalibration(const CChannelUnitsSettings& settings, int index, bool force)
 {
     if (index != m_index)
-        return ERROR_CHANNEL_INFO;
+        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     m_pendingSlope = settings.GetSlope();
     m_pendingOffset = settings.GetOffset();
     if (!force && m_pendingSlope == m_slope && m_pendingOffset == m_offset)
-        return RESULT_OK;
+        return vgf::RESULT_OK;
     m_changed = true;
     ApplyPendingCalibration();
-    return RESULT_OK;
+    return vgf::RESULT_OK;
 }
 
 void CDataChannel::SetPendingCalibration(double slope, double offset)
@@ -379,29 +373,29 @@ int CDataChannel::ReadChannelFile(const wxString& folder, int& counter, const CP
     counter = 0;
     CFileHandle file = OpenFile(BufferFilePath(folder), "rb");
     if (!file)
-        return ERROR_OPEN_READ;
+        return vgf::ERR_OPEN_FILE_READ;
 
     if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return ERROR_BUFFER_FILE_READ;
+        return vgf::ERR_BUFFER_FILE_READ;
     const long length = std::ftell(file.get());
     if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return ERROR_BUFFER_FILE_READ;
+        return vgf::ERR_BUFFER_FILE_READ;
     if (length < BUFFER_FILE_HEADER_SIZE)
-        return ERROR_BUFFER_FILE_READ; // not even a whole header
+        return vgf::ERR_BUFFER_FILE_READ; // not even a whole header
 
     uint8_t header[BUFFER_FILE_HEADER_SIZE];
     if (std::fread(header, 1, sizeof header, file.get()) != sizeof header)
-        return ERROR_BUFFER_FILE_READ;
+        return vgf::ERR_BUFFER_FILE_READ;
     const int32_t factor = GetLittleEndian32(header);
     if (factor < 1 || factor > MAX_FILE_DECIMATION)
-        return ERROR_BUFFER_FILE_READ;
+        return vgf::ERR_BUFFER_FILE_READ;
 
     const int64_t payload = length - BUFFER_FILE_HEADER_SIZE;
     const int64_t sampleCount = payload / EXTENDED80_SIZE;
     const bool partialSample = payload % EXTENDED80_SIZE != 0;
     // The file's length bounds what is stored; F multiplies it, so check before any append.
     if (static_cast<int64_t>(m_samples.size()) + sampleCount * factor > MAX_SAMPLE_COUNT)
-        return ERROR_MEMORY;
+        return vgf::ERR_INSUFFICIENT_MEMORY;
 
     m_decimation = factor;
     const int64_t step = std::max<int64_t>(0, (length / 10 - 12) / 1000);
@@ -436,7 +430,7 @@ int CDataChannel::ReadChannelFile(const wxString& folder, int& counter, const CP
             break; // the file shrank or could not be read: report it below
     }
     counter = GetSampleCount();
-    return (remaining > 0 || partialSample) ? ERROR_BUFFER_FILE_READ : RESULT_OK;
+    return (remaining > 0 || partialSample) ? vgf::ERR_BUFFER_FILE_READ : vgf::RESULT_OK;
 }
 
 namespace
@@ -449,15 +443,15 @@ int WriteBufferFile(const wxString& path, Iterator begin, Iterator end, double s
     const wxString temporary = path + ".tmp";
     auto writer = CChannelFileWriter::Create(temporary);
     if (!writer)
-        return ERROR_OPEN_WRITE;
+        return vgf::ERR_OPEN_FILE_WRITE;
     for (Iterator it = begin; it != end; ++it)
         writer->WriteValue(Unscale(*it, slope, offset));
     if (!writer->Close() || !wxRenameFile(temporary, path, true))
     {
         wxRemoveFile(temporary);
-        return ERROR_OPEN_WRITE;
+        return vgf::ERR_OPEN_FILE_WRITE;
     }
-    return RESULT_OK;
+    return vgf::RESULT_OK;
 }
 } // namespace
 
@@ -465,7 +459,7 @@ int CDataChannel::WriteChannelFile(const wxString& folder, bool onlyIfAbsent)
 {
     const wxString path = BufferFilePath(folder);
     if (onlyIfAbsent && wxFileName::FileExists(path))
-        return RESULT_OK;
+        return vgf::RESULT_OK;
     m_decimation = 1;
     return WriteBufferFile(path, m_samples.begin(), m_samples.end(), m_slope, m_offset);
 }
@@ -476,17 +470,17 @@ int CDataChannel::CropToRangeAndWrite(int first, int last, const wxString& folde
     const int result = WriteBufferFile(BufferFilePath(folder),
                                        m_samples.begin() + static_cast<ptrdiff_t>(begin),
                                        m_samples.begin() + static_cast<ptrdiff_t>(end), m_slope, m_offset);
-    if (result != RESULT_OK)
+    if (result != vgf::RESULT_OK)
         return result;
     m_decimation = 1;
     CropToRange(first, last);
-    return RESULT_OK;
+    return vgf::RESULT_OK;
 }
 
 int CDataChannel::DownSampleAndWrite(int n, const wxString& folder)
 {
     if (n < 1)
-        return ERROR_INVALID_POINTS;
+        return vgf::ERR_INVALID_POINT_COUNT;
     // Every group of n samples becomes its mean; a shorter last group becomes its own
     // mean, so the end of the recording is not pulled towards zero.
     CSampleStore reduced;
@@ -500,11 +494,11 @@ int CDataChannel::DownSampleAndWrite(int n, const wxString& folder)
         reduced.push_back(static_cast<float>(sum / static_cast<double>(stop - start)));
     }
     const int result = WriteBufferFile(BufferFilePath(folder), reduced.begin(), reduced.end(), m_slope, m_offset);
-    if (result != RESULT_OK)
+    if (result != vgf::RESULT_OK)
         return result;
     m_decimation = 1;
     m_samples.swap(reduced);
-    return RESULT_OK;
+    return vgf::RESULT_OK;
 }
 
 // ---------------------------------------------------------------------------
@@ -517,7 +511,7 @@ int CDataChannel::OpenBufferFile(const wxString& folder)
     m_decimationCounter = 0;
     m_heldValue = 0.0f;
     m_writer = CChannelFileWriter::Create(BufferFilePath(folder));
-    return m_writer ? RESULT_OK : ERROR_OPEN_WRITE;
+    return m_writer ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }
 
 void CDataChannel::CloseBufferFile()
@@ -631,7 +625,7 @@ int CDataChannel::UpdateSweepAverage(int count, int pos, bool average)
 {
     const size_t n = static_cast<size_t>(m_ringLength);
     if (n == 0 || m_displayRing.size() < (average ? 3 : 1) * n)
-        return ERROR_CHANNEL_INFO; // no sweep ring set up
+        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE; // no sweep ring set up
     const size_t m = static_cast<size_t>(std::clamp<int64_t>(count, 0, static_cast<int64_t>(n)));
 
     // The sweep's samples are the m ring positions before pos (the position the next
@@ -673,10 +667,10 @@ int CDataChannel::UpdateSweepAverage(int count, int pos, bool average)
 int CDataChannel::WriteSweepToFile(bool average)
 {
     if (!m_writer)
-        return RESULT_OK;
+        return vgf::RESULT_OK;
     // The averaged file always holds only the latest average.
     if (average && !m_writer->Restart())
-        return ERROR_OPEN_WRITE;
+        return vgf::ERR_OPEN_FILE_WRITE;
     m_decimationCounter = 0;
     for (float v : m_samples)
     {
@@ -686,7 +680,7 @@ int CDataChannel::WriteSweepToFile(bool average)
             m_decimationCounter = 0;
         }
     }
-    return m_writer->Failed() ? ERROR_OPEN_WRITE : RESULT_OK;
+    return m_writer->Failed() ? vgf::ERR_OPEN_FILE_WRITE : vgf::RESULT_OK;
 }
 
 void CDataChannel::ResetDisplayRing()
@@ -704,11 +698,11 @@ int CDataChannel::FinishRecording()
         CSampleStore().swap(m_holdingStore);
         m_holdState.store(HOLD_NONE, std::memory_order_release);
     }
-    int result = RESULT_OK;
+    int result = vgf::RESULT_OK;
     if (m_writer)
     {
         if (!m_writer->Close())
-            result = ERROR_OPEN_WRITE;
+            result = vgf::ERR_OPEN_FILE_WRITE;
         m_writer.reset();
     }
     return result;

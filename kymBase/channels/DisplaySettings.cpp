@@ -1,3 +1,4 @@
+#include "foundation/ResultCodes.h"
 #include "channels/DisplaySettings.h"
 
 #include <wx/convauto.h>   // used by the stream headers' default arguments
@@ -24,8 +25,6 @@ const wxString PREFERENCES_EXPORT_EXTENSION = wxT("kympref");
 
 namespace
 {
-constexpr int32_t ERROR_FILE_WRITE = 15;
-constexpr int32_t ERROR_FILE_READ = 16;
 
 const wxString BEGIN_KEY = wxT("BEGIN_DISPLAY_SETTINGS");
 const wxString END_KEY = wxT("END_DISPLAY_SETTINGS");
@@ -610,7 +609,7 @@ int32_t CDisplaySettings::ExportPreferences(const wxString& path)
     wxLogNull quiet;   // the caller reports the result
     wxTempFileOutputStream file(path);
     if (!file.IsOk())
-        return ERROR_FILE_WRITE;
+        return vgf::ERR_OPEN_FILE_WRITE;
     {
         wxCLocaleTextOutputStream out(file, wxEOL_NATIVE, wxConvUTF8);
         WriteSettings(out);
@@ -618,7 +617,7 @@ int32_t CDisplaySettings::ExportPreferences(const wxString& path)
     if (!file.IsOk() || !file.Commit())
     {
         file.Discard();
-        return ERROR_FILE_WRITE;
+        return vgf::ERR_OPEN_FILE_WRITE;
     }
     return 0;
 }
@@ -627,17 +626,17 @@ int32_t CDisplaySettings::ImportPreferences(const wxString& path)
 {
     wxLogNull quiet;   // the caller reports the result
     if (!wxFileExists(path))
-        return ERROR_FILE_READ;
+        return vgf::ERR_OPEN_FILE_READ;
     wxFileInputStream file(path);
     if (!file.IsOk())
-        return ERROR_FILE_READ;
+        return vgf::ERR_OPEN_FILE_READ;
     // Only a file that holds the block is taken; anything else changes nothing.
     wxCLocaleTextInputStream in(file, wxT(" \t"), wxConvUTF8);
     bool found = false;
     while (!found && file.IsOk() && !file.Eof())
         found = in.ReadLine().Contains(BEGIN_KEY);
     if (!found)
-        return ERROR_FILE_READ;
+        return vgf::ERR_OPEN_FILE_READ;
     CDisplaySettings imported(*this);
     imported.ReadSettings(in);
     Copy(imported);

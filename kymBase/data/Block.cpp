@@ -134,7 +134,7 @@ int32_t CBlock::AddArtifactsOutsideRange(float upper, float lower, int32_t chann
     // pointers are only as fresh as the last calculation pass.
     const CDataChannel* data = FindDataChannel(channel);
     if (data == nullptr || data->GetSampleCount() == 0)
-        return BLOCK_RESULT_OK;
+        return vgf::RESULT_OK;
     const CSampleStore& samples = data->GetSamples();
     const auto count = static_cast<int32_t>(samples.size());
     bool open = false;
@@ -157,7 +157,7 @@ int32_t CBlock::AddArtifactsOutsideRange(float upper, float lower, int32_t chann
     if (open)
         m_artifacts.push_back(CArtifact::FromSigned(runStart, count - 1, channel));
     SortArtifacts(m_artifacts);
-    return BLOCK_RESULT_OK;
+    return vgf::RESULT_OK;
 }
 
 void CBlock::ArtifactsFromMarks()

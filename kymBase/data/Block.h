@@ -2,6 +2,7 @@
 // One block of a recording in memory: its acquisition settings, the samples of
 // every recorded and computed channel, its marks and artifacts, the eye-tracking
 // data and video recorded with it, and the working folder holding its members.
+#include "foundation/ResultCodes.h"
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DataChannel.h"
 #include "computed/ComputedDataChannel.h"
@@ -23,12 +24,6 @@ class CDisplayChannel;
 // Channel numbers index 256-entry per-block tables; anything else means no channel.
 constexpr int32_t BLOCK_CHANNEL_COUNT = CAcquisitionSettings::CHANNEL_TABLE_SIZE;
 inline bool IsChannelNumber(int32_t channel) { return channel >= 0 && channel < BLOCK_CHANNEL_COUNT; }
-
-// Result codes of the block's operations (texts in foundation/ErrorTexts).
-constexpr int32_t BLOCK_RESULT_OK = 0;
-constexpr int32_t BLOCK_RESULT_INVALID_BLOCK = 39;
-constexpr int32_t BLOCK_RESULT_INVALID_CHANNEL = 43;
-constexpr int32_t BLOCK_RESULT_INVALID_MARK = 44;
 
 // The rules of CBlock::FindPosition.
 enum EFindPositionRule : int32_t

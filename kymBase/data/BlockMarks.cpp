@@ -69,7 +69,7 @@ int32_t CBlock::AddMark(const wxString& text, int32_t sample, int32_t channel)
 {
     // A mark before the first sample could never be saved or shown.
     if (sample < 0)
-        return BLOCK_RESULT_INVALID_MARK;
+        return vgf::ERR_INVALID_MARK;
     wxString label = text;
     if (label.empty())
         label = _("mark") + wxString::Format(" #%d", static_cast<int>(m_marks.size()));
@@ -79,7 +79,7 @@ int32_t CBlock::AddMark(const wxString& text, int32_t sample, int32_t channel)
     if (tokens.size() <= 1)
     {
         m_marks.emplace_back(label, m_block_number, sample, channel, true, 0);
-        return BLOCK_RESULT_OK;
+        return vgf::RESULT_OK;
     }
     int32_t tokenChannel = channel;
     int64_t index = sample;
@@ -88,20 +88,20 @@ int32_t CBlock::AddMark(const wxString& text, int32_t sample, int32_t channel)
         TokenChannel(tokens[i], tokenChannel);
         m_marks.emplace_back(tokens[0], m_block_number, static_cast<int32_t>(index), tokenChannel, true, 0);
     }
-    return BLOCK_RESULT_OK;
+    return vgf::RESULT_OK;
 }
 
 int32_t CBlock::AddMarkAtTime(const wxString& text, double seconds, int32_t channel)
 {
     int32_t sample = 0;
     if (!SecondsToSample(seconds, sample))
-        return BLOCK_RESULT_INVALID_MARK;
+        return vgf::ERR_INVALID_MARK;
     auto existing = std::find_if(m_marks.begin(), m_marks.end(),
                                  [&](const CMark& mark) { return mark.GetIndex() == sample; });
     if (existing != m_marks.end())
     {
         existing->AppendLabel(text);
-        return BLOCK_RESULT_OK;
+        return vgf::RESULT_OK;
     }
     return AddMark(text, sample, channel);
 }
@@ -147,17 +147,17 @@ void CBlock::CollectMarks(std::vector<CMarkTableEntry>& table, double& offset)
 int32_t CBlock::FindMarkById(int32_t block, int32_t identifier, CMarkList::iterator& found)
 {
     if (block != m_block_number)
-        return BLOCK_RESULT_INVALID_BLOCK;
+        return vgf::ERR_INVALID_BLOCK;
     found = std::find_if(m_marks.begin(), m_marks.end(),
                          [&](const CMark& mark) { return mark.GetNumber() == identifier; });
-    return found == m_marks.end() ? BLOCK_RESULT_INVALID_MARK : BLOCK_RESULT_OK;
+    return found == m_marks.end() ? vgf::ERR_INVALID_MARK : vgf::RESULT_OK;
 }
 
 int32_t CBlock::DeleteMark(int32_t block, int32_t identifier)
 {
     CMarkList::iterator it;
     const int32_t result = FindMarkById(block, identifier, it);
-    if (result == BLOCK_RESULT_OK)
+    if (result == vgf::RESULT_OK)
         m_marks.erase(it);
     return result;
 }
@@ -166,7 +166,7 @@ int32_t CBlock::SetMarkPosition(int32_t block, int32_t identifier, int32_t chann
 {
     CMarkList::iterator it;
     const int32_t result = FindMarkById(block, identifier, it);
-    if (result == BLOCK_RESULT_OK)
+    if (result == vgf::RESULT_OK)
     {
         it->SetChannel(channel);
         it->SetPosition(position);

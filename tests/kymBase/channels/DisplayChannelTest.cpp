@@ -438,8 +438,8 @@ TEST_F(DisplayChannelTest, RangeAndScrollChangesPostTheChangedEventToTheTrace)
         trace.SetNextHandler(&application);
         c.op(trace);
         EXPECT_EQ(application.m_count, 0);  // queued, not processed at once
-        ASSERT_NE(wxTheApp, nullptr);
-        wxTheApp->ProcessPendingEvents();
+        ASSERT_NE(wxAppConsole::GetInstance(), nullptr);
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
         EXPECT_EQ(application.m_count, c.events);
         if (c.events)
             EXPECT_EQ(application.m_last_id, wxID_ANY);

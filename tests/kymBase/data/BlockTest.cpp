@@ -161,7 +161,7 @@ TEST(BlockTest, AddMarkNamesEmptyTextsAndNumbersEveryMark)
     for (const CMark& m : block.GetMarks())
         numbers.insert(m.GetNumber());
     EXPECT_EQ(numbers.size(), 4u);
-    EXPECT_EQ(block.AddMark("neg", -1, -1), BLOCK_RESULT_INVALID_MARK);
+    EXPECT_EQ(block.AddMark("neg", -1, -1), vgf::ERR_INVALID_MARK);
     EXPECT_EQ(block.GetMarks().size(), 4u);
 }
 
@@ -178,9 +178,9 @@ TEST(BlockTest, AddMarkAtTimeJoinsExistingMark)
     EXPECT_EQ(block.GetMarks().front().GetText(), "A; B; C");
     block.AddMarkAtTime("D", 2.0, 2);
     EXPECT_EQ(View(block.GetMarks()).back(), (MarkView{"D", 2000, 2}));
-    EXPECT_EQ(block.AddMarkAtTime("E", -1.0, 2), BLOCK_RESULT_INVALID_MARK);
-    EXPECT_EQ(block.AddMarkAtTime("E", 1e300, 2), BLOCK_RESULT_INVALID_MARK);
-    EXPECT_EQ(block.AddMarkAtTime("E", std::nan(""), 2), BLOCK_RESULT_INVALID_MARK);
+    EXPECT_EQ(block.AddMarkAtTime("E", -1.0, 2), vgf::ERR_INVALID_MARK);
+    EXPECT_EQ(block.AddMarkAtTime("E", 1e300, 2), vgf::ERR_INVALID_MARK);
+    EXPECT_EQ(block.AddMarkAtTime("E", std::nan(""), 2), vgf::ERR_INVALID_MARK);
     EXPECT_EQ(block.GetMarks().size(), 2u);
 }
 

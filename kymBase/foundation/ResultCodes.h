@@ -1,0 +1,41 @@
+#pragma once
+// Named result codes of the operations of the base library: 0 success, positive
+// errors, negative warnings. GetErrorText gives each one's text.
+#include <cstdint>
+
+namespace vgf {
+enum ResultCode : int32_t
+{
+    RESULT_OK = 0,
+    ERR_DIVISION_BY_ZERO = 1,
+    ERR_GENERIC = 5,
+    ERR_BASE_CLASS_CALLED = 6,
+    ERR_NO_DEVICE = 7,
+    ERR_DEVICE_NOT_OPENED = 8,
+    ERR_SENDING_COMMAND = 9,
+    ERR_IDENTIFYING_DEVICE = 10,
+    ERR_FUNCTION_NOT_SUPPORTED = 11,
+    ERR_NO_CHANNELS_SELECTED = 14,
+    ERR_OPEN_FILE_WRITE = 15,
+    ERR_OPEN_FILE_READ = 16,
+    ERR_HARDWARE_COMMUNICATION = 17,
+    ERR_INVALID_POINT_COUNT = 18,
+    ERR_ARRAY_TOO_SMALL = 19,
+    ERR_INSUFFICIENT_DATA = 20,
+    ERR_NO_DATA_RECORDED = 21,
+    ERR_CHANNEL_INFO_UNAVAILABLE = 22,
+    ERR_INSUFFICIENT_MEMORY = 23,
+    ERR_BUFFER_FILE_WRITE = 28,
+    ERR_BUFFER_FILE_READ = 29,
+    ERR_READ_MARKS = 32,
+    ERR_WRITE_MARKS = 33,
+    ERR_READ_ARTIFACTS = 34,
+    ERR_WRITE_ARTIFACTS = 35,
+    ERR_INVALID_BLOCK = 39,
+    ERR_INVALID_CHANNEL = 43,
+    ERR_INVALID_MARK = 44,
+    ERR_CREATING_FOLDER = 47,
+    ERR_RECORDING_MUST_STOP = 49,
+    ERR_NO_CURSOR_FOR_MARK = 50,
+};
+}
