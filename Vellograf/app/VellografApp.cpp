@@ -1,6 +1,8 @@
 #include "app/VellografApp.h"
 #include "frame/MainFrame.h"
 
+#include "channels/DisplayChannel.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -20,6 +22,7 @@ constexpr int TERMINATION_POLL_MS = 200;
 
 wxBEGIN_EVENT_TABLE(VellografApp, wxApp)
     EVT_TIMER(ID_TERMINATION_TIMER, VellografApp::OnTerminationPoll)
+    EVT_COMMAND(wxID_ANY, wxEVT_DISPLAY_CHANNEL_CHANGED, VellografApp::OnDisplayChannelChanged)
 wxEND_EVENT_TABLE()
 
 VellografApp& wxGetApp()
@@ -65,4 +68,11 @@ void VellografApp::OnTerminationPoll(wxTimerEvent&)
         top->Close(false);
     else
         ExitMainLoop();
+}
+
+// A trace changed its range or scrolled: whatever window shows it redraws.
+void VellografApp::OnDisplayChannelChanged(wxCommandEvent&)
+{
+    if (m_main_frame)
+        m_main_frame->MarkActiveWindowDirty();
 }
