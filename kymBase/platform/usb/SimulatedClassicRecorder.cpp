@@ -1,0 +1,298 @@
+#include "platform/usb/SimulatedClassicRecorder.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+// Request codes of the classic protocol.
+enum : uint8_t
+{
+    REQ_IDENTIFY = 0,
+    REQ_START = 1,
+    REQ_TIMER = 2,
+    REQ_STOP = 3,
+    REQ_SYNC_MODE = 4,
+    REQ_DIGITAL_OUT = 5,
+    REQ_OUTPUT_OFF = 6,
+    REQ_FIRE = 7,
+    REQ_CUSTOM_ANNOUNCE = 8,
+    REQ_CUSTOM_END = 9,
+    REQ_INPUT_MODE = 11,
+    REQ_SYNC_READ = 13,
+    REQ_SYNC_DRIVE = 14,
+};
+
+constexpr uint16_t ZERO_VOLT_CODE = 32767;
+
+void PutWord(uint8_t* out, uint16_t value)
+{
+    out[0] = static_cast<uint8_t>(value & 0xFF);
+    out[1] = static_cast<uint8_t>(value >> 8);
+}
+
+} // namespace
+
+CSimulatedClassicRecorder::CSimulatedClassicRecorder(std::string family, uint16_t productId, std::string serial)
+    : CSimulatedUsbRecorder(std::move(family), productId,
+                            serial.size() > SERIAL_CHARACTERS ? serial.substr(0, SERIAL_CHARACTERS) : serial, IN_PIPE,
+                            OUT_PIPE)
+{
+}
+
+std::array<uint8_t, CSimulatedClassicRecorder::IDENTIFICATION_BYTES>
+CSimulatedClassicRecorder::GetIdentificationBlock() const
+{
+    // One serial character per 16-bit unit from byte 4 on, low byte used; the
+    // zero after a shorter text ends it.
+    std::array<uint8_t, IDENTIFICATION_BYTES> block{};
+    const std::string& serial = GetSerial();
+    for (size_t i = 0; i < serial.size() && i < SERIAL_CHARACTERS; ++i)
+        block[4 + 2 * i] = static_cast<uint8_t>(serial[i]);
+    return block;
+}
+
+bool CSimulatedClassicRecorder::IsSampling() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sampling;
+}
+
+uint16_t CSimulatedClassicRecorder::GetChannelWord() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_channelWord;
+}
+
+uint16_t CSimulatedClassicRecorder::GetAnalogSelection() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_analogSelection;
+}
+
+bool CSimulatedClassicRecorder::IsTimerSet() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_timerSet;
+}
+
+uint16_t CSimulatedClassicRecorder::GetTimerWord() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_timerWord;
+}
+
+uint16_t CSimulatedClassicRecorder::GetSyncMode() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_syncMode;
+}
+
+uint16_t CSimulatedClassicRecorder::GetDigitalOutputs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_digitalOutputs;
+}
+
+uint16_t CSimulatedClassicRecorder::GetLowPassIndex() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lowPassIndex;
+}
+
+uint16_t CSimulatedClassicRecorder::GetGainHighPassWord() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_gainHighPass;
+}
+
+bool CSimulatedClassicRecorder::IsOutputRunning() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_outputRunning;
+}
+
+void CSimulatedClassicRecorder::SetSyncInput(bool active)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_syncInput = active;
+}
+
+int CSimulatedClassicRecorder::GetSyncOutputLevel() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_syncDriven ? (m_syncLevel ? 1 : 0) : -1;
+}
+
+uint16_t CSimulatedClassicRecorder::AnalogWord(uint64_t subFrame, double rate)
+{
+    if (rate <= 0)
+        return 32768;
+    const double t = static_cast<double>(subFrame) / rate;
+    const double phase = std::fmod(t, 1.0); // keeps the argument small for long runs
+    return static_cast<uint16_t>(32768 + std::lround(8000.0 * std::sin(2.0 * std::numbers::pi * phase)));
+}
+
+uint16_t CSimulatedClassicRecorder::DigitalWord(uint64_t subFrame, double rate)
+{
+    if (rate <= 0)
+        return 0;
+    const double t = static_cast<double>(subFrame) / rate;
+    return std::fmod(t, 1.0) < 0.5 ? 1 : 0;
+}
+
+double CSimulatedClassicRecorder::RateFromTimer(uint16_t timerWord, int analogInputs)
+{
+    // The host sends n - 200000 / r in 16 bits; a negative value wraps.
+    const int ticks = analogInputs - static_cast<int16_t>(timerWord);
+    return ticks > 0 ? TIMER_CLOCK / ticks : 0.0;
+}
+
+int CSimulatedClassicRecorder::AnalogInputsLocked() const
+{
+    return (m_analogSelection & 1) ? 1 : 0;
+}
+
+uint32_t CSimulatedClassicRecorder::SubFrameBytesLocked() const
+{
+    const uint32_t words = static_cast<uint32_t>(AnalogInputsLocked()) + ((m_channelWord & 1) ? 1u : 0u) +
+                           ((m_channelWord & 2) ? 1u : 0u);
+    return words * 2;
+}
+
+void CSimulatedClassicRecorder::RestartStreamLocked()
+{
+    // Sampling needs both the start request and a timer word.
+    if (!m_sampling || !m_timerSet)
+    {
+        StopStreamLocked();
+        return;
+    }
+    m_streamRate = RateFromTimer(m_timerWord, AnalogInputsLocked());
+    StartStreamLocked(m_streamRate, SubFrameBytesLocked());
+}
+
+uint16_t CSimulatedClassicRecorder::OutputWordLocked() const
+{
+    if (!m_haveParameterBlock)
+        return ZERO_VOLT_CODE;
+    const size_t at = m_outputRunning ? 12 : 15; // start level, or off level
+    return static_cast<uint16_t>(m_parameterBlock[at] | (m_parameterBlock[at + 1] << 8));
+}
+
+bool CSimulatedClassicRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred)
+{
+    // Every command of this family is a device-to-host vendor request.
+    if (setup.requestType != USB_REQUEST_TYPE_VENDOR_IN)
+        return false;
+    if (setup.length > 0 && !data)
+        return false;
+    // Replies other than the identification and the sync read are zero bytes.
+    if (setup.length > 0)
+        std::memset(data, 0, setup.length);
+    transferred = setup.length;
+
+    switch (setup.request)
+    {
+    case REQ_IDENTIFY:
+    {
+        if (setup.value != IDENTIFICATION_VALUE)
+            return false;
+        const auto block = GetIdentificationBlock();
+        const size_t n = std::min<size_t>(setup.length, block.size());
+        std::memcpy(data, block.data(), n);
+        transferred = static_cast<uint32_t>(n);
+        return true;
+    }
+    case REQ_START:
+    {
+        const bool restart = !m_sampling || m_channelWord != setup.value || m_analogSelection != setup.index;
+        m_channelWord = setup.value;
+        m_analogSelection = setup.index;
+        m_sampling = true;
+        if (restart || !IsStreamingLocked())
+            RestartStreamLocked();
+        return true;
+    }
+    case REQ_TIMER:
+    {
+        const bool wasStreaming = IsStreamingLocked();
+        m_timerWord = setup.index;
+        m_timerSet = true;
+        if (wasStreaming)
+        {
+            m_streamRate = RateFromTimer(m_timerWord, AnalogInputsLocked());
+            ChangeRateLocked(m_streamRate);
+        }
+        else
+            RestartStreamLocked();
+        return true;
+    }
+    case REQ_STOP:
+        m_sampling = false;
+        StopStreamLocked();
+        return true;
+    case REQ_SYNC_MODE:
+        m_syncMode = setup.value;
+        return true;
+    case REQ_DIGITAL_OUT:
+        m_digitalOutputs = setup.value & 0xFF;
+        return true;
+    case REQ_OUTPUT_OFF:
+        m_outputRunning = false;
+        return true;
+    case REQ_FIRE:
+        m_outputRunning = setup.value != 0;
+        return true;
+    case REQ_CUSTOM_ANNOUNCE:
+    case REQ_CUSTOM_END:
+        return true;
+    case REQ_INPUT_MODE:
+        m_lowPassIndex = setup.value;
+        m_gainHighPass = setup.index;
+        return true;
+    case REQ_SYNC_DRIVE:
+        m_syncDriven = (setup.value & 2) != 0;
+        m_syncLevel = (setup.value & 1) != 0;
+        return true;
+    case REQ_SYNC_READ:
+        // The input line is what the cable brings, never the recorder's own output.
+        if (setup.length > 0)
+            data[0] = m_syncInput ? 1 : 0;
+        return true;
+    default:
+        return false; // codes 10, 12 and above 14 are not part of this family
+    }
+}
+
+bool CSimulatedClassicRecorder::OnBulkWrite(const uint8_t* data, uint32_t length)
+{
+    // A 64-byte parameter block loads the stimulator and fires it when its
+    // fire flag (byte 38) is set; a 1024-byte custom block needs request 9.
+    if (length == m_parameterBlock.size())
+    {
+        std::memcpy(m_parameterBlock.data(), data, length);
+        m_haveParameterBlock = true;
+        m_outputRunning = data[38] != 0;
+    }
+    return true;
+}
+
+void CSimulatedClassicRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
+{
+    // Analog input 0, then output 0 when recorded, then digital input 0.
+    size_t at = 0;
+    if (AnalogInputsLocked())
+    {
+        PutWord(out + at, AnalogWord(index, m_streamRate));
+        at += 2;
+    }
+    if (m_channelWord & 1)
+    {
+        PutWord(out + at, OutputWordLocked());
+        at += 2;
+    }
+    if (m_channelWord & 2)
+        PutWord(out + at, DigitalWord(index, m_streamRate));
+}

@@ -1,0 +1,87 @@
+#pragma once
+// A simulated recorder of the classic vendor-request family (KYM366, KYM366P):
+// it answers the identification request with its serial text, keeps what the
+// set-up requests choose (channels, sampling timer, input mode, sync mode,
+// digital outputs, stimulator state), streams sub-frames from the start
+// request until the stop request at the rate of the timer word, and records
+// the stimulator blocks written to its bulk pipe.
+//
+// The signal is deterministic: analog input 0 carries a 1 Hz sine of 8000
+// codes around 32768, the recorded output word the stimulator's start level
+// while it runs (its off level, or 32767 for 0 V, otherwise), and digital
+// input 0 a 1 Hz square wave on bit 0. Sub-frame i lies at time i / rate.
+#include "platform/usb/SimulatedUsbRecorder.h"
+
+#include <array>
+
+class CSimulatedClassicRecorder : public CSimulatedUsbRecorder
+{
+public:
+    static constexpr uint16_t PRODUCT_KYM366 = 0x0109;
+    static constexpr uint16_t PRODUCT_KYM366P = 0x0114;
+    static constexpr uint8_t IN_PIPE = 0x81;
+    static constexpr uint8_t OUT_PIPE = 0x02;
+    static constexpr uint16_t IDENTIFICATION_VALUE = 0x0BF0;
+    static constexpr size_t IDENTIFICATION_BYTES = 64;
+    static constexpr size_t SERIAL_CHARACTERS = 13;
+    // The timer counts this many ticks per second.
+    static constexpr double TIMER_CLOCK = 200000.0;
+
+    // The serial text is cut to the 13 characters the identification block holds.
+    CSimulatedClassicRecorder(std::string family, uint16_t productId, std::string serial);
+
+    // The 64 bytes the recorder answers to the identification request.
+    std::array<uint8_t, IDENTIFICATION_BYTES> GetIdentificationBlock() const;
+
+    // What the host has set.
+    bool IsSampling() const;
+    uint16_t GetChannelWord() const;
+    uint16_t GetAnalogSelection() const;
+    bool IsTimerSet() const;
+    uint16_t GetTimerWord() const;
+    uint16_t GetSyncMode() const;
+    uint16_t GetDigitalOutputs() const;
+    uint16_t GetLowPassIndex() const;
+    uint16_t GetGainHighPassWord() const;
+    bool IsOutputRunning() const;
+    // The level the external side puts on the synchronisation input.
+    void SetSyncInput(bool active);
+    // The level the recorder drives on its Sync Out line: -1 while it does not drive it.
+    int GetSyncOutputLevel() const;
+
+    // The deterministic signal at a given rate.
+    static uint16_t AnalogWord(uint64_t subFrame, double rate);
+    static uint16_t DigitalWord(uint64_t subFrame, double rate);
+
+    // Sub-frame rate chosen by a timer word for n analog inputs; 0 when the
+    // word gives no valid rate.
+    static double RateFromTimer(uint16_t timerWord, int analogInputs);
+
+protected:
+    bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
+    bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
+    void FillSubFrame(uint64_t index, uint8_t* out) const override;
+
+private:
+    int AnalogInputsLocked() const;
+    uint32_t SubFrameBytesLocked() const;
+    void RestartStreamLocked();
+    uint16_t OutputWordLocked() const;
+
+    bool m_sampling = false;
+    uint16_t m_channelWord = 0;
+    uint16_t m_analogSelection = 0;
+    bool m_timerSet = false;
+    uint16_t m_timerWord = 0;
+    uint16_t m_syncMode = 0;
+    uint16_t m_digitalOutputs = 0;
+    uint16_t m_lowPassIndex = 0;
+    uint16_t m_gainHighPass = 0;
+    bool m_outputRunning = false;
+    bool m_syncInput = false;
+    bool m_syncDriven = false;
+    bool m_syncLevel = false;
+    std::array<uint8_t, 64> m_parameterBlock{};
+    bool m_haveParameterBlock = false;
+    double m_streamRate = 0; // rate the current stream's sub-frames were sampled at
+};

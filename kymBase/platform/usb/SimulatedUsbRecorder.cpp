@@ -1,0 +1,356 @@
+#include "platform/usb/SimulatedUsbRecorder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+uint64_t SteadyMicroseconds()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A waiting read looks at its stop flag at least this often.
+constexpr auto WAIT_SLICE = std::chrono::milliseconds(5);
+
+} // namespace
+
+CSimulatedUsbRecorder::CSimulatedUsbRecorder(std::string family, uint16_t productId, std::string serial,
+                                             uint8_t inPipe, uint8_t outPipe)
+    : m_family(std::move(family)), m_serial(std::move(serial)), m_productId(productId), m_inPipe(inPipe),
+      m_outPipe(outPipe), m_realStart(SteadyMicroseconds())
+{
+}
+
+CSimulatedUsbRecorder::~CSimulatedUsbRecorder() = default;
+
+UsbDeviceDescriptor CSimulatedUsbRecorder::GetDescriptor() const
+{
+    UsbDeviceDescriptor d;
+    d.length = 18;
+    d.descriptorType = 1;
+    d.bcdUsb = 0x0200;
+    d.maxPacketSize0 = 64;
+    d.vendorId = KYM_USB_VENDOR_ID;
+    d.productId = m_productId;
+    d.bcdDevice = 0x0100;
+    d.configurationCount = 1;
+    return d;
+}
+
+void CSimulatedUsbRecorder::SetManualClock(bool manual)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (manual == m_manualClock)
+        return;
+    // The clock keeps its reading across the switch, so sampled sub-frames stay sampled.
+    const uint64_t now = ClockLocked();
+    m_manualClock = manual;
+    if (manual)
+        m_manualMicroseconds = now;
+    else
+        m_realStart = SteadyMicroseconds() - now;
+}
+
+bool CSimulatedUsbRecorder::IsManualClock() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_manualClock;
+}
+
+void CSimulatedUsbRecorder::AdvanceClock(uint64_t microseconds)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_manualClock)
+            return;
+        m_manualMicroseconds += microseconds;
+    }
+    m_dataChanged.notify_all();
+}
+
+uint64_t CSimulatedUsbRecorder::GetClockMicroseconds() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return ClockLocked();
+}
+
+uint64_t CSimulatedUsbRecorder::ClockLocked() const
+{
+    return m_manualClock ? m_manualMicroseconds : SteadyMicroseconds() - m_realStart;
+}
+
+void CSimulatedUsbRecorder::FailNextRequests(int count, int request)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failRequests = std::max(0, count);
+    m_failRequestCode = request;
+}
+
+void CSimulatedUsbRecorder::ShortenNextRead(uint32_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shortenRead = true;
+    m_shortReadBytes = bytes;
+}
+
+void CSimulatedUsbRecorder::FailNextBulkWrites(int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failBulkWrites = std::max(0, count);
+}
+
+void CSimulatedUsbRecorder::Disconnect()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_connected = false;
+        StopStreamLocked();
+    }
+    m_dataChanged.notify_all();
+}
+
+void CSimulatedUsbRecorder::Reconnect()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_connected = true;
+}
+
+bool CSimulatedUsbRecorder::IsConnected() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connected;
+}
+
+std::vector<UsbSetupPacket> CSimulatedUsbRecorder::GetRequestLog() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requestLog;
+}
+
+void CSimulatedUsbRecorder::ClearRequestLog()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requestLog.clear();
+    m_bulkWrites.clear();
+}
+
+std::vector<std::vector<uint8_t>> CSimulatedUsbRecorder::GetBulkWrites() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bulkWrites;
+}
+
+bool CSimulatedUsbRecorder::IsStreaming() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_streaming;
+}
+
+double CSimulatedUsbRecorder::GetSubFrameRate() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_streaming ? m_rate : 0.0;
+}
+
+uint32_t CSimulatedUsbRecorder::GetSubFrameBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_subFrameBytes;
+}
+
+uint64_t CSimulatedUsbRecorder::GetSubFramesSampled() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return SampledLocked();
+}
+
+uint64_t CSimulatedUsbRecorder::GetDroppedSubFrames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dropped;
+}
+
+std::vector<uint8_t> CSimulatedUsbRecorder::GetSubFrame(uint64_t index) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<uint8_t> bytes(m_subFrameBytes);
+    if (!bytes.empty())
+        FillSubFrame(index, bytes.data());
+    return bytes;
+}
+
+void CSimulatedUsbRecorder::StartStreamLocked(double subFramesPerSecond, uint32_t subFrameBytes)
+{
+    m_streaming = subFramesPerSecond > 0 && subFrameBytes > 0;
+    m_rate = m_streaming ? subFramesPerSecond : 0.0;
+    m_subFrameBytes = subFrameBytes;
+    m_epochStart = ClockLocked();
+    m_epochFirst = 0;
+    m_next = 0;
+    m_dropped = 0;
+    m_partial.clear();
+    m_dataChanged.notify_all();
+}
+
+void CSimulatedUsbRecorder::ChangeRateLocked(double subFramesPerSecond)
+{
+    if (!m_streaming)
+        return;
+    const uint64_t sampled = SampledLocked();
+    m_epochFirst = sampled;
+    m_epochStart = ClockLocked();
+    m_rate = subFramesPerSecond > 0 ? subFramesPerSecond : 0.0;
+    m_dataChanged.notify_all();
+}
+
+void CSimulatedUsbRecorder::StopStreamLocked()
+{
+    // What the recorder had buffered is gone with the stop.
+    m_streaming = false;
+    m_rate = 0;
+    m_partial.clear();
+    m_dataChanged.notify_all();
+}
+
+uint64_t CSimulatedUsbRecorder::SampledLocked() const
+{
+    if (!m_streaming)
+        return m_next;
+    const uint64_t elapsed = ClockLocked() - m_epochStart;
+    // Whole sub-frames only: sub-frame k is sampled at time k / rate.
+    const double inEpoch = std::floor(static_cast<double>(elapsed) * m_rate / 1e6);
+    return m_epochFirst + static_cast<uint64_t>(inEpoch);
+}
+
+uint64_t CSimulatedUsbRecorder::AvailableBytesLocked()
+{
+    if (!m_streaming || m_subFrameBytes == 0)
+        return m_partial.size();
+    const uint64_t sampled = SampledLocked();
+    const uint64_t capacity = std::max<uint64_t>(1, FIFO_BYTES / m_subFrameBytes);
+    if (sampled > m_next + capacity)
+    {
+        m_dropped += sampled - capacity - m_next;
+        m_next = sampled - capacity;
+    }
+    return m_partial.size() + (sampled - m_next) * m_subFrameBytes;
+}
+
+uint32_t CSimulatedUsbRecorder::DeliverLocked(uint8_t* buffer, uint32_t length)
+{
+    uint32_t done = 0;
+    const uint32_t fromPartial = static_cast<uint32_t>(std::min<size_t>(length, m_partial.size()));
+    if (fromPartial)
+    {
+        std::memcpy(buffer, m_partial.data(), fromPartial);
+        m_partial.erase(m_partial.begin(), m_partial.begin() + fromPartial);
+        done = fromPartial;
+    }
+    if (!m_streaming || m_subFrameBytes == 0)
+        return done;
+    const uint64_t sampled = SampledLocked();
+    while (done < length && m_next < sampled)
+    {
+        const uint32_t room = length - done;
+        if (room >= m_subFrameBytes)
+        {
+            FillSubFrame(m_next++, buffer + done);
+            done += m_subFrameBytes;
+        }
+        else
+        {
+            // The read splits this sub-frame: the rest goes out with the next read.
+            m_partial.resize(m_subFrameBytes);
+            FillSubFrame(m_next++, m_partial.data());
+            std::memcpy(buffer + done, m_partial.data(), room);
+            m_partial.erase(m_partial.begin(), m_partial.begin() + room);
+            done += room;
+        }
+    }
+    return done;
+}
+
+bool CSimulatedUsbRecorder::Control(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred)
+{
+    transferred = 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requestLog.push_back(setup);
+    if (!m_connected)
+        return false;
+    if (m_failRequests > 0 && (m_failRequestCode < 0 || m_failRequestCode == setup.request))
+    {
+        --m_failRequests;
+        return false;
+    }
+    return OnVendorRequest(setup, data, transferred);
+}
+
+bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t length, uint32_t timeoutMs,
+                                     uint32_t& transferred, const std::atomic<bool>* keepRunning)
+{
+    transferred = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (pipe != m_inPipe)
+        return false;
+    for (;;)
+    {
+        if (!m_connected)
+            return false;
+        if (keepRunning && !keepRunning->load(std::memory_order_acquire))
+            return false;
+        if (m_shortenRead)
+        {
+            // A short packet: the recorder sends less than was asked, maybe nothing.
+            const uint32_t cap = std::min(length, m_shortReadBytes);
+            if (cap == 0 || AvailableBytesLocked() > 0)
+            {
+                m_shortenRead = false;
+                transferred = cap ? DeliverLocked(buffer, cap) : 0;
+                return true;
+            }
+        }
+        else if (length == 0 || AvailableBytesLocked() > 0)
+        {
+            transferred = DeliverLocked(buffer, length);
+            return true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false; // time-out: the pipe brought nothing
+        m_dataChanged.wait_until(lock, std::min(deadline, now + WAIT_SLICE));
+    }
+}
+
+bool CSimulatedUsbRecorder::WriteBulk(uint8_t pipe, const uint8_t* data, uint32_t length, uint32_t& transferred)
+{
+    transferred = 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_connected || pipe != m_outPipe)
+        return false;
+    if (m_failBulkWrites > 0)
+    {
+        --m_failBulkWrites;
+        return false;
+    }
+    m_bulkWrites.emplace_back(data, data + length);
+    if (!OnBulkWrite(data, length))
+        return false;
+    transferred = length;
+    return true;
+}
+
+bool CSimulatedUsbRecorder::ClearHalt(uint8_t pipe)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connected && (pipe == m_inPipe || pipe == m_outPipe);
+}
+
+bool CSimulatedUsbRecorder::OnBulkWrite(const uint8_t*, uint32_t)
+{
+    return true;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The common frame of a simulated recorder: its USB identity, a clock that
+// runs with the wall clock or is stepped by a test, a stream of sub-frames at
+// the rate its family's protocol set up, injectable faults, and a record of
+// what the host sent. A family's simulator derives from it, answers the vendor
+// requests of its protocol and fills the bytes of each sub-frame.
+//
+// Every public operation is safe from any thread; the family hooks run with
+// the recorder's lock held.
+#include "platform/usb/UsbBackend.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CSimulatedUsbRecorder
+{
+public:
+    CSimulatedUsbRecorder(std::string family, uint16_t productId, std::string serial, uint8_t inPipe, uint8_t outPipe);
+    virtual ~CSimulatedUsbRecorder();
+    CSimulatedUsbRecorder(const CSimulatedUsbRecorder&) = delete;
+    CSimulatedUsbRecorder& operator=(const CSimulatedUsbRecorder&) = delete;
+
+    const std::string& GetFamily() const { return m_family; }
+    const std::string& GetSerial() const { return m_serial; }
+    uint16_t GetProductId() const { return m_productId; }
+    uint8_t GetInPipe() const { return m_inPipe; }
+    uint8_t GetOutPipe() const { return m_outPipe; }
+    UsbDeviceDescriptor GetDescriptor() const;
+
+    // Clock. With the manual clock, time moves only by AdvanceClock, so a test
+    // decides exactly how many sub-frames have been sampled.
+    void SetManualClock(bool manual);
+    bool IsManualClock() const;
+    void AdvanceClock(uint64_t microseconds);
+    uint64_t GetClockMicroseconds() const;
+
+    // Faults. A failed request makes its control transfer fail; request -1
+    // matches any code. A shortened read returns at most the given bytes (0
+    // gives a read that succeeds with nothing); the rest of the stream stays
+    // for the next read. A disconnected recorder fails every transfer, wakes a
+    // waiting read with a failure and is no longer listed.
+    void FailNextRequests(int count, int request = -1);
+    void ShortenNextRead(uint32_t bytes);
+    void FailNextBulkWrites(int count);
+    void Disconnect();
+    void Reconnect();
+    bool IsConnected() const;
+
+    // What the host sent, in order.
+    std::vector<UsbSetupPacket> GetRequestLog() const;
+    void ClearRequestLog();
+    std::vector<std::vector<uint8_t>> GetBulkWrites() const;
+
+    // Stream state.
+    bool IsStreaming() const;
+    double GetSubFrameRate() const;
+    uint32_t GetSubFrameBytes() const;
+    // Sub-frames sampled so far by the clock (delivered or waiting).
+    uint64_t GetSubFramesSampled() const;
+    // Sub-frames lost because the recorder's buffer was full (nobody read).
+    uint64_t GetDroppedSubFrames() const;
+    // The bytes of sub-frame i of the current stream as the recorder sends it.
+    std::vector<uint8_t> GetSubFrame(uint64_t index) const;
+
+    // Bus side, used by the simulated device handle.
+    bool Control(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred);
+    bool ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t length, uint32_t timeoutMs, uint32_t& transferred,
+                  const std::atomic<bool>* keepRunning);
+    bool WriteBulk(uint8_t pipe, const uint8_t* data, uint32_t length, uint32_t& transferred);
+    bool ClearHalt(uint8_t pipe);
+
+    // The recorder's own buffer: sampled sub-frames beyond this many bytes that
+    // nobody read are dropped, as a recorder's FIFO would.
+    static constexpr uint64_t FIFO_BYTES = 1u << 20;
+
+protected:
+    // Answers a vendor request of the family's protocol; false fails the transfer.
+    virtual bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) = 0;
+    // Takes a bulk block from the host; false fails the transfer.
+    virtual bool OnBulkWrite(const uint8_t* data, uint32_t length);
+    // Writes the GetSubFrameBytes() bytes of sub-frame i of the current stream.
+    virtual void FillSubFrame(uint64_t index, uint8_t* out) const = 0;
+
+    // For the family, with the lock held. Starting resets the sub-frame count
+    // to 0; a rate change keeps counting from the sub-frames already sampled.
+    void StartStreamLocked(double subFramesPerSecond, uint32_t subFrameBytes);
+    void ChangeRateLocked(double subFramesPerSecond);
+    void StopStreamLocked();
+    bool IsStreamingLocked() const { return m_streaming; }
+
+    mutable std::mutex m_mutex;
+
+private:
+    uint64_t ClockLocked() const;
+    uint64_t SampledLocked() const;
+    uint64_t AvailableBytesLocked();
+    uint32_t DeliverLocked(uint8_t* buffer, uint32_t length);
+
+    const std::string m_family;
+    const std::string m_serial;
+    const uint16_t m_productId;
+    const uint8_t m_inPipe;
+    const uint8_t m_outPipe;
+
+    std::condition_variable m_dataChanged;
+    bool m_manualClock = false;
+    uint64_t m_manualMicroseconds = 0;
+    uint64_t m_realStart = 0; // steady-clock microseconds at construction
+
+    bool m_connected = true;
+    int m_failRequests = 0;
+    int m_failRequestCode = -1;
+    bool m_shortenRead = false;
+    uint32_t m_shortReadBytes = 0;
+    int m_failBulkWrites = 0;
+
+    std::vector<UsbSetupPacket> m_requestLog;
+    std::vector<std::vector<uint8_t>> m_bulkWrites;
+
+    bool m_streaming = false;
+    double m_rate = 0;
+    uint32_t m_subFrameBytes = 0;
+    uint64_t m_epochStart = 0;      // clock at the start of the current rate
+    uint64_t m_epochFirst = 0;      // sub-frames sampled before the current rate
+    uint64_t m_next = 0;            // next sub-frame not yet handed to the host
+    uint64_t m_dropped = 0;
+    std::vector<uint8_t> m_partial; // rest of a sub-frame that a read split
+};

@@ -1,0 +1,200 @@
+#include "platform/usb/SimulatedUsbRegistry.h"
+
+#include "foundation/DiagnosticLog.h"
+#include "platform/usb/SimulatedClassicRecorder.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// A small non-negative number of an option; fallback when it is not one.
+int SmallNumber(const std::string& text, int fallback)
+{
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return fallback;
+    return std::atoi(text.c_str());
+}
+
+bool ManualClock(const SimulatedRecorderSpec& spec)
+{
+    const auto it = spec.options.find("clock");
+    return it != spec.options.end() && it->second == "manual";
+}
+
+std::string SerialOf(const SimulatedRecorderSpec& spec)
+{
+    const auto serial = spec.options.find("serial");
+    if (serial != spec.options.end() && !serial->second.empty())
+        return serial->second;
+    const auto firmware = spec.options.find("firmware");
+    return CSimulatedUsbRegistry::DefaultSerial(
+        spec.position, SmallNumber(firmware == spec.options.end() ? std::string() : firmware->second, 5));
+}
+
+CSimulatedUsbRegistry::Factory ClassicFactory(uint16_t productId)
+{
+    return [productId](const SimulatedRecorderSpec& spec) {
+        auto recorder = std::make_shared<CSimulatedClassicRecorder>(spec.family, productId, SerialOf(spec));
+        recorder->SetManualClock(ManualClock(spec));
+        return recorder;
+    };
+}
+
+} // namespace
+
+CSimulatedUsbRegistry::CSimulatedUsbRegistry()
+{
+    m_families["kym366"] = ClassicFactory(CSimulatedClassicRecorder::PRODUCT_KYM366);
+    m_families["kym366p"] = ClassicFactory(CSimulatedClassicRecorder::PRODUCT_KYM366P);
+}
+
+CSimulatedUsbRegistry& CSimulatedUsbRegistry::Instance()
+{
+    static CSimulatedUsbRegistry registry;
+    return registry;
+}
+
+void CSimulatedUsbRegistry::RegisterFamily(const std::string& name, Factory factory)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_families[name] = std::move(factory);
+}
+
+bool CSimulatedUsbRegistry::HasFamily(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_families.count(name) != 0;
+}
+
+std::string CSimulatedUsbRegistry::DefaultSerial(size_t position, int firmware)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "2020B60N%03uF%d", static_cast<unsigned>((position + 1) % 1000), firmware);
+    return text;
+}
+
+std::vector<SimulatedRecorderSpec> CSimulatedUsbRegistry::Parse(const std::string& text,
+                                                                std::vector<std::string>* problems) const
+{
+    std::vector<SimulatedRecorderSpec> specs;
+    auto problem = [problems](const std::string& what) {
+        if (problems)
+            problems->push_back(what);
+    };
+    if (text.size() > MAX_TEXT)
+    {
+        problem("text longer than " + std::to_string(MAX_TEXT) + " characters");
+        return specs;
+    }
+    for (const std::string& rawEntry : Split(text, ';'))
+    {
+        const std::string entry = Trim(rawEntry);
+        if (entry.empty())
+            continue;
+        const size_t colon = entry.find(':');
+        SimulatedRecorderSpec spec;
+        spec.family = Trim(entry.substr(0, colon));
+        if (!HasFamily(spec.family))
+        {
+            problem("unknown family \"" + spec.family + "\"");
+            continue;
+        }
+        if (colon != std::string::npos)
+        {
+            for (const std::string& rawOption : Split(entry.substr(colon + 1), ','))
+            {
+                const std::string option = Trim(rawOption);
+                if (option.empty())
+                    continue;
+                const size_t equals = option.find('=');
+                const std::string key = Trim(option.substr(0, equals));
+                const std::string value = equals == std::string::npos ? std::string() : Trim(option.substr(equals + 1));
+                if (key != "serial" && key != "firmware" && key != "clock")
+                    problem("unknown option \"" + key + "\" of " + spec.family);
+                else if (key == "clock" && value != "real" && value != "manual")
+                    problem("clock must be real or manual, not \"" + value + "\"");
+                else
+                    spec.options[key] = value;
+            }
+        }
+        if (specs.size() == MAX_RECORDERS)
+        {
+            problem("more than " + std::to_string(MAX_RECORDERS) + " recorders");
+            break;
+        }
+        spec.position = specs.size();
+        specs.push_back(std::move(spec));
+    }
+    return specs;
+}
+
+std::shared_ptr<CSimulatedUsbBackend> CSimulatedUsbRegistry::BackendFor(const std::string& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_backend && text == m_text)
+            return m_backend;
+    }
+    std::vector<std::string> problems;
+    const auto specs = Parse(text, &problems);
+    for (const auto& what : problems)
+        WriteDiagnosticLog(wxString::Format("%s: %s\n", SIMULATED_USB_VARIABLE, wxString::FromUTF8(what)));
+
+    auto backend = std::make_shared<CSimulatedUsbBackend>();
+    for (const auto& spec : specs)
+    {
+        Factory factory;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            factory = m_families[spec.family];
+        }
+        if (factory)
+            backend->Plug(factory(spec));
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Two callers may have built one at once; the first one stored wins.
+    if (m_backend && text == m_text)
+        return m_backend;
+    m_text = text;
+    m_backend = backend;
+    return m_backend;
+}
+
+void CSimulatedUsbRegistry::ForgetBackend()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_text.clear();
+    m_backend.reset();
+}
+
+std::shared_ptr<CSimulatedUsbBackend> CSimulatedUsbRegistry::CurrentBackend()
+{
+    const char* value = std::getenv(SIMULATED_USB_VARIABLE);
+    if (!value || Trim(value).empty())
+        return nullptr;
+    return BackendFor(value);
+}

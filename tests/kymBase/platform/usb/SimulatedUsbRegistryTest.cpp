@@ -1,0 +1,84 @@
+// Which simulated recorders the environment variable plugs in.
+#include "platform/usb/SimulatedClassicRecorder.h"
+#include "platform/usb/SimulatedUsbRegistry.h"
+
+#include <gtest/gtest.h>
+
+TEST(SimulatedUsbRegistry, ParsesEntriesAndSkipsWhatItCannotUse)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::string> families;
+        size_t problems;
+    };
+    const Case cases[] = {
+        {"", {}, 0},
+        {" ; ;", {}, 0},
+        {"kym366", {"kym366"}, 0},
+        {" kym366 : serial = 2021B55N123F5 , clock=manual ; kym366p", {"kym366", "kym366p"}, 0},
+        {"kym999;kym366", {"kym366"}, 1},
+        {"kym366:colour=red,clock=sometimes", {"kym366"}, 2},
+        {"KYM366", {}, 1}, // names are exact
+    };
+    auto& registry = CSimulatedUsbRegistry::Instance();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> problems;
+        const auto specs = registry.Parse(c.text, &problems);
+        ASSERT_EQ(c.families.size(), specs.size());
+        for (size_t i = 0; i < specs.size(); ++i)
+        {
+            EXPECT_EQ(c.families[i], specs[i].family);
+            EXPECT_EQ(i, specs[i].position);
+        }
+        EXPECT_EQ(c.problems, problems.size());
+    }
+    const auto specs = registry.Parse(" kym366 : serial = 2021B55N123F5 , clock=manual", nullptr);
+    ASSERT_EQ(1u, specs.size());
+    EXPECT_EQ("2021B55N123F5", specs[0].options.at("serial"));
+    EXPECT_EQ("manual", specs[0].options.at("clock"));
+}
+
+TEST(SimulatedUsbRegistry, BoundsTheNumberOfRecordersAndTheText)
+{
+    auto& registry = CSimulatedUsbRegistry::Instance();
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += "kym366;";
+    std::vector<std::string> problems;
+    EXPECT_EQ(CSimulatedUsbRegistry::MAX_RECORDERS, registry.Parse(many, &problems).size());
+    EXPECT_EQ(1u, problems.size());
+
+    problems.clear();
+    EXPECT_TRUE(registry.Parse(std::string(CSimulatedUsbRegistry::MAX_TEXT + 1, 'k'), &problems).empty());
+    EXPECT_EQ(1u, problems.size());
+}
+
+TEST(SimulatedUsbRegistry, SameTextSameRecordersAndDefaultSerials)
+{
+    auto& registry = CSimulatedUsbRegistry::Instance();
+    registry.ForgetBackend();
+    const auto first = registry.BackendFor("kym366:firmware=3;kym366p:clock=manual");
+    const auto again = registry.BackendFor("kym366:firmware=3;kym366p:clock=manual");
+    EXPECT_EQ(first, again); // recorders keep their state between look-ups
+    const auto recorders = first->GetRecorders();
+    ASSERT_EQ(2u, recorders.size());
+    EXPECT_EQ("2020B60N001F3", recorders[0]->GetSerial());
+    EXPECT_EQ("2020B60N002F5", recorders[1]->GetSerial());
+    EXPECT_EQ(CSimulatedClassicRecorder::PRODUCT_KYM366P, recorders[1]->GetProductId());
+    EXPECT_FALSE(recorders[0]->IsManualClock());
+    EXPECT_TRUE(recorders[1]->IsManualClock());
+    EXPECT_EQ(recorders[1], first->FindRecorder("2020B60N002F5"));
+
+    std::vector<std::string> paths;
+    ASSERT_TRUE(first->ListDevices(EUsbInterfaceClass::Primary, paths));
+    EXPECT_EQ(2u, paths.size());
+    ASSERT_TRUE(first->ListDevices(EUsbInterfaceClass::Secondary, paths));
+    EXPECT_TRUE(paths.empty());
+    EXPECT_EQ(nullptr, first->Open("sim:9:kym366:x"));
+
+    EXPECT_NE(first, registry.BackendFor("kym366"));
+    registry.ForgetBackend();
+}
