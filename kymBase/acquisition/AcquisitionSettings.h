@@ -1,31 +1,60 @@
 #pragma once
-// The acquisition settings of a recording: rate, start time, point count, title,
-// which channels are in use, the units settings of every channel, the computed-
-// channel definitions and the sweep information. Blocks hold a copy by value.
+// The record of how a recording is taken: sampling speed, acquisition mode, start,
+// stop and trigger conditions, sweeps, the channels of every kind with their units
+// settings and in-use state, the computed-channel definitions, the stimulator
+// settings of the outputs, what the connected devices offer, and the facts noted
+// when a recording starts. The data module holds the current one; every block keeps
+// a copy, written into and read back from the data file as the data-file header
+// (BEGIN_HEADER ... END_HEADER) and the acquisition-settings block
+// (BEGIN_ACQUISITION_SETTINGS ... END_ACQUISITION_SETTINGS).
 //
-// This record holds the fields the channel and block model read; its settings-file
-// text block and data header are not part of it yet (see the "not available"
-// results of WriteSettings / ReadSettings / WriteHeader).
-#include "foundation/ResultCodes.h"
+// A plain value type: the fields are public and copied whole.
+//
+// Channel numbers name every channel of the system:
+//   0 to 63     analog input k        -> m_ain_settings[k]   (64 names analog entry 64)
+//   65 to 95    output k = 65 + k     -> m_dac_settings[k]
+//   96 to 127   digital input k       -> m_din_settings[k]
+//   128 and up  computed channel k    -> m_comp_settings[k]
+// The in-use masks are derived from the entries' option indices (-1 off).
+#include <atomic>
+#include <bitset>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include "acquisition/ERGStimSetting.h"
 #include "channels/ChannelUnitsSettings.h"
+#include "channels/DacChannelSettings.h"
 #include "computed/CompChannelSettings.h"
+#include "foundation/ResultCodes.h"
 
 class wxInputStream;
 class wxOutputStream;
+class CKymOnlineCalcData;
 
-// The SWEEP_INFO values.
+// The SWEEP_INFO values, as one value.
 struct SweepInfo
 {
     int32_t sweep_count = 0;       // number of sweeps
     float sweep_delay = 0.0f;      // delay between sweeps, seconds
-    uint32_t sweep_identifier = 0; // high 16 bits: block run counter; low 16 bits: sweep in block
-    int32_t save_every = 0;        // save-every count
+    uint32_t sweep_identifier = 0; // high 16 bits: recording group; low 16 bits: index within it
+    int32_t save_every = 0;        // save the data file every N blocks
+};
+
+// What the settings reader asks the application when it reads a settings file:
+// whether to convert the channel layout of an older recorder (the application
+// offers it only while the Ctrl key is held down, with a Yes/No/Cancel question),
+// and a message to show. Without a host no conversion is offered.
+class ISettingsConversionHost
+{
+public:
+    virtual ~ISettingsConversionHost() = default;
+    // True only when the user answered Yes.
+    virtual bool AskConversion(const wxString& caption, const wxString& message) = 0;
+    virtual void ShowMessage(const wxString& caption, const wxString& message) = 0;
 };
 
 class CAcquisitionSettings
@@ -36,113 +65,196 @@ public:
     static constexpr int FIRST_DIGITAL_INPUT_CHANNEL = 96;
     static constexpr int FIRST_COMPUTED_CHANNEL = 128;
     static constexpr int CHANNEL_TABLE_SIZE = 256;
+    // Longest lists a file may give (the numbering's room for each kind).
+    static constexpr int MAX_ANALOG_INPUTS = 65;
+    static constexpr int MAX_OUTPUTS = 32;
+    static constexpr int MAX_DIGITAL_INPUTS = 32;
+    static constexpr int MAX_COMPUTED_CHANNELS = CHANNEL_TABLE_SIZE - FIRST_COMPUTED_CHANNEL;
+    static constexpr int MAX_OUTPUT_SETTINGS = 32;
 
-    // Result of the text-block operations that are not part of this record yet
-    // ("Error: Base Class function called").
-    static constexpr int ERR_NOT_AVAILABLE = vgf::ERR_BASE_CLASS_CALLED;
+    static constexpr double HEADER_VERSION = 26.021;
+    // Start modes 0 "User" .. 4 "Digital Input"; acquisition modes 0 "Chart" ..
+    // 4 "Chart:Multiple"; stop modes 0 "User", 1 "Timed".
+    static constexpr int START_MODE_COUNT = 5;
+    static constexpr int ACQUISITION_MODE_COUNT = 5;
+    static constexpr int STOP_MODE_COUNT = 2;
+
+    // Result of the reader when the block was damaged: a count or an index outside
+    // its range (the value was not taken), or the stream ended before the block's
+    // end line. Whatever was read up to then stays set.
+    static constexpr int ERR_SETTINGS_INDEX = vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    static constexpr int ERR_SETTINGS_TRUNCATED = vgf::ERR_OPEN_FILE_READ;
+    static constexpr int ERR_HEADER_CHANNEL_COUNT = vgf::ERR_HEADER_CHANNEL_COUNT;
 
     CAcquisitionSettings();
     CAcquisitionSettings(const CAcquisitionSettings& other);
     CAcquisitionSettings& operator=(const CAcquisitionSettings& other);
     virtual ~CAcquisitionSettings();
 
-    // "SPEED": samples per second.
+    void SetDefaults();
+
+    // ---- channel lists and masks
+    // Recomputes the in-use masks and the shown bits of analog inputs, outputs and
+    // digital inputs from the option indices; with ensureShown switches on the
+    // first four analog inputs when nothing (computed channels included) is shown.
+    void UpdateChannelMasks(bool ensureShown);
+    // Number -> title of every channel in use or shown, and of every computed one.
+    void GetChannelTitleMap(std::map<int, wxString>& titles);
+    // The entry a channel number names; null when there is none.
+    CChannelUnitsSettings* GetChannelSettings(int channelNumber);
+    const CChannelUnitsSettings* GetChannelSettings(int channelNumber) const;
+    CChannelUnitsSettings* GetUnitsSettings(int channelNumber) { return GetChannelSettings(channelNumber); }
+    const CChannelUnitsSettings* GetUnitsSettings(int channelNumber) const { return GetChannelSettings(channelNumber); }
+    // The entry's title; the translated "None" for a number without an entry.
+    wxString GetChannelTitle(int channelNumber) const;
+    // Option 0 switches the channel off, option n selects option n - 1; an option
+    // outside the entry's option list changes nothing.
+    void SetChannelOption(int channelNumber, int option);
+    // Fits the lists to the device counts; 0.
+    int AdjustChannelLists(bool trim);
+
+    // ---- devices
+    void SetDeviceInfo(const wxString& names, const wxString& ids, const wxString& unused, const wxString& report);
+    void GetDeviceNameSN(wxString& names, wxString& ids) const;
+    void ClearDeviceNameSN();
+
+    // ---- start of a recording
+    // Stores the pressure and publishes it program-wide (read by the online
+    // mixing-chamber calculation on the acquisition worker).
+    void SetStartBarometricPressure(int32_t mmHg);
+    int32_t GetStartBarometricPressure() const { return m_barometric_pressure; }
+    // The pressure last published, mmHg; -1 when none was read.
+    static float GetPublishedBarometricPressure();
+    // Recording group + 1, index within the group 1; the new value.
+    uint32_t NextRecordingIndex();
+    // Pulse count, period and delay of the first output in pulse mode; 1, 0 and 0
+    // when there is none.
+    float GetPulseProtocol(int& pulses, float& period) const;
+    // Keeps the record and derives the first four outputs, the started outputs and
+    // the sweep values from it.
+    void SetERGStimParameters(const ERGStimSetting& stim);
+    // Updates the kept record from the first four outputs and the sweep values.
+    const ERGStimSetting& GetERGStimParameters();
+
+    // ---- text formats
+    // 0, or 15 when the stream cannot be written (nothing written then).
+    int WriteHeader(wxOutputStream& stream) const;
+    // 0; 25 when NUM_CHANNELS disagrees with the masks read or a mask was not a
+    // bit string (that line is then skipped).
+    int ReadHeader(wxInputStream& stream);
+    // Header and block; a negative display time leaves out the DSPL_TIME line.
+    // 0, or 15 when the stream cannot be written.
+    int WriteSettings(wxOutputStream& stream, double displayTime, int display1, int display2) const;
+    // Defaults, then header and block. Missing lines keep their defaults, unknown
+    // lines are skipped. 0; ERR_SETTINGS_INDEX when a count or index was out of
+    // range; ERR_SETTINGS_TRUNCATED when the block's end line was missing. The
+    // hardware code ("SU2", ...) selects which older layout may be converted.
+    int ReadSettings(wxInputStream& stream, double& displayTime, int& display1, int& display2,
+                     const wxString& hardwareCode);
+    // The block readers' form: no display values, no hardware code.
+    int ReadSettings(wxInputStream& stream);
+
+    // The application's answerer of the conversion questions (none by default).
+    static void SetConversionHost(ISettingsConversionHost* host);
+
+    // ---- accessors kept for the block model
     double GetSpeed() const { return m_speed; }
     void SetSpeed(double speed) { m_speed = speed; }
-    // "STARTTIME": invalid when unset.
     const wxDateTime& GetStartTime() const { return m_start_time; }
     void SetStartTime(const wxDateTime& time) { m_start_time = time; }
-    // "NUM_CH_POINTS": samples per channel.
-    int32_t GetPointCount() const { return m_point_count; }
-    void SetPointCount(int32_t count) { m_point_count = count; }
-    const wxString& GetTitle() const { return m_title; }
-    void SetTitle(const wxString& title) { m_title = title; }
+    int32_t GetPointCount() const { return m_num_points; }
+    void SetPointCount(int32_t count) { m_num_points = count; }
+    // The block's title: the text kept beside the acquisition mode.
+    const wxString& GetTitle() const { return m_acquisition_mode_text; }
+    void SetTitle(const wxString& title) { m_acquisition_mode_text = title; }
 
-    // Channel-use bits: bit n set when analog input n (output n, digital input n) records.
-    uint64_t GetAnalogChannelBits() const { return m_analog_bits; }
-    void SetAnalogChannelBits(uint64_t bits) { m_analog_bits = bits; }
-    uint64_t GetOutputChannelBits() const { return m_output_bits; }
-    void SetOutputChannelBits(uint64_t bits) { m_output_bits = bits; }
-    uint64_t GetDigitalInputChannelBits() const { return m_digital_input_bits; }
-    void SetDigitalInputChannelBits(uint64_t bits) { m_digital_input_bits = bits; }
-    bool IsAnalogChannelUsed(int index) const { return TestBit(m_analog_bits, index); }
-    bool IsOutputChannelUsed(int index) const { return TestBit(m_output_bits, index); }
-    bool IsDigitalInputChannelUsed(int index) const { return TestBit(m_digital_input_bits, index); }
-    void SetAnalogChannelUsed(int index, bool used) { SetBit(m_analog_bits, index, used); }
-    void SetOutputChannelUsed(int index, bool used) { SetBit(m_output_bits, index, used); }
-    void SetDigitalInputChannelUsed(int index, bool used) { SetBit(m_digital_input_bits, index, used); }
+    uint64_t GetAnalogChannelBits() const { return m_analog_used; }
+    void SetAnalogChannelBits(uint64_t bits) { m_analog_used = bits; }
+    uint64_t GetOutputChannelBits() const { return m_dac_used; }
+    void SetOutputChannelBits(uint64_t bits) { m_dac_used = static_cast<uint32_t>(bits); }
+    uint64_t GetDigitalInputChannelBits() const { return m_din_used; }
+    void SetDigitalInputChannelBits(uint64_t bits) { m_din_used = static_cast<uint32_t>(bits); }
+    bool IsAnalogChannelUsed(int index) const { return index >= 0 && index < 64 && ((m_analog_used >> index) & 1u); }
+    bool IsOutputChannelUsed(int index) const { return index >= 0 && index < 32 && ((m_dac_used >> index) & 1u); }
+    bool IsDigitalInputChannelUsed(int index) const { return index >= 0 && index < 32 && ((m_din_used >> index) & 1u); }
+    void SetAnalogChannelUsed(int index, bool used);
+    void SetOutputChannelUsed(int index, bool used);
+    void SetDigitalInputChannelUsed(int index, bool used);
 
-    // Per-channel units settings, indexed by the channel's number within its kind.
-    std::vector<CChannelUnitsSettings>& GetAnalogUnitsSettings() { return m_analog_units; }
-    const std::vector<CChannelUnitsSettings>& GetAnalogUnitsSettings() const { return m_analog_units; }
-    std::vector<CChannelUnitsSettings>& GetOutputUnitsSettings() { return m_output_units; }
-    const std::vector<CChannelUnitsSettings>& GetOutputUnitsSettings() const { return m_output_units; }
-    std::vector<CChannelUnitsSettings>& GetDigitalInputUnitsSettings() { return m_digital_input_units; }
-    const std::vector<CChannelUnitsSettings>& GetDigitalInputUnitsSettings() const { return m_digital_input_units; }
-    std::vector<CChannelUnitsSettings>& GetComputedUnitsSettings() { return m_computed_units; }
-    const std::vector<CChannelUnitsSettings>& GetComputedUnitsSettings() const { return m_computed_units; }
-
-    // The units settings of a channel by its channel number (0-63 analog, 65-95
-    // outputs, 96-127 digital inputs, 128 and up computed); null without such a channel.
-    CChannelUnitsSettings* GetUnitsSettings(int channelNumber);
-    const CChannelUnitsSettings* GetUnitsSettings(int channelNumber) const;
-
-    // Computed-channel definitions, one per computed channel, addressed by the
-    // computed channel's number minus 128.
+    std::vector<CChannelUnitsSettings>& GetAnalogUnitsSettings() { return m_ain_settings; }
+    const std::vector<CChannelUnitsSettings>& GetAnalogUnitsSettings() const { return m_ain_settings; }
+    std::vector<CChannelUnitsSettings>& GetOutputUnitsSettings() { return m_dac_settings; }
+    const std::vector<CChannelUnitsSettings>& GetOutputUnitsSettings() const { return m_dac_settings; }
+    std::vector<CChannelUnitsSettings>& GetDigitalInputUnitsSettings() { return m_din_settings; }
+    const std::vector<CChannelUnitsSettings>& GetDigitalInputUnitsSettings() const { return m_din_settings; }
+    std::vector<CChannelUnitsSettings>& GetComputedUnitsSettings() { return m_comp_settings; }
+    const std::vector<CChannelUnitsSettings>& GetComputedUnitsSettings() const { return m_comp_settings; }
     std::vector<CCompChannelSettings>& GetCompChannelSettings() { return m_comp_channels; }
     const std::vector<CCompChannelSettings>& GetCompChannelSettings() const { return m_comp_channels; }
     // Null when the number is not a computed channel with a definition.
     CCompChannelSettings* GetCompChannelSettings(int channelNumber);
 
-    const SweepInfo& GetSweepInfo() const { return m_sweep_info; }
-    SweepInfo& GetSweepInfo() { return m_sweep_info; }
-    void SetSweepInfo(const SweepInfo& info) { m_sweep_info = info; }
-    uint32_t GetSweepIdentifier() const { return m_sweep_info.sweep_identifier; }
-    // Each start of recording: the block run counter (upper half) goes up by one
-    // and the sweep counter (lower half) starts at 1.
-    void AdvanceSweepIdentifier();
+    SweepInfo GetSweepInfo() const;
+    void SetSweepInfo(const SweepInfo& info);
+    uint32_t GetSweepIdentifier() const { return m_recording_index; }
 
-    // "START_BAROMETRIC_PRESSURE".
-    int32_t GetStartBarometricPressure() const { return m_start_barometric_pressure; }
-    void SetStartBarometricPressure(int32_t pressure) { m_start_barometric_pressure = pressure; }
-
-    // The title of the channel with the given number, the translated "None" when
-    // there is no such channel.
-    wxString GetChannelTitle(int channelNumber) const;
-
-    // The settings-file block and data header belong to the acquisition core;
-    // until it is present these report ERR_NOT_AVAILABLE and touch nothing.
-    int WriteSettings(wxOutputStream& stream, double displayTime, int a, int b) const;
-    int ReadSettings(wxInputStream& stream);
-    int WriteHeader(wxOutputStream& stream) const;
+    // ---- fields (defaults after SetDefaults)
+    double m_version = 0.0;                  // 26.021; always written as such
+    double m_speed = 0.0;                    // 100 samples per second per channel
+    double m_requested_speed = 0.0;          // -1; not written
+    uint64_t m_analog_used = 0;              // 0x1F
+    uint32_t m_dac_used = 0;                 // 0; outputs 32 and up land on m_din_used
+    uint32_t m_din_used = 0;                 // 0
+    std::bitset<CHANNEL_TABLE_SIZE> m_displayed; // channels 0 to 3; bit n: number n shown
+    std::bitset<128> m_analog_device_ends;   // bit n: a device's analog inputs end at count n
+    uint64_t m_dac_device_ends = 0;          // bit n: a device's outputs end at count n
+    uint32_t m_device_flags = 0;
+    int32_t m_start_mode = 0;
+    int32_t m_trigger_channel = 0;           // -1
+    int32_t m_stop_mode = 0;
+    float m_stop_time = 0.0f;
+    int32_t m_trigger_condition = 0;         // 4
+    float m_trigger_high = 0.0f;             // 10
+    float m_trigger_low = 0.0f;              // -10
+    float m_pretrigger_ms = 0.0f;
+    int32_t m_start_outputs = 0;             // 1
+    int32_t m_acquisition_mode = 0;
+    wxString m_acquisition_mode_text;
+    int32_t m_num_sweeps = 0;                // 1
+    float m_sweep_delay = 0.0f;
+    int32_t m_start_delay_samples = 0;       // working value, never stored
+    int32_t m_audio_channel = 0;             // -1
+    uint32_t m_recording_index = 0;          // high 16: group; low 16: index
+    int32_t m_save_every_blocks = 0;
+    wxDateTime m_start_time;                 // invalid
+    int32_t m_num_analog_inputs = 0;
+    int32_t m_num_outputs = 0;
+    int32_t m_num_digital_inputs = 0;
+    int32_t m_num_digital_outputs = 0;
+    float m_max_rate = 0.0f;
+    bool m_rate_is_aggregate = false;
+    wxString m_device_names;
+    wxString m_device_ids;
+    wxString m_device_report;
+    wxString m_pc_user_name;
+    wxString m_start_text;
+    wxString m_settings_name;
+    int32_t m_num_points = 0;
+    int32_t m_binary_data = 0;
+    int32_t m_barometric_pressure = 0;       // -1 when none was read
+    bool m_options_flag = false;
+    std::vector<CChannelUnitsSettings> m_ain_settings;
+    std::vector<CChannelUnitsSettings> m_dac_settings;
+    std::vector<CChannelUnitsSettings> m_din_settings;
+    std::vector<CChannelUnitsSettings> m_comp_settings;
+    std::vector<CCompChannelSettings> m_comp_channels;
+    std::vector<CDacChannelSettings> m_output_settings;
+    // The data module's online calculation records; not owned.
+    std::vector<CKymOnlineCalcData*>* m_calc_data_list = nullptr;
+    uint32_t m_hardware_setup = 0;
+    ERGStimSetting m_erg_stim;
 
 private:
-    static bool TestBit(uint64_t bits, int index)
-    {
-        return index >= 0 && index < 64 && ((bits >> index) & 1u) != 0;
-    }
-    static void SetBit(uint64_t& bits, int index, bool on)
-    {
-        if (index < 0 || index >= 64)
-            return;
-        if (on)
-            bits |= (uint64_t{1} << index);
-        else
-            bits &= ~(uint64_t{1} << index);
-    }
-
-    double m_speed = 1000.0;
-    wxDateTime m_start_time; // invalid
-    int32_t m_point_count = 0;
-    wxString m_title;
-    uint64_t m_analog_bits = 0;
-    uint64_t m_output_bits = 0;
-    uint64_t m_digital_input_bits = 0;
-    std::vector<CChannelUnitsSettings> m_analog_units;
-    std::vector<CChannelUnitsSettings> m_output_units;
-    std::vector<CChannelUnitsSettings> m_digital_input_units;
-    std::vector<CChannelUnitsSettings> m_computed_units;
-    std::vector<CCompChannelSettings> m_comp_channels;
-    SweepInfo m_sweep_info;
-    int32_t m_start_barometric_pressure = 0;
+    static std::atomic<float> s_barometric_pressure;
+    static std::atomic<ISettingsConversionHost*> s_conversion_host;
 };

@@ -324,10 +324,14 @@ int CChannelUnitsSettings::AttachHardwareChannel(CHardwareChannel* channel)
 bool CChannelUnitsSettings::WriteSetting(wxOutputStream& stream)
 {
     m_title = LineSafe(m_title);
+    return static_cast<const CChannelUnitsSettings&>(*this).WriteSetting(stream);
+}
 
+bool CChannelUnitsSettings::WriteSetting(wxOutputStream& stream) const
+{
     wxCLocaleTextOutputStream out(stream, wxEOL_NATIVE, wxMBConvStrictUTF8());
     const wxString sep = wxS(": ");
-    out << wxS("    GENERAL: ") << m_title << sep << LineSafe(m_default_title) << sep << LineSafe(m_units) << sep
+    out << wxS("    GENERAL: ") << LineSafe(m_title) << sep << LineSafe(m_default_title) << sep << LineSafe(m_units) << sep
         << LineSafe(m_hardware_units) << sep << SlopeText(m_slope) << sep << m_offset << sep << m_top << sep
         << m_bottom << sep << static_cast<int32_t>(m_mode_index + 1) << sep << m_chart_function_index << wxS("\n");
 

@@ -47,6 +47,8 @@ public:
 
     // Writes the channel block. Colons in the title become blanks in the record too.
     bool WriteSetting(wxOutputStream& stream);
+    // The same for a record that cannot change: only the text written has blanks.
+    bool WriteSetting(wxOutputStream& stream) const;
     // Reads one channel block: true when a block was read (or the stream ended),
     // false at the end of the list (a line whose key ends the calibration list).
     bool ReadSetting(wxInputStream& stream);

@@ -1,6 +1,7 @@
 #include "foundation/MemberLines.h"
 
 #include <cmath>
+#include <string>
 
 bool ParseMemberInt(const wxString& text, int32_t& value)
 {
@@ -53,4 +54,85 @@ bool ParseMemberDouble(const wxString& text, double& value)
         return false;
     value = v;
     return true;
+}
+
+wxString LineKey(const wxString& line, const wxString& separators)
+{
+    const size_t end = line.find_first_of(separators);
+    return end == wxString::npos ? line : line.substr(0, end);
+}
+
+void PushBackLine(wxInputStream& stream, const wxString& line)
+{
+    const wxString text = line + wxS("\n");
+    const std::string bytes = text.utf8_string();
+    stream.Ungetch(bytes.data(), bytes.size());
+    // A last line without line end left the stream at its end; the line put back
+    // is still to be read.
+    if (stream.GetLastError() == wxSTREAM_EOF)
+        stream.Reset();
+}
+
+bool ParseLeadingInt(const wxString& text, int32_t& value, size_t pos)
+{
+    const size_t n = text.length();
+    while (pos < n && (text[pos] == ' ' || text[pos] == '\t'))
+        ++pos;
+    bool negative = false;
+    if (pos < n && (text[pos] == '+' || text[pos] == '-'))
+        negative = text[pos++] == '-';
+    auto digit = [&](size_t i) { return i < n && text[i] >= '0' && text[i] <= '9'; };
+    if (!digit(pos))
+        return false;
+    int64_t v = 0;
+    for (; digit(pos); ++pos)
+    {
+        v = v * 10 + (text[pos].GetValue() - '0');
+        if (v > static_cast<int64_t>(INT32_MAX) + 1)
+            return false;
+    }
+    v = negative ? -v : v;
+    if (v < INT32_MIN || v > INT32_MAX)
+        return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+std::vector<wxString> SplitFields(const wxString& line, wxUniChar separator)
+{
+    std::vector<wxString> fields;
+    wxString field;
+    for (wxUniChar c : line)
+    {
+        if (c == separator)
+        {
+            fields.push_back(field);
+            field.clear();
+        }
+        else
+            field += c;
+    }
+    if (!field.empty())
+        fields.push_back(field);
+    return fields;
+}
+
+std::vector<wxString> SplitTokens(const wxString& line, const wxString& separators)
+{
+    std::vector<wxString> tokens;
+    wxString token;
+    for (wxUniChar c : line)
+    {
+        if (separators.Find(c) != wxNOT_FOUND)
+        {
+            if (!token.empty())
+                tokens.push_back(token);
+            token.clear();
+        }
+        else
+            token += c;
+    }
+    if (!token.empty())
+        tokens.push_back(token);
+    return tokens;
 }

@@ -6,6 +6,7 @@
 namespace vgf {
 enum ResultCode : int32_t
 {
+    WARN_WAITING_FOR_DATA = -3,      // no data from the device yet
     RESULT_OK = 0,
     ERR_DIVISION_BY_ZERO = 1,
     ERR_GENERIC = 5,
@@ -15,6 +16,7 @@ enum ResultCode : int32_t
     ERR_SENDING_COMMAND = 9,
     ERR_IDENTIFYING_DEVICE = 10,
     ERR_FUNCTION_NOT_SUPPORTED = 11,
+    ERR_RESTART_HARDWARE = 13,       // a recorder did not identify itself
     ERR_NO_CHANNELS_SELECTED = 14,
     ERR_OPEN_FILE_WRITE = 15,
     ERR_OPEN_FILE_READ = 16,
@@ -25,17 +27,22 @@ enum ResultCode : int32_t
     ERR_NO_DATA_RECORDED = 21,
     ERR_CHANNEL_INFO_UNAVAILABLE = 22,
     ERR_INSUFFICIENT_MEMORY = 23,
+    ERR_HEADER_CHANNEL_COUNT = 25, // header channel count disagrees with the channel masks
     ERR_BUFFER_FILE_WRITE = 28,
     ERR_BUFFER_FILE_READ = 29,
+    ERR_STIM_BLOCK_WRITE = 31,       // a stimulator block cannot be written to the bulk pipe
     ERR_READ_MARKS = 32,
     ERR_WRITE_MARKS = 33,
     ERR_READ_ARTIFACTS = 34,
     ERR_WRITE_ARTIFACTS = 35,
     ERR_INVALID_BLOCK = 39,
+    ERR_NO_SAMPLING_RATE = 40,     // block or display without sampling rate
     ERR_INVALID_CHANNEL = 43,
     ERR_INVALID_MARK = 44,
     ERR_CREATING_FOLDER = 47,
+    ERR_DELETING_FOLDER = 48,      // a folder cannot be opened, moved or removed
     ERR_RECORDING_MUST_STOP = 49,
     ERR_NO_CURSOR_FOR_MARK = 50,
+    ERR_SWEEP_IN_GROUP = 51,
 };
 }

@@ -1,0 +1,102 @@
+#pragma once
+// The stimulator parameter set of one output: mode, levels, times and counts, and
+// a copy of the limits of the output that plays it. The acquisition settings keep
+// one per output and write them into their settings block as the two parameter
+// lines ("    DAC_CUSTOM_PARAMETERS" and "    DAC_PARAMETERS: ").
+//
+// Least form: the record, its defaults, its limits and the two parameter lines.
+// The derivation of dependent values for the stimulator editor (Update, stepping,
+// queued parameter changes, descriptions, comparison) is not part of it yet.
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "channels/DacChannel.h" // DacOutputCapabilities
+
+class wxInputStream;
+class wxOutputStream;
+class wxCLocaleTextInputStream;
+
+class CDacChannelSettings
+{
+public:
+    // Mode codes 0 "Off" to 20 "Heater".
+    static constexpr int32_t MODE_OFF = 0;
+    static constexpr int32_t MODE_PULSE = 1;
+    static constexpr int32_t MODE_CONSTANT = 3;
+    static constexpr int32_t MODE_CUSTOM_VOLTAGE = 7;
+    static constexpr int32_t MODE_CUSTOM_TIME_VOLTAGE = 9;
+    static constexpr int32_t MODE_HV_TISSUE = 18;
+    static constexpr int32_t MODE_COUNT = 21;
+    // A parameter line from a file holds at most this many custom points; outputs
+    // keep a few thousand, never millions.
+    static constexpr size_t MAX_CUSTOM_POINTS = 65536;
+
+    CDacChannelSettings();
+    // Copies every field but the derived ones (step increment, step count,
+    // off-time floor), which the next derivation gives again.
+    CDacChannelSettings(const CDacChannelSettings& other);
+    CDacChannelSettings& operator=(const CDacChannelSettings& other);
+    virtual ~CDacChannelSettings();
+    void CopyFrom(const CDacChannelSettings& other);
+
+    // Protocol defaults; entry flags, time-resolution code, start-with-recording,
+    // capability record and custom points stay.
+    void SetDefaults();
+    // Time-base factor of the time-resolution code (output time step / base step).
+    double GetUnitScale() const;
+    // Clamps the parameters to the capability record; 1 when a custom point changed.
+    int ApplyLimits();
+
+    // The two parameter lines; true.
+    bool WriteParameters(wxOutputStream& stream) const;
+    // One record from its two lines: true when a parameter line was read; false at
+    // a line whose key is "DAC_SETTINGS_END" (consumed), at the end of the stream,
+    // or when no parameter line follows. The capability record is kept, so the
+    // limits applied are those of the output the record belongs to.
+    bool ReadParameters(wxInputStream& stream);
+    // The same on a text reader already open on the stream (the settings block).
+    bool ReadParameters(wxCLocaleTextInputStream& text);
+
+    // Shared step sizes of the stimulator tool panel (every default construction
+    // sets them back to 1.0, 0.1 and 0.1; the parameter line carries them).
+    static float GetFrequencyStep();
+    static float GetAmplitudeStep();
+    static float GetTimeStep();
+    static void SetSteps(float frequencyStep, float amplitudeStep, float timeStep);
+
+    // Fields, in record order (times in seconds, levels in the output's units).
+    bool m_bipolar = false;
+    bool m_start_with_recording = false;
+    float m_delay = 0.0f;
+    float m_amplitude = 0.0f;
+    float m_stop_amplitude = 0.0f;
+    float m_holding_level = 0.0f;
+    int32_t m_pulse_count = 1;
+    float m_pulse_width = 1.0f;
+    float m_off_time = 0.0f;
+    float m_frequency = 1.0f;
+    int32_t m_repetitions = 1;
+    float m_inter_train = 0.0f;
+    float m_delay_level = 0.0f;
+    float m_time_off_level = 0.0f;
+    int32_t m_mode = MODE_OFF;
+    uint32_t m_entry_flags = 0;  // low 4 bits used
+    float m_duration = 1.0f;
+    float m_step_increment = 0.0f;
+    int32_t m_time_resolution = 0;
+    float m_gain = 1.0f;
+    float m_extra_interval1 = 0.0f; // milliseconds
+    float m_extra_interval2 = 0.0f; // milliseconds
+    int32_t m_source_channel = 0;
+    int32_t m_step_count = 1;
+    int32_t m_train_count = 1;
+    int32_t m_s2_pulse_count = 0;
+    int32_t m_s3_pulse_count = 0;
+    DacOutputCapabilities m_capabilities;
+    wxString m_file_name;
+    std::vector<float> m_custom_points;
+    bool m_off_time_floor = false;
+    float m_points_per_unit = 0.0f;
+};
