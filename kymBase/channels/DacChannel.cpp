@@ -1,0 +1,88 @@
+#include "channels/DacChannel.h"
+
+#include <limits>
+
+#include "channels/DacChannelSettings.h"
+#include "channels/UnitsConverter.h"
+
+CDacChannel::CDacChannel() : m_settings(std::make_unique<CDacChannelSettings>())
+{
+    m_settings->m_capabilities = m_capabilities;
+}
+
+CDacChannel::CDacChannel(const CDacChannel& other)
+    : CHardwareChannel(other), m_capabilities(other.m_capabilities),
+      m_settings(std::make_unique<CDacChannelSettings>(*other.m_settings))
+{
+}
+
+CDacChannel& CDacChannel::operator=(const CDacChannel& other)
+{
+    if (this != &other)
+    {
+        CHardwareChannel::operator=(other);
+        m_capabilities = other.m_capabilities;
+        *m_settings = *other.m_settings;
+    }
+    return *this;
+}
+
+CDacChannel::~CDacChannel() = default;
+
+void CDacChannel::SetOutputCapabilities(const DacOutputCapabilities& capabilities)
+{
+    m_capabilities = capabilities;
+    m_settings->m_capabilities = capabilities;
+}
+
+void CDacChannel::SetSegmentMemory(int32_t count)
+{
+    m_capabilities.segmentMemory = count;
+    m_settings->m_capabilities = m_capabilities;
+}
+
+int CDacChannel::WriteCapabilities(CDacChannelSettings& entry)
+{
+    entry.m_capabilities = m_capabilities;
+    entry.ApplyLimits();
+    *m_settings = entry;
+    return 0;
+}
+
+double CDacChannel::TakeAverage()
+{
+    const double largest = m_largest;
+    m_largest = std::numeric_limits<double>::lowest();
+    return largest;
+}
+
+void CDacChannel::AddRaw(float raw)
+{
+    const double value = m_converter ? m_converter->Convert(raw) : raw;
+    if (value > m_largest)
+        m_largest = value;
+}
+
+int CDacChannel::AddSample(const uint16_t& raw)
+{
+    AddRaw(static_cast<float>(raw));
+    return 0;
+}
+
+int CDacChannel::AddSample(const uint32_t& raw)
+{
+    AddRaw(static_cast<float>(raw));
+    return 0;
+}
+
+int CDacChannel::AddSample(const int16_t& raw)
+{
+    AddRaw(static_cast<float>(raw));
+    return 0;
+}
+
+int CDacChannel::AddSample(const int32_t& raw)
+{
+    AddRaw(static_cast<float>(raw));
+    return 0;
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The wire protocol of the classic single-channel recorders (KYM366 and its
+// amplifier twin): the vendor request codes, the words their arguments are
+// built from, the identification block, and the conversion of sample frames
+// into per-channel samples. Pure functions on values and byte buffers, so that
+// every rule can be checked without a recorder.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "channels/DacChannel.h"
+#include "channels/DigInputChannel.h"
+
+// The serial text and the numbers read from it.
+struct ClassicIdentification
+{
+    wxString serial;
+    int board = 0;    // between the last 'B' and the last 'N'
+    int year = 0;     // the first four characters
+    int firmware = 0; // after the last 'F'
+};
+
+class CDacChannelSettings;
+
+class CClassicProtocol
+{
+public:
+    // Vendor request codes (all device-to-host, request type 0xC0).
+    enum Request : uint8_t
+    {
+        REQ_IDENTIFY = 0,
+        REQ_START = 1,
+        REQ_TIMER = 2,
+        REQ_STOP = 3,
+        REQ_SYNC_MODE = 4,
+        REQ_DIGITAL_OUT = 5,
+        REQ_OUTPUT_OFF = 6,
+        REQ_FIRE = 7,
+        REQ_CUSTOM_ANNOUNCE = 8,
+        REQ_CUSTOM_END = 9,
+        REQ_INPUT_MODE = 11,
+        REQ_SYNC_READ = 13,
+        REQ_SYNC_DRIVE = 14,
+    };
+
+    static constexpr uint16_t IDENTIFY_VALUE = 0x0BF0;
+    static constexpr uint16_t IDENTIFY_LENGTH = 64;
+    static constexpr uint16_t SYNC_REPLY_LENGTH = 8;
+    // Request 3 while a recording is set up or ended, and while merely quieting.
+    static constexpr uint16_t STOP_RECORDING_VALUE = 0x8000;
+    static constexpr uint16_t STOP_RECORDING_INDEX = 0x8000;
+    static constexpr uint16_t QUIET_VALUE = 0x7FFF;
+    static constexpr uint16_t QUIET_INDEX = 0;
+    static constexpr uint16_t OUTPUT_OFF_VALUE = 0x7FFF;
+    // Reply length once the firmware number is above 2.
+    static constexpr uint16_t REPLY_LENGTH_NEW_FIRMWARE = 8;
+    static constexpr int TIMER_CLOCK = 200000;
+    static constexpr uint16_t NO_LOW_PASS = 0xFFFF;
+    static constexpr size_t SERIAL_CHARACTERS = 13;
+
+    // Reads the serial text from an identification block (bytes 4, 6, ... 28,
+    // low byte of each little-endian unit; a zero ends it early). Characters
+    // that could break a text line or field (control characters, ':') become
+    // '_'. withYear: the year is read from the first four characters.
+    static ClassicIdentification ParseIdentification(const uint8_t* block, size_t length, bool withYear);
+    // The leading decimal digits of a text as a number; 0 when none (bounded,
+    // never overflows).
+    static int LeadingNumber(const wxString& text);
+
+    // n - (200000 / subFrameRate) in 16 bits; false when the rate is below 1
+    // (no timer word exists for it).
+    static bool TimerWord(int analogInputs, int subFrameRate, uint16_t& word);
+    // Position of the first low-pass table entry not below the corner; 0xFFFF
+    // above the last. With the filter step, index 5 becomes 6 and 13 becomes 14.
+    static uint16_t LowPassIndex(double cornerHz, bool filterStep);
+    // High-pass code of a corner in mHz, after the board and year rules for
+    // 2000 mHz (yearRule: the KYM366's rule for 2019 and later).
+    static uint16_t HighPassCode(int cornerMilliHz, int board, int year, bool yearRule);
+    static uint16_t GainHighPassWord(int gainCode, uint16_t highPassCode);
+    // The synchronisation mode sent with request 4.
+    static uint16_t SyncModeWord(bool syncEnabled, bool master, int role);
+
+    // Converts `samples` samples of S sub-frames each from little-endian words
+    // (sub-frame order: analog inputs, the recorded output, digital inputs) and
+    // appends per sample: each analog mean, the output's largest value, each
+    // digital input's gathered bits. Returns the values written.
+    // No allocation: runs on the acquisition worker for every read.
+    template <typename AnalogChannel>
+    static size_t ConvertFrames(const uint8_t* bytes, int samples, int subFrames,
+                                const std::vector<AnalogChannel*>& analog, CDacChannel* output,
+                                const std::vector<CDigInputChannel*>& digital, float* values)
+    {
+        size_t written = 0;
+        const uint8_t* p = bytes;
+        for (int s = 0; s < samples; ++s)
+        {
+            for (int k = 0; k < subFrames; ++k)
+            {
+                for (AnalogChannel* channel : analog)
+                {
+                    channel->AddSample(LittleEndianWord(p));
+                    p += 2;
+                }
+                if (output)
+                {
+                    output->AddSample(LittleEndianWord(p));
+                    p += 2;
+                }
+                for (CDigInputChannel* channel : digital)
+                {
+                    channel->AddSample(LittleEndianWord(p));
+                    p += 2;
+                }
+            }
+            for (AnalogChannel* channel : analog)
+                values[written++] = static_cast<float>(channel->TakeAverage());
+            if (output)
+                values[written++] = static_cast<float>(output->TakeMaximum());
+            for (CDigInputChannel* channel : digital)
+                values[written++] = static_cast<float>(channel->TakeBits());
+        }
+        return written;
+    }
+
+    static uint16_t LittleEndianWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+    static const std::vector<int>& LowPassTable();
+
+    // ---- Stimulator blocks (bulk OUT) ----
+    static constexpr size_t PARAMETER_BLOCK_BYTES = 64;
+    static constexpr size_t PARAMETER_COMPARE_BYTES = 39; // bytes 0 to 38
+    static constexpr size_t CUSTOM_BLOCK_BYTES = 1024;
+    static constexpr size_t MAX_CUSTOM_VALUES = 512;
+    static constexpr int32_t MODE_TRIANGLE = 6;
+
+    // Builds the 64-byte parameter block of a (non-custom) waveform. Sets the
+    // settings' step increment first, as the block carries it. False when the
+    // settings give no time step (nothing to count ticks in).
+    static bool BuildParameterBlock(CDacChannelSettings& settings, int fire, uint8_t* block);
+    // The entries of a custom waveform (2 bytes per value, or 4 per time-value
+    // pair), the announcement's value count, its clock divider and the level
+    // code of the last value. False when fewer than 2 values or no time step.
+    static bool BuildCustomEntries(const CDacChannelSettings& settings, std::vector<uint8_t>& entries,
+                                   uint16_t& count, uint16_t& clockDivider, uint16_t& lastLevel);
+    // Level code of a voltage: 0 is -5 V, 65535 is +5 V.
+    static uint16_t LevelCode(float volts);
+};
