@@ -164,9 +164,55 @@ CDataChannel& CDataChannel::operator=(const CDataChannel& other)
     return *this;
 }
 
+CDataChannel::CDataChannel(CDataChannel&& other) noexcept
+{
+    MoveFrom(other);
+}
+
+CDataChannel& CDataChannel::operator=(CDataChannel&& other) noexcept
+{
+    if (this != &other)
+    {
+        CloseBufferFile();
+        MoveFrom(other);
+    }
+    return *this;
+}
+
 CDataChannel::~CDataChannel()
 {
     CloseBufferFile();
+}
+
+void CDataChannel::MoveFrom(CDataChannel& other) noexcept
+{
+    m_heldValue = other.m_heldValue;
+    m_name = std::move(other.m_name);
+    m_kind = other.m_kind;
+    m_samples = std::move(other.m_samples);
+    m_holdingStore = std::move(other.m_holdingStore);
+    m_displayRing = std::move(other.m_displayRing);
+    m_importFilter = std::move(other.m_importFilter);
+    m_ringLength = other.m_ringLength;
+    m_pendingSlope = other.m_pendingSlope;
+    m_pendingOffset = other.m_pendingOffset;
+    m_holdState.store(other.m_holdState.load(std::memory_order_acquire), std::memory_order_release);
+    m_index = other.m_index;
+    m_slope = other.m_slope;
+    m_offset = other.m_offset;
+    m_recordedCount = other.m_recordedCount;
+    m_changed = other.m_changed;
+    m_sweepCount = other.m_sweepCount;
+    m_writer = std::move(other.m_writer);
+    m_decimation = other.m_decimation;
+    m_decimationCounter = other.m_decimationCounter;
+    m_settlingCount = other.m_settlingCount;
+    // A moved-from deque may hold anything valid; say plainly that it is empty.
+    other.m_samples.clear();
+    other.m_holdingStore.clear();
+    other.m_displayRing.clear();
+    other.m_ringLength = 0;
+    other.m_holdState.store(HOLD_NONE, std::memory_order_release);
 }
 
 void CDataChannel::CopyFrom(const CDataChannel& other)
@@ -462,6 +508,13 @@ int CDataChannel::WriteChannelFile(const wxString& folder, bool onlyIfAbsent)
         return vgf::RESULT_OK;
     m_decimation = 1;
     return WriteBufferFile(path, m_samples.begin(), m_samples.end(), m_slope, m_offset);
+}
+
+int CDataChannel::WriteRangeToFile(int first, int last, const wxString& path) const
+{
+    const auto [begin, end] = CropRange(m_samples.size(), first, last);
+    return WriteBufferFile(path, m_samples.begin() + static_cast<ptrdiff_t>(begin),
+                           m_samples.begin() + static_cast<ptrdiff_t>(end), m_slope, m_offset);
 }
 
 int CDataChannel::CropToRangeAndWrite(int first, int last, const wxString& folder)

@@ -43,8 +43,14 @@ public:
 
     CDataChannel();
     explicit CDataChannel(int index);
+    // A copy takes the samples and calibration, never the open buffer file, which
+    // stays with the source (a file has one writer).
     CDataChannel(const CDataChannel& other);
     CDataChannel& operator=(const CDataChannel& other);
+    // A move takes everything, the open buffer file included; the source is left
+    // without samples and without buffer file. The target's own file is closed first.
+    CDataChannel(CDataChannel&& other) noexcept;
+    CDataChannel& operator=(CDataChannel&& other) noexcept;
     virtual ~CDataChannel();
 
     static int KindFromIndex(int index);
@@ -112,6 +118,9 @@ public:
     int ReadChannelFile(const wxString& folder, int& counter, const CProgressGauge& gauge = {});
     // 15 when the file cannot be created or written (the old file is then left as it was).
     int WriteChannelFile(const wxString& folder, bool onlyIfAbsent);
+    // Writes samples [first, last) (limited to the store) as a complete buffer file at
+    // path, leaving the channel unchanged. 15 when the file cannot be written.
+    int WriteRangeToFile(int first, int last, const wxString& path) const;
     // 15 when the file cannot be created (the store is then untouched) or written.
     int CropToRangeAndWrite(int first, int last, const wxString& folder);
     // 18 for n < 1 (nothing changes); 15 as CropToRangeAndWrite.
@@ -144,6 +153,7 @@ public:
 
 private:
     void CopyFrom(const CDataChannel& other);
+    void MoveFrom(CDataChannel& other) noexcept;
     void ApplyPendingCalibration();
     void Rescale(double newSlope, double newOffset);
     float StoreRecorded(float value, const int& pos);

@@ -675,7 +675,7 @@ bool CDisplayChannel::HasMarkedInterval(int a, int b) const
         const int32_t kind = mark.GetKind();
         if (kind != MARK_KIND_RANGE_START && kind != MARK_KIND_RANGE_END)
             continue;
-        const int32_t p = mark.GetDisplayPosition();
+        const int32_t p = mark.GetDisplayIndex();
         if (p >= a && p <= b)
             return true;
         if (kind == MARK_KIND_RANGE_START)

@@ -160,7 +160,7 @@ void CDisplayState::ShiftMarksLocked(int32_t offset, int32_t block)
     if (!m_marks)
         return;
     for (CMark& mark : *m_marks)
-        mark.Shift(offset, block);
+        mark.UpdateDisplayIndex(offset, block);
 }
 
 // ---- Cursors ----

@@ -2,7 +2,10 @@
 // Definition record of a computed channel (the fields read so far; the full
 // record and its text block come with the computed channels).
 #include <cstdint>
+#include <vector>
 #include <wx/string.h>
+
+class CKymOnlineCalcData;
 
 class CCompChannelSettings
 {
@@ -27,4 +30,21 @@ public:
     int32_t m_filterKind = 0;
     wxString m_channelName;
     wxString m_units;
+    // The four channels the function reads, by channel number (-1 none).
+    static constexpr int SOURCE_COUNT = 4;
+    int32_t m_sourceChannels[SOURCE_COUNT] = {-1, -1, -1, -1};
+
+    // Context handed over just before each block recalculation: the settings'
+    // barometric pressure and the data module's online calculation records.
+    void SetCalculationContext(double barometricPressure, std::vector<CKymOnlineCalcData*>* calcData)
+    {
+        m_contextBarometricPressure = barometricPressure;
+        m_contextCalcData = calcData;
+    }
+    double m_contextBarometricPressure = 0.0;
+    std::vector<CKymOnlineCalcData*>* m_contextCalcData = nullptr;
+
+    // Same definition (every field): a recalculation recomputes a channel whose
+    // definition differs from the one it was last computed from.
+    bool operator==(const CCompChannelSettings& other) const = default;
 };

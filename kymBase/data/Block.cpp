@@ -3,22 +3,47 @@
 #include <algorithm>
 #include <cmath>
 
-CBlock::CBlock() { m_decimation.fill(1); }
+CBlock::CBlock()
+{
+    m_decimation.fill(1);
+    m_delays.fill(0);
+}
 
 CBlock::CBlock(int32_t number) : CBlock() { m_block_number = number; }
 
-CBlock::CBlock(const CBlock& other) : CBlock() { CopyTemplate(other); }
+CBlock::CBlock(const CBlock& other) : CBlock() { CopyCommon(other); }
 
 CBlock& CBlock::operator=(const CBlock& other)
 {
     if (this != &other)
-        CopyTemplate(other);
+        CopyCommon(other);
+    return *this;
+}
+
+CBlock::CBlock(CBlock&& other) noexcept : CBlock() { MoveFrom(other); }
+
+CBlock& CBlock::operator=(CBlock&& other) noexcept
+{
+    if (this != &other)
+        MoveFrom(other);
     return *this;
 }
 
 CBlock::~CBlock() = default;
 
-void CBlock::CopyTemplate(const CBlock& other)
+int32_t FirstChannelNumberOfKind(int32_t kind)
+{
+    switch (kind)
+    {
+    case CHANNEL_KIND_ANALOG: return 0;
+    case CHANNEL_KIND_OUTPUT: return CAcquisitionSettings::FIRST_OUTPUT_CHANNEL;
+    case CHANNEL_KIND_DIGITAL: return CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL;
+    case CHANNEL_KIND_COMPUTED: return CAcquisitionSettings::FIRST_COMPUTED_CHANNEL;
+    default: return -1;
+    }
+}
+
+void CBlock::CopyCommon(const CBlock& other)
 {
     m_settling_count = other.m_settling_count;
     m_block_number = other.m_block_number;
@@ -27,9 +52,46 @@ void CBlock::CopyTemplate(const CBlock& other)
     m_device_channel_counts = other.m_device_channel_counts;
     m_calc_state = other.m_calc_state;
     m_decimation = other.m_decimation;
+    m_delays = other.m_delays;
     m_last_calc_result = 0;
     m_changed_channels.fill(0);
+    // The table pointed into this block's own stores as they were; nothing is registered now.
+    m_channel_data.fill(nullptr);
     RebuildChannelPointers();
+}
+
+void CBlock::MoveFrom(CBlock& other) noexcept
+{
+    m_acquisition_settings = other.m_acquisition_settings;
+    m_din_channels = std::move(other.m_din_channels);
+    m_dac_channels = std::move(other.m_dac_channels);
+    m_analog_channels = std::move(other.m_analog_channels);
+    m_computed_channels = std::move(other.m_computed_channels);
+    m_changed_channels = other.m_changed_channels;
+    m_artifacts = std::move(other.m_artifacts);
+    m_marks = std::move(other.m_marks);
+    m_block_number = other.m_block_number;
+    m_decimation = other.m_decimation;
+    m_delays = other.m_delays;
+    m_working_folder = std::move(other.m_working_folder);
+    m_device_channel_counts = std::move(other.m_device_channel_counts);
+    m_gaze_data = std::move(other.m_gaze_data);
+    m_video_capture = std::move(other.m_video_capture);
+    m_settling_count = other.m_settling_count;
+    m_calc_state = std::move(other.m_calc_state);
+    m_time_offset = other.m_time_offset;
+    m_last_calc_result = other.m_last_calc_result;
+    m_duration = other.m_duration;
+    m_video_document_offset = other.m_video_document_offset;
+    m_start_time = other.m_start_time;
+    m_video_delay = other.m_video_delay;
+    m_video_offset = other.m_video_offset;
+    // Moving a vector keeps its elements where they are, but the table of this block
+    // must not point into the other's: re-register on the next recalculation.
+    m_channel_data.fill(nullptr);
+    other.m_channel_data.fill(nullptr);
+    RebuildChannelPointers();
+    other.RebuildChannelPointers();
 }
 
 void CBlock::RebuildChannelPointers()
@@ -39,6 +101,16 @@ void CBlock::RebuildChannelPointers()
     for (auto* group : {&m_analog_channels, &m_dac_channels, &m_din_channels})
         for (CDataChannel& channel : *group)
             m_channels.push_back(&channel);
+}
+
+bool CBlock::IsChannelListCurrent() const
+{
+    size_t k = 0;
+    for (const auto* group : {&m_analog_channels, &m_dac_channels, &m_din_channels})
+        for (const CDataChannel& channel : *group)
+            if (k >= m_channels.size() || m_channels[k++] != &channel)
+                return false;
+    return k == m_channels.size();
 }
 
 double CBlock::GetRate() const { return m_acquisition_settings.GetSpeed(); }
@@ -75,6 +147,7 @@ const CDataChannel* CBlock::FindDataChannel(int32_t channel) const
 void CBlock::RebuildChannelList()
 {
     m_computed_channels.clear();
+    m_delays.fill(0);
     // The table pointed into stores that may just have moved or gone.
     m_channel_data.fill(nullptr);
     m_changed_channels.fill(0);
@@ -170,13 +243,34 @@ void CBlock::ArtifactsFromMarks()
         if (mark.GetKind() == MARK_KIND_RANGE_START)
         {
             pending = true;
-            start = mark.GetIndex();
+            start = mark.GetDatapointIndex();
         }
         else if (mark.GetKind() == MARK_KIND_RANGE_END && pending)
         {
-            m_artifacts.push_back(CArtifact::FromSigned(start, mark.GetIndex(), mark.GetChannel()));
+            m_artifacts.push_back(CArtifact::FromSigned(start, mark.GetDatapointIndex(), mark.GetChannel()));
             pending = false;
         }
     }
     SortArtifacts(m_artifacts);
+}
+
+// ---------------------------------------------------------------- mark maintenance
+
+void CBlock::ClearMarkChannel(int32_t block, const CMark& mark)
+{
+    CMarkList::iterator it;
+    if (FindMarkById(block, mark.GetMarkId(), it) != vgf::RESULT_OK)
+        return;
+    // Channel first: a mark without channel keeps no position.
+    it->SetChannel(-1);
+    it->SetPosition(-1.0);
+}
+
+int32_t CBlock::SetMarkText(int32_t block, int32_t identifier, const wxString& text)
+{
+    CMarkList::iterator it;
+    const int32_t result = FindMarkById(block, identifier, it);
+    if (result == vgf::RESULT_OK)
+        it->SetText(text);
+    return result;
 }

@@ -16,14 +16,35 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
 class CDisplayChannel;
+class wxZipOutputStream;
+class wxZipInputStream;
+
+// Receives a status text of a long block operation (a status bar field); may be empty.
+using CStatusText = std::function<void(const wxString&)>;
+
+// Channel kinds as the block's scaling operations take them.
+enum EChannelKind : int32_t
+{
+    CHANNEL_KIND_ANALOG = 0,
+    CHANNEL_KIND_OUTPUT = 1,
+    CHANNEL_KIND_DIGITAL = 2,
+    CHANNEL_KIND_COMPUTED = 3
+};
+// The first channel number of a kind; -1 for a value that names no kind.
+int32_t FirstChannelNumberOfKind(int32_t kind);
 
 // Channel numbers index 256-entry per-block tables; anything else means no channel.
 constexpr int32_t BLOCK_CHANNEL_COUNT = CAcquisitionSettings::CHANNEL_TABLE_SIZE;
 inline bool IsChannelNumber(int32_t channel) { return channel >= 0 && channel < BLOCK_CHANNEL_COUNT; }
+// The channel a mark-text token names: a letter and the number right after it (A n:
+// analog n - 1, S n: output n + 64, D n: digital n + 95, C n: computed n + 127; -1
+// outside the numbering). False, channel unchanged, for a letter that names no group.
+bool MarkTokenChannel(const wxString& token, int32_t& channel);
 
 // The rules of CBlock::FindPosition.
 enum EFindPositionRule : int32_t
@@ -47,6 +68,10 @@ public:
     // calculation state), not its data.
     CBlock(const CBlock& other);
     CBlock& operator=(const CBlock& other);
+    // Moves take everything, the data and the channels' open buffer files included,
+    // so a block list that grows never loses a block's samples or files.
+    CBlock(CBlock&& other) noexcept;
+    CBlock& operator=(CBlock&& other) noexcept;
     virtual ~CBlock();
 
     // Settings and the values kept in them.
@@ -67,10 +92,16 @@ public:
     void SetSettlingCount(int32_t count) { m_settling_count = count; }
     int32_t GetDecimation(int32_t channel) const { return IsChannelNumber(channel) ? m_decimation[channel] : 1; }
     int32_t GetLastCalcResult() const { return m_last_calc_result; }
+    // The largest start delay (samples) of the block's analog channels.
+    int32_t GetLargestDelay() const { return m_settling_count; }
+    // The delay in samples the last recalculation entered for a channel (0 outside 0..255).
+    int32_t GetChannelDelay(int32_t channel) const { return IsChannelNumber(channel) ? m_delays[channel] : 0; }
     bool IsChannelChanged(int32_t channel) const;
     double GetTimeOffset() const { return m_time_offset; }
 
-    // Channels. After changing an array, call RebuildChannelList.
+    // Channels. The channel list and the computation table point into the four
+    // arrays: after changing an array, call RebuildChannelList (CreateChannels
+    // reserves each array's final size, so set-up itself never moves a channel).
     std::vector<CDataChannel>& GetAnalogChannels() { return m_analog_channels; }
     std::vector<CDataChannel>& GetOutputChannels() { return m_dac_channels; }
     std::vector<CDataChannel>& GetDigitalChannels() { return m_din_channels; }
@@ -83,6 +114,33 @@ public:
     // the computed channels, clears the changed bits and the last calculation result,
     // and lowers the point count to the shortest listed channel.
     void RebuildChannelList();
+    // True while every entry of the channel list points at the array element it was
+    // built from (nothing was added to or removed from an array since).
+    bool IsChannelListCurrent() const;
+    // Builds the block's channels from its acquisition settings (in-use masks, device
+    // boundaries, units settings, computed-channel definitions). Returns 0.
+    int32_t CreateChannels();
+    // Recomputes the computed channels from the definitions of the given settings
+    // (which receive the settings' barometric pressure and calculation records).
+    // 0, or the first positive code of the computed-channel routines that differs
+    // from the previous recalculation's.
+    int32_t CalculateComputedChannels(CAcquisitionSettings& settings, const CStatusText& status = {});
+    // The sample store the last recalculation registered for a channel number, null
+    // when none (or after a rebuild).
+    const CSampleStore* GetRegisteredStore(int32_t channel) const
+    {
+        return IsChannelNumber(channel) ? m_channel_data[channel] : nullptr;
+    }
+
+    // Scaling of stored samples. Index within the kind (see EChannelKind).
+    // Moves the channel's offset so that the mean of [start, end) seconds becomes the
+    // baseline. 0; 22 when the index is beyond the kind's units settings.
+    int32_t SetBaseline(int32_t index, double start, double end, double baseline, int32_t kind);
+    // Stores the settings at the index and rescales that channel. 0; 22 for an index
+    // beyond the kind's units settings; other kinds 0.
+    int32_t SetCalibration(const CChannelUnitsSettings& settings, int32_t kind, int32_t index, bool force);
+    // Inverts the units settings of the channel number and rescales its samples.
+    void InvertChannel(int32_t kind, int32_t channel, bool force);
 
     // Marks.
     CMarkList& GetMarks() { return m_marks; }
@@ -93,10 +151,14 @@ public:
     int32_t AddMarkAtTime(const wxString& text, double seconds, int32_t channel);
     void AddLactateMarks(const std::map<float, float>& lactate);
     // Appends one table entry per mark inside the block; offset (seconds) in and out.
-    void CollectMarks(std::vector<CMarkTableEntry>& table, double& offset);
+    void CollectMarks(std::vector<MarkTimeEntry>& table, double& offset);
     // 0, 39 (another block's number) or 44 (no such mark).
     int32_t DeleteMark(int32_t block, int32_t identifier);
     int32_t SetMarkPosition(int32_t block, int32_t identifier, int32_t channel, double position);
+    // The mark with the mark's number (this block only) loses its channel.
+    void ClearMarkChannel(int32_t block, const CMark& mark);
+    // 0, 39 (another block's number) or 44 (no such mark).
+    int32_t SetMarkText(int32_t block, int32_t identifier, const wxString& text);
     int32_t FindMark(int32_t after, const wxString& text, wxString& foundText, int32_t& foundChannel, bool exact) const;
     bool FindPosition(double& seconds, int32_t channel, int32_t rule, float high, float low) const;
 
@@ -120,6 +182,28 @@ public:
                                 std::vector<CDisplayChannel>& traces, CMarkList& displayMarks,
                                 int32_t& displayPosition);
 
+    // Block members of the data file (kymBase/data/BlockMembers.cpp). The prefix is
+    // "blk%d" and a path separator; crc adds each member's CRC-32.
+    // 0; 15 a member could not be written; 16 a file of the folder did not open.
+    int32_t WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& prefix, uint32_t& crc,
+                                  const CStatusText& status = {});
+    // Handles one member (name from "blk" on), extracting it into the folder. Names
+    // other than "blk<N>/<known member>" are refused with 39. 0; 15/16 a folder file
+    // could not be written; 47 the folder cannot be made; 25/29/32/34 damaged member.
+    int32_t ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& name, const wxString& folder,
+                                   const CProgressGauge& gauge = {}, const CStatusText& status = {});
+    // Loads the samples of the real channels from the folder ("CH%03d.dat", or an
+    // older block's "data.txt"); mode -1 as the callers pass it. 0 or the first
+    // channel file's error.
+    int32_t ReadDataFiles(const wxString& folder, const CProgressGauge& gauge = {}, int32_t mode = -1);
+    // Reloads marks (when the block has none) and samples from the folder (empty: the
+    // block's own folder).
+    int32_t ReloadFromFolder(const CProgressGauge& gauge, const wxString& folder, int32_t mode = -1);
+    // Writes the part of the block from start on, at most remaining seconds, as block
+    // members. start becomes 0 and remaining shrinks by what this block held.
+    int32_t WriteSegmentToZippedFile(wxZipOutputStream& zip, const wxString& prefix, double& start,
+                                     double& remaining, uint32_t& crc);
+
     // Eye tracking and video.
     CGazePointData& GetGazeData() { return m_gaze_data; }
     CVideoCaptureData& GetVideoCapture() { return m_video_capture; }
@@ -133,7 +217,14 @@ public:
     float m_video_offset = 0.0f;
 
 private:
-    void CopyTemplate(const CBlock& other);
+    // The part of copying that is not the data: number, folder, settings, device
+    // counts, largest delay, delays and channel states; rebuilds the channel list.
+    void CopyCommon(const CBlock& other);
+    void MoveFrom(CBlock& other) noexcept;
+    // The channel of a kind and number (computed channels included), null when none.
+    CDataChannel* FindChannelOfKind(int32_t kind, int32_t channel);
+    std::vector<CChannelUnitsSettings>* UnitsSettingsOfKind(int32_t kind);
+    void ApplyUnitsSettings(int32_t kind, int32_t channel, const CChannelUnitsSettings& settings, bool force);
     // The first mark with the identifier: 0, 39 (another block's number) or 44 (none).
     int32_t FindMarkById(int32_t block, int32_t identifier, CMarkList::iterator& found);
     void RebuildChannelPointers();
@@ -152,7 +243,9 @@ private:
     int32_t m_block_number = -1;
     // Filled by the computed-channel pass; points into the channels' stores.
     std::array<CSampleStore*, BLOCK_CHANNEL_COUNT> m_channel_data{};
+    // The channel states (buffer-file factors) registered by the last recalculation.
     std::array<int32_t, BLOCK_CHANNEL_COUNT> m_decimation{};
+    std::array<int32_t, BLOCK_CHANNEL_COUNT> m_delays{};
     wxString m_working_folder;
     std::vector<int32_t> m_device_channel_counts;
     CGazePointData m_gaze_data;

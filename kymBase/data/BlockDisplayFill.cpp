@@ -165,12 +165,12 @@ void AppendMarks(const CMarkList& marks, const CDisplayWindow& w, int32_t base, 
     bool inside = false;        // the open range began inside the window
     for (const CMark& mark : marks)
     {
-        const int64_t m = mark.GetIndex();
+        const int64_t m = mark.GetDatapointIndex();
         const int32_t kind = mark.GetKind();
         if (kind == MARK_KIND_RANGE_START && m <= first)
         {
             held = mark;
-            held->SetDisplayPosition(0);
+            held->SetDisplayIndex(0);
             open = true;
         }
         else if (kind == MARK_KIND_RANGE_END && m < first)
@@ -183,7 +183,7 @@ void AppendMarks(const CMarkList& marks, const CDisplayWindow& w, int32_t base, 
             if (displayMarks.empty() && held)
                 displayMarks.push_back(*held);
             CMark copy = mark;
-            copy.SetDisplayPosition(pointOf(w.m_consumed));
+            copy.SetDisplayIndex(pointOf(w.m_consumed));
             displayMarks.push_back(copy);
             open = false;
         }
@@ -194,7 +194,7 @@ void AppendMarks(const CMarkList& marks, const CDisplayWindow& w, int32_t base, 
         if (kind == MARK_KIND_RANGE_END && open && displayMarks.empty() && held)
             displayMarks.push_back(*held);
         CMark copy = mark;
-        copy.SetDisplayPosition(pointOf(m - first));
+        copy.SetDisplayIndex(pointOf(m - first));
         displayMarks.push_back(copy);
         if (kind == MARK_KIND_RANGE_END)
             open = inside = false;

@@ -11,28 +11,6 @@
 
 namespace
 {
-// Channel of a mark token: a letter and the decimal number right after it.
-// Returns false for a letter that names no channel group.
-bool TokenChannel(const wxString& token, int32_t& channel)
-{
-    if (token.empty())
-        return false;
-    int64_t n = 0;
-    for (size_t i = 1; i < token.length() && token[i] >= '0' && token[i] <= '9'; ++i)
-        n = std::min<int64_t>(n * 10 + (token[i] - '0'), 1000000);  // far beyond any channel
-    int64_t mapped;
-    switch (static_cast<wchar_t>(token[0].GetValue()))
-    {
-    case L'A': mapped = n - 1; break;
-    case L'S': mapped = n + 64; break;
-    case L'D': mapped = n + 95; break;
-    case L'C': mapped = n + 127; break;
-    default: return false;
-    }
-    channel = IsChannelNumber(static_cast<int32_t>(mapped)) ? static_cast<int32_t>(mapped) : -1;
-    return true;
-}
-
 // "%g" in the C locale, whatever the user's locale.
 wxString FormatGeneral(double value)
 {
@@ -63,6 +41,26 @@ bool Skip(const CSampleStore& s, int64_t& i, int64_t dir, int64_t stop, Pred kee
 }
 }
 
+bool MarkTokenChannel(const wxString& token, int32_t& channel)
+{
+    if (token.empty())
+        return false;
+    int64_t n = 0;
+    for (size_t i = 1; i < token.length() && token[i] >= '0' && token[i] <= '9'; ++i)
+        n = std::min<int64_t>(n * 10 + (token[i] - '0'), 1000000);  // far beyond any channel
+    int64_t mapped;
+    switch (static_cast<wchar_t>(token[0].GetValue()))
+    {
+    case L'A': mapped = n - 1; break;
+    case L'S': mapped = n + 64; break;
+    case L'D': mapped = n + 95; break;
+    case L'C': mapped = n + 127; break;
+    default: return false;
+    }
+    channel = IsChannelNumber(static_cast<int32_t>(mapped)) ? static_cast<int32_t>(mapped) : -1;
+    return true;
+}
+
 // ---------------------------------------------------------------- adding marks
 
 int32_t CBlock::AddMark(const wxString& text, int32_t sample, int32_t channel)
@@ -85,7 +83,7 @@ int32_t CBlock::AddMark(const wxString& text, int32_t sample, int32_t channel)
     int64_t index = sample;
     for (size_t i = 1; i < tokens.size() && index <= INT32_MAX; ++i, ++index)
     {
-        TokenChannel(tokens[i], tokenChannel);
+        MarkTokenChannel(tokens[i], tokenChannel);
         m_marks.emplace_back(tokens[0], m_block_number, static_cast<int32_t>(index), tokenChannel, true, 0);
     }
     return vgf::RESULT_OK;
@@ -97,10 +95,10 @@ int32_t CBlock::AddMarkAtTime(const wxString& text, double seconds, int32_t chan
     if (!SecondsToSample(seconds, sample))
         return vgf::ERR_INVALID_MARK;
     auto existing = std::find_if(m_marks.begin(), m_marks.end(),
-                                 [&](const CMark& mark) { return mark.GetIndex() == sample; });
+                                 [&](const CMark& mark) { return mark.GetDatapointIndex() == sample; });
     if (existing != m_marks.end())
     {
-        existing->AppendLabel(text);
+        existing->AppendText(text);
         return vgf::RESULT_OK;
     }
     return AddMark(text, sample, channel);
@@ -120,7 +118,7 @@ void CBlock::AddLactateMarks(const std::map<float, float>& lactate)
 
 // ---------------------------------------------------------------- mark table and edits
 
-void CBlock::CollectMarks(std::vector<CMarkTableEntry>& table, double& offset)
+void CBlock::CollectMarks(std::vector<MarkTimeEntry>& table, double& offset)
 {
     m_time_offset = offset;
     const double rate = GetRate();
@@ -129,10 +127,11 @@ void CBlock::CollectMarks(std::vector<CMarkTableEntry>& table, double& offset)
     const wxDateTime start = GetStartTime();
     for (const CMark& mark : m_marks)
     {
-        const int32_t c = mark.GetIndex();
+        MarkTimeEntry entry;
+        int32_t c = 0;
+        mark.ToTimeEntry(entry, c);
         if (c >= count || c < 0)
             continue;
-        CMarkTableEntry entry(mark);
         const double seconds = timed ? c / rate : 0.0;
         entry.m_time = seconds + offset;
         entry.m_date_time = AddSeconds(start, seconds);
@@ -149,7 +148,7 @@ int32_t CBlock::FindMarkById(int32_t block, int32_t identifier, CMarkList::itera
     if (block != m_block_number)
         return vgf::ERR_INVALID_BLOCK;
     found = std::find_if(m_marks.begin(), m_marks.end(),
-                         [&](const CMark& mark) { return mark.GetNumber() == identifier; });
+                         [&](const CMark& mark) { return mark.GetMarkId() == identifier; });
     return found == m_marks.end() ? vgf::ERR_INVALID_MARK : vgf::RESULT_OK;
 }
 
@@ -182,7 +181,7 @@ int32_t CBlock::FindMark(int32_t after, const wxString& text, wxString& foundTex
     foundText.clear();
     for (const CMark& mark : m_marks)
     {
-        const int32_t index = mark.MatchText(after, text, foundText, foundChannel, exact);
+        const int32_t index = mark.FindAfter(after, text, foundText, foundChannel, exact);
         if (index >= 0)
             return index;
     }

@@ -475,7 +475,7 @@ TEST_F(DisplayChannelTest, MarkedIntervalsFollowTheMarksOfTheTracesChannel)
     CMarkList marks;
     auto add = [&](int32_t channel, int32_t kind, int32_t position) {
         CMark mark("m", 0, position, channel, false, kind);
-        mark.SetDisplayPosition(position);
+        mark.SetDisplayIndex(position);
         marks.push_back(mark);
     };
     add(65, MARK_KIND_RANGE_START, 10);

@@ -223,12 +223,12 @@ TEST_F(DisplayStateTest, ForwardMovesShiftSweepEndsAndMarks)
 
     ds.SetBufferStartIndex(50, 10, true, 40);
     EXPECT_EQ(ds.GetSweepEnds(), (std::vector<int32_t>{50, 150}));
-    EXPECT_EQ(marks.front().GetDisplayPosition(), 110);
-    EXPECT_EQ(marks.back().GetDisplayPosition(), -1);   // another block
+    EXPECT_EQ(marks.front().GetDisplayIndex(), 110);
+    EXPECT_EQ(marks.back().GetDisplayIndex(), -1);   // another block
 
     ds.SetBufferStartIndex(20, 10, true, 0);   // backwards: nothing moves
     EXPECT_EQ(ds.GetSweepEnds(), (std::vector<int32_t>{50, 150}));
-    EXPECT_EQ(marks.front().GetDisplayPosition(), 110);
+    EXPECT_EQ(marks.front().GetDisplayIndex(), 110);
 
     ds.SetBufferStartIndex(300, 10, true, 0);   // no end stays above 0
     EXPECT_TRUE(ds.GetSweepEnds().empty());
@@ -246,11 +246,11 @@ TEST_F(DisplayStateTest, ChangeDisplayLength)
 
     ds.ChangeDisplayLength(2000, 500);   // same length: nothing
     EXPECT_EQ(ds.GetSweepEnds(), (std::vector<int32_t>{250, 500}));
-    EXPECT_EQ(marks.front().GetDisplayPosition(), -1);
+    EXPECT_EQ(marks.front().GetDisplayIndex(), 1200);  // still where the mark was made
 
     ds.ChangeDisplayLength(2000, 800);
     EXPECT_EQ(ds.GetSweepEnds(), (std::vector<int32_t>{550, 800}));
-    EXPECT_EQ(marks.front().GetDisplayPosition(), 0);   // 1200 - (2000 - 800), any block
+    EXPECT_EQ(marks.front().GetDisplayIndex(), 0);   // 1200 - (2000 - 800), any block
     EXPECT_EQ(ds.m_num_data_points, 800);
     EXPECT_EQ(ds.m_num_online_points, 800);
 
@@ -360,7 +360,7 @@ TEST_F(DisplayStateTest, WorkerPublishesWindowToReader)
             }
             int64_t sum = 0;
             for (const CMark& mark : *access.Marks())
-                sum += mark.GetDisplayPosition();
+                sum += mark.GetDisplayIndex();
             (void)sum;
         }
         ds.MoveCursors(1);   // the user-interface thread keeps working meanwhile
@@ -370,7 +370,7 @@ TEST_F(DisplayStateTest, WorkerPublishesWindowToReader)
     EXPECT_TRUE(consistent);
     EXPECT_GT(checks, 0);
     EXPECT_EQ(ds.m_buffer_start_index, STEPS - WINDOW);
-    EXPECT_EQ(marks.back().GetDisplayPosition(), 7000 - (STEPS - WINDOW));
+    EXPECT_EQ(marks.back().GetDisplayIndex(), 7000 - (STEPS - WINDOW));
     ds.SetMarkList(nullptr);
 }
 }  // namespace

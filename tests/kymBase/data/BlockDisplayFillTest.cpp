@@ -77,7 +77,7 @@ protected:
     {
         std::vector<std::pair<int32_t, int32_t>> result;
         for (const CMark& m : m_marks)
-            result.emplace_back(m.GetIndex(), m.GetDisplayPosition());
+            result.emplace_back(m.GetDatapointIndex(), m.GetDisplayIndex());
         return result;
     }
 
@@ -336,7 +336,7 @@ TEST_F(BlockDisplayFillTest, MarksAreAppendedToWhatTheDisplayListHolds)
     m_marks.push_back(CMark("earlier", 0, 5, -1, false, 0));
     Fill(0.2, 0.4, 1000.0f);
     ASSERT_EQ(m_marks.size(), 2u);
-    EXPECT_EQ(m_marks.back().GetIndex(), 900);
-    EXPECT_EQ(m_marks.back().GetDisplayPosition(), 400);
-    EXPECT_EQ(m_block.GetMarks().front().GetDisplayPosition(), -1);  // the block's own marks are untouched
+    EXPECT_EQ(m_marks.back().GetDatapointIndex(), 900);
+    EXPECT_EQ(m_marks.back().GetDisplayIndex(), 400);
+    EXPECT_EQ(m_block.GetMarks().front().GetDisplayIndex(), 100);  // the block's own marks are untouched
 }

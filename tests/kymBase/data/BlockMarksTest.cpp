@@ -41,18 +41,18 @@ TEST_F(BlockMarksTest, CollectMarksFillsTimesValuesAndAdvancesOffset)
     block().AddMark("none", 10, -1);    // no channel: value 0
     block().AddMark("missing", 20, 7);  // no samples for channel 7: value 0
 
-    std::vector<CMarkTableEntry> table;
+    std::vector<MarkTimeEntry> table;
     double offset = 10.0;
     block().CollectMarks(table, offset);
     EXPECT_DOUBLE_EQ(offset, 15.0);
     EXPECT_DOUBLE_EQ(block().GetTimeOffset(), 10.0);
     ASSERT_EQ(table.size(), 3u);
-    EXPECT_EQ(table[0].m_text, "in");
+    EXPECT_EQ(table[0].m_mark_value, "in");
     EXPECT_DOUBLE_EQ(table[0].m_time, 12.5);
     EXPECT_FLOAT_EQ(static_cast<float>(table[0].m_value), 25.0f);
     EXPECT_EQ(table[0].m_date_time, wxDateTime(1, wxDateTime::Jan, 2024, 12, 0, 2, 500));
     EXPECT_EQ(table[1].m_value, 0.0);
-    EXPECT_EQ(table[2].m_text, "missing");
+    EXPECT_EQ(table[2].m_mark_value, "missing");
     EXPECT_EQ(table[2].m_value, 0.0);
 }
 
@@ -63,8 +63,8 @@ TEST_F(BlockMarksTest, DeleteAndMoveMarksByIdentifierAcrossBlocks)
     block().AddMark("a", 1, 0);
     block().AddMark("b", 2, 0);
     other.AddMark("c", 3, 0);
-    const int32_t idA = block().GetMarks().front().GetNumber();
-    const int32_t idC = other.GetMarks().front().GetNumber();
+    const int32_t idA = block().GetMarks().front().GetMarkId();
+    const int32_t idC = other.GetMarks().front().GetMarkId();
 
     struct Case
     {
@@ -89,7 +89,7 @@ TEST_F(BlockMarksTest, DeleteAndMoveMarksByIdentifierAcrossBlocks)
 
     EXPECT_EQ(block().DeleteMark(2, idA), 0);
     ASSERT_EQ(block().GetMarks().size(), 1u);
-    EXPECT_EQ(block().GetMarks().front().GetText(), "b");
+    EXPECT_EQ(block().GetMarks().front().GetMarkValue(), "b");
     EXPECT_EQ(block().DeleteMark(2, idA), 44);
 }
 
@@ -192,7 +192,7 @@ TEST_F(BlockMarksTest, TitlesAndSampleCounts)
 {
     CBlock b(4);
     EXPECT_EQ(b.GetTitle(), "5");
-    b.GetAcquisitionSettings().GetSweepInfo().sweep_identifier = 2 * 65536 + 3;
+    b.GetAcquisitionSettings().m_recording_index = 2 * 65536 + 3;
     EXPECT_EQ(b.GetTitle(), "2:3");
     b.GetAcquisitionSettings().SetTitle("Baseline");
     EXPECT_EQ(b.GetTitle(), "Baseline");

@@ -32,7 +32,7 @@ std::vector<MarkView> View(const CMarkList& marks)
 {
     std::vector<MarkView> v;
     for (const CMark& m : marks)
-        v.push_back({m.GetText(), m.GetIndex(), m.GetChannel()});
+        v.push_back({m.GetMarkValue(), m.GetDatapointIndex(), m.GetChannel()});
     return v;
 }
 
@@ -91,7 +91,7 @@ TEST(BlockTest, CopyAndAssignmentCopyTheTemplateNotTheData)
     EXPECT_EQ(target.GetChannels()[0], &target.GetAnalogChannels()[0]);
     EXPECT_EQ(target.GetChannels()[0]->GetChannelIndex(), 5);
     ASSERT_EQ(target.GetMarks().size(), 1u);
-    EXPECT_EQ(target.GetMarks().front().GetText(), "own");
+    EXPECT_EQ(target.GetMarks().front().GetMarkValue(), "own");
     target = target;  // self-assignment changes nothing
     EXPECT_EQ(target.GetChannels().size(), 1u);
 }
@@ -144,7 +144,7 @@ TEST(BlockTest, AddMarkSplitsChannelTokens)
         EXPECT_EQ(View(block.GetMarks()), c.expected) << c.text;
         for (const CMark& m : block.GetMarks())
         {
-            EXPECT_EQ(m.GetBlock(), 2);
+            EXPECT_EQ(m.GetBlockNumber(), 2);
             EXPECT_EQ(m.GetKind(), 0);
         }
     }
@@ -159,7 +159,7 @@ TEST(BlockTest, AddMarkNamesEmptyTextsAndNumbersEveryMark)
     EXPECT_EQ(View(block.GetMarks()).back(), (MarkView{"mark #3", 10, -1}));
     std::set<int32_t> numbers;
     for (const CMark& m : block.GetMarks())
-        numbers.insert(m.GetNumber());
+        numbers.insert(m.GetMarkId());
     EXPECT_EQ(numbers.size(), 4u);
     EXPECT_EQ(block.AddMark("neg", -1, -1), vgf::ERR_INVALID_MARK);
     EXPECT_EQ(block.GetMarks().size(), 4u);
@@ -173,9 +173,9 @@ TEST(BlockTest, AddMarkAtTimeJoinsExistingMark)
     EXPECT_EQ(block.AddMarkAtTime("B", 1.5, -1), 0);
     EXPECT_EQ(View(block.GetMarks()), (std::vector<MarkView>{{"A; B", 1500, -1}}));
     block.AddMarkAtTime("", 1.5, -1);
-    EXPECT_EQ(block.GetMarks().front().GetText(), "A; B");
+    EXPECT_EQ(block.GetMarks().front().GetMarkValue(), "A; B");
     block.AddMarkAtTime("C", 1.5009, 2);  // truncated toward zero: the same sample
-    EXPECT_EQ(block.GetMarks().front().GetText(), "A; B; C");
+    EXPECT_EQ(block.GetMarks().front().GetMarkValue(), "A; B; C");
     block.AddMarkAtTime("D", 2.0, 2);
     EXPECT_EQ(View(block.GetMarks()).back(), (MarkView{"D", 2000, 2}));
     EXPECT_EQ(block.AddMarkAtTime("E", -1.0, 2), vgf::ERR_INVALID_MARK);

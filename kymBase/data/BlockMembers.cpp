@@ -1,0 +1,1053 @@
+// The block members of the zip data file: writing a block member by member,
+// reading one member back into the block and its folder, reloading a block from
+// its folder, writing a time range, and loading all blocks of an archive safely.
+#include "data/BlockMembers.h"
+
+#include "foundation/CLocaleTextInputStream.h"
+#include "foundation/CLocaleTextOutputStream.h"
+#include "foundation/DiagnosticLog.h"
+#include "foundation/ErrorTexts.h"
+#include "foundation/SharedConstants.h"
+
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr size_t COPY_CHUNK = 65536;
+// The largest channel file a block can hold: header and 2^31 - 1 samples of 10 bytes.
+constexpr uint64_t MAX_CHANNEL_FILE_BYTES = CDataChannel::BUFFER_FILE_HEADER_SIZE + uint64_t{INT32_MAX} * 10u;
+constexpr uint64_t MAX_VIDEO_BYTES = uint64_t{16} << 30;
+constexpr uint64_t MAX_DATA_TEXT_BYTES = uint64_t{4} << 30;
+
+// CRC-32 (the zip polynomial), so that the total does not depend on the zip stream's internals.
+uint32_t Crc32(uint32_t crc, const void* data, size_t n)
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i)
+        {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    const auto* p = static_cast<const uint8_t*>(data);
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i)
+        crc = table[(crc ^ p[i]) & 0xFFu] ^ (crc >> 8);
+    return ~crc;
+}
+
+void Log(const wxString& text)
+{
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(text);
+}
+
+wxString Join(const wxString& folder, const wxString& name) { return wxFileName(folder, name).GetFullPath(); }
+
+// ---------------------------------------------------------------- writing members
+
+// One member being written: its bytes pass through here so the CRC is counted.
+class CMemberWriter
+{
+public:
+    CMemberWriter(wxZipOutputStream& zip, uint32_t& total) : m_zip(zip), m_total(total) {}
+
+    bool Begin(const wxString& prefix, const wxString& name)
+    {
+        m_crc = 0;
+        return m_zip.PutNextEntry(prefix + name, wxDateTime::Now()) && m_zip.IsOk();
+    }
+    bool Write(const void* data, size_t n)
+    {
+        m_crc = Crc32(m_crc, data, n);
+        m_zip.Write(data, n);
+        return m_zip.IsOk() && m_zip.LastWrite() == n;
+    }
+    bool End()
+    {
+        const bool ok = m_zip.CloseEntry() && m_zip.IsOk();
+        if (ok)
+            m_total += m_crc;
+        return ok;
+    }
+
+private:
+    wxZipOutputStream& m_zip;
+    uint32_t& m_total;
+    uint32_t m_crc = 0;
+};
+
+template <typename Fill>
+std::string MemberText(Fill&& fill)
+{
+    wxMemoryOutputStream bytes;
+    {
+        wxCLocaleTextOutputStream out(bytes, wxEOL_DOS, wxConvUTF8);
+        fill(out);
+    }
+    std::string text(bytes.GetLength(), '\0');
+    bytes.CopyTo(text.data(), text.size());
+    return text;
+}
+
+int32_t WriteTextMember(wxZipOutputStream& zip, uint32_t& crc, const wxString& prefix, const wxString& name,
+                        const std::string& text, const wxString& error)
+{
+    CMemberWriter member(zip, crc);
+    if (!member.Begin(prefix, name))
+    {
+        Log(error + prefix + name + "\n");
+        return vgf::ERR_OPEN_FILE_WRITE;
+    }
+    if (!member.Write(text.data(), text.size()) || !member.End())
+        return vgf::ERR_OPEN_FILE_WRITE;
+    return vgf::RESULT_OK;
+}
+
+// Copies a file of the folder into a member: 16 when the file does not open, 15 when
+// the member cannot be written.
+int32_t CopyFileMember(wxZipOutputStream& zip, uint32_t& crc, const wxString& prefix, const wxString& name,
+                       const wxString& path, const wxString& error)
+{
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+    {
+        Log(error + path + "\n");
+        return vgf::ERR_OPEN_FILE_READ;
+    }
+    CMemberWriter member(zip, crc);
+    if (!member.Begin(prefix, name))
+        return vgf::ERR_OPEN_FILE_WRITE;
+    std::vector<char> buffer(COPY_CHUNK);
+    for (;;)
+    {
+        const size_t n = file.Read(buffer.data(), buffer.size());
+        if (n > 0 && !member.Write(buffer.data(), n))
+            return vgf::ERR_OPEN_FILE_WRITE;
+        if (n < buffer.size())
+            break;
+    }
+    if (file.Error())
+        return vgf::ERR_OPEN_FILE_READ;
+    return member.End() ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
+}
+
+// The channel files of a folder, by name: only names the reader accepts ("CH%03d.dat").
+std::vector<wxString> ChannelFiles(const wxString& folder)
+{
+    std::vector<wxString> names;
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return names;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, "*" + CHANNEL_FILE_EXT, wxDIR_FILES); more; more = dir.GetNext(&name))
+    {
+        int32_t block = 0, channel = 0;
+        CBlockMembers::EMember kind = CBlockMembers::MEMBER_NONE;
+        wxString file;
+        if (CBlockMembers::ParseMemberName("blk0/" + name, block, kind, file, channel) &&
+            kind == CBlockMembers::MEMBER_CHANNEL)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---------------------------------------------------------------- reading members
+
+// Reads the rest of the member; false when it is larger than the limit or the stream
+// reports an error (a damaged entry or a checksum the data does not match).
+bool ReadAll(wxInputStream& in, uint64_t limit, std::string& out)
+{
+    out.clear();
+    std::vector<char> buffer(COPY_CHUNK);
+    for (;;)
+    {
+        in.Read(buffer.data(), buffer.size());
+        const size_t n = in.LastRead();
+        if (out.size() + n > limit)
+            return false;
+        out.append(buffer.data(), n);
+        if (n == 0 || !in.IsOk())
+            break;
+    }
+    return in.GetLastError() == wxSTREAM_EOF || in.GetLastError() == wxSTREAM_NO_ERROR;
+}
+
+// Writes a file of the folder through a temporary file beside it, so that a failed
+// write leaves the old file. Fill gets the stream and answers false on failure.
+template <typename Fill>
+bool WriteFolderFile(const wxString& path, Fill&& fill)
+{
+    const wxString temporary = path + ".part";
+    bool ok;
+    {
+        wxFFileOutputStream out(temporary, "wb");
+        if (!out.IsOk())
+            return false;
+        ok = fill(static_cast<wxOutputStream&>(out)) && out.IsOk();
+        ok = out.Close() && ok;
+    }
+    if (!ok || !wxRenameFile(temporary, path, true))
+    {
+        wxRemoveFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+bool WriteBytes(wxOutputStream& out, const std::string& bytes)
+{
+    out.Write(bytes.data(), bytes.size());
+    return out.IsOk() && out.LastWrite() == bytes.size();
+}
+
+// Copies the rest of the member into a file of the folder. 16 when the file cannot be
+// written; 29 when the member is damaged or larger than the limit (no file is left).
+int32_t CopyMemberToFile(wxInputStream& in, const wxString& path, uint64_t limit)
+{
+    bool damaged = false;
+    const bool written = WriteFolderFile(path, [&](wxOutputStream& out) {
+        std::vector<char> buffer(COPY_CHUNK);
+        uint64_t total = 0;
+        for (;;)
+        {
+            in.Read(buffer.data(), buffer.size());
+            const size_t n = in.LastRead();
+            total += n;
+            if (total > limit)
+            {
+                damaged = true;
+                return false;
+            }
+            out.Write(buffer.data(), n);
+            if (!out.IsOk())
+                return false;
+            if (n == 0 || !in.IsOk())
+                break;
+        }
+        damaged = !(in.GetLastError() == wxSTREAM_EOF || in.GetLastError() == wxSTREAM_NO_ERROR);
+        return !damaged;
+    });
+    if (damaged)
+        return vgf::ERR_BUFFER_FILE_READ;
+    return written ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_READ;
+}
+
+// A text member: read whole (bounded), parsed through the C-locale text stream, then
+// the folder's copy written from what was kept. 16 for a damaged or oversized
+// member (nothing kept), 15 when the folder file cannot be written.
+template <typename Parse, typename Write>
+int32_t ReadTextMember(wxInputStream& zip, const wxString& path, Parse&& parse, Write&& write)
+{
+    std::string bytes;
+    if (!ReadAll(zip, CBlockMembers::MAX_TEXT_MEMBER_BYTES, bytes))
+        return vgf::ERR_OPEN_FILE_READ;
+    {
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        wxCLocaleTextInputStream text(in, " \t", wxConvUTF8);
+        parse(text);
+    }
+    const std::string out = MemberText(write);
+    return WriteFolderFile(path, [&](wxOutputStream& o) { return WriteBytes(o, out); }) ? vgf::RESULT_OK
+                                                                                        : vgf::ERR_OPEN_FILE_WRITE;
+}
+
+// Decimal digits only, no sign, no leading zero (except "0"), at most `digits` long.
+bool ParseDecimal(const wxString& text, size_t digits, int64_t& value)
+{
+    if (text.empty() || text.length() > digits || (text.length() > 1 && text[0] == '0'))
+        return false;
+    value = 0;
+    for (wxUniChar c : text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c.GetValue() - '0');
+    }
+    return true;
+}
+
+std::string SettingsBytes(const CAcquisitionSettings& settings, int32_t& result)
+{
+    wxMemoryOutputStream bytes;
+    result = settings.WriteSettings(bytes, -1.0, 0, 0);
+    std::string text(bytes.GetLength(), '\0');
+    bytes.CopyTo(text.data(), text.size());
+    return text;
+}
+} // namespace
+
+// ====================================================================== names
+
+bool CBlockMembers::IsBlockMemberName(const wxString& name)
+{
+    // Anything that mentions a block folder is the block reader's to accept or refuse.
+    return name.Lower().Contains("blk");
+}
+
+bool CBlockMembers::ParseMemberName(const wxString& name, int32_t& block, EMember& kind, wxString& file,
+                                    int32_t& channel)
+{
+    kind = MEMBER_NONE;
+    channel = -1;
+    if (!name.StartsWith("blk") || name.Contains("\\") || name.Contains(":") || name.Contains(wxString(wxUniChar(0))))
+        return false;
+    const size_t slash = name.find('/');
+    if (slash == wxString::npos || name.find('/', slash + 1) != wxString::npos)
+        return false;  // exactly one level: blk<N>/<member>
+    int64_t n = 0;
+    if (!ParseDecimal(name.substr(3, slash - 3), 5, n) || n >= MAX_BLOCKS)
+        return false;
+    file = name.substr(slash + 1);
+    if (file == BLK_SETTING_FILE)
+        kind = MEMBER_SETTINGS;
+    else if (file == MARKS_FILE)
+        kind = MEMBER_MARKS;
+    else if (file == ARTIFACTS_FILE)
+        kind = MEMBER_ARTIFACTS;
+    else if (file == DATA_TXT_FILE)
+        kind = MEMBER_DATA_TEXT;
+    else if (file == VIDEO_FILE)
+        kind = MEMBER_VIDEO;
+    else if (file == VIDEOCAPTURE_FILE)
+        kind = MEMBER_VIDEO_CAPTURE;
+    else if (file.length() == 9 && file.StartsWith("CH") && file.EndsWith(CHANNEL_FILE_EXT))
+    {
+        const wxString digits = file.substr(2, 3);
+        int64_t c = 0;
+        bool ok = true;
+        for (wxUniChar d : digits)
+            ok = ok && d >= '0' && d <= '9';
+        if (!ok)
+            return false;
+        for (wxUniChar d : digits)
+            c = c * 10 + (d.GetValue() - '0');
+        if (c >= BLOCK_CHANNEL_COUNT)
+            return false;
+        channel = static_cast<int32_t>(c);
+        kind = MEMBER_CHANNEL;
+    }
+    else
+        return false;
+    block = static_cast<int32_t>(n);
+    return true;
+}
+
+wxString CBlockMembers::Prefix(int32_t block)
+{
+    return wxString::Format("blk%d", block) + wxFileName::GetPathSeparator();
+}
+
+wxString CBlockMembers::FormatComment(uint32_t crc) { return wxString::Format("%u", crc); }
+
+bool CBlockMembers::CheckComment(const wxString& comment, uint32_t crc)
+{
+    int64_t value = 0;
+    if (!ParseDecimal(comment, 10, value) || value > int64_t{UINT32_MAX})
+        return false;
+    return static_cast<uint32_t>(value) == crc;
+}
+
+// ====================================================================== the block writer
+
+int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& prefix, uint32_t& crc,
+                                      const CStatusText& status)
+{
+    Log("CBlock::WriteDataToZippedFile: Enter \n");
+    int32_t result = vgf::RESULT_OK;
+    const std::string settings = SettingsBytes(m_acquisition_settings, result);
+    if (result != vgf::RESULT_OK)
+        return result;
+    result = WriteTextMember(zip, crc, prefix, BLK_SETTING_FILE, settings,
+                             "CBlock::WriteDataToZippedFile: Error opening Zip File :");
+    if (result != vgf::RESULT_OK)
+        return result;
+
+    if (!m_working_folder.empty())
+    {
+        Log("CBlock::WriteDataToZippedFile: Save Channel Data \n");
+        const std::vector<wxString> files = ChannelFiles(m_working_folder);
+        for (const wxString& name : files)
+        {
+            if (status)
+                status(_("Saving") + " " + prefix + " " + _("Channel Data") + ": " + name);
+            Log("CBlock::WriteDataToZippedFile: Save Channel Data:" + name + "\n");
+            result = CopyFileMember(zip, crc, prefix, name, Join(m_working_folder, name),
+                                    "CBlock::WriteDataToZippedFile:1 Error opening Zip File :");
+            if (result != vgf::RESULT_OK)
+                return result;
+        }
+        const wxString dataText = Join(m_working_folder, DATA_TXT_FILE);
+        if (files.empty() && wxFileName::FileExists(dataText))
+        {
+            result = CopyFileMember(zip, crc, prefix, DATA_TXT_FILE, dataText,
+                                    "CBlock::WriteDataToZippedFile:2 Error opening Zip File :");
+            if (result != vgf::RESULT_OK)
+                return result;
+        }
+    }
+
+    Log("CBlock::WriteDataToZippedFile: Save Mark Data \n");
+    SortMarks(m_marks);
+    result = WriteTextMember(zip, crc, prefix, MARKS_FILE,
+                             MemberText([&](wxCLocaleTextOutputStream& out) { WriteMarks(out, m_marks, 0, 1); }),
+                             "CBlock::WriteDataToZippedFile:3 Error writing mark to Zip File :");
+    if (result != vgf::RESULT_OK)
+        return result;
+    result = WriteTextMember(
+        zip, crc, prefix, ARTIFACTS_FILE,
+        MemberText([&](wxCLocaleTextOutputStream& out) { WriteArtifacts(out, m_artifacts, 0, 1); }),
+        "CBlock::WriteDataToZippedFile:3 Error writing artifact to Zip File :");
+    if (result != vgf::RESULT_OK)
+        return result;
+
+    const wxString video = m_working_folder.empty() ? wxString() : Join(m_working_folder, VIDEO_FILE);
+    if (!video.empty() && wxFileName::FileExists(video))
+    {
+        Log("\t Save Video Data \n");
+        result = CopyFileMember(zip, crc, prefix, VIDEO_FILE, video, "CBlock::WriteDataToZippedFile: video :");
+        if (result == vgf::ERR_OPEN_FILE_WRITE)
+            return result;
+        result = WriteTextMember(
+            zip, crc, prefix, VIDEOCAPTURE_FILE,
+            MemberText([&](wxCLocaleTextOutputStream& out) { m_video_capture.Write(out); }),
+            "CBlock::WriteDataToZippedFile: Error writing videocapture to Zip File :");
+        if (result != vgf::RESULT_OK)
+            return result;
+    }
+    Log("CBlock::WriteDataToZippedFile: Exit \n");
+    return vgf::RESULT_OK;
+}
+
+// ====================================================================== the block reader
+
+int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& name, const wxString& folder,
+                                       const CProgressGauge& gauge, const CStatusText& status)
+{
+    Log("CBlock::ReadDataFromZippedFile: Enter \t");
+    int32_t number = 0, channelNumber = -1;
+    CBlockMembers::EMember kind = CBlockMembers::MEMBER_NONE;
+    wxString file;
+    if (!CBlockMembers::ParseMemberName(name, number, kind, file, channelNumber))
+    {
+        Log(": refused member " + name + "\n");
+        return vgf::ERR_INVALID_BLOCK;
+    }
+    if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return vgf::ERR_CREATING_FOLDER;
+    m_working_folder = folder;
+    if (gauge)
+        gauge(0);
+    const int shown = m_block_number + 1;
+    auto say = [&](const wxString& text) {
+        if (status)
+            status(text);
+    };
+
+    std::string bytes;
+    switch (kind)
+    {
+    case CBlockMembers::MEMBER_SETTINGS:
+    {
+        Log(": Settings \t");
+        say(wxString::Format(_("Reading Settings for Block %d"), shown));
+        if (!ReadAll(zip, CBlockMembers::MAX_TEXT_MEMBER_BYTES, bytes))
+            return vgf::ERR_OPEN_FILE_READ;
+        {
+            // The settings reader takes what it can of a header; the header's own
+            // check of its channel count against the masks is a damaged member here.
+            CAcquisitionSettings header;
+            wxMemoryInputStream in(bytes.data(), bytes.size());
+            const int32_t checked = header.ReadHeader(in);
+            if (checked != vgf::RESULT_OK)
+                return checked;
+        }
+        CAcquisitionSettings read;
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        const int32_t result = read.ReadSettings(in);
+        if (result != vgf::RESULT_OK)
+            return result;
+        if (!std::isfinite(read.GetSpeed()) || read.GetSpeed() <= 0.0)
+            return vgf::ERR_NO_SAMPLING_RATE;  // a block without sampling rate
+        if (read.GetPointCount() < 0)
+            return vgf::ERR_INVALID_POINT_COUNT;
+        read.m_calc_data_list = m_acquisition_settings.m_calc_data_list;
+        int32_t largest = 0;
+        for (const CDataChannel* channel : m_channels)
+            largest = std::max(largest, channel->GetSampleCount());
+        if (!m_channels.empty() && read.GetPointCount() < largest)
+            read.SetPointCount(largest);
+        int32_t written = vgf::RESULT_OK;
+        const std::string text = SettingsBytes(read, written);
+        if (written != vgf::RESULT_OK ||
+            !WriteFolderFile(Join(folder, BLK_SETTING_FILE), [&](wxOutputStream& out) { return WriteBytes(out, text); }))
+            return vgf::ERR_OPEN_FILE_WRITE;
+        m_acquisition_settings = read;
+        CreateChannels();
+        break;
+    }
+    case CBlockMembers::MEMBER_MARKS:
+    {
+        Log(": Mark \t");
+        say(wxString::Format(_("Reading Marks for Block %d"), shown));
+        // When the folder file cannot be written the marks stay in memory.
+        const int32_t result = ReadTextMember(
+            zip, Join(folder, MARKS_FILE),
+            [&](wxCLocaleTextInputStream& text) {
+                CMarkList marks;
+                ReadMarks(text, marks, m_block_number);
+                SortMarks(marks);
+                m_marks.swap(marks);
+            },
+            [&](wxCLocaleTextOutputStream& o) { WriteMarks(o, m_marks, 0, 1); });
+        if (result != vgf::RESULT_OK)
+            return result;
+        break;
+    }
+    case CBlockMembers::MEMBER_ARTIFACTS:
+    {
+        Log(": Artifact \t");
+        say(wxString::Format(_("Reading Artifacts for Block %d"), shown));
+        const int32_t result = ReadTextMember(
+            zip, Join(folder, ARTIFACTS_FILE),
+            [&](wxCLocaleTextInputStream& text) {
+                CArtifactList artifacts;
+                ReadArtifacts(text, artifacts);
+                m_artifacts.swap(artifacts);
+            },
+            [&](wxCLocaleTextOutputStream& o) { WriteArtifacts(o, m_artifacts, 0, 1); });
+        if (result != vgf::RESULT_OK)
+            return result;
+        break;
+    }
+    case CBlockMembers::MEMBER_DATA_TEXT:
+    {
+        Log(": Data \t");
+        say(wxString::Format(_("Parsing Data for Block %d: Wait..."), shown));
+        const int32_t entryCount = GetPointCount();
+        const int32_t copied = CopyMemberToFile(zip, Join(folder, DATA_TXT_FILE), MAX_DATA_TEXT_BYTES);
+        if (copied != vgf::RESULT_OK)
+            return copied;
+        if (gauge)
+            gauge(50);
+        {
+            wxFFileInputStream in(Join(folder, DATA_TXT_FILE), "rb");
+            if (!in.IsOk())
+                return vgf::ERR_OPEN_FILE_READ;
+            say(wxString::Format(_("Reading Header for Block %d:"), shown));
+            CAcquisitionSettings header;
+            header.ReadHeader(in);
+            if (GetPointCount() < 0)
+                SetPointCount(std::max(header.GetPointCount(), 0));
+        }
+        if (gauge)
+            gauge(75);
+        CreateChannels();
+        if (gauge)
+            gauge(0);
+        say(wxString::Format(_("Reading Data for Block %d: %d points"), shown, entryCount));
+        Log(": OnlineData \t");
+        const int32_t result = ReadDataFiles(folder, gauge, -1);
+        if (result != vgf::RESULT_OK)
+            return result;
+        break;
+    }
+    case CBlockMembers::MEMBER_CHANNEL:
+    {
+        Log(": ChannelData \t" + file + "\t");
+        say(wxString::Format(_("Block %d: Copying "), shown) + file);
+        const int32_t copied = CopyMemberToFile(zip, Join(folder, file), MAX_CHANNEL_FILE_BYTES);
+        if (copied != vgf::RESULT_OK)
+            return copied;
+        CDataChannel* channel = nullptr;
+        for (CDataChannel* c : m_channels)
+            if (c->GetChannelIndex() == channelNumber)
+                channel = c;
+        if (channel == nullptr)
+            break;  // a file no real channel of the settings names is only extracted
+        say(wxString::Format(_("Block %d: Reading Channel %ld "), shown, static_cast<long>(channelNumber) + 1));
+        wxStopWatch watch;
+        channel->ClearData();
+        int count = 0;
+        const int32_t result = channel->ReadChannelFile(folder, count, gauge);
+        if (result != vgf::RESULT_OK)
+        {
+            channel->ClearData();
+            return result;
+        }
+        const wxString done = wxString::Format(_("Block %d: Done Reading Channel %ld time taken: %ld"), shown,
+                                               static_cast<long>(channelNumber) + 1, static_cast<long>(watch.Time()));
+        say(done);
+        Log(done + "\n");
+        if (gauge && !m_channels.empty())
+            gauge(static_cast<int>(channelNumber * 100 / static_cast<int>(m_channels.size())));
+        break;
+    }
+    case CBlockMembers::MEMBER_VIDEO:
+    {
+        Log(": Video Capture file \t");
+        const int32_t copied = CopyMemberToFile(zip, Join(folder, VIDEO_FILE), MAX_VIDEO_BYTES);
+        if (copied != vgf::RESULT_OK)
+            return copied;
+        break;
+    }
+    case CBlockMembers::MEMBER_VIDEO_CAPTURE:
+    {
+        Log(": Video Capture Data \t");
+        const int32_t result = ReadTextMember(
+            zip, Join(folder, VIDEOCAPTURE_FILE),
+            [&](wxCLocaleTextInputStream& text) {
+                CVideoCaptureData video;
+                video.Read(text);
+                m_video_capture = video;
+            },
+            [&](wxCLocaleTextOutputStream& o) { m_video_capture.Write(o); });
+        if (result == vgf::ERR_OPEN_FILE_READ)
+            return result;  // the folder copy is only a convenience
+        break;
+    }
+    case CBlockMembers::MEMBER_NONE: break;
+    }
+    Log(": Exit \n");
+    return vgf::RESULT_OK;
+}
+
+int32_t CBlock::ReadDataFiles(const wxString& folder, const CProgressGauge& gauge, int32_t mode)
+{
+    if (gauge)
+    {
+        gauge(1);
+        gauge(2);
+    }
+    int display = mode;
+    for (CDataChannel* channel : m_channels)
+        channel->SetDisplayDataSize(display);
+    if (mode >= 0 && display < 0)
+        for (CDataChannel* channel : m_channels)
+        {
+            int again = display;
+            channel->SetDisplayDataSize(again);
+        }
+    for (CComputedDataChannel& channel : m_computed_channels)
+    {
+        int again = display;
+        channel.SetDisplayDataSize(again);
+    }
+    if (gauge)
+        gauge(3);
+
+    int32_t result = vgf::RESULT_OK;
+    if (display < 0 && !m_channels.empty())
+    {
+        const wxString dataText = Join(folder, DATA_TXT_FILE);
+        if (wxFileName::FileExists(dataText))
+        {
+            wxFFileInputStream in(dataText, "rb");
+            if (!in.IsOk())
+                return vgf::ERR_OPEN_FILE_READ;
+            CAcquisitionSettings header;
+            header.ReadHeader(in);
+            wxCLocaleTextInputStream text(in, " \t", wxConvUTF8);
+            const int32_t frames = GetPointCount();
+            const int64_t step = frames >= 1 ? std::max<int64_t>(frames / 10, 1) : 10000;
+            int progress = frames >= 1 ? 0 : 0;
+            bool more = true;
+            for (int64_t f = 0; more && (frames < 1 || f < frames); ++f)
+            {
+                for (CDataChannel* channel : m_channels)
+                {
+                    const wxString word = text.ReadWord();
+                    if (word.empty())
+                    {
+                        more = false;
+                        break;
+                    }
+                    channel->AppendScaledValue(CLocaleStringToDouble(word, '.'));
+                }
+                if (gauge && f > 0 && f % step == 0)
+                {
+                    progress = frames >= 1 ? (progress + 6 > 99 ? 6 : progress + 6) : (progress + 1 > 99 ? 1 : progress + 1);
+                    gauge(progress);
+                }
+                if (f >= CDataChannel::MAX_SAMPLE_COUNT - 1)
+                    break;
+            }
+        }
+        else
+        {
+            for (CDataChannel* channel : m_channels)
+            {
+                int count = 0;
+                const int32_t read = channel->ReadChannelFile(folder, count, gauge);
+                if (read != vgf::RESULT_OK && result == vgf::RESULT_OK)
+                    result = read;
+            }
+        }
+    }
+    int32_t shortest = GetPointCount();
+    for (const CDataChannel* channel : m_channels)
+        shortest = std::min(shortest, channel->GetSampleCount());
+    SetPointCount(std::max(shortest, 0));
+    if (gauge)
+        gauge(100);
+    return result;
+}
+
+int32_t CBlock::ReloadFromFolder(const CProgressGauge& gauge, const wxString& folder, int32_t mode)
+{
+    if (gauge)
+        gauge(0);
+    if (!folder.empty())
+        m_working_folder = folder;
+    if (gauge)
+        gauge(10);
+    if (m_marks.empty())
+    {
+        wxFFileInputStream in(Join(m_working_folder, MARKS_FILE), "rb");
+        if (in.IsOk())
+        {
+            wxCLocaleTextInputStream text(in, " \t", wxConvUTF8);
+            ReadMarks(text, m_marks, m_block_number);
+            SortMarks(m_marks);
+        }
+    }
+    if (gauge)
+        gauge(20);
+    return ReadDataFiles(m_working_folder, gauge, mode);
+}
+
+// ====================================================================== time range
+
+int32_t CBlock::WriteSegmentToZippedFile(wxZipOutputStream& zip, const wxString& prefix, double& start,
+                                         double& remaining, uint32_t& crc)
+{
+    const double rate = GetRate();
+    const int32_t count = GetPointCount();
+    const wxDateTime startTime = GetStartTime();
+    const double duration = rate > 0.0 ? static_cast<double>(count) / rate - start : 0.0;
+    const double first = std::clamp(std::trunc(start * rate), 0.0, static_cast<double>(count));
+    const auto s = static_cast<int32_t>(std::isfinite(first) ? first : 0.0);
+    int32_t e = count;
+    if (remaining < duration)
+    {
+        const double end = std::trunc(s + remaining * rate);
+        e = static_cast<int32_t>(std::clamp(std::isfinite(end) ? end : 0.0, static_cast<double>(s),
+                                            static_cast<double>(count)));
+    }
+    SetPointCount(e - s);
+    if (startTime.IsValid())
+        m_acquisition_settings.SetStartTime(
+            startTime + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(start * 1000.0))));
+    remaining -= duration;
+
+    int32_t result = vgf::RESULT_OK;
+    const std::string settings = SettingsBytes(m_acquisition_settings, result);
+    if (result == vgf::RESULT_OK)
+        result = WriteTextMember(zip, crc, prefix, BLK_SETTING_FILE, settings,
+                                 "CBlock::WriteSegmentToZippedFile: Error opening Zip File :");
+    if (result == vgf::RESULT_OK)
+    {
+        SortMarks(m_marks);
+        result = WriteTextMember(
+            zip, crc, prefix, MARKS_FILE,
+            MemberText([&](wxCLocaleTextOutputStream& out) { WriteMarks(out, m_marks, s, 1); }),
+            "CBlock::WriteSegmentToZippedFile: Error writing mark to Zip File :");
+    }
+    if (result == vgf::RESULT_OK)
+        result = WriteTextMember(
+            zip, crc, prefix, ARTIFACTS_FILE,
+            MemberText([&](wxCLocaleTextOutputStream& out) { WriteArtifacts(out, m_artifacts, s, 1); }),
+            "CBlock::WriteSegmentToZippedFile: Error writing artifact to Zip File :");
+    if (result == vgf::RESULT_OK && !m_working_folder.empty())
+    {
+        const wxString dataText = Join(m_working_folder, DATA_TXT_FILE);
+        if (!wxFileName::FileExists(dataText))
+        {
+            for (const wxString& name : ChannelFiles(m_working_folder))
+            {
+                const CDataChannel* channel = nullptr;
+                for (const CDataChannel* c : m_channels)
+                    if (CDataChannel::BufferFileName(c->GetChannelIndex()) == name)
+                        channel = c;
+                if (channel == nullptr)
+                    continue;  // only the block's own channels carry the range
+                const wxString temporary = Join(m_working_folder, name + ".segment");
+                result = channel->WriteRangeToFile(s, e, temporary);
+                if (result == vgf::RESULT_OK)
+                    result = CopyFileMember(zip, crc, prefix, name, temporary,
+                                            "CBlock::WriteSegmentToZippedFile: Error opening :");
+                wxRemoveFile(temporary);
+                if (result != vgf::RESULT_OK)
+                    break;
+            }
+        }
+        else
+        {
+            wxFFileInputStream in(dataText, "rb");
+            if (!in.IsOk())
+                result = vgf::ERR_OPEN_FILE_READ;
+            else
+            {
+                wxCLocaleTextInputStream text(in, " \t", wxConvUTF8);
+                wxString out;
+                bool header = true, replaced = false;
+                int64_t line = 0;
+                for (;;)
+                {
+                    const wxString l = text.ReadLine();
+                    if (l.empty() && in.Eof())
+                        break;
+                    if (header)
+                    {
+                        if (!replaced && l.Contains("NUM_CH_POINTS"))
+                        {
+                            out << "NUM_CH_POINTS  " << (e - s) << "\r\n";
+                            replaced = true;
+                        }
+                        else
+                            out << l << "\r\n";
+                        header = !l.Contains("END_HEADER");
+                    }
+                    else
+                    {
+                        if (line >= s && line < e)
+                            out << l << "\r\n";
+                        ++line;
+                    }
+                }
+                const wxScopedCharBuffer utf8 = out.utf8_str();
+                result = WriteTextMember(zip, crc, prefix, DATA_TXT_FILE, std::string(utf8.data(), utf8.length()),
+                                         "CBlock::WriteSegmentToZippedFile: Error writing data to Zip File :");
+            }
+        }
+    }
+    SetPointCount(count);
+    m_acquisition_settings.SetStartTime(startTime);
+    start = 0.0;
+    return result;
+}
+
+// ====================================================================== whole archives
+
+int32_t CBlockMembers::WriteBlocks(wxZipOutputStream& zip, const std::vector<CBlock*>& blocks, uint32_t& crc,
+                                   const CStatusText& status)
+{
+    for (size_t n = 0; n < blocks.size(); ++n)
+    {
+        const int32_t result = blocks[n]->WriteDataToZippedFile(zip, Prefix(static_cast<int32_t>(n)), crc, status);
+        if (result != vgf::RESULT_OK)
+            return result;
+    }
+    return vgf::RESULT_OK;
+}
+
+int32_t CBlockMembers::SaveBlocks(const wxString& path, const std::vector<CBlock*>& blocks, const CStatusText& status)
+{
+    int32_t result = vgf::RESULT_OK;
+    const bool saved = WriteFolderFile(path, [&](wxOutputStream& out) {
+        wxZipOutputStream zip(out);
+        uint32_t crc = 0;
+        result = WriteBlocks(zip, blocks, crc, status);
+        if (result != vgf::RESULT_OK)
+            return false;
+        zip.SetComment(FormatComment(crc));
+        return zip.Close();
+    });
+    if (result != vgf::RESULT_OK)
+        return result;
+    return saved ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
+}
+
+namespace
+{
+wxString UniqueStagingFolder(const wxString& root)
+{
+    static std::atomic<unsigned> counter{0};
+    for (;;)
+    {
+        const wxString folder =
+            Join(root, wxString::Format(".loading-%lu-%u", wxGetProcessId(), counter.fetch_add(1)));
+        if (!wxFileName::DirExists(folder))
+            return folder;
+    }
+}
+
+bool RemoveTree(const wxString& folder)
+{
+    return !wxFileName::DirExists(folder) || wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+CBlockLoadResult Fail(int32_t code, const wxString& detail)
+{
+    Log("CBlockMembers::LoadBlocks: " + detail + "\n");
+    return {code, detail};
+}
+
+// Moves the staged block folders over blockRoot/blk<N>; the folders they replace are
+// kept aside until every move succeeded, and put back when one fails.
+bool CommitFolders(const wxString& staging, const wxString& root, size_t count)
+{
+    const wxString aside = Join(staging, ".replaced");
+    if (!wxFileName::Mkdir(aside, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return false;
+    std::vector<wxString> movedAside, movedIn;
+    bool ok = true;
+    for (size_t n = 0; n < count && ok; ++n)
+    {
+        const wxString name = wxString::Format("blk%d", static_cast<int>(n));
+        const wxString target = Join(root, name);
+        if (wxFileName::DirExists(target) || wxFileName::FileExists(target))
+        {
+            ok = wxRenameFile(target, Join(aside, name), false);
+            if (ok)
+                movedAside.push_back(name);
+        }
+        if (ok)
+        {
+            ok = wxRenameFile(Join(staging, name), target, false);
+            if (ok)
+                movedIn.push_back(name);
+        }
+    }
+    if (!ok)
+    {
+        for (const wxString& name : movedIn)
+            wxRenameFile(Join(root, name), Join(staging, name), false);
+        for (const wxString& name : movedAside)
+            wxRenameFile(Join(aside, name), Join(root, name), false);
+    }
+    return ok;
+}
+} // namespace
+
+CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString& blockRoot,
+                                           std::vector<std::unique_ptr<CBlock>>& blocks,
+                                           const CProgressGauge& gauge, const CStatusText& status)
+{
+    wxFFileInputStream file(path, "rb");
+    if (!file.IsOk())
+        return Fail(vgf::ERR_OPEN_FILE_READ, path + ": cannot be opened");
+    if (!wxFileName::DirExists(blockRoot) && !wxFileName::Mkdir(blockRoot, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return Fail(vgf::ERR_CREATING_FOLDER, blockRoot + ": cannot be made");
+    const wxString staging = UniqueStagingFolder(blockRoot);
+    if (!wxFileName::Mkdir(staging, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return Fail(vgf::ERR_CREATING_FOLDER, staging + ": cannot be made");
+
+    // Damage is reported through the result; the zip stream's own log messages would
+    // only repeat it (as message boxes in the application).
+    wxLogNull quiet;
+    std::vector<std::unique_ptr<CBlock>> loaded;
+    std::vector<std::vector<wxString>> seen;
+    uint32_t crc = 0;
+    CBlockLoadResult failure;
+    {
+        wxZipInputStream zip(file);
+        bool anyEntry = false;
+        for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+        {
+            anyEntry = true;
+            const wxString name = entry->GetInternalName();
+            const wxString raw = entry->GetName(wxPATH_UNIX);
+            if (!IsBlockMemberName(name) && !IsBlockMemberName(raw))
+                continue;  // a document member
+            int32_t n = 0, channel = -1;
+            EMember kind = MEMBER_NONE;
+            wxString member;
+            if (name != raw || entry->IsDir() || !ParseMemberName(name, n, kind, member, channel))
+            {
+                failure = Fail(vgf::ERR_INVALID_BLOCK, raw + ": member name refused");
+                break;
+            }
+            if (static_cast<size_t>(n) > loaded.size())
+            {
+                failure = Fail(vgf::ERR_INVALID_BLOCK, name + ": block number out of order");
+                break;
+            }
+            if (static_cast<size_t>(n) == loaded.size())
+            {
+                if (kind != MEMBER_SETTINGS)
+                {
+                    failure = Fail(vgf::ERR_INVALID_BLOCK, name + ": block without settings first");
+                    break;
+                }
+                loaded.push_back(std::make_unique<CBlock>(n));
+                seen.emplace_back();
+            }
+            auto& names = seen[static_cast<size_t>(n)];
+            if (std::find(names.begin(), names.end(), member) != names.end())
+            {
+                failure = Fail(vgf::ERR_INVALID_BLOCK, name + ": member given twice");
+                break;
+            }
+            names.push_back(member);
+            const wxString folder = Join(staging, wxString::Format("blk%d", n));
+            const int32_t result = loaded[static_cast<size_t>(n)]->ReadDataFromZippedFile(zip, name, folder, gauge, status);
+            if (result != vgf::RESULT_OK)
+            {
+                failure = Fail(result, name + ": " + GetErrorText(result).Strip(wxString::both));
+                break;
+            }
+            // A member read only in part (a checksum mismatch shows at its end) is damaged too.
+            if (zip.GetLastError() == wxSTREAM_READ_ERROR)
+            {
+                failure = Fail(vgf::ERR_OPEN_FILE_READ, name + ": damaged member");
+                break;
+            }
+            crc += entry->GetCrc();
+        }
+        if (failure.Ok())
+        {
+            if (zip.GetLastError() != wxSTREAM_EOF || !anyEntry)
+                failure = Fail(vgf::ERR_OPEN_FILE_READ, path + ": not a complete zip archive");
+            else if (!CheckComment(zip.GetComment(), crc))
+                failure = Fail(vgf::ERR_OPEN_FILE_READ,
+                               path + ": checksum total " + FormatComment(crc) + " does not match the comment");
+        }
+    }
+    if (!failure.Ok())
+    {
+        RemoveTree(staging);
+        return failure;
+    }
+
+    if (!CommitFolders(staging, blockRoot, loaded.size()))
+    {
+        RemoveTree(staging);
+        return Fail(vgf::ERR_DELETING_FOLDER, blockRoot + ": block folders cannot be replaced");
+    }
+    RemoveTree(staging);
+    for (size_t n = 0; n < loaded.size(); ++n)
+    {
+        CBlock& block = *loaded[n];
+        block.SetWorkingFolder(Join(blockRoot, wxString::Format("blk%d", static_cast<int>(n))));
+        int32_t shortest = block.GetPointCount();
+        for (const CDataChannel* channel : block.GetChannels())
+            shortest = std::min(shortest, channel->GetSampleCount());
+        block.SetPointCount(std::max(shortest, 0));
+    }
+    blocks.swap(loaded);
+    return {};
+}

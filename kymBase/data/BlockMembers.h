@@ -1,0 +1,86 @@
+#pragma once
+// The block members of a data file as a whole: which member names a reader
+// accepts, the archive comment that carries the CRC total of the block members,
+// and the loading of every block of an archive such that a damaged or hostile
+// file changes nothing already loaded.
+//
+// Member names: "blk<N>/<member>" with N a decimal block number (no sign, no
+// leading zeros, below MAX_BLOCKS) and <member> one of "blk_setting.txt",
+// "marks.txt", "artifacts.txt", "data.txt", "CH%03d.dat", "vgvideo.mp4",
+// "videocapture.txt". Anything else under "blk" (other folders, "..", absolute
+// or drive paths, backslashes, unknown names) is refused.
+#include "data/Block.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class wxInputStream;
+class wxZipOutputStream;
+
+// The outcome of loading the blocks of an archive: a result code of the shared
+// error table and, on failure, which member or check failed.
+struct CBlockLoadResult
+{
+    int32_t code = 0;
+    wxString detail;
+    bool Ok() const { return code == 0; }
+};
+
+class CBlockMembers
+{
+public:
+    // More blocks than this is not a recording but a damaged or hostile file.
+    static constexpr int32_t MAX_BLOCKS = 10000;
+    // Text members (settings, marks, artifacts, video reference) larger than this are refused.
+    static constexpr uint64_t MAX_TEXT_MEMBER_BYTES = 64u * 1024u * 1024u;
+
+    enum EMember : int32_t
+    {
+        MEMBER_NONE = -1,
+        MEMBER_SETTINGS = 0,
+        MEMBER_MARKS,
+        MEMBER_ARTIFACTS,
+        MEMBER_DATA_TEXT,
+        MEMBER_CHANNEL,
+        MEMBER_VIDEO,
+        MEMBER_VIDEO_CAPTURE
+    };
+
+    // Splits a zip member name (internal form, '/' separators) into block number,
+    // member kind and file name; for a channel file also its channel number. False
+    // for any name the reader must not use.
+    static bool ParseMemberName(const wxString& name, int32_t& block, EMember& kind, wxString& file,
+                                int32_t& channel);
+    // True for names in the block area ("blk" followed by a digit): the reader must
+    // either accept them or refuse the archive.
+    static bool IsBlockMemberName(const wxString& name);
+
+    // The prefix of block n: "blk%d" and the path separator.
+    static wxString Prefix(int32_t block);
+    // The archive comment: the CRC total in decimal.
+    static wxString FormatComment(uint32_t crc);
+    // False when the comment is not exactly a decimal 32-bit number equal to crc.
+    static bool CheckComment(const wxString& comment, uint32_t crc);
+
+    // Writes every block's members (block n under Prefix(n)), adding to crc.
+    static int32_t WriteBlocks(wxZipOutputStream& zip, std::vector<CBlock*> const& blocks, uint32_t& crc,
+                               const CStatusText& status = {});
+    // Saves the blocks as a data file holding only block members, atomically (a
+    // temporary file beside the target, renamed over it when complete).
+    static int32_t SaveBlocks(const wxString& path, const std::vector<CBlock*>& blocks,
+                              const CStatusText& status = {});
+
+    // Loads every block of the archive. The members are first extracted below a
+    // staging folder inside blockRoot and checked (names, block numbers in order
+    // without gaps, settings first, counts, channel files, the CRC total against the
+    // comment); only when everything holds are the staged folders moved to
+    // blockRoot/blk<N> and the new blocks handed out in `blocks` (replaced whole).
+    // On failure `blocks` and blockRoot's block folders are left as they were.
+    // Members outside the block area are skipped (the document reads them).
+    static CBlockLoadResult LoadBlocks(const wxString& path, const wxString& blockRoot,
+                                       std::vector<std::unique_ptr<CBlock>>& blocks,
+                                       const CProgressGauge& gauge = {}, const CStatusText& status = {});
+};

@@ -1,0 +1,861 @@
+#include "data/OnlineBlock.h"
+
+#include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
+#include "computed/KymOnlineCalcData.h"
+#include "computed/KymOnlineGenericCalcFn.h"
+#include "computed/KymOnlineGenericFn.h"
+#include "foundation/CLocaleTextOutputStream.h"
+#include "foundation/DiagnosticLog.h"
+#include "foundation/ErrorTexts.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/wfstream.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+
+wxDEFINE_EVENT(BLOCK_EVT_EVENT_FIRED, wxCommandEvent);
+wxDEFINE_EVENT(BLOCK_EVT_STATUS_TEXT, wxCommandEvent);
+wxDEFINE_EVENT(BLOCK_EVT_MESSAGE, wxCommandEvent);
+
+std::atomic<int32_t> g_macro_wait_event{-1};
+
+namespace
+{
+const char MARKS_FILE[] = "marks.txt";
+const char SETTINGS_FILE[] = "blk_setting.txt";
+
+// The pre-trigger buffer never grows beyond this many floats, whatever the settings ask.
+constexpr int64_t MAX_PRETRIGGER_FLOATS = int64_t{1} << 28;
+
+bool IsChartMode(int32_t mode) { return mode == RECORD_MODE_CHART || mode == RECORD_MODE_MULTIPLE_CHART; }
+
+void SetBits(CRecordState& record, int32_t bits) { record.fetch_or(bits, std::memory_order_acq_rel); }
+void ClearBits(CRecordState& record, int32_t bits) { record.fetch_and(~bits, std::memory_order_acq_rel); }
+
+wxString FolderFile(const wxString& folder, const char* name) { return wxFileName(folder, name).GetFullPath(); }
+
+// The raw values of a one-device batch: frame after frame, in frame order.
+class CSingleDeviceFrames
+{
+public:
+    CSingleDeviceFrames(const float* batch, int32_t width) : m_next(batch), m_width(width) {}
+    void BeginFrame()
+    {
+        m_frame = m_next;
+        m_next += m_width;
+    }
+    float Raw(int32_t c) const { return m_frame[c]; }
+
+private:
+    const float* m_frame = nullptr;
+    const float* m_next;
+    int32_t m_width;
+};
+
+// The raw values of a several-device batch: each device's stretch holds its own
+// frames; frame i of the recording is frame i of every device, in device order,
+// gathered into the raw-value table under the channel numbers of the frame order.
+class CMultiDeviceFrames
+{
+public:
+    CMultiDeviceFrames(const float* batch, int32_t stride, const std::vector<int32_t>& counts,
+                       const std::array<int32_t, BLOCK_CHANNEL_COUNT>& numbers,
+                       std::array<float, BLOCK_CHANNEL_COUNT>& raw, int32_t realCount)
+        : m_batch(batch), m_stride(stride), m_counts(counts), m_numbers(numbers), m_raw(raw),
+          m_real_count(realCount)
+    {
+    }
+    void BeginFrame()
+    {
+        int32_t c = 0;
+        for (size_t d = 0; d < m_counts.size(); ++d)
+        {
+            const int32_t n = m_counts[d];
+            const float* from = m_batch + static_cast<int64_t>(d) * m_stride + static_cast<int64_t>(m_frame) * n;
+            for (int32_t k = 0; k < n && c < m_real_count; ++k, ++c)
+                m_raw[static_cast<size_t>(m_numbers[static_cast<size_t>(c)])] = from[k];
+        }
+        ++m_frame;
+    }
+    float Raw(int32_t c) const { return m_raw[static_cast<size_t>(m_numbers[static_cast<size_t>(c)])]; }
+
+private:
+    const float* m_batch;
+    int32_t m_stride;
+    const std::vector<int32_t>& m_counts;
+    const std::array<int32_t, BLOCK_CHANNEL_COUNT>& m_numbers;
+    std::array<float, BLOCK_CHANNEL_COUNT>& m_raw;
+    int32_t m_real_count;
+    int32_t m_frame = 0;
+};
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and copying
+
+COnlineBlock::COnlineBlock() { ResetRecordingFields(); }
+
+COnlineBlock::COnlineBlock(const CBlock& block) : CBlock(block), wxEvtHandler() { ResetRecordingFields(); }
+
+COnlineBlock::COnlineBlock(const COnlineBlock& block) : CBlock(block), wxEvtHandler() { ResetRecordingFields(); }
+
+COnlineBlock::COnlineBlock(COnlineBlock&& block) noexcept : CBlock(std::move(block)), wxEvtHandler()
+{
+    ResetRecordingFields();
+    TakeRecordingFields(block);
+}
+
+COnlineBlock& COnlineBlock::operator=(COnlineBlock&& block) noexcept
+{
+    if (this != &block)
+    {
+        CBlock::operator=(std::move(static_cast<CBlock&>(block)));
+        TakeRecordingFields(block);
+    }
+    return *this;
+}
+
+void COnlineBlock::TakeRecordingFields(COnlineBlock& other)
+{
+    // The channels moved with their arrays, so the ring and store tables still hold.
+    m_ring_length = other.m_ring_length;
+    m_ring_position = other.m_ring_position;
+    m_pretrigger_index = other.m_pretrigger_index;
+    m_pretrigger_buffer = std::move(other.m_pretrigger_buffer);
+    m_analog_count = other.m_analog_count;
+    m_digital_input_count = other.m_digital_input_count;
+    m_output_count = other.m_output_count;
+    m_computed_count = other.m_computed_count;
+    m_real_count = other.m_real_count;
+    m_current_values = other.m_current_values;
+    m_raw_values = other.m_raw_values;
+    m_channel_numbers = other.m_channel_numbers;
+    m_events = std::move(other.m_events);
+    m_last_event_action.store(other.m_last_event_action.load());
+    m_best_event_priority.store(other.m_best_event_priority.load());
+    m_best_event_index.store(other.m_best_event_index.load());
+    m_trigger = other.m_trigger;
+    m_sweep_sample_count = other.m_sweep_sample_count;
+    m_pretrigger_samples = other.m_pretrigger_samples;
+    m_start_delay_samples = other.m_start_delay_samples;
+    m_pretrigger_length = other.m_pretrigger_length;
+    m_status = other.m_status;
+    m_online_stores = std::move(other.m_online_stores);
+    m_online_calcs = std::move(other.m_online_calcs);
+    m_ring_table = other.m_ring_table;
+    m_store_table = other.m_store_table;
+    m_computed_functions = std::move(other.m_computed_functions);
+    m_record_mode = other.m_record_mode;
+    m_device_latency.store(other.m_device_latency.load());
+    for (CCompChannelSettings& definition : GetAcquisitionSettings().m_comp_channels)
+        if (definition.m_contextCalcData == &other.m_online_stores)
+            definition.m_contextCalcData = &m_online_stores;
+    other.m_real_count = other.m_computed_count = 0;
+    other.m_ring_table.fill(nullptr);
+    other.m_store_table.fill(nullptr);
+}
+
+COnlineBlock& COnlineBlock::operator=(const CBlock& block)
+{
+    if (static_cast<const CBlock*>(this) != &block)
+    {
+        CBlock::operator=(block);
+        m_status = nullptr;
+    }
+    return *this;
+}
+
+COnlineBlock& COnlineBlock::operator=(const COnlineBlock& block)
+{
+    return operator=(static_cast<const CBlock&>(block));
+}
+
+COnlineBlock::~COnlineBlock()
+{
+    m_online_calcs.clear();
+    m_online_stores.clear();
+    m_computed_functions.clear();
+}
+
+void COnlineBlock::ResetRecordingFields()
+{
+    m_ring_length = 0;
+    m_ring_position = 0;
+    m_pretrigger_index = 0;
+    m_pretrigger_buffer.clear();
+    m_analog_count = m_digital_input_count = m_output_count = 0;
+    m_computed_count = m_real_count = 0;
+    m_current_values.fill(0.0f);
+    m_raw_values.fill(0.0f);
+    m_channel_numbers.fill(-1);
+    m_events.clear();
+    m_last_event_action.store(-1, std::memory_order_release);
+    m_best_event_priority.store(-1, std::memory_order_release);
+    m_best_event_index.store(-1, std::memory_order_release);
+    m_trigger = CEvent();
+    m_sweep_sample_count = -1;
+    m_pretrigger_samples = 0;
+    m_start_delay_samples = 0;
+    m_pretrigger_length = 0;
+    m_status = nullptr;
+    m_online_stores.clear();
+    m_online_calcs.clear();
+    m_ring_table.fill(nullptr);
+    m_store_table.fill(nullptr);
+    m_computed_functions.clear();
+    m_record_mode = RECORD_MODE_CHART;
+    m_device_latency.store(0, std::memory_order_release);
+    m_text_trigger_received = _("Trigger Received");
+    m_text_sweep_acquired = _("Sweep Acquired");
+    m_text_buffering = _("Buffering Data to Disk.");
+}
+
+// ---------------------------------------------------------------------------
+// Reports to the user-interface thread
+
+void COnlineBlock::PostStatus(const wxString& text) const
+{
+    if (!m_status)
+        return;
+    auto* event = new wxCommandEvent(BLOCK_EVT_STATUS_TEXT);
+    event->SetString(wxString(text.wc_str())); // a copy of its own for the other thread
+    event->SetInt(0);
+    wxQueueEvent(m_status, event);
+}
+
+void COnlineBlock::PostUserMessage(const wxString& text) const
+{
+    WriteDiagnosticLog(text + "\n");
+    if (!m_status)
+        return;
+    auto* event = new wxCommandEvent(BLOCK_EVT_MESSAGE);
+    event->SetString(wxString(text.wc_str()));
+    wxQueueEvent(m_status, event);
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+bool COnlineBlock::WriteBlockSettings() const
+{
+    // Written beside the target and renamed over it, so a failed write keeps the old file.
+    const wxString path = FolderFile(GetWorkingFolder(), SETTINGS_FILE);
+    const wxString temporary = path + ".tmp";
+    bool written = false;
+    {
+        wxFFileOutputStream stream(temporary, "wb");
+        if (stream.IsOk())
+        {
+            written = GetAcquisitionSettings().WriteSettings(stream, -1.0, 0, 0) == vgf::RESULT_OK;
+            written = stream.Close() && written;
+        }
+    }
+    if (written && wxRenameFile(temporary, path, true))
+        return true;
+    if (wxFileName::FileExists(temporary))
+        wxRemoveFile(temporary);
+    return false;
+}
+
+int32_t COnlineBlock::FinishChannels()
+{
+    int32_t result = vgf::RESULT_OK;
+    for (CDataChannel* channel : GetChannels())
+        if (channel->FinishRecording() != vgf::RESULT_OK)
+            result = vgf::ERR_OPEN_FILE_WRITE;
+    for (CComputedDataChannel& channel : GetComputedChannels())
+        if (channel.FinishRecording() != vgf::RESULT_OK)
+            result = vgf::ERR_OPEN_FILE_WRITE;
+    m_ring_table.fill(nullptr);
+    return result;
+}
+
+int32_t COnlineBlock::SetupChannels(const CAcquisitionSettings& settings, const wxString& folder,
+                                    int32_t /*displayPoints*/, std::vector<CDisplayChannel>& displays,
+                                    CRecordState& record, int32_t ringLength, wxEvtHandler* status, int32_t mode)
+{
+    m_status = status;
+    m_record_mode = mode;
+    m_last_event_action.store(-1, std::memory_order_release);
+    m_sweep_sample_count = IsChartMode(mode) ? -1 : 0;
+    // The averaged scope keeps the incoming sweep and the running sums beside the shown sweep.
+    const int32_t ringMode = mode == RECORD_MODE_AVERAGED_SCOPE ? 3 : 0;
+
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog("COnlineBlock::SetupChannels entered\n");
+    PostStatus(_("Creating Buffer Files"));
+
+    if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT))
+        return vgf::ERR_CREATING_FOLDER;
+
+    // Whatever a previous recording of this block left open goes first.
+    FinishChannels();
+    SetWorkingFolder(folder);
+    bool filesOk = true;
+    {
+        wxFFileOutputStream stream(FolderFile(folder, MARKS_FILE), "wb");
+        if (stream.IsOk())
+        {
+            wxCLocaleTextOutputStream out(stream, wxEOL_DOS);
+            WriteMarks(out, CMarkList(), 0, 1);
+            filesOk = stream.Close();
+        }
+        else
+            filesOk = false;
+    }
+
+    GetMarks().clear();
+    m_ring_position = 0;
+    GetAcquisitionSettings() = settings;
+    SetPointCount(0);
+
+    PostStatus(_("Setting Up Channels"));
+    CreateChannels();
+
+    m_store_table.fill(nullptr);
+    m_ring_table.fill(nullptr);
+    m_channel_numbers.fill(-1);
+    m_current_values.fill(0.0f);
+    m_raw_values.fill(0.0f);
+    m_analog_count = static_cast<int32_t>(GetAnalogChannels().size());
+    m_digital_input_count = static_cast<int32_t>(GetDigitalChannels().size());
+    m_output_count = static_cast<int32_t>(GetOutputChannels().size());
+    m_real_count = static_cast<int32_t>(GetChannels().size());
+    m_ring_length = std::max(ringLength, 0);
+
+    // The displays showing a channel number keep showing their old data until new samples arrive.
+    // realNumber: the real channel's number from 1, 0 for a computed channel.
+    auto seedAndRegister = [&](CDataChannel& channel, int32_t realNumber) {
+        for (const CDisplayChannel& display : displays)
+            if (display.GetChannelIndex() == channel.GetChannelIndex())
+                channel.SeedDisplayRing(display.GetDisplayBuffer());
+        if (realNumber > 0)
+            PostStatus(wxString::Format(
+                _("Setting Up Channels: Allocating Memory for Real Channel %d: Done copying old data"), realNumber));
+        channel.ExposeRecordingBuffers(m_ring_table, m_store_table);
+        if (realNumber > 0)
+            PostStatus(wxString::Format(
+                _("Setting Up Channels: Allocating Memory for Real Channel %d: Done getting vector"), realNumber));
+    };
+
+    PostStatus(_("Setting Up Channels: Allocating Memory"));
+    int32_t slot = 0;
+    for (int32_t i = 0; i < m_real_count; ++i)
+    {
+        CDataChannel& channel = RealChannel(i);
+        PostStatus(wxString::Format(_("Setting Up Channels: Allocating Memory for Real Channel %d"), i + 1));
+        if (channel.OpenBufferFile(folder) != vgf::RESULT_OK)
+            filesOk = false;
+        m_channel_numbers[static_cast<size_t>(slot++)] = channel.GetChannelIndex();
+        channel.SetupDisplayRing(m_ring_length, ringMode);
+        PostStatus(wxString::Format(_("Setting Up Channels: Allocating Memory for Real Channel %d: Done Buffer"), i + 1));
+        seedAndRegister(channel, i + 1);
+    }
+
+    // Computed channels beyond the 256-entry numbering cannot be held in the tables.
+    auto& computed = GetComputedChannels();
+    m_computed_count = 0;
+    m_computed_functions.clear();
+    auto& definitions = GetAcquisitionSettings().m_comp_channels;
+    for (size_t j = 0; j < computed.size() && slot < CHANNEL_TABLE_SIZE; ++j)
+    {
+        CComputedDataChannel& channel = computed[j];
+        if (!IsChannelNumber(channel.GetChannelIndex()))
+            break;
+        PostStatus(wxString::Format(_("Setting Up Channels: Allocating Memory for Computed Channels: %d"),
+                                    static_cast<int>(j + 1)));
+        channel.SetupDisplayRing(m_ring_length, ringMode);
+        m_channel_numbers[static_cast<size_t>(slot++)] = channel.GetChannelIndex();
+        std::unique_ptr<CKymOnlineGenericFn> function;
+        if (j < definitions.size())
+        {
+            definitions[j].m_contextCalcData = &m_online_stores;
+            function = CreateOnlineFunction(channel, definitions[j], GetRate(), GetMarks());
+        }
+        m_computed_functions.push_back(std::move(function));
+        seedAndRegister(channel, 0);
+        ++m_computed_count;
+        PostStatus(wxString::Format(_("Setting Up Channels: Allocating Memory for Computed Channels: %d: done"),
+                                    static_cast<int>(j + 1)));
+    }
+    PostStatus(_("Setting Up Channels: Allocating Memory: Done"));
+
+    GetAcquisitionSettings().m_start_time = wxDateTime::UNow();
+    filesOk = WriteBlockSettings() && filesOk;
+    SetupTrigger(record);
+
+    if (!filesOk)
+    {
+        // Nothing stays open: a recording without its files would lose its data at the stop.
+        FinishChannels();
+        m_real_count = m_computed_count = 0;
+        PostUserMessage("COnlineBlock::SetupChannels: Error creating temporary Block Settings file at: " + folder);
+        return vgf::ERR_BUFFER_FILE_WRITE;
+    }
+
+    const wxString& title = GetAcquisitionSettings().m_start_text;
+    if (!IsChartMode(mode) && !title.empty())
+        AddMark(title, -1, 5, false, MARK_KIND_EVENT);
+    PostStatus(_("Setting Up Channels: Done"));
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog("COnlineBlock::SetupChannels exit\n");
+    return vgf::RESULT_OK;
+}
+
+int32_t COnlineBlock::SetupTrigger(CRecordState& record)
+{
+    SetPointCount(0);
+    m_ring_position = 0;
+    m_pretrigger_samples = 0;
+    m_pretrigger_length = 0;
+    m_pretrigger_buffer.clear();
+    m_pretrigger_index = 0;
+
+    const CAcquisitionSettings& settings = GetAcquisitionSettings();
+    m_start_delay_samples = settings.m_start_delay_samples;
+    if (m_start_delay_samples > 0)
+        SetBits(record, RECORD_START_DELAY);
+
+    const int32_t startMode = settings.m_start_mode;
+    const int32_t width = m_analog_count + m_digital_input_count + m_output_count;
+    if (startMode >= START_MODE_DEVICE_TRIGGER)
+    {
+        // Truncated; a negative, absurd or non-finite time keeps no pre-trigger frames.
+        const double frames = std::trunc(static_cast<double>(settings.m_pretrigger_ms) * settings.m_speed / 1000.0);
+        const int64_t limit = width > 0 ? MAX_PRETRIGGER_FLOATS / width : 0;
+        if (std::isfinite(frames) && frames > 0.0)
+            m_pretrigger_samples = static_cast<int32_t>(std::min<double>(frames, static_cast<double>(limit)));
+    }
+    if (startMode >= START_MODE_CONDITION)
+        SetBits(record, RECORD_REARM_TRIGGER | RECORD_WAIT_TRIGGER);
+    if (m_pretrigger_samples > 0)
+    {
+        m_pretrigger_length = static_cast<uint32_t>(m_pretrigger_samples) * static_cast<uint32_t>(width);
+        m_pretrigger_buffer.assign(m_pretrigger_length + RING_SPARE, 0.0f);
+    }
+    m_trigger = CEvent(settings.m_speed, settings.m_trigger_channel, settings.m_trigger_condition,
+                       settings.m_trigger_high, settings.m_trigger_low, startMode != START_MODE_AT_ONCE,
+                       EVENT_DEFAULT_PRIORITY);
+    // Assignment keeps the running counts; a new recording's trigger starts afresh.
+    m_trigger.ResetCounts();
+    return vgf::RESULT_OK;
+}
+
+void COnlineBlock::SetupOnlineCalculations(const std::vector<CKymOnlineCalcData*>& stores, float rate)
+{
+    m_online_stores = stores;
+    m_online_calcs.clear();
+    for (CKymOnlineCalcData* store : m_online_stores)
+    {
+        if (!store || !store->m_switched_on)
+            continue;
+        if (store->m_kind < CKymOnlineCalcData::KIND_PV_LOOP || store->m_kind > CKymOnlineCalcData::KIND_OSB)
+            continue;
+        store->m_sampling_rate = rate;
+        if (auto calculation = CreateOnlineCalculation(*store))
+            m_online_calcs.push_back(std::move(calculation));
+    }
+}
+
+void COnlineBlock::SetStartTime() { GetAcquisitionSettings().m_start_time = wxDateTime::UNow(); }
+
+void COnlineBlock::StartRecording()
+{
+    ClearChannelData();
+    SetStartTime();
+    if (!WriteBlockSettings())
+        PostUserMessage("COnlineBlock::StartRecording: " + GetErrorText(vgf::ERR_OPEN_FILE_WRITE) + ": " +
+                    FolderFile(GetWorkingFolder(), SETTINGS_FILE));
+}
+
+void COnlineBlock::AttachDisplayChannels(int32_t displayLength, std::vector<CDisplayChannel>& displays)
+{
+    for (CDisplayChannel& display : displays)
+    {
+        const int32_t n = display.GetChannelIndex();
+        if (!IsChannelNumber(n))
+            continue;
+        display.AttachOnlineBuffer(m_ring_table[static_cast<size_t>(n)], displayLength, m_ring_length,
+                                   m_store_table[static_cast<size_t>(n)]);
+    }
+}
+
+void COnlineBlock::ClearChannelData()
+{
+    for (CDataChannel* channel : GetChannels())
+        channel->ClearData();
+    for (CComputedDataChannel& channel : GetComputedChannels())
+        channel.ClearData();
+    SetPointCount(0);
+}
+
+void COnlineBlock::PauseDisplay()
+{
+    for (CDataChannel* channel : GetChannels())
+        channel->PauseLiveDisplay();
+    for (CComputedDataChannel& channel : GetComputedChannels())
+        channel.PauseLiveDisplay();
+}
+
+void COnlineBlock::ResumeDisplay()
+{
+    for (CDataChannel* channel : GetChannels())
+        channel->ResumeLiveDisplay();
+    for (CComputedDataChannel& channel : GetComputedChannels())
+        channel.ResumeLiveDisplay();
+}
+
+int32_t COnlineBlock::EndRecording(std::vector<CDisplayChannel>& displays)
+{
+    if (m_sweep_sample_count >= 0)
+        SetPointCount(m_sweep_sample_count);
+    m_best_event_priority.store(-1, std::memory_order_release);
+    m_best_event_index.store(-1, std::memory_order_release);
+    const int32_t result = FinishChannels();
+    m_real_count = m_computed_count = 0;
+    for (CDisplayChannel& display : displays)
+        display.AttachOnlineBuffer(nullptr, 0, 0, nullptr);
+    CDisplayChannel::SetBufferStartIndex(0, 0, false, 0);
+    if (result != vgf::RESULT_OK)
+        PostUserMessage("COnlineBlock::EndRecording: " + GetErrorText(result) + ": " + GetWorkingFolder());
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Recording steps
+
+inline void COnlineBlock::AdvanceRing()
+{
+    ++m_ring_position;
+    if (static_cast<int64_t>(m_ring_position) >= m_ring_length)
+        m_ring_position = 0;
+    SetPointCount(GetPointCount() + 1);
+}
+
+bool COnlineBlock::TriggerFires(int32_t deviceTrigger)
+{
+    if (GetAcquisitionSettings().m_start_mode == START_MODE_DEVICE_TRIGGER)
+        return deviceTrigger > 0;
+    return m_trigger.Evaluate(std::span<const float>(m_current_values));
+}
+
+bool COnlineBlock::RecordTimeComplete() const
+{
+    // Counted in whole samples, so the step stops at exactly the sample count it reports.
+    const CAcquisitionSettings& settings = GetAcquisitionSettings();
+    const double limit = static_cast<double>(settings.m_stop_time) * settings.m_speed;
+    if (!(settings.m_stop_time > 0.0f) || !std::isfinite(limit))
+        return false;
+    const int64_t samples = static_cast<int64_t>(limit + 0.5);
+    return static_cast<int64_t>(GetPointCount()) - GetLargestDelay() >= samples;
+}
+
+int32_t COnlineBlock::LimitSampleCount() const
+{
+    const CAcquisitionSettings& settings = GetAcquisitionSettings();
+    const double limit = static_cast<double>(settings.m_stop_time) * settings.m_speed + 0.5;
+    return static_cast<int32_t>(std::min<double>(limit, std::numeric_limits<int32_t>::max()));
+}
+
+void COnlineBlock::ReplayPreTrigger()
+{
+    const int32_t frames = m_pretrigger_samples;
+    const int32_t pos = 0;
+    for (int32_t f = 0; f < frames; ++f)
+    {
+        for (int32_t c = 0; c < m_real_count; ++c)
+            RealChannel(c).RecordSample(m_pretrigger_buffer[m_pretrigger_index++], pos);
+        if (m_pretrigger_index >= m_pretrigger_length)
+            m_pretrigger_index = 0;
+    }
+}
+
+void COnlineBlock::ComputedChartFrame()
+{
+    const int pos = static_cast<int>(m_ring_position);
+    for (int32_t j = 0; j < m_computed_count; ++j)
+    {
+        const size_t n = static_cast<size_t>(m_channel_numbers[static_cast<size_t>(m_real_count + j)]);
+        CKymOnlineGenericFn* function = m_computed_functions[static_cast<size_t>(j)].get();
+        const float value = function ? function->Calculate(m_current_values.data(), m_ring_position, 0) : 0.0f;
+        m_current_values[n] = GetComputedChannels()[static_cast<size_t>(j)].Recalibrate(value, pos);
+    }
+    for (const auto& calculation : m_online_calcs)
+        calculation->Calculate(m_current_values.data());
+}
+
+template <typename Frames>
+uint32_t COnlineBlock::ChartSteps(Frames& frames, int32_t count, int32_t& countOut, CRecordState& record,
+                                  int32_t deviceTrigger, bool stampTrigger)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        frames.BeginFrame();
+        const int32_t flags = record.load(std::memory_order_acquire);
+        const int pos = static_cast<int>(m_ring_position);
+        // Display only while the start delay runs and while waiting for the trigger
+        // (remembering the frame when there is a pre-trigger); recorded otherwise,
+        // unless previewing.
+        const bool delayed = (flags & RECORD_START_DELAY) != 0;
+        const bool remember = !delayed && m_pretrigger_samples > 0 && (flags & RECORD_WAIT_TRIGGER);
+        const bool recorded = !delayed && (flags & RECORD_TO_FILE) && !(flags & RECORD_WAIT_TRIGGER);
+        for (int32_t c = 0; c < m_real_count; ++c)
+        {
+            const float raw = frames.Raw(c);
+            CDataChannel& channel = RealChannel(c);
+            m_current_values[static_cast<size_t>(m_channel_numbers[static_cast<size_t>(c)])] =
+                recorded ? channel.RecordSample(raw, pos) : channel.Recalibrate(raw, pos);
+            if (remember)
+                m_pretrigger_buffer[m_pretrigger_index++] = raw;
+        }
+        if (remember && m_pretrigger_index >= m_pretrigger_length)
+            m_pretrigger_index = 0;
+        ComputedChartFrame();
+        AdvanceRing();
+
+        const int32_t now = record.load(std::memory_order_acquire);
+        if (now & RECORD_START_DELAY)
+        {
+            if (GetPointCount() >= m_start_delay_samples)
+            {
+                ClearBits(record, RECORD_START_DELAY);
+                ClearChannelData();
+                SetBits(record, RECORD_TO_FILE);
+                SetStartTime();
+            }
+        }
+        else if ((now & RECORD_WAIT_TRIGGER) && GetPointCount() > m_pretrigger_samples)
+        {
+            if (TriggerFires(deviceTrigger))
+            {
+                if (stampTrigger)
+                    SetStartTime();
+                ClearBits(record, RECORD_WAIT_TRIGGER);
+                if (m_pretrigger_samples > 0)
+                {
+                    ClearChannelData();
+                    m_ring_position = 0;
+                    ReplayPreTrigger();
+                }
+                SetPointCount(0);
+                PostStatus(m_text_trigger_received);
+                continue;
+            }
+        }
+        else if ((now & RECORD_TO_FILE) && RecordTimeComplete())
+        {
+            SetPointCount(LimitSampleCount());
+            countOut = GetPointCount();
+            SetBits(record, RECORD_COMPLETE);
+            return m_ring_position + static_cast<uint32_t>(m_ring_length);
+        }
+        CheckEvents();
+    }
+    countOut = GetPointCount();
+    return m_ring_position;
+}
+
+uint32_t COnlineBlock::AddChartData(const float* batch, int32_t frames, int32_t& countOut, CRecordState& record,
+                                    int32_t deviceTrigger)
+{
+    if (frames < 1 || !batch)
+    {
+        countOut = GetPointCount();
+        return m_ring_position;
+    }
+    CSingleDeviceFrames source(batch, m_real_count);
+    return ChartSteps(source, frames, countOut, record, deviceTrigger, true);
+}
+
+uint32_t COnlineBlock::AddChartDataMulti(const float* batch, int32_t stride, int32_t frames, int32_t& countOut,
+                                         CRecordState& record, int32_t deviceTrigger)
+{
+    // Only the frames that every device's stretch really holds are taken.
+    const std::vector<int32_t>& counts = GetDeviceChannelCounts();
+    int64_t usable = frames;
+    int64_t total = 0;
+    for (int32_t n : counts)
+    {
+        if (n < 0)
+            usable = 0;
+        else if (n > 0)
+            usable = std::min<int64_t>(usable, stride / n);
+        total += n;
+    }
+    if (total != m_real_count || stride < 0)
+        usable = 0;
+    if (usable < 1 || !batch)
+    {
+        countOut = GetPointCount();
+        return m_ring_position;
+    }
+    CMultiDeviceFrames source(batch, stride, counts, m_channel_numbers, m_raw_values, m_real_count);
+    // The trigger time of several devices stays the start time stamped at set-up.
+    return ChartSteps(source, static_cast<int32_t>(usable), countOut, record, deviceTrigger, false);
+}
+
+uint32_t COnlineBlock::AddScopeData(const float* batch, int32_t frames, int32_t& countOut, CRecordState& record,
+                                    int32_t deviceTrigger)
+{
+    if (frames < 1 || !batch)
+    {
+        countOut = GetPointCount();
+        return m_ring_position;
+    }
+    const bool averaged = m_record_mode == RECORD_MODE_AVERAGED_SCOPE;
+    const int offset = averaged ? m_ring_length : 0;
+    const float* frame = batch;
+    for (int32_t i = 0; i < frames; ++i, frame += m_real_count)
+    {
+        const int pos = static_cast<int>(m_ring_position);
+        for (int32_t c = 0; c < m_real_count; ++c)
+            m_current_values[static_cast<size_t>(m_channel_numbers[static_cast<size_t>(c)])] =
+                RealChannel(c).StoreSweepSample(frame[c], pos, offset);
+        for (int32_t j = 0; j < m_computed_count; ++j)
+        {
+            const size_t n = static_cast<size_t>(m_channel_numbers[static_cast<size_t>(m_real_count + j)]);
+            CKymOnlineGenericFn* function = m_computed_functions[static_cast<size_t>(j)].get();
+            const float value = function ? function->Calculate(m_current_values.data(), m_ring_position,
+                                                               static_cast<uint32_t>(offset))
+                                         : 0.0f;
+            m_current_values[n] = GetComputedChannels()[static_cast<size_t>(j)].StoreSweepSample(value, pos, offset);
+        }
+        AdvanceRing();
+
+        if ((record.load(std::memory_order_acquire) & RECORD_WAIT_TRIGGER) &&
+            GetPointCount() > m_pretrigger_samples && TriggerFires(deviceTrigger))
+        {
+            // The sweep starts the pre-trigger frames before the trigger; they are in the rings.
+            ClearBits(record, RECORD_WAIT_TRIGGER);
+            SetPointCount(m_pretrigger_samples);
+            PostStatus(m_text_trigger_received);
+        }
+        const int32_t now = record.load(std::memory_order_acquire);
+        if (!(now & RECORD_WAIT_TRIGGER) && RecordTimeComplete())
+        {
+            PostStatus(m_text_sweep_acquired);
+            SetPointCount(LimitSampleCount());
+            countOut = GetPointCount();
+            const int32_t count = GetPointCount();
+            const int ringPos = static_cast<int>(m_ring_position);
+            bool written = true;
+            for (CDataChannel* channel : GetChannels())
+                written = channel->UpdateSweepAverage(count, ringPos, averaged) == vgf::RESULT_OK && written;
+            for (CComputedDataChannel& channel : GetComputedChannels())
+                written = channel.UpdateSweepAverage(count, ringPos, averaged) == vgf::RESULT_OK && written;
+            if (!written)
+                PostStatus(GetErrorText(vgf::ERR_OPEN_FILE_WRITE));
+            if (now & RECORD_TO_FILE)
+            {
+                PostStatus(m_text_buffering);
+                SetStartTime();
+                m_sweep_sample_count = count;
+            }
+            SetBits(record, (now & RECORD_REARM_TRIGGER) ? (RECORD_COMPLETE | RECORD_WAIT_TRIGGER) : RECORD_COMPLETE);
+            return m_ring_position + static_cast<uint32_t>(m_ring_length);
+        }
+        CheckEvents();
+    }
+    countOut = GetPointCount();
+    return m_ring_position;
+}
+
+uint32_t COnlineBlock::AddScopeDataMulti(const float* batch, int32_t /*stride*/, int32_t frames, int32_t& countOut,
+                                         CRecordState& record, int32_t deviceTrigger)
+{
+    return AddScopeData(batch, frames, countOut, record, deviceTrigger);
+}
+
+void COnlineBlock::CheckEvents()
+{
+    const int32_t count = static_cast<int32_t>(m_events.size());
+    const std::span<const float> values(m_current_values);
+    for (int32_t j = 0; j < count; ++j)
+    {
+        CEvent& event = m_events[static_cast<size_t>(j)];
+        if (!event.Evaluate(values))
+            continue;
+        if (event.RunsMacro() || j == g_macro_wait_event.load(std::memory_order_acquire))
+        {
+            auto* fired = new wxCommandEvent(BLOCK_EVT_EVENT_FIRED, j);
+            wxQueueEvent(this, fired);
+        }
+        if (event.GetMarkRecord())
+            AddMark(event.GetName(), -1, -1, false, MARK_KIND_EVENT);
+        if (event.GetPriority() >= m_best_event_priority.load(std::memory_order_relaxed))
+        {
+            m_best_event_priority.store(event.GetPriority(), std::memory_order_release);
+            const int32_t action = event.GetAction();
+            m_last_event_action.store(action > EVENT_ACTION_LAST_MACRO ? 0 : action, std::memory_order_release);
+            m_best_event_index.store(j, std::memory_order_release);
+        }
+        const int32_t reach = std::min(count, EVENT_MASK_BITS);
+        if (const uint32_t enable = event.GetEnableEvents())
+            for (int32_t k = 0; k < reach; ++k)
+                if ((enable >> k) & 1u)
+                    m_events[static_cast<size_t>(k)].SetEnabled(true);
+        if (const uint32_t disable = event.GetDisableEvents())
+            for (int32_t k = 0; k < reach; ++k)
+                if ((disable >> k) & 1u)
+                    m_events[static_cast<size_t>(k)].SetEnabled(false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Marks
+
+void COnlineBlock::StoreMark(const CMark& mark)
+{
+    GetMarks().push_back(mark);
+    {
+        wxFFileOutputStream stream(FolderFile(GetWorkingFolder(), MARKS_FILE), "ab+");
+        if (stream.IsOk())
+        {
+            wxCLocaleTextOutputStream out(stream, wxEOL_DOS);
+            mark.Write(out, 0, 1);
+        }
+    }
+    CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+    if (CMarkList* shown = access.Marks())
+        shown->push_back(mark);
+}
+
+int32_t COnlineBlock::AddMark(const wxString& text, int32_t channel, int32_t index, bool /*flag*/, int32_t kind)
+{
+    std::lock_guard<std::mutex> guard(m_mark_lock);
+    if (index < 0)
+    {
+        const int64_t now = GetPointCount() + (kind == MARK_KIND_RAW_SAMPLE ? 0 : int64_t{GetDeviceLatency()});
+        index = static_cast<int32_t>(std::clamp<int64_t>(now, 0, std::numeric_limits<int32_t>::max()));
+    }
+    // Pieces between carets; empty pieces between two carets count, a trailing caret gives none.
+    std::vector<wxString> pieces;
+    size_t start = 0;
+    for (size_t at = text.find('^'); at != wxString::npos; at = text.find('^', start))
+    {
+        pieces.push_back(text.Mid(start, at - start));
+        start = at + 1;
+    }
+    if (start < text.length())
+        pieces.push_back(text.Mid(start));
+
+    const int32_t block = GetBlockNumber();
+    if (pieces.size() < 2)
+    {
+        StoreMark(CMark(text, block, index, channel, true, kind));
+        return vgf::RESULT_OK;
+    }
+    int64_t at = index;
+    for (size_t p = 1; p < pieces.size() && at <= std::numeric_limits<int32_t>::max(); ++p, ++at)
+    {
+        MarkTokenChannel(pieces[p], channel);
+        StoreMark(CMark(pieces[0], block, static_cast<int32_t>(at), channel, true, kind));
+    }
+    return vgf::RESULT_OK;
+}

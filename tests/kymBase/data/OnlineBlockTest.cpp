@@ -1,0 +1,533 @@
+// The recording block driven directly with synthetic sample batches: set-up and
+// buffer files, chart recording, start delay, trigger with pre-trigger, record
+// time, scope sweeps with averaging, marks and events. No threads are involved.
+#include "data/OnlineBlock.h"
+
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
+#include "foundation/CLocaleTextInputStream.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+constexpr int32_t RING = 64;
+
+// Raw value of channel c in frame f of the test signal.
+float Signal(int32_t f, int32_t c) { return static_cast<float>(f * 10 + c); }
+
+// Hands every queued event to its handler, as the event loop would.
+void DeliverEvents()
+{
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->ProcessPendingEvents();
+}
+
+class OnlineBlockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetDisplayState();
+        m_settings.m_speed = 1000.0;
+        UseAnalogChannels(2);
+        m_settings.m_start_mode = 0;
+        m_settings.m_stop_time = 0.0f;
+        m_folder = wxString::FromUTF8((m_dir.Path() / "blk0").string());
+    }
+    void TearDown() override
+    {
+        m_block.EndRecording(m_displays);
+        ResetDisplayState();
+        g_macro_wait_event = -1;
+    }
+
+    void UseAnalogChannels(int32_t n)
+    {
+        m_settings.m_analog_used = (uint64_t{1} << n) - 1;
+        m_settings.m_dac_used = 0;
+        m_settings.m_din_used = 0;
+        m_settings.m_ain_settings.resize(static_cast<size_t>(n));
+        m_width = n;
+    }
+
+    int32_t Setup(int32_t mode = RECORD_MODE_CHART, int32_t ring = RING)
+    {
+        return m_block.SetupChannels(m_settings, m_folder, 0, m_displays, m_record, ring, &m_status, mode);
+    }
+
+    // Frames [first, first + count) of the test signal, frame after frame.
+    std::vector<float> Frames(int32_t first, int32_t count) const
+    {
+        std::vector<float> batch;
+        for (int32_t f = first; f < first + count; ++f)
+            for (int32_t c = 0; c < m_width; ++c)
+                batch.push_back(Signal(f, c));
+        return batch;
+    }
+
+    uint32_t Chart(const std::vector<float>& batch)
+    {
+        return m_block.AddChartData(batch.data(), static_cast<int32_t>(batch.size()) / m_width, m_count, m_record, 0);
+    }
+
+    // The samples of a channel's buffer file, read back as a channel reads them.
+    std::vector<float> FileSamples(int32_t channel) const
+    {
+        CDataChannel reader(channel);
+        int counter = 0;
+        EXPECT_EQ(reader.ReadChannelFile(m_folder, counter), vgf::RESULT_OK);
+        return {reader.GetSamples().begin(), reader.GetSamples().end()};
+    }
+
+    std::vector<float> Stored(int32_t channel)
+    {
+        const CDataChannel* data = m_block.FindDataChannel(channel);
+        EXPECT_NE(data, nullptr);
+        return data ? std::vector<float>(data->GetSamples().begin(), data->GetSamples().end()) : std::vector<float>{};
+    }
+
+    static std::vector<float> Column(int32_t first, int32_t count, int32_t c)
+    {
+        std::vector<float> v;
+        for (int32_t f = first; f < first + count; ++f)
+            v.push_back(Signal(f, c));
+        return v;
+    }
+
+    CTempDir m_dir;
+    wxString m_folder;
+    CAcquisitionSettings m_settings;
+    COnlineBlock m_block;
+    std::vector<CDisplayChannel> m_displays;
+    CRecordState m_record{RECORD_ACQUIRING};
+    wxEvtHandler m_status;
+    int32_t m_count = -1;
+    int32_t m_width = 0;
+    std::vector<wxString> m_texts;
+};
+
+TEST_F(OnlineBlockTest, SetupCreatesTheBlockFolderAndItsFiles)
+{
+    m_settings.m_start_text = "Title";
+    ASSERT_EQ(Setup(RECORD_MODE_CHART), vgf::RESULT_OK);
+    for (const char* name : {"marks.txt", "blk_setting.txt", "CH000.dat", "CH001.dat"})
+        EXPECT_TRUE(wxFileName::FileExists(wxFileName(m_folder, name).GetFullPath())) << name;
+    EXPECT_EQ(m_block.GetRealCount(), 2);
+    EXPECT_EQ(m_block.GetComputedCount(), 0);
+    EXPECT_EQ(m_block.GetEventCount(), 0);
+    EXPECT_EQ(m_block.GetSweepSampleCount(), -1);
+    EXPECT_EQ(m_record.load(), RECORD_ACQUIRING); // no delay, no trigger
+    ASSERT_NE(m_block.GetDisplayRing(1), nullptr);
+    EXPECT_EQ(m_block.GetDisplayRing(1)->size(), static_cast<size_t>(RING + 10));
+    EXPECT_TRUE(m_block.GetMarks().empty()); // a chart start title makes no mark
+
+    // Averaged scope: three regions per ring; the start title becomes a kind-5 mark at 5.
+    ASSERT_EQ(Setup(RECORD_MODE_AVERAGED_SCOPE), vgf::RESULT_OK);
+    EXPECT_EQ(m_block.GetDisplayRing(0)->size(), static_cast<size_t>(3 * RING + 10));
+    EXPECT_EQ(m_block.GetSweepSampleCount(), 0);
+    ASSERT_EQ(m_block.GetMarks().size(), 1u);
+    EXPECT_EQ(m_block.GetMarks().front().GetMarkValue(), "Title");
+    EXPECT_EQ(m_block.GetMarks().front().GetDatapointIndex(), 5);
+    EXPECT_EQ(m_block.GetMarks().front().GetKind(), MARK_KIND_EVENT);
+}
+
+TEST_F(OnlineBlockTest, DisplaysKeepTheirTraceAndBindToTheRings)
+{
+    CChannelUnitsSettings units;
+    m_displays.emplace_back(1, DISPLAY_KIND_ANALOG, &units);
+    for (float v : {7.0f, 8.0f, 9.0f})
+        m_displays.back().AppendValue(v);
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    const CSampleStore& ring = *m_block.GetDisplayRing(1);
+    EXPECT_EQ(ring[RING - 1], 9.0f); // the old trace ends where the ring region ends
+    EXPECT_EQ(ring[RING - 3], 7.0f);
+
+    m_block.AttachDisplayChannels(RING, m_displays);
+    EXPECT_EQ(m_displays.back().GetOnlineBuffer(), &ring);
+    EXPECT_EQ(m_displays.back().GetOnlineBufferRef(), &m_block.FindDataChannel(1)->GetSamples());
+    m_block.EndRecording(m_displays);
+    EXPECT_EQ(m_displays.back().GetOnlineBuffer(), nullptr);
+    EXPECT_EQ(m_block.GetDisplayRing(1), nullptr);
+}
+
+TEST_F(OnlineBlockTest, SetupFailuresLeaveNoFileOpen)
+{
+    wxLogNull quiet; // the toolkit's own reports of the failed file operations
+    std::vector<wxString> messages;
+    m_status.Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
+    // A parent that does not exist: the folder cannot be made.
+    const wxString deep = wxString::FromUTF8((m_dir.Path() / "missing" / "blk0").string());
+    EXPECT_EQ(m_block.SetupChannels(m_settings, deep, 0, m_displays, m_record, RING, nullptr, 0),
+              vgf::ERR_CREATING_FOLDER);
+
+    // A folder entry in the way of a buffer file, then of the settings file.
+    for (const char* blocker : {"CH001.dat", "blk_setting.txt"})
+    {
+        std::filesystem::remove_all(m_dir.Path() / "blk0");
+        std::filesystem::create_directories(m_dir.Path() / "blk0" / blocker);
+        EXPECT_EQ(Setup(), vgf::ERR_BUFFER_FILE_WRITE) << blocker;
+        for (CDataChannel* channel : m_block.GetChannels())
+            EXPECT_FALSE(channel->HasBufferFile()) << blocker;
+        EXPECT_EQ(m_block.GetRealCount(), 0);
+    }
+    DeliverEvents();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].StartsWith("COnlineBlock::SetupChannels: Error creating temporary Block Settings file at: "));
+}
+
+TEST_F(OnlineBlockTest, ChartModeRecordsEverySampleIntoTheBufferFiles)
+{
+    m_settings.m_ain_settings[1].SetSlope(2.0);
+    m_settings.m_ain_settings[1].SetOffset(1.0);
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+
+    EXPECT_EQ(m_block.AddChartData(nullptr, 0, m_count, m_record, 0), 0u); // an empty batch changes nothing
+    EXPECT_EQ(m_count, 0);
+    EXPECT_EQ(Chart(Frames(0, 50)), 50u);
+    EXPECT_EQ(Chart(Frames(50, 30)), 80u - RING); // the ring wraps
+    EXPECT_EQ(m_count, 80);
+    EXPECT_FLOAT_EQ(m_block.GetCurrentValue(0), Signal(79, 0));
+    EXPECT_FLOAT_EQ(m_block.GetCurrentValue(1), Signal(79, 1) * 2 + 1);
+    EXPECT_FLOAT_EQ((*m_block.GetDisplayRing(0))[5], Signal(69, 0)); // position 5 after the wrap
+
+    EXPECT_EQ(m_block.EndRecording(m_displays), vgf::RESULT_OK);
+    EXPECT_EQ(m_block.GetPointCount(), 80);
+    EXPECT_EQ(FileSamples(0), Column(0, 80, 0));
+    // The file holds the raw values; the store the scaled ones.
+    std::vector<float> raw1 = Column(0, 80, 1);
+    EXPECT_EQ(FileSamples(1), raw1);
+    std::vector<float> scaled1;
+    for (float v : raw1)
+        scaled1.push_back(v * 2 + 1);
+    EXPECT_EQ(Stored(1), scaled1);
+}
+
+TEST_F(OnlineBlockTest, ComputedChannelsFollowEveryFrameWithoutABufferFile)
+{
+    // No computed-channel function is available yet: the channel shows 0, display only.
+    m_settings.m_comp_channels.resize(1);
+    m_settings.m_comp_settings.resize(1);
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    EXPECT_EQ(m_block.GetComputedCount(), 1);
+    EXPECT_EQ(m_block.GetChannelNumbers()[2], CAcquisitionSettings::FIRST_COMPUTED_CHANNEL);
+    ASSERT_NE(m_block.GetDisplayRing(128), nullptr);
+    Chart(Frames(0, 3));
+    EXPECT_EQ(Stored(128), (std::vector<float>{0, 0, 0}));
+    m_block.EndRecording(m_displays);
+    EXPECT_FALSE(wxFileName::FileExists(wxFileName(m_folder, "CH128.dat").GetFullPath()));
+    EXPECT_EQ(FileSamples(0), Column(0, 3, 0));
+}
+
+TEST_F(OnlineBlockTest, PreviewWritesNothingUntilRecordingStarts)
+{
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    Chart(Frames(0, 10));
+    EXPECT_EQ(Stored(0).size(), 10u);
+    m_block.StartRecording(); // preview samples dropped
+    m_record |= RECORD_TO_FILE;
+    EXPECT_EQ(m_count, 10);
+    EXPECT_EQ(m_block.GetPointCount(), 0);
+    Chart(Frames(10, 4));
+    m_block.EndRecording(m_displays);
+    EXPECT_EQ(FileSamples(0), Column(10, 4, 0));
+    EXPECT_EQ(Stored(0), Column(10, 4, 0));
+}
+
+TEST_F(OnlineBlockTest, StartDelayShowsThenDropsTheDelayedFrames)
+{
+    m_settings.m_start_delay_samples = 5;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    EXPECT_EQ(m_record.load(), RECORD_ACQUIRING | RECORD_START_DELAY);
+
+    Chart(Frames(0, 4));
+    EXPECT_EQ(m_count, 4);
+    EXPECT_EQ(m_record.load() & RECORD_TO_FILE, 0);
+    Chart(Frames(4, 4)); // the delay ends with frame 4
+    EXPECT_EQ(m_record.load(), RECORD_ACQUIRING | RECORD_TO_FILE);
+    EXPECT_EQ(m_count, 3);
+    m_block.EndRecording(m_displays);
+    EXPECT_EQ(FileSamples(1), Column(5, 3, 1));
+    EXPECT_EQ(Stored(1), Column(5, 3, 1));
+}
+
+TEST_F(OnlineBlockTest, TriggerWithoutPreTriggerStartsTheFilesAfterTheTriggerFrame)
+{
+    // Positive edge on channel 0: below 1, then above 5.
+    m_settings.m_start_mode = START_MODE_CONDITION;
+    m_settings.m_trigger_channel = 0;
+    m_settings.m_trigger_condition = EVENT_TYPE_POSITIVE_EDGE;
+    m_settings.m_trigger_high = 5.0f;
+    m_settings.m_trigger_low = 1.0f;
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    EXPECT_EQ(m_record.load(), RECORD_ACQUIRING | RECORD_TO_FILE | RECORD_REARM_TRIGGER | RECORD_WAIT_TRIGGER);
+    EXPECT_EQ(m_block.GetPreTriggerBufferLength(), 0u);
+
+    std::vector<float> batch = {0, 0, 0, 0, 0, 0, 10, 0, 11, 0, 12, 0}; // edge in frame 3
+    m_block.AddChartData(batch.data(), 6, m_count, m_record, 0);
+    EXPECT_EQ(m_record.load() & RECORD_WAIT_TRIGGER, 0);
+    EXPECT_EQ(m_count, 2);
+    m_block.EndRecording(m_displays);
+    EXPECT_EQ(FileSamples(0), (std::vector<float>{11, 12}));
+    EXPECT_EQ(Stored(0), (std::vector<float>{0, 0, 0, 10, 11, 12})); // shown while waiting
+}
+
+TEST_F(OnlineBlockTest, PreTriggerFramesAreKeptOldestFirst)
+{
+    // In-window trigger that holds from the start: it is first tested at frame P.
+    m_settings.m_start_mode = 3;
+    m_settings.m_trigger_channel = 0;
+    m_settings.m_trigger_condition = EVENT_TYPE_IN_WINDOW;
+    m_settings.m_trigger_high = 1e6f;
+    m_settings.m_trigger_low = -1e6f;
+    m_settings.m_pretrigger_ms = 4.0f; // 4 frames at 1000 per second
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    EXPECT_EQ(m_block.GetPreTriggerSamples(), 4);
+    EXPECT_EQ(m_block.GetPreTriggerBufferLength(), 8u);
+
+    Chart(Frames(0, 3));
+    EXPECT_NE(m_record.load() & RECORD_WAIT_TRIGGER, 0);
+    Chart(Frames(3, 6)); // fires at frame 4; frames 5 to 8 follow in the same batch
+    EXPECT_EQ(m_record.load() & RECORD_WAIT_TRIGGER, 0);
+    EXPECT_EQ(m_count, 4);
+    EXPECT_EQ(m_block.GetRingPosition(), 4u); // the live display restarted at the trigger
+    m_block.EndRecording(m_displays);
+    EXPECT_EQ(FileSamples(1), Column(1, 8, 1)); // frames 1-4 remembered, then 5-8
+    EXPECT_EQ(Stored(0), Column(1, 8, 0));
+}
+
+TEST_F(OnlineBlockTest, DeviceTriggerFiresOnlyWithTheDeviceSignal)
+{
+    m_settings.m_start_mode = START_MODE_DEVICE_TRIGGER;
+    m_settings.m_pretrigger_ms = 2.0f;
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    std::vector<float> batch = Frames(0, 5);
+    m_block.AddChartData(batch.data(), 5, m_count, m_record, 0);
+    EXPECT_NE(m_record.load() & RECORD_WAIT_TRIGGER, 0);
+    batch = Frames(5, 3);
+    m_block.AddChartData(batch.data(), 3, m_count, m_record, 1); // fires at frame 5
+    EXPECT_EQ(m_count, 2);
+    m_block.EndRecording(m_displays);
+    EXPECT_EQ(FileSamples(0), Column(4, 4, 0));
+
+    m_status.Bind(BLOCK_EVT_STATUS_TEXT, [&](wxCommandEvent& e) { m_texts.push_back(e.GetString()); });
+    DeliverEvents();
+    EXPECT_NE(std::find(m_texts.begin(), m_texts.end(), "Trigger Received"), m_texts.end());
+}
+
+TEST_F(OnlineBlockTest, RecordTimeStopsAtTheExactSample)
+{
+    struct Case
+    {
+        float seconds;
+        double rate;
+        int32_t delay; // frames of start delay before recording
+        int32_t expected;
+    };
+    // 0.0104 s x 1000 = 10.4: stops at 10, the count it reports.
+    for (const Case& c : {Case{0.01f, 1000.0, 0, 10}, Case{0.0104f, 1000.0, 0, 10}, Case{0.0035f, 2000.0, 3, 7}})
+    {
+        SCOPED_TRACE(c.seconds);
+        m_settings.m_stop_time = c.seconds;
+        m_settings.m_speed = c.rate;
+        m_settings.m_start_delay_samples = c.delay;
+        m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+        ASSERT_EQ(Setup(), vgf::RESULT_OK);
+        const uint32_t at = Chart(Frames(0, 40));
+        EXPECT_EQ(m_count, c.expected);
+        EXPECT_EQ(at, static_cast<uint32_t>(c.delay + c.expected + RING));
+        EXPECT_NE(m_record.load() & RECORD_COMPLETE, 0);
+        m_block.EndRecording(m_displays);
+        EXPECT_EQ(FileSamples(0), Column(c.delay, c.expected, 0));
+    }
+}
+
+TEST_F(OnlineBlockTest, AveragedScopeSweepsGiveTheExactAverage)
+{
+    UseAnalogChannels(1);
+    m_settings.m_stop_time = 0.008f; // sweeps of 8 samples
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(RECORD_MODE_AVERAGED_SCOPE, 16), vgf::RESULT_OK);
+
+    const std::vector<std::vector<float>> sweeps = {{0, 1, 2, 3, 4, 5, 6, 7},
+                                                    {2, 5, 8, 11, 14, 17, 20, 23},
+                                                    {1, 0, 1, 0, 1, 0, 1, 0}};
+    std::vector<float> sum(8, 0.0f);
+    for (size_t s = 0; s < sweeps.size(); ++s)
+    {
+        SCOPED_TRACE(s);
+        // Each further sweep starts afresh, as the data module restarts it.
+        m_block.SetupTrigger(m_record);
+        m_record &= ~RECORD_COMPLETE;
+        std::vector<float> batch = sweeps[s];
+        batch.push_back(99); // never used: the sweep ends first
+        const uint32_t at = m_block.AddScopeData(batch.data(), 9, m_count, m_record, 0);
+        EXPECT_EQ(at, 8u + 16u);
+        EXPECT_EQ(m_count, 8);
+        EXPECT_NE(m_record.load() & RECORD_COMPLETE, 0);
+        std::vector<float> expected;
+        for (size_t i = 0; i < 8; ++i)
+        {
+            sum[i] += sweeps[s][i];
+            expected.push_back(sum[i] / static_cast<float>(s + 1));
+        }
+        EXPECT_EQ(Stored(0), expected);
+        EXPECT_EQ(std::vector<float>(m_block.GetDisplayRing(0)->begin(), m_block.GetDisplayRing(0)->begin() + 8),
+                  expected);
+    }
+    EXPECT_EQ(m_block.GetSweepSampleCount(), 8);
+    m_block.EndRecording(m_displays);
+    EXPECT_EQ(m_block.GetPointCount(), 8);
+    const std::vector<float> file = FileSamples(0); // only the latest average
+    ASSERT_EQ(file.size(), 8u);
+    EXPECT_FLOAT_EQ(file[1], 2.0f);
+    EXPECT_FLOAT_EQ(file[7], 10.0f);
+}
+
+TEST_F(OnlineBlockTest, ScopeSweepWithPreTriggerAndReArming)
+{
+    UseAnalogChannels(1);
+    m_settings.m_start_mode = 3;
+    m_settings.m_trigger_channel = 0;
+    m_settings.m_trigger_condition = EVENT_TYPE_POSITIVE_EDGE;
+    m_settings.m_trigger_high = 5.0f;
+    m_settings.m_trigger_low = 1.0f;
+    m_settings.m_pretrigger_ms = 2.0f;
+    m_settings.m_stop_time = 0.005f; // 5 samples, 2 of them before the trigger
+    ASSERT_EQ(Setup(RECORD_MODE_SCOPE, 32), vgf::RESULT_OK);
+
+    std::vector<float> batch = {0, 0, 0, 0, 8, 9, 10, 11, 12, 13};
+    m_block.AddScopeData(batch.data(), 10, m_count, m_record, 0);
+    EXPECT_EQ(m_record.load() & (RECORD_COMPLETE | RECORD_WAIT_TRIGGER), RECORD_COMPLETE | RECORD_WAIT_TRIGGER);
+    // The trigger frame and the one before it, then three more.
+    EXPECT_EQ(Stored(0), (std::vector<float>{0, 8, 9, 10, 11}));
+    EXPECT_EQ(m_block.GetSweepSampleCount(), 0); // a preview takes no sweep count
+}
+
+TEST_F(OnlineBlockTest, SeveralDevicesGiveTheFrameOrder)
+{
+    UseAnalogChannels(4);
+    m_settings.m_analog_device_ends.set(2);
+    m_settings.m_analog_device_ends.set(4);
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    ASSERT_EQ(m_block.GetDeviceChannelCounts(), (std::vector<int32_t>{2, 2}));
+
+    // Each device's stretch holds its own frames; 3 frames, stride 8.
+    const int32_t stride = 8;
+    std::vector<float> batch(2 * stride, -1.0f);
+    for (int32_t f = 0; f < 3; ++f)
+        for (int32_t k = 0; k < 2; ++k)
+        {
+            batch[static_cast<size_t>(f * 2 + k)] = Signal(f, k);
+            batch[static_cast<size_t>(stride + f * 2 + k)] = Signal(f, 2 + k);
+        }
+    EXPECT_EQ(m_block.AddChartDataMulti(batch.data(), stride, 3, m_count, m_record, 0), 3u);
+    // A frame count beyond the stretches is cut to what they hold (4 frames of 2).
+    EXPECT_EQ(m_block.AddChartDataMulti(batch.data(), stride, 100, m_count, m_record, 0), 7u);
+    m_block.EndRecording(m_displays);
+    for (int32_t c = 0; c < 4; ++c)
+    {
+        const std::vector<float> file = FileSamples(c);
+        ASSERT_EQ(file.size(), 7u);
+        EXPECT_EQ(std::vector<float>(file.begin(), file.begin() + 3), Column(0, 3, c)) << c;
+    }
+}
+
+TEST_F(OnlineBlockTest, MarksLandAtTheRequestedSample)
+{
+    CMarkList shown;
+    DisplayState().SetMarkList(&shown);
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    m_block.SetDeviceLatency(100);
+    Chart(Frames(0, 20));
+
+    m_block.AddMark("Stim^S2", -1, 7, true, 0);
+    m_block.AddMark("Drug^A1^A2", -1, 9, true, 0);
+    m_block.AddMark("Note^X5", -1, 12, true, 0);
+    m_block.AddMark("now", 0, -1, true, 0);
+    m_block.AddMark("raw", 1, -1, true, MARK_KIND_RAW_SAMPLE);
+
+    struct Expected
+    {
+        const char* text;
+        int32_t index;
+        int32_t channel;
+    };
+    const std::vector<Expected> expected = {{"Stim", 7, 66}, {"Drug", 9, 0},  {"Drug", 10, 1},
+                                            {"Note", 12, -1}, {"now", 120, 0}, {"raw", 20, 1}};
+    auto check = [&](const CMarkList& marks) {
+        ASSERT_EQ(marks.size(), expected.size());
+        auto it = marks.begin();
+        for (const Expected& e : expected)
+        {
+            EXPECT_EQ(it->GetMarkValue(), e.text);
+            EXPECT_EQ(it->GetDatapointIndex(), e.index) << e.text;
+            EXPECT_EQ(it->GetChannel(), e.channel) << e.text;
+            ++it;
+        }
+    };
+    check(m_block.GetMarks());
+    check(shown);
+    // "marks.txt" holds the header and every mark line.
+    wxFFileInputStream file(wxFileName(m_folder, "marks.txt").GetFullPath());
+    ASSERT_TRUE(file.IsOk());
+    wxCLocaleTextInputStream in(file);
+    CMarkList read;
+    EXPECT_EQ(ReadMarks(in, read, 0), 0);
+    check(read);
+    DisplayState().SetMarkList(nullptr);
+}
+
+TEST_F(OnlineBlockTest, EventsFireAtTheirSample)
+{
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    // Event 0: edge on channel 0 above 35, runs macro 3, marks the record, enables event 1.
+    CEvent edge(1000.0, 0, EVENT_TYPE_POSITIVE_EDGE, 35.0, 1.0, true, 60);
+    edge.SetAction(3);
+    edge.SetMarkRecord(true);
+    edge.SetName("Peak");
+    edge.SetEnableEvents(0x2);
+    // Event 1: in window on channel 1, a parameter action: posts nothing unless a macro waits.
+    CEvent window(1000.0, 1, EVENT_TYPE_IN_WINDOW, 1e6, -1e6, false, 50);
+    window.SetAction(10000);
+    m_block.GetEvents() = {edge, window};
+
+    std::vector<int32_t> fired;
+    m_block.Bind(BLOCK_EVT_EVENT_FIRED, [&](wxCommandEvent& e) { fired.push_back(e.GetId()); });
+
+    Chart(Frames(0, 6)); // channel 0: 0, 10, 20, 30, 40, 50: the edge is at frame 4
+    DeliverEvents();
+    EXPECT_EQ(fired, std::vector<int32_t>{0});
+    ASSERT_EQ(m_block.GetMarks().size(), 1u);
+    EXPECT_EQ(m_block.GetMarks().front().GetMarkValue(), "Peak");
+    EXPECT_EQ(m_block.GetMarks().front().GetDatapointIndex(), 5); // the count after frame 4
+    EXPECT_EQ(m_block.GetMarks().front().GetKind(), MARK_KIND_EVENT);
+    // Event 1 (armed by event 0 at frame 4) fired at frame 5 with the lower priority.
+    EXPECT_EQ(m_block.GetBestEventIndex(), 0);
+    EXPECT_EQ(m_block.GetBestEventPriority(), 60);
+    EXPECT_EQ(m_block.GetLastEventAction(), 3);
+    EXPECT_TRUE(m_block.GetEvents()[1].GetEnabled());
+
+    g_macro_wait_event = 1;
+    Chart(Frames(6, 2));
+    DeliverEvents();
+    EXPECT_EQ(fired, (std::vector<int32_t>{0, 1, 1}));
+}
+} // namespace
