@@ -1,0 +1,477 @@
+// End-to-end recordings without hardware: the acquisition module finds a
+// simulated KYM366 (or replays a playback file), the data module records in
+// chart mode through its worker, and after the stop the block's buffer files
+// hold exactly the samples the recorder produced, converted by the driver's
+// channels. The recorder's clock and the playback pacing are stepped by the
+// test, so a 10 s recording takes well under a second of wall time.
+#include "acquisition/AcquisitionModule.h"
+#include "acquisition/DemoPlaybackFile.h"
+#include "acquisition/PlaybackDevice.h"
+#include "channels/DataChannel.h"
+#include "datamodule/DataModule.h"
+#include "devices/kym366/Kym366Device.h"
+#include "platform/usb/SimulatedUsbRegistry.h"
+#include "support/TempDir.h"
+
+#include "support/SimulatedUsb.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000)
+{
+    wxStopWatch watch;
+    while (!condition())
+    {
+        if (watch.Time() > milliseconds)
+            return false;
+        wxMilliSleep(1);
+    }
+    return true;
+}
+
+
+// The values a channel's buffer file holds, read back as the block reads them.
+std::vector<float> ReadBufferFile(const wxString& folder, int channel)
+{
+    CDataChannel reader(channel);
+    int count = 0;
+    if (reader.ReadChannelFile(folder, count) != 0)
+        return {};
+    std::vector<float> values;
+    for (int i = 0; i < reader.GetSampleCount(); ++i)
+        values.push_back(reader.GetSample(i));
+    return values;
+}
+
+// Three channels of the KYM366: analog input 0, the recorded output and the digital input.
+constexpr int ANALOG = 0;
+constexpr int OUTPUT = CAcquisitionSettings::FIRST_OUTPUT_CHANNEL;
+constexpr int DIGITAL = CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL;
+constexpr double SPEED = 1000.0;
+
+// What the driver makes of the recorder's first frames: a fresh simulated
+// KYM366 set up with the same settings converts the recorder's sub-frames.
+struct ExpectedFrames
+{
+    std::vector<float> analog, output, digital;
+};
+
+ExpectedFrames ConvertSubFrames(const CSimulatedUsbRecorder& recorder, const CAcquisitionSettings& settings,
+                                int frames, int& oversampling)
+{
+    CAcquisitionSettings copy = settings;
+    CKym366Device oracle(-1, CKym366Device::MODEL_KYM366);
+    EXPECT_EQ(oracle.DeviceSetup(copy, 1024, 1), 0);
+    oversampling = oracle.GetOversampling();
+    ExpectedFrames expected;
+    auto& analog = oracle.GetAnalogChannels().at(0);
+    auto& output = oracle.GetOutputChannels().at(0);
+    auto& digital = oracle.GetDigitalInputChannels().at(0);
+    for (int f = 0; f < frames; ++f)
+    {
+        for (int s = 0; s < oversampling; ++s)
+        {
+            const std::vector<uint8_t> bytes = recorder.GetSubFrame(static_cast<uint64_t>(f) * oversampling + s);
+            EXPECT_EQ(bytes.size(), 6u);
+            auto word = [&](int i) { return static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)); };
+            analog.AddSample(word(0));
+            output.AddSample(word(1));
+            digital.AddSample(word(2));
+        }
+        expected.analog.push_back(static_cast<float>(analog.TakeAverage()));
+        expected.output.push_back(static_cast<float>(output.TakeMaximum()));
+        expected.digital.push_back(static_cast<float>(digital.TakeBits()));
+    }
+    return expected;
+}
+
+void ExpectSameSamples(const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < actual.size(); ++i)
+        if (std::abs(actual[i] - expected[i]) > 1e-6f * std::max(1.0f, std::abs(expected[i])))
+        {
+            if (differing++ == 0)
+                first = i;
+        }
+    EXPECT_EQ(differing, 0u) << what << ": first difference at sample " << first << ": " << actual[first]
+                             << " instead of " << expected[first];
+}
+
+class DataModuleRecordingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int run = 0;
+        m_usb = std::make_unique<CScopedSimulatedUsb>("kym366:serial=2021B55E2E" + std::to_string(++run) +
+                                                      "F5,clock=manual");
+        auto backend = CSimulatedUsbRegistry::Instance().CurrentBackend();
+        ASSERT_TRUE(backend);
+        ASSERT_EQ(backend->GetRecorders().size(), 1u);
+        m_recorder = backend->GetRecorders().front();
+
+        m_module = std::make_unique<CDataModule>();
+        m_module->Bind(DM_EVT_WORKER_ENDED, [this](wxCommandEvent&) { ++m_worker_ended; });
+        m_module->SetWorkingFolder(wxString::FromUTF8(m_dir.Str()));
+        ASSERT_EQ(m_module->FindDevices(0), 0);
+        ASSERT_EQ(m_module->GetAcquisitionModule().GetDeviceCount(), 1);
+
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        settings.m_speed = SPEED;
+        settings.m_acquisition_mode = CDataModule::MODE_CHART;
+        settings.m_stop_mode = 0;
+        settings.SetChannelOption(ANALOG, 1);
+        settings.SetChannelOption(OUTPUT, 1);
+        settings.SetChannelOption(DIGITAL, 1);
+        settings.UpdateChannelMasks(false);
+    }
+
+    void TearDown() override
+    {
+        if (m_module)
+            m_module->Stop(false);
+        m_module.reset();
+    }
+
+    int Start()
+    {
+        double width = 10.0;
+        return m_module->Start(RECORD_TO_FILE, width, false, wxString());
+    }
+
+    // Steps the recorder's clock to the given time and waits until the worker
+    // has recorded every frame sampled by then.
+    ::testing::AssertionResult RecordUntil(int milliseconds, int stepMs = 1000)
+    {
+        while (m_clock_ms < milliseconds)
+        {
+            const int step = std::min(stepMs, milliseconds - m_clock_ms);
+            m_recorder->AdvanceClock(static_cast<uint64_t>(step) * 1000);
+            m_clock_ms += step;
+            const int want = static_cast<int>(m_clock_ms * SPEED / 1000.0);
+            if (!WaitFor([&] { return m_module->GetRecordedPointCount() >= want; }))
+                return ::testing::AssertionFailure()
+                       << "recorded " << m_module->GetRecordedPointCount() << " of " << want;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    wxString BlockFolder(int block) const
+    {
+        return m_module->GetBlockFilesFolder() + wxFileName::GetPathSeparator() + wxString::Format("blk%d", block);
+    }
+
+    void ExpectBufferFilesHold(int frames)
+    {
+        int oversampling = 0;
+        const ExpectedFrames expected =
+            ConvertSubFrames(*m_recorder, m_module->GetAcquisitionSettings(), frames, oversampling);
+        EXPECT_GT(oversampling, 0);
+        const wxString folder = BlockFolder(0);
+        ExpectSameSamples(ReadBufferFile(folder, ANALOG), expected.analog, "analog input");
+        ExpectSameSamples(ReadBufferFile(folder, OUTPUT), expected.output, "output");
+        ExpectSameSamples(ReadBufferFile(folder, DIGITAL), expected.digital, "digital input");
+    }
+
+    CTempDir m_dir;
+    std::unique_ptr<CScopedSimulatedUsb> m_usb;
+    std::shared_ptr<CSimulatedUsbRecorder> m_recorder;
+    std::unique_ptr<CDataModule> m_module;
+    int m_clock_ms = 0;
+    int m_worker_ended = 0;
+};
+
+} // namespace
+
+TEST_F(DataModuleRecordingTest, RecordsTenSecondsOfTheSimulatedRecorderExactly)
+{
+    ASSERT_EQ(Start(), 0);
+    EXPECT_TRUE(m_module->IsAcquiring());
+    ASSERT_TRUE(RecordUntil(10000));
+    EXPECT_EQ(m_module->Stop(), 0);
+    EXPECT_FALSE(m_module->IsAcquiring());
+    EXPECT_EQ(m_module->GetThread(), nullptr);
+    EXPECT_EQ(m_module->GetLastError(), 0);
+    EXPECT_EQ(m_recorder->GetDroppedSubFrames(), 0u);
+
+    ASSERT_EQ(m_module->GetBlockList().size(), 1u);
+    COnlineBlock& block = m_module->GetBlockList().back();
+    EXPECT_EQ(block.GetPointCount(), 10000);
+    EXPECT_EQ(m_module->GetAcquisitionSettings().m_num_points, 10000);
+    EXPECT_DOUBLE_EQ(m_module->GetTotalTime(), 10.0);
+    ExpectBufferFilesHold(10000);
+    // The block's samples are the ones read back from its files.
+    const CDataChannel* analog = block.FindDataChannel(ANALOG);
+    ASSERT_NE(analog, nullptr);
+    EXPECT_EQ(analog->GetSampleCount(), 10000);
+}
+
+TEST_F(DataModuleRecordingTest, MarksAskedForWhileRecordingLandAtTheirSamples)
+{
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(RecordUntil(1000));
+    EXPECT_EQ(m_module->AddMarkAt(wxT("first"), -1, 250, 0), 0);
+    ASSERT_TRUE(RecordUntil(2000));
+    EXPECT_EQ(m_module->AddMarkAt(wxT("second"), ANALOG, 1500, 0), 0);
+    ASSERT_TRUE(RecordUntil(3000));
+    EXPECT_EQ(m_module->Stop(), 0);
+
+    const CMarkList& marks = m_module->GetBlockList().back().GetMarks();
+    std::vector<std::pair<wxString, int>> found;
+    for (const CMark& mark : marks)
+        found.emplace_back(mark.GetMarkValue(), mark.GetDatapointIndex());
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].first, wxT("first"));
+    EXPECT_EQ(found[0].second, 250);
+    EXPECT_EQ(found[1].first, wxT("second"));
+    EXPECT_EQ(found[1].second, 1500);
+    // The marks file of the block folder has them too.
+    EXPECT_TRUE(wxFileName::FileExists(BlockFolder(0) + wxFileName::GetPathSeparator() + wxT("marks.txt")));
+}
+
+TEST_F(DataModuleRecordingTest, AMarkRequestIsNeverOverwrittenWhileTheSlotIsFull)
+{
+    // Previewing: the worker leaves the user's request in its slot, so a second
+    // request must be refused rather than replace the first.
+    double width = 10.0;
+    ASSERT_EQ(m_module->Start(0, width, false, wxString()), 0);
+    ASSERT_TRUE(RecordUntil(500));
+    EXPECT_EQ(m_module->AddMarkAt(wxT("kept"), -1, 100, 0), 0);
+    EXPECT_NE(m_module->AddMarkAt(wxT("refused"), -1, 200, 0), 0);
+    // Switching the preview to recording lets the worker take the pending request.
+    m_module->RequestStartRecording();
+    ASSERT_TRUE(WaitFor([&] { return (m_module->GetRecordState() & RECORD_TO_FILE) != 0; }));
+    // The preview's samples are dropped at the switch; the recording counts anew.
+    m_recorder->AdvanceClock(1'000'000);
+    ASSERT_TRUE(WaitFor([&] { return m_module->GetRecordedPointCount() >= 500; }));
+    ASSERT_TRUE(WaitFor([&] { return m_module->GetBlockList().back().GetMarks().size() == 1; }));
+    EXPECT_EQ(m_module->Stop(), 0);
+    const CMarkList& marks = m_module->GetBlockList().back().GetMarks();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks.front().GetMarkValue(), wxT("kept"));
+}
+
+TEST_F(DataModuleRecordingTest, ADisconnectEndsTheRecordingWithError17AndKeepsTheSamples)
+{
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(RecordUntil(3000));
+    m_recorder->Disconnect();
+    const CDataModuleThread* worker = m_module->GetThread();
+    ASSERT_NE(worker, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !worker->IsRunning(); }));
+    EXPECT_EQ(m_module->GetEndCode(), 17);
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    EXPECT_EQ(m_worker_ended, 1);
+    // The user interface runs the stop after the worker's event.
+    m_module->Stop();
+    EXPECT_EQ(m_module->GetLastError(), 17);
+    EXPECT_EQ(m_module->GetBlockList().back().GetPointCount(), 3000);
+    ExpectBufferFilesHold(3000);
+}
+
+TEST_F(DataModuleRecordingTest, AShortReadIsNotRecordedAsData)
+{
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(RecordUntil(1000));
+    m_recorder->ShortenNextRead(3); // splits a sub-frame
+    ASSERT_TRUE(RecordUntil(1500));
+    m_recorder->ShortenNextRead(0); // a read that brings nothing
+    ASSERT_TRUE(RecordUntil(2000));
+    m_recorder->ShortenNextRead(7);
+    ASSERT_TRUE(RecordUntil(3000));
+    EXPECT_EQ(m_module->Stop(), 0);
+    EXPECT_EQ(m_module->GetLastError(), 0);
+    EXPECT_EQ(m_module->GetBlockList().back().GetPointCount(), 3000);
+    ExpectBufferFilesHold(3000);
+}
+
+TEST_F(DataModuleRecordingTest, ARingOverrunIsAnErrorOfTheRecording)
+{
+    // The worker stops reading while the recorder keeps streaming: once the
+    // transport's ring would have to overwrite unread data the recording ends
+    // with an error, and the samples taken before stay recorded.
+    std::atomic<bool> stalled{false};
+    m_module->SetStepOverrideForTesting([&](CDataModule& module) { return stalled ? -3 : module.ChartStep(); });
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(RecordUntil(1000));
+    stalled = true;
+    CDevice* device = m_module->GetAcquisitionModule().GetPrimaryDevice();
+    ASSERT_NE(device, nullptr);
+    const uint64_t ringBytes = CUSB::RING_BYTES;
+    // Feed the ring in pieces the recorder's own buffer holds, letting the reader take each.
+    for (int i = 0; i < 400 && !device->GetUsb().IsOverrun(); ++i)
+    {
+        const uint64_t before = device->GetUsb().GetReceived();
+        m_recorder->AdvanceClock(10'000'000); // 10 s
+        ASSERT_TRUE(WaitFor([&] {
+            return device->GetUsb().IsOverrun() || device->GetUsb().GetReceived() > before;
+        }));
+        ASSERT_TRUE(WaitFor([&] { return device->GetUsb().IsOverrun() || m_recorder->GetSubFramesSampled() * 6 <= device->GetUsb().GetReceived() + 4096; }));
+        (void)ringBytes;
+    }
+    ASSERT_TRUE(device->GetUsb().IsOverrun());
+    stalled = false;
+    const CDataModuleThread* worker = m_module->GetThread();
+    ASSERT_TRUE(WaitFor([&] { return !worker->IsRunning(); }));
+    EXPECT_GT(m_module->GetEndCode(), 0);
+    m_module->Stop();
+    EXPECT_NE(m_module->GetLastError(), 0);
+    EXPECT_GE(m_module->GetBlockList().back().GetPointCount(), 1000);
+}
+
+TEST(DataModulePlaybackTest, RecordsThePlaybackFileExactly)
+{
+    CTempDir dir;
+    const wxString path = wxString::FromUTF8((dir.Path() / "demo.kymply").string());
+    ASSERT_EQ(WriteDemoPlaybackFile(path), 0);
+
+    CDataModule module;
+    module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    wxString playback;
+    CAcquisitionModule& acquisition = module.GetAcquisitionModule();
+    ASSERT_EQ(acquisition.CreateDummyDevice({CKymFileDevice::MODEL_CODE}, playback), 0);
+    auto* device = dynamic_cast<CKymFileDevice*>(acquisition.GetPrimaryDevice());
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->LoadPlaybackContainer(path), 0);
+    device->SetManualPacing(true);
+    CAcquisitionSettings& settings = module.GetAcquisitionSettings();
+    ASSERT_EQ(acquisition.GetDeviceAcquisitionSettings(settings), 0);
+    settings.m_speed = DemoPlaybackLayout::SPEED;
+    settings.m_acquisition_mode = CDataModule::MODE_CHART;
+    for (int c = 0; c < DemoPlaybackLayout::CHANNELS; ++c)
+        settings.SetChannelOption(c, 1);
+    settings.UpdateChannelMasks(false);
+
+    double width = 10.0;
+    ASSERT_EQ(module.Start(RECORD_TO_FILE, width, false, wxString()), 0);
+    const int frames = 10 * DemoPlaybackLayout::SPEED;
+    // Release 10 s of frames tick by tick and let the worker take them.
+    const int ticksPerSecond = 1000 / std::max(1, device->GetTickMs());
+    for (int second = 1; second <= 10; ++second)
+    {
+        device->StepPacing(ticksPerSecond);
+        const int want = std::min<int>(frames, static_cast<int>(device->GetFramesReady()));
+        ASSERT_TRUE(WaitFor([&] { return module.GetRecordedPointCount() >= want; }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return module.GetRecordedPointCount() >= frames; }));
+    EXPECT_EQ(module.Stop(), 0);
+    const int recorded = module.GetBlockList().back().GetPointCount();
+    ASSERT_GE(recorded, frames);
+
+    // The file's frames, through the playback device's channels (one mode each).
+    const std::vector<float> samples = MakeDemoPlaybackSamples();
+    const wxString folder = module.GetBlockFilesFolder() + wxFileName::GetPathSeparator() + wxT("blk0");
+    for (int c = 0; c < DemoPlaybackLayout::CHANNELS; ++c)
+    {
+        const std::vector<float> values = ReadBufferFile(folder, c);
+        ASSERT_EQ(static_cast<int>(values.size()), recorded) << "channel " << c;
+        CKymFileDevice oracle(-1, CKymFileDevice::MODEL_CODE);
+        ASSERT_EQ(oracle.LoadPlaybackContainer(path), 0);
+        CAcquisitionSettings copy = settings;
+        ASSERT_EQ(oracle.DeviceSetup(copy, 1024, 1), 0);
+        auto& channel = oracle.GetAnalogChannels().at(static_cast<size_t>(c));
+        std::vector<float> expected;
+        for (int f = 0; f < recorded; ++f)
+        {
+            const float raw = samples[static_cast<size_t>(f % DemoPlaybackLayout::FRAMES) * DemoPlaybackLayout::CHANNELS +
+                                      static_cast<size_t>(c)];
+            channel.AddFloatSample(raw);
+            expected.push_back(static_cast<float>(channel.TakeAverage()));
+        }
+        ExpectSameSamples(values, expected, "playback channel");
+    }
+}
+
+namespace {
+
+// A playback device that reports marks with its data, as a recorder with a
+// mark input does: the mark's position counts frames of the read it comes with.
+class CMarkingPlaybackDevice : public CKymFileDevice
+{
+public:
+    CMarkingPlaybackDevice() : CKymFileDevice(0, CKymFileDevice::MODEL_CODE) {}
+
+    int ReadData(float* values, int capacity, int& frames, CDeviceMark* mark,
+                 const std::atomic<bool>* runFlag) override
+    {
+        const int result = CKymFileDevice::ReadData(values, capacity, frames, mark, runFlag);
+        if (result == 0 && frames > 0 && mark != nullptr)
+        {
+            if (m_delivered <= 700 && 700 < m_delivered + frames)
+                mark->Set(700 - static_cast<int>(m_delivered), wxT("at 700"));
+            else if (m_first_frame_mark < 0 && m_delivered >= 1200)
+            {
+                // A mark on the very first frame of a read.
+                m_first_frame_mark = m_delivered;
+                mark->Set(0, wxT("first frame"));
+            }
+        }
+        if (result == 0)
+            m_delivered += frames;
+        return result;
+    }
+
+    int64_t m_delivered = 0;
+    std::atomic<int64_t> m_first_frame_mark{-1};
+};
+
+} // namespace
+
+TEST(DataModulePlaybackTest, MarksFromTheDeviceLandAtTheirSamples)
+{
+    CTempDir dir;
+    const wxString path = wxString::FromUTF8((dir.Path() / "demo.kymply").string());
+    ASSERT_EQ(WriteDemoPlaybackFile(path), 0);
+    CDataModule module;
+    module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    auto owned = std::make_unique<CMarkingPlaybackDevice>();
+    CMarkingPlaybackDevice* device = owned.get();
+    ASSERT_EQ(device->LoadPlaybackContainer(path), 0);
+    device->SetManualPacing(true);
+    CAcquisitionModule& acquisition = module.GetAcquisitionModule();
+    ASSERT_EQ(acquisition.AdoptDeviceForTesting(std::move(owned)), 0);
+    CAcquisitionSettings& settings = module.GetAcquisitionSettings();
+    ASSERT_EQ(acquisition.GetDeviceAcquisitionSettings(settings), 0);
+    settings.m_speed = DemoPlaybackLayout::SPEED;
+    settings.m_acquisition_mode = CDataModule::MODE_CHART;
+    settings.SetChannelOption(0, 1);
+    settings.UpdateChannelMasks(false);
+
+    double width = 10.0;
+    ASSERT_EQ(module.Start(RECORD_TO_FILE, width, false, wxString()), 0);
+    const int ticksPerSecond = 1000 / std::max(1, device->GetTickMs());
+    for (int second = 1; second <= 8; ++second)
+    {
+        device->StepPacing(ticksPerSecond);
+        const int want = static_cast<int>(device->GetFramesReady());
+        ASSERT_TRUE(WaitFor([&] { return module.GetRecordedPointCount() >= want; }));
+    }
+    EXPECT_EQ(module.Stop(), 0);
+    ASSERT_GE(device->m_first_frame_mark.load(), 1200);
+
+    std::vector<std::pair<wxString, int>> found;
+    for (const CMark& mark : module.GetBlockList().back().GetMarks())
+    {
+        EXPECT_EQ(mark.GetKind(), MARK_KIND_DEVICE);
+        found.emplace_back(mark.GetMarkValue(), mark.GetDatapointIndex());
+    }
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], std::make_pair(wxString(wxT("at 700")), 700));
+    EXPECT_EQ(found[1], std::make_pair(wxString(wxT("first frame")), static_cast<int>(device->m_first_frame_mark)));
+}

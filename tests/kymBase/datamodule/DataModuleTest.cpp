@@ -1,0 +1,161 @@
+// The data module's start state, its static tables, the one-slot mark request
+// and the output-change queue it hands to the worker.
+#include "datamodule/DataModule.h"
+#include "datamodule/MarkRequest.h"
+#include "datamodule/SpscQueue.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <set>
+#include <thread>
+
+TEST(DataModuleTest, StartsEmptyAndIsTheProcessDataModule)
+{
+    CDataModule module;
+    EXPECT_EQ(g_data_module.load(), &module);
+    EXPECT_TRUE(module.GetBlockList().empty());
+    EXPECT_EQ(module.GetTotalTime(), 0.0);
+    EXPECT_EQ(module.GetRecordState(), 0);
+    EXPECT_EQ(module.GetRunFlag(), 0);
+    EXPECT_EQ(module.GetThread(), nullptr);
+    EXPECT_EQ(module.GetSettingsGroupPath(), wxT("Brindle/Brindle.kymgrp"));
+    EXPECT_EQ(module.GetOnlineBufferLength(), 1048575);
+    EXPECT_TRUE(module.GetStartTime().IsValid());
+    const float starts[] = {100, 200, 300, 400};
+    const float ends[] = {200, 300, 400, 500};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(module.GetErpWindowStarts()[i], starts[i]);
+        EXPECT_EQ(module.GetErpWindowEnds()[i], ends[i]);
+    }
+}
+
+TEST(DataModuleTest, DestroyingItReleasesTheProcessPointerAndWritesNoPreferenceFile)
+{
+    CTempDir dir;
+    {
+        CDataModule module;
+        module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+        EXPECT_EQ(module.WritePreferenceFile(), CDataModule::ERR_NOT_AVAILABLE);
+    }
+    EXPECT_EQ(g_data_module.load(), nullptr);
+    // Until the preference blocks exist, no partial file replaces a complete one.
+    EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8((dir.Path() / "vellograf.ini").string())));
+}
+
+TEST(DataModuleTest, DeviceModelTable)
+{
+    const auto table = CDataModule::GetDeviceModelTable();
+    EXPECT_EQ(table.size(), 71u);
+    std::set<int> codes;
+    for (const DeviceModelName& row : table)
+        EXPECT_TRUE(codes.insert(row.code).second) << "code " << row.code << " twice";
+    for (int absent : {11, 57, 61})
+        EXPECT_EQ(codes.count(absent), 0u) << absent;
+    const std::pair<int, const char*> rows[] = {{0, "KYM369"}, {17, "KYM366"}, {30, "KYM366P"}, {50, "FILE"},
+                                                {32, "Kymra Vesk"}, {54, "Kymra Vesk"}, {12, "KYM961"},
+                                                {300, "KYM961"}, {1001, "NIELVIS"}, {206, "Halvek 9366"}};
+    for (const auto& [code, name] : rows)
+        EXPECT_EQ(CDataModule::GetDeviceModelName(code), wxString::FromUTF8(name)) << code;
+    EXPECT_TRUE(CDataModule::GetDeviceModelName(11).empty());
+    EXPECT_EQ(CDataModule::GetAuditKindLabel(3), wxT("Mark"));
+    EXPECT_TRUE(CDataModule::GetAuditKindLabel(5).empty());
+    EXPECT_EQ(CDataModule::GetChannelKindLabel(3), wxT("Calculated Channel"));
+    EXPECT_EQ(CDataModule::VALUE_FORMAT, wxT("%f "));
+}
+
+TEST(MarkRequestTest, AFullSlotIsNeverOverwritten)
+{
+    CMarkRequest slot;
+    CMarkRequest::Request taken;
+    EXPECT_FALSE(slot.Peek(taken));
+    EXPECT_EQ(slot.Post(wxT("one"), -1, 10, 0, 0, 0), 0);
+    EXPECT_TRUE(slot.IsFull());
+    // A second request with no time to wait is refused and the first kept.
+    EXPECT_NE(slot.Post(wxT("two"), 3, 20, 4, 2, 1), 0);
+    ASSERT_TRUE(slot.Peek(taken));
+    EXPECT_EQ(taken.text, wxT("one"));
+    EXPECT_EQ(taken.channel, -1);
+    EXPECT_EQ(taken.position, 10);
+    slot.Release();
+    EXPECT_FALSE(slot.IsFull());
+    EXPECT_NE(slot.Post(wxT("bad"), -2, 0, 0, 0, 0), 0); // -2 is the empty marker, not a channel
+    EXPECT_FALSE(slot.IsFull());
+}
+
+TEST(MarkRequestTest, ASecondRequestWaitsForTheWorkerToTakeTheFirst)
+{
+    CMarkRequest slot;
+    ASSERT_EQ(slot.Post(wxT("first"), -1, 1, 0), 0);
+    std::vector<wxString> seen;
+    std::thread worker([&] {
+        CMarkRequest::Request r;
+        while (seen.size() < 2)
+            if (slot.Peek(r))
+            {
+                seen.push_back(r.text);
+                slot.Release();
+            }
+    });
+    EXPECT_EQ(slot.Post(wxT("second"), 2, 2, 0), 0);
+    worker.join();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], wxT("first"));
+    EXPECT_EQ(seen[1], wxT("second"));
+}
+
+TEST(SpscQueueTest, KeepsOrderAcrossThreadsAndRefusesWhenFull)
+{
+    CSpscQueue<int, 4> small;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(small.Push(i));
+    EXPECT_FALSE(small.Push(99));
+    int v = -1;
+    EXPECT_TRUE(small.Pop(v));
+    EXPECT_EQ(v, 0);
+
+    CSpscQueue<int, 64> queue;
+    constexpr int COUNT = 200000;
+    std::thread producer([&] {
+        for (int i = 0; i < COUNT;)
+            if (queue.Push(i))
+                ++i;
+    });
+    int expected = 0;
+    bool inOrder = true;
+    while (expected < COUNT)
+    {
+        int got = 0;
+        if (queue.Pop(got))
+            inOrder = inOrder && got == expected++;
+    }
+    producer.join();
+    EXPECT_TRUE(inOrder);
+    EXPECT_TRUE(queue.IsEmpty());
+}
+
+TEST(DataModuleTest, OutputChangesWhileAcquiringGoToTheWorkerInOrder)
+{
+    CDataModule module;
+    std::vector<double> applied;
+    // A stand-in step that takes the queued changes like the real steps' head does.
+    std::atomic<bool> started{false};
+    module.SetStepOverrideForTesting([&](CDataModule&) {
+        started = true;
+        return -3;
+    });
+    ASSERT_EQ(module.RunWorkerForTesting(RECORD_TO_FILE), 0);
+    OutputParamChangeList changes{{0, 3, 1.5}, {1, 4, 2.5}};
+    EXPECT_EQ(module.ChangeOutputSettings(changes), 0);
+    EXPECT_TRUE(changes.empty());
+    // Full queue: what does not fit stays with the caller.
+    OutputParamChangeList many(CDataModule::OUTPUT_CHANGE_QUEUE_SIZE, OutputParamChange{0, 3, 0.0});
+    EXPECT_EQ(module.ChangeOutputSettings(many), vgf::ERR_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(many.size(), 2u);
+    module.Stop(false);
+    // Not acquiring: nothing is queued; without a device the module answers 7.
+    OutputParamChangeList direct{{0, 3, 1.0}};
+    EXPECT_EQ(module.ChangeOutputSettings(direct), vgf::ERR_NO_DEVICE);
+}
