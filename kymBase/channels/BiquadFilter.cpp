@@ -1,5 +1,6 @@
 #include "channels/BiquadFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "channels/UnitsConverter.h"
@@ -23,6 +24,13 @@ void CBiquadFilter::Reset(double)
     SetState(0.0);
     m_count = 0;
     m_priming.clear();
+    UpdatePassThrough();
+}
+
+void CBiquadFilter::UpdatePassThrough()
+{
+    m_passThrough = IsPassThrough();
+    m_finiteRun = 0;
 }
 
 bool CBiquadFilter::IsPassThrough() const
@@ -91,6 +99,7 @@ bool CBiquadFilter::Design(double fraction, double rate, int kind, int priming)
         m_s2.b1 = -m_s2.b1;
         m_s2.a1 = -m_s2.a1;
     }
+    UpdatePassThrough();
     return true;
 }
 
@@ -122,36 +131,25 @@ bool CBiquadFilter::DesignNotch(double fraction1, double fraction2)
     notch(m_s1, fraction1);
     if (fraction2 > 0.0 && fraction2 < 0.5)
         notch(m_s2, fraction2);
+    UpdatePassThrough();
     return true;
 }
 
-double CBiquadFilter::StepSection(const Section& s, double* in, double* out, double x, bool nanHold)
-{
-    in[0] = in[1];
-    in[1] = in[2];
-    in[2] = x;
-    out[0] = out[1];
-    out[1] = out[2];
-    double y = s.b0 * x + s.b1 * in[1] + s.b2 * in[0] + s.a1 * out[1] + s.a2 * out[0];
-    if (nanHold && std::isnan(y))
-        y = out[1];
-    out[2] = y;
-    return y;
-}
-
-double CBiquadFilter::Step(double x, bool nanHold)
-{
-    return StepSection(m_s2, m_q, m_r, StepSection(m_s1, m_x, m_p, x, nanHold), nanHold);
-}
-
-double CBiquadFilter::Filter(double x)
+double CBiquadFilter::FilterStep(double x)
 {
     if (m_count == 0)
     {
         m_count = 1;
         SetState(x);
     }
-    return Step(x, true);
+    const double y = Step(x, true);
+    if (m_passThrough)
+    {
+        // Each step puts x, the first section's output and y into the state.
+        const bool finite = std::isfinite(x) && std::isfinite(m_p[2]) && std::isfinite(y);
+        m_finiteRun = finite ? std::min(m_finiteRun + 1, 2) : 0;
+    }
+    return y;
 }
 
 double CBiquadFilter::FilterPrimed(double x)
@@ -182,5 +180,6 @@ double CBiquadFilter::FilterPrimed(double x)
             Filter(m_priming[i]);
         return m_r[2];
     }
+    m_finiteRun = 0; // this step may leave non-finite values that Filter's shortcut must see
     return Step(x, false);
 }

@@ -2,6 +2,8 @@
 // Two cascaded second-order sections: a fourth-order Bessel low-pass or
 // high-pass (bilinear transform, pre-warped), or a one- or two-frequency notch.
 // Runs once per raw sample on the acquisition thread: no allocation after design.
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +23,23 @@ public:
     // Notch at fraction1 of the rate, and a second one at fraction2 when 0 < fraction2 < 0.5.
     bool DesignNotch(double fraction1, double fraction2);
 
-    double Filter(double x);        // first sample seeds the state; NaN holds the last output
+    double Filter(double x)         // first sample seeds the state; NaN holds the last output
+    {
+        // A pass-through returns a finite, non-zero x unchanged once the state it
+        // reads is finite: skip the arithmetic but keep the state it would leave.
+        const double magnitude = x < 0.0 ? -x : x;
+        if (m_passThrough && m_finiteRun >= 2 && magnitude > 0.0 && magnitude <= DBL_MAX)
+        {
+            ShiftIn(m_x, x);
+            ShiftIn(m_p, x);
+            ShiftIn(m_q, x);
+            ShiftIn(m_r, x);
+            return x;
+        }
+        if (m_count == 0 || m_passThrough) [[unlikely]]
+            return FilterStep(x);
+        return Step(x, true);
+    }
     double FilterPrimed(double x);  // collects N samples first (0 returned), then primes
 
     double GetRate() const { return m_rate; }
@@ -35,10 +53,34 @@ private:
     };
     static void SetLowPassSection(Section& s, double t, double kFactor, double tFactor);
     // One step of one section (in, out: [n-2], [n-1], [n]); with nanHold a NaN
-    // output keeps the previous one.
-    static double StepSection(const Section& s, double* in, double* out, double x, bool nanHold);
-    double Step(double x, bool nanHold);
+    // output keeps the previous one. Inline: it runs for every raw sample.
+    static double StepSection(const Section& s, double* in, double* out, double x, bool nanHold)
+    {
+        in[0] = in[1];
+        in[1] = in[2];
+        in[2] = x;
+        out[0] = out[1];
+        out[1] = out[2];
+        double y = s.b0 * x + s.b1 * in[1] + s.b2 * in[0] + s.a1 * out[1] + s.a2 * out[0];
+        if (nanHold && std::isnan(y))
+            y = out[1];
+        out[2] = y;
+        return y;
+    }
+    double Step(double x, bool nanHold)
+    {
+        return StepSection(m_s2, m_q, m_r, StepSection(m_s1, m_x, m_p, x, nanHold), nanHold);
+    }
     void SetState(double v);
+    // Filter's rare steps: the first (seeding the state) and the pass-through's.
+    double FilterStep(double x);
+    void UpdatePassThrough();
+    static void ShiftIn(double* v, double x)
+    {
+        v[0] = v[1];
+        v[1] = v[2];
+        v[2] = x;
+    }
 
     double m_rate = 0.0;
     int32_t m_primingLength = -1; // N; -1 = no priming
@@ -48,5 +90,9 @@ private:
     double m_q[3] = {0, 0, 0};
     double m_r[3] = {0, 0, 0};
     int32_t m_count = 0;
+    // Both sections are the identity; and how many steps in a row left only finite
+    // values in the state (the fast path of Filter needs the last two).
+    bool m_passThrough = true;
+    int32_t m_finiteRun = 0;
     std::vector<double> m_priming;
 };

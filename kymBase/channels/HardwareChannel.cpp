@@ -219,6 +219,10 @@ int CHardwareChannel::AddHardwareFilter(const HardwareFilterRecord& filter)
 
 int CHardwareChannel::SetSampling(float oversampling, float outputRate, int mode)
 {
+    // A new sampling set-up starts a new run: a partial average left by the last
+    // run must not leak into the first sample of this one.
+    m_sum = 0.0;
+    m_count = 0;
     m_filter.Reset();
     m_output_rate = outputRate;
     m_rate = oversampling * outputRate;

@@ -1,6 +1,7 @@
 #include "foundation/Extended80.h"
 
 #include <bit>
+#include <cstring>
 
 namespace
 {
@@ -33,7 +34,7 @@ uint64_t ShiftRightRounded(uint64_t sig, int shift) noexcept
 }
 } // namespace
 
-void DoubleToExtended80(double v, uint8_t* out) noexcept
+void DoubleToExtended80Special(double v, uint8_t* out) noexcept
 {
     const uint64_t bits = std::bit_cast<uint64_t>(v);
     const uint32_t sign = (bits & DBL_SIGN) ? 0x8000u : 0u;
@@ -60,17 +61,17 @@ void DoubleToExtended80(double v, uint8_t* out) noexcept
         Store(out, sign | e, significand);
         return;
     }
-    const uint64_t significand = (uint64_t{1} << 63) | (fraction << 11);
-    const uint32_t e = static_cast<uint32_t>(exponent - DBL_BIAS + EXT_BIAS);
-    Store(out, sign | e, significand);
+    // A normal double: the inline form handles it.
+    DoubleToExtended80(v, out);
 }
 
 double Extended80ToDouble(const uint8_t* in) noexcept
 {
     const uint32_t head = (uint32_t{in[0]} << 8) | in[1];
     uint64_t significand = 0;
-    for (int i = 0; i < 8; ++i)
-        significand = (significand << 8) | in[2 + i];
+    std::memcpy(&significand, in + 2, sizeof significand);
+    if constexpr (std::endian::native == std::endian::little)
+        significand = __builtin_bswap64(significand);
     const uint64_t sign = (head & 0x8000u) ? DBL_SIGN : 0;
     const int exponent = static_cast<int>(head & EXT_MAX_EXPONENT);
 

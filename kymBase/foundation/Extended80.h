@@ -18,12 +18,46 @@
 // - unnormal encodings (integer bit clear with a non-zero exponent) are read by
 //   their arithmetic value, significand x 2^(exponent - 16383 - 63).
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 constexpr int EXTENDED80_SIZE = 10;
 
-// Writes the 10-byte form of v to out[0..9].
-void DoubleToExtended80(double v, uint8_t* out) noexcept;
+// Subnormals, infinities and not-a-number (out of line).
+void DoubleToExtended80Special(double v, uint8_t* out) noexcept;
+
+// Writes the 10-byte form of v to out[0..9]. Every recorded sample passes here, so
+// the common cases (normal doubles and zero) are inline: two big-endian stores.
+inline void DoubleToExtended80(double v, uint8_t* out) noexcept
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    const uint32_t exponent = static_cast<uint32_t>(bits >> 52) & 0x7FFu;
+    const uint32_t sign = static_cast<uint32_t>(bits >> 48) & 0x8000u;
+    uint16_t head = 0;
+    uint64_t significand = 0;
+    if (exponent - 1u < 0x7FEu) [[likely]]
+    {
+        // The exponent rebiased from 1023 to 16383; the explicit integer bit, then
+        // the 52 fraction bits.
+        head = static_cast<uint16_t>(sign | (exponent + 15360u));
+        significand = (uint64_t{1} << 63) | (bits << 11);
+    }
+    else if ((bits << 1) == 0)
+        head = static_cast<uint16_t>(sign); // zero keeps its sign
+    else
+    {
+        DoubleToExtended80Special(v, out);
+        return;
+    }
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        head = static_cast<uint16_t>((head >> 8) | (head << 8));
+        significand = __builtin_bswap64(significand);
+    }
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + 2, &significand, sizeof significand);
+}
 // Reads the 10-byte form at in[0..9].
 double Extended80ToDouble(const uint8_t* in) noexcept;
 

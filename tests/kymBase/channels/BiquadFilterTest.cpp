@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "channels/BiquadFilter.h"
 #include "channels/MovingAverageFilter.h"
@@ -113,6 +116,75 @@ TEST(BiquadFilterTest, NaNKeepsThePreviousOutput)
     f.Filter(10.0);
     EXPECT_FALSE(std::isnan(f.Filter(std::numeric_limits<double>::quiet_NaN())));
     EXPECT_FALSE(std::isnan(f.Filter(3.0)));
+}
+
+// The pass-through skips its arithmetic for ordinary samples; whatever the input
+// (signed zeros, infinities, NaN, subnormals, unprimed steps in between) it must give
+// bit for bit what two identity sections computed in full give.
+TEST(BiquadFilterTest, PassThroughShortcutMatchesTheFullArithmetic)
+{
+    struct Reference
+    {
+        double x[3] = {}, p[3] = {}, q[3] = {}, r[3] = {};
+        bool seeded = false;
+        static double Section(double* in, double* out, double v, bool hold)
+        {
+            in[0] = in[1];
+            in[1] = in[2];
+            in[2] = v;
+            out[0] = out[1];
+            out[1] = out[2];
+            double y = 1.0 * v + 0.0 * in[1] + 0.0 * in[0] + 0.0 * out[1] + 0.0 * out[0];
+            if (hold && std::isnan(y))
+                y = out[1];
+            out[2] = y;
+            return y;
+        }
+        double Step(double v, bool filter)
+        {
+            if (filter && !seeded)
+            {
+                seeded = true;
+                for (double* a : {x, p, q, r})
+                    a[0] = a[1] = a[2] = v;
+            }
+            return Section(q, r, Section(x, p, v, filter), filter);
+        }
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double special[] = {0.0, -0.0, inf, -inf, nan, 4.9e-324, -1e-310, 1.0, -2.5};
+    std::vector<double> input;
+    uint64_t state = 12345;
+    for (int i = 0; i < 20000; ++i)
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const unsigned pick = static_cast<unsigned>(state >> 59); // 0..31
+        input.push_back(pick < 9 ? special[pick] : static_cast<double>(static_cast<int64_t>(state >> 20)) * 1e-6);
+    }
+    // Runs of zeros and of negative zeros, where only the full sum decides the sign.
+    for (double z : {-0.0, 0.0, -0.0})
+        input.insert(input.end(), 5, z);
+    for (int variant = 0; variant < 2; ++variant)
+    {
+        CBiquadFilter filter;
+        if (variant == 1)
+            filter.Design(0.4, 1000.0, 0, 0); // outside the design range: pass-through again
+        ASSERT_TRUE(filter.IsPassThrough());
+        Reference reference;
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            const bool unprimed = i % 97 == 96; // the other entry point shares the state
+            const double want = reference.Step(input[i], !unprimed);
+            const double got = unprimed ? filter.FilterPrimed(input[i]) : filter.Filter(input[i]);
+            // A NaN's sign and payload depend on operand order, which the compiler may swap.
+            if (std::isnan(want))
+                ASSERT_TRUE(std::isnan(got)) << "sample " << i << " variant " << variant;
+            else
+                ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
+                    << "sample " << i << " input " << input[i] << " variant " << variant;
+        }
+    }
 }
 
 TEST(BiquadFilterTest, PrimedHighPassCollectsThenPrimes)

@@ -67,6 +67,12 @@ TEST(HardwareChannel, DefaultModeAndCalibration)
     ch.AddSample(uint16_t{65535});
     EXPECT_NEAR(ch.TakeAverage(), 0.0, 1e-6);
     EXPECT_TRUE(std::isnan(ch.TakeAverage()));
+
+    // A run that stopped in the middle of an average leaves nothing for the next run.
+    ch.AddSample(uint16_t{65535});
+    EXPECT_EQ(ch.SetSampling(1.0f, 1000.0f, 0), 0);
+    ch.AddSample(uint16_t{0});
+    EXPECT_FLOAT_EQ(static_cast<float>(ch.TakeAverage()), -5.0f);
 }
 
 TEST(HardwareChannel, RawWordWidths)
