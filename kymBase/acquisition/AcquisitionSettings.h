@@ -118,6 +118,11 @@ public:
     void GetDeviceNameSN(wxString& names, wxString& ids) const;
     void ClearDeviceNameSN();
 
+    // ---- reports (acquisition/SettingsReport.cpp). A negative recorded time means
+    // m_num_points / m_speed; the full report then adds the computed-channel definitions.
+    void WriteSettingsReport(wxString& text, double recordedSeconds) const;
+    void WritePropertiesReport(wxString& text, double recordedSeconds) const;
+
     // ---- start of a recording
     // Stores the pressure and publishes it program-wide (read by the online
     // mixing-chamber calculation on the acquisition worker).
@@ -193,6 +198,11 @@ public:
     const std::vector<CCompChannelSettings>& GetCompChannelSettings() const { return m_comp_channels; }
     // Null when the number is not a computed channel with a definition.
     CCompChannelSettings* GetCompChannelSettings(int channelNumber);
+    // The definition of a new computed channel picked from a function menu (command
+    // identifier) for a source channel, and the new channel's units; see
+    // CComputedChannelDefaults.
+    CCompChannelSettings MakeCompChannelSettings(int32_t command, int32_t sourceChannel,
+                                                 CChannelUnitsSettings& units) const;
 
     SweepInfo GetSweepInfo() const;
     void SetSweepInfo(const SweepInfo& info);

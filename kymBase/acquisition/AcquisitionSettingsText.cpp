@@ -15,7 +15,6 @@
 #include <wx/intl.h>
 #include <wx/stream.h>
 
-#include "acquisition/CompChannelBlock.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/Colours.h"
@@ -424,7 +423,7 @@ int CAcquisitionSettings::WriteSettings(wxOutputStream& stream, double displayTi
 
     out << "COMP_CH_SETTINGS_BEGIN \t" << static_cast<int32_t>(m_comp_channels.size()) << endl;
     for (const CCompChannelSettings& definition : m_comp_channels)
-        WriteCompChannelBlock(stream, definition);
+        definition.WriteSettings(stream);
     out << "COMP_CH_SETTINGS_END " << endl;
 
     out << "DAC_SETTINGS_BEGIN \t" << static_cast<int32_t>(m_output_settings.size()) << endl;
@@ -622,7 +621,7 @@ int CAcquisitionSettings::ReadSettings(wxInputStream& stream, double& displayTim
             CCompChannelSettings definition;
             while (count > 0 && stream.IsOk())
             {
-                if (!ReadCompChannelBlock(text, definition) || stream.Eof())
+                if (!definition.ReadSettings(text) || stream.Eof())
                     break;
                 converter.RemapSources(definition);
                 if (static_cast<int>(m_comp_channels.size()) < MAX_COMPUTED_CHANNELS)

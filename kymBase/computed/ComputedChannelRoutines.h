@@ -1,9 +1,11 @@
 #pragma once
-// Block-wise recomputation of computed channels: the dispatcher a block calls for
-// each of its computed channels, and the table of recomputation routines by
-// function type. The routines of the individual channel functions register
-// themselves here; a function type without a routine is refused with
-// COMPUTED_FUNCTION_NOT_AVAILABLE and its channel keeps its samples.
+// Block-wise recomputation of computed channels: the job a block hands to the pass
+// for each of its computed channels (computed/BlockRecompute.h), and the table of
+// recomputation routines by function type. The routines of the individual channel
+// functions register themselves here. A routine finds the channel's store sized to
+// the samples to compute (zeros where nothing was before), writes the values in
+// physical units before slope and offset (the pass applies those), may raise the
+// channel's delay, and returns 0 or an error code.
 #include "channels/DataChannel.h"
 #include "data/Mark.h"
 #include "foundation/ResultCodes.h"
@@ -26,7 +28,8 @@ struct CComputedChannelJob
     CComputedDataChannel& channel;          // output: sized and filled by the routine
     CCompChannelSettings& definition;       // the channel's current definition
     const CAcquisitionSettings& settings;   // the block's settings (rate, units)
-    std::span<CSampleStore* const> table;   // 256 stores by channel number, null when absent
+    std::span<CSampleStore*> table;         // 256 stores by channel number, null when absent;
+                                            // the pass enters its channel's result
     std::span<uint64_t> changed;            // 256 changed bits by channel number
     int32_t largest_count;                  // the largest sample count of the real channels
     std::span<int32_t> delays;              // 256 delays in samples; the routine enters its output's
@@ -42,12 +45,9 @@ public:
     // Installs (or with an empty routine removes) the routine of a function type.
     static void Register(int32_t functionType, CRecomputeRoutine routine);
     static bool IsAvailable(int32_t functionType);
+    // The routine of a function type; empty when none is registered.
+    static CRecomputeRoutine Find(int32_t functionType);
 };
 
-// Recomputes the channel when `complete` is set, when a source channel of the
-// definition is marked changed, or when the definition differs from the copy the
-// channel kept from its last computation. Returns 0 (also when nothing needed
-// doing), COMPUTED_FUNCTION_NOT_AVAILABLE for a function type without a routine,
-// or the routine's code. After a successful recomputation the channel's bit is
-// set in the changed mask (its dependants follow) and it keeps the definition.
+// The pass for one channel (RecalculateComputedChannel); `complete` forces it.
 int32_t CalculateComputedChannelData(CComputedChannelJob& job, bool complete);

@@ -1,0 +1,213 @@
+#include "computed/ComputedDataChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "computed/KymOnlineCalcData.h"
+#include "computed/KymOnlineGenericFn.h"
+#include "foundation/ResultCodes.h"
+
+namespace
+{
+CCompChannelSettings Definition(int32_t type, int32_t sub, int32_t source = 2)
+{
+    CCompChannelSettings d;
+    d.m_functionType = type;
+    d.m_functionOption = sub;
+    d.m_sourceChannels[0] = source;
+    return d;
+}
+
+std::array<float, 256> Frame()
+{
+    std::array<float, 256> frame{};
+    for (size_t k = 0; k < frame.size(); ++k)
+        frame[k] = static_cast<float>(k) + 0.5f;
+    return frame;
+}
+} // namespace
+
+TEST(ComputedDataChannel, FactoryByTypeAndSubType)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t sub;
+        int32_t code;
+    };
+    constexpr int32_t NA = vgf::ERR_COMPUTED_FUNCTION_NOT_AVAILABLE;
+    const Case cases[] = {
+        // Raw copy and the rows that name the generic function: built, no error.
+        {0, 0, 0}, {0, -5, 0}, {9, 0, 0}, {10, 3, 0}, {23, 1, 0}, {26, 0, 0}, {-1, 0, 0}, {1, 6, 0}, {1, 17, 0},
+        {4, 5, 0}, {11, 5, 0}, {12, 17, 0}, {14, 7, 0}, {17, 4, 0}, {21, 3, 0}, {24, 1, 0}, {25, 5, 0},
+        // Functions of later work: refused with their code, the generic function stands in.
+        {1, 0, NA}, {1, 16, NA}, {2, 0, NA}, {4, 0, NA}, {4, -3, NA}, {7, 1, NA}, {11, -1, NA}, {12, 3, NA},
+        {14, 0, NA}, {17, 5, NA}, {19, 4, NA}, {22, 2, NA}, {25, 4, NA}, {102, 0, NA}, {103, 0, NA}};
+    const std::array<float, 256> frame = Frame();
+    for (const Case& c : cases)
+    {
+        CComputedDataChannel channel(130);
+        EXPECT_EQ(channel.CreateOnlineFunction(Definition(c.type, c.sub), 1000.0, nullptr), c.code)
+            << c.type << "/" << c.sub;
+        EXPECT_EQ(IsOnlineFunctionAvailable(c.type, c.sub), c.code == 0) << c.type << "/" << c.sub;
+        ASSERT_TRUE(channel.HasFunction());
+        int pos = 0;
+        EXPECT_EQ(channel.CalculateSample(frame.data(), pos), c.type == 0 ? 2.5f : 0.0f) << c.type << "/" << c.sub;
+    }
+
+    // Types 100 and 101 need one and two online calculation records.
+    CKymOnlineCalcData record;
+    std::vector<CKymOnlineCalcData*> one = {&record};
+    for (int32_t type : {100, 101})
+    {
+        CCompChannelSettings d = Definition(type, 1);
+        d.m_contextCalcData = &one;
+        CComputedDataChannel channel(128);
+        EXPECT_EQ(channel.CreateOnlineFunction(d, 100.0, nullptr), type == 100 ? NA : vgf::ERR_CHANNEL_INFO_UNAVAILABLE);
+        EXPECT_EQ(channel.HasFunction(), type == 100);
+    }
+}
+
+TEST(ComputedDataChannel, FactoryPreparesTheChannelsOwnCopy)
+{
+    struct Case
+    {
+        const char* name;
+        CCompChannelSettings given;
+        void (*check)(const CCompChannelSettings&);
+    };
+    CCompChannelSettings filter = Definition(7, 3);
+    filter.m_parameters[2] = 5.0;
+    filter.m_parameters[3] = 6.0;
+    CCompChannelSettings notch = filter;
+    notch.m_functionOption = 0;
+    const Case cases[] = {
+        {"trigger fallback", Definition(1, 0, 4),
+         [](const CCompChannelSettings& d) { EXPECT_EQ(d.m_sourceChannels[1], 4); }},
+        {"filter sub-type 3", filter,
+         [](const CCompChannelSettings& d) {
+             EXPECT_EQ(d.m_parameters[2], 0.0);
+             EXPECT_EQ(d.m_parameters[3], 0.0);
+         }},
+        {"filter sub-type 0", notch,
+         [](const CCompChannelSettings& d) {
+             EXPECT_EQ(d.m_parameters[2], 5.0);
+             EXPECT_EQ(d.m_parameters[3], 6.0);
+         }},
+        {"EEG delta filter", Definition(12, 3),
+         [](const CCompChannelSettings& d) {
+             EXPECT_EQ(d.m_parameters[0], 3.0);
+             EXPECT_EQ(d.m_parameters[1], 0.10000000149011612);
+             EXPECT_EQ(d.m_parameters[2], 51.0);
+         }},
+        {"EEG delta power", Definition(12, 10),
+         [](const CCompChannelSettings& d) {
+             EXPECT_EQ(d.m_parameters[0], 3.0);
+             EXPECT_EQ(d.m_parameters[1], 1.0);
+             EXPECT_EQ(d.m_parameters[2], 1.0);
+         }},
+        {"EEG other", Definition(12, 40), [](const CCompChannelSettings& d) { EXPECT_EQ(d.m_parameters[2], 51.0); }},
+        {"template", Definition(16, 0),
+         [](const CCompChannelSettings& d) { EXPECT_EQ(d.m_extraParameters, (std::vector<double>{1.0, 0.5, 0.0})); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CComputedDataChannel channel(129);
+        const CCompChannelSettings before = c.given;
+        channel.CreateOnlineFunction(c.given, 250.0, nullptr);
+        EXPECT_EQ(channel.GetDefinition().m_samplingRate, 250.0);
+        c.check(channel.GetDefinition());
+        EXPECT_TRUE(c.given == before) << "the caller's record is unchanged";
+    }
+}
+
+TEST(ComputedDataChannel, RawCopyPerSampleAndScaling)
+{
+    CComputedDataChannel channel(128);
+    EXPECT_EQ(channel.GetKind(), CDataChannel::KIND_COMPUTED);
+    channel.SetPendingCalibration(2.0, 1.0);
+    ASSERT_EQ(channel.CreateOnlineFunction(Definition(0, 0, 5), 100.0, nullptr), 0);
+    std::array<float, 256> frame{};
+    const int pos = 0;
+    for (float v : {3.0f, -1.0f, 0.25f})
+    {
+        frame[5] = v;
+        EXPECT_EQ(channel.CalculateSample(frame.data(), pos), v * 2.0f + 1.0f);
+    }
+    ASSERT_EQ(channel.GetSamples().size(), 3u);
+    EXPECT_EQ(channel.GetSamples()[0], 7.0f);
+
+    // Scope modes: written at position + offset, the sample store untouched.
+    channel.SetupDisplayRing(600, 0);
+    frame[5] = 3.0f;
+    const int at = 10;
+    const int offset = 500;
+    EXPECT_EQ(channel.CalculateScaledSample(frame.data(), at, offset), 7.0f);
+    EXPECT_EQ(channel.GetSamples().size(), 3u);
+
+    // A source outside the frame yields 0 rather than reading beyond it.
+    CComputedDataChannel bad(129);
+    CCompChannelSettings d = Definition(0, 0, 5);
+    d.m_sourceChannels[0] = 999;
+    bad.CreateOnlineFunction(d, 100.0, nullptr);
+    EXPECT_EQ(bad.CalculateSample(frame.data(), pos), 0.0f);
+
+    // Building again leaves one function object in its initial state; assigning a data
+    // channel drops it; copies carry the definition, not the function.
+    channel.CreateOnlineFunction(Definition(0, 0, 6), 100.0, nullptr);
+    EXPECT_NE(channel.GetFunction(), nullptr);
+    CComputedDataChannel copy(channel);
+    EXPECT_FALSE(copy.HasFunction());
+    EXPECT_EQ(copy.GetDefinition().m_sourceChannels[0], 6);
+    channel = CDataChannel(128);
+    EXPECT_FALSE(channel.HasFunction());
+    EXPECT_EQ(channel.GetKind(), CDataChannel::KIND_COMPUTED);
+}
+
+TEST(ComputedDataChannel, DefinitionReplacedWhileRecordingIsHandedOverWithoutRace)
+{
+    CComputedDataChannel channel(130);
+    ASSERT_EQ(channel.CreateOnlineFunction(Definition(0, 0, 1), 100.0, nullptr), 0);
+    std::array<float, 256> frame{};
+    frame[1] = 1.0f;
+    frame[2] = 2.0f;
+    frame[3] = 3.0f;
+
+    // The worker computes samples while the user-interface thread replaces the
+    // definition again and again; every sample must come from one whole definition.
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::atomic<int> samples{0};
+    std::thread worker([&] {
+        const int pos = 0;
+        while (!stop.load(std::memory_order_acquire))
+        {
+            const float v = channel.CalculateScaledSample(frame.data(), pos, pos);
+            if (v != 1.0f && v != 2.0f && v != 3.0f)
+                bad.fetch_add(1);
+            samples.fetch_add(1, std::memory_order_release);
+        }
+    });
+    for (int k = 0; k < 2000; ++k)
+        channel.OfferDefinition(Definition(0, 0, 2 + k % 2), 100.0, nullptr);
+    // Bounded wait for the worker to take the last offer.
+    for (int k = 0; k < 5000 && channel.IsReplacementPending(); ++k)
+    {
+        channel.CollectRetired();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop.store(true, std::memory_order_release);
+    worker.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_GT(samples.load(), 0);
+    EXPECT_FALSE(channel.IsReplacementPending());
+    EXPECT_EQ(channel.GetDefinition().m_sourceChannels[0], 3);
+    const int pos = 0;
+    EXPECT_EQ(channel.CalculateScaledSample(frame.data(), pos, pos), 3.0f);
+    channel.CollectRetired();
+}
