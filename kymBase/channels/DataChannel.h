@@ -29,7 +29,7 @@ class CDataChannel
 {
 public:
     // Channel kinds, from the channel index.
-    enum { KIND_ANALOG = 0, KIND_OUTPUT = 1, KIND_DIGITAL = 2 };
+    enum { KIND_ANALOG = 0, KIND_OUTPUT = 1, KIND_DIGITAL = 2, KIND_COMPUTED = 3 };
     // Hold states of the live display.
     enum { HOLD_NONE = 0, HOLD_RELEASE = 1, HOLD_PAUSED = 2 };
 
@@ -93,6 +93,8 @@ public:
     // neighbouring samples are not contiguous: index the store, not the pointer.
     float* GetSampleAddress(int i);
     const CSampleStore& GetSamples() const { return m_samples; }
+    // Direct access for the block-wise computations, which size and fill the store in place.
+    CSampleStore& GetSamplesForWriting() { return m_samples; }
     const CSampleStore& GetDisplayRing() const { return m_displayRing; }
     const CSampleStore& GetHoldingStore() const { return m_holdingStore; }
     float ScaleValue(float raw) const { return static_cast<float>(raw * m_slope + m_offset); }
@@ -150,6 +152,10 @@ public:
     void PauseLiveDisplay();
     // Sets state 1 when paused; the next recorded sample completes the release.
     void ResumeLiveDisplay();
+
+protected:
+    // Derived channels that are not known from their number (computed channels).
+    void SetKind(int32_t kind) { m_kind = kind; }
 
 private:
     void CopyFrom(const CDataChannel& other);

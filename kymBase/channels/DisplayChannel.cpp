@@ -163,6 +163,7 @@ void CDisplayChannel::CopyFrom(const CDisplayChannel& other)
     m_name = other.m_name;
     m_kind = other.m_kind;
     ch_index = other.ch_index;
+    m_mapped_index = other.m_mapped_index;
     m_number = other.m_number;
     m_value_text = other.m_value_text;
     m_function_text = other.m_function_text;

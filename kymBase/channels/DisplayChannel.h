@@ -111,6 +111,9 @@ public:
 
     // Identity and links.
     int32_t GetChannelIndex() const { return ch_index; }
+    // Position in the display order (the key of the data module's lookups); -1 unset.
+    int32_t GetMappedIndex() const { return m_mapped_index; }
+    void SetMappedIndex(int32_t index) { m_mapped_index = index; }
     int32_t GetKind() const { return m_kind; }
     uint32_t GetNumber() const { return m_number; }
     CChannelUnitsSettings* GetSettings() const { return m_settings; }
@@ -154,6 +157,7 @@ private:
     CCompChannelSettings* m_comp_settings = nullptr;
     int32_t m_kind = DISPLAY_KIND_ANALOG;
     int32_t ch_index = 0;
+    int32_t m_mapped_index = -1;
     wxFont m_font;
     uint8_t m_flag = 0;
     uint32_t m_number = 0;

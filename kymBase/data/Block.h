@@ -204,6 +204,31 @@ public:
     int32_t WriteSegmentToZippedFile(wxZipOutputStream& zip, const wxString& prefix, double& start,
                                      double& remaining, uint32_t& crc);
 
+    // Editing (kymBase/data/BlockCrop.cpp, BlockDownSample.cpp). Both write the new
+    // members beside their targets first and rename them over the targets only when
+    // every one was written, so a failed write leaves the block and its files as
+    // they were.
+    enum ECropKind : int32_t
+    {
+        CROP_DELETE_BEFORE = 2, // keep from start on
+        CROP_DELETE_AFTER = 3,  // keep up to start + duration
+        CROP_KEEP_BETWEEN = 4   // keep start .. start + duration
+    };
+    // Keeps one stretch (seconds from the first sample) and writes it into the folder
+    // "<working folder><suffix>", which becomes the block's folder; samples, marks,
+    // artifacts, point count and start time follow. Other kinds do nothing. 0; 15 a
+    // member could not be written; 47 the folder cannot be made.
+    int32_t Crop(const CProgressGauge& gauge, const CStatusText& status, int32_t kind, double start,
+                 double duration, const wxString& suffix);
+    // Lowers the rate by the whole factor old / new (means of groups of samples) and
+    // rewrites the members in the working folder; marks and artifacts follow in
+    // memory too. 0; 15 a member could not be written; 22 a rate that is not below
+    // the block's own or not positive.
+    int32_t DownSample(float rate, const CProgressGauge& gauge, const CStatusText& status);
+    // Takes the other block's number, settings, data channels, marks, device counts,
+    // calculation state and folder, then rebuilds the channel list.
+    void AssignFrom(const CBlock& other);
+
     // Eye tracking and video.
     CGazePointData& GetGazeData() { return m_gaze_data; }
     CVideoCaptureData& GetVideoCapture() { return m_video_capture; }

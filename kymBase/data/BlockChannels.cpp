@@ -185,7 +185,7 @@ int32_t CBlock::CalculateComputedChannels(CAcquisitionSettings& settings, const 
         CCompChannelSettings& definition = definitions[i];
         definition.SetCalculationContext(settings.GetStartBarometricPressure(), settings.m_calc_data_list);
         CComputedChannelJob job{m_computed_channels[i], definition, m_acquisition_settings,
-                                std::span<CSampleStore* const>(m_channel_data), m_changed_channels,
+                                std::span<CSampleStore*>(m_channel_data), m_changed_channels,
                                 largest, m_delays, m_marks, m_gaze_data};
         const int32_t code = CalculateComputedChannelData(job, complete);
         if (open && code > 0 && code != m_last_calc_result)

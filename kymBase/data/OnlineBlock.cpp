@@ -150,7 +150,8 @@ void COnlineBlock::TakeRecordingFields(COnlineBlock& other)
     m_online_calcs = std::move(other.m_online_calcs);
     m_ring_table = other.m_ring_table;
     m_store_table = other.m_store_table;
-    m_computed_functions = std::move(other.m_computed_functions);
+    for (CComputedDataChannel& channel : GetComputedChannels())
+        channel.RetargetContext(&other.m_online_stores, &m_online_stores, &other.GetMarks(), &GetMarks());
     m_record_mode = other.m_record_mode;
     m_device_latency.store(other.m_device_latency.load());
     for (CCompChannelSettings& definition : GetAcquisitionSettings().m_comp_channels)
@@ -180,7 +181,6 @@ COnlineBlock::~COnlineBlock()
 {
     m_online_calcs.clear();
     m_online_stores.clear();
-    m_computed_functions.clear();
 }
 
 void COnlineBlock::ResetRecordingFields()
@@ -208,7 +208,6 @@ void COnlineBlock::ResetRecordingFields()
     m_online_calcs.clear();
     m_ring_table.fill(nullptr);
     m_store_table.fill(nullptr);
-    m_computed_functions.clear();
     m_record_mode = RECORD_MODE_CHART;
     m_device_latency.store(0, std::memory_order_release);
     m_text_trigger_received = _("Trigger Received");
@@ -361,7 +360,6 @@ int32_t COnlineBlock::SetupChannels(const CAcquisitionSettings& settings, const 
     // Computed channels beyond the 256-entry numbering cannot be held in the tables.
     auto& computed = GetComputedChannels();
     m_computed_count = 0;
-    m_computed_functions.clear();
     auto& definitions = GetAcquisitionSettings().m_comp_channels;
     for (size_t j = 0; j < computed.size() && slot < CHANNEL_TABLE_SIZE; ++j)
     {
@@ -372,13 +370,16 @@ int32_t COnlineBlock::SetupChannels(const CAcquisitionSettings& settings, const 
                                     static_cast<int>(j + 1)));
         channel.SetupDisplayRing(m_ring_length, ringMode);
         m_channel_numbers[static_cast<size_t>(slot++)] = channel.GetChannelIndex();
-        std::unique_ptr<CKymOnlineGenericFn> function;
+        // A channel without a definition, or whose function is not available yet,
+        // records zeros.
         if (j < definitions.size())
-        {
             definitions[j].m_contextCalcData = &m_online_stores;
-            function = CreateOnlineFunction(channel, definitions[j], GetRate(), GetMarks());
-        }
-        m_computed_functions.push_back(std::move(function));
+        CCompChannelSettings definition = j < definitions.size() ? definitions[j] : CCompChannelSettings();
+        definition.m_contextCalcData = &m_online_stores;
+        const int32_t functionCode = channel.CreateOnlineFunction(definition, GetRate(), &GetMarks());
+        if (functionCode != vgf::RESULT_OK)
+            PostStatus(wxString::Format(_("Computed Channel %d: %s"), channel.GetChannelIndex(),
+                                        GetErrorText(functionCode)));
         seedAndRegister(channel, 0);
         ++m_computed_count;
         PostStatus(wxString::Format(_("Setting Up Channels: Allocating Memory for Computed Channels: %d: done"),
@@ -406,6 +407,16 @@ int32_t COnlineBlock::SetupChannels(const CAcquisitionSettings& settings, const 
     if (IsDiagnosticLogOn())
         WriteDiagnosticLog("COnlineBlock::SetupChannels exit\n");
     return vgf::RESULT_OK;
+}
+
+int32_t COnlineBlock::ReplaceComputedDefinition(int32_t computedIndex, const CCompChannelSettings& definition)
+{
+    auto& computed = GetComputedChannels();
+    if (computedIndex < 0 || computedIndex >= m_computed_count || static_cast<size_t>(computedIndex) >= computed.size())
+        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    CCompChannelSettings copy(definition);
+    copy.m_contextCalcData = &m_online_stores;
+    return computed[static_cast<size_t>(computedIndex)].OfferDefinition(copy, GetRate(), &GetMarks());
 }
 
 int32_t COnlineBlock::SetupTrigger(CRecordState& record)
@@ -545,15 +556,20 @@ bool COnlineBlock::TriggerFires(int32_t deviceTrigger)
     return m_trigger.Evaluate(std::span<const float>(m_current_values));
 }
 
-bool COnlineBlock::RecordTimeComplete() const
+int64_t COnlineBlock::RecordTimeSamples() const
 {
     // Counted in whole samples, so the step stops at exactly the sample count it reports.
     const CAcquisitionSettings& settings = GetAcquisitionSettings();
     const double limit = static_cast<double>(settings.m_stop_time) * settings.m_speed;
     if (!(settings.m_stop_time > 0.0f) || !std::isfinite(limit))
-        return false;
-    const int64_t samples = static_cast<int64_t>(limit + 0.5);
-    return static_cast<int64_t>(GetPointCount()) - GetLargestDelay() >= samples;
+        return -1;
+    return static_cast<int64_t>(limit + 0.5);
+}
+
+bool COnlineBlock::RecordTimeComplete() const
+{
+    const int64_t samples = RecordTimeSamples();
+    return samples >= 0 && static_cast<int64_t>(GetPointCount()) - GetLargestDelay() >= samples;
 }
 
 int32_t COnlineBlock::LimitSampleCount() const
@@ -582,9 +598,7 @@ void COnlineBlock::ComputedChartFrame()
     for (int32_t j = 0; j < m_computed_count; ++j)
     {
         const size_t n = static_cast<size_t>(m_channel_numbers[static_cast<size_t>(m_real_count + j)]);
-        CKymOnlineGenericFn* function = m_computed_functions[static_cast<size_t>(j)].get();
-        const float value = function ? function->Calculate(m_current_values.data(), m_ring_position, 0) : 0.0f;
-        m_current_values[n] = GetComputedChannels()[static_cast<size_t>(j)].Recalibrate(value, pos);
+        m_current_values[n] = GetComputedChannels()[static_cast<size_t>(j)].CalculateSample(m_current_values.data(), pos);
     }
     for (const auto& calculation : m_online_calcs)
         calculation->Calculate(m_current_values.data());
@@ -594,6 +608,8 @@ template <typename Frames>
 uint32_t COnlineBlock::ChartSteps(Frames& frames, int32_t count, int32_t& countOut, CRecordState& record,
                                   int32_t deviceTrigger, bool stampTrigger)
 {
+    // The stop time is a setting of the recording: worked out once per batch, not per frame.
+    const int64_t stopAt = RecordTimeSamples();
     for (int32_t i = 0; i < count; ++i)
     {
         frames.BeginFrame();
@@ -616,7 +632,8 @@ uint32_t COnlineBlock::ChartSteps(Frames& frames, int32_t count, int32_t& countO
         }
         if (remember && m_pretrigger_index >= m_pretrigger_length)
             m_pretrigger_index = 0;
-        ComputedChartFrame();
+        if (m_computed_count > 0 || !m_online_calcs.empty())
+            ComputedChartFrame();
         AdvanceRing();
 
         const int32_t now = record.load(std::memory_order_acquire);
@@ -648,14 +665,15 @@ uint32_t COnlineBlock::ChartSteps(Frames& frames, int32_t count, int32_t& countO
                 continue;
             }
         }
-        else if ((now & RECORD_TO_FILE) && RecordTimeComplete())
+        else if ((now & RECORD_TO_FILE) && stopAt >= 0 && int64_t{GetPointCount()} - GetLargestDelay() >= stopAt)
         {
             SetPointCount(LimitSampleCount());
             countOut = GetPointCount();
             SetBits(record, RECORD_COMPLETE);
             return m_ring_position + static_cast<uint32_t>(m_ring_length);
         }
-        CheckEvents();
+        if (!m_events.empty())
+            CheckEvents();
     }
     countOut = GetPointCount();
     return m_ring_position;
@@ -720,11 +738,8 @@ uint32_t COnlineBlock::AddScopeData(const float* batch, int32_t frames, int32_t&
         for (int32_t j = 0; j < m_computed_count; ++j)
         {
             const size_t n = static_cast<size_t>(m_channel_numbers[static_cast<size_t>(m_real_count + j)]);
-            CKymOnlineGenericFn* function = m_computed_functions[static_cast<size_t>(j)].get();
-            const float value = function ? function->Calculate(m_current_values.data(), m_ring_position,
-                                                               static_cast<uint32_t>(offset))
-                                         : 0.0f;
-            m_current_values[n] = GetComputedChannels()[static_cast<size_t>(j)].StoreSweepSample(value, pos, offset);
+            m_current_values[n] =
+                GetComputedChannels()[static_cast<size_t>(j)].CalculateScaledSample(m_current_values.data(), pos, offset);
         }
         AdvanceRing();
 
@@ -858,4 +873,10 @@ int32_t COnlineBlock::AddMark(const wxString& text, int32_t channel, int32_t ind
         StoreMark(CMark(pieces[0], block, static_cast<int32_t>(at), channel, true, kind));
     }
     return vgf::RESULT_OK;
+}
+
+size_t COnlineBlock::GetMarkCountLocked() const
+{
+    std::lock_guard<std::mutex> guard(m_mark_lock);
+    return GetMarks().size();
 }

@@ -105,6 +105,12 @@ public:
     // Trigger, pre-trigger and start delay; also called before a further part of a
     // multiple recording. Returns 0.
     int32_t SetupTrigger(CRecordState& record);
+    // User-interface thread, while recording: replaces the definition of computed
+    // channel `computedIndex` (counted from 0 in list order) with a copy of
+    // `definition`; the worker takes it over at its next frame and the old one is
+    // freed on a later call (or when the channel goes). Returns the factory's code,
+    // or vgf::ERR_CHANNEL_INFO_UNAVAILABLE for an index outside the channels set up.
+    int32_t ReplaceComputedDefinition(int32_t computedIndex, const CCompChannelSettings& definition);
     // Rebuilds the online calculations from the data module's stores (not owned).
     void SetupOnlineCalculations(const std::vector<CKymOnlineCalcData*>& stores, float rate);
     void SetStartTime();
@@ -138,6 +144,8 @@ public:
     // Adds one or more marks while recording ("Text^A1^S2" forms); index < 0 means now
     // (the sample count plus the device latency, except for kind 2005). Returns 0.
     int32_t AddMark(const wxString& text, int32_t channel, int32_t index, bool flag, int32_t kind);
+    // The number of marks, safe to ask while the worker may be adding one.
+    size_t GetMarkCountLocked() const;
 
     // ---- Accessors ----
     int32_t GetRingLength() const { return m_ring_length; }
@@ -200,6 +208,8 @@ private:
     uint32_t ChartSteps(Frames& frames, int32_t count, int32_t& countOut, CRecordState& record,
                         int32_t deviceTrigger, bool stampTrigger);
     // Whether the record time (sweep length) is complete, counted after the largest channel delay.
+    // The stop time in samples, or -1 when the recording has none.
+    int64_t RecordTimeSamples() const;
     bool RecordTimeComplete() const;
     // The record time (sweep length) in samples, rounded.
     int32_t LimitSampleCount() const;
@@ -240,9 +250,6 @@ private:
     std::vector<std::unique_ptr<CKymOnlineGenericCalcFn>> m_online_calcs;
     std::array<CSampleStore*, CHANNEL_TABLE_SIZE> m_ring_table{};
     std::array<CSampleStore*, CHANNEL_TABLE_SIZE> m_store_table{};
-    // Per-sample functions of the computed channels, by computed index; null when
-    // the function is not available.
-    std::vector<std::unique_ptr<CKymOnlineGenericFn>> m_computed_functions;
     int32_t m_record_mode = RECORD_MODE_CHART;
     std::atomic<int32_t> m_device_latency{0};
     // Status texts, translated on the user-interface thread at set-up.
@@ -250,5 +257,5 @@ private:
     wxString m_text_sweep_acquired;
     wxString m_text_buffering;
     // Serialises AddMark between the worker and the user-interface thread.
-    std::mutex m_mark_lock;
+    mutable std::mutex m_mark_lock;
 };

@@ -104,7 +104,7 @@ wxThread::ExitCode CDataModuleThread::Entry()
         if (!m_hardware_test.load(std::memory_order_acquire))
             module->SetEndCode(result);
         if (CDataModule* current = g_data_module.load(std::memory_order_acquire))
-            current->PostEvent(DM_EVT_WORKER_ENDED);
+            current->PostEvent(wxEVT_WORKER_ENDED);
         wxMilliSleep(END_SLEEP_MS);
     }
     module->SetRunFlag(0);

@@ -3,7 +3,7 @@
 // hardware test that runs the data module's acquisition step over and over,
 // paced by short sleeps, until a stop (the data module's run flag), a step's
 // end code or an out-of-memory failure ends it. It tells the user interface
-// only by posting DM_EVT_WORKER_ENDED to the data module; it never calls the
+// only by posting wxEVT_WORKER_ENDED to the data module; it never calls the
 // toolkit's GUI, never stops the devices and never ends the recording itself.
 //
 // The worker reaches the data module through g_data_module. The fields it

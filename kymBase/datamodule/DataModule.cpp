@@ -2,27 +2,34 @@
 
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/Device.h"
+#include "channels/DisplayState.h"
+#include "foundation/ErrorTexts.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/SharedConstants.h"
 
 #include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
 #include <wx/intl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <array>
 #include <new>
 
-wxDEFINE_EVENT(DM_EVT_ACQ_SETTINGS_CHANGED, wxCommandEvent);
-wxDEFINE_EVENT(DM_EVT_NEW_DATA, wxCommandEvent);
-wxDEFINE_EVENT(DM_EVT_SHOW_IMAGE, wxCommandEvent);
-wxDEFINE_EVENT(DM_EVT_RECORD_TOOL_OFF, wxCommandEvent);
-wxDEFINE_EVENT(DM_EVT_RECORD_TOOL_ON, wxCommandEvent);
-wxDEFINE_EVENT(DM_EVT_RECORDING_STOPPED, wxCommandEvent);
-wxDEFINE_EVENT(DM_EVT_WORKER_ENDED, wxCommandEvent);
-wxDEFINE_EVENT(DM_EVT_RECORD_BUTTON_ON, wxCommandEvent);
-wxDEFINE_EVENT(DM_EVT_SWEEP_PART_DONE, wxCommandEvent);
-wxDEFINE_EVENT(DM_EVT_REDRAW, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_RECORDING_STARTED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_ACQUISITION_STARTED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_RECORDING_BEGUN, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_NEW_DATA, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_PART_ACQUIRED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_RECORDING_STOPPED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_WORKER_ENDED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_SHOW_STIMULUS_IMAGE, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_PLAY_MEDIA, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_ACQ_SETTINGS_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_REDRAW, wxCommandEvent);
 
 std::atomic<CDataModule*> g_data_module{nullptr};
 
@@ -109,25 +116,6 @@ const char* const AUDIT_KINDS[] = {wxTRANSLATE("File"), wxTRANSLATE("Block"), wx
                                    wxTRANSLATE("Mark"), wxTRANSLATE("Settings")};
 const char* const CHANNEL_KINDS[] = {"Analog Input", "Stimulator Output", "Digital Input", "Calculated Channel"};
 
-void Log(const wxString& line)
-{
-    if (IsDiagnosticLogOn())
-        WriteDiagnosticLog(line);
-}
-
-wxString StartLogText(int mode)
-{
-    switch (mode)
-    {
-    case 0: return wxT("Recording Started: Chartmode");
-    case 1: return wxT("Recording Started: Scope Rpetitive");
-    case 2:
-    case 3: return wxT("Recording Started: Scope mode");
-    case 4: return wxT("Recording Started: multiple Chartmode");
-    default: return wxString::Format(wxT("Recording Started: mode %d"), mode);
-    }
-}
-
 } // namespace
 
 std::span<const DeviceModelName> CDataModule::GetDeviceModelTable()
@@ -175,53 +163,19 @@ CDataModule::~CDataModule()
     else
         EndWorker();
     WritePreferenceFile();
+    // The display state may still point at this module's mark list.
+    bool linked = false;
+    {
+        CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+        linked = access.Marks() == &m_mark_list;
+    }
+    if (linked)
+        DisplayState().SetMarkList(nullptr);
     CDataModule* self = this;
     g_data_module.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
-void CDataModule::Reset()
-{
-    if (m_thread)
-        EndWorker();
-    g_data_module.store(this, std::memory_order_release);
-    m_modified_flags = 0;
-    m_status_text.clear();
-    m_progress_percent.store(0, std::memory_order_release);
-    m_status_changed.store(false, std::memory_order_release);
-    m_run_flag.store(false, std::memory_order_release);
-    m_record.store(0, std::memory_order_release);
-    m_step_requests.store(0, std::memory_order_release);
-    m_start_dacs_mask.store(0, std::memory_order_release);
-    m_stop_dacs_mask.store(0, std::memory_order_release);
-    m_start_dacs_option.store(false, std::memory_order_release);
-    OutputParamChange dropped;
-    while (m_output_changes.Pop(dropped))
-    {
-    }
-    m_mark_message.Reset();
-    m_display_paused.store(false, std::memory_order_release);
-    m_online_buffer_length = DEFAULT_ONLINE_BUFFER_LENGTH;
-    m_read_buffer_per_device = READ_BUFFER_PER_DEVICE;
-    m_start_time = wxDateTime::Now();
-    m_time_mode = 0;
-    m_readout_kind = 0;
-    m_block_list.clear();
-    m_recording_block = nullptr;
-    m_block_titles.clear();
-    m_mark_list.clear();
-    m_all_marks.clear();
-    m_total_time = 0.0;
-    m_last_block_start = 0.0;
-    m_num_points.store(0, std::memory_order_release);
-    m_end_code.store(0, std::memory_order_release);
-}
-
-int CDataModule::WritePreferenceFile()
-{
-    // The preference blocks come with the settings files; writing the display
-    // block alone would replace a complete preference file with a partial one.
-    return ERR_NOT_AVAILABLE;
-}
+// Reset: DataModuleReset.cpp.
 
 void CDataModule::SetProgressWindows(std::function<void(const wxString&)> status, std::function<void(int)> gauge)
 {
@@ -328,8 +282,10 @@ void CDataModule::EndWorker()
         return;
     m_run_flag.store(false, std::memory_order_release);
     // Wait as long as it takes: the devices and the block are torn down only
-    // after the worker has really ended. A step waits in 10 ms sleeps at most
-    // while the run flag is set, so this is normally one pause slice.
+    // after the worker has really ended (a worker given up on after a timeout
+    // would go on reading devices and writing a block that no longer exist).
+    // A step waits in 10 ms sleeps at most while the run flag is set, so this
+    // is normally one pause slice.
     wxStopWatch watch;
     bool reported = false;
     while (m_thread->IsAlive() && (m_thread->IsRunning() || !m_thread->HasStarted()))
@@ -337,7 +293,7 @@ void CDataModule::EndWorker()
         wxMilliSleep(1);
         if (!reported && watch.Time() > 2000)
         {
-            Log(wxT("CDataModule::Stop: waiting for the acquisition worker to end\n"));
+            WriteDiagnosticLog(wxT("CDataModule::Stop: waiting for the acquisition worker to end\n"));
             reported = true;
         }
     }
@@ -345,63 +301,194 @@ void CDataModule::EndWorker()
     m_thread.reset();
 }
 
-int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, const wxString& text)
+void CDataModule::Audit(const wxString& text)
 {
-    if (IsAcquiring() || m_thread)
-        return vgf::ERR_RECORDING_MUST_STOP;
-    m_display_width = displayWidth;
-    if (!continuation)
-    {
-        m_acq_settings.m_start_delay_samples = 0;
-        m_sweep_part = m_acq_settings.m_num_sweeps;
-    }
-    m_pc_user_name = wxGetUserId();
-    m_acq_settings.m_pc_user_name = m_pc_user_name;
-    m_acq_settings.m_start_text = text;
+    WriteAuditTrail(0, wxGetTranslation(text));
+}
 
-    int result = PrepareDevices();
-    if (result != 0)
-        return result;
-
-    const int mode = m_acq_settings.m_acquisition_mode;
-    Log(StartLogText(mode) + wxT("\n"));
-
+void CDataModule::AppendRecordingBlock()
+{
     m_block_list.emplace_back(static_cast<const CBlock&>(m_online_block));
     COnlineBlock& block = m_block_list.back();
-    const int index = static_cast<int>(m_block_list.size()) - 1;
-    block.SetBlockNumber(index);
+    block.SetBlockNumber(static_cast<int>(m_block_list.size()) - 1);
     block.SetupOnlineCalculations({}, static_cast<float>(m_acq_settings.m_speed));
+}
 
-    const wxString filesFolder = GetBlockFilesFolder();
-    if (!wxFileName::DirExists(filesFolder))
-        wxFileName::Mkdir(filesFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString folder = filesFolder + wxFileName::GetPathSeparator() + wxString::Format("blk%d", index);
+int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, const wxString& text)
+{
+    WriteDiagnosticLog(wxT("CDataModule::Start() entered\n"));
+    g_data_module.store(this, std::memory_order_release);
+    if (m_thread && !IsAcquiring())
+        EndWorker(); // a worker left from a failed start: never two at once
+    m_acq_settings.m_start_text = text;
+
+    if (IsAcquiring())
+    {
+        // A second start while running only asks a preview to become a recording.
+        if ((GetRecordState() & RECORD_TO_FILE) == 0 && (recordMode & RECORD_TO_FILE) != 0)
+        {
+            RequestStartRecording();
+            Audit(wxT("Switch from Preview to Record"));
+        }
+        return 0;
+    }
+
+    if (m_block_list.empty())
+    {
+        m_sweep_groups.clear();
+        m_acq_settings.m_recording_index = 0;
+    }
+
+    m_current_max_speed = static_cast<float>(m_acq_settings.m_speed);
+    if (!(m_current_max_speed > 0.0f) || !std::isfinite(m_current_max_speed))
+    {
+        m_last_error = vgf::ERR_NO_SAMPLING_RATE; // every time on the display divides by it
+        return m_last_error;
+    }
+    if (displayWidth < 10.0 / m_current_max_speed)
+        displayWidth = 10.0 / m_current_max_speed;
+    m_display_points = displayWidth * m_acq_settings.m_speed;
+
+    ShowStatus(_("Checking Device"));
+    ShowProgress(0);
+    WriteDiagnosticLog(wxString::Format(wxT("CDataModule::Start:m_current_max_speed = %f, m_display_points = %f, m_record = %d \n"),
+                         m_current_max_speed, m_display_points, GetRecordState()));
+
+    m_mark_message.Reset();
+    if (!continuation)
+        m_acq_settings.m_start_delay_samples = 0;
+    PrepareDevices();
+    if (m_online_buffer_length > 0 && m_display_points > m_online_buffer_length)
+    {
+        m_display_points = m_online_buffer_length;
+        displayWidth = m_display_points / m_acq_settings.m_speed;
+    }
+    m_display_width = displayWidth;
+    m_display_time = displayWidth;
+
+    if (m_last_error == 0)
+    {
+        const wxString folder = GetBlockFilesFolder();
+        if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        {
+            m_last_error = vgf::ERR_CREATING_APP_FOLDER;
+            return m_last_error;
+        }
+
+        ShowStatus(_("Starting Acquisition"));
+        ShowProgress(0);
+        const uint32_t blocks = (m_acq_settings.m_recording_index >> 16) + 1;
+        m_acq_settings.m_recording_index = ((blocks & 0xFFFF) << 16) | 1;
+        m_online_block.GetAcquisitionSettings().m_recording_index = m_acq_settings.m_recording_index;
+        AppendRecordingBlock();
+        m_pc_user_name = wxGetUserId();
+        m_acq_settings.m_pc_user_name = m_pc_user_name;
+
+        const int mode = m_acq_settings.m_acquisition_mode;
+        switch (mode)
+        {
+        case MODE_CHART:
+            m_acq_settings.m_num_sweeps = 1;
+            m_last_error = StartChartAcquisition(recordMode);
+            Audit(wxT("Recording Started: Chartmode"));
+            break;
+        case MODE_SCOPE_REPETITIVE:
+            m_sweeps_left = 0;
+            m_last_error = StartScopeRepetitiveAcquisition(recordMode);
+            Audit(wxT("Recording Started: Scope Rpetitive"));
+            break;
+        case MODE_SCOPE_MULTIPLE:
+        case MODE_SCOPE_AVERAGED:
+            m_sweeps_left = m_acq_settings.m_num_sweeps;
+            m_last_error = StartScopeMultipeSweepAcquisition(recordMode);
+            Audit(wxT("Recording Started: Scope mode"));
+            break;
+        case MODE_MULTIPLE_CHART:
+            if (!continuation)
+                m_sweeps_left = m_acq_settings.m_num_sweeps;
+            m_last_error = StartChartAcquisition(recordMode);
+            Audit(wxT("Recording Started: multiple Chartmode"));
+            break;
+        default:
+            // No start routine: nothing may stay behind of the block just added.
+            m_last_error = vgf::ERR_FUNCTION_NOT_SUPPORTED;
+            break;
+        }
+
+        if (m_last_error != 0)
+        {
+            // A failed start leaves no empty block behind and no devices running.
+            m_record.fetch_and(~RECORD_ACQUIRING, std::memory_order_acq_rel);
+            m_recording_block = nullptr;
+            m_block_list.back().EndRecording(m_display_channels);
+            m_block_list.pop_back();
+            m_acq_settings.m_recording_index -= 0x10000;
+        }
+        else
+        {
+            m_first_block_of_run = static_cast<int>(m_block_list.size()) - 1;
+            ShowProgress(100);
+            const bool recordsNow = (GetRecordState() & RECORD_TO_FILE) != 0 && m_acq_settings.m_start_delay_samples <= 0;
+            PostEvent(recordsNow ? wxEVT_RECORDING_STARTED : wxEVT_ACQUISITION_STARTED);
+            ShowStatus(_("Acquiring Data"));
+            ShowProgress(0);
+            m_modified_flags |= 1;
+        }
+    }
+    WriteDiagnosticLog(wxString::Format(wxT("CDataModule::Start:m_last_error = %d, m_record = %x \n"), m_last_error,
+                         GetRecordState()));
+    return m_last_error;
+}
+
+int CDataModule::StartChartAcquisition(int recordMode)
+{
+    return StartRoutine(recordMode, true);
+}
+
+int CDataModule::StartScopeMultipeSweepAcquisition(int recordMode)
+{
+    WriteDiagnosticLog(wxT("CDataModule::StartScopeMultipeSweepAcquisition entered\n"));
+    m_sweep_timer.Start();
+    return StartRoutine(recordMode, false);
+}
+
+int CDataModule::StartScopeRepetitiveAcquisition(int recordMode)
+{
+    m_acq_settings.m_sweep_delay = 0.0f;
+    m_acq_settings.m_save_every_blocks = 0;
+    return StartRoutine(recordMode, false);
+}
+
+int CDataModule::StartRoutine(int recordMode, bool chart)
+{
+    COnlineBlock* block = GetRecordingBlock();
+    if (block == nullptr)
+        return vgf::ERR_INVALID_BLOCK;
+    const int index = static_cast<int>(m_block_list.size()) - 1;
+    const wxString folder = GetBlockFilesFolder() + wxFileName::GetPathSeparator() + wxString::Format("blk%d", index);
+    if (chart)
+    {
+        ShowProgress(10);
+        m_sweep_timer.Start();
+    }
     m_record.store(recordMode & ~RECORD_ACQUIRING, std::memory_order_release);
-    result = block.SetupChannels(m_acq_settings, folder, static_cast<int32_t>(m_display_points), m_display_channels,
-                                 m_record, m_online_buffer_length, this, mode);
+    int result = block->SetupChannels(m_acq_settings, folder, static_cast<int32_t>(m_display_points),
+                                      m_display_channels, m_record, m_online_buffer_length, this,
+                                      m_acq_settings.m_acquisition_mode);
+    ShowProgress(20);
     if (result != 0)
-    {
-        m_last_error = result;
-        block.EndRecording(m_display_channels);
-        m_record.store(0, std::memory_order_release);
         return result;
-    }
-    block.SetStartTime();
 
-    int pressure = -1;
-    result = m_acq_module->StartAcquisition(m_acq_settings.m_start_outputs, nullptr, pressure, m_ext_devices);
-    if (result != 0)
+    m_acq_settings.m_num_points = 0;
+    m_num_points.store(0, std::memory_order_release);
+    block->SetBlockNumber(index);
+    if (chart)
+        block->SetStartTime();
+    if (m_block_list.size() == 1)
     {
-        m_last_error = result;
-        m_acq_module->Stop();
-        block.EndRecording(m_display_channels);
-        m_record.store(0, std::memory_order_release);
-        return result;
+        m_start_time = block->GetStartTime();
+        m_acq_settings.m_start_time = m_start_time;
     }
-    m_acq_settings.SetStartBarometricPressure(pressure);
-    block.GetAcquisitionSettings().SetStartBarometricPressure(pressure);
-    block.SetDeviceLatency(CAcquisitionModule::GetPublishedFramesPerRead());
-
     const size_t devices = std::max<size_t>(1, m_acq_module->GetDevices().size());
     try
     {
@@ -409,34 +496,254 @@ int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, 
     }
     catch (const std::bad_alloc&)
     {
-        result = vgf::ERR_INSUFFICIENT_MEMORY;
+        return vgf::ERR_INSUFFICIENT_MEMORY;
     }
-    m_num_points.store(0, std::memory_order_release);
-    m_recording_block = &block;
-    m_sweep_timer.Start();
-    if (result == 0)
-        result = LaunchWorker(m_record.load(std::memory_order_acquire));
+    if (chart)
+        ShowStatus(_("Resizing online Buffers: Done"));
+    ShowProgress(40);
+    return StartDevicesAndWorker(*block, chart);
+}
+
+int CDataModule::StartDevicesAndWorker(COnlineBlock& block, bool chart)
+{
+    if (m_acq_settings.m_start_outputs != 0)
+        m_acq_module->StartDacs(0xFFFFFFFFu, true, true);
+    if (chart)
+        ShowStatus(_("Acquisition Module: Starting Recording"));
+    int pressure = -1;
+    int result = m_acq_module->StartAcquisition(m_acq_settings.m_start_outputs, nullptr, pressure, m_ext_devices);
+    m_acq_settings.SetStartBarometricPressure(pressure);
+    block.GetAcquisitionSettings().SetStartBarometricPressure(pressure);
+    if (chart)
+        ShowStatus(_("Acquisition Module: Recording Started"));
+    ShowProgress(60);
     if (result != 0)
     {
-        m_last_error = result;
-        m_recording_block = nullptr;
-        m_acq_module->Stop();
-        block.EndRecording(m_display_channels);
-        m_record.store(0, std::memory_order_release);
+        m_acq_module->Stop(); // devices that did start are stopped again
+        ShowProgress(0);
         return result;
     }
+    block.SetDeviceLatency(CAcquisitionModule::GetPublishedFramesPerRead());
+    m_recording_block = &block;
+    result = LaunchWorker(m_record.load(std::memory_order_acquire));
+    if (result != 0)
+    {
+        m_recording_block = nullptr;
+        m_acq_module->Stop();
+        ShowProgress(0);
+        return result;
+    }
+    if (chart)
+        ShowStatus(_("Acquisition Thread: Recording Started"));
+    ShowProgress(80);
     block.AttachDisplayChannels(m_online_buffer_length, m_display_channels);
-    PostEvent((m_record.load(std::memory_order_acquire) & RECORD_TO_FILE) ? DM_EVT_RECORD_TOOL_ON
-                                                                         : DM_EVT_RECORD_TOOL_OFF);
-    m_last_error = 0;
+    if (chart)
+        ShowStatus(_("Start Displaying online data"));
+    ShowProgress(0);
     return 0;
+}
+
+int CDataModule::RestartScopeSweepAcquisition(int recordFlags)
+{
+    WriteDiagnosticLog(wxT("CDataModule::StartScopeMultipeSweepAcquisition entered\n"));
+    m_sweep_timer.Start();
+    COnlineBlock* block = GetRecordingBlock();
+    if (block == nullptr)
+        return m_last_error = vgf::ERR_INVALID_BLOCK;
+    m_record.store(recordFlags & ~RECORD_ACQUIRING, std::memory_order_release);
+    m_last_error = block->SetupTrigger(m_record);
+    ShowProgress(20);
+    if (m_last_error == 0)
+    {
+        m_acq_settings.m_num_points = 0;
+        m_num_points.store(0, std::memory_order_release);
+        const size_t devices = std::max<size_t>(1, m_acq_module->GetDevices().size());
+        try
+        {
+            m_read_buffer.assign(devices * static_cast<size_t>(m_read_buffer_per_device), 0.0f);
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_last_error = vgf::ERR_INSUFFICIENT_MEMORY;
+        }
+        ShowProgress(40);
+        if (m_last_error == 0)
+            m_last_error = StartDevicesAndWorker(*block, false);
+    }
+    ShowProgress(0);
+    return m_last_error;
+}
+
+int CDataModule::StartNextSweep(int partsLeft)
+{
+    m_sweeps_left = partsLeft;
+    double width = m_display_points / m_current_max_speed;
+    m_acq_settings.m_start_delay_samples = RemainingSweepDelaySamples();
+    m_sweep_timer.Start();
+    return Start(RECORD_TO_FILE, width, true, wxString());
+}
+
+int32_t CDataModule::RemainingSweepDelaySamples()
+{
+    const long elapsed = m_sweep_timer.Time();
+    const double speed = m_acq_settings.m_speed;
+    if (!(speed > 0.0))
+        return 0;
+    const float recorded = std::trunc(static_cast<float>(m_acq_settings.m_num_points / speed));
+    const long target = static_cast<long>((recorded + m_acq_settings.m_sweep_delay) * 1000.0f);
+    const long remaining = (target - elapsed) / 1000;
+    const double samples = static_cast<double>(remaining) * speed;
+    if (!(samples > 0.0))
+        return 0;
+    return static_cast<int32_t>(std::min<double>(samples, std::numeric_limits<int32_t>::max()));
+}
+
+bool CDataModule::WaitBetweenSweeps()
+{
+    const double speed = m_acq_settings.m_speed;
+    const float recorded = speed > 0.0 ? std::trunc(static_cast<float>(m_acq_settings.m_num_points / speed)) : 0.0f;
+    const long end = static_cast<long>((recorded + m_acq_settings.m_sweep_delay) * 1000.0f);
+    m_cancel_sweep_delay = false;
+    m_in_sweep_delay = true;
+    bool go = true;
+    for (long elapsed = m_sweep_timer.Time(); elapsed < end; elapsed = m_sweep_timer.Time())
+    {
+        // The wait (or a Stop called from the events it processes) may cancel.
+        if (m_sweep_delay_wait && !m_sweep_delay_wait(elapsed, end))
+            go = false;
+        if (!go || m_cancel_sweep_delay)
+            break;
+        const int delay = static_cast<int>(m_acq_settings.m_sweep_delay);
+        ShowStatus(wxString::Format(_("Delay Between Sweeps: %d of %d sec"), static_cast<int>(elapsed / 1000), delay));
+        if (delay >= 1)
+            ShowProgress(static_cast<int>(std::clamp<long>(elapsed * 100 / end, 0, 100)));
+        if (!m_sweep_delay_wait)
+            wxMilliSleep(20);
+    }
+    go = go && !m_cancel_sweep_delay;
+    m_in_sweep_delay = false;
+    m_cancel_sweep_delay = false;
+    return go;
+}
+
+void CDataModule::OnPartMultipleSweepAcquired(int& partsOut)
+{
+    WriteDiagnosticLog(wxString::Format(wxT("CDataModule::OnPartMultipleSweepAcquired: sweeps_left = %d \n"), m_sweeps_left));
+    --m_sweeps_left;
+    partsOut = 0;
+    double width = m_display_points / m_current_max_speed;
+    const int mode = m_acq_settings.m_acquisition_mode;
+
+    if (mode == MODE_CHART || mode == MODE_MULTIPLE_CHART)
+    {
+        Stop(true);
+        if (m_sweeps_left <= 0)
+            return;
+        const int saveEvery = m_acq_settings.m_save_every_blocks;
+        if (saveEvery != 0 && static_cast<int>(m_acq_settings.m_recording_index >> 16) >= saveEvery)
+        {
+            partsOut = m_sweeps_left;
+            return;
+        }
+        m_acq_settings.m_start_delay_samples = RemainingSweepDelaySamples();
+        m_sweep_timer.Start();
+        Start(RECORD_TO_FILE, width, true, wxString());
+        return;
+    }
+
+    const bool sameBlock = mode == MODE_SCOPE_REPETITIVE || mode == MODE_SCOPE_AVERAGED;
+    if (mode != MODE_SCOPE_REPETITIVE && m_sweeps_left <= 0)
+    {
+        Stop(true);
+        return;
+    }
+    Stop(false);
+    m_mark_message.Reset();
+    PrepareDevices();
+    if (!sameBlock)
+        AppendRecordingBlock();
+
+    if (!WaitBetweenSweeps())
+    {
+        // Cancelled: the run ends without the part that was never recorded.
+        if (!sameBlock && !m_block_list.empty())
+            m_block_list.pop_back();
+        else if (COnlineBlock* block = GetRecordingBlock(); block != nullptr && sameBlock)
+            FinishRecordingBlock(*block, true);
+        m_sweeps_left = 0;
+        if (mode == MODE_SCOPE_MULTIPLE)
+            CreateRunSweepGroup();
+        UpdateBlockList();
+        ShowProgress(100);
+        ShowStatus(_("Analysis Mode"));
+        ShowProgress(0);
+        PostEvent(wxEVT_RECORDING_STOPPED);
+        return;
+    }
+
+    ShowStatus(_("Starting Sweep"));
+    m_sweep_timer.Start();
+    int result = 0;
+    if (sameBlock)
+    {
+        result = RestartScopeSweepAcquisition(RECORD_TO_FILE);
+        // A sweep that cannot start ends the run: the open block is closed with what it holds.
+        if (COnlineBlock* block = GetRecordingBlock(); result != 0 && block != nullptr)
+        {
+            FinishRecordingBlock(*block, true);
+            UpdateBlockList();
+        }
+    }
+    else
+    {
+        m_acq_settings.m_recording_index += 1;
+        result = StartScopeMultipeSweepAcquisition(RECORD_TO_FILE);
+        if (result != 0 && !m_block_list.empty())
+        {
+            m_block_list.back().EndRecording(m_display_channels);
+            m_block_list.pop_back();
+        }
+    }
+    if (result == 0)
+    {
+        WriteDiagnosticLog(wxT("CDataModule::OnPartMultipleSweepAcquired: After StartScopeMultipeSweepAcquisition \n"));
+        ShowProgress(100);
+        PostEvent(wxEVT_RECORDING_STARTED);
+        ShowStatus(_("sending start event"));
+        ShowProgress(0);
+        m_modified_flags |= 1;
+    }
+    WriteDiagnosticLog(wxT("CDataModule::OnPartMultipleSweepAcquired: Exit \n"));
+}
+
+void CDataModule::CreateRunSweepGroup()
+{
+    CSweepGroup group;
+    group.SetGroupName(wxString::Format(_("Group%d"), static_cast<int>(m_sweep_groups.size()) + 1));
+    const int last = static_cast<int>(m_block_list.size()) - 1;
+    for (int i = std::max(0, m_first_block_of_run); i <= last; ++i)
+        group.AddSweep(i);
+    m_sweep_groups.push_back(group);
+    WriteDiagnosticLog(wxT("\tCDataModule::Stop :  Groups Created\n"));
+}
+
+int CDataModule::FinishRecordingBlock(COnlineBlock& block, bool readBack)
+{
+    int result = block.EndRecording(m_display_channels);
+    if (readBack)
+    {
+        const int readResult = ReadBackBufferFiles(block);
+        if (result == 0)
+            result = readResult;
+    }
+    return result;
 }
 
 int CDataModule::StartHardwareTest()
 {
     if (IsAcquiring() || m_thread)
         return vgf::ERR_RECORDING_MUST_STOP;
-    Log(wxT("Testing Device \n"));
+    WriteDiagnosticLog(wxT("Testing Device \n"));
     m_acq_settings.m_acquisition_mode += CDataModuleThread::HARDWARE_TEST_MODE_OFFSET;
     m_recording_block = nullptr;
     const int result = LaunchWorker(RECORD_HARDWARE_TEST);
@@ -452,45 +759,157 @@ int CDataModule::RunWorkerForTesting(int recordState)
     return LaunchWorker(recordState);
 }
 
-int CDataModule::Stop(bool notify)
+int CDataModule::Stop(bool endOfRun)
 {
+    WriteDiagnosticLog(wxT("CDataModule::Stop() entered\n"));
     m_run_flag.store(false, std::memory_order_release);
+    Audit(wxT("Stop Recording"));
+    if (m_in_sweep_delay && endOfRun)
+        m_cancel_sweep_delay = true; // a stop during the delay between sweeps ends the run there
     if (!IsAcquiring())
     {
         EndWorker();
+        WriteDiagnosticLog(wxT("CDataModule::Exiting Not Recording\n"));
         return 0;
     }
     EndWorker();
+    ShowStatus(_("Stopping Acquisition"));
+    ShowProgress(0);
 
     int result = 0;
+    const int record = GetRecordState();
+    const int mode = m_acq_settings.m_acquisition_mode;
     COnlineBlock* block = m_recording_block;
     m_recording_block = nullptr;
-    if (block != nullptr)
-        result = block->EndRecording(m_display_channels);
-    m_acq_module->Stop();
-    // Output changes the worker applied: the settings list follows the devices again.
-    m_acq_module->UpdateDacSettings(m_acq_settings.m_output_settings);
-
-    if (block != nullptr)
+    if ((record & 0x100) == 0)
     {
-        const int readResult = ReadBackBufferFiles(*block);
-        if (result == 0)
-            result = readResult;
-        m_acq_settings.m_num_points = block->GetPointCount();
-        m_num_points.store(block->GetPointCount(), std::memory_order_release);
+        // The worker has ended: what it did not take is carried out here, so a
+        // mark asked for just before the stop is not lost.
+        if (block != nullptr && (record & RECORD_TO_FILE) != 0)
+        {
+            CDeviceMark none;
+            m_recording_block = block;
+            AddPendingMarks(none, 0);
+            m_recording_block = nullptr;
+        }
+        DrainOutputChanges();
+        m_mark_message.Reset();
+        ShowProgress(20);
+        // Without a device (a worker run alone) there is nothing to stop.
+        if (m_acq_module->GetDeviceCount() > 0)
+            result = m_acq_module->Stop();
+        // Output changes the worker applied: the settings list follows the devices again.
+        m_acq_module->UpdateDacSettings(m_acq_settings.m_output_settings);
+        ShowStatus(_("Stopping Hardware..."));
+        WriteDiagnosticLog(wxT("\tCDataModule::Stop :  Stopping Hardware...\n"));
+        ShowProgress(30);
+
+        if (block != nullptr && !m_block_list.empty())
+        {
+            const bool keepOpen = !endOfRun && (mode == MODE_SCOPE_REPETITIVE || mode == MODE_SCOPE_AVERAGED);
+            if (!keepOpen)
+            {
+                // The samples went to the buffer files; the block holds them again from here on.
+                const int finish = FinishRecordingBlock(*block, (record & RECORD_TO_FILE) != 0);
+                if (result == 0)
+                    result = finish;
+            }
+            ShowStatus(wxT("After m_block_list.back().Stop"));
+            if ((record & RECORD_TO_FILE) != 0)
+            {
+                const double rate = block->GetRate();
+                if (rate > 0.0 && block->GetPointCount() > 0)
+                {
+                    ShowProgress(50);
+                    ShowStatus(_("Reading Data from BufferFile"));
+                    m_acq_settings.m_num_points = block->GetPointCount();
+                    WriteAcquisitionSettingsFile();
+                    ShowProgress(80);
+                    if (!keepOpen)
+                        block->UpdateSampleCount(true);
+                }
+                else if (!keepOpen)
+                {
+                    m_block_list.pop_back();
+                    if (!endOfRun && (m_acq_settings.m_recording_index & 0xFFFF) <= 1)
+                        wxLogError("%s", GetErrorText(vgf::ERR_NO_DATA_RECORDED));
+                }
+            }
+            else
+            {
+                m_block_list.pop_back();
+                m_acq_settings.m_recording_index -= 0x10000;
+            }
+            ShowStatus(_("Updating Blocks..."));
+            WriteDiagnosticLog(wxT("\tCDataModule::Stop :  Before UpdateBlockList\n"));
+            UpdateBlockList();
+            if (!m_block_list.empty())
+                m_num_points.store(m_block_list.back().GetPointCount(), std::memory_order_release);
+        }
     }
+    ShowStatus(_("Stopping Acquisition Thread"));
     m_record.store(0, std::memory_order_release);
+    m_step_requests.store(0, std::memory_order_release);
+
+    if (endOfRun)
+    {
+        if (mode == MODE_SCOPE_MULTIPLE)
+            CreateRunSweepGroup();
+        ShowProgress(100);
+        ShowStatus(_("Analysis Mode"));
+        ShowProgress(0);
+        PostEvent(wxEVT_RECORDING_STOPPED);
+    }
+    WriteDiagnosticLog(wxT("\tCDataModule::Stop :  wxPostEvent Recording Stopped\n"));
+    ShowStatus(_("Acquisition Thread Stopped"));
+    m_modified_flags |= 1;
+    ShowProgress(0);
     m_display_paused.store(false, std::memory_order_release);
-    RebuildTotalTime();
+    WriteDiagnosticLog(wxT("\tCDataModule::Stop :  Exit\n"));
+    ShowStatus(wxString());
 
     const int endCode = m_end_code.load(std::memory_order_acquire);
     if (endCode > 0 && endCode != vgf::ERR_RECORDING_MUST_STOP)
         m_last_error = endCode;
-    else if (result != 0)
+    else
         m_last_error = result;
-    if (notify)
-        PostEvent(DM_EVT_RECORDING_STOPPED);
     return result;
+}
+
+void CDataModule::WriteAcquisitionSettingsFile()
+{
+    const wxString path = GetBlockFilesFolder() + wxFileName::GetPathSeparator() + wxT("acq_setting.txt");
+    wxFileOutputStream stream(path);
+    if (!stream.IsOk() || m_acq_settings.WriteSettings(stream, m_display_time, -1, -1) != 0)
+        WriteDiagnosticLog(wxT("CDataModule::Stop: ") + GetErrorText(vgf::ERR_OPEN_FILE_WRITE) + wxT(": ") + path + wxT("\n"));
+}
+
+void CDataModule::UpdateBlockList()
+{
+    m_block_list.sort([](const COnlineBlock& a, const COnlineBlock& b) { return a.GetBlockNumber() < b.GetBlockNumber(); });
+    m_total_time = 0.0;
+    m_last_block_start = 0.0;
+    m_all_marks.clear();
+    m_block_titles.clear();
+    m_max_block_rate = 0.0f;
+    m_max_sweep_time = 0.0;
+    if (!m_block_list.empty())
+    {
+        m_start_time = m_block_list.front().GetStartTime();
+        m_acq_settings.m_start_time = m_start_time;
+    }
+    for (COnlineBlock& block : m_block_list)
+    {
+        block.UpdateSampleCount(false);
+        m_last_block_start = m_total_time;
+        block.CollectMarks(m_all_marks, m_total_time);
+        m_block_titles.Add(block.GetTitle());
+        const double rate = block.GetRate();
+        if (rate > m_max_block_rate)
+            m_max_block_rate = static_cast<float>(rate);
+        if (rate > 0.0)
+            m_max_sweep_time = std::max(m_max_sweep_time, block.GetPointCount() / rate);
+    }
 }
 
 int CDataModule::ReadBackBufferFiles(COnlineBlock& block)
@@ -519,6 +938,7 @@ int CDataModule::ReadBackBufferFiles(COnlineBlock& block)
 
 void CDataModule::RebuildTotalTime()
 {
+    // Reads the blocks only: safe while the worker records into the last one.
     m_total_time = 0.0;
     m_last_block_start = 0.0;
     for (COnlineBlock& block : m_block_list)
@@ -560,15 +980,88 @@ void CDataModule::RequestStopStep()
 
 int CDataModule::AddMarkAt(const wxString& text, int channel, int position, int kind)
 {
+    // A frozen display: the mark goes where the user sees it, at the cursor.
     if (m_display_paused.load(std::memory_order_acquire))
-        return ERR_NOT_AVAILABLE; // marks at the display cursor come with the display services
+        return AddMark(text, channel);
     if (position < 0)
     {
         const double now = static_cast<double>(m_num_points.load(std::memory_order_acquire)) +
                            CAcquisitionModule::GetPublishedFramesPerRead();
         position = static_cast<int>((-static_cast<double>(position) - 1.0) * m_acq_settings.m_speed / 1000.0 + now);
     }
-    return m_mark_message.Post(text, channel, position, kind);
+    const int result = m_mark_message.Post(text, channel, position, kind);
+    if (result == 0)
+        WriteAuditTrail(3, _("Added Mark") + wxT(": ") + text);
+    return result;
+}
+
+int CDataModule::AddMark(const wxString& text, int channel)
+{
+    int32_t first = -1;
+    int32_t second = -1;
+    DisplayState().GetCursorIndexRange(&first, &second);
+    if (first < 0)
+        return vgf::ERR_NO_CURSOR_FOR_MARK;
+    WriteAuditTrail(3, _("Added Mark") + wxT(": ") + text);
+    double t = m_current_max_speed > 0.0f ? first / static_cast<double>(m_current_max_speed) + m_display_start : 0.0;
+    // While recording, the recording block belongs to the worker.
+    const COnlineBlock* recording = IsAcquiring() ? m_recording_block : nullptr;
+    m_total_time = 0.0;
+    m_all_marks.clear();
+    int result = 0;
+    bool placed = false;
+    for (COnlineBlock& block : m_block_list)
+    {
+        if (&block == recording)
+            break;
+        const double rate = block.GetRate();
+        const double duration = rate > 0.0 ? block.GetPointCount() / rate : 0.0;
+        if (!placed)
+        {
+            if (t < duration)
+            {
+                result = block.AddMarkAtTime(text, t, channel);
+                placed = true;
+            }
+            else
+            {
+                t -= duration;
+            }
+        }
+        block.CollectMarks(m_all_marks, m_total_time);
+    }
+    return result;
+}
+
+int CDataModule::DeleteMark(int index)
+{
+    int counter = -1;
+    const CMark* chosen = nullptr;
+    for (const CMark& entry : m_mark_list)
+    {
+        if (entry.GetPosition() < 0 && entry.GetWidth() > 0 && ++counter == index)
+        {
+            chosen = &entry;
+            break;
+        }
+    }
+    if (chosen != nullptr && chosen->GetBlockNumber() >= 0 && !IsAcquiring())
+    {
+        const int32_t blockNumber = chosen->GetBlockNumber();
+        const int32_t id = chosen->GetMarkId();
+        for (COnlineBlock& block : m_block_list)
+            if (block.DeleteMark(blockNumber, id) == 0)
+                return 0;
+    }
+    // Nothing deleted: the all-blocks list is rebuilt all the same.
+    const COnlineBlock* recording = IsAcquiring() ? m_recording_block : nullptr;
+    m_total_time = 0.0;
+    m_last_block_start = 0.0;
+    m_all_marks.clear();
+    for (COnlineBlock& block : m_block_list)
+        if (&block != recording)
+            block.CollectMarks(m_all_marks, m_total_time);
+    return 0;
 }
 
 int CDataModule::ChangeOutputSettings(OutputParamChangeList& changes)
@@ -600,35 +1093,6 @@ void CDataModule::DrainOutputChanges()
         m_output_change_batch.push_back(change);
     if (!m_output_change_batch.empty())
         m_acq_module->ApplyOutputChanges(m_output_change_batch);
-}
-
-int CDataModule::BeginStep(bool chart)
-{
-    const int record = m_record.load(std::memory_order_acquire);
-    if ((record & RECORD_ACQUIRING) == 0 || (record & RECORD_STOP_REQUESTED) != 0)
-        return vgf::ERR_RECORDING_MUST_STOP;
-    const int requests = m_step_requests.exchange(0, std::memory_order_acq_rel);
-    if ((requests & STEP_REQUEST_STOP) != 0)
-    {
-        m_record.fetch_or(RECORD_STOP_REQUESTED, std::memory_order_acq_rel);
-        return vgf::ERR_RECORDING_MUST_STOP;
-    }
-    if (chart && (requests & STEP_REQUEST_RECORD) != 0 && (record & RECORD_TO_FILE) == 0 &&
-        m_recording_block != nullptr)
-    {
-        m_recording_block->StartRecording();
-        m_record.fetch_or(RECORD_TO_FILE, std::memory_order_acq_rel);
-        PostEvent(DM_EVT_RECORD_TOOL_ON);
-    }
-    const int start = m_start_dacs_mask.exchange(0, std::memory_order_acq_rel);
-    const bool option = m_start_dacs_option.exchange(false, std::memory_order_acq_rel);
-    if (start != 0)
-        m_acq_module->StartDacs(static_cast<uint32_t>(start), option, false);
-    const int stop = m_stop_dacs_mask.exchange(0, std::memory_order_acq_rel);
-    if (stop != 0)
-        m_acq_module->StopDacs(static_cast<uint32_t>(stop));
-    DrainOutputChanges();
-    return 0;
 }
 
 void CDataModule::AddPendingMarks(const CDeviceMark& deviceMark, int frames)
@@ -696,49 +1160,139 @@ int CDataModule::ReadAllDevices(int& frames, CDeviceMark& mark)
     return result;
 }
 
+int CDataModule::TakeStepRequests(bool openFiles)
+{
+    const int requests = m_step_requests.exchange(0, std::memory_order_acq_rel);
+    if (requests == 0)
+        return 0;
+    if ((requests & STEP_REQUEST_RECORD) != 0 && openFiles &&
+        (m_record.load(std::memory_order_acquire) & RECORD_TO_FILE) == 0 && m_recording_block != nullptr)
+    {
+        m_recording_block->StartRecording();
+        PostEvent(wxEVT_RECORDING_STARTED);
+    }
+    // The stop bit travels as the record state's own stop bit.
+    m_record.fetch_or(requests & (STEP_REQUEST_RECORD | STEP_REQUEST_STOP), std::memory_order_acq_rel);
+    return requests;
+}
+
+void CDataModule::TakeOutputRequests()
+{
+    const int start = m_start_dacs_mask.exchange(0, std::memory_order_acq_rel);
+    const bool option = m_start_dacs_option.exchange(false, std::memory_order_acq_rel);
+    if (start != 0)
+        m_acq_module->StartDacs(static_cast<uint32_t>(start), option, false);
+    const int stop = m_stop_dacs_mask.exchange(0, std::memory_order_acq_rel);
+    if (stop != 0)
+        m_acq_module->StopDacs(static_cast<uint32_t>(stop));
+}
+
+void CDataModule::FollowDisplay(uint32_t writePosition, int32_t count)
+{
+    if (m_display_paused.load(std::memory_order_acquire))
+        return;
+    const int32_t points = static_cast<int32_t>(m_display_points);
+    CDisplayChannel::SetBufferStartIndex(static_cast<int32_t>(writePosition) - points, points, true, count - points);
+}
+
 int CDataModule::AcquisitionStep(bool chart, bool multi)
 {
-    int result = BeginStep(chart);
-    if (result != 0)
-        return result;
+    if ((m_record.load(std::memory_order_acquire) & (RECORD_ACQUIRING | RECORD_STOP_REQUESTED)) != RECORD_ACQUIRING)
+        return vgf::ERR_RECORDING_MUST_STOP;
     COnlineBlock* block = m_recording_block;
     if (block == nullptr)
         return vgf::ERR_RECORDING_MUST_STOP;
+    const bool oneDeviceChart = chart && !multi;
+    if (oneDeviceChart)
+        TakeOutputRequests();
+
     int frames = 0;
     CDeviceMark mark;
-    result = multi ? ReadAllDevices(frames, mark)
-                   : m_acq_module->ReadData(m_read_buffer.data(), static_cast<int>(m_read_buffer.size()), frames,
-                                            &mark, &m_run_flag);
-    if (result > 0)
+    int result = multi && chart ? ReadAllDevices(frames, mark)
+                                : m_acq_module->ReadData(m_read_buffer.data(), static_cast<int>(m_read_buffer.size()),
+                                                         frames, &mark, &m_run_flag);
+    if (result > 0 || frames <= 0)
         return result;
-    if (frames > 0)
-    {
-        int32_t count = 0;
-        float* batch = m_read_buffer.data();
-        const int stride = m_read_buffer_per_device;
-        if (chart && multi)
-            block->AddChartDataMulti(batch, stride, frames, count, m_record, 0);
-        else if (chart)
-            block->AddChartData(batch, frames, count, m_record, 0);
-        else if (multi)
-            block->AddScopeDataMulti(batch, stride, frames, count, m_record, 0);
-        else
-            block->AddScopeData(batch, frames, count, m_record, 0);
-        m_num_points.store(count, std::memory_order_release);
-        if (chart || multi)
-            PostEvent(DM_EVT_NEW_DATA);
-    }
-    AddPendingMarks(mark, frames);
-    if ((m_record.load(std::memory_order_acquire) & RECORD_COMPLETE) == 0)
+    if (oneDeviceChart && !m_run_flag.load(std::memory_order_acquire))
         return result;
+
+    if (!chart && TakeStepRequests(false) != 0 &&
+        (m_record.load(std::memory_order_acquire) & RECORD_STOP_REQUESTED) == 0)
+        return vgf::ERR_RECORDING_MUST_STOP; // a request ends a scope run
+    if (!oneDeviceChart)
+        TakeOutputRequests();
+
+    const int before = m_record.load(std::memory_order_acquire);
+    int32_t count = 0;
+    float* batch = m_read_buffer.data();
+    const int stride = m_read_buffer_per_device;
+    uint32_t position = 0;
+    if (chart && multi)
+        position = block->AddChartDataMulti(batch, stride, frames, count, m_record, 0);
+    else if (chart)
+        position = block->AddChartData(batch, frames, count, m_record, 0);
+    else if (multi)
+        position = block->AddScopeDataMulti(batch, stride, frames, count, m_record, 0);
+    else
+        position = block->AddScopeData(batch, frames, count, m_record, 0);
+    m_num_points.store(count, std::memory_order_release);
+    int now = m_record.load(std::memory_order_acquire);
+
     if (chart)
-        return vgf::ERR_RECORDING_MUST_STOP; // the record time is complete
-    // The sweep is complete: the devices stop here, on the thread that reads
-    // them, and the user interface continues with the next part.
-    m_acq_module->Stop();
+    {
+        if (!multi && (before & RECORD_START_DELAY) != 0 && (now & RECORD_START_DELAY) == 0 &&
+            (now & RECORD_TO_FILE) != 0)
+            PostEvent(wxEVT_RECORDING_BEGUN);
+        DrainOutputChanges();
+        AddPendingMarks(mark, frames);
+        if ((now & RECORD_COMPLETE) != 0)
+            return EndPart(false);
+        if (TakeStepRequests(true) != 0)
+        {
+            now = m_record.load(std::memory_order_acquire);
+            if (multi && (now & RECORD_STOP_REQUESTED) == 0)
+                return vgf::ERR_RECORDING_MUST_STOP; // with several devices a request ends the run
+        }
+        FollowDisplay(position, count);
+        PostEvent(wxEVT_NEW_DATA);
+        return (now & RECORD_STOP_REQUESTED) != 0 ? vgf::ERR_RECORDING_MUST_STOP : 0;
+    }
+
+    if ((now & RECORD_COMPLETE) != 0)
+    {
+        m_record.fetch_and(~RECORD_COMPLETE, std::memory_order_acq_rel);
+        FollowDisplay(position, count);
+        if (!multi)
+            return EndPart(true);
+        PostEvent(wxEVT_NEW_DATA);
+        if (m_sweeps_left > 0)
+            return EndPart(true);
+        // Scope:Repetitive with several devices: re-arm every device and go on.
+        m_acq_module->StopSweep();
+        m_progress_percent.store(0, std::memory_order_release);
+        m_status_changed.store(true, std::memory_order_release);
+        WorkerSleep(2);
+        return m_acq_module->RestartSweep(0xFFFF);
+    }
+    DrainOutputChanges();
+    AddPendingMarks(mark, frames);
+    const double sweep = static_cast<double>(m_acq_settings.m_stop_time) * m_acq_settings.m_speed;
+    if ((now & RECORD_WAIT_TRIGGER) == 0 && sweep > 0.0)
+        m_progress_percent.store(static_cast<int>(std::clamp(count * 100.0 / sweep, 0.0, 100.0)),
+                                 std::memory_order_release);
+    m_status_changed.store(true, std::memory_order_release);
+    return (now & RECORD_STOP_REQUESTED) != 0 ? vgf::ERR_RECORDING_MUST_STOP : 0;
+}
+
+int CDataModule::EndPart(bool stopDevices)
+{
+    // The part is complete: this run of the worker ends here, so that the part
+    // is announced exactly once; the user interface stops it and goes on.
     m_run_flag.store(false, std::memory_order_release);
-    PostEvent(DM_EVT_SWEEP_PART_DONE);
-    wxMilliSleep(100);
+    if (stopDevices)
+        m_acq_module->Stop();
+    PostEvent(wxEVT_PART_ACQUIRED);
+    WorkerSleep(100);
     return 0;
 }
 

@@ -15,17 +15,21 @@
 // while it runs; the user interface asks for changes through the request bits.
 // Events are the worker's only message to the user interface.
 //
-// Settings files and the preference file belong to a later stage: the
-// operations that would read or write them answer ERR_NOT_AVAILABLE and touch
-// no file.
+// The preference file "vellograf.ini" is read by Initialize and written by the
+// destructor (atomically, into the working folder).
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplaySettings.h"
 #include "channels/OutputParamChange.h"
 #include "data/Mark.h"
+#include "data/SweepGroup.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/AcquisitionWorker.h"
+#include "datamodule/ExperimentSettings.h"
 #include "datamodule/MarkRequest.h"
+#include "datamodule/OutputState.h"
+#include "computed/KymOnlineCalcData.h"
+#include "data/Event.h"
 #include "datamodule/SpscQueue.h"
 #include "foundation/ResultCodes.h"
 
@@ -33,8 +37,10 @@
 #include <wx/datetime.h>
 #include <wx/event.h>
 #include <wx/stopwatch.h>
+#include <wx/stream.h>
 #include <wx/string.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -45,22 +51,24 @@
 #include <vector>
 
 class CAcquisitionModule;
+class CBlockEditHost;
 class CDeviceMark;
 class CDataModule;
 
-// The program's own acquisition events, each posted as an empty command event
-// (id -1) to the data module, which handles none of them: they go on to the
-// application object's event table on the user-interface thread.
-wxDECLARE_EVENT(DM_EVT_ACQ_SETTINGS_CHANGED, wxCommandEvent);
-wxDECLARE_EVENT(DM_EVT_NEW_DATA, wxCommandEvent);
-wxDECLARE_EVENT(DM_EVT_SHOW_IMAGE, wxCommandEvent);
-wxDECLARE_EVENT(DM_EVT_RECORD_TOOL_OFF, wxCommandEvent);
-wxDECLARE_EVENT(DM_EVT_RECORD_TOOL_ON, wxCommandEvent);
-wxDECLARE_EVENT(DM_EVT_RECORDING_STOPPED, wxCommandEvent);
-wxDECLARE_EVENT(DM_EVT_WORKER_ENDED, wxCommandEvent);
-wxDECLARE_EVENT(DM_EVT_RECORD_BUTTON_ON, wxCommandEvent);
-wxDECLARE_EVENT(DM_EVT_SWEEP_PART_DONE, wxCommandEvent);
-wxDECLARE_EVENT(DM_EVT_REDRAW, wxCommandEvent);
+// The program's own acquisition events, each posted with wxQueueEvent as an
+// empty command event (id -1) to the data module, which handles none of them:
+// they go on to the application object's event table on the user-interface thread.
+wxDECLARE_EVENT(wxEVT_RECORDING_STARTED, wxCommandEvent);   // recording begins at once; next part of a scope run
+wxDECLARE_EVENT(wxEVT_ACQUISITION_STARTED, wxCommandEvent); // preview, or recording after a start delay
+wxDECLARE_EVENT(wxEVT_RECORDING_BEGUN, wxCommandEvent);     // the start delay of a chart recording ended
+wxDECLARE_EVENT(wxEVT_NEW_DATA, wxCommandEvent);            // new samples: redraw the live views
+wxDECLARE_EVENT(wxEVT_PART_ACQUIRED, wxCommandEvent);       // a part or sweep is complete: OnPartMultipleSweepAcquired
+wxDECLARE_EVENT(wxEVT_RECORDING_STOPPED, wxCommandEvent);   // end of a run
+wxDECLARE_EVENT(wxEVT_WORKER_ENDED, wxCommandEvent);        // the worker ended the run itself (GetEndCode)
+wxDECLARE_EVENT(wxEVT_SHOW_STIMULUS_IMAGE, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_PLAY_MEDIA, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_ACQ_SETTINGS_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_REDRAW, wxCommandEvent);
 
 // The one data module of the process, set by CDataModule::Reset and cleared by
 // its destructor. The worker reaches the data module through it.
@@ -114,18 +122,20 @@ public:
     CDataModule(const CDataModule&) = delete;
     CDataModule& operator=(const CDataModule&) = delete;
 
-    // Start values; sets g_data_module to this object. Not while acquiring.
-    void Reset();
+    // Start values of an empty document; sets g_data_module to this object.
+    // 0, or ERR_RECORDING_MUST_STOP while acquiring (then nothing changes).
+    int Reset();
 
     // Recording. Start and Stop run on the user-interface thread.
     // 0, or the set-up or device result; 23 when the worker cannot be had.
     int Start(int recordMode, double& displayWidth, bool continuation, const wxString& text);
     int StartHardwareTest();
-    // Ends the worker (waiting until it has really ended), ends the recording
-    // block, stops the devices and reads the buffer files back into the block.
-    // Posts DM_EVT_RECORDING_STOPPED when notify is set. 0, or the first failure
-    // of reading the buffer files back.
-    int Stop(bool notify = true);
+    // Ends the worker (waiting until it has really ended), then stops the
+    // devices and ends the recording block, whose samples it reads back from the
+    // buffer files so that the block holds them. With end of run: the sweep group
+    // of a Scope:Multiple run and wxEVT_RECORDING_STOPPED. 0 when nothing was
+    // acquiring, else the devices' stop result or the first read-back failure.
+    int Stop(bool endOfRun = true);
     int PrepareDevices();
     // Devices found by a search, with the settings built from them (0 or the module's result).
     int FindDevices(int sensorMask);
@@ -152,7 +162,7 @@ public:
     // full (the changes not queued stay in the list), or the module's result.
     int ChangeOutputSettings(OutputParamChangeList& changes);
 
-    // Settings and preference files (a later stage).
+    // Writes "vellograf.ini" in the working folder: 0, or ERR_OPEN_FILE_WRITE.
     int WritePreferenceFile();
 
     // State.
@@ -220,17 +230,440 @@ public:
     // worker without devices). 0 or 23.
     int RunWorkerForTesting(int recordState);
 
+    // Block editing and block-wise recomputation.
+    // Block editing ("Crop Data", "Edit Block...", "DownSample"), on the user-interface
+    // thread with no acquisition running. The selection comes from the host's
+    // cursors, questions go to the host; without a host nothing is done. Each
+    // returns 0: failures of the block operations are reported by the blocks, and
+    // a block whose files could not be written stays as it was.
+    void SetBlockEditHost(CBlockEditHost* host) { m_block_edit_host = host; }
+    int CropData();
+    int EditBlock();
+    int DownSampleBlock();
+    // The downsampling rates offered below a rate, in the table's order.
+    static std::vector<int> GetDownSampleRatesBelow(float rate);
+    // The block holding t seconds of the recording's axis and t's offset in it (the
+    // first block when t lies beyond all of them); end() when there is no block.
+    std::list<COnlineBlock>::iterator FindBlockAtTime(double t, double& offset);
+
+    // Start, stop, worker steps, start preparation, marks and output changes.
+    // Acquisition modes of the settings (with MODE_CHART and MODE_MULTIPLE_CHART).
+    static constexpr int MODE_SCOPE_REPETITIVE = 1;
+    static constexpr int MODE_SCOPE_MULTIPLE = 2;
+    static constexpr int MODE_SCOPE_AVERAGED = 3;
+    // The start routines of the record modes (GUI thread): 0 or the failing step's code.
+    int StartChartAcquisition(int recordMode);
+    int StartScopeMultipeSweepAcquisition(int recordMode);
+    int StartScopeRepetitiveAcquisition(int recordMode);
+    // The next sweep into the open recording block: 0, the failing step's code, 23.
+    int RestartScopeSweepAcquisition(int recordFlags);
+    // The next part of a multiple chart run after the caller saved the file.
+    int StartNextSweep(int partsLeft);
+    // Handler of wxEVT_PART_ACQUIRED (GUI thread): stops the part, waits out the
+    // delay between sweeps and starts the next part, or ends the run. partsOut: the
+    // parts the caller continues with through StartNextSweep (0: nothing to do).
+    void OnPartMultipleSweepAcquired(int& partsOut);
+    // The wait between sweeps (the application shows its progress dialog here):
+    // called repeatedly with the elapsed and the target milliseconds; false cancels
+    // the run. Without one the data module sleeps; Stop cancels the wait either way.
+    using SweepDelayFunction = std::function<bool(long elapsedMs, long endMs)>;
+    void SetSweepDelayWait(SweepDelayFunction wait) { m_sweep_delay_wait = std::move(wait); }
+    bool IsWaitingBetweenSweeps() const { return m_in_sweep_delay; }
+    // Sorts the blocks, rebuilds the total time, the all-blocks marks and the titles.
+    void UpdateBlockList();
+    // A mark at the first display cursor of the recorded data: 0, or 50 without a cursor.
+    int AddMark(const wxString& text, int channel);
+    // Deletes the index-th listed mark entry (not while acquiring); always 0.
+    int DeleteMark(int index);
+    int GetSweepsLeft() const { return m_sweeps_left; }
+    int GetFirstBlockOfRun() const { return m_first_block_of_run; }
+    std::vector<CSweepGroup>& GetSweepGroups() { return m_sweep_groups; }
+    const std::vector<MarkTimeEntry>& GetAllMarks() const { return m_all_marks; }
+    CMarkList& GetMarkList() { return m_mark_list; }
+    double GetDisplayTime() const { return m_display_time; }
+
+    // Settings file and auxiliary members.
+    // The settings file (".kymset") is the experiment's zip container without
+    // the recorded blocks, "jrnl_table.txt" and "audit.txt"; the data module's
+    // own block stands in "Views.txt".
+    // Writes the content of the member of the kind (SettingsMemberKind) that the
+    // caller has opened. 0; 28 or 30 when the stream is not good; ERR_NOT_AVAILABLE
+    // for the kinds whose owner is not part of the program (6 playback settings,
+    // 2 blocks: the block members are written by CBlockMembers).
+    int WriteSettingsFile(wxOutputStream& stream, uint32_t& sizeTotal, int kind);
+    // Reads one member into a copy of the state and takes the copy only when
+    // everything read is sound. 0; 49 while acquiring; otherwise the reader's
+    // error, and nothing has changed.
+    int ReadSettingsFile(wxInputStream& stream, int kind, const wxString& memberName, bool keepBlocks);
+    // Writes the whole settings file atomically (temporary file in the target's
+    // folder, renamed over it). 0; 49 while acquiring; 15 when it cannot be written
+    // (the old file stays).
+    int SaveSettingsFile(const wxString& path, bool withSequences = true);
+    // Reads a whole settings file: every member name checked, every member read
+    // into a fresh state, the current settings replaced only when all of it is
+    // sound. On failure a clear error and nothing changed (49 while acquiring).
+    CSettingsFileResult LoadSettingsFile(const wxString& path, bool keepBlocks = false);
+
+    // The auxiliary members.
+    int WriteSequenceFile(wxOutputStream& stream);   // 0 or 30
+    int ReadSequenceFile(wxInputStream& stream);     // 0, 29 or a damaged-member code; 49 while acquiring
+    int WriteEventFile(wxOutputStream& stream);      // 0 or 30
+    int ReadEventFile(wxInputStream& stream);        // 0 or 29; 49 while acquiring
+    int WriteGenPrefFile(wxOutputStream& stream);    // 0 or 28
+    int WriteEEGSettings(wxOutputStream& stream);
+    int ReadEEGSettings(wxInputStream& stream);
+    int WriteMacros(wxOutputStream& stream);
+    int ReadMacros(wxInputStream& stream);
+    int WriteMetabolicProtocols(wxOutputStream& stream);
+    int ReadMetabolicProtocols(wxInputStream& stream);
+    int WriteOnlineGraphSetup(wxOutputStream& stream);
+    int ReadOnlineGraphSetup(wxInputStream& stream);
+    int WriteGazePointSettings(wxOutputStream& stream);
+    int ReadGazePointSettings(wxInputStream& stream);
+
+    // Everything the settings file carries besides the acquisition settings,
+    // as one snapshot (tests, the document's comparisons).
+    CExperimentSettings CaptureExperimentSettings() const;
+    // Takes a snapshot's values (the output states are merged into the catalogue;
+    // the online records keep what the file does not carry). Not while acquiring.
+    void ApplyExperimentSettings(const CExperimentSettings& settings);
+    std::vector<FnColumnInfo>& GetAwinFns() { return m_awin_fns; }
+    std::vector<FnColumnInfo>& GetXYWinFns() { return m_xywin_fns; }
+    std::vector<FnColumnInfo>& GetFFTWinFns() { return m_fftwin_fns; }
+    std::vector<FnColumnInfo>& GetOnlineXYFns() { return m_onlinexy_fns; }
+    std::vector<CStoredTextBlock>& GetOutputSequences() { return m_output_sequences; }
+    std::vector<CStoredTextBlock>& GetMacros() { return m_macros; }
+
+    // Preference file, initialisation, working folders, audit trail.
+    // Script entry of the user's Scripting menu, kept in the preference file.
+    struct ScriptInfo
+    {
+        wxString menu_text;
+        wxString program_path;
+        wxString program_args;
+        int32_t export_mode = 0;   // 0 none, 1 value at every n-th point, 2 mean, 3 maximum, 4 minimum of n points
+        wxString extra_path;
+        int32_t export_points = 0;
+        wxString export_file;
+        bool operator==(const ScriptInfo&) const = default;
+    };
+    static constexpr int32_t SCRIPT_EXPORT_MODE_COUNT = 5;
+    // Entries of a preference file beyond these are not read (a damaged or hostile file).
+    static constexpr size_t MAX_PATH_VALUES = 1000;
+    static constexpr size_t MAX_SCRIPTS = 1000;
+    // A preference file larger than this is not read at all.
+    static constexpr size_t MAX_PREFERENCE_FILE_SIZE = 4 * 1024 * 1024;
+    // External-device bit that never survives a restart.
+    static constexpr uint32_t EXT_DEVICE_NOT_KEPT_BIT = 1u << 11;
+
+    // Start-up: fixes the working folder (created when missing, its parent is
+    // not), empties "cur_file", reads "vellograf.ini", takes the login name and
+    // builds the media search path. 0, or ERR_CREATING_APP_FOLDER (46). The
+    // machine's address is not probed: the program keeps no connection to
+    // outside hosts, so the address stays "0.0.0.0".
+    int Initialize(wxString folder);
+    // The working folder of the current user: $XDG_DATA_HOME/Vellograf, or
+    // ~/.local/share/Vellograf when that variable is unset or not absolute.
+    static wxString GetDefaultWorkingFolder();
+
+    // Preference file "vellograf.ini" in the working folder.
+    // Reads the display settings block, then the preference blocks. 0, or
+    // ERR_OPEN_FILE_READ when the file is missing, too large or unreadable
+    // (values unchanged then).
+    int ReadPreferenceFile();
+    // WritePreferenceFile (above) writes the display settings block and the
+    // preference blocks to a temporary file beside the target and renames it
+    // over "vellograf.ini": 0, or ERR_OPEN_FILE_WRITE (the old file stays).
+    // The preference blocks alone (path values, value lines, file history, scripts).
+    int WritePrefFile(wxOutputStream& stream) const;
+    int ReadPrefFile(wxInputStream& stream);
+    wxString GetPreferenceFilePath() const;
+
+    const wxArrayString& GetPathValues() const { return m_path_values; }
+    void SetPathValues(const wxArrayString& values) { m_path_values = values; }
+    const wxString& GetUserName() const { return m_user_name; }
+    void SetUserName(const wxString& name) { m_user_name = name; }
+    const wxString& GetUserEmail() const { return m_user_email; }
+    void SetUserEmail(const wxString& email) { m_user_email = email; }
+    const wxString& GetLastSettingPath() const { return m_last_settings_path; }
+    void SetLastSettingPath(const wxString& folder) { m_last_settings_path = folder; }
+    void SetSettingsGroupPath(const wxString& path) { m_settings_group_path = path; }
+    uint32_t GetExternalDevices() const { return static_cast<uint32_t>(m_ext_devices); }
+    void SetExternalDevices(uint32_t bits) { m_ext_devices = static_cast<int>(bits); }
+    // Recently used files, the newest first, at most MAX_RECENT_FILES.
+    const std::deque<wxString>& GetFileHistory() const { return m_recent_files; }
+    // Puts the path in front (moving it when already listed) and drops the oldest beyond the bound.
+    void AddFileToHistory(const wxString& path);
+    const std::vector<ScriptInfo>& GetScripts() const { return m_scripts; }
+    void SetScripts(const std::vector<ScriptInfo>& scripts) { m_scripts = scripts; }
+
+    const wxString& GetTempFolder() const { return m_temp_folder; }
+    const wxArrayString& GetMediaSearchPath() const { return m_media_search_path; }
+    const wxString& GetIpAddress() const { return m_ip_address; }
+    const wxString& GetLoginName() const { return m_pc_user_name; }
+    void SetLoginName(const wxString& name) { m_pc_user_name = name; }
+
+    // Working folders. Each deletes only inside the working folder and never
+    // follows a symbolic link.
+    // Empties "cur_file" (created again) and deletes the journal files of the
+    // working folder: 0; 46 when "cur_file" cannot be made; 48 when the
+    // buffer-file folder lies outside the working folder (nothing deleted).
+    int ClearWorkingFolder();
+    // Display settings to factory values, then the folder deleted: the result of
+    // DeleteDirectoryTree; 48 without deleting anything when the folder is not
+    // the working folder or inside it.
+    int SetFactoryDefaults(const wxString& folder);
+    // True when the path is the working folder or lies inside it.
+    bool IsInsideWorkingFolder(const wxString& path) const;
+    // Removes computed channel index (definition and units) and moves the shown
+    // bits of the computed channels behind it down one, then applies the
+    // settings. 0, ERR_INVALID_CHANNEL (43) for no such channel, or
+    // ERR_RECORDING_MUST_STOP while acquiring (nothing changed in either case).
+    int DeleteCompChannel(int index);
+
+    // Audit trail "audit.txt" in the buffer-file folder: one line per entry.
+    // False when the path cannot be built, the kind is outside 0..4 or the line
+    // cannot be written.
+    bool WriteAuditTrail(int kind, wxString text);
+    // The audit file path from the buffer-file folder (empty when that is unknown).
+    void UpdateAuditFilePath();
+    const wxString& GetAuditFilePath() const { return m_audit_file_path; }
+    // Set by every entry written; the audit view clears it when it reloads.
+    bool IsAuditChanged() const { return m_audit_changed; }
+    void SetAuditChanged(bool changed) { m_audit_changed = changed; }
+
+    // Reset to defaults and responses to setting changes.
+    static constexpr int ONLINE_CALC_COUNT = 13;
+    static constexpr int BP_CALC_COUNT = 8;
+    static constexpr int DEFAULT_OUTPUT_STATE_COUNT = 1013;
+    static constexpr double DEFAULT_DISPLAY_TIME = 10.0;
+    static constexpr double DEFAULT_DISPLAY_POINTS = 1000.0;
+    static constexpr float DEFAULT_MAX_SPEED = 200.0f;
+    // Bit of the changed-document flag word set when the document changed.
+    static constexpr int MODIFIED_DOCUMENT = 0x1;
+    // Rebuilds what derives from the acquisition settings: channel masks, display
+    // channels, computed-channel labels and source references, the devices' output
+    // tables and the online calculations' channel references. With sendEvent it
+    // refreshes the display and posts wxEVT_ACQ_SETTINGS_CHANGED. 0, or
+    // ERR_RECORDING_MUST_STOP while acquiring (then nothing changes).
+    int OnAcquisitionSettingsChanged(bool sendEvent);
+    // A new empty document: 0, ERR_RECORDING_MUST_STOP while acquiring, or the
+    // working folder's preparation error.
+    int NewFile();
+    // The last step of every file load (blocks read, settings taken from the
+    // devices, derived state rebuilt). 0, or ERR_RECORDING_MUST_STOP while acquiring.
+    int OnDoneReadingFile();
+    COutputStateMap& GetOutputStates() { return m_output_states; }
+    const COutputStateMap& GetOutputStates() const { return m_output_states; }
+    // PV loop, BP 1..8, metabolic cart, mixing chamber, OSB, RARA.
+    const std::vector<CKymOnlineCalcData*>& GetOnlineCalcList() const { return m_online_calc_list; }
+    std::vector<CEvent>& GetEvents() { return m_events; }
+    wxArrayString& GetPresetMarks() { return m_preset_marks; }
+    wxArrayString& GetXYResults() { return m_xy_results; }
+    wxArrayString& GetOnlineXYResults() { return m_onlinexy_results; }
+    wxArrayString& GetFFTResults() { return m_fft_results; }
+    std::vector<double>& GetSavedDisplayTimes() { return m_saved_display_times; }
+    double GetFindHitStart() const { return m_find_hit_start; }
+    double GetFindHitEnd() const { return m_find_hit_end; }
+    void SetFindHit(double start, double end) { m_find_hit_start = start; m_find_hit_end = end; }
+    int GetFileCursorStart() const { return m_file_cursor_start; }
+    int GetFileCursorEnd() const { return m_file_cursor_end; }
+    void SetFileCursors(int start, int end) { m_file_cursor_start = start; m_file_cursor_end = end; }
+    float GetMaxBlockRate() const { return m_max_block_rate; }
+    double GetMaxSweepTime() const { return m_max_sweep_time; }
+    int GetReadChunk() const { return m_read_buffer_per_device; }
+    int GetCurrentMontage() const { return m_current_montage; }
+
+    // Display time axis, display fill and lookup, device search and information, settings report.
+    // Time axis. The blocks of the list (kept in the order of their start
+    // date-times) lie end to end, each lasting its samples divided by its rate; a
+    // block without a rate lasts 0 s. Everything here runs on the user-interface thread.
+    struct BlockTime
+    {
+        const COnlineBlock* block = nullptr; // null when nothing is recorded
+        wxDateTime start;                    // the block's start (m_start_time without block)
+        double seconds = 0.0;                // seconds into the block
+    };
+    // The block that holds an axis time and the seconds into it; beyond all blocks
+    // the last block (while acquiring, the time past its start).
+    BlockTime WalkBlocks(double axisTime) const;
+    // Seconds from the time origin to the block's start.
+    double TimeOfFileOffset(const wxDateTime& blockStart) const;
+    void PositionToBlockTime(int position, wxDateTime& blockStart, double& seconds) const;
+    double PositionToElapsedTime(int position) const;
+    // Axis time of the time of day m_start_time + seconds (0 without blocks).
+    double TimeOfDayToPosition(int seconds) const;
+    // Shows one whole block: 0, 14 (no display channel) or 40 (block without rate).
+    int ShowBlock(int& block, double& start, double& span);
+    void GetTimeAxisLabels(wxArrayString& labels) const;
+    // Cursor readout of the main recording window; returns the value.
+    wxString GetCursorReadout(wxString& label, wxString& value) const;
+    // The video record of the block under the display centre; null when none.
+    const CVideoCaptureData* GetVideoAtDisplayCentre(double& seconds);
+    // Recomputes the total time, the last block's start and the time origin (the
+    // first block's start) after the block list changed.
+    void UpdateTimeAxis();
+    void SetTimeMode(int mode) { m_time_mode = mode; }
+    void SetReadoutKind(int kind) { m_readout_kind = kind; }
+    double GetDisplayStart() const { return m_display_start; }
+    double GetDisplayWidth() const { return m_display_width; }
+    void SetDisplayWidth(double width) { m_display_width = width; }
+    double GetLastBlockStart() const { return m_last_block_start; }
+    // Decimals of the time readouts: 5 above 10000 samples/s, 4 above 1000, else 3.
+    int GetReadoutPrecision() const;
+
+    // Display fill and lookup. Fills the display channels for [start, start + span)
+    // seconds of the axis, across blocks: 0, 14 (no display channel) or 40 (rate 0).
+    int FillDisplayChannels(double& start, double& span);
+    // Negative: the first display channel; null when none has the mapped index.
+    CDisplayChannel* FindDsplChannelByMappedIndex(const int& mappedIndex);
+    std::vector<CDisplayChannel*> GetDisplayChannelList();
+    // Titles of the blocks shown by the last fill (one per block shown).
+    const wxArrayString& GetBlockTitles() const { return m_block_titles; }
+    // Mapped indices of the "Cz" channel and of the montage reference channel among
+    // the display channels that have a source; -1 when absent.
+    static void FindEEGReferenceChannels(const std::vector<CDisplayChannel>& channels, int referenceMappedIndex,
+                                         int& czIndex, int& referenceIndex);
+    // Sorted cursor positions as seconds since the time origin; the values between
+    // them come from the channel's analysis columns, not available yet: the list is
+    // left empty and ERR_NOT_AVAILABLE returned.
+    int UpdateCursorTimes(CDisplayChannel& channel, wxArrayString& texts);
+    void GetCursorTimeTexts(wxString& cursor1, wxString& cursor2, wxString& difference) const;
+    // The eye-tracking record of the block at x seconds from the display's left
+    // edge; null with nothing recorded.
+    CGazePointData* GetGazeDataAtTime(double& seconds, wxDateTime& blockStart, float x);
+
+    // Devices. A search: 0 (also when nothing was found) or the acquisition
+    // module's failure code (count 0, its text in messages).
+    int FindDevices(int& count, int notify, wxArrayString& names, wxArrayString& messages);
+    // Names, identifiers and firmware of the connected devices: 0, or 7 without one.
+    int GetDeviceInfo(wxString& names, wxString& ids, wxString& firmware);
+    // Code and family texts of the primary device's model; returns the code.
+    wxString GetHardwareCode(wxString& code, wxString& family) const;
+    static void HardwareCodeOfModel(int model, wxString& code, wxString& family);
+    int GetAcquisitionMode() const { return m_acq_settings.m_acquisition_mode; }
+    std::bitset<CAcquisitionSettings::CHANNEL_TABLE_SIZE> GetChannelsUsedMask() const { return m_acq_settings.m_displayed; }
+    void GetChannelTitleMap(std::map<int, wxString>& titles) { m_acq_settings.GetChannelTitleMap(titles); }
+    // With refresh, first refilled from every device's output channel table.
+    std::vector<CDacChannelSettings>& GetDacSettings(bool refresh);
+    // The primary device's hardware setup word, 0 without a device.
+    void GetHardwareSetup(int& setup) const;
+    // The short settings report with the document's total recorded time.
+    void WriteSettingsReport(wxString& text) const;
+
 private:
     friend class CDataModuleThread;
+
+    // Block editing and block-wise recomputation.
+    // Turns the host's cursors into seconds: false (after "Please position the
+    // cursors properly.") when needed cursors are missing. count: cursors placed.
+    bool ReadEditCursors(int& first, int& second, int& count);
+    double CursorSeconds(int index) const;
+    void WriteBlockAudit(const wxString& text);
+    CBlockEditHost* m_block_edit_host = nullptr;
+
+    // Start, stop, worker steps, start preparation, marks and output changes.
+    // The sequence the three start routines share.
+    int StartRoutine(int recordMode, bool chart);
+    // Rest of the sweep interval as a start delay in samples (never negative).
+    int32_t RemainingSweepDelaySamples();
+    // Waits out the delay between sweeps: false when cancelled (by the wait or by Stop).
+    bool WaitBetweenSweeps();
+    void AppendRecordingBlock();
+    void Audit(const wxString& text);
+    // Starts the devices into the block and runs the worker: 0 or the failing code.
+    int StartDevicesAndWorker(COnlineBlock& block, bool chart);
+    // Ends the block's recording and reads its samples back from the buffer files.
+    int FinishRecordingBlock(COnlineBlock& block, bool readBack);
+    void CreateRunSweepGroup();
+    void WriteAcquisitionSettingsFile();
+    // Worker side: the step requests (merged into the record state; openFiles: a
+    // preview becomes a recording), the output start and stop requests, the
+    // display's following, the end of a part.
+    int TakeStepRequests(bool openFiles);
+    void TakeOutputRequests();
+    void FollowDisplay(uint32_t writePosition, int32_t count);
+    int EndPart(bool stopDevices);
+    int m_sweeps_left = 0;
+    int m_first_block_of_run = 0;
+    double m_display_time = 0.0;
+    std::vector<CSweepGroup> m_sweep_groups;
+    SweepDelayFunction m_sweep_delay_wait;
+    bool m_in_sweep_delay = false;
+    bool m_cancel_sweep_delay = false;
+
+    // Settings file and auxiliary members.
+    // One settings read in progress: the copies it fills.
+    struct SettingsReadState;
+    void BeginSettingsRead(SettingsReadState& state) const;
+    CSettingsFileResult ReadMemberInto(SettingsReadState& state, const std::string& bytes, int kind, bool keepBlocks);
+    void CommitSettingsRead(SettingsReadState& state);
+    std::vector<FnColumnInfo> m_awin_fns;
+    std::vector<FnColumnInfo> m_xywin_fns;
+    std::vector<FnColumnInfo> m_fftwin_fns;
+    std::vector<FnColumnInfo> m_onlinexy_fns;
+    // Kept as the text read until their owners are part of the program.
+    CStoredTextBlock m_offline_calc;
+    CStoredTextBlock m_stim_resp_imu_settings;
+    std::vector<CStoredTextBlock> m_output_sequences;
+    int32_t m_user_montage_count = 0;
+    CStoredTextBlock m_user_montages;
+    int32_t m_erp_topographic_index = 0;
+    std::array<float, CExperimentSettings::ERP_VALUE_COUNT> m_erp_topographic_values{};
+    std::vector<CStoredTextBlock> m_macros;
+    CStoredTextBlock m_user_protocols;
+    CStoredTextBlock m_online_graph_setup;
+    CStoredTextBlock m_gaze_point_data;
+    CStoredTextBlock m_setting_info;
+
+    // Preference file, initialisation, working folders, audit trail.
+    wxArrayString m_path_values;
+    std::vector<ScriptInfo> m_scripts;
+    wxArrayString m_media_search_path;
+    wxString m_audit_file_path;
+    bool m_audit_changed = true;
+    // Steps 1 to 5 of the start-up: working folder and "cur_file". 0 or 46.
+    int PrepareWorkingFolders(const wxString& folder);
+    void BuildMediaSearchPath();
+
+    // Reset to defaults and responses to setting changes.
+    // Resets the online calculation records and lists them in their fixed order.
+    void ResetOnlineCalculations();
+    // Points the online calculations' range settings at their channels' units settings.
+    void ResolveOnlineCalcReferences();
+    void RebuildDisplayChannels();
+    CKymOnlineCalcData m_pvloop_calc;
+    CKymOnlineCalcData m_bp_calc[BP_CALC_COUNT];
+    CKymOnlineCalcData m_metabolic_calc;
+    CKymOnlineCalcData m_mixing_chamber_calc;
+    CKymOnlineCalcData m_osb_calc;
+    CKymOnlineCalcData m_rara_calc;
+    std::vector<CKymOnlineCalcData*> m_online_calc_list;
+    COutputStateMap m_output_states;
+    std::vector<CEvent> m_events;
+    wxArrayString m_xy_results;
+    wxArrayString m_onlinexy_results;
+    wxArrayString m_fft_results;
+    std::vector<double> m_saved_display_times;
+    double m_find_hit_start = -1.0;
+    double m_find_hit_end = -1.0;
+    int m_file_cursor_start = -1;
+    int m_file_cursor_end = -1;
+    float m_max_block_rate = 0.0f;
+    double m_max_sweep_time = 0.0;
+    int m_current_montage = 0;
+
+    // Display time axis, display fill and lookup, device search and information, settings report.
+    // Sets the display origin date-time for a block start and an offset into it.
+    void SetDisplayOrigin(const wxDateTime& blockStart, double offset);
+    // Formats the start of the readout time of a cursor: the block walk's seconds,
+    // plus the time-of-file offset when addOffset; the block start in mode 2.
+    wxString FormatCursorTime(const BlockTime& at, bool addOffset, int precision) const;
 
     // Creates, stores and runs the worker with the record state: 0 or 23.
     int LaunchWorker(int recordState);
     // Waits for the worker to end, joins and deletes it.
     void EndWorker();
-    // Common head of the steps: 49 when not acquiring or a stop was asked;
-    // carries out the pending output requests (and, in the chart steps, the
-    // switch from preview to recording).
-    int BeginStep(bool chart);
     // The user's pending mark (while recording) and a device's mark.
     void AddPendingMarks(const CDeviceMark& deviceMark, int frames);
     void DrainOutputChanges();
@@ -241,6 +674,7 @@ private:
     // Reads the buffer files of the block's real channels back into the block: 0
     // or the first read failure.
     int ReadBackBufferFiles(COnlineBlock& block);
+    // The blocks' time axis without touching the blocks (also while recording).
     void RebuildTotalTime();
     void ShowStatus(const wxString& text);
     void ShowProgress(int percent);

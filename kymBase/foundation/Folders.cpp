@@ -1,8 +1,11 @@
 #include "foundation/Folders.h"
 
+#include "foundation/ResultCodes.h"
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 #include <filesystem>
 #include <mutex>
 
@@ -94,4 +97,81 @@ const wxString& GetDataSeparator(int choice)
     if (choice < 0 || choice >= DATA_SEPARATOR_COUNT)
         choice = DEFAULT_DATA_SEPARATOR;
     return DATA_SEPARATORS[choice];
+}
+
+// ---------------------------------------------------------------------------
+// Deleting folder trees
+
+namespace {
+
+constexpr int DELETE_RETRIES = 99;
+constexpr int DELETE_RETRY_WAIT_MS = 10;
+
+std::filesystem::path NativePath(const wxString& text)
+{
+    return std::filesystem::path(text.utf8_string());
+}
+
+// A file (or a link, or anything that is not a folder) removed, with retries
+// for one another program still holds.
+bool RemoveEntry(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (std::filesystem::remove(path, ec) || !ec)
+        return true;
+    for (int attempt = 0; attempt < DELETE_RETRIES; ++attempt)
+    {
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+            return true;
+        wxMilliSleep(DELETE_RETRY_WAIT_MS);
+        if (std::filesystem::remove(path, ec) || !ec)
+            return true;
+    }
+    return false;
+}
+
+bool DeleteTree(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec)
+        return false;
+    bool ok = true;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec))
+    {
+        // symlink_status: a link is judged as a link and never followed.
+        const std::filesystem::path entry = it->path();
+        const std::filesystem::file_status status = std::filesystem::symlink_status(entry, ec);
+        if (std::filesystem::is_directory(status))
+            ok = DeleteTree(entry) && ok;
+        else
+            ok = RemoveEntry(entry) && ok;
+    }
+    if (ec)
+        return false;
+    return std::filesystem::remove(folder, ec) && ok;
+}
+
+} // namespace
+
+int DeleteDirectoryTree(const wxString& folder)
+{
+    if (folder.empty())
+        return 0;
+    // Without a final separator: "link/" would be resolved through the link.
+    std::filesystem::path path = NativePath(folder).lexically_normal();
+    if (!path.has_filename() && path.has_parent_path())
+        path = path.parent_path();
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (!std::filesystem::exists(status))
+        return 0;
+    if (!std::filesystem::is_directory(status))
+        return vgf::ERR_DELETING_FOLDER;   // a link or a file is not a folder to empty
+    return DeleteTree(path) ? vgf::RESULT_OK : vgf::ERR_DELETING_FOLDER;
+}
+
+bool IsFolderWritable(const wxString& folder)
+{
+    return wxDirExists(folder) && wxFileName::IsDirWritable(folder);
 }

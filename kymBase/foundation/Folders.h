@@ -38,3 +38,14 @@ extern const wxString DATA_SEPARATORS[DATA_SEPARATOR_COUNT];
 // DATA_SEPARATORS[choice] for a valid choice, the default (tab) for a choice
 // read from a file that lies outside the table.
 const wxString& GetDataSeparator(int choice);
+
+// Deletes the folder with everything in it, deepest first. A symbolic link is
+// removed as a link; its target is never entered or deleted; a folder given as
+// a symbolic link is not deleted at all (48). A file that cannot be deleted is
+// tried again for about a second. 0 when the folder is gone (or never
+// existed); 48 (ERR_DELETING_FOLDER) when it cannot be listed or removed: what
+// could be deleted is gone, the rest stays.
+int DeleteDirectoryTree(const wxString& folder);
+// True when the folder exists and the system grants the current user write
+// access to it (an access test, no trial file).
+bool IsFolderWritable(const wxString& folder);

@@ -11,6 +11,8 @@ enum ResultCode : int32_t
     ERR_DIVISION_BY_ZERO = 1,
     ERR_GENERIC = 5,
     ERR_BASE_CLASS_CALLED = 6,
+    // A computed-channel function that is not available yet (its text: base class called).
+    ERR_COMPUTED_FUNCTION_NOT_AVAILABLE = ERR_BASE_CLASS_CALLED,
     ERR_NO_DEVICE = 7,
     ERR_DEVICE_NOT_OPENED = 8,
     ERR_SENDING_COMMAND = 9,
@@ -30,6 +32,7 @@ enum ResultCode : int32_t
     ERR_HEADER_CHANNEL_COUNT = 25, // header channel count disagrees with the channel masks
     ERR_BUFFER_FILE_WRITE = 28,
     ERR_BUFFER_FILE_READ = 29,
+    ERR_SEQUENCE_FILE_CREATE = 30, // a sequence or event member cannot be written
     ERR_STIM_BLOCK_WRITE = 31,       // a stimulator block cannot be written to the bulk pipe
     ERR_READ_MARKS = 32,
     ERR_WRITE_MARKS = 33,
@@ -39,6 +42,7 @@ enum ResultCode : int32_t
     ERR_NO_SAMPLING_RATE = 40,     // block or display without sampling rate
     ERR_INVALID_CHANNEL = 43,
     ERR_INVALID_MARK = 44,
+    ERR_CREATING_APP_FOLDER = 46,  // the working folder or its buffer-file folder cannot be made
     ERR_CREATING_FOLDER = 47,
     ERR_DELETING_FOLDER = 48,      // a folder cannot be opened, moved or removed
     ERR_RECORDING_MUST_STOP = 49,

@@ -29,11 +29,12 @@ double SinePeak(CKymFilter& f, double cyclesPerSample, int settle, int measure)
 TEST(CompChannelSettingsTest, Defaults)
 {
     const CCompChannelSettings s;
-    EXPECT_EQ(s.m_functionType, -1);
-    EXPECT_EQ(s.m_functionOption, -1);
+    EXPECT_EQ(s.m_functionType, 0);
+    EXPECT_EQ(s.m_functionOption, 0);
     EXPECT_EQ(s.m_samplingRate, 100.0);
     EXPECT_EQ(s.m_filterKind, 0);
-    EXPECT_TRUE(s.m_channelName.empty());
+    EXPECT_EQ(s.m_channelName, wxS("Raw"));
+    EXPECT_EQ(s.m_expression, wxS("A"));
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(s.GetParameter(n), 0.0);
     EXPECT_EQ(s.GetParameter(0), 0.0);

@@ -184,12 +184,13 @@ TEST(BlockChannelsTest, RecalculationReportsANewCodeOnce)
         int32_t type;
         int32_t code;
     };
-    // A routine's own code, and a function type nothing provides yet.
-    for (const Case c : {Case{FAILS_WITH_5, 5}, Case{424242, COMPUTED_FUNCTION_NOT_AVAILABLE}})
+    // A routine's own code, and a listed function type whose routine is not built in.
+    for (const Case c : {Case{FAILS_WITH_5, 5}, Case{25, COMPUTED_FUNCTION_NOT_AVAILABLE}})
     {
         CBlock block(0);
         CAcquisitionSettings s = Settings({0}, {}, {}, 1);
         s.m_comp_channels[0].m_functionType = c.type;
+        s.m_comp_channels[0].m_sourceChannels[0] = 0;
         block.GetAcquisitionSettings() = s;
         block.CreateChannels();
         Fill(*block.FindDataChannel(0), {1.0});
@@ -200,7 +201,7 @@ TEST(BlockChannelsTest, RecalculationReportsANewCodeOnce)
         block.RebuildChannelList();
         EXPECT_EQ(block.CalculateComputedChannels(s), c.code) << "a rebuild reports it again";
     }
-    EXPECT_FALSE(CComputedChannelRoutines::IsAvailable(424242));
+    EXPECT_FALSE(CComputedChannelRoutines::IsAvailable(25));
 }
 
 TEST(BlockChannelsTest, BaselineMovesOffsetRangeAndSamples)

@@ -36,8 +36,8 @@ class AcquisitionWorkerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_module.Bind(DM_EVT_WORKER_ENDED, [this](wxCommandEvent&) { ++m_worker_ended; });
-        m_module.Bind(DM_EVT_RECORDING_STOPPED, [this](wxCommandEvent&) { ++m_recording_stopped; });
+        m_module.Bind(wxEVT_WORKER_ENDED, [this](wxCommandEvent&) { ++m_worker_ended; });
+        m_module.Bind(wxEVT_RECORDING_STOPPED, [this](wxCommandEvent&) { ++m_recording_stopped; });
     }
     void TearDown() override { m_module.Stop(false); }
 

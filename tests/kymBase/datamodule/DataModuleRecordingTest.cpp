@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 
 #include "support/SimulatedUsb.h"
+#include "RecordingOracle.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -30,88 +31,8 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000)
-{
-    wxStopWatch watch;
-    while (!condition())
-    {
-        if (watch.Time() > milliseconds)
-            return false;
-        wxMilliSleep(1);
-    }
-    return true;
-}
-
-
-// The values a channel's buffer file holds, read back as the block reads them.
-std::vector<float> ReadBufferFile(const wxString& folder, int channel)
-{
-    CDataChannel reader(channel);
-    int count = 0;
-    if (reader.ReadChannelFile(folder, count) != 0)
-        return {};
-    std::vector<float> values;
-    for (int i = 0; i < reader.GetSampleCount(); ++i)
-        values.push_back(reader.GetSample(i));
-    return values;
-}
-
-// Three channels of the KYM366: analog input 0, the recorded output and the digital input.
-constexpr int ANALOG = 0;
-constexpr int OUTPUT = CAcquisitionSettings::FIRST_OUTPUT_CHANNEL;
-constexpr int DIGITAL = CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL;
+using namespace recording_oracle;
 constexpr double SPEED = 1000.0;
-
-// What the driver makes of the recorder's first frames: a fresh simulated
-// KYM366 set up with the same settings converts the recorder's sub-frames.
-struct ExpectedFrames
-{
-    std::vector<float> analog, output, digital;
-};
-
-ExpectedFrames ConvertSubFrames(const CSimulatedUsbRecorder& recorder, const CAcquisitionSettings& settings,
-                                int frames, int& oversampling)
-{
-    CAcquisitionSettings copy = settings;
-    CKym366Device oracle(-1, CKym366Device::MODEL_KYM366);
-    EXPECT_EQ(oracle.DeviceSetup(copy, 1024, 1), 0);
-    oversampling = oracle.GetOversampling();
-    ExpectedFrames expected;
-    auto& analog = oracle.GetAnalogChannels().at(0);
-    auto& output = oracle.GetOutputChannels().at(0);
-    auto& digital = oracle.GetDigitalInputChannels().at(0);
-    for (int f = 0; f < frames; ++f)
-    {
-        for (int s = 0; s < oversampling; ++s)
-        {
-            const std::vector<uint8_t> bytes = recorder.GetSubFrame(static_cast<uint64_t>(f) * oversampling + s);
-            EXPECT_EQ(bytes.size(), 6u);
-            auto word = [&](int i) { return static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)); };
-            analog.AddSample(word(0));
-            output.AddSample(word(1));
-            digital.AddSample(word(2));
-        }
-        expected.analog.push_back(static_cast<float>(analog.TakeAverage()));
-        expected.output.push_back(static_cast<float>(output.TakeMaximum()));
-        expected.digital.push_back(static_cast<float>(digital.TakeBits()));
-    }
-    return expected;
-}
-
-void ExpectSameSamples(const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
-{
-    ASSERT_EQ(actual.size(), expected.size()) << what;
-    size_t differing = 0;
-    size_t first = 0;
-    for (size_t i = 0; i < actual.size(); ++i)
-        if (std::abs(actual[i] - expected[i]) > 1e-6f * std::max(1.0f, std::abs(expected[i])))
-        {
-            if (differing++ == 0)
-                first = i;
-        }
-    EXPECT_EQ(differing, 0u) << what << ": first difference at sample " << first << ": " << actual[first]
-                             << " instead of " << expected[first];
-}
 
 class DataModuleRecordingTest : public ::testing::Test
 {
@@ -127,19 +48,14 @@ protected:
         m_recorder = backend->GetRecorders().front();
 
         m_module = std::make_unique<CDataModule>();
-        m_module->Bind(DM_EVT_WORKER_ENDED, [this](wxCommandEvent&) { ++m_worker_ended; });
+        m_module->Bind(wxEVT_WORKER_ENDED, [this](wxCommandEvent&) { ++m_worker_ended; });
         m_module->SetWorkingFolder(wxString::FromUTF8(m_dir.Str()));
         ASSERT_EQ(m_module->FindDevices(0), 0);
         ASSERT_EQ(m_module->GetAcquisitionModule().GetDeviceCount(), 1);
 
         CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
-        settings.m_speed = SPEED;
         settings.m_acquisition_mode = CDataModule::MODE_CHART;
-        settings.m_stop_mode = 0;
-        settings.SetChannelOption(ANALOG, 1);
-        settings.SetChannelOption(OUTPUT, 1);
-        settings.SetChannelOption(DIGITAL, 1);
-        settings.UpdateChannelMasks(false);
+        SelectThreeChannels(settings, SPEED);
     }
 
     void TearDown() override
@@ -187,6 +103,9 @@ protected:
         ExpectSameSamples(ReadBufferFile(folder, ANALOG), expected.analog, "analog input");
         ExpectSameSamples(ReadBufferFile(folder, OUTPUT), expected.output, "output");
         ExpectSameSamples(ReadBufferFile(folder, DIGITAL), expected.digital, "digital input");
+        // After the stop the block itself holds them too.
+        ASSERT_FALSE(m_module->GetBlockList().empty());
+        ExpectBlockHolds(m_module->GetBlockList().front(), *m_recorder, m_module->GetAcquisitionSettings(), frames);
     }
 
     CTempDir m_dir;
@@ -255,12 +174,14 @@ TEST_F(DataModuleRecordingTest, AMarkRequestIsNeverOverwrittenWhileTheSlotIsFull
     EXPECT_EQ(m_module->AddMarkAt(wxT("kept"), -1, 100, 0), 0);
     EXPECT_NE(m_module->AddMarkAt(wxT("refused"), -1, 200, 0), 0);
     // Switching the preview to recording lets the worker take the pending request.
+    // The worker takes requests at a step that brings samples.
     m_module->RequestStartRecording();
+    m_recorder->AdvanceClock(100'000);
     ASSERT_TRUE(WaitFor([&] { return (m_module->GetRecordState() & RECORD_TO_FILE) != 0; }));
     // The preview's samples are dropped at the switch; the recording counts anew.
     m_recorder->AdvanceClock(1'000'000);
     ASSERT_TRUE(WaitFor([&] { return m_module->GetRecordedPointCount() >= 500; }));
-    ASSERT_TRUE(WaitFor([&] { return m_module->GetBlockList().back().GetMarks().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return m_module->GetBlockList().back().GetMarkCountLocked() == 1; }));
     EXPECT_EQ(m_module->Stop(), 0);
     const CMarkList& marks = m_module->GetBlockList().back().GetMarks();
     ASSERT_EQ(marks.size(), 1u);

@@ -32,17 +32,19 @@ TEST(DataModuleTest, StartsEmptyAndIsTheProcessDataModule)
     }
 }
 
-TEST(DataModuleTest, DestroyingItReleasesTheProcessPointerAndWritesNoPreferenceFile)
+TEST(DataModuleTest, DestroyingItReleasesTheProcessPointerAndWritesThePreferenceFile)
 {
     CTempDir dir;
     {
         CDataModule module;
         module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
-        EXPECT_EQ(module.WritePreferenceFile(), CDataModule::ERR_NOT_AVAILABLE);
+        module.SetUserName(wxT("at exit"));
     }
     EXPECT_EQ(g_data_module.load(), nullptr);
-    // Until the preference blocks exist, no partial file replaces a complete one.
-    EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8((dir.Path() / "vellograf.ini").string())));
+    CDataModule next;
+    next.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    EXPECT_EQ(next.ReadPreferenceFile(), 0);
+    EXPECT_EQ(next.GetUserName(), wxT("at exit"));
 }
 
 TEST(DataModuleTest, DeviceModelTable)

@@ -1,0 +1,123 @@
+// The auxiliary members of the experiment container: sequences and output
+// states, events and preset marks, EEG montages with the ERP values, macros,
+// metabolic protocols, the online metabolic graph and the eye-tracking
+// settings. Readers go through the settings reader, so a damaged member
+// changes nothing.
+#include "datamodule/DataModule.h"
+
+#include "datamodule/SettingsMemberKind.h"
+#include "foundation/CLocaleTextOutputStream.h"
+#include "foundation/DiagnosticLog.h"
+#include "foundation/ResultCodes.h"
+
+namespace {
+
+using Writer = void (CExperimentSettings::*)(wxCLocaleTextOutputStream&) const;
+
+void WriteWith(const CExperimentSettings& settings, wxOutputStream& stream, Writer write)
+{
+    wxCLocaleTextOutputStream out(stream, wxEOL_DOS, wxConvUTF8);
+    (settings.*write)(out);
+}
+
+// The checked writers: nothing is written to a stream that is not good.
+int CheckedWrite(const CExperimentSettings& settings, wxOutputStream& stream, Writer write, int error,
+                 const char* logText)
+{
+    if (!stream.IsOk())
+    {
+        if (IsDiagnosticLogOn())
+            WriteDiagnosticLog(logText);
+        return error;
+    }
+    WriteWith(settings, stream, write);
+    return vgf::RESULT_OK;
+}
+
+} // namespace
+
+int CDataModule::WriteSequenceFile(wxOutputStream& stream)
+{
+    return CheckedWrite(CaptureExperimentSettings(), stream, &CExperimentSettings::WriteSequences,
+                        vgf::ERR_SEQUENCE_FILE_CREATE, "COnlineBlock::WriteSequenceFile: Error creating file\n");
+}
+
+int CDataModule::WriteEventFile(wxOutputStream& stream)
+{
+    return CheckedWrite(CaptureExperimentSettings(), stream, &CExperimentSettings::WriteEvents,
+                        vgf::ERR_SEQUENCE_FILE_CREATE, "COnlineBlock::WriteSequenceFile: Error creating file\n");
+}
+
+int CDataModule::WriteGenPrefFile(wxOutputStream& stream)
+{
+    return CheckedWrite(CaptureExperimentSettings(), stream, &CExperimentSettings::WriteGenPref,
+                        vgf::ERR_BUFFER_FILE_WRITE, "COnlineBlock::WriteGenPrefFile: Error creating file\n");
+}
+
+int CDataModule::WriteEEGSettings(wxOutputStream& stream)
+{
+    WriteWith(CaptureExperimentSettings(), stream, &CExperimentSettings::WriteEEG);
+    return vgf::RESULT_OK;
+}
+
+int CDataModule::WriteMacros(wxOutputStream& stream)
+{
+    WriteWith(CaptureExperimentSettings(), stream, &CExperimentSettings::WriteMacros);
+    return vgf::RESULT_OK;
+}
+
+int CDataModule::WriteMetabolicProtocols(wxOutputStream& stream)
+{
+    WriteWith(CaptureExperimentSettings(), stream, &CExperimentSettings::WriteMetabolicProtocols);
+    return vgf::RESULT_OK;
+}
+
+int CDataModule::WriteOnlineGraphSetup(wxOutputStream& stream)
+{
+    uint32_t total = 0;
+    return WriteSettingsFile(stream, total, SETTINGS_MEMBER_MET_GRAPH);
+}
+
+int CDataModule::WriteGazePointSettings(wxOutputStream& stream)
+{
+    uint32_t total = 0;
+    return WriteSettingsFile(stream, total, SETTINGS_MEMBER_GAZEPOINT);
+}
+
+int CDataModule::ReadSequenceFile(wxInputStream& stream)
+{
+    return ReadSettingsFile(stream, SETTINGS_MEMBER_SEQUENCES, GetSettingsMemberName(SETTINGS_MEMBER_SEQUENCES), true);
+}
+
+int CDataModule::ReadEventFile(wxInputStream& stream)
+{
+    return ReadSettingsFile(stream, SETTINGS_MEMBER_EVENTS, GetSettingsMemberName(SETTINGS_MEMBER_EVENTS), true);
+}
+
+int CDataModule::ReadEEGSettings(wxInputStream& stream)
+{
+    return ReadSettingsFile(stream, SETTINGS_MEMBER_EEG, GetSettingsMemberName(SETTINGS_MEMBER_EEG), true);
+}
+
+int CDataModule::ReadMacros(wxInputStream& stream)
+{
+    return ReadSettingsFile(stream, SETTINGS_MEMBER_MACROS, GetSettingsMemberName(SETTINGS_MEMBER_MACROS), true);
+}
+
+int CDataModule::ReadMetabolicProtocols(wxInputStream& stream)
+{
+    return ReadSettingsFile(stream, SETTINGS_MEMBER_METABOLIC, GetSettingsMemberName(SETTINGS_MEMBER_METABOLIC),
+                            true);
+}
+
+int CDataModule::ReadOnlineGraphSetup(wxInputStream& stream)
+{
+    return ReadSettingsFile(stream, SETTINGS_MEMBER_MET_GRAPH, GetSettingsMemberName(SETTINGS_MEMBER_MET_GRAPH),
+                            true);
+}
+
+int CDataModule::ReadGazePointSettings(wxInputStream& stream)
+{
+    return ReadSettingsFile(stream, SETTINGS_MEMBER_GAZEPOINT, GetSettingsMemberName(SETTINGS_MEMBER_GAZEPOINT),
+                            true);
+}

@@ -1,0 +1,324 @@
+// Block editing of the data module: cropping the recording to the cursors, the
+// operations of "Edit Block..." and downsampling a block or the whole file.
+#include "datamodule/DataModule.h"
+
+#include "datamodule/BlockEditHost.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace
+{
+// Rates offered for downsampling, samples per second.
+constexpr std::array<int, 20> DOWNSAMPLE_RATES = {1,    2,    5,     10,    20,    50,     100,    200,    500,     1000,
+                                                  2000, 5000, 10000, 20000, 50000, 100000, 200000, 500000, 1000000, 2000000};
+const wxString CURSOR_TEXT = wxTRANSLATE("Please position the cursors properly.");
+const wxString ACROSS_TEXT = wxTRANSLATE("Selection across multiple Blocks.");
+
+double Duration(const CBlock& block)
+{
+    const double rate = block.GetRate();
+    return rate > 0.0 ? block.GetPointCount() / rate : 0.0;
+}
+
+// Keeps the busy cursor on for the lifetime of an edit.
+class CBusy
+{
+public:
+    explicit CBusy(CBlockEditHost& host) : m_host(host) { m_host.SetBusy(true); }
+    ~CBusy() { m_host.SetBusy(false); }
+    CBusy(const CBusy&) = delete;
+    CBusy& operator=(const CBusy&) = delete;
+
+private:
+    CBlockEditHost& m_host;
+};
+} // namespace
+
+std::vector<int> CDataModule::GetDownSampleRatesBelow(float rate)
+{
+    std::vector<int> rates;
+    for (int r : DOWNSAMPLE_RATES)
+    {
+        if (!(static_cast<float>(r) < rate))
+            break;
+        rates.push_back(r);
+    }
+    return rates;
+}
+
+std::list<COnlineBlock>::iterator CDataModule::FindBlockAtTime(double t, double& offset)
+{
+    offset = t;
+    for (auto it = m_block_list.begin(); it != m_block_list.end(); ++it)
+    {
+        const double d = Duration(*it);
+        if (offset < d)
+            return it;
+        offset -= d;
+    }
+    offset = t;
+    return m_block_list.begin();
+}
+
+double CDataModule::CursorSeconds(int index) const
+{
+    // The index is turned into seconds in single precision, then added in double.
+    const float rate = m_block_edit_host->GetDisplayRate();
+    return m_display_start + static_cast<double>(static_cast<float>(index) / rate);
+}
+
+bool CDataModule::ReadEditCursors(int& first, int& second, int& count)
+{
+    m_block_edit_host->GetCursorIndexRange(first, second);
+    count = (first >= 0 ? 1 : 0) + (second >= 0 ? 1 : 0);
+    if (count == 0)
+    {
+        m_block_edit_host->ShowInfo(wxGetTranslation(CURSOR_TEXT));
+        return false;
+    }
+    if (count == 2 && second < first)
+        std::swap(first, second);
+    if (count == 1 && first < 0)
+        first = second;
+    return true;
+}
+
+// Block edits are audited under kind 0.
+void CDataModule::WriteBlockAudit(const wxString& text) { WriteAuditTrail(0, text); }
+
+int CDataModule::CropData()
+{
+    if (m_block_edit_host == nullptr || IsAcquiring())
+        return 0;
+    int a = -1, b = -1, placed = 0;
+    m_block_edit_host->GetCursorIndexRange(a, b);
+    if (a < 0 || b < 0)
+    {
+        m_block_edit_host->ShowInfo(wxGetTranslation(CURSOR_TEXT));
+        return 0;
+    }
+    ReadEditCursors(a, b, placed);
+    CBusy busy(*m_block_edit_host);
+    const float rate = m_block_edit_host->GetDisplayRate();
+    double start = CursorSeconds(a);
+    const double length = static_cast<double>(static_cast<float>(b - a) / rate);
+
+    int count = 0;
+    while (!m_block_list.empty() && !(start < Duration(m_block_list.front())))
+    {
+        start -= Duration(m_block_list.front());
+        ++count;
+        ShowStatus(wxString::Format(_("Deleting Data Before First Cursor: Deleting Block# %d"), count));
+        m_block_list.pop_front();
+    }
+    if (!m_block_list.empty())
+    {
+        ShowStatus(_("Deleting Data Before First Cursor"));
+        COnlineBlock& firstBlock = m_block_list.front();
+        firstBlock.RebuildChannelList();
+        firstBlock.Crop(m_progress_sink, m_status_sink, CBlock::CROP_KEEP_BETWEEN, start, length, "_c");
+    }
+
+    double g = 0.0;
+    bool ended = false;
+    for (auto it = m_block_list.begin(); it != m_block_list.end();)
+    {
+        if (ended)
+        {
+            ++count;
+            ShowStatus(wxString::Format(_("Deleting Data After Second Cursor: Deleting Block# %d"), count));
+            it = m_block_list.erase(it);
+            continue;
+        }
+        if (!(length > 0.0))
+            ended = true;
+        else
+        {
+            // Durations are taken before the crop, which shortens the block.
+            const double end = g + Duration(*it);
+            if (g <= length && length < end)
+            {
+                ShowStatus(_("Deleting Data After Second Cursor"));
+                it->RebuildChannelList();
+                it->Crop(m_progress_sink, m_status_sink, CBlock::CROP_DELETE_AFTER, 0.0, length - g, "_c");
+                ended = true;
+            }
+            g = end;
+        }
+        ++it;
+    }
+    ShowStatus(_("Loading Cropped Data"));
+    OnDoneReadingFile();
+    return 0;
+}
+
+int CDataModule::EditBlock()
+{
+    if (m_block_edit_host == nullptr || IsAcquiring())
+        return 0;
+    int a = -1, b = -1, placed = 0;
+    if (!ReadEditCursors(a, b, placed))
+        return 0;
+    const bool single = placed == 1;
+    const double t = CursorSeconds(a);
+    const double length = single ? 0.0 : static_cast<double>(static_cast<float>(b - a) / m_block_edit_host->GetDisplayRate());
+
+    double offset = 0.0;
+    auto block = FindBlockAtTime(t, offset);
+    if (block == m_block_list.end())
+        return 0;
+    if (!single)
+    {
+        // The block holding the end: start < t + length <= its end.
+        double blockStart = t - offset;
+        int count = 0;
+        for (auto it = block; it != m_block_list.end(); ++it)
+        {
+            ++count;
+            const double end = blockStart + Duration(*it);
+            if (t + length <= end)
+                break;
+            blockStart = end;
+        }
+        if (count >= 2)
+        {
+            m_block_edit_host->ShowInfo(wxGetTranslation(ACROSS_TEXT));
+            return 0;
+        }
+    }
+
+    wxArrayString choices;
+    choices.Add(_("Edit Block Name"));
+    choices.Add(_("Delete All Data in Block"));
+    choices.Add(_("Delete To First Cursor"));
+    if (!single)
+    {
+        choices.Add(_("Delete From Second Cursor"));
+        choices.Add(_("Crop data between Cursors"));
+        choices.Add(_("Delete data between Cursors"));
+    }
+    const int choice =
+        m_block_edit_host->ChooseOne(_("Choose the operation you would like to perform"), _("Edit Block"), choices);
+    if (choice < 0 || choice >= static_cast<int>(choices.size()))
+        return 0;
+
+    CBusy busy(*m_block_edit_host);
+    switch (choice)
+    {
+    case 0:
+    {
+        wxString title = block->GetTitle();
+        if (m_block_edit_host->AskText(_("Please enter the new title"), _("Edit Block Name Dialog"), title))
+            block->GetAcquisitionSettings().SetTitle(title);
+        break;
+    }
+    case 1:
+        if (m_block_edit_host->AskYesNoCancel(_("Are you sure you want to delete all data in Block?"),
+                                              _("Delete Block")) == CBlockEditHost::YES)
+        {
+            WriteBlockAudit(_("Delete All Data in Block") + block->GetTitle());
+            m_block_list.erase(block);
+        }
+        break;
+    case 2:
+    case 3:
+    case 4:
+        block->RebuildChannelList();
+        block->Crop(m_progress_sink, m_status_sink, choice, offset, length, "_c");
+        WriteBlockAudit(_("Crop data between cursors in Block") + block->GetTitle());
+        break;
+    default:
+    {
+        // The block keeps what lies before the first cursor, a copy inserted after it
+        // keeps what lies after the second.
+        COnlineBlock copy(*block);
+        copy.AssignFrom(*block);
+        copy.GetArtifacts() = block->GetArtifacts();
+        block->RebuildChannelList();
+        block->Crop(m_progress_sink, m_status_sink, CBlock::CROP_DELETE_AFTER, 0.0, offset, "_a");
+        auto inserted = m_block_list.insert(std::next(block), std::move(copy));
+        WriteBlockAudit(_("Delete data between cursors in Block") + inserted->GetTitle());
+        inserted->Crop(m_progress_sink, m_status_sink, CBlock::CROP_DELETE_BEFORE, offset + length, -1.0, "_b");
+        break;
+    }
+    }
+    OnDoneReadingFile();
+    return 0;
+}
+
+int CDataModule::DownSampleBlock()
+{
+    if (m_block_edit_host == nullptr || IsAcquiring())
+        return 0;
+    RebuildTotalTime();
+    if (!(m_total_time > 0.0))
+    {
+        m_block_edit_host->ShowMessage(_("No Data has been recorded"), _("DownSample Block"));
+        return 0;
+    }
+    const CBlockEditHost::EAnswer whole = m_block_edit_host->AskYesNoCancel(
+        _("Press Yes to downsample complete file.\n Press No to downsample the current block."), _("Downsample File"));
+    if (whole == CBlockEditHost::CANCEL)
+        return 0;
+
+    auto choose = [this](float current, int& rate) {
+        const std::vector<int> rates = GetDownSampleRatesBelow(current);
+        wxArrayString names;
+        for (int r : rates)
+            names.Add(wxString::Format("%d", r));
+        const int chosen = m_block_edit_host->ChooseOne(_("Choose the new Sampling Speed"), _("DownSample Block"), names);
+        if (chosen < 0 || chosen >= static_cast<int>(rates.size()))
+            return false;
+        rate = rates[static_cast<size_t>(chosen)];
+        return true;
+    };
+    auto downsample = [this](COnlineBlock& block, int rate) {
+        block.DownSample(static_cast<float>(rate), m_progress_sink, m_status_sink);
+        WriteBlockAudit(_("Downsample Block") + block.GetTitle() + _(" to ") + wxString::Format("%d", rate));
+    };
+
+    if (whole == CBlockEditHost::YES)
+    {
+        int rate = 0;
+        if (!choose(static_cast<float>(m_acq_settings.GetSpeed()), rate))
+            return 0;
+        CBusy busy(*m_block_edit_host);
+        for (COnlineBlock& block : m_block_list)
+            downsample(block, rate);
+        m_acq_settings.SetSpeed(rate);
+        RebuildTotalTime();
+        return 0;
+    }
+
+    int a = -1, b = -1, placed = 0;
+    if (!ReadEditCursors(a, b, placed))
+        return 0;
+    double offset = 0.0;
+    auto block = m_block_list.end();
+    if (placed == 1)
+        block = FindBlockAtTime(m_display_start, offset);
+    else
+    {
+        const double t = CursorSeconds(a);
+        const double end = t + static_cast<double>(static_cast<float>(b - a) / m_block_edit_host->GetDisplayRate());
+        block = FindBlockAtTime(t, offset);
+        if (block != m_block_list.end() && end > t - offset + Duration(*block))
+        {
+            m_block_edit_host->ShowInfo(wxGetTranslation(ACROSS_TEXT));
+            return 0;
+        }
+    }
+    if (block == m_block_list.end())
+        return 0;
+    int rate = 0;
+    if (!choose(static_cast<float>(block->GetRate()), rate))
+        return 0;
+    CBusy busy(*m_block_edit_host);
+    downsample(*block, rate);
+    RebuildTotalTime();
+    return 0;
+}

@@ -1,0 +1,136 @@
+// The data module around the acquisition module: the hardware search, the
+// description of the connected devices, the hardware code that picks settings
+// files, and the accessors through which the windows read the device tables.
+#include "datamodule/DataModule.h"
+
+#include "acquisition/AcquisitionModule.h"
+#include "foundation/DiagnosticLog.h"
+#include "foundation/ErrorTexts.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+int CDataModule::FindDevices(int& count, int notify, wxArrayString& names, wxArrayString& messages)
+{
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(wxS("CDataModule::FindDevices() entered\n"));
+    count = 0;
+    // Replacing the devices under a running worker would pull them from under it.
+    if (IsAcquiring())
+    {
+        const wxString text = GetErrorText(vgf::ERR_RECORDING_MUST_STOP);
+        messages.Add(text);
+        return vgf::ERR_RECORDING_MUST_STOP;
+    }
+    wxString summary = _("None");
+
+    m_last_error = m_acq_module->FindDevices(m_ext_devices);
+    if (m_last_error != 0)
+    {
+        const wxString text = GetErrorText(m_last_error);
+        WriteDiagnosticLog(text);
+        messages.Add(text);
+        return m_last_error;
+    }
+
+    count = m_acq_module->GetDeviceCount();
+    if (count > 0)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            wxString nameSN;
+            m_acq_module->GetDeviceNameSN(i, nameSN);
+            names.Add(nameSN);
+
+            wxString name;
+            wxString id;
+            int value = 0;
+            m_last_error = m_acq_module->GetDeviceInfo(i, name, id, value);
+            summary = name + wxS(":") + id;
+            if (id.empty())
+                wxLogMessage(wxS("%s"), wxString(wxS("Please Restart ") + name + wxS(", and click Tools Find Hardware.")));
+            messages.Add(summary);
+        }
+        m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+        OnAcquisitionSettingsChanged(notify != 0);
+    }
+
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(wxString::Format(wxS("CDataModule::FindDevices:num_devices = %d,device_name = "), count) +
+                           summary + wxS("\n"));
+    return 0;
+}
+
+int CDataModule::GetDeviceInfo(wxString& names, wxString& ids, wxString& firmware)
+{
+    const int result = m_acq_module->GetDeviceNames(names, ids, firmware);
+    const int model = m_acq_module->GetPrimaryModel();
+    wxString report;
+    m_acq_module->GetDeviceReport(report);
+    m_acq_settings.SetDeviceInfo(names, ids, wxString(), report);
+    if (!names.empty() && !names.Contains(_("None")))
+    {
+        m_display_settings.SetLastUsedHardware(names);
+        m_display_settings.AddDeviceToHistory(model);
+    }
+    return result;
+}
+
+void CDataModule::HardwareCodeOfModel(int model, wxString& code, wxString& family)
+{
+    struct Row
+    {
+        int model;
+        const wchar_t* code;
+        const wchar_t* family; // null keeps the starting family
+    };
+    static const Row rows[] = {
+        {3, L"539", L"539"},          {10, L"OMY528", nullptr},     {11, L"OMY528", nullptr},
+        {12, L"OMY528", nullptr},     {13, L"OMY528", nullptr},     {14, L"OMY528", nullptr},
+        {15, L"OMY528", nullptr},     {1000, L"OMY528", nullptr},   {16, L"551", L"539"},
+        {18, L"QVECG35", L"QVBIO"},   {25, L"QVECG35", L"QVBIO"},   {36, L"QVECG35", L"QVBIO"},
+        {19, L"QVBIO", nullptr},      {20, L"QVBIO", nullptr},      {26, L"QVBIO", nullptr},
+        {27, L"QVBIO", nullptr},      {22, L"QVMU", nullptr},       {23, L"JZ366", L"539"},
+        {24, L"QVK7W", L"QVBIO"},     {28, L"QVSU", L"QVMU"},       {58, L"QVSU", L"QVMU"},
+        {205, L"QVSU", L"QVMU"},      {29, L"QVEEG", L"QVMU"},      {32, L"QVVesk", nullptr},
+        {33, L"QVVesk", nullptr},     {54, L"QVVesk", nullptr},     {55, L"QVVesk", nullptr},
+        {34, L"QVGSR", L"QVK7W"},     {47, L"MUN", L"QVMU"},        {48, L"SU2", L"QVSU"},
+        {49, L"SU2", L"QVSU"},        {59, L"QVVesk5", nullptr},    {60, L"QVVesk5", nullptr},
+        {61, L"ERG", L"ERG"},         {1001, L"ELVIS", L"539"},     {1500, L"UQT", L"UQTVUI"},
+        {1501, L"UQTVUI", L"UQT"},
+    };
+    code.clear();
+    family = wxS("QVMU");
+    for (const Row& row : rows)
+    {
+        if (row.model != model)
+            continue;
+        code = row.code;
+        if (row.family)
+            family = row.family;
+        return;
+    }
+}
+
+wxString CDataModule::GetHardwareCode(wxString& code, wxString& family) const
+{
+    HardwareCodeOfModel(m_acq_module->GetPrimaryModel(), code, family);
+    return code;
+}
+
+std::vector<CDacChannelSettings>& CDataModule::GetDacSettings(bool refresh)
+{
+    if (refresh)
+        m_acq_module->UpdateDacSettings(m_acq_settings.m_output_settings);
+    return m_acq_settings.m_output_settings;
+}
+
+void CDataModule::GetHardwareSetup(int& setup) const
+{
+    setup = m_acq_module->GetHardwareSetup();
+}
+
+void CDataModule::WriteSettingsReport(wxString& text) const
+{
+    m_acq_settings.WriteSettingsReport(text, m_total_time);
+}

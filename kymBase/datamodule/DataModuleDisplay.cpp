@@ -1,0 +1,521 @@
+// The data module's display side: the time axis on which the blocks lie end to
+// end, the conversions between display positions, axis times, block times and
+// times of day, the whole-block and time-window fills of the display channels,
+// the lookups of display channels and the cursor texts. User-interface thread only.
+#include "datamodule/DataModule.h"
+
+#include "channels/DisplayState.h"
+#include "computed/ValueFormatting.h"
+#include "foundation/CFormat.h"
+#include "foundation/DiagnosticLog.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// A block lasts its samples divided by its rate; one without a rate lasts nothing,
+// so it never divides by zero and never holds an axis time.
+double BlockDuration(const CBlock& block)
+{
+    const double rate = block.GetRate();
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        return 0.0;
+    return block.GetPointCount() / rate;
+}
+
+// Seconds between two date-times; 0 when either is not set.
+double SecondsBetween(const wxDateTime& from, const wxDateTime& to)
+{
+    if (!from.IsValid() || !to.IsValid())
+        return 0.0;
+    return (to - from).GetMilliseconds().ToDouble() / 1000.0;
+}
+
+wxDateTime TodayPlus(double seconds)
+{
+    const double ms = std::round(seconds * 1000.0);
+    wxDateTime origin = wxDateTime::Today();
+    if (std::isfinite(ms))
+        origin += wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(ms));
+    return origin;
+}
+
+int32_t ClampPoints(double points, double most)
+{
+    if (!(points >= 10.0))
+        points = 10.0;
+    if (most >= 10.0 && points > most)
+        points = most;
+    return static_cast<int32_t>(std::min(points, 2147483647.0));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Time axis
+
+CDataModule::BlockTime CDataModule::WalkBlocks(double axisTime) const
+{
+    double t = axisTime;
+    for (const COnlineBlock& block : m_block_list)
+    {
+        const double duration = BlockDuration(block);
+        if (duration > t)
+            return {&block, block.GetStartTime(), t};
+        t -= duration;
+    }
+    if (m_block_list.empty())
+        return {nullptr, m_start_time, t};
+    const COnlineBlock& last = m_block_list.back();
+    // The block being recorded has no sample count yet: the time into it is
+    // counted from where it starts on the axis.
+    if (IsAcquiring())
+        return {&last, last.GetStartTime(), axisTime - m_last_block_start};
+    if (m_total_time > 0.0)
+        return {&last, last.GetStartTime(), BlockDuration(last)};
+    return {nullptr, m_start_time, t};
+}
+
+double CDataModule::TimeOfFileOffset(const wxDateTime& blockStart) const
+{
+    return SecondsBetween(m_start_time, blockStart);
+}
+
+int CDataModule::GetReadoutPrecision() const
+{
+    const double speed = m_acq_settings.m_speed;
+    if (speed > 10000.0)
+        return 5;
+    if (speed > 1000.0)
+        return 4;
+    return 3;
+}
+
+void CDataModule::PositionToBlockTime(int position, wxDateTime& blockStart, double& seconds) const
+{
+    // A display without a rate shows its left edge at every position.
+    const double rate = m_current_max_speed;
+    const double t = rate > 0.0 ? position / rate + m_display_start : m_display_start;
+    const BlockTime at = WalkBlocks(t);
+    blockStart = at.start;
+    seconds = at.seconds;
+}
+
+double CDataModule::PositionToElapsedTime(int position) const
+{
+    wxDateTime start;
+    double seconds = 0.0;
+    PositionToBlockTime(position, start, seconds);
+    return TimeOfFileOffset(start) + seconds;
+}
+
+double CDataModule::TimeOfDayToPosition(int seconds) const
+{
+    if (m_block_list.empty() || !m_start_time.IsValid())
+        return 0.0;
+    const wxDateTime target = m_start_time + wxTimeSpan::Seconds(seconds);
+    double sum = 0.0;
+    for (const COnlineBlock& block : m_block_list)
+    {
+        const double into = SecondsBetween(block.GetStartTime(), target);
+        const double duration = BlockDuration(block);
+        if (duration < into)
+        {
+            sum += duration;
+            continue;
+        }
+        // Inside this block, or in the gap before it (then into is negative).
+        sum += into;
+        break;
+    }
+    return sum;
+}
+
+void CDataModule::UpdateTimeAxis()
+{
+    RebuildTotalTime();
+    if (!m_block_list.empty() && m_block_list.front().GetStartTime().IsValid())
+        m_start_time = m_block_list.front().GetStartTime();
+}
+
+void CDataModule::SetDisplayOrigin(const wxDateTime& blockStart, double offset)
+{
+    wxDateTime origin;
+    if (m_time_mode == TIME_MODE_DAY && blockStart.IsValid())
+    {
+        origin = blockStart;
+        const double ms = std::round(offset * 1000.0);
+        if (std::isfinite(ms))
+            origin += wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(ms));
+    }
+    else if (m_time_mode == TIME_MODE_BLOCK)
+        origin = TodayPlus(offset);
+    else
+        origin = TodayPlus(TimeOfFileOffset(blockStart) + offset);
+    DisplayState().m_recording_start = origin;
+}
+
+int CDataModule::ShowBlock(int& block, double& start, double& span)
+{
+    CDisplayState& state = DisplayState();
+    if (m_total_time == 0.0 || m_block_list.empty())
+    {
+        const double rate = m_acq_settings.m_speed;
+        if (!(rate > 0.0))
+            return vgf::ERR_NO_SAMPLING_RATE;
+        m_current_max_speed = static_cast<float>(rate);
+        m_display_points = std::max(rate * span, 10.0);
+        span = m_display_points / rate;
+        block = -1;
+        return 0;
+    }
+    if (m_display_channels.empty())
+        return vgf::ERR_NO_CHANNELS_SELECTED;
+
+    const int count = static_cast<int>(m_block_list.size());
+    block = std::clamp(block, 0, count - 1);
+    auto it = m_block_list.begin();
+    start = 0.0;
+    for (int i = 0; i < block; ++i, ++it)
+        start += BlockDuration(*it);
+    COnlineBlock& shown = *it;
+    span = BlockDuration(shown);
+
+    const double rate = shown.GetRate();
+    m_current_max_speed = static_cast<float>(rate);
+    if (!(rate > 0.0))
+        return vgf::ERR_NO_SAMPLING_RATE;
+
+    m_display_points = std::max(rate * span, 10.0);
+    span = m_display_points / rate;
+
+    if (m_time_mode == TIME_MODE_FILE)
+        state.m_recording_start = TodayPlus(start);
+    else if (m_time_mode == TIME_MODE_BLOCK)
+        state.m_recording_start = wxDateTime::Today();
+    else
+        state.m_recording_start = shown.GetStartTime();
+
+    const int32_t points = ClampPoints(m_display_points, 0.0);
+    for (CDisplayChannel& channel : m_display_channels)
+        channel.ResetDisplayBuffer(points, state.m_num_sweeps);
+    state.ClearSweepEnds();
+    m_block_titles.clear();
+
+    CMarkList marks;
+    shown.CalculateComputedChannels(m_acq_settings, m_status_sink);
+    double offset = 0.0;
+    double remaining = span;
+    int32_t position = 0;
+    shown.FillDisplayChannels(offset, remaining, static_cast<float>(rate), m_display_channels, marks, position);
+    span -= remaining;
+    m_block_titles.Add(shown.GetTitle());
+    {
+        CSweepMarkAccess access = state.LockSweepsAndMarks();
+        m_mark_list.swap(marks);
+    }
+
+    state.m_sampling_rate = m_current_max_speed;
+    m_display_start = start;
+    m_display_points = rate * span;
+    for (CDisplayChannel& channel : m_display_channels)
+        channel.SetDisplayLength(ClampPoints(m_display_points, 0.0));
+    return 0;
+}
+
+int CDataModule::FillDisplayChannels(double& start, double& span)
+{
+    CDisplayState& state = DisplayState();
+    if (m_total_time == 0.0)
+    {
+        const double rate = m_current_max_speed;
+        if (!(rate > 0.0))
+            return vgf::ERR_NO_SAMPLING_RATE;
+        if (rate * span < 10.0)
+            span = 10.0 / rate;
+        for (CDisplayChannel& channel : m_display_channels)
+        {
+            channel.ResetDisplayBuffer(10, state.m_num_sweeps);
+            channel.AppendValue(0.0f, 10);
+        }
+        return 0;
+    }
+    if (m_display_channels.empty())
+        return vgf::ERR_NO_CHANNELS_SELECTED;
+
+    if (!(start >= 0.0))
+        start = 0.0;
+    if (!(span >= 0.0))
+        span = 0.0;
+    if (m_current_max_speed > 0.0f && m_current_max_speed * span < 10.0)
+        span = 10.0 / m_current_max_speed;
+    if (start + span >= m_total_time)
+    {
+        start = m_total_time - span;
+        if (start < 0.0)
+        {
+            start = 0.0;
+            span = m_total_time;
+        }
+    }
+
+    // The blocks the window touches; the first with the offset into it.
+    double displayRate = m_acq_settings.m_speed;
+    std::vector<COnlineBlock*> shown;
+    double offset = 0.0;
+    double blockStart = 0.0;
+    for (COnlineBlock& block : m_block_list)
+    {
+        const double blockEnd = blockStart + BlockDuration(block);
+        if (shown.empty())
+        {
+            if (start >= blockStart && start < blockEnd)
+            {
+                shown.push_back(&block);
+                offset = start - blockStart;
+                displayRate = block.GetRate();
+                SetDisplayOrigin(block.GetStartTime(), offset);
+            }
+        }
+        else if (blockStart < start + span)
+        {
+            shown.push_back(&block);
+            displayRate = std::max(displayRate, block.GetRate());
+        }
+        blockStart = blockEnd;
+    }
+    if (!(displayRate > 0.0) || !std::isfinite(displayRate))
+        return vgf::ERR_NO_SAMPLING_RATE;
+
+    const int32_t points = ClampPoints(displayRate * span, m_display_settings.m_max_display_length);
+    span = points / displayRate;
+    for (CDisplayChannel& channel : m_display_channels)
+        channel.ResetDisplayBuffer(points, state.m_num_sweeps);
+    state.ClearSweepEnds();
+    m_block_titles.clear();
+
+    CMarkList marks;
+    double remaining = span;
+    int32_t position = 0;
+    int number = 1;
+    for (COnlineBlock* block : shown)
+    {
+        if (m_status_sink)
+            m_status_sink(wxString::Format(_("Calculating data for Block %d"), number));
+        ++number;
+        block->CalculateComputedChannels(m_acq_settings, m_status_sink);
+        block->FillDisplayChannels(offset, remaining, static_cast<float>(displayRate), m_display_channels, marks,
+                                   position);
+        state.AddSweepEnd(position);
+        m_block_titles.Add(block->GetTitle());
+    }
+    {
+        CSweepMarkAccess access = state.LockSweepsAndMarks();
+        m_mark_list.swap(marks);
+    }
+
+    // The end of the last block shown is no boundary (SetDisplayRate drops it).
+    state.SetDisplayRate(position, static_cast<float>(displayRate));
+    m_current_max_speed = static_cast<float>(displayRate);
+    m_display_start = start;
+    m_display_points = displayRate * span;
+    for (CDisplayChannel& channel : m_display_channels)
+        channel.SetDisplayLength(ClampPoints(m_display_points, 0.0));
+    return 0;
+}
+
+void CDataModule::GetTimeAxisLabels(wxArrayString& labels) const
+{
+    labels.clear();
+    const double rate = m_current_max_speed;
+    const int precision = GetReadoutPrecision();
+    for (int i = 0; i <= 4; ++i)
+    {
+        double t = 0.0;
+        if (IsAcquiring())
+        {
+            t = SecondsBetween(m_start_time, wxDateTime::UNow());
+            if (rate > 0.0)
+                t -= (4 - i) * m_display_points * 0.25 / rate;
+        }
+        else
+        {
+            const int position = i == 4 ? static_cast<int>(m_display_points - 1)
+                                        : static_cast<int>(i * m_display_points * 0.25);
+            const BlockTime at = WalkBlocks(rate > 0.0 ? position / rate + m_display_start : m_display_start);
+            t = at.seconds;
+            if (m_time_mode == TIME_MODE_FILE || m_time_mode == TIME_MODE_DAY)
+                t += TimeOfFileOffset(at.start);
+        }
+        labels.Add(FormatTimeValue(t, m_start_time, m_time_mode, precision));
+    }
+}
+
+wxString CDataModule::FormatCursorTime(const BlockTime& at, bool addOffset, int precision) const
+{
+    const double t = at.seconds + (addOffset ? TimeOfFileOffset(at.start) : 0.0);
+    const wxDateTime& start = m_time_mode == TIME_MODE_DAY ? at.start : m_start_time;
+    return FormatTimeValue(t, start, m_time_mode, precision);
+}
+
+wxString CDataModule::GetCursorReadout(wxString& label, wxString& value) const
+{
+    label = _("Time");
+    int32_t c1 = -1;
+    int32_t c2 = -1;
+    DisplayState().GetCursorIndexRange(&c1, &c2);
+    auto onDisplay = [this](int32_t c) { return c >= 0 && c <= m_display_points; };
+
+    if (IsAcquiring() || (!onDisplay(c1) && !onDisplay(c2)))
+    {
+        const double speed = m_acq_settings.m_speed;
+        const double acquired = speed > 0.0 ? GetRecordedPointCount() / speed : 0.0;
+        value = label + wxS(" =") + FormatTimeValue(acquired, wxDateTime(), TIME_MODE_FILE, 1);
+        return value;
+    }
+    if (!onDisplay(c1))
+        c1 = 0;
+    const double rate = m_current_max_speed;
+    auto axisTime = [&](int32_t c) { return rate > 0.0 ? c / rate + m_display_start : m_display_start; };
+    const int precision = GetReadoutPrecision();
+    const bool fileMode = m_time_mode == TIME_MODE_FILE;
+
+    if (m_readout_kind == 2 || c2 < 0)
+    {
+        value = label + wxS("1 =") + FormatCursorTime(WalkBlocks(axisTime(c1)), fileMode, precision);
+        return value;
+    }
+    if (m_readout_kind == 3)
+    {
+        value = label + wxS("2 =") + FormatCursorTime(WalkBlocks(axisTime(c2)), false, precision);
+        return value;
+    }
+    const BlockTime at1 = WalkBlocks(axisTime(c1));
+    const BlockTime at2 = WalkBlocks(axisTime(c2));
+    const double d = SecondsBetween(at1.start, at2.start) + at2.seconds - at1.seconds;
+    label = _("T2-T1");
+    const wxString difference = FormatTimeValue(d, m_start_time, TIME_MODE_FILE, precision);
+    if (m_readout_kind == 1)
+        value = label + wxS(" =") + difference;
+    else
+        value = _("T2-T1") + wxS("(") + FormatCursorTime(at2, fileMode, precision) + wxS(" - ") +
+                FormatCursorTime(at1, fileMode, precision) + wxS(")= ") + difference;
+    return value;
+}
+
+const CVideoCaptureData* CDataModule::GetVideoAtDisplayCentre(double& seconds)
+{
+    DisplayState().m_media_marker_position = 0.5f;
+    double t = m_display_width * 0.5 + m_display_start;
+    for (const COnlineBlock& block : m_block_list)
+    {
+        const double duration = BlockDuration(block);
+        if (duration > t)
+        {
+            seconds = t - block.m_video_offset;
+            return &block.GetVideoCapture();
+        }
+        t -= duration;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Display-channel lookup and cursor texts
+
+CDisplayChannel* CDataModule::FindDsplChannelByMappedIndex(const int& mappedIndex)
+{
+    if (mappedIndex < 0)
+        return m_display_channels.empty() ? nullptr : &m_display_channels.front();
+    for (CDisplayChannel& channel : m_display_channels)
+        if (channel.GetMappedIndex() == mappedIndex)
+            return &channel;
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(wxString::Format(
+            wxS("CDataModule::FindDsplChannelByMappedIndex:Not Found:  mapped_index= %d \n"), mappedIndex));
+    return nullptr;
+}
+
+std::vector<CDisplayChannel*> CDataModule::GetDisplayChannelList()
+{
+    std::vector<CDisplayChannel*> list;
+    list.reserve(m_display_channels.size());
+    for (CDisplayChannel& channel : m_display_channels)
+        list.push_back(&channel);
+    return list;
+}
+
+void CDataModule::FindEEGReferenceChannels(const std::vector<CDisplayChannel>& channels, int referenceMappedIndex,
+                                           int& czIndex, int& referenceIndex)
+{
+    czIndex = -1;
+    referenceIndex = -1;
+    for (const CDisplayChannel& channel : channels)
+    {
+        if (!channel.GetSettings())
+            continue;
+        if (referenceIndex < 0 && channel.GetMappedIndex() == referenceMappedIndex)
+            referenceIndex = channel.GetMappedIndex();
+        if (czIndex < 0 && channel.GetTitle().IsSameAs(wxS("Cz"), false))
+            czIndex = channel.GetMappedIndex();
+    }
+}
+
+int CDataModule::UpdateCursorTimes(CDisplayChannel& /*channel*/, wxArrayString& texts)
+{
+    // The values between the cursors come from the channel's analysis columns,
+    // which the channel model does not offer yet.
+    texts.clear();
+    return ERR_NOT_AVAILABLE;
+}
+
+void CDataModule::GetCursorTimeTexts(wxString& cursor1, wxString& cursor2, wxString& difference) const
+{
+    if (IsAcquiring())
+    {
+        const double speed = m_acq_settings.m_speed;
+        const double acquired = speed > 0.0 ? GetRecordedPointCount() / speed : 0.0;
+        cursor1 = cursor2 = FormatTimeValue(acquired, wxDateTime(), TIME_MODE_FILE, 1);
+        difference = wxS("0");
+        return;
+    }
+    const int precision = GetReadoutPrecision();
+    int32_t c1 = -1;
+    int32_t c2 = -1;
+    DisplayState().GetCursorIndexRange(&c1, &c2);
+    if (c1 < 0 || c1 > m_display_points)
+        c1 = 0;
+    if (c2 > m_display_points)
+        c2 = static_cast<int32_t>(m_display_points);
+
+    auto text = [&](const wxDateTime& start, double seconds) {
+        return FormatTimeValue(seconds, m_time_mode == TIME_MODE_DAY ? start : m_start_time, m_time_mode,
+                               precision);
+    };
+    wxDateTime start1;
+    double seconds1 = 0.0;
+    PositionToBlockTime(c1, start1, seconds1);
+    cursor1 = text(start1, seconds1);
+    if (c2 < 0)
+    {
+        cursor2 = cursor1;
+        difference = wxS("0");
+        return;
+    }
+    wxDateTime start2;
+    double seconds2 = 0.0;
+    PositionToBlockTime(c2, start2, seconds2);
+    cursor2 = text(start2, seconds2);
+    difference = FormatCLocale("%g", SecondsBetween(start1, start2) + seconds2 - seconds1);
+}
+
+CGazePointData* CDataModule::GetGazeDataAtTime(double& seconds, wxDateTime& blockStart, float x)
+{
+    const BlockTime at = WalkBlocks(x + m_display_start);
+    seconds = at.seconds;
+    blockStart = at.start;
+    // The walk hands out the data module's own (non-const) blocks.
+    return at.block ? &const_cast<COnlineBlock*>(at.block)->GetGazeData() : nullptr;
+}

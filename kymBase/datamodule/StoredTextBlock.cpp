@@ -1,0 +1,45 @@
+#include "datamodule/StoredTextBlock.h"
+
+#include "datamodule/MemberText.h"
+#include "foundation/CLocaleTextOutputStream.h"
+
+void CStoredTextBlock::Write(wxCLocaleTextOutputStream& out) const
+{
+    for (const wxString& line : m_lines)
+        out << line << "\n";
+}
+
+bool CStoredTextBlock::ReadUntil(CMemberText& in, const wxString& endKey)
+{
+    while (!in.AtEnd())
+    {
+        if (m_lines.size() >= MAX_LINES)
+            return false;
+        const wxString line = in.ReadLine();
+        m_lines.Add(line);
+        if (line.Contains(endKey))
+            return true;
+    }
+    return false;
+}
+
+bool CStoredTextBlock::ReadAll(CMemberText& in)
+{
+    while (!in.AtEnd())
+    {
+        if (m_lines.size() >= MAX_LINES)
+            return false;
+        m_lines.Add(in.ReadLine());
+    }
+    return true;
+}
+
+bool CStoredTextBlock::operator==(const CStoredTextBlock& other) const
+{
+    if (m_lines.size() != other.m_lines.size())
+        return false;
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i] != other.m_lines[i])
+            return false;
+    return true;
+}

@@ -1,0 +1,46 @@
+#include "foundation/CFormat.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <locale.h>
+#include <vector>
+
+namespace
+{
+locale_t CLocale()
+{
+    // Made once, never freed: it lives as long as the process.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+} // namespace
+
+wxString FormatCLocale(const char* format, ...)
+{
+    const locale_t c = CLocale();
+    const locale_t previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
+
+    char small[256];
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+
+    wxString text;
+    if (needed >= 0 && static_cast<size_t>(needed) < sizeof small)
+        text = wxString::FromUTF8(small, static_cast<size_t>(needed));
+    else if (needed >= 0)
+    {
+        std::vector<char> big(static_cast<size_t>(needed) + 1);
+        std::vsnprintf(big.data(), big.size(), format, copy);
+        text = wxString::FromUTF8(big.data(), static_cast<size_t>(needed));
+    }
+    va_end(copy);
+
+    if (c)
+        uselocale(previous);
+    return text;
+}

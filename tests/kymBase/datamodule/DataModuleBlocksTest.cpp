@@ -1,0 +1,203 @@
+// Block editing of the data module driven through a scripted host: the cursors,
+// the answers and the choices come from the test.
+#include "datamodule/DataModule.h"
+
+#include "datamodule/BlockEditHost.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+
+#include <deque>
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+class CScriptedHost : public CBlockEditHost
+{
+public:
+    int first = -1, second = -1;
+    float displayRate = 100.0f;
+    std::deque<EAnswer> answers;
+    std::deque<int> choices;
+    wxString text;
+    std::vector<wxString> infos, messages;
+    std::vector<wxArrayString> offered;
+
+    void GetCursorIndexRange(int& a, int& b) const override { a = first, b = second; }
+    float GetDisplayRate() const override { return displayRate; }
+    void ShowInfo(const wxString& t) override { infos.push_back(t); }
+    void ShowMessage(const wxString& t, const wxString&) override { messages.push_back(t); }
+    EAnswer AskYesNoCancel(const wxString&, const wxString&) override
+    {
+        const EAnswer a = answers.empty() ? CANCEL : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return a;
+    }
+    int ChooseOne(const wxString&, const wxString&, const wxArrayString& list) override
+    {
+        offered.push_back(list);
+        const int c = choices.empty() ? -1 : choices.front();
+        if (!choices.empty())
+            choices.pop_front();
+        return c;
+    }
+    bool AskText(const wxString&, const wxString&, wxString& value) override
+    {
+        value = text;
+        return true;
+    }
+    void SetBusy(bool) override {}
+};
+
+// A data module with `count` blocks of 10 s at 100 Hz; block b's channel 0 holds
+// 1000 b + i at sample i.
+struct BlocksFixture
+{
+    CTempDir dir;
+    CDataModule module;
+    CScriptedHost host;
+    std::vector<wxString> status;
+
+    explicit BlocksFixture(int count)
+    {
+        module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+        module.SetBlockEditHost(&host);
+        module.SetProgressWindows([this](const wxString& t) { status.push_back(t); }, {});
+        for (int b = 0; b < count; ++b)
+        {
+            COnlineBlock& block = module.GetBlockList().emplace_back();
+            CAcquisitionSettings s;
+            s.m_ain_settings.assign(1, CChannelUnitsSettings());
+            s.m_analog_used = 1;
+            s.SetSpeed(100.0);
+            s.SetPointCount(1000);
+            block.GetAcquisitionSettings() = s;
+            block.SetBlockNumber(b);
+            block.CreateChannels();
+            CSampleStore& samples = block.FindDataChannel(0)->GetSamplesForWriting();
+            for (int i = 0; i < 1000; ++i)
+                samples.push_back(static_cast<float>(1000 * b + i));
+            const std::filesystem::path folder = dir.Path() / ("blk" + std::to_string(b));
+            std::filesystem::create_directory(folder);
+            block.SetWorkingFolder(wxString::FromUTF8(folder.string()));
+        }
+        module.GetAcquisitionSettings().SetSpeed(100.0);
+    }
+    // (first sample, sample count) of each block.
+    std::vector<std::pair<float, int>> Blocks()
+    {
+        std::vector<std::pair<float, int>> out;
+        for (COnlineBlock& b : module.GetBlockList())
+            out.emplace_back(b.FindDataChannel(0)->GetSample(0), b.GetPointCount());
+        return out;
+    }
+    bool StatusShown(const wxString& t) const { return std::find(status.begin(), status.end(), t) != status.end(); }
+};
+} // namespace
+
+TEST(DataModuleBlocksTest, RatesOfferedBelowTheCurrentRate)
+{
+    EXPECT_EQ(CDataModule::GetDownSampleRatesBelow(1000.0f), (std::vector<int>{1, 2, 5, 10, 20, 50, 100, 200, 500}));
+    EXPECT_TRUE(CDataModule::GetDownSampleRatesBelow(1.0f).empty());
+    EXPECT_EQ(CDataModule::GetDownSampleRatesBelow(3e6f).size(), 20u);
+}
+
+TEST(DataModuleBlocksTest, CropAcrossBlocksKeepsTheStretchBetweenTheCursors)
+{
+    wxLogNull quiet;
+    BlocksFixture f(4);
+    f.host.first = 2500; // 25 s: block 3, 5 s in
+    f.host.second = 1500; // 15 s: block 2, 5 s in (the order does not matter)
+    EXPECT_EQ(f.module.CropData(), 0);
+    EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{1500.0f, 500}, {2000.0f, 500}}));
+    EXPECT_TRUE(f.StatusShown("Deleting Data Before First Cursor: Deleting Block# 1"));
+    EXPECT_TRUE(f.StatusShown("Deleting Data After Second Cursor: Deleting Block# 2"));
+    EXPECT_TRUE(f.module.GetBlockList().front().GetWorkingFolder().EndsWith("blk1_c"));
+
+    BlocksFixture g(2);
+    g.host.first = 500;
+    EXPECT_EQ(g.module.CropData(), 0);
+    EXPECT_EQ(g.host.infos, (std::vector<wxString>{"Please position the cursors properly."}));
+    EXPECT_EQ(g.module.GetBlockList().size(), 2u);
+}
+
+TEST(DataModuleBlocksTest, EditBlockOperations)
+{
+    wxLogNull quiet;
+    {
+        // Delete data between the cursors: the block becomes two.
+        BlocksFixture f(2);
+        f.host.first = 1200;
+        f.host.second = 1700;
+        f.host.choices = {5};
+        EXPECT_EQ(f.module.EditBlock(), 0);
+        EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{0.0f, 1000}, {1000.0f, 200}, {1700.0f, 300}}));
+        ASSERT_EQ(f.host.offered.size(), 1u);
+        EXPECT_EQ(f.host.offered[0].size(), 6u);
+    }
+    {
+        // One cursor: three operations; "Delete To First Cursor".
+        BlocksFixture f(1);
+        f.host.second = 300;
+        f.host.choices = {2};
+        EXPECT_EQ(f.module.EditBlock(), 0);
+        EXPECT_EQ(f.host.offered.at(0).size(), 3u);
+        EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{300.0f, 700}}));
+    }
+    {
+        // Rename, then a declined and a confirmed deletion.
+        BlocksFixture f(2);
+        f.host.first = 100;
+        f.host.text = "Baseline";
+        f.host.choices = {0, 1, 1};
+        f.host.answers = {CBlockEditHost::NO, CBlockEditHost::YES};
+        f.module.EditBlock();
+        EXPECT_EQ(f.module.GetBlockList().front().GetTitle(), "Baseline");
+        f.module.EditBlock();
+        EXPECT_EQ(f.module.GetBlockList().size(), 2u);
+        f.module.EditBlock();
+        EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{1000.0f, 1000}}));
+    }
+    {
+        // A selection across blocks changes nothing.
+        BlocksFixture f(2);
+        f.host.first = 900;
+        f.host.second = 1100;
+        EXPECT_EQ(f.module.EditBlock(), 0);
+        EXPECT_EQ(f.host.infos, (std::vector<wxString>{"Selection across multiple Blocks."}));
+        EXPECT_TRUE(f.host.offered.empty());
+    }
+}
+
+TEST(DataModuleBlocksTest, DownSampleTheFileOrOneBlock)
+{
+    wxLogNull quiet;
+    {
+        BlocksFixture f(2);
+        f.host.answers = {CBlockEditHost::YES};
+        f.host.choices = {3}; // 10 per second
+        EXPECT_EQ(f.module.DownSampleBlock(), 0);
+        EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{4.5f, 100}, {1004.5f, 100}}));
+        EXPECT_EQ(f.module.GetAcquisitionSettings().GetSpeed(), 10.0);
+        EXPECT_EQ(f.host.offered.at(0).size(), 6u); // 1 to 50
+    }
+    {
+        BlocksFixture f(2);
+        f.host.answers = {CBlockEditHost::NO};
+        f.host.first = 1100;
+        f.host.second = 1200;
+        f.host.choices = {4}; // 20 per second
+        EXPECT_EQ(f.module.DownSampleBlock(), 0);
+        EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{0.0f, 1000}, {1002.0f, 200}}));
+        EXPECT_EQ(f.module.GetAcquisitionSettings().GetSpeed(), 100.0);
+    }
+    {
+        BlocksFixture f(0);
+        EXPECT_EQ(f.module.DownSampleBlock(), 0);
+        EXPECT_EQ(f.host.messages, (std::vector<wxString>{"No Data has been recorded"}));
+        EXPECT_TRUE(f.host.offered.empty());
+    }
+}

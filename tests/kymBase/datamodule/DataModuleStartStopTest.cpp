@@ -1,0 +1,293 @@
+// Start and stop in every record mode with a simulated KYM366 whose clock the
+// test steps: the events of a run, the blocks it leaves and their samples, the
+// multiple-part runs driven through the part-acquired handler as the
+// application does, and stops that come while the run waits for a trigger or
+// between two sweeps.
+#include "acquisition/AcquisitionModule.h"
+#include "datamodule/DataModule.h"
+#include "platform/usb/SimulatedUsbRegistry.h"
+#include "support/SimulatedUsb.h"
+#include "support/TempDir.h"
+#include "RecordingOracle.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include <memory>
+#include <string>
+
+using namespace recording_oracle;
+
+namespace {
+
+constexpr double SPEED = 1000.0;
+
+class DataModuleStartStopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int run = 0;
+        m_usb = std::make_unique<CScopedSimulatedUsb>("kym366:serial=2021B55E3F" + std::to_string(++run) +
+                                                      "A7,clock=manual");
+        auto backend = CSimulatedUsbRegistry::Instance().CurrentBackend();
+        ASSERT_TRUE(backend);
+        m_recorder = backend->GetRecorders().front();
+        m_module = std::make_unique<CDataModule>();
+        m_module->SetWorkingFolder(wxString::FromUTF8(m_dir.Str()));
+        m_module->Bind(wxEVT_RECORDING_STARTED, [this](wxCommandEvent&) { ++m_started; });
+        m_module->Bind(wxEVT_ACQUISITION_STARTED, [this](wxCommandEvent&) { ++m_preview_started; });
+        m_module->Bind(wxEVT_RECORDING_STOPPED, [this](wxCommandEvent&) { ++m_stopped; });
+        m_module->Bind(wxEVT_WORKER_ENDED, [this](wxCommandEvent&) { ++m_worker_ended; });
+        m_module->Bind(wxEVT_PART_ACQUIRED, [this](wxCommandEvent&) {
+            // What the application's handler does.
+            ++m_parts;
+            int parts = 0;
+            m_module->OnPartMultipleSweepAcquired(parts);
+            if (parts > 0)
+                m_module->StartNextSweep(parts);
+        });
+        // The worker's pauses shrink to 1 ms: the recorder's clock is the test's.
+        m_module->SetWorkerSleepForTesting([](int) { wxMilliSleep(1); });
+        ASSERT_EQ(m_module->FindDevices(0), 0);
+
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        settings.m_stop_time = 0.0f;
+        settings.m_start_mode = START_MODE_AT_ONCE;
+        settings.m_num_sweeps = 1;
+        settings.m_sweep_delay = 0.0f;
+        SelectThreeChannels(settings, SPEED);
+    }
+
+    void TearDown() override
+    {
+        if (m_module)
+            m_module->Stop(false);
+        m_module.reset();
+    }
+
+    // A fresh recorder and data module (for each case of a table).
+    void Restart()
+    {
+        TearDown();
+        m_usb.reset();
+        m_started = m_preview_started = m_stopped = m_worker_ended = m_parts = 0;
+        SetUp();
+    }
+
+    void Pump() { wxAppConsole::GetInstance()->ProcessPendingEvents(); }
+
+    // Steps the recorder's clock by 100 ms at a time, letting the worker read
+    // each step, and handles the events as the user interface would.
+    void Run(int milliseconds)
+    {
+        for (int t = 0; t < milliseconds; t += 100)
+        {
+            const int64_t steps = m_module->GetStepCount();
+            m_recorder->AdvanceClock(100 * 1000);
+            WaitFor([&] { return !m_module->IsAcquiring() || m_module->GetStepCount() >= steps + 1; }, 2000);
+            Pump();
+        }
+        Pump();
+    }
+
+    int Start(int mode)
+    {
+        double width = 1.0;
+        return m_module->Start(mode, width, false, wxString());
+    }
+
+    CTempDir m_dir;
+    std::unique_ptr<CScopedSimulatedUsb> m_usb;
+    std::shared_ptr<CSimulatedUsbRecorder> m_recorder;
+    std::unique_ptr<CDataModule> m_module;
+    int m_started = 0;
+    int m_preview_started = 0;
+    int m_stopped = 0;
+    int m_worker_ended = 0;
+    int m_parts = 0;
+};
+
+struct ModeCase
+{
+    const char* name;
+    int mode;
+    float stopTime;   // record time or sweep length, seconds
+    int sweeps;
+    int runMs;        // clock time before the user's stop (0: the run ends by itself)
+    size_t blocks;    // blocks after the run
+    int samples;      // samples of each sweep
+    int sweepsInBlock;
+    int parts;        // part-acquired events
+    size_t groups;    // sweep groups formed
+};
+
+TEST_F(DataModuleStartStopTest, EachRecordModeStartsRunsAndStops)
+{
+    const ModeCase cases[] = {
+        {"chart", CDataModule::MODE_CHART, 0.0f, 1, 2000, 1, 2000, 1, 0, 0},
+        {"chart with a record time", CDataModule::MODE_CHART, 1.0f, 1, 0, 1, 1000, 1, 1, 0},
+        {"multiple chart", CDataModule::MODE_MULTIPLE_CHART, 1.0f, 3, 0, 3, 1000, 1, 3, 0},
+        {"multiple scope", CDataModule::MODE_SCOPE_MULTIPLE, 0.5f, 3, 0, 3, 500, 1, 3, 1},
+        // The repetitive block stays open: it holds every complete sweep, the
+        // sweep cut short by the stop is not kept.
+        {"repetitive scope", CDataModule::MODE_SCOPE_REPETITIVE, 0.5f, 1, 1800, 1, 500, 3, 3, 0},
+    };
+    for (const ModeCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Restart();
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        settings.m_acquisition_mode = c.mode;
+        settings.m_stop_time = c.stopTime;
+        settings.m_num_sweeps = c.sweeps;
+
+        ASSERT_EQ(Start(RECORD_TO_FILE), 0);
+        EXPECT_TRUE(m_module->IsAcquiring());
+        Pump();
+        EXPECT_EQ(m_started, 1);
+        if (c.runMs > 0)
+        {
+            Run(c.runMs);
+            ASSERT_TRUE(m_module->IsAcquiring());
+            EXPECT_EQ(m_module->Stop(true), 0);
+        }
+        else
+        {
+            for (int i = 0; i < 100 && (m_module->IsAcquiring() || m_module->GetThread() != nullptr); ++i)
+                Run(100);
+        }
+        Pump();
+        EXPECT_FALSE(m_module->IsAcquiring());
+        EXPECT_EQ(m_module->GetThread(), nullptr);
+        EXPECT_EQ(m_module->GetLastError(), 0);
+        EXPECT_EQ(m_worker_ended, 0);
+        EXPECT_EQ(m_parts, c.parts);
+        EXPECT_GE(m_stopped, 1);
+        ASSERT_EQ(m_module->GetBlockList().size(), c.blocks);
+        for (const COnlineBlock& block : m_module->GetBlockList())
+        {
+            SCOPED_TRACE(block.GetBlockNumber());
+            // Every part starts the recorder's stream afresh: each block holds its
+            // first frames. The recorded output channel reads back the recorder's
+            // output level, which the stop of the part before left at its off level
+            // (one step below the fresh recorder's), so its first sample after the
+            // first part is left out of the comparison with a fresh recorder.
+            const bool later = block.GetBlockNumber() > 0 || c.sweepsInBlock > 1;
+            ExpectBlockHolds(block, *m_recorder, settings, c.samples, c.sweepsInBlock, later);
+        }
+        EXPECT_EQ(m_module->GetSweepGroups().size(), c.groups);
+        if (c.groups == 1)
+            EXPECT_EQ(m_module->GetSweepGroups().front().GetSweeps().size(), c.blocks);
+    }
+}
+
+TEST_F(DataModuleStartStopTest, APreviewLeavesNoBlockAndASecondStartAsksForRecording)
+{
+    m_module->GetAcquisitionSettings().m_acquisition_mode = CDataModule::MODE_CHART;
+    ASSERT_EQ(Start(0), 0);
+    Pump();
+    EXPECT_EQ(m_preview_started, 1);
+    EXPECT_EQ(m_started, 0);
+    Run(500);
+    EXPECT_EQ(m_module->GetRecordState() & RECORD_TO_FILE, 0);
+    // A start while previewing turns the preview into a recording at the next step.
+    ASSERT_EQ(Start(RECORD_TO_FILE), 0);
+    Run(500);
+    EXPECT_NE(m_module->GetRecordState() & RECORD_TO_FILE, 0);
+    EXPECT_EQ(m_module->Stop(true), 0);
+    ASSERT_EQ(m_module->GetBlockList().size(), 1u);
+
+    // A preview alone leaves nothing behind.
+    m_module->GetBlockList().clear();
+    ASSERT_EQ(Start(0), 0);
+    Run(300);
+    EXPECT_EQ(m_module->Stop(true), 0);
+    EXPECT_TRUE(m_module->GetBlockList().empty());
+    EXPECT_EQ(m_module->GetAcquisitionSettings().m_recording_index >> 16, 0u);
+}
+
+TEST_F(DataModuleStartStopTest, AStopWhileWaitingForTheTriggerEndsTheRunWithoutABlock)
+{
+    CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+    for (int mode : {CDataModule::MODE_SCOPE_MULTIPLE, CDataModule::MODE_SCOPE_REPETITIVE, CDataModule::MODE_CHART})
+    {
+        SCOPED_TRACE(mode);
+        m_stopped = 0;
+        settings.m_acquisition_mode = mode;
+        settings.m_stop_time = 0.5f;
+        settings.m_num_sweeps = 2;
+        settings.m_start_mode = START_MODE_CONDITION;
+        settings.m_trigger_channel = ANALOG;
+        settings.m_trigger_condition = 0;
+        settings.m_trigger_high = 1e30f; // never reached
+        settings.m_trigger_low = 1e30f;
+        ASSERT_EQ(Start(RECORD_TO_FILE), 0);
+        Run(1000);
+        ASSERT_TRUE(m_module->IsAcquiring());
+        EXPECT_NE(m_module->GetRecordState() & RECORD_WAIT_TRIGGER, 0);
+        EXPECT_EQ(m_parts, 0);
+        EXPECT_EQ(m_module->Stop(true), 0);
+        Pump();
+        EXPECT_EQ(m_module->GetThread(), nullptr);
+        EXPECT_EQ(m_module->GetRecordState(), 0);
+        EXPECT_EQ(m_stopped, 1);
+        EXPECT_TRUE(m_module->GetBlockList().empty()) << "a recording without samples is dropped";
+    }
+}
+
+TEST_F(DataModuleStartStopTest, AStopOrCancelDuringTheDelayBetweenSweepsEndsTheRun)
+{
+    for (bool cancel : {false, true})
+    {
+        SCOPED_TRACE(cancel ? "cancelled" : "stopped");
+        Restart();
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        settings.m_acquisition_mode = CDataModule::MODE_SCOPE_MULTIPLE;
+        settings.m_stop_time = 0.5f;
+        settings.m_num_sweeps = 3;
+        settings.m_sweep_delay = 60.0f;
+        int waits = 0;
+        m_module->SetSweepDelayWait([&](long elapsed, long end) {
+            ++waits;
+            EXPECT_LT(elapsed, end);
+            EXPECT_EQ(end, 60000);
+            EXPECT_TRUE(m_module->IsWaitingBetweenSweeps());
+            EXPECT_FALSE(m_module->IsAcquiring());
+            if (cancel)
+                return false;
+            // The user's stop, reached through the dialog's event processing.
+            EXPECT_EQ(m_module->Stop(true), 0);
+            return true;
+        });
+        ASSERT_EQ(Start(RECORD_TO_FILE), 0);
+        Run(600);
+        EXPECT_EQ(m_parts, 1);
+        EXPECT_EQ(waits, 1);
+        EXPECT_FALSE(m_module->IsWaitingBetweenSweeps());
+        EXPECT_FALSE(m_module->IsAcquiring());
+        EXPECT_EQ(m_module->GetThread(), nullptr);
+        EXPECT_EQ(m_stopped, 1);
+        ASSERT_EQ(m_module->GetBlockList().size(), 1u) << "the part never recorded is dropped";
+        ExpectBlockHolds(m_module->GetBlockList().front(), *m_recorder, settings, 500);
+        ASSERT_EQ(m_module->GetSweepGroups().size(), 1u);
+        EXPECT_EQ(m_module->GetSweepGroups().front().GetSweeps().size(), 1u);
+        // Nothing runs on: more clock time brings no further part.
+        Run(300);
+        EXPECT_EQ(m_parts, 1);
+    }
+}
+
+TEST_F(DataModuleStartStopTest, AMarkAskedForJustBeforeTheStopIsInTheBlock)
+{
+    m_module->GetAcquisitionSettings().m_acquisition_mode = CDataModule::MODE_CHART;
+    ASSERT_EQ(Start(RECORD_TO_FILE), 0);
+    Run(1000);
+    ASSERT_EQ(m_module->AddMarkAt(wxT("last"), -1, 700, 0), 0);
+    EXPECT_EQ(m_module->Stop(true), 0);
+    const CMarkList& marks = m_module->GetBlockList().front().GetMarks();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks.front().GetMarkValue(), wxT("last"));
+}
+
+} // namespace
