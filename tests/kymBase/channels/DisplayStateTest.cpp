@@ -332,7 +332,11 @@ TEST_F(DisplayStateTest, WorkerPublishesWindowToReader)
         ds.AddSweepEnd(end);
 
     std::atomic<bool> done{false};
+    std::atomic<bool> readerRunning{false};
     std::thread worker([&] {
+        // On a loaded machine the worker could otherwise finish before the reader looked once.
+        while (!readerRunning.load(std::memory_order_acquire))
+            std::this_thread::yield();
         for (int32_t i = 0; i < STEPS; ++i)
         {
             ring[i] = i + 1;
@@ -344,7 +348,8 @@ TEST_F(DisplayStateTest, WorkerPublishesWindowToReader)
 
     int64_t checks = 0;
     bool consistent = true;
-    while (!done.load(std::memory_order_acquire))
+    readerRunning.store(true, std::memory_order_release);
+    do
     {
         const COnlineWindow window = ds.GetOnlineWindow();
         const int32_t newest = window.NewestPosition();
@@ -365,7 +370,7 @@ TEST_F(DisplayStateTest, WorkerPublishesWindowToReader)
         }
         ds.MoveCursors(1);   // the user-interface thread keeps working meanwhile
         ++checks;
-    }
+    } while (!done.load(std::memory_order_acquire));
     worker.join();
     EXPECT_TRUE(consistent);
     EXPECT_GT(checks, 0);
