@@ -5,6 +5,7 @@
 
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
+#include "foundation/Crc32.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/SharedConstants.h"
@@ -36,27 +37,6 @@ constexpr size_t COPY_CHUNK = 65536;
 constexpr uint64_t MAX_CHANNEL_FILE_BYTES = CDataChannel::BUFFER_FILE_HEADER_SIZE + uint64_t{INT32_MAX} * 10u;
 constexpr uint64_t MAX_VIDEO_BYTES = uint64_t{16} << 30;
 constexpr uint64_t MAX_DATA_TEXT_BYTES = uint64_t{4} << 30;
-
-// CRC-32 (the zip polynomial), so that the total does not depend on the zip stream's internals.
-uint32_t Crc32(uint32_t crc, const void* data, size_t n)
-{
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i)
-        {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    const auto* p = static_cast<const uint8_t*>(data);
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i)
-        crc = table[(crc ^ p[i]) & 0xFFu] ^ (crc >> 8);
-    return ~crc;
-}
 
 void Log(const wxString& text)
 {
@@ -945,7 +925,8 @@ bool CommitFolders(const wxString& staging, const wxString& root, size_t count)
 
 CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString& blockRoot,
                                            std::vector<std::unique_ptr<CBlock>>& blocks,
-                                           const CProgressGauge& gauge, const CStatusText& status)
+                                           const CProgressGauge& gauge, const CStatusText& status,
+                                           bool checkComment)
 {
     wxFFileInputStream file(path, "rb");
     if (!file.IsOk())
@@ -1022,7 +1003,7 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
         {
             if (zip.GetLastError() != wxSTREAM_EOF || !anyEntry)
                 failure = Fail(vgf::ERR_OPEN_FILE_READ, path + ": not a complete zip archive");
-            else if (!CheckComment(zip.GetComment(), crc))
+            else if (checkComment && !CheckComment(zip.GetComment(), crc))
                 failure = Fail(vgf::ERR_OPEN_FILE_READ,
                                path + ": checksum total " + FormatComment(crc) + " does not match the comment");
         }

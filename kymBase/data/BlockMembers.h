@@ -80,7 +80,10 @@ public:
     // blockRoot/blk<N> and the new blocks handed out in `blocks` (replaced whole).
     // On failure `blocks` and blockRoot's block folders are left as they were.
     // Members outside the block area are skipped (the document reads them).
+    // checkComment false: the caller compares the comment with the CRC total of
+    // the whole archive itself (a document container carries more than blocks).
     static CBlockLoadResult LoadBlocks(const wxString& path, const wxString& blockRoot,
                                        std::vector<std::unique_ptr<CBlock>>& blocks,
-                                       const CProgressGauge& gauge = {}, const CStatusText& status = {});
+                                       const CProgressGauge& gauge = {}, const CStatusText& status = {},
+                                       bool checkComment = true);
 };

@@ -48,6 +48,8 @@
 #include <list>
 #include <memory>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 class CAcquisitionModule;
@@ -209,6 +211,8 @@ public:
     int GetTimeMode() const { return m_time_mode; }
     int GetReadoutKind() const { return m_readout_kind; }
     int GetModifiedFlags() const { return m_modified_flags; }
+    // Clears the given bits of the changed-document flag word (after a save or a load).
+    void ClearModifiedFlags(int bits) { m_modified_flags &= ~bits; }
     const float* GetErpWindowStarts() const { return m_erp_window_starts; }
     const float* GetErpWindowEnds() const { return m_erp_window_ends; }
 
@@ -303,6 +307,11 @@ public:
     // into a fresh state, the current settings replaced only when all of it is
     // sound. On failure a clear error and nothing changed (49 while acquiring).
     CSettingsFileResult LoadSettingsFile(const wxString& path, bool keepBlocks = false);
+    // Reads several members (kind and bytes, in container order) into one copy of
+    // the state; with commit the copy is taken when every member was sound, without
+    // it the members are only checked. On failure nothing has changed.
+    CSettingsFileResult ReadSettingsMembers(const std::vector<std::pair<int, std::string>>& members, bool keepBlocks,
+                                            bool commit);
 
     // The auxiliary members.
     int WriteSequenceFile(wxOutputStream& stream);   // 0 or 30

@@ -7,6 +7,7 @@
 #include "datamodule/SettingsMemberKind.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/ResultCodes.h"
+#include "foundation/ZipMemberName.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -82,21 +83,7 @@ void CopyFileIntoMember(wxOutputStream& stream, const wxString& path)
 
 // A member name the reader may look at: relative, '/'-separated, no "." or
 // ".." component, no drive or backslash, no control characters.
-bool IsSafeMemberName(const wxString& name)
-{
-    if (name.empty() || name.length() > 1024 || name[0] == '/' || name.Contains("\\") || name.Contains(":"))
-        return false;
-    for (const wxUniChar c : name)
-        if (c < 0x20)
-            return false;
-    wxString rest = name;
-    if (rest.EndsWith("/"))
-        rest.RemoveLast();
-    for (const wxString& part : wxSplit(rest, '/', '\0'))
-        if (part.empty() || part == "." || part == "..")
-            return false;
-    return true;
-}
+bool IsSafeMemberName(const wxString& name) { return IsSafeZipMemberName(name); }
 
 // Members of the container that belong to the document: their names are
 // checked, their content is the document's.
@@ -498,6 +485,14 @@ CSettingsFileResult CDataModule::LoadSettingsFile(const wxString& path, bool kee
         return CSettingsFileResult::Error(vgf::ERR_OPEN_FILE_READ,
                                           "the settings file lacks \"Views.txt\" or \"acq_setting.txt\"");
 
+    return ReadSettingsMembers(members, keepBlocks, true);
+}
+
+CSettingsFileResult CDataModule::ReadSettingsMembers(const std::vector<std::pair<int, std::string>>& members,
+                                                     bool keepBlocks, bool commit)
+{
+    if (IsAcquiring())
+        return CSettingsFileResult::Error(vgf::ERR_RECORDING_MUST_STOP, "recording should be stopped");
     SettingsReadState state;
     BeginSettingsRead(state);
     for (const auto& [kind, bytes] : members)
@@ -509,6 +504,7 @@ CSettingsFileResult CDataModule::LoadSettingsFile(const wxString& path, bool kee
             return result;
         }
     }
-    CommitSettingsRead(state);
+    if (commit)
+        CommitSettingsRead(state);
     return {};
 }

@@ -48,5 +48,6 @@ enum ResultCode : int32_t
     ERR_RECORDING_MUST_STOP = 49,
     ERR_NO_CURSOR_FOR_MARK = 50,
     ERR_SWEEP_IN_GROUP = 51,
+    ERR_SAVING_DATA_FILE = 78,     // a document container could not be saved (the old file stays)
 };
 }

@@ -20,6 +20,7 @@ const wxString MACRO_TXT_FILE = wxT("macro.txt");
 const wxString MACRO_FILE = wxT("MacroFile");
 const wxString MEDIA_FOLDER = wxT("Media");
 const wxString PLAYBACK_FILE = wxT("playback.txt");
+const wxString IMPORT_FILE = wxT("import.txt");
 
 // Block members.
 const wxString BLK_SETTING_FILE = wxT("blk_setting.txt");

@@ -22,6 +22,7 @@ extern const wxString MACRO_TXT_FILE;
 extern const wxString MACRO_FILE;
 extern const wxString MEDIA_FOLDER;
 extern const wxString PLAYBACK_FILE;
+extern const wxString IMPORT_FILE;
 
 // Block members.
 extern const wxString BLK_SETTING_FILE;

@@ -1,6 +1,8 @@
 // The program starts, shows its main frame and ends with exit code 0 when the
 // frame is closed; also the frame's fixed identity that other windows rely on.
 #include "frame/MainFrame.h"
+#include "document/VgfDocument.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -8,6 +10,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -27,7 +32,7 @@ TEST(MainFrame, HasItsIdSizeAndClosesCleanly)
 namespace {
 bool WindowVisible(pid_t pid)
 {
-    const std::string cmd = "xdotool search --onlyvisible --pid " + std::to_string(pid) +
+    const std::string cmd = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
                             " --name '^Vellograf$' >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
@@ -46,26 +51,124 @@ int WaitExit(pid_t pid, std::chrono::seconds limit)
     waitpid(pid, &status, 0);
     return -1;
 }
+
+// The program started as a child process on a private data folder, so that
+// no test touches the user's real home folder. Standard error goes to a file.
+class CAppProcess
+{
+public:
+    CAppProcess(const std::filesystem::path& data_home, const std::filesystem::path& err_file)
+    {
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (data_home / "config").c_str(), 1);
+            unsetenv("VGF_WORKING_FOLDER");
+            // No one answers dialogs here: questions take their cautious answers.
+            setenv("VGF_UNATTENDED", "1", 1);
+            if (!freopen(err_file.c_str(), "w", stderr))
+                _exit(126);
+            execl(VGF_APP_EXE, VGF_APP_EXE, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    pid_t Pid() const { return m_pid; }
+    bool WaitShown()
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            if (WindowVisible(m_pid))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // A termination request closes the frame like the user would.
+    int Terminate()
+    {
+        kill(m_pid, SIGTERM);
+        return WaitExit(m_pid, std::chrono::seconds(30));
+    }
+    void Kill()
+    {
+        kill(m_pid, SIGKILL);
+        WaitExit(m_pid, std::chrono::seconds(30));
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
+
+} // namespace
 
 TEST(Application, StartsShowsFrameAndExitsWithZeroOnClose)
 {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
+    CTempDir home;
+    CAppProcess app(home.Path(), home.Path() / "stderr.txt");
+    ASSERT_GT(app.Pid(), 0);
+    EXPECT_TRUE(app.WaitShown()) << "the main frame did not appear";
+    EXPECT_EQ(app.Terminate(), 0);
+    // The working folder was made in the private data folder and the log
+    // says that the run ended cleanly.
+    EXPECT_EQ(ReadText(home.Path() / "Vellograf" / "kymra.log"), "0");
+    EXPECT_TRUE(std::filesystem::exists(home.Path() / "Vellograf" / "cur_set.kymset"));
+}
+
+TEST(Application, KilledRunIsDetectedAtTheNextStartAndACleanEndIsNot)
+{
+    CTempDir home;
+    const std::filesystem::path folder = home.Path() / "Vellograf";
     {
-        execl(VGF_APP_EXE, VGF_APP_EXE, static_cast<char*>(nullptr));
-        _exit(127);
+        CAppProcess first(home.Path(), home.Path() / "first.txt");
+        ASSERT_TRUE(first.WaitShown());
+        first.Kill();
     }
-    bool shown = false;
-    for (int i = 0; i < 300 && !shown; ++i)
+    EXPECT_EQ(CVgfDocument::ReadLogState((folder / "kymra.log").string()), 2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "crash_info.txt"));
     {
-        shown = WindowVisible(pid);
-        if (!shown)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        CAppProcess second(home.Path(), home.Path() / "second.txt");
+        ASSERT_TRUE(second.WaitShown());
+        EXPECT_EQ(second.Terminate(), 0);
     }
-    EXPECT_TRUE(shown) << "the main frame did not appear";
-    // A termination request closes the frame like the user would.
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0);
+    // The crash was detected: the log of the killed run was kept as the crash report.
+    EXPECT_EQ(CVgfDocument::ReadLogState((folder / "crash_info.txt").string()), 2);
+    // Nobody was asked, so the buffer files were packed rather than dropped.
+    EXPECT_TRUE(std::filesystem::exists(folder / "crash_data.kymdata"));
+    EXPECT_EQ(ReadText(folder / "kymra.log"), "0");
+
+    std::filesystem::remove(folder / "crash_info.txt");
+    {
+        CAppProcess third(home.Path(), home.Path() / "third.txt");
+        ASSERT_TRUE(third.WaitShown());
+        EXPECT_EQ(third.Terminate(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "crash_info.txt")) << "a clean end was taken for a crash";
+}
+
+TEST(Application, SecondInstanceRunsAnalysisOnlyInItsOwnFolder)
+{
+    CTempDir home;
+    const std::filesystem::path folder = home.Path() / "Vellograf";
+    CAppProcess first(home.Path(), home.Path() / "first.txt");
+    ASSERT_TRUE(first.WaitShown());
+    CAppProcess second(home.Path(), home.Path() / "second.txt");
+    ASSERT_TRUE(second.WaitShown());
+    EXPECT_TRUE(std::filesystem::exists(folder / "Analysis" / "instance0" / "kymra.log"));
+    EXPECT_EQ(second.Terminate(), 0);
+    EXPECT_EQ(first.Terminate(), 0);
+    EXPECT_NE(ReadText(home.Path() / "second.txt")
+                  .find("Another program instance is already running, Setting Analysis ONLY mode."),
+              std::string::npos);
+    EXPECT_EQ(ReadText(home.Path() / "first.txt").find("Analysis ONLY"), std::string::npos);
+    EXPECT_EQ(ReadText(folder / "Analysis" / "instance0" / "kymra.log"), "0");
+    EXPECT_EQ(ReadText(folder / "kymra.log"), "0");
 }

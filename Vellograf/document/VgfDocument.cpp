@@ -1,0 +1,524 @@
+// The document's construction and start-up: working folder, analysis-only
+// instance folder, diagnostic log, crash detection and crash-data collection.
+#include "document/VgfDocument.h"
+
+#include "foundation/DiagnosticLog.h"
+#include "foundation/ErrorTexts.h"
+#include "foundation/FolderArchive.h"
+#include "foundation/Folders.h"
+#include "foundation/ResultCodes.h"
+#include "foundation/SharedConstants.h"
+#include "foundation/Version.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+const wxString CVgfDocument::LOG_FILE = wxT("kymra.log");
+const wxString CVgfDocument::CURRENT_SETTINGS_FILE = wxT("cur_set.kymset");
+const wxString CVgfDocument::PREFERENCE_FILE = wxT("vellograf.ini");
+const wxString CVgfDocument::CRASH_INFO_FILE = wxT("crash_info.txt");
+const wxString CVgfDocument::CRASH_SETTINGS_FILE = wxT("crash_setting.kymset");
+const wxString CVgfDocument::CRASH_DATA_FILE = wxT("crash_data.kymdata");
+const wxString CVgfDocument::CRASH_BUFFER_FOLDER = wxT("crash_cur_file");
+const wxString CVgfDocument::ANALYSIS_FOLDER = wxT("Analysis");
+const wxString CVgfDocument::INSTANCE_FOLDER_PREFIX = wxT("instance");
+
+namespace {
+
+constexpr int FOLDER_PERMISSIONS = 0777;
+const wxString PROGRAM_FOLDER_NAME = wxT("Vellograf");
+constexpr int PROGRESS_RANGE = 100;
+
+wxString Join(const wxString& folder, const wxString& name)
+{
+    return folder + wxFileName::GetPathSeparator() + name;
+}
+
+std::filesystem::path NativePath(const wxString& text)
+{
+    return std::filesystem::path(text.utf8_string());
+}
+
+wxString FromNative(const std::filesystem::path& path)
+{
+    return wxString::FromUTF8(path.generic_string());
+}
+
+// The folder exists, or is made one level deep.
+bool EnsureFolder(const wxString& folder)
+{
+    wxLogNull quiet;   // callers report failures in their own words
+    return wxDirExists(folder) || (!folder.empty() && wxMkdir(folder, FOLDER_PERMISSIONS));
+}
+
+// The per-user base folder (the XDG base directory) is made when missing, as
+// the base-directory rules allow; the program's own folder below it is one level.
+bool MakeProgramFolder(const wxString& folder)
+{
+    const wxString base = wxPathOnly(folder);
+    if (!base.empty() && !wxDirExists(base))
+    {
+        wxLogNull quiet;
+        wxFileName::Mkdir(base, 0700, wxPATH_MKDIR_FULL);
+    }
+    return EnsureFolder(folder);
+}
+
+// Replaces the file's content through a temporary file beside it, so that a
+// crash in the middle never leaves an empty log (which would read as a clean end).
+bool ReplaceFileContent(const wxString& path, const std::string& content)
+{
+    const std::filesystem::path target = NativePath(path);
+    std::filesystem::path temp = target;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << content;
+        out.flush();
+        if (!out)
+        {
+            out.close();
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    if (ec)
+    {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+// Regular files below the folder (links not followed), relative, with "/".
+std::vector<wxString> ListFiles(const wxString& folder)
+{
+    std::vector<wxString> files;
+    std::error_code ec;
+    const std::filesystem::path root = NativePath(folder);
+    std::filesystem::recursive_directory_iterator it(root, std::filesystem::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    {
+        std::error_code sec;
+        if (it->is_symlink(sec))
+            continue;
+        if (it->is_regular_file(sec))
+            files.push_back(FromNative(it->path().lexically_relative(root)));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Names of the file entries of a zip archive (directory entries left out).
+std::set<wxString> ListArchiveFiles(const wxString& path)
+{
+    std::set<wxString> names;
+    wxLogNull quiet;
+    wxFFileInputStream file(path);
+    if (!file.IsOk())
+        return names;
+    wxZipInputStream zip(file);
+    while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()})
+    {
+        if (!entry->IsDir())
+            names.insert(entry->GetName(wxPATH_UNIX));
+    }
+    return names;
+}
+
+} // namespace
+
+CVgfDocument::CVgfDocument()
+{
+    Reset();
+}
+
+CVgfDocument::~CVgfDocument()
+{
+    Shutdown();
+}
+
+void CVgfDocument::Shutdown()
+{
+    if (m_shut_down)
+        return;
+    m_shut_down = true;
+    m_data_module.SetProgressWindows({}, {});
+    // Only a document that started its log has a working folder to store into.
+    if (!m_log_path.empty())
+    {
+        if (!m_data_module.IsAcquiring())
+            SaveWorkingSettings();
+        // Whatever the members write while they go down is not part of this
+        // run's log: the log must read "0" alone after a clean end.
+        if (GetDiagnosticLogPath() == m_log_path)
+            SetDiagnosticLogPath(wxString());
+        MarkLogCleanEnd(m_log_path);
+    }
+    if (g_current_subject.load(std::memory_order_acquire) == &m_subject)
+        g_current_subject.store(nullptr, std::memory_order_release);
+}
+
+void CVgfDocument::Reset()
+{
+    // The display-time state and the views come with their own work; the
+    // data module resets itself.
+}
+
+// ---------------------------------------------------------------------------
+// Folders
+
+wxString CVgfDocument::GetLocalAppFolder()
+{
+    wxString folder;
+    if (wxGetEnv(wxT("VGF_WORKING_FOLDER"), &folder) && wxIsAbsolutePath(folder))
+    {
+        while (folder.length() > 1 && folder.EndsWith(wxT("/")))
+            folder.RemoveLast();
+        return folder;
+    }
+    return CDataModule::GetDefaultWorkingFolder();
+}
+
+wxString CVgfDocument::GetRoamingAppFolder()
+{
+    wxString base;
+    if (!(wxGetEnv(wxT("XDG_CONFIG_HOME"), &base) && wxIsAbsolutePath(base)))
+        base = Join(wxGetHomeDir(), wxT(".config"));
+    return Join(base, PROGRAM_FOLDER_NAME);
+}
+
+void CVgfDocument::ReportMessage(const wxString& text)
+{
+    WriteDiagnosticLog(text + wxT("\n"));
+    if (m_ui)
+        m_ui->ShowMessage(text);
+    else
+        wxLogMessage("%s", text);
+}
+
+void CVgfDocument::ChooseWorkingFolder()
+{
+    wxString folder = GetLocalAppFolder();
+    if (!MakeProgramFolder(folder))
+    {
+        folder = GetRoamingAppFolder();
+        if (!MakeProgramFolder(folder))
+            ReportMessage(GetErrorText(vgf::ERR_CREATING_APP_FOLDER) + folder);
+    }
+    if (!IsFolderWritable(folder) && m_ui)
+    {
+        const wxString chosen = m_ui->ChooseWorkingFolder(folder);
+        if (!chosen.empty() && wxDirExists(chosen))
+            folder = chosen;
+    }
+    m_working_folder = folder;
+}
+
+bool CVgfDocument::MakeAnalysisInstanceFolder()
+{
+    const wxString user_folder = m_working_folder;
+    m_instance_number = 1;
+    const wxString analysis = Join(user_folder, ANALYSIS_FOLDER);
+    if (!EnsureFolder(analysis))
+    {
+        ReportMessage(GetErrorText(vgf::ERR_CREATING_APP_FOLDER) + analysis);
+        return false;
+    }
+    bool found = false;
+    for (int i = 0; i < MAX_ANALYSIS_INSTANCES && !found; ++i)
+    {
+        const wxString candidate = Join(analysis, INSTANCE_FOLDER_PREFIX + wxString::Format(wxT("%d"), i));
+        if (wxDirExists(candidate))
+            continue;
+        wxLogNull quiet;
+        // Making the folder is the claim: of two instances starting together
+        // only one can make it.
+        if (!wxMkdir(candidate, FOLDER_PERMISSIONS))
+            continue;
+        m_working_folder = candidate;
+        m_instance_number = i + 1;
+        m_instance_lock.Acquire(candidate);
+        found = true;
+    }
+    if (!found)
+    {
+        ReportMessage(GetErrorText(vgf::ERR_CREATING_APP_FOLDER) + analysis);
+        return false;
+    }
+    wxLogNull quiet;
+    const wxString preferences = Join(user_folder, PREFERENCE_FILE);
+    if (wxFileExists(preferences))
+        wxCopyFile(preferences, Join(m_working_folder, PREFERENCE_FILE), true);
+    return true;
+}
+
+// The folders of earlier analysis-only runs go; a folder whose instance is
+// still running (it holds the folder's lock) stays.
+void CVgfDocument::RemoveOldAnalysisFolders()
+{
+    const wxString analysis = Join(m_working_folder, ANALYSIS_FOLDER);
+    std::error_code ec;
+    const std::filesystem::path root = NativePath(analysis);
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(root, ec)))
+        return;
+    std::vector<std::filesystem::path> entries;
+    for (std::filesystem::directory_iterator it(root, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        entries.push_back(it->path());
+    bool kept = false;
+    for (const std::filesystem::path& entry : entries)
+    {
+        const wxString path = FromNative(entry);
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, ec)) && CFolderLock::IsHeldElsewhere(path))
+        {
+            WriteDiagnosticLog(wxT("Analysis instance folder in use, kept: ") + path + wxT("\n"));
+            kept = true;
+            continue;
+        }
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, ec)))
+            DeleteDirectoryTree(path);
+        else
+            std::filesystem::remove(entry, ec);
+    }
+    if (!kept)
+        DeleteDirectoryTree(analysis);
+}
+
+// ---------------------------------------------------------------------------
+// Log file
+
+int CVgfDocument::ReadLogState(const wxString& log_path)
+{
+    std::ifstream in(NativePath(log_path), std::ios::binary);
+    if (!in)
+        return 0;
+    char buffer[32] = {};
+    in.read(buffer, sizeof(buffer) - 1);
+    const std::string text(buffer, static_cast<size_t>(in.gcount()));
+    size_t pos = 0;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+'))
+        negative = text[pos++] == '-';
+    int value = 0;
+    int digits = 0;
+    // At most 9 digits: no overflow, and a damaged log still reads as unclean.
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) && digits < 9)
+    {
+        value = value * 10 + (text[pos++] - '0');
+        ++digits;
+    }
+    return negative ? -value : value;
+}
+
+bool CVgfDocument::WriteLogBanner(const wxString& log_path)
+{
+    int major = 0;
+    int minor = 0;
+    const wxOperatingSystemId os = wxGetOsVersion(&major, &minor);
+    const wxMemorySize free_bytes = wxGetFreeMemory();
+    const double free_gb = free_bytes.GetValue() < 0 ? 0.0
+                                                     : static_cast<double>(free_bytes.GetValue() / 1048576) / 1024.0;
+    wxString banner;
+    banner.Printf(wxT("%d\n*****Vellograf: v %s: CVgfDocument::Created() *****\n OS ID = %d, version = %d.%d\n Free Mem = %g GB \n"),
+                  LOG_RUNNING, wxString::FromAscii(vgf::VERSION_TEXT), static_cast<int>(os), major, minor, free_gb);
+    banner += wxT("Operating System : ") + wxGetOsDescription() + wxT("\n");
+    return ReplaceFileContent(log_path, banner.utf8_string());
+}
+
+bool CVgfDocument::MarkLogCleanEnd(const wxString& log_path)
+{
+    return ReplaceFileContent(log_path, std::to_string(LOG_CLEAN_END));
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+void CVgfDocument::Initialize()
+{
+    m_shut_down = false;
+    Reset();
+    ChooseWorkingFolder();
+
+    if (m_analysis_only)
+    {
+        if (!MakeAnalysisInstanceFolder())
+            return;
+    }
+    else
+    {
+        m_instance_number = 0;
+        RemoveOldAnalysisFolders();
+    }
+
+    m_log_path = Join(m_working_folder, LOG_FILE);
+    SetDiagnosticLogPath(m_log_path);
+
+    if (!m_crash_check_done && !m_crashed)
+    {
+        m_crash_check_done = true;
+        if (m_instance_number == 0 && ReadLogState(m_log_path) != LOG_CLEAN_END)
+        {
+            m_crashed = true;
+            RecoverFromCrash(false);
+        }
+    }
+
+    WriteLogBanner(m_log_path);
+    m_data_module.Initialize(m_working_folder);
+    g_current_subject.store(&m_subject, std::memory_order_release);
+}
+
+void CVgfDocument::SaveIfCrashed()
+{
+    if (m_crash_check_done || m_crashed)
+        return;
+    m_crash_check_done = true;
+    WriteDiagnosticLog(wxT("CVgfDocument::SaveIfCrashed\n"));
+}
+
+// ---------------------------------------------------------------------------
+// Crash recovery
+
+bool CVgfDocument::AskTryRecoverData()
+{
+    // Unattended (no UI) the data are packed: the buffer folder is emptied
+    // when the data module starts, and nobody has said the data may go.
+    return !m_ui || m_ui->AskTryRecoverData();
+}
+
+bool CVgfDocument::RecoverFromCrash(bool no_question)
+{
+    m_crash_report = CrashRecoveryReport();
+    {
+        wxLogNull quiet;   // a missing settings file is no news
+        wxCopyFile(Join(m_working_folder, LOG_FILE), Join(m_working_folder, CRASH_INFO_FILE), true);
+        wxCopyFile(Join(m_working_folder, CURRENT_SETTINGS_FILE), Join(m_working_folder, CRASH_SETTINGS_FILE), true);
+    }
+    m_crash_data_path = Join(m_working_folder, CRASH_DATA_FILE);
+    WriteDiagnosticLog(wxT("CVgfDocument::RecoverFromCrash: the previous run ended uncleanly\n"));
+
+    if (!no_question)
+    {
+        m_crash_report.asked = true;
+        if (!AskTryRecoverData())
+        {
+            m_crash_data_path.clear();
+            return true;
+        }
+    }
+    m_crash_report.accepted = true;
+
+    const wxString buffer_folder = Join(m_working_folder, CUR_FILE_FOLDER);
+    const std::vector<wxString> files = ListFiles(buffer_folder);
+    const wxString temp_path = m_crash_data_path + wxT(".tmp");
+    bool complete = false;
+    {
+        wxLogNull quiet;
+        wxFFileOutputStream out(temp_path);
+        if (out.IsOk())
+        {
+            wxZipOutputStream zip(out);
+            const wxString message = _("Collecting Information about the last crash");
+            CArchiveProgress progress = [this, &message](int32_t step) {
+                if (!m_ui)
+                    return true;
+                const bool go_on = m_ui->UpdateRecoveryProgress(std::min<int32_t>(step, PROGRESS_RANGE), message);
+                if (!go_on)
+                    m_crash_report.aborted = true;
+                return go_on;
+            };
+            complete = CFolderArchive::AddFolderToZip(zip, buffer_folder, progress);
+            complete = zip.Close() && complete;
+            complete = out.Close() && complete;
+        }
+    }
+    if (m_ui)
+        m_ui->EndRecoveryProgress();
+
+    std::error_code ec;
+    if (complete)
+    {
+        std::filesystem::rename(NativePath(temp_path), NativePath(m_crash_data_path), ec);
+        complete = !ec;
+    }
+    if (!complete)
+    {
+        std::filesystem::remove(NativePath(temp_path), ec);
+        m_crash_data_path.clear();
+        // The user did not stop it, so the data must not go: the data module
+        // empties "cur_file" when it starts, so the folder is moved aside.
+        if (!m_crash_report.aborted && !files.empty())
+        {
+            const wxString kept = Join(m_working_folder, CRASH_BUFFER_FOLDER);
+            DeleteDirectoryTree(kept);
+            std::filesystem::rename(NativePath(buffer_folder), NativePath(kept), ec);
+            if (!ec)
+                m_crash_report.kept_folder = kept;
+        }
+    }
+
+    // What is not in the archive is lost for the recovery: say which files.
+    const std::set<wxString> packed = complete ? ListArchiveFiles(m_crash_data_path) : std::set<wxString>();
+    for (const wxString& file : files)
+    {
+        if (packed.count(file))
+            ++m_crash_report.files_added;
+        else
+            m_crash_report.missing.push_back(CUR_FILE_FOLDER + wxT("/") + file);
+    }
+    if (!m_crash_report.missing.empty())
+    {
+        wxString text = m_crash_report.aborted ? _("Crash recovery was stopped before all files were collected.")
+                                               : _("Some files of the last recording could not be collected.");
+        text += wxT("\n") + _("Missing:");
+        for (const wxString& name : m_crash_report.missing)
+            text += wxT("\n") + name;
+        if (!m_crash_report.kept_folder.empty())
+            text += wxT("\n") + _("The files of the last recording are kept in:") + wxT(" ") + m_crash_report.kept_folder;
+        ReportMessage(text);
+    }
+    return true;
+}
+
+CrashChoiceResult CVgfDocument::RunCrashRecoveryChoice()
+{
+    if (!m_crashed)
+        return CrashChoiceResult::Continue;
+    const int choice = m_ui ? m_ui->ChooseRecoveryAction() : -1;
+    WriteDiagnosticLog(wxString::Format(wxT("CVgfDocument::RunCrashRecoveryChoice: %d\n"), choice));
+    switch (choice)
+    {
+    case 0:
+        if (!m_crash_data_path.empty() && wxFileExists(m_crash_data_path))
+            return CrashChoiceResult::OpenCrashData;
+        ReportMessage(_("No data of the last run could be recovered."));
+        return CrashChoiceResult::Continue;
+    case 1:
+    case 3:
+        // Default settings and the factory reset are not part of this program yet.
+        ReportMessage(_("This operation is not available; the last used settings are kept."));
+        return CrashChoiceResult::Continue;
+    default:
+        return CrashChoiceResult::Continue;   // the settings loaded at start stay
+    }
+}

@@ -1,0 +1,297 @@
+// Loading a document container. The file comes from outside and is not trusted:
+// the whole archive is read and checked before anything of the open document
+// changes - every member name classified (no "..", absolute paths, nested or
+// unknown block members), sizes and counts bounded, the CRC-32 total compared
+// with the comment, every settings member parsed into a copy of the data
+// module's state and the blocks loaded into a staging folder. Only a sound file
+// replaces the document; a bad one leaves it as it was, with a clear message.
+#include "document/VgfDocument.h"
+
+#include "data/BlockMembers.h"
+#include "datamodule/MemberText.h"
+#include "foundation/CLocaleTextInputStream.h"
+#include "foundation/ResultCodes.h"
+#include "foundation/SharedConstants.h"
+
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/utils.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// More members than this is not a document (10000 blocks of a few dozen members).
+constexpr size_t MAX_MEMBERS = 1000000;
+// Media and macro files are held in memory until the file is known to be sound.
+constexpr size_t MAX_FOLDER_MEMBER_BYTES = size_t{256} << 20;
+constexpr size_t MAX_FOLDER_BYTES_TOTAL = size_t{1} << 30;
+
+wxString JoinPath(const wxString& folder, const wxString& name)
+{
+    return folder + wxFileName::GetPathSeparator() + name;
+}
+
+struct CFolderFile
+{
+    EContainerMember folder;
+    wxString name;
+    std::string bytes;
+};
+
+// What the check of a container found, ready to be taken over.
+struct CScannedContainer
+{
+    std::vector<std::pair<int, std::string>> settings; // data module members, in archive order
+    std::string viewsHead;                               // document keys and views of "Views.txt"
+    bool views = false;
+    bool acqSettings = false;
+    bool unknown = false;
+    std::vector<CFolderFile> folderFiles;
+};
+
+// Splits "Views.txt" after the line "END_MAIN_VIEWS": the head is the
+// document's, the rest the data module's settings body. False without that line.
+bool SplitViews(const std::string& bytes, std::string& head, std::string& body)
+{
+    const std::string marker = CDocumentContainer::END_MAIN_VIEWS.Strip(wxString::trailing).utf8_string();
+    const size_t at = bytes.find(marker);
+    if (at == std::string::npos)
+        return false;
+    const size_t lineEnd = bytes.find('\n', at);
+    const size_t split = lineEnd == std::string::npos ? bytes.size() : lineEnd + 1;
+    head = bytes.substr(0, at);
+    body = bytes.substr(split);
+    return true;
+}
+
+bool WriteWholeFile(const wxString& path, const std::string& bytes)
+{
+    wxFFile file(path, "wb");
+    return file.IsOpened() && file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Close();
+}
+
+bool RemoveTree(const wxString& folder)
+{
+    return !wxFileName::DirExists(folder) || wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+} // namespace
+
+int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loadJournal, bool settingsOnly)
+{
+    CDataModule& module = m_data_module;
+    m_last_file_error.clear();
+    module.WriteAuditTrail(0, _("Load File") + ": " + path);
+    if (commentMismatch)
+        *commentMismatch = false;
+    const wxString refused = _("Error: Opening File for Reading") + ":\n" + path + "\n";
+    if (module.IsAcquiring())
+        return FailFile(vgf::ERR_RECORDING_MUST_STOP, refused + _("Please stop the recording first."));
+
+    wxBusyCursor busy;
+    CScannedContainer scan;
+    CDocumentKeys keys = settingsOnly ? m_document_keys : CDocumentKeys{};
+    {
+        wxLogNull quiet; // damage is reported through the message below, once
+        wxFFileInputStream file(path, "rb");
+        if (!file.IsOk())
+            return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The file cannot be opened."));
+        wxZipInputStream zip(file);
+        const wxString translatedMedia = wxGetTranslation(MEDIA_FOLDER);
+        std::set<wxString> names;
+        uint32_t crcTotal = 0;
+        size_t count = 0, folderBytes = 0;
+        for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+        {
+            const wxString name = entry->GetInternalName();
+            if (++count > MAX_MEMBERS)
+                return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The file holds too many members."));
+            const CMemberName member = CDocumentContainer::ClassifyMemberName(name, translatedMedia);
+            // The stored name must be the checked one: no separator that the zip
+            // layer would turn into a folder after the check.
+            if (member.refused || entry->GetName(wxPATH_UNIX) != name)
+                return FailFile(vgf::ERR_OPEN_FILE_READ,
+                                refused + wxString::Format(_("The member \"%s\" is not allowed."), name));
+            if (!names.insert(name).second)
+                return FailFile(vgf::ERR_OPEN_FILE_READ,
+                                refused + wxString::Format(_("The member \"%s\" appears twice."), name));
+            crcTotal += entry->GetCrc();
+
+            bool take = true;
+            size_t limit = CMemberText::MAX_MEMBER_BYTES;
+            switch (member.member)
+            {
+            case EContainerMember::BLOCKS:    // read by the block loader
+            case EContainerMember::PLAYBACK:  // the playback device takes no file from a document yet
+            case EContainerMember::IMPORT:    // the text-import block has no reader yet
+            case EContainerMember::ERG:       // always empty
+                take = false;
+                break;
+            case EContainerMember::UNKNOWN:
+                // The container has no folders but its own three; an unknown name
+                // in a folder may be an absolute path the zip layer made relative.
+                if (name.Contains("/"))
+                    return FailFile(vgf::ERR_OPEN_FILE_READ,
+                                    refused + wxString::Format(_("The member \"%s\" is not allowed."), name));
+                scan.unknown = true;
+                take = false;
+                break;
+            case EContainerMember::INFO:
+            case EContainerMember::AUDIT:
+                take = !settingsOnly;
+                break;
+            case EContainerMember::JOURNAL:
+            case EContainerMember::JOURNAL_TABLE:
+                take = loadJournal && !settingsOnly;
+                break;
+            case EContainerMember::MEDIA:
+                take = !settingsOnly;
+                limit = MAX_FOLDER_MEMBER_BYTES;
+                break;
+            case EContainerMember::MACRO_FILES:
+                limit = MAX_FOLDER_MEMBER_BYTES;
+                break;
+            default:
+                break;
+            }
+            if (!take)
+                continue;
+            std::string bytes;
+            if (!CMemberText::ReadBytes(zip, bytes, limit) || zip.GetLastError() == wxSTREAM_READ_ERROR)
+                return FailFile(vgf::ERR_OPEN_FILE_READ,
+                                refused + wxString::Format(_("The member \"%s\" is damaged or too large."), name));
+            switch (member.member)
+            {
+            case EContainerMember::MEDIA:
+            case EContainerMember::MACRO_FILES:
+                folderBytes += bytes.size();
+                if (folderBytes > MAX_FOLDER_BYTES_TOTAL)
+                    return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The media files are too large."));
+                scan.folderFiles.push_back({member.member, member.fileName, std::move(bytes)});
+                break;
+            case EContainerMember::VIEWS:
+            {
+                std::string body;
+                if (!SplitViews(bytes, scan.viewsHead, body))
+                    return FailFile(vgf::ERR_OPEN_FILE_READ,
+                                    refused + _("The view list of the file has no end: the file is damaged."));
+                scan.views = true;
+                scan.settings.emplace_back(SETTINGS_MEMBER_VIEWS, std::move(body));
+                break;
+            }
+            default:
+                scan.acqSettings = scan.acqSettings || member.member == EContainerMember::ACQ_SETTINGS;
+                scan.settings.emplace_back(member.kind, std::move(bytes));
+                break;
+            }
+        }
+        if (zip.GetLastError() != wxSTREAM_EOF || count == 0)
+            return FailFile(vgf::ERR_OPEN_FILE_READ,
+                            refused + _("The file is not a complete document (not a zip archive, or truncated)."));
+        const ECommentCheck check = CDocumentContainer::CheckComment(zip.GetComment(), crcTotal);
+        if (check == ECommentCheck::MISMATCH || check == ECommentCheck::MALFORMED)
+        {
+            if (commentMismatch)
+                *commentMismatch = true;
+            return FailFile(vgf::ERR_OPEN_FILE_READ,
+                            refused + _("The checksum of the file does not match its contents: the file is damaged."));
+        }
+    }
+    if (!scan.views || !scan.acqSettings)
+        return FailFile(vgf::ERR_OPEN_FILE_READ,
+                        refused + _("The file lacks \"Views.txt\" or \"acq_setting.txt\": it is not a document."));
+
+    // The document keys, into a copy.
+    {
+        wxMemoryInputStream head(scan.viewsHead.data(), scan.viewsHead.size());
+        wxCLocaleTextInputStream in(head, " \t", wxConvUTF8);
+        int32_t viewCount = 0;
+        if (keys.Read(in, viewCount) != vgf::RESULT_OK)
+            return FailFile(vgf::ERR_OPEN_FILE_READ,
+                            refused + _("The document keys or the view count of the file are damaged."));
+    }
+    // Every settings member parsed, nothing taken yet.
+    CSettingsFileResult checked = module.ReadSettingsMembers(scan.settings, settingsOnly, false);
+    if (!checked.Ok())
+        return FailFile(vgf::ERR_OPEN_FILE_READ, refused + checked.detail);
+
+    // The blocks into a staging folder beside the block-data folder.
+    const wxString blockFolder = module.GetBlockFilesFolder();
+    const wxString staging = blockFolder + ".opening";
+    std::vector<std::unique_ptr<CBlock>> blocks;
+    if (!settingsOnly)
+    {
+        RemoveTree(staging);
+        const CBlockLoadResult loaded = CBlockMembers::LoadBlocks(path, staging, blocks, {}, {}, false);
+        if (!loaded.Ok())
+        {
+            RemoveTree(staging);
+            return FailFile(vgf::ERR_OPEN_FILE_READ, refused + loaded.detail);
+        }
+    }
+
+    // The file is sound: from here on it replaces the document.
+    if (!settingsOnly)
+    {
+        module.ClearWorkingFolder();
+        Reset();
+        module.Reset();
+    }
+    checked = module.ReadSettingsMembers(scan.settings, settingsOnly, true);
+    if (!settingsOnly)
+    {
+        // After the settings, whose acquisition member empties the block list.
+        module.GetBlockList().clear();
+        for (size_t n = 0; n < blocks.size(); ++n)
+        {
+            const wxString name = wxString::Format("blk%d", static_cast<int>(n));
+            const wxString target = JoinPath(blockFolder, name);
+            if (!wxRenameFile(JoinPath(staging, name), target, false))
+            {
+                checked = CSettingsFileResult::Error(vgf::ERR_DELETING_FOLDER,
+                                                     target + _(": the block folder cannot be made"));
+                break;
+            }
+            blocks[n]->SetWorkingFolder(target);
+            // Moved whole: a copy of a block leaves its channels and marks behind.
+            static_cast<CBlock&>(module.GetBlockList().emplace_back()) = std::move(*blocks[n]);
+        }
+        RemoveTree(staging);
+    }
+    m_document_keys = keys;
+    m_undo_start_time = keys.displayStart;
+    module.SetTimeMode(keys.fileTimeMode);
+    m_dspl_time = module.GetDisplayTime();
+
+    for (const CFolderFile& file : scan.folderFiles)
+    {
+        const wxString folder = file.folder == EContainerMember::MEDIA ? GetMediaFolderPath() : GetMacroFilePath();
+        wxString target;
+        if (!wxFileName::DirExists(folder))
+            wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL);
+        // A file that cannot be created is skipped; the name was checked, the join checks again.
+        if (CDocumentContainer::JoinFolderMemberPath(folder, file.name, target))
+            WriteWholeFile(target, file.bytes);
+    }
+
+    module.OnDoneReadingFile();
+    module.ClearModifiedFlags(~0);
+    if (path.Lower().EndsWith(".kymdata"))
+        module.AddFileToHistory(path);
+    if (scan.unknown)
+        ReportMessage(_("Warning!!! This File was created by a later version of the software.\n All data in the file "
+                        "may not have been loaded.\n Please take care before saving the file."));
+    if (!checked.Ok())
+        return FailFile(vgf::ERR_OPEN_FILE_READ, refused + checked.detail);
+    return vgf::RESULT_OK;
+}

@@ -1,0 +1,229 @@
+// Saving the document's containers. Every container is written complete into a
+// temporary file in the target's folder, flushed to the disk and only then
+// renamed over the target, so that a failed write, a full disk or a kill in the
+// middle of a save leaves the previous file as it was.
+#include "document/VgfDocument.h"
+
+#include "data/BlockMembers.h"
+#include "foundation/CLocaleTextOutputStream.h"
+#include "foundation/ResultCodes.h"
+#include "foundation/SharedConstants.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+wxString JoinPath(const wxString& folder, const wxString& name)
+{
+    return folder + wxFileName::GetPathSeparator() + name;
+}
+
+wxString SaveErrorText(const wxString& path)
+{
+    return _("Error Saving the Data file") + ":\n" + path + "\n" + _("Please try again.");
+}
+
+// Recent files keep data files only.
+void AddRecentFile(CDataModule& module, const wxString& path)
+{
+    if (path.Lower().EndsWith(".kymdata"))
+        module.AddFileToHistory(path);
+}
+} // namespace
+
+wxString CVgfDocument::GetMediaFolderPath() const
+{
+    return JoinPath(m_data_module.GetBlockFilesFolder(), MEDIA_FOLDER);
+}
+
+wxString CVgfDocument::GetMacroFilePath() const
+{
+    return JoinPath(m_data_module.GetBlockFilesFolder(), MACRO_FILE);
+}
+
+int CVgfDocument::FailFile(int code, const wxString& text)
+{
+    m_last_file_error = text;
+    ReportMessage(text);
+    return code;
+}
+
+bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& fill)
+{
+    const wxFileName target(path);
+    wxString folder = target.GetPath();
+    if (folder.empty())
+        folder = ".";
+    const wxString temporary =
+        JoinPath(folder, wxString::Format(".%s.saving-%lu", target.GetFullName(), wxGetProcessId()));
+    bool ok = false;
+    {
+        // The result and the message say what failed; the streams' own log lines
+        // would only repeat it.
+        wxLogNull quiet;
+        wxFFileOutputStream file(temporary, "wb");
+        if (file.IsOk())
+        {
+            ok = fill(file);
+            // On the disk before the rename, so that the new name never names a
+            // file whose content is still in the cache when the machine stops.
+            FILE* fp = file.GetFile()->fp();
+            ok = ok && file.IsOk() && std::fflush(fp) == 0 && ::fsync(::fileno(fp)) == 0;
+            ok = file.Close() && ok;
+        }
+        if (ok)
+            ok = wxRenameFile(temporary, path, true);
+        if (!ok && wxFileName::FileExists(temporary))
+            wxRemoveFile(temporary);
+    }
+    return ok;
+}
+
+bool CVgfDocument::WriteViewsHead(wxOutputStream& stream, EContainerUse use)
+{
+    wxCLocaleTextOutputStream out(stream, wxEOL_DOS, wxConvUTF8);
+    // The views of the main window come with their own owner; until then the
+    // document keeps none and writes an empty view list.
+    m_document_keys.fileTimeMode = m_data_module.GetTimeMode();
+    CDocumentKeys keys = m_document_keys;
+    if (use == EContainerUse::EXPORTED_DATA_FILE)
+        keys.displayStart = 0.0; // the exported range begins at 0
+    keys.Write(out, 0);
+    out << CDocumentContainer::END_MAIN_VIEWS << "\n";
+    return stream.IsOk();
+}
+
+bool CVgfDocument::WriteContainer(wxZipOutputStream& zip, EContainerUse use, bool withSequences)
+{
+    CContainerWriter writer(zip);
+    for (const EContainerMember member : CDocumentContainer::GetMemberOrder(use, withSequences))
+    {
+        // The sequences go into a data file or a settings container only when asked.
+        if (member == EContainerMember::SEQUENCES && use != EContainerUse::SEQUENCE_FILE && !withSequences)
+            continue;
+        const CContainerMemberInfo& info = CDocumentContainer::GetInfo(member);
+        bool ok = true;
+        switch (member)
+        {
+        case EContainerMember::BLOCKS:
+        {
+            if (use == EContainerUse::EXPORTED_DATA_FILE)
+            {
+                ok = WriteDisplayedRange(writer.Zip(), writer.CrcTotal());
+                break;
+            }
+            std::vector<CBlock*> blocks;
+            for (COnlineBlock& block : m_data_module.GetBlockList())
+                blocks.push_back(&block);
+            ok = CBlockMembers::WriteBlocks(writer.Zip(), blocks, writer.CrcTotal()) == vgf::RESULT_OK;
+            break;
+        }
+        case EContainerMember::MEDIA:
+            ok = writer.WriteFolderMembers(member, GetMediaFolderPath());
+            break;
+        case EContainerMember::MACRO_FILES:
+            ok = writer.WriteFolderMembers(member, GetMacroFilePath());
+            break;
+        case EContainerMember::VIEWS:
+            ok = writer.BeginMember(*info.name) && WriteViewsHead(writer.Stream(), use) &&
+                 m_data_module.WriteSettingsFile(writer.Stream(), writer.CrcTotal(), SETTINGS_MEMBER_VIEWS) ==
+                     vgf::RESULT_OK &&
+                 writer.EndMember();
+            break;
+        case EContainerMember::IMPORT:
+        case EContainerMember::ERG:
+            // The text-import block has no writer in this program yet; the member
+            // stays, empty, so that the layout is the same for every reader.
+            ok = writer.WriteMember(*info.name, nullptr, 0);
+            break;
+        default:
+            ok = writer.BeginMember(*info.name) &&
+                 m_data_module.WriteSettingsFile(writer.Stream(), writer.CrcTotal(), info.kind) == vgf::RESULT_OK &&
+                 writer.EndMember();
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    return writer.Finish(use);
+}
+
+bool CVgfDocument::WriteDisplayedRange(wxZipOutputStream& zip, uint32_t& crcTotal)
+{
+    double start = std::max(m_document_keys.displayStart, 0.0);
+    double remaining = m_dspl_time;
+    int32_t number = 0;
+    for (COnlineBlock& block : m_data_module.GetBlockList())
+    {
+        if (!(remaining > 0.0))
+            break;
+        const double rate = block.GetRate();
+        const double duration = rate > 0.0 ? block.GetPointCount() / rate : 0.0;
+        if (start >= duration)
+        {
+            start -= duration; // the range begins in a later block
+            continue;
+        }
+        if (block.WriteSegmentToZippedFile(zip, CBlockMembers::Prefix(number++), start, remaining, crcTotal) !=
+            vgf::RESULT_OK)
+            return false;
+    }
+    return true;
+}
+
+int CVgfDocument::ExportDataFile(const wxString& path)
+{
+    wxBusyCursor busy;
+    m_last_file_error.clear();
+    const bool saved = !m_data_module.IsAcquiring() && SaveAtomically(path, [&](wxOutputStream& out) {
+        wxZipOutputStream zip(out, -1, wxConvUTF8);
+        return WriteContainer(zip, EContainerUse::EXPORTED_DATA_FILE, true);
+    });
+    AddRecentFile(m_data_module, path);
+    if (!saved)
+        return FailFile(vgf::ERR_SAVING_DATA_FILE, SaveErrorText(path));
+    return vgf::RESULT_OK;
+}
+
+int CVgfDocument::SaveFile(const wxString& path, bool settingsOnly, bool withSequences)
+{
+    wxBusyCursor busy;
+    m_last_file_error.clear();
+    const EContainerUse use = settingsOnly ? EContainerUse::SETTINGS_FILE : EContainerUse::DATA_FILE;
+    const bool saved = !m_data_module.IsAcquiring() && SaveAtomically(path, [&](wxOutputStream& out) {
+        wxZipOutputStream zip(out, -1, wxConvUTF8);
+        return WriteContainer(zip, use, withSequences);
+    });
+    AddRecentFile(m_data_module, path);
+    if (!saved)
+        return FailFile(vgf::ERR_SAVING_DATA_FILE, SaveErrorText(path));
+    // Only a data file that is on the disk under its name holds the recording.
+    if (!settingsOnly)
+        m_data_module.ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    return vgf::RESULT_OK;
+}
+
+int CVgfDocument::SaveWorkingSettings()
+{
+    return SaveFile(JoinPath(m_working_folder, CURRENT_SETTINGS_FILE), true, true);
+}
+
+int CVgfDocument::SaveSequenceFile(const wxString& path)
+{
+    wxBusyCursor busy;
+    const bool saved = SaveAtomically(path, [&](wxOutputStream& out) {
+        wxZipOutputStream zip(out, -1, wxConvUTF8);
+        return WriteContainer(zip, EContainerUse::SEQUENCE_FILE, true);
+    });
+    return saved ? vgf::RESULT_OK : vgf::ERR_SAVING_DATA_FILE;
+}

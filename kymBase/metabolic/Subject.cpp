@@ -1,0 +1,3 @@
+#include "metabolic/Subject.h"
+
+std::atomic<CSubject*> g_current_subject{nullptr};

@@ -1,0 +1,527 @@
+// Saving and opening documents: a recording of the simulated KYM366 (stepped
+// clock, one second) saved as a data file has the container's member order and
+// CRC-total comment and opens again with equal samples, marks and settings; damaged
+// and hostile files are refused with a message and leave the open document as it
+// was (nothing written outside the working folder); a save that fails keeps the
+// previous file and the document's modified flag.
+#include "document/VgfDocument.h"
+
+#include "foundation/Crc32.h"
+#include "kymBase/datamodule/RecordingOracle.h"
+#include "support/SimulatedUsb.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace
+{
+using namespace recording_oracle;
+namespace fs = std::filesystem;
+
+class CRecordingUi : public IVgfDocumentUi
+{
+public:
+    bool AskTryRecoverData() override { return false; }
+    wxString ChooseWorkingFolder(const wxString&) override { return {}; }
+    bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
+    void EndRecoveryProgress() override {}
+    int ChooseRecoveryAction() override { return 2; }
+    void ShowMessage(const wxString& text) override { messages.push_back(text); }
+    std::vector<wxString> messages;
+};
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct CMemberRow
+{
+    wxString name;
+    uint32_t crc;
+    wxFileOffset size;
+};
+
+// Members of an archive in their order, and its comment.
+std::vector<CMemberRow> ListMembers(const fs::path& path, wxString& comment)
+{
+    std::vector<CMemberRow> rows;
+    wxFFileInputStream file(path.string());
+    wxZipInputStream zip(file);
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+        rows.push_back({entry->GetInternalName(), entry->GetCrc(), entry->GetSize()});
+    comment = zip.GetComment();
+    return rows;
+}
+
+// Rewrites an archive: `edit` may change a member's name and bytes or drop it
+// (false); `extra` members are added at the end. The comment is the CRC total of
+// the result unless `comment` is given.
+using MemberEdit = std::function<bool(wxString& name, std::string& bytes)>;
+void RewriteArchive(const fs::path& from, const fs::path& to, const MemberEdit& edit,
+                    const std::vector<std::pair<wxString, std::string>>& extra, const wxString* comment = nullptr)
+{
+    std::vector<std::pair<wxString, std::string>> members;
+    {
+        wxFFileInputStream file(from.string());
+        wxZipInputStream zip(file);
+        for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+        {
+            std::string bytes;
+            char buffer[65536];
+            while (true)
+            {
+                zip.Read(buffer, sizeof buffer);
+                if (zip.LastRead() == 0)
+                    break;
+                bytes.append(buffer, zip.LastRead());
+            }
+            wxString name = entry->GetInternalName();
+            if (!edit || edit(name, bytes))
+                members.emplace_back(name, std::move(bytes));
+        }
+    }
+    members.insert(members.end(), extra.begin(), extra.end());
+    wxFFileOutputStream file(to.string());
+    wxZipOutputStream zip(file);
+    uint32_t total = 0;
+    for (const auto& [name, bytes] : members)
+    {
+        auto* entry = new wxZipEntry(name);
+        zip.PutNextEntry(entry);
+        zip.Write(bytes.data(), bytes.size());
+        total += Crc32(0, bytes.data(), bytes.size());
+    }
+    zip.SetComment(comment ? *comment : wxString::Format("%u", total));
+    zip.Close();
+    file.Close();
+    // The zip layer cleans the names it is given ("/a" becomes "a"); a hostile file
+    // is not that polite. Names given with 'Q' in place of '/' and "QQ" in place
+    // of ".." are patched into the bytes (the same length in header and directory).
+    std::string bytes = ReadBytes(to);
+    for (const auto& [name, unused] : extra)
+    {
+        const std::string placeholder = name.ToStdString();
+        if (placeholder.find('Q') == std::string::npos)
+            continue;
+        std::string real = placeholder;
+        for (size_t at = real.find("QQ"); at != std::string::npos; at = real.find("QQ"))
+            real.replace(at, 2, "..");
+        std::replace(real.begin(), real.end(), 'Q', '/');
+        for (size_t at = bytes.find(placeholder); at != std::string::npos; at = bytes.find(placeholder, at + 1))
+            bytes.replace(at, placeholder.size(), real);
+    }
+    WriteBytes(to, bytes);
+}
+
+class VgfDocumentFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int run = 0;
+        if (const char* old = std::getenv("VGF_WORKING_FOLDER"))
+            m_old_folder = old;
+        setenv("VGF_WORKING_FOLDER", (m_dir.Path() / "work").c_str(), 1);
+        m_usb = std::make_unique<CScopedSimulatedUsb>("kym366:serial=2021C66E2E" + std::to_string(++run) +
+                                                      "F5,clock=manual");
+        m_doc = std::make_unique<CVgfDocument>();
+        m_doc->SetUi(&m_ui);
+        m_doc->Initialize();
+        // A new document, as the program starts one (an open resets to the same values).
+        ASSERT_EQ(Module().Reset(), 0);
+    }
+
+    void TearDown() override
+    {
+        if (m_doc)
+            Module().Stop(false);
+        m_doc.reset();
+        if (m_old_folder.empty())
+            unsetenv("VGF_WORKING_FOLDER");
+        else
+            setenv("VGF_WORKING_FOLDER", m_old_folder.c_str(), 1);
+    }
+
+    CDataModule& Module() { return m_doc->GetDataModule(); }
+
+    // One second at 1000 samples/s on three channels, a mark in it, and a few
+    // settings of the data module and the document that the file must carry.
+    void RecordOneSecond()
+    {
+        auto recorder = m_usb->Recorders().front();
+        ASSERT_EQ(Module().FindDevices(0), 0);
+        CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+        settings.m_acquisition_mode = CDataModule::MODE_CHART;
+        SelectThreeChannels(settings, 1000.0);
+        double width = 10.0;
+        ASSERT_EQ(Module().Start(RECORD_TO_FILE, width, false, wxString()), 0);
+        recorder->AdvanceClock(1000 * 1000);
+        ASSERT_TRUE(WaitFor([&] { return Module().GetRecordedPointCount() >= 1000; }));
+        ASSERT_EQ(Module().Stop(), 0);
+        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+        COnlineBlock& block = Module().GetBlockList().front();
+        ASSERT_GE(block.GetPointCount(), 1000);
+        static_cast<CBlock&>(block).AddMark("Drug A", 250, 0);
+        Module().GetPresetMarks().Add("Baseline");
+        Module().GetSavedDisplayTimes().push_back(2.5);
+        Module().UpdateBlockList();
+        m_doc->GetDocumentKeys().displayStart = 0.25;
+        m_doc->GetDocumentKeys().toolbarVisible = 0x3C005;
+        m_doc->GetDocumentKeys().voltmeterPanelSize = 420;
+    }
+
+    // What must come back from a file, and what a refused file must not change.
+    struct CSnapshot
+    {
+        std::vector<std::vector<float>> samples;
+        std::vector<std::pair<wxString, int32_t>> marks;
+        CExperimentSettings settings;
+        double speed = 0.0;
+        double displayStart = 0.0;
+        uint32_t toolbar = 0;
+        uint32_t panel = 0;
+
+        bool operator==(const CSnapshot&) const = default;
+    };
+    CSnapshot Snapshot()
+    {
+        CSnapshot s;
+        for (COnlineBlock& block : Module().GetBlockList())
+        {
+            for (const CDataChannel* channel : block.GetChannels())
+            {
+                std::vector<float> values;
+                for (int i = 0; i < channel->GetSampleCount(); ++i)
+                    values.push_back(channel->GetSample(i));
+                s.samples.push_back(std::move(values));
+            }
+            for (const CMark& mark : block.GetMarks())
+                s.marks.emplace_back(mark.GetMarkValue(), mark.GetDatapointIndex());
+        }
+        s.settings = Module().CaptureExperimentSettings();
+        s.speed = Module().GetAcquisitionSettings().GetSpeed();
+        s.displayStart = m_doc->GetDocumentKeys().displayStart;
+        s.toolbar = m_doc->GetDocumentKeys().toolbarVisible;
+        s.panel = m_doc->GetDocumentKeys().voltmeterPanelSize;
+        return s;
+    }
+
+    void PutFile(const wxString& folder, const std::string& name, const std::string& bytes)
+    {
+        fs::create_directories(folder.ToStdString());
+        WriteBytes(fs::path(folder.ToStdString()) / name, bytes);
+    }
+
+    CTempDir m_dir;
+    std::string m_old_folder;
+    std::unique_ptr<CScopedSimulatedUsb> m_usb;
+    CRecordingUi m_ui;
+    std::unique_ptr<CVgfDocument> m_doc;
+};
+
+} // namespace
+
+TEST_F(VgfDocumentFileTest, SavedRecordingHasTheMemberOrderAndChecksumAndOpensAgainEqual)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    PutFile(m_doc->GetMediaFolderPath(), "clip.txt", "media bytes");
+    PutFile(m_doc->GetMacroFilePath(), "stimulus.csv", "1,2,3\r\n");
+    EXPECT_NE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+    const CSnapshot before = Snapshot();
+    ASSERT_FALSE(before.samples.empty());
+    ASSERT_EQ(before.marks.size(), 1u);
+
+    const fs::path file = m_dir.Path() / "experiment.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(file.string(), false, true), 0) << m_doc->GetLastFileError();
+    EXPECT_EQ(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+    EXPECT_TRUE(m_ui.messages.empty());
+    EXPECT_EQ(Module().GetFileHistory().front(), wxString(file.string()));
+
+    wxString comment;
+    const std::vector<CMemberRow> rows = ListMembers(file, comment);
+    std::vector<wxString> order;
+    uint32_t total = 0;
+    bool blocksSeen = false;
+    for (const CMemberRow& row : rows)
+    {
+        total += row.crc;
+        if (row.name.StartsWith("blk0/"))
+        {
+            if (!blocksSeen)
+                order.push_back("blk0/");
+            blocksSeen = true;
+            continue;
+        }
+        order.push_back(row.name);
+        if (row.name == "erg_setting.txt")
+            EXPECT_EQ(row.size, 0);
+    }
+    const std::vector<wxString> expected = {
+        "info.txt",         "Views.txt",       "import.txt",        "acq_setting.txt",
+        "journal.xml",      "jrnl_table.txt",  "audit.txt",         "out_seq.txt",
+        "erg_setting.txt",  "eeg_montage.txt", "blk0/",             "Media/clip.txt",
+        "metabolic_protocol.txt", "macro.txt", "event.txt",         "MacroFile/stimulus.csv",
+        "met_graphdata.txt", "gazepoint_set.txt"};
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(comment, wxString::Format("%u", total));
+
+    // A settings container leaves out the recording and the journal table and audit trail.
+    const fs::path settingsFile = m_dir.Path() / "experiment.kymset";
+    ASSERT_EQ(m_doc->SaveFile(settingsFile.string(), true, false), 0);
+    std::vector<wxString> settingsNames;
+    for (const CMemberRow& row : ListMembers(settingsFile, comment))
+        settingsNames.push_back(row.name);
+    for (const char* absent : {"jrnl_table.txt", "audit.txt", "out_seq.txt", "blk0/blk_setting.txt"})
+        EXPECT_EQ(std::count(settingsNames.begin(), settingsNames.end(), absent), 0) << absent;
+    for (const char* present : {"journal.xml", "Media/clip.txt", "MacroFile/stimulus.csv"})
+        EXPECT_EQ(std::count(settingsNames.begin(), settingsNames.end(), present), 1) << present;
+
+    // A sequence file holds the output sequences alone, without a comment.
+    const fs::path sequenceFile = m_dir.Path() / "protocol.kymseq";
+    ASSERT_EQ(m_doc->SaveSequenceFile(sequenceFile.string()), 0);
+    const std::vector<CMemberRow> sequenceRows = ListMembers(sequenceFile, comment);
+    ASSERT_EQ(sequenceRows.size(), 1u);
+    EXPECT_EQ(sequenceRows.front().name, "out_seq.txt");
+    EXPECT_TRUE(comment.empty());
+
+    // Change the open document, then open the file again.
+    Module().GetPresetMarks().Clear();
+    Module().GetSavedDisplayTimes().clear();
+    Module().GetBlockList().clear();
+    m_doc->GetDocumentKeys().displayStart = 7.0;
+    fs::remove_all(m_doc->GetMediaFolderPath().ToStdString());
+    bool mismatch = true;
+    ASSERT_EQ(m_doc->LoadFile(file.string(), &mismatch, true, false), 0) << m_doc->GetLastFileError();
+    EXPECT_FALSE(mismatch);
+    EXPECT_TRUE(m_ui.messages.empty());
+    EXPECT_EQ(Module().GetBlockList().size(), 1u);
+    const CSnapshot after = Snapshot();
+    EXPECT_EQ(after.samples, before.samples);
+    EXPECT_EQ(after.marks, before.marks);
+    // The settings the recording set come back; the rest as the data module's
+    // reader completes them, which a second save and open keeps exactly.
+    EXPECT_TRUE(after.settings.m_preset_marks == before.settings.m_preset_marks);
+    EXPECT_EQ(after.settings.m_saved_display_times, before.settings.m_saved_display_times);
+    EXPECT_TRUE(after.settings.m_output_sequences == before.settings.m_output_sequences);
+    EXPECT_TRUE(after.settings.m_macros == before.settings.m_macros);
+    EXPECT_EQ(after.speed, before.speed);
+    EXPECT_EQ(after.displayStart, 0.25);
+    EXPECT_EQ(after.toolbar, 0x3C005u);
+    EXPECT_EQ(after.panel, 420u);
+    EXPECT_EQ(Module().GetModifiedFlags(), 0);
+    EXPECT_EQ(ReadBytes(fs::path(m_doc->GetMediaFolderPath().ToStdString()) / "clip.txt"), "media bytes");
+    EXPECT_EQ(ReadBytes(fs::path(m_doc->GetMacroFilePath().ToStdString()) / "stimulus.csv"), "1,2,3\r\n");
+    // The blocks live in the block-data folder again, and nothing is left staged.
+    EXPECT_TRUE(fs::is_directory(fs::path(Module().GetBlockFilesFolder().ToStdString()) / "blk0"));
+    EXPECT_FALSE(fs::exists(Module().GetBlockFilesFolder().ToStdString() + ".opening"));
+
+    const fs::path again = m_dir.Path() / "again.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(again.string(), false, true), 0);
+    ASSERT_EQ(m_doc->LoadFile(again.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
+    EXPECT_TRUE(Snapshot() == after);
+}
+
+TEST_F(VgfDocumentFileTest, ExportHoldsTheDisplayedRangeFromBlockZero)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    const CSnapshot whole = Snapshot();
+    const int flags = Module().GetModifiedFlags();
+    m_doc->GetDocumentKeys().displayStart = 0.25;
+    m_doc->SetDisplayTime(0.5);
+    const fs::path file = m_dir.Path() / "range.kymdata";
+    ASSERT_EQ(m_doc->ExportDataFile(file.string()), 0) << m_doc->GetLastFileError();
+    EXPECT_EQ(Module().GetModifiedFlags(), flags);
+    EXPECT_TRUE(Snapshot() == whole) << "the export leaves the recording as it was";
+
+    ASSERT_EQ(m_doc->LoadFile(file.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
+    EXPECT_EQ(m_doc->GetDocumentKeys().displayStart, 0.0);
+    const CSnapshot range = Snapshot();
+    ASSERT_EQ(range.samples.size(), whole.samples.size());
+    for (size_t c = 0; c < range.samples.size(); ++c)
+    {
+        ASSERT_EQ(range.samples[c].size(), 500u) << "channel " << c;
+        EXPECT_TRUE(std::equal(range.samples[c].begin(), range.samples[c].end(), whole.samples[c].begin() + 250))
+            << "channel " << c;
+    }
+    ASSERT_EQ(range.marks.size(), 1u);
+    EXPECT_EQ(range.marks.front().second, 0) << "the mark at 250 moves to the start of the range";
+}
+
+TEST_F(VgfDocumentFileTest, DamagedAndHostileFilesLeaveTheOpenDocumentUntouched)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    PutFile(m_doc->GetMediaFolderPath(), "clip.txt", "media bytes");
+    const fs::path good = m_dir.Path() / "good.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(good.string(), false, true), 0);
+    const std::string goodBytes = ReadBytes(good);
+    ASSERT_EQ(m_doc->LoadFile(good.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
+    const CSnapshot before = Snapshot();
+    const wxString wrong = "12345";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        bool mismatch;
+    };
+    const auto rewrite = [&](MemberEdit edit, std::vector<std::pair<wxString, std::string>> extra = {}) {
+        return [&good, edit, extra](const fs::path& out) { RewriteArchive(good, out, edit, extra); };
+    };
+    const auto addMember = [&](const char* name) { return rewrite(nullptr, {{name, "evil"}}); };
+    const Case cases[] = {
+        {"not a zip archive", [](const fs::path& out) { WriteBytes(out, "this is plain text, not a document\r\n"); },
+         false},
+        {"empty file", [](const fs::path& out) { WriteBytes(out, ""); }, false},
+        {"truncated", [&](const fs::path& out) { WriteBytes(out, goodBytes.substr(0, goodBytes.size() / 2)); }, false},
+        {"wrong checksum comment",
+         [&](const fs::path& out) { RewriteArchive(good, out, nullptr, {}, &wrong); }, true},
+        {"member with ..", addMember("QQ/QQ/evil.txt"), false},
+        {"absolute member", addMember("Qtmp/vgf-evil-absolute.txt"), false},
+        {"media member climbing out", addMember("Media/QQ/QQ/evil.txt"), false},
+        {"macro member in a sub-folder", addMember("MacroFile/sub/evil.txt"), false},
+        {"block member climbing out", addMember("blk0/QQ/QQ/evil.txt"), false},
+        {"unknown block number", addMember("blk7/blk_setting.txt"), false},
+        {"unknown block member", addMember("blk0/evil.exe"), false},
+        {"absurd view count", rewrite([](wxString& name, std::string& bytes) {
+             if (name == "Views.txt")
+             {
+                 const size_t at = bytes.find("NUM_VIEWS ");
+                 bytes.replace(at, bytes.find('\r', at) - at, "NUM_VIEWS 99999999");
+             }
+             return true;
+         }),
+         false},
+        {"no acquisition settings", rewrite([](wxString& name, std::string&) { return name != "acq_setting.txt"; }),
+         false},
+        {"damaged acquisition settings", rewrite([](wxString& name, std::string& bytes) {
+             if (name == "acq_setting.txt")
+                 bytes = bytes.substr(0, bytes.size() / 3);
+             return true;
+         }),
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path bad = m_dir.Path() / ("bad" + std::to_string(n++) + ".kymdata");
+        c.make(bad);
+        m_ui.messages.clear();
+        bool mismatch = false;
+        EXPECT_EQ(m_doc->LoadFile(bad.string(), &mismatch, true, false), 16);
+        EXPECT_EQ(mismatch, c.mismatch);
+        ASSERT_EQ(m_ui.messages.size(), 1u);
+        EXPECT_TRUE(m_ui.messages.front().Contains(bad.string())) << m_ui.messages.front();
+        EXPECT_FALSE(m_doc->GetLastFileError().empty());
+        EXPECT_TRUE(Snapshot() == before);
+        EXPECT_EQ(ReadBytes(fs::path(m_doc->GetMediaFolderPath().ToStdString()) / "clip.txt"), "media bytes");
+        EXPECT_EQ(Module().GetBlockList().front().GetWorkingFolder(),
+                  Module().GetBlockFilesFolder() + wxFileName::GetPathSeparator() + "blk0");
+        EXPECT_FALSE(fs::exists(m_dir.Path() / "evil.txt"));
+        EXPECT_FALSE(fs::exists(m_dir.Path() / "work" / "evil.txt"));
+        EXPECT_FALSE(fs::exists("/tmp/vgf-evil-absolute.txt"));
+        EXPECT_FALSE(fs::exists(Module().GetBlockFilesFolder().ToStdString() + ".opening"));
+    }
+    // The good file still opens, and so does one without a comment (nothing to compare).
+    EXPECT_EQ(m_doc->LoadFile(good.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
+    EXPECT_TRUE(Snapshot() == before);
+    const wxString none;
+    const fs::path uncommented = m_dir.Path() / "uncommented.kymdata";
+    RewriteArchive(good, uncommented, nullptr, {}, &none);
+    bool mismatch = true;
+    EXPECT_EQ(m_doc->LoadFile(uncommented.string(), &mismatch, true, false), 0) << m_doc->GetLastFileError();
+    EXPECT_FALSE(mismatch);
+    EXPECT_TRUE(Snapshot() == before);
+}
+
+TEST_F(VgfDocumentFileTest, ImportingSettingsKeepsTheRecordingAndMediaFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    PutFile(m_doc->GetMediaFolderPath(), "clip.txt", "media bytes");
+    const fs::path settings = m_dir.Path() / "other.kymset";
+    Module().GetPresetMarks().Clear();
+    Module().GetPresetMarks().Add("From the settings file");
+    ASSERT_EQ(m_doc->SaveFile(settings.string(), true, true), 0);
+    Module().GetPresetMarks().Clear();
+    const CSnapshot before = Snapshot();
+    fs::remove_all(m_doc->GetMediaFolderPath().ToStdString());
+    PutFile(m_doc->GetMediaFolderPath(), "mine.txt", "kept");
+
+    ASSERT_EQ(m_doc->LoadFile(settings.string(), nullptr, false, true), 0) << m_doc->GetLastFileError();
+    const CSnapshot after = Snapshot();
+    EXPECT_EQ(after.samples, before.samples);
+    EXPECT_EQ(after.marks, before.marks);
+    ASSERT_EQ(Module().GetPresetMarks().size(), 1u);
+    EXPECT_EQ(Module().GetPresetMarks()[0], "From the settings file");
+    EXPECT_EQ(ReadBytes(fs::path(m_doc->GetMediaFolderPath().ToStdString()) / "mine.txt"), "kept");
+    EXPECT_FALSE(fs::exists(fs::path(m_doc->GetMediaFolderPath().ToStdString()) / "clip.txt"));
+}
+
+TEST_F(VgfDocumentFileTest, FailedSaveKeepsThePreviousFileAndTheModifiedFlag)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    ASSERT_NE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+
+    // A folder that is a regular file: the save cannot even begin.
+    const fs::path notAFolder = m_dir.Path() / "plain";
+    WriteBytes(notAFolder, "x");
+    EXPECT_EQ(m_doc->SaveFile((notAFolder / "doc.kymdata").string(), false, true), 78);
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_TRUE(m_ui.messages.front().Contains("Error Saving the Data file"));
+    EXPECT_TRUE(m_ui.messages.front().Contains((notAFolder / "doc.kymdata").string()));
+    EXPECT_NE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+
+    // A disk that fills up in the middle of the save: the file-size limit makes
+    // every write beyond it fail, as a full disk would.
+    const fs::path file = m_dir.Path() / "doc.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(file.string(), true, true), 0); // the previous file (settings only)
+    const std::string previous = ReadBytes(file);
+    ASSERT_GT(previous.size(), 1024u);
+    m_ui.messages.clear();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = m_doc->SaveFile(file.string(), false, true);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(result, 78);
+    EXPECT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(ReadBytes(file), previous);
+    EXPECT_NE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+    for (const auto& entry : fs::directory_iterator(m_dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << entry.path();
+
+    // With room again the same save succeeds and replaces the file.
+    EXPECT_EQ(m_doc->SaveFile(file.string(), false, true), 0);
+    EXPECT_NE(ReadBytes(file), previous);
+    EXPECT_EQ(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+}

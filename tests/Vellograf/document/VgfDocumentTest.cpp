@@ -1,0 +1,320 @@
+// The document's start-up: working folder, analysis-only instance folders,
+// the log's clean-end flag and the collection of crash data, with the user's
+// answers given by a scripted UI.
+#include "document/VgfDocument.h"
+
+#include "platform/FolderLock.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Scripted answers to the document's questions.
+class CScriptedUi : public IVgfDocumentUi
+{
+public:
+    bool recover = true;
+    int abort_at_step = -1;   // UpdateRecoveryProgress returns false from this step on
+    int choice = -1;
+    int asked = 0;
+    int progress_calls = 0;
+    bool progress_ended = false;
+    std::vector<wxString> messages;
+
+    bool AskTryRecoverData() override
+    {
+        ++asked;
+        return recover;
+    }
+    wxString ChooseWorkingFolder(const wxString&) override { return wxString(); }
+    bool UpdateRecoveryProgress(int percent, const wxString&) override
+    {
+        ++progress_calls;
+        EXPECT_GE(percent, 0);
+        EXPECT_LE(percent, 100);
+        return abort_at_step < 0 || progress_calls < abort_at_step;
+    }
+    void EndRecoveryProgress() override { progress_ended = true; }
+    int ChooseRecoveryAction() override { return choice; }
+    void ShowMessage(const wxString& text) override { messages.push_back(text); }
+};
+
+// Points the working folder at a temporary folder for one test.
+class VgfDocumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* old = std::getenv("VGF_WORKING_FOLDER"))
+            m_old_env = old;
+        m_folder = m_temp.Path() / "Vellograf";
+        setenv("VGF_WORKING_FOLDER", m_folder.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_old_env)
+            setenv("VGF_WORKING_FOLDER", m_old_env->c_str(), 1);
+        else
+            unsetenv("VGF_WORKING_FOLDER");
+    }
+
+    std::unique_ptr<CVgfDocument> Start(bool analysis_only = false)
+    {
+        auto document = std::make_unique<CVgfDocument>();
+        document->SetUi(&m_ui);
+        document->SetAnalysisOnly(analysis_only);
+        document->Initialize();
+        return document;
+    }
+
+    // The files of a run that was killed while recording.
+    void LeaveCrashedRun()
+    {
+        WriteText(m_folder / "kymra.log", "2\n*****Vellograf: v 0.1.0 *****\nlast line before the crash\n");
+        WriteText(m_folder / "cur_set.kymset", "settings of the crashed run");
+        WriteText(m_folder / "cur_file" / "blk0" / "CH000.dat", std::string(1000, '\x11'));
+        WriteText(m_folder / "cur_file" / "blk0" / "CH001.dat", std::string(500, '\x22'));
+        WriteText(m_folder / "cur_file" / "audit.txt", "audit");
+    }
+
+    CTempDir m_temp;
+    fs::path m_folder;
+    CScriptedUi m_ui;
+    std::optional<std::string> m_old_env;
+};
+
+std::set<std::string> ArchiveFiles(const fs::path& path)
+{
+    std::set<std::string> names;
+    wxFFileInputStream file(path.string());
+    wxZipInputStream zip(file);
+    while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()})
+        if (!entry->IsDir())
+            names.insert(entry->GetName(wxPATH_UNIX).ToStdString());
+    return names;
+}
+
+} // namespace
+
+TEST(VgfDocumentLog, FirstNumberTellsWhetherTheRunEndedCleanly)
+{
+    CTempDir temp;
+    const fs::path log = temp.Path() / "kymra.log";
+    const struct
+    {
+        const char* content;   // null: no file
+        int state;
+    } cases[] = {
+        {nullptr, 0},  {"0", 0},     {"2\n***** banner\n", 2}, {"  2 trailing", 2},
+        {"", 0},       {"junk\n", 0}, {"99999999999999999", 999999999}, {"-1", -1},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove(log);
+        if (c.content)
+            WriteText(log, c.content);
+        EXPECT_EQ(CVgfDocument::ReadLogState(log.string()), c.state) << (c.content ? c.content : "(missing)");
+    }
+
+    ASSERT_TRUE(CVgfDocument::WriteLogBanner(log.string()));
+    const std::string banner = ReadText(log);
+    EXPECT_EQ(banner.rfind("2\n*****Vellograf: v ", 0), 0u) << banner;
+    EXPECT_NE(banner.find("CVgfDocument::Created() *****\n OS ID = "), std::string::npos);
+    EXPECT_NE(banner.find("\nOperating System : "), std::string::npos);
+    EXPECT_EQ(CVgfDocument::ReadLogState(log.string()), 2);
+
+    ASSERT_TRUE(CVgfDocument::MarkLogCleanEnd(log.string()));
+    EXPECT_EQ(ReadText(log), "0");
+    // No temporary file is left beside the log.
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(VgfDocumentTest, FreshStartWritesBannerAndCleanEndLeavesZero)
+{
+    {
+        auto document = Start();
+        EXPECT_EQ(document->GetWorkingFolder(), wxString(m_folder.string()));
+        EXPECT_FALSE(document->IsCrashed());
+        EXPECT_TRUE(document->IsCrashCheckDone());
+        EXPECT_EQ(document->GetInstanceNumber(), 0);
+        EXPECT_EQ(CVgfDocument::ReadLogState((m_folder / "kymra.log").string()), 2);
+        EXPECT_TRUE(fs::is_directory(m_folder / "cur_file"));
+        EXPECT_EQ(g_current_subject.load(), &document->GetSubject());
+        EXPECT_EQ(m_ui.asked, 0);
+    }
+    EXPECT_EQ(ReadText(m_folder / "kymra.log"), "0");
+    EXPECT_TRUE(fs::file_size(m_folder / "cur_set.kymset") > 0) << "the working settings were not stored";
+    EXPECT_EQ(g_current_subject.load(), nullptr);
+    EXPECT_FALSE(fs::exists(m_folder / "crash_info.txt"));
+    // The next start after a clean end finds nothing to recover.
+    auto again = Start();
+    EXPECT_FALSE(again->IsCrashed());
+}
+
+TEST_F(VgfDocumentTest, UncleanEndIsDetectedAndItsBufferFilesArePacked)
+{
+    LeaveCrashedRun();
+    const std::string old_log = ReadText(m_folder / "kymra.log");
+    m_ui.recover = true;
+    auto document = Start();
+
+    EXPECT_TRUE(document->IsCrashed());
+    EXPECT_EQ(m_ui.asked, 1);
+    EXPECT_TRUE(m_ui.progress_ended);
+    EXPECT_EQ(ReadText(m_folder / "crash_info.txt"), old_log);
+    EXPECT_EQ(ReadText(m_folder / "crash_setting.kymset"), "settings of the crashed run");
+    ASSERT_EQ(document->GetCrashDataPath(), wxString((m_folder / "crash_data.kymdata").string()));
+    const std::set<std::string> packed = ArchiveFiles(m_folder / "crash_data.kymdata");
+    EXPECT_EQ(packed.size(), 3u);
+    EXPECT_TRUE(packed.count("blk0/CH000.dat")) << "entries are named inside the buffer folder";
+    const CrashRecoveryReport& report = document->GetCrashRecoveryReport();
+    EXPECT_EQ(report.files_added, 3);
+    EXPECT_TRUE(report.missing.empty());
+    EXPECT_TRUE(m_ui.messages.empty());
+    EXPECT_FALSE(fs::exists(m_folder / "crash_data.kymdata.tmp"));
+    // The new run has started its own log.
+    EXPECT_EQ(CVgfDocument::ReadLogState((m_folder / "kymra.log").string()), 2);
+
+    m_ui.choice = 0;
+    EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+    for (int choice : {-1, 2})
+    {
+        m_ui.choice = choice;
+        EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::Continue);
+    }
+    // Factory reset is not available here: it must never end the program.
+    m_ui.choice = 3;
+    EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::Continue);
+
+    // A second start-up in the same run (factory reset) does not check again.
+    WriteText(m_folder / "kymra.log", "2");
+    document->Initialize();
+    EXPECT_EQ(m_ui.asked, 1);
+}
+
+TEST_F(VgfDocumentTest, DecliningRecoveryStillKeepsTheCrashReportFiles)
+{
+    LeaveCrashedRun();
+    m_ui.recover = false;
+    auto document = Start();
+    EXPECT_TRUE(document->IsCrashed());
+    EXPECT_TRUE(document->GetCrashDataPath().empty());
+    EXPECT_TRUE(fs::exists(m_folder / "crash_info.txt"));
+    EXPECT_TRUE(fs::exists(m_folder / "crash_setting.kymset"));
+    EXPECT_FALSE(fs::exists(m_folder / "crash_data.kymdata"));
+    m_ui.choice = 0;
+    EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::Continue);
+}
+
+TEST_F(VgfDocumentTest, StoppedCollectionIsReportedWithTheMissingFiles)
+{
+    LeaveCrashedRun();
+    WriteText(m_folder / "crash_data.kymdata", "older crash data");
+    m_ui.abort_at_step = 2;
+    auto document = Start();
+    const CrashRecoveryReport& report = document->GetCrashRecoveryReport();
+    EXPECT_TRUE(report.aborted);
+    EXPECT_TRUE(document->GetCrashDataPath().empty());
+    EXPECT_EQ(report.missing.size(), 3u);
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_NE(m_ui.messages[0].Find(wxT("cur_file/blk0/CH000.dat")), wxNOT_FOUND) << m_ui.messages[0];
+    // A stopped collection leaves neither a half-written archive nor a damaged old one.
+    EXPECT_FALSE(fs::exists(m_folder / "crash_data.kymdata.tmp"));
+    EXPECT_EQ(ReadText(m_folder / "crash_data.kymdata"), "older crash data");
+    // Stopped by the user: the buffer files are not kept.
+    EXPECT_TRUE(report.kept_folder.empty());
+    EXPECT_FALSE(fs::exists(m_folder / "crash_cur_file"));
+}
+
+TEST_F(VgfDocumentTest, BufferFilesThatCannotBePackedAreMovedAsideNotEmptied)
+{
+    LeaveCrashedRun();
+    // The archive cannot be written: a folder stands where its temporary file goes.
+    fs::create_directories(m_folder / "crash_data.kymdata.tmp" / "x");
+    auto document = Start();
+    const CrashRecoveryReport& report = document->GetCrashRecoveryReport();
+    EXPECT_TRUE(document->IsCrashed());
+    EXPECT_FALSE(report.aborted);
+    EXPECT_TRUE(document->GetCrashDataPath().empty());
+    EXPECT_EQ(report.missing.size(), 3u);
+    EXPECT_EQ(report.kept_folder, wxString((m_folder / "crash_cur_file").string()));
+    EXPECT_EQ(ReadText(m_folder / "crash_cur_file" / "blk0" / "CH000.dat"), std::string(1000, '\x11'));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_NE(m_ui.messages[0].Find(wxT("crash_cur_file")), wxNOT_FOUND);
+    // The new run still gets its empty buffer folder.
+    EXPECT_TRUE(fs::is_directory(m_folder / "cur_file"));
+    EXPECT_TRUE(fs::is_empty(m_folder / "cur_file"));
+}
+
+TEST_F(VgfDocumentTest, AnalysisOnlyInstanceTakesTheNextFreeFolderAndNeverChecksForACrash)
+{
+    LeaveCrashedRun();
+    WriteText(m_folder / "vellograf.ini", "preferences");
+    fs::create_directories(m_folder / "Analysis" / "instance0");
+    {
+        auto document = Start(true);
+        EXPECT_EQ(document->GetInstanceNumber(), 2);
+        const fs::path instance = m_folder / "Analysis" / "instance1";
+        EXPECT_EQ(document->GetWorkingFolder(), wxString(instance.string()));
+        EXPECT_FALSE(document->IsCrashed());
+        EXPECT_EQ(m_ui.asked, 0);
+        EXPECT_EQ(ReadText(instance / "vellograf.ini").rfind("preferences", 0), 0u);
+        EXPECT_EQ(CVgfDocument::ReadLogState((instance / "kymra.log").string()), 2);
+        // The main instance's unclean log is left for the main instance.
+        EXPECT_EQ(CVgfDocument::ReadLogState((m_folder / "kymra.log").string()), 2);
+        EXPECT_FALSE(fs::exists(m_folder / "crash_info.txt"));
+    }
+
+    // No folder number left: no log and no data module for this run.
+    for (int i = 0; i < CVgfDocument::MAX_ANALYSIS_INSTANCES; ++i)
+        fs::create_directories(m_folder / "Analysis" / ("instance" + std::to_string(i)));
+    auto full = Start(true);
+    EXPECT_EQ(full->GetWorkingFolder(), wxString(m_folder.string()));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_NE(m_ui.messages[0].Find(wxT("Error: Creating Application Folder")), wxNOT_FOUND);
+}
+
+TEST_F(VgfDocumentTest, MainInstanceRemovesOldInstanceFoldersButSparesOneInUse)
+{
+    WriteText(m_folder / "Analysis" / "instance0" / "kymra.log", "0");
+    WriteText(m_folder / "Analysis" / "instance1" / "kymra.log", "2");
+    CFolderLock in_use;
+    ASSERT_TRUE(in_use.Acquire((m_folder / "Analysis" / "instance1").string()));
+
+    auto document = Start();
+    EXPECT_FALSE(fs::exists(m_folder / "Analysis" / "instance0"));
+    EXPECT_TRUE(fs::exists(m_folder / "Analysis" / "instance1" / "kymra.log"));
+
+    in_use.Release();
+    document.reset();
+    auto next = Start();
+    EXPECT_FALSE(fs::exists(m_folder / "Analysis"));
+}
