@@ -275,29 +275,17 @@ bool CVgfDocument::MakeAnalysisInstanceFolder()
 void CVgfDocument::RemoveOldAnalysisFolders()
 {
     const wxString analysis = Join(m_working_folder, ANALYSIS_FOLDER);
-    std::error_code ec;
-    const std::filesystem::path root = NativePath(analysis);
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(root, ec)))
-        return;
-    std::vector<std::filesystem::path> entries;
-    for (std::filesystem::directory_iterator it(root, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec))
-        entries.push_back(it->path());
     bool kept = false;
-    for (const std::filesystem::path& entry : entries)
-    {
-        const wxString path = FromNative(entry);
-        if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, ec)) && CFolderLock::IsHeldElsewhere(path))
-        {
-            WriteDiagnosticLog(wxT("Analysis instance folder in use, kept: ") + path + wxT("\n"));
-            kept = true;
-            continue;
-        }
-        if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, ec)))
-            DeleteDirectoryTree(path);
-        else
-            std::filesystem::remove(entry, ec);
-    }
+    DeleteFolderContents(analysis, [&](const wxString& name) {
+        const wxString path = Join(analysis, name);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(std::filesystem::symlink_status(NativePath(path), ec)) ||
+            !CFolderLock::IsHeldElsewhere(path))
+            return false;
+        WriteDiagnosticLog(wxT("Analysis instance folder in use, kept: ") + path + wxT("\n"));
+        kept = true;
+        return true;
+    });
     if (!kept)
         DeleteDirectoryTree(analysis);
 }
@@ -385,6 +373,11 @@ void CVgfDocument::Initialize()
 
     WriteLogBanner(m_log_path);
     m_data_module.Initialize(m_working_folder);
+    // Ctrl held at start-up asks for a factory reset; asked only after the
+    // crash check, so that the files of an unclean end are saved first. The
+    // data module then makes its folders again.
+    if (!m_analysis_only && m_ui && m_ui->IsFactoryResetKeyDown() && SetFactoryDefaults())
+        m_data_module.Initialize(m_working_folder);
     g_current_subject.store(&m_subject, std::memory_order_release);
 }
 
@@ -514,10 +507,10 @@ CrashChoiceResult CVgfDocument::RunCrashRecoveryChoice()
         ReportMessage(_("No data of the last run could be recovered."));
         return CrashChoiceResult::Continue;
     case 1:
-    case 3:
-        // Default settings and the factory reset are not part of this program yet.
-        ReportMessage(_("This operation is not available; the last used settings are kept."));
+        CreateDefaultSettings();
         return CrashChoiceResult::Continue;
+    case 3:
+        return SetFactoryDefaults() ? CrashChoiceResult::EndProgram : CrashChoiceResult::Continue;
     default:
         return CrashChoiceResult::Continue;   // the settings loaded at start stay
     }

@@ -6,7 +6,9 @@
 #include "document/DocumentContainer.h"
 #include "metabolic/Subject.h"
 #include "platform/FolderLock.h"
+#include "platform/SleepInhibitor.h"
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -26,6 +28,14 @@ public:
     virtual ~IVgfDocumentUi() = default;
     // "Try to recover Data?" with Yes, No and Cancel: true only for Yes.
     virtual bool AskTryRecoverData() = 0;
+    // "Are you sure you want to set preferences to Factory Defaults?" with Yes
+    // and No: true only for Yes. Without an answer nothing is reset.
+    virtual bool AskSetFactoryDefaults() { return false; }
+    // The language chooser over the given entries: the index picked, -1 when
+    // cancelled.
+    virtual int ChooseLanguage(const wxArrayString& /*names*/) { return -1; }
+    // True while the key that asks for a factory reset at start-up (Ctrl) is down.
+    virtual bool IsFactoryResetKeyDown() { return false; }
     // The folder chooser "Choose directory to Store Buffer Files", starting at
     // the given folder; empty when cancelled.
     virtual wxString ChooseWorkingFolder(const wxString& start) = 0;
@@ -146,6 +156,78 @@ public:
     CSubject& GetSubject() { return m_subject; }
 
     // ---------------------------------------------------------------------
+    // Default settings, factory defaults and language.
+    // (implemented in VgfDocumentDefaults.cpp)
+
+    // Throws the working settings of the experiment away: the working-settings
+    // files and the media and macro folders of "cur_file" go, the document and
+    // the data module are reset and the settings are stored again. 0, or
+    // vgf::ERR_RECORDING_MUST_STOP while recording (nothing changed).
+    int CreateDefaultSettings();
+    // Asks first; on Yes the display preferences go back to their factory
+    // values and the working folder is emptied, except the files of a crash
+    // (they may still be recovered), this run's log and the folders of
+    // analysis-only instances still running. True when confirmed and done.
+    bool SetFactoryDefaults();
+    // The language number to use (the numbers of the settings files, see
+    // LanguageToToolkit), stored in the display settings. chosen_now is set when
+    // no language had been stored; show_chooser asks the user.
+    int GetLanguage(bool& chosen_now, bool show_chooser);
+    // The same with the system language given as a stored language number.
+    int GetLanguage(bool& chosen_now, bool show_chooser, int system_language);
+    void SetConfiguration();
+
+    // Stored language numbers: 1 nothing chosen yet, 44 Chinese, 57 to 72
+    // English and its regions, 79 French, 88 German, 111 Japanese, 154
+    // Portuguese (Brazilian), 179 Spanish. They stay as the settings files
+    // hold them whatever the toolkit's own enumeration does.
+    static constexpr int LANGUAGE_NOT_CHOSEN = 1;
+    static constexpr int LANGUAGE_ENGLISH = 57;
+    static constexpr int LANGUAGE_ENGLISH_US = 59;
+    static constexpr int LANGUAGE_CHINESE = 44;
+    static constexpr int LANGUAGE_FRENCH = 79;
+    static constexpr int LANGUAGE_GERMAN = 88;
+    static constexpr int LANGUAGE_JAPANESE = 111;
+    static constexpr int LANGUAGE_PORTUGUESE_BRAZILIAN = 154;
+    static constexpr int LANGUAGE_SPANISH = 179;
+    // Stored number -> toolkit language (a wxLanguage value); an unknown
+    // number gives the toolkit's English (U.S.).
+    static int LanguageToToolkit(int stored);
+    // Toolkit language -> stored number; a language without a number gives
+    // LANGUAGE_ENGLISH.
+    static int LanguageFromToolkit(int toolkit_language);
+    // The entries of the language chooser, in order, and their numbers.
+    static constexpr int LANGUAGE_CHOICE_COUNT = 7;
+    static const int LANGUAGE_CHOICES[LANGUAGE_CHOICE_COUNT];
+    static wxArrayString GetLanguageChoiceNames();
+
+
+    // Recording through the document and event routing.
+
+    // Searches the connected devices: one line per device found goes into
+    // lines, update is passed on to the data module (callers pass 1), the third
+    // argument has no effect. Without a device a simulated one takes the
+    // master's place (m_no_hardware is then set). Several devices keep the
+    // order in which they were found. Returns the number of devices found.
+    int FindHardware(wxArrayString& lines, int update = 1, int unused = 0);
+    // Whether a recording may start; with explain, a recording refused for
+    // lack of hardware says why through the toolkit's log.
+    bool IsRecordingEnabled(bool explain);
+    // Keeps the machine awake, then starts the data module (display width
+    // m_dspl_time). On 7 or 9 the hardware is searched again and, when exactly
+    // one device is found, the start is tried once more after 100 ms. The
+    // keep-awake request stays until Stop, also when the start failed.
+    // The data module's result (0 success).
+    int Start(int mode, wxString name);
+    // Ends the keep-awake request, then stops the data module (closing the
+    // recorded block); its result.
+    int Stop();
+    CSleepInhibitor& GetSleepInhibitor() { return m_sleep_inhibitor; }
+    // The pause before the retry of a start (100 ms; tests may shorten it).
+    void SetStartRetryDelayMs(int ms) { m_start_retry_delay_ms = ms; }
+    // Starts that were tried once more after a fresh search (for tests and diagnostics).
+    int GetStartRetryCount() const { return m_start_retry_count; }
+
     // Saving and loading
     // (implemented in VgfDocumentSave.cpp and VgfDocumentLoad.cpp)
     //
@@ -240,4 +322,9 @@ private:
     // The log this document started; marked clean by Shutdown.
     wxString m_log_path;
     bool m_shut_down = false;
+
+    // Recording through the document and event routing.
+    CSleepInhibitor m_sleep_inhibitor;
+    int m_start_retry_delay_ms = 100;
+    int m_start_retry_count = 0;
 };

@@ -6,6 +6,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
+#include <wx/utils.h>
 
 CVgfDocumentDialogs::CVgfDocumentDialogs() = default;
 CVgfDocumentDialogs::~CVgfDocumentDialogs() = default;
@@ -13,6 +14,23 @@ CVgfDocumentDialogs::~CVgfDocumentDialogs() = default;
 bool CVgfDocumentDialogs::AskTryRecoverData()
 {
     return wxMessageBox(_("Try to recover Data?"), _("Crash Recovery"), wxYES_NO | wxCANCEL | wxICON_QUESTION) == wxYES;
+}
+
+bool CVgfDocumentDialogs::AskSetFactoryDefaults()
+{
+    return wxMessageBox(_("Are you sure you want to set preferences to Factory Defaults?"), _("Set Factory Defaults"),
+                        wxYES_NO | wxICON_QUESTION) == wxYES;
+}
+
+int CVgfDocumentDialogs::ChooseLanguage(const wxArrayString& names)
+{
+    wxSingleChoiceDialog dialog(nullptr, _("Please choose language:"), _("Language"), names);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
+}
+
+bool CVgfDocumentDialogs::IsFactoryResetKeyDown()
+{
+    return wxGetKeyState(WXK_CONTROL);
 }
 
 wxString CVgfDocumentDialogs::ChooseWorkingFolder(const wxString& start)

@@ -13,6 +13,9 @@ public:
     ~CVgfDocumentDialogs() override;
 
     bool AskTryRecoverData() override;
+    bool AskSetFactoryDefaults() override;
+    int ChooseLanguage(const wxArrayString& names) override;
+    bool IsFactoryResetKeyDown() override;
     wxString ChooseWorkingFolder(const wxString& start) override;
     bool UpdateRecoveryProgress(int percent, const wxString& message) override;
     void EndRecoveryProgress() override;

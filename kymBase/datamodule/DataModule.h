@@ -422,6 +422,9 @@ public:
     // DeleteDirectoryTree; 48 without deleting anything when the folder is not
     // the working folder or inside it.
     int SetFactoryDefaults(const wxString& folder);
+    // The same, but the folder stays and the entries directly in it whose
+    // names `keep` accepts are left alone (DeleteFolderContents).
+    int SetFactoryDefaults(const wxString& folder, const std::function<bool(const wxString& name)>& keep);
     // True when the path is the working folder or lies inside it.
     bool IsInsideWorkingFolder(const wxString& path) const;
     // Removes computed channel index (definition and units) and moves the shown

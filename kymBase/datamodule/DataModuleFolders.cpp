@@ -204,6 +204,14 @@ int CDataModule::SetFactoryDefaults(const wxString& folder)
     return DeleteDirectoryTree(folder);
 }
 
+int CDataModule::SetFactoryDefaults(const wxString& folder, const std::function<bool(const wxString& name)>& keep)
+{
+    if (!IsInsideWorkingFolder(folder) || IsSymbolicLink(folder))
+        return vgf::ERR_DELETING_FOLDER;
+    m_display_settings.SetDefaults();
+    return DeleteFolderContents(folder, keep);
+}
+
 // ---------------------------------------------------------------------------
 // Audit trail
 

@@ -8,6 +8,8 @@
 #include <wx/utils.h>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -152,14 +154,14 @@ bool DeleteTree(const std::filesystem::path& folder)
     return std::filesystem::remove(folder, ec) && ok;
 }
 
-} // namespace
-
-int DeleteDirectoryTree(const wxString& folder)
+// The folder to delete from, without a final separator ("link/" would be
+// resolved through the link). A result when there is nothing to do: 0 when it
+// does not exist, 48 when it is a link or a file (not a folder to empty).
+std::optional<int> FolderToEmpty(const wxString& folder, std::filesystem::path& path)
 {
     if (folder.empty())
         return 0;
-    // Without a final separator: "link/" would be resolved through the link.
-    std::filesystem::path path = NativePath(folder).lexically_normal();
+    path = NativePath(folder).lexically_normal();
     if (!path.has_filename() && path.has_parent_path())
         path = path.parent_path();
     std::error_code ec;
@@ -167,8 +169,43 @@ int DeleteDirectoryTree(const wxString& folder)
     if (!std::filesystem::exists(status))
         return 0;
     if (!std::filesystem::is_directory(status))
-        return vgf::ERR_DELETING_FOLDER;   // a link or a file is not a folder to empty
+        return vgf::ERR_DELETING_FOLDER;
+    return std::nullopt;
+}
+
+} // namespace
+
+int DeleteDirectoryTree(const wxString& folder)
+{
+    std::filesystem::path path;
+    if (const std::optional<int> result = FolderToEmpty(folder, path))
+        return *result;
     return DeleteTree(path) ? vgf::RESULT_OK : vgf::ERR_DELETING_FOLDER;
+}
+
+int DeleteFolderContents(const wxString& folder, const std::function<bool(const wxString& name)>& keep)
+{
+    std::filesystem::path path;
+    if (const std::optional<int> result = FolderToEmpty(folder, path))
+        return *result;
+    std::error_code ec;
+    std::vector<std::filesystem::path> entries;
+    std::filesystem::directory_iterator it(path, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        entries.push_back(it->path());
+    if (ec)
+        return vgf::ERR_DELETING_FOLDER;
+    bool ok = true;
+    for (const std::filesystem::path& entry : entries)
+    {
+        if (keep && keep(wxString::FromUTF8(entry.filename().string())))
+            continue;
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, ec)))
+            ok = DeleteTree(entry) && ok;
+        else
+            ok = RemoveEntry(entry) && ok;
+    }
+    return ok ? vgf::RESULT_OK : vgf::ERR_DELETING_FOLDER;
 }
 
 bool IsFolderWritable(const wxString& folder)

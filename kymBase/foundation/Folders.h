@@ -3,6 +3,8 @@
 // separators of text exports.
 #include <wx/string.h>
 
+#include <functional>
+
 // The folder the program is installed in, without a final slash: the
 // executable's folder, or "<prefix>/share/vellograf" when the executable sits
 // in "<prefix>/bin" and that folder exists. Tests may override it.
@@ -46,6 +48,11 @@ const wxString& GetDataSeparator(int choice);
 // existed); 48 (ERR_DELETING_FOLDER) when it cannot be listed or removed: what
 // could be deleted is gone, the rest stays.
 int DeleteDirectoryTree(const wxString& folder);
+// Deletes what is inside the folder, as DeleteDirectoryTree does, except the
+// entries whose names `keep` accepts; the folder itself stays. A folder given
+// as a symbolic link is not entered (48). 0 when all but the kept entries are
+// gone; 48 when something could not be listed or removed.
+int DeleteFolderContents(const wxString& folder, const std::function<bool(const wxString& name)>& keep);
 // True when the folder exists and the system grants the current user write
 // access to it (an access test, no trial file).
 bool IsFolderWritable(const wxString& folder);

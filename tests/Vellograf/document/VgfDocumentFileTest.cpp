@@ -8,6 +8,7 @@
 
 #include "foundation/Crc32.h"
 #include "kymBase/datamodule/RecordingOracle.h"
+#include "support/ScopedEnv.h"
 #include "support/SimulatedUsb.h"
 #include "support/TempDir.h"
 
@@ -145,9 +146,7 @@ protected:
     void SetUp() override
     {
         static int run = 0;
-        if (const char* old = std::getenv("VGF_WORKING_FOLDER"))
-            m_old_folder = old;
-        setenv("VGF_WORKING_FOLDER", (m_dir.Path() / "work").c_str(), 1);
+        m_working_env.emplace("VGF_WORKING_FOLDER", (m_dir.Path() / "work").string());
         m_usb = std::make_unique<CScopedSimulatedUsb>("kym366:serial=2021C66E2E" + std::to_string(++run) +
                                                       "F5,clock=manual");
         m_doc = std::make_unique<CVgfDocument>();
@@ -162,10 +161,7 @@ protected:
         if (m_doc)
             Module().Stop(false);
         m_doc.reset();
-        if (m_old_folder.empty())
-            unsetenv("VGF_WORKING_FOLDER");
-        else
-            setenv("VGF_WORKING_FOLDER", m_old_folder.c_str(), 1);
+        m_working_env.reset();
     }
 
     CDataModule& Module() { return m_doc->GetDataModule(); }
@@ -239,7 +235,7 @@ protected:
     }
 
     CTempDir m_dir;
-    std::string m_old_folder;
+    std::optional<CScopedEnv> m_working_env;
     std::unique_ptr<CScopedSimulatedUsb> m_usb;
     CRecordingUi m_ui;
     std::unique_ptr<CVgfDocument> m_doc;

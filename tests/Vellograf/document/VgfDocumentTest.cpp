@@ -4,6 +4,7 @@
 #include "document/VgfDocument.h"
 
 #include "platform/FolderLock.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -73,18 +74,10 @@ class VgfDocumentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv("VGF_WORKING_FOLDER"))
-            m_old_env = old;
         m_folder = m_temp.Path() / "Vellograf";
-        setenv("VGF_WORKING_FOLDER", m_folder.c_str(), 1);
+        m_working_env.emplace("VGF_WORKING_FOLDER", m_folder.string());
     }
-    void TearDown() override
-    {
-        if (m_old_env)
-            setenv("VGF_WORKING_FOLDER", m_old_env->c_str(), 1);
-        else
-            unsetenv("VGF_WORKING_FOLDER");
-    }
+    void TearDown() override { m_working_env.reset(); }
 
     std::unique_ptr<CVgfDocument> Start(bool analysis_only = false)
     {
@@ -108,7 +101,7 @@ protected:
     CTempDir m_temp;
     fs::path m_folder;
     CScriptedUi m_ui;
-    std::optional<std::string> m_old_env;
+    std::optional<CScopedEnv> m_working_env;
 };
 
 std::set<std::string> ArchiveFiles(const fs::path& path)
@@ -210,7 +203,7 @@ TEST_F(VgfDocumentTest, UncleanEndIsDetectedAndItsBufferFilesArePacked)
         m_ui.choice = choice;
         EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::Continue);
     }
-    // Factory reset is not available here: it must never end the program.
+    // A factory reset the user does not confirm leaves the program running.
     m_ui.choice = 3;
     EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::Continue);
 

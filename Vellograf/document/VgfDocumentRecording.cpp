@@ -1,0 +1,97 @@
+// Hardware search and the start and stop of recordings through the document.
+#include "document/VgfDocument.h"
+
+#include "acquisition/AcquisitionModule.h"
+#include "foundation/ResultCodes.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <vector>
+
+namespace {
+
+// Model of the simulated device that stands in when nothing is connected, and
+// of the playback device, which counts as hardware.
+constexpr int STAND_IN_MODEL = 1500;
+
+bool IsMissingDevice(int result)
+{
+    return result == vgf::ERR_NO_DEVICE || result == vgf::ERR_SENDING_COMMAND;
+}
+
+} // namespace
+
+int CVgfDocument::FindHardware(wxArrayString& lines, int update, int /*unused*/)
+{
+    m_no_hardware = false;
+    int count = 0;
+    wxArrayString names;
+    // A failed search leaves the count at 0 and is treated like an empty one.
+    m_data_module.FindDevices(count, update, names, lines);
+    if (count < 1)
+    {
+        CAcquisitionModule& acquisition = m_data_module.GetAcquisitionModule();
+        wxString file;
+        if (acquisition.CreateDummyDevice({STAND_IN_MODEL}, file) == vgf::RESULT_OK &&
+            acquisition.GetPrimaryDevice())
+        {
+            acquisition.GetDeviceAcquisitionSettings(m_data_module.GetAcquisitionSettings());
+            if (file.empty())
+                m_data_module.OnAcquisitionSettingsChanged(update != 0);
+            wxLogStatus(wxS("%s %s"), _("Created Dummy Hardware:"), acquisition.GetPrimaryDeviceName());
+        }
+        if (acquisition.GetPrimaryModel() != CAcquisitionModule::PLAYBACK_MODEL)
+            m_no_hardware = true;
+        if (!file.empty())
+            LoadFile(file, nullptr, true, false);
+        return 0;
+    }
+    // With several devices the user would order them here; the selection
+    // dialog is not part of this build, so they keep the order of the search.
+    return count;
+}
+
+bool CVgfDocument::IsRecordingEnabled(bool explain)
+{
+    CAcquisitionModule& acquisition = m_data_module.GetAcquisitionModule();
+    m_no_hardware = acquisition.IsHardwareAbsent();
+    if (!m_analysis_only && !m_no_hardware)
+        return true;
+    if (!m_no_hardware || !explain)
+        return false;
+    if (acquisition.GetPrimaryDevice() && acquisition.GetPrimaryDeviceFlag())
+        wxLogMessage(wxS("%s"), _("Nivo Wireless device not found: \nPlease check that.\n  The USB dongle is "
+                                  "connected\n  The wireless recording device is awake\n "));
+    else
+        wxLogMessage(wxS("%s"), _("No Recording Hardware connected: Please check the Recording Hardware."));
+    return false;
+}
+
+int CVgfDocument::Start(int mode, wxString name)
+{
+    // Held from here to Stop whatever the start gives; a machine that cannot
+    // be kept awake still records.
+    m_sleep_inhibitor.Acquire(_("Recording"));
+    int result = m_data_module.Start(mode, m_dspl_time, false, name);
+    if (IsMissingDevice(result))
+    {
+        // The recorder may have been unplugged and plugged in again: one fresh
+        // search, and one more start only when it found exactly one device.
+        wxArrayString lines;
+        if (FindHardware(lines, 1) == 1)
+        {
+            wxMilliSleep(m_start_retry_delay_ms);
+            ++m_start_retry_count;
+            result = m_data_module.Start(mode, m_dspl_time, false, name);
+        }
+    }
+    return result;
+}
+
+int CVgfDocument::Stop()
+{
+    m_sleep_inhibitor.Release();
+    return m_data_module.Stop(true);
+}
