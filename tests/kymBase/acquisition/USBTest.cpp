@@ -40,10 +40,6 @@ protected:
         Plug(std::string("kym366:serial=") + KYM366_SERIAL + ",clock=manual;kym366p:firmware=3,clock=manual");
     }
 
-    void TearDown() override
-    {
-    }
-
     void Plug(const std::string& text)
     {
         auto backend = m_usb.Plug(text);

@@ -79,10 +79,6 @@ protected:
         Plug(std::string("kym366:serial=") + SERIAL + ",clock=manual");
     }
 
-    void TearDown() override
-    {
-    }
-
     void Plug(const std::string& text)
     {
         auto backend = m_usb.Plug(text);
