@@ -1,5 +1,7 @@
 #include "channels/DisplayChannel.h"
 
+#include "foundation/CFormat.h"
+
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayState.h"
 #include "computed/CompChannelSettings.h"
@@ -9,7 +11,6 @@
 #include <wx/intl.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 wxDEFINE_EVENT(wxEVT_DISPLAY_CHANNEL_CHANGED, wxCommandEvent);
@@ -28,14 +29,6 @@ bool IsValidBinding(uint32_t number, int32_t kind)
 wxFont LabelFont()
 {
     return wxFont(wxFontInfo(12).Family(wxFONTFAMILY_SWISS).Style(wxFONTSTYLE_NORMAL).Bold());
-}
-
-// "%f" in the C locale, whatever the user's locale.
-wxString FormatFixed6(double v)
-{
-    char buf[400];
-    const auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-    return wxString::FromAscii(buf, static_cast<size_t>(result.ptr - buf));
 }
 
 // Samples in a double-ended queue, read only inside the stored count.
@@ -417,7 +410,7 @@ bool CDisplayChannel::RangeChanged(const char* operation)
     if (IsDiagnosticLogOn())
     {
         WriteDiagnosticLog(wxString::Format("CDisplayChannel::%s:ch_index = %d ymax = ", operation, ch_index)
-                           + FormatFixed6(GetYMax()) + ", ymin = " + FormatFixed6(GetYMin()) + "\n");
+                           + FormatCLocale("%f", GetYMax()) + ", ymin = " + FormatCLocale("%f", GetYMin()) + "\n");
     }
     return PostChangedEvent();
 }

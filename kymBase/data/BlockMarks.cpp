@@ -2,23 +2,16 @@
 // title and the closing of its sample count.
 #include "data/Block.h"
 
+#include "foundation/CFormat.h"
+
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace
 {
-// "%g" in the C locale, whatever the user's locale.
-wxString FormatGeneral(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    return wxString(buffer, result.ptr);
-}
-
 // Start time plus seconds, added in whole milliseconds.
 wxDateTime AddSeconds(const wxDateTime& start, double seconds)
 {
@@ -111,7 +104,7 @@ void CBlock::AddLactateMarks(const std::map<float, float>& lactate)
         int32_t sample = 0;
         if (!SecondsToSample(time, sample))
             continue;
-        const wxString text = _("Lactate") + " = " + FormatGeneral(value) + " " + _("mmol/L");
+        const wxString text = _("Lactate") + " = " + FormatCLocale("%g", value) + " " + _("mmol/L");
         AddMark(text, sample, -1);
     }
 }
