@@ -4,6 +4,8 @@
 // run, offering to recover the data that run recorded.
 #include "datamodule/DataModule.h"
 #include "document/DocumentContainer.h"
+#include "mainwin/MainWinChView.h"
+#include "data/TextImportParameters.h"
 #include "metabolic/Subject.h"
 #include "platform/FolderLock.h"
 #include "platform/SleepInhibitor.h"
@@ -19,6 +21,9 @@ class wxInputStream;
 class wxOutputStream;
 class wxZipInputStream;
 class wxZipOutputStream;
+class wxMenu;
+class wxScrollBar;
+class wxScrollEvent;
 
 // The questions and reports of the document's start-up. The application
 // answers them with dialogs (CVgfDocumentDialogs); tests answer them directly.
@@ -62,6 +67,10 @@ struct CrashRecoveryReport
     // Files of "cur_file" that are not in the crash data file (unreadable, or
     // not reached before the user stopped), relative to the working folder.
     std::vector<wxString> missing;
+    // Buffer files whose torn end (a sample or header cut short by the crash)
+    // could not be taken, relative to the working folder; their whole samples are
+    // in the crash data file.
+    std::vector<wxString> partial;
     // When the crash data file could not be written, the buffer folder is
     // moved here instead of being emptied by the start of the data module.
     wxString kept_folder;
@@ -271,7 +280,6 @@ public:
     const CDocumentKeys& GetDocumentKeys() const { return m_document_keys; }
     // Display width taken from the acquisition settings member of the last load.
     double GetDisplayTime() const { return m_dspl_time; }
-    void SetDisplayTime(double seconds) { m_dspl_time = seconds; }
     // The folders whose plain files travel in the container as "Media/..." and
     // "MacroFile/...": inside the block-data folder of the working folder.
     wxString GetMediaFolderPath() const;
@@ -296,6 +304,468 @@ private:
 public:
     // ---------------------------------------------------------------------
     // End of saving and loading
+
+    // ---------------------------------------------------------------------
+    // Views and display time
+    // Views of the main recording window (VgfDocumentViews.cpp). View 0 is the
+    // default view, rebuilt from the channels in use; the others are the
+    // user's. Every change of the list marks the document modified.
+
+    // The view list; an empty list is first rebuilt from the device settings.
+    std::vector<CMainWinChView>& GetViews();
+    wxArrayString GetViewNames() const;
+    // The current view (an invalid index is first repaired to 0; an empty list
+    // is rebuilt). No channels are resolved here.
+    CMainWinChView& GetCurrentView();
+    int GetCurrentViewIndex() const { return m_current_view; }
+    // Selects a view and resolves its channels: 0, or ERR_NO_VALID_VIEW when
+    // there is no view; an index out of range selects the default view.
+    int SetCurrentView(int index);
+    // Appends a copy of the default view ("View <n>") and selects it; 0.
+    int CreateNewView();
+    // Appends a copy of the current view and selects it; 0.
+    int DuplicateView();
+    // Asks, then deletes the current view and selects the one before it: 0
+    // (also when refused or out of range), ERR_DELETE_DEFAULT_VIEW for view 0.
+    int DeleteCurrentView();
+    // Links the current view's entries to the display channels and applies its
+    // display-time rule: 0, or ERR_NO_VALID_VIEW.
+    int ResolveViewChannels();
+    // Rebuilds the default view from the channels in use, gives the current
+    // user view the channels that are new, and re-links every view.
+    void OnAcquisitionSettingsChanged();
+    bool IsDefaultViewCurrent() const;
+    // The question before a view is deleted (true: delete). Unset, a yes/no
+    // message box asks.
+    void SetDeleteViewQuestion(std::function<bool()> ask) { m_ask_delete_view = std::move(ask); }
+    // The acquisition mode as last copied from the data module.
+    int GetAcquisitionModeCopy() const { return m_acquisition_mode; }
+    static bool IsScopeMode(int mode) { return mode >= 1 && mode <= 3; }
+    // The view blocks of "Views.txt" (after "NUM_VIEWS"): writes every view;
+    // reads count blocks into `views` (nothing is taken): 0 or ERR_OPEN_FILE_READ.
+    int WriteViews(wxOutputStream& stream) const;
+    static int ReadViews(wxInputStream& stream, int32_t count, std::vector<CMainWinChView>& views);
+    // Takes views read from a file (the index is repaired on its next use).
+    void TakeViews(std::vector<CMainWinChView> views, int32_t currentView);
+
+    // Display time, paging and scrolling (VgfDocumentDisplay.cpp). Times are
+    // seconds from the start of the recording; the start never goes below 0
+    // and, with a recording, not past its end less the width.
+
+    double GetDisplayStartTime() const { return m_document_keys.displayStart; }
+    void SetDisplayStartTime(double start) { m_document_keys.displayStart = start; }
+    double GetUndoStartTime() const { return m_undo_start_time; }
+    double GetUndoDisplayTime() const { return m_undo_dspl_time; }
+    double GetPreferedDisplayTime() const { return m_prefered_display_time; }
+    void SetPreferedDisplayTime(double width) { m_prefered_display_time = width; }
+    float GetDisplaySpeed() const { return m_speed; }
+    int32_t GetScrollPosition() const { return m_scroll_position; }
+    int32_t GetSweepIndex() const { return m_sweep_index; }
+    double GetStartTimeInBlock() const { return m_start_time_in_blk; }
+    double GetBlockStartTime() const { return m_blk_start_time; }
+    double GetSweepDisplayTime() const { return m_sweep_dspl_time; }
+    double GetSweepLength() const { return m_sweep_length; }
+
+    // width > 0 becomes the display width; then the span is applied to the
+    // display channels (clamped to the recording). The data module's result.
+    int SetDisplayTime(double width);
+    void SetPreferedDisplayTime();
+    void OnDisplayDouble();
+    void OnDisplayHalf();
+    void OnDisplayUndo();
+    // The span between the two display cursors; nothing when they do not enclose one.
+    void OnDisplayZoom();
+    void OnScopeDisplayDouble();
+    // Freeze and resume the live display: WARN_NO_RECORDING when not
+    // acquiring; while acquiring the data module cannot freeze it yet
+    // (CDataModule::ERR_NOT_AVAILABLE).
+    int OnPauseDisplay();
+    int OnResumeDisplay();
+    // start += n x width / 10; 0.
+    int ScrollDisplay(int n);
+    // What the scroll bar shows.
+    struct ScrollBarSettings
+    {
+        int position = 0;
+        int thumb = 0;
+        int range = 0;
+        int page = 0;
+    };
+    ScrollBarSettings GetScrollBarSettings() const;
+    void SetScrollBar(wxScrollBar& bar) const;
+    double GetScrollRange() const;
+    void OnScroll(wxScrollEvent& event);
+    // The scroll event's effect: line up/down move by a fifth of the width,
+    // every other type takes the position.
+    void ScrollTo(wxEventType type, int position);
+    wxString GetDisplayTimeText() const;
+    wxString GetDisplayTimeLabel() const;
+    std::vector<double> GetPresetDisplayTimes();
+    // The preset menu: ids PRESET_MENU_FIRST.. (at most 10), then "Manage..."
+    // (PRESET_MENU_MANAGE). The caller owns it.
+    static constexpr int PRESET_MENU_FIRST = 13942;
+    static constexpr int PRESET_MENU_COUNT = 10;
+    static constexpr int PRESET_MENU_MANAGE = 13953;
+    wxMenu* GetDisplayTimeMenu();
+    // The preset editor, given a copy of the list: true with the edited list
+    // when confirmed. Unset, the editor is not available: nothing changes and
+    // the result is CDataModule::ERR_NOT_AVAILABLE; else 0.
+    using PresetEditor = std::function<bool(std::vector<double>& times)>;
+    void SetPresetEditor(PresetEditor editor) { m_preset_editor = std::move(editor); }
+    int EditPresetDisplayTimes();
+    void SetPresetDisplayTime(int index);
+    // Moves the display into a block; keepBlockWidth (Ctrl held) shows the
+    // whole block from its start.
+    void SetCurrentBlock(int sweepIndex);
+    void SetCurrentBlock(int sweepIndex, bool keepBlockWidth);
+    void SetCurrentBlockIndex(int index) { m_sweep_index = index; }
+    int RestoreBlockDisplay();
+    bool IsScopeAcquisition();
+
+private:
+    // The span start..start+width applied to the display channels (clamped to
+    // the recording); the speed follows the data module. Its result.
+    int ApplySpan(double& start, double& width);
+    // Appends the view as "View <n>" and selects it.
+    int AppendViewCopy(CMainWinChView view);
+    void SaveUndo();
+    void PlaceCursorsAtThirds();
+    void ClampStart();
+    void ResetViewsAndDisplay();
+
+    std::vector<CMainWinChView> m_main_window_view;
+    int32_t m_current_view = 0;
+    int32_t m_acquisition_mode = 0;
+    std::function<bool()> m_ask_delete_view;
+    PresetEditor m_preset_editor;
+    double m_undo_dspl_time = CDataModule::DEFAULT_DISPLAY_TIME;
+    double m_prefered_display_time = CDataModule::DEFAULT_DISPLAY_TIME;
+    float m_speed = 200.0f;
+    double m_sweep_dspl_time = -1.0;
+    double m_start_time_in_blk = 0.0;
+    double m_blk_start_time = 0.0;
+    double m_sweep_length = 0.0;
+    int32_t m_scroll_position = 0;
+    int32_t m_sweep_index = -1;
+
+public:
+
+    // ---------------------------------------------------------------------
+    // New document, import, export, folders and media lists
+    // New document, text import, exports and settings hand-over
+    // (implemented in VgfDocumentNew.cpp)
+
+    // Empties the document and reloads the working settings "cur_set.kymset";
+    // they are written first when asked or when missing. A failed reload is
+    // tried once more after writing the settings anew. The result of the last
+    // LoadFile (0 on success).
+    int NewFile(bool saveCurrentSettings);
+    // Sets up the channels from the parameters and appends the file they name as
+    // a new block. The whole file is read and checked before anything changes:
+    // a missing, empty, binary or malformed file, or counts out of bounds, give
+    // vgf::ERR_OPEN_FILE_READ with the text in GetLastFileError (shown), and the
+    // open document stays as it was. 0 after the import.
+    int Import(CTextImportParameters parameters);
+    // The parameters of the last import (saved with the document).
+    CTextImportParameters& GetTextImportParameters() { return m_text_import; }
+    // The current view's chart channels as text, one row per sample of the blocks in
+    // the displayed range (whole document unless displayedRangeOnly), written
+    // atomically. A name whose extension contains "kymdata" writes nothing and
+    // gives 0 (ExportDataFile writes data files). 0, vgf::ERR_NO_CHANNELS_SELECTED,
+    // vgf::ERR_NO_DATA_RECORDED or vgf::ERR_OPEN_FILE_WRITE (the old file stays).
+    // blockCount: blocks written. The options are reserved for the export dialog.
+    int Export(const wxString& path, int* blockCount, bool displayedRangeOnly, int options = 0);
+    // The sweeps of a scope recording (selection: sweep numbers from 0, empty for
+    // all) over the displayed span of each sweep, one column group per sweep.
+    // count: sweeps written. Results as Export.
+    int ExportScopeData(const wxString& path, int* count, const std::vector<int>& selection, int options = 0);
+    // Hands the settings to the data module and applies them; keepDisplayTime
+    // makes the present display width the preferred one.
+    void SetAcquisitionSettings(const CAcquisitionSettings& settings, bool keepDisplayTime, bool applyFlag);
+
+    // Document folders, media lists and small services
+    // (implemented in VgfDocumentFolders.cpp)
+
+    // The document's full file path as the frame last set it; empty before.
+    wxString GetFilePath() const { return m_file_path; }
+    void SetFilePath(const wxString& path) { m_file_path = path; }
+    // The name part of the file path: no folder, no extension.
+    wxString GetFileName() const;
+    // "stim_settings" in the working folder, created when missing (empty when it
+    // cannot be made).
+    wxString GetStimSettingsFolder() const;
+    // Refills the three name lists from the media and macro-file folders:
+    // plain files only (no sub-folders, hidden files or links leaving the folder).
+    void LoadMediaFileLists();
+    static const wxArrayString& GetMediaFileList();
+    static const wxArrayString& GetSpreadsheetFileList();
+    static const wxArrayString& GetStimulusFileList();
+    // The full path of a file of the media (or macro-file) folder named by a
+    // name found in a file or a macro: empty when the name is not a plain file
+    // name, or the file is not in that folder. Never searches anywhere else.
+    wxString ResolveMediaFile(const wxString& name) const;
+    wxString ResolveMacroFile(const wxString& name) const;
+    // True when the document holds recorded time; otherwise false, after
+    // "Warning!!!. No data recorded in file." when warn is set.
+    bool HasData(bool warn);
+    // Centres the display on the moment `time` seconds after the document's
+    // start and puts the cursors at 0.33 and 0.66 of the display. Always 0.
+    int GoToTime(int time);
+    // Lets the user edit the scripting-menu entries: the editor gets a copy
+    // and returns true for OK, and only then does the data module take the
+    // edited list. The frame supplies the dialog; without one nothing changes.
+    using ScriptEditor = std::function<bool(std::vector<CDataModule::ScriptInfo>&)>;
+    void SetScriptEditor(ScriptEditor editor) { m_script_editor = std::move(editor); }
+    bool ManageScripts();
+
+private:
+    std::vector<CDisplayChannel*> CollectExportChannels();
+    CTextImportParameters m_text_import;
+    wxString m_file_path;
+    ScriptEditor m_script_editor;
+
+public:
+
+    // ---------------------------------------------------------------------
+    // Channel operations, marks, find and value texts
+    // (implemented in VgfDocumentChannels.cpp, VgfDocumentMarks.cpp, VgfDocumentTexts.cpp)
+
+    // Channel operations. Questions that affect every view go to the channel
+    // question (yes/no, no parent); No leaves the document unchanged.
+    using YesNoQuestion = std::function<bool(const wxString& text, const wxString& caption)>;
+    void SetChannelQuestion(YesNoQuestion ask) { m_channel_question = std::move(ask); }
+    // The offset dialog: filled with the mean between the cursors; false when
+    // cancelled, else the target value, "Apply units to the next recorded block"
+    // and the radio choice 0 to 3.
+    using OffsetDialog = std::function<bool(double mean, double& value, bool& nextBlock, int& choice)>;
+    void SetOffsetDialog(OffsetDialog dialog) { m_offset_dialog = std::move(dialog); }
+
+    // Kind bases of the mapped channel numbers {0, 65, 96, 128}.
+    static int ChannelKindBase(int kind);
+    int HideChannel(int mappedNumber);
+    void InvertChannel(int kind, int mappedNumber);
+    // Index within the computed channels: 0, or the data module's result.
+    int DeleteChannel(int compIndex);
+    // c1, c2: sample positions of the cursors in the display.
+    int ApplyOffset(CDisplayChannel* channel, int mappedNumber, int c1, int c2);
+    void SetInputMode(int rawChannel, int mode);
+    void AutoScaleAllChannels();
+    // Sets the units of a channel (kind, index within the kind) in the recorded
+    // data: the block being recorded while acquiring, else every block or the one
+    // under the cursors; with nextBlock (or while acquiring) also for the next
+    // recording. 0; ERR_CHANNEL_INFO_UNAVAILABLE for a negative index or a
+    // missing channel kind, ERR_INVALID_BLOCK for a missing cursor.
+    int SetCalibrationFunction(const CChannelUnitsSettings& units, int kind, int index, int c1, int c2,
+                               bool allBlocks, bool nextBlock);
+    int SetBaselineForAllSweeps(int mappedNumber, int c1, int c2, double value, int kind);
+
+    // Plain data-module services.
+    CDisplayChannel* FindDsplChannelByMappedIndex(int mappedNumber);
+    void GetChannelTitleMap(std::map<int, wxString>& titles);
+    CCompChannelSettings& MakeCompChannelSettings(CCompChannelSettings& settings, int functionType, int sourceChannel,
+                                                  CChannelUnitsSettings& units);
+    std::vector<CDisplayChannel*>& GetDisplayChannelList(std::vector<CDisplayChannel*>& list);
+    CAcquisitionSettings& GetAcquisitionSettings();
+    float GetSamplingRate() const;
+    double GetTotalTime() const;
+    std::vector<CDacChannelSettings>& GetDacSettings(bool refresh);
+    wxString GetHardwareCode(wxString& code, wxString& family);
+    std::vector<FnColumnInfo>& GetFnColumns();
+    std::vector<CSweepGroup>& GetSweepGroups(std::vector<CSweepGroup>& list);
+    void SetSweepGroups(const std::vector<CSweepGroup>& list);
+    void SetProgressWindows(std::function<void(const wxString&)> status, std::function<void(int)> gauge);
+    int OnDataEvent() { return 0; }
+
+    // Marks, cursors and find.
+    // -1: all channels.
+    int AddOfflineMark(const wxString& text, int channel);
+    // While recording the mark goes to the acquisition worker at the sample
+    // position (negative -(k+1): the newest sample plus k milliseconds); with the
+    // display paused, or with nothing recording, it is placed at the first cursor.
+    int AddMarkAt(const wxString& text, int channel, int position, int kind);
+    // The search behind Find, Find Next and AutoFind: a code (0 found, 21, 56,
+    // 57, 59) and the found region in seconds. Without one: not available.
+    using FindSearch = std::function<int(bool repeat, double& from, double& to)>;
+    void SetFindSearch(FindSearch search) { m_find_search = std::move(search); }
+    // Runs the search and centres the display and the cursors on what it found.
+    int FindAndShow(bool repeat);
+    // The display start and width that centre [from, to] in a display of the
+    // given width (widened to 1.5 x the region when it does not fit).
+    static void CentreRegion(double from, double to, double& start, double& width);
+    const std::vector<MarkTimeEntry>& GetMarks(bool rebuild);
+    CMarkList& GetMarkList();
+    wxArrayString& GetPresetMarks();
+    void RebuildBlockTimes();
+    // Puts the two display cursors on times of the recording (seconds). 0.
+    int SetCursorTimes(double t1, double t2);
+    wxString GetCursorReadout(wxString& label, wxString& value);
+
+    // Value and title texts for the journal and AutoFind. Window kinds: 0 main
+    // recording window, 1 analysis, 2 scope, 3 XY, 4 FFT window.
+    wxString GetTitlesText(int windowKind, bool wide);
+    wxString GetFnValuesText(int windowKind, bool wide);
+    wxString GetMenuChannelFnValuesText(int windowKind);
+    // What the texts are made of: per channel its title, its function-value
+    // text (main window) and its values between the cursors; the function names
+    // of the window's list; the FFT value texts; the separator; the one-row option.
+    struct ValueTextInput
+    {
+        std::vector<wxString> titles;
+        std::vector<wxString> value_texts;
+        std::vector<std::vector<wxString>> values;
+        std::vector<wxString> fn_names;
+        std::vector<wxString> fft_values;
+        wxString separator;
+        bool one_row = false;
+    };
+    static wxString ComposeTitlesText(int windowKind, bool wide, const ValueTextInput& in);
+    static wxString ComposeFnValuesText(int windowKind, bool wide, const ValueTextInput& in);
+    static const wxString TEXT_LINE_END; // "\r\n"
+    int GetMenuChannel() const { return m_menu_channel; }
+    void SetMenuChannel(int mappedNumber) { m_menu_channel = mappedNumber; }
+
+private:
+    // The display channels of the current view's chart list, in order.
+    std::vector<CDisplayChannel*> CurrentViewChannels();
+    // The inputs of the texts for the window kind over the given channels.
+    ValueTextInput CollectValueTextInput(int windowKind, const std::vector<CDisplayChannel*>& channels);
+    // Refills the display after the recorded data changed (not while acquiring).
+    void RefreshDisplay();
+    // Centres the display on a found region and puts the cursors on its ends.
+    void ShowFoundRegion(double from, double to);
+    bool AskChannelQuestion(const wxString& text, const wxString& caption);
+    YesNoQuestion m_channel_question;
+    OffsetDialog m_offset_dialog;
+    FindSearch m_find_search;
+    int32_t m_menu_channel = -1;
+
+public:
+
+    // ---------------------------------------------------------------------
+    // Menus built by the document and gas calibration
+    // Command ids of the items of the menus the document builds; the frame's
+    // event table routes them.
+    enum EDocumentMenuId : int
+    {
+        ID_PVLOOP_ONLINE = 11045,      // "PVLoops" > "Online Calculations"
+        ID_BP_ONLINE_TOOLBAR_1 = 11046, // ... to 11053 for toolbar 8
+        ID_METABOLIC_ONLINE = 11055,
+        ID_QV_ERG_PANEL = 11057,
+        ID_OSB_TOOLBAR = 11058,
+        ID_PVLOOP_MENU = 11102,
+        ID_AUTOMARK_PEAKS = 11125,
+        ID_CALIBRATE_FLOWHEAD = 11130,
+        ID_CALIBRATE_GASES = 11131,
+        ID_PVLOOP_OFFLINE = 11135,
+        ID_BP_OFFLINE = 11136,
+        ID_ECG_OFFLINE = 11137,
+        ID_METABOLIC_OFFLINE = 11138,
+        ID_DOSE_RESPONSE = 11140,
+        ID_CA_TRANSIENTS = 11141,
+        ID_ACTION_POTENTIALS = 11142,
+        ID_ERG_ANALYSIS = 11143,
+        ID_RESPIRATORY = 11144,
+        ID_SPIKE_SORTING = 11145,
+        ID_STIMULUS_RESPONSE = 11147,
+        ID_EEG_MONTAGES = 11149,
+        ID_EEG_IMPEDANCES = 11150,
+        ID_ERP_CALCULATIONS = 11151,
+        ID_LYMPHATIC = 11152,
+        ID_BIO_FEEDBACK = 11153,
+        ID_SUBJECT = 11154,
+        ID_SMALL_ANIMAL_CHAMBER = 11156,
+        ID_EXPORT_RR_INTERVALS = 11158,
+        ID_EXPORT_SEGMENTS = 11159,
+        ID_BP_MENU = 11165,
+        ID_EEG_MENU = 11166,
+        ID_ERP_MENU = 11167,
+        ID_ERG_MENU = 11168,
+        ID_ECG_MENU = 11169,
+        ID_METABOLIC_MENU = 11170,
+        ID_EXPERIMENT_BACKGROUND = 13491,
+        ID_EXPERIMENT_SETUP = 13492,
+        ID_EXPERIMENT_LAB = 13493,
+        ID_EXPERIMENT_APPENDIX = 13494,
+        ID_MANAGE_SCRIPTS = 13495,
+        ID_FIRST_SCRIPT = 13496,       // one id per script entry, in list order
+    };
+    static constexpr int BP_ONLINE_TOOLBAR_COUNT = 8;
+    // Script items shown at most (ids 13496 to 13595).
+    static constexpr int MAX_SCRIPT_MENU_ITEMS = 100;
+
+    // The "Advanced" menu for the present state of the data module: empty while
+    // acquiring. Check marks from the arguments (bit k-1 of bpToolbarMask for
+    // blood-pressure toolbar k); the fourth argument is not used. A new menu
+    // that the caller owns.
+    class wxMenu* GetAdvancedMenu(bool pvLoopOnline, unsigned bpToolbarMask, bool metabolicOnline, int unused,
+                                  bool osbToolbar);
+    // The four items of the experiment menu; a new menu that the caller owns.
+    class wxMenu* GetExperimentMenu();
+
+    // Gas analyser calibration with two points, room air and calibration gas.
+    struct GasCalibrationPoints
+    {
+        // Display sample positions of the two regions.
+        int room_start = -1;
+        int room_end = -1;
+        int gas_start = -1;
+        int gas_end = -1;
+        // Reference concentrations (percent) entered for the two regions.
+        double o2_room = 20.93;
+        double o2_gas = 16.0;
+        double co2_room = 0.04;
+        double co2_gas = 4.0;
+    };
+    // The calibration dialog and the questions of the gas calibration; the frame
+    // supplies them (tests answer directly).
+    class IGasCalibrationUi
+    {
+    public:
+        virtual ~IGasCalibrationUi() = default;
+        // Shows the calibration dialog on both channels; false unless closed
+        // with OK. Fills the regions and the reference concentrations.
+        virtual bool RunCalibrationDialog(class wxWindow* parent, CDisplayChannel& o2, CDisplayChannel& co2,
+                                          GasCalibrationPoints& points) = 0;
+        // GetGasOutOfRangeQuestion() with Yes/No: true for Yes.
+        virtual bool AskRedoOutOfRange() = 0;
+        // The check list GetGasCheckListHtml() in an HTML message dialog.
+        virtual void ShowGasCheckList(class wxWindow* parent) = 0;
+    };
+    void SetGasCalibrationUi(IGasCalibrationUi* ui) { m_gas_calibration_ui = ui; }
+    IGasCalibrationUi* GetGasCalibrationUi() const { return m_gas_calibration_ui; }
+    static wxString GetGasOutOfRangeQuestion();
+    static wxString GetGasCheckListHtml();
+
+    // What a gas calibration did.
+    struct GasCalibrationOutcome
+    {
+        bool applied = false;          // the new calibration went to the blocks
+        bool out_of_range = false;     // a gas changed less than 20 % of its references
+        bool warned = false;           // the user was asked whether to redo it
+        bool check_list_shown = false;
+        int device_result = 0;         // the recording device's answer
+    };
+    // Two-point calibration of both gases from the mean readings of the two
+    // regions (in the channels' present units): slope, offset, units and range
+    // of the copies are set. ERR_CALIBRATION_FIT, with the copies unchanged,
+    // when a gas's two readings or its two references are equal or a value is
+    // not finite (no usable line through the points).
+    static int ComputeGasCalibration(const GasCalibrationPoints& points, double o2RoomReading, double o2GasReading,
+                                     double co2RoomReading, double co2GasReading, CChannelUnitsSettings& o2,
+                                     CChannelUnitsSettings& co2, bool& outOfRange);
+    // Calibrates the O2 and CO2 channels of the online calculation set `set`
+    // (its first two channels) and sends the result to the recording device.
+    // 0 also when the dialog was cancelled (outcome.applied false); 22 when the
+    // set or a channel is missing; 6 without a calibration UI; 49 while
+    // acquiring; 73 for a missing region, ERR_CALIBRATION_FIT for unusable
+    // points (old calibration kept in both cases). Once applied, the device's
+    // answer: 6 when the recording device has no gas calibration of its own.
+    int CalibrateGases(int set, class wxWindow* parent, GasCalibrationOutcome* outcome = nullptr);
+
+private:
+    IGasCalibrationUi* m_gas_calibration_ui = nullptr;
+
+public:
 
 private:
     void ChooseWorkingFolder();

@@ -211,7 +211,8 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         return FailFile(vgf::ERR_OPEN_FILE_READ,
                         refused + _("The file lacks \"Views.txt\" or \"acq_setting.txt\": it is not a document."));
 
-    // The document keys, into a copy.
+    // The document keys and the views, into copies.
+    std::vector<CMainWinChView> views;
     {
         wxMemoryInputStream head(scan.viewsHead.data(), scan.viewsHead.size());
         wxCLocaleTextInputStream in(head, " \t", wxConvUTF8);
@@ -219,6 +220,8 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         if (keys.Read(in, viewCount) != vgf::RESULT_OK)
             return FailFile(vgf::ERR_OPEN_FILE_READ,
                             refused + _("The document keys or the view count of the file are damaged."));
+        if (ReadViews(head, viewCount, views) != vgf::RESULT_OK)
+            return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The views of the file are damaged."));
     }
     // Every settings member parsed, nothing taken yet.
     CSettingsFileResult checked = module.ReadSettingsMembers(scan.settings, settingsOnly, false);
@@ -285,6 +288,8 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
     }
 
     module.OnDoneReadingFile();
+    TakeViews(std::move(views), keys.currentView);
+    OnAcquisitionSettingsChanged();
     module.ClearModifiedFlags(~0);
     if (path.Lower().EndsWith(".kymdata"))
         module.AddFileToHistory(path);

@@ -92,13 +92,14 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
 bool CVgfDocument::WriteViewsHead(wxOutputStream& stream, EContainerUse use)
 {
     wxCLocaleTextOutputStream out(stream, wxEOL_DOS, wxConvUTF8);
-    // The views of the main window come with their own owner; until then the
-    // document keeps none and writes an empty view list.
     m_document_keys.fileTimeMode = m_data_module.GetTimeMode();
+    m_document_keys.currentView = m_current_view;
     CDocumentKeys keys = m_document_keys;
     if (use == EContainerUse::EXPORTED_DATA_FILE)
         keys.displayStart = 0.0; // the exported range begins at 0
-    keys.Write(out, 0);
+    keys.Write(out, static_cast<int32_t>(m_main_window_view.size()));
+    if (WriteViews(stream) != vgf::RESULT_OK)
+        return false;
     out << CDocumentContainer::END_MAIN_VIEWS << "\n";
     return stream.IsOk();
 }

@@ -815,6 +815,11 @@ int CAcquisitionModule::SetCalibrationValues(double a, double b, double c, int m
     return m_primary_device ? m_primary_device->SetCalibrationValues(a, b, c, mode) : 0;
 }
 
+int CAcquisitionModule::SetGasCalibrationValues(float o2Slope, float o2Offset, float co2Slope, float co2Offset)
+{
+    return m_primary_device ? m_primary_device->SetGasCalibrationValues(o2Slope, o2Offset, co2Slope, co2Offset) : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Queries
 

@@ -162,6 +162,8 @@ public:
     int TestHardware(int a, int b, int c);
     int GetDeviceReport(wxString& report);
     int SetCalibrationValues(double a, double b, double c, int mode);
+    // The primary device's gas calibration; 0 without a primary device.
+    int SetGasCalibrationValues(float o2Slope, float o2Offset, float co2Slope, float co2Offset);
 
     // ---- Queries ----
     int GetPrimaryModel() const { return m_primary_model; }

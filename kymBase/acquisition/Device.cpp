@@ -313,6 +313,12 @@ int CDevice::SetCalibrationValues(double, double, double, int)
     return vgf::RESULT_OK;
 }
 
+int CDevice::SetGasCalibrationValues(float, float, float, float)
+{
+    // No recorder family of this version computes gas values itself.
+    return vgf::ERR_BASE_CLASS_CALLED;
+}
+
 int CDevice::StartAcquisition(int) { return vgf::ERR_BASE_CLASS_CALLED; }
 int CDevice::InitializeDevice() { return vgf::ERR_NO_DEVICE; }
 

@@ -131,6 +131,9 @@ public:
     virtual int SetUpdateRate(int periodMs);
     virtual int GetDeviceReport(wxString& report);                   // 0
     virtual int SetCalibrationValues(double a, double b, double c, int mode);
+    // Two-point gas analyser calibration (O2 slope, O2 offset, CO2 slope, CO2
+    // offset) for the device's own gas readings; 6 when the device has none.
+    virtual int SetGasCalibrationValues(float o2Slope, float o2Offset, float co2Slope, float co2Offset);
     virtual int StartAcquisition(int startArgument);                 // 6
     virtual int InitializeDevice();                                  // 7
 
@@ -193,6 +196,7 @@ public:
     int GetFirmwareVersion() const { return m_firmware_version; }
     int GetDeviceValue() const { return m_device_value; }
     int GetOstraEnabled() const { return m_ostra_enabled; }
+    void SetOstraEnabled(int enabled) { m_ostra_enabled = enabled; }
     const wxString& GetTestReport() const { return m_test_report; }
 
     // ---- Per-recording values (after DeviceSetup) ----

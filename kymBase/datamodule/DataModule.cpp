@@ -30,6 +30,11 @@ wxDEFINE_EVENT(wxEVT_SHOW_STIMULUS_IMAGE, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_PLAY_MEDIA, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_ACQ_SETTINGS_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_REDRAW, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_PV_RESULTS_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_BP_RESULTS_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_METABOLIC_RESULTS_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_OSB_RESULTS_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_STIMULATOR_CHANGED, wxCommandEvent);
 
 std::atomic<CDataModule*> g_data_module{nullptr};
 

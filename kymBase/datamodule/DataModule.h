@@ -71,6 +71,13 @@ wxDECLARE_EVENT(wxEVT_SHOW_STIMULUS_IMAGE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_PLAY_MEDIA, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_ACQ_SETTINGS_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_REDRAW, wxCommandEvent);
+// Posted by the result bars of the main recording window (GUI thread) and by a
+// recorder with a built-in stimulator after sending new stimulator settings.
+wxDECLARE_EVENT(wxEVT_PV_RESULTS_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_BP_RESULTS_CHANGED, wxCommandEvent);   // the result set's index in its integer
+wxDECLARE_EVENT(wxEVT_METABOLIC_RESULTS_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_OSB_RESULTS_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_STIMULATOR_CHANGED, wxCommandEvent);
 
 // The one data module of the process, set by CDataModule::Reset and cleared by
 // its destructor. The worker reaches the data module through it.
@@ -159,6 +166,9 @@ public:
     // A mark at a sample position while recording; a negative position p is the
     // present sample plus (-p - 1) milliseconds. 0, or the slot's refusal.
     int AddMarkAt(const wxString& text, int channel, int position, int kind);
+    // True when a mark posted now would not wait for the worker (the slot is
+    // filled only from the user-interface thread).
+    bool IsMarkSlotFree() const { return !m_mark_message.IsFull(); }
     // Applies the changes at once, or queues them for the worker while acquiring;
     // empties the caller's list. 0, ERR_INSUFFICIENT_MEMORY when the queue is
     // full (the changes not queued stay in the list), or the module's result.
@@ -213,6 +223,8 @@ public:
     int GetModifiedFlags() const { return m_modified_flags; }
     // Clears the given bits of the changed-document flag word (after a save or a load).
     void ClearModifiedFlags(int bits) { m_modified_flags &= ~bits; }
+    // Sets bits of the changed-document flag word (bit 0: the document asks to be saved).
+    void SetModifiedFlags(int bits) { m_modified_flags |= bits; }
     const float* GetErpWindowStarts() const { return m_erp_window_starts; }
     const float* GetErpWindowEnds() const { return m_erp_window_ends; }
 
@@ -432,6 +444,15 @@ public:
     // settings. 0, ERR_INVALID_CHANNEL (43) for no such channel, or
     // ERR_RECORDING_MUST_STOP while acquiring (nothing changed in either case).
     int DeleteCompChannel(int index);
+    // The online calculation set by number (1 pressure-volume loop, 2..9 blood
+    // pressure, 10 metabolic cart, 11 mixing chamber, 12 OSB, 13 closed chamber);
+    // null for a number outside the list.
+    const CKymOnlineCalcData* GetOnlineCalcData(int number) const
+    {
+        if (number < 1 || static_cast<size_t>(number) > m_online_calc_list.size())
+            return nullptr;
+        return m_online_calc_list[static_cast<size_t>(number) - 1];
+    }
 
     // Audit trail "audit.txt" in the buffer-file folder: one line per entry.
     // False when the path cannot be built, the kind is outside 0..4 or the line

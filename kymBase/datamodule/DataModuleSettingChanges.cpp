@@ -107,6 +107,9 @@ void CDataModule::RebuildDisplayChannels()
         units.SetLabel(wxString::Format(wxT("C%d"), static_cast<int>(j + 1)));
         m_display_channels.emplace_back(static_cast<uint32_t>(j), DISPLAY_KIND_COMPUTED, &units, definition);
     }
+    // The views and exports find a display channel by its number in the channel table.
+    for (CDisplayChannel& channel : m_display_channels)
+        channel.SetMappedIndex(channel.GetChannelIndex());
 }
 
 void CDataModule::ResolveOnlineCalcReferences()

@@ -6,6 +6,7 @@
 namespace vgf {
 enum ResultCode : int32_t
 {
+    WARN_NO_RECORDING = -8,          // the live display needs a running acquisition
     WARN_WAITING_FOR_DATA = -3,      // no data from the device yet
     RESULT_OK = 0,
     ERR_DIVISION_BY_ZERO = 1,
@@ -40,6 +41,8 @@ enum ResultCode : int32_t
     ERR_WRITE_ARTIFACTS = 35,
     ERR_INVALID_BLOCK = 39,
     ERR_NO_SAMPLING_RATE = 40,     // block or display without sampling rate
+    ERR_NO_VALID_VIEW = 41,        // no view to select or resolve
+    ERR_DELETE_DEFAULT_VIEW = 42,  // the default view cannot be deleted
     ERR_INVALID_CHANNEL = 43,
     ERR_INVALID_MARK = 44,
     ERR_CREATING_APP_FOLDER = 46,  // the working folder or its buffer-file folder cannot be made
@@ -48,6 +51,11 @@ enum ResultCode : int32_t
     ERR_RECORDING_MUST_STOP = 49,
     ERR_NO_CURSOR_FOR_MARK = 50,
     ERR_SWEEP_IN_GROUP = 51,
+    ERR_NOTHING_FOUND = 56,        // a search found nothing (more)
+    ERR_FOUND_REGION_CONTINUES = 57, // the found region runs on into the next block
+    ERR_FOUND_REGION_OUTSIDE = 59, // the found region lies outside the recording
+    ERR_CALIBRATION_INSUFFICIENT_DATA = 73, // too few points for a calibration
+    ERR_CALIBRATION_FIT = 74,      // the points give no usable calibration (e.g. equal readings)
     ERR_SAVING_DATA_FILE = 78,     // a document container could not be saved (the old file stays)
 };
 }

@@ -1,0 +1,359 @@
+// Channel operations through the document: the windows never change a
+// channel's definition or calibration themselves. The document asks where a
+// change affects every view, changes the recorded data and keeps the views in
+// step.
+//
+// While a recording runs the worker reads the recording block's channels
+// without a lock, so nothing here touches that block: changes are refused or go
+// to the settings of the next recording.
+#include "document/VgfDocument.h"
+
+#include "channels/ChannelUnitsSettings.h"
+#include "foundation/DiagnosticLog.h"
+#include "foundation/ResultCodes.h"
+#include "mainwin/MainWinChView.h"
+
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+namespace
+{
+std::vector<CChannelUnitsSettings>* UnitsOfKind(CAcquisitionSettings& settings, int kind)
+{
+    switch (kind)
+    {
+    case DISPLAY_KIND_ANALOG: return &settings.GetAnalogUnitsSettings();
+    case DISPLAY_KIND_OUTPUT: return &settings.GetOutputUnitsSettings();
+    case DISPLAY_KIND_DIGITAL: return &settings.GetDigitalInputUnitsSettings();
+    case DISPLAY_KIND_COMPUTED: return &settings.GetComputedUnitsSettings();
+    default: return nullptr;
+    }
+}
+
+// The units copy moved so that a channel whose mean between the cursors is
+// `mean` reads `target` there; the displayed range moves with it.
+CChannelUnitsSettings Shifted(const CChannelUnitsSettings& units, double mean, double target)
+{
+    CChannelUnitsSettings copy = units;
+    const double shift = target - mean;
+    copy.SetOffset(copy.GetOffset() + shift);
+    copy.SetTop(copy.GetTop() + shift);
+    copy.SetBottom(copy.GetBottom() + shift);
+    return copy;
+}
+} // namespace
+
+int CVgfDocument::ChannelKindBase(int kind)
+{
+    return kind >= 0 && kind < 4 ? DISPLAY_KIND_BASES[kind] : 0;
+}
+
+bool CVgfDocument::AskChannelQuestion(const wxString& text, const wxString& caption)
+{
+    if (m_channel_question)
+        return m_channel_question(text, caption);
+    return wxMessageBox(text, caption, wxYES_NO | wxICON_QUESTION, nullptr) == wxYES;
+}
+
+std::vector<CDisplayChannel*> CVgfDocument::CurrentViewChannels()
+{
+    std::vector<CDisplayChannel*> channels;
+    if (m_main_window_view.empty())
+        return channels;
+    // Entries are linked again by number: a link may be older than the last
+    // rebuild of the display channels.
+    for (const Dspl_Channel_info& entry : GetCurrentView().m_chart_channels)
+    {
+        if (entry.m_channel < 0)
+            continue;
+        if (CDisplayChannel* channel = m_data_module.FindDsplChannelByMappedIndex(entry.m_channel))
+            channels.push_back(channel);
+    }
+    return channels;
+}
+
+int CVgfDocument::HideChannel(int mappedNumber)
+{
+    WriteDiagnosticLog(wxString::Format(wxT("CVgfDocument::HideChannel:ch_mapped_index = %d \n"), mappedNumber));
+    CMainWinChView& view = GetCurrentView();
+    if (!IsDefaultViewCurrent())
+    {
+        view.RemoveChannel(mappedNumber);
+        ResolveViewChannels();
+        return 0;
+    }
+    if (!AskChannelQuestion(_("Hiding a Channel in Default view will disable the channel for all view\n Do you want to continue ?"),
+                            _("Hide Channel Dialog")))
+        return 0;
+    // The channel set belongs to the worker while it runs.
+    if (m_data_module.IsAcquiring())
+        return vgf::ERR_RECORDING_MUST_STOP;
+    CAcquisitionSettings& settings = m_data_module.GetAcquisitionSettings();
+    if (mappedNumber >= 0 && static_cast<size_t>(mappedNumber) < settings.m_displayed.size())
+        settings.m_displayed.reset(static_cast<size_t>(mappedNumber));
+    for (int kind = 3; kind >= 0; --kind)
+    {
+        if (mappedNumber < ChannelKindBase(kind))
+            continue;
+        std::vector<CChannelUnitsSettings>* units = UnitsOfKind(settings, kind);
+        const size_t index = static_cast<size_t>(mappedNumber - ChannelKindBase(kind));
+        if (units != nullptr && index < units->size())
+            (*units)[index].SetModeIndex(-1);
+        if (kind == DISPLAY_KIND_ANALOG)
+            settings.SetAnalogChannelUsed(static_cast<int>(index), false);
+        break;
+    }
+    view.RemoveChannel(mappedNumber);
+    for (auto it = view.m_meter_channels.begin(); it != view.m_meter_channels.end(); ++it)
+        if (it->m_channel == mappedNumber)
+        {
+            view.m_meter_channels.erase(it);
+            break;
+        }
+    m_data_module.OnAcquisitionSettingsChanged(true);
+    OnAcquisitionSettingsChanged();
+    return 0;
+}
+
+void CVgfDocument::InvertChannel(int kind, int mappedNumber)
+{
+    WriteDiagnosticLog(wxString::Format(wxT("CVgfDocument::InvertChannel:ch_type = %d, mapped_index= %d \n"), kind,
+                                        mappedNumber));
+    wxBusyCursor busy;
+    // The block being recorded is the worker's; its data stays as recorded and
+    // the chart that asked inverts only its own display.
+    if (m_data_module.IsAcquiring())
+        return;
+    for (COnlineBlock& block : m_data_module.GetBlockList())
+        block.InvertChannel(kind, mappedNumber, true);
+    m_data_module.PostEvent(wxEVT_REDRAW);
+}
+
+int CVgfDocument::DeleteChannel(int compIndex)
+{
+    if (!AskChannelQuestion(_("Are you sure you want to delete this Computed Channel?"), _("Delete Channel")))
+        return 0;
+    const int result = m_data_module.DeleteCompChannel(compIndex);
+    OnAcquisitionSettingsChanged();
+    return result;
+}
+
+int CVgfDocument::SetCalibrationFunction(const CChannelUnitsSettings& units, int kind, int index, int c1, int c2,
+                                         bool allBlocks, bool nextBlock)
+{
+    wxBusyCursor busy;
+    WriteDiagnosticLog(wxString::Format(
+        wxT("CDataModule::SetCalibrationFunction: ch_type= %s ,ch_index= %d,cur1= %d ,cur2= %d,all_blks= %d,next_blk= %d, slope= %f, offset = %f\n "),
+        CDataModule::GetChannelKindLabel(kind), index, c1, c2, allBlocks ? 1 : 0, nextBlock ? 1 : 0, units.GetSlope(),
+        units.GetOffset()));
+    std::vector<CChannelUnitsSettings>* next = UnitsOfKind(m_data_module.GetAcquisitionSettings(), kind);
+    if (index < 0 || next == nullptr)
+        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    const bool acquiring = m_data_module.IsAcquiring();
+    if (!acquiring)
+    {
+        if (allBlocks)
+        {
+            for (COnlineBlock& block : m_data_module.GetBlockList())
+                block.SetCalibration(units, kind, index, true);
+        }
+        else
+        {
+            if (c1 < 0 || c2 < 0)
+                return vgf::ERR_INVALID_BLOCK;
+            const double speed = m_data_module.GetCurrentMaxSpeed();
+            double offset = 0.0;
+            const double t = m_data_module.GetDisplayStart() + (speed > 0.0f ? c1 / speed : 0.0);
+            auto block = m_data_module.FindBlockAtTime(t, offset);
+            if (block != m_data_module.GetBlockList().end())
+                block->SetCalibration(units, kind, index, true);
+        }
+    }
+    // While recording the change waits for the next block: the running one is the worker's.
+    if ((nextBlock || acquiring) && static_cast<size_t>(index) < next->size())
+        (*next)[static_cast<size_t>(index)] = units;
+    RefreshDisplay();
+    return 0;
+}
+
+int CVgfDocument::SetBaselineForAllSweeps(int mappedNumber, int c1, int c2, double value, int kind)
+{
+    WriteDiagnosticLog(wxString::Format(
+        wxT("CDataModule::SetBaselineForAllSweeps: ch_index= %d,cur1= %d ,cur2= %d, new_baseline= %f"), mappedNumber,
+        c1, c2, value));
+    if (mappedNumber < 0)
+        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    if (m_data_module.IsAcquiring())
+        return 0;
+    if (c1 < 0 || c2 < 0)
+        return vgf::ERR_INVALID_BLOCK;
+    // The cursors' seconds into the block under the display start, measured in every block.
+    const double speed = m_data_module.GetCurrentMaxSpeed();
+    if (!(speed > 0.0f))
+        return vgf::ERR_NO_SAMPLING_RATE;
+    double offset = 0.0;
+    if (m_data_module.FindBlockAtTime(m_data_module.GetDisplayStart(), offset) == m_data_module.GetBlockList().end())
+        return vgf::ERR_NO_DATA_RECORDED;
+    const double a = offset + std::min(c1, c2) / speed;
+    const double b = offset + std::max(c1, c2) / speed;
+    const int index = mappedNumber - ChannelKindBase(kind);
+    for (COnlineBlock& block : m_data_module.GetBlockList())
+        block.SetBaseline(index, a, b, value, kind);
+    RefreshDisplay();
+    return 0;
+}
+
+void CVgfDocument::RefreshDisplay()
+{
+    double start = m_data_module.GetDisplayStart();
+    double width = m_data_module.GetDisplayWidth();
+    if (width > 0.0 && !m_data_module.IsAcquiring())
+        m_data_module.FillDisplayChannels(start, width);
+}
+
+int CVgfDocument::ApplyOffset(CDisplayChannel* channel, int mappedNumber, int c1, int c2)
+{
+    if (channel == nullptr || channel->GetSettings() == nullptr)
+        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    const int kind = channel->GetKind();
+    const int index = mappedNumber - ChannelKindBase(kind);
+    const CChannelUnitsSettings units = *channel->GetSettings();
+    const double mean = channel->GetMeanBetween(c1, c2);
+
+    double target = mean;
+    bool nextBlock = false;
+    int choice = 0;
+    if (!m_offset_dialog || !m_offset_dialog(mean, target, nextBlock, choice))
+        return 0;
+    switch (choice)
+    {
+    case 0:
+    case 1:
+        return SetCalibrationFunction(Shifted(units, mean, target), kind, index, c1, c2, choice == 1, nextBlock);
+    case 2:
+        return SetBaselineForAllSweeps(mappedNumber, c1, c2, target, kind);
+    case 3:
+        // Every channel of the view is moved by its own mean to the target.
+        for (CDisplayChannel* shown : CurrentViewChannels())
+        {
+            if (shown->GetSettings() == nullptr)
+                continue;
+            const CChannelUnitsSettings own = *shown->GetSettings();
+            const int ownKind = shown->GetKind();
+            const int ownIndex = shown->GetMappedIndex() - ChannelKindBase(ownKind);
+            SetCalibrationFunction(Shifted(own, shown->GetMeanBetween(c1, c2), target), ownKind, ownIndex, c1, c2,
+                                   false, nextBlock);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CVgfDocument::SetInputMode(int rawChannel, int mode)
+{
+    WriteDiagnosticLog(wxString::Format(wxT("CVgfDocument::SetInputMode: raw_ch = %d, mode = %d \n"), rawChannel, mode));
+    // The acquisition settings are the worker's while it runs.
+    if (m_data_module.IsAcquiring())
+        return;
+    std::vector<CChannelUnitsSettings>& units = m_data_module.GetAcquisitionSettings().GetAnalogUnitsSettings();
+    if (rawChannel < 0 || static_cast<size_t>(rawChannel) >= units.size())
+        return;
+    CChannelUnitsSettings& entry = units[static_cast<size_t>(rawChannel)];
+    if (mode < -1 || (mode >= 0 && static_cast<size_t>(mode) >= entry.GetModes().size()))
+        return;
+    entry.SetModeIndex(mode);
+    m_data_module.OnAcquisitionSettingsChanged(true);
+}
+
+void CVgfDocument::AutoScaleAllChannels()
+{
+    if (m_data_module.GetAcquisitionSettings().m_displayed.none() || m_main_window_view.empty())
+        return;
+    const bool acquiring = m_data_module.IsAcquiring();
+    for (const Dspl_Channel_info& entry : m_main_window_view.front().m_chart_channels)
+        if (CDisplayChannel* channel = entry.m_channel >= 0 ? m_data_module.FindDsplChannelByMappedIndex(entry.m_channel)
+                                                            : nullptr)
+            channel->AutoScale(acquiring);
+}
+
+// ---------------------------------------------------------------------------
+// Plain data-module services
+
+CDisplayChannel* CVgfDocument::FindDsplChannelByMappedIndex(int mappedNumber)
+{
+    return m_data_module.FindDsplChannelByMappedIndex(mappedNumber);
+}
+
+void CVgfDocument::GetChannelTitleMap(std::map<int, wxString>& titles)
+{
+    wxBusyCursor busy;
+    m_data_module.GetChannelTitleMap(titles);
+}
+
+CCompChannelSettings& CVgfDocument::MakeCompChannelSettings(CCompChannelSettings& settings, int functionType,
+                                                            int sourceChannel, CChannelUnitsSettings& units)
+{
+    wxBusyCursor busy;
+    settings = m_data_module.GetAcquisitionSettings().MakeCompChannelSettings(functionType, sourceChannel, units);
+    return settings;
+}
+
+std::vector<CDisplayChannel*>& CVgfDocument::GetDisplayChannelList(std::vector<CDisplayChannel*>& list)
+{
+    list = m_data_module.GetDisplayChannelList();
+    return list;
+}
+
+CAcquisitionSettings& CVgfDocument::GetAcquisitionSettings()
+{
+    return m_data_module.GetAcquisitionSettings();
+}
+
+float CVgfDocument::GetSamplingRate() const
+{
+    return static_cast<float>(m_data_module.GetAcquisitionSettings().m_speed);
+}
+
+double CVgfDocument::GetTotalTime() const
+{
+    return m_data_module.GetTotalTime();
+}
+
+std::vector<CDacChannelSettings>& CVgfDocument::GetDacSettings(bool refresh)
+{
+    return m_data_module.GetDacSettings(refresh);
+}
+
+wxString CVgfDocument::GetHardwareCode(wxString& code, wxString& family)
+{
+    return m_data_module.GetHardwareCode(code, family);
+}
+
+std::vector<FnColumnInfo>& CVgfDocument::GetFnColumns()
+{
+    return m_data_module.GetAwinFns();
+}
+
+std::vector<CSweepGroup>& CVgfDocument::GetSweepGroups(std::vector<CSweepGroup>& list)
+{
+    wxBusyCursor busy;
+    list = m_data_module.GetSweepGroups();
+    return list;
+}
+
+void CVgfDocument::SetSweepGroups(const std::vector<CSweepGroup>& list)
+{
+    wxBusyCursor busy;
+    m_data_module.GetSweepGroups() = list;
+}
+
+void CVgfDocument::SetProgressWindows(std::function<void(const wxString&)> status, std::function<void(int)> gauge)
+{
+    if (gauge)
+        gauge(0);
+    m_data_module.SetProgressWindows(std::move(status), std::move(gauge));
+}

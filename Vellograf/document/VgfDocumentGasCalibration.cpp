@@ -1,0 +1,183 @@
+// Two-point calibration of the O2 and CO2 channels of a gas analyser: room air
+// and a calibration gas are recorded one after the other, the user marks both
+// regions and enters the reference concentrations, and the new slopes and
+// offsets go to every block, the acquisition settings and the recording device.
+#include "document/VgfDocument.h"
+
+#include "acquisition/AcquisitionModule.h"
+#include "channels/DisplayState.h"
+#include "data/Block.h"
+
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+#include <cmath>
+
+namespace
+{
+// A gas whose measured change is below this share of its references' change is
+// outside the analyser's normal range.
+constexpr double NORMAL_CHANGE_SHARE = 0.2;
+
+constexpr double O2_DISPLAY_BOTTOM = 10.0;
+constexpr double O2_DISPLAY_TOP = 22.0;
+constexpr double CO2_DISPLAY_BOTTOM = -0.5;
+constexpr double CO2_DISPLAY_TOP = 6.0;
+
+struct TwoPointLine
+{
+    double slope = 1.0;
+    double offset = 0.0;
+    bool out_of_range = false;
+};
+
+// The line through (raw room, room reference) and (raw gas, gas reference). The
+// readings are in the channel's present units, so they are taken back to raw
+// values through its present calibration first. False when no finite line
+// with a slope other than 0 goes through the points.
+bool FitTwoPoints(double roomReading, double gasReading, double roomReference, double gasReference,
+                  const CChannelUnitsSettings& present, TwoPointLine& line)
+{
+    const double presentSlope = present.GetSlope();
+    if (!std::isfinite(presentSlope) || presentSlope == 0.0)
+        return false;
+    const double rawRoom = (roomReading - present.GetOffset()) / presentSlope;
+    const double rawGas = (gasReading - present.GetOffset()) / presentSlope;
+    if (!std::isfinite(rawRoom) || !std::isfinite(rawGas) || !std::isfinite(roomReference)
+        || !std::isfinite(gasReference))
+        return false;
+    if (rawGas == rawRoom || gasReference == roomReference)
+        return false;
+    line.slope = (gasReference - roomReference) / (rawGas - rawRoom);
+    line.offset = roomReference - line.slope * rawRoom;
+    if (!std::isfinite(line.slope) || !std::isfinite(line.offset) || line.slope == 0.0)
+        return false;
+    line.out_of_range =
+        std::fabs(gasReading - roomReading) < NORMAL_CHANGE_SHARE * std::fabs(gasReference - roomReference);
+    return true;
+}
+
+void ApplyLine(CChannelUnitsSettings& units, const TwoPointLine& line, const wxString& gasName, double bottom,
+               double top)
+{
+    units.SetSlope(line.slope);
+    units.SetOffset(line.offset);
+    units.SetUnits(wxS("%") + gasName);
+    units.SetBottom(bottom);
+    units.SetTop(top);
+}
+
+bool IsRegion(int start, int end)
+{
+    return start >= 0 && end > start;
+}
+} // namespace
+
+wxString CVgfDocument::GetGasOutOfRangeQuestion()
+{
+    return _("Warning!!!. The calibration is out of normal range.\n Do you want to redo the calibration?");
+}
+
+wxString CVgfDocument::GetGasCheckListHtml()
+{
+    return _("<html><body><b>Please check the following.</b><br><ul>  <li>Check your Gas Cylinder and "
+             "regulator</li>  <li>Make sure the filter and the Nafion tubing are connected to the SampleIn port "
+             "of Gas Analyzer.</li>  <li>Make sure the other end of Nafion tubing is connected to the regulator "
+             "using the U-ZUN-566.</li>  <li>Make sure ONLY the filter is connected to the Room Air port of the "
+             "Gas Analyzer.</li></ul></body></html>");
+}
+
+int CVgfDocument::ComputeGasCalibration(const GasCalibrationPoints& points, double o2RoomReading,
+                                        double o2GasReading, double co2RoomReading, double co2GasReading,
+                                        CChannelUnitsSettings& o2, CChannelUnitsSettings& co2, bool& outOfRange)
+{
+    TwoPointLine o2Line;
+    TwoPointLine co2Line;
+    // Both lines are checked before either copy changes.
+    if (!FitTwoPoints(o2RoomReading, o2GasReading, points.o2_room, points.o2_gas, o2, o2Line)
+        || !FitTwoPoints(co2RoomReading, co2GasReading, points.co2_room, points.co2_gas, co2, co2Line))
+        return vgf::ERR_CALIBRATION_FIT;
+    ApplyLine(o2, o2Line, _("O2"), O2_DISPLAY_BOTTOM, O2_DISPLAY_TOP);
+    ApplyLine(co2, co2Line, _("CO2"), CO2_DISPLAY_BOTTOM, CO2_DISPLAY_TOP);
+    outOfRange = o2Line.out_of_range || co2Line.out_of_range;
+    return vgf::RESULT_OK;
+}
+
+int CVgfDocument::CalibrateGases(int set, wxWindow* parent, GasCalibrationOutcome* outcome)
+{
+    GasCalibrationOutcome local;
+    GasCalibrationOutcome& out = outcome ? *outcome : local;
+    out = GasCalibrationOutcome();
+
+    // The set's first two channels are the O2 and the CO2 channel.
+    const CKymOnlineCalcData* calc = m_data_module.GetOnlineCalcData(set);
+    if (calc == nullptr || calc->m_channels.size() < 2 || calc->m_channels[0] < 0 || calc->m_channels[1] < 0)
+        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    const int o2Number = calc->m_channels[0];
+    const int co2Number = calc->m_channels[1];
+    CDisplayChannel* o2 = m_data_module.FindDsplChannelByMappedIndex(o2Number);
+    CDisplayChannel* co2 = m_data_module.FindDsplChannelByMappedIndex(co2Number);
+    if (o2 == nullptr || co2 == nullptr || o2->GetSettings() == nullptr || co2->GetSettings() == nullptr)
+        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    // The calibration dialog comes with the preferences and hardware set-up.
+    if (m_gas_calibration_ui == nullptr)
+        return CDataModule::ERR_NOT_AVAILABLE;
+    // The blocks cannot be rescaled under the acquisition worker.
+    if (m_data_module.IsAcquiring())
+        return vgf::ERR_RECORDING_MUST_STOP;
+
+    GasCalibrationPoints points;
+    if (!m_gas_calibration_ui->RunCalibrationDialog(parent, *o2, *co2, points))
+        return vgf::RESULT_OK;
+    if (!IsRegion(points.room_start, points.room_end) || !IsRegion(points.gas_start, points.gas_end))
+        return vgf::ERR_CALIBRATION_INSUFFICIENT_DATA;
+
+    CChannelUnitsSettings o2Units(*o2->GetSettings());
+    CChannelUnitsSettings co2Units(*co2->GetSettings());
+    bool outOfRange = false;
+    const int fit = ComputeGasCalibration(points, o2->GetMeanBetween(points.room_start, points.room_end),
+                                          o2->GetMeanBetween(points.gas_start, points.gas_end),
+                                          co2->GetMeanBetween(points.room_start, points.room_end),
+                                          co2->GetMeanBetween(points.gas_start, points.gas_end), o2Units,
+                                          co2Units, outOfRange);
+    if (fit != vgf::RESULT_OK)
+        return fit;
+    out.out_of_range = outOfRange;
+
+    // Only analysers with plug-in sensors are known to read this far off; a
+    // missing device (result 7) counts as one. The warning never stops the
+    // calibration: redoing it is up to the user.
+    if (outOfRange && m_data_module.GetAcquisitionModule().GetOstraEnabled() != 0)
+    {
+        out.warned = true;
+        if (m_gas_calibration_ui->AskRedoOutOfRange())
+        {
+            m_gas_calibration_ui->ShowGasCheckList(parent);
+            out.check_list_shown = true;
+        }
+    }
+
+    const struct
+    {
+        const CChannelUnitsSettings& units;
+        const CDisplayChannel& channel;
+    } targets[] = {{o2Units, *o2}, {co2Units, *co2}};
+    for (const auto& target : targets)
+    {
+        const int kind = target.channel.GetKind();
+        const int result = SetCalibrationFunction(
+            target.units, kind, target.channel.GetMappedIndex() - FirstChannelNumberOfKind(kind), -1, -1, true, true);
+        if (result != vgf::RESULT_OK)
+            return result;
+    }
+    out.applied = true;
+
+    out.device_result = m_data_module.GetAcquisitionModule().SetGasCalibrationValues(
+        static_cast<float>(o2Units.GetSlope()), static_cast<float>(o2Units.GetOffset()),
+        static_cast<float>(co2Units.GetSlope()), static_cast<float>(co2Units.GetOffset()));
+
+    DisplayState().SetCursorIndices(points.gas_start, points.gas_end, false);
+    o2->OnChannelSettingsChanged();
+    co2->OnChannelSettingsChanged();
+    return out.device_result;
+}

@@ -1,0 +1,134 @@
+// The document's folders and media lists: only plain files of the document's
+// own folders are listed or resolved, whatever names a file carries; the small
+// services keep the document as it was when there is nothing to do.
+#include "TempDocumentFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+void Touch(const fs::path& path)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+}
+
+class VgfDocumentFoldersTest : public CTempDocumentFixture
+{
+protected:
+    fs::path Media() { return fs::path(m_doc->GetMediaFolderPath().ToStdString()); }
+    fs::path Macro() { return fs::path(m_doc->GetMacroFilePath().ToStdString()); }
+};
+
+TEST_F(VgfDocumentFoldersTest, FoldersLieInTheWorkingFolder)
+{
+    const fs::path work(m_doc->GetWorkingFolder().ToStdString());
+    EXPECT_EQ(Media(), work / "cur_file" / "Media");
+    EXPECT_EQ(Macro(), work / "cur_file" / "MacroFile");
+    EXPECT_FALSE(fs::exists(work / "stim_settings"));
+    EXPECT_EQ(fs::path(m_doc->GetStimSettingsFolder().ToStdString()), work / "stim_settings");
+    EXPECT_TRUE(fs::is_directory(work / "stim_settings"));
+
+    EXPECT_EQ(m_doc->GetFileName(), "");
+    m_doc->SetFilePath("/some/where/Trial 3.kymdata");
+    EXPECT_EQ(m_doc->GetFileName(), "Trial 3");
+    EXPECT_EQ(m_doc->GetFilePath(), "/some/where/Trial 3.kymdata");
+}
+
+TEST_F(VgfDocumentFoldersTest, ListsHoldOnlyThePlainFilesOfEachFolder)
+{
+    m_doc->LoadMediaFileLists();
+    EXPECT_TRUE(CVgfDocument::GetMediaFileList().empty());
+    EXPECT_TRUE(CVgfDocument::GetSpreadsheetFileList().empty());
+
+    Touch(Media() / "beep.wav");
+    Touch(Media() / "movie.mp4");
+    Touch(Media() / ".hidden.wav");
+    fs::create_directories(Media() / "sub");
+    Touch(m_dir.Path() / "outside.wav");
+    fs::create_symlink(m_dir.Path() / "outside.wav", Media() / "link.wav");
+    Touch(Macro() / "table.csv");
+    Touch(Macro() / "pulses.kymstim");
+    Touch(Macro() / "notes.txt");
+    m_doc->LoadMediaFileLists();
+    wxArrayString media = CVgfDocument::GetMediaFileList();
+    media.Sort();
+    EXPECT_EQ(media.size(), 2u);
+    EXPECT_EQ(media[0], "beep.wav");
+    EXPECT_EQ(media[1], "movie.mp4");
+    ASSERT_EQ(CVgfDocument::GetSpreadsheetFileList().size(), 1u);
+    EXPECT_EQ(CVgfDocument::GetSpreadsheetFileList()[0], "table.csv");
+    ASSERT_EQ(CVgfDocument::GetStimulusFileList().size(), 1u);
+    EXPECT_EQ(CVgfDocument::GetStimulusFileList()[0], "pulses.kymstim");
+
+    // Refilled, not added to.
+    fs::remove_all(Media());
+    m_doc->LoadMediaFileLists();
+    EXPECT_TRUE(CVgfDocument::GetMediaFileList().empty());
+    EXPECT_EQ(CVgfDocument::GetSpreadsheetFileList().size(), 1u);
+}
+
+TEST_F(VgfDocumentFoldersTest, NamesFromFilesResolveOnlyInsideTheirFolder)
+{
+    Touch(Media() / "beep.wav");
+    Touch(Macro() / "table.csv");
+    Touch(m_dir.Path() / "work" / "secret.wav");
+    Touch(m_dir.Path() / "outside.wav");
+    fs::create_symlink(m_dir.Path() / "outside.wav", Media() / "link.wav");
+    // The same name in the current folder must not be found either.
+    const fs::path old = fs::current_path();
+    fs::current_path(m_dir.Path());
+    EXPECT_EQ(fs::path(m_doc->ResolveMediaFile("beep.wav").ToStdString()), Media() / "beep.wav");
+    EXPECT_EQ(fs::path(m_doc->ResolveMacroFile("table.csv").ToStdString()), Macro() / "table.csv");
+    for (const char* name : {"", "..", "../secret.wav", "../../secret.wav", "/etc/passwd", "sub/beep.wav",
+                             "..\\secret.wav", "C:beep.wav", ".hidden", "link.wav", "outside.wav", "table.csv",
+                             "missing.wav"})
+        EXPECT_TRUE(m_doc->ResolveMediaFile(name).empty()) << name;
+    EXPECT_TRUE(m_doc->ResolveMacroFile("beep.wav").empty());
+    fs::current_path(old);
+}
+
+TEST_F(VgfDocumentFoldersTest, SmallServicesOnAnEmptyDocument)
+{
+    EXPECT_FALSE(m_doc->HasData(false));
+    EXPECT_TRUE(m_ui.messages.empty());
+    EXPECT_FALSE(m_doc->HasData(true));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0], "Warning!!!. No data recorded in file.");
+
+    // Nothing recorded: going to a time changes nothing.
+    const double start = m_doc->GetDataModule().GetDisplayStart();
+    EXPECT_EQ(m_doc->GoToTime(-100), 0);
+    EXPECT_EQ(m_doc->GoToTime(100), 0);
+    EXPECT_EQ(m_doc->GetDataModule().GetDisplayStart(), start);
+}
+
+TEST_F(VgfDocumentFoldersTest, ScriptEntriesChangeOnlyWhenTheEditorSaysOk)
+{
+    CDataModule::ScriptInfo entry;
+    entry.menu_text = "Plot";
+    m_doc->GetDataModule().SetScripts({entry});
+    EXPECT_FALSE(m_doc->ManageScripts()); // no editor: nothing happens
+    m_doc->SetScriptEditor([](std::vector<CDataModule::ScriptInfo>& scripts) {
+        scripts.clear();
+        return false; // cancelled
+    });
+    EXPECT_FALSE(m_doc->ManageScripts());
+    ASSERT_EQ(m_doc->GetDataModule().GetScripts().size(), 1u);
+    m_doc->SetScriptEditor([](std::vector<CDataModule::ScriptInfo>& scripts) {
+        scripts.push_back(scripts.front());
+        scripts.back().menu_text = "Fit";
+        return true;
+    });
+    EXPECT_TRUE(m_doc->ManageScripts());
+    ASSERT_EQ(m_doc->GetDataModule().GetScripts().size(), 2u);
+    EXPECT_EQ(m_doc->GetDataModule().GetScripts()[1].menu_text, "Fit");
+}
+
+} // namespace
