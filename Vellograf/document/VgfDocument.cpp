@@ -2,6 +2,8 @@
 // instance folder, diagnostic log, crash detection and crash-data collection.
 #include "document/VgfDocument.h"
 
+#include "document/CrashDataCollector.h"
+
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/FolderArchive.h"
@@ -14,6 +16,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 const wxString CVgfDocument::LOG_FILE = wxT("kymra.log");
@@ -126,21 +130,13 @@ std::vector<wxString> ListFiles(const wxString& folder)
     return files;
 }
 
-// Names of the file entries of a zip archive (directory entries left out).
-std::set<wxString> ListArchiveFiles(const wxString& path)
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const wxString& path)
 {
-    std::set<wxString> names;
-    wxLogNull quiet;
-    wxFFileInputStream file(path);
-    if (!file.IsOk())
-        return names;
-    wxZipInputStream zip(file);
-    while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()})
-    {
-        if (!entry->IsDir())
-            names.insert(entry->GetName(wxPATH_UNIX));
-    }
-    return names;
+    std::ifstream in(NativePath(path), std::ios::binary);
+    if (!in)
+        return {};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -178,8 +174,9 @@ void CVgfDocument::Shutdown()
 
 void CVgfDocument::Reset()
 {
-    // The display-time state and the views come with their own work; the
-    // data module resets itself.
+    // The views, the display-time state and the document keys; the data module
+    // and the folders are reset by the callers that need it.
+    ResetViewsAndDisplay();
 }
 
 // ---------------------------------------------------------------------------
@@ -424,30 +421,40 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
     const wxString buffer_folder = Join(m_working_folder, CUR_FILE_FOLDER);
     const std::vector<wxString> files = ListFiles(buffer_folder);
     const wxString temp_path = m_crash_data_path + wxT(".tmp");
-    bool complete = false;
+    CCrashDataCollector::CResult collected;
     {
         wxLogNull quiet;
+        // The document members come from the settings the interrupted run
+        // started with; without them, from this document's start values.
+        std::string settings = ReadWholeFile(Join(m_working_folder, CRASH_SETTINGS_FILE));
+        if (!CCrashDataCollector::IsUsableSettingsContainer(settings))
+        {
+            wxMemoryOutputStream bytes;
+            {
+                wxZipOutputStream zip(bytes);
+                WriteContainer(zip, EContainerUse::SETTINGS_FILE, true);
+            }
+            settings.assign(bytes.GetLength(), '\0');
+            bytes.CopyTo(settings.data(), settings.size());
+        }
         wxFFileOutputStream out(temp_path);
         if (out.IsOk())
         {
-            wxZipOutputStream zip(out);
             const wxString message = _("Collecting Information about the last crash");
             CArchiveProgress progress = [this, &message](int32_t step) {
-                if (!m_ui)
-                    return true;
-                const bool go_on = m_ui->UpdateRecoveryProgress(std::min<int32_t>(step, PROGRESS_RANGE), message);
-                if (!go_on)
-                    m_crash_report.aborted = true;
-                return go_on;
+                return !m_ui || m_ui->UpdateRecoveryProgress(std::min<int32_t>(step, PROGRESS_RANGE), message);
             };
-            complete = CFolderArchive::AddFolderToZip(zip, buffer_folder, progress);
-            complete = zip.Close() && complete;
-            complete = out.Close() && complete;
+            collected = CCrashDataCollector::Write(out, buffer_folder, settings, progress);
+            collected.complete = out.Close() && collected.complete;
         }
     }
+    m_crash_report.aborted = collected.cancelled;
+    for (const wxString& file : collected.complete ? collected.partial : std::vector<wxString>())
+        m_crash_report.partial.push_back(CUR_FILE_FOLDER + wxT("/") + file);
     if (m_ui)
         m_ui->EndRecoveryProgress();
 
+    bool complete = collected.complete;
     std::error_code ec;
     if (complete)
     {
@@ -458,34 +465,42 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
     {
         std::filesystem::remove(NativePath(temp_path), ec);
         m_crash_data_path.clear();
-        // The user did not stop it, so the data must not go: the data module
-        // empties "cur_file" when it starts, so the folder is moved aside.
-        if (!m_crash_report.aborted && !files.empty())
-        {
-            const wxString kept = Join(m_working_folder, CRASH_BUFFER_FOLDER);
-            DeleteDirectoryTree(kept);
-            std::filesystem::rename(NativePath(buffer_folder), NativePath(kept), ec);
-            if (!ec)
-                m_crash_report.kept_folder = kept;
-        }
     }
 
     // What is not in the archive is lost for the recovery: say which files.
-    const std::set<wxString> packed = complete ? ListArchiveFiles(m_crash_data_path) : std::set<wxString>();
     for (const wxString& file : files)
     {
-        if (packed.count(file))
+        if (complete && collected.packed.count(file))
             ++m_crash_report.files_added;
         else
             m_crash_report.missing.push_back(CUR_FILE_FOLDER + wxT("/") + file);
     }
-    if (!m_crash_report.missing.empty())
+    // The user did not stop it, so no file may go: the data module empties
+    // "cur_file" when it starts, so the folder is moved aside when the archive
+    // lacks any of its files (not written at all, or a block it cannot hold).
+    if (!m_crash_report.aborted && !m_crash_report.missing.empty())
+    {
+        const wxString kept = Join(m_working_folder, CRASH_BUFFER_FOLDER);
+        DeleteDirectoryTree(kept);
+        std::filesystem::rename(NativePath(buffer_folder), NativePath(kept), ec);
+        if (!ec)
+            m_crash_report.kept_folder = kept;
+    }
+    if (!m_crash_report.missing.empty() || !m_crash_report.partial.empty())
     {
         wxString text = m_crash_report.aborted ? _("Crash recovery was stopped before all files were collected.")
-                                               : _("Some files of the last recording could not be collected.");
-        text += wxT("\n") + _("Missing:");
+                        : m_crash_report.missing.empty() ? _("Some files of the last recording were cut short.")
+                                                         : _("Some files of the last recording could not be collected.");
+        if (!m_crash_report.missing.empty())
+            text += wxT("\n") + _("Missing:");
         for (const wxString& name : m_crash_report.missing)
             text += wxT("\n") + name;
+        if (!m_crash_report.partial.empty())
+        {
+            text += wxT("\n") + _("Cut short by the crash (their whole samples were recovered):");
+            for (const wxString& name : m_crash_report.partial)
+                text += wxT("\n") + name;
+        }
         if (!m_crash_report.kept_folder.empty())
             text += wxT("\n") + _("The files of the last recording are kept in:") + wxT(" ") + m_crash_report.kept_folder;
         ReportMessage(text);

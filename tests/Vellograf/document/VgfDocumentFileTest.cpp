@@ -521,3 +521,29 @@ TEST_F(VgfDocumentFileTest, FailedSaveKeepsThePreviousFileAndTheModifiedFlag)
     EXPECT_NE(ReadBytes(file), previous);
     EXPECT_EQ(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
 }
+
+TEST_F(VgfDocumentFileTest, SaveIntoAReadOnlyFolderKeepsThePreviousFileAndTheModifiedFlag)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    const fs::path folder = m_dir.Path() / "readonly";
+    fs::create_directories(folder);
+    const fs::path file = folder / "doc.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(file.string(), true, true), 0);
+    const std::string previous = ReadBytes(file);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    // The superuser writes into any folder: then there is nothing to test here.
+    const bool writable = std::ofstream(folder / "probe").good();
+    if (writable)
+    {
+        fs::remove(folder / "probe");
+        fs::permissions(folder, fs::perms::owner_all);
+        GTEST_SKIP() << "running as a user who may write into a read-only folder";
+    }
+    m_ui.messages.clear();
+    EXPECT_EQ(m_doc->SaveFile(file.string(), false, true), 78);
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(ReadBytes(file), previous);
+    EXPECT_NE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}

@@ -3,11 +3,14 @@
 // answers given by a scripted UI.
 #include "document/VgfDocument.h"
 
+#include "acquisition/AcquisitionSettings.h"
+
 #include "platform/FolderLock.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -93,8 +96,16 @@ protected:
     {
         WriteText(m_folder / "kymra.log", "2\n*****Vellograf: v 0.1.0 *****\nlast line before the crash\n");
         WriteText(m_folder / "cur_set.kymset", "settings of the crashed run");
-        WriteText(m_folder / "cur_file" / "blk0" / "CH000.dat", std::string(1000, '\x11'));
-        WriteText(m_folder / "cur_file" / "blk0" / "CH001.dat", std::string(500, '\x22'));
+        // A block as a recording leaves it: its settings and whole samples.
+        CAcquisitionSettings settings;
+        settings.SetSpeed(1000.0);
+        wxMemoryOutputStream bytes;
+        settings.WriteSettings(bytes, -1.0, 0, 0);
+        std::string text(bytes.GetLength(), '\0');
+        bytes.CopyTo(text.data(), text.size());
+        WriteText(m_folder / "cur_file" / "blk0" / "blk_setting.txt", text);
+        WriteText(m_folder / "cur_file" / "blk0" / "CH000.dat", std::string(998, '\x11'));
+        WriteText(m_folder / "cur_file" / "blk0" / "CH001.dat", std::string(498, '\x22'));
         WriteText(m_folder / "cur_file" / "audit.txt", "audit");
     }
 
@@ -186,10 +197,11 @@ TEST_F(VgfDocumentTest, UncleanEndIsDetectedAndItsBufferFilesArePacked)
     EXPECT_EQ(ReadText(m_folder / "crash_setting.kymset"), "settings of the crashed run");
     ASSERT_EQ(document->GetCrashDataPath(), wxString((m_folder / "crash_data.kymdata").string()));
     const std::set<std::string> packed = ArchiveFiles(m_folder / "crash_data.kymdata");
-    EXPECT_EQ(packed.size(), 3u);
-    EXPECT_TRUE(packed.count("blk0/CH000.dat")) << "entries are named inside the buffer folder";
+    for (const char* name : {"blk0/blk_setting.txt", "blk0/CH000.dat", "blk0/CH001.dat", "audit.txt", "Views.txt",
+                             "acq_setting.txt"})
+        EXPECT_TRUE(packed.count(name)) << name << ": entries are named as in a data file";
     const CrashRecoveryReport& report = document->GetCrashRecoveryReport();
-    EXPECT_EQ(report.files_added, 3);
+    EXPECT_EQ(report.files_added, 4);
     EXPECT_TRUE(report.missing.empty());
     EXPECT_TRUE(m_ui.messages.empty());
     EXPECT_FALSE(fs::exists(m_folder / "crash_data.kymdata.tmp"));
@@ -236,7 +248,7 @@ TEST_F(VgfDocumentTest, StoppedCollectionIsReportedWithTheMissingFiles)
     const CrashRecoveryReport& report = document->GetCrashRecoveryReport();
     EXPECT_TRUE(report.aborted);
     EXPECT_TRUE(document->GetCrashDataPath().empty());
-    EXPECT_EQ(report.missing.size(), 3u);
+    EXPECT_EQ(report.missing.size(), 4u);
     ASSERT_EQ(m_ui.messages.size(), 1u);
     EXPECT_NE(m_ui.messages[0].Find(wxT("cur_file/blk0/CH000.dat")), wxNOT_FOUND) << m_ui.messages[0];
     // A stopped collection leaves neither a half-written archive nor a damaged old one.
@@ -257,9 +269,9 @@ TEST_F(VgfDocumentTest, BufferFilesThatCannotBePackedAreMovedAsideNotEmptied)
     EXPECT_TRUE(document->IsCrashed());
     EXPECT_FALSE(report.aborted);
     EXPECT_TRUE(document->GetCrashDataPath().empty());
-    EXPECT_EQ(report.missing.size(), 3u);
+    EXPECT_EQ(report.missing.size(), 4u);
     EXPECT_EQ(report.kept_folder, wxString((m_folder / "crash_cur_file").string()));
-    EXPECT_EQ(ReadText(m_folder / "crash_cur_file" / "blk0" / "CH000.dat"), std::string(1000, '\x11'));
+    EXPECT_EQ(ReadText(m_folder / "crash_cur_file" / "blk0" / "CH000.dat"), std::string(998, '\x11'));
     ASSERT_EQ(m_ui.messages.size(), 1u);
     EXPECT_NE(m_ui.messages[0].Find(wxT("crash_cur_file")), wxNOT_FOUND);
     // The new run still gets its empty buffer folder.

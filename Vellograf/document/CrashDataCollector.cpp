@@ -1,0 +1,336 @@
+#include "document/CrashDataCollector.h"
+
+#include "acquisition/AcquisitionSettings.h"
+#include "channels/DataChannel.h"
+#include "data/BlockMembers.h"
+#include "datamodule/MemberText.h"
+#include "document/DocumentContainer.h"
+#include "foundation/Extended80.h"
+#include "foundation/SharedConstants.h"
+
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/zipstrm.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace
+{
+constexpr size_t COPY_CHUNK = 65536;
+
+wxString Join(const wxString& folder, const wxString& name)
+{
+    return folder + wxFileName::GetPathSeparator() + name;
+}
+
+// Size of a plain file (links are not followed); -1 for anything else.
+int64_t PlainFileSize(const wxString& path)
+{
+    struct stat st {};
+    if (lstat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+// The plain files (or folders) directly in a folder, sorted.
+std::vector<wxString> Entries(const wxString& folder, int flags)
+{
+    std::vector<wxString> names;
+    if (!wxDir::Exists(folder))
+        return names;
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return names;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, flags | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The document members of a settings container, in its order; false when it
+// cannot be read.
+bool ReadSettingsMembers(const std::string& container, std::vector<std::pair<wxString, std::string>>& members)
+{
+    members.clear();
+    if (container.empty())
+        return false;
+    wxMemoryInputStream in(container.data(), container.size());
+    wxZipInputStream zip(in);
+    std::set<wxString> names;
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+    {
+        const wxString name = entry->GetInternalName();
+        const CMemberName member = CDocumentContainer::ClassifyMemberName(name);
+        // Blocks, media and macro files come from the buffer folder itself.
+        if (member.refused || member.member == EContainerMember::BLOCKS ||
+            member.member == EContainerMember::MEDIA || member.member == EContainerMember::MACRO_FILES ||
+            member.member == EContainerMember::UNKNOWN || !names.insert(name).second)
+            continue;
+        std::string bytes;
+        if (!CMemberText::ReadBytes(zip, bytes, CMemberText::MAX_MEMBER_BYTES) ||
+            zip.GetLastError() == wxSTREAM_READ_ERROR)
+            return false;
+        members.emplace_back(name, std::move(bytes));
+    }
+    return zip.GetLastError() == wxSTREAM_EOF;
+}
+
+// Whole samples a buffer file holds, -1 when it has not even a whole header.
+int64_t WholeSamples(int64_t size)
+{
+    if (size < CDataChannel::BUFFER_FILE_HEADER_SIZE)
+        return -1;
+    return (size - CDataChannel::BUFFER_FILE_HEADER_SIZE) / EXTENDED80_SIZE;
+}
+
+class CCollector
+{
+public:
+    CCollector(wxZipOutputStream& zip, const wxString& folder, const CArchiveProgress& progress,
+               CCrashDataCollector::CResult& result)
+        : m_writer(zip), m_folder(folder), m_progress(progress), m_result(result)
+    {
+    }
+
+    bool Run(const std::vector<std::pair<wxString, std::string>>& settings)
+    {
+        for (const auto& [name, bytes] : settings)
+            if (!Step() || !Member(name, bytes))
+                return false;
+        if (!TopLevelFiles() || !Blocks() || !FolderFiles(MEDIA_FOLDER) || !FolderFiles(MACRO_FILE))
+            return false;
+        return m_writer.Finish(EContainerUse::DATA_FILE);
+    }
+
+private:
+    bool Step()
+    {
+        if (m_progress && !m_progress(++m_step))
+        {
+            m_result.cancelled = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool Member(const wxString& name, const std::string& bytes)
+    {
+        if (!m_names.insert(name).second)
+            return true;   // the first one stays: a reader refuses a member given twice
+        return m_writer.WriteMember(name, bytes.data(), bytes.size());
+    }
+
+    // Copies the first `length` bytes of the file; a file that does not open is
+    // left out (it is then reported as missing).
+    bool FileMember(const wxString& name, const wxString& source, const wxString& relative, int64_t length)
+    {
+        wxLogNull quiet;
+        wxFFile file(source, "rb");
+        if (!file.IsOpened() || !m_names.insert(name).second)
+            return true;
+        if (!m_writer.BeginMember(name))
+            return false;
+        std::vector<char> buffer(COPY_CHUNK);
+        int64_t left = length;
+        while (left > 0)
+        {
+            const size_t want = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+            const size_t got = file.Read(buffer.data(), want);
+            m_writer.Stream().Write(buffer.data(), got);
+            if (!m_writer.Stream().IsOk())
+                return false;
+            left -= static_cast<int64_t>(got);
+            if (got < want)
+                break;
+        }
+        if (!m_writer.EndMember())
+            return false;
+        if (left > 0)
+            m_result.partial.push_back(relative);   // the file shrank while it was read
+        m_result.packed.insert(relative);
+        return true;
+    }
+
+    // Document members lying directly in the buffer folder (the audit trail).
+    bool TopLevelFiles()
+    {
+        for (const wxString& name : Entries(m_folder, wxDIR_FILES))
+        {
+            const CMemberName member = CDocumentContainer::ClassifyMemberName(name);
+            if (member.refused || member.kind < 0 || member.member == EContainerMember::BLOCKS)
+                continue;
+            const wxString path = Join(m_folder, name);
+            const int64_t size = PlainFileSize(path);
+            if (size < 0 || static_cast<uint64_t>(size) > CMemberText::MAX_MEMBER_BYTES)
+                continue;
+            if (!Step() || !FileMember(name, path, name, size))
+                return false;
+        }
+        return true;
+    }
+
+    bool Blocks()
+    {
+        // Block folders by number; gaps (a block deleted during the run) close up.
+        std::map<long, wxString> folders;
+        for (const wxString& name : Entries(m_folder, wxDIR_DIRS))
+        {
+            long number = 0;
+            if (name.StartsWith("blk") && name.Mid(3).ToLong(&number) && number >= 0 &&
+                wxString::Format("blk%ld", number) == name && number < CBlockMembers::MAX_BLOCKS)
+                folders.emplace(number, name);
+        }
+        int32_t next = 0;
+        for (const auto& [number, name] : folders)
+        {
+            const bool taken = Block(name, next);
+            if (m_result.cancelled || m_failed)
+                return false;
+            if (taken)
+                ++next;
+        }
+        return true;
+    }
+
+    // One block folder as block `target`; false when the block was left out
+    // (no readable settings) or the archive failed (m_failed).
+    bool Block(const wxString& source, int32_t target)
+    {
+        const wxString folder = Join(m_folder, source);
+        const wxString prefix = wxString::Format("blk%d/", target);
+        std::string settingsText;
+        {
+            wxLogNull quiet;
+            wxFFile file(Join(folder, BLK_SETTING_FILE), "rb");
+            const int64_t size = PlainFileSize(Join(folder, BLK_SETTING_FILE));
+            if (!file.IsOpened() || size < 0 || static_cast<uint64_t>(size) > CBlockMembers::MAX_TEXT_MEMBER_BYTES)
+                return false;
+            settingsText.resize(static_cast<size_t>(size));
+            if (file.Read(settingsText.data(), settingsText.size()) != settingsText.size())
+                return false;
+        }
+        CAcquisitionSettings settings;
+        {
+            wxMemoryInputStream in(settingsText.data(), settingsText.size());
+            if (settings.ReadSettings(in) != 0)
+                return false;
+        }
+        // Channel files: only whole samples are taken.
+        std::vector<std::pair<wxString, int64_t>> channels;
+        int64_t largest = 0;
+        for (const wxString& name : Entries(folder, wxDIR_FILES))
+        {
+            int32_t block = 0, channel = -1;
+            CBlockMembers::EMember kind = CBlockMembers::MEMBER_NONE;
+            wxString file;
+            if (!CBlockMembers::ParseMemberName("blk0/" + name, block, kind, file, channel) ||
+                kind != CBlockMembers::MEMBER_CHANNEL)
+                continue;
+            const int64_t size = PlainFileSize(Join(folder, name));
+            const int64_t samples = WholeSamples(size);
+            if (size >= 0 && (samples < 0 || size != CDataChannel::BUFFER_FILE_HEADER_SIZE + samples * EXTENDED80_SIZE))
+                m_result.partial.push_back(source + "/" + name);
+            if (samples < 0)
+                continue;
+            largest = std::min(std::max(largest, samples), CDataChannel::MAX_SAMPLE_COUNT);
+            channels.emplace_back(name, samples);
+        }
+        // The settings were stored when the recording began: the samples that
+        // reached the disk since then count.
+        if (settings.GetPointCount() < largest)
+            settings.SetPointCount(static_cast<int32_t>(largest));
+        wxMemoryOutputStream bytes;
+        if (settings.WriteSettings(bytes, -1.0, 0, 0) != 0)
+            return false;
+        std::string text(bytes.GetLength(), '\0');
+        bytes.CopyTo(text.data(), text.size());
+
+        if (!Step() || !Member(prefix + BLK_SETTING_FILE, text))
+            return Failed();
+        m_result.packed.insert(source + "/" + BLK_SETTING_FILE);
+        for (const wxString* name : {&MARKS_FILE, &ARTIFACTS_FILE, &DATA_TXT_FILE, &VIDEO_FILE, &VIDEOCAPTURE_FILE})
+        {
+            const int64_t size = PlainFileSize(Join(folder, *name));
+            if (size >= 0 && (!Step() || !FileMember(prefix + *name, Join(folder, *name), source + "/" + *name, size)))
+                return Failed();
+        }
+        for (const auto& [name, samples] : channels)
+        {
+            if (!Step() || !FileMember(prefix + name, Join(folder, name), source + "/" + name,
+                                       CDataChannel::BUFFER_FILE_HEADER_SIZE + samples * EXTENDED80_SIZE))
+                return Failed();
+        }
+        return true;
+    }
+
+    bool Failed()
+    {
+        m_failed = !m_result.cancelled;
+        return false;
+    }
+
+    bool FolderFiles(const wxString& folderName)
+    {
+        const wxString folder = Join(m_folder, folderName);
+        for (const wxString& name : Entries(folder, wxDIR_FILES))
+        {
+            wxString path;
+            if (!CDocumentContainer::JoinFolderMemberPath(folder, name, path))
+                continue;
+            const int64_t size = PlainFileSize(path);
+            if (size < 0)
+                continue;
+            const wxString member = folderName + "/" + name;
+            if (!Step() || !FileMember(member, path, member, size))
+                return false;
+        }
+        return true;
+    }
+
+    CContainerWriter m_writer;
+    wxString m_folder;
+    const CArchiveProgress& m_progress;
+    CCrashDataCollector::CResult& m_result;
+    std::set<wxString> m_names;
+    int32_t m_step = 0;
+    bool m_failed = false;
+};
+} // namespace
+
+bool CCrashDataCollector::IsUsableSettingsContainer(const std::string& settingsContainer)
+{
+    std::vector<std::pair<wxString, std::string>> members;
+    wxLogNull quiet;
+    if (!ReadSettingsMembers(settingsContainer, members))
+        return false;
+    bool views = false, acquisition = false;
+    for (const auto& member : members)
+    {
+        views = views || member.first == VIEWS_FILE;
+        acquisition = acquisition || member.first == ACQ_SETTING_FILE;
+    }
+    return views && acquisition;
+}
+
+CCrashDataCollector::CResult CCrashDataCollector::Write(wxOutputStream& out, const wxString& bufferFolder,
+                                                        const std::string& settingsContainer,
+                                                        const CArchiveProgress& progress)
+{
+    CResult result;
+    std::vector<std::pair<wxString, std::string>> settings;
+    wxLogNull quiet;
+    if (!ReadSettingsMembers(settingsContainer, settings))
+        return result;
+    wxZipOutputStream zip(out);
+    CCollector collector(zip, bufferFolder, progress, result);
+    result.complete = collector.Run(settings) && out.IsOk();
+    return result;
+}

@@ -1,0 +1,264 @@
+// A recording killed outright (SIGKILL) is recovered at the next start: the log
+// still reads "running", the buffer folder is packed into the crash data file,
+// and opening that file gives back every sample that had reached the buffer
+// files - a torn end of a buffer file costs only the torn bytes.
+//
+// The recording runs in a child process: this test binary started again with a
+// filter that selects only CrashRecordingChild, which does nothing unless
+// VGF_CRASH_CHILD is set.
+#include "document/VgfDocument.h"
+
+#include "acquisition/AcquisitionSettings.h"
+#include "foundation/Extended80.h"
+#include "kymBase/datamodule/RecordingOracle.h"
+#include "support/ScopedEnv.h"
+#include "support/SimulatedUsb.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace recording_oracle;
+
+constexpr const char* CHILD_VARIABLE = "VGF_CRASH_CHILD";
+constexpr const char* READY_VARIABLE = "VGF_CRASH_READY";
+constexpr int HEADER = CDataChannel::BUFFER_FILE_HEADER_SIZE;
+
+class CAnsweringUi : public IVgfDocumentUi
+{
+public:
+    bool recover = true;
+    int action = 0;
+    std::vector<wxString> messages;
+
+    bool AskTryRecoverData() override { return recover; }
+    wxString ChooseWorkingFolder(const wxString&) override { return {}; }
+    bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
+    void EndRecoveryProgress() override {}
+    int ChooseRecoveryAction() override { return action; }
+    void ShowMessage(const wxString& text) override { messages.push_back(text); }
+};
+
+// The buffer files of a block folder: name -> the unscaled values of its whole samples.
+std::map<std::string, std::vector<double>> ReadBufferFolder(const fs::path& folder)
+{
+    std::map<std::string, std::vector<double>> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != 9 || name.rfind("CH", 0) != 0 || entry.path().extension() != ".dat")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<double> values;
+        for (size_t at = HEADER; at + EXTENDED80_SIZE <= bytes.size(); at += EXTENDED80_SIZE)
+            values.push_back(Extended80ToDouble(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
+        files[name] = std::move(values);
+    }
+    return files;
+}
+
+// Every buffer file of the folder has at least one whole flushed buffer.
+bool BuffersFlushed(const fs::path& folder, size_t files)
+{
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return false;
+    size_t flushed = 0;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".dat" && entry.file_size(ec) > static_cast<uintmax_t>(HEADER))
+            ++flushed;
+    return flushed >= files;
+}
+
+} // namespace
+
+// The child: records from the simulated recorder until it is killed.
+TEST(CrashRecordingChild, RecordsUntilKilled)
+{
+    const char* child = std::getenv(CHILD_VARIABLE);
+    const char* ready = std::getenv(READY_VARIABLE);
+    if (child == nullptr || std::string(child) != "1" || ready == nullptr)
+        GTEST_SKIP() << "runs only as the child of CrashRecordingTest";
+
+    CScopedSimulatedUsb usb(std::getenv(SIMULATED_USB_VARIABLE));
+    ASSERT_EQ(usb.Recorders().size(), 1u);
+    CAnsweringUi ui;
+    auto* doc = new CVgfDocument();   // never destroyed: the process is killed
+    doc->SetUi(&ui);
+    doc->Initialize();
+    wxArrayString lines;
+    ASSERT_EQ(doc->FindHardware(lines, 1), 1);
+    CDataModule& module = doc->GetDataModule();
+    SelectThreeChannels(module.GetAcquisitionSettings(), 1000.0);
+    ASSERT_EQ(doc->Start(RECORD_TO_FILE, wxString()), 0);
+
+    // Enough seconds that every buffer file has written whole buffers, plus a
+    // part that is still in memory when the process dies.
+    const fs::path blocks = fs::path(doc->GetWorkingFolder().utf8_string()) / "cur_file" / "blk0";
+    for (int second = 1; second <= 9; ++second)
+    {
+        usb.Recorders().front()->AdvanceClock(1000 * 1000);
+        ASSERT_TRUE(WaitFor([&] { return module.GetRecordedPointCount() >= second * 1000; }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return BuffersFlushed(blocks, 3); }));
+    std::ofstream(ready) << "ready";
+    for (int n = 0; n < 600; ++n)
+        wxMilliSleep(100);
+    _exit(3);   // not killed: the parent has gone
+}
+
+TEST(CrashRecordingTest, KilledRecordingIsRecoveredWithEverySampleOnDisk)
+{
+    CTempDir dir;
+    const fs::path work = dir.Path() / "work";
+    const fs::path ready = dir.Path() / "ready";
+    fs::create_directories(work);
+
+    pid_t pid = -1;
+    {
+        CScopedEnv child(CHILD_VARIABLE, "1");
+        CScopedEnv readyFile(READY_VARIABLE, ready.string());
+        CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
+        CScopedEnv recorder(SIMULATED_USB_VARIABLE, "kym366:serial=2021D77E2EC1F5,clock=manual");
+        std::string exe = "/proc/self/exe";
+        std::string filter = "--gtest_filter=CrashRecordingChild.RecordsUntilKilled";
+        char* argv[] = {exe.data(), filter.data(), nullptr};
+        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    }
+    int status = 0;
+    const bool started = WaitFor([&] { return fs::exists(ready) || waitpid(pid, &status, WNOHANG) == pid; }, 60000);
+    const bool alive = started && fs::exists(ready);
+    kill(pid, SIGKILL);
+    if (alive)
+        waitpid(pid, &status, 0);
+    ASSERT_TRUE(alive) << "the child did not start its recording";
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ(CVgfDocument::ReadLogState(wxString::FromUTF8((work / "kymra.log").string())), CVgfDocument::LOG_RUNNING);
+    const fs::path blockFolder = work / "cur_file" / "blk0";
+    const auto onDisk = ReadBufferFolder(blockFolder);
+    ASSERT_EQ(onDisk.size(), 3u);
+    size_t shortest = SIZE_MAX;
+    for (const auto& [name, values] : onDisk)
+        shortest = std::min(shortest, values.size());
+    ASSERT_GT(shortest, 0u);
+    // The crash tore the last sample of one file.
+    const std::string torn = onDisk.begin()->first;
+    std::ofstream(blockFolder / torn, std::ios::binary | std::ios::app).write("\x3f\xff\x80\x00", 4);
+
+    CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
+    CAnsweringUi ui;
+    CVgfDocument doc;
+    doc.SetUi(&ui);
+    doc.Initialize();
+    ASSERT_TRUE(doc.IsCrashed());
+    const CrashRecoveryReport& report = doc.GetCrashRecoveryReport();
+    EXPECT_TRUE(report.accepted);
+    EXPECT_TRUE(report.missing.empty()) << report.missing.front();
+    ASSERT_EQ(report.partial.size(), 1u);
+    EXPECT_EQ(report.partial.front(), wxString::FromUTF8("cur_file/blk0/" + torn));
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_TRUE(ui.messages.back().Contains(torn));
+    EXPECT_TRUE(fs::exists(work / "crash_info.txt"));
+
+    ASSERT_EQ(doc.RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+    bool mismatch = true;
+    ASSERT_EQ(doc.LoadFile(doc.GetCrashDataPath(), &mismatch, true, false), 0) << doc.GetLastFileError();
+    EXPECT_FALSE(mismatch);
+
+    auto& blocks = doc.GetDataModule().GetBlockList();
+    ASSERT_EQ(blocks.size(), 1u);
+    const CBlock& block = blocks.front();
+    EXPECT_EQ(block.GetPointCount(), static_cast<int32_t>(shortest));
+    ASSERT_EQ(block.GetChannels().size(), 3u);
+    for (const CDataChannel* channel : block.GetChannels())
+    {
+        const std::string name = CDataChannel::BufferFileName(channel->GetChannelIndex()).utf8_string();
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(onDisk.count(name));
+        const std::vector<double>& raw = onDisk.at(name);
+        ASSERT_GE(channel->GetSampleCount(), static_cast<int>(raw.size()));
+        int wrong = 0;
+        for (size_t i = 0; i < raw.size(); ++i)
+        {
+            const auto expected = static_cast<float>(raw[i] * channel->GetSlope() + channel->GetOffset());
+            wrong += channel->GetSample(static_cast<int>(i)) == expected ? 0 : 1;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A block folder the document cannot hold (no settings) does not spoil the
+// others: they are packed under consecutive numbers and open, and the whole
+// buffer folder is kept aside so that the unusable files are not lost either.
+TEST(CrashRecordingTest, UnusableBlockIsKeptAsideAndTheOthersOpen)
+{
+    CTempDir dir;
+    const fs::path work = dir.Path() / "work";
+    const fs::path buffer = work / "cur_file";
+    fs::create_directories(buffer / "blk0");
+    fs::create_directories(buffer / "blk2");
+    std::ofstream(work / "kymra.log") << "2\n";
+    std::ofstream(buffer / "blk0" / "CH000.dat", std::ios::binary) << std::string(HEADER + 20, '\0');
+
+    CAcquisitionSettings settings;
+    settings.SetSpeed(1000.0);
+    settings.m_ain_settings.resize(1);
+    settings.SetChannelOption(0, 1);
+    settings.UpdateChannelMasks(false);
+    {
+        wxFFileOutputStream out(wxString::FromUTF8((buffer / "blk2" / "blk_setting.txt").string()));
+        ASSERT_EQ(settings.WriteSettings(out, -1.0, 0, 0), 0);
+    }
+    std::vector<double> values;
+    {
+        std::string bytes(HEADER, '\0');
+        bytes[0] = 1;
+        for (int i = 0; i < 50; ++i)
+        {
+            values.push_back(i * 3.0 - 20.0);
+            const auto sample = DoubleToExtended80(values.back());
+            bytes.append(reinterpret_cast<const char*>(sample.data()), sample.size());
+        }
+        std::ofstream(buffer / "blk2" / "CH000.dat", std::ios::binary) << bytes;
+    }
+
+    CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
+    CAnsweringUi ui;
+    CVgfDocument doc;
+    doc.SetUi(&ui);
+    doc.Initialize();
+    const CrashRecoveryReport& report = doc.GetCrashRecoveryReport();
+    ASSERT_EQ(report.missing.size(), 1u);
+    EXPECT_EQ(report.missing.front(), "cur_file/blk0/CH000.dat");
+    EXPECT_EQ(report.files_added, 2);
+    EXPECT_TRUE(fs::exists(work / "crash_cur_file" / "blk0" / "CH000.dat"));
+
+    ASSERT_EQ(doc.RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+    ASSERT_EQ(doc.LoadFile(doc.GetCrashDataPath(), nullptr, true, false), 0) << doc.GetLastFileError();
+    auto& blocks = doc.GetDataModule().GetBlockList();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks.front().GetPointCount(), 50);
+    ASSERT_EQ(blocks.front().GetChannels().size(), 1u);
+    const CDataChannel* channel = blocks.front().GetChannels().front();
+    EXPECT_EQ(CDataChannel::BufferFileName(channel->GetChannelIndex()), "CH000.dat");
+    ASSERT_EQ(channel->GetSampleCount(), 50);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(channel->GetSample(i), static_cast<float>(values[i] * channel->GetSlope() + channel->GetOffset()));
+}
