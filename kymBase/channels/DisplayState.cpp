@@ -88,6 +88,7 @@ void CDisplayState::Reset()
     m_cursor2 = 6;
     m_cursor3 = 3;
     m_active_cursor = -1;
+    m_cursor_dragging = false;
     m_cursors_linked = false;
     m_pending_scroll = 0.0;
     m_num_sweeps = 1;

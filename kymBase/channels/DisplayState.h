@@ -118,6 +118,7 @@ public:
     int32_t m_cursor2 = 6;
     int32_t m_cursor3 = 3;
     int32_t m_active_cursor = -1;       // cursor MoveCursors moves (1 or 2; -1 none)
+    bool m_cursor_dragging = false;     // a chart is dragging m_active_cursor
     bool m_cursors_linked = false;
     double m_pending_scroll = 0.0;      // display shift in samples awaiting the next time update
     int32_t m_num_sweeps = 1;

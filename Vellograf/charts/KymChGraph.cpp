@@ -1,0 +1,231 @@
+#include "charts/KymChGraph.h"
+
+#include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
+#include "charts/ChartAxis.h"
+#include "charts/ChartTrace.h"
+
+#include <wx/dcmemory.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+CkymChGraph::CkymChGraph(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : CkymBaseChart(parent, id, pos, size, style)
+{
+}
+
+CkymChGraph::~CkymChGraph() = default;
+
+void CkymChGraph::HandleMouse(wxMouseEvent& event)
+{
+    HandleSharedCursorMouse(event, true, true, false);
+}
+
+void CkymChGraph::NudgeSelection(int points)
+{
+    DisplayState().MoveCursors(points);
+    Refresh();
+}
+
+void CkymChGraph::DrawGraph(wxGraphicsContext& gc)
+{
+    gc.SetFont(GetFont(), *wxBLACK);
+    if (s_online)
+    {
+        DrawBackground(gc);
+        DrawOnlineTrace(gc);
+        DrawMarks(gc);
+    }
+    else
+    {
+        const int w = static_cast<int>(m_width);
+        const int h = static_cast<int>(m_height);
+        if ((m_changed & CHANGED_DATA) || !m_trace_bitmap.IsOk() || m_trace_bitmap.GetWidth() != w ||
+            m_trace_bitmap.GetHeight() != h)
+            RebuildTrace();
+        gc.DrawBitmap(m_trace_bitmap, 0, 0, m_width, m_height);
+    }
+    DrawCursors(gc);
+}
+
+void CkymChGraph::RebuildTrace()
+{
+    ++m_trace_builds;
+    m_trace_bitmap = wxBitmap(static_cast<int>(m_width), static_cast<int>(m_height), 24);
+    wxMemoryDC dc(m_trace_bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    std::unique_ptr<wxGraphicsContext> gc(CreateContext(dc));
+    if (!gc)
+        return;
+    gc->SetFont(GetFont(), *wxBLACK);
+    DrawBackground(*gc);
+    DrawTrace(*gc);
+    DrawMarks(*gc);
+    m_changed &= ~CHANGED_DATA;
+}
+
+void CkymChGraph::DrawData(wxGraphicsContext& gc)
+{
+    if (!m_channel)
+        return;
+    if (s_online)
+        DrawOnlineTrace(gc);
+    else
+        DrawTrace(gc);
+}
+
+void CkymChGraph::DrawBackground(wxGraphicsContext& gc)
+{
+    const int w = static_cast<int>(m_width);
+    const int h = static_cast<int>(m_height);
+    if (!m_background_bitmap.IsOk() || m_background_bitmap.GetWidth() != w || m_background_bitmap.GetHeight() != h ||
+        (m_changed & CHANGED_BACKGROUND))
+        RebuildBackground();
+    gc.DrawBitmap(m_background_bitmap, 0, 0, m_width, m_height);
+}
+
+void CkymChGraph::RebuildBackground()
+{
+    ++m_background_builds;
+    m_background_bitmap = wxBitmap(static_cast<int>(m_width), static_cast<int>(m_height), 24);
+    m_changed &= ~CHANGED_BACKGROUND;
+    wxMemoryDC dc(m_background_bitmap);
+    std::unique_ptr<wxGraphicsContext> gc(CreateContext(dc));
+    if (!gc)
+        return;
+    const CDisplaySettings& settings = SharedSettings();
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    gc->SetBrush(SharedBrush(settings.m_graph_background));
+    gc->DrawRectangle(0, 0, m_width, m_height);
+    if (!m_channel)
+        return;
+    const wxPen gridPen = SharedPen(settings.m_grid_colour, 1);
+    if (!m_y_axis)
+    {
+        DrawDefaultGrid(*gc, gridPen);
+        return;
+    }
+    const double w = m_width;
+    const double h = m_height;
+    if (!s_online)
+    {
+        wxGraphicsPath light = gc->CreatePath();
+        for (double t : m_y_axis->GetMinorTicks())
+        {
+            const double y = h - h * t;
+            if (y > h)
+                break;
+            light.MoveToPoint(0, y);
+            light.AddLineToPoint(w, y);
+        }
+        const int m = settings.m_minor_time_divisions;
+        for (int q = 0; q < 4 && m > 0; ++q)
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                const double x = i * (w / 4) / m + q * (w / 4);
+                light.MoveToPoint(x, 0);
+                light.AddLineToPoint(x, h);
+            }
+        }
+        gc->SetPen(SharedPen(LightGridColour(settings.m_grid_colour), 1));
+        gc->StrokePath(light);
+    }
+    wxGraphicsPath major = gc->CreatePath();
+    AddTickLines(major, m_y_axis->GetMajorTicks(), false);
+    for (int q = 1; q <= 3; ++q)
+    {
+        major.MoveToPoint(q * w / 4, 0);
+        major.AddLineToPoint(q * w / 4, h);
+    }
+    gc->SetPen(gridPen);
+    gc->StrokePath(major);
+}
+
+void CkymChGraph::DrawTrace(wxGraphicsContext& gc)
+{
+    m_changed &= ~CHANGED_DATA;
+    const int n = DisplayState().m_num_data_points;
+    m_num_points = n;
+    if (n <= 0 || !m_channel)
+        return;
+    CChartTrace::CPoints points;
+    CChartTrace::BuildDisplayTrace(*m_channel, n, m_width, m_height, points);
+    CChartTrace::Draw(gc, points, n > m_width, m_trace_colour, SharedSettings().m_graph_line_width);
+    DrawOverlayStored(gc, n);
+    if (!s_value_grid)
+        gc.DrawText(m_channel->GetTitle(), 0, 0);
+}
+
+void CkymChGraph::DrawOnlineTrace(wxGraphicsContext& gc)
+{
+    const CDisplayState& state = DisplayState();
+    const int n = state.m_num_data_points;
+    m_num_points = n;
+    if (n <= 0 || !m_channel)
+        return;
+    // One snapshot of the window the worker moves; the ring's samples themselves are
+    // read through the channel, bounded by the ring size.
+    const COnlineWindow window = state.GetOnlineWindow();
+    if (window.m_size <= 0)
+        return;
+    const int count = std::min(n, static_cast<int>(window.m_size));
+    const int width = SharedSettings().m_graph_line_width;
+    CChartTrace::CPoints points;
+    CChartTrace::BuildOnlineTrace(*m_channel, window.m_start, count, window.m_size, m_width, m_height, points);
+    CChartTrace::Draw(gc, points, count > m_width, m_trace_colour, width);
+    if (m_channel2)
+    {
+        CChartTrace::BuildOnlineOverlay(*m_channel2, window.m_start, count, window.m_size, m_channel->GetYMax(),
+                                        m_channel->GetYMin(), m_width, m_height, points);
+        CChartTrace::Draw(gc, points, count > m_width, m_channel2->GetColour(), width);
+    }
+}
+
+void CkymChGraph::DrawCursors(wxGraphicsContext& gc)
+{
+    if (s_online || !HasValidChannel())
+        return;
+    const CDisplayState& state = DisplayState();
+    const int count = std::clamp<int>(state.m_cursor_mode, 0, 2);
+    m_cursor_count = count;
+    const int n = state.m_num_data_points;
+    if (count > 0 && n > 0)
+    {
+        const CDisplaySettings& settings = SharedSettings();
+        gc.SetPen(SharedPen(settings.m_cursor_colour, settings.m_cursor_width));
+        FollowSharedCursors(n);
+        DrawCursorLine(gc, m_cursor_frac[0], state.m_cursor1);
+        if (count == 2)
+            DrawCursorLine(gc, m_cursor_frac[1], state.m_cursor2);
+    }
+    if (s_media_line)
+    {
+        const double x = state.m_media_marker_position * m_width;
+        if (NeedsRepaint(x - 2, 0, 4, m_height))
+        {
+            wxGraphicsPath path = gc.CreatePath();
+            path.MoveToPoint(x, 0);
+            path.AddLineToPoint(x, m_height);
+            gc.SetPen(SharedPen(wxColour(0, 255, 0), 1));
+            gc.StrokePath(path);
+        }
+    }
+}
+
+void CkymChGraph::DrawCursorLine(wxGraphicsContext& gc, float fraction, int position)
+{
+    const double x = fraction * m_width;
+    if (!NeedsRepaint(static_cast<int>(x - 5), 0, 10, m_height))
+        return;
+    wxGraphicsPath path = gc.CreatePath();
+    path.MoveToPoint(x, 0);
+    path.AddLineToPoint(x, m_height);
+    const float y = static_cast<float>(Y(m_channel->GetNormalizedValue(position)));
+    path.MoveToPoint(x - 5, y);
+    path.AddLineToPoint(x + 5, y);
+    gc.StrokePath(path);
+}

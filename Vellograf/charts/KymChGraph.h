@@ -1,0 +1,37 @@
+#pragma once
+// The chart of one display channel in the recording, analysis and scope windows.
+// Live (class-wide online flag) it draws the newest window of the channel's online
+// ring on every paint; otherwise it keeps background, trace and marks in a bitmap
+// and only redraws the shared cursors over it.
+#include "charts/KymBaseChart.h"
+
+class CkymChGraph : public CkymBaseChart
+{
+public:
+    CkymChGraph(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = 0);
+    ~CkymChGraph() override;
+
+    void HandleMouse(wxMouseEvent& event) override;
+    void NudgeSelection(int points) override;
+    void DrawGraph(wxGraphicsContext& gc) override;
+    void DrawBackground(wxGraphicsContext& gc) override;
+    void DrawData(wxGraphicsContext& gc) override;
+    void DrawCursors(wxGraphicsContext& gc) override;
+    virtual void DrawOnlineTrace(wxGraphicsContext& gc);
+    virtual void DrawTrace(wxGraphicsContext& gc);
+
+    // How often each cached bitmap was rebuilt (tests and diagnostics).
+    int GetTraceBitmapBuilds() const { return m_trace_builds; }
+    int GetBackgroundBitmapBuilds() const { return m_background_builds; }
+
+protected:
+    void DrawCursorLine(wxGraphicsContext& gc, float fraction, int position);
+    void RebuildBackground();
+    void RebuildTrace();
+
+    wxBitmap m_trace_bitmap;
+    wxBitmap m_background_bitmap;
+    int m_trace_builds = 0;
+    int m_background_builds = 0;
+};
