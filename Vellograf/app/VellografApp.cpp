@@ -1,7 +1,11 @@
 #include "app/VellografApp.h"
 #include "frame/MainFrame.h"
 
+#include "acquisition/Device.h"
+#include "acquisition/USB.h"
 #include "channels/DisplayChannel.h"
+#include "data/OnlineBlock.h"
+#include "datamodule/DataModule.h"
 #include "platform/FtdiLibrary.h"
 
 #include <wx/cshelp.h>
@@ -16,6 +20,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <span>
 #include <cstdio>
 
 wxWeakRef<CMainFrame> g_main_frame;
@@ -49,7 +54,6 @@ bool IsUnattended()
 
 wxBEGIN_EVENT_TABLE(VellografApp, wxApp)
     EVT_TIMER(ID_TERMINATION_TIMER, VellografApp::OnTerminationPoll)
-    EVT_COMMAND(wxID_ANY, wxEVT_DISPLAY_CHANNEL_CHANGED, VellografApp::OnDisplayChannelChanged)
 wxEND_EVENT_TABLE()
 
 VellografApp& wxGetApp()
@@ -99,7 +103,9 @@ void VellografApp::CheckSingleInstance()
 
 bool VellografApp::OnInit()
 {
-    m_exiting = false;
+    m_router.SetExiting(false);
+    m_router.SetDocument(&m_vgf_doc);
+    m_router.Attach(*this);
     if (!wxApp::OnInit())
         return false;
     SetAppName("Vellograf");
@@ -130,8 +136,10 @@ bool VellografApp::OnInit()
     wxFileSystem::AddHandler(new wxInternetFSHandler);
     delete wxHelpProvider::Set(new wxSimpleHelpProvider);
 
-    m_main_frame = new CMainFrame(nullptr);
+    m_main_frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
+                                  wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN, &m_vgf_doc);
     g_main_frame = m_main_frame.get();
+    m_router.SetFrame(m_main_frame.get());
     m_main_frame->Show(true);
     SetTopWindow(m_main_frame);
 
@@ -157,7 +165,7 @@ bool VellografApp::OnInit()
 
 int VellografApp::OnExit()
 {
-    m_exiting = true;
+    m_router.SetExiting(true);
     m_termination_timer.Stop();
     delete wxHelpProvider::Set(nullptr);
     // Settings stored and the log marked clean while the toolkit is still up.
@@ -166,6 +174,8 @@ int VellografApp::OnExit()
     m_instance_checker.reset();   // releases the instance name
     m_main_frame = nullptr;
     g_main_frame = nullptr;
+    m_router.SetFrame(nullptr);
+    m_router.Detach(*this);
     return wxApp::OnExit();
 }
 
@@ -179,9 +189,209 @@ void VellografApp::OnTerminationPoll(wxTimerEvent&)
         ExitMainLoop();
 }
 
-// A trace changed its range or scrolled: whatever window shows it redraws.
-void VellografApp::OnDisplayChannelChanged(wxCommandEvent&)
+// ---- routing of the program's own events
+
+namespace
 {
-    if (m_main_frame)
-        m_main_frame->MarkActiveWindowDirty();
+struct SRoute
+{
+    wxEventTypeTag<wxCommandEvent> type;
+    int id;
+    void (CAppEventRouter::*handler)(wxCommandEvent&);
+};
+
+// Built on first use: the event types are numbered at start-up.
+std::span<const SRoute> Routes()
+{
+    static const SRoute routes[] = {
+        {BLOCK_EVT_EVENT_FIRED, wxID_ANY, &CAppEventRouter::OnEventFired},
+        {wxEVT_MENU, ID_OFFLINE_METABOLIC, &CAppEventRouter::OnOfflineMetabolic},
+        {wxEVT_RECORDING_STARTED, wxID_ANY, &CAppEventRouter::OnRecordingStarted},
+        {wxEVT_ACQUISITION_STARTED, wxID_ANY, &CAppEventRouter::OnAcquisitionStarted},
+        {wxEVT_RECORDING_BEGUN, wxID_ANY, &CAppEventRouter::OnRecordingBegun},
+        {wxEVT_RECORDING_STOPPED, wxID_ANY, &CAppEventRouter::OnRecordingStopped},
+        {wxEVT_WORKER_ENDED, wxID_ANY, &CAppEventRouter::OnAcquisitionEnded},
+        {wxEVT_DISPLAY_CHANNEL_CHANGED, wxID_ANY, &CAppEventRouter::OnDisplayChanged},
+        {wxEVT_REDRAW, wxID_ANY, &CAppEventRouter::OnRedraw},
+        {wxEVT_NEW_DATA, wxID_ANY, &CAppEventRouter::OnNewData},
+        {wxEVT_ACQ_SETTINGS_CHANGED, wxID_ANY, &CAppEventRouter::OnAcqSettingsChanged},
+        {USB_EVT_ERROR, wxID_ANY, &CAppEventRouter::OnAcquisitionEnded},
+        {wxEVT_PART_ACQUIRED, wxID_ANY, &CAppEventRouter::OnPartAcquired},
+        {wxEVT_PV_RESULTS_CHANGED, wxID_ANY, &CAppEventRouter::OnPVResults},
+        {wxEVT_BP_RESULTS_CHANGED, wxID_ANY, &CAppEventRouter::OnBPResults},
+        {wxEVT_METABOLIC_RESULTS_CHANGED, wxID_ANY, &CAppEventRouter::OnMetabolicResults},
+        {wxEVT_OSB_RESULTS_CHANGED, wxID_ANY, &CAppEventRouter::OnOSBResults},
+        {wxEVT_SHOW_STIMULUS_IMAGE, wxID_ANY, &CAppEventRouter::OnShowImage},
+        {wxEVT_PLAY_MEDIA, wxID_ANY, &CAppEventRouter::OnPlayMedia},
+        {DEVICE_EVT_HARDWARE_NAME, wxID_ANY, &CAppEventRouter::OnHardwareName},
+        {wxEVT_STIMULATOR_CHANGED, wxID_ANY, &CAppEventRouter::OnStimulatorChanged},
+    };
+    return routes;
+}
+}
+
+void CAppEventRouter::Attach(wxEvtHandler& app)
+{
+    if (m_attached_to)
+        Detach(*m_attached_to);
+    for (const SRoute& route : Routes())
+        app.Bind(route.type, route.handler, this, route.id);
+    app.Bind(wxEVT_MOUSEWHEEL, &CAppEventRouter::OnMouseWheel, this);
+    m_attached_to = &app;
+}
+
+void CAppEventRouter::Detach(wxEvtHandler& app)
+{
+    if (m_attached_to != &app)
+        return;
+    for (const SRoute& route : Routes())
+        app.Unbind(route.type, route.handler, this, route.id);
+    app.Unbind(wxEVT_MOUSEWHEEL, &CAppEventRouter::OnMouseWheel, this);
+    m_attached_to = nullptr;
+}
+
+// The experiment event's index travels in the event's id.
+void CAppEventRouter::OnEventFired(wxCommandEvent& event)
+{
+    if (m_frame)
+        m_frame->OnEventFired(event.GetId());
+}
+
+void CAppEventRouter::OnOfflineMetabolic(wxCommandEvent& event)
+{
+    if (m_frame)
+        m_frame->OnOfflineMetabolicCalc(event);
+}
+
+void CAppEventRouter::OnRecordingStarted(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->UpdateRecordTool(1);
+}
+
+void CAppEventRouter::OnAcquisitionStarted(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->UpdateRecordTool(0);
+}
+
+void CAppEventRouter::OnRecordingBegun(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->UpdateMainWindowRecordButton();
+}
+
+void CAppEventRouter::OnRecordingStopped(wxCommandEvent&)
+{
+    if (!m_exiting && m_frame)
+        m_frame->OnRecordingStopped(0);
+}
+
+// The worker or a USB reader ended the run: the frame stops it as Stop would.
+void CAppEventRouter::OnAcquisitionEnded(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->OnRecordingStopped(1);
+}
+
+void CAppEventRouter::OnDisplayChanged(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->MarkActiveWindowDirty();
+}
+
+void CAppEventRouter::OnRedraw(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->RedrawActiveWindow(false);
+}
+
+void CAppEventRouter::OnNewData(wxCommandEvent&)
+{
+    if (!m_exiting && m_frame)
+        m_frame->OnNewDataEvent();
+}
+
+void CAppEventRouter::OnAcqSettingsChanged(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->OnAcqSettingsChanged();
+}
+
+void CAppEventRouter::OnPartAcquired(wxCommandEvent&)
+{
+    if (!m_doc)
+        return;
+    CDataModule& data = m_doc->GetDataModule();
+    int next = 0;
+    data.OnPartMultipleSweepAcquired(next);
+    const bool multiple_chart = data.GetAcquisitionSettings().m_acquisition_mode == RECORD_MODE_MULTIPLE_CHART;
+    if (next != 0)
+    {
+        if (multiple_chart && m_frame)
+            m_frame->SaveMultipleChartFile();
+        data.StartNextSweep(next);
+        return;
+    }
+    if (multiple_chart && m_frame)
+        m_frame->SaveFile();
+    if (m_frame)
+        m_frame->ResetMainWindowSelection();
+}
+
+void CAppEventRouter::OnPVResults(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->OnJournalText(CMainFrame::JOURNAL_PV_LOOP);
+}
+
+// The result set's index travels in the event's integer.
+void CAppEventRouter::OnBPResults(wxCommandEvent& event)
+{
+    if (m_frame)
+        m_frame->OnJournalText(CMainFrame::JOURNAL_BP, event.GetInt());
+}
+
+void CAppEventRouter::OnMetabolicResults(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->OnJournalText(CMainFrame::JOURNAL_METABOLIC);
+}
+
+void CAppEventRouter::OnOSBResults(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->OnJournalText(CMainFrame::JOURNAL_OSB);
+}
+
+void CAppEventRouter::OnShowImage(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->ShowMacroImage(false);
+}
+
+void CAppEventRouter::OnPlayMedia(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->PlayMacroMedia();
+}
+
+void CAppEventRouter::OnHardwareName(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->UpdateHardwareName();
+}
+
+void CAppEventRouter::OnStimulatorChanged(wxCommandEvent&)
+{
+    if (m_frame)
+        m_frame->UpdateMainWindowStimToolbar();
+}
+
+// The window under the wheel gets the event too.
+void CAppEventRouter::OnMouseWheel(wxMouseEvent& event)
+{
+    if (m_frame)
+        m_frame->OnMouseWheel(event);
+    event.Skip();
 }

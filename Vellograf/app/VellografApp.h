@@ -11,6 +11,55 @@
 
 class wxSingleInstanceChecker;
 
+// Routes the program's own events to the frame and the document. The data
+// module, the recording block, the devices, the USB transport and the bar
+// panels post them to their own handler from any thread; none handles them, so
+// the toolkit hands them to the application object, on which the router binds
+// its table. Every handler runs on the GUI thread.
+class CAppEventRouter : public wxEvtHandler
+{
+public:
+    // Binds (unbinds) the routing table on the application object.
+    void Attach(wxEvtHandler& app);
+    void Detach(wxEvtHandler& app);
+
+    void SetFrame(CMainFrame* frame) { m_frame = frame; }
+    void SetDocument(CVgfDocument* document) { m_doc = document; }
+    // From the start of the application's exit on, recording-stopped and
+    // new-data events are dropped.
+    void SetExiting(bool exiting) { m_exiting = exiting; }
+    bool IsExiting() const { return m_exiting; }
+
+    // The handlers of the table, bound by Attach.
+    void OnEventFired(wxCommandEvent& event);
+    void OnOfflineMetabolic(wxCommandEvent& event);
+    void OnRecordingStarted(wxCommandEvent& event);
+    void OnAcquisitionStarted(wxCommandEvent& event);
+    void OnRecordingBegun(wxCommandEvent& event);
+    void OnRecordingStopped(wxCommandEvent& event);
+    void OnAcquisitionEnded(wxCommandEvent& event);
+    void OnDisplayChanged(wxCommandEvent& event);
+    void OnRedraw(wxCommandEvent& event);
+    void OnNewData(wxCommandEvent& event);
+    void OnAcqSettingsChanged(wxCommandEvent& event);
+    void OnPartAcquired(wxCommandEvent& event);
+    void OnPVResults(wxCommandEvent& event);
+    void OnBPResults(wxCommandEvent& event);
+    void OnMetabolicResults(wxCommandEvent& event);
+    void OnOSBResults(wxCommandEvent& event);
+    void OnShowImage(wxCommandEvent& event);
+    void OnPlayMedia(wxCommandEvent& event);
+    void OnHardwareName(wxCommandEvent& event);
+    void OnStimulatorChanged(wxCommandEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+
+private:
+    wxWeakRef<CMainFrame> m_frame;
+    CVgfDocument* m_doc = nullptr;
+    bool m_exiting = false;
+    wxEvtHandler* m_attached_to = nullptr;
+};
+
 // The application object: starts the program, owns the document and its
 // top-level state for the whole run and shuts it down in order.
 class VellografApp : public wxApp
@@ -28,7 +77,8 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_main_frame.get(); }
     CVgfDocument& GetDocument() { return m_vgf_doc; }
-    bool IsExiting() const { return m_exiting; }
+    bool IsExiting() const { return m_router.IsExiting(); }
+    CAppEventRouter& GetEventRouter() { return m_router; }
 
     // "VellografStudio-<login name>".
     static wxString GetInstanceName();
@@ -36,12 +86,11 @@ public:
 private:
     void CheckSingleInstance();
     void OnTerminationPoll(wxTimerEvent& event);
-    void OnDisplayChannelChanged(wxCommandEvent& event);
 
     // Before the document: the document asks through it until it goes.
     CVgfDocumentDialogs m_dialogs;
     CVgfDocument m_vgf_doc;
-    bool m_exiting = false;
+    CAppEventRouter m_router;
     std::unique_ptr<wxSingleInstanceChecker> m_instance_checker;
 
     // Cleared by the toolkit when the frame is destroyed.

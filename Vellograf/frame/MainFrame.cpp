@@ -1,45 +1,459 @@
+// The frame's construction and destruction, the menu enabling rule and what the
+// frame does when a recording starts and stops, new data arrive or the active
+// window changes.
 #include "frame/MainFrame.h"
 
-#include <wx/panel.h>
+#include "acquisition/AcquisitionModule.h"
+#include "data/OnlineBlock.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
 
-wxIMPLEMENT_DYNAMIC_CLASS(CMainFrame, wxFrame);
+const wxString PRODUCT_NAME = wxT("Vellograf");
 
-wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
-    EVT_CLOSE(CMainFrame::OnClose)
-wxEND_EVENT_TABLE()
+float ui_scale_factor = 1.0f;
+wxSize default_control_size(80, -1);
+int default_control_width = 80;
 
-CMainFrame::CMainFrame() = default;
-
-CMainFrame::CMainFrame(wxWindow* parent)
+float ScaleFactorForDpi(int dpi)
 {
-    Create(parent);
+    return dpi > 0 ? static_cast<float>(dpi) / 96.0f : 1.0f;
 }
 
-bool CMainFrame::Create(wxWindow* parent)
+wxIMPLEMENT_CLASS(CMainFrame, wxFrame);
+
+CMainFrame::CMainFrame()
 {
-    if (!wxFrame::Create(parent, ID_MAIN_FRAME, "Vellograf", wxDefaultPosition, wxSize(800, 600),
-                         wxDEFAULT_FRAME_STYLE, "frame"))
+    InitMembers();
+}
+
+CMainFrame::CMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                       const wxSize& size, long style, CVgfDocument* document)
+{
+    InitMembers();
+    m_doc = document;
+    Create(parent, id, title, pos, size, style);
+}
+
+void CMainFrame::InitMembers()
+{
+    m_analysis_button_choice = 0;
+    m_current_window = ACTIVE_MAIN;
+    m_recording = false;
+    m_record_tool_flag = false;
+    m_advanced_menu_index = -1;
+    m_experiment_menu_index = -1;
+    m_external_devices_menu_index = -1;
+    m_analysis_dialogs.fill(nullptr);
+}
+
+bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                        const wxSize& size, long style)
+{
+    if (!wxFrame::Create(parent, id, title, pos, size, style, wxT("frame")))
         return false;
     CreateControls();
+    BindNotAvailableCommands();
+    UpdateAdvancedMenu();
+    EnableMenuItems();
+    Maximize();
+    SendSizeEvent();
     return true;
+}
+
+// An acquisition still running is ended before anything it reports to goes.
+CMainFrame::~CMainFrame()
+{
+    if (m_doc)
+        m_doc->Stop();
+    delete m_record_timer;
+    m_record_timer = nullptr;
+    CloseAnalysisDialogs();
+    m_aui_manager.UnInit();
 }
 
 void CMainFrame::CreateControls()
 {
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_client = new wxPanel(this, wxID_ANY);
-    sizer->Add(m_client, 1, wxEXPAND);
-    SetSizer(sizer);
+    m_aui_manager.SetManagedWindow(this);
+    m_aui_manager.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
+    CreateMenuBar();
+    CreateStatusLine();
+    if (const int dpi = GetDPI().GetHeight(); dpi > 0)
+        ui_scale_factor = ScaleFactorForDpi(dpi);
+    default_control_width = static_cast<int>(ui_scale_factor * 80);
+    default_control_size = wxSize(default_control_width, -1);
+    CreateToolImages();
+    CreateToolBars();
+    CreateCentrePane();
+    AddToolBarPanes();
+    m_aui_manager.Update();
+    m_tool_bar_height = m_main_toolbar->GetMinSize().GetHeight();
+    m_main_tool_bar_width = m_main_toolbar->GetMinSize().GetWidth();
+    m_views_tool_bar_width = m_views_toolbar->GetMinSize().GetWidth();
+    m_macro_tool_bar_width = m_macro_toolbar->GetBestSize().GetWidth();
+    SetStatusText(_("starting Vellograf"), 0);
+    const std::vector<wxAcceleratorEntry> keys = GetAcceleratorEntries();
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
+}
+
+// ---- menu enabling
+
+void CMainFrame::EnableMenuItems()
+{
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar)
+        return;
+    bool analysable = false;
+    bool stimulator = false;
+    if (m_doc)
+    {
+        CDataModule& data = m_doc->GetDataModule();
+        const int mode = data.GetAcquisitionSettings().m_acquisition_mode;
+        const bool sweep_recording = IsAcquiring() && mode != RECORD_MODE_CHART && mode != RECORD_MODE_MULTIPLE_CHART;
+        analysable = data.GetTotalTime() > 0 && !sweep_recording;
+        stimulator = data.GetAcquisitionSettings().GetOutputChannelBits() != 0;
+    }
+    bar->Enable(ID_SHOW_ANALYSIS, analysable);
+    bar->Enable(ID_SHOW_FFT, analysable);
+    bar->Enable(ID_STIMULATOR_PANEL, stimulator);
+}
+
+void CMainFrame::EnableAllMenus(bool enable)
+{
+    if (wxMenuBar* bar = GetMenuBar())
+    {
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            bar->EnableTop(i, enable);
+    }
+}
+
+// New, Open, Save and Marks would change the document under a running recording.
+void CMainFrame::EnableRecordingTools(bool enable)
+{
+    if (!m_main_toolbar)
+        return;
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_MARKS_DIALOG})
+        m_main_toolbar->EnableTool(id, enable);
+    m_main_toolbar->Realize();
+    m_main_toolbar->Refresh();
+}
+
+bool CMainFrame::IsRecordingToFile() const
+{
+    return m_doc && (m_doc->GetDataModule().GetRecordState() & RECORD_TO_FILE) != 0;
+}
+
+bool CMainFrame::IsAcquiring() const
+{
+    return m_doc && m_doc->GetDataModule().IsAcquiring();
+}
+
+bool CMainFrame::IsRecordingEnabled()
+{
+    if (!m_doc)
+    {
+        ShowNotAvailable(_("Recording without a document"));
+        return false;
+    }
+    return m_doc->IsRecordingEnabled(true);
+}
+
+// ---- recording state
+
+void CMainFrame::UpdateRecordTool(int mode)
+{
+    ++m_counts.update_record_tool[mode == 0 ? 0 : 1];
+    const bool to_file = IsRecordingToFile();
+    if (to_file)
+        SetToolImage(ID_RECORD_TOOL, EToolImage::Stop);
+    else
+    {
+        SetToolImage(ID_PREVIEW_TOOL, EToolImage::Stop);
+        SetToolImage(ID_RECORD_TOOL, EToolImage::Record);
+    }
+    if (m_main_toolbar)
+    {
+        m_main_toolbar->EnableTool(ID_PREVIEW_TOOL, !to_file);
+        m_main_toolbar->Refresh();
+    }
+    EnableAllMenus(false);
+    if (wxMenuBar* bar = GetMenuBar(); bar && bar->GetMenuCount() > MENU_INDEX_VIEW)
+        bar->EnableTop(MENU_INDEX_VIEW, true);
+    EnableRecordingTools(false);
+    m_recording = true;
+    ShowAnalysisDialogs();
+}
+
+void CMainFrame::OnRecordingStopped(int mode)
+{
+    ++m_counts.recording_stopped[mode == 0 ? 0 : 1];
+    // The worker or the USB reader ended the run itself: stop it the way Stop does.
+    if (mode != 0 && m_doc)
+        m_doc->Stop();
+    m_recording = false;
+    m_record_tool_flag = false;
+    EnableAllMenus(true);
+    EnableRecordingTools(true);
+    UpdateAdvancedMenu();
+    EnableMenuItems();
+    SetToolImage(ID_RECORD_TOOL, EToolImage::Record);
+    SetToolImage(ID_PREVIEW_TOOL, EToolImage::Preview);
+    if (m_main_toolbar)
+    {
+        m_main_toolbar->EnableTool(ID_PREVIEW_TOOL, true);
+        m_main_toolbar->Realize();
+    }
+    ShowAnalysisDialogs();
+}
+
+void CMainFrame::OnNewDataEvent()
+{
+    ++m_counts.new_data;
+    // The recording window draws the new samples at its next idle time.
+    MarkActiveWindowDirty();
+}
+
+// ---- active window and redraw
+
+void CMainFrame::SwitchtoMainWindow()
+{
+    wxLogDebug("CMainFrame::SwitchtoMainWindow entered");
+    if (m_current_window == ACTIVE_MAIN)
+        return;
+    if (IsAcquiring())
+    {
+        if (wxMenuBar* bar = GetMenuBar(); bar && m_advanced_menu_index >= 0 &&
+                                           static_cast<size_t>(m_advanced_menu_index) < bar->GetMenuCount())
+            bar->EnableTop(m_advanced_menu_index, false);
+    }
+    m_current_window = ACTIVE_MAIN;
+    if (m_main_window)
+        m_main_window->Show();
+    if (m_main_sizer)
+        m_main_sizer->Layout();
+}
+
+// The analysis and scope windows are not built yet: the command says so and the
+// main window stays active.
+void CMainFrame::OnAnalysisClick()
+{
+    if (m_current_window == ACTIVE_ANALYSIS || m_current_window == ACTIVE_SCOPE)
+        return;
+    ShowNotAvailable(_("The analysis window"));
+}
+
+void CMainFrame::OnFftWindowClick(int command)
+{
+    switch (command)
+    {
+    case 0:
+        SwitchtoMainWindow();
+        break;
+    case 1:
+        OnAnalysisClick();
+        break;
+    case 2:
+        ShowNotAvailable(_("The XY view"));
+        break;
+    case 3:
+        if (m_current_window != ACTIVE_FFT)
+            ShowNotAvailable(_("The spectrum window"));
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::ViewChanged()
+{
+    wxLogDebug("CMainFrame::ViewChanged: m_current_window = %d", m_current_window);
+    if (m_main_toolbar)
+        m_aui_manager.GetPane(m_main_toolbar).BestSize(m_main_tool_bar_width, m_tool_bar_height);
+    if (m_views_toolbar)
+        m_aui_manager.GetPane(m_views_toolbar).BestSize(m_views_tool_bar_width, m_tool_bar_height);
+    if (m_macro_toolbar)
+        m_aui_manager.GetPane(m_macro_toolbar).BestSize(m_macro_tool_bar_width, m_tool_bar_height);
+    m_aui_manager.Update();
+    RedrawActiveWindow(false);
+}
+
+void CMainFrame::RedrawActiveWindow(bool now)
+{
+    ++m_counts.redraw;
+    if (m_current_window == ACTIVE_MAIN && m_main_window)
+    {
+        m_main_window->Refresh(false);
+        if (now)
+            m_main_window->Update();
+    }
+    UpdateMeters();
 }
 
 void CMainFrame::MarkActiveWindowDirty()
 {
-    if (m_client)
-        m_client->Refresh(false);
+    ++m_counts.mark_dirty;
+    RedrawActiveWindow(false);
 }
 
-void CMainFrame::OnClose(wxCloseEvent&)
+// The meters and the XY pane are built with the views; nothing to refresh yet.
+void CMainFrame::UpdateMeters()
 {
-    Destroy();
+}
+
+// ---- application events
+
+void CMainFrame::OnMouseWheel(wxMouseEvent&)
+{
+    ++m_counts.mouse_wheel;
+    if (!wxWindow::FindFocus())
+        return;
+    UpdateMeters();
+}
+
+void CMainFrame::OnAcqSettingsChanged()
+{
+    ++m_counts.acq_settings_changed;
+    ViewChanged();
+}
+
+// The journal is not built yet: the result line is kept in the log instead.
+void CMainFrame::OnJournalText(EJournalText kind, int row)
+{
+    ++m_counts.journal_text[kind];
+    if (kind == JOURNAL_BP)
+        m_counts.last_bp_row = row;
+    wxLogDebug("CMainFrame::OnJournalText: %d (journal not available)", static_cast<int>(kind));
+}
+
+void CMainFrame::OnEventFired(int index)
+{
+    ++m_counts.event_fired;
+    m_counts.last_event_index = index;
+    if (index < 0)
+        return;
+    ShowNotAvailable(_("Running the macro of an experiment event"));
+}
+
+void CMainFrame::ShowMacroImage(bool)
+{
+    ++m_counts.show_image;
+    ShowNotAvailable(_("The image display"));
+}
+
+void CMainFrame::PlayMacroMedia()
+{
+    ++m_counts.play_media;
+    ShowNotAvailable(_("The media display"));
+}
+
+// The master device's message goes to the status line until the journal exists.
+void CMainFrame::UpdateHardwareName()
+{
+    ++m_counts.hardware_name;
+    if (!m_doc)
+        return;
+    wxString text;
+    m_doc->GetDataModule().GetAcquisitionModule().TakeDeviceMessage(text);
+    if (!text.empty() && GetStatusBar())
+        SetStatusText(text, 0);
+}
+
+void CMainFrame::ResetMainWindowSelection()
+{
+    ++m_counts.reset_selection;
+    RedrawActiveWindow(false);
+}
+
+void CMainFrame::UpdateMainWindowRecordButton()
+{
+    ++m_counts.record_button;
+}
+
+void CMainFrame::UpdateMainWindowStimToolbar()
+{
+    ++m_counts.stim_toolbar;
+}
+
+// Saving from the frame comes with the file commands; until then a part of a
+// "Chart:Multiple" recording stays in the document's buffer files and the user
+// is told that it was not saved.
+bool CMainFrame::SaveMultipleChartFile()
+{
+    ++m_counts.multiple_chart_saves;
+    wxLogWarning(_("The part of the multiple chart recording was not saved: saving from the frame is not available yet."));
+    return false;
+}
+
+bool CMainFrame::SaveFile()
+{
+    ++m_counts.final_saves;
+    wxLogWarning(_("The recording was not saved: saving from the frame is not available yet."));
+    return false;
+}
+
+// ---- hardware
+
+int CMainFrame::FindHardwareAtStart(bool show)
+{
+    if (!m_doc)
+        return 7;
+    wxArrayString lines;
+    m_doc->FindHardware(lines, 1, 1);
+    const int result = lines.empty() ? 7 : 0;
+    if (result == 0 && show)
+    {
+        for (const wxString& line : lines)
+            wxLogMessage("%s", line);
+    }
+    if (show)
+        EnableMenuItems();
+    return result;
+}
+
+void CMainFrame::OnFindHardware(wxCommandEvent&)
+{
+    FindHardwareAtStart(true);
+}
+
+// ---- analysis dialogs
+
+bool CMainFrame::HasAnalysisSlot(int kind)
+{
+    return kind >= 0 && kind < ANALYSIS_KIND_COUNT && kind != 3 && kind != 8 && kind != 11;
+}
+
+void CMainFrame::ShowAnalysisDialogs()
+{
+    for (wxWindow* dialog : m_analysis_dialogs)
+    {
+        if (dialog)
+            dialog->Show(!m_recording);
+    }
+}
+
+void CMainFrame::CloseAnalysisDialogs()
+{
+    for (wxWindow*& dialog : m_analysis_dialogs)
+    {
+        if (dialog)
+            dialog->Destroy();
+        dialog = nullptr;
+    }
+}
+
+void CMainFrame::ClearPanelPointer(int kind)
+{
+    if (HasAnalysisSlot(kind))
+        m_analysis_dialogs[kind] = nullptr;
+}
+
+void CMainFrame::ShowNotAvailable(const wxString& what)
+{
+    wxLogMessage(_("%s is not available yet."), what);
 }

@@ -1,28 +1,261 @@
 #pragma once
+#include "frame/FrameIds.h"
+
+#include <wx/accel.h>
+#include <wx/aui/aui.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-// Window id of the main frame; other windows find it by this id.
-constexpr int ID_MAIN_FRAME = 11000;
+#include <array>
+#include <vector>
 
-// The main frame of the program. Its client area holds the active window.
+class CVgfDocument;
+class wxAuiToolBar;
+class wxBoxSizer;
+class wxGauge;
+class wxMenu;
+class wxStatusBar;
+class wxTimer;
+class wxTimerEvent;
+
+// The product name shown as the initial title and in the About item.
+extern const wxString PRODUCT_NAME;   // "Vellograf"
+
+// Process-wide size scale of the program's windows: the frame's vertical
+// resolution divided by 96 (1.0 when none is known). Fixed pixel sizes are
+// multiplied by it.
+extern float ui_scale_factor;
+// Default width of controls (80 scaled) and the toolkit's default height.
+extern wxSize default_control_size;
+extern int default_control_width;
+// Scale factor for a vertical resolution in dots per inch (0 or less: unknown).
+float ScaleFactorForDpi(int dpi);
+
+// Number of the window shown in the centre pane (3 is never used).
+enum EActiveWindow : int
+{
+    ACTIVE_MAIN = 0,
+    ACTIVE_ANALYSIS = 1,
+    ACTIVE_SCOPE = 2,
+    ACTIVE_FFT = 4
+};
+
+// Which of the three images a recording tool shows.
+enum class EToolImage
+{
+    Record,
+    Preview,
+    Stop
+};
+
+// How often each application-event method of the frame ran; the routing from
+// the application object is checked against it.
+struct CFrameEventCounts
+{
+    std::array<int, 2> update_record_tool{};   // by mode 0, 1
+    std::array<int, 2> recording_stopped{};    // by mode 0, 1
+    int new_data = 0;
+    int redraw = 0;                            // RedrawActiveWindow calls
+    int mark_dirty = 0;
+    int acq_settings_changed = 0;
+    int event_fired = 0;
+    int last_event_index = -1;
+    std::array<int, 5> journal_text{};         // by EJournalText
+    int last_bp_row = -1;
+    int show_image = 0;
+    int play_media = 0;
+    int hardware_name = 0;
+    int stim_toolbar = 0;
+    int record_button = 0;
+    int mouse_wheel = 0;
+    int offline_metabolic = 0;
+    int reset_selection = 0;
+    int multiple_chart_saves = 0;
+    int final_saves = 0;
+};
+
+// The program's one top-level window: menu bar, tool bars, status line, docked
+// panes and the centre pane that shows the active window. Worker threads never
+// call it: their events reach it through the application object.
 class CMainFrame : public wxFrame
 {
 public:
+    // Results posted by the bar panels to the journal table.
+    enum EJournalText
+    {
+        JOURNAL_BP = 0,
+        JOURNAL_METABOLIC,
+        JOURNAL_METABOLIC_2,
+        JOURNAL_OSB,
+        JOURNAL_PV_LOOP
+    };
+
+    // Members only; no window.
     CMainFrame();
-    explicit CMainFrame(wxWindow* parent);
+    // The frame with every control; the document is not owned (null: no document,
+    // commands that need one do nothing).
+    explicit CMainFrame(wxWindow* parent, wxWindowID id = ID_MAIN_FRAME,
+                        const wxString& title = PRODUCT_NAME,
+                        const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(800, 600),
+                        long style = wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN,
+                        CVgfDocument* document = nullptr);
+    ~CMainFrame() override;
 
-    bool Create(wxWindow* parent);
+    bool Create(wxWindow* parent, wxWindowID id = ID_MAIN_FRAME, const wxString& title = PRODUCT_NAME,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(800, 600),
+                long style = wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
 
+    CVgfDocument* GetDocument() const { return m_doc; }
+
+    // ---- menus, tools and keys
+    // The 25 keys of the frame, in table order.
+    static std::vector<wxAcceleratorEntry> GetAcceleratorEntries();
+    // The titles of the External Devices submenus, indexed by device number.
+    static const wxString& GetExternalDeviceName(int n);
+    static constexpr int EXTERNAL_DEVICE_COUNT = 18;
+    wxAuiToolBar* GetMainToolBar() const { return m_main_toolbar; }
+    wxAuiToolBar* GetViewsToolBar() const { return m_views_toolbar; }
+    wxAuiToolBar* GetMacroToolBar() const { return m_macro_toolbar; }
+    wxAuiManager& GetAuiManager() { return m_aui_manager; }
+    wxMenu* GetViewMenu() const { return m_view_menu; }
+    wxMenu* GetRecentFilesMenu() const { return m_recent_files_menu; }
+    int GetAdvancedMenuIndex() const { return m_advanced_menu_index; }
+    int GetExternalDevicesMenuIndex() const { return m_external_devices_menu_index; }
+    int GetExperimentMenuIndex() const { return m_experiment_menu_index; }
+    EToolImage GetRecordToolImage() const { return m_record_tool_image; }
+    EToolImage GetPreviewToolImage() const { return m_preview_tool_image; }
+
+    // ---- menu enabling and recording state
+    // "Analysis" and "FFT (Spectrum)" only with recorded chart data, "Stimulator
+    // Panel" only with a stimulator output.
+    void EnableMenuItems();
+    bool IsRecording() const { return m_recording; }
+    bool IsRecordToolFlag() const { return m_record_tool_flag; }
+
+    // ---- active window and redraw
+    int GetCurrentWindow() const { return m_current_window; }
+    void SwitchtoMainWindow();
+    void OnAnalysisClick();
+    void OnFftWindowClick(int command);
+    void ViewChanged();
+    void RedrawActiveWindow(bool now);
     // Asks the active window to redraw at the next idle time.
     void MarkActiveWindowDirty();
+    void UpdateMeters();
+
+    // ---- application events (GUI thread, called by the application object only)
+    void OnNewDataEvent();
+    void UpdateRecordTool(int mode);
+    void OnRecordingStopped(int mode);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnAcqSettingsChanged();
+    void OnJournalText(EJournalText kind, int row = 0);
+    void OnEventFired(int index);
+    void ShowMacroImage(bool show);
+    void PlayMacroMedia();
+    void UpdateHardwareName();
+    void OnOfflineMetabolicCalc(wxCommandEvent& event);
+    void ResetMainWindowSelection();
+    // The main recording window's record button and stimulator tools.
+    void UpdateMainWindowRecordButton();
+    void UpdateMainWindowStimToolbar();
+    // Saving of the parts of a "Chart:Multiple" recording; false when not saved.
+    bool SaveMultipleChartFile();
+    bool SaveFile();
+
+    const CFrameEventCounts& GetEventCounts() const { return m_counts; }
+
+    // ---- commands the frame runs itself
+    void OnRecordTool(wxCommandEvent& event);
+    void OnPreviewTool(wxCommandEvent& event);
+    void OnPlaybackData(wxCommandEvent& event);
+    void OnFindHardware(wxCommandEvent& event);
+    int FindHardwareAtStart(bool show);
+    void ShowAnalysisDialogs();
+    void CloseAnalysisDialogs();
+    void ClearPanelPointer(int kind);
+    // Analysis kinds with a dialog slot.
+    static bool HasAnalysisSlot(int kind);
+    static constexpr int ANALYSIS_KIND_COUNT = 14;
+
+protected:
+    // Whether the running acquisition records to file (false while previewing).
+    virtual bool IsRecordingToFile() const;
+    // Whether recording hardware is there; says why not when it is not.
+    virtual bool IsRecordingEnabled();
+    // Whether an acquisition (recording or preview) runs.
+    virtual bool IsAcquiring() const;
 
 private:
+    void InitMembers();
     void CreateControls();
+    void CreateMenuBar();
+    void CreateStatusLine();
+    void CreateToolBars();
+    void CreateCentrePane();
+    void CreateToolImages();
+    void AddToolBarPanes();
+    void SetToolImage(int tool_id, EToolImage image);
+    void EnableAllMenus(bool enable);
+    void EnableRecordingTools(bool enable);
+    void UpdateAdvancedMenu();
+    void ShowNotAvailable(const wxString& what);
+    void BindNotAvailableCommands();
+
+    // Commands.
+    void OnMainWindowCommand(wxCommandEvent& event);
+    void OnAnalysisWindowCommand(wxCommandEvent& event);
+    void OnFftCommand(wxCommandEvent& event);
+    void OnResetChannelSize(wxCommandEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnToggleStatusBar(wxCommandEvent& event);
+    void OnMainToolbar(wxCommandEvent& event);
+    void OnViewsToolbar(wxCommandEvent& event);
+    void OnMacroToolbar(wxCommandEvent& event);
+    void OnUpdateMainToolbar(wxUpdateUIEvent& event);
+    void OnUpdateViewsToolbar(wxUpdateUIEvent& event);
+    void OnUpdateMacroToolbar(wxUpdateUIEvent& event);
+    void OnUpdateCopy(wxUpdateUIEvent& event);
+    void OnCheckUpdate(wxCommandEvent& event);
+    void OnPrintAll(wxCommandEvent& event);
+    void OnCommandNotAvailable(wxCommandEvent& event);
+    void OnScrollRedraw(wxScrollEvent& event);
+    void OnFrameSize(wxSizeEvent& event);
     void OnClose(wxCloseEvent& event);
 
-    wxPanel* m_client = nullptr;
+    CVgfDocument* m_doc = nullptr;
+    int m_analysis_button_choice = 0;
+    wxWindow* m_main_window = nullptr;   // stand-in until the recording window is built
+    wxTimer* m_record_timer = nullptr;
+    wxBoxSizer* m_main_sizer = nullptr;
+    wxPanel* m_main_panel = nullptr;
+    wxStatusBar* m_status_bar = nullptr;
+    wxGauge* m_status_gauge = nullptr;
+    wxMenu* m_view_menu = nullptr;
+    wxMenu* m_recent_files_menu = nullptr;
+    wxMenu* m_settings_menu = nullptr;
+    wxMenu* m_advanced_menu = nullptr;
+    wxMenu* m_external_devices_menu = nullptr;
+    bool m_recording = false;
+    bool m_record_tool_flag = false;
+    std::array<wxWindow*, ANALYSIS_KIND_COUNT> m_analysis_dialogs{};
+    int m_current_window = ACTIVE_MAIN;
+    int m_tool_bar_height = 0;
+    int m_main_tool_bar_width = 0;
+    int m_views_tool_bar_width = 0;
+    int m_macro_tool_bar_width = 0;
+    wxAuiManager m_aui_manager;
+    wxAuiToolBar* m_main_toolbar = nullptr;
+    wxAuiToolBar* m_views_toolbar = nullptr;
+    wxAuiToolBar* m_macro_toolbar = nullptr;
+    int m_advanced_menu_index = -1;
+    int m_experiment_menu_index = -1;
+    int m_external_devices_menu_index = -1;
+    std::array<wxBitmap, 3> m_tool_images;   // by EToolImage
+    EToolImage m_record_tool_image = EToolImage::Record;
+    EToolImage m_preview_tool_image = EToolImage::Preview;
+    CFrameEventCounts m_counts;
 
-    wxDECLARE_DYNAMIC_CLASS(CMainFrame);
+    wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,0 +1,351 @@
+// The frame's command table: menu items, tools, keys, buttons of child windows,
+// timers and window notifications, and the commands the frame runs itself.
+#include "frame/MainFrame.h"
+
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+
+wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
+    EVT_MENU(ID_SHOW_MAIN_WINDOW, CMainFrame::OnMainWindowCommand)
+    EVT_BUTTON(ID_SHOW_MAIN_WINDOW, CMainFrame::OnMainWindowCommand)
+    EVT_MENU(ID_SHOW_ANALYSIS, CMainFrame::OnAnalysisWindowCommand)
+    EVT_BUTTON(ID_SHOW_ANALYSIS, CMainFrame::OnAnalysisWindowCommand)
+    EVT_MENU(ID_SHOW_FFT, CMainFrame::OnFftCommand)
+    EVT_BUTTON(ID_SHOW_FFT, CMainFrame::OnFftCommand)
+    EVT_MENU(ID_RESET_CHANNEL_SIZE, CMainFrame::OnResetChannelSize)
+    EVT_MENU(ID_RECORD_TOOL, CMainFrame::OnRecordTool)
+    EVT_MENU(ID_PREVIEW_TOOL, CMainFrame::OnPreviewTool)
+    EVT_MENU(ID_PLAYBACK_DATA, CMainFrame::OnPlaybackData)
+    EVT_MENU(ID_FIND_HARDWARE, CMainFrame::OnFindHardware)
+    EVT_MENU(ID_OFFLINE_METABOLIC, CMainFrame::OnOfflineMetabolicCalc)
+    EVT_MENU(ID_FILE_EXIT, CMainFrame::OnExit)
+    EVT_MENU(ID_TOGGLE_STATUS_BAR, CMainFrame::OnToggleStatusBar)
+    EVT_MENU(ID_MAIN_TOOLBAR_ITEM, CMainFrame::OnMainToolbar)
+    EVT_MENU(ID_VIEWS_TOOLBAR_ITEM, CMainFrame::OnViewsToolbar)
+    EVT_MENU(ID_MACRO_TOOLBAR_ITEM, CMainFrame::OnMacroToolbar)
+    EVT_UPDATE_UI(ID_MAIN_TOOLBAR_ITEM, CMainFrame::OnUpdateMainToolbar)
+    EVT_UPDATE_UI(ID_VIEWS_TOOLBAR_ITEM, CMainFrame::OnUpdateViewsToolbar)
+    EVT_UPDATE_UI(ID_MACRO_TOOLBAR_ITEM, CMainFrame::OnUpdateMacroToolbar)
+    EVT_UPDATE_UI(ID_EDIT_COPY, CMainFrame::OnUpdateCopy)
+    EVT_MENU(11188, CMainFrame::OnCheckUpdate)
+    EVT_MENU(11077, CMainFrame::OnPrintAll)
+    EVT_COMMAND_SCROLL(ID_MAIN_SCROLLBAR, CMainFrame::OnScrollRedraw)
+    EVT_COMMAND_SCROLL(ID_EEG_SCROLLBAR, CMainFrame::OnScrollRedraw)
+    EVT_SIZE(CMainFrame::OnFrameSize)
+    EVT_CLOSE(CMainFrame::OnClose)
+wxEND_EVENT_TABLE()
+
+namespace
+{
+// Commands whose windows and dialogs come later: each says what it would open.
+struct SPendingCommand
+{
+    int first;
+    int last;
+    const char* what;
+};
+
+const SPendingCommand PENDING_MENU_COMMANDS[] = {
+    {ID_FILE_NEW, ID_FILE_NEW, "A new document"},
+    {ID_FILE_OPEN, ID_FILE_OPEN, "Opening a file"},
+    {ID_FILE_SAVE, ID_FILE_SAVE, "Saving"},
+    {ID_FILE_SAVE_AS, ID_FILE_SAVE_AS, "Saving under a new name"},
+    {ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, "Opening a recent file"},
+    {11068, 11068, "Import"},
+    {11069, 11069, "Import of settings"},
+    {11070, 11070, "Batch import"},
+    {11071, 11071, "Export"},
+    {11158, 11158, "The RR-interval export"},
+    {11159, 11159, "The segment export"},
+    {11160, 11160, "The eye-tracking export"},
+    {11078, 11078, "The document properties dialog"},
+    {11072, 11072, "E-mail of the document"},
+    {11187, 11187, "The bug report"},
+    {11079, 11079, "Conversion of version 1 files"},
+    {11132, 11133, "Themes"},
+    {5010, 5010, "Printing"},
+    {5013, 5013, "The print preview"},
+    {5011, 5011, "The page set-up"},
+    {11076, 11076, "Printing the journal"},
+    {5022, 5022, "The preferences dialog"},
+    {ID_EDIT_UNDO, ID_EDIT_REDO, "The journal"},
+    {ID_EDIT_CUT, ID_EDIT_PASTE, "The journal"},
+    {ID_TOGGLE_JOURNAL, ID_TOGGLE_JOURNAL, "The journal"},
+    {11108, 11112, "The journal"},
+    {11115, 11117, "The journal"},
+    {13603, 13603, "The journal"},
+    {11154, 11154, "The subject dialog"},
+    {ID_STIMULATOR_PANEL, ID_STIMULATOR_PANEL, "The stimulator panel"},
+    {11092, 11092, "The XY view"},
+    {ID_METER_PANEL, ID_METER_PANEL, "The meter panel"},
+    {11093, 11093, "The channel bars"},
+    {11094, 11094, "The media display"},
+    {11095, 11095, "The image display"},
+    {11096, 11096, "The eye-tracking display"},
+    {11155, 11155, "The accelerometer display"},
+    {11156, 11156, "The closed chamber panel"},
+    {11149, 11150, "The EEG displays"},
+    {11253, 11253, "The time meter"},
+    {11045, 11058, "The result bars of the recording window"},
+    {ID_HALF_DISPLAY_TIME, ID_SINGLE_CURSOR, "The display commands of the recording window"},
+    {13481, 13483, "The recording window"},
+    {13615, 13624, "The chart menus of the recording window"},
+    {ID_VIEWS_MENU, ID_VIEWS_MENU, "The views menu"},
+    {11560, 11565, "Editing views"},
+    {ID_FIRST_VIEW, 11582, "Views"},
+    {ID_EXTERNAL_SETUP_FIRST, ID_EXTERNAL_SETUP_FIRST + 19, "External devices"},
+    {ID_EXTERNAL_ENABLE_FIRST, ID_EXTERNAL_ENABLE_FIRST + 19, "External devices"},
+    {ID_EDIT_MACRO, ID_EDIT_MACRO, "The macro editor"},
+    {ID_MACRO_OFF, 13727, "Macros"},
+    {13490, 13494, "Experiment documents"},
+    {11177, 11178, "Settings groups"},
+    {11973, 12473, "Settings files"},
+    {11073, 11074, "Configuration"},
+    {ID_MANAGE_SCRIPTS, 13596, "Scripts"},
+    {11135, 11137, "The analysis dialogs"},
+    {11140, 11145, "The analysis dialogs"},
+    {11151, 11152, "The analysis dialogs"},
+    {11125, 11125, "Automatic marking of peaks"},
+    {11121, 11121, "Auto Find"},
+    {13486, 13489, "The calculation dialogs"},
+    {11153, 11153, "The biofeedback display"},
+    {11130, 11131, "Calibration"},
+    {11147, 11147, "The stimulus-response measurement"},
+    {5035, 5035, "Find"},
+    {11120, 11120, "Find"},
+    {11122, 11123, "The cursor commands"},
+    {11173, 11175, "Editing of data"},
+    {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
+    {11103, 11103, "Adding a mark"},
+    {11684, 11685, "Marks"},
+    {11946, 11968, "Preset marks"},
+    {5009, 5009, "The manual"},
+    {11179, 11179, "The tip of the day"},
+    {11180, 11180, "The web page"},
+    {11183, 11185, "Quick start documents and videos"},
+    {11186, 11186, "The language choice"},
+    {5014, 5014, "The about dialog"},
+};
+
+// Buttons of child windows that repeat tool ids, and the buttons of the
+// analysis and meter panels.
+const SPendingCommand PENDING_BUTTON_COMMANDS[] = {
+    {ID_HALF_DISPLAY_TIME, ID_ZOOM_BETWEEN_CURSORS, "The display commands of the recording window"},
+    {ID_DOUBLE_DISPLAY_TIME, ID_DOUBLE_DISPLAY_TIME, "The display commands of the recording window"},
+    {ID_DUAL_CURSORS, ID_SINGLE_CURSOR, "The cursor commands of the recording window"},
+    {ID_FILE_OPEN, ID_FILE_OPEN, "Opening a file"},
+    {ID_FILE_NEW, ID_FILE_NEW, "A new document"},
+    {ID_FILE_SAVE, ID_FILE_SAVE, "Saving"},
+    {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
+    {ID_TOGGLE_JOURNAL, ID_TOGGLE_JOURNAL, "The journal"},
+    {ID_STIMULATOR_PANEL, ID_STIMULATOR_PANEL, "The stimulator panel"},
+    {11143, 11143, "The analysis dialogs"},
+    {11555, 11555, "The analysis dialogs"},
+    {ID_FIRST_METER, ID_FIRST_METER, "The meter set-up"},
+};
+
+const char* PendingWhat(std::span<const SPendingCommand> table, int id)
+{
+    for (const SPendingCommand& row : table)
+    {
+        if (id >= row.first && id <= row.last)
+            return row.what;
+    }
+    return nullptr;
+}
+
+bool IsJournalEditorFocused()
+{
+    const wxWindow* focus = wxWindow::FindFocus();
+    return focus && focus->GetId() == ID_JOURNAL_EDITOR;
+}
+}
+
+void CMainFrame::BindNotAvailableCommands()
+{
+    for (const SPendingCommand& row : PENDING_MENU_COMMANDS)
+        Bind(wxEVT_MENU, &CMainFrame::OnCommandNotAvailable, this, row.first, row.last);
+    for (const SPendingCommand& row : PENDING_BUTTON_COMMANDS)
+        Bind(wxEVT_BUTTON, &CMainFrame::OnCommandNotAvailable, this, row.first, row.last);
+    // Undo, Redo, Cut and Paste act on the journal's editor only.
+    for (int id : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_PASTE})
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(IsJournalEditorFocused()); }, id);
+}
+
+void CMainFrame::OnCommandNotAvailable(wxCommandEvent& event)
+{
+    const bool button = event.GetEventType() == wxEVT_BUTTON;
+    const char* what = PendingWhat(button ? std::span<const SPendingCommand>(PENDING_BUTTON_COMMANDS)
+                                          : std::span<const SPendingCommand>(PENDING_MENU_COMMANDS),
+                                   event.GetId());
+    ShowNotAvailable(what ? wxGetTranslation(what) : wxString::Format(_("Command %d"), event.GetId()));
+}
+
+void CMainFrame::OnMainWindowCommand(wxCommandEvent&)
+{
+    SwitchtoMainWindow();
+}
+
+void CMainFrame::OnAnalysisWindowCommand(wxCommandEvent&)
+{
+    OnAnalysisClick();
+}
+
+void CMainFrame::OnFftCommand(wxCommandEvent&)
+{
+    OnFftWindowClick(3);
+}
+
+void CMainFrame::OnResetChannelSize(wxCommandEvent&)
+{
+    ShowNotAvailable(_("Resetting the channel sizes"));
+}
+
+void CMainFrame::OnOfflineMetabolicCalc(wxCommandEvent&)
+{
+    ++m_counts.offline_metabolic;
+    ShowNotAvailable(_("The metabolic analysis"));
+}
+
+void CMainFrame::OnRecordTool(wxCommandEvent&)
+{
+    if (!IsRecordingEnabled())
+        return;
+    if (IsAcquiring())
+    {
+        m_record_tool_flag = false;
+        if (m_doc)
+            m_doc->Stop();
+    }
+    else
+    {
+        m_record_tool_flag = true;
+        ShowNotAvailable(_("Starting a recording from the frame"));
+        m_record_tool_flag = false;
+    }
+}
+
+void CMainFrame::OnPreviewTool(wxCommandEvent&)
+{
+    if (!IsRecordingEnabled())
+        return;
+    SwitchtoMainWindow();
+    if (IsAcquiring() && !IsRecordingToFile())
+    {
+        if (m_doc)
+            m_doc->Stop();
+        return;
+    }
+    ShowNotAvailable(_("The recording window"));
+}
+
+// Playback moves the display start, which comes with the recording window.
+void CMainFrame::OnPlaybackData(wxCommandEvent&)
+{
+    ShowNotAvailable(_("Playback of the data"));
+}
+
+void CMainFrame::OnScrollRedraw(wxScrollEvent&)
+{
+    RedrawActiveWindow(false);
+}
+
+void CMainFrame::OnExit(wxCommandEvent&)
+{
+    Close(false);
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    if (m_doc)
+        m_doc->Stop();
+    event.Skip();
+}
+
+void CMainFrame::OnToggleStatusBar(wxCommandEvent&)
+{
+    if (m_status_bar)
+    {
+        m_status_bar->Show(!m_status_bar->IsShown());
+        if (wxMenuBar* bar = GetMenuBar())
+            bar->Check(ID_TOGGLE_STATUS_BAR, m_status_bar->IsShown());
+        SendSizeEvent();
+    }
+}
+
+namespace
+{
+void TogglePane(wxAuiManager& manager, wxWindow* window)
+{
+    if (!window)
+        return;
+    wxAuiPaneInfo& pane = manager.GetPane(window);
+    if (!pane.IsOk())
+        return;
+    pane.Show(!pane.IsShown());
+    manager.Update();
+}
+
+void CheckPaneShown(wxAuiManager& manager, wxWindow* window, wxUpdateUIEvent& event)
+{
+    if (!window)
+        return;
+    const wxAuiPaneInfo& pane = manager.GetPane(window);
+    event.Check(pane.IsOk() && pane.IsShown());
+}
+}
+
+void CMainFrame::OnMainToolbar(wxCommandEvent&)
+{
+    TogglePane(m_aui_manager, m_main_toolbar);
+}
+
+void CMainFrame::OnViewsToolbar(wxCommandEvent&)
+{
+    TogglePane(m_aui_manager, m_views_toolbar);
+}
+
+void CMainFrame::OnMacroToolbar(wxCommandEvent&)
+{
+    TogglePane(m_aui_manager, m_macro_toolbar);
+}
+
+void CMainFrame::OnUpdateMainToolbar(wxUpdateUIEvent& event)
+{
+    CheckPaneShown(m_aui_manager, m_main_toolbar, event);
+}
+
+void CMainFrame::OnUpdateViewsToolbar(wxUpdateUIEvent& event)
+{
+    CheckPaneShown(m_aui_manager, m_views_toolbar, event);
+}
+
+void CMainFrame::OnUpdateMacroToolbar(wxUpdateUIEvent& event)
+{
+    CheckPaneShown(m_aui_manager, m_macro_toolbar, event);
+}
+
+// Copy is always there: it copies the journal or the active window's picture.
+void CMainFrame::OnUpdateCopy(wxUpdateUIEvent& event)
+{
+    event.Enable(true);
+    if (!wxWindow::FindFocus())
+        event.Skip();
+}
+
+void CMainFrame::OnCheckUpdate(wxCommandEvent&)
+{
+    wxLogMessage(_("Not Yet Implemented"));
+}
+
+void CMainFrame::OnPrintAll(wxCommandEvent&)
+{
+    wxLogMessage(_("Not Yet Implemented"));
+}

@@ -1,0 +1,339 @@
+// The main frame's menu bar, main tool bar and keys as the user sees them, and
+// what a recording or a preview disables until it stops.
+#include "frame/MainFrame.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Keeps the frame's messages instead of showing them.
+class CQuietLog : public wxLog
+{
+public:
+    std::vector<wxString> messages;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
+    {
+        if (level <= wxLOG_Message)
+            messages.push_back(text);
+    }
+};
+
+// The frame with the recording state set by the test instead of the data module.
+class CTestFrame : public CMainFrame
+{
+public:
+    CTestFrame() : CMainFrame(nullptr) {}
+    bool to_file = false;
+    bool acquiring = false;
+    int record_requests = 0;
+
+protected:
+    bool IsRecordingToFile() const override { return to_file; }
+    bool IsAcquiring() const override { return acquiring; }
+    // Counts the Record and Preview tools' requests; no hardware here.
+    bool IsRecordingEnabled() override
+    {
+        ++record_requests;
+        return false;
+    }
+};
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_old_log = wxLog::SetActiveTarget(&m_log);
+        m_frame = new CTestFrame;
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        wxTheApp->ProcessIdle();
+        wxLog::SetActiveTarget(m_old_log);
+    }
+
+    // One line per item: "label|id|kind", submenus as "label|id|sub{" ... "}".
+    static void Describe(const wxMenu* menu, std::vector<std::string>& out)
+    {
+        for (const wxMenuItem* item : menu->GetMenuItems())
+        {
+            if (item->IsSeparator())
+            {
+                out.push_back("---");
+                continue;
+            }
+            std::string line = item->GetItemLabel().utf8_string() + "|" + std::to_string(item->GetId()) + "|";
+            if (item->IsSubMenu())
+            {
+                out.push_back(line + "sub{");
+                Describe(item->GetSubMenu(), out);
+                out.push_back("}");
+                continue;
+            }
+            if (item->IsCheckable())
+                line += item->IsChecked() ? "checked" : "check";
+            else
+                line += "normal";
+            out.push_back(line);
+        }
+    }
+
+    std::vector<std::string> MenuAt(int index) const
+    {
+        std::vector<std::string> out;
+        Describe(m_frame->GetMenuBar()->GetMenu(index), out);
+        return out;
+    }
+
+    CQuietLog m_log;
+    wxLog* m_old_log = nullptr;
+    CTestFrame* m_frame = nullptr;
+};
+
+TEST_F(MainFrameTest, MenuBarHoldsTheEightMenusWithTheirItems)
+{
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const std::vector<std::string> titles = {"File", "Edit", "View", "Tools", "Settings", "Advanced",
+                                             "External Devices", "Help"};
+    ASSERT_EQ(bar->GetMenuCount(), titles.size());
+    for (size_t i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(bar->GetMenuLabelText(i).utf8_string(), titles[i]) << i;
+    EXPECT_EQ(m_frame->GetAdvancedMenuIndex(), 5);
+    EXPECT_EQ(m_frame->GetExternalDevicesMenuIndex(), 6);
+    EXPECT_EQ(m_frame->GetExperimentMenuIndex(), -1);
+
+    const std::vector<std::vector<std::string>> expected = {
+        {"&New   \tCtrl+N|5002|normal", "&Open...   \tCtrl+O|5000|normal", "&Save   \tCtrl+S|5003|normal",
+         "Save As...|5004|normal", "---", "Email...|11072|normal", "---", "Import|11083|sub{",
+         "&Import...|11068|normal", "Batch Import|11070|normal", "---", "Import Settings|11069|normal", "}",
+         "&Export...|11071|normal", "Document Properties...|11078|normal",
+         "Batch Convert v1.x Files...|11079|normal", "Themes|11134|sub{", "Save Theme...|11132|normal",
+         "Load Theme...|11133|normal", "}", "---", "&Print View|5010|normal", "Print Preview|5013|normal",
+         "Page Setup...|5011|normal", "Print Journal|11076|normal", "Print All|11077|normal", "---",
+         "Recent Files|11080|sub{", "}", "---", "Exit    \tCtrl+Q|5006|normal"},
+        {"Preferences|5022|normal", "---", "&Undo   \tCtrl+Z|5007|normal", "&Redo   \tCtrl+Y|5008|normal", "---",
+         "&Cut   \tCtrl+X|5031|normal", "&Copy   \tCtrl+C|5032|normal", "&Paste   \tCtrl+V|5033|normal"},
+        {"Toolbars|11082|sub{", "Main Toolbar|11084|check", "Views Toolbar|11085|check",
+         "Macro Toolbar|11086|check", "}", "StatusBar|11081|checked", "Stimulator Panel|11027|check",
+         "Meter|11091|check", "Channel Bars|11093|checked", "Image Window|11095|normal",
+         "Media Window|11094|normal", "Accelerometer Display|11155|check", "---", "Main Window|11020|normal",
+         "Analysis|11021|normal", "FFT (Spectrum)|11023|normal", "---", "XY View|11092|normal",
+         "Journal|11025|normal", "Marks|11100|sub{", "Marks|11024|normal", "Add Mark|11103|normal",
+         "Reset Location of Displayed Marks|11684|normal", "Hide Image Marks|11685|check", "}", "---",
+         "Reset Channel Size|11105|normal", "Display|11101|sub{", "Half Display time|11060|normal",
+         "Zoom between Cursors|11061|normal", "Double Display Time|11063|normal",
+         "Undo Zoom between Cursors|11062|normal", "AutoScale All Channels|11064|normal",
+         "Online AutoOffset|11065|check", "}"},
+        {"Add All Data to Journal \tCtrl+D|11109|normal", "Add Title to Journal \tCtrl+T|11110|normal",
+         "Add Image to Journal|11117|normal", "Add Meter Data To Journal|11111|normal",
+         "Add Meter Titles To Journal|11112|normal", "---", "Find Hardware|11119|normal", "Find...|5035|normal",
+         "Find Next \tCTRL+F|11120|normal", "Auto Find|11121|normal", "Go To Time...|11123|normal",
+         "Lock Cursor Separation|11122|check", "---", "Edit Block...|11173|normal", "DownSample|11175|normal",
+         "Crop Data|11174|normal", "Playback Data|11075|normal"},
+        {"Load Group...|11178|normal", "Default Setting|11177|normal", "---"},
+        {"Manage Scripts|13495|normal"},
+        {"Ant+ HR Sensor|13772|sub{", "Enable|13752|check", "Setup|13732|normal", "}",
+         "Ant+ Bike Power Sensor|13773|sub{", "Enable|13753|check", "Setup|13733|normal", "}",
+         "Ant+ Muscle Oxygen Sensor|13782|sub{", "Enable|13762|check", "Setup|13742|normal", "}"},
+        {"Tip of the day|11179|normal", "&Help ( Manual )|5009|normal", "QuickStart|11183|normal",
+         "Webpage|11180|normal", "Tutorial Videos|11185|normal", "Language|11186|normal", "---",
+         "About " + PRODUCT_NAME.utf8_string() + "|5014|normal", "Send a Bug Report...|11187|normal",
+         "Check for Updates...|11188|normal", "Set Configuration...|11074|normal",
+         "Reset to Factory Default|11073|normal"},
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(MenuAt(static_cast<int>(i)), expected[i]) << titles[i];
+    EXPECT_EQ(m_frame->GetRecentFilesMenu()->GetMenuItemCount(), 0u);
+    EXPECT_EQ(m_frame->GetViewMenu(), bar->GetMenu(2));
+}
+
+TEST_F(MainFrameTest, MainToolBarHoldsItsToolsInOrder)
+{
+    wxAuiToolBar* bar = m_frame->GetMainToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetId(), ID_MAIN_TOOLBAR);
+    const std::vector<std::string> expected = {
+        "5002|New|New File", "5000|Open|Open File", "5003|Save|Save File", "---",
+        "11020|Main|Main Window", "11021|Analysis|Analysis", "11023|FFT|FFT (Spectrum)", "---",
+        "11092|XY|XY View", "11119|Find Hardware|Find Hardware", "11025|Journal|Journal", "11091|Meter|Meter",
+        "---", "11024|Marks|Marks", "11027|Stimulator|Stimulator Preferences", "---",
+        "11060|Half Display|Half Display time", "11061|Zoom|Zoom between Cursors",
+        "11063|Double Display|Double Display Time", "11064|AutoScale All Channels|AutoScale All Channels",
+        "11066|Dual Cursors|2 Cursors", "11067|Single Cursor|1 Cursor", "---", "spacer 5",
+        "13613|Preview|Preview", "spacer 5", "13612|Record|Record"};
+    std::vector<std::string> actual;
+    for (int i = 0; i < bar->GetToolCount(); ++i)
+    {
+        const wxAuiToolBarItem* item = bar->FindToolByIndex(i);
+        if (item->GetSpacerPixels() > 0)   // the toolkit has no public kind for spacers
+            actual.push_back("spacer " + std::to_string(item->GetSpacerPixels()));
+        else if (item->GetKind() == wxITEM_SEPARATOR)
+            actual.push_back("---");
+        else
+        {
+            EXPECT_EQ(item->GetKind(), wxITEM_NORMAL) << item->GetId();
+            actual.push_back(std::to_string(item->GetId()) + "|" + item->GetLabel().utf8_string() + "|" +
+                             item->GetShortHelp().utf8_string());
+        }
+    }
+    EXPECT_EQ(actual, expected);
+
+    // The views and macro bars start with their menu tool and one radio tool.
+    ASSERT_EQ(m_frame->GetViewsToolBar()->GetToolCount(), 2);
+    EXPECT_EQ(m_frame->GetViewsToolBar()->FindToolByIndex(1)->GetId(), ID_FIRST_VIEW);
+    EXPECT_EQ(m_frame->GetViewsToolBar()->FindToolByIndex(1)->GetKind(), wxITEM_RADIO);
+    ASSERT_EQ(m_frame->GetMacroToolBar()->GetToolCount(), 2);
+    EXPECT_EQ(m_frame->GetMacroToolBar()->FindToolByIndex(0)->GetId(), ID_EDIT_MACRO);
+    EXPECT_EQ(m_frame->GetMacroToolBar()->FindToolByIndex(1)->GetLabel(), "Off");
+    EXPECT_TRUE(m_frame->GetAuiManager().GetPane(wxT("Main")).IsShown());
+    EXPECT_EQ(m_frame->GetStatusBar()->GetFieldsCount(), 4);
+}
+
+TEST_F(MainFrameTest, AcceleratorTableHasTheTwentyFiveKeysNoMenuItemCarries)
+{
+    const std::vector<wxAcceleratorEntry> keys = CMainFrame::GetAcceleratorEntries();
+    ASSERT_EQ(keys.size(), 25u);
+    struct SKey
+    {
+        int flags;
+        int code;
+        int command;
+    };
+    std::vector<SKey> expected = {{wxACCEL_NORMAL, WXK_LEFT, 13481}, {wxACCEL_NORMAL, WXK_RIGHT, 13482}};
+    for (int f = 0; f < 12; ++f)
+        expected.push_back({wxACCEL_NORMAL, 340 + f, 11946 + f});
+    for (int d = 0; d < 10; ++d)
+        expected.push_back({wxACCEL_CTRL, 48 + d, 13615 + d});
+    expected.push_back({wxACCEL_CTRL, 'R', 13612});
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        EXPECT_EQ(keys[i].GetFlags(), expected[i].flags) << i;
+        EXPECT_EQ(keys[i].GetKeyCode(), expected[i].code) << i;
+        EXPECT_EQ(keys[i].GetCommand(), expected[i].command) << i;
+        // Disabling menus during a recording must not disable a key.
+        EXPECT_EQ(m_frame->GetMenuBar()->FindItem(keys[i].GetCommand()), nullptr) << keys[i].GetCommand();
+    }
+    EXPECT_EQ(keys[4].GetKeyCode(), WXK_F3);
+    EXPECT_EQ(keys[4].GetCommand(), 11948);
+    ASSERT_NE(m_frame->GetAcceleratorTable(), nullptr);
+    EXPECT_TRUE(m_frame->GetAcceleratorTable()->IsOk());
+}
+
+TEST_F(MainFrameTest, RecordingDisablesAllMenusButViewAndTheDocumentToolsUntilItStops)
+{
+    struct SCase
+    {
+        const char* name;
+        bool to_file;
+        bool preview_enabled;
+        EToolImage record_image;
+        EToolImage preview_image;
+    };
+    const SCase cases[] = {
+        {"recording", true, false, EToolImage::Stop, EToolImage::Preview},
+        {"preview", false, true, EToolImage::Record, EToolImage::Stop},
+    };
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    wxAuiToolBar* tools = m_frame->GetMainToolBar();
+    const int document_tools[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_MARKS_DIALOG};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_frame->to_file = c.to_file;
+        m_frame->acquiring = true;
+        m_frame->UpdateRecordTool(0);
+        EXPECT_TRUE(m_frame->IsRecording());
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            EXPECT_EQ(bar->IsEnabledTop(i), i == 2) << i;
+        for (int id : document_tools)
+            EXPECT_FALSE(tools->GetToolEnabled(id)) << id;
+        EXPECT_EQ(tools->GetToolEnabled(ID_PREVIEW_TOOL), c.preview_enabled);
+        EXPECT_TRUE(tools->GetToolEnabled(ID_RECORD_TOOL));
+        EXPECT_TRUE(tools->GetToolEnabled(ID_SHOW_MAIN_WINDOW));
+        EXPECT_EQ(m_frame->GetRecordToolImage(), c.record_image);
+        EXPECT_EQ(m_frame->GetPreviewToolImage(), c.preview_image);
+
+        m_frame->acquiring = false;
+        m_frame->OnRecordingStopped(0);
+        EXPECT_FALSE(m_frame->IsRecording());
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            EXPECT_TRUE(bar->IsEnabledTop(i)) << i;
+        for (int id : document_tools)
+            EXPECT_TRUE(tools->GetToolEnabled(id)) << id;
+        EXPECT_TRUE(tools->GetToolEnabled(ID_PREVIEW_TOOL));
+        EXPECT_EQ(m_frame->GetRecordToolImage(), EToolImage::Record);
+        EXPECT_EQ(m_frame->GetPreviewToolImage(), EToolImage::Preview);
+    }
+    // Without recorded data there is nothing to analyse.
+    EXPECT_FALSE(bar->IsEnabled(ID_SHOW_ANALYSIS));
+    EXPECT_FALSE(bar->IsEnabled(ID_SHOW_FFT));
+}
+
+TEST_F(MainFrameTest, WindowSwitchingStaysOnTheMainWindowWhileTheOthersAreMissing)
+{
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
+    m_frame->ViewChanged();
+    m_frame->OnFftWindowClick(3);
+    m_frame->OnAnalysisClick();
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
+    ASSERT_EQ(m_log.messages.size(), 2u);
+    EXPECT_TRUE(m_log.messages[0].Contains("not available"));
+    // A command of a later window says so rather than doing nothing.
+    wxCommandEvent open(wxEVT_MENU, 11092);
+    m_frame->GetEventHandler()->ProcessEvent(open);
+    ASSERT_EQ(m_log.messages.size(), 3u);
+    EXPECT_TRUE(m_log.messages[2].EndsWith("The XY view is not available yet.")) << m_log.messages[2];
+}
+
+// Ctrl+R reaches the Record tool through the frame's keys even while every
+// menu but View is disabled by a recording.
+TEST_F(MainFrameTest, CtrlRSendsTheRecordCommandWhileRecording)
+{
+    m_frame->acquiring = true;
+    m_frame->to_file = true;
+    m_frame->UpdateRecordTool(0);
+    m_frame->Show();
+    m_frame->Raise();
+    m_frame->SetFocus();
+    for (int i = 0; i < 20; ++i)
+        wxTheApp->Yield();
+    wxUIActionSimulator keys;
+    keys.Char('r', wxMOD_CONTROL);
+    for (int i = 0; i < 50 && m_frame->record_requests == 0; ++i)
+    {
+        wxMilliSleep(10);
+        wxTheApp->Yield();
+    }
+    EXPECT_EQ(m_frame->record_requests, 1);
+}
+
+TEST(MainFrameScale, FactorFollowsTheVerticalResolution)
+{
+    EXPECT_FLOAT_EQ(ScaleFactorForDpi(96), 1.0f);
+    EXPECT_FLOAT_EQ(ScaleFactorForDpi(240), 2.5f);
+    EXPECT_FLOAT_EQ(ScaleFactorForDpi(192), 2.0f);
+    EXPECT_FLOAT_EQ(ScaleFactorForDpi(0), 1.0f);
+}
+
+TEST(MainFrameSlots, OnlyKindsWithASlotCanBeCleared)
+{
+    for (int kind : {3, 8, 11, -1, 14})
+        EXPECT_FALSE(CMainFrame::HasAnalysisSlot(kind)) << kind;
+    for (int kind : {0, 1, 2, 4, 5, 6, 7, 9, 10, 12, 13})
+        EXPECT_TRUE(CMainFrame::HasAnalysisSlot(kind)) << kind;
+}
+}
