@@ -1,0 +1,258 @@
+#include "mainwin/RemoteServer.h"
+
+#include "foundation/DiagnosticLog.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+namespace
+{
+// The most connections taken from the backlog by one server event.
+constexpr int ACCEPTS_PER_EVENT = 16;
+// How soon waiting marks are offered to the worker again.
+constexpr int FLUSH_INTERVAL_MS = 10;
+} // namespace
+
+CRemoteServer::CRemoteServer(IRemoteServerSink& sink)
+    : m_sink(sink),
+      m_clock([] { return std::chrono::steady_clock::now(); }),
+      m_now([] { return wxDateTime::Now(); }),
+      m_keywords(RemoteKeywords::Translated())
+{
+    m_flush_timer.SetOwner(this);
+    Bind(wxEVT_SOCKET, &CRemoteServer::OnServerEvent, this, SERVER_ID);
+    Bind(wxEVT_SOCKET, &CRemoteServer::OnSocketEvent, this, CLIENT_ID);
+    Bind(wxEVT_TIMER, &CRemoteServer::OnFlushTimer, this, m_flush_timer.GetId());
+}
+
+CRemoteServer::~CRemoteServer()
+{
+    m_flush_timer.Stop();
+    // Clients first, then the server. Destroy closes at once and leaves the
+    // deletion to the toolkit, after any event still queued for the socket.
+    for (auto& entry : m_clients)
+    {
+        entry.first->Notify(false);
+        entry.first->Destroy();
+    }
+    m_clients.clear();
+    if (m_server)
+    {
+        m_server->Notify(false);
+        m_server.release()->Destroy();
+    }
+}
+
+void CRemoteServer::Start(int32_t port)
+{
+    m_experiment_start = -1;
+    // Marks still waiting belong to the recording before this request.
+    m_pending.clear();
+    if (m_server || port <= 0)
+        return;
+    // Only the low 16 bits name the port; 0 there would let the system pick one
+    // that no client knows, so there is no server then either.
+    const unsigned short service = static_cast<unsigned short>(static_cast<uint32_t>(port) & 0xFFFFu);
+    if (service == 0)
+        return;
+    // The loopback address itself, not a name to resolve: other computers must
+    // never reach this server.
+    wxIPV4address address;
+    address.Hostname(wxT("127.0.0.1"));
+    address.Service(service);
+    m_server.reset(new wxSocketServer(address, wxSOCKET_NOWAIT | wxSOCKET_REUSEADDR));
+    if (!m_server->IsOk())
+        return; // port taken or not allowed: stays silent, no retry
+    m_server->SetEventHandler(*this, SERVER_ID);
+    m_server->SetNotify(wxSOCKET_CONNECTION_FLAG);
+    m_server->Notify(true);
+}
+
+bool CRemoteServer::IsListening() const { return m_server && m_server->IsOk(); }
+
+wxString CRemoteServer::GetBoundAddress() const
+{
+    if (!IsListening())
+        return wxString();
+    wxIPV4address local;
+    if (!m_server->GetLocal(local))
+        return wxString();
+    return local.IPAddress();
+}
+
+unsigned short CRemoteServer::GetBoundPort() const
+{
+    if (!IsListening())
+        return 0;
+    wxIPV4address local;
+    return m_server->GetLocal(local) ? local.Service() : 0;
+}
+
+void CRemoteServer::OnServerEvent(wxSocketEvent& event)
+{
+    if (!m_server || event.GetSocketEvent() != wxSOCKET_CONNECTION)
+        return;
+    for (int i = 0; i < ACCEPTS_PER_EVENT; ++i)
+    {
+        wxSocketBase* socket = m_server->Accept(false);
+        if (socket == nullptr)
+            return;
+        if (m_clients.size() >= MAX_CLIENTS)
+        {
+            ++m_refused;
+            LogOnce(m_said_refused, wxString::Format(wxT("Remote control: more than %d clients, connection closed"),
+                                                     static_cast<int>(MAX_CLIENTS)));
+            socket->Destroy();
+            continue;
+        }
+        m_clients.emplace(socket, Client{m_clock(), 0});
+        socket->SetEventHandler(*this, CLIENT_ID);
+        socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
+        socket->SetFlags(wxSOCKET_NOWAIT);
+        socket->Notify(true);
+    }
+}
+
+void CRemoteServer::OnSocketEvent(wxSocketEvent& event)
+{
+    wxSocketBase* socket = event.GetSocket();
+    if (m_clients.find(socket) == m_clients.end())
+        return; // an event queued before the client was dropped
+    switch (event.GetSocketEvent())
+    {
+    case wxSOCKET_LOST:
+        CloseClient(socket);
+        break;
+    case wxSOCKET_INPUT:
+        ReadFrom(socket);
+        break;
+    default:
+        break;
+    }
+}
+
+void CRemoteServer::ReadFrom(wxSocketBase* socket)
+{
+    // No further input event while this message is handled.
+    socket->SetNotify(wxSOCKET_LOST_FLAG);
+    char buffer[BUFFER_SIZE] = {};
+    socket->Read(buffer, READ_SIZE);
+    const size_t count = socket->Error() ? 0 : socket->LastReadCount();
+    if (!CountRead(m_clients[socket]))
+    {
+        DropClient(socket, wxT("too many messages"));
+        return;
+    }
+    wxString text;
+    if (!DecodeRemoteMessage(buffer, count, count == READ_SIZE, text))
+    {
+        DropClient(socket, wxT("not UTF-8 text"));
+        return;
+    }
+    HandleMessage(text);
+    socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
+    socket->Notify(true);
+}
+
+bool CRemoteServer::CountRead(Client& client)
+{
+    const auto now = m_clock();
+    if (now - client.window_start >= std::chrono::seconds(1))
+    {
+        client.window_start = now;
+        client.reads_in_window = 0;
+    }
+    return ++client.reads_in_window <= MAX_MESSAGES_PER_SECOND;
+}
+
+void CRemoteServer::HandleMessage(const wxString& message)
+{
+    if (message.empty())
+        return;
+    m_sink.ShowStatusText(_("TCPIP Message Received:") + message);
+    if (!m_sink.IsRecording())
+        return;
+    const RemoteMessage parsed = ParseRemoteMessage(message, m_keywords);
+    const double rate = m_sink.GetSamplingRate();
+    if (parsed.command == ERemoteCommand::ExperimentStart)
+    {
+        const std::optional<int32_t> start = RemoteExperimentStartSample(
+            parsed.clock_text, parsed.microseconds, m_now(), m_sink.GetRecordingBlockStartTime(), rate);
+        if (!start)
+        {
+            wxLogVerbose(wxT("Remote control: experiment start out of range: %s"), message);
+            return;
+        }
+        m_experiment_start = *start;
+    }
+    const std::optional<int32_t> position = RemoteMarkPosition(parsed, m_experiment_start, rate);
+    if (!position)
+    {
+        wxLogVerbose(wxT("Remote control: mark position out of range: %s"), message);
+        return;
+    }
+    AddMark(parsed.text, *position, parsed.kind);
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(parsed.text + wxT("\n"));
+}
+
+void CRemoteServer::AddMark(const wxString& text, int32_t position, int kind)
+{
+    FlushPendingMarks();
+    if (m_pending.empty() && m_sink.CanAddMarkNow())
+    {
+        m_sink.AddMarkAt(text, -1, position, kind);
+        return;
+    }
+    if (m_pending.size() >= MAX_PENDING_MARKS)
+    {
+        LogOnce(m_said_queue_full, wxT("Remote control: too many marks waiting, mark dropped"));
+        return;
+    }
+    // "Now" is the moment the message came, not the moment the worker is free.
+    if (position == -1)
+        position = m_sink.GetCurrentSample();
+    m_pending.push_back(PendingMark{text, position, kind});
+    if (!m_flush_timer.IsRunning())
+        m_flush_timer.StartOnce(FLUSH_INTERVAL_MS);
+}
+
+void CRemoteServer::FlushPendingMarks()
+{
+    while (!m_pending.empty() && m_sink.CanAddMarkNow())
+    {
+        const PendingMark mark = m_pending.front();
+        m_pending.pop_front();
+        m_sink.AddMarkAt(mark.text, -1, mark.position, mark.kind);
+    }
+    if (!m_pending.empty() && !m_sink.IsRecording())
+        m_pending.clear(); // the recording they belong to has ended
+    if (!m_pending.empty() && !m_flush_timer.IsRunning())
+        m_flush_timer.StartOnce(FLUSH_INTERVAL_MS);
+}
+
+void CRemoteServer::OnFlushTimer(wxTimerEvent&) { FlushPendingMarks(); }
+
+void CRemoteServer::DropClient(wxSocketBase* socket, const wxString& why)
+{
+    ++m_dropped;
+    LogOnce(m_said_dropped, wxT("Remote control: client dropped: ") + why);
+    CloseClient(socket);
+}
+
+void CRemoteServer::CloseClient(wxSocketBase* socket)
+{
+    m_clients.erase(socket);
+    socket->Notify(false);
+    socket->Destroy();
+}
+
+void CRemoteServer::LogOnce(bool& said, const wxString& text)
+{
+    if (said)
+        return;
+    said = true;
+    wxLogVerbose(wxT("%s"), text);
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(text + wxT("\n"));
+}

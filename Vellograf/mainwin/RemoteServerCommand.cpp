@@ -1,0 +1,237 @@
+#include "mainwin/RemoteServerCommand.h"
+
+#include <wx/intl.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// Microseconds of one second; larger values are not a part of a second.
+constexpr uint32_t MICROSECONDS_PER_SECOND = 1000000;
+
+std::optional<int32_t> ToSample(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double truncated = std::trunc(value);
+    if (truncated < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
+        truncated > static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::nullopt;
+    return static_cast<int32_t>(truncated);
+}
+
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool IsUtf8(const unsigned char* bytes, size_t count)
+{
+    size_t i = 0;
+    while (i < count)
+    {
+        const unsigned char c = bytes[i];
+        size_t length = 0;
+        uint32_t min = 0;
+        uint32_t code = 0;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0)
+            length = 2, min = 0x80, code = c & 0x1Fu;
+        else if ((c & 0xF0) == 0xE0)
+            length = 3, min = 0x800, code = c & 0x0Fu;
+        else if ((c & 0xF8) == 0xF0)
+            length = 4, min = 0x10000, code = c & 0x07u;
+        else
+            return false;
+        if (count - i < length)
+            return false;
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (bytes[i + k] & 0x3Fu);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+const wxString& TokenAt(const std::vector<wxString>& tokens, size_t index)
+{
+    static const wxString empty;
+    return index < tokens.size() ? tokens[index] : empty;
+}
+
+bool Selects(const wxString& first, const wxString& keyword)
+{
+    return !keyword.empty() && first.Contains(keyword);
+}
+} // namespace
+
+RemoteKeywords RemoteKeywords::Translated()
+{
+    RemoteKeywords words;
+    words.start = _("cmdstart");
+    words.mark_channel = _("markChannel");
+    words.mark_only = _("markonly");
+    words.mark = _("mark");
+    words.stop = _("cmdstop");
+    words.started_text = _("Experiment Started");
+    words.completed_text = _("Experiment Completed");
+    return words;
+}
+
+std::vector<wxString> SplitRemoteTokens(const wxString& message)
+{
+    std::vector<wxString> tokens;
+    size_t begin = 0;
+    for (;;)
+    {
+        const size_t caret = message.find(wxT('^'), begin);
+        if (caret == wxString::npos)
+        {
+            tokens.push_back(message.substr(begin));
+            break;
+        }
+        tokens.push_back(message.substr(begin, caret - begin));
+        begin = caret + 1;
+    }
+    while (!tokens.empty() && tokens.back().empty())
+        tokens.pop_back();
+    return tokens;
+}
+
+std::optional<uint32_t> ParseRemoteTime(const wxString& token)
+{
+    if (token.empty() || token.length() > 10)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (wxUniChar c : token)
+    {
+        if (c < wxT('0') || c > wxT('9'))
+            return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c.GetValue() - wxT('0'));
+    }
+    if (value > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& keywords)
+{
+    const std::vector<wxString> tokens = SplitRemoteTokens(message);
+    const wxString& first = TokenAt(tokens, 0);
+    RemoteMessage parsed;
+    if (Selects(first, keywords.start))
+    {
+        parsed.command = ERemoteCommand::ExperimentStart;
+        parsed.text = keywords.started_text;
+        parsed.clock_text = TokenAt(tokens, 1);
+        const uint32_t micro = ParseRemoteTime(TokenAt(tokens, 2)).value_or(0);
+        parsed.microseconds = micro < MICROSECONDS_PER_SECOND ? micro : 0;
+    }
+    else if (Selects(first, keywords.mark_channel))
+    {
+        parsed.command = ERemoteCommand::MarkChannel;
+        parsed.relative = true;
+        parsed.time_ms = ParseRemoteTime(TokenAt(tokens, 1)).value_or(0);
+        parsed.text = TokenAt(tokens, 2);
+        parsed.kind = 3;
+    }
+    else if (Selects(first, keywords.mark_only))
+    {
+        parsed.command = ERemoteCommand::MarkOnly;
+        parsed.text = TokenAt(tokens, 1);
+    }
+    else if (Selects(first, keywords.mark))
+    {
+        parsed.command = ERemoteCommand::Mark;
+        parsed.relative = true;
+        parsed.time_ms = ParseRemoteTime(TokenAt(tokens, 1)).value_or(0);
+        // The time as the sender wrote it; a missing one reads as 0.
+        const wxString time_text = tokens.size() > 1 ? tokens[1] : wxString(wxT("0"));
+        parsed.text = TokenAt(tokens, 2) + wxT(": time = ") + time_text + wxT(" msec");
+    }
+    else if (Selects(first, keywords.stop))
+    {
+        parsed.command = ERemoteCommand::ExperimentStop;
+        parsed.relative = true;
+        parsed.time_ms = ParseRemoteTime(TokenAt(tokens, 1)).value_or(0);
+        parsed.text = keywords.completed_text;
+    }
+    else
+    {
+        parsed.text = message;
+    }
+    return parsed;
+}
+
+std::optional<int32_t> RemoteRelativeSample(int32_t start, uint32_t time_ms, double rate)
+{
+    return ToSample(rate * (time_ms / 1000.0) + start);
+}
+
+std::optional<int32_t> RemoteExperimentStartSample(const wxString& clock_text, uint32_t microseconds,
+                                                   const wxDateTime& now, const wxDateTime& block_start,
+                                                   double rate)
+{
+    if (!now.IsValid() || !block_start.IsValid())
+        return std::nullopt;
+    wxDateTime::wxDateTime_t hour = now.GetHour();
+    wxDateTime::wxDateTime_t minute = now.GetMinute();
+    wxDateTime::wxDateTime_t second = now.GetSecond();
+    wxDateTime parsed = now;
+    wxString::const_iterator end;
+    if (parsed.ParseTime(clock_text, &end) && parsed.IsValid())
+    {
+        hour = parsed.GetHour();
+        minute = parsed.GetMinute();
+        second = parsed.GetSecond();
+    }
+    const uint32_t millisecond = microseconds < MICROSECONDS_PER_SECOND ? microseconds / 1000 : 0;
+    const wxDateTime experiment(now.GetDay(), now.GetMonth(), now.GetYear(), hour, minute, second,
+                                static_cast<wxDateTime::wxDateTime_t>(millisecond));
+    if (!experiment.IsValid())
+        return std::nullopt;
+    const double d = (experiment - block_start).GetMilliseconds().ToDouble();
+    return ToSample((d / 1000.0) * rate);
+}
+
+std::optional<int32_t> RemoteMarkPosition(const RemoteMessage& message, int32_t experiment_start, double rate)
+{
+    if (message.command == ERemoteCommand::ExperimentStart)
+        return experiment_start;
+    if (!message.relative || experiment_start < 0)
+        return -1;
+    return RemoteRelativeSample(experiment_start, message.time_ms, rate);
+}
+
+bool DecodeRemoteMessage(const char* bytes, size_t count, bool full_read, wxString& text)
+{
+    text.clear();
+    size_t length = 0;
+    while (length < count && bytes[length] != '\0')
+        ++length;
+    if (full_read && length == count)
+    {
+        // A character whose bytes continue in the next read is left out.
+        for (size_t back = 1; back <= 3 && back <= length; ++back)
+        {
+            const unsigned char c = static_cast<unsigned char>(bytes[length - back]);
+            if ((c & 0xC0) == 0x80)
+                continue; // a continuation byte: look further back
+            const size_t needed = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+            if (needed > back)
+                length -= back;
+            break;
+        }
+    }
+    if (!IsUtf8(reinterpret_cast<const unsigned char*>(bytes), length))
+        return false;
+    text = wxString::FromUTF8(bytes, length);
+    return true;
+}

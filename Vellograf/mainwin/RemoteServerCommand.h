@@ -1,0 +1,92 @@
+#pragma once
+// The message grammar of the remote-control server, kept free of sockets and
+// of the document so that it can be checked as a table: a message is split at
+// "^" into tokens, the first token selects the command, and the command's
+// tokens become a mark's text and position.
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+enum class ERemoteCommand
+{
+    ExperimentStart, // "cmdstart" ^ clock time ^ microseconds
+    MarkChannel,     // "markChannel" ^ t ^ text
+    MarkOnly,        // "markonly" ^ text
+    Mark,            // "mark" ^ t ^ text
+    ExperimentStop,  // "cmdstop" ^ t
+    Text,            // anything else: the whole message
+};
+
+// The words that select the commands, as the user's language spells them.
+struct RemoteKeywords
+{
+    wxString start = wxT("cmdstart");
+    wxString mark_channel = wxT("markChannel");
+    wxString mark_only = wxT("markonly");
+    wxString mark = wxT("mark");
+    wxString stop = wxT("cmdstop");
+    // The mark texts of the experiment's start and end.
+    wxString started_text = wxT("Experiment Started");
+    wxString completed_text = wxT("Experiment Completed");
+
+    // The same looked up in the translation catalog (English without one).
+    static RemoteKeywords Translated();
+};
+
+// One message taken apart.
+struct RemoteMessage
+{
+    ERemoteCommand command = ERemoteCommand::Text;
+    // The mark's text (for the experiment's start and end the fixed texts).
+    wxString text;
+    // Milliseconds after the experiment's start (relative commands); 0 when
+    // the token is missing, not a number or out of range.
+    uint32_t time_ms = 0;
+    // Whether the position is relative to the experiment's start.
+    bool relative = false;
+    // "cmdstart" only: the clock time token and the microseconds token.
+    wxString clock_text;
+    uint32_t microseconds = 0;
+    // Mark kind: 3 for marks sent with a channel command, else 4.
+    int kind = 4;
+};
+
+// "^"-separated tokens; an empty token between two carets counts, carets at
+// the end add no tokens.
+std::vector<wxString> SplitRemoteTokens(const wxString& message);
+
+// A decimal unsigned number of milliseconds: digits only and within 32 bits,
+// else nothing.
+std::optional<uint32_t> ParseRemoteTime(const wxString& token);
+
+// Selects the command and builds the mark's text (keywords matched anywhere
+// in the first token, in the order of ERemoteCommand).
+RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& keywords = RemoteKeywords());
+
+// The sample at `time_ms` after the experiment's start sample at `rate`
+// samples per second: trunc(rate * (time_ms / 1000.0) + start). Nothing when
+// the result does not fit a 32-bit sample number.
+std::optional<int32_t> RemoteRelativeSample(int32_t start, uint32_t time_ms, double rate);
+
+// The experiment's start sample of a "cmdstart": today's date (taken from
+// `now`) with the clock time (when the text is not a time, the time of day of
+// `now` in whole seconds), its milliseconds set from the microseconds, less
+// the recording block's start, in samples at `rate` (may be negative).
+// Nothing when the result does not fit a 32-bit sample number or a time is
+// invalid.
+std::optional<int32_t> RemoteExperimentStartSample(const wxString& clock_text, uint32_t microseconds,
+                                                   const wxDateTime& now, const wxDateTime& block_start,
+                                                   double rate);
+
+// Where a parsed message puts its mark: -1 ("now") unless the message is
+// relative and the experiment's start is known (start >= 0). Nothing when the
+// position cannot be represented.
+std::optional<int32_t> RemoteMarkPosition(const RemoteMessage& message, int32_t experiment_start, double rate);
+
+// The text of a read: the bytes up to the first zero byte as UTF-8. A
+// multi-byte character cut off by the end of a full read is left out. False
+// when the bytes are not UTF-8.
+bool DecodeRemoteMessage(const char* bytes, size_t count, bool full_read, wxString& text);

@@ -1,0 +1,172 @@
+// The remote-control message grammar as a table: the documented examples at
+// 1000 samples per second with the experiment started at sample 10250, then
+// empty and missing tokens, trailing carets, times that are no numbers or do
+// not fit, the experiment start from a clock time, and the decoding of a read.
+#include "mainwin/RemoteServerCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+wxDateTime Today(int hour, int minute, int second, int ms)
+{
+    wxDateTime t = wxDateTime::Today();
+    t.SetHour(hour);
+    t.SetMinute(minute);
+    t.SetSecond(second);
+    t.SetMillisecond(ms);
+    return t;
+}
+} // namespace
+
+TEST(RemoteServerCommandTest, MessagesBecomeMarks)
+{
+    constexpr int32_t S = 10250;
+    constexpr double R = 1000.0;
+    struct Case
+    {
+        const char* message;
+        ERemoteCommand command;
+        const char* text;
+        int kind;
+        std::optional<int32_t> position; // with the experiment start S
+    };
+    const Case cases[] = {
+        {"mark^1500^Stim A", ERemoteCommand::Mark, "Stim A: time = 1500 msec", 4, 11750},
+        {"markChannel^1500^Stim A", ERemoteCommand::MarkChannel, "Stim A", 3, 11750},
+        {"cmdstop^60000", ERemoteCommand::ExperimentStop, "Experiment Completed", 4, 70250},
+        {"markonly^Door opened", ERemoteCommand::MarkOnly, "Door opened", 4, -1},
+        {"hello", ERemoteCommand::Text, "hello", 4, -1},
+        {"remark^5^x", ERemoteCommand::Mark, "x: time = 5 msec", 4, 10255},
+        // Two messages joined in one read: the second token is the text.
+        {"markonly^Amarkonly^B", ERemoteCommand::MarkOnly, "Amarkonly", 4, -1},
+        // Empty, missing and trailing tokens.
+        {"mark^^Stim", ERemoteCommand::Mark, "Stim: time =  msec", 4, S},
+        {"mark^1500", ERemoteCommand::Mark, ": time = 1500 msec", 4, 11750},
+        {"mark", ERemoteCommand::Mark, ": time = 0 msec", 4, S},
+        {"mark^1500^Stim A^^^", ERemoteCommand::Mark, "Stim A: time = 1500 msec", 4, 11750},
+        {"markChannel^1500^", ERemoteCommand::MarkChannel, "", 3, 11750},
+        {"markonly", ERemoteCommand::MarkOnly, "", 4, -1},
+        {"cmdstop", ERemoteCommand::ExperimentStop, "Experiment Completed", 4, S},
+        // Times that are not decimal unsigned numbers read as 0.
+        {"mark^abc^Stim", ERemoteCommand::Mark, "Stim: time = abc msec", 4, S},
+        {"mark^-5^x", ERemoteCommand::Mark, "x: time = -5 msec", 4, S},
+        {"mark^ 15^x", ERemoteCommand::Mark, "x: time =  15 msec", 4, S},
+        {"mark^1.5^x", ERemoteCommand::Mark, "x: time = 1.5 msec", 4, S},
+        {"markChannel^4294967296^x", ERemoteCommand::MarkChannel, "x", 3, S},
+        // A time that fits 32 bits but whose sample does not: no position.
+        {"mark^4294967295^x", ERemoteCommand::Mark, "x: time = 4294967295 msec", 4, std::nullopt},
+        {"cmdstop^2147483647", ERemoteCommand::ExperimentStop, "Experiment Completed", 4, std::nullopt},
+        // The keyword must be in the first token, spelled as it stands.
+        {"^mark^5^x", ERemoteCommand::Text, "^mark^5^x", 4, -1},
+        {"MARK^5^x", ERemoteCommand::Text, "MARK^5^x", 4, -1},
+        {"x^mark^5", ERemoteCommand::Text, "x^mark^5", 4, -1},
+        // Order of the tests: "markChannel" and "markonly" before "mark".
+        {"cmdstopmark^7", ERemoteCommand::Mark, ": time = 7 msec", 4, 10257},
+        {"Grüße^1", ERemoteCommand::Text, "Grüße^1", 4, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const RemoteMessage parsed = ParseRemoteMessage(wxString::FromUTF8(c.message));
+        EXPECT_EQ(parsed.command, c.command);
+        EXPECT_EQ(parsed.text, wxString::FromUTF8(c.text));
+        EXPECT_EQ(parsed.kind, c.kind);
+        EXPECT_EQ(RemoteMarkPosition(parsed, S, R), c.position);
+        // Without a "cmdstart" in this recording every mark lands now.
+        EXPECT_EQ(RemoteMarkPosition(parsed, -1, R), std::optional<int32_t>(-1));
+    }
+}
+
+TEST(RemoteServerCommandTest, TranslatedKeywordsSelectTheCommands)
+{
+    RemoteKeywords words;
+    words.mark = wxT("marque");
+    words.completed_text = wxT("fini");
+    EXPECT_EQ(ParseRemoteMessage(wxT("marque^5^x"), words).command, ERemoteCommand::Mark);
+    EXPECT_EQ(ParseRemoteMessage(wxT("mark^5^x"), words).command, ERemoteCommand::Text);
+    EXPECT_EQ(ParseRemoteMessage(wxT("cmdstop^5"), words).text, wxT("fini"));
+    // An empty keyword never matches everything.
+    words.start.clear();
+    EXPECT_EQ(ParseRemoteMessage(wxT("hello"), words).command, ERemoteCommand::Text);
+}
+
+TEST(RemoteServerCommandTest, SplitsAtCaretsKeepingInnerEmptyTokens)
+{
+    using V = std::vector<wxString>;
+    EXPECT_EQ(SplitRemoteTokens(wxT("a^^b")), (V{wxT("a"), wxT(""), wxT("b")}));
+    EXPECT_EQ(SplitRemoteTokens(wxT("a^b^^")), (V{wxT("a"), wxT("b")}));
+    EXPECT_EQ(SplitRemoteTokens(wxT("^a")), (V{wxT(""), wxT("a")}));
+    EXPECT_EQ(SplitRemoteTokens(wxT("^^")), V{});
+    EXPECT_EQ(SplitRemoteTokens(wxT("")), V{});
+}
+
+TEST(RemoteServerCommandTest, ExperimentStartFromTheClockTime)
+{
+    const wxDateTime blockStart = Today(9, 59, 50, 0);
+    const wxDateTime now = Today(12, 0, 0, 789);
+    struct Case
+    {
+        const char* message;
+        std::optional<int32_t> sample;
+    };
+    const Case cases[] = {
+        {"cmdstart^10:00:00^250000", 10250},
+        {"cmdstart^10:00^0", 10000},
+        {"cmdstart^10:00:00^999999", 10999},
+        // Before the block's start: negative, stored as it is.
+        {"cmdstart^9:59:40^0", -10000},
+        {"cmdstart^10:00:00 PM^0", (22 * 3600 - (9 * 3600 + 59 * 60 + 50)) * 1000},
+        {"cmdstart^noon^0", 7210000},
+        // No clock time: the time of day of now in whole seconds.
+        {"cmdstart^not a time^0", 7210000},
+        {"cmdstart", 7210000},
+        // Microseconds of more than a second, or no number, count as 0.
+        {"cmdstart^10:00:00^1500000", 10000},
+        {"cmdstart^10:00:00^x", 10000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const RemoteMessage parsed = ParseRemoteMessage(wxString::FromUTF8(c.message));
+        ASSERT_EQ(parsed.command, ERemoteCommand::ExperimentStart);
+        EXPECT_EQ(parsed.text, wxT("Experiment Started"));
+        EXPECT_EQ(parsed.kind, 4);
+        EXPECT_EQ(RemoteExperimentStartSample(parsed.clock_text, parsed.microseconds, now, blockStart, 1000.0),
+                  c.sample);
+    }
+    // Ten hours at a million samples per second do not fit a sample number.
+    EXPECT_EQ(RemoteExperimentStartSample(wxT("20:00:00"), 0, now, blockStart, 1e6), std::nullopt);
+    // No block being recorded: no start.
+    EXPECT_EQ(RemoteExperimentStartSample(wxT("10:00:00"), 0, now, wxDateTime(), 1000.0), std::nullopt);
+}
+
+TEST(RemoteServerCommandTest, DecodesReadsAsUtf8UpToTheFirstZeroByte)
+{
+    wxString text;
+    const std::string withZero("mark^1^a\0junk\xff", 14);
+    EXPECT_TRUE(DecodeRemoteMessage(withZero.data(), withZero.size(), false, text));
+    EXPECT_EQ(text, wxT("mark^1^a"));
+
+    const std::string umlauts = "markonly^Gr\xc3\xbc\xc3\x9f" "e";
+    EXPECT_TRUE(DecodeRemoteMessage(umlauts.data(), umlauts.size(), false, text));
+    EXPECT_EQ(text, wxString::FromUTF8("markonly^Grüße"));
+
+    for (const std::string bad : {std::string("\xff\xfe"), std::string("ab\xc0\xaf"), std::string("\xed\xa0\x80"),
+                                  std::string("a\xe2\x82")})
+    {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(DecodeRemoteMessage(bad.data(), bad.size(), false, text));
+    }
+
+    // A full read that ends inside a character loses only that character.
+    std::string full(1998, 'a');
+    full += "\xe2\x82"; // the first two bytes of the euro sign
+    EXPECT_TRUE(DecodeRemoteMessage(full.data(), full.size(), true, text));
+    EXPECT_EQ(text.length(), 1998u);
+
+    EXPECT_TRUE(DecodeRemoteMessage("", 0, false, text));
+    EXPECT_TRUE(text.empty());
+}

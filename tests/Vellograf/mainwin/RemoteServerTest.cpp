@@ -1,0 +1,516 @@
+// The remote-control server over real loopback sockets: where it listens, what
+// a message does while idle, the client limit, clients dropped for flooding or
+// for bytes that are not UTF-8, marks that wait for the worker's slot, and the
+// marks of a recording of the simulated KYM366 through the document.
+#include "mainwin/RemoteServer.h"
+#include "mainwin/RemoteServerDocumentSink.h"
+
+#include "Vellograf/document/TempDocumentFixture.h"
+#include "kymBase/datamodule/RecordingOracle.h"
+#include "support/SimulatedUsb.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/socket.h>
+#include <wx/utils.h>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+template <class Predicate> bool PumpUntil(Predicate done, std::chrono::milliseconds limit = 5000ms)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(1);
+    }
+    return true;
+}
+
+void PumpFor(std::chrono::milliseconds span)
+{
+    PumpUntil([] { return false; }, span);
+}
+
+struct SocketDestroyer
+{
+    void operator()(wxSocketBase* socket) const
+    {
+        if (socket != nullptr)
+            socket->Destroy();
+    }
+};
+using ClientPtr = std::unique_ptr<wxSocketClient, SocketDestroyer>;
+
+ClientPtr Connect(const wxString& host, unsigned short port)
+{
+    ClientPtr client(new wxSocketClient(wxSOCKET_NOWAIT));
+    client->Notify(false);
+    wxIPV4address address;
+    address.Hostname(host);
+    address.Service(port);
+    client->Connect(address, false);
+    PumpUntil([&] { return client->WaitOnConnect(0, 0); });
+    return client;
+}
+
+// Writes everything (the server reads on this same thread meanwhile); false
+// when the connection failed first.
+bool SendAll(wxSocketClient& client, const std::string& bytes)
+{
+    size_t sent = 0;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (sent < bytes.size())
+    {
+        client.Write(bytes.data() + sent, static_cast<wxUint32>(bytes.size() - sent));
+        if (client.Error() && client.LastError() != wxSOCKET_WOULDBLOCK)
+            return false;
+        sent += client.LastWriteCount();
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (sent < bytes.size())
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(1);
+        }
+    }
+    return true;
+}
+
+// True once the server has closed the client's connection.
+bool ClosedByServer(wxSocketClient& client)
+{
+    return PumpUntil([&] {
+        char byte;
+        client.Read(&byte, 1);
+        return !client.IsConnected() || (!client.Error() && client.LastReadCount() == 0) ||
+               (client.Error() && client.LastError() != wxSOCKET_WOULDBLOCK);
+    });
+}
+
+unsigned short FreePort()
+{
+    wxIPV4address address;
+    address.Hostname(wxT("127.0.0.1"));
+    address.Service(0);
+    wxSocketServer probe(address, wxSOCKET_NOWAIT | wxSOCKET_REUSEADDR);
+    wxIPV4address local;
+    probe.GetLocal(local);
+    return local.Service();
+}
+
+// The first IPv4 address of this machine that is not a loopback one, empty when none.
+wxString NonLoopbackAddress()
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return wxString();
+    wxString found;
+    for (ifaddrs* entry = list; entry != nullptr && found.empty(); entry = entry->ifa_next)
+    {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if ((ntohl(in->sin_addr.s_addr) >> 24) == 127)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) != nullptr)
+            found = wxString::FromUTF8(text);
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+struct FakeMark
+{
+    wxString text;
+    int channel;
+    int position;
+    int kind;
+};
+
+class CFakeSink : public IRemoteServerSink
+{
+public:
+    void ShowStatusText(const wxString& text) override { status.push_back(text); }
+    bool IsRecording() override { return recording; }
+    double GetSamplingRate() override { return 1000.0; }
+    int32_t GetCurrentSample() override { return current_sample; }
+    wxDateTime GetRecordingBlockStartTime() override { return block_start; }
+    bool CanAddMarkNow() override { return slot_free; }
+    int AddMarkAt(const wxString& text, int channel, int position, int kind) override
+    {
+        EXPECT_TRUE(slot_free) << "a mark was handed on while the slot was taken";
+        marks.push_back({text, channel, position, kind});
+        return 0;
+    }
+
+    std::vector<wxString> status;
+    std::vector<FakeMark> marks;
+    bool recording = false;
+    bool slot_free = true;
+    int32_t current_sample = 0;
+    wxDateTime block_start = wxDateTime::Today();
+};
+
+class RemoteServerTest : public ::testing::Test
+{
+protected:
+    void StartOnFreePort()
+    {
+        m_port = FreePort();
+        m_server.Start(m_port);
+        ASSERT_TRUE(m_server.IsListening());
+    }
+
+    ClientPtr ConnectAndWait()
+    {
+        const size_t before = m_server.GetClientCount();
+        ClientPtr client = Connect(wxT("127.0.0.1"), m_port);
+        EXPECT_TRUE(client->IsConnected());
+        EXPECT_TRUE(PumpUntil([&] { return m_server.GetClientCount() == before + 1; }));
+        return client;
+    }
+
+    CFakeSink m_sink;
+    CRemoteServer m_server{m_sink};
+    unsigned short m_port = 0;
+};
+} // namespace
+
+TEST_F(RemoteServerTest, ListensOnlyOnLoopbackAtTheLow16BitsOfThePort)
+{
+    for (int32_t port : {0, -5, 65536})
+    {
+        CRemoteServer server(m_sink);
+        server.Start(port);
+        EXPECT_FALSE(server.HasServer()) << port;
+    }
+
+    const unsigned short port = FreePort();
+    m_server.Start(port + 65536 * 3);
+    ASSERT_TRUE(m_server.IsListening());
+    EXPECT_EQ(m_server.GetBoundPort(), port);
+    EXPECT_EQ(m_server.GetBoundAddress(), wxT("127.0.0.1"));
+    // A later start request keeps the server where it is.
+    m_server.Start(port + 1);
+    EXPECT_EQ(m_server.GetBoundPort(), port);
+
+    // A port already in use: no server listens and no later request retries.
+    CRemoteServer second(m_sink);
+    second.Start(port);
+    EXPECT_TRUE(second.HasServer());
+    EXPECT_FALSE(second.IsListening());
+
+    const wxString outside = NonLoopbackAddress();
+    if (!outside.empty())
+    {
+        ClientPtr client = Connect(outside, port);
+        EXPECT_FALSE(client->IsConnected()) << "reachable at " << outside;
+    }
+    ClientPtr local = Connect(wxT("127.0.0.1"), port);
+    EXPECT_TRUE(local->IsConnected());
+}
+
+TEST_F(RemoteServerTest, MessagesWhileNotRecordingOnlyShowInTheStatusLine)
+{
+    StartOnFreePort();
+    ClientPtr client = ConnectAndWait();
+    ASSERT_TRUE(SendAll(*client, "mark^1500^Stim A"));
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.status.empty(); }));
+    EXPECT_EQ(m_sink.status.back(), wxT("TCPIP Message Received:mark^1500^Stim A"));
+    EXPECT_TRUE(m_sink.marks.empty());
+    EXPECT_EQ(m_server.GetClientCount(), 1u);
+
+    // A zero byte ends the message; what follows it in the same read is gone.
+    m_sink.recording = true;
+    ASSERT_TRUE(SendAll(*client, std::string("markonly^Door\0hidden", 20)));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.marks.size() == 1; }));
+    EXPECT_EQ(m_sink.marks[0].text, wxT("Door"));
+    EXPECT_EQ(m_sink.marks[0].channel, -1);
+    EXPECT_EQ(m_sink.marks[0].position, -1);
+    EXPECT_EQ(m_sink.marks[0].kind, 4);
+
+    // A client that goes away is forgotten.
+    client.reset();
+    EXPECT_TRUE(PumpUntil([&] { return m_server.GetClientCount() == 0; }));
+}
+
+TEST_F(RemoteServerTest, ConnectionsBeyondTheLimitAreClosedAtOnce)
+{
+    StartOnFreePort();
+    std::vector<ClientPtr> clients;
+    for (size_t i = 0; i < CRemoteServer::MAX_CLIENTS; ++i)
+        clients.push_back(ConnectAndWait());
+    ASSERT_EQ(m_server.GetClientCount(), CRemoteServer::MAX_CLIENTS);
+
+    ClientPtr ninth = Connect(wxT("127.0.0.1"), m_port);
+    ASSERT_TRUE(PumpUntil([&] { return m_server.GetRefusedCount() == 1; }));
+    EXPECT_TRUE(ClosedByServer(*ninth));
+    EXPECT_EQ(m_server.GetClientCount(), CRemoteServer::MAX_CLIENTS);
+
+    // The admitted clients are still served.
+    ASSERT_TRUE(SendAll(*clients.back(), "still here"));
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.status.empty(); }));
+    EXPECT_EQ(m_sink.status.back(), wxT("TCPIP Message Received:still here"));
+
+    // A free place takes a new client again.
+    clients.front().reset();
+    ASSERT_TRUE(PumpUntil([&] { return m_server.GetClientCount() == CRemoteServer::MAX_CLIENTS - 1; }));
+    clients.push_back(ConnectAndWait());
+    EXPECT_EQ(m_server.GetRefusedCount(), 1);
+}
+
+TEST_F(RemoteServerTest, FloodingAndGarbageClientsAreDroppedOthersServed)
+{
+    // A stopped clock: every read falls into the same second.
+    const auto frozen = std::chrono::steady_clock::now();
+    m_server.SetClockForTesting([frozen] { return frozen; });
+    m_sink.recording = true;
+    StartOnFreePort();
+    ClientPtr good = ConnectAndWait();
+    ClientPtr flood = ConnectAndWait();
+    ClientPtr garbage = ConnectAndWait();
+
+    ASSERT_TRUE(SendAll(*garbage, "markonly^\xff\xfe\x80"));
+    ASSERT_TRUE(PumpUntil([&] { return m_server.GetDroppedCount() == 1; }));
+    EXPECT_TRUE(ClosedByServer(*garbage));
+
+    // Each read takes at most 2000 bytes: this is more reads than a second allows.
+    const std::string chunk(CRemoteServer::READ_SIZE, 'x');
+    std::string torrent;
+    for (int i = 0; i <= CRemoteServer::MAX_MESSAGES_PER_SECOND + 5; ++i)
+        torrent += chunk;
+    SendAll(*flood, torrent); // may fail once the server has closed it
+    ASSERT_TRUE(PumpUntil([&] { return m_server.GetDroppedCount() == 2; }));
+    EXPECT_TRUE(ClosedByServer(*flood));
+    EXPECT_EQ(m_server.GetClientCount(), 1u);
+    // Every read before the drop was shown as a message of its own, at most 2000 characters.
+    ASSERT_GE(m_sink.status.size(), static_cast<size_t>(CRemoteServer::MAX_MESSAGES_PER_SECOND));
+    EXPECT_EQ(m_sink.status.back(), wxT("TCPIP Message Received:") + wxString(chunk));
+
+    m_sink.marks.clear();
+    ASSERT_TRUE(SendAll(*good, "markonly^fine"));
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.marks.empty(); }));
+    EXPECT_EQ(m_sink.marks.back().text, wxT("fine"));
+}
+
+TEST_F(RemoteServerTest, MarksWaitForTheWorkersSlotWithoutBlocking)
+{
+    m_sink.recording = true;
+    m_sink.slot_free = false;
+    m_sink.current_sample = 4000;
+    m_server.Start(0); // forgets the experiment start; no server needed here
+
+    const auto before = std::chrono::steady_clock::now();
+    m_server.HandleMessage(wxT("markonly^A"));
+    m_sink.current_sample = 4100;
+    m_server.HandleMessage(wxT("markChannel^5^B"));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
+    EXPECT_EQ(m_server.GetPendingMarkCount(), 2u);
+    EXPECT_TRUE(m_sink.marks.empty());
+
+    // The slot frees: they follow in order, "now" held to the arrival.
+    m_sink.slot_free = true;
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.marks.size() == 2; }));
+    EXPECT_EQ(m_sink.marks[0].text, wxT("A"));
+    EXPECT_EQ(m_sink.marks[0].position, 4000);
+    EXPECT_EQ(m_sink.marks[1].text, wxT("B"));
+    EXPECT_EQ(m_sink.marks[1].position, 4100);
+    EXPECT_EQ(m_sink.marks[1].kind, 3);
+
+    // Marks still waiting when the recording ends do not reach the next one.
+    m_sink.slot_free = false;
+    m_server.HandleMessage(wxT("markonly^late"));
+    m_sink.recording = false;
+    PumpFor(50ms);
+    m_sink.slot_free = true;
+    m_sink.recording = true;
+    PumpFor(50ms);
+    EXPECT_EQ(m_server.GetPendingMarkCount(), 0u);
+    EXPECT_EQ(m_sink.marks.size(), 2u);
+}
+
+namespace
+{
+// Keeps what is logged instead of showing it in a message box.
+class CCapturingLog : public wxLog
+{
+public:
+    std::vector<wxString> messages;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
+    {
+        if (level <= wxLOG_Message)
+            messages.push_back(text);
+    }
+};
+
+class RemoteServerRecordingTest : public CTempDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_old_log = wxLog::SetActiveTarget(&m_log);
+        CTempDocumentFixture::SetUp();
+        ASSERT_EQ(Module().Reset(), 0);
+        m_doc->GetSleepInhibitor().SetTakeFunctionForTesting(
+            [](const wxString&, const wxString&, wxString&) { return -1; });
+        m_usb = std::make_unique<CScopedSimulatedUsb>("kym366:serial=2021D77E2E77F5,clock=manual");
+        ASSERT_EQ(m_usb->Recorders().size(), 1u);
+        wxArrayString lines;
+        ASSERT_EQ(m_doc->FindHardware(lines, 1), 1);
+        recording_oracle::SelectThreeChannels(Module().GetAcquisitionSettings(), 1000.0);
+        m_sink = std::make_unique<CRemoteServerDocumentSink>(*m_doc);
+        m_sink->SetStatusFunction([this](const wxString& text) { m_status.push_back(text); });
+        m_server = std::make_unique<CRemoteServer>(*m_sink);
+    }
+
+    void TearDown() override
+    {
+        m_server.reset();
+        m_sink.reset();
+        if (m_doc)
+            m_doc->Stop();
+        CTempDocumentFixture::TearDown();
+        m_usb.reset();
+        wxLog::SetActiveTarget(m_old_log);
+    }
+
+    // Advances the recorder's clock until the worker has taken the pending mark.
+    bool LetWorkerTakeMark()
+    {
+        return PumpUntil([&] {
+            if (m_server->GetPendingMarkCount() == 0 && Module().IsMarkSlotFree())
+                return true;
+            m_usb->Recorders().front()->AdvanceClock(10 * 1000);
+            return false;
+        });
+    }
+
+    bool RecordMilliseconds(int ms)
+    {
+        const int32_t target = Module().GetRecordedPointCount() + ms;
+        m_usb->Recorders().front()->AdvanceClock(static_cast<uint64_t>(ms) * 1000);
+        return PumpUntil([&] { return Module().GetRecordedPointCount() >= target; });
+    }
+
+    CCapturingLog m_log;
+    wxLog* m_old_log = nullptr;
+    std::unique_ptr<CScopedSimulatedUsb> m_usb;
+    std::unique_ptr<CRemoteServerDocumentSink> m_sink;
+    std::unique_ptr<CRemoteServer> m_server;
+    std::vector<wxString> m_status;
+};
+
+const CMark* FindMark(const CMarkList& marks, const wxString& text)
+{
+    for (const CMark& mark : marks)
+        if (mark.GetMarkValue() == text)
+            return &mark;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(RemoteServerRecordingTest, MarksLandAtTheirSamplesWhileGarbageIsDropped)
+{
+    const unsigned short port = FreePort();
+    Module().GetDisplaySettings().m_socket_server_port = port;
+    m_server->Start(Module().GetDisplaySettings().m_socket_server_port);
+    ASSERT_TRUE(m_server->IsListening());
+    ClientPtr client = Connect(wxT("127.0.0.1"), port);
+    ASSERT_TRUE(client->IsConnected());
+    ClientPtr garbage = Connect(wxT("127.0.0.1"), port);
+    ASSERT_TRUE(PumpUntil([&] { return m_server->GetClientCount() == 2; }));
+
+    // Before the recording: shown only.
+    ASSERT_TRUE(SendAll(*client, "markonly^early"));
+    ASSERT_TRUE(PumpUntil([&] { return !m_status.empty(); }));
+
+    m_server->Start(port); // the start request of the recording
+    ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+    ASSERT_TRUE(RecordMilliseconds(2000));
+    const COnlineBlock* block = Module().GetRecordingBlock();
+    ASSERT_NE(block, nullptr);
+    const wxDateTime blockStart = block->GetStartTime();
+    m_server->SetNowForTesting([blockStart] { return blockStart; });
+
+    // The experiment started at the whole second of the block's start plus
+    // 999 ms, which is 999 - (the block start's milliseconds) samples in.
+    const int32_t S = 999 - blockStart.GetMillisecond();
+    const std::string clock = blockStart.Format(wxT("%H:%M:%S")).ToStdString();
+    const std::vector<std::string> messages = {"cmdstart^" + clock + "^999000", "mark^300^Stim A",
+                                               "markChannel^300^Stim B", "cmdstop^600", "markonly^Door opened",
+                                               "hello"};
+    int32_t recordedBeforeNow = 0;
+    for (const std::string& message : messages)
+    {
+        SCOPED_TRACE(message);
+        if (message == "markonly^Door opened")
+            recordedBeforeNow = Module().GetRecordedPointCount();
+        const size_t shown = m_status.size();
+        ASSERT_TRUE(SendAll(*client, message));
+        ASSERT_TRUE(PumpUntil([&] { return m_status.size() > shown; }));
+        ASSERT_TRUE(LetWorkerTakeMark());
+    }
+    EXPECT_EQ(m_server->GetExperimentStartSample(), S);
+
+    // Garbage in the middle of the recording: that client goes, the recording goes on.
+    ASSERT_TRUE(SendAll(*garbage, "\xc0\xaf"));
+    ASSERT_TRUE(PumpUntil([&] { return m_server->GetDroppedCount() == 1; }));
+    EXPECT_TRUE(Module().IsAcquiring());
+    const int32_t recordedAtEnd = Module().GetRecordedPointCount();
+    ASSERT_TRUE(RecordMilliseconds(100));
+    ASSERT_EQ(m_doc->Stop(), 0);
+
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    const CMarkList& marks = Module().GetBlockList().front().GetMarks();
+    struct Expected
+    {
+        const char* text;
+        int32_t sample;
+        int kind;
+    };
+    const Expected expected[] = {
+        {"Experiment Started", S, 4},
+        {"Stim A: time = 300 msec", S + 300, 4},
+        {"Stim B", S + 300, 3},
+        {"Experiment Completed", S + 600, 4},
+    };
+    for (const Expected& e : expected)
+    {
+        SCOPED_TRACE(e.text);
+        const CMark* mark = FindMark(marks, wxString::FromUTF8(e.text));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->GetDatapointIndex(), e.sample);
+        EXPECT_EQ(mark->GetKind(), e.kind);
+        EXPECT_EQ(mark->GetChannel(), -1);
+    }
+    for (const char* text : {"Door opened", "hello"})
+    {
+        SCOPED_TRACE(text);
+        const CMark* mark = FindMark(marks, wxString::FromUTF8(text));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_GE(mark->GetDatapointIndex(), recordedBeforeNow);
+        EXPECT_LE(mark->GetDatapointIndex(), recordedAtEnd + 100);
+        EXPECT_EQ(mark->GetKind(), 4);
+    }
+    EXPECT_EQ(FindMark(marks, wxT("early")), nullptr);
+    EXPECT_EQ(m_status.front(), wxT("TCPIP Message Received:markonly^early"));
+}
