@@ -1,6 +1,8 @@
 #include "foundation/ResultCodes.h"
 #include "channels/DataChannel.h"
 
+#include "channels/DisplayRingAccess.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -590,8 +592,9 @@ void CDataChannel::SeedDisplayRing(const CSampleStore& trace)
     m_recordedCount = 0;
     const size_t n = static_cast<size_t>(m_ringLength);
     const size_t m = std::min({n, trace.size(), m_displayRing.size()});
-    std::copy(trace.begin(), trace.begin() + static_cast<ptrdiff_t>(m),
-              m_displayRing.begin() + static_cast<ptrdiff_t>(std::min(n, m_displayRing.size()) - m));
+    const size_t first = std::min(n, m_displayRing.size()) - m;
+    for (size_t k = 0; k < m; ++k)
+        StoreRingSample(m_displayRing[first + k], trace[k]);
 }
 
 void CDataChannel::ExposeRecordingBuffers(std::span<CSampleStore*> rings, std::span<CSampleStore*> stores)
@@ -628,7 +631,7 @@ inline float CDataChannel::StoreRecorded(float value, const int& pos)
     else if (settled)
         m_samples.push_back(value);
     if (pos >= 0 && static_cast<size_t>(pos) < m_displayRing.size())
-        m_displayRing[static_cast<size_t>(pos)] = value;
+        StoreRingSample(m_displayRing[static_cast<size_t>(pos)], value);
     return value;
 }
 
@@ -670,7 +673,7 @@ float CDataChannel::StoreSweepSample(const float& raw, const int& pos, const int
     const auto value = static_cast<float>(raw * m_slope + m_offset);
     const int64_t at = int64_t{pos} + base;
     if (at >= 0 && static_cast<uint64_t>(at) < m_displayRing.size())
-        m_displayRing[static_cast<size_t>(at)] = value;
+        StoreRingSample(m_displayRing[static_cast<size_t>(at)], value);
     return value;
 }
 
@@ -693,19 +696,13 @@ int CDataChannel::UpdateSweepAverage(int count, int pos, bool average)
         const double divisor = static_cast<double>(m_sweepCount) + 1.0;
         for (size_t i = 0; i < m; ++i, s = next(s))
         {
+            // Only this thread writes the ring: its own plain reads race with nothing.
             const float x = m_displayRing[n + s];
             float& sum = m_displayRing[2 * n + i];
-            if (m_sweepCount == 0)
-            {
-                sum = x;
-                m_displayRing[i] = x;
-            }
-            else
-            {
-                sum += x;
-                m_displayRing[i] = static_cast<float>(sum / divisor);
-            }
-            m_samples[i] = m_displayRing[i];
+            const float shown = m_sweepCount == 0 ? x : static_cast<float>((sum + x) / divisor);
+            StoreRingSample(sum, m_sweepCount == 0 ? x : sum + x);
+            StoreRingSample(m_displayRing[i], shown);
+            m_samples[i] = shown;
         }
     }
     else

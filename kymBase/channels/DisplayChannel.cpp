@@ -3,6 +3,7 @@
 #include "foundation/CFormat.h"
 
 #include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayRingAccess.h"
 #include "channels/DisplayState.h"
 #include "computed/CompChannelSettings.h"
 #include "data/Mark.h"
@@ -31,10 +32,11 @@ wxFont LabelFont()
     return wxFont(wxFontInfo(12).Family(wxFONTFAMILY_SWISS).Style(wxFONTSTYLE_NORMAL).Bold());
 }
 
-// Samples in a double-ended queue, read only inside the stored count.
+// Samples in a double-ended queue, read only inside the stored count; the live ring is
+// written by the acquisition thread meanwhile, hence the atomic read.
 float SampleOr0(const std::deque<float>& store, int64_t i)
 {
-    return (i >= 0 && i < static_cast<int64_t>(store.size())) ? store[static_cast<size_t>(i)] : 0.0f;
+    return (i >= 0 && i < static_cast<int64_t>(store.size())) ? LoadRingSample(store[static_cast<size_t>(i)]) : 0.0f;
 }
 } // namespace
 
@@ -337,7 +339,7 @@ void CDisplayChannel::GetCursorValues(bool online, double* first, double* second
     {
         const int pos = NewestOnlinePosition();
         if (pos >= 0 && first)
-            *first = (*m_online_buffer)[static_cast<size_t>(pos)];
+            *first = LoadRingSample((*m_online_buffer)[static_cast<size_t>(pos)]);
         return;
     }
     const CDisplayState& state = DisplayState();
@@ -541,7 +543,7 @@ bool CDisplayChannel::AutoScale(bool online)
             const int32_t pos = window.PositionOf(k);
             if (pos < 0 || pos >= stored)
                 continue;
-            const double v = (*m_online_buffer)[static_cast<size_t>(pos)];
+            const double v = LoadRingSample((*m_online_buffer)[static_cast<size_t>(pos)]);
             if (!seeded)
             {
                 lo = hi = v;
