@@ -2,6 +2,7 @@
 // reading one member back into the block and its folder, reloading a block from
 // its folder, writing a time range, and loading all blocks of an archive safely.
 #include "data/BlockMembers.h"
+#include "data/ParallelZipMembers.h"
 
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
@@ -117,21 +118,8 @@ int32_t CopyFileMember(wxZipOutputStream& zip, uint32_t& crc, const wxString& pr
         Log(error + path + "\n");
         return vgf::ERR_OPEN_FILE_READ;
     }
-    CMemberWriter member(zip, crc);
-    if (!member.Begin(prefix, name))
-        return vgf::ERR_OPEN_FILE_WRITE;
-    std::vector<char> buffer(COPY_CHUNK);
-    for (;;)
-    {
-        const size_t n = file.Read(buffer.data(), buffer.size());
-        if (n > 0 && !member.Write(buffer.data(), n))
-            return vgf::ERR_OPEN_FILE_WRITE;
-        if (n < buffer.size())
-            break;
-    }
-    if (file.Error())
-        return vgf::ERR_OPEN_FILE_READ;
-    return member.End() ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
+    file.Close();
+    return CParallelZipMembers::CopyFile(zip, prefix + name, path, crc);
 }
 
 // The channel files of a folder, by name: only names the reader accepts ("CH%03d.dat").
@@ -370,15 +358,22 @@ int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& pr
     {
         Log("CBlock::WriteDataToZippedFile: Save Channel Data \n");
         const std::vector<wxString> files = ChannelFiles(m_working_folder);
+        // The channel files are most of a save's work: they are deflated side by side.
+        std::vector<CParallelZipMembers::CJob> jobs;
         for (const wxString& name : files)
+            jobs.push_back({prefix + name, Join(m_working_folder, name)});
+        result = CParallelZipMembers::Write(zip, jobs, crc, 0, CParallelZipMembers::DEFAULT_BYTE_BUDGET,
+                                            [&](const CParallelZipMembers::CJob& job) {
+                                                if (status)
+                                                    status(_("Saving") + " " + prefix + " " + _("Channel Data") +
+                                                           ": " + job.memberName.AfterLast('/'));
+                                                Log("CBlock::WriteDataToZippedFile: Save Channel Data:" +
+                                                    job.memberName + "\n");
+                                            });
+        if (result != vgf::RESULT_OK)
         {
-            if (status)
-                status(_("Saving") + " " + prefix + " " + _("Channel Data") + ": " + name);
-            Log("CBlock::WriteDataToZippedFile: Save Channel Data:" + name + "\n");
-            result = CopyFileMember(zip, crc, prefix, name, Join(m_working_folder, name),
-                                    "CBlock::WriteDataToZippedFile:1 Error opening Zip File :");
-            if (result != vgf::RESULT_OK)
-                return result;
+            Log("CBlock::WriteDataToZippedFile:1 Error writing channel data to Zip File :" + prefix + "\n");
+            return result;
         }
         const wxString dataText = Join(m_working_folder, DATA_TXT_FILE);
         if (files.empty() && wxFileName::FileExists(dataText))
@@ -423,6 +418,43 @@ int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& pr
 }
 
 // ====================================================================== the block reader
+
+namespace
+{
+// Reads an extracted channel file of the folder into the block's channel of that
+// number; a file no real channel of the settings names is only extracted.
+int32_t TakeChannelFile(CBlock& block, const wxString& folder, int32_t channelNumber, const CProgressGauge& gauge,
+                        const CStatusText& status)
+{
+    CDataChannel* channel = nullptr;
+    for (CDataChannel* c : block.GetChannels())
+        if (c->GetChannelIndex() == channelNumber)
+            channel = c;
+    if (channel == nullptr)
+        return vgf::RESULT_OK;
+    const int shown = block.GetBlockNumber() + 1;
+    if (status)
+        status(wxString::Format(_("Block %d: Reading Channel %ld "), shown, static_cast<long>(channelNumber) + 1));
+    wxStopWatch watch;
+    channel->ClearData();
+    int count = 0;
+    const int32_t result = channel->ReadChannelFile(folder, count, gauge);
+    if (result != vgf::RESULT_OK)
+    {
+        channel->ClearData();
+        return result;
+    }
+    const wxString done = wxString::Format(_("Block %d: Done Reading Channel %ld time taken: %ld"), shown,
+                                           static_cast<long>(channelNumber) + 1, static_cast<long>(watch.Time()));
+    if (status)
+        status(done);
+    Log(done + "\n");
+    const size_t channels = block.GetChannels().size();
+    if (gauge && channels > 0)
+        gauge(static_cast<int>(channelNumber * 100 / static_cast<int>(channels)));
+    return vgf::RESULT_OK;
+}
+} // namespace
 
 int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& name, const wxString& folder,
                                        const CProgressGauge& gauge, const CStatusText& status)
@@ -562,28 +594,9 @@ int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& na
         const int32_t copied = CopyMemberToFile(zip, Join(folder, file), MAX_CHANNEL_FILE_BYTES);
         if (copied != vgf::RESULT_OK)
             return copied;
-        CDataChannel* channel = nullptr;
-        for (CDataChannel* c : m_channels)
-            if (c->GetChannelIndex() == channelNumber)
-                channel = c;
-        if (channel == nullptr)
-            break;  // a file no real channel of the settings names is only extracted
-        say(wxString::Format(_("Block %d: Reading Channel %ld "), shown, static_cast<long>(channelNumber) + 1));
-        wxStopWatch watch;
-        channel->ClearData();
-        int count = 0;
-        const int32_t result = channel->ReadChannelFile(folder, count, gauge);
+        const int32_t result = TakeChannelFile(*this, folder, channelNumber, gauge, status);
         if (result != vgf::RESULT_OK)
-        {
-            channel->ClearData();
             return result;
-        }
-        const wxString done = wxString::Format(_("Block %d: Done Reading Channel %ld time taken: %ld"), shown,
-                                               static_cast<long>(channelNumber) + 1, static_cast<long>(watch.Time()));
-        say(done);
-        Log(done + "\n");
-        if (gauge && !m_channels.empty())
-            gauge(static_cast<int>(channelNumber * 100 / static_cast<int>(m_channels.size())));
         break;
     }
     case CBlockMembers::MEMBER_VIDEO:
@@ -944,6 +957,16 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
     std::vector<std::vector<wxString>> seen;
     uint32_t crc = 0;
     CBlockLoadResult failure;
+    struct CChannelMember
+    {
+        int32_t block;
+        wxString name;
+        int32_t channel;
+        wxString folder;
+        wxString target;
+        std::unique_ptr<wxZipEntry> entry;
+    };
+    std::vector<CChannelMember> channels;
     {
         wxZipInputStream zip(file);
         bool anyEntry = false;
@@ -985,6 +1008,15 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
             }
             names.push_back(member);
             const wxString folder = Join(staging, wxString::Format("blk%d", n));
+            if (kind == MEMBER_CHANNEL)
+            {
+                // Inflating the channel files is most of an open: they are
+                // extracted side by side once every name has passed.
+                channels.push_back({n, name, channel, folder, Join(folder, member),
+                                    std::unique_ptr<wxZipEntry>(entry->Clone())});
+                crc += entry->GetCrc();
+                continue;
+            }
             const int32_t result = loaded[static_cast<size_t>(n)]->ReadDataFromZippedFile(zip, name, folder, gauge, status);
             if (result != vgf::RESULT_OK)
             {
@@ -1006,6 +1038,35 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
             else if (checkComment && !CheckComment(zip.GetComment(), crc))
                 failure = Fail(vgf::ERR_OPEN_FILE_READ,
                                path + ": checksum total " + FormatComment(crc) + " does not match the comment");
+        }
+    }
+    if (failure.Ok() && !channels.empty())
+    {
+        std::vector<const wxZipEntry*> entries;
+        for (const CChannelMember& member : channels)
+            entries.push_back(member.entry.get());
+        size_t failed = 0;
+        const int32_t result = CParallelZipMembers::ForEachEntry(
+            path, entries,
+            [&](wxZipInputStream& in, size_t index) -> int32_t {
+                const int32_t copied = CopyMemberToFile(in, channels[index].target, MAX_CHANNEL_FILE_BYTES);
+                // A member read only in part (a checksum mismatch shows at its end) is damaged too.
+                if (copied == vgf::RESULT_OK && in.GetLastError() == wxSTREAM_READ_ERROR)
+                    return vgf::ERR_OPEN_FILE_READ;
+                return copied;
+            },
+            failed);
+        if (result != vgf::RESULT_OK)
+            failure = Fail(result, channels[failed].name + ": " + GetErrorText(result).Strip(wxString::both));
+        for (size_t i = 0; i < channels.size() && failure.Ok(); ++i)
+        {
+            const CChannelMember& member = channels[i];
+            if (status)
+                status(wxString::Format(_("Block %d: Copying "), member.block + 1) + member.target.AfterLast('/'));
+            const int32_t taken = TakeChannelFile(*loaded[static_cast<size_t>(member.block)], member.folder,
+                                                  member.channel, gauge, status);
+            if (taken != vgf::RESULT_OK)
+                failure = Fail(taken, member.name + ": " + GetErrorText(taken).Strip(wxString::both));
         }
     }
     if (!failure.Ok())

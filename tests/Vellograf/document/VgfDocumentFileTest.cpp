@@ -547,3 +547,56 @@ TEST_F(VgfDocumentFileTest, SaveIntoAReadOnlyFolderKeepsThePreviousFileAndTheMod
     EXPECT_NE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
+
+// The channel files are deflated on worker threads: a channel file that cannot be
+// read in the middle of that part fails the whole save, leaves the previous file and
+// the modified flag, and the next save after it is repaired holds every channel
+// member in name order with the CRC total as comment.
+TEST_F(VgfDocumentFileTest, ChannelFileFailingDuringTheParallelPartFailsTheSaveAndKeepsThePreviousFile)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    const fs::path file = m_dir.Path() / "doc.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(file.string(), false, true), 0) << m_doc->GetLastFileError();
+    const std::string previous = ReadBytes(file);
+    wxString comment;
+    std::vector<wxString> channelsBefore;
+    for (const CMemberRow& row : ListMembers(file, comment))
+        if (row.name.EndsWith(".dat"))
+            channelsBefore.push_back(row.name);
+    ASSERT_GE(channelsBefore.size(), 3u);
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+
+    // A channel file that is listed but cannot be opened (its target is gone),
+    // sorted between the real ones.
+    const fs::path folder = Module().GetBlockList().front().GetWorkingFolder().ToStdString();
+    const fs::path broken = folder / "CH001.dat";
+    const fs::path kept = folder / "CH001.dat.kept";
+    const bool hadOne = fs::exists(broken);
+    if (hadOne)
+        fs::rename(broken, kept);
+    fs::create_symlink(folder / "no-such-file", broken);
+    m_ui.messages.clear();
+    EXPECT_EQ(m_doc->SaveFile(file.string(), false, true), 78);
+    EXPECT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(ReadBytes(file), previous);
+    EXPECT_NE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+    for (const auto& entry : fs::directory_iterator(m_dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << entry.path();
+
+    fs::remove(broken);
+    if (hadOne)
+        fs::rename(kept, broken);
+    ASSERT_EQ(m_doc->SaveFile(file.string(), false, true), 0);
+    std::vector<wxString> channelsAfter;
+    uint32_t total = 0;
+    for (const CMemberRow& row : ListMembers(file, comment))
+    {
+        total += row.crc;
+        if (row.name.EndsWith(".dat"))
+            channelsAfter.push_back(row.name);
+    }
+    EXPECT_EQ(channelsAfter, channelsBefore);
+    EXPECT_TRUE(std::is_sorted(channelsAfter.begin(), channelsAfter.end()));
+    EXPECT_EQ(comment, wxString::Format("%u", total));
+    ASSERT_EQ(m_doc->LoadFile(file.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
+}

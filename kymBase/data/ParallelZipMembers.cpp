@@ -1,0 +1,349 @@
+#include "data/ParallelZipMembers.h"
+
+#include "foundation/Crc32.h"
+#include "foundation/ResultCodes.h"
+
+#include <wx/datetime.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+constexpr size_t COPY_CHUNK = 1 << 20;
+
+// A deep copy, so that no two threads ever share one string's buffers or caches.
+wxString Detached(const wxString& text) { return wxString(text.wc_str(), text.length()); }
+
+// Deflates the file into a new member of `zip`; `crc` gets the member's CRC-32.
+// `stop` (when set) ends the copy early with 15.
+int32_t DeflateFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path, uint32_t& crc,
+                    const std::atomic<bool>* stop)
+{
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+        return vgf::ERR_OPEN_FILE_READ;
+    if (!zip.PutNextEntry(memberName, wxDateTime::Now()) || !zip.IsOk())
+        return vgf::ERR_OPEN_FILE_WRITE;
+    crc = 0;
+    std::vector<char> buffer(COPY_CHUNK);
+    for (;;)
+    {
+        if (stop && stop->load(std::memory_order_acquire))
+            return vgf::ERR_OPEN_FILE_WRITE;
+        const size_t n = file.Read(buffer.data(), buffer.size());
+        if (n > 0)
+        {
+            crc = Crc32(crc, buffer.data(), n);
+            zip.Write(buffer.data(), n);
+            if (!zip.IsOk() || zip.LastWrite() != n)
+                return vgf::ERR_OPEN_FILE_WRITE;
+        }
+        if (n < buffer.size())
+            break;
+    }
+    if (file.Error())
+        return vgf::ERR_OPEN_FILE_READ;
+    return zip.CloseEntry() && zip.IsOk() ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
+}
+
+// One member being made by a worker.
+struct CPending
+{
+    wxString memberName;
+    wxString path;
+    uint64_t size = 0;
+    bool direct = false;  // too large for memory: the calling thread deflates it into the output
+    bool started = false;
+    bool done = false;
+    int32_t code = vgf::RESULT_OK;
+    uint32_t crc = 0;
+    std::unique_ptr<wxMemoryOutputStream> bytes; // a zip holding just this member
+};
+
+class CPool
+{
+public:
+    CPool(std::vector<CPending>& pending, uint64_t budget) : m_pending(pending), m_budget(budget) {}
+
+    // Worker: takes the next file in order whenever the budget allows.
+    void Run()
+    {
+        wxLogNull quiet; // failures come back as codes; the caller reports them
+        for (;;)
+        {
+            size_t index = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || m_next >= m_pending.size() || MayStart(m_next); });
+                if (m_stop || m_next >= m_pending.size())
+                    return;
+                index = m_next++;
+                CPending& job = m_pending[index];
+                job.started = true;
+                if (job.direct)
+                {
+                    job.done = true;
+                    m_changed.notify_all();
+                    continue;
+                }
+                m_in_flight += job.size;
+            }
+            Compress(m_pending[index]);
+            {
+                std::lock_guard lock(m_mutex);
+                m_pending[index].done = true;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    // Calling thread: waits for member `index`; its code.
+    int32_t WaitFor(size_t index)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_pending[index].done; });
+        return m_pending[index].code;
+    }
+
+    // Calling thread: member `index` is in the output; its memory is free again.
+    void Copied(size_t index)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            CPending& job = m_pending[index];
+            job.bytes.reset();
+            if (!job.direct)
+                m_in_flight -= job.size;
+            m_copied = index + 1;
+        }
+        m_changed.notify_all();
+    }
+
+    void Stop()
+    {
+        m_abort.store(true, std::memory_order_release);
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    // The next member to copy may always start (else nothing would move); the
+    // others while the raw bytes in flight stay within the budget.
+    bool MayStart(size_t index) const
+    {
+        const CPending& job = m_pending[index];
+        return index == m_copied || job.direct || m_in_flight + job.size <= m_budget;
+    }
+
+    void Compress(CPending& job)
+    {
+        try
+        {
+            job.bytes = std::make_unique<wxMemoryOutputStream>();
+            wxZipOutputStream zip(*job.bytes, -1, wxConvUTF8);
+            job.code = DeflateFile(zip, job.memberName, job.path, job.crc, &m_abort);
+            if (!zip.Close() && job.code == vgf::RESULT_OK)
+                job.code = vgf::ERR_OPEN_FILE_WRITE;
+        }
+        catch (const std::bad_alloc&)
+        {
+            job.code = vgf::ERR_OPEN_FILE_WRITE;
+        }
+        if (job.code != vgf::RESULT_OK)
+            job.bytes.reset();
+    }
+
+    std::vector<CPending>& m_pending;
+    const uint64_t m_budget;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_next = 0;
+    size_t m_copied = 0;
+    uint64_t m_in_flight = 0;
+    bool m_stop = false;
+    std::atomic<bool> m_abort{false};
+};
+
+// Copies the one member of a worker's memory zip into the output, raw.
+bool CopyFinished(wxZipOutputStream& zip, CPending& job)
+{
+    const wxStreamBuffer* buffer = job.bytes->GetOutputStreamBuffer();
+    wxMemoryInputStream in(buffer->GetBufferStart(), job.bytes->GetLength());
+    wxZipInputStream member(in, wxConvUTF8);
+    wxZipEntry* entry = member.GetNextEntry();
+    if (!entry)
+        return false;
+    // The worker counted the same bytes the zip layer did.
+    if (entry->GetCrc() != job.crc || entry->GetInternalName() != wxZipEntry::GetInternalName(job.memberName))
+    {
+        delete entry;
+        return false;
+    }
+    return zip.CopyEntry(entry, member) && zip.IsOk(); // CopyEntry owns the entry
+}
+} // namespace
+
+int32_t CParallelZipMembers::CopyFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path,
+                                      uint32_t& crcTotal)
+{
+    uint32_t crc = 0;
+    const int32_t code = DeflateFile(zip, memberName, path, crc, nullptr);
+    if (code == vgf::RESULT_OK)
+        crcTotal += crc;
+    return code;
+}
+
+int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJob>& jobs, uint32_t& crcTotal,
+                                   unsigned workers, uint64_t byteBudget,
+                                   const std::function<void(const CJob&)>& beforeMember)
+{
+    if (jobs.empty())
+        return vgf::RESULT_OK;
+    std::vector<CPending> pending(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        CPending& job = pending[i];
+        job.memberName = Detached(jobs[i].memberName);
+        job.path = Detached(jobs[i].path);
+        const wxULongLong size = wxFileName::GetSize(job.path);
+        job.size = size == wxInvalidSize ? 0 : size.GetValue();
+        job.direct = job.size > byteBudget;
+    }
+    if (workers == 0)
+        workers = std::max(1u, std::thread::hardware_concurrency());
+    workers = static_cast<unsigned>(std::min<size_t>(workers, jobs.size()));
+
+    CPool pool(pending, byteBudget);
+    std::vector<std::thread> threads;
+    int32_t result = vgf::RESULT_OK;
+    try
+    {
+        for (unsigned n = 0; n < workers; ++n)
+            threads.emplace_back([&pool] { pool.Run(); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread at all: the files still go in, one after the other.
+        if (threads.empty())
+        {
+            for (size_t i = 0; i < jobs.size() && result == vgf::RESULT_OK; ++i)
+            {
+                if (beforeMember)
+                    beforeMember(jobs[i]);
+                result = CopyFile(zip, jobs[i].memberName, jobs[i].path, crcTotal);
+            }
+            return result;
+        }
+    }
+
+    uint32_t total = crcTotal;
+    for (size_t i = 0; i < pending.size() && result == vgf::RESULT_OK; ++i)
+    {
+        result = pool.WaitFor(i);
+        if (result != vgf::RESULT_OK)
+            break;
+        if (beforeMember)
+            beforeMember(jobs[i]);
+        CPending& job = pending[i];
+        if (job.direct)
+            result = CopyFile(zip, jobs[i].memberName, jobs[i].path, total);
+        else if (CopyFinished(zip, job))
+            total += job.crc;
+        else
+            result = vgf::ERR_OPEN_FILE_WRITE;
+        pool.Copied(i);
+    }
+    pool.Stop();
+    for (std::thread& thread : threads)
+        thread.join();
+    if (result == vgf::RESULT_OK)
+        crcTotal = total;
+    return result;
+}
+
+int32_t CParallelZipMembers::ForEachEntry(const wxString& archivePath, const std::vector<const wxZipEntry*>& entries,
+                                          const std::function<int32_t(wxZipInputStream&, size_t)>& take,
+                                          size_t& failed, unsigned workers)
+{
+    failed = 0;
+    if (entries.empty())
+        return vgf::RESULT_OK;
+    // Private copies: an entry and a path are never shared between threads.
+    std::vector<std::unique_ptr<wxZipEntry>> copies;
+    for (const wxZipEntry* entry : entries)
+        copies.emplace_back(entry->Clone());
+    const wxString path = Detached(archivePath);
+    std::vector<int32_t> codes(entries.size(), vgf::RESULT_OK);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+
+    auto work = [&](const wxString& file) {
+        wxLogNull quiet; // damage comes back as a code
+        wxFFileInputStream in(file, "rb");
+        std::unique_ptr<wxZipInputStream> zip;
+        if (in.IsOk())
+            zip = std::make_unique<wxZipInputStream>(in, wxConvUTF8);
+        for (;;)
+        {
+            const size_t index = next.fetch_add(1);
+            if (index >= copies.size() || stop.load(std::memory_order_acquire))
+                return;
+            int32_t code = vgf::ERR_OPEN_FILE_READ;
+            try
+            {
+                if (zip && zip->OpenEntry(*copies[index]))
+                    code = take(*zip, index);
+            }
+            catch (const std::bad_alloc&)
+            {
+                code = vgf::ERR_OPEN_FILE_READ;
+            }
+            codes[index] = code;
+            if (code != vgf::RESULT_OK)
+                stop.store(true, std::memory_order_release);
+        }
+    };
+
+    if (workers == 0)
+        workers = std::max(1u, std::thread::hardware_concurrency());
+    workers = static_cast<unsigned>(std::min<size_t>(workers, entries.size()));
+    std::vector<wxString> paths;
+    for (unsigned n = 0; n < workers; ++n)
+        paths.push_back(Detached(path));
+    std::vector<std::thread> threads;
+    try
+    {
+        for (unsigned n = 1; n < workers; ++n)
+            threads.emplace_back(work, std::cref(paths[n]));
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer threads: the calling thread takes the rest.
+    }
+    work(paths[0]);
+    for (std::thread& thread : threads)
+        thread.join();
+
+    // An entry left undone after a failure counts only when nothing failed before it.
+    for (size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] != vgf::RESULT_OK)
+        {
+            failed = i;
+            return codes[i];
+        }
+    return vgf::RESULT_OK;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Files copied into zip members, the large ones compressed on worker threads.
+//
+// Deflating a recording's channel files is what a save spends its time on, and
+// each file is an independent member. So every file is deflated by a worker into
+// a zip of its own in memory, and the calling thread then copies the finished
+// members, in the order given, raw (no second compression) into the output zip.
+// The archive is the same as a serial write gives: the same members, names,
+// order, method and level; only the work is spread over the cores.
+//
+// Memory stays bounded: a worker starts a file only while the raw bytes of the
+// files started and not yet copied stay within a budget; a file larger than the
+// budget is deflated straight into the output on the calling thread.
+#include <wx/string.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class wxZipEntry;
+class wxZipInputStream;
+class wxZipOutputStream;
+
+class CParallelZipMembers
+{
+public:
+    // One file to become one member.
+    struct CJob
+    {
+        wxString memberName; // full member name inside the archive
+        wxString path;       // the file on the disk
+    };
+
+    // Raw bytes of files in flight at once (started, not yet copied to the output).
+    static constexpr uint64_t DEFAULT_BYTE_BUDGET = uint64_t{512} << 20;
+
+    // Copies one file into a new member of `zip` on the calling thread, adding its
+    // CRC-32 to `crcTotal`: 16 when the file does not open or fails while read, 15
+    // when the member cannot be written.
+    static int32_t CopyFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path,
+                            uint32_t& crcTotal);
+
+    // Writes every job as one member, in order, adding each CRC-32 to `crcTotal`.
+    // workers 0: one per core. `beforeMember` (when set) is called on the calling
+    // thread before each member goes into the output (for a status line). On the
+    // first failing job the workers stop and its code comes back (16 for a file
+    // that cannot be read, 15 for an output that cannot be written); the members
+    // before it are in `zip`, nothing after it.
+    static int32_t Write(wxZipOutputStream& zip, const std::vector<CJob>& jobs, uint32_t& crcTotal,
+                         unsigned workers = 0, uint64_t byteBudget = DEFAULT_BYTE_BUDGET,
+                         const std::function<void(const CJob&)>& beforeMember = {});
+
+    // The reverse for opening: each of `entries` (listed from the archive at
+    // `archivePath`) is opened on a worker thread, every worker reading through its
+    // own stream over the file, and handed to `take` there (which must touch only
+    // what belongs to its entry). The result is 0, or the code of the first entry
+    // in list order that failed (`failed` = its index): `take`'s code, or 16 when
+    // the archive or the entry does not open. Later entries may be left undone.
+    static int32_t ForEachEntry(const wxString& archivePath, const std::vector<const wxZipEntry*>& entries,
+                                const std::function<int32_t(wxZipInputStream&, size_t)>& take, size_t& failed,
+                                unsigned workers = 0);
+};
