@@ -3,8 +3,13 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -149,13 +154,11 @@ void CChartTrace::BuildOnlineOverlay(const CDisplayChannel& overlay, int start, 
     BuildFrom(next, n, width, height, out);
 }
 
-void CChartTrace::BuildColumnBand(const CPoints& points, double halfWidth, CPoints& outline)
+void CChartTrace::BuildColumnSpans(const CPoints& points, double halfWidth, CSpans& spans)
 {
-    outline.clear();
+    spans.clear();
     const size_t columns = points.size() / 2;
-    if (columns == 0)
-        return;
-    std::vector<double> top(columns), bottom(columns);
+    spans.reserve(columns);
     for (size_t k = 0; k < columns; ++k)
     {
         double lo = std::min(points[2 * k].m_y, points[2 * k + 1].m_y);
@@ -166,23 +169,315 @@ void CChartTrace::BuildColumnBand(const CPoints& points, double halfWidth, CPoin
             lo = std::min(lo, points[2 * k + 2].m_y);
             hi = std::max(hi, points[2 * k + 2].m_y);
         }
-        // Whole pixels: an outline of only horizontal and vertical edges on pixel
-        // borders takes the rasteriser's fast path for boxes.
-        top[k] = std::floor(lo - halfWidth + 0.5);
-        bottom[k] = std::max(std::floor(hi + halfWidth + 0.5), top[k] + 1);
+        // Whole pixels: boxes on pixel borders take the rasteriser's fast path, and
+        // the direct writer sets exactly the same pixels.
+        const double top = std::floor(lo - halfWidth + 0.5);
+        const double bottom = std::max(std::floor(hi + halfWidth + 0.5), top + 1);
+        // A sample without a value draws nothing in its column.
+        if (std::isnan(top) || std::isnan(bottom))
+            continue;
+        // Far outside any bitmap, and inside what the rasteriser's fixed-point
+        // coordinates hold (absurd samples otherwise come out as garbage).
+        const double limit = 1e6;
+        spans.push_back({static_cast<int>(points[2 * k].m_x), static_cast<int>(std::clamp(top, -limit, limit)),
+                         static_cast<int>(std::clamp(bottom, -limit, limit))});
     }
-    outline.reserve(4 * columns);
-    for (size_t k = 0; k < columns; ++k)
+}
+
+void CChartTrace::BuildColumnBand(const CPoints& points, double halfWidth, CPoints& outline)
+{
+    outline.clear();
+    CSpans spans;
+    BuildColumnSpans(points, halfWidth, spans);
+    outline.reserve(4 * spans.size());
+    for (const CColumnSpan& s : spans)
     {
-        const double x = points[2 * k].m_x;
-        outline.emplace_back(x, top[k]);
-        outline.emplace_back(x + 1, top[k]);
+        outline.emplace_back(s.x, s.top);
+        outline.emplace_back(s.x + 1, s.top);
     }
-    for (size_t k = columns; k-- > 0;)
+    for (size_t k = spans.size(); k-- > 0;)
     {
-        const double x = points[2 * k].m_x;
-        outline.emplace_back(x + 1, bottom[k]);
-        outline.emplace_back(x, bottom[k]);
+        outline.emplace_back(spans[k].x + 1, spans[k].bottom);
+        outline.emplace_back(spans[k].x, spans[k].bottom);
+    }
+}
+
+void CChartTrace::FillColumnSpans(wxGraphicsContext& gc, const CSpans& spans, const wxColour& colour)
+{
+    wxGraphicsPath path = gc.CreatePath();
+    for (const CColumnSpan& s : spans)
+        path.AddRectangle(s.x, s.top, 1.0, s.bottom - s.top);
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(*wxTheBrushList->FindOrCreateBrush(colour, wxBRUSHSTYLE_SOLID));
+    gc.FillPath(path, wxWINDING_RULE);
+}
+
+namespace
+{
+// The few entry points of the toolkit's 2D back end (cairo on GTK) the direct writer
+// needs. The library is always loaded with the toolkit but not linked by us, so they
+// are looked up at run time; without them the box filler draws.
+struct CCairoMatrix
+{
+    double xx, yx, xy, yy, x0, y0;
+};
+struct CCairoRect
+{
+    double x, y, width, height;
+};
+struct CCairoRectList
+{
+    int status;
+    CCairoRect* rectangles;
+    int count;
+};
+
+struct CCairoApi
+{
+    void* (*groupTarget)(void*) = nullptr;
+    int (*surfaceType)(void*) = nullptr;
+    int (*imageFormat)(void*) = nullptr;
+    unsigned char* (*imageData)(void*) = nullptr;
+    int (*imageWidth)(void*) = nullptr;
+    int (*imageHeight)(void*) = nullptr;
+    int (*imageStride)(void*) = nullptr;
+    void (*flush)(void*) = nullptr;
+    void (*markDirty)(void*) = nullptr;
+    void (*deviceOffset)(void*, double*, double*) = nullptr;
+    void (*deviceScale)(void*, double*, double*) = nullptr;
+    void (*getMatrix)(void*, CCairoMatrix*) = nullptr;
+    void (*clipExtents)(void*, double*, double*, double*, double*) = nullptr;
+    CCairoRectList* (*clipRectangles)(void*) = nullptr;
+    void (*destroyRectangles)(CCairoRectList*) = nullptr;
+    bool ok = false;
+
+    static constexpr int SURFACE_IMAGE = 0;
+    static constexpr int FORMAT_ARGB32 = 0;
+    static constexpr int FORMAT_RGB24 = 1;
+    static constexpr int STATUS_SUCCESS = 0;
+    static constexpr int STATUS_CLIP_NOT_REPRESENTABLE = 22;
+
+    CCairoApi()
+    {
+        auto find = [this](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
+            ok = ok && fn != nullptr;
+        };
+        ok = true;
+        find(groupTarget, "cairo_get_group_target");
+        find(surfaceType, "cairo_surface_get_type");
+        find(imageFormat, "cairo_image_surface_get_format");
+        find(imageData, "cairo_image_surface_get_data");
+        find(imageWidth, "cairo_image_surface_get_width");
+        find(imageHeight, "cairo_image_surface_get_height");
+        find(imageStride, "cairo_image_surface_get_stride");
+        find(flush, "cairo_surface_flush");
+        find(markDirty, "cairo_surface_mark_dirty");
+        find(deviceOffset, "cairo_surface_get_device_offset");
+        find(deviceScale, "cairo_surface_get_device_scale");
+        find(getMatrix, "cairo_get_matrix");
+        find(clipExtents, "cairo_clip_extents");
+        find(clipRectangles, "cairo_copy_clip_rectangle_list");
+        find(destroyRectangles, "cairo_rectangle_list_destroy");
+    }
+    static const CCairoApi& Get()
+    {
+        static const CCairoApi api;
+        return api;
+    }
+};
+
+// A device-pixel rectangle [x0, x1) x [y0, y1).
+struct CPixelBox
+{
+    int x0, y0, x1, y1;
+};
+
+bool IsWhole(double v)
+{
+    return std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e8;
+}
+
+// Pixels whose centres lie in the rectangle (what an unantialiased fill covers).
+CPixelBox PixelsOf(double x, double y, double w, double h, double dx, double dy)
+{
+    auto edge = [](double v) { return static_cast<int>(std::clamp(std::ceil(v - 0.5), -1e9, 1e9)); };
+    return {edge(x + dx), edge(y + dy), edge(x + w + dx), edge(y + h + dy)};
+}
+}   // namespace
+
+bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const CSpans& spans, const wxColour& colour)
+{
+    return WriteColumnSpans(gc, std::vector<CSpanLayer>{{&spans, colour}});
+}
+
+bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const std::vector<CSpanLayer>& layers)
+{
+    const CCairoApi& api = CCairoApi::Get();
+    if (!api.ok)
+        return false;
+    for (const CSpanLayer& layer : layers)
+    {
+        if (!layer.spans || !layer.colour.IsOk() || layer.colour.Alpha() != wxALPHA_OPAQUE)
+            return false;
+    }
+    const wxGraphicsRenderer* renderer = gc.GetRenderer();
+    if (!renderer || renderer->GetName() != "cairo")
+        return false;
+    void* cr = gc.GetNativeContext();
+    if (!cr)
+        return false;
+    void* surface = api.groupTarget(cr);
+    if (!surface || api.surfaceType(surface) != CCairoApi::SURFACE_IMAGE)
+        return false;
+    const int format = api.imageFormat(surface);
+    if (format != CCairoApi::FORMAT_ARGB32 && format != CCairoApi::FORMAT_RGB24)
+        return false;
+    // Only a whole-pixel shift from the chart's coordinates to the pixels.
+    CCairoMatrix m{};
+    api.getMatrix(cr, &m);
+    double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;
+    api.deviceOffset(surface, &offsetX, &offsetY);
+    api.deviceScale(surface, &scaleX, &scaleY);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || scaleX != 1 || scaleY != 1 || !IsWhole(m.x0) ||
+        !IsWhole(m.y0) || !IsWhole(offsetX) || !IsWhole(offsetY))
+        return false;
+    const double dx = m.x0 + offsetX;
+    const double dy = m.y0 + offsetY;
+
+    // The clip as pixel boxes within the image.
+    const int width = api.imageWidth(surface);
+    const int height = api.imageHeight(surface);
+    const int stride = api.imageStride(surface);
+    std::vector<CPixelBox> boxes;
+    CCairoRectList* list = api.clipRectangles(cr);
+    if (!list)
+        return false;
+    if (list->status == CCairoApi::STATUS_SUCCESS)
+    {
+        for (int i = 0; i < list->count; ++i)
+        {
+            const CCairoRect& r = list->rectangles[i];
+            boxes.push_back(PixelsOf(r.x, r.y, r.width, r.height, dx, dy));
+        }
+    }
+    const int status = list->status;
+    api.destroyRectangles(list);
+    if (status == CCairoApi::STATUS_CLIP_NOT_REPRESENTABLE)
+    {
+        // No clip at all: the extents are the whole target.
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        api.clipExtents(cr, &x1, &y1, &x2, &y2);
+        boxes.push_back(PixelsOf(x1, y1, x2 - x1, y2 - y1, dx, dy));
+    }
+    else if (status != CCairoApi::STATUS_SUCCESS)
+        return false;
+
+    api.flush(surface);
+    unsigned char* data = api.imageData(surface);
+    if (!data || width <= 0 || height <= 0 || stride < 4 * width)
+        return false;
+    std::vector<uint32_t> pixels;
+    for (const CSpanLayer& layer : layers)
+        pixels.push_back(0xFF000000u | (static_cast<uint32_t>(layer.colour.Red()) << 16) |
+                         (static_cast<uint32_t>(layer.colour.Green()) << 8) | layer.colour.Blue());
+    const int shiftX = static_cast<int>(dx);
+    const int shiftY = static_cast<int>(dy);
+
+    // Spans run down the columns, the image runs along the rows: the spans of a few
+    // columns are first laid into a small column-major tile (in cache), then copied
+    // out row by row. Zero in the tile means "not drawn" (drawn pixels are opaque).
+    constexpr int TILE = 16;
+    std::vector<uint32_t> tile(static_cast<size_t>(TILE) * static_cast<size_t>(height), 0);
+    std::vector<size_t> cursor(layers.size());
+    for (CPixelBox box : boxes)
+    {
+        box.x0 = std::max(box.x0, 0);
+        box.y0 = std::max(box.y0, 0);
+        box.x1 = std::min(box.x1, width);
+        box.y1 = std::min(box.y1, height);
+        if (box.x0 >= box.x1 || box.y0 >= box.y1)
+            continue;
+        std::fill(cursor.begin(), cursor.end(), 0);
+        for (int x0 = box.x0; x0 < box.x1; x0 += TILE)
+        {
+            const int x1 = std::min(x0 + TILE, box.x1);
+            int rowMin = box.y1, rowMax = box.y0;
+            for (size_t k = 0; k < layers.size(); ++k)
+            {
+                const CSpans& spans = *layers[k].spans;
+                // Spans come in increasing columns.
+                size_t& i = cursor[k];
+                while (i < spans.size() && int64_t{spans[i].x} + shiftX < x0)
+                    ++i;
+                for (size_t j = i; j < spans.size(); ++j)
+                {
+                    const int64_t x = int64_t{spans[j].x} + shiftX;
+                    if (x >= x1)
+                        break;
+                    const int top = static_cast<int>(std::max<int64_t>(int64_t{spans[j].top} + shiftY, box.y0));
+                    const int bottom =
+                        static_cast<int>(std::min<int64_t>(int64_t{spans[j].bottom} + shiftY, box.y1));
+                    if (top >= bottom)
+                        continue;
+                    uint32_t* column = tile.data() + static_cast<size_t>(x - x0) * static_cast<size_t>(height);
+                    std::fill(column + top, column + bottom, pixels[k]);
+                    rowMin = std::min(rowMin, top);
+                    rowMax = std::max(rowMax, bottom);
+                }
+            }
+            const int columns = x1 - x0;
+            for (int y = rowMin; y < rowMax; ++y)
+            {
+                auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride)) + x0;
+                for (int c = 0; c < columns; ++c)
+                {
+                    const uint32_t v = tile[static_cast<size_t>(c) * static_cast<size_t>(height) + static_cast<size_t>(y)];
+                    if (v)
+                        row[c] = v;
+                }
+            }
+            if (rowMin < rowMax)
+            {
+                for (int c = 0; c < columns; ++c)
+                {
+                    uint32_t* column = tile.data() + static_cast<size_t>(c) * static_cast<size_t>(height);
+                    std::fill(column + rowMin, column + rowMax, 0u);
+                }
+            }
+        }
+    }
+    api.markDirty(surface);
+    return true;
+}
+
+void CChartTrace::DrawTraces(wxGraphicsContext& gc, const std::vector<CTrace>& traces, int width)
+{
+    const int penWidth = std::max(width, 1);
+    size_t k = 0;
+    while (k < traces.size())
+    {
+        // A run of decimated traces goes through the pixel writer in one pass.
+        std::vector<CSpans> spans;
+        std::vector<CSpanLayer> layers;
+        size_t end = k;
+        while (end < traces.size() && traces[end].decimated && traces[end].points)
+            ++end;
+        spans.resize(end - k);
+        for (size_t i = k; i < end; ++i)
+            BuildColumnSpans(*traces[i].points, penWidth / 2.0, spans[i - k]);
+        for (size_t i = k; i < end; ++i)
+            layers.push_back({&spans[i - k], traces[i].colour});
+        if (end > k && WriteColumnSpans(gc, layers))
+        {
+            k = end;
+            continue;
+        }
+        for (; k < std::max(end, k + 1) && k < traces.size(); ++k)
+        {
+            if (traces[k].points)
+                Draw(gc, *traces[k].points, traces[k].decimated, traces[k].colour, width);
+        }
     }
 }
 
@@ -191,24 +486,15 @@ void CChartTrace::Draw(wxGraphicsContext& gc, const CPoints& points, bool decima
     if (points.empty())
         return;
     const int penWidth = std::max(width, 1);
-    wxGraphicsPath path = gc.CreatePath();
     if (decimated)
     {
-        CPoints outline;
-        BuildColumnBand(points, penWidth / 2.0, outline);
-        // One box per column (upper edge pair k, lower edge pair from the end).
-        const size_t columns = outline.size() / 4;
-        for (size_t k = 0; k < columns; ++k)
-        {
-            const wxPoint2DDouble& upper = outline[2 * k];
-            const wxPoint2DDouble& lower = outline[outline.size() - 1 - 2 * k];
-            path.AddRectangle(upper.m_x, upper.m_y, 1.0, lower.m_y - upper.m_y);
-        }
-        gc.SetPen(*wxTRANSPARENT_PEN);
-        gc.SetBrush(*wxTheBrushList->FindOrCreateBrush(colour, wxBRUSHSTYLE_SOLID));
-        gc.FillPath(path, wxWINDING_RULE);
+        CSpans spans;
+        BuildColumnSpans(points, penWidth / 2.0, spans);
+        if (!WriteColumnSpans(gc, spans, colour))
+            FillColumnSpans(gc, spans, colour);
         return;
     }
+    wxGraphicsPath path = gc.CreatePath();
     path.MoveToPoint(points[0]);
     for (size_t k = 1; k < points.size(); ++k)
         path.AddLineToPoint(points[k]);

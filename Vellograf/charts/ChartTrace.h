@@ -32,9 +32,45 @@ public:
     // decimated trace (two points per pixel column) is filled as one band of
     // columns, each covering its extremes and the step to the next column; the
     // toolkit's stroker is very slow on such zigzags.
+    // The band is written straight into the pixels of the context's target where
+    // that is an image in memory (see WriteColumnSpans), else filled as boxes.
     static void Draw(wxGraphicsContext& gc, const CPoints& points, bool decimated, const wxColour& colour, int width);
     // The outline of that band: upper edge left to right, lower edge back.
     static void BuildColumnBand(const CPoints& points, double halfWidth, CPoints& outline);
+
+    // One pixel column of that band: rows top up to (not including) bottom.
+    struct CColumnSpan
+    {
+        int x;
+        int top;
+        int bottom;
+    };
+    using CSpans = std::vector<CColumnSpan>;
+    static void BuildColumnSpans(const CPoints& points, double halfWidth, CSpans& spans);
+    // Fills the spans as boxes through the context's own filler (works on any context).
+    static void FillColumnSpans(wxGraphicsContext& gc, const CSpans& spans, const wxColour& colour);
+    // Writes the spans (opaque colour only) straight into the target's pixels, within
+    // the context's clip; the same pixels the box filler sets without antialiasing.
+    // False, with nothing drawn, when the target is not a plain image in memory or
+    // the context's mapping is more than a whole-pixel shift.
+    static bool WriteColumnSpans(wxGraphicsContext& gc, const CSpans& spans, const wxColour& colour);
+    // Several traces in one pass, later ones over earlier ones (as drawing them one
+    // after the other would); all or none are written.
+    struct CSpanLayer
+    {
+        const CSpans* spans;
+        wxColour colour;
+    };
+    static bool WriteColumnSpans(wxGraphicsContext& gc, const std::vector<CSpanLayer>& layers);
+    // Draws a chart's traces in order: decimated ones through one pass of the pixel
+    // writer where it can, the rest as Draw does.
+    struct CTrace
+    {
+        const CPoints* points;
+        bool decimated;
+        wxColour colour;
+    };
+    static void DrawTraces(wxGraphicsContext& gc, const std::vector<CTrace>& traces, int width);
 
     // The same window of an overlay channel, its raw values scaled into the range
     // top..bottom of the channel it lies over.

@@ -190,6 +190,22 @@ protected:
     void FollowSharedCursors(int n);
     // The cursor lines with ticks at the bound channel's values (multi charts).
     void DrawSharedCursorTicks(wxGraphicsContext& gc);
+    // Shared pieces of HandleMouse for subclasses with their own cursor rules:
+    // whether c lies strictly within t of line; the start of an event; the polygon
+    // edge drag of cursor mode 4; the left-up / double-click tail that also passes
+    // the event on.
+    static bool Hits(double c, double line, int t);
+    // Start of a mouse event: its position, the previous hit cursor and drag row,
+    // the tolerance and cursor count; clears the hit and drag state.
+    struct CMouseStart
+    {
+        int x, y, previousHit, previousY, tolerance, count;
+    };
+    CMouseStart BeginMouse(const wxMouseEvent& event);
+    void DragPolygonEdge(int x, int y, int previousHit, int t);
+    // The vertical drag measure of cursor mode 3 (row y, previous row or -1).
+    void DragMeasure(int y, int previousY);
+    void FinishMouse(wxMouseEvent& event);
 
     int m_cursor_count = 2;
     int m_cursor_mode = 1;
@@ -208,6 +224,9 @@ protected:
     const float* m_point_flags = nullptr;
     std::vector<std::deque<float>*> m_scroll_series;
     const std::vector<int>* m_marker_points = nullptr;
+    // Dots of XY series style 0: circle radius and pen width (XY data chart: 1, 2).
+    double m_dot_radius = 2.0;
+    int m_dot_pen_width = 1;
     int m_hit_cursor = -1;
     int m_drag_y = -1;
     int m_drag_x = -1;

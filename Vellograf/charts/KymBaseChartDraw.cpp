@@ -282,7 +282,8 @@ void CkymBaseChart::DrawXYSeries(wxGraphicsContext& gc)
         if (style == 0)
         {
             for (const ChartPoint& p : pts)
-                path.AddCircle(px(p), py(p), 2);
+                path.AddCircle(px(p), py(p), m_dot_radius);
+            gc.SetPen(SharedPen(colour, m_dot_pen_width));
             gc.StrokePath(path);
         }
         else if (style == 1)

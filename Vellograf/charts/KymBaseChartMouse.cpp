@@ -9,13 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-bool Hits(double c, double l, int t)
+bool CkymBaseChart::Hits(double c, double l, int t)
 {
     return l - t < c && c < l + t;
 }
-}   // namespace
 
 void CkymBaseChart::OnMouse(wxMouseEvent& event)
 {
@@ -24,16 +21,7 @@ void CkymBaseChart::OnMouse(wxMouseEvent& event)
 
 void CkymBaseChart::HandleMouse(wxMouseEvent& event)
 {
-    const int x = event.GetX();
-    const int y = event.GetY();
-    const int previousHit = m_hit_cursor;
-    const int previousY = m_drag_y;
-    m_hit_cursor = -1;
-    m_drag_y = -1;
-    m_drag_x = -1;
-    SetCursor(wxNullCursor);
-    const int t = GetHitTolerance();
-    const int count = std::clamp(m_cursor_count, 0, MAX_CURSORS);
+    const auto [x, y, previousHit, previousY, t, count] = BeginMouse(event);
 
     if (event.LeftIsDown() && m_cursors_movable)
     {
@@ -65,57 +53,81 @@ void CkymBaseChart::HandleMouse(wxMouseEvent& event)
             break;
         }
         case 3:
-            m_drag_y = y;
             if (previousY >= 0)
-            {
                 m_cursor_pos[0] = static_cast<float>(static_cast<int>(x * m_num_points) / m_width);
-                m_drag_fraction = static_cast<float>((previousY - y) / m_height);
-                if (m_drag_fraction != 0.0f)
-                    PostChartEvent(wxEVT_CHART_VERTICAL_DRAG);
-            }
+            DragMeasure(y, previousY);
             break;
         case 4:
-        {
-            const size_t n = m_polygon.size();
-            for (size_t k = 1; k <= n && n >= 2; ++k)
-            {
-                // Edge 1 closes the polygon: from the last point to point 0.
-                ChartPoint& a = m_polygon[k == 1 ? n - 1 : k - 2];
-                ChartPoint& b = m_polygon[k == 1 ? 0 : k - 1];
-                const double ax = a.x * m_width, bx = b.x * m_width;
-                const double ay = (1 - a.y) * m_height, by = (1 - b.y) * m_height;
-                const bool isVertical = a.x == b.x;
-                const bool isHorizontal = a.y == b.y;
-                if (isVertical && Hits(x, ax, t) && y >= std::min(ay, by) && y <= std::max(ay, by))
-                    m_hit_cursor = static_cast<int>(k);
-                else if (isHorizontal && Hits(y, ay, t) && x >= std::min(ax, bx) && x <= std::max(ax, bx))
-                    m_hit_cursor = static_cast<int>(k);
-                if (previousHit == static_cast<int>(k))
-                {
-                    if (!isHorizontal)
-                        a.x = b.x = std::max(x, 0) / m_width;
-                    else
-                        a.y = b.y = 1.0 - y / m_height;
-                    m_hit_cursor = static_cast<int>(k);
-                    PostChartEvent(wxEVT_CHART_CURSOR_MOVED);
-                    Refresh();
-                }
-            }
+            DragPolygonEdge(x, y, previousHit, t);
             break;
-        }
         default:
             break;
         }
     }
+    FinishMouse(event);
+}
+
+CkymBaseChart::CMouseStart CkymBaseChart::BeginMouse(const wxMouseEvent& event)
+{
+    CMouseStart start{event.GetX(), event.GetY(), m_hit_cursor, m_drag_y, GetHitTolerance(),
+                      std::clamp(m_cursor_count, 0, MAX_CURSORS)};
+    m_hit_cursor = -1;
+    m_drag_y = -1;
+    m_drag_x = -1;
+    SetCursor(wxNullCursor);
+    return start;
+}
+
+void CkymBaseChart::FinishMouse(wxMouseEvent& event)
+{
     if (event.LeftUp())
         m_drag_y = -1;
     if (event.LeftDClick())
     {
-        m_dclick_x = static_cast<float>(x / m_width);
-        m_dclick_y = static_cast<float>(1.0 - y / m_height);
+        m_dclick_x = static_cast<float>(event.GetX() / m_width);
+        m_dclick_y = static_cast<float>(1.0 - event.GetY() / m_height);
         PostChartEvent(wxEVT_CHART_DOUBLE_CLICK);
     }
     event.Skip();
+}
+
+void CkymBaseChart::DragMeasure(int y, int previousY)
+{
+    m_drag_y = y;
+    if (previousY < 0)
+        return;
+    m_drag_fraction = static_cast<float>((previousY - y) / m_height);
+    if (m_drag_fraction != 0.0f)
+        PostChartEvent(wxEVT_CHART_VERTICAL_DRAG);
+}
+
+void CkymBaseChart::DragPolygonEdge(int x, int y, int previousHit, int t)
+{
+    const size_t n = m_polygon.size();
+    for (size_t k = 1; k <= n && n >= 2; ++k)
+    {
+        // Edge 1 closes the polygon: from the last point to point 0.
+        ChartPoint& a = m_polygon[k == 1 ? n - 1 : k - 2];
+        ChartPoint& b = m_polygon[k == 1 ? 0 : k - 1];
+        const double ax = a.x * m_width, bx = b.x * m_width;
+        const double ay = (1 - a.y) * m_height, by = (1 - b.y) * m_height;
+        const bool isVertical = a.x == b.x;
+        const bool isHorizontal = a.y == b.y;
+        if (isVertical && Hits(x, ax, t) && y >= std::min(ay, by) && y <= std::max(ay, by))
+            m_hit_cursor = static_cast<int>(k);
+        else if (isHorizontal && Hits(y, ay, t) && x >= std::min(ax, bx) && x <= std::max(ax, bx))
+            m_hit_cursor = static_cast<int>(k);
+        if (previousHit == static_cast<int>(k))
+        {
+            if (!isHorizontal)
+                a.x = b.x = std::max(x, 0) / m_width;
+            else
+                a.y = b.y = 1.0 - y / m_height;
+            m_hit_cursor = static_cast<int>(k);
+            PostChartEvent(wxEVT_CHART_CURSOR_MOVED);
+            Refresh();
+        }
+    }
 }
 
 void CkymBaseChart::NudgeSelection(int points)

@@ -72,9 +72,11 @@ void CKymMultiChart::DrawData(wxGraphicsContext& gc)
     }
     for (std::future<void>& f : pending)
         f.get();
+    std::vector<CChartTrace::CTrace> drawn;
     for (size_t k = 0; k < m_view_channels.size(); ++k)
     {
         if (m_view_channels[k])
-            CChartTrace::Draw(gc, traces[k], n > m_width, m_view_channels[k]->GetColour(), width);
+            drawn.push_back({&traces[k], n > m_width, m_view_channels[k]->GetColour()});
     }
+    CChartTrace::DrawTraces(gc, drawn, width);
 }

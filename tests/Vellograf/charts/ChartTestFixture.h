@@ -53,6 +53,8 @@ protected:
     std::unique_ptr<CDisplayChannel> MakeChannel(const std::vector<float>& samples, CChannelUnitsSettings* settings = nullptr)
     {
         auto channel = std::make_unique<CDisplayChannel>(1u, DISPLAY_KIND_ANALOG, settings ? settings : &m_settings);
+        // A new channel starts with a few zero samples; the display is exactly these.
+        channel->ResetDisplayBuffer(static_cast<int>(samples.size()), 1);
         for (float v : samples)
             channel->AppendValue(v);
         DisplayState().m_num_data_points = static_cast<int32_t>(samples.size());
@@ -68,6 +70,15 @@ protected:
         for (int y = std::max(y0, 0); y <= std::min(y1, image.GetHeight() - 1); ++y)
             if (IsColour(image, x, y, c))
                 return true;
+        return false;
+    }
+    // Whether the colour appears within r pixels of (x, y) (XY chart tests).
+    static bool NearHas(const wxImage& image, int x, int y, int r, const wxColour& c)
+    {
+        for (int px = x - r; px <= x + r; ++px)
+            for (int py = y - r; py <= y + r; ++py)
+                if (px >= 0 && py >= 0 && px < image.GetWidth() && py < image.GetHeight() && IsColour(image, px, py, c))
+                    return true;
         return false;
     }
 

@@ -3,7 +3,12 @@
 #include "charts/ChartTrace.h"
 #include "ChartTestFixture.h"
 
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+
+#include <cmath>
 #include <deque>
+#include <memory>
 
 namespace
 {
@@ -124,4 +129,119 @@ TEST_F(ChartTraceChannelTest, OnlineWindowWrapsAtTheRingEnd)
     EXPECT_NEAR(out[100].m_x - out[99].m_x, out[1].m_x - out[0].m_x, 1e-4);   // same spacing
     EXPECT_DOUBLE_EQ(out[199].m_x, 398.0);
     channel->AttachOnlineBuffer(nullptr, 0, 0, nullptr);
+}
+
+namespace
+{
+// Draws a grid, the decimated trace of `values` and a line over it into a fresh
+// bitmap; `direct` chooses the pixel writer or the box filler for the trace. The
+// context is shifted and clipped as given.
+struct CPixelCase
+{
+    const char* name;
+    std::vector<float> values;
+    wxColour colour;
+    int penWidth;
+    wxPoint shift;
+    wxRect clip;   // empty: no clip
+};
+
+wxImage RenderTrace(const CPixelCase& c, bool direct, bool* wroteDirectly = nullptr)
+{
+    const int w = 240, h = 120;
+    wxBitmap bitmap(w, h, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+        gc->SetAntialiasMode(wxANTIALIAS_NONE);
+        if (!c.clip.IsEmpty())
+            gc->Clip(c.clip.x, c.clip.y, c.clip.width, c.clip.height);
+        gc->Translate(c.shift.x, c.shift.y);
+        gc->SetPen(*wxThePenList->FindOrCreatePen(wxColour(200, 200, 200), 1, wxPENSTYLE_SOLID));
+        gc->StrokeLine(0, 60.5, w, 60.5);
+        CPoints points;
+        CChartTrace::BuildTrace(c.values.data(), static_cast<int>(c.values.size()), w - 20, h - 20, points);
+        CChartTrace::CSpans spans;
+        CChartTrace::BuildColumnSpans(points, std::max(c.penWidth, 1) / 2.0, spans);
+        bool wrote = false;
+        if (direct)
+            wrote = CChartTrace::WriteColumnSpans(*gc, spans, c.colour);
+        else
+            CChartTrace::FillColumnSpans(*gc, spans, c.colour);
+        if (wroteDirectly)
+            *wroteDirectly = wrote;
+        // Drawing through the context afterwards lands on top of the written pixels.
+        gc->SetPen(*wxThePenList->FindOrCreatePen(*wxBLUE, 1, wxPENSTYLE_SOLID));
+        gc->StrokeLine(30.5, 0, 30.5, h);
+    }
+    return bitmap.ConvertToImage();
+}
+
+std::vector<float> Signal(int n, int kind)
+{
+    std::vector<float> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i;
+        double x = 0;
+        switch (kind)
+        {
+        case 0: x = 0.5 + 0.4 * std::sin(t * 0.002) + ((i * 7919) % 101) * 0.0005; break;   // slow
+        case 1: x = 0.5 + 0.45 * std::sin(t * 0.7); break;                                 // full height
+        case 2: x = (i / 500) % 2 ? 1.8 : -0.9; break;                                     // beyond the chart
+        default: x = i % 997 == 0 ? 1e30 : i % 1499 == 0 ? NAN : 0.3; break;             // absurd samples
+        }
+        v[static_cast<size_t>(i)] = static_cast<float>(x);
+    }
+    return v;
+}
+}   // namespace
+
+TEST_F(ChartTraceChannelTest, PixelWriterSetsTheSamePixelsAsTheBoxFiller)
+{
+    const std::vector<CPixelCase> cases = {
+        {"slow", Signal(20000, 0), wxColour(255, 0, 0), 1, {0, 0}, {}},
+        {"full height, wide pen", Signal(20000, 1), wxColour(0, 128, 64), 3, {0, 0}, {}},
+        {"beyond the chart", Signal(5000, 2), wxColour(10, 20, 30), 2, {0, 0}, {}},
+        {"absurd values", Signal(9000, 3), wxColour(90, 0, 90), 1, {0, 0}, {}},
+        {"shifted", Signal(20000, 1), wxColour(255, 0, 0), 2, {7, 11}, {}},
+        {"clipped", Signal(20000, 1), wxColour(255, 0, 0), 2, {0, 0}, {40, 15, 120, 50}},
+        {"shifted and clipped", Signal(20000, 0), wxColour(0, 0, 0), 1, {-5, 3}, {0, 30, 100, 200}},
+    };
+    for (const CPixelCase& c : cases)
+    {
+        bool direct = false;
+        const wxImage fast = RenderTrace(c, true, &direct);
+        const wxImage reference = RenderTrace(c, false);
+        EXPECT_TRUE(direct) << c.name << ": the pixel writer did not run";
+        ASSERT_EQ(fast.GetWidth(), reference.GetWidth());
+        int differing = 0, coloured = 0;
+        for (int y = 0; y < fast.GetHeight(); ++y)
+            for (int x = 0; x < fast.GetWidth(); ++x)
+            {
+                if (IsColour(reference, x, y, c.colour))
+                    ++coloured;
+                if (!IsColour(fast, x, y, wxColour(reference.GetRed(x, y), reference.GetGreen(x, y),
+                                                   reference.GetBlue(x, y))))
+                    ++differing;
+            }
+        EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_GT(coloured, 100) << c.name << ": the trace is not drawn at all";
+        // The line drawn afterwards stays on top of the trace.
+        if (c.clip.IsEmpty())
+            EXPECT_TRUE(IsColour(fast, 30 + c.shift.x, 50, *wxBLUE)) << c.name;
+    }
+}
+
+TEST_F(ChartTraceChannelTest, PixelWriterLeavesTranslucentColoursToTheFiller)
+{
+    CPixelCase c{"translucent", Signal(20000, 1), wxColour(255, 0, 0, 128), 1, {0, 0}, {}};
+    bool direct = true;
+    const wxImage image = RenderTrace(c, true, &direct);
+    EXPECT_FALSE(direct);
+    // Nothing was written: the area stays white.
+    EXPECT_TRUE(IsColour(image, 100, 20, *wxWHITE));
+    EXPECT_TRUE(IsColour(image, 100, 90, *wxWHITE));
 }
