@@ -1,0 +1,131 @@
+#pragma once
+// The stacked channel charts of the current view: one channel graph per chart
+// entry, each inside its own sash window so the user can drag the border
+// between two charts. The main recording window (kind 0), the analysis window
+// (kind 1) and the scope window (kind 2) each own one.
+//
+// Live: the charts draw the newest window of their channel's online ring; the
+// owner calls RedrawCharts on each new-data event. Offline: the owner fills the
+// display channels through the document (display time / paging) and calls
+// RedrawCharts. Every chart draws offscreen and copies the result to screen.
+//
+// GUI thread only.
+#include <wx/bitmap.h>
+#include <wx/laywin.h>
+#include <wx/panel.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class CVgfDocument;
+class CMainWinChView;
+class CkymChGraph;
+class Dspl_Channel_info;
+
+class CMainChartPanel : public wxPanel
+{
+public:
+    static constexpr int MAX_CHARTS = 256;
+    static constexpr int MIN_CHART_HEIGHT = 17;
+    static constexpr int INITIAL_SLOT_HEIGHT = 16;
+    static constexpr int FIRST_CHART_ID = 13973;
+    static constexpr int FIRST_SASH_ID = 14229;
+    static constexpr int LAST_SASH_ID = FIRST_SASH_ID + MAX_CHARTS;
+    // Window ids of the three owners' panels.
+    static constexpr int MAIN_PANEL_ID = 13843;
+    static constexpr int ANALYSIS_PANEL_ID = 13818;
+    static constexpr int SCOPE_PANEL_ID = 15531;
+    // Result of HitTestChart when no chart holds the point.
+    static constexpr int HIT_NO_CHART = 43;
+    // Chart menu commands handled here.
+    static constexpr int ID_HIDE = 11227;
+    static constexpr int ID_MINIMIZE = 11228;
+    static constexpr int ID_RESTORE_SIZE = 11229;
+    static constexpr int ID_INVERT = 11233;
+
+    // For the dynamic-class factory: call Create afterwards.
+    CMainChartPanel();
+    // document null: the application's document.
+    CMainChartPanel(int kind, wxWindow* parent, wxWindowID id = MAIN_PANEL_ID,
+                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                    long style = wxTAB_TRAVERSAL, CVgfDocument* document = nullptr);
+    bool Create(wxWindow* parent, wxWindowID id = MAIN_PANEL_ID, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
+    ~CMainChartPanel() override;
+
+    // ---- View and layout ----
+    // Binds the document's current view and shows its chart list.
+    void ChangeView();
+    // Lays the charts out by their size factors and repaints.
+    void ResizeChannels();
+    // Every entry's size factor to 1.0, lay out, refresh.
+    void ResetChannelSizes();
+    // point in panel coordinates: 0 with the chart's channel and the point's
+    // relative height in its graph (0 top, never negative); HIT_NO_CHART with
+    // channel -1 when no chart holds the point.
+    int HitTestChart(const wxPoint& point, int& channel, double& relativeHeight) const;
+    // A 24-bit picture of the panel with each shown chart's offscreen rendering
+    // at its place (copy/export of the charts).
+    void GetChartsBitmap(wxBitmap& bitmap);
+
+    // ---- Operations on every created chart ----
+    void RedrawCharts();
+    void EnterRecordingMode();
+    void LeaveRecordingMode();
+    void OnFileChanged();
+    void SetMediaMarkerShown(bool shown);
+    void SetShowAverage(bool shown);
+    bool IsValueGridShown() const;
+    // -1 toggles the shared value-grid flag, else shown = value > 0; returns
+    // the new state (true when no chart exists).
+    bool ShowValueGrids(int value);
+    void SetValueGridsShown(bool shown);
+    // The shared cursor pair: moved by a step in samples, and its index range.
+    void MoveCursors(int step);
+    void GetCursorIndexRange(int32_t& start, int32_t& end) const;
+
+    // Sets the entry's size factor (0 minimise, 1 restore) of the chart in the
+    // slot, then lays out. Nothing for a slot beyond the bound list.
+    void SetEntrySize(int slot, float factor);
+    // The sash-drag rule for slot k with the dragged height (out of range:
+    // dragHeight < 0), then layout.
+    void DragSash(int slot, int dragHeight);
+
+    // ---- Access (owners and tests) ----
+    int GetKind() const { return m_kind; }
+    int GetCreatedCount() const { return m_created; }
+    // Entries of the bound chart list (0 when none is bound).
+    int GetBoundCount() const;
+    int GetSlotHeight(int slot) const;
+    CkymChGraph* GetChart(int slot) const;
+    wxSashLayoutWindow* GetSashWindow(int slot) const;
+    // The chart the user clicked last (its slot), -1 none.
+    int GetCurrentSlot() const { return m_current_slot; }
+    void SetCurrentSlot(int slot) { m_current_slot = slot; }
+
+private:
+    void Init();
+    void CreateControls();
+    void CreateSlot(int slot);
+    // The bound chart list, or null.
+    std::vector<Dspl_Channel_info>* BoundList() const;
+    void BindCurrentView();
+
+    void OnSize(wxSizeEvent& event);
+    void OnSashDragged(wxSashEvent& event);
+    void OnChartMenu(wxCommandEvent& event);
+    void OnChartClick(wxMouseEvent& event);
+
+    int m_kind = 0;
+    CVgfDocument* m_doc = nullptr;
+    CMainWinChView* m_view = nullptr;
+    int m_created = 0;
+    int m_current_slot = -1;
+    std::array<wxSashLayoutWindow*, MAX_CHARTS> m_sash{};
+    std::array<CkymChGraph*, MAX_CHARTS> m_charts{};
+    std::array<int32_t, MAX_CHARTS> m_heights{};
+
+    wxDECLARE_DYNAMIC_CLASS(CMainChartPanel);
+    wxDECLARE_EVENT_TABLE();
+};

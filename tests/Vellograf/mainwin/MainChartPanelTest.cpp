@@ -1,0 +1,257 @@
+// The stacked channel charts: heights by size factor and after a sash drag,
+// view changes that keep the created slots, hit tests for dropped marks, and
+// the recorded signal of the simulated recorder in the offscreen picture.
+#include "mainwin/MainChartPanel.h"
+
+#include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
+#include "charts/KymChGraph.h"
+#include "mainwin/MainWinChView.h"
+#include "../document/RecordedDocumentFixture.h"
+
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace recording_oracle;
+
+class MainChartPanelTest : public CRecordedDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        CRecordedDocumentFixture::SetUp();
+        ResetDisplayState();
+        CkymBaseChart::ResetSharedState();
+        m_frame = new wxFrame(nullptr, wxID_ANY, "charts", wxDefaultPosition, wxSize(800, 700));
+        m_panel = new CMainChartPanel(0, m_frame, CMainChartPanel::MAIN_PANEL_ID, wxPoint(0, 0), wxSize(400, 300),
+                                      wxTAB_TRAVERSAL, m_doc.get());
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        m_frame = nullptr;
+        CkymBaseChart::ResetSharedState();
+        CRecordedDocumentFixture::TearDown();
+    }
+
+    // The current view shows charts with these size factors (no channels).
+    void ShowFactors(const std::vector<float>& factors, int panelHeight)
+    {
+        auto& list = m_doc->GetCurrentView().m_chart_channels;
+        list.clear();
+        for (float f : factors)
+        {
+            Dspl_Channel_info entry;
+            entry.m_size_factor = f;
+            list.push_back(entry);
+        }
+        m_panel->SetSize(0, 0, 400, panelHeight);
+        m_panel->ChangeView();
+    }
+
+    std::vector<int> Heights() const
+    {
+        std::vector<int> heights;
+        for (int i = 0; i < m_panel->GetBoundCount(); ++i)
+            heights.push_back(m_panel->GetSashWindow(i)->GetSize().GetHeight());
+        return heights;
+    }
+
+    std::vector<float> Factors()
+    {
+        std::vector<float> factors;
+        for (const auto& entry : m_doc->GetCurrentView().m_chart_channels)
+            factors.push_back(entry.m_size_factor);
+        return factors;
+    }
+
+    // Every chart's trace crosses it: most columns of its area in the offscreen
+    // picture hold the channel's colour.
+    void ExpectTraces(const std::vector<Dspl_Channel_info>& list, const char* what)
+    {
+        wxBitmap bitmap;
+        m_panel->GetChartsBitmap(bitmap);
+        ASSERT_TRUE(bitmap.IsOk());
+        EXPECT_EQ(bitmap.GetDepth(), 24);
+        const wxImage image = bitmap.ConvertToImage();
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            ASSERT_NE(list[i].m_display_channel, nullptr);
+            const wxColour colour = list[i].m_display_channel->GetColour();
+            const wxRect area(m_panel->GetSashWindow(static_cast<int>(i))->GetPosition() +
+                                  m_panel->GetChart(static_cast<int>(i))->GetPosition(),
+                              m_panel->GetChart(static_cast<int>(i))->GetSize());
+            int columns = 0;
+            for (int x = area.x; x < area.GetRight(); ++x)
+                for (int y = area.y; y <= area.GetBottom(); ++y)
+                    if (image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+                        image.GetBlue(x, y) == colour.Blue())
+                    {
+                        ++columns;
+                        break;
+                    }
+            EXPECT_GT(columns, area.width * 8 / 10) << what << " chart " << i;
+        }
+    }
+
+    wxFrame* m_frame = nullptr;
+    CMainChartPanel* m_panel = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainChartPanelTest, StacksChartsBySizeFactorAndKeepsTheMinimumHeight)
+{
+    struct Case
+    {
+        std::vector<float> factors;
+        int height;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {{1.0f, 1.0f, 2.0f}, 451, {117, 117, 217}},
+        {{0.0f, 1.0f}, 234, {17, 217}},   // one chart minimised
+        {{1.0f, 1.0f, 1.0f}, 300, {100, 100, 100}},
+        {{0.0f, 0.0f}, 200, {17, 17}},    // every chart minimised: no division by zero
+        {{1.0f}, 50, {50}},
+    };
+    for (const Case& c : cases)
+    {
+        ShowFactors(c.factors, c.height);
+        EXPECT_EQ(Heights(), c.expected) << "height " << c.height;
+        // The charts lie one below the other without gaps.
+        int y = 0;
+        for (int i = 0; i < m_panel->GetBoundCount(); ++i)
+        {
+            EXPECT_EQ(m_panel->GetSashWindow(i)->GetPosition().y, y);
+            EXPECT_EQ(m_panel->GetSashWindow(i)->GetSize().GetWidth(), 400);
+            y += m_panel->GetSashWindow(i)->GetSize().GetHeight();
+        }
+    }
+}
+
+TEST_F(MainChartPanelTest, SashDragTakesTheHeightFromTheChartsBelowAndStoresNewFactors)
+{
+    ShowFactors({1.0f, 1.0f, 1.0f}, 300);
+    m_panel->DragSash(0, 150);
+    EXPECT_EQ(Heights(), (std::vector<int>{150, 50, 100}));
+    const std::vector<float> factors = Factors();
+    ASSERT_EQ(factors.size(), 3u);
+    EXPECT_NEAR(factors[0], 133.0f / 249.0f, 1e-5);
+    EXPECT_NEAR(factors[1], 33.0f / 249.0f, 1e-5);
+    EXPECT_NEAR(factors[2], 83.0f / 249.0f, 1e-5);
+
+    // Beyond the panel: capped at 300 - 3 x 17; the charts below shrink in turn.
+    ShowFactors({1.0f, 1.0f, 1.0f}, 300);
+    m_panel->DragSash(0, 250);
+    const std::vector<int> heights = Heights();
+    EXPECT_EQ(heights[0], 249);
+    EXPECT_EQ(heights[1], 17);
+    EXPECT_EQ(heights[2], 34);
+
+    // The last chart has no sash below it; an out-of-range slot changes nothing.
+    ShowFactors({1.0f, 1.0f}, 200);
+    m_panel->DragSash(1, 30);
+    m_panel->DragSash(7, 30);
+    EXPECT_EQ(Factors(), (std::vector<float>{1.0f, 1.0f}));
+
+    // Every chart dragged to the minimum: the factors stay usable.
+    ShowFactors({1.0f, 1.0f}, 200);
+    m_panel->DragSash(0, 5);
+    for (float f : Factors())
+        EXPECT_TRUE(std::isfinite(f));
+}
+
+TEST_F(MainChartPanelTest, AShorterViewKeepsTheSlotsAndHidesTheSurplus)
+{
+    ShowFactors({1, 1, 1, 1, 1}, 400);
+    ASSERT_EQ(m_panel->GetCreatedCount(), 5);
+    EXPECT_TRUE(m_panel->GetSashWindow(3)->GetSashVisible(wxSASH_BOTTOM));
+    EXPECT_FALSE(m_panel->GetSashWindow(4)->GetSashVisible(wxSASH_BOTTOM));
+
+    ShowFactors({1, 1}, 400);
+    EXPECT_EQ(m_panel->GetCreatedCount(), 5);
+    EXPECT_TRUE(m_panel->GetSashWindow(0)->IsShown());
+    EXPECT_TRUE(m_panel->GetSashWindow(1)->IsShown());
+    for (int i = 2; i < 5; ++i)
+    {
+        EXPECT_FALSE(m_panel->GetSashWindow(i)->IsShown());
+        EXPECT_EQ(m_panel->GetChart(i)->GetDisplayChannel(), nullptr);
+    }
+    EXPECT_TRUE(m_panel->GetSashWindow(0)->GetSashVisible(wxSASH_BOTTOM));
+    EXPECT_FALSE(m_panel->GetSashWindow(1)->GetSashVisible(wxSASH_BOTTOM));
+}
+
+TEST_F(MainChartPanelTest, RendersTheRecordedSignalOfEveryChannelAndHitTestsTheCharts)
+{
+    PlugRecorder();
+    CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+    for (int analog = 0; analog < 4; ++analog)
+        settings.SetChannelOption(analog, 1);
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    // One chart per recorded channel.
+    auto& list = m_doc->GetCurrentView().m_chart_channels;
+    list.clear();
+    for (CDisplayChannel* channel : Module().GetDisplayChannelList())
+        list.emplace_back(channel->GetMappedIndex());
+    ASSERT_GE(list.size(), 3u);
+    m_panel->SetSize(0, 0, 400, 120 * static_cast<int>(list.size()));
+
+    ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+    RecordOneSecond();
+    RecordOneSecond();
+    // Live: the charts draw the newest samples of the online rings.
+    m_panel->ChangeView();
+    m_panel->EnterRecordingMode();
+    EXPECT_TRUE(CkymBaseChart::IsOnline());
+    ExpectTraces(list, "live");
+    m_panel->LeaveRecordingMode();
+    EXPECT_FALSE(CkymBaseChart::IsOnline());
+    ASSERT_EQ(m_doc->Stop(), 0);
+
+    m_doc->SetDisplayStartTime(0.0);
+    ASSERT_EQ(m_doc->SetDisplayTime(1.0), 0);
+    m_panel->ChangeView();
+    ExpectTraces(list, "recorded");
+
+    // Hit test: the third chart's channel, with the height within it.
+    const wxRect third = m_panel->GetSashWindow(2)->GetRect();
+    int channel = -2;
+    double height = -1.0;
+    const wxPoint inThird(50, third.y + 16 + third.height / 2);
+    ASSERT_EQ(m_panel->HitTestChart(inThird, channel, height), 0);
+    EXPECT_EQ(channel, list[2].m_channel);
+    const double graph = m_panel->GetChart(2)->GetSize().GetHeight();
+    EXPECT_NEAR(height, (16 + third.height / 2 - m_panel->GetChart(2)->GetPosition().y) / graph, 1e-9);
+    EXPECT_EQ(m_panel->HitTestChart(wxPoint(50, 100000), channel, height), CMainChartPanel::HIT_NO_CHART);
+    EXPECT_EQ(channel, -1);
+}
+
+TEST_F(MainChartPanelTest, ChartMenuSizesActOnTheCurrentChartOnly)
+{
+    ShowFactors({1.0f, 1.0f}, 234);
+    auto send = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_panel->GetEventHandler()->ProcessEvent(event);
+    };
+    // No chart clicked yet, or one beyond the shown list: nothing changes.
+    send(CMainChartPanel::ID_MINIMIZE);
+    m_panel->SetCurrentSlot(5);
+    send(CMainChartPanel::ID_MINIMIZE);
+    EXPECT_EQ(Heights(), (std::vector<int>{117, 117}));
+
+    // A click makes the chart current.
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.SetEventObject(m_panel->GetChart(0));
+    m_panel->GetChart(0)->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(m_panel->GetCurrentSlot(), 0);
+    send(CMainChartPanel::ID_MINIMIZE);
+    EXPECT_EQ(Heights(), (std::vector<int>{17, 217}));
+    send(CMainChartPanel::ID_RESTORE_SIZE);
+    EXPECT_EQ(Heights(), (std::vector<int>{117, 117}));
+}
