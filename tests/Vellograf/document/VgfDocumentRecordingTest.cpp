@@ -4,6 +4,7 @@
 // searches again and starts once more when the search finds exactly one; with
 // no recorder at all the start fails with "no device" after a single search
 // and recording is refused.
+#include "support/CapturingLog.h"
 #include "document/VgfDocument.h"
 
 #include "acquisition/AcquisitionModule.h"
@@ -36,20 +37,6 @@ public:
     void EndRecoveryProgress() override {}
     int ChooseRecoveryAction() override { return 2; }
     void ShowMessage(const wxString&) override {}
-};
-
-// Keeps what is logged instead of showing it.
-class CCapturingLog : public wxLog
-{
-public:
-    std::vector<wxString> messages;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
-    {
-        if (level <= wxLOG_Message)
-            messages.push_back(text);
-    }
 };
 
 // A stand-in for logind: each inhibitor is the write end of a pipe, so the

@@ -2,6 +2,7 @@
 // a message does while idle, the client limit, clients dropped for flooding or
 // for bytes that are not UTF-8, marks that wait for the worker's slot, and the
 // marks of a recording of the simulated KYM366 through the document.
+#include "support/CapturingLog.h"
 #include "mainwin/RemoteServer.h"
 #include "mainwin/RemoteServerDocumentSink.h"
 
@@ -348,20 +349,6 @@ TEST_F(RemoteServerTest, MarksWaitForTheWorkersSlotWithoutBlocking)
 
 namespace
 {
-// Keeps what is logged instead of showing it in a message box.
-class CCapturingLog : public wxLog
-{
-public:
-    std::vector<wxString> messages;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
-    {
-        if (level <= wxLOG_Message)
-            messages.push_back(text);
-    }
-};
-
 class RemoteServerRecordingTest : public CTempDocumentFixture
 {
 protected:

@@ -1,0 +1,19 @@
+#pragma once
+// Keeps what the code under test logs instead of showing it: a message box
+// left for the toolkit's clean-up would wait for a click that never comes.
+#include <wx/log.h>
+
+#include <vector>
+
+class CCapturingLog : public wxLog
+{
+public:
+    std::vector<wxString> messages;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
+    {
+        if (level <= wxLOG_Message)
+            messages.push_back(text);
+    }
+};
