@@ -7,6 +7,7 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "mainwin/ProMainWindow.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/log.h>
@@ -60,6 +61,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
         return false;
     CreateControls();
     BindNotAvailableCommands();
+    BindFileCommands();
     UpdateAdvancedMenu();
     EnableMenuItems();
     Maximize();
@@ -74,6 +76,8 @@ CMainFrame::~CMainFrame()
         m_doc->Stop();
     delete m_record_timer;
     m_record_timer = nullptr;
+    delete m_playback_timer;
+    m_playback_timer = nullptr;
     CloseAnalysisDialogs();
     m_aui_manager.UnInit();
 }
@@ -182,6 +186,8 @@ void CMainFrame::UpdateRecordTool(int mode)
         m_main_toolbar->EnableTool(ID_PREVIEW_TOOL, !to_file);
         m_main_toolbar->Refresh();
     }
+    if (m_pro_main_window)
+        m_pro_main_window->OnRecordingStarted(to_file);
     EnableAllMenus(false);
     if (wxMenuBar* bar = GetMenuBar(); bar && bar->GetMenuCount() > MENU_INDEX_VIEW)
         bar->EnableTop(MENU_INDEX_VIEW, true);
@@ -193,10 +199,12 @@ void CMainFrame::UpdateRecordTool(int mode)
 void CMainFrame::OnRecordingStopped(int mode)
 {
     ++m_counts.recording_stopped[mode == 0 ? 0 : 1];
-    // The worker or the USB reader ended the run itself: stop it the way Stop does.
-    if (mode != 0 && m_doc)
-        m_doc->Stop();
     m_recording = false;
+    // The recording window stops a run that ended by itself and may restart it.
+    if (m_pro_main_window)
+        m_pro_main_window->OnRecordingStopped(mode != 0, m_record_tool_flag);
+    else if (mode != 0 && m_doc)
+        m_doc->Stop();
     m_record_tool_flag = false;
     EnableAllMenus(true);
     EnableRecordingTools(true);
@@ -216,6 +224,8 @@ void CMainFrame::OnNewDataEvent()
 {
     ++m_counts.new_data;
     // The recording window draws the new samples at its next idle time.
+    if (m_pro_main_window)
+        m_pro_main_window->OnNewData();
     MarkActiveWindowDirty();
 }
 
@@ -319,6 +329,8 @@ void CMainFrame::OnMouseWheel(wxMouseEvent&)
 void CMainFrame::OnAcqSettingsChanged()
 {
     ++m_counts.acq_settings_changed;
+    if (m_pro_main_window)
+        m_pro_main_window->OnAcqSettingsChanged();
     ViewChanged();
 }
 
@@ -373,28 +385,13 @@ void CMainFrame::ResetMainWindowSelection()
 void CMainFrame::UpdateMainWindowRecordButton()
 {
     ++m_counts.record_button;
+    if (m_pro_main_window)
+        m_pro_main_window->UpdateRecordButton(true);
 }
 
 void CMainFrame::UpdateMainWindowStimToolbar()
 {
     ++m_counts.stim_toolbar;
-}
-
-// Saving from the frame comes with the file commands; until then a part of a
-// "Chart:Multiple" recording stays in the document's buffer files and the user
-// is told that it was not saved.
-bool CMainFrame::SaveMultipleChartFile()
-{
-    ++m_counts.multiple_chart_saves;
-    wxLogWarning(_("The part of the multiple chart recording was not saved: saving from the frame is not available yet."));
-    return false;
-}
-
-bool CMainFrame::SaveFile()
-{
-    ++m_counts.final_saves;
-    wxLogWarning(_("The recording was not saved: saving from the frame is not available yet."));
-    return false;
 }
 
 // ---- hardware

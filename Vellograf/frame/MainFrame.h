@@ -1,4 +1,5 @@
 #pragma once
+#include "frame/FileCommandUi.h"
 #include "frame/FrameIds.h"
 
 #include <wx/accel.h>
@@ -7,8 +8,10 @@
 #include <wx/panel.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
+class CProMainWindow;
 class CVgfDocument;
 class wxAuiToolBar;
 class wxBoxSizer;
@@ -164,6 +167,8 @@ public:
     bool SaveFile();
 
     const CFrameEventCounts& GetEventCounts() const { return m_counts; }
+    // The main recording window (null before the controls are built).
+    CProMainWindow* GetProMainWindow() const { return m_pro_main_window; }
 
     // ---- commands the frame runs itself
     void OnRecordTool(wxCommandEvent& event);
@@ -177,6 +182,64 @@ public:
     // Analysis kinds with a dialog slot.
     static bool HasAnalysisSlot(int kind);
     static constexpr int ANALYSIS_KIND_COUNT = 14;
+
+    // ---- document file commands (MainFrameFile.cpp)
+    // Replaces the save question and the file dialogs (not owned; null: the real ones).
+    void SetFileCommandUi(IFileCommandUi* ui) { m_file_ui = ui; }
+    // Nobody answers (scripted runs): no dialog; unsaved data are not saved and
+    // the frame says so on the log.
+    void UseUnattendedFileUi();
+    // Opens a data, settings, playback, sequence or version-1 file; a file that
+    // does not load leaves the open document as it was.
+    void OpenFile(const wxString& path);
+    void OpenNewFile(bool keep_settings);
+    // Asks to save unsaved data. False when the user cancelled or the data were
+    // not saved: the asking command must not go on.
+    bool SaveIfModified(bool no_prompt);
+    // Asks for a name and kind and saves; true only when something was written.
+    bool SaveFileAs(bool store_layout);
+    void OnFileChanged();
+    void UpdateTitle();
+    void UpdateRecentFilesMenu();
+    bool OpenHelperFile(const wxString& path);
+    // A multiple-chart recording starts: its parts are numbered after the current file.
+    void BeginMultipleChartRecording();
+    const wxString& GetFilePath() const { return m_file_path; }
+    const wxString& GetSettingsName() const { return m_settings_name; }
+    const wxString& GetSettingsPath() const { return m_settings_path; }
+    const wxString& GetDataFolder() const { return m_data_folder; }
+    void SetDataFolder(const wxString& folder) { m_data_folder = folder; }
+    static wxString GetOpenFilter();
+    static wxString GetSaveAsFilter();
+    // The edition text at the end of the title.
+    static const wxString EDITION_TEXT;
+
+    // ---- active window (MainFrameActive.cpp)
+    void UpdateToolBarsVisibility();
+    // One poll of every device of the acquisition module (device-poll timer).
+    void PollDevices();
+    bool IsPlaybackRunning() const { return m_playback_timer != nullptr; }
+    // One tick of the playback timer: the display moves on 50 ms.
+    void StepPlayback();
+
+private:
+    void BindFileCommands();
+    void OnFileNew(wxCommandEvent& event);
+    void OnFileOpen(wxCommandEvent& event);
+    void OnSaveFileCommand(wxCommandEvent& event);
+    void OnSaveFileAsCommand(wxCommandEvent& event);
+    void OnRecentFile(wxCommandEvent& event);
+    void OnPlaybackTimer(wxTimerEvent& event);
+    IFileCommandUi& FileUi();
+    wxString m_file_path;
+    wxString m_settings_name;
+    wxString m_settings_path;
+    wxString m_data_folder;
+    wxString m_file_at_record_start;
+    int m_multiple_chart_counter = 0;
+    IFileCommandUi* m_file_ui = nullptr;
+    std::unique_ptr<IFileCommandUi> m_dialog_file_ui;
+    wxTimer* m_playback_timer = nullptr;
 
 protected:
     // Whether the running acquisition records to file (false while previewing).
@@ -225,7 +288,8 @@ private:
 
     CVgfDocument* m_doc = nullptr;
     int m_analysis_button_choice = 0;
-    wxWindow* m_main_window = nullptr;   // stand-in until the recording window is built
+    wxWindow* m_main_window = nullptr;   // the main recording window as a plain window
+    CProMainWindow* m_pro_main_window = nullptr;
     wxTimer* m_record_timer = nullptr;
     wxBoxSizer* m_main_sizer = nullptr;
     wxPanel* m_main_panel = nullptr;

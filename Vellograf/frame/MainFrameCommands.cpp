@@ -1,6 +1,7 @@
 // The frame's command table: menu items, tools, keys, buttons of child windows,
 // timers and window notifications, and the commands the frame runs itself.
 #include "frame/MainFrame.h"
+#include "mainwin/ProMainWindow.h"
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -53,11 +54,6 @@ struct SPendingCommand
 };
 
 const SPendingCommand PENDING_MENU_COMMANDS[] = {
-    {ID_FILE_NEW, ID_FILE_NEW, "A new document"},
-    {ID_FILE_OPEN, ID_FILE_OPEN, "Opening a file"},
-    {ID_FILE_SAVE, ID_FILE_SAVE, "Saving"},
-    {ID_FILE_SAVE_AS, ID_FILE_SAVE_AS, "Saving under a new name"},
-    {ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, "Opening a recent file"},
     {11068, 11068, "Import"},
     {11069, 11069, "Import of settings"},
     {11070, 11070, "Batch import"},
@@ -140,9 +136,6 @@ const SPendingCommand PENDING_BUTTON_COMMANDS[] = {
     {ID_HALF_DISPLAY_TIME, ID_ZOOM_BETWEEN_CURSORS, "The display commands of the recording window"},
     {ID_DOUBLE_DISPLAY_TIME, ID_DOUBLE_DISPLAY_TIME, "The display commands of the recording window"},
     {ID_DUAL_CURSORS, ID_SINGLE_CURSOR, "The cursor commands of the recording window"},
-    {ID_FILE_OPEN, ID_FILE_OPEN, "Opening a file"},
-    {ID_FILE_NEW, ID_FILE_NEW, "A new document"},
-    {ID_FILE_SAVE, ID_FILE_SAVE, "Saving"},
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
     {ID_TOGGLE_JOURNAL, ID_TOGGLE_JOURNAL, "The journal"},
     {ID_STIMULATOR_PANEL, ID_STIMULATOR_PANEL, "The stimulator panel"},
@@ -221,15 +214,18 @@ void CMainFrame::OnRecordTool(wxCommandEvent&)
     if (IsAcquiring())
     {
         m_record_tool_flag = false;
-        if (m_doc)
+        if (m_pro_main_window)
+            m_pro_main_window->StopRecording(true);
+        else if (m_doc)
             m_doc->Stop();
+        return;
     }
-    else
-    {
-        m_record_tool_flag = true;
-        ShowNotAvailable(_("Starting a recording from the frame"));
-        m_record_tool_flag = false;
-    }
+    // Macros and the device poll come with the macro runner; the recording
+    // starts through the recording window.
+    m_record_tool_flag = true;
+    SwitchtoMainWindow();
+    if (m_pro_main_window)
+        m_pro_main_window->StartRecording(true);
 }
 
 void CMainFrame::OnPreviewTool(wxCommandEvent&)
@@ -237,19 +233,14 @@ void CMainFrame::OnPreviewTool(wxCommandEvent&)
     if (!IsRecordingEnabled())
         return;
     SwitchtoMainWindow();
-    if (IsAcquiring() && !IsRecordingToFile())
-    {
-        if (m_doc)
-            m_doc->Stop();
+    if (!m_pro_main_window)
         return;
-    }
-    ShowNotAvailable(_("The recording window"));
-}
-
-// Playback moves the display start, which comes with the recording window.
-void CMainFrame::OnPlaybackData(wxCommandEvent&)
-{
-    ShowNotAvailable(_("Playback of the data"));
+    if (!IsAcquiring())
+        m_pro_main_window->StartRecording(false);
+    else if (IsRecordingToFile())
+        m_pro_main_window->StartRecording(true);
+    else
+        m_pro_main_window->StopRecording(true);
 }
 
 void CMainFrame::OnScrollRedraw(wxScrollEvent&)
@@ -260,13 +251,6 @@ void CMainFrame::OnScrollRedraw(wxScrollEvent&)
 void CMainFrame::OnExit(wxCommandEvent&)
 {
     Close(false);
-}
-
-void CMainFrame::OnClose(wxCloseEvent& event)
-{
-    if (m_doc)
-        m_doc->Stop();
-    event.Skip();
 }
 
 void CMainFrame::OnToggleStatusBar(wxCommandEvent&)

@@ -1,5 +1,6 @@
 // The frame's tool bars, status line and centre pane.
 #include "frame/MainFrame.h"
+#include "mainwin/ProMainWindow.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
@@ -164,22 +165,16 @@ void CMainFrame::CreateToolBars()
     m_macro_toolbar->Realize();
 }
 
-// The centre pane holds the active window. Until the recording, analysis,
-// scope and spectrum windows are built, a panel says so in their place.
+// The centre pane holds the active window: the main recording window, and in
+// its place later the analysis, scope and spectrum windows.
 void CMainFrame::CreateCentrePane()
 {
     m_main_panel = new wxPanel(this, ID_MAIN_PANEL, wxDefaultPosition, wxDefaultSize, wxBORDER_STATIC,
                                wxT("panel"));
     m_main_sizer = new wxBoxSizer(wxHORIZONTAL);
     m_main_panel->SetSizer(m_main_sizer);
-    auto* main_window = new wxPanel(m_main_panel, ID_MAIN_WINDOW);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->AddStretchSpacer();
-    column->Add(new wxStaticText(main_window, wxID_ANY, _("The recording window is not available yet.")), 0,
-                wxALIGN_CENTER_HORIZONTAL);
-    column->AddStretchSpacer();
-    main_window->SetSizer(column);
-    m_main_window = main_window;
+    m_pro_main_window = new CProMainWindow(m_main_panel, ID_MAIN_WINDOW, wxDefaultPosition, wxDefaultSize, 0, m_doc);
+    m_main_window = m_pro_main_window;
     m_main_sizer->Add(m_main_window, 1, wxEXPAND);
     m_current_window = ACTIVE_MAIN;
 }

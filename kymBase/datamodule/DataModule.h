@@ -538,6 +538,9 @@ public:
     void UpdateTimeAxis();
     void SetTimeMode(int mode) { m_time_mode = mode; }
     void SetReadoutKind(int kind) { m_readout_kind = kind; }
+    // Colour of the running acquisition on the charts: record (true) or preview colour.
+    void SetRecordColour(bool record) { m_record_colour = record; }
+    bool IsRecordColour() const { return m_record_colour; }
     double GetDisplayStart() const { return m_display_start; }
     double GetDisplayWidth() const { return m_display_width; }
     void SetDisplayWidth(double width) { m_display_width = width; }
@@ -743,6 +746,7 @@ private:
     std::function<void(const wxString&)> m_status_sink;
     std::function<void(int)> m_progress_sink;
     int m_time_mode = 0;
+    bool m_record_colour = true;   // GUI thread only
     wxString m_temp_folder;
     double m_display_points = 0.0;
     std::atomic<bool> m_display_paused{false};

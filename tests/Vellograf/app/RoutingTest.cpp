@@ -1,6 +1,7 @@
 // The program's own events, posted to the data module as its worker does, reach
 // the frame's methods through the application's router on the GUI thread; once
 // the program is exiting, new-data and recording-stopped events are dropped.
+#include "support/CapturingLog.h"
 #include "app/VellografApp.h"
 
 #include "acquisition/Device.h"
@@ -20,12 +21,6 @@
 
 namespace
 {
-class CQuietLog : public wxLog
-{
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString&) override {}
-};
-
 class RoutingTest : public ::testing::Test
 {
 protected:
@@ -59,7 +54,7 @@ protected:
 
     const CFrameEventCounts& Counts() const { return m_frame->GetEventCounts(); }
 
-    CQuietLog m_log;
+    CCapturingLog m_log;
     wxLog* m_old_log = nullptr;
     CDataModule m_module;
     CAppEventRouter m_router;
@@ -163,6 +158,8 @@ protected:
         m_old_log = wxLog::SetActiveTarget(&m_log);
         m_frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
                                  wxDEFAULT_FRAME_STYLE, m_doc.get());
+        // No dialog in a test: the Save As of an untitled recording is cancelled.
+        m_frame->UseUnattendedFileUi();
         m_router.SetFrame(m_frame);
         m_router.SetDocument(m_doc.get());
         m_router.Attach(*wxTheApp);
@@ -176,7 +173,7 @@ protected:
         CTempDocumentFixture::TearDown();
     }
 
-    CQuietLog m_log;
+    CCapturingLog m_log;
     wxLog* m_old_log = nullptr;
     CAppEventRouter m_router;
     CMainFrame* m_frame = nullptr;

@@ -1,5 +1,6 @@
 // The main frame's menu bar, main tool bar and keys as the user sees them, and
 // what a recording or a preview disables until it stops.
+#include "support/CapturingLog.h"
 #include "frame/MainFrame.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,6 @@
 
 namespace
 {
-// Keeps the frame's messages instead of showing them.
-class CQuietLog : public wxLog
-{
-public:
-    std::vector<wxString> messages;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
-    {
-        if (level <= wxLOG_Message)
-            messages.push_back(text);
-    }
-};
-
 // The frame with the recording state set by the test instead of the data module.
 class CTestFrame : public CMainFrame
 {
@@ -98,7 +85,7 @@ protected:
         return out;
     }
 
-    CQuietLog m_log;
+    CCapturingLog m_log;
     wxLog* m_old_log = nullptr;
     CTestFrame* m_frame = nullptr;
 };

@@ -1,0 +1,46 @@
+#pragma once
+// The questions and file choosers of the frame's file commands. The frame shows
+// the real dialogs unless a replacement is set (tests answer them directly).
+#include <wx/string.h>
+
+class wxWindow;
+
+// Kinds of file the frame opens, decided by the first of "kymdata", "kymset",
+// "kymply", "kymseq", "kyd" (and "edf", imported elsewhere) found in the
+// extension, case-sensitively.
+enum class EFileKind
+{
+    None,
+    Data,       // "kymdata"
+    Settings,   // "kymset"
+    Playback,   // "kymply"
+    Sequence,   // "kymseq"
+    Version1,   // "kyd"
+    Edf         // "edf"
+};
+
+// The kind of a file by its extension (the part after the last dot of the name).
+EFileKind FileKindOfPath(const wxString& path);
+
+// The answer to "Would you like to Save the Current File?".
+enum class ESaveAnswer
+{
+    Yes,
+    No,
+    Cancel
+};
+
+class IFileCommandUi
+{
+public:
+    virtual ~IFileCommandUi() = default;
+    // The save question; Cancel is offered whenever the asking command can stop.
+    virtual ESaveAnswer AskSaveChanges(wxWindow* parent) = 0;
+    // The Open dialog ("Choose a file", file must exist): the chosen full path,
+    // empty when cancelled.
+    virtual wxString ChooseFileToOpen(wxWindow* parent, const wxString& folder, const wxString& filter) = 0;
+    // The Save As dialog (confirms overwriting): the chosen full path, empty when
+    // cancelled; filter_index receives the chosen filter entry.
+    virtual wxString ChooseFileToSave(wxWindow* parent, const wxString& folder, const wxString& default_name,
+                                      const wxString& filter, int& filter_index) = 0;
+};

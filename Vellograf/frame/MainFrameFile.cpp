@@ -1,0 +1,476 @@
+// The frame's file commands: New, Open, Save, Save As, the recent files and
+// closing with unsaved data. The document reads and writes; the frame chooses
+// the file, keeps the paths the title and later saves use, and never lets a
+// command replace unsaved data the user did not agree to give up.
+#include "frame/MainFrame.h"
+
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "foundation/DiagnosticLog.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+const wxString CMainFrame::EDITION_TEXT = wxT("Vellograf");
+
+namespace
+{
+void Diagnose(const wxString& text)
+{
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(text);
+}
+
+// The real dialogs.
+class CDialogFileUi : public IFileCommandUi
+{
+public:
+    ESaveAnswer AskSaveChanges(wxWindow* parent) override
+    {
+        wxMessageDialog dialog(parent, _("Would you like to Save the Current File?"), _("Save File"),
+                               wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        switch (dialog.ShowModal())
+        {
+        case wxID_YES:
+            return ESaveAnswer::Yes;
+        case wxID_NO:
+            return ESaveAnswer::No;
+        default:
+            return ESaveAnswer::Cancel;
+        }
+    }
+    wxString ChooseFileToOpen(wxWindow* parent, const wxString& folder, const wxString& filter) override
+    {
+        wxFileDialog dialog(parent, _("Choose a file"), folder, wxEmptyString, filter,
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    }
+    wxString ChooseFileToSave(wxWindow* parent, const wxString& folder, const wxString& default_name,
+                              const wxString& filter, int& filter_index) override
+    {
+        wxFileDialog dialog(parent, _("Choose a file"), folder, default_name, filter,
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+        if (dialog.ShowModal() != wxID_OK)
+            return {};
+        filter_index = dialog.GetFilterIndex();
+        return dialog.GetPath();
+    }
+};
+
+// No one to ask: the question is answered No, with a note, and dialogs are cancelled.
+class CUnattendedFileUi : public IFileCommandUi
+{
+public:
+    ESaveAnswer AskSaveChanges(wxWindow*) override
+    {
+        wxLogMessage(_("Unattended run: the unsaved changes of the document were not saved."));
+        return ESaveAnswer::No;
+    }
+    wxString ChooseFileToOpen(wxWindow*, const wxString&, const wxString&) override { return {}; }
+    wxString ChooseFileToSave(wxWindow*, const wxString&, const wxString&, const wxString&, int&) override
+    {
+        return {};
+    }
+};
+
+// Extensions the Save As filter entries stand for, in entry order.
+const char* const SAVE_AS_EXTENSIONS[] = {"kymdata", "kymset", "odt", "html", "xml"};
+
+// A file that is there and writable, or a new file (the next part of a
+// multiple-chart recording) in a writable folder.
+bool IsWritableTarget(const wxString& path)
+{
+    if (path.empty())
+        return false;
+    if (wxFileName::FileExists(path))
+        return wxFileName::IsFileWritable(path);
+    const wxString folder = wxFileName(path).GetPath();
+    return wxFileName::DirExists(folder) && wxFileName::IsDirWritable(folder);
+}
+}
+
+EFileKind FileKindOfPath(const wxString& path)
+{
+    const wxString ext = wxFileName(path).GetExt();
+    static const std::pair<const char*, EFileKind> ORDER[] = {
+        {"kymdata", EFileKind::Data},     {"kymset", EFileKind::Settings}, {"kymply", EFileKind::Playback},
+        {"kymseq", EFileKind::Sequence},  {"kyd", EFileKind::Version1},    {"edf", EFileKind::Edf},
+    };
+    for (const auto& [text, kind] : ORDER)
+    {
+        if (ext.Contains(text))
+            return kind;
+    }
+    return EFileKind::None;
+}
+
+wxString CMainFrame::GetOpenFilter()
+{
+    return _("Vellograf files") + wxT(" (*.kymdata; *.kymset)|*.kymdata;*.kymset|") + _("Vellograf Data file") +
+           wxT(" (*.kymdata)|*.kymdata|") + _("Settings file") + wxT(" (*.kymset)|*.kymset");
+}
+
+wxString CMainFrame::GetSaveAsFilter()
+{
+    return _("Vellograf Data file") + wxT(" (*.kymdata)|*.kymdata|") + _("Settings file") +
+           wxT(" (*.kymset)|*.kymset|") + _("Journal as OpenOffice Doc") + wxT(" (*.odt)|*.odt|") +
+           _("Journal as webpage") + wxT(" (*.html)|*.html|") + _("Journal as XML") + wxT(" (*.xml)|*.xml");
+}
+
+IFileCommandUi& CMainFrame::FileUi()
+{
+    if (m_file_ui)
+        return *m_file_ui;
+    if (!m_dialog_file_ui)
+        m_dialog_file_ui = std::make_unique<CDialogFileUi>();
+    return *m_dialog_file_ui;
+}
+
+void CMainFrame::UseUnattendedFileUi()
+{
+    m_dialog_file_ui = std::make_unique<CUnattendedFileUi>();
+}
+
+void CMainFrame::BindFileCommands()
+{
+    // The tools of child windows repeat these ids as buttons.
+    Bind(wxEVT_MENU, &CMainFrame::OnFileNew, this, ID_FILE_NEW);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnFileNew, this, ID_FILE_NEW);
+    Bind(wxEVT_MENU, &CMainFrame::OnFileOpen, this, ID_FILE_OPEN);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnFileOpen, this, ID_FILE_OPEN);
+    Bind(wxEVT_MENU, &CMainFrame::OnSaveFileCommand, this, ID_FILE_SAVE);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnSaveFileCommand, this, ID_FILE_SAVE);
+    Bind(wxEVT_MENU, &CMainFrame::OnSaveFileAsCommand, this, ID_FILE_SAVE_AS);
+    Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST);
+    Bind(wxEVT_TIMER, &CMainFrame::OnPlaybackTimer, this, ID_PLAYBACK_TIMER);
+}
+
+// ---- commands
+
+void CMainFrame::OnFileNew(wxCommandEvent&)
+{
+    if (!SaveIfModified(false))
+        return;
+    SwitchtoMainWindow();
+    OpenNewFile(true);
+}
+
+void CMainFrame::OnFileOpen(wxCommandEvent&)
+{
+    Diagnose(wxT("CMainFrame::OnFileOpen enter: \n"));
+    if (!SaveIfModified(false))
+        return;
+    const wxString path = FileUi().ChooseFileToOpen(this, m_data_folder, GetOpenFilter());
+    if (path.empty())
+        return;
+    SwitchtoMainWindow();
+    m_data_folder = wxFileName(path).GetPath();
+    OpenFile(path);
+}
+
+void CMainFrame::OnSaveFileCommand(wxCommandEvent&)
+{
+    SaveFile();
+}
+
+void CMainFrame::OnSaveFileAsCommand(wxCommandEvent&)
+{
+    SaveFileAs(true);
+}
+
+// A recent file replaces the open document like Open does, so it asks first too.
+void CMainFrame::OnRecentFile(wxCommandEvent& event)
+{
+    if (!m_doc)
+        return;
+    const auto& files = m_doc->GetDataModule().GetFileHistory();
+    const size_t index = static_cast<size_t>(event.GetId() - ID_RECENT_FILE_FIRST);
+    if (index >= files.size())
+        return;
+    const wxString path = files[index];
+    if (!SaveIfModified(false))
+        return;
+    OpenFile(path);
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    if (m_doc)
+    {
+        m_doc->Stop();
+        if (m_doc->GetDataModule().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT)
+        {
+            const ESaveAnswer answer = FileUi().AskSaveChanges(this);
+            // Data the user wanted saved but that were not: the frame stays open.
+            const bool keep_open = answer == ESaveAnswer::Cancel || (answer == ESaveAnswer::Yes && !SaveFile());
+            if (keep_open && event.CanVeto())
+            {
+                event.Veto();
+                return;
+            }
+        }
+    }
+    event.Skip();
+}
+
+// ---- opening
+
+bool CMainFrame::SaveIfModified(bool no_prompt)
+{
+    if (!m_doc || !(m_doc->GetDataModule().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT))
+        return true;
+    if (no_prompt)
+        return SaveFile();
+    switch (FileUi().AskSaveChanges(this))
+    {
+    case ESaveAnswer::Yes:
+        return SaveFile();
+    case ESaveAnswer::No:
+        return true;
+    case ESaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void CMainFrame::OpenNewFile(bool keep_settings)
+{
+    Diagnose(wxT("CMainFrame::OpenNewFile enter \n"));
+    m_file_path.clear();
+    if (m_doc)
+        m_doc->NewFile(keep_settings);
+    OnFileChanged();
+}
+
+void CMainFrame::OpenFile(const wxString& path)
+{
+    if (path.empty() || !wxFileName::FileExists(path) || !m_doc)
+        return;
+    const wxString name = wxFileName(path).GetFullName();
+    wxString status = wxT("Loading File: ") + name + wxT("\n");
+    SetStatusText(status, 0);
+    Diagnose(wxT("CMainFrame:: OpenFile : ") + status);
+
+    int result = -1;
+    switch (FileKindOfPath(path))
+    {
+    case EFileKind::Data:
+        result = m_doc->LoadFile(path, nullptr, true, false);
+        if (result == 0)
+            m_file_path = path;
+        else
+        {
+            // The document refused the file before changing anything: what was
+            // open stays open, with its paths.
+            wxLogMessage(wxT("%s %s"), _("Error! Loading file:"), path);
+            Diagnose(wxT("Error! Loading data file:") + path + wxT("\n"));
+        }
+        break;
+    case EFileKind::Settings:
+    case EFileKind::Playback:
+        result = m_doc->LoadFile(path, nullptr, true, false);
+        if (result == 0)
+        {
+            m_settings_name = path;
+            m_settings_path = path;
+            m_file_path.clear();
+        }
+        else
+        {
+            wxLogMessage(wxT("error Loading file %s"), path);
+            Diagnose(wxT("Error! Loading settings file:") + path + wxT("\n"));
+        }
+        break;
+    case EFileKind::Sequence:
+        result = m_doc->LoadFile(path, nullptr, true, false);
+        break;
+    case EFileKind::Version1:
+        wxLogMessage(_("Error: Unable to find kYmFileConverter.exe to convert Vellograf1 files"));
+        break;
+    case EFileKind::Edf:
+    case EFileKind::None:
+        break;
+    }
+    if (result == 0)
+    {
+        status = _("Loaded File") + wxT(": ") + name;
+        Diagnose(status);
+        SetStatusText(status, 0);
+    }
+    OnFileChanged();
+    Diagnose(wxT("CMainFrame::OpenFile exit \n"));
+}
+
+bool CMainFrame::OpenHelperFile(const wxString& path)
+{
+    Diagnose(wxT("CMainFrame::OpenHelperFile enter: ") + path + wxT("\n"));
+    return wxLaunchDefaultApplication(path);
+}
+
+// ---- saving
+
+bool CMainFrame::SaveFile()
+{
+    ++m_counts.final_saves;
+    if (!m_doc)
+        return false;
+    Diagnose(wxT("CMainFrame::SaveFile enter: \n") + m_file_path + wxT(" \n"));
+    if (!IsWritableTarget(m_file_path))
+        return SaveFileAs(false);
+    int result = 0;
+    {
+        wxBusyCursor busy;
+        result = m_doc->SaveFile(m_file_path, false, false);
+    }
+    if (result != 0)
+        return false;
+    SetStatusText(_("Saved File: ") + m_file_path, 0);
+    return true;
+}
+
+bool CMainFrame::SaveFileAs(bool /*store_layout*/)
+{
+    if (!m_doc)
+        return false;
+    wxString default_name = wxFileName(m_file_path).GetName();
+    if (m_file_path.empty())
+        default_name = _("Untitled");
+    int filter_index = 0;
+    wxString path = FileUi().ChooseFileToSave(this, m_data_folder, default_name, GetSaveAsFilter(), filter_index);
+    bool written = false;
+    if (!path.empty())
+    {
+        wxFileName file(path);
+        m_data_folder = file.GetPath();
+        if (!file.HasExt() && filter_index >= 0 && filter_index < static_cast<int>(std::size(SAVE_AS_EXTENSIONS)))
+        {
+            file.SetExt(SAVE_AS_EXTENSIONS[filter_index]);
+            path = file.GetFullPath();
+        }
+        Diagnose(wxT("CMainFrame::SaveFileAs enter: ") + path);
+        wxBusyCursor busy;
+        const wxString ext = file.GetExt();
+        if (ext.Contains(wxT("kymdata")))
+        {
+            written = m_doc->SaveFile(path, false, true) == 0;
+            if (written)
+                m_file_path = path;
+            m_doc->SaveWorkingSettings();
+        }
+        else if (ext.Contains(wxT("kymset")))
+        {
+            // The settings alone do not hold the recording: the document stays unsaved.
+            written = m_doc->SaveFile(path, true, true) == 0;
+            m_doc->SaveWorkingSettings();
+        }
+        else if (ext.Contains(wxT("kymseq")))
+            written = m_doc->SaveSequenceFile(path) == 0;
+        else if (ext.Contains(wxT("odt")) || ext.Contains(wxT("html")) || ext.Contains(wxT("xml")))
+            ShowNotAvailable(_("Saving the journal"));
+        else
+            wxLogMessage(_("Nothing was saved: \"%s\" is not a kind of file Vellograf writes."), file.GetFullName());
+        if (written)
+            SetStatusText(_("Saved File: ") + file.GetFullName(), 0);
+        Diagnose(wxT("\nCMainFrame::SaveFileAs exit \n"));
+    }
+    UpdateRecentFilesMenu();
+    UpdateTitle();
+    return written;
+}
+
+void CMainFrame::BeginMultipleChartRecording()
+{
+    m_file_at_record_start = m_file_path;
+    m_multiple_chart_counter = 0;
+}
+
+// The next part starts in an empty document only after this part is saved; a
+// part that could not be saved stays in the document and is saved with the next.
+bool CMainFrame::SaveMultipleChartFile()
+{
+    ++m_counts.multiple_chart_saves;
+    if (!m_doc)
+        return false;
+    Diagnose(wxT("CMainFrame::SaveMultipleChartFile enter: \n") + m_file_path + wxT(" \n"));
+    if (m_file_path.empty() || m_file_at_record_start.empty())
+    {
+        wxLogWarning(_("The part of the multiple chart recording was not saved: the recording has no file name. It stays in the document."));
+        return false;
+    }
+    if (m_doc->SaveFile(m_file_path, false, false) != 0)
+        return false;
+    SetStatusText(_("Saved File: ") + m_file_path, 0);
+    ++m_multiple_chart_counter;
+    wxFileName next(m_file_at_record_start);
+    next.SetName(next.GetName() + wxString::Format(wxT("_%d"), m_multiple_chart_counter));
+    m_file_path = next.GetFullPath();
+    {
+        wxBusyCursor busy;
+        m_doc->NewFile(false);
+    }
+    UpdateTitle();
+    return true;
+}
+
+// ---- what the windows show of the file
+
+void CMainFrame::OnFileChanged()
+{
+    Diagnose(wxT("CMainFrame::OnFileChanged enter \n"));
+    ViewChanged();
+    CloseAnalysisDialogs();
+    UpdateTitle();
+    EnableMenuItems();
+    UpdateRecentFilesMenu();
+    if (m_main_toolbar)
+        m_aui_manager.GetPane(m_main_toolbar).BestSize(m_main_tool_bar_width, m_tool_bar_height).Show();
+    if (m_views_toolbar)
+        m_aui_manager.GetPane(m_views_toolbar).BestSize(m_views_tool_bar_width, m_tool_bar_height).Show();
+    if (m_macro_toolbar)
+        m_aui_manager.GetPane(m_macro_toolbar).Show(m_macro_toolbar->GetToolCount() > 0);
+    if (m_doc)
+        m_doc->GetDocumentKeys().toolbarVisible &= ~(0x100u | 0x800u);
+    m_aui_manager.Update();
+    Diagnose(wxT("CMainFrame::OnFileChanged exit \n"));
+}
+
+void CMainFrame::UpdateTitle()
+{
+    Diagnose(wxT("CMainFrame::UpdateTitle enter \n"));
+    wxString title = m_file_path.empty() ? _("Untitled") : wxFileName(m_file_path).GetName();
+    wxString devices;
+    if (m_doc)
+    {
+        m_doc->SetFilePath(m_file_path);
+        wxString ids, firmware;
+        m_doc->GetDataModule().GetDeviceInfo(devices, ids, firmware);
+    }
+    if (devices.empty())
+        devices = wxT("None");
+    title << wxT(" - ") << devices;
+    title << wxT(" - ") << (m_settings_name.empty() ? wxString(wxT("None")) : wxFileName(m_settings_name).GetName());
+    title << wxT(" - ") << EDITION_TEXT;
+    SetTitle(title);
+}
+
+void CMainFrame::UpdateRecentFilesMenu()
+{
+    if (!m_recent_files_menu)
+        return;
+    while (m_recent_files_menu->GetMenuItemCount() > 0)
+        m_recent_files_menu->Destroy(m_recent_files_menu->FindItemByPosition(0));
+    if (!m_doc)
+        return;
+    const auto& files = m_doc->GetDataModule().GetFileHistory();
+    for (size_t n = 0; n < files.size() && n < static_cast<size_t>(CDataModule::MAX_RECENT_FILES); ++n)
+    {
+        if (!files[n].empty())
+            m_recent_files_menu->Append(ID_RECENT_FILE_FIRST + static_cast<int>(n), files[n]);
+    }
+}

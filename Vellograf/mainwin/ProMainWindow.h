@@ -1,0 +1,279 @@
+#pragma once
+// The main recording window: the stacked channel charts of the current view
+// with the controls around them (speed, display time, marks, cursor readout,
+// time format, scroll bars), the hidden bar panels of the online calculations,
+// the recording control and the remote-control server. Everything here runs on
+// the GUI thread.
+#include "data/Mark.h"
+
+#include <wx/datetime.h>
+#include <wx/panel.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class CMainChartPanel;
+class CMarksBar;
+class CMultiButton;
+class CRemoteServer;
+class CRemoteServerDocumentSink;
+class CVgfDocument;
+
+class wxBitmap;
+class wxBitmapButton;
+class wxBoxSizer;
+class wxButton;
+class wxComboBox;
+class wxGrid;
+class wxScrollBar;
+class wxScrollEvent;
+class wxSplitterEvent;
+class wxSplitterWindow;
+class wxStaticText;
+class wxTextCtrl;
+
+class CProMainWindow : public wxPanel
+{
+public:
+    // Window and control ids.
+    enum : int
+    {
+        ID_PRO_MAIN_WINDOW = 11192,
+        ID_SPEED_LABEL = 13832,
+        ID_DISPLAY_TIME_BUTTON = 13833,
+        ID_DISPLAY_TIME_BOX = 13834,
+        ID_MARK_BUTTON = 13835,
+        ID_MARK_TEXT = 13836,
+        ID_MARK_CHANNEL_BUTTON = 13837,
+        ID_T2T1_BUTTON = 13838,
+        ID_RECORD_BUTTON = 13839,
+        ID_PREVIEW_BUTTON = 13840,
+        ID_SPLITTER = 13841,
+        ID_CHART_HOST = 13842,
+        ID_CHART_PANEL = 13843,
+        ID_TIME_FORMAT_BUTTON = 13844,
+        ID_TIME_AXIS_FIRST = 13845,     // five labels 13845..13849
+        ID_MARK_STRIP = 13850,
+        ID_SWEEP_GRID = 13851,
+        ID_RECORD_PICTURE = 13852,
+        ID_PLACEHOLDER = 13856,
+        ID_STIM_TOOLBAR = 13857,
+        ID_PV_LOOP_BAR = 13858,
+        ID_BP_BAR_FIRST = 13859,        // eight bars 13859..13866
+        ID_METABOLIC_BAR = 13868,
+        ID_METABOLIC_BAR_2 = 13869,
+        ID_OSB_BAR = 13870,
+        ID_CONSUMED_BUTTON = 13871,
+        ID_DISPLAY_SCROLL = 13872,
+        ID_SWEEP_SCROLL = 15541,
+        ID_AUTO_SCALE = 13963,
+        ID_CHART_CURSOR = 13971,
+        ID_READOUT_FIRST = 11248,       // readout formats 11248..11251
+        ID_ADD_METER = 11253,
+        ID_TIME_FORMAT_FIRST = 11512,   // time formats 11512..11514
+        ID_RELAYOUT_1 = 13599,
+        ID_RELAYOUT_2 = 13600,
+        ID_REDRAW_FIRST = 11234,        // 11234..11239
+        ID_REDRAW_LAST = 11239,
+        ID_VIEW_CHANGED_MENU = 11230,
+    };
+
+    // Recording states.
+    enum : int
+    {
+        STATE_IDLE = 0,
+        STATE_PREVIEW = 1,
+        STATE_RECORDING = 2,
+        STATE_PENDING = 3
+    };
+    // Start flags of CVgfDocument::Start.
+    static constexpr int START_PREVIEW = 64;
+    static constexpr int START_RECORD = 65;
+    // Bit of the data module's state word set during a device test.
+    static constexpr int DEVICE_TEST_BIT = 256;
+    static constexpr int MAX_MARK_LABELS = 64;
+    static constexpr int TIME_AXIS_LABEL_COUNT = 5;
+    static constexpr int BP_BAR_COUNT = 8;
+
+    CProMainWindow();
+    // The document is not owned; null takes the application's document.
+    CProMainWindow(wxWindow* parent, wxWindowID id = ID_PRO_MAIN_WINDOW, const wxPoint& pos = wxDefaultPosition,
+                   const wxSize& size = wxDefaultSize, long style = 0, CVgfDocument* document = nullptr);
+    ~CProMainWindow() override;
+
+    CVgfDocument* GetDocument() const { return m_doc; }
+    CMainChartPanel* GetChartPanel() const { return m_chart_panel; }
+
+    // ---- recording control
+    void OnStart(wxCommandEvent& event);
+    // The frame's Record (true) and Preview (false) tools.
+    void StartRecording(bool record);
+    int StopRecording(bool record);
+    // Starts a preview; the result is returned, not shown.
+    int OnPreviewButton();
+    void OnRecordingStarted(bool record);
+    void OnRecordingStopped(bool ended_by_itself, bool restart_allowed);
+    void UpdateRecordButton(bool record);
+    void RestartRecording();
+    void ShowErrorDialog(int code);
+    void ResetState();
+
+    int GetRecordingState() const { return m_recording_state; }
+    bool GetRecordFlag() const { return m_record_flag; }
+    int GetRestartCountdown() const { return m_restart_countdown; }
+    const wxDateTime& GetRestartStart() const { return m_restart_start; }
+    // The countdown test of the idle handler against a given time.
+    void TestRestartCountdown(const wxDateTime& now);
+    // Error boxes go here instead of a modal box (tests); null restores the box.
+    using ErrorReporter = std::function<void(int code, const wxString& text, const wxString& title)>;
+    void SetErrorReporterForTesting(ErrorReporter reporter) { m_error_reporter = std::move(reporter); }
+
+    // ---- display readouts and update
+    void SetSpeedLabel(float rate);
+    static wxString FormatSpeedText(float rate);
+    void SetDisplayTimeLabel(bool layout);
+    // Seconds of a typed display width ("90", "1:30", "1:02:03.5"); 0 when no number.
+    static double ParseDisplayTime(const wxString& text);
+    void ApplyTypedDisplayTime(const wxString& text);
+    void SetCursorMode(int cursors);
+    void DrawGraph(bool force);
+    void Redraw(bool now);
+    void OnViewChanged();
+    void OnAcqSettingsChanged();
+    void OnFileChanged(bool applying);
+    void OnNewData();
+    void ResumeDisplay();
+    wxBitmap GetWindowBitmap();
+    void SetMediaMarkerShown(bool shown);
+    void UpdateChannelTitles();
+    void UpdateSweepGrid();
+    void SelectTimeFormat(int mode);
+    void SelectReadoutFormat(int format);
+    void FillTimeAxisLabels();
+    // The frame's "Add Meter": the label the readout is copied into (null: none).
+    void SetTimeMeter(wxWindow* meter) { m_t2t1_meter = meter; }
+    // The three time-format names, indexed by the data module's time mode.
+    static const wxArrayString& GetTimeFormatTable();
+    static wxArrayString GetReadoutFormatNames();
+
+    bool IsRedrawNeeded() const { return m_redraw_needed; }
+    bool IsForcedRedraw() const { return m_forced_redraw; }
+
+    // ---- remote control
+    void StartServer();
+    CRemoteServer* GetRemoteServer() const { return m_server.get(); }
+    CMarksBar* GetMarksBar() const { return m_marks_bar.get(); }
+
+    // ---- controls
+    wxStaticText* GetSpeedLabel() const { return m_speed_label; }
+    CMultiButton* GetDisplayTimeButton() const { return m_display_time_button; }
+    wxTextCtrl* GetDisplayTimeBox() const { return m_display_time_box; }
+    CMultiButton* GetMarkButton() const { return m_mark_button; }
+    wxComboBox* GetMarkText() const { return m_mark_text; }
+    CMultiButton* GetMarkChannelButton() const { return m_mark_channel_button; }
+    CMultiButton* GetT2T1Button() const { return m_t2t1_button; }
+    wxButton* GetRecordButton() const { return m_record_button; }
+    wxBitmapButton* GetRecordPictureButton() const { return m_record_picture; }
+    wxSplitterWindow* GetSplitter() const { return m_splitter; }
+    wxPanel* GetChartHost() const { return m_chart_host; }
+    CMultiButton* GetTimeFormatButton() const { return m_time_format_button; }
+    wxScrollBar* GetDisplayScrollBar() const { return m_display_scroll; }
+    wxScrollBar* GetSweepScrollBar() const { return m_sweep_scroll; }
+    wxGrid* GetSweepGrid() const { return m_sweep_grid; }
+    wxStaticText* GetTimeAxisLabel(int i) const { return m_time_axis_labels[static_cast<size_t>(i)]; }
+    wxPanel* GetErgPanel() const { return m_erg_panel; }
+    wxPanel* GetStimToolbarPanel() const { return m_stim_toolbar_panel; }
+
+private:
+    void InitMembers();
+    void CreateControls();
+    void CreateToolPanels(wxBoxSizer* sizer);
+    void CreateTopBar(wxBoxSizer* sizer);
+    void CreateChartArea(wxBoxSizer* sizer);
+    void CreateBottomBar(wxBoxSizer* sizer);
+    void CopyOnlineCalcSwitches();
+    void ShowStatusText(const wxString& text);
+    bool IsErgPanelShown() const;
+
+    // Event handlers.
+    void OnConsumed(wxCommandEvent& event);
+    void OnStartCommand(wxCommandEvent& event);
+    void OnPreviewCommand(wxCommandEvent& event);
+    void OnDisplayTimeEnter(wxCommandEvent& event);
+    void OnDisplayTimeButton(wxCommandEvent& event);
+    void OnPresetChosen(wxCommandEvent& event);
+    void OnManagePresets(wxCommandEvent& event);
+    void OnTimeFormatButton(wxCommandEvent& event);
+    void OnTimeFormatChosen(wxCommandEvent& event);
+    void OnT2T1Button(wxCommandEvent& event);
+    void OnReadoutChosen(wxCommandEvent& event);
+    void OnAutoScale(wxCommandEvent& event);
+    void OnViewChangedCommand(wxCommandEvent& event);
+    void OnCursorsChanged(wxCommandEvent& event);
+    void OnDisplayScroll(wxScrollEvent& event);
+    void OnSweepScroll(wxScrollEvent& event);
+    void OnRelayout(wxCommandEvent& event);
+    void OnSashChanged(wxSplitterEvent& event);
+    void OnRedrawCommand(wxCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnMarkCommand(wxCommandEvent& event);
+    void OnMarkChannelButton(wxCommandEvent& event);
+    void OnMarkChannelChosen(wxCommandEvent& event);
+
+    CVgfDocument* m_doc = nullptr;
+    wxStaticText* m_speed_label = nullptr;
+    CMultiButton* m_display_time_button = nullptr;
+    wxTextCtrl* m_display_time_box = nullptr;
+    CMultiButton* m_mark_button = nullptr;
+    wxComboBox* m_mark_text = nullptr;
+    CMultiButton* m_mark_channel_button = nullptr;
+    CMultiButton* m_t2t1_button = nullptr;
+    wxButton* m_record_button = nullptr;
+    wxSplitterWindow* m_splitter = nullptr;
+    wxPanel* m_chart_host = nullptr;
+    CMainChartPanel* m_chart_panel = nullptr;
+    wxBitmapButton* m_record_picture = nullptr;
+    std::array<wxBitmap, 2> m_record_pictures;   // A (normal when recording), B
+    wxPanel* m_mark_strip = nullptr;
+    std::array<wxStaticText*, TIME_AXIS_LABEL_COUNT> m_time_axis_labels{};
+    std::array<wxStaticText*, MAX_MARK_LABELS> m_mark_labels{};
+    int m_mark_label_count = 0;
+    wxPanel* m_placeholder = nullptr;
+    // The ERG stimulator panel and the bar panels of the online calculations
+    // come with their subsystems; until then empty hidden panels hold their places.
+    wxPanel* m_erg_panel = nullptr;
+    CMultiButton* m_time_format_button = nullptr;
+    wxScrollBar* m_display_scroll = nullptr;
+    wxScrollBar* m_sweep_scroll = nullptr;
+    wxGrid* m_sweep_grid = nullptr;
+    wxPanel* m_stim_toolbar_panel = nullptr;
+    wxPanel* m_pv_loop_bar = nullptr;
+    std::array<wxPanel*, BP_BAR_COUNT> m_bp_bars{};
+    std::array<wxPanel*, 2> m_metabolic_bars{};
+    wxPanel* m_osb_bar = nullptr;
+    wxWindow* m_t2t1_meter = nullptr;
+    CMarkList* m_mark_list = nullptr;
+
+    int m_recording_state = STATE_IDLE;
+    bool m_record_flag = true;
+    bool m_display_paused = false;   // nothing sets it; read by the recording code
+    bool m_redraw_needed = true;
+    bool m_forced_redraw = false;
+    double m_last_display_width = -1.0;
+    int m_restart_countdown = -1;
+    wxDateTime m_restart_start;
+    int m_first_visible_sweep = 0;
+    int m_selected_sweep = -1;
+    int m_context_sweep = -1;
+    int m_mark_channel_index = -1;
+    wxString m_mark_channel_suffix;
+
+    std::unique_ptr<CMarksBar> m_marks_bar;
+    std::unique_ptr<CRemoteServerDocumentSink> m_server_sink;
+    std::unique_ptr<CRemoteServer> m_server;
+    ErrorReporter m_error_reporter;
+
+    wxDECLARE_DYNAMIC_CLASS(CProMainWindow);
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,399 @@
+// The frame's file commands on a real document in a temporary working folder,
+// with the save question and the file dialogs answered by the test: unsaved
+// data are never given up without the user's word, a file that does not load
+// leaves the open document as it was, the recent-files submenu follows the
+// data module's list and the file kind comes from the extension.
+#include "frame/MainFrame.h"
+
+#include "Vellograf/document/TempDocumentFixture.h"
+#include "support/CapturingLog.h"
+#include "datamodule/DataModule.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Answers the frame's questions from the script and counts them.
+class CScriptedFileUi : public IFileCommandUi
+{
+public:
+    ESaveAnswer answer = ESaveAnswer::No;
+    wxString open_path;   // empty: the Open dialog is cancelled
+    wxString save_path;   // empty: the Save As dialog is cancelled
+    int save_filter = 0;
+    int questions = 0;
+    int open_dialogs = 0;
+    int save_dialogs = 0;
+    wxString default_name;
+
+    ESaveAnswer AskSaveChanges(wxWindow*) override
+    {
+        ++questions;
+        return answer;
+    }
+    wxString ChooseFileToOpen(wxWindow*, const wxString&, const wxString&) override
+    {
+        ++open_dialogs;
+        return open_path;
+    }
+    wxString ChooseFileToSave(wxWindow*, const wxString&, const wxString& name, const wxString&,
+                              int& filter_index) override
+    {
+        ++save_dialogs;
+        default_name = name;
+        filter_index = save_filter;
+        return save_path;
+    }
+};
+
+enum class ESaveAs
+{
+    NotAsked,
+    Cancelled,
+    Failed,
+    Written
+};
+
+class MainFrameFileTest : public CTempDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        CTempDocumentFixture::SetUp();
+        m_old_log = wxLog::SetActiveTarget(&m_log);
+        MakeFrame();
+    }
+    void TearDown() override
+    {
+        if (m_frame && !wxTheApp->IsScheduledForDestruction(m_frame))
+            m_frame->Destroy();
+        wxTheApp->ProcessIdle();
+        m_frame = nullptr;
+        wxLog::SetActiveTarget(m_old_log);
+        CTempDocumentFixture::TearDown();
+    }
+    void MakeFrame()
+    {
+        m_frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
+                                 wxDEFAULT_FRAME_STYLE, m_doc.get());
+        m_frame->SetFileCommandUi(&m_ui_script);
+    }
+    wxString PathOf(const std::string& name) const { return wxString::FromUTF8((m_dir.Path() / name).string()); }
+    bool IsModified() { return (Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT) != 0; }
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+    void ScriptSaveAs(ESaveAs outcome, const std::string& name)
+    {
+        m_ui_script.save_path.clear();
+        if (outcome == ESaveAs::Written)
+            m_ui_script.save_path = PathOf(name);
+        else if (outcome == ESaveAs::Failed)
+            m_ui_script.save_path = PathOf("no-such-folder/" + name);
+    }
+    static void WriteText(const wxString& path, const char* text)
+    {
+        wxFFile file(path, "wb");
+        ASSERT_TRUE(file.IsOpened());
+        file.Write(wxString::FromUTF8(text));
+    }
+
+    CCapturingLog m_log;
+    wxLog* m_old_log = nullptr;
+    CScriptedFileUi m_ui_script;
+    CMainFrame* m_frame = nullptr;
+};
+
+// One row: unsaved data or not, the answer, what the Save As dialog does, and
+// whether the asking command goes on.
+struct SAskRow
+{
+    bool modified;
+    ESaveAnswer answer;
+    ESaveAs save_as;
+    bool goes_on;
+};
+
+const SAskRow ASK_ROWS[] = {
+    {false, ESaveAnswer::Cancel, ESaveAs::NotAsked, true},
+    {true, ESaveAnswer::No, ESaveAs::NotAsked, true},
+    {true, ESaveAnswer::Cancel, ESaveAs::NotAsked, false},
+    {true, ESaveAnswer::Yes, ESaveAs::Cancelled, false},
+    {true, ESaveAnswer::Yes, ESaveAs::Failed, false},
+    {true, ESaveAnswer::Yes, ESaveAs::Written, true},
+};
+
+std::string RowName(const SAskRow& row)
+{
+    return std::string(row.modified ? "modified" : "clean") + " answer " + std::to_string(static_cast<int>(row.answer)) +
+           " saveas " + std::to_string(static_cast<int>(row.save_as));
+}
+
+TEST_F(MainFrameFileTest, NewOpenAndCloseGoOnOnlyWhenTheUnsavedDataAreSavedOrGivenUp)
+{
+    int n = 0;
+    for (const SAskRow& row : ASK_ROWS)
+    {
+        for (const char* command : {"new", "open", "close"})
+        {
+            SCOPED_TRACE(RowName(row) + " " + command);
+            const std::string name = "doc" + std::to_string(n++) + ".kymdata";
+            // An untitled document: Yes goes through Save As.
+            m_frame->OpenNewFile(false);
+            ASSERT_TRUE(m_frame->GetFilePath().empty());
+            if (row.modified)
+                Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+            else
+                Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+            m_ui_script = CScriptedFileUi{};
+            m_ui_script.answer = row.answer;
+            ScriptSaveAs(row.save_as, name);
+            m_ui_script.open_path = PathOf("missing.kymdata");   // the dialog returns; nothing loads
+            const int redraws = m_frame->GetEventCounts().redraw;
+
+            bool went_on = false;
+            if (std::string(command) == "new")
+            {
+                Command(ID_FILE_NEW);
+                went_on = m_frame->GetEventCounts().redraw > redraws;
+            }
+            else if (std::string(command) == "open")
+            {
+                Command(ID_FILE_OPEN);
+                went_on = m_ui_script.open_dialogs == 1;
+            }
+            else
+            {
+                wxCloseEvent event(wxEVT_CLOSE_WINDOW, m_frame->GetId());
+                event.SetEventObject(m_frame);
+                event.SetCanVeto(true);
+                m_frame->ProcessWindowEvent(event);
+                went_on = !event.GetVeto();
+            }
+            EXPECT_EQ(went_on, row.goes_on);
+            EXPECT_EQ(m_ui_script.questions, row.modified ? 1 : 0);
+            EXPECT_EQ(m_ui_script.save_dialogs, row.save_as == ESaveAs::NotAsked ? 0 : 1);
+            if (row.save_as != ESaveAs::NotAsked)
+                EXPECT_EQ(m_ui_script.default_name, _("Untitled"));
+            EXPECT_EQ(wxFileName::FileExists(PathOf(name)), row.save_as == ESaveAs::Written);
+            if (row.save_as == ESaveAs::Written)
+            {
+                // New then empties the path again; Open and Close keep the saved file's.
+                EXPECT_EQ(m_frame->GetFilePath(), std::string(command) == "new" ? wxString() : PathOf(name));
+                EXPECT_FALSE(IsModified());
+            }
+            if (!row.goes_on)
+                EXPECT_TRUE(IsModified()) << "data the user kept must still count as unsaved";
+            if (std::string(command) == "close" && went_on)
+            {
+                // The default close handling destroys the frame: a fresh one for the next row.
+                EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(m_frame));
+                wxTheApp->ProcessIdle();
+                MakeFrame();
+            }
+        }
+    }
+}
+
+TEST_F(MainFrameFileTest, SaveOfATitledDocumentWritesInPlaceWithoutAsking)
+{
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    m_ui_script.save_path = PathOf("first.kymdata");
+    ASSERT_TRUE(m_frame->SaveIfModified(true));
+    EXPECT_EQ(m_ui_script.save_dialogs, 1);
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    m_ui_script.answer = ESaveAnswer::Yes;
+    EXPECT_TRUE(m_frame->SaveIfModified(false));
+    EXPECT_EQ(m_ui_script.save_dialogs, 1);
+    EXPECT_FALSE(IsModified());
+    EXPECT_TRUE(m_frame->GetTitle().StartsWith("first - "));
+    EXPECT_TRUE(m_frame->GetTitle().EndsWith(" - None - " + CMainFrame::EDITION_TEXT)) << m_frame->GetTitle();
+}
+
+TEST_F(MainFrameFileTest, SaveAsWithoutExtensionTakesTheFilterEntryAndSettingsKeepTheTitle)
+{
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    m_ui_script.save_path = PathOf("run1");
+    m_ui_script.save_filter = 1;   // settings file
+    EXPECT_TRUE(m_frame->SaveFileAs(true));
+    EXPECT_TRUE(wxFileName::FileExists(PathOf("run1.kymset")));
+    EXPECT_TRUE(m_frame->GetFilePath().empty());
+    EXPECT_TRUE(IsModified()) << "the settings alone do not hold the recording";
+    EXPECT_TRUE(m_frame->GetTitle().StartsWith(_("Untitled") + " - "));
+
+    m_ui_script.save_path = PathOf("notes.txt");
+    EXPECT_FALSE(m_frame->SaveFileAs(true)) << "an unknown kind writes nothing and says so";
+    EXPECT_FALSE(wxFileName::FileExists(PathOf("notes.txt")));
+}
+
+TEST_F(MainFrameFileTest, AFileThatDoesNotLoadKeepsTheOpenDocument)
+{
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    m_ui_script.save_path = PathOf("good.kymdata");
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+    m_frame->OpenFile(PathOf("good.kymdata"));
+    ASSERT_EQ(m_frame->GetFilePath(), PathOf("good.kymdata"));
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    const wxString title = m_frame->GetTitle();
+
+    WriteText(PathOf("bad.kymdata"), "PK\x03\x04 not a container");
+    WriteText(PathOf("bad.kymset"), "garbage");
+    for (const char* name : {"bad.kymdata", "bad.kymset"})
+    {
+        SCOPED_TRACE(name);
+        m_log.messages.clear();
+        m_ui.messages.clear();
+        m_frame->OpenFile(PathOf(name));
+        EXPECT_EQ(m_frame->GetFilePath(), PathOf("good.kymdata"));
+        EXPECT_TRUE(m_frame->GetSettingsName().empty());
+        EXPECT_EQ(m_frame->GetTitle(), title);
+        EXPECT_TRUE(IsModified()) << "the unsaved data are still there";
+        EXPECT_FALSE(m_log.messages.empty() && m_ui.messages.empty()) << "the user is told";
+    }
+    // A missing file, or a kind the frame does not open, changes nothing and says nothing.
+    m_log.messages.clear();
+    m_frame->OpenFile(PathOf("absent.kymdata"));
+    EXPECT_TRUE(m_log.messages.empty());
+    EXPECT_EQ(m_frame->GetFilePath(), PathOf("good.kymdata"));
+}
+
+TEST_F(MainFrameFileTest, RecentFilesMenuKeepsTheTenNewestOnceAndOpensTheTenth)
+{
+    std::vector<wxString> paths;
+    for (int i = 0; i < 12; ++i)
+    {
+        paths.push_back(PathOf("r" + std::to_string(i) + ".kymdata"));
+        ASSERT_EQ(m_doc->SaveFile(paths.back(), false, false), 0);
+    }
+    ASSERT_EQ(m_doc->SaveFile(paths[5], false, false), 0);   // used again: to the front, once
+    m_frame->UpdateRecentFilesMenu();
+    wxMenu* menu = m_frame->GetRecentFilesMenu();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<int> expected_order = {5, 11, 10, 9, 8, 7, 6, 4, 3, 2};
+    ASSERT_EQ(menu->GetMenuItemCount(), expected_order.size());
+    for (size_t n = 0; n < expected_order.size(); ++n)
+    {
+        const wxMenuItem* item = menu->FindItemByPosition(n);
+        EXPECT_EQ(item->GetId(), ID_RECENT_FILE_FIRST + static_cast<int>(n));
+        EXPECT_EQ(item->GetItemLabelText(), paths[expected_order[n]]) << n;
+    }
+    // Rebuilding does not pile up items.
+    m_frame->UpdateRecentFilesMenu();
+    EXPECT_EQ(menu->GetMenuItemCount(), expected_order.size());
+
+    Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    Command(ID_RECENT_FILE_LAST);
+    EXPECT_EQ(m_frame->GetFilePath(), paths[2]);
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabelText(), paths[2]);
+
+    // A recent file replaces unsaved data only with the user's word.
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    m_ui_script.answer = ESaveAnswer::Cancel;
+    Command(ID_RECENT_FILE_FIRST + 3);
+    EXPECT_EQ(m_ui_script.questions, 1);
+    EXPECT_EQ(m_frame->GetFilePath(), paths[2]);
+}
+
+TEST(FileKindTest, FirstTextFoundInTheExtensionDecidesCaseSensitively)
+{
+    const std::pair<const char*, EFileKind> cases[] = {
+        {"/d/a.kymdata", EFileKind::Data},        {"/d/trial.KYMDATA", EFileKind::None},
+        {"/d/x.kymdata.bak", EFileKind::None},    {"/d/notes.oldkymdata", EFileKind::Data},
+        {"/d/heart.kymset", EFileKind::Settings}, {"/d/p.kymply", EFileKind::Playback},
+        {"/d/q.kymseq", EFileKind::Sequence},     {"/d/v.kyd", EFileKind::Version1},
+        {"/d/e.edf", EFileKind::Edf},             {"/d/noext", EFileKind::None},
+        {"/d.kymdata/plain", EFileKind::None},    {"/d/x.kydkymdata", EFileKind::Data},
+        {"/d/x.kymsetkyd", EFileKind::Settings},  {"/d/x.edfkyd", EFileKind::Version1},
+        {"/d/x.kymseqkymply", EFileKind::Playback},
+    };
+    for (const auto& [path, kind] : cases)
+        EXPECT_EQ(FileKindOfPath(path), kind) << path;
+}
+}
+
+namespace
+{
+TEST_F(MainFrameFileTest, MultipleChartPartsAreNumberedAfterTheFirstFileAndUnsavedPartsStay)
+{
+    // Untitled: the part cannot be saved and must not be replaced by an empty document.
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    m_frame->BeginMultipleChartRecording();
+    EXPECT_FALSE(m_frame->SaveMultipleChartFile());
+    EXPECT_TRUE(IsModified());
+    EXPECT_TRUE(m_frame->GetFilePath().empty());
+
+    m_ui_script.save_path = PathOf("rat.kymdata");
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+    m_frame->BeginMultipleChartRecording();
+    EXPECT_TRUE(m_frame->SaveMultipleChartFile());
+    EXPECT_EQ(m_frame->GetFilePath(), PathOf("rat_1.kymdata"));
+    EXPECT_TRUE(m_frame->SaveMultipleChartFile());
+    EXPECT_EQ(m_frame->GetFilePath(), PathOf("rat_2.kymdata"));
+    EXPECT_TRUE(m_frame->SaveFile()) << "the last part";
+    for (const char* name : {"rat.kymdata", "rat_1.kymdata", "rat_2.kymdata"})
+        EXPECT_TRUE(wxFileName::FileExists(PathOf(name))) << name;
+    EXPECT_EQ(m_ui_script.save_dialogs, 1);
+}
+}
+
+#include "Vellograf/document/RecordedDocumentFixture.h"
+
+namespace
+{
+class MainFramePlaybackTest : public CRecordedDocumentFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+        wxTheApp->ProcessIdle();
+        CRecordedDocumentFixture::TearDown();
+    }
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(MainFramePlaybackTest, PlaybackMovesTheDisplayAndStopsAtTheEndOfTheData)
+{
+    PlugRecorder();
+    StartRecording();
+    RecordOneSecond();
+    ASSERT_EQ(m_doc->Stop(), 0);
+    m_frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
+                             wxDEFAULT_FRAME_STYLE, m_doc.get());
+    m_doc->SetDisplayTime(0.25);
+    const double total = m_doc->GetTotalTime();
+    const double width = m_doc->GetDisplayTime();
+    const double last_start = total - width;
+    ASSERT_GT(last_start, 0.5);
+
+    wxCommandEvent command(wxEVT_MENU, ID_PLAYBACK_DATA);
+    m_frame->ProcessWindowEvent(command);
+    ASSERT_TRUE(m_frame->IsPlaybackRunning());
+    m_doc->SetDisplayStartTime(last_start - 0.07);
+    m_frame->StepPlayback();
+    EXPECT_NEAR(m_doc->GetDisplayStartTime(), last_start - 0.02, 1e-9);
+    EXPECT_TRUE(m_frame->IsPlaybackRunning());
+    m_frame->StepPlayback();
+    EXPECT_DOUBLE_EQ(m_doc->GetDisplayStartTime(), last_start);
+    EXPECT_FALSE(m_frame->IsPlaybackRunning()) << "the end of the data stops the playback";
+
+    // The command toggles.
+    m_frame->ProcessWindowEvent(command);
+    ASSERT_TRUE(m_frame->IsPlaybackRunning());
+    m_frame->ProcessWindowEvent(command);
+    EXPECT_FALSE(m_frame->IsPlaybackRunning());
+}
+}
