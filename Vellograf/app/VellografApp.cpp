@@ -6,6 +6,7 @@
 #include "channels/DisplayChannel.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
+#include "foundation/Folders.h"
 #include "platform/FtdiLibrary.h"
 
 #include <wx/cshelp.h>
@@ -132,6 +133,9 @@ bool VellografApp::OnInit()
     CheckSingleInstance();
     m_vgf_doc.Initialize();
 
+    bool language_chosen_now = false;
+    ApplyLanguage(m_vgf_doc.GetLanguage(language_chosen_now, false));
+
     wxFileSystem::AddHandler(new wxMemoryFSHandler);
     wxFileSystem::AddHandler(new wxInternetFSHandler);
     delete wxHelpProvider::Set(new wxSimpleHelpProvider);
@@ -139,9 +143,15 @@ bool VellografApp::OnInit()
     m_main_frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
                                   wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN, &m_vgf_doc);
     g_main_frame = m_main_frame.get();
+    if (IsUnattended())
+        m_main_frame->UseUnattendedFileUi();
     m_router.SetFrame(m_main_frame.get());
     m_main_frame->Show(true);
     SetTopWindow(m_main_frame);
+    if (language_chosen_now)
+        m_vgf_doc.SetConfiguration();
+    const int hardware = m_main_frame->FindHardwareAtStart(false);
+    bool first_document_open = false;
 
     if (m_vgf_doc.IsCrashed())
     {
@@ -151,16 +161,50 @@ bool VellografApp::OnInit()
             m_main_frame->Destroy();
             return false;
         case CrashChoiceResult::OpenCrashData:
-            // The frame cannot open data files yet: say where the data are.
             wxLogMessage(_("The data of the last run are kept in: %s"), m_vgf_doc.GetCrashDataPath());
+            m_main_frame->OpenFile(m_vgf_doc.GetCrashDataPath());
+            first_document_open = true;
             break;
         case CrashChoiceResult::Continue:
             break;
         }
     }
 
+    if (!first_document_open)
+    {
+        m_main_frame->OpenNewFile(false);
+        if (argc >= 2)
+            m_main_frame->OpenFile(argv[1]);
+    }
+    // Files a document names are looked up in its own folders only, never on
+    // the program search path or in the current folder.
+    m_main_frame->OnFileChanged();
+    if (hardware != 0)
+        wxLogVerbose("No recorder found at start: %d", hardware);
+
     m_termination_timer.Start(TERMINATION_POLL_MS);
     return true;
+}
+
+void VellografApp::ApplyLanguage(int stored_language)
+{
+    const int language = CVgfDocument::LanguageToToolkit(stored_language);
+    // A language whose system locale is not installed keeps the C locale and
+    // the English texts rather than failing the start.
+    if (!wxLocale::IsAvailable(language))
+    {
+        wxLogVerbose("The locale of language %d is not installed; English texts are used.", stored_language);
+        return;
+    }
+    wxLogNull quiet;
+    auto locale = std::make_unique<wxLocale>();
+    if (!locale->Init(language, wxLOCALE_LOAD_DEFAULT))
+        return;
+    // Catalogs come from the installation only: a folder the program happens
+    // to be started in does not get to change its texts.
+    wxLocale::AddCatalogLookupPathPrefix(wxFileName(GetInstallationFolder(), "locale").GetFullPath());
+    locale->AddCatalog("Vellograf");
+    m_locale = std::move(locale);
 }
 
 int VellografApp::OnExit()

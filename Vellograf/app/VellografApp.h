@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class wxLocale;
+
 class wxSingleInstanceChecker;
 
 // Routes the program's own events to the frame and the document. The data
@@ -92,6 +94,9 @@ private:
     CVgfDocument m_vgf_doc;
     CAppEventRouter m_router;
     std::unique_ptr<wxSingleInstanceChecker> m_instance_checker;
+    // The user-interface language; none when the system lacks that locale.
+    std::unique_ptr<wxLocale> m_locale;
+    void ApplyLanguage(int stored_language);
 
     // Cleared by the toolkit when the frame is destroyed.
     wxWeakRef<CMainFrame> m_main_frame;

@@ -33,7 +33,7 @@ namespace {
 bool WindowVisible(pid_t pid)
 {
     const std::string cmd = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                            " --name '^Vellograf$' >/dev/null 2>&1";
+                            " --name '(^| - )Vellograf$' >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 
