@@ -1,5 +1,7 @@
 #include "platform/SleepInhibitor.h"
 
+#include "foundation/DiagnosticLog.h"
+
 #include <wx/log.h>
 
 #include <dlfcn.h>
@@ -109,11 +111,13 @@ bool CSleepInhibitor::Acquire(const wxString& why)
         return true;
     }
     m_last_problem = problem.empty() ? wxString(wxS("no inhibitor")) : problem;
-    // Tests and machines without logind would otherwise log at every start.
+    // Said once, on the status line: the recording goes on, and a box that
+    // waits for a click in the middle of a start helps nobody.
     if (!m_reported)
     {
         m_reported = true;
-        wxLogMessage(wxS("The machine may sleep during recordings: %s"), m_last_problem);
+        wxLogStatus(wxS("The machine may sleep during recordings: %s"), m_last_problem);
+        WriteDiagnosticLog(wxS("The machine may sleep during recordings: ") + m_last_problem + wxS("\n"));
     }
     return false;
 }
