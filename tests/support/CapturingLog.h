@@ -9,11 +9,13 @@ class CCapturingLog : public wxLog
 {
 public:
     std::vector<wxString> messages;
+    // Status-line texts are kept too when this is raised to wxLOG_Status.
+    wxLogLevel max_level = wxLOG_Message;
 
 protected:
     void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
     {
-        if (level <= wxLOG_Message)
+        if (level <= max_level)
             messages.push_back(text);
     }
 };

@@ -169,6 +169,7 @@ TEST_F(VgfDocumentRecordingTest, RecordsAndSaysSoOnceWhenTheMachineCannotBeKeptA
     ASSERT_EQ(m_doc->FindHardware(lines, 1), 1);
     SelectThreeChannels(Module().GetAcquisitionSettings(), 1000.0);
     m_inhibitors.refuse = true;
+    m_log.max_level = wxLOG_Status;
     for (int run = 0; run < 2; ++run)
     {
         SCOPED_TRACE(run);
