@@ -18,12 +18,26 @@ namespace
 // column keeps its extremes, the earlier one first.
 // `scale` turns what next() yields into the normalised value; it must be linear,
 // so the extremes are found on the raw values and only they are scaled.
+// Exact: the extremes are those of the scaled values, as if every value had been
+// scaled first (values a rounded scale makes equal count as equal, so the earlier
+// one stays). Needs a non-decreasing scale: only a raw value beyond the extreme so
+// far can beat it, and only that value is scaled.
 struct CIdentity
 {
     float operator()(float v) const { return v; }
 };
 
-template <class Source, class Scale = CIdentity>
+// (value - bottom) / height, rounded to float: how a trace normalises a sample.
+struct CLinearScale
+{
+    double bottom;
+    double height;
+    float operator()(float v) const { return static_cast<float>((static_cast<double>(v) - bottom) / height); }
+    // Whether the rounded result never falls as the value rises.
+    bool IsNonDecreasing() const { return height > 0 && std::isfinite(height) && std::isfinite(bottom); }
+};
+
+template <bool Exact = false, class Source, class Scale = CIdentity>
 void BuildFrom(Source& next, int n, double width, double height, CChartTrace::CPoints& out, Scale scale = {})
 {
     out.clear();
@@ -54,17 +68,22 @@ void BuildFrom(Source& next, int n, double width, double height, CChartTrace::CP
         float lo = hi;
         int hiAt = j;
         int loAt = j;
+        // Unused unless exact.
+        float hiScaled = Exact ? scale(hi) : 0.0f;
+        float loScaled = hiScaled;
         for (++j; j < end; ++j)
         {
             const float v = next();
-            if (v > hi)
+            if (v > hi && (!Exact || scale(v) > hiScaled))
             {
                 hi = v;
+                hiScaled = Exact ? scale(v) : 0.0f;
                 hiAt = j;
             }
-            else if (v < lo)
+            else if (v < lo && (!Exact || scale(v) < loScaled))
             {
                 lo = v;
+                loScaled = Exact ? scale(v) : 0.0f;
                 loAt = j;
             }
         }
@@ -110,12 +129,21 @@ void CChartTrace::BuildDisplayTrace(const CDisplayChannel& channel, int n, doubl
         BuildFrom(next, n, width, height, out);
         return;
     }
-    const double bottom = settings->GetBottom();
     auto it = buffer.begin();
     auto next = [&]() { return *it++; };
-    auto scale = [bottom, range](float v) { return static_cast<float>((static_cast<double>(v) - bottom) / range); };
-    BuildFrom(next, n, width, height, out, scale);
+    BuildFrom(next, n, width, height, out, CLinearScale{settings->GetBottom(), range});
 }
+
+namespace
+{
+// The live charts read a whole window per trace; one buffer per thread serves them
+// all instead of a large allocation per trace.
+std::vector<float>& OnlineScratch()
+{
+    thread_local std::vector<float> values;
+    return values;
+}
+}   // namespace
 
 void CChartTrace::BuildOnlineTrace(const CDisplayChannel& channel, int start, int n, int ringLength, double width,
                                    double height, CPoints& out)
@@ -125,33 +153,42 @@ void CChartTrace::BuildOnlineTrace(const CDisplayChannel& channel, int start, in
         out.clear();
         return;
     }
-    int position = ((start % ringLength) + ringLength) % ringLength;
-    auto next = [&]() {
-        const float v = channel.GetOnlineNormalizedValue(position);
-        if (++position >= ringLength)
-            position = 0;
-        return v;
-    };
-    BuildFrom(next, n, width, height, out);
+    std::vector<float>& values = OnlineScratch();
+    CLinearScale scale{};
+    if (channel.ReadOnlineValuesWithScale(start, n, ringLength, values, scale.bottom, scale.height) &&
+        scale.IsNonDecreasing())
+    {
+        // The usual case: the raw window, scaled only where a column's extreme may change.
+        int i = 0;
+        auto next = [&]() { return values[static_cast<size_t>(i++)]; };
+        BuildFrom<true>(next, n, width, height, out, scale);
+        return;
+    }
+    channel.ReadOnlineNormalizedValues(start, n, ringLength, values);
+    BuildTrace(values.data(), n, width, height, out);
 }
 
 void CChartTrace::BuildOnlineOverlay(const CDisplayChannel& overlay, int start, int n, int ringLength, double top,
                                      double bottom, double width, double height, CPoints& out)
 {
-    const double span = top - bottom;
-    if (ringLength <= 0 || span == 0.0 || !std::isfinite(span))
+    const CLinearScale scale{bottom, top - bottom};
+    if (ringLength <= 0 || scale.height == 0.0 || !std::isfinite(scale.height))
     {
         out.clear();
         return;
     }
-    int position = ((start % ringLength) + ringLength) % ringLength;
-    auto next = [&]() {
-        const float v = static_cast<float>((overlay.GetOnlineValue(position) - bottom) / span);
-        if (++position >= ringLength)
-            position = 0;
-        return v;
-    };
-    BuildFrom(next, n, width, height, out);
+    std::vector<float>& values = OnlineScratch();
+    overlay.ReadOnlineValues(start, n, ringLength, values);
+    if (scale.IsNonDecreasing())
+    {
+        int i = 0;
+        auto next = [&]() { return values[static_cast<size_t>(i++)]; };
+        BuildFrom<true>(next, n, width, height, out, scale);
+        return;
+    }
+    for (float& v : values)
+        v = scale(v);
+    BuildTrace(values.data(), n, width, height, out);
 }
 
 void CChartTrace::BuildColumnSpans(const CPoints& points, double halfWidth, CSpans& spans)
@@ -304,6 +341,41 @@ CPixelBox PixelsOf(double x, double y, double w, double h, double dx, double dy)
     auto edge = [](double v) { return static_cast<int>(std::clamp(std::ceil(v - 0.5), -1e9, 1e9)); };
     return {edge(x + dx), edge(y + dy), edge(x + w + dx), edge(y + h + dy)};
 }
+// Rows [top, bottom) of one column in one colour.
+struct CColumnPiece
+{
+    int top;
+    int bottom;
+    uint32_t pixel;
+};
+
+// Fills the rows of the piece that no interval of `covered` (sorted, disjoint
+// [top, bottom) pairs) holds, then adds the piece to them.
+void FillUncovered(uint32_t* column, const CColumnPiece& piece, std::vector<std::pair<int, int>>& covered)
+{
+    int from = piece.top;
+    size_t i = 0;
+    while (i < covered.size() && covered[i].second <= from)
+        ++i;
+    const size_t first = i;
+    for (; i < covered.size() && covered[i].first < piece.bottom; ++i)
+    {
+        if (covered[i].first > from)
+            std::fill(column + from, column + covered[i].first, piece.pixel);
+        from = std::max(from, covered[i].second);
+    }
+    if (from < piece.bottom)
+        std::fill(column + from, column + piece.bottom, piece.pixel);
+    // covered[first, i) overlap the piece: they merge with it into one interval.
+    std::pair<int, int> merged{piece.top, piece.bottom};
+    if (first < i)
+    {
+        merged.first = std::min(merged.first, covered[first].first);
+        merged.second = std::max(merged.second, covered[i - 1].second);
+    }
+    covered.erase(covered.begin() + static_cast<std::ptrdiff_t>(first), covered.begin() + static_cast<std::ptrdiff_t>(i));
+    covered.insert(covered.begin() + static_cast<std::ptrdiff_t>(first), merged);
+}
 }   // namespace
 
 bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const CSpans& spans, const wxColour& colour)
@@ -390,6 +462,8 @@ bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const std::vector<CSpa
     constexpr int TILE = 16;
     std::vector<uint32_t> tile(static_cast<size_t>(TILE) * static_cast<size_t>(height), 0);
     std::vector<size_t> cursor(layers.size());
+    std::vector<std::vector<CColumnPiece>> pieces(TILE);
+    std::vector<std::pair<int, int>> covered;
     for (CPixelBox box : boxes)
     {
         box.x0 = std::max(box.x0, 0);
@@ -420,13 +494,24 @@ bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const std::vector<CSpa
                         static_cast<int>(std::min<int64_t>(int64_t{spans[j].bottom} + shiftY, box.y1));
                     if (top >= bottom)
                         continue;
-                    uint32_t* column = tile.data() + static_cast<size_t>(x - x0) * static_cast<size_t>(height);
-                    std::fill(column + top, column + bottom, pixels[k]);
+                    pieces[static_cast<size_t>(x - x0)].push_back({top, bottom, pixels[k]});
                     rowMin = std::min(rowMin, top);
                     rowMax = std::max(rowMax, bottom);
                 }
             }
             const int columns = x1 - x0;
+            for (int c = 0; c < columns; ++c)
+            {
+                // The last piece drawn wins: going back from it, each piece only fills
+                // the rows no later one covers (dense traces overlap over most of the
+                // height, so this writes each row once instead of once per trace).
+                std::vector<CColumnPiece>& list = pieces[static_cast<size_t>(c)];
+                uint32_t* column = tile.data() + static_cast<size_t>(c) * static_cast<size_t>(height);
+                covered.clear();
+                for (size_t q = list.size(); q-- > 0;)
+                    FillUncovered(column, list[q], covered);
+                list.clear();
+            }
             for (int y = rowMin; y < rowMax; ++y)
             {
                 auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride)) + x0;

@@ -45,7 +45,7 @@ void CkymChGraph::DrawGraph(wxGraphicsContext& gc)
         if ((m_changed & CHANGED_DATA) || !m_trace_bitmap.IsOk() || m_trace_bitmap.GetWidth() != w ||
             m_trace_bitmap.GetHeight() != h)
             RebuildTrace();
-        gc.DrawBitmap(m_trace_bitmap, 0, 0, m_width, m_height);
+        DrawCached(gc, m_trace_bitmap, m_trace_converted);
     }
     DrawCursors(gc);
 }
@@ -54,6 +54,7 @@ void CkymChGraph::RebuildTrace()
 {
     ++m_trace_builds;
     m_trace_bitmap = wxBitmap(static_cast<int>(m_width), static_cast<int>(m_height), 24);
+    m_trace_converted = wxGraphicsBitmap();
     wxMemoryDC dc(m_trace_bitmap);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
@@ -79,40 +80,60 @@ void CkymChGraph::DrawData(wxGraphicsContext& gc)
 
 void CkymChGraph::DrawBackground(wxGraphicsContext& gc)
 {
+    // Live, every new-data event asks for a full redraw: painting the few grid lines
+    // straight away is far cheaper than rebuilding and converting a picture of them.
+    if (s_online)
+    {
+        m_changed &= ~CHANGED_BACKGROUND;
+        PaintBackground(gc);
+        return;
+    }
     const int w = static_cast<int>(m_width);
     const int h = static_cast<int>(m_height);
     if (!m_background_bitmap.IsOk() || m_background_bitmap.GetWidth() != w || m_background_bitmap.GetHeight() != h ||
         (m_changed & CHANGED_BACKGROUND))
         RebuildBackground();
-    gc.DrawBitmap(m_background_bitmap, 0, 0, m_width, m_height);
+    DrawCached(gc, m_background_bitmap, m_background_converted);
+}
+
+void CkymChGraph::DrawCached(wxGraphicsContext& gc, const wxBitmap& bitmap, wxGraphicsBitmap& converted)
+{
+    if (converted.IsNull())
+        converted = gc.CreateBitmap(bitmap);
+    gc.DrawBitmap(converted, 0, 0, m_width, m_height);
 }
 
 void CkymChGraph::RebuildBackground()
 {
     ++m_background_builds;
     m_background_bitmap = wxBitmap(static_cast<int>(m_width), static_cast<int>(m_height), 24);
+    m_background_converted = wxGraphicsBitmap();
     m_changed &= ~CHANGED_BACKGROUND;
     wxMemoryDC dc(m_background_bitmap);
     std::unique_ptr<wxGraphicsContext> gc(CreateContext(dc));
-    if (!gc)
-        return;
+    if (gc)
+        PaintBackground(*gc);
+}
+
+void CkymChGraph::PaintBackground(wxGraphicsContext& gc)
+{
     const CDisplaySettings& settings = SharedSettings();
-    gc->SetPen(*wxTRANSPARENT_PEN);
-    gc->SetBrush(SharedBrush(settings.m_graph_background));
-    gc->DrawRectangle(0, 0, m_width, m_height);
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(SharedBrush(settings.m_graph_background));
+    gc.DrawRectangle(0, 0, m_width, m_height);
     if (!m_channel)
         return;
     const wxPen gridPen = SharedPen(settings.m_grid_colour, 1);
     if (!m_y_axis)
     {
-        DrawDefaultGrid(*gc, gridPen);
+        DrawDefaultGrid(gc, gridPen);
         return;
     }
     const double w = m_width;
     const double h = m_height;
     if (!s_online)
     {
-        wxGraphicsPath light = gc->CreatePath();
+        wxGraphicsPath light = gc.CreatePath();
         for (double t : m_y_axis->GetMinorTicks())
         {
             const double y = h - h * t;
@@ -131,18 +152,18 @@ void CkymChGraph::RebuildBackground()
                 light.AddLineToPoint(x, h);
             }
         }
-        gc->SetPen(SharedPen(LightGridColour(settings.m_grid_colour), 1));
-        gc->StrokePath(light);
+        gc.SetPen(SharedPen(LightGridColour(settings.m_grid_colour), 1));
+        gc.StrokePath(light);
     }
-    wxGraphicsPath major = gc->CreatePath();
+    wxGraphicsPath major = gc.CreatePath();
     AddTickLines(major, m_y_axis->GetMajorTicks(), false);
     for (int q = 1; q <= 3; ++q)
     {
         major.MoveToPoint(q * w / 4, 0);
         major.AddLineToPoint(q * w / 4, h);
     }
-    gc->SetPen(gridPen);
-    gc->StrokePath(major);
+    gc.SetPen(gridPen);
+    gc.StrokePath(major);
 }
 
 void CkymChGraph::DrawTrace(wxGraphicsContext& gc)

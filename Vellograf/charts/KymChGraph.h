@@ -28,10 +28,18 @@ public:
 protected:
     void DrawCursorLine(wxGraphicsContext& gc, float fraction, int position);
     void RebuildBackground();
+    // Background colour and grid, drawn into any context.
+    void PaintBackground(wxGraphicsContext& gc);
     void RebuildTrace();
+
+    // Draws a cached picture through the back end's copy of it, made once after each
+    // rebuild: converting the bitmap anew on every paint costs more than the live trace.
+    void DrawCached(wxGraphicsContext& gc, const wxBitmap& bitmap, wxGraphicsBitmap& converted);
 
     wxBitmap m_trace_bitmap;
     wxBitmap m_background_bitmap;
+    wxGraphicsBitmap m_trace_converted;
+    wxGraphicsBitmap m_background_converted;
     int m_trace_builds = 0;
     int m_background_builds = 0;
 };

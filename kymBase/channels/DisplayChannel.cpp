@@ -38,6 +38,34 @@ float SampleOr0(const std::deque<float>& store, int64_t i)
 {
     return (i >= 0 && i < static_cast<int64_t>(store.size())) ? LoadRingSample(store[static_cast<size_t>(i)]) : 0.0f;
 }
+// Fills out[0, n) from ring positions start, start + 1, ... (wrapping to 0 at ringLength)
+// in contiguous runs: positions below `stored` give transform(sample), those below
+// `missing` (samples not written yet) give `missingValue`, the rest 0.
+template <class Transform>
+void ReadRing(const std::deque<float>& store, int64_t stored, int64_t missing, float missingValue, int start, int n,
+              int ringLength, float* out, Transform transform)
+{
+    int64_t pos = ((start % ringLength) + ringLength) % ringLength;
+    int64_t done = 0;
+    while (done < n)
+    {
+        const int64_t run = std::min<int64_t>(n - done, ringLength - pos);
+        const int64_t storedEnd = std::clamp<int64_t>(stored, pos, pos + run);
+        const int64_t missingEnd = std::clamp<int64_t>(missing, storedEnd, pos + run);
+        float* o = out + done;
+        if (storedEnd > pos)
+        {
+            // Read in order through the iterator: indexing a deque per sample costs far more.
+            auto it = store.begin() + static_cast<std::ptrdiff_t>(pos);
+            for (int64_t k = pos; k < storedEnd; ++k, ++it)
+                *o++ = transform(LoadRingSample(*it));
+        }
+        o = std::fill_n(o, missingEnd - storedEnd, missingValue);
+        std::fill_n(o, pos + run - missingEnd, 0.0f);
+        done += run;
+        pos = 0;
+    }
+}
 } // namespace
 
 CDisplayChannel::CDisplayChannel()
@@ -298,6 +326,48 @@ float CDisplayChannel::GetOnlineNormalizedValue(int i) const
     if (!m_online_buffer || !m_settings || i < 0 || i >= DisplayState().m_buffer_size)
         return 0.0f;
     return Normalise(SampleOr0(*m_online_buffer, i), m_settings->GetBottom(), m_range);
+}
+
+void CDisplayChannel::ReadOnlineValues(int start, int n, int ringLength, std::vector<float>& out) const
+{
+    out.assign(static_cast<size_t>(std::max(n, 0)), 0.0f);
+    if (!m_online_buffer || !m_settings || ringLength <= 0 || n <= 0)
+        return;
+    const int64_t size = DisplayState().m_buffer_size.Load();
+    const int64_t stored = std::min(size, static_cast<int64_t>(m_online_buffer->size()));
+    ReadRing(*m_online_buffer, stored, size, 0.0f, start, n, ringLength, out.data(), [](float v) { return v; });
+}
+
+void CDisplayChannel::ReadOnlineNormalizedValues(int start, int n, int ringLength, std::vector<float>& out) const
+{
+    out.assign(static_cast<size_t>(std::max(n, 0)), 0.0f);
+    if (!m_online_buffer || !m_settings || ringLength <= 0 || n <= 0)
+        return;
+    const double bottom = m_settings->GetBottom();
+    const double height = m_range;
+    // Normalise gives 0 for every value then.
+    if (height == 0.0 || !std::isfinite(height))
+        return;
+    const int64_t size = DisplayState().m_buffer_size.Load();
+    const int64_t stored = std::min(size, static_cast<int64_t>(m_online_buffer->size()));
+    const float missing = Normalise(0.0f, bottom, height);
+    ReadRing(*m_online_buffer, stored, size, missing, start, n, ringLength, out.data(), [this, bottom, height](float v) { return Normalise(v, bottom, height); });
+}
+
+bool CDisplayChannel::ReadOnlineValuesWithScale(int start, int n, int ringLength, std::vector<float>& out,
+                                                double& bottom, double& height) const
+{
+    if (!m_online_buffer || !m_settings || ringLength <= 0 || n <= 0 || m_range == 0.0 || !std::isfinite(m_range))
+        return false;
+    const int64_t size = DisplayState().m_buffer_size.Load();
+    const int64_t stored = std::min(size, static_cast<int64_t>(m_online_buffer->size()));
+    if (stored < ringLength)
+        return false;
+    bottom = m_settings->GetBottom();
+    height = m_range;
+    out.resize(static_cast<size_t>(n));
+    ReadRing(*m_online_buffer, stored, size, 0.0f, start, n, ringLength, out.data(), [](float v) { return v; });
+    return true;
 }
 
 double CDisplayChannel::GetBufferValue(int i) const

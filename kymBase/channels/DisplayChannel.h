@@ -70,6 +70,18 @@ public:
     float GetOnlineValue(int i) const;
     float GetOnlineNormalizedValue(int i) const;
     double GetBufferValue(int i) const;
+    // The live charts' bulk readers: n values of ring positions start, start + 1, ...
+    // (wrapping to 0 at ringLength) into `out` (resized to n), each exactly what
+    // GetOnlineValue / GetOnlineNormalizedValue gives for its position, with the
+    // display state and the range looked at once per call.
+    void ReadOnlineValues(int start, int n, int ringLength, std::vector<float>& out) const;
+    void ReadOnlineNormalizedValues(int start, int n, int ringLength, std::vector<float>& out) const;
+    // When every position of a ring of ringLength holds a stored sample and the range
+    // is usable, the normalised values are (value - bottom) / height rounded to float:
+    // then the raw values as ReadOnlineValues gives them, with bottom and height, and
+    // true. Otherwise false, with nothing read.
+    bool ReadOnlineValuesWithScale(int start, int n, int ringLength, std::vector<float>& out, double& bottom,
+                                   double& height) const;
     double GetMeanBetween(int a, int b) const;
     void GetCursorValues(bool online, double* first, double* second) const;
     void GetCursorNormalizedValues(bool online, double* first, double* second) const;
@@ -170,6 +182,9 @@ private:
     double m_preferred_top = 5.0;
     double m_preferred_bottom = -5.0;
     const std::deque<float>* m_online_buffer = nullptr;
+    // The recording block's growing sample store of the channel. Only its address is
+    // kept (the block checks the link); no trace reads it, since the worker appends
+    // to it while recording.
     const std::deque<float>* m_online_buffer_ref = nullptr;
     std::vector<bool> m_sample_mask;
 };

@@ -8,11 +8,22 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <vector>
+#include <string>
+#include <limits>
 
 namespace
 {
 using CPoints = CChartTrace::CPoints;
+
+// Bit for bit, a missing value (NaN) equal to a missing value.
+bool SamePoint(const wxPoint2DDouble& a, const wxPoint2DDouble& b)
+{
+    auto same = [](double u, double v) { return u == v || (std::isnan(u) && std::isnan(v)); };
+    return same(a.m_x, b.m_x) && same(a.m_y, b.m_y);
+}
 
 std::vector<float> Ramp(int n)
 {
@@ -131,6 +142,67 @@ TEST_F(ChartTraceChannelTest, OnlineWindowWrapsAtTheRingEnd)
     channel->AttachOnlineBuffer(nullptr, 0, 0, nullptr);
 }
 
+// The window is read in bulk; the path must be exactly the one the per-sample
+// readers give (same extremes, same order within each column), also where a wide
+// range rounds neighbouring samples to one normalised value, and early in a
+// recording when part of the ring is not written yet.
+TEST_F(ChartTraceChannelTest, OnlineTracesMatchThePerSampleReaders)
+{
+    struct Ring
+    {
+        size_t stored;   // of a ring of 1000
+        double top;
+        double bottom;
+    };
+    const Ring rings[] = {{900, 1.5, -1.25}, {1000, 1.5, -1.25}, {1000, 1e6, -1e6}, {1000, -1.0, 1.0}};
+    struct Case
+    {
+        int start;
+        int n;
+        double width;
+    };
+    const Case cases[] = {{850, 1000, 333}, {850, 1000, 1000}, {-7, 120, 400}, {950, 3, 400}, {100, 1000, 77}};
+    for (const Ring& r : rings)
+    {
+        std::deque<float> ring(r.stored);
+        for (size_t i = 0; i < ring.size(); ++i)
+            ring[i] = static_cast<float>(std::sin(static_cast<double>(i) * 0.05) * 0.9 + ((i * 7919) % 13) * 0.01);
+        ring[40] = std::nanf("");
+        ring[41] = std::numeric_limits<float>::infinity();
+        CChannelUnitsSettings overlaySettings;
+        auto channel = MakeChannel({});
+        auto overlay = MakeChannel({}, &overlaySettings);
+        channel->SetScale(r.top, r.bottom);
+        channel->AttachOnlineBuffer(&ring, static_cast<int>(r.stored), 1000, nullptr);
+        overlay->AttachOnlineBuffer(&ring, static_cast<int>(r.stored), 1000, nullptr);
+        for (const Case& c : cases)
+        {
+            std::vector<float> normalised, scaled;
+            for (int k = 0; k < c.n; ++k)
+            {
+                const int position = ((c.start + k) % 1000 + 1000) % 1000;
+                normalised.push_back(channel->GetOnlineNormalizedValue(position));
+                scaled.push_back(static_cast<float>((overlay->GetOnlineValue(position) - r.bottom) / (r.top - r.bottom)));
+            }
+            const std::string where = "ring " + std::to_string(r.stored) + " top " + std::to_string(r.top) +
+                                      " start " + std::to_string(c.start) + " width " + std::to_string(c.width);
+            CPoints expected, actual;
+            CChartTrace::BuildTrace(normalised.data(), c.n, c.width, 200, expected);
+            CChartTrace::BuildOnlineTrace(*channel, c.start, c.n, 1000, c.width, 200, actual);
+            ASSERT_EQ(actual.size(), expected.size()) << where;
+            for (size_t k = 0; k < actual.size(); ++k)
+                EXPECT_TRUE(SamePoint(actual[k], expected[k])) << where << " point " << k;
+            CChartTrace::BuildTrace(scaled.data(), c.n, c.width, 200, expected);
+            CChartTrace::BuildOnlineOverlay(*overlay, c.start, c.n, 1000, r.top, r.bottom, c.width, 200, actual);
+            ASSERT_EQ(actual.size(), expected.size()) << where;
+            for (size_t k = 0; k < actual.size(); ++k)
+                EXPECT_TRUE(SamePoint(actual[k], expected[k])) << where << " overlay point " << k;
+        }
+        channel->AttachOnlineBuffer(nullptr, 0, 0, nullptr);
+        overlay->AttachOnlineBuffer(nullptr, 0, 0, nullptr);
+    }
+}
+
 namespace
 {
 // Draws a grid, the decimated trace of `values` and a line over it into a fresh
@@ -146,9 +218,11 @@ struct CPixelCase
     wxRect clip;   // empty: no clip
 };
 
-wxImage RenderTrace(const CPixelCase& c, bool direct, bool* wroteDirectly = nullptr)
+// A white w x h bitmap drawn by `draw` through an unantialiased context, clipped
+// (unless the clip is empty) and then shifted.
+wxImage DrawOnWhite(int w, int h, const wxRect& clip, const wxPoint& shift,
+                    const std::function<void(wxGraphicsContext&)>& draw)
 {
-    const int w = 240, h = 120;
     wxBitmap bitmap(w, h, 24);
     {
         wxMemoryDC dc(bitmap);
@@ -156,27 +230,35 @@ wxImage RenderTrace(const CPixelCase& c, bool direct, bool* wroteDirectly = null
         dc.Clear();
         std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
         gc->SetAntialiasMode(wxANTIALIAS_NONE);
-        if (!c.clip.IsEmpty())
-            gc->Clip(c.clip.x, c.clip.y, c.clip.width, c.clip.height);
-        gc->Translate(c.shift.x, c.shift.y);
-        gc->SetPen(*wxThePenList->FindOrCreatePen(wxColour(200, 200, 200), 1, wxPENSTYLE_SOLID));
-        gc->StrokeLine(0, 60.5, w, 60.5);
+        if (!clip.IsEmpty())
+            gc->Clip(clip.x, clip.y, clip.width, clip.height);
+        gc->Translate(shift.x, shift.y);
+        draw(*gc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+wxImage RenderTrace(const CPixelCase& c, bool direct, bool* wroteDirectly = nullptr)
+{
+    const int w = 240, h = 120;
+    return DrawOnWhite(w, h, c.clip, c.shift, [&](wxGraphicsContext& gc) {
+        gc.SetPen(*wxThePenList->FindOrCreatePen(wxColour(200, 200, 200), 1, wxPENSTYLE_SOLID));
+        gc.StrokeLine(0, 60.5, w, 60.5);
         CPoints points;
         CChartTrace::BuildTrace(c.values.data(), static_cast<int>(c.values.size()), w - 20, h - 20, points);
         CChartTrace::CSpans spans;
         CChartTrace::BuildColumnSpans(points, std::max(c.penWidth, 1) / 2.0, spans);
         bool wrote = false;
         if (direct)
-            wrote = CChartTrace::WriteColumnSpans(*gc, spans, c.colour);
+            wrote = CChartTrace::WriteColumnSpans(gc, spans, c.colour);
         else
-            CChartTrace::FillColumnSpans(*gc, spans, c.colour);
+            CChartTrace::FillColumnSpans(gc, spans, c.colour);
         if (wroteDirectly)
             *wroteDirectly = wrote;
         // Drawing through the context afterwards lands on top of the written pixels.
-        gc->SetPen(*wxThePenList->FindOrCreatePen(*wxBLUE, 1, wxPENSTYLE_SOLID));
-        gc->StrokeLine(30.5, 0, 30.5, h);
-    }
-    return bitmap.ConvertToImage();
+        gc.SetPen(*wxThePenList->FindOrCreatePen(*wxBLUE, 1, wxPENSTYLE_SOLID));
+        gc.StrokeLine(30.5, 0, 30.5, h);
+    });
 }
 
 std::vector<float> Signal(int n, int kind)
@@ -244,4 +326,50 @@ TEST_F(ChartTraceChannelTest, PixelWriterLeavesTranslucentColoursToTheFiller)
     // Nothing was written: the area stays white.
     EXPECT_TRUE(IsColour(image, 100, 20, *wxWHITE));
     EXPECT_TRUE(IsColour(image, 100, 90, *wxWHITE));
+}
+
+// Several traces written in one pass: every pixel shows the last trace that covers
+// it, as when the box filler draws them one after the other. The traces overlap
+// over most of the height, and some spans nest in or touch others.
+TEST_F(ChartTraceChannelTest, LayeredPixelWriterPaintsLaterTracesOverEarlierOnes)
+{
+    const int w = 200, h = 150;
+    const wxColour colours[] = {wxColour(255, 0, 0), wxColour(0, 160, 0), wxColour(0, 0, 255), wxColour(90, 90, 0)};
+    std::vector<CChartTrace::CSpans> spans(4);
+    for (int k = 0; k < 4; ++k)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            // Pseudo-random spans of every kind of overlap, a few beyond the bitmap.
+            const int a = (x * 37 + k * 53) % (h + 20) - 10;
+            const int b = (x * 91 + k * 17) % (h + 20) - 10;
+            const int top = std::min(a, b);
+            spans[static_cast<size_t>(k)].push_back({x, top, std::max(std::max(a, b), top + 1)});
+        }
+    }
+    auto render = [&](bool direct, const wxRect& clip, bool* wrote) {
+        return DrawOnWhite(w, h, clip, wxPoint(3, -4), [&](wxGraphicsContext& gc) {
+            std::vector<CChartTrace::CSpanLayer> layers;
+            for (size_t k = 0; k < spans.size(); ++k)
+                layers.push_back({&spans[k], colours[k]});
+            if (direct)
+                *wrote = CChartTrace::WriteColumnSpans(gc, layers);
+            else
+                for (size_t k = 0; k < spans.size(); ++k)
+                    CChartTrace::FillColumnSpans(gc, spans[k], colours[k]);
+        });
+    };
+    for (const wxRect& clip : {wxRect(), wxRect(20, 10, 150, 90)})
+    {
+        bool wrote = false;
+        const wxImage fast = render(true, clip, &wrote);
+        const wxImage reference = render(false, clip, nullptr);
+        EXPECT_TRUE(wrote);
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (!IsColour(fast, x, y, wxColour(reference.GetRed(x, y), reference.GetGreen(x, y), reference.GetBlue(x, y))))
+                    ++differing;
+        EXPECT_EQ(differing, 0) << "clip " << clip.width;
+    }
 }

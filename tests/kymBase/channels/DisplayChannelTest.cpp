@@ -13,6 +13,9 @@
 #include <wx/ffile.h>
 
 #include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
 #include <functional>
 #include <limits>
 
@@ -365,6 +368,73 @@ TEST_F(DisplayChannelTest, OnlineReadersFollowTheWindowAndTheStoredCount)
     trace.RestartOnlineDisplay();
     EXPECT_EQ(trace.GetCount(), 0);
     EXPECT_EQ(DisplayState().m_display_start_index, 4);
+}
+
+// The live charts read whole windows at once; every value must be the one the
+// per-sample readers give, bit for bit, wherever the window lies in the ring.
+TEST_F(DisplayChannelTest, BulkOnlineReadersMatchThePerSampleReaders)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // 700 stored of a logical ring of 1000 (the rest not yet written); odd values and a
+    // gap without a value among them.
+    std::deque<float> ring(700);
+    for (size_t i = 0; i < ring.size(); ++i)
+        ring[i] = static_cast<float>(std::sin(static_cast<double>(i) * 0.37) * 3.1 + 0.01 * static_cast<double>(i));
+    ring[5] = nan;
+    ring[699] = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        int start;
+        int n;
+        int ringLength;  // as the chart's window snapshot gives it
+        double top;
+        double bottom;
+    };
+    const Case cases[] = {
+        {900, 400, 1000, 4.0, -3.0},   // wraps across the unwritten end to the start
+        {650, 100, 1000, 4.0, -3.0},   // runs from stored into unwritten positions
+        {-30, 80, 1000, 1.0, 0.0},     // a negative start counts back from the end
+        {2345, 500, 1000, 4.0, -3.0},  // a start beyond the ring is reduced
+        {10, 2500, 1000, 4.0, -3.0},   // longer than the ring: wraps twice
+        {1100, 300, 1200, 4.0, -3.0},  // a snapshot larger than the ring size: beyond it reads 0
+        {0, 50, 1000, 2.0, 2.0},       // an empty range: every normalised value is 0
+        {0, 0, 1000, 4.0, -3.0},
+        {0, 10, 0, 4.0, -3.0},         // no ring: zeros
+    };
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    CDisplayChannel& trace = MakeTrace({0.0f});
+    trace.AttachOnlineBuffer(&ring, 700, 1000, nullptr);
+    std::vector<float> values;
+    std::vector<float> normalised;
+    for (const Case& c : cases)
+    {
+        trace.SetScale(c.top, c.bottom);
+        trace.ReadOnlineValues(c.start, c.n, c.ringLength, values);
+        trace.ReadOnlineNormalizedValues(c.start, c.n, c.ringLength, normalised);
+        ASSERT_EQ(values.size(), static_cast<size_t>(c.n));
+        ASSERT_EQ(normalised.size(), static_cast<size_t>(c.n));
+        if (c.ringLength <= 0)
+        {
+            EXPECT_EQ(values, std::vector<float>(static_cast<size_t>(c.n), 0.0f));
+            EXPECT_EQ(normalised, std::vector<float>(static_cast<size_t>(c.n), 0.0f));
+            continue;
+        }
+        for (int k = 0; k < c.n; ++k)
+        {
+            const int position = ((c.start + k) % c.ringLength + c.ringLength) % c.ringLength;
+            const size_t at = static_cast<size_t>(k);
+            EXPECT_TRUE(same(values[at], trace.GetOnlineValue(position)))
+                << "start " << c.start << " sample " << k << ": " << values[at];
+            EXPECT_TRUE(same(normalised[at], trace.GetOnlineNormalizedValue(position)))
+                << "start " << c.start << " sample " << k << ": " << normalised[at];
+        }
+    }
+    // Without settings there is nothing to read.
+    CDisplayChannel bare;
+    bare.AttachOnlineBuffer(&ring, 700, 1000, nullptr);
+    bare.ReadOnlineNormalizedValues(0, 20, 1000, normalised);
+    EXPECT_EQ(normalised, std::vector<float>(20, 0.0f));
+    trace.AttachOnlineBuffer(nullptr, 0, 0, nullptr);
 }
 
 TEST_F(DisplayChannelTest, RangeTextsUseMetricPrefixes)
