@@ -5,6 +5,7 @@
 #include "datamodule/DataModule.h"
 #include "document/DocumentContainer.h"
 #include "mainwin/MainWinChView.h"
+#include "data/TextColumnsFile.h"
 #include "data/TextImportParameters.h"
 #include "metabolic/Subject.h"
 #include "platform/FolderLock.h"
@@ -520,6 +521,9 @@ public:
 
 private:
     std::vector<CDisplayChannel*> CollectExportChannels();
+    // Writes the exported columns atomically; the count of blocks or sweeps goes to count.
+    int WriteExportColumns(const wxString& path, const std::vector<CTextColumnsFile::Column>& columns, int written,
+                           int* count);
     CTextImportParameters m_text_import;
     wxString m_file_path;
     ScriptEditor m_script_editor;

@@ -239,12 +239,18 @@ int CVgfDocument::Export(const wxString& path, int* blockCount, bool displayedRa
         }
         ++written;
     }
+    return WriteExportColumns(path, columns, written, blockCount);
+}
+
+int CVgfDocument::WriteExportColumns(const wxString& path, const std::vector<CTextColumnsFile::Column>& columns,
+                                     int written, int* count)
+{
     if (written == 0)
         return vgf::ERR_NO_DATA_RECORDED;
     if (!SaveAtomically(path, [&](wxOutputStream& out) { return CTextColumnsFile::Write(out, columns); }))
         return vgf::ERR_OPEN_FILE_WRITE;
-    if (blockCount != nullptr)
-        *blockCount = written;
+    if (count != nullptr)
+        *count = written;
     return vgf::RESULT_OK;
 }
 
@@ -278,13 +284,7 @@ int CVgfDocument::ExportScopeData(const wxString& path, int* count, const std::v
         }
         ++written;
     }
-    if (written == 0)
-        return vgf::ERR_NO_DATA_RECORDED;
-    if (!SaveAtomically(path, [&](wxOutputStream& out) { return CTextColumnsFile::Write(out, columns); }))
-        return vgf::ERR_OPEN_FILE_WRITE;
-    if (count != nullptr)
-        *count = written;
-    return vgf::RESULT_OK;
+    return WriteExportColumns(path, columns, written, count);
 }
 
 void CVgfDocument::SetAcquisitionSettings(const CAcquisitionSettings& settings, bool keepDisplayTime, bool applyFlag)

@@ -12,20 +12,24 @@
 #include <optional>
 #include <vector>
 
+// Answers the document's start-up questions as an unattended run would and
+// keeps its messages for the test to read.
+class CMessageKeepingUi : public IVgfDocumentUi
+{
+public:
+    bool AskTryRecoverData() override { return false; }
+    wxString ChooseWorkingFolder(const wxString&) override { return {}; }
+    bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
+    void EndRecoveryProgress() override {}
+    int ChooseRecoveryAction() override { return 2; }
+    void ShowMessage(const wxString& text) override { messages.push_back(text); }
+    std::vector<wxString> messages;
+};
+
 class CTempDocumentFixture : public ::testing::Test
 {
 protected:
-    class CMessageUi : public IVgfDocumentUi
-    {
-    public:
-        bool AskTryRecoverData() override { return false; }
-        wxString ChooseWorkingFolder(const wxString&) override { return {}; }
-        bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
-        void EndRecoveryProgress() override {}
-        int ChooseRecoveryAction() override { return 2; }
-        void ShowMessage(const wxString& text) override { messages.push_back(text); }
-        std::vector<wxString> messages;
-    };
+    using CMessageUi = CMessageKeepingUi;
 
     void SetUp() override
     {

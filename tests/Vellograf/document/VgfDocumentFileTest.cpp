@@ -8,6 +8,7 @@
 
 #include "foundation/Crc32.h"
 #include "kymBase/datamodule/RecordingOracle.h"
+#include "TempDocumentFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/SimulatedUsb.h"
 #include "support/TempDir.h"
@@ -36,18 +37,6 @@ namespace
 {
 using namespace recording_oracle;
 namespace fs = std::filesystem;
-
-class CRecordingUi : public IVgfDocumentUi
-{
-public:
-    bool AskTryRecoverData() override { return false; }
-    wxString ChooseWorkingFolder(const wxString&) override { return {}; }
-    bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
-    void EndRecoveryProgress() override {}
-    int ChooseRecoveryAction() override { return 2; }
-    void ShowMessage(const wxString& text) override { messages.push_back(text); }
-    std::vector<wxString> messages;
-};
 
 std::string ReadBytes(const fs::path& path)
 {
@@ -237,7 +226,7 @@ protected:
     CTempDir m_dir;
     std::optional<CScopedEnv> m_working_env;
     std::unique_ptr<CScopedSimulatedUsb> m_usb;
-    CRecordingUi m_ui;
+    CMessageKeepingUi m_ui;
     std::unique_ptr<CVgfDocument> m_doc;
 };
 

@@ -4,6 +4,7 @@
 // searches again and starts once more when the search finds exactly one; with
 // no recorder at all the start fails with "no device" after a single search
 // and recording is refused.
+#include "TempDocumentFixture.h"
 #include "support/CapturingLog.h"
 #include "document/VgfDocument.h"
 
@@ -27,17 +28,6 @@
 namespace
 {
 using namespace recording_oracle;
-
-class CQuietUi : public IVgfDocumentUi
-{
-public:
-    bool AskTryRecoverData() override { return false; }
-    wxString ChooseWorkingFolder(const wxString&) override { return {}; }
-    bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
-    void EndRecoveryProgress() override {}
-    int ChooseRecoveryAction() override { return 2; }
-    void ShowMessage(const wxString&) override {}
-};
 
 // A stand-in for logind: each inhibitor is the write end of a pipe, so the
 // test sees the descriptor closed as end of file on the read end.
@@ -125,7 +115,7 @@ protected:
     CDataModule& Module() { return m_doc->GetDataModule(); }
 
     CTempDir m_dir;
-    CQuietUi m_ui;
+    CMessageKeepingUi m_ui;
     CCapturingLog m_log;
     wxLog* m_old_log = nullptr;
     std::optional<CScopedEnv> m_working_env;
