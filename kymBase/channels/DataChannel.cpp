@@ -559,6 +559,12 @@ int CDataChannel::DownSampleAndWrite(int n, const wxString& folder)
 // ---------------------------------------------------------------------------
 // Recording
 
+void CDataChannel::FlushBufferFile()
+{
+    if (m_writer)
+        m_writer->Flush();
+}
+
 int CDataChannel::OpenBufferFile(const wxString& folder)
 {
     CloseBufferFile();

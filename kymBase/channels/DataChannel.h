@@ -132,6 +132,8 @@ public:
     // 15 when the file cannot be created; recording then keeps going into memory.
     int OpenBufferFile(const wxString& folder);
     bool HasBufferFile() const { return m_writer != nullptr; }
+    // Hands the gathered samples to the file now, so that they survive a crash.
+    void FlushBufferFile();
     void SetupDisplayRing(int length, int mode);
     void SeedDisplayRing(const CSampleStore& trace);
     void ExposeRecordingBuffers(std::span<CSampleStore*> rings, std::span<CSampleStore*> stores);

@@ -506,6 +506,12 @@ void COnlineBlock::ClearChannelData()
     SetPointCount(0);
 }
 
+void COnlineBlock::FlushBufferFiles()
+{
+    for (CDataChannel* channel : GetChannels())
+        channel->FlushBufferFile();
+}
+
 void COnlineBlock::PauseDisplay()
 {
     for (CDataChannel* channel : GetChannels())

@@ -118,6 +118,8 @@ public:
     void StartRecording();
     void AttachDisplayChannels(int32_t displayLength, std::vector<CDisplayChannel>& displays);
     void ClearChannelData();
+    // Every real channel's gathered samples to its buffer file (worker thread).
+    void FlushBufferFiles();
     void PauseDisplay();
     void ResumeDisplay();
     // Closes the buffer files and detaches the displays. Safe to call more than once.

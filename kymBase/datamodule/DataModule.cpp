@@ -530,6 +530,11 @@ int CDataModule::StartDevicesAndWorker(COnlineBlock& block, bool chart)
     }
     block.SetDeviceLatency(CAcquisitionModule::GetPublishedFramesPerRead());
     m_recording_block = &block;
+    // The live charts draw as many samples as the display length says; the one
+    // left by an empty or reviewed document would show the wrong part of the ring.
+    DisplayState().ChangeDisplayLength(static_cast<int32_t>(m_online_buffer_length),
+                                       static_cast<int32_t>(m_display_points));
+    m_frames_since_flush = 0;
     result = LaunchWorker(m_record.load(std::memory_order_acquire));
     if (result != 0)
     {
@@ -1200,6 +1205,17 @@ void CDataModule::FollowDisplay(uint32_t writePosition, int32_t count)
     CDisplayChannel::SetBufferStartIndex(static_cast<int32_t>(writePosition) - points, points, true, count - points);
 }
 
+void CDataModule::FlushBufferFilesOnSchedule(COnlineBlock& block, int frames)
+{
+    // Counted in recorded frames: at low rates a 64 KiB buffer would otherwise
+    // hold minutes of samples that a crash of the program takes with it.
+    m_frames_since_flush += frames;
+    if (static_cast<double>(m_frames_since_flush) < m_acq_settings.m_speed)
+        return;
+    m_frames_since_flush = 0;
+    block.FlushBufferFiles();
+}
+
 int CDataModule::AcquisitionStep(bool chart, bool multi)
 {
     if ((m_record.load(std::memory_order_acquire) & (RECORD_ACQUIRING | RECORD_STOP_REQUESTED)) != RECORD_ACQUIRING)
@@ -1241,6 +1257,7 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
     else
         position = block->AddScopeData(batch, frames, count, m_record, 0);
     m_num_points.store(count, std::memory_order_release);
+    FlushBufferFilesOnSchedule(*block, frames);
     int now = m_record.load(std::memory_order_acquire);
 
     if (chart)

@@ -619,6 +619,8 @@ private:
     int TakeStepRequests(bool openFiles);
     void TakeOutputRequests();
     void FollowDisplay(uint32_t writePosition, int32_t count);
+    // At least once per recorded second the buffer files get what the channels gathered.
+    void FlushBufferFilesOnSchedule(COnlineBlock& block, int frames);
     int EndPart(bool stopDevices);
     int m_sweeps_left = 0;
     int m_first_block_of_run = 0;
@@ -777,6 +779,7 @@ private:
 
     // Published by the worker, read by the user interface.
     std::atomic<int32_t> m_num_points{0};
+    int64_t m_frames_since_flush = 0; // worker only, reset before it starts
     std::atomic<int> m_end_code{0};
     std::atomic<int64_t> m_step_count{0};
 

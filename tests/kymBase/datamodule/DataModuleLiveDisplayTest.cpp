@@ -1,0 +1,127 @@
+// The live display of a recording started from a fresh working folder with the
+// recorder's own default settings (nothing selected by the test): the display
+// length follows the recording's display points, so the window the live charts
+// draw holds the newest samples of the simulated recorder's sine, not the
+// zeros left in the display by the empty document.
+#include "acquisition/AcquisitionModule.h"
+#include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
+#include "datamodule/DataModule.h"
+#include "platform/usb/SimulatedUsbRegistry.h"
+#include "support/SimulatedUsb.h"
+#include "support/TempDir.h"
+#include "RecordingOracle.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace recording_oracle;
+
+TEST(DataModuleLiveDisplayTest, DefaultSettingsShowTheRecordedSignalLive)
+{
+    static int run = 0;
+    CScopedSimulatedUsb usb("kym366:serial=2021B55L1V" + std::to_string(++run) + "F5,clock=manual");
+    auto backend = CSimulatedUsbRegistry::Instance().CurrentBackend();
+    ASSERT_TRUE(backend);
+    ASSERT_EQ(backend->GetRecorders().size(), 1u);
+    auto recorder = backend->GetRecorders().front();
+
+    CTempDir dir;
+    ResetDisplayState();
+    auto module = std::make_unique<CDataModule>();
+    module->SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    ASSERT_EQ(module->FindDevices(0), 0);
+    // The recorder's defaults as found, applied the way the document applies them.
+    ASSERT_EQ(module->OnAcquisitionSettingsChanged(false), 0);
+    // An empty document: the display holds its few placeholder points.
+    double start = 0.0;
+    double span = 10.0;
+    ASSERT_EQ(module->FillDisplayChannels(start, span), 0);
+    const double speed = module->GetAcquisitionSettings().m_speed;
+    ASSERT_GT(speed, 0.0);
+
+    double width = 10.0;
+    ASSERT_EQ(module->Start(RECORD_TO_FILE, width, false, wxString()), 0);
+    const int seconds = 3;
+    recorder->AdvanceClock(static_cast<uint64_t>(seconds) * 1000 * 1000);
+    const int want = static_cast<int>(seconds * speed);
+    ASSERT_TRUE(WaitFor([&] { return module->GetRecordedPointCount() >= want; }));
+
+    const CDisplayState& state = DisplayState();
+    EXPECT_EQ(state.m_num_data_points, static_cast<int>(module->GetDisplayPoints()));
+    std::vector<CDisplayChannel*> channels = module->GetDisplayChannelList();
+    ASSERT_FALSE(channels.empty());
+    const CDisplayChannel& analog = *channels.front();
+    EXPECT_EQ(analog.GetChannelIndex(), 0u);
+
+    // What the live chart draws: display-length samples of the online window.
+    const COnlineWindow window = state.GetOnlineWindow();
+    const int n = std::min(state.m_num_data_points, static_cast<int>(window.m_size));
+    std::vector<float> shown;
+    analog.ReadOnlineValues(window.m_start, n, window.m_size, shown);
+    ASSERT_FALSE(shown.empty());
+    const auto [low, high] = std::minmax_element(shown.begin(), shown.end());
+    // A 1 Hz sine over three seconds swings both ways well beyond noise.
+    EXPECT_LT(*low, -0.5f);
+    EXPECT_GT(*high, 0.5f);
+
+    // Its newest samples are the newest the block recorded.
+    ASSERT_EQ(module->Stop(false), 0);
+    ASSERT_FALSE(module->GetBlockList().empty());
+    const std::vector<float> recorded = BlockSamples(module->GetBlockList().front(), ANALOG);
+    ASSERT_GE(recorded.size(), static_cast<size_t>(want));
+    EXPECT_GT(*std::max_element(recorded.begin(), recorded.end()), 0.5f);
+    EXPECT_LT(*std::min_element(recorded.begin(), recorded.end()), -0.5f);
+}
+
+// A crash keeps what reached the buffer files: at a low rate, where a whole
+// write buffer holds minutes of samples, the recorded seconds are on disk
+// within about a second of recording, well before the stop.
+TEST(DataModuleLiveDisplayTest, BufferFilesGetTheSamplesOfEveryRecordedSecond)
+{
+    static int run = 0;
+    CScopedSimulatedUsb usb("kym366:serial=2021B55F1L" + std::to_string(++run) + "F5,clock=manual");
+    auto recorder = CSimulatedUsbRegistry::Instance().CurrentBackend()->GetRecorders().at(0);
+    CTempDir dir;
+    auto module = std::make_unique<CDataModule>();
+    module->SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    ASSERT_EQ(module->FindDevices(0), 0);
+    constexpr double SPEED = 100.0;
+    module->GetAcquisitionSettings().m_speed = SPEED;
+    ASSERT_EQ(module->OnAcquisitionSettingsChanged(false), 0);
+
+    double width = 10.0;
+    ASSERT_EQ(module->Start(RECORD_TO_FILE, width, false, wxString()), 0);
+    const wxString folder = module->GetBlockFilesFolder() + wxFileName::GetPathSeparator() + "blk0";
+    for (int second = 1; second <= 3; ++second)
+    {
+        SCOPED_TRACE(second);
+        recorder->AdvanceClock(1000 * 1000);
+        const int recorded = static_cast<int>(second * SPEED);
+        ASSERT_TRUE(WaitFor([&] { return module->GetRecordedPointCount() >= recorded; }));
+        // Everything up to the last whole second is in the file, and only recorded samples.
+        const std::vector<float> onDisk = ReadBufferFile(folder, ANALOG);
+        EXPECT_GE(static_cast<int>(onDisk.size()), recorded - static_cast<int>(SPEED));
+        EXPECT_LE(static_cast<int>(onDisk.size()), module->GetRecordedPointCount());
+        if (second > 1)
+        {
+            ASSERT_FALSE(onDisk.empty());
+            EXPECT_GT(*std::max_element(onDisk.begin(), onDisk.end()), 0.5f);
+        }
+    }
+    ASSERT_EQ(module->Stop(false), 0);
+    // The stop writes the rest: the file holds exactly what the block holds.
+    const std::vector<float> onDisk = ReadBufferFile(folder, ANALOG);
+    const std::vector<float> recorded = BlockSamples(module->GetBlockList().front(), ANALOG);
+    ExpectSameSamples(onDisk, recorded, "analog input after the stop");
+}
+
+} // namespace
