@@ -532,7 +532,18 @@ int CDevice::DeviceSetup(CAcquisitionSettings& settings, int framesPerRead, int 
     if (m_active_total > 0 && m_max_rate * static_cast<float>(m_active_total) < RATE_FLOOR_PRODUCT)
         m_max_rate = StandardRateAtOrBelow(RATE_FLOOR_PRODUCT / static_cast<float>(m_active_total));
     if (perChannelMax > 0.0f && perChannelMax < settings.m_speed)
+    {
         settings.m_speed = perChannelMax;
+        // The channels were set up for the asked rate; their filters and
+        // converters must work at the rate the recorder really samples.
+        auto resample = [&](auto& channels) {
+            for (auto* channel : channels)
+                channel->SetSampling(static_cast<float>(m_oversampling), perChannelMax, channel->GetMode());
+        };
+        resample(m_active_analog);
+        resample(m_active_outputs);
+        resample(m_active_dins);
+    }
     m_rate = static_cast<float>(settings.m_speed);
 
     // 9. Output capabilities into the output settings.
