@@ -75,11 +75,15 @@ int CVgfDocument::ApplySpan(double& start, double& width)
         start = 0.0;
     if (!(width > 0.0))
         width = m_dspl_time > 0.0 ? m_dspl_time : CDataModule::DEFAULT_DISPLAY_TIME;
-    // While recording the worker fills the display; only the width is passed on.
+    // While recording the worker fills the display: the data module sizes the
+    // live window (limited to its online buffer) and keeps the start.
     if (m_data_module.IsAcquiring())
     {
-        m_data_module.SetDisplayWidth(width);
-        return vgf::RESULT_OK;
+        float rate = m_speed;
+        const int result = m_data_module.SetDisplayTime(start, width, rate);
+        if (result == vgf::RESULT_OK && rate > 0.0f)
+            m_speed = rate;
+        return result;
     }
     const int result = m_data_module.FillDisplayChannels(start, width);
     if (result == vgf::RESULT_OK)

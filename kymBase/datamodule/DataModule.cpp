@@ -534,6 +534,7 @@ int CDataModule::StartDevicesAndWorker(COnlineBlock& block, bool chart)
     // left by an empty or reviewed document would show the wrong part of the ring.
     DisplayState().ChangeDisplayLength(static_cast<int32_t>(m_online_buffer_length),
                                        static_cast<int32_t>(m_display_points));
+    m_follow_points.store(static_cast<int32_t>(m_display_points), std::memory_order_release);
     m_frames_since_flush = 0;
     result = LaunchWorker(m_record.load(std::memory_order_acquire));
     if (result != 0)
@@ -1201,7 +1202,7 @@ void CDataModule::FollowDisplay(uint32_t writePosition, int32_t count)
 {
     if (m_display_paused.load(std::memory_order_acquire))
         return;
-    const int32_t points = static_cast<int32_t>(m_display_points);
+    const int32_t points = m_follow_points.load(std::memory_order_acquire);
     CDisplayChannel::SetBufferStartIndex(static_cast<int32_t>(writePosition) - points, points, true, count - points);
 }
 

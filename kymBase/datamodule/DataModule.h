@@ -528,7 +528,23 @@ public:
     double TimeOfDayToPosition(int seconds) const;
     // Shows one whole block: 0, 14 (no display channel) or 40 (block without rate).
     int ShowBlock(int& block, double& start, double& span);
+    // Five labels at 0, 1/4, 1/2, 3/4 of the display and at its last point. While
+    // recording they count back from the newest recorded sample, so the part of
+    // the live window before the recording began reads negative times.
     void GetTimeAxisLabels(wxArrayString& labels) const;
+    // The labels of a live window whose newest sample lies `newest` seconds after
+    // the time origin (block start in block mode), `points` samples wide at `rate`.
+    static void FormatLiveTimeAxisLabels(double newest, double points, double rate, const wxDateTime& origin,
+                                         int timeMode, int precision, wxArrayString& labels);
+    // Applies a display window of span seconds from start (both clamped, written
+    // back). While the display follows a recording: points = acquisition speed x
+    // span, at most the online buffer length (the span shrinks to fit) and at
+    // least 10; the live window takes the new length at once and keeps ending at
+    // the newest sample; start is not changed; rate out the acquisition speed.
+    // Otherwise the pending scroll moves start back, the display is filled, rate
+    // out the display rate, and a changed span marks the document modified and
+    // posts wxEVT_REDRAW. 0, ERR_NO_SAMPLING_RATE, or the fill's result.
+    int SetDisplayTime(double& start, double& span, float& rate);
     // Cursor readout of the main recording window; returns the value.
     wxString GetCursorReadout(wxString& label, wxString& value) const;
     // The video record of the block under the display centre; null when none.
@@ -752,6 +768,11 @@ private:
     wxString m_temp_folder;
     double m_display_points = 0.0;
     std::atomic<bool> m_display_paused{false};
+    // The live window's length in samples: written on the user-interface thread
+    // (start, display-time changes), read by the worker as it follows the newest data.
+    std::atomic<int32_t> m_follow_points{0};
+    // start + span + rate of the last offline display-time call (for its log line).
+    double m_display_time_sum = 0.0;
     wxArrayString m_preset_marks;
     CDisplaySettings m_display_settings;
     wxArrayString m_block_titles;

@@ -326,29 +326,122 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
     return 0;
 }
 
+int CDataModule::SetDisplayTime(double& start, double& span, float& rate)
+{
+    if (IsAcquiring() && !m_display_paused.load(std::memory_order_acquire))
+    {
+        const double speed = m_acq_settings.m_speed;
+        if (!(speed > 0.0) || !std::isfinite(speed))
+            return vgf::ERR_NO_SAMPLING_RATE;
+        if (!(span > 0.0) || !std::isfinite(span))
+            span = m_display_time > 0.0 ? m_display_time : DEFAULT_DISPLAY_TIME;
+        double points = speed * span;
+        // The window never holds more than the online ring nor fewer samples than
+        // the display ever shows.
+        if (m_online_buffer_length > 0 && points > m_online_buffer_length)
+            points = m_online_buffer_length;
+        points = std::max(points, 10.0);
+        span = points / speed;
+        m_display_points = points;
+        const int32_t length = static_cast<int32_t>(points);
+
+        CDisplayState& state = DisplayState();
+        // The live window keeps ending where it ended; the worker moves it on from
+        // there with the new length at its next step.
+        const COnlineWindow before = state.GetOnlineWindow();
+        const bool resized = m_follow_points.exchange(length, std::memory_order_acq_rel) != length;
+        state.ChangeDisplayLength(static_cast<int32_t>(m_online_buffer_length), length);
+        if (resized && before.m_size > 0)
+        {
+            const int64_t end = static_cast<int64_t>(before.m_start) + before.m_count;
+            int64_t first = (end - length) % before.m_size;
+            if (first < 0)
+                first += before.m_size;
+            state.m_buffer_start_index = static_cast<int32_t>(first);
+        }
+        rate = static_cast<float>(speed);
+        m_display_width = span;
+        m_display_time = span;
+        return 0;
+    }
+
+    if (m_display_channels.empty())
+        return vgf::ERR_NO_CHANNELS_SELECTED;
+    if (m_current_max_speed > 0.0f)
+        start -= DisplayState().TakePendingScroll() / m_current_max_speed;
+    const double askedStart = start;
+    const double askedSpan = span;
+    const float askedRate = rate;
+    const int result = FillDisplayChannels(start, span);
+    if (result != 0)
+        return result;
+    rate = m_current_max_speed;
+    m_display_width = span;
+    if (span != m_display_time)
+    {
+        m_modified_flags |= MODIFIED_DOCUMENT;
+        PostEvent(wxEVT_REDRAW);
+        if (IsDiagnosticLogOn())
+            WriteDiagnosticLog(wxString::Format(
+                wxS("CDataModule::SetDisplayTime, Display Time Changed :display_start_time = %f ,dspl_time = %f, speed = %f\n"),
+                start, span, static_cast<double>(rate)));
+    }
+    else
+    {
+        const double sum = askedStart + askedSpan + askedRate;
+        if (sum != m_display_time_sum && IsDiagnosticLogOn())
+            WriteDiagnosticLog(wxString::Format(
+                wxS("CDataModule::SetDisplayTime:display_start_time = %f ,dspl_time = %f, speed = %f\n"), askedStart,
+                askedSpan, static_cast<double>(askedRate)));
+        m_display_time_sum = sum;
+    }
+    m_display_time = span;
+    return 0;
+}
+
+void CDataModule::FormatLiveTimeAxisLabels(double newest, double points, double rate, const wxDateTime& origin,
+                                           int timeMode, int precision, wxArrayString& labels)
+{
+    labels.clear();
+    for (int i = 0; i <= 4; ++i)
+    {
+        double t = newest;
+        if (rate > 0.0)
+            t -= (4 - i) * points * 0.25 / rate;
+        // Before the recording began the time is negative; it is shown as such
+        // rather than as 0, which would give several labels the same text.
+        if (timeMode != TIME_MODE_DAY && t <= -0.00001)
+            labels.Add(wxS("-") + FormatTimeValue(-t, origin, timeMode, precision).Strip(wxString::both));
+        else
+            labels.Add(FormatTimeValue(t, origin, timeMode, precision));
+    }
+}
+
 void CDataModule::GetTimeAxisLabels(wxArrayString& labels) const
 {
     labels.clear();
     const double rate = m_current_max_speed;
     const int precision = GetReadoutPrecision();
+    if (IsAcquiring())
+    {
+        // Counted from the newest sample drawn, not the wall clock: the labels then
+        // stay with the samples whatever the devices' buffering delay.
+        const double speed = m_acq_settings.m_speed;
+        double newest = speed > 0.0 ? GetRecordedPointCount() / speed : 0.0;
+        // The block being recorded starts this far into the file (not in block mode).
+        if (m_recording_block && m_time_mode != TIME_MODE_BLOCK)
+            newest += TimeOfFileOffset(m_recording_block->GetStartTime());
+        FormatLiveTimeAxisLabels(newest, m_display_points, speed, m_start_time, m_time_mode, precision, labels);
+        return;
+    }
     for (int i = 0; i <= 4; ++i)
     {
-        double t = 0.0;
-        if (IsAcquiring())
-        {
-            t = SecondsBetween(m_start_time, wxDateTime::UNow());
-            if (rate > 0.0)
-                t -= (4 - i) * m_display_points * 0.25 / rate;
-        }
-        else
-        {
-            const int position = i == 4 ? static_cast<int>(m_display_points - 1)
-                                        : static_cast<int>(i * m_display_points * 0.25);
-            const BlockTime at = WalkBlocks(rate > 0.0 ? position / rate + m_display_start : m_display_start);
-            t = at.seconds;
-            if (m_time_mode == TIME_MODE_FILE || m_time_mode == TIME_MODE_DAY)
-                t += TimeOfFileOffset(at.start);
-        }
+        const int position = i == 4 ? static_cast<int>(m_display_points - 1)
+                                    : static_cast<int>(i * m_display_points * 0.25);
+        const BlockTime at = WalkBlocks(rate > 0.0 ? position / rate + m_display_start : m_display_start);
+        double t = at.seconds;
+        if (m_time_mode == TIME_MODE_FILE || m_time_mode == TIME_MODE_DAY)
+            t += TimeOfFileOffset(at.start);
         labels.Add(FormatTimeValue(t, m_start_time, m_time_mode, precision));
     }
 }

@@ -270,4 +270,44 @@ TEST_F(VgfDocumentDisplayTest, MovingToABlockKeepsThePositionInsideIt)
     EXPECT_FALSE(m_doc->IsScopeAcquisition());
 }
 
+// While recording the width reaches the live window: the display length follows
+// it, limited to the online buffer, and the window still ends at the newest sample.
+TEST_F(VgfDocumentDisplayTest, WidthWhileRecordingResizesTheLiveWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    Module().GetDisplaySettings().m_max_online_display_length = 20000;
+    ASSERT_NO_FATAL_FAILURE(StartRecording());
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    ASSERT_TRUE(recording_oracle::WaitFor(
+        [&] { return DisplayState().GetOnlineWindow().NewestPosition() == Module().GetRecordedPointCount() - 1; }));
+    const int32_t newest = DisplayState().GetOnlineWindow().NewestPosition();
+
+    const struct
+    {
+        double asked, applied;
+        int points;
+    } cases[] = {
+        {60.0, 20.0, 20000}, // no wider than the online buffer
+        {2.0, 2.0, 2000},
+        {-1.0, 2.0, 2000},   // re-applies the width, as every redraw does
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.asked);
+        ASSERT_EQ(m_doc->SetDisplayTime(c.asked), 0);
+        EXPECT_NEAR(m_doc->GetDisplayTime(), c.applied, 1e-9);
+        EXPECT_FLOAT_EQ(m_doc->GetDisplaySpeed(), 1000.0f);
+        EXPECT_EQ(static_cast<int>(Module().GetDisplayPoints()), c.points);
+        EXPECT_EQ(DisplayState().m_num_data_points, c.points);
+        const COnlineWindow window = DisplayState().GetOnlineWindow();
+        EXPECT_EQ(window.m_count, c.points);
+        EXPECT_EQ(window.NewestPosition(), newest);
+    }
+    // Halving while recording takes effect with the next redraw's re-apply.
+    m_doc->OnDisplayHalf();
+    ASSERT_EQ(m_doc->SetDisplayTime(-1.0), 0);
+    EXPECT_EQ(DisplayState().m_num_data_points, 1000);
+    ASSERT_EQ(m_doc->Stop(), 0);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "../document/RecordedDocumentFixture.h"
+#include "channels/DisplayState.h"
 #include "data/Block.h"
 #include "datamodule/DataModule.h"
 #include "frame/MainFrame.h"
@@ -389,5 +390,47 @@ TEST(MultiButtonTest, ClicksOnTheMainAndArrowPartsAndLabelFitting)
     EXPECT_EQ(fixed->GetSize(), wxSize(40, 20));
     frame->Destroy();
     wxTheApp->ProcessIdle();
+}
+
+// While recording, a typed width resizes the live window (no wider than the
+// online buffer) and the time-axis labels count back from the newest sample,
+// so the part of the window before the recording began reads negative times.
+TEST_F(ProMainWindowTest, LiveLabelsAndWidthFollowTheRecording)
+{
+    PlugRecorder();
+    Module().GetDisplaySettings().m_max_online_display_length = 20000;
+    m_window->StartRecording(true);
+    ASSERT_TRUE(Module().IsAcquiring());
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    // Let the worker take any last frames of the second.
+    ASSERT_TRUE(recording_oracle::WaitFor(
+        [&] { return DisplayState().GetOnlineWindow().NewestPosition() == Module().GetRecordedPointCount() - 1; }));
+    ASSERT_EQ(Module().GetRecordedPointCount(), 1000);
+
+    const struct
+    {
+        const char* typed;
+        const char* box;
+        int points;
+        std::vector<wxString> labels;
+    } cases[] = {
+        {"10", "10.000 sec", 10000, {"-9.000 sec", "-6.500 sec", "-4.000 sec", "-1.500 sec", "1.000 sec"}},
+        {"4", "4.000 sec", 4000, {"-3.000 sec", "-2.000 sec", "-1.000 sec", "0", "1.000 sec"}},
+        {"1:00", "20.000 sec", 20000, {"-19.000 sec", "-14.000 sec", "-9.000 sec", "-4.000 sec", "1.000 sec"}},
+        {"0.4", "400.00 ms", 400, {"600 ms", "700 ms", "800 ms", "900 ms", "1.000 sec"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        m_window->ApplyTypedDisplayTime(c.typed);
+        EXPECT_EQ(DisplayState().m_num_data_points, c.points);
+        EXPECT_EQ(DisplayState().GetOnlineWindow().m_count, c.points);
+        EXPECT_EQ(m_window->GetDisplayTimeBox()->GetValue(), c.box);
+        std::vector<wxString> labels;
+        for (int i = 0; i < 5; ++i)
+            labels.push_back(m_window->GetTimeAxisLabel(i)->GetLabel());
+        EXPECT_EQ(labels, c.labels);
+    }
+    ASSERT_EQ(m_window->StopRecording(true), 0);
 }
 }
