@@ -6,6 +6,7 @@
 #include "frame/MainFrame.h"
 
 #include "Vellograf/document/TempDocumentFixture.h"
+#include "ScriptedFileUi.h"
 #include "support/CapturingLog.h"
 #include "datamodule/DataModule.h"
 
@@ -22,39 +23,6 @@
 
 namespace
 {
-// Answers the frame's questions from the script and counts them.
-class CScriptedFileUi : public IFileCommandUi
-{
-public:
-    ESaveAnswer answer = ESaveAnswer::No;
-    wxString open_path;   // empty: the Open dialog is cancelled
-    wxString save_path;   // empty: the Save As dialog is cancelled
-    int save_filter = 0;
-    int questions = 0;
-    int open_dialogs = 0;
-    int save_dialogs = 0;
-    wxString default_name;
-
-    ESaveAnswer AskSaveChanges(wxWindow*) override
-    {
-        ++questions;
-        return answer;
-    }
-    wxString ChooseFileToOpen(wxWindow*, const wxString&, const wxString&) override
-    {
-        ++open_dialogs;
-        return open_path;
-    }
-    wxString ChooseFileToSave(wxWindow*, const wxString&, const wxString& name, const wxString&,
-                              int& filter_index) override
-    {
-        ++save_dialogs;
-        default_name = name;
-        filter_index = save_filter;
-        return save_path;
-    }
-};
-
 enum class ESaveAs
 {
     NotAsked,

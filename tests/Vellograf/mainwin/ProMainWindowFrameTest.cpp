@@ -3,7 +3,7 @@
 // the application's event routing.
 #include "mainwin/ProMainWindow.h"
 
-#include "../document/RecordedDocumentFixture.h"
+#include "FrameDocumentFixture.h"
 #include "app/VellografApp.h"
 #include "datamodule/DataModule.h"
 #include "frame/MainFrame.h"
@@ -16,42 +16,15 @@
 
 namespace
 {
-class ProMainWindowFrameTest : public CRecordedDocumentFixture
+class ProMainWindowFrameTest : public CFrameDocumentFixture
 {
 protected:
     void SetUp() override
     {
-        CRecordedDocumentFixture::SetUp();
-        m_frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(900, 600),
-                                 wxDEFAULT_FRAME_STYLE, m_doc.get());
-        m_frame->SetFileCommandUi(&m_cancel_ui);
-        m_router.SetFrame(m_frame);
-        m_router.SetDocument(m_doc.get());
-        m_router.Attach(*wxTheApp);
-        m_frame->Show();
-    }
-    void TearDown() override
-    {
-        if (m_doc)
-            m_doc->Stop();
-        Pump([] { return false; }, 50);
-        m_router.Detach(*wxTheApp);
-        m_frame->Destroy();
-        wxTheApp->ProcessIdle();
-        CRecordedDocumentFixture::TearDown();
-    }
-
-    // Handles posted events until the condition holds (bounded).
-    static bool Pump(const std::function<bool()>& condition, int rounds = 500)
-    {
-        for (int i = 0; i < rounds; ++i)
-        {
-            wxTheApp->ProcessPendingEvents();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return condition();
+        CFrameDocumentFixture::SetUp();
+        // Every question is cancelled: nothing here may write a file.
+        m_file_ui.answer = ESaveAnswer::Cancel;
+        MakeFrame(wxSize(900, 600));
     }
 
     void Tool(int id)
@@ -59,19 +32,6 @@ protected:
         wxCommandEvent event(wxEVT_TOOL, id);
         m_frame->GetEventHandler()->ProcessEvent(event);
     }
-
-    class CCancellingFileUi : public IFileCommandUi
-    {
-    public:
-        ESaveAnswer AskSaveChanges(wxWindow*) override { return ESaveAnswer::Cancel; }
-        wxString ChooseFileToOpen(wxWindow*, const wxString&, const wxString&) override { return {}; }
-        wxString ChooseFileToSave(wxWindow*, const wxString&, const wxString&, const wxString&, int&) override
-        {
-            return {};
-        }
-    } m_cancel_ui;
-    CAppEventRouter m_router;
-    CMainFrame* m_frame = nullptr;
 };
 
 TEST_F(ProMainWindowFrameTest, FrameHoldsTheRecordingWindowInItsCentre)

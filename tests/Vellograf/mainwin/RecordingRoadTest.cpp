@@ -8,7 +8,7 @@
 // device accepts for it, together with its recorded output and digital input.
 #include "mainwin/ProMainWindow.h"
 
-#include "../document/RecordedDocumentFixture.h"
+#include "FrameDocumentFixture.h"
 #include "app/VellografApp.h"
 #include "channels/DisplayChannel.h"
 #include "charts/KymChGraph.h"
@@ -37,34 +37,6 @@ namespace
 using namespace recording_oracle;
 
 // Answers the frame's file questions from the test and counts them.
-class CRoadFileUi : public IFileCommandUi
-{
-public:
-    ESaveAnswer answer = ESaveAnswer::No;
-    wxString open_path;
-    wxString save_path;
-    int questions = 0;
-    int open_dialogs = 0;
-    int save_dialogs = 0;
-
-    ESaveAnswer AskSaveChanges(wxWindow*) override
-    {
-        ++questions;
-        return answer;
-    }
-    wxString ChooseFileToOpen(wxWindow*, const wxString&, const wxString&) override
-    {
-        ++open_dialogs;
-        return open_path;
-    }
-    wxString ChooseFileToSave(wxWindow*, const wxString&, const wxString&, const wxString&, int& filter_index) override
-    {
-        ++save_dialogs;
-        filter_index = 0;
-        return save_path;
-    }
-};
-
 // What a channel keeps in the file: its acquisition-side rate and the display
 // settings a user sets.
 struct SChannelSettings
@@ -79,7 +51,7 @@ struct SChannelSettings
     bool operator==(const SChannelSettings&) const = default;
 };
 
-class RecordingRoadTest : public CRecordedDocumentFixture
+class RecordingRoadTest : public CFrameDocumentFixture
 {
 protected:
     // Rate asked of the recorder: far above what its one input takes, so the
@@ -91,41 +63,9 @@ protected:
 
     void SetUp() override
     {
-        CRecordedDocumentFixture::SetUp();
+        CFrameDocumentFixture::SetUp();
         wxInitAllImageHandlers();
-        m_frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(1000, 700),
-                                 wxDEFAULT_FRAME_STYLE, m_doc.get());
-        m_frame->SetFileCommandUi(&m_file_ui);
-        m_router.SetFrame(m_frame);
-        m_router.SetDocument(m_doc.get());
-        m_router.Attach(*wxTheApp);
-        m_frame->Show();
-    }
-    void TearDown() override
-    {
-        if (m_doc)
-            m_doc->Stop();
-        Pump([] { return false; }, 20);
-        m_router.Detach(*wxTheApp);
-        m_frame->Destroy();
-        wxTheApp->ProcessIdle();
-        CRecordedDocumentFixture::TearDown();
-    }
-
-    // Runs the GUI loop's work (posted events, then idle handlers such as the
-    // window's redraw) until the condition holds; bounded.
-    static bool Pump(const std::function<bool()>& condition, int rounds = 300)
-    {
-        for (int i = 0; i < rounds; ++i)
-        {
-            wxTheApp->Yield(true);
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-            if (condition())
-                return true;
-            wxMilliSleep(10);
-        }
-        return condition();
+        MakeFrame(wxSize(1000, 700));
     }
 
     void FocusFrame()
@@ -247,9 +187,6 @@ protected:
 
     wxString PathOf(const std::string& name) const { return wxString::FromUTF8((m_dir.Path() / name).string()); }
 
-    CRoadFileUi m_file_ui;
-    CAppEventRouter m_router;
-    CMainFrame* m_frame = nullptr;
     int m_oversampling = 1;
 };
 

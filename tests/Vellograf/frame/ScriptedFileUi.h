@@ -1,0 +1,36 @@
+#pragma once
+// Answers the frame's save question and file dialogs from the test's script
+// and counts them; no real dialog ever opens.
+#include "frame/FileCommandUi.h"
+
+class CScriptedFileUi : public IFileCommandUi
+{
+public:
+    ESaveAnswer answer = ESaveAnswer::No;
+    wxString open_path;   // empty: the Open dialog is cancelled
+    wxString save_path;   // empty: the Save As dialog is cancelled
+    int save_filter = 0;
+    int questions = 0;
+    int open_dialogs = 0;
+    int save_dialogs = 0;
+    wxString default_name;
+
+    ESaveAnswer AskSaveChanges(wxWindow*) override
+    {
+        ++questions;
+        return answer;
+    }
+    wxString ChooseFileToOpen(wxWindow*, const wxString&, const wxString&) override
+    {
+        ++open_dialogs;
+        return open_path;
+    }
+    wxString ChooseFileToSave(wxWindow*, const wxString&, const wxString& name, const wxString&,
+                              int& filter_index) override
+    {
+        ++save_dialogs;
+        default_name = name;
+        filter_index = save_filter;
+        return save_path;
+    }
+};
