@@ -294,16 +294,21 @@ TEST_F(MainFrameTest, CtrlRSendsTheRecordCommandWhileRecording)
     m_frame->to_file = true;
     m_frame->UpdateRecordTool(0);
     m_frame->Show();
-    m_frame->Raise();
-    m_frame->SetFocus();
-    for (int i = 0; i < 20; ++i)
-        wxTheApp->Yield();
-    wxUIActionSimulator keys;
-    keys.Char('r', wxMOD_CONTROL);
-    for (int i = 0; i < 50 && m_frame->record_requests == 0; ++i)
+    // Other test processes share the display and may hold its focus: a key
+    // that went to their window is pressed again once ours has it back.
+    for (int attempt = 0; attempt < 5 && m_frame->record_requests == 0; ++attempt)
     {
-        wxMilliSleep(10);
-        wxTheApp->Yield();
+        m_frame->Raise();
+        m_frame->SetFocus();
+        for (int i = 0; i < 20; ++i)
+            wxTheApp->Yield();
+        wxUIActionSimulator keys;
+        keys.Char('r', wxMOD_CONTROL);
+        for (int i = 0; i < 50 && m_frame->record_requests == 0; ++i)
+        {
+            wxMilliSleep(10);
+            wxTheApp->Yield();
+        }
     }
     EXPECT_EQ(m_frame->record_requests, 1);
 }

@@ -76,11 +76,29 @@ protected:
             wxTheApp->Yield(true);
     }
 
-    void PressCtrlR()
+    // Keys go to whichever window holds the display's focus, and other test
+    // processes share the display: a key that reached another program's window
+    // has no effect here, so the press is repeated until it shows.
+    static bool Retry(const std::function<void()>& press, const std::function<bool()>& done)
     {
-        FocusFrame();
-        wxUIActionSimulator keys;
-        keys.Char('r', wxMOD_CONTROL);
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            press();
+            if (Pump(done, 100))
+                return true;
+        }
+        return false;
+    }
+
+    bool PressCtrlRUntil(const std::function<bool()>& done)
+    {
+        return Retry(
+            [this] {
+                FocusFrame();
+                wxUIActionSimulator keys;
+                keys.Char('r', wxMOD_CONTROL);
+            },
+            done);
     }
 
     // Steps the recorder's clock and lets the worker and the GUI loop take in
@@ -209,8 +227,7 @@ TEST_F(RecordingRoadTest, RecordMarkStopSaveNewAndOpenGiveBackTheSameRecording)
     ASSERT_TRUE(std::all_of(idle_menus.begin(), idle_menus.end(), [](bool e) { return e; }));
 
     // Ctrl+R: recording.
-    PressCtrlR();
-    ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_RECORDING; }))
+    ASSERT_TRUE(PressCtrlRUntil([&] { return window->GetRecordingState() == CProMainWindow::STATE_RECORDING; }))
         << "Ctrl+R did not start a recording";
     ASSERT_TRUE(Module().IsAcquiring());
     EXPECT_NE(Module().GetRecordState() & RECORD_TO_FILE, 0);
@@ -230,16 +247,29 @@ TEST_F(RecordingRoadTest, RecordMarkStopSaveNewAndOpenGiveBackTheSameRecording)
     const int32_t mark_sample = Module().GetRecordedPointCount();
     ASSERT_EQ(mark_sample, SentFrames());
     wxComboBox* mark_box = window->GetMarkText();
-    mark_box->SetFocus();
-    for (int i = 0; i < 10; ++i)
-        wxTheApp->Yield(true);
-    {
-        wxUIActionSimulator keys;
-        keys.Text("drug 1");
-        keys.Char(WXK_RETURN);
-    }
-    ASSERT_TRUE(Pump([&] { return mark_box->GetValue().empty(); })) << "Enter did not take the mark: "
-                                                                    << mark_box->GetValue();
+    const auto focus_box = [&] {
+        FocusFrame();
+        mark_box->SetFocus();
+        for (int i = 0; i < 10; ++i)
+            wxTheApp->Yield(true);
+    };
+    ASSERT_TRUE(Retry(
+        [&] {
+            mark_box->SetValue(wxString());
+            focus_box();
+            wxUIActionSimulator keys;
+            keys.Text("drug 1");
+        },
+        [&] { return mark_box->GetValue() == "drug 1"; }))
+        << "the mark box did not take the text: " << mark_box->GetValue();
+    ASSERT_TRUE(Retry(
+        [&] {
+            focus_box();
+            wxUIActionSimulator keys;
+            keys.Char(WXK_RETURN);
+        },
+        [&] { return mark_box->GetValue().empty(); }))
+        << "Enter did not take the mark: " << mark_box->GetValue();
 
     // The loop kept running through the steps: the idle redraw drew the live
     // traces. A full period more makes the sine cross the chart's height.
@@ -256,8 +286,7 @@ TEST_F(RecordingRoadTest, RecordMarkStopSaveNewAndOpenGiveBackTheSameRecording)
         EXPECT_GT(*analog.rows.rbegin() - *analog.rows.begin(), analog.area.height / 10);
 
     // Ctrl+R again: stopped, menus back.
-    PressCtrlR();
-    ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_IDLE; }))
+    ASSERT_TRUE(PressCtrlRUntil([&] { return window->GetRecordingState() == CProMainWindow::STATE_IDLE; }))
         << "Ctrl+R did not stop the recording";
     EXPECT_FALSE(Module().IsAcquiring());
     EXPECT_FALSE(m_frame->IsRecording());
