@@ -4,6 +4,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <cstdio>
+
 namespace {
 class CTestApp : public wxApp
 {
@@ -17,7 +19,11 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new CTestApp);
     if (!wxEntryStart(argc, argv))
+    {
+        // Without a display every window test would fail without a word.
+        std::fprintf(stderr, "The toolkit could not start: no display (run under xvfb-run)?\n");
         return 2;
+    }
     if (!wxTheApp->CallOnInit())
         return 2;
     const int rc = RUN_ALL_TESTS();
