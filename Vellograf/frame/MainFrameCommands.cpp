@@ -211,6 +211,13 @@ void CMainFrame::OnRecordTool(wxCommandEvent&)
 {
     if (!IsRecordingEnabled())
         return;
+    if (IsAcquiring() && !IsRecordingToFile() && m_pro_main_window)
+    {
+        // A preview becomes the recording: the run goes on, nothing is lost.
+        m_record_tool_flag = true;
+        m_pro_main_window->StartRecording(true);
+        return;
+    }
     if (IsAcquiring())
     {
         m_record_tool_flag = false;

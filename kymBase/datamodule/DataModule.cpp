@@ -1180,6 +1180,8 @@ int CDataModule::TakeStepRequests(bool openFiles)
         (m_record.load(std::memory_order_acquire) & RECORD_TO_FILE) == 0 && m_recording_block != nullptr)
     {
         m_recording_block->StartRecording();
+        // The preview's count is not the recording's: nothing is recorded yet.
+        m_num_points.store(0, std::memory_order_release);
         PostEvent(wxEVT_RECORDING_STARTED);
     }
     // The stop bit travels as the record state's own stop bit.

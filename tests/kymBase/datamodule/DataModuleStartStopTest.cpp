@@ -193,10 +193,16 @@ TEST_F(DataModuleStartStopTest, APreviewLeavesNoBlockAndASecondStartAsksForRecor
     EXPECT_EQ(m_module->GetRecordState() & RECORD_TO_FILE, 0);
     // A start while previewing turns the preview into a recording at the next step.
     ASSERT_EQ(Start(RECORD_TO_FILE), 0);
-    Run(500);
+    Run(100);
     EXPECT_NE(m_module->GetRecordState() & RECORD_TO_FILE, 0);
+    // The recorded count starts again with the recording: the preview's samples are
+    // not in it (a mark placed by the count would land beyond the recording).
+    EXPECT_LT(m_module->GetRecordedPointCount(), 500);
+    Run(400);
     EXPECT_EQ(m_module->Stop(true), 0);
     ASSERT_EQ(m_module->GetBlockList().size(), 1u);
+    EXPECT_GT(m_module->GetBlockList().back().GetPointCount(), 0);
+    EXPECT_LE(m_module->GetBlockList().back().GetPointCount(), 500);
 
     // A preview alone leaves nothing behind.
     m_module->GetBlockList().clear();
