@@ -195,6 +195,10 @@ protected:
     // edge drag of cursor mode 4; the left-up / double-click tail that also passes
     // the event on.
     static bool Hits(double c, double line, int t);
+    // Cursor k's line against the pointer at c along an axis of the given size:
+    // marks it hit, and moves it there when it is the cursor being dragged
+    // (previousHit). True when it moved.
+    bool TrackCursorLine(int k, int c, double size, int t, int previousHit);
     // Start of a mouse event: its position, the previous hit cursor and drag row,
     // the tolerance and cursor count; clears the hit and drag state.
     struct CMouseStart

@@ -14,6 +14,19 @@ bool CkymBaseChart::Hits(double c, double l, int t)
     return l - t < c && c < l + t;
 }
 
+bool CkymBaseChart::TrackCursorLine(int k, int c, double size, int t, int previousHit)
+{
+    if (Hits(c, m_cursor_frac[k - 1] * size, t))
+        m_hit_cursor = k;
+    if (previousHit != k)
+        return false;
+    m_cursor_frac[k - 1] = static_cast<float>(std::max(c, 0) / size);
+    m_hit_cursor = k;
+    PostChartEvent(wxEVT_CHART_CURSOR_MOVED);
+    Refresh();
+    return true;
+}
+
 void CkymBaseChart::OnMouse(wxMouseEvent& event)
 {
     HandleMouse(event);
@@ -36,17 +49,7 @@ void CkymBaseChart::HandleMouse(wxMouseEvent& event)
             const double size = vertical ? m_width : m_height;
             const int c = vertical ? x : y;
             for (int i = 1; i <= count; ++i)
-            {
-                if (Hits(c, m_cursor_frac[i - 1] * size, t))
-                    m_hit_cursor = i;
-                if (previousHit == i)
-                {
-                    m_cursor_frac[i - 1] = static_cast<float>(std::max(c, 0) / size);
-                    m_hit_cursor = i;
-                    PostChartEvent(wxEVT_CHART_CURSOR_MOVED);
-                    Refresh();
-                }
-            }
+                TrackCursorLine(i, c, size, t, previousHit);
             for (int i = 0; i < count; ++i)
                 m_cursor_pos[i] = vertical ? static_cast<float>((m_num_points - 1) * m_cursor_frac[i])
                                            : 1.0f - 2.0f * m_cursor_frac[i];

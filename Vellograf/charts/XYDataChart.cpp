@@ -94,32 +94,15 @@ void CXYDataChart::HandleMouse(wxMouseEvent& event)
                 const size_t e = static_cast<size_t>(k - 1);
                 if (e >= m_cursor_entries.size() || !m_cursor_entries[e].m_movable)
                     continue;
-                if (Hits(x, m_cursor_frac[k - 1] * m_width, t))
-                    m_hit_cursor = k;
-                if (previousHit == k)
-                {
-                    const float fraction = static_cast<float>(std::max(x, 0) / m_width);
-                    m_cursor_frac[k - 1] = fraction;
-                    m_cursor_entries[e].m_position = static_cast<float>(m_num_points) * fraction;
-                    m_hit_cursor = k;
-                    PostChartEvent(wxEVT_CHART_CURSOR_MOVED);
-                    Refresh();
-                }
+                if (TrackCursorLine(k, x, m_width, t, previousHit))
+                    m_cursor_entries[e].m_position = static_cast<float>(m_num_points) * m_cursor_frac[k - 1];
                 m_cursor_pos[k - 1] = m_cursor_frac[k - 1];
             }
             break;
         case 2:
             for (int k = 1; k <= count; ++k)
             {
-                if (Hits(y, m_cursor_frac[k - 1] * m_height, t))
-                    m_hit_cursor = k;
-                if (previousHit == k)
-                {
-                    m_cursor_frac[k - 1] = static_cast<float>(std::max(y, 0) / m_height);
-                    m_hit_cursor = k;
-                    PostChartEvent(wxEVT_CHART_CURSOR_MOVED);
-                    Refresh();
-                }
+                TrackCursorLine(k, y, m_height, t, previousHit);
                 m_cursor_pos[k - 1] = m_cursor_frac[k - 1];
             }
             break;
