@@ -283,24 +283,33 @@ void CMainFrame::OnFftWindowClick(int command)
 void CMainFrame::ViewChanged()
 {
     wxLogDebug("CMainFrame::ViewChanged: m_current_window = %d", m_current_window);
-    if (m_main_toolbar)
-        m_aui_manager.GetPane(m_main_toolbar).BestSize(m_main_tool_bar_width, m_tool_bar_height);
-    if (m_views_toolbar)
-        m_aui_manager.GetPane(m_views_toolbar).BestSize(m_views_tool_bar_width, m_tool_bar_height);
-    if (m_macro_toolbar)
-        m_aui_manager.GetPane(m_macro_toolbar).BestSize(m_macro_tool_bar_width, m_tool_bar_height);
-    m_aui_manager.Update();
+    if (m_doc && !m_doc->GetViews().empty())
+    {
+        if (m_main_toolbar)
+            m_aui_manager.GetPane(m_main_toolbar).BestSize(m_main_tool_bar_width, m_tool_bar_height);
+        if (m_views_toolbar)
+            m_aui_manager.GetPane(m_views_toolbar).BestSize(m_views_tool_bar_width, m_tool_bar_height);
+        if (m_macro_toolbar)
+            m_aui_manager.GetPane(m_macro_toolbar).BestSize(m_macro_tool_bar_width, m_tool_bar_height);
+        UpdateToolBarsVisibility();
+        m_aui_manager.Update();
+    }
+    if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
+        m_pro_main_window->OnViewChanged();
     RedrawActiveWindow(false);
 }
 
+// The active window draws its charts again from the document (now: at once,
+// else at its next idle time); a plain refresh would only repaint the old picture.
 void CMainFrame::RedrawActiveWindow(bool now)
 {
     ++m_counts.redraw;
-    if (m_current_window == ACTIVE_MAIN && m_main_window)
+    if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
     {
-        m_main_window->Refresh(false);
-        if (now)
-            m_main_window->Update();
+        // The image and eye-tracking displays that would follow the media marker
+        // come with their panes.
+        m_pro_main_window->SetMediaMarkerShown(false);
+        m_pro_main_window->Redraw(now);
     }
     UpdateMeters();
 }

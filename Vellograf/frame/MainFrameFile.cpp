@@ -7,6 +7,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
+#include "mainwin/ProMainWindow.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/filedlg.h>
@@ -423,7 +424,11 @@ bool CMainFrame::SaveMultipleChartFile()
 void CMainFrame::OnFileChanged()
 {
     Diagnose(wxT("CMainFrame::OnFileChanged enter \n"));
+    if (m_pro_main_window)
+        m_pro_main_window->OnAcqSettingsChanged();
     ViewChanged();
+    if (m_pro_main_window)
+        m_pro_main_window->OnFileChanged(true);
     CloseAnalysisDialogs();
     UpdateTitle();
     EnableMenuItems();

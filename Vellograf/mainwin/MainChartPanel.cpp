@@ -347,6 +347,12 @@ void CMainChartPanel::OnFileChanged()
     WriteDiagnosticLog(wxT("OFC exited\n"));
 }
 
+void CMainChartPanel::SetCursorType(int type, bool recording)
+{
+    DisplayState().SetCursorMode(type, recording);
+    RedrawCharts();
+}
+
 void CMainChartPanel::SetMediaMarkerShown(bool shown)
 {
     if (m_created > 0)

@@ -83,6 +83,9 @@ public:
     void SetValueGridsShown(bool shown);
     // The shared cursor pair: moved by a step in samples, and its index range.
     void MoveCursors(int step);
+    // One cursor (1) at the middle or two (2) at one and two thirds of the
+    // display on every chart; recording: of the live window.
+    void SetCursorType(int type, bool recording);
     void GetCursorIndexRange(int32_t& start, int32_t& end) const;
 
     // Sets the entry's size factor (0 minimise, 1 restore) of the chart in the

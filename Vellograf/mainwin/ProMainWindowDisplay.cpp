@@ -210,15 +210,12 @@ void CProMainWindow::SelectReadoutFormat(int format)
 
 void CProMainWindow::SetCursorMode(int cursors)
 {
-    // The chart panel keeps its cursors from the display state; the window
-    // refreshes the readout when idle.
+    m_chart_panel->SetCursorType(cursors, m_recording_state != STATE_IDLE);
     if (m_recording_state != STATE_IDLE || !m_doc)
         return;
     wxString label;
     wxString value;
     m_t2t1_button->SetLabel(m_doc->GetCursorReadout(label, value));
-    (void)cursors;
-    m_chart_panel->RedrawCharts();
 }
 
 void CProMainWindow::FillTimeAxisLabels()
