@@ -356,8 +356,12 @@ void CAppEventRouter::OnNewData(wxCommandEvent&)
         m_frame->OnNewDataEvent();
 }
 
+// The document rebuilds its views from the new channels before any window
+// shows them.
 void CAppEventRouter::OnAcqSettingsChanged(wxCommandEvent&)
 {
+    if (m_doc)
+        m_doc->OnAcquisitionSettingsChanged();
     if (m_frame)
         m_frame->OnAcqSettingsChanged();
 }

@@ -10,6 +10,7 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 #include "frame/MainFrame.h"
+#include "mainwin/MainWinChView.h"
 #include "Vellograf/document/TempDocumentFixture.h"
 
 #include <gtest/gtest.h>
@@ -193,5 +194,20 @@ TEST_F(RoutingDocumentTest, LastPartOfAMultipleChartRecordingSavesOnce)
         EXPECT_EQ(after.multiple_chart_saves, before.multiple_chart_saves);
         EXPECT_EQ(after.reset_selection - before.reset_selection, 1);
     }
+}
+
+// A settings change announced by the data module (a computed channel deleted, a
+// new file, a hardware search) rebuilds the document's views before the frame
+// shows them.
+TEST_F(RoutingDocumentTest, ASettingsChangeRebuildsTheDocumentsViewsBeforeTheFrame)
+{
+    m_doc->GetViews().front().m_name = "stale";
+    Module().GetAcquisitionSettings().m_acquisition_mode = CDataModule::MODE_MULTIPLE_CHART;
+    const int before = m_frame->GetEventCounts().acq_settings_changed;
+    Module().PostEvent(wxEVT_ACQ_SETTINGS_CHANGED);
+    Module().ProcessPendingEvents();
+    EXPECT_EQ(m_frame->GetEventCounts().acq_settings_changed, before + 1);
+    EXPECT_EQ(m_doc->GetViews().front().m_name, _("Default View"));
+    EXPECT_EQ(m_doc->GetAcquisitionModeCopy(), CDataModule::MODE_MULTIPLE_CHART);
 }
 }
