@@ -120,6 +120,8 @@ bool VellografApp::OnInit()
         delete wxLog::SetActiveTarget(new wxLogStderr);
     else
         m_vgf_doc.SetUi(&m_dialogs);
+    m_device_dialogs = std::make_unique<CDeviceDialogs>(IsUnattended());
+    m_device_dialogs->Install();
 
     // Only the FTDI outputs need the library; its absence is said once.
     const wxString ftdi = ProbeFtdiLibrary();
@@ -215,6 +217,7 @@ int VellografApp::OnExit()
     // Settings stored and the log marked clean while the toolkit is still up.
     m_vgf_doc.Shutdown();
     m_vgf_doc.SetUi(nullptr);
+    m_device_dialogs.reset();
     m_instance_checker.reset();   // releases the instance name
     m_main_frame = nullptr;
     g_main_frame = nullptr;
@@ -357,11 +360,19 @@ void CAppEventRouter::OnNewData(wxCommandEvent&)
 }
 
 // The document rebuilds its views from the new channels before any window
-// shows them.
+// shows them. The rebuild belongs to the change that posted the event, which
+// has already decided whether the document counts as changed (a new or just
+// loaded document does not).
 void CAppEventRouter::OnAcqSettingsChanged(wxCommandEvent&)
 {
     if (m_doc)
+    {
+        CDataModule& data = m_doc->GetDataModule();
+        const auto modified = data.GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT;
         m_doc->OnAcquisitionSettingsChanged();
+        if (!modified)
+            data.ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    }
     if (m_frame)
         m_frame->OnAcqSettingsChanged();
 }

@@ -3,6 +3,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include "app/DeviceDialogs.h"
 #include "document/VgfDocument.h"
 #include "document/VgfDocumentDialogs.h"
 #include "frame/MainFrame.h"
@@ -91,6 +92,7 @@ private:
 
     // Before the document: the document asks through it until it goes.
     CVgfDocumentDialogs m_dialogs;
+    std::unique_ptr<CDeviceDialogs> m_device_dialogs;
     CVgfDocument m_vgf_doc;
     CAppEventRouter m_router;
     std::unique_ptr<wxSingleInstanceChecker> m_instance_checker;

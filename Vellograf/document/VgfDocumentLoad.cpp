@@ -56,6 +56,7 @@ struct CScannedContainer
     std::string viewsHead;                               // document keys and views of "Views.txt"
     bool views = false;
     bool acqSettings = false;
+    bool playback = false;
     bool unknown = false;
     std::vector<CFolderFile> folderFiles;
 };
@@ -132,7 +133,6 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
             switch (member.member)
             {
             case EContainerMember::BLOCKS:    // read by the block loader
-            case EContainerMember::PLAYBACK:  // the playback device takes no file from a document yet
             case EContainerMember::IMPORT:    // the text-import block has no reader yet
             case EContainerMember::ERG:       // always empty
                 take = false;
@@ -191,6 +191,7 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
             }
             default:
                 scan.acqSettings = scan.acqSettings || member.member == EContainerMember::ACQ_SETTINGS;
+                scan.playback = scan.playback || member.member == EContainerMember::PLAYBACK;
                 scan.settings.emplace_back(member.kind, std::move(bytes));
                 break;
             }
@@ -207,12 +208,14 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
                             refused + _("The checksum of the file does not match its contents: the file is damaged."));
         }
     }
-    if (!scan.views || !scan.acqSettings)
+    // A playback file may hold nothing but its samples.
+    if (!scan.playback && (!scan.views || !scan.acqSettings))
         return FailFile(vgf::ERR_OPEN_FILE_READ,
                         refused + _("The file lacks \"Views.txt\" or \"acq_setting.txt\": it is not a document."));
 
     // The document keys and the views, into copies.
     std::vector<CMainWinChView> views;
+    if (scan.views)
     {
         wxMemoryInputStream head(scan.viewsHead.data(), scan.viewsHead.size());
         wxCLocaleTextInputStream in(head, " \t", wxConvUTF8);

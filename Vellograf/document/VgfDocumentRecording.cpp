@@ -2,6 +2,7 @@
 #include "document/VgfDocument.h"
 
 #include "acquisition/AcquisitionModule.h"
+#include "acquisition/PlaybackDevice.h"
 #include "foundation/ResultCodes.h"
 
 #include <wx/intl.h>
@@ -20,6 +21,30 @@ bool IsMissingDevice(int result)
 {
     return result == vgf::ERR_NO_DEVICE || result == vgf::ERR_SENDING_COMMAND;
 }
+
+// Answers the playback device's file dialog with a file the user has already
+// chosen, for as long as it lives.
+class CChosenPlaybackFile : public IPlaybackFileChooser
+{
+public:
+    explicit CChosenPlaybackFile(const wxString& path)
+        : m_path(path), m_previous(CKymFileDevice::GetFileChooser())
+    {
+        CKymFileDevice::SetFileChooser(this);
+    }
+    ~CChosenPlaybackFile() override { CKymFileDevice::SetFileChooser(m_previous); }
+    CChosenPlaybackFile(const CChosenPlaybackFile&) = delete;
+    CChosenPlaybackFile& operator=(const CChosenPlaybackFile&) = delete;
+    bool ChooseFile(const wxString&, const wxString&, wxString& path) override
+    {
+        path = m_path;
+        return true;
+    }
+
+private:
+    wxString m_path;
+    IPlaybackFileChooser* m_previous;
+};
 
 } // namespace
 
@@ -51,6 +76,37 @@ int CVgfDocument::FindHardware(wxArrayString& lines, int update, int /*unused*/)
     // With several devices the user would order them here; the selection
     // dialog is not part of this build, so they keep the order of the search.
     return count;
+}
+
+int CVgfDocument::UsePlaybackDevice(const wxString& path)
+{
+    if (m_data_module.IsAcquiring())
+        return vgf::ERR_RECORDING_MUST_STOP;
+    CAcquisitionModule& acquisition = m_data_module.GetAcquisitionModule();
+    if (CDevice* primary = acquisition.GetPrimaryDevice();
+        primary && primary->GetModel() == CAcquisitionModule::PLAYBACK_MODEL)
+    {
+        static_cast<CKymFileDevice*>(primary)->SetFilePath(path);
+        return vgf::RESULT_OK;
+    }
+    wxString file;
+    int result = vgf::RESULT_OK;
+    {
+        CChosenPlaybackFile chosen(path);
+        result = acquisition.CreateDummyDevice({CAcquisitionModule::PLAYBACK_MODEL}, file);
+    }
+    if (result != vgf::RESULT_OK)
+        return result;
+    if (!acquisition.GetPrimaryDevice())
+        return vgf::ERR_NO_DEVICE;
+    m_no_hardware = false;
+    // Until its file is loaded the device has its default inputs, all recorded.
+    const int inputs = static_cast<CKymFileDevice*>(acquisition.GetPrimaryDevice())->GetFileChannelCount();
+    CAcquisitionSettings& settings = m_data_module.GetAcquisitionSettings();
+    settings.SetAnalogChannelBits((uint64_t{1} << inputs) - 1);
+    acquisition.GetDeviceAcquisitionSettings(settings);
+    wxLogStatus(wxS("%s %s"), _("Created Dummy Hardware:"), acquisition.GetPrimaryDeviceName());
+    return vgf::RESULT_OK;
 }
 
 bool CVgfDocument::IsRecordingEnabled(bool explain)

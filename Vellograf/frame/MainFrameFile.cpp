@@ -114,7 +114,7 @@ EFileKind FileKindOfPath(const wxString& path)
 wxString CMainFrame::GetOpenFilter()
 {
     return _("Vellograf files") + wxT(" (*.kymdata; *.kymset)|*.kymdata;*.kymset|") + _("Vellograf Data file") +
-           wxT(" (*.kymdata)|*.kymdata|") + _("Settings file") + wxT(" (*.kymset)|*.kymset");
+           wxT(" (*.kymdata)|*.kymdata|") + _("Settings file") + wxT(" (*.kymset)|*.kymset|") + _("Kymra PlayBack file (*.kymply)|*.kymply");
 }
 
 wxString CMainFrame::GetSaveAsFilter()
@@ -259,7 +259,8 @@ void CMainFrame::OpenFile(const wxString& path)
     Diagnose(wxT("CMainFrame:: OpenFile : ") + status);
 
     int result = -1;
-    switch (FileKindOfPath(path))
+    const EFileKind kind = FileKindOfPath(path);
+    switch (kind)
     {
     case EFileKind::Data:
         result = m_doc->LoadFile(path, nullptr, true, false);
@@ -275,7 +276,10 @@ void CMainFrame::OpenFile(const wxString& path)
         break;
     case EFileKind::Settings:
     case EFileKind::Playback:
-        result = m_doc->LoadFile(path, nullptr, true, false);
+        // A playback file plays on the playback device: opening one chooses it.
+        result = kind == EFileKind::Playback ? m_doc->UsePlaybackDevice(path) : 0;
+        if (result == 0)
+            result = m_doc->LoadFile(path, nullptr, true, false);
         if (result == 0)
         {
             m_settings_name = path;

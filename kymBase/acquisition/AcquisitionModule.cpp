@@ -803,6 +803,11 @@ int CAcquisitionModule::TestHardware(int a, int b, int c)
     return m_primary_device ? m_primary_device->TestHardware(a, b, c) : vgf::ERR_NO_DEVICE;
 }
 
+int CAcquisitionModule::LoadPlaybackFile(wxInputStream& stream, const wxString& memberName)
+{
+    return m_primary_device ? m_primary_device->LoadPlaybackFile(stream, memberName) : vgf::ERR_NO_DEVICE;
+}
+
 int CAcquisitionModule::GetDeviceReport(wxString& report)
 {
     if (m_primary_device)

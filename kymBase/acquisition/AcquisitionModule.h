@@ -160,6 +160,8 @@ public:
     int SetPumpState(int state);
     int SetPumpSpeed(double speed, int mode);
     int TestHardware(int a, int b, int c);
+    // Hands a playback file's member to the primary device; 7 without one.
+    int LoadPlaybackFile(wxInputStream& stream, const wxString& memberName);
     int GetDeviceReport(wxString& report);
     int SetCalibrationValues(double a, double b, double c, int mode);
     // The primary device's gas calibration; 0 without a primary device.

@@ -14,6 +14,10 @@ namespace
 {
 constexpr double PI = 3.14159265358979323846;
 constexpr double QUANTUM = 10000.0; // four decimals
+// Gains of the amplifier and transducers in front of the recorder.
+constexpr double ECG_VOLTS_PER_MV = 2.0;
+constexpr double PRESSURE_VOLTS_PER_MMHG = 0.03;
+constexpr double FLOW_VOLTS_PER_LPS = 4.0;
 
 // Values are kept to four decimals, so that the text holds each exactly and
 // reading it back gives the same number.
@@ -68,9 +72,11 @@ std::vector<double> MakeFrames()
         const double breath = std::sin(2.0 * PI * 0.25 * t); // 15 breaths per minute
         // Heart rate 72 per minute, a little faster on inspiration.
         const double rate = (72.0 + 4.0 * breath) / 60.0;
-        values.push_back(Quantise(EcgBeat(beatPhase) + 0.03 * breath));
-        values.push_back(Quantise(PressureBeat(beatPhase) + 2.0 * breath));
-        values.push_back(Quantise(0.5 * breath));
+        // What the recorder's inputs see, in volts within its range of
+        // plus and minus five.
+        values.push_back(Quantise(ECG_VOLTS_PER_MV * (EcgBeat(beatPhase) + 0.03 * breath)));
+        values.push_back(Quantise(PRESSURE_VOLTS_PER_MMHG * (PressureBeat(beatPhase) + 2.0 * breath)));
+        values.push_back(Quantise(FLOW_VOLTS_PER_LPS * 0.5 * breath));
         beatPhase += rate * dt;
         if (beatPhase >= 1.0)
             beatPhase -= 1.0;

@@ -9,7 +9,9 @@
 
 struct DemoPlaybackLayout
 {
-    static constexpr int CHANNELS = 3;   // ECG (mV), blood pressure (mmHg), respiration (L/s)
+    // ECG (2 V per mV), blood pressure (30 mV per mmHg), respiratory flow
+    // (4 V per L/s): the voltages a recorder's inputs see, within +-5 V.
+    static constexpr int CHANNELS = 3;
     static constexpr int SPEED = 250;    // samples per second per channel
     static constexpr int SECONDS = 60;
     static constexpr int FRAMES = SPEED * SECONDS;

@@ -102,6 +102,11 @@ void CKymFileDevice::SetFileChooser(IPlaybackFileChooser* chooser)
     g_file_chooser.store(chooser, std::memory_order_release);
 }
 
+IPlaybackFileChooser* CKymFileDevice::GetFileChooser()
+{
+    return g_file_chooser.load(std::memory_order_acquire);
+}
+
 void CKymFileDevice::SetFilePath(const wxString& path)
 {
     m_file_path = path;
@@ -203,7 +208,7 @@ int CKymFileDevice::FailLoad(int code, const wxString& why)
     m_frames_per_tick = m_speed / 100;
     m_tick_ms = 10;
     BuildChannels(m_file_channels, {}, 3);
-    if (IDeviceUserInterface* ui = GetUserInterface())
+    if (IDeviceUserInterface* ui = GetUserInterface(); ui && m_report_errors)
         ui->ShowMessage(_("Error reading playback file"), _("Message"));
     return code;
 }

@@ -92,6 +92,9 @@ public:
     int LoadPlaybackContainer(const wxString& path);
     // Sets the chosen file (what the file dialog does).
     void SetFilePath(const wxString& path);
+    // Whether a failed load tells the user (a load that only checks a file
+    // leaves the telling to its caller).
+    void SetReportErrors(bool report) { m_report_errors = report; }
 
     // ---- State, for the data module and tests ----
     bool IsPlaying() const { return m_playing.load(std::memory_order_acquire); }
@@ -111,9 +114,11 @@ public:
 
     // The program's open-file dialog; null for none.
     static void SetFileChooser(IPlaybackFileChooser* chooser);
+    static IPlaybackFileChooser* GetFileChooser();
 
 private:
     friend class CFileThread;
+    bool m_report_errors = true;
 
     // The set-up step of a simulated device of the model.
     void SetUpModel(int model);

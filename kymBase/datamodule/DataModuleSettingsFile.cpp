@@ -4,6 +4,9 @@
 // transactionally.
 #include "datamodule/DataModule.h"
 
+#include "acquisition/AcquisitionModule.h"
+#include "acquisition/PlaybackDevice.h"
+
 #include "datamodule/SettingsMemberKind.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/ResultCodes.h"
@@ -16,6 +19,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +34,9 @@ struct CDataModule::SettingsReadState
     int cursorEnd = -1;
     bool clearBlocks = false;
     bool auditRead = false;
+    // The samples of a playback file, for the playback device.
+    std::string playback;
+    bool playbackRead = false;
     // Files the members are copied into, written only when everything was read.
     std::map<wxString, std::string> files;
 };
@@ -325,9 +332,26 @@ CSettingsFileResult CDataModule::ReadMemberInto(SettingsReadState& state, const 
         state.files[JoinPath(GetBlockFilesFolder(), AUDIT_FILE)] = bytes;
         state.auditRead = true;
         return {};
+    case SETTINGS_MEMBER_PLAYBACK_FILE:
+    {
+        // Only the playback device plays a file; the samples are checked on a
+        // scratch device so that a bad file leaves the real one as it was.
+        const CDevice* primary = m_acq_module->GetPrimaryDevice();
+        if (!primary || primary->GetModel() != CKymFileDevice::MODEL_CODE)
+            return CSettingsFileResult::Error(vgf::ERR_FUNCTION_NOT_SUPPORTED,
+                                              _("a playback file plays only on the playback device"));
+        CKymFileDevice scratch;
+        scratch.SetReportErrors(false);
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        const int result = scratch.LoadPlaybackFile(in, wxString::FromUTF8(CKymFileDevice::MEMBER_NAME));
+        if (result != vgf::RESULT_OK)
+            return CSettingsFileResult::Error(result, _("the playback samples cannot be read"));
+        state.playback = bytes;
+        state.playbackRead = true;
+        return {};
+    }
     case SETTINGS_MEMBER_BLOCKS:
     case SETTINGS_MEMBER_PLAYBACK:
-    case SETTINGS_MEMBER_PLAYBACK_FILE:
         return CSettingsFileResult::Error(ERR_NOT_AVAILABLE,
                                           wxString::Format("member kind %d is not read here", kind));
     default: // "erg_setting.txt" and unknown kinds: nothing
@@ -352,6 +376,21 @@ void CDataModule::CommitSettingsRead(SettingsReadState& state)
             wxFFileOutputStream out(JoinPath(folder, ACQ_SETTINGS_FILE));
             if (out.IsOk())
                 m_acq_settings.WriteSettings(out, m_display_time, m_file_cursor_start, m_file_cursor_end);
+        }
+    }
+    if (state.playbackRead)
+    {
+        // The device's channels come from the file: the settings follow them.
+        // Every column of the file is recorded, at the file's own rate, so that
+        // time in the recording is time in the file.
+        wxMemoryInputStream in(state.playback.data(), state.playback.size());
+        if (m_acq_module->LoadPlaybackFile(in, wxString::FromUTF8(CKymFileDevice::MEMBER_NAME)) == vgf::RESULT_OK)
+        {
+            const auto* device = static_cast<const CKymFileDevice*>(m_acq_module->GetPrimaryDevice());
+            const int columns = std::clamp(device->GetFileChannelCount(), 0, 64);
+            m_acq_settings.SetAnalogChannelBits(columns == 64 ? ~uint64_t{0} : (uint64_t{1} << columns) - 1);
+            m_acq_settings.SetSpeed(device->GetFileSpeed());
+            m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
         }
     }
     if (state.auditRead)

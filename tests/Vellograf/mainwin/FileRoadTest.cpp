@@ -4,6 +4,8 @@
 // the read-outs follow the opened file.
 #include "FrameDocumentFixture.h"
 
+#include "acquisition/DemoPlaybackFile.h"
+#include "acquisition/PlaybackDevice.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "mainwin/MultiButton.h"
@@ -107,6 +109,33 @@ TEST_F(FileRoadTest, AnOpenedRecordingIsDrawnAtOnceWithItsAxisAndCursors)
     EXPECT_EQ(m_frame->GetProMainWindow()->GetSpeedLabel()->GetLabel(), "Speed: 1000 s/sec");
 }
 
+// Tools > Playback Data moves the display of an opened recording on at real
+// speed until its last screen; the time axis goes with it.
+TEST_F(FileRoadTest, PlaybackDataMovesTheDisplayToTheEndOfTheRecording)
+{
+    const wxString path = RecordAndSave();
+    ASSERT_FALSE(HasFailure());
+    m_file_ui.open_path = path;
+    Command(ID_FILE_OPEN);
+    m_frame->GetProMainWindow()->ApplyTypedDisplayTime("1");
+    Pump([&] { return !m_frame->GetProMainWindow()->IsRedrawNeeded(); });
+    ASSERT_NEAR(Module().GetDisplayWidth(), 1.0, 1e-9);
+    m_doc->SetDisplayStartTime(0.0);
+    m_doc->SetDisplayTime(-1.0);
+    m_frame->RedrawActiveWindow(true);
+    EXPECT_EQ(AxisLabel(0), "0");
+
+    Command(ID_PLAYBACK_DATA);
+    ASSERT_TRUE(m_frame->IsPlaybackRunning());
+    // Fifty-millisecond steps from 0 to the last screen at 2 s; generous room
+    // for a busy machine.
+    ASSERT_TRUE(Pump([&] { return !m_frame->IsPlaybackRunning(); }, 6000));
+    EXPECT_NEAR(m_doc->GetDisplayStartTime(), SECONDS - 1.0, 1e-6);
+    Pump([&] { return !m_frame->GetProMainWindow()->IsRedrawNeeded(); });
+    EXPECT_EQ(AxisLabel(0), "2.000 sec");
+    EXPECT_GT(AnalogSpan(), 0.3) << "the last second of the recording is not drawn";
+}
+
 TEST_F(FileRoadTest, TheSpeedReadOutFollowsALoadedSettingsFile)
 {
     PlugRecorder();
@@ -126,5 +155,87 @@ TEST_F(FileRoadTest, TheSpeedReadOutFollowsALoadedSettingsFile)
     Command(ID_FILE_OPEN);
     EXPECT_EQ(m_frame->GetSettingsName(), path);
     EXPECT_EQ(m_frame->GetProMainWindow()->GetSpeedLabel()->GetLabel(), "Speed: 1000 s/sec");
+}
+
+// Without a recorder, File > Open of the demonstration playback file makes the
+// playback device play it: the window shows its three channels and a
+// recording takes the file's samples, with no warning on the way.
+class PlaybackRoadTest : public FileRoadTest
+{
+protected:
+    void SetUp() override
+    {
+        FileRoadTest::SetUp();
+        CDevice::SetUserInterface(&m_device_ui);
+    }
+    void TearDown() override
+    {
+        FileRoadTest::TearDown();
+        CDevice::SetUserInterface(nullptr);
+    }
+
+    class CMessages : public IDeviceUserInterface
+    {
+    public:
+        bool AskYesNo(const wxString&, const wxString&) override { return false; }
+        void ShowMessage(const wxString& text, const wxString&) override { shown.push_back(text); }
+        bool ShowHtmlMessage(const wxString&, const wxString&) override { return false; }
+        std::vector<wxString> shown;
+    };
+    CMessages m_device_ui;
+};
+
+TEST_F(PlaybackRoadTest, ADemoFileOpensOnThePlaybackDeviceAndRecordsItsSamples)
+{
+    const wxString demo = wxString::FromUTF8((m_dir.Path() / "Demo.kymply").string());
+    ASSERT_EQ(WriteDemoPlaybackFile(demo), 0);
+    wxArrayString lines;
+    m_doc->FindHardware(lines, 1);
+    ASSERT_FALSE(m_doc->IsRecordingEnabled(false)) << "no recorder is connected";
+
+    m_file_ui.open_path = demo;
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(m_frame->GetSettingsName(), demo);
+    EXPECT_TRUE(m_device_ui.shown.empty()) << m_device_ui.shown.front();
+    CDevice* device = Module().GetAcquisitionModule().GetPrimaryDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->GetModel(), CKymFileDevice::MODEL_CODE);
+    EXPECT_TRUE(m_doc->IsRecordingEnabled(false));
+    EXPECT_EQ(m_frame->GetProMainWindow()->GetSpeedLabel()->GetLabel(), "Speed: 250 s/sec");
+    EXPECT_TRUE(m_frame->GetTitle().Contains("KYMFile")) << m_frame->GetTitle();
+    ASSERT_EQ(Module().GetDisplayChannelList().size(), size_t{DemoPlaybackLayout::CHANNELS});
+    EXPECT_EQ(m_frame->GetProMainWindow()->GetChartPanel()->GetBoundCount(), DemoPlaybackLayout::CHANNELS);
+
+    // Two seconds of the file, paced by the test.
+    auto* playback = static_cast<CKymFileDevice*>(device);
+    playback->SetManualPacing(true);
+    ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+    constexpr int FRAMES = 2 * DemoPlaybackLayout::SPEED;
+    for (int tick = 0; tick < FRAMES / 10 * 4; ++tick)
+    {
+        playback->StepPacing(1);
+        if (Module().GetRecordedPointCount() >= FRAMES)
+            break;
+        Pump([&] { return false; }, 1);
+    }
+    ASSERT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= FRAMES; }, 3000));
+    ASSERT_EQ(m_doc->Stop(), 0);
+    Pump([&] { return m_frame->GetProMainWindow()->GetRecordingState() == CProMainWindow::STATE_IDLE; });
+
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    const std::vector<float> expected = MakeDemoPlaybackSamples();
+    for (int channel = 0; channel < DemoPlaybackLayout::CHANNELS; ++channel)
+    {
+        SCOPED_TRACE(channel);
+        const std::vector<float> recorded = BlockSamples(Module().GetBlockList().front(), channel);
+        ASSERT_GE(recorded.size(), size_t{FRAMES});
+        for (int frame = 0; frame < FRAMES; ++frame)
+            ASSERT_NEAR(recorded[static_cast<size_t>(frame)],
+                        expected[static_cast<size_t>(frame * DemoPlaybackLayout::CHANNELS + channel)], 1e-3)
+                << "frame " << frame;
+    }
+    // The ECG of about one millivolt on the channel's range of plus and minus
+    // five: its beats stand out of the flat line.
+    EXPECT_GT(AnalogSpan(), 0.05) << "the recorded ECG is not drawn";
 }
 } // namespace

@@ -443,19 +443,22 @@ TEST(PlaybackDeviceTest, DemoFilePlaysBackSampleForSample)
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin()));
     EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + 6, played.end() - 6));
 
-    // The signals look like what they stand for.
+    // The signals look like what they stand for once the gains in front of
+    // the recorder (2 V per mV, 30 mV per mmHg) are taken off, and every value
+    // lies within the device's range of plus and minus five volts.
     float ecgMax = -1e9f, bpMin = 1e9f, bpMax = -1e9f;
     for (size_t i = 0; i < expected.size(); i += 3)
     {
-        ecgMax = std::max(ecgMax, expected[i]);
-        bpMin = std::min(bpMin, expected[i + 1]);
-        bpMax = std::max(bpMax, expected[i + 1]);
+        ecgMax = std::max(ecgMax, expected[i] / 2.0f);
+        bpMin = std::min(bpMin, expected[i + 1] / 0.03f);
+        bpMax = std::max(bpMax, expected[i + 1] / 0.03f);
     }
     EXPECT_GT(ecgMax, 0.8f);
     EXPECT_LT(ecgMax, 2.0f);
     EXPECT_GT(bpMin, 60.0f);
     EXPECT_GT(bpMax, 110.0f);
     EXPECT_LT(bpMax, 150.0f);
+    EXPECT_TRUE(std::all_of(expected.begin(), expected.end(), [](float v) { return std::abs(v) < 5.0f; }));
 }
 
 TEST(PlaybackDeviceTest, DemoFileWriteFailsCleanly)

@@ -1,0 +1,108 @@
+#include "app/DeviceDialogs.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/html/htmlwin.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+CDeviceDialogs::CDeviceDialogs(bool unattended)
+    : m_ctrl_down([] { return wxGetKeyState(WXK_CONTROL); }), m_unattended(unattended)
+{
+}
+
+CDeviceDialogs::~CDeviceDialogs()
+{
+    Uninstall();
+}
+
+void CDeviceDialogs::Install()
+{
+    CDevice::SetUserInterface(this);
+    CKymFileDevice::SetFileChooser(this);
+    CAcquisitionSettings::SetConversionHost(&m_conversion_host);
+}
+
+void CDeviceDialogs::Uninstall()
+{
+    if (CDevice::GetUserInterface() == this)
+        CDevice::SetUserInterface(nullptr);
+    if (CKymFileDevice::GetFileChooser() == this)
+        CKymFileDevice::SetFileChooser(nullptr);
+    CAcquisitionSettings::SetConversionHost(nullptr);
+}
+
+wxWindow* CDeviceDialogs::Parent()
+{
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+bool CDeviceDialogs::CanAsk() const
+{
+    return !m_unattended && wxIsMainThread();
+}
+
+bool CDeviceDialogs::AskYesNo(const wxString& text, const wxString& caption)
+{
+    if (!CanAsk())
+    {
+        wxLogMessage("%s: %s (%s)", caption, text, _("answered No: nobody to ask"));
+        return false;
+    }
+    wxMessageDialog dialog(Parent(), text, caption, wxYES_NO | wxICON_QUESTION);
+    return dialog.ShowModal() == wxID_YES;
+}
+
+void CDeviceDialogs::ShowMessage(const wxString& text, const wxString& caption)
+{
+    if (!CanAsk())
+    {
+        wxLogMessage("%s: %s", caption, text);
+        return;
+    }
+    wxMessageDialog dialog(Parent(), text, caption, wxOK | wxCENTRE);
+    dialog.ShowModal();
+}
+
+bool CDeviceDialogs::ShowHtmlMessage(const wxString& html, const wxString& title)
+{
+    if (!CanAsk())
+    {
+        wxLogMessage("%s: %s", title, html);
+        return false;
+    }
+    wxDialog dialog(Parent(), wxID_ANY, title, wxDefaultPosition, wxSize(500, 400),
+                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* page = new wxHtmlWindow(&dialog, wxID_ANY, wxDefaultPosition, wxSize(480, 320));
+    page->SetPage(html);
+    sizer->Add(page, 1, wxEXPAND | wxALL, 5);
+    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+    dialog.SetSizer(sizer);
+    return dialog.ShowModal() == wxID_OK;
+}
+
+bool CDeviceDialogs::ChooseFile(const wxString& message, const wxString& wildcard, wxString& path)
+{
+    if (!CanAsk())
+        return false;
+    wxFileDialog dialog(Parent(), message, wxEmptyString, wxEmptyString, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                        wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    path = dialog.GetPath();
+    return true;
+}
+
+bool CDeviceDialogs::AskConversion(const wxString& caption, const wxString& message)
+{
+    if (!CanAsk() || !m_ctrl_down || !m_ctrl_down())
+        return false;
+    wxMessageDialog dialog(Parent(), message, caption, wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    return dialog.ShowModal() == wxID_YES;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The dialogs the base library asks for through its narrow interfaces: the
+// devices' questions and messages, the playback device's file dialog and the
+// settings reader's offer to convert an older recorder's layout. The
+// application installs one object for the whole run; an unattended run answers
+// every question No, chooses no file and writes the messages to the log.
+//
+// Dialogs open only on the GUI thread: a question asked from another thread is
+// answered No and a message there goes to the log.
+#include "acquisition/AcquisitionSettings.h"
+#include "acquisition/Device.h"
+#include "acquisition/PlaybackDevice.h"
+
+#include <functional>
+
+class wxWindow;
+
+class CDeviceDialogs : public IDeviceUserInterface, public IPlaybackFileChooser
+{
+public:
+    explicit CDeviceDialogs(bool unattended);
+    ~CDeviceDialogs() override;
+    CDeviceDialogs(const CDeviceDialogs&) = delete;
+    CDeviceDialogs& operator=(const CDeviceDialogs&) = delete;
+
+    // Makes this object the base library's dialogs; Uninstall leaves none.
+    void Install();
+    void Uninstall();
+
+    // Devices.
+    bool AskYesNo(const wxString& text, const wxString& caption) override;
+    void ShowMessage(const wxString& text, const wxString& caption) override;
+    bool ShowHtmlMessage(const wxString& html, const wxString& title) override;
+    // The playback device's file dialog.
+    bool ChooseFile(const wxString& message, const wxString& wildcard, wxString& path) override;
+    // The settings reader: the conversion is offered only while the Ctrl key
+    // is held down, with a Yes/No/Cancel question; true for Yes.
+    bool AskConversion(const wxString& caption, const wxString& message);
+
+    // Whether the Ctrl key is down (tests replace it).
+    std::function<bool()> m_ctrl_down;
+
+private:
+    // The settings reader's view of this object.
+    class CConversionHost : public ISettingsConversionHost
+    {
+    public:
+        explicit CConversionHost(CDeviceDialogs& owner) : m_owner(owner) {}
+        bool AskConversion(const wxString& caption, const wxString& message) override
+        {
+            return m_owner.AskConversion(caption, message);
+        }
+        void ShowMessage(const wxString& caption, const wxString& message) override
+        {
+            m_owner.ShowMessage(message, caption);
+        }
+
+    private:
+        CDeviceDialogs& m_owner;
+    };
+
+    // The window the dialogs belong to: the application's top window.
+    static wxWindow* Parent();
+    bool CanAsk() const;
+
+    bool m_unattended;
+    CConversionHost m_conversion_host{*this};
+};
