@@ -4,6 +4,7 @@
 // the read-outs follow the opened file.
 #include "FrameDocumentFixture.h"
 
+#include "kymBase/acquisition/DeviceTestDoubles.h"
 #include "acquisition/DemoPlaybackFile.h"
 #include "acquisition/PlaybackDevice.h"
 #include "channels/DisplayState.h"
@@ -174,15 +175,7 @@ protected:
         CDevice::SetUserInterface(nullptr);
     }
 
-    class CMessages : public IDeviceUserInterface
-    {
-    public:
-        bool AskYesNo(const wxString&, const wxString&) override { return false; }
-        void ShowMessage(const wxString& text, const wxString&) override { shown.push_back(text); }
-        bool ShowHtmlMessage(const wxString&, const wxString&) override { return false; }
-        std::vector<wxString> shown;
-    };
-    CMessages m_device_ui;
+    CMessageRecorder m_device_ui;
 };
 
 TEST_F(PlaybackRoadTest, ADemoFileOpensOnThePlaybackDeviceAndRecordsItsSamples)
@@ -196,7 +189,7 @@ TEST_F(PlaybackRoadTest, ADemoFileOpensOnThePlaybackDeviceAndRecordsItsSamples)
     m_file_ui.open_path = demo;
     Command(ID_FILE_OPEN);
     EXPECT_EQ(m_frame->GetSettingsName(), demo);
-    EXPECT_TRUE(m_device_ui.shown.empty()) << m_device_ui.shown.front();
+    EXPECT_TRUE(m_device_ui.m_messages.empty()) << m_device_ui.m_messages.front();
     CDevice* device = Module().GetAcquisitionModule().GetPrimaryDevice();
     ASSERT_NE(device, nullptr);
     ASSERT_EQ(device->GetModel(), CKymFileDevice::MODEL_CODE);
