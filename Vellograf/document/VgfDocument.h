@@ -593,6 +593,11 @@ public:
     // position (negative -(k+1): the newest sample plus k milliseconds); with the
     // display paused, or with nothing recording, it is placed at the first cursor.
     int AddMarkAt(const wxString& text, int channel, int position, int kind);
+    // The marks shown below the charts (numbered as the data module numbers
+    // them): onto a channel at a height, deleted, back off every channel.
+    int SetMarkPosition(int index, int channel, double position);
+    int DeleteMark(int index);
+    void ResetMarkLocations();
     // The search behind Find, Find Next and AutoFind: a code (0 found, 21, 56,
     // 57, 59) and the found region in seconds. Without one: not available.
     using FindSearch = std::function<int(bool repeat, double& from, double& to)>;

@@ -20,6 +20,23 @@ int CVgfDocument::AddOfflineMark(const wxString& text, int channel)
     return m_data_module.AddMark(text, channel);
 }
 
+int CVgfDocument::SetMarkPosition(int index, int channel, double position)
+{
+    wxBusyCursor busy;
+    return m_data_module.SetMarkPosition(index, channel, position);
+}
+
+int CVgfDocument::DeleteMark(int index)
+{
+    return m_data_module.DeleteMark(index);
+}
+
+void CVgfDocument::ResetMarkLocations()
+{
+    wxBusyCursor busy;
+    m_data_module.ResetMarkLocations();
+}
+
 int CVgfDocument::AddMarkAt(const wxString& text, int channel, int position, int kind)
 {
     // While acquiring the recording block belongs to the worker: the mark goes

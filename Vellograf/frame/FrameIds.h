@@ -58,6 +58,7 @@ constexpr int ID_VIEWS_TOOLBAR_ITEM = 11085;
 constexpr int ID_MACRO_TOOLBAR_ITEM = 11086;
 constexpr int ID_METER_PANEL = 11091;
 constexpr int ID_RESET_CHANNEL_SIZE = 11105;
+constexpr int ID_RESET_MARK_LOCATIONS = 11684;
 constexpr int ID_FIND_HARDWARE = 11119;
 constexpr int ID_OFFLINE_METABOLIC = 11138;
 constexpr int ID_DEVICE_POLL_TIMER = 11552;

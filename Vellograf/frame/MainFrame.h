@@ -270,6 +270,7 @@ private:
     void OnAnalysisWindowCommand(wxCommandEvent& event);
     void OnFftCommand(wxCommandEvent& event);
     void OnResetChannelSize(wxCommandEvent& event);
+    void ResetMarkLocation(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnToggleStatusBar(wxCommandEvent& event);
     void OnMainToolbar(wxCommandEvent& event);

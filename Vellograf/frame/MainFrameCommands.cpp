@@ -21,6 +21,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_SHOW_FFT, CMainFrame::OnFftCommand)
     EVT_BUTTON(ID_SHOW_FFT, CMainFrame::OnFftCommand)
     EVT_MENU(ID_RESET_CHANNEL_SIZE, CMainFrame::OnResetChannelSize)
+    EVT_MENU(ID_RESET_MARK_LOCATIONS, CMainFrame::ResetMarkLocation)
     EVT_MENU(ID_RECORD_TOOL, CMainFrame::OnRecordTool)
     EVT_MENU(ID_PREVIEW_TOOL, CMainFrame::OnPreviewTool)
     EVT_MENU(ID_PLAYBACK_DATA, CMainFrame::OnPlaybackData)
@@ -120,7 +121,7 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11173, 11175, "Editing of data"},
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
     {11103, 11103, "Adding a mark"},
-    {11684, 11685, "Marks"},
+    {11685, 11685, "Marks"},
     {11946, 11968, "Preset marks"},
     {5009, 5009, "The manual"},
     {11179, 11179, "The tip of the day"},
@@ -199,6 +200,14 @@ void CMainFrame::OnFftCommand(wxCommandEvent&)
 void CMainFrame::OnResetChannelSize(wxCommandEvent&)
 {
     ShowNotAvailable(_("Resetting the channel sizes"));
+}
+
+// The recording window's own command puts the marks back below its charts.
+void CMainFrame::ResetMarkLocation(wxCommandEvent& event)
+{
+    wxLogDebug("CMainFrame::ResetMarkLocation enter ");
+    if (m_pro_main_window)
+        m_pro_main_window->GetEventHandler()->ProcessEventLocally(event);
 }
 
 void CMainFrame::OnOfflineMetabolicCalc(wxCommandEvent&)

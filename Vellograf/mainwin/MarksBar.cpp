@@ -4,6 +4,7 @@
 
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
@@ -170,7 +171,7 @@ void CMarksBar::DeletePreset(int selection)
         presets.RemoveAt(static_cast<size_t>(selection));
 }
 
-std::vector<CMarksBar::LabelPlace> CMarksBar::PlaceMarkLabels(int hostClientWidth, double uiScale,
+std::vector<CMarksBar::LabelPlace> CMarksBar::PlaceMarkLabels(int hostClientWidth, double graphLeft,
                                                               const wxPoint& strip) const
 {
     std::vector<LabelPlace> places;
@@ -178,9 +179,11 @@ std::vector<CMarksBar::LabelPlace> CMarksBar::PlaceMarkLabels(int hostClientWidt
     const double points = m_doc.GetDisplayTime() * module.GetCurrentMaxSpeed();
     if (!(points > 0.0))
         return places;
-    const double margin = 55.0 * uiScale;
+    const double margin = graphLeft;
     const double usable = hostClientWidth - margin;
     // Label commands count only the marks without channel that show a text.
+    // The acquisition worker adds to the list under the display state's lock.
+    CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
     int index = -1;
     for (const CMark& mark : module.GetMarkList())
     {
@@ -209,20 +212,37 @@ int CMarksBar::DropMark(int markIndex, const CMainChartPanel& panel, const wxPoi
     const int hit = panel.HitTestChart(panelPoint, channel, height);
     if (hit != 0)
         return hit;
-    // Moving a recorded mark onto a channel needs the document's mark editing,
-    // which the program does not have yet.
-    (void)markIndex;
-    return CDataModule::ERR_NOT_AVAILABLE;
+    return m_doc.SetMarkPosition(markIndex, channel, height);
 }
 
-int CMarksBar::EditLabelMark(int markIndex, const wxString& text)
+wxString CMarksBar::LabelText(int markIndex) const
 {
-    (void)markIndex;
-    (void)text;
-    return CDataModule::ERR_NOT_AVAILABLE;
+    CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+    int index = -1;
+    for (const CMark& mark : m_doc.GetDataModule().GetMarkList())
+    {
+        wxString text;
+        if (mark.GetChannel() >= 0 || mark.GetDisplayText(text) <= 0 || text.empty())
+            continue;
+        if (++index == markIndex)
+            return text;
+    }
+    return {};
 }
 
-int CMarksBar::DeleteLabelMark(int markIndex)
+bool CMarksBar::EditLabelMark(int markIndex)
 {
-    return m_doc.GetDataModule().DeleteMark(markIndex);
+    wxString text = LabelText(markIndex);
+    if (!m_ask_edit_text || !m_ask_edit_text(text))
+        return false;
+    m_doc.GetDataModule().SetMarkText(markIndex, text);
+    return true;
+}
+
+bool CMarksBar::DeleteLabelMark(int markIndex)
+{
+    if (!m_ask_delete || !m_ask_delete())
+        return false;
+    m_doc.DeleteMark(markIndex);
+    return true;
 }

@@ -103,20 +103,28 @@ public:
         wxString m_text;
         wxPoint m_position;      // in the chart host panel
     };
-    // hostClientWidth: the chart host panel's client width; strip: the mark
-    // strip's position. At most MAX_MARK_LABELS places.
-    std::vector<LabelPlace> PlaceMarkLabels(int hostClientWidth, double uiScale, const wxPoint& strip) const;
+    // hostClientWidth: the chart host panel's client width; graphLeft: where
+    // the charts' graphs begin in it; strip: the mark strip's position. At
+    // most MAX_MARK_LABELS places.
+    std::vector<LabelPlace> PlaceMarkLabels(int hostClientWidth, double graphLeft, const wxPoint& strip) const;
 
     // markIndex below: LabelPlace::m_mark_index.
-    // Moves the mark to the chart under the point (panel
-    // coordinates): 0; CMainChartPanel::HIT_NO_CHART when no chart holds the
-    // point (the mark stays); CDataModule::ERR_NOT_AVAILABLE while the document
-    // cannot move a recorded mark yet.
+    // Moves the mark to the chart under the point (panel coordinates) at the
+    // point's height: 0; CMainChartPanel::HIT_NO_CHART when no chart holds the
+    // point (the mark stays), else the document's result.
     int DropMark(int markIndex, const CMainChartPanel& panel, const wxPoint& panelPoint);
-    // Label commands on mark i of the mark list: 0, or the document's result
-    // (CDataModule::ERR_NOT_AVAILABLE where the document has no such operation).
-    int EditLabelMark(int markIndex, const wxString& text);
-    int DeleteLabelMark(int markIndex);
+    // "Edit" of a label: asks for the new text, prefilled with the mark's; the
+    // mark takes it on OK. True when the text changed.
+    bool EditLabelMark(int markIndex);
+    // "Delete" of a label: asks first; true when the mark was deleted.
+    bool DeleteLabelMark(int markIndex);
+    // The text a label shows for mark i (empty when there is none).
+    wxString LabelText(int markIndex) const;
+
+    // The label commands' questions: the edited text (true on OK), and
+    // whether to delete (true for Yes).
+    std::function<bool(wxString& text)> m_ask_edit_text;
+    std::function<bool()> m_ask_delete;
 
 private:
     CVgfDocument& m_doc;

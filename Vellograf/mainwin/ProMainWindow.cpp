@@ -18,6 +18,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/generic/dragimgg.h>
 #include <wx/grid.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -121,6 +122,7 @@ CProMainWindow::CProMainWindow(wxWindow* parent, wxWindowID id, const wxPoint& p
     CreateControls();
     // A cursor moved in any of the charts updates the readouts.
     Bind(wxEVT_CHART_CURSOR_MOVED, &CProMainWindow::OnCursorsChanged, this);
+    BindMarksBar();
     Centre(wxBOTH);
 }
 
@@ -260,7 +262,7 @@ void CProMainWindow::CreateChartArea(wxBoxSizer* sizer)
         axis_row->Add(label, proportion, wxALIGN_CENTER_VERTICAL, 0);
         return label;
     };
-    add_label(wxID_STATIC, 55, wxALIGN_LEFT, 0);
+    m_axis_spacer = add_label(wxID_STATIC, 55, wxALIGN_LEFT, 0);
     m_time_axis_labels[0] = add_label(ID_TIME_AXIS_FIRST, 90, wxALIGN_LEFT, 0);
     m_time_axis_labels[1] = add_label(ID_TIME_AXIS_FIRST + 1, 90, wxALIGN_CENTRE_HORIZONTAL, 1);
     m_time_axis_labels[2] = add_label(ID_TIME_AXIS_FIRST + 2, 180, wxALIGN_CENTRE_HORIZONTAL, 0);
@@ -428,36 +430,4 @@ void CProMainWindow::OnIdle(wxIdleEvent& event)
         DrawGraph(m_forced_redraw);
     TestRestartCountdown(wxDateTime::Now());
     event.Skip();
-}
-
-// ---- marks bar
-
-void CProMainWindow::OnMarkCommand(wxCommandEvent&)
-{
-    if (!m_marks_bar)
-        return;
-    bool redraw = false;
-    if (m_marks_bar->AddMarkFromBar(m_mark_text->GetValue(), m_recording_state, m_display_paused, redraw))
-        m_mark_text->SetValue(wxEmptyString);
-    if (redraw)
-    {
-        m_redraw_needed = true;
-        wxWakeUpIdle();
-    }
-    m_mark_text->SetFocus();
-}
-
-void CProMainWindow::OnMarkChannelButton(wxCommandEvent&)
-{
-    if (!m_marks_bar)
-        return;
-    std::unique_ptr<wxMenu> menu(m_marks_bar->BuildMarkChannelMenu());
-    if (menu)
-        PopupMenu(menu.get());
-}
-
-void CProMainWindow::OnMarkChannelChosen(wxCommandEvent& event)
-{
-    if (m_marks_bar)
-        m_mark_channel_button->SetLabel(m_marks_bar->ChooseMarkChannel(event.GetId()));
 }

@@ -32,6 +32,7 @@ class wxSplitterEvent;
 class wxSplitterWindow;
 class wxStaticText;
 class wxTextCtrl;
+class wxGenericDragImage;
 
 class CProMainWindow : public wxPanel
 {
@@ -160,6 +161,25 @@ public:
     bool IsRedrawNeeded() const { return m_redraw_needed; }
     bool IsForcedRedraw() const { return m_forced_redraw; }
 
+    // ---- marks bar (ProMainWindowMarks.cpp)
+    // The box's text (with the mark channel's suffix) becomes a mark; an empty
+    // box asks for the text. The box is emptied when the mark was taken.
+    void AddMarkFromBar();
+    // The box's list shows the document's preset marks.
+    void UpdatePresetMarkDropdown();
+    // The labels of the marks without channel, placed below the charts.
+    void PlaceMarkLabels();
+    int GetShownMarkLabelCount() const;
+    // Where the charts' graphs begin in the chart host panel: the mark labels
+    // and the time-axis labels line up with it.
+    int GetGraphLeft() const;
+    wxStaticText* GetMarkLabel(int i) const { return m_mark_labels[static_cast<size_t>(i)]; }
+    // A label dropped at a point of the chart host panel (its top-left corner).
+    void DropMarkLabel(int label, const wxPoint& hostPoint);
+    // The label commands "Edit" and "Delete" on label i.
+    void EditMarkLabel(int label);
+    void DeleteMarkLabel(int label);
+
     // ---- remote control
     void StartServer();
     CRemoteServer* GetRemoteServer() const { return m_server.get(); }
@@ -218,6 +238,15 @@ private:
     void OnRedrawCommand(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnMarkCommand(wxCommandEvent& event);
+    void BindMarksBar();
+    void OnMarksDropDown(wxCommandEvent& event);
+    void OnMarksMenuCommand(wxCommandEvent& event);
+    void OnGoToMark(wxCommandEvent& event);
+    void OnLabelCommand(wxCommandEvent& event);
+    void OnCharTyped(wxKeyEvent& event);
+    void OnLabelMouse(wxMouseEvent& event);
+    void OnHostMouse(wxMouseEvent& event);
+    void EndLabelDrag(const wxPoint& hostPoint);
     void OnMarkChannelButton(wxCommandEvent& event);
     void OnMarkChannelChosen(wxCommandEvent& event);
 
@@ -237,8 +266,16 @@ private:
     std::array<wxBitmap, 2> m_record_pictures;   // A (normal when recording), B
     wxPanel* m_mark_strip = nullptr;
     std::array<wxStaticText*, TIME_AXIS_LABEL_COUNT> m_time_axis_labels{};
+    wxStaticText* m_axis_spacer = nullptr;
     std::array<wxStaticText*, MAX_MARK_LABELS> m_mark_labels{};
-    int m_mark_label_count = 0;
+    int m_mark_label_count = 0;          // labels created
+    std::array<int, MAX_MARK_LABELS> m_label_marks{};   // the mark number each shown label stands for
+    int m_shown_label_count = 0;
+    int m_selected_label = -1;
+    bool m_dragging_label = false;
+    wxPoint m_drag_origin;               // chart host panel coordinates
+    wxPoint m_grab_offset;               // inside the label
+    std::unique_ptr<wxGenericDragImage> m_drag_image;
     wxPanel* m_placeholder = nullptr;
     // The ERG stimulator panel and the bar panels of the online calculations
     // come with their subsystems; until then empty hidden panels hold their places.

@@ -254,6 +254,7 @@ void CProMainWindow::DrawGraph(bool force)
         m_t2t1_meter->Refresh();
     }
     FillTimeAxisLabels();
+    PlaceMarkLabels();
     if (!running)
     {
         SetDisplayTimeLabel(true);
@@ -309,6 +310,8 @@ void CProMainWindow::OnViewChanged()
     }
     // The panels named by the view's shown-panels mask come with their
     // subsystems; their places stay hidden.
+    m_axis_spacer->SetMinSize(wxSize(GetGraphLeft(), -1));
+    m_chart_host->Layout();
     Layout();
     Refresh();
     WriteDiagnosticLog(wxT("CProMainWindow::OnViewChanged() exit \n"));
@@ -330,6 +333,7 @@ void CProMainWindow::OnFileChanged(bool)
 {
     WriteDiagnosticLog(wxT("CProMainWindow::OnFileChanged entered \n"));
     m_context_sweep = -1;
+    UpdatePresetMarkDropdown();
     SetCursorMode(2);
     m_chart_panel->OnFileChanged();
     WriteDiagnosticLog(wxT("CProMainWindow::OnFileChanged exited\n"));

@@ -1044,18 +1044,23 @@ int CDataModule::AddMark(const wxString& text, int channel)
     return result;
 }
 
-int CDataModule::DeleteMark(int index)
+namespace
+{
+// The index-th mark of the shown list that has no channel and a text: the
+// numbering of the mark labels below the charts.
+const CMark* FindOpenMark(const CMarkList& marks, int index)
 {
     int counter = -1;
-    const CMark* chosen = nullptr;
-    for (const CMark& entry : m_mark_list)
-    {
+    for (const CMark& entry : marks)
         if (entry.GetPosition() < 0 && entry.GetWidth() > 0 && ++counter == index)
-        {
-            chosen = &entry;
-            break;
-        }
-    }
+            return &entry;
+    return nullptr;
+}
+} // namespace
+
+int CDataModule::DeleteMark(int index)
+{
+    const CMark* chosen = FindOpenMark(m_mark_list, index);
     if (chosen != nullptr && chosen->GetBlockNumber() >= 0 && !IsAcquiring())
     {
         const int32_t blockNumber = chosen->GetBlockNumber();
@@ -1073,6 +1078,65 @@ int CDataModule::DeleteMark(int index)
         if (&block != recording)
             block.CollectMarks(m_all_marks, m_total_time);
     return 0;
+}
+
+int CDataModule::SetMarkPosition(int index, int channel, double position)
+{
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(wxString::Format(
+            wxS("CDataModule::SetMarkPosition Enter :mark_index = %d ,mapped_ch_index = %d, ch_ypos = %f\n"), index,
+            channel, position));
+    if (IsAcquiring())
+        return vgf::ERR_RECORDING_MUST_STOP;
+    const CMark* chosen = FindOpenMark(m_mark_list, index);
+    if (!chosen)
+        return vgf::ERR_INVALID_MARK;
+    const int32_t blockNumber = chosen->GetBlockNumber();
+    const int32_t id = chosen->GetMarkId();
+    for (COnlineBlock& block : m_block_list)
+        if (block.SetMarkPosition(blockNumber, id, channel, position) == vgf::RESULT_OK)
+        {
+            // The shown list follows at once; the worker reads it under the lock.
+            CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+            for (CMark& entry : m_mark_list)
+                if (entry.GetBlockNumber() == blockNumber && entry.GetMarkId() == id)
+                {
+                    entry.SetChannel(channel);
+                    entry.SetPosition(position);
+                }
+            return vgf::RESULT_OK;
+        }
+    return vgf::ERR_INVALID_MARK;
+}
+
+int CDataModule::SetMarkText(int index, const wxString& text)
+{
+    if (IsAcquiring())
+        return 0;
+    const CMark* chosen = FindOpenMark(m_mark_list, index);
+    if (!chosen || chosen->GetBlockNumber() < 0)
+        return 0;
+    const int32_t blockNumber = chosen->GetBlockNumber();
+    const int32_t id = chosen->GetMarkId();
+    for (COnlineBlock& block : m_block_list)
+        if (block.SetMarkText(blockNumber, id, text) == vgf::RESULT_OK)
+            break;
+    return 0;
+}
+
+void CDataModule::ResetMarkLocations()
+{
+    if (IsAcquiring())
+        return;
+    CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+    for (CMark& entry : m_mark_list)
+    {
+        for (COnlineBlock& block : m_block_list)
+            if (block.SetMarkPosition(entry.GetBlockNumber(), entry.GetMarkId(), -1, -1.0) == vgf::RESULT_OK)
+                break;
+        entry.SetChannel(-1);
+        entry.SetPosition(-1.0);
+    }
 }
 
 int CDataModule::ChangeOutputSettings(OutputParamChangeList& changes)

@@ -291,6 +291,16 @@ public:
     int AddMark(const wxString& text, int channel);
     // Deletes the index-th listed mark entry (not while acquiring); always 0.
     int DeleteMark(int index);
+    // The index-th mark shown without a channel (marks with a channel and
+    // marks without text do not count) goes onto the channel at the height (0
+    // top, 1 bottom of its graph): 0, 44 when no mark or block has it, 49
+    // while acquiring (the worker owns the block being recorded).
+    int SetMarkPosition(int index, int channel, double position);
+    // The index-th mark shown without a channel gets the text in its block
+    // (not while acquiring); always 0.
+    int SetMarkText(int index, const wxString& text);
+    // Every shown mark leaves its channel again (not while acquiring).
+    void ResetMarkLocations();
     int GetSweepsLeft() const { return m_sweeps_left; }
     int GetFirstBlockOfRun() const { return m_first_block_of_run; }
     std::vector<CSweepGroup>& GetSweepGroups() { return m_sweep_groups; }

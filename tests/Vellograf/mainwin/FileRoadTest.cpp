@@ -36,11 +36,7 @@ protected:
     wxString RecordAndSave()
     {
         PlugRecorder();
-        auto& charts = m_doc->GetCurrentView().m_chart_channels;
-        charts.clear();
-        for (CDisplayChannel* channel : Module().GetDisplayChannelList())
-            charts.emplace_back(channel->GetMappedIndex());
-        m_frame->OnFileChanged();
+        ShowEveryChannel();
         StartRecording();
         for (int s = 1; s <= SECONDS; ++s)
         {
@@ -204,14 +200,17 @@ TEST_F(PlaybackRoadTest, ADemoFileOpensOnThePlaybackDeviceAndRecordsItsSamples)
     playback->SetManualPacing(true);
     ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
     constexpr int FRAMES = 2 * DemoPlaybackLayout::SPEED;
-    for (int tick = 0; tick < FRAMES / 10 * 4; ++tick)
-    {
-        playback->StepPacing(1);
-        if (Module().GetRecordedPointCount() >= FRAMES)
-            break;
-        Pump([&] { return false; }, 1);
-    }
-    ASSERT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= FRAMES; }, 3000));
+    // Ticks go on until the worker has taken the frames: it may lag behind on a
+    // busy machine, and every tick it has not seen yet only adds frames.
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (playback->GetFramesReady() < FRAMES + 10)
+                playback->StepPacing(1);
+            return Module().GetRecordedPointCount() >= FRAMES;
+        },
+        6000))
+        << "released " << playback->GetFramesReady() << ", delivered " << playback->GetFramesDelivered()
+        << ", recorded " << Module().GetRecordedPointCount();
     ASSERT_EQ(m_doc->Stop(), 0);
     Pump([&] { return m_frame->GetProMainWindow()->GetRecordingState() == CProMainWindow::STATE_IDLE; });
 

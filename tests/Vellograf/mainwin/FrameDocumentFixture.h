@@ -107,6 +107,20 @@ protected:
         return found;
     }
 
+    // A view of its own with a chart for every display channel (the default
+    // view is rebuilt from the channels in use whenever the settings change).
+    void ShowEveryChannel()
+    {
+        ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+        ASSERT_EQ(m_doc->CreateNewView(), 0);
+        auto& charts = m_doc->GetCurrentView().m_chart_channels;
+        charts.clear();
+        for (CDisplayChannel* channel : Module().GetDisplayChannelList())
+            charts.emplace_back(channel->GetMappedIndex());
+        m_doc->ResolveViewChannels();
+        m_frame->OnFileChanged();
+    }
+
     CScriptedFileUi m_file_ui;
     CAppEventRouter m_router;
     CMainFrame* m_frame = nullptr;

@@ -256,7 +256,7 @@ TEST_F(MarksBarTest, LabelsGoToMarksWithoutChannelInsideTheDisplayAtMostSixtyFou
     for (int i = 0; i < 70; ++i)
         add(wxString::Format(wxT("m%d"), i), i, -1);
 
-    const auto places = bar.PlaceMarkLabels(1055, 1.0, wxPoint(3, 40));
+    const auto places = bar.PlaceMarkLabels(1055, 55.0, wxPoint(3, 40));
     ASSERT_EQ(places.size(), static_cast<size_t>(CMarksBar::MAX_MARK_LABELS));
     EXPECT_EQ(places[0].m_text, wxT("first"));
     // Usable width 1000 from x 3 + 55: the middle of the display at 558.
