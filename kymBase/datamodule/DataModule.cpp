@@ -317,6 +317,12 @@ void CDataModule::AppendRecordingBlock()
     COnlineBlock& block = m_block_list.back();
     block.SetBlockNumber(static_cast<int>(m_block_list.size()) - 1);
     block.SetupOnlineCalculations({}, static_cast<float>(m_acq_settings.m_speed));
+    // The worker evaluates the block's own copy, so the definitions stay free to
+    // edit while it runs; every copy starts its counting afresh.
+    std::vector<CEvent> events(m_events);
+    for (CEvent& event : events)
+        event.ResetCounts();
+    block.GetEvents() = std::move(events);
 }
 
 int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, const wxString& text)

@@ -1,0 +1,159 @@
+// Recordings of one or more blocks from the simulated KYM366 through the data
+// module: the events defined in the data module fire on the recorded signal.
+// The recorder's clock is stepped by the test; every block restarts its stream,
+// so block b holds the first frames of the stream, whatever b is.
+#include "channels/DisplayState.h"
+#include "data/BlockMembers.h"
+#include "data/Event.h"
+#include "datamodule/DataModule.h"
+#include "RecordingOracle.h"
+#include "SimulatedRecorderFixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using namespace recording_oracle;
+
+using MarkAt = std::pair<wxString, int>;
+
+std::vector<MarkAt> MarksOf(const CMarkList& marks)
+{
+    std::vector<MarkAt> found;
+    for (const CMark& mark : marks)
+        found.emplace_back(mark.GetMarkValue(), mark.GetDatapointIndex());
+    std::sort(found.begin(), found.end(), [](const MarkAt& a, const MarkAt& b) { return a.second < b.second; });
+    return found;
+}
+
+class DataModuleSeveralBlocksTest : public CSimulatedRecorderTest
+{
+protected:
+    DataModuleSeveralBlocksTest() : CSimulatedRecorderTest("S8B") {}
+
+    void SetUp() override
+    {
+        ResetDisplayState();
+        CSimulatedRecorderTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        CSimulatedRecorderTest::TearDown();
+        ResetDisplayState();
+    }
+
+    // Records one whole block of that length, with marks asked for at their samples.
+    void RecordBlock(int milliseconds, const std::vector<MarkAt>& marks = {})
+    {
+        ASSERT_EQ(Start(), 0);
+        for (const MarkAt& mark : marks)
+        {
+            ASSERT_TRUE(RecordUntil(std::min(milliseconds, mark.second + 100)));
+            ASSERT_EQ(m_module->AddMarkAt(mark.first, -1, mark.second, 0), 0);
+        }
+        ASSERT_TRUE(RecordUntil(milliseconds));
+        ASSERT_EQ(m_module->Stop(true), 0);
+    }
+
+    ExpectedFrames Expected(int frames)
+    {
+        int oversampling = 0;
+        return ConvertSubFrames(*m_recorder, m_module->GetAcquisitionSettings(), frames, oversampling);
+    }
+};
+
+// Samples at which a window detector with thresholds low < high fires, from its
+// definition: an edge is counted when the value passes from below low to above
+// high (rising) or back (falling); values inside the window change nothing.
+std::vector<int> Edges(const std::vector<float>& values, double low, double high, bool rising)
+{
+    std::vector<int> edges;
+    int side = 0; // 1 below low, 2 above high, 0 not yet
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const int now = values[i] > high ? 2 : (values[i] < low ? 1 : 0);
+        if (now != 0)
+        {
+            if (side == (rising ? 1 : 2) && now == (rising ? 2 : 1))
+                edges.push_back(static_cast<int>(i));
+            side = now;
+        }
+    }
+    return edges;
+}
+
+} // namespace
+
+TEST_F(DataModuleSeveralBlocksTest, EventsOfTheDataModuleFireWhileRecording)
+{
+    constexpr double LOW = -0.1;
+    constexpr double HIGH = 0.1;
+    CEvent rising(SPEED, ANALOG, EVENT_TYPE_POSITIVE_EDGE, HIGH, LOW, true, 60);
+    rising.SetName(wxT("rising"));
+    rising.SetMarkRecord(true);
+    rising.SetAction(0);   // runs a macro: the user interface is told
+    CEvent falling(SPEED, ANALOG, EVENT_TYPE_NEGATIVE_EDGE, HIGH, LOW, true, 40);
+    falling.SetName(wxT("falling"));
+    falling.SetMarkRecord(true);
+    CEvent off(SPEED, ANALOG, EVENT_TYPE_POSITIVE_EDGE, HIGH, LOW, false, 50);
+    off.SetName(wxT("off"));
+    off.SetMarkRecord(true);
+    m_module->GetEvents() = {rising, falling, off};
+
+    ASSERT_EQ(Start(), 0);
+    COnlineBlock& block = m_module->GetBlockList().back();
+    ASSERT_EQ(block.GetEventCount(), 3);
+    std::vector<int> told;
+    block.Bind(BLOCK_EVT_EVENT_FIRED, [&](wxCommandEvent& event) { told.push_back(event.GetId()); });
+
+    constexpr int FRAMES = 3500;
+    ASSERT_TRUE(RecordUntil(FRAMES));
+    const std::vector<float> analog = Expected(FRAMES).analog;
+    const std::vector<int> up = Edges(analog, LOW, HIGH, true);
+    const std::vector<int> down = Edges(analog, LOW, HIGH, false);
+    // A 1 Hz sine starting upwards, over 3.5 s: it falls through the window after
+    // 0.5, 1.5 and 2.5 s and rises after 1, 2 and 3 s (not at the start: it begins inside).
+    ASSERT_EQ(up.size(), 3u);
+    ASSERT_EQ(down.size(), 3u);
+
+    // A mark of a firing event stands at the block's sample count after the frame
+    // that fired it, plus the device latency, as every mark placed at "now" does.
+    const int latency = block.GetDeviceLatency();
+    std::vector<MarkAt> expected;
+    for (int i : up)
+        expected.emplace_back(wxT("rising"), i + 1 + latency);
+    for (int i : down)
+        expected.emplace_back(wxT("falling"), i + 1 + latency);
+    std::sort(expected.begin(), expected.end(), [](const MarkAt& a, const MarkAt& b) { return a.second < b.second; });
+
+    // Seen during the recording, not only after it.
+    ASSERT_TRUE(WaitFor([&] { return block.GetMarkCountLocked() >= expected.size(); }, 60000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            return told.size() >= up.size();
+        },
+        60000));
+    EXPECT_TRUE(m_module->IsAcquiring());
+    EXPECT_EQ(told, std::vector<int>(up.size(), 0));   // only the event with a macro tells
+    EXPECT_EQ(block.GetBestEventIndex(), 0);             // the higher priority of the two that fired
+
+    ASSERT_EQ(m_module->Stop(true), 0);
+    const CMarkList& marks = m_module->GetBlockList().back().GetMarks();
+    EXPECT_EQ(MarksOf(marks), expected);
+    for (const CMark& mark : marks)
+        EXPECT_EQ(mark.GetKind(), MARK_KIND_EVENT) << mark.GetMarkValue();
+    // The definitions themselves never ran.
+    EXPECT_EQ(m_module->GetEvents()[0].GetSampleCount(), 0);
+}
