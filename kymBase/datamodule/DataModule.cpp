@@ -323,6 +323,11 @@ void CDataModule::AppendRecordingBlock()
     for (CEvent& event : events)
         event.ResetCounts();
     block.GetEvents() = std::move(events);
+    // The live display draws the marks of the block being recorded, and only those:
+    // marks of a block shown before would otherwise be shifted into the new one.
+    DisplayState().m_mark_block = block.GetBlockNumber();
+    CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+    m_mark_list.clear();
 }
 
 int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, const wxString& text)
@@ -391,6 +396,13 @@ int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, 
         const uint32_t blocks = (m_acq_settings.m_recording_index >> 16) + 1;
         m_acq_settings.m_recording_index = ((blocks & 0xFFFF) << 16) | 1;
         m_online_block.GetAcquisitionSettings().m_recording_index = m_acq_settings.m_recording_index;
+        // What the display showed before, put back when the start fails.
+        CMarkList shownBefore;
+        const int32_t markBlockBefore = DisplayState().m_mark_block;
+        {
+            CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+            shownBefore.swap(m_mark_list);
+        }
         AppendRecordingBlock();
         m_pc_user_name = wxGetUserId();
         m_acq_settings.m_pc_user_name = m_pc_user_name;
@@ -434,6 +446,9 @@ int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, 
             m_block_list.back().EndRecording(m_display_channels);
             m_block_list.pop_back();
             m_acq_settings.m_recording_index -= 0x10000;
+            DisplayState().m_mark_block = markBlockBefore;
+            CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+            m_mark_list.swap(shownBefore);
         }
         else
         {

@@ -1,5 +1,7 @@
 // Recordings of one or more blocks from the simulated KYM366 through the data
-// module: the events defined in the data module fire on the recorded signal.
+// module: the events defined in the data module fire on the recorded signal,
+// and the live display of a later block draws that block's marks and no
+// earlier block's.
 // The recorder's clock is stepped by the test; every block restarts its stream,
 // so block b holds the first frames of the stream, whatever b is.
 #include "channels/DisplayState.h"
@@ -156,4 +158,66 @@ TEST_F(DataModuleSeveralBlocksTest, EventsOfTheDataModuleFireWhileRecording)
         EXPECT_EQ(mark.GetKind(), MARK_KIND_EVENT) << mark.GetMarkValue();
     // The definitions themselves never ran.
     EXPECT_EQ(m_module->GetEvents()[0].GetSampleCount(), 0);
+}
+
+TEST_F(DataModuleSeveralBlocksTest, TheLiveDisplayDrawsOnlyTheMarksOfTheBlockBeingRecorded)
+{
+    // The display channels, and with them the mark list the live charts draw.
+    ASSERT_EQ(m_module->OnAcquisitionSettingsChanged(false), 0);
+    {
+        CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+        ASSERT_EQ(access.Marks(), &m_module->GetMarkList());
+    }
+    RecordBlock(3000, {{wxT("one-a"), 300}, {wxT("one-b"), 1700}});
+    // After the stop the display shows the first block with its marks, as the document has it.
+    double start = 0.0;
+    double span = 10.0;
+    ASSERT_EQ(m_module->FillDisplayChannels(start, span), 0);
+    EXPECT_EQ(MarksOf(m_module->GetMarkList()), (std::vector<MarkAt>{{wxT("one-a"), 300}, {wxT("one-b"), 1700}}));
+
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(RecordUntil(1000));
+    ASSERT_EQ(m_module->AddMarkAt(wxT("two"), -1, 700, 0), 0);
+    ASSERT_TRUE(RecordUntil(3000));
+
+    // The newest of the 3000 samples is the last of the online window: sample 700
+    // stands 2300 samples before it.
+    const int window = DisplayState().GetOnlineWindow().m_count;
+    ASSERT_GT(window, 2300);
+    const int expectedPosition = window - 1 - (2999 - 700);
+    struct Drawn
+    {
+        wxString text;
+        int block;
+        int position;
+        bool operator==(const Drawn&) const = default;
+    };
+    std::vector<Drawn> drawn;
+    auto collect = [&] {
+        drawn.clear();
+        CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+        for (const CMark& mark : *access.Marks())
+            if (mark.GetDisplayIndex() >= 0 && mark.GetDisplayIndex() < window)
+                drawn.push_back({mark.GetMarkValue(), mark.GetBlockNumber(), mark.GetDisplayIndex()});
+        return drawn.size() == 1 && drawn.front().position == expectedPosition;
+    };
+    // The worker moves the window after it has counted the samples: wait for that.
+    WaitFor(collect, 60000);
+    EXPECT_EQ(drawn, (std::vector<Drawn>{{wxT("two"), 1, expectedPosition}}));
+    ASSERT_EQ(m_module->Stop(true), 0);
+
+    // Each block keeps its own marks at its own samples.
+    auto& blocks = m_module->GetBlockList();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(MarksOf(blocks.front().GetMarks()), (std::vector<MarkAt>{{wxT("one-a"), 300}, {wxT("one-b"), 1700}}));
+    for (const CMark& mark : blocks.front().GetMarks())
+        EXPECT_EQ(mark.GetBlockNumber(), 0);
+    EXPECT_EQ(MarksOf(blocks.back().GetMarks()), (std::vector<MarkAt>{{wxT("two"), 700}}));
+    EXPECT_EQ(blocks.back().GetMarks().front().GetBlockNumber(), 1);
+    // On the recording's axis: 0.3 s, 1.7 s and 3 s + 0.7 s.
+    const std::vector<MarkTimeEntry>& all = m_module->GetAllMarks();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_DOUBLE_EQ(all[0].m_time, 0.3);
+    EXPECT_DOUBLE_EQ(all[1].m_time, 1.7);
+    EXPECT_DOUBLE_EQ(all[2].m_time, 3.7);
 }
