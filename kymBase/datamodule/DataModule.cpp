@@ -916,6 +916,22 @@ void CDataModule::WriteAcquisitionSettingsFile()
         WriteDiagnosticLog(wxT("CDataModule::Stop: ") + GetErrorText(vgf::ERR_OPEN_FILE_WRITE) + wxT(": ") + path + wxT("\n"));
 }
 
+void CDataModule::ApplyMarkEntries(std::vector<MarkTimeEntry> entries)
+{
+    const bool acquiring = IsAcquiring();
+    const COnlineBlock* recording = acquiring ? GetRecordingBlock() : nullptr;
+    double start = 0.0;
+    for (COnlineBlock& block : m_block_list)
+    {
+        // The worker owns the recording block's marks until the stop.
+        if (&block == recording)
+            break;
+        block.UpdateMarks(entries, start);
+    }
+    if (!acquiring)
+        UpdateBlockList();
+}
+
 void CDataModule::UpdateBlockList()
 {
     m_block_list.sort([](const COnlineBlock& a, const COnlineBlock& b) { return a.GetBlockNumber() < b.GetBlockNumber(); });
@@ -976,9 +992,7 @@ void CDataModule::RebuildTotalTime()
     for (COnlineBlock& block : m_block_list)
     {
         m_last_block_start = m_total_time;
-        const double rate = block.GetRate();
-        if (rate > 0.0)
-            m_total_time += block.GetPointCount() / rate;
+        m_total_time += block.GetDurationSeconds();
     }
 }
 

@@ -287,6 +287,11 @@ public:
     bool IsWaitingBetweenSweeps() const { return m_in_sweep_delay; }
     // Sorts the blocks, rebuilds the total time, the all-blocks marks and the titles.
     void UpdateBlockList();
+    // Carries edited rows of the all-blocks mark list (as GetAllMarks gave them) back
+    // into the blocks' marks - a row without date-time deletes its mark - and then
+    // rebuilds the list. While acquiring, the block being recorded is left alone and
+    // the list is rebuilt at the stop.
+    void ApplyMarkEntries(std::vector<MarkTimeEntry> entries);
     // A mark at the first display cursor of the recorded data: 0, or 50 without a cursor.
     int AddMark(const wxString& text, int channel);
     // Deletes the index-th listed mark entry (not while acquiring); always 0.
