@@ -54,6 +54,7 @@
 
 class CAcquisitionModule;
 class CBlockEditHost;
+class wxZipOutputStream;
 class CDeviceMark;
 class CDataModule;
 
@@ -346,6 +347,12 @@ public:
     int ReadOnlineGraphSetup(wxInputStream& stream);
     int WriteGazePointSettings(wxOutputStream& stream);
     int ReadGazePointSettings(wxInputStream& stream);
+    // The blocks of a stretch of the recording (seconds on its axis, the blocks laid
+    // end to end; a negative duration: all of it) as the folders blk0, blk1, ... of
+    // the archive, counted from the first block written; a start beyond every block
+    // starts at the beginning. sizeTotal goes to each block writer unchanged. The
+    // last block writer's result (0 when nothing was written); 49 while acquiring.
+    int WriteBlocksInRange(wxZipOutputStream& zip, uint32_t& sizeTotal, double start, double duration);
 
     // Everything the settings file carries besides the acquisition settings,
     // as one snapshot (tests, the document's comparisons).

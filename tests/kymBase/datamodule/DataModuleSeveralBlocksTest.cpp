@@ -1,7 +1,8 @@
 // Recordings of one or more blocks from the simulated KYM366 through the data
 // module: the events defined in the data module fire on the recorded signal,
-// and the live display of a later block draws that block's marks and no
-// earlier block's.
+// the live display of a later block draws that block's marks and no earlier
+// block's, and a stretch of the recording across blocks is written as block
+// folders of an archive that the block reader takes back sample for sample.
 // The recorder's clock is stepped by the test; every block restarts its stream,
 // so block b holds the first frames of the stream, whatever b is.
 #include "channels/DisplayState.h"
@@ -220,4 +221,89 @@ TEST_F(DataModuleSeveralBlocksTest, TheLiveDisplayDrawsOnlyTheMarksOfTheBlockBei
     EXPECT_DOUBLE_EQ(all[0].m_time, 0.3);
     EXPECT_DOUBLE_EQ(all[1].m_time, 1.7);
     EXPECT_DOUBLE_EQ(all[2].m_time, 3.7);
+}
+
+TEST_F(DataModuleSeveralBlocksTest, AStretchAcrossBlocksIsWrittenAsBlockFoldersAndReadsBack)
+{
+    // Blocks of 3 s, 2 s and 2 s: the recording's axis runs 0-3, 3-5 and 5-7 s.
+    RecordBlock(3000);
+    RecordBlock(2000, {{wxT("in the middle"), 1800}});
+    RecordBlock(2000);
+    ASSERT_EQ(m_module->GetBlockList().size(), 3u);
+    const ExpectedFrames frames = Expected(3000);
+
+    // Which block and which of its samples each written folder must hold.
+    struct Part
+    {
+        int block;                   // the recorded block
+        int first, end;              // its samples [first, end)
+        std::vector<MarkAt> marks;   // counted from the folder's first sample
+    };
+    struct Case
+    {
+        const char* what;
+        double start, duration;
+        std::vector<Part> parts;
+    };
+    const std::vector<MarkAt> middle = {{wxT("in the middle"), 1800}};
+    const Case cases[] = {
+        {"the whole recording", 2.0, -1.0, {{0, 0, 3000, {}}, {1, 0, 2000, middle}, {2, 0, 2000, {}}}},
+        {"from inside the second block into the third", 4.5, 2.0,
+         {{1, 1500, 2000, {{wxT("in the middle"), 300}}}, {2, 0, 1500, {}}}},
+        {"exactly the second block", 3.0, 2.0, {{1, 0, 2000, middle}}},
+        {"a start beyond the end", 100.0, 1.0, {{0, 0, 1000, {}}}},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = wxString::FromUTF8((m_dir.Path() / ("range" + std::to_string(number) + ".zip")).string());
+        {
+            wxFFileOutputStream file(path, "wb");
+            ASSERT_TRUE(file.IsOk());
+            wxZipOutputStream zip(file);
+            uint32_t crc = 0;
+            ASSERT_EQ(m_module->WriteBlocksInRange(zip, crc, c.start, c.duration), 0);
+            zip.SetComment(CBlockMembers::FormatComment(crc));
+            ASSERT_TRUE(zip.Close());
+        }
+        std::vector<std::unique_ptr<CBlock>> loaded;
+        const wxString root = wxString::FromUTF8((m_dir.Path() / ("read" + std::to_string(number++))).string());
+        ASSERT_TRUE(wxFileName::Mkdir(root));
+        const CBlockLoadResult result = CBlockMembers::LoadBlocks(path, root, loaded);
+        ASSERT_TRUE(result.Ok()) << result.code << " " << result.detail.utf8_string();
+        ASSERT_EQ(loaded.size(), c.parts.size());
+        for (size_t n = 0; n < c.parts.size(); ++n)
+        {
+            SCOPED_TRACE(n);
+            const Part& part = c.parts[n];
+            const CBlock& block = *loaded[n];
+            EXPECT_EQ(block.GetPointCount(), part.end - part.first);
+            auto slice = [&](const std::vector<float>& all) {
+                return std::vector<float>(all.begin() + part.first, all.begin() + part.end);
+            };
+            ExpectSameSamples(BlockSamples(block, ANALOG), slice(frames.analog), "analog input");
+            std::vector<float> output = BlockSamples(block, OUTPUT);
+            // A later block's first output sample still holds the output of the stop
+            // before it (the recorder's output word, not a sample of its stream).
+            if (part.block > 0 && part.first == 0 && !output.empty())
+                output.front() = frames.output.front();
+            ExpectSameSamples(output, slice(frames.output), "output");
+            ExpectSameSamples(BlockSamples(block, DIGITAL), slice(frames.digital), "digital input");
+            EXPECT_EQ(MarksOf(block.GetMarks()), part.marks);
+        }
+    }
+
+    // The recording itself is untouched by the writing.
+    auto it = m_module->GetBlockList().begin();
+    for (int samples : {3000, 2000, 2000})
+        EXPECT_EQ((it++)->GetPointCount(), samples);
+
+    // No blocks: nothing written, result 0.
+    CDataModule empty;
+    wxFFileOutputStream file(wxString::FromUTF8((m_dir.Path() / "empty.zip").string()), "wb");
+    wxZipOutputStream zip(file);
+    uint32_t crc = 0;
+    EXPECT_EQ(empty.WriteBlocksInRange(zip, crc, 0.0, -1.0), 0);
+    EXPECT_EQ(crc, 0u);
 }
