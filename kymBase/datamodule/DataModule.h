@@ -432,6 +432,9 @@ public:
 
     const wxString& GetTempFolder() const { return m_temp_folder; }
     const wxArrayString& GetMediaSearchPath() const { return m_media_search_path; }
+    // The full path of the first media file of that name in the media search path;
+    // empty when none holds it. An absolute name counts by its last part only.
+    wxString FindMediaFile(const wxString& name) const;
     const wxString& GetIpAddress() const { return m_ip_address; }
     const wxString& GetLoginName() const { return m_pc_user_name; }
     void SetLoginName(const wxString& name) { m_pc_user_name = name; }
