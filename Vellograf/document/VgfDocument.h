@@ -608,6 +608,9 @@ public:
     // given width (widened to 1.5 x the region when it does not fit).
     static void CentreRegion(double from, double to, double& start, double& width);
     const std::vector<MarkTimeEntry>& GetMarks(bool rebuild);
+    // Takes the rows of GetMarks as the marks dialog edited them back into the
+    // blocks (a row without date-time deletes its mark) and rebuilds the list.
+    void ApplyMarks(const std::vector<MarkTimeEntry>& rows);
     CMarkList& GetMarkList();
     wxArrayString& GetPresetMarks();
     void RebuildBlockTimes();

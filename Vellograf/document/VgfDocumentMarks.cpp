@@ -112,6 +112,12 @@ const std::vector<MarkTimeEntry>& CVgfDocument::GetMarks(bool rebuild)
     return m_data_module.GetAllMarks();
 }
 
+void CVgfDocument::ApplyMarks(const std::vector<MarkTimeEntry>& rows)
+{
+    wxBusyCursor busy;
+    m_data_module.ApplyMarkEntries(rows);
+}
+
 CMarkList& CVgfDocument::GetMarkList()
 {
     return m_data_module.GetMarkList();

@@ -161,25 +161,8 @@ bool CVgfDocument::WriteContainer(wxZipOutputStream& zip, EContainerUse use, boo
 
 bool CVgfDocument::WriteDisplayedRange(wxZipOutputStream& zip, uint32_t& crcTotal)
 {
-    double start = std::max(m_document_keys.displayStart, 0.0);
-    double remaining = m_dspl_time;
-    int32_t number = 0;
-    for (COnlineBlock& block : m_data_module.GetBlockList())
-    {
-        if (!(remaining > 0.0))
-            break;
-        const double rate = block.GetRate();
-        const double duration = rate > 0.0 ? block.GetPointCount() / rate : 0.0;
-        if (start >= duration)
-        {
-            start -= duration; // the range begins in a later block
-            continue;
-        }
-        if (block.WriteSegmentToZippedFile(zip, CBlockMembers::Prefix(number++), start, remaining, crcTotal) !=
-            vgf::RESULT_OK)
-            return false;
-    }
-    return true;
+    const double start = std::max(m_document_keys.displayStart, 0.0);
+    return m_data_module.WriteBlocksInRange(zip, crcTotal, start, m_dspl_time) == vgf::RESULT_OK;
 }
 
 int CVgfDocument::ExportDataFile(const wxString& path)

@@ -121,6 +121,14 @@ void CBlock::SetPointCount(int32_t count) { m_acquisition_settings.SetPointCount
 
 wxDateTime CBlock::GetStartTime() const { return m_acquisition_settings.GetStartTime(); }
 
+double CBlock::GetDurationSeconds() const
+{
+    const double rate = GetRate();
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        return 0.0;
+    return GetPointCount() / rate;
+}
+
 bool CBlock::IsChannelChanged(int32_t channel) const
 {
     return IsChannelNumber(channel) && ((m_changed_channels[channel / 64] >> (channel % 64)) & 1u) != 0;

@@ -81,6 +81,9 @@ public:
     int32_t GetPointCount() const;
     void SetPointCount(int32_t count);
     wxDateTime GetStartTime() const;
+    // Seconds the block lasts on the recording's axis: samples over rate; 0 for a
+    // block without a usable rate, which therefore holds no time of the axis.
+    double GetDurationSeconds() const;
 
     int32_t GetBlockNumber() const { return m_block_number; }
     void SetBlockNumber(int32_t number) { m_block_number = number; }
@@ -152,6 +155,11 @@ public:
     void AddLactateMarks(const std::map<float, float>& lactate);
     // Appends one table entry per mark inside the block; offset (seconds) in and out.
     void CollectMarks(std::vector<MarkTimeEntry>& table, double& offset);
+    // The way back: every entry whose time, less `start`, lies within the block is
+    // handed to the block's marks until one takes it (same mark number); a taken
+    // entry whose date-time is invalid removes that mark. `start` (seconds, in and
+    // out) then grows by the block's duration.
+    void UpdateMarks(const std::vector<MarkTimeEntry>& entries, double& start);
     // 0, 39 (another block's number) or 44 (no such mark).
     int32_t DeleteMark(int32_t block, int32_t identifier);
     int32_t SetMarkPosition(int32_t block, int32_t identifier, int32_t channel, double position);

@@ -132,8 +132,28 @@ void CBlock::CollectMarks(std::vector<MarkTimeEntry>& table, double& offset)
         entry.m_value = (data != nullptr && c < data->GetSampleCount()) ? data->GetSample(c) : 0.0;
         table.push_back(entry);
     }
-    if (timed)
-        offset += count / rate;
+    offset += GetDurationSeconds();
+}
+
+void CBlock::UpdateMarks(const std::vector<MarkTimeEntry>& entries, double& start)
+{
+    const double duration = GetDurationSeconds();
+    for (const MarkTimeEntry& entry : entries)
+    {
+        const double t = entry.m_time - start;
+        if (!(t >= 0.0 && t < duration))
+            continue;
+        for (auto it = m_marks.begin(); it != m_marks.end(); ++it)
+        {
+            if (!it->UpdateFromTimeEntry(entry))
+                continue;
+            // A row deleted in the list comes back without its date-time.
+            if (!entry.m_date_time.IsValid())
+                m_marks.erase(it);
+            break;
+        }
+    }
+    start += duration;
 }
 
 int32_t CBlock::FindMarkById(int32_t block, int32_t identifier, CMarkList::iterator& found)

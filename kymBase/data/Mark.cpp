@@ -339,11 +339,11 @@ double CMark::GetPowerValue() const
     return remembered;
 }
 
-bool CMark::ListOrder(const CMark& a, const CMark& b)
+bool CompareMarks(const CMark& a, const CMark& b)
 {
-    if (a.m_block_number != b.m_block_number)
-        return a.m_block_number < b.m_block_number;
-    return a.m_datapoint_index < b.m_datapoint_index;
+    if (a.GetBlockNumber() != b.GetBlockNumber())
+        return a.GetBlockNumber() < b.GetBlockNumber();
+    return a.GetDatapointIndex() < b.GetDatapointIndex();
 }
 
 void CMark::WriteHeader(wxCLocaleTextOutputStream& out)
@@ -442,7 +442,7 @@ bool CMark::Read(const wxString& line, int32_t block)
     return true;
 }
 
-void SortMarks(CMarkList& marks) { marks.sort(CMark::ListOrder); }
+void SortMarks(CMarkList& marks) { marks.sort(CompareMarks); }
 
 void WriteMarks(wxCLocaleTextOutputStream& out, const CMarkList& marks, int32_t offset, int32_t step)
 {

@@ -123,8 +123,6 @@ public:
     double GetLactateValue() const;
     double GetPowerValue() const;
 
-    // List order: block number, then data-point index.
-    static bool ListOrder(const CMark& a, const CMark& b);
     bool operator==(const CMark& other) const { return m_mark_id == other.m_mark_id; }
 
     // The header line of "marks.txt".
@@ -160,6 +158,9 @@ private:
 
 using CMarkList = std::list<CMark>;
 
+// The mark order: true when `a` comes first, by block number and then by data-point
+// index. Whatever walks a block's marks in time order sorts them with it first.
+bool CompareMarks(const CMark& a, const CMark& b);
 void SortMarks(CMarkList& marks);
 // Header line, then one line per mark in list order.
 void WriteMarks(wxCLocaleTextOutputStream& out, const CMarkList& marks, int32_t offset, int32_t step);

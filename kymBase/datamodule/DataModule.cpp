@@ -317,6 +317,17 @@ void CDataModule::AppendRecordingBlock()
     COnlineBlock& block = m_block_list.back();
     block.SetBlockNumber(static_cast<int>(m_block_list.size()) - 1);
     block.SetupOnlineCalculations({}, static_cast<float>(m_acq_settings.m_speed));
+    // The worker evaluates the block's own copy, so the definitions stay free to
+    // edit while it runs; every copy starts its counting afresh.
+    std::vector<CEvent> events(m_events);
+    for (CEvent& event : events)
+        event.ResetCounts();
+    block.GetEvents() = std::move(events);
+    // The live display draws the marks of the block being recorded, and only those:
+    // marks of a block shown before would otherwise be shifted into the new one.
+    DisplayState().m_mark_block = block.GetBlockNumber();
+    CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+    m_mark_list.clear();
 }
 
 int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, const wxString& text)
@@ -385,6 +396,13 @@ int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, 
         const uint32_t blocks = (m_acq_settings.m_recording_index >> 16) + 1;
         m_acq_settings.m_recording_index = ((blocks & 0xFFFF) << 16) | 1;
         m_online_block.GetAcquisitionSettings().m_recording_index = m_acq_settings.m_recording_index;
+        // What the display showed before, put back when the start fails.
+        CMarkList shownBefore;
+        const int32_t markBlockBefore = DisplayState().m_mark_block;
+        {
+            CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+            shownBefore.swap(m_mark_list);
+        }
         AppendRecordingBlock();
         m_pc_user_name = wxGetUserId();
         m_acq_settings.m_pc_user_name = m_pc_user_name;
@@ -428,6 +446,9 @@ int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, 
             m_block_list.back().EndRecording(m_display_channels);
             m_block_list.pop_back();
             m_acq_settings.m_recording_index -= 0x10000;
+            DisplayState().m_mark_block = markBlockBefore;
+            CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+            m_mark_list.swap(shownBefore);
         }
         else
         {
@@ -895,6 +916,22 @@ void CDataModule::WriteAcquisitionSettingsFile()
         WriteDiagnosticLog(wxT("CDataModule::Stop: ") + GetErrorText(vgf::ERR_OPEN_FILE_WRITE) + wxT(": ") + path + wxT("\n"));
 }
 
+void CDataModule::ApplyMarkEntries(std::vector<MarkTimeEntry> entries)
+{
+    const bool acquiring = IsAcquiring();
+    const COnlineBlock* recording = acquiring ? GetRecordingBlock() : nullptr;
+    double start = 0.0;
+    for (COnlineBlock& block : m_block_list)
+    {
+        // The worker owns the recording block's marks until the stop.
+        if (&block == recording)
+            break;
+        block.UpdateMarks(entries, start);
+    }
+    if (!acquiring)
+        UpdateBlockList();
+}
+
 void CDataModule::UpdateBlockList()
 {
     m_block_list.sort([](const COnlineBlock& a, const COnlineBlock& b) { return a.GetBlockNumber() < b.GetBlockNumber(); });
@@ -955,9 +992,7 @@ void CDataModule::RebuildTotalTime()
     for (COnlineBlock& block : m_block_list)
     {
         m_last_block_start = m_total_time;
-        const double rate = block.GetRate();
-        if (rate > 0.0)
-            m_total_time += block.GetPointCount() / rate;
+        m_total_time += block.GetDurationSeconds();
     }
 }
 

@@ -54,6 +54,7 @@
 
 class CAcquisitionModule;
 class CBlockEditHost;
+class wxZipOutputStream;
 class CDeviceMark;
 class CDataModule;
 
@@ -287,6 +288,11 @@ public:
     bool IsWaitingBetweenSweeps() const { return m_in_sweep_delay; }
     // Sorts the blocks, rebuilds the total time, the all-blocks marks and the titles.
     void UpdateBlockList();
+    // Carries edited rows of the all-blocks mark list (as GetAllMarks gave them) back
+    // into the blocks' marks - a row without date-time deletes its mark - and then
+    // rebuilds the list. While acquiring, the block being recorded is left alone and
+    // the list is rebuilt at the stop.
+    void ApplyMarkEntries(std::vector<MarkTimeEntry> entries);
     // A mark at the first display cursor of the recorded data: 0, or 50 without a cursor.
     int AddMark(const wxString& text, int channel);
     // Deletes the index-th listed mark entry (not while acquiring); always 0.
@@ -351,6 +357,12 @@ public:
     int ReadOnlineGraphSetup(wxInputStream& stream);
     int WriteGazePointSettings(wxOutputStream& stream);
     int ReadGazePointSettings(wxInputStream& stream);
+    // The blocks of a stretch of the recording (seconds on its axis, the blocks laid
+    // end to end; a negative duration: all of it) as the folders blk0, blk1, ... of
+    // the archive, counted from the first block written; a start beyond every block
+    // starts at the beginning. sizeTotal goes to each block writer unchanged. The
+    // last block writer's result (0 when nothing was written); 49 while acquiring.
+    int WriteBlocksInRange(wxZipOutputStream& zip, uint32_t& sizeTotal, double start, double duration);
 
     // Everything the settings file carries besides the acquisition settings,
     // as one snapshot (tests, the document's comparisons).
@@ -430,6 +442,9 @@ public:
 
     const wxString& GetTempFolder() const { return m_temp_folder; }
     const wxArrayString& GetMediaSearchPath() const { return m_media_search_path; }
+    // The full path of the first media file of that name in the media search path;
+    // empty when none holds it. An absolute name counts by its last part only.
+    wxString FindMediaFile(const wxString& name) const;
     const wxString& GetIpAddress() const { return m_ip_address; }
     const wxString& GetLoginName() const { return m_pc_user_name; }
     void SetLoginName(const wxString& name) { m_pc_user_name = name; }

@@ -5,10 +5,13 @@
 // changes nothing.
 #include "datamodule/DataModule.h"
 
+#include "data/BlockMembers.h"
 #include "datamodule/SettingsMemberKind.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
+
+#include <wx/zipstrm.h>
 
 namespace {
 
@@ -120,4 +123,50 @@ int CDataModule::ReadGazePointSettings(wxInputStream& stream)
 {
     return ReadSettingsFile(stream, SETTINGS_MEMBER_GAZEPOINT, GetSettingsMemberName(SETTINGS_MEMBER_GAZEPOINT),
                             true);
+}
+
+int CDataModule::WriteBlocksInRange(wxZipOutputStream& zip, uint32_t& sizeTotal, double start, double duration)
+{
+    // The block writer shortens a block for a moment: never the one being recorded.
+    if (IsAcquiring())
+        return vgf::ERR_RECORDING_MUST_STOP;
+    if (duration < 0.0)
+    {
+        duration = 0.0;
+        for (const COnlineBlock& block : m_block_list)
+            duration += block.GetDurationSeconds();
+        start = 0.0;
+    }
+    // The first block whose span [begin, end) holds the start; none: the first block.
+    auto first = m_block_list.begin();
+    double offset = 0.0;
+    double begin = 0.0;
+    for (double at = 0.0; first != m_block_list.end(); ++first)
+    {
+        const double end = at + first->GetDurationSeconds();
+        if (start >= at && start < end)
+        {
+            offset = start - at;
+            begin = at;
+            break;
+        }
+        at = end;
+    }
+    if (first == m_block_list.end())
+        first = m_block_list.begin();
+    const double stop = start + duration;
+
+    int result = vgf::RESULT_OK;
+    double remaining = duration;
+    int32_t n = 0;
+    for (auto it = first; it != m_block_list.end() && remaining > 0.0; ++it)
+    {
+        const double end = begin + it->GetDurationSeconds();
+        result = it->WriteSegmentToZippedFile(zip, CBlockMembers::Prefix(n++), offset, remaining, sizeTotal);
+        // The range ends in this block when (begin, end] holds its end.
+        if (result != vgf::RESULT_OK || (stop > begin && stop <= end))
+            break;
+        begin = end;
+    }
+    return result;
 }

@@ -16,16 +16,6 @@
 
 namespace
 {
-// A block lasts its samples divided by its rate; one without a rate lasts nothing,
-// so it never divides by zero and never holds an axis time.
-double BlockDuration(const CBlock& block)
-{
-    const double rate = block.GetRate();
-    if (!(rate > 0.0) || !std::isfinite(rate))
-        return 0.0;
-    return block.GetPointCount() / rate;
-}
-
 // Seconds between two date-times; 0 when either is not set.
 double SecondsBetween(const wxDateTime& from, const wxDateTime& to)
 {
@@ -61,7 +51,7 @@ CDataModule::BlockTime CDataModule::WalkBlocks(double axisTime) const
     double t = axisTime;
     for (const COnlineBlock& block : m_block_list)
     {
-        const double duration = BlockDuration(block);
+        const double duration = block.GetDurationSeconds();
         if (duration > t)
             return {&block, block.GetStartTime(), t};
         t -= duration;
@@ -74,7 +64,7 @@ CDataModule::BlockTime CDataModule::WalkBlocks(double axisTime) const
     if (IsAcquiring())
         return {&last, last.GetStartTime(), axisTime - m_last_block_start};
     if (m_total_time > 0.0)
-        return {&last, last.GetStartTime(), BlockDuration(last)};
+        return {&last, last.GetStartTime(), last.GetDurationSeconds()};
     return {nullptr, m_start_time, t};
 }
 
@@ -120,7 +110,7 @@ double CDataModule::TimeOfDayToPosition(int seconds) const
     for (const COnlineBlock& block : m_block_list)
     {
         const double into = SecondsBetween(block.GetStartTime(), target);
-        const double duration = BlockDuration(block);
+        const double duration = block.GetDurationSeconds();
         if (duration < into)
         {
             sum += duration;
@@ -179,9 +169,9 @@ int CDataModule::ShowBlock(int& block, double& start, double& span)
     auto it = m_block_list.begin();
     start = 0.0;
     for (int i = 0; i < block; ++i, ++it)
-        start += BlockDuration(*it);
+        start += it->GetDurationSeconds();
     COnlineBlock& shown = *it;
-    span = BlockDuration(shown);
+    span = shown.GetDurationSeconds();
 
     const double rate = shown.GetRate();
     m_current_max_speed = static_cast<float>(rate);
@@ -268,7 +258,7 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
     double blockStart = 0.0;
     for (COnlineBlock& block : m_block_list)
     {
-        const double blockEnd = blockStart + BlockDuration(block);
+        const double blockEnd = blockStart + block.GetDurationSeconds();
         if (shown.empty())
         {
             if (start >= blockStart && start < blockEnd)
@@ -504,7 +494,7 @@ const CVideoCaptureData* CDataModule::GetVideoAtDisplayCentre(double& seconds)
     double t = m_display_width * 0.5 + m_display_start;
     for (const COnlineBlock& block : m_block_list)
     {
-        const double duration = BlockDuration(block);
+        const double duration = block.GetDurationSeconds();
         if (duration > t)
         {
             seconds = t - block.m_video_offset;

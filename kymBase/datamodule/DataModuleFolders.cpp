@@ -12,7 +12,6 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/tokenzr.h>
 #include <wx/utils.h>
 
 #include <filesystem>
@@ -138,22 +137,45 @@ int CDataModule::PrepareWorkingFolders(const wxString& folder)
 
 void CDataModule::BuildMediaSearchPath()
 {
+    // A file a document names is looked for in the document's own folders and the
+    // program's, never on PATH or in whatever the current folder happens to be: a
+    // relative folder would be read against it, so only absolute folders enter.
     m_media_search_path.clear();
-    m_media_search_path.Add(Join(m_temp_folder, MEDIA_FOLDER));
-    if (!m_last_settings_path.empty())
-        m_media_search_path.Add(m_last_settings_path);
-    wxString path;
-    if (wxGetEnv(wxT("PATH"), &path))
-    {
-        wxStringTokenizer folders(path, wxString(wxPATH_SEP), wxTOKEN_STRTOK);
-        while (folders.HasMoreTokens())
-            m_media_search_path.Add(folders.GetNextToken());
-    }
+    const auto add = [this](const wxString& folder) {
+        const std::filesystem::path path = NormalPath(folder);
+        if (!folder.empty() && path.is_absolute())
+            m_media_search_path.Add(wxString::FromUTF8(path.string()));
+    };
+    // The buffer-file folder belongs to the working folder even when that was given relative.
+    wxFileName media(Join(m_temp_folder, MEDIA_FOLDER));
+    if (!m_temp_folder.empty() && media.MakeAbsolute())
+        add(media.GetFullPath());
+    add(m_last_settings_path);
     // Plug-ins and the program's own data sit in the installation folder.
-    const wxString install = GetInstallationFolder();
-    if (!install.empty())
-        m_media_search_path.Add(install);
-    m_media_search_path.Add(GetDefaultWorkingFolder());
+    add(GetInstallationFolder());
+    add(GetDefaultWorkingFolder());
+}
+
+wxString CDataModule::FindMediaFile(const wxString& name) const
+{
+    // Only the name itself is looked up; a path that climbs out of a listed folder
+    // ("..") is never followed.
+    std::filesystem::path relative = NativePath(name).lexically_normal();
+    if (relative.is_absolute())
+        relative = relative.filename();
+    if (relative.empty() || !relative.has_filename() || relative.filename() == "." || relative.filename() == "..")
+        return wxString();
+    for (const auto& part : relative)
+        if (part == "..")
+            return wxString();
+    for (const wxString& folder : m_media_search_path)
+    {
+        std::error_code ec;
+        const std::filesystem::path candidate = NativePath(folder) / relative;
+        if (std::filesystem::is_regular_file(candidate, ec))
+            return wxString::FromUTF8(candidate.string());
+    }
+    return wxString();
 }
 
 int CDataModule::Initialize(wxString folder)

@@ -225,3 +225,88 @@ TEST_F(BlockMarksTest, TitlesAndSampleCounts)
             EXPECT_EQ(ch->GetSampleCount(), c.expectedPoints);
     }
 }
+
+TEST(CompareMarksTest, BlockNumberFirstThenSample)
+{
+    struct Case
+    {
+        int32_t blockA, indexA, blockB, indexB;
+        bool expected;
+    };
+    const Case cases[] = {
+        {0, 5, 1, 0, true},     // an earlier block comes first, whatever the samples
+        {1, 0, 0, 5, false},
+        {1, 2, 1, 3, true},     // same block: the earlier sample
+        {1, 3, 1, 2, false},
+        {1, 3, 1, 3, false},    // equal marks: neither comes first
+        {-1, 100, 0, 0, true},  // a mark of no block before every block
+    };
+    for (const Case& c : cases)
+    {
+        const CMark a("a", c.blockA, c.indexA, -1, false, 0);
+        const CMark b("b", c.blockB, c.indexB, -1, false, 0);
+        EXPECT_EQ(CompareMarks(a, b), c.expected)
+            << c.blockA << ":" << c.indexA << " before " << c.blockB << ":" << c.indexB;
+    }
+}
+
+TEST_F(BlockMarksTest, UpdateMarksTakesTheRowsWithinTheBlockOnly)
+{
+    // 500 samples at 100 Hz: the block lasts 5 s and sits at 10 s to 15 s of the recording.
+    Build(100.0, std::vector<double>(500), 1);
+    block().AddMark("A", 100, -1);
+    block().AddMark("B", 200, -1);
+    block().AddMark("C", 300, 0);
+    std::vector<int32_t> ids;
+    for (const CMark& mark : block().GetMarks())
+        ids.push_back(mark.GetMarkId());
+    const wxDateTime when(1, wxDateTime::Mar, 2024, 9, 0, 0, 0);
+
+    auto row = [](double time, int32_t id, const wxString& text, int32_t channel, int32_t width, wxDateTime date) {
+        MarkTimeEntry entry;
+        entry.m_time = time;
+        entry.m_mark_id = id;
+        entry.m_mark_value = text;
+        entry.m_channel = channel;
+        entry.m_width = width;
+        entry.m_kind = MARK_KIND_USER;
+        entry.m_date_time = date;
+        return entry;
+    };
+    const std::vector<MarkTimeEntry> rows = {
+        row(10.0, ids[0], "A edited", 0, 8, when),       // at the block's first instant: taken
+        row(12.0, ids[1], "B", -1, 1, wxDateTime()),     // deleted row: B goes
+        row(15.0, ids[2], "C late", 1, 6, when),         // at the block's end: another block's time
+        row(9.99, ids[2], "C early", 1, 7, when),        // before the block
+        row(13.0, 123456789, "nobody", 2, 6, when),      // no mark has this number
+        row(14.5, ids[2], "C edited", -1, 8, when),      // taken: C leaves its channel
+    };
+    double start = 10.0;
+    block().UpdateMarks(rows, start);
+    EXPECT_DOUBLE_EQ(start, 15.0);
+
+    const CMarkList& marks = block().GetMarks();
+    ASSERT_EQ(marks.size(), 2u);
+    const CMark& a = marks.front();
+    const CMark& c = marks.back();
+    EXPECT_EQ(a.GetMarkValue(), "A edited");
+    EXPECT_EQ(a.GetChannel(), 0);
+    EXPECT_EQ(a.GetWidth(), 8);
+    EXPECT_EQ(a.GetDatapointIndex(), 100);   // the sample never moves this way
+    EXPECT_EQ(c.GetMarkValue(), "C edited");
+    EXPECT_EQ(c.GetChannel(), -1);
+    EXPECT_EQ(c.GetPosition(), -1.0);
+    EXPECT_EQ(c.GetDatapointIndex(), 300);
+    EXPECT_EQ(c.GetMarkId(), ids[2]);
+
+    // A block without a rate holds no time: nothing is taken and the start stays.
+    Build(0.0, std::vector<double>(10), 2);
+    block().AddMark("kept", 1, -1);
+    const std::vector<MarkTimeEntry> deleting = {
+        row(0.0, block().GetMarks().front().GetMarkId(), "x", -1, 1, wxDateTime())};
+    double none = 0.0;
+    block().UpdateMarks(deleting, none);
+    EXPECT_EQ(none, 0.0);
+    ASSERT_EQ(block().GetMarks().size(), 1u);
+    EXPECT_EQ(block().GetMarks().front().GetMarkValue(), "kept");
+}

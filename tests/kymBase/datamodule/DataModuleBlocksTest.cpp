@@ -201,3 +201,43 @@ TEST(DataModuleBlocksTest, DownSampleTheFileOrOneBlock)
         EXPECT_TRUE(f.host.offered.empty());
     }
 }
+
+TEST(DataModuleBlocksTest, EditedMarkRowsGoBackIntoTheirBlocks)
+{
+    // Two blocks of 10 s: block 0 at 0 s to 10 s, block 1 at 10 s to 20 s.
+    BlocksFixture f(2);
+    auto& blocks = f.module.GetBlockList();
+    // The rows take their date-times from the block starts.
+    blocks.front().GetAcquisitionSettings().SetStartTime(wxDateTime(1, wxDateTime::Mar, 2024, 9, 0, 0, 0));
+    blocks.back().GetAcquisitionSettings().SetStartTime(wxDateTime(1, wxDateTime::Mar, 2024, 9, 0, 10, 0));
+    CBlock& first = blocks.front();
+    CBlock& second = blocks.back();
+    first.AddMark("first", 250, -1);   // 2.5 s
+    first.AddMark("gone", 700, -1);    // 7 s
+    second.AddMark("third", 400, 0);   // 14 s
+    f.module.UpdateBlockList();
+    std::vector<MarkTimeEntry> rows = f.module.GetAllMarks();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_DOUBLE_EQ(rows[2].m_time, 14.0);
+
+    rows[0].m_mark_value = "first, renamed";
+    rows[1].m_date_time = wxDateTime();   // deleted in the list
+    rows[2].m_mark_value = "third, renamed";
+    rows[2].m_channel = -1;
+    f.module.ApplyMarkEntries(rows);
+
+    ASSERT_EQ(blocks.front().GetMarks().size(), 1u);
+    EXPECT_EQ(blocks.front().GetMarks().front().GetMarkValue(), "first, renamed");
+    EXPECT_EQ(blocks.front().GetMarks().front().GetDatapointIndex(), 250);
+    ASSERT_EQ(blocks.back().GetMarks().size(), 1u);
+    EXPECT_EQ(blocks.back().GetMarks().front().GetMarkValue(), "third, renamed");
+    EXPECT_EQ(blocks.back().GetMarks().front().GetChannel(), -1);
+    EXPECT_EQ(blocks.back().GetMarks().front().GetDatapointIndex(), 400);
+    // The list is rebuilt from the blocks.
+    const std::vector<MarkTimeEntry>& rebuilt = f.module.GetAllMarks();
+    ASSERT_EQ(rebuilt.size(), 2u);
+    EXPECT_EQ(rebuilt[0].m_mark_value, "first, renamed");
+    EXPECT_DOUBLE_EQ(rebuilt[0].m_time, 2.5);
+    EXPECT_EQ(rebuilt[1].m_mark_value, "third, renamed");
+    EXPECT_DOUBLE_EQ(rebuilt[1].m_time, 14.0);
+}

@@ -6,12 +6,14 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/utils.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -119,6 +121,98 @@ TEST(DataModuleFoldersTest, InitializeMakesTheFoldersAndReadsThePreferences)
     EXPECT_FALSE(fs::exists(dir.Path() / "no"));
     EXPECT_EQ(orphan.GetUserName(), wxT("unchanged"));
     EXPECT_TRUE(orphan.GetMediaSearchPath().empty());
+}
+
+// Runs in another current folder for the life of the object.
+class CScopedCurrentFolder
+{
+public:
+    explicit CScopedCurrentFolder(const fs::path& folder) : m_old(fs::current_path()) { fs::current_path(folder); }
+    ~CScopedCurrentFolder()
+    {
+        std::error_code ec;
+        fs::current_path(m_old, ec);
+    }
+
+private:
+    fs::path m_old;
+};
+
+TEST(DataModuleFoldersTest, MediaFilesAreLookedUpInTheDocumentsAndTheProgramsFoldersOnly)
+{
+    CTempDir dir;
+    const fs::path onPath = dir.Path() / "bin";
+    const fs::path current = dir.Path() / "here";
+    const fs::path install = dir.Path() / "install";
+    const fs::path settings = dir.Path() / "settings";
+    Touch(onPath / "onpath.png");
+    Touch(onPath / "everywhere.png", "path");
+    Touch(current / "incurrent.png");
+    Touch(current / "everywhere.png", "current");
+    Touch(install / "installed.png");
+    Touch(settings / "besidesettings.png");
+    CScopedEnv path(wxT("PATH"), Str(onPath) + wxT(":") + Str(current) + wxT(":."));
+    CScopedEnv xdg(wxT("XDG_DATA_HOME"), Str(dir.Path() / "xdg"));
+    CScopedInstallationFolder installed(Str(install));
+    CScopedCurrentFolder here(current);
+
+    struct Setup
+    {
+        const char* what;
+        wxString lastSettings;
+    };
+    for (const Setup& setup : {Setup{"settings folder known", Str(settings)}, Setup{"settings folder relative", wxT(".")},
+                               Setup{"no settings folder", wxString()}})
+    {
+        SCOPED_TRACE(setup.what);
+        // A working folder of its own: each module leaves its preference file behind.
+        const fs::path work = dir.Path() / setup.what;
+        CDataModule m;
+        m.SetLastSettingPath(setup.lastSettings);
+        ASSERT_EQ(m.Initialize(Str(work)), 0);
+        Touch(work / "cur_file" / "Media" / "clip.png");
+        Touch(work / "cur_file" / "Media" / "everywhere.png", "media");
+
+        const bool settingsKnown = setup.lastSettings == Str(settings);
+        std::vector<wxString> expectedFolders = {Str(work / "cur_file" / "Media")};
+        if (settingsKnown)
+            expectedFolders.push_back(Str(settings));
+        expectedFolders.push_back(Str(install));
+        expectedFolders.push_back(Str(dir.Path() / "xdg" / "Vellograf"));
+        EXPECT_EQ(std::vector<wxString>(m.GetMediaSearchPath().begin(), m.GetMediaSearchPath().end()), expectedFolders);
+
+        struct Case
+        {
+            wxString name;
+            wxString found;
+        };
+        const Case cases[] = {
+            {wxT("clip.png"), Str(work / "cur_file" / "Media" / "clip.png")},
+            {wxT("everywhere.png"), Str(work / "cur_file" / "Media" / "everywhere.png")},
+            {wxT("installed.png"), Str(install / "installed.png")},
+            {wxT("besidesettings.png"), settingsKnown ? Str(settings / "besidesettings.png") : wxString()},
+            {wxT("onpath.png"), wxString()},     // only in a folder of PATH
+            {wxT("incurrent.png"), wxString()},  // only in the current folder
+            {wxT("./incurrent.png"), wxString()},
+            {Str(current / "incurrent.png"), wxString()},          // an absolute name counts by its name
+            {wxT("/elsewhere/clip.png"), Str(work / "cur_file" / "Media" / "clip.png")},
+            {wxT("../here/incurrent.png"), wxString()},            // never climbs out of a folder
+            {wxT("../../here/incurrent.png"), wxString()},
+            {wxT("Media/../../../here/incurrent.png"), wxString()},
+            {wxT(""), wxString()},
+            {wxT("missing.png"), wxString()},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(m.FindMediaFile(c.name), c.found) << c.name;
+    }
+
+    // A working folder given relative is fixed where it is when the program starts.
+    CDataModule relative;
+    ASSERT_EQ(relative.Initialize(wxT("relwork")), 0);
+    ASSERT_FALSE(relative.GetMediaSearchPath().empty());
+    EXPECT_EQ(relative.GetMediaSearchPath()[0], Str(current / "relwork" / "cur_file" / "Media"));
+    for (const wxString& folder : relative.GetMediaSearchPath())
+        EXPECT_TRUE(wxIsAbsolutePath(folder)) << folder;
 }
 
 TEST(DataModuleFoldersTest, InitializeInAReadOnlyFolderFails)

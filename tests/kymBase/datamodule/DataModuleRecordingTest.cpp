@@ -15,6 +15,7 @@
 
 #include "support/SimulatedUsb.h"
 #include "RecordingOracle.h"
+#include "SimulatedRecorderFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -34,58 +35,16 @@ namespace {
 using namespace recording_oracle;
 constexpr double SPEED = 1000.0;
 
-class DataModuleRecordingTest : public ::testing::Test
+class DataModuleRecordingTest : public CSimulatedRecorderTest
 {
 protected:
+    DataModuleRecordingTest() : CSimulatedRecorderTest("E2E") {}
+
     void SetUp() override
     {
-        static int run = 0;
-        m_usb = std::make_unique<CScopedSimulatedUsb>("kym366:serial=2021B55E2E" + std::to_string(++run) +
-                                                      "F5,clock=manual");
-        auto backend = CSimulatedUsbRegistry::Instance().CurrentBackend();
-        ASSERT_TRUE(backend);
-        ASSERT_EQ(backend->GetRecorders().size(), 1u);
-        m_recorder = backend->GetRecorders().front();
-
-        m_module = std::make_unique<CDataModule>();
-        m_module->Bind(wxEVT_WORKER_ENDED, [this](wxCommandEvent&) { ++m_worker_ended; });
-        m_module->SetWorkingFolder(wxString::FromUTF8(m_dir.Str()));
-        ASSERT_EQ(m_module->FindDevices(0), 0);
-        ASSERT_EQ(m_module->GetAcquisitionModule().GetDeviceCount(), 1);
-
-        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
-        settings.m_acquisition_mode = CDataModule::MODE_CHART;
-        SelectThreeChannels(settings, SPEED);
-    }
-
-    void TearDown() override
-    {
+        CSimulatedRecorderTest::SetUp();
         if (m_module)
-            m_module->Stop(false);
-        m_module.reset();
-    }
-
-    int Start()
-    {
-        double width = 10.0;
-        return m_module->Start(RECORD_TO_FILE, width, false, wxString());
-    }
-
-    // Steps the recorder's clock to the given time and waits until the worker
-    // has recorded every frame sampled by then.
-    ::testing::AssertionResult RecordUntil(int milliseconds, int stepMs = 1000)
-    {
-        while (m_clock_ms < milliseconds)
-        {
-            const int step = std::min(stepMs, milliseconds - m_clock_ms);
-            m_recorder->AdvanceClock(static_cast<uint64_t>(step) * 1000);
-            m_clock_ms += step;
-            const int want = static_cast<int>(m_clock_ms * SPEED / 1000.0);
-            if (!WaitFor([&] { return m_module->GetRecordedPointCount() >= want; }))
-                return ::testing::AssertionFailure()
-                       << "recorded " << m_module->GetRecordedPointCount() << " of " << want;
-        }
-        return ::testing::AssertionSuccess();
+            m_module->Bind(wxEVT_WORKER_ENDED, [this](wxCommandEvent&) { ++m_worker_ended; });
     }
 
     wxString BlockFolder(int block) const
@@ -108,11 +67,6 @@ protected:
         ExpectBlockHolds(m_module->GetBlockList().front(), *m_recorder, m_module->GetAcquisitionSettings(), frames);
     }
 
-    CTempDir m_dir;
-    std::unique_ptr<CScopedSimulatedUsb> m_usb;
-    std::shared_ptr<CSimulatedUsbRecorder> m_recorder;
-    std::unique_ptr<CDataModule> m_module;
-    int m_clock_ms = 0;
     int m_worker_ended = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/usb/SimulatedUsbRegistry.h"
 #include "support/SimulatedUsb.h"
 #include "support/TempDir.h"
+#include "SimulatedRecorderFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -404,55 +405,10 @@ TEST_F(DataModuleSettingsChangeTest, ResetGivesTheDefaultsOfAnEmptyDocument)
 
 // Reset, settings changes, new files and the end of a file load while a
 // simulated recorder records: each is refused and the recording goes on.
-class DataModuleResetWhileRecordingTest : public ::testing::Test
+class DataModuleResetWhileRecordingTest : public CSimulatedRecorderTest
 {
 protected:
-    void SetUp() override
-    {
-        static int run = 0;
-        m_usb = std::make_unique<CScopedSimulatedUsb>("kym366:serial=2021B55E3F" + std::to_string(++run) +
-                                                      "A1,clock=manual");
-        auto backend = CSimulatedUsbRegistry::Instance().CurrentBackend();
-        ASSERT_TRUE(backend);
-        ASSERT_EQ(backend->GetRecorders().size(), 1u);
-        m_recorder = backend->GetRecorders().front();
-        m_module = std::make_unique<CDataModule>();
-        m_module->SetWorkingFolder(wxString::FromUTF8(m_dir.Str()));
-        ASSERT_EQ(m_module->FindDevices(0), 0);
-        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
-        settings.m_speed = 1000.0;
-        settings.m_acquisition_mode = CDataModule::MODE_CHART;
-        settings.m_stop_mode = 0;
-        settings.SetChannelOption(0, 1);
-        settings.UpdateChannelMasks(false);
-    }
-
-    void TearDown() override
-    {
-        if (m_module)
-            m_module->Stop(false);
-        m_module.reset();
-    }
-
-    bool RecordUntil(int milliseconds)
-    {
-        m_recorder->AdvanceClock(static_cast<uint64_t>(milliseconds - m_clock_ms) * 1000);
-        m_clock_ms = milliseconds;
-        wxStopWatch watch;
-        while (m_module->GetRecordedPointCount() < milliseconds)
-        {
-            if (watch.Time() > 10000)
-                return false;
-            wxMilliSleep(1);
-        }
-        return true;
-    }
-
-    CTempDir m_dir;
-    std::unique_ptr<CScopedSimulatedUsb> m_usb;
-    std::shared_ptr<CSimulatedUsbRecorder> m_recorder;
-    std::unique_ptr<CDataModule> m_module;
-    int m_clock_ms = 0;
+    DataModuleResetWhileRecordingTest() : CSimulatedRecorderTest("E3F") {}
 };
 
 TEST_F(DataModuleResetWhileRecordingTest, RefusedWhileAcquiring)

@@ -9,6 +9,7 @@
 #include "support/SimulatedUsb.h"
 #include "support/TempDir.h"
 #include "RecordingOracle.h"
+#include "SimulatedRecorderFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -22,19 +23,16 @@ namespace {
 
 constexpr double SPEED = 1000.0;
 
-class DataModuleStartStopTest : public ::testing::Test
+class DataModuleStartStopTest : public CSimulatedRecorderTest
 {
 protected:
+    DataModuleStartStopTest() : CSimulatedRecorderTest("A7S") {}
+
     void SetUp() override
     {
-        static int run = 0;
-        m_usb = std::make_unique<CScopedSimulatedUsb>("kym366:serial=2021B55E3F" + std::to_string(++run) +
-                                                      "A7,clock=manual");
-        auto backend = CSimulatedUsbRegistry::Instance().CurrentBackend();
-        ASSERT_TRUE(backend);
-        m_recorder = backend->GetRecorders().front();
-        m_module = std::make_unique<CDataModule>();
-        m_module->SetWorkingFolder(wxString::FromUTF8(m_dir.Str()));
+        CSimulatedRecorderTest::SetUp();
+        if (!m_module)
+            return;
         m_module->Bind(wxEVT_RECORDING_STARTED, [this](wxCommandEvent&) { ++m_started; });
         m_module->Bind(wxEVT_ACQUISITION_STARTED, [this](wxCommandEvent&) { ++m_preview_started; });
         m_module->Bind(wxEVT_RECORDING_STOPPED, [this](wxCommandEvent&) { ++m_stopped; });
@@ -49,21 +47,12 @@ protected:
         });
         // The worker's pauses shrink to 1 ms: the recorder's clock is the test's.
         m_module->SetWorkerSleepForTesting([](int) { wxMilliSleep(1); });
-        ASSERT_EQ(m_module->FindDevices(0), 0);
 
         CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
         settings.m_stop_time = 0.0f;
         settings.m_start_mode = START_MODE_AT_ONCE;
         settings.m_num_sweeps = 1;
         settings.m_sweep_delay = 0.0f;
-        SelectThreeChannels(settings, SPEED);
-    }
-
-    void TearDown() override
-    {
-        if (m_module)
-            m_module->Stop(false);
-        m_module.reset();
     }
 
     // A fresh recorder and data module (for each case of a table).
@@ -97,10 +86,6 @@ protected:
         return m_module->Start(mode, width, false, wxString());
     }
 
-    CTempDir m_dir;
-    std::unique_ptr<CScopedSimulatedUsb> m_usb;
-    std::shared_ptr<CSimulatedUsbRecorder> m_recorder;
-    std::unique_ptr<CDataModule> m_module;
     int m_started = 0;
     int m_preview_started = 0;
     int m_stopped = 0;

@@ -1,0 +1,88 @@
+#pragma once
+// A data module that found one simulated KYM366 whose clock the test steps, set
+// to record its three channels in chart mode at 1000 samples per second. Every
+// start restarts the recorder's stream, so each block holds the first frames of
+// the stream; RecordUntil counts from the start of the current block.
+#include "acquisition/AcquisitionModule.h"
+#include "datamodule/DataModule.h"
+#include "platform/usb/SimulatedUsbRegistry.h"
+#include "support/SimulatedUsb.h"
+#include "support/TempDir.h"
+#include "RecordingOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+class CSimulatedRecorderTest : public ::testing::Test
+{
+protected:
+    static constexpr double SPEED = 1000.0;
+
+    // serialTag keeps the recorders of different test files apart.
+    explicit CSimulatedRecorderTest(std::string serialTag) : m_serial_tag(std::move(serialTag)) {}
+
+    void SetUp() override
+    {
+        static int run = 0;
+        m_usb = std::make_unique<CScopedSimulatedUsb>("kym366:serial=2021B55" + m_serial_tag + std::to_string(++run) +
+                                                      "F5,clock=manual");
+        auto backend = CSimulatedUsbRegistry::Instance().CurrentBackend();
+        ASSERT_TRUE(backend);
+        ASSERT_EQ(backend->GetRecorders().size(), 1u);
+        m_recorder = backend->GetRecorders().front();
+
+        m_module = std::make_unique<CDataModule>();
+        m_module->SetWorkingFolder(wxString::FromUTF8(m_dir.Str()));
+        ASSERT_EQ(m_module->FindDevices(0), 0);
+        ASSERT_EQ(m_module->GetAcquisitionModule().GetDeviceCount(), 1);
+
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        settings.m_acquisition_mode = CDataModule::MODE_CHART;
+        recording_oracle::SelectThreeChannels(settings, SPEED);
+    }
+
+    void TearDown() override
+    {
+        if (m_module)
+            m_module->Stop(false);
+        m_module.reset();
+    }
+
+    // Records a new block (10 s display).
+    int Start()
+    {
+        m_block_start_ms = m_clock_ms;
+        double width = 10.0;
+        return m_module->Start(RECORD_TO_FILE, width, false, wxString());
+    }
+
+    // Steps the recorder's clock until the current block is that long and waits
+    // until the worker has recorded every frame sampled by then.
+    ::testing::AssertionResult RecordUntil(int milliseconds, int stepMs = 1000)
+    {
+        while (m_clock_ms - m_block_start_ms < milliseconds)
+        {
+            const int step = std::min(stepMs, milliseconds - (m_clock_ms - m_block_start_ms));
+            m_recorder->AdvanceClock(static_cast<uint64_t>(step) * 1000);
+            m_clock_ms += step;
+            const int want = static_cast<int>((m_clock_ms - m_block_start_ms) * SPEED / 1000.0);
+            if (!recording_oracle::WaitFor([&] { return m_module->GetRecordedPointCount() >= want; }, 60000))
+                return ::testing::AssertionFailure()
+                       << "recorded " << m_module->GetRecordedPointCount() << " of " << want;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    CTempDir m_dir;
+    std::unique_ptr<CScopedSimulatedUsb> m_usb;
+    std::shared_ptr<CSimulatedUsbRecorder> m_recorder;
+    std::unique_ptr<CDataModule> m_module;
+    int m_clock_ms = 0;
+    int m_block_start_ms = 0;
+
+private:
+    std::string m_serial_tag;
+};
