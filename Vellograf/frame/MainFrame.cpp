@@ -285,13 +285,8 @@ void CMainFrame::ViewChanged()
     wxLogDebug("CMainFrame::ViewChanged: m_current_window = %d", m_current_window);
     if (m_doc && !m_doc->GetViews().empty())
     {
-        if (m_main_toolbar)
-            m_aui_manager.GetPane(m_main_toolbar).BestSize(m_main_tool_bar_width, m_tool_bar_height);
-        if (m_views_toolbar)
-            m_aui_manager.GetPane(m_views_toolbar).BestSize(m_views_tool_bar_width, m_tool_bar_height);
-        if (m_macro_toolbar)
-            m_aui_manager.GetPane(m_macro_toolbar).BestSize(m_macro_tool_bar_width, m_tool_bar_height);
         UpdateToolBarsVisibility();
+        FitToolBarPanes(false);
         m_aui_manager.Update();
     }
     if (m_current_window == ACTIVE_MAIN && m_pro_main_window)

@@ -258,6 +258,8 @@ private:
     void CreateCentrePane();
     void CreateToolImages();
     void AddToolBarPanes();
+    // Best widths of the tool-bar panes for the frame's width (update: lay out).
+    void FitToolBarPanes(bool update);
     void SetToolImage(int tool_id, EToolImage image);
     void EnableAllMenus(bool enable);
     void EnableRecordingTools(bool enable);

@@ -438,11 +438,12 @@ void CMainFrame::OnFileChanged()
     EnableMenuItems();
     UpdateRecentFilesMenu();
     if (m_main_toolbar)
-        m_aui_manager.GetPane(m_main_toolbar).BestSize(m_main_tool_bar_width, m_tool_bar_height).Show();
+        m_aui_manager.GetPane(m_main_toolbar).Show();
     if (m_views_toolbar)
-        m_aui_manager.GetPane(m_views_toolbar).BestSize(m_views_tool_bar_width, m_tool_bar_height).Show();
+        m_aui_manager.GetPane(m_views_toolbar).Show();
     if (m_macro_toolbar)
         m_aui_manager.GetPane(m_macro_toolbar).Show(m_macro_toolbar->GetToolCount() > 0);
+    FitToolBarPanes(false);
     if (m_doc)
         m_doc->GetDocumentKeys().toolbarVisible &= ~(0x100u | 0x800u);
     m_aui_manager.Update();

@@ -11,6 +11,9 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace
 {
 constexpr int STATUS_FIELD_COUNT = 4;
@@ -114,7 +117,8 @@ void CMainFrame::CreateStatusLine()
     m_status_gauge->SetRange(100);
 }
 
-// Keeps the gauge over its field whatever the frame's size.
+// Keeps the gauge over its field and the tool bars inside the frame whatever
+// the frame's size.
 void CMainFrame::OnFrameSize(wxSizeEvent& event)
 {
     if (m_status_bar && m_status_gauge)
@@ -123,7 +127,42 @@ void CMainFrame::OnFrameSize(wxSizeEvent& event)
         if (m_status_bar->GetFieldRect(GAUGE_FIELD, field))
             m_status_gauge->SetSize(field);
     }
+    // After the docking manager has laid the new size out.
+    if (m_main_toolbar)
+        CallAfter([this] { FitToolBarPanes(true); });
     event.Skip();
+}
+
+// The three bars share the top row. When the frame is narrower than all their
+// tools, the main bar gives up the width the others need and shows what does
+// not fit behind its overflow button; each bar keeps at least its overflow
+// button and first tool.
+void CMainFrame::FitToolBarPanes(bool update)
+{
+    if (!m_main_toolbar || !m_views_toolbar || !m_macro_toolbar)
+        return;
+    const int available = GetClientSize().GetWidth();
+    int others = 0;
+    for (auto [bar, width] : {std::pair{m_views_toolbar, m_views_tool_bar_width},
+                              std::pair{m_macro_toolbar, m_macro_tool_bar_width}})
+        if (const wxAuiPaneInfo& pane = m_aui_manager.GetPane(bar); pane.IsOk() && pane.IsShown())
+            others += width;
+    const int least = std::min(m_main_tool_bar_width, 3 * m_tool_bar_height);
+    const int main_width = std::clamp(available - others, least, m_main_tool_bar_width);
+    wxAuiPaneInfo& main = m_aui_manager.GetPane(m_main_toolbar);
+    if (!main.IsOk() || main.best_size == wxSize(main_width, m_tool_bar_height))
+        return;
+    main.BestSize(main_width, m_tool_bar_height);
+    // In a row of tool bars the docking manager keeps each bar's pixel offset
+    // and only ever pushes bars further right: the offsets follow the widths.
+    m_aui_manager.GetPane(m_views_toolbar)
+        .BestSize(m_views_tool_bar_width, m_tool_bar_height)
+        .Position(main.dock_pos + main_width);
+    m_aui_manager.GetPane(m_macro_toolbar)
+        .BestSize(m_macro_tool_bar_width, m_tool_bar_height)
+        .Position(main.dock_pos + main_width + m_views_tool_bar_width);
+    if (update)
+        m_aui_manager.Update();
 }
 
 void CMainFrame::CreateToolImages()
@@ -136,8 +175,10 @@ void CMainFrame::CreateToolImages()
 
 void CMainFrame::CreateToolBars()
 {
+    // Tools that do not fit a narrow frame are reached through the bars'
+    // overflow button.
     m_main_toolbar = new wxAuiToolBar(this, ID_MAIN_TOOLBAR, wxDefaultPosition, wxDefaultSize,
-                                      wxAUI_TB_DEFAULT_STYLE);
+                                      wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_OVERFLOW);
     for (const SToolRow& row : MAIN_TOOLS_HEAD)
     {
         if (row.id == 0)
@@ -153,7 +194,7 @@ void CMainFrame::CreateToolBars()
                             _("Record"));
     m_main_toolbar->Realize();
 
-    const long labelled = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_TEXT | wxAUI_TB_TEXT;
+    const long labelled = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_OVERFLOW | wxAUI_TB_HORZ_TEXT | wxAUI_TB_TEXT;
     m_views_toolbar = new wxAuiToolBar(this, ID_VIEWS_TOOLBAR, wxDefaultPosition, wxDefaultSize, labelled);
     m_views_toolbar->AddTool(ID_VIEWS_MENU, wxEmptyString, ArtIcon(wxART_HELP_SIDE_PANEL), _("Views"));
     m_views_toolbar->AddTool(ID_FIRST_VIEW, _("Default View"), TransparentImage(), wxEmptyString, wxITEM_RADIO);

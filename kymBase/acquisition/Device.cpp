@@ -664,7 +664,10 @@ int CDevice::GetDeviceAcquisitionSettings(CAcquisitionSettings& settings)
                                   wxS("\nRecorder detected: ") + m_name +
                                   _("\nUnable to open the settings completely.\nCheck your recorder and Ostra "
                                     "connections.\nThen click Find Hardware icon and reopen the settings");
-            if (IDeviceUserInterface* ui = GetUserInterface())
+            // Settings that name no recorder (the program's defaults) were made
+            // for none: taking them over is no loss to warn about.
+            IDeviceUserInterface* ui = GetUserInterface();
+            if (ui && !settings.m_device_names.empty())
                 ui->ShowMessage(text, wxS("Message"));
             else
                 Log(text + wxS("\n"));

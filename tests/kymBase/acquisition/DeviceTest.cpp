@@ -4,6 +4,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "acquisition/Device.h"
 #include "foundation/ResultCodes.h"
+#include "DeviceTestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,35 @@ TEST(DeviceTest, SetupAppendsNamesAndIds)
     ASSERT_EQ(0, device.DeviceSetup(settings, 10, 2));
     EXPECT_EQ(wxS("KYM366:"), settings.m_device_names);
     EXPECT_EQ(wxS("SN1:"), settings.m_device_ids);
+}
+
+// Channels switched on beyond what the recorder offers are switched off; the
+// user is warned only when the settings were made for another recorder, not
+// for the program's defaults, which name none.
+TEST(DeviceTest, ChannelsBeyondTheRecorderAreDroppedWithAWarningOnlyForAnotherRecordersSettings)
+{
+    CMessageRecorder messages;
+    CDevice::SetUserInterface(&messages);
+    struct SCase
+    {
+        const char* names;
+        size_t warnings;
+    };
+    for (const SCase& c : {SCase{"", 0}, SCase{"KYM769 ", 1}})
+    {
+        SCOPED_TRACE(c.names);
+        messages.m_messages.clear();
+        CTestDevice device(1, 0, 0);
+        device.SetFirstDevice(true);
+        device.SetLastDevice(true);
+        CAcquisitionSettings settings;
+        settings.SetAnalogChannelBits(0x1F);
+        settings.m_device_names = wxString::FromUTF8(c.names);
+        ASSERT_EQ(0, device.GetDeviceAcquisitionSettings(settings));
+        EXPECT_EQ(settings.GetAnalogChannelBits(), 0x1u);
+        EXPECT_EQ(messages.m_messages.size(), c.warnings);
+    }
+    CDevice::SetUserInterface(nullptr);
 }
 
 TEST(DeviceTest, TwoDevicesFillTheSettingsInTurn)
