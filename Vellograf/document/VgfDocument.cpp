@@ -174,9 +174,11 @@ void CVgfDocument::Shutdown()
 
 void CVgfDocument::Reset()
 {
-    // The views, the display-time state and the document keys; the data module
-    // and the folders are reset by the callers that need it.
+    // The views, the display-time state, the document keys and the text-import
+    // parameters; the data module and the folders are reset by the callers that
+    // need it.
     ResetViewsAndDisplay();
+    m_text_import.SetDefaults();
 }
 
 // ---------------------------------------------------------------------------

@@ -291,6 +291,8 @@ private:
     bool WriteContainer(wxZipOutputStream& zip, EContainerUse use, bool withSequences);
     // The head of "Views.txt" (keys, views, "END_MAIN_VIEWS ").
     bool WriteViewsHead(wxOutputStream& stream, EContainerUse use);
+    // The text-import parameters block ("import.txt" and the copy in "Views.txt").
+    bool WriteTextImportBlock(wxOutputStream& stream) const;
     // The block members of the displayed range, numbered from 0.
     bool WriteDisplayedRange(wxZipOutputStream& zip, uint32_t& crcTotal);
     // Writes through a temporary file beside `path` and renames it over `path`.
