@@ -143,6 +143,8 @@ bool VellografApp::OnInit()
     m_main_frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
                                   wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN, &m_vgf_doc);
     g_main_frame = m_main_frame.get();
+    // From here on the document's questions belong to the main frame.
+    m_dialogs.SetParent(m_main_frame.get());
     if (IsUnattended())
         m_main_frame->UseUnattendedFileUi();
     m_router.SetFrame(m_main_frame.get());
@@ -161,7 +163,6 @@ bool VellografApp::OnInit()
             m_main_frame->Destroy();
             return false;
         case CrashChoiceResult::OpenCrashData:
-            wxLogMessage(_("The data of the last run are kept in: %s"), m_vgf_doc.GetCrashDataPath());
             m_main_frame->OpenFile(m_vgf_doc.GetCrashDataPath());
             first_document_open = true;
             break;
