@@ -9,6 +9,7 @@
 #include "foundation/Folders.h"
 #include "platform/FtdiLibrary.h"
 
+#include <wx/cmdline.h>
 #include <wx/cshelp.h>
 #include <wx/filename.h>
 #include <wx/fs_inet.h>
@@ -174,8 +175,8 @@ bool VellografApp::OnInit()
     if (!first_document_open)
     {
         m_main_frame->OpenNewFile(false);
-        if (argc >= 2)
-            m_main_frame->OpenFile(argv[1]);
+        if (!m_command_line_file.empty())
+            m_main_frame->OpenFile(m_command_line_file);
     }
     // Files a document names are looked up in its own folders only, never on
     // the program search path or in the current folder.
@@ -184,6 +185,26 @@ bool VellografApp::OnInit()
         wxLogVerbose("No recorder found at start: %d", hardware);
 
     m_termination_timer.Start(TERMINATION_POLL_MS);
+    return true;
+}
+
+void VellografApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    wxApp::OnInitCmdLine(parser);
+    parser.AddParam(_("file to open"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+}
+
+bool VellografApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (!wxApp::OnCmdLineParsed(parser))
+        return false;
+    if (parser.GetParamCount() > 0)
+    {
+        // A relative name is taken from the folder the program was started in.
+        wxFileName file(parser.GetParam(0));
+        file.MakeAbsolute();
+        m_command_line_file = file.GetFullPath();
+    }
     return true;
 }
 

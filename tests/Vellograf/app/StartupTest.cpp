@@ -201,3 +201,27 @@ TEST(Application, SecondInstanceRunsAnalysisOnlyInItsOwnFolder)
     EXPECT_EQ(ReadText(folder / "Analysis" / "instance0" / "kymra.log"), "0");
     EXPECT_EQ(ReadText(folder / "kymra.log"), "0");
 }
+
+// A file named on the command line is opened at start-up: the title names it.
+TEST(Application, OpensTheFileNamedOnTheCommandLine)
+{
+    CTempDir home;
+    const std::filesystem::path file = home.Path() / "experiment.kymdata";
+    {
+        // The file is a document saved by this program.
+        CScopedEnv folder("VGF_WORKING_FOLDER", (home.Path() / "saving").string());
+        CVgfDocument document;
+        document.Initialize();
+        ASSERT_EQ(document.SaveFile(file.string(), false, true), 0) << document.GetLastFileError();
+    }
+    CAppProcess app(home.Path(), home.Path() / "stderr.txt", {file.string()},
+                    {{"VGF_SIMULATED_USB", "kym366"}, {"VGF_WORKING_FOLDER", (home.Path() / "work").string()}});
+    ASSERT_GT(app.Pid(), 0);
+    const bool opened = app.WaitShown("^experiment - ");
+    const std::string errors = ReadText(home.Path() / "stderr.txt");
+    if (app.Pid() > 0)
+        EXPECT_EQ(app.Terminate(), 0);
+    EXPECT_TRUE(opened) << "no main frame titled with the file's name; standard error:\n" << errors;
+    EXPECT_EQ(errors.find("Unexpected parameter"), std::string::npos) << errors;
+    EXPECT_EQ(ReadText(home.Path() / "work" / "kymra.log"), "0");
+}
