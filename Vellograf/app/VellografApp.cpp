@@ -9,6 +9,7 @@
 #include "foundation/Folders.h"
 #include "platform/FtdiLibrary.h"
 
+#include <wx/cmdline.h>
 #include <wx/cshelp.h>
 #include <wx/filename.h>
 #include <wx/fs_inet.h>
@@ -145,6 +146,8 @@ bool VellografApp::OnInit()
     m_main_frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
                                   wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN, &m_vgf_doc);
     g_main_frame = m_main_frame.get();
+    // From here on the document's questions belong to the main frame.
+    m_dialogs.SetParent(m_main_frame.get());
     if (IsUnattended())
         m_main_frame->UseUnattendedFileUi();
     m_router.SetFrame(m_main_frame.get());
@@ -163,7 +166,6 @@ bool VellografApp::OnInit()
             m_main_frame->Destroy();
             return false;
         case CrashChoiceResult::OpenCrashData:
-            wxLogMessage(_("The data of the last run are kept in: %s"), m_vgf_doc.GetCrashDataPath());
             m_main_frame->OpenFile(m_vgf_doc.GetCrashDataPath());
             first_document_open = true;
             break;
@@ -175,8 +177,8 @@ bool VellografApp::OnInit()
     if (!first_document_open)
     {
         m_main_frame->OpenNewFile(false);
-        if (argc >= 2)
-            m_main_frame->OpenFile(argv[1]);
+        if (!m_command_line_file.empty())
+            m_main_frame->OpenFile(m_command_line_file);
     }
     // Files a document names are looked up in its own folders only, never on
     // the program search path or in the current folder.
@@ -185,6 +187,26 @@ bool VellografApp::OnInit()
         wxLogVerbose("No recorder found at start: %d", hardware);
 
     m_termination_timer.Start(TERMINATION_POLL_MS);
+    return true;
+}
+
+void VellografApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    wxApp::OnInitCmdLine(parser);
+    parser.AddParam(_("file to open"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+}
+
+bool VellografApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (!wxApp::OnCmdLineParsed(parser))
+        return false;
+    if (parser.GetParamCount() > 0)
+    {
+        // A relative name is taken from the folder the program was started in.
+        wxFileName file(parser.GetParam(0));
+        file.MakeAbsolute();
+        m_command_line_file = file.GetFullPath();
+    }
     return true;
 }
 

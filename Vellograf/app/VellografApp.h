@@ -77,6 +77,9 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // The command line takes one optional data or settings file to open.
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
     CMainFrame* GetMainFrame() const { return m_main_frame.get(); }
     CVgfDocument& GetDocument() { return m_vgf_doc; }
@@ -99,6 +102,9 @@ private:
     // The user-interface language; none when the system lacks that locale.
     std::unique_ptr<wxLocale> m_locale;
     void ApplyLanguage(int stored_language);
+
+    // The file named on the command line, absolute; empty when none was given.
+    wxString m_command_line_file;
 
     // Cleared by the toolkit when the frame is destroyed.
     wxWeakRef<CMainFrame> m_main_frame;

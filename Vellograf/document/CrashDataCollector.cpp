@@ -83,6 +83,17 @@ bool ReadSettingsMembers(const std::string& container, std::vector<std::pair<wxS
     return zip.GetLastError() == wxSTREAM_EOF;
 }
 
+// The first `size` bytes of a file; false when it does not open or is shorter.
+bool ReadSmallFile(const wxString& path, int64_t size, std::string& text)
+{
+    wxLogNull quiet;
+    wxFFile file(path, "rb");
+    if (!file.IsOpened() || size < 0)
+        return false;
+    text.resize(static_cast<size_t>(size));
+    return file.Read(text.data(), text.size()) == text.size();
+}
+
 // Whole samples a buffer file holds, -1 when it has not even a whole header.
 int64_t WholeSamples(int64_t size)
 {
@@ -102,10 +113,23 @@ public:
 
     bool Run(const std::vector<std::pair<wxString, std::string>>& settings)
     {
+        // A document member the interrupted run left in the buffer folder (its
+        // acquisition settings, written when a recording stopped) is newer than
+        // the one of the settings it started with: it takes that one's place.
+        std::map<wxString, int64_t> topLevel = TopLevelFiles();
         for (const auto& [name, bytes] : settings)
-            if (!Step() || !Member(name, bytes))
+        {
+            const auto own = topLevel.find(name);
+            const bool ok = own != topLevel.end() ? TopLevelMember(name, own->second) : Step() && Member(name, bytes);
+            if (own != topLevel.end())
+                topLevel.erase(own);
+            if (!ok)
                 return false;
-        if (!TopLevelFiles() || !Blocks() || !FolderFiles(MEDIA_FOLDER) || !FolderFiles(MACRO_FILE))
+        }
+        for (const auto& [name, size] : topLevel)
+            if (!TopLevelMember(name, size))
+                return false;
+        if (!Blocks() || !FolderFiles(MEDIA_FOLDER) || !FolderFiles(MACRO_FILE))
             return false;
         return m_writer.Finish(EContainerUse::DATA_FILE);
     }
@@ -159,9 +183,12 @@ private:
         return true;
     }
 
-    // Document members lying directly in the buffer folder (the audit trail).
-    bool TopLevelFiles()
+    // Document members lying directly in the buffer folder (the audit trail,
+    // the acquisition settings of the last recording) and their sizes. Acquisition
+    // settings that do not read (cut short by the crash) are left out.
+    std::map<wxString, int64_t> TopLevelFiles() const
     {
+        std::map<wxString, int64_t> files;
         for (const wxString& name : Entries(m_folder, wxDIR_FILES))
         {
             const CMemberName member = CDocumentContainer::ClassifyMemberName(name);
@@ -171,10 +198,26 @@ private:
             const int64_t size = PlainFileSize(path);
             if (size < 0 || static_cast<uint64_t>(size) > CMemberText::MAX_MEMBER_BYTES)
                 continue;
-            if (!Step() || !FileMember(name, path, name, size))
-                return false;
+            if (member.member == EContainerMember::ACQ_SETTINGS && !ReadsAsAcquisitionSettings(path, size))
+                continue;
+            files.emplace(name, size);
         }
-        return true;
+        return files;
+    }
+
+    static bool ReadsAsAcquisitionSettings(const wxString& path, int64_t size)
+    {
+        std::string text;
+        if (!ReadSmallFile(path, size, text))
+            return false;
+        wxMemoryInputStream in(text.data(), text.size());
+        CAcquisitionSettings settings;
+        return settings.ReadSettings(in) == 0;
+    }
+
+    bool TopLevelMember(const wxString& name, int64_t size)
+    {
+        return Step() && FileMember(name, Join(m_folder, name), name, size);
     }
 
     bool Blocks()
@@ -207,16 +250,10 @@ private:
         const wxString folder = Join(m_folder, source);
         const wxString prefix = wxString::Format("blk%d/", target);
         std::string settingsText;
-        {
-            wxLogNull quiet;
-            wxFFile file(Join(folder, BLK_SETTING_FILE), "rb");
-            const int64_t size = PlainFileSize(Join(folder, BLK_SETTING_FILE));
-            if (!file.IsOpened() || size < 0 || static_cast<uint64_t>(size) > CBlockMembers::MAX_TEXT_MEMBER_BYTES)
-                return false;
-            settingsText.resize(static_cast<size_t>(size));
-            if (file.Read(settingsText.data(), settingsText.size()) != settingsText.size())
-                return false;
-        }
+        const int64_t settingsSize = PlainFileSize(Join(folder, BLK_SETTING_FILE));
+        if (settingsSize < 0 || static_cast<uint64_t>(settingsSize) > CBlockMembers::MAX_TEXT_MEMBER_BYTES ||
+            !ReadSmallFile(Join(folder, BLK_SETTING_FILE), settingsSize, settingsText))
+            return false;
         CAcquisitionSettings settings;
         {
             wxMemoryInputStream in(settingsText.data(), settingsText.size());

@@ -70,11 +70,12 @@ const wxString CDocumentContainer::END_MAIN_VIEWS = wxT("END_MAIN_VIEWS ");
 
 // ====================================================================== document keys
 
-void CDocumentKeys::Write(wxCLocaleTextOutputStream& out, int32_t viewCount) const
+void CDocumentKeys::Write(wxCLocaleTextOutputStream& out, int32_t viewCount, bool withPanelSize) const
 {
     out << KEY_DISPLAY_START << displayStart << "\n";
     out << KEY_TOOLBAR << toolbarVisible << "\n";
-    out << KEY_VOLTMETER << voltmeterPanelSize << "\n";
+    if (withPanelSize)
+        out << KEY_VOLTMETER << voltmeterPanelSize << "\n";
     out << KEY_SPIRO << spiroExportIndices << "\n";
     out << KEY_ECG << ecgExportIndices << "\n";
     out << KEY_BP << bpExportIndices << "\n";
@@ -308,6 +309,14 @@ std::vector<EContainerMember> CDocumentContainer::GetMemberOrder(EContainerUse u
         }
         if (in)
             order.push_back(info.member);
+    }
+    // The exported data file puts the metabolic protocols before the media files.
+    if (use == EContainerUse::EXPORTED_DATA_FILE)
+    {
+        const auto media = std::find(order.begin(), order.end(), EContainerMember::MEDIA);
+        const auto metabolic = std::find(order.begin(), order.end(), EContainerMember::METABOLIC);
+        if (media != order.end() && metabolic != order.end())
+            std::rotate(media, metabolic, metabolic + 1);
     }
     return order;
 }

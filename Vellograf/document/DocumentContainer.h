@@ -103,8 +103,9 @@ struct CDocumentKeys
     int32_t currentView = 0;
     int32_t fileTimeMode = 0;
 
-    // Writes the keys in their fixed order and "NUM_VIEWS <viewCount>" with CR LF.
-    void Write(wxCLocaleTextOutputStream& out, int32_t viewCount) const;
+    // Writes the keys in their fixed order and "NUM_VIEWS <viewCount>" with CR LF;
+    // without withPanelSize the "VOLTMETER_PANEL_SIZE: " line is left out.
+    void Write(wxCLocaleTextOutputStream& out, int32_t viewCount, bool withPanelSize = true) const;
     // Reads words until one contains "NUM_VIEWS", taking the value after each key
     // it meets; a missing key leaves its field as it was. On return `viewCount` is
     // the count after "NUM_VIEWS" (0 for a count of zero or less). Result 0; 16 when

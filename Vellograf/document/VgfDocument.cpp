@@ -174,9 +174,11 @@ void CVgfDocument::Shutdown()
 
 void CVgfDocument::Reset()
 {
-    // The views, the display-time state and the document keys; the data module
-    // and the folders are reset by the callers that need it.
+    // The views, the display-time state, the document keys and the text-import
+    // parameters; the data module and the folders are reset by the callers that
+    // need it.
     ResetViewsAndDisplay();
+    m_text_import.SetDefaults();
 }
 
 // ---------------------------------------------------------------------------
@@ -389,13 +391,6 @@ void CVgfDocument::SaveIfCrashed()
 // ---------------------------------------------------------------------------
 // Crash recovery
 
-bool CVgfDocument::AskTryRecoverData()
-{
-    // Unattended (no UI) the data are packed: the buffer folder is emptied
-    // when the data module starts, and nobody has said the data may go.
-    return !m_ui || m_ui->AskTryRecoverData();
-}
-
 bool CVgfDocument::RecoverFromCrash(bool no_question)
 {
     m_crash_report = CrashRecoveryReport();
@@ -406,17 +401,9 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
     }
     m_crash_data_path = Join(m_working_folder, CRASH_DATA_FILE);
     WriteDiagnosticLog(wxT("CVgfDocument::RecoverFromCrash: the previous run ended uncleanly\n"));
-
-    if (!no_question)
-    {
-        m_crash_report.asked = true;
-        if (!AskTryRecoverData())
-        {
-            m_crash_data_path.clear();
-            return true;
-        }
-    }
-    m_crash_report.accepted = true;
+    // The data are packed whatever the user will answer: the data module empties
+    // "cur_file" when it starts, and only the user's choice may open them.
+    m_recover_question_due = !no_question;
 
     const wxString buffer_folder = Join(m_working_folder, CUR_FILE_FOLDER);
     const std::vector<wxString> files = ListFiles(buffer_folder);
@@ -467,6 +454,9 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
         m_crash_data_path.clear();
     }
 
+    if (complete)
+        WriteDiagnosticLog(wxT("CVgfDocument::RecoverFromCrash: crash data written to ") + m_crash_data_path + wxT("\n"));
+
     // What is not in the archive is lost for the recovery: say which files.
     for (const wxString& file : files)
     {
@@ -512,21 +502,39 @@ CrashChoiceResult CVgfDocument::RunCrashRecoveryChoice()
 {
     if (!m_crashed)
         return CrashChoiceResult::Continue;
-    const int choice = m_ui ? m_ui->ChooseRecoveryAction() : -1;
-    WriteDiagnosticLog(wxString::Format(wxT("CVgfDocument::RunCrashRecoveryChoice: %d\n"), choice));
+    const bool packed = !m_crash_data_path.empty() && wxFileExists(m_crash_data_path);
+    // Nothing to recover, nothing to ask; without a UI nobody answers.
+    if (m_recover_question_due && packed && m_ui)
+    {
+        m_crash_report.asked = true;
+        m_crash_report.answer = m_ui->AskTryRecoverData();
+    }
+    m_recover_question_due = false;
+    const bool offered = packed && m_crash_report.answer == ERecoverAnswer::Yes;
+    const int choice = m_ui ? m_ui->ChooseRecoveryAction(offered ? 0 : 2) : -1;
+    WriteDiagnosticLog(wxString::Format(wxT("CVgfDocument::RunCrashRecoveryChoice: %d %d\n"),
+                                        static_cast<int>(m_crash_report.answer), choice));
+    CrashChoiceResult result = CrashChoiceResult::Continue;
     switch (choice)
     {
     case 0:
-        if (!m_crash_data_path.empty() && wxFileExists(m_crash_data_path))
-            return CrashChoiceResult::OpenCrashData;
-        ReportMessage(_("No data of the last run could be recovered."));
-        return CrashChoiceResult::Continue;
+        if (packed)
+            result = CrashChoiceResult::OpenCrashData;
+        else
+            ReportMessage(_("No data of the last run could be recovered."));
+        break;
     case 1:
         CreateDefaultSettings();
-        return CrashChoiceResult::Continue;
+        break;
     case 3:
-        return SetFactoryDefaults() ? CrashChoiceResult::EndProgram : CrashChoiceResult::Continue;
+        if (SetFactoryDefaults())
+            result = CrashChoiceResult::EndProgram;
+        break;
     default:
-        return CrashChoiceResult::Continue;   // the settings loaded at start stay
+        break;   // the settings loaded at start stay
     }
+    // Opened or not, the data of the interrupted run stay on the disk: say where.
+    if (packed)
+        ReportMessage(wxString::Format(_("The data of the last run are kept in: %s"), m_crash_data_path));
+    return result;
 }

@@ -26,14 +26,24 @@ class wxMenu;
 class wxScrollBar;
 class wxScrollEvent;
 
+// The answer to "Try to recover Data?".
+enum class ERecoverAnswer
+{
+    Yes,
+    No,
+    Cancel
+};
+
 // The questions and reports of the document's start-up. The application
 // answers them with dialogs (CVgfDocumentDialogs); tests answer them directly.
 class IVgfDocumentUi
 {
 public:
     virtual ~IVgfDocumentUi() = default;
-    // "Try to recover Data?" with Yes, No and Cancel: true only for Yes.
-    virtual bool AskTryRecoverData() = 0;
+    // "Try to recover Data?" with Yes, No and Cancel. Asked once the data of the
+    // interrupted run are packed: the answer decides only whether they are
+    // opened now, never whether they are kept.
+    virtual ERecoverAnswer AskTryRecoverData() = 0;
     // "Are you sure you want to set preferences to Factory Defaults?" with Yes
     // and No: true only for Yes. Without an answer nothing is reset.
     virtual bool AskSetFactoryDefaults() { return false; }
@@ -52,8 +62,9 @@ public:
     virtual void EndRecoveryProgress() = 0;
     // The recover-or-reset choice after an unclean end: 0 "Recover Data",
     // 1 "Load default settings", 2 "Load last used settings", 3 "Reset to
-    // Factory Default"; -1 for Cancel (treated as 2).
-    virtual int ChooseRecoveryAction() = 0;
+    // Factory Default"; -1 for Cancel (treated as 2). `preselected` is the
+    // entry selected when the choice opens.
+    virtual int ChooseRecoveryAction(int preselected) = 0;
     // A message for the user (start-up errors, files missing from the crash data).
     virtual void ShowMessage(const wxString& text) = 0;
 };
@@ -62,7 +73,8 @@ public:
 struct CrashRecoveryReport
 {
     bool asked = false;          // the user was asked whether to recover
-    bool accepted = false;       // ... and said Yes
+    // The answer (Yes when nobody was asked): whether the data are offered for opening.
+    ERecoverAnswer answer = ERecoverAnswer::Yes;
     bool aborted = false;        // the user stopped the collection
     int files_added = 0;
     // Files of "cur_file" that are not in the crash data file (unreadable, or
@@ -124,13 +136,19 @@ public:
     void Initialize();
 
     // Collects the files of the interrupted run: copies of the log and the
-    // current settings, and (unless the user declines) "cur_file" zipped into
-    // the crash data file. Files that could not be collected are listed in
-    // the report and shown to the user. Always true.
+    // current settings, and "cur_file" packed into the crash data file (before
+    // the data module empties that folder, whatever the user will answer).
+    // Files that could not be collected are listed in the report and shown to
+    // the user. Unless no_question is set, "Try to recover Data?" is asked
+    // later, by RunCrashRecoveryChoice, when the main frame exists. Always true.
     bool RecoverFromCrash(bool no_question);
     // Writes its log line once when no crash was detected.
     void SaveIfCrashed();
-    // Carries out the recover-or-reset choice (asked through the UI).
+    // After an unclean end: asks "Try to recover Data?" (when data were packed
+    // and the question is due), then the recover-or-reset choice, with "Recover
+    // Data" selected after Yes and "Load last used settings" otherwise, and
+    // carries the choice out. "Recover Data" opens the packed data whatever the
+    // first answer was. Where the crash data file is kept is said to the user.
     CrashChoiceResult RunCrashRecoveryChoice();
 
     // The per-user folder the working folder is normally in: the local data
@@ -297,6 +315,8 @@ private:
     bool WriteContainer(wxZipOutputStream& zip, EContainerUse use, bool withSequences);
     // The head of "Views.txt" (keys, views, "END_MAIN_VIEWS ").
     bool WriteViewsHead(wxOutputStream& stream, EContainerUse use);
+    // The text-import parameters block ("import.txt" and the copy in "Views.txt").
+    bool WriteTextImportBlock(wxOutputStream& stream) const;
     // The block members of the displayed range, numbered from 0.
     bool WriteDisplayedRange(wxZipOutputStream& zip, uint32_t& crcTotal);
     // Writes through a temporary file beside `path` and renames it over `path`.
@@ -790,7 +810,6 @@ private:
     bool MakeAnalysisInstanceFolder();
     void RemoveOldAnalysisFolders();
     void ReportMessage(const wxString& text);
-    bool AskTryRecoverData();
 
     CSubject m_subject;
     CDataModule m_data_module;
@@ -800,6 +819,8 @@ private:
     int m_instance_number = 0;
     bool m_crash_check_done = false;
     wxString m_crash_data_path;
+    // "Try to recover Data?" is still to be asked (by RunCrashRecoveryChoice).
+    bool m_recover_question_due = false;
     bool m_no_hardware = false;
 
     IVgfDocumentUi* m_ui = nullptr;

@@ -10,6 +10,7 @@
 #include "data/BlockMembers.h"
 #include "datamodule/MemberText.h"
 #include "foundation/CLocaleTextInputStream.h"
+#include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/SharedConstants.h"
 
@@ -54,6 +55,7 @@ struct CScannedContainer
 {
     std::vector<std::pair<int, std::string>> settings; // data module members, in archive order
     std::string viewsHead;                               // document keys and views of "Views.txt"
+    std::string importBlock;                             // "import.txt"
     bool views = false;
     bool acqSettings = false;
     bool playback = false;
@@ -62,7 +64,9 @@ struct CScannedContainer
 };
 
 // Splits "Views.txt" after the line "END_MAIN_VIEWS": the head is the
-// document's, the rest the data module's settings body. False without that line.
+// document's, the rest the data module's settings body, without the copy of the
+// text-import block that follows its "END_FILE" (the block is read from
+// "import.txt"). False without that line.
 bool SplitViews(const std::string& bytes, std::string& head, std::string& body)
 {
     const std::string marker = CDocumentContainer::END_MAIN_VIEWS.Strip(wxString::trailing).utf8_string();
@@ -73,6 +77,10 @@ bool SplitViews(const std::string& bytes, std::string& head, std::string& body)
     const size_t split = lineEnd == std::string::npos ? bytes.size() : lineEnd + 1;
     head = bytes.substr(0, at);
     body = bytes.substr(split);
+    const size_t end = body.rfind("END_FILE");
+    const size_t copy = end == std::string::npos ? end : body.find("\nBEGIN_TEXT_IMPORT_PARAMETERS", end);
+    if (copy != std::string::npos)
+        body.resize(copy + 1);
     return true;
 }
 
@@ -133,7 +141,6 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
             switch (member.member)
             {
             case EContainerMember::BLOCKS:    // read by the block loader
-            case EContainerMember::IMPORT:    // the text-import block has no reader yet
             case EContainerMember::ERG:       // always empty
                 take = false;
                 break;
@@ -148,6 +155,7 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
                 break;
             case EContainerMember::INFO:
             case EContainerMember::AUDIT:
+            case EContainerMember::IMPORT:
                 take = !settingsOnly;
                 break;
             case EContainerMember::JOURNAL:
@@ -189,6 +197,9 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
                 scan.settings.emplace_back(SETTINGS_MEMBER_VIEWS, std::move(body));
                 break;
             }
+            case EContainerMember::IMPORT:
+                scan.importBlock = std::move(bytes);
+                break;
             default:
                 scan.acqSettings = scan.acqSettings || member.member == EContainerMember::ACQ_SETTINGS;
                 scan.playback = scan.playback || member.member == EContainerMember::PLAYBACK;
@@ -225,6 +236,16 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
                             refused + _("The document keys or the view count of the file are damaged."));
         if (ReadViews(head, viewCount, views) != vgf::RESULT_OK)
             return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The views of the file are damaged."));
+    }
+    // The parameters of the last text import only help the next import: a
+    // damaged block is left out (with a warning) rather than the whole file.
+    CTextImportParameters textImport;
+    bool textImportDamaged = false;
+    if (!settingsOnly)
+    {
+        wxMemoryInputStream bytes(scan.importBlock.data(), scan.importBlock.size());
+        wxCLocaleTextInputStream in(bytes, " \t", wxConvUTF8);
+        textImportDamaged = textImport.Read(in) != vgf::RESULT_OK;
     }
     // Every settings member parsed, nothing taken yet.
     CSettingsFileResult checked = module.ReadSettingsMembers(scan.settings, settingsOnly, false);
@@ -275,6 +296,8 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         RemoveTree(staging);
     }
     m_document_keys = keys;
+    if (!settingsOnly)
+        m_text_import = textImport;
     m_undo_start_time = keys.displayStart;
     module.SetTimeMode(keys.fileTimeMode);
     m_dspl_time = module.GetDisplayTime();
@@ -296,6 +319,12 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
     module.ClearModifiedFlags(~0);
     if (path.Lower().EndsWith(".kymdata"))
         module.AddFileToHistory(path);
+    if (textImportDamaged)
+    {
+        WriteDiagnosticLog(wxT("CVgfDocument::LoadFile: damaged import.txt left out: ") + path + wxT("\n"));
+        ReportMessage(_("The text-import settings stored in the file are damaged; the defaults are used.") + "\n" +
+                      path);
+    }
     if (scan.unknown)
         ReportMessage(_("Warning!!! This File was created by a later version of the software.\n All data in the file "
                         "may not have been loaded.\n Please take care before saving the file."));

@@ -95,13 +95,21 @@ bool CVgfDocument::WriteViewsHead(wxOutputStream& stream, EContainerUse use)
     m_document_keys.fileTimeMode = m_data_module.GetTimeMode();
     m_document_keys.currentView = m_current_view;
     CDocumentKeys keys = m_document_keys;
-    if (use == EContainerUse::EXPORTED_DATA_FILE)
+    const bool exported = use == EContainerUse::EXPORTED_DATA_FILE;
+    if (exported)
         keys.displayStart = 0.0; // the exported range begins at 0
-    keys.Write(out, static_cast<int32_t>(m_main_window_view.size()));
+    // An exported file leaves the meter panel's size to the document it is opened in.
+    keys.Write(out, static_cast<int32_t>(m_main_window_view.size()), !exported);
     if (WriteViews(stream) != vgf::RESULT_OK)
         return false;
     out << CDocumentContainer::END_MAIN_VIEWS << "\n";
     return stream.IsOk();
+}
+
+bool CVgfDocument::WriteTextImportBlock(wxOutputStream& stream) const
+{
+    wxCLocaleTextOutputStream out(stream, wxEOL_DOS, wxConvUTF8);
+    return m_text_import.Write(out) == vgf::RESULT_OK && stream.IsOk();
 }
 
 bool CVgfDocument::WriteContainer(wxZipOutputStream& zip, EContainerUse use, bool withSequences)
@@ -136,15 +144,18 @@ bool CVgfDocument::WriteContainer(wxZipOutputStream& zip, EContainerUse use, boo
             ok = writer.WriteFolderMembers(member, GetMacroFilePath());
             break;
         case EContainerMember::VIEWS:
+            // The copy of the text-import block after the settings body is not
+            // read back ("import.txt" is); an exported file has none.
             ok = writer.BeginMember(*info.name) && WriteViewsHead(writer.Stream(), use) &&
                  m_data_module.WriteSettingsFile(writer.Stream(), writer.CrcTotal(), SETTINGS_MEMBER_VIEWS) ==
                      vgf::RESULT_OK &&
+                 (use == EContainerUse::EXPORTED_DATA_FILE || WriteTextImportBlock(writer.Stream())) &&
                  writer.EndMember();
             break;
         case EContainerMember::IMPORT:
+            ok = writer.BeginMember(*info.name) && WriteTextImportBlock(writer.Stream()) && writer.EndMember();
+            break;
         case EContainerMember::ERG:
-            // The text-import block has no writer in this program yet; the member
-            // stays, empty, so that the layout is the same for every reader.
             ok = writer.WriteMember(*info.name, nullptr, 0);
             break;
         default:

@@ -1,5 +1,7 @@
 #pragma once
-// Settings of a text-file import, as the import dialog fills them.
+// Settings of a text-file import, as the import dialog fills them. They are
+// kept with the document and stored in its containers as a text block
+// (BEGIN_TEXT_IMPORT_PARAMETERS ... END_TEXT_IMPORT_PARAMETERS).
 #include <wx/string.h>
 #include <wx/arrstr.h>
 
@@ -14,6 +16,9 @@ inline constexpr std::array<double, 20> SPEED_TABLE = {1,      2,      5,      1
 // The first entry of the speed table not below the rate; the rate itself when it is
 // above every entry (or not a number).
 double StandardSpeed(double rate);
+
+class wxCLocaleTextInputStream;
+class wxCLocaleTextOutputStream;
 
 class CTextImportParameters
 {
@@ -33,6 +38,21 @@ public:
     virtual ~CTextImportParameters() = default;
 
     void SetDefaults();
+
+    // A stored block holds at most this many titles and as many units, and
+    // counts no larger than this.
+    static constexpr int32_t MAX_NAMES = 10000;
+
+    // Writes the text block (settings line, delimiters, titles, units). 0.
+    int32_t Write(wxCLocaleTextOutputStream& out) const;
+    // Sets the defaults, then reads the block from the first line that holds
+    // BEGIN_TEXT_IMPORT_PARAMETERS. A text without that line leaves the defaults
+    // and gives 0 (nothing was stored). vgf::ERR_OPEN_FILE_READ for a block that
+    // does not end, a settings line with a missing or non-numeric value, a value
+    // out of range (a load mode other than 0 to 3, a negative count, a rate that
+    // is not above 0) or more names than MAX_NAMES; the record then holds the
+    // defaults again.
+    int32_t Read(wxCLocaleTextInputStream& in);
 
     int32_t m_load_mode = LOAD_NEW_FILE;
     wxString m_file_name;

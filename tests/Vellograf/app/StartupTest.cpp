@@ -2,6 +2,7 @@
 // frame is closed; also the frame's fixed identity that other windows rely on.
 #include "frame/MainFrame.h"
 #include "document/VgfDocument.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 TEST(MainFrame, HasItsIdSizeAndClosesCleanly)
@@ -30,10 +33,10 @@ TEST(MainFrame, HasItsIdSizeAndClosesCleanly)
 }
 
 namespace {
-bool WindowVisible(pid_t pid)
+bool WindowVisible(pid_t pid, const std::string& title = "(^| - )Vellograf$")
 {
-    const std::string cmd = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                            " --name '(^| - )Vellograf$' >/dev/null 2>&1";
+    const std::string cmd = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + title +
+                            "' >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 
@@ -57,8 +60,16 @@ int WaitExit(pid_t pid, std::chrono::seconds limit)
 class CAppProcess
 {
 public:
-    CAppProcess(const std::filesystem::path& data_home, const std::filesystem::path& err_file)
+    // `args`: the command-line arguments after the program; `env`: variables set
+    // in the child besides the private folders.
+    CAppProcess(const std::filesystem::path& data_home, const std::filesystem::path& err_file,
+                std::vector<std::string> args = {}, const std::vector<std::pair<std::string, std::string>>& env = {})
     {
+        std::string exe = VGF_APP_EXE;
+        std::vector<char*> argv = {exe.data()};
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
         m_pid = fork();
         if (m_pid == 0)
         {
@@ -67,33 +78,48 @@ public:
             unsetenv("VGF_WORKING_FOLDER");
             // No one answers dialogs here: questions take their cautious answers.
             setenv("VGF_UNATTENDED", "1", 1);
+            for (const auto& [name, value] : env)
+                setenv(name.c_str(), value.c_str(), 1);
             if (!freopen(err_file.c_str(), "w", stderr))
                 _exit(126);
-            execl(VGF_APP_EXE, VGF_APP_EXE, static_cast<char*>(nullptr));
+            execv(exe.c_str(), argv.data());
             _exit(127);
         }
     }
     pid_t Pid() const { return m_pid; }
-    bool WaitShown()
+    // Waits (generously, for a loaded machine) until a window of the program
+    // whose title matches the pattern is visible.
+    bool WaitShown(const std::string& title = "(^| - )Vellograf$")
     {
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < 600; ++i)
         {
-            if (WindowVisible(m_pid))
+            if (WindowVisible(m_pid, title))
                 return true;
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+            {
+                m_pid = -1;   // ended before it showed anything
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     }
     // A termination request closes the frame like the user would.
+    // Both only for a child still there: kill(-1, ...) would reach every process.
     int Terminate()
     {
+        if (m_pid <= 0)
+            return -1;
         kill(m_pid, SIGTERM);
-        return WaitExit(m_pid, std::chrono::seconds(30));
+        return WaitExit(m_pid, std::chrono::seconds(60));
     }
     void Kill()
     {
+        if (m_pid <= 0)
+            return;
         kill(m_pid, SIGKILL);
-        WaitExit(m_pid, std::chrono::seconds(30));
+        WaitExit(m_pid, std::chrono::seconds(60));
     }
 
 private:
@@ -141,8 +167,11 @@ TEST(Application, KilledRunIsDetectedAtTheNextStartAndACleanEndIsNot)
     }
     // The crash was detected: the log of the killed run was kept as the crash report.
     EXPECT_EQ(CVgfDocument::ReadLogState((folder / "crash_info.txt").string()), 2);
-    // Nobody was asked, so the buffer files were packed rather than dropped.
+    // Nobody was asked, so the buffer files were packed rather than dropped, and
+    // standard error says where.
     EXPECT_TRUE(std::filesystem::exists(folder / "crash_data.kymdata"));
+    EXPECT_NE(ReadText(home.Path() / "second.txt").find((folder / "crash_data.kymdata").string()), std::string::npos)
+        << ReadText(home.Path() / "second.txt");
     EXPECT_EQ(ReadText(folder / "kymra.log"), "0");
 
     std::filesystem::remove(folder / "crash_info.txt");
@@ -171,4 +200,28 @@ TEST(Application, SecondInstanceRunsAnalysisOnlyInItsOwnFolder)
     EXPECT_EQ(ReadText(home.Path() / "first.txt").find("Analysis ONLY"), std::string::npos);
     EXPECT_EQ(ReadText(folder / "Analysis" / "instance0" / "kymra.log"), "0");
     EXPECT_EQ(ReadText(folder / "kymra.log"), "0");
+}
+
+// A file named on the command line is opened at start-up: the title names it.
+TEST(Application, OpensTheFileNamedOnTheCommandLine)
+{
+    CTempDir home;
+    const std::filesystem::path file = home.Path() / "experiment.kymdata";
+    {
+        // The file is a document saved by this program.
+        CScopedEnv folder("VGF_WORKING_FOLDER", (home.Path() / "saving").string());
+        CVgfDocument document;
+        document.Initialize();
+        ASSERT_EQ(document.SaveFile(file.string(), false, true), 0) << document.GetLastFileError();
+    }
+    CAppProcess app(home.Path(), home.Path() / "stderr.txt", {file.string()},
+                    {{"VGF_SIMULATED_USB", "kym366"}, {"VGF_WORKING_FOLDER", (home.Path() / "work").string()}});
+    ASSERT_GT(app.Pid(), 0);
+    const bool opened = app.WaitShown("^experiment - ");
+    const std::string errors = ReadText(home.Path() / "stderr.txt");
+    if (app.Pid() > 0)
+        EXPECT_EQ(app.Terminate(), 0);
+    EXPECT_TRUE(opened) << "no main frame titled with the file's name; standard error:\n" << errors;
+    EXPECT_EQ(errors.find("Unexpected parameter"), std::string::npos) << errors;
+    EXPECT_EQ(ReadText(home.Path() / "work" / "kymra.log"), "0");
 }

@@ -18,11 +18,14 @@
 #include <gtest/gtest.h>
 #include <wx/log.h>
 #include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <map>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -37,20 +40,23 @@ using namespace recording_oracle;
 
 constexpr const char* CHILD_VARIABLE = "VGF_CRASH_CHILD";
 constexpr const char* READY_VARIABLE = "VGF_CRASH_READY";
+// Set: the child records two seconds and stops (the data module then leaves the
+// acquisition settings in the buffer folder) before the recording that is killed.
+constexpr const char* STOP_FIRST_VARIABLE = "VGF_CRASH_STOP_FIRST";
 constexpr int HEADER = CDataChannel::BUFFER_FILE_HEADER_SIZE;
 
 class CAnsweringUi : public IVgfDocumentUi
 {
 public:
-    bool recover = true;
+    ERecoverAnswer answer = ERecoverAnswer::Yes;
     int action = 0;
     std::vector<wxString> messages;
 
-    bool AskTryRecoverData() override { return recover; }
+    ERecoverAnswer AskTryRecoverData() override { return answer; }
     wxString ChooseWorkingFolder(const wxString&) override { return {}; }
     bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
     void EndRecoveryProgress() override {}
-    int ChooseRecoveryAction() override { return action; }
+    int ChooseRecoveryAction(int) override { return action; }
     void ShowMessage(const wxString& text) override { messages.push_back(text); }
 };
 
@@ -106,35 +112,49 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
     ASSERT_EQ(doc->FindHardware(lines, 1), 1);
     CDataModule& module = doc->GetDataModule();
     SelectThreeChannels(module.GetAcquisitionSettings(), 1000.0);
+    const auto record = [&](int seconds) {
+        for (int second = 1; second <= seconds; ++second)
+        {
+            usb.Recorders().front()->AdvanceClock(1000 * 1000);
+            ASSERT_TRUE(WaitFor([&] { return module.GetRecordedPointCount() >= second * 1000; }, 60000));
+        }
+    };
+    const char* stopFirst = std::getenv(STOP_FIRST_VARIABLE);
+    const bool stopped = stopFirst != nullptr && std::string(stopFirst) == "1";
+    if (stopped)
+    {
+        ASSERT_EQ(doc->Start(RECORD_TO_FILE, wxString()), 0);
+        ASSERT_NO_FATAL_FAILURE(record(2));
+        ASSERT_EQ(doc->Stop(), 0);
+    }
     ASSERT_EQ(doc->Start(RECORD_TO_FILE, wxString()), 0);
 
     // Enough seconds that every buffer file has written whole buffers, plus a
     // part that is still in memory when the process dies.
-    const fs::path blocks = fs::path(doc->GetWorkingFolder().utf8_string()) / "cur_file" / "blk0";
-    for (int second = 1; second <= 9; ++second)
-    {
-        usb.Recorders().front()->AdvanceClock(1000 * 1000);
-        ASSERT_TRUE(WaitFor([&] { return module.GetRecordedPointCount() >= second * 1000; }));
-    }
-    ASSERT_TRUE(WaitFor([&] { return BuffersFlushed(blocks, 3); }));
+    const fs::path blocks =
+        fs::path(doc->GetWorkingFolder().utf8_string()) / "cur_file" / (stopped ? "blk1" : "blk0");
+    ASSERT_NO_FATAL_FAILURE(record(9));
+    ASSERT_TRUE(WaitFor([&] { return BuffersFlushed(blocks, 3); }, 60000));
     std::ofstream(ready) << "ready";
     for (int n = 0; n < 600; ++n)
         wxMilliSleep(100);
     _exit(3);   // not killed: the parent has gone
 }
 
-TEST(CrashRecordingTest, KilledRecordingIsRecoveredWithEverySampleOnDisk)
+namespace
 {
-    CTempDir dir;
-    const fs::path work = dir.Path() / "work";
-    const fs::path ready = dir.Path() / "ready";
+// Runs the child recording in the working folder `work` and kills it once its
+// buffer files hold whole buffers.
+void RecordAndKill(const fs::path& work, bool stopFirst)
+{
+    const fs::path ready = work.parent_path() / "ready";
     fs::create_directories(work);
-
     pid_t pid = -1;
     {
         CScopedEnv child(CHILD_VARIABLE, "1");
         CScopedEnv readyFile(READY_VARIABLE, ready.string());
         CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
+        CScopedEnv stop(STOP_FIRST_VARIABLE, stopFirst ? "1" : "0");
         CScopedEnv recorder(SIMULATED_USB_VARIABLE, "kym366:serial=2021D77E2EC1F5,clock=manual");
         std::string exe = "/proc/self/exe";
         std::string filter = "--gtest_filter=CrashRecordingChild.RecordsUntilKilled";
@@ -142,13 +162,71 @@ TEST(CrashRecordingTest, KilledRecordingIsRecoveredWithEverySampleOnDisk)
         ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
     }
     int status = 0;
-    const bool started = WaitFor([&] { return fs::exists(ready) || waitpid(pid, &status, WNOHANG) == pid; }, 60000);
+    const bool started = WaitFor([&] { return fs::exists(ready) || waitpid(pid, &status, WNOHANG) == pid; }, 120000);
     const bool alive = started && fs::exists(ready);
     kill(pid, SIGKILL);
     if (alive)
         waitpid(pid, &status, 0);
     ASSERT_TRUE(alive) << "the child did not start its recording";
     ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+// The block holds every whole sample of the buffer files it was packed from.
+void ExpectBlockHoldsBufferFiles(const CBlock& block, const std::map<std::string, std::vector<double>>& onDisk)
+{
+    size_t shortest = SIZE_MAX;
+    for (const auto& [name, values] : onDisk)
+        shortest = std::min(shortest, values.size());
+    EXPECT_EQ(block.GetPointCount(), static_cast<int32_t>(shortest));
+    ASSERT_EQ(block.GetChannels().size(), onDisk.size());
+    for (const CDataChannel* channel : block.GetChannels())
+    {
+        const std::string name = CDataChannel::BufferFileName(channel->GetChannelIndex()).utf8_string();
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(onDisk.count(name));
+        const std::vector<double>& raw = onDisk.at(name);
+        ASSERT_GE(channel->GetSampleCount(), static_cast<int>(raw.size()));
+        int wrong = 0;
+        for (size_t i = 0; i < raw.size(); ++i)
+        {
+            const auto expected = static_cast<float>(raw[i] * channel->GetSlope() + channel->GetOffset());
+            wrong += channel->GetSample(static_cast<int>(i)) == expected ? 0 : 1;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+std::string ReadFileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One member of a zip archive, read with the toolkit's plain zip reader.
+std::string ArchiveMember(const fs::path& archive, const wxString& member)
+{
+    wxFFileInputStream file(wxString::FromUTF8(archive.string()));
+    wxZipInputStream zip(file);
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+    {
+        if (entry->GetInternalName() != member)
+            continue;
+        std::string bytes;
+        char buffer[4096];
+        while (zip.Read(buffer, sizeof buffer).LastRead() > 0)
+            bytes.append(buffer, zip.LastRead());
+        return bytes;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(CrashRecordingTest, KilledRecordingIsRecoveredWithEverySampleOnDisk)
+{
+    CTempDir dir;
+    const fs::path work = dir.Path() / "work";
+    ASSERT_NO_FATAL_FAILURE(RecordAndKill(work, false));
 
     EXPECT_EQ(CVgfDocument::ReadLogState(wxString::FromUTF8((work / "kymra.log").string())), CVgfDocument::LOG_RUNNING);
     const fs::path blockFolder = work / "cur_file" / "blk0";
@@ -169,7 +247,7 @@ TEST(CrashRecordingTest, KilledRecordingIsRecoveredWithEverySampleOnDisk)
     doc.Initialize();
     ASSERT_TRUE(doc.IsCrashed());
     const CrashRecoveryReport& report = doc.GetCrashRecoveryReport();
-    EXPECT_TRUE(report.accepted);
+    EXPECT_FALSE(report.asked) << "asked only by the recover-or-reset step";
     EXPECT_TRUE(report.missing.empty()) << report.missing.front();
     ASSERT_EQ(report.partial.size(), 1u);
     EXPECT_EQ(report.partial.front(), wxString::FromUTF8("cur_file/blk0/" + torn));
@@ -184,23 +262,58 @@ TEST(CrashRecordingTest, KilledRecordingIsRecoveredWithEverySampleOnDisk)
 
     auto& blocks = doc.GetDataModule().GetBlockList();
     ASSERT_EQ(blocks.size(), 1u);
-    const CBlock& block = blocks.front();
-    EXPECT_EQ(block.GetPointCount(), static_cast<int32_t>(shortest));
-    ASSERT_EQ(block.GetChannels().size(), 3u);
-    for (const CDataChannel* channel : block.GetChannels())
+    ExpectBlockHoldsBufferFiles(blocks.front(), onDisk);
+}
+
+// A run that recorded, stopped and was killed during its next recording: every
+// answer to "Try to recover Data?" keeps both recordings in the crash data file,
+// nothing is reported missing (the acquisition settings the stop left in the
+// buffer folder are packed, in place of the older ones), the buffer folder is not
+// moved aside, and "Recover Data" opens both blocks with every sample on disk.
+TEST(CrashRecordingTest, EveryAnswerKeepsTheKilledRunWithNothingMissing)
+{
+    CTempDir dir;
+    const fs::path killed = dir.Path() / "killed" / "work";
+    ASSERT_NO_FATAL_FAILURE(RecordAndKill(killed, true));
+    const fs::path acquisition = killed / "cur_file" / "acq_setting.txt";
+    ASSERT_TRUE(fs::exists(acquisition)) << "the stop leaves the acquisition settings in the buffer folder";
+    const std::string acquisitionBytes = ReadFileBytes(acquisition);
+    const auto first = ReadBufferFolder(killed / "cur_file" / "blk0");
+    const auto second = ReadBufferFolder(killed / "cur_file" / "blk1");
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(second.size(), 3u);
+
+    int n = 0;
+    for (const ERecoverAnswer answer : {ERecoverAnswer::Yes, ERecoverAnswer::No, ERecoverAnswer::Cancel})
     {
-        const std::string name = CDataChannel::BufferFileName(channel->GetChannelIndex()).utf8_string();
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(onDisk.count(name));
-        const std::vector<double>& raw = onDisk.at(name);
-        ASSERT_GE(channel->GetSampleCount(), static_cast<int>(raw.size()));
-        int wrong = 0;
-        for (size_t i = 0; i < raw.size(); ++i)
-        {
-            const auto expected = static_cast<float>(raw[i] * channel->GetSlope() + channel->GetOffset());
-            wrong += channel->GetSample(static_cast<int>(i)) == expected ? 0 : 1;
-        }
-        EXPECT_EQ(wrong, 0);
+        SCOPED_TRACE(static_cast<int>(answer));
+        // Each answer starts from the same killed run.
+        const fs::path work = dir.Path() / ("answer" + std::to_string(n++)) / "work";
+        fs::create_directories(work.parent_path());
+        fs::copy(killed, work, fs::copy_options::recursive);
+        CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
+        CAnsweringUi ui;
+        ui.answer = answer;
+        ui.action = 0;
+        CVgfDocument doc;
+        doc.SetUi(&ui);
+        doc.Initialize();
+        ASSERT_TRUE(doc.IsCrashed());
+        const CrashRecoveryReport& report = doc.GetCrashRecoveryReport();
+        EXPECT_TRUE(report.missing.empty()) << report.missing.front();
+        EXPECT_TRUE(report.kept_folder.empty());
+        EXPECT_FALSE(fs::exists(work / "crash_cur_file"));
+        const fs::path packed = work / "crash_data.kymdata";
+        ASSERT_EQ(doc.GetCrashDataPath(), wxString::FromUTF8(packed.string()));
+        EXPECT_EQ(ArchiveMember(packed, "acq_setting.txt"), acquisitionBytes);
+
+        ASSERT_EQ(doc.RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+        EXPECT_EQ(report.answer, answer);
+        ASSERT_EQ(doc.LoadFile(doc.GetCrashDataPath(), nullptr, true, false), 0) << doc.GetLastFileError();
+        auto& blocks = doc.GetDataModule().GetBlockList();
+        ASSERT_EQ(blocks.size(), 2u);
+        ExpectBlockHoldsBufferFiles(blocks.front(), first);
+        ExpectBlockHoldsBufferFiles(blocks.back(), second);
     }
 }
 

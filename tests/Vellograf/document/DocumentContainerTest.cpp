@@ -82,8 +82,12 @@ TEST(DocumentContainerTest, MemberOrderOfEachUse)
                                             "met_graphdata.txt", "gazepoint_set.txt"};
     EXPECT_EQ(Names(CDocumentContainer::GetMemberOrder(EContainerUse::SETTINGS_FILE)), settings);
 
-    std::vector<wxString> exported = withSequences;
-    exported.erase(exported.begin() + 2); // no "import.txt"
+    // No "import.txt"; after the blocks the metabolic protocols come before the media files.
+    const std::vector<wxString> exported = {"info.txt",        "Views.txt",   "acq_setting.txt", "journal.xml",
+                                            "jrnl_table.txt",  "audit.txt",   "out_seq.txt",     "erg_setting.txt",
+                                            "eeg_montage.txt", "blk",         "metabolic_protocol.txt",
+                                            "Media",           "macro.txt",   "event.txt",       "MacroFile",
+                                            "met_graphdata.txt", "gazepoint_set.txt"};
     EXPECT_EQ(Names(CDocumentContainer::GetMemberOrder(EContainerUse::EXPORTED_DATA_FILE)), exported);
 
     EXPECT_EQ(Names(CDocumentContainer::GetMemberOrder(EContainerUse::SEQUENCE_FILE)),

@@ -17,11 +17,11 @@
 class CMessageKeepingUi : public IVgfDocumentUi
 {
 public:
-    bool AskTryRecoverData() override { return false; }
+    ERecoverAnswer AskTryRecoverData() override { return ERecoverAnswer::No; }
     wxString ChooseWorkingFolder(const wxString&) override { return {}; }
     bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
     void EndRecoveryProgress() override {}
-    int ChooseRecoveryAction() override { return 2; }
+    int ChooseRecoveryAction(int) override { return 2; }
     void ShowMessage(const wxString& text) override { messages.push_back(text); }
     std::vector<wxString> messages;
 };

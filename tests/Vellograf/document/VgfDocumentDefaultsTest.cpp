@@ -43,7 +43,7 @@ public:
     int language_questions = 0;
     bool reset_key_down = false;
 
-    bool AskTryRecoverData() override { return false; }
+    ERecoverAnswer AskTryRecoverData() override { return ERecoverAnswer::No; }
     bool AskSetFactoryDefaults() override
     {
         ++reset_questions;
@@ -59,7 +59,7 @@ public:
     wxString ChooseWorkingFolder(const wxString&) override { return wxString(); }
     bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
     void EndRecoveryProgress() override {}
-    int ChooseRecoveryAction() override { return -1; }
+    int ChooseRecoveryAction(int) override { return -1; }
     void ShowMessage(const wxString&) override {}
 };
 
@@ -280,7 +280,7 @@ TEST_F(VgfDocumentDefaultsTest, RecoveryDialogOffersDefaultSettingsAndAConfirmed
     struct CChoiceUi : CAnsweringUi
     {
         int choice = -1;
-        int ChooseRecoveryAction() override { return choice; }
+        int ChooseRecoveryAction(int) override { return choice; }
     } ui;
     document->SetUi(&ui);
 

@@ -7,6 +7,7 @@
 #include "document/VgfDocument.h"
 
 #include "foundation/Crc32.h"
+#include "kymBase/data/TextImportSample.h"
 #include "kymBase/datamodule/RecordingOracle.h"
 #include "TempDocumentFixture.h"
 #include "support/ScopedEnv.h"
@@ -29,6 +30,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -48,6 +50,43 @@ void WriteBytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// What a command prints on its standard output (an independent reader of the
+// archives: Info-ZIP's unzip).
+std::string CommandOutput(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << command;
+    }
+    return text;
+}
+
+// The member names of an archive in their order, as unzip lists them; the
+// members of a block folder stand as one "blkN/" entry.
+std::vector<std::string> UnzipMemberOrder(const fs::path& archive)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(CommandOutput("unzip -Z1 '" + archive.string() + "'"));
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t slash = line.find('/');
+        if (line.rfind("blk", 0) == 0 && slash != std::string::npos)
+            line = line.substr(0, slash + 1);
+        if (names.empty() || names.back() != line)
+            names.push_back(line);
+    }
+    return names;
+}
+
+std::string UnzipMember(const fs::path& archive, const std::string& member)
+{
+    return CommandOutput("unzip -p '" + archive.string() + "' '" + member + "'");
 }
 
 struct CMemberRow
@@ -588,4 +627,124 @@ TEST_F(VgfDocumentFileTest, ChannelFileFailingDuringTheParallelPartFailsTheSaveA
     EXPECT_TRUE(std::is_sorted(channelsAfter.begin(), channelsAfter.end()));
     EXPECT_EQ(comment, wxString::Format("%u", total));
     ASSERT_EQ(m_doc->LoadFile(file.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
+}
+
+// The exported data file as another zip reader sees it: the members in their
+// order (after "eeg_montage.txt": the range's blocks, the metabolic protocols,
+// the media files, macros, events, the macro files, the graph and eye-tracker
+// settings), no "import.txt", and a "Views.txt" that starts the range at 0,
+// leaves out the meter panel's size and ends with the settings body.
+TEST_F(VgfDocumentFileTest, ExportedFileHasItsMemberOrderAndViewsWithoutPanelSizeOrImportBlock)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    PutFile(m_doc->GetMediaFolderPath(), "clip.txt", "media bytes");
+    PutFile(m_doc->GetMacroFilePath(), "stimulus.csv", "1,2,3\r\n");
+    m_doc->GetTextImportParameters().m_titles.Add("Imported");
+    m_doc->GetDocumentKeys().displayStart = 0.25;
+    m_doc->SetDisplayTime(0.5);
+    const fs::path file = m_dir.Path() / "range.kymdata";
+    ASSERT_EQ(m_doc->ExportDataFile(file.string()), 0) << m_doc->GetLastFileError();
+
+    const std::vector<std::string> expected = {
+        "info.txt",        "Views.txt",              "acq_setting.txt", "journal.xml",
+        "jrnl_table.txt",  "audit.txt",              "out_seq.txt",     "erg_setting.txt",
+        "eeg_montage.txt", "blk0/",                  "metabolic_protocol.txt",
+        "Media/clip.txt",  "macro.txt",              "event.txt",       "MacroFile/stimulus.csv",
+        "met_graphdata.txt", "gazepoint_set.txt"};
+    EXPECT_EQ(UnzipMemberOrder(file), expected);
+
+    const std::string views = UnzipMember(file, "Views.txt");
+    EXPECT_EQ(views.rfind("DISPLAY_START: 0.0000000000000000\r\nTOOLBAR_VISIBLE_SETTINGS: 245765\r\n"
+                          "SPIRO_CAL_EXPORT_INDICES: ",
+                          0),
+              0u)
+        << views.substr(0, 200);
+    EXPECT_EQ(views.find("VOLTMETER_PANEL_SIZE"), std::string::npos);
+    EXPECT_EQ(views.find("TEXT_IMPORT"), std::string::npos);
+    ASSERT_GE(views.size(), 10u);
+    EXPECT_EQ(views.substr(views.size() - 10), "END_FILE\r\n");
+
+    // The data file of the same document keeps both.
+    const fs::path whole = m_dir.Path() / "whole.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(whole.string(), false, true), 0) << m_doc->GetLastFileError();
+    const std::string wholeViews = UnzipMember(whole, "Views.txt");
+    EXPECT_NE(wholeViews.find("\r\nVOLTMETER_PANEL_SIZE: 420\r\n"), std::string::npos);
+    EXPECT_NE(wholeViews.find("END_FILE\r\nBEGIN_TEXT_IMPORT_PARAMETERS\r\n"), std::string::npos);
+}
+
+// The parameters of the last text import are written into "import.txt" and,
+// as a copy, after the settings body of "Views.txt"; opening the file takes them
+// from "import.txt". A damaged block costs only the block.
+TEST_F(VgfDocumentFileTest, TextImportParametersTravelWithTheDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    m_doc->GetTextImportParameters() = SampleTextImportParameters();
+    CTextImportParameters& stored = m_doc->GetTextImportParameters();
+    const std::string& block = SAMPLE_TEXT_IMPORT_BLOCK;
+    const fs::path file = m_dir.Path() / "imported.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(file.string(), false, true), 0) << m_doc->GetLastFileError();
+    EXPECT_EQ(UnzipMember(file, "import.txt"), block);
+    const std::string views = UnzipMember(file, "Views.txt");
+    ASSERT_GE(views.size(), block.size());
+    EXPECT_EQ(views.substr(views.size() - block.size() - 10), "END_FILE\r\n" + block);
+    // The settings container carries them too.
+    const fs::path settings = m_dir.Path() / "imported.kymset";
+    ASSERT_EQ(m_doc->SaveFile(settings.string(), true, false), 0);
+    EXPECT_EQ(UnzipMember(settings, "import.txt"), block);
+    const CSnapshot before = Snapshot();
+
+    // Opening the data file brings them back, and the settings body still reads.
+    stored.SetDefaults();
+    ASSERT_EQ(m_doc->LoadFile(file.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
+    EXPECT_TRUE(m_ui.messages.empty());
+    ExpectStoredFieldsEqual(m_doc->GetTextImportParameters(), SampleTextImportParameters());
+    EXPECT_TRUE(Snapshot().settings.m_saved_display_times == before.settings.m_saved_display_times);
+    EXPECT_TRUE(Snapshot().settings.m_preset_marks == before.settings.m_preset_marks);
+
+    // Importing settings keeps the document's own parameters.
+    m_doc->GetTextImportParameters().m_titles.Clear();
+    m_doc->GetTextImportParameters().m_starting_row = 9;
+    ASSERT_EQ(m_doc->LoadFile(settings.string(), nullptr, false, true), 0) << m_doc->GetLastFileError();
+    EXPECT_EQ(m_doc->GetTextImportParameters().m_starting_row, 9);
+    EXPECT_TRUE(m_doc->GetTextImportParameters().m_titles.empty());
+
+    // A file whose "import.txt" is empty, or damaged, opens with the default
+    // parameters and everything else; only the damaged one is worth a warning.
+    const struct
+    {
+        const char* what;
+        std::string member;
+        bool warned;
+    } cases[] = {
+        {"empty", "", false},
+        {"damaged", "BEGIN_TEXT_IMPORT_PARAMETERS\r\nTEXT_IMPORT_SETTING1^ x^ 2^ 3^ 0^ 5^ 4^ \r\n"
+                    "END_TEXT_IMPORT_PARAMETERS\r\n", true},
+        {"cut short", block.substr(0, block.size() / 2), true},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path edited = m_dir.Path() / ("import" + std::to_string(n++) + ".kymdata");
+        RewriteArchive(file, edited,
+                       [&](wxString& name, std::string& bytes) {
+                           if (name == "import.txt")
+                               bytes = c.member;
+                           return true;
+                       },
+                       {});
+        m_doc->GetTextImportParameters() = CTextImportParameters();
+        m_doc->GetTextImportParameters().m_titles.Add("from before");
+        m_ui.messages.clear();
+        ASSERT_EQ(m_doc->LoadFile(edited.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
+        EXPECT_TRUE(m_doc->GetTextImportParameters().m_titles.empty());
+        EXPECT_EQ(m_doc->GetTextImportParameters().m_starting_row, 1);
+        EXPECT_EQ(m_doc->GetTextImportParameters().m_channel_count, 1);
+        const CSnapshot after = Snapshot();
+        EXPECT_EQ(after.samples, before.samples);
+        EXPECT_EQ(after.marks, before.marks);
+        ASSERT_EQ(m_ui.messages.size(), c.warned ? 1u : 0u);
+        if (c.warned)
+            EXPECT_TRUE(m_ui.messages.front().Contains(edited.string())) << m_ui.messages.front();
+    }
 }

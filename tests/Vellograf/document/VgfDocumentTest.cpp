@@ -6,6 +6,7 @@
 #include "acquisition/AcquisitionSettings.h"
 
 #include "platform/FolderLock.h"
+#include "support/CapturingLog.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -14,6 +15,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,18 +47,19 @@ void WriteText(const fs::path& path, const std::string& text)
 class CScriptedUi : public IVgfDocumentUi
 {
 public:
-    bool recover = true;
+    ERecoverAnswer answer = ERecoverAnswer::Yes;
     int abort_at_step = -1;   // UpdateRecoveryProgress returns false from this step on
     int choice = -1;
+    int preselected = -100;   // what the recover-or-reset choice opened with
     int asked = 0;
     int progress_calls = 0;
     bool progress_ended = false;
     std::vector<wxString> messages;
 
-    bool AskTryRecoverData() override
+    ERecoverAnswer AskTryRecoverData() override
     {
         ++asked;
-        return recover;
+        return answer;
     }
     wxString ChooseWorkingFolder(const wxString&) override { return wxString(); }
     bool UpdateRecoveryProgress(int percent, const wxString&) override
@@ -67,7 +70,11 @@ public:
         return abort_at_step < 0 || progress_calls < abort_at_step;
     }
     void EndRecoveryProgress() override { progress_ended = true; }
-    int ChooseRecoveryAction() override { return choice; }
+    int ChooseRecoveryAction(int preselect) override
+    {
+        preselected = preselect;
+        return choice;
+    }
     void ShowMessage(const wxString& text) override { messages.push_back(text); }
 };
 
@@ -187,11 +194,10 @@ TEST_F(VgfDocumentTest, UncleanEndIsDetectedAndItsBufferFilesArePacked)
 {
     LeaveCrashedRun();
     const std::string old_log = ReadText(m_folder / "kymra.log");
-    m_ui.recover = true;
     auto document = Start();
 
     EXPECT_TRUE(document->IsCrashed());
-    EXPECT_EQ(m_ui.asked, 1);
+    EXPECT_EQ(m_ui.asked, 0) << "asked only once the main frame is there";
     EXPECT_TRUE(m_ui.progress_ended);
     EXPECT_EQ(ReadText(m_folder / "crash_info.txt"), old_log);
     EXPECT_EQ(ReadText(m_folder / "crash_setting.kymset"), "settings of the crashed run");
@@ -210,6 +216,8 @@ TEST_F(VgfDocumentTest, UncleanEndIsDetectedAndItsBufferFilesArePacked)
 
     m_ui.choice = 0;
     EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+    EXPECT_EQ(m_ui.asked, 1);
+    EXPECT_EQ(m_ui.preselected, 0);
     for (int choice : {-1, 2})
     {
         m_ui.choice = choice;
@@ -225,18 +233,66 @@ TEST_F(VgfDocumentTest, UncleanEndIsDetectedAndItsBufferFilesArePacked)
     EXPECT_EQ(m_ui.asked, 1);
 }
 
-TEST_F(VgfDocumentTest, DecliningRecoveryStillKeepsTheCrashReportFiles)
+// Whatever the answer to "Try to recover Data?", the interrupted recording is
+// packed before the data module empties its folder; the answer only decides
+// whether the data are offered for opening, and a later "Recover Data" still
+// opens them. The user is told where they are kept.
+TEST_F(VgfDocumentTest, EveryAnswerKeepsTheRecordingAndOnlyDecidesWhetherItIsOffered)
+{
+    const struct
+    {
+        ERecoverAnswer answer;
+        int preselected;   // "Recover Data" after Yes, "Load last used settings" otherwise
+    } cases[] = {{ERecoverAnswer::Yes, 0}, {ERecoverAnswer::No, 2}, {ERecoverAnswer::Cancel, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        fs::remove_all(m_folder);
+        LeaveCrashedRun();
+        m_ui = CScriptedUi();
+        m_ui.answer = c.answer;
+        m_ui.choice = 2;
+        auto document = Start();
+        EXPECT_TRUE(document->IsCrashed());
+        const fs::path packed = m_folder / "crash_data.kymdata";
+        ASSERT_EQ(document->GetCrashDataPath(), wxString(packed.string()));
+        EXPECT_EQ(ArchiveFiles(packed).count("blk0/CH000.dat"), 1u);
+        EXPECT_TRUE(fs::exists(m_folder / "crash_info.txt"));
+        EXPECT_TRUE(fs::exists(m_folder / "crash_setting.kymset"));
+        EXPECT_TRUE(document->GetCrashRecoveryReport().missing.empty());
+
+        EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::Continue);
+        EXPECT_EQ(m_ui.asked, 1);
+        EXPECT_EQ(m_ui.preselected, c.preselected);
+        EXPECT_EQ(document->GetCrashRecoveryReport().answer, c.answer);
+        ASSERT_FALSE(m_ui.messages.empty());
+        EXPECT_NE(m_ui.messages.back().Find(wxString(packed.string())), wxNOT_FOUND) << m_ui.messages.back();
+        EXPECT_TRUE(fs::exists(packed));
+
+        // Choosing "Recover Data" after all opens what was packed.
+        m_ui.choice = 0;
+        EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+        EXPECT_EQ(m_ui.asked, 1) << "the question is asked once";
+    }
+}
+
+// Nobody to ask (an unattended run): the data are packed, nothing is opened,
+// and the message with the crash data file's full path goes to the log.
+TEST_F(VgfDocumentTest, UnattendedRunSaysWhereTheCrashDataAre)
 {
     LeaveCrashedRun();
-    m_ui.recover = false;
-    auto document = Start();
-    EXPECT_TRUE(document->IsCrashed());
-    EXPECT_TRUE(document->GetCrashDataPath().empty());
-    EXPECT_TRUE(fs::exists(m_folder / "crash_info.txt"));
-    EXPECT_TRUE(fs::exists(m_folder / "crash_setting.kymset"));
-    EXPECT_FALSE(fs::exists(m_folder / "crash_data.kymdata"));
-    m_ui.choice = 0;
-    EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::Continue);
+    CCapturingLog* log = new CCapturingLog;
+    std::unique_ptr<wxLog> previous(wxLog::SetActiveTarget(log));
+    auto document = std::make_unique<CVgfDocument>();
+    document->Initialize();
+    const CrashChoiceResult result = document->RunCrashRecoveryChoice();
+    const std::vector<wxString> messages = log->messages;
+    delete wxLog::SetActiveTarget(previous.release());
+    EXPECT_EQ(result, CrashChoiceResult::Continue);
+    EXPECT_FALSE(document->GetCrashRecoveryReport().asked);
+    const wxString path((m_folder / "crash_data.kymdata").string());
+    ASSERT_TRUE(wxFileExists(path));
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [&](const wxString& m) { return m.Contains(path); }), 1);
 }
 
 TEST_F(VgfDocumentTest, StoppedCollectionIsReportedWithTheMissingFiles)
