@@ -63,15 +63,24 @@ TEST(DataModuleLiveDisplayTest, DefaultSettingsShowTheRecordedSignalLive)
     EXPECT_EQ(analog.GetChannelIndex(), 0u);
 
     // What the live chart draws: display-length samples of the online window.
-    const COnlineWindow window = state.GetOnlineWindow();
-    const int n = std::min(state.m_num_data_points, static_cast<int>(window.m_size));
+    // The worker publishes the window after it has counted the samples, so the
+    // test reads until the window holds them.
     std::vector<float> shown;
-    analog.ReadOnlineValues(window.m_start, n, window.m_size, shown);
-    ASSERT_FALSE(shown.empty());
-    const auto [low, high] = std::minmax_element(shown.begin(), shown.end());
+    float low = 0.0f;
+    float high = 0.0f;
+    const bool swings = WaitFor([&] {
+        const COnlineWindow window = state.GetOnlineWindow();
+        const int n = std::min(state.m_num_data_points, static_cast<int>(window.m_size));
+        analog.ReadOnlineValues(window.m_start, n, window.m_size, shown);
+        if (shown.empty())
+            return false;
+        const auto [lowest, highest] = std::minmax_element(shown.begin(), shown.end());
+        low = *lowest;
+        high = *highest;
+        return low < -0.5f && high > 0.5f;
+    });
     // A 1 Hz sine over three seconds swings both ways well beyond noise.
-    EXPECT_LT(*low, -0.5f);
-    EXPECT_GT(*high, 0.5f);
+    EXPECT_TRUE(swings) << "lowest " << low << ", highest " << high;
 
     // Its newest samples are the newest the block recorded.
     ASSERT_EQ(module->Stop(false), 0);
