@@ -123,6 +123,7 @@ CProMainWindow::CProMainWindow(wxWindow* parent, wxWindowID id, const wxPoint& p
     // A cursor moved in any of the charts updates the readouts.
     Bind(wxEVT_CHART_CURSOR_MOVED, &CProMainWindow::OnCursorsChanged, this);
     BindMarksBar();
+    Bind(wxEVT_SIZE, &CProMainWindow::OnWindowSize, this);
     Centre(wxBOTH);
 }
 
@@ -188,6 +189,7 @@ void CProMainWindow::CreateToolPanels(wxBoxSizer* sizer)
 void CProMainWindow::CreateTopBar(wxBoxSizer* sizer)
 {
     auto* top = new wxBoxSizer(wxHORIZONTAL);
+    m_top_sizer = top;
     sizer->Add(top, 0, wxEXPAND | wxALL, 0);
 
     m_speed_label = new wxStaticText(this, ID_SPEED_LABEL, wxT("Speed: 200 s/sec"), wxDefaultPosition,
@@ -208,6 +210,7 @@ void CProMainWindow::CreateTopBar(wxBoxSizer* sizer)
 
     m_mark_text = new wxComboBox(this, ID_MARK_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                  wxCB_DROPDOWN | wxTE_PROCESS_ENTER, wxDefaultValidator, wxT("comboBox"));
+    m_mark_text->SetMinSize(wxSize(Scaled(MARK_BOX_MIN_WIDTH), -1));
     top->Add(m_mark_text, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 0);
 
     m_mark_channel_button = new CMultiButton(this, ID_MARK_CHANNEL_BUTTON, wxT("ALL"), wxDefaultPosition,
@@ -309,6 +312,23 @@ void CProMainWindow::CreateBottomBar(wxBoxSizer* sizer)
     m_sweep_grid->CreateGrid(1, 0);
     bottom->Add(m_sweep_grid, 1, wxLEFT, 0);
     m_sweep_grid->Hide();
+}
+
+void CProMainWindow::OnWindowSize(wxSizeEvent& event)
+{
+    FitTopBar();
+    event.Skip();
+}
+
+void CProMainWindow::FitTopBar()
+{
+    if (!m_top_sizer)
+        return;
+    m_t2t1_button->SetMinSize(wxDefaultSize);
+    const int natural = m_t2t1_button->GetBestSize().x;
+    const int excess = m_top_sizer->CalcMin().x - GetClientSize().x;
+    if (excess > 0)
+        m_t2t1_button->SetMinSize(wxSize(std::max(Scaled(T2T1_MIN_WIDTH), natural - excess), -1));
 }
 
 // ---- small operations of the frame

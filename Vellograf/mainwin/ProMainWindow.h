@@ -96,6 +96,9 @@ public:
     static constexpr int MAX_MARK_LABELS = 64;
     static constexpr int TIME_AXIS_LABEL_COUNT = 5;
     static constexpr int BP_BAR_COUNT = 8;
+    // Least widths (before scaling) of the mark box and of the cursor read-out.
+    static constexpr int MARK_BOX_MIN_WIDTH = 100;
+    static constexpr int T2T1_MIN_WIDTH = 100;
 
     CProMainWindow();
     // The document is not owned; null takes the application's document.
@@ -212,6 +215,10 @@ private:
     void CreateTopBar(wxBoxSizer* sizer);
     void CreateChartArea(wxBoxSizer* sizer);
     void CreateBottomBar(wxBoxSizer* sizer);
+    // A narrow window keeps room for the mark box: the cursor read-out gives
+    // up width first.
+    void FitTopBar();
+    void OnWindowSize(wxSizeEvent& event);
     void CopyOnlineCalcSwitches();
     void ShowStatusText(const wxString& text);
     bool IsErgPanelShown() const;
@@ -267,6 +274,7 @@ private:
     wxPanel* m_mark_strip = nullptr;
     std::array<wxStaticText*, TIME_AXIS_LABEL_COUNT> m_time_axis_labels{};
     wxStaticText* m_axis_spacer = nullptr;
+    wxBoxSizer* m_top_sizer = nullptr;
     std::array<wxStaticText*, MAX_MARK_LABELS> m_mark_labels{};
     int m_mark_label_count = 0;          // labels created
     std::array<int, MAX_MARK_LABELS> m_label_marks{};   // the mark number each shown label stands for

@@ -2,6 +2,10 @@
 // what a recording or a preview disables until it stops.
 #include "support/CapturingLog.h"
 #include "frame/MainFrame.h"
+#include "mainwin/MultiButton.h"
+#include "mainwin/ProMainWindow.h"
+
+#include <wx/combobox.h>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -329,3 +333,53 @@ TEST(MainFrameSlots, OnlyKindsWithASlotCanBeCleared)
         EXPECT_TRUE(CMainFrame::HasAnalysisSlot(kind)) << kind;
 }
 }
+
+namespace
+{
+// At 800 x 600 and 640 x 480 every tool of the three bars stays within reach
+// (shown, or behind its bar's overflow button, with the bar itself inside the
+// frame) and the mark box keeps room for a word.
+TEST(MainFrameNarrow, EveryToolIsReachableAndTheMarkBoxKeepsItsRoom)
+{
+    for (const wxSize size : {wxSize(800, 600), wxSize(640, 480)})
+    {
+        SCOPED_TRACE(size.x);
+        auto* frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, size);
+        frame->Show();
+        frame->SetSize(size);
+        // The bars are fitted after the docking manager has laid the size out.
+        for (int i = 0; i < 20; ++i)
+        {
+            wxTheApp->Yield(true);
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+        const int width = frame->GetClientSize().x;
+        for (wxAuiToolBar* bar : {frame->GetMainToolBar(), frame->GetViewsToolBar(), frame->GetMacroToolBar()})
+        {
+            SCOPED_TRACE(bar->GetName().utf8_string());
+            const wxAuiPaneInfo& pane = frame->GetAuiManager().GetPane(bar);
+            ASSERT_TRUE(pane.IsOk());
+            ASSERT_TRUE(pane.IsShown());
+            EXPECT_LE(bar->GetRect().GetRight(), width) << "the bar is cut off by the frame";
+            EXPECT_GT(bar->GetSize().x, 0);
+            for (int i = 0; i < static_cast<int>(bar->GetToolCount()); ++i)
+            {
+                const wxAuiToolBarItem* tool = bar->FindToolByIndex(i);
+                const int kind = tool->GetKind();
+                if (kind != wxITEM_NORMAL && kind != wxITEM_CHECK && kind != wxITEM_RADIO && kind != wxITEM_DROPDOWN)
+                    continue; // separators and spacers
+
+                EXPECT_TRUE(bar->GetToolFitsByIndex(i) || bar->GetOverflowVisible())
+                    << "tool " << tool->GetId() << " can be neither seen nor reached";
+            }
+        }
+        EXPECT_TRUE(frame->GetMainToolBar()->GetToolFits(ID_FILE_NEW));
+        const CProMainWindow* window = frame->GetProMainWindow();
+        EXPECT_GE(window->GetMarkText()->GetSize().x, 80);
+        EXPECT_LE(window->GetT2T1Button()->GetRect().GetRight(), window->GetClientSize().x);
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+}
+} // namespace
