@@ -73,6 +73,7 @@ constexpr int ID_EDIT_MACRO = 13625;
 constexpr int ID_MACRO_OFF = 13627;
 constexpr int ID_MAIN_SCROLLBAR = 13872;
 constexpr int ID_EEG_SCROLLBAR = 13873;
+constexpr int ID_EEG_CHART = 13972;
 constexpr int ID_EXTERNAL_SETUP_FIRST = 13732;
 constexpr int ID_EXTERNAL_ENABLE_FIRST = 13752;
 constexpr int ID_EXTERNAL_MENU_FIRST = 13772;

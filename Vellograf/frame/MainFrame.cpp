@@ -4,17 +4,22 @@
 #include "frame/MainFrame.h"
 
 #include "acquisition/AcquisitionModule.h"
+#include "charts/ChartEvents.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "mainwin/ProMainWindow.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/gauge.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
+
+#include <algorithm>
+#include <functional>
 
 const wxString PRODUCT_NAME = wxT("Vellograf");
 
@@ -60,6 +65,8 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     if (!wxFrame::Create(parent, id, title, pos, size, style, wxT("frame")))
         return false;
     CreateControls();
+    HandOverProgressWindows();
+    Bind(wxEVT_CHART_CURSOR_MOVED, &CMainFrame::OnChartCursorsMoved, this);
     BindNotAvailableCommands();
     BindFileCommands();
     UpdateAdvancedMenu();
@@ -73,7 +80,10 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
 CMainFrame::~CMainFrame()
 {
     if (m_doc)
+    {
         m_doc->Stop();
+        m_doc->SetProgressWindows({}, {});
+    }
     delete m_record_timer;
     m_record_timer = nullptr;
     delete m_playback_timer;
@@ -104,6 +114,34 @@ void CMainFrame::CreateControls()
     SetStatusText(_("starting Vellograf"), 0);
     const std::vector<wxAcceleratorEntry> keys = GetAcceleratorEntries();
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
+}
+
+// The data module's progress texts and counts go to the status line and its
+// gauge. They may come from the acquisition worker: the frame shows them on
+// its own thread.
+void CMainFrame::HandOverProgressWindows()
+{
+    if (!m_doc)
+        return;
+    auto show = [this](std::function<void()> step) {
+        if (wxIsMainThread())
+            step();
+        else
+            CallAfter(std::move(step));
+    };
+    m_doc->SetProgressWindows(
+        [this, show](const wxString& text) {
+            show([this, text] {
+                if (m_status_bar)
+                    SetStatusText(text, 0);
+            });
+        },
+        [this, show](int count) {
+            show([this, count] {
+                if (m_status_gauge)
+                    m_status_gauge->SetValue(std::clamp(count, 0, m_status_gauge->GetRange()));
+            });
+        });
 }
 
 // ---- menu enabling

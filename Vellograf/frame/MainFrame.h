@@ -74,6 +74,7 @@ struct CFrameEventCounts
     int offline_metabolic = 0;
     int reset_selection = 0;
     int multiple_chart_saves = 0;
+    int cursor_moves = 0;
     int final_saves = 0;
 };
 
@@ -252,6 +253,7 @@ protected:
 private:
     void InitMembers();
     void CreateControls();
+    void HandOverProgressWindows();
     void CreateMenuBar();
     void CreateStatusLine();
     void CreateToolBars();
@@ -272,7 +274,11 @@ private:
     void OnAnalysisWindowCommand(wxCommandEvent& event);
     void OnFftCommand(wxCommandEvent& event);
     void OnResetChannelSize(wxCommandEvent& event);
+    void OnChartCursorsMoved(wxCommandEvent& event);
     void ResetMarkLocation(wxCommandEvent& event);
+    void OnExternalDevice(wxCommandEvent& event);
+    void OnUpdateExternalDevice(wxUpdateUIEvent& event);
+    void OnExternalDeviceSetup(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnToggleStatusBar(wxCommandEvent& event);
     void OnMainToolbar(wxCommandEvent& event);

@@ -1,7 +1,9 @@
 // The frame's command table: menu items, tools, keys, buttons of child windows,
 // timers and window notifications, and the commands the frame runs itself.
 #include "frame/MainFrame.h"
+#include "mainwin/MainChartPanel.h"
 #include "mainwin/ProMainWindow.h"
+#include "charts/ChartEvents.h"
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -26,6 +28,9 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_PREVIEW_TOOL, CMainFrame::OnPreviewTool)
     EVT_MENU(ID_PLAYBACK_DATA, CMainFrame::OnPlaybackData)
     EVT_MENU(ID_FIND_HARDWARE, CMainFrame::OnFindHardware)
+    EVT_MENU_RANGE(ID_EXTERNAL_ENABLE_FIRST, ID_EXTERNAL_ENABLE_FIRST + 19, CMainFrame::OnExternalDevice)
+    EVT_UPDATE_UI_RANGE(ID_EXTERNAL_ENABLE_FIRST, ID_EXTERNAL_ENABLE_FIRST + 19, CMainFrame::OnUpdateExternalDevice)
+    EVT_MENU_RANGE(ID_EXTERNAL_SETUP_FIRST, ID_EXTERNAL_SETUP_FIRST + 19, CMainFrame::OnExternalDeviceSetup)
     EVT_MENU(ID_OFFLINE_METABOLIC, CMainFrame::OnOfflineMetabolicCalc)
     EVT_MENU(ID_FILE_EXIT, CMainFrame::OnExit)
     EVT_MENU(ID_TOGGLE_STATUS_BAR, CMainFrame::OnToggleStatusBar)
@@ -97,8 +102,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {ID_VIEWS_MENU, ID_VIEWS_MENU, "The views menu"},
     {11560, 11565, "Editing views"},
     {ID_FIRST_VIEW, 11582, "Views"},
-    {ID_EXTERNAL_SETUP_FIRST, ID_EXTERNAL_SETUP_FIRST + 19, "External devices"},
-    {ID_EXTERNAL_ENABLE_FIRST, ID_EXTERNAL_ENABLE_FIRST + 19, "External devices"},
     {ID_EDIT_MACRO, ID_EDIT_MACRO, "The macro editor"},
     {ID_MACRO_OFF, 13727, "Macros"},
     {13490, 13494, "Experiment documents"},
@@ -199,7 +202,45 @@ void CMainFrame::OnFftCommand(wxCommandEvent&)
 
 void CMainFrame::OnResetChannelSize(wxCommandEvent&)
 {
-    ShowNotAvailable(_("Resetting the channel sizes"));
+    if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
+        m_pro_main_window->GetChartPanel()->ResetChannelSizes();
+}
+
+// Chart cursors moved: the meters follow. The EEG display's chart (its own id)
+// also tells the active window.
+void CMainFrame::OnChartCursorsMoved(wxCommandEvent& event)
+{
+    event.Skip();
+    ++m_counts.cursor_moves;
+    if (event.GetId() == ID_EEG_CHART)
+    {
+        SetStatusText(wxT("OnEEGCursorsChange"), 0);
+        if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
+            m_pro_main_window->OnNewData();
+    }
+    UpdateMeters();
+}
+
+void CMainFrame::OnExternalDevice(wxCommandEvent& event)
+{
+    if (m_doc)
+        m_doc->GetDataModule().ToggleExternalDevice(event.GetId() - ID_EXTERNAL_ENABLE_FIRST);
+}
+
+void CMainFrame::OnUpdateExternalDevice(wxUpdateUIEvent& event)
+{
+    event.Check(m_doc && m_doc->GetDataModule().GetOptionFlag(event.GetId() - ID_EXTERNAL_ENABLE_FIRST));
+}
+
+// The devices' own set-up dialogs come with their drivers; until then the
+// user is told instead of nothing happening.
+void CMainFrame::OnExternalDeviceSetup(wxCommandEvent& event)
+{
+    if (!m_doc)
+        return;
+    const int n = event.GetId() - ID_EXTERNAL_SETUP_FIRST;
+    if (m_doc->GetDataModule().SetupExternalDevice(n) == 11 && n >= 0 && n < EXTERNAL_DEVICE_COUNT)
+        ShowNotAvailable(wxString::Format(_("The set-up of %s"), GetExternalDeviceName(n)));
 }
 
 // The recording window's own command puts the marks back below its charts.

@@ -481,6 +481,19 @@ int CAcquisitionModule::RemoveInternalDevices(int sensorMask)
     return vgf::RESULT_OK;
 }
 
+int CAcquisitionModule::SetupExternalDevice(int n, bool& enabled)
+{
+    (void)enabled;
+    // The slots of the ANT+ sensors: device indexes 10000 plus n.
+    if (n != 0 && n != 1 && n != 10)
+        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
+    CDevice* sensor = m_external_sensors[n == 0 ? 0 : n == 1 ? 1 : 2].get();
+    if (!sensor)
+        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
+    CAcquisitionSettings settings;
+    return sensor->DeviceSetup(settings, 0, 1);
+}
+
 int CAcquisitionModule::CheckDevices()
 {
     for (CDevice* device : m_devices)

@@ -113,6 +113,10 @@ public:
     // Takes the sensors off the ordered list, stores the mask, adds the enabled
     // sensors again; 0.
     int RemoveInternalDevices(int sensorMask);
+    // The set-up of external device n (0 heart rate, 1 bicycle power, 10
+    // muscle oxygen) with its on switch (in and out): 0; 11 when the device's
+    // driver is not part of the program, and for every other n (nothing to set up).
+    int SetupExternalDevice(int n, bool& enabled);
     void AddExternalSensors();
     // Asks every device whether it is still there; searches again when not. 0.
     int CheckDevices();

@@ -432,6 +432,16 @@ public:
     void SetLastSettingPath(const wxString& folder) { m_last_settings_path = folder; }
     void SetSettingsGroupPath(const wxString& path) { m_settings_group_path = path; }
     uint32_t GetExternalDevices() const { return static_cast<uint32_t>(m_ext_devices); }
+    // External-device switch n (0 to 18): whether it is on.
+    bool GetOptionFlag(int n) const;
+    // Flips switch n (0 to 18), rebuilds the external devices of the device
+    // list and applies the settings; the new state. Nothing changes for another
+    // n, or while an acquisition runs (the worker reads the device list).
+    bool ToggleExternalDevice(int n);
+    // Runs the set-up of external device n and keeps whether it is on
+    // afterwards, as ToggleExternalDevice does; 0, or 11 when the program has
+    // no set-up for that device, 49 while acquiring.
+    int SetupExternalDevice(int n);
     void SetExternalDevices(uint32_t bits) { m_ext_devices = static_cast<int>(bits); }
     // Recently used files, the newest first, at most MAX_RECENT_FILES.
     const std::deque<wxString>& GetFileHistory() const { return m_recent_files; }
@@ -815,6 +825,8 @@ private:
     wxString m_last_settings_path;
     int m_online_buffer_length = DEFAULT_ONLINE_BUFFER_LENGTH;
     int m_ext_devices = 0;
+    // The device list and the settings follow the external-device switches.
+    void ApplyExternalDevices();
     wxString m_pc_user_name;
     int m_readout_kind = 0;
     float m_erp_window_starts[4] = {100, 200, 300, 400};

@@ -134,3 +134,54 @@ void CDataModule::WriteSettingsReport(wxString& text) const
 {
     m_acq_settings.WriteSettingsReport(text, m_total_time);
 }
+
+// ---- external devices
+
+namespace
+{
+constexpr int LAST_EXTERNAL_DEVICE = 18;
+
+bool IsExternalDevice(int n)
+{
+    return n >= 0 && n <= LAST_EXTERNAL_DEVICE;
+}
+} // namespace
+
+bool CDataModule::GetOptionFlag(int n) const
+{
+    return IsExternalDevice(n) && (static_cast<uint32_t>(m_ext_devices) >> n & 1u) != 0;
+}
+
+bool CDataModule::ToggleExternalDevice(int n)
+{
+    if (!IsExternalDevice(n))
+        return false;
+    if (IsAcquiring())
+        return GetOptionFlag(n);
+    m_ext_devices = static_cast<int>(static_cast<uint32_t>(m_ext_devices) ^ (1u << n));
+    ApplyExternalDevices();
+    return GetOptionFlag(n);
+}
+
+int CDataModule::SetupExternalDevice(int n)
+{
+    if (!IsExternalDevice(n))
+        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
+    if (IsAcquiring())
+        return vgf::ERR_RECORDING_MUST_STOP;
+    bool enabled = GetOptionFlag(n);
+    const int result = m_acq_module->SetupExternalDevice(n, enabled);
+    const uint32_t bit = 1u << n;
+    m_ext_devices = static_cast<int>(enabled ? (static_cast<uint32_t>(m_ext_devices) | bit)
+                                             : (static_cast<uint32_t>(m_ext_devices) & ~bit));
+    ApplyExternalDevices();
+    return result;
+}
+
+void CDataModule::ApplyExternalDevices()
+{
+    m_acq_module->RemoveInternalDevices(m_ext_devices);
+    if (m_acq_module->GetPrimaryDevice())
+        m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+    OnAcquisitionSettingsChanged(true);
+}

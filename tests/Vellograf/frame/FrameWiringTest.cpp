@@ -1,0 +1,122 @@
+// Frame commands that reach the document and the recording window: the
+// external-device switches with their check marks, Reset Channel Size, the
+// charts' cursor notices, and the data module's progress texts in the status
+// line.
+#include "../mainwin/FrameDocumentFixture.h"
+
+#include "charts/ChartEvents.h"
+#include "datamodule/DataModule.h"
+
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+namespace
+{
+class FrameWiringTest : public CFrameDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        CFrameDocumentFixture::SetUp();
+        MakeFrame(wxSize(1000, 700));
+    }
+
+    void Menu(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        m_frame->ProcessWindowEvent(command);
+    }
+
+    bool Checked(int id)
+    {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(update);
+        return update.GetChecked();
+    }
+};
+
+TEST_F(FrameWiringTest, ExternalDeviceSwitchesFollowTheMenuAndShowTheirCheckMarks)
+{
+    // Device 0 (heart rate) and device 10 (muscle oxygen) of the External
+    // Devices menu; 19 lies beyond the switches.
+    for (int n : {0, 10})
+    {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(Checked(ID_EXTERNAL_ENABLE_FIRST + n));
+        Menu(ID_EXTERNAL_ENABLE_FIRST + n);
+        EXPECT_TRUE(Module().GetOptionFlag(n));
+        EXPECT_TRUE(Checked(ID_EXTERNAL_ENABLE_FIRST + n));
+        EXPECT_NE(Module().GetExternalDevices() & (1u << n), 0u);
+    }
+    Menu(ID_EXTERNAL_ENABLE_FIRST);
+    EXPECT_FALSE(Module().GetOptionFlag(0));
+    EXPECT_FALSE(Checked(ID_EXTERNAL_ENABLE_FIRST));
+    Menu(ID_EXTERNAL_ENABLE_FIRST + 19);
+    EXPECT_EQ(Module().GetExternalDevices(), 1u << 10);
+    EXPECT_FALSE(Module().ToggleExternalDevice(19));
+
+    // No sensor driver to set up: the switch keeps its state.
+    Menu(ID_EXTERNAL_SETUP_FIRST + 10);
+    EXPECT_TRUE(Module().GetOptionFlag(10));
+
+    // Not while recording: the worker reads the device list.
+    PlugRecorder();
+    StartRecording();
+    const uint32_t before = Module().GetExternalDevices();
+    Menu(ID_EXTERNAL_ENABLE_FIRST + 1);
+    EXPECT_EQ(Module().GetExternalDevices(), before);
+    ASSERT_EQ(m_doc->Stop(), 0);
+}
+
+TEST_F(FrameWiringTest, ResetChannelSizeGivesEveryChartItsShareAgain)
+{
+    PlugRecorder();
+    ShowEveryChannel();
+    CMainChartPanel* panel = m_frame->GetProMainWindow()->GetChartPanel();
+    ASSERT_EQ(panel->GetBoundCount(), 3);
+    panel->SetEntrySize(0, 0.0f);
+    Pump([] { return false; }, 3);
+    const int minimised = panel->GetSlotHeight(0);
+    ASSERT_LT(minimised, panel->GetSlotHeight(1) / 2);
+
+    Menu(ID_RESET_CHANNEL_SIZE);
+    Pump([] { return false; }, 3);
+    EXPECT_GT(panel->GetSlotHeight(0), minimised);
+    EXPECT_NEAR(panel->GetSlotHeight(0), panel->GetSlotHeight(1), 2);
+    EXPECT_NEAR(panel->GetSlotHeight(1), panel->GetSlotHeight(2), 2);
+}
+
+TEST_F(FrameWiringTest, ChartCursorNoticesReachTheFrame)
+{
+    PlugRecorder();
+    ShowEveryChannel();
+    CkymChGraph* chart = m_frame->GetProMainWindow()->GetChartPanel()->GetChart(0);
+    ASSERT_NE(chart, nullptr);
+    const int before = m_frame->GetEventCounts().cursor_moves;
+    wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, chart->GetId());
+    moved.SetEventObject(chart);
+    chart->ProcessWindowEvent(moved);
+    EXPECT_EQ(m_frame->GetEventCounts().cursor_moves, before + 1);
+    EXPECT_TRUE(m_frame->GetProMainWindow()->IsRedrawNeeded());
+
+    // The EEG display's chart also tells the status line.
+    Pump([&] { return !m_frame->GetProMainWindow()->IsRedrawNeeded(); });
+    wxCommandEvent eeg(wxEVT_CHART_CURSOR_MOVED, ID_EEG_CHART);
+    m_frame->ProcessWindowEvent(eeg);
+    EXPECT_EQ(m_frame->GetEventCounts().cursor_moves, before + 2);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "OnEEGCursorsChange");
+    EXPECT_TRUE(m_frame->GetProMainWindow()->IsRedrawNeeded());
+}
+
+TEST_F(FrameWiringTest, TheDataModulesProgressTextsShowInTheStatusLine)
+{
+    PlugRecorder();
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    m_frame->SetStatusText("before", 0);
+    StartRecording();
+    // The last text of a start.
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), _("Acquiring Data"));
+    ASSERT_EQ(m_doc->Stop(), 0);
+}
+} // namespace
