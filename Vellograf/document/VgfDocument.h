@@ -238,12 +238,19 @@ public:
     // master's place (m_no_hardware is then set). Several devices keep the
     // order in which they were found. Returns the number of devices found.
     int FindHardware(wxArrayString& lines, int update = 1, int unused = 0);
+private:
+    int MakePlaybackDevice(wxString& file);
+public:
     // The playback choice of an opened playback file: the playback device
     // becomes the master (a simulated device, made as if the user had chosen
     // the file in its own dialog) unless it is already, and takes the file.
     // The caller then loads the file. 0, or the acquisition module's error;
     // refused while an acquisition runs.
     int UsePlaybackDevice(const wxString& path);
+    // Without a recorder the playback device can stand in: its own dialog asks
+    // for the file to play (file: the one chosen). 0 with a file; without one
+    // the search's stand-in comes back and the result is 7.
+    int ChoosePlaybackDevice(wxString& file);
     // Whether a recording may start; with explain, a recording refused for
     // lack of hardware says why through the toolkit's log.
     bool IsRecordingEnabled(bool explain);

@@ -89,12 +89,30 @@ int CVgfDocument::UsePlaybackDevice(const wxString& path)
         static_cast<CKymFileDevice*>(primary)->SetFilePath(path);
         return vgf::RESULT_OK;
     }
+    CChosenPlaybackFile chosen(path);
     wxString file;
-    int result = vgf::RESULT_OK;
-    {
-        CChosenPlaybackFile chosen(path);
-        result = acquisition.CreateDummyDevice({CAcquisitionModule::PLAYBACK_MODEL}, file);
-    }
+    return MakePlaybackDevice(file);
+}
+
+int CVgfDocument::ChoosePlaybackDevice(wxString& file)
+{
+    file.clear();
+    if (m_data_module.IsAcquiring())
+        return vgf::ERR_RECORDING_MUST_STOP;
+    const int result = MakePlaybackDevice(file);
+    if (result == vgf::RESULT_OK && !file.empty())
+        return vgf::RESULT_OK;
+    // No file chosen: back to the stand-in of a search that found nothing.
+    wxString none;
+    m_data_module.GetAcquisitionModule().CreateDummyDevice({STAND_IN_MODEL}, none);
+    m_no_hardware = true;
+    return result == vgf::RESULT_OK ? vgf::ERR_NO_DEVICE : result;
+}
+
+int CVgfDocument::MakePlaybackDevice(wxString& file)
+{
+    CAcquisitionModule& acquisition = m_data_module.GetAcquisitionModule();
+    const int result = acquisition.CreateDummyDevice({CAcquisitionModule::PLAYBACK_MODEL}, file);
     if (result != vgf::RESULT_OK)
         return result;
     if (!acquisition.GetPrimaryDevice())

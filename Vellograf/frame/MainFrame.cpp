@@ -450,14 +450,23 @@ int CMainFrame::FindHardwareAtStart(bool show)
         for (const wxString& line : lines)
             wxLogMessage("%s", line);
     }
+    UpdateTitle();
     if (show)
-        EnableMenuItems();
+        OnFileChanged();
     return result;
 }
 
+// Find Hardware with no recorder connected offers the playback device, whose
+// own dialog asks for a playback file to play instead.
 void CMainFrame::OnFindHardware(wxCommandEvent&)
 {
-    FindHardwareAtStart(true);
+    if (FindHardwareAtStart(true) == 0 || !m_doc || IsAcquiring())
+        return;
+    wxString file;
+    if (m_doc->ChoosePlaybackDevice(file) == 0)
+        OpenFile(file);
+    else
+        OnFileChanged();
 }
 
 // ---- analysis dialogs

@@ -231,3 +231,37 @@ TEST_F(PlaybackRoadTest, ADemoFileOpensOnThePlaybackDeviceAndRecordsItsSamples)
     EXPECT_GT(AnalogSpan(), 0.05) << "the recorded ECG is not drawn";
 }
 } // namespace
+
+namespace
+{
+// Tools > Find Hardware with no recorder connected: the playback device's own
+// dialog asks for a playback file; the one chosen plays, and a cancelled
+// dialog leaves the program without recording hardware, as before.
+TEST_F(PlaybackRoadTest, FindHardwareWithoutARecorderOffersThePlaybackDevice)
+{
+    const wxString demo = wxString::FromUTF8((m_dir.Path() / "Demo.kymply").string());
+    ASSERT_EQ(WriteDemoPlaybackFile(demo), 0);
+    for (const wxString& answer : {wxString(), demo})
+    {
+        SCOPED_TRACE(answer.utf8_string());
+        CFixedChooser chooser(answer);
+        CKymFileDevice::SetFileChooser(&chooser);
+        Command(ID_FIND_HARDWARE);
+        CKymFileDevice::SetFileChooser(nullptr);
+        EXPECT_FALSE(chooser.m_wildcard.empty()) << "the playback device's dialog was not asked";
+        CDevice* device = Module().GetAcquisitionModule().GetPrimaryDevice();
+        if (answer.empty())
+        {
+            EXPECT_FALSE(m_doc->IsRecordingEnabled(false));
+            EXPECT_TRUE(device == nullptr || device->GetModel() != CKymFileDevice::MODEL_CODE);
+            continue;
+        }
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->GetModel(), CKymFileDevice::MODEL_CODE);
+        EXPECT_TRUE(m_doc->IsRecordingEnabled(false));
+        EXPECT_EQ(m_frame->GetSettingsName(), demo);
+        EXPECT_EQ(Module().GetDisplayChannelList().size(), size_t{DemoPlaybackLayout::CHANNELS});
+        EXPECT_TRUE(m_device_ui.m_messages.empty());
+    }
+}
+} // namespace
