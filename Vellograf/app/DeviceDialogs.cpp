@@ -1,5 +1,7 @@
 #include "app/DeviceDialogs.h"
 
+#include "foundation/Folders.h"
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -91,8 +93,9 @@ bool CDeviceDialogs::ChooseFile(const wxString& message, const wxString& wildcar
 {
     if (!CanAsk())
         return false;
-    wxFileDialog dialog(Parent(), message, wxEmptyString, wxEmptyString, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST,
-                        wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+    // It opens where the program keeps its demonstration playback file.
+    wxFileDialog dialog(Parent(), message, GetInstallationFolder(), wxEmptyString, wildcard,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
     if (dialog.ShowModal() != wxID_OK)
         return false;
     path = dialog.GetPath();
