@@ -10,12 +10,14 @@
 // The grab is the toolkit's own (GDK's seat grab), found in the running
 // process, so that the tests need no toolkit headers beyond wxWidgets.
 #include <wx/app.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
 #include <dlfcn.h>
 
 #include <chrono>
+#include <functional>
 
 class CScopedKeyboardGrab
 {
@@ -62,6 +64,29 @@ public:
     CScopedKeyboardGrab& operator=(const CScopedKeyboardGrab&) = delete;
 
     bool IsHeld() const { return m_seat != nullptr; }
+
+    // Sends keys while the grab is held, through a simulator of their own. A
+    // simulator whose connection to the display could not be opened (a busy
+    // display server refuses one now and then) would send nothing without a
+    // word: it is made again, within `limit`. False when no keys were sent.
+    bool Send(const std::function<bool(wxUIActionSimulator&)>& keys,
+              std::chrono::seconds limit = std::chrono::seconds(60)) const
+    {
+        if (!IsHeld())
+            return false;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;)
+        {
+            wxUIActionSimulator simulator;
+            // Releasing a key that is not down changes nothing, and tells
+            // whether the simulator could reach the display at all.
+            if (simulator.KeyUp(WXK_SHIFT))
+                return keys(simulator);
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            wxMilliSleep(100);
+        }
+    }
 
 private:
     // Values of the GDK 3 enumerations used here.

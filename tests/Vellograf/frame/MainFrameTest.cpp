@@ -302,8 +302,7 @@ TEST_F(MainFrameTest, CtrlRSendsTheRecordCommandWhileRecording)
     m_frame->SetFocus();
     for (int i = 0; i < 20; ++i)
         wxTheApp->Yield();
-    wxUIActionSimulator keys;
-    keys.Char('r', wxMOD_CONTROL);
+    ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char('r', wxMOD_CONTROL); }));
     for (int i = 0; i < 6000 && m_frame->record_requests == 0; ++i)
     {
         wxMilliSleep(10);

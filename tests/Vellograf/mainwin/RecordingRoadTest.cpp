@@ -90,9 +90,8 @@ protected:
         if (!grab.IsHeld())
             return false;
         FocusFrame();
-        wxUIActionSimulator keys;
-        keys.Char('r', wxMOD_CONTROL);
-        return PumpLong(done);
+        return grab.Send([](wxUIActionSimulator& keys) { return keys.Char('r', wxMOD_CONTROL); }) &&
+               PumpLong(done);
     }
 
     // Steps the recorder's clock and lets the worker and the GUI loop take in
@@ -248,11 +247,10 @@ TEST_F(RecordingRoadTest, RecordMarkStopSaveNewAndOpenGiveBackTheSameRecording)
         mark_box->SetFocus();
         for (int i = 0; i < 10; ++i)
             wxTheApp->Yield(true);
-        wxUIActionSimulator keys;
-        keys.Text("drug 1");
+        ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Text("drug 1"); }));
         ASSERT_TRUE(PumpLong([&] { return mark_box->GetValue() == "drug 1"; }))
             << "the mark box did not take the text: " << mark_box->GetValue();
-        keys.Char(WXK_RETURN);
+        ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_RETURN); }));
         ASSERT_TRUE(PumpLong([&] { return mark_box->GetValue().empty(); }))
             << "Enter did not take the mark: " << mark_box->GetValue();
     }
