@@ -77,10 +77,6 @@ protected:
             wxTheApp->Yield(true);
     }
 
-    // Runs the GUI loop until the condition holds, with a limit generous
-    // enough for a heavily loaded machine.
-    static bool PumpLong(const std::function<bool()>& done) { return Pump(done, 6000); }
-
     // Ctrl+R while this frame holds the keyboard, then waits for its effect.
     // Other test processes share the display and may take its focus at any
     // time: the grab makes the one press reach this frame whoever holds it.
@@ -91,7 +87,7 @@ protected:
             return false;
         FocusFrame();
         return grab.Send([](wxUIActionSimulator& keys) { return keys.Char('r', wxMOD_CONTROL); }) &&
-               PumpLong(done);
+               Pump(done);
     }
 
     // Steps the recorder's clock and lets the worker and the GUI loop take in
@@ -248,10 +244,10 @@ TEST_F(RecordingRoadTest, RecordMarkStopSaveNewAndOpenGiveBackTheSameRecording)
         for (int i = 0; i < 10; ++i)
             wxTheApp->Yield(true);
         ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Text("drug 1"); }));
-        ASSERT_TRUE(PumpLong([&] { return mark_box->GetValue() == "drug 1"; }))
+        ASSERT_TRUE(Pump([&] { return mark_box->GetValue() == "drug 1"; }))
             << "the mark box did not take the text: " << mark_box->GetValue();
         ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_RETURN); }));
-        ASSERT_TRUE(PumpLong([&] { return mark_box->GetValue().empty(); }))
+        ASSERT_TRUE(Pump([&] { return mark_box->GetValue().empty(); }))
             << "Enter did not take the mark: " << mark_box->GetValue();
     }
 

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* KYM366_SERIAL = "2021B55N123F5";
 
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 5000)
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 60000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition())

@@ -18,7 +18,7 @@
 namespace {
 
 // Polls a condition for at most the given time.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000)
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000)
 {
     wxStopWatch watch;
     while (!condition())
@@ -111,14 +111,14 @@ TEST_F(AcquisitionWorkerTest, AStopDuringThePauseEndsWithinOneSliceAndPostsNothi
     // the stop surely comes while the worker sleeps in it.
     m_module.SetWorkerSleepForTesting([&](int) {
         if (++slices == 1)
-            WaitFor([&] { return release.load(); }, 60000);
+            WaitFor([&] { return release.load(); });
     });
     ASSERT_EQ(m_module.RunWorkerForTesting(RECORD_TO_FILE), 0);
     const CDataModuleThread* worker = m_module.GetThread();
-    ASSERT_TRUE(WaitFor([&] { return slices.load() >= 1; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return slices.load() >= 1; }));
     m_module.SetRunFlag(0);
     release = true;
-    ASSERT_TRUE(WaitFor([&] { return !worker->IsRunning(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return !worker->IsRunning(); }));
     // The slice under way was the last: the worker looked at the run flag
     // before each further slice of its pause, and took no further step.
     EXPECT_EQ(slices.load(), 1);

@@ -83,12 +83,10 @@ protected:
     // them in their own time, which on a busy machine is long after the step.
     bool PumpUntil(const std::function<bool()>& condition)
     {
-        return WaitFor(
-            [&] {
-                Pump();
-                return condition();
-            },
-            60000);
+        return WaitFor([&] {
+            Pump();
+            return condition();
+        });
     }
 
     // Steps the recorder's clock by 100 ms at a time, letting the worker read
