@@ -441,7 +441,7 @@ protected:
         wxStopWatch watch;
         while (m_module->GetRecordedPointCount() < milliseconds)
         {
-            if (watch.Time() > 10000)
+            if (watch.Time() > 60000)
                 return false;
             wxMilliSleep(1);
         }
