@@ -66,9 +66,15 @@ const wxString& TokenAt(const std::vector<wxString>& tokens, size_t index)
     return index < tokens.size() ? tokens[index] : empty;
 }
 
-bool Selects(const wxString& first, const wxString& keyword)
+// A keyword anywhere in the first token selects its command when the message
+// carries fields after that token; a message of one token is a command only
+// when that token is the keyword itself. A plain text that merely contains a
+// keyword ("Remark on drug C") so keeps its words.
+bool Selects(const wxString& first, const wxString& keyword, bool has_fields)
 {
-    return !keyword.empty() && first.Contains(keyword);
+    if (keyword.empty())
+        return false;
+    return has_fields ? first.Contains(keyword) : first == keyword;
 }
 } // namespace
 
@@ -125,8 +131,10 @@ RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& 
 {
     const std::vector<wxString> tokens = SplitRemoteTokens(message);
     const wxString& first = TokenAt(tokens, 0);
+    const bool has_fields = tokens.size() > 1;
+    const auto selects = [&](const wxString& keyword) { return Selects(first, keyword, has_fields); };
     RemoteMessage parsed;
-    if (Selects(first, keywords.start))
+    if (selects(keywords.start))
     {
         parsed.command = ERemoteCommand::ExperimentStart;
         parsed.text = keywords.started_text;
@@ -134,7 +142,7 @@ RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& 
         const uint32_t micro = ParseRemoteTime(TokenAt(tokens, 2)).value_or(0);
         parsed.microseconds = micro < MICROSECONDS_PER_SECOND ? micro : 0;
     }
-    else if (Selects(first, keywords.mark_channel))
+    else if (selects(keywords.mark_channel))
     {
         parsed.command = ERemoteCommand::MarkChannel;
         parsed.relative = true;
@@ -142,12 +150,12 @@ RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& 
         parsed.text = TokenAt(tokens, 2);
         parsed.kind = 3;
     }
-    else if (Selects(first, keywords.mark_only))
+    else if (selects(keywords.mark_only))
     {
         parsed.command = ERemoteCommand::MarkOnly;
         parsed.text = TokenAt(tokens, 1);
     }
-    else if (Selects(first, keywords.mark))
+    else if (selects(keywords.mark))
     {
         parsed.command = ERemoteCommand::Mark;
         parsed.relative = true;
@@ -156,7 +164,7 @@ RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& 
         const wxString time_text = tokens.size() > 1 ? tokens[1] : wxString(wxT("0"));
         parsed.text = TokenAt(tokens, 2) + wxT(": time = ") + time_text + wxT(" msec");
     }
-    else if (Selects(first, keywords.stop))
+    else if (selects(keywords.stop))
     {
         parsed.command = ERemoteCommand::ExperimentStop;
         parsed.relative = true;

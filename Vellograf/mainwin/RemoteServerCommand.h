@@ -62,8 +62,11 @@ std::vector<wxString> SplitRemoteTokens(const wxString& message);
 // else nothing.
 std::optional<uint32_t> ParseRemoteTime(const wxString& token);
 
-// Selects the command and builds the mark's text (keywords matched anywhere
-// in the first token, in the order of ERemoteCommand).
+// Selects the command and builds the mark's text. Keywords are tried in the
+// order of ERemoteCommand; one selects its command when it occurs anywhere in
+// the first token of a message that has further tokens, or when it is the
+// whole of a message of one token ("cmdstop", "markonly"). Any other message,
+// also one that only contains a keyword ("Remark on drug C"), is plain text.
 RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& keywords = RemoteKeywords());
 
 // The sample at `time_ms` after the experiment's start sample at `rate`

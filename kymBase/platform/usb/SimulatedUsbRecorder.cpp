@@ -168,6 +168,12 @@ uint64_t CSimulatedUsbRecorder::GetSubFramesSampled() const
     return SampledLocked();
 }
 
+int CSimulatedUsbRecorder::GetWaitingReads() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_waitingReads;
+}
+
 uint64_t CSimulatedUsbRecorder::GetDroppedSubFrames() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -322,7 +328,9 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return false; // time-out: the pipe brought nothing
+        ++m_waitingReads;
         m_dataChanged.wait_until(lock, std::min(deadline, now + WAIT_SLICE));
+        --m_waitingReads;
     }
 }
 

@@ -64,6 +64,8 @@ public:
     uint64_t GetDroppedSubFrames() const;
     // The bytes of sub-frame i of the current stream as the recorder sends it.
     std::vector<uint8_t> GetSubFrame(uint64_t index) const;
+    // Bulk reads waiting now for bytes the recorder has not sampled yet.
+    int GetWaitingReads() const;
 
     // Bus side, used by the simulated device handle.
     bool Control(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred);
@@ -127,5 +129,6 @@ private:
     uint64_t m_epochFirst = 0;      // sub-frames sampled before the current rate
     uint64_t m_next = 0;            // next sub-frame not yet handed to the host
     uint64_t m_dropped = 0;
+    int m_waitingReads = 0;
     std::vector<uint8_t> m_partial; // rest of a sub-frame that a read split
 };

@@ -1,6 +1,7 @@
 // The main frame's menu bar, main tool bar and keys as the user sees them, and
 // what a recording or a preview disables until it stops.
 #include "support/CapturingLog.h"
+#include "support/KeyboardGrab.h"
 #include "frame/MainFrame.h"
 #include "mainwin/MultiButton.h"
 #include "mainwin/ProMainWindow.h"
@@ -298,22 +299,22 @@ TEST_F(MainFrameTest, CtrlRSendsTheRecordCommandWhileRecording)
     m_frame->to_file = true;
     m_frame->UpdateRecordTool(0);
     m_frame->Show();
-    // Other test processes share the display and may hold its focus: a key
-    // that went to their window is pressed again once ours has it back.
-    for (int attempt = 0; attempt < 5 && m_frame->record_requests == 0; ++attempt)
+    // Other test processes share the display: with the keyboard grabbed the
+    // one press reaches this frame, whoever holds the focus.
+    CScopedKeyboardGrab grab(*m_frame);
+    ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
+    m_frame->SetFocus();
+    for (int i = 0; i < 20; ++i)
+        wxTheApp->Yield();
+    ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char('r', wxMOD_CONTROL); }));
+    for (int i = 0; i < 6000 && m_frame->record_requests == 0; ++i)
     {
-        m_frame->Raise();
-        m_frame->SetFocus();
-        for (int i = 0; i < 20; ++i)
-            wxTheApp->Yield();
-        wxUIActionSimulator keys;
-        keys.Char('r', wxMOD_CONTROL);
-        for (int i = 0; i < 50 && m_frame->record_requests == 0; ++i)
-        {
-            wxMilliSleep(10);
-            wxTheApp->Yield();
-        }
+        wxMilliSleep(10);
+        wxTheApp->Yield();
     }
+    // Let a second command show, were one press to give two.
+    for (int i = 0; i < 20; ++i)
+        wxTheApp->Yield();
     EXPECT_EQ(m_frame->record_requests, 1);
 }
 

@@ -48,8 +48,9 @@ protected:
     }
 
     // Runs the GUI loop's work (posted events, then idle handlers such as the
-    // window's redraw) until the condition holds; bounded.
-    static bool Pump(const std::function<bool()>& condition, int rounds = 300)
+    // window's redraw) until the condition holds; bounded by default at about
+    // a minute, which a heavily loaded machine needs now and then.
+    static bool Pump(const std::function<bool()>& condition, int rounds = 6000)
     {
         for (int i = 0; i < rounds; ++i)
         {

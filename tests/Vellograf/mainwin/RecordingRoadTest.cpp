@@ -17,6 +17,7 @@
 #include "frame/MainFrame.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
+#include "support/KeyboardGrab.h"
 
 #include <wx/app.h>
 #include <wx/combobox.h>
@@ -76,29 +77,17 @@ protected:
             wxTheApp->Yield(true);
     }
 
-    // Keys go to whichever window holds the display's focus, and other test
-    // processes share the display: a key that reached another program's window
-    // has no effect here, so the press is repeated until it shows.
-    static bool Retry(const std::function<void()>& press, const std::function<bool()>& done)
-    {
-        for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            press();
-            if (Pump(done, 100))
-                return true;
-        }
-        return false;
-    }
-
+    // Ctrl+R while this frame holds the keyboard, then waits for its effect.
+    // Other test processes share the display and may take its focus at any
+    // time: the grab makes the one press reach this frame whoever holds it.
     bool PressCtrlRUntil(const std::function<bool()>& done)
     {
-        return Retry(
-            [this] {
-                FocusFrame();
-                wxUIActionSimulator keys;
-                keys.Char('r', wxMOD_CONTROL);
-            },
-            done);
+        CScopedKeyboardGrab grab(*m_frame);
+        if (!grab.IsHeld())
+            return false;
+        FocusFrame();
+        return grab.Send([](wxUIActionSimulator& keys) { return keys.Char('r', wxMOD_CONTROL); }) &&
+               Pump(done);
     }
 
     // Steps the recorder's clock and lets the worker and the GUI loop take in
@@ -203,29 +192,20 @@ TEST_F(RecordingRoadTest, RecordMarkStopSaveNewAndOpenGiveBackTheSameRecording)
     const int32_t mark_sample = Module().GetRecordedPointCount();
     ASSERT_EQ(mark_sample, SentFrames());
     wxComboBox* mark_box = window->GetMarkText();
-    const auto focus_box = [&] {
+    {
+        CScopedKeyboardGrab grab(*m_frame);
+        ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
         FocusFrame();
         mark_box->SetFocus();
         for (int i = 0; i < 10; ++i)
             wxTheApp->Yield(true);
-    };
-    ASSERT_TRUE(Retry(
-        [&] {
-            mark_box->SetValue(wxString());
-            focus_box();
-            wxUIActionSimulator keys;
-            keys.Text("drug 1");
-        },
-        [&] { return mark_box->GetValue() == "drug 1"; }))
-        << "the mark box did not take the text: " << mark_box->GetValue();
-    ASSERT_TRUE(Retry(
-        [&] {
-            focus_box();
-            wxUIActionSimulator keys;
-            keys.Char(WXK_RETURN);
-        },
-        [&] { return mark_box->GetValue().empty(); }))
-        << "Enter did not take the mark: " << mark_box->GetValue();
+        ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Text("drug 1"); }));
+        ASSERT_TRUE(Pump([&] { return mark_box->GetValue() == "drug 1"; }))
+            << "the mark box did not take the text: " << mark_box->GetValue();
+        ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_RETURN); }));
+        ASSERT_TRUE(Pump([&] { return mark_box->GetValue().empty(); }))
+            << "Enter did not take the mark: " << mark_box->GetValue();
+    }
 
     // The loop kept running through the steps: the idle redraw drew the live
     // traces. A full period more makes the sine cross the chart's height.

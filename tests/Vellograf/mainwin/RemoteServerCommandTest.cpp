@@ -1,7 +1,7 @@
 // The remote-control message grammar as a table: the documented examples at
 // 1000 samples per second with the experiment started at sample 10250, then
-// empty and missing tokens, trailing carets, times that are no numbers or do
-// not fit, the experiment start from a clock time, and the decoding of a read.
+// empty and missing tokens, trailing carets, plain texts that contain a
+// keyword, times that are no numbers or do not fit, the experiment start from a clock time, and the decoding of a read.
 #include "mainwin/RemoteServerCommand.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +66,28 @@ TEST(RemoteServerCommandTest, MessagesBecomeMarks)
         // Order of the tests: "markChannel" and "markonly" before "mark".
         {"cmdstopmark^7", ERemoteCommand::Mark, ": time = 7 msec", 4, 10257},
         {"Grüße^1", ERemoteCommand::Text, "Grüße^1", 4, -1},
+        // A message of one token is a command only when it is the keyword
+        // itself; text that merely contains a keyword keeps all its words.
+        {"Remark on drug C", ERemoteCommand::Text, "Remark on drug C", 4, -1},
+        {"bookmark", ERemoteCommand::Text, "bookmark", 4, -1},
+        {"markonlyx", ERemoteCommand::Text, "markonlyx", 4, -1},
+        {"xcmdstop", ERemoteCommand::Text, "xcmdstop", 4, -1},
+        {"cmdstopmark", ERemoteCommand::Text, "cmdstopmark", 4, -1},
+        {"mark ", ERemoteCommand::Text, "mark ", 4, -1},
+        {"Mark", ERemoteCommand::Text, "Mark", 4, -1},
+        // Carets at the end add no fields: still one token.
+        {"Remark on drug C^", ERemoteCommand::Text, "Remark on drug C^", 4, -1},
+        {"bookmark^^", ERemoteCommand::Text, "bookmark^^", 4, -1},
+        {"markonly^", ERemoteCommand::MarkOnly, "", 4, -1},
+        {"cmdstop^^", ERemoteCommand::ExperimentStop, "Experiment Completed", 4, S},
+        // The keyword alone still selects its command.
+        {"cmdstart", ERemoteCommand::ExperimentStart, "Experiment Started", 4, S},
+        {"markChannel", ERemoteCommand::MarkChannel, "", 3, S},
+        // With fields the keyword counts anywhere in the first token.
+        {"Remark on drug C^12^x", ERemoteCommand::Mark, "x: time = 12 msec", 4, 10262},
+        {"bookmark^^x", ERemoteCommand::Mark, "x: time =  msec", 4, S},
+        {"mark^^x", ERemoteCommand::Mark, "x: time =  msec", 4, S},
+        {"remark^x", ERemoteCommand::Mark, ": time = x msec", 4, S},
     };
     for (const Case& c : cases)
     {
@@ -88,9 +110,15 @@ TEST(RemoteServerCommandTest, TranslatedKeywordsSelectTheCommands)
     EXPECT_EQ(ParseRemoteMessage(wxT("marque^5^x"), words).command, ERemoteCommand::Mark);
     EXPECT_EQ(ParseRemoteMessage(wxT("mark^5^x"), words).command, ERemoteCommand::Text);
     EXPECT_EQ(ParseRemoteMessage(wxT("cmdstop^5"), words).text, wxT("fini"));
+    // Alone, only the translated keyword itself is the command.
+    EXPECT_EQ(ParseRemoteMessage(wxT("marque"), words).command, ERemoteCommand::Mark);
+    EXPECT_EQ(ParseRemoteMessage(wxT("remarque"), words).command, ERemoteCommand::Text);
+    EXPECT_EQ(ParseRemoteMessage(wxT("remarque"), words).text, wxT("remarque"));
     // An empty keyword never matches everything.
     words.start.clear();
     EXPECT_EQ(ParseRemoteMessage(wxT("hello"), words).command, ERemoteCommand::Text);
+    EXPECT_EQ(ParseRemoteMessage(wxT(""), words).command, ERemoteCommand::Text);
+    EXPECT_EQ(ParseRemoteMessage(wxT("hello^1"), words).command, ERemoteCommand::Text);
 }
 
 TEST(RemoteServerCommandTest, SplitsAtCaretsKeepingInnerEmptyTokens)

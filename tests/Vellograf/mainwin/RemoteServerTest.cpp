@@ -30,7 +30,8 @@ namespace
 {
 using namespace std::chrono_literals;
 
-template <class Predicate> bool PumpUntil(Predicate done, std::chrono::milliseconds limit = 5000ms)
+// Waits for a condition, with a limit generous enough for a heavily loaded machine.
+template <class Predicate> bool PumpUntil(Predicate done, std::chrono::milliseconds limit = 60000ms)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done())
@@ -75,7 +76,7 @@ ClientPtr Connect(const wxString& host, unsigned short port)
 bool SendAll(wxSocketClient& client, const std::string& bytes)
 {
     size_t sent = 0;
-    const auto end = std::chrono::steady_clock::now() + 5s;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (sent < bytes.size())
     {
         client.Write(bytes.data() + sent, static_cast<wxUint32>(bytes.size() - sent));
@@ -153,7 +154,11 @@ public:
     double GetSamplingRate() override { return 1000.0; }
     int32_t GetCurrentSample() override { return current_sample; }
     wxDateTime GetRecordingBlockStartTime() override { return block_start; }
-    bool CanAddMarkNow() override { return slot_free; }
+    bool CanAddMarkNow() override
+    {
+        ++slot_queries;
+        return slot_free;
+    }
     int AddMarkAt(const wxString& text, int channel, int position, int kind) override
     {
         EXPECT_TRUE(slot_free) << "a mark was handed on while the slot was taken";
@@ -165,6 +170,7 @@ public:
     std::vector<FakeMark> marks;
     bool recording = false;
     bool slot_free = true;
+    int slot_queries = 0;
     int32_t current_sample = 0;
     wxDateTime block_start = wxDateTime::Today();
 };
@@ -318,11 +324,21 @@ TEST_F(RemoteServerTest, MarksWaitForTheWorkersSlotWithoutBlocking)
     m_sink.current_sample = 4000;
     m_server.Start(0); // forgets the experiment start; no server needed here
 
-    const auto before = std::chrono::steady_clock::now();
+    // A message whose mark finds the slot taken queues it and returns: it asks
+    // once or twice whether the slot is free, where a wait would keep asking
+    // (or hand the mark on to a taken slot, which the sink rejects).
     m_server.HandleMessage(wxT("markonly^A"));
+    EXPECT_EQ(m_server.GetPendingMarkCount(), 1u);
     m_sink.current_sample = 4100;
     m_server.HandleMessage(wxT("markChannel^5^B"));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
+    EXPECT_EQ(m_server.GetPendingMarkCount(), 2u);
+    EXPECT_LE(m_sink.slot_queries, 4);
+    EXPECT_TRUE(m_sink.marks.empty());
+
+    // The event loop goes on meanwhile: the server asks again from it (its
+    // timer) and the marks keep waiting while the slot stays taken.
+    const int asked = m_sink.slot_queries;
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.slot_queries >= asked + 3; }));
     EXPECT_EQ(m_server.GetPendingMarkCount(), 2u);
     EXPECT_TRUE(m_sink.marks.empty());
 
@@ -338,11 +354,12 @@ TEST_F(RemoteServerTest, MarksWaitForTheWorkersSlotWithoutBlocking)
     // Marks still waiting when the recording ends do not reach the next one.
     m_sink.slot_free = false;
     m_server.HandleMessage(wxT("markonly^late"));
+    ASSERT_EQ(m_server.GetPendingMarkCount(), 1u);
     m_sink.recording = false;
-    PumpFor(50ms);
+    ASSERT_TRUE(PumpUntil([&] { return m_server.GetPendingMarkCount() == 0; }));
     m_sink.slot_free = true;
     m_sink.recording = true;
-    PumpFor(50ms);
+    PumpFor(50ms); // room for a stray retry to show
     EXPECT_EQ(m_server.GetPendingMarkCount(), 0u);
     EXPECT_EQ(m_sink.marks.size(), 2u);
 }
@@ -444,7 +461,7 @@ TEST_F(RemoteServerRecordingTest, MarksLandAtTheirSamplesWhileGarbageIsDropped)
     const std::string clock = blockStart.Format(wxT("%H:%M:%S")).ToStdString();
     const std::vector<std::string> messages = {"cmdstart^" + clock + "^999000", "mark^300^Stim A",
                                                "markChannel^300^Stim B", "cmdstop^600", "markonly^Door opened",
-                                               "hello"};
+                                               "hello", "Remark on drug C"};
     int32_t recordedBeforeNow = 0;
     for (const std::string& message : messages)
     {
@@ -489,7 +506,7 @@ TEST_F(RemoteServerRecordingTest, MarksLandAtTheirSamplesWhileGarbageIsDropped)
         EXPECT_EQ(mark->GetKind(), e.kind);
         EXPECT_EQ(mark->GetChannel(), -1);
     }
-    for (const char* text : {"Door opened", "hello"})
+    for (const char* text : {"Door opened", "hello", "Remark on drug C"})
     {
         SCOPED_TRACE(text);
         const CMark* mark = FindMark(marks, wxString::FromUTF8(text));

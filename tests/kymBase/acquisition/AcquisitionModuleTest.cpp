@@ -449,7 +449,7 @@ TEST_F(AcquisitionModuleTest, SimulatedRecorderStartsReadsAndStops)
 
     std::vector<float> values(4096);
     int total = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (total < 100 && std::chrono::steady_clock::now() < deadline)
     {
         m_recorders[0]->AdvanceClock(10000);

@@ -352,7 +352,7 @@ TEST(PlaybackDeviceTest, PacingThreadReleasesFramesUntilStopped)
     CKymFileDevice device;
     ASSERT_EQ(0, LoadText(device, "SPEED 1000\nEND_HEADER\n1 2 3 4\n"));
     ASSERT_EQ(0, device.StartAcquisition(0));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (device.GetFramesReady() < 30 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_GE(device.GetFramesReady(), 30);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* KYM366_SERIAL = "2021B55N123F5";
 
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 5000)
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 60000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition())
@@ -207,8 +207,8 @@ TEST_F(USBTest, StreamsFramesOfASteppedClockIntoTheRing)
     EXPECT_EQ(128, usb.GetChunk());
     EXPECT_EQ(128 / 6, CUSB::GetPublishedFramesPerRead());
 
-    // Nothing sampled yet: nothing arrives, whatever the reader does.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Nothing sampled yet: the reader waits in its read and nothing arrives.
+    ASSERT_TRUE(WaitUntil([&] { return Kym366().GetWaitingReads() > 0; }));
     EXPECT_EQ(0, usb.GetBytesAvailable());
 
     Kym366().AdvanceClock(10000); // 10 ms: 100 sub-frames of 6 bytes
@@ -344,7 +344,8 @@ TEST_F(USBTest, ShortReadsDeliverOnlyTheBytesThatArrived)
     // Two short packets, one of them empty, while streaming.
     Kym366().ShortenNextRead(0);
     ASSERT_EQ(0, usb.StartRecordingDataFromDevice(20000, 0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The empty packet came back at once; the next read waits for data.
+    ASSERT_TRUE(WaitUntil([&] { return Kym366().GetWaitingReads() > 0; }));
     EXPECT_EQ(0u, usb.GetReceived());
     Kym366().ShortenNextRead(5);
     Kym366().AdvanceClock(2000); // 20 sub-frames, 120 bytes
@@ -406,7 +407,7 @@ TEST_F(USBTest, BulkWritesArePaddedAndQueuedToTheRunningReader)
     // one cannot be and is refused rather than silently dropped.
     StartSampling(usb);
     ASSERT_EQ(0, usb.StartRecordingDataFromDevice(20000, 0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WaitUntil([&] { return Kym366().GetWaitingReads() > 0; }));
     EXPECT_TRUE(usb.UsbDataWritePipe(3, block));
     EXPECT_EQ(1u, usb.GetPending() & 1u);
     EXPECT_FALSE(usb.UsbDataWritePipe(4, block));

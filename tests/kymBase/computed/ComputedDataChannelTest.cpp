@@ -196,7 +196,7 @@ TEST(ComputedDataChannel, DefinitionReplacedWhileRecordingIsHandedOverWithoutRac
     for (int k = 0; k < 2000; ++k)
         channel.OfferDefinition(Definition(0, 0, 2 + k % 2), 100.0, nullptr);
     // Bounded wait for the worker to take the last offer.
-    for (int k = 0; k < 5000 && channel.IsReplacementPending(); ++k)
+    for (int k = 0; k < 60000 && channel.IsReplacementPending(); ++k)
     {
         channel.CollectRetired();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

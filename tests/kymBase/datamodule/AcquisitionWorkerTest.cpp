@@ -11,7 +11,6 @@
 #include <wx/utils.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <new>
 #include <thread>
@@ -19,7 +18,7 @@
 namespace {
 
 // Polls a condition for at most the given time.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000)
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000)
 {
     wxStopWatch watch;
     while (!condition())
@@ -102,20 +101,28 @@ TEST_F(AcquisitionWorkerTest, AStepsEndCodeEndsTheLoopWithOneEvent)
 TEST_F(AcquisitionWorkerTest, AStopDuringThePauseEndsWithinOneSliceAndPostsNothing)
 {
     std::atomic<int> steps{0};
+    std::atomic<int> slices{0};
+    std::atomic<bool> release{false};
     m_module.SetStepOverrideForTesting([&](CDataModule&) {
         ++steps;
         return 0;
     });
+    // The first slice of the pause lasts until the test lets it end, so that
+    // the stop surely comes while the worker sleeps in it.
+    m_module.SetWorkerSleepForTesting([&](int) {
+        if (++slices == 1)
+            WaitFor([&] { return release.load(); });
+    });
     ASSERT_EQ(m_module.RunWorkerForTesting(RECORD_TO_FILE), 0);
     const CDataModuleThread* worker = m_module.GetThread();
-    ASSERT_TRUE(WaitFor([&] { return steps.load() >= 1; }));
-    // The worker is now in its pause; clearing the run flag must end it within a slice.
-    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return slices.load() >= 1; }));
     m_module.SetRunFlag(0);
+    release = true;
     ASSERT_TRUE(WaitFor([&] { return !worker->IsRunning(); }));
-    const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(),
-              CDataModuleThread::CHART_PAUSE_SLICE_MS + 200); // one slice plus scheduling slack
+    // The slice under way was the last: the worker looked at the run flag
+    // before each further slice of its pause, and took no further step.
+    EXPECT_EQ(slices.load(), 1);
+    EXPECT_EQ(steps.load(), 1);
     EXPECT_EQ(m_module.GetEndCode(), 0);
     EXPECT_EQ(EndedEvents(), 0);
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,17 @@ protected:
     }
 
     void Pump() { wxAppConsole::GetInstance()->ProcessPendingEvents(); }
+
+    // Handles the module's events until the condition holds. A step of the
+    // clock only makes frames available: the USB reader and the worker take
+    // them in their own time, which on a busy machine is long after the step.
+    bool PumpUntil(const std::function<bool()>& condition)
+    {
+        return WaitFor([&] {
+            Pump();
+            return condition();
+        });
+    }
 
     // Steps the recorder's clock by 100 ms at a time, letting the worker read
     // each step, and handles the events as the user interface would.
@@ -134,6 +146,11 @@ TEST_F(DataModuleStartStopTest, EachRecordModeStartsRunsAndStops)
         if (c.runMs > 0)
         {
             Run(c.runMs);
+            // The user stops once every frame of the run is in: all the
+            // samples of a chart, every complete sweep of a repetitive scope.
+            ASSERT_TRUE(PumpUntil([&] {
+                return m_parts >= c.parts && (c.parts > 0 || m_module->GetRecordedPointCount() >= c.samples);
+            }));
             ASSERT_TRUE(m_module->IsAcquiring());
             EXPECT_EQ(m_module->Stop(true), 0);
         }
@@ -175,19 +192,27 @@ TEST_F(DataModuleStartStopTest, APreviewLeavesNoBlockAndASecondStartAsksForRecor
     EXPECT_EQ(m_preview_started, 1);
     EXPECT_EQ(m_started, 0);
     Run(500);
+    // The preview counts its frames too: once all 500 are in, nothing of the
+    // preview is left for the recording to take.
+    ASSERT_TRUE(PumpUntil([&] { return m_module->GetRecordedPointCount() >= 500; }));
+    EXPECT_EQ(m_module->GetRecordedPointCount(), 500);
     EXPECT_EQ(m_module->GetRecordState() & RECORD_TO_FILE, 0);
-    // A start while previewing turns the preview into a recording at the next step.
+    // A start while previewing turns the preview into a recording at the next
+    // step that reads frames: some of the next 100 ms go to the preview.
     ASSERT_EQ(Start(RECORD_TO_FILE), 0);
     Run(100);
-    EXPECT_NE(m_module->GetRecordState() & RECORD_TO_FILE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return (m_module->GetRecordState() & RECORD_TO_FILE) != 0; }));
     // The recorded count starts again with the recording: the preview's samples are
     // not in it (a mark placed by the count would land beyond the recording).
-    EXPECT_LT(m_module->GetRecordedPointCount(), 500);
+    EXPECT_LT(m_module->GetRecordedPointCount(), 100);
     Run(400);
+    // At most the first 100 ms went to the preview, so at least 400 frames are
+    // recorded, and fewer than the 500 that followed the start.
+    ASSERT_TRUE(PumpUntil([&] { return m_module->GetRecordedPointCount() >= 400; }));
     EXPECT_EQ(m_module->Stop(true), 0);
     ASSERT_EQ(m_module->GetBlockList().size(), 1u);
-    EXPECT_GT(m_module->GetBlockList().back().GetPointCount(), 0);
-    EXPECT_LE(m_module->GetBlockList().back().GetPointCount(), 500);
+    EXPECT_GE(m_module->GetBlockList().back().GetPointCount(), 400);
+    EXPECT_LT(m_module->GetBlockList().back().GetPointCount(), 500);
 
     // A preview alone leaves nothing behind.
     m_module->GetBlockList().clear();
@@ -253,6 +278,9 @@ TEST_F(DataModuleStartStopTest, AStopOrCancelDuringTheDelayBetweenSweepsEndsTheR
         });
         ASSERT_EQ(Start(RECORD_TO_FILE), 0);
         Run(600);
+        // The first sweep ends within the 600 ms; the wait for the next
+        // follows as soon as the worker has taken it in.
+        ASSERT_TRUE(PumpUntil([&] { return waits >= 1 && m_module->GetThread() == nullptr; }));
         EXPECT_EQ(m_parts, 1);
         EXPECT_EQ(waits, 1);
         EXPECT_FALSE(m_module->IsWaitingBetweenSweeps());
@@ -274,6 +302,7 @@ TEST_F(DataModuleStartStopTest, AMarkAskedForJustBeforeTheStopIsInTheBlock)
     m_module->GetAcquisitionSettings().m_acquisition_mode = CDataModule::MODE_CHART;
     ASSERT_EQ(Start(RECORD_TO_FILE), 0);
     Run(1000);
+    ASSERT_TRUE(PumpUntil([&] { return m_module->GetRecordedPointCount() >= 1000; }));
     ASSERT_EQ(m_module->AddMarkAt(wxT("last"), -1, 700, 0), 0);
     EXPECT_EQ(m_module->Stop(true), 0);
     const CMarkList& marks = m_module->GetBlockList().front().GetMarks();

@@ -19,7 +19,7 @@
 
 namespace recording_oracle {
 
-inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000)
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000)
 {
     wxStopWatch watch;
     while (!condition())

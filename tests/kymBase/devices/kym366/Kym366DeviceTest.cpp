@@ -23,7 +23,7 @@ namespace {
 constexpr const char* SERIAL = "2021B55N123F5";
 constexpr int EMG_MODE = 2; // "EMG 5-10kHz 10mV": no narrowing low-pass at 10000/s
 
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 5000)
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 60000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition())
