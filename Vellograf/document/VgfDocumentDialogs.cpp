@@ -79,7 +79,7 @@ void CVgfDocumentDialogs::FitChoices(wxSingleChoiceDialog& dialog, const wxArray
 {
     wxListBox* list = nullptr;
     for (wxWindow* child : dialog.GetChildren())
-        if (auto* box = wxDynamicCast(child, wxListBox))
+        if (auto* box = dynamic_cast<wxListBox*>(child))
             list = box;
     if (!list || choices.empty())
         return;

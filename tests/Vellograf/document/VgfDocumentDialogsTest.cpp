@@ -92,7 +92,7 @@ CListPicture PictureOf(wxWindow& list)
 wxListBox* ListOf(wxDialog& dialog)
 {
     for (wxWindow* child : dialog.GetChildren())
-        if (auto* list = wxDynamicCast(child, wxListBox))
+        if (auto* list = dynamic_cast<wxListBox*>(child))
             return list;
     return nullptr;
 }
