@@ -691,6 +691,8 @@ TEST_F(DataModuleSettingsFileTest, DamagedSettingsFilesChangeNothing)
              WriteZip(p, with("acq_setting.txt", acq.substr(0, acq.size() / 2)));
          }},
         {"not UTF-8 text", [&](const wxString& p) { WriteZip(p, with("event.txt", "BEGIN_MARKS\r\n\xff\xfe\xc3\r\n")); }},
+        // Well formed but beyond Unicode (U+110000): it could never be saved again.
+        {"text beyond Unicode", [&](const wxString& p) { WriteZip(p, with("event.txt", "BEGIN_MARKS\r\n\xf4\x90\x80\x80\r\n")); }},
     };
     for (const Row& row : rows)
     {
