@@ -39,6 +39,7 @@ enum ResultCode : int32_t
     ERR_WRITE_MARKS = 33,
     ERR_READ_ARTIFACTS = 34,
     ERR_WRITE_ARTIFACTS = 35,
+    ERR_SAMPLING_RATE_TOO_LOW = 37, // a computation needs a (higher) sampling rate
     ERR_INVALID_BLOCK = 39,
     ERR_NO_SAMPLING_RATE = 40,     // block or display without sampling rate
     ERR_NO_VALID_VIEW = 41,        // no view to select or resolve
