@@ -106,7 +106,8 @@ public:
     CKymOnlineCalcData m_osb_calc;
     CKymOnlineCalcData m_rara_calc;
     // The offline-analysis records as written between the begin and end lines
-    // of their block (the records' own class comes with the analysis modules).
+    // of their block; the data module reads and replaces single records in
+    // this text (CDataModule::GetOfflineCalcData, SetOfflineCalcData).
     CStoredTextBlock m_offline_calc;
     // The stimulus-response and IMU blocks, as written between the last
     // blood-pressure set and the closed-chamber set.
