@@ -429,6 +429,14 @@ int32_t CCurveFit::PivotL1(std::vector<double>& tableau, int32_t rowStride, int3
     return vgf::ERR_CALIBRATION_FIT;
 }
 
+bool CCurveFit::TimeConstant(const std::vector<double>& coefficients, double& timeConstant)
+{
+    if (coefficients.size() < 2 || coefficients[1] == 0.0 || !std::isfinite(coefficients[1]))
+        return false;
+    timeConstant = -1.0 / coefficients[1];
+    return true;
+}
+
 std::string CCurveFit::FormulaText(int32_t model, const std::vector<double>& c)
 {
     switch (model)

@@ -73,6 +73,11 @@ public:
     int32_t PivotL1(std::vector<double>& tableau, int32_t rowStride, int32_t labelCount, int32_t M,
                     std::vector<int32_t>& columnLabels, std::vector<int32_t>& rowLabels, double tolerance);
 
+    // The time constant -1 / b of an exponential fit (models 3 and 4, rate b
+    // the second coefficient); false, and timeConstant untouched, when there
+    // is no such coefficient or the rate is 0 or not finite.
+    static bool TimeConstant(const std::vector<double>& coefficients, double& timeConstant);
+
     // The model's formula in the variable A with every coefficient written as
     // "%f" writes it in the C locale ("A" for an unknown model or too few
     // coefficients).

@@ -13,9 +13,10 @@
 // exactly as they were.
 //
 // Records whose owners are not part of the program yet (output sequences,
-// montages, macros, metabolic protocols, offline-analysis records,
-// stimulus-response, IMU, graph and eye-tracking settings, setting information)
-// are kept as the text read (CStoredTextBlock) and written back unchanged.
+// montages, macros, metabolic protocols, stimulus-response, IMU, graph and
+// eye-tracking settings, setting information) are kept as the text read
+// (CStoredTextBlock) and written back unchanged; so are the offline-analysis
+// records until an analysis sets one (COfflineCalcData).
 #include "computed/KymOnlineCalcData.h"
 #include "data/Event.h"
 #include "data/SweepGroup.h"

@@ -3,6 +3,7 @@
 #include "analysis/CurveFit.h"
 #include "analysis/NonlinearLeastSquares.h"
 #include "kymBase/analysis/ReferenceCases.h"
+#include "support/CommaLocale.h"
 
 #include <cmath>
 #include <limits>
@@ -97,13 +98,24 @@ TEST(CurveFitTest, WorkedExamples)
     EXPECT_EQ(correlation, 0.0);
     EXPECT_NEAR(line[1], 0.0, 1e-15);
 
+    // A flat exponential fits (rate 0) but has no time constant.
+    ASSERT_EQ(fit.Fit(CURVE_FIT_EXPONENTIAL, {0, 1, 2}, {1, 1, 1}, correlation, residual, c), 0);
+    double tau = 99;
+    EXPECT_FALSE(CCurveFit::TimeConstant(c, tau));
+    EXPECT_EQ(tau, 99);
+    EXPECT_TRUE(CCurveFit::TimeConstant({4.0, -0.25}, tau));
+    EXPECT_EQ(tau, 4.0);
+    EXPECT_FALSE(CCurveFit::TimeConstant({4.0}, tau));
+
     EXPECT_DOUBLE_EQ(CCurveFit::Slope({0, 1, 2, 3}, {1, 3, 5, 7, 9}), 2.0);
     EXPECT_EQ(CCurveFit::Slope({1}, {1}), 0.0);
     EXPECT_EQ(CCurveFit::Slope({2, 2, 2}, {1, 2, 3}), 0.0);
 }
 
-TEST(CurveFitTest, FormulaTexts)
+TEST(CurveFitTest, FormulaTextsInAnyLocale)
 {
+    CScopedCommaLocale comma;
+    VGF_REQUIRE_COMMA_LOCALE(comma);
     struct Case
     {
         int32_t model;
