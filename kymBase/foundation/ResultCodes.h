@@ -10,6 +10,7 @@ enum ResultCode : int32_t
     WARN_WAITING_FOR_DATA = -3,      // no data from the device yet
     RESULT_OK = 0,
     ERR_DIVISION_BY_ZERO = 1,
+    ERR_FIT_LOGARITHM = 3,           // a curve fit met a logarithm of a value not above 0
     ERR_GENERIC = 5,
     ERR_BASE_CLASS_CALLED = 6,
     // A computed-channel function that is not available yet (its text: base class called).
