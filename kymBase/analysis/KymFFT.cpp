@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 #include "analysis/SmoothQueueMovingAverage.h"
 #include "channels/UnitsConverter.h"
@@ -256,103 +257,285 @@ bool CKymFFT::PassOfTwo(double* re, double* im)
     return false;
 }
 
+// ---------------------------------------------------------------------------
 // Factor 4, with the rotations of its three outputs by single, double and triple angle.
 //
-// The rotations run through the recurrence in their usual order, but a few of them
-// at a time are kept in a small block and applied group by group: with the groups a
-// power-of-two stride apart, going through every group for each rotation would touch
-// addresses that share one set of the processor's cache, and miss on nearly every
-// access. The butterflies are independent, so the results are the same.
+// The rotations run through the recurrence in their usual order, but a block of them
+// is kept and applied group by group: with the groups a power-of-two stride apart,
+// going through every group for each rotation would touch addresses that share one
+// set of the processor's cache and miss on nearly every access. The butterflies are
+// independent of each other, so the results are the same. On contiguous data the
+// next block's rotations are worked out between the butterflies of the first group,
+// where the processor overlaps the recurrence (a chain of dependent steps) with them,
+// and two neighbouring butterflies go through the vector unit at once.
+namespace
+{
+constexpr int32_t ROTATION_BLOCK = 16;
+
+// A block of rotations, one array per value so that neighbours load together.
+struct CRotationBlock
+{
+    alignas(16) double c1[ROTATION_BLOCK];
+    alignas(16) double s1[ROTATION_BLOCK];
+    alignas(16) double c2[ROTATION_BLOCK];
+    alignas(16) double s2[ROTATION_BLOCK];
+    alignas(16) double c3[ROTATION_BLOCK];
+    alignas(16) double s3[ROTATION_BLOCK];
+};
+
+// The rotation of one butterfly and its double and triple angle.
+class CRotationChain
+{
+public:
+    CRotationChain(double cd, double sd) : m_cd(cd), m_sd(sd) {}
+    // Stores the current rotation at b and advances to the next one.
+    void Next(CRotationBlock& block, int32_t b)
+    {
+        block.c1[b] = m_c1;
+        block.s1[b] = m_s1;
+        block.c2[b] = m_c2;
+        block.s2[b] = m_s2;
+        block.c3[b] = m_c3;
+        block.s3[b] = m_s3;
+        AdvanceRotation(m_c1, m_s1, m_cd, m_sd);
+        m_c2 = m_c1 * m_c1 - m_s1 * m_s1;
+        m_s2 = 2.0 * m_c1 * m_s1;
+        m_c3 = m_c2 * m_c1 - m_s2 * m_s1;
+        m_s3 = m_c2 * m_s1 + m_s2 * m_c1;
+    }
+
+private:
+    double m_cd, m_sd;
+    double m_c1 = 1.0, m_s1 = 0.0, m_c2 = 1.0, m_s2 = 0.0, m_c3 = 1.0, m_s3 = 0.0;
+};
+
+using CPair = double __attribute__((vector_size(16)));
+
+inline double Load(const double* p, double) { return *p; }
+inline CPair Load(const double* p, CPair)
+{
+    CPair v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store(double* p, double v) { *p = v; }
+inline void Store(double* p, CPair v) { __builtin_memcpy(p, &v, sizeof v); }
+
+// The radix-4 butterfly on four values of each array, in place: a0 takes the sum and
+// a1, a2, a3 the unrotated outputs (likewise b).
+template <bool FORWARD, class T>
+inline void Radix4(T& a0, T& a1, T& a2, T& a3, T& b0, T& b1, T& b2, T& b3)
+{
+    T akp = a0 + a2;
+    T akm = a0 - a2;
+    T ajp = a1 + a3;
+    const T ajm = a1 - a3;
+    a0 = akp + ajp;
+    ajp = akp - ajp;
+    T bkp = b0 + b2;
+    T bkm = b0 - b2;
+    T bjp = b1 + b3;
+    const T bjm = b1 - b3;
+    b0 = bkp + bjp;
+    bjp = bkp - bjp;
+    if (FORWARD)
+    {
+        akp = akm + bjm;
+        akm = akm - bjm;
+        bkp = bkm - ajm;
+        bkm = bkm + ajm;
+    }
+    else
+    {
+        akp = akm - bjm;
+        akm = akm + bjm;
+        bkp = bkm + ajm;
+        bkm = bkm - ajm;
+    }
+    a1 = akp;
+    a2 = ajp;
+    a3 = akm;
+    b1 = bkp;
+    b2 = bjp;
+    b3 = bkm;
+}
+
+// One radix-4 butterfly (or two neighbouring ones, T = CPair) on the elements at
+// x, x + span, x + 2 span, x + 3 span of both arrays (0-based pointers). The rotation
+// comes from the block at b; `rotate` false stores the outputs unrotated (the first
+// rotation of a pass is exactly 1).
+template <bool FORWARD, class T>
+[[gnu::always_inline]] inline void Butterfly4(double* re, double* im, int32_t span, const CRotationBlock& r, int32_t b,
+                                              bool rotate, bool firstUnrotated = false)
+{
+    const T z{};
+    double* const a[4] = {re, re + span, re + 2 * span, re + 3 * span};
+    double* const c[4] = {im, im + span, im + 2 * span, im + 3 * span};
+    T a0 = Load(a[0], z), a1 = Load(a[1], z), a2 = Load(a[2], z), a3 = Load(a[3], z);
+    T b0 = Load(c[0], z), b1 = Load(c[1], z), b2 = Load(c[2], z), b3 = Load(c[3], z);
+    Radix4<FORWARD>(a0, a1, a2, a3, b0, b1, b2, b3);
+    Store(a[0], a0);
+    Store(c[0], b0);
+    if (!rotate)
+    {
+        Store(a[1], a1);
+        Store(c[1], b1);
+        Store(a[2], a2);
+        Store(c[2], b2);
+        Store(a[3], a3);
+        Store(c[3], b3);
+        return;
+    }
+    const T c1 = Load(r.c1 + b, z), s1 = Load(r.s1 + b, z);
+    const T c2 = Load(r.c2 + b, z), s2 = Load(r.s2 + b, z);
+    const T c3 = Load(r.c3 + b, z), s3 = Load(r.s3 + b, z);
+    T o0 = a1 * c1 - b1 * s1, o1 = a1 * s1 + b1 * c1, o2 = a2 * c2 - b2 * s2;
+    T o3 = a2 * s2 + b2 * c2, o4 = a3 * c3 - b3 * s3, o5 = a3 * s3 + b3 * c3;
+    if constexpr (!std::is_same_v<T, double>)
+    {
+        // The pair that starts a pass: its first butterfly stays unrotated.
+        if (firstUnrotated)
+        {
+            using CMask = long long __attribute__((vector_size(16)));
+            const CMask first{0, 3};
+            o0 = __builtin_shuffle(a1, o0, first);
+            o1 = __builtin_shuffle(b1, o1, first);
+            o2 = __builtin_shuffle(a2, o2, first);
+            o3 = __builtin_shuffle(b2, o3, first);
+            o4 = __builtin_shuffle(a3, o4, first);
+            o5 = __builtin_shuffle(b3, o5, first);
+        }
+    }
+    Store(a[1], o0);
+    Store(c[1], o1);
+    Store(a[2], o2);
+    Store(c[2], o3);
+    Store(a[3], o4);
+    Store(c[3], o5);
+}
+
+// The last pass over contiguous elements, where each butterfly takes four neighbours
+// and needs no rotation: two butterflies at once, their elements regrouped into pairs.
+template <bool FORWARD>
+void LastPassOfFour(double* re, double* im, int32_t nt)
+{
+    using CMask = long long __attribute__((vector_size(16)));
+    const CMask even{0, 2}, odd{1, 3};
+    const CPair z{};
+    int32_t x = 0;
+    for (; x + 8 <= nt; x += 8)
+    {
+        const CPair r0 = Load(re + x, z), r1 = Load(re + x + 2, z), r2 = Load(re + x + 4, z), r3 = Load(re + x + 6, z);
+        const CPair i0 = Load(im + x, z), i1 = Load(im + x + 2, z), i2 = Load(im + x + 4, z), i3 = Load(im + x + 6, z);
+        CPair a0 = __builtin_shuffle(r0, r2, even), a1 = __builtin_shuffle(r0, r2, odd);
+        CPair a2 = __builtin_shuffle(r1, r3, even), a3 = __builtin_shuffle(r1, r3, odd);
+        CPair b0 = __builtin_shuffle(i0, i2, even), b1 = __builtin_shuffle(i0, i2, odd);
+        CPair b2 = __builtin_shuffle(i1, i3, even), b3 = __builtin_shuffle(i1, i3, odd);
+        Radix4<FORWARD>(a0, a1, a2, a3, b0, b1, b2, b3);
+        Store(re + x, __builtin_shuffle(a0, a1, even));
+        Store(re + x + 2, __builtin_shuffle(a2, a3, even));
+        Store(re + x + 4, __builtin_shuffle(a0, a1, odd));
+        Store(re + x + 6, __builtin_shuffle(a2, a3, odd));
+        Store(im + x, __builtin_shuffle(b0, b1, even));
+        Store(im + x + 2, __builtin_shuffle(b2, b3, even));
+        Store(im + x + 4, __builtin_shuffle(b0, b1, odd));
+        Store(im + x + 6, __builtin_shuffle(b2, b3, odd));
+    }
+    for (; x + 4 <= nt; x += 4)
+    {
+        double* a = re + x;
+        double* b = im + x;
+        Radix4<FORWARD>(a[0], a[1], a[2], a[3], b[0], b[1], b[2], b[3]);
+    }
+}
+
+// The pass over contiguous elements (single-variate, unit stride): rotations of a
+// block apply to neighbouring elements of every group.
+template <bool FORWARD>
+void PassOfFourContiguous(double* re, double* im, int32_t nt, int32_t kspan, int32_t kspnn, double cd, double sd)
+{
+    if (kspan == 1)
+    {
+        LastPassOfFour<FORWARD>(re, im, nt);
+        return;
+    }
+    const int32_t rotations = kspan;
+    const int32_t groups = nt / kspnn;
+    CRotationBlock blocks[2];
+    CRotationChain chain(cd, sd);
+    for (int32_t b = 0; b < std::min(ROTATION_BLOCK, rotations); ++b)
+        chain.Next(blocks[0], b);
+    int32_t current = 0;
+    for (int32_t r0 = 0; r0 < rotations; r0 += ROTATION_BLOCK)
+    {
+        const CRotationBlock& r = blocks[current];
+        CRotationBlock& next = blocks[current ^ 1];
+        const int32_t count = std::min(ROTATION_BLOCK, rotations - r0);
+        const int32_t nextCount = std::clamp(rotations - r0 - ROTATION_BLOCK, 0, ROTATION_BLOCK);
+        for (int32_t g = 0; g < groups; ++g)
+        {
+            const int32_t base = r0 + g * kspnn;
+            const int32_t produce = g == 0 ? nextCount : 0;
+            int32_t b = 0;
+            for (; b + 2 <= count; b += 2)
+            {
+                Butterfly4<FORWARD, CPair>(re + base + b, im + base + b, kspan, r, b, true, r0 + b == 0);
+                if (b < produce)
+                    chain.Next(next, b);
+                if (b + 1 < produce)
+                    chain.Next(next, b + 1);
+            }
+            for (; b < count; ++b)
+            {
+                Butterfly4<FORWARD, double>(re + base + b, im + base + b, kspan, r, b, r0 + b != 0);
+                if (b < produce)
+                    chain.Next(next, b);
+            }
+        }
+        current ^= 1;
+    }
+}
+} // namespace
+
 bool CKymFFT::PassOfFour(double* re, double* im)
 {
-    const CElements e{re, im};
     const int32_t nt = m_nt, jc = m_jc, inc = m_inc;
     const double cd = m_cd, sd = m_sd;
     const bool forward = m_isn < 0;
     m_kspnn = m_kspan;
     m_kspan /= 4;
     const int32_t kspan = m_kspan, kspnn = m_kspnn;
+    if (jc == 1 && inc == 1)
+    {
+        if (forward)
+            PassOfFourContiguous<true>(re, im, nt, kspan, kspnn, cd, sd);
+        else
+            PassOfFourContiguous<false>(re, im, nt, kspan, kspnn, cd, sd);
+        return kspan == jc;
+    }
+    // Multivariate or strided: the rotation of index t applies to the elements
+    // first + t jc of every group, for each offset first within jc.
     const int32_t groups = nt / kspnn;
     const int32_t rotations = kspan / jc;
-    constexpr int32_t BLOCK = 16;
-    struct CRotation
-    {
-        double c1, s1, c2, s2, c3, s3;
-    };
-    CRotation block[BLOCK];
-
+    CRotationBlock block;
     for (int32_t first = 1; first <= jc; first += inc)
     {
-        double c1 = 1.0, s1 = 0.0;
-        double c2 = 1.0, s2 = 0.0, c3 = 1.0, s3 = 0.0;
-        for (int32_t r0 = 0; r0 < rotations; r0 += BLOCK)
+        CRotationChain chain(cd, sd);
+        for (int32_t r0 = 0; r0 < rotations; r0 += ROTATION_BLOCK)
         {
-            const int32_t count = std::min(BLOCK, rotations - r0);
+            const int32_t count = std::min(ROTATION_BLOCK, rotations - r0);
             for (int32_t b = 0; b < count; ++b)
-            {
-                block[b] = {c1, s1, c2, s2, c3, s3};
-                AdvanceRotation(c1, s1, cd, sd);
-                c2 = c1 * c1 - s1 * s1;
-                s2 = 2.0 * c1 * s1;
-                c3 = c2 * c1 - s2 * s1;
-                s3 = c2 * s1 + s2 * c1;
-            }
+                chain.Next(block, b);
             for (int32_t g = 0; g < groups; ++g)
-            {
-                const int32_t start = first + r0 * jc + g * kspnn;
                 for (int32_t b = 0; b < count; ++b)
                 {
-                    const CRotation& r = block[b];
-                    const int32_t kk = start + b * jc;
-                    const int32_t k1 = kk + kspan;
-                    const int32_t k2 = k1 + kspan;
-                    const int32_t k3 = k2 + kspan;
-                    double akp = e.A(kk) + e.A(k2);
-                    double akm = e.A(kk) - e.A(k2);
-                    double ajp = e.A(k1) + e.A(k3);
-                    const double ajm = e.A(k1) - e.A(k3);
-                    e.A(kk) = akp + ajp;
-                    ajp = akp - ajp;
-                    double bkp = e.B(kk) + e.B(k2);
-                    double bkm = e.B(kk) - e.B(k2);
-                    double bjp = e.B(k1) + e.B(k3);
-                    const double bjm = e.B(k1) - e.B(k3);
-                    e.B(kk) = bkp + bjp;
-                    bjp = bkp - bjp;
+                    const int32_t at = first - 1 + (r0 + b) * jc + g * kspnn; // 0-based
+                    const bool rotate = r0 + b != 0;
                     if (forward)
-                    {
-                        akp = akm + bjm;
-                        akm = akm - bjm;
-                        bkp = bkm - ajm;
-                        bkm = bkm + ajm;
-                    }
+                        Butterfly4<true, double>(re + at, im + at, kspan, block, b, rotate);
                     else
-                    {
-                        akp = akm - bjm;
-                        akm = akm + bjm;
-                        bkp = bkm + ajm;
-                        bkm = bkm - ajm;
-                    }
-                    if (r.s1 == 0.0)
-                    {
-                        e.A(k1) = akp;
-                        e.B(k1) = bkp;
-                        e.A(k2) = ajp;
-                        e.B(k2) = bjp;
-                        e.A(k3) = akm;
-                        e.B(k3) = bkm;
-                    }
-                    else
-                    {
-                        e.A(k1) = akp * r.c1 - bkp * r.s1;
-                        e.B(k1) = akp * r.s1 + bkp * r.c1;
-                        e.A(k2) = ajp * r.c2 - bjp * r.s2;
-                        e.B(k2) = ajp * r.s2 + bjp * r.c2;
-                        e.A(k3) = akm * r.c3 - bkm * r.s3;
-                        e.B(k3) = akm * r.s3 + bkm * r.c3;
-                    }
+                        Butterfly4<false, double>(re + at, im + at, kspan, block, b, rotate);
                 }
-            }
         }
     }
     return kspan == jc;
@@ -578,6 +761,61 @@ void CKymFFT::Rotate(double* re, double* im)
     m_kk = kk;
 }
 
+// The exchanges of the square factors' digit reversal on contiguous single-variate
+// data, done tile by tile: with F the first factor, index h (M F) + mid F + l goes
+// to l (M F) + mid' F + h, mid' being mid with its own square digits reversed (the
+// square-free digits in the middle stay). The F x F elements of a tile lie in F short
+// runs, so each cache line is used for several exchanges before it is left; the
+// element-by-element walk jumps across the whole array on every exchange. The
+// exchanges are the same, so is the result.
+void CKymFFT::ReverseSquareDigits(double* re, double* im, int n) const
+{
+    const int32_t* const f = m_factors; // 1-based
+    const int32_t m = m_m, kt = m_kt;
+    const int32_t F = f[1];
+    const int32_t M = n / (F * F);
+    const int32_t row = M * F;
+    // The inner digits, positions 2 .. m - 1, the last one counting fastest.
+    int32_t weight[MAX_FACTORS + 2] = {};
+    int32_t digit[MAX_FACTORS + 2] = {};
+    for (int32_t i = m - 1, w = 1; i >= 2; --i)
+    {
+        weight[i] = w;
+        w *= f[i];
+    }
+    auto exchange = [re, im](int32_t a, int32_t b) {
+        std::swap(re[a], re[b]);
+        std::swap(im[a], im[b]);
+    };
+    for (int32_t mid = 0; mid < M; ++mid)
+    {
+        int32_t partner = 0;
+        for (int32_t i = 2; i <= m - 1; ++i)
+        {
+            const bool square = i <= kt || i > m - kt;
+            partner += digit[square ? m + 1 - i : i] * weight[i];
+        }
+        if (mid < partner)
+        {
+            for (int32_t h = 0; h < F; ++h)
+                for (int32_t l = 0; l < F; ++l)
+                    exchange(h * row + mid * F + l, l * row + partner * F + h);
+        }
+        else if (mid == partner)
+        {
+            for (int32_t h = 0; h < F; ++h)
+                for (int32_t l = h + 1; l < F; ++l)
+                    exchange(h * row + mid * F + l, l * row + mid * F + h);
+        }
+        for (int32_t i = m - 1; i >= 2; --i)
+        {
+            if (++digit[i] < f[i])
+                break;
+            digit[i] = 0;
+        }
+    }
+}
+
 // Into natural order: digit reversal over the square factors by exchanging pairs,
 // then the square-free factors by following the cycles of their permutation.
 void CKymFFT::Permute(double* re, double* im, int n, int ntot)
@@ -611,75 +849,80 @@ void CKymFFT::Permute(double* re, double* im, int n, int ntot)
             --k;
         } while (j < k);
         k3 = np[k + 1];
-        const int32_t kspan = np[2];
-        int32_t kk = jc + 1;
-        int32_t k2 = kspan + 1;
-        j = 1;
-        // Advances k2 to the next reversed index (the carry over the digits).
-        auto nextReversed = [&]() {
-            do
-            {
-                k2 -= np[j];
-                ++j;
-                k2 = np[j + 1] + k2;
-            } while (k2 > np[j]);
-            j = 1;
-        };
-        // From each index to its reversed one: single elements in a single-variate
-        // transform, runs of jc elements in a multivariate one.
-        const bool single = n == ntot;
-        auto exchangeRuns = [&]() {
-            if (single)
-            {
-                do
-                {
-                    swap(kk, k2);
-                    kk += inc;
-                    k2 += kspan;
-                } while (k2 < ks);
-                return;
-            }
-            for (;;)
-            {
-                const int32_t end = kk + jc;
-                do
-                {
-                    swap(kk, k2);
-                    kk += inc;
-                    k2 += inc;
-                } while (kk < end);
-                kk += ks - jc;
-                k2 += ks - jc;
-                if (kk < nt)
-                    continue;
-                k2 = k2 - nt + kspan;
-                kk = kk - nt + jc;
-                if (k2 >= ks)
-                    return;
-            }
-        };
-        const int32_t step = single ? inc : jc;
-        bool exchange = true;
-        for (;;)
+        if (n == ntot && inc == 1)
+            ReverseSquareDigits(re, im, n);
+        else
         {
-            if (exchange)
-                exchangeRuns();
-            nextReversed();
-            exchange = false;
+            const int32_t kspan = np[2];
+            int32_t kk = jc + 1;
+            int32_t k2 = kspan + 1;
+            j = 1;
+            // Advances k2 to the next reversed index (the carry over the digits).
+            auto nextReversed = [&]() {
+                do
+                {
+                    k2 -= np[j];
+                    ++j;
+                    k2 = np[j + 1] + k2;
+                } while (k2 > np[j]);
+                j = 1;
+            };
+            // From each index to its reversed one: single elements in a single-variate
+            // transform, runs of jc elements in a multivariate one.
+            const bool single = n == ntot;
+            auto exchangeRuns = [&]() {
+                if (single)
+                {
+                    do
+                    {
+                        swap(kk, k2);
+                        kk += inc;
+                        k2 += kspan;
+                    } while (k2 < ks);
+                    return;
+                }
+                for (;;)
+                {
+                    const int32_t end = kk + jc;
+                    do
+                    {
+                        swap(kk, k2);
+                        kk += inc;
+                        k2 += inc;
+                    } while (kk < end);
+                    kk += ks - jc;
+                    k2 += ks - jc;
+                    if (kk < nt)
+                        continue;
+                    k2 = k2 - nt + kspan;
+                    kk = kk - nt + jc;
+                    if (k2 >= ks)
+                        return;
+                }
+            };
+            const int32_t step = single ? inc : jc;
+            bool exchange = true;
             for (;;)
             {
-                if (kk < k2)
+                if (exchange)
+                    exchangeRuns();
+                nextReversed();
+                exchange = false;
+                for (;;)
                 {
-                    exchange = true;
-                    break;
+                    if (kk < k2)
+                    {
+                        exchange = true;
+                        break;
+                    }
+                    kk += step;
+                    k2 += kspan;
+                    if (k2 >= ks)
+                        break;
                 }
-                kk += step;
-                k2 += kspan;
-                if (k2 >= ks)
+                if (!exchange && kk >= ks)
                     break;
             }
-            if (!exchange && kk >= ks)
-                break;
         }
         jc = k3;
     }

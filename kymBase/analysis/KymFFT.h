@@ -89,6 +89,7 @@ private:
     // Factors n into m_factors (square factors, square-free ones, squares mirrored).
     EFactoring Factor(int n);
     void Permute(double* re, double* im, int n, int ntot);
+    void ReverseSquareDigits(double* re, double* im, int n) const;
     // The passes of one factor; true when that was the last factor.
     bool PassOfTwo(double* re, double* im);
     bool PassOfFour(double* re, double* im);

@@ -13,21 +13,30 @@ namespace
 {
 constexpr double PI = M_PI;
 
-// Sum of c[k] x line[k] over n taps; four partial sums keep the additions independent.
+// Sum of c[k] x line[k] over n taps in eight partial sums (taps k, k + 8, k + 16 ...
+// each, in four vector registers), which keeps the additions independent of each other.
 inline double Dot(const double* line, const double* c, int32_t n)
 {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    using CPair = double __attribute__((vector_size(16)));
+    auto load = [](const double* p) {
+        CPair v;
+        __builtin_memcpy(&v, p, sizeof v);
+        return v;
+    };
+    CPair s0{0.0, 0.0}, s1{0.0, 0.0}, s2{0.0, 0.0}, s3{0.0, 0.0};
     int32_t k = 0;
-    for (; k + 4 <= n; k += 4)
+    for (; k + 8 <= n; k += 8)
     {
-        s0 += line[k] * c[k];
-        s1 += line[k + 1] * c[k + 1];
-        s2 += line[k + 2] * c[k + 2];
-        s3 += line[k + 3] * c[k + 3];
+        s0 += load(line + k) * load(c + k);
+        s1 += load(line + k + 2) * load(c + k + 2);
+        s2 += load(line + k + 4) * load(c + k + 4);
+        s3 += load(line + k + 6) * load(c + k + 6);
     }
+    const CPair s = (s0 + s1) + (s2 + s3);
+    double sum = s[0] + s[1];
     for (; k < n; ++k)
-        s0 += line[k] * c[k];
-    return (s0 + s1) + (s2 + s3);
+        sum += line[k] * c[k];
+    return sum;
 }
 
 // Divides every value by |sum| unless that is 0 (a design without gain stays as it is).
