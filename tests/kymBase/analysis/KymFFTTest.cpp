@@ -270,3 +270,32 @@ TEST(KymFFTTest, SplitRealTransform)
     EXPECT_EQ(fft.SplitRealTransform(&one, &one, 0, -1), vgf::ERR_INVALID_POINT_COUNT);
     EXPECT_EQ(fft.SplitRealTransform(&one, &one, 1, 0), vgf::ERR_INVALID_POINT_COUNT);
 }
+
+// |isn| = 2: real and imaginary parts interleaved in one array (re at even, im at odd
+// positions) give the same transform as separate arrays.
+TEST(KymFFTTest, InterleavedStride)
+{
+    for (int n : {16, 12, 1024, 1600, 210})
+    {
+        std::vector<double> re, im;
+        TestSignal(n, re, im);
+        std::vector<double> both(2 * static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j)
+        {
+            both[2 * j] = re[j];
+            both[2 * j + 1] = im[j];
+        }
+        CKymFFT fft;
+        ASSERT_EQ(fft.Transform(re.data(), im.data(), n, n, n, -1), vgf::RESULT_OK);
+        ASSERT_EQ(fft.Transform(both.data(), both.data() + 1, n, n, n, -2), vgf::RESULT_OK);
+        for (int k = 0; k < n; ++k)
+        {
+            ASSERT_NEAR(both[2 * k], re[k], 1e-12 * n) << n << " " << k;
+            ASSERT_NEAR(both[2 * k + 1], im[k], 1e-12 * n) << n << " " << k;
+        }
+        ASSERT_EQ(fft.Transform(both.data(), both.data() + 1, n, n, n, 2), vgf::RESULT_OK);
+        TestSignal(n, re, im);
+        for (int j = 0; j < n; ++j)
+            ASSERT_NEAR(both[2 * j], n * re[j], 1e-11 * n) << n << " " << j;
+    }
+}
