@@ -1289,9 +1289,9 @@ int32_t CKymFFT::CalculateSpectralParameter(const CSampleStore& source, CSampleS
     const int32_t result = SlideWindows(*this, source, output, count, b, reduce);
     if (result != vgf::RESULT_OK)
         return result;
-    const double smoothing = settings.GetParameter(2);
-    if (smoothing > 1.0)
-        SmoothQueueMovingAverage(output, TruncToInt32(smoothing));
+    const int32_t smoothing = TruncToInt32(settings.GetParameter(2));
+    if (smoothing > 1)
+        SmoothQueueMovingAverage(output, smoothing);
     return vgf::RESULT_OK;
 }
 

@@ -171,6 +171,9 @@ bool CKymFilter::SetupFromSettings(CCompChannelSettings& settings)
     const double lower = settings.GetParameter(2);
     const bool smoothing = settings.m_functionType == CCompChannelSettings::FUNCTION_SMOOTHING;
     m_windowType = TruncToInt32(settings.GetParameter(4));
+    // Without a rate (a smoother needs none) the cut-offs read as "none".
+    m_f1 = rate > 0.0 ? static_cast<float>(2.0 * lower / rate) : 0.0f;
+    m_f2 = rate > 0.0 ? static_cast<float>(2.0 * upper / rate) : 1.0f;
     if (!smoothing)
     {
         if (!(rate > 0.0) || !std::isfinite(upper) || !std::isfinite(lower))
@@ -178,8 +181,6 @@ bool CKymFilter::SetupFromSettings(CCompChannelSettings& settings)
             Clear();
             return false;
         }
-        m_f1 = static_cast<float>(2.0 * lower / rate);
-        m_f2 = static_cast<float>(2.0 * upper / rate);
         // The least tap count that spans one period of each cut-off.
         bool any = false;
         int32_t least = 0;
