@@ -2,14 +2,12 @@
 
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
-
-#include <dlfcn.h>
+#include "charts/CairoApi.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 namespace
 {
@@ -251,79 +249,6 @@ void CChartTrace::FillColumnSpans(wxGraphicsContext& gc, const CSpans& spans, co
 
 namespace
 {
-// The few entry points of the toolkit's 2D back end (cairo on GTK) the direct writer
-// needs. The library is always loaded with the toolkit but not linked by us, so they
-// are looked up at run time; without them the box filler draws.
-struct CCairoMatrix
-{
-    double xx, yx, xy, yy, x0, y0;
-};
-struct CCairoRect
-{
-    double x, y, width, height;
-};
-struct CCairoRectList
-{
-    int status;
-    CCairoRect* rectangles;
-    int count;
-};
-
-struct CCairoApi
-{
-    void* (*groupTarget)(void*) = nullptr;
-    int (*surfaceType)(void*) = nullptr;
-    int (*imageFormat)(void*) = nullptr;
-    unsigned char* (*imageData)(void*) = nullptr;
-    int (*imageWidth)(void*) = nullptr;
-    int (*imageHeight)(void*) = nullptr;
-    int (*imageStride)(void*) = nullptr;
-    void (*flush)(void*) = nullptr;
-    void (*markDirty)(void*) = nullptr;
-    void (*deviceOffset)(void*, double*, double*) = nullptr;
-    void (*deviceScale)(void*, double*, double*) = nullptr;
-    void (*getMatrix)(void*, CCairoMatrix*) = nullptr;
-    void (*clipExtents)(void*, double*, double*, double*, double*) = nullptr;
-    CCairoRectList* (*clipRectangles)(void*) = nullptr;
-    void (*destroyRectangles)(CCairoRectList*) = nullptr;
-    bool ok = false;
-
-    static constexpr int SURFACE_IMAGE = 0;
-    static constexpr int FORMAT_ARGB32 = 0;
-    static constexpr int FORMAT_RGB24 = 1;
-    static constexpr int STATUS_SUCCESS = 0;
-    static constexpr int STATUS_CLIP_NOT_REPRESENTABLE = 22;
-
-    CCairoApi()
-    {
-        auto find = [this](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
-            ok = ok && fn != nullptr;
-        };
-        ok = true;
-        find(groupTarget, "cairo_get_group_target");
-        find(surfaceType, "cairo_surface_get_type");
-        find(imageFormat, "cairo_image_surface_get_format");
-        find(imageData, "cairo_image_surface_get_data");
-        find(imageWidth, "cairo_image_surface_get_width");
-        find(imageHeight, "cairo_image_surface_get_height");
-        find(imageStride, "cairo_image_surface_get_stride");
-        find(flush, "cairo_surface_flush");
-        find(markDirty, "cairo_surface_mark_dirty");
-        find(deviceOffset, "cairo_surface_get_device_offset");
-        find(deviceScale, "cairo_surface_get_device_scale");
-        find(getMatrix, "cairo_get_matrix");
-        find(clipExtents, "cairo_clip_extents");
-        find(clipRectangles, "cairo_copy_clip_rectangle_list");
-        find(destroyRectangles, "cairo_rectangle_list_destroy");
-    }
-    static const CCairoApi& Get()
-    {
-        static const CCairoApi api;
-        return api;
-    }
-};
-
 // A device-pixel rectangle [x0, x1) x [y0, y1).
 struct CPixelBox
 {
