@@ -380,6 +380,42 @@ bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const std::vector<CSpa
                          (static_cast<uint32_t>(layer.colour.Green()) << 8) | layer.colour.Blue());
     const int shiftX = static_cast<int>(dx);
     const int shiftY = static_cast<int>(dy);
+    for (CPixelBox& box : boxes)
+    {
+        box.x0 = std::max(box.x0, 0);
+        box.y0 = std::max(box.y0, 0);
+        box.x1 = std::min(box.x1, width);
+        box.y1 = std::min(box.y1, height);
+    }
+
+    if (layers.size() == 1)
+    {
+        // One trace (a live chart): nothing to layer, so each span goes straight down
+        // its column; only the trace's own pixels are touched.
+        const uint32_t pixel = pixels[0];
+        const CSpans& spans = *layers[0].spans;
+        for (const CPixelBox& box : boxes)
+        {
+            if (box.x0 >= box.x1 || box.y0 >= box.y1)
+                continue;
+            for (const CColumnSpan& span : spans)
+            {
+                const int64_t x = int64_t{span.x} + shiftX;
+                if (x < box.x0 || x >= box.x1)
+                    continue;
+                const int top = static_cast<int>(std::max<int64_t>(int64_t{span.top} + shiftY, box.y0));
+                const int bottom = static_cast<int>(std::min<int64_t>(int64_t{span.bottom} + shiftY, box.y1));
+                if (top >= bottom)
+                    continue;
+                unsigned char* at = data + static_cast<size_t>(top) * static_cast<size_t>(stride) +
+                                    static_cast<size_t>(x) * sizeof(uint32_t);
+                for (int y = top; y < bottom; ++y, at += stride)
+                    *reinterpret_cast<uint32_t*>(at) = pixel;
+            }
+        }
+        api.markDirty(surface);
+        return true;
+    }
 
     // Spans run down the columns, the image runs along the rows: the spans of a few
     // columns are first laid into a small column-major tile (in cache), then copied
@@ -389,12 +425,8 @@ bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const std::vector<CSpa
     std::vector<size_t> cursor(layers.size());
     std::vector<std::vector<CColumnPiece>> pieces(TILE);
     std::vector<std::pair<int, int>> covered;
-    for (CPixelBox box : boxes)
+    for (const CPixelBox& box : boxes)
     {
-        box.x0 = std::max(box.x0, 0);
-        box.y0 = std::max(box.y0, 0);
-        box.x1 = std::min(box.x1, width);
-        box.y1 = std::min(box.y1, height);
         if (box.x0 >= box.x1 || box.y0 >= box.y1)
             continue;
         std::fill(cursor.begin(), cursor.end(), 0);
