@@ -3,7 +3,7 @@
 # Idempotent: installs only what is missing and stays quiet when nothing is.
 set -euo pipefail
 
-PKGS=(g++ cmake ninja-build ccache pkg-config locales xvfb xauth xdotool imagemagick unzip
+PKGS=(g++ cmake ninja-build ccache pkg-config locales xvfb xauth xdotool imagemagick unzip python3
       libgtest-dev libgmock-dev libbenchmark-dev
       libwxgtk3.2-dev libwxgtk-media3.2-dev libwxgtk-webview3.2-dev
       libpugixml-dev libnanopb-dev nanopb libedf-dev libcminpack-dev libusb-1.0-0-dev libdeflate-dev)

@@ -3,10 +3,10 @@
 // its folder, writing a time range, and loading all blocks of an archive safely.
 #include "data/BlockMembers.h"
 #include "data/ParallelZipMembers.h"
+#include "data/ZipMemberStream.h"
 
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
-#include "foundation/Crc32.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/SharedConstants.h"
@@ -49,37 +49,6 @@ wxString Join(const wxString& folder, const wxString& name) { return wxFileName(
 
 // ---------------------------------------------------------------- writing members
 
-// One member being written: its bytes pass through here so the CRC is counted.
-class CMemberWriter
-{
-public:
-    CMemberWriter(wxZipOutputStream& zip, uint32_t& total) : m_zip(zip), m_total(total) {}
-
-    bool Begin(const wxString& prefix, const wxString& name)
-    {
-        m_crc = 0;
-        return m_zip.PutNextEntry(prefix + name, wxDateTime::Now()) && m_zip.IsOk();
-    }
-    bool Write(const void* data, size_t n)
-    {
-        m_crc = Crc32(m_crc, data, n);
-        m_zip.Write(data, n);
-        return m_zip.IsOk() && m_zip.LastWrite() == n;
-    }
-    bool End()
-    {
-        const bool ok = m_zip.CloseEntry() && m_zip.IsOk();
-        if (ok)
-            m_total += m_crc;
-        return ok;
-    }
-
-private:
-    wxZipOutputStream& m_zip;
-    uint32_t& m_total;
-    uint32_t m_crc = 0;
-};
-
 template <typename Fill>
 std::string MemberText(Fill&& fill)
 {
@@ -96,14 +65,11 @@ std::string MemberText(Fill&& fill)
 int32_t WriteTextMember(wxZipOutputStream& zip, uint32_t& crc, const wxString& prefix, const wxString& name,
                         const std::string& text, const wxString& error)
 {
-    CMemberWriter member(zip, crc);
-    if (!member.Begin(prefix, name))
+    if (!CZipMemberStream::WriteWhole(zip, prefix + name, text.data(), text.size(), crc))
     {
         Log(error + prefix + name + "\n");
         return vgf::ERR_OPEN_FILE_WRITE;
     }
-    if (!member.Write(text.data(), text.size()) || !member.End())
-        return vgf::ERR_OPEN_FILE_WRITE;
     return vgf::RESULT_OK;
 }
 

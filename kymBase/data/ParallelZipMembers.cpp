@@ -1,13 +1,12 @@
 #include "data/ParallelZipMembers.h"
 
-#include "foundation/Crc32.h"
+#include "data/DeflatedMember.h"
+#include "data/ZipMemberStream.h"
 #include "foundation/ResultCodes.h"
 
-#include <wx/datetime.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -25,36 +24,25 @@ constexpr size_t COPY_CHUNK = 1 << 20;
 // A deep copy, so that no two threads ever share one string's buffers or caches.
 wxString Detached(const wxString& text) { return wxString(text.wc_str(), text.length()); }
 
-// Deflates the file into a new member of `zip`; `crc` gets the member's CRC-32.
-// `stop` (when set) ends the copy early with 15.
-int32_t DeflateFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path, uint32_t& crc,
-                    const std::atomic<bool>* stop)
+// The whole file as long as it is when read (`expected`, its size when listed,
+// only sizes the first read); false when it does not open or a read fails.
+bool ReadWholeFile(const wxString& path, uint64_t expected, std::vector<uint8_t>& bytes)
 {
     wxFFile file(path, "rb");
     if (!file.IsOpened())
-        return vgf::ERR_OPEN_FILE_READ;
-    if (!zip.PutNextEntry(memberName, wxDateTime::Now()) || !zip.IsOk())
-        return vgf::ERR_OPEN_FILE_WRITE;
-    crc = 0;
-    std::vector<char> buffer(COPY_CHUNK);
-    for (;;)
+        return false;
+    bytes.resize(static_cast<size_t>(expected));
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
+    // A file that grew since it was listed goes in whole, as a copy would take it.
+    std::vector<uint8_t> more(COPY_CHUNK);
+    while (!file.Error())
     {
-        if (stop && stop->load(std::memory_order_acquire))
-            return vgf::ERR_OPEN_FILE_WRITE;
-        const size_t n = file.Read(buffer.data(), buffer.size());
-        if (n > 0)
-        {
-            crc = Crc32(crc, buffer.data(), n);
-            zip.Write(buffer.data(), n);
-            if (!zip.IsOk() || zip.LastWrite() != n)
-                return vgf::ERR_OPEN_FILE_WRITE;
-        }
-        if (n < buffer.size())
+        const size_t n = file.Read(more.data(), more.size());
+        if (n == 0)
             break;
+        bytes.insert(bytes.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(n));
     }
-    if (file.Error())
-        return vgf::ERR_OPEN_FILE_READ;
-    return zip.CloseEntry() && zip.IsOk() ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
+    return !file.Error();
 }
 
 // One member being made by a worker.
@@ -67,19 +55,24 @@ struct CPending
     bool started = false;
     bool done = false;
     int32_t code = vgf::RESULT_OK;
-    uint32_t crc = 0;
-    std::unique_ptr<wxMemoryOutputStream> bytes; // a zip holding just this member
+    CDeflatedMember member; // the deflated file, until it is copied into the output
 };
 
 class CPool
 {
 public:
-    CPool(std::vector<CPending>& pending, uint64_t budget) : m_pending(pending), m_budget(budget) {}
+    CPool(std::vector<CPending>& pending, uint64_t budget, unsigned workers)
+        : m_pending(pending), m_budget(budget), m_keep(budget / std::max(workers, 1u))
+    {
+    }
 
     // Worker: takes the next file in order whenever the budget allows.
     void Run()
     {
         wxLogNull quiet; // failures come back as codes; the caller reports them
+        // Kept from file to file (no fresh pages for each) while the workers' share
+        // of the budget holds it.
+        std::vector<uint8_t> bytes;
         for (;;)
         {
             size_t index = 0;
@@ -99,7 +92,9 @@ public:
                 }
                 m_in_flight += job.size;
             }
-            Compress(m_pending[index]);
+            Compress(m_pending[index], bytes);
+            if (bytes.capacity() > m_keep)
+                std::vector<uint8_t>().swap(bytes);
             {
                 std::lock_guard lock(m_mutex);
                 m_pending[index].done = true;
@@ -122,7 +117,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             CPending& job = m_pending[index];
-            job.bytes.reset();
+            job.member.Clear();
             if (!job.direct)
                 m_in_flight -= job.size;
             m_copied = index + 1;
@@ -149,14 +144,18 @@ private:
         return index == m_copied || job.direct || m_in_flight + job.size <= m_budget;
     }
 
-    void Compress(CPending& job)
+    void Compress(CPending& job, std::vector<uint8_t>& bytes)
     {
+        if (m_abort.load(std::memory_order_acquire))
+        {
+            job.code = vgf::ERR_OPEN_FILE_WRITE;
+            return;
+        }
         try
         {
-            job.bytes = std::make_unique<wxMemoryOutputStream>();
-            wxZipOutputStream zip(*job.bytes, -1, wxConvUTF8);
-            job.code = DeflateFile(zip, job.memberName, job.path, job.crc, &m_abort);
-            if (!zip.Close() && job.code == vgf::RESULT_OK)
+            if (!ReadWholeFile(job.path, job.size, bytes))
+                job.code = vgf::ERR_OPEN_FILE_READ;
+            else if (!job.member.Make(job.memberName, bytes.data(), bytes.size(), CDeflatedMember::Now()))
                 job.code = vgf::ERR_OPEN_FILE_WRITE;
         }
         catch (const std::bad_alloc&)
@@ -164,11 +163,12 @@ private:
             job.code = vgf::ERR_OPEN_FILE_WRITE;
         }
         if (job.code != vgf::RESULT_OK)
-            job.bytes.reset();
+            job.member.Clear();
     }
 
     std::vector<CPending>& m_pending;
     const uint64_t m_budget;
+    const uint64_t m_keep;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     size_t m_next = 0;
@@ -178,33 +178,45 @@ private:
     std::atomic<bool> m_abort{false};
 };
 
-// Copies the one member of a worker's memory zip into the output, raw.
-bool CopyFinished(wxZipOutputStream& zip, CPending& job)
-{
-    const wxStreamBuffer* buffer = job.bytes->GetOutputStreamBuffer();
-    wxMemoryInputStream in(buffer->GetBufferStart(), job.bytes->GetLength());
-    wxZipInputStream member(in, wxConvUTF8);
-    wxZipEntry* entry = member.GetNextEntry();
-    if (!entry)
-        return false;
-    // The worker counted the same bytes the zip layer did.
-    if (entry->GetCrc() != job.crc || entry->GetInternalName() != wxZipEntry::GetInternalName(job.memberName))
-    {
-        delete entry;
-        return false;
-    }
-    return zip.CopyEntry(entry, member) && zip.IsOk(); // CopyEntry owns the entry
-}
 } // namespace
 
 int32_t CParallelZipMembers::CopyFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path,
                                       uint32_t& crcTotal)
 {
-    uint32_t crc = 0;
-    const int32_t code = DeflateFile(zip, memberName, path, crc, nullptr);
-    if (code == vgf::RESULT_OK)
-        crcTotal += crc;
-    return code;
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+        return vgf::ERR_OPEN_FILE_READ;
+    CZipMemberStream member(zip);
+    if (!member.Begin(memberName))
+    {
+        member.Abandon();
+        return vgf::ERR_OPEN_FILE_WRITE;
+    }
+    const wxFileOffset length = file.Length();
+    if (length > 0)
+        member.Expect(static_cast<uint64_t>(length));
+    std::vector<char> buffer(COPY_CHUNK);
+    for (;;)
+    {
+        const size_t n = file.Read(buffer.data(), buffer.size());
+        if (n > 0)
+        {
+            member.Write(buffer.data(), n);
+            if (!member.IsOk() || member.LastWrite() != n)
+            {
+                member.Abandon();
+                return vgf::ERR_OPEN_FILE_WRITE;
+            }
+        }
+        if (n < buffer.size())
+            break;
+    }
+    if (file.Error())
+    {
+        member.Abandon();
+        return vgf::ERR_OPEN_FILE_READ;
+    }
+    return member.End(crcTotal) ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }
 
 int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJob>& jobs, uint32_t& crcTotal,
@@ -227,7 +239,7 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
         workers = std::max(1u, std::thread::hardware_concurrency());
     workers = static_cast<unsigned>(std::min<size_t>(workers, jobs.size()));
 
-    CPool pool(pending, byteBudget);
+    CPool pool(pending, byteBudget, workers);
     std::vector<std::thread> threads;
     int32_t result = vgf::RESULT_OK;
     try
@@ -261,8 +273,8 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
         CPending& job = pending[i];
         if (job.direct)
             result = CopyFile(zip, jobs[i].memberName, jobs[i].path, total);
-        else if (CopyFinished(zip, job))
-            total += job.crc;
+        else if (job.member.CopyInto(zip))
+            total += job.member.GetCrc();
         else
             result = vgf::ERR_OPEN_FILE_WRITE;
         pool.Copied(i);
