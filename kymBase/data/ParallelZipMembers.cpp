@@ -51,6 +51,7 @@ struct CPending
     wxString memberName;
     wxString path;
     uint64_t size = 0;
+    uint32_t dosTime = 0; // taken on the calling thread: no time zone work on a worker
     bool direct = false;  // too large for memory: the calling thread deflates it into the output
     bool started = false;
     bool done = false;
@@ -155,7 +156,7 @@ private:
         {
             if (!ReadWholeFile(job.path, job.size, bytes))
                 job.code = vgf::ERR_OPEN_FILE_READ;
-            else if (!job.member.Make(job.memberName, bytes.data(), bytes.size(), CDeflatedMember::Now()))
+            else if (!job.member.Make(job.memberName, bytes.data(), bytes.size(), job.dosTime))
                 job.code = vgf::ERR_OPEN_FILE_WRITE;
         }
         catch (const std::bad_alloc&)
@@ -226,9 +227,11 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
     if (jobs.empty())
         return vgf::RESULT_OK;
     std::vector<CPending> pending(jobs.size());
+    const uint32_t now = CDeflatedMember::Now();
     for (size_t i = 0; i < jobs.size(); ++i)
     {
         CPending& job = pending[i];
+        job.dosTime = now;
         job.memberName = Detached(jobs[i].memberName);
         job.path = Detached(jobs[i].path);
         const wxULongLong size = wxFileName::GetSize(job.path);
