@@ -216,7 +216,8 @@ bool CContainerWriter::WriteFolderMembers(EContainerMember which, const wxString
         jobs.push_back({prefix + "/" + name, path});
     }
     wxLogNull quiet;
-    const bool ok = CParallelZipMembers::Write(m_zip, jobs, m_total) == vgf::RESULT_OK;
+    const bool ok =
+        CParallelZipMembers::Write(m_zip, jobs, m_total, 0, CParallelZipMembers::MemoryBudget()) == vgf::RESULT_OK;
     m_ok = m_ok && ok;
     return ok;
 }

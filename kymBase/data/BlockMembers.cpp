@@ -453,7 +453,7 @@ int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& pr
         std::vector<CParallelZipMembers::CJob> jobs;
         for (const wxString& name : files)
             jobs.push_back({prefix + name, Join(m_working_folder, name)});
-        result = CParallelZipMembers::Write(zip, jobs, crc, 0, CParallelZipMembers::DEFAULT_BYTE_BUDGET,
+        result = CParallelZipMembers::Write(zip, jobs, crc, 0, CParallelZipMembers::MemoryBudget(),
                                             [&](const CParallelZipMembers::CJob& job) {
                                                 if (status)
                                                     status(_("Saving") + " " + prefix + " " + _("Channel Data") +

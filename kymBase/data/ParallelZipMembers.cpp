@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -62,21 +63,16 @@ struct CPending
 class CPool
 {
 public:
-    CPool(std::vector<CPending>& pending, uint64_t budget, unsigned workers)
-        : m_pending(pending), m_budget(budget), m_keep(budget / std::max(workers, 1u))
-    {
-    }
+    CPool(std::vector<CPending>& pending, uint64_t budget) : m_pending(pending), m_budget(budget) {}
 
     // Worker: takes the next file in order whenever the budget allows.
     void Run()
     {
         wxLogNull quiet; // failures come back as codes; the caller reports them
-        // Kept from file to file (no fresh pages for each) while the workers' share
-        // of the budget holds it.
-        std::vector<uint8_t> bytes;
         for (;;)
         {
             size_t index = 0;
+            std::vector<uint8_t> bytes;
             {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [&] { return m_stop || m_next >= m_pending.size() || MayStart(m_next); });
@@ -91,14 +87,16 @@ public:
                     m_changed.notify_all();
                     continue;
                 }
-                m_in_flight += job.size;
+                bytes = TakeSpare(job.size);
             }
             Compress(m_pending[index], bytes);
-            if (bytes.capacity() > m_keep)
-                std::vector<uint8_t>().swap(bytes);
             {
                 std::lock_guard lock(m_mutex);
-                m_pending[index].done = true;
+                CPending& job = m_pending[index];
+                m_raw -= job.size;
+                m_deflated += job.member.GetArchiveLength();
+                PutSpare(std::move(bytes));
+                job.done = true;
             }
             m_changed.notify_all();
         }
@@ -118,9 +116,8 @@ public:
         {
             std::lock_guard lock(m_mutex);
             CPending& job = m_pending[index];
+            m_deflated -= job.member.GetArchiveLength();
             job.member.Clear();
-            if (!job.direct)
-                m_in_flight -= job.size;
             m_copied = index + 1;
         }
         m_changed.notify_all();
@@ -138,11 +135,44 @@ public:
 
 private:
     // The next member to copy may always start (else nothing would move); the
-    // others while the raw bytes in flight stay within the budget.
+    // others while the files being read and deflated and the deflated members
+    // waiting to be copied stay within the budget.
     bool MayStart(size_t index) const
     {
         const CPending& job = m_pending[index];
-        return index == m_copied || job.direct || m_in_flight + job.size <= m_budget;
+        return index == m_copied || job.direct || m_raw + m_deflated + job.size <= m_budget;
+    }
+
+    // A buffer for a file of `size` bytes (under the lock): a spare one that holds
+    // it when there is one (its pages are already there), and spares freed while
+    // they would take the memory beyond the budget.
+    std::vector<uint8_t> TakeSpare(uint64_t size)
+    {
+        m_raw += size;
+        std::vector<uint8_t> bytes;
+        auto fits = std::find_if(m_spares.begin(), m_spares.end(),
+                                 [&](const std::vector<uint8_t>& b) { return b.capacity() >= size; });
+        if (fits != m_spares.end())
+        {
+            m_spare_bytes -= fits->capacity();
+            bytes = std::move(*fits);
+            m_spares.erase(fits);
+        }
+        while (!m_spares.empty() && m_raw + m_deflated + m_spare_bytes > m_budget)
+        {
+            m_spare_bytes -= m_spares.back().capacity();
+            m_spares.pop_back();
+        }
+        return bytes;
+    }
+
+    // Keeps a buffer for the next file while the memory stays within the budget.
+    void PutSpare(std::vector<uint8_t>&& bytes)
+    {
+        if (m_raw + m_deflated + m_spare_bytes + bytes.capacity() > m_budget)
+            return;
+        m_spare_bytes += bytes.capacity();
+        m_spares.push_back(std::move(bytes));
     }
 
     void Compress(CPending& job, std::vector<uint8_t>& bytes)
@@ -169,17 +199,28 @@ private:
 
     std::vector<CPending>& m_pending;
     const uint64_t m_budget;
-    const uint64_t m_keep;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     size_t m_next = 0;
     size_t m_copied = 0;
-    uint64_t m_in_flight = 0;
+    uint64_t m_raw = 0;      // files being read and deflated
+    uint64_t m_deflated = 0; // deflated members waiting to be copied
+    std::vector<std::vector<uint8_t>> m_spares;
+    uint64_t m_spare_bytes = 0;
     bool m_stop = false;
     std::atomic<bool> m_abort{false};
 };
 
 } // namespace
+
+uint64_t CParallelZipMembers::MemoryBudget()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return DEFAULT_BYTE_BUDGET;
+    return std::max(DEFAULT_BYTE_BUDGET, static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 8);
+}
 
 int32_t CParallelZipMembers::CopyFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path,
                                       uint32_t& crcTotal)
@@ -242,7 +283,7 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
         workers = std::max(1u, std::thread::hardware_concurrency());
     workers = static_cast<unsigned>(std::min<size_t>(workers, jobs.size()));
 
-    CPool pool(pending, byteBudget, workers);
+    CPool pool(pending, byteBudget);
     std::vector<std::thread> threads;
     int32_t result = vgf::RESULT_OK;
     try
