@@ -6,6 +6,10 @@
 // folder, as the save and the open write theirs). The size of the channel files
 // deflated at zlib's default level is the reference for the file size.
 //
+// Times are wall seconds of each run (the best is compared) and processor seconds
+// (user and system, of all our threads, or of the tool's process), which depend
+// far less on what else the machine runs.
+//
 // Every open is checked: one block, 16 channels, every sample of every channel in
 // memory, and a few samples equal to the values the channel files were made from.
 // The saved file is dropped from the page cache before each open (and the gzip
@@ -226,8 +230,10 @@ struct CFigures
 {
     int hours = 0;
     double save = 0.0, open = 0.0;
+    double saveWork = 0.0, openWork = 0.0; // processor seconds, the least of the runs
     uintmax_t file = 0, zlib6 = 0;
     std::map<std::string, double> anchors;
+    std::map<std::string, double> anchorWork;
     std::map<std::string, uintmax_t> anchorSizes;
 };
 
@@ -296,6 +302,8 @@ bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
     }
     figures.save = Best(saves);
     figures.open = Best(opens);
+    figures.saveWork = Best(saveWork);
+    figures.openWork = Best(openWork);
     figures.file = fs::file_size(saved);
 
     // The anchors, on the channel files the open just wrote.
@@ -334,6 +342,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
             work.push_back(processor);
         }
         figures.anchors[name] = Best(times);
+        figures.anchorWork[name] = Best(work);
         figures.anchorSizes[name] = fs::file_size(output);
         std::printf("  %-14s %s s (best %.2f; processor %s s), output %.1f MB\n", name.c_str(), List(times).c_str(),
                     Best(times), List(work).c_str(), MB(fs::file_size(output)));
@@ -422,6 +431,12 @@ int main(int argc, char** argv)
             for (const auto& [name, time] : b.anchors)
                 if (a.anchors.count(name))
                     std::printf(", %s x%.2f", name.c_str(), time / a.anchors.at(name));
+            // Processor seconds depend far less on what else the machine runs.
+            std::printf("\n  processor seconds: save x%.2f, open x%.2f", b.saveWork / a.saveWork,
+                        b.openWork / a.openWork);
+            for (const auto& [name, work] : b.anchorWork)
+                if (a.anchorWork.count(name))
+                    std::printf(", %s x%.2f", name.c_str(), work / a.anchorWork.at(name));
             std::printf("\n");
         }
         std::printf("load average at the end: %s\n", LoadAverage().c_str());
