@@ -1,6 +1,8 @@
 #include "document/DocumentContainer.h"
 
 #include "data/BlockMembers.h"
+#include "data/ParallelZipMembers.h"
+#include "data/ZipMemberStream.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/ResultCodes.h"
@@ -21,7 +23,6 @@
 
 namespace
 {
-constexpr size_t COPY_CHUNK = 65536;
 // More words than this before "NUM_VIEWS" is not a document header.
 constexpr int32_t MAX_KEY_WORDS = 10000;
 
@@ -133,26 +134,29 @@ int32_t CDocumentKeys::Read(wxCLocaleTextInputStream& in, int32_t& viewCount)
 
 // ====================================================================== writer
 
-CContainerWriter::CContainerWriter(wxZipOutputStream& zip) : m_zip(zip) {}
+CContainerWriter::CContainerWriter(wxZipOutputStream& zip)
+    : m_zip(zip), m_member(std::make_unique<CZipMemberStream>(zip))
+{
+}
 
 CContainerWriter::~CContainerWriter() = default;
 
 bool CContainerWriter::BeginMember(const wxString& name)
 {
-    if (m_member)
+    if (m_member->IsOpen())
         m_ok = EndMember() && m_ok;
-    if (!m_zip.PutNextEntry(name, wxDateTime::Now()) || !m_zip.IsOk())
+    if (!m_member->Begin(name))
     {
+        m_member->Abandon();
         m_ok = false;
         return false;
     }
-    m_member = std::make_unique<CCrcOutputStream>(m_zip);
     return true;
 }
 
 wxOutputStream& CContainerWriter::Stream()
 {
-    if (m_member)
+    if (m_member->IsOpen())
         return *m_member;
     // No member open: writes go nowhere useful, and the zip stream reports them.
     return m_zip;
@@ -160,29 +164,28 @@ wxOutputStream& CContainerWriter::Stream()
 
 bool CContainerWriter::EndMember()
 {
-    if (!m_member)
+    if (!m_member->IsOpen())
         return false;
-    const bool ok = m_member->IsOk() && m_zip.CloseEntry() && m_zip.IsOk();
-    if (ok)
-        m_total += m_member->GetCrc();
-    m_member.reset();
+    const bool ok = m_member->End(m_total);
     m_ok = m_ok && ok;
     return ok;
 }
 
 bool CContainerWriter::WriteMember(const wxString& name, const void* data, size_t size)
 {
-    if (!BeginMember(name))
-        return false;
-    if (size > 0)
-        m_member->Write(data, size);
-    return EndMember();
+    if (m_member->IsOpen())
+        m_ok = EndMember() && m_ok;
+    const bool ok = CZipMemberStream::WriteWhole(m_zip, name, data, size, m_total);
+    m_ok = m_ok && ok;
+    return ok;
 }
 
 bool CContainerWriter::WriteFolderMembers(EContainerMember which, const wxString& folder)
 {
     if (which != EContainerMember::MEDIA && which != EContainerMember::MACRO_FILES)
         return false;
+    if (m_member->IsOpen())
+        m_ok = EndMember() && m_ok;
     const wxString& prefix = which == EContainerMember::MEDIA ? MEDIA_FOLDER : MACRO_FILE;
     if (!wxDir::Exists(folder))
         return true;
@@ -197,7 +200,7 @@ bool CContainerWriter::WriteFolderMembers(EContainerMember which, const wxString
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
-    std::vector<char> buffer(COPY_CHUNK);
+    std::vector<CParallelZipMembers::CJob> jobs;
     for (const wxString& name : names)
     {
         wxString path;
@@ -208,35 +211,20 @@ bool CContainerWriter::WriteFolderMembers(EContainerMember which, const wxString
             !S_ISREG(st.st_mode))
             continue;
         wxLogNull quiet;
-        wxFFile file(path, "rb");
-        if (!file.IsOpened())
+        if (!wxFFile(path, "rb").IsOpened())
             continue;
-        if (!BeginMember(prefix + "/" + name))
-            return false;
-        for (;;)
-        {
-            const size_t n = file.Read(buffer.data(), buffer.size());
-            if (n > 0)
-            {
-                m_member->Write(buffer.data(), n);
-                if (m_member->LastWrite() != n)
-                {
-                    EndMember();
-                    return false;
-                }
-            }
-            if (n < buffer.size())
-                break;
-        }
-        if (!EndMember())
-            return false;
+        jobs.push_back({prefix + "/" + name, path});
     }
-    return true;
+    wxLogNull quiet;
+    const bool ok =
+        CParallelZipMembers::Write(m_zip, jobs, m_total, 0, CParallelZipMembers::MemoryBudget()) == vgf::RESULT_OK;
+    m_ok = m_ok && ok;
+    return ok;
 }
 
 bool CContainerWriter::Finish(EContainerUse use)
 {
-    if (m_member)
+    if (m_member->IsOpen())
         m_ok = EndMember() && m_ok;
     if (use != EContainerUse::SEQUENCE_FILE)
         m_zip.SetComment(CDocumentContainer::FormatComment(m_total));

@@ -10,7 +10,6 @@
 // The names themselves come from SharedConstants, the data module's kinds from
 // SettingsMemberKind, the block members and their checks from CBlockMembers.
 #include "datamodule/SettingsMemberKind.h"
-#include "foundation/Crc32.h"
 
 #include <wx/string.h>
 
@@ -18,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class CZipMemberStream;
 class wxCLocaleTextInputStream;
 class wxCLocaleTextOutputStream;
 class wxOutputStream;
@@ -115,8 +115,9 @@ struct CDocumentKeys
 };
 
 // Writes the members of a container through one zip stream and counts the CRC
-// total for the comment. Text and raw members go through Begin/Stream/End; the
-// block writer uses Zip() with CrcTotal() (it counts its own members).
+// total for the comment. Text and raw members go through Begin/Stream/End (each
+// gathered and deflated whole, CZipMemberStream); the block writer uses Zip()
+// with CrcTotal() (it counts its own members).
 class CContainerWriter
 {
 public:
@@ -125,7 +126,7 @@ public:
     CContainerWriter(const CContainerWriter&) = delete;
     CContainerWriter& operator=(const CContainerWriter&) = delete;
 
-    // Opens a member (deflated, dated now); false when the zip stream refuses it.
+    // Opens a member (deflated, dated now); false when the zip stream has failed.
     bool BeginMember(const wxString& name);
     // The stream to write the open member's bytes into (CRC counted).
     wxOutputStream& Stream();
@@ -135,8 +136,9 @@ public:
     bool WriteMember(const wxString& name, const void* data, size_t size);
     // MEDIA or MACRO_FILES: one member "<folder name>/<file name>" per plain file
     // directly in `folder` (no sub-folders, hidden files or symbolic links; files
-    // whose names are not safe or that cannot be read are left out). A folder
-    // that does not exist gives no member. False on a write error.
+    // whose names are not safe or that do not open are left out; they are deflated
+    // side by side). A folder that does not exist gives no member. False on a
+    // write error or a file that fails while it is read.
     bool WriteFolderMembers(EContainerMember which, const wxString& folder);
 
     wxZipOutputStream& Zip() { return m_zip; }
@@ -147,7 +149,7 @@ public:
 
 private:
     wxZipOutputStream& m_zip;
-    std::unique_ptr<CCrcOutputStream> m_member;
+    std::unique_ptr<CZipMemberStream> m_member;
     uint32_t m_total = 0;
     bool m_ok = true;
 };

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -32,6 +33,49 @@ wxString SaveErrorText(const wxString& path)
 {
     return _("Error Saving the Data file") + ":\n" + path + "\n" + _("Please try again.");
 }
+
+// The file being saved. Every few megabytes written, the kernel is asked to start
+// writing them to the disk (without waiting), so that the disk works while the
+// members are deflated and the final fsync finds most of the file written.
+class CWritebackFileStream : public wxFFileOutputStream
+{
+public:
+    explicit CWritebackFileStream(const wxString& path) : wxFFileOutputStream(path, "wb")
+    {
+        // The zip layer writes in small pieces: one system call per megabyte, not per page.
+        if (IsOk())
+            std::setvbuf(GetFile()->fp(), nullptr, _IOFBF, WRITE_BUFFER);
+    }
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        const size_t written = wxFFileOutputStream::OnSysWrite(buffer, size);
+        m_unsynced += written;
+        if (m_unsynced >= WRITEBACK_STEP)
+        {
+            m_unsynced = 0;
+            FILE* fp = GetFile()->fp();
+            // A failure here only loses the head start: the fsync at the end decides.
+            if (std::fflush(fp) == 0)
+            {
+                const off_t end = ::ftello(fp);
+                if (end > m_synced_to)
+                {
+                    ::sync_file_range(::fileno(fp), m_synced_to, end - m_synced_to, SYNC_FILE_RANGE_WRITE);
+                    m_synced_to = end;
+                }
+            }
+        }
+        return written;
+    }
+
+private:
+    static constexpr size_t WRITE_BUFFER = size_t{1} << 20;
+    static constexpr size_t WRITEBACK_STEP = size_t{8} << 20;
+    size_t m_unsynced = 0;
+    off_t m_synced_to = 0;
+};
 
 // Recent files keep data files only.
 void AddRecentFile(CDataModule& module, const wxString& path)
@@ -71,7 +115,7 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
         // The result and the message say what failed; the streams' own log lines
         // would only repeat it.
         wxLogNull quiet;
-        wxFFileOutputStream file(temporary, "wb");
+        CWritebackFileStream file(temporary);
         if (file.IsOk())
         {
             ok = fill(file);

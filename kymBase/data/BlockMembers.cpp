@@ -3,12 +3,13 @@
 // its folder, writing a time range, and loading all blocks of an archive safely.
 #include "data/BlockMembers.h"
 #include "data/ParallelZipMembers.h"
+#include "data/ZipMemberStream.h"
 
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
-#include "foundation/Crc32.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
+#include "foundation/Extended80.h"
 #include "foundation/SharedConstants.h"
 
 #include <wx/dir.h>
@@ -18,7 +19,6 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
-#include <wx/stopwatch.h>
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
@@ -26,7 +26,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -34,6 +37,8 @@
 namespace
 {
 constexpr size_t COPY_CHUNK = 65536;
+// Channel members are inflated in larger steps (fewer calls through the streams).
+constexpr size_t MEMBER_CHUNK = size_t{1} << 18;
 // The largest channel file a block can hold: header and 2^31 - 1 samples of 10 bytes.
 constexpr uint64_t MAX_CHANNEL_FILE_BYTES = CDataChannel::BUFFER_FILE_HEADER_SIZE + uint64_t{INT32_MAX} * 10u;
 constexpr uint64_t MAX_VIDEO_BYTES = uint64_t{16} << 30;
@@ -48,37 +53,6 @@ void Log(const wxString& text)
 wxString Join(const wxString& folder, const wxString& name) { return wxFileName(folder, name).GetFullPath(); }
 
 // ---------------------------------------------------------------- writing members
-
-// One member being written: its bytes pass through here so the CRC is counted.
-class CMemberWriter
-{
-public:
-    CMemberWriter(wxZipOutputStream& zip, uint32_t& total) : m_zip(zip), m_total(total) {}
-
-    bool Begin(const wxString& prefix, const wxString& name)
-    {
-        m_crc = 0;
-        return m_zip.PutNextEntry(prefix + name, wxDateTime::Now()) && m_zip.IsOk();
-    }
-    bool Write(const void* data, size_t n)
-    {
-        m_crc = Crc32(m_crc, data, n);
-        m_zip.Write(data, n);
-        return m_zip.IsOk() && m_zip.LastWrite() == n;
-    }
-    bool End()
-    {
-        const bool ok = m_zip.CloseEntry() && m_zip.IsOk();
-        if (ok)
-            m_total += m_crc;
-        return ok;
-    }
-
-private:
-    wxZipOutputStream& m_zip;
-    uint32_t& m_total;
-    uint32_t m_crc = 0;
-};
 
 template <typename Fill>
 std::string MemberText(Fill&& fill)
@@ -96,14 +70,11 @@ std::string MemberText(Fill&& fill)
 int32_t WriteTextMember(wxZipOutputStream& zip, uint32_t& crc, const wxString& prefix, const wxString& name,
                         const std::string& text, const wxString& error)
 {
-    CMemberWriter member(zip, crc);
-    if (!member.Begin(prefix, name))
+    if (!CZipMemberStream::WriteWhole(zip, prefix + name, text.data(), text.size(), crc))
     {
         Log(error + prefix + name + "\n");
         return vgf::ERR_OPEN_FILE_WRITE;
     }
-    if (!member.Write(text.data(), text.size()) || !member.End())
-        return vgf::ERR_OPEN_FILE_WRITE;
     return vgf::RESULT_OK;
 }
 
@@ -192,20 +163,26 @@ bool WriteBytes(wxOutputStream& out, const std::string& bytes)
     return out.IsOk() && out.LastWrite() == bytes.size();
 }
 
-// Copies the rest of the member into a file of the folder. 16 when the file cannot be
-// written; 29 when the member is damaged or larger than the limit (no file is left).
-int32_t CopyMemberToFile(wxInputStream& in, const wxString& path, uint64_t limit)
+// Receives the bytes of a member as they are copied; false stops the copy (the
+// bytes are damaged).
+using CMemberSink = std::function<bool(const uint8_t* bytes, size_t n)>;
+
+// Copies the rest of the member into a file of the folder, handing every chunk
+// to `sink` too (when set) while it is in the cache. 16 when the file cannot be
+// written; 29 when the member is damaged, larger than the limit or refused by the
+// sink (no file is left).
+int32_t CopyMemberToFile(wxInputStream& in, const wxString& path, uint64_t limit, const CMemberSink& sink = {})
 {
     bool damaged = false;
     const bool written = WriteFolderFile(path, [&](wxOutputStream& out) {
-        std::vector<char> buffer(COPY_CHUNK);
+        std::vector<uint8_t> buffer(sink ? MEMBER_CHUNK : COPY_CHUNK);
         uint64_t total = 0;
         for (;;)
         {
             in.Read(buffer.data(), buffer.size());
             const size_t n = in.LastRead();
             total += n;
-            if (total > limit)
+            if (total > limit || (sink && n > 0 && !sink(buffer.data(), n)))
             {
                 damaged = true;
                 return false;
@@ -222,6 +199,120 @@ int32_t CopyMemberToFile(wxInputStream& in, const wxString& path, uint64_t limit
     if (damaged)
         return vgf::ERR_BUFFER_FILE_READ;
     return written ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_READ;
+}
+
+// The samples of a channel file decoded as its bytes pass: the header's
+// decimation factor checked, each 10-byte value scaled by the channel's
+// calibration and appended, a value split between two chunks carried over. The
+// result is the channel's own reader's, without reading the file a second time.
+class CChannelFileDecoder
+{
+public:
+    explicit CChannelFileDecoder(CDataChannel& channel)
+        : m_channel(channel), m_slope(channel.GetSlope()), m_offset(channel.GetOffset())
+    {
+        m_values.reserve(VALUE_BATCH);
+    }
+
+    // False for a header whose decimation factor no writer makes.
+    bool Take(const uint8_t* bytes, size_t n)
+    {
+        if (m_header_length < m_header.size())
+        {
+            const size_t take = std::min(n, m_header.size() - m_header_length);
+            std::memcpy(m_header.data() + m_header_length, bytes, take);
+            m_header_length += take;
+            bytes += take;
+            n -= take;
+            if (m_header_length == m_header.size())
+            {
+                m_factor = static_cast<int32_t>(uint32_t{m_header[0]} | uint32_t{m_header[1]} << 8 |
+                                                uint32_t{m_header[2]} << 16 | uint32_t{m_header[3]} << 24);
+                if (m_factor < 1 || m_factor > CDataChannel::MAX_FILE_DECIMATION)
+                    return false;
+            }
+        }
+        // An older file with a factor above 1 is read back by the channel's reader.
+        if (m_factor != 1 || n == 0)
+            return true;
+        if (m_carry_length > 0)
+        {
+            const size_t take = std::min(n, m_carry.size() - m_carry_length);
+            std::memcpy(m_carry.data() + m_carry_length, bytes, take);
+            m_carry_length += take;
+            bytes += take;
+            n -= take;
+            if (m_carry_length < m_carry.size())
+                return true;
+            Append(m_carry.data());
+            m_carry_length = 0;
+        }
+        for (; n >= EXTENDED80_SIZE; bytes += EXTENDED80_SIZE, n -= EXTENDED80_SIZE)
+            Append(bytes);
+        std::memcpy(m_carry.data(), bytes, n);
+        m_carry_length = n;
+        return true;
+    }
+
+    // After the last byte: 0, or 29 for a file shorter than its header or ending
+    // in part of a value. A factor above 1 reads the written file `folder` now.
+    int32_t Finish(const wxString& folder)
+    {
+        Flush();
+        if (m_header_length < m_header.size() || (m_factor == 1 && m_carry_length > 0))
+            return vgf::ERR_BUFFER_FILE_READ;
+        if (m_factor == 1)
+            return vgf::RESULT_OK;
+        m_channel.ClearData();
+        int count = 0;
+        return m_channel.ReadChannelFile(folder, count);
+    }
+
+private:
+    static constexpr size_t VALUE_BATCH = 4096;
+
+    void Append(const uint8_t* value)
+    {
+        m_values.push_back(Extended80ToDouble(value) * m_slope + m_offset);
+        if (m_values.size() == VALUE_BATCH)
+            Flush();
+    }
+
+    void Flush()
+    {
+        m_channel.AppendValues(m_values.data(), static_cast<int>(m_values.size()));
+        m_values.clear();
+    }
+
+    CDataChannel& m_channel;
+    const double m_slope;
+    const double m_offset;
+    std::array<uint8_t, CDataChannel::BUFFER_FILE_HEADER_SIZE> m_header{};
+    size_t m_header_length = 0;
+    int32_t m_factor = 0;
+    std::array<uint8_t, EXTENDED80_SIZE> m_carry{};
+    size_t m_carry_length = 0;
+    std::vector<double> m_values;
+};
+
+// A channel member into its file `path` of `folder` and, when the block has a
+// channel of that number, into the channel's samples in the same pass (the
+// channel emptied first, and again on failure). Codes as CopyMemberToFile and the
+// channel's reader. Touches nothing but the file and the channel: the members of
+// an archive run through here side by side.
+int32_t ReadChannelMember(wxInputStream& in, const wxString& folder, const wxString& path, CDataChannel* channel)
+{
+    if (channel == nullptr)
+        return CopyMemberToFile(in, path, MAX_CHANNEL_FILE_BYTES);
+    channel->ClearData();
+    CChannelFileDecoder decoder(*channel);
+    int32_t result = CopyMemberToFile(in, path, MAX_CHANNEL_FILE_BYTES,
+                                      [&](const uint8_t* bytes, size_t n) { return decoder.Take(bytes, n); });
+    if (result == vgf::RESULT_OK)
+        result = decoder.Finish(folder);
+    if (result != vgf::RESULT_OK)
+        channel->ClearData();
+    return result;
 }
 
 // A text member: read whole (bounded), parsed through the C-locale text stream, then
@@ -362,7 +453,7 @@ int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& pr
         std::vector<CParallelZipMembers::CJob> jobs;
         for (const wxString& name : files)
             jobs.push_back({prefix + name, Join(m_working_folder, name)});
-        result = CParallelZipMembers::Write(zip, jobs, crc, 0, CParallelZipMembers::DEFAULT_BYTE_BUDGET,
+        result = CParallelZipMembers::Write(zip, jobs, crc, 0, CParallelZipMembers::MemoryBudget(),
                                             [&](const CParallelZipMembers::CJob& job) {
                                                 if (status)
                                                     status(_("Saving") + " " + prefix + " " + _("Channel Data") +
@@ -421,38 +512,34 @@ int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& pr
 
 namespace
 {
-// Reads an extracted channel file of the folder into the block's channel of that
-// number; a file no real channel of the settings names is only extracted.
-int32_t TakeChannelFile(CBlock& block, const wxString& folder, int32_t channelNumber, const CProgressGauge& gauge,
-                        const CStatusText& status)
+// The block's channel of that number; null when the settings name none (its
+// file is then only extracted).
+CDataChannel* FindChannel(CBlock& block, int32_t channelNumber)
 {
-    CDataChannel* channel = nullptr;
     for (CDataChannel* c : block.GetChannels())
         if (c->GetChannelIndex() == channelNumber)
-            channel = c;
-    if (channel == nullptr)
-        return vgf::RESULT_OK;
-    const int shown = block.GetBlockNumber() + 1;
-    if (status)
-        status(wxString::Format(_("Block %d: Reading Channel %ld "), shown, static_cast<long>(channelNumber) + 1));
-    wxStopWatch watch;
-    channel->ClearData();
-    int count = 0;
-    const int32_t result = channel->ReadChannelFile(folder, count, gauge);
-    if (result != vgf::RESULT_OK)
-    {
-        channel->ClearData();
-        return result;
-    }
-    const wxString done = wxString::Format(_("Block %d: Done Reading Channel %ld time taken: %ld"), shown,
-                                           static_cast<long>(channelNumber) + 1, static_cast<long>(watch.Time()));
+            return c;
+    return nullptr;
+}
+
+// The status line, log line and gauge step of a channel read in `millis` ms.
+void ReportChannelRead(const CBlock& block, int32_t channelNumber, long millis, const CProgressGauge& gauge,
+                       const CStatusText& status)
+{
+    const wxString done = wxString::Format(_("Block %d: Done Reading Channel %ld time taken: %ld"),
+                                           block.GetBlockNumber() + 1, static_cast<long>(channelNumber) + 1, millis);
     if (status)
         status(done);
     Log(done + "\n");
     const size_t channels = block.GetChannels().size();
     if (gauge && channels > 0)
         gauge(static_cast<int>(channelNumber * 100 / static_cast<int>(channels)));
-    return vgf::RESULT_OK;
+}
+
+long MillisSince(std::chrono::steady_clock::time_point start)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 } // namespace
 
@@ -591,12 +678,15 @@ int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& na
     {
         Log(": ChannelData \t" + file + "\t");
         say(wxString::Format(_("Block %d: Copying "), shown) + file);
-        const int32_t copied = CopyMemberToFile(zip, Join(folder, file), MAX_CHANNEL_FILE_BYTES);
-        if (copied != vgf::RESULT_OK)
-            return copied;
-        const int32_t result = TakeChannelFile(*this, folder, channelNumber, gauge, status);
+        CDataChannel* channel = FindChannel(*this, channelNumber);
+        if (channel)
+            say(wxString::Format(_("Block %d: Reading Channel %ld "), shown, static_cast<long>(channelNumber) + 1));
+        const auto start = std::chrono::steady_clock::now();
+        const int32_t result = ReadChannelMember(zip, folder, Join(folder, file), channel);
         if (result != vgf::RESULT_OK)
             return result;
+        if (channel)
+            ReportChannelRead(*this, channelNumber, MillisSince(start), gauge, status);
         break;
     }
     case CBlockMembers::MEMBER_VIDEO:
@@ -965,6 +1055,8 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
         wxString folder;
         wxString target;
         std::unique_ptr<wxZipEntry> entry;
+        CDataChannel* store = nullptr; // the block's channel of that number, if any
+        long millis = 0;
     };
     std::vector<CChannelMember> channels;
     {
@@ -1010,8 +1102,8 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
             const wxString folder = Join(staging, wxString::Format("blk%d", n));
             if (kind == MEMBER_CHANNEL)
             {
-                // Inflating the channel files is most of an open: they are
-                // extracted side by side once every name has passed.
+                // Inflating the channel files is most of an open: they are read
+                // (file and samples) side by side once every name has passed.
                 channels.push_back({n, name, channel, folder, Join(folder, member),
                                     std::unique_ptr<wxZipEntry>(entry->Clone())});
                 crc += entry->GetCrc();
@@ -1042,32 +1134,36 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
     }
     if (failure.Ok() && !channels.empty())
     {
+        // Each channel's member is inflated, written to its file and decoded into
+        // its samples on a worker; every worker touches only its own channel.
         std::vector<const wxZipEntry*> entries;
-        for (const CChannelMember& member : channels)
+        for (CChannelMember& member : channels)
+        {
             entries.push_back(member.entry.get());
+            member.store = FindChannel(*loaded[static_cast<size_t>(member.block)], member.channel);
+        }
+        if (status)
+            status(_("Reading Channel Data"));
         size_t failed = 0;
         const int32_t result = CParallelZipMembers::ForEachEntry(
             path, entries,
             [&](wxZipInputStream& in, size_t index) -> int32_t {
-                const int32_t copied = CopyMemberToFile(in, channels[index].target, MAX_CHANNEL_FILE_BYTES);
+                CChannelMember& member = channels[index];
+                const auto start = std::chrono::steady_clock::now();
+                const int32_t read = ReadChannelMember(in, member.folder, member.target, member.store);
+                member.millis = MillisSince(start);
                 // A member read only in part (a checksum mismatch shows at its end) is damaged too.
-                if (copied == vgf::RESULT_OK && in.GetLastError() == wxSTREAM_READ_ERROR)
+                if (read == vgf::RESULT_OK && in.GetLastError() == wxSTREAM_READ_ERROR)
                     return vgf::ERR_OPEN_FILE_READ;
-                return copied;
+                return read;
             },
             failed);
         if (result != vgf::RESULT_OK)
             failure = Fail(result, channels[failed].name + ": " + GetErrorText(result).Strip(wxString::both));
         for (size_t i = 0; i < channels.size() && failure.Ok(); ++i)
-        {
-            const CChannelMember& member = channels[i];
-            if (status)
-                status(wxString::Format(_("Block %d: Copying "), member.block + 1) + member.target.AfterLast('/'));
-            const int32_t taken = TakeChannelFile(*loaded[static_cast<size_t>(member.block)], member.folder,
-                                                  member.channel, gauge, status);
-            if (taken != vgf::RESULT_OK)
-                failure = Fail(taken, member.name + ": " + GetErrorText(taken).Strip(wxString::both));
-        }
+            if (channels[i].store)
+                ReportChannelRead(*loaded[static_cast<size_t>(channels[i].block)], channels[i].channel,
+                                  channels[i].millis, gauge, status);
     }
     if (!failure.Ok())
     {

@@ -1,13 +1,12 @@
 #include "data/ParallelZipMembers.h"
 
-#include "foundation/Crc32.h"
+#include "data/DeflatedMember.h"
+#include "data/ZipMemberStream.h"
 #include "foundation/ResultCodes.h"
 
-#include <wx/datetime.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -17,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -25,36 +25,25 @@ constexpr size_t COPY_CHUNK = 1 << 20;
 // A deep copy, so that no two threads ever share one string's buffers or caches.
 wxString Detached(const wxString& text) { return wxString(text.wc_str(), text.length()); }
 
-// Deflates the file into a new member of `zip`; `crc` gets the member's CRC-32.
-// `stop` (when set) ends the copy early with 15.
-int32_t DeflateFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path, uint32_t& crc,
-                    const std::atomic<bool>* stop)
+// The whole file as long as it is when read (`expected`, its size when listed,
+// only sizes the first read); false when it does not open or a read fails.
+bool ReadWholeFile(const wxString& path, uint64_t expected, std::vector<uint8_t>& bytes)
 {
     wxFFile file(path, "rb");
     if (!file.IsOpened())
-        return vgf::ERR_OPEN_FILE_READ;
-    if (!zip.PutNextEntry(memberName, wxDateTime::Now()) || !zip.IsOk())
-        return vgf::ERR_OPEN_FILE_WRITE;
-    crc = 0;
-    std::vector<char> buffer(COPY_CHUNK);
-    for (;;)
+        return false;
+    bytes.resize(static_cast<size_t>(expected));
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
+    // A file that grew since it was listed goes in whole, as a copy would take it.
+    std::vector<uint8_t> more(COPY_CHUNK);
+    while (!file.Error())
     {
-        if (stop && stop->load(std::memory_order_acquire))
-            return vgf::ERR_OPEN_FILE_WRITE;
-        const size_t n = file.Read(buffer.data(), buffer.size());
-        if (n > 0)
-        {
-            crc = Crc32(crc, buffer.data(), n);
-            zip.Write(buffer.data(), n);
-            if (!zip.IsOk() || zip.LastWrite() != n)
-                return vgf::ERR_OPEN_FILE_WRITE;
-        }
-        if (n < buffer.size())
+        const size_t n = file.Read(more.data(), more.size());
+        if (n == 0)
             break;
+        bytes.insert(bytes.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(n));
     }
-    if (file.Error())
-        return vgf::ERR_OPEN_FILE_READ;
-    return zip.CloseEntry() && zip.IsOk() ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
+    return !file.Error();
 }
 
 // One member being made by a worker.
@@ -63,12 +52,12 @@ struct CPending
     wxString memberName;
     wxString path;
     uint64_t size = 0;
+    uint32_t dosTime = 0; // taken on the calling thread: no time zone work on a worker
     bool direct = false;  // too large for memory: the calling thread deflates it into the output
     bool started = false;
     bool done = false;
     int32_t code = vgf::RESULT_OK;
-    uint32_t crc = 0;
-    std::unique_ptr<wxMemoryOutputStream> bytes; // a zip holding just this member
+    CDeflatedMember member; // the deflated file, until it is copied into the output
 };
 
 class CPool
@@ -83,6 +72,7 @@ public:
         for (;;)
         {
             size_t index = 0;
+            std::vector<uint8_t> bytes;
             {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [&] { return m_stop || m_next >= m_pending.size() || MayStart(m_next); });
@@ -97,12 +87,16 @@ public:
                     m_changed.notify_all();
                     continue;
                 }
-                m_in_flight += job.size;
+                bytes = TakeSpare(job.size);
             }
-            Compress(m_pending[index]);
+            Compress(m_pending[index], bytes);
             {
                 std::lock_guard lock(m_mutex);
-                m_pending[index].done = true;
+                CPending& job = m_pending[index];
+                m_raw -= job.size;
+                m_deflated += job.member.GetArchiveLength();
+                PutSpare(std::move(bytes));
+                job.done = true;
             }
             m_changed.notify_all();
         }
@@ -122,9 +116,8 @@ public:
         {
             std::lock_guard lock(m_mutex);
             CPending& job = m_pending[index];
-            job.bytes.reset();
-            if (!job.direct)
-                m_in_flight -= job.size;
+            m_deflated -= job.member.GetArchiveLength();
+            job.member.Clear();
             m_copied = index + 1;
         }
         m_changed.notify_all();
@@ -142,21 +135,58 @@ public:
 
 private:
     // The next member to copy may always start (else nothing would move); the
-    // others while the raw bytes in flight stay within the budget.
+    // others while the files being read and deflated and the deflated members
+    // waiting to be copied stay within the budget.
     bool MayStart(size_t index) const
     {
         const CPending& job = m_pending[index];
-        return index == m_copied || job.direct || m_in_flight + job.size <= m_budget;
+        return index == m_copied || job.direct || m_raw + m_deflated + job.size <= m_budget;
     }
 
-    void Compress(CPending& job)
+    // A buffer for a file of `size` bytes (under the lock): a spare one that holds
+    // it when there is one (its pages are already there), and spares freed while
+    // they would take the memory beyond the budget.
+    std::vector<uint8_t> TakeSpare(uint64_t size)
     {
+        m_raw += size;
+        std::vector<uint8_t> bytes;
+        auto fits = std::find_if(m_spares.begin(), m_spares.end(),
+                                 [&](const std::vector<uint8_t>& b) { return b.capacity() >= size; });
+        if (fits != m_spares.end())
+        {
+            m_spare_bytes -= fits->capacity();
+            bytes = std::move(*fits);
+            m_spares.erase(fits);
+        }
+        while (!m_spares.empty() && m_raw + m_deflated + m_spare_bytes > m_budget)
+        {
+            m_spare_bytes -= m_spares.back().capacity();
+            m_spares.pop_back();
+        }
+        return bytes;
+    }
+
+    // Keeps a buffer for the next file while the memory stays within the budget.
+    void PutSpare(std::vector<uint8_t>&& bytes)
+    {
+        if (m_raw + m_deflated + m_spare_bytes + bytes.capacity() > m_budget)
+            return;
+        m_spare_bytes += bytes.capacity();
+        m_spares.push_back(std::move(bytes));
+    }
+
+    void Compress(CPending& job, std::vector<uint8_t>& bytes)
+    {
+        if (m_abort.load(std::memory_order_acquire))
+        {
+            job.code = vgf::ERR_OPEN_FILE_WRITE;
+            return;
+        }
         try
         {
-            job.bytes = std::make_unique<wxMemoryOutputStream>();
-            wxZipOutputStream zip(*job.bytes, -1, wxConvUTF8);
-            job.code = DeflateFile(zip, job.memberName, job.path, job.crc, &m_abort);
-            if (!zip.Close() && job.code == vgf::RESULT_OK)
+            if (!ReadWholeFile(job.path, job.size, bytes))
+                job.code = vgf::ERR_OPEN_FILE_READ;
+            else if (!job.member.Make(job.memberName, bytes.data(), bytes.size(), job.dosTime))
                 job.code = vgf::ERR_OPEN_FILE_WRITE;
         }
         catch (const std::bad_alloc&)
@@ -164,7 +194,7 @@ private:
             job.code = vgf::ERR_OPEN_FILE_WRITE;
         }
         if (job.code != vgf::RESULT_OK)
-            job.bytes.reset();
+            job.member.Clear();
     }
 
     std::vector<CPending>& m_pending;
@@ -173,38 +203,62 @@ private:
     std::condition_variable m_changed;
     size_t m_next = 0;
     size_t m_copied = 0;
-    uint64_t m_in_flight = 0;
+    uint64_t m_raw = 0;      // files being read and deflated
+    uint64_t m_deflated = 0; // deflated members waiting to be copied
+    std::vector<std::vector<uint8_t>> m_spares;
+    uint64_t m_spare_bytes = 0;
     bool m_stop = false;
     std::atomic<bool> m_abort{false};
 };
 
-// Copies the one member of a worker's memory zip into the output, raw.
-bool CopyFinished(wxZipOutputStream& zip, CPending& job)
-{
-    const wxStreamBuffer* buffer = job.bytes->GetOutputStreamBuffer();
-    wxMemoryInputStream in(buffer->GetBufferStart(), job.bytes->GetLength());
-    wxZipInputStream member(in, wxConvUTF8);
-    wxZipEntry* entry = member.GetNextEntry();
-    if (!entry)
-        return false;
-    // The worker counted the same bytes the zip layer did.
-    if (entry->GetCrc() != job.crc || entry->GetInternalName() != wxZipEntry::GetInternalName(job.memberName))
-    {
-        delete entry;
-        return false;
-    }
-    return zip.CopyEntry(entry, member) && zip.IsOk(); // CopyEntry owns the entry
-}
 } // namespace
+
+uint64_t CParallelZipMembers::MemoryBudget()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return DEFAULT_BYTE_BUDGET;
+    return std::max(DEFAULT_BYTE_BUDGET, static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 8);
+}
 
 int32_t CParallelZipMembers::CopyFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path,
                                       uint32_t& crcTotal)
 {
-    uint32_t crc = 0;
-    const int32_t code = DeflateFile(zip, memberName, path, crc, nullptr);
-    if (code == vgf::RESULT_OK)
-        crcTotal += crc;
-    return code;
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+        return vgf::ERR_OPEN_FILE_READ;
+    CZipMemberStream member(zip);
+    if (!member.Begin(memberName))
+    {
+        member.Abandon();
+        return vgf::ERR_OPEN_FILE_WRITE;
+    }
+    const wxFileOffset length = file.Length();
+    if (length > 0)
+        member.Expect(static_cast<uint64_t>(length));
+    std::vector<char> buffer(COPY_CHUNK);
+    for (;;)
+    {
+        const size_t n = file.Read(buffer.data(), buffer.size());
+        if (n > 0)
+        {
+            member.Write(buffer.data(), n);
+            if (!member.IsOk() || member.LastWrite() != n)
+            {
+                member.Abandon();
+                return vgf::ERR_OPEN_FILE_WRITE;
+            }
+        }
+        if (n < buffer.size())
+            break;
+    }
+    if (file.Error())
+    {
+        member.Abandon();
+        return vgf::ERR_OPEN_FILE_READ;
+    }
+    return member.End(crcTotal) ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }
 
 int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJob>& jobs, uint32_t& crcTotal,
@@ -214,9 +268,11 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
     if (jobs.empty())
         return vgf::RESULT_OK;
     std::vector<CPending> pending(jobs.size());
+    const uint32_t now = CDeflatedMember::Now();
     for (size_t i = 0; i < jobs.size(); ++i)
     {
         CPending& job = pending[i];
+        job.dosTime = now;
         job.memberName = Detached(jobs[i].memberName);
         job.path = Detached(jobs[i].path);
         const wxULongLong size = wxFileName::GetSize(job.path);
@@ -261,8 +317,8 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
         CPending& job = pending[i];
         if (job.direct)
             result = CopyFile(zip, jobs[i].memberName, jobs[i].path, total);
-        else if (CopyFinished(zip, job))
-            total += job.crc;
+        else if (job.member.CopyInto(zip))
+            total += job.member.GetCrc();
         else
             result = vgf::ERR_OPEN_FILE_WRITE;
         pool.Copied(i);

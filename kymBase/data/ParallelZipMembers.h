@@ -2,15 +2,16 @@
 // Files copied into zip members, the large ones compressed on worker threads.
 //
 // Deflating a recording's channel files is what a save spends its time on, and
-// each file is an independent member. So every file is deflated by a worker into
-// a zip of its own in memory, and the calling thread then copies the finished
+// each file is an independent member. So every file is read and deflated whole
+// by a worker (CDeflatedMember), and the calling thread then copies the finished
 // members, in the order given, raw (no second compression) into the output zip.
 // The archive is the same as a serial write gives: the same members, names,
-// order, method and level; only the work is spread over the cores.
+// order, method and bytes; only the work is spread over the cores.
 //
-// Memory stays bounded: a worker starts a file only while the raw bytes of the
-// files started and not yet copied stay within a budget; a file larger than the
-// budget is deflated straight into the output on the calling thread.
+// Memory stays bounded: a worker starts a file only while the files being
+// deflated and the deflated members not yet copied stay within a budget; a file
+// larger than the budget is copied on the calling thread (CopyFile), which
+// streams a member too large for memory through the toolkit's writer.
 #include <wx/string.h>
 
 #include <cstdint>
@@ -31,12 +32,16 @@ public:
         wxString path;       // the file on the disk
     };
 
-    // Raw bytes of files in flight at once (started, not yet copied to the output).
+    // Memory for files in flight at once: the files being read and deflated, the
+    // deflated members not yet copied to the output and buffers kept for the next.
     static constexpr uint64_t DEFAULT_BYTE_BUDGET = uint64_t{512} << 20;
+    // The budget a save uses: an eighth of the machine's memory, and no less than
+    // DEFAULT_BYTE_BUDGET (so that every core has a file even when files are large).
+    static uint64_t MemoryBudget();
 
-    // Copies one file into a new member of `zip` on the calling thread, adding its
-    // CRC-32 to `crcTotal`: 16 when the file does not open or fails while read, 15
-    // when the member cannot be written.
+    // Copies one file into a new member of `zip` on the calling thread (through
+    // CZipMemberStream), adding its CRC-32 to `crcTotal`: 16 when the file does not
+    // open or fails while read, 15 when the member cannot be written.
     static int32_t CopyFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path,
                             uint32_t& crcTotal);
 

@@ -1,25 +1,12 @@
 #include "foundation/Crc32.h"
 
-#include <array>
+#include <libdeflate.h>
 
 uint32_t Crc32(uint32_t crc, const void* data, size_t n)
 {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i)
-        {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    const auto* p = static_cast<const uint8_t*>(data);
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i)
-        crc = table[(crc ^ p[i]) & 0xFFu] ^ (crc >> 8);
-    return ~crc;
+    // The library folds many bytes per step (carry-less multiplication where the
+    // processor has it): every member's CRC passes here once.
+    return n == 0 ? crc : libdeflate_crc32(crc, data, n);
 }
 
 size_t CCrcOutputStream::OnSysWrite(const void* buffer, size_t size)

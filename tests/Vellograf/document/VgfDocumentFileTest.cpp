@@ -10,6 +10,7 @@
 #include "kymBase/data/TextImportSample.h"
 #include "kymBase/datamodule/RecordingOracle.h"
 #include "TempDocumentFixture.h"
+#include "support/IndependentZipReader.h"
 #include "support/ScopedEnv.h"
 #include "support/SimulatedUsb.h"
 #include "support/TempDir.h"
@@ -747,4 +748,74 @@ TEST_F(VgfDocumentFileTest, TextImportParametersTravelWithTheDocument)
         if (c.warned)
             EXPECT_TRUE(m_ui.messages.front().Contains(edited.string())) << m_ui.messages.front();
     }
+}
+
+// A saved recording of two blocks as readers that share no code with ours see
+// it: Info-ZIP's test passes; Python's zipfile reads every member with its
+// CRC-32, every member holding bytes is deflated, the members come in the
+// container's order, and the comment is the sum of the CRC-32 values that
+// zlib.crc32 computes of the bytes. Opened again, every sample of every channel
+// of both blocks is back, and the channel files in the block folders are the
+// members' bytes.
+TEST_F(VgfDocumentFileTest, SavedRecordingReadsIndependentlyAndOpensAgainSampleExact)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    // A second block, recorded after the first.
+    auto recorder = m_usb->Recorders().front();
+    double width = 10.0;
+    ASSERT_EQ(Module().Start(RECORD_TO_FILE, width, false, wxString()), 0);
+    recorder->AdvanceClock(1000 * 1000);
+    ASSERT_TRUE(WaitFor([&] { return Module().GetBlockList().size() == 2 &&
+                                     Module().GetRecordedPointCount() >= 1000; }));
+    ASSERT_EQ(Module().Stop(), 0);
+    ASSERT_EQ(Module().GetBlockList().size(), 2u);
+    PutFile(m_doc->GetMediaFolderPath(), "r\xC3\xA9sultats.txt", "media bytes");
+    const CSnapshot before = Snapshot();
+    ASSERT_EQ(before.samples.size(), 6u) << "three channels in each of two blocks";
+    for (const std::vector<float>& channel : before.samples)
+        ASSERT_GE(channel.size(), 1000u);
+
+    const fs::path file = m_dir.Path() / "two blocks.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(file.string(), false, true), 0) << m_doc->GetLastFileError();
+
+    std::string report;
+    EXPECT_TRUE(independent_zip::TestWithUnzip(file, report)) << report;
+    const independent_zip::CArchive read = independent_zip::ReadWithPython(file, m_dir.Path() / "python");
+    ASSERT_TRUE(read.read) << read.error;
+    EXPECT_EQ(read.comment, std::to_string(read.crcTotal));
+    wxString comment;
+    const std::vector<CMemberRow> rows = ListMembers(file, comment);
+    ASSERT_EQ(read.members.size(), rows.size());
+    std::map<std::string, std::string> bytes;
+    size_t channelFiles = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const independent_zip::CMember& member = read.members[i];
+        SCOPED_TRACE(member.name);
+        EXPECT_EQ(member.name, rows[i].name.utf8_string());
+        EXPECT_EQ(member.method, member.bytes.empty() ? 0 : 8);
+        EXPECT_EQ(member.flags & 0x8u, 0u) << "sizes and CRC in the local header";
+        bytes[member.name] = member.bytes;
+        channelFiles += member.name.size() > 4 && member.name.substr(member.name.size() - 4) == ".dat";
+    }
+    EXPECT_EQ(channelFiles, 6u);
+    EXPECT_TRUE(bytes.count("Media/r\xC3\xA9sultats.txt"));
+
+    Module().GetBlockList().clear();
+    ASSERT_EQ(m_doc->LoadFile(file.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
+    const CSnapshot after = Snapshot();
+    EXPECT_TRUE(after.samples == before.samples);
+    EXPECT_EQ(after.marks, before.marks);
+    int n = 0;
+    for (COnlineBlock& block : Module().GetBlockList())
+    {
+        const fs::path folder = block.GetWorkingFolder().ToStdString();
+        for (const CDataChannel* channel : block.GetChannels())
+        {
+            const std::string name = CDataChannel::BufferFileName(channel->GetChannelIndex()).utf8_string();
+            EXPECT_TRUE(ReadBytes(folder / name) == bytes["blk" + std::to_string(n) + "/" + name]) << n << name;
+        }
+        ++n;
+    }
+    EXPECT_EQ(n, 2);
 }

@@ -1,0 +1,250 @@
+// The channel files of a data file, saved and opened: every sample of every
+// channel of every block comes back exactly as the channel's calibration turns
+// the stored value into a sample (value x slope + offset, as a float), the
+// extracted files equal the saved ones byte for byte, an independent reader
+// accepts the archive and its CRC total, and a channel file whose bytes are not
+// a channel file is refused with nothing changed.
+//
+// The channel files are made here from integers, in the 10-byte extended form
+// written by hand, so the expected samples do not come from the code under test.
+#include "data/BlockMembers.h"
+
+#include "foundation/ResultCodes.h"
+#include "support/FileBytes.h"
+#include "support/IndependentZipReader.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+using test_files::ReadFile;
+using test_files::WriteFile;
+
+// An integer in the 10-byte extended form: sign and biased exponent (16383),
+// then the 64-bit significand with its leading one, both big-endian.
+std::string Extended(int64_t value)
+{
+    std::string bytes(10, '\0');
+    if (value == 0)
+        return bytes;
+    const uint64_t magnitude = static_cast<uint64_t>(value < 0 ? -value : value);
+    const int top = 63 - std::countl_zero(magnitude);
+    const uint32_t head = (value < 0 ? 0x8000u : 0u) | static_cast<uint32_t>(16383 + top);
+    const uint64_t significand = magnitude << (63 - top);
+    bytes[0] = static_cast<char>(head >> 8);
+    bytes[1] = static_cast<char>(head & 0xFF);
+    for (int i = 0; i < 8; ++i)
+        bytes[2 + i] = static_cast<char>(significand >> (56 - 8 * i));
+    return bytes;
+}
+
+// A channel file: the 128-byte header with the decimation factor
+// (little-endian), then the values.
+std::string ChannelFile(const std::vector<int64_t>& values, int32_t factor = 1)
+{
+    std::string bytes(128, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(factor) >> (8 * i));
+    for (const int64_t v : values)
+        bytes += Extended(v);
+    return bytes;
+}
+
+// A 16-bit converter's counts, different for every channel.
+std::vector<int64_t> Counts(int channel, int n)
+{
+    std::vector<int64_t> values;
+    for (int i = 0; i < n; ++i)
+        values.push_back(static_cast<int64_t>((i * 7919 + channel * 104729) % 65536) - 32768);
+    return values;
+}
+
+struct CChannelSpec
+{
+    int number;      // analog input number
+    double slope;
+    double offset;
+    int32_t factor;  // decimation factor in the file header
+};
+
+struct CBlockSpec
+{
+    double rate;
+    int points;
+    std::vector<CChannelSpec> channels;
+};
+
+// A block in its folder: the settings name the channels, the files hold the counts.
+std::unique_ptr<CBlock> MakeBlock(int number, const fs::path& folder, const CBlockSpec& spec)
+{
+    auto block = std::make_unique<CBlock>(number);
+    CAcquisitionSettings& s = block->GetAcquisitionSettings();
+    s.m_ain_settings.assign(8, CChannelUnitsSettings());
+    s.m_dac_settings.clear();
+    s.m_din_settings.clear();
+    s.m_analog_used = 0;
+    s.m_dac_used = 0;
+    s.m_din_used = 0;
+    for (const CChannelSpec& c : spec.channels)
+    {
+        CChannelUnitsSettings& units = s.m_ain_settings[static_cast<size_t>(c.number)];
+        units.SetModeIndex(0);
+        units.SetSlope(c.slope);
+        units.SetOffset(c.offset);
+        s.m_analog_used |= uint64_t{1} << c.number;
+    }
+    s.SetSpeed(spec.rate);
+    s.SetPointCount(spec.points);
+    fs::create_directories(folder);
+    block->SetWorkingFolder(folder.string());
+    for (const CChannelSpec& c : spec.channels)
+        WriteFile(folder / CDataChannel::BufferFileName(c.number).utf8_string(),
+                  ChannelFile(Counts(c.number, spec.points / c.factor), c.factor));
+    return block;
+}
+
+// What the channel must hold: every stored count scaled, repeated F times.
+std::vector<float> Expected(const CChannelSpec& c, int points)
+{
+    std::vector<float> samples;
+    for (const int64_t v : Counts(c.number, points / c.factor))
+        for (int k = 0; k < c.factor; ++k)
+            samples.push_back(static_cast<float>(static_cast<double>(v) * c.slope + c.offset));
+    return samples;
+}
+
+std::vector<float> Samples(const CDataChannel& channel)
+{
+    return {channel.GetSamples().begin(), channel.GetSamples().end()};
+}
+
+const std::vector<CBlockSpec> BLOCKS = {
+    // 70000 values: 700 kB files, read in pieces whose ends fall inside values.
+    {250.0, 70000, {{0, 1.0, 0.0, 1}, {1, 0.25, 3.5, 1}, {5, -0.001, 12.75, 1}}},
+    // An older file whose factor 2 repeats every value.
+    {1000.0, 40, {{0, 0.5, -1.0, 1}, {2, 3.0, 0.125, 2}}},
+};
+} // namespace
+
+TEST(ChannelMembersTest, EverySampleOfEveryBlockComesBackExactly)
+{
+    wxLogNull quiet;
+    CTempDir dir;
+    std::vector<std::unique_ptr<CBlock>> originals;
+    std::vector<CBlock*> list;
+    for (size_t n = 0; n < BLOCKS.size(); ++n)
+    {
+        originals.push_back(MakeBlock(static_cast<int>(n), dir.Path() / "rec" / ("blk" + std::to_string(n)), BLOCKS[n]));
+        list.push_back(originals.back().get());
+    }
+    // A channel file that no channel of the settings names is only extracted.
+    const std::string stray = ChannelFile(Counts(7, 33));
+    WriteFile(dir.Path() / "rec" / "blk0" / "CH007.dat", stray);
+
+    const fs::path file = dir.Path() / "doc.kymdata";
+    ASSERT_EQ(CBlockMembers::SaveBlocks(file.string(), list), 0);
+
+    // An independent reader takes every member, and the comment is its CRC total.
+    std::string report;
+    EXPECT_TRUE(independent_zip::TestWithUnzip(file, report)) << report;
+    const independent_zip::CArchive read = independent_zip::ReadWithPython(file, dir.Path() / "python");
+    ASSERT_TRUE(read.read) << read.error;
+    EXPECT_EQ(read.comment, std::to_string(read.crcTotal));
+    std::map<std::string, std::string> members;
+    for (const independent_zip::CMember& m : read.members)
+    {
+        members[m.name] = m.bytes;
+        EXPECT_EQ(m.method, m.bytes.empty() ? 0 : 8) << m.name;
+    }
+    EXPECT_TRUE(members["blk0/CH007.dat"] == stray);
+
+    std::vector<std::unique_ptr<CBlock>> loaded;
+    const fs::path root = dir.Path() / "cur_file";
+    const CBlockLoadResult result = CBlockMembers::LoadBlocks(file.string(), root.string(), loaded);
+    ASSERT_TRUE(result.Ok()) << result.code << " " << result.detail.utf8_string();
+    ASSERT_EQ(loaded.size(), BLOCKS.size());
+    for (size_t n = 0; n < BLOCKS.size(); ++n)
+    {
+        SCOPED_TRACE("block " + std::to_string(n));
+        const CBlockSpec& spec = BLOCKS[n];
+        const fs::path folder = root / ("blk" + std::to_string(n));
+        ASSERT_EQ(loaded[n]->GetChannels().size(), spec.channels.size());
+        EXPECT_EQ(loaded[n]->GetPointCount(), spec.points);
+        for (const CChannelSpec& c : spec.channels)
+        {
+            SCOPED_TRACE("channel " + std::to_string(c.number));
+            const CDataChannel* channel = loaded[n]->FindDataChannel(c.number);
+            ASSERT_NE(channel, nullptr);
+            EXPECT_TRUE(Samples(*channel) == Expected(c, spec.points));
+            EXPECT_EQ(channel->GetDecimation(), c.factor);
+            const std::string name = CDataChannel::BufferFileName(c.number).utf8_string();
+            EXPECT_TRUE(ReadFile(folder / name) == members["blk" + std::to_string(n) + "/" + name]);
+        }
+    }
+    EXPECT_TRUE(ReadFile(root / "blk0" / "CH007.dat") == stray);
+    EXPECT_EQ(loaded[0]->FindDataChannel(7), nullptr);
+}
+
+TEST(ChannelMembersTest, ChannelFilesThatAreNotChannelFilesAreRefusedWithNothingChanged)
+{
+    wxLogNull quiet;
+    CTempDir dir;
+    const CBlockSpec spec = {100.0, 30, {{0, 1.0, 0.0, 1}, {3, 2.0, 1.0, 1}}};
+    auto source = MakeBlock(0, dir.Path() / "rec" / "blk0", spec);
+    const fs::path good = dir.Path() / "good.kymdata";
+    std::vector<CBlock*> list{source.get()};
+    ASSERT_EQ(CBlockMembers::SaveBlocks(good.string(), list), 0);
+    const fs::path root = dir.Path() / "cur_file";
+    std::vector<std::unique_ptr<CBlock>> blocks;
+    ASSERT_TRUE(CBlockMembers::LoadBlocks(good.string(), root.string(), blocks).Ok());
+    const CBlock* before = blocks[0].get();
+    const std::vector<float> samplesBefore = Samples(*before->FindDataChannel(3));
+    const std::string fileBefore = ReadFile(root / "blk0" / "CH003.dat");
+
+    const std::string whole = ChannelFile(Counts(3, 30));
+    struct CCase
+    {
+        const char* what;
+        std::string bytes; // channel 3's file
+    };
+    const CCase cases[] = {
+        {"empty", ""},
+        {"shorter than its header", whole.substr(0, 100)},
+        {"decimation factor 0", ChannelFile(Counts(3, 30), 0)},
+        {"decimation factor beyond any writer's", ChannelFile(Counts(3, 30), 1001)},
+        {"negative decimation factor", ChannelFile(Counts(3, 30), -2)},
+        {"a value cut short at the end", whole.substr(0, whole.size() - 4)},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteFile(dir.Path() / "rec" / "blk0" / "CH003.dat", c.bytes);
+        const fs::path bad = dir.Path() / "bad.kymdata";
+        ASSERT_EQ(CBlockMembers::SaveBlocks(bad.string(), list), 0);
+        const CBlockLoadResult result = CBlockMembers::LoadBlocks(bad.string(), root.string(), blocks);
+        EXPECT_EQ(result.code, vgf::ERR_BUFFER_FILE_READ) << result.detail.utf8_string();
+        EXPECT_TRUE(result.detail.Contains("CH003.dat")) << result.detail.utf8_string();
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks[0].get(), before);
+        EXPECT_TRUE(Samples(*blocks[0]->FindDataChannel(3)) == samplesBefore);
+        EXPECT_TRUE(ReadFile(root / "blk0" / "CH003.dat") == fileBefore);
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(root))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << "only blk0 stays in the root";
+    }
+}
