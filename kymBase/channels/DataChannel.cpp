@@ -209,10 +209,7 @@ void CDataChannel::MoveFrom(CDataChannel& other) noexcept
     m_decimation = other.m_decimation;
     m_decimationCounter = other.m_decimationCounter;
     m_settlingCount = other.m_settlingCount;
-    // A moved-from deque may hold anything valid; say plainly that it is empty.
-    other.m_samples.clear();
-    other.m_holdingStore.clear();
-    other.m_displayRing.clear();
+    // Moved-from stores are empty; the source's ring length and hold state say so too.
     other.m_ringLength = 0;
     other.m_holdState.store(HOLD_NONE, std::memory_order_release);
 }
@@ -346,7 +343,7 @@ void CDataChannel::AppendScaledValue(double v)
 
 void CDataChannel::AppendValues(const double* values, int n)
 {
-    if (!values)
+    if (!values || n <= 0)
         return;
     for (int i = 0; i < n; ++i)
         m_samples.push_back(static_cast<float>(values[i]));
@@ -386,6 +383,7 @@ void CDataChannel::CropToRange(int first, int last)
     const auto [begin, end] = CropRange(m_samples.size(), first, last);
     m_samples.erase(m_samples.begin() + static_cast<ptrdiff_t>(end), m_samples.end());
     m_samples.erase(m_samples.begin(), m_samples.begin() + static_cast<ptrdiff_t>(begin));
+    m_samples.shrink_to_fit();
 }
 
 int CDataChannel::ExposeForComputation(std::span<uint64_t> changedBits,
@@ -445,6 +443,8 @@ int CDataChannel::ReadChannelFile(const wxString& folder, int& counter, const CP
     if (static_cast<int64_t>(m_samples.size()) + sampleCount * factor > MAX_SAMPLE_COUNT)
         return vgf::ERR_INSUFFICIENT_MEMORY;
 
+    // One allocation for the whole file rather than growth on the way.
+    m_samples.reserve(m_samples.size() + static_cast<size_t>(sampleCount * factor));
     m_decimation = factor;
     const int64_t step = std::max<int64_t>(0, (length / 10 - 12) / 1000);
     int gaugeValue = 0;
@@ -540,6 +540,7 @@ int CDataChannel::DownSampleAndWrite(int n, const wxString& folder)
     // mean, so the end of the recording is not pulled towards zero.
     CSampleStore reduced;
     const size_t count = m_samples.size();
+    reduced.reserve(count / static_cast<size_t>(n) + 1);
     for (size_t start = 0; start < count; start += static_cast<size_t>(n))
     {
         const size_t stop = std::min(count, start + static_cast<size_t>(n));
@@ -603,7 +604,7 @@ void CDataChannel::SeedDisplayRing(const CSampleStore& trace)
         StoreRingSample(m_displayRing[first + k], trace[k]);
 }
 
-void CDataChannel::ExposeRecordingBuffers(std::span<CSampleStore*> rings, std::span<CSampleStore*> stores)
+void CDataChannel::ExposeRecordingBuffers(std::span<CDisplayRing*> rings, std::span<CSampleStore*> stores)
 {
     if (m_index < 0)
         return;
@@ -747,7 +748,7 @@ void CDataChannel::ResetDisplayRing()
 
 int CDataChannel::FinishRecording()
 {
-    CSampleStore().swap(m_displayRing);
+    CDisplayRing().swap(m_displayRing);
     if (m_holdState.load(std::memory_order_acquire) != HOLD_NONE)
     {
         m_samples.insert(m_samples.end(), m_holdingStore.begin(), m_holdingStore.end());

@@ -169,7 +169,7 @@ public:
         return IsChannelNumber(channel) ? m_current_values[static_cast<size_t>(channel)] : 0.0f;
     }
     // The display ring of a channel number; null when none is set up.
-    const CSampleStore* GetDisplayRing(int32_t channel) const
+    const CDisplayRing* GetDisplayRing(int32_t channel) const
     {
         return IsChannelNumber(channel) ? m_ring_table[static_cast<size_t>(channel)] : nullptr;
     }
@@ -250,7 +250,7 @@ private:
     wxEvtHandler* m_status = nullptr; // borrowed; receives status texts and messages
     std::vector<CKymOnlineCalcData*> m_online_stores; // not owned
     std::vector<std::unique_ptr<CKymOnlineGenericCalcFn>> m_online_calcs;
-    std::array<CSampleStore*, CHANNEL_TABLE_SIZE> m_ring_table{};
+    std::array<CDisplayRing*, CHANNEL_TABLE_SIZE> m_ring_table{};
     std::array<CSampleStore*, CHANNEL_TABLE_SIZE> m_store_table{};
     int32_t m_record_mode = RECORD_MODE_CHART;
     std::atomic<int32_t> m_device_latency{0};

@@ -177,8 +177,10 @@ TEST(DataChannelTest, CropAndExposeForComputation)
     EXPECT_EQ(bits[2], ~uint64_t{0} & ~(uint64_t{1} << 1));
 
     // A table too short for the index is left alone instead of overrun.
+    std::array<CDisplayRing*, 4> shortRings{};
     std::array<CSampleStore*, 4> shortTable{};
-    CDataChannel(200).ExposeRecordingBuffers(shortTable, shortTable);
+    CDataChannel(200).ExposeRecordingBuffers(shortRings, shortTable);
+    EXPECT_EQ(shortRings[0], nullptr);
     EXPECT_EQ(shortTable[0], nullptr);
 }
 
@@ -470,7 +472,8 @@ TEST(DataChannelTest, SeedAndSetupOfTheDisplayRing)
     fresh.SeedDisplayRing(CSampleStore{7, 8, 9});
     EXPECT_EQ(std::vector<float>(fresh.GetDisplayRing().begin(), fresh.GetDisplayRing().begin() + 5),
               (std::vector<float>{0, 0, 7, 8, 9}));
-    std::array<CSampleStore*, 256> rings{}, stores{};
+    std::array<CDisplayRing*, 256> rings{};
+    std::array<CSampleStore*, 256> stores{};
     fresh.ExposeRecordingBuffers(rings, stores);
     EXPECT_EQ(rings[11], &fresh.GetDisplayRing());
     EXPECT_EQ(stores[11], &fresh.GetSamples());

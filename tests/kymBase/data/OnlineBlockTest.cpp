@@ -149,7 +149,7 @@ TEST_F(OnlineBlockTest, DisplaysKeepTheirTraceAndBindToTheRings)
     for (float v : {7.0f, 8.0f, 9.0f})
         m_displays.back().AppendValue(v);
     ASSERT_EQ(Setup(), vgf::RESULT_OK);
-    const CSampleStore& ring = *m_block.GetDisplayRing(1);
+    const CDisplayRing& ring = *m_block.GetDisplayRing(1);
     EXPECT_EQ(ring[RING - 1], 9.0f); // the old trace ends where the ring region ends
     EXPECT_EQ(ring[RING - 3], 7.0f);
 
