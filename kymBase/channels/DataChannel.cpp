@@ -74,6 +74,23 @@ public:
         m_used += EXTENDED80_SIZE;
     }
 
+    // WriteValue for raw[0], raw[stride], ... (n values), with the same flushes.
+    void WriteValues(const float* raw, size_t stride, size_t n)
+    {
+        while (n > 0)
+        {
+            if (m_used + EXTENDED80_SIZE > CDataChannel::BUFFER_FILE_BUFFER_SIZE)
+                Flush();
+            const size_t room = (CDataChannel::BUFFER_FILE_BUFFER_SIZE - m_used) / EXTENDED80_SIZE;
+            const size_t k = std::min(n, room);
+            uint8_t* out = m_buffer.get() + m_used;
+            for (size_t i = 0; i < k; ++i, raw += stride)
+                DoubleToExtended80(*raw, out + i * EXTENDED80_SIZE);
+            m_used += k * EXTENDED80_SIZE;
+            n -= k;
+        }
+    }
+
     // Discards pending output and starts the file afresh with its header.
     bool Restart()
     {
@@ -664,6 +681,50 @@ float CDataChannel::RecordSample(const float& raw, const int& pos)
             m_heldValue = raw; // no buffer file: recording goes on into memory
     }
     return StoreRecorded(static_cast<float>(m_heldValue * m_slope + m_offset), pos);
+}
+
+float CDataChannel::RecordSamples(const float* raw, size_t stride, int count, int pos, int ringLength)
+{
+    auto next = [ringLength](int p) { return p + 1 >= ringLength ? 0 : p + 1; };
+    float last = 0.0f;
+    int k = 0;
+    // One sample at a time while anything per sample is due: a new calibration, the
+    // settling samples, a paused display, a decimating buffer file.
+    while (k < count &&
+           (m_pendingSlope != m_slope || m_pendingOffset != m_offset || m_recordedCount < m_settlingCount ||
+            m_holdState.load(std::memory_order_acquire) != HOLD_NONE || (m_writer && m_decimation != 1)))
+    {
+        last = RecordSample(raw[static_cast<size_t>(k) * stride], pos);
+        pos = next(pos);
+        ++k;
+    }
+    if (k >= count)
+        return last;
+
+    // The rest in one pass per destination: buffer file, sample store, display ring.
+    const float* first = raw + static_cast<size_t>(k) * stride;
+    const auto n = static_cast<size_t>(count - k);
+    if (m_writer)
+        m_writer->WriteValues(first, stride, n);
+    const double slope = m_slope;
+    const double offset = m_offset;
+    const size_t at = m_samples.size();
+    m_samples.ResizeForOverwrite(at + n);
+    float* out = m_samples.data() + at;
+    float* ring = m_displayRing.data();
+    const size_t ringSize = m_displayRing.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        last = static_cast<float>(first[i * stride] * slope + offset);
+        out[i] = last;
+        if (pos >= 0 && static_cast<size_t>(pos) < ringSize)
+            StoreRingSample(ring[pos], last);
+        pos = next(pos);
+    }
+    m_heldValue = first[(n - 1) * stride];
+    m_recordedCount = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{m_recordedCount} + static_cast<int64_t>(n), std::numeric_limits<int32_t>::max()));
+    return last;
 }
 
 float CDataChannel::Recalibrate(const float& raw, const int& pos)

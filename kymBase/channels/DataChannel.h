@@ -140,6 +140,12 @@ public:
     void SeedDisplayRing(const CSampleStore& trace);
     void ExposeRecordingBuffers(std::span<CDisplayRing*> rings, std::span<CSampleStore*> stores);
     float RecordSample(const float& raw, const int& pos);
+    // Records raw[0], raw[stride], ... raw[(count - 1) x stride] as that many calls of
+    // RecordSample would, at ring positions pos and on (each next position as the
+    // recording block's ring advances: 0 after ringLength - 1). Returns the last value
+    // stored (0 for count < 1). Changes of the hold state from the user-interface
+    // thread take effect at the next call.
+    float RecordSamples(const float* raw, size_t stride, int count, int pos, int ringLength);
     float Recalibrate(const float& raw, const int& pos);
     float StoreSweepSample(const float& raw, const int& pos, const int& base);
     // Returns 0, or 15 when the buffer file could not be written.
