@@ -1,25 +1,45 @@
 // Drawing a 16-channel chart of one million samples per channel into a bitmap
 // 1920 pixels wide, offscreen as the window and the copy command do. Goal: a
-// frame in under 16 ms. Needs a display (run under xvfb-run).
+// frame in under 16 ms of wall time. The channels are reduced to pixel columns on
+// the drawing threads, a pool kept between frames. Needs a display (run under
+// xvfb-run).
+//
+// Reported: wall time per frame (the benchmark's time), the first frame apart from
+// the steady ones, CPU per frame of the whole program, and the pool's size. The run
+// checks that the work happened: every frame scanned every sample (the top trace's
+// pixel columns reach the extremes of their samples, computed here on their own),
+// on the pool's threads, one batch a frame, with no thread started after the first
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
+#include "charts/ChartWorkers.h"
 #include "charts/KymMultiChart.h"
 
+#include <dirent.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 constexpr int CHANNELS = 16;
 constexpr int SAMPLES = 1000000;
+constexpr int WIDTH = 1920;
+constexpr int HEIGHT = 1080;
 
 // Signal shapes: a slow wave with a little noise (a few percent of the height per
 // pixel column, like most recorded traces) or a fast wave that fills nearly the
@@ -31,21 +51,92 @@ float Sample(int shape, int c, int i)
     return static_cast<float>(std::sin(i * 0.001 * (c + 1)) * 0.8 + (i % 97) * 0.001);
 }
 
+wxColour ChannelColour(int c)
+{
+    return wxColour(static_cast<unsigned char>(15 * c), 0, 128);
+}
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Threads of this process.
+int ProcessThreads()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task"))
+    {
+        while (const dirent* entry = readdir(dir))
+            count += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return count;
+}
+
+// Columns of the picture where the top trace (drawn last, so nowhere hidden) does
+// not reach the rows of its column's highest and lowest samples: each column
+// covers samples floor(x * n / width) up to floor((x + 1) * n / width), and a
+// sample v (range -1..1) lies at row height * (1 - v) / 2. A column whose trace
+// missed samples misses an extreme. Two rows of slack for the pen and rounding.
+int ColumnsMissingExtremes(const wxImage& image, const std::vector<float>& samples, const wxColour& colour)
+{
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    const double perColumn = static_cast<double>(samples.size()) / width;
+    auto hasColourNear = [&](int x, double row) {
+        const int centre = static_cast<int>(std::lround(row));
+        for (int y = std::max(centre - 2, 0); y <= std::min(centre + 2, height - 1); ++y)
+            if (image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+                image.GetBlue(x, y) == colour.Blue())
+                return true;
+        return false;
+    };
+    int missing = 0;
+    for (int x = 0; x < width; ++x)
+    {
+        const auto from = static_cast<size_t>(std::floor(x * perColumn));
+        const auto to = std::min(samples.size(), static_cast<size_t>(std::floor((x + 1) * perColumn)));
+        if (from >= to)
+            continue;
+        const auto [lo, hi] = std::minmax_element(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                                  samples.begin() + static_cast<std::ptrdiff_t>(to));
+        if (!hasColourNear(x, height * (1.0 - *hi) / 2.0) || !hasColourNear(x, height * (1.0 - *lo) / 2.0))
+            ++missing;
+    }
+    return missing;
+}
+
 void BM_MultiChartFrame(benchmark::State& state)
 {
     const int shape = static_cast<int>(state.range(0));
     std::vector<CChannelUnitsSettings> settings(CHANNELS);
     std::vector<std::unique_ptr<CDisplayChannel>> channels;
     std::vector<CDisplayChannel*> view;
+    std::vector<float> topTrace;
     for (int c = 0; c < CHANNELS; ++c)
     {
         settings[static_cast<size_t>(c)].SetTop(1.0);
         settings[static_cast<size_t>(c)].SetBottom(-1.0);
-        settings[static_cast<size_t>(c)].SetColour(wxColour(static_cast<unsigned char>(15 * c), 0, 128));
+        settings[static_cast<size_t>(c)].SetColour(ChannelColour(c));
         auto channel = std::make_unique<CDisplayChannel>(static_cast<uint32_t>(c), DISPLAY_KIND_ANALOG,
                                                          &settings[static_cast<size_t>(c)]);
+        // The display is exactly these samples.
+        channel->ResetDisplayBuffer(SAMPLES, 1);
         for (int i = 0; i < SAMPLES; ++i)
-            channel->AppendValue(Sample(shape, c, i));
+        {
+            const float v = Sample(shape, c, i);
+            channel->AppendValue(v);
+            if (c == CHANNELS - 1)
+                topTrace.push_back(v);
+        }
         view.push_back(channel.get());
         channels.push_back(std::move(channel));
     }
@@ -53,15 +144,73 @@ void BM_MultiChartFrame(benchmark::State& state)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
     auto* chart = new CKymMultiChart(frame, wxID_ANY);
     chart->SetViewChannels(view);
+    // No cursor lines over the traces.
+    chart->SetCursorMode(0, 1, 1, false);
+    CChartWorkers& pool = CChartWorkers::Shared();
+    const unsigned poolThreads = pool.GetThreadCount();
+    const unsigned long batchesBefore = pool.GetBatchCount();
+
+    wxBitmap bitmap;
+    int64_t frames = 0;
+    double firstWall = 0.0, firstCpu = 0.0, steadyWall = 0.0, steadyCpu = 0.0;
+    int threadsAfterFirst = 0;
     for (auto _ : state)
     {
-        wxBitmap bitmap = chart->RenderBitmap(1920, 1080);
+        const double wall = WallSeconds();
+        const double cpu = CpuSeconds();
+        bitmap = chart->RenderBitmap(WIDTH, HEIGHT);
         benchmark::DoNotOptimize(bitmap);
+        const double wallSpent = WallSeconds() - wall;
+        const double cpuSpent = CpuSeconds() - cpu;
+        if (frames++ == 0)
+        {
+            firstWall = wallSpent;
+            firstCpu = cpuSpent;
+            state.PauseTiming();
+            threadsAfterFirst = ProcessThreads();
+            state.ResumeTiming();
+        }
+        else
+        {
+            steadyWall += wallSpent;
+            steadyCpu += cpuSpent;
+        }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(CHANNELS) * SAMPLES);
+
+    // The work happened: the last frame shows every sample of the top trace, and the
+    // pool kept its threads.
+    std::string fault;
+    const wxImage image = bitmap.IsOk() ? bitmap.ConvertToImage() : wxImage();
+    if (!image.IsOk() || image.GetWidth() != WIDTH || image.GetHeight() != HEIGHT)
+        fault = "no picture of the chart's size";
+    else if (chart->GetNumPoints() != SAMPLES)
+        fault = "the chart did not take the whole display";
+    else if (const int missing = ColumnsMissingExtremes(image, topTrace, ChannelColour(CHANNELS - 1)))
+        fault = std::to_string(missing) + " pixel columns miss an extreme of their samples";
+    else if (poolThreads > 0 && pool.GetBatchCount() - batchesBefore != static_cast<unsigned long>(frames))
+        fault = "the frames did not reduce their traces on the pool";
+    else if (frames > 1 && ProcessThreads() != threadsAfterFirst)
+        fault = "threads were started after the first frame";
+    if (!fault.empty())
+        state.SkipWithError(fault.c_str());
+
+    const double steadyFrames = static_cast<double>(std::max<int64_t>(frames - 1, 1));
+    state.counters["first_wall_ms"] = firstWall * 1e3;
+    state.counters["first_cpu_ms"] = firstCpu * 1e3;
+    state.counters["steady_wall_ms"] = steadyWall / steadyFrames * 1e3;
+    state.counters["steady_cpu_ms"] = steadyCpu / steadyFrames * 1e3;
+    state.counters["pool_threads"] = poolThreads;
+    // Samples scanned: every sample of every channel in each frame.
+    state.SetItemsProcessed(frames * static_cast<int64_t>(CHANNELS) * SAMPLES);
     frame->Destroy();
 }
-BENCHMARK(BM_MultiChartFrame)->ArgName("dense")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiChartFrame)
+    ->ArgName("dense")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(40)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 }   // namespace
 
 int main(int argc, char** argv)
@@ -71,6 +220,8 @@ int main(int argc, char** argv)
     wxInitializer initializer(argc, argv);
     if (!initializer.IsOk())
         return 1;
+    // Messages go to the terminal: a message box would wait for a click.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,17 +1,32 @@
 // Live scrolling in the main chart panel: 16 channels recorded at 10 kHz, a
 // 10-second display (100 000 samples per trace) moving on at every new-data
 // event. Each iteration takes one event's worth of samples into the online
-// rings and repaints every chart (offscreen bitmap, then copied to the window).
-// "core_share" is the drawing time per event times the events per second: the
-// share of one core the live display takes (goal: under 0.25), in wall time of
-// the GUI thread, so waiting for the X server counts too. Needs a display
-// (run under xvfb-run).
+// rings, asks every chart to repaint (as the main window does on a new-data
+// event) and lets the event loop paint them, then waits until the X server has
+// done all it was asked.
+//
+// The cost is counted as the user pays it: the program's CPU time plus that of
+// the X server. The benchmark starts its own virtual display (Xvfb, on a free
+// display number) so that no other client's drawing is counted, and reads the
+// server's CPU time from /proc. "core_share" is CPU per event (program + server)
+// times the events per second: the share of one core the live display takes
+// (goal: under 0.25 at 10 events a second). The first event (new windows and
+// pictures) is reported apart from the steady ones.
+//
+// The benchmark's time is wall time per event, which includes waiting for the
+// toolkit's next frame; the CPU figures are the counters.
+//
+// The run checks that the work happened: every chart painted once per event, read
+// the whole window of its ring, and the screen (read back from the X server) shows
+// its newest drawing pixel for pixel, trace included.
 #include <benchmark/benchmark.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
@@ -20,12 +35,27 @@
 #include "charts/KymChGraph.h"
 #include "document/VgfDocument.h"
 #include "mainwin/MainChartPanel.h"
+#include "support/ScreenShot.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -35,21 +65,201 @@ constexpr int RATE = 10000;
 constexpr int DISPLAY_SECONDS = 10;
 constexpr int WINDOW = RATE * DISPLAY_SECONDS;
 constexpr int RING = 2 * WINDOW;
+constexpr int SCREEN_WIDTH = 1920;
+constexpr int SCREEN_HEIGHT = 1200;
+
+// ---- The benchmark's own X server ----
+
+class CVirtualDisplay
+{
+public:
+    // Starts Xvfb on the first free display number and points DISPLAY at it.
+    bool Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        m_pid = fork();
+        if (m_pid < 0)
+        {
+            close(fds[0]);
+            close(fds[1]);
+            return false;
+        }
+        if (m_pid == 0)
+        {
+            // The server goes when the benchmark goes, however it ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(fds[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0)
+            {
+                dup2(quiet, STDOUT_FILENO);
+                dup2(quiet, STDERR_FILENO);
+            }
+            const std::string fd = std::to_string(fds[1]);
+            const std::string screen = std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+        {
+            Stop();
+            return false;
+        }
+        m_display = ":" + number;
+        setenv("DISPLAY", m_display.c_str(), 1);
+        return true;
+    }
+    void Stop()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+    ~CVirtualDisplay() { Stop(); }
+
+    const std::string& Name() const { return m_display; }
+
+    // User plus system time of all the server's threads, from /proc/<pid>/stat
+    // (clock ticks).
+    double CpuSeconds() const
+    {
+        std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string line;
+        std::getline(in, line);
+        // The command name may hold spaces: fields are counted after its ')'.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            return 0.0;
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        for (int k = 3; k <= 15 && fields >> field; ++k)
+        {
+            if (k == 14)
+                utime = std::stoull(field);
+            else if (k == 15)
+                stime = std::stoull(field);
+        }
+        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
+    // The same in nanoseconds from the scheduler's accounts of each thread, fine
+    // enough for a single event; falls back to the ticks.
+    double PreciseCpuSeconds() const
+    {
+        const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
+        DIR* dir = opendir(tasks.c_str());
+        if (!dir)
+            return CpuSeconds();
+        double total = 0.0;
+        bool any = false;
+        while (const dirent* entry = readdir(dir))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+            unsigned long long ns = 0;
+            if (in >> ns)
+            {
+                total += static_cast<double>(ns) * 1e-9;
+                any = true;
+            }
+        }
+        closedir(dir);
+        return any ? total : CpuSeconds();
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+CVirtualDisplay& Display()
+{
+    static CVirtualDisplay display;
+    return display;
+}
+
+double ProgramCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Waits until the X server has handled every request sent so far (a round trip).
+void SyncWithServer()
+{
+    using DisplayFn = void* (*)();
+    using SyncFn = void (*)(void*);
+    static const auto getDefault = reinterpret_cast<DisplayFn>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    static const auto sync = reinterpret_cast<SyncFn>(dlsym(RTLD_DEFAULT, "gdk_display_sync"));
+    if (getDefault && sync)
+        if (void* display = getDefault())
+            sync(display);
+}
+
+// CPU and wall time at one moment.
+struct CClocks
+{
+    double wall;
+    double program;
+    double server;
+    static CClocks Now() { return {WallSeconds(), ProgramCpuSeconds(), Display().PreciseCpuSeconds()}; }
+};
 
 float Sample(int c, int64_t i)
 {
     return static_cast<float>(std::sin(i * 2e-3 * (c + 1)) * 0.8 + ((i * 7919) % 101) * 0.001);
 }
 
+wxColour ChannelColour(int c)
+{
+    return wxColour(static_cast<unsigned char>(15 * c), 0, 128);
+}
+
+// Columns of the rectangle that hold the colour somewhere.
+int ColumnsWith(const wxImage& image, const wxRect& rect, const wxColour& colour)
+{
+    int columns = 0;
+    for (int x = std::max(rect.x, 0); x < std::min(rect.GetRight() + 1, image.GetWidth()); ++x)
+        for (int y = std::max(rect.y, 0); y < std::min(rect.GetBottom() + 1, image.GetHeight()); ++y)
+            if (image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+                image.GetBlue(x, y) == colour.Blue())
+            {
+                ++columns;
+                break;
+            }
+    return columns;
+}
+
 void BM_LiveScroll(benchmark::State& state)
 {
     const int eventsPerSecond = static_cast<int>(state.range(0));
-    // 0: the windows repaint (offscreen bitmap copied to the screen);
+    // 0: the charts repaint through the event loop, as on screen;
     // 1: the whole panel rendered into one picture (the copy command's road).
     const bool picture = state.range(1) != 0;
     const int perEvent = RATE / eventsPerSecond;
 
     std::vector<CChannelUnitsSettings> settings(CHANNELS);
+    int64_t written = 0;
     std::vector<std::unique_ptr<CDisplayChannel>> channels;
     std::vector<CDisplayRing> rings(CHANNELS, CDisplayRing(RING, 0.0f));
     for (int c = 0; c < CHANNELS; ++c)
@@ -57,7 +267,7 @@ void BM_LiveScroll(benchmark::State& state)
         CChannelUnitsSettings& s = settings[static_cast<size_t>(c)];
         s.SetTop(1.0);
         s.SetBottom(-1.0);
-        s.SetColour(wxColour(static_cast<unsigned char>(15 * c), 0, 128));
+        s.SetColour(ChannelColour(c));
         channels.push_back(std::make_unique<CDisplayChannel>(static_cast<uint32_t>(c), DISPLAY_KIND_ANALOG, &s));
         channels.back()->AttachOnlineBuffer(&rings[static_cast<size_t>(c)], WINDOW, RING, nullptr);
     }
@@ -73,54 +283,155 @@ void BM_LiveScroll(benchmark::State& state)
         list.push_back(entry);
     }
 
+    // A recording already under way: the whole window holds signal.
+    auto record = [&](int samples) {
+        for (int c = 0; c < CHANNELS; ++c)
+        {
+            CDisplayRing& ring = rings[static_cast<size_t>(c)];
+            for (int k = 0; k < samples; ++k)
+                ring[static_cast<size_t>((written + k) % RING)] = Sample(c, written + k);
+        }
+        written += samples;
+    };
+    record(WINDOW);
     CDisplayState& display = DisplayState();
     display.m_num_data_points = WINDOW;
     display.m_num_online_points = WINDOW;
     display.m_buffer_start_index = 0;
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1920, 1080));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(SCREEN_WIDTH, 1080));
     auto* panel = new CMainChartPanel(0, frame, CMainChartPanel::MAIN_PANEL_ID, wxPoint(0, 0), wxSize(1900, 1000),
                                       wxTAB_TRAVERSAL, &document);
     frame->Show();
     panel->ChangeView();
     panel->EnterRecordingMode();
-    // Let the windows appear before the first paint is timed.
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
-    for (int i = 0; i < 50 && loop.Pending(); ++i)
-        loop.Dispatch();
-    wxBitmap bitmap;
+    // Let the windows appear before the first event is timed.
+    auto drain = [&loop]() {
+        while (loop.Pending())
+            loop.Dispatch();
+    };
+    const double settle = WallSeconds() + 2.0;
+    while (WallSeconds() < settle)
+    {
+        drain();
+        loop.DispatchTimeout(50);
+    }
+    SyncWithServer();
+    drain();
 
-    int64_t written = 0;
+    std::vector<CkymChGraph*> charts;
+    for (int slot = 0; slot < panel->GetCreatedCount(); ++slot)
+        if (panel->GetSashWindow(slot)->IsShown())
+            charts.push_back(panel->GetChart(slot));
+    std::vector<int> paintsBefore;
+    for (CkymChGraph* chart : charts)
+        paintsBefore.push_back(chart->GetPaintCount());
+
+    wxBitmap bitmap;
+    bool stalled = false;
+    int64_t events = 0;
+    CClocks first{};
+    CClocks steady{};
+    double steadyServerTicks = 0.0;
     for (auto _ : state)
     {
         // What the worker does between two new-data events (not timed).
         state.PauseTiming();
-        for (int c = 0; c < CHANNELS; ++c)
-        {
-            CDisplayRing& ring = rings[static_cast<size_t>(c)];
-            for (int k = 0; k < perEvent; ++k)
-                ring[static_cast<size_t>((written + k) % RING)] = Sample(c, written + k);
-        }
-        written += perEvent;
-        display.m_buffer_start_index = static_cast<int32_t>((written > WINDOW ? written - WINDOW : 0) % RING);
+        record(perEvent);
+        display.m_buffer_start_index = static_cast<int32_t>((written - WINDOW) % RING);
+        const double ticksBefore = Display().CpuSeconds();
+        const CClocks before = CClocks::Now();
         state.ResumeTiming();
 
-        // The new-data event: every chart repaints now.
+        // The new-data event: every chart is asked to repaint, and the event loop
+        // paints them.
         if (picture)
             panel->GetChartsBitmap(bitmap);
         else
         {
+            std::vector<int> counts;
+            for (CkymChGraph* chart : charts)
+                counts.push_back(chart->GetPaintCount());
             panel->RedrawCharts();
-            for (int slot = 0; slot < panel->GetCreatedCount(); ++slot)
-                panel->GetChart(slot)->Update();
+            const double limit = WallSeconds() + 60.0;
+            auto painted = [&]() {
+                for (size_t k = 0; k < charts.size(); ++k)
+                    if (charts[k]->GetPaintCount() == counts[k])
+                        return false;
+                return true;
+            };
+            while (!painted() && WallSeconds() < limit)
+                loop.DispatchTimeout(100);
+            stalled = stalled || !painted();
+            drain();
         }
+        SyncWithServer();
+
+        state.PauseTiming();
+        const CClocks after = CClocks::Now();
+        if (events == 0)
+            first = {after.wall - before.wall, after.program - before.program, after.server - before.server};
+        else
+        {
+            steady.wall += after.wall - before.wall;
+            steady.program += after.program - before.program;
+            steady.server += after.server - before.server;
+            steadyServerTicks += Display().CpuSeconds() - ticksBefore;
+        }
+        ++events;
+        state.ResumeTiming();
     }
-    // elapsed / (iterations / events per second) = time per event x events per second.
-    state.counters["core_share"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / eventsPerSecond,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(CHANNELS) * perEvent);
+
+    // The work happened: each chart painted every event, read the whole window,
+    // and the screen (or the picture) shows its newest drawing, pixel for pixel, with
+    // the trace across it.
+    std::string fault;
+    if (stalled)
+        fault = "a chart was not painted within 60 s";
+    if (charts.size() != CHANNELS)
+        fault = "expected " + std::to_string(CHANNELS) + " charts, got " + std::to_string(charts.size());
+    const wxImage image = picture ? bitmap.ConvertToImage()
+                                  : ScreenShot(wxRect(panel->GetScreenPosition(), panel->GetClientSize()));
+    const char* where = picture ? "the picture" : "the screen";
+    if (fault.empty() && !image.IsOk())
+        fault = std::string("could not read ") + where;
+    for (size_t k = 0; k < charts.size() && fault.empty(); ++k)
+    {
+        CkymChGraph* chart = charts[k];
+        const std::string name = "chart " + std::to_string(k);
+        const wxRect area(panel->GetSashWindow(static_cast<int>(k))->GetPosition() + chart->GetPosition(),
+                          chart->GetSize());
+        if (!picture && chart->GetPaintCount() - paintsBefore[k] < events)
+            fault = name + " missed a paint";
+        else if (chart->GetNumPoints() != WINDOW)
+            fault = name + " did not read the whole window";
+        else if (ColumnsWith(image, area, ChannelColour(static_cast<int>(k))) < area.width * 8 / 10)
+            fault = "the trace of " + name + " is not on " + where;
+        else if (const int differing = DifferingPixels(image.GetSubImage(area),
+                                                       chart->RenderBitmap(area.width, area.height).ConvertToImage()))
+            fault = std::to_string(differing) + " pixels of " + name + " on " + where + " differ from its drawing";
+    }
+    if (!fault.empty())
+        state.SkipWithError(fault.c_str());
+
+    const double steadyEvents = static_cast<double>(std::max<int64_t>(events - 1, 1));
+    // CPU per event x events per second = share of one core.
+    const double program = steady.program / steadyEvents * eventsPerSecond;
+    const double server = steadyServerTicks / steadyEvents * eventsPerSecond;
+    state.counters["core_share"] = program + server;
+    state.counters["program_share"] = program;
+    state.counters["server_share"] = server;
+    // The same server share from the scheduler's nanosecond accounts (a check on
+    // the tick counts above).
+    state.counters["server_share_ns"] = steady.server / steadyEvents * eventsPerSecond;
+    state.counters["first_cpu_ms"] = (first.program + first.server) * 1e3;
+    state.counters["first_wall_ms"] = first.wall * 1e3;
+    state.counters["steady_cpu_ms"] = (steady.program + steadyServerTicks) / steadyEvents * 1e3;
+    state.counters["steady_wall_ms"] = steady.wall / steadyEvents * 1e3;
+    // Samples read per event: the whole window of every channel.
+    state.SetItemsProcessed(events * static_cast<int64_t>(CHANNELS) * WINDOW);
     panel->LeaveRecordingMode();
     // At once: a deferred destruction would let the next run paint charts
     // whose channels are gone.
@@ -130,24 +441,44 @@ BENCHMARK(BM_LiveScroll)
     ->ArgNames({"events_per_s", "picture"})
     ->Args({10, 0})
     ->Args({20, 0})
-    ->Args({20, 1})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Args({10, 1})
+    // 10 s of recording at 10 events a second.
+    ->Iterations(101)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Our own X server, so that its CPU time is ours alone; before the toolkit
+    // starts, which connects to DISPLAY.
+    if (!Display().Start())
+    {
+        std::fprintf(stderr, "bench_live_scroll: could not start Xvfb\n");
+        return 1;
+    }
+    std::fprintf(stderr, "bench_live_scroll: virtual display %s\n", Display().Name().c_str());
     // The document keeps its working folder in a temporary folder.
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "vgf_bench_live_scroll";
     std::filesystem::create_directories(folder);
     setenv("VGF_WORKING_FOLDER", folder.c_str(), 1);
-    wxApp::SetInstance(new wxApp);
-    wxInitializer initializer(argc, argv);
-    if (!initializer.IsOk())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int status = 0;
+    {
+        wxApp::SetInstance(new wxApp);
+        wxInitializer initializer(argc, argv);
+        if (!initializer.IsOk())
+            status = 1;
+        else
+        {
+            // Messages go to the terminal: a message box would wait for a click.
+            delete wxLog::SetActiveTarget(new wxLogStderr);
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+        }
+    }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    return 0;
+    Display().Stop();
+    return status;
 }

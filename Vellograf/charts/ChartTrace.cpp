@@ -2,14 +2,12 @@
 
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
-
-#include <dlfcn.h>
+#include "charts/CairoApi.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 namespace
 {
@@ -251,79 +249,6 @@ void CChartTrace::FillColumnSpans(wxGraphicsContext& gc, const CSpans& spans, co
 
 namespace
 {
-// The few entry points of the toolkit's 2D back end (cairo on GTK) the direct writer
-// needs. The library is always loaded with the toolkit but not linked by us, so they
-// are looked up at run time; without them the box filler draws.
-struct CCairoMatrix
-{
-    double xx, yx, xy, yy, x0, y0;
-};
-struct CCairoRect
-{
-    double x, y, width, height;
-};
-struct CCairoRectList
-{
-    int status;
-    CCairoRect* rectangles;
-    int count;
-};
-
-struct CCairoApi
-{
-    void* (*groupTarget)(void*) = nullptr;
-    int (*surfaceType)(void*) = nullptr;
-    int (*imageFormat)(void*) = nullptr;
-    unsigned char* (*imageData)(void*) = nullptr;
-    int (*imageWidth)(void*) = nullptr;
-    int (*imageHeight)(void*) = nullptr;
-    int (*imageStride)(void*) = nullptr;
-    void (*flush)(void*) = nullptr;
-    void (*markDirty)(void*) = nullptr;
-    void (*deviceOffset)(void*, double*, double*) = nullptr;
-    void (*deviceScale)(void*, double*, double*) = nullptr;
-    void (*getMatrix)(void*, CCairoMatrix*) = nullptr;
-    void (*clipExtents)(void*, double*, double*, double*, double*) = nullptr;
-    CCairoRectList* (*clipRectangles)(void*) = nullptr;
-    void (*destroyRectangles)(CCairoRectList*) = nullptr;
-    bool ok = false;
-
-    static constexpr int SURFACE_IMAGE = 0;
-    static constexpr int FORMAT_ARGB32 = 0;
-    static constexpr int FORMAT_RGB24 = 1;
-    static constexpr int STATUS_SUCCESS = 0;
-    static constexpr int STATUS_CLIP_NOT_REPRESENTABLE = 22;
-
-    CCairoApi()
-    {
-        auto find = [this](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
-            ok = ok && fn != nullptr;
-        };
-        ok = true;
-        find(groupTarget, "cairo_get_group_target");
-        find(surfaceType, "cairo_surface_get_type");
-        find(imageFormat, "cairo_image_surface_get_format");
-        find(imageData, "cairo_image_surface_get_data");
-        find(imageWidth, "cairo_image_surface_get_width");
-        find(imageHeight, "cairo_image_surface_get_height");
-        find(imageStride, "cairo_image_surface_get_stride");
-        find(flush, "cairo_surface_flush");
-        find(markDirty, "cairo_surface_mark_dirty");
-        find(deviceOffset, "cairo_surface_get_device_offset");
-        find(deviceScale, "cairo_surface_get_device_scale");
-        find(getMatrix, "cairo_get_matrix");
-        find(clipExtents, "cairo_clip_extents");
-        find(clipRectangles, "cairo_copy_clip_rectangle_list");
-        find(destroyRectangles, "cairo_rectangle_list_destroy");
-    }
-    static const CCairoApi& Get()
-    {
-        static const CCairoApi api;
-        return api;
-    }
-};
-
 // A device-pixel rectangle [x0, x1) x [y0, y1).
 struct CPixelBox
 {
@@ -455,6 +380,42 @@ bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const std::vector<CSpa
                          (static_cast<uint32_t>(layer.colour.Green()) << 8) | layer.colour.Blue());
     const int shiftX = static_cast<int>(dx);
     const int shiftY = static_cast<int>(dy);
+    for (CPixelBox& box : boxes)
+    {
+        box.x0 = std::max(box.x0, 0);
+        box.y0 = std::max(box.y0, 0);
+        box.x1 = std::min(box.x1, width);
+        box.y1 = std::min(box.y1, height);
+    }
+
+    if (layers.size() == 1)
+    {
+        // One trace (a live chart): nothing to layer, so each span goes straight down
+        // its column; only the trace's own pixels are touched.
+        const uint32_t pixel = pixels[0];
+        const CSpans& spans = *layers[0].spans;
+        for (const CPixelBox& box : boxes)
+        {
+            if (box.x0 >= box.x1 || box.y0 >= box.y1)
+                continue;
+            for (const CColumnSpan& span : spans)
+            {
+                const int64_t x = int64_t{span.x} + shiftX;
+                if (x < box.x0 || x >= box.x1)
+                    continue;
+                const int top = static_cast<int>(std::max<int64_t>(int64_t{span.top} + shiftY, box.y0));
+                const int bottom = static_cast<int>(std::min<int64_t>(int64_t{span.bottom} + shiftY, box.y1));
+                if (top >= bottom)
+                    continue;
+                unsigned char* at = data + static_cast<size_t>(top) * static_cast<size_t>(stride) +
+                                    static_cast<size_t>(x) * sizeof(uint32_t);
+                for (int y = top; y < bottom; ++y, at += stride)
+                    *reinterpret_cast<uint32_t*>(at) = pixel;
+            }
+        }
+        api.markDirty(surface);
+        return true;
+    }
 
     // Spans run down the columns, the image runs along the rows: the spans of a few
     // columns are first laid into a small column-major tile (in cache), then copied
@@ -464,12 +425,8 @@ bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const std::vector<CSpa
     std::vector<size_t> cursor(layers.size());
     std::vector<std::vector<CColumnPiece>> pieces(TILE);
     std::vector<std::pair<int, int>> covered;
-    for (CPixelBox box : boxes)
+    for (const CPixelBox& box : boxes)
     {
-        box.x0 = std::max(box.x0, 0);
-        box.y0 = std::max(box.y0, 0);
-        box.x1 = std::min(box.x1, width);
-        box.y1 = std::min(box.y1, height);
         if (box.x0 >= box.x1 || box.y0 >= box.y1)
             continue;
         std::fill(cursor.begin(), cursor.end(), 0);

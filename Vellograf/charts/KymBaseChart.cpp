@@ -370,6 +370,15 @@ void CkymBaseChart::RenderInto(wxBitmap& bitmap)
         DrawGraph(*gc);
 }
 
+void CkymBaseChart::RenderWith(wxGraphicsContext& gc)
+{
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(*wxWHITE_BRUSH);
+    gc.DrawRectangle(0, 0, m_width, m_height);
+    if (m_width > 0 && m_height > 0)
+        DrawGraph(gc);
+}
+
 wxBitmap CkymBaseChart::GetBitmap()
 {
     const int w = static_cast<int>(m_width);
@@ -411,20 +420,83 @@ wxBitmap CkymBaseChart::RenderBitmap(int width, int height)
 void CkymBaseChart::OnPaint(wxPaintEvent& /*event*/)
 {
     wxPaintDC dc(this);
+    ++m_paints;
     const int w = static_cast<int>(m_width);
     const int h = static_cast<int>(m_height);
     if (w < 1 || h < 1)
         return;
-    // Drawn offscreen and copied: reading back a window DC gives blank images on
-    // GTK 3, and copies of the chart must show what the screen shows.
-    if (!m_paint_bitmap.IsOk() || m_paint_bitmap.GetWidth() != w || m_paint_bitmap.GetHeight() != h)
-        m_paint_bitmap = wxBitmap(w, h, 24);
     m_update_region = GetUpdateRegion();
     m_in_paint = true;
-    RenderInto(m_paint_bitmap);
+    const bool painted = PaintThroughSharedImage(dc, w, h);
+    m_shared_image_paints += painted;
+    // Else drawn offscreen and copied: reading back a window DC gives blank images
+    // on GTK 3, and copies of the chart must show what the screen shows.
+    if (!painted)
+    {
+        if (!m_paint_bitmap.IsOk() || m_paint_bitmap.GetWidth() != w || m_paint_bitmap.GetHeight() != h)
+            m_paint_bitmap = wxBitmap(w, h, 24);
+        RenderInto(m_paint_bitmap);
+    }
     m_in_paint = false;
     m_update_region.Clear();
-    dc.DrawBitmap(m_paint_bitmap, 0, 0, false);
+    if (!painted)
+        dc.DrawBitmap(m_paint_bitmap, 0, 0, false);
+}
+
+bool CkymBaseChart::BitmapContextOffsets()
+{
+    static const bool offsets = []() {
+        wxBitmap bitmap(1, 1, 24);
+        wxMemoryDC dc(bitmap);
+        std::unique_ptr<wxGraphicsContext> gc(CreateContext(dc));
+        return gc && gc->OffsetEnabled();
+    }();
+    return offsets;
+}
+
+bool CkymBaseChart::PaintThroughSharedImage(wxPaintDC& dc, int width, int height)
+{
+    const CCairoApi& api = CCairoApi::Get();
+    wxGraphicsContext* screen = dc.GetGraphicsContext();
+    wxGraphicsRenderer* cairo = wxGraphicsRenderer::GetCairoRenderer();
+    if (!api.ok || !screen || !cairo || screen->GetRenderer() != cairo)
+        return false;
+    void* cr = screen->GetNativeContext();
+    if (!cr)
+        return false;
+    void* image = m_shared_image.Get();
+    if (!image || api.imageWidth(image) != width || api.imageHeight(image) != height)
+    {
+        // An image "similar" to the window's: in shared memory the X server reads.
+        m_shared_image.Reset(api.createSimilarImage(api.getTarget(cr), CCairoApi::FORMAT_RGB24, width, height));
+        image = m_shared_image.Get();
+        if (!image || api.surfaceStatus(image) != CCairoApi::STATUS_SUCCESS ||
+            api.surfaceType(image) != CCairoApi::SURFACE_IMAGE)
+        {
+            m_shared_image.Reset();
+            return false;
+        }
+    }
+    void* imageContext = api.create(image);
+    {
+        // The toolkit's context takes its own reference.
+        std::unique_ptr<wxGraphicsContext> gc(cairo->CreateContextFromNativeContext(imageContext));
+        api.destroy(imageContext);
+        if (!gc)
+            return false;
+        gc->SetAntialiasMode(wxANTIALIAS_NONE);
+        gc->SetInterpolationQuality(wxINTERPOLATION_FAST);
+        // Lines fall on the same pixels as in the offscreen bitmap.
+        gc->EnableOffset(BitmapContextOffsets());
+        RenderWith(*gc);
+    }
+    api.flush(image);
+    // The server copies the image within the paint's clip (the update region).
+    api.save(cr);
+    api.setSourceSurface(cr, image, 0, 0);
+    api.paint(cr);
+    api.restore(cr);
+    return true;
 }
 
 bool CkymBaseChart::NeedsRepaint(double x, double y, double w, double h) const

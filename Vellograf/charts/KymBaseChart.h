@@ -16,6 +16,7 @@
 #include <wx/region.h>
 
 #include "channels/DisplaySettings.h"
+#include "charts/CairoApi.h"
 
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,7 @@
 
 class CDisplayChannel;
 class IChartAxis;
+class wxPaintDC;
 
 // One labelled cursor, copied by value.
 struct ChartCursorEntry
@@ -143,6 +145,10 @@ public:
     double GetChartWidth() const { return m_width; }
     double GetChartHeight() const { return m_height; }
     unsigned GetChangedFlags() const { return m_changed; }
+    // How many paint events the chart has handled (benchmarks and tests wait on it).
+    int GetPaintCount() const { return m_paints; }
+    // How many of them went through the shared image (see PaintThroughSharedImage).
+    int GetSharedImagePaintCount() const { return m_shared_image_paints; }
     const ChartPointList& GetPolygon() const { return m_polygon; }
     const wxColour& GetTraceColour() const { return m_trace_colour; }
     const std::vector<wxColour>& GetSeriesColours() const { return m_series_colours; }
@@ -157,6 +163,16 @@ protected:
 
     // Renders the whole chart into the bitmap (its size is the chart's).
     void RenderInto(wxBitmap& bitmap);
+    // Renders the whole chart (white, then DrawGraph) into any graphics context.
+    void RenderWith(wxGraphicsContext& gc);
+    // The paint through an image the display server reads in place (shared memory
+    // with an X server): drawn as the offscreen bitmap is, then copied to the window
+    // by the server, with no conversion or transfer of the pixels on each paint.
+    // False, with nothing drawn, where the back end offers no such image.
+    bool PaintThroughSharedImage(wxPaintDC& dc, int width, int height);
+    // Whether contexts on a bitmap shift odd-width lines by half a pixel (the
+    // shared image's context is made to do the same).
+    static bool BitmapContextOffsets();
     // A graphics context on a memory DC, antialiasing off, fast interpolation.
     static wxGraphicsContext* CreateContext(wxMemoryDC& dc);
     // Whether the strip needs repainting in the paint in progress (always outside
@@ -241,6 +257,10 @@ protected:
     wxRegion m_update_region;
     bool m_in_paint = false;
     wxBitmap m_paint_bitmap;
+    // The image of PaintThroughSharedImage, kept between paints.
+    CCairoSurface m_shared_image;
+    int m_paints = 0;
+    int m_shared_image_paints = 0;
 
     static bool s_online;
     static bool s_value_grid;

@@ -3,9 +3,9 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/ChartTrace.h"
+#include "charts/ChartWorkers.h"
 #include "mainwin/MainWinChView.h"
 
-#include <future>
 
 CKymMultiChart::CKymMultiChart(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : CkymBaseChart(parent, id, pos, size, style)
@@ -54,24 +54,18 @@ void CKymMultiChart::DrawData(wxGraphicsContext& gc)
         return;
     const int width = SharedSettings().m_graph_line_width;
     // Reducing long traces reads every sample: the channels are reduced side by side
-    // (pure reads of the stored displays), then drawn in order on this thread.
+    // on the drawing threads (pure reads of the stored displays), then drawn in order
+    // on this thread.
     std::vector<CChartTrace::CPoints> traces(m_view_channels.size());
-    std::vector<std::future<void>> pending;
-    for (size_t k = 0; k < m_view_channels.size(); ++k)
-    {
-        const CDisplayChannel* channel = m_view_channels[k];
-        if (!channel)
-            continue;
-        auto build = [this, channel, n, &traces, k]() {
+    auto build = [this, n, &traces](size_t k) {
+        if (const CDisplayChannel* channel = m_view_channels[k])
             CChartTrace::BuildDisplayTrace(*channel, n, m_width, m_height, traces[k]);
-        };
-        if (n > PARALLEL_REDUCTION_POINTS)
-            pending.push_back(std::async(std::launch::async, build));
-        else
-            build();
-    }
-    for (std::future<void>& f : pending)
-        f.get();
+    };
+    if (n > PARALLEL_REDUCTION_POINTS)
+        CChartWorkers::Shared().ForEach(m_view_channels.size(), build);
+    else
+        for (size_t k = 0; k < m_view_channels.size(); ++k)
+            build(k);
     std::vector<CChartTrace::CTrace> drawn;
     for (size_t k = 0; k < m_view_channels.size(); ++k)
     {

@@ -89,6 +89,7 @@ void CMainChartPanel::CreateSlot(int slot)
     // The chart under the mouse becomes the current chart for the menu commands.
     chart->Bind(wxEVT_LEFT_DOWN, &CMainChartPanel::OnChartClick, this);
     chart->Bind(wxEVT_RIGHT_DOWN, &CMainChartPanel::OnChartClick, this);
+    sash->Bind(wxEVT_PAINT, &CMainChartPanel::OnSashPaint, this);
     m_sash[slot] = sash;
     m_charts[slot] = chart;
     m_created = slot + 1;
@@ -424,6 +425,20 @@ void CMainChartPanel::OnChartClick(wxMouseEvent& event)
     auto* chart = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (chart)
         m_current_slot = chart->GetId() - FIRST_CHART_ID;
+    event.Skip();
+}
+
+void CMainChartPanel::OnSashPaint(wxPaintEvent& event)
+{
+    // Each chart repaint (ten a second while recording) exposes the sash window
+    // beneath it too. Its own drawing (borders and the sash) lies outside the chart,
+    // so when the chart covers all that is exposed there is nothing to draw (and GTK
+    // wants no paint DC for a paint that draws nothing).
+    const auto* sash = dynamic_cast<wxWindow*>(event.GetEventObject());
+    const int slot = sash ? sash->GetId() - FIRST_SASH_ID : -1;
+    if (slot >= 0 && slot < m_created && m_sash[slot] == sash && m_charts[slot]->IsShown() &&
+        m_charts[slot]->GetRect().Contains(sash->GetUpdateRegion().GetBox()))
+        return;
     event.Skip();
 }
 

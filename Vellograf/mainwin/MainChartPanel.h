@@ -119,6 +119,7 @@ private:
     void OnSashDragged(wxSashEvent& event);
     void OnChartMenu(wxCommandEvent& event);
     void OnChartClick(wxMouseEvent& event);
+    void OnSashPaint(wxPaintEvent& event);
 
     int m_kind = 0;
     CVgfDocument* m_doc = nullptr;

@@ -1,5 +1,7 @@
 #include "mainwin/RemoteServerCommand.h"
 
+#include "foundation/Utf8.h"
+
 #include <wx/intl.h>
 
 #include <cmath>
@@ -19,45 +21,6 @@ std::optional<int32_t> ToSample(double value)
         truncated > static_cast<double>(std::numeric_limits<int32_t>::max()))
         return std::nullopt;
     return static_cast<int32_t>(truncated);
-}
-
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
-// forms, no surrogates, nothing above U+10FFFF.
-bool IsUtf8(const unsigned char* bytes, size_t count)
-{
-    size_t i = 0;
-    while (i < count)
-    {
-        const unsigned char c = bytes[i];
-        size_t length = 0;
-        uint32_t min = 0;
-        uint32_t code = 0;
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0)
-            length = 2, min = 0x80, code = c & 0x1Fu;
-        else if ((c & 0xF0) == 0xE0)
-            length = 3, min = 0x800, code = c & 0x0Fu;
-        else if ((c & 0xF8) == 0xF0)
-            length = 4, min = 0x10000, code = c & 0x07u;
-        else
-            return false;
-        if (count - i < length)
-            return false;
-        for (size_t k = 1; k < length; ++k)
-        {
-            if ((bytes[i + k] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (bytes[i + k] & 0x3Fu);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 const wxString& TokenAt(const std::vector<wxString>& tokens, size_t index)
@@ -238,7 +201,7 @@ bool DecodeRemoteMessage(const char* bytes, size_t count, bool full_read, wxStri
             break;
         }
     }
-    if (!IsUtf8(reinterpret_cast<const unsigned char*>(bytes), length))
+    if (!IsStrictUtf8(bytes, length))
         return false;
     text = wxString::FromUTF8(bytes, length);
     return true;

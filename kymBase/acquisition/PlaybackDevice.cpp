@@ -261,6 +261,10 @@ int CKymFileDevice::ReadPlaybackText(wxInputStream& stream, std::vector<wxString
             return vgf::ERR_INSUFFICIENT_MEMORY;
         m_samples.push_back(sample);
     }
+    // Only a text read to its end plays: a damaged member (a checksum
+    // mismatch, a broken deflate stream) would play shifted or cut short.
+    if (stream.GetLastError() != wxSTREAM_EOF)
+        return vgf::ERR_OPEN_FILE_READ;
     return vgf::RESULT_OK;
 }
 
@@ -288,6 +292,8 @@ int CKymFileDevice::LoadPlaybackFile(wxInputStream& stream, const wxString& memb
         if (result == vgf::ERR_CHANNEL_INFO_UNAVAILABLE)
             return FailLoad(result, wxString::Format(wxS("header out of range: NUM_CHANNELS %d, SPEED %d"),
                                                      m_file_channels, m_speed));
+        if (result == vgf::ERR_OPEN_FILE_READ)
+            return FailLoad(result, wxS("the member is damaged"));
         if (result != vgf::RESULT_OK)
             return FailLoad(result, wxS("too many sample values"));
     }

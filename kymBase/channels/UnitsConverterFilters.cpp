@@ -120,7 +120,7 @@ float CKymHardwareFIRFilterCh::Convert(const float& raw)
         w = m_slope * m_hold.GetHeld() + m_offset;
     if (m_notchOn)
         w = static_cast<float>(m_notch.Filter(w));
-    return static_cast<float>(m_fir.FilterSampleHighPass(w));
+    return static_cast<float>(m_fir.FilterHighPass(w));
 }
 CKymHardwareFIRFilterCh::~CKymHardwareFIRFilterCh() = default;
 
@@ -159,7 +159,7 @@ void CKymHardwareSAVITSKYCh::Configure(float rate, int halfWidthMs, int selector
     const float window = static_cast<float>(2.0 * halfWidthMs + 1.0) * rate / 1000.0f;
     design.m_parameters[2] = window;
     design.m_parameters[3] = selector;
-    design.m_filterKind = CCompChannelSettings::FILTER_SAVITZKY_GOLAY;
+    design.m_functionType = CCompChannelSettings::FUNCTION_SMOOTHING;
     const CKymFilter filter(design);
 
     m_coefficients = filter.GetCoefficients();

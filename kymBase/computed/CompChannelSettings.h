@@ -33,8 +33,9 @@ public:
     static constexpr int32_t CHANNEL_COUNT = 256;
     // Most extra parameters a file may give one definition.
     static constexpr size_t MAX_EXTRA_PARAMETERS = 65536;
-    // Filter kind that asks a CKymFilter for Savitzky-Golay coefficients.
-    static constexpr int32_t FILTER_SAVITZKY_GOLAY = 8;
+    // Function type of the smoothing function (a CKymFilter set up from the record
+    // gives a moving average or Savitzky-Golay coefficients for it).
+    static constexpr int32_t FUNCTION_SMOOTHING = 8;
 
     CCompChannelSettings();
     virtual ~CCompChannelSettings();
@@ -106,7 +107,5 @@ public:
     std::vector<CKymOnlineCalcData*>* m_contextCalcData = nullptr;
     // Barometric pressure in mmHg for a recomputation; below 1 means none.
     double m_contextBarometricPressure = -1.0;
-    // Not part of the text block: asks a CKymFilter for a particular design.
-    int32_t m_filterKind = 0;
     wxString m_units;
 };

@@ -1,16 +1,23 @@
 #include "computed/ComputedChannelRoutines.h"
 
 #include "computed/BlockRecompute.h"
+#include "computed/ComputedDataChannel.h"
 
 #include <map>
 #include <mutex>
 
 namespace
 {
+// The routines built into the base library; others register themselves.
+std::map<int32_t, CRecomputeRoutine> BuiltInRoutines()
+{
+    return {{recompute::FUNCTION_PERIODIC, &CComputedDataChannel::RecalcPeriodic}};
+}
+
 struct CRoutineTable
 {
     std::mutex lock;
-    std::map<int32_t, CRecomputeRoutine> routines;
+    std::map<int32_t, CRecomputeRoutine> routines = BuiltInRoutines();
 };
 
 CRoutineTable& Table()

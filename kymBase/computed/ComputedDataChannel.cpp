@@ -1,6 +1,12 @@
 #include "computed/ComputedDataChannel.h"
 
+#include "acquisition/AcquisitionSettings.h"
+#include "analysis/KymPeriodic.h"
+#include "computed/ComputedChannelRoutines.h"
 #include "computed/KymOnlineGenericFn.h"
+
+#include <algorithm>
+#include <climits>
 
 CComputedDataChannel::CFunctionUnit::~CFunctionUnit()
 {
@@ -184,4 +190,25 @@ void CComputedDataChannel::RetargetContext(const std::vector<CKymOnlineCalcData*
         m_unit->definition.m_contextCalcData = toList;
     if (m_unit->function && m_unit->function->GetContext() == fromContext)
         m_unit->function->SetContext(toContext);
+}
+
+int32_t CComputedDataChannel::RecalcPeriodic(CComputedChannelJob& job)
+{
+    auto source = [&job](int n) -> const CSampleStore* {
+        const int32_t channel = job.definition.GetSource(n);
+        if (channel < 0 || static_cast<size_t>(channel) >= job.table.size())
+            return nullptr;
+        return job.table[static_cast<size_t>(channel)];
+    };
+    const CSampleStore* values = source(1);
+    const CSampleStore* detection = source(2);
+    if (values == nullptr)
+        return vgf::RESULT_OK; // the pass empties a channel without source 1 before it gets here
+    if (detection == nullptr)
+        detection = values;
+    CCompChannelSettings definition = job.definition;
+    definition.m_samplingRate = job.settings.GetSpeed();
+    CKymPeriodic periodic(definition);
+    CSampleStore& store = job.channel.GetSamplesForWriting();
+    return periodic.Calculate(*values, *detection, store, static_cast<int32_t>(std::min<size_t>(store.size(), INT32_MAX)));
 }

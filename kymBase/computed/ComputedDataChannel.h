@@ -20,6 +20,7 @@
 #include <optional>
 
 class CKymOnlineGenericFn;
+struct CComputedChannelJob;
 
 class CComputedDataChannel : public CDataChannel
 {
@@ -81,6 +82,12 @@ public:
     const std::optional<CCompChannelSettings>& GetComputedDefinition() const { return m_computed_definition; }
     void SetComputedDefinition(const CCompChannelSettings& definition) { m_computed_definition = definition; }
     void ForgetComputedDefinition() { m_computed_definition.reset(); }
+
+    // Block-wise routine of the periodic functions (function type 1): the periodic
+    // analysis of the definition, at the block's rate, of source 1 (the values) and
+    // source 2 (the detection signal; source 1 serves as both without a source 2)
+    // into the job's store. Returns the analysis' result.
+    static int32_t RecalcPeriodic(CComputedChannelJob& job);
 
 private:
     // A definition and the function built on it; the function refers to this definition.

@@ -18,6 +18,7 @@
 // The preference file "vellograf.ini" is read by Initialize and written by the
 // destructor (atomically, into the working folder).
 #include "acquisition/AcquisitionSettings.h"
+#include "analysis/OfflineCalcData.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplaySettings.h"
 #include "channels/OutputParamChange.h"
@@ -376,6 +377,13 @@ public:
     std::vector<FnColumnInfo>& GetOnlineXYFns() { return m_onlinexy_fns; }
     std::vector<CStoredTextBlock>& GetOutputSequences() { return m_output_sequences; }
     std::vector<CStoredTextBlock>& GetMacros() { return m_macros; }
+    // The offline-analysis record of a type (0 to 14) as the settings hold it;
+    // a default record of that type when they hold none.
+    COfflineCalcData GetOfflineCalcData(int32_t type) const;
+    // Replaces the record of the record's type (false, nothing changed, for a
+    // type outside 0 to 14). The section is written again from the fifteen
+    // records in type order; until a record is set the text read is kept as it was.
+    bool SetOfflineCalcData(const COfflineCalcData& record);
 
     // Preference file, initialisation, working folders, audit trail.
     // Script entry of the user's Scripting menu, kept in the preference file.

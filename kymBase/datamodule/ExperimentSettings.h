@@ -13,9 +13,10 @@
 // exactly as they were.
 //
 // Records whose owners are not part of the program yet (output sequences,
-// montages, macros, metabolic protocols, offline-analysis records,
-// stimulus-response, IMU, graph and eye-tracking settings, setting information)
-// are kept as the text read (CStoredTextBlock) and written back unchanged.
+// montages, macros, metabolic protocols, stimulus-response, IMU, graph and
+// eye-tracking settings, setting information) are kept as the text read
+// (CStoredTextBlock) and written back unchanged; so are the offline-analysis
+// records until an analysis sets one (COfflineCalcData).
 #include "computed/KymOnlineCalcData.h"
 #include "data/Event.h"
 #include "data/SweepGroup.h"
@@ -106,7 +107,8 @@ public:
     CKymOnlineCalcData m_osb_calc;
     CKymOnlineCalcData m_rara_calc;
     // The offline-analysis records as written between the begin and end lines
-    // of their block (the records' own class comes with the analysis modules).
+    // of their block; the data module reads and replaces single records in
+    // this text (CDataModule::GetOfflineCalcData, SetOfflineCalcData).
     CStoredTextBlock m_offline_calc;
     // The stimulus-response and IMU blocks, as written between the last
     // blood-pressure set and the closed-chamber set.

@@ -1,5 +1,7 @@
 #include "datamodule/MemberText.h"
 
+#include "foundation/Utf8.h"
+
 #include "foundation/MemberLines.h"
 
 #include <wx/stream.h>
@@ -40,10 +42,14 @@ bool CMemberText::Load(wxInputStream& stream)
 
 bool CMemberText::SetUtf8(const std::string& bytes)
 {
-    const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    SetText(text);
-    // Bytes that are not UTF-8 give an empty conversion: a text member never is.
-    return bytes.empty() || !text.empty();
+    // Only text that can be written back as it was read is taken.
+    if (!IsStrictUtf8(bytes.data(), bytes.size()))
+    {
+        SetText(wxString());
+        return false;
+    }
+    SetText(wxString::FromUTF8(bytes.data(), bytes.size()));
+    return true;
 }
 
 void CMemberText::SetText(const wxString& text)

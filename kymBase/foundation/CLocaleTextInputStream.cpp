@@ -2,6 +2,8 @@
 
 #include <wx/debug.h>
 #include <algorithm>
+#include "foundation/Utf8.h"
+
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -230,7 +232,8 @@ wxChar wxCLocaleTextInputStream::NextChar()
             return static_cast<wxChar>(b);
         wchar_t wbuf[2];
         const size_t len = m_conv->ToWChar(wbuf, 2, m_lastBytes, m_lastCount);
-        if (len != wxCONV_FAILED && len > 0)
+        // A code beyond Unicode (or a surrogate) could never be written back.
+        if (len != wxCONV_FAILED && len > 0 && IsUnicodeScalar(static_cast<uint32_t>(wbuf[0])))
             return wbuf[0];
     }
 

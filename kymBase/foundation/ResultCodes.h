@@ -10,6 +10,7 @@ enum ResultCode : int32_t
     WARN_WAITING_FOR_DATA = -3,      // no data from the device yet
     RESULT_OK = 0,
     ERR_DIVISION_BY_ZERO = 1,
+    ERR_FIT_LOGARITHM = 3,           // a curve fit met a logarithm of a value not above 0
     ERR_GENERIC = 5,
     ERR_BASE_CLASS_CALLED = 6,
     // A computed-channel function that is not available yet (its text: base class called).
@@ -39,6 +40,7 @@ enum ResultCode : int32_t
     ERR_WRITE_MARKS = 33,
     ERR_READ_ARTIFACTS = 34,
     ERR_WRITE_ARTIFACTS = 35,
+    ERR_SAMPLING_RATE_TOO_LOW = 37, // a computation needs a (higher) sampling rate
     ERR_INVALID_BLOCK = 39,
     ERR_NO_SAMPLING_RATE = 40,     // block or display without sampling rate
     ERR_NO_VALID_VIEW = 41,        // no view to select or resolve

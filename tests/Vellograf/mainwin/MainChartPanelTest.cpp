@@ -8,11 +8,15 @@
 #include "charts/KymChGraph.h"
 #include "mainwin/MainWinChView.h"
 #include "../document/RecordedDocumentFixture.h"
+#include "support/ScreenShot.h"
 
 #include <wx/frame.h>
 #include <wx/image.h>
 
 #include <cmath>
+#include <deque>
+#include <set>
+#include <memory>
 #include <vector>
 
 namespace
@@ -254,4 +258,91 @@ TEST_F(MainChartPanelTest, ChartMenuSizesActOnTheCurrentChartOnly)
     EXPECT_EQ(Heights(), (std::vector<int>{17, 217}));
     send(CMainChartPanel::ID_RESTORE_SIZE);
     EXPECT_EQ(Heights(), (std::vector<int>{117, 117}));
+}
+
+// While recording, each new-data event repaints the charts alone: the sash
+// windows around them draw nothing of their own then, and the panel on the screen
+// stays exactly as a full repaint draws it, borders and sashes included.
+TEST_F(MainChartPanelTest, LiveRepaintsLeaveThePanelAsAFullRepaintDrawsIt)
+{
+    constexpr int N = 4000;
+    CkymBaseChart::SharedSettings().m_graph_line_width = 1;
+    std::vector<CChannelUnitsSettings> settings(3);
+    std::vector<std::unique_ptr<CDisplayChannel>> channels;
+    std::vector<CDisplayRing> rings(3, CDisplayRing(N));
+    auto fill = [&](double phase) {
+        for (size_t k = 0; k < rings.size(); ++k)
+            for (int i = 0; i < N; ++i)
+                rings[k][static_cast<size_t>(i)] = static_cast<float>(0.5 + 0.4 * std::sin(i * 0.01 * (k + 1) + phase));
+    };
+    fill(0.0);
+    auto& list = m_doc->GetCurrentView().m_chart_channels;
+    list.clear();
+    for (size_t k = 0; k < rings.size(); ++k)
+    {
+        settings[k].SetTop(1.0);
+        settings[k].SetBottom(0.0);
+        settings[k].SetColour(wxColour(static_cast<unsigned char>(80 * k), 0, 160));
+        channels.push_back(std::make_unique<CDisplayChannel>(static_cast<uint32_t>(k), DISPLAY_KIND_ANALOG, &settings[k]));
+        channels.back()->AttachOnlineBuffer(&rings[k], N, N, nullptr);
+        Dspl_Channel_info entry(static_cast<int>(k));
+        entry.m_display_channel = channels.back().get();
+        list.push_back(entry);
+    }
+    CDisplayState& state = DisplayState();
+    state.m_buffer_start_index = 0;
+    state.m_num_online_points = N;
+    state.m_num_data_points = N;
+
+    // Away from the corner where other tests' windows appear.
+    m_frame->SetSize(820, 640, 420, 260);
+    m_frame->Show();
+    m_panel->SetSize(0, 0, 400, 240);
+    m_panel->ChangeView();
+    m_panel->EnterRecordingMode();
+    auto area = [this]() { return wxRect(m_panel->GetScreenPosition(), m_panel->GetClientSize()); };
+    auto paints = [this]() {
+        int total = 0;
+        for (int i = 0; i < m_panel->GetBoundCount(); ++i)
+            total += m_panel->GetChart(i)->GetPaintCount();
+        return total;
+    };
+    // The whole panel painted, and the screen settled.
+    m_frame->Refresh();
+    m_frame->Update();
+    wxImage previous;
+    const wxImage full = WaitForScreen(area, [&]() { return paints() >= 3; }, [&](const wxImage& screen) {
+        const bool settled = DifferingPixels(screen, previous) == 0;
+        previous = screen;
+        return settled;
+    });
+    ASSERT_TRUE(full.IsOk());
+
+    // New data: the charts change on the screen ...
+    fill(1.0);
+    int before = paints();
+    m_panel->RedrawCharts();
+    const wxImage moved = WaitForScreen(area, [&]() { return paints() >= before + 3; },
+                                        [&](const wxImage& screen) { return DifferingPixels(screen, full) > 0; });
+    EXPECT_GT(DifferingPixels(moved, full), 0);
+    // ... and with the first data again the screen is the full repaint's, pixel for pixel.
+    fill(0.0);
+    before = paints();
+    m_panel->RedrawCharts();
+    const wxImage back = WaitForScreen(area, [&]() { return paints() >= before + 3; },
+                                       [&](const wxImage& screen) { return DifferingPixels(screen, full) == 0; });
+    EXPECT_EQ(DifferingPixels(back, full), 0);
+    // The sash below the first chart is drawn: its rows below the chart are not one
+    // flat colour (a highlight line over the sash's face).
+    const wxRect sash = m_panel->GetSashWindow(0)->GetRect();
+    const int chartBottom = sash.y + m_panel->GetChart(0)->GetRect().GetBottom();
+    std::set<unsigned long> shades;
+    for (int y = chartBottom + 1; y <= sash.GetBottom(); ++y)
+        shades.insert((static_cast<unsigned long>(full.GetRed(5, y)) << 16) |
+                      (static_cast<unsigned long>(full.GetGreen(5, y)) << 8) | full.GetBlue(5, y));
+    EXPECT_GE(shades.size(), 2u);
+
+    m_panel->LeaveRecordingMode();
+    for (auto& channel : channels)
+        channel->AttachOnlineBuffer(nullptr, 0, 0, nullptr);
 }

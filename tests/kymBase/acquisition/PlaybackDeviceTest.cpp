@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -218,6 +220,30 @@ TEST(PlaybackDeviceTest, DamagedContainersGiveClearErrors)
     WriteZip(nested, {{"sub/playback.txt", FOUR_COLUMNS}});
     WriteZip(escape, {{"../playback.txt", FOUR_COLUMNS}});
     WriteZip(empty, {});
+    // The same member with one byte of its deflated data flipped (the zip's
+    // checksum no longer matches), and cut short inside its deflate stream.
+    const wxString flipped = wxString::FromUTF8(dir.Str() + "/flipped.kymply");
+    const wxString cut = wxString::FromUTF8(dir.Str() + "/cut.kymply");
+    {
+        std::string bytes;
+        {
+            std::ifstream in(good.utf8_string(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            ASSERT_FALSE(bytes.empty());
+        }
+        // The member's data lie between its name in the local header and the
+        // central directory; the middle of that stretch is deflated text.
+        const size_t name = bytes.find("playback.txt");
+        const size_t directory = bytes.find("PK\x01\x02");
+        ASSERT_NE(name, std::string::npos);
+        ASSERT_NE(directory, std::string::npos);
+        const size_t middle = (name + std::string("playback.txt").size() + directory) / 2;
+        std::string damaged = bytes;
+        damaged[middle] = static_cast<char>(damaged[middle] ^ 0x20);
+        wxFFile(flipped, "wb").Write(damaged.data(), damaged.size());
+        const std::string shorter = bytes.substr(0, middle);
+        wxFFile(cut, "wb").Write(shorter.data(), shorter.size());
+    }
 
     struct Case
     {
@@ -233,6 +259,8 @@ TEST(PlaybackDeviceTest, DamagedContainersGiveClearErrors)
         {"member in a folder", nested, vgf::ERR_NO_DEVICE},
         {"member outside the container", escape, vgf::ERR_NO_DEVICE},
         {"empty zip", empty, vgf::ERR_NO_DEVICE},
+        {"flipped byte in the member", flipped, vgf::ERR_OPEN_FILE_READ},
+        {"member cut short", cut, vgf::ERR_OPEN_FILE_READ},
     };
     for (const Case& c : cases)
     {

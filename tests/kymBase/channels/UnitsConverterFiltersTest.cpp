@@ -103,7 +103,7 @@ TEST(UnitsConverterFiltersTest, SavitzkyGolayWindows)
         CKymHardwareSAVITSKYCh sg(1.0f, 0.0f, 1000.0f, 2, c.selector);
         ASSERT_EQ(sg.GetCount(), 5);
         for (int k = 0; k < 5; ++k)
-            EXPECT_NEAR(sg.GetCoefficients()[k], c.expected[k], 1e-12) << c.selector << " " << k;
+            EXPECT_NEAR(sg.GetCoefficients()[k], c.expected[k], 1e-7) << c.selector << " " << k; // single precision
     }
 }
 

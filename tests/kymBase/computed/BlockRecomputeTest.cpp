@@ -257,3 +257,37 @@ TEST(BlockRecomputeTest, PeriodicThresholdsFollowTheDisplayedRangeOfSource2)
     recompute::UpdateThresholds(d, table);
     EXPECT_EQ(d.GetParameter(1), 9.0) << "only periodic analysis";
 }
+
+// Function type 1 runs the periodic analysis over the block at the block's rate:
+// values from source 1, cycles from source 2 (or from source 1 when there is none).
+TEST(BlockRecomputeTest, PeriodicFunctionMeasuresTheCyclesOfTheBlock)
+{
+    // Source 1: a pulse of 1 every 50 samples from 10 (a 0.1 s period at 500 Hz);
+    // source 2: pulses at 10, 110 and 210 only.
+    RecomputeFixture f;
+    CSampleStore values(300, 0.0f);
+    CSampleStore detection(300, 0.0f);
+    for (int t = 10; t < 300; t += 50)
+        values[static_cast<size_t>(t)] = 1.0f;
+    for (int t : {10, 110, 210})
+        detection[static_cast<size_t>(t)] = 1.0f;
+    f.table[0] = &values;
+    f.table[1] = &detection;
+    f.largest = 300;
+    f.definition.m_functionType = recompute::FUNCTION_PERIODIC;
+    f.definition.m_functionOption = 0; // rate per minute
+    f.definition.SetParameter(1, 0.5);
+    f.definition.SetParameter(2, 0.5);
+    f.definition.m_sourceChannels[1] = -1;
+    EXPECT_EQ(f.Run(true), 0);
+    EXPECT_EQ(Samples(f.channel), std::vector<float>(300, 600.0f)) << "60 / 0.1 s";
+
+    f.definition.m_sourceChannels[1] = 1;
+    EXPECT_EQ(f.Run(true), 0);
+    EXPECT_EQ(Samples(f.channel), std::vector<float>(300, 300.0f)) << "60 / 0.2 s";
+
+    // Without a rate the analysis refuses, and the pass empties the channel.
+    f.settings.SetSpeed(0.0);
+    EXPECT_EQ(f.Run(true), vgf::ERR_SAMPLING_RATE_TOO_LOW);
+    EXPECT_TRUE(f.channel.GetSamples().empty());
+}

@@ -457,6 +457,69 @@ TEST_F(DataModuleSettingsFileTest, ReadsOlderAndPartialBlocksTolerantly)
     }
 }
 
+// The offline-analysis records travel as text in the data module's member: a
+// section that no analysis touched passes unchanged; once a record is set the
+// section holds the fifteen blocks in type order, the set one in its place,
+// and reads back to the same record.
+TEST_F(DataModuleSettingsFileTest, OfflineAnalysisRecordsTravelInTheirSection)
+{
+    m_module.ApplyExperimentSettings(FullExperiment());
+    const std::string untouched = WrittenMember(m_module, SETTINGS_MEMBER_VIEWS);
+    // The stored text holds no block that reads with a type: defaults everywhere.
+    EXPECT_EQ(m_module.GetOfflineCalcData(4), [] {
+        COfflineCalcData d;
+        d.m_analysis_type = 4;
+        return d;
+    }());
+
+    COfflineCalcData ecg;
+    ecg.m_analysis_type = 2;
+    ecg.m_channels = {1, 130};
+    ecg.m_parameters = {0.25, 60.0};
+    ecg.m_text_parameters = {wxS("QTc\nBazett")};
+    ecg.m_sweep_selection = {true, false, true};
+    ASSERT_TRUE(m_module.SetOfflineCalcData(ecg));
+    COfflineCalcData outside = ecg;
+    outside.m_analysis_type = 15;
+    EXPECT_FALSE(m_module.SetOfflineCalcData(outside));
+    EXPECT_EQ(m_module.GetOfflineCalcData(2), ecg);
+
+    std::string expected = "BEGIN_OFFLINE_ANALYSIS_SETTINGS \r\n";
+    for (int type = 0; type < 15; ++type)
+    {
+        if (type == 2)
+        {
+            expected += "    BEGIN_OFFLINE_CALCULATION_DATA: 4294967295: 0: 2: 4294967295: 4294967295: 4294967295: "
+                        "4294967295: 4294967295: 4294967295: 4294967295: : \r\n"
+                        "OFFLINE_CALCULATION_CH_VCTR, 1, 130, \r\n"
+                        "OFFLINE_CALCULATION_PARAM_DOUBLE_VCTR, 0.2500000000000000, 60.0000000000000000, \r\n"
+                        "BEGIN_OFFLINE_CALCULATION_PARAM_STRING_VCTR\r\nQTc^Bazett\r\n"
+                        "END_OFFLINE_CALCULATION_PARAM_STRING_VCTR\r\n"
+                        "BEGIN_OFFLINE_CALCULATION_SWEEP_SELECTION_VCTR, 3, 5, \r\n"
+                        "END_OFFLINE_CALCULATION_DATA \r\n";
+            continue;
+        }
+        expected += "    BEGIN_OFFLINE_CALCULATION_DATA: 4294967295: 0: " + std::to_string(type) +
+                    ": 4294967295: 4294967295: 4294967295: 4294967295: 4294967295: 4294967295: 4294967295: : \r\n"
+                    "END_OFFLINE_CALCULATION_DATA \r\n";
+    }
+    expected += "END_OFFLINE_ANALYSIS_SETTINGS \r\n";
+
+    const std::string written = WrittenMember(m_module, SETTINGS_MEMBER_VIEWS);
+    const std::string endLine = "END_OFFLINE_ANALYSIS_SETTINGS \r\n";
+    const size_t begin = untouched.find("BEGIN_OFFLINE_ANALYSIS_SETTINGS");
+    const size_t end = untouched.find(endLine) + endLine.size();
+    ASSERT_NE(begin, std::string::npos);
+    EXPECT_EQ(written, untouched.substr(0, begin) + expected + untouched.substr(end));
+
+    CDataModule loaded;
+    Prepare(loaded, "b");
+    ASSERT_EQ(ReadMember(loaded, SETTINGS_MEMBER_VIEWS, written), 0);
+    EXPECT_EQ(loaded.GetOfflineCalcData(2), ecg);
+    EXPECT_EQ(loaded.GetOfflineCalcData(14).m_analysis_type, 14);
+    EXPECT_EQ(WrittenMember(loaded, SETTINGS_MEMBER_VIEWS), written);
+}
+
 TEST_F(DataModuleSettingsFileTest, AuxiliaryMembersFollowTheirRules)
 {
     CExperimentSettings s;
@@ -691,6 +754,8 @@ TEST_F(DataModuleSettingsFileTest, DamagedSettingsFilesChangeNothing)
              WriteZip(p, with("acq_setting.txt", acq.substr(0, acq.size() / 2)));
          }},
         {"not UTF-8 text", [&](const wxString& p) { WriteZip(p, with("event.txt", "BEGIN_MARKS\r\n\xff\xfe\xc3\r\n")); }},
+        // Well formed but beyond Unicode (U+110000): it could never be saved again.
+        {"text beyond Unicode", [&](const wxString& p) { WriteZip(p, with("event.txt", "BEGIN_MARKS\r\n\xf4\x90\x80\x80\r\n")); }},
     };
     for (const Row& row : rows)
     {

@@ -1,0 +1,60 @@
+#pragma once
+// A few threads, started once and kept for the life of the program, that share the
+// pure-read work of drawing (reducing long traces to pixel columns). The calling
+// thread works too, and a call returns when every task has run.
+//
+// Tasks read data and write only their own results: no toolkit call, no shared
+// state. One batch runs at a time; a task that itself asks for a batch runs it on
+// its own thread.
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CChartWorkers
+{
+public:
+    // The program's pool: one thread fewer than the cores (at most 7), none on a
+    // single core.
+    static CChartWorkers& Shared();
+
+    explicit CChartWorkers(unsigned threads);
+    CChartWorkers(const CChartWorkers&) = delete;
+    CChartWorkers& operator=(const CChartWorkers&) = delete;
+    ~CChartWorkers();
+
+    // Runs task(0) .. task(count - 1), each once, spread over the threads and the
+    // caller. The first exception a task throws is thrown here once all have ended.
+    void ForEach(size_t count, const std::function<void(size_t)>& task);
+
+    // Threads of the pool (the caller not counted); the same after any number of
+    // batches.
+    unsigned GetThreadCount() const { return static_cast<unsigned>(m_threads.size()); }
+    // Batches handed to the threads so far (not those run in place).
+    unsigned long GetBatchCount() const;
+
+private:
+    void Work();
+    // Runs tasks of the current batch until none is left to claim.
+    void RunTasks(const std::function<void(size_t)>& task, size_t count);
+
+    std::vector<std::thread> m_threads;
+    // One batch at a time.
+    std::mutex m_batch;
+    // Guards everything below.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    const std::function<void(size_t)>* m_task = nullptr;
+    size_t m_count = 0;
+    size_t m_next = 0;
+    size_t m_finished = 0;
+    // Threads inside the current batch (the caller waits for them to leave it).
+    unsigned m_busy = 0;
+    unsigned long m_generation = 0;
+    std::exception_ptr m_error;
+    bool m_stop = false;
+};

@@ -1,0 +1,66 @@
+// The drawing threads: every task of a batch runs exactly once, however many
+// threads and tasks; a task's exception reaches the caller after the batch; a task
+// that asks for a batch of its own gets it run in place; the threads stay the same.
+#include <gtest/gtest.h>
+
+#include "charts/ChartWorkers.h"
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+TEST(ChartWorkersTest, EveryTaskRunsOnceOnTheSameThreads)
+{
+    struct Case
+    {
+        unsigned threads;
+        size_t tasks;
+    };
+    const Case cases[] = {{0, 5}, {1, 0}, {1, 1}, {1, 2}, {3, 7}, {3, 1000}, {7, 64}};
+    for (const Case& c : cases)
+    {
+        CChartWorkers pool(c.threads);
+        for (int batch = 0; batch < 3; ++batch)
+        {
+            const unsigned long before = pool.GetBatchCount();
+            std::vector<std::atomic<int>> runs(c.tasks);
+            pool.ForEach(c.tasks, [&](size_t k) { runs[k].fetch_add(1); });
+            for (size_t k = 0; k < c.tasks; ++k)
+                EXPECT_EQ(runs[k].load(), 1) << c.threads << " threads, task " << k << " of " << c.tasks;
+            // Only batches of several tasks go to the threads.
+            EXPECT_EQ(pool.GetBatchCount(), before + (c.threads > 0 && c.tasks > 1 ? 1 : 0));
+            EXPECT_EQ(pool.GetThreadCount(), c.threads);
+        }
+    }
+}
+
+TEST(ChartWorkersTest, AFailingTaskReachesTheCallerAfterTheOthersRan)
+{
+    CChartWorkers pool(3);
+    std::vector<std::atomic<int>> runs(50);
+    EXPECT_THROW(pool.ForEach(runs.size(),
+                              [&](size_t k) {
+                                  runs[k].fetch_add(1);
+                                  if (k == 7)
+                                      throw std::runtime_error("task 7");
+                              }),
+                 std::runtime_error);
+    for (size_t k = 0; k < runs.size(); ++k)
+        EXPECT_EQ(runs[k].load(), 1) << k;
+    // The pool works on.
+    std::atomic<int> total{0};
+    pool.ForEach(20, [&](size_t) { total.fetch_add(1); });
+    EXPECT_EQ(total.load(), 20);
+}
+
+TEST(ChartWorkersTest, ABatchInsideATaskRunsInPlace)
+{
+    CChartWorkers pool(2);
+    std::vector<std::atomic<int>> runs(8 * 8);
+    pool.ForEach(8, [&](size_t outer) {
+        pool.ForEach(8, [&](size_t inner) { runs[outer * 8 + inner].fetch_add(1); });
+    });
+    for (size_t k = 0; k < runs.size(); ++k)
+        EXPECT_EQ(runs[k].load(), 1) << k;
+}
