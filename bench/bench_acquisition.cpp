@@ -5,16 +5,24 @@
 // driver (conversion), hands them to the recording block and the buffer files.
 // The recorder's clock is stepped, so no benchmark waits for real time.
 //
-// BM_AcquisitionThroughput: the step is called back to back; "frames" is
-//   frames per second of process CPU (reader, simulator and step together),
-//   "x_real_time" that rate over the recorder's 200000 frames per second
-//   (goal: at least 100).
+// BM_AcquisitionFirstRecording: one recording of 10 s in a fresh data module
+//   (each repetition is a new module, so every run is a first run: fresh sample
+//   stores, fresh buffer files). The recorder's clock moves 250 ms at a time;
+//   the reader takes those bytes (untimed), then the step is called back to back
+//   until the block holds them (timed: CPU of the whole process while the step
+//   runs). "x_real_time" is 10 s over that CPU time (goal: at least 100);
+//   "first_chunk_x" the same for the first 250 ms alone, "steady_x" for the
+//   second half of the recording. "user_ms" and "sys_ms" split the step
+//   thread's CPU time; "reader_x" counts the untimed reader and simulator too.
+//   The run is refused when a frame or a sample is missing.
 // BM_SixtySecondsWithWorkerPacing: the worker runs with its own pause slices;
 //   each slice moves the recorder's clock by its length instead of sleeping,
 //   so 60 s of recording pass in the time the work takes. "lost_frames" counts
 //   frames the recorder produced that did not reach the block (must be 0);
 //   "wall_s" is the wall time of the run.
 #include <benchmark/benchmark.h>
+
+#include "CpuTime.h"
 
 #include "acquisition/AcquisitionModule.h"
 #include "datamodule/DataModule.h"
@@ -24,6 +32,8 @@
 #include <wx/init.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -35,6 +45,17 @@
 namespace {
 
 constexpr double RATE = 200000.0;
+// Analog input, recorded output and digital input.
+constexpr int CHANNELS = 3;
+
+// User and system CPU seconds of the calling thread.
+std::pair<double, double> ThreadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
 
 // One data module recording a fresh simulated KYM366 with a stepped clock.
 struct CRecordingRig
@@ -68,60 +89,116 @@ struct CRecordingRig
     {
         double width = 10.0;
         const int result = module->Start(RECORD_TO_FILE, width, false, wxString());
-        device = module->GetAcquisitionModule().GetPrimaryDevice();
+        // Published only now: the worker's hooks may run before Start returns and
+        // must not see a device that is still being set up.
+        device.store(module->GetAcquisitionModule().GetPrimaryDevice(), std::memory_order_release);
         return result;
     }
-    // Waits (sleeping, not spinning) until the reader has taken every byte sampled so far.
-    void WaitForReader() const
+    // Waits (sleeping, not spinning) until the reader has taken every byte sampled so
+    // far. False while the device is not published yet.
+    bool WaitForReader() const
     {
+        CDevice* d = device.load(std::memory_order_acquire);
+        if (d == nullptr)
+            return false;
         const uint64_t want = recorder->GetSubFramesSampled() * recorder->GetSubFrameBytes();
-        while (device->GetUsb().GetReceived() < want && !device->GetUsb().IsOverrun() &&
-               device->GetUsb().GetError() == 0)
+        while (d->GetUsb().GetReceived() < want && !d->GetUsb().IsOverrun() && d->GetUsb().GetError() == 0)
             std::this_thread::sleep_for(std::chrono::microseconds(50));
+        return true;
+    }
+    // After Stop: the frames every channel of the last block holds, -1 when they differ
+    // or a channel is missing.
+    int64_t SamplesPerChannel() const
+    {
+        const COnlineBlock& block = module->GetBlockList().back();
+        if (static_cast<int>(block.GetChannels().size()) != CHANNELS)
+            return -1;
+        int64_t samples = -1;
+        for (const CDataChannel* channel : block.GetChannels())
+        {
+            if (samples >= 0 && channel->GetSampleCount() != samples)
+                return -1;
+            samples = channel->GetSampleCount();
+        }
+        return samples;
     }
 
     CTempDir folder;
     std::shared_ptr<CSimulatedUsbRecorder> recorder;
     std::unique_ptr<CDataModule> module;
-    CDevice* device = nullptr;
+    std::atomic<CDevice*> device{nullptr};
     bool ok = false;
 };
 
-void BM_AcquisitionThroughput(benchmark::State& state)
+void BM_AcquisitionFirstRecording(benchmark::State& state)
 {
-    CRecordingRig rig("2021B55BNCH1F5");
-    // The worker idles; the benchmark's thread runs the chart step itself.
-    rig.module->SetStepOverrideForTesting([](CDataModule&) { return -3; });
-    if (!rig.ok || rig.Start() != 0)
-    {
-        state.SkipWithError("the simulated recorder could not be started");
-        return;
-    }
-    const int chunkMs = 250;
-    const int chunkFrames = static_cast<int>(RATE * chunkMs / 1000);
-    int target = 0;
-    int64_t frames = 0;
+    constexpr int CHUNK_MS = 250;
+    constexpr int CHUNKS = 40; // 10 s of recording
+    const int chunkFrames = static_cast<int>(RATE * CHUNK_MS / 1000);
+    int repetition = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        rig.recorder->AdvanceClock(chunkMs * 1000);
-        rig.WaitForReader();
-        state.ResumeTiming();
-        target += chunkFrames;
-        while (rig.module->GetRecordedPointCount() < target)
-            if (rig.module->ChartStep() > 0)
-            {
-                state.SkipWithError("the chart step failed");
-                return;
-            }
-        frames += chunkFrames;
+        CRecordingRig rig("2021B55BNCH1F" + std::to_string(++repetition % 10));
+        // The worker idles; the benchmark's thread runs the chart step itself.
+        rig.module->SetStepOverrideForTesting([](CDataModule&) { return -3; });
+        if (!rig.ok || rig.Start() != 0)
+        {
+            state.SkipWithError("the simulated recorder could not be started");
+            return;
+        }
+        int target = 0;
+        double stepCpu = 0.0, firstChunkCpu = 0.0, secondHalfCpu = 0.0, allCpu = 0.0;
+        const auto [user0, sys0] = ThreadCpuSeconds();
+        const double all0 = ProcessCpuSeconds();
+        for (int chunk = 0; chunk < CHUNKS; ++chunk)
+        {
+            rig.recorder->AdvanceClock(CHUNK_MS * 1000);
+            rig.WaitForReader();
+            target += chunkFrames;
+            const double t0 = ProcessCpuSeconds();
+            while (rig.module->GetRecordedPointCount() < target)
+                if (rig.module->ChartStep() > 0)
+                {
+                    state.SkipWithError("the chart step failed");
+                    return;
+                }
+            const double spent = ProcessCpuSeconds() - t0;
+            stepCpu += spent;
+            if (chunk == 0)
+                firstChunkCpu = spent;
+            if (chunk >= CHUNKS / 2)
+                secondHalfCpu += spent;
+        }
+        allCpu = ProcessCpuSeconds() - all0;
+        const auto [user1, sys1] = ThreadCpuSeconds();
+        state.SetIterationTime(stepCpu);
+
+        const int64_t recorded = rig.module->GetRecordedPointCount();
+        rig.module->Stop(false);
+        const int64_t stored = rig.SamplesPerChannel();
+        if (recorded != target || stored != target)
+        {
+            state.SkipWithError(("frames missing: " + std::to_string(recorded) + " recorded, " +
+                                 std::to_string(stored) + " per channel, " + std::to_string(target) + " expected")
+                                    .c_str());
+            return;
+        }
+        const double seconds = CHUNKS * CHUNK_MS / 1000.0;
+        state.counters["x_real_time"] = seconds / stepCpu;
+        state.counters["first_chunk_x"] = CHUNK_MS / 1000.0 / firstChunkCpu;
+        state.counters["steady_x"] = seconds / 2 / secondHalfCpu;
+        state.counters["reader_x"] = seconds / allCpu;
+        state.counters["user_ms"] = (user1 - user0) * 1000.0;
+        state.counters["sys_ms"] = (sys1 - sys0) * 1000.0;
+        state.counters["frames"] = static_cast<double>(recorded);
+        state.counters["samples_per_channel"] = static_cast<double>(stored);
     }
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["x_real_time"] =
-        benchmark::Counter(static_cast<double>(frames) / RATE, benchmark::Counter::kIsRate);
 }
-// 40 chunks of 250 ms: 10 s of recording at 200000 frames per second.
-BENCHMARK(BM_AcquisitionThroughput)->Iterations(40)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AcquisitionFirstRecording)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SixtySecondsWithWorkerPacing(benchmark::State& state)
 {
@@ -134,9 +211,10 @@ void BM_SixtySecondsWithWorkerPacing(benchmark::State& state)
         // Each pause slice of the worker advances the recorder's clock by its
         // length and lets the reader (a thread of the highest priority in the
         // program) take what was sampled, instead of sleeping in real time.
+        // Until the rig has published the device, a slice is a real short sleep.
         rig.module->SetWorkerSleepForTesting([&](int ms) {
             const uint64_t now = clock.load();
-            if (now >= RUN_US)
+            if (now >= RUN_US || rig.device.load(std::memory_order_acquire) == nullptr)
             {
                 wxMilliSleep(1);
                 return;
@@ -161,10 +239,14 @@ void BM_SixtySecondsWithWorkerPacing(benchmark::State& state)
         rig.module->Stop(false);
         const int64_t recorded = rig.module->GetBlockList().back().GetPointCount();
         const int64_t lost = expected - recorded;
+        if (lost != 0 || rig.SamplesPerChannel() != recorded)
+            state.SkipWithError(("frames missing: " + std::to_string(recorded) + " of " + std::to_string(expected))
+                                    .c_str());
         state.counters["lost_frames"] = static_cast<double>(lost);
         state.counters["dropped_by_recorder"] = static_cast<double>(rig.recorder->GetDroppedSubFrames());
-        state.counters["overrun"] = rig.device->GetUsb().IsOverrun() ? 1 : 0;
+        state.counters["overrun"] = rig.device.load()->GetUsb().IsOverrun() ? 1 : 0;
         state.counters["recorded_frames"] = static_cast<double>(recorded);
+        state.counters["samples_per_channel"] = static_cast<double>(rig.SamplesPerChannel());
         state.counters["worker_steps"] = static_cast<double>(rig.module->GetStepCount());
         state.counters["last_error"] = rig.module->GetLastError();
         state.counters["wall_s"] = wallSeconds;

@@ -3,19 +3,33 @@
 //
 // The block's "CH%03d.dat" files are written to a temporary folder and read back
 // once, outside the timed loops; each iteration empties the traces and fills them.
+// Every benchmark checks what it filled: 16 traces of the expected number of points,
+// and for the whole hour the samples themselves.
+//
+// BM_FillWholeHourFirst: the first fill of new traces with the whole hour (3.6
+//   million points per trace): their memory is touched for the first time. Each
+//   repetition makes new traces. Times are CPU time of the benchmark's thread.
+//   Anchors of the same repetition: "copy_ms", a plain copy of the same samples
+//   into memory written before; "copy_first_ms", the same into memory just allocated.
+// BM_FillWholeHour: later fills of the same traces (after one untimed fill), the
+//   steady state.
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "data/Block.h"
 
 #include <benchmark/benchmark.h>
+
+#include "CpuTime.h"
 #include <wx/init.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -24,6 +38,15 @@ constexpr int TRACE_COUNT = 16;
 constexpr double BLOCK_RATE = 1000.0;
 constexpr int32_t BLOCK_POINTS = 3600 * 1000;  // one hour at 1 kHz
 constexpr int DISPLAY_POINTS = 1000;
+
+std::vector<CDisplayChannel> MakeTraces(CChannelUnitsSettings& settings)
+{
+    std::vector<CDisplayChannel> traces;
+    traces.reserve(TRACE_COUNT);
+    for (int ch = 0; ch < TRACE_COUNT; ++ch)
+        traces.emplace_back(static_cast<uint32_t>(ch), DISPLAY_KIND_ANALOG, &settings);
+    return traces;
+}
 
 struct CFixture
 {
@@ -55,23 +78,39 @@ struct CFixture
         m_block.RebuildChannelList();
         m_block.GetAcquisitionSettings().SetSpeed(BLOCK_RATE);
         m_block.SetPointCount(BLOCK_POINTS);
-        m_traces.reserve(TRACE_COUNT);
-        for (int ch = 0; ch < TRACE_COUNT; ++ch)
-            m_traces.emplace_back(static_cast<uint32_t>(ch), DISPLAY_KIND_ANALOG, &m_settings);
+        m_traces = MakeTraces(m_settings);
         // The samples are in memory now, as after opening a data file.
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
     }
 
     // One fill of the display window; returns the display position reached.
-    int32_t Fill(double start, double seconds, float displayRate)
+    int32_t Fill(double start, double seconds, float displayRate) { return Fill(m_traces, start, seconds, displayRate); }
+    int32_t Fill(std::vector<CDisplayChannel>& traces, double start, double seconds, float displayRate)
     {
-        for (CDisplayChannel& trace : m_traces)
+        for (CDisplayChannel& trace : traces)
             trace.ResetDisplayBuffer(DISPLAY_POINTS, 1);
         CMarkList marks;
         int32_t position = 0;
-        m_block.FillDisplayChannels(start, seconds, displayRate, m_traces, marks, position);
+        m_block.FillDisplayChannels(start, seconds, displayRate, traces, marks, position);
         return position;
+    }
+
+    // Empty when every trace holds `points` points; for a whole hour at one point per
+    // sample, also the block's samples themselves. Otherwise what is wrong.
+    std::string Check(const std::vector<CDisplayChannel>& traces, int points, bool wholeHour)
+    {
+        if (static_cast<int>(traces.size()) != TRACE_COUNT)
+            return "not 16 traces";
+        for (int ch = 0; ch < TRACE_COUNT; ++ch)
+        {
+            const CSampleStore& shown = traces[static_cast<size_t>(ch)].GetDisplayBuffer();
+            if (static_cast<int>(shown.size()) != points)
+                return "trace " + std::to_string(ch) + " holds " + std::to_string(shown.size()) + " points";
+            if (wholeHour && !(shown == m_block.FindDataChannel(ch)->GetSamples()))
+                return "trace " + std::to_string(ch) + " does not show the block's samples";
+        }
+        return {};
     }
 };
 
@@ -98,6 +137,9 @@ void RunWindow(benchmark::State& state, float displayRate)
         if (start > 3500.0)
             start -= 3500.0;
     }
+    const std::string wrong = f.Check(f.m_traces, DISPLAY_POINTS, false);
+    if (!wrong.empty())
+        state.SkipWithError(wrong.c_str());
     state.counters["points"] = f.m_traces.front().GetCount();
     state.counters["traces"] = TRACE_COUNT;
 }
@@ -118,16 +160,69 @@ BENCHMARK(BM_FillWindowInterpolated)->Unit(benchmark::kMillisecond);
 
 // The whole hour in one window, display rate 1000/3600 points per second: at or below
 // the block rate every sample becomes a point of its own (3.6 million per trace).
+constexpr float WHOLE_HOUR_RATE = DISPLAY_POINTS / 3600.0f;
+
+// A plain copy of every channel's samples into `outputs`; thread CPU seconds.
+double PlainCopy(CFixture& f, const std::vector<std::unique_ptr<float[]>>& outputs)
+{
+    const double t0 = ThreadCpuSeconds();
+    for (int ch = 0; ch < TRACE_COUNT; ++ch)
+    {
+        const CSampleStore& samples = f.m_block.FindDataChannel(ch)->GetSamples();
+        std::memcpy(outputs[static_cast<size_t>(ch)].get(), samples.data(), samples.size() * sizeof(float));
+    }
+    benchmark::ClobberMemory();
+    return ThreadCpuSeconds() - t0;
+}
+
+void BM_FillWholeHourFirst(benchmark::State& state)
+{
+    CFixture& f = Fixture();
+    for (auto _ : state)
+    {
+        std::vector<CDisplayChannel> traces = MakeTraces(f.m_settings);
+        const double t0 = ThreadCpuSeconds();
+        f.Fill(traces, 0.0, 3600.0, WHOLE_HOUR_RATE);
+        const double fill = ThreadCpuSeconds() - t0;
+        state.SetIterationTime(fill);
+        const std::string wrong = f.Check(traces, BLOCK_POINTS, true);
+        if (!wrong.empty())
+        {
+            state.SkipWithError(wrong.c_str());
+            return;
+        }
+        std::vector<std::unique_ptr<float[]>> outputs;
+        for (int ch = 0; ch < TRACE_COUNT; ++ch)
+            outputs.emplace_back(new float[BLOCK_POINTS]);
+        const double copyFirst = PlainCopy(f, outputs);
+        const double copy = PlainCopy(f, outputs);
+        state.counters["fill_ms"] = fill * 1000.0;
+        state.counters["copy_ms"] = copy * 1000.0;
+        state.counters["copy_first_ms"] = copyFirst * 1000.0;
+        state.counters["x_copy"] = fill / copy;
+        state.counters["points"] = traces.front().GetCount();
+        state.counters["traces"] = TRACE_COUNT;
+    }
+}
+BENCHMARK(BM_FillWholeHourFirst)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_FillWholeHour(benchmark::State& state)
 {
     CFixture& f = Fixture();
-    const float displayRate = DISPLAY_POINTS / 3600.0f;
+    f.Fill(0.0, 3600.0, WHOLE_HOUR_RATE); // the first fill is BM_FillWholeHourFirst's
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.Fill(0.0, 3600.0, displayRate));
+    {
+        const double t0 = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(f.Fill(0.0, 3600.0, WHOLE_HOUR_RATE));
+        state.SetIterationTime(ThreadCpuSeconds() - t0);
+    }
+    const std::string wrong = f.Check(f.m_traces, BLOCK_POINTS, true);
+    if (!wrong.empty())
+        state.SkipWithError(wrong.c_str());
     state.counters["points"] = f.m_traces.front().GetCount();
     state.counters["traces"] = TRACE_COUNT;
 }
-BENCHMARK(BM_FillWholeHour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillWholeHour)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -261,7 +261,7 @@ void BM_LiveScroll(benchmark::State& state)
     std::vector<CChannelUnitsSettings> settings(CHANNELS);
     int64_t written = 0;
     std::vector<std::unique_ptr<CDisplayChannel>> channels;
-    std::vector<std::deque<float>> rings(CHANNELS, std::deque<float>(RING, 0.0f));
+    std::vector<CDisplayRing> rings(CHANNELS, CDisplayRing(RING, 0.0f));
     for (int c = 0; c < CHANNELS; ++c)
     {
         CChannelUnitsSettings& s = settings[static_cast<size_t>(c)];
@@ -287,7 +287,7 @@ void BM_LiveScroll(benchmark::State& state)
     auto record = [&](int samples) {
         for (int c = 0; c < CHANNELS; ++c)
         {
-            std::deque<float>& ring = rings[static_cast<size_t>(c)];
+            CDisplayRing& ring = rings[static_cast<size_t>(c)];
             for (int k = 0; k < samples; ++k)
                 ring[static_cast<size_t>((written + k) % RING)] = Sample(c, written + k);
         }

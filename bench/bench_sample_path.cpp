@@ -8,11 +8,22 @@
 // channels together), "raw_samples" = raw words added to hardware channels per second.
 // The argument is the oversampling factor: 1 leaves the anti-aliasing filter as a
 // pass-through, 4 runs a designed low-pass on every raw word.
+//
+// BM_Record*: the data channels alone, 16 channels with buffer file and display
+// ring, fed one sample at a time (RecordSample, as frames that need per-frame work
+// are) or in runs of 1024 frames per channel (RecordSamples, as the chart step
+// records plain frames). "First" is one recording of 2^20 frames into new channels
+// (fresh stores and files; CPU time of the thread); the others are later recordings
+// into the same channels, which keep their stores' memory. Every recording is
+// checked: each channel holds every frame.
 #include <benchmark/benchmark.h>
+
+#include "CpuTime.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <filesystem>
 #include <memory>
 #include <algorithm>
@@ -37,6 +48,31 @@ constexpr int64_t FRAMES_PER_RECORDING = 1 << 20;
 wxString FolderText(const CTempDir& folder)
 {
     return wxString::FromUTF8(folder.Str());
+}
+
+using CChannels = std::array<std::unique_ptr<CDataChannel>, CHANNELS>;
+
+// Opens the channels' buffer files in the folder and sets up their display rings.
+void StartRecording(CChannels& channels, const CTempDir& folder)
+{
+    for (auto& channel : channels)
+    {
+        channel->OpenBufferFile(FolderText(folder));
+        channel->SetupDisplayRing(DISPLAY_LENGTH, 0);
+    }
+}
+
+// Ends the channels' recording; false when a channel does not hold all `frames`.
+bool FinishRecording(CChannels& channels, int64_t frames)
+{
+    bool complete = true;
+    for (auto& channel : channels)
+    {
+        complete = complete && channel->GetSampleCount() == frames;
+        int index = 0;
+        channel->SetDisplayDataSize(index);
+    }
+    return complete;
 }
 
 struct CRecorder
@@ -68,23 +104,12 @@ struct CRecorder
 
     void Start()
     {
-        for (auto& channel : m_data)
-        {
-            channel->OpenBufferFile(FolderText(m_folder));
-            channel->SetupDisplayRing(DISPLAY_LENGTH, 0);
-        }
+        StartRecording(m_data, m_folder);
         m_frames = 0;
         m_pos = 0;
     }
 
-    void Finish()
-    {
-        for (auto& channel : m_data)
-        {
-            int index = 0;
-            channel->SetDisplayDataSize(index);
-        }
-    }
+    bool Finish() { return FinishRecording(m_data, m_frames); }
 
     float RunFrames(int frames)
     {
@@ -116,7 +141,7 @@ struct CRecorder
     std::vector<uint16_t> m_raw;
     size_t m_rawIndex = 0;
     std::array<std::unique_ptr<CHardwareChannel>, CHANNELS> m_hardware;
-    std::array<std::unique_ptr<CDataChannel>, CHANNELS> m_data;
+    CChannels m_data;
     int64_t m_frames = 0;
     int m_pos = 0;
 };
@@ -131,61 +156,118 @@ void BM_SamplePath(benchmark::State& state)
         if (recorder.Full())
         {
             state.PauseTiming();
-            recorder.Finish();
+            if (!recorder.Finish())
+                state.SkipWithError("a channel lost samples");
             recorder.Start();
             state.ResumeTiming();
         }
     }
-    recorder.Finish();
+    if (!recorder.Finish())
+        state.SkipWithError("a channel lost samples");
     const double samples = static_cast<double>(state.iterations()) * FRAMES_PER_ITERATION * CHANNELS;
     state.counters["samples"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
     state.counters["raw_samples"] = benchmark::Counter(samples * oversampling, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SamplePath)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
-// The data channel alone: RecordSample with buffer file and display ring.
-void BM_RecordSample(benchmark::State& state)
+// 16 data channels recording into buffer files in a temporary folder.
+struct CChannelRig
 {
-    CTempDir folder;
-    std::array<std::unique_ptr<CDataChannel>, CHANNELS> channels;
-    for (int c = 0; c < CHANNELS; ++c)
+    CChannelRig()
     {
-        channels[c] = std::make_unique<CDataChannel>(c);
-        channels[c]->OpenBufferFile(FolderText(folder));
-        channels[c]->SetupDisplayRing(DISPLAY_LENGTH, 0);
+        for (int c = 0; c < CHANNELS; ++c)
+            m_channels[c] = std::make_unique<CDataChannel>(c);
+        // Frames of a changing signal, channel after channel in each frame.
+        m_frames.resize(static_cast<size_t>(FRAMES_PER_ITERATION) * CHANNELS);
+        for (size_t i = 0; i < m_frames.size(); ++i)
+            m_frames[i] = 0.125f + 0.001f * static_cast<float>(i);
     }
-    int pos = 0;
-    int64_t frames = 0;
-    float raw = 0.125f;
+    void Start()
+    {
+        StartRecording(m_channels, m_folder);
+        m_recorded = 0;
+        m_pos = 0;
+    }
+    // FRAMES_PER_ITERATION frames, sample by sample or as one run per channel.
+    void Record(bool runs)
+    {
+        if (runs)
+        {
+            for (int c = 0; c < CHANNELS; ++c)
+                benchmark::DoNotOptimize(m_channels[c]->RecordSamples(m_frames.data() + c, CHANNELS,
+                                                                      FRAMES_PER_ITERATION, m_pos, DISPLAY_LENGTH));
+        }
+        else
+        {
+            int pos = m_pos;
+            for (int f = 0; f < FRAMES_PER_ITERATION; ++f)
+            {
+                for (int c = 0; c < CHANNELS; ++c)
+                    benchmark::DoNotOptimize(m_channels[c]->RecordSample(m_frames[static_cast<size_t>(f * CHANNELS + c)], pos));
+                if (++pos == DISPLAY_LENGTH)
+                    pos = 0;
+            }
+        }
+        m_pos = (m_pos + FRAMES_PER_ITERATION) % DISPLAY_LENGTH;
+        m_recorded += FRAMES_PER_ITERATION;
+    }
+    bool Finish() { return FinishRecording(m_channels, m_recorded); }
+
+    CTempDir m_folder;
+    CChannels m_channels;
+    std::vector<float> m_frames;
+    int64_t m_recorded = 0;
+    int m_pos = 0;
+};
+
+// One whole recording into new channels; the argument says runs (1) or samples (0).
+void BM_RecordFirstRecording(benchmark::State& state)
+{
+    const bool runs = state.range(0) != 0;
     for (auto _ : state)
     {
-        for (int f = 0; f < FRAMES_PER_ITERATION; ++f)
-        {
-            for (auto& channel : channels)
-                benchmark::DoNotOptimize(channel->RecordSample(raw, pos));
-            raw += 0.001f;
-            if (++pos == DISPLAY_LENGTH)
-                pos = 0;
-        }
-        frames += FRAMES_PER_ITERATION;
-        if (frames >= FRAMES_PER_RECORDING)
+        CChannelRig rig;
+        rig.Start();
+        const double t0 = ThreadCpuSeconds();
+        while (rig.m_recorded < FRAMES_PER_RECORDING)
+            rig.Record(runs);
+        state.SetIterationTime(ThreadCpuSeconds() - t0);
+        if (!rig.Finish())
+            state.SkipWithError("a channel lost samples");
+    }
+    state.counters["samples"] = benchmark::Counter(static_cast<double>(state.iterations()) * FRAMES_PER_RECORDING * CHANNELS,
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RecordFirstRecording)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Later recordings into the same channels (after one untimed recording).
+void BM_Record(benchmark::State& state)
+{
+    const bool runs = state.range(0) != 0;
+    CChannelRig rig;
+    rig.Start();
+    while (rig.m_recorded < FRAMES_PER_RECORDING)
+        rig.Record(runs);
+    bool complete = rig.Finish();
+    rig.Start();
+    for (auto _ : state)
+    {
+        rig.Record(runs);
+        if (rig.m_recorded >= FRAMES_PER_RECORDING)
         {
             state.PauseTiming();
-            for (auto& channel : channels)
-            {
-                int index = 0;
-                channel->SetDisplayDataSize(index);
-                channel->OpenBufferFile(FolderText(folder));
-                channel->SetupDisplayRing(DISPLAY_LENGTH, 0);
-            }
-            frames = 0;
+            complete = rig.Finish() && complete;
+            rig.Start();
             state.ResumeTiming();
         }
     }
+    complete = rig.Finish() && complete;
+    if (!complete)
+        state.SkipWithError("a channel lost samples");
     const double samples = static_cast<double>(state.iterations()) * FRAMES_PER_ITERATION * CHANNELS;
     state.counters["samples"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RecordSample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Record)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -115,7 +115,7 @@ void CChartTrace::BuildDisplayTrace(const CDisplayChannel& channel, int n, doubl
 {
     const CChannelUnitsSettings* settings = channel.GetSettings();
     const double range = channel.GetRange();
-    const std::deque<float>& buffer = channel.GetDisplayBuffer();
+    const CSampleStore& buffer = channel.GetDisplayBuffer();
     // Stored samples are read in order through the store's iterator (random access
     // into the store per sample is several times slower), and only each column's
     // extremes are scaled. Odd cases (no settings, an empty range, a display longer

@@ -74,6 +74,23 @@ public:
         m_used += EXTENDED80_SIZE;
     }
 
+    // WriteValue for raw[0], raw[stride], ... (n values), with the same flushes.
+    void WriteValues(const float* raw, size_t stride, size_t n)
+    {
+        while (n > 0)
+        {
+            if (m_used + EXTENDED80_SIZE > CDataChannel::BUFFER_FILE_BUFFER_SIZE)
+                Flush();
+            const size_t room = (CDataChannel::BUFFER_FILE_BUFFER_SIZE - m_used) / EXTENDED80_SIZE;
+            const size_t k = std::min(n, room);
+            uint8_t* out = m_buffer.get() + m_used;
+            for (size_t i = 0; i < k; ++i, raw += stride)
+                DoubleToExtended80(*raw, out + i * EXTENDED80_SIZE);
+            m_used += k * EXTENDED80_SIZE;
+            n -= k;
+        }
+    }
+
     // Discards pending output and starts the file afresh with its header.
     bool Restart()
     {
@@ -209,10 +226,7 @@ void CDataChannel::MoveFrom(CDataChannel& other) noexcept
     m_decimation = other.m_decimation;
     m_decimationCounter = other.m_decimationCounter;
     m_settlingCount = other.m_settlingCount;
-    // A moved-from deque may hold anything valid; say plainly that it is empty.
-    other.m_samples.clear();
-    other.m_holdingStore.clear();
-    other.m_displayRing.clear();
+    // Moved-from stores are empty; the source's ring length and hold state say so too.
     other.m_ringLength = 0;
     other.m_holdState.store(HOLD_NONE, std::memory_order_release);
 }
@@ -346,7 +360,7 @@ void CDataChannel::AppendScaledValue(double v)
 
 void CDataChannel::AppendValues(const double* values, int n)
 {
-    if (!values)
+    if (!values || n <= 0)
         return;
     for (int i = 0; i < n; ++i)
         m_samples.push_back(static_cast<float>(values[i]));
@@ -386,6 +400,7 @@ void CDataChannel::CropToRange(int first, int last)
     const auto [begin, end] = CropRange(m_samples.size(), first, last);
     m_samples.erase(m_samples.begin() + static_cast<ptrdiff_t>(end), m_samples.end());
     m_samples.erase(m_samples.begin(), m_samples.begin() + static_cast<ptrdiff_t>(begin));
+    m_samples.shrink_to_fit();
 }
 
 int CDataChannel::ExposeForComputation(std::span<uint64_t> changedBits,
@@ -445,6 +460,8 @@ int CDataChannel::ReadChannelFile(const wxString& folder, int& counter, const CP
     if (static_cast<int64_t>(m_samples.size()) + sampleCount * factor > MAX_SAMPLE_COUNT)
         return vgf::ERR_INSUFFICIENT_MEMORY;
 
+    // One allocation for the whole file rather than growth on the way.
+    m_samples.reserve(m_samples.size() + static_cast<size_t>(sampleCount * factor));
     m_decimation = factor;
     const int64_t step = std::max<int64_t>(0, (length / 10 - 12) / 1000);
     int gaugeValue = 0;
@@ -540,6 +557,7 @@ int CDataChannel::DownSampleAndWrite(int n, const wxString& folder)
     // mean, so the end of the recording is not pulled towards zero.
     CSampleStore reduced;
     const size_t count = m_samples.size();
+    reduced.reserve(count / static_cast<size_t>(n) + 1);
     for (size_t start = 0; start < count; start += static_cast<size_t>(n))
     {
         const size_t stop = std::min(count, start + static_cast<size_t>(n));
@@ -603,7 +621,7 @@ void CDataChannel::SeedDisplayRing(const CSampleStore& trace)
         StoreRingSample(m_displayRing[first + k], trace[k]);
 }
 
-void CDataChannel::ExposeRecordingBuffers(std::span<CSampleStore*> rings, std::span<CSampleStore*> stores)
+void CDataChannel::ExposeRecordingBuffers(std::span<CDisplayRing*> rings, std::span<CSampleStore*> stores)
 {
     if (m_index < 0)
         return;
@@ -663,6 +681,50 @@ float CDataChannel::RecordSample(const float& raw, const int& pos)
             m_heldValue = raw; // no buffer file: recording goes on into memory
     }
     return StoreRecorded(static_cast<float>(m_heldValue * m_slope + m_offset), pos);
+}
+
+float CDataChannel::RecordSamples(const float* raw, size_t stride, int count, int pos, int ringLength)
+{
+    auto next = [ringLength](int p) { return p + 1 >= ringLength ? 0 : p + 1; };
+    float last = 0.0f;
+    int k = 0;
+    // One sample at a time while anything per sample is due: a new calibration, the
+    // settling samples, a paused display, a decimating buffer file.
+    while (k < count &&
+           (m_pendingSlope != m_slope || m_pendingOffset != m_offset || m_recordedCount < m_settlingCount ||
+            m_holdState.load(std::memory_order_acquire) != HOLD_NONE || (m_writer && m_decimation != 1)))
+    {
+        last = RecordSample(raw[static_cast<size_t>(k) * stride], pos);
+        pos = next(pos);
+        ++k;
+    }
+    if (k >= count)
+        return last;
+
+    // The rest in one pass per destination: buffer file, sample store, display ring.
+    const float* first = raw + static_cast<size_t>(k) * stride;
+    const auto n = static_cast<size_t>(count - k);
+    if (m_writer)
+        m_writer->WriteValues(first, stride, n);
+    const double slope = m_slope;
+    const double offset = m_offset;
+    const size_t at = m_samples.size();
+    m_samples.ResizeForOverwrite(at + n);
+    float* out = m_samples.data() + at;
+    float* ring = m_displayRing.data();
+    const size_t ringSize = m_displayRing.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        last = static_cast<float>(first[i * stride] * slope + offset);
+        out[i] = last;
+        if (pos >= 0 && static_cast<size_t>(pos) < ringSize)
+            StoreRingSample(ring[pos], last);
+        pos = next(pos);
+    }
+    m_heldValue = first[(n - 1) * stride];
+    m_recordedCount = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{m_recordedCount} + static_cast<int64_t>(n), std::numeric_limits<int32_t>::max()));
+    return last;
 }
 
 float CDataChannel::Recalibrate(const float& raw, const int& pos)
@@ -747,7 +809,7 @@ void CDataChannel::ResetDisplayRing()
 
 int CDataChannel::FinishRecording()
 {
-    CSampleStore().swap(m_displayRing);
+    CDisplayRing().swap(m_displayRing);
     if (m_holdState.load(std::memory_order_acquire) != HOLD_NONE)
     {
         m_samples.insert(m_samples.end(), m_holdingStore.begin(), m_holdingStore.end());

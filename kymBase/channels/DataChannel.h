@@ -10,18 +10,18 @@
 //               extended number (foundation/Extended80.h); no sample count.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
 #include <wx/string.h>
 
+#include "channels/DisplayRingAccess.h"
+#include "channels/SampleStore.h"
+
 class CChannelUnitsSettings;
 class CKymFilter;
 class CChannelFileWriter;
 
-// An ordered store of 32-bit samples; appends never move stored samples.
-using CSampleStore = std::deque<float>;
 // Receives the progress of a long file read (1, 2, 3, ...); may be empty.
 using CProgressGauge = std::function<void(int)>;
 
@@ -89,22 +89,24 @@ public:
     int GetSampleCount() const { return static_cast<int>(m_samples.size()); }
     // 0 outside the store.
     float GetSample(int i) const;
-    // Clears the changed flag; null outside the store. Stored samples never move, but
-    // neighbouring samples are not contiguous: index the store, not the pointer.
+    // Clears the changed flag; null outside the store. The samples are contiguous; the
+    // pointer lasts until the store next grows.
     float* GetSampleAddress(int i);
     const CSampleStore& GetSamples() const { return m_samples; }
     // Direct access for the block-wise computations, which size and fill the store in place.
     CSampleStore& GetSamplesForWriting() { return m_samples; }
-    const CSampleStore& GetDisplayRing() const { return m_displayRing; }
+    const CDisplayRing& GetDisplayRing() const { return m_displayRing; }
     const CSampleStore& GetHoldingStore() const { return m_holdingStore; }
     float ScaleValue(float raw) const { return static_cast<float>(raw * m_slope + m_offset); }
 
+    // Empties the store and keeps its memory for the samples that come next.
     void ClearData();
     void Resize(int n);
     void AppendScaledValue(double v);
     void AppendValues(const double* values, int n);
     void AppendFilteredValue(double v);
     void SetupImportFilter(int samplingRate, int cutoff);
+    // Keeps samples [first, last) and gives back the memory the rest held.
     void CropToRange(int first, int last);
     // Sets or clears bit <index> in changedBits per the changed flag (and clears the
     // flag), puts the sample store and F into the tables at the index; returns the
@@ -136,8 +138,14 @@ public:
     void FlushBufferFile();
     void SetupDisplayRing(int length, int mode);
     void SeedDisplayRing(const CSampleStore& trace);
-    void ExposeRecordingBuffers(std::span<CSampleStore*> rings, std::span<CSampleStore*> stores);
+    void ExposeRecordingBuffers(std::span<CDisplayRing*> rings, std::span<CSampleStore*> stores);
     float RecordSample(const float& raw, const int& pos);
+    // Records raw[0], raw[stride], ... raw[(count - 1) x stride] as that many calls of
+    // RecordSample would, at ring positions pos and on (each next position as the
+    // recording block's ring advances: 0 after ringLength - 1). Returns the last value
+    // stored (0 for count < 1). Changes of the hold state from the user-interface
+    // thread take effect at the next call.
+    float RecordSamples(const float* raw, size_t stride, int count, int pos, int ringLength);
     float Recalibrate(const float& raw, const int& pos);
     float StoreSweepSample(const float& raw, const int& pos, const int& base);
     // Returns 0, or 15 when the buffer file could not be written.
@@ -175,7 +183,7 @@ private:
     int32_t m_kind = KIND_ANALOG;
     CSampleStore m_samples;
     CSampleStore m_holdingStore;
-    CSampleStore m_displayRing;
+    CDisplayRing m_displayRing;
     std::unique_ptr<CKymFilter> m_importFilter;
     int32_t m_ringLength = 0;
     double m_pendingSlope = 1.0;

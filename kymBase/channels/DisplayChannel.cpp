@@ -32,9 +32,10 @@ wxFont LabelFont()
     return wxFont(wxFontInfo(12).Family(wxFONTFAMILY_SWISS).Style(wxFONTSTYLE_NORMAL).Bold());
 }
 
-// Samples in a double-ended queue, read only inside the stored count; the live ring is
-// written by the acquisition thread meanwhile, hence the atomic read.
-float SampleOr0(const std::deque<float>& store, int64_t i)
+// Samples of a ring or a display buffer, read only inside the stored count; the live
+// ring is written by the acquisition thread meanwhile, hence the atomic read.
+template <class Store>
+float SampleOr0(const Store& store, int64_t i)
 {
     return (i >= 0 && i < static_cast<int64_t>(store.size())) ? LoadRingSample(store[static_cast<size_t>(i)]) : 0.0f;
 }
@@ -42,7 +43,7 @@ float SampleOr0(const std::deque<float>& store, int64_t i)
 // in contiguous runs: positions below `stored` give transform(sample), those below
 // `missing` (samples not written yet) give `missingValue`, the rest 0.
 template <class Transform>
-void ReadRing(const std::deque<float>& store, int64_t stored, int64_t missing, float missingValue, int start, int n,
+void ReadRing(const CDisplayRing& store, int64_t stored, int64_t missing, float missingValue, int start, int n,
               int ringLength, float* out, Transform transform)
 {
     int64_t pos = ((start % ringLength) + ringLength) % ringLength;
@@ -55,7 +56,7 @@ void ReadRing(const std::deque<float>& store, int64_t stored, int64_t missing, f
         float* o = out + done;
         if (storedEnd > pos)
         {
-            // Read in order through the iterator: indexing a deque per sample costs far more.
+            // One contiguous run of the ring, read in order.
             auto it = store.begin() + static_cast<std::ptrdiff_t>(pos);
             for (int64_t k = pos; k < storedEnd; ++k, ++it)
                 *o++ = transform(LoadRingSample(*it));
@@ -214,13 +215,12 @@ void CDisplayChannel::AppendValue(float v, int n)
         m_display_buffer.insert(m_display_buffer.end(), static_cast<size_t>(n), v);
 }
 
-void CDisplayChannel::AppendValues(const std::deque<float>& source, size_t from, size_t n)
+void CDisplayChannel::AppendValues(const CSampleStore& source, size_t from, size_t n)
 {
     if (from >= source.size())
         return;
-    const size_t available = std::min(n, source.size() - from);
-    const auto begin = source.begin() + static_cast<std::ptrdiff_t>(from);
-    m_display_buffer.insert(m_display_buffer.end(), begin, begin + static_cast<std::ptrdiff_t>(available));
+    const float* begin = source.data() + from;
+    m_display_buffer.insert(m_display_buffer.end(), begin, begin + std::min(n, source.size() - from));
 }
 
 int CDisplayChannel::ResetDisplayBuffer(int length, int sweeps)
@@ -243,8 +243,8 @@ void CDisplayChannel::SetDisplayLength(int n)
     m_display_buffer.resize(static_cast<size_t>(n), pad);
 }
 
-int CDisplayChannel::AttachOnlineBuffer(const std::deque<float>* buffer, int points, int size,
-                                        const std::deque<float>* ref)
+int CDisplayChannel::AttachOnlineBuffer(const CDisplayRing* buffer, int points, int size,
+                                        const CSampleStore* ref)
 {
     m_online_buffer_ref = ref;
     m_online_buffer = buffer;

@@ -10,8 +10,10 @@
 #include <wx/string.h>
 
 #include <cstdint>
-#include <deque>
 #include <vector>
+
+#include "channels/DisplayRingAccess.h"
+#include "channels/SampleStore.h"
 
 class CChannelUnitsSettings;
 class CCompChannelSettings;
@@ -49,13 +51,13 @@ public:
     void AppendValue(float v) { m_display_buffer.push_back(v); }
     void AppendValue(float v, int n);
     // Appends samples [from, from + n) of a store, as far as the store holds them.
-    void AppendValues(const std::deque<float>& source, size_t from, size_t n);
+    void AppendValues(const CSampleStore& source, size_t from, size_t n);
     int GetCount() const { return static_cast<int>(m_display_buffer.size()); }
     int ResetDisplayBuffer(int length, int sweeps);
     void SetDisplayLength(int n);
     // The ring and the store belong to the recording block and must outlive the
     // link (or be detached by attaching null).
-    int AttachOnlineBuffer(const std::deque<float>* buffer, int points, int size, const std::deque<float>* ref);
+    int AttachOnlineBuffer(const CDisplayRing* buffer, int points, int size, const CSampleStore* ref);
     void RestartOnlineDisplay();
 
     // Program-wide display-state operations that act through a trace.
@@ -142,13 +144,14 @@ public:
     const wxString& GetFunctionText() const { return m_function_text; }
 
     // Stores: the display buffer is read by the recording block to seed its ring;
-    // the charts size and clear the sample mask.
-    const std::deque<float>& GetDisplayBuffer() const { return m_display_buffer; }
-    const std::deque<float>& GetAverageBuffer() const { return m_average_buffer; }
+    // the charts size and clear the sample mask. Both buffers keep their memory from
+    // one fill to the next.
+    const CSampleStore& GetDisplayBuffer() const { return m_display_buffer; }
+    const CSampleStore& GetAverageBuffer() const { return m_average_buffer; }
     std::vector<bool>& GetSampleMask() { return m_sample_mask; }
     const std::vector<bool>& GetSampleMask() const { return m_sample_mask; }
-    const std::deque<float>* GetOnlineBuffer() const { return m_online_buffer; }
-    const std::deque<float>* GetOnlineBufferRef() const { return m_online_buffer_ref; }
+    const CDisplayRing* GetOnlineBuffer() const { return m_online_buffer; }
+    const CSampleStore* GetOnlineBufferRef() const { return m_online_buffer_ref; }
 
 private:
     void BindChannel(uint32_t number, int32_t kind, CChannelUnitsSettings* settings, CCompChannelSettings* compSettings);
@@ -177,14 +180,14 @@ private:
     wxString m_function_text;
     wxString m_units;
     double m_range = 10.0;
-    std::deque<float> m_display_buffer;
-    std::deque<float> m_average_buffer;
+    CSampleStore m_display_buffer;
+    CSampleStore m_average_buffer;
     double m_preferred_top = 5.0;
     double m_preferred_bottom = -5.0;
-    const std::deque<float>* m_online_buffer = nullptr;
+    const CDisplayRing* m_online_buffer = nullptr;
     // The recording block's growing sample store of the channel. Only its address is
     // kept (the block checks the link); no trace reads it, since the worker appends
     // to it while recording.
-    const std::deque<float>* m_online_buffer_ref = nullptr;
+    const CSampleStore* m_online_buffer_ref = nullptr;
     std::vector<bool> m_sample_mask;
 };

@@ -6,6 +6,11 @@
 // with acquire) order the samples they cover.
 #include <atomic>
 
+#include "channels/SampleStore.h"
+
+// A display ring: sized once when a recording is set up, then only its samples change.
+using CDisplayRing = CSampleStore;
+
 inline float LoadRingSample(const float& sample)
 {
     // atomic_ref needs a non-const referent; a load does not write.

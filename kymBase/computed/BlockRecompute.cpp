@@ -36,10 +36,22 @@ void Publish(CComputedChannelJob& job)
     job.table[static_cast<size_t>(number)] = store.empty() ? nullptr : &store;
 }
 
+// out[i] = in[i] x slope + offset for n samples; in and out do not overlap.
+void ScaleInto(const float* __restrict in, size_t n, float* __restrict out, double slope, double offset)
+{
+    if (slope == 1.0 && offset == 0.0)
+    {
+        std::copy_n(in, n, out); // (float)(s x 1 + 0) is s
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<float>(in[i] * slope + offset);
+}
+
 void Scale(CSampleStore& store, double slope, double offset)
 {
     if (slope == 1.0 && offset == 0.0)
-        return; // (float)(s x 1 + 0) is s
+        return;
     for (float& s : store)
         s = static_cast<float>(s * slope + offset);
 }
@@ -129,14 +141,21 @@ int32_t RecalculateComputedChannel(CComputedChannelJob& job, bool force)
     size_t n = static_cast<size_t>(std::max(job.largest_count, 0));
     if (type != FUNCTION_EYE_TRACKING)
         n = std::min(n, input->size());
-    store.resize(n, 0.0f);
-
     const EDispatch dispatch = Classify(type, definition.m_functionOption);
+    // A copy from another channel writes every sample, copied and scaled in one pass;
+    // the routines find zeros where nothing was before.
+    const bool copy = dispatch == EDispatch::RawCopy && input != &store;
+    if (copy)
+        store.ResizeForOverwrite(n);
+    else
+        store.resize(n, 0.0f);
+
     const CRecomputeRoutine routine =
         dispatch == EDispatch::Routine || dispatch == EDispatch::Unlisted ? CComputedChannelRoutines::Find(type)
                                                                           : CRecomputeRoutine{};
-    if (dispatch == EDispatch::RawCopy)
-        std::copy_n(input->begin(), static_cast<ptrdiff_t>(n), store.begin());
+    // A raw copy that is its own source finds its samples in place (scaled below).
+    if (copy)
+        ScaleInto(input->data(), n, store.data(), channel.GetSlope(), channel.GetOffset());
     else if (routine)
         result = routine(job);
     else if (dispatch == EDispatch::Routine)
@@ -146,7 +165,8 @@ int32_t RecalculateComputedChannel(CComputedChannelJob& job, bool force)
 
     if (result > 0)
         store.clear();
-    Scale(store, channel.GetSlope(), channel.GetOffset());
+    if (!copy)
+        Scale(store, channel.GetSlope(), channel.GetOffset());
     MarkChanged(job.changed, number);
     Publish(job);
     return result;

@@ -44,6 +44,9 @@ wxString FolderFile(const wxString& folder, const char* name) { return wxFileNam
 class CSingleDeviceFrames
 {
 public:
+    // The frames can be read channel by channel (Column, Skip).
+    static constexpr bool COLUMNS = true;
+
     CSingleDeviceFrames(const float* batch, int32_t width) : m_next(batch), m_width(width) {}
     void BeginFrame()
     {
@@ -51,6 +54,10 @@ public:
         m_next += m_width;
     }
     float Raw(int32_t c) const { return m_frame[c]; }
+    // Channel c of the frames from the next one on: every Stride()-th float from here.
+    const float* Column(int32_t c) const { return m_next + c; }
+    size_t Stride() const { return static_cast<size_t>(m_width); }
+    void Skip(int32_t frames) { m_next += static_cast<std::ptrdiff_t>(frames) * m_width; }
 
 private:
     const float* m_frame = nullptr;
@@ -64,6 +71,8 @@ private:
 class CMultiDeviceFrames
 {
 public:
+    static constexpr bool COLUMNS = false;
+
     CMultiDeviceFrames(const float* batch, int32_t stride, const std::vector<int32_t>& counts,
                        const std::array<int32_t, BLOCK_CHANNEL_COUNT>& numbers,
                        std::array<float, BLOCK_CHANNEL_COUNT>& raw, int32_t realCount)
@@ -555,6 +564,43 @@ inline void COnlineBlock::AdvanceRing()
     SetPointCount(GetPointCount() + 1);
 }
 
+int32_t COnlineBlock::PlainRunLength(int32_t flags, int32_t available, int64_t stopAt) const
+{
+    if ((flags & (RECORD_START_DELAY | RECORD_WAIT_TRIGGER | RECORD_TO_FILE)) != RECORD_TO_FILE ||
+        m_computed_count > 0 || !m_online_calcs.empty() || !m_events.empty())
+        return 0;
+    int64_t run = std::min(available, PLAIN_RUN_FRAMES);
+    // The run ends at the frame that completes the record time, where the step stops.
+    if (stopAt >= 0)
+        run = std::min<int64_t>(run, std::max<int64_t>(1, stopAt + GetLargestDelay() - GetPointCount()));
+    return static_cast<int32_t>(run);
+}
+
+template <typename Frames>
+void COnlineBlock::RecordPlainRun(Frames& frames, int32_t run)
+{
+    const int pos = static_cast<int>(m_ring_position);
+    for (int32_t c = 0; c < m_real_count; ++c)
+        m_current_values[static_cast<size_t>(m_channel_numbers[static_cast<size_t>(c)])] =
+            RealChannel(c).RecordSamples(frames.Column(c), frames.Stride(), run, pos, m_ring_length);
+    frames.Skip(run);
+    // As `run` calls of AdvanceRing.
+    if (m_ring_length <= 0)
+        m_ring_position = 0;
+    else
+    {
+        uint64_t p = m_ring_position;
+        uint64_t steps = static_cast<uint64_t>(run);
+        if (p >= static_cast<uint64_t>(m_ring_length))
+        {
+            p = 0; // the first step wraps
+            --steps;
+        }
+        m_ring_position = static_cast<uint32_t>((p + steps) % static_cast<uint64_t>(m_ring_length));
+    }
+    SetPointCount(GetPointCount() + run);
+}
+
 bool COnlineBlock::TriggerFires(int32_t deviceTrigger)
 {
     if (GetAcquisitionSettings().m_start_mode == START_MODE_DEVICE_TRIGGER)
@@ -618,29 +664,44 @@ uint32_t COnlineBlock::ChartSteps(Frames& frames, int32_t count, int32_t& countO
     const int64_t stopAt = RecordTimeSamples();
     for (int32_t i = 0; i < count; ++i)
     {
-        frames.BeginFrame();
         const int32_t flags = record.load(std::memory_order_acquire);
-        const int pos = static_cast<int>(m_ring_position);
-        // Display only while the start delay runs and while waiting for the trigger
-        // (remembering the frame when there is a pre-trigger); recorded otherwise,
-        // unless previewing.
-        const bool delayed = (flags & RECORD_START_DELAY) != 0;
-        const bool remember = !delayed && m_pretrigger_samples > 0 && (flags & RECORD_WAIT_TRIGGER);
-        const bool recorded = !delayed && (flags & RECORD_TO_FILE) && !(flags & RECORD_WAIT_TRIGGER);
-        for (int32_t c = 0; c < m_real_count; ++c)
+        int32_t run = 0;
+        if constexpr (Frames::COLUMNS)
         {
-            const float raw = frames.Raw(c);
-            CDataChannel& channel = RealChannel(c);
-            m_current_values[static_cast<size_t>(m_channel_numbers[static_cast<size_t>(c)])] =
-                recorded ? channel.RecordSample(raw, pos) : channel.Recalibrate(raw, pos);
-            if (remember)
-                m_pretrigger_buffer[m_pretrigger_index++] = raw;
+            // Frames that need nothing but recording are recorded channel by channel;
+            // the checks below then follow the run's last frame.
+            run = PlainRunLength(flags, count - i, stopAt);
+            if (run > 0)
+            {
+                RecordPlainRun(frames, run);
+                i += run - 1;
+            }
         }
-        if (remember && m_pretrigger_index >= m_pretrigger_length)
-            m_pretrigger_index = 0;
-        if (m_computed_count > 0 || !m_online_calcs.empty())
-            ComputedChartFrame();
-        AdvanceRing();
+        if (run == 0)
+        {
+            frames.BeginFrame();
+            const int pos = static_cast<int>(m_ring_position);
+            // Display only while the start delay runs and while waiting for the trigger
+            // (remembering the frame when there is a pre-trigger); recorded otherwise,
+            // unless previewing.
+            const bool delayed = (flags & RECORD_START_DELAY) != 0;
+            const bool remember = !delayed && m_pretrigger_samples > 0 && (flags & RECORD_WAIT_TRIGGER);
+            const bool recorded = !delayed && (flags & RECORD_TO_FILE) && !(flags & RECORD_WAIT_TRIGGER);
+            for (int32_t c = 0; c < m_real_count; ++c)
+            {
+                const float raw = frames.Raw(c);
+                CDataChannel& channel = RealChannel(c);
+                m_current_values[static_cast<size_t>(m_channel_numbers[static_cast<size_t>(c)])] =
+                    recorded ? channel.RecordSample(raw, pos) : channel.Recalibrate(raw, pos);
+                if (remember)
+                    m_pretrigger_buffer[m_pretrigger_index++] = raw;
+            }
+            if (remember && m_pretrigger_index >= m_pretrigger_length)
+                m_pretrigger_index = 0;
+            if (m_computed_count > 0 || !m_online_calcs.empty())
+                ComputedChartFrame();
+            AdvanceRing();
+        }
 
         const int32_t now = record.load(std::memory_order_acquire);
         if (now & RECORD_START_DELAY)

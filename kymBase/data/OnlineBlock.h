@@ -169,7 +169,7 @@ public:
         return IsChannelNumber(channel) ? m_current_values[static_cast<size_t>(channel)] : 0.0f;
     }
     // The display ring of a channel number; null when none is set up.
-    const CSampleStore* GetDisplayRing(int32_t channel) const
+    const CDisplayRing* GetDisplayRing(int32_t channel) const
     {
         return IsChannelNumber(channel) ? m_ring_table[static_cast<size_t>(channel)] : nullptr;
     }
@@ -209,6 +209,16 @@ private:
     template <typename Frames>
     uint32_t ChartSteps(Frames& frames, int32_t count, int32_t& countOut, CRecordState& record,
                         int32_t deviceTrigger, bool stampTrigger);
+    // Frames from here on that the chart step may record as one run, channel by
+    // channel: the record state says recording (no start delay, no trigger to wait
+    // for), no computed channel, online calculation or event needs each frame, and
+    // the run stops at the frame that completes the record time. 0 when none.
+    int32_t PlainRunLength(int32_t flags, int32_t available, int64_t stopAt) const;
+    // Records `run` frames as the chart step would one by one, and advances the ring.
+    template <typename Frames>
+    void RecordPlainRun(Frames& frames, int32_t run);
+    // The longest run: the record state is looked at again after at most this many frames.
+    static constexpr int32_t PLAIN_RUN_FRAMES = 1024;
     // Whether the record time (sweep length) is complete, counted after the largest channel delay.
     // The stop time in samples, or -1 when the recording has none.
     int64_t RecordTimeSamples() const;
@@ -250,7 +260,7 @@ private:
     wxEvtHandler* m_status = nullptr; // borrowed; receives status texts and messages
     std::vector<CKymOnlineCalcData*> m_online_stores; // not owned
     std::vector<std::unique_ptr<CKymOnlineGenericCalcFn>> m_online_calcs;
-    std::array<CSampleStore*, CHANNEL_TABLE_SIZE> m_ring_table{};
+    std::array<CDisplayRing*, CHANNEL_TABLE_SIZE> m_ring_table{};
     std::array<CSampleStore*, CHANNEL_TABLE_SIZE> m_store_table{};
     int32_t m_record_mode = RECORD_MODE_CHART;
     std::atomic<int32_t> m_device_latency{0};

@@ -92,8 +92,8 @@ TEST_F(ChartScreenTest, ScreenShowsTheOffscreenPictureExactly)
         overlaySettings.SetColour(wxColour(0, 140, 0));
         auto overlay = MakeChannel(std::vector<float>(samples.size(), 0.3f), &overlaySettings);
         // The live window: the whole ring, starting a third of the way in (it wraps).
-        std::deque<float> ring(samples.size());
-        std::deque<float> overlayRing(samples.size(), 0.3f);
+        CDisplayRing ring(samples.size());
+        CDisplayRing overlayRing(samples.size(), 0.3f);
         const int start = c.samples / 3;
         for (int i = 0; i < c.samples; ++i)
             ring[static_cast<size_t>((start + i) % c.samples)] = samples[static_cast<size_t>(i)];
@@ -148,7 +148,7 @@ TEST_F(ChartScreenTest, LiveColumnsSpanTheirSamplesExtremes)
     // A ring one and a half windows long, the window wrapping at its end.
     const int ringLength = N + N / 2;
     const int start = N;
-    std::deque<float> ring(static_cast<size_t>(ringLength), 0.0f);
+    CDisplayRing ring(static_cast<size_t>(ringLength), 0.0f);
     for (int i = 0; i < N; ++i)
         ring[static_cast<size_t>((start + i) % ringLength)] = samples[static_cast<size_t>(i)];
     channel->AttachOnlineBuffer(&ring, N, ringLength, nullptr);

@@ -124,7 +124,7 @@ TEST_F(ChartTraceChannelTest, DisplayTraceMatchesTheChannelsNormalisedValues)
 
 TEST_F(ChartTraceChannelTest, OnlineWindowWrapsAtTheRingEnd)
 {
-    std::deque<float> ring(1000);
+    CDisplayRing ring(1000);
     for (size_t i = 0; i < ring.size(); ++i)
         ring[i] = static_cast<float>(i) / 1000.0f;
     auto channel = MakeChannel({});
@@ -164,7 +164,7 @@ TEST_F(ChartTraceChannelTest, OnlineTracesMatchThePerSampleReaders)
     const Case cases[] = {{850, 1000, 333}, {850, 1000, 1000}, {-7, 120, 400}, {950, 3, 400}, {100, 1000, 77}};
     for (const Ring& r : rings)
     {
-        std::deque<float> ring(r.stored);
+        CDisplayRing ring(r.stored);
         for (size_t i = 0; i < ring.size(); ++i)
             ring[i] = static_cast<float>(std::sin(static_cast<double>(i) * 0.05) * 0.9 + ((i * 7919) % 13) * 0.01);
         ring[40] = std::nanf("");

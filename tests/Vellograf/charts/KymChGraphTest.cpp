@@ -82,7 +82,7 @@ TEST_F(KymChGraphTest, SharedCursorsAndMediaLineAreDrawnOverTheCachedTrace)
 TEST_F(KymChGraphTest, OnlineTraceReadsTheRingWindow)
 {
     // Ring of 1000: the window starts at 900 and wraps; the wrapped part is high.
-    std::deque<float> ring(1000, 0.25f);
+    CDisplayRing ring(1000, 0.25f);
     std::fill(ring.begin(), ring.begin() + 100, 0.75f);
     auto channel = MakeChannel(std::vector<float>(200, 0.0f));
     channel->AttachOnlineBuffer(&ring, 1000, 1000, nullptr);

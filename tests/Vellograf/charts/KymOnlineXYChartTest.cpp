@@ -233,7 +233,7 @@ TEST_F(KymOnlineXYChartTest, OnlineWindowWrapsAroundTheRing)
     // Ring of 100; the window of 40 starts at 80 and wraps to 0..19. Inside the
     // window the points form a horizontal line at half height; outside it they sit
     // at the top, so a wrong start or a missing wrap shows above or below the line.
-    std::deque<float> ringX(100, 0.5f), ringY(100, 0.95f);
+    CDisplayRing ringX(100, 0.5f), ringY(100, 0.95f);
     for (int k = 0; k < 40; ++k)
     {
         const size_t p = static_cast<size_t>((80 + k) % 100);

@@ -269,7 +269,7 @@ TEST_F(MainChartPanelTest, LiveRepaintsLeaveThePanelAsAFullRepaintDrawsIt)
     CkymBaseChart::SharedSettings().m_graph_line_width = 1;
     std::vector<CChannelUnitsSettings> settings(3);
     std::vector<std::unique_ptr<CDisplayChannel>> channels;
-    std::vector<std::deque<float>> rings(3, std::deque<float>(N));
+    std::vector<CDisplayRing> rings(3, CDisplayRing(N));
     auto fill = [&](double phase) {
         for (size_t k = 0; k < rings.size(); ++k)
             for (int i = 0; i < N; ++i)

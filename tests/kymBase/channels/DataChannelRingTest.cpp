@@ -20,7 +20,8 @@ TEST(DataChannelRingTest, LiveReadersSeeWholeSamplesWhileTheWorkerRecords)
     constexpr int SAMPLES = 200000;
     CDataChannel recorder(0);
     recorder.SetupDisplayRing(RING, 0);
-    std::array<CSampleStore*, 4> rings{}, stores{};
+    std::array<CDisplayRing*, 4> rings{};
+    std::array<CSampleStore*, 4> stores{};
     recorder.ExposeRecordingBuffers(rings, stores);
     ASSERT_NE(rings[0], nullptr);
 

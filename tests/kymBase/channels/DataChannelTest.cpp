@@ -177,8 +177,10 @@ TEST(DataChannelTest, CropAndExposeForComputation)
     EXPECT_EQ(bits[2], ~uint64_t{0} & ~(uint64_t{1} << 1));
 
     // A table too short for the index is left alone instead of overrun.
+    std::array<CDisplayRing*, 4> shortRings{};
     std::array<CSampleStore*, 4> shortTable{};
-    CDataChannel(200).ExposeRecordingBuffers(shortTable, shortTable);
+    CDataChannel(200).ExposeRecordingBuffers(shortRings, shortTable);
+    EXPECT_EQ(shortRings[0], nullptr);
     EXPECT_EQ(shortTable[0], nullptr);
 }
 
@@ -396,6 +398,84 @@ TEST_F(DataChannelFileTest, RecordingSettlesWritesAndReadsBack)
     EXPECT_EQ(monitor.GetSampleCount(), 0);
 }
 
+TEST_F(DataChannelFileTest, RecordingARunEqualsRecordingEachSample)
+{
+    // Column 1 of frames of three floats: the raw values 1, 2, ..., n.
+    auto frames = [](int n) {
+        std::vector<float> batch;
+        for (int i = 0; i < n; ++i)
+            batch.insert(batch.end(), {-100.0f - static_cast<float>(i), static_cast<float>(i + 1), 0.5f});
+        return batch;
+    };
+    struct Case
+    {
+        const char* what;
+        int settling;
+        bool paused;    // the display paused before the run
+        bool recalibrated; // a calibration of slope 3, offset 0 pending before the run
+        bool file;
+        int count;
+        int pos;        // ring position of the first sample
+        std::vector<float> stored;    // the sample store afterwards
+        std::vector<double> written;  // the buffer file's samples, unscaled
+        std::vector<float> ring;      // ring positions 0 to 3 afterwards
+        float last;
+    };
+    // Slope 2, offset 1; a ring of 4 positions in a run that starts at position 2.
+    const std::vector<Case> cases = {
+        {"plain, wrapping the ring twice", 0, false, false, true, 9, 2,
+         {3, 5, 7, 9, 11, 13, 15, 17, 19}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {15, 17, 19, 13}, 19},
+        {"three settling samples first", 3, false, false, true, 6, 2,
+         {9, 11, 13}, {4, 5, 6}, {1, 9, 11, 13}, 13},
+        {"paused display: held, not stored", 0, true, false, true, 3, 2,
+         {}, {1, 2, 3}, {7, 0, 3, 5}, 7},
+        {"pending calibration first", 0, false, true, true, 4, 2,
+         {3, 6, 9, 12}, {1, 2, 3, 4}, {9, 12, 3, 6}, 12},
+        {"no buffer file", 0, false, false, false, 5, 2,
+         {3, 5, 7, 9, 11}, {}, {7, 9, 11, 5}, 11},
+        {"nothing", 0, false, false, true, 0, 2, {}, {}, {0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CDataChannel channel(0);
+        channel.InitCalibration(Calibration(2.0, 1.0), 0);
+        channel.SetSettlingCount(c.settling);
+        if (c.file)
+            ASSERT_EQ(channel.OpenBufferFile(Folder()), 0) << c.what;
+        channel.SetupDisplayRing(4, 0);
+        if (c.paused)
+            channel.PauseLiveDisplay();
+        if (c.recalibrated)
+            channel.SetPendingCalibration(3.0, 0.0);
+        const std::vector<float> batch = frames(c.count);
+        EXPECT_EQ(channel.RecordSamples(batch.data() + 1, 3, c.count, c.pos, 4), c.last) << c.what;
+        EXPECT_EQ(Samples(channel), c.stored) << c.what;
+        EXPECT_EQ(channel.GetRecordedCount(), c.count) << c.what;
+        EXPECT_EQ(std::vector<float>(channel.GetDisplayRing().begin(), channel.GetDisplayRing().begin() + 4), c.ring)
+            << c.what;
+        EXPECT_EQ(channel.GetHoldingStore().size(), c.paused ? static_cast<size_t>(c.count) : 0u) << c.what;
+        ASSERT_EQ(channel.FinishRecording(), 0) << c.what;
+        if (c.file)
+            EXPECT_EQ(ReadBytes(FilePath(0)), MakeBufferFile(1, c.written)) << c.what;
+        std::error_code ignored;
+        fs::remove(FilePath(0), ignored);
+    }
+
+    // A run long enough to fill the file's buffer several times writes every sample once.
+    CDataChannel channel(0);
+    ASSERT_EQ(channel.OpenBufferFile(Folder()), 0);
+    const int n = 3 * CDataChannel::BUFFER_FILE_BUFFER_SIZE / EXTENDED80_SIZE + 7;
+    const std::vector<float> batch = frames(n);
+    std::vector<double> written;
+    for (int i = 0; i < n; ++i)
+        written.push_back(i + 1);
+    for (int done = 0; done < n; done += 1000)
+        channel.RecordSamples(batch.data() + 1 + 3 * done, 3, std::min(1000, n - done), 0, 0);
+    ASSERT_EQ(channel.FinishRecording(), 0);
+    EXPECT_EQ(channel.GetSampleCount(), n);
+    EXPECT_EQ(ReadBytes(FilePath(0)), MakeBufferFile(1, written));
+}
+
 TEST(DataChannelTest, RecordingWithoutABufferFileKeepsTheTrueValues)
 {
     CDataChannel channel(8);
@@ -470,7 +550,8 @@ TEST(DataChannelTest, SeedAndSetupOfTheDisplayRing)
     fresh.SeedDisplayRing(CSampleStore{7, 8, 9});
     EXPECT_EQ(std::vector<float>(fresh.GetDisplayRing().begin(), fresh.GetDisplayRing().begin() + 5),
               (std::vector<float>{0, 0, 7, 8, 9}));
-    std::array<CSampleStore*, 256> rings{}, stores{};
+    std::array<CDisplayRing*, 256> rings{};
+    std::array<CSampleStore*, 256> stores{};
     fresh.ExposeRecordingBuffers(rings, stores);
     EXPECT_EQ(rings[11], &fresh.GetDisplayRing());
     EXPECT_EQ(stores[11], &fresh.GetSamples());

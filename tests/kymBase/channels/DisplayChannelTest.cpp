@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <vector>
 #include <functional>
 #include <limits>
@@ -341,7 +340,7 @@ TEST_F(DisplayChannelTest, CursorValuesAndAutoScaleBetweenCursors)
 
 TEST_F(DisplayChannelTest, OnlineReadersFollowTheWindowAndTheStoredCount)
 {
-    std::deque<float> ring = {10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f};
+    CDisplayRing ring = {10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f};
     CDisplayChannel& trace = MakeTrace({0.0f});
     trace.SetScale(20.0, 0.0);
     trace.AttachOnlineBuffer(&ring, 6, 8, nullptr);  // logical ring size 8, six stored so far
@@ -377,7 +376,7 @@ TEST_F(DisplayChannelTest, BulkOnlineReadersMatchThePerSampleReaders)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // 700 stored of a logical ring of 1000 (the rest not yet written); odd values and a
     // gap without a value among them.
-    std::deque<float> ring(700);
+    CDisplayRing ring(700);
     for (size_t i = 0; i < ring.size(); ++i)
         ring[i] = static_cast<float>(std::sin(static_cast<double>(i) * 0.37) * 3.1 + 0.01 * static_cast<double>(i));
     ring[5] = nan;

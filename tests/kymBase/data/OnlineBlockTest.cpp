@@ -149,7 +149,7 @@ TEST_F(OnlineBlockTest, DisplaysKeepTheirTraceAndBindToTheRings)
     for (float v : {7.0f, 8.0f, 9.0f})
         m_displays.back().AppendValue(v);
     ASSERT_EQ(Setup(), vgf::RESULT_OK);
-    const CSampleStore& ring = *m_block.GetDisplayRing(1);
+    const CDisplayRing& ring = *m_block.GetDisplayRing(1);
     EXPECT_EQ(ring[RING - 1], 9.0f); // the old trace ends where the ring region ends
     EXPECT_EQ(ring[RING - 3], 7.0f);
 
@@ -210,6 +210,43 @@ TEST_F(OnlineBlockTest, ChartModeRecordsEverySampleIntoTheBufferFiles)
     EXPECT_EQ(FileSamples(1), raw1);
     std::vector<float> scaled1;
     for (float v : raw1)
+        scaled1.push_back(v * 2 + 1);
+    EXPECT_EQ(Stored(1), scaled1);
+}
+
+TEST_F(OnlineBlockTest, LongBatchesRecordEveryFrameOnceAcrossPauseAndStop)
+{
+    // Batches of 1500 frames; a record time of 4.1 s at 1000 frames per second ends
+    // inside the third. Channel 1 is scaled; channel 0's display pauses over the
+    // second batch (its samples are held, then appended in order).
+    m_settings.m_ain_settings[1].SetSlope(2.0);
+    m_settings.m_ain_settings[1].SetOffset(1.0);
+    m_settings.m_stop_time = 4.1f;
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+
+    EXPECT_EQ(Chart(Frames(0, 1500)), static_cast<uint32_t>(1500 % RING));
+    EXPECT_EQ(m_count, 1500);
+    EXPECT_FLOAT_EQ(m_block.GetCurrentValue(1), Signal(1499, 1) * 2 + 1);
+    m_block.FindDataChannel(0)->PauseLiveDisplay();
+    EXPECT_EQ(Chart(Frames(1500, 1500)), static_cast<uint32_t>(3000 % RING));
+    EXPECT_EQ(Stored(0).size(), 1500u) << "held while paused";
+    m_block.FindDataChannel(0)->ResumeLiveDisplay();
+    EXPECT_EQ(Chart(Frames(3000, 1500)), static_cast<uint32_t>(4100 % RING + RING));
+    EXPECT_EQ(m_count, 4100);
+    EXPECT_NE(m_record.load() & RECORD_COMPLETE, 0);
+    EXPECT_FLOAT_EQ(m_block.GetCurrentValue(0), Signal(4099, 0));
+    // The ring holds the newest RING frames, each at its frame number modulo RING.
+    const CDisplayRing& ring = *m_block.GetDisplayRing(1);
+    for (int32_t f = 4100 - RING; f < 4100; ++f)
+        EXPECT_FLOAT_EQ(ring[static_cast<size_t>(f % RING)], Signal(f, 1) * 2 + 1) << f;
+
+    EXPECT_EQ(m_block.EndRecording(m_displays), vgf::RESULT_OK);
+    EXPECT_EQ(FileSamples(0), Column(0, 4100, 0));
+    EXPECT_EQ(FileSamples(1), Column(0, 4100, 1));
+    EXPECT_EQ(Stored(0), Column(0, 4100, 0));
+    std::vector<float> scaled1;
+    for (float v : Column(0, 4100, 1))
         scaled1.push_back(v * 2 + 1);
     EXPECT_EQ(Stored(1), scaled1);
 }

@@ -1,0 +1,179 @@
+#pragma once
+// An ordered store of 32-bit samples in one contiguous block that keeps its memory.
+//
+// A channel's samples are appended one at a time by the acquisition worker, and
+// emptied and refilled by every recomputation and display fill. Memory that is
+// freed and mapped again costs a page fault and a page of zeros per 4 KiB on its
+// next touch, which is most of the cost of such a loop, so:
+//   - clear(), resize() to fewer samples and erase() keep the memory; only
+//     shrink_to_fit(), moves, swaps and destruction give it back;
+//   - growth is geometric; a store of LARGE_BYTES or more lives in an anonymous
+//     mapping of its own, aligned for huge pages and advised to use them, that
+//     grows by remapping its pages, so the samples are never copied again;
+//   - a mapping that a store gives back is kept, up to a bound (an eighth of the
+//     machine's memory, at most 1 GiB), for the next store that needs one, so a
+//     new block, display or recording finds its memory ready;
+//   - a mapping remembers how far it has been written: growing into the part the
+//     kernel still holds as zeros writes no zeros of its own.
+// Iterators are plain pointers. Any operation that grows the store may move the
+// samples: pointers, references and iterators last until the next such operation.
+// The interface follows the standard sequence containers for the operations the
+// channels, their users and the tests need.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <type_traits>
+
+class CSampleStore
+{
+public:
+    using value_type = float;
+    using size_type = size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = float&;
+    using const_reference = const float&;
+    using pointer = float*;
+    using const_pointer = const float*;
+    using iterator = float*;
+    using const_iterator = const float*;
+
+    // Stores of at least this many samples' bytes get a mapping of their own, sized
+    // in whole steps of it (one huge page); their samples end at the mapping's end.
+    static constexpr size_t LARGE_BYTES = size_t{2} << 20;
+    static constexpr size_t LARGE_SAMPLES = LARGE_BYTES / sizeof(float);
+    // The first allocation of a store that grows sample by sample.
+    static constexpr size_t FIRST_CAPACITY = 1024;
+
+    CSampleStore() noexcept = default;
+    explicit CSampleStore(size_t n, float value = 0.0f);
+    CSampleStore(std::initializer_list<float> values);
+    template <std::forward_iterator Iterator>
+    CSampleStore(Iterator first, Iterator last)
+    {
+        insert(end(), first, last);
+    }
+    CSampleStore(const CSampleStore& other);
+    CSampleStore(CSampleStore&& other) noexcept;
+    // Copying into a store keeps its memory when that is large enough.
+    CSampleStore& operator=(const CSampleStore& other);
+    CSampleStore& operator=(CSampleStore&& other) noexcept;
+    CSampleStore& operator=(std::initializer_list<float> values);
+    ~CSampleStore();
+
+    size_t size() const noexcept { return m_size; }
+    bool empty() const noexcept { return m_size == 0; }
+    size_t capacity() const noexcept { return m_capacity; }
+    static constexpr size_t max_size() noexcept { return size_t{PTRDIFF_MAX} / sizeof(float) / 2; }
+
+    float* data() noexcept { return m_data; }
+    const float* data() const noexcept { return m_data; }
+    iterator begin() noexcept { return m_data; }
+    iterator end() noexcept { return m_data + m_size; }
+    const_iterator begin() const noexcept { return m_data; }
+    const_iterator end() const noexcept { return m_data + m_size; }
+    const_iterator cbegin() const noexcept { return m_data; }
+    const_iterator cend() const noexcept { return m_data + m_size; }
+
+    // Unchecked, as the standard containers' operator[].
+    float& operator[](size_t i) noexcept { return m_data[i]; }
+    const float& operator[](size_t i) const noexcept { return m_data[i]; }
+    float& front() noexcept { return m_data[0]; }
+    const float& front() const noexcept { return m_data[0]; }
+    float& back() noexcept { return m_data[m_size - 1]; }
+    const float& back() const noexcept { return m_data[m_size - 1]; }
+
+    void push_back(float value)
+    {
+        if (m_size == m_capacity) [[unlikely]]
+            Grow(m_size + 1);
+        m_data[m_size++] = value;
+    }
+    void pop_back() noexcept { SetSmallerSize(m_size - 1); }
+    // Keeps the memory.
+    void clear() noexcept { SetSmallerSize(0); }
+    void reserve(size_t n);
+    // New samples take `value`; a smaller size keeps the memory.
+    void resize(size_t n, float value = 0.0f);
+    void assign(size_t n, float value);
+    // Sets the size to n, leaving new samples unwritten: for a caller that writes
+    // every one of them next (growth then costs no pass of zeros).
+    void ResizeForOverwrite(size_t n);
+    template <std::forward_iterator Iterator>
+    void assign(Iterator first, Iterator last)
+    {
+        clear();
+        insert(end(), first, last);
+    }
+
+    iterator insert(const_iterator pos, size_t n, float value);
+    iterator insert(const_iterator pos, float value) { return insert(pos, 1, value); }
+    template <std::forward_iterator Iterator>
+    iterator insert(const_iterator pos, Iterator first, Iterator last);
+    iterator insert(const_iterator pos, std::initializer_list<float> values)
+    {
+        return insert(pos, values.begin(), values.end());
+    }
+    iterator erase(const_iterator first, const_iterator last) noexcept;
+    iterator erase(const_iterator pos) noexcept { return erase(pos, pos + 1); }
+
+    // Gives back the memory beyond the samples (beyond the last huge page in use
+    // for a mapped store).
+    void shrink_to_fit();
+    void swap(CSampleStore& other) noexcept;
+    friend void swap(CSampleStore& a, CSampleStore& b) noexcept { a.swap(b); }
+
+    // Same samples in the same order (a NaN equals nothing, as for std::vector).
+    friend bool operator==(const CSampleStore& a, const CSampleStore& b) noexcept
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+    // Whether the store lives in a mapping of its own (for the tests).
+    bool IsMapped() const noexcept { return m_capacity >= LARGE_SAMPLES; }
+
+private:
+    // Makes room for at least `needed` samples; the samples stay as they are.
+    void Grow(size_t needed);
+    // Opens a gap of n samples at index `at` (growing as needed); returns its start.
+    float* OpenGap(size_t at, size_t n);
+    void SetSmallerSize(size_t n) noexcept
+    {
+        // Samples beyond the new size are no longer zero from the kernel.
+        m_clean = std::max(m_clean, m_size);
+        m_size = n;
+    }
+    // Moves the samples into memory for newCapacity samples (at least the size).
+    void Reallocate(size_t newCapacity);
+    void Release() noexcept;
+
+    float* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    // From max(m_clean, m_size) to the capacity the memory has never been written
+    // since it was mapped and reads as zeros; heap memory sets it to the capacity.
+    size_t m_clean = 0;
+};
+
+template <std::forward_iterator Iterator>
+CSampleStore::iterator CSampleStore::insert(const_iterator pos, Iterator first, Iterator last)
+{
+    const auto at = static_cast<size_t>(pos - m_data);
+    const auto n = static_cast<size_t>(std::distance(first, last));
+    if constexpr (std::is_same_v<Iterator, float*> || std::is_same_v<Iterator, const float*>)
+    {
+        // A range of this very store would move with the gap: copy it first.
+        const std::less<const float*> before;
+        const float* source = first;
+        if (n > 0 && !before(source, m_data) && before(source, m_data + m_size))
+        {
+            const CSampleStore copy(first, last);
+            return insert(pos, copy.begin(), copy.end());
+        }
+    }
+    float* gap = OpenGap(at, n);
+    std::copy(first, last, gap);
+    return gap;
+}

@@ -1,0 +1,396 @@
+#include "channels/SampleStore.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <numeric>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/mman.h>
+
+// Every check compares the store with a std::vector<float> that went through the same
+// operations: the standard container is the independent reference.
+namespace
+{
+constexpr size_t PAGE = CSampleStore::LARGE_SAMPLES; // samples in one mapped step
+
+// The value of sample i of a test pattern; distinct for every i below 2^24.
+float Pattern(size_t i, float base = 0.0f)
+{
+    return base + static_cast<float>(i % 16777216);
+}
+
+struct CPair
+{
+    CSampleStore store;
+    std::vector<float> reference;
+
+    void PushBack(size_t n, float base)
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            store.push_back(Pattern(i, base));
+            reference.push_back(Pattern(i, base));
+        }
+    }
+};
+
+// The store equals the reference read every way: iteration, indexing, pointer range,
+// span, front and back.
+void ExpectSame(const CSampleStore& store, const std::vector<float>& reference, const std::string& what)
+{
+    ASSERT_EQ(store.size(), reference.size()) << what;
+    EXPECT_EQ(store.empty(), reference.empty()) << what;
+    EXPECT_GE(store.capacity(), store.size()) << what;
+    EXPECT_EQ(static_cast<size_t>(store.end() - store.begin()), reference.size()) << what;
+    EXPECT_TRUE(std::equal(store.begin(), store.end(), reference.begin(), reference.end())) << what;
+    size_t mismatches = 0;
+    for (size_t i = 0; i < reference.size(); ++i)
+        mismatches += std::bit_cast<uint32_t>(store[i]) != std::bit_cast<uint32_t>(reference[i]) ? 1 : 0;
+    EXPECT_EQ(mismatches, 0u) << what << ": indexing, bit for bit";
+    const std::span<const float> view(store);
+    EXPECT_TRUE(std::equal(view.begin(), view.end(), reference.begin(), reference.end())) << what;
+    EXPECT_EQ(std::vector<float>(store.begin(), store.end()), reference) << what;
+    if (!reference.empty())
+    {
+        EXPECT_EQ(store.front(), reference.front()) << what;
+        EXPECT_EQ(store.back(), reference.back()) << what;
+    }
+}
+// A mapped store's samples start on a cache line within the first huge page of its
+// mapping and run to the end of its last one.
+void ExpectHugePageLayout(const CSampleStore& store, const std::string& what)
+{
+    EXPECT_TRUE(store.IsMapped()) << what;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(store.data()) % 64, 0u) << what;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(store.data() + store.capacity()) % CSampleStore::LARGE_BYTES, 0u) << what;
+}
+} // namespace
+
+TEST(SampleStoreTest, OperationsMatchAStandardVector)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CPair&)> run;
+    };
+    const std::vector<Case> cases = {
+        {"appends within the first allocation", [](CPair& p) { p.PushBack(100, 0.5f); }},
+        {"appends across the heap and into three mapped steps",
+         [](CPair& p) { p.PushBack(3 * PAGE + 17, 1.0f); }},
+        {"resize up with a value, down, up with zeros",
+         [](CPair& p) {
+             p.store.resize(1000, 2.5f);
+             p.reference.resize(1000, 2.5f);
+             p.store.resize(10);
+             p.reference.resize(10);
+             p.store.resize(2000);
+             p.reference.resize(2000);
+         }},
+        {"zeros over samples written before and cleared (mapped)",
+         [](CPair& p) {
+             p.PushBack(2 * PAGE + 5, 7.0f);
+             p.store.clear();
+             p.reference.clear();
+             p.store.resize(2 * PAGE + 100);
+             p.reference.resize(2 * PAGE + 100);
+         }},
+        {"zeros after erase and growth by remapping",
+         [](CPair& p) {
+             p.PushBack(PAGE + 3, 3.0f);
+             p.store.erase(p.store.begin() + 10, p.store.end());
+             p.reference.erase(p.reference.begin() + 10, p.reference.end());
+             p.store.resize(5 * PAGE);
+             p.reference.resize(5 * PAGE);
+         }},
+        {"negative zero is written, not taken from fresh memory",
+         [](CPair& p) {
+             p.store.resize(PAGE + 8, -0.0f);
+             p.reference.resize(PAGE + 8, -0.0f);
+         }},
+        {"insert in the middle, at the front, copies of a value",
+         [](CPair& p) {
+             p.PushBack(50, 0.0f);
+             const std::vector<float> extra = {-1.0f, -2.0f, -3.0f};
+             p.store.insert(p.store.begin() + 20, extra.begin(), extra.end());
+             p.reference.insert(p.reference.begin() + 20, extra.begin(), extra.end());
+             p.store.insert(p.store.begin(), 4, 9.0f);
+             p.reference.insert(p.reference.begin(), 4, 9.0f);
+             p.store.insert(p.store.end(), {5.0f, 6.0f});
+             p.reference.insert(p.reference.end(), {5.0f, 6.0f});
+         }},
+        {"insert of its own samples at its end, growing past the heap",
+         [](CPair& p) {
+             p.PushBack(PAGE / 2 + 1, 0.25f);
+             p.store.insert(p.store.end(), p.store.begin(), p.store.end());
+             const std::vector<float> first = p.reference;
+             p.reference.insert(p.reference.end(), first.begin(), first.end());
+         }},
+        {"erase at the front, one sample, and nothing",
+         [](CPair& p) {
+             p.PushBack(300, 0.0f);
+             p.store.erase(p.store.begin(), p.store.begin() + 100);
+             p.reference.erase(p.reference.begin(), p.reference.begin() + 100);
+             p.store.erase(p.store.begin() + 5);
+             p.reference.erase(p.reference.begin() + 5);
+             p.store.erase(p.store.begin() + 7, p.store.begin() + 7);
+             p.store.pop_back();
+             p.reference.pop_back();
+         }},
+        {"assign a count and a range",
+         [](CPair& p) {
+             p.store.assign(PAGE + 1, 4.0f);
+             p.reference.assign(PAGE + 1, 4.0f);
+             const std::vector<float> source = {1.0f, 2.0f, 3.0f};
+             p.store.assign(source.begin(), source.end());
+             p.reference.assign(source.begin(), source.end());
+         }},
+        {"shrink a mapped store back onto the heap",
+         [](CPair& p) {
+             p.PushBack(3 * PAGE, 0.0f);
+             p.store.erase(p.store.begin() + 1000, p.store.end());
+             p.reference.erase(p.reference.begin() + 1000, p.reference.end());
+             p.store.shrink_to_fit();
+             p.PushBack(10, 100.0f);
+         }},
+        {"shrink a mapped store to its last step, then grow",
+         [](CPair& p) {
+             p.PushBack(4 * PAGE, 0.0f);
+             p.store.resize(PAGE + 1);
+             p.reference.resize(PAGE + 1);
+             p.store.shrink_to_fit();
+             p.store.resize(3 * PAGE);
+             p.reference.resize(3 * PAGE);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        CPair p;
+        c.run(p);
+        ExpectSame(p.store, p.reference, c.what);
+    }
+}
+
+TEST(SampleStoreTest, CopiesMovesAndSwapsCarryTheSamples)
+{
+    const std::vector<size_t> sizes = {0, 3, PAGE - 1, PAGE, 2 * PAGE + 9};
+    for (size_t n : sizes)
+    {
+        const std::string what = "size " + std::to_string(n);
+        std::vector<float> reference(n);
+        std::iota(reference.begin(), reference.end(), 0.5f);
+        const CSampleStore original(reference.begin(), reference.end());
+        ExpectSame(original, reference, what + ", built from a range");
+
+        CSampleStore copy(original);
+        ExpectSame(copy, reference, what + ", copied");
+        EXPECT_TRUE(copy == original) << what;
+
+        CSampleStore larger(3 * PAGE, 1.0f);
+        const float* kept = larger.data();
+        larger = original;
+        ExpectSame(larger, reference, what + ", copied into a larger store");
+        EXPECT_EQ(larger.data(), kept) << what << ": a large enough store keeps its memory";
+
+        CSampleStore smaller{1.0f};
+        smaller = original;
+        ExpectSame(smaller, reference, what + ", copied into a smaller store");
+
+        CSampleStore moved(std::move(copy));
+        ExpectSame(moved, reference, what + ", moved");
+        EXPECT_TRUE(copy.empty()) << what;
+        EXPECT_EQ(copy.capacity(), 0u) << what;
+        copy.push_back(2.0f); // a moved-from store is usable
+        EXPECT_EQ(copy.size(), 1u);
+
+        CSampleStore target{9.0f, 9.0f};
+        target = std::move(moved);
+        ExpectSame(target, reference, what + ", move-assigned");
+
+        CSampleStore other{4.0f};
+        swap(other, target);
+        ExpectSame(other, reference, what + ", swapped");
+        ExpectSame(target, {4.0f}, what + ", swapped back");
+    }
+    EXPECT_FALSE((CSampleStore{1.0f, 2.0f} == CSampleStore{1.0f}));
+    EXPECT_FALSE((CSampleStore{1.0f, 2.0f} == CSampleStore{1.0f, 3.0f}));
+}
+
+TEST(SampleStoreTest, StoresGrowInMappedStepsAndKeepTheirMemory)
+{
+    struct Case
+    {
+        const char* what;
+        size_t samples;
+        bool mapped;
+    };
+    const std::vector<Case> cases = {
+        {"small store on the heap", 5000, false},
+        {"one step", PAGE, true},
+        {"several steps", 7 * PAGE + 123, true},
+    };
+    for (const Case& c : cases)
+    {
+        CSampleStore store;
+        for (size_t i = 0; i < c.samples; ++i)
+            store.push_back(Pattern(i));
+        EXPECT_EQ(store.IsMapped(), c.mapped) << c.what;
+        if (c.mapped)
+            ExpectHugePageLayout(store, c.what);
+        const size_t capacity = store.capacity();
+        const float* memory = store.data();
+
+        // A recording, a recomputation and a fill each empty the store and fill it again.
+        for (int round = 0; round < 3; ++round)
+        {
+            store.clear();
+            EXPECT_TRUE(store.empty()) << c.what;
+            for (size_t i = 0; i < c.samples; ++i)
+                store.push_back(Pattern(i, 1.0f + round));
+            store.resize(c.samples / 2);
+            store.resize(c.samples, 0.0f);
+            store.erase(store.begin(), store.begin() + 1);
+            store.insert(store.begin(), 1, -1.0f);
+        }
+        EXPECT_EQ(store.capacity(), capacity) << c.what << ": the memory is kept";
+        EXPECT_EQ(store.data(), memory) << c.what << ": and not moved";
+        EXPECT_EQ(store[0], -1.0f) << c.what;
+        EXPECT_EQ(store[1], Pattern(1, 3.0f)) << c.what;
+        EXPECT_EQ(store[c.samples / 2], 0.0f) << c.what << ": zeros written over old samples";
+        EXPECT_EQ(store[c.samples - 1], 0.0f) << c.what;
+
+        store.clear();
+        store.shrink_to_fit();
+        EXPECT_EQ(store.capacity(), 0u) << c.what << ": an empty store gives everything back";
+        EXPECT_FALSE(store.IsMapped()) << c.what;
+    }
+}
+
+TEST(SampleStoreTest, BoundsAndEmptyStores)
+{
+    CSampleStore store{1.0f, 2.0f, 3.0f};
+    EXPECT_THROW(store.reserve(CSampleStore::max_size() + 1), std::length_error);
+    EXPECT_THROW(store.resize(CSampleStore::max_size() + 1), std::length_error);
+    EXPECT_THROW(store.insert(store.end(), CSampleStore::max_size(), 0.0f), std::length_error);
+    ExpectSame(store, {1.0f, 2.0f, 3.0f}, "unchanged after refused growth");
+
+    CSampleStore empty;
+    EXPECT_EQ(empty.begin(), empty.end());
+    EXPECT_EQ(empty.capacity(), 0u);
+    empty.erase(empty.begin(), empty.end());
+    empty.insert(empty.end(), store.begin(), store.begin());
+    empty.resize(0);
+    empty.shrink_to_fit();
+    ExpectSame(empty, {}, "empty after operations on nothing");
+    EXPECT_TRUE(empty == CSampleStore());
+
+    // The first growth from nothing takes a useful step, not a single sample.
+    empty.push_back(1.0f);
+    EXPECT_GE(empty.capacity(), CSampleStore::FIRST_CAPACITY);
+    // An exact reservation is exact on the heap and whole steps when mapped.
+    CSampleStore reserved;
+    reserved.reserve(10);
+    EXPECT_EQ(reserved.capacity(), 10u);
+    reserved.reserve(PAGE + 1);
+    EXPECT_GE(reserved.capacity(), PAGE + 1);
+    EXPECT_LE(reserved.capacity(), 2 * PAGE);
+    ExpectHugePageLayout(reserved, "reserved");
+    EXPECT_TRUE(reserved.empty());
+}
+
+TEST(SampleStoreTest, GrowsWhereItsNextAddressesAreTaken)
+{
+    CSampleStore store;
+    std::vector<float> reference;
+    for (size_t i = 0; i < 2 * PAGE; ++i)
+    {
+        store.push_back(Pattern(i));
+        reference.push_back(Pattern(i));
+    }
+    ASSERT_TRUE(store.IsMapped());
+    // Something else takes the addresses right after the store's memory, so it
+    // cannot grow where it is and must move (without losing a sample).
+    void* after = store.data() + store.capacity();
+    void* blocker = mmap(after, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    const bool blocked = blocker == after;
+    const float* before = store.data();
+    const size_t target = store.capacity() + 3;
+    for (size_t i = store.size(); i < target; ++i)
+    {
+        store.push_back(Pattern(i));
+        reference.push_back(Pattern(i));
+    }
+    store.resize(store.capacity());
+    reference.resize(store.capacity());
+    if (blocked)
+        EXPECT_NE(store.data(), before) << "the store moved";
+    ExpectHugePageLayout(store, "grown by moving");
+    ExpectSame(store, reference, "grown by moving");
+    if (blocker != MAP_FAILED)
+        munmap(blocker, 4096);
+}
+
+TEST(SampleStoreTest, MemoryGivenBackServesTheNextStoreWithZerosWhereAsked)
+{
+    // Stores live and die one after another, as the blocks of documents opened and
+    // closed in turn: each new one may take the memory of the last, which still
+    // holds that store's samples. Whatever memory it gets, it shows only its own.
+    struct Case
+    {
+        const char* what;
+        std::function<void(CSampleStore&, std::vector<float>&)> fill;
+    };
+    const std::vector<Case> cases = {
+        {"zeros by resize",
+         [](CSampleStore& s, std::vector<float>& r) {
+             s.resize(3 * PAGE);
+             r.resize(3 * PAGE);
+         }},
+        {"a value by resize, then zeros",
+         [](CSampleStore& s, std::vector<float>& r) {
+             s.resize(2 * PAGE, 5.0f);
+             r.resize(2 * PAGE, 5.0f);
+             s.resize(3 * PAGE);
+             r.resize(3 * PAGE);
+         }},
+        {"appends, then zeros after growth",
+         [](CSampleStore& s, std::vector<float>& r) {
+             for (size_t i = 0; i < PAGE + 1; ++i)
+             {
+                 s.push_back(Pattern(i));
+                 r.push_back(Pattern(i));
+             }
+             s.resize(4 * PAGE);
+             r.resize(4 * PAGE);
+         }},
+        {"an insert of copies of zero",
+         [](CSampleStore& s, std::vector<float>& r) {
+             s.insert(s.end(), 3 * PAGE, 0.0f);
+             r.insert(r.end(), 3 * PAGE, 0.0f);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            {
+                CSampleStore previous(4 * PAGE, -7.0f); // memory full of other samples
+            }
+            CSampleStore store;
+            std::vector<float> reference;
+            c.fill(store, reference);
+            ExpectSame(store, reference, std::string(c.what) + ", round " + std::to_string(round));
+            ExpectHugePageLayout(store, c.what);
+        }
+    }
+
+    // Successive stores start at different places in their huge pages.
+    CSampleStore a(PAGE), b(PAGE);
+    EXPECT_NE(reinterpret_cast<uintptr_t>(a.data()) % CSampleStore::LARGE_BYTES,
+              reinterpret_cast<uintptr_t>(b.data()) % CSampleStore::LARGE_BYTES);
+}
