@@ -109,9 +109,12 @@ double SlopeAtLevel(const CCheckedSamples& p, const CCheckedSamples& v, int64_t 
 }
 
 // From `from` while the fourth derivative is negative and the index above `bottom`,
-// going down; the index after the stop.
+// going down; the index after the stop. A start at or beyond the end of the queue (a
+// next cycle found at the very end of an averaged window) does not search: from + 1.
 int64_t EndDiastoleFromFourth(const CCheckedSamples& d4, int64_t from, int64_t bottom)
 {
+    if (from >= d4.Size())
+        return from + 1;
     int64_t i = from;
     while (i > bottom && d4(i) < 0.0f)
         --i;
