@@ -158,6 +158,16 @@ TEST(PVLoopParametersTest, PointsOutsideTheDataAndZeroDenominators)
     EXPECT_EQ(noStroke[19], -1.0);
     ExpectAllFinite(noStroke);
 
+    // No pressure above EDP + offset, so no points: every fit fails and says so with
+    // -1, and the fit ends where it starts.
+    const std::vector<double> unfitted = Beat(TIES_P, TIES_V, 4, 10, {}, 2, 0, 0, 1000.0f);
+    EXPECT_EQ(unfitted[23], -1.0);
+    EXPECT_EQ(unfitted[24], -1.0);
+    EXPECT_EQ(unfitted[25], -1.0);
+    EXPECT_EQ(unfitted[41], 4.0);
+    // Tau Mirsky is -1 when the pressure never falls to half of ESP.
+    EXPECT_EQ(Beat(CAutoMarkQueue(12, 50.0f), TIES_V, 4, 10)[26], -1.0);
+
     // Queues shorter than the beat, an empty or reversed beat, a negative start, a
     // rate that is no rate: 43 zeros.
     const std::vector<double> zeros(43, 0.0);
