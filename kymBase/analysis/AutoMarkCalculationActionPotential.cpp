@@ -56,8 +56,8 @@ enum ApParameter : size_t
     AP_PEAK_STOP_TO = 17,
 };
 
-// A method number as the record holds it; values that are not whole small numbers
-// choose the default method.
+// A method number as the record holds it, truncated; a value outside 0 to 100 (or
+// not a number) chooses the default method without an out-of-range conversion.
 int32_t Method(double value)
 {
     return value >= 0.0 && value <= 100.0 ? static_cast<int32_t>(value) : -1;
