@@ -3,9 +3,10 @@
 # Idempotent: installs only what is missing and stays quiet when nothing is.
 set -euo pipefail
 
-# libfftw3-dev only serves as the FFT benchmark's comparison; the program never links it.
+# libfftw3-dev only serves as the FFT benchmark's comparison and python3-numpy only
+# computes reference values in the tests; the program uses neither.
 PKGS=(g++ cmake ninja-build ccache pkg-config locales xvfb xauth xdotool imagemagick unzip python3
-      libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
+      libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev python3-numpy
       libwxgtk3.2-dev libwxgtk-media3.2-dev libwxgtk-webview3.2-dev
       libpugixml-dev libnanopb-dev nanopb libedf-dev libcminpack-dev libusb-1.0-0-dev libdeflate-dev)
 

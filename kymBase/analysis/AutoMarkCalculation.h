@@ -15,6 +15,7 @@
 #include <deque>
 #include <vector>
 
+class COfflineCalcData;
 class IAutoMarkProgress;
 
 using CAutoMarkQueue = std::deque<float>;
@@ -44,13 +45,15 @@ private:
     std::vector<double> m_history;      // 2n raw outputs
 };
 
-// Working record of the dialog-side smoothed derivative: the last three inputs and the
-// last four 3-sample sums, then two 64-bit words; zero at construction.
+// Working record of the smoothed derivative (SmoothedDerivative.h): the last three
+// inputs (oldest first) and the last four 3-sample sums (newest first), then the last
+// and the largest output; zero at construction.
 struct SmoothedDerivativeState
 {
     float m_inputs[3] = {0.0f, 0.0f, 0.0f};
     float m_sums[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    int64_t m_words[2] = {0, 0};
+    double m_last_output = 0.0;
+    double m_largest_output = 0.0;
 };
 
 class CAutoMarkCalculation
@@ -126,4 +129,68 @@ public:
     int32_t FindExtremaBetweenCrossings(const CAutoMarkQueue& data, const CAutoMarkQueue& detection,
                                         CAutoMarkIndices& maxima, CAutoMarkIndices& minima, int32_t count,
                                         float threshold1, float threshold2, int32_t start, int32_t end);
+
+    // Action potentials, cardiac cycles, averaged cycles, pressure-volume loops
+    // Every measurement returns a new vector of a fixed slot layout; -1 marks a value
+    // that was not measured, indices are stored as doubles, times derived from index
+    // differences are in ms. Time constants are -1 / b of a fitted rate b, and -1 when
+    // a fit fails or its constant would not be a finite number.
+    static constexpr size_t ACTION_POTENTIAL_SLOTS = 49;
+    static constexpr size_t CARDIAC_SLOTS = 149;
+    static constexpr size_t PV_LOOP_SLOTS = 43;
+
+    // One action potential in the window [start, end) of `data` (with its smoothed
+    // derivative in units per second, indexed alike): peak start and stop, extremes,
+    // plateau, three recovery levels, derivative extremes, latencies, durations and
+    // the area above the baseline. `latency` is the onset offset from start in samples,
+    // or negative to find it from the derivative. A window under 2 samples, a negative
+    // start, a rate not above 0, or data or derivative queues shorter than the window
+    // give 49 zeros; a window that cannot be measured comes back as far as it was
+    // filled. Nothing is read outside the queues.
+    std::vector<double> CalculateCycleParameterTable(const COfflineCalcData& record, const CAutoMarkQueue& data,
+                                                     const CAutoMarkQueue& derivative, float rate, int32_t start,
+                                                     int32_t end, int32_t latency);
+    // One heart cycle [start, end) of up to four pressure channels (entry 0 required,
+    // others may be null), with each channel's dP/dt in mmHg/s (`slopes`, same order),
+    // the ECG (may be null) and the second and fourth derivatives of channel 0; `end2`
+    // bounds the search for the next cycle's points. A cycle that cannot be measured,
+    // or one whose measurement would read outside any of the queues, gives 149 zeros
+    // (slot 0 is 0 for an unmeasured cycle). Channels 1 to 3 that are missing or
+    // shorter than the cycle, or lack a slope queue as long, are skipped.
+    std::vector<double> CalculateCardiacParameters(const COfflineCalcData& record,
+                                                   const std::vector<const CAutoMarkQueue*>& pressures,
+                                                   const std::vector<CAutoMarkQueue>& slopes, const CAutoMarkQueue* ecg,
+                                                   const CAutoMarkQueue& secondDerivative,
+                                                   const CAutoMarkQueue& fourthDerivative, float rate, int32_t start,
+                                                   int32_t end, int32_t end2);
+    // The same 149 values for one averaged cycle per pressure channel (all of one
+    // window, entry 0 the first channel, at most four used) with its pressure peak at
+    // window index `peak`; `ecg` holds the window's ECG samples (may be empty).
+    // `blockIndex` is the block index of the window's first sample: slot 1 is its time,
+    // slot 148 the index itself, and the index slots 139 to 147 are block indices. A
+    // window without a cycle, a peak outside it, a rate not above 0, or a measurement
+    // that would read outside a queue returns only slots 1 and 148.
+    std::vector<double> CalculateAveragedCardiacParameters(const COfflineCalcData& record,
+                                                           const std::vector<CAutoMarkQueue>& averaged,
+                                                           const CAutoMarkQueue& ecg, float rate, int32_t peak,
+                                                           int32_t blockIndex);
+    // Beats of a pressure-volume recording over arrays of `count` samples: each beat
+    // boundary is the lowest signal sample between two successive falls of the
+    // reference to or below the lower threshold; kept when strictly between lowest and
+    // highest (highest below 0: count). Returns 0.
+    int32_t FindPVLoopCycles(const float* signal, const float* reference, CAutoMarkIndices& out, int32_t count,
+                             float threshold1, float threshold2, int32_t lowest, int32_t highest);
+    // One beat [start, end) of a pressure (mmHg) and volume (uL) recording: 43 values.
+    // `edReference` (the ECG, or empty) places end diastole at its maximum when it
+    // holds more than `end` samples. relaxationOffset (mmHg above the end-diastolic
+    // pressure) ends the relaxation fits; esOffset and edOffset move end systole and
+    // end diastole by samples; esMethod picks the end-systole rule (1 pressure maximum,
+    // 2 dP/dt minimum, 3 dP/dt maximum, else the pressure-volume ratio maximum). A beat
+    // that cannot be measured (end not after start, a negative start, a rate not above
+    // 0, pressure or volume shorter than the beat) gives 43 zeros; points that fall
+    // outside the data are read at the nearest sample.
+    std::vector<double> CalculatePVLoopParameters(const CAutoMarkQueue& pressure, const CAutoMarkQueue& volume,
+                                                  const CAutoMarkQueue& edReference, float rate, int32_t start,
+                                                  int32_t end, float relaxationOffset, int32_t esOffset,
+                                                  int32_t esMethod, int32_t edOffset);
 };

@@ -433,7 +433,11 @@ bool CCurveFit::TimeConstant(const std::vector<double>& coefficients, double& ti
 {
     if (coefficients.size() < 2 || coefficients[1] == 0.0 || !std::isfinite(coefficients[1]))
         return false;
-    timeConstant = -1.0 / coefficients[1];
+    // A rate so small that -1 / b overflows has no finite time constant either.
+    const double tau = -1.0 / coefficients[1];
+    if (!std::isfinite(tau))
+        return false;
+    timeConstant = tau;
     return true;
 }
 

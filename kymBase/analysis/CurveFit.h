@@ -75,7 +75,7 @@ public:
 
     // The time constant -1 / b of an exponential fit (models 3 and 4, rate b
     // the second coefficient); false, and timeConstant untouched, when there
-    // is no such coefficient or the rate is 0 or not finite.
+    // is no such coefficient, the rate is 0 or not finite, or -1 / b overflows.
     static bool TimeConstant(const std::vector<double>& coefficients, double& timeConstant);
 
     // The model's formula in the variable A with every coefficient written as

@@ -56,6 +56,9 @@ public:
     bool SaveTemplate(const wxString& path, wxString& error) const;
     bool LoadTemplate(const wxString& path, int32_t expectedType, wxString& error);
 
+    // Numeric parameter `index`; 0 when the record holds fewer parameters.
+    double GetParameter(size_t index) const { return index < m_parameters.size() ? m_parameters[index] : 0.0; }
+
     // Mask word k: bits 32k to 32k + 31, bit 32k the least significant.
     uint32_t GetMaskWord(int32_t k) const;
     void SetMaskWord(int32_t k, uint32_t word);

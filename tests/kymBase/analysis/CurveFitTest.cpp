@@ -106,6 +106,9 @@ TEST(CurveFitTest, WorkedExamples)
     EXPECT_TRUE(CCurveFit::TimeConstant({4.0, -0.25}, tau));
     EXPECT_EQ(tau, 4.0);
     EXPECT_FALSE(CCurveFit::TimeConstant({4.0}, tau));
+    // A subnormal rate is finite and not 0, but -1 / b overflows to infinity.
+    EXPECT_FALSE(CCurveFit::TimeConstant({4.0, 4.9e-324}, tau));
+    EXPECT_EQ(tau, 4.0);
 
     EXPECT_DOUBLE_EQ(CCurveFit::Slope({0, 1, 2, 3}, {1, 3, 5, 7, 9}), 2.0);
     EXPECT_EQ(CCurveFit::Slope({1}, {1}), 0.0);

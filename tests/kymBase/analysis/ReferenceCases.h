@@ -30,11 +30,12 @@ struct CReferenceCase
     }
 };
 
-inline std::vector<CReferenceCase> LoadReferenceCases(const std::string& relativePath)
+// The cases of the file at `path` (any folder).
+inline std::vector<CReferenceCase> LoadReferenceCasesFrom(const std::string& path)
 {
     std::vector<CReferenceCase> cases;
-    std::ifstream file(std::string(VGF_FIXTURES_DIR) + "/" + relativePath);
-    EXPECT_TRUE(file.good()) << relativePath;
+    std::ifstream file(path);
+    EXPECT_TRUE(file.good()) << path;
     std::string line;
     CReferenceCase current;
     while (std::getline(file, line))
@@ -61,4 +62,9 @@ inline std::vector<CReferenceCase> LoadReferenceCases(const std::string& relativ
         }
     }
     return cases;
+}
+
+inline std::vector<CReferenceCase> LoadReferenceCases(const std::string& relativePath)
+{
+    return LoadReferenceCasesFrom(std::string(VGF_FIXTURES_DIR) + "/" + relativePath);
 }
