@@ -4,8 +4,14 @@
 #include <vector>
 
 #include "analysis/AutoMarkCalculation.h"
+#include "analysis/AutoMarkProgress.h"
+#include "analysis/ECGBeatRecord.h"
 #include "foundation/ResultCodes.h"
 #include "ReferenceCases.h"
+#include "SyntheticEcg.h"
+
+#include <algorithm>
+#include <numeric>
 
 namespace
 {
@@ -280,4 +286,289 @@ TEST(AutoMarkEcgWavesTest, ShortBeatsAndEmptyBaselines)
     EXPECT_EQ(row[19], -1.0);
     for (double v : row)
         EXPECT_TRUE(std::isfinite(v));
+}
+
+namespace
+{
+// Settings of the beat pass at 1000/s: at most 200 beats/min (beats 301 samples apart
+// at least, none before sample 151), QRS width 40 ms, pre-P 100 ms, maximum P-R
+// 200 ms (R at 300 in the window), maximum R-T 450 ms, cycle 700 ms, baseline from the
+// pre-P samples, detector thresholds 1e8 and 1e6.
+std::vector<double> BeatParameters()
+{
+    std::vector<double> p(49, 0.0);
+    p[4] = 200;
+    p[5] = 40;
+    p[6] = 100;
+    p[7] = 200;
+    p[8] = 450;
+    p[17] = 1e8;
+    p[18] = 1e6;
+    p[19] = 1;
+    p[36] = 700;
+    return p;
+}
+
+// The screening parameters of one beat from their definitions, over the window of BL
+// samples with R at m; P window from `pre`, T window up to tEnd, QRS width q.
+struct CExpectedBeat
+{
+    double values[ECGBeatRecord::PARAMETER_COUNT] = {};
+    std::vector<float> window;
+};
+
+CExpectedBeat Expected(const CAutoMarkQueue& x, int64_t R, int64_t delta, int64_t previousDelta, int64_t m,
+                       int64_t BL, int64_t pre, int64_t q, int64_t tEnd, double baseline = -1.0)
+{
+    CExpectedBeat e;
+    e.window.assign(x.begin() + (R - m), x.begin() + (R - m + BL));
+    const auto& w = e.window;
+    const double B = baseline >= 0.0 ? baseline
+                                     : std::accumulate(w.begin(), w.begin() + pre, 0.0) / static_cast<double>(pre);
+    const float xmin = *std::min_element(w.begin(), w.end());
+    double activity = 0.0, squares = 0.0;
+    for (size_t j = 0; j < w.size(); ++j)
+    {
+        if (j > 0)
+            activity += std::fabs(w[j] - w[j - 1]);
+        squares += (w[j] - B) * (w[j] - B);
+    }
+    const auto largest = [&](int64_t from, int64_t to)
+    {
+        float best = xmin;
+        for (int64_t j = from; j < to; ++j)
+            best = std::max(best, w[static_cast<size_t>(j)]);
+        return static_cast<double>(best);
+    };
+    e.values[ECGBeatRecord::HEART_RATE] = 60000.0 / static_cast<double>(delta);
+    e.values[ECGBeatRecord::R_AMPLITUDE] = x[static_cast<size_t>(R)] - B;
+    e.values[ECGBeatRecord::ACTIVITY] = activity;
+    e.values[ECGBeatRecord::NOISE] = std::sqrt(squares);
+    e.values[ECGBeatRecord::MINIMUM] = B - xmin;
+    e.values[ECGBeatRecord::P_AMPLITUDE] = largest(pre, m - q / 2) - B;
+    e.values[ECGBeatRecord::T_AMPLITUDE] = largest(m + q / 2, tEnd) - B;
+    e.values[ECGBeatRecord::RR_CHANGE] = static_cast<double>(delta - previousDelta);
+    return e;
+}
+
+class CStatusLine : public IAutoMarkProgress
+{
+public:
+    void ShowFoundCycles(const wxString& text, int) override { m_texts.push_back("found " + text); }
+    wxString GetStatusText() const override { return m_label; }
+    void ShowStatus(const wxString& text) override
+    {
+        m_label = text;
+        m_texts.push_back(text);
+    }
+    wxString m_label = "Block 2";
+    std::vector<wxString> m_texts;
+};
+
+void ExpectBeat(const ECGBeatRecord& r, const CExpectedBeat& e)
+{
+    for (int k = 0; k < ECGBeatRecord::PARAMETER_COUNT; ++k)
+        EXPECT_NEAR(r.m_parameters[k], e.values[k], 1e-9 * (1.0 + std::fabs(e.values[k]))) << "parameter " << k;
+}
+} // namespace
+
+TEST(AutoMarkRWaveCyclesTest, RecordsWindowsAndSummaryRows)
+{
+    // The first beat lies within 300 samples of the start: it has no window, and the
+    // second record's R-R change refers to its interval.
+    const std::vector<int64_t> placed = {250, 1000, 1800, 2550, 3400};
+    const CAutoMarkQueue x = SyntheticEcg<CAutoMarkQueue>(4200, placed);
+    CAutoMarkCalculation calc;
+    std::vector<ECGBeatRecord> records;
+    std::vector<CAutoMarkQueue> windows;
+    CStatusLine status;
+    ASSERT_EQ(calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, BeatParameters(), 12.5, 3, &status, 100.0),
+              0);
+    ASSERT_EQ(records.size(), 3u + 2u);
+    ASSERT_EQ(windows.size(), 3u);
+    int64_t previous = placed[1] - placed[0]; // the skipped cycle's interval
+    for (size_t k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE(k);
+        const int64_t R = placed[k + 1];
+        const int64_t delta = placed[k + 2] - R;
+        const CExpectedBeat e = Expected(x, R, delta, previous, 300, 700, 100, 40, 700);
+        previous = delta;
+        const ECGBeatRecord& r = records[k];
+        EXPECT_EQ(r.m_status, 1);
+        EXPECT_EQ(r.m_r_index, R);
+        ExpectBeat(r, e);
+        EXPECT_EQ(r.m_block_start, 12.5);
+        EXPECT_NEAR(r.m_time, static_cast<double>(R) / 1000.0 + 100.0, 1e-6);
+        EXPECT_EQ(r.m_block_number, 3);
+        EXPECT_EQ(r.m_beat_number, static_cast<int32_t>(k + 1));
+        EXPECT_TRUE(std::equal(windows[k].begin(), windows[k].end(), e.window.begin(), e.window.end()));
+    }
+    // The summary rows: smallest and largest of each parameter.
+    const ECGBeatRecord& low = records[3];
+    const ECGBeatRecord& high = records[4];
+    for (int p = 0; p < ECGBeatRecord::PARAMETER_COUNT; ++p)
+    {
+        double lo = records[0].m_parameters[p], hi = lo;
+        for (size_t k = 1; k < 3; ++k)
+        {
+            lo = std::min(lo, records[k].m_parameters[p]);
+            hi = std::max(hi, records[k].m_parameters[p]);
+        }
+        EXPECT_EQ(low.m_parameters[p], lo) << p;
+        EXPECT_EQ(high.m_parameters[p], hi) << p;
+    }
+    for (const ECGBeatRecord* row : {&low, &high})
+    {
+        EXPECT_EQ(row->m_block_number, -1);
+        EXPECT_EQ(row->m_beat_number, -1);
+        EXPECT_EQ(row->m_status, 0);
+        EXPECT_EQ(row->m_r_index, 0);
+        EXPECT_EQ(row->m_time, 0.0);
+    }
+    EXPECT_EQ(status.m_texts, (std::vector<wxString>{"Calculating Derivative", "Detecting R waves",
+                                                     "Block 2  : Finding Cycles", "Block 2Detected 4 cycles",
+                                                     "Block 2  :Calculating Parameters for cycle# 0",
+                                                     "Done: Detecting R waves"}));
+
+    // A second block: its beats follow, numbered from 1, its first R-R change is its
+    // whole interval, and the summary rows cover both blocks.
+    const std::vector<int64_t> second = {500, 1100, 1750};
+    const CAutoMarkQueue y = SyntheticEcg<CAutoMarkQueue>(2600, second);
+    ASSERT_EQ(calc.FindRWaveCycles(y, records, windows, 1000.0f, 0, -1, BeatParameters(), 0.0, 4, nullptr, 0.0), 0);
+    ASSERT_EQ(records.size(), 3u + 2u + 2u);
+    const CExpectedBeat first = Expected(y, 500, 600, 0, 300, 700, 100, 40, 700);
+    ExpectBeat(records[3], first);
+    EXPECT_EQ(records[3].m_beat_number, 1);
+    EXPECT_EQ(records[4].m_beat_number, 2);
+    EXPECT_EQ(records[4].m_block_number, 4);
+    // Summary rows over both blocks.
+    for (int p = 0; p < ECGBeatRecord::PARAMETER_COUNT; ++p)
+    {
+        double lo = records[0].m_parameters[p], hi = lo;
+        for (size_t k = 1; k < 5; ++k)
+        {
+            lo = std::min(lo, records[k].m_parameters[p]);
+            hi = std::max(hi, records[k].m_parameters[p]);
+        }
+        EXPECT_EQ(records[5].m_parameters[p], lo) << p;
+        EXPECT_EQ(records[6].m_parameters[p], hi) << p;
+    }
+    EXPECT_EQ(records[5].m_parameters[ECGBeatRecord::HEART_RATE], 60000.0 / 850.0);
+    EXPECT_EQ(records[6].m_parameters[ECGBeatRecord::HEART_RATE], 100.0);
+}
+
+// Variants of the settings, each against the definitions.
+TEST(AutoMarkRWaveCyclesTest, SettingsVariants)
+{
+    const std::vector<int64_t> placed = {400, 1200, 2000, 2750};
+    const CAutoMarkQueue x = SyntheticEcg<CAutoMarkQueue>(3600, placed);
+    CAutoMarkCalculation calc;
+    struct Case
+    {
+        const char* name;
+        void (*change)(std::vector<double>&);
+        std::vector<int64_t> records; // R indices
+    };
+    const Case cases[] = {
+        {"as set", [](std::vector<double>&) {}, {400, 1200, 2000}},
+        // (The detector starts at sample 555, not on a sample of 0: a detector whose
+        // first sample is 0 takes no later step that is not 0.)
+        {"ignore the first 0.555 s of a block", [](std::vector<double>& p) { p[0] = 1; p[35] = 0.555; }, {1200, 2000}},
+        {"ignore is not applied to a selection", [](std::vector<double>& p) { p[35] = 0.555; }, {400, 1200, 2000}},
+        {"no highest rate: no least interval", [](std::vector<double>& p) { p[4] = 0; }, {400, 1200, 2000}},
+        {"inverted QRS: the lowest sample between beats", [](std::vector<double>& p) { p[48] = 1; },
+         {420, 1220, 2020}}, // the first sample of 0 after the QRS
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<double> p = BeatParameters();
+        c.change(p);
+        std::vector<ECGBeatRecord> records;
+        std::vector<CAutoMarkQueue> windows;
+        ASSERT_EQ(calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, p, 0.0, 1, nullptr, 0.0), 0);
+        ASSERT_EQ(records.size(), c.records.size() + 2);
+        for (size_t k = 0; k < c.records.size(); ++k)
+            EXPECT_EQ(records[k].m_r_index, c.records[k]) << k;
+    }
+
+    // Inverted QRS: the R amplitude is below the baseline.
+    std::vector<double> p = BeatParameters();
+    p[48] = 1;
+    std::vector<ECGBeatRecord> records;
+    std::vector<CAutoMarkQueue> windows;
+    calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, p, 0.0, 1, nullptr, 0.0);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_LT(records[0].m_parameters[ECGBeatRecord::R_AMPLITUDE], 0.0);
+    EXPECT_EQ(x[420], 0.0f);
+
+    // An empty P window (QRS width 500 ms: from 100 to 300 - 250) gives the smallest
+    // sample less the baseline; a cycle shorter than maximum P-R plus pre-P gives
+    // windows up to and including R.
+    p = BeatParameters();
+    p[5] = 500;
+    p[36] = 100;
+    records.clear();
+    windows.clear();
+    calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, p, 0.0, 1, nullptr, 0.0);
+    ASSERT_EQ(records.size(), 5u);
+    ASSERT_EQ(windows.size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE(k);
+        const int64_t R = placed[k];
+        const CExpectedBeat e = Expected(x, R, placed[k + 1] - R, k == 0 ? 0 : placed[k] - placed[k - 1], 300, 301,
+                                         100, 500, 301);
+        ExpectBeat(records[k], e);
+        EXPECT_EQ(windows[k].size(), 301u);
+        EXPECT_EQ(windows[k].back(), x[static_cast<size_t>(R)]);
+        EXPECT_EQ(records[k].m_parameters[ECGBeatRecord::P_AMPLITUDE], -records[k].m_parameters[ECGBeatRecord::MINIMUM]);
+    }
+}
+
+// Faults of the written design, mended: a pre-P baseline shorter than one sample has a
+// baseline (the first window sample), and a pass without beats still ends with its
+// summary rows.
+TEST(AutoMarkRWaveCyclesTest, EmptyBaselineAndNoBeats)
+{
+    const std::vector<int64_t> placed = {400, 1200, 2000};
+    const CAutoMarkQueue x = SyntheticEcg<CAutoMarkQueue>(2800, placed);
+    CAutoMarkCalculation calc;
+    std::vector<double> p = BeatParameters();
+    p[6] = 0.5; // half a sample
+    std::vector<ECGBeatRecord> records;
+    std::vector<CAutoMarkQueue> windows;
+    ASSERT_EQ(calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, p, 0.0, 1, nullptr, 0.0), 0);
+    ASSERT_EQ(records.size(), 4u);
+    for (size_t k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(k);
+        const int64_t R = placed[k];
+        // m = int(200 + 0.5) = 200; the baseline is W[0] = x[R - 200].
+        const CExpectedBeat e = Expected(x, R, placed[k + 1] - R, k == 0 ? 0 : placed[k] - placed[k - 1], 200, 700, 0,
+                                         40, 650, x[static_cast<size_t>(R - 200)]);
+        ExpectBeat(records[k], e);
+        for (double v : records[k].m_parameters)
+            EXPECT_TRUE(std::isfinite(v));
+    }
+
+    // Thresholds the detector never reaches: only the two summary rows, which a vector
+    // of fewer than three rows does not count as summary rows.
+    p = BeatParameters();
+    p[17] = 1e30;
+    p[18] = 5e29;
+    records.clear();
+    calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, p, 0.0, 1, nullptr, 0.0);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].m_parameters[ECGBeatRecord::HEART_RATE], 1e9);
+    EXPECT_EQ(records[1].m_parameters[ECGBeatRecord::HEART_RATE], 0.0);
+    EXPECT_EQ(records[1].m_parameters[ECGBeatRecord::R_AMPLITUDE], -1e9);
+    calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, p, 0.0, 1, nullptr, 0.0);
+    EXPECT_EQ(records.size(), 4u);
+    // A start beyond the channel starts at 0 again.
+    p = BeatParameters();
+    records.clear();
+    calc.FindRWaveCycles(x, records, windows, 1000.0f, 100000, -1, p, 0.0, 1, nullptr, 0.0);
+    EXPECT_EQ(records.size(), 4u);
 }
