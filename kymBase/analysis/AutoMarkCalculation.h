@@ -11,6 +11,7 @@
 //
 // Detection values that are not numbers never count as a threshold crossing: the
 // finders stay in the phase they are in.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>

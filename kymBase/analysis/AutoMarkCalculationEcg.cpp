@@ -582,7 +582,7 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
     int64_t previous = 0;
     for (int64_t k = 0; k < K; ++k)
     {
-        if (k % 10 == 0)
+        if (progress && k % 10 == 0)
             show(prefix + wxString::Format(_("  :Calculating Parameters for cycle# %d"), static_cast<int>(k)));
         const int64_t i = beats[static_cast<size_t>(k)];
         const int64_t next = beats[static_cast<size_t>(k + 1)];
