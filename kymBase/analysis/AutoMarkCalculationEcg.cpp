@@ -181,7 +181,8 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
 {
     const auto par = [&parameters](size_t k) { return Parameter(parameters, k); };
     const double r = rate;
-    const auto samplesOf = [r](double ms) { return r * ms / 1000.0; };
+    // A duration that is not a number (a damaged template) counts as 0 ms.
+    const auto samplesOf = [r](double ms) { return std::isnan(ms) ? 0.0 : r * ms / 1000.0; };
     const double w = samplesOf(par(P_QRS_WIDTH));
     const double p = samplesOf(par(P_PRE_P));
     const double a = samplesOf(par(P_MAX_PR));
@@ -202,10 +203,13 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
     if (par(P_ISOELECTRIC) == 0.0)
         I = MeanOfFirst(beat, n);
     else if (par(P_ISOELECTRIC) == 1.0)
-        I = MeanOfFirst(beat, static_cast<int64_t>(std::ceil(std::min(p, static_cast<double>(n)))));
+        I = MeanOfFirst(beat, TruncToInt32(std::ceil(std::min(p, static_cast<double>(n)))));
     I += par(P_ISOELECTRIC_OFFSET);
     row[R_ISOELECTRIC] = I;
-    const auto level = [I](double toward, double percent) { return static_cast<float>(I + (toward - I) * percent / 100.0); };
+    // A level a percentage of the way from the isoelectric line toward a value,
+    // rounded to single precision for comparison with the samples.
+    const auto level = [I](double toward, double percent)
+    { return static_cast<float>(I + (toward - I) * percent / 100.0); };
 
     // R, and the lowest samples within the QRS width before (Q) and after (S) it.
     const int64_t width = TruncToInt32(w);
@@ -228,8 +232,8 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
     }
     row[R_Q] = Q;
     row[R_S] = S;
-    const int64_t q = static_cast<int64_t>(Q);
-    int64_t g = static_cast<int64_t>(S);
+    const int64_t q = TruncToInt32(Q);
+    int64_t g = TruncToInt32(S);
     row[R_Q_AMPLITUDE] = s(q);
     row[R_S_AMPLITUDE] = s(g);
 
@@ -381,7 +385,7 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
         if (tBeginMethod == 0.0)
         {
             const float L = level(tValue, par(P_T_BEGIN_LEVEL));
-            for (int64_t i = static_cast<int64_t>(row[R_T_PEAK]); i > E; --i)
+            for (int64_t i = TruncToInt32(row[R_T_PEAK]); i > E; --i)
                 if (ReachesLevel(s(i), L, inverted))
                 {
                     row[R_T_BEGIN] = static_cast<double>(i);
@@ -396,7 +400,7 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
             row[R_T_PEAK] = row[R_T_BEGIN] + 1.0;
 
         const double tEndMethod = par(P_T_END_METHOD);
-        const int64_t from = static_cast<int64_t>(row[R_T_PEAK]);
+        const int64_t from = TruncToInt32(row[R_T_PEAK]);
         if (tEndMethod == 0.0)
         {
             const float L = level(tValue, par(P_T_END_LEVEL));
@@ -418,7 +422,7 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
     {
         if (row[k] >= static_cast<double>(end))
             row[k] = static_cast<double>(end - 1);
-        if (row[k] < 0.0)
+        if (!(row[k] >= 0.0))
             row[k] = 0.0;
     }
     return MeasureECGIntervals(beat, row, rate, parameters);
@@ -434,7 +438,7 @@ int32_t CAutoMarkCalculation::MeasureECGIntervals(const CAutoMarkQueue& beat, st
     const CNearestSamples s(beat);
     const double r = rate;
     const double I = row[R_ISOELECTRIC];
-    const auto x = [&s](double k) { return static_cast<double>(s(static_cast<int64_t>(k))); };
+    const auto x = [&s](double k) { return static_cast<double>(s(TruncToInt32(k))); };
     const auto ms = [r](double samples) { return samples * 1000.0 / r; };
     const double Pb = row[R_P_BEGIN], P = row[R_P_PEAK], Pe = row[R_P_END], Qb = row[R_Q_BEGIN], Q = row[R_Q],
                  R = row[R_R], S = row[R_S], Se = row[R_S_END], Tb = row[R_T_BEGIN], T = row[R_T_PEAK],
@@ -575,7 +579,7 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
     }
 
     // The window must hold R (m >= 0) for its baseline and extremes to mean anything.
-    const int64_t P = std::clamp<int64_t>(static_cast<int64_t>(pre), 0, BL);
+    const int64_t P = std::clamp<int64_t>(TruncToInt32(pre), 0, BL);
     const int64_t tEnd = std::min<int64_t>(BL, TruncToInt32(r * par(P_MAX_RT) / 1000.0 + static_cast<double>(m)));
     const double baselineChoice = par(P_ISOELECTRIC);
     int32_t appended = 0;

@@ -258,6 +258,24 @@ TEST(AutoMarkEcgWavesTest, ShortBeatsAndEmptyBaselines)
     }
     p[25] = 0;
 
+    // Settings that are not numbers (a damaged template) still give landmarks inside
+    // the beat.
+    for (size_t k : {5u, 8u, 37u, 46u})
+    {
+        SCOPED_TRACE(k);
+        std::vector<double> damaged = BaseParameters();
+        damaged[k] = std::nan("");
+        Queue beat(360, 0.5f);
+        beat[150] = 2.0f;
+        Row row = FreshRow(75, 800);
+        ASSERT_EQ(calc.FindECGWaves(beat, row, 500.0f, damaged), 0);
+        for (size_t j = 38; j <= 48; ++j)
+        {
+            EXPECT_GE(row[j], 0.0) << j;
+            EXPECT_LT(row[j], 360.0) << j;
+        }
+    }
+
     // No rate: nothing to measure.
     Row row = FreshRow(75, 800);
     EXPECT_EQ(calc.FindECGWaves(Queue(360, 0.0f), row, 0.0f, p), vgf::ERR_INSUFFICIENT_DATA);
@@ -523,7 +541,8 @@ TEST(AutoMarkRWaveCyclesTest, SettingsVariants)
         ExpectBeat(records[k], e);
         EXPECT_EQ(windows[k].size(), 301u);
         EXPECT_EQ(windows[k].back(), x[static_cast<size_t>(R)]);
-        EXPECT_EQ(records[k].m_parameters[ECGBeatRecord::P_AMPLITUDE], -records[k].m_parameters[ECGBeatRecord::MINIMUM]);
+        EXPECT_EQ(records[k].m_parameters[ECGBeatRecord::P_AMPLITUDE],
+                  -records[k].m_parameters[ECGBeatRecord::MINIMUM]);
     }
 }
 
@@ -566,6 +585,19 @@ TEST(AutoMarkRWaveCyclesTest, EmptyBaselineAndNoBeats)
     EXPECT_EQ(records[1].m_parameters[ECGBeatRecord::R_AMPLITUDE], -1e9);
     calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, p, 0.0, 1, nullptr, 0.0);
     EXPECT_EQ(records.size(), 4u);
+    // Settings that are not numbers: no crash, no beat window outside the channel.
+    for (size_t k : {4u, 5u, 6u, 7u, 8u, 36u})
+    {
+        SCOPED_TRACE(k);
+        p = BeatParameters();
+        p[k] = std::nan("");
+        records.clear();
+        windows.clear();
+        EXPECT_EQ(calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, p, 0.0, 1, nullptr, 0.0), 0);
+        EXPECT_GE(records.size(), 2u);
+        for (const CAutoMarkQueue& w : windows)
+            EXPECT_LE(w.size(), x.size());
+    }
     // A start beyond the channel starts at 0 again.
     p = BeatParameters();
     records.clear();
