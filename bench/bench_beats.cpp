@@ -6,9 +6,11 @@
 // the peak search around each detection, and the screening parameters and window of
 // every beat). BM_FindBeatsOneHour: the detector and peak search alone.
 //
-// Reported: the time of the first pass apart from the steady ones (first_ms,
-// steady_ms), the steady pass as a multiple of real time (x_real_time), and the
-// beats found; each run checks that the beats found are exactly the beats placed.
+// Reported: the wall time of the first pass apart from the steady ones (first_ms,
+// steady_ms), the steady pass as a multiple of real time (x_real_time), the same by
+// the thread's CPU time (steady_cpu_ms, x_real_time_cpu: what one core does when the
+// machine is shared), and the beats found; each run checks that the beats found are
+// exactly the beats placed.
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/ECGBeatRecord.h"
 #include "SyntheticEcg.h"
@@ -18,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -66,26 +69,46 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // Times each pass; the first one apart.
 template <class Pass>
 void RunTimed(benchmark::State& state, Pass pass)
 {
-    double first = 0.0, steady = 0.0;
+    double first = 0.0, steady = 0.0, firstCpu = 0.0, steadyCpu = 0.0;
     int64_t passes = 0;
     for (auto _ : state)
     {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ThreadCpuSeconds();
         pass();
+        const double cpu = ThreadCpuSeconds() - c0;
         const double spent = Seconds(std::chrono::steady_clock::now() - t0);
         if (passes++ == 0)
+        {
             first = spent;
+            firstCpu = cpu;
+        }
         else
+        {
             steady += spent;
+            steadyCpu += cpu;
+        }
     }
-    const double perPass = passes > 1 ? steady / static_cast<double>(passes - 1) : first;
+    const double steadyPasses = static_cast<double>(passes > 1 ? passes - 1 : 1);
+    const double perPass = passes > 1 ? steady / steadyPasses : first;
+    const double perPassCpu = passes > 1 ? steadyCpu / steadyPasses : firstCpu;
+    const double hour = static_cast<double>(SAMPLES) / RATE;
     state.counters["first_ms"] = first * 1e3;
     state.counters["steady_ms"] = perPass * 1e3;
-    state.counters["x_real_time"] = static_cast<double>(SAMPLES) / RATE / perPass;
+    state.counters["x_real_time"] = hour / perPass;
+    state.counters["steady_cpu_ms"] = perPassCpu * 1e3;
+    state.counters["x_real_time_cpu"] = hour / perPassCpu;
     state.SetItemsProcessed(state.iterations() * SAMPLES);
 }
 
