@@ -11,6 +11,7 @@
 //
 // Detection values that are not numbers never count as a threshold crossing: the
 // finders stay in the phase they are in.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -20,6 +21,7 @@ class IAutoMarkProgress;
 
 using CAutoMarkQueue = std::deque<float>;
 using CAutoMarkIndices = std::vector<int32_t>;
+struct ECGBeatRecord;
 
 // State of one delay-compensated FIR pass over a whole queue (used once).
 class CFirDelayLine
@@ -193,4 +195,33 @@ public:
                                                   const CAutoMarkQueue& edReference, float rate, int32_t start,
                                                   int32_t end, float relaxationOffset, int32_t esOffset,
                                                   int32_t esMethod, int32_t edOffset);
+
+    // ECG waves, intervals, R-wave cycles and beat screening
+    // `parameters` is the ECG analysis's numeric parameter vector (49 entries; a
+    // shorter one reads 0 for the missing ones). Every read of a beat or channel stays
+    // inside it: a landmark or offset beyond the samples reads the nearest one.
+    static constexpr size_t ECG_ROW_SLOTS = 49;
+
+    // Finds the eleven landmarks of the averaged beat (R at index int(rate x (maximum
+    // P-R + pre-P baseline) / 1000)), writes them to row[38 .. 48] and the isoelectric
+    // level to row[36], then measures as MeasureECGIntervals. A row shorter than 49 is
+    // extended with zeros. 0; vgf::ERR_INSUFFICIENT_DATA (row unchanged) when the beat
+    // does not hold the R position or the rate is not above 0.
+    int32_t FindECGWaves(const CAutoMarkQueue& beat, std::vector<double>& row, float rate,
+                         const std::vector<double>& parameters);
+    // Intervals (ms), amplitudes above the isoelectric level, T area, QATN, the
+    // steepest rise from Q to R and the corrected QT from the landmarks and level in
+    // row[36 .. 48] and the heart rate and R-R interval in row[2], row[3]. 0;
+    // vgf::ERR_INSUFFICIENT_DATA (row unchanged) for an empty beat or a rate not above 0.
+    int32_t MeasureECGIntervals(const CAutoMarkQueue& beat, std::vector<double>& row, float rate,
+                                const std::vector<double>& parameters);
+    // The beat pass of one block: finds the R peaks of `channel` in [start, end) (end
+    // below 0: the whole channel), and for each R-R cycle whose beat window lies inside
+    // the channel appends the window and a record of the eight screening parameters;
+    // the last two records are kept as the running minimum and maximum rows over all
+    // blocks of a walk. `progress` (may be null) shows the status texts. Returns 0.
+    int32_t FindRWaveCycles(const CAutoMarkQueue& channel, std::vector<ECGBeatRecord>& records,
+                            std::vector<CAutoMarkQueue>& windows, float rate, int32_t start, int32_t end,
+                            const std::vector<double>& parameters, double blockStart, int32_t blockNumber,
+                            IAutoMarkProgress* progress, double blockTimeOffset);
 };

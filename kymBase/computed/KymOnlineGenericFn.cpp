@@ -1,6 +1,7 @@
 #include "computed/KymOnlineGenericFn.h"
 
 #include "computed/CompChannelSettings.h"
+#include "computed/KymOnlineMOBD_ECGData.h"
 #include "computed/KymOnlineRawData.h"
 
 CKymOnlineGenericFn::~CKymOnlineGenericFn() = default;
@@ -33,6 +34,7 @@ namespace
 enum class EEntry
 {
     Raw,       // type 0: built here
+    Beats,     // type 11, sub-type 8: the adaptive beat detector
     Generic,   // the table names the generic function: it is the function
     Missing,   // the table names a function that is not available yet
 };
@@ -60,7 +62,9 @@ EEntry Classify(int32_t type, int32_t sub)
     case 23:
         return EEntry::Generic;
     case 11:
-        return sub <= 4 || sub == 8 || sub == 9 ? EEntry::Missing : EEntry::Generic;
+        if (sub == 8)
+            return EEntry::Beats;
+        return sub <= 4 || sub == 9 ? EEntry::Missing : EEntry::Generic;
     case 12:
         return (sub >= 0 && sub <= 16) ? EEntry::Missing : EEntry::Generic;
     case 14:
@@ -174,6 +178,9 @@ std::unique_ptr<CKymOnlineGenericFn> BuildOnlineFunction(CCompChannelSettings& d
     {
     case EEntry::Raw:
         function = std::make_unique<CKymOnlineRawData>(definition);
+        break;
+    case EEntry::Beats:
+        function = std::make_unique<CKymOnlineMOBD_ECGData>(definition);
         break;
     case EEntry::Missing:
         code = vgf::ERR_COMPUTED_FUNCTION_NOT_AVAILABLE;

@@ -43,7 +43,7 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
     const Case cases[] = {
         // Raw copy and the rows that name the generic function: built, no error.
         {0, 0, 0}, {0, -5, 0}, {9, 0, 0}, {10, 3, 0}, {23, 1, 0}, {26, 0, 0}, {-1, 0, 0}, {1, 6, 0}, {1, 17, 0},
-        {4, 5, 0}, {11, 5, 0}, {12, 17, 0}, {14, 7, 0}, {17, 4, 0}, {21, 3, 0}, {24, 1, 0}, {25, 5, 0},
+        {4, 5, 0}, {11, 5, 0}, {11, 8, 0}, {12, 17, 0}, {14, 7, 0}, {17, 4, 0}, {21, 3, 0}, {24, 1, 0}, {25, 5, 0},
         // Functions of later work: refused with their code, the generic function stands in.
         {1, 0, NA}, {1, 16, NA}, {2, 0, NA}, {4, 0, NA}, {4, -3, NA}, {7, 1, NA}, {11, -1, NA}, {12, 3, NA},
         {14, 0, NA}, {17, 5, NA}, {19, 4, NA}, {22, 2, NA}, {25, 4, NA}, {102, 0, NA}, {103, 0, NA}};
@@ -69,6 +69,47 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
         CComputedDataChannel channel(128);
         EXPECT_EQ(channel.CreateOnlineFunction(d, 100.0, nullptr), type == 100 ? NA : vgf::ERR_CHANNEL_INFO_UNAVAILABLE);
         EXPECT_EQ(channel.HasFunction(), type == 100);
+    }
+}
+
+TEST(ComputedDataChannel, BeatDetectorChannelRecordsTheDetectionSignal)
+{
+    // Worked by hand from the detector's definition: 10000 x the four absolute steps
+    // before this sample, plus three quarters of the previous output from the third
+    // accepted sample on; a step above the sum of all steps so far is skipped (the
+    // previous output comes back).
+    struct Step
+    {
+        float input;
+        float expected;
+    };
+    const Step steps[] = {
+        {10.0f, 0.0f},         // fewer than four steps before it
+        {11.0f, 0.0f},
+        {13.0f, 0.0f},
+        {16.0f, 0.0f},
+        {20.0f, 600000.0f},    // 1e4 x 3 x 2 x 1 x 10
+        {25.0f, 690000.0f},    // 1e4 x 4 x 3 x 2 x 1 + 0.75 x 600000
+        {31.0f, 1717500.0f},   // 1e4 x 5 x 4 x 3 x 2 + 0.75 x 690000
+        {1000.0f, 1717500.0f}, // a step of 969 against a sum of 31: skipped
+        {38.0f, 4888125.0f},   // 1e4 x 6 x 5 x 4 x 3 + 0.75 x 1717500
+    };
+    CComputedDataChannel channel(130);
+    ASSERT_EQ(channel.CreateOnlineFunction(Definition(11, 8, 3), 1000.0, nullptr), 0);
+    std::array<float, 256> frame{};
+    const int pos = 0;
+    for (const Step& step : steps)
+    {
+        frame[3] = step.input;
+        frame[2] = -step.input; // another channel, not read
+        EXPECT_FLOAT_EQ(channel.CalculateSample(frame.data(), pos), step.expected) << step.input;
+    }
+    // Every recording starts from a zeroed detector.
+    ASSERT_EQ(channel.CreateOnlineFunction(Definition(11, 8, 3), 1000.0, nullptr), 0);
+    for (size_t k = 0; k < 5; ++k)
+    {
+        frame[3] = steps[k].input;
+        EXPECT_FLOAT_EQ(channel.CalculateSample(frame.data(), pos), steps[k].expected) << k;
     }
 }
 

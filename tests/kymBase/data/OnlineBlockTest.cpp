@@ -268,6 +268,29 @@ TEST_F(OnlineBlockTest, ComputedChannelsFollowEveryFrameWithoutABufferFile)
     EXPECT_EQ(FileSamples(0), Column(0, 3, 0));
 }
 
+TEST_F(OnlineBlockTest, BeatDetectorChannelIsComputedWhileRecording)
+{
+    // The adaptive beat detector on analog channel 1; its values worked by hand (the
+    // same sequence as the computed-channel test: 10000 x the four steps before each
+    // sample plus 0.75 x the previous output, a step above the sum of steps skipped).
+    m_settings.m_comp_channels.resize(1);
+    m_settings.m_comp_settings.resize(1);
+    m_settings.m_comp_channels[0].m_functionType = 11;
+    m_settings.m_comp_channels[0].m_functionOption = 8;
+    m_settings.m_comp_channels[0].m_sourceChannels[0] = 1;
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    const std::vector<float> ecg = {10, 11, 13, 16, 20, 25, 31, 1000, 38};
+    std::vector<float> batch;
+    for (float v : ecg)
+    {
+        batch.push_back(-v); // channel 0, not read
+        batch.push_back(v);
+    }
+    Chart(batch);
+    EXPECT_EQ(Stored(128), (std::vector<float>{0, 0, 0, 0, 600000, 690000, 1717500, 1717500, 4888125}));
+}
+
 TEST_F(OnlineBlockTest, PreviewWritesNothingUntilRecordingStarts)
 {
     ASSERT_EQ(Setup(), vgf::RESULT_OK);

@@ -1,0 +1,669 @@
+// ECG waves and intervals of an averaged beat, and the beat pass of one block.
+#include "analysis/AutoMarkCalculation.h"
+
+#include "analysis/AutoMarkProgress.h"
+#include "analysis/ECGBeatRecord.h"
+#include "analysis/KymFilter.h"
+#include "channels/UnitsConverter.h"
+#include "computed/CompChannelSettings.h"
+#include "foundation/ResultCodes.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// Entries of the ECG parameter vector.
+enum
+{
+    P_DATA_RANGE = 0,
+    P_RATE_UPPER = 4,
+    P_QRS_WIDTH = 5,
+    P_PRE_P = 6,
+    P_MAX_PR = 7,
+    P_MAX_RT = 8,
+    P_ST_OFFSET = 9,
+    P_QTC_TYPE = 10,
+    P_UPPER_THRESHOLD = 17,
+    P_LOWER_THRESHOLD = 18,
+    P_ISOELECTRIC = 19,
+    P_P_BEGIN_LEVEL = 20,
+    P_P_END_METHOD = 21,
+    P_P_END_LEVEL = 22,
+    P_Q_BEGIN_METHOD = 23,
+    P_Q_BEGIN_LEVEL = 24,
+    P_S_END_METHOD = 25,
+    P_S_END_LEVEL = 26,
+    P_T_BEGIN_METHOD = 27,
+    P_T_BEGIN_LEVEL = 28,
+    P_T_END_METHOD = 29,
+    P_T_END_LEVEL = 30,
+    P_P_LARGER_THAN_R = 33,
+    P_INVERTED_T = 34,
+    P_IGNORE_FIRST = 35,
+    P_CYCLE_DURATION = 36,
+    P_MIN_RT = 37,
+    P_P_BEGIN_METHOD = 45,
+    P_SMOOTHING = 46,
+    P_ISOELECTRIC_OFFSET = 47,
+    P_INVERTED_QRS = 48,
+};
+
+// Entries of the result row.
+enum
+{
+    R_HEART_RATE = 2,
+    R_RR = 3,
+    R_PR = 5,
+    R_QRS = 6,
+    R_QT = 7,
+    R_QTC = 8,
+    R_QR = 9,
+    R_ST = 10,
+    R_T_DURATION = 11,
+    R_P_DURATION = 12,
+    R_P_AMPLITUDE = 14,
+    R_Q_AMPLITUDE = 15,
+    R_R_AMPLITUDE = 16,
+    R_S_AMPLITUDE = 17,
+    R_T_AMPLITUDE = 18,
+    R_ST_HEIGHT = 19,
+    R_QR_AMPLITUDE = 20,
+    R_T_AREA = 21,
+    R_QAT = 22,
+    R_QATN = 23,
+    R_MAX_DRDT = 24,
+    R_TO_R_FIRST = 25, // 25 .. 34: landmark - R
+    R_TE_TP = 35,
+    R_ISOELECTRIC = 36,
+    R_P_BEGIN = 38,
+    R_P_PEAK,
+    R_P_END,
+    R_Q_BEGIN,
+    R_Q,
+    R_R,
+    R_S,
+    R_S_END,
+    R_T_BEGIN,
+    R_T_PEAK,
+    R_T_END,
+};
+
+constexpr double LOWEST_SLOPE = -3.4028234663852886e38;
+
+double Parameter(const std::vector<double>& p, size_t k)
+{
+    return k < p.size() ? p[k] : 0.0;
+}
+
+// Samples of a beat or channel read at the nearest index inside it, so that a
+// landmark or an offset beyond the samples never reads outside them. The caller
+// makes sure the queue is not empty.
+class CNearestSamples
+{
+public:
+    explicit CNearestSamples(const CAutoMarkQueue& q) : m_q(q), m_last(static_cast<int64_t>(q.size()) - 1) {}
+    float operator()(int64_t k) const { return m_q[static_cast<size_t>(std::clamp<int64_t>(k, 0, m_last))]; }
+    bool Holds(int64_t k) const { return k >= 0 && k <= m_last; }
+    int64_t Size() const { return m_last + 1; }
+
+private:
+    const CAutoMarkQueue& m_q;
+    int64_t m_last;
+};
+
+// The mean of the first `count` samples (at most all of them). A stretch of no
+// samples has no mean: the first sample stands for it, the limit of a stretch that
+// shrinks to nothing.
+double MeanOfFirst(const CAutoMarkQueue& q, int64_t count)
+{
+    count = std::min<int64_t>(count, static_cast<int64_t>(q.size()));
+    if (count <= 0)
+        return q.empty() ? 0.0 : static_cast<double>(q[0]);
+    double sum = 0.0;
+    for (int64_t k = 0; k < count; ++k)
+        sum += q[static_cast<size_t>(k)];
+    return sum / static_cast<double>(count);
+}
+
+// The first-derivative trace of the beat: a quadratic Savitzky-Golay derivative
+// over (2 s + 1) ms run through the delay-compensated pass (only its sign is used).
+CAutoMarkQueue DerivativeTrace(const CAutoMarkQueue& beat, float rate, double smoothingMs)
+{
+    CCompChannelSettings settings;
+    settings.m_functionType = CCompChannelSettings::FUNCTION_SMOOTHING;
+    settings.m_samplingRate = rate;
+    settings.SetParameter(1, 2.0);
+    settings.SetParameter(2, 0.0);
+    settings.SetParameter(3, static_cast<float>(static_cast<float>(2.0 * smoothingMs + 1.0) * rate / 1000.0f));
+    settings.SetParameter(4, 2.0);
+    CKymFilter filter;
+    filter.SetupFromSettings(settings);
+    CAutoMarkQueue derivative(beat.size(), 0.0f);
+    CFirDelayLine line(filter.GetCoefficients());
+    line.FilterQueue(beat, derivative);
+    return derivative;
+}
+
+// One run of equal derivative sign from i (at least one step), stopping at end.
+int64_t SignRun(const CNearestSamples& d, int64_t i, int64_t end)
+{
+    const bool rising = d(i) > 0.0f;
+    do
+        ++i;
+    while (i < end && (rising ? d(i) > 0.0f : d(i) < 0.0f));
+    return i;
+}
+
+// Past the falling run, then past the rising run that follows, from i.
+int64_t PastFallAndRise(const CNearestSamples& d, int64_t i, int64_t end)
+{
+    while (i < end && d(i) < 0.0f)
+        ++i;
+    while (i < end && d(i) > 0.0f)
+        ++i;
+    return i;
+}
+
+// A sample at or beyond a level in the wave's direction: at or below it for an
+// upright wave, at or above it for an inverted one.
+bool ReachesLevel(float v, float level, bool inverted)
+{
+    return inverted ? v >= level : v <= level;
+}
+} // namespace
+
+int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vector<double>& row, float rate,
+                                           const std::vector<double>& parameters)
+{
+    const auto par = [&parameters](size_t k) { return Parameter(parameters, k); };
+    const double r = rate;
+    // A duration that is not a number (a damaged template) counts as 0 ms.
+    const auto samplesOf = [r](double ms) { return std::isnan(ms) ? 0.0 : r * ms / 1000.0; };
+    const double w = samplesOf(par(P_QRS_WIDTH));
+    const double p = samplesOf(par(P_PRE_P));
+    const double a = samplesOf(par(P_MAX_PR));
+    const double b = samplesOf(par(P_MAX_RT));
+    const double c = samplesOf(par(P_MIN_RT));
+    const int64_t R = TruncToInt32(a + p);
+    const int64_t n = static_cast<int64_t>(beat.size());
+    if (!(rate > 0.0f) || R < 0 || R >= n)
+        return vgf::ERR_INSUFFICIENT_DATA;
+    if (row.size() < ECG_ROW_SLOTS)
+        row.resize(ECG_ROW_SLOTS, 0.0);
+    const CNearestSamples s(beat);
+    const CAutoMarkQueue derivative = DerivativeTrace(beat, rate, par(P_SMOOTHING));
+    const CNearestSamples D(derivative);
+
+    // Isoelectric level.
+    double I = 0.0;
+    if (par(P_ISOELECTRIC) == 0.0)
+        I = MeanOfFirst(beat, n);
+    else if (par(P_ISOELECTRIC) == 1.0)
+        I = MeanOfFirst(beat, TruncToInt32(std::ceil(std::min(p, static_cast<double>(n)))));
+    I += par(P_ISOELECTRIC_OFFSET);
+    row[R_ISOELECTRIC] = I;
+    // A level a percentage of the way from the isoelectric line toward a value,
+    // rounded to single precision for comparison with the samples.
+    const auto level = [I](double toward, double percent)
+    { return static_cast<float>(I + (toward - I) * percent / 100.0); };
+
+    // R, and the lowest samples within the QRS width before (Q) and after (S) it.
+    const int64_t width = TruncToInt32(w);
+    row[R_R] = static_cast<double>(R);
+    row[R_R_AMPLITUDE] = s(R);
+    double Q = static_cast<double>(R) - w / 2.0, S = static_cast<double>(R) + w / 4.0;
+    float qValue = s(R), sValue = s(R);
+    for (int64_t k = 1; k < width; ++k)
+    {
+        if (R - k >= 0 && s(R - k) < qValue)
+        {
+            Q = static_cast<double>(R - k);
+            qValue = s(R - k);
+        }
+        if (R + k < n && s(R + k) < sValue)
+        {
+            S = static_cast<double>(R + k);
+            sValue = s(R + k);
+        }
+    }
+    row[R_Q] = Q;
+    row[R_S] = S;
+    const int64_t q = TruncToInt32(Q);
+    int64_t g = TruncToInt32(S);
+    row[R_Q_AMPLITUDE] = s(q);
+    row[R_S_AMPLITUDE] = s(g);
+
+    // P peak: the highest sample between the earliest P place and Q.
+    const int64_t U = TruncToInt32(static_cast<double>(R) - a);
+    int64_t P = 0;
+    float pMax = s(q);
+    for (int64_t i = q - 1; i > U && i > 0; --i)
+        if (s(i) > pMax)
+        {
+            pMax = s(i);
+            P = i;
+        }
+    row[R_P_PEAK] = static_cast<double>(P);
+    row[R_P_AMPLITUDE] = s(P);
+
+    // P end.
+    int64_t f = -1;
+    if (par(P_P_END_METHOD) == 0.0)
+    {
+        const float L = level(s(P), par(P_P_END_LEVEL));
+        for (int64_t i = P + 1; i < q && f < 0; ++i)
+            if (s(i) <= L)
+                f = i;
+    }
+    else if (par(P_P_END_METHOD) == 1.0)
+    {
+        for (int64_t i = P + 2; i < q && f < 0; ++i)
+            if (D(i) > 0.0f)
+                f = i - 1;
+    }
+    if (f < 0)
+        f = (q + P) / 2;
+    row[R_P_END] = static_cast<double>(f);
+
+    // P begin.
+    int64_t e = -1;
+    const auto firstDownFrom = [&](int64_t from, auto reached)
+    {
+        for (int64_t i = from; i > U && static_cast<double>(i) > p; --i)
+            if (reached(i))
+                return i;
+        return int64_t{-1};
+    };
+    if (par(P_P_BEGIN_METHOD) == 0.0)
+    {
+        const double percent = par(P_P_BEGIN_LEVEL);
+        const double h = (static_cast<double>(s(P)) - I) * percent / 100.0;
+        const auto atOrBelow = [&](float L) { return [&s, L](int64_t i) { return s(i) <= L; }; };
+        e = firstDownFrom(P - 1, atOrBelow(static_cast<float>(I + h)));
+        if (e < 0)
+        {
+            if (percent > 0.0)
+                e = firstDownFrom(P - 1, atOrBelow(static_cast<float>(I + 2.0 * h)));
+            else if (percent < 0.0)
+                e = firstDownFrom(P - 1, [&s, I](int64_t i) { return static_cast<double>(s(i)) <= I; });
+            else
+                e = firstDownFrom(P - 1, atOrBelow(level(s(R), 1.0)));
+        }
+    }
+    else if (par(P_P_BEGIN_METHOD) == 1.0)
+    {
+        const int64_t i = firstDownFrom(P - 2, [&D](int64_t k) { return D(k) < 0.0f; });
+        if (i >= 0)
+            e = i + 1;
+    }
+    if (e < 1)
+        e = std::max<int64_t>(U, 1);
+    row[R_P_BEGIN] = static_cast<double>(e);
+
+    // Q begin and S end.
+    const double A = std::fabs(static_cast<double>(s(R)) - I);
+    const float lq = static_cast<float>(I + A * par(P_Q_BEGIN_LEVEL) / 100.0);
+    const double sMethod = par(P_S_END_METHOD);
+    const float ls = static_cast<float>(sMethod == 0.0 ? I + A * par(P_S_END_LEVEL) / 100.0 : I);
+    const double qMethod = par(P_Q_BEGIN_METHOD);
+    int64_t d = -1, e2 = -1;
+    for (int64_t k = 1; k < width; ++k)
+    {
+        if (qMethod == 0.0)
+        {
+            if (d == -1 && k <= q && s(q - k) >= lq)
+                d = q - k;
+        }
+        else if (qMethod == 2.0)
+            d = q;
+        else if (qMethod == 1.0 || qMethod == 3.0)
+        {
+            if (d == -1 && k <= R && s(R - k) <= lq)
+                d = R - k;
+        }
+        if (sMethod == 0.0)
+        {
+            if (e2 == -1 && k <= g && g + k < n && s(g + k) >= ls)
+                e2 = g + k;
+        }
+        else if (sMethod == 2.0)
+            e2 = g;
+        else if (sMethod == 1.0 || sMethod == 3.0)
+        {
+            // Only samples inside the beat: its window may be shorter than R plus the QRS width.
+            if (e2 == -1 && R + k < n && s(R + k) <= ls)
+            {
+                e2 = R + k;
+                g = R + k;
+            }
+        }
+    }
+    if (g > 0)
+        row[R_S_AMPLITUDE] = s(g);
+    row[R_Q_BEGIN] = static_cast<double>(d > 0 ? d : q);
+    const int64_t E = e2 > 0 ? e2 : g;
+    row[R_S_END] = static_cast<double>(E);
+
+    // T window and T peak.
+    const int64_t end = std::min<int64_t>(n, TruncToInt32(static_cast<double>(R) + b));
+    const int64_t start = std::max(std::min<int64_t>(end, TruncToInt32(static_cast<double>(R) + c)), g);
+    row[R_T_BEGIN] = -1.0;
+    row[R_T_PEAK] = 0.0;
+    row[R_T_END] = -1.0;
+    const bool inverted = par(P_INVERTED_T) > 0.0;
+    const auto findPeak = [&](float running, int64_t from)
+    {
+        for (int64_t i = from; i < end; ++i)
+            if (inverted ? s(i) < running : s(i) > running)
+            {
+                running = s(i);
+                row[R_T_PEAK] = static_cast<double>(i);
+                row[R_T_AMPLITUDE] = running;
+            }
+    };
+    findPeak(inverted ? s(R) : static_cast<float>(row[R_S_AMPLITUDE]), start);
+    if (row[R_T_PEAK] == 0.0)
+        findPeak(s(start), start);
+
+    if (row[R_T_PEAK] == 0.0)
+    {
+        // No peak: the first two runs of the derivative's sign from the window start.
+        int64_t i = SignRun(D, start, end);
+        row[R_T_BEGIN] = static_cast<double>(i - 1);
+        i = SignRun(D, i, end);
+        row[R_T_END] = static_cast<double>(i - 1);
+        row[R_T_PEAK] = (row[R_T_BEGIN] + row[R_T_END]) / 2.0;
+    }
+    else
+    {
+        const double tValue = row[R_T_AMPLITUDE];
+        const double tBeginMethod = par(P_T_BEGIN_METHOD);
+        if (tBeginMethod == 0.0)
+        {
+            const float L = level(tValue, par(P_T_BEGIN_LEVEL));
+            for (int64_t i = TruncToInt32(row[R_T_PEAK]); i > E; --i)
+                if (ReachesLevel(s(i), L, inverted))
+                {
+                    row[R_T_BEGIN] = static_cast<double>(i);
+                    break;
+                }
+        }
+        else if (tBeginMethod == 1.0)
+            row[R_T_BEGIN] = static_cast<double>(PastFallAndRise(D, start, end));
+        if (row[R_T_BEGIN] == -1.0)
+            row[R_T_BEGIN] = static_cast<double>(E + 1);
+        if (row[R_T_BEGIN] >= row[R_T_PEAK])
+            row[R_T_PEAK] = row[R_T_BEGIN] + 1.0;
+
+        const double tEndMethod = par(P_T_END_METHOD);
+        const int64_t from = TruncToInt32(row[R_T_PEAK]);
+        if (tEndMethod == 0.0)
+        {
+            const float L = level(tValue, par(P_T_END_LEVEL));
+            for (int64_t i = from; i < end; ++i)
+                if (ReachesLevel(s(i), L, inverted))
+                {
+                    row[R_T_END] = static_cast<double>(i);
+                    break;
+                }
+        }
+        else if (tEndMethod == 1.0)
+            row[R_T_END] = static_cast<double>(PastFallAndRise(D, from, end));
+    }
+
+    // Every landmark inside [0, end - 1].
+    if (row[R_T_END] < 0.0)
+        row[R_T_END] = static_cast<double>(end - 1);
+    for (size_t k = R_P_BEGIN; k <= R_T_END; ++k)
+    {
+        if (row[k] >= static_cast<double>(end))
+            row[k] = static_cast<double>(end - 1);
+        if (!(row[k] >= 0.0))
+            row[k] = 0.0;
+    }
+    return MeasureECGIntervals(beat, row, rate, parameters);
+}
+
+int32_t CAutoMarkCalculation::MeasureECGIntervals(const CAutoMarkQueue& beat, std::vector<double>& row, float rate,
+                                                  const std::vector<double>& parameters)
+{
+    if (beat.empty() || !(rate > 0.0f))
+        return vgf::ERR_INSUFFICIENT_DATA;
+    if (row.size() < ECG_ROW_SLOTS)
+        row.resize(ECG_ROW_SLOTS, 0.0);
+    const CNearestSamples s(beat);
+    const double r = rate;
+    const double I = row[R_ISOELECTRIC];
+    const auto x = [&s](double k) { return static_cast<double>(s(TruncToInt32(k))); };
+    const auto ms = [r](double samples) { return samples * 1000.0 / r; };
+    const double Pb = row[R_P_BEGIN], P = row[R_P_PEAK], Pe = row[R_P_END], Qb = row[R_Q_BEGIN], Q = row[R_Q],
+                 R = row[R_R], S = row[R_S], Se = row[R_S_END], Tb = row[R_T_BEGIN], T = row[R_T_PEAK],
+                 Te = row[R_T_END];
+
+    row[R_P_AMPLITUDE] = x(P) - I;
+    row[R_Q_AMPLITUDE] = x(Q) - I;
+    row[R_R_AMPLITUDE] = x(R) - I;
+    row[R_S_AMPLITUDE] = x(S) - I;
+    row[R_T_AMPLITUDE] = x(T) - I;
+    row[R_QR_AMPLITUDE] = row[R_R_AMPLITUDE] - row[R_Q_AMPLITUDE];
+
+    row[R_PR] = ms(Qb - Pb);
+    row[R_QRS] = ms(Se - Qb);
+    const double QT = ms(Te - Qb);
+    row[R_QT] = QT;
+    row[R_QR] = ms(R - Qb);
+    row[R_ST] = ms(Tb - Se);
+    row[R_T_DURATION] = ms(Te - Tb);
+    row[R_P_DURATION] = ms(Pe - Pb);
+    row[R_QAT] = ms(T - Qb);
+    const double toR[] = {Pb, P, Pe, Qb, Q, S, Se, Tb, T, Te};
+    for (size_t k = 0; k < std::size(toR); ++k)
+        row[R_TO_R_FIRST + k] = ms(toR[k] - R);
+    row[R_TE_TP] = ms(Te - T);
+
+    const int64_t st = TruncToInt32(S + r * Parameter(parameters, P_ST_OFFSET) / 1000.0);
+    row[R_ST_HEIGHT] = s.Holds(st) ? static_cast<double>(s(st)) - I : -1.0;
+
+    row[R_QTC] = -1.0;
+    if (row[R_RR] > 0.0)
+    {
+        const double rr = row[R_RR] / 1000.0;
+        const double type = Parameter(parameters, P_QTC_TYPE);
+        if (type == 0.0)
+            row[R_QTC] = QT / std::sqrt(rr);
+        else if (type == 1.0)
+            row[R_QTC] = QT / std::pow(rr, 1.0 / 3.0);
+        else if (type == 2.0)
+            row[R_QTC] = QT + 154.0 * (1.0 - rr);
+        else if (type == 3.0)
+            row[R_QTC] = QT + 1.75 * (row[R_HEART_RATE] - 60.0);
+    }
+
+    row[R_QATN] = ms(static_cast<double>(FindMinIndex(TruncToInt32(Se), TruncToInt32(Te), beat)) - Q);
+
+    // Landmarks normally lie inside the beat; the loops stop at its end whatever the
+    // row holds, so that a damaged row cannot make them run for billions of samples.
+    const double n = static_cast<double>(s.Size());
+    double area = 0.0;
+    for (int64_t k = TruncToInt32(Tb + 1.0); static_cast<double>(k) < std::min(Te, n); ++k)
+        area += static_cast<double>(s(k - 1) + s(k)) - 2.0 * I;
+    row[R_T_AREA] = area * 1000.0 / (2.0 * r);
+
+    // Steepest rise from Q to R: the slope of two 3-sample sums three samples apart,
+    // the samples before Q taken as the one at Q.
+    // Outside the beat every sum reads the same edge sample: the slope there is 0.
+    const int64_t q = TruncToInt32(Q), rIndex = TruncToInt32(R);
+    const auto sum3 = [&](int64_t k)
+    {
+        const auto at = [&](int64_t j) { return s(std::max(j, q)); };
+        return at(k - 2) + at(k - 1) + at(k);
+    };
+    double steepest = LOWEST_SLOPE;
+    const int64_t from = std::max<int64_t>(q, 0), to = std::min<int64_t>(rIndex, s.Size() + 5);
+    if ((q < 0 && q < rIndex) || rIndex > to)
+        steepest = 0.0;
+    for (int64_t k = from; k < to; ++k)
+        steepest = std::max(steepest, static_cast<double>(sum3(k) - sum3(k - 3)) * r / 9.0);
+    row[R_MAX_DRDT] = steepest;
+    return vgf::RESULT_OK;
+}
+
+int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std::vector<ECGBeatRecord>& records,
+                                              std::vector<CAutoMarkQueue>& windows, float rate, int32_t start,
+                                              int32_t end, const std::vector<double>& parameters, double blockStart,
+                                              int32_t blockNumber, IAutoMarkProgress* progress,
+                                              double blockTimeOffset)
+{
+    const auto par = [&parameters](size_t k) { return Parameter(parameters, k); };
+    const wxString prefix = progress ? progress->GetStatusText() : wxString();
+    const auto show = [progress](const wxString& text)
+    {
+        if (progress)
+            progress->ShowStatus(text);
+    };
+    const double r = rate;
+    const int64_t N = static_cast<int64_t>(channel.size());
+
+    if (par(P_DATA_RANGE) > 0.0 && par(P_IGNORE_FIRST) > 0.0)
+        start = TruncToInt32(r * par(P_IGNORE_FIRST));
+    show(_("Calculating Derivative"));
+    show(_("Detecting R waves"));
+    show(prefix + _("  : Finding Cycles"));
+
+    if (start > N || start < 0)
+        start = 0;
+    // Half the least R-R interval. Without a usable highest rate (0, negative or not a
+    // number) there is no least interval and beats are only kept apart by one sample.
+    const double rateUpper = par(P_RATE_UPPER);
+    const int64_t h = rateUpper > 0.0 ? TruncToInt32(60.0 * r / rateUpper) / 2 : 0;
+    const int64_t first = std::max<int64_t>(start, h + 1);
+    const int32_t spacing = static_cast<int32_t>(std::min<int64_t>(2 * h + 1, std::numeric_limits<int32_t>::max()));
+    if (end < 0)
+        end = static_cast<int32_t>(std::min<int64_t>(N, std::numeric_limits<int32_t>::max()));
+
+    const double pre = r * par(P_PRE_P) / 1000.0;
+    const int64_t L = TruncToInt32(r * par(P_CYCLE_DURATION) / 1000.0);
+    const int64_t m = TruncToInt32(r * par(P_MAX_PR) / 1000.0 + pre);
+    const int64_t after = L - m;
+    const int64_t BL = std::max(L, m + 1);
+    const int64_t qrs = TruncToInt32(r * par(P_QRS_WIDTH) / 1000.0);
+    const int32_t secondary = par(P_P_LARGER_THAN_R) > 0.0 ? TruncToInt32(r * par(P_MAX_PR) / 1000.0) : 0;
+
+    CAutoMarkIndices beats;
+    FindBeats(channel, beats, static_cast<float>(par(P_UPPER_THRESHOLD)), static_cast<float>(par(P_LOWER_THRESHOLD)),
+              static_cast<int32_t>(std::min<int64_t>(first, std::numeric_limits<int32_t>::max())), end, spacing,
+              nullptr, secondary, static_cast<int32_t>(qrs));
+    const int64_t K = static_cast<int64_t>(beats.size()) - 1;
+    show(prefix + wxString::Format(_("Detected %d cycles"), static_cast<int>(std::max<int64_t>(K, 0))));
+
+    double lowest[ECGBeatRecord::PARAMETER_COUNT], highest[ECGBeatRecord::PARAMETER_COUNT];
+    if (records.size() >= 3)
+    {
+        const ECGBeatRecord maxRow = records.back();
+        records.pop_back();
+        const ECGBeatRecord minRow = records.back();
+        records.pop_back();
+        std::copy(std::begin(minRow.m_parameters), std::end(minRow.m_parameters), lowest);
+        std::copy(std::begin(maxRow.m_parameters), std::end(maxRow.m_parameters), highest);
+    }
+    else
+    {
+        std::fill(std::begin(lowest), std::end(lowest), 1e9);
+        std::fill(std::begin(highest), std::end(highest), -1e9);
+        highest[ECGBeatRecord::HEART_RATE] = 0.0;
+        highest[ECGBeatRecord::NOISE] = 0.0;
+    }
+
+    // The window must hold R (m >= 0) for its baseline and extremes to mean anything.
+    const int64_t P = std::clamp<int64_t>(TruncToInt32(pre), 0, BL);
+    const int64_t tEnd = std::min<int64_t>(BL, TruncToInt32(r * par(P_MAX_RT) / 1000.0 + static_cast<double>(m)));
+    const double baselineChoice = par(P_ISOELECTRIC);
+    int32_t appended = 0;
+    int64_t previous = 0;
+    for (int64_t k = 0; k < K; ++k)
+    {
+        if (progress && k % 10 == 0)
+            show(prefix + wxString::Format(_("  :Calculating Parameters for cycle# %d"), static_cast<int>(k)));
+        const int64_t i = beats[static_cast<size_t>(k)];
+        const int64_t next = beats[static_cast<size_t>(k + 1)];
+        const int64_t delta = next - i;
+        int64_t R = i;
+        if (par(P_INVERTED_QRS) > 0.0)
+            R = FindMinIndex(static_cast<int32_t>(i), static_cast<int32_t>(next), channel);
+
+        ECGBeatRecord record;
+        double* v = record.m_parameters;
+        v[ECGBeatRecord::HEART_RATE] = 60.0 * r / static_cast<double>(delta);
+        v[ECGBeatRecord::RR_CHANGE] = static_cast<float>(static_cast<float>(delta - previous) * 1000.0f / rate);
+        previous = delta;
+        record.m_time = static_cast<double>(static_cast<float>(R) / rate) + blockTimeOffset;
+
+        if (m < 0 || R + after > N || R - m <= 0)
+            continue;
+        CAutoMarkQueue window(static_cast<size_t>(BL));
+        float xmin = channel[static_cast<size_t>(R)];
+        for (int64_t j = 0; j < BL; ++j)
+        {
+            const float x = channel[static_cast<size_t>(R - m + j)];
+            window[static_cast<size_t>(j)] = x;
+            xmin = std::min(xmin, x);
+        }
+        double B = 0.0;
+        if (baselineChoice == 0.0)
+            B = MeanOfFirst(window, BL);
+        else if (baselineChoice == 1.0)
+            B = MeanOfFirst(window, P);
+
+        double activity = 0.0, squares = 0.0;
+        for (int64_t j = 0; j < BL; ++j)
+        {
+            const float x = window[static_cast<size_t>(j)];
+            if (j > 0)
+                activity += std::fabs(x - window[static_cast<size_t>(j - 1)]);
+            squares += (x - B) * (x - B);
+        }
+        const auto largest = [&](int64_t from, int64_t to)
+        {
+            float best = xmin;
+            for (int64_t j = std::max<int64_t>(from, 0); j < std::min(to, BL); ++j)
+                best = std::max(best, window[static_cast<size_t>(j)]);
+            return static_cast<double>(best);
+        };
+        v[ECGBeatRecord::R_AMPLITUDE] = channel[static_cast<size_t>(R)] - B;
+        v[ECGBeatRecord::ACTIVITY] = activity;
+        v[ECGBeatRecord::NOISE] = std::sqrt(squares);
+        v[ECGBeatRecord::MINIMUM] = B - xmin;
+        v[ECGBeatRecord::P_AMPLITUDE] = largest(P, m - qrs / 2) - B;
+        v[ECGBeatRecord::T_AMPLITUDE] = largest(m + qrs / 2, tEnd) - B;
+
+        windows.push_back(std::move(window));
+        for (int j = 0; j < ECGBeatRecord::PARAMETER_COUNT; ++j)
+        {
+            if (v[j] < lowest[j])
+                lowest[j] = v[j];
+            if (v[j] > highest[j])
+                highest[j] = v[j];
+        }
+        record.m_status = 1;
+        record.m_r_index = static_cast<int32_t>(R);
+        record.m_block_start = blockStart;
+        record.m_block_number = blockNumber;
+        record.m_beat_number = ++appended;
+        records.push_back(record);
+    }
+
+    for (const double* extremes : {lowest, highest})
+    {
+        ECGBeatRecord row;
+        std::copy(extremes, extremes + ECGBeatRecord::PARAMETER_COUNT, row.m_parameters);
+        row.m_block_number = -1;
+        row.m_beat_number = -1;
+        records.push_back(row);
+    }
+    show(_("Done: Detecting R waves"));
+    return vgf::RESULT_OK;
+}
