@@ -12,4 +12,6 @@ public:
     // Called after each accepted mark; `text` is the translated "Found cycle# %d"
     // with `found`, the number of marks so far (1 for the first).
     virtual void ShowFoundCycles(const wxString& text, int found) = 0;
+    // A translated stage text of a longer pass (segments, spikes), shown the same way.
+    virtual void ShowStatus(const wxString& text) { (void)text; }
 };
