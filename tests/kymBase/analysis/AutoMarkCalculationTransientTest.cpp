@@ -214,3 +214,44 @@ TEST(BreathParameters, ShortBreathsAndBadArguments)
     EXPECT_EQ(v[0], 1.0);
     EXPECT_EQ(v[11], 0.0);
 }
+
+TEST(BreathParameters, EdgeCasesOfApneaAndIsovolumePoints)
+{
+    CAutoMarkCalculation calc;
+    // End-of-breath level 0: the volume never falls below it, so j1 = -1 and the apnea
+    // time is (j2 + 1) / R with j2 = 6, the first sample of the next breath above 0.
+    const Queue volume = {0, 2, 4, 2, 1, 0, 0.5f, 3, 1};
+    const Queue flow = {-1, -2, 0, 2, 1, 0, -1, -2, 1};
+    auto v = calc.CalculateBreathParameters(Record({0, 50}), volume, flow, {}, 10.0f, 0, 5, 9);
+    EXPECT_NEAR(v[10], 0.7, 1e-6);
+
+    // A breath whose volume is above the isovolume level at its first sample, index 0:
+    // the rising point 0 counts as not found, so no resistance or conductance.
+    const Queue high = {3, 1, 0, 2, 4, 4, 1, 0};
+    const Queue highFlow = {1, 2, 0, -1, -2, 0, 2, 1};
+    const Queue pressure = {1, 2, 3, 4, 5, 6, 7, 8};
+    v = calc.CalculateBreathParameters(Record({20, 50}), high, highFlow, pressure, 10.0f, 0, 8, 8);
+    EXPECT_EQ(v[15], 0.0);
+    EXPECT_EQ(v[16], 1.0);
+    EXPECT_EQ(v[12], 0.0);
+    EXPECT_EQ(v[13], 0.0);
+    // Two equal maxima (4 at 4 and 5): the first sets the inspiration time.
+    EXPECT_NEAR(v[7], 0.4, 1e-12);
+    EXPECT_NEAR(v[8], 0.4, 1e-12);
+    EXPECT_DOUBLE_EQ(v[11], 4.0 / (5 - 1)); // tidal volume over P[4] - P[0]
+}
+
+TEST(LymphParameters, NextContractionBeforeTheForceReturns)
+{
+    // The force stays above the ten-percent level (trough 1 at 0 plus 0.5) all the way
+    // between the peaks at 4 and 10: the run back from 10 reaches 5, there is nothing
+    // left above 4 to search, and the cycle ends at the next peak itself.
+    const Queue x = {1, 1, 2, 4, 6, 5, 4, 4.5f, 5, 5.5f, 7, 3, 1};
+    const Queue dx = {0, 1, 2, 2, 0, -1, -0.5f, 0.5f, 0.5f, 1, 0, -3, -2};
+    const auto v = CAutoMarkCalculation().CalculateCycleParameters(Record({0, 0, 0.2, 0}), x, dx, 10.0f, 0, 4, 10);
+    // The rise run back from 4 ends at 2; no falling derivative above the trough before
+    // it, so the contraction starts at the trough.
+    EXPECT_EQ(v[17], 0.0);
+    EXPECT_EQ(v[18], 10.0);
+    EXPECT_NEAR(v[2], 1.0, 1e-6);
+}

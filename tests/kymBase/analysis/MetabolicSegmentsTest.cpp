@@ -131,18 +131,25 @@ TEST(MetabolicSegments, BreathByBreathMatchesReference)
 
 TEST(MetabolicSegments, MixingChamberMatchesReference)
 {
-    const CReferenceCase* c = FindCase("mixing_chamber");
-    ASSERT_NE(c, nullptr);
-    Segments results;
-    std::vector<wxString> labels;
-    const CTestMarks marks(c->Values("marks"));
-    EXPECT_EQ(CAutoMarkCalculation().CalculateSegments(
-                  Record(c->Values("params")), ToQueue(c->Values("o2")), ToQueue(c->Values("co2")),
-                  ToQueue(c->Values("volume")), ToQueue(c->Values("hr")), Queue(), ToQueue(c->Values("rr")),
-                  ToQueue(c->Values("cadence")), Queue(), results, labels, static_cast<float>(c->Value("rate")), 0,
-                  nullptr, marks),
-              0);
-    ExpectSegments(*c, results, labels, 23);
+    // The second and third recordings have exchange ratios below 0.70 and above 1.00;
+    // their volume and companion signals are those of the first.
+    const CReferenceCase* first = FindCase("mixing_chamber");
+    ASSERT_NE(first, nullptr);
+    for (const char* name : {"mixing_chamber", "mixing_chamber_low_rer", "mixing_chamber_high_rer"})
+    {
+        const CReferenceCase* c = FindCase(name);
+        ASSERT_NE(c, nullptr) << name;
+        Segments results;
+        std::vector<wxString> labels;
+        const CTestMarks marks(c->Values("marks"));
+        EXPECT_EQ(CAutoMarkCalculation().CalculateSegments(
+                      Record(c->Values("params")), ToQueue(c->Values("o2")), ToQueue(c->Values("co2")),
+                      ToQueue(first->Values("volume")), ToQueue(first->Values("hr")), Queue(),
+                      ToQueue(first->Values("rr")), ToQueue(first->Values("cadence")), Queue(), results, labels,
+                      static_cast<float>(c->Value("rate")), 0, nullptr, marks),
+                  0);
+        ExpectSegments(*c, results, labels, 23);
+    }
 }
 
 TEST(MetabolicSegments, PeriodsShorterThanABreath)
@@ -297,4 +304,21 @@ TEST(MetabolicSegments, MixingChamberPowerFromMarksCarriesOver)
             EXPECT_EQ(labels[s], expectedLabels[s]) << s;
         }
     }
+}
+
+TEST(MetabolicSegments, ThreeCyclesGiveOneBreath)
+{
+    // CO2 maxima at 19, 39 and 59: the first step only sets the volume anchor, the
+    // breath [39, 59) ends after the first period (1 sample) and forms it alone.
+    const CSquareBreaths r(3, true);
+    Segments results;
+    std::vector<wxString> labels;
+    CAutoMarkCalculation().CalculateSegments(Record({20.9, 0.04, 0.1, 70, 0, 0, 0}), r.o2, r.co2, r.volume, Queue(),
+                                             Queue(), Queue(), Queue(), Queue(), results, labels, 10.0f, 1, nullptr,
+                                             CNoSegmentMarks());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_DOUBLE_EQ(results[0][1], 4.9);  // (39 + 59) / 20
+    EXPECT_DOUBLE_EQ(results[0][12], 30.0); // 60 * 10 / 20 breaths per minute
+    EXPECT_DOUBLE_EQ(results[0][10], 5.0);  // CO2 at the breath's start
+    EXPECT_DOUBLE_EQ(results[0][9], 16.0);  // O2 minimum
 }
