@@ -362,7 +362,8 @@ int32_t CAutoMarkCalculation::CalculateMixingChamberSegments(
     {
         v[MC_LACTATE] = -1.0;
         // The gas samples reach the analyser 8 s after the others.
-        const int64_t d = std::min<int64_t>(static_cast<int64_t>(static_cast<float>(i) + 8.0f * rate), N - 1);
+        const float later = static_cast<float>(i) + 8.0f * rate;
+        const int64_t d = later < static_cast<float>(N - 1) ? static_cast<int64_t>(later) : N - 1;
         v[MC_FEO2] += at(o2, d);
         v[MC_FECO2] += at(co2, d);
         if (hasHeartRate)

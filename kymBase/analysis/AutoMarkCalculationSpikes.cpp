@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -72,7 +73,9 @@ int32_t CAutoMarkCalculation::FindSpikes(const CAutoMarkQueue& x, std::vector<in
         records.pop_back();
     }
 
-    for (int64_t k = 0; k < M; ++k)
+    // Without a rate there is no width to measure: only the ranges go back.
+    const int64_t measured = rate > 0.0f ? M : 0;
+    for (int64_t k = 0; k < measured; ++k)
     {
         if (k % 10 == 0)
             ShowStatus(status,
@@ -94,7 +97,11 @@ int32_t CAutoMarkCalculation::FindSpikes(const CAutoMarkQueue& x, std::vector<in
         spike.m_peak = v;
         spike.m_width = static_cast<double>(count) * 1000000.0 / R;
         spike.m_position = static_cast<int32_t>(E);
-        spike.m_absolute_position = static_cast<int32_t>(R * timeOffset + static_cast<double>(E));
+        const double absolute = R * timeOffset + static_cast<double>(E);
+        spike.m_absolute_position = std::isnan(absolute) ? static_cast<int32_t>(E)
+                                                         : static_cast<int32_t>(std::clamp(
+                                                               absolute, static_cast<double>(INT32_MIN),
+                                                               static_cast<double>(INT32_MAX)));
         minimum.m_peak = std::min(minimum.m_peak, spike.m_peak);
         minimum.m_width = std::min(minimum.m_width, spike.m_width);
         maximum.m_peak = std::max(maximum.m_peak, spike.m_peak);

@@ -1,6 +1,7 @@
 // Spike detection on hand-built spike trains, and the classifier window's text form.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,17 +130,24 @@ TEST(FindSpikes, NoSpikeLeavesOnlyTheRanges)
     {
         const char* what;
         Queue x;
-    } cases[] = {{"flat", Queue(300, 0.0f)}, {"one spike", SpikeTrain(300, {{150, SHARP}})}, {"empty", Queue()}};
+        float rate;
+        size_t found; // spikes found (but not measured)
+    } cases[] = {{"flat", Queue(300, 0.0f), 10000.0f, 0},
+                 {"one spike", SpikeTrain(300, {{150, SHARP}}), 10000.0f, 1},
+                 {"empty", Queue(), 10000.0f, 0},
+                 {"rate 0", SpikeTrain(300, {{100, SHARP}, {200, SHARP}}), 0.0f, 2},
+                 {"rate not a number", SpikeTrain(300, {{100, SHARP}, {200, SHARP}}),
+                  std::numeric_limits<float>::quiet_NaN(), 2}};
     for (const auto& c : cases)
     {
         std::vector<int32_t> positions = {7};
         std::vector<SpikeRecord> records;
         std::vector<Queue> waves;
-        CAutoMarkCalculation().FindSpikes(c.x, positions, records, waves, 10000.0f, 0, -1, {0, 0, 0, 3, 1, 0.001},
+        CAutoMarkCalculation().FindSpikes(c.x, positions, records, waves, c.rate, 0, -1, {0, 0, 0, 3, 1, 0.001},
                                           nullptr, 0.0);
         EXPECT_EQ(records.size(), 2u) << c.what;
         EXPECT_TRUE(waves.empty()) << c.what;
-        EXPECT_LE(positions.size(), 1u) << c.what;
+        EXPECT_EQ(positions.size(), c.found) << c.what;
     }
 }
 
