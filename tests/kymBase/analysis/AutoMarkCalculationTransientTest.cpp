@@ -125,12 +125,17 @@ TEST(CalciumParameters, EmptyBaselineWindowGivesZeroBaseline)
 TEST(LymphParameters, MatchesReference)
 {
     int seen = 0;
+    Queue x, dx; // a case without signals measures those of the case before it
     for (const CReferenceCase& c : Cases())
     {
         if (c.model != 8)
             continue;
         ++seen;
-        const Queue x = ToQueue(c.Values("x")), dx = ToQueue(c.Values("dx"));
+        if (c.values.count("x"))
+        {
+            x = ToQueue(c.Values("x"));
+            dx = ToQueue(c.Values("dx"));
+        }
         const auto& a = c.Values("args");
         ASSERT_EQ(a.size(), 3u);
         const auto v = CAutoMarkCalculation().CalculateCycleParameters(
@@ -164,6 +169,7 @@ TEST(LymphParameters, SpansThatCannotBeMeasured)
 TEST(BreathParameters, MatchesReference)
 {
     int seen = 0;
+    Queue volume, flow, pressure; // a case without signals measures those of the case before it
     for (const CReferenceCase& c : Cases())
     {
         if (c.model != 12)
@@ -171,9 +177,14 @@ TEST(BreathParameters, MatchesReference)
         ++seen;
         const auto& a = c.Values("args");
         ASSERT_EQ(a.size(), 4u);
-        const Queue pressure = a[3] != 0 ? ToQueue(c.Values("p")) : Queue();
+        if (c.values.count("a"))
+        {
+            volume = ToQueue(c.Values("a"));
+            flow = ToQueue(c.Values("f"));
+            pressure = ToQueue(c.Values("p"));
+        }
         const auto v = CAutoMarkCalculation().CalculateBreathParameters(
-            Record(c.Values("q")), ToQueue(c.Values("a")), ToQueue(c.Values("f")), pressure,
+            Record(c.Values("q")), volume, flow, a[3] != 0 ? pressure : Queue(),
             static_cast<float>(c.Value("rate")), static_cast<int32_t>(a[0]), static_cast<int32_t>(a[1]),
             static_cast<int32_t>(a[2]));
         ExpectVector(c.name, c.Values("expect"), v);
