@@ -16,8 +16,13 @@
 #include <deque>
 #include <vector>
 
+
+#include <wx/string.h>
+
 class COfflineCalcData;
 class IAutoMarkProgress;
+class ISegmentMarks;
+struct SpikeRecord;
 
 using CAutoMarkQueue = std::deque<float>;
 using CAutoMarkIndices = std::vector<int32_t>;
@@ -224,4 +229,58 @@ public:
                             std::vector<CAutoMarkQueue>& windows, float rate, int32_t start, int32_t end,
                             const std::vector<double>& parameters, double blockStart, int32_t blockNumber,
                             IAutoMarkProgress* progress, double blockTimeOffset);
+
+    // Calcium, lymph, metabolic segments, breaths and spikes
+    static constexpr size_t CALCIUM_SLOTS = 40;
+    static constexpr size_t LYMPH_SLOTS = 19;
+    static constexpr size_t BREATH_BY_BREATH_SLOTS = 24;
+    static constexpr size_t MIXING_CHAMBER_SLOTS = 23;
+    static constexpr size_t BREATH_SLOTS = 17;
+    // Caloric equivalent of oxygen (kcal/l) for RER 0.70 to 1.00 in steps of 0.01.
+    static const double LUSK_KCAL_PER_LITRE[31];
+
+    // One calcium transient with its peak at `peak`, in a window of the record's cycle
+    // duration that starts 30 % of it before the peak; dx is the smoothed derivative of
+    // x. 40 zeros when the window holds fewer than 2 samples, the peak lies outside x,
+    // dx is shorter than the window or the rate is not above 0. A baseline window
+    // without a sample gives the baseline 0; a fit that fails or gives a rate of 0
+    // gives -1 for its time constant.
+    std::vector<double> CalculateCalciumParameters(const COfflineCalcData& record, const CAutoMarkQueue& x,
+                                                   const CAutoMarkQueue& dx, float rate, int32_t peak);
+    // One lymphatic contraction: the peak `current` between the peaks `previous` and
+    // `next` (previous 0 for the first). 19 zeros when next - previous is 1 or less,
+    // next lies beyond x, the peaks are out of order, dx is shorter than the span or
+    // the rate is not above 0.
+    std::vector<double> CalculateCycleParameters(const COfflineCalcData& record, const CAutoMarkQueue& x,
+                                                 const CAutoMarkQueue& dx, float rate, int32_t previous,
+                                                 int32_t current, int32_t next);
+    // Metabolic segments of a recording, breath by breath (`breathByBreath` non-zero) or
+    // by mixing chamber: one result vector and one label per completed averaging
+    // period, appended. Companion queues shorter than the CO2 queue are ignored; the
+    // gas and volume queues are used up to the shortest of the three. Returns 0.
+    int32_t CalculateSegments(const COfflineCalcData& record, const CAutoMarkQueue& o2, const CAutoMarkQueue& co2,
+                              const CAutoMarkQueue& volume, const CAutoMarkQueue& heartRate,
+                              const CAutoMarkQueue& power, const CAutoMarkQueue& respiratoryRate,
+                              const CAutoMarkQueue& cadence, const CAutoMarkQueue& smo2,
+                              std::vector<std::vector<double>>& results, std::vector<wxString>& labels, float rate,
+                              int32_t breathByBreath, IAutoMarkProgress* status, const ISegmentMarks& marks);
+    int32_t CalculateMixingChamberSegments(const CAutoMarkQueue& o2, const CAutoMarkQueue& co2,
+                                           const CAutoMarkQueue& volume, const CAutoMarkQueue& heartRate,
+                                           const CAutoMarkQueue& power, const CAutoMarkQueue& respiratoryRate,
+                                           const CAutoMarkQueue& cadence, const CAutoMarkQueue& smo2,
+                                           std::vector<std::vector<double>>& results, std::vector<wxString>& labels,
+                                           float rate, IAutoMarkProgress* status, const ISegmentMarks& marks,
+                                           double fio2, double fico2, double weight, double averagingTime);
+    // One breath [start, end) of volume, flow and pressure (pressure may be empty);
+    // `nextEnd` ends the search for the next breath's rise. 17 zeros for a breath under
+    // 2 samples or one that does not lie within the volume and flow queues.
+    std::vector<double> CalculateBreathParameters(const COfflineCalcData& record, const CAutoMarkQueue& volume,
+                                                  const CAutoMarkQueue& flow, const CAutoMarkQueue& pressure,
+                                                  float rate, int32_t start, int32_t end, int32_t nextEnd);
+    // Spikes of x in [start, end) (end below 0: to the end): their positions, one
+    // record and one waveform snippet per spike measured, then the two range records
+    // (minimum, maximum) that replace those of an earlier run. Returns 0.
+    int32_t FindSpikes(const CAutoMarkQueue& x, std::vector<int32_t>& positions, std::vector<SpikeRecord>& records,
+                       std::vector<CAutoMarkQueue>& waveforms, float rate, int32_t start, int32_t end,
+                       const std::vector<double>& parameters, IAutoMarkProgress* status, double timeOffset);
 };

@@ -21,6 +21,9 @@
 #include <vector>
 
 class CDisplayChannel;
+class COfflineCalcData;
+class IAutoMarkProgress;
+struct SpikeRecord;
 class wxZipOutputStream;
 class wxZipInputStream;
 
@@ -169,6 +172,18 @@ public:
     int32_t SetMarkText(int32_t block, int32_t identifier, const wxString& text);
     int32_t FindMark(int32_t after, const wxString& text, wxString& foundText, int32_t& foundChannel, bool exact) const;
     bool FindPosition(double& seconds, int32_t channel, int32_t rule, float high, float low) const;
+
+    // Analyses of the block's channels at the block's rate.
+    // Metabolic segments of the channels the record names by position (0 O2, 1 CO2, 2
+    // volume, 3 heart rate, 4 power, 8 respiratory rate, 10 cadence, 11 SmO2; a
+    // position the record lacks means channel 0), labelled with the block's marks.
+    // 0; nothing calculated when the O2, CO2 or volume channel is not in the block.
+    int32_t CalculateSegments(const COfflineCalcData& record, std::vector<std::vector<double>>& results,
+                              std::vector<wxString>& labels, int32_t breathByBreath, IAutoMarkProgress* status) const;
+    // Spikes of one channel; 0, nothing detected when the block holds no such channel.
+    int32_t FindSpikes(int32_t channel, std::vector<int32_t>& positions, std::vector<SpikeRecord>& records,
+                       std::vector<CSampleStore>& waveforms, int32_t start, int32_t end,
+                       const std::vector<double>& parameters, IAutoMarkProgress* status, double timeOffset) const;
 
     // Artifacts.
     CArtifactList& GetArtifacts() { return m_artifacts; }

@@ -1,0 +1,234 @@
+// Spike detection on hand-built spike trains, and the classifier window's text form.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/AutoMarkCalculation.h"
+#include "analysis/AutoMarkProgress.h"
+#include "analysis/SpikeClassWindow.h"
+#include "support/CommaLocale.h"
+
+namespace
+{
+using Queue = CAutoMarkQueue;
+
+// Spikes of the given shapes (samples from the peak outwards, symmetric) on a zero line.
+Queue SpikeTrain(int n, const std::vector<std::pair<int, std::vector<float>>>& spikes)
+{
+    Queue q(static_cast<size_t>(n), 0.0f);
+    for (const auto& [at, shape] : spikes)
+        for (size_t k = 0; k < shape.size(); ++k)
+        {
+            q[static_cast<size_t>(at) + k] = shape[k];
+            q[static_cast<size_t>(at) - k] = shape[k];
+        }
+    return q;
+}
+
+class CRecordingProgress : public IAutoMarkProgress
+{
+public:
+    void ShowFoundCycles(const wxString&, int found) override { m_found = found; }
+    void ShowStatus(const wxString& text) override { m_texts.push_back(text.ToStdString()); }
+    int m_found = 0;
+    std::vector<std::string> m_texts;
+};
+
+// Sharp spike (half peak reached after 2 samples each way) and a broad one (3 each way).
+const std::vector<float> SHARP = {10, 6, 2};
+const std::vector<float> BROAD = {8, 6.5f, 5, 2};
+} // namespace
+
+TEST(FindSpikes, MeasuresEverySpikeButTheLast)
+{
+    // 10 kHz, snippets of 1 ms: F = 10, h = 5. Five spikes; the fifth is not measured.
+    const Queue x = SpikeTrain(400, {{50, SHARP}, {120, BROAD}, {190, {12, 7, 1}}, {260, SHARP}, {330, SHARP}});
+    std::vector<int32_t> positions;
+    std::vector<SpikeRecord> records;
+    std::vector<Queue> waves;
+    CRecordingProgress progress;
+    CAutoMarkCalculation().FindSpikes(x, positions, records, waves, 10000.0f, 0, -1, {0, 0, 0, 3, 1, 0.001},
+                                      &progress, 0.5);
+    EXPECT_EQ(positions, (std::vector<int32_t>{50, 120, 190, 260, 330}));
+    ASSERT_EQ(records.size(), 6u);
+    ASSERT_EQ(waves.size(), 4u);
+    const struct
+    {
+        int32_t at;
+        double peak, width;
+    } expected[] = {{50, 10, 400}, {120, 8, 600}, {190, 12, 400}, {260, 10, 400}};
+    // Widths: samples above half the peak forward (peak included) plus backward (peak
+    // again), times 100 us: 10 6 | 2 gives 2 + 2; 8 6.5 5 | 2 gives 3 + 3; 12 7 | 1, 2 + 2.
+    for (size_t k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(records[k].m_position, expected[k].at);
+        EXPECT_EQ(records[k].m_absolute_position, 5000 + expected[k].at);
+        EXPECT_DOUBLE_EQ(records[k].m_peak, expected[k].peak);
+        EXPECT_EQ(records[k].m_class, 0);
+        EXPECT_EQ(records[k].m_third, 0.0);
+        EXPECT_DOUBLE_EQ(records[k].m_width, expected[k].width);
+    }
+    // Range records: minimum then maximum, third fields 1e9 and -1e9 on a first run.
+    EXPECT_DOUBLE_EQ(records[4].m_peak, 8.0);
+    EXPECT_DOUBLE_EQ(records[4].m_width, 400.0);
+    EXPECT_DOUBLE_EQ(records[4].m_third, 1e9);
+    EXPECT_DOUBLE_EQ(records[5].m_peak, 12.0);
+    EXPECT_DOUBLE_EQ(records[5].m_width, 600.0);
+    EXPECT_DOUBLE_EQ(records[5].m_third, -1e9);
+    // Snippet: x[E - 5 .. E] then x[E + 1 .. E + 4].
+    EXPECT_EQ(waves[0], (Queue{0, 0, 0, 2, 6, 10, 6, 2, 0, 0}));
+    EXPECT_EQ(waves[1], (Queue{0, 0, 2, 5, 6.5f, 8, 6.5f, 5, 2, 0}));
+    EXPECT_EQ(progress.m_found, 5);
+    EXPECT_EQ(progress.m_texts, (std::vector<std::string>{"Finding Spikes", "Detecting Peaks", "Detected 4 spikes",
+                                                           "Calculating Classifier Parameters for cycle# 0",
+                                                           "Done: Detecting Spikes"}));
+}
+
+TEST(FindSpikes, RangesCarryOverAndSpikesNearTheEdgesAreSkipped)
+{
+    // 1 kHz with a snippet length of 0: F = 100, h = 50, so the search starts at 51 and a
+    // spike needs 50 samples after it. The spike at 20 is never found; the one at 980 is
+    // found but has no room for its snippet; the one at 995 is the last and not measured.
+    const Queue x = SpikeTrain(1000, {{20, SHARP}, {300, SHARP}, {600, BROAD}, {980, SHARP}, {995, {9, 1}}});
+    std::vector<int32_t> positions;
+    SpikeRecord oldMinimum, oldMaximum;
+    oldMinimum.m_peak = 9.0;
+    oldMinimum.m_width = 1000.0;
+    oldMinimum.m_third = 7.0;
+    oldMinimum.m_class = 3;
+    oldMaximum.m_peak = 9.5;
+    oldMaximum.m_width = 3000.0;
+    oldMaximum.m_third = -7.0;
+    SpikeRecord earlier;
+    earlier.m_position = 42;
+    std::vector<SpikeRecord> records = {earlier, oldMinimum, oldMaximum};
+    std::vector<Queue> waves;
+    CAutoMarkCalculation().FindSpikes(x, positions, records, waves, 1000.0f, 0, -1, {0, 0, 0, 1, 3, 0.0}, nullptr, 2.0);
+    EXPECT_EQ(positions, (std::vector<int32_t>{300, 600, 980, 995}));
+    ASSERT_EQ(records.size(), 5u); // the earlier spike, two new ones, the two ranges
+    ASSERT_EQ(waves.size(), 2u);
+    EXPECT_EQ(waves[0].size(), 100u);
+    EXPECT_EQ(records[0].m_position, 42);
+    EXPECT_EQ(records[1].m_absolute_position, 2300);
+    EXPECT_EQ(records[2].m_position, 600);
+    EXPECT_DOUBLE_EQ(records[2].m_width, 6000.0);
+    EXPECT_DOUBLE_EQ(records[3].m_peak, 8.0);     // new smallest peak
+    EXPECT_DOUBLE_EQ(records[3].m_width, 1000.0); // old smallest width stays
+    EXPECT_DOUBLE_EQ(records[3].m_third, 7.0);
+    EXPECT_EQ(records[3].m_class, 3);
+    EXPECT_DOUBLE_EQ(records[4].m_peak, 10.0);
+    EXPECT_DOUBLE_EQ(records[4].m_width, 6000.0);
+    EXPECT_DOUBLE_EQ(records[4].m_third, -7.0);
+}
+
+TEST(FindSpikes, NoSpikeLeavesOnlyTheRanges)
+{
+    const struct
+    {
+        const char* what;
+        Queue x;
+        float rate;
+        size_t found; // spikes found (but not measured)
+    } cases[] = {{"flat", Queue(300, 0.0f), 10000.0f, 0},
+                 {"one spike", SpikeTrain(300, {{150, SHARP}}), 10000.0f, 1},
+                 {"empty", Queue(), 10000.0f, 0},
+                 {"rate 0", SpikeTrain(300, {{100, SHARP}, {200, SHARP}}), 0.0f, 2},
+                 {"rate not a number", SpikeTrain(300, {{100, SHARP}, {200, SHARP}}),
+                  std::numeric_limits<float>::quiet_NaN(), 2}};
+    for (const auto& c : cases)
+    {
+        std::vector<int32_t> positions = {7};
+        std::vector<SpikeRecord> records;
+        std::vector<Queue> waves;
+        CAutoMarkCalculation().FindSpikes(c.x, positions, records, waves, c.rate, 0, -1, {0, 0, 0, 3, 1, 0.001},
+                                          nullptr, 0.0);
+        EXPECT_EQ(records.size(), 2u) << c.what;
+        EXPECT_TRUE(waves.empty()) << c.what;
+        EXPECT_EQ(positions.size(), c.found) << c.what;
+    }
+}
+
+TEST(SpikeClassWindow, TextRoundTripInAnyLocale)
+{
+    for (const bool comma : {false, true})
+    {
+        SCOPED_TRACE(comma ? "de_DE.UTF-8" : "C");
+        std::optional<CScopedCommaLocale> guard;
+        if (comma)
+        {
+            guard.emplace();
+            VGF_REQUIRE_COMMA_LOCALE(*guard);
+        }
+        SpikeClassWindow w;
+        w.m_peak_upper = 2.5;
+        w.m_peak_lower = 0.0001234567;
+        w.m_width_upper = 1500;
+        w.m_width_lower = -12.75;
+        w.m_colour = wxColour(10, 20, 30);
+        const wxString text = w.ToString();
+        const wxString sep(SpikeClassWindow::SEPARATOR);
+        EXPECT_EQ(text, "2" + sep + "2.5" + sep + "0.000123457" + sep + "1500" + sep + "-12.75" + sep +
+                            "rgb(10, 20, 30)");
+        SpikeClassWindow r;
+        EXPECT_TRUE(r.FromString(text));
+        EXPECT_DOUBLE_EQ(r.m_peak_upper, 2.5);
+        EXPECT_DOUBLE_EQ(r.m_peak_lower, 0.000123457); // six significant digits
+        EXPECT_DOUBLE_EQ(r.m_width_upper, 1500);
+        EXPECT_DOUBLE_EQ(r.m_width_lower, -12.75);
+        EXPECT_EQ(r.m_colour, wxColour(10, 20, 30)); // the commas of rgb() survive
+    }
+}
+
+TEST(SpikeClassWindow, ReadsOlderFormsAndKeepsWhatIsNotANumber)
+{
+    const struct
+    {
+        const char* what;
+        wxString text;
+        double limits[4];
+        wxColour colour;
+    } cases[] = {
+        {"comma form", "1,10.5,2,500,100,#FF0000", {10.5, 2, 500, 100}, wxColour(255, 0, 0)},
+        {"comma form with 0x1D", wxString("0,3,1") + wxUniChar(0x1D) + "9,4", {3, 1, 9, 4}, wxColour(1, 2, 3)},
+        {"not numbers", wxString("2") + wxUniChar(0x1D) + "x" + wxUniChar(0x1D) + "1,5" + wxUniChar(0x1D) + "7" +
+                            wxUniChar(0x1D) + "",
+         {-1, -2, 7, -4}, wxColour(1, 2, 3)},
+        {"short", "2", {-1, -2, -3, -4}, wxColour(1, 2, 3)},
+    };
+    for (const auto& c : cases)
+    {
+        SpikeClassWindow w;
+        w.m_peak_upper = -1;
+        w.m_peak_lower = -2;
+        w.m_width_upper = -3;
+        w.m_width_lower = -4;
+        w.m_colour = wxColour(1, 2, 3);
+        EXPECT_TRUE(w.FromString(c.text)) << c.what;
+        EXPECT_DOUBLE_EQ(w.m_peak_upper, c.limits[0]) << c.what;
+        EXPECT_DOUBLE_EQ(w.m_peak_lower, c.limits[1]) << c.what;
+        EXPECT_DOUBLE_EQ(w.m_width_upper, c.limits[2]) << c.what;
+        EXPECT_DOUBLE_EQ(w.m_width_lower, c.limits[3]) << c.what;
+        EXPECT_EQ(w.m_colour, c.colour) << c.what;
+    }
+}
+
+TEST(SpikeClassWindow, OrderLimitPairsAndContains)
+{
+    SpikeClassWindow w;
+    w.m_peak_upper = 1;
+    w.m_peak_lower = 5;
+    w.m_width_upper = 300;
+    w.m_width_lower = 100;
+    OrderLimitPairs(w);
+    EXPECT_EQ(w.m_peak_upper, 5);
+    EXPECT_EQ(w.m_peak_lower, 1);
+    EXPECT_EQ(w.m_width_upper, 300);
+    EXPECT_EQ(w.m_width_lower, 100);
+    EXPECT_TRUE(w.Contains(1, 100));
+    EXPECT_FALSE(w.Contains(5, 200)); // upper limits are outside
+    EXPECT_FALSE(w.Contains(3, 300));
+    EXPECT_FALSE(w.Contains(0.5, 200));
+}
