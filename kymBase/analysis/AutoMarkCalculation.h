@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+
+#include "channels/SampleStore.h"
 #include <vector>
 
 
@@ -24,7 +26,8 @@ class IAutoMarkProgress;
 class ISegmentMarks;
 struct SpikeRecord;
 
-using CAutoMarkQueue = std::deque<float>;
+// The analyses read channel samples in place: the queue is the channels' own store.
+using CAutoMarkQueue = CSampleStore;
 using CAutoMarkIndices = std::vector<int32_t>;
 struct ECGBeatRecord;
 
