@@ -1,4 +1,5 @@
 #include "app/DeviceDialogs.h"
+#include "shared/HtmlMsgDialog.h"
 
 #include "foundation/Folders.h"
 
@@ -78,14 +79,8 @@ bool CDeviceDialogs::ShowHtmlMessage(const wxString& html, const wxString& title
         wxLogMessage("%s: %s", title, html);
         return false;
     }
-    wxDialog dialog(Parent(), wxID_ANY, title, wxDefaultPosition, wxSize(500, 400),
-                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* page = new wxHtmlWindow(&dialog, wxID_ANY, wxDefaultPosition, wxSize(480, 320));
-    page->SetPage(html);
-    sizer->Add(page, 1, wxEXPAND | wxALL, 5);
-    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
-    dialog.SetSizer(sizer);
+    CHtmlMsgDialog dialog(Parent(), 10011, title);
+    dialog.SetPage(html);
     return dialog.ShowModal() == wxID_OK;
 }
 

@@ -192,6 +192,8 @@ public:
     // the data module are reset and the settings are stored again. 0, or
     // vgf::ERR_RECORDING_MUST_STOP while recording (nothing changed).
     int CreateDefaultSettings();
+    // The names of the recorded blocks, one per block in block order.
+    wxArrayString GetSweepList();
     // Asks first; on Yes the display preferences go back to their factory
     // values and the working folder is emptied, except the files of a crash
     // (they may still be recovered), this run's log and the folders of

@@ -172,3 +172,11 @@ wxString CVgfDocument::GetMenuChannelFnValuesText(int windowKind)
     }
     return out;
 }
+
+wxArrayString CVgfDocument::GetSweepList()
+{
+    wxArrayString names;
+    for (const COnlineBlock& block : m_data_module.GetBlockList())
+        names.Add(block.GetTitle());
+    return names;
+}

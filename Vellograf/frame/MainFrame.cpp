@@ -451,6 +451,7 @@ int CMainFrame::FindHardwareAtStart(bool show)
             wxLogMessage("%s", line);
     }
     UpdateTitle();
+    UpdateSettingsMenu();
     if (show)
         OnFileChanged();
     return result;

@@ -2,6 +2,8 @@
 #include "frame/FileCommandUi.h"
 #include "frame/FrameIds.h"
 
+#include "foundation/SettingGroup.h"
+
 #include <wx/accel.h>
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
@@ -215,6 +217,12 @@ public:
     // The edition text at the end of the title.
     static const wxString EDITION_TEXT;
 
+    // ---- settings menu and document properties (MainFrameSettings.cpp)
+    // Reloads the settings group from the data module's group path for the
+    // connected recorder and puts its menu in place of the "Settings" menu.
+    void UpdateSettingsMenu();
+    CSettingGroup& GetSettingGroup() { return *m_setting_group; }
+
     // ---- active window (MainFrameActive.cpp)
     void UpdateToolBarsVisibility();
     // One poll of every device of the acquisition module (device-poll timer).
@@ -224,6 +232,12 @@ public:
     void StepPlayback();
 
 private:
+    void OnSelectSetting(wxCommandEvent& event);
+    void OnLoadSettingsGroup(wxCommandEvent& event);
+    void OnDefaultSetting(wxCommandEvent& event);
+    void OnDocumentProperties(wxCommandEvent& event);
+    std::unique_ptr<CSettingGroup> m_setting_group = std::make_unique<CSettingGroup>();
+
     void BindFileCommands();
     void OnFileNew(wxCommandEvent& event);
     void OnFileOpen(wxCommandEvent& event);

@@ -32,6 +32,10 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_UPDATE_UI_RANGE(ID_EXTERNAL_ENABLE_FIRST, ID_EXTERNAL_ENABLE_FIRST + 19, CMainFrame::OnUpdateExternalDevice)
     EVT_MENU_RANGE(ID_EXTERNAL_SETUP_FIRST, ID_EXTERNAL_SETUP_FIRST + 19, CMainFrame::OnExternalDeviceSetup)
     EVT_MENU(ID_OFFLINE_METABOLIC, CMainFrame::OnOfflineMetabolicCalc)
+    EVT_MENU_RANGE(ID_SETTINGS_FIRST_FILE, ID_SETTINGS_LAST_FILE, CMainFrame::OnSelectSetting)
+    EVT_MENU(ID_SETTINGS_LOAD_GROUP, CMainFrame::OnLoadSettingsGroup)
+    EVT_MENU(ID_SETTINGS_DEFAULT, CMainFrame::OnDefaultSetting)
+    EVT_MENU(11078, CMainFrame::OnDocumentProperties)
     EVT_MENU(ID_FILE_EXIT, CMainFrame::OnExit)
     EVT_MENU(ID_TOGGLE_STATUS_BAR, CMainFrame::OnToggleStatusBar)
     EVT_MENU(ID_MAIN_TOOLBAR_ITEM, CMainFrame::OnMainToolbar)
@@ -67,7 +71,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11158, 11158, "The RR-interval export"},
     {11159, 11159, "The segment export"},
     {11160, 11160, "The eye-tracking export"},
-    {11078, 11078, "The document properties dialog"},
     {11072, 11072, "E-mail of the document"},
     {11187, 11187, "The bug report"},
     {11079, 11079, "Conversion of version 1 files"},
@@ -105,8 +108,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {ID_EDIT_MACRO, ID_EDIT_MACRO, "The macro editor"},
     {ID_MACRO_OFF, 13727, "Macros"},
     {13490, 13494, "Experiment documents"},
-    {11177, 11178, "Settings groups"},
-    {11973, 12473, "Settings files"},
     {11073, 11074, "Configuration"},
     {ID_MANAGE_SCRIPTS, 13596, "Scripts"},
     {11135, 11137, "The analysis dialogs"},

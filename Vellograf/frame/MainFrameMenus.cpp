@@ -282,6 +282,7 @@ void CMainFrame::CreateMenuBar()
     FillMenu(help, HELP_MENU_TAIL, 0, 0, nullptr);
     bar->Append(help, _("Help"));
     SetMenuBar(bar);
+    UpdateSettingsMenu();
 }
 
 // The Advanced menu is rebuilt by the document's analysis menu once that

@@ -32,7 +32,9 @@
 #include "computed/KymOnlineCalcData.h"
 #include "data/Event.h"
 #include "datamodule/SpscQueue.h"
+#include "foundation/AuditTrailEntry.h"
 #include "foundation/ResultCodes.h"
+#include "foundation/SettingInfo.h"
 
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
@@ -507,6 +509,18 @@ public:
     // Set by every entry written; the audit view clears it when it reloads.
     bool IsAuditChanged() const { return m_audit_changed; }
     void SetAuditChanged(bool changed) { m_audit_changed = changed; }
+    // The audit-trail table; read again from the audit file when an entry was
+    // written since the last read or the file has moved.
+    const CAuditTrailTable& GetAuditTrail();
+
+    // The current experiment's information record (the "info.txt" member).
+    CSettingInfo GetSettingInfo() const;
+    void SetSettingInfo(const CSettingInfo& info);
+    // Appends the full settings report: index -1 the settings in force, 0 and
+    // up those stored with that block (nothing when there is no such block).
+    void DescribeSettings(wxString& text, int index) const;
+    // The connected recorder's hardware type, 0 without one.
+    int GetHardwareType() const;
 
     // Reset to defaults and responses to setting changes.
     static constexpr int ONLINE_CALC_COUNT = 13;
@@ -719,6 +733,8 @@ private:
     wxArrayString m_media_search_path;
     wxString m_audit_file_path;
     bool m_audit_changed = true;
+    CAuditTrailTable m_audit_entries;
+    wxString m_audit_entries_path;
     // Steps 1 to 5 of the start-up: working folder and "cur_file". 0 or 46.
     int PrepareWorkingFolders(const wxString& folder);
     void BuildMediaSearchPath();

@@ -53,6 +53,7 @@ enum ResultCode : int32_t
     ERR_RECORDING_MUST_STOP = 49,
     ERR_NO_CURSOR_FOR_MARK = 50,
     ERR_SWEEP_IN_GROUP = 51,
+    ERR_READ_SETTINGS_GROUP = 52,  // a settings group file cannot be found or opened
     ERR_NOTHING_FOUND = 56,        // a search found nothing (more)
     ERR_FOUND_REGION_CONTINUES = 57, // the found region runs on into the next block
     ERR_FOUND_REGION_OUTSIDE = 59, // the found region lies outside the recording
