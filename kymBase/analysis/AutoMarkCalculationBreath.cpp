@@ -1,6 +1,6 @@
 // Respiration breath parameters: one vector of 17 values per breath.
 #include "analysis/AutoMarkCalculation.h"
-#include "analysis/RecordParameter.h"
+#include "analysis/OfflineCalcData.h"
 
 #include <algorithm>
 
@@ -57,7 +57,7 @@ std::vector<double> CAutoMarkCalculation::CalculateBreathParameters(const COffli
 
     // Apnea: from the volume's fall below the end-of-breath level to its next rise
     // above it in the following breath.
-    const double X = maxA * RecordParameter(record, 0) / 100.0;
+    const double X = maxA * record.GetParameter(0) / 100.0;
     int64_t j1 = -1, j2 = -1;
     for (int64_t j = top; j < e; ++j)
         if (A(j) < X)
@@ -81,7 +81,7 @@ std::vector<double> CAutoMarkCalculation::CalculateBreathParameters(const COffli
         v[BR_COMPLIANCE] = v[BR_TIDAL] / d;
 
     // Isovolume points: where the volume rises above and then falls below one level.
-    const double L = minA + RecordParameter(record, 1) * v[BR_TIDAL] / 100.0;
+    const double L = minA + record.GetParameter(1) * v[BR_TIDAL] / 100.0;
     int64_t rising = -1, falling = -1;
     for (int64_t j = s; j < e && falling < 0; ++j)
     {

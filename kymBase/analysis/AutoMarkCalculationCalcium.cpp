@@ -1,7 +1,7 @@
 // Calcium transient parameters: one vector of 40 values per transient peak.
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/CurveFit.h"
-#include "analysis/RecordParameter.h"
+#include "analysis/OfflineCalcData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ std::vector<double> CAutoMarkCalculation::CalculateCalciumParameters(const COffl
     const double r = rate;
     if (!(rate > 0.0f) || peak < 0 || peak >= N)
         return v;
-    const double cycle = r * RecordParameter(record, 6);
+    const double cycle = r * record.GetParameter(6);
     if (!(cycle < 2.0e9))
         return v;
     const int64_t C = static_cast<int64_t>(cycle);
@@ -49,8 +49,8 @@ std::vector<double> CAutoMarkCalculation::CalculateCalciumParameters(const COffl
     // Baseline: single-precision mean over its window. A window without a sample
     // before the cycle end has no mean; the baseline is then 0, as for an empty window.
     float u = 0.0f;
-    const double from = r * RecordParameter(record, 3) + static_cast<double>(a);
-    const double to = r * RecordParameter(record, 4) + static_cast<double>(a);
+    const double from = r * record.GetParameter(3) + static_cast<double>(a);
+    const double to = r * record.GetParameter(4) + static_cast<double>(a);
     if (to > from && from < static_cast<double>(e))
     {
         const float limit = static_cast<float>(to);
@@ -109,7 +109,7 @@ std::vector<double> CAutoMarkCalculation::CalculateCalciumParameters(const COffl
     v[CA_AMPLITUDE] = static_cast<double>(X(K)) - J;
 
     float low = 0.0f, high = 0.0f;
-    switch (static_cast<int>(RecordParameter(record, 7)))
+    switch (static_cast<int>(record.GetParameter(7)))
     {
     case 1:
         low = static_cast<float>(u + 0.05 * A);
@@ -145,8 +145,8 @@ std::vector<double> CAutoMarkCalculation::CalculateCalciumParameters(const COffl
     v[CA_AREA] = area;
 
     // Decay crossings, side by side.
-    const double levelA = u + (100.0 - RecordParameter(record, 1)) * A / 100.0;
-    const double levelB = u + (100.0 - RecordParameter(record, 2)) * A / 100.0;
+    const double levelA = u + (100.0 - record.GetParameter(1)) * A / 100.0;
+    const double levelB = u + (100.0 - record.GetParameter(2)) * A / 100.0;
     bool foundA = false, foundB = false, foundBase = false;
     int64_t Fh = 0, Fl = 0;
     for (int64_t i = K + 1; i < e && !(foundA && foundB && foundBase && Fh != 0 && Fl != 0); ++i)
@@ -188,7 +188,7 @@ std::vector<double> CAutoMarkCalculation::CalculateCalciumParameters(const COffl
 
     // Decay stretch from the steepest fall down to the fit level; values shifted up
     // when the minimum is negative, so that the logarithms of the fits exist.
-    const float fitLevel = static_cast<float>(u + RecordParameter(record, 0) * A / 100.0);
+    const float fitLevel = static_cast<float>(u + record.GetParameter(0) * A / 100.0);
     const double shift = J < 0.0f ? 2.0 * std::fabs(static_cast<double>(J)) : 0.0;
     std::vector<double> values, slopes, times;
     for (int64_t i = d; i < e; ++i)

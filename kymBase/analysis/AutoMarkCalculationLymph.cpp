@@ -1,6 +1,6 @@
 // Lymphatic contraction cycle parameters: one vector of 19 values per contraction.
 #include "analysis/AutoMarkCalculation.h"
-#include "analysis/RecordParameter.h"
+#include "analysis/OfflineCalcData.h"
 
 #include <algorithm>
 #include <limits>
@@ -91,7 +91,7 @@ std::vector<double> CAutoMarkCalculation::CalculateCycleParameters(const COfflin
     v[LY_MAX_SLOPE_INDEX] = static_cast<double>(largestAt);
     v[LY_MIN_SLOPE_INDEX] = static_cast<double>(smallestAt);
 
-    const double before = std::clamp(r * RecordParameter(record, 2), 0.0, static_cast<double>(I));
+    const double before = std::clamp(r * record.GetParameter(2), 0.0, static_cast<double>(I));
     const int64_t s0 = I - static_cast<int64_t>(before);
     double baseline = 0.0;
     for (int64_t k = s0; k <= I; ++k)

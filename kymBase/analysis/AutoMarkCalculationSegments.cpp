@@ -1,8 +1,9 @@
 // Metabolic segments: gas exchange averaged over fixed periods of a recording, from
 // breath-by-breath gas analysis or from a mixing chamber.
 #include "analysis/AutoMarkCalculation.h"
+#include "analysis/SmoothedDerivative.h"
 #include "analysis/AutoMarkProgress.h"
-#include "analysis/RecordParameter.h"
+#include "analysis/OfflineCalcData.h"
 #include "analysis/SegmentMarks.h"
 #include "foundation/ResultCodes.h"
 
@@ -303,10 +304,10 @@ int32_t CAutoMarkCalculation::CalculateSegments(const COfflineCalcData& record, 
 {
     if (status)
         status->ShowStatus(_("Starting Calculations"));
-    const float fio2 = static_cast<float>(RecordParameter(record, 0));
-    const float fico2 = static_cast<float>(RecordParameter(record, 1));
-    const float averagingTime = static_cast<float>(RecordParameter(record, 2));
-    const float weight = std::max(static_cast<float>(RecordParameter(record, 3)), 1.0f);
+    const float fio2 = static_cast<float>(record.GetParameter(0));
+    const float fico2 = static_cast<float>(record.GetParameter(1));
+    const float averagingTime = static_cast<float>(record.GetParameter(2));
+    const float weight = std::max(static_cast<float>(record.GetParameter(3)), 1.0f);
     if (breathByBreath == 0)
         return CalculateMixingChamberSegments(o2, co2, volume, heartRate, power, respiratoryRate, cadence, smo2,
                                               results, labels, rate, status, marks, fio2, fico2, weight,
@@ -316,7 +317,7 @@ int32_t CAutoMarkCalculation::CalculateSegments(const COfflineCalcData& record, 
     if (!(fin2 > 0.0f) || !(rate > 0.0f))
         return vgf::RESULT_OK;
     const CBreathByBreath pass{o2,   co2,   volume, heartRate, power,  cadence,       smo2,
-                               rate, fio2, fico2,  fin2,      weight, averagingTime, RecordParameter(record, 6)};
+                               rate, fio2, fico2,  fin2,      weight, averagingTime, record.GetParameter(6)};
     return pass.Run(results, labels, status, marks);
 }
 
@@ -345,12 +346,8 @@ int32_t CAutoMarkCalculation::CalculateMixingChamberSegments(
     Queue flow(static_cast<size_t>(N), 0.0f);
     if (N >= 10)
     {
-        Queue slope(static_cast<size_t>(N), 0.0f);
-        CalculateSlope(volume, slope, static_cast<int32_t>(N), rate, 0);
-        for (int64_t i = 0; i + 3 < N; ++i)
-            flow[static_cast<size_t>(i)] = slope[static_cast<size_t>(i + 3)];
-        for (int64_t i = N - 3; i < N; ++i)
-            flow[static_cast<size_t>(i)] = flow[static_cast<size_t>(N - 4)];
+        SmoothedDerivativeState state;
+        SmoothedDerivative(state, volume, flow, rate, 0, static_cast<int32_t>(N), 0);
     }
     auto F = [&flow](int64_t i) { return static_cast<double>(flow[static_cast<size_t>(i)]); };
 
