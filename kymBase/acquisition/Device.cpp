@@ -369,7 +369,7 @@ void CDevice::SetDacSettings(std::vector<CDacChannelSettings>& list)
         const size_t g = static_cast<size_t>(m_first_output) + i;
         if (g >= list.size())
             break;
-        m_output_channels[i].WriteCapabilities(list[g]);
+        m_output_channels[i].SetSettings(list[g]);
     }
 }
 
@@ -384,8 +384,7 @@ int CDevice::SetDacLevel(int mask, float level, int flag)
         if (!(selected & (uint32_t{1} << i)))
             continue;
         CDacChannelSettings& settings = m_output_channels[static_cast<size_t>(i)].GetSettings();
-        settings.m_amplitude = level;
-        settings.m_mode = CDacChannelSettings::MODE_CONSTANT;
+        settings.SetConstantLevel(level);
         settings.ApplyLimits();
     }
     StartDacs(selected, true, flag != 0);
@@ -552,7 +551,7 @@ int CDevice::DeviceSetup(CAcquisitionSettings& settings, int framesPerRead, int 
         const size_t g = static_cast<size_t>(m_first_output) + i;
         if (m_first_output < 0 || g >= settings.m_output_settings.size())
             break;
-        m_output_channels[i].WriteCapabilities(settings.m_output_settings[g]);
+        m_output_channels[i].SetSettings(settings.m_output_settings[g]);
     }
 
     // 10.
