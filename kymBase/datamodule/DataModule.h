@@ -27,7 +27,7 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/AcquisitionWorker.h"
 #include "datamodule/ExperimentSettings.h"
-#include "datamodule/MarkRequest.h"
+#include "channels/SequenceMessage.h"
 #include "datamodule/OutputState.h"
 #include "computed/KymOnlineCalcData.h"
 #include "data/Event.h"
@@ -170,7 +170,7 @@ public:
     int AddMarkAt(const wxString& text, int channel, int position, int kind);
     // True when a mark posted now would not wait for the worker (the slot is
     // filled only from the user-interface thread).
-    bool IsMarkSlotFree() const { return !m_mark_message.IsFull(); }
+    bool IsMarkSlotFree() const { return !m_mark_message.IsMarkPending(); }
     // Applies the changes at once, or queues them for the worker while acquiring;
     // empties the caller's list. 0, ERR_INSUFFICIENT_MEMORY when the queue is
     // full (the changes not queued stay in the list), or the module's result.
@@ -795,7 +795,7 @@ private:
     std::unique_ptr<CAcquisitionModule> m_acq_module;
     int m_last_error = 0;
     wxString m_working_folder;
-    CMarkRequest m_mark_message;
+    CSequenceMessage m_mark_message;
     std::vector<float> m_read_buffer;
     int m_read_buffer_per_device = READ_BUFFER_PER_DEVICE;
     CRecordState m_record{0};

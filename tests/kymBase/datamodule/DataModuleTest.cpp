@@ -1,7 +1,6 @@
 // The data module's start state, its static tables, the one-slot mark request
 // and the output-change queue it hands to the worker.
 #include "datamodule/DataModule.h"
-#include "datamodule/MarkRequest.h"
 #include "datamodule/SpscQueue.h"
 #include "support/TempDir.h"
 
@@ -66,46 +65,6 @@ TEST(DataModuleTest, DeviceModelTable)
     EXPECT_TRUE(CDataModule::GetAuditKindLabel(5).empty());
     EXPECT_EQ(CDataModule::GetChannelKindLabel(3), wxT("Calculated Channel"));
     EXPECT_EQ(CDataModule::VALUE_FORMAT, wxT("%f "));
-}
-
-TEST(MarkRequestTest, AFullSlotIsNeverOverwritten)
-{
-    CMarkRequest slot;
-    CMarkRequest::Request taken;
-    EXPECT_FALSE(slot.Peek(taken));
-    EXPECT_EQ(slot.Post(wxT("one"), -1, 10, 0, 0, 0), 0);
-    EXPECT_TRUE(slot.IsFull());
-    // A second request with no time to wait is refused and the first kept.
-    EXPECT_NE(slot.Post(wxT("two"), 3, 20, 4, 2, 1), 0);
-    ASSERT_TRUE(slot.Peek(taken));
-    EXPECT_EQ(taken.text, wxT("one"));
-    EXPECT_EQ(taken.channel, -1);
-    EXPECT_EQ(taken.position, 10);
-    slot.Release();
-    EXPECT_FALSE(slot.IsFull());
-    EXPECT_NE(slot.Post(wxT("bad"), -2, 0, 0, 0, 0), 0); // -2 is the empty marker, not a channel
-    EXPECT_FALSE(slot.IsFull());
-}
-
-TEST(MarkRequestTest, ASecondRequestWaitsForTheWorkerToTakeTheFirst)
-{
-    CMarkRequest slot;
-    ASSERT_EQ(slot.Post(wxT("first"), -1, 1, 0), 0);
-    std::vector<wxString> seen;
-    std::thread worker([&] {
-        CMarkRequest::Request r;
-        while (seen.size() < 2)
-            if (slot.Peek(r))
-            {
-                seen.push_back(r.text);
-                slot.Release();
-            }
-    });
-    EXPECT_EQ(slot.Post(wxT("second"), 2, 2, 0), 0);
-    worker.join();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], wxT("first"));
-    EXPECT_EQ(seen[1], wxT("second"));
 }
 
 TEST(SpscQueueTest, KeepsOrderAcrossThreadsAndRefusesWhenFull)
