@@ -176,6 +176,8 @@ CDataModule::~CDataModule()
     }
     if (linked)
         DisplayState().SetMarkList(nullptr);
+    if (DisplayState().m_parameter_list == &m_parameter_list)
+        DisplayState().m_parameter_list = nullptr;
     CDataModule* self = this;
     g_data_module.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }

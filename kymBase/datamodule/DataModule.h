@@ -20,6 +20,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/OfflineCalcData.h"
 #include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
 #include "channels/DisplaySettings.h"
 #include "channels/OutputParamChange.h"
 #include "data/Mark.h"
@@ -619,9 +620,9 @@ public:
     // the display channels that have a source; -1 when absent.
     static void FindEEGReferenceChannels(const std::vector<CDisplayChannel>& channels, int referenceMappedIndex,
                                          int& czIndex, int& referenceIndex);
-    // Sorted cursor positions as seconds since the time origin; the values between
-    // them come from the channel's analysis columns, not available yet: the list is
-    // left empty and ERR_NOT_AVAILABLE returned.
+    // The measurements of the analysis window's columns between the cursors (a
+    // cursor outside the display first placed at a third or two thirds of it),
+    // one text per column; texts is emptied first. 0.
     int UpdateCursorTimes(CDisplayChannel& channel, wxArrayString& texts);
     void GetCursorTimeTexts(wxString& cursor1, wxString& cursor2, wxString& difference) const;
     // The eye-tracking record of the block at x seconds from the display's left
@@ -699,6 +700,8 @@ private:
     std::vector<FnColumnInfo> m_xywin_fns;
     std::vector<FnColumnInfo> m_fftwin_fns;
     std::vector<FnColumnInfo> m_onlinexy_fns;
+    // The analysis window's columns as the display state reads them.
+    CAnalysisWindowParameterList m_parameter_list;
     // Kept as the text read until their owners are part of the program.
     CStoredTextBlock m_offline_calc;
     CStoredTextBlock m_stim_resp_imu_settings;
@@ -756,6 +759,11 @@ private:
     // Formats the start of the readout time of a cursor: the block walk's seconds,
     // plus the time-of-file offset when addOffset; the block start in mode 2.
     wxString FormatCursorTime(const BlockTime& at, bool addOffset, int precision) const;
+    // Seconds of a block time as the readouts count them (file time adds the
+    // block's offset in the file).
+    double CursorSeconds(const BlockTime& at, bool addOffset) const;
+    // The time on the display's axis of a display position.
+    double CursorAxisTime(int32_t position) const;
 
     // Creates, stores and runs the worker with the record state: 0 or 23.
     int LaunchWorker(int recordState);
