@@ -20,6 +20,7 @@
 #include "data/Mark.h"
 #include "foundation/CFormat.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/TruncateToInt.h"
 
 namespace
 {
@@ -163,11 +164,12 @@ float CDisplayChannel::CalculateFunctionValue(bool online, int kind, wxString& l
         return result;
 
     const float span = static_cast<float>(seconds) * state.m_sampling_rate;
-    int64_t d = std::max<int64_t>(static_cast<int64_t>(static_cast<double>(last) - span), 0);
+    // Positions from a rate that is not a number or out of range saturate instead.
+    int64_t d = std::max<int64_t>(TruncateToInt32(static_cast<double>(last) - span), 0);
     if (d >= n)
     {
         d -= n;
-        last = static_cast<int64_t>(static_cast<double>(d) + span);
+        last = TruncateToInt32(static_cast<double>(d) + span);
     }
     CRunningStats stats(At(ring, d));
     // Position d seeds the extremes only; the newest position is not visited.
@@ -221,7 +223,7 @@ wxString CDisplayChannel::GetFunctionLabel(int kind) const
 bool CDisplayChannel::CalculateFFT(std::vector<double>& spectrum, float seconds, bool warn, bool power, bool normalise)
 {
     CDisplayState& state = DisplayState();
-    const int n = static_cast<int>(std::clamp<double>(std::trunc(seconds * state.m_sampling_rate), 0.0, 1 << 30));
+    const int n = std::clamp(TruncateToInt32(seconds * state.m_sampling_rate), 0, 1 << 30);
     const int half = n / 2;
     spectrum.resize(static_cast<size_t>(half), 0.0);
     const int32_t length = state.m_num_data_points;
@@ -399,7 +401,7 @@ int CDisplayChannel::GetCursorParameters(double t1, double t2, int time_mode, co
         return 0;
 
     // Baseline: the mean of the baseline time before cursor 1, or the value at it.
-    const int64_t baselineCount = static_cast<int64_t>(std::trunc(state.m_baseline_time * r));
+    const int64_t baselineCount = std::max(TruncateToInt32(state.m_baseline_time * r), 0);
     const int64_t s = std::max<int64_t>(c1 - baselineCount, 0);
     float m = x[static_cast<size_t>(c1)];
     if (s != c1)

@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -255,6 +256,12 @@ TEST_F(DisplayCalculationsTest, SpectrumOfTheSelection)
     const double half = std::hypot(re, im) * 2.0 / 100.0;
     EXPECT_NEAR(two[5], (0.84 + half) / 2.0, 1e-6);
 
+    // A rate that is not a number asks for no points: no spectrum.
+    DisplayState().m_sampling_rate = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(trace.CalculateFFT(two, 1.0f, false, false, false));
+    EXPECT_TRUE(two.empty());
+    DisplayState().m_sampling_rate = 100.0f;
+
     // Cursors outside the display are moved to its ends.
     SetCursors(-4, 500);
     trace.CalculateFFT(two, 1.0f, false, false, false);
@@ -376,6 +383,8 @@ TEST_F(DisplayCalculationsTest, CursorParameters)
          {"120.000", "90.000", "75.000"}},
         {"unknown group gives a dash, unknown kind nothing", {1, 2}, 0, 1, 1.0f, 0.0f, false,
          {{5, 0}, {0, 22}, {1, 5}, {2, 6}, {3, 3}, {0, 0}}, {"-", "1.000"}},
+        {"a negative baseline time uses the value at cursor 1", {1, 2, 3, 4}, 2, 3, 1.0f, -2.0f, false,
+         {{0, 21}}, {"3.000"}},
         {"cursor 1 beyond the samples: nothing", {1, 2}, 2, 3, 1.0f, 0.0f, false, {{0, 0}}, {}},
     };
     for (const Case& c : cases)
