@@ -252,14 +252,16 @@ int CDevice::ChangeOutputSetting(const OutputParamChange&) { return vgf::RESULT_
 
 int CDevice::ApplyOutputChanges(const OutputParamChangeList& changes)
 {
-    // The stimulator settings that a change would be applied to are not held by
-    // the output channels yet: a change of one of this device's outputs is
-    // refused rather than reported as applied. Changes of other devices'
-    // outputs are not this device's business.
+    // A change of one of this device's outputs goes into the settings that output
+    // plays; the driver sends them with its next parameter transfer. Changes of
+    // other devices' outputs are not this device's business.
+    if (m_first_output < 0)
+        return vgf::RESULT_OK;
     const int count = static_cast<int>(m_output_channels.size());
     for (const OutputParamChange& change : changes)
         if (change.output >= m_first_output && change.output < m_first_output + count)
-            return vgf::ERR_FUNCTION_NOT_SUPPORTED;
+            m_output_channels[static_cast<size_t>(change.output - m_first_output)].GetSettings().ApplyParamChange(
+                change);
     return vgf::RESULT_OK;
 }
 
@@ -369,7 +371,7 @@ void CDevice::SetDacSettings(std::vector<CDacChannelSettings>& list)
         const size_t g = static_cast<size_t>(m_first_output) + i;
         if (g >= list.size())
             break;
-        m_output_channels[i].WriteCapabilities(list[g]);
+        m_output_channels[i].SetSettings(list[g]);
     }
 }
 
@@ -384,8 +386,7 @@ int CDevice::SetDacLevel(int mask, float level, int flag)
         if (!(selected & (uint32_t{1} << i)))
             continue;
         CDacChannelSettings& settings = m_output_channels[static_cast<size_t>(i)].GetSettings();
-        settings.m_amplitude = level;
-        settings.m_mode = CDacChannelSettings::MODE_CONSTANT;
+        settings.SetConstantLevel(level);
         settings.ApplyLimits();
     }
     StartDacs(selected, true, flag != 0);
@@ -552,7 +553,7 @@ int CDevice::DeviceSetup(CAcquisitionSettings& settings, int framesPerRead, int 
         const size_t g = static_cast<size_t>(m_first_output) + i;
         if (m_first_output < 0 || g >= settings.m_output_settings.size())
             break;
-        m_output_channels[i].WriteCapabilities(settings.m_output_settings[g]);
+        m_output_channels[i].SetSettings(settings.m_output_settings[g]);
     }
 
     // 10.

@@ -105,6 +105,7 @@ public:
     virtual int SetPumpState(int state);                             // 0
     virtual int SetPumpSpeed(double speed, int mode);                // 0
     virtual int ChangeOutputSetting(const OutputParamChange& change); // 0
+    // Applies the changes of this device's outputs to the settings they play. 0.
     virtual int ApplyOutputChanges(const OutputParamChangeList& changes);
     virtual int CheckDevice();
     virtual int SetDigitalOutputs(int bits);                         // 6

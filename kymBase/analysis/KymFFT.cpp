@@ -118,6 +118,12 @@ CKymFFT::EFactoring CKymFFT::Factor(int n)
     return EFactoring::Done;
 }
 
+void CKymFFT::BlackmanWindow(double* w, int n)
+{
+    for (int i = 0; i < n; ++i)
+        w[i] = 0.42 - 0.5 * std::cos(2.0 * M_PI * i / n) + 0.08 * std::cos(4.0 * M_PI * i / n);
+}
+
 bool CKymFFT::IsTransformLength(int n)
 {
     CKymFFT probe;
@@ -1161,9 +1167,7 @@ int32_t SlideWindows(CKymFFT& fft, const CSampleStore& source, CSampleStore& out
     {
         const size_t size = static_cast<size_t>(b) + 10;
         std::vector<double> re(size), im(size), window(size);
-        for (int32_t i = 0; i < b; ++i)
-            window[static_cast<size_t>(i)] =
-                0.42 - 0.5 * std::cos(2.0 * M_PI * i / b) + 0.08 * std::cos(4.0 * M_PI * i / b);
+        CKymFFT::BlackmanWindow(window.data(), b);
         for (int32_t k = 0; k < windows; ++k)
         {
             const size_t first = static_cast<size_t>(k) * static_cast<size_t>(hop);

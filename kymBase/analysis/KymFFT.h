@@ -56,6 +56,9 @@ public:
 
     // True when Transform accepts n points.
     static bool IsTransformLength(int n);
+    // The Blackman window over n points with denominator n (not n - 1):
+    // w[i] = 0.42 - 0.5 cos(2 pi i / n) + 0.08 cos(4 pi i / n), i = 0 .. n - 1.
+    static void BlackmanWindow(double* w, int n);
 
     // Spectral measures over windows of b samples with hops of b / 5 samples, each
     // window weighted by a Blackman window (denominator b) and transformed with

@@ -41,7 +41,18 @@ void CDacChannel::SetSegmentMemory(int32_t count)
     m_settings->m_capabilities = m_capabilities;
 }
 
-int CDacChannel::WriteCapabilities(CDacChannelSettings& entry)
+CDacChannelSettings& CDacChannel::GetSettings()
+{
+    m_settings->Update();
+    return *m_settings;
+}
+
+int CDacChannel::StepParameters(uint32_t flags)
+{
+    return m_settings->StepParameters(flags);
+}
+
+int CDacChannel::SetSettings(CDacChannelSettings& entry, bool /*modified*/)
 {
     entry.m_capabilities = m_capabilities;
     entry.ApplyLimits();

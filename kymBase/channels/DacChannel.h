@@ -5,8 +5,8 @@
 // It also holds the output's capability record, which drivers set when they
 // build their channel tables.
 //
-// The stimulator settings the output plays are kept with it; the record's
-// derivation of dependent values is not part of this version.
+// The stimulator settings the output plays are kept with it: handed out (derived
+// afresh) to be read or edited, and taken back limited to this output.
 #include <cstdint>
 #include <memory>
 
@@ -56,12 +56,16 @@ public:
     const DacOutputCapabilities& GetOutputCapabilities() const { return m_capabilities; }
     void SetSegmentMemory(int32_t count);
 
-    // The settings the output plays (the caller may read and change them).
-    CDacChannelSettings& GetSettings() { return *m_settings; }
+    // The settings the output plays, their dependent values derived afresh (the
+    // caller may read and change them).
+    CDacChannelSettings& GetSettings();
+    // The settings as they are, without the derivation.
     const CDacChannelSettings& GetSettings() const { return *m_settings; }
     // Takes a settings entry: gives it this output's capability record and
-    // limits, then keeps a copy. The caller's entry is limited as well.
-    int WriteCapabilities(CDacChannelSettings& entry);
+    // limits, then keeps a copy. The caller's entry is limited as well. 0.
+    int SetSettings(CDacChannelSettings& entry, bool modified = true);
+    // One step of the front-panel controls on the settings; their result.
+    int StepParameters(uint32_t flags);
 
 private:
     void AddRaw(float raw);

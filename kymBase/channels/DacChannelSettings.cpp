@@ -4,7 +4,13 @@
 #include <atomic>
 #include <cmath>
 
+#include <wx/ffile.h>
+#include <wx/log.h>
 #include <wx/stream.h>
+#include <wx/wfstream.h>
+
+#include "channels/OutputParamChange.h"
+#include "foundation/TruncateToInt.h"
 
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
@@ -260,6 +266,363 @@ int CDacChannelSettings::ApplyLimits()
     const float span = cap.maxAmplitude - cap.minAmplitude;
     m_points_per_unit = span != 0.0f ? static_cast<float>(m_step_count) / span : 0.0f;
     return result;
+}
+
+int CDacChannelSettings::Update()
+{
+    const DacOutputCapabilities& cap = m_capabilities;
+    m_repetitions = m_train_count;
+    m_step_count = m_pulse_count;
+    if (m_mode == MODE_PULSE)
+    {
+        m_step_count = 1;
+        m_repetitions = m_pulse_count;
+    }
+    if (!(cap.flags & 1u))
+        m_delay_level = 0.0f;
+    if (!(cap.flags & 2u))
+        m_time_off_level = m_holding_level;
+    m_off_time_floor = true;
+    switch (m_mode)
+    {
+    case MODE_OFF:
+        m_amplitude = m_stop_amplitude = m_holding_level = m_delay_level = m_time_off_level = 0.0f;
+        m_repetitions = 1;
+        m_inter_train = 0.0f;
+        m_step_increment = 0.0f;
+        m_pulse_count = 1;
+        m_step_count = 1;
+        break;
+    case MODE_PULSE:
+        m_repetitions = m_pulse_count;
+        m_step_count = 1;
+        m_step_increment = 0.0f;
+        m_inter_train = 0.0f;
+        break;
+    case MODE_TRAIN:
+        m_step_increment = 0.0f;
+        break;
+    case MODE_CONSTANT:
+        m_holding_level = m_amplitude;
+        m_repetitions = 1;
+        m_inter_train = 0.0f;
+        m_step_increment = 0.0f;
+        m_pulse_count = 1;
+        m_step_count = 1;
+        m_pulse_width = 1.0f;
+        m_off_time = 0.0f;
+        m_bipolar = false;
+        m_off_time_floor = false;
+        break;
+    case MODE_STEP:
+        // Steps are entered by their off time, never by a frequency.
+        if (m_entry_flags & 1u)
+            m_entry_flags = (m_entry_flags & ~1u) | 4u;
+        if (!(cap.flags & (1u << 4)))
+            m_bipolar = false;
+        m_step_increment = m_step_count < 2
+                               ? 0.0f
+                               : (m_stop_amplitude - m_amplitude) / static_cast<float>(m_step_count - 1);
+        m_off_time_floor = false;
+        break;
+    case 5:
+    case 6:
+    {
+        const float a = static_cast<float>(GetUnitScale()) * cap.timeBase;
+        m_step_count = a > 0.0f ? TruncateToInt32(m_duration / a) : 1;
+        const float d = m_step_count > 1 ? (m_stop_amplitude - m_amplitude) / static_cast<float>(m_step_count - 1)
+                                         : 0.0f;
+        const float r = cap.amplitudeResolution;
+        if (r != 0.0f)
+        {
+            // Rounded down to 1/256 of the amplitude resolution.
+            const float q = std::trunc(d / r);
+            m_step_increment = std::trunc((d / r - q) * 256.0f) * r / 256.0f + r * q;
+        }
+        else
+            m_step_increment = d;
+        m_off_time = 0.0f;
+        m_bipolar = false;
+        m_pulse_width = a;
+        m_off_time_floor = false;
+        break;
+    }
+    case MODE_HV_TRAIN:
+    case MODE_HV_TISSUE:
+        m_step_increment = 0.0f;
+        m_delay_level = 0.0f;
+        m_time_off_level = 0.0f;
+        if (m_pulse_width > 0.01f)
+            m_pulse_width = 0.01f;
+        if (m_off_time < m_pulse_width)
+            m_off_time = m_pulse_width;
+        break;
+    case MODE_S1_S2_S3:
+        m_step_increment = 0.0f;
+        m_train_count = 1;
+        m_repetitions = 1;
+        m_off_time_floor = false;
+        break;
+    case 13:
+    case 14:
+        m_step_increment = 0.0f;
+        m_repetitions = 0;
+        m_inter_train = 0.0f;
+        m_pulse_width = m_off_time = m_frequency != 0.0f ? 0.5f / m_frequency : 0.0f;
+        m_off_time_floor = false;
+        break;
+    case 15:
+        m_repetitions = 1;
+        m_off_time_floor = false;
+        break;
+    case 16:
+        m_off_time_floor = false;
+        break;
+    default:
+        break;
+    }
+    return ApplyLimits();
+}
+
+int CDacChannelSettings::QuantiseTimes()
+{
+    const double a = GetUnitScale() * m_capabilities.timeBase;
+    if (a > 0.0)
+    {
+        auto quantise = [a](float& x) { x = static_cast<float>(std::trunc(x / a) * a); };
+        quantise(m_delay);
+        quantise(m_pulse_width);
+        quantise(m_off_time);
+        quantise(m_inter_train);
+        quantise(m_duration);
+        float timeStep = GetTimeStep();
+        quantise(timeStep);
+        SetSteps(GetFrequencyStep(), GetAmplitudeStep(), timeStep);
+        // The frequency's period becomes the nearest whole number of time steps
+        // (at least one), so that a frequency never collapses to 0.
+        if (m_frequency > 0.0f && std::isfinite(m_frequency))
+        {
+            const double steps = std::max(1.0, std::round(1.0 / (m_frequency * a)));
+            m_frequency = static_cast<float>(1.0 / (steps * a));
+        }
+    }
+    return ApplyLimits();
+}
+
+int CDacChannelSettings::SetConstantLevel(float level)
+{
+    m_amplitude = level;
+    m_mode = MODE_CONSTANT;
+    m_delay_level = 0.0f;
+    return Update();
+}
+
+int CDacChannelSettings::StepParameters(uint32_t flags)
+{
+    if (m_mode == MODE_OFF)
+        return 0;
+    if (flags & 0x2u)
+        return -1;
+    const float amplitudeStep = GetAmplitudeStep();
+    const float timeStep = GetTimeStep();
+    const float frequencyStep = GetFrequencyStep();
+    auto step = [flags](auto& value, uint32_t down, uint32_t up, auto size) {
+        if (flags & down)
+            value -= size;
+        if (flags & up)
+            value += size;
+    };
+    step(m_amplitude, 0x8u, 0x4u, amplitudeStep);
+    step(m_holding_level, 0x200u, 0x100u, amplitudeStep);
+    step(m_time_off_level, 0x800u, 0x400u, amplitudeStep);
+    step(m_amplitude, 0x20u, 0x10u, amplitudeStep);
+    step(m_stop_amplitude, 0x80u, 0x40u, amplitudeStep);
+    step(m_pulse_width, 0x20000u, 0x10000u, timeStep);
+    step(m_pulse_width, 0x80000u, 0x40000u, timeStep);
+    step(m_off_time, 0x800000u, 0x400000u, timeStep);
+    step(m_inter_train, 0x2000000u, 0x1000000u, timeStep);
+    step(m_pulse_count, 0x8000u, 0x4000u, 1);
+    step(m_pulse_count, 0x2000u, 0x1000u, 1);
+    step(m_repetitions, 0x8000000u, 0x4000000u, 1);
+    // The frequency rises before it falls.
+    if (flags & 0x100000u)
+        m_frequency += frequencyStep;
+    if (flags & 0x200000u)
+        m_frequency -= frequencyStep;
+    Update();
+    return static_cast<int>(flags & 1u);
+}
+
+int CDacChannelSettings::ApplyParamChange(const OutputParamChange& change)
+{
+    auto apply = [&change](double current) {
+        switch (change.operation)
+        {
+        case 0: return change.value;
+        case 1: return current + change.value;
+        case 2: return current - change.value;
+        default: return current;
+        }
+    };
+    auto applyFloat = [&apply](float& x) { x = static_cast<float>(apply(x)); };
+    auto applyInt = [&apply](int32_t& x) { x = TruncateToInt32(apply(x)); };
+    switch (change.kind)
+    {
+    case 3:
+    case 4: applyFloat(m_amplitude); break;
+    case 5: applyFloat(m_stop_amplitude); break;
+    case 6: applyFloat(m_holding_level); break;
+    case 7: applyFloat(m_time_off_level); break;
+    case 8: applyInt(m_step_count); break;
+    case 9: applyInt(m_pulse_count); break;
+    case 10:
+    case 11: applyFloat(m_pulse_width); break;
+    case 12: applyFloat(m_frequency); break;
+    case 13: applyFloat(m_off_time); break;
+    case 14: applyFloat(m_extra_interval1); break;
+    case 15: applyFloat(m_extra_interval2); break;
+    case 16: applyFloat(m_inter_train); break;
+    case 17: applyInt(m_repetitions); break;
+    default: break;
+    }
+    ApplyLimits();
+    if (change.kind == 0)
+        return 1;
+    if (change.kind == 1)
+        return -1;
+    return 0;
+}
+
+uint32_t CDacChannelSettings::Compare(const CDacChannelSettings& other, bool& amplitudeChanged) const
+{
+    uint32_t result = 0;
+    // Floats compare unequal when either is not a number.
+    auto differ = [&result](int bit, bool different) {
+        if (different)
+            result |= uint32_t{1} << bit;
+    };
+    differ(0, m_bipolar != other.m_bipolar);
+    differ(1, m_delay != other.m_delay);
+    differ(2, m_holding_level != other.m_holding_level);
+    differ(3, m_pulse_count != other.m_pulse_count);
+    differ(4, m_pulse_width != other.m_pulse_width);
+    differ(5, m_off_time != other.m_off_time);
+    differ(6, m_frequency != other.m_frequency);
+    differ(7, m_train_count != other.m_train_count);
+    differ(8, m_s2_pulse_count != other.m_s2_pulse_count);
+    differ(9, m_s3_pulse_count != other.m_s3_pulse_count);
+    differ(10, m_inter_train != other.m_inter_train);
+    differ(11, m_repetitions != other.m_repetitions);
+    differ(12, m_mode != other.m_mode);
+    differ(13, m_delay_level != other.m_delay_level);
+    differ(14, m_time_off_level != other.m_time_off_level);
+    differ(15, m_duration != other.m_duration);
+    differ(16, m_file_name != other.m_file_name);
+    bool points = m_custom_points.size() != other.m_custom_points.size();
+    for (size_t i = 0; !points && i < m_custom_points.size(); ++i)
+        points = m_custom_points[i] != other.m_custom_points[i];
+    differ(17, points);
+    differ(18, m_gain != other.m_gain);
+    differ(19, m_extra_interval1 != other.m_extra_interval1);
+    differ(20, m_extra_interval2 != other.m_extra_interval2);
+    differ(21, m_start_with_recording != other.m_start_with_recording);
+    differ(22, m_source_channel != other.m_source_channel);
+    differ(23, m_stop_amplitude != other.m_stop_amplitude);
+    differ(24, m_amplitude != other.m_amplitude);
+    if (m_amplitude != other.m_amplitude)
+        amplitudeChanged = true;
+    return result;
+}
+
+wxString CDacChannelSettings::GetDescription() const
+{
+    const double a = m_amplitude;
+    const double w = m_pulse_width;
+    switch (m_mode)
+    {
+    case MODE_OFF: return wxS("Off");
+    case MODE_PULSE:
+        return wxString::Format(wxS("Pulse: A= %g N= %d W= %g"), a, m_pulse_count, w);
+    case MODE_TRAIN:
+        return wxString::Format(wxS("Train: A= %g N= %d W= %g T= %d"), a, m_pulse_count, w, m_train_count);
+    case MODE_CONSTANT: return wxString::Format(wxS("Constant: A= %g"), a);
+    case MODE_STEP:
+        return wxString::Format(wxS("Step: A= %g,%g W= %g N= %d"), a, static_cast<double>(m_stop_amplitude), w,
+                                m_step_count);
+    case 5: return wxS("Ramp");
+    case 6: return wxS("Triangle");
+    case MODE_HV_TRAIN:
+    case MODE_HV_TISSUE:
+        return wxString::Format(wxS("HVC: A= %g N= %d W= %g"), a, m_pulse_count, w);
+    case MODE_S1_S2_S3: return wxS("S1-S2-S3:");
+    case 13: return wxS("Sinewave");
+    case 14: return wxS("Squarewave");
+    case 15: return wxS("Burst Pacing:");
+    default: return wxString();
+    }
+}
+
+wxString CDacChannelSettings::GetLongDescription() const
+{
+    const double delay = m_delay;
+    const double a = m_amplitude;
+    const int bipolar = m_bipolar ? 1 : 0;
+    const double w = m_pulse_width;
+    const double off = m_off_time;
+    switch (m_mode)
+    {
+    case MODE_OFF: return wxS("Off");
+    case MODE_PULSE:
+        return wxString::Format(wxS("Pulse: Delay %g, Amp= %g, bipolar = %d, ontime = %g, offtime=%g, numpulses = %d"),
+                                delay, a, bipolar, w, off, m_pulse_count);
+    case MODE_TRAIN:
+    case MODE_HV_TRAIN:
+    case MODE_HV_TISSUE:
+        return wxString::Format(
+            wxString(m_mode == MODE_TRAIN ? wxS("Train") : wxS("HVC Train")) +
+                wxS(": Delay %g, Amp= %g, bipolar = %d, ontime = %g, offtime=%g, numpulses = %d, numtrains=%d, "
+                    "intertrainduration = %g"),
+            delay, a, bipolar, w, off, m_pulse_count, m_train_count, static_cast<double>(m_inter_train));
+    case MODE_CONSTANT: return wxString::Format(wxS("Constant: Delay %g, Amplitude= %g"), delay, a);
+    case MODE_STEP:
+        return wxString::Format(wxS("Step: Delay %g, Amp1= %g, Amp2=%g ontime = %g, offtime=%g, numsteps = %d, "),
+                                delay, a, static_cast<double>(m_stop_amplitude), w, off, m_step_count);
+    case 5: return wxS("Ramp");
+    case 6: return wxS("Triangle");
+    case MODE_S1_S2_S3: return wxS("S1-S2:");
+    case 13: return wxS("Sinewave");
+    case 14: return wxS("Squarewave");
+    case 15: return wxS("Burst Pacing:");
+    default: return wxString();
+    }
+}
+
+bool CDacChannelSettings::SaveFile(const wxString& path) const
+{
+    wxLogNull quiet; // the caller reports a failed save
+    wxTempFileOutputStream out(path);
+    if (!out.IsOk())
+        return false;
+    WriteParameters(out);
+    return out.IsOk() && out.Commit();
+}
+
+bool CDacChannelSettings::LoadFile(const wxString& path)
+{
+    wxFFile file;
+    {
+        wxLogNull quiet;
+        file.Open(path, wxS("rb"));
+    }
+    if (!file.IsOpened())
+    {
+        m_time_resolution = 0;
+        SetDefaults();
+        m_custom_points.clear();
+        return false;
+    }
+    wxFFileInputStream in(file);
+    return ReadParameters(in);
 }
 
 bool CDacChannelSettings::WriteParameters(wxOutputStream& stream) const

@@ -4,9 +4,9 @@
 // one per output and write them into their settings block as the two parameter
 // lines ("    DAC_CUSTOM_PARAMETERS" and "    DAC_PARAMETERS: ").
 //
-// Least form: the record, its defaults, its limits and the two parameter lines.
-// The derivation of dependent values for the stimulator editor (Update, stepping,
-// queued parameter changes, descriptions, comparison) is not part of it yet.
+// Besides the record and its lines: the derivation of dependent values (Update),
+// the stepping of the device's front-panel controls, queued parameter changes,
+// descriptions and the comparison the stimulator editor uses.
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +14,7 @@
 
 #include "channels/DacChannel.h" // DacOutputCapabilities
 
+struct OutputParamChange;
 class wxInputStream;
 class wxOutputStream;
 class wxCLocaleTextInputStream;
@@ -24,9 +25,13 @@ public:
     // Mode codes 0 "Off" to 20 "Heater".
     static constexpr int32_t MODE_OFF = 0;
     static constexpr int32_t MODE_PULSE = 1;
+    static constexpr int32_t MODE_TRAIN = 2;
     static constexpr int32_t MODE_CONSTANT = 3;
+    static constexpr int32_t MODE_STEP = 4;
     static constexpr int32_t MODE_CUSTOM_VOLTAGE = 7;
+    static constexpr int32_t MODE_HV_TRAIN = 8;
     static constexpr int32_t MODE_CUSTOM_TIME_VOLTAGE = 9;
+    static constexpr int32_t MODE_S1_S2_S3 = 10;
     static constexpr int32_t MODE_HV_TISSUE = 18;
     static constexpr int32_t MODE_COUNT = 21;
     // A parameter line from a file holds at most this many custom points; outputs
@@ -48,6 +53,32 @@ public:
     double GetUnitScale() const;
     // Clamps the parameters to the capability record; 1 when a custom point changed.
     int ApplyLimits();
+    // Derives the dependent values for the mode, then ApplyLimits (its result).
+    int Update();
+    // Rounds the times down to whole time steps of the output, then ApplyLimits.
+    int QuantiseTimes();
+    // A constant output at level (mode 3), then Update (its result).
+    int SetConstantLevel(float level);
+    // One step of the front-panel controls (bit pairs decrease / increase a
+    // parameter by its shared step): 0 and nothing changed in mode 0, -1 and nothing
+    // changed when bit 1 is set, else Update and bit 0 of the flags.
+    int StepParameters(uint32_t flags);
+    // Sets (operation 0), adds (1) or subtracts (2) the value to the parameter of
+    // the change's kind, then ApplyLimits; 1 for kind 0, -1 for kind 1, else 0.
+    int ApplyParamChange(const OutputParamChange& change);
+    // Bit set of the fields that differ (bit 0 bipolar ... bit 24 amplitude);
+    // raises amplitudeChanged when the amplitudes differ (never lowers it).
+    uint32_t Compare(const CDacChannelSettings& other, bool& amplitudeChanged) const;
+    // One-line texts of the protocol; empty for modes without one.
+    wxString GetDescription() const;
+    wxString GetLongDescription() const;
+
+    // A stand-alone file of one record (the two parameter lines). SaveFile replaces
+    // the file whole or not at all: false when it could not be written. LoadFile:
+    // false, with the record at its defaults, when the file cannot be opened or holds
+    // no parameter line.
+    bool SaveFile(const wxString& path) const;
+    bool LoadFile(const wxString& path);
 
     // The two parameter lines; true.
     bool WriteParameters(wxOutputStream& stream) const;

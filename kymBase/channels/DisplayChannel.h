@@ -4,7 +4,9 @@
 // saved with the channel) and the texts that go with them. What all traces share
 // (display length, cursors, online window, sweeps) is the program-wide display
 // state of channels/DisplayState.h.
+#include <wx/arrstr.h>
 #include <wx/colour.h>
+#include <wx/datetime.h>
 #include <wx/event.h>
 #include <wx/font.h>
 #include <wx/string.h>
@@ -88,6 +90,39 @@ public:
     void GetCursorValues(bool online, double* first, double* second) const;
     void GetCursorNormalizedValues(bool online, double* first, double* second) const;
 
+    // Calculations on the displayed samples (DisplayChannelCalculations.cpp).
+    // The chart function value: kind 0 "V2-V1", 1 "V1", 2 "V2", 3 "Max", 4 "Min",
+    // 5 "Mean", 6 "Max-Min" of the recorded display between the cursors, or of the
+    // last `seconds` of the online window (kinds 3 to 6); label gets the function's
+    // name and "= ", or "Value = " where no function applies. 0 where nothing applies.
+    float CalculateFunctionValue(bool online, int kind, wxString& label, int seconds);
+    // The value field of the channel's chart function: label, value and units.
+    wxString FormatFunctionValue(bool online);
+    // The value of a kind, formatted; position gets its place in the range (0 bottom, 1 top).
+    wxString FormatFunctionValueScaled(float* value, float* position, int kind, int seconds, bool online);
+    // "title:name (units)" of a function kind (0 to 6).
+    wxString GetFunctionLabel(int kind) const;
+    // The seven chart function names, translated when first asked for.
+    static const wxString& GetChartFunctionName(int kind);
+    // Amplitude (or power) spectrum of the cursor selection in segments of
+    // seconds x rate points, Blackman-windowed and averaged; normalised to a peak of
+    // 1 when asked. The vector is resized to half the segment length at once. False
+    // when the selection or the display is too short or the length cannot be
+    // transformed. Cursors outside the display are moved to its ends.
+    bool CalculateFFT(std::vector<double>& spectrum, float seconds, bool warn, bool power, bool normalise);
+    // Averages the sweeps of the display buffer into the averaged buffer; with apply
+    // the average becomes the display buffer, a single sweep.
+    void AverageSweeps(bool apply);
+    // Re-centres the range on the mean of the newer half of the online window.
+    void CentreOnRecentMean();
+    // The measurements of the analysis window's parameter list between the cursors,
+    // one text per entry (none when cursor 1 is not on a stored sample). 0.
+    int GetCursorParameters(double t1, double t2, int time_mode, const wxDateTime& recording_start,
+                            wxArrayString& texts);
+    // The cursor pair, a cursor outside the display first placed at a third (cursor
+    // 1) or two thirds (cursor 2) of it; the outputs in ascending order.
+    static void GetCursorPairOrDefault(int* first, int* second);
+
     // Range and scaling. The operations that change the range write a log line and
     // post the changed event; they return the post result (false).
     double GetYMax() const;
@@ -166,6 +201,8 @@ private:
     // Newest sample position of the online window, or -1 when there is none stored.
     int NewestOnlinePosition() const;
     float Normalise(double value, double bottom, double height) const;
+    // A value through the display state's value format (C locale).
+    static wxString FormatValue(double value);
 
     wxString m_name;
     CChannelUnitsSettings* m_settings = nullptr;

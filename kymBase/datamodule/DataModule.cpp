@@ -176,6 +176,8 @@ CDataModule::~CDataModule()
     }
     if (linked)
         DisplayState().SetMarkList(nullptr);
+    if (DisplayState().m_parameter_list == &m_parameter_list)
+        DisplayState().m_parameter_list = nullptr;
     CDataModule* self = this;
     g_data_module.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
@@ -1035,7 +1037,7 @@ int CDataModule::AddMarkAt(const wxString& text, int channel, int position, int 
                            CAcquisitionModule::GetPublishedFramesPerRead();
         position = static_cast<int>((-static_cast<double>(position) - 1.0) * m_acq_settings.m_speed / 1000.0 + now);
     }
-    const int result = m_mark_message.Post(text, channel, position, kind);
+    const int result = m_mark_message.PostMark(text, channel, position, kind);
     if (result == 0)
         WriteAuditTrail(3, _("Added Mark") + wxT(": ") + text);
     return result;
@@ -1212,11 +1214,11 @@ void CDataModule::AddPendingMarks(const CDeviceMark& deviceMark, int frames)
     const bool recording = (m_record.load(std::memory_order_acquire) & RECORD_TO_FILE) != 0;
     if (!recording)
         return; // a user's request waits in its slot; a device mark of a preview has no sample
-    CMarkRequest::Request request;
-    if (m_mark_message.Peek(request))
+    CSequenceMessage::Mark request;
+    if (m_mark_message.PeekMark(request))
     {
         m_recording_block->AddMark(request.text, request.channel, request.position, true, request.kind);
-        m_mark_message.Release();
+        m_mark_message.ReleaseMark();
     }
     if (deviceMark.IsSet() && frames > 0)
     {

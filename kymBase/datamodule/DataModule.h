@@ -20,6 +20,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/OfflineCalcData.h"
 #include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
 #include "channels/DisplaySettings.h"
 #include "channels/OutputParamChange.h"
 #include "data/Mark.h"
@@ -27,7 +28,7 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/AcquisitionWorker.h"
 #include "datamodule/ExperimentSettings.h"
-#include "datamodule/MarkRequest.h"
+#include "channels/SequenceMessage.h"
 #include "datamodule/OutputState.h"
 #include "computed/KymOnlineCalcData.h"
 #include "data/Event.h"
@@ -172,7 +173,7 @@ public:
     int AddMarkAt(const wxString& text, int channel, int position, int kind);
     // True when a mark posted now would not wait for the worker (the slot is
     // filled only from the user-interface thread).
-    bool IsMarkSlotFree() const { return !m_mark_message.IsFull(); }
+    bool IsMarkSlotFree() const { return !m_mark_message.IsMarkPending(); }
     // Applies the changes at once, or queues them for the worker while acquiring;
     // empties the caller's list. 0, ERR_INSUFFICIENT_MEMORY when the queue is
     // full (the changes not queued stay in the list), or the module's result.
@@ -633,9 +634,9 @@ public:
     // the display channels that have a source; -1 when absent.
     static void FindEEGReferenceChannels(const std::vector<CDisplayChannel>& channels, int referenceMappedIndex,
                                          int& czIndex, int& referenceIndex);
-    // Sorted cursor positions as seconds since the time origin; the values between
-    // them come from the channel's analysis columns, not available yet: the list is
-    // left empty and ERR_NOT_AVAILABLE returned.
+    // The measurements of the analysis window's columns between the cursors (a
+    // cursor outside the display first placed at a third or two thirds of it),
+    // one text per column; texts is emptied first. 0.
     int UpdateCursorTimes(CDisplayChannel& channel, wxArrayString& texts);
     void GetCursorTimeTexts(wxString& cursor1, wxString& cursor2, wxString& difference) const;
     // The eye-tracking record of the block at x seconds from the display's left
@@ -713,6 +714,8 @@ private:
     std::vector<FnColumnInfo> m_xywin_fns;
     std::vector<FnColumnInfo> m_fftwin_fns;
     std::vector<FnColumnInfo> m_onlinexy_fns;
+    // The analysis window's columns as the display state reads them.
+    CAnalysisWindowParameterList m_parameter_list;
     // Kept as the text read until their owners are part of the program.
     CStoredTextBlock m_offline_calc;
     CStoredTextBlock m_stim_resp_imu_settings;
@@ -772,6 +775,11 @@ private:
     // Formats the start of the readout time of a cursor: the block walk's seconds,
     // plus the time-of-file offset when addOffset; the block start in mode 2.
     wxString FormatCursorTime(const BlockTime& at, bool addOffset, int precision) const;
+    // Seconds of a block time as the readouts count them (file time adds the
+    // block's offset in the file).
+    double CursorSeconds(const BlockTime& at, bool addOffset) const;
+    // The time on the display's axis of a display position.
+    double CursorAxisTime(int32_t position) const;
 
     // Creates, stores and runs the worker with the record state: 0 or 23.
     int LaunchWorker(int recordState);
@@ -811,7 +819,7 @@ private:
     std::unique_ptr<CAcquisitionModule> m_acq_module;
     int m_last_error = 0;
     wxString m_working_folder;
-    CMarkRequest m_mark_message;
+    CSequenceMessage m_mark_message;
     std::vector<float> m_read_buffer;
     int m_read_buffer_per_device = READ_BUFFER_PER_DEVICE;
     CRecordState m_record{0};

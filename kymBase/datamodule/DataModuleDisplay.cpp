@@ -436,9 +436,20 @@ void CDataModule::GetTimeAxisLabels(wxArrayString& labels) const
     }
 }
 
+double CDataModule::CursorSeconds(const BlockTime& at, bool addOffset) const
+{
+    return at.seconds + (addOffset ? TimeOfFileOffset(at.start) : 0.0);
+}
+
+double CDataModule::CursorAxisTime(int32_t position) const
+{
+    const double rate = m_current_max_speed;
+    return rate > 0.0 ? position / rate + m_display_start : m_display_start;
+}
+
 wxString CDataModule::FormatCursorTime(const BlockTime& at, bool addOffset, int precision) const
 {
-    const double t = at.seconds + (addOffset ? TimeOfFileOffset(at.start) : 0.0);
+    const double t = CursorSeconds(at, addOffset);
     const wxDateTime& start = m_time_mode == TIME_MODE_DAY ? at.start : m_start_time;
     return FormatTimeValue(t, start, m_time_mode, precision);
 }
@@ -460,8 +471,7 @@ wxString CDataModule::GetCursorReadout(wxString& label, wxString& value) const
     }
     if (!onDisplay(c1))
         c1 = 0;
-    const double rate = m_current_max_speed;
-    auto axisTime = [&](int32_t c) { return rate > 0.0 ? c / rate + m_display_start : m_display_start; };
+    auto axisTime = [this](int32_t c) { return CursorAxisTime(c); };
     const int precision = GetReadoutPrecision();
     const bool fileMode = m_time_mode == TIME_MODE_FILE;
 
@@ -546,12 +556,32 @@ void CDataModule::FindEEGReferenceChannels(const std::vector<CDisplayChannel>& c
     }
 }
 
-int CDataModule::UpdateCursorTimes(CDisplayChannel& /*channel*/, wxArrayString& texts)
+int CDataModule::UpdateCursorTimes(CDisplayChannel& channel, wxArrayString& texts)
 {
-    // The values between the cursors come from the channel's analysis columns,
-    // which the channel model does not offer yet.
     texts.clear();
-    return ERR_NOT_AVAILABLE;
+    m_parameter_list.clear();
+    for (const FnColumnInfo& fn : m_awin_fns)
+    {
+        CAnalysisWindowParameter entry;
+        entry.m_group = fn.fn_group;
+        entry.m_kind = fn.fn_index;
+        entry.m_name = fn.col_label;
+        m_parameter_list.push_back(entry);
+    }
+    // The trace reads the marks and the columns through the display state; the
+    // mark list is linked first.
+    CDisplayState& state = DisplayState();
+    state.SetMarkList(&m_mark_list);
+    state.m_parameter_list = &m_parameter_list;
+    int c1 = 0;
+    int c2 = 0;
+    CDisplayChannel::GetCursorPairOrDefault(&c1, &c2);
+    const bool fileMode = m_time_mode == TIME_MODE_FILE;
+    const BlockTime at1 = WalkBlocks(CursorAxisTime(c1));
+    const BlockTime at2 = WalkBlocks(CursorAxisTime(c2));
+    const wxDateTime& start = m_time_mode == TIME_MODE_DAY ? at1.start : m_start_time;
+    return channel.GetCursorParameters(CursorSeconds(at1, fileMode), CursorSeconds(at2, fileMode), m_time_mode,
+                                       start, texts);
 }
 
 void CDataModule::GetCursorTimeTexts(wxString& cursor1, wxString& cursor2, wxString& difference) const

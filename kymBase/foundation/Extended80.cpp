@@ -51,7 +51,7 @@ void DoubleToExtended80Special(double v, uint8_t* out) noexcept
     {
         if (fraction == 0)
         {
-            Store(out, sign, 0);
+            Store(out, 0, 0);
             return;
         }
         // Subnormal double: fraction x 2^-1074, normalised so the integer bit is set.

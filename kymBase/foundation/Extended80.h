@@ -7,10 +7,13 @@
 // depend on the platform's long double.
 //
 // Writing (double -> 10 bytes) is exact for every finite double:
-// - zero is ten zero bytes; negative zero keeps its sign bit (80 00 00 ...);
+// - zero is ten zero bytes, negative zero included (a reader may not know signed
+//   zeros, and the sign carries nothing for a sample);
 // - infinities have exponent 0x7FFF and a zero significand;
 // - a not-a-number value is written as positive infinity.
 // Reading (10 bytes -> double) rounds to the nearest double, ties to even:
+// - a zero with its sign bit set (written by earlier versions) reads as -0.0, which
+//   compares equal to 0;
 // - values above the double range give +/- infinity, values below half the smallest
 //   subnormal give +/- 0, values in between become subnormals;
 // - exponent 0x7FFF with a zero fraction (integer bit set or not) is +/- infinity,
@@ -44,7 +47,7 @@ inline void DoubleToExtended80(double v, uint8_t* out) noexcept
         significand = (uint64_t{1} << 63) | (bits << 11);
     }
     else if ((bits << 1) == 0)
-        head = static_cast<uint16_t>(sign); // zero keeps its sign
+        head = 0; // both zeros are ten zero bytes
     else
     {
         DoubleToExtended80Special(v, out);

@@ -469,8 +469,9 @@ int CKym366Device::SetDigitalOutputs(int bits)
 
 int CKym366Device::ChangeOutputSetting(const OutputParamChange& change)
 {
-    // The output's stimulator settings are not held by the output channel in
-    // this version: a change of this device's output cannot be applied.
+    // This recorder takes no single parameter change: its changes are queued and
+    // applied to the output's settings (ApplyOutputChanges), which reach the
+    // recorder with the next parameter transfer.
     if (change.output >= m_first_output && change.output < m_first_output + static_cast<int>(m_output_channels.size()))
         return vgf::ERR_FUNCTION_NOT_SUPPORTED;
     return vgf::RESULT_OK;

@@ -3,6 +3,8 @@
 // the device's half of filling the settings.
 #include "acquisition/AcquisitionSettings.h"
 #include "acquisition/Device.h"
+#include "channels/DacChannelSettings.h"
+#include "channels/OutputParamChange.h"
 #include "foundation/ResultCodes.h"
 #include "DeviceTestDoubles.h"
 
@@ -371,4 +373,42 @@ TEST(DeviceTest, CopyTakesIdentityButNoTables)
     EXPECT_EQ(wxS("S"), copy.GetSerial());
     EXPECT_TRUE(copy.GetAnalogChannels().empty());
     EXPECT_EQ(0u, copy.GetReadBufferBytes());
+}
+
+TEST(DeviceTest, QueuedParameterChangesGoIntoTheOutputsSettings)
+{
+    CTestDevice device(0, 2, 0);
+    std::vector<CDacChannelSettings> list(2);
+    list[0].m_mode = CDacChannelSettings::MODE_TRAIN;
+    list[1].m_mode = CDacChannelSettings::MODE_TRAIN;
+    list[1].m_pulse_count = 3;
+    device.SetDacSettings(list);
+
+    struct Case
+    {
+        const char* what;
+        OutputParamChange change;
+        float amplitude0;
+        float amplitude1;
+        int32_t pulses1;
+    };
+    // Applied one after the other.
+    const Case cases[] = {
+        {"set the second output's amplitude", {1, 3, 2.5, 0}, 0.0f, 2.5f, 3},
+        {"add to the first output's amplitude", {0, 4, 1.0, 1}, 1.0f, 2.5f, 3},
+        {"subtract pulses, the result truncated", {1, 9, 1.5, 2}, 1.0f, 2.5f, 1},
+        {"beyond the output's range: limited", {1, 3, 9.0, 0}, 1.0f, 5.0f, 1},
+        {"another device's output changes nothing here", {2, 3, 4.0, 0}, 1.0f, 5.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(device.ApplyOutputChanges({c.change}), 0);
+        std::vector<CDacChannelSettings> back;
+        device.GetDacSettings(back);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_FLOAT_EQ(back[0].m_amplitude, c.amplitude0);
+        EXPECT_FLOAT_EQ(back[1].m_amplitude, c.amplitude1);
+        EXPECT_EQ(back[1].m_pulse_count, c.pulses1);
+    }
 }

@@ -208,6 +208,57 @@ TEST_F(DataChannelFileTest, WritesTheFileByteForByte)
     EXPECT_EQ(Samples(reader), Samples(channel));
 }
 
+TEST_F(DataChannelFileTest, EveryZeroSampleIsTenZeroBytes)
+{
+    // (stored - offset) / slope gives -0 for these: a stored 0 under a negative slope,
+    // a stored -0, and a recorded raw -0. Each is written as ten zero bytes.
+    struct Case
+    {
+        const char* what;
+        double slope;
+        double stored;
+    };
+    const Case cases[] = {
+        {"zero under a negative slope", -2.0, 0.0},
+        {"negative zero", 1.0, -0.0},
+        {"negative zero under a negative slope", -1.0, -0.0},
+    };
+    const ByteVector zero(10, 0);
+    for (const Case& c : cases)
+    {
+        CDataChannel channel(2);
+        channel.InitCalibration(Calibration(c.slope, 0.0), 2);
+        channel.AppendValues(&c.stored, 1);
+        ASSERT_EQ(channel.WriteChannelFile(Folder(), false), 0) << c.what;
+        const ByteVector bytes = ReadBytes(FilePath(2));
+        ASSERT_EQ(bytes.size(), 138u) << c.what;
+        EXPECT_EQ(ByteVector(bytes.begin() + 128, bytes.end()), zero) << c.what;
+    }
+
+    // Recording writes the raw value as it comes.
+    CDataChannel recorder(3);
+    recorder.OpenBufferFile(Folder());
+    recorder.SetupDisplayRing(4, 0);
+    const float negativeZero = -0.0f;
+    recorder.RecordSample(negativeZero, 0);
+    recorder.FinishRecording();
+    const ByteVector recorded = ReadBytes(FilePath(3));
+    ASSERT_EQ(recorded.size(), 138u);
+    EXPECT_EQ(ByteVector(recorded.begin() + 128, recorded.end()), zero);
+
+    // A file from an earlier writer, holding 80 00 00 ..., still reads as 0.
+    ByteVector old(128, 0);
+    old[0] = 1;
+    old.push_back(0x80);
+    old.insert(old.end(), 9, 0);
+    WriteBytes(FilePath(4), old);
+    CDataChannel reader(4);
+    int counter = 0;
+    ASSERT_EQ(reader.ReadChannelFile(Folder(), counter), 0);
+    ASSERT_EQ(reader.GetSampleCount(), 1);
+    EXPECT_EQ(reader.GetSample(0), 0.0f);
+}
+
 TEST_F(DataChannelFileTest, ReadsDecimatedAndSpecialFiles)
 {
     CDataChannel channel(1);

@@ -1,7 +1,8 @@
 // The data module's start state, its static tables, the one-slot mark request
 // and the output-change queue it hands to the worker.
 #include "datamodule/DataModule.h"
-#include "datamodule/MarkRequest.h"
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayState.h"
 #include "datamodule/SpscQueue.h"
 #include "support/TempDir.h"
 
@@ -68,46 +69,6 @@ TEST(DataModuleTest, DeviceModelTable)
     EXPECT_EQ(CDataModule::VALUE_FORMAT, wxT("%f "));
 }
 
-TEST(MarkRequestTest, AFullSlotIsNeverOverwritten)
-{
-    CMarkRequest slot;
-    CMarkRequest::Request taken;
-    EXPECT_FALSE(slot.Peek(taken));
-    EXPECT_EQ(slot.Post(wxT("one"), -1, 10, 0, 0, 0), 0);
-    EXPECT_TRUE(slot.IsFull());
-    // A second request with no time to wait is refused and the first kept.
-    EXPECT_NE(slot.Post(wxT("two"), 3, 20, 4, 2, 1), 0);
-    ASSERT_TRUE(slot.Peek(taken));
-    EXPECT_EQ(taken.text, wxT("one"));
-    EXPECT_EQ(taken.channel, -1);
-    EXPECT_EQ(taken.position, 10);
-    slot.Release();
-    EXPECT_FALSE(slot.IsFull());
-    EXPECT_NE(slot.Post(wxT("bad"), -2, 0, 0, 0, 0), 0); // -2 is the empty marker, not a channel
-    EXPECT_FALSE(slot.IsFull());
-}
-
-TEST(MarkRequestTest, ASecondRequestWaitsForTheWorkerToTakeTheFirst)
-{
-    CMarkRequest slot;
-    ASSERT_EQ(slot.Post(wxT("first"), -1, 1, 0), 0);
-    std::vector<wxString> seen;
-    std::thread worker([&] {
-        CMarkRequest::Request r;
-        while (seen.size() < 2)
-            if (slot.Peek(r))
-            {
-                seen.push_back(r.text);
-                slot.Release();
-            }
-    });
-    EXPECT_EQ(slot.Post(wxT("second"), 2, 2, 0), 0);
-    worker.join();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], wxT("first"));
-    EXPECT_EQ(seen[1], wxT("second"));
-}
-
 TEST(SpscQueueTest, KeepsOrderAcrossThreadsAndRefusesWhenFull)
 {
     CSpscQueue<int, 4> small;
@@ -160,4 +121,36 @@ TEST(DataModuleTest, OutputChangesWhileAcquiringGoToTheWorkerInOrder)
     // Not acquiring: nothing is queued; without a device the module answers 7.
     OutputParamChangeList direct{{0, 3, 1.0}};
     EXPECT_EQ(module.ChangeOutputSettings(direct), vgf::ERR_NO_DEVICE);
+}
+
+TEST(DataModuleTest, CursorValuesFollowTheAnalysisWindowsColumns)
+{
+    ResetDisplayState();
+    CTempDir dir;
+    {
+        CDataModule module;
+        module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+        module.GetAwinFns() = {FnColumnInfo{0, 6, 70, wxT("Max")}, FnColumnInfo{0, 11, 70, wxT("Unit")},
+                               FnColumnInfo{3, 2, 70, wxT("Diastolic")}};
+        CChannelUnitsSettings units;
+        units.SetUnits(wxT("mmHg"));
+        CDisplayChannel trace(0u, DISPLAY_KIND_ANALOG, &units);
+        trace.ResetDisplayBuffer(9, 1);
+        for (float v : {80.f, 90.f, 120.f, 110.f, 95.f, 85.f, 80.f, 100.f, 125.f})
+            trace.AppendValue(v);
+        DisplayState().m_value_format = wxT("%.1f");
+        DisplayState().m_cursor1 = -1; // placed at a third of the display: 3
+        DisplayState().m_cursor2 = 5;
+        wxArrayString texts;
+        texts.Add(wxT("stale"));
+        EXPECT_EQ(module.UpdateCursorTimes(trace, texts), 0);
+        // Between positions 3 and 5: 110, 95, 85; diastolic (3 x 85 - 110) / 2.
+        EXPECT_EQ(std::vector<wxString>(texts.begin(), texts.end()),
+                  (std::vector<wxString>{wxT("110.0"), wxT("mmHg"), wxT("72.5")}));
+        EXPECT_EQ(DisplayState().m_cursor1, 3);
+        EXPECT_EQ(DisplayState().m_cursor2, 5);
+    }
+    // The module's column list is not left linked behind it.
+    EXPECT_EQ(DisplayState().m_parameter_list, nullptr);
+    ResetDisplayState();
 }

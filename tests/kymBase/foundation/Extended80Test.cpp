@@ -42,7 +42,7 @@ TEST(Extended80Test, WritesGoldenBytes)
         {1.0, {0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}},
         {-2.5, {0xC0, 0x00, 0xA0, 0, 0, 0, 0, 0, 0, 0}},
         {0.0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {-0.0, {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {-0.0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, // both zeros are ten zero bytes
         {kMinSubnormal, {0x3B, 0xCD, 0x80, 0, 0, 0, 0, 0, 0, 0}},
         {DBL_MIN - kMinSubnormal, {0x3C, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0x00}},
         {DBL_MIN, {0x3C, 0x01, 0x80, 0, 0, 0, 0, 0, 0, 0}},
@@ -74,7 +74,8 @@ TEST(Extended80Test, EveryFiniteDoubleReadsBackExactly)
         if (!std::isfinite(v))
             continue;
         const double back = Extended80ToDouble(DoubleToExtended80(v));
-        ASSERT_EQ(Bits(back), Bits(v)) << "value " << v;
+        // Negative zero is stored as zero, so it comes back as +0.
+        ASSERT_EQ(Bits(back), Bits(v == 0.0 ? 0.0 : v)) << "value " << v;
     }
 }
 
@@ -84,6 +85,14 @@ TEST(Extended80Test, InfinitiesReadBackAndNotANumberBecomesPositiveInfinity)
     EXPECT_EQ(Extended80ToDouble(DoubleToExtended80(inf)), inf);
     EXPECT_EQ(Extended80ToDouble(DoubleToExtended80(-inf)), -inf);
     EXPECT_EQ(Extended80ToDouble(DoubleToExtended80(std::numeric_limits<double>::quiet_NaN())), inf);
+}
+
+TEST(Extended80Test, AZeroWithItsSignBitSetStillReadsAsZero)
+{
+    // Earlier writers stored negative zero as 80 00 00 ...; such files stay readable.
+    const double back = Extended80ToDouble(MakeExtended(0x8000, 0));
+    EXPECT_EQ(back, 0.0);
+    EXPECT_FALSE(std::isnan(back));
 }
 
 TEST(Extended80Test, ReadsValuesOutsideTheDoubleRangeSensibly)

@@ -1,0 +1,3 @@
+#include "channels/DacDataChannel.h"
+
+CDacDataChannel::~CDacDataChannel() = default;

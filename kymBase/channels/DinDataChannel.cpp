@@ -1,0 +1,3 @@
+#include "channels/DinDataChannel.h"
+
+CDinDataChannel::~CDinDataChannel() = default;

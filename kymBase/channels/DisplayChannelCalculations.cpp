@@ -1,0 +1,537 @@
+// The calculations a trace performs on its displayed samples: chart function
+// values, spectra, sweep averages, re-centring while recording, and the
+// measurements of the analysis window between the cursors.
+#include "channels/DisplayChannel.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "analysis/KymFFT.h"
+#include "analysis/RunningExtremes.h"
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayState.h"
+#include "computed/ValueFormatting.h"
+#include "data/Mark.h"
+#include "foundation/CFormat.h"
+#include "foundation/DiagnosticLog.h"
+#include "foundation/TruncateToInt.h"
+
+namespace
+{
+constexpr int FUNCTION_KINDS = 7;
+
+// Samples of a store, 0 outside it (the online ring is read atomically).
+float At(const CSampleStore& store, int64_t i)
+{
+    return (i >= 0 && i < static_cast<int64_t>(store.size())) ? LoadRingSample(store[static_cast<size_t>(i)]) : 0.0f;
+}
+
+bool IsMasked(const std::vector<bool>& mask, int64_t i)
+{
+    return !mask.empty() && !(i >= 0 && i < static_cast<int64_t>(mask.size()) && mask[static_cast<size_t>(i)]);
+}
+
+// Largest, smallest, sum and count of the samples that take part.
+struct CRunningStats
+{
+    double lo = 0.0;
+    double hi = 0.0;
+    double sum = 0.0;
+    int64_t count = 0;
+
+    explicit CRunningStats(double seed) : lo(seed), hi(seed) {}
+    void Add(double v)
+    {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        sum += v;
+        ++count;
+    }
+    // Kinds 3 "Max", 4 "Min", 5 "Mean", 6 "Max-Min".
+    double Of(int kind) const
+    {
+        switch (kind)
+        {
+        case 3: return hi;
+        case 4: return lo;
+        case 5: return count > 0 ? sum / static_cast<double>(count) : 0.0;
+        default: return hi - lo;
+        }
+    }
+};
+
+// A format of one floating conversion and nothing that would read a further
+// argument; anything else falls back to three decimals.
+bool IsSingleFloatFormat(const wxString& format)
+{
+    int conversions = 0;
+    for (size_t i = 0; i < format.length(); ++i)
+    {
+        if (format[i] != '%')
+            continue;
+        if (i + 1 < format.length() && format[i + 1] == '%')
+        {
+            ++i;
+            continue;
+        }
+        ++i;
+        while (i < format.length() && wxString(wxS("-+ #0")).Find(format[i]) != wxNOT_FOUND)
+            ++i;
+        while (i < format.length() && (format[i] == '.' || (format[i] >= '0' && format[i] <= '9')))
+            ++i;
+        if (i >= format.length() || wxString(wxS("fFgGeE")).Find(format[i]) == wxNOT_FOUND)
+            return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+} // namespace
+
+const wxString& CDisplayChannel::GetChartFunctionName(int kind)
+{
+    static const std::array<wxString, FUNCTION_KINDS> names = {
+        wxGetTranslation(wxTRANSLATE("V2-V1")), wxGetTranslation(wxTRANSLATE("V1")),
+        wxGetTranslation(wxTRANSLATE("V2")),    wxGetTranslation(wxTRANSLATE("Max")),
+        wxGetTranslation(wxTRANSLATE("Min")),   wxGetTranslation(wxTRANSLATE("Mean")),
+        wxGetTranslation(wxTRANSLATE("Max-Min"))};
+    return names[static_cast<size_t>(kind >= 0 && kind < FUNCTION_KINDS ? kind : 0)];
+}
+
+wxString CDisplayChannel::FormatValue(double value)
+{
+    const wxString& format = DisplayState().m_value_format;
+    const wxString used = IsSingleFloatFormat(format) ? format : wxString(wxS("%.3f"));
+    return FormatCLocale(used.utf8_str().data(), value);
+}
+
+float CDisplayChannel::CalculateFunctionValue(bool online, int kind, wxString& label, int seconds)
+{
+    CDisplayState& state = DisplayState();
+    label = _("Value = ");
+    if (!online)
+    {
+        const int64_t length = state.m_num_data_points;
+        const CSampleStore& x = m_display_buffer;
+        if (x.empty() || static_cast<int64_t>(x.size()) < length)
+            return 0.0f;
+        const int32_t c1 = state.m_cursor1;
+        const int32_t c2 = state.m_cursor2;
+        auto inside = [length](int32_t c) { return c >= 0 && c < length; };
+        if (state.m_cursor_mode == 0)
+            return length > 0 ? x[static_cast<size_t>(length - 1)] : 0.0f;
+        if (state.m_cursor_mode == 1)
+            return inside(c1) ? x[static_cast<size_t>(c1)] : 0.0f;
+        if (state.m_cursor_mode != 2 || !inside(c1) || !inside(c2))
+            return 0.0f;
+        const int k = (kind >= 0 && kind < FUNCTION_KINDS) ? kind : 0;
+        const float v1 = x[static_cast<size_t>(c1)];
+        const float v2 = x[static_cast<size_t>(c2)];
+        float result = 0.0f;
+        if (k == 0)
+            result = v2 - v1;
+        else if (k == 1)
+            result = v1;
+        else if (k == 2)
+            result = v2;
+        else
+        {
+            CRunningStats stats(v1);
+            for (int64_t i = c1; i <= c2 && i < length; ++i)
+                if (!IsMasked(m_sample_mask, i))
+                    stats.Add(x[static_cast<size_t>(i)]);
+            result = static_cast<float>(stats.Of(k));
+        }
+        label = GetChartFunctionName(k) + wxS("= ");
+        return result;
+    }
+
+    const COnlineWindow window = state.GetOnlineWindow();
+    const int64_t n = window.m_size;
+    const int64_t w = window.m_count;
+    if (n < w || m_online_buffer == nullptr)
+        return 0.0f;
+    const CDisplayRing& ring = *m_online_buffer;
+    int64_t last = static_cast<int64_t>(window.m_start) - 1 + w;
+    const int64_t newest = std::max<int64_t>(last >= n ? last - n : last, 0);
+    const float result = At(ring, newest);
+    if (kind <= 2 || seconds <= 0)
+        return result;
+
+    const float span = static_cast<float>(seconds) * state.m_sampling_rate;
+    // Positions from a rate that is not a number or out of range saturate instead.
+    int64_t d = std::max<int64_t>(TruncateToInt32(static_cast<double>(last) - span), 0);
+    if (d >= n)
+    {
+        d -= n;
+        last = TruncateToInt32(static_cast<double>(d) + span);
+    }
+    CRunningStats stats(At(ring, d));
+    // Position d seeds the extremes only; the newest position is not visited.
+    auto visit = [&](int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i)
+            stats.Add(At(ring, i));
+    };
+    if (last < n)
+        visit(d + 1, last);
+    else
+    {
+        visit(d + 1, n);
+        visit(0, last - n);
+    }
+    const int k = kind < FUNCTION_KINDS ? kind : 0;
+    label = GetChartFunctionName(k) + wxS("= ");
+    return kind < FUNCTION_KINDS ? static_cast<float>(stats.Of(kind)) : result;
+}
+
+wxString CDisplayChannel::FormatFunctionValue(bool online)
+{
+    if (m_settings == nullptr)
+        return m_function_text;
+    wxString label;
+    const float value = CalculateFunctionValue(online, m_settings->GetChartFunctionIndex(), label, 0);
+    m_value_text = FormatValue(value);
+    m_function_text = label + m_value_text + wxS(" ") + m_units;
+    return m_function_text;
+}
+
+wxString CDisplayChannel::FormatFunctionValueScaled(float* value, float* position, int kind, int seconds, bool online)
+{
+    wxString label;
+    const float v = CalculateFunctionValue(online, kind, label, seconds);
+    if (value)
+        *value = v;
+    if (m_settings && position)
+    {
+        const double top = m_settings->GetTop();
+        const double bottom = m_settings->GetBottom();
+        *position = static_cast<float>((v - bottom) / (top - bottom));
+    }
+    return FormatValue(v);
+}
+
+wxString CDisplayChannel::GetFunctionLabel(int kind) const
+{
+    return GetTitle() + wxS(":") + GetChartFunctionName(kind) + wxS(" (") + m_units + wxS(")");
+}
+
+bool CDisplayChannel::CalculateFFT(std::vector<double>& spectrum, float seconds, bool warn, bool power, bool normalise)
+{
+    CDisplayState& state = DisplayState();
+    const int n = std::clamp(TruncateToInt32(seconds * state.m_sampling_rate), 0, 1 << 30);
+    const int half = n / 2;
+    spectrum.resize(static_cast<size_t>(half), 0.0);
+    const int32_t length = state.m_num_data_points;
+    if (state.m_cursor1 < 0 || state.m_cursor1 >= length)
+        state.m_cursor1 = 0;
+    if (state.m_cursor2 < 0 || state.m_cursor2 >= length)
+        state.m_cursor2 = length - 1;
+    const int64_t first = state.m_cursor1;
+    const int64_t end = state.m_cursor2;
+    const int64_t selected = end - first;
+    // Fewer than two points make no spectrum; neither does a length the transform refuses.
+    if (selected < 1 || length < n || n < 2 || !CKymFFT::IsTransformLength(n))
+        return false;
+    if (warn && selected < n)
+        wxLogWarning(_("Warning!. Data in selection (%d) is less than the number of points required to calculate "
+                       "spectrum at requested resolution (%d). Padding with Zeros."),
+                     static_cast<int>(selected), n);
+    const int64_t segments = (selected + n - 1) / n;
+    std::fill(spectrum.begin(), spectrum.end(), 0.0);
+
+    std::vector<double> re(static_cast<size_t>(n)), im(static_cast<size_t>(n)), window(static_cast<size_t>(n));
+    CKymFFT::BlackmanWindow(window.data(), n);
+    CKymFFT fft;
+    for (int64_t s = 0; s < segments; ++s)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const int64_t j = first + s * n + i;
+            re[static_cast<size_t>(i)] = j < end ? At(m_display_buffer, j) * window[static_cast<size_t>(i)] : 0.0;
+            im[static_cast<size_t>(i)] = 0.0;
+        }
+        fft.ForwardTransform(re.data(), im.data(), n);
+        for (int k = 0; k < half; ++k)
+        {
+            const double r = re[static_cast<size_t>(k)];
+            const double m = im[static_cast<size_t>(k)];
+            spectrum[static_cast<size_t>(k)] += power ? (m * m + r * r) * 0.5 : std::sqrt(r * r + m * m);
+        }
+    }
+    double largest = 0.0;
+    for (double& bin : spectrum)
+    {
+        bin /= static_cast<double>(segments);
+        largest = std::max(largest, bin);
+    }
+    if (normalise && largest > 0.0)
+        for (double& bin : spectrum)
+            bin /= largest;
+    return true;
+}
+
+void CDisplayChannel::AverageSweeps(bool apply)
+{
+    CDisplayState& state = DisplayState();
+    m_average_buffer.clear();
+    const int32_t length = state.m_num_data_points;
+    if (state.m_num_sweeps >= 2)
+    {
+        const std::vector<int32_t> ends = state.GetSweepEnds();
+        // Without a stored end the sweeps cannot be told apart: nothing is averaged.
+        if (!ends.empty() && length > 0)
+        {
+            m_average_buffer.assign(static_cast<size_t>(length), 0.0f);
+            const size_t sweeps = std::min(static_cast<size_t>(state.m_num_sweeps), ends.size());
+            const int64_t stored = static_cast<int64_t>(m_display_buffer.size());
+            for (int64_t i = 0; i < length; ++i)
+            {
+                double sum = 0.0;
+                int count = 0;
+                if (i < ends[0] && i < stored)
+                {
+                    sum += m_display_buffer[static_cast<size_t>(i)];
+                    ++count;
+                }
+                for (size_t k = 1; k < sweeps; ++k)
+                {
+                    const int64_t p = static_cast<int64_t>(ends[k - 1]) + i;
+                    if (p < ends[k] && p >= 0 && p < stored)
+                    {
+                        sum += m_display_buffer[static_cast<size_t>(p)];
+                        ++count;
+                    }
+                }
+                if (count > 0)
+                    m_average_buffer[static_cast<size_t>(i)] = static_cast<float>(sum / count);
+            }
+            if (apply)
+            {
+                std::swap(m_display_buffer, m_average_buffer);
+                m_average_buffer.clear();
+                state.m_num_sweeps = 1;
+                state.ClearSweepEnds();
+                state.AddSweepEnd(length);
+            }
+        }
+    }
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(wxString::Format(
+            wxS("CDisplayChannel::AverageSweeps:ch_index = %d m_num_sweeps = %d, m_num_data_points = %d\n"), ch_index,
+            state.m_num_sweeps, length));
+}
+
+void CDisplayChannel::CentreOnRecentMean()
+{
+    const CDisplayState& state = DisplayState();
+    if (m_online_buffer == nullptr || m_settings == nullptr || m_online_buffer->empty() ||
+        state.m_num_buffer_points <= 0)
+        return;
+    const COnlineWindow window = state.GetOnlineWindow();
+    // An empty window has no recent mean; the range stays.
+    if (window.m_count <= 0)
+        return;
+    const int64_t end = static_cast<int64_t>(window.m_start) + window.m_count;
+    const int64_t middle = (2 * static_cast<int64_t>(window.m_start) + window.m_count) / 2;
+    double sum = 0.0;
+    int64_t count = 0;
+    for (int64_t p = middle; p < end; ++p, ++count)
+        sum += At(*m_online_buffer, p >= window.m_size ? p - window.m_size : p);
+    if (count == 0)
+        return;
+    const double mean = sum / static_cast<double>(count);
+    const double half = static_cast<float>((m_settings->GetTop() - m_settings->GetBottom()) * 0.5);
+    m_settings->SetBottom(mean - half);
+    m_settings->SetTop(mean + half);
+}
+
+void CDisplayChannel::GetCursorPairOrDefault(int* first, int* second)
+{
+    CDisplayState& state = DisplayState();
+    const int32_t length = state.m_num_data_points;
+    if (state.m_cursor1 < 0 || state.m_cursor1 >= length)
+        state.m_cursor1 = length / 3;
+    if (state.m_cursor2 < 0 || state.m_cursor2 >= length)
+        state.m_cursor2 = 2 * length / 3;
+    int a = state.m_cursor1;
+    int b = state.m_cursor2;
+    if (b < a)
+        std::swap(a, b);
+    if (first)
+        *first = a;
+    if (second)
+        *second = b;
+}
+
+int CDisplayChannel::GetCursorParameters(double t1, double t2, int time_mode, const wxDateTime& recording_start,
+                                         wxArrayString& texts)
+{
+    CDisplayState& state = DisplayState();
+    const CAnalysisWindowParameterList* list = state.m_parameter_list;
+    if (list == nullptr || list->empty())
+        return 0;
+    texts.reserve(texts.size() + list->size());
+    const int64_t c1 = state.m_cursor1;
+    const int64_t c2 = state.m_cursor2;
+    const float r = state.m_sampling_rate;
+    const int64_t length = state.m_num_data_points;
+    const CSampleStore& x = m_display_buffer;
+
+    const int decimals = r >= 10000.0f ? 5 : (r >= 1000.0f ? 4 : 3);
+    auto timeText = [&](double t) { return FormatTimeValue(t, recording_start, time_mode, decimals); };
+    const wxString T1 = timeText(static_cast<float>(t1));
+    const wxString T2 = timeText(static_cast<float>(t2));
+
+    wxString markText;
+    {
+        CSweepMarkAccess access = state.LockSweepsAndMarks();
+        if (const CMarkList* marks = access.Marks())
+            for (const CMark& mark : *marks)
+                if (mark.GetDisplayIndex() >= c1 && mark.GetDisplayIndex() <= c2 &&
+                    (mark.GetChannel() < 0 || mark.GetChannel() == ch_index))
+                    markText += mark.GetMarkValue();
+    }
+
+    if (c1 < 0 || c1 >= static_cast<int64_t>(x.size()))
+        return 0;
+
+    // Baseline: the mean of the baseline time before cursor 1, or the value at it.
+    const int64_t baselineCount = std::max(TruncateToInt32(state.m_baseline_time * r), 0);
+    const int64_t s = std::max<int64_t>(c1 - baselineCount, 0);
+    float m = x[static_cast<size_t>(c1)];
+    if (s != c1)
+    {
+        float sum = 0.0f;
+        for (int64_t i = s; i < c1; ++i)
+            sum += x[static_cast<size_t>(i)];
+        m = sum / static_cast<float>(c1 - s);
+    }
+
+    CRunningExtremes<double> extremes(m, m, 0);
+    double S = 0.0, A = 0.0, Q = 0.0;
+    int64_t n = 0;
+    int64_t crossings = 0;
+    bool negative = false;
+    double dmax = -FLT_MAX, dmin = FLT_MAX, dsum = 0.0;
+    int64_t dn = 0;
+    // The three newest taken samples and the three newest three-sample sums, both
+    // seeded with the value at cursor 1.
+    const double seed = x[static_cast<size_t>(c1)];
+    std::array<double, 3> recent = {seed, seed, seed};
+    std::array<double, 3> sums = {3 * seed, 3 * seed, 3 * seed};
+    for (int64_t i = c1; i <= c2 && i < length; ++i)
+    {
+        if (IsMasked(m_sample_mask, i))
+            continue;
+        const double v = At(x, i);
+        extremes.Update(v, i - c1);
+        S += v;
+        A += std::fabs(v);
+        Q += v * v;
+        if (v <= 0.0)
+            negative = true;
+        else if (negative)
+        {
+            ++crossings;
+            negative = false;
+        }
+        recent = {recent[1], recent[2], v};
+        const double p = recent[0] + recent[1] + recent[2];
+        const double d = n == 0 ? 0.0 : (p - sums[0]) * r / 9.0;
+        sums = {sums[1], sums[2], p};
+        dmax = std::max(dmax, d);
+        dmin = std::min(dmin, d);
+        dsum += d;
+        ++dn;
+        ++n;
+    }
+
+    const double hi = extremes.largest;
+    const double lo = extremes.smallest;
+    const int64_t kmax = extremes.largestAt;
+    const int64_t kmin = extremes.smallestAt;
+    const float v1 = At(x, c1);
+    const float v2 = At(x, c2);
+    const double mean = n < 1 ? 0.0 : S / static_cast<double>(n);
+    const double rms = n < 1 ? 0.0 : std::sqrt(Q / static_cast<double>(n));
+    const double sd = n < 2 ? 0.0 : std::sqrt((Q - S * S / static_cast<double>(n)) / static_cast<double>(n - 1));
+    const double nd = static_cast<double>(n);
+    const double absM = std::fabs(m);
+    for (const CAnalysisWindowParameter& entry : *list)
+    {
+        wxString text;
+        bool has = true;
+        switch (entry.m_group)
+        {
+        case 0:
+            switch (entry.m_kind)
+            {
+            case 0: text = FormatValue(v1); break;
+            case 1: text = FormatValue(v2); break;
+            case 2: text = T1; break;
+            case 3: text = T2; break;
+            case 4: text = FormatValue(v2 - v1); break;
+            case 5: text = FormatValue(static_cast<float>(static_cast<float>(c2 - c1) / r)); break;
+            case 6: text = FormatValue(hi); break;
+            case 7: text = FormatValue(lo); break;
+            case 8: text = FormatValue(mean); break;
+            case 9: text = FormatValue(hi - lo); break;
+            case 10: text = markText; break;
+            case 11: text = m_units; break;
+            case 12: text = FormatValue(rms); break;
+            case 13: text = FormatValue(sd); break;
+            case 14: text = FormatValue(static_cast<double>(negative ? -crossings : crossings)); break;
+            case 15: text = timeText(static_cast<float>(t1 + kmax / r)); break;
+            case 16: text = timeText(static_cast<float>(t1 + kmin / r)); break;
+            case 17: text = FormatValue(hi - m); break;
+            case 18: text = FormatValue(lo - m); break;
+            case 19: text = FormatValue(kmax / r); break;
+            case 20: text = FormatValue(kmin / r); break;
+            case 21: text = FormatValue(m); break;
+            default: has = false; break;
+            }
+            break;
+        case 1:
+            switch (entry.m_kind)
+            {
+            case 0: text = FormatValue((static_cast<double>(At(x, c1 + 1)) - At(x, c1)) * r); break;
+            case 1: text = FormatValue((static_cast<double>(At(x, c2)) - At(x, c2 - 1)) * r); break;
+            case 2: text = FormatValue(dmax); break;
+            case 3: text = FormatValue(dmin); break;
+            case 4: text = FormatValue(dn < 1 ? 0.0 : dsum / static_cast<double>(dn)); break;
+            default: has = false; break;
+            }
+            break;
+        case 2:
+            switch (entry.m_kind)
+            {
+            case 0: text = FormatValue((S - nd * m) / r); break;
+            case 1: text = FormatValue((A - nd * absM) / r); break;
+            case 2: text = FormatValue((S - (v2 + m) / 2.0) / r); break;
+            case 3: text = FormatValue((A - (std::fabs(v2) + absM) / 2.0) / r); break;
+            case 4: text = FormatValue((S - nd * (v2 + m) / 2.0) / r); break;
+            case 5: text = FormatValue((A - nd * (std::fabs(v2) + absM) / 2.0) / r); break;
+            default: has = false; break;
+            }
+            break;
+        case 3:
+            switch (entry.m_kind)
+            {
+            case 0: text = FormatValue(v1); break;
+            case 1: text = FormatValue(v2); break;
+            case 2: text = FormatValue((3.0 * v2 - v1) * 0.5); break;
+            default: has = false; break;
+            }
+            break;
+        default: text = wxS("-"); break;
+        }
+        if (has)
+            texts.Add(text);
+    }
+    return 0;
+}
