@@ -113,6 +113,10 @@ public:
     // Averages the sweeps of the display buffer into the averaged buffer; with apply
     // the average becomes the display buffer, a single sweep.
     void AverageSweeps(bool apply);
+    // Writes the displayed samples (whole) or those between the cursors as a WAV file
+    // scaled to the range; cursors outside the display are moved to its ends. 0; 20
+    // for an empty range; 43 without units settings; else the WAV writer's code.
+    int ExportSound(const wxString& file, bool whole);
     // Re-centres the range on the mean of the newer half of the online window.
     void CentreOnRecentMean();
     // The measurements of the analysis window's parameter list between the cursors,

@@ -7,6 +7,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include <wx/intl.h>
@@ -20,7 +21,9 @@
 #include "data/Mark.h"
 #include "foundation/CFormat.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/ResultCodes.h"
 #include "foundation/TruncateToInt.h"
+#include "foundation/WavWriter.h"
 
 namespace
 {
@@ -324,6 +327,28 @@ void CDisplayChannel::AverageSweeps(bool apply)
         WriteDiagnosticLog(wxString::Format(
             wxS("CDisplayChannel::AverageSweeps:ch_index = %d m_num_sweeps = %d, m_num_data_points = %d\n"), ch_index,
             state.m_num_sweeps, length));
+}
+
+int CDisplayChannel::ExportSound(const wxString& file, bool whole)
+{
+    CDisplayState& state = DisplayState();
+    const int32_t length = state.m_num_data_points;
+    if (state.m_cursor1 < 0 || state.m_cursor1 >= length)
+        state.m_cursor1 = 0;
+    if (state.m_cursor2 < 0 || state.m_cursor2 >= length)
+        state.m_cursor2 = length - 1;
+    const int64_t first = whole ? 0 : state.m_cursor1;
+    const int64_t end = whole ? length : state.m_cursor2;
+    if (end <= first)
+        return vgf::ERR_INSUFFICIENT_DATA;
+    const int64_t start = state.m_display_start_index;
+    std::deque<float> samples;
+    for (int64_t i = first; i < end; ++i)
+        samples.push_back(At(m_display_buffer, i + start));
+    if (m_settings == nullptr)
+        return vgf::ERR_INVALID_CHANNEL;
+    return WriteWavFile(file, samples, TruncateToInt32(state.m_sampling_rate), static_cast<float>(m_settings->GetTop()),
+                        static_cast<float>(m_settings->GetBottom()));
 }
 
 void CDisplayChannel::CentreOnRecentMean()

@@ -5,11 +5,16 @@
 #include "data/Mark.h"
 #include "support/CapturingLog.h"
 #include "support/CommaLocale.h"
+#include "support/FileBytes.h"
+#include "foundation/WavWriter.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -451,4 +456,65 @@ TEST_F(DisplayCalculationsTest, CursorParameterTimesAndMarks)
     EXPECT_EQ(first, 2);
     EXPECT_EQ(second, 7);
     EXPECT_EQ(DisplayState().m_cursor1, 7); // the state keeps its order
+}
+
+TEST_F(DisplayCalculationsTest, SoundExportOfTheSelection)
+{
+    const wxString folder = wxFileName::CreateTempFileName(wxS("vgf-sound"));
+    wxRemoveFile(folder);
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    std::vector<float> samples(40);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(i) - 20.0f;
+    m_settings.SetTop(20.0);
+    m_settings.SetBottom(-20.0);
+    DisplayState().m_sampling_rate = 1000.0f;
+    struct Case
+    {
+        const char* what;
+        int32_t cursor1, cursor2;
+        bool whole;
+        int result;
+        size_t first, end;  // the samples expected in the file
+        int32_t movedCursor1, movedCursor2;
+    };
+    const Case cases[] = {
+        {"between the cursors", 10, 20, false, 0, 10, 20, 10, 20},
+        {"whole display", 10, 20, true, 0, 0, 40, 10, 20},
+        {"cursors at one place", 10, 10, false, 20, 0, 0, 10, 10},
+        {"cursors outside move to the ends", -5, 99, false, 0, 0, 39, 0, 39},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CDisplayChannel& trace = MakeTrace(samples);
+        DisplayState().m_num_data_points = static_cast<int32_t>(samples.size());
+        SetCursors(c.cursor1, c.cursor2);
+        const wxString file = folder + wxS("/out.wav");
+        const wxString expected = folder + wxS("/expected.wav");
+        wxRemoveFile(file);
+        EXPECT_EQ(trace.ExportSound(file, c.whole), c.result);
+        EXPECT_EQ(DisplayState().m_cursor1, c.movedCursor1);
+        EXPECT_EQ(DisplayState().m_cursor2, c.movedCursor2);
+        if (c.result != 0)
+        {
+            EXPECT_FALSE(wxFileExists(file));
+            continue;
+        }
+        // The file equals the writer's own output for the samples the range names.
+        const std::deque<float> range(samples.begin() + static_cast<std::ptrdiff_t>(c.first),
+                                      samples.begin() + static_cast<std::ptrdiff_t>(c.end));
+        ASSERT_EQ(WriteWavFile(expected, range, 1000, 20.0f, -20.0f), 0);
+        EXPECT_EQ(test_files::ReadFile(file.ToStdString()), test_files::ReadFile(expected.ToStdString()));
+    }
+    // Without units settings a non-empty range is refused and nothing is written.
+    CDisplayChannel bare(0u, DISPLAY_KIND_ANALOG, nullptr);
+    bare.ResetDisplayBuffer(4, 1);
+    for (int i = 0; i < 4; ++i)
+        bare.AppendValue(1.0f);
+    DisplayState().m_num_data_points = 4;
+    SetCursors(0, 3);
+    EXPECT_EQ(bare.ExportSound(folder + wxS("/bare.wav"), false), 43);
+    EXPECT_FALSE(wxFileExists(folder + wxS("/bare.wav")));
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
