@@ -93,7 +93,14 @@ CFuzzFolder& CFuzzFolder::Get()
 
 CFuzzFolder::CFuzzFolder()
 {
-    std::string pattern = (fs::temp_directory_path() / "vgf-fuzz-XXXXXX").string();
+    // The readers make and remove many small files per input: in memory (when
+    // the machine has a tmpfs at /dev/shm) that costs no disk time.
+    fs::path base = fs::temp_directory_path();
+    if (const char* chosen = std::getenv("VGF_FUZZ_TMPDIR"))
+        base = chosen;
+    else if (access("/dev/shm", W_OK | X_OK) == 0)
+        base = "/dev/shm";
+    std::string pattern = (base / "vgf-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         Fail("no temporary folder");
     m_root = pattern;

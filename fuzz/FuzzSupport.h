@@ -26,7 +26,8 @@ void Init();
 // the input as a finding.
 [[noreturn]] void Fail(const std::string& what);
 
-// A private temporary folder for one process. Its layout is fixed: the reader's
+// A private temporary folder for one process (below $VGF_FUZZ_TMPDIR, else
+// /dev/shm when writable, else the temporary folder). Its layout is fixed: the reader's
 // folders lie three levels below the root, so that a write through ".." or an
 // escape of a few levels lands in a place the check sees. HOME and the XDG
 // folders point inside it, so that nothing the reader derives from them leaves

@@ -78,6 +78,15 @@ CMembers Unzip(const std::string& zip)
     return members;
 }
 
+// The output sequences (the whole output-state table, most of a settings
+// container's bytes) are left out of the member bundles: the settings_member
+// target reads them alone, and the bundles stay small and quick to mutate.
+CMembers WithoutSequences(CMembers members)
+{
+    std::erase_if(members, [](const auto& member) { return member.first == "out_seq.txt"; });
+    return members;
+}
+
 // A recorded block of two analog channels and an output, with marks and artifacts.
 std::unique_ptr<CBlock> MakeBlock(const fs::path& folder, int points)
 {
@@ -119,7 +128,7 @@ void SettingsSeeds(const fs::path& work)
     Check(module.SaveSettingsFile(path) == 0, "the settings file");
     const std::string container = ReadFile(path);
     Seed("settings_file", "written.kymset", container);
-    Seed("settings_members", "written.txt", vgf::fuzz::JoinBundle(Unzip(container)));
+    Seed("settings_members", "written.txt", vgf::fuzz::JoinBundle(WithoutSequences(Unzip(container))));
     for (int kind = 0; kind < SETTINGS_MEMBER_KIND_COUNT; ++kind)
     {
         if (kind == SETTINGS_MEMBER_BLOCKS || kind == SETTINGS_MEMBER_PLAYBACK)
@@ -236,7 +245,7 @@ void DocumentSeeds(const fs::path& work)
     const std::string container = ReadFile(path);
     Seed("document", "written.kymdata", container);
     const CMembers members = Unzip(container);
-    Seed("document_members", "written.txt", vgf::fuzz::JoinBundle(members));
+    Seed("document_members", "written.txt", vgf::fuzz::JoinBundle(WithoutSequences(members)));
     for (const auto& [name, bytes] : members)
         if (name == "Views.txt")
             Seed("views", "written.txt", bytes.substr(0, bytes.find("END_MAIN_VIEWS")));
