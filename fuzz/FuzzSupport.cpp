@@ -8,12 +8,14 @@
 #include <wx/mstream.h>
 #include <wx/zipstrm.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -62,8 +64,22 @@ void Init()
         static int argc = 1;
         static char name[] = "fuzz";
         static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+        // A busy display server now and then refuses a new connection: tried again.
+        for (int attempt = 1;; ++attempt)
+        {
+            wxApp::SetInstance(new wxApp);
+            bool started = false;
+            {
+                wxLogNull quiet;
+                started = wxEntryStart(argc, argv);
+            }
+            if (started)
+                break;
+            if (attempt == 20)
+                Fail("the toolkit did not start on the display");
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        if (!wxTheApp->CallOnInit())
             Fail("the toolkit did not start on the display");
     }
     else

@@ -7,6 +7,7 @@
 
 #include <wx/mstream.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
