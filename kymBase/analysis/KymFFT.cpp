@@ -317,6 +317,19 @@ private:
 
 using CPair = double __attribute__((vector_size(16)));
 
+// Lanes I and J of a followed by b (0 and 1 are a's, 2 and 3 b's); GCC and clang
+// name the builtin differently.
+template <int I, int J>
+inline CPair Shuffle(CPair a, CPair b)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(a, b, I, J);
+#else
+    using CMask = long long __attribute__((vector_size(16)));
+    return __builtin_shuffle(a, b, CMask{I, J});
+#endif
+}
+
 inline double Load(const double* p, double) { return *p; }
 inline CPair Load(const double* p, CPair)
 {
@@ -402,14 +415,12 @@ template <bool FORWARD, class T>
         // The pair that starts a pass: its first butterfly stays unrotated.
         if (firstUnrotated)
         {
-            using CMask = long long __attribute__((vector_size(16)));
-            const CMask first{0, 3};
-            o0 = __builtin_shuffle(a1, o0, first);
-            o1 = __builtin_shuffle(b1, o1, first);
-            o2 = __builtin_shuffle(a2, o2, first);
-            o3 = __builtin_shuffle(b2, o3, first);
-            o4 = __builtin_shuffle(a3, o4, first);
-            o5 = __builtin_shuffle(b3, o5, first);
+            o0 = Shuffle<0, 3>(a1, o0);
+            o1 = Shuffle<0, 3>(b1, o1);
+            o2 = Shuffle<0, 3>(a2, o2);
+            o3 = Shuffle<0, 3>(b2, o3);
+            o4 = Shuffle<0, 3>(a3, o4);
+            o5 = Shuffle<0, 3>(b3, o5);
         }
     }
     Store(a[1], o0);
@@ -425,27 +436,25 @@ template <bool FORWARD, class T>
 template <bool FORWARD>
 void LastPassOfFour(double* re, double* im, int32_t nt)
 {
-    using CMask = long long __attribute__((vector_size(16)));
-    const CMask even{0, 2}, odd{1, 3};
     const CPair z{};
     int32_t x = 0;
     for (; x + 8 <= nt; x += 8)
     {
         const CPair r0 = Load(re + x, z), r1 = Load(re + x + 2, z), r2 = Load(re + x + 4, z), r3 = Load(re + x + 6, z);
         const CPair i0 = Load(im + x, z), i1 = Load(im + x + 2, z), i2 = Load(im + x + 4, z), i3 = Load(im + x + 6, z);
-        CPair a0 = __builtin_shuffle(r0, r2, even), a1 = __builtin_shuffle(r0, r2, odd);
-        CPair a2 = __builtin_shuffle(r1, r3, even), a3 = __builtin_shuffle(r1, r3, odd);
-        CPair b0 = __builtin_shuffle(i0, i2, even), b1 = __builtin_shuffle(i0, i2, odd);
-        CPair b2 = __builtin_shuffle(i1, i3, even), b3 = __builtin_shuffle(i1, i3, odd);
+        CPair a0 = Shuffle<0, 2>(r0, r2), a1 = Shuffle<1, 3>(r0, r2);
+        CPair a2 = Shuffle<0, 2>(r1, r3), a3 = Shuffle<1, 3>(r1, r3);
+        CPair b0 = Shuffle<0, 2>(i0, i2), b1 = Shuffle<1, 3>(i0, i2);
+        CPair b2 = Shuffle<0, 2>(i1, i3), b3 = Shuffle<1, 3>(i1, i3);
         Radix4<FORWARD>(a0, a1, a2, a3, b0, b1, b2, b3);
-        Store(re + x, __builtin_shuffle(a0, a1, even));
-        Store(re + x + 2, __builtin_shuffle(a2, a3, even));
-        Store(re + x + 4, __builtin_shuffle(a0, a1, odd));
-        Store(re + x + 6, __builtin_shuffle(a2, a3, odd));
-        Store(im + x, __builtin_shuffle(b0, b1, even));
-        Store(im + x + 2, __builtin_shuffle(b2, b3, even));
-        Store(im + x + 4, __builtin_shuffle(b0, b1, odd));
-        Store(im + x + 6, __builtin_shuffle(b2, b3, odd));
+        Store(re + x, Shuffle<0, 2>(a0, a1));
+        Store(re + x + 2, Shuffle<0, 2>(a2, a3));
+        Store(re + x + 4, Shuffle<1, 3>(a0, a1));
+        Store(re + x + 6, Shuffle<1, 3>(a2, a3));
+        Store(im + x, Shuffle<0, 2>(b0, b1));
+        Store(im + x + 2, Shuffle<0, 2>(b2, b3));
+        Store(im + x + 4, Shuffle<1, 3>(b0, b1));
+        Store(im + x + 6, Shuffle<1, 3>(b2, b3));
     }
     for (; x + 4 <= nt; x += 4)
     {

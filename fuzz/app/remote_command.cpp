@@ -1,0 +1,17 @@
+// A message of a remote-control client (a peer on the loopback port).
+#include "FuzzSupport.h"
+
+#include "mainwin/RemoteServerCommand.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    vgf::fuzz::Init();
+    const wxString message = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    ParseRemoteMessage(message);
+    for (const wxString& token : SplitRemoteTokens(message))
+    {
+        if (const auto time = ParseRemoteTime(token))
+            RemoteRelativeSample(static_cast<int32_t>(size), *time, 1000.0);
+    }
+    return 0;
+}

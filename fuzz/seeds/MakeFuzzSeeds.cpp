@@ -1,0 +1,272 @@
+// Writes the seeds of the fuzz targets that the program's own writers can make
+// (settings and data files, block archives, channel files, preferences, find
+// settings, analysis templates, dose-response files, text exports), each in the
+// form its target takes, to FOLDER/<target>/. Hand-made hostile seeds lie beside
+// them and are not touched. Run it again when a format changes:
+//   build/test/fuzz/vgf-make-fuzz-seeds tests/fixtures/fuzz
+#include "DocumentTargets.h"
+#include "FuzzSupport.h"
+
+#include "acquisition/DemoPlaybackFile.h"
+#include "acquisition/PlaybackDevice.h"
+#include "analysis/DoseResponseData.h"
+#include "analysis/FindCalculation.h"
+#include "analysis/OfflineCalcData.h"
+#include "channels/DataChannel.h"
+#include "channels/DisplaySettings.h"
+#include "data/BlockMembers.h"
+#include "data/TextColumnsFile.h"
+#include "data/TextImportParameters.h"
+#include "datamodule/DataModule.h"
+#include "datamodule/SettingsMemberKind.h"
+#include "foundation/CLocaleTextOutputStream.h"
+#include "SettingsTargets.h"
+
+#include <wx/datetime.h>
+#include <wx/mstream.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using vgf::fuzz::CFuzzFolder;
+using vgf::fuzz::CMembers;
+
+namespace
+{
+fs::path g_out;
+int g_failures = 0;
+
+void Check(bool ok, const std::string& what)
+{
+    if (!ok)
+    {
+        std::fprintf(stderr, "vgf-make-fuzz-seeds: %s failed\n", what.c_str());
+        ++g_failures;
+    }
+}
+
+void Seed(const std::string& target, const std::string& name, const std::string& bytes)
+{
+    fs::create_directories(g_out / target);
+    std::ofstream(g_out / target / name, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string StreamBytes(const wxMemoryOutputStream& memory)
+{
+    std::string bytes(memory.GetSize(), '\0');
+    memory.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+CMembers Unzip(const std::string& zip)
+{
+    CMembers members;
+    Check(vgf::fuzz::UnzipMembers(zip, members, size_t{64} << 20), "reading a written container");
+    return members;
+}
+
+// The output sequences (the whole output-state table, most of a settings
+// container's bytes) are left out of the member bundles: the settings_member
+// target reads them alone, and the bundles stay small and quick to mutate.
+CMembers WithoutSequences(CMembers members)
+{
+    std::erase_if(members, [](const auto& member) { return member.first == "out_seq.txt"; });
+    return members;
+}
+
+// A recorded block of two analog channels and an output, with marks and artifacts.
+std::unique_ptr<CBlock> MakeBlock(const fs::path& folder, int points)
+{
+    auto block = std::make_unique<CBlock>(0);
+    CAcquisitionSettings& s = block->GetAcquisitionSettings();
+    s.m_ain_settings.assign(2, CChannelUnitsSettings());
+    s.m_dac_settings.assign(1, CChannelUnitsSettings());
+    for (auto* units : {&s.m_ain_settings[0], &s.m_ain_settings[1], &s.m_dac_settings[0]})
+        units->SetModeIndex(0);
+    s.m_ain_settings[1].SetSlope(0.5);
+    s.m_ain_settings[1].SetTitle("Pressure");
+    s.m_analog_used = 0b11;
+    s.m_dac_used = 0b1;
+    s.m_din_used = 0;
+    s.SetSpeed(100.0);
+    s.SetPointCount(points);
+    s.SetTitle("Block 0");
+    s.SetStartTime(wxDateTime(7, wxDateTime::Mar, 2024, 14, 5, 9, 250));
+    block->CreateChannels();
+    fs::create_directories(folder);
+    block->SetWorkingFolder(folder.string());
+    for (CDataChannel* channel : block->GetChannels())
+    {
+        for (int i = 0; i < points; ++i)
+            channel->AppendScaledValue(channel->GetChannelIndex() * 10.0 + i * 0.125);
+        Check(channel->WriteChannelFile(folder.string(), false) == 0, "a channel file");
+    }
+    block->AddMark("Stim", 7, 1);
+    block->AddMark("Drug given", 2, -1);
+    block->AddArtifact(3, 5, 0);
+    return block;
+}
+
+void SettingsSeeds(const fs::path& work)
+{
+    CDataModule module;
+    vgf::fuzz::PrepareModule(module);
+    const std::string path = (work / "seed.kymset").string();
+    Check(module.SaveSettingsFile(path) == 0, "the settings file");
+    const std::string container = ReadFile(path);
+    Seed("settings_file", "written.kymset", container);
+    Seed("settings_members", "written.txt", vgf::fuzz::JoinBundle(WithoutSequences(Unzip(container))));
+    for (int kind = 0; kind < SETTINGS_MEMBER_KIND_COUNT; ++kind)
+    {
+        if (kind == SETTINGS_MEMBER_BLOCKS || kind == SETTINGS_MEMBER_PLAYBACK)
+            continue;
+        wxMemoryOutputStream memory;
+        uint32_t total = 0;
+        if (module.WriteSettingsFile(memory, total, kind) != 0 || memory.GetSize() == 0)
+            continue;
+        Seed("settings_member", "written-" + std::to_string(kind) + ".txt",
+             std::string(1, static_cast<char>(kind)) + StreamBytes(memory));
+    }
+    wxMemoryOutputStream preferences;
+    Check(module.WritePrefFile(preferences) == 0, "the preference file");
+    Seed("preferences", "written.ini", StreamBytes(preferences));
+    const std::string exported = (work / "seed.kympref").string();
+    Check(module.GetDisplaySettings().ExportPreferences(exported) == 0, "the preferences export");
+    Seed("display_preferences", "written.kympref", ReadFile(exported));
+}
+
+void BlockSeeds(const fs::path& work)
+{
+    std::unique_ptr<CBlock> block = MakeBlock(work / "blk", 40);
+    const std::string path = (work / "blocks.kymdata").string();
+    Check(CBlockMembers::SaveBlocks(path, {block.get()}) == 0, "the block archive");
+    const std::string archive = ReadFile(path);
+    Seed("blocks", "written.kymdata", archive);
+    Seed("block_members", "written.txt", vgf::fuzz::JoinBundle(Unzip(archive)));
+    const std::string channelFile = ReadFile(work / "blk" / CDataChannel::BufferFileName(0).utf8_string());
+    Seed("channel_file", "written.dat", channelFile);
+
+    // The buffer folder of a crashed run: the block's settings and buffer files.
+    CMembers buffer;
+    for (const auto& [name, bytes] : Unzip(archive))
+        if (name.find(".dat") == std::string::npos)
+            buffer.emplace_back(name, bytes);
+    for (CDataChannel* channel : block->GetChannels())
+        buffer.emplace_back("blk0/" + CDataChannel::BufferFileName(channel->GetChannelIndex()).utf8_string(),
+                            ReadFile(work / "blk" / CDataChannel::BufferFileName(channel->GetChannelIndex()).utf8_string()));
+    buffer.emplace_back("Media/note.txt", "a media file\r\n");
+    Seed("crash_pack", "written.txt", vgf::fuzz::JoinBundle(buffer));
+}
+
+void PlaybackSeeds(const fs::path& work)
+{
+    const std::string path = (work / "demo.kymply").string();
+    Check(WriteDemoPlaybackFile(path) == 0, "the playback file");
+    CMembers members = Unzip(ReadFile(path));
+    Check(members.size() == 1, "the playback member");
+    if (members.empty())
+        return;
+    // The header and the first hundred frames.
+    std::string& text = members[0].second;
+    size_t end = text.find("END_HEADER");
+    for (int line = 0; line < 101 && end != std::string::npos; ++line)
+        end = text.find('\n', end + 1);
+    if (end != std::string::npos)
+        text.resize(end + 1);
+    Seed("playback_text", "written.txt", text);
+    Seed("playback_file", "written.kymply", vgf::fuzz::ZipOf(members));
+}
+
+void TextSeeds(const fs::path& work)
+{
+    std::vector<CTextColumnsFile::Column> columns(2);
+    columns[0] = {"ECG", "mV", 100.0, 0.0, {}};
+    columns[1] = {"Pressure", "mmHg", 50.0, 0.5, {}};
+    for (int i = 0; i < 30; ++i)
+    {
+        columns[0].values.push_back(0.25f * i - 1.0f);
+        if (i < 12)
+            columns[1].values.push_back(100.0f + i);
+    }
+    wxMemoryOutputStream text;
+    Check(CTextColumnsFile::Write(text, columns), "the text export");
+    // Two channels from row 2 and column 1, '.' decimals, tab-separated (see the target).
+    Seed("text_import", "written.txt", std::string("\x61\x02", 2) + StreamBytes(text));
+
+    CTextImportParameters parameters;
+    parameters.m_channel_count = 2;
+    parameters.m_file_name = "export.txt";
+    wxMemoryOutputStream stored;
+    {
+        wxCLocaleTextOutputStream out(stored, wxEOL_DOS);
+        parameters.Write(out);
+    }
+    Seed("text_import_parameters", "written.txt", StreamBytes(stored));
+
+    CFindCalculation find;
+    find.m_cursor1.mark_text = "Peak";
+    wxString error;
+    Check(find.SaveFile((work / "seed.kymfind").string(), error), "the find settings");
+    Seed("find_settings", "written.kymfind", ReadFile(work / "seed.kymfind"));
+
+    for (int32_t type : {0, 3, OFFLINE_ANALYSIS_TYPE_COUNT - 1})
+    {
+        COfflineCalcData record;
+        record.m_analysis_type = type;
+        Check(record.SaveTemplate((work / "seed.kymatf").string(), error), "the analysis template");
+        Seed("analysis_template", "written-" + std::to_string(type) + ".kymatf",
+             std::string(1, static_cast<char>(type + 1)) + ReadFile(work / "seed.kymatf"));
+    }
+
+    std::vector<CDoseResponseData> records(2);
+    records[0].m_trace = {0.5, 1.5, 2.5};
+    records[1].m_trace = {-1.0, 4.0};
+    Check(CDoseResponseData::WriteDataFile((work / "seed.kymdrd").string(), records, error), "the dose-response file");
+    Seed("dose_response", "written.txt", vgf::fuzz::JoinBundle(Unzip(ReadFile(work / "seed.kymdrd"))));
+}
+
+void DocumentSeeds(const fs::path& work)
+{
+    const std::string path = (work / "seed.kymdata").string();
+    Check(vgf::fuzz::SaveNewDocument(path), "the data file");
+    const std::string container = ReadFile(path);
+    Seed("document", "written.kymdata", container);
+    const CMembers members = Unzip(container);
+    Seed("document_members", "written.txt", vgf::fuzz::JoinBundle(WithoutSequences(members)));
+    for (const auto& [name, bytes] : members)
+        if (name == "Views.txt")
+            Seed("views", "written.txt", bytes.substr(0, bytes.find("END_MAIN_VIEWS")));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: vgf-make-fuzz-seeds FOLDER\n");
+        return 2;
+    }
+    g_out = argv[1];
+    vgf::fuzz::Init();
+    const fs::path work = CFuzzFolder::Get().Input();
+    SettingsSeeds(work);
+    BlockSeeds(work);
+    PlaybackSeeds(work);
+    TextSeeds(work);
+    DocumentSeeds(work);
+    CFuzzFolder::Get().Clean();
+    return g_failures == 0 ? 0 : 1;
+}
