@@ -1,5 +1,6 @@
 #include "data/BlockMembers.h"
 
+#include "foundation/MemoryClaim.h"
 #include "foundation/SharedConstants.h"
 #include "support/CommaLocale.h"
 #include "support/FileBytes.h"
@@ -375,6 +376,14 @@ TEST(BlockMembersTest, DamagedOrHostileArchivesChangeNothing)
              WriteZip(p, members, &wrong);
          }, vgf::ERR_OPEN_FILE_READ},
         {"no comment", [&](const fs::path& p) { WriteZip(p, members); }, vgf::ERR_OPEN_FILE_READ},
+        {"decimated channel beyond the machine's memory", [&](const fs::path& p) {
+             // Factor 1000 over 100 000 values: a member of about a kilobyte that
+             // asks for 400 MB of samples.
+             std::string channel(128 + 10 * 100000, '\0');
+             channel[0] = static_cast<char>(0xE8);
+             channel[1] = 0x03;
+             WriteZipWithTotal(p, with([&](auto& m) { m[1].bytes = channel; }));
+         }, vgf::ERR_INSUFFICIENT_MEMORY},
     };
 
     // What is loaded already: one block in its folder.
@@ -386,6 +395,8 @@ TEST(BlockMembersTest, DamagedOrHostileArchivesChangeNothing)
     const std::string fileBefore = ReadFile(root / "blk0" / "CH000.dat");
     const std::string marksBefore = ReadFile(root / "blk0" / "marks.txt");
 
+    // The machine has 64 MiB to give (a reader may claim half).
+    CMemoryClaim::SetAvailableForTesting(uint64_t{64} << 20);
     for (const Case& c : cases)
     {
         const fs::path bad = dir.Path() / "bad.kymdata";
@@ -406,6 +417,7 @@ TEST(BlockMembersTest, DamagedOrHostileArchivesChangeNothing)
             ++entries;
         EXPECT_EQ(entries, 1u) << c.what << ": only blk0 stays in the root";
     }
+    CMemoryClaim::SetAvailableForTesting(0);
 }
 
 TEST(BlockMembersTest, SingleMembersIntoAFolder)

@@ -608,16 +608,22 @@ TEST_F(DataModuleSettingsFileTest, AuxiliaryMembersFollowTheirRules)
 
 namespace {
 
-// Writes a zip with the members given, in order.
-void WriteZip(const wxString& path, const std::vector<std::pair<wxString, std::string>>& members)
+// Writes a zip with the members given, in order (stored uncompressed when asked,
+// so that a test can change their bytes in place), with the comment given.
+void WriteZip(const wxString& path, const std::vector<std::pair<wxString, std::string>>& members,
+              const wxString& comment = wxString(), bool stored = false)
 {
     wxFFileOutputStream file(path);
     wxZipOutputStream zip(file);
     for (const auto& [name, bytes] : members)
     {
-        zip.PutNextEntry(name);
+        auto* entry = new wxZipEntry(name);
+        if (stored)
+            entry->SetMethod(wxZIP_METHOD_STORE);
+        zip.PutNextEntry(entry);
         zip.Write(bytes.data(), bytes.size());
     }
+    zip.SetComment(comment);
     zip.Close();
 }
 
@@ -633,6 +639,28 @@ void WriteBytes(const wxString& path, const std::string& bytes)
 {
     wxFFile file(path, "wb");
     file.Write(bytes.data(), bytes.size());
+}
+
+// Changes the first byte of `mark` in the file: the member holding it no longer
+// matches its CRC-32.
+void DamageStoredBytes(const wxString& path, const std::string& mark)
+{
+    std::string bytes = FileBytes(path);
+    const size_t at = bytes.find(mark);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] ^= 0x20;
+    WriteBytes(path, bytes);
+}
+
+// The CRC-32 total of a zip's members, as its entries carry them.
+uint32_t CrcTotalOf(const wxString& path)
+{
+    wxFFileInputStream file(path);
+    wxZipInputStream zip(file);
+    uint32_t total = 0;
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+        total += entry->GetCrc();
+    return total;
 }
 
 // Replaces every occurrence of a name inside the zip's headers (same length).
@@ -756,6 +784,28 @@ TEST_F(DataModuleSettingsFileTest, DamagedSettingsFilesChangeNothing)
         {"not UTF-8 text", [&](const wxString& p) { WriteZip(p, with("event.txt", "BEGIN_MARKS\r\n\xff\xfe\xc3\r\n")); }},
         // Well formed but beyond Unicode (U+110000): it could never be saved again.
         {"text beyond Unicode", [&](const wxString& p) { WriteZip(p, with("event.txt", "BEGIN_MARKS\r\n\xf4\x90\x80\x80\r\n")); }},
+        {"damaged text-import member (the document's, skipped here)",
+         [&](const wxString& p) {
+             WriteZip(p, with("import.txt", "DAMAGE-ME"), wxString(), true);
+             DamageStoredBytes(p, "DAMAGE-ME");
+         }},
+        {"damaged media file (the document's, skipped here)",
+         [&](const wxString& p) {
+             WriteZip(p, with("Media/picture.png", "DAMAGE-ME"), wxString(), true);
+             DamageStoredBytes(p, "DAMAGE-ME");
+         }},
+        {"comment that differs from the CRC total",
+         [&](const wxString& p) {
+             WriteZip(p, with("macro.txt", members.at("macro.txt")));
+             WriteZip(p, with("macro.txt", members.at("macro.txt")), wxString::Format("%u", CrcTotalOf(p) + 1));
+         }},
+        {"comment that is not UTF-8",
+         [&](const wxString& p) {
+             WriteZip(p, with("macro.txt", members.at("macro.txt")), "ZZZZ");
+             std::string bytes = FileBytes(p);
+             bytes.replace(bytes.size() - 4, 4, "\xff\xc3\x28\xa0");
+             WriteBytes(p, bytes);
+         }},
     };
     for (const Row& row : rows)
     {
@@ -768,7 +818,11 @@ TEST_F(DataModuleSettingsFileTest, DamagedSettingsFilesChangeNothing)
         EXPECT_TRUE(m_module.CaptureExperimentSettings() == before);
         EXPECT_EQ(AcqSettingsText(m_module), acqBefore);
     }
-    // The sound file still loads.
+    // The sound file still loads, and so does one whose comment is the CRC total.
+    const wxString commented = PathOf("commented.kymset");
+    WriteZip(commented, with("macro.txt", members.at("macro.txt")));
+    WriteZip(commented, with("macro.txt", members.at("macro.txt")), wxString::Format("%u", CrcTotalOf(commented)));
+    EXPECT_TRUE(m_module.LoadSettingsFile(commented).Ok());
     const CSettingsFileResult result = m_module.LoadSettingsFile(good);
     EXPECT_TRUE(result.Ok()) << result.detail;
     EXPECT_EQ(m_module.GetAcquisitionSettings().m_comp_channels.size(), 2u);
