@@ -1,6 +1,7 @@
 #include "foundation/CLocaleTextInputStream.h"
 
 #include <wx/debug.h>
+#include <wx/mstream.h>
 #include <algorithm>
 #include "foundation/Utf8.h"
 
@@ -197,6 +198,66 @@ wxCLocaleTextInputStream::wxCLocaleTextInputStream(wxInputStream& s, const wxStr
     std::memset(m_lastBytes, 0, sizeof m_lastBytes);
     m_utf8 = dynamic_cast<const wxMBConvStrictUTF8*>(m_conv.get()) != nullptr
              || dynamic_cast<const wxMBConvUTF8*>(m_conv.get()) != nullptr;
+    if (m_utf8)
+        m_memory = dynamic_cast<wxMemoryInputStream*>(&m_input);
+    for (const wxUniChar c : m_separators)
+        if (c.IsAscii())
+            m_asciiSeparator[c.GetValue()] = true;
+}
+
+namespace {
+// Bytes a run may take: printable ASCII and tab; the control characters below it
+// (the end mark among them) and every line end go through NextChar.
+bool IsRunByte(unsigned char b)
+{
+    return b < 0x80 && (b >= 0x20 || b == '\t');
+}
+} // namespace
+
+const unsigned char* wxCLocaleTextInputStream::UnreadMemory(size_t& left) const
+{
+    left = 0;
+    if (!m_memory || m_input.GetLastError() != wxSTREAM_NO_ERROR)
+        return nullptr;
+    wxStreamBuffer* buffer = m_memory->GetInputStreamBuffer();
+    // Bytes put back wait in front of the buffer: they go through NextChar.
+    if (!buffer || m_memory->TellI() != static_cast<wxFileOffset>(buffer->GetIntPosition()))
+        return nullptr;
+    left = buffer->GetBytesLeft();
+    return static_cast<const unsigned char*>(buffer->GetBufferStart()) + buffer->GetIntPosition();
+}
+
+void wxCLocaleTextInputStream::TakeMemory(size_t n)
+{
+    wxStreamBuffer* buffer = m_memory->GetInputStreamBuffer();
+    buffer->SetIntPosition(buffer->GetIntPosition() + n);
+    if (n > 0)
+        m_lastCount = 0;
+}
+
+size_t wxCLocaleTextInputStream::TakeAsciiRun(wxString& out, bool stopAtSeparator)
+{
+    size_t left = 0;
+    const unsigned char* bytes = UnreadMemory(left);
+    size_t n = 0;
+    while (n < left && IsRunByte(bytes[n]) && !(stopAtSeparator && m_asciiSeparator[bytes[n]]))
+        ++n;
+    if (n == 0)
+        return 0;
+    out.append(wxString::FromAscii(reinterpret_cast<const char*>(bytes), n));
+    TakeMemory(n);
+    return n;
+}
+
+void wxCLocaleTextInputStream::SkipSeparatorRun()
+{
+    size_t left = 0;
+    const unsigned char* bytes = UnreadMemory(left);
+    size_t n = 0;
+    while (n < left && bytes[n] < 0x80 && (bytes[n] == '\r' || bytes[n] == '\n' || m_asciiSeparator[bytes[n]]))
+        ++n;
+    if (n > 0)
+        TakeMemory(n);
 }
 
 wxCLocaleTextInputStream::~wxCLocaleTextInputStream() = default;
@@ -266,6 +327,7 @@ bool wxCLocaleTextInputStream::EatEOL(wxChar c)
 
 wxChar wxCLocaleTextInputStream::NextNonSeparators()
 {
+    SkipSeparatorRun();
     for (;;)
     {
         const wxChar c = NextChar();
@@ -287,6 +349,8 @@ wxString wxCLocaleTextInputStream::ReadWord()
     word += c;
     while (!m_input.Eof())
     {
+        if (TakeAsciiRun(word, true) > 0)
+            continue;
         c = NextChar();
         if (c == END_MARK || IsSeparator(c) || EatEOL(c))
             break;
@@ -300,6 +364,8 @@ wxString wxCLocaleTextInputStream::ReadLine()
     wxString line;
     while (!m_input.Eof())
     {
+        if (TakeAsciiRun(line, false) > 0)
+            continue;
         const wxChar c = NextChar();
         if (c == END_MARK)
             break;

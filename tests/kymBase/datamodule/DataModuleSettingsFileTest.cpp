@@ -17,7 +17,10 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
@@ -672,6 +675,29 @@ std::string PatchName(std::string bytes, const std::string& from, const std::str
 }
 
 } // namespace
+
+TEST_F(DataModuleSettingsFileTest, DefaultOutputStateTableIsWrittenByteForByteAsBefore)
+{
+    // tests/fixtures/datamodule/default_out_seq.txt: "out_seq.txt" of a reset data
+    // module (the 1013 built-in output states, no sequences, no events), as the
+    // writer produced it before it was made faster.
+    std::ifstream file(VGF_FIXTURES_DIR "/datamodule/default_out_seq.txt", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(expected.size(), 20000u);
+    ASSERT_EQ(m_module.Reset(), 0);
+    for (const bool comma : {false, true})
+    {
+        SCOPED_TRACE(comma ? "comma-decimal locale" : "C locale");
+        std::optional<CScopedCommaLocale> locale;
+        if (comma)
+        {
+            locale.emplace();
+            ASSERT_TRUE(locale->IsActive());
+        }
+        EXPECT_TRUE(WrittenMember(m_module, SETTINGS_MEMBER_SEQUENCES) == expected);
+    }
+}
 
 TEST_F(DataModuleSettingsFileTest, DamagedSettingsFilesChangeNothing)
 {
