@@ -249,6 +249,39 @@ size_t wxCLocaleTextInputStream::TakeAsciiRun(wxString& out, bool stopAtSeparato
     return n;
 }
 
+bool wxCLocaleTextInputStream::TakeAsciiWord(wxString& word)
+{
+    size_t left = 0;
+    const unsigned char* bytes = UnreadMemory(left);
+    size_t start = 0;
+    while (start < left && bytes[start] < 0x80 &&
+           (bytes[start] == '\r' || bytes[start] == '\n' || m_asciiSeparator[bytes[start]]))
+        ++start;
+    size_t end = start;
+    while (end < left && IsRunByte(bytes[end]) && !m_asciiSeparator[bytes[end]])
+        ++end;
+    // What ends the word must be one byte NextChar would take as it stands: an
+    // ASCII separator, LF, or CR with a byte after it (CR LF goes as one).
+    if (end == start || end >= left)
+        return false;
+    size_t taken = end + 1;
+    const unsigned char after = bytes[end];
+    if (after < 0x80 && m_asciiSeparator[after])
+        ; // a separator ends the word before a line end would
+    else if (after == '\r')
+    {
+        if (end + 1 >= left)
+            return false;
+        if (bytes[end + 1] == '\n')
+            ++taken;
+    }
+    else if (after != '\n')
+        return false;
+    word = wxString::FromAscii(reinterpret_cast<const char*>(bytes + start), end - start);
+    TakeMemory(taken);
+    return true;
+}
+
 void wxCLocaleTextInputStream::SkipSeparatorRun()
 {
     size_t left = 0;
@@ -342,6 +375,8 @@ wxString wxCLocaleTextInputStream::ReadWord()
 {
     wxString word;
     if (!m_input.IsOk())
+        return word;
+    if (TakeAsciiWord(word))
         return word;
     wxChar c = NextNonSeparators();
     if (!c)

@@ -63,6 +63,11 @@ private:
     // character the run stops at is left to NextChar, so the result is the same
     // as reading character by character, at a fraction of the cost.
     size_t TakeAsciiRun(wxString& out, bool stopAtSeparator);
+    // A whole word of plain ASCII from a memory stream, with the separators and
+    // line ends before it and the one after it, exactly as ReadWord would take
+    // them character by character; false (nothing taken) when the word or what
+    // ends it needs NextChar.
+    bool TakeAsciiWord(wxString& word);
     // The same for separators and line ends before a word: skipped in place.
     void SkipSeparatorRun();
     // The bytes of the memory stream still to be read, in place (null, left 0,

@@ -212,6 +212,48 @@ void WriteWithUndecodableComment(const fs::path& from, const fs::path& to)
     WriteBytes(to, bytes);
 }
 
+// The archive with a media member of `size` zero bytes added (written in pieces,
+// never held whole); the comment is the CRC total.
+void WriteWithLargeMedia(const fs::path& from, const fs::path& to, uint64_t size)
+{
+    RewriteArchive(from, to, nullptr, {}, nullptr);
+    std::vector<std::pair<wxString, std::string>> members;
+    {
+        wxFFileInputStream file(to.string());
+        wxZipInputStream zip(file);
+        for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+        {
+            std::string bytes;
+            char buffer[65536];
+            while (zip.Read(buffer, sizeof buffer).LastRead() > 0)
+                bytes.append(buffer, zip.LastRead());
+            members.emplace_back(entry->GetInternalName(), std::move(bytes));
+        }
+    }
+    wxFFileOutputStream file(to.string());
+    wxZipOutputStream zip(file);
+    uint32_t total = 0;
+    for (const auto& [name, bytes] : members)
+    {
+        zip.PutNextEntry(name);
+        zip.Write(bytes.data(), bytes.size());
+        total += Crc32(0, bytes.data(), bytes.size());
+    }
+    zip.PutNextEntry("Media/large.bin");
+    const std::string zeros(size_t{1} << 20, '\0');
+    uint32_t crc = 0;
+    for (uint64_t left = size; left > 0;)
+    {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+        zip.Write(zeros.data(), n);
+        crc = Crc32(crc, zeros.data(), n);
+        left -= n;
+    }
+    total += crc;
+    zip.SetComment(wxString::Format("%u", total));
+    zip.Close();
+}
+
 class VgfDocumentFileTest : public ::testing::Test
 {
 protected:
@@ -493,6 +535,16 @@ TEST_F(VgfDocumentFileTest, DamagedAndHostileFilesLeaveTheOpenDocumentUntouched)
         {"damaged member of a later version", [&](const fs::path& out) { WriteWithDamagedMember(good, out, "later.txt"); },
          false},
         {"damaged media file", [&](const fs::path& out) { WriteWithDamagedMember(good, out, "Media/clip.txt"); }, false},
+        {"media file beyond its limit (256 MiB)",
+         [&](const fs::path& out) { WriteWithLargeMedia(good, out, (uint64_t{256} << 20) + 1); }, false},
+        {"more members than a recording has", rewrite(nullptr,
+                                                      [] {
+                                                          std::vector<std::pair<wxString, std::string>> many;
+                                                          for (int i = 0; i < 50000; ++i)
+                                                              many.emplace_back(wxString::Format("later%d.txt", i), "");
+                                                          return many;
+                                                      }()),
+         false},
         {"too many media files", rewrite(nullptr,
                                          [] {
                                              std::vector<std::pair<wxString, std::string>> many;

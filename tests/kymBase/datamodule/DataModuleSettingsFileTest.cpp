@@ -676,6 +676,34 @@ std::string PatchName(std::string bytes, const std::string& from, const std::str
 
 } // namespace
 
+TEST_F(DataModuleSettingsFileTest, AnEventMemberJustBelowTheSizeLimitIsRead)
+{
+    // 63 MiB of comment lines (a million lines of 65 characters) before the preset
+    // marks: read whole, held as its bytes, and its marks taken.
+    m_module.ApplyExperimentSettings(FullExperiment());
+    const wxString good = PathOf("good.kymset");
+    ASSERT_EQ(m_module.SaveSettingsFile(good), 0);
+    auto members = ZipMembers(good);
+    const std::string line = std::string(63, 'x') + "\r\n";
+    std::string events;
+    events.reserve(size_t{63} << 20);
+    while (events.size() + line.size() <= (size_t{63} << 20) - 64)
+        events += line;
+    events += "BEGIN_MARKS\r\nFirst\r\nSecond\r\nEND_MARKS\r\n";
+    ASSERT_LT(events.size(), CMemberText::MAX_MEMBER_BYTES);
+    members["event.txt"] = events;
+    members.erase("out_seq.txt"); // it carries preset marks too, and comes later
+
+    const wxString large = PathOf("large.kymset");
+    WriteZip(large, std::vector<std::pair<wxString, std::string>>(members.begin(), members.end()));
+    const CSettingsFileResult result = m_module.LoadSettingsFile(large);
+    ASSERT_TRUE(result.Ok()) << result.detail;
+    const CExperimentSettings read = m_module.CaptureExperimentSettings();
+    ASSERT_EQ(read.m_preset_marks.size(), 2u);
+    EXPECT_EQ(read.m_preset_marks[0], "First");
+    EXPECT_EQ(read.m_preset_marks[1], "Second");
+}
+
 TEST_F(DataModuleSettingsFileTest, DefaultOutputStateTableIsWrittenByteForByteAsBefore)
 {
     // tests/fixtures/datamodule/default_out_seq.txt: "out_seq.txt" of a reset data
@@ -819,6 +847,18 @@ TEST_F(DataModuleSettingsFileTest, DamagedSettingsFilesChangeNothing)
          [&](const wxString& p) {
              WriteZip(p, with("Media/picture.png", "DAMAGE-ME"), wxString(), true);
              DamageStoredBytes(p, "DAMAGE-ME");
+         }},
+        {"three million preset marks",
+         [&](const wxString& p) {
+             std::string many = views;
+             const size_t at = many.find("BEGIN_MARKS\r\n");
+             ASSERT_NE(at, std::string::npos);
+             std::string marks;
+             marks.reserve(3000000 * 3);
+             for (int i = 0; i < 3000000; ++i)
+                 marks += "m\r\n";
+             many.insert(at + 13, marks);
+             WriteZip(p, with("Views.txt", many));
          }},
         {"comment that differs from the CRC total",
          [&](const wxString& p) {
