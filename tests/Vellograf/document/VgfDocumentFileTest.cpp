@@ -111,11 +111,13 @@ std::vector<CMemberRow> ListMembers(const fs::path& path, wxString& comment)
 
 // Rewrites an archive: `edit` may change a member's name and bytes or drop it
 // (false); `extra` members are added at the end. The comment is the CRC total of
-// the result unless `comment` is given.
+// the result unless `comment` is given. `more` may write members of its own
+// after them, adding their CRC to the total.
 using MemberEdit = std::function<bool(wxString& name, std::string& bytes)>;
+using MoreMembers = std::function<void(wxZipOutputStream& zip, uint32_t& total)>;
 void RewriteArchive(const fs::path& from, const fs::path& to, const MemberEdit& edit,
                     const std::vector<std::pair<wxString, std::string>>& extra, const wxString* comment = nullptr,
-                    bool stored = false)
+                    bool stored = false, const MoreMembers& more = {})
 {
     std::vector<std::pair<wxString, std::string>> members;
     {
@@ -150,6 +152,8 @@ void RewriteArchive(const fs::path& from, const fs::path& to, const MemberEdit& 
         zip.Write(bytes.data(), bytes.size());
         total += Crc32(0, bytes.data(), bytes.size());
     }
+    if (more)
+        more(zip, total);
     zip.SetComment(comment ? *comment : wxString::Format("%u", total));
     zip.Close();
     file.Close();
@@ -216,42 +220,19 @@ void WriteWithUndecodableComment(const fs::path& from, const fs::path& to)
 // never held whole); the comment is the CRC total.
 void WriteWithLargeMedia(const fs::path& from, const fs::path& to, uint64_t size)
 {
-    RewriteArchive(from, to, nullptr, {}, nullptr);
-    std::vector<std::pair<wxString, std::string>> members;
-    {
-        wxFFileInputStream file(to.string());
-        wxZipInputStream zip(file);
-        for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+    RewriteArchive(from, to, nullptr, {}, nullptr, false, [size](wxZipOutputStream& zip, uint32_t& total) {
+        zip.PutNextEntry("Media/large.bin");
+        const std::string zeros(size_t{1} << 20, '\0');
+        uint32_t crc = 0;
+        for (uint64_t left = size; left > 0;)
         {
-            std::string bytes;
-            char buffer[65536];
-            while (zip.Read(buffer, sizeof buffer).LastRead() > 0)
-                bytes.append(buffer, zip.LastRead());
-            members.emplace_back(entry->GetInternalName(), std::move(bytes));
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+            zip.Write(zeros.data(), n);
+            crc = Crc32(crc, zeros.data(), n);
+            left -= n;
         }
-    }
-    wxFFileOutputStream file(to.string());
-    wxZipOutputStream zip(file);
-    uint32_t total = 0;
-    for (const auto& [name, bytes] : members)
-    {
-        zip.PutNextEntry(name);
-        zip.Write(bytes.data(), bytes.size());
-        total += Crc32(0, bytes.data(), bytes.size());
-    }
-    zip.PutNextEntry("Media/large.bin");
-    const std::string zeros(size_t{1} << 20, '\0');
-    uint32_t crc = 0;
-    for (uint64_t left = size; left > 0;)
-    {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
-        zip.Write(zeros.data(), n);
-        crc = Crc32(crc, zeros.data(), n);
-        left -= n;
-    }
-    total += crc;
-    zip.SetComment(wxString::Format("%u", total));
-    zip.Close();
+        total += crc;
+    });
 }
 
 class VgfDocumentFileTest : public ::testing::Test
