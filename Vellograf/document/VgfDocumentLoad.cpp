@@ -32,11 +32,6 @@
 
 namespace
 {
-// More members than this is not a recording: a long experiment has some hundred
-// blocks of a few text members and a channel file per recorded channel (a
-// thousand blocks of 32 channels stay below it). Each member costs the reader a
-// file in the staging folder, so the bound also bounds the files written.
-constexpr size_t MAX_MEMBERS = 50000;
 // Media and macro files: pictures, sounds, videos and stimulus tables a person
 // attaches to a document; a thousand of them is far beyond any real one.
 constexpr size_t MAX_FOLDER_FILES = 1000;
@@ -187,7 +182,7 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
         {
             const wxString name = entry->GetInternalName();
-            if (++count > MAX_MEMBERS)
+            if (++count > CBlockMembers::MAX_MEMBERS)
                 return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The file holds too many members."));
             const CMemberName member = CDocumentContainer::ClassifyMemberName(name, translatedMedia);
             // The stored name must be the checked one: no separator that the zip

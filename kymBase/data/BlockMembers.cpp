@@ -1061,10 +1061,14 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
     std::vector<CChannelMember> channels;
     {
         wxZipInputStream zip(file);
-        bool anyEntry = false;
+        size_t count = 0;
         for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
         {
-            anyEntry = true;
+            if (++count > MAX_MEMBERS)
+            {
+                failure = Fail(vgf::ERR_OPEN_FILE_READ, path + ": more members than a recording has");
+                break;
+            }
             const wxString name = entry->GetInternalName();
             const wxString raw = entry->GetName(wxPATH_UNIX);
             if (!IsBlockMemberName(name) && !IsBlockMemberName(raw))
@@ -1125,7 +1129,7 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
         }
         if (failure.Ok())
         {
-            if (zip.GetLastError() != wxSTREAM_EOF || !anyEntry)
+            if (zip.GetLastError() != wxSTREAM_EOF || count == 0)
                 failure = Fail(vgf::ERR_OPEN_FILE_READ, path + ": not a complete zip archive");
             else if (checkComment && !CheckComment(zip.GetComment(), crc))
                 failure = Fail(vgf::ERR_OPEN_FILE_READ,

@@ -376,6 +376,12 @@ TEST(BlockMembersTest, DamagedOrHostileArchivesChangeNothing)
              WriteZip(p, members, &wrong);
          }, vgf::ERR_OPEN_FILE_READ},
         {"no comment", [&](const fs::path& p) { WriteZip(p, members); }, vgf::ERR_OPEN_FILE_READ},
+        {"more members than a recording has", [&](const fs::path& p) {
+             WriteZipWithTotal(p, with([&](auto& m) {
+                 for (size_t i = m.size(); i <= CBlockMembers::MAX_MEMBERS; ++i)
+                     m.push_back({"later" + std::to_string(i) + ".txt", ""});
+             }));
+         }, vgf::ERR_OPEN_FILE_READ},
         {"decimated channel beyond the machine's memory", [&](const fs::path& p) {
              // Factor 1000 over 100 000 values: a member of about a kilobyte that
              // asks for 400 MB of samples.
