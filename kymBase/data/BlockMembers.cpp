@@ -10,6 +10,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/Extended80.h"
+#include "foundation/MemoryClaim.h"
 #include "foundation/SharedConstants.h"
 
 #include <wx/dir.h>
@@ -214,7 +215,10 @@ public:
         m_values.reserve(VALUE_BATCH);
     }
 
-    // False for a header whose decimation factor no writer makes.
+    bool IsOutOfMemory() const { return m_out_of_memory; }
+
+    // False for a header whose decimation factor no writer makes, or samples
+    // beyond the machine's memory.
     bool Take(const uint8_t* bytes, size_t n)
     {
         if (m_header_length < m_header.size())
@@ -235,6 +239,8 @@ public:
         // An older file with a factor above 1 is read back by the channel's reader.
         if (m_factor != 1 || n == 0)
             return true;
+        if (m_out_of_memory)
+            return false;
         if (m_carry_length > 0)
         {
             const size_t take = std::min(n, m_carry.size() - m_carry_length);
@@ -258,7 +264,8 @@ public:
     // in part of a value. A factor above 1 reads the written file `folder` now.
     int32_t Finish(const wxString& folder)
     {
-        Flush();
+        if (!Flush())
+            return vgf::ERR_INSUFFICIENT_MEMORY;
         if (m_header_length < m_header.size() || (m_factor == 1 && m_carry_length > 0))
             return vgf::ERR_BUFFER_FILE_READ;
         if (m_factor == 1)
@@ -271,17 +278,34 @@ public:
 private:
     static constexpr size_t VALUE_BATCH = 4096;
 
+    // The samples of a member arrive as it is inflated, so their memory is
+    // claimed as they come, a step at a time: a small member that inflates to
+    // gigabytes stops at the memory the machine has, not after taking it.
+    static constexpr uint64_t CLAIM_STEP = uint64_t{16} << 20;
+
     void Append(const uint8_t* value)
     {
         m_values.push_back(Extended80ToDouble(value) * m_slope + m_offset);
-        if (m_values.size() == VALUE_BATCH)
-            Flush();
+        if (m_values.size() == VALUE_BATCH && !Flush())
+            m_out_of_memory = true;
     }
 
-    void Flush()
+    // False when the samples would take more memory than the machine has.
+    bool Flush()
     {
+        if (m_out_of_memory)
+            return false;
+        const uint64_t needed = (static_cast<uint64_t>(m_channel.GetSampleCount()) + m_values.size()) * sizeof(float);
+        const uint64_t deficit = needed > m_claim.GetBytes() ? needed - m_claim.GetBytes() : 0;
+        // A whole step when it fits, else just what the samples need.
+        if (deficit > 0 && !m_claim.Claim(std::max(CLAIM_STEP, deficit)) && !m_claim.Claim(deficit))
+        {
+            m_out_of_memory = true;
+            return false;
+        }
         m_channel.AppendValues(m_values.data(), static_cast<int>(m_values.size()));
         m_values.clear();
+        return true;
     }
 
     CDataChannel& m_channel;
@@ -293,6 +317,8 @@ private:
     std::array<uint8_t, EXTENDED80_SIZE> m_carry{};
     size_t m_carry_length = 0;
     std::vector<double> m_values;
+    CMemoryClaim m_claim;
+    bool m_out_of_memory = false;
 };
 
 // A channel member into its file `path` of `folder` and, when the block has a
@@ -308,7 +334,7 @@ int32_t ReadChannelMember(wxInputStream& in, const wxString& folder, const wxStr
     CChannelFileDecoder decoder(*channel);
     int32_t result = CopyMemberToFile(in, path, MAX_CHANNEL_FILE_BYTES,
                                       [&](const uint8_t* bytes, size_t n) { return decoder.Take(bytes, n); });
-    if (result == vgf::RESULT_OK)
+    if (result == vgf::RESULT_OK || decoder.IsOutOfMemory())
         result = decoder.Finish(folder);
     if (result != vgf::RESULT_OK)
         channel->ClearData();
