@@ -1,6 +1,7 @@
 // Writing the data module's settings texts: "out_seq.txt" of a reset module, the
 // 1013 built-in output states (1022 lines, 55 064 bytes), as every save and every
-// comparison of settings writes it. Counter "tables/s" = tables written per CPU
+// comparison of settings writes it (into a byte string, as the comparison and
+// the member writers gather it). Counter "tables/s" = tables written per CPU
 // second; the run stops when a table does not have its size.
 #include <benchmark/benchmark.h>
 
@@ -9,7 +10,7 @@
 #include "datamodule/DataModule.h"
 #include "datamodule/SettingsMemberKind.h"
 
-#include <wx/mstream.h>
+#include "foundation/ByteOutputStream.h"
 
 namespace
 {
@@ -27,11 +28,11 @@ void BM_WriteDefaultOutputStateTable(benchmark::State& state)
     for (auto _ : state)
     {
         const double start = ThreadCpuSeconds();
-        wxMemoryOutputStream memory;
+        CByteOutputStream memory;
         uint32_t total = 0;
         const int result = module.WriteSettingsFile(memory, total, SETTINGS_MEMBER_SEQUENCES);
         seconds += ThreadCpuSeconds() - start;
-        if (result != 0 || static_cast<size_t>(memory.GetSize()) != TABLE_BYTES)
+        if (result != 0 || memory.GetBytes().size() != TABLE_BYTES)
         {
             state.SkipWithError("the table was not written whole");
             return;

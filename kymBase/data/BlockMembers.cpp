@@ -5,6 +5,7 @@
 #include "data/ParallelZipMembers.h"
 #include "data/ZipMemberStream.h"
 
+#include "foundation/ByteOutputStream.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/DiagnosticLog.h"
@@ -58,14 +59,12 @@ wxString Join(const wxString& folder, const wxString& name) { return wxFileName(
 template <typename Fill>
 std::string MemberText(Fill&& fill)
 {
-    wxMemoryOutputStream bytes;
+    CByteOutputStream bytes;
     {
         wxCLocaleTextOutputStream out(bytes, wxEOL_DOS, wxConvUTF8);
         fill(out);
     }
-    std::string text(bytes.GetLength(), '\0');
-    bytes.CopyTo(text.data(), text.size());
-    return text;
+    return bytes.TakeBytes();
 }
 
 int32_t WriteTextMember(wxZipOutputStream& zip, uint32_t& crc, const wxString& prefix, const wxString& name,
@@ -377,11 +376,9 @@ bool ParseDecimal(const wxString& text, size_t digits, int64_t& value)
 
 std::string SettingsBytes(const CAcquisitionSettings& settings, int32_t& result)
 {
-    wxMemoryOutputStream bytes;
+    CByteOutputStream bytes;
     result = settings.WriteSettings(bytes, -1.0, 0, 0);
-    std::string text(bytes.GetLength(), '\0');
-    bytes.CopyTo(text.data(), text.size());
-    return text;
+    return bytes.TakeBytes();
 }
 } // namespace
 
