@@ -375,12 +375,5 @@ wxString CDocumentContainer::FormatComment(uint32_t crcTotal) { return CBlockMem
 
 ECommentCheck CDocumentContainer::CheckComment(const wxString& comment, uint32_t crcTotal)
 {
-    if (comment.empty())
-        return ECommentCheck::EMPTY;
-    if (CBlockMembers::CheckComment(comment, crcTotal))
-        return ECommentCheck::MATCH;
-    int64_t value = 0;
-    if (comment.StartsWith("-") || !ParseCount(comment, value) || value > int64_t{UINT32_MAX})
-        return ECommentCheck::MALFORMED;
-    return ECommentCheck::MISMATCH;
+    return CheckArchiveCommentBytes(comment.utf8_string(), crcTotal);
 }

@@ -10,6 +10,7 @@
 // The names themselves come from SharedConstants, the data module's kinds from
 // SettingsMemberKind, the block members and their checks from CBlockMembers.
 #include "datamodule/SettingsMemberKind.h"
+#include "foundation/ArchiveComment.h"
 
 #include <wx/string.h>
 
@@ -66,15 +67,6 @@ struct CContainerMemberInfo
     bool inDataFile;      // SEQUENCES only when asked (see GetMemberOrder)
     bool inSettingsFile;
     bool inExportedFile;
-};
-
-// The outcome of comparing the archive comment with the CRC total.
-enum class ECommentCheck : int32_t
-{
-    MATCH = 0,  // the comment is the decimal total
-    EMPTY,      // no comment: accepted without a comparison
-    MISMATCH,   // a number that differs from the total
-    MALFORMED   // not a decimal 32-bit number at all: treated as a mismatch
 };
 
 // A member name read from an archive, checked and classified.

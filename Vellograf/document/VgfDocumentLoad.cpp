@@ -32,11 +32,17 @@
 
 namespace
 {
-// More members than this is not a document (10000 blocks of a few dozen members).
-constexpr size_t MAX_MEMBERS = 1000000;
-// Media and macro files are held in memory until the file is known to be sound.
-constexpr size_t MAX_FOLDER_MEMBER_BYTES = size_t{256} << 20;
-constexpr size_t MAX_FOLDER_BYTES_TOTAL = size_t{1} << 30;
+// Media and macro files: pictures, sounds, videos and stimulus tables a person
+// attaches to a document; a thousand of them is far beyond any real one.
+constexpr size_t MAX_FOLDER_FILES = 1000;
+// Media and macro files are streamed to a staging folder until the file is
+// known to be sound; these bound what they may put on the disk.
+constexpr uint64_t MAX_FOLDER_MEMBER_BYTES = uint64_t{256} << 20;
+constexpr uint64_t MAX_FOLDER_BYTES_TOTAL = uint64_t{1} << 30;
+// The settings texts are held in memory until every one was read: each is
+// bounded by CMemberText::MAX_MEMBER_BYTES, all of them together by this.
+constexpr uint64_t MAX_TEXT_BYTES_TOTAL = uint64_t{256} << 20;
+constexpr size_t COPY_CHUNK = 65536;
 
 wxString JoinPath(const wxString& folder, const wxString& name)
 {
@@ -47,7 +53,7 @@ struct CFolderFile
 {
     EContainerMember folder;
     wxString name;
-    std::string bytes;
+    wxString staged; // where its bytes wait, in the staging folder
 };
 
 // What the check of a container found, ready to be taken over.
@@ -84,15 +90,63 @@ bool SplitViews(const std::string& bytes, std::string& head, std::string& body)
     return true;
 }
 
-bool WriteWholeFile(const wxString& path, const std::string& bytes)
-{
-    wxFFile file(path, "wb");
-    return file.IsOpened() && file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Close();
-}
-
 bool RemoveTree(const wxString& folder)
 {
     return !wxFileName::DirExists(folder) || wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+// Removes the staging folder whichever way the load ends.
+struct CStagingFolder
+{
+    explicit CStagingFolder(const wxString& path) : path(path) { RemoveTree(path); }
+    ~CStagingFolder() { RemoveTree(path); }
+    CStagingFolder(const CStagingFolder&) = delete;
+    CStagingFolder& operator=(const CStagingFolder&) = delete;
+    const wxString path;
+};
+
+enum class ECopy
+{
+    OK,
+    DAMAGED,   // a read error, or data not matching its CRC-32
+    TOO_LARGE, // beyond `limit`
+    NO_ROOM    // the file cannot be written (no room on the disk, say)
+};
+
+// Streams the rest of a member into a new file at path, at most `limit` bytes
+// (adding to `total`); nothing is held beyond one chunk. The file is removed
+// unless the copy succeeded.
+ECopy CopyMemberToFile(wxInputStream& in, const wxString& path, uint64_t limit, uint64_t& total)
+{
+    ECopy outcome = ECopy::OK;
+    {
+        wxFFile file(path, "wb");
+        if (!file.IsOpened())
+            return ECopy::NO_ROOM;
+        std::vector<char> buffer(COPY_CHUNK);
+        uint64_t copied = 0;
+        while (outcome == ECopy::OK)
+        {
+            in.Read(buffer.data(), buffer.size());
+            const size_t n = in.LastRead();
+            copied += n;
+            total += n;
+            if (copied > limit)
+                outcome = ECopy::TOO_LARGE;
+            else if (n > 0 && file.Write(buffer.data(), n) != n)
+                outcome = ECopy::NO_ROOM;
+            if (n == 0 || !in.IsOk())
+                break;
+        }
+        const wxStreamError error = in.GetLastError();
+        if (outcome == ECopy::OK && error != wxSTREAM_NO_ERROR && error != wxSTREAM_EOF)
+            outcome = ECopy::DAMAGED;
+        if (!file.Close() && outcome == ECopy::OK)
+            outcome = ECopy::NO_ROOM;
+    }
+    if (outcome != ECopy::OK)
+        wxRemoveFile(path);
+    return outcome;
 }
 } // namespace
 
@@ -110,6 +164,10 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
     wxBusyCursor busy;
     CScannedContainer scan;
     CDocumentKeys keys = settingsOnly ? m_document_keys : CDocumentKeys{};
+    // Blocks and folder files wait beside the block-data folder until the file is sound.
+    const wxString blockFolder = module.GetBlockFilesFolder();
+    const CStagingFolder staging(blockFolder + ".opening");
+    const wxString stagedFiles = JoinPath(staging.path, "files");
     {
         wxLogNull quiet; // damage is reported through the message below, once
         wxFFileInputStream file(path, "rb");
@@ -119,11 +177,12 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         const wxString translatedMedia = wxGetTranslation(MEDIA_FOLDER);
         std::set<wxString> names;
         uint32_t crcTotal = 0;
-        size_t count = 0, folderBytes = 0;
+        size_t count = 0, folderFiles = 0;
+        uint64_t folderBytes = 0, textBytes = 0;
         for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
         {
             const wxString name = entry->GetInternalName();
-            if (++count > MAX_MEMBERS)
+            if (++count > CBlockMembers::MAX_MEMBERS)
                 return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The file holds too many members."));
             const CMemberName member = CDocumentContainer::ClassifyMemberName(name, translatedMedia);
             // The stored name must be the checked one: no separator that the zip
@@ -137,10 +196,13 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
             crcTotal += entry->GetCrc();
 
             bool take = true;
-            size_t limit = CMemberText::MAX_MEMBER_BYTES;
             switch (member.member)
             {
-            case EContainerMember::BLOCKS:    // read by the block loader
+            case EContainerMember::BLOCKS:    // read (and checked) by the block loader
+                if (!settingsOnly)
+                    continue;
+                take = false;
+                break;
             case EContainerMember::ERG:       // always empty
                 take = false;
                 break;
@@ -164,29 +226,55 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
                 break;
             case EContainerMember::MEDIA:
                 take = !settingsOnly;
-                limit = MAX_FOLDER_MEMBER_BYTES;
-                break;
-            case EContainerMember::MACRO_FILES:
-                limit = MAX_FOLDER_MEMBER_BYTES;
                 break;
             default:
                 break;
             }
+            const wxString damaged = wxString::Format(_("The member \"%s\" is damaged."), name);
             if (!take)
-                continue;
-            std::string bytes;
-            if (!CMemberText::ReadBytes(zip, bytes, limit) || zip.GetLastError() == wxSTREAM_READ_ERROR)
-                return FailFile(vgf::ERR_OPEN_FILE_READ,
-                                refused + wxString::Format(_("The member \"%s\" is damaged or too large."), name));
-            switch (member.member)
             {
-            case EContainerMember::MEDIA:
-            case EContainerMember::MACRO_FILES:
-                folderBytes += bytes.size();
+                // Not used, but a damaged member is a damaged file all the same.
+                if (!CMemberText::Skip(zip))
+                    return FailFile(vgf::ERR_OPEN_FILE_READ, refused + damaged);
+                continue;
+            }
+            if (member.member == EContainerMember::MEDIA || member.member == EContainerMember::MACRO_FILES)
+            {
+                if (++folderFiles > MAX_FOLDER_FILES)
+                    return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The file holds too many media files."));
+                if (folderFiles == 1 && !wxFileName::Mkdir(stagedFiles, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+                    return FailFile(vgf::ERR_CREATING_FOLDER,
+                                    refused + stagedFiles + _(": the folder cannot be made."));
+                // Streamed to the disk, never held whole; numbered, so that no
+                // name from the file is used before it is needed.
+                const wxString staged = JoinPath(stagedFiles, wxString::Format("%zu", folderFiles));
+                switch (CopyMemberToFile(zip, staged, MAX_FOLDER_MEMBER_BYTES, folderBytes))
+                {
+                case ECopy::OK:
+                    break;
+                case ECopy::DAMAGED:
+                    return FailFile(vgf::ERR_OPEN_FILE_READ, refused + damaged);
+                case ECopy::TOO_LARGE:
+                    return FailFile(vgf::ERR_OPEN_FILE_READ,
+                                    refused + wxString::Format(_("The member \"%s\" is too large."), name));
+                case ECopy::NO_ROOM:
+                    return FailFile(vgf::ERR_OPEN_FILE_WRITE,
+                                    refused + staged + _(": cannot be written (is the disk full?)."));
+                }
                 if (folderBytes > MAX_FOLDER_BYTES_TOTAL)
                     return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The media files are too large."));
-                scan.folderFiles.push_back({member.member, member.fileName, std::move(bytes)});
-                break;
+                scan.folderFiles.push_back({member.member, member.fileName, staged});
+                continue;
+            }
+            std::string bytes;
+            if (!CMemberText::ReadBytes(zip, bytes, CMemberText::MAX_MEMBER_BYTES) || zip.GetLastError() == wxSTREAM_READ_ERROR)
+                return FailFile(vgf::ERR_OPEN_FILE_READ,
+                                refused + wxString::Format(_("The member \"%s\" is damaged or too large."), name));
+            textBytes += bytes.size();
+            if (textBytes > MAX_TEXT_BYTES_TOTAL)
+                return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The settings texts of the file are too large."));
+            switch (member.member)
+            {
             case EContainerMember::VIEWS:
             {
                 std::string body;
@@ -210,7 +298,8 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         if (zip.GetLastError() != wxSTREAM_EOF || count == 0)
             return FailFile(vgf::ERR_OPEN_FILE_READ,
                             refused + _("The file is not a complete document (not a zip archive, or truncated)."));
-        const ECommentCheck check = CDocumentContainer::CheckComment(zip.GetComment(), crcTotal);
+        // From the file's bytes: a comment the zip layer cannot decode is damage, not "no comment".
+        const ECommentCheck check = CheckArchiveComment(path, crcTotal);
         if (check == ECommentCheck::MISMATCH || check == ECommentCheck::MALFORMED)
         {
             if (commentMismatch)
@@ -252,19 +341,13 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
     if (!checked.Ok())
         return FailFile(vgf::ERR_OPEN_FILE_READ, refused + checked.detail);
 
-    // The blocks into a staging folder beside the block-data folder.
-    const wxString blockFolder = module.GetBlockFilesFolder();
-    const wxString staging = blockFolder + ".opening";
+    // The blocks into the staging folder.
     std::vector<std::unique_ptr<CBlock>> blocks;
     if (!settingsOnly)
     {
-        RemoveTree(staging);
-        const CBlockLoadResult loaded = CBlockMembers::LoadBlocks(path, staging, blocks, {}, {}, false);
+        const CBlockLoadResult loaded = CBlockMembers::LoadBlocks(path, staging.path, blocks, {}, {}, false);
         if (!loaded.Ok())
-        {
-            RemoveTree(staging);
             return FailFile(vgf::ERR_OPEN_FILE_READ, refused + loaded.detail);
-        }
     }
 
     // The file is sound: from here on it replaces the document.
@@ -283,7 +366,7 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         {
             const wxString name = wxString::Format("blk%d", static_cast<int>(n));
             const wxString target = JoinPath(blockFolder, name);
-            if (!wxRenameFile(JoinPath(staging, name), target, false))
+            if (!wxRenameFile(JoinPath(staging.path, name), target, false))
             {
                 checked = CSettingsFileResult::Error(vgf::ERR_DELETING_FOLDER,
                                                      target + _(": the block folder cannot be made"));
@@ -293,7 +376,6 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
             // Moved whole: a copy of a block leaves its channels and marks behind.
             static_cast<CBlock&>(module.GetBlockList().emplace_back()) = std::move(*blocks[n]);
         }
-        RemoveTree(staging);
     }
     m_document_keys = keys;
     if (!settingsOnly)
@@ -308,9 +390,9 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         wxString target;
         if (!wxFileName::DirExists(folder))
             wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL);
-        // A file that cannot be created is skipped; the name was checked, the join checks again.
+        // A file that cannot be moved is skipped; the name was checked, the join checks again.
         if (CDocumentContainer::JoinFolderMemberPath(folder, file.name, target))
-            WriteWholeFile(target, file.bytes);
+            wxRenameFile(file.staged, target, true);
     }
 
     module.OnDoneReadingFile();

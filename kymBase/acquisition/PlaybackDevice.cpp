@@ -215,7 +215,9 @@ int CKymFileDevice::FailLoad(int code, const wxString& why)
 
 int CKymFileDevice::ReadPlaybackText(wxInputStream& stream, std::vector<wxString>& modeNames)
 {
-    wxCLocaleTextInputStream text(stream, wxS(" \t"));
+    // UTF-8 as every text of the system: ASCII then costs no converter call per
+    // character, and a text held in memory is read in runs.
+    wxCLocaleTextInputStream text(stream, wxS(" \t"), wxConvUTF8);
 
     // Header, up to and including the END_HEADER line.
     while (stream.IsOk())

@@ -17,6 +17,7 @@
 #include "channels/HardwareChannel.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/Extended80.h"
+#include "foundation/MemoryClaim.h"
 
 namespace
 {
@@ -458,6 +459,11 @@ int CDataChannel::ReadChannelFile(const wxString& folder, int& counter, const CP
     const bool partialSample = payload % EXTENDED80_SIZE != 0;
     // The file's length bounds what is stored; F multiplies it, so check before any append.
     if (static_cast<int64_t>(m_samples.size()) + sampleCount * factor > MAX_SAMPLE_COUNT)
+        return vgf::ERR_INSUFFICIENT_MEMORY;
+    // ... and the memory the machine has: a few kilobytes of packed file may ask
+    // for gigabytes once every value is repeated F times.
+    CMemoryClaim claim;
+    if (!claim.Claim(static_cast<uint64_t>(sampleCount * factor) * sizeof(float)))
         return vgf::ERR_INSUFFICIENT_MEMORY;
 
     // One allocation for the whole file rather than growth on the way.

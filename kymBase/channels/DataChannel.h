@@ -117,7 +117,8 @@ public:
     // Buffer files. All return 0 on success.
     // 16 when the file cannot be opened; 29 for a damaged file (shorter than its header,
     // a trailing partial sample, or a decimation factor outside 1..MAX_FILE_DECIMATION);
-    // 23 when the samples would exceed MAX_SAMPLE_COUNT. Whole samples read before a
+    // 23 when the samples would exceed MAX_SAMPLE_COUNT or the memory the machine has
+    // (CMemoryClaim), checked before anything is stored. Whole samples read before a
     // partial one are kept; on the other errors the store is unchanged.
     int ReadChannelFile(const wxString& folder, int& counter, const CProgressGauge& gauge = {});
     // 15 when the file cannot be created or written (the old file is then left as it was).

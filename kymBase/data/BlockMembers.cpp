@@ -5,11 +5,13 @@
 #include "data/ParallelZipMembers.h"
 #include "data/ZipMemberStream.h"
 
+#include "foundation/ByteOutputStream.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/Extended80.h"
+#include "foundation/MemoryClaim.h"
 #include "foundation/SharedConstants.h"
 
 #include <wx/dir.h>
@@ -57,14 +59,12 @@ wxString Join(const wxString& folder, const wxString& name) { return wxFileName(
 template <typename Fill>
 std::string MemberText(Fill&& fill)
 {
-    wxMemoryOutputStream bytes;
+    CByteOutputStream bytes;
     {
         wxCLocaleTextOutputStream out(bytes, wxEOL_DOS, wxConvUTF8);
         fill(out);
     }
-    std::string text(bytes.GetLength(), '\0');
-    bytes.CopyTo(text.data(), text.size());
-    return text;
+    return bytes.TakeBytes();
 }
 
 int32_t WriteTextMember(wxZipOutputStream& zip, uint32_t& crc, const wxString& prefix, const wxString& name,
@@ -214,7 +214,10 @@ public:
         m_values.reserve(VALUE_BATCH);
     }
 
-    // False for a header whose decimation factor no writer makes.
+    bool IsOutOfMemory() const { return m_out_of_memory; }
+
+    // False for a header whose decimation factor no writer makes, or samples
+    // beyond the machine's memory.
     bool Take(const uint8_t* bytes, size_t n)
     {
         if (m_header_length < m_header.size())
@@ -235,6 +238,8 @@ public:
         // An older file with a factor above 1 is read back by the channel's reader.
         if (m_factor != 1 || n == 0)
             return true;
+        if (m_out_of_memory)
+            return false;
         if (m_carry_length > 0)
         {
             const size_t take = std::min(n, m_carry.size() - m_carry_length);
@@ -258,7 +263,8 @@ public:
     // in part of a value. A factor above 1 reads the written file `folder` now.
     int32_t Finish(const wxString& folder)
     {
-        Flush();
+        if (!Flush())
+            return vgf::ERR_INSUFFICIENT_MEMORY;
         if (m_header_length < m_header.size() || (m_factor == 1 && m_carry_length > 0))
             return vgf::ERR_BUFFER_FILE_READ;
         if (m_factor == 1)
@@ -271,17 +277,34 @@ public:
 private:
     static constexpr size_t VALUE_BATCH = 4096;
 
+    // The samples of a member arrive as it is inflated, so their memory is
+    // claimed as they come, a step at a time: a small member that inflates to
+    // gigabytes stops at the memory the machine has, not after taking it.
+    static constexpr uint64_t CLAIM_STEP = uint64_t{16} << 20;
+
     void Append(const uint8_t* value)
     {
         m_values.push_back(Extended80ToDouble(value) * m_slope + m_offset);
-        if (m_values.size() == VALUE_BATCH)
-            Flush();
+        if (m_values.size() == VALUE_BATCH && !Flush())
+            m_out_of_memory = true;
     }
 
-    void Flush()
+    // False when the samples would take more memory than the machine has.
+    bool Flush()
     {
+        if (m_out_of_memory)
+            return false;
+        const uint64_t needed = (static_cast<uint64_t>(m_channel.GetSampleCount()) + m_values.size()) * sizeof(float);
+        const uint64_t deficit = needed > m_claim.GetBytes() ? needed - m_claim.GetBytes() : 0;
+        // A whole step when it fits, else just what the samples need.
+        if (deficit > 0 && !m_claim.Claim(std::max(CLAIM_STEP, deficit)) && !m_claim.Claim(deficit))
+        {
+            m_out_of_memory = true;
+            return false;
+        }
         m_channel.AppendValues(m_values.data(), static_cast<int>(m_values.size()));
         m_values.clear();
+        return true;
     }
 
     CDataChannel& m_channel;
@@ -293,6 +316,8 @@ private:
     std::array<uint8_t, EXTENDED80_SIZE> m_carry{};
     size_t m_carry_length = 0;
     std::vector<double> m_values;
+    CMemoryClaim m_claim;
+    bool m_out_of_memory = false;
 };
 
 // A channel member into its file `path` of `folder` and, when the block has a
@@ -308,7 +333,7 @@ int32_t ReadChannelMember(wxInputStream& in, const wxString& folder, const wxStr
     CChannelFileDecoder decoder(*channel);
     int32_t result = CopyMemberToFile(in, path, MAX_CHANNEL_FILE_BYTES,
                                       [&](const uint8_t* bytes, size_t n) { return decoder.Take(bytes, n); });
-    if (result == vgf::RESULT_OK)
+    if (result == vgf::RESULT_OK || decoder.IsOutOfMemory())
         result = decoder.Finish(folder);
     if (result != vgf::RESULT_OK)
         channel->ClearData();
@@ -351,11 +376,9 @@ bool ParseDecimal(const wxString& text, size_t digits, int64_t& value)
 
 std::string SettingsBytes(const CAcquisitionSettings& settings, int32_t& result)
 {
-    wxMemoryOutputStream bytes;
+    CByteOutputStream bytes;
     result = settings.WriteSettings(bytes, -1.0, 0, 0);
-    std::string text(bytes.GetLength(), '\0');
-    bytes.CopyTo(text.data(), text.size());
-    return text;
+    return bytes.TakeBytes();
 }
 } // namespace
 
@@ -1061,10 +1084,14 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
     std::vector<CChannelMember> channels;
     {
         wxZipInputStream zip(file);
-        bool anyEntry = false;
+        size_t count = 0;
         for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
         {
-            anyEntry = true;
+            if (++count > MAX_MEMBERS)
+            {
+                failure = Fail(vgf::ERR_OPEN_FILE_READ, path + ": more members than a recording has");
+                break;
+            }
             const wxString name = entry->GetInternalName();
             const wxString raw = entry->GetName(wxPATH_UNIX);
             if (!IsBlockMemberName(name) && !IsBlockMemberName(raw))
@@ -1125,7 +1152,7 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
         }
         if (failure.Ok())
         {
-            if (zip.GetLastError() != wxSTREAM_EOF || !anyEntry)
+            if (zip.GetLastError() != wxSTREAM_EOF || count == 0)
                 failure = Fail(vgf::ERR_OPEN_FILE_READ, path + ": not a complete zip archive");
             else if (checkComment && !CheckComment(zip.GetComment(), crc))
                 failure = Fail(vgf::ERR_OPEN_FILE_READ,

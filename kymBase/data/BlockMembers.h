@@ -34,6 +34,11 @@ class CBlockMembers
 public:
     // More blocks than this is not a recording but a damaged or hostile file.
     static constexpr int32_t MAX_BLOCKS = 10000;
+    // More members than this is not a recording either: a long experiment has
+    // some hundred blocks of a few text members and a channel file per recorded
+    // channel (a thousand blocks of 32 channels stay below it). Each member costs
+    // a reader a file in its staging folder, so this also bounds the files written.
+    static constexpr size_t MAX_MEMBERS = 50000;
     // Text members (settings, marks, artifacts, video reference) larger than this are refused.
     static constexpr uint64_t MAX_TEXT_MEMBER_BYTES = 64u * 1024u * 1024u;
 

@@ -2,6 +2,7 @@
 
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/ResultCodes.h"
+#include "foundation/Utf8.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -95,7 +96,8 @@ int CTextColumnsFile::Parse(const std::string& bytes, const CTextImportParameter
         parameters.m_starting_column < 0 || parameters.m_starting_column > MAX_SKIPPED_COLUMNS)
         return Fail(error, columns, _("The first row or column to import is out of range."));
     // A NUL byte or bytes that are not UTF-8: a binary file, not a table.
-    if (bytes.find('\0') != std::string::npos || (!bytes.empty() && wxString::FromUTF8(bytes.data(), bytes.size()).empty()))
+    // (Checked in place: a copy as a string would take four times the file's size.)
+    if (bytes.find('\0') != std::string::npos || !IsStrictUtf8(bytes.data(), bytes.size()))
         return Fail(error, columns, _("The file is not a text file."));
     char decimal = '.';
     if (parameters.m_decimal_point == L',')

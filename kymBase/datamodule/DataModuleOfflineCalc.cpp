@@ -4,6 +4,7 @@
 #include "datamodule/DataModule.h"
 
 #include "analysis/TextLineReader.h"
+#include "foundation/ByteOutputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 
 #include <wx/mstream.h>
@@ -62,14 +63,13 @@ bool CDataModule::SetOfflineCalcData(const COfflineCalcData& record)
     COfflineRecords records = ReadRecords(m_offline_calc);
     records[type] = record;
 
-    wxMemoryOutputStream memory;
+    CByteOutputStream memory;
     {
         wxCLocaleTextOutputStream out(memory, wxEOL_UNIX, wxConvUTF8);
         for (const COfflineCalcData& each : records)
             each.WriteSettings(out);
     }
-    std::string bytes(memory.GetSize(), '\0');
-    memory.CopyTo(bytes.data(), bytes.size());
+    const std::string& bytes = memory.GetBytes();
     // One stored line per written line, without its line end.
     const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
     CStoredTextBlock section;

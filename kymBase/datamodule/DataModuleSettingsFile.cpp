@@ -8,6 +8,7 @@
 #include "acquisition/PlaybackDevice.h"
 
 #include "datamodule/SettingsMemberKind.h"
+#include "foundation/ArchiveComment.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/ZipMemberName.h"
@@ -487,6 +488,7 @@ CSettingsFileResult CDataModule::LoadSettingsFile(const wxString& path, bool kee
     std::vector<std::pair<int, std::string>> members;
     std::set<wxString> names;
     size_t count = 0;
+    uint32_t crcTotal = 0;
     std::unique_ptr<wxZipEntry> entry;
     while (entry.reset(zip.GetNextEntry()), entry)
     {
@@ -499,8 +501,15 @@ CSettingsFileResult CDataModule::LoadSettingsFile(const wxString& path, bool kee
         if (!names.insert(name).second)
             return CSettingsFileResult::Error(vgf::ERR_OPEN_FILE_READ,
                                               wxString::Format("member \"%s\" appears twice", name));
+        crcTotal += entry->GetCrc();
         if (IsDocumentMember(name))
+        {
+            // The document's to read, but a damaged member is a damaged file all the same.
+            if (!CMemberText::Skip(zip))
+                return CSettingsFileResult::Error(vgf::ERR_OPEN_FILE_READ,
+                                                  wxString::Format("member \"%s\" is damaged", name));
             continue;
+        }
         const int kind = FindSettingsMemberKind(name);
         if (kind < 0 || kind == SETTINGS_MEMBER_JOURNAL_TABLE || kind == SETTINGS_MEMBER_AUDIT ||
             kind == SETTINGS_MEMBER_PLAYBACK_FILE)
@@ -523,6 +532,11 @@ CSettingsFileResult CDataModule::LoadSettingsFile(const wxString& path, bool kee
         names.count(GetSettingsMemberName(SETTINGS_MEMBER_ACQ_SETTINGS)) == 0)
         return CSettingsFileResult::Error(vgf::ERR_OPEN_FILE_READ,
                                           "the settings file lacks \"Views.txt\" or \"acq_setting.txt\"");
+    // As the document's reader: no comment is accepted, any other must be the CRC total.
+    const ECommentCheck comment = CheckArchiveComment(path, crcTotal);
+    if (comment == ECommentCheck::MISMATCH || comment == ECommentCheck::MALFORMED)
+        return CSettingsFileResult::Error(vgf::ERR_OPEN_FILE_READ,
+                                          "the checksum of the settings file does not match its contents");
 
     return ReadSettingsMembers(members, keepBlocks, true);
 }

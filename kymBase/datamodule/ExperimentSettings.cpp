@@ -1,5 +1,6 @@
 #include "datamodule/ExperimentSettings.h"
 
+#include "foundation/ByteOutputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/MemberLines.h"
 #include "foundation/ResultCodes.h"
@@ -301,14 +302,12 @@ CSettingsFileResult ReadRecords(CMemberText& in, const char* beginKey, const cha
 wxString WrittenText(const CExperimentSettings& settings,
                      void (CExperimentSettings::*write)(wxCLocaleTextOutputStream&) const)
 {
-    wxMemoryOutputStream memory;
+    CByteOutputStream memory;
     {
         wxCLocaleTextOutputStream out(memory, wxEOL_DOS, wxConvUTF8);
         (settings.*write)(out);
     }
-    const size_t size = memory.GetSize();
-    std::string bytes(size, '\0');
-    memory.CopyTo(bytes.data(), size);
+    const std::string& bytes = memory.GetBytes();
     return wxString::FromUTF8(bytes.data(), bytes.size());
 }
 

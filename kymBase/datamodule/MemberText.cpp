@@ -31,6 +31,19 @@ bool CMemberText::ReadBytes(wxInputStream& stream, std::string& bytes, size_t li
     return error == wxSTREAM_NO_ERROR || error == wxSTREAM_EOF;
 }
 
+bool CMemberText::Skip(wxInputStream& stream)
+{
+    char buffer[65536];
+    while (stream.IsOk())
+    {
+        stream.Read(buffer, sizeof(buffer));
+        if (stream.LastRead() == 0)
+            break;
+    }
+    const wxStreamError error = stream.GetLastError();
+    return error == wxSTREAM_NO_ERROR || error == wxSTREAM_EOF;
+}
+
 bool CMemberText::Load(wxInputStream& stream)
 {
     SetText(wxString());
@@ -48,74 +61,84 @@ bool CMemberText::SetUtf8(const std::string& bytes)
         SetText(wxString());
         return false;
     }
-    SetText(wxString::FromUTF8(bytes.data(), bytes.size()));
+    m_text = bytes;
+    m_pos = 0;
+    m_lineEndFrom = std::string::npos;
     return true;
 }
 
 void CMemberText::SetText(const wxString& text)
 {
-    m_lines.clear();
-    m_line = 0;
+    m_text = text.utf8_string();
     m_pos = 0;
-    wxString current;
-    for (size_t i = 0; i < text.length(); ++i)
+    m_lineEndFrom = std::string::npos;
+}
+
+namespace
+{
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+} // namespace
+
+size_t CMemberText::LineEnd() const
+{
+    // Words read one after another along a long line search its end only once.
+    if (m_lineEndFrom != std::string::npos && m_lineEndFrom <= m_pos && m_pos <= m_lineEnd)
+        return m_lineEnd;
+    const size_t end = m_text.find_first_of("\r\n", m_pos);
+    m_lineEndFrom = m_pos;
+    m_lineEnd = end == std::string::npos ? m_text.size() : end;
+    return m_lineEnd;
+}
+
+void CMemberText::PassLineEnd(size_t end)
+{
+    m_pos = end;
+    if (m_pos < m_text.size() && m_text[m_pos] == '\r')
+        ++m_pos;
+    else if (m_pos < m_text.size() && m_text[m_pos] == '\n')
     {
-        const wxUniChar c = text[i];
-        if (c == '\r' || c == '\n')
-        {
-            m_lines.push_back(current);
-            current.clear();
-            if (c == '\r' && i + 1 < text.length() && text[i + 1] == '\n')
-                ++i;
-        }
-        else
-            current += c;
+        ++m_pos;
+        return;
     }
-    if (!current.empty())
-        m_lines.push_back(current);
+    else
+        return;
+    if (m_pos < m_text.size() && m_text[m_pos] == '\n')
+        ++m_pos;
+}
+
+wxString CMemberText::Piece(size_t from, size_t to) const
+{
+    return wxString::FromUTF8(m_text.data() + from, to - from);
 }
 
 wxString CMemberText::ReadWord()
 {
     // Skip separators and line ends.
-    while (m_line < m_lines.size())
-    {
-        const wxString& line = m_lines[m_line];
-        while (m_pos < line.length() && (line[m_pos] == ' ' || line[m_pos] == '\t'))
-            ++m_pos;
-        if (m_pos < line.length())
-            break;
-        ++m_line;
-        m_pos = 0;
-    }
-    if (m_line >= m_lines.size())
-        return wxString();
-    const wxString& line = m_lines[m_line];
-    const size_t start = m_pos;
-    while (m_pos < line.length() && line[m_pos] != ' ' && line[m_pos] != '\t')
+    while (m_pos < m_text.size() && (IsBlank(m_text[m_pos]) || IsLineEnd(m_text[m_pos])))
         ++m_pos;
-    wxString word = line.Mid(start, m_pos - start);
-    if (m_pos >= line.length())
-    {
-        // The word ended at the line end, which goes with it.
-        ++m_line;
-        m_pos = 0;
-    }
-    else
+    if (m_pos >= m_text.size())
+        return wxString();
+    const size_t start = m_pos;
+    while (m_pos < m_text.size() && !IsBlank(m_text[m_pos]) && !IsLineEnd(m_text[m_pos]))
+        ++m_pos;
+    wxString word = Piece(start, m_pos);
+    if (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
         ++m_pos; // the separator that ended it
+    else
+        PassLineEnd(m_pos); // the word ended at the line end, which goes with it
     return word;
 }
 
 wxString CMemberText::ReadLine()
 {
-    if (m_line >= m_lines.size())
+    if (AtEnd())
         return wxString();
-    wxString rest = m_lines[m_line].Mid(m_pos);
-    ++m_line;
-    m_pos = 0;
+    const size_t end = LineEnd();
+    wxString rest = Piece(m_pos, end);
+    PassLineEnd(end);
     return rest;
 }
-
 int32_t CMemberText::ReadInt()
 {
     const wxString word = ReadWord();
@@ -153,16 +176,14 @@ bool CMemberText::FindLine(const wxString& key, wxString& line)
 
 wxString CMemberText::PeekLine() const
 {
-    if (m_line >= m_lines.size())
+    if (AtEnd())
         return wxString();
-    return m_lines[m_line].Mid(m_pos);
+    return Piece(m_pos, LineEnd());
 }
 
 void CMemberText::FinishLine()
 {
-    if (m_pos > 0 && m_line < m_lines.size())
-    {
-        ++m_line;
-        m_pos = 0;
-    }
+    // Only after a word that ended at a separator: the position is then inside a line.
+    if (m_pos > 0 && m_pos < m_text.size() && !IsLineEnd(m_text[m_pos - 1]))
+        PassLineEnd(LineEnd());
 }

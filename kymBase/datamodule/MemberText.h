@@ -3,7 +3,10 @@
 // line, the way the settings readers walk it: a word skips blanks, tabs and
 // line ends and ends at the next separator or line end (which it consumes); a
 // line is the rest of the current line. Holding the member whole bounds every
-// search by its size and lets a reader work on a copy of the state.
+// search by its size and lets a reader work on a copy of the state. The text is
+// held as its UTF-8 bytes with a read position, and a word or line becomes a
+// string only when it is read: memory is the member's size, and every read is
+// linear in what it returns, however long a line is.
 #include <wx/string.h>
 
 #include <cstdint>
@@ -25,11 +28,15 @@ public:
     bool Load(wxInputStream& stream);
     // Reads a stream to its end; false when it fails or holds more than limit.
     static bool ReadBytes(wxInputStream& stream, std::string& bytes, size_t limit);
+    // Reads the rest of a stream and drops it; false when it fails (a zip member
+    // whose data does not match its CRC-32 fails at its end). A member a reader
+    // does not use is still checked this way.
+    static bool Skip(wxInputStream& stream);
     void SetText(const wxString& text);
     // The text from UTF-8 bytes; false (and no text) when they are not UTF-8.
     bool SetUtf8(const std::string& bytes);
 
-    bool AtEnd() const { return m_line >= m_lines.size(); }
+    bool AtEnd() const { return m_pos >= m_text.size(); }
     wxString ReadWord();
     wxString ReadLine();
     // The rest of the current line without reading it (empty at the end).
@@ -44,7 +51,15 @@ public:
     bool FindLine(const wxString& key, wxString& line);
 
 private:
-    std::vector<wxString> m_lines;
-    size_t m_line = 0;
+    // Where the line at m_pos ends (at its line end or the end of the text).
+    size_t LineEnd() const;
+    // Moves past the line end at `end` (CR, LF or CR LF), if there is one.
+    void PassLineEnd(size_t end);
+    wxString Piece(size_t from, size_t to) const;
+
+    std::string m_text;  // strict UTF-8
     size_t m_pos = 0;
+    // The first line-end byte at or after m_lineEndFrom; a long line is searched once.
+    mutable size_t m_lineEndFrom = std::string::npos;
+    mutable size_t m_lineEnd = 0;
 };

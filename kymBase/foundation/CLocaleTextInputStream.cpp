@@ -1,6 +1,7 @@
 #include "foundation/CLocaleTextInputStream.h"
 
 #include <wx/debug.h>
+#include <wx/mstream.h>
 #include <algorithm>
 #include "foundation/Utf8.h"
 
@@ -197,6 +198,99 @@ wxCLocaleTextInputStream::wxCLocaleTextInputStream(wxInputStream& s, const wxStr
     std::memset(m_lastBytes, 0, sizeof m_lastBytes);
     m_utf8 = dynamic_cast<const wxMBConvStrictUTF8*>(m_conv.get()) != nullptr
              || dynamic_cast<const wxMBConvUTF8*>(m_conv.get()) != nullptr;
+    if (m_utf8)
+        m_memory = dynamic_cast<wxMemoryInputStream*>(&m_input);
+    for (const wxUniChar c : m_separators)
+        if (c.IsAscii())
+            m_asciiSeparator[c.GetValue()] = true;
+}
+
+namespace {
+// Bytes a run may take: printable ASCII and tab; the control characters below it
+// (the end mark among them) and every line end go through NextChar.
+bool IsRunByte(unsigned char b)
+{
+    return b < 0x80 && (b >= 0x20 || b == '\t');
+}
+} // namespace
+
+const unsigned char* wxCLocaleTextInputStream::UnreadMemory(size_t& left) const
+{
+    left = 0;
+    if (!m_memory || m_input.GetLastError() != wxSTREAM_NO_ERROR)
+        return nullptr;
+    wxStreamBuffer* buffer = m_memory->GetInputStreamBuffer();
+    // Bytes put back wait in front of the buffer: they go through NextChar.
+    if (!buffer || m_memory->TellI() != static_cast<wxFileOffset>(buffer->GetIntPosition()))
+        return nullptr;
+    left = buffer->GetBytesLeft();
+    return static_cast<const unsigned char*>(buffer->GetBufferStart()) + buffer->GetIntPosition();
+}
+
+void wxCLocaleTextInputStream::TakeMemory(size_t n)
+{
+    wxStreamBuffer* buffer = m_memory->GetInputStreamBuffer();
+    buffer->SetIntPosition(buffer->GetIntPosition() + n);
+    if (n > 0)
+        m_lastCount = 0;
+}
+
+size_t wxCLocaleTextInputStream::TakeAsciiRun(wxString& out, bool stopAtSeparator)
+{
+    size_t left = 0;
+    const unsigned char* bytes = UnreadMemory(left);
+    size_t n = 0;
+    while (n < left && IsRunByte(bytes[n]) && !(stopAtSeparator && m_asciiSeparator[bytes[n]]))
+        ++n;
+    if (n == 0)
+        return 0;
+    out.append(wxString::FromAscii(reinterpret_cast<const char*>(bytes), n));
+    TakeMemory(n);
+    return n;
+}
+
+bool wxCLocaleTextInputStream::TakeAsciiWord(wxString& word)
+{
+    size_t left = 0;
+    const unsigned char* bytes = UnreadMemory(left);
+    size_t start = 0;
+    while (start < left && bytes[start] < 0x80 &&
+           (bytes[start] == '\r' || bytes[start] == '\n' || m_asciiSeparator[bytes[start]]))
+        ++start;
+    size_t end = start;
+    while (end < left && IsRunByte(bytes[end]) && !m_asciiSeparator[bytes[end]])
+        ++end;
+    // What ends the word must be one byte NextChar would take as it stands: an
+    // ASCII separator, LF, or CR with a byte after it (CR LF goes as one).
+    if (end == start || end >= left)
+        return false;
+    size_t taken = end + 1;
+    const unsigned char after = bytes[end];
+    if (after < 0x80 && m_asciiSeparator[after])
+        ; // a separator ends the word before a line end would
+    else if (after == '\r')
+    {
+        if (end + 1 >= left)
+            return false;
+        if (bytes[end + 1] == '\n')
+            ++taken;
+    }
+    else if (after != '\n')
+        return false;
+    word = wxString::FromAscii(reinterpret_cast<const char*>(bytes + start), end - start);
+    TakeMemory(taken);
+    return true;
+}
+
+void wxCLocaleTextInputStream::SkipSeparatorRun()
+{
+    size_t left = 0;
+    const unsigned char* bytes = UnreadMemory(left);
+    size_t n = 0;
+    while (n < left && bytes[n] < 0x80 && (bytes[n] == '\r' || bytes[n] == '\n' || m_asciiSeparator[bytes[n]]))
+        ++n;
+    if (n > 0)
+        TakeMemory(n);
 }
 
 wxCLocaleTextInputStream::~wxCLocaleTextInputStream() = default;
@@ -266,6 +360,7 @@ bool wxCLocaleTextInputStream::EatEOL(wxChar c)
 
 wxChar wxCLocaleTextInputStream::NextNonSeparators()
 {
+    SkipSeparatorRun();
     for (;;)
     {
         const wxChar c = NextChar();
@@ -281,12 +376,16 @@ wxString wxCLocaleTextInputStream::ReadWord()
     wxString word;
     if (!m_input.IsOk())
         return word;
+    if (TakeAsciiWord(word))
+        return word;
     wxChar c = NextNonSeparators();
     if (!c)
         return word;
     word += c;
     while (!m_input.Eof())
     {
+        if (TakeAsciiRun(word, true) > 0)
+            continue;
         c = NextChar();
         if (c == END_MARK || IsSeparator(c) || EatEOL(c))
             break;
@@ -300,6 +399,8 @@ wxString wxCLocaleTextInputStream::ReadLine()
     wxString line;
     while (!m_input.Eof())
     {
+        if (TakeAsciiRun(line, false) > 0)
+            continue;
         const wxChar c = NextChar();
         if (c == END_MARK)
             break;

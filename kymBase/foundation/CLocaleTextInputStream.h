@@ -55,6 +55,25 @@ public:
 private:
     static constexpr wxChar END_MARK = 4;   // returned by NextChar at the end of the stream
 
+    // From a memory stream with nothing put back, the plain ASCII characters
+    // from the read position on are taken in place, as a run, up to the first
+    // line end, control character, non-ASCII byte or (stopAtSeparator) separator;
+    // they are appended to out and the stream moves past them. The count taken
+    // (0 when the stream is not such a stream or the run is empty). Every
+    // character the run stops at is left to NextChar, so the result is the same
+    // as reading character by character, at a fraction of the cost.
+    size_t TakeAsciiRun(wxString& out, bool stopAtSeparator);
+    // A whole word of plain ASCII from a memory stream, with the separators and
+    // line ends before it and the one after it, exactly as ReadWord would take
+    // them character by character; false (nothing taken) when the word or what
+    // ends it needs NextChar.
+    bool TakeAsciiWord(wxString& word);
+    // The same for separators and line ends before a word: skipped in place.
+    void SkipSeparatorRun();
+    // The bytes of the memory stream still to be read, in place (null, left 0,
+    // when there is no such stream or bytes were put back); TakeMemory moves past n of them.
+    const unsigned char* UnreadMemory(size_t& left) const;
+    void TakeMemory(size_t n);
     wxChar NextChar();
     wxChar NextNonSeparators();
     bool EatEOL(wxChar c);
@@ -69,6 +88,8 @@ private:
     size_t m_lastCount = 0;   // how many of them are in use
     std::unique_ptr<wxMBConv> m_conv;
     bool m_utf8 = false;      // ASCII bytes decode to themselves: skip the converter for them
+    class wxMemoryInputStream* m_memory = nullptr; // the stream, when it is one (see TakeAsciiRun)
+    bool m_asciiSeparator[128] = {};
 };
 
 // Locale-independent text to double: optional sign, digits, the separator sep

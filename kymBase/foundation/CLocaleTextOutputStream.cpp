@@ -1,13 +1,19 @@
 #include "foundation/CLocaleTextOutputStream.h"
 
+#include "foundation/Utf8.h"
+
 #include <wx/debug.h>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <algorithm>
 
 wxCLocaleTextOutputStream::wxCLocaleTextOutputStream(wxOutputStream& s, wxEOL mode, const wxMBConv& conv)
     : m_output(s), m_mode(wxEOL_DOS), m_conv(conv.Clone())
 {
     SetMode(mode);
+    m_utf8 = dynamic_cast<const wxMBConvStrictUTF8*>(m_conv.get()) != nullptr;
 }
 
 wxCLocaleTextOutputStream::~wxCLocaleTextOutputStream() = default;
@@ -17,8 +23,62 @@ void wxCLocaleTextOutputStream::SetMode(wxEOL mode)
     m_mode = mode == wxEOL_NATIVE ? wxEOL_DOS : mode;
 }
 
+void wxCLocaleTextOutputStream::WriteAscii(const char* text, size_t length)
+{
+    if (length > 0)
+        m_output.Write(text, length);
+}
+
+void wxCLocaleTextOutputStream::WriteUtf8(const wxString& string)
+{
+    std::string& out = m_scratch;
+    out.clear();
+    for (wxString::const_iterator it = string.begin(); it != string.end(); ++it)
+    {
+        const uint32_t c = static_cast<uint32_t>((*it).GetValue());
+        if (c < 0x80)
+        {
+            if (c != '\n')
+                out += static_cast<char>(c);
+            else if (m_mode == wxEOL_DOS)
+                out += "\r\n";
+            else if (m_mode == wxEOL_MAC)
+                out += '\r';
+            else
+                out += '\n';
+        }
+        else if (!IsUnicodeScalar(c))
+            out += '?';
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    if (!out.empty())
+        m_output.Write(out.data(), out.size());
+}
+
 void wxCLocaleTextOutputStream::WriteString(const wxString& string)
 {
+    if (m_utf8 && (m_mode == wxEOL_DOS || m_mode == wxEOL_MAC || m_mode == wxEOL_UNIX))
+    {
+        WriteUtf8(string);
+        return;
+    }
     wxString out;
     out.reserve(string.length());
     for (wxString::const_iterator it = string.begin(); it != string.end(); ++it)
@@ -65,7 +125,10 @@ void wxCLocaleTextOutputStream::WriteString(const wxString& string)
     m_output.Write(bytes.GetData(), bytes.GetDataLen());
 }
 
-wxString wxCLocaleTextOutputStream::FormatDouble(double x)
+namespace
+{
+// The sixteen-decimal text of x into text (room for 400 + 400 characters); its length.
+size_t FormatDoubleAscii(double x, char* text, size_t room)
 {
     double a = std::fabs(x);
     double f = a - std::floor(a);
@@ -83,28 +146,32 @@ wxString wxCLocaleTextOutputStream::FormatDouble(double x)
     char fracPart[400];
     std::snprintf(intPart, sizeof intPart, "%.0lf", std::floor(a));
     std::snprintf(fracPart, sizeof fracPart, "%.0lf", std::floor(f));
+    const size_t fracLength = std::strlen(fracPart);
+    const int written = std::snprintf(text, room, "%s%s.%.*s%s", x < 0 ? "-" : "", intPart,
+                                      fracLength < 16 ? static_cast<int>(16 - fracLength) : 0,
+                                      "0000000000000000", fracPart);
+    return written > 0 ? std::min(static_cast<size_t>(written), room - 1) : 0;
+}
 
-    wxString text;
-    text.reserve(48);
-    if (x < 0)
-        text += wxT('-');
-    text += wxString::FromAscii(intPart);
-    text += wxT('.');
-    const wxString frac = wxString::FromAscii(fracPart);
-    if (frac.length() < 16)
-        text.append(16 - frac.length(), wxT('0'));
-    text += frac;
-    return text;
+constexpr size_t DOUBLE_TEXT_ROOM = 820;
+} // namespace
+
+wxString wxCLocaleTextOutputStream::FormatDouble(double x)
+{
+    char text[DOUBLE_TEXT_ROOM];
+    return wxString::FromAscii(text, FormatDoubleAscii(x, text, sizeof text));
 }
 
 void wxCLocaleTextOutputStream::WriteDouble(double d)
 {
-    WriteString(FormatDouble(d));
+    char text[DOUBLE_TEXT_ROOM];
+    WriteAscii(text, FormatDoubleAscii(d, text, sizeof text));
 }
 
 void wxCLocaleTextOutputStream::Write32(uint32_t i)
 {
-    WriteString(wxString::Format(wxT("%u"), static_cast<unsigned>(i)));
+    char digits[16];
+    WriteAscii(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, i).ptr - digits));
 }
 
 void wxCLocaleTextOutputStream::Write16(uint16_t i)
@@ -138,8 +205,17 @@ wxCLocaleTextOutputStream& wxCLocaleTextOutputStream::operator<<(const wxChar* s
 
 wxCLocaleTextOutputStream& wxCLocaleTextOutputStream::operator<<(const char* string)
 {
-    if (string)
-        WriteString(wxString::FromUTF8(string));
+    if (!string)
+        return *this;
+    // Plain ASCII without line ends (most literals) is written as it stands.
+    size_t length = 0;
+    bool plain = true;
+    for (; string[length] != '\0'; ++length)
+        plain = plain && static_cast<unsigned char>(string[length]) < 0x80 && string[length] != '\n';
+    if (plain)
+        WriteAscii(string, length);
+    else
+        WriteString(wxString::FromUTF8(string, length));
     return *this;
 }
 
@@ -158,13 +234,13 @@ wxCLocaleTextOutputStream& wxCLocaleTextOutputStream::operator<<(wchar_t wc)
 
 wxCLocaleTextOutputStream& wxCLocaleTextOutputStream::operator<<(int16_t c)
 {
-    WriteString(wxString::Format(wxT("%d"), static_cast<int>(c)));
-    return *this;
+    return *this << static_cast<int32_t>(c);
 }
 
 wxCLocaleTextOutputStream& wxCLocaleTextOutputStream::operator<<(int32_t c)
 {
-    WriteString(wxString::Format(wxT("%ld"), static_cast<long>(c)));
+    char digits[16];
+    WriteAscii(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, c).ptr - digits));
     return *this;
 }
 

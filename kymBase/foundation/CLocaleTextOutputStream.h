@@ -9,6 +9,7 @@
 #include <wx/txtstrm.h>   // wxEOL
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class wxCLocaleTextOutputStream
 {
@@ -58,9 +59,20 @@ public:
     wxOutputStream& GetOutputStream() const { return m_output; }
 
 private:
+    // Writes ASCII text (no line end in it) as it stands: every conversion
+    // gives ASCII back unchanged.
+    void WriteAscii(const char* text, size_t length);
+    // The text encoded as strict UTF-8 with the line ends of the mode; a code
+    // that UTF-8 cannot hold becomes "?", as the conversion does.
+    void WriteUtf8(const wxString& string);
+
     wxOutputStream& m_output;
     int32_t m_mode;                     // 1 LF, 2 CR, 3 CR LF; never 0 (native)
     std::unique_ptr<wxMBConv> m_conv;   // owned clone of the caller's conversion
+    // The conversion is strict UTF-8: text is encoded here in one pass, without
+    // a temporary copy per call (most of a settings writer's time otherwise).
+    bool m_utf8 = false;
+    std::string m_scratch;              // reused for every text written
 };
 
 // Writes "\n", which the stream's mode turns into its line end.

@@ -98,41 +98,38 @@ bool ParseLeadingInt(const wxString& text, int32_t& value, size_t pos)
     return true;
 }
 
+// Fields are cut from the characters in place: one copy per field, however long the line.
 std::vector<wxString> SplitFields(const wxString& line, wxUniChar separator)
 {
     std::vector<wxString> fields;
-    wxString field;
-    for (wxUniChar c : line)
-    {
-        if (c == separator)
+    const wchar_t* text = line.wc_str(); // the string's own characters: no copy
+    const size_t n = line.length();
+    const auto cut = static_cast<wchar_t>(separator.GetValue());
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (text[i] == cut)
         {
-            fields.push_back(field);
-            field.clear();
+            fields.emplace_back(text + start, i - start);
+            start = i + 1;
         }
-        else
-            field += c;
-    }
-    if (!field.empty())
-        fields.push_back(field);
+    if (start < n)
+        fields.emplace_back(text + start, n - start);
     return fields;
 }
 
 std::vector<wxString> SplitTokens(const wxString& line, const wxString& separators)
 {
     std::vector<wxString> tokens;
-    wxString token;
-    for (wxUniChar c : line)
-    {
-        if (separators.Find(c) != wxNOT_FOUND)
+    const wchar_t* text = line.wc_str(); // the string's own characters: no copy
+    const size_t n = line.length();
+    const std::wstring cuts = separators.ToStdWstring();
+    size_t start = 0;
+    for (size_t i = 0; i <= n; ++i)
+        if (i == n || cuts.find(text[i]) != std::wstring::npos)
         {
-            if (!token.empty())
-                tokens.push_back(token);
-            token.clear();
+            if (i > start)
+                tokens.emplace_back(text + start, i - start);
+            start = i + 1;
         }
-        else
-            token += c;
-    }
-    if (!token.empty())
-        tokens.push_back(token);
     return tokens;
 }

@@ -111,10 +111,13 @@ std::vector<CMemberRow> ListMembers(const fs::path& path, wxString& comment)
 
 // Rewrites an archive: `edit` may change a member's name and bytes or drop it
 // (false); `extra` members are added at the end. The comment is the CRC total of
-// the result unless `comment` is given.
+// the result unless `comment` is given. `more` may write members of its own
+// after them, adding their CRC to the total.
 using MemberEdit = std::function<bool(wxString& name, std::string& bytes)>;
+using MoreMembers = std::function<void(wxZipOutputStream& zip, uint32_t& total)>;
 void RewriteArchive(const fs::path& from, const fs::path& to, const MemberEdit& edit,
-                    const std::vector<std::pair<wxString, std::string>>& extra, const wxString* comment = nullptr)
+                    const std::vector<std::pair<wxString, std::string>>& extra, const wxString* comment = nullptr,
+                    bool stored = false, const MoreMembers& more = {})
 {
     std::vector<std::pair<wxString, std::string>> members;
     {
@@ -143,10 +146,14 @@ void RewriteArchive(const fs::path& from, const fs::path& to, const MemberEdit& 
     for (const auto& [name, bytes] : members)
     {
         auto* entry = new wxZipEntry(name);
+        if (stored)
+            entry->SetMethod(wxZIP_METHOD_STORE);
         zip.PutNextEntry(entry);
         zip.Write(bytes.data(), bytes.size());
         total += Crc32(0, bytes.data(), bytes.size());
     }
+    if (more)
+        more(zip, total);
     zip.SetComment(comment ? *comment : wxString::Format("%u", total));
     zip.Close();
     file.Close();
@@ -167,6 +174,65 @@ void RewriteArchive(const fs::path& from, const fs::path& to, const MemberEdit& 
             bytes.replace(at, placeholder.size(), real);
     }
     WriteBytes(to, bytes);
+}
+
+// Marks the bytes of a member with "DAMAGE-ME" and stores the archive
+// uncompressed, then changes one byte of the mark in the file: the member's data
+// no longer matches its CRC-32 (the comment still matches the CRC total).
+void WriteWithDamagedMember(const fs::path& from, const fs::path& to, const wxString& member)
+{
+    const std::string mark = "DAMAGE-ME";
+    const bool present = [&] {
+        wxString comment;
+        for (const auto& row : ListMembers(from, comment))
+            if (row.name == member)
+                return true;
+        return false;
+    }();
+    RewriteArchive(
+        from, to,
+        [&](wxString& name, std::string& bytes) {
+            if (name == member)
+                bytes += mark;
+            return true;
+        },
+        present ? std::vector<std::pair<wxString, std::string>>{} : std::vector<std::pair<wxString, std::string>>{{member, mark}},
+        nullptr, true);
+    std::string bytes = ReadBytes(to);
+    const size_t at = bytes.find(mark);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'd';
+    WriteBytes(to, bytes);
+}
+
+// Replaces the archive comment's bytes (same length) with bytes that are not UTF-8.
+void WriteWithUndecodableComment(const fs::path& from, const fs::path& to)
+{
+    const wxString placeholder = "ZZZZZZZZ";
+    RewriteArchive(from, to, nullptr, {}, &placeholder);
+    std::string bytes = ReadBytes(to);
+    ASSERT_EQ(bytes.substr(bytes.size() - 8), "ZZZZZZZZ");
+    bytes.replace(bytes.size() - 8, 8, "\xff\xfe\x80\x80\xc3\x28\xa0\xa1");
+    WriteBytes(to, bytes);
+}
+
+// The archive with a media member of `size` zero bytes added (written in pieces,
+// never held whole); the comment is the CRC total.
+void WriteWithLargeMedia(const fs::path& from, const fs::path& to, uint64_t size)
+{
+    RewriteArchive(from, to, nullptr, {}, nullptr, false, [size](wxZipOutputStream& zip, uint32_t& total) {
+        zip.PutNextEntry("Media/large.bin");
+        const std::string zeros(size_t{1} << 20, '\0');
+        uint32_t crc = 0;
+        for (uint64_t left = size; left > 0;)
+        {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+            zip.Write(zeros.data(), n);
+            crc = Crc32(crc, zeros.data(), n);
+            left -= n;
+        }
+        total += crc;
+    });
 }
 
 class VgfDocumentFileTest : public ::testing::Test
@@ -444,6 +510,30 @@ TEST_F(VgfDocumentFileTest, DamagedAndHostileFilesLeaveTheOpenDocumentUntouched)
          false},
         {"no acquisition settings", rewrite([](wxString& name, std::string&) { return name != "acq_setting.txt"; }),
          false},
+        {"comment that is not UTF-8", [&](const fs::path& out) { WriteWithUndecodableComment(good, out); }, true},
+        {"damaged member the reader skips (erg_setting.txt)",
+         [&](const fs::path& out) { WriteWithDamagedMember(good, out, "erg_setting.txt"); }, false},
+        {"damaged member of a later version", [&](const fs::path& out) { WriteWithDamagedMember(good, out, "later.txt"); },
+         false},
+        {"damaged media file", [&](const fs::path& out) { WriteWithDamagedMember(good, out, "Media/clip.txt"); }, false},
+        {"media file beyond its limit (256 MiB)",
+         [&](const fs::path& out) { WriteWithLargeMedia(good, out, (uint64_t{256} << 20) + 1); }, false},
+        {"more members than a recording has", rewrite(nullptr,
+                                                      [] {
+                                                          std::vector<std::pair<wxString, std::string>> many;
+                                                          for (int i = 0; i < 50000; ++i)
+                                                              many.emplace_back(wxString::Format("later%d.txt", i), "");
+                                                          return many;
+                                                      }()),
+         false},
+        {"too many media files", rewrite(nullptr,
+                                         [] {
+                                             std::vector<std::pair<wxString, std::string>> many;
+                                             for (int i = 0; i < 1001; ++i)
+                                                 many.emplace_back(wxString::Format("Media/m%d.txt", i), "m");
+                                             return many;
+                                         }()),
+         false},
         {"damaged acquisition settings", rewrite([](wxString& name, std::string& bytes) {
              if (name == "acq_setting.txt")
                  bytes = bytes.substr(0, bytes.size() / 3);
@@ -506,6 +596,29 @@ TEST_F(VgfDocumentFileTest, ImportingSettingsKeepsTheRecordingAndMediaFiles)
     EXPECT_EQ(Module().GetPresetMarks()[0], "From the settings file");
     EXPECT_EQ(ReadBytes(fs::path(m_doc->GetMediaFolderPath().ToStdString()) / "mine.txt"), "kept");
     EXPECT_FALSE(fs::exists(fs::path(m_doc->GetMediaFolderPath().ToStdString()) / "clip.txt"));
+}
+
+TEST_F(VgfDocumentFileTest, ImportingSettingsRefusesDamageInMembersItDoesNotUse)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    PutFile(m_doc->GetMediaFolderPath(), "clip.txt", "media bytes");
+    const fs::path good = m_dir.Path() / "good.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(good.string(), false, true), 0);
+    const CSnapshot before = Snapshot();
+    const char* const members[] = {"import.txt", "info.txt", "Media/clip.txt", "blk0/CH000.dat", "erg_setting.txt"};
+    for (const char* member : members)
+    {
+        SCOPED_TRACE(member);
+        const fs::path bad = m_dir.Path() / "bad.kymdata";
+        WriteWithDamagedMember(good, bad, member);
+        m_ui.messages.clear();
+        EXPECT_EQ(m_doc->LoadFile(bad.string(), nullptr, false, true), 16);
+        ASSERT_EQ(m_ui.messages.size(), 1u);
+        EXPECT_TRUE(m_ui.messages.front().Contains(member)) << m_ui.messages.front();
+        EXPECT_TRUE(Snapshot() == before);
+    }
+    // The same file undamaged imports.
+    EXPECT_EQ(m_doc->LoadFile(good.string(), nullptr, false, true), 0) << m_doc->GetLastFileError();
 }
 
 TEST_F(VgfDocumentFileTest, FailedSaveKeepsThePreviousFileAndTheModifiedFlag)

@@ -15,6 +15,7 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "foundation/Extended80.h"
+#include "foundation/MemoryClaim.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -351,6 +352,55 @@ TEST_F(DataChannelFileTest, DamagedFilesGiveAClearErrorAndBoundedWork)
     EXPECT_EQ(channel.ReadChannelFile(Folder(), counter), 23);
     EXPECT_EQ(channel.GetSampleCount(), 0);
     EXPECT_EQ(channel.GetDecimation(), 1);
+}
+
+// The machine's memory as the reader sees it, for one test.
+class CAvailableMemory
+{
+public:
+    explicit CAvailableMemory(uint64_t bytes) { CMemoryClaim::SetAvailableForTesting(bytes); }
+    ~CAvailableMemory() { CMemoryClaim::SetAvailableForTesting(0); }
+};
+
+TEST_F(DataChannelFileTest, DecimationIsCheckedAgainstTheMachinesMemoryBeforeStoring)
+{
+    // 64 MiB available: a reader may take half, 33 554 432 bytes, i.e. 8 388 608 samples.
+    const CAvailableMemory machine(uint64_t{64} << 20);
+    struct Case
+    {
+        const char* what;
+        int32_t factor;
+        size_t values;
+        int expected;
+    };
+    const Case cases[] = {
+        {"ten-fold, small", 10, 1000, 0},
+        {"largest factor, just fits (8 388 000 samples)", 1000, 8388, 0},
+        {"largest factor, one value too many (8 389 000 samples)", 1000, 8389, 23},
+        {"largest factor over a 1 MB file (100 million samples)", 1000, 100000, 23},
+    };
+    const std::array<double, 2> kept = {7, 8};
+    for (const Case& c : cases)
+    {
+        CDataChannel channel(2);
+        channel.AppendValues(kept.data(), 2);
+        channel.ClearData();
+        WriteBytes(FilePath(2), MakeBufferFile(c.factor, std::vector<double>(c.values, 0.25)));
+        int counter = -1;
+        EXPECT_EQ(channel.ReadChannelFile(Folder(), counter), c.expected) << c.what;
+        if (c.expected == 0)
+        {
+            EXPECT_EQ(counter, static_cast<int>(c.values) * c.factor) << c.what;
+            EXPECT_EQ(channel.GetSample(counter - 1), 0.25f) << c.what;
+            EXPECT_EQ(channel.GetDecimation(), c.factor) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(channel.GetSampleCount(), 0) << c.what;
+            EXPECT_EQ(channel.GetDecimation(), 1) << c.what;
+            EXPECT_LT(channel.GetSamples().capacity(), size_t{1} << 20) << c.what << ": nothing reserved";
+        }
+    }
 }
 
 TEST_F(DataChannelFileTest, WritersReportFailures)

@@ -17,7 +17,10 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
@@ -608,16 +611,22 @@ TEST_F(DataModuleSettingsFileTest, AuxiliaryMembersFollowTheirRules)
 
 namespace {
 
-// Writes a zip with the members given, in order.
-void WriteZip(const wxString& path, const std::vector<std::pair<wxString, std::string>>& members)
+// Writes a zip with the members given, in order (stored uncompressed when asked,
+// so that a test can change their bytes in place), with the comment given.
+void WriteZip(const wxString& path, const std::vector<std::pair<wxString, std::string>>& members,
+              const wxString& comment = wxString(), bool stored = false)
 {
     wxFFileOutputStream file(path);
     wxZipOutputStream zip(file);
     for (const auto& [name, bytes] : members)
     {
-        zip.PutNextEntry(name);
+        auto* entry = new wxZipEntry(name);
+        if (stored)
+            entry->SetMethod(wxZIP_METHOD_STORE);
+        zip.PutNextEntry(entry);
         zip.Write(bytes.data(), bytes.size());
     }
+    zip.SetComment(comment);
     zip.Close();
 }
 
@@ -635,6 +644,28 @@ void WriteBytes(const wxString& path, const std::string& bytes)
     file.Write(bytes.data(), bytes.size());
 }
 
+// Changes the first byte of `mark` in the file: the member holding it no longer
+// matches its CRC-32.
+void DamageStoredBytes(const wxString& path, const std::string& mark)
+{
+    std::string bytes = FileBytes(path);
+    const size_t at = bytes.find(mark);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] ^= 0x20;
+    WriteBytes(path, bytes);
+}
+
+// The CRC-32 total of a zip's members, as its entries carry them.
+uint32_t CrcTotalOf(const wxString& path)
+{
+    wxFFileInputStream file(path);
+    wxZipInputStream zip(file);
+    uint32_t total = 0;
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+        total += entry->GetCrc();
+    return total;
+}
+
 // Replaces every occurrence of a name inside the zip's headers (same length).
 std::string PatchName(std::string bytes, const std::string& from, const std::string& to)
 {
@@ -644,6 +675,57 @@ std::string PatchName(std::string bytes, const std::string& from, const std::str
 }
 
 } // namespace
+
+TEST_F(DataModuleSettingsFileTest, AnEventMemberJustBelowTheSizeLimitIsRead)
+{
+    // 63 MiB of comment lines (a million lines of 65 characters) before the preset
+    // marks: read whole, held as its bytes, and its marks taken.
+    m_module.ApplyExperimentSettings(FullExperiment());
+    const wxString good = PathOf("good.kymset");
+    ASSERT_EQ(m_module.SaveSettingsFile(good), 0);
+    auto members = ZipMembers(good);
+    const std::string line = std::string(63, 'x') + "\r\n";
+    std::string events;
+    events.reserve(size_t{63} << 20);
+    while (events.size() + line.size() <= (size_t{63} << 20) - 64)
+        events += line;
+    events += "BEGIN_MARKS\r\nFirst\r\nSecond\r\nEND_MARKS\r\n";
+    ASSERT_LT(events.size(), CMemberText::MAX_MEMBER_BYTES);
+    members["event.txt"] = events;
+    members.erase("out_seq.txt"); // it carries preset marks too, and comes later
+
+    const wxString large = PathOf("large.kymset");
+    WriteZip(large, std::vector<std::pair<wxString, std::string>>(members.begin(), members.end()));
+    const CSettingsFileResult result = m_module.LoadSettingsFile(large);
+    ASSERT_TRUE(result.Ok()) << result.detail;
+    const CExperimentSettings read = m_module.CaptureExperimentSettings();
+    ASSERT_EQ(read.m_preset_marks.size(), 2u);
+    EXPECT_EQ(read.m_preset_marks[0], "First");
+    EXPECT_EQ(read.m_preset_marks[1], "Second");
+}
+
+TEST_F(DataModuleSettingsFileTest, DefaultOutputStateTableIsWrittenByteForByteAsBefore)
+{
+    // tests/fixtures/datamodule/default_out_seq.txt: "out_seq.txt" of a reset data
+    // module (the 1013 built-in output states, no sequences, no events), as the
+    // writer produced it before it was made faster.
+    std::ifstream file(VGF_FIXTURES_DIR "/datamodule/default_out_seq.txt", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(expected.size(), 20000u);
+    ASSERT_EQ(m_module.Reset(), 0);
+    for (const bool comma : {false, true})
+    {
+        SCOPED_TRACE(comma ? "comma-decimal locale" : "C locale");
+        std::optional<CScopedCommaLocale> locale;
+        if (comma)
+        {
+            locale.emplace();
+            ASSERT_TRUE(locale->IsActive());
+        }
+        EXPECT_TRUE(WrittenMember(m_module, SETTINGS_MEMBER_SEQUENCES) == expected);
+    }
+}
 
 TEST_F(DataModuleSettingsFileTest, DamagedSettingsFilesChangeNothing)
 {
@@ -756,6 +838,40 @@ TEST_F(DataModuleSettingsFileTest, DamagedSettingsFilesChangeNothing)
         {"not UTF-8 text", [&](const wxString& p) { WriteZip(p, with("event.txt", "BEGIN_MARKS\r\n\xff\xfe\xc3\r\n")); }},
         // Well formed but beyond Unicode (U+110000): it could never be saved again.
         {"text beyond Unicode", [&](const wxString& p) { WriteZip(p, with("event.txt", "BEGIN_MARKS\r\n\xf4\x90\x80\x80\r\n")); }},
+        {"damaged text-import member (the document's, skipped here)",
+         [&](const wxString& p) {
+             WriteZip(p, with("import.txt", "DAMAGE-ME"), wxString(), true);
+             DamageStoredBytes(p, "DAMAGE-ME");
+         }},
+        {"damaged media file (the document's, skipped here)",
+         [&](const wxString& p) {
+             WriteZip(p, with("Media/picture.png", "DAMAGE-ME"), wxString(), true);
+             DamageStoredBytes(p, "DAMAGE-ME");
+         }},
+        {"three million preset marks",
+         [&](const wxString& p) {
+             std::string many = views;
+             const size_t at = many.find("BEGIN_MARKS\r\n");
+             ASSERT_NE(at, std::string::npos);
+             std::string marks;
+             marks.reserve(3000000 * 3);
+             for (int i = 0; i < 3000000; ++i)
+                 marks += "m\r\n";
+             many.insert(at + 13, marks);
+             WriteZip(p, with("Views.txt", many));
+         }},
+        {"comment that differs from the CRC total",
+         [&](const wxString& p) {
+             WriteZip(p, with("macro.txt", members.at("macro.txt")));
+             WriteZip(p, with("macro.txt", members.at("macro.txt")), wxString::Format("%u", CrcTotalOf(p) + 1));
+         }},
+        {"comment that is not UTF-8",
+         [&](const wxString& p) {
+             WriteZip(p, with("macro.txt", members.at("macro.txt")), "ZZZZ");
+             std::string bytes = FileBytes(p);
+             bytes.replace(bytes.size() - 4, 4, "\xff\xc3\x28\xa0");
+             WriteBytes(p, bytes);
+         }},
     };
     for (const Row& row : rows)
     {
@@ -768,7 +884,11 @@ TEST_F(DataModuleSettingsFileTest, DamagedSettingsFilesChangeNothing)
         EXPECT_TRUE(m_module.CaptureExperimentSettings() == before);
         EXPECT_EQ(AcqSettingsText(m_module), acqBefore);
     }
-    // The sound file still loads.
+    // The sound file still loads, and so does one whose comment is the CRC total.
+    const wxString commented = PathOf("commented.kymset");
+    WriteZip(commented, with("macro.txt", members.at("macro.txt")));
+    WriteZip(commented, with("macro.txt", members.at("macro.txt")), wxString::Format("%u", CrcTotalOf(commented)));
+    EXPECT_TRUE(m_module.LoadSettingsFile(commented).Ok());
     const CSettingsFileResult result = m_module.LoadSettingsFile(good);
     EXPECT_TRUE(result.Ok()) << result.detail;
     EXPECT_EQ(m_module.GetAcquisitionSettings().m_comp_channels.size(), 2u);

@@ -1,0 +1,47 @@
+// Writing the data module's settings texts: "out_seq.txt" of a reset module, the
+// 1013 built-in output states (1022 lines, 55 064 bytes), as every save and every
+// comparison of settings writes it (into a byte string, as the comparison and
+// the member writers gather it). Counter "tables/s" = tables written per CPU
+// second; the run stops when a table does not have its size.
+#include <benchmark/benchmark.h>
+
+#include "CpuTime.h"
+
+#include "datamodule/DataModule.h"
+#include "datamodule/SettingsMemberKind.h"
+
+#include "foundation/ByteOutputStream.h"
+
+namespace
+{
+constexpr size_t TABLE_BYTES = 55064;
+
+void BM_WriteDefaultOutputStateTable(benchmark::State& state)
+{
+    CDataModule module;
+    if (module.Reset() != 0)
+    {
+        state.SkipWithError("the data module does not reset");
+        return;
+    }
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const double start = ThreadCpuSeconds();
+        CByteOutputStream memory;
+        uint32_t total = 0;
+        const int result = module.WriteSettingsFile(memory, total, SETTINGS_MEMBER_SEQUENCES);
+        seconds += ThreadCpuSeconds() - start;
+        if (result != 0 || memory.GetBytes().size() != TABLE_BYTES)
+        {
+            state.SkipWithError("the table was not written whole");
+            return;
+        }
+    }
+    state.counters["tables/s"] = static_cast<double>(state.iterations()) / (seconds > 0.0 ? seconds : 1e-9);
+    state.counters["ms/table"] = seconds * 1000.0 / static_cast<double>(state.iterations());
+}
+} // namespace
+
+BENCHMARK(BM_WriteDefaultOutputStateTable)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
