@@ -152,6 +152,33 @@ double CBiquadFilter::FilterStep(double x)
     return y;
 }
 
+void CBiquadFilter::FilterRun(double* values, size_t n)
+{
+    if (!m_passThrough)
+    {
+        for (size_t i = 0; i < n; ++i)
+            values[i] = m_count == 0 ? FilterStep(values[i]) : Step(values[i], true);
+        return;
+    }
+    for (size_t i = 0; i < n;)
+    {
+        if (m_finiteRun < 2 || !PassesUnchanged(values[i]))
+        {
+            values[i] = Filter(values[i]);
+            ++i;
+            continue;
+        }
+        // A stretch the pass-through returns unchanged: only its last three values
+        // stay in the state.
+        size_t end = i + 1;
+        while (end < n && PassesUnchanged(values[end]))
+            ++end;
+        for (size_t k = end - std::min<size_t>(end - i, 3); k < end; ++k)
+            ShiftInAll(values[k]);
+        i = end;
+    }
+}
+
 double CBiquadFilter::FilterPrimed(double x)
 {
     const int32_t n = m_primingLength;
