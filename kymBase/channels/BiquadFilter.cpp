@@ -152,6 +152,48 @@ double CBiquadFilter::FilterStep(double x)
     return y;
 }
 
+void CBiquadFilter::FilterRun(double* values, size_t n)
+{
+    if (!m_passThrough)
+    {
+        size_t i = 0;
+        for (; i < n && m_count == 0; ++i)
+            values[i] = FilterStep(values[i]);
+        // Step's arithmetic on copies of the coefficients and the state, which the
+        // compiler can keep in registers for the whole run instead of in memory.
+        const Section s1 = m_s1;
+        const Section s2 = m_s2;
+        double x[3] = {m_x[0], m_x[1], m_x[2]};
+        double p[3] = {m_p[0], m_p[1], m_p[2]};
+        double q[3] = {m_q[0], m_q[1], m_q[2]};
+        double r[3] = {m_r[0], m_r[1], m_r[2]};
+        for (; i < n; ++i)
+            values[i] = StepSection(s2, q, r, StepSection(s1, x, p, values[i], true), true);
+        std::copy(x, x + 3, m_x);
+        std::copy(p, p + 3, m_p);
+        std::copy(q, q + 3, m_q);
+        std::copy(r, r + 3, m_r);
+        return;
+    }
+    for (size_t i = 0; i < n;)
+    {
+        if (m_finiteRun < 2 || !PassesUnchanged(values[i]))
+        {
+            values[i] = Filter(values[i]);
+            ++i;
+            continue;
+        }
+        // A stretch the pass-through returns unchanged: only its last three values
+        // stay in the state.
+        size_t end = i + 1;
+        while (end < n && PassesUnchanged(values[end]))
+            ++end;
+        for (size_t k = end - std::min<size_t>(end - i, 3); k < end; ++k)
+            ShiftInAll(values[k]);
+        i = end;
+    }
+}
+
 double CBiquadFilter::FilterPrimed(double x)
 {
     const int32_t n = m_primingLength;

@@ -4,6 +4,7 @@
 // Runs once per raw sample on the acquisition thread: no allocation after design.
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,13 +28,9 @@ public:
     {
         // A pass-through returns a finite, non-zero x unchanged once the state it
         // reads is finite: skip the arithmetic but keep the state it would leave.
-        const double magnitude = x < 0.0 ? -x : x;
-        if (m_passThrough && m_finiteRun >= 2 && magnitude > 0.0 && magnitude <= DBL_MAX)
+        if (m_passThrough && m_finiteRun >= 2 && PassesUnchanged(x))
         {
-            ShiftIn(m_x, x);
-            ShiftIn(m_p, x);
-            ShiftIn(m_q, x);
-            ShiftIn(m_r, x);
+            ShiftInAll(x);
             return x;
         }
         if (m_count == 0 || m_passThrough) [[unlikely]]
@@ -41,6 +38,8 @@ public:
         return Step(x, true);
     }
     double FilterPrimed(double x);  // collects N samples first (0 returned), then primes
+    // Filter over n values in place: the same outputs and the same state after.
+    void FilterRun(double* values, size_t n);
 
     double GetRate() const { return m_rate; }
     int32_t GetPrimingLength() const { return m_primingLength; }
@@ -80,6 +79,19 @@ private:
         v[0] = v[1];
         v[1] = v[2];
         v[2] = x;
+    }
+    void ShiftInAll(double x)
+    {
+        ShiftIn(m_x, x);
+        ShiftIn(m_p, x);
+        ShiftIn(m_q, x);
+        ShiftIn(m_r, x);
+    }
+    // Finite and non-zero: what a pass-through with a finite state returns unchanged.
+    static bool PassesUnchanged(double x)
+    {
+        const double magnitude = x < 0.0 ? -x : x;
+        return magnitude > 0.0 && magnitude <= DBL_MAX;
     }
 
     double m_rate = 0.0;

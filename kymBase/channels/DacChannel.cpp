@@ -4,6 +4,7 @@
 
 #include "channels/DacChannelSettings.h"
 #include "channels/UnitsConverter.h"
+#include "channels/WordBatches.h"
 
 CDacChannel::CDacChannel() : m_settings(std::make_unique<CDacChannelSettings>())
 {
@@ -72,6 +73,28 @@ void CDacChannel::AddRaw(float raw)
     const double value = m_converter ? m_converter->Convert(raw) : raw;
     if (value > m_largest)
         m_largest = value;
+}
+
+void CDacChannel::AddWordsAndTake(const uint8_t* words, size_t strideBytes, int samples, int subFrames, float* out,
+                                  size_t outStride)
+{
+    double largest = m_largest;
+    // Without a converter the raw word itself (slope 1, offset 0 give it exactly); no filter.
+    GatherWordBatches<BATCH_WORDS>(
+        samples, subFrames, out, outStride,
+        [&](size_t first, size_t n, double* values) {
+            ConvertWords(words + first * strideBytes, strideBytes, n, values, 1.0f, 0.0f);
+        },
+        [&](double v) {
+            if (v > largest)
+                largest = v;
+        },
+        [&] {
+            const double result = largest; // as TakeMaximum
+            largest = std::numeric_limits<double>::lowest();
+            return result;
+        });
+    m_largest = largest;
 }
 
 int CDacChannel::AddSample(const uint16_t& raw)

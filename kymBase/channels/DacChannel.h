@@ -50,6 +50,8 @@ public:
     int AddSample(const uint32_t& raw) override;
     int AddSample(const int16_t& raw) override;
     int AddSample(const int32_t& raw) override;
+    void AddWordsAndTake(const uint8_t* words, size_t strideBytes, int samples, int subFrames, float* out,
+                         size_t outStride) override;
 
     // Stores the record and copies it into the settings' capability record.
     void SetOutputCapabilities(const DacOutputCapabilities& capabilities);

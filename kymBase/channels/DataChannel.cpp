@@ -719,7 +719,28 @@ float CDataChannel::RecordSamples(const float* raw, size_t stride, int count, in
     float* out = m_samples.data() + at;
     float* ring = m_displayRing.data();
     const size_t ringSize = m_displayRing.size();
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    // A position inside a ring that fits the display buffer (the usual case): whole
+    // stretches up to the ring's end, with no test per sample.
+    if (pos >= 0 && pos < ringLength && static_cast<size_t>(ringLength) <= ringSize)
+    {
+        while (i < n)
+        {
+            const size_t count = std::min(n - i, static_cast<size_t>(ringLength - pos));
+            const float* in = first + i * stride;
+            float* stored = out + i;
+            float* shown = ring + pos;
+            for (size_t k = 0; k < count; ++k)
+            {
+                last = static_cast<float>(in[k * stride] * slope + offset);
+                stored[k] = last;
+                StoreRingSample(shown[k], last);
+            }
+            i += count;
+            pos = next(pos + static_cast<int>(count) - 1);
+        }
+    }
+    for (; i < n; ++i)
     {
         last = static_cast<float>(first[i * stride] * slope + offset);
         out[i] = last;

@@ -14,6 +14,20 @@ int CDigInputChannel::AddSample(const uint32_t& raw)
     return 0;
 }
 
+void CDigInputChannel::AddWordsAndTake(const uint8_t* words, size_t strideBytes, int samples, int subFrames,
+                                       float* out, size_t outStride)
+{
+    const uint8_t* p = words;
+    for (int s = 0; s < samples; ++s)
+    {
+        uint32_t bits = m_bits;
+        for (int k = 0; k < subFrames; ++k, p += strideBytes)
+            bits |= LittleEndianWord(p);
+        m_bits = 0;
+        out[static_cast<size_t>(s) * outStride] = static_cast<float>(bits);
+    }
+}
+
 uint32_t CDigInputChannel::TakeBits()
 {
     const uint32_t bits = m_bits;

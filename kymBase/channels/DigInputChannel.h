@@ -19,6 +19,8 @@ public:
     using CHardwareChannel::AddSample;
     int AddSample(const uint16_t& raw) override;
     int AddSample(const uint32_t& raw) override;
+    void AddWordsAndTake(const uint8_t* words, size_t strideBytes, int samples, int subFrames, float* out,
+                         size_t outStride) override;
 
     // The bits gathered since the last call; clears them.
     uint32_t TakeBits();

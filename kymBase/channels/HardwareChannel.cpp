@@ -1,11 +1,13 @@
 #include "channels/HardwareChannel.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include <wx/intl.h>
 
 #include "channels/UnitsConverter.h"
 #include "channels/UnitsConverterFactory.h"
+#include "channels/WordBatches.h"
 
 namespace
 {
@@ -130,6 +132,52 @@ void CHardwareChannel::AddConverted(float raw)
     const float c = m_converter ? m_converter->Convert(raw) : m_slope * raw + m_offset;
     m_sum += m_filter.Filter(static_cast<double>(c));
     ++m_count;
+}
+
+void CHardwareChannel::ConvertWords(const uint8_t* words, size_t strideBytes, size_t n, double* out, float slope,
+                                    float offset) const
+{
+    auto raw = [&](size_t i) { return static_cast<float>(LittleEndianWord(words + i * strideBytes)); };
+    CKymHardwareChUnitsConverter* converter = m_converter.get();
+    // The plain slope-and-offset converter is by far the most common: inline it.
+    if (converter && typeid(*converter) != typeid(CKymHardwareChUnitsConverter))
+    {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<double>(converter->Convert(raw(i)));
+        return;
+    }
+    if (converter)
+    {
+        slope = converter->GetSlope();
+        offset = converter->GetOffset();
+    }
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<double>(slope * raw(i) + offset);
+}
+
+void CHardwareChannel::AddWordsAndTake(const uint8_t* words, size_t strideBytes, int samples, int subFrames,
+                                       float* out, size_t outStride)
+{
+    double sum = m_sum;
+    int32_t count = m_count;
+    GatherWordBatches<BATCH_WORDS>(
+        samples, subFrames, out, outStride,
+        [&](size_t first, size_t n, double* values) {
+            ConvertWords(words + first * strideBytes, strideBytes, n, values, m_slope, m_offset);
+            m_filter.FilterRun(values, n);
+        },
+        [&](double v) {
+            sum += v;
+            ++count;
+        },
+        [&] {
+            const double mean = sum / static_cast<double>(count); // as TakeAverage
+            sum = 0.0;
+            count = 0;
+            return mean;
+        });
+    m_sum = sum;
+    m_count = count;
 }
 
 double CHardwareChannel::TakeAverage()

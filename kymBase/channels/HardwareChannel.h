@@ -2,6 +2,7 @@
 // One input channel of a recorder: its modes (ranges, sensor types), the units
 // converter of the current mode, its anti-aliasing low-pass and the running sum
 // from which the acquisition core takes one averaged output sample at a time.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,6 +51,18 @@ public:
     virtual ~CHardwareChannel();
 
     int AddFloatSample(const float& raw);
+
+    // The batch form of AddSample and TakeAverage, for the words of one channel in a
+    // buffer of interleaved little-endian 16-bit words: `samples` results of
+    // `subFrames` words each, the words `strideBytes` apart; result i goes to
+    // out[i * outStride]. The same values, bit for bit, as word by word; the
+    // converter is resolved once per call and a pass-through filter does no
+    // arithmetic. Subclasses with their own sample path override it.
+    virtual void AddWordsAndTake(const uint8_t* words, size_t strideBytes, int samples, int subFrames, float* out,
+                                 size_t outStride);
+    // Most words one batch step converts at a time (its scratch lives on the stack).
+    static constexpr size_t BATCH_WORDS = 512;
+    static uint16_t LittleEndianWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
     // Building the mode list (drivers).
     int SetModeCount(int modes, int filters);
@@ -119,6 +132,10 @@ protected:
     }
     // Converter, filter and sum for one raw value already widened to float.
     void AddConverted(float raw);
+    // The converter of the current mode over n words `strideBytes` apart, widened to
+    // double; without a converter, slope x raw + offset with the given pair.
+    void ConvertWords(const uint8_t* words, size_t strideBytes, size_t n, double* out, float slope,
+                      float offset) const;
 
     int32_t m_value = 1;
     float m_slope = 1.0f;

@@ -4,6 +4,7 @@
 // built from, the identification block, and the conversion of sample frames
 // into per-channel samples. Pure functions on values and byte buffers, so that
 // every rule can be checked without a recorder.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -92,39 +93,35 @@ public:
                                 const std::vector<AnalogChannel*>& analog, CDacChannel* output,
                                 const std::vector<CDigInputChannel*>& digital, float* values)
     {
-        size_t written = 0;
-        const uint8_t* p = bytes;
-        for (int s = 0; s < samples; ++s)
+        if (samples <= 0)
+            return 0;
+        const size_t words = analog.size() + (output ? 1 : 0) + digital.size();
+        const size_t stride = 2 * words;
+        const size_t frameBytes = stride * static_cast<size_t>(std::max(subFrames, 0));
+        // Each channel's state is its own, so a channel can take a whole slice of
+        // samples at once; slices short enough that the bytes stay in cache.
+        for (int first = 0; first < samples; first += SLICE_SAMPLES)
         {
-            for (int k = 0; k < subFrames; ++k)
-            {
-                for (AnalogChannel* channel : analog)
-                {
-                    channel->AddSample(LittleEndianWord(p));
-                    p += 2;
-                }
-                if (output)
-                {
-                    output->AddSample(LittleEndianWord(p));
-                    p += 2;
-                }
-                for (CDigInputChannel* channel : digital)
-                {
-                    channel->AddSample(LittleEndianWord(p));
-                    p += 2;
-                }
-            }
+            const int n = std::min(SLICE_SAMPLES, samples - first);
+            const uint8_t* slice = bytes + static_cast<size_t>(first) * frameBytes;
+            float* out = values + static_cast<size_t>(first) * words;
+            size_t j = 0;
+            auto take = [&](CHardwareChannel* channel) {
+                channel->AddWordsAndTake(slice + 2 * j, stride, n, subFrames, out + j, words);
+                ++j;
+            };
             for (AnalogChannel* channel : analog)
-                values[written++] = static_cast<float>(channel->TakeAverage());
+                take(channel);
             if (output)
-                values[written++] = static_cast<float>(output->TakeMaximum());
+                take(output);
             for (CDigInputChannel* channel : digital)
-                values[written++] = static_cast<float>(channel->TakeBits());
+                take(channel);
         }
-        return written;
+        return static_cast<size_t>(samples) * words;
     }
+    static constexpr int SLICE_SAMPLES = 2048;
 
-    static uint16_t LittleEndianWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+    static uint16_t LittleEndianWord(const uint8_t* p) { return CHardwareChannel::LittleEndianWord(p); }
 
     static const std::vector<int>& LowPassTable();
 

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -165,18 +166,40 @@ TEST(BiquadFilterTest, PassThroughShortcutMatchesTheFullArithmetic)
     // Runs of zeros and of negative zeros, where only the full sum decides the sign.
     for (double z : {-0.0, 0.0, -0.0})
         input.insert(input.end(), 5, z);
-    for (int variant = 0; variant < 2; ++variant)
+    // Variants 2 and 3 filter runs of values at a time (1 to 13, between the unprimed steps).
+    for (int variant = 0; variant < 4; ++variant)
     {
         CBiquadFilter filter;
-        if (variant == 1)
+        if (variant % 2 == 1)
             filter.Design(0.4, 1000.0, 0, 0); // outside the design range: pass-through again
         ASSERT_TRUE(filter.IsPassThrough());
+        const bool runs = variant >= 2;
         Reference reference;
+        std::vector<double> run;
+        size_t runAt = 0;
         for (size_t i = 0; i < input.size(); ++i)
         {
             const bool unprimed = i % 97 == 96; // the other entry point shares the state
             const double want = reference.Step(input[i], !unprimed);
-            const double got = unprimed ? filter.FilterPrimed(input[i]) : filter.Filter(input[i]);
+            if (runs && !unprimed && i >= runAt + run.size())
+            {
+                auto clean = [&](size_t n) {
+                    for (size_t j = i; j < i + n; ++j)
+                        if (j >= input.size() || j % 97 == 96)
+                            return false;
+                    return true;
+                };
+                size_t n = i * 7 % 13 + 1;
+                while (n > 1 && !clean(n))
+                    --n;
+                run.assign(input.begin() + static_cast<std::ptrdiff_t>(i),
+                           input.begin() + static_cast<std::ptrdiff_t>(i + n));
+                runAt = i;
+                filter.FilterRun(run.data(), run.size());
+            }
+            const double got = unprimed ? filter.FilterPrimed(input[i])
+                               : runs   ? run[i - runAt]
+                                        : filter.Filter(input[i]);
             // A NaN's sign and payload depend on operand order, which the compiler may swap.
             if (std::isnan(want))
                 ASSERT_TRUE(std::isnan(got)) << "sample " << i << " variant " << variant;
