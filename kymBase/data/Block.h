@@ -243,9 +243,10 @@ public:
     // member could not be written; 47 the folder cannot be made.
     int32_t Crop(const CProgressGauge& gauge, const CStatusText& status, int32_t kind, double start,
                  double duration, const wxString& suffix);
-    // Lowers the rate by the whole factor old / new (means of groups of samples) and
-    // rewrites the members in the working folder; marks and artifacts follow in
-    // memory too. 0; 15 a member could not be written; 22 a rate that is not below
+    // Lowers the rate by the whole factor F = old / new, truncated (means of groups of
+    // F samples), and rewrites the members in the working folder; marks and artifacts
+    // follow in memory too. The stored rate is old / F, the chosen one only when it
+    // divides the old rate. 0; 15 a member could not be written; 22 a rate that is not below
     // the block's own or not positive.
     int32_t DownSample(float rate, const CProgressGauge& gauge, const CStatusText& status);
     // Takes the other block's number, settings, data channels, marks, device counts,

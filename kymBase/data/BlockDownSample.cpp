@@ -18,9 +18,12 @@ int32_t CBlock::DownSample(float rate, const CProgressGauge& gauge, const CStatu
     if (!(rate > 0.0f) || !std::isfinite(factor) || factor < 1.0f || factor > static_cast<float>(INT32_MAX))
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     const auto F = static_cast<int32_t>(factor);
+    // Averaging groups of F samples gives old rate / F, also when the chosen rate does
+    // not divide the old one: storing the chosen rate would stretch the time axis.
+    const double reduced_rate = GetRate() / F;
 
     CAcquisitionSettings settings = m_acquisition_settings;
-    settings.SetSpeed(rate);
+    settings.SetSpeed(reduced_rate);
     settings.SetPointCount(std::max(GetPointCount(), 0) / F);
     SortMarks(m_marks);
     CMarkList marks = m_marks;
@@ -74,6 +77,7 @@ int32_t CBlock::DownSample(float rate, const CProgressGauge& gauge, const CStatu
     }
     if (gauge)
         gauge(100);
-    wxLogMessage(_("Block has been downsampled to %d samples per second"), static_cast<int>(rate));
+    if (written)
+        wxLogMessage(_("Block has been downsampled to %d samples per second"), static_cast<int>(reduced_rate));
     return written ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }
