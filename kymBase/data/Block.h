@@ -9,6 +9,7 @@
 #include "data/Artifact.h"
 #include "data/GazePointData.h"
 #include "data/Mark.h"
+#include "data/SegmentExportData.h"
 #include "data/VideoCaptureData.h"
 
 #include <wx/datetime.h>
@@ -24,6 +25,7 @@ class CDisplayChannel;
 class COfflineCalcData;
 class IAutoMarkProgress;
 struct SpikeRecord;
+class wxOutputStream;
 class wxZipOutputStream;
 class wxZipInputStream;
 
@@ -249,6 +251,19 @@ public:
     // divides the old rate. 0; 15 a member could not be written; 22 a rate that is not below
     // the block's own or not positive.
     int32_t DownSample(float rate, const CProgressGauge& gauge, const CStatusText& status);
+    // Row exports (kymBase/data/BlockExports.cpp), block by block into one open file,
+    // with the platform's line end and numbers in the C locale.
+    // One line per mark whose text begins with the record's mark text: the mark's time
+    // of day, then the segment's samples ("%f,"), "0," for each position before the
+    // first sample; segments holding a skip mark are left out. 0, 43 no such channel,
+    // 15 the stream refused the text.
+    int32_t ExportSegments(wxOutputStream& stream, const CSegmentExportData& data);
+    // Mode set: the seconds between successive cycles of the channel ("%g", thresholds
+    // as the periodic analysis reads them). Mode clear: the channel holds a heart rate
+    // in beats per minute and each beat gives 60 / rate ("%f"), the next sample looked
+    // at one interval later; rates not above 0 are passed over. 0, 15 the stream
+    // refused the text; a missing channel writes nothing.
+    int32_t ExportRRIntervals(double upper, double lower, int32_t channel, wxOutputStream& stream, bool cycles);
     // Takes the other block's number, settings, data channels, marks, device counts,
     // calculation state and folder, then rebuilds the channel list.
     void AssignFrom(const CBlock& other);
@@ -270,6 +285,11 @@ private:
     // counts, largest delay, delays and channel states; rebuilds the channel list.
     void CopyCommon(const CBlock& other);
     void MoveFrom(CBlock& other) noexcept;
+    // The samples of a channel number for an export: the store the last recalculation
+    // registered, else the data channel's own; null when neither exists.
+    const CSampleStore* ExportStore(int32_t channel);
+    // The time of day of a sample index, "%Y-%m-%d %H:%M:%S.%l" in local time.
+    wxString TimeOfDay(double index) const;
     // The channel of a kind and number (computed channels included), null when none.
     CDataChannel* FindChannelOfKind(int32_t kind, int32_t channel);
     std::vector<CChannelUnitsSettings>* UnitsSettingsOfKind(int32_t kind);
