@@ -26,6 +26,8 @@ class COfflineCalcData;
 class IAutoMarkProgress;
 struct SpikeRecord;
 class wxOutputStream;
+class CDisplaySettings;
+class CPeakAnalysisSettings;
 class wxZipOutputStream;
 class wxZipInputStream;
 
@@ -264,6 +266,17 @@ public:
     // at one interval later; rates not above 0 are passed over. 0, 15 the stream
     // refused the text; a missing channel writes nothing.
     int32_t ExportRRIntervals(double upper, double lower, int32_t channel, wxOutputStream& stream, bool cycles);
+    // Peak analysis (kymBase/data/BlockPeaks.cpp). Finds the request's stretch in this
+    // block (between its start and end marks, which set the request's met flags) and
+    // measures the peaks in it. Returns 0.
+    int32_t AutoMarkPeaks(CPeakAnalysisSettings& settings, wxString& output, const CDisplaySettings& display,
+                          uint8_t& firstBlock);
+    // Finds peaks in [start, end) of the request's channel, measures each, places the
+    // requested marks and appends the table's rows (its header first when firstBlock
+    // is set, which is then cleared) with the display's precision and separator.
+    // Returns 0; a missing channel writes nothing.
+    int32_t MeasurePeaks(CPeakAnalysisSettings& settings, wxString& output, int32_t start, int32_t end,
+                         const CDisplaySettings& display, uint8_t& firstBlock);
     // Takes the other block's number, settings, data channels, marks, device counts,
     // calculation state and folder, then rebuilds the channel list.
     void AssignFrom(const CBlock& other);
@@ -285,9 +298,9 @@ private:
     // counts, largest delay, delays and channel states; rebuilds the channel list.
     void CopyCommon(const CBlock& other);
     void MoveFrom(CBlock& other) noexcept;
-    // The samples of a channel number for an export: the store the last recalculation
+    // The samples of a channel number for exports and analyses: the store the last recalculation
     // registered, else the data channel's own; null when neither exists.
-    const CSampleStore* ExportStore(int32_t channel);
+    const CSampleStore* ChannelStore(int32_t channel);
     // The time of day of a sample index, "%Y-%m-%d %H:%M:%S.%l" in local time.
     wxString TimeOfDay(double index) const;
     // The channel of a kind and number (computed channels included), null when none.

@@ -32,7 +32,7 @@ bool WriteLine(wxOutputStream& stream, std::string& line)
 }
 } // namespace
 
-const CSampleStore* CBlock::ExportStore(int32_t channel)
+const CSampleStore* CBlock::ChannelStore(int32_t channel)
 {
     if (!IsChannelNumber(channel))
         return nullptr;
@@ -51,7 +51,7 @@ wxString CBlock::TimeOfDay(double index) const
 
 int32_t CBlock::ExportSegments(wxOutputStream& stream, const CSegmentExportData& data)
 {
-    const CSampleStore* store = ExportStore(data.m_channel);
+    const CSampleStore* store = ChannelStore(data.m_channel);
     if (store == nullptr)
         return vgf::ERR_INVALID_CHANNEL;
     const double rate = GetRate();
@@ -89,7 +89,7 @@ int32_t CBlock::ExportSegments(wxOutputStream& stream, const CSegmentExportData&
 
 int32_t CBlock::ExportRRIntervals(double upper, double lower, int32_t channel, wxOutputStream& stream, bool cycles)
 {
-    const CSampleStore* store = ExportStore(channel);
+    const CSampleStore* store = ChannelStore(channel);
     if (store == nullptr)
         return vgf::RESULT_OK;
     const double rate = GetRate();

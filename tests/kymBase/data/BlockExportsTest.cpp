@@ -3,6 +3,7 @@
 #include "data/Block.h"
 
 #include "support/CommaLocale.h"
+#include "support/OneChannelBlock.h"
 
 #include <gtest/gtest.h>
 #include <wx/sstream.h>
@@ -17,20 +18,7 @@ struct ExportFixture
 {
     CBlock block{0};
 
-    ExportFixture(double rate, const std::vector<float>& samples)
-    {
-        CAcquisitionSettings s;
-        s.m_ain_settings.assign(1, CChannelUnitsSettings());
-        s.m_analog_used = 1;
-        s.SetSpeed(rate);
-        s.SetPointCount(static_cast<int32_t>(samples.size()));
-        s.SetStartTime(wxDateTime(1, wxDateTime::Jan, 2024, 10, 0, 0));
-        block.GetAcquisitionSettings() = s;
-        block.CreateChannels();
-        CSampleStore& store = block.FindDataChannel(0)->GetSamplesForWriting();
-        for (float v : samples)
-            store.push_back(v);
-    }
+    ExportFixture(double rate, const std::vector<float>& samples) { FillOneChannelBlock(block, rate, samples); }
 };
 
 std::vector<float> Ramp(int n, float step)
