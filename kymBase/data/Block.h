@@ -9,6 +9,7 @@
 #include "data/Artifact.h"
 #include "data/GazePointData.h"
 #include "data/Mark.h"
+#include "data/SegmentExportData.h"
 #include "data/VideoCaptureData.h"
 
 #include <wx/datetime.h>
@@ -24,6 +25,9 @@ class CDisplayChannel;
 class COfflineCalcData;
 class IAutoMarkProgress;
 struct SpikeRecord;
+class wxOutputStream;
+class CDisplaySettings;
+class CPeakAnalysisSettings;
 class wxZipOutputStream;
 class wxZipInputStream;
 
@@ -243,11 +247,36 @@ public:
     // member could not be written; 47 the folder cannot be made.
     int32_t Crop(const CProgressGauge& gauge, const CStatusText& status, int32_t kind, double start,
                  double duration, const wxString& suffix);
-    // Lowers the rate by the whole factor old / new (means of groups of samples) and
-    // rewrites the members in the working folder; marks and artifacts follow in
-    // memory too. 0; 15 a member could not be written; 22 a rate that is not below
+    // Lowers the rate by the whole factor F = old / new, truncated (means of groups of
+    // F samples), and rewrites the members in the working folder; marks and artifacts
+    // follow in memory too. The stored rate is old / F, the chosen one only when it
+    // divides the old rate. 0; 15 a member could not be written; 22 a rate that is not below
     // the block's own or not positive.
     int32_t DownSample(float rate, const CProgressGauge& gauge, const CStatusText& status);
+    // Row exports (kymBase/data/BlockExports.cpp), block by block into one open file,
+    // with the platform's line end and numbers in the C locale.
+    // One line per mark whose text begins with the record's mark text: the mark's time
+    // of day, then the segment's samples ("%f,"), "0," for each position before the
+    // first sample; segments holding a skip mark are left out. 0, 43 no such channel,
+    // 15 the stream refused the text.
+    int32_t ExportSegments(wxOutputStream& stream, const CSegmentExportData& data);
+    // Mode set: the seconds between successive cycles of the channel ("%g", thresholds
+    // as the periodic analysis reads them). Mode clear: the channel holds a heart rate
+    // in beats per minute and each beat gives 60 / rate ("%f"), the next sample looked
+    // at one interval later; rates not above 0 are passed over. 0, 15 the stream
+    // refused the text; a missing channel writes nothing.
+    int32_t ExportRRIntervals(double upper, double lower, int32_t channel, wxOutputStream& stream, bool cycles);
+    // Peak analysis (kymBase/data/BlockPeaks.cpp). Finds the request's stretch in this
+    // block (between its start and end marks, which set the request's met flags) and
+    // measures the peaks in it. Returns 0.
+    int32_t AutoMarkPeaks(CPeakAnalysisSettings& settings, wxString& output, const CDisplaySettings& display,
+                          uint8_t& firstBlock);
+    // Finds peaks in [start, end) of the request's channel, measures each, places the
+    // requested marks and appends the table's rows (its header first when firstBlock
+    // is set, which is then cleared) with the display's precision and separator.
+    // Returns 0; a missing channel writes nothing.
+    int32_t MeasurePeaks(CPeakAnalysisSettings& settings, wxString& output, int32_t start, int32_t end,
+                         const CDisplaySettings& display, uint8_t& firstBlock);
     // Takes the other block's number, settings, data channels, marks, device counts,
     // calculation state and folder, then rebuilds the channel list.
     void AssignFrom(const CBlock& other);
@@ -269,6 +298,11 @@ private:
     // counts, largest delay, delays and channel states; rebuilds the channel list.
     void CopyCommon(const CBlock& other);
     void MoveFrom(CBlock& other) noexcept;
+    // The samples of a channel number for exports and analyses: the store the last recalculation
+    // registered, else the data channel's own; null when neither exists.
+    const CSampleStore* ChannelStore(int32_t channel);
+    // The time of day of a sample index, "%Y-%m-%d %H:%M:%S.%l" in local time.
+    wxString TimeOfDay(double index) const;
     // The channel of a kind and number (computed channels included), null when none.
     CDataChannel* FindChannelOfKind(int32_t kind, int32_t channel);
     std::vector<CChannelUnitsSettings>* UnitsSettingsOfKind(int32_t kind);

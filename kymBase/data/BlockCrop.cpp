@@ -3,6 +3,7 @@
 #include "data/Block.h"
 
 #include "data/MemberStaging.h"
+#include "foundation/ParallelFor.h"
 #include "foundation/SharedConstants.h"
 
 #include <wx/filefn.h>
@@ -110,16 +111,20 @@ int32_t CBlock::Crop(const CProgressGauge& gauge, const CStatusText& status, int
         gauge(10);
     // The samples are written from memory as buffer files, also for a block that came
     // from an older text data member: the block reads either form.
+    // Each channel writes its own file; they are written side by side.
+    std::vector<wxString> paths;
     for (CDataChannel* channel : m_channels)
     {
-        if (!staging.Ok())
-            break;
         const wxString name = CDataChannel::BufferFileName(channel->GetChannelIndex());
         staging.Adopt(name);
-        if (channel->WriteRangeToFile(first, last, wxFileName(staging.GetStagingFolder(), name).GetFullPath()) !=
-            vgf::RESULT_OK)
-            staging.Fail();
+        paths.push_back(wxFileName(staging.GetStagingFolder(), name).GetFullPath());
     }
+    std::vector<int> results(m_channels.size(), vgf::RESULT_OK);
+    if (staging.Ok())
+        ParallelFor(m_channels.size(),
+                    [&](size_t i) { results[i] = m_channels[i]->WriteRangeToFile(first, last, paths[i]); });
+    if (std::any_of(results.begin(), results.end(), [](int r) { return r != vgf::RESULT_OK; }))
+        staging.Fail();
     if (!staging.Commit())
         return vgf::ERR_OPEN_FILE_WRITE;
 

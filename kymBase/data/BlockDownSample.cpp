@@ -2,6 +2,7 @@
 #include "data/Block.h"
 
 #include "data/MemberStaging.h"
+#include "foundation/ParallelFor.h"
 #include "foundation/SharedConstants.h"
 
 #include <wx/filefn.h>
@@ -9,6 +10,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cmath>
 
 int32_t CBlock::DownSample(float rate, const CProgressGauge& gauge, const CStatusText& status)
@@ -18,9 +20,12 @@ int32_t CBlock::DownSample(float rate, const CProgressGauge& gauge, const CStatu
     if (!(rate > 0.0f) || !std::isfinite(factor) || factor < 1.0f || factor > static_cast<float>(INT32_MAX))
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     const auto F = static_cast<int32_t>(factor);
+    // Averaging groups of F samples gives old rate / F, also when the chosen rate does
+    // not divide the old one: storing the chosen rate would stretch the time axis.
+    const double reduced_rate = GetRate() / F;
 
     CAcquisitionSettings settings = m_acquisition_settings;
-    settings.SetSpeed(rate);
+    settings.SetSpeed(reduced_rate);
     settings.SetPointCount(std::max(GetPointCount(), 0) / F);
     SortMarks(m_marks);
     CMarkList marks = m_marks;
@@ -43,19 +48,25 @@ int32_t CBlock::DownSample(float rate, const CProgressGauge& gauge, const CStatu
     staging.WriteText(ARTIFACTS_FILE, [&](wxCLocaleTextOutputStream& out) { WriteArtifacts(out, artifacts, 0, 1); });
     // Each channel is reduced in a copy that writes its buffer file into the staging
     // folder; the block takes the copies only when every file was written.
+    // The channels are reduced side by side; progress is shown on this thread only.
     std::vector<CDataChannel> reduced;
     reduced.reserve(m_channels.size());
-    for (size_t i = 0; i < m_channels.size() && staging.Ok(); ++i)
+    for (size_t i = 0; i < m_channels.size(); ++i)
     {
-        if (status)
-            status(wxString::Format(_("Downsampling Block %d: Channel %d"), m_block_number + 1, static_cast<int>(i) + 1));
-        if (gauge)
-            gauge(static_cast<int>(10 + 80 * i / std::max<size_t>(m_channels.size(), 1)));
         staging.Adopt(CDataChannel::BufferFileName(m_channels[i]->GetChannelIndex()));
         reduced.push_back(*m_channels[i]);
-        if (reduced.back().DownSampleAndWrite(F, staging.GetStagingFolder()) != vgf::RESULT_OK)
-            staging.Fail();
     }
+    if (status)
+        status(wxString::Format(_("Downsampling Block %d: Channel %d"), m_block_number + 1,
+                                static_cast<int>(m_channels.size())));
+    if (gauge)
+        gauge(10);
+    std::vector<int> results(reduced.size(), vgf::RESULT_OK);
+    if (staging.Ok())
+        ParallelFor(reduced.size(),
+                    [&](size_t i) { results[i] = reduced[i].DownSampleAndWrite(F, staging.GetStagingFolder()); });
+    if (std::any_of(results.begin(), results.end(), [](int r) { return r != vgf::RESULT_OK; }))
+        staging.Fail();
     const bool written = staging.Commit();
     if (written)
     {
@@ -74,6 +85,7 @@ int32_t CBlock::DownSample(float rate, const CProgressGauge& gauge, const CStatu
     }
     if (gauge)
         gauge(100);
-    wxLogMessage(_("Block has been downsampled to %d samples per second"), static_cast<int>(rate));
+    if (written)
+        wxLogMessage(_("Block has been downsampled to %d samples per second"), static_cast<int>(reduced_rate));
     return written ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }

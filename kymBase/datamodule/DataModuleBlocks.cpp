@@ -3,6 +3,7 @@
 #include "datamodule/DataModule.h"
 
 #include "datamodule/BlockEditHost.h"
+#include "foundation/ErrorTexts.h"
 
 #include <wx/intl.h>
 
@@ -276,9 +277,16 @@ int CDataModule::DownSampleBlock()
         rate = rates[static_cast<size_t>(chosen)];
         return true;
     };
+    // A block whose members could not be rewritten stays as it was; the user is told.
     auto downsample = [this](COnlineBlock& block, int rate) {
-        block.DownSample(static_cast<float>(rate), m_progress_sink, m_status_sink);
+        const int32_t result = block.DownSample(static_cast<float>(rate), m_progress_sink, m_status_sink);
+        if (result != vgf::RESULT_OK)
+        {
+            m_block_edit_host->ShowMessage(GetErrorText(result), _("DownSample Block"));
+            return false;
+        }
         WriteBlockAudit(_("Downsample Block") + block.GetTitle() + _(" to ") + wxString::Format("%d", rate));
+        return true;
     };
 
     if (whole == CBlockEditHost::YES)
@@ -288,8 +296,10 @@ int CDataModule::DownSampleBlock()
             return 0;
         CBusy busy(*m_block_edit_host);
         for (COnlineBlock& block : m_block_list)
-            downsample(block, rate);
-        m_acq_settings.SetSpeed(rate);
+            if (!downsample(block, rate))
+                break;
+        if (!m_block_list.empty())
+            m_acq_settings.SetSpeed(m_block_list.front().GetRate());
         RebuildTotalTime();
         return 0;
     }

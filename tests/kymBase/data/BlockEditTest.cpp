@@ -222,10 +222,45 @@ TEST(BlockEditTest, DownSampleAveragesAndDividesIndices)
     EXPECT_EQ(onDisk[1], 7.0f);
     EXPECT_EQ(ArtifactsInFile(f.folder + "/artifacts.txt"), f.block.GetArtifacts());
 
-    EditFixture g(1000.0, 10000);
-    EXPECT_EQ(g.block.DownSample(300.0f, {}, {}), 0);
-    EXPECT_EQ(g.block.GetRate(), 300.0) << "the chosen rate, not 1000 / 3";
-    EXPECT_EQ(g.block.GetPointCount(), 3333);
+}
+
+TEST(BlockEditTest, DownSampleStoresTheRateOfTheAveragedSamples)
+{
+    // Groups of F = trunc(old / chosen) samples are averaged, so the samples come at
+    // old / F per second whatever rate was chosen; the settings member says the same.
+    struct Case
+    {
+        double rate;
+        int32_t points;
+        float chosen;
+        double stored;
+        int32_t count;   // the block's point count: whole groups only
+        int32_t samples; // a channel's samples: a shorter last group gives one more
+        float second;    // mean of samples F .. 2F - 1
+    };
+    const std::vector<Case> cases = {
+        {1000.0, 10000, 300.0f, 1000.0 / 3.0, 3333, 3334, 4.0f},
+        {1000.0, 10000, 199.9f, 200.0, 2000, 2000, 7.0f},
+        {1000.0, 10000, 500.0f, 500.0, 5000, 5000, 2.5f},
+        {100.0, 1000, 60.0f, 100.0, 1000, 1000, 1.0f}, // F 1: the samples stay
+    };
+    for (const Case& c : cases)
+    {
+        EditFixture f(c.rate, c.points);
+        const wxDateTime start = f.block.GetStartTime();
+        ASSERT_EQ(f.block.DownSample(c.chosen, {}, {}), 0) << c.chosen;
+        EXPECT_DOUBLE_EQ(f.block.GetRate(), c.stored) << c.chosen;
+        EXPECT_EQ(f.block.GetPointCount(), c.count) << c.chosen;
+        ASSERT_EQ(f.Channel().GetSampleCount(), c.samples) << c.chosen;
+        EXPECT_FLOAT_EQ(f.Channel().GetSample(1), c.second) << c.chosen;
+
+        wxFFileInputStream in(f.folder + "/blk_setting.txt", "rb");
+        CAcquisitionSettings reread;
+        ASSERT_EQ(reread.ReadSettings(in), 0) << c.chosen;
+        EXPECT_NEAR(reread.GetSpeed(), c.stored, 1e-6 * c.stored) << c.chosen;
+        EXPECT_EQ(reread.GetPointCount(), c.count) << c.chosen;
+        EXPECT_EQ(reread.GetStartTime(), start) << c.chosen;
+    }
 }
 
 TEST(BlockEditTest, DownSampleRefusesOrFailsWithoutChange)

@@ -195,6 +195,18 @@ TEST(DataModuleBlocksTest, DownSampleTheFileOrOneBlock)
         EXPECT_EQ(f.module.GetAcquisitionSettings().GetSpeed(), 100.0);
     }
     {
+        // The second block's samples cannot be rewritten (a folder stands where its
+        // buffer file goes): the user is told and that block keeps its rate.
+        BlocksFixture f(2);
+        std::filesystem::create_directory(f.dir.Path() / "blk1" / "CH000.dat");
+        f.host.answers = {CBlockEditHost::YES};
+        f.host.choices = {3}; // 10 per second
+        EXPECT_EQ(f.module.DownSampleBlock(), 0);
+        EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{4.5f, 100}, {1000.0f, 1000}}));
+        EXPECT_EQ(f.host.messages, (std::vector<wxString>{"Error: Opening File for Writing\n"}));
+        EXPECT_EQ(f.module.GetBlockList().back().GetRate(), 100.0);
+    }
+    {
         BlocksFixture f(0);
         EXPECT_EQ(f.module.DownSampleBlock(), 0);
         EXPECT_EQ(f.host.messages, (std::vector<wxString>{"No Data has been recorded"}));

@@ -1,0 +1,240 @@
+// Cropping and down-sampling one hour of 16 channels at 1 kHz (57.6 million samples,
+// 230 MB of channel buffer files), next to `cp` of the same buffer files run in the
+// same process on the same folder: the anchor both edits are measured against (goal:
+// each within twice the copy's wall time).
+//
+// Each edit starts from the same block in memory (restored outside the timing) whose
+// folder holds its buffer files, as after a recording. The crop keeps 1 s .. 3599 s
+// and writes the new folder; the down-sampling halves the rate and rewrites the
+// folder in place. Every run is checked: 16 channels, the expected sample count in
+// memory and in every buffer file, and a few samples equal to the values the block
+// was made from.
+//
+// Folder: $VGF_BENCH_FOLDER, else "bench_crop_downsample.data" in the current folder
+// (removed at the end).
+#include "acquisition/AcquisitionSettings.h"
+#include "channels/DataChannel.h"
+#include "data/Block.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr int CHANNELS = 16;
+constexpr double RATE = 1000.0;
+constexpr int32_t SAMPLES = 3600 * 1000;
+constexpr int32_t CROP_FIRST = 1000;        // 1 s
+constexpr int32_t CROP_LAST = 3599 * 1000;  // 3599 s
+
+// Sample i of channel c: exact in single precision, different in every channel.
+float SampleValue(int c, int32_t i) { return static_cast<float>(c * 10 + i % 1000); }
+
+fs::path Root()
+{
+    const char* env = std::getenv("VGF_BENCH_FOLDER");
+    return env != nullptr && *env != '\0' ? fs::path(env) : fs::current_path() / "bench_crop_downsample.data";
+}
+
+// The recorded block and its folder "<root>/blk0" with one buffer file per channel.
+struct Recording
+{
+    fs::path root = Root();
+    fs::path folder = root / "blk0";
+    CBlock block{0};
+
+    Recording()
+    {
+        fs::remove_all(root);
+        fs::create_directories(folder);
+        CAcquisitionSettings s;
+        s.m_ain_settings.assign(CHANNELS, CChannelUnitsSettings());
+        s.SetAnalogChannelBits((uint64_t{1} << CHANNELS) - 1);
+        s.SetSpeed(RATE);
+        s.SetPointCount(SAMPLES);
+        s.SetStartTime(wxDateTime(1, wxDateTime::Jan, 2024, 10, 0, 0));
+        block.GetAcquisitionSettings() = s;
+        block.CreateChannels();
+        for (int c = 0; c < CHANNELS; ++c)
+        {
+            CDataChannel* channel = block.FindDataChannel(c);
+            CSampleStore& samples = channel->GetSamplesForWriting();
+            for (int32_t i = 0; i < SAMPLES; ++i)
+                samples.push_back(SampleValue(c, i));
+            const wxString path = channel->BufferFilePath(folder.string());
+            if (channel->WriteRangeToFile(0, SAMPLES, path) != 0)
+                throw std::runtime_error("cannot write " + path.ToStdString());
+        }
+        block.SetWorkingFolder(folder.string());
+    }
+    ~Recording() { fs::remove_all(root); }
+};
+
+Recording& TheRecording()
+{
+    static Recording recording;
+    return recording;
+}
+
+// Empty when the block and its folder hold `count` samples per channel whose sample j
+// is SampleValue(c, first + j * step) (the mean of a pair for step 2); else what differs.
+std::string Check(const CBlock& block, const fs::path& folder, int32_t count, int32_t first, int32_t step)
+{
+    int channels = 0;
+    for (int c = 0; c < CHANNELS; ++c)
+    {
+        const CDataChannel* channel = const_cast<CBlock&>(block).FindDataChannel(c);
+        if (channel == nullptr)
+            return "channel " + std::to_string(c) + " missing";
+        ++channels;
+        if (channel->GetSampleCount() != count)
+            return "channel " + std::to_string(c) + " holds " + std::to_string(channel->GetSampleCount());
+        const fs::path file = folder / CDataChannel::BufferFileName(c).ToStdString();
+        std::error_code ec;
+        if (fs::file_size(file, ec) < static_cast<uintmax_t>(count) * sizeof(float))
+            return file.string() + " is short";
+        for (int32_t j : {0, count / 2, count - 1})
+        {
+            const int32_t i = first + j * step;
+            const float expected =
+                step == 1 ? SampleValue(c, i) : (SampleValue(c, i) + SampleValue(c, i + 1)) / 2.0f;
+            if (channel->GetSample(j) != expected)
+                return "channel " + std::to_string(c) + " sample " + std::to_string(j) + " differs";
+        }
+    }
+    // The last channel's buffer file read back holds the same samples.
+    CDataChannel reread(CHANNELS - 1);
+    int counter = 0;
+    if (reread.ReadChannelFile(folder.string(), counter) != 0 ||
+        reread.GetSampleCount() != count ||
+        reread.GetSample(count - 1) != const_cast<CBlock&>(block).FindDataChannel(CHANNELS - 1)->GetSample(count - 1))
+        return "the last buffer file does not read back";
+    if (channels != CHANNELS || block.GetPointCount() != count)
+        return "point count " + std::to_string(block.GetPointCount());
+    return {};
+}
+
+void EmptyFolder(const fs::path& folder)
+{
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+}
+
+// A copy of the recorded block with its samples, whose folder is `folder`.
+std::unique_ptr<CBlock> FreshBlock(const CBlock& recorded, const fs::path& folder)
+{
+    auto block = std::make_unique<CBlock>(recorded);
+    block->AssignFrom(recorded); // the copy constructor leaves the channels out
+    block->SetWorkingFolder(folder.string());
+    return block;
+}
+
+void BM_CopyBufferFiles(benchmark::State& state)
+{
+    Recording& r = TheRecording();
+    const fs::path target = r.root / "copy";
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        EmptyFolder(target);
+        const std::string command = "cp " + (r.folder / "CH*.dat").string() + " " + target.string();
+        state.ResumeTiming();
+        const int status = std::system(command.c_str());
+        state.PauseTiming();
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(target))
+            files += entry.file_size() >= static_cast<uintmax_t>(SAMPLES) * sizeof(float) ? 1 : 0;
+        if (status != 0 || files != CHANNELS)
+        {
+            state.SkipWithError("cp did not copy every buffer file");
+            break;
+        }
+        fs::remove_all(target);
+        state.ResumeTiming();
+    }
+    state.counters["samples"] = static_cast<double>(SAMPLES) * CHANNELS;
+}
+
+void BM_Crop(benchmark::State& state)
+{
+    Recording& r = TheRecording();
+    int run = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto block = FreshBlock(r.block, r.folder);
+        const std::string suffix = "_c" + std::to_string(run++);
+        state.ResumeTiming();
+        const int32_t result = block->Crop({}, {}, CBlock::CROP_KEEP_BETWEEN, CROP_FIRST / RATE,
+                                           (CROP_LAST - CROP_FIRST) / RATE, suffix);
+        state.PauseTiming();
+        const fs::path cropped = r.folder.string() + suffix;
+        const std::string fault = result != 0 ? "crop returned " + std::to_string(result)
+                                              : Check(*block, cropped, CROP_LAST - CROP_FIRST, CROP_FIRST, 1);
+        fs::remove_all(cropped);
+        if (!fault.empty())
+        {
+            state.SkipWithError(fault.c_str());
+            break;
+        }
+        block.reset();
+        state.ResumeTiming();
+    }
+    state.counters["samples"] = static_cast<double>(SAMPLES) * CHANNELS;
+}
+
+void BM_DownSample(benchmark::State& state)
+{
+    Recording& r = TheRecording();
+    const fs::path work = r.root / "work";
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        // A folder of its own holding the block's buffer files, rewritten in place.
+        EmptyFolder(work);
+        for (const auto& entry : fs::directory_iterator(r.folder))
+            fs::copy_file(entry.path(), work / entry.path().filename());
+        auto block = FreshBlock(r.block, work);
+        state.ResumeTiming();
+        const int32_t result = block->DownSample(static_cast<float>(RATE / 2), {}, {});
+        state.PauseTiming();
+        std::string fault = result != 0 ? "down-sampling returned " + std::to_string(result)
+                                        : Check(*block, work, SAMPLES / 2, 0, 2);
+        if (fault.empty() && block->GetRate() != RATE / 2)
+            fault = "rate not halved";
+        if (!fault.empty())
+        {
+            state.SkipWithError(fault.c_str());
+            break;
+        }
+        block.reset();
+        state.ResumeTiming();
+    }
+    fs::remove_all(work);
+    state.counters["samples"] = static_cast<double>(SAMPLES) * CHANNELS;
+}
+
+BENCHMARK(BM_CopyBufferFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Crop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DownSample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer init;
+    wxLogNull quiet;
+    benchmark::Initialize(&argc, argv);
+    TheRecording();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

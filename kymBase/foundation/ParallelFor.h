@@ -1,0 +1,8 @@
+#pragma once
+// Runs work(0) .. work(count - 1) on up to as many threads as the machine has cores
+// (the calling thread among them) and returns when every call has finished. The
+// calls must not touch each other's data.
+#include <cstddef>
+#include <functional>
+
+void ParallelFor(size_t count, const std::function<void(size_t)>& work);

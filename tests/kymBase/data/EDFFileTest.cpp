@@ -1,0 +1,167 @@
+// Reading EDF recordings: the files are laid out byte by byte here, from the EDF
+// header layout (256 bytes, then 256 bytes per signal, then data records of 16-bit
+// little-endian samples), so nothing of the reader's library makes the fixtures.
+#include "data/EDFFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SignalSpec
+{
+    std::string label, unit;
+    int perRecord;
+};
+
+// `text` left-aligned in a field of `width` blanks.
+std::string Field(const std::string& text, size_t width)
+{
+    std::string out = text.substr(0, width);
+    out.resize(width, ' ');
+    return out;
+}
+
+// A plain EDF file of `records` data records of `duration` (as written in the header),
+// digital range -1000..1000 mapped to -100..100 (0.1 per step); sample i of signal s
+// holds the digital value s * 100 + i % 500.
+std::string EdfBytes(const std::vector<SignalSpec>& signals, int records, const std::string& duration)
+{
+    const size_t ns = signals.size();
+    std::string h = Field("0", 8) + Field("X X X X", 80) + Field("Startdate 01-JAN-2024 X X X", 80) +
+                    "01.01.24" + "10.00.00" + Field(std::to_string(256 * (ns + 1)), 8) + Field("", 44) +
+                    Field(std::to_string(records), 8) + Field(duration, 8) + Field(std::to_string(ns), 4);
+    auto each = [&](auto value, size_t width) {
+        for (const SignalSpec& s : signals)
+            h += Field(value(s), width);
+    };
+    each([](const SignalSpec& s) { return s.label; }, 16);
+    each([](const SignalSpec&) { return std::string(); }, 80);
+    each([](const SignalSpec& s) { return s.unit; }, 8);
+    each([](const SignalSpec&) { return std::string("-100"); }, 8);
+    each([](const SignalSpec&) { return std::string("100"); }, 8);
+    each([](const SignalSpec&) { return std::string("-1000"); }, 8);
+    each([](const SignalSpec&) { return std::string("1000"); }, 8);
+    each([](const SignalSpec&) { return std::string(); }, 80);
+    each([](const SignalSpec& s) { return std::to_string(s.perRecord); }, 8);
+    each([](const SignalSpec&) { return std::string(); }, 32);
+    EXPECT_EQ(h.size(), 256 * (ns + 1));
+    std::vector<int> next(ns, 0);
+    for (int r = 0; r < records; ++r)
+        for (size_t s = 0; s < ns; ++s)
+            for (int k = 0; k < signals[s].perRecord; ++k)
+            {
+                const int value = static_cast<int>(s) * 100 + next[s]++ % 500;
+                h += static_cast<char>(value & 0xff);
+                h += static_cast<char>((value >> 8) & 0xff);
+            }
+    return h;
+}
+
+wxString WriteFile(const CTempDir& dir, const std::string& name, const std::string& bytes)
+{
+    const auto path = dir.Path() / std::filesystem::u8path(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::u8string text = path.u8string();
+    return wxString::FromUTF8(reinterpret_cast<const char*>(text.c_str()));
+}
+} // namespace
+
+TEST(EDFFileTest, AnswersForEachSignal)
+{
+    struct Case
+    {
+        std::vector<SignalSpec> signals;
+        int records;
+        std::string duration;
+        std::vector<int> rates;
+        std::vector<int64_t> counts;
+        int64_t largest;
+    };
+    const std::vector<Case> cases = {
+        {{{"ECG", "mV", 256}}, 2, "1", {256}, {512}, 512},
+        {{{"Pressure", "mmHg", 125}}, 4, "0.5", {250}, {500}, 500},
+        {{{"A", "uV", 2}, {"Flow rate", "l/s", 3}}, 500, "1", {2, 3}, {1000, 1500}, 1500},
+        {{{"Slow", "degC", 1}}, 3, "3", {0}, {3}, 3},  // a third of a sample per second rounds to 0
+        {{{"Slow", "degC", 2}}, 3, "3", {1}, {6}, 6},  // two thirds round to 1
+    };
+    CTempDir dir;
+    for (const Case& c : cases)
+    {
+        const wxString path = WriteFile(dir, "rec.edf", EdfBytes(c.signals, c.records, c.duration));
+        CEDFFile edf;
+        ASSERT_EQ(edf.Open(path), 0) << c.duration;
+        ASSERT_EQ(edf.GetSignalCount(), static_cast<int>(c.signals.size()));
+        for (size_t s = 0; s < c.signals.size(); ++s)
+        {
+            const int i = static_cast<int>(s);
+            EXPECT_EQ(edf.GetLabel(i), c.signals[s].label);
+            EXPECT_EQ(edf.GetPhysicalDimension(i), c.signals[s].unit);
+            EXPECT_EQ(edf.GetSampleRate(i), c.rates[s]) << c.signals[s].label;
+            EXPECT_EQ(edf.GetSamplesInFile(i), c.counts[s]);
+            std::vector<double> samples(static_cast<size_t>(c.counts[s]) + 10, -999.0);
+            ASSERT_EQ(edf.ReadPhysicalSamples(i, static_cast<int>(samples.size()), samples.data()), c.counts[s]);
+            // Digital d is 0.1 d physical.
+            for (int64_t k : {int64_t{0}, int64_t{1}, c.counts[s] - 1})
+                EXPECT_NEAR(samples[static_cast<size_t>(k)], (i * 100 + k % 500) * 0.1, 1e-9) << k;
+        }
+        EXPECT_EQ(edf.GetSamplesInFile(-1), c.largest);
+        EXPECT_EQ(edf.GetSampleRate(static_cast<int>(c.signals.size())), 1) << "past the last signal";
+        edf.Close();
+        EXPECT_EQ(edf.GetSignalCount(), -1);
+    }
+}
+
+TEST(EDFFileTest, ClosedOrUnreadableAnswersAsClosed)
+{
+    CTempDir dir;
+    const std::string good = EdfBytes({{"ECG", "mV", 10}}, 2, "1");
+    std::string badCount = good;
+    badCount.replace(252, 4, Field("x", 4)); // the signal count is not a number
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"empty.edf", ""},
+        {"text.edf", "this is not a recording\n"},
+        {"short.edf", good.substr(0, 300)},
+        {"badcount.edf", badCount},
+    };
+    std::vector<wxString> paths = {"", WriteFile(dir, "x", "").BeforeLast('/') + "/missing.edf"};
+    for (const auto& [name, bytes] : files)
+        paths.push_back(WriteFile(dir, name, bytes));
+    for (const wxString& path : paths)
+    {
+        CEDFFile edf;
+        if (!path.empty())
+            EXPECT_EQ(edf.Open(path), -1) << path;
+        double buffer[4] = {};
+        EXPECT_FALSE(edf.IsOpen()) << path;
+        EXPECT_EQ(edf.GetSignalCount(), -1) << path;
+        EXPECT_EQ(edf.GetSampleRate(0), 1) << path;
+        EXPECT_EQ(edf.GetSamplesInFile(0), -1) << path;
+        EXPECT_EQ(edf.GetSamplesInFile(-1), -1) << path;
+        EXPECT_EQ(edf.GetLabel(0), "") << path;
+        EXPECT_EQ(edf.GetPhysicalDimension(0), "") << path;
+        EXPECT_EQ(edf.ReadPhysicalSamples(0, 4, buffer), -1) << path;
+        edf.Close(); // closing a closed wrapper does nothing
+    }
+}
+
+TEST(EDFFileTest, OpensPathsWithNonAsciiNamesAndReopens)
+{
+    CTempDir dir;
+    const wxString first = WriteFile(dir, "Messung \xc3\xa4\xc3\xb6.edf", EdfBytes({{"A", "mV", 5}}, 1, "1"));
+    const wxString second = WriteFile(dir, "b.edf", EdfBytes({{"B", "V", 7}, {"C", "V", 7}}, 1, "1"));
+    CEDFFile edf;
+    ASSERT_EQ(edf.Open(first), 0);
+    EXPECT_EQ(edf.GetLabel(0), "A");
+    // Opening another file closes the first: the library would refuse a file open twice.
+    ASSERT_EQ(edf.Open(second), 0);
+    EXPECT_EQ(edf.GetSignalCount(), 2);
+    ASSERT_EQ(edf.Open(first), 0);
+    EXPECT_EQ(edf.GetSignalCount(), 1);
+}
