@@ -13,6 +13,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/SharedConstants.h"
+#include "foundation/Folders.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -37,11 +38,6 @@ constexpr size_t MAX_MEMBERS = 1000000;
 // Media and macro files are held in memory until the file is known to be sound.
 constexpr size_t MAX_FOLDER_MEMBER_BYTES = size_t{256} << 20;
 constexpr size_t MAX_FOLDER_BYTES_TOTAL = size_t{1} << 30;
-
-wxString JoinPath(const wxString& folder, const wxString& name)
-{
-    return folder + wxFileName::GetPathSeparator() + name;
-}
 
 struct CFolderFile
 {
