@@ -1,6 +1,8 @@
 #pragma once
 // Reads the reference fixtures made by the Python scripts in tests/fixtures/analysis:
 // blocks of "case <name> <model> <order>", lines "<key> <numbers...>", then "end".
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,7 +35,7 @@ struct CReferenceCase
 inline std::vector<CReferenceCase> LoadReferenceCases(const std::string& relativePath)
 {
     std::vector<CReferenceCase> cases;
-    std::ifstream file(std::string(VGF_FIXTURES_DIR) + "/" + relativePath);
+    std::ifstream file(FixturesFolder() + "/" + relativePath);
     EXPECT_TRUE(file.good()) << relativePath;
     std::string line;
     CReferenceCase current;
