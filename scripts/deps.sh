@@ -4,8 +4,9 @@
 set -euo pipefail
 
 # libfftw3-dev only serves as the FFT benchmark's comparison and python3-numpy only
-# computes reference values in the tests; the program uses neither.
-PKGS=(g++ cmake ninja-build ccache pkg-config locales xvfb xauth xdotool imagemagick unzip python3
+# computes reference values in the tests; the program uses neither. stress-ng only
+# loads the machine for scripts/test --stress.
+PKGS=(g++ cmake ninja-build ccache pkg-config locales xvfb xauth xdotool imagemagick unzip python3 stress-ng
       libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev python3-numpy
       libwxgtk3.2-dev libwxgtk-media3.2-dev libwxgtk-webview3.2-dev
       libpugixml-dev libnanopb-dev nanopb libedf-dev libcminpack-dev libusb-1.0-0-dev libdeflate-dev)

@@ -7,6 +7,7 @@
 #include "document/DocumentContainer.h"
 #include "foundation/Extended80.h"
 #include "foundation/SharedConstants.h"
+#include "foundation/Folders.h"
 
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -24,11 +25,6 @@
 namespace
 {
 constexpr size_t COPY_CHUNK = 65536;
-
-wxString Join(const wxString& folder, const wxString& name)
-{
-    return folder + wxFileName::GetPathSeparator() + name;
-}
 
 // Size of a plain file (links are not followed); -1 for anything else.
 int64_t PlainFileSize(const wxString& path)
@@ -194,7 +190,7 @@ private:
             const CMemberName member = CDocumentContainer::ClassifyMemberName(name);
             if (member.refused || member.kind < 0 || member.member == EContainerMember::BLOCKS)
                 continue;
-            const wxString path = Join(m_folder, name);
+            const wxString path = JoinPath(m_folder, name);
             const int64_t size = PlainFileSize(path);
             if (size < 0 || static_cast<uint64_t>(size) > CMemberText::MAX_MEMBER_BYTES)
                 continue;
@@ -217,7 +213,7 @@ private:
 
     bool TopLevelMember(const wxString& name, int64_t size)
     {
-        return Step() && FileMember(name, Join(m_folder, name), name, size);
+        return Step() && FileMember(name, JoinPath(m_folder, name), name, size);
     }
 
     bool Blocks()
@@ -247,12 +243,12 @@ private:
     // (no readable settings) or the archive failed (m_failed).
     bool Block(const wxString& source, int32_t target)
     {
-        const wxString folder = Join(m_folder, source);
+        const wxString folder = JoinPath(m_folder, source);
         const wxString prefix = wxString::Format("blk%d/", target);
         std::string settingsText;
-        const int64_t settingsSize = PlainFileSize(Join(folder, BLK_SETTING_FILE));
+        const int64_t settingsSize = PlainFileSize(JoinPath(folder, BLK_SETTING_FILE));
         if (settingsSize < 0 || static_cast<uint64_t>(settingsSize) > CBlockMembers::MAX_TEXT_MEMBER_BYTES ||
-            !ReadSmallFile(Join(folder, BLK_SETTING_FILE), settingsSize, settingsText))
+            !ReadSmallFile(JoinPath(folder, BLK_SETTING_FILE), settingsSize, settingsText))
             return false;
         CAcquisitionSettings settings;
         {
@@ -271,7 +267,7 @@ private:
             if (!CBlockMembers::ParseMemberName("blk0/" + name, block, kind, file, channel) ||
                 kind != CBlockMembers::MEMBER_CHANNEL)
                 continue;
-            const int64_t size = PlainFileSize(Join(folder, name));
+            const int64_t size = PlainFileSize(JoinPath(folder, name));
             const int64_t samples = WholeSamples(size);
             if (size >= 0 && (samples < 0 || size != CDataChannel::BUFFER_FILE_HEADER_SIZE + samples * EXTENDED80_SIZE))
                 m_result.partial.push_back(source + "/" + name);
@@ -295,13 +291,13 @@ private:
         m_result.packed.insert(source + "/" + BLK_SETTING_FILE);
         for (const wxString* name : {&MARKS_FILE, &ARTIFACTS_FILE, &DATA_TXT_FILE, &VIDEO_FILE, &VIDEOCAPTURE_FILE})
         {
-            const int64_t size = PlainFileSize(Join(folder, *name));
-            if (size >= 0 && (!Step() || !FileMember(prefix + *name, Join(folder, *name), source + "/" + *name, size)))
+            const int64_t size = PlainFileSize(JoinPath(folder, *name));
+            if (size >= 0 && (!Step() || !FileMember(prefix + *name, JoinPath(folder, *name), source + "/" + *name, size)))
                 return Failed();
         }
         for (const auto& [name, samples] : channels)
         {
-            if (!Step() || !FileMember(prefix + name, Join(folder, name), source + "/" + name,
+            if (!Step() || !FileMember(prefix + name, JoinPath(folder, name), source + "/" + name,
                                        CDataChannel::BUFFER_FILE_HEADER_SIZE + samples * EXTENDED80_SIZE))
                 return Failed();
         }
@@ -316,7 +312,7 @@ private:
 
     bool FolderFiles(const wxString& folderName)
     {
-        const wxString folder = Join(m_folder, folderName);
+        const wxString folder = JoinPath(m_folder, folderName);
         for (const wxString& name : Entries(folder, wxDIR_FILES))
         {
             wxString path;

@@ -45,11 +45,6 @@ constexpr int FOLDER_PERMISSIONS = 0777;
 const wxString PROGRAM_FOLDER_NAME = wxT("Vellograf");
 constexpr int PROGRESS_RANGE = 100;
 
-wxString Join(const wxString& folder, const wxString& name)
-{
-    return folder + wxFileName::GetPathSeparator() + name;
-}
-
 std::filesystem::path NativePath(const wxString& text)
 {
     return std::filesystem::path(text.utf8_string());
@@ -200,8 +195,8 @@ wxString CVgfDocument::GetRoamingAppFolder()
 {
     wxString base;
     if (!(wxGetEnv(wxT("XDG_CONFIG_HOME"), &base) && wxIsAbsolutePath(base)))
-        base = Join(wxGetHomeDir(), wxT(".config"));
-    return Join(base, PROGRAM_FOLDER_NAME);
+        base = JoinPath(wxGetHomeDir(), wxT(".config"));
+    return JoinPath(base, PROGRAM_FOLDER_NAME);
 }
 
 void CVgfDocument::ReportMessage(const wxString& text)
@@ -235,7 +230,7 @@ bool CVgfDocument::MakeAnalysisInstanceFolder()
 {
     const wxString user_folder = m_working_folder;
     m_instance_number = 1;
-    const wxString analysis = Join(user_folder, ANALYSIS_FOLDER);
+    const wxString analysis = JoinPath(user_folder, ANALYSIS_FOLDER);
     if (!EnsureFolder(analysis))
     {
         ReportMessage(GetErrorText(vgf::ERR_CREATING_APP_FOLDER) + analysis);
@@ -244,7 +239,7 @@ bool CVgfDocument::MakeAnalysisInstanceFolder()
     bool found = false;
     for (int i = 0; i < MAX_ANALYSIS_INSTANCES && !found; ++i)
     {
-        const wxString candidate = Join(analysis, INSTANCE_FOLDER_PREFIX + wxString::Format(wxT("%d"), i));
+        const wxString candidate = JoinPath(analysis, INSTANCE_FOLDER_PREFIX + wxString::Format(wxT("%d"), i));
         if (wxDirExists(candidate))
             continue;
         wxLogNull quiet;
@@ -263,9 +258,9 @@ bool CVgfDocument::MakeAnalysisInstanceFolder()
         return false;
     }
     wxLogNull quiet;
-    const wxString preferences = Join(user_folder, PREFERENCE_FILE);
+    const wxString preferences = JoinPath(user_folder, PREFERENCE_FILE);
     if (wxFileExists(preferences))
-        wxCopyFile(preferences, Join(m_working_folder, PREFERENCE_FILE), true);
+        wxCopyFile(preferences, JoinPath(m_working_folder, PREFERENCE_FILE), true);
     return true;
 }
 
@@ -273,10 +268,10 @@ bool CVgfDocument::MakeAnalysisInstanceFolder()
 // still running (it holds the folder's lock) stays.
 void CVgfDocument::RemoveOldAnalysisFolders()
 {
-    const wxString analysis = Join(m_working_folder, ANALYSIS_FOLDER);
+    const wxString analysis = JoinPath(m_working_folder, ANALYSIS_FOLDER);
     bool kept = false;
     DeleteFolderContents(analysis, [&](const wxString& name) {
-        const wxString path = Join(analysis, name);
+        const wxString path = JoinPath(analysis, name);
         std::error_code ec;
         if (!std::filesystem::is_directory(std::filesystem::symlink_status(NativePath(path), ec)) ||
             !CFolderLock::IsHeldElsewhere(path))
@@ -357,7 +352,7 @@ void CVgfDocument::Initialize()
         RemoveOldAnalysisFolders();
     }
 
-    m_log_path = Join(m_working_folder, LOG_FILE);
+    m_log_path = JoinPath(m_working_folder, LOG_FILE);
     SetDiagnosticLogPath(m_log_path);
 
     if (!m_crash_check_done && !m_crashed)
@@ -396,16 +391,16 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
     m_crash_report = CrashRecoveryReport();
     {
         wxLogNull quiet;   // a missing settings file is no news
-        wxCopyFile(Join(m_working_folder, LOG_FILE), Join(m_working_folder, CRASH_INFO_FILE), true);
-        wxCopyFile(Join(m_working_folder, CURRENT_SETTINGS_FILE), Join(m_working_folder, CRASH_SETTINGS_FILE), true);
+        wxCopyFile(JoinPath(m_working_folder, LOG_FILE), JoinPath(m_working_folder, CRASH_INFO_FILE), true);
+        wxCopyFile(JoinPath(m_working_folder, CURRENT_SETTINGS_FILE), JoinPath(m_working_folder, CRASH_SETTINGS_FILE), true);
     }
-    m_crash_data_path = Join(m_working_folder, CRASH_DATA_FILE);
+    m_crash_data_path = JoinPath(m_working_folder, CRASH_DATA_FILE);
     WriteDiagnosticLog(wxT("CVgfDocument::RecoverFromCrash: the previous run ended uncleanly\n"));
     // The data are packed whatever the user will answer: the data module empties
     // "cur_file" when it starts, and only the user's choice may open them.
     m_recover_question_due = !no_question;
 
-    const wxString buffer_folder = Join(m_working_folder, CUR_FILE_FOLDER);
+    const wxString buffer_folder = JoinPath(m_working_folder, CUR_FILE_FOLDER);
     const std::vector<wxString> files = ListFiles(buffer_folder);
     const wxString temp_path = m_crash_data_path + wxT(".tmp");
     CCrashDataCollector::CResult collected;
@@ -413,7 +408,7 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
         wxLogNull quiet;
         // The document members come from the settings the interrupted run
         // started with; without them, from this document's start values.
-        std::string settings = ReadWholeFile(Join(m_working_folder, CRASH_SETTINGS_FILE));
+        std::string settings = ReadWholeFile(JoinPath(m_working_folder, CRASH_SETTINGS_FILE));
         if (!CCrashDataCollector::IsUsableSettingsContainer(settings))
         {
             wxMemoryOutputStream bytes;
@@ -470,7 +465,7 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
     // lacks any of its files (not written at all, or a block it cannot hold).
     if (!m_crash_report.aborted && !m_crash_report.missing.empty())
     {
-        const wxString kept = Join(m_working_folder, CRASH_BUFFER_FOLDER);
+        const wxString kept = JoinPath(m_working_folder, CRASH_BUFFER_FOLDER);
         DeleteDirectoryTree(kept);
         std::filesystem::rename(NativePath(buffer_folder), NativePath(kept), ec);
         if (!ec)

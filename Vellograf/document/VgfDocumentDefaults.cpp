@@ -16,11 +16,6 @@
 
 namespace {
 
-wxString Join(const wxString& folder, const wxString& name)
-{
-    return folder + wxFileName::GetPathSeparator() + name;
-}
-
 // The language numbers of the settings files were taken from an older
 // enumeration of the toolkit, which has since been renumbered: the numbers are
 // translated here and never passed to the toolkit as they stand.
@@ -155,11 +150,11 @@ int CVgfDocument::CreateDefaultSettings()
                                wxT("erg_setting.txt"), wxT("macro.txt")})
     {
         // A link is removed as a link; what it points to stays.
-        std::filesystem::remove(std::filesystem::path(Join(m_working_folder, name).utf8_string()), ec);
+        std::filesystem::remove(std::filesystem::path(JoinPath(m_working_folder, name).utf8_string()), ec);
     }
-    const wxString buffer_folder = Join(m_working_folder, CUR_FILE_FOLDER);
+    const wxString buffer_folder = JoinPath(m_working_folder, CUR_FILE_FOLDER);
     for (const wxChar* name : {wxT("Media"), wxT("MacroFile")})
-        DeleteDirectoryTree(Join(buffer_folder, name));
+        DeleteDirectoryTree(JoinPath(buffer_folder, name));
 
     Reset();
     m_data_module.Reset();

@@ -13,6 +13,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/SharedConstants.h"
+#include "foundation/Folders.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -43,11 +44,6 @@ constexpr uint64_t MAX_FOLDER_BYTES_TOTAL = uint64_t{1} << 30;
 // bounded by CMemberText::MAX_MEMBER_BYTES, all of them together by this.
 constexpr uint64_t MAX_TEXT_BYTES_TOTAL = uint64_t{256} << 20;
 constexpr size_t COPY_CHUNK = 65536;
-
-wxString JoinPath(const wxString& folder, const wxString& name)
-{
-    return folder + wxFileName::GetPathSeparator() + name;
-}
 
 struct CFolderFile
 {

@@ -8,6 +8,7 @@
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/SharedConstants.h"
+#include "foundation/Folders.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -24,11 +25,6 @@
 
 namespace
 {
-wxString JoinPath(const wxString& folder, const wxString& name)
-{
-    return folder + wxFileName::GetPathSeparator() + name;
-}
-
 wxString SaveErrorText(const wxString& path)
 {
     return _("Error Saving the Data file") + ":\n" + path + "\n" + _("Please try again.");

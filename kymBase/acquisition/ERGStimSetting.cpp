@@ -8,7 +8,7 @@
 
 namespace
 {
-const wxString SEPARATORS = wxS("\t");
+const wxString ERG_STIM_SEPARATORS = wxS("\t");
 const wxString KEY_BEGIN = wxS("BEGIN_ERG_STIM_SETTING");
 const wxString KEY_END = wxS("END_ERG_STIM_SETTING");
 const wxString KEY_LED = wxS("ERG_LED");
@@ -61,7 +61,7 @@ bool ERGStimSetting::WriteSetting(wxOutputStream& stream) const
 
 bool ERGStimSetting::ReadSetting(wxInputStream& stream)
 {
-    wxCLocaleTextInputStream text(stream, SEPARATORS);
+    wxCLocaleTextInputStream text(stream, ERG_STIM_SEPARATORS);
     return ReadSetting(text);
 }
 
@@ -74,7 +74,7 @@ bool ERGStimSetting::ReadSetting(wxCLocaleTextInputStream& text)
         const wxString line = text.ReadLine();
         if (line.empty() && stream.Eof())
             return false;
-        const wxString key = LineKey(line, SEPARATORS);
+        const wxString key = LineKey(line, ERG_STIM_SEPARATORS);
         if (key.Contains(KEY_END))
             return true;
         if (key.Contains(wxS("END_")))
@@ -83,7 +83,7 @@ bool ERGStimSetting::ReadSetting(wxCLocaleTextInputStream& text)
             PushBackLine(stream, line);
             return false;
         }
-        const std::vector<wxString> tokens = SplitTokens(line, SEPARATORS);
+        const std::vector<wxString> tokens = SplitTokens(line, ERG_STIM_SEPARATORS);
         const std::vector<wxString> values(tokens.begin() + (tokens.empty() ? 0 : 1), tokens.end());
         if (key.Contains(KEY_BEGIN))
             led = 0;

@@ -31,6 +31,13 @@ using CAutoMarkQueue = CSampleStore;
 using CAutoMarkIndices = std::vector<int32_t>;
 struct ECGBeatRecord;
 
+// Entry k of an analysis parameter vector, 0 when the vector is shorter (a record
+// read from an older or damaged file may be).
+inline double ParameterOrZero(const std::vector<double>& p, size_t k)
+{
+    return k < p.size() ? p[k] : 0.0;
+}
+
 // State of one delay-compensated FIR pass over a whole queue (used once).
 class CFirDelayLine
 {

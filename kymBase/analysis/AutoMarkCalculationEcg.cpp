@@ -94,11 +94,6 @@ enum
 
 constexpr double LOWEST_SLOPE = -3.4028234663852886e38;
 
-double Parameter(const std::vector<double>& p, size_t k)
-{
-    return k < p.size() ? p[k] : 0.0;
-}
-
 // Samples of a beat or channel read at the nearest index inside it, so that a
 // landmark or an offset beyond the samples never reads outside them. The caller
 // makes sure the queue is not empty.
@@ -179,7 +174,7 @@ bool ReachesLevel(float v, float level, bool inverted)
 int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vector<double>& row, float rate,
                                            const std::vector<double>& parameters)
 {
-    const auto par = [&parameters](size_t k) { return Parameter(parameters, k); };
+    const auto par = [&parameters](size_t k) { return ParameterOrZero(parameters, k); };
     const double r = rate;
     // A duration that is not a number (a damaged template) counts as 0 ms.
     const auto samplesOf = [r](double ms) { return std::isnan(ms) ? 0.0 : r * ms / 1000.0; };
@@ -465,14 +460,14 @@ int32_t CAutoMarkCalculation::MeasureECGIntervals(const CAutoMarkQueue& beat, st
         row[R_TO_R_FIRST + k] = ms(toR[k] - R);
     row[R_TE_TP] = ms(Te - T);
 
-    const int64_t st = TruncToInt32(S + r * Parameter(parameters, P_ST_OFFSET) / 1000.0);
+    const int64_t st = TruncToInt32(S + r * ParameterOrZero(parameters, P_ST_OFFSET) / 1000.0);
     row[R_ST_HEIGHT] = s.Holds(st) ? static_cast<double>(s(st)) - I : -1.0;
 
     row[R_QTC] = -1.0;
     if (row[R_RR] > 0.0)
     {
         const double rr = row[R_RR] / 1000.0;
-        const double type = Parameter(parameters, P_QTC_TYPE);
+        const double type = ParameterOrZero(parameters, P_QTC_TYPE);
         if (type == 0.0)
             row[R_QTC] = QT / std::sqrt(rr);
         else if (type == 1.0)
@@ -518,7 +513,7 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
                                               int32_t blockNumber, IAutoMarkProgress* progress,
                                               double blockTimeOffset)
 {
-    const auto par = [&parameters](size_t k) { return Parameter(parameters, k); };
+    const auto par = [&parameters](size_t k) { return ParameterOrZero(parameters, k); };
     const wxString prefix = progress ? progress->GetStatusText() : wxString();
     const auto show = [progress](const wxString& text)
     {

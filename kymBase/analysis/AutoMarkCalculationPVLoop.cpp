@@ -60,7 +60,7 @@ constexpr int64_t SETTLING_SAMPLES = 9;
 // derivative's delay).
 constexpr int64_t DERIVATIVE_LAG = 3;
 
-using CRunning = CRunningExtremum<double>;
+using CRunningValue = CRunningExtremum<double>;
 
 // The smoothed derivative of the beat: the last three samples less the three before
 // them, times rate / 9, the samples before the beat counted as 0.
@@ -170,9 +170,9 @@ std::vector<double> CAutoMarkCalculation::CalculatePVLoopParameters(const CAutoM
     const double R = rate;
 
     // First pass: extremes (their first indices) and the end-diastole reference's peak.
-    CRunning pmax{P(s), s}, pmin{P(s), s}, vmax{V(s), s}, vmin{V(s), s};
+    CRunningValue pmax{P(s), s}, pmin{P(s), s}, vmax{V(s), s}, vmin{V(s), s};
     const bool useReference = static_cast<int64_t>(edReference.size()) > e;
-    CRunning referencePeak{useReference ? edReference[static_cast<size_t>(s)] : 0.0, s};
+    CRunningValue referencePeak{useReference ? edReference[static_cast<size_t>(s)] : 0.0, s};
     for (int64_t i = s; i < e; ++i)
     {
         pmax.Max(P(i), i);
@@ -190,8 +190,8 @@ std::vector<double> CAutoMarkCalculation::CalculatePVLoopParameters(const CAutoM
     const double kV = ratioDefined ? 1.0 / (vmax.value - vmin.value) : 0.0;
     const double bV = 2.0 - kV * vmax.value;
 
-    CRunning ratioMax{0.0, s}, ratioMin{10000.0, s};
-    CRunning dpMax{0.0, s}, dpMin{0.0, s}, dvMax{0.0, s}, dvMin{0.0, s};
+    CRunningValue ratioMax{0.0, s}, ratioMin{10000.0, s};
+    CRunningValue dpMax{0.0, s}, dpMin{0.0, s}, dvMax{0.0, s}, dvMin{0.0, s};
     double power = 0.0, loopArea = 0.0;
     std::vector<double> pressureSlopes;
     pressureSlopes.reserve(static_cast<size_t>(e - s));

@@ -19,11 +19,6 @@ void ShowStatus(IAutoMarkProgress* status, const wxString& text)
         status->ShowStatus(text);
 }
 
-double Parameter(const std::vector<double>& parameters, size_t k)
-{
-    return k < parameters.size() ? parameters[k] : 0.0;
-}
-
 // Samples from E going by `step` (+1 or -1) over `count` samples before the first at or
 // below `half`; the peak itself counts.
 int64_t SamplesAboveHalf(const CAutoMarkQueue& x, int64_t E, int64_t step, int64_t count, double half)
@@ -43,7 +38,7 @@ int32_t CAutoMarkCalculation::FindSpikes(const CAutoMarkQueue& x, std::vector<in
     const int64_t N = static_cast<int64_t>(x.size());
     const double R = rate;
     // A snippet length that is not a number or beyond any channel is refused like 0.
-    const double snippet = R * Parameter(parameters, 5);
+    const double snippet = R * ParameterOrZero(parameters, 5);
     int64_t F = snippet >= 1.0 && snippet < 1.0e9 ? static_cast<int64_t>(snippet) : 0;
     if (F < 1)
         F = R >= 1.0 && R < 1.0e9 ? static_cast<int64_t>(R / 10.0) : 0;
@@ -55,8 +50,8 @@ int32_t CAutoMarkCalculation::FindSpikes(const CAutoMarkQueue& x, std::vector<in
     ShowStatus(status, _("Detecting Peaks"));
     positions.clear();
     if (first < last)
-        FindCycles(x, x, positions, static_cast<int32_t>(last - first), static_cast<float>(Parameter(parameters, 3)),
-                   static_cast<float>(Parameter(parameters, 4)), static_cast<int32_t>(first),
+        FindCycles(x, x, positions, static_cast<int32_t>(last - first), static_cast<float>(ParameterOrZero(parameters, 3)),
+                   static_cast<float>(ParameterOrZero(parameters, 4)), static_cast<int32_t>(first),
                    static_cast<int32_t>(last), 0, status);
     // The last position closes no spike window of its own and is not measured.
     const int64_t M = static_cast<int64_t>(positions.size()) - 1;

@@ -14,12 +14,12 @@
 
 namespace {
 
-const wxString SEPARATORS = wxS("^");
+const wxString DOSE_RESPONSE_SEPARATORS = wxS("^");
 const char* const MEMBER_NAME_KEY = "drdata";
 
-bool HasKey(const wxString& line, const char* key)
+bool HasDoseResponseKey(const wxString& line, const char* key)
 {
-    return LineHasKey(line, key, SEPARATORS);
+    return LineHasKey(line, key, DOSE_RESPONSE_SEPARATORS);
 }
 
 double DoubleOrZero(const wxString& piece)
@@ -128,12 +128,12 @@ bool CDoseResponseData::ReadFile(CTextLineReader& in)
     wxString line;
     bool opened = false;
     while (!opened && in.Next(line))
-        opened = HasKey(line, "BEGIN_DOSERESPONSE_DATA");
+        opened = HasDoseResponseKey(line, "BEGIN_DOSERESPONSE_DATA");
 
-    while (opened && in.Next(line) && !HasKey(line, "END_DOSERESPONSE_DATA"))
+    while (opened && in.Next(line) && !HasDoseResponseKey(line, "END_DOSERESPONSE_DATA"))
     {
         const std::vector<wxString> pieces = SplitFields(line, '^');
-        if (HasKey(line, "DRDATA_PARAM"))
+        if (HasDoseResponseKey(line, "DRDATA_PARAM"))
         {
             record.m_concentration = DoubleOrZero(PieceAt(pieces, 1));
             record.m_baseline = DoubleOrZero(PieceAt(pieces, 2));
@@ -144,18 +144,18 @@ bool CDoseResponseData::ReadFile(CTextLineReader& in)
             record.m_maximum = DoubleOrZero(PieceAt(pieces, 7));
             record.m_minimum = DoubleOrZero(PieceAt(pieces, 8));
         }
-        else if (HasKey(line, "DRDATA_CMPD_NAME"))
+        else if (HasDoseResponseKey(line, "DRDATA_CMPD_NAME"))
             record.m_compound_name = WithoutWriterBlank(PieceAt(pieces, 1));
-        else if (HasKey(line, "DRDATA_CMPD_UNITS"))
+        else if (HasDoseResponseKey(line, "DRDATA_CMPD_UNITS"))
             record.m_compound_units = WithoutWriterBlank(PieceAt(pieces, 1));
-        else if (HasKey(line, "DRDATA_RESPONSE_UNITS"))
+        else if (HasDoseResponseKey(line, "DRDATA_RESPONSE_UNITS"))
             record.m_response_units = WithoutWriterBlank(PieceAt(pieces, 1));
-        else if (HasKey(line, "DRDATA_STARTTIME"))
+        else if (HasDoseResponseKey(line, "DRDATA_STARTTIME"))
             ParseStartTime(pieces, record.m_start_time);
-        else if (HasKey(line, "DRDATA_BEGIN_MARK_STRING"))
+        else if (HasDoseResponseKey(line, "DRDATA_BEGIN_MARK_STRING"))
         {
             wxString text;
-            while (in.Next(text) && !HasKey(text, "DRDATA_END_MARK_STRING"))
+            while (in.Next(text) && !HasDoseResponseKey(text, "DRDATA_END_MARK_STRING"))
             {
                 if (record.m_mark_texts.size() >= MAX_MARKS)
                     in.Fail(wxString::Format(_("The file is damaged: more than %zu mark texts."), MAX_MARKS));
@@ -163,7 +163,7 @@ bool CDoseResponseData::ReadFile(CTextLineReader& in)
                     record.m_mark_texts.push_back(text);
             }
         }
-        else if (HasKey(line, "DRDATA_BEGIN_MARK_INT"))
+        else if (HasDoseResponseKey(line, "DRDATA_BEGIN_MARK_INT"))
         {
             for (size_t i = 1; i < pieces.size(); ++i)
             {
@@ -178,10 +178,10 @@ bool CDoseResponseData::ReadFile(CTextLineReader& in)
                 record.m_mark_positions.push_back(position);
             }
         }
-        else if (HasKey(line, "DRDATA_BEGIN_DATA_VECTOR"))
+        else if (HasDoseResponseKey(line, "DRDATA_BEGIN_DATA_VECTOR"))
         {
             wxString text;
-            while (in.Next(text) && !HasKey(text, "DRDATA_END_DATA_VECTOR"))
+            while (in.Next(text) && !HasDoseResponseKey(text, "DRDATA_END_DATA_VECTOR"))
             {
                 double value = 0.0;
                 if (!ParseMemberDouble(text, value))

@@ -13,11 +13,11 @@
 
 namespace {
 
-const wxString SEPARATORS = wxS(":");
+const wxString FIND_SEPARATORS = wxS(":");
 
-bool HasKey(const wxString& line, const char* key)
+bool HasFindKey(const wxString& line, const char* key)
 {
-    return LineHasKey(line, key, SEPARATORS);
+    return LineHasKey(line, key, FIND_SEPARATORS);
 }
 
 void ReadInt(const std::vector<wxString>& pieces, size_t i, int32_t& field)
@@ -143,35 +143,35 @@ bool CFindCalculation::ReadSettings(CTextLineReader& in)
     wxString line;
     while (in.Next(line))
     {
-        if (HasKey(line, "END_FIND_SETTING"))
+        if (HasFindKey(line, "END_FIND_SETTING"))
             break;
         const std::vector<wxString> pieces = SplitFields(line, ':');
-        if (HasKey(line, "FIND_CURSOR1"))
+        if (HasFindKey(line, "FIND_CURSOR1"))
             ReadCursor(pieces, read.m_cursor1);
-        else if (HasKey(line, "FIND_CURSOR2"))
+        else if (HasFindKey(line, "FIND_CURSOR2"))
             ReadCursor(pieces, read.m_cursor2);
-        else if (HasKey(line, "FIND_REPEAT"))
+        else if (HasFindKey(line, "FIND_REPEAT"))
         {
             ReadInt(pieces, 1, read.m_repeat_mode);
             ReadInt(pieces, 2, read.m_repeat_count);
         }
-        else if (HasKey(line, "FIND_MARK_CURSOR1"))
+        else if (HasFindKey(line, "FIND_MARK_CURSOR1"))
         {
             read.m_mark_label1 = WithoutWriterBlank(PieceAt(pieces, 1));
             read.m_add_mark1 = true;
         }
-        else if (HasKey(line, "FIND_MARK_CURSOR2"))
+        else if (HasFindKey(line, "FIND_MARK_CURSOR2"))
         {
             read.m_mark_label2 = WithoutWriterBlank(PieceAt(pieces, 1));
             read.m_add_mark2 = true;
         }
-        else if (HasKey(line, "FIND_EXPORTFILENAME"))
+        else if (HasFindKey(line, "FIND_EXPORTFILENAME"))
         {
             wxString name;
             if (in.Next(name))
                 read.m_export_file_name = name;
         }
-        else if (HasKey(line, "FIND_DIALOG_MODE"))
+        else if (HasFindKey(line, "FIND_DIALOG_MODE"))
             ReadInt(pieces, 1, read.m_dialog_mode);
     }
     if (in.Failed())

@@ -10,13 +10,13 @@
 
 namespace {
 
-const wxString SEPARATORS = wxS(":");
+const wxString OCCLUSION_SEPARATORS = wxS(":");
 // What the writer puts before the display text: two blanks, the key, ": ".
 constexpr size_t DISPLAY_TEXT_PREFIX = 18;
 
-bool HasKey(const wxString& line, const char* key)
+bool HasOcclusionKey(const wxString& line, const char* key)
 {
-    return LineHasKey(line, key, SEPARATORS);
+    return LineHasKey(line, key, OCCLUSION_SEPARATORS);
 }
 
 void ReadValue(const wxString& piece, double& field)
@@ -88,9 +88,9 @@ bool COcclusionData::ReadFile(CTextLineReader& in)
     wxString line;
     while (in.Next(line))
     {
-        if (HasKey(line, "END_PVLOOP_RAW_OCCULUSION_DATA"))
+        if (HasOcclusionKey(line, "END_PVLOOP_RAW_OCCULUSION_DATA"))
             raw = false;
-        if (HasKey(line, "END_PVLOOP_AVERAGE_OCCULUSION_DATA"))
+        if (HasOcclusionKey(line, "END_PVLOOP_AVERAGE_OCCULUSION_DATA"))
             average = false;
         const std::vector<wxString> pieces = SplitFields(line, ':');
         double x = 0.0, y = 0.0;
@@ -110,43 +110,43 @@ bool COcclusionData::ReadFile(CTextLineReader& in)
                 ys.push_back(y);
             }
         }
-        else if (HasKey(line, "ED_ES_DSPL_STR"))
+        else if (HasOcclusionKey(line, "ED_ES_DSPL_STR"))
         {
             m_display_text = line.Mid(DISPLAY_TEXT_PREFIX);
             m_display_text.Replace(wxS("^"), wxS("\n"));
             edpvrOrDisplay = true;
         }
-        else if (HasKey(line, "ESPVR"))
+        else if (HasOcclusionKey(line, "ESPVR"))
         {
             m_espvr_text = PieceAt(pieces, 1);
             espvr = true;
         }
-        else if (HasKey(line, "EDPVR"))
+        else if (HasOcclusionKey(line, "EDPVR"))
         {
             m_edpvr_text = PieceAt(pieces, 1);
             edpvrOrDisplay = true;
         }
-        else if (HasKey(line, "V0_intercept"))
+        else if (HasOcclusionKey(line, "V0_intercept"))
             ReadValue(PieceAt(pieces, 1), m_v0_intercept);
-        else if (HasKey(line, "ESV_MAX_VALUE"))
+        else if (HasOcclusionKey(line, "ESV_MAX_VALUE"))
             ReadValue(PieceAt(pieces, 1), m_esv_maximum);
-        else if (HasKey(line, "EDV_MAX_VALUE"))
+        else if (HasOcclusionKey(line, "EDV_MAX_VALUE"))
             ReadValue(PieceAt(pieces, 1), m_edv_maximum);
-        else if (HasKey(line, "PRSW_SLOPE_OFFSET") || HasKey(line, "DPEDV_SLOPE_OFFSET") ||
-                 HasKey(line, "PVAEDV_SLOPE_OFFSET") || HasKey(line, "PVAESP_SLOPE_OFFSET"))
+        else if (HasOcclusionKey(line, "PRSW_SLOPE_OFFSET") || HasOcclusionKey(line, "DPEDV_SLOPE_OFFSET") ||
+                 HasOcclusionKey(line, "PVAEDV_SLOPE_OFFSET") || HasOcclusionKey(line, "PVAESP_SLOPE_OFFSET"))
         {
-            SlopeOffset& pair = HasKey(line, "PRSW_SLOPE_OFFSET")    ? m_prsw
-                                : HasKey(line, "DPEDV_SLOPE_OFFSET") ? m_dpedv
-                                : HasKey(line, "PVAEDV_SLOPE_OFFSET") ? m_pvaedv
+            SlopeOffset& pair = HasOcclusionKey(line, "PRSW_SLOPE_OFFSET")    ? m_prsw
+                                : HasOcclusionKey(line, "DPEDV_SLOPE_OFFSET") ? m_dpedv
+                                : HasOcclusionKey(line, "PVAEDV_SLOPE_OFFSET") ? m_pvaedv
                                                                       : m_pvaesp;
             ReadValue(PieceAt(pieces, 1), pair.slope);
             ReadValue(PieceAt(pieces, 2), pair.offset);
         }
-        else if (HasKey(line, "BEGIN_PVLOOP_RAW_OCCULUSION_DATA"))
+        else if (HasOcclusionKey(line, "BEGIN_PVLOOP_RAW_OCCULUSION_DATA"))
             raw = true;
-        else if (HasKey(line, "BEGIN_PVLOOP_AVERAGE_OCCULUSION_DATA"))
+        else if (HasOcclusionKey(line, "BEGIN_PVLOOP_AVERAGE_OCCULUSION_DATA"))
             average = true;
-        if (HasKey(line, "END_PVLOOP_OCCULUSION_SETTING"))
+        if (HasOcclusionKey(line, "END_PVLOOP_OCCULUSION_SETTING"))
             break;
     }
     return espvr && edpvrOrDisplay;

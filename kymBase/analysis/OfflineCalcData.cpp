@@ -19,11 +19,11 @@ const char* const TEXTS_BEGIN_KEY = "BEGIN_OFFLINE_CALCULATION_PARAM_STRING_VCTR
 const char* const TEXTS_END_KEY = "END_OFFLINE_CALCULATION_PARAM_STRING_VCTR";
 const char* const SWEEPS_KEY = "BEGIN_OFFLINE_CALCULATION_SWEEP_SELECTION_VCTR";
 const char* const GROUPS_KEY = "BEGIN_OFFLINE_CALCULATION_GROUP_SELECTION_VCTR";
-const wxString SEPARATORS = wxS(":,");
+const wxString OFFLINE_CALC_SEPARATORS = wxS(":,");
 
-bool HasKey(const wxString& line, const char* key)
+bool HasOfflineCalcKey(const wxString& line, const char* key)
 {
-    return LineHasKey(line, key, SEPARATORS);
+    return LineHasKey(line, key, OFFLINE_CALC_SEPARATORS);
 }
 
 wxString WithoutLeadingBlanks(const wxString& piece)
@@ -183,11 +183,11 @@ bool COfflineCalcData::ReadSettings(CTextLineReader& in, wxString& line)
 
     // Find the head line; the end of the section ends the search.
     line.clear();
-    if (!in.Next(line) || HasKey(line, SECTION_END_KEY))
+    if (!in.Next(line) || HasOfflineCalcKey(line, SECTION_END_KEY))
         return false;
-    while (!HasKey(line, HEAD_KEY))
+    while (!HasOfflineCalcKey(line, HEAD_KEY))
     {
-        if (!in.Next(line) || HasKey(line, SECTION_END_KEY))
+        if (!in.Next(line) || HasOfflineCalcKey(line, SECTION_END_KEY))
             return false;
     }
 
@@ -214,12 +214,12 @@ bool COfflineCalcData::ReadSettings(CTextLineReader& in, wxString& line)
 
     while (in.Next(line))
     {
-        if (HasKey(line, SECTION_END_KEY))
+        if (HasOfflineCalcKey(line, SECTION_END_KEY))
             return false;
-        if (HasKey(line, END_KEY))
+        if (HasOfflineCalcKey(line, END_KEY))
             break;
         pieces = SplitFields(line, ',');
-        if (HasKey(line, CHANNELS_KEY))
+        if (HasOfflineCalcKey(line, CHANNELS_KEY))
         {
             for (size_t i = 1; i < pieces.size(); ++i)
             {
@@ -228,7 +228,7 @@ bool COfflineCalcData::ReadSettings(CTextLineReader& in, wxString& line)
                     record.m_channels.push_back(channel);
             }
         }
-        else if (HasKey(line, PARAMETERS_KEY))
+        else if (HasOfflineCalcKey(line, PARAMETERS_KEY))
         {
             for (size_t i = 1; i < pieces.size(); ++i)
             {
@@ -237,10 +237,10 @@ bool COfflineCalcData::ReadSettings(CTextLineReader& in, wxString& line)
                     record.m_parameters.push_back(value);
             }
         }
-        else if (HasKey(line, TEXTS_BEGIN_KEY))
+        else if (HasOfflineCalcKey(line, TEXTS_BEGIN_KEY))
         {
             wxString text;
-            while (in.Next(text) && !HasKey(text, TEXTS_END_KEY))
+            while (in.Next(text) && !HasOfflineCalcKey(text, TEXTS_END_KEY))
             {
                 if (record.m_text_parameters.size() >= MAX_TEXT_PARAMETERS)
                 {
@@ -253,9 +253,9 @@ bool COfflineCalcData::ReadSettings(CTextLineReader& in, wxString& line)
             }
             line = text;
         }
-        else if (HasKey(line, SWEEPS_KEY) || HasKey(line, GROUPS_KEY))
+        else if (HasOfflineCalcKey(line, SWEEPS_KEY) || HasOfflineCalcKey(line, GROUPS_KEY))
         {
-            std::vector<bool>& flags = HasKey(line, SWEEPS_KEY) ? record.m_sweep_selection : record.m_group_selection;
+            std::vector<bool>& flags = HasOfflineCalcKey(line, SWEEPS_KEY) ? record.m_sweep_selection : record.m_group_selection;
             pieces.erase(pieces.begin());
             ReadSelection(pieces, flags, in);
         }

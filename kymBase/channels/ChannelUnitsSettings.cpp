@@ -26,7 +26,7 @@ const wxString KEY_NORM_PARAMETERS = wxS("NORMALIZATION_PARAMETERS");
 const wxString KEY_NORM_MICROMETER = wxS("NORMALIZATION_MICROMETER");
 const wxString KEY_NORM_FORCE = wxS("NORMALIZATION_FORCE");
 const wxString KEY_END = wxS("END_CHANNEL_SETTING");
-const wxString KEY_LIST_END = wxS("CH_CALIBRATION_END");
+const wxString CALIBRATION_LIST_END = wxS("CH_CALIBRATION_END");
 
 // A text value of a line whose values are separated by ":" must hold no ":" and
 // no line end, or the values after it would shift.
@@ -120,7 +120,7 @@ enum class LineKind
 LineKind Classify(const wxString& keyToken)
 {
     const wxString key = wxString(keyToken).Trim(true).Trim(false);
-    if (key.Contains(KEY_LIST_END))
+    if (key.Contains(CALIBRATION_LIST_END))
         return LineKind::ListEnd;
     static const std::pair<const wxString*, LineKind> order[] = {
         {&KEY_END, LineKind::End},

@@ -26,7 +26,7 @@ std::atomic<float> s_time_step{0.1f};
 
 const wxString KEY_CUSTOM = wxS("DAC_CUSTOM_PARAMETERS");
 const wxString KEY_PARAMETERS = wxS("DAC_PARAMETERS");
-const wxString KEY_LIST_END = wxS("DAC_SETTINGS_END");
+const wxString DAC_LIST_END = wxS("DAC_SETTINGS_END");
 constexpr size_t PARAMETER_FIELD_COUNT = 27;
 
 float ToFloat(const wxString& text)
@@ -686,7 +686,7 @@ bool CDacChannelSettings::ReadParameters(wxCLocaleTextInputStream& text)
     // does not end the list.
     std::vector<wxString> fields = SplitFields(line, wxT(':'));
     wxString key = fields.empty() ? wxString() : fields.front();
-    if (key.Contains(KEY_LIST_END))
+    if (key.Contains(DAC_LIST_END))
         return false;
     if (key.Contains(KEY_CUSTOM))
     {
@@ -696,7 +696,7 @@ bool CDacChannelSettings::ReadParameters(wxCLocaleTextInputStream& text)
         fields = SplitFields(line, wxT(':'));
         key = fields.empty() ? wxString() : fields.front();
     }
-    if (key.Contains(KEY_LIST_END))
+    if (key.Contains(DAC_LIST_END))
         return false;
     if (!key.Contains(KEY_PARAMETERS) || key.Contains(KEY_CUSTOM))
     {

@@ -14,6 +14,8 @@
 #include "foundation/MemoryClaim.h"
 #include "foundation/SharedConstants.h"
 
+#include "foundation/Folders.h"
+
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -52,7 +54,6 @@ void Log(const wxString& text)
         WriteDiagnosticLog(text);
 }
 
-wxString Join(const wxString& folder, const wxString& name) { return wxFileName(folder, name).GetFullPath(); }
 
 // ---------------------------------------------------------------- writing members
 
@@ -475,7 +476,7 @@ int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& pr
         // The channel files are most of a save's work: they are deflated side by side.
         std::vector<CParallelZipMembers::CJob> jobs;
         for (const wxString& name : files)
-            jobs.push_back({prefix + name, Join(m_working_folder, name)});
+            jobs.push_back({prefix + name, JoinPath(m_working_folder, name)});
         result = CParallelZipMembers::Write(zip, jobs, crc, 0, CParallelZipMembers::MemoryBudget(),
                                             [&](const CParallelZipMembers::CJob& job) {
                                                 if (status)
@@ -489,7 +490,7 @@ int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& pr
             Log("CBlock::WriteDataToZippedFile:1 Error writing channel data to Zip File :" + prefix + "\n");
             return result;
         }
-        const wxString dataText = Join(m_working_folder, DATA_TXT_FILE);
+        const wxString dataText = JoinPath(m_working_folder, DATA_TXT_FILE);
         if (files.empty() && wxFileName::FileExists(dataText))
         {
             result = CopyFileMember(zip, crc, prefix, DATA_TXT_FILE, dataText,
@@ -513,7 +514,7 @@ int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& pr
     if (result != vgf::RESULT_OK)
         return result;
 
-    const wxString video = m_working_folder.empty() ? wxString() : Join(m_working_folder, VIDEO_FILE);
+    const wxString video = m_working_folder.empty() ? wxString() : JoinPath(m_working_folder, VIDEO_FILE);
     if (!video.empty() && wxFileName::FileExists(video))
     {
         Log("\t Save Video Data \n");
@@ -625,7 +626,7 @@ int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& na
         int32_t written = vgf::RESULT_OK;
         const std::string text = SettingsBytes(read, written);
         if (written != vgf::RESULT_OK ||
-            !WriteFolderFile(Join(folder, BLK_SETTING_FILE), [&](wxOutputStream& out) { return WriteBytes(out, text); }))
+            !WriteFolderFile(JoinPath(folder, BLK_SETTING_FILE), [&](wxOutputStream& out) { return WriteBytes(out, text); }))
             return vgf::ERR_OPEN_FILE_WRITE;
         m_acquisition_settings = read;
         CreateChannels();
@@ -637,7 +638,7 @@ int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& na
         say(wxString::Format(_("Reading Marks for Block %d"), shown));
         // When the folder file cannot be written the marks stay in memory.
         const int32_t result = ReadTextMember(
-            zip, Join(folder, MARKS_FILE),
+            zip, JoinPath(folder, MARKS_FILE),
             [&](wxCLocaleTextInputStream& text) {
                 CMarkList marks;
                 ReadMarks(text, marks, m_block_number);
@@ -654,7 +655,7 @@ int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& na
         Log(": Artifact \t");
         say(wxString::Format(_("Reading Artifacts for Block %d"), shown));
         const int32_t result = ReadTextMember(
-            zip, Join(folder, ARTIFACTS_FILE),
+            zip, JoinPath(folder, ARTIFACTS_FILE),
             [&](wxCLocaleTextInputStream& text) {
                 CArtifactList artifacts;
                 ReadArtifacts(text, artifacts);
@@ -670,13 +671,13 @@ int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& na
         Log(": Data \t");
         say(wxString::Format(_("Parsing Data for Block %d: Wait..."), shown));
         const int32_t entryCount = GetPointCount();
-        const int32_t copied = CopyMemberToFile(zip, Join(folder, DATA_TXT_FILE), MAX_DATA_TEXT_BYTES);
+        const int32_t copied = CopyMemberToFile(zip, JoinPath(folder, DATA_TXT_FILE), MAX_DATA_TEXT_BYTES);
         if (copied != vgf::RESULT_OK)
             return copied;
         if (gauge)
             gauge(50);
         {
-            wxFFileInputStream in(Join(folder, DATA_TXT_FILE), "rb");
+            wxFFileInputStream in(JoinPath(folder, DATA_TXT_FILE), "rb");
             if (!in.IsOk())
                 return vgf::ERR_OPEN_FILE_READ;
             say(wxString::Format(_("Reading Header for Block %d:"), shown));
@@ -705,7 +706,7 @@ int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& na
         if (channel)
             say(wxString::Format(_("Block %d: Reading Channel %ld "), shown, static_cast<long>(channelNumber) + 1));
         const auto start = std::chrono::steady_clock::now();
-        const int32_t result = ReadChannelMember(zip, folder, Join(folder, file), channel);
+        const int32_t result = ReadChannelMember(zip, folder, JoinPath(folder, file), channel);
         if (result != vgf::RESULT_OK)
             return result;
         if (channel)
@@ -715,7 +716,7 @@ int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& na
     case CBlockMembers::MEMBER_VIDEO:
     {
         Log(": Video Capture file \t");
-        const int32_t copied = CopyMemberToFile(zip, Join(folder, VIDEO_FILE), MAX_VIDEO_BYTES);
+        const int32_t copied = CopyMemberToFile(zip, JoinPath(folder, VIDEO_FILE), MAX_VIDEO_BYTES);
         if (copied != vgf::RESULT_OK)
             return copied;
         break;
@@ -724,7 +725,7 @@ int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& na
     {
         Log(": Video Capture Data \t");
         const int32_t result = ReadTextMember(
-            zip, Join(folder, VIDEOCAPTURE_FILE),
+            zip, JoinPath(folder, VIDEOCAPTURE_FILE),
             [&](wxCLocaleTextInputStream& text) {
                 CVideoCaptureData video;
                 video.Read(text);
@@ -768,7 +769,7 @@ int32_t CBlock::ReadDataFiles(const wxString& folder, const CProgressGauge& gaug
     int32_t result = vgf::RESULT_OK;
     if (display < 0 && !m_channels.empty())
     {
-        const wxString dataText = Join(folder, DATA_TXT_FILE);
+        const wxString dataText = JoinPath(folder, DATA_TXT_FILE);
         if (wxFileName::FileExists(dataText))
         {
             wxFFileInputStream in(dataText, "rb");
@@ -832,7 +833,7 @@ int32_t CBlock::ReloadFromFolder(const CProgressGauge& gauge, const wxString& fo
         gauge(10);
     if (m_marks.empty())
     {
-        wxFFileInputStream in(Join(m_working_folder, MARKS_FILE), "rb");
+        wxFFileInputStream in(JoinPath(m_working_folder, MARKS_FILE), "rb");
         if (in.IsOk())
         {
             wxCLocaleTextInputStream text(in, " \t", wxConvUTF8);
@@ -889,7 +890,7 @@ int32_t CBlock::WriteSegmentToZippedFile(wxZipOutputStream& zip, const wxString&
             "CBlock::WriteSegmentToZippedFile: Error writing artifact to Zip File :");
     if (result == vgf::RESULT_OK && !m_working_folder.empty())
     {
-        const wxString dataText = Join(m_working_folder, DATA_TXT_FILE);
+        const wxString dataText = JoinPath(m_working_folder, DATA_TXT_FILE);
         if (!wxFileName::FileExists(dataText))
         {
             for (const wxString& name : ChannelFiles(m_working_folder))
@@ -900,7 +901,7 @@ int32_t CBlock::WriteSegmentToZippedFile(wxZipOutputStream& zip, const wxString&
                         channel = c;
                 if (channel == nullptr)
                     continue;  // only the block's own channels carry the range
-                const wxString temporary = Join(m_working_folder, name + ".segment");
+                const wxString temporary = JoinPath(m_working_folder, name + ".segment");
                 result = channel->WriteRangeToFile(s, e, temporary);
                 if (result == vgf::RESULT_OK)
                     result = CopyFileMember(zip, crc, prefix, name, temporary,
@@ -995,7 +996,7 @@ wxString UniqueStagingFolder(const wxString& root)
     for (;;)
     {
         const wxString folder =
-            Join(root, wxString::Format(".loading-%lu-%u", wxGetProcessId(), counter.fetch_add(1)));
+            JoinPath(root, wxString::Format(".loading-%lu-%u", wxGetProcessId(), counter.fetch_add(1)));
         if (!wxFileName::DirExists(folder))
             return folder;
     }
@@ -1016,7 +1017,7 @@ CBlockLoadResult Fail(int32_t code, const wxString& detail)
 // kept aside until every move succeeded, and put back when one fails.
 bool CommitFolders(const wxString& staging, const wxString& root, size_t count)
 {
-    const wxString aside = Join(staging, ".replaced");
+    const wxString aside = JoinPath(staging, ".replaced");
     if (!wxFileName::Mkdir(aside, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
         return false;
     std::vector<wxString> movedAside, movedIn;
@@ -1024,16 +1025,16 @@ bool CommitFolders(const wxString& staging, const wxString& root, size_t count)
     for (size_t n = 0; n < count && ok; ++n)
     {
         const wxString name = wxString::Format("blk%d", static_cast<int>(n));
-        const wxString target = Join(root, name);
+        const wxString target = JoinPath(root, name);
         if (wxFileName::DirExists(target) || wxFileName::FileExists(target))
         {
-            ok = wxRenameFile(target, Join(aside, name), false);
+            ok = wxRenameFile(target, JoinPath(aside, name), false);
             if (ok)
                 movedAside.push_back(name);
         }
         if (ok)
         {
-            ok = wxRenameFile(Join(staging, name), target, false);
+            ok = wxRenameFile(JoinPath(staging, name), target, false);
             if (ok)
                 movedIn.push_back(name);
         }
@@ -1041,9 +1042,9 @@ bool CommitFolders(const wxString& staging, const wxString& root, size_t count)
     if (!ok)
     {
         for (const wxString& name : movedIn)
-            wxRenameFile(Join(root, name), Join(staging, name), false);
+            wxRenameFile(JoinPath(root, name), JoinPath(staging, name), false);
         for (const wxString& name : movedAside)
-            wxRenameFile(Join(aside, name), Join(root, name), false);
+            wxRenameFile(JoinPath(aside, name), JoinPath(root, name), false);
     }
     return ok;
 }
@@ -1126,12 +1127,12 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
                 break;
             }
             names.push_back(member);
-            const wxString folder = Join(staging, wxString::Format("blk%d", n));
+            const wxString folder = JoinPath(staging, wxString::Format("blk%d", n));
             if (kind == MEMBER_CHANNEL)
             {
                 // Inflating the channel files is most of an open: they are read
                 // (file and samples) side by side once every name has passed.
-                channels.push_back({n, name, channel, folder, Join(folder, member),
+                channels.push_back({n, name, channel, folder, JoinPath(folder, member),
                                     std::unique_ptr<wxZipEntry>(entry->Clone())});
                 crc += entry->GetCrc();
                 continue;
@@ -1207,7 +1208,7 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
     for (size_t n = 0; n < loaded.size(); ++n)
     {
         CBlock& block = *loaded[n];
-        block.SetWorkingFolder(Join(blockRoot, wxString::Format("blk%d", static_cast<int>(n))));
+        block.SetWorkingFolder(JoinPath(blockRoot, wxString::Format("blk%d", static_cast<int>(n))));
         int32_t shortest = block.GetPointCount();
         for (const CDataChannel* channel : block.GetChannels())
             shortest = std::min(shortest, channel->GetSampleCount());

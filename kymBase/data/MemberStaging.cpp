@@ -1,5 +1,7 @@
 #include "data/MemberStaging.h"
 
+#include "foundation/Folders.h"
+
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -7,11 +9,10 @@
 
 namespace
 {
-wxString Join(const wxString& folder, const wxString& name) { return wxFileName(folder, name).GetFullPath(); }
 } // namespace
 
 CMemberStaging::CMemberStaging(const wxString& folder)
-    : m_folder(folder), m_staging(Join(folder, ".staging"))
+    : m_folder(folder), m_staging(JoinPath(folder, ".staging"))
 {
     if (wxDirExists(m_staging))
         wxFileName::Rmdir(m_staging, wxPATH_RMDIR_RECURSIVE); // left over from an interrupted edit
@@ -30,7 +31,7 @@ bool CMemberStaging::WriteFile(const wxString& name, const std::function<bool(wx
         return false;
     bool written = false;
     {
-        wxFFileOutputStream out(Join(m_staging, name), "wb");
+        wxFFileOutputStream out(JoinPath(m_staging, name), "wb");
         if (out.IsOk())
         {
             written = fill(out) && out.IsOk();
@@ -67,15 +68,15 @@ bool CMemberStaging::Commit()
     for (size_t i = 0; ok && i < m_names.size(); ++i)
     {
         const wxString& name = m_names[i];
-        const wxString target = Join(m_folder, name);
-        const wxString old = Join(m_staging, name + ".old");
+        const wxString target = JoinPath(m_folder, name);
+        const wxString old = JoinPath(m_staging, name + ".old");
         const bool hadOld = wxFileExists(target);
         if (hadOld && !wxRenameFile(target, old, true))
         {
             ok = false;
             break;
         }
-        if (!wxRenameFile(Join(m_staging, name), target, true))
+        if (!wxRenameFile(JoinPath(m_staging, name), target, true))
         {
             if (hadOld)
                 wxRenameFile(old, target, true);
@@ -88,9 +89,9 @@ bool CMemberStaging::Commit()
     {
         for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
         {
-            const wxString target = Join(m_folder, it->name);
+            const wxString target = JoinPath(m_folder, it->name);
             if (it->hadOld)
-                wxRenameFile(Join(m_staging, it->name + ".old"), target, true);
+                wxRenameFile(JoinPath(m_staging, it->name + ".old"), target, true);
             else
                 wxRemoveFile(target);
         }
@@ -103,8 +104,8 @@ bool CMemberStaging::Commit()
 void CMemberStaging::Discard()
 {
     for (const wxString& name : m_names)
-        if (wxFileExists(Join(m_staging, name)))
-            wxRemoveFile(Join(m_staging, name));
+        if (wxFileExists(JoinPath(m_staging, name)))
+            wxRemoveFile(JoinPath(m_staging, name));
     m_names.clear();
     if (wxDirExists(m_staging))
         wxFileName::Rmdir(m_staging, wxPATH_RMDIR_RECURSIVE);

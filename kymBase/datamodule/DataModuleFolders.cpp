@@ -29,11 +29,6 @@ void ShowMessage(const wxString& text)
         wxLogMessage("%s", text);
 }
 
-wxString Join(const wxString& folder, const wxString& name)
-{
-    return folder + wxFileName::GetPathSeparator() + name;
-}
-
 std::filesystem::path NativePath(const wxString& text)
 {
     return std::filesystem::path(text.utf8_string());
@@ -76,8 +71,8 @@ wxString CDataModule::GetDefaultWorkingFolder()
 {
     wxString base;
     if (wxGetEnv(wxT("XDG_DATA_HOME"), &base) && wxIsAbsolutePath(base))
-        return Join(base, WORKING_FOLDER_NAME);
-    return Join(Join(wxGetHomeDir(), wxT(".local")), wxT("share")) + wxFileName::GetPathSeparator()
+        return JoinPath(base, WORKING_FOLDER_NAME);
+    return JoinPath(JoinPath(wxGetHomeDir(), wxT(".local")), wxT("share")) + wxFileName::GetPathSeparator()
            + WORKING_FOLDER_NAME;
 }
 
@@ -126,7 +121,7 @@ int CDataModule::PrepareWorkingFolders(const wxString& folder)
         ShowMessage(_("Error: Premissions to write to the folder: ") + m_working_folder + _(" required \n"));
         WriteDiagnosticLog(text);
     }
-    m_temp_folder = Join(m_working_folder, CUR_FILE_FOLDER);
+    m_temp_folder = JoinPath(m_working_folder, CUR_FILE_FOLDER);
     if (!RenewFolder(m_temp_folder))
     {
         ShowMessage(wxT("Error: Creating Directory:") + m_temp_folder);
@@ -147,7 +142,7 @@ void CDataModule::BuildMediaSearchPath()
             m_media_search_path.Add(wxString::FromUTF8(path.string()));
     };
     // The buffer-file folder belongs to the working folder even when that was given relative.
-    wxFileName media(Join(m_temp_folder, MEDIA_FOLDER));
+    wxFileName media(JoinPath(m_temp_folder, MEDIA_FOLDER));
     if (!m_temp_folder.empty() && media.MakeAbsolute())
         add(media.GetFullPath());
     add(m_last_settings_path);
@@ -214,7 +209,7 @@ int CDataModule::ClearWorkingFolder()
         return vgf::ERR_CREATING_APP_FOLDER;
     std::error_code ec;
     for (const wxString& name : {JOURNAL_TABLE_FILE, JOURNAL_FILE})
-        std::filesystem::remove(NativePath(Join(m_working_folder, name)), ec);
+        std::filesystem::remove(NativePath(JoinPath(m_working_folder, name)), ec);
     return vgf::RESULT_OK;
 }
 
@@ -242,7 +237,7 @@ void CDataModule::UpdateAuditFilePath()
     if (m_temp_folder.empty() && m_working_folder.empty())
         m_audit_file_path.clear();
     else
-        m_audit_file_path = Join(GetBlockFilesFolder(), AUDIT_FILE);
+        m_audit_file_path = JoinPath(GetBlockFilesFolder(), AUDIT_FILE);
 }
 
 bool CDataModule::WriteAuditTrail(int kind, wxString text)

@@ -11,7 +11,9 @@
 #include "foundation/ArchiveComment.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/ResultCodes.h"
+#include "foundation/SharedConstants.h"
 #include "foundation/ZipMemberName.h"
+#include "foundation/Folders.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -47,11 +49,6 @@ namespace {
 // More members than this is not a settings file.
 constexpr size_t MAX_MEMBERS = 4096;
 
-const char* const JOURNAL_FILE = "journal.xml";
-const char* const JOURNAL_TABLE_FILE = "jrnl_table.txt";
-const char* const AUDIT_FILE = "audit.txt";
-const char* const ACQ_SETTINGS_FILE = "acq_setting.txt";
-
 // The journal written when none exists yet: an empty rich-text document.
 const char* const JOURNAL_DEFAULT =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
@@ -62,11 +59,6 @@ const char* const JOURNAL_DEFAULT =
     "linespacing=\"0\" bulletstyle=\"0\" bulletnumber=\"0\" bulletsymbol=\"*\">\n"
     "  </paragraphlayout>\n"
     "</richtext>\n";
-
-wxString JoinPath(const wxString& folder, const wxString& name)
-{
-    return folder + wxFileName::GetPathSeparator() + name;
-}
 
 bool ReadFileBytes(const wxString& path, std::string& bytes)
 {
@@ -374,7 +366,7 @@ void CDataModule::CommitSettingsRead(SettingsReadState& state)
         const wxString folder = GetBlockFilesFolder();
         if (wxFileName::DirExists(folder))
         {
-            wxFFileOutputStream out(JoinPath(folder, ACQ_SETTINGS_FILE));
+            wxFFileOutputStream out(JoinPath(folder, ACQ_SETTING_FILE));
             if (out.IsOk())
                 m_acq_settings.WriteSettings(out, m_display_time, m_file_cursor_start, m_file_cursor_end);
         }

@@ -75,6 +75,11 @@ CScopedInstallationFolder::~CScopedInstallationFolder()
     SetInstallationFolderOverride(m_previous);
 }
 
+wxString JoinPath(const wxString& folder, const wxString& name)
+{
+    return folder + wxFileName::GetPathSeparator() + name;
+}
+
 wxString GetFirmwareFolder()
 {
     const wxString install = GetInstallationFolder();

@@ -32,6 +32,9 @@ wxString GetFirmwareFolder();
 // Installation folder + "/sim_files" (not checked for existence; never empty).
 wxString GetSimulationFilesFolder();
 
+// The path of `name` inside `folder`: the two joined by the platform's separator.
+wxString JoinPath(const wxString& folder, const wxString& name);
+
 // Column separators of text exports, indexed by the display settings' data
 // separator choice: four blanks, tab, ", ", "; ", ": ".
 inline constexpr int DATA_SEPARATOR_COUNT = 5;

@@ -12,7 +12,7 @@ uint16_t Word(const uint8_t* bytes)
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
-void PutWord(uint8_t* bytes, uint16_t value)
+void PutDescriptorWord(uint8_t* bytes, uint16_t value)
 {
     bytes[0] = static_cast<uint8_t>(value & 0xFF);
     bytes[1] = static_cast<uint8_t>(value >> 8);
@@ -48,14 +48,14 @@ void UsbDeviceDescriptor::ToBytes(uint8_t (&bytes)[18]) const
 {
     bytes[0] = length;
     bytes[1] = descriptorType;
-    PutWord(bytes + 2, bcdUsb);
+    PutDescriptorWord(bytes + 2, bcdUsb);
     bytes[4] = deviceClass;
     bytes[5] = deviceSubClass;
     bytes[6] = deviceProtocol;
     bytes[7] = maxPacketSize0;
-    PutWord(bytes + 8, vendorId);
-    PutWord(bytes + 10, productId);
-    PutWord(bytes + 12, bcdDevice);
+    PutDescriptorWord(bytes + 8, vendorId);
+    PutDescriptorWord(bytes + 10, productId);
+    PutDescriptorWord(bytes + 12, bcdDevice);
     bytes[14] = manufacturerIndex;
     bytes[15] = productIndex;
     bytes[16] = serialNumberIndex;

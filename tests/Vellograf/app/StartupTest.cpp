@@ -4,6 +4,7 @@
 #include "document/VgfDocument.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -65,7 +66,7 @@ public:
     CAppProcess(const std::filesystem::path& data_home, const std::filesystem::path& err_file,
                 std::vector<std::string> args = {}, const std::vector<std::pair<std::string, std::string>>& env = {})
     {
-        std::string exe = VGF_APP_EXE;
+        std::string exe = ApplicationExecutable();
         std::vector<char*> argv = {exe.data()};
         for (std::string& arg : args)
             argv.push_back(arg.data());

@@ -111,7 +111,7 @@ TEST(CycleParameterReferenceTest, MatchesNumpyOnSyntheticCycles)
         std::filesystem::temp_directory_path() / ("vgf-cycle-reference-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string out = (folder / "cycle_parameter_reference.txt").string();
-    const std::string command = "/usr/bin/python3 '" + std::string(VGF_FIXTURES_DIR) +
+    const std::string command = "/usr/bin/python3 '" + FixturesFolder() +
                                 "/analysis/make_cycle_parameter_reference.py' '" + out + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<CReferenceCase> cases = LoadReferenceCasesFrom(out);

@@ -1,6 +1,8 @@
 #pragma once
 // Reads the reference fixtures made by the Python scripts in tests/fixtures/analysis:
 // blocks of "case <name> <model> <order>", lines "<key> <numbers...>", then "end".
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -66,5 +68,5 @@ inline std::vector<CReferenceCase> LoadReferenceCasesFrom(const std::string& pat
 
 inline std::vector<CReferenceCase> LoadReferenceCases(const std::string& relativePath)
 {
-    return LoadReferenceCasesFrom(std::string(VGF_FIXTURES_DIR) + "/" + relativePath);
+    return LoadReferenceCasesFrom(FixturesFolder() + "/" + relativePath);
 }

@@ -2,6 +2,8 @@
 // Reference values of the signal-processing tests, computed with numpy and scipy by
 // tests/fixtures/signal/make_references.py (which describes each record) and kept in
 // tests/fixtures/signal/references.txt: one record per line, a key and its numbers.
+#include "support/TestPaths.h"
+
 #include <charconv>
 #include <fstream>
 #include <map>
@@ -29,7 +31,7 @@ public:
 private:
     CSignalReferences()
     {
-        std::ifstream in(VGF_FIXTURES_DIR "/signal/references.txt");
+        std::ifstream in(FixturesFolder() + "/signal/references.txt");
         std::string line;
         while (std::getline(in, line))
         {

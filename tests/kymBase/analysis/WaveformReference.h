@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "channels/DataChannel.h"
+#include "support/TestPaths.h"
 
 class CWaveformReference
 {
@@ -45,7 +46,7 @@ public:
 private:
     CWaveformReference()
     {
-        std::ifstream file(VGF_FIXTURES_DIR "/analysis/waveform_reference.txt");
+        std::ifstream file(FixturesFolder() + "/analysis/waveform_reference.txt");
         std::string line;
         while (std::getline(file, line))
         {

@@ -8,6 +8,7 @@
 #include "foundation/CLocaleTextOutputStream.h"
 #include "support/CommaLocale.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
@@ -709,7 +710,7 @@ TEST_F(DataModuleSettingsFileTest, DefaultOutputStateTableIsWrittenByteForByteAs
     // tests/fixtures/datamodule/default_out_seq.txt: "out_seq.txt" of a reset data
     // module (the 1013 built-in output states, no sequences, no events), as the
     // writer produced it before it was made faster.
-    std::ifstream file(VGF_FIXTURES_DIR "/datamodule/default_out_seq.txt", std::ios::binary);
+    std::ifstream file(FixturesFolder() + "/datamodule/default_out_seq.txt", std::ios::binary);
     ASSERT_TRUE(file.good());
     const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_GT(expected.size(), 20000u);
