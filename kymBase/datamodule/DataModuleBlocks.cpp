@@ -121,7 +121,10 @@ int CDataModule::CropData()
         ShowStatus(_("Deleting Data Before First Cursor"));
         COnlineBlock& firstBlock = m_block_list.front();
         firstBlock.RebuildChannelList();
-        firstBlock.Crop(m_progress_sink, m_status_sink, CBlock::CROP_KEEP_BETWEEN, start, length, "_c");
+        const int32_t result =
+            firstBlock.Crop(m_progress_sink, m_status_sink, CBlock::CROP_KEEP_BETWEEN, start, length, "_c");
+        if (result != vgf::RESULT_OK)
+            m_block_edit_host->ShowMessage(GetErrorText(result), _("Crop Data"));
     }
 
     double g = 0.0;
@@ -145,7 +148,10 @@ int CDataModule::CropData()
             {
                 ShowStatus(_("Deleting Data After Second Cursor"));
                 it->RebuildChannelList();
-                it->Crop(m_progress_sink, m_status_sink, CBlock::CROP_DELETE_AFTER, 0.0, length - g, "_c");
+                const int32_t result =
+                    it->Crop(m_progress_sink, m_status_sink, CBlock::CROP_DELETE_AFTER, 0.0, length - g, "_c");
+                if (result != vgf::RESULT_OK)
+                    m_block_edit_host->ShowMessage(GetErrorText(result), _("Crop Data"));
                 ended = true;
             }
             g = end;
@@ -208,6 +214,13 @@ int CDataModule::EditBlock()
         return 0;
 
     CBusy busy(*m_block_edit_host);
+    // A cut whose members could not be written leaves its block as it was; the user is told.
+    auto cropped = [this](COnlineBlock& target, int how, double from, double span, const char* suffix) {
+        const int32_t result = target.Crop(m_progress_sink, m_status_sink, how, from, span, suffix);
+        if (result != vgf::RESULT_OK)
+            m_block_edit_host->ShowMessage(GetErrorText(result), _("Edit Block"));
+        return result == vgf::RESULT_OK;
+    };
     switch (choice)
     {
     case 0:
@@ -229,7 +242,8 @@ int CDataModule::EditBlock()
     case 3:
     case 4:
         block->RebuildChannelList();
-        block->Crop(m_progress_sink, m_status_sink, choice, offset, length, "_c");
+        if (!cropped(*block, choice, offset, length, "_c"))
+            break;
         WriteBlockAudit(_("Crop data between cursors in Block") + block->GetTitle());
         break;
     default:
@@ -239,11 +253,20 @@ int CDataModule::EditBlock()
         COnlineBlock copy(*block);
         copy.AssignFrom(*block);
         copy.GetArtifacts() = block->GetArtifacts();
-        block->RebuildChannelList();
-        block->Crop(m_progress_sink, m_status_sink, CBlock::CROP_DELETE_AFTER, 0.0, offset, "_a");
+        // The copy is cut first: when either cut fails the block stays whole.
         auto inserted = m_block_list.insert(std::next(block), std::move(copy));
+        if (!cropped(*inserted, CBlock::CROP_DELETE_BEFORE, offset + length, -1.0, "_b"))
+        {
+            m_block_list.erase(inserted);
+            break;
+        }
+        block->RebuildChannelList();
+        if (!cropped(*block, CBlock::CROP_DELETE_AFTER, 0.0, offset, "_a"))
+        {
+            m_block_list.erase(inserted);
+            break;
+        }
         WriteBlockAudit(_("Delete data between cursors in Block") + inserted->GetTitle());
-        inserted->Crop(m_progress_sink, m_status_sink, CBlock::CROP_DELETE_BEFORE, offset + length, -1.0, "_b");
         break;
     }
     }

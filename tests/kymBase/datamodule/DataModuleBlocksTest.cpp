@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace
@@ -137,6 +138,24 @@ TEST(DataModuleBlocksTest, EditBlockOperations)
         EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{0.0f, 1000}, {1000.0f, 200}, {1700.0f, 300}}));
         ASSERT_EQ(f.host.offered.size(), 1u);
         EXPECT_EQ(f.host.offered[0].size(), 6u);
+    }
+    {
+        // The cut blocks' folders cannot be made (files stand where they go): the
+        // user is told, the block stays whole and no copy is left behind.
+        for (int choice : {4, 5})
+        {
+            SCOPED_TRACE(choice);
+            BlocksFixture f(2);
+            for (const char* name : {"blk1_c", "blk1_a", "blk1_b"})
+                std::ofstream(f.dir.Path() / name) << "in the way";
+            f.host.first = 1200;
+            f.host.second = 1700;
+            f.host.choices = {choice};
+            EXPECT_EQ(f.module.EditBlock(), 0);
+            EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{0.0f, 1000}, {1000.0f, 1000}}));
+            ASSERT_EQ(f.host.messages.size(), 1u);
+            EXPECT_TRUE(f.host.messages[0].StartsWith("Error")) << f.host.messages[0];
+        }
     }
     {
         // One cursor: three operations; "Delete To First Cursor".
