@@ -1,5 +1,6 @@
 #include "foundation/FolderArchive.h"
 
+#include "foundation/Folders.h"
 #include "foundation/ZipMemberName.h"
 
 #include <wx/datetime.h>
@@ -60,7 +61,7 @@ bool Walk(wxZipOutputStream& zip, const wxString& folder, const wxString& relati
     bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
     while (more && running)
     {
-        const wxString full = folder + wxFileName::GetPathSeparator() + name;
+        const wxString full = JoinPath(folder, name);
         const wxString member = relative.empty() ? name : relative + "/" + name;
         running = Step(progress, step, running);
         struct stat st {};

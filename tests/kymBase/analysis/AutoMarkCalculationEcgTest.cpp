@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/AutoMarkCalculation.h"
+#include "kymBase/analysis/AnalysisInputs.h"
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/ECGBeatRecord.h"
 #include "foundation/ResultCodes.h"
@@ -17,14 +18,6 @@ namespace
 {
 using Queue = CAutoMarkQueue;
 using Row = std::vector<double>;
-
-Queue ToQueue(const std::vector<double>& values)
-{
-    Queue q;
-    for (double v : values)
-        q.push_back(static_cast<float>(v));
-    return q;
-}
 
 // The caller's part of a fresh row: heart rate and R-R interval.
 Row FreshRow(double heartRate, double rr)

@@ -8,27 +8,13 @@
 #include <vector>
 
 #include "analysis/AutoMarkCalculation.h"
+#include "kymBase/analysis/AnalysisInputs.h"
 #include "analysis/OfflineCalcData.h"
 #include "kymBase/analysis/ReferenceCases.h"
 
 namespace
 {
 using Queue = CAutoMarkQueue;
-
-Queue ToQueue(const std::vector<double>& v)
-{
-    Queue q;
-    for (double d : v)
-        q.push_back(static_cast<float>(d));
-    return q;
-}
-
-COfflineCalcData Record(const std::vector<double>& parameters)
-{
-    COfflineCalcData record;
-    record.m_parameters = parameters;
-    return record;
-}
 
 void ExpectVector(const std::string& name, const std::vector<double>& expected, const std::vector<double>& got)
 {

@@ -13,26 +13,12 @@
 #include <vector>
 
 #include "analysis/AutoMarkCalculation.h"
+#include "kymBase/analysis/AnalysisInputs.h"
 #include "analysis/OfflineCalcData.h"
 #include "kymBase/analysis/ReferenceCases.h"
 
 namespace
 {
-CAutoMarkQueue Queue(const std::vector<double>& values)
-{
-    CAutoMarkQueue q;
-    for (double v : values)
-        q.push_back(static_cast<float>(v));
-    return q;
-}
-
-COfflineCalcData Record(const std::vector<double>& parameters)
-{
-    COfflineCalcData record;
-    record.m_parameters = parameters;
-    return record;
-}
-
 int32_t Int(const CReferenceCase& c, const std::string& key)
 {
     return static_cast<int32_t>(std::lround(c.Value(key)));
@@ -61,33 +47,33 @@ std::vector<double> Measure(const CReferenceCase& c)
     switch (c.model)
     {
     case 0:
-        return calc.CalculateCycleParameterTable(Record(c.Values("parameters")), Queue(c.Values("data")),
-                                                 Queue(c.Values("derivative")), rate, Int(c, "start"),
+        return calc.CalculateCycleParameterTable(Record(c.Values("parameters")), ToQueue(c.Values("data")),
+                                                 ToQueue(c.Values("derivative")), rate, Int(c, "start"),
                                                  Int(c, "stop"), Int(c, "latency"));
     case 1:
     {
-        const CAutoMarkQueue p0 = Queue(c.Values("pressure0")), p1 = Queue(c.Values("pressure1"));
-        const CAutoMarkQueue ecg = Queue(c.Values("ecg"));
-        const std::vector<CAutoMarkQueue> slopes{Queue(c.Values("slope0")), Queue(c.Values("slope1"))};
+        const CAutoMarkQueue p0 = ToQueue(c.Values("pressure0")), p1 = ToQueue(c.Values("pressure1"));
+        const CAutoMarkQueue ecg = ToQueue(c.Values("ecg"));
+        const std::vector<CAutoMarkQueue> slopes{ToQueue(c.Values("slope0")), ToQueue(c.Values("slope1"))};
         return calc.CalculateCardiacParameters(Record(c.Values("parameters")), {&p0, &p1}, slopes, &ecg,
-                                               Queue(c.Values("second")), Queue(c.Values("fourth")), rate,
+                                               ToQueue(c.Values("second")), ToQueue(c.Values("fourth")), rate,
                                                Int(c, "start"), Int(c, "stop"), Int(c, "end2"));
     }
     case 2:
         return calc.CalculateAveragedCardiacParameters(
-            Record(c.Values("parameters")), {Queue(c.Values("pressure0")), Queue(c.Values("pressure1"))},
-            Queue(c.Values("ecg")), rate, Int(c, "peak"), Int(c, "block_index"));
+            Record(c.Values("parameters")), {ToQueue(c.Values("pressure0")), ToQueue(c.Values("pressure1"))},
+            ToQueue(c.Values("ecg")), rate, Int(c, "peak"), Int(c, "block_index"));
     case 3:
     {
         const std::vector<double>& settings = c.Values("settings");
         return calc.CalculatePVLoopParameters(
-            Queue(c.Values("pressure")), Queue(c.Values("volume")), Queue(c.Values("ecg")), rate, Int(c, "start"),
+            ToQueue(c.Values("pressure")), ToQueue(c.Values("volume")), ToQueue(c.Values("ecg")), rate, Int(c, "start"),
             Int(c, "stop"), static_cast<float>(settings.at(0)), static_cast<int32_t>(settings.at(1)),
             static_cast<int32_t>(settings.at(2)), static_cast<int32_t>(settings.at(3)));
     }
     default:
     {
-        const CAutoMarkQueue signal = Queue(c.Values("signal")), reference = Queue(c.Values("reference"));
+        const CAutoMarkQueue signal = ToQueue(c.Values("signal")), reference = ToQueue(c.Values("reference"));
         std::vector<float> s(signal.begin(), signal.end()), r(reference.begin(), reference.end());
         const std::vector<double>& thresholds = c.Values("thresholds");
         const std::vector<double>& bounds = c.Values("bounds");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/AutoMarkCalculation.h"
+#include "kymBase/analysis/AnalysisInputs.h"
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/OfflineCalcData.h"
 #include "analysis/SegmentMarks.h"
@@ -17,14 +18,6 @@ namespace
 {
 using Queue = CAutoMarkQueue;
 using Segments = std::vector<std::vector<double>>;
-
-Queue ToQueue(const std::vector<double>& v)
-{
-    Queue q;
-    for (double d : v)
-        q.push_back(static_cast<float>(d));
-    return q;
-}
 
 // Marks given as index, hidden, lactate, power; mark k reads "M<k>".
 class CTestMarks : public ISegmentMarks
@@ -101,12 +94,6 @@ void ExpectSegments(const CReferenceCase& c, const Segments& results, const std:
     }
 }
 
-COfflineCalcData Record(const std::vector<double>& parameters)
-{
-    COfflineCalcData record;
-    record.m_parameters = parameters;
-    return record;
-}
 } // namespace
 
 TEST(MetabolicSegments, BreathByBreathMatchesReference)
