@@ -3,6 +3,7 @@
 #include "computed/CompChannelSettings.h"
 #include "computed/KymOnlineMOBD_ECGData.h"
 #include "computed/KymOnlineRawData.h"
+#include "computed/OnlineFunctionFamilies.h"
 
 CKymOnlineGenericFn::~CKymOnlineGenericFn() = default;
 
@@ -36,7 +37,7 @@ enum class EEntry
     Raw,       // type 0: built here
     Beats,     // type 11, sub-type 8: the adaptive beat detector
     Generic,   // the table names the generic function: it is the function
-    Missing,   // the table names a function that is not available yet
+    Family,    // built by a function family (OnlineFunctionFamilies.h), if it has it yet
 };
 
 bool In(int32_t value, std::initializer_list<int32_t> values)
@@ -54,9 +55,9 @@ EEntry Classify(int32_t type, int32_t sub)
     case 0:
         return EEntry::Raw;
     case 1:
-        return In(sub, {0, 1, 2, 3, 4, 5, 9, 10, 13, 14, 15, 16}) ? EEntry::Missing : EEntry::Generic;
+        return In(sub, {0, 1, 2, 3, 4, 5, 9, 10, 13, 14, 15, 16}) ? EEntry::Family : EEntry::Generic;
     case 4:
-        return In(sub, {5, 6}) ? EEntry::Generic : EEntry::Missing;
+        return In(sub, {5, 6}) ? EEntry::Generic : EEntry::Family;
     case 9:
     case 10:
     case 23:
@@ -64,22 +65,22 @@ EEntry Classify(int32_t type, int32_t sub)
     case 11:
         if (sub == 8)
             return EEntry::Beats;
-        return sub <= 4 || sub == 9 ? EEntry::Missing : EEntry::Generic;
+        return sub <= 4 || sub == 9 ? EEntry::Family : EEntry::Generic;
     case 12:
-        return (sub >= 0 && sub <= 16) ? EEntry::Missing : EEntry::Generic;
+        return (sub >= 0 && sub <= 16) ? EEntry::Family : EEntry::Generic;
     case 14:
-        return (sub >= 0 && sub <= 6) ? EEntry::Missing : EEntry::Generic;
+        return (sub >= 0 && sub <= 6) ? EEntry::Family : EEntry::Generic;
     case 17:
-        return sub >= 5 ? EEntry::Missing : EEntry::Generic;
+        return sub >= 5 ? EEntry::Family : EEntry::Generic;
     case 21:
-        return sub <= 2 ? EEntry::Missing : EEntry::Generic;
+        return sub <= 2 ? EEntry::Family : EEntry::Generic;
     case 24:
-        return sub == 0 || sub == 2 ? EEntry::Missing : EEntry::Generic;
+        return sub == 0 || sub == 2 ? EEntry::Family : EEntry::Generic;
     case 25:
-        return (sub >= 0 && sub <= 4) ? EEntry::Missing : EEntry::Generic;
+        return (sub >= 0 && sub <= 4) ? EEntry::Family : EEntry::Generic;
     case 2: case 3: case 5: case 6: case 7: case 8: case 13: case 15: case 16:
     case 18: case 19: case 20: case 22: case 100: case 101: case 102: case 103:
-        return EEntry::Missing;
+        return EEntry::Family;
     default:
         return EEntry::Generic;
     }
@@ -152,9 +153,31 @@ bool GetEegBandEdges(int32_t subType, double& upper, double& lower)
     return false;
 }
 
+namespace
+{
+bool FamilyProvides(int32_t type, int32_t sub)
+{
+    return ProvidesSecondFunction(type, sub) || ProvidesSensorFunction(type, sub) ||
+           ProvidesExpressionFunction(type, sub) || ProvidesSignalFunction(type, sub);
+}
+
+// The second family goes first: for function type 4 it claims only the spirometers
+// its extra parameters choose, and the sensor family takes the rest.
+std::unique_ptr<CKymOnlineGenericFn> BuildFromFamilies(CCompChannelSettings& definition)
+{
+    if (auto function = BuildSecondFunction(definition))
+        return function;
+    if (auto function = BuildSensorFunction(definition))
+        return function;
+    if (auto function = BuildExpressionFunction(definition))
+        return function;
+    return BuildSignalFunction(definition);
+}
+} // namespace
+
 bool IsOnlineFunctionAvailable(int32_t functionType, int32_t subType)
 {
-    return Classify(functionType, subType) != EEntry::Missing;
+    return Classify(functionType, subType) != EEntry::Family || FamilyProvides(functionType, subType);
 }
 
 std::unique_ptr<CKymOnlineGenericFn> BuildOnlineFunction(CCompChannelSettings& definition, void* context,
@@ -182,9 +205,13 @@ std::unique_ptr<CKymOnlineGenericFn> BuildOnlineFunction(CCompChannelSettings& d
     case EEntry::Beats:
         function = std::make_unique<CKymOnlineMOBD_ECGData>(definition);
         break;
-    case EEntry::Missing:
-        code = vgf::ERR_COMPUTED_FUNCTION_NOT_AVAILABLE;
-        function = std::make_unique<CKymOnlineGenericFn>(definition);
+    case EEntry::Family:
+        function = BuildFromFamilies(definition);
+        if (!function)
+        {
+            code = vgf::ERR_COMPUTED_FUNCTION_NOT_AVAILABLE;
+            function = std::make_unique<CKymOnlineGenericFn>(definition);
+        }
         break;
     case EEntry::Generic:
         function = std::make_unique<CKymOnlineGenericFn>(definition);

@@ -1,0 +1,14 @@
+#include "computed/OnlineFunctionFamilies.h"
+
+#include "computed/CompChannelSettings.h"
+#include "computed/KymOnlineGenericFn.h"
+
+bool ProvidesSecondFunction(int32_t /*type*/, int32_t /*sub*/)
+{
+    return false;
+}
+
+std::unique_ptr<CKymOnlineGenericFn> BuildSecondFunction(CCompChannelSettings& /*definition*/)
+{
+    return nullptr;
+}
