@@ -45,8 +45,8 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
         {0, 0, 0}, {0, -5, 0}, {9, 0, 0}, {10, 3, 0}, {23, 1, 0}, {26, 0, 0}, {-1, 0, 0}, {1, 6, 0}, {1, 17, 0},
         {4, 5, 0}, {11, 5, 0}, {11, 8, 0}, {12, 17, 0}, {14, 7, 0}, {17, 4, 0}, {21, 3, 0}, {24, 1, 0}, {25, 5, 0},
         // Functions of later work: refused with their code, the generic function stands in.
-        {1, 0, NA}, {1, 16, NA}, {2, 0, NA}, {4, 0, NA}, {4, -3, NA}, {7, 1, NA}, {11, -1, NA}, {12, 3, NA},
-        {14, 0, NA}, {17, 5, NA}, {19, 4, NA}, {22, 2, NA}, {25, 4, NA}, {102, 0, NA}, {103, 0, NA}};
+        {1, 16, NA}, {4, 0, NA}, {4, -3, NA}, {11, -1, NA},
+        {17, 5, NA}, {19, 4, NA}, {22, 2, NA}, {25, 4, NA}, {102, 0, NA}, {103, 0, NA}};
     const std::array<float, 256> frame = Frame();
     for (const Case& c : cases)
     {
@@ -57,6 +57,27 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
         ASSERT_TRUE(channel.HasFunction());
         int pos = 0;
         EXPECT_EQ(channel.CalculateSample(frame.data(), pos), c.type == 0 ? 2.5f : 0.0f) << c.type << "/" << c.sub;
+    }
+
+    // Copy, integral, derivative, filters, cyclic, digital-input, time-shift and
+    // event-marker functions are built; their first sample from the frame (source 1
+    // holds 2.5) as worked by hand: the filters pass their first samples through, the
+    // derivative is (2.5 - 0) x 1000 / 9, the others have no cycle, edge or bit yet.
+    const struct
+    {
+        int32_t type;
+        int32_t sub;
+        float first;
+    } built[] = {{1, 0, 0.0f},  {1, 15, 0.0f}, {2, 0, 0.0f},  {3, 0, 2.5f * 1000.0f / 9.0f},
+                 {7, 0, 2.5f},  {7, 1, 2.5f},  {8, 0, 2.5f},  {12, 3, 2.5f},
+                 {14, 0, 0.0f}, {14, 6, 0.0f}, {18, 0, 2.5f}, {19, 0, 0.0f}};
+    for (const auto& c : built)
+    {
+        CComputedDataChannel channel(130);
+        EXPECT_EQ(channel.CreateOnlineFunction(Definition(c.type, c.sub), 1000.0, nullptr), 0) << c.type << "/" << c.sub;
+        EXPECT_TRUE(IsOnlineFunctionAvailable(c.type, c.sub)) << c.type << "/" << c.sub;
+        int pos = 0;
+        EXPECT_FLOAT_EQ(channel.CalculateSample(frame.data(), pos), c.first) << c.type << "/" << c.sub;
     }
 
     // Types 100 and 101 need one and two online calculation records.
@@ -143,7 +164,8 @@ TEST(ComputedDataChannel, FactoryPreparesTheChannelsOwnCopy)
          [](const CCompChannelSettings& d) {
              EXPECT_EQ(d.m_parameters[0], 3.0);
              EXPECT_EQ(d.m_parameters[1], 0.10000000149011612);
-             EXPECT_EQ(d.m_parameters[2], 51.0);
+             // 51 taps, raised by the filter's set-up to trunc(250 / 0.1f + 1) = 2500.
+             EXPECT_EQ(d.m_parameters[2], 2500.0);
          }},
         {"EEG delta power", Definition(12, 10),
          [](const CCompChannelSettings& d) {

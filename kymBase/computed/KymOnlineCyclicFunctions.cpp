@@ -1,0 +1,213 @@
+#include "computed/KymOnlineCyclicFunctions.h"
+
+#include "channels/ChannelUnitsSettings.h"
+#include "computed/CompChannelSettings.h"
+
+#include <cmath>
+
+CKymOnlineCyclicData::CKymOnlineCyclicData(CCompChannelSettings& definition)
+    : CKymOnlineGenericFn(definition),
+      m_upper(definition.GetParameter(1)),
+      m_lower(definition.GetParameter(2)),
+      m_follow(definition.GetParameter(3) > -1.0 && definition.GetParameter(4) > -1.0),
+      m_display_bottom(definition.GetParameter(2)),
+      m_display_top(definition.GetParameter(1)),
+      m_rate(definition.m_samplingRate),
+      m_measured(definition.GetSource(1)),
+      m_trigger(definition.GetSource(2))
+{
+    // The trigger's displayed range is read here, before the worker starts: the
+    // window may rescale it while recording, and the worker must not read it then.
+    const CChannelUnitsSettings* units = definition.m_sourceUnits[1];
+    if (units == nullptr)
+        return;
+    m_display_bottom = units->GetBottom();
+    m_display_top = units->GetTop();
+    if (m_follow)
+    {
+        const double range = m_display_top - m_display_bottom;
+        const double level = m_display_bottom + range * definition.GetParameter(3) / 100.0;
+        const double half = range * definition.GetParameter(4) / 100.0 * 0.5;
+        m_upper = level + half;
+        m_lower = level - half;
+    }
+}
+
+// ---- rate
+
+CKymOnlineRateData::CKymOnlineRateData(CCompChannelSettings& definition) : CKymOnlineCyclicData(definition)
+{
+    const std::vector<double>& extra = definition.m_extraParameters;
+    if (extra.size() >= 4 && extra[1] > 0.0)
+    {
+        // extra[2] and extra[3] are the lowest and highest accepted rates per minute.
+        const double perMinute = static_cast<double>(static_cast<float>(m_rate)) * 60.0;
+        m_max_interval = perMinute / extra[2];
+        m_min_interval = perMinute / extra[3];
+    }
+}
+
+float CKymOnlineRateData::Calculate(const float* frame)
+{
+    return CalculateValue(Trigger(frame));
+}
+
+float CKymOnlineRateData::CalculateValue(float value)
+{
+    const double t = value;
+    ++m_n;
+    if (Rising(t))
+    {
+        // The first interval counts from the start; one outside the limits is not
+        // counted and the next is measured from the last counted rise.
+        const double interval = static_cast<double>(m_n - m_c);
+        m_last_interval = interval;
+        if (m_min_interval < interval && interval < m_max_interval)
+        {
+            if (interval > 0.0)
+                m_output = m_rate * 60.0 / interval;
+            m_c = m_n;
+        }
+    }
+    Follow(t);
+    return static_cast<float>(m_output);
+}
+
+// ---- frequency and period
+
+float CKymOnlineFreqData::Calculate(const float* frame)
+{
+    return Cycle(Trigger(frame), [this](int64_t samples) { return m_rate / static_cast<double>(samples); });
+}
+
+float CKymOnlinePeriodData::Calculate(const float* frame)
+{
+    return CalculateValue(Trigger(frame));
+}
+
+float CKymOnlinePeriodData::CalculateValue(float value)
+{
+    return Cycle(value, [this](int64_t samples) {
+        return m_rate > 0.0 ? static_cast<double>(samples) / m_rate : 0.0;
+    });
+}
+
+// ---- extremes
+
+CKymOnlineCyclicMaxData::CKymOnlineCyclicMaxData(CCompChannelSettings& definition)
+    : CKymOnlineCyclicData(definition), m_max(definition.GetParameter(2))
+{
+}
+
+float CKymOnlineCyclicMaxData::Calculate(const float* frame)
+{
+    const double x = Measured(frame);
+    if (x > m_max)
+        m_max = x;
+    return Cycle(Trigger(frame), [this](int64_t) {
+        const double result = m_max;
+        m_max = m_display_bottom;
+        return result;
+    });
+}
+
+CKymOnlineCyclicMinData::CKymOnlineCyclicMinData(CCompChannelSettings& definition)
+    : CKymOnlineCyclicData(definition), m_min(definition.GetParameter(1))
+{
+}
+
+float CKymOnlineCyclicMinData::Calculate(const float* frame)
+{
+    const double x = Measured(frame);
+    if (x < m_min)
+        m_min = x;
+    return Cycle(Trigger(frame), [this](int64_t) {
+        const double result = m_min;
+        m_min = m_display_top;
+        return result;
+    });
+}
+
+CKymOnlineCyclicMaxMinData::CKymOnlineCyclicMaxMinData(CCompChannelSettings& definition)
+    : CKymOnlineCyclicData(definition), m_min(definition.GetParameter(1)), m_max(definition.GetParameter(2))
+{
+}
+
+float CKymOnlineCyclicMaxMinData::Calculate(const float* frame)
+{
+    const double x = Measured(frame);
+    if (x > m_max)
+        m_max = x;
+    if (x < m_min)
+        m_min = x;
+    return Cycle(Trigger(frame), [this](int64_t) {
+        const double result = m_max - m_min;
+        m_max = m_display_bottom;
+        m_min = m_upper;
+        return result;
+    });
+}
+
+// ---- mean and RMS
+
+float CKymOnlineCyclicMeanData::Calculate(const float* frame)
+{
+    m_sum += Measured(frame);
+    return Cycle(Trigger(frame), [this](int64_t samples) {
+        const double result = m_sum / static_cast<double>(samples);
+        m_sum = 0.0;
+        return result;
+    });
+}
+
+float CKymOnlineRMSData::Calculate(const float* frame)
+{
+    const double x = Measured(frame);
+    m_sum_squares += x * x;
+    return Cycle(Trigger(frame), [this](int64_t samples) {
+        const double result = std::sqrt(m_sum_squares / static_cast<double>(samples));
+        m_sum_squares = 0.0;
+        return result;
+    });
+}
+
+// ---- duty cycle
+
+CKymOnlineDutyCycleData::CKymOnlineDutyCycleData(CCompChannelSettings& definition)
+    : CKymOnlineCyclicData(definition), m_sub(definition.m_functionOption)
+{
+}
+
+float CKymOnlineDutyCycleData::Calculate(const float* frame)
+{
+    const double t = Trigger(frame);
+    ++m_n;
+    if (Rising(t))
+    {
+        if (m_c > 0)
+        {
+            const int64_t high = m_fall - m_c;
+            const int64_t low = m_n - m_fall;
+            const double rate = static_cast<float>(m_rate);
+            switch (m_sub)
+            {
+            case 13:
+                m_output = rate > 0.0 ? static_cast<double>(high) * 1000.0 / rate : 0.0;
+                break;
+            case 14:
+                m_output = rate > 0.0 ? static_cast<double>(low) * 1000.0 / rate : 0.0;
+                break;
+            case 15:
+                m_output = static_cast<double>(high * 100 / (m_n - m_c));
+                break;
+            default:
+                break;
+            }
+        }
+        m_c = m_n;
+    }
+    if (m_state == STATE_HIGH && t < m_lower)
+        m_fall = m_n;
+    Follow(t);
+    return static_cast<float>(m_output);
+}
