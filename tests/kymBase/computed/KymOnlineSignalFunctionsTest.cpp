@@ -9,6 +9,7 @@
 
 #include "channels/SampleStore.h"
 #include "computed/CompChannelSettings.h"
+#include "OnlineFunctionInputs.h"
 
 namespace signaltest
 {
@@ -18,16 +19,7 @@ const float SIGNAL_NAN = std::numeric_limits<float>::quiet_NaN();
 CCompChannelSettings SignalDefinition(int32_t type, int32_t sub, double rate, double p1 = 0.0, double p2 = 0.0,
                                       double p3 = 0.0, double p4 = 0.0)
 {
-    CCompChannelSettings d;
-    d.m_functionType = type;
-    d.m_functionOption = sub;
-    d.m_samplingRate = rate;
-    d.m_sourceChannels[0] = SIGNAL_SOURCE;
-    d.m_parameters[0] = p1;
-    d.m_parameters[1] = p2;
-    d.m_parameters[2] = p3;
-    d.m_parameters[3] = p4;
-    return d;
+    return online_inputs::Definition(type, sub, rate, {SIGNAL_SOURCE}, {p1, p2, p3, p4});
 }
 
 // Feeds the inputs one frame each (source 1 = channel SIGNAL_SOURCE) and collects the outputs.
