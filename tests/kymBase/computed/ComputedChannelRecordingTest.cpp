@@ -15,9 +15,9 @@ namespace computed_recording
 {
 using namespace recording_oracle;
 
-constexpr int FIRST = CAcquisitionSettings::FIRST_COMPUTED_CHANNEL;
-constexpr double UPPER = 0.1;
-constexpr double LOWER = -0.1;
+constexpr int RECORDED_FIRST = CAcquisitionSettings::FIRST_COMPUTED_CHANNEL;
+constexpr double RECORDED_UPPER = 0.1;
+constexpr double RECORDED_LOWER = -0.1;
 
 CCompChannelSettings RecordedDefinition(int32_t type, int32_t sub, int32_t s1, int32_t s2,
                                         std::vector<double> parameters)
@@ -57,7 +57,7 @@ std::vector<float> ExpectedDerivative(const std::vector<float>& x, double rate)
     return out;
 }
 
-// Beats per minute at each rise above UPPER after a fall below LOWER; the first
+// Beats per minute at each rise above RECORDED_UPPER after a fall below RECORDED_LOWER; the first
 // interval counts from the start of the recording.
 std::vector<float> ExpectedRate(const std::vector<float>& x, double rate)
 {
@@ -68,14 +68,14 @@ std::vector<float> ExpectedRate(const std::vector<float>& x, double rate)
     for (long n = 1; n <= static_cast<long>(x.size()); ++n)
     {
         const float t = x[static_cast<size_t>(n - 1)];
-        if (low && t > UPPER)
+        if (low && t > RECORDED_UPPER)
         {
             value = rate * 60.0 / static_cast<double>(n - last);
             last = n;
         }
-        if (t < LOWER)
+        if (t < RECORDED_LOWER)
             low = true;
-        if (t > UPPER)
+        if (t > RECORDED_UPPER)
             low = false;
         out.push_back(static_cast<float>(value));
     }
@@ -127,9 +127,9 @@ TEST_F(ComputedChannelRecordingTest, RecordedComputedChannelsMatchTheirRawSource
     settings.m_comp_channels = {
         RecordedDefinition(2, 0, ANALOG, -1, {}),                          // 128 integral
         RecordedDefinition(3, 0, ANALOG, -1, {}),                          // 129 derivative
-        RecordedDefinition(1, 0, ANALOG, ANALOG, {UPPER, LOWER, -1, -1}),  // 130 rate
+        RecordedDefinition(1, 0, ANALOG, ANALOG, {RECORDED_UPPER, RECORDED_LOWER, -1, -1}),  // 130 rate
         RecordedDefinition(14, 2, DIGITAL, -1, {1, 0, 0, 0}),              // 131 digital period
-        RecordedDefinition(3, 0, FIRST, -1, {}),                           // 132 derivative of 128
+        RecordedDefinition(3, 0, RECORDED_FIRST, -1, {}),                           // 132 derivative of 128
     };
     settings.m_comp_settings.assign(settings.m_comp_channels.size(), CChannelUnitsSettings());
     ASSERT_EQ(m_module->OnAcquisitionSettingsChanged(false), 0);
@@ -152,9 +152,9 @@ TEST_F(ComputedChannelRecordingTest, RecordedComputedChannelsMatchTheirRawSource
     EXPECT_NEAR(period.back(), 1.0f, 1e-6f);
     const std::vector<float> integral = ExpectedIntegral(analog, SPEED);
     EXPECT_GT(*std::max_element(integral.begin(), integral.end()), 0.01f);
-    ExpectSameSamples(ComputedSamples(block, FIRST), integral, "integral");
-    ExpectSameSamples(ComputedSamples(block, FIRST + 1), ExpectedDerivative(analog, SPEED), "derivative");
-    ExpectSameSamples(ComputedSamples(block, FIRST + 2), rate, "rate");
-    ExpectSameSamples(ComputedSamples(block, FIRST + 3), period, "digital period");
-    ExpectSameSamples(ComputedSamples(block, FIRST + 4), ExpectedDerivative(integral, SPEED), "derivative of the integral");
+    ExpectSameSamples(ComputedSamples(block, RECORDED_FIRST), integral, "integral");
+    ExpectSameSamples(ComputedSamples(block, RECORDED_FIRST + 1), ExpectedDerivative(analog, SPEED), "derivative");
+    ExpectSameSamples(ComputedSamples(block, RECORDED_FIRST + 2), rate, "rate");
+    ExpectSameSamples(ComputedSamples(block, RECORDED_FIRST + 3), period, "digital period");
+    ExpectSameSamples(ComputedSamples(block, RECORDED_FIRST + 4), ExpectedDerivative(integral, SPEED), "derivative of the integral");
 }

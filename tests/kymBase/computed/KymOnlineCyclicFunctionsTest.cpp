@@ -15,13 +15,13 @@
 
 namespace cyclictest
 {
-constexpr int32_t MEASURED = 7;
-constexpr int32_t TRIGGER = 9;
+constexpr int32_t CYCLIC_MEASURED = 7;
+constexpr int32_t CYCLIC_TRIGGER = 9;
 
 // Thresholds U = p1, D = p2, not following the display (p3 = p4 = -1).
 CCompChannelSettings CyclicDefinition(int32_t sub, double rate, double upper, double lower)
 {
-    return online_inputs::Definition(1, sub, rate, {MEASURED, TRIGGER}, {upper, lower, -1.0, -1.0});
+    return online_inputs::Definition(1, sub, rate, {CYCLIC_MEASURED, CYCLIC_TRIGGER}, {upper, lower, -1.0, -1.0});
 }
 
 // Runs samples 1..count with trigger(n) and measured(n); returns the outputs by sample number
@@ -33,15 +33,15 @@ std::vector<double> CyclicRun(CKymOnlineGenericFn& function, int count, const st
     std::vector<double> out(1, 0.0);
     for (int n = 1; n <= count; ++n)
     {
-        frame[TRIGGER] = trigger(n);
-        frame[MEASURED] = measured(n);
+        frame[CYCLIC_TRIGGER] = trigger(n);
+        frame[CYCLIC_MEASURED] = measured(n);
         out.push_back(function.Calculate(frame.data()));
     }
     return out;
 }
 
 // Square wave: low (-1) for the first half of each period of `period` samples, then high (2).
-std::function<float(int)> Square(int period)
+std::function<float(int)> CyclicSquare(int period)
 {
     return [period](int n) { return (n - 1) % period < period / 2 ? -1.0f : 2.0f; };
 }
@@ -54,7 +54,7 @@ TEST(KymOnlineCyclicFunctions, RateOfASquareWave)
     // counted from the start: 60000 / 26, then 60000 / 50 = 1200.
     CCompChannelSettings d = CyclicDefinition(0, 1000.0, 1.0, 0.0);
     CKymOnlineRateData rate(d);
-    const std::vector<double> out = CyclicRun(rate, 200, Square(50), [](int) { return 0.0f; });
+    const std::vector<double> out = CyclicRun(rate, 200, CyclicSquare(50), [](int) { return 0.0f; });
     EXPECT_EQ(out[25], 0.0);
     EXPECT_NEAR(out[26], 60000.0 / 26.0, 1e-3);
     EXPECT_NEAR(out[75], 60000.0 / 26.0, 1e-3);
@@ -101,7 +101,7 @@ TEST(KymOnlineCyclicFunctions, RateLimits)
     size_t next = 0;
     for (int n = 1; n <= 4000; ++n)
     {
-        frame[TRIGGER] = trigger(n);
+        frame[CYCLIC_TRIGGER] = trigger(n);
         const float out = rate.Calculate(frame.data());
         if (next < std::size(rises) && rises[next].sample == n)
         {
@@ -151,7 +151,7 @@ TEST(KymOnlineCyclicFunctions, OneValuePerCycle)
         case 9: f = std::make_unique<CKymOnlineRMSData>(d); break;
         default: f = std::make_unique<CKymOnlineCyclicMaxMinData>(d); break;
         }
-        const std::vector<double> out = CyclicRun(*f, 26, Square(10), c.measured);
+        const std::vector<double> out = CyclicRun(*f, 26, CyclicSquare(10), c.measured);
         for (int n = 1; n <= 15; ++n)
             EXPECT_EQ(out[static_cast<size_t>(n)], 0.0) << n;
         for (int n = 16; n <= 25; ++n)
@@ -166,7 +166,7 @@ TEST(KymOnlineCyclicFunctions, PeriodThroughCalculateValue)
     CKymOnlinePeriodData period(d);
     float out = 0.0f;
     for (int n = 1; n <= 30; ++n)
-        out = period.CalculateValue(Square(10)(n));
+        out = period.CalculateValue(CyclicSquare(10)(n));
     EXPECT_NEAR(out, 10.0 / 500.0, 1e-7);
 }
 
@@ -223,7 +223,7 @@ TEST(KymOnlineCyclicFunctions, NaNSamples)
     CKymOnlineCyclicMeanData mean(d);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<double> out =
-        CyclicRun(mean, 36, [](int n) { return n == 8 ? std::numeric_limits<float>::quiet_NaN() : Square(10)(n); },
+        CyclicRun(mean, 36, [](int n) { return n == 8 ? std::numeric_limits<float>::quiet_NaN() : CyclicSquare(10)(n); },
                   [nan](int n) { return n == 20 ? nan : 1.0f; });
     EXPECT_NEAR(out[16], 1.6, 1e-6); // 16 samples of 1 over 10
     EXPECT_TRUE(std::isnan(out[26]));

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "channels/SampleStore.h"
@@ -23,7 +24,7 @@ CCompChannelSettings SignalDefinition(int32_t type, int32_t sub, double rate, do
 }
 
 // Feeds the inputs one frame each (source 1 = channel SIGNAL_SOURCE) and collects the outputs.
-std::vector<float> Feed(CKymOnlineGenericFn& function, const std::vector<float>& inputs)
+std::vector<float> SignalFeed(CKymOnlineGenericFn& function, const std::vector<float>& inputs)
 {
     std::array<float, CKymOnlineGenericFn::FRAME_SIZE> frame{};
     std::vector<float> outputs;
@@ -35,7 +36,7 @@ std::vector<float> Feed(CKymOnlineGenericFn& function, const std::vector<float>&
     return outputs;
 }
 
-void ExpectNear(const std::vector<float>& actual, const std::vector<double>& expected, double tolerance)
+void SignalExpectNear(const std::vector<float>& actual, const std::vector<double>& expected, double tolerance)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
@@ -83,7 +84,7 @@ TEST(KymOnlineSignalFunctions, IntegratorPerSample)
         SCOPED_TRACE(c.name);
         CCompChannelSettings d = SignalDefinition(2, c.kind, c.rate, c.resetSeconds, c.mode, c.baselineSeconds);
         CKymOnlineIntegrator integrator(d);
-        ExpectNear(Feed(integrator, c.inputs), c.expected, 1e-6);
+        SignalExpectNear(SignalFeed(integrator, c.inputs), c.expected, 1e-6);
     }
 }
 
@@ -118,7 +119,7 @@ TEST(KymOnlineSignalFunctions, IntegrateBlock)
         const CSampleStore input(c.inputs.begin(), c.inputs.end());
         CSampleStore output(c.inputs.size() + 2, -9.0f);
         EXPECT_EQ(IntegrateBlock(state, input, output, static_cast<int32_t>(c.inputs.size()) + 10), 0);
-        ExpectNear(std::vector<float>(output.begin(), output.begin() + c.inputs.size()), c.expected, 1e-6);
+        SignalExpectNear(std::vector<float>(output.begin(), output.begin() + c.inputs.size()), c.expected, 1e-6);
         EXPECT_EQ(output[c.inputs.size()], -9.0f) << "nothing written past the input";
     }
 }
@@ -129,12 +130,25 @@ TEST(KymOnlineSignalFunctions, DerivativeOfARamp)
     // inputs (zeros before the start): 0, 1, 3, 6 - 0, 9 - 1, then 9 each.
     CCompChannelSettings d = SignalDefinition(3, 0, 100.0);
     CKymOnlineDerivative derivative(d);
-    ExpectNear(Feed(derivative, {0, 1, 2, 3, 4, 5, 6, 7, 8}),
+    SignalExpectNear(SignalFeed(derivative, {0, 1, 2, 3, 4, 5, 6, 7, 8}),
                {0, 100.0 / 9, 300.0 / 9, 600.0 / 9, 800.0 / 9, 100, 100, 100, 100}, 1e-4);
+
+    // A NaN at sample 7 spoils the six results whose sums hold it, then the slope returns.
+    CCompChannelSettings again = SignalDefinition(3, 0, 100.0);
+    CKymOnlineDerivative recovering(again);
+    std::vector<float> ramp;
+    for (int k = 0; k < 14; ++k)
+        ramp.push_back(k == 6 ? SIGNAL_NAN : static_cast<float>(k));
+    const std::vector<float> slopes = SignalFeed(recovering, ramp);
+    for (size_t k = 5; k < slopes.size(); ++k)
+        if (k >= 6 && k <= 11)
+            EXPECT_TRUE(std::isnan(slopes[k])) << "sample " << k + 1;
+        else
+            EXPECT_NEAR(slopes[k], 100.0f, 1e-4f) << "sample " << k + 1;
 
     CCompChannelSettings zero = SignalDefinition(3, 0, 0.0);
     CKymOnlineDerivative flat(zero);
-    ExpectNear(Feed(flat, {0, 5, 10}), {0, 0, 0}, 0.0);
+    SignalExpectNear(SignalFeed(flat, {0, 5, 10}), {0, 0, 0}, 0.0);
 }
 
 TEST(KymOnlineSignalFunctions, SmoothingFilter)
@@ -143,7 +157,7 @@ TEST(KymOnlineSignalFunctions, SmoothingFilter)
     // mean of the three newest samples (zeros before the start).
     CCompChannelSettings d = SignalDefinition(8, 0, 100.0, 0, 0, 3, 0);
     CKymFilterCalculation filter(d);
-    ExpectNear(Feed(filter, {3, 6, 9, 12, 15}), {3, 3, 6, 9, 12}, 1e-6);
+    SignalExpectNear(SignalFeed(filter, {3, 6, 9, 12, 15}), {3, 3, 6, 9, 12}, 1e-6);
 }
 
 TEST(KymOnlineSignalFunctions, NotchCoefficientsAndOutput)
@@ -167,9 +181,9 @@ TEST(KymOnlineSignalFunctions, NotchCoefficientsAndOutput)
     // for the three sections in turn.
     std::vector<float> inputs;
     for (int k = 0; k < 40; ++k)
-        inputs.push_back(static_cast<float>(std::sin(2 * M_PI * 50 * k / 1000.0) +
-                                            0.5 * std::sin(2 * M_PI * 7 * k / 1000.0) + (k == 3 ? 1.0 : 0.0)));
-    const std::vector<float> outputs = Feed(notch, inputs);
+        inputs.push_back(static_cast<float>(std::sin(2 * std::numbers::pi * 50 * k / 1000.0) +
+                                            0.5 * std::sin(2 * std::numbers::pi * 7 * k / 1000.0) + (k == 3 ? 1.0 : 0.0)));
+    const std::vector<float> outputs = SignalFeed(notch, inputs);
     const std::pair<int, double> expected[] = {{0, 0.0},
                                                {1, 0.33100104331970215},
                                                {2, 0.6161679625511169},
@@ -220,7 +234,7 @@ TEST(KymOnlineSignalFunctions, NotchEdgeCases)
     {
         CCompChannelSettings d = SignalDefinition(7, 1, rate, rate > 0 ? 0.0 : 50.0);
         CKymNotchFilterCalculation notch(d);
-        ExpectNear(Feed(notch, {1.5f, -2.0f, SIGNAL_NAN, 3.0f}), {1.5, -2.0, -2.0, 3.0}, 0.0);
+        SignalExpectNear(SignalFeed(notch, {1.5f, -2.0f, SIGNAL_NAN, 3.0f}), {1.5, -2.0, -2.0, 3.0}, 0.0);
     }
 }
 
@@ -262,7 +276,7 @@ TEST(KymOnlineSignalFunctions, EventMarkerLine)
         {
             std::vector<float> inputs(static_cast<size_t>(c.active), c.level);
             inputs.push_back(0.0f);
-            const std::vector<float> outputs = Feed(marker, inputs);
+            const std::vector<float> outputs = SignalFeed(marker, inputs);
             for (size_t i = 0; i < outputs.size(); ++i)
             {
                 const bool one = c.firstOne > 0 && static_cast<int>(i) + 1 >= c.firstOne &&
@@ -277,7 +291,7 @@ TEST(KymOnlineSignalFunctions, TimeShiftCopiesAndBadSourceGivesZeros)
 {
     CCompChannelSettings d = SignalDefinition(18, 0, 100.0);
     CKymOnlineTimeShiftData shift(d);
-    ExpectNear(Feed(shift, {1.25f, -3.0f}), {1.25, -3.0}, 0.0);
+    SignalExpectNear(SignalFeed(shift, {1.25f, -3.0f}), {1.25, -3.0}, 0.0);
     // A source outside the frame reads as 0 in every function.
     for (int32_t type : {2, 3, 18})
     {
@@ -290,6 +304,6 @@ TEST(KymOnlineSignalFunctions, TimeShiftCopiesAndBadSourceGivesZeros)
             f = std::make_unique<CKymOnlineDerivative>(bad);
         else
             f = std::make_unique<CKymOnlineTimeShiftData>(bad);
-        ExpectNear(Feed(*f, {7, 7, 7}), {0, 0, 0}, 0.0);
+        SignalExpectNear(SignalFeed(*f, {7, 7, 7}), {0, 0, 0}, 0.0);
     }
 }
