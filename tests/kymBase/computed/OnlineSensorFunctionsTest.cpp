@@ -12,6 +12,7 @@
 #include "computed/OnlineFunctionFamilies.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "foundation/ResultCodes.h"
+#include "support/ComputedDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,7 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 CCompChannelSettings Def(int32_t type, int32_t sub, std::initializer_list<int32_t> sources = {1, 2, 3, 4},
                          double rate = 100.0)
 {
-    CCompChannelSettings d;
-    d.m_functionType = type;
-    d.m_functionOption = sub;
-    int k = 0;
-    for (int32_t s : sources)
-        d.m_sourceChannels[k++] = s;
-    d.m_samplingRate = rate;
-    return d;
+    return ComputedDefinition(type, sub, sources, rate);
 }
 
 // A function built by the factory on its own definition copy, fed one frame per sample.

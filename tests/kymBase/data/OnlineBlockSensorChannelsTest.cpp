@@ -5,26 +5,13 @@
 
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
+#include "support/ComputedDefinition.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-namespace
-{
-CCompChannelSettings SensorChannel(int32_t type, int32_t sub, std::initializer_list<int32_t> sources)
-{
-    CCompChannelSettings d;
-    d.m_functionType = type;
-    d.m_functionOption = sub;
-    int k = 0;
-    for (int32_t s : sources)
-        d.m_sourceChannels[k++] = s;
-    return d;
-}
-} // namespace
 
 TEST(OnlineBlockSensorChannels, RecordedSamplesEqualTheFormulasOfTheRawSamples)
 {
@@ -42,8 +29,8 @@ TEST(OnlineBlockSensorChannels, RecordedSamplesEqualTheFormulasOfTheRawSamples)
     // 128: lead aVF of leads I and II (channels 0, 1); 129: wall stress of pressure,
     // dimension and thickness (0, 1, 2); 130: the partial pressure of channel 128's
     // value read as a saturation, which only the list order makes current.
-    settings.m_comp_channels = {SensorChannel(11, 3, {0, 1}), SensorChannel(17, 5, {0, 1, 2}),
-                                SensorChannel(22, 0, {128})};
+    settings.m_comp_channels = {ComputedDefinition(11, 3, {0, 1}), ComputedDefinition(17, 5, {0, 1, 2}),
+                                ComputedDefinition(22, 0, {128})};
     settings.m_comp_settings.resize(3);
 
     COnlineBlock block;
