@@ -103,6 +103,10 @@ CKymOnlineSpirometerVolume::~CKymOnlineSpirometerVolume() = default;
 float CKymOnlineSpirometerVolume::Calculate(const float* frame)
 {
     const double x = Source(frame, 1);
+    // A flow sample that is no number would stay in the sum for good: it is skipped
+    // and the volume held.
+    if (std::isnan(x))
+        return m_sampleCount < m_baselineEnd ? 0.0f : static_cast<float>(m_volume * m_volumeScale);
     ++m_sampleCount;
     ++m_samplesSinceReset;
     if (m_sampleCount < m_baselineEnd)

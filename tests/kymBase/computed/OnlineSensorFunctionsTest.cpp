@@ -292,7 +292,11 @@ TEST(OnlineSensorFunctions, SpirometerVolume)
         const double expected[] = {3.48687162e-10, 0.0283968747, 0.108468749, 0.188540623, 0.216937497,
                                    0.192232206,    0.12256968,   0.0529071502, 0.0282018688, 0.0565987416};
         for (size_t i = 0; i < std::size(flow); ++i)
+        {
             EXPECT_NEAR(rig.Step(static_cast<float>(flow[i] + 0.4)), expected[i], 2e-6 * expected[i] + 1e-8) << i;
+            // A NaN flow sample between any two holds the volume and changes nothing after it.
+            EXPECT_NEAR(rig.Step(NaN), expected[i], 2e-6 * expected[i] + 1e-8) << i;
+        }
     }
     // Zero sample rate: no time step, the volume stays 0 (no infinity is recorded).
     {
