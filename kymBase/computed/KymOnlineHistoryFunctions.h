@@ -23,7 +23,7 @@ private:
     double m_change = 0.0;
     double m_lastChange = 0.0;
     double m_changeBefore = 0.0;
-    int32_t m_counter = 0;
+    int64_t m_counter = 0; // never wraps in a long recording
     double m_lastValue = 0.0;
     double m_valueBefore = 0.0;
     double m_value = 0.0;

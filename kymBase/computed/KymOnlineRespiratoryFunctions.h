@@ -19,7 +19,7 @@ private:
     double m_sampleRate;
     int32_t m_interval;    // trunc(sample rate × 15)
     double m_factor = 4.0; // 15 s → one minute
-    int32_t m_counter = 0;
+    int64_t m_counter = 0; // 64 bits: a long recording never wraps it
     double m_previous = 0.0;
     double m_output = 0.0;
 };
@@ -50,10 +50,10 @@ private:
     double m_volume = 0.0;
     double m_previousFlow = 0.0;
     int32_t m_resetInterval = 0;
-    int32_t m_samplesSinceReset = 0;
+    int64_t m_samplesSinceReset = 0; // 64-bit counters: a long recording never wraps them
     double m_stepFactor = 0.0;
     double m_zeroOffset = 0.0;
-    int32_t m_sampleCount = 0;
+    int64_t m_sampleCount = 0;
     int32_t m_resetMode = 0;
     double m_volumeScale = 1.0;
     double m_lastFlowTerm = 0.0;
