@@ -6,8 +6,7 @@
 #include <cmath>
 
 CKymOnlineSpiroVe::CKymOnlineSpiroVe(CCompChannelSettings& definition)
-    : CKymOnlineSourcedFn(definition), m_sampleRate(definition.m_samplingRate),
-      m_interval(TruncToInt(definition.m_samplingRate * 15.0))
+    : CKymOnlineSourcedFn(definition), m_interval(TruncToInt(definition.m_samplingRate * 15.0))
 {
 }
 

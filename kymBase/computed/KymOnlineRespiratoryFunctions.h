@@ -16,7 +16,6 @@ public:
     float CalculateValue(float volume) override;
 
 private:
-    double m_sampleRate;
     int32_t m_interval;    // trunc(sample rate × 15)
     double m_factor = 4.0; // 15 s → one minute
     int64_t m_counter = 0; // 64 bits: a long recording never wraps it

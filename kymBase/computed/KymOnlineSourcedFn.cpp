@@ -12,8 +12,3 @@ CKymOnlineSourcedFn::CKymOnlineSourcedFn(CCompChannelSettings& definition) : CKy
 }
 
 CKymOnlineSourcedFn::~CKymOnlineSourcedFn() = default;
-
-double CKymOnlineSourcedFn::SampleRate() const
-{
-    return m_definition->m_samplingRate;
-}

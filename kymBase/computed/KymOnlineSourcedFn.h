@@ -36,8 +36,6 @@ protected:
         return static_cast<int32_t>(x);
     }
 
-    double SampleRate() const;
-
 private:
     // Frame index of each source, -1 for none or a number outside the frame.
     int32_t m_sources[4];
