@@ -298,6 +298,21 @@ TEST(OnlineSensorFunctions, SpirometerVolume)
             EXPECT_NEAR(rig.Step(NaN), expected[i], 2e-6 * expected[i] + 1e-8) << i;
         }
     }
+    // Reset mode 1 at 10 Hz with an interval of 1.5 s (15 counts, two per sample): the
+    // start of inspiration at sample 7 comes too early (14 counts) and the volume goes
+    // on; the one at sample 13 resets it. Sub-type 1: no gas correction, scale 1.3.
+    {
+        CCompChannelSettings d = Def(4, 1, {1}, 10.0);
+        d.m_parameters[0] = 1.5;
+        d.m_parameters[1] = 1.0;
+        CRig rig(d);
+        const float cycle[] = {0.5f, 1.0f, 0.5f, -0.5f, -1.0f, -0.5f};
+        const double expected[] = {0.283968747, 1.08468747, 1.88540626, 1.88540626, 1.08468747, 0.283968747,
+                                   0.283968747, 1.08468747, 1.88540626, 1.88540626, 1.08468747, 0.283968747,
+                                   0,           0.800718725, 1.60143745, 1.60143745, 0.800718725, 0};
+        for (size_t i = 0; i < std::size(expected); ++i)
+            EXPECT_NEAR(rig.Step(cycle[i % 6]), expected[i], 2e-6 * expected[i] + 1e-7) << "sample " << i + 1;
+    }
     // Zero sample rate: no time step, the volume stays 0 (no infinity is recorded).
     {
         CRig rig(Def(4, 1, {1}, 0.0));
