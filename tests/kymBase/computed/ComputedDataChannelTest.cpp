@@ -44,9 +44,11 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
         // Raw copy and the rows that name the generic function: built, no error.
         {0, 0, 0}, {0, -5, 0}, {9, 0, 0}, {10, 3, 0}, {23, 1, 0}, {26, 0, 0}, {-1, 0, 0}, {1, 6, 0}, {1, 17, 0},
         {4, 5, 0}, {11, 5, 0}, {11, 8, 0}, {12, 17, 0}, {14, 7, 0}, {17, 4, 0}, {21, 3, 0}, {24, 1, 0}, {25, 5, 0},
+        // Sensor functions that yield 0 from this frame (no lead, missing sources, results
+        // filled block-wise).
+        {11, -1, 0}, {17, 5, 0}, {102, 0, 0}, {103, 0, 0},
         // Functions of later work: refused with their code, the generic function stands in.
-        {1, 16, NA}, {4, 0, NA}, {4, -3, NA}, {11, -1, NA},
-        {17, 5, NA}, {19, 4, NA}, {22, 2, NA}, {25, 4, NA}, {102, 0, NA}, {103, 0, NA}};
+        {1, 16, NA}, {19, 4, NA}, {22, 2, NA}, {25, 4, NA}};
     const std::array<float, 256> frame = Frame();
     for (const Case& c : cases)
     {
@@ -88,7 +90,8 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
         CCompChannelSettings d = Definition(type, 1);
         d.m_contextCalcData = &one;
         CComputedDataChannel channel(128);
-        EXPECT_EQ(channel.CreateOnlineFunction(d, 100.0, nullptr), type == 100 ? NA : vgf::ERR_CHANNEL_INFO_UNAVAILABLE);
+        EXPECT_EQ(channel.CreateOnlineFunction(d, 100.0, nullptr),
+                  type == 100 ? vgf::RESULT_OK : vgf::ERR_CHANNEL_INFO_UNAVAILABLE);
         EXPECT_EQ(channel.HasFunction(), type == 100);
     }
 }

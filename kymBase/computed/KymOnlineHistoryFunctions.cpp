@@ -1,0 +1,114 @@
+#include "computed/KymOnlineHistoryFunctions.h"
+
+#include "channels/ChannelUnitsSettings.h"
+#include "computed/CompChannelSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- sonomicrometry outliers
+
+CKymOnlineSonoMicrometryOutliersData::CKymOnlineSonoMicrometryOutliersData(CCompChannelSettings& definition)
+    : CKymOnlineSourcedFn(definition), m_rangeTerm(0.0)
+{
+    if (const CChannelUnitsSettings* units = definition.m_sourceUnits[0])
+        m_rangeTerm = (units->GetTop() - units->GetBottom()) / 20.0;
+    if (!std::isfinite(m_rangeTerm))
+        m_rangeTerm = 0.0;
+}
+
+CKymOnlineSonoMicrometryOutliersData::~CKymOnlineSonoMicrometryOutliersData() = default;
+
+float CKymOnlineSonoMicrometryOutliersData::Calculate(const float* frame)
+{
+    const double x = Source(frame, 1);
+    ++m_counter;
+    m_value = x;
+    if (m_counter > 1)
+        m_change = x - m_lastValue;
+    m_limit = std::fabs(m_lastChange) + std::fabs(m_changeBefore) + std::fabs(m_rangeTerm);
+    // A NaN would otherwise pass every comparison and open the limit for good.
+    if (std::isnan(x) || std::fabs(m_change) > m_limit)
+    {
+        m_value = m_lastValue;
+        m_change = 0.0;
+    }
+    m_lastChange = m_changeBefore = m_change;
+    m_lastValue = m_valueBefore = m_value;
+    return static_cast<float>(m_value);
+}
+
+// ---- template match
+
+CKymOnlineTemplateData::CKymOnlineTemplateData(CCompChannelSettings& definition) : CKymOnlineSourcedFn(definition)
+{
+    const std::vector<double>& extra = definition.m_extraParameters;
+    const int32_t length = TruncToInt(definition.GetParameter(2));
+    if (length <= 0 || static_cast<size_t>(length) != extra.size() / 3)
+        return;
+    m_length = length;
+    const size_t L = static_cast<size_t>(length);
+    // The first run (the template itself) is not needed while recording.
+    m_upper.assign(extra.begin() + static_cast<std::ptrdiff_t>(L), extra.begin() + static_cast<std::ptrdiff_t>(2 * L));
+    m_lower.assign(extra.begin() + static_cast<std::ptrdiff_t>(2 * L), extra.begin() + static_cast<std::ptrdiff_t>(3 * L));
+    m_ring.assign(2 * L, 0.0);
+}
+
+CKymOnlineTemplateData::~CKymOnlineTemplateData() = default;
+
+float CKymOnlineTemplateData::Calculate(const float* frame)
+{
+    if (m_length <= 0)
+        return 0.0f;
+    const double x = Source(frame, 1);
+    m_ring[static_cast<size_t>(m_position)] = x;
+    m_ring[static_cast<size_t>(m_position + m_length)] = x;
+    // The window, oldest first, is the run after the position just written.
+    const double* window = m_ring.data() + m_position + 1;
+    bool within = true;
+    double largest = window[0];
+    for (int32_t i = 0; i < m_length; ++i)
+    {
+        const double w = window[i];
+        if (!(m_lower[static_cast<size_t>(i)] <= w && w <= m_upper[static_cast<size_t>(i)]))
+        {
+            within = false;
+            break;
+        }
+        largest = std::max(largest, w);
+    }
+    if (++m_position == m_length)
+        m_position = 0;
+    return within ? static_cast<float>(largest) : 0.0f;
+}
+
+// ---- QRS rate
+
+CKymOnlineQRSrate::CKymOnlineQRSrate(CCompChannelSettings& definition)
+    : CKymOnlineSourcedFn(definition), m_rate(BuildOnlineFunction(RateDefinition(definition), nullptr, m_rateCode)),
+      m_detector(definition)
+{
+}
+
+CCompChannelSettings& CKymOnlineQRSrate::RateDefinition(CCompChannelSettings& definition)
+{
+    // The rate function falls back to its measured signal as trigger; it does so on
+    // the channel's own definition as well as on its copy.
+    if (definition.m_sourceUnits[1] == nullptr)
+    {
+        definition.m_sourceUnits[1] = definition.m_sourceUnits[0];
+        definition.m_sourceChannels[1] = definition.m_sourceChannels[0];
+    }
+    m_rateDefinition = std::make_unique<CCompChannelSettings>(definition);
+    m_rateDefinition->m_functionType = RATE_FUNCTION_TYPE;
+    m_rateDefinition->m_functionOption = RATE_FUNCTION_SUB;
+    return *m_rateDefinition;
+}
+
+CKymOnlineQRSrate::~CKymOnlineQRSrate() = default;
+
+float CKymOnlineQRSrate::Calculate(const float* frame)
+{
+    const double detection = UpdateBeatDetector(m_detector, Source(frame, 1));
+    return m_rate->CalculateValue(static_cast<float>(detection));
+}
