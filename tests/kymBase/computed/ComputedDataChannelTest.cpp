@@ -44,9 +44,11 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
         // Raw copy and the rows that name the generic function: built, no error.
         {0, 0, 0}, {0, -5, 0}, {9, 0, 0}, {10, 3, 0}, {23, 1, 0}, {26, 0, 0}, {-1, 0, 0}, {1, 6, 0}, {1, 17, 0},
         {4, 5, 0}, {11, 5, 0}, {11, 8, 0}, {12, 17, 0}, {14, 7, 0}, {17, 4, 0}, {21, 3, 0}, {24, 1, 0}, {25, 5, 0},
+        // Built functions that give 0 for this frame (no cycle yet, no marks, no window).
+        {1, 16, 0}, {19, 4, 0}, {25, 4, 0},
         // Functions of later work: refused with their code, the generic function stands in.
-        {1, 0, NA}, {1, 16, NA}, {2, 0, NA}, {4, 0, NA}, {4, -3, NA}, {7, 1, NA}, {11, -1, NA}, {12, 3, NA},
-        {14, 0, NA}, {17, 5, NA}, {19, 4, NA}, {22, 2, NA}, {25, 4, NA}, {102, 0, NA}, {103, 0, NA}};
+        {1, 0, NA}, {2, 0, NA}, {4, 0, NA}, {4, -3, NA}, {7, 1, NA}, {11, -1, NA}, {12, 3, NA},
+        {14, 0, NA}, {17, 5, NA}, {102, 0, NA}, {103, 0, NA}};
     const std::array<float, 256> frame = Frame();
     for (const Case& c : cases)
     {
