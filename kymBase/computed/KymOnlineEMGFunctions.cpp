@@ -90,6 +90,18 @@ CKymOnlineEMGtimedFn::CKymOnlineEMGtimedFn(CCompChannelSettings& definition, int
 
 CKymOnlineEMGtimedFn::~CKymOnlineEMGtimedFn() = default;
 
+void CKymOnlineEMGtimedFn::RecoverSum()
+{
+    // A NaN or infinite sample spoils a running sum for good: while the sum is not
+    // finite it is formed afresh from the window, so the channel recovers once such a
+    // sample has left the window.
+    if (std::isfinite(m_sum))
+        return;
+    m_sum = 0.0;
+    for (size_t k = 0; k < m_window; ++k)
+        m_sum += m_ring[k];
+}
+
 float CKymOnlineEMGtimedFn::Calculate(const float* frame)
 {
     return CalculateValue(FrameValue(frame, m_source));
@@ -149,6 +161,7 @@ double CKymOnlineEMGtimedRMSFn::Step(double v, size_t i)
     m_sum -= m_ring[i];
     m_ring[i] = static_cast<double>(f * f);
     m_sum += m_ring[i];
+    RecoverSum();
     // Rounding of the running sum must not take the root of a tiny negative number.
     return std::sqrt(std::max(m_sum, 0.0) / m_n);
 }
@@ -171,6 +184,7 @@ double CKymOnlineEMGtimedARVFn::Step(double v, size_t i)
     m_sum -= m_ring[i];
     m_ring[i] = std::fabs(static_cast<double>(static_cast<float>(v)));
     m_sum += m_ring[i];
+    RecoverSum();
     return m_sum / m_n;
 }
 

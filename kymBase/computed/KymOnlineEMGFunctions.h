@@ -31,6 +31,8 @@ protected:
     virtual double Step(double v, size_t i) = 0;
     // The block of one measure before smoothing; `mean` already known.
     virtual void Block(const CSampleStore& input, CSampleStore& output, double mean) = 0;
+    // Re-forms the running sum from the window when it is not finite.
+    void RecoverSum();
     // Block-wise result after smoothing (the MVC scales it).
     virtual void FinishBlock(CSampleStore& /*output*/) {}
 
