@@ -15,19 +15,22 @@
 // for BM_WithHardwareStores the same with the 16 hardware channels' own sample
 // stores and display rings written too (RecordSample), as the worker does.
 // Each run checks that every computed channel holds every frame and that the
-// channels' last values are finite, and that most channels produced something.
+// channels' last values are finite, and that most channels produced something (the
+// channels that stayed at 0 are named).
 //
 // BM_OneFunction/k: channel k of the list alone, ns per sample.
 #include <benchmark/benchmark.h>
 
 #include "CpuTime.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include <wx/init.h>
@@ -82,7 +85,7 @@ const CCandidate CANDIDATES[] = {
     {"envelope 1/16", 1, 16, 7, 7, {0.5, -0.5, -5.0, -5.0}, "A"},
     {"pulse 22/2", 22, 2, 8, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
     {"EMG MVC 25/4", 25, 4, 3, -1, {50.0, 1.0, 0.0, 2.0}, "A"},
-    {"EMG threshold 25/3", 25, 3, 3, -1, {0.5, 5.0, 0.0, 0.0}, "A"},
+    {"EMG threshold 25/3", 25, 3, 3, -1, {0.3, 5.0, 0.0, 0.0}, "A"},
     {"biofeedback 24/0", 24, 0, 4, -1, {0.1, 0.0, 1.0, 0.0}, "A"},
     {"reaction time 19/4", 19, 4, DIGITAL_INPUT, -1, {500.0, 100.0, 0.0, 0.0}, "go"},
     {"copy 0/0", 0, 0, 10, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
@@ -102,7 +105,8 @@ std::vector<std::array<float, CKymOnlineGenericFn::FRAME_SIZE>> MakeSignals()
         seed = seed * 1664525u + 1013904223u;
         const double noise = static_cast<double>(seed >> 8) / static_cast<double>(1u << 24) - 0.5;
         f[0] = static_cast<float>(std::sin(tau * 10.0 * t));
-        f[1] = static_cast<float>(i % 8000 < 40 ? 1.0 - std::fabs(i % 8000 - 20) / 20.0 : 0.01 * noise);
+        // A first sample of exactly 0 would leave the beat detector's jump limit at 0.
+        f[1] = static_cast<float>(0.1 + (i % 8000 < 40 ? 1.0 - std::fabs(i % 8000 - 20) / 20.0 : 0.0) + 0.01 * noise);
         f[2] = static_cast<float>(20.0 * std::sin(tau * 10.0 * t) + 5.0 * std::sin(tau * 20.0 * t) + noise);
         f[3] = static_cast<float>((i % 5000 < 2500 ? 1.0 : 0.1) * noise);
         f[4] = static_cast<float>(std::sin(tau * 2.0 * t));
@@ -195,19 +199,17 @@ struct CRecording
         return true;
     }
 
-    // Channels whose store holds a sample other than 0.
-    int Active() const
+    // Channels whose store holds a sample other than 0; the others are named in `idle`.
+    int Active(std::string* idle = nullptr) const
     {
         int active = 0;
-        for (const auto& channel : m_computed)
+        for (size_t k = 0; k < m_computed.size(); ++k)
         {
-            const CSampleStore& s = channel->GetSamples();
-            for (float v : s)
-                if (v != 0.0f)
-                {
-                    ++active;
-                    break;
-                }
+            const CSampleStore& s = m_computed[k]->GetSamples();
+            if (std::any_of(s.begin(), s.end(), [](float v) { return v != 0.0f; }))
+                ++active;
+            else if (idle)
+                *idle += std::string(" [") + m_used[k]->name + "]";
         }
         return active;
     }
@@ -260,7 +262,10 @@ void Run(benchmark::State& state, bool hardwareStores)
         }
     }
     ok = ok && recording.Check(since);
-    active = std::max(active, recording.Active());
+    std::string idle;
+    active = std::max(active, recording.Active(&idle));
+    if (!idle.empty() && seconds < SECONDS_PER_RECORDING)
+        std::printf("all zero in this run:%s\n", idle.c_str());
     if (!ok)
         state.SkipWithError("a computed channel lost samples or stored a value that is not finite");
     else if (active < COMPUTED * 3 / 4)
