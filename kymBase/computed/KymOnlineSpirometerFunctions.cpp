@@ -29,7 +29,6 @@ constexpr double HEAD[5] = {2.1417633079835947, 0.17492279786915757, -0.22904743
 
 } // namespace vgf_spiro_fn
 
-using vgf_spiro_fn::Factor;
 
 double CKymOnlineSpirometerBase::SaturatedVapourPressure(double t)
 {
@@ -179,17 +178,17 @@ CKymOnlineNLSpirometerVolume::CKymOnlineNLSpirometerVolume(CCompChannelSettings&
     else if ((sub == 2 || sub == 8 || sub == 7) && n >= 3)
     {
         if (n > 4)
-            m_temperature_ratio = Factor(tc + 273.0, tb + 273.0);
+            m_temperature_ratio = vgf_spiro_fn::Factor(tc + 273.0, tb + 273.0);
         if (sub == 7)
         {
-            m_volume_scale = Factor(310.0, tc + 273.0) * m_volume_scale * (p - w) / 713.0;
-            m_expiration_factor = Factor(p - wsat, p - w);
+            m_volume_scale = vgf_spiro_fn::Factor(310.0, tc + 273.0) * m_volume_scale * (p - w) / 713.0;
+            m_expiration_factor = vgf_spiro_fn::Factor(p - wsat, p - w);
         }
         else
         {
             const double dry = sub == 8 ? p - wsat : p - w;
-            m_volume_scale = Factor(273.0, tc + 273.0) * m_volume_scale * dry / 760.0;
-            m_expiration_factor = Factor(p - wsat, dry);
+            m_volume_scale = vgf_spiro_fn::Factor(273.0, tc + 273.0) * m_volume_scale * dry / 760.0;
+            m_expiration_factor = vgf_spiro_fn::Factor(p - wsat, dry);
         }
     }
 }
@@ -217,10 +216,10 @@ CKymMUOnlineSpirometerVolume::CKymMUOnlineSpirometerVolume(CCompChannelSettings&
     else if ((sub == 2 || sub == 8 || sub == 7) && n >= 3)
     {
         if (n > 4)
-            m_temperature_ratio = Factor(tc + 273.0, tb + 273.0);
-        m_volume_scale = sub == 7 ? Factor(310.0, tc + 273.0) * (p - w) / 713.0
-                                  : (p - w) / 760.0 * Factor(273.0, tc + 273.0);
-        m_expiration_factor = Factor(p - wsat, p - w);
+            m_temperature_ratio = vgf_spiro_fn::Factor(tc + 273.0, tb + 273.0);
+        m_volume_scale = sub == 7 ? vgf_spiro_fn::Factor(310.0, tc + 273.0) * (p - w) / 713.0
+                                  : (p - w) / 760.0 * vgf_spiro_fn::Factor(273.0, tc + 273.0);
+        m_expiration_factor = vgf_spiro_fn::Factor(p - wsat, p - w);
     }
     if (n > 3 && Extra(3) == 1.0)
         m_volume_scale *= 5.0;
@@ -257,11 +256,11 @@ CKymOnlineNLSpiroMixingChamberVol::CKymOnlineNLSpiroMixingChamberVol(CCompChanne
     const double tb = n > 4 ? Extra(4) : tc;
     const double wsat = SaturatedVapourPressure(tb);
     if (n > 4)
-        m_temperature_ratio = Factor(tc + 273.0, tb + 273.0);
+        m_temperature_ratio = vgf_spiro_fn::Factor(tc + 273.0, tb + 273.0);
     const double start = m_table_mode == 2 ? Extra(9) : 1.0;
     const double dry = p - wsat;
-    m_volume_scale = Factor(273.0, tc + 273.0) * start * dry / 760.0;
-    m_expiration_factor = Factor(p - wsat, dry);
+    m_volume_scale = vgf_spiro_fn::Factor(273.0, tc + 273.0) * start * dry / 760.0;
+    m_expiration_factor = vgf_spiro_fn::Factor(p - wsat, dry);
 }
 
 CKymOnlineNLSpiroMixingChamberVol::~CKymOnlineNLSpiroMixingChamberVol() = default;
