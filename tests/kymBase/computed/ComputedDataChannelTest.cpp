@@ -47,8 +47,10 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
         // Sensor functions that yield 0 from this frame (no lead, missing sources, results
         // filled block-wise).
         {11, -1, 0}, {17, 5, 0}, {102, 0, 0}, {103, 0, 0},
+        // Built functions that give 0 for this frame (no cycle yet, no marks, no window).
+        {1, 16, 0}, {19, 4, 0}, {25, 4, 0},
         // Functions of later work: refused with their code, the generic function stands in.
-        {1, 16, NA}, {19, 4, NA}, {22, 2, NA}, {25, 4, NA}};
+        {5, 0, NA}, {6, 0, NA}, {15, 0, NA}};
     const std::array<float, 256> frame = Frame();
     for (const Case& c : cases)
     {

@@ -1,0 +1,323 @@
+// The computed channels while recording: 16 hardware channels at 10 kHz and 16
+// computed channels of mixed types built by the factory (BuildOnlineFunction, through
+// CComputedDataChannel::CreateOnlineFunction as the recording block does), driven
+// frame by frame as the block drives them: the hardware values enter the frame, then
+// each computed channel's CalculateSample stores its sample (sample store and display
+// ring) and writes it back into the frame for the channels after it.
+//
+// The computed channels are the first 16 of a list of candidates that the factory
+// builds (code 0): filters, derivative, rate, arithmetic and integral first, then
+// EEG band power and ratio, EMG measures, beat detector, baseline, biofeedback, gain
+// telegraph, envelope, pulse and reaction time. The channels used are printed.
+//
+// Reported: core_percent, the CPU time of the thread running the loop per second of
+// recorded signal, as a percentage of one core (goal: below 10); ns_per_frame; and
+// for BM_WithHardwareStores the same with the 16 hardware channels' own sample
+// stores and display rings written too (RecordSample), as the worker does.
+// Each run checks that every computed channel holds every frame and that the
+// channels' last values are finite, and that most channels produced something (the
+// channels that stayed at 0 are named).
+//
+// BM_OneFunction/k: channel k of the list alone, ns per sample.
+#include <benchmark/benchmark.h>
+
+#include "CpuTime.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <wx/init.h>
+
+#include "channels/DataChannel.h"
+#include "computed/CompChannelSettings.h"
+#include "computed/ComputedDataChannel.h"
+#include "computed/KymOnlineGenericFn.h"
+#include "data/Mark.h"
+
+namespace
+{
+constexpr double RATE = 10000.0;
+constexpr int FRAMES_PER_SECOND = 10000;
+constexpr int HARDWARE = 16;
+constexpr int COMPUTED = 16;
+constexpr int DIGITAL_INPUT = 96;
+constexpr int DISPLAY_LENGTH = 10000;
+// Stores are emptied after this many seconds so the run stays within memory.
+constexpr int SECONDS_PER_RECORDING = 30;
+
+struct CCandidate
+{
+    const char* name;
+    int type;
+    int sub;
+    int source1;
+    int source2;
+    std::array<double, 4> parameters;
+    const char* expression;
+};
+
+// Signals of the hardware channels: 0 sine 10 Hz, 1 pulses every 0.8 s, 2 EEG-like
+// 10 + 20 Hz, 3 EMG-like noise bursts, 4 slow sine 2 Hz, 5 signal 1 Hz, 6 gain
+// telegraph steps, 7 respiration-like 3 Hz, 8 pulse wave 1 Hz, 9..15 sines.
+const CCandidate CANDIDATES[] = {
+    {"FIR filter 7/0", 7, 0, 0, -1, {40.0, 0.0, 101.0, 0.0}, "A"},
+    {"smoothing 8/0", 8, 0, 4, -1, {2.0, 0.0, 51.0, 0.0}, "A"},
+    {"derivative 3/0", 3, 0, 4, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
+    {"rate 1/0", 1, 0, 7, -1, {60.0, 40.0, 0.0, 0.0}, "A"},
+    {"arithmetic 6/0", 6, 0, 0, 4, {0.0, 0.0, 0.0, 0.0}, "A*2+B"},
+    {"integral 2/0", 2, 0, 9, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
+    {"EEG alpha power 12/7", 12, 7, 2, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
+    {"EEG beta power 12/8", 12, 8, 2, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
+    {"EEG power ratio 12/16", 12, 16, 2, -1, {1.0, 4.0, 0.0, 0.0}, "A"},
+    {"EMG RMS 25/0", 25, 0, 3, -1, {50.0, 1.0, 0.0, 0.0}, "A"},
+    {"EMG ARV 25/1", 25, 1, 3, -1, {50.0, 1.0, 0.0, 0.0}, "A"},
+    {"EMG TKE 25/2", 25, 2, 3, -1, {10.0, 1.0, 0.0, 0.0}, "A"},
+    {"beat detector 11/8", 11, 8, 1, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
+    {"baseline 24/2", 24, 2, 4, -1, {1.0, 0.0, 0.0, 0.0}, "A"},
+    {"gain telegraph 13/0", 13, 0, 5, 6, {0.0, 0.0, 0.0, 0.0}, "A"},
+    {"envelope 1/16", 1, 16, 7, 7, {0.5, -0.5, -5.0, -5.0}, "A"},
+    {"pulse 22/2", 22, 2, 8, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
+    {"EMG MVC 25/4", 25, 4, 3, -1, {50.0, 1.0, 0.0, 2.0}, "A"},
+    {"EMG threshold 25/3", 25, 3, 3, -1, {0.3, 5.0, 0.0, 0.0}, "A"},
+    {"biofeedback 24/0", 24, 0, 4, -1, {0.1, 0.0, 1.0, 0.0}, "A"},
+    {"reaction time 19/4", 19, 4, DIGITAL_INPUT, -1, {500.0, 100.0, 0.0, 0.0}, "go"},
+    {"copy 0/0", 0, 0, 10, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
+};
+
+// One second of every hardware channel (and the digital input), frame by frame.
+std::vector<std::array<float, CKymOnlineGenericFn::FRAME_SIZE>> MakeSignals()
+{
+    std::vector<std::array<float, CKymOnlineGenericFn::FRAME_SIZE>> frames(FRAMES_PER_SECOND);
+    uint32_t seed = 2024;
+    const double tau = 2.0 * std::numbers::pi;
+    for (int i = 0; i < FRAMES_PER_SECOND; ++i)
+    {
+        const double t = i / RATE;
+        auto& f = frames[static_cast<size_t>(i)];
+        f.fill(0.0f);
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(seed >> 8) / static_cast<double>(1u << 24) - 0.5;
+        f[0] = static_cast<float>(std::sin(tau * 10.0 * t));
+        // A first sample of exactly 0 would leave the beat detector's jump limit at 0.
+        f[1] = static_cast<float>(0.1 + (i % 8000 < 40 ? 1.0 - std::fabs(i % 8000 - 20) / 20.0 : 0.0) + 0.01 * noise);
+        f[2] = static_cast<float>(20.0 * std::sin(tau * 10.0 * t) + 5.0 * std::sin(tau * 20.0 * t) + noise);
+        f[3] = static_cast<float>((i % 5000 < 2500 ? 1.0 : 0.1) * noise);
+        f[4] = static_cast<float>(std::sin(tau * 2.0 * t));
+        f[5] = static_cast<float>(std::sin(tau * t));
+        f[6] = static_cast<float>(0.2 + 0.4 * (i / 1000));
+        f[7] = static_cast<float>(std::sin(tau * 3.0 * t));
+        f[8] = static_cast<float>(std::sin(tau * t) + 0.3 * std::sin(tau * 2.0 * t));
+        for (int c = 9; c < HARDWARE; ++c)
+            f[static_cast<size_t>(c)] = static_cast<float>(std::sin(tau * c * t));
+        f[DIGITAL_INPUT] = i % 10000 > 3000 && i % 10000 < 3100 ? 1.0f : 0.0f;
+    }
+    return frames;
+}
+
+struct CRecording
+{
+    std::vector<std::array<float, CKymOnlineGenericFn::FRAME_SIZE>> m_signals = MakeSignals();
+    std::vector<std::unique_ptr<CComputedDataChannel>> m_computed;
+    std::vector<const CCandidate*> m_used;
+    std::vector<std::unique_ptr<CDataChannel>> m_hardware;
+    CMarkList m_marks;
+    std::array<float, CKymOnlineGenericFn::FRAME_SIZE> m_frame{};
+    int m_position = 0;
+    int64_t m_frames = 0;
+
+    // The first `count` candidates the factory builds (or only candidate `only`).
+    CRecording(int count, int only)
+    {
+        m_marks.emplace_back(wxS("go"), 0, 2000, -1, false, MARK_KIND_USER);
+        int index = 0;
+        for (const CCandidate& c : CANDIDATES)
+        {
+            if (static_cast<int>(m_used.size()) == count)
+                break;
+            CCompChannelSettings d;
+            d.m_functionType = c.type;
+            d.m_functionOption = c.sub;
+            d.m_sourceChannels[0] = c.source1;
+            d.m_sourceChannels[1] = c.source2;
+            for (int k = 0; k < 4; ++k)
+                d.m_parameters[k] = c.parameters[static_cast<size_t>(k)];
+            d.m_expression = wxString::FromUTF8(c.expression);
+            if (!IsOnlineFunctionAvailable(c.type, c.sub) || (only >= 0 && index++ != only))
+                continue;
+            auto channel = std::make_unique<CComputedDataChannel>(128 + static_cast<int>(m_used.size()));
+            if (channel->CreateOnlineFunction(d, RATE, &m_marks) != 0)
+                continue;
+            channel->SetupDisplayRing(DISPLAY_LENGTH, 0);
+            m_computed.push_back(std::move(channel));
+            m_used.push_back(&c);
+        }
+        for (int c = 0; c < HARDWARE; ++c)
+        {
+            m_hardware.push_back(std::make_unique<CDataChannel>(c));
+            m_hardware.back()->SetupDisplayRing(DISPLAY_LENGTH, 0);
+        }
+    }
+
+    // One second of recording; the hardware stores too when `hardwareStores`.
+    void Second(bool hardwareStores)
+    {
+        const size_t computed = m_computed.size();
+        for (const auto& signal : m_signals)
+        {
+            for (int c = 0; c < HARDWARE; ++c)
+            {
+                const float v = signal[static_cast<size_t>(c)];
+                m_frame[static_cast<size_t>(c)] =
+                    hardwareStores ? m_hardware[static_cast<size_t>(c)]->RecordSample(v, m_position) : v;
+            }
+            m_frame[DIGITAL_INPUT] = signal[DIGITAL_INPUT];
+            for (size_t j = 0; j < computed; ++j)
+                m_frame[128 + j] = m_computed[j]->CalculateSample(m_frame.data(), m_position);
+            if (++m_position == DISPLAY_LENGTH)
+                m_position = 0;
+        }
+        m_frames += FRAMES_PER_SECOND;
+    }
+
+    // Every computed channel holds every frame since the last restart; last values finite.
+    bool Check(int64_t since) const
+    {
+        for (const auto& channel : m_computed)
+        {
+            if (channel->GetSampleCount() != m_frames - since)
+                return false;
+            if (!std::isfinite(channel->GetSample(channel->GetSampleCount() - 1)))
+                return false;
+        }
+        return true;
+    }
+
+    // Channels whose store holds a sample other than 0; the others are named in `idle`.
+    int Active(std::string* idle = nullptr) const
+    {
+        int active = 0;
+        for (size_t k = 0; k < m_computed.size(); ++k)
+        {
+            const CSampleStore& s = m_computed[k]->GetSamples();
+            if (std::any_of(s.begin(), s.end(), [](float v) { return v != 0.0f; }))
+                ++active;
+            else if (idle)
+                *idle += std::string(" [") + m_used[k]->name + "]";
+        }
+        return active;
+    }
+
+    void Restart()
+    {
+        for (auto& channel : m_computed)
+            channel->GetSamplesForWriting().clear();
+        for (auto& channel : m_hardware)
+            channel->GetSamplesForWriting().clear();
+    }
+};
+
+void Run(benchmark::State& state, bool hardwareStores)
+{
+    CRecording recording(COMPUTED, -1);
+    if (static_cast<int>(recording.m_computed.size()) != COMPUTED)
+    {
+        state.SkipWithError("fewer than 16 computed channels could be built");
+        return;
+    }
+    static bool printed = false;
+    if (!printed)
+    {
+        printed = true;
+        std::printf("computed channels:");
+        for (const CCandidate* c : recording.m_used)
+            std::printf(" [%s]", c->name);
+        std::printf("\n");
+    }
+    double cpu = 0.0;
+    int64_t seconds = 0;
+    int64_t since = 0;
+    bool ok = true;
+    int active = 0;
+    for (auto _ : state)
+    {
+        const double start = ThreadCpuSeconds();
+        recording.Second(hardwareStores);
+        cpu += ThreadCpuSeconds() - start;
+        ++seconds;
+        if (seconds % SECONDS_PER_RECORDING == 0)
+        {
+            state.PauseTiming();
+            ok = ok && recording.Check(since);
+            active = std::max(active, recording.Active());
+            recording.Restart();
+            since = recording.m_frames;
+            state.ResumeTiming();
+        }
+    }
+    ok = ok && recording.Check(since);
+    std::string idle;
+    active = std::max(active, recording.Active(&idle));
+    if (!idle.empty() && seconds < SECONDS_PER_RECORDING)
+        std::printf("all zero in this run:%s\n", idle.c_str());
+    if (!ok)
+        state.SkipWithError("a computed channel lost samples or stored a value that is not finite");
+    else if (active < COMPUTED * 3 / 4)
+        state.SkipWithError("most computed channels produced nothing");
+    state.counters["core_percent"] = 100.0 * cpu / static_cast<double>(seconds);
+    state.counters["ns_per_frame"] = 1e9 * cpu / static_cast<double>(seconds * FRAMES_PER_SECOND);
+    state.counters["channels"] = static_cast<double>(recording.m_computed.size());
+    state.counters["active_channels"] = static_cast<double>(active);
+}
+
+void BM_ComputedChannels(benchmark::State& state)
+{
+    Run(state, false);
+}
+BENCHMARK(BM_ComputedChannels)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_WithHardwareStores(benchmark::State& state)
+{
+    Run(state, true);
+}
+BENCHMARK(BM_WithHardwareStores)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_OneFunction(benchmark::State& state)
+{
+    CRecording recording(1, static_cast<int>(state.range(0)));
+    if (recording.m_computed.size() != 1)
+    {
+        state.SkipWithError("fewer functions built than this index");
+        return;
+    }
+    state.SetLabel(recording.m_used[0]->name);
+    double cpu = 0.0;
+    int64_t seconds = 0;
+    for (auto _ : state)
+    {
+        const double start = ThreadCpuSeconds();
+        recording.Second(false);
+        cpu += ThreadCpuSeconds() - start;
+        ++seconds;
+    }
+    if (!recording.Check(0))
+        state.SkipWithError("the channel lost samples");
+    state.counters["ns_per_sample"] = 1e9 * cpu / static_cast<double>(seconds * FRAMES_PER_SECOND);
+}
+BENCHMARK(BM_OneFunction)->DenseRange(0, 21)->Unit(benchmark::kMillisecond)->Iterations(5);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer init;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
