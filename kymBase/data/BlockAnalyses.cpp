@@ -364,7 +364,7 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
         }
         CAutoMarkIndices bounds;
         if (to > from)
-            calc.FindMinimaBetweenCrossings(p1, onSlope ? p1Slope : p1, bounds, to - from, upper, lower, from, to);
+            calc.FindMinimaBetweenCrossings(p1, onSlope ? p1Slope : p1, bounds, E, upper, lower, from, to);
         const int cycles = bounds.empty() ? 0 : static_cast<int>(bounds.size()) - 1;
         ShowStatus(status, prefix + wxString::Format(_(": Sel#: %d  #cycles= %d"), selection, cycles));
 
