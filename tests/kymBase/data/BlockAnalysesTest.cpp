@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/ECGBeatRecord.h"
 #include "analysis/OfflineCalcData.h"
+#include "kymBase/analysis/SyntheticEcg.h"
+#include "support/CommaLocale.h"
 #include "support/RecordingStatus.h"
 
 namespace
@@ -401,23 +405,34 @@ TEST(BlockBloodPressure, EnvironmentValuesFromMarks)
     block.AddMark("Baro.P.= 745.5 mmHg", 1000, -1);
     block.AddMark("Baro.P.= 750", 2500, -1); // no terminator: to the end of the text
     block.AddMark("Temp12= 30.5" + degree + "C", 2400, -1);
-    BpResults r;
-    RunBp(block, BpRecord(1), r);
-    ASSERT_EQ(r.rows.size(), 3u);
-    struct Expect
+    // Once under a comma-decimal locale: the values are read with '.' whatever the locale.
+    for (bool comma : {false, true})
     {
-        size_t element;
-        double values[3]; // rows of the selections 0-10, 10-20, 20-30 s
-    };
-    const Expect expected[] = {
-        {112, {0.0, 745.5, 750.0}}, {113, {37.25, 37.25, 37.25}}, {114, {36.8, 36.8, 36.8}},
-        {127, {12.0, 12.0, 12.0}},  {124, {0.0, 0.0, 30.5}},      {125, {0.0, 0.0, 0.0}},
-    };
-    for (const Expect& e : expected)
-        for (size_t k = 0; k < 3; ++k)
-            EXPECT_NEAR(r.rows[k][e.element], e.values[k], 1e-12) << "element " << e.element << " row " << k;
-    // The marks inside the cycles' ranges, in list order.
-    EXPECT_EQ(r.marks[0], "Act3= 12#Temp2= 36.8" + degree + "CTemp.= 37.25" + degree + "C: rectalAct3= 99#");
+        SCOPED_TRACE(comma ? "comma locale" : "C locale");
+        std::unique_ptr<CScopedCommaLocale> locale;
+        if (comma)
+        {
+            locale = std::make_unique<CScopedCommaLocale>();
+            ASSERT_TRUE(locale->IsActive());
+        }
+        BpResults r;
+        RunBp(block, BpRecord(1), r);
+        ASSERT_EQ(r.rows.size(), 3u);
+        struct Expect
+        {
+            size_t element;
+            double values[3]; // rows of the selections 0-10, 10-20, 20-30 s
+        };
+        const Expect expected[] = {
+            {112, {0.0, 745.5, 750.0}}, {113, {37.25, 37.25, 37.25}}, {114, {36.8, 36.8, 36.8}},
+            {127, {12.0, 12.0, 12.0}},  {124, {0.0, 0.0, 30.5}},      {125, {0.0, 0.0, 0.0}},
+        };
+        for (const Expect& e : expected)
+            for (size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(r.rows[k][e.element], e.values[k], 1e-12) << "element " << e.element << " row " << k;
+        // The marks inside the cycles' ranges, in list order.
+        EXPECT_EQ(r.marks[0], "Act3= 12#Temp2= 36.8" + degree + "CTemp.= 37.25" + degree + "C: rectalAct3= 99#");
+    }
 }
 
 TEST(BlockBloodPressure, MissingFirstPressureChannelAddsNothing)
@@ -465,4 +480,43 @@ TEST(BlockLymphContractions, OneRowAndMarkTextPerCycle)
     record.m_channels.clear();
     EXPECT_EQ(block.AnalyzeLymphContractions(record, rows, labels), 43);
     EXPECT_EQ(rows.size(), 4u);
+}
+
+TEST(BlockHeartRate, BlockTimeFromTheReferenceStart)
+{
+    const std::vector<int64_t> placed = {250, 1000, 1800, 2550, 3400};
+    const std::vector<float> ecg = SyntheticEcg<std::vector<float>>(4200, placed);
+    CBlock block;
+    FillBlock(block, 1000.0, {ecg});
+    const wxDateTime start = block.GetStartTime();
+    const wxDateTime reference = start - wxTimeSpan::Milliseconds(2500);
+    // The beat pass at 1000/s: at most 200 beats/min, QRS 40 ms, pre-P 100 ms, P-R at
+    // most 200 ms, R-T at most 450 ms, cycle 700 ms, detector thresholds 1e8 and 1e6.
+    std::vector<double> p(49, 0.0);
+    p[4] = 200, p[5] = 40, p[6] = 100, p[7] = 200, p[8] = 450, p[17] = 1e8, p[18] = 1e6, p[19] = 1, p[36] = 700;
+    struct Case
+    {
+        double mode;
+        double blockTime;
+    };
+    for (const Case& c : {Case{2.0, 2.5}, Case{0.0, 0.0}, Case{1.0, 0.0}})
+    {
+        SCOPED_TRACE(c.mode);
+        p[0] = c.mode;
+        std::vector<ECGBeatRecord> records;
+        std::vector<CSampleStore> windows;
+        EXPECT_EQ(block.AnalyzeHeartRate(0, records, windows, 0, -1, p, reference, nullptr), 0);
+        // The first beat lies too near the start for a window; two summary rows follow.
+        ASSERT_EQ(records.size(), 5u);
+        for (size_t k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(records[k].m_r_index, placed[k + 1]);
+            EXPECT_EQ(records[k].m_block_start, c.blockTime);
+            EXPECT_EQ(records[k].m_block_number, 4);
+        }
+    }
+    std::vector<ECGBeatRecord> none;
+    std::vector<CSampleStore> windows;
+    EXPECT_EQ(block.AnalyzeHeartRate(1, none, windows, 0, -1, p, reference, nullptr), 0);
+    EXPECT_TRUE(none.empty());
 }
