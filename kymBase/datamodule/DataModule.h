@@ -273,8 +273,8 @@ public:
     // Offline analyses over every block, in order (kymBase/datamodule/DataModuleBlockAnalyses.cpp).
     // Before each block the progress (may be null) shows "Analyzing Block: %d" (1 for
     // the first) and the block's computed channels are recalculated; the block's pass
-    // then appends to the caller's lists. Each returns 0; the blocks' own results are
-    // not looked at.
+    // then appends to the caller's lists. The block being recorded is left out while
+    // acquiring. Each returns 0; the blocks' own results are not looked at.
     int AnalyzeBlocks(const COfflineCalcData& settings, std::vector<CSampleStore>& traces,
                       std::vector<std::vector<double>>& rows, std::vector<wxString>& markTexts,
                       std::vector<wxString>& labels, IAutoMarkProgress* progress);

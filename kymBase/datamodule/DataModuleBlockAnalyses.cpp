@@ -11,6 +11,9 @@ void CDataModule::ForEachBlockAnalyzed(IAutoMarkProgress* progress, const std::f
     int number = 1;
     for (COnlineBlock& block : m_block_list)
     {
+        // The worker writes the channels of the block being recorded.
+        if (&block == m_recording_block && IsAcquiring())
+            continue;
         if (progress)
             progress->ShowStatus(wxString::Format(_("Analyzing Block: %d"), number));
         ++number;
