@@ -447,6 +447,13 @@ TEST(BlockBloodPressure, MissingFirstPressureChannelAddsNothing)
         EXPECT_EQ(block.AnalyzeBloodPressure(record, r.traces, r.rows, r.marks, nullptr, wxDateTime()), 0);
         EXPECT_TRUE(r.rows.empty() && r.traces.empty() && r.marks.empty()) << channel;
     }
+    // The ECG asked for with a list of four entries: there is no entry 4 to read.
+    COfflineCalcData fourEntries = BpRecord(1);
+    fourEntries.m_channels = {0, -1, -1, -1};
+    fourEntries.m_parameters[33] = 1.0;
+    BpResults withoutEcg;
+    RunBp(block, fourEntries, withoutEcg);
+    EXPECT_EQ(withoutEcg.rows.size(), 3u);
     // A repeat interval of 0 s analyses the first selection once instead of for ever.
     BpResults once;
     RunBp(block, BpRecord(1, 0.0), once);
