@@ -13,14 +13,13 @@
 // exactly the beats placed.
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/ECGBeatRecord.h"
+#include "RealTimeRuns.h"
+#include "ToolkitMain.h"
 #include "SyntheticEcg.h"
 
 #include <benchmark/benchmark.h>
-#include <wx/init.h>
 
-#include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <vector>
 
 namespace
@@ -64,61 +63,13 @@ CFixture& Fixture()
     return fixture;
 }
 
-double Seconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// Times each pass; the first one apart.
-template <class Pass>
-void RunTimed(benchmark::State& state, Pass pass)
-{
-    double first = 0.0, steady = 0.0, firstCpu = 0.0, steadyCpu = 0.0;
-    int64_t passes = 0;
-    for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        const double c0 = ThreadCpuSeconds();
-        pass();
-        const double cpu = ThreadCpuSeconds() - c0;
-        const double spent = Seconds(std::chrono::steady_clock::now() - t0);
-        if (passes++ == 0)
-        {
-            first = spent;
-            firstCpu = cpu;
-        }
-        else
-        {
-            steady += spent;
-            steadyCpu += cpu;
-        }
-    }
-    const double steadyPasses = static_cast<double>(passes > 1 ? passes - 1 : 1);
-    const double perPass = passes > 1 ? steady / steadyPasses : first;
-    const double perPassCpu = passes > 1 ? steadyCpu / steadyPasses : firstCpu;
-    const double hour = static_cast<double>(SAMPLES) / RATE;
-    state.counters["first_ms"] = first * 1e3;
-    state.counters["steady_ms"] = perPass * 1e3;
-    state.counters["x_real_time"] = hour / perPass;
-    state.counters["steady_cpu_ms"] = perPassCpu * 1e3;
-    state.counters["x_real_time_cpu"] = hour / perPassCpu;
-    state.SetItemsProcessed(state.iterations() * SAMPLES);
-}
-
 void BM_RWaveCyclesOneHour(benchmark::State& state)
 {
     CFixture& f = Fixture();
     CAutoMarkCalculation calc;
     std::vector<ECGBeatRecord> records;
     std::vector<CAutoMarkQueue> windows;
-    RunTimed(state,
+    RunTimedPasses(state, SAMPLES, RATE,
              [&]
              {
                  records.clear();
@@ -142,7 +93,7 @@ void BM_FindBeatsOneHour(benchmark::State& state)
     CFixture& f = Fixture();
     CAutoMarkCalculation calc;
     CAutoMarkIndices beats;
-    RunTimed(state,
+    RunTimedPasses(state, SAMPLES, RATE,
              [&]
              {
                  calc.FindBeats(f.m_ecg, beats, 1e8f, 1e6f, 151, -1, 301, nullptr, 0, 40);
@@ -155,11 +106,4 @@ void BM_FindBeatsOneHour(benchmark::State& state)
 BENCHMARK(BM_FindBeatsOneHour)->Unit(benchmark::kMillisecond)->Iterations(6);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    wxInitializer init;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithToolkit(argc, argv); }

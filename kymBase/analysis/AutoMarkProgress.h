@@ -12,7 +12,8 @@ public:
     // Called after each accepted mark; `text` is the translated "Found cycle# %d"
     // with `found`, the number of marks so far (1 for the first).
     virtual void ShowFoundCycles(const wxString& text, int found) = 0;
-    // The status line of passes that show stages of their own (the ECG beat pass, segments, spikes):
+    // The status line of passes that show stages of their own (the ECG beat pass, segments,
+    // spikes, blood-pressure selections, and the data module's walks over the blocks):
     // its current text, and a new text shown at once. A caller without such a line
     // keeps the defaults, which show nothing.
     virtual wxString GetStatusText() const { return wxString(); }

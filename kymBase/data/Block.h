@@ -25,6 +25,7 @@ class CDisplayChannel;
 class COfflineCalcData;
 class IAutoMarkProgress;
 struct SpikeRecord;
+struct ECGBeatRecord;
 class wxOutputStream;
 class CDisplaySettings;
 class CPeakAnalysisSettings;
@@ -177,17 +178,44 @@ public:
     int32_t FindMark(int32_t after, const wxString& text, wxString& foundText, int32_t& foundChannel, bool exact) const;
     bool FindPosition(double& seconds, int32_t channel, int32_t rule, float high, float low) const;
 
-    // Analyses of the block's channels at the block's rate.
+    // Offline analyses, one block at a time (kymBase/data/BlockAnalyses.cpp,
+    // BlockSegments.cpp). Channel numbers select the store the last recalculation
+    // registered, else the data channel's own; results are appended to the caller's
+    // lists, which are never cleared.
+    // Action potentials of the record's channel 0 (channel 1: the stimulus): one window,
+    // parameter row, label and mark text per action potential, or one average per
+    // block. 0; 43 (nothing appended) when channel 0 is not in the block; 20 (nothing
+    // appended) when averaging found no window that fits inside the channel.
+    int32_t AnalyzeActionPotentials(const COfflineCalcData& settings, std::vector<CSampleStore>& traces,
+                                    std::vector<std::vector<double>>& rows, std::vector<wxString>& markTexts,
+                                    std::vector<wxString>& labels);
+    // Blood pressure by selections of fixed length: per selection one averaged cycle
+    // of pressure channel 1 (trace), its 149-value row with the environment values of
+    // the marks, and the texts of the marks of its cycles. `status` (may be null) shows
+    // its current text followed by the selection's count of cycles. Returns 0.
+    int32_t AnalyzeBloodPressure(const COfflineCalcData& settings, std::vector<CSampleStore>& traces,
+                                 std::vector<std::vector<double>>& rows, std::vector<wxString>& markTexts,
+                                 IAutoMarkProgress* status, const wxDateTime& documentStart);
+    // Lymphatic contractions of channel 0: one parameter vector and one text of the
+    // marks inside it per cycle. 0; 43 when channel 0 is not in the block.
+    int32_t AnalyzeLymphContractions(const COfflineCalcData& settings, std::vector<std::vector<double>>& rows,
+                                     std::vector<wxString>& labels);
     // Metabolic segments of the channels the record names by position (0 O2, 1 CO2, 2
     // volume, 3 heart rate, 4 power, 8 respiratory rate, 10 cadence, 11 SmO2; a
     // position the record lacks means channel 0), labelled with the block's marks.
     // 0; nothing calculated when the O2, CO2 or volume channel is not in the block.
-    int32_t CalculateSegments(const COfflineCalcData& record, std::vector<std::vector<double>>& results,
-                              std::vector<wxString>& labels, int32_t breathByBreath, IAutoMarkProgress* status) const;
+    int32_t AnalyzeSegments(const COfflineCalcData& record, std::vector<std::vector<double>>& results,
+                            std::vector<wxString>& labels, int32_t breathByBreath, IAutoMarkProgress* status);
+    // R waves of one channel in [start, end); the block's time handed on is the seconds
+    // from `referenceStart` to the block's start when parameter 0 is 2, else 0. The
+    // R-wave engine's result; 0 and nothing found when the block holds no such channel.
+    int32_t AnalyzeHeartRate(int32_t channel, std::vector<ECGBeatRecord>& records, std::vector<CSampleStore>& windows,
+                             int32_t start, int32_t end, const std::vector<double>& parameters,
+                             const wxDateTime& referenceStart, IAutoMarkProgress* progress);
     // Spikes of one channel; 0, nothing detected when the block holds no such channel.
-    int32_t FindSpikes(int32_t channel, std::vector<int32_t>& positions, std::vector<SpikeRecord>& records,
-                       std::vector<CSampleStore>& waveforms, int32_t start, int32_t end,
-                       const std::vector<double>& parameters, IAutoMarkProgress* status, double timeOffset) const;
+    int32_t AnalyzeSpikes(int32_t channel, std::vector<int32_t>& positions, std::vector<SpikeRecord>& records,
+                          std::vector<CSampleStore>& waveforms, int32_t start, int32_t end,
+                          const std::vector<double>& parameters, IAutoMarkProgress* status, double timeOffset);
 
     // Artifacts.
     CArtifactList& GetArtifacts() { return m_artifacts; }

@@ -33,38 +33,34 @@ private:
 const CSampleStore NO_SAMPLES;
 } // namespace
 
-int32_t CBlock::CalculateSegments(const COfflineCalcData& record, std::vector<std::vector<double>>& results,
-                                  std::vector<wxString>& labels, int32_t breathByBreath,
-                                  IAutoMarkProgress* status) const
+int32_t CBlock::AnalyzeSegments(const COfflineCalcData& record, std::vector<std::vector<double>>& results,
+                                std::vector<wxString>& labels, int32_t breathByBreath, IAutoMarkProgress* status)
 {
-    auto channelAt = [&](size_t position) -> const CDataChannel* {
-        const int32_t number = position < record.m_channels.size() ? record.m_channels[position] : 0;
-        return IsChannelNumber(number) ? FindDataChannel(number) : nullptr;
+    auto storeAt = [&](size_t position) -> const CSampleStore* {
+        return ChannelStore(position < record.m_channels.size() ? record.m_channels[position] : 0);
     };
     auto samplesAt = [&](size_t position) -> const CSampleStore& {
-        const CDataChannel* channel = channelAt(position);
-        return channel ? channel->GetSamples() : NO_SAMPLES;
+        const CSampleStore* store = storeAt(position);
+        return store ? *store : NO_SAMPLES;
     };
-    const CDataChannel* o2 = channelAt(0);
-    const CDataChannel* co2 = channelAt(1);
-    const CDataChannel* volume = channelAt(2);
+    const CSampleStore* o2 = storeAt(0);
+    const CSampleStore* co2 = storeAt(1);
+    const CSampleStore* volume = storeAt(2);
     if (!o2 || !co2 || !volume)
         return vgf::RESULT_OK;
     const CBlockSegmentMarks marks(m_marks);
-    return CAutoMarkCalculation().CalculateSegments(
-        record, o2->GetSamples(), co2->GetSamples(), volume->GetSamples(), samplesAt(3), samplesAt(4), samplesAt(8),
-        samplesAt(10), samplesAt(11), results, labels, static_cast<float>(GetRate()), breathByBreath, status, marks);
+    return CAutoMarkCalculation().CalculateSegments(record, *o2, *co2, *volume, samplesAt(3), samplesAt(4),
+                                                    samplesAt(8), samplesAt(10), samplesAt(11), results, labels,
+                                                    static_cast<float>(GetRate()), breathByBreath, status, marks);
 }
 
-int32_t CBlock::FindSpikes(int32_t channel, std::vector<int32_t>& positions, std::vector<SpikeRecord>& records,
-                           std::vector<CSampleStore>& waveforms, int32_t start, int32_t end,
-                           const std::vector<double>& parameters, IAutoMarkProgress* status,
-                           double timeOffset) const
+int32_t CBlock::AnalyzeSpikes(int32_t channel, std::vector<int32_t>& positions, std::vector<SpikeRecord>& records,
+                              std::vector<CSampleStore>& waveforms, int32_t start, int32_t end,
+                              const std::vector<double>& parameters, IAutoMarkProgress* status, double timeOffset)
 {
-    const CDataChannel* data = IsChannelNumber(channel) ? FindDataChannel(channel) : nullptr;
+    const CSampleStore* data = ChannelStore(channel);
     if (!data)
         return vgf::RESULT_OK;
-    return CAutoMarkCalculation().FindSpikes(data->GetSamples(), positions, records, waveforms,
-                                             static_cast<float>(GetRate()), start, end, parameters, status,
-                                             timeOffset);
+    return CAutoMarkCalculation().FindSpikes(*data, positions, records, waveforms, static_cast<float>(GetRate()),
+                                             start, end, parameters, status, timeOffset);
 }

@@ -58,6 +58,9 @@
 
 class CAcquisitionModule;
 class CBlockEditHost;
+class IAutoMarkProgress;
+struct ECGBeatRecord;
+struct SpikeRecord;
 class wxZipOutputStream;
 class CDeviceMark;
 class CDataModule;
@@ -266,6 +269,29 @@ public:
     // The block holding t seconds of the recording's axis and t's offset in it (the
     // first block when t lies beyond all of them); end() when there is no block.
     std::list<COnlineBlock>::iterator FindBlockAtTime(double t, double& offset);
+
+    // Offline analyses over every block, in order (kymBase/datamodule/DataModuleBlockAnalyses.cpp).
+    // Before each block the progress (may be null) shows "Analyzing Block: %d" (1 for
+    // the first) and the block's computed channels are recalculated; the block's pass
+    // then appends to the caller's lists. The block being recorded is left out while
+    // acquiring. Each returns 0; the blocks' own results are not looked at.
+    int AnalyzeBlocks(const COfflineCalcData& settings, std::vector<CSampleStore>& traces,
+                      std::vector<std::vector<double>>& rows, std::vector<wxString>& markTexts,
+                      std::vector<wxString>& labels, IAutoMarkProgress* progress);
+    int AnalyzeBlocksCardiac(const COfflineCalcData& settings, std::vector<CSampleStore>& traces,
+                             std::vector<std::vector<double>>& rows, std::vector<wxString>& markTexts,
+                             IAutoMarkProgress* status);
+    int AnalyzeBlocksLymph(const COfflineCalcData& settings, std::vector<std::vector<double>>& rows,
+                           std::vector<wxString>& labels, IAutoMarkProgress* progress);
+    int AnalyzeBlocksSegments(const COfflineCalcData& settings, std::vector<std::vector<double>>& results,
+                              std::vector<wxString>& labels, int32_t breathByBreath, IAutoMarkProgress* progress);
+    // The block times of the R-wave pass count from the first block's start.
+    int AnalyzeBlocksHeartRate(int32_t channel, std::vector<ECGBeatRecord>& records,
+                               std::vector<CSampleStore>& windows, const std::vector<double>& parameters,
+                               IAutoMarkProgress* progress);
+    int AnalyzeBlocksSpikes(int32_t channel, std::vector<int32_t>& positions, std::vector<SpikeRecord>& records,
+                            std::vector<CSampleStore>& waveforms, const std::vector<double>& parameters,
+                            IAutoMarkProgress* progress);
 
     // Start, stop, worker steps, start preparation, marks and output changes.
     // Acquisition modes of the settings (with MODE_CHART and MODE_MULTIPLE_CHART).
@@ -671,6 +697,8 @@ private:
     double CursorSeconds(int index) const;
     void WriteBlockAudit(const wxString& text);
     CBlockEditHost* m_block_edit_host = nullptr;
+    // Walks the blocks for the offline analyses (progress text, recalculation, pass).
+    void ForEachBlockAnalyzed(IAutoMarkProgress* progress, const std::function<void(COnlineBlock&)>& pass);
 
     // Start, stop, worker steps, start preparation, marks and output changes.
     // The sequence the three start routines share.

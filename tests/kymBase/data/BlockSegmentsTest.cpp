@@ -48,7 +48,7 @@ TEST(BlockSegments, MixingChamberReadsTheChannelsByPosition)
     record.m_channels = {0, 1, 2, 3};
     std::vector<std::vector<double>> results;
     std::vector<wxString> labels;
-    EXPECT_EQ(block->CalculateSegments(record, results, labels, 0, nullptr), 0);
+    EXPECT_EQ(block->AnalyzeSegments(record, results, labels, 0, nullptr), 0);
     ASSERT_EQ(results.size(), 200u);
     for (int i : {0, 44, 45, 46, 47, 100, 199})
     {
@@ -76,7 +76,7 @@ TEST(BlockSegments, PowerFromMarksWithoutAPowerChannel)
     record.m_channels = {0, 1, 2, 3, 200, 200, 200, 200, 200, 200, 200, 200};
     std::vector<std::vector<double>> results;
     std::vector<wxString> labels;
-    block->CalculateSegments(record, results, labels, 0, nullptr);
+    block->AnalyzeSegments(record, results, labels, 0, nullptr);
     ASSERT_EQ(results.size(), 200u);
     EXPECT_EQ(results[44][15], 0.0);
     EXPECT_EQ(results[45][15], 150.0);
@@ -95,7 +95,7 @@ TEST(BlockSegments, MissingGasOrVolumeChannelCalculatesNothing)
         record.m_channels = channels;
         std::vector<std::vector<double>> results;
         std::vector<wxString> labels;
-        EXPECT_EQ(block->CalculateSegments(record, results, labels, 0, nullptr), 0);
+        EXPECT_EQ(block->AnalyzeSegments(record, results, labels, 0, nullptr), 0);
         EXPECT_TRUE(results.empty());
     }
 }
@@ -110,7 +110,7 @@ TEST(BlockSegments, SpikesOfAChannel)
         std::vector<int32_t> positions;
         std::vector<SpikeRecord> records;
         std::vector<CSampleStore> waves;
-        EXPECT_EQ(block->FindSpikes(channel, positions, records, waves, 0, -1, {0, 0, 0, 100, 90, 0.1}, nullptr, 0.0),
+        EXPECT_EQ(block->AnalyzeSpikes(channel, positions, records, waves, 0, -1, {0, 0, 0, 100, 90, 0.1}, nullptr, 0.0),
                   0);
         EXPECT_TRUE(positions.empty());
         EXPECT_EQ(records.size(), channel == 3 ? 2u : 0u) << channel;
