@@ -12,14 +12,12 @@
 
 namespace exprparser
 {
-enum : unsigned char
-{
-    OP_CONST = 1,
-    OP_NEG = 2,
-    OP_ADD = 3, // + - * / ^ follow in this order
-    OP_FIRST_FUNCTION = 8,
-    OP_FIRST_VARIABLE = 26,
-};
+// Operations of the code.
+constexpr unsigned char OP_CONST = 1;
+constexpr unsigned char OP_NEG = 2;
+constexpr unsigned char OP_ADD = 3; // + - * / ^ follow in this order
+constexpr unsigned char OP_FIRST_FUNCTION = 8;
+constexpr unsigned char OP_FIRST_VARIABLE = 26;
 
 constexpr const char* OPERATORS = "+-*/^";
 constexpr const char* FUNCTIONS[] = {"abs",  "exp",  "ceil", "floor", "log",  "sqrt", "sin", "cos",
@@ -288,164 +286,369 @@ std::unique_ptr<T[]> Allocate(int n)
     return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(std::max(n, 1))]);
 }
 
-// Runs the code on one sample's values.
+// Operations of the evaluation program. The code's operations 2 to 22 keep their
+// numbers; a number or variable that feeds a two-operand operation is fused into it.
+constexpr unsigned char P_END = 0;
+constexpr unsigned char P_CONSTANT = 1;
+constexpr unsigned char P_TWO_OPERAND = 3;      // 3 to 7: s op t from the stack
+constexpr unsigned char P_VARIABLE = 23;
+constexpr unsigned char P_WITH_CONSTANT = 24;   // 24 to 28: top op c
+constexpr unsigned char P_WITH_VARIABLE = 29;   // 29 to 33: top op v
+constexpr unsigned char P_VARIABLE_CONSTANT = 34; // 34 to 38: push v op c
+constexpr unsigned char P_VARIABLE_VARIABLE = 39; // 39 to 43: push v op w
+constexpr unsigned char P_COUNT = 44;
+
+bool IsTwoOperand(unsigned char code)
+{
+    return code >= OP_ADD && code < OP_ADD + 5;
+}
+
+// The evaluation program of the code, ended by P_END; false when it cannot be allocated.
+bool BuildProgram(ExprParser& p)
+{
+    p.m_program.reset();
+    p.m_programLength = 0;
+    auto program = Allocate<ExprParserOp>(p.m_codeLength + 1);
+    if (!program)
+        return false;
+    const unsigned char* code = p.m_code.get();
+    const int length = p.m_codeLength;
+    auto at = [code, length](int i) { return i < length ? code[static_cast<size_t>(i)] : P_END; };
+    int n = 0;
+    int constant = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        const unsigned char b = at(i);
+        ExprParserOp& op = program[static_cast<size_t>(n++)];
+        op = ExprParserOp();
+        if (b == OP_CONST)
+        {
+            op.constant = p.m_constants[static_cast<size_t>(constant++)];
+            if (IsTwoOperand(at(i + 1)))
+                op.op = static_cast<unsigned char>(P_WITH_CONSTANT + at(++i) - OP_ADD);
+            else
+                op.op = P_CONSTANT;
+        }
+        else if (b >= OP_FIRST_VARIABLE)
+        {
+            op.variable = static_cast<unsigned char>(b - OP_FIRST_VARIABLE);
+            const unsigned char next = at(i + 1);
+            if (next == OP_CONST && IsTwoOperand(at(i + 2)))
+            {
+                op.constant = p.m_constants[static_cast<size_t>(constant++)];
+                op.op = static_cast<unsigned char>(P_VARIABLE_CONSTANT + at(i + 2) - OP_ADD);
+                i += 2;
+            }
+            else if (next >= OP_FIRST_VARIABLE && IsTwoOperand(at(i + 2)))
+            {
+                op.second = static_cast<unsigned char>(next - OP_FIRST_VARIABLE);
+                op.op = static_cast<unsigned char>(P_VARIABLE_VARIABLE + at(i + 2) - OP_ADD);
+                i += 2;
+            }
+            else if (IsTwoOperand(next))
+            {
+                op.op = static_cast<unsigned char>(P_WITH_VARIABLE + next - OP_ADD);
+                ++i;
+            }
+            else
+                op.op = P_VARIABLE;
+        }
+        else
+            op.op = b;
+    }
+    program[static_cast<size_t>(n++)] = ExprParserOp();
+    p.m_program = std::move(program);
+    p.m_programLength = n;
+    return true;
+}
+
+// One-operand functions; the domain is checked by the caller.
+inline double Apply(unsigned char f, double x)
+{
+    switch (f)
+    {
+    case 8: return std::fabs(x);
+    case 9: return std::exp(x);
+    case 10: return std::ceil(x);
+    case 11: return std::floor(x);
+    case 12: return std::log(x);
+    case 13: return std::sqrt(x);
+    case 14: return std::sin(x);
+    case 15: return std::cos(x);
+    case 16: return std::tan(x);
+    case 17: return std::asin(x);
+    case 18: return std::acos(x);
+    case 19: return std::atan(x);
+    case 20: return std::sinh(x);
+    case 21: return std::cosh(x);
+    default: return std::tanh(x);
+    }
+}
+
+// The evaluation error of function f at x, or 0.
+inline int DomainError(unsigned char f, double x)
+{
+    if (f == 12 && x <= 0.0)
+        return EXPR_EVAL_LOG_DOMAIN;
+    if (f == 13 && x < 0.0)
+        return EXPR_EVAL_NEGATIVE_ROOT;
+    if ((f == 17 || f == 18) && (x < -1.0 || x > 1.0))
+        return EXPR_EVAL_ARC_DOMAIN;
+    return EXPR_EVAL_OK;
+}
+
+// Runs the program on one sample's values. The top of the stack stays in a register
+// (`x`) and only the values below it go to memory. Each operation jumps straight to
+// the next one's handler (one indirect jump per handler, which the processor predicts
+// per place) instead of returning to one shared switch.
 double Run(ExprParser& p, const double* values)
 {
-    const unsigned char* code = p.m_code.get();
-    const unsigned char* const end = code + p.m_codeLength;
-    const double* constant = p.m_constants.get();
-    double* const bottom = p.m_stack.get();
-    double* top = bottom - 1;
-    auto fail = [&p](int error) {
-        p.m_evaluationError = error;
-        return 0.0;
-    };
-    for (; code != end; ++code)
-    {
-        switch (*code)
-        {
-        case OP_CONST: *++top = *constant++; break;
-        case OP_NEG: *top = -*top; break;
-        case 3: top[-1] += top[0]; --top; break;
-        case 4: top[-1] -= top[0]; --top; break;
-        case 5: top[-1] *= top[0]; --top; break;
-        case 6:
-            if (top[0] == 0.0)
-                return fail(EXPR_EVAL_DIVISION_BY_ZERO);
-            top[-1] /= top[0];
-            --top;
-            break;
-        case 7: top[-1] = std::pow(top[-1], top[0]); --top; break;
-        case 8: *top = std::fabs(*top); break;
-        case 9: *top = std::exp(*top); break;
-        case 10: *top = std::ceil(*top); break;
-        case 11: *top = std::floor(*top); break;
-        case 12:
-            if (*top <= 0.0)
-                return fail(EXPR_EVAL_LOG_DOMAIN);
-            *top = std::log(*top);
-            break;
-        case 13:
-            if (*top < 0.0)
-                return fail(EXPR_EVAL_NEGATIVE_ROOT);
-            *top = std::sqrt(*top);
-            break;
-        case 14: *top = std::sin(*top); break;
-        case 15: *top = std::cos(*top); break;
-        case 16: *top = std::tan(*top); break;
-        case 17:
-            if (*top < -1.0 || *top > 1.0)
-                return fail(EXPR_EVAL_ARC_DOMAIN);
-            *top = std::asin(*top);
-            break;
-        case 18:
-            if (*top < -1.0 || *top > 1.0)
-                return fail(EXPR_EVAL_ARC_DOMAIN);
-            *top = std::acos(*top);
-            break;
-        case 19: *top = std::atan(*top); break;
-        case 20: *top = std::sinh(*top); break;
-        case 21: *top = std::cosh(*top); break;
-        case 22: *top = std::tanh(*top); break;
-        default: *++top = values[*code - OP_FIRST_VARIABLE]; break;
-        }
-    }
-    return *bottom;
+    static const void* const handlers[P_COUNT] = {
+        &&end, &&constant, &&negate, &&add, &&subtract, &&multiply, &&divide, &&power,
+        &&function, &&function, &&function, &&function, &&function, &&function, &&function, &&function,
+        &&function, &&function, &&function, &&function, &&function, &&function, &&function,
+        &&variable, &&addC, &&subtractC, &&multiplyC, &&divideC, &&powerC,
+        &&addV, &&subtractV, &&multiplyV, &&divideV, &&powerV,
+        &&vAddC, &&vSubtractC, &&vMultiplyC, &&vDivideC, &&vPowerC,
+        &&vAddV, &&vSubtractV, &&vMultiplyV, &&vDivideV, &&vPowerV};
+    const ExprParserOp* op = p.m_program.get();
+    // The first push stores the empty register below the first value: the stack needs
+    // as many places as the code's deepest stack.
+    double* below = p.m_stack.get() - 1;
+    double x = 0.0;
+    int error = EXPR_EVAL_OK;
+#define EXPR_NEXT goto* handlers[(++op)->op]
+    goto* handlers[op->op];
+constant:
+    *++below = x;
+    x = op->constant;
+    EXPR_NEXT;
+variable:
+    *++below = x;
+    x = values[op->variable];
+    EXPR_NEXT;
+negate:
+    x = -x;
+    EXPR_NEXT;
+add:
+    x = *below-- + x;
+    EXPR_NEXT;
+subtract:
+    x = *below-- - x;
+    EXPR_NEXT;
+multiply:
+    x = *below-- * x;
+    EXPR_NEXT;
+divide:
+    if (x == 0.0)
+        goto divisionByZero;
+    x = *below-- / x;
+    EXPR_NEXT;
+power:
+    x = std::pow(*below--, x);
+    EXPR_NEXT;
+function:
+    if ((error = DomainError(op->op, x)) != EXPR_EVAL_OK)
+        goto failed;
+    x = Apply(op->op, x);
+    EXPR_NEXT;
+addC:
+    x += op->constant;
+    EXPR_NEXT;
+subtractC:
+    x -= op->constant;
+    EXPR_NEXT;
+multiplyC:
+    x *= op->constant;
+    EXPR_NEXT;
+divideC:
+    if (op->constant == 0.0)
+        goto divisionByZero;
+    x /= op->constant;
+    EXPR_NEXT;
+powerC:
+    x = std::pow(x, op->constant);
+    EXPR_NEXT;
+addV:
+    x += values[op->variable];
+    EXPR_NEXT;
+subtractV:
+    x -= values[op->variable];
+    EXPR_NEXT;
+multiplyV:
+    x *= values[op->variable];
+    EXPR_NEXT;
+divideV:
+    if (values[op->variable] == 0.0)
+        goto divisionByZero;
+    x /= values[op->variable];
+    EXPR_NEXT;
+powerV:
+    x = std::pow(x, values[op->variable]);
+    EXPR_NEXT;
+vAddC:
+    *++below = x;
+    x = values[op->variable] + op->constant;
+    EXPR_NEXT;
+vSubtractC:
+    *++below = x;
+    x = values[op->variable] - op->constant;
+    EXPR_NEXT;
+vMultiplyC:
+    *++below = x;
+    x = values[op->variable] * op->constant;
+    EXPR_NEXT;
+vDivideC:
+    if (op->constant == 0.0)
+        goto divisionByZero;
+    *++below = x;
+    x = values[op->variable] / op->constant;
+    EXPR_NEXT;
+vPowerC:
+    *++below = x;
+    x = std::pow(values[op->variable], op->constant);
+    EXPR_NEXT;
+vAddV:
+    *++below = x;
+    x = values[op->variable] + values[op->second];
+    EXPR_NEXT;
+vSubtractV:
+    *++below = x;
+    x = values[op->variable] - values[op->second];
+    EXPR_NEXT;
+vMultiplyV:
+    *++below = x;
+    x = values[op->variable] * values[op->second];
+    EXPR_NEXT;
+vDivideV:
+    if (values[op->second] == 0.0)
+        goto divisionByZero;
+    *++below = x;
+    x = values[op->variable] / values[op->second];
+    EXPR_NEXT;
+vPowerV:
+    *++below = x;
+    x = std::pow(values[op->variable], values[op->second]);
+    EXPR_NEXT;
+#undef EXPR_NEXT
+end:
+    return x;
+divisionByZero:
+    error = EXPR_EVAL_DIVISION_BY_ZERO;
+failed:
+    p.m_evaluationError = error;
+    return 0.0;
 }
+
 // Samples per step of the block evaluation: long enough that each operation's loop
 // pays for the dispatch, short enough that the stack stays in the first-level cache.
+// Every loop runs over a whole step, so the compiler can vectorise it.
 constexpr size_t BLOCK = 256;
 
 template <typename F>
-void ForEach(double* x, size_t m, F f)
+inline void Each(double* __restrict s, F f)
 {
-    for (size_t j = 0; j < m; ++j)
-        x[j] = f(x[j]);
+    for (size_t j = 0; j < BLOCK; ++j)
+        s[j] = f(s[j]);
 }
 
-// A one-operand function with a domain check: the first failure of a sample is kept.
-template <typename Bad, typename F>
-void Checked(double* x, unsigned char* errors, size_t m, int error, Bad bad, F f)
+template <typename F>
+inline void Pairs(double* __restrict s, const double* __restrict t, F f)
 {
-    for (size_t j = 0; j < m; ++j)
+    for (size_t j = 0; j < BLOCK; ++j)
+        s[j] = f(s[j], t[j]);
+}
+
+// s op= t over a step; a division records the first failure of each sample.
+inline void CombineRows(unsigned char o, double* __restrict s, const double* __restrict t,
+                        unsigned char* __restrict errors)
+{
+    switch (o)
     {
-        if (bad(x[j]) && errors[j] == 0)
-            errors[j] = static_cast<unsigned char>(error);
-        x[j] = f(x[j]);
+    case 0: Pairs(s, t, [](double a, double b) { return a + b; }); break;
+    case 1: Pairs(s, t, [](double a, double b) { return a - b; }); break;
+    case 2: Pairs(s, t, [](double a, double b) { return a * b; }); break;
+    case 3:
+        for (size_t j = 0; j < BLOCK; ++j)
+            if (t[j] == 0.0 && errors[j] == 0)
+                errors[j] = EXPR_EVAL_DIVISION_BY_ZERO;
+        Pairs(s, t, [](double a, double b) { return a / b; });
+        break;
+    default:
+        for (size_t j = 0; j < BLOCK; ++j)
+            s[j] = std::pow(s[j], t[j]);
+        break;
     }
 }
 
-// One block of at most BLOCK samples; the stack has one row of BLOCK per level.
-void RunBlock(const ExprParser& p, const double* const* columns, size_t base, size_t m, double* results,
-              unsigned char* errors, double* stack)
+// s op= c over a step.
+inline void CombineConstant(unsigned char o, double* __restrict s, double c, unsigned char* __restrict errors)
 {
-    const double* constant = p.m_constants.get();
-    double* top = stack - BLOCK;
-    for (int i = 0; i < p.m_codeLength; ++i)
+    switch (o)
     {
-        const unsigned char op = p.m_code[static_cast<size_t>(i)];
-        double* const below = top - BLOCK;
-        switch (op)
-        {
-        case OP_CONST:
-            top += BLOCK;
-            std::fill(top, top + m, *constant++);
-            break;
-        case OP_NEG: ForEach(top, m, [](double x) { return -x; }); break;
-        case 3: for (size_t j = 0; j < m; ++j) below[j] += top[j]; top = below; break;
-        case 4: for (size_t j = 0; j < m; ++j) below[j] -= top[j]; top = below; break;
-        case 5: for (size_t j = 0; j < m; ++j) below[j] *= top[j]; top = below; break;
-        case 6:
-            for (size_t j = 0; j < m; ++j)
-            {
-                if (top[j] == 0.0 && errors[j] == 0)
+    case 0: Each(s, [c](double a) { return a + c; }); break;
+    case 1: Each(s, [c](double a) { return a - c; }); break;
+    case 2: Each(s, [c](double a) { return a * c; }); break;
+    case 3:
+        if (c == 0.0)
+            for (size_t j = 0; j < BLOCK; ++j)
+                if (errors[j] == 0)
                     errors[j] = EXPR_EVAL_DIVISION_BY_ZERO;
-                below[j] /= top[j];
-            }
-            top = below;
-            break;
-        case 7: for (size_t j = 0; j < m; ++j) below[j] = std::pow(below[j], top[j]); top = below; break;
-        case 8: ForEach(top, m, [](double x) { return std::fabs(x); }); break;
-        case 9: ForEach(top, m, [](double x) { return std::exp(x); }); break;
-        case 10: ForEach(top, m, [](double x) { return std::ceil(x); }); break;
-        case 11: ForEach(top, m, [](double x) { return std::floor(x); }); break;
-        case 12:
-            Checked(top, errors, m, EXPR_EVAL_LOG_DOMAIN, [](double x) { return x <= 0.0; },
-                    [](double x) { return std::log(x); });
-            break;
-        case 13:
-            Checked(top, errors, m, EXPR_EVAL_NEGATIVE_ROOT, [](double x) { return x < 0.0; },
-                    [](double x) { return std::sqrt(x); });
-            break;
-        case 14: ForEach(top, m, [](double x) { return std::sin(x); }); break;
-        case 15: ForEach(top, m, [](double x) { return std::cos(x); }); break;
-        case 16: ForEach(top, m, [](double x) { return std::tan(x); }); break;
-        case 17:
-            Checked(top, errors, m, EXPR_EVAL_ARC_DOMAIN, [](double x) { return x < -1.0 || x > 1.0; },
-                    [](double x) { return std::asin(x); });
-            break;
-        case 18:
-            Checked(top, errors, m, EXPR_EVAL_ARC_DOMAIN, [](double x) { return x < -1.0 || x > 1.0; },
-                    [](double x) { return std::acos(x); });
-            break;
-        case 19: ForEach(top, m, [](double x) { return std::atan(x); }); break;
-        case 20: ForEach(top, m, [](double x) { return std::sinh(x); }); break;
-        case 21: ForEach(top, m, [](double x) { return std::cosh(x); }); break;
-        case 22: ForEach(top, m, [](double x) { return std::tanh(x); }); break;
-        default:
+        Each(s, [c](double a) { return a / c; });
+        break;
+    default:
+        for (size_t j = 0; j < BLOCK; ++j)
+            s[j] = std::pow(s[j], c);
+        break;
+    }
+}
+
+// One step: variable k of sample j is rows[k][j]; the stack has one row per level.
+void RunBlock(const ExprParser& p, const double* const* rows, double* stack, unsigned char* errors)
+{
+    double* top = stack - BLOCK;
+    for (const ExprParserOp* op = p.m_program.get(); op->op != P_END; ++op)
+    {
+        const unsigned char code = op->op;
+        if (code == P_CONSTANT)
         {
             top += BLOCK;
-            const double* column = columns[op - OP_FIRST_VARIABLE];
-            if (column)
-                std::copy(column + base, column + base + m, top);
-            else
-                std::fill(top, top + m, 0.0);
-            break;
+            std::fill(top, top + BLOCK, op->constant);
         }
+        else if (code == P_VARIABLE)
+        {
+            top += BLOCK;
+            std::copy(rows[op->variable], rows[op->variable] + BLOCK, top);
+        }
+        else if (code == OP_NEG)
+            Each(top, [](double x) { return -x; });
+        else if (code < OP_FIRST_FUNCTION)
+        {
+            CombineRows(static_cast<unsigned char>(code - P_TWO_OPERAND), top - BLOCK, top, errors);
+            top -= BLOCK;
+        }
+        else if (code < P_VARIABLE)
+            for (size_t j = 0; j < BLOCK; ++j)
+            {
+                const int error = DomainError(code, top[j]);
+                if (error != 0 && errors[j] == 0)
+                    errors[j] = static_cast<unsigned char>(error);
+                top[j] = Apply(code, top[j]);
+            }
+        else if (code < P_WITH_VARIABLE)
+            CombineConstant(static_cast<unsigned char>(code - P_WITH_CONSTANT), top, op->constant, errors);
+        else if (code < P_VARIABLE_CONSTANT)
+            CombineRows(static_cast<unsigned char>(code - P_WITH_VARIABLE), top, rows[op->variable], errors);
+        else
+        {
+            top += BLOCK;
+            std::copy(rows[op->variable], rows[op->variable] + BLOCK, top);
+            if (code < P_VARIABLE_VARIABLE)
+                CombineConstant(static_cast<unsigned char>(code - P_VARIABLE_CONSTANT), top, op->constant, errors);
+            else
+                CombineRows(static_cast<unsigned char>(code - P_VARIABLE_VARIABLE), top, rows[op->second], errors);
         }
     }
-    for (size_t j = 0; j < m; ++j)
-        results[base + j] = errors[j] != 0 ? 0.0 : stack[j];
 }
 } // namespace exprparser
 
@@ -502,6 +705,8 @@ int ExprParserCompileLetters(ExprParser* parser, const wchar_t* text, int count,
     p.m_code.reset();
     p.m_constants.reset();
     p.m_stack.reset();
+    p.m_program.reset();
+    p.m_programLength = 0;
     CCompiler counter{c, p};
     CompileRange(counter, 0, static_cast<int>(c.text.size()) - 1);
     p.m_code = Allocate<unsigned char>(counter.codeLength);
@@ -524,41 +729,76 @@ int ExprParserCompileLetters(ExprParser* parser, const wchar_t* text, int count,
     p.m_constantCount = writer.constantCount;
     p.m_stackSize = writer.deepest;
     p.m_depth = writer.depth;
+    if (!BuildProgram(p))
+    {
+        p.m_errorCode = EXPR_PARSER_NO_MEMORY;
+        return length + 1;
+    }
     return -1;
 }
 
 double ExprParserEvaluateValues(ExprParser* parser, const double* values)
 {
     parser->m_evaluationError = EXPR_EVAL_OK;
-    if (!parser->m_code || parser->m_codeLength == 0 || !parser->m_stack)
+    if (!parser->m_program || parser->m_programLength <= 1 || !parser->m_stack)
         return 0.0;
     return Run(*parser, values);
 }
 
 size_t ExprParserBlockScratchSize(const ExprParser* parser)
 {
-    return static_cast<size_t>(std::max(parser->m_stackSize, 1)) * BLOCK;
+    // The stack, a row of zeros, and a row per variable for the last, partial step.
+    return (static_cast<size_t>(std::max(parser->m_stackSize, 1)) + 1 + static_cast<size_t>(parser->m_variableCount)) *
+           BLOCK;
 }
 
 void ExprParserEvaluateBlock(ExprParser* parser, const double* const* columns, size_t count, double* results,
                              unsigned char* errors, double* scratch)
 {
-    parser->m_evaluationError = EXPR_EVAL_OK;
-    const bool compiled = parser->m_code && parser->m_codeLength > 0 && parser->m_stack;
-    unsigned char blockErrors[BLOCK];
+    ExprParser& p = *parser;
+    p.m_evaluationError = EXPR_EVAL_OK;
+    if (!p.m_program || p.m_programLength <= 1 || !p.m_stack)
+    {
+        std::fill(results, results + count, 0.0);
+        if (errors)
+            std::fill(errors, errors + count, 0);
+        return;
+    }
+    double* const stack = scratch;
+    double* const zeros = stack + static_cast<size_t>(std::max(p.m_stackSize, 1)) * BLOCK;
+    double* const tails = zeros + BLOCK;
+    std::fill(zeros, zeros + BLOCK, 0.0);
+    const double* rows[EXPR_PARSER_MAX_VARIABLES];
+    unsigned char stepErrors[BLOCK];
     for (size_t base = 0; base < count; base += BLOCK)
     {
         const size_t m = std::min(BLOCK, count - base);
-        std::fill(blockErrors, blockErrors + m, 0);
-        if (compiled)
-            RunBlock(*parser, columns, base, m, results, blockErrors, scratch);
-        else
-            std::fill(results + base, results + base + m, 0.0);
+        for (int k = 0; k < p.m_variableCount; ++k)
+        {
+            const double* column = columns[k];
+            if (!column)
+                rows[k] = zeros;
+            else if (m == BLOCK)
+                rows[k] = column + base;
+            else
+            {
+                // The last step reads no further than the columns reach.
+                double* tail = tails + static_cast<size_t>(k) * BLOCK;
+                std::copy(column + base, column + base + m, tail);
+                std::fill(tail + m, tail + BLOCK, 0.0);
+                rows[k] = tail;
+            }
+        }
+        std::fill(stepErrors, stepErrors + BLOCK, 0);
+        RunBlock(p, rows, stack, stepErrors);
         for (size_t j = 0; j < m; ++j)
-            if (blockErrors[j] != 0)
-                parser->m_evaluationError = blockErrors[j];
+        {
+            results[base + j] = stepErrors[j] != 0 ? 0.0 : stack[j];
+            if (stepErrors[j] != 0)
+                p.m_evaluationError = stepErrors[j];
+        }
         if (errors)
-            std::copy(blockErrors, blockErrors + m, errors + base);
+            std::copy(stepErrors, stepErrors + m, errors + base);
     }
 }
 
@@ -568,6 +808,7 @@ void ExprParserFree(ExprParser* parser)
     parser->m_code.reset();
     parser->m_constants.reset();
     parser->m_stack.reset();
+    parser->m_program.reset();
 }
 
 const wchar_t* ExprParserErrorText(const ExprParser* parser)

@@ -45,6 +45,16 @@ constexpr int EXPR_PARSER_MAX_NESTING = 64;
 // Variables are coded as one byte from 26 on.
 constexpr int EXPR_PARSER_MAX_VARIABLES = 229;
 
+// One operation of the program that evaluation runs: the code with the numbers and
+// variables that feed a two-operand operation straight away fused into it.
+struct ExprParserOp
+{
+    unsigned char op = 0;
+    unsigned char variable = 0;
+    unsigned char second = 0; // a second variable
+    double constant = 0.0;
+};
+
 struct ExprParser
 {
     int m_variableCount = 0;
@@ -58,6 +68,8 @@ struct ExprParser
     std::unique_ptr<double[]> m_stack;          // as deep as the code needs
     int m_stackSize = 0;
     int m_depth = 0;                            // used while compiling
+    std::unique_ptr<ExprParserOp[]> m_program;  // derived from the code
+    int m_programLength = 0;
 };
 
 // Variable count 0, no error, no arrays.

@@ -80,6 +80,61 @@ TEST(ExprParserTest, EvaluatesFormulas)
     EXPECT_EQ(nan.p.m_evaluationError, EXPR_EVAL_OK);
 }
 
+// Every way an operand can reach an operation (numbers and letters straight into it,
+// or from the stack), with A = 2 and B = 3, then with B = 0 for the divisions; each
+// evaluated sample by sample and in a block.
+TEST(ExprParserTest, EveryOperandFormPerSampleAndInBlocks)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        double expected;    // A = 2, B = 3, by hand
+        double atZero;      // A = 2, B = 0, by hand
+        int errorAtZero;
+    };
+    const Case cases[] = {
+        {L"A+1", 3, 3, 0},          {L"A-1", 1, 1, 0},           {L"A*4", 8, 8, 0},
+        {L"A/4", 0.5, 0.5, 0},      {L"A^3", 8, 8, 0},           {L"A+B", 5, 2, 0},
+        {L"A-B", -1, 2, 0},         {L"A*B", 6, 0, 0},           {L"A/B", 2.0 / 3.0, 0, EXPR_EVAL_DIVISION_BY_ZERO},
+        {L"A^B", 8, 1, 0},          {L"(A+1)+B", 6, 3, 0},       {L"(A+1)-B", 0, 3, 0},
+        {L"(A+1)*B", 9, 0, 0},      {L"(A+1)/B", 1, 0, EXPR_EVAL_DIVISION_BY_ZERO},
+        {L"(A+1)^B", 27, 1, 0},     {L"(A+1)+2", 5, 5, 0},       {L"(A+1)-2", 1, 1, 0},
+        {L"(A+1)*2", 6, 6, 0},      {L"(A+1)/2", 1.5, 1.5, 0},   {L"(A+1)^2", 9, 9, 0},
+        {L"(A+1)/(B*1)", 1, 0, EXPR_EVAL_DIVISION_BY_ZERO},      {L"A/0", 0, 0, EXPR_EVAL_DIVISION_BY_ZERO},
+        {L"(A+1)/0", 0, 0, EXPR_EVAL_DIVISION_BY_ZERO},          {L"2^A", 4, 4, 0},
+        {L"2+A*(3-B)", 2, 8, 0},    {L"(2)*(A)-(B)", 1, 4, 0},   {L"-B+A", -1, 2, 0},
+        {L"sqrt(B-1)", std::sqrt(2.0), 0, EXPR_EVAL_NEGATIVE_ROOT},
+        {L"A*B/B", 2, 0, EXPR_EVAL_DIVISION_BY_ZERO},            // A*(B/B)
+        {L"1/B+sqrt(B-1)", 1.0 / 3.0 + std::sqrt(2.0), 0, EXPR_EVAL_DIVISION_BY_ZERO}, // the first failure counts
+    };
+    for (const Case& c : cases)
+    {
+        CParser parser;
+        ASSERT_EQ(ExprParserCompile(&parser.p, c.text, 2, 'A', 'B'), -1) << "case " << (&c - cases);
+        const int errorThree = c.text == std::wstring(L"A/0") || c.text == std::wstring(L"(A+1)/0")
+                                   ? EXPR_EVAL_DIVISION_BY_ZERO
+                                   : EXPR_EVAL_OK;
+        EXPECT_DOUBLE_EQ(ExprParserEvaluate(&parser.p, 2.0, 3.0), c.expected) << "case " << (&c - cases);
+        EXPECT_EQ(parser.p.m_evaluationError, errorThree) << "case " << (&c - cases);
+        EXPECT_DOUBLE_EQ(ExprParserEvaluate(&parser.p, 2.0, 0.0), c.atZero) << "case " << (&c - cases);
+        EXPECT_EQ(parser.p.m_evaluationError, c.errorAtZero) << "case " << (&c - cases);
+        // In a block: B alternates 3, 0 over 300 samples (two steps, the second short).
+        const size_t n = 300;
+        std::vector<double> a(n, 2.0), b(n), results(n);
+        std::vector<unsigned char> errors(n);
+        for (size_t i = 0; i < n; ++i)
+            b[i] = i % 2 == 0 ? 3.0 : 0.0;
+        const double* columns[] = {a.data(), b.data()};
+        std::vector<double> scratch(ExprParserBlockScratchSize(&parser.p));
+        ExprParserEvaluateBlock(&parser.p, columns, n, results.data(), errors.data(), scratch.data());
+        for (size_t i = 0; i < n; ++i)
+        {
+            EXPECT_DOUBLE_EQ(results[i], i % 2 == 0 ? c.expected : c.atZero) << "case " << (&c - cases) << " " << i;
+            EXPECT_EQ(errors[i], i % 2 == 0 ? errorThree : c.errorAtZero) << "case " << (&c - cases) << " " << i;
+        }
+    }
+}
+
 TEST(ExprParserTest, ReportsCompileErrorsAtTheirPosition)
 {
     struct Case
