@@ -652,7 +652,6 @@ void RunBlock(const ExprParser& p, const double* const* rows, double* stack, uns
 }
 } // namespace exprparser
 
-using namespace exprparser;
 
 void ExprParserInit(ExprParser* parser)
 {
@@ -664,7 +663,7 @@ int ExprParserCompileLetters(ExprParser* parser, const wchar_t* text, int count,
     ExprParser& p = *parser;
     count = std::clamp(count, 0, EXPR_PARSER_MAX_VARIABLES);
     p.m_variableCount = count;
-    p.m_letters = Allocate<unsigned char>(count);
+    p.m_letters = exprparser::Allocate<unsigned char>(count);
     if (!p.m_letters)
     {
         p.m_variableCount = 0;
@@ -677,7 +676,7 @@ int ExprParserCompileLetters(ExprParser* parser, const wchar_t* text, int count,
     // The compact text; a text beyond the bound is refused where it becomes too long.
     if (text == nullptr)
         text = L"";
-    CCompact c;
+    exprparser::CCompact c;
     int length = 0;
     for (; text[length] != L'\0'; ++length)
     {
@@ -697,7 +696,7 @@ int ExprParserCompileLetters(ExprParser* parser, const wchar_t* text, int count,
     c.inNumber.assign(c.text.size(), 0);
 
     p.m_errorCode = EXPR_PARSER_OK;
-    const int wrong = CheckSyntax(p, c);
+    const int wrong = exprparser::CheckSyntax(p, c);
     if (wrong >= 0)
         return wrong < static_cast<int>(c.origin.size()) ? c.origin[static_cast<size_t>(wrong)] : length;
 
@@ -707,11 +706,11 @@ int ExprParserCompileLetters(ExprParser* parser, const wchar_t* text, int count,
     p.m_stack.reset();
     p.m_program.reset();
     p.m_programLength = 0;
-    CCompiler counter{c, p};
-    CompileRange(counter, 0, static_cast<int>(c.text.size()) - 1);
-    p.m_code = Allocate<unsigned char>(counter.codeLength);
-    p.m_constants = Allocate<double>(counter.constantCount);
-    p.m_stack = Allocate<double>(counter.deepest);
+    exprparser::CCompiler counter{c, p};
+    exprparser::CompileRange(counter, 0, static_cast<int>(c.text.size()) - 1);
+    p.m_code = exprparser::Allocate<unsigned char>(counter.codeLength);
+    p.m_constants = exprparser::Allocate<double>(counter.constantCount);
+    p.m_stack = exprparser::Allocate<double>(counter.deepest);
     if (!p.m_code || !p.m_constants || !p.m_stack)
     {
         p.m_code.reset();
@@ -721,15 +720,15 @@ int ExprParserCompileLetters(ExprParser* parser, const wchar_t* text, int count,
         p.m_errorCode = EXPR_PARSER_NO_MEMORY;
         return length + 1;
     }
-    CCompiler writer{c, p, true};
+    exprparser::CCompiler writer{c, p, true};
     writer.code = p.m_code.get();
     writer.constants = p.m_constants.get();
-    CompileRange(writer, 0, static_cast<int>(c.text.size()) - 1);
+    exprparser::CompileRange(writer, 0, static_cast<int>(c.text.size()) - 1);
     p.m_codeLength = writer.codeLength;
     p.m_constantCount = writer.constantCount;
     p.m_stackSize = writer.deepest;
     p.m_depth = writer.depth;
-    if (!BuildProgram(p))
+    if (!exprparser::BuildProgram(p))
     {
         p.m_errorCode = EXPR_PARSER_NO_MEMORY;
         return length + 1;
@@ -742,11 +741,12 @@ double ExprParserEvaluateValues(ExprParser* parser, const double* values)
     parser->m_evaluationError = EXPR_EVAL_OK;
     if (!parser->m_program || parser->m_programLength <= 1 || !parser->m_stack)
         return 0.0;
-    return Run(*parser, values);
+    return exprparser::Run(*parser, values);
 }
 
 size_t ExprParserBlockScratchSize(const ExprParser* parser)
 {
+    using exprparser::BLOCK;
     // The stack, a row of zeros, and a row per variable for the last, partial step.
     return (static_cast<size_t>(std::max(parser->m_stackSize, 1)) + 1 + static_cast<size_t>(parser->m_variableCount)) *
            BLOCK;
@@ -755,6 +755,7 @@ size_t ExprParserBlockScratchSize(const ExprParser* parser)
 void ExprParserEvaluateBlock(ExprParser* parser, const double* const* columns, size_t count, double* results,
                              unsigned char* errors, double* scratch)
 {
+    using exprparser::BLOCK;
     ExprParser& p = *parser;
     p.m_evaluationError = EXPR_EVAL_OK;
     if (!p.m_program || p.m_programLength <= 1 || !p.m_stack)
@@ -790,7 +791,7 @@ void ExprParserEvaluateBlock(ExprParser* parser, const double* const* columns, s
             }
         }
         std::fill(stepErrors, stepErrors + BLOCK, 0);
-        RunBlock(p, rows, stack, stepErrors);
+        exprparser::RunBlock(p, rows, stack, stepErrors);
         for (size_t j = 0; j < m; ++j)
         {
             results[base + j] = stepErrors[j] != 0 ? 0.0 : stack[j];
