@@ -61,7 +61,7 @@ CKymOnlineArithmeticData::CKymOnlineArithmeticData(CCompChannelSettings& definit
     for (int k = 0; k < 4; ++k)
         m_channels[4 + k] = extra.size() >= 4 ? ChannelFromValue(extra[static_cast<size_t>(k)]) : m_channels[0];
     const double rate = definition.m_samplingRate;
-    m_samplePeriod = rate > 0.0 && std::isfinite(rate) ? 1.0 / rate : 0.0;
+    m_rate = rate > 0.0 && std::isfinite(rate) ? rate : 0.0;
 }
 
 float CKymOnlineArithmeticData::Calculate(const float* frame)
@@ -70,7 +70,7 @@ float CKymOnlineArithmeticData::Calculate(const float* frame)
     double values[9];
     for (int k = 0; k < 8; ++k)
         values[k] = FrameValue(frame, m_channels[k]);
-    values[8] = m_sampleCounter * m_samplePeriod;
+    values[8] = m_rate > 0.0 ? m_sampleCounter / m_rate : 0.0;
     return static_cast<float>(Evaluate(values));
 }
 

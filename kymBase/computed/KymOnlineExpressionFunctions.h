@@ -47,7 +47,7 @@ public:
 private:
     int32_t m_channels[8]; // A to H, -1 reads as 0
     double m_sampleCounter = -1.0;
-    double m_samplePeriod = 0.0; // 0 when the sample rate is not positive: T stays 0
+    double m_rate = 0.0; // 0 when the definition's rate is not positive: T stays 0
 };
 
 // Type 5: sub-type 5 maps source 1 through a calibration curve of points (the first

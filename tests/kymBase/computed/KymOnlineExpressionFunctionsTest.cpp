@@ -1,6 +1,7 @@
 #include "computed/KymOnlineExpressionFunctions.h"
 
 #include "computed/CompChannelSettings.h"
+#include "computed/ComputedDataChannel.h"
 #include "foundation/ResultCodes.h"
 
 #include <gtest/gtest.h>
@@ -245,5 +246,35 @@ TEST(KymOnlineExpressionFunctionsTest, CrossTimeChannelRearmsAndRefusesBadDefini
         RunCrossTime(*f, r);
         EXPECT_NEAR(r.output.back(), c.after, 1e-3) << c.what;
     }
+}
+// Two channel-math channels in list order, as the recording block runs them: the
+// second takes the first's value of the same frame; the rate comes from the recording.
+TEST(KymOnlineExpressionFunctionsTest, ChainedChannelsInListOrder)
+{
+    CComputedDataChannel first(128), second(129);
+    CCompChannelSettings a = Definition(6, 0, L"A*2+T", 1.0);
+    a.m_sourceChannels[0] = 0;
+    CCompChannelSettings b = Definition(6, 0, L"A-B", 1.0);
+    b.m_sourceChannels[0] = 128;
+    b.m_sourceChannels[1] = 1;
+    ASSERT_EQ(first.CreateOnlineFunction(a, 4.0, nullptr), 0);
+    ASSERT_EQ(second.CreateOnlineFunction(b, 4.0, nullptr), 0);
+    CFrame frame{};
+    const int pos = 0;
+    const float raw[][2] = {{1, 0.5f}, {2, 0.25f}, {-3, 1}};
+    // By hand at 4 Hz: first = 2 x raw0 + i / 4, second = first - raw1.
+    const float expectedFirst[] = {2.0f, 4.25f, -5.5f};
+    const float expectedSecond[] = {1.5f, 4.0f, -6.5f};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        frame[0] = raw[i][0];
+        frame[1] = raw[i][1];
+        frame[128] = first.CalculateSample(frame.data(), pos);
+        frame[129] = second.CalculateSample(frame.data(), pos);
+        EXPECT_FLOAT_EQ(frame[128], expectedFirst[i]) << i;
+        EXPECT_FLOAT_EQ(frame[129], expectedSecond[i]) << i;
+    }
+    ASSERT_EQ(second.GetSamples().size(), 3u);
+    EXPECT_FLOAT_EQ(second.GetSamples()[2], -6.5f);
 }
 } // namespace
