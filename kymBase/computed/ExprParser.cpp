@@ -744,6 +744,13 @@ double ExprParserEvaluateValues(ExprParser* parser, const double* values)
     return exprparser::Run(*parser, values);
 }
 
+double ExprParserEvaluateFew(ExprParser* parser, const double* values, int count)
+{
+    double all[EXPR_PARSER_MAX_VARIABLES] = {};
+    std::copy(values, values + std::clamp(count, 0, EXPR_PARSER_MAX_VARIABLES), all);
+    return ExprParserEvaluateValues(parser, all);
+}
+
 size_t ExprParserBlockScratchSize(const ExprParser* parser)
 {
     using exprparser::BLOCK;

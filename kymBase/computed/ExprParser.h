@@ -93,11 +93,17 @@ int ExprParserCompile(ExprParser* parser, const wchar_t* text, int count, Letter
 // order); sets m_evaluationError. Without compiled code the result is 0.
 double ExprParserEvaluateValues(ExprParser* parser, const double* values);
 
+// As ExprParserEvaluateValues with `count` values; variables beyond them read as 0.
+double ExprParserEvaluateFew(ExprParser* parser, const double* values, int count);
+
 template <typename... Values>
 double ExprParserEvaluate(ExprParser* parser, Values... values)
 {
+    constexpr int count = static_cast<int>(sizeof...(values));
     const double given[] = {static_cast<double>(values)..., 0.0};
-    return ExprParserEvaluateValues(parser, given);
+    if (parser->m_variableCount <= count)
+        return ExprParserEvaluateValues(parser, given);
+    return ExprParserEvaluateFew(parser, given, count);
 }
 
 // Evaluates `count` samples at once: variable k of sample i is columns[k][i] (a null

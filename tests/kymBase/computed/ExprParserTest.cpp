@@ -235,6 +235,11 @@ TEST(ExprParserTest, LeadFormulasWithLettersXAndY)
     CParser order;
     ASSERT_EQ(ExprParserCompile(&order.p, L"y-x", 2, 'y', 'x'), -1);
     EXPECT_EQ(ExprParserEvaluate(&order.p, 3.0, 1.0), 2.0);
+    // Fewer values than letters: the missing ones read as 0.
+    ASSERT_EQ(ExprParserCompile(&order.p, L"x+y*10+z*100", 3, 'x', 'y', 'z'), -1);
+    EXPECT_EQ(ExprParserEvaluate(&order.p, 1.0), 1.0);
+    EXPECT_EQ(ExprParserEvaluate(&order.p, 1.0, 2.0), 21.0);
+    EXPECT_EQ(ExprParserEvaluate(&order.p, 1.0, 2.0, 3.0), 321.0);
     EXPECT_EQ(ExprParserCompile(&order.p, L"y-x", 5, 'y'), 2);
     EXPECT_EQ(order.p.m_variableCount, 1);
 }
