@@ -162,11 +162,13 @@ void BM_ArithmeticChannel(benchmark::State& state)
     definition.m_samplingRate = RATE;
     for (int k = 0; k < 4; ++k)
         definition.m_sourceChannels[k] = k;
-    CKymOnlineArithmeticData function(definition);
-    if (!function.CompiledOwnExpression())
+    if (!CKymOnlineArithmeticData(definition).CompiledOwnExpression())
         state.SkipWithError("the formula does not compile");
     std::array<float, 256> frame{};
     Compare(state, [&](int64_t& n) {
+        // A new channel per pass over the samples: its time starts at 0 like the lambda's
+        // (building it takes microseconds).
+        CKymOnlineArithmeticData function(definition);
         double sum = 0.0;
         for (int pass = 0; pass < PASSES; ++pass)
             for (int i = 0; i < CHANNEL_SAMPLES; ++i, ++n)

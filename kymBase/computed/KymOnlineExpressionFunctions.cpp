@@ -62,16 +62,28 @@ CKymOnlineArithmeticData::CKymOnlineArithmeticData(CCompChannelSettings& definit
         m_channels[4 + k] = extra.size() >= 4 ? ChannelFromValue(extra[static_cast<size_t>(k)]) : m_channels[0];
     const double rate = definition.m_samplingRate;
     m_rate = rate > 0.0 && std::isfinite(rate) ? rate : 0.0;
+    // Only the letters the formula uses are read per sample.
+    bool used[9] = {};
+    for (int i = 0; i < m_parser.m_codeLength; ++i)
+    {
+        const int variable = m_parser.m_code[static_cast<size_t>(i)] - 26;
+        if (variable >= 0 && variable < 9)
+            used[variable] = true;
+    }
+    for (int k = 0; k < 8; ++k)
+        if (used[k] && m_channels[k] >= 0)
+            m_fetched[m_fetchCount++] = k;
+    m_usesTime = used[8];
 }
 
 float CKymOnlineArithmeticData::Calculate(const float* frame)
 {
     m_sampleCounter += 1.0;
-    double values[9];
-    for (int k = 0; k < 8; ++k)
-        values[k] = FrameValue(frame, m_channels[k]);
-    values[8] = m_rate > 0.0 ? m_sampleCounter / m_rate : 0.0;
-    return static_cast<float>(Evaluate(values));
+    for (int f = 0; f < m_fetchCount; ++f)
+        m_values[m_fetched[f]] = frame[m_channels[m_fetched[f]]];
+    if (m_usesTime)
+        m_values[8] = m_rate > 0.0 ? m_sampleCounter / m_rate : 0.0;
+    return static_cast<float>(Evaluate(m_values));
 }
 
 // ---------------------------------------------------------------- calibration

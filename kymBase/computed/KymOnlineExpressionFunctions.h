@@ -48,6 +48,10 @@ private:
     int32_t m_channels[8]; // A to H, -1 reads as 0
     double m_sampleCounter = -1.0;
     double m_rate = 0.0; // 0 when the definition's rate is not positive: T stays 0
+    double m_values[9] = {};   // A to H and T; the letters not in the formula stay 0
+    int32_t m_fetched[8] = {}; // the letters of A to H the formula reads, with a channel
+    int32_t m_fetchCount = 0;
+    bool m_usesTime = false;
 };
 
 // Type 5: sub-type 5 maps source 1 through a calibration curve of points (the first
