@@ -85,8 +85,10 @@ int FunctionAt(const std::string& s, size_t i, size_t& length)
 
 int LetterIndex(const ExprParser& parser, char c)
 {
-    if (c == '\x01')
-        return -1; // stands for a character beyond one byte
+    // A letter that is part of the formula's own syntax cannot be a variable, and
+    // '\x01' stands for a character beyond one byte.
+    if (c == '\x01' || c == '\0' || c == '.' || c == '(' || c == ')' || IsDigit(c) || IsOperator(c))
+        return -1;
     for (int k = 0; k < parser.m_variableCount; ++k)
         if (parser.m_letters[static_cast<size_t>(k)] == static_cast<unsigned char>(c))
             return k;
@@ -203,6 +205,16 @@ void CompileRange(CCompiler& k, int first, int last)
 {
     const std::string& s = k.compact.text;
     auto at = [&s](int i) { return s[static_cast<size_t>(i)]; };
+    if (first > last)
+    {
+        // Cannot follow from a text that passed the check; a 0 keeps the code whole.
+        Push(k);
+        if (k.store)
+            k.constants[k.constantCount] = 0.0;
+        ++k.constantCount;
+        Emit(k, OP_CONST);
+        return;
+    }
     // Parentheses around the whole range.
     while (first < last && at(first) == '(' && at(last) == ')' && MatchingClose(s, first, last) == last)
     {

@@ -172,6 +172,18 @@ TEST(ExprParserTest, ReportsCompileErrorsAtTheirPosition)
         EXPECT_EQ(parser.p.m_errorCode, c.code) << "case " << (&c - cases);
         ASSERT_NE(ExprParserErrorText(&parser.p), nullptr);
     }
+    // Characters of the formula's own syntax are never variables.
+    for (const int letter : {'+', '-', '(', ')', '.', '^'})
+    {
+        CParser odd;
+        const wchar_t text[] = {static_cast<wchar_t>(letter), L'\0'};
+        EXPECT_NE(ExprParserCompile(&odd.p, text, 1, letter), -1) << static_cast<char>(letter);
+        const std::wstring three = std::wstring(3, static_cast<wchar_t>(letter));
+        EXPECT_NE(ExprParserCompile(&odd.p, three.c_str(), 1, letter), -1) << static_cast<char>(letter);
+    }
+    CParser digit;
+    ASSERT_EQ(ExprParserCompile(&digit.p, L"11", 1, '1'), -1);
+    EXPECT_EQ(ExprParserEvaluate(&digit.p, 5.0), 11.0); // a number, not the letter's value
     CParser none;
     EXPECT_EQ(ExprParserCompile(&none.p, L"1+x", 0), 2); // no letters at all
     EXPECT_EQ(std::wstring(ExprParserErrorText(&none.p)), L"Syntax error");
