@@ -1,14 +1,24 @@
 #include "computed/OnlineFunctionFamilies.h"
 
 #include "computed/CompChannelSettings.h"
-#include "computed/KymOnlineGenericFn.h"
+#include "computed/KymOnlineExpressionFunctions.h"
 
-bool ProvidesExpressionFunction(int32_t /*type*/, int32_t /*sub*/)
+bool ProvidesExpressionFunction(int32_t type, int32_t /*sub*/)
 {
-    return false;
+    return type == 5 || type == 6 || type == 15;
 }
 
-std::unique_ptr<CKymOnlineGenericFn> BuildExpressionFunction(CCompChannelSettings& /*definition*/)
+std::unique_ptr<CKymOnlineGenericFn> BuildExpressionFunction(CCompChannelSettings& definition)
 {
-    return nullptr;
+    switch (definition.m_functionType)
+    {
+    case 5:
+        return std::make_unique<CKymOnlineMultipointCalData>(definition);
+    case 6:
+        return std::make_unique<CKymOnlineArithmeticData>(definition);
+    case 15:
+        return std::make_unique<CKymCrossTimeChData>(definition);
+    default:
+        return nullptr;
+    }
 }
