@@ -39,7 +39,6 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
         int32_t sub;
         int32_t code;
     };
-    constexpr int32_t NA = vgf::ERR_COMPUTED_FUNCTION_NOT_AVAILABLE;
     const Case cases[] = {
         // Raw copy and the rows that name the generic function: built, no error.
         {0, 0, 0}, {0, -5, 0}, {9, 0, 0}, {10, 3, 0}, {23, 1, 0}, {26, 0, 0}, {-1, 0, 0}, {1, 6, 0}, {1, 17, 0},
@@ -48,9 +47,7 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
         // filled block-wise).
         {11, -1, 0}, {17, 5, 0}, {102, 0, 0}, {103, 0, 0},
         // Built functions that give 0 for this frame (no cycle yet, no marks, no window).
-        {1, 16, 0}, {19, 4, 0}, {25, 4, 0},
-        // Functions of later work: refused with their code, the generic function stands in.
-        {5, 0, NA}, {6, 0, NA}, {15, 0, NA}};
+        {1, 16, 0}, {19, 4, 0}, {25, 4, 0}};
     const std::array<float, 256> frame = Frame();
     for (const Case& c : cases)
     {
@@ -74,7 +71,8 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
         float first;
     } built[] = {{1, 0, 0.0f},  {1, 15, 0.0f}, {2, 0, 0.0f},  {3, 0, 2.5f * 1000.0f / 9.0f},
                  {7, 0, 2.5f},  {7, 1, 2.5f},  {8, 0, 2.5f},  {12, 3, 2.5f},
-                 {14, 0, 0.0f}, {14, 6, 0.0f}, {18, 0, 2.5f}, {19, 0, 0.0f}};
+                 {14, 0, 0.0f}, {14, 6, 0.0f}, {18, 0, 2.5f}, {19, 0, 0.0f},
+                 {5, 0, 2.5f},  {6, 0, 2.5f},  {15, 0, 0.0f}};
     for (const auto& c : built)
     {
         CComputedDataChannel channel(130);
