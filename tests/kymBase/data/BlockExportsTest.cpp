@@ -281,6 +281,16 @@ TEST(BlockExportsTest, StimulusResponseRowsAndHeader)
     EXPECT_EQ(text.utf8_string(), "2024-01-01 10:00:00.010,S1,0,5,0,\n"
                                   "2024-01-01 10:00:00.016,S4,0,0,-1,\n");
 
+    // A detection channel that ends before it crosses: no crossing, onset at the mark.
+    CBlock shortDetection(0);
+    FillAnalogChannelsBlock(shortDetection, 1000.0, {StimulusChannels()[0], std::vector<float>(12, 0.0f)});
+    shortDetection.AddMark("S1", 10, -1);
+    settings.m_reposition_channel = 1;
+    settings.m_max_offset = 0.005;
+    text.clear();
+    ASSERT_EQ(shortDetection.ExportStimulusResponse(out, settings, 0, header), 0);
+    EXPECT_EQ(text.utf8_string(), "2024-01-01 10:00:00.010,S1,-,5,0,\n");
+
     // An index outside the stimulus list writes nothing and keeps the flag.
     for (int32_t index : {1, -1})
     {

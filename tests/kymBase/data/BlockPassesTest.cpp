@@ -315,6 +315,20 @@ TEST(BlockPassesTest, ErpTriggerReferenceKindsAndBlocks)
     ASSERT_EQ(groups[0].m_epochs.size(), 3u);
     EXPECT_EQ(groups[0].m_picked, (std::vector<int32_t>{0, 1, 2}));
 
+    // A reference shorter than the signal: the samples end where the reference ends.
+    CBlock shortReference(2);
+    FillAnalogChannelsBlock(shortReference, 1000.0, {ErpSignal(), std::vector<float>(50, 1.0f)});
+    shortReference.AddMark("S", 40, -1); // start -10, end 60
+    std::vector<CERPGroupData> shortGroups;
+    ASSERT_EQ(shortReference.GatherERPEpochs(ErpSettings(1000.0, {0, 1}), shortGroups), 0);
+    ASSERT_EQ(shortGroups[0].m_epochs.size(), 1u);
+    const CSampleStore& cut = shortGroups[0].m_epochs[0].m_samples;
+    ASSERT_EQ(cut.size(), 70u);
+    EXPECT_FLOAT_EQ(cut[0], 49.0f);  // sample 0 - 1
+    EXPECT_FLOAT_EQ(cut[59], 48.0f); // sample 49 - 1
+    EXPECT_FLOAT_EQ(cut[60], 48.0f); // past the reference's end: the last value again
+    EXPECT_FLOAT_EQ(cut[69], 48.0f);
+
     // The signal channel is required.
     std::vector<CERPGroupData> none;
     EXPECT_EQ(block.GatherERPEpochs(ErpSettings(1000.0, {7}), none), 43);
