@@ -167,7 +167,9 @@ int32_t CBlock::GatherDoseResponse(std::vector<CDoseResponseData>& results, CDos
                                                   markText, found, restriction, false);
     while (c >= 0)
     {
-        const int64_t d = std::max<int64_t>(0, SampleOffset(c, offset, rate));
+        // Here the mark's index joins the product before the truncation.
+        const double stretch = std::trunc(rate * offset + c);
+        const int64_t d = std::isfinite(stretch) ? static_cast<int64_t>(std::clamp(stretch, 0.0, 1e15)) : 0;
         if (byChannel == 0 && doses > 0)
             DoseOfName(settings, doses, found, record.m_concentration);
         if (progress)

@@ -168,6 +168,32 @@ TEST(BlockPassesTest, DoseResponseMarksDosesAndChannels)
     }
 }
 
+TEST(BlockPassesTest, DoseResponseStretchStart)
+{
+    struct Case
+    {
+        double offset;
+        int32_t mark, start;
+    };
+    // d = rate x offset + mark, truncated once: -2.5 + 10 = 7.5 -> 7 (not 10 - 2);
+    // never below 0. The first mark is looked for after trunc(rate x offset).
+    const std::vector<Case> cases = {{-0.0025, 10, 7}, {0.0025, 10, 12}, {-0.02, 10, 0}};
+    for (const Case& c : cases)
+    {
+        CBlock block(0);
+        FillAnalogChannelsBlock(block, 1000.0, {DOSE_SAMPLES});
+        block.AddMark("Dose", c.mark, -1);
+        std::vector<double> p = DoseParameters(0, 0, 0.0, 0.001, 0, 0.0, 0.001);
+        p[2] = c.offset;
+        std::vector<CDoseResponseData> results;
+        CDoseResponseData record;
+        block.GatherDoseResponse(results, record, Settings({0}, p, {"D", "u", "Dose"}));
+        ASSERT_EQ(results.size(), 1u) << c.offset;
+        EXPECT_EQ(results[0].m_start_sample, c.start) << c.offset;
+        EXPECT_EQ(results[0].m_mark_positions, (std::vector<int32_t>{c.mark - c.start})) << c.offset;
+    }
+}
+
 TEST(BlockPassesTest, DoseResponseStretchPastTheEnd)
 {
     CBlock block(0);
