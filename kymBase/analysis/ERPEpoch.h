@@ -24,4 +24,5 @@ public:
     CSampleStore m_samples;
     int32_t m_count = 0;
     double m_baseline = 0.0; // written by the averaging
+    float m_peak_to_peak = 0.0f; // of the samples the recording really held
 };

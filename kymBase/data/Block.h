@@ -22,7 +22,12 @@
 #include <vector>
 
 class CDisplayChannel;
+class CDoseResponseData;
+class CERPGroupData;
 class COfflineCalcData;
+class CStimRespMeasurementSettings;
+struct CChamberGasResult;
+struct CERGSweepSummary;
 class IAutoMarkProgress;
 struct SpikeRecord;
 struct ECGBeatRecord;
@@ -53,6 +58,11 @@ inline bool IsChannelNumber(int32_t channel) { return channel >= 0 && channel < 
 // analog n - 1, S n: output n + 64, D n: digital n + 95, C n: computed n + 127; -1
 // outside the numbering). False, channel unchanged, for a letter that names no group.
 bool MarkTokenChannel(const wxString& token, int32_t& channel);
+
+// Start time plus seconds, added in whole milliseconds (whole seconds x 1000 plus
+// the truncated milliseconds of the fraction); invalid for an invalid start or a
+// seconds value that is not finite.
+wxDateTime AddBlockSeconds(const wxDateTime& start, double seconds);
 
 // The rules of CBlock::FindPosition.
 enum EFindPositionRule : int32_t
@@ -294,6 +304,18 @@ public:
     // at one interval later; rates not above 0 are passed over. 0, 15 the stream
     // refused the text; a missing channel writes nothing.
     int32_t ExportRRIntervals(double upper, double lower, int32_t channel, wxOutputStream& stream, bool cycles);
+    // The stimulus-response table of one stimulus (its header first when the flag is
+    // set, which is then cleared): one row per matching mark, one cell per response.
+    // 0; 20 (nothing written) for a stimulus index outside the list; 15 the stream
+    // refused the text.
+    int32_t ExportStimulusResponse(wxOutputStream& stream, const CStimRespMeasurementSettings& settings,
+                                   int32_t stimulus, bool& header);
+    // Writes the one or two channels of the traces at the two indices (negative:
+    // none) from `start` seconds on, at most `duration` seconds, as a simulation file.
+    // The writer's result; 0 and no file when the range holds no sample or no trace
+    // is given.
+    int32_t ExportSimulationFile(const wxString& path, const std::vector<CDisplayChannel>& traces, double start,
+                                 double duration, int32_t first, int32_t second);
     // Peak analysis (kymBase/data/BlockPeaks.cpp). Finds the request's stretch in this
     // block (between its start and end marks, which set the request's met flags) and
     // measures the peaks in it. Returns 0.
@@ -305,6 +327,26 @@ public:
     // Returns 0; a missing channel writes nothing.
     int32_t MeasurePeaks(CPeakAnalysisSettings& settings, wxString& output, int32_t start, int32_t end,
                          const CDisplaySettings& display, uint8_t& firstBlock);
+    // Analysis passes over the whole block (kymBase/data/BlockPasses.cpp); each
+    // appends its results to lists the analysis window owns.
+    // One record per mark found and listed channel: the response curve after the mark
+    // less its baseline, with baseline and response as the record's settings ask.
+    // `record` carries the dose from mark to mark and block to block. Returns 0.
+    int32_t GatherDoseResponse(std::vector<CDoseResponseData>& results, CDoseResponseData& record,
+                               const COfflineCalcData& settings, const CStatusText& progress = {});
+    // The epochs around the marks of every stimulus kind, with the numbers of the
+    // accepted ones (numbers index the group's epoch list across blocks). 0; 43 when
+    // the signal channel is missing.
+    int32_t GatherERPEpochs(const COfflineCalcData& settings, std::vector<CERPGroupData>& groups);
+    // Appends the signal's samples and the sweep's summary; `reference` (in and out)
+    // is the previous sweep's start time and becomes this block's. 0, nothing
+    // appended when the signal channel is missing.
+    int32_t SummarizeERGSweep(const COfflineCalcData& settings, wxDateTime& reference,
+                              std::vector<CSampleStore>& signals, std::vector<CERGSweepSummary>& summaries);
+    // The O2 fall and CO2 rise of a closed chamber (channels: O2, CO2), two minutes
+    // dropped at both ends. Returns 0; nothing appended without both channels, a
+    // mark, or more than four minutes of samples.
+    int32_t MeasureChamberGas(const std::vector<int32_t>& channels, std::vector<CChamberGasResult>& results);
     // Takes the other block's number, settings, data channels, marks, device counts,
     // calculation state and folder, then rebuilds the channel list.
     void AssignFrom(const CBlock& other);

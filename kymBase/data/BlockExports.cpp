@@ -1,8 +1,12 @@
-// Row exports of a block: segments around marks and RR intervals, written into a
-// file the data module opened for every block of the recording.
+// Row exports of a block: segments around marks, stimulus responses and RR
+// intervals, written into a file the data module opened for every block of the
+// recording; and the block's simulation file.
 #include "data/Block.h"
 
 #include "analysis/KymPeriodic.h"
+#include "analysis/StimRespMeasurementSettings.h"
+#include "channels/DisplayChannel.h"
+#include "channels/SimulationFile.h"
 #include "computed/CompChannelSettings.h"
 #include "foundation/CFormat.h"
 
@@ -20,6 +24,50 @@ void AppendCell(std::string& line, const char* format, double value)
 {
     line += FormatCLocale(format, value).utf8_string();
     line += ',';
+}
+
+// A window count or position in samples: seconds x rate + base, truncated; false
+// when that is no usable index.
+bool SampleAt(double seconds, double rate, int64_t base, int64_t& index)
+{
+    const double at = std::trunc(rate * seconds + static_cast<double>(base));
+    if (!std::isfinite(at) || std::fabs(at) > 1e15)
+        return false;
+    index = static_cast<int64_t>(at);
+    return true;
+}
+
+// One response of a stimulus over [from, to) of a store (0 <= from < to <= size).
+double MeasureResponse(const CSampleStore& s, int64_t from, int64_t to, int64_t onset, double rate, int32_t kind,
+                       double level)
+{
+    auto ms = [&](int64_t index) { return static_cast<double>(index - onset) * 1000.0 / rate; };
+    const float* first = s.data() + from;
+    const float* last = s.data() + to;
+    switch (kind)
+    {
+    case STIM_RESP_MEAN:
+    case STIM_RESP_AREA:
+    {
+        double sum = 0.0;
+        for (const float* p = first; p != last; ++p)
+            sum += *p;
+        if (kind == STIM_RESP_MEAN)
+            return sum / static_cast<double>(to - from);
+        return (sum - (static_cast<double>(*first) + static_cast<double>(*(last - 1))) / 2.0) / rate;
+    }
+    case STIM_RESP_MAXIMUM: return *std::max_element(first, last);
+    case STIM_RESP_MINIMUM: return *std::min_element(first, last);
+    case STIM_RESP_TIME_TO_MAX: return ms(from + (std::max_element(first, last) - first));
+    case STIM_RESP_TIME_TO_MIN: return ms(from + (std::min_element(first, last) - first));
+    case STIM_RESP_RESPONSE_TIME:
+    case STIM_RESP_CORRECT_RESPONSE_TIME:
+    {
+        const float* above = std::find_if(first, last, [level](float v) { return v > level; });
+        return above == last ? -1.0 : ms(from + (above - first));
+    }
+    default: return 0.0;
+    }
 }
 
 bool WriteLine(wxOutputStream& stream, std::string& line)
@@ -123,4 +171,112 @@ int32_t CBlock::ExportRRIntervals(double upper, double lower, int32_t channel, w
         i += step >= 1.0 && step < static_cast<double>(n) ? static_cast<size_t>(step) : (step >= 1.0 ? n : 1);
     }
     return vgf::RESULT_OK;
+}
+
+int32_t CBlock::ExportStimulusResponse(wxOutputStream& stream, const CStimRespMeasurementSettings& settings,
+                                       int32_t stimulus, bool& header)
+{
+    if (stimulus < 0 || static_cast<size_t>(stimulus) >= settings.m_stimuli.size())
+        return vgf::ERR_INSUFFICIENT_DATA;
+    const CStimRespStimulus& entry = settings.m_stimuli[static_cast<size_t>(stimulus)];
+    std::string line;
+    if (header)
+    {
+        wxString head = CStimRespMeasurementSettings::FormatCorrectResponses(
+            entry, m_acquisition_settings.GetChannelTitle(entry.m_correct_response_channel));
+        for (const CStimRespResponse& response : settings.m_responses)
+            head += CStimRespMeasurementSettings::FormatResults(
+                response, m_acquisition_settings.GetChannelTitle(response.m_channel));
+        head += "Time,Mark,Stim Offset(ms),";
+        for (const CStimRespResponse& response : settings.m_responses)
+            head += response.m_name + ",";
+        line = head.utf8_string();
+        if (!WriteLine(stream, line))
+            return vgf::ERR_OPEN_FILE_WRITE;
+        header = false;
+    }
+    const double rate = GetRate();
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        return vgf::RESULT_OK; // no sample has a time
+    const CSampleStore* detection = ChannelStore(settings.m_reposition_channel);
+    int64_t window = 0;
+    if (!SampleAt(settings.m_max_offset, rate, 0, window))
+        window = 0;
+    for (const CMark& mark : m_marks)
+    {
+        if (mark.GetKind() >= 900 || !mark.MatchesPattern(entry.m_mark_mask))
+            continue;
+        int64_t onset = mark.GetDatapointIndex();
+        int64_t moved = 0;
+        if (detection != nullptr)
+        {
+            const auto n = static_cast<int64_t>(detection->size());
+            while (moved < window && onset + moved >= 0 && onset + moved < n &&
+                   (*detection)[static_cast<size_t>(onset + moved)] < settings.m_reposition_threshold)
+                ++moved;
+            // A search that runs off the recording found no crossing.
+            if (moved < window && (onset + moved < 0 || onset + moved >= n))
+                moved = window;
+            if (moved < window)
+                onset += moved;
+        }
+        line = TimeOfDay(static_cast<double>(onset)).utf8_string();
+        line += ',';
+        line += mark.GetMarkValue().utf8_string();
+        line += ',';
+        if (moved < window)
+            AppendCell(line, "%g", static_cast<double>(moved) * 1000.0 / rate);
+        else
+            line += "-,";
+        for (const CStimRespResponse& response : settings.m_responses)
+        {
+            const int32_t channel =
+                response.m_kind == STIM_RESP_CORRECT_RESPONSE_TIME ? entry.m_correct_response_channel : response.m_channel;
+            const CSampleStore* store = ChannelStore(channel);
+            int64_t from = 0;
+            int64_t to = 0;
+            if (store == nullptr || !SampleAt(response.m_from, rate, onset, from) ||
+                !SampleAt(response.m_to, rate, onset, to) || from < 0 || from >= to ||
+                to >= static_cast<int64_t>(store->size()))
+            {
+                line += "-,";
+                continue;
+            }
+            AppendCell(line, "%g",
+                       MeasureResponse(*store, from, to, onset, rate, response.m_kind, response.m_threshold));
+        }
+        if (!WriteLine(stream, line))
+            return vgf::ERR_OPEN_FILE_WRITE;
+    }
+    return vgf::RESULT_OK;
+}
+
+int32_t CBlock::ExportSimulationFile(const wxString& path, const std::vector<CDisplayChannel>& traces, double start,
+                                     double duration, int32_t first, int32_t second)
+{
+    const double rate = GetRate();
+    if (traces.empty() || !(rate >= 1.0) || !std::isfinite(rate) || rate > INT32_MAX)
+        return vgf::RESULT_OK;
+    const auto whole = static_cast<int32_t>(std::trunc(rate));
+    const double blockSeconds = static_cast<double>(GetPointCount()) / rate;
+    const double endTime = start + duration <= blockSeconds ? start + duration : blockSeconds;
+    const double from = std::trunc(whole * start);
+    const double count = std::trunc(whole * endTime - from);
+    if (!std::isfinite(from) || !std::isfinite(count) || !(count > 0.0) || from < 0.0 || from > INT32_MAX ||
+        count > INT32_MAX)
+        return vgf::RESULT_OK;
+    auto samplesOf = [&](int32_t index) -> const CSampleStore* {
+        if (index < 0 || static_cast<size_t>(index) >= traces.size())
+            return nullptr;
+        const CDataChannel* data = FindDataChannel(traces[static_cast<size_t>(index)].GetChannelIndex());
+        return data != nullptr && data->GetSampleCount() > 0 ? &data->GetSamples() : nullptr;
+    };
+    const CSampleStore* one = samplesOf(first);
+    const CSampleStore* two = samplesOf(second);
+    // The file's first channel is the first one that exists.
+    if (one == nullptr)
+        std::swap(one, two);
+    if (one == nullptr)
+        return vgf::RESULT_OK;
+    return SimulationFile::Write(path, whole, static_cast<int32_t>(count), static_cast<int32_t>(from), one, two);
 }

@@ -10,12 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
+wxDateTime AddBlockSeconds(const wxDateTime& start, double seconds)
 {
-// Start time plus seconds, added in whole milliseconds.
-wxDateTime AddSeconds(const wxDateTime& start, double seconds)
-{
-    if (!start.IsValid() || !std::isfinite(seconds))
+    if (!start.IsValid() || !std::isfinite(seconds) || std::fabs(seconds) > 1e12)
         return wxDateTime();
     const double whole = std::trunc(seconds);
     const wxLongLong ms = wxLongLong(static_cast<wxLongLong_t>(whole) * 1000) +
@@ -23,6 +20,8 @@ wxDateTime AddSeconds(const wxDateTime& start, double seconds)
     return start + wxTimeSpan::Milliseconds(ms);
 }
 
+namespace
+{
 // Follows a run of samples for FindPosition. Steps from i by dir; `stop` is the first
 // index that may not be looked at. Returns false when the run reaches stop.
 template <typename Pred>
@@ -127,7 +126,7 @@ void CBlock::CollectMarks(std::vector<MarkTimeEntry>& table, double& offset)
             continue;
         const double seconds = timed ? c / rate : 0.0;
         entry.m_time = seconds + offset;
-        entry.m_date_time = AddSeconds(start, seconds);
+        entry.m_date_time = AddBlockSeconds(start, seconds);
         const CDataChannel* data = FindDataChannel(mark.GetChannel());
         entry.m_value = (data != nullptr && c < data->GetSampleCount()) ? data->GetSample(c) : 0.0;
         table.push_back(entry);

@@ -2,12 +2,18 @@
 // are spelled out here from the samples the fixture holds.
 #include "data/Block.h"
 
+#include "analysis/StimRespMeasurementSettings.h"
+#include "channels/DisplayChannel.h"
+#include "support/AnalogChannelsBlock.h"
 #include "support/CommaLocale.h"
+#include "support/FileBytes.h"
 #include "support/OneChannelBlock.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/sstream.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -142,4 +148,228 @@ TEST(BlockExportsTest, RRIntervals)
     wxStringOutputStream out(&text);
     EXPECT_EQ(f.block.ExportRRIntervals(5.0, 2.0, 7, out, false), 0);
     EXPECT_TRUE(text.empty());
+}
+
+namespace
+{
+// 1000 Hz; channel 0 holds 1, 5, 5, 2 at samples 10..13, channel 1 a step to 7 at
+// sample 12, both 20 samples long.
+std::vector<std::vector<float>> StimulusChannels()
+{
+    std::vector<float> c0(20, 0.0f), c1(20, 0.0f);
+    c0[10] = 1.0f, c0[11] = 5.0f, c0[12] = 5.0f, c0[13] = 2.0f;
+    for (size_t i = 12; i < 20; ++i)
+        c1[i] = 7.0f;
+    return {c0, c1};
+}
+
+CStimRespResponse Response(const char* name, int32_t channel, int32_t kind, double from, double to, double level = 0)
+{
+    CStimRespResponse r;
+    r.m_name = name;
+    r.m_channel = channel;
+    r.m_kind = kind;
+    r.m_from = from;
+    r.m_to = to;
+    r.m_threshold = level;
+    return r;
+}
+
+CStimRespMeasurementSettings StimulusSettings(std::vector<CStimRespResponse> responses)
+{
+    CStimRespMeasurementSettings s;
+    CStimRespStimulus stimulus;
+    stimulus.m_name = "Tone";
+    stimulus.m_mark_mask = "S?";
+    stimulus.m_correct_response_channel = 1;
+    s.m_stimuli = {stimulus};
+    s.m_responses = std::move(responses);
+    return s;
+}
+} // namespace
+
+TEST(BlockExportsTest, StimulusResponseCells)
+{
+    CScopedCommaLocale guard;
+    VGF_REQUIRE_COMMA_LOCALE(guard);
+    struct Case
+    {
+        const char* what;
+        CStimRespResponse response;
+        std::string cell;
+    };
+    // Mark "S1" at 10; window 0 .. 0.004 s is samples 10..13 (1, 5, 5, 2).
+    const std::vector<Case> cases = {
+        {"mean", Response("m", 0, 0, 0.0, 0.004), "3.25,"},
+        {"maximum", Response("m", 0, 1, 0.0, 0.004), "5,"},
+        {"minimum", Response("m", 0, 2, 0.0, 0.004), "1,"},
+        {"time to the first maximum", Response("m", 0, 3, 0.0, 0.004), "1,"},
+        {"time to the minimum", Response("m", 0, 4, 0.0, 0.004), "0,"},
+        {"first value above the level", Response("m", 0, 5, 0.0, 0.004, 4.0), "1,"},
+        {"nothing above the level", Response("m", 0, 5, 0.0, 0.004, 5.0), "-1,"},
+        {"on the correct-response channel", Response("m", 0, 6, 0.0, 0.004, 4.0), "2,"},
+        // (13 - (1 + 2) / 2) / 1000
+        {"area", Response("m", 0, 7, 0.0, 0.004), "0.0115,"},
+        {"an unknown kind", Response("m", 0, 9, 0.0, 0.004), "0,"},
+        {"window from before the mark", Response("m", 0, 1, -0.002, 0.002), "5,"},
+        {"window ending on the last sample", Response("m", 0, 1, 0.0, 0.010), "-,"},
+        {"window ending before the last sample", Response("m", 0, 1, 0.0, 0.009), "5,"},
+        {"window starting before sample 0", Response("m", 0, 1, -0.011, 0.002), "-,"},
+        {"empty window", Response("m", 0, 1, 0.002, 0.002), "-,"},
+        {"missing channel", Response("m", 5, 1, 0.0, 0.004), "-,"},
+    };
+    for (const Case& c : cases)
+    {
+        CBlock block(0);
+        FillAnalogChannelsBlock(block, 1000.0, StimulusChannels());
+        block.AddMark("S1", 10, -1);
+        wxString text;
+        wxStringOutputStream out(&text);
+        bool header = false;
+        EXPECT_EQ(block.ExportStimulusResponse(out, StimulusSettings({c.response}), 0, header), 0) << c.what;
+        EXPECT_EQ(text.utf8_string(), "2024-01-01 10:00:00.010,S1,-," + c.cell + "\n") << c.what;
+    }
+}
+
+TEST(BlockExportsTest, StimulusResponseRowsAndHeader)
+{
+    CScopedCommaLocale guard;
+    VGF_REQUIRE_COMMA_LOCALE(guard);
+    CBlock block(0);
+    FillAnalogChannelsBlock(block, 1000.0, StimulusChannels());
+    block.GetAcquisitionSettings().m_ain_settings[0].SetTitle("Ch 1");
+    block.GetAcquisitionSettings().m_ain_settings[1].SetTitle("Key");
+    block.AddMark("S1", 10, -1);
+    block.AddMark("S22", 11, -1);                                       // does not match "S?"
+    block.GetMarks().push_back(CMark("S3", 0, 11, -1, true, 900)); // an interval: left out
+    block.AddMark("S4", 16, -1);
+    CStimRespMeasurementSettings settings =
+        StimulusSettings({Response("Peak", 0, 1, 0.0, 0.003), Response("RT", 0, 5, 0.0, 0.002, 0.5)});
+    // The detection channel (1) rises to 7 at sample 12; search 0.005 s = 5 samples.
+    settings.m_reposition_channel = 1;
+    settings.m_reposition_threshold = 0.5;
+    settings.m_max_offset = 0.005;
+    wxString text;
+    wxStringOutputStream out(&text);
+    bool header = true;
+    ASSERT_EQ(block.ExportStimulusResponse(out, settings, 0, header), 0);
+    EXPECT_FALSE(header);
+    // S1 at 10 moves 2 samples to 12: Peak over 12..14 (5, 2, 0) = 5, RT 12..13 first
+    // above 0.5 at 12 = 0 ms. S4 at 16 is above the threshold already: offset 0, and
+    // the windows 16..18 hold zeros: Peak 0, RT -1.
+    EXPECT_EQ(text.utf8_string(),
+              "Tone, Match Mark: S?, Correct Response Channel: Key\n"
+              "Response: Peak,Channel: Ch 1,Measurement: Max ,Selection Start: 0 sec,Selection Stop: 0.003 sec\n"
+              "Response: RT,Channel: Ch 1,Measurement: Response Time ,Threshold: 0.5,Selection Start: 0 sec,"
+              "Selection Stop: 0.002 sec\n"
+              "Time,Mark,Stim Offset(ms),Peak,RT,\n"
+              "2024-01-01 10:00:00.012,S1,2,5,0,\n"
+              "2024-01-01 10:00:00.016,S4,0,0,-1,\n");
+
+    // A crossing later than the search window gives "-" and leaves the onset at the
+    // mark: Peak over 10..12 (1, 5, 5) = 5, RT first above 0.5 at 10 = 0 ms.
+    settings.m_max_offset = 0.002;
+    text.clear();
+    ASSERT_EQ(block.ExportStimulusResponse(out, settings, 0, header), 0);
+    EXPECT_EQ(text.utf8_string(), "2024-01-01 10:00:00.010,S1,-,5,0,\n"
+                                  "2024-01-01 10:00:00.016,S4,0,0,-1,\n");
+
+    // Without a detection channel the offset is 0 while the window is above 0.
+    settings.m_reposition_channel = -1;
+    text.clear();
+    ASSERT_EQ(block.ExportStimulusResponse(out, settings, 0, header), 0);
+    EXPECT_EQ(text.utf8_string(), "2024-01-01 10:00:00.010,S1,0,5,0,\n"
+                                  "2024-01-01 10:00:00.016,S4,0,0,-1,\n");
+
+    // A detection channel that ends before it crosses: no crossing, onset at the mark.
+    CBlock shortDetection(0);
+    FillAnalogChannelsBlock(shortDetection, 1000.0, {StimulusChannels()[0], std::vector<float>(12, 0.0f)});
+    shortDetection.AddMark("S1", 10, -1);
+    settings.m_reposition_channel = 1;
+    settings.m_max_offset = 0.005;
+    text.clear();
+    ASSERT_EQ(shortDetection.ExportStimulusResponse(out, settings, 0, header), 0);
+    EXPECT_EQ(text.utf8_string(), "2024-01-01 10:00:00.010,S1,-,5,0,\n");
+
+    // An index outside the stimulus list writes nothing and keeps the flag.
+    for (int32_t index : {1, -1})
+    {
+        text.clear();
+        header = true;
+        EXPECT_EQ(block.ExportStimulusResponse(out, settings, index, header), 20) << index;
+        EXPECT_TRUE(text.empty()) << index;
+        EXPECT_TRUE(header) << index;
+    }
+}
+
+namespace
+{
+int32_t Word(const std::string& bytes, size_t at)
+{
+    uint32_t w = 0;
+    for (size_t k = 0; k < 4; ++k)
+        w |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + k])) << (8 * k);
+    return static_cast<int32_t>(w);
+}
+} // namespace
+
+TEST(BlockExportsTest, SimulationFile)
+{
+    struct Case
+    {
+        const char* what;
+        double start, duration;
+        int32_t first, second;
+        bool written;
+        int32_t channels, count;
+        std::vector<std::pair<int16_t, int16_t>> samples; // low, high half of each word
+    };
+    // 1000 Hz, 10 samples: channel 0 = i mV, channel 1 = -0.5 mV everywhere.
+    const std::vector<Case> cases = {
+        {"one channel", 0.002, 0.003, 0, -1, true, 1, 3, {{2000, 0}, {3000, 0}, {4000, 0}}},
+        {"two channels", 0.008, 1.0, 0, 1, true, 2, 2, {{8000, -500}, {9000, -500}}},
+        {"the second channel alone", 0.0, 0.001, -1, 1, true, 1, 1, {{-500, 0}}},
+        {"a start past the end", 0.011, 1.0, 0, 1, false, 0, 0, {}},
+        {"no time left", 0.010, 1.0, 0, 1, false, 0, 0, {}},
+        {"no trace at the indices", 0.0, 1.0, 5, -1, false, 0, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        CTempDir dir;
+        CBlock block(0);
+        std::vector<float> ramp;
+        for (int i = 0; i < 10; ++i)
+            ramp.push_back(static_cast<float>(i));
+        FillAnalogChannelsBlock(block, 1000.0, {ramp, std::vector<float>(10, -0.5f)});
+        CAcquisitionSettings& s = block.GetAcquisitionSettings();
+        std::vector<CDisplayChannel> traces;
+        traces.emplace_back(0, 0, &s.m_ain_settings[0]);
+        traces.emplace_back(1, 0, &s.m_ain_settings[1]);
+        const auto path = dir.Path() / "out.kymsim";
+        EXPECT_EQ(block.ExportSimulationFile(wxString(path.string()), traces, c.start, c.duration, c.first, c.second), 0)
+            << c.what;
+        ASSERT_EQ(std::filesystem::exists(path), c.written) << c.what;
+        if (!c.written)
+            continue;
+        const std::string bytes = test_files::ReadFile(path);
+        ASSERT_EQ(bytes.size(), 32u + 4u * c.samples.size()) << c.what;
+        EXPECT_EQ(Word(bytes, 0), 1000) << c.what;
+        EXPECT_EQ(Word(bytes, 4), c.channels) << c.what;
+        EXPECT_EQ(Word(bytes, 8), c.count) << c.what;
+        for (size_t k = 12; k < 32; k += 4)
+            EXPECT_EQ(Word(bytes, k), 0) << c.what;
+        for (size_t k = 0; k < c.samples.size(); ++k)
+        {
+            const auto w = static_cast<uint32_t>(Word(bytes, 32 + 4 * k));
+            EXPECT_EQ(static_cast<int16_t>(w & 0xFFFF), c.samples[k].first) << c.what << k;
+            EXPECT_EQ(static_cast<int16_t>(w >> 16), c.samples[k].second) << c.what << k;
+        }
+    }
+    // No traces: nothing written.
+    CTempDir dir;
+    CBlock block(0);
+    FillAnalogChannelsBlock(block, 1000.0, {{1.0f, 2.0f}});
+    const auto path = dir.Path() / "none.kymsim";
+    EXPECT_EQ(block.ExportSimulationFile(wxString(path.string()), {}, 0.0, 1.0, 0, -1), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }

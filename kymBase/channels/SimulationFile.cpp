@@ -1,0 +1,73 @@
+#include "channels/SimulationFile.h"
+
+#include "channels/SampleStore.h"
+#include "foundation/ResultCodes.h"
+
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+void PutWord(uint8_t* at, uint32_t word)
+{
+    at[0] = static_cast<uint8_t>(word);
+    at[1] = static_cast<uint8_t>(word >> 8);
+    at[2] = static_cast<uint8_t>(word >> 16);
+    at[3] = static_cast<uint8_t>(word >> 24);
+}
+
+uint16_t Microvolts(float millivolts)
+{
+    if (std::isnan(millivolts))
+        return 0;
+    const double uv = std::clamp(std::round(static_cast<double>(millivolts) * 1000.0), -32768.0, 32767.0);
+    return static_cast<uint16_t>(static_cast<int16_t>(uv));
+}
+} // namespace
+
+uint32_t SimulationFile::PackSample(float channel1, float channel2)
+{
+    return static_cast<uint32_t>(Microvolts(channel1)) | (static_cast<uint32_t>(Microvolts(channel2)) << 16);
+}
+
+int32_t SimulationFile::Write(const wxString& path, int32_t rate, int32_t count, int32_t first,
+                              const CSampleStore* channel1, const CSampleStore* channel2)
+{
+    if (channel1 == nullptr || count <= 0 || rate <= 0 || first < 0)
+        return vgf::ERR_INSUFFICIENT_DATA;
+    wxLogNull quiet; // the caller reports the result
+    wxTempFileOutputStream out(path);
+    if (!out.IsOk())
+        return vgf::ERR_OPEN_FILE_WRITE;
+    std::array<uint8_t, HEADER_BYTES> header{};
+    PutWord(&header[0], static_cast<uint32_t>(rate));
+    PutWord(&header[4], channel2 != nullptr ? 2u : 1u);
+    PutWord(&header[8], static_cast<uint32_t>(count));
+    bool ok = out.WriteAll(header.data(), header.size());
+    auto valueAt = [](const CSampleStore* store, int64_t i) {
+        return store != nullptr && i < static_cast<int64_t>(store->size()) ? (*store)[static_cast<size_t>(i)] : 0.0f;
+    };
+    // Written in pieces so that an hour of samples never needs a second copy in memory.
+    constexpr int64_t CHUNK = 16384;
+    std::vector<uint8_t> bytes;
+    for (int64_t done = 0; ok && done < count; done += CHUNK)
+    {
+        const int64_t n = std::min<int64_t>(CHUNK, count - done);
+        bytes.assign(static_cast<size_t>(n) * 4, 0);
+        for (int64_t k = 0; k < n; ++k)
+        {
+            const int64_t i = first + done + k;
+            PutWord(&bytes[static_cast<size_t>(k) * 4], PackSample(valueAt(channel1, i), valueAt(channel2, i)));
+        }
+        ok = out.WriteAll(bytes.data(), bytes.size());
+    }
+    if (ok && out.IsOk() && out.Commit())
+        return vgf::RESULT_OK;
+    out.Discard();
+    return vgf::ERR_OPEN_FILE_WRITE;
+}
