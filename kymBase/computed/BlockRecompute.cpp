@@ -4,6 +4,7 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "computed/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
+#include "computed/RecomputeRoutineFamilies.h"
 
 #include <algorithm>
 
@@ -151,8 +152,9 @@ int32_t RecalculateComputedChannel(CComputedChannelJob& job, bool force)
         store.resize(n, 0.0f);
 
     const CRecomputeRoutine routine =
-        dispatch == EDispatch::Routine || dispatch == EDispatch::Unlisted ? CComputedChannelRoutines::Find(type)
-                                                                          : CRecomputeRoutine{};
+        dispatch == EDispatch::Routine || dispatch == EDispatch::Unlisted
+            ? FindRecomputeRoutine(type, definition.m_functionOption)
+            : CRecomputeRoutine{};
     // A raw copy that is its own source finds its samples in place (scaled below).
     if (copy)
         ScaleInto(input->data(), n, store.data(), channel.GetSlope(), channel.GetOffset());

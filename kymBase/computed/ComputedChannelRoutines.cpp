@@ -2,6 +2,7 @@
 
 #include "computed/BlockRecompute.h"
 #include "computed/ComputedDataChannel.h"
+#include "computed/RecomputeRoutineFamilies.h"
 
 #include <map>
 #include <mutex>
@@ -48,6 +49,15 @@ void CComputedChannelRoutines::Register(int32_t functionType, CRecomputeRoutine 
 bool CComputedChannelRoutines::IsAvailable(int32_t functionType)
 {
     return static_cast<bool>(Find(functionType));
+}
+
+CRecomputeRoutine FindRecomputeRoutine(int32_t type, int32_t sub)
+{
+    if (CRecomputeRoutine routine = CComputedChannelRoutines::Find(type))
+        return routine;
+    if (CRecomputeRoutine routine = FindSignalRecomputeRoutine(type, sub))
+        return routine;
+    return FindPhysiologyRecomputeRoutine(type, sub);
 }
 
 int32_t CalculateComputedChannelData(CComputedChannelJob& job, bool complete)
