@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "channels/ChannelUnitsSettings.h"
@@ -287,4 +290,43 @@ TEST(KymOnlineCalcData, ResetResultCountAndPublishedRow)
     std::vector<double> row;
     EXPECT_EQ(copy.ReadResults(row), 3u);
     EXPECT_EQ(row, (std::vector<double>{1, 2, 3}));
+}
+
+// One thread publishes rows whose entries all equal the row's number while another
+// reads: every row read is whole (all entries equal) and the numbers never go back.
+TEST(KymOnlineCalcData, ReadersNeverSeeAHalfWrittenRow)
+{
+    CKymOnlineCalcData record;
+    record.SetResultCount(21);
+    constexpr int ROWS = 20000;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int r = 1; r <= ROWS; ++r)
+        {
+            std::fill(record.m_results.begin(), record.m_results.end(), static_cast<double>(r));
+            record.PublishResults();
+        }
+        done.store(true, std::memory_order_release);
+    });
+    std::vector<double> row;
+    double last = 0.0;
+    int torn = 0;
+    int backwards = 0;
+    for (;;)
+    {
+        const bool finished = done.load(std::memory_order_acquire);
+        ASSERT_EQ(record.ReadResults(row), 21u);
+        if (std::any_of(row.begin(), row.end(), [&](double v) { return v != row[0]; }))
+            ++torn;
+        if (row[0] < last)
+            ++backwards;
+        last = row[0];
+        if (finished)
+            break;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(backwards, 0);
+    EXPECT_EQ(last, static_cast<double>(ROWS));
+    EXPECT_EQ(record.GetResultVersion(), static_cast<uint32_t>(ROWS + 1)); // SetResultCount published one too
 }
