@@ -1,5 +1,8 @@
 #include "computed/KymOnlineGenericCalcFn.h"
 
+#include <algorithm>
+#include <cmath>
+#include <new>
 #include <utility>
 
 #include "channels/ChannelUnitsSettings.h"
@@ -19,7 +22,9 @@ CKymOnlineGenericCalcFn::CKymOnlineGenericCalcFn(CKymOnlineCalcData& data) : m_d
     {
         m_windowByCycles = false;
         m_windowCycles = -1;
-        m_windowSamples = static_cast<int32_t>(-static_cast<double>(data.m_window) * data.m_sampling_rate);
+        // Truncated; limited first, so that an absurd rate cannot overflow the conversion.
+        const double samples = -static_cast<double>(data.m_window) * data.m_sampling_rate;
+        m_windowSamples = std::isfinite(samples) ? static_cast<int32_t>(std::clamp(samples, 0.0, 2.0e9)) : 0;
     }
     RefreshRanges();
 }
@@ -109,6 +114,17 @@ std::unique_ptr<CKymOnlineGenericCalcFn> CreateOnlineCalculation(CKymOnlineCalcD
     if (kind == CKymOnlineCalcData::KIND_MIXING_CHAMBER)
         return std::make_unique<CKymOnlineMixingChamberCalc>(data, barometricMmHg);
     if (kind == CKymOnlineCalcData::KIND_OSB)
-        return std::make_unique<CKymOnlineOSBCalc>(data);
+    {
+        // Its transform arrays grow with the block (minutes x 60 x rate): a block too
+        // long for the memory leaves the recording without this calculation.
+        try
+        {
+            return std::make_unique<CKymOnlineOSBCalc>(data);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+    }
     return nullptr;
 }

@@ -6,11 +6,14 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "channels/ChannelUnitsSettings.h"
 #include "computed/KymOnlineCalcData.h"
+#include "computed/KymOnlineMetabolicCalcs.h"
 
 namespace
 {
@@ -329,4 +332,38 @@ TEST(KymOnlineCalcData, ReadersNeverSeeAHalfWrittenRow)
     EXPECT_EQ(backwards, 0);
     EXPECT_EQ(last, static_cast<double>(ROWS));
     EXPECT_EQ(record.GetResultVersion(), static_cast<uint32_t>(ROWS + 1)); // SetResultCount published one too
+}
+
+TEST(CreateOnlineCalculation, TheKindSelectsTheClass)
+{
+    struct Case
+    {
+        int32_t kind;
+        const char* expected; // class, or "" for none
+    };
+    const std::vector<Case> cases = {{0, ""},     {1, "pv"},  {2, "bp"}, {5, "bp"}, {9, "bp"}, {10, "cart"},
+                                     {11, "mc"},  {12, "osb"}, {13, ""},  {14, ""},  {-1, ""}};
+    for (const Case& c : cases)
+    {
+        CKymOnlineCalcData record;
+        record.m_kind = c.kind;
+        record.m_sampling_rate = 100.0;
+        record.m_window = 1;
+        record.SetResultCount(21);
+        const std::unique_ptr<CKymOnlineGenericCalcFn> calc = CreateOnlineCalculation(record);
+        CKymOnlineGenericCalcFn* object = calc.get();
+        const std::string name = !object                                              ? ""
+                                 : dynamic_cast<CKymOnlinePVLoopCalc*>(object)        ? "pv"
+                                 : dynamic_cast<CKymOnlineBPCalc*>(object)            ? "bp"
+                                 : dynamic_cast<CKymOnlineMBCartCalc*>(object)        ? "cart"
+                                 : dynamic_cast<CKymOnlineMixingChamberCalc*>(object) ? "mc"
+                                 : dynamic_cast<CKymOnlineOSBCalc*>(object)           ? "osb"
+                                                                                      : "other";
+        EXPECT_EQ(name, c.expected) << c.kind;
+    }
+    // The biofeedback calculation is inert.
+    CKymOnlineCalcData record;
+    CKymOnlineBioFeedbackCalc inert(record);
+    std::vector<float> frame(256, 1.0f);
+    EXPECT_FALSE(inert.Calculate(frame.data()));
 }

@@ -252,3 +252,31 @@ TEST(KymOnlineOSBCalc, BlocksBandsAndHeldValues)
     // A steady beat period leaves nothing for the variability bands (8 and 9).
     ExpectEntries(record, {{0, 2}, {1, 2}, {2, 60}, {3, 1000}, {5, 95}, {6, 60}, {8, 0}, {9, 0}}, "second block");
 }
+
+// At 199 samples per second a one-minute block has 11940 = 4 x 3 x 5 x 199 points,
+// a length the transform refuses: the block's other results are still written and
+// the variability bands keep their values.
+TEST(KymOnlineOSBCalc, ABlockLengthTheTransformRefusesKeepsTheBands)
+{
+    CChannelUnitsSettings range;
+    range.SetTop(100.0);
+    range.SetBottom(0.0);
+    CKymOnlineCalcData record;
+    record.m_channels = {5, 6, 7};
+    record.m_parameters = {0, 50, 10};
+    record.m_window = 1;
+    record.m_sampling_rate = 199.0;
+    record.m_rangeSettings1 = &range;
+    record.m_rangeSettings2 = &range;
+    record.SetResultCount(10);
+    record.m_results[8] = -7.0;
+    record.m_results[9] = -8.0;
+    CKymOnlineOSBCalc calc(record);
+    EXPECT_EQ(calc.GetBlockLength(), 11940);
+    EXPECT_EQ(Drive(calc, 11939, [](int n, float* frame) {
+                  frame[5] = (n % 199) < 100 ? 20.0f : 80.0f;
+                  frame[7] = 96.0f;
+              }),
+              std::vector<int>{11939});
+    ExpectEntries(record, {{0, 1}, {1, 1}, {2, 60}, {5, 96}, {8, -7}, {9, -8}}, "refused length");
+}
