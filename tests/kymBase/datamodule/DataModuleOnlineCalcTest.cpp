@@ -1,6 +1,7 @@
 // Online calculations while recording: the data module hands its switched-on sets
 // to the recording block, whose worker runs them after the computed channels of
 // each sample, and the result row the windows read fills as beats complete.
+#include "channels/ChannelUnitsSettings.h"
 #include "computed/KymOnlineCalcData.h"
 #include "datamodule/DataModule.h"
 #include "foundation/ResultCodes.h"
@@ -119,4 +120,41 @@ TEST_F(DataModuleOnlineCalcTest, ParameterChangesReachTheSetsAndBadOnesAreRefuse
     ASSERT_TRUE(RecordUntil(400));
     EXPECT_EQ(m_module->Stop(), 0);
     EXPECT_EQ(bp.m_parameters, (std::vector<double>{0.0, 12.5, 7.0}));
+}
+
+// Percentage thresholds over a displayed range: a range change announced while
+// recording reaches the running calculation through the worker, and beats that the
+// new thresholds no longer see write no rows.
+TEST_F(DataModuleOnlineCalcTest, ARangeChangeWhileRecordingMovesTheThresholds)
+{
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(RecordUntil(1200));
+    ASSERT_EQ(m_module->Stop(), 0);
+    const std::vector<float> samples = BlockSamples(m_module->GetBlockList().back(), ANALOG);
+    ASSERT_EQ(samples.size(), 1200u);
+    const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
+
+    CChannelUnitsSettings shown;
+    shown.SetTop(*high);
+    shown.SetBottom(*low);
+    CKymOnlineCalcData& bp = Set(2);
+    bp.m_kind = CKymOnlineCalcData::KIND_BP_FIRST;
+    bp.m_channels = {ANALOG};
+    bp.m_parameters = {1.0, 75.0, 25.0}; // three quarters and one quarter of the range
+    bp.m_window = 1;
+    bp.m_switched_on = 1;
+    bp.m_rangeSettings1 = &shown;
+    const uint32_t before = bp.GetResultVersion();
+
+    // Crossings once per second from about 1.09 s: the one near 2.09 s ends a beat.
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(RecordUntil(2500, 100));
+    EXPECT_EQ(bp.GetResultVersion(), before + 1);
+    // Shown four times as wide: the upper threshold lies above the whole sine.
+    shown.SetTop(*high + 3.0 * (*high - *low));
+    EXPECT_EQ(m_module->OnlineCalcRangeChanged(2), 0);
+    ASSERT_TRUE(RecordUntil(5000, 100));
+    EXPECT_EQ(m_module->Stop(), 0);
+    EXPECT_EQ(bp.GetResultVersion(), before + 1);
+    bp.m_rangeSettings1 = nullptr;
 }
