@@ -478,9 +478,16 @@ void COnlineBlock::SetupOnlineCalculations(const std::vector<CKymOnlineCalcData*
         if (store->m_kind < CKymOnlineCalcData::KIND_PV_LOOP || store->m_kind > CKymOnlineCalcData::KIND_OSB)
             continue;
         store->m_sampling_rate = rate;
-        if (auto calculation = CreateOnlineCalculation(*store))
+        if (auto calculation = CreateOnlineCalculation(*store, GetAcquisitionSettings().GetStartBarometricPressure()))
             m_online_calcs.push_back(std::move(calculation));
     }
+}
+
+void COnlineBlock::RefreshOnlineCalculations(const CKymOnlineCalcData* store)
+{
+    for (const auto& calculation : m_online_calcs)
+        if (&calculation->GetData() == store)
+            calculation->RefreshRanges();
 }
 
 void COnlineBlock::SetStartTime() { GetAcquisitionSettings().m_start_time = wxDateTime::UNow(); }

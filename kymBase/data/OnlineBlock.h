@@ -113,6 +113,8 @@ public:
     int32_t ReplaceComputedDefinition(int32_t computedIndex, const CCompChannelSettings& definition);
     // Rebuilds the online calculations from the data module's stores (not owned).
     void SetupOnlineCalculations(const std::vector<CKymOnlineCalcData*>& stores, float rate);
+    // The calculations of one store take its displayed ranges again (worker side).
+    void RefreshOnlineCalculations(const CKymOnlineCalcData* store);
     void SetStartTime();
     // Preview to recording: drops the preview's samples and rewrites "blk_setting.txt".
     void StartRecording();

@@ -318,7 +318,9 @@ void CDataModule::AppendRecordingBlock()
     m_block_list.emplace_back(static_cast<const CBlock&>(m_online_block));
     COnlineBlock& block = m_block_list.back();
     block.SetBlockNumber(static_cast<int>(m_block_list.size()) - 1);
-    block.SetupOnlineCalculations({}, static_cast<float>(m_acq_settings.m_speed));
+    // Every set the result bars switched on gets its calculation object; they run on
+    // the worker after the computed channels of each sample.
+    block.SetupOnlineCalculations(m_online_calc_list, static_cast<float>(m_acq_settings.m_speed));
     // The worker evaluates the block's own copy, so the definitions stay free to
     // edit while it runs; every copy starts its counting afresh.
     std::vector<CEvent> events(m_events);
@@ -1197,8 +1199,49 @@ int CDataModule::ChangeOutputSettings(OutputParamChangeList& changes)
 // ---------------------------------------------------------------------------
 // Acquisition steps (worker thread)
 
+int CDataModule::SetOnlineCalcParameter(int number, int index, double value)
+{
+    const CKymOnlineCalcData* record = GetOnlineCalcData(number);
+    if (!record || index < 0 || static_cast<size_t>(index) >= record->m_parameters.size())
+        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    return QueueOnlineCalcChange({number, index, value});
+}
+
+int CDataModule::OnlineCalcRangeChanged(int number)
+{
+    if (!GetOnlineCalcData(number))
+        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    return QueueOnlineCalcChange({number, -1, 0.0});
+}
+
+int CDataModule::QueueOnlineCalcChange(const OnlineCalcChange& change)
+{
+    if (!IsAcquiring())
+    {
+        ApplyOnlineCalcChange(change);
+        return 0;
+    }
+    return m_online_calc_changes.Push(change) ? 0 : vgf::ERR_INSUFFICIENT_MEMORY;
+}
+
+void CDataModule::ApplyOnlineCalcChange(const OnlineCalcChange& change)
+{
+    if (change.number < 1 || static_cast<size_t>(change.number) > m_online_calc_list.size())
+        return;
+    CKymOnlineCalcData* record = m_online_calc_list[static_cast<size_t>(change.number) - 1];
+    if (!record)
+        return;
+    if (change.index >= 0 && static_cast<size_t>(change.index) < record->m_parameters.size())
+        record->m_parameters[static_cast<size_t>(change.index)] = change.value;
+    if (m_recording_block)
+        m_recording_block->RefreshOnlineCalculations(record);
+}
+
 void CDataModule::DrainOutputChanges()
 {
+    OnlineCalcChange calcChange;
+    while (m_online_calc_changes.Pop(calcChange))
+        ApplyOnlineCalcChange(calcChange);
     m_output_change_batch.clear();
     OutputParamChange change;
     while (m_output_change_batch.size() < m_output_change_batch.capacity() && m_output_changes.Pop(change))

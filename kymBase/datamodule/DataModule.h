@@ -525,6 +525,14 @@ public:
             return nullptr;
         return m_online_calc_list[static_cast<size_t>(number) - 1];
     }
+    // Sets parameter `index` of calculation set `number` (an index the set does not
+    // hold changes nothing); while acquiring the worker applies it between two
+    // samples. 0, ERR_CHANNEL_INFO_UNAVAILABLE for no such set or parameter, or
+    // ERR_INSUFFICIENT_MEMORY when the queue to the worker is full.
+    int SetOnlineCalcParameter(int number, int index, double value);
+    // The displayed range of a set's thresholded channel has changed: its running
+    // calculation takes the range again (at its next sample while acquiring).
+    int OnlineCalcRangeChanged(int number);
 
     // Audit trail "audit.txt" in the buffer-file folder: one line per entry.
     // False when the path cannot be built, the kind is outside 0..4 or the line
@@ -892,6 +900,17 @@ private:
     float m_erp_window_starts[4] = {100, 200, 300, 400};
     float m_erp_window_ends[4] = {200, 300, 400, 500};
     CSpscQueue<OutputParamChange, OUTPUT_CHANGE_QUEUE_SIZE> m_output_changes;
+    // Changes of online calculation sets on their way to the worker: set number,
+    // parameter index (-1: only the ranges changed) and value.
+    struct OnlineCalcChange
+    {
+        int32_t number = 0;
+        int32_t index = -1;
+        double value = 0.0;
+    };
+    CSpscQueue<OnlineCalcChange, OUTPUT_CHANGE_QUEUE_SIZE> m_online_calc_changes;
+    void ApplyOnlineCalcChange(const OnlineCalcChange& change);
+    int QueueOnlineCalcChange(const OnlineCalcChange& change);
     // Worker-side list the queue is drained into (reserved once; no allocation per step).
     OutputParamChangeList m_output_change_batch;
 
