@@ -3,6 +3,7 @@
 #include "channels/UnitsConverter.h"
 #include "computed/CompChannelSettings.h"
 #include "computed/OnlineSourceChannel.h"
+#include "computed/ValueFormatting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,34 +11,6 @@
 
 namespace vgf_emg_fn
 {
-// Centred moving average of w samples in place, one pass over the entry values:
-// outputs 0 .. w/2 - 1 take the mean of the first w samples (divided by w even for a
-// shorter store), output p from w/2 on the mean of entries p - w/2 + 1 .. p - w/2 + w,
-// and the outputs past the last full window the last mean.
-void CentredMean(CSampleStore& x, int32_t w)
-{
-    const size_t n = x.size();
-    if (w <= 0 || n == 0)
-        return;
-    const size_t width = static_cast<size_t>(w);
-    const std::vector<float> entry(x.begin(), x.end());
-    double sum = 0.0;
-    for (size_t i = 0; i < std::min(width, n); ++i)
-        sum += entry[i];
-    double mean = sum / w;
-    size_t p = 0;
-    for (; p < width / 2 && p < n; ++p)
-        x[p] = static_cast<float>(mean);
-    for (size_t f = width; f < n; ++f)
-    {
-        sum += static_cast<double>(entry[f]) - entry[f - width];
-        mean = sum / w;
-        x[p++] = static_cast<float>(mean);
-    }
-    for (; p < n; ++p)
-        x[p] = static_cast<float>(mean);
-}
-
 // A window read from a definition: below one sample (or not a number) means none,
 // and a window longer than the limit is refused the same way.
 size_t WindowSamples(float n)
@@ -144,7 +117,7 @@ int32_t CKymOnlineEMGtimedFn::CalculateBlock(const CSampleStore& input, CSampleS
         return vgf::RESULT_OK;
     Block(in, output, mean);
     if (m_s > 1.0f)
-        vgf_emg_fn::CentredMean(output, TruncToInt32(m_s));
+        CentredMovingAverage(std::span<float>(output.data(), output.size()), TruncToInt32(m_s));
     FinishBlock(output);
     return vgf::RESULT_OK;
 }

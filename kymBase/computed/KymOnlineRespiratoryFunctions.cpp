@@ -134,8 +134,10 @@ float CKymOnlineSpirometerVolume::Calculate(const float* frame)
             m_volume = 0.0;
         break;
     case 3:
-        // Without an interval the decay is complete at once.
-        m_volume = m_resetInterval > 0 ? m_volume - std::exp(1.0 / m_resetInterval) * m_volume : 0.0;
+        // The volume decays with the reset interval as its time scale (taking e^(1/N)
+        // of it away instead would flip its sign at every sample). Without an
+        // interval the decay is complete at once.
+        m_volume = m_resetInterval > 0 ? m_volume * std::exp(-1.0 / m_resetInterval) : 0.0;
         break;
     default:
         break;

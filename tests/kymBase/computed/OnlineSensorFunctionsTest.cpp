@@ -330,6 +330,22 @@ TEST(OnlineSensorFunctions, SpirometerVolume)
         EXPECT_NEAR(rig.Step(0.5f), (g1 + g2) / 20 * 1.3, 1e-6);
         EXPECT_TRUE(std::isfinite(rig.Step(0.5f)));
     }
+    // Reset mode 3 with an interval of 1 s at 10 Hz (N = 10 samples): before each step
+    // the volume keeps e^(-1/10) of itself, so after one breath of flow it fades
+    // towards 0 without changing sign.
+    {
+        CCompChannelSettings d = Def(4, 1, {1}, 10.0);
+        d.m_parameters[0] = 1.0;
+        d.m_parameters[1] = 3.0;
+        CRig rig(d);
+        const double g1 = 1.0 * (9 - 1.05), keep = std::exp(-0.1);
+        const double v1 = g1 / 20, v2 = v1 * keep + g1 / 20, v3 = v2 * keep, v4 = v3 * keep;
+        EXPECT_NEAR(rig.Step(1.0f), v1 * 1.3, 1e-6);
+        EXPECT_NEAR(rig.Step(0.0f), v2 * 1.3, 1e-6);
+        EXPECT_NEAR(rig.Step(0.0f), v3 * 1.3, 1e-6);
+        EXPECT_NEAR(rig.Step(0.0f), v4 * 1.3, 1e-6);
+        EXPECT_GT(v4, 0.0);
+    }
 }
 
 TEST(OnlineSensorFunctions, SonomicrometryOutliers)
