@@ -5,9 +5,11 @@
 //
 // Reported per pass (see RealTimeRuns.h): samples per second, x_real_time and
 // x_real_time_cpu; each run checks that the pass produced what the recording holds
-// (selections, cycles or beats).
+// (selections, cycles, beats, spikes or segments). The dose-response, ERP, ERG and
+// chamber passes are measured by bench_block_passes.
 #include "analysis/ECGBeatRecord.h"
 #include "analysis/OfflineCalcData.h"
+#include "analysis/SpikeClassWindow.h"
 #include "data/Block.h"
 #include "RealTimeRuns.h"
 #include "ToolkitMain.h"
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -175,6 +178,51 @@ void BM_HeartRateBeats(benchmark::State& state)
     state.counters["beats"] = static_cast<double>(records.size() - 2);
 }
 BENCHMARK(BM_HeartRateBeats)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_SpikePeaks(benchmark::State& state)
+{
+    CFixture& f = Fixture();
+    // Every pressure peak (120 mmHg) rises through 115 and falls back below 100: one
+    // spike per cycle, with a 100 ms snippet each.
+    const std::vector<double> p = {0, 0, 0, 115, 100, 0.1};
+    std::vector<int32_t> positions;
+    std::vector<SpikeRecord> records;
+    std::vector<CSampleStore> waveforms;
+    RunTimedPasses(state, SAMPLES, RATE, [&] {
+        positions.clear();
+        records.clear();
+        waveforms.clear();
+        f.block.AnalyzeSpikes(0, positions, records, waveforms, 0, -1, p, nullptr, 0.0);
+        benchmark::DoNotOptimize(records.data());
+    });
+    const auto peaks = static_cast<double>(PRESSURE_PEAKS);
+    if (std::abs(static_cast<double>(records.size()) - peaks) > 1.0)
+        state.SkipWithError("not one spike per pressure peak");
+    state.counters["spikes"] = static_cast<double>(records.size());
+}
+BENCHMARK(BM_SpikePeaks)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_MetabolicSegments(benchmark::State& state)
+{
+    CFixture& f = Fixture();
+    // The pressure and ECG stand in for the gas and volume signals: the pass does the
+    // same work whatever the values; 30 s segments.
+    COfflineCalcData record;
+    record.m_channels = {0, 1, 0};
+    record.m_parameters = {20.9, 0.04, 30.0, 70, 0, 0, 0};
+    std::vector<std::vector<double>> results;
+    std::vector<wxString> labels;
+    RunTimedPasses(state, SAMPLES, RATE, [&] {
+        results.clear();
+        labels.clear();
+        f.block.AnalyzeSegments(record, results, labels, 0, nullptr);
+        benchmark::DoNotOptimize(results.data());
+    });
+    if (results.size() != static_cast<size_t>(SAMPLES / static_cast<int64_t>(RATE) / 30))
+        state.SkipWithError("not one result per 30 s segment");
+    state.counters["segments"] = static_cast<double>(results.size());
+}
+BENCHMARK(BM_MetabolicSegments)->Unit(benchmark::kMillisecond)->Iterations(4);
 } // namespace
 
 int main(int argc, char** argv) { return RunBenchmarksWithToolkit(argc, argv); }
