@@ -113,7 +113,8 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
         const int number = static_cast<int>(p) + 1;
         show(wxString::Format(_("Reading Data for Channel %d"), number));
         channel.ClearData();
-        const int signal = static_cast<int>(p);
+        // Analog channels take the signals in order; others get none.
+        const int signal = channel.GetKind() == CDataChannel::KIND_ANALOG ? static_cast<int>(p) : signals;
         if (signal >= signals)
         {
             // Channels the file has no signal for (outputs or inputs left on) hold
