@@ -71,6 +71,6 @@ int CMainFrame::ExportFile(const wxString& path)
         wxLogError("%s", m_doc->GetLastFileError());
         return result;
     }
-    SetStatusText(wxString::Format(_("Exported %d blocks to %s"), blocks, wxFileName(path).GetFullName()), 0);
+    SetStatusText(wxString::Format(_("Exported to %s (blocks: %d)"), wxFileName(path).GetFullName(), blocks), 0);
     return result;
 }
