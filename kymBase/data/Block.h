@@ -32,6 +32,8 @@ class CPeakAnalysisSettings;
 class wxZipOutputStream;
 class wxZipInputStream;
 class CEDFFile;
+class CTextImportParameters;
+class wxInputStream;
 struct ExportParameters;
 
 // Receives a status text of a long block operation (a status bar field); may be empty.
@@ -316,6 +318,15 @@ public:
     // file. 0; 15 when the file refused the data.
     int32_t ExportMatlab(FILE* file, const std::vector<CDisplayChannel*>& channels, double& start, double& duration,
                          int32_t position, int32_t& markCounter, int32_t mode, int32_t count);
+    // One block from the lines of a delimited text file (kymBase/data/BlockTextImport.cpp),
+    // converted from the parameters' file rate to the settings' rate. With a time
+    // column, a jump of more than two file sample intervals ends the block: the line
+    // is handed back in `pending`, `more` is set and `start` advances to the next
+    // block's start. The block folder is written through a staging folder. 0; 47 the
+    // folder cannot be made; 28 the marks file; 15 the folder's files; 40 a rate below 1.
+    int32_t ImportFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
+                       const wxString& folder, const CStatusText& status, const CProgressGauge& gauge,
+                       wxInputStream& in, wxString& pending, bool& more, wxDateTime& start);
 
     // Block times, filled by the data module's block-time pass.
     float m_duration = 0.0f;

@@ -4,10 +4,9 @@
 #include "channels/DisplayChannel.h"
 #include "data/EDFFile.h"
 #include "data/ExportParameters.h"
-#include "data/MemberStaging.h"
+#include "data/ImportedBlockFolder.h"
 #include "data/RateConversion.h"
 #include "foundation/DiagnosticLog.h"
-#include "foundation/SharedConstants.h"
 
 #include <edflib.h>
 #include <wx/filename.h>
@@ -152,30 +151,10 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
 
     // The folder's files are staged and take the place of the old ones together.
     show(_("Saving Vellograf Datafile: Please Wait..."));
-    CMemberStaging staging(folder);
-    if (!staging.WriteText(MARKS_FILE, [&](wxCLocaleTextOutputStream& out) { WriteMarks(out, CMarkList(), 0, 1); }))
-    {
-        WriteDiagnosticLog("COnlineBlock::SetupChannels: Error creating temporary mark file at: " +
-                           wxFileName(folder, MARKS_FILE).GetFullPath());
-        return vgf::ERR_BUFFER_FILE_WRITE;
-    }
-    staging.WriteFile(BLK_SETTING_FILE, [&](wxOutputStream& out) {
-        return m_acquisition_settings.WriteSettings(out, -1.0, 0, 0) == vgf::RESULT_OK;
-    });
-    if (!staging.Ok())
-        return vgf::ERR_OPEN_FILE_WRITE;
-    progress(90);
-    for (size_t p = 0; p < m_channels.size() && staging.Ok(); ++p)
-    {
-        show(wxString::Format(_("Saving Data for Channel %d"), static_cast<int>(p) + 1));
-        const wxString name = CDataChannel::BufferFileName(m_channels[p]->GetChannelIndex());
-        staging.Adopt(name);
-        if (m_channels[p]->WriteRangeToFile(0, shortest, wxFileName(staging.GetStagingFolder(), name).GetFullPath()) !=
-            vgf::RESULT_OK)
-            staging.Fail();
-    }
-    if (!staging.Commit())
-        return vgf::ERR_OPEN_FILE_WRITE;
+    const int32_t written = WriteImportedBlockFolder(
+        *this, folder, [&](int channel) { show(wxString::Format(_("Saving Data for Channel %d"), channel)); }, progress);
+    if (written != vgf::RESULT_OK)
+        return written;
     show(_("Done Saving Vellograf Datafile"));
     progress(100);
     show(_("Done Reading File"));

@@ -25,6 +25,7 @@
 #include "channels/OutputParamChange.h"
 #include "data/ExportParameters.h"
 #include "data/Mark.h"
+#include "data/TextImportParameters.h"
 #include "data/SweepGroup.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/AcquisitionWorker.h"
@@ -640,6 +641,11 @@ public:
     // imported; false with the code in result (16 cannot be opened or holds no
     // signal; the block import's codes otherwise).
     bool ImportEDFFile(const wxString& path, int32_t* result = nullptr);
+    // Appends the text file of the parameters as one or more new blocks (a jump in its
+    // time column starts the next). The blocks join the list only when every one was
+    // read and written. 0; 16 the file cannot be opened; 11 the append-channels mode;
+    // the block import's codes otherwise.
+    int ImportTextFile(CTextImportParameters parameters);
 
     // Display fill and lookup. Fills the display channels for [start, start + span)
     // seconds of the axis, across blocks: 0, 14 (no display channel) or 40 (rate 0).

@@ -224,3 +224,33 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result)
         *result = vgf::RESULT_OK;
     return true;
 }
+
+int CDataModule::ImportTextFile(CTextImportParameters parameters)
+{
+    if (parameters.m_load_mode == CTextImportParameters::LOAD_APPEND_CHANNELS)
+        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
+    wxFFileInputStream file(parameters.m_file_name, "rb");
+    if (!file.IsOk())
+        return vgf::ERR_OPEN_FILE_READ;
+    wxBufferedInputStream in(file);
+    CAcquisitionSettings settings = m_acq_settings;
+    settings.m_speed = parameters.m_standard_speed;
+    std::list<COnlineBlock> blocks;
+    wxString pending;
+    bool more = true;
+    wxDateTime start = wxDateTime::Now();
+    while (more)
+    {
+        COnlineBlock& block = blocks.emplace_back(m_online_block);
+        block.SetBlockNumber(static_cast<int32_t>(m_block_list.size() + blocks.size() - 1));
+        const wxString folder = JoinPath(GetBlockFilesFolder(), wxString::Format("blk%d", block.GetBlockNumber()));
+        const int32_t result =
+            block.ImportFile(settings, parameters, folder, m_status_sink, m_progress_sink, in, pending, more, start);
+        if (result != vgf::RESULT_OK)
+            return result;
+    }
+    m_acq_settings = settings;
+    m_block_list.splice(m_block_list.end(), blocks);
+    UpdateTimeAxis();
+    return vgf::RESULT_OK;
+}
