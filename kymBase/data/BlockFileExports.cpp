@@ -6,13 +6,13 @@
 #include "channels/DisplayChannel.h"
 #include "data/ExportParameters.h"
 #include "data/Matlab.h"
-#include "foundation/CFormat.h"
 
 #include <wx/intl.h>
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -66,13 +66,25 @@ double RowValue(const CSampleStore* store, int64_t from, int64_t to, int32_t mod
     }
 }
 
-wxString Number(double value) { return FormatCLocale("%g", value); }
-
-bool WriteText(wxOutputStream& stream, const wxString& text)
+// "%g" in the C locale, whatever the process locale: to_chars with six significant
+// digits writes what printf's %.6g writes.
+void AppendNumber(std::string& out, double value)
 {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return stream.WriteAll(utf8.data(), utf8.length());
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    out.append(buffer, result.ptr);
 }
+
+std::string Number(double value)
+{
+    std::string out;
+    AppendNumber(out, value);
+    return out;
+}
+
+std::string Utf8(const wxString& text) { return text.utf8_string(); }
+
+bool WriteText(wxOutputStream& stream, const std::string& text) { return stream.WriteAll(text.data(), text.size()); }
 } // namespace
 
 int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
@@ -90,11 +102,12 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     for (const CDisplayChannel* channel : channels)
         stores.push_back(ChannelStore(channel->GetChannelIndex()));
 
-    const wxString eol = "\r\n";
-    wxString text;
+    const std::string eol = "\r\n";
+    const std::string sep = Utf8(separator);
+    std::string text;
     bool ok = true;
     auto flush = [&](bool always) {
-        if (always || text.length() > 1 << 16)
+        if (always || text.size() > (size_t{1} << 16))
         {
             ok = ok && WriteText(stream, text);
             text.clear();
@@ -102,43 +115,43 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     };
     if (options.include_titles)
     {
-        wxString line;
+        std::string line;
         if (options.include_time_of_day)
-            line << _("TimeOfDay") << separator;
+            line += Utf8(_("TimeOfDay")) + sep;
         if (options.include_time)
-            line << _("Time");
+            line += Utf8(_("Time"));
         for (const CDisplayChannel* channel : channels)
-            line << (line.empty() ? wxString() : separator) << channel->GetTitle();
-        text << line << eol;
+            line += (line.empty() ? std::string() : sep) + Utf8(channel->GetTitle());
+        text += line + eol;
     }
     auto mark = marks.begin();
     for (int64_t row = window.first; row < window.first + window.n && ok; row += count)
     {
         const int64_t end = std::min(row + count, window.first + window.n);
         const double seconds = static_cast<double>(row) / rate;
-        wxString line;
+        const size_t lineStart = text.size();
         if (options.include_time_of_day)
         {
             const wxDateTime at =
                 GetStartTime() + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(seconds * 1000.0)));
-            line << at.Format("%H:%M:%S.%l") << separator;
+            text += Utf8(at.Format("%H:%M:%S.%l")) + sep;
         }
         if (options.include_time)
-            line << Number(seconds);
-        bool first = line.empty();
+            AppendNumber(text, seconds);
+        bool first = text.size() == lineStart;
         for (const CSampleStore* store : stores)
         {
             if (!first)
-                line << separator;
+                text += sep;
             first = false;
-            line << Number(RowValue(store, row, end, options.export_type));
+            AppendNumber(text, RowValue(store, row, end, options.export_type));
         }
         // Marks of the row's samples follow its values.
         while (mark != marks.end() && mark->GetDatapointIndex() < row)
             ++mark;
         for (auto m = mark; m != marks.end() && m->GetDatapointIndex() < row + count; ++m)
-            line << separator << m->GetMarkValue();
-        text << line << eol;
+            text += sep + Utf8(m->GetMarkValue());
+        text += eol;
         flush(false);
     }
     flush(true);
@@ -180,18 +193,12 @@ int32_t CBlock::ExportDADiSP(const wxString& path, const std::vector<CDisplayCha
         }
         names.Replace(" ", "_");
         units.Replace(" ", "_");
-        wxString text;
-        text << "VERSION \t NEXT \n "
-             << "SERIES \t" << names << "\n"
-             << "FILE_TYPE \t ASCII \n "
-             << "STORAGE_MODE \t INTERLACED \n "
-             << "NUM_SERIES \t " << series << " \n "
-             << "NUM_COLUMNS \t " << series << " \n "
-             << "NUM_SAMPS \t " << rows << " \n "
-             << "RATE \t " << Number(rate) << " \n "
-             << "VERT_UNITS \t" << units << "\n"
-             << "COMMENT \tExported from " << "Korrin" << "\n"
-             << "DATA\n";
+        std::string text;
+        text += "VERSION \t NEXT \n SERIES \t" + Utf8(names) + "\n" + "FILE_TYPE \t ASCII \n " +
+                "STORAGE_MODE \t INTERLACED \n " + "NUM_SERIES \t " + std::to_string(series) + " \n " +
+                "NUM_COLUMNS \t " + std::to_string(series) + " \n " + "NUM_SAMPS \t " + std::to_string(rows) +
+                " \n " + "RATE \t " + Number(rate) + " \n " + "VERT_UNITS \t" + Utf8(units) + "\n" +
+                "COMMENT \tExported from " + "Korrin" + "\n" + "DATA\n";
         std::vector<const CSampleStore*> stores;
         for (const CDisplayChannel* channel : channels)
             stores.push_back(ChannelStore(channel->GetChannelIndex()));
@@ -201,18 +208,18 @@ int32_t CBlock::ExportDADiSP(const wxString& path, const std::vector<CDisplayCha
             bool first = true;
             if (time)
             {
-                text << Number(static_cast<double>(row) / rate);
+                AppendNumber(text, static_cast<double>(row) / rate);
                 first = false;
             }
             for (const CSampleStore* store : stores)
             {
                 if (!first)
-                    text << "\t";
+                    text += "\t";
                 first = false;
-                text << Number(RowValue(store, row, end, mode));
+                AppendNumber(text, RowValue(store, row, end, mode));
             }
-            text << "\n";
-            if (text.length() > 1 << 16)
+            text += "\n";
+            if (text.size() > (size_t{1} << 16))
             {
                 ok = WriteText(stream, text);
                 text.clear();

@@ -227,3 +227,28 @@ TEST(BlockFileExportsTest, MatrixSizesFollowTheNameLength)
     EXPECT_EQ(bytes.substr(48, 8), std::string("abc01234"));
     EXPECT_EQ(static_cast<unsigned char>(bytes[4]), 72u);
 }
+
+TEST(BlockFileExportsTest, NumbersAsPrintfG)
+{
+    CScopedCommaLocale guard;
+    VGF_REQUIRE_COMMA_LOCALE(guard);
+    // What printf's %g writes for each value, spelled out.
+    const std::vector<std::pair<float, std::string>> cases = {
+        {1e6f, "1e+06"}, {1e-4f, "0.0001"}, {1e-5f, "1e-05"}, {123456.7f, "123457"}, {-2.5f, "-2.5"}, {0.0f, "0"}};
+    std::vector<float> values;
+    std::string expected;
+    for (const auto& [value, text] : cases)
+    {
+        values.push_back(value);
+        expected += text + "\r\n";
+    }
+    CExportBlock f(100.0, {{"A", "V", values}});
+    ExportParameters options;
+    options.include_titles = false;
+    options.include_time = false;
+    wxString text;
+    wxStringOutputStream out(&text);
+    double start = 0.0, duration = 10.0;
+    ASSERT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
+    EXPECT_EQ(text.utf8_string(), expected);
+}
