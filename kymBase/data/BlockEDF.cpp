@@ -140,6 +140,7 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
             progress(static_cast<int>(10 + 60 * read / std::max<int64_t>(count, 1)));
         }
         show(wxString::Format(_("Loaded File buffer for Channel %d"), number));
+        channel.GetSamplesForWriting().reserve(static_cast<size_t>(points));
         conversion.Run(buffer.data(), read, points, [&](double value) { channel.AppendScaledValue(value); });
         show(wxString::Format(_("Reading Data for Channel %d: Samples Read = %d out of %d"), number,
                               static_cast<int>(read), static_cast<int>(count)));

@@ -2,9 +2,13 @@
 
 #include "data/MemberStaging.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/ParallelFor.h"
 #include "foundation/SharedConstants.h"
 
 #include <wx/filename.h>
+
+#include <algorithm>
+#include <vector>
 
 int32_t WriteImportedBlockFolder(const CBlock& block, const wxString& folder, const std::function<void(int)>& channel,
                                  const std::function<void(int)>& progress)
@@ -24,15 +28,20 @@ int32_t WriteImportedBlockFolder(const CBlock& block, const wxString& folder, co
     if (progress)
         progress(90);
     const std::vector<CDataChannel*>& channels = block.GetChannels();
-    for (size_t p = 0; p < channels.size() && staging.Ok(); ++p)
+    // Each channel writes its own file; they are written side by side.
+    std::vector<wxString> paths;
+    for (size_t p = 0; p < channels.size(); ++p)
     {
         if (channel)
             channel(static_cast<int>(p) + 1);
         const wxString name = CDataChannel::BufferFileName(channels[p]->GetChannelIndex());
         staging.Adopt(name);
-        if (channels[p]->WriteRangeToFile(0, block.GetPointCount(),
-                                          wxFileName(staging.GetStagingFolder(), name).GetFullPath()) != vgf::RESULT_OK)
-            staging.Fail();
+        paths.push_back(wxFileName(staging.GetStagingFolder(), name).GetFullPath());
     }
+    std::vector<int> results(channels.size(), vgf::RESULT_OK);
+    ParallelFor(channels.size(),
+                [&](size_t p) { results[p] = channels[p]->WriteRangeToFile(0, block.GetPointCount(), paths[p]); });
+    if (std::any_of(results.begin(), results.end(), [](int r) { return r != vgf::RESULT_OK; }))
+        staging.Fail();
     return staging.Commit() ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }
