@@ -634,6 +634,14 @@ public:
     // cannot be written; 11 the simulation file; or the first block writer's code.
     int Export(const wxString& path, int& blockCount, const std::vector<CDisplayChannel*>& channels, double& start,
                double& duration, const ExportParameters& parameters);
+    // Each block is one sweep: the sweeps whose selection entry is not 0 (one entry
+    // per block), each over [start, start + duration) of its own, into file n of the
+    // export (n from 1) for "txt", "xls" (tab) and "dat", or one MAT-file with one
+    // matrix per sweep and "n" the number of sweeps written. Other extensions write
+    // nothing. 0; 15 a file cannot be written; or the first block writer's code.
+    int ExportScopeData(const wxString& path, int& sweepCount, const std::vector<CDisplayChannel*>& channels,
+                        double start, double duration, const std::vector<int>& selection,
+                        const ExportParameters& parameters);
     // Appends the EDF or BDF file as a new block, with analog inputs 0 to signals - 1
     // named and unitised from its signals and the rate the first standard rate not
     // below its first signal's. Everything is read and written before the block

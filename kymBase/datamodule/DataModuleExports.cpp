@@ -164,6 +164,69 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
     return result;
 }
 
+int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const std::vector<CDisplayChannel*>& channels,
+                                 double start, double duration, const std::vector<int>& selection,
+                                 const ExportParameters& parameters)
+{
+    sweepCount = 0;
+    const wxString ext = wxFileName(path).GetExt().Lower();
+    const EFormat format = ext.Contains("txt") || ext.Contains("xls") ? EFormat::TEXT
+                           : ext.Contains("mat")                      ? EFormat::MATLAB
+                           : ext.Contains("dat")                      ? EFormat::DADISP
+                                                                      : EFormat::NONE;
+    if (format == EFormat::NONE)
+        return vgf::RESULT_OK;
+    const wxString separator = ext.Contains("xls") ? wxString("\t") : GetDataSeparator(m_display_settings.m_data_separator);
+    std::vector<COnlineBlock*> sweeps;
+    size_t index = 0;
+    for (COnlineBlock& block : m_block_list)
+        if (index < selection.size() && selection[index++] != 0)
+            sweeps.push_back(&block);
+    std::unique_ptr<CReplacedFile> shared;
+    FILE* mat = nullptr;
+    int result = vgf::RESULT_OK;
+    if (format == EFormat::MATLAB)
+    {
+        shared = std::make_unique<CReplacedFile>(path);
+        mat = std::fopen(shared->GetTemporaryPath().fn_str(), "wb");
+        // "n" says how many sweeps follow.
+        if (mat == nullptr || !CMatlab().WriteHeader(mat, static_cast<int32_t>(sweeps.size())))
+            result = vgf::ERR_OPEN_FILE_WRITE;
+    }
+    int32_t markCounter = 0;
+    for (size_t n = 1; n <= sweeps.size() && result == vgf::RESULT_OK; ++n)
+    {
+        COnlineBlock& block = *sweeps[n - 1];
+        double from = start;
+        double left = duration;
+        ++sweepCount;
+        block.CalculateComputedChannels(m_acq_settings, m_status_sink);
+        const wxString file = NumberedFile(path, static_cast<int>(n));
+        if (format == EFormat::TEXT)
+        {
+            CReplacedFile target(file);
+            wxFFileOutputStream stream(target.GetTemporaryPath(), "wb");
+            result = stream.IsOk() ? block.ExportText(stream, separator, channels, from, left, parameters)
+                                   : vgf::ERR_OPEN_FILE_WRITE;
+            if (result == vgf::RESULT_OK && (!stream.Close() || !target.Commit()))
+                result = vgf::ERR_OPEN_FILE_WRITE;
+        }
+        else if (format == EFormat::DADISP)
+            result = block.ExportDADiSP(file, channels, from, left, parameters.export_type, parameters.every_points,
+                                        parameters.include_titles, parameters.include_time);
+        else
+            result = block.ExportMatlab(mat, channels, from, left, static_cast<int32_t>(n), markCounter,
+                                        parameters.export_type, parameters.every_points);
+    }
+    if (mat != nullptr)
+    {
+        const bool closed = std::fclose(mat) == 0;
+        if (result == vgf::RESULT_OK && (!closed || !shared->Commit()))
+            result = vgf::ERR_OPEN_FILE_WRITE;
+    }
+    return result;
+}
+
 bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result)
 {
     auto fail = [&](int32_t code) {

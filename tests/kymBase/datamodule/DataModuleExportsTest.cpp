@@ -244,3 +244,26 @@ TEST(DataModuleExportsTest, AFailedEDFImportChangesNothing)
         EXPECT_EQ(f.module.GetAcquisitionSettings().m_ain_settings[0].GetTitle(), title) << c.what;
     }
 }
+
+TEST(DataModuleExportsTest, ScopeSweepsGoToNumberedFiles)
+{
+    // Selection 1, 0, 1: two files numbered 1 and 2, the second holding the third sweep.
+    ExportFixture f(3);
+    int count = 0;
+    ASSERT_EQ(f.module.ExportScopeData(f.Path("sweep.txt"), count, f.channels, 0.0, 0.05, {1, 0, 1}, ExportParameters()), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(ReadAll(f.dir.Path() / "sweep1.txt"), "Time\tForce\r\n0\t0\r\n0.01\t1\r\n0.02\t2\r\n0.03\t3\r\n0.04\t4\r\n");
+    EXPECT_EQ(ReadAll(f.dir.Path() / "sweep2.txt").substr(0, 20), "Time\tForce\r\n0\t2000\r\n");
+    EXPECT_FALSE(std::filesystem::exists(f.dir.Path() / "sweep3.txt"));
+    EXPECT_EQ(f.module.ExportScopeData(f.Path("sweep.csv"), count, f.channels, 0.0, 0.05, {1, 1, 1}, ExportParameters()), 0);
+#if VGF_HAVE_MATIO
+    ASSERT_EQ(f.module.ExportScopeData(f.Path("sweeps.mat"), count, f.channels, 0.0, 0.05, {1, 0, 1}, ExportParameters()), 0);
+    std::vector<SMatVariable> vars;
+    std::string error;
+    ASSERT_TRUE(ReadWithMatio((f.dir.Path() / "sweeps.mat").string(), vars, error)) << error;
+    ASSERT_EQ(vars.size(), 3u);
+    EXPECT_EQ(vars[0].values, std::vector<double>{2.0});
+    EXPECT_EQ(vars[2].name, "b2");
+    EXPECT_EQ(vars[2].values[5], 2000.0);
+#endif
+}
