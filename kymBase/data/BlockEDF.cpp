@@ -176,6 +176,8 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
         return vgf::ERR_NO_SAMPLING_RATE;
     // Records last one second, R samples each; a rate below 1 Hz gets one sample per
     // record and records as long as its sample interval.
+    // A rate with a fraction gets records of the fewest whole seconds (up to 60) that
+    // hold a whole number of samples.
     int64_t perRecord = static_cast<int64_t>(rate);
     int64_t recordUnits = 100000;
     if (rate < 1.0)
@@ -185,6 +187,19 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
         if (recordUnits > MAX_RECORD_UNITS)
             return vgf::ERR_NO_SAMPLING_RATE;
     }
+    else if (rate != std::trunc(rate))
+    {
+        perRecord = 0;
+        for (int64_t seconds = 2; seconds <= 60 && perRecord == 0; ++seconds)
+            if (std::fabs(rate * seconds - std::round(rate * seconds)) < 1e-9 * rate * seconds)
+            {
+                perRecord = std::llround(rate * seconds);
+                recordUnits = seconds * 100000;
+            }
+        if (perRecord == 0)
+            return vgf::ERR_NO_SAMPLING_RATE;
+    }
+    const bool wholeSecondRecords = recordUnits == 100000;
     const int64_t full = u / perRecord;
     const int64_t rest = u - full * perRecord;
     const int64_t records = full + (rest > 0 ? 1 : 0);
@@ -291,7 +306,7 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
         const int64_t index = mark.GetDatapointIndex();
         if (index < 0 || index >= u || !ok)
             continue;
-        const auto onset = rate >= 1.0 ? index * 10000 / perRecord : std::llround(index * 10000.0 / rate);
+        const auto onset = wholeSecondRecords ? index * 10000 / perRecord : std::llround(index * 10000.0 / rate);
         check(edfwrite_annotation_utf8(handle, onset, -1, mark.GetMarkValue().utf8_str().data()));
     }
     // The file is closed in every case; only a whole file replaces the target.

@@ -82,6 +82,13 @@ TEST(BlockEDFTest, ExportReadByAnIndependentReader)
          {{"meal", 3}},
          7,
          {{0.0, "Block starts"}, {6.0, "meal"}}},
+        // 2.5 Hz: records of 2 s with 5 samples each; 12 samples make 3 records.
+        {"2.5 Hz",
+         2.5,
+         {{"Slow", "V", Series(12, [](int i) { return static_cast<float>(i); })}},
+         {{"half", 5}},
+         15,
+         {{0.0, "Block starts"}, {2.0, "half"}}},
         // 150 marks in 3 s need more than one annotation signal.
         {"more marks than records", 10.0, {{"X", "V", Series(30, [](int i) { return static_cast<float>(i); })}},
          many, 30, manyOut},
