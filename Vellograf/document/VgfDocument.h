@@ -511,6 +511,16 @@ public:
     // vgf::ERR_NO_DATA_RECORDED or vgf::ERR_OPEN_FILE_WRITE (the old file stays).
     // blockCount: blocks written. The options are reserved for the export dialog.
     int Export(const wxString& path, int* blockCount, bool displayedRangeOnly, int options = 0);
+    // File > Import and File > Export (VgfDocumentImportExport.cpp).
+    // Appends an EDF or BDF recording as a new block and takes its channels into the
+    // settings. 0; otherwise the code, with the reason in GetLastFileError, and the
+    // document as it was.
+    int ImportRecording(const wxString& path);
+    // The current view's channels over the whole recording in the format of the
+    // name's extension (txt, xls, mat, dat, edf), through the data module's export.
+    // 0; otherwise the code with the reason in GetLastFileError (an old file of that
+    // name stays). blockCount: blocks exported.
+    int ExportRecording(const wxString& path, int* blockCount);
     // The sweeps of a scope recording (selection: sweep numbers from 0, empty for
     // all) over the displayed span of each sweep, one column group per sweep.
     // count: sweeps written. Results as Export.

@@ -195,6 +195,10 @@ public:
     // Opens a data, settings, playback, sequence or version-1 file; a file that
     // does not load leaves the open document as it was.
     void OpenFile(const wxString& path);
+    // Imports an EDF or BDF recording, or exports the current view to the file;
+    // an error is shown to the user. 0 or the document's code.
+    int ImportFile(const wxString& path);
+    int ExportFile(const wxString& path);
     void OpenNewFile(bool keep_settings);
     // Asks to save unsaved data. False when the user cancelled or the data were
     // not saved: the asking command must not go on.
@@ -305,6 +309,9 @@ private:
     void OnCheckUpdate(wxCommandEvent& event);
     void OnPrintAll(wxCommandEvent& event);
     void OnCommandNotAvailable(wxCommandEvent& event);
+    // File > Import and File > Export (MainFrameImportExport.cpp).
+    void OnImportCommand(wxCommandEvent& event);
+    void OnExportCommand(wxCommandEvent& event);
     void OnScrollRedraw(wxScrollEvent& event);
     void OnFrameSize(wxSizeEvent& event);
     void OnClose(wxCloseEvent& event);

@@ -37,6 +37,8 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_SETTINGS_DEFAULT, CMainFrame::OnDefaultSetting)
     EVT_MENU(11078, CMainFrame::OnDocumentProperties)
     EVT_MENU(ID_FILE_EXIT, CMainFrame::OnExit)
+    EVT_MENU(11068, CMainFrame::OnImportCommand)
+    EVT_MENU(11071, CMainFrame::OnExportCommand)
     EVT_MENU(ID_TOGGLE_STATUS_BAR, CMainFrame::OnToggleStatusBar)
     EVT_MENU(ID_MAIN_TOOLBAR_ITEM, CMainFrame::OnMainToolbar)
     EVT_MENU(ID_VIEWS_TOOLBAR_ITEM, CMainFrame::OnViewsToolbar)
@@ -64,10 +66,8 @@ struct SPendingCommand
 };
 
 const SPendingCommand PENDING_MENU_COMMANDS[] = {
-    {11068, 11068, "Import"},
     {11069, 11069, "Import of settings"},
     {11070, 11070, "Batch import"},
-    {11071, 11071, "Export"},
     {11158, 11158, "The RR-interval export"},
     {11159, 11159, "The segment export"},
     {11160, 11160, "The eye-tracking export"},

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -36,6 +37,10 @@ class CDisplaySettings;
 class CPeakAnalysisSettings;
 class wxZipOutputStream;
 class wxZipInputStream;
+class CEDFFile;
+class CTextImportParameters;
+class wxInputStream;
+struct ExportParameters;
 
 // Receives a status text of a long block operation (a status bar field); may be empty.
 using CStatusText = std::function<void(const wxString&)>;
@@ -355,6 +360,43 @@ public:
     CGazePointData& GetGazeData() { return m_gaze_data; }
     CVideoCaptureData& GetVideoCapture() { return m_video_capture; }
     const CVideoCaptureData& GetVideoCapture() const { return m_video_capture; }
+
+    // Whole-file imports and exports (kymBase/data/BlockEDF.cpp, BlockFileExports.cpp).
+    // Fills the block from every signal of the open file (rates converted to the
+    // settings' rate) and writes it as a block folder through a staging folder, so a
+    // failure leaves the folder as it was. 0; 47 the folder cannot be made; 15 the
+    // folder's files cannot be written; 16 the file's header disagrees with its size
+    // or a signal cannot be read; 40 a signal below 1 sample per second; 23 too many
+    // samples for a block.
+    int32_t ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& file, const wxString& folder,
+                          const CStatusText& status = {}, const CProgressGauge& gauge = {});
+    // The whole block as an EDF+ file, its marks as annotations, written beside the
+    // target and renamed over it. The physical range of each signal is the range of
+    // its samples. 0; 15 when EDFlib refuses any step (the target stays as it was); 40
+    // for a rate that one record of at most 60 s cannot hold. The window then
+    // shrinks by the block and start becomes 0.
+    int32_t ExportEDF(const wxString& path, const std::vector<CDisplayChannel*>& channels, double& start,
+                      double& duration);
+    // Delimited rows of the window into the stream. 0; 15 when the stream refused them.
+    int32_t ExportText(wxOutputStream& stream, const wxString& separator, const std::vector<CDisplayChannel*>& channels,
+                       double& start, double& duration, const ExportParameters& options);
+    // DADiSP's ASCII series file, written beside the target and renamed over it.
+    // 0; 15 when it cannot be written.
+    int32_t ExportDADiSP(const wxString& path, const std::vector<CDisplayChannel*>& channels, double& start,
+                         double& duration, int32_t mode, int32_t count, bool titles, bool time);
+    // One matrix "b<position>" and one struct per mark of the window into an open MAT
+    // file. 0; 15 when the file refused the data.
+    int32_t ExportMatlab(FILE* file, const std::vector<CDisplayChannel*>& channels, double& start, double& duration,
+                         int32_t position, int32_t& markCounter, int32_t mode, int32_t count);
+    // One block from the lines of a delimited text file (kymBase/data/BlockTextImport.cpp),
+    // converted from the parameters' file rate to the settings' rate. With a time
+    // column, a jump of more than two file sample intervals ends the block: the line
+    // is handed back in `pending`, `more` is set and `start` advances to the next
+    // block's start. The block folder is written through a staging folder. 0; 47 the
+    // folder cannot be made; 28 the marks file; 15 the folder's files; 40 a rate below 1.
+    int32_t ImportFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
+                       const wxString& folder, const CStatusText& status, const CProgressGauge& gauge,
+                       wxInputStream& in, wxString& pending, bool& more, wxDateTime& start);
 
     // Block times, filled by the data module's block-time pass.
     float m_duration = 0.0f;

@@ -1,5 +1,7 @@
 #include "data/EDFFile.h"
 
+#include <wx/filename.h>
+
 #include <algorithm>
 
 namespace
@@ -27,6 +29,8 @@ int CEDFFile::Open(const wxString& path)
     if (edfopen_file_readonly(utf8.data(), &m_header, EDFLIB_DO_NOT_READ_ANNOTATIONS) != 0)
         return -1;
     m_open_header = &m_header;
+    const wxULongLong size = wxFileName::GetSize(path);
+    m_file_bytes = size == wxInvalidSize ? 0 : static_cast<int64_t>(size.GetValue());
     return 0;
 }
 

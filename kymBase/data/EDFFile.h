@@ -37,10 +37,14 @@ public:
     // Reads up to `count` samples in physical units from the signal's read position;
     // the number read, or -1 (not open, or the library's error).
     int ReadPhysicalSamples(int signal, int count, double* buffer);
+    // The size of the open file in bytes (0 when none is open), against which the
+    // header's sample counts are checked before anything is allocated for them.
+    int64_t GetFileBytes() const { return m_file_bytes; }
 
 private:
     bool IsSignal(int signal) const;
 
     edf_hdr_struct m_header{};
     edf_hdr_struct* m_open_header = nullptr;
+    int64_t m_file_bytes = 0;
 };

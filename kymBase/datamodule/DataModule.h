@@ -23,7 +23,9 @@
 #include "channels/DisplayState.h"
 #include "channels/DisplaySettings.h"
 #include "channels/OutputParamChange.h"
+#include "data/ExportParameters.h"
 #include "data/Mark.h"
+#include "data/TextImportParameters.h"
 #include "data/SweepGroup.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/AcquisitionWorker.h"
@@ -655,6 +657,37 @@ public:
     double GetLastBlockStart() const { return m_last_block_start; }
     // Decimals of the time readouts: 5 above 10000 samples/s, 4 above 1000, else 3.
     int GetReadoutPrecision() const;
+
+    // Exports and imports of files (kymBase/datamodule/DataModuleExports.cpp).
+    // Writes the channels over [start, start + duration) seconds of the recording
+    // (duration below 0: all of it) in the format of the name's extension: "txt" or
+    // "xls" text (tab for "xls"), "mat", "dat" (DADiSP), "edf". Per-block files carry
+    // the block's position in the export after the base name when the export spans
+    // more than one block. Every file is written beside its target and renamed over
+    // it. 0 (also for an extension no writer knows: nothing written); 15 a file
+    // cannot be written; 11 the simulation file; or the first block writer's code.
+    int Export(const wxString& path, int& blockCount, const std::vector<CDisplayChannel*>& channels, double& start,
+               double& duration, const ExportParameters& parameters);
+    // Each block is one sweep: the sweeps whose selection entry is not 0 (one entry
+    // per block), each over [start, start + duration) of its own, into file n of the
+    // export (n from 1) for "txt", "xls" (tab) and "dat", or one MAT-file with one
+    // matrix per sweep and "n" the number of sweeps written. Other extensions write
+    // nothing. 0; 15 a file cannot be written; or the first block writer's code.
+    int ExportScopeData(const wxString& path, int& sweepCount, const std::vector<CDisplayChannel*>& channels,
+                        double start, double duration, const std::vector<int>& selection,
+                        const ExportParameters& parameters);
+    // Appends the EDF or BDF file as a new block, with analog inputs 0 to signals - 1
+    // named and unitised from its signals and the rate the first standard rate not
+    // below its first signal's. Everything is read and written before the block
+    // list and the settings change: on failure both stay as they were. True when
+    // imported; false with the code in result (16 cannot be opened or holds no
+    // signal; the block import's codes otherwise).
+    bool ImportEDFFile(const wxString& path, int32_t* result = nullptr);
+    // Appends the text file of the parameters as one or more new blocks (a jump in its
+    // time column starts the next). The blocks join the list only when every one was
+    // read and written. 0; 16 the file cannot be opened; 11 the append-channels mode;
+    // the block import's codes otherwise.
+    int ImportTextFile(CTextImportParameters parameters);
 
     // Display fill and lookup. Fills the display channels for [start, start + span)
     // seconds of the axis, across blocks: 0, 14 (no display channel) or 40 (rate 0).

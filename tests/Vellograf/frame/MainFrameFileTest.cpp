@@ -5,9 +5,7 @@
 // data module's list and the file kind comes from the extension.
 #include "frame/MainFrame.h"
 
-#include "Vellograf/document/TempDocumentFixture.h"
-#include "ScriptedFileUi.h"
-#include "support/CapturingLog.h"
+#include "ScriptedFrameFixture.h"
 #include "datamodule/DataModule.h"
 
 #include <gtest/gtest.h>
@@ -31,38 +29,11 @@ enum class ESaveAs
     Written
 };
 
-class MainFrameFileTest : public CTempDocumentFixture
+class MainFrameFileTest : public CScriptedFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        CTempDocumentFixture::SetUp();
-        m_old_log = wxLog::SetActiveTarget(&m_log);
-        MakeFrame();
-    }
-    void TearDown() override
-    {
-        if (m_frame && !wxTheApp->IsScheduledForDestruction(m_frame))
-            m_frame->Destroy();
-        wxTheApp->ProcessIdle();
-        m_frame = nullptr;
-        wxLog::SetActiveTarget(m_old_log);
-        CTempDocumentFixture::TearDown();
-    }
-    void MakeFrame()
-    {
-        m_frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
-                                 wxDEFAULT_FRAME_STYLE, m_doc.get());
-        m_frame->SetFileCommandUi(&m_ui_script);
-    }
     wxString PathOf(const std::string& name) const { return wxString::FromUTF8((m_dir.Path() / name).string()); }
     bool IsModified() { return (Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT) != 0; }
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(m_frame);
-        m_frame->ProcessWindowEvent(event);
-    }
     void ScriptSaveAs(ESaveAs outcome, const std::string& name)
     {
         m_ui_script.save_path.clear();
@@ -78,10 +49,6 @@ protected:
         file.Write(wxString::FromUTF8(text));
     }
 
-    CCapturingLog m_log;
-    wxLog* m_old_log = nullptr;
-    CScriptedFileUi m_ui_script;
-    CMainFrame* m_frame = nullptr;
 };
 
 // One row: unsaved data or not, the answer, what the Save As dialog does, and

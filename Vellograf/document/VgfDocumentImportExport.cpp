@@ -1,0 +1,47 @@
+// File > Import of EDF and BDF recordings and File > Export of the current view,
+// through the data module's drivers.
+#include "document/VgfDocument.h"
+
+#include "data/ExportParameters.h"
+#include "foundation/ErrorTexts.h"
+#include "foundation/ResultCodes.h"
+
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+int CVgfDocument::ImportRecording(const wxString& path)
+{
+    wxBusyCursor busy;
+    m_last_file_error.clear();
+    if (m_data_module.IsAcquiring())
+        return FailFile(vgf::ERR_RECORDING_MUST_STOP, _("Stop the recording before importing a file."));
+    int32_t result = vgf::RESULT_OK;
+    if (!m_data_module.ImportEDFFile(path, &result))
+        return FailFile(result, _("Import File") + ": " + path + "\n" + GetErrorText(result));
+    const CAcquisitionSettings settings = m_data_module.GetAcquisitionSettings();
+    SetAcquisitionSettings(settings, false, true);
+    m_data_module.WriteAuditTrail(0, _("Import File") + ": " + path);
+    return vgf::RESULT_OK;
+}
+
+int CVgfDocument::ExportRecording(const wxString& path, int* blockCount)
+{
+    wxBusyCursor busy;
+    m_last_file_error.clear();
+    if (blockCount != nullptr)
+        *blockCount = 0;
+    const std::vector<CDisplayChannel*> channels = CollectExportChannels();
+    if (channels.empty())
+        return FailFile(vgf::ERR_NO_CHANNELS_SELECTED, _("Export") + ": " + GetErrorText(vgf::ERR_NO_CHANNELS_SELECTED));
+    if (m_data_module.GetBlockList().empty())
+        return FailFile(vgf::ERR_NO_DATA_RECORDED, _("Export") + ": " + GetErrorText(vgf::ERR_NO_DATA_RECORDED));
+    double start = 0.0;
+    double duration = -1.0;
+    int count = 0;
+    const int result = m_data_module.Export(path, count, channels, start, duration, ExportParameters());
+    if (result != vgf::RESULT_OK)
+        return FailFile(result, _("Export") + ": " + path + "\n" + GetErrorText(result));
+    if (blockCount != nullptr)
+        *blockCount = count;
+    return vgf::RESULT_OK;
+}

@@ -1,0 +1,76 @@
+// File > Import and File > Export: a file dialog, then the document's import or
+// export; a failure is shown to the user and leaves the document as it was.
+#include "frame/MainFrame.h"
+
+#include "document/VgfDocument.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+namespace
+{
+// The export formats in the order of the Save dialog's filter entries.
+const char* const EXPORT_EXTENSIONS[] = {"txt", "xls", "mat", "dat", "edf"};
+} // namespace
+
+void CMainFrame::OnImportCommand(wxCommandEvent&)
+{
+    if (m_doc == nullptr)
+        return;
+    const wxString path = FileUi().ChooseFileToOpen(
+        this, m_data_folder,
+        _("EDF and BDF recordings (*.edf;*.bdf)|*.edf;*.EDF;*.bdf;*.BDF|All files (*.*)|*.*"));
+    if (!path.empty())
+        ImportFile(path);
+}
+
+void CMainFrame::OnExportCommand(wxCommandEvent&)
+{
+    if (m_doc == nullptr)
+        return;
+    int filter = 0;
+    wxString path = FileUi().ChooseFileToSave(this, m_data_folder, wxEmptyString,
+                                              _("Text (*.txt)|*.txt|Text for spreadsheets (*.xls)|*.xls|"
+                                                "MATLAB (*.mat)|*.mat|DADiSP (*.dat)|*.dat|EDF+ (*.edf)|*.edf"),
+                                              filter);
+    if (path.empty())
+        return;
+    wxFileName name(path);
+    if (name.GetExt().empty() && filter >= 0 && filter < static_cast<int>(std::size(EXPORT_EXTENSIONS)))
+    {
+        name.SetExt(EXPORT_EXTENSIONS[filter]);
+        path = name.GetFullPath();
+    }
+    ExportFile(path);
+}
+
+int CMainFrame::ImportFile(const wxString& path)
+{
+    if (m_doc == nullptr)
+        return vgf::ERR_GENERIC;
+    const int result = m_doc->ImportRecording(path);
+    if (result != vgf::RESULT_OK)
+    {
+        wxLogError("%s", m_doc->GetLastFileError());
+        return result;
+    }
+    OnFileChanged();
+    SetStatusText(_("Imported File") + wxT(": ") + wxFileName(path).GetFullName(), 0);
+    return result;
+}
+
+int CMainFrame::ExportFile(const wxString& path)
+{
+    if (m_doc == nullptr)
+        return vgf::ERR_GENERIC;
+    int blocks = 0;
+    const int result = m_doc->ExportRecording(path, &blocks);
+    if (result != vgf::RESULT_OK)
+    {
+        wxLogError("%s", m_doc->GetLastFileError());
+        return result;
+    }
+    SetStatusText(wxString::Format(_("Exported to %s (blocks: %d)"), wxFileName(path).GetFullName(), blocks), 0);
+    return result;
+}

@@ -1,0 +1,283 @@
+// Block exports to delimited text, DADiSP's ASCII series files and MAT-files: the
+// export window (a start in the block and a remaining duration shared by the
+// block calls) cut into rows of `count` samples each.
+#include "data/Block.h"
+
+#include "channels/DisplayChannel.h"
+#include "data/ExportParameters.h"
+#include "data/Matlab.h"
+
+#include <wx/intl.h>
+#include <wx/stream.h>
+#include <wx/wfstream.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace
+{
+// The part of a block the window covers: n samples from index first on.
+struct SWindow
+{
+    int64_t first = 0;
+    int64_t n = 0;
+};
+
+SWindow WindowOf(double start, double duration, int64_t samples, double rate)
+{
+    SWindow window;
+    if (!(rate > 0.0) || !std::isfinite(rate) || samples <= 0 || !std::isfinite(start) || std::isnan(duration))
+        return window;
+    const double blockSeconds = static_cast<double>(samples) / rate;
+    const double first = std::trunc(start * rate);
+    const double last = duration <= blockSeconds - start ? std::trunc((start + duration) * rate)
+                                                         : std::trunc(blockSeconds * rate);
+    window.first = static_cast<int64_t>(std::clamp(first, 0.0, static_cast<double>(samples)));
+    const auto end = static_cast<int64_t>(std::clamp(last, 0.0, static_cast<double>(samples)));
+    window.n = end - window.first;
+    return window;
+}
+
+// One channel's value over the samples [from, to) of its store: the first, the mean,
+// the largest or the smallest; 0 for a channel without those samples.
+double RowValue(const CSampleStore* store, int64_t from, int64_t to, int32_t mode)
+{
+    if (store == nullptr)
+        return 0.0;
+    to = std::min<int64_t>(to, static_cast<int64_t>(store->size()));
+    if (from >= to)
+        return 0.0;
+    const float* v = store->data();
+    switch (mode)
+    {
+    case ExportParameters::MEAN_VALUE:
+    {
+        double sum = 0.0;
+        for (int64_t i = from; i < to; ++i)
+            sum += v[i];
+        return sum / static_cast<double>(to - from);
+    }
+    case ExportParameters::MAX_VALUE: return *std::max_element(v + from, v + to);
+    case ExportParameters::MIN_VALUE: return *std::min_element(v + from, v + to);
+    default: return v[from];
+    }
+}
+
+// "%g" in the C locale, whatever the process locale: to_chars with six significant
+// digits writes what printf's %.6g writes.
+void AppendNumber(std::string& out, double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    out.append(buffer, result.ptr);
+}
+
+std::string Number(double value)
+{
+    std::string out;
+    AppendNumber(out, value);
+    return out;
+}
+
+std::string Utf8(const wxString& text) { return text.utf8_string(); }
+
+bool WriteText(wxOutputStream& stream, const std::string& text) { return stream.WriteAll(text.data(), text.size()); }
+} // namespace
+
+int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
+                           const std::vector<CDisplayChannel*>& channels, double& start, double& duration,
+                           const ExportParameters& options)
+{
+    const double rate = GetRate();
+    const SWindow window = WindowOf(start, duration, GetPointCount(), rate);
+    if (window.n <= 0 || channels.empty())
+        return vgf::RESULT_OK;
+    const int64_t count = std::max<int32_t>(1, options.every_points);
+    CMarkList marks = m_marks;
+    marks.sort(CompareMarks);
+    std::vector<const CSampleStore*> stores;
+    for (const CDisplayChannel* channel : channels)
+        stores.push_back(ChannelStore(channel->GetChannelIndex()));
+
+    const std::string eol = "\r\n";
+    const std::string sep = Utf8(separator);
+    std::string text;
+    bool ok = true;
+    auto flush = [&](bool always) {
+        if (always || text.size() > (size_t{1} << 16))
+        {
+            ok = ok && WriteText(stream, text);
+            text.clear();
+        }
+    };
+    if (options.include_titles)
+    {
+        std::string line;
+        if (options.include_time_of_day)
+            line += Utf8(_("TimeOfDay")) + sep;
+        if (options.include_time)
+            line += Utf8(_("Time"));
+        for (const CDisplayChannel* channel : channels)
+            line += (line.empty() ? std::string() : sep) + Utf8(channel->GetTitle());
+        text += line + eol;
+    }
+    auto mark = marks.begin();
+    for (int64_t row = window.first; row < window.first + window.n && ok; row += count)
+    {
+        const int64_t end = std::min(row + count, window.first + window.n);
+        const double seconds = static_cast<double>(row) / rate;
+        const size_t lineStart = text.size();
+        if (options.include_time_of_day)
+        {
+            const wxDateTime at =
+                GetStartTime() + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(seconds * 1000.0)));
+            text += Utf8(at.Format("%H:%M:%S.%l")) + sep;
+        }
+        if (options.include_time)
+            AppendNumber(text, seconds);
+        bool first = text.size() == lineStart;
+        for (const CSampleStore* store : stores)
+        {
+            if (!first)
+                text += sep;
+            first = false;
+            AppendNumber(text, RowValue(store, row, end, options.export_type));
+        }
+        // Marks of the row's samples follow its values.
+        while (mark != marks.end() && mark->GetDatapointIndex() < row)
+            ++mark;
+        for (auto m = mark; m != marks.end() && m->GetDatapointIndex() < row + count; ++m)
+            text += sep + Utf8(m->GetMarkValue());
+        text += eol;
+        flush(false);
+    }
+    flush(true);
+    if (!ok)
+        return vgf::ERR_OPEN_FILE_WRITE;
+    duration -= static_cast<double>(window.n) / rate;
+    start = 0.0;
+    return vgf::RESULT_OK;
+}
+
+int32_t CBlock::ExportDADiSP(const wxString& path, const std::vector<CDisplayChannel*>& channels, double& start,
+                             double& duration, int32_t mode, int32_t count, bool /*titles*/, bool time)
+{
+    CReplacedFile target(path);
+    wxFFileOutputStream stream(target.GetTemporaryPath(), "wb");
+    if (!stream.IsOk())
+        return vgf::ERR_OPEN_FILE_WRITE;
+    const double rate = GetRate();
+    const SWindow window = WindowOf(start, duration, GetPointCount(), rate);
+    bool ok = true;
+    if (window.n > 0 && !channels.empty())
+    {
+        const int64_t step = std::max<int32_t>(1, count);
+        // The header counts what the rows hold: every row written (the last may cover
+        // fewer samples) and the time series only when it is written.
+        const int64_t rows = (window.n + step - 1) / step;
+        const size_t series = channels.size() + (time ? 1 : 0);
+        wxString names;
+        wxString units;
+        if (time)
+        {
+            names << _("Time");
+            units << _("sec");
+        }
+        for (const CDisplayChannel* channel : channels)
+        {
+            names << (names.empty() ? "" : ",\t") << channel->GetTitle();
+            units << (units.empty() ? "" : ",\t") << channel->GetUnitsText();
+        }
+        names.Replace(" ", "_");
+        units.Replace(" ", "_");
+        std::string text;
+        text += "VERSION \t NEXT \n SERIES \t" + Utf8(names) + "\n" + "FILE_TYPE \t ASCII \n " +
+                "STORAGE_MODE \t INTERLACED \n " + "NUM_SERIES \t " + std::to_string(series) + " \n " +
+                "NUM_COLUMNS \t " + std::to_string(series) + " \n " + "NUM_SAMPS \t " + std::to_string(rows) +
+                " \n " + "RATE \t " + Number(rate) + " \n " + "VERT_UNITS \t" + Utf8(units) + "\n" +
+                "COMMENT \tExported from " + "Korrin" + "\n" + "DATA\n";
+        std::vector<const CSampleStore*> stores;
+        for (const CDisplayChannel* channel : channels)
+            stores.push_back(ChannelStore(channel->GetChannelIndex()));
+        for (int64_t row = window.first; row < window.first + window.n && ok; row += step)
+        {
+            const int64_t end = std::min(row + step, window.first + window.n);
+            bool first = true;
+            if (time)
+            {
+                AppendNumber(text, static_cast<double>(row) / rate);
+                first = false;
+            }
+            for (const CSampleStore* store : stores)
+            {
+                if (!first)
+                    text += "\t";
+                first = false;
+                AppendNumber(text, RowValue(store, row, end, mode));
+            }
+            text += "\n";
+            if (text.size() > (size_t{1} << 16))
+            {
+                ok = WriteText(stream, text);
+                text.clear();
+            }
+        }
+        ok = ok && WriteText(stream, text);
+    }
+    ok = stream.Close() && ok;
+    if (!ok || !target.Commit())
+        return vgf::ERR_OPEN_FILE_WRITE;
+    if (window.n > 0 && !channels.empty())
+    {
+        duration -= static_cast<double>(window.n) / rate;
+        start = 0.0;
+    }
+    return vgf::RESULT_OK;
+}
+
+int32_t CBlock::ExportMatlab(FILE* file, const std::vector<CDisplayChannel*>& channels, double& start,
+                             double& duration, int32_t position, int32_t& markCounter, int32_t mode, int32_t count)
+{
+    const double rate = GetRate();
+    const SWindow window = WindowOf(start, duration, GetPointCount(), rate);
+    if (window.n <= 0 || channels.empty())
+        return vgf::RESULT_OK;
+    const int64_t step = std::max<int32_t>(1, count);
+    // A trailing group of fewer than `count` samples makes no row here.
+    const int64_t rows = window.n / step;
+    const int64_t columns = static_cast<int64_t>(channels.size()) + 1;
+    std::vector<double> matrix(static_cast<size_t>(rows * columns), 0.0);
+    for (int64_t r = 0; r < rows; ++r)
+        matrix[static_cast<size_t>(r)] = start + static_cast<double>(r * step) / rate;
+    for (size_t c = 0; c < channels.size(); ++c)
+    {
+        const CSampleStore* store = ChannelStore(channels[c]->GetChannelIndex());
+        double* column = matrix.data() + static_cast<int64_t>(c + 1) * rows;
+        for (int64_t r = 0; r < rows; ++r)
+        {
+            const int64_t from = window.first + r * step;
+            column[r] = RowValue(store, from, from + step, mode);
+        }
+    }
+    const CMatlab writer;
+    if (writer.WriteDoubleMatrix(file, wxString::Format("b%d", static_cast<int>(position)), rows, columns,
+                                 matrix.data()) != rows * columns)
+        return vgf::ERR_OPEN_FILE_WRITE;
+    CMarkList marks = m_marks;
+    marks.sort(CompareMarks);
+    for (const CMark& mark : marks)
+    {
+        const int64_t index = mark.GetDatapointIndex();
+        if (index < window.first || index >= window.first + window.n)
+            continue;
+        if (!writer.WriteMarkStruct(file, mark.GetMarkValue(), static_cast<double>(index) / rate, markCounter))
+            return vgf::ERR_OPEN_FILE_WRITE;
+        ++markCounter;
+    }
+    duration -= static_cast<double>(window.n) / rate;
+    start = 0.0;
+    return vgf::RESULT_OK;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The options of a data export, as the export-parameters dialog fills them, and the
+// temporary file beside an export's target that becomes the target only when it
+// was written whole.
+#include <wx/string.h>
+
+#include <cstdint>
+
+struct ExportParameters
+{
+    // Reduction of each group of `every_points` samples to one row.
+    enum : int32_t
+    {
+        VALUE_AT = 0,
+        MEAN_VALUE = 1,
+        MAX_VALUE = 2,
+        MIN_VALUE = 3
+    };
+
+    bool include_titles = true;
+    bool include_time = true;
+    bool include_time_of_day = false;
+    bool separate_files = false;
+    int32_t export_type = VALUE_AT;
+    int32_t every_points = 1;
+    int32_t sim_channel_1 = -1;
+    int32_t sim_channel_2 = -1;
+};
+
+// A file written under a temporary name in the target's folder; Commit renames it
+// over the target. Dropped without a commit, the temporary file is removed and the
+// target is as it was.
+class CReplacedFile
+{
+public:
+    explicit CReplacedFile(const wxString& target);
+    ~CReplacedFile();
+    CReplacedFile(const CReplacedFile&) = delete;
+    CReplacedFile& operator=(const CReplacedFile&) = delete;
+
+    // Where the writer writes. It keeps the target's extension, for writers that look at it.
+    const wxString& GetTemporaryPath() const { return m_temporary; }
+    // False when the rename failed (the temporary file is then removed).
+    bool Commit();
+
+private:
+    wxString m_target;
+    wxString m_temporary;
+    bool m_done = false;
+};

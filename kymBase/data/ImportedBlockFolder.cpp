@@ -1,0 +1,47 @@
+#include "data/ImportedBlockFolder.h"
+
+#include "data/MemberStaging.h"
+#include "foundation/DiagnosticLog.h"
+#include "foundation/ParallelFor.h"
+#include "foundation/SharedConstants.h"
+
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <vector>
+
+int32_t WriteImportedBlockFolder(const CBlock& block, const wxString& folder, const std::function<void(int)>& channel,
+                                 const std::function<void(int)>& progress)
+{
+    CMemberStaging staging(folder);
+    if (!staging.WriteText(MARKS_FILE, [&](wxCLocaleTextOutputStream& out) { WriteMarks(out, CMarkList(), 0, 1); }))
+    {
+        WriteDiagnosticLog("COnlineBlock::SetupChannels: Error creating temporary mark file at: " +
+                           wxFileName(folder, MARKS_FILE).GetFullPath());
+        return vgf::ERR_BUFFER_FILE_WRITE;
+    }
+    staging.WriteFile(BLK_SETTING_FILE, [&](wxOutputStream& out) {
+        return block.GetAcquisitionSettings().WriteSettings(out, -1.0, 0, 0) == vgf::RESULT_OK;
+    });
+    if (!staging.Ok())
+        return vgf::ERR_OPEN_FILE_WRITE;
+    if (progress)
+        progress(90);
+    const std::vector<CDataChannel*>& channels = block.GetChannels();
+    // Each channel writes its own file; they are written side by side.
+    std::vector<wxString> paths;
+    for (size_t p = 0; p < channels.size(); ++p)
+    {
+        if (channel)
+            channel(static_cast<int>(p) + 1);
+        const wxString name = CDataChannel::BufferFileName(channels[p]->GetChannelIndex());
+        staging.Adopt(name);
+        paths.push_back(wxFileName(staging.GetStagingFolder(), name).GetFullPath());
+    }
+    std::vector<int> results(channels.size(), vgf::RESULT_OK);
+    ParallelFor(channels.size(),
+                [&](size_t p) { results[p] = channels[p]->WriteRangeToFile(0, block.GetPointCount(), paths[p]); });
+    if (std::any_of(results.begin(), results.end(), [](int r) { return r != vgf::RESULT_OK; }))
+        staging.Fail();
+    return staging.Commit() ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
+}

@@ -1,0 +1,177 @@
+#include "data/Matlab.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace
+{
+enum : uint32_t
+{
+    MI_INT8 = 1,
+    MI_INT32 = 5,
+    MI_UINT16 = 4,
+    MI_DOUBLE = 9,
+    MI_MATRIX = 14,
+    CLASS_STRUCT = 2,
+    CLASS_CHAR = 4,
+    CLASS_DOUBLE = 6
+};
+
+// Builds the bytes of one variable; the file is written once per variable.
+class CBytes
+{
+public:
+    void U32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void Tag(uint32_t type, uint32_t bytes)
+    {
+        U32(type);
+        U32(bytes);
+    }
+    // The small-element form: count in the upper 16 bits, type in the lower.
+    void SmallTag(uint32_t type, uint32_t bytes) { U32((bytes << 16) | type); }
+    void Raw(const void* data, size_t n) { m_bytes.append(static_cast<const char*>(data), n); }
+    void Zeros(size_t n) { m_bytes.append(n, '\0'); }
+    void Flags(uint32_t arrayClass)
+    {
+        Tag(6, 8); // miUINT32
+        U32(arrayClass);
+        U32(0);
+    }
+    void Dimensions(int32_t rows, int32_t columns)
+    {
+        Tag(MI_INT32, 8);
+        I32(rows);
+        I32(columns);
+    }
+    bool WriteTo(FILE* file) const
+    {
+        return std::fwrite(m_bytes.data(), 1, m_bytes.size(), file) == m_bytes.size() && std::fflush(file) == 0;
+    }
+    size_t Size() const { return m_bytes.size(); }
+
+private:
+    std::string m_bytes;
+};
+
+uint32_t Padding(uint64_t n) { return static_cast<uint32_t>((8 - n % 8) % 8); }
+} // namespace
+
+bool CMatlab::WriteHeader(FILE* file, int32_t blocks) const
+{
+    if (file == nullptr)
+        return false;
+    CBytes out;
+    char header[128] = {};
+    const char text[] = "MatLab Mat-File : Platform PCWIN: Created by VelloGraf:";
+    std::memcpy(header, text, sizeof text - 1);
+    header[124] = 0x00;
+    header[125] = 0x01;
+    header[126] = 'I';
+    header[127] = 'M';
+    out.Raw(header, sizeof header);
+    out.Tag(MI_MATRIX, 48);
+    out.Flags(CLASS_DOUBLE);
+    out.Dimensions(1, 1);
+    out.SmallTag(MI_INT8, 1);
+    out.Raw("n\0\0\0", 4);
+    // The count as a whole 32-bit value: a byte would keep it modulo 256.
+    out.SmallTag(MI_INT32, 4);
+    out.I32(blocks);
+    return out.WriteTo(file);
+}
+
+int64_t CMatlab::WriteDoubleMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
+                                   const double* values) const
+{
+    const wxScopedCharBuffer text = name.ToAscii();
+    const uint64_t length = text.length();
+    const uint32_t padding = Padding(length);
+    if (file == nullptr || rows < 0 || columns < 0 || rows > std::numeric_limits<int32_t>::max() ||
+        columns > std::numeric_limits<int32_t>::max())
+        return 0;
+    const uint64_t data = 8 * static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns);
+    const uint64_t total = 48 + length + padding + data;
+    if (total > std::numeric_limits<uint32_t>::max())
+        return 0;
+    CBytes head;
+    head.Tag(MI_MATRIX, static_cast<uint32_t>(total));
+    head.Flags(CLASS_DOUBLE);
+    head.Dimensions(static_cast<int32_t>(rows), static_cast<int32_t>(columns));
+    head.Tag(MI_INT8, static_cast<uint32_t>(length));
+    head.Raw(text.data(), length);
+    head.Raw("01234567", padding);
+    head.Tag(MI_DOUBLE, static_cast<uint32_t>(data));
+    if (!head.WriteTo(file))
+        return 0;
+    const size_t count = static_cast<size_t>(rows * columns);
+    if (count > 0 && std::fwrite(values, sizeof(double), count, file) != count)
+        return 0;
+    return std::fflush(file) == 0 ? static_cast<int64_t>(count) : 0;
+}
+
+bool CMatlab::WriteMarkStruct(FILE* file, const wxString& text, double time, int32_t number) const
+{
+    if (file == nullptr)
+        return false;
+    const std::u16string units = text.ToStdWstring().empty() ? std::u16string() : [&] {
+        std::u16string s;
+        for (wxUniChar c : text)
+        {
+            const uint32_t code = c.GetValue();
+            if (code >= 0x10000)
+            {
+                s.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+                s.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+            }
+            else
+                s.push_back(static_cast<char16_t>(code));
+        }
+        return s;
+    }();
+    const uint64_t t = units.size();
+    const uint32_t padding = Padding(2 * t);
+    if (240 + 2 * t + padding > std::numeric_limits<uint32_t>::max())
+        return false;
+    CBytes out;
+    out.Tag(MI_MATRIX, static_cast<uint32_t>(240 + 2 * t + padding));
+    out.Flags(CLASS_STRUCT);
+    out.Dimensions(1, 1);
+    const int32_t running = ((number % 1000) + 1000) % 1000;
+    char name[5];
+    std::snprintf(name, sizeof name, "m%03d", static_cast<int>(running));
+    out.SmallTag(MI_INT8, 4);
+    out.Raw(name, 4);
+    out.SmallTag(MI_INT32, 4);
+    out.I32(32);
+    out.Tag(MI_INT8, 64);
+    char fields[64] = {};
+    std::memcpy(fields, "time", 4);
+    std::memcpy(fields + 32, "value", 5);
+    out.Raw(fields, sizeof fields);
+    // Field "time".
+    out.Tag(MI_MATRIX, 56);
+    out.Flags(CLASS_DOUBLE);
+    out.Dimensions(1, 1);
+    out.Tag(MI_INT8, 0);
+    out.Tag(MI_DOUBLE, 8);
+    out.Raw(&time, sizeof time);
+    // Field "value".
+    out.Tag(MI_MATRIX, static_cast<uint32_t>(48 + 2 * t + padding));
+    out.Flags(CLASS_CHAR);
+    out.Dimensions(1, static_cast<int32_t>(t));
+    out.Tag(MI_INT8, 0);
+    out.Tag(MI_UINT16, static_cast<uint32_t>(2 * t));
+    for (char16_t unit : units)
+    {
+        const char bytes[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        out.Raw(bytes, 2);
+    }
+    out.Zeros(padding);
+    return out.WriteTo(file);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A writer of MATLAB Level 5 MAT-files (little-endian): the 128-byte header with the
+// block count, double matrices and mark structs with a time and a text value.
+#include <wx/string.h>
+
+#include <cstdint>
+#include <cstdio>
+
+class CMatlab
+{
+public:
+    virtual ~CMatlab() = default;
+
+    // The header and the 1 x 1 double "n" holding the number of blocks (stored as a
+    // 32-bit integer, which every reader widens to double). True when written.
+    bool WriteHeader(FILE* file, int32_t blocks) const;
+    // A rows x columns double matrix, values in column order. The number of values
+    // written: rows x columns, or 0 when the file refused them or the matrix is too
+    // large for the format's 32-bit sizes.
+    int64_t WriteDoubleMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
+                              const double* values) const;
+    // A 1 x 1 struct "m<nnn>" (running number modulo 1000) with the fields "time"
+    // (seconds) and "value" (the text). True when written.
+    bool WriteMarkStruct(FILE* file, const wxString& text, double time, int32_t number) const;
+};

@@ -1,0 +1,319 @@
+// The data module's exports of a stretch of the recording and its EDF/BDF import.
+#include "datamodule/DataModule.h"
+
+#include "data/EDFFile.h"
+#include "data/ExportParameters.h"
+#include "data/Matlab.h"
+#include "data/TextImportParameters.h"
+#include "foundation/Folders.h"
+
+#include <wx/filename.h>
+#include <wx/wfstream.h>
+
+#include <cstdio>
+#include <iterator>
+
+namespace
+{
+// Block file n of an export: the base name followed by n, then the extension.
+wxString NumberedFile(const wxString& path, int n)
+{
+    wxFileName name(path);
+    name.SetName(name.GetName() + wxString::Format("%d", n));
+    return name.GetFullPath();
+}
+
+enum class EFormat
+{
+    NONE,
+    TEXT,
+    MATLAB,
+    DADISP,
+    EDF,
+    SIMULATION
+};
+
+EFormat FormatOf(const wxString& path)
+{
+    const wxString ext = wxFileName(path).GetExt().Lower();
+    if (ext.Contains("txt") || ext.Contains("xls"))
+        return EFormat::TEXT;
+    if (ext.Contains("mat"))
+        return EFormat::MATLAB;
+    if (ext.Contains("dat"))
+        return EFormat::DADISP;
+    if (ext.Contains("edf"))
+        return EFormat::EDF;
+    if (ext.Contains("kymsim"))
+        return EFormat::SIMULATION;
+    return EFormat::NONE;
+}
+} // namespace
+
+int CDataModule::Export(const wxString& path, int& blockCount, const std::vector<CDisplayChannel*>& channels,
+                        double& start, double& duration, const ExportParameters& parameters)
+{
+    blockCount = 0;
+    if (duration < 0.0)
+    {
+        start = 0.0;
+        duration = m_total_time;
+    }
+    // The blocks the range covers: from the one holding the start to the one holding its end.
+    auto first = m_block_list.begin();
+    double offset = 0.0;
+    double blockStart = 0.0;
+    bool found = false;
+    for (auto it = m_block_list.begin(); it != m_block_list.end(); ++it)
+    {
+        const double end = blockStart + it->GetDurationSeconds();
+        if (!found && start >= blockStart && start < end)
+        {
+            first = it;
+            offset = start - blockStart;
+            found = true;
+        }
+        if (found)
+        {
+            ++blockCount;
+            if (start + duration > blockStart && start + duration <= end)
+                break;
+        }
+        blockStart = end;
+    }
+    if (!found)
+    {
+        first = m_block_list.begin();
+        offset = 0.0;
+        blockCount = m_block_list.empty() ? 0 : 1;
+    }
+    const wxString ext = wxFileName(path).GetExt().Lower();
+    const wxString separator = ext.Contains("xls") ? wxString("\t") : GetDataSeparator(m_display_settings.m_data_separator);
+    const EFormat format = FormatOf(path);
+    if (format == EFormat::NONE || blockCount == 0)
+        return vgf::RESULT_OK;
+    if (format == EFormat::SIMULATION)
+        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
+    const bool numbered = blockCount != 1;
+    const bool separate = format != EFormat::TEXT || (parameters.separate_files && numbered);
+
+    int result = vgf::RESULT_OK;
+    std::unique_ptr<CReplacedFile> shared;
+    std::unique_ptr<wxFFileOutputStream> text;
+    FILE* mat = nullptr;
+    if (format == EFormat::TEXT && !separate)
+    {
+        shared = std::make_unique<CReplacedFile>(path);
+        text = std::make_unique<wxFFileOutputStream>(shared->GetTemporaryPath(), "wb");
+        if (!text->IsOk())
+            return vgf::ERR_OPEN_FILE_WRITE;
+    }
+    else if (format == EFormat::MATLAB)
+    {
+        shared = std::make_unique<CReplacedFile>(path);
+        mat = std::fopen(shared->GetTemporaryPath().fn_str(), "wb");
+        if (mat == nullptr || !CMatlab().WriteHeader(mat, blockCount))
+            result = vgf::ERR_OPEN_FILE_WRITE;
+    }
+    int32_t markCounter = 0;
+    auto it = first;
+    for (int n = 1; n <= blockCount && it != m_block_list.end() && result == vgf::RESULT_OK && duration > 0.0;
+         ++n, ++it)
+    {
+        COnlineBlock& block = *it;
+        block.CalculateComputedChannels(m_acq_settings, m_status_sink);
+        const wxString file = numbered ? NumberedFile(path, n) : path;
+        switch (format)
+        {
+        case EFormat::TEXT:
+            if (separate)
+            {
+                CReplacedFile target(file);
+                wxFFileOutputStream stream(target.GetTemporaryPath(), "wb");
+                if (!stream.IsOk())
+                    result = vgf::ERR_OPEN_FILE_WRITE;
+                else
+                    result = block.ExportText(stream, separator, channels, offset, duration, parameters);
+                if (result == vgf::RESULT_OK && (!stream.Close() || !target.Commit()))
+                    result = vgf::ERR_OPEN_FILE_WRITE;
+            }
+            else
+                result = block.ExportText(*text, separator, channels, offset, duration, parameters);
+            break;
+        case EFormat::MATLAB:
+            result = block.ExportMatlab(mat, channels, offset, duration, n, markCounter, parameters.export_type,
+                                        parameters.every_points);
+            break;
+        case EFormat::DADISP:
+            result = block.ExportDADiSP(file, channels, offset, duration, parameters.export_type,
+                                        parameters.every_points, parameters.include_titles, parameters.include_time);
+            break;
+        case EFormat::EDF: result = block.ExportEDF(file, channels, offset, duration); break;
+        default: break;
+        }
+    }
+    if (text != nullptr && (!text->Close() || (result == vgf::RESULT_OK && !shared->Commit())))
+        result = vgf::ERR_OPEN_FILE_WRITE;
+    if (mat != nullptr)
+    {
+        const bool closed = std::fclose(mat) == 0;
+        if (result == vgf::RESULT_OK && (!closed || !shared->Commit()))
+            result = vgf::ERR_OPEN_FILE_WRITE;
+    }
+    start = offset;
+    return result;
+}
+
+int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const std::vector<CDisplayChannel*>& channels,
+                                 double start, double duration, const std::vector<int>& selection,
+                                 const ExportParameters& parameters)
+{
+    sweepCount = 0;
+    const wxString ext = wxFileName(path).GetExt().Lower();
+    const EFormat format = ext.Contains("txt") || ext.Contains("xls") ? EFormat::TEXT
+                           : ext.Contains("mat")                      ? EFormat::MATLAB
+                           : ext.Contains("dat")                      ? EFormat::DADISP
+                                                                      : EFormat::NONE;
+    if (format == EFormat::NONE)
+        return vgf::RESULT_OK;
+    const wxString separator = ext.Contains("xls") ? wxString("\t") : GetDataSeparator(m_display_settings.m_data_separator);
+    std::vector<COnlineBlock*> sweeps;
+    size_t index = 0;
+    for (COnlineBlock& block : m_block_list)
+        if (index < selection.size() && selection[index++] != 0)
+            sweeps.push_back(&block);
+    std::unique_ptr<CReplacedFile> shared;
+    FILE* mat = nullptr;
+    int result = vgf::RESULT_OK;
+    if (format == EFormat::MATLAB)
+    {
+        shared = std::make_unique<CReplacedFile>(path);
+        mat = std::fopen(shared->GetTemporaryPath().fn_str(), "wb");
+        // "n" says how many sweeps follow.
+        if (mat == nullptr || !CMatlab().WriteHeader(mat, static_cast<int32_t>(sweeps.size())))
+            result = vgf::ERR_OPEN_FILE_WRITE;
+    }
+    int32_t markCounter = 0;
+    for (size_t n = 1; n <= sweeps.size() && result == vgf::RESULT_OK; ++n)
+    {
+        COnlineBlock& block = *sweeps[n - 1];
+        double from = start;
+        double left = duration;
+        ++sweepCount;
+        block.CalculateComputedChannels(m_acq_settings, m_status_sink);
+        const wxString file = NumberedFile(path, static_cast<int>(n));
+        if (format == EFormat::TEXT)
+        {
+            CReplacedFile target(file);
+            wxFFileOutputStream stream(target.GetTemporaryPath(), "wb");
+            result = stream.IsOk() ? block.ExportText(stream, separator, channels, from, left, parameters)
+                                   : vgf::ERR_OPEN_FILE_WRITE;
+            if (result == vgf::RESULT_OK && (!stream.Close() || !target.Commit()))
+                result = vgf::ERR_OPEN_FILE_WRITE;
+        }
+        else if (format == EFormat::DADISP)
+            result = block.ExportDADiSP(file, channels, from, left, parameters.export_type, parameters.every_points,
+                                        parameters.include_titles, parameters.include_time);
+        else
+            result = block.ExportMatlab(mat, channels, from, left, static_cast<int32_t>(n), markCounter,
+                                        parameters.export_type, parameters.every_points);
+    }
+    if (mat != nullptr)
+    {
+        const bool closed = std::fclose(mat) == 0;
+        if (result == vgf::RESULT_OK && (!closed || !shared->Commit()))
+            result = vgf::ERR_OPEN_FILE_WRITE;
+    }
+    return result;
+}
+
+bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result)
+{
+    auto fail = [&](int32_t code) {
+        if (result != nullptr)
+            *result = code;
+        return false;
+    };
+    CEDFFile file;
+    if (file.Open(path) != 0 || file.GetSignalCount() < 1)
+        return fail(vgf::ERR_OPEN_FILE_READ);
+    const int signals = file.GetSignalCount();
+
+    // The settings are prepared on a copy and take effect only with the block.
+    CAcquisitionSettings settings = m_acq_settings;
+    const double standard = StandardSpeed(file.GetSampleRate(0));
+    if (standard <= 2000000.0)
+        settings.m_speed = standard;
+    std::vector<CChannelUnitsSettings>& inputs = settings.GetAnalogUnitsSettings();
+    const int wanted = std::min<int>(signals, CAcquisitionSettings::MAX_ANALOG_INPUTS - 1);
+    if (static_cast<int>(inputs.size()) < wanted)
+        inputs.resize(static_cast<size_t>(wanted));
+    settings.m_num_analog_inputs = std::max<int32_t>(settings.m_num_analog_inputs, wanted);
+    uint64_t used = 0;
+    for (int k = 0; k < static_cast<int>(inputs.size()); ++k)
+    {
+        CChannelUnitsSettings& input = inputs[static_cast<size_t>(k)];
+        if (k < signals && k < 64)
+        {
+            input.SetDefaults();
+            input.SetTitle(file.GetLabel(k));
+            input.SetUnits(file.GetPhysicalDimension(k));
+            input.SetHardwareUnits(file.GetPhysicalDimension(k));
+            input.SetModeIndex(0);
+            used |= uint64_t{1} << k;
+            settings.m_displayed.set(static_cast<size_t>(k));
+        }
+        else
+        {
+            input.SetModeIndex(-1);
+            if (k < static_cast<int>(settings.m_displayed.size()))
+                settings.m_displayed.reset(static_cast<size_t>(k));
+        }
+    }
+    settings.SetAnalogChannelBits(used);
+    settings.UpdateChannelMasks(false);
+
+    COnlineBlock block(m_online_block);
+    block.SetBlockNumber(static_cast<int32_t>(m_block_list.size()));
+    const wxString folder = JoinPath(GetBlockFilesFolder(), wxString::Format("blk%d", block.GetBlockNumber()));
+    const int32_t code = block.ImportEDFFile(settings, file, folder, m_status_sink, m_progress_sink);
+    file.Close();
+    if (code != vgf::RESULT_OK)
+        return fail(code);
+    m_acq_settings = settings;
+    m_block_list.push_back(std::move(block));
+    UpdateTimeAxis();
+    if (result != nullptr)
+        *result = vgf::RESULT_OK;
+    return true;
+}
+
+int CDataModule::ImportTextFile(CTextImportParameters parameters)
+{
+    if (parameters.m_load_mode == CTextImportParameters::LOAD_APPEND_CHANNELS)
+        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
+    wxFFileInputStream file(parameters.m_file_name, "rb");
+    if (!file.IsOk())
+        return vgf::ERR_OPEN_FILE_READ;
+    wxBufferedInputStream in(file);
+    CAcquisitionSettings settings = m_acq_settings;
+    settings.m_speed = parameters.m_standard_speed;
+    std::list<COnlineBlock> blocks;
+    wxString pending;
+    bool more = true;
+    wxDateTime start = wxDateTime::Now();
+    while (more)
+    {
+        COnlineBlock& block = blocks.emplace_back(m_online_block);
+        block.SetBlockNumber(static_cast<int32_t>(m_block_list.size() + blocks.size() - 1));
+        const wxString folder = JoinPath(GetBlockFilesFolder(), wxString::Format("blk%d", block.GetBlockNumber()));
+        const int32_t result =
+            block.ImportFile(settings, parameters, folder, m_status_sink, m_progress_sink, in, pending, more, start);
+        if (result != vgf::RESULT_OK)
+            return result;
+    }
+    m_acq_settings = settings;
+    m_block_list.splice(m_block_list.end(), blocks);
+    UpdateTimeAxis();
+    return vgf::RESULT_OK;
+}

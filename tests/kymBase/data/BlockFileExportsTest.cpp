@@ -1,0 +1,254 @@
+// Block exports to delimited text, DADiSP series files and MAT-files. Expected rows
+// are spelled out here from the fixture's samples; the MAT-files are read back by
+// libmatio and by SciPy.
+#include "data/Block.h"
+
+#include "data/ExportParameters.h"
+#include "data/Matlab.h"
+#include "support/CommaLocale.h"
+#include "support/ExportBlock.h"
+#include "support/IndependentReaders.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/sstream.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// 100 Hz, 10 samples: A holds i, B holds 10 i.
+CExportBlock TwoChannels(int n = 10)
+{
+    std::vector<float> a, b;
+    for (int i = 0; i < n; ++i)
+    {
+        a.push_back(static_cast<float>(i));
+        b.push_back(static_cast<float>(10 * i));
+    }
+    return CExportBlock(100.0, {{"A", "mV", a}, {"B", "mmHg", b}});
+}
+
+std::string ReadAll(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+TEST(BlockFileExportsTest, TextRows)
+{
+    CScopedCommaLocale guard;
+    VGF_REQUIRE_COMMA_LOCALE(guard);
+    struct Case
+    {
+        const char* what;
+        bool titles, time;
+        int32_t mode, count;
+        bool missing;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"titles, time and a mark", true, true, ExportParameters::VALUE_AT, 4, false,
+         "Time, A, B\r\n0, 0, 0, go\r\n0.04, 4, 40\r\n0.08, 8, 80\r\n"},
+        // Count 3 over 10 samples: four rows, the last the mean of one sample.
+        {"means of three", false, true, ExportParameters::MEAN_VALUE, 3, false,
+         "0, 1, 10, go\r\n0.03, 4, 40\r\n0.06, 7, 70\r\n0.09, 9, 90\r\n"},
+        {"maxima, no time", false, false, ExportParameters::MAX_VALUE, 5, false, "4, 40, go\r\n9, 90\r\n"},
+        {"minima", false, false, ExportParameters::MIN_VALUE, 5, false, "0, 0, go\r\n5, 50\r\n"},
+        {"a channel without samples", true, false, ExportParameters::VALUE_AT, 5, true,
+         "A, B, Gone\r\n0, 0, 0, go\r\n5, 50, 0\r\n"},
+    };
+    for (const Case& c : cases)
+    {
+        CExportBlock f = TwoChannels();
+        if (c.missing)
+            f.AddMissingChannel(7, "Gone");
+        f.block.AddMark("go", 2, -1);
+        ExportParameters options;
+        options.include_titles = c.titles;
+        options.include_time = c.time;
+        options.export_type = c.mode;
+        options.every_points = c.count;
+        wxString text;
+        wxStringOutputStream out(&text);
+        double start = 0.0, duration = 60.0;
+        EXPECT_EQ(f.block.ExportText(out, ", ", f.channels, start, duration, options), 0) << c.what;
+        EXPECT_EQ(text.utf8_string(), c.expected) << c.what;
+        EXPECT_DOUBLE_EQ(duration, 59.9) << c.what;
+    }
+}
+
+TEST(BlockFileExportsTest, TheWindowCarriesOverToTheNextBlock)
+{
+    // 2.5 s into a 10-s block at 100 Hz with 20 s to go: samples 250 to 999, then
+    // 12.5 s remain and the next block starts at its sample 0.
+    std::vector<float> ramp;
+    for (int i = 0; i < 1000; ++i)
+        ramp.push_back(static_cast<float>(i));
+    CExportBlock f(100.0, {{"A", "V", ramp}});
+    ExportParameters options;
+    options.include_titles = false;
+    wxString text;
+    wxStringOutputStream out(&text);
+    double start = 2.5, duration = 20.0;
+    ASSERT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
+    EXPECT_DOUBLE_EQ(duration, 12.5);
+    EXPECT_EQ(start, 0.0);
+    const std::string s = text.utf8_string();
+    EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 750);
+    EXPECT_EQ(s.substr(0, 11), "2.5\t250\r\n2.");
+    // An empty window writes nothing and leaves the window as it was.
+    start = 10.0;
+    duration = 5.0;
+    text.clear();
+    EXPECT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(start, 10.0);
+    EXPECT_EQ(duration, 5.0);
+}
+
+TEST(BlockFileExportsTest, DADiSPHeaderCountsTheRowsAndSeriesWritten)
+{
+    CScopedCommaLocale guard;
+    VGF_REQUIRE_COMMA_LOCALE(guard);
+    CTempDir dir;
+    struct Case
+    {
+        const char* what;
+        bool time;
+        std::string expected;
+    };
+    const std::string tail = "COMMENT \tExported from Korrin\nDATA\n";
+    const std::vector<Case> cases = {
+        // Means of 3 over 10 samples: four rows, so NUM_SAMPS says 4.
+        {"with time", true,
+         "VERSION \t NEXT \n SERIES \tTime,\tLeft_Arm,\tB\nFILE_TYPE \t ASCII \n STORAGE_MODE \t INTERLACED \n "
+         "NUM_SERIES \t 3 \n NUM_COLUMNS \t 3 \n NUM_SAMPS \t 4 \n RATE \t 100 \n VERT_UNITS \tsec,\tmV,\tmm_Hg\n" +
+             tail + "0\t1\t10\n0.03\t4\t40\n0.06\t7\t70\n0.09\t9\t90\n"},
+        // Without the time column the header names and counts only the channels.
+        {"without time", false,
+         "VERSION \t NEXT \n SERIES \tLeft_Arm,\tB\nFILE_TYPE \t ASCII \n STORAGE_MODE \t INTERLACED \n "
+         "NUM_SERIES \t 2 \n NUM_COLUMNS \t 2 \n NUM_SAMPS \t 4 \n RATE \t 100 \n VERT_UNITS \tmV,\tmm_Hg\n" +
+             tail + "1\t10\n4\t40\n7\t70\n9\t90\n"},
+    };
+    for (const Case& c : cases)
+    {
+        CExportBlock f = TwoChannels();
+        f.channels[0]->SetTitle("Left Arm");
+        f.block.GetAcquisitionSettings().m_ain_settings[1].SetUnits("mm Hg");
+        f.displays[1]->OnChannelSettingsChanged();
+        const auto path = dir.Path() / "out.dat";
+        double start = 0.0, duration = 60.0;
+        ASSERT_EQ(f.block.ExportDADiSP(wxString::FromUTF8(path.string()), f.channels, start, duration,
+                                       ExportParameters::MEAN_VALUE, 3, true, c.time),
+                  0)
+            << c.what;
+        EXPECT_EQ(ReadAll(path), c.expected) << c.what;
+    }
+    // A file that cannot be created.
+    CExportBlock f = TwoChannels();
+    double start = 0.0, duration = 60.0;
+    EXPECT_EQ(f.block.ExportDADiSP(wxString::FromUTF8((dir.Path() / "no" / "x.dat").string()), f.channels, start,
+                                   duration, 0, 1, true, true),
+              15);
+}
+
+TEST(BlockFileExportsTest, MatFileReadByIndependentReaders)
+{
+#if !VGF_HAVE_MATIO
+    GTEST_SKIP() << "libmatio is not installed";
+#endif
+    CTempDir dir;
+    const auto path = dir.Path() / "out.mat";
+    FILE* file = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const CMatlab writer;
+    // 300 blocks: more than a byte holds.
+    ASSERT_TRUE(writer.WriteHeader(file, 300));
+    CExportBlock f = TwoChannels();
+    f.AddMissingChannel(9, "Gone");
+    f.block.AddMark("go", 2, -1);
+    f.block.AddMark(wxString::FromUTF8("Zürich"), 7, -1);
+    int32_t counter = 1234;
+    double start = 0.0, duration = 60.0;
+    // Means of 3 over 10 samples: three rows (the trailing group of one is left out).
+    ASSERT_EQ(f.block.ExportMatlab(file, f.channels, start, duration, 2, counter, ExportParameters::MEAN_VALUE, 3), 0);
+    EXPECT_EQ(counter, 1236);
+    ASSERT_EQ(std::fclose(file), 0);
+
+    std::vector<SMatVariable> vars;
+    std::string error;
+    ASSERT_TRUE(ReadWithMatio(path.string(), vars, error)) << error;
+    ASSERT_EQ(vars.size(), 4u);
+    EXPECT_EQ(vars[0].name, "n");
+    EXPECT_EQ(vars[0].values, std::vector<double>{300.0});
+    EXPECT_EQ(vars[1].name, "b2");
+    EXPECT_EQ(vars[1].dims, (std::vector<size_t>{3, 4}));
+    EXPECT_EQ(vars[1].values, (std::vector<double>{0, 0.03, 0.06, 1, 4, 7, 10, 40, 70, 0, 0, 0}));
+    EXPECT_EQ(vars[2].name, "m234");
+    EXPECT_DOUBLE_EQ(vars[2].time, 0.02);
+    EXPECT_EQ(vars[2].text, u"go");
+    EXPECT_EQ(vars[3].name, "m235");
+    EXPECT_DOUBLE_EQ(vars[3].time, 0.07);
+    EXPECT_EQ(vars[3].text, u"Zürich");
+
+    // SciPy, a second reader, sees the same.
+    const std::string script = "import scipy.io as s; d = s.loadmat('" + path.string() +
+                               "'); print(int(d['n'][0][0]), d['b2'].shape, d['b2'][2][1], "
+                               "d['m234']['value'][0][0][0], d['m234']['time'][0][0][0][0])";
+    FILE* pipe = popen(("PYTHONIOENCODING=utf-8 /usr/bin/python3 -c \"" + script + "\" 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[512] = {};
+    const std::string got = std::fgets(line, sizeof line, pipe) ? line : "";
+    pclose(pipe);
+    if (got.find("No module named") != std::string::npos)
+        GTEST_SKIP() << "SciPy is not installed";
+    EXPECT_EQ(got, "300 (3, 4) 7.0 go 0.02\n");
+}
+
+TEST(BlockFileExportsTest, MatrixSizesFollowTheNameLength)
+{
+    // Byte counts of the layout worked by hand: a 2 x 1 matrix named "abc" is a
+    // matrix tag (8) plus 48 + 3 + 5 filler + 16 data bytes.
+    CTempDir dir;
+    const auto path = dir.Path() / "m.mat";
+    FILE* file = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const double values[2] = {1.5, -2.0};
+    EXPECT_EQ(CMatlab().WriteDoubleMatrix(file, "abc", 2, 1, values), 2);
+    std::fclose(file);
+    const std::string bytes = ReadAll(path);
+    ASSERT_EQ(bytes.size(), 8u + 48 + 3 + 5 + 16);
+    EXPECT_EQ(bytes.substr(48, 8), std::string("abc01234"));
+    EXPECT_EQ(static_cast<unsigned char>(bytes[4]), 72u);
+}
+
+TEST(BlockFileExportsTest, NumbersAsPrintfG)
+{
+    CScopedCommaLocale guard;
+    VGF_REQUIRE_COMMA_LOCALE(guard);
+    // What printf's %g writes for each value, spelled out.
+    const std::vector<std::pair<float, std::string>> cases = {
+        {1e6f, "1e+06"}, {1e-4f, "0.0001"}, {1e-5f, "1e-05"}, {123456.7f, "123457"}, {-2.5f, "-2.5"}, {0.0f, "0"}};
+    std::vector<float> values;
+    std::string expected;
+    for (const auto& [value, text] : cases)
+    {
+        values.push_back(value);
+        expected += text + "\r\n";
+    }
+    CExportBlock f(100.0, {{"A", "V", values}});
+    ExportParameters options;
+    options.include_titles = false;
+    options.include_time = false;
+    wxString text;
+    wxStringOutputStream out(&text);
+    double start = 0.0, duration = 10.0;
+    ASSERT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
+    EXPECT_EQ(text.utf8_string(), expected);
+}

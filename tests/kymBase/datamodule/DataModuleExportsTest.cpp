@@ -1,0 +1,269 @@
+// The data module's exports of a stretch of the recording across blocks, and its
+// EDF import. Files are read back plainly (text) or with libbiosig (EDF); the EDF
+// input is written through EDFlib here.
+#include "datamodule/DataModule.h"
+
+#include "support/IndependentReaders.h"
+#include "support/TempDir.h"
+
+#include <edflib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string ReadAll(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t Lines(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
+
+// A data module with `count` blocks of 10 s at 100 Hz; block b's channel 0 holds
+// 1000 b + i at sample i. One display channel shows channel 0.
+struct ExportFixture
+{
+    CTempDir dir;
+    CDataModule module;
+    std::unique_ptr<CDisplayChannel> display;
+    std::vector<CDisplayChannel*> channels;
+
+    explicit ExportFixture(int count)
+    {
+        module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+        module.GetAcquisitionSettings().m_ain_settings.assign(1, CChannelUnitsSettings());
+        module.GetAcquisitionSettings().m_ain_settings[0].SetTitle("Force");
+        for (int b = 0; b < count; ++b)
+        {
+            COnlineBlock& block = module.GetBlockList().emplace_back();
+            CAcquisitionSettings s = module.GetAcquisitionSettings();
+            s.m_analog_used = 1;
+            s.SetSpeed(100.0);
+            s.SetPointCount(1000);
+            s.SetStartTime(wxDateTime(1, wxDateTime::Jan, 2024, 10, static_cast<wxDateTime::wxDateTime_t>(b), 0));
+            block.GetAcquisitionSettings() = s;
+            block.SetBlockNumber(b);
+            block.CreateChannels();
+            CSampleStore& samples = block.FindDataChannel(0)->GetSamplesForWriting();
+            for (int i = 0; i < 1000; ++i)
+                samples.push_back(static_cast<float>(1000 * b + i));
+        }
+        module.GetAcquisitionSettings().SetSpeed(100.0);
+        module.UpdateTimeAxis();
+        display = std::make_unique<CDisplayChannel>(0, 0, &module.GetAcquisitionSettings().m_ain_settings[0]);
+        channels.push_back(display.get());
+    }
+    wxString Path(const std::string& name) const { return wxString::FromUTF8((dir.Path() / name).string()); }
+};
+} // namespace
+
+TEST(DataModuleExportsTest, TextFilesPerBlockFollowTheRange)
+{
+    struct Case
+    {
+        const char* what;
+        double start, duration;
+        bool separate;
+        int blocks;
+        // Expected files and their row counts (a title line each).
+        std::vector<std::pair<std::string, size_t>> files;
+    };
+    const std::vector<Case> cases = {
+        // From the middle of block 2 to the middle of block 4 (of 4).
+        {"middle of 2 to middle of 4", 15.0, 20.0, true, 3, {{"run1.txt", 501}, {"run2.txt", 1001}, {"run3.txt", 501}}},
+        // Inside one block: one file under the chosen name, without a number.
+        {"inside one block", 12.0, 3.0, true, 1, {{"run.txt", 301}}},
+        // Everything into one file: one title line per block.
+        {"one file", 0.0, -1.0, false, 4, {{"run.txt", 4004}}},
+        // Duration below 0 means all of it, whatever the start.
+        {"all from 3", 3.0, -1.0, true, 4, {{"run1.txt", 1001}, {"run4.txt", 1001}}},
+    };
+    for (const Case& c : cases)
+    {
+        ExportFixture f(4);
+        ExportParameters options;
+        options.separate_files = c.separate;
+        int count = 0;
+        double start = c.start, duration = c.duration;
+        EXPECT_EQ(f.module.Export(f.Path("run.txt"), count, f.channels, start, duration, options), 0) << c.what;
+        EXPECT_EQ(count, c.blocks) << c.what;
+        for (const auto& [name, lines] : c.files)
+            EXPECT_EQ(Lines(ReadAll(f.dir.Path() / name)), lines) << c.what << " " << name;
+    }
+    // The first row of block 2 from 5 s on is its sample 500: 1000 + 500.
+    ExportFixture f(4);
+    ExportParameters options;
+    options.separate_files = true;
+    int count = 0;
+    double start = 15.0, duration = 20.0;
+    ASSERT_EQ(f.module.Export(f.Path("run.txt"), count, f.channels, start, duration, options), 0);
+    EXPECT_EQ(ReadAll(f.dir.Path() / "run1.txt").substr(0, 21), "Time\tForce\r\n5\t1500\r\n5");
+}
+
+TEST(DataModuleExportsTest, FormatsAndFailures)
+{
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        int expected;
+        std::vector<std::string> files;
+    };
+    const std::vector<Case> cases = {
+        {"an extension no writer knows", "x.csv", 0, {}},
+        {"a MAT-file that cannot be created", "no/x.mat", 15, {}},
+        {"a text file that cannot be created", "no/x.txt", 15, {}},
+        {"MAT", "x.mat", 0, {"x.mat"}},
+        {"DADiSP per block", "x.dat", 0, {"x1.dat", "x2.dat"}},
+        {"EDF per block", "x.edf", 0, {"x1.edf", "x2.edf"}},
+    };
+    for (const Case& c : cases)
+    {
+        ExportFixture f(2);
+        ExportParameters options;
+        int count = 0;
+        double start = 0.0, duration = -1.0;
+        EXPECT_EQ(f.module.Export(f.Path(c.name), count, f.channels, start, duration, options), c.expected) << c.what;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(f.dir.Path()))
+            if (entry.is_regular_file())
+                files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, c.files) << c.what;
+    }
+#if VGF_HAVE_BIOSIG
+    ExportFixture f(2);
+    int count = 0;
+    double start = 0.0, duration = -1.0;
+    ASSERT_EQ(f.module.Export(f.Path("x.edf"), count, f.channels, start, duration, ExportParameters()), 0);
+    SBiosigFile file;
+    std::string error;
+    ASSERT_TRUE(ReadWithBiosig((f.dir.Path() / "x2.edf").string(), file, error)) << error;
+    ASSERT_EQ(file.samples.size(), 1u);
+    ASSERT_EQ(file.samples[0].size(), 1000u);
+    EXPECT_NEAR(file.samples[0][999], 1999.0, 0.05);
+    EXPECT_EQ(file.labels[0], "Force");
+#endif
+}
+
+namespace
+{
+void WriteEdf(const std::filesystem::path& path, const std::vector<std::string>& labels, int rate)
+{
+    const int handle = edfopen_file_writeonly(path.string().c_str(), EDFLIB_FILETYPE_EDFPLUS,
+                                              static_cast<int>(labels.size()));
+    ASSERT_GE(handle, 0);
+    for (size_t s = 0; s < labels.size(); ++s)
+    {
+        const int sig = static_cast<int>(s);
+        edf_set_samplefrequency(handle, sig, rate);
+        edf_set_physical_maximum(handle, sig, 1000.0);
+        edf_set_physical_minimum(handle, sig, -1000.0);
+        edf_set_digital_maximum(handle, sig, 32767);
+        edf_set_digital_minimum(handle, sig, -32768);
+        edf_set_label(handle, sig, labels[s].c_str());
+        edf_set_physical_dimension(handle, sig, "uV");
+    }
+    std::vector<double> buffer(static_cast<size_t>(rate), 12.5);
+    for (int r = 0; r < 2; ++r)
+        for (size_t s = 0; s < labels.size(); ++s)
+            ASSERT_EQ(edfwrite_physical_samples(handle, buffer.data()), 0);
+    ASSERT_EQ(edfclose_file(handle), 0);
+}
+} // namespace
+
+TEST(DataModuleExportsTest, EDFImportSetsUpTheInputsFromTheSignals)
+{
+    struct Case
+    {
+        const char* what;
+        int rate;
+        double speed;
+    };
+    // 256 samples per second make a 500-Hz block; 1000 stays 1000.
+    for (const Case& c : std::vector<Case>{{"256", 256, 500.0}, {"1000", 1000, 1000.0}})
+    {
+        ExportFixture f(1);
+        f.module.GetAcquisitionSettings().m_ain_settings.assign(8, CChannelUnitsSettings());
+        f.module.GetAcquisitionSettings().m_num_analog_inputs = 8;
+        for (auto& input : f.module.GetAcquisitionSettings().m_ain_settings)
+            input.SetModeIndex(0);
+        const auto path = f.dir.Path() / "three.edf";
+        WriteEdf(path, {"Fp1", "Fp2", "Cz"}, c.rate);
+        int32_t result = -1;
+        ASSERT_TRUE(f.module.ImportEDFFile(wxString::FromUTF8(path.string()), &result)) << c.what;
+        EXPECT_EQ(result, 0);
+        const CAcquisitionSettings& s = f.module.GetAcquisitionSettings();
+        EXPECT_EQ(s.GetSpeed(), c.speed) << c.what;
+        for (int k = 0; k < 8; ++k)
+        {
+            const CChannelUnitsSettings& input = s.m_ain_settings[static_cast<size_t>(k)];
+            EXPECT_EQ(input.GetModeIndex(), k < 3 ? 0 : -1) << c.what << " input " << k;
+            EXPECT_EQ(s.IsAnalogChannelUsed(k), k < 3) << c.what << " input " << k;
+        }
+        EXPECT_EQ(s.m_ain_settings[2].GetTitle(), "Cz");
+        EXPECT_EQ(s.m_ain_settings[2].GetUnits(), "uV");
+        ASSERT_EQ(f.module.GetBlockList().size(), 2u);
+        const COnlineBlock& block = f.module.GetBlockList().back();
+        EXPECT_EQ(block.GetRate(), c.speed);
+        EXPECT_NEAR(block.FindDataChannel(2)->GetSample(10), 12.5, 0.05);
+        EXPECT_TRUE(std::filesystem::exists(f.dir.Path() / "cur_file" / "blk1" / "CH002.dat")) << c.what;
+    }
+}
+
+TEST(DataModuleExportsTest, AFailedEDFImportChangesNothing)
+{
+    ExportFixture f(1);
+    const auto path = f.dir.Path() / "bad.edf";
+    WriteEdf(path, {"A"}, 100);
+    std::string bytes = ReadAll(path);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    for (const Case& c : std::vector<Case>{{"not a file of the format", "hello"},
+                                           {"cut short", bytes.substr(0, bytes.size() - 7)},
+                                           {"empty", ""}})
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        const double speed = f.module.GetAcquisitionSettings().GetSpeed();
+        const wxString title = f.module.GetAcquisitionSettings().m_ain_settings[0].GetTitle();
+        int32_t result = 0;
+        EXPECT_FALSE(f.module.ImportEDFFile(wxString::FromUTF8(path.string()), &result)) << c.what;
+        EXPECT_EQ(result, 16) << c.what;
+        EXPECT_EQ(f.module.GetBlockList().size(), 1u) << c.what;
+        EXPECT_EQ(f.module.GetAcquisitionSettings().GetSpeed(), speed) << c.what;
+        EXPECT_EQ(f.module.GetAcquisitionSettings().m_ain_settings[0].GetTitle(), title) << c.what;
+    }
+}
+
+TEST(DataModuleExportsTest, ScopeSweepsGoToNumberedFiles)
+{
+    // Selection 1, 0, 1: two files numbered 1 and 2, the second holding the third sweep.
+    ExportFixture f(3);
+    int count = 0;
+    ASSERT_EQ(f.module.ExportScopeData(f.Path("sweep.txt"), count, f.channels, 0.0, 0.05, {1, 0, 1}, ExportParameters()), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(ReadAll(f.dir.Path() / "sweep1.txt"), "Time\tForce\r\n0\t0\r\n0.01\t1\r\n0.02\t2\r\n0.03\t3\r\n0.04\t4\r\n");
+    EXPECT_EQ(ReadAll(f.dir.Path() / "sweep2.txt").substr(0, 20), "Time\tForce\r\n0\t2000\r\n");
+    EXPECT_FALSE(std::filesystem::exists(f.dir.Path() / "sweep3.txt"));
+    EXPECT_EQ(f.module.ExportScopeData(f.Path("sweep.csv"), count, f.channels, 0.0, 0.05, {1, 1, 1}, ExportParameters()), 0);
+#if VGF_HAVE_MATIO
+    ASSERT_EQ(f.module.ExportScopeData(f.Path("sweeps.mat"), count, f.channels, 0.0, 0.05, {1, 0, 1}, ExportParameters()), 0);
+    std::vector<SMatVariable> vars;
+    std::string error;
+    ASSERT_TRUE(ReadWithMatio((f.dir.Path() / "sweeps.mat").string(), vars, error)) << error;
+    ASSERT_EQ(vars.size(), 3u);
+    EXPECT_EQ(vars[0].values, std::vector<double>{2.0});
+    EXPECT_EQ(vars[2].name, "b2");
+    EXPECT_EQ(vars[2].values[5], 2000.0);
+#endif
+}
