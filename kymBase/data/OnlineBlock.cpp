@@ -8,6 +8,7 @@
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
+#include "foundation/SharedConstants.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -27,8 +28,6 @@ std::atomic<int32_t> g_macro_wait_event{-1};
 
 namespace
 {
-const char MARKS_FILE[] = "marks.txt";
-const char SETTINGS_FILE[] = "blk_setting.txt";
 
 // The pre-trigger buffer never grows beyond this many floats, whatever the settings ask.
 constexpr int64_t MAX_PRETRIGGER_FLOATS = int64_t{1} << 28;
@@ -38,7 +37,7 @@ bool IsChartMode(int32_t mode) { return mode == RECORD_MODE_CHART || mode == REC
 void SetBits(CRecordState& record, int32_t bits) { record.fetch_or(bits, std::memory_order_acq_rel); }
 void ClearBits(CRecordState& record, int32_t bits) { record.fetch_and(~bits, std::memory_order_acq_rel); }
 
-wxString FolderFile(const wxString& folder, const char* name) { return wxFileName(folder, name).GetFullPath(); }
+wxString FolderFile(const wxString& folder, const wxString& name) { return wxFileName(folder, name).GetFullPath(); }
 
 // The raw values of a one-device batch: frame after frame, in frame order.
 class CSingleDeviceFrames
@@ -253,7 +252,7 @@ void COnlineBlock::PostUserMessage(const wxString& text) const
 bool COnlineBlock::WriteBlockSettings() const
 {
     // Written beside the target and renamed over it, so a failed write keeps the old file.
-    const wxString path = FolderFile(GetWorkingFolder(), SETTINGS_FILE);
+    const wxString path = FolderFile(GetWorkingFolder(), BLK_SETTING_FILE);
     const wxString temporary = path + ".tmp";
     bool written = false;
     {
@@ -498,7 +497,7 @@ void COnlineBlock::StartRecording()
     SetStartTime();
     if (!WriteBlockSettings())
         PostUserMessage("COnlineBlock::StartRecording: " + GetErrorText(vgf::ERR_OPEN_FILE_WRITE) + ": " +
-                    FolderFile(GetWorkingFolder(), SETTINGS_FILE));
+                    FolderFile(GetWorkingFolder(), BLK_SETTING_FILE));
 }
 
 void COnlineBlock::AttachDisplayChannels(int32_t displayLength, std::vector<CDisplayChannel>& displays)
