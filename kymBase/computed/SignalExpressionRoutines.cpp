@@ -342,4 +342,160 @@ int32_t RecalcPVLWallStress(CComputedChannelJob& job)
         out[i] = static_cast<float>(static_cast<double>((*s1)[i]) * (*s2)[i] * 0.5 / (*s3)[i]);
     return vgf::RESULT_OK;
 }
+
+int32_t RecalcCrossTime(CComputedChannelJob& job)
+{
+    CSampleStore& out = job.channel.GetSamplesForWriting();
+    const CCompChannelSettings& d = job.definition;
+    const std::vector<double>& p = d.m_extraParameters;
+    const size_t n = out.size();
+    const double rate = job.settings.GetSpeed();
+    const int32_t W = ToInt(d.GetParameter(1) * rate);
+    if (p.size() < 14 || W < 0 || n <= static_cast<size_t>(W))
+    {
+        out.clear();
+        return vgf::RESULT_OK;
+    }
+    CCompiled compiled;
+    static constexpr int LETTERS[] = {'A', 'B', 'C', 'D'};
+    if (!Compile(compiled, d.m_expression, LETTERS))
+    {
+        out.clear();
+        return ERR_PARSING_FUNCTION_STRING;
+    }
+    std::array<const CSampleStore*, 4> variable{};
+    for (int k = 0; k < 4; ++k)
+        if (d.GetSource(k + 1) != -1 && d.m_expression.Find(wxUniChar('A' + k)) != wxNOT_FOUND)
+            variable[static_cast<size_t>(k)] = Store(job, d.GetSource(k + 1));
+    const int32_t trigger = ToInt(d.GetParameter(3));
+    const float arm = static_cast<float>(d.GetParameter(4));
+    const bool byMarks = trigger == -1 && !d.m_markString.empty();
+    SetOffset(job, LargestSourceOffset(job));
+
+    std::array<int32_t, 4> kind{}, from{}, to{};
+    for (size_t k = 0; k < 4; ++k)
+    {
+        kind[k] = ToInt(p[3 * k]);
+        from[k] = ToInt(rate * p[3 * k + 1]);
+        to[k] = ToInt(rate * p[3 * k + 2] + 1.0);
+    }
+    const float level = static_cast<float>(p[12]);
+    const float shift = static_cast<float>(rate * p[13]);
+    const size_t skip = static_cast<size_t>(std::clamp<int64_t>(ToInt(rate * d.GetParameter(2)), 0, static_cast<int64_t>(n)));
+    std::fill_n(out.data(), skip, 0.0f);
+
+    // Events: a crossing of the trigger level after a crossing of the arming level, at
+    // most one per window; or the marks that carry the mark string.
+    std::vector<int64_t> events;
+    if (const CSampleStore* t = trigger >= 0 ? Store(job, trigger) : nullptr; t != nullptr && !byMarks)
+    {
+        const size_t end = std::min(n, t->size());
+        bool armed = true;
+        for (size_t i = skip; i < end;)
+        {
+            const float x = (*t)[i];
+            if (armed)
+                armed = level < arm ? !(x > arm) : !(x < arm);
+            else if (level < arm ? x < level : x > level)
+            {
+                if (i + static_cast<size_t>(W) > n)
+                    break;
+                events.push_back(static_cast<int64_t>(i));
+                armed = true;
+                i += static_cast<size_t>(W) + 1;
+                continue;
+            }
+            ++i;
+        }
+    }
+    else if (byMarks)
+    {
+        for (const CMark& mark : job.marks)
+        {
+            const int64_t M = mark.GetDatapointIndex();
+            if (M >= 0 && M + W < static_cast<int64_t>(n) && mark.GetMarkValue().Contains(d.m_markString))
+                events.push_back(M);
+        }
+    }
+
+    // Peaks (falling zero crossings of the smoothed derivative) of the variables that need them.
+    std::array<std::vector<int>, 4> peaks;
+    SmoothedDerivativeState slope;
+    for (size_t k = 0; k < 4; ++k)
+    {
+        if (variable[k] == nullptr || (kind[k] != 5 && kind[k] != 6))
+            continue;
+        CSampleStore derivative(n, 0.0f);
+        SmoothedDerivative(slope, *variable[k], derivative, static_cast<float>(rate), 6,
+                           static_cast<int32_t>(std::min<size_t>(n, INT32_MAX)), 0);
+        FindFallingZeroCrossings(std::span<const float>(derivative.data(), derivative.size()),
+                                 static_cast<float>(slope.m_largest_output / 20.0), peaks[k]);
+    }
+
+    const CSampleStore* first = Source(job, 1);
+    const int64_t N1 = first != nullptr ? static_cast<int64_t>(first->size()) : 0;
+    int32_t result = vgf::RESULT_OK;
+    size_t fill = skip;
+    float value = 0.0f;
+    for (const int64_t e : events)
+    {
+        const int64_t base = static_cast<int64_t>(static_cast<float>(e) + shift);
+        const int64_t end = base + W;
+        std::array<double, 4> v{};
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const CSampleStore* ch = variable[k];
+            if (ch == nullptr)
+                continue;
+            const int64_t size = static_cast<int64_t>(ch->size());
+            const int64_t lo = base + from[k];
+            const int64_t hi = std::min({base + to[k], N1, size});
+            // A window that starts outside the channel has nothing to measure: 0.
+            if (lo < 0 || lo >= size)
+                continue;
+            double r = (*ch)[static_cast<size_t>(lo)];
+            double x = kind[k] == 0 ? 0.0 : r;
+            for (int64_t s = lo; s < hi; ++s)
+            {
+                const double y = (*ch)[static_cast<size_t>(s)];
+                switch (kind[k])
+                {
+                case 0: x += y; break;
+                case 1: x = y > x ? y : x; break;
+                case 2: x = y < x ? y : x; break;
+                case 3:
+                    if (y > r) { x = static_cast<double>(s - base) / rate; r = y; }
+                    break;
+                case 4:
+                    if (y < r) { x = static_cast<double>(s - base) / rate; r = y; }
+                    break;
+                default: break;
+                }
+            }
+            if (kind[k] == 0 && to[k] != from[k])
+                x /= static_cast<double>(to[k] - from[k]);
+            if (kind[k] == 5 || kind[k] == 6)
+            {
+                const auto it = std::lower_bound(peaks[k].begin(), peaks[k].end(), lo);
+                if (it != peaks[k].end() && *it < hi)
+                    x = kind[k] == 5 ? static_cast<double>((*ch)[static_cast<size_t>(*it)])
+                                     : static_cast<double>(*it - base) / rate;
+            }
+            v[k] = x;
+        }
+        value = static_cast<float>(ExprParserEvaluateValues(&compiled.parser, v.data()));
+        if (compiled.parser.m_evaluationError != EXPR_EVAL_OK)
+        {
+            value = 0.0f;
+            result = compiled.parser.m_evaluationError;
+        }
+        const size_t stop = static_cast<size_t>(std::clamp<int64_t>(end, 0, static_cast<int64_t>(n)));
+        for (; fill < stop; ++fill)
+            out[fill] = value;
+        fill = std::max(fill, static_cast<size_t>(std::max<int64_t>(end, 0)));
+    }
+    for (; fill < n; ++fill)
+        out[fill] = value;
+    return result;
+}
 } // namespace signal_recompute

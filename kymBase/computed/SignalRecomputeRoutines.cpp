@@ -216,6 +216,8 @@ CRecomputeRoutine FindSignalRecomputeRoutine(int32_t type, int32_t sub)
         return sub == 16 ? CRecomputeRoutine{RecalcPowerRatio} : CRecomputeRoutine{}; // others: band power
     case 13:
         return RecalcGainTelegraph;
+    case 15:
+        return RecalcCrossTime;
     case 17:
         if (sub >= 5)
             return RecalcPVLWallStress;

@@ -33,6 +33,7 @@ int32_t RecalcTemplateCorrelation(CComputedChannelJob& job);
 int32_t RecalcBaselineSubtract(CComputedChannelJob& job);
 int32_t RecalcPVLStress(CComputedChannelJob& job);
 int32_t RecalcPVLWallStress(CComputedChannelJob& job);
+int32_t RecalcCrossTime(CComputedChannelJob& job);
 
 
 // Filters, notch, band and HRV power, EMG.

@@ -527,3 +527,63 @@ TEST(SignalRecomputeTest, SpectralWindowsTooLongEmptyTheChannel)
         EXPECT_TRUE(f.Out().empty()) << c.type;
     }
 }
+
+// Cross-time channel at 10 Hz with a window W of 5 samples over a ramp (sample i = i);
+// values by hand.
+TEST(SignalRecomputeTest, CrossTime)
+{
+    auto setUp = [](SignalFixture& f, double kindA, double toA) {
+        f.settings.SetSpeed(10.0);
+        f.Source(0, Ramp(20));
+        f.definition.SetParameter(1, 0.5); // W = 5
+        f.definition.m_expression = L"A";
+        // A: kind, from 0 s, to toA s; B to D unused; trigger level 1.5, no shift.
+        f.definition.m_extraParameters = {kindA, 0.0, toA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.5, 0.0};
+    };
+    {
+        // Trigger on channel 1: armed below 0.5, events where it then rises above 1.5,
+        // at 2 and 10 (the scan resumes 6 samples after an event). Maximum over the
+        // samples 0 to 3 after the event: 5 and 13, held until the window ends and after.
+        SignalFixture f(15);
+        setUp(f, 1.0, 0.3);
+        f.Source(1, {0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        f.definition.SetParameter(3, 1.0);
+        f.definition.SetParameter(4, 0.5);
+        ASSERT_EQ(f.Run(), 0);
+        std::vector<float> expected(20, 13.0f);
+        std::fill_n(expected.begin(), 7, 5.0f);
+        EXPECT_EQ(f.Out(), expected);
+    }
+    {
+        // Marks carrying "stim": at 3 (taken), "other" at 8 (ignored), "stim 2" at 17
+        // (closer than W to the end, ignored). Mean of samples 3, 4, 5 = 4; the first
+        // 0.2 s are skipped (0).
+        SignalFixture f(15);
+        setUp(f, 0.0, 0.2);
+        f.definition.SetParameter(2, 0.2);
+        f.definition.SetParameter(3, -1.0);
+        f.definition.m_markString = wxS("stim");
+        for (auto [text, index] : {std::pair{"stim 1", 3}, std::pair{"other", 8}, std::pair{"stim 2", 17}})
+        {
+            CMark mark;
+            mark.SetText(wxString::FromUTF8(text));
+            mark.SetDatapointIndex(index);
+            f.marks.push_back(mark);
+        }
+        ASSERT_EQ(f.Run(), 0);
+        std::vector<float> expected(20, 4.0f);
+        expected[0] = expected[1] = 0.0f;
+        EXPECT_EQ(f.Out(), expected);
+    }
+    {
+        SignalFixture f(15);
+        setUp(f, 1.0, 0.3);
+        f.definition.m_extraParameters.resize(13);
+        EXPECT_EQ(f.Run(), 0);
+        EXPECT_TRUE(f.Out().empty()) << "fewer than 14 extra parameters";
+        setUp(f, 1.0, 0.3);
+        f.definition.m_expression = L"A+(";
+        EXPECT_EQ(f.Run(), 38);
+        EXPECT_TRUE(f.Out().empty());
+    }
+}
