@@ -587,3 +587,54 @@ TEST(SignalRecomputeTest, CrossTime)
         EXPECT_TRUE(f.Out().empty());
     }
 }
+
+// Gain telegraph of an unknown model passes the signal through; the start offset is
+// the larger of the two sources'.
+TEST(SignalRecomputeTest, GainTelegraphOfAnUnknownModel)
+{
+    SignalFixture f(13, 2);
+    f.Source(0, {1.0f, -2.0f, 3.0f});
+    f.Source(1, {0.5f, 1.5f, 2.5f});
+    f.definition.m_sourceChannels[1] = 1;
+    f.definition.SetParameter(1, 99.0);
+    f.delays[0] = 2;
+    f.delays[1] = 5;
+    EXPECT_EQ(f.Run(), 0);
+    EXPECT_EQ(f.Out(), (std::vector<float>{1.0f, -2.0f, 3.0f}));
+    EXPECT_EQ(f.delays[128], 5);
+}
+
+// EMG: the threshold marks samples at or above parameter 1 (no hold time; by hand);
+// the spectral measures take a window of parameter 1 ms into the channel's own copy
+// and fill the edges from half that window on.
+TEST(SignalRecomputeTest, EmgThresholdAndSpectralWindow)
+{
+    SignalFixture threshold(25, 3);
+    threshold.Source(0, {0.2f, 0.7f, 0.5f, 0.1f, 0.9f});
+    threshold.definition.SetParameter(1, 0.5);
+    EXPECT_EQ(threshold.Run(), 0);
+    EXPECT_EQ(threshold.Out(), (std::vector<float>{0.0f, 1.0f, 1.0f, 0.0f, 1.0f}));
+
+    SignalFixture spectral(25, 5);
+    std::vector<float> wave(2000);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(std::sin(2.0 * M_PI * 60.0 * static_cast<double>(i) / 500.0));
+    spectral.Source(0, wave);
+    spectral.definition.SetParameter(1, 256.0); // 128 samples at 500 Hz
+    ASSERT_EQ(spectral.Run(), 0);
+    ASSERT_TRUE(spectral.channel.GetComputedDefinition().has_value());
+    EXPECT_EQ(spectral.channel.GetComputedDefinition()->GetParameter(3), 128.0);
+    EXPECT_EQ(spectral.delays[128], 64);
+    const std::vector<float> out = spectral.Out();
+    ASSERT_EQ(out.size(), wave.size());
+    // The mean frequency of a pure 60 Hz wave is near 60 Hz inside the block.
+    EXPECT_NEAR(out[1000], 60.0f, 6.0f);
+    for (size_t i = 0; i < 64; ++i)
+        EXPECT_EQ(out[i], out[64]) << i;
+
+    SignalFixture tooShort(25, 5);
+    tooShort.Source(0, std::vector<float>(128, 1.0f));
+    tooShort.definition.SetParameter(1, 256.0);
+    EXPECT_EQ(tooShort.Run(), 0);
+    EXPECT_TRUE(tooShort.Out().empty());
+}
