@@ -38,7 +38,8 @@ constexpr size_t RUN = 512;
 
 // Evaluates the compiled formula for samples 0..n-1 of `out`: variable k reads
 // sample i of variables[k] (0 when it is null or shorter), and the variable after
-// them, when `time` is set, the time i / rate in seconds rounded to float (0 without a rate).
+// them, when `time` is set, the time i / rate in seconds rounded to float (a column of
+// 0 when the rate is not above 0).
 // A sample whose evaluation fails is 0. Returns the evaluation error of the last sample.
 int EvaluateColumns(ExprParser& parser, std::span<const CSampleStore* const> variables, bool time, double rate,
                     CSampleStore& out, size_t n)
@@ -136,7 +137,13 @@ int32_t RecalcArithmetic(CComputedChannelJob& job)
     if (d.m_functionType == 6 && d.m_extraParameters.size() >= 4)
         for (size_t k = 0; k < 4; ++k)
             variables[4 + k] = Store(job, ToInt(d.m_extraParameters[k]));
-    EvaluateColumns(compiled.parser, variables, true, job.settings.GetSpeed(), out, out.size());
+    // A variable whose letter the text does not hold cannot change the value: its
+    // column is not converted (it reads as 0), nor the time made without a T.
+    auto uses = [&d](wchar_t letter) { return d.m_expression.Find(wxUniChar(letter)) != wxNOT_FOUND; };
+    for (size_t k = 0; k < variables.size(); ++k)
+        if (!uses(static_cast<wchar_t>(L'A' + k)))
+            variables[k] = nullptr;
+    EvaluateColumns(compiled.parser, variables, true, uses(L'T') ? job.settings.GetSpeed() : 0.0, out, out.size());
     return vgf::RESULT_OK;
 }
 

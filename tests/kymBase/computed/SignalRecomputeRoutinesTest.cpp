@@ -638,3 +638,24 @@ TEST(SignalRecomputeTest, EmgThresholdAndSpectralWindow)
     EXPECT_EQ(tooShort.Run(), 0);
     EXPECT_TRUE(tooShort.Out().empty());
 }
+
+// A "go" mark at sample 10 answered on digital bit 0 from sample 20 at 500 Hz: a
+// reaction time of 10 samples = 20 ms, held for parameter 2 = 20 ms (10 samples); by hand.
+TEST(SignalRecomputeTest, CorrectResponseFromTheBlocksMarks)
+{
+    SignalFixture f(19, 4);
+    std::vector<float> bits(40, 0.0f);
+    std::fill(bits.begin() + 20, bits.end(), 1.0f);
+    f.Source(0, bits);
+    f.definition.m_expression = wxS("go");
+    f.definition.SetParameter(1, 1000.0);
+    f.definition.SetParameter(2, 20.0);
+    CMark mark;
+    mark.SetText(wxS("go"));
+    mark.SetDatapointIndex(10);
+    f.marks.push_back(mark);
+    ASSERT_EQ(f.Run(), 0);
+    std::vector<float> expected(40, 0.0f);
+    std::fill(expected.begin() + 20, expected.begin() + 30, 20.0f);
+    EXPECT_EQ(f.Out(), expected);
+}
