@@ -499,7 +499,7 @@ int32_t RecalcCrossTime(CComputedChannelJob& job)
         const size_t stop = static_cast<size_t>(std::clamp<int64_t>(end, 0, static_cast<int64_t>(n)));
         for (; fill < stop; ++fill)
             out[fill] = value;
-        fill = std::max(fill, static_cast<size_t>(std::max<int64_t>(end, 0)));
+        fill = static_cast<size_t>(std::max<int64_t>(end, 0)); // marks out of order move it back
     }
     for (; fill < n; ++fill)
         out[fill] = value;

@@ -5,6 +5,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "computed/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
+#include "computed/ExprParser.h"
 #include "computed/KymOnlineLevelFunctions.h"
 #include "computed/KymOnlineMOBD_ECGData.h"
 #include "computed/KymOnlineSignalFunctions.h"
@@ -553,6 +554,11 @@ TEST(SignalRecomputeTest, CrossTime)
         std::vector<float> expected(20, 13.0f);
         std::fill_n(expected.begin(), 7, 5.0f);
         EXPECT_EQ(f.Out(), expected);
+        // An event whose value fails to evaluate (1/(5-5)) fails the routine: the pass
+        // empties the channel and reports the evaluator's code (division by zero).
+        f.definition.m_expression = L"1/(A-5)";
+        EXPECT_EQ(f.Run(), EXPR_EVAL_DIVISION_BY_ZERO);
+        EXPECT_TRUE(f.Out().empty());
     }
     {
         // Marks carrying "stim": at 3 (taken), "other" at 8 (ignored), "stim 2" at 17
