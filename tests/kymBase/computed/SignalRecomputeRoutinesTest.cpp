@@ -665,3 +665,37 @@ TEST(SignalRecomputeTest, CorrectResponseFromTheBlocksMarks)
     std::fill(expected.begin() + 20, expected.begin() + 30, 20.0f);
     EXPECT_EQ(f.Out(), expected);
 }
+
+// Beats whose interval swings by 100 ms at 0.1 Hz (a low-frequency rhythm) at 100 Hz
+// for 300 s: the power of the interval series lies in the 0.04-0.15 Hz band, not in
+// the 0.15-0.4 Hz band; the edges (half the 100 s window) take the nearest value.
+TEST(SignalRecomputeTest, HrvBandPowerFindsTheRhythmInItsBand)
+{
+    constexpr double rate = 100.0;
+    std::vector<float> ecg(30000, 0.0f);
+    double t = 1.0;
+    while (t * rate + 3 < static_cast<double>(ecg.size()))
+    {
+        const size_t i = static_cast<size_t>(t * rate);
+        ecg[i] = ecg[i + 1] = ecg[i + 2] = 1.0f;
+        t += 0.8 + 0.1 * std::sin(2.0 * M_PI * 0.1 * t);
+    }
+    std::array<double, 2> middle{};
+    for (int32_t sub : {5, 6})
+    {
+        SignalFixture f(11, sub);
+        f.settings.SetSpeed(rate);
+        f.Source(0, ecg);
+        f.definition.SetParameter(1, 0.5);
+        f.definition.SetParameter(2, 0.2);
+        ASSERT_EQ(f.Run(), 0) << sub;
+        const std::vector<float> out = f.Out();
+        ASSERT_EQ(out.size(), ecg.size()) << sub;
+        EXPECT_EQ(f.delays[128], 5000) << sub;
+        EXPECT_EQ(out[0], out[5000]) << sub;
+        EXPECT_EQ(out.back(), out[out.size() - 5000]) << sub;
+        middle[static_cast<size_t>(sub - 5)] = out[15000];
+    }
+    EXPECT_GT(middle[0], 0.0) << "power in the low band";
+    EXPECT_GT(middle[0], 10.0 * middle[1]) << "little power in the high band";
+}
