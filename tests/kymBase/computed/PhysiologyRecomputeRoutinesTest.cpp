@@ -7,6 +7,7 @@
 #include "computed/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/KymOnlineCalcData.h"
+#include "computed/KymOnlineCardioCalcs.h"
 #include "computed/RecomputeRoutineFamilies.h"
 #include "data/Block.h"
 
@@ -474,5 +475,122 @@ TEST(PhysiologyRecomputeRoutines, MixingChamberVentilationAndRER)
         f.SetSource(1, Repeat(1, 50));
         ASSERT_EQ(f.Run(), 0);
         EXPECT_TRUE(f.Out().empty());
+    }
+}
+
+TEST(PhysiologyRecomputeRoutines, PulseOximetryQuantities)
+{
+    // Red codes carry bit 15. A constant red 1000 and infrared 500, alternating: the
+    // seeded low-pass filters pass a constant unchanged; the infrared value is 0 until
+    // its first sample.
+    std::vector<float> codes;
+    for (int i = 0; i < 400; ++i)
+        codes.push_back(i % 2 == 0 ? static_cast<float>(0x8000 | 1000) : 500.0f);
+    struct Row
+    {
+        double quantity;
+        float first, second, later;
+    };
+    const Row rows[] = {{0, 1000, 1000, 1000}, {1, 0, 500, 500}, {7, 80, 80, 80}};
+    for (const Row& r : rows)
+    {
+        CRoutineFixture f(22, 1, 100.0);
+        f.Parameters(r.quantity);
+        f.SetSource(0, codes);
+        ASSERT_EQ(f.Run(), 0);
+        const std::vector<float> out = f.Out();
+        ASSERT_EQ(out.size(), codes.size());
+        EXPECT_FLOAT_EQ(out[0], r.first) << r.quantity;
+        EXPECT_FLOAT_EQ(out[1], r.second) << r.quantity;
+        for (size_t i = 2; i < out.size(); ++i)
+            ASSERT_FLOAT_EQ(out[i], r.later) << r.quantity << " sample " << i;
+    }
+    {
+        // A quantity outside 0 to 7 writes nothing: the zeros of the sizing stay.
+        CRoutineFixture f(22, 1, 100.0);
+        f.Parameters(9);
+        f.SetSource(0, codes);
+        ASSERT_EQ(f.Run(), 0);
+        EXPECT_EQ(f.Out(), Repeat(0, codes.size()));
+    }
+}
+
+TEST(PhysiologyRecomputeRoutines, WindowFilterKeepsTheWindow)
+{
+    // Mode 0 passes samples between parameter 2 and parameter 3 and zeroes the others.
+    CRoutineFixture f(7, 2, 100.0);
+    f.Parameters(0, 0, 1);
+    f.SetSource(0, {0.5f, 2, -1, 0.7f, 1});
+    ASSERT_EQ(f.Run(), 0);
+    const std::vector<float> expected{0.5f, 0, 0, 0.7f, 1};
+    EXPECT_EQ(f.Out(), expected);
+}
+
+TEST(PhysiologyRecomputeRoutines, CalculationResults)
+{
+    // A blood-pressure record on channel 5 with thresholds as levels; a pressure that
+    // beats every 50 samples (20 high, 30 low) at 100 per second.
+    std::vector<float> pressure;
+    for (int i = 0; i < 1000; ++i)
+        pressure.push_back(i % 50 < 20 ? 120.0f : 80.0f);
+    CKymOnlineCalcData bp;
+    bp.Reset();
+    bp.m_kind = CKymOnlineCalcData::KIND_BP_FIRST;
+    bp.SetResultCount(17);
+    bp.m_channels = {5};
+    bp.m_parameters = {0, 110, 90}; // thresholds as levels: upper 110, lower 90
+    bp.m_window = 1;
+    CKymOnlineCalcData pv = bp;
+    pv.m_kind = CKymOnlineCalcData::KIND_PV_LOOP;
+    std::vector<CKymOnlineCalcData*> records{&pv, &bp};
+
+    for (int32_t sub : {0, 1, 4})
+    {
+        // Live: the calculation sees the pressure at its own channel number in the frame.
+        CKymOnlineCalcData liveRecord = bp;
+        liveRecord.m_sampling_rate = 100.0;
+        CKymOnlineBPCalc live(liveRecord);
+        std::vector<float> expected;
+        std::array<float, 256> frame{};
+        for (float p : pressure)
+        {
+            frame[5] = p;
+            live.Calculate(frame.data());
+            expected.push_back(static_cast<float>(liveRecord.m_results[static_cast<size_t>(sub)]));
+        }
+        ASSERT_NE(expected.front(), expected.back()) << sub;
+
+        CRoutineFixture f(101, sub, 100.0);
+        f.sources[0] = CSampleStore(pressure.begin(), pressure.end());
+        f.table[5] = &f.sources[0];
+        f.definition.m_sourceChannels[0] = 5;
+        f.definition.SetCalculationContext(760.0, &records);
+        ASSERT_EQ(f.Run(), 0);
+        EXPECT_EQ(f.Out(), expected) << sub;
+        EXPECT_EQ(bp.m_channels, std::vector<int32_t>{5}) << "the block's record keeps its channels";
+    }
+    struct Row
+    {
+        const char* what;
+        int32_t type, sub;
+        bool context;
+    };
+    const Row unsuitable[] = {
+        {"a loop needs two channels", 100, 0, true},
+        {"sub-type above the results", 101, 17, true},
+        {"negative sub-type", 101, -1, true},
+        {"no records", 101, 0, false},
+        {"no metabolic record", 102, 0, true},
+    };
+    for (const Row& r : unsuitable)
+    {
+        CRoutineFixture f(r.type, r.sub, 100.0);
+        f.sources[0] = CSampleStore(pressure.begin(), pressure.end());
+        f.table[5] = &f.sources[0];
+        f.definition.m_sourceChannels[0] = 5;
+        if (r.context)
+            f.definition.SetCalculationContext(760.0, &records);
+        ASSERT_EQ(f.Run(), 0) << r.what;
+        EXPECT_EQ(f.Out(), Repeat(0, pressure.size())) << r.what;
     }
 }
