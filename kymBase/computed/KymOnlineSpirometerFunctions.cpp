@@ -19,9 +19,6 @@ double Factor(double a, double b)
     return std::isfinite(q) ? q : 1.0;
 }
 
-// Polynomial flow head: coefficients of |flow|^0 .. |flow|^4.
-constexpr double HEAD[5] = {2.1417633079835947, 0.17492279786915757, -0.22904743878405157, 0.08078771541998402,
-                            -0.009030449538287603};
 
 } // namespace vgf_spiro_fn
 
@@ -224,7 +221,7 @@ CKymMUOnlineSpirometerVolume::~CKymMUOnlineSpirometerVolume() = default;
 
 void CKymMUOnlineSpirometerVolume::Integrate(double d)
 {
-    using vgf_spiro_fn::HEAD;
+    constexpr const auto& HEAD = vgf::sensor_tables::FLOW_HEAD_A;
     const double a = std::fabs(d);
     double g = d * (HEAD[0] + a * (HEAD[1] + a * (HEAD[2] + a * (HEAD[3] + a * HEAD[4]))));
     if (d < 0.0)

@@ -52,13 +52,17 @@ CRecomputeRoutine FindPhysiologyRecomputeRoutine(int32_t type, int32_t sub)
     switch (type)
     {
     case 4:
-        if (sub == 5)
-            return &RecalcRER;
-        if (sub == 6)
-            return &RecalcWorkload;
-        if (sub == 9)
-            return &RecalcMixingChamberVE;
-        return {};
+        switch (sub)
+        {
+        case 1: return &RecalcSyringeVolume;
+        case 3:
+        case 4: return {}; // the per-breath maximum waits for its periodic analysis
+        case 5: return &RecalcRER;
+        case 6: return &RecalcWorkload;
+        case 8: return &RecalcMixingChamberVolume;
+        case 9: return &RecalcMixingChamberVE;
+        default: return &RecalcSpirometry;
+        }
     case 7:
         return sub == 2 ? CRecomputeRoutine{&RecalcWindowFilter} : CRecomputeRoutine{};
     case 10:

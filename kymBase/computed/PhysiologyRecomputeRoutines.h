@@ -20,6 +20,9 @@ int32_t RecalcWorkload(CComputedChannelJob& job);
 int32_t RecalcCalculationResult(CComputedChannelJob& job);
 
 // Respiratory and metabolic.
+int32_t RecalcSpirometry(CComputedChannelJob& job);
+int32_t RecalcSyringeVolume(CComputedChannelJob& job);
+int32_t RecalcMixingChamberVolume(CComputedChannelJob& job);
 int32_t RecalcMixingChamberVE(CComputedChannelJob& job);
 int32_t RecalcRER(CComputedChannelJob& job);
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <cmath>
 #include <vector>
 
@@ -88,7 +89,8 @@ TEST(PhysiologyRecomputeRoutines, FamilyAnswersTheTypesItOwns)
         bool owned;
     };
     const Row rows[] = {
-        {4, 5, true},   {4, 6, true},   {4, 9, true},   {7, 2, true},   {7, 1, false},  {10, 0, true},
+        {4, 0, true},   {4, 1, true},   {4, 2, true},   {4, 3, false},  {4, 4, false},  {4, 7, true},
+        {4, 8, true},   {4, -1, true},  {4, 5, true},   {4, 6, true},   {4, 9, true},   {23, 0, false},   {7, 2, true},   {7, 1, false},  {10, 0, true},
         {12, 7, true},  {12, 15, true}, {12, 16, false}, {12, 6, false}, {14, 0, true},  {14, 3, true},
         {16, 0, true},  {17, 0, true},  {17, 1, true},  {17, 2, false}, {18, 0, true},  {19, 0, true},
         {19, 4, false}, {20, 1, true},  {21, 2, true},  {21, 3, false}, {22, 0, true},  {22, 1, true},
@@ -593,4 +595,134 @@ TEST(PhysiologyRecomputeRoutines, CalculationResults)
         ASSERT_EQ(f.Run(), 0) << r.what;
         EXPECT_EQ(f.Out(), Repeat(0, pressure.size())) << r.what;
     }
+}
+
+namespace physiology_routines_test
+{
+// Volume of the default head for a constant zeroed flow d from sample 0 at `rate`:
+// y = (9 - 1.05 d^2) d; the trapezoid gives y / (2 rate) after sample 0 and y / rate
+// more after every further sample.
+double DefaultHeadVolume(double d, double rate, size_t k)
+{
+    const double y = (9.0 - 1.05 * d * d) * d;
+    return y / (2.0 * rate) + static_cast<double>(k) * y / rate;
+}
+// y(1) of polynomial head A: the sum of its coefficients (Python: sum(c)).
+constexpr double HEAD_A_AT_1 = 2.159395932950397;
+
+void ExpectVolumes(const std::vector<float>& out, const std::vector<double>& expected, const char* what)
+{
+    ASSERT_EQ(out.size(), expected.size()) << what;
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_NEAR(out[i], expected[i], 1e-5 * std::max(1.0, std::fabs(expected[i]))) << what << " sample " << i;
+}
+} // namespace physiology_routines_test
+
+TEST(PhysiologyRecomputeRoutines, SpirometerVolumes)
+{
+    struct Row
+    {
+        const char* what;
+        int32_t sub;
+        std::array<double, 4> p;
+        std::vector<double> extra;
+        float flow;
+        double rate;
+        std::function<double(size_t)> expected;
+    };
+    const size_t n = 300;
+    const Row rows[] = {
+        // Default head, no corrections: S = 1.3 - 2 x 0.1 / 1.1.
+        {"default head", 10, {0, 0, 0, 0.1}, {}, 1.0f, 10.0,
+         [](size_t k) { return (1.3 - 2.0 * 0.1 / 1.1) * DefaultHeadVolume(1, 10, k); }},
+        // BTPS with P 760, W 47 at a gas temperature of 20 C: S = 1.3 x 310 / 293 x 713 / 713.
+        {"BTPS", 7, {0, 0, 0, 0}, {760, 20, 47}, 1.0f, 10.0,
+         [](size_t k) { return 1.3 * 310.0 / 293.0 * DefaultHeadVolume(1, 10, k); }},
+        // STPD with P 760, W 47, gas at 20 C: S = 1.3 x 273 / 293 x 713 / 760.
+        {"STPD", 2, {0, 0, 0, 0}, {760, 20, 47}, 1.0f, 10.0,
+         [](size_t k) { return 1.3 * 273.0 / 293.0 * 713.0 / 760.0 * DefaultHeadVolume(1, 10, k); }},
+        // Fixed zero of parameter 3 = 2 at 100 per second (baseline end 200, start 50):
+        // head A integrates from sample 50, flow 3 - 2 = 1, S = 1.
+        {"head A from the baseline start", 10, {0, 0, 2, 0}, {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}, 3.0f, 100.0,
+         [](size_t k) { return k < 50 ? 0.0 : static_cast<double>(k - 49) * HEAD_A_AT_1 / 100.0; }},
+        // ATP human: expiration (negative flow) weighted by 0.87.
+        {"ATP human head A", 0, {0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}, -1.0f, 10.0,
+         [](size_t k) { return -0.87 * static_cast<double>(k + 1) * HEAD_A_AT_1 / 10.0; }},
+        // Head B: y(1) = 7.926 - 0.3805 + 7.8338 - 46.2315 + 53.285 = 22.4328 (Python sum).
+        {"head B", 10, {0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2}, 1.0f, 10.0,
+         [](size_t k) { return static_cast<double>(k + 1) * 22.4328 / 10.0; }},
+        // Syringe: no gas correction whatever the extra parameters say; S = 1.3.
+        {"syringe", 1, {0, 0, 0, 0}, {760, 20, 47}, 1.0f, 10.0,
+         [](size_t k) { return 1.3 * DefaultHeadVolume(1, 10, k); }},
+        // A table head of step 1 (mode 1, entries 2 for inflow, 3 for outflow), scale 1:
+        // flow 1 -> q = 1, k = 1, index min(1, 0) = 0: 1 x 2 / 10 per sample.
+        {"table head", 10, {0, 0, 0, 0}, {0, 0, 0, 3, 0, 0, 1, 1, 1, 0, 0, 0, 0, 2, 3}, 1.0f, 10.0,
+         [](size_t k) { return static_cast<double>(k + 1) * 2.0 / 10.0; }},
+        {"table head outflow", 10, {0, 0, 0, 0}, {0, 0, 0, 3, 0, 0, 1, 1, 1, 0, 0, 0, 0, 2, 3}, -1.0f, 10.0,
+         [](size_t k) { return -static_cast<double>(k + 1) * 3.0 / 10.0; }},
+    };
+    for (const Row& r : rows)
+    {
+        CRoutineFixture f(4, r.sub, r.rate);
+        f.Parameters(r.p[0], r.p[1], r.p[2], r.p[3]);
+        f.definition.m_extraParameters = r.extra;
+        f.SetSource(0, Repeat(r.flow, n));
+        ASSERT_EQ(f.Run(), 0) << r.what;
+        std::vector<double> expected;
+        for (size_t k = 0; k < n; ++k)
+            expected.push_back(r.expected(k));
+        ExpectVolumes(f.Out(), expected, r.what);
+    }
+}
+
+TEST(PhysiologyRecomputeRoutines, SpirometerResetsAndZero)
+{
+    {
+        // Reset mode 2 at 10 per second, S = 1.3; y(+-1) = +-7.95. The volume is zeroed
+        // where the flow turns from negative to positive, before that sample's step:
+        // -0.3975, -1.1925, 0 (reset, then (7.95 - 7.95) / 20), 0.795, 0.795, 0.
+        CRoutineFixture f(4, 10, 10.0);
+        f.Parameters(0, 2, 0, 0);
+        f.SetSource(0, {-1, -1, 1, 1, -1, 1});
+        ASSERT_EQ(f.Run(), 0);
+        ExpectVolumes(f.Out(), {1.3 * -0.3975, 1.3 * -1.1925, 0, 1.3 * 0.795, 1.3 * 0.795, 0}, "reset mode 2");
+    }
+    {
+        // Reset mode 1 with parameter 1 = 0.3 s (3 samples): the counter counts every
+        // sample (1, 2, 3, 4); the crossing at sample 1 finds it at 2 and is ignored,
+        // the one at sample 3 finds it at 4 and resets.
+        CRoutineFixture f(4, 10, 10.0);
+        f.Parameters(0.3, 1, 0, 0);
+        f.SetSource(0, {-1, 1, -1, 1});
+        ASSERT_EQ(f.Run(), 0);
+        // 0: -0.3975; 1: += 0 -> -0.3975; 2: += 0 -> -0.3975; 3: reset, += 0 -> 0.
+        ExpectVolumes(f.Out(), {1.3 * -0.3975, 1.3 * -0.3975, 1.3 * -0.3975, 0}, "reset mode 1");
+    }
+    {
+        // Zero offset: at 100 per second with parameter 3 = 2 the mean of the smoothed
+        // samples 50 to 199. A flow of 2 that steps to 3 at sample 300 is zero until the
+        // 13-sample centred average reaches the step (sample 294).
+        CRoutineFixture f(4, 10, 100.0);
+        f.Parameters(0, 0, 2, 0);
+        f.SetSource(0, Join(Repeat(2, 300), Repeat(3, 100)));
+        ASSERT_EQ(f.Run(), 0);
+        const std::vector<float> out = f.Out();
+        for (size_t i = 0; i < 294; ++i)
+            ASSERT_EQ(out[i], 0.0f) << i;
+        EXPECT_GT(out[294], 0.0f);
+    }
+}
+
+TEST(PhysiologyRecomputeRoutines, MixingChamberDriftCompensation)
+{
+    // 1 sample per second: the first zero update comes at sample 299 (a countdown of
+    // 300), taking the least flow seen before it, 2. Default head, S = 1.3, y(2) = 9.6:
+    // volume 4.8 + 9.6 i up to sample 298, then + (0 + 9.6) / 2 = 9.6 x 299 and held.
+    CRoutineFixture f(4, 8, 1.0);
+    f.SetSource(0, Repeat(2, 400));
+    ASSERT_EQ(f.Run(), 0);
+    std::vector<double> expected;
+    for (size_t i = 0; i < 400; ++i)
+        expected.push_back(1.3 * (i < 299 ? 4.8 + 9.6 * static_cast<double>(i) : 9.6 * 299.0));
+    ExpectVolumes(f.Out(), expected, "mixing chamber");
 }
