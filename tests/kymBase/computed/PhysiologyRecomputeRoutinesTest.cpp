@@ -154,8 +154,8 @@ TEST(PhysiologyRecomputeRoutines, Sonomicrometry)
     }
     {
         // Range 0..20: tolerance 1. The spike of +5 at sample 3 is more than 2 x 0 + 1
-        // from 1, and so is its neighbour's distance? |1 - 1| = 0 < 1: the spike becomes
-        // the mean of the next sample and the previous value, 1.
+        // away from the previous value 1 while the next sample is not, so it becomes the
+        // mean of the next sample and the previous value: 1, the previous value.
         CChannelUnitsSettings units;
         units.SetTop(20.0);
         units.SetBottom(0.0);
