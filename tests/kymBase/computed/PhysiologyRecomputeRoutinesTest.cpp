@@ -423,6 +423,16 @@ TEST(PhysiologyRecomputeRoutines, Workload)
         EXPECT_NEAR(f.Out()[0], std::sin(30 * 3.14159 / 180) * 2 * 3, 1e-5);
         EXPECT_EQ(f.Out()[1], 0.0f);
     }
+    {
+        // The grade channel named but absent: nothing to scale, the zeros stay.
+        CRoutineFixture f(4, 6, 10.0);
+        f.Parameters(0, 2, 2);
+        f.definition.m_extraParameters = {1, 50};
+        f.SetSource(0, {3, 3});
+        f.definition.m_sourceChannels[1] = 7;
+        ASSERT_EQ(f.Run(), 0);
+        EXPECT_EQ(f.Out(), Repeat(0, 2));
+    }
 }
 
 TEST(PhysiologyRecomputeRoutines, MixingChamberVentilationAndRER)
@@ -468,6 +478,28 @@ TEST(PhysiologyRecomputeRoutines, MixingChamberVentilationAndRER)
         ASSERT_EQ(out.size(), 50u);
         for (float v : out)
             ASSERT_NEAR(v, 0.761447, 1e-5);
+    }
+    {
+        // Mode 1 (closed chamber) at 1 per second: the points 120 to 279 of O2 falling by
+        // 0.01 and CO2 rising by 0.008 per sample, on t = i x 0.0001, have slopes -100 and
+        // 80: RER = 0.8 on samples 1 to 399; sample 0 keeps its 0. Span 10 + 0, offset 5.
+        CRoutineFixture f(4, 5, 1.0);
+        f.Parameters(10, 0, 1, 0);
+        std::vector<float> o2, co2;
+        for (int i = 0; i < 400; ++i)
+        {
+            o2.push_back(20.0f - 0.01f * static_cast<float>(i));
+            co2.push_back(0.008f * static_cast<float>(i));
+        }
+        f.SetSource(0, o2);
+        f.SetSource(1, co2);
+        ASSERT_EQ(f.Run(), 0);
+        const std::vector<float> out = f.Out();
+        ASSERT_EQ(out.size(), 400u);
+        EXPECT_EQ(out[0], 0.0f);
+        for (size_t i = 1; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], 0.8, 1e-4) << i;
+        EXPECT_EQ(f.delays[128], 5);
     }
     {
         // A window longer than the block empties the channel.
