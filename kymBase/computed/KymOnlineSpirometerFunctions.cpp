@@ -3,6 +3,7 @@
 #include "channels/UnitsConverter.h"
 #include "computed/CompChannelSettings.h"
 #include "computed/OnlineSourceChannel.h"
+#include "computed/SensorTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,6 @@
 
 namespace vgf_spiro_fn
 {
-// Saturated water-vapour pressure, mmHg, 15 to 40 degrees C in steps of one degree.
-constexpr double SATURATED_VAPOUR[] = {12.8, 13.6, 14.5, 15.5, 16.5, 17.5, 18.6, 19.8, 21.1,
-                                       22.4, 23.8, 25.2, 26.7, 28.3, 30.0, 31.8, 33.7, 35.7,
-                                       37.7, 39.9, 42.2, 44.6, 47.1, 49.7, 52.4, 55.3};
-
 // a / b, or 1 where a setting of 0 (or -273 degrees) would make it infinite: a gas
 // factor must never turn the recorded volume into infinity.
 double Factor(double a, double b)
@@ -23,19 +19,13 @@ double Factor(double a, double b)
     return std::isfinite(q) ? q : 1.0;
 }
 
-// Polynomial flow head: coefficients of |flow|^0 .. |flow|^4.
-constexpr double HEAD[5] = {2.1417633079835947, 0.17492279786915757, -0.22904743878405157, 0.08078771541998402,
-                            -0.009030449538287603};
 
 } // namespace vgf_spiro_fn
 
 
 double CKymOnlineSpirometerBase::SaturatedVapourPressure(double t)
 {
-    if (!(t >= 15.0))
-        return 0.0;
-    const double index = std::min(t - 15.0, 25.0);
-    return vgf_spiro_fn::SATURATED_VAPOUR[static_cast<size_t>(index)];
+    return vgf::sensor_tables::SaturatedWaterVapour(t);
 }
 
 CKymOnlineSpirometerBase::CKymOnlineSpirometerBase(CCompChannelSettings& definition)
@@ -231,7 +221,7 @@ CKymMUOnlineSpirometerVolume::~CKymMUOnlineSpirometerVolume() = default;
 
 void CKymMUOnlineSpirometerVolume::Integrate(double d)
 {
-    using vgf_spiro_fn::HEAD;
+    constexpr const auto& HEAD = vgf::sensor_tables::FLOW_HEAD_A;
     const double a = std::fabs(d);
     double g = d * (HEAD[0] + a * (HEAD[1] + a * (HEAD[2] + a * (HEAD[3] + a * HEAD[4]))));
     if (d < 0.0)

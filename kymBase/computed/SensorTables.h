@@ -69,4 +69,10 @@ double SaturatedWaterVapour(double celsius);
 // Arterial oxygen partial pressure in mmHg, entry k for an SpO2 of 80 + k percent.
 inline constexpr std::array<int, 20> PAO2_MMHG = {44, 45, 46, 47, 49, 50, 52, 53, 55, 57, 60, 62, 65, 69, 73, 79, 86, 96, 112, 145};
 inline constexpr double PAO2_FIRST_SPO2 = 80.0;
+
+// Polynomial flow heads A and B: coefficients of |flow|^0 .. |flow|^4 of the flow law
+// y(d) = d x (c0 + c1 |d| + c2 |d|^2 + c3 |d|^3 + c4 |d|^4).
+inline constexpr std::array<double, 5> FLOW_HEAD_A = {2.1417633079835947, 0.17492279786915757, -0.22904743878405157,
+                                                      0.08078771541998402, -0.009030449538287603};
+inline constexpr std::array<double, 5> FLOW_HEAD_B = {7.926, -0.3805, 7.8338, -46.2315, 53.285};
 } // namespace vgf::sensor_tables

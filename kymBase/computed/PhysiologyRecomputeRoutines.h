@@ -1,0 +1,74 @@
+#pragma once
+// Block-wise routines of the physiology family (FindPhysiologyRecomputeRoutine):
+// each reads the channel's own definition copy and its sources from the job's
+// channel table, writes the channel's store in place (already sized by the pass) and
+// returns 0 or an error code. Declared here so that tests can call one routine alone.
+#include "channels/SampleStore.h"
+#include "computed/ComputedChannelRoutines.h"
+
+#include <cstdint>
+
+#include <algorithm>
+
+namespace physiology_recompute
+{
+// Digital inputs, event lines, workload, eye tracking, online-calculation results.
+int32_t RecalcDigitalInput(CComputedChannelJob& job);
+int32_t RecalcDigitalTiming(CComputedChannelJob& job);
+int32_t RecalcEventMarker(CComputedChannelJob& job);
+int32_t RecalcWorkload(CComputedChannelJob& job);
+int32_t RecalcCalculationResult(CComputedChannelJob& job);
+
+// Respiratory and metabolic.
+int32_t RecalcSpirometry(CComputedChannelJob& job);
+int32_t RecalcSyringeVolume(CComputedChannelJob& job);
+int32_t RecalcMixingChamberVolume(CComputedChannelJob& job);
+int32_t RecalcMixingChamberVE(CComputedChannelJob& job);
+int32_t RecalcRER(CComputedChannelJob& job);
+
+// Power, pulse oximetry, volume and signal shaping.
+int32_t RecalcLinearVolume(CComputedChannelJob& job);
+int32_t RecalcPaO2(CComputedChannelJob& job);
+int32_t RecalcSonomicrometry(CComputedChannelJob& job);
+int32_t RecalcTimeShift(CComputedChannelJob& job);
+int32_t RecalcTemplateMatch(CComputedChannelJob& job);
+int32_t RecalcWindowFilter(CComputedChannelJob& job);
+int32_t RecalcTemperature(CComputedChannelJob& job);
+int32_t RecalcPulse(CComputedChannelJob& job);
+int32_t RecalcPower(CComputedChannelJob& job);
+int32_t RecalcSpO2(CComputedChannelJob& job);
+
+// What the routines share: the definition copy the pass gave the channel, a source's
+// store, the output store and the start offsets.
+struct CRoutineContext
+{
+    explicit CRoutineContext(CComputedChannelJob& job);
+
+    // Source k (1 to 4) when it is set and holds samples; else null.
+    const CSampleStore* Source(int k) const;
+    int32_t SourceOffset(int k) const; // 0 when unset
+    void SetOffset(int32_t offset) const;
+
+    CComputedChannelJob& job;
+    const CCompChannelSettings& definition;
+    CSampleStore& out;
+    size_t n;
+    double rate;
+};
+
+// The routines that turn each sample of source 1 into one output sample:
+// out[i] := convert(definition copy)(source 1 sample i) for the samples source 1 holds.
+template <class TMake>
+int32_t MapSource1(CComputedChannelJob& job, TMake make)
+{
+    const CRoutineContext c(job);
+    const CSampleStore* x = c.Source(1);
+    if (x == nullptr)
+        return 0;
+    CCompChannelSettings definition = c.definition;
+    auto convert = make(definition);
+    for (size_t i = 0, e = std::min(c.n, x->size()); i < e; ++i)
+        c.out[i] = static_cast<float>(convert((*x)[i]));
+    return 0;
+}
+} // namespace physiology_recompute
