@@ -136,7 +136,7 @@ TEST(BlockRecomputeTest, OutcomesByFunctionTypeAndSource)
         {"unlisted 50", 50, 0, true, 3, 0, {}, true},
         {"unlisted 104", 104, 0, true, 3, 0, {}, true},
         {"temperature sub-type 3 is unlisted", 21, 3, true, 3, 0, {}, true},
-        {"listed, routine not built in", 20, 0, true, 3, COMPUTED_FUNCTION_NOT_AVAILABLE, {}, true},
+        {"listed, routine not built in", 23, 0, true, 3, COMPUTED_FUNCTION_NOT_AVAILABLE, {}, true},
         {"routine fails with 38", PARSE_FAILS, 0, true, 3, 38, {}, true},
         {"missing source, samples before", 0, 0, false, 3, 0, {}, true},
         {"source shorter than the block", 0, 0, true, 5, 0, {1.0f, 3.0f, 5.0f}, true},

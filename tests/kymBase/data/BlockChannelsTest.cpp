@@ -185,7 +185,7 @@ TEST(BlockChannelsTest, RecalculationReportsANewCodeOnce)
         int32_t code;
     };
     // A routine's own code, and a listed function type whose routine is not built in.
-    for (const Case c : {Case{FAILS_WITH_5, 5}, Case{20, COMPUTED_FUNCTION_NOT_AVAILABLE}})
+    for (const Case c : {Case{FAILS_WITH_5, 5}, Case{23, COMPUTED_FUNCTION_NOT_AVAILABLE}})
     {
         CBlock block(0);
         CAcquisitionSettings s = Settings({0}, {}, {}, 1);
