@@ -56,7 +56,7 @@ CRecomputeRoutine FindPhysiologyRecomputeRoutine(int32_t type, int32_t sub)
         {
         case 1: return &RecalcSyringeVolume;
         case 3:
-        case 4: return {}; // the per-breath maximum waits for its periodic analysis
+        case 4: return &RecalcBreathByBreathGas;
         case 5: return &RecalcRER;
         case 6: return &RecalcWorkload;
         case 8: return &RecalcMixingChamberVolume;

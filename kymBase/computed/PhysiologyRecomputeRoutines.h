@@ -25,6 +25,9 @@ int32_t RecalcSyringeVolume(CComputedChannelJob& job);
 int32_t RecalcMixingChamberVolume(CComputedChannelJob& job);
 int32_t RecalcMixingChamberVE(CComputedChannelJob& job);
 int32_t RecalcRER(CComputedChannelJob& job);
+// Per-breath gas exchange: cycles of source 1 (the gas) marked at the maxima of
+// source 2 (the flow); nothing without source 2.
+int32_t RecalcBreathByBreathGas(CComputedChannelJob& job);
 
 // Power, pulse oximetry, volume and signal shaping.
 int32_t RecalcLinearVolume(CComputedChannelJob& job);

@@ -1,6 +1,7 @@
 // Block-wise respiratory and metabolic routines.
 #include "analysis/CurveFit.h"
 #include "analysis/KymFilter.h"
+#include "analysis/KymPeriodic.h"
 #include "channels/UnitsConverter.h"
 #include "computed/CompChannelSettings.h"
 #include "computed/PhysiologyRecomputeRoutines.h"
@@ -317,6 +318,17 @@ int32_t IntegrateChamberVolume(CComputedChannelJob& job, bool mixingChamber)
 int32_t RecalcSyringeVolume(CComputedChannelJob& job) { return IntegrateChamberVolume(job, false); }
 
 int32_t RecalcMixingChamberVolume(CComputedChannelJob& job) { return IntegrateChamberVolume(job, true); }
+
+int32_t RecalcBreathByBreathGas(CComputedChannelJob& job)
+{
+    const CRoutineContext c(job);
+    const CSampleStore* gas = c.Source(1);
+    const CSampleStore* flow = c.Source(2);
+    if (gas == nullptr || flow == nullptr)
+        return 0;
+    CKymPeriodic periodic(c.definition);
+    return periodic.CalculateGasExchange(*gas, *flow, c.out, static_cast<int32_t>(c.n));
+}
 
 int32_t RecalcMixingChamberVE(CComputedChannelJob& job)
 {

@@ -89,7 +89,7 @@ TEST(PhysiologyRecomputeRoutines, FamilyAnswersTheTypesItOwns)
         bool owned;
     };
     const Row rows[] = {
-        {4, 0, true},   {4, 1, true},   {4, 2, true},   {4, 3, false},  {4, 4, false},  {4, 7, true},
+        {4, 0, true},   {4, 1, true},   {4, 2, true},   {4, 3, true},   {4, 4, true},   {4, 7, true},
         {4, 8, true},   {4, -1, true},  {4, 5, true},   {4, 6, true},   {4, 9, true},   {23, 0, false},   {7, 2, true},   {7, 1, false},  {10, 0, true},
         {12, 7, true},  {12, 15, true}, {12, 16, false}, {12, 6, false}, {14, 0, true},  {14, 3, true},
         {16, 0, true},  {17, 0, true},  {17, 1, true},  {17, 2, false}, {18, 0, true},  {19, 0, true},
@@ -98,6 +98,22 @@ TEST(PhysiologyRecomputeRoutines, FamilyAnswersTheTypesItOwns)
     };
     for (const Row& r : rows)
         EXPECT_EQ(static_cast<bool>(FindPhysiologyRecomputeRoutine(r.type, r.sub)), r.owned) << r.type << "/" << r.sub;
+}
+
+TEST(PhysiologyRecomputeRoutines, BreathByBreathGasNeedsThreeBreaths)
+{
+    // Breaths on the gas signal (rises through 1, falls below 0.5): two breaths give no
+    // value, and without the flow channel nothing is computed; the channel stays zeros.
+    for (bool flow : {true, false})
+    {
+        CRoutineFixture f(4, 3, 10.0);
+        f.Parameters(1.0, 0.5);
+        f.SetSource(0, Join(Square(2, 3, 5, 16), Repeat(0.0f, 4)));
+        if (flow)
+            f.SetSource(1, Repeat(1.0f, 20));
+        EXPECT_EQ(f.Run(), 0) << flow;
+        EXPECT_EQ(f.Out(), Repeat(0.0f, 20)) << flow;
+    }
 }
 
 TEST(PhysiologyRecomputeRoutines, PointwiseConversions)
