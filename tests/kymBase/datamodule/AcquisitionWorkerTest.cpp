@@ -231,7 +231,7 @@ TEST_F(AcquisitionWorkerTest, AHardwareTestRunsTheDevicesTestAndNoStep)
     std::atomic<int> steps{0};
     m_module.SetStepOverrideForTesting([&](CDataModule&) { return ++steps, 0; });
     m_module.GetAcquisitionSettings().m_acquisition_mode = 1;
-    ASSERT_EQ(m_module.StartHardwareTest(), 0);
+    ASSERT_EQ(m_module.StartDeviceTest(), 0);
     EXPECT_EQ(m_module.GetRecordState(), CDataModule::RECORD_HARDWARE_TEST);
     const CDataModuleThread* worker = m_module.GetThread();
     ASSERT_TRUE(WaitFor([&] { return worker->HasStarted() && !worker->IsRunning(); }));
