@@ -779,6 +779,13 @@ int CDataModule::StartDeviceTest()
 {
     if (IsAcquiring() || m_thread)
         return vgf::ERR_RECORDING_MUST_STOP;
+    // The worker tests one device only; with none or several it would run a
+    // recording step with the raised mode and leave the mode raised.
+    const size_t devices = m_acq_module->GetDevices().size();
+    if (devices == 0)
+        return vgf::ERR_NO_DEVICE;
+    if (devices != 1)
+        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
     WriteDiagnosticLog(wxT("Testing Device \n"));
     m_acq_settings.m_acquisition_mode += CDataModuleThread::HARDWARE_TEST_MODE_OFFSET;
     m_recording_block = nullptr;

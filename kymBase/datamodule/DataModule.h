@@ -147,6 +147,9 @@ public:
     // Recording. Start and Stop run on the user-interface thread.
     // 0, or the set-up or device result; 23 when the worker cannot be had.
     int Start(int recordMode, double& displayWidth, bool continuation, const wxString& text);
+    // Runs the one device's self-test on the worker (wxEVT_WORKER_ENDED at its
+    // end): 0; 7 without a device and 11 with several (nothing changes then);
+    // 49 while acquiring; 23 when the worker cannot be had.
     int StartDeviceTest();
     // Ends the worker (waiting until it has really ended), then stops the
     // devices and ends the recording block, whose samples it reads back from the
@@ -728,8 +731,10 @@ public:
     // The all-blocks mark list and the total time from the blocks (the block
     // being recorded is left to the worker): 0.
     int RebuildAllMarks();
-    // Carries the all-blocks mark list, as edited, back into the blocks and rebuilds it.
+    // Carries the all-blocks mark list, as edited (EditAllMarks), back into the
+    // blocks and rebuilds it; a row without date-time deletes its mark.
     void RebuildBlockTimes();
+    std::vector<MarkTimeEntry>& EditAllMarks() { return m_all_marks; }
     // The scope display (DataModuleSweeps.cpp): the sweep (block) at sweepIndex,
     // clamped and written back, from startInBlock for displayTime seconds, with
     // every other block whose selection entry is not 0 drawn as a further sweep

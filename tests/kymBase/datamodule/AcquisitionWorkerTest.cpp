@@ -223,6 +223,16 @@ public:
 
 } // namespace
 
+TEST_F(AcquisitionWorkerTest, AHardwareTestWithoutADeviceStartsNothing)
+{
+    m_module.GetAcquisitionSettings().m_acquisition_mode = 2;
+    EXPECT_EQ(m_module.StartDeviceTest(), vgf::ERR_NO_DEVICE);
+    // Nothing was started or changed (the raised mode would stay raised).
+    EXPECT_EQ(m_module.GetThread(), nullptr);
+    EXPECT_EQ(m_module.GetRecordState(), 0);
+    EXPECT_EQ(m_module.GetAcquisitionSettings().m_acquisition_mode, 2);
+}
+
 TEST_F(AcquisitionWorkerTest, AHardwareTestRunsTheDevicesTestAndNoStep)
 {
     auto owned = std::make_unique<CTestedDevice>();

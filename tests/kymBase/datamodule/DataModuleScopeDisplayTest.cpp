@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -159,6 +160,32 @@ TEST_F(DataModuleScopeDisplayTest, WithNothingRecordedTheDisplayKeepsTenSamplesA
     EXPECT_DOUBLE_EQ(displayTime, 10.0 / rate);
     EXPECT_DOUBLE_EQ(m_module->GetDisplayTime(), 10.0 / rate);
     EXPECT_FLOAT_EQ(speed, rate);
+}
+
+TEST_F(DataModuleScopeDisplayTest, TheAllBlocksMarkListFollowsTheBlocksAndCarriesEditsBack)
+{
+    AddSweeps(3);
+    auto& blocks = m_module->GetBlockList();
+    auto second = std::next(blocks.begin());
+    static_cast<CBlock&>(blocks.front()).AddMark("a", 250, -1);   // 0.25 s on the recording's axis
+    static_cast<CBlock&>(*second).AddMark("b", 500, -1);          // 1 + 0.5 s
+    static_cast<CBlock&>(blocks.back()).AddMark("c", 100, -1);    // 2 + 0.1 s
+    EXPECT_EQ(m_module->RebuildAllMarks(), 0);
+    EXPECT_DOUBLE_EQ(m_module->GetTotalTime(), 3.0);
+    const std::vector<MarkTimeEntry>& all = m_module->GetAllMarks();
+    ASSERT_EQ(all.size(), 3u);
+    const double times[] = {0.25, 1.5, 2.1};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(all[i].m_time, times[i], 1e-9) << i;
+
+    m_module->EditAllMarks()[0].m_mark_value = "a, renamed";
+    m_module->EditAllMarks()[1].m_date_time = wxDateTime();   // deleted in the list
+    m_module->RebuildBlockTimes();
+    ASSERT_EQ(blocks.front().GetMarks().size(), 1u);
+    EXPECT_EQ(blocks.front().GetMarks().front().GetMarkValue(), "a, renamed");
+    EXPECT_TRUE(second->GetMarks().empty());
+    ASSERT_EQ(m_module->GetAllMarks().size(), 2u);
+    EXPECT_NEAR(m_module->GetAllMarks()[1].m_time, 2.1, 1e-9);
 }
 
 } // namespace
