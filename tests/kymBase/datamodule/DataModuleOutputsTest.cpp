@@ -269,6 +269,33 @@ TEST_F(DataModuleOutputsTest, TheLiveDisplayPausesAndResumesOnlyWhileRecording)
     EXPECT_EQ(m_module->GetBlockList().front().GetPointCount(), 1000);
 }
 
+TEST_F(DataModuleOutputsTest, DeviceSettingsAreTakenAgainOnlyWhileIdle)
+{
+    int changed = 0;
+    m_module->Bind(wxEVT_ACQ_SETTINGS_CHANGED, [&](wxCommandEvent&) { ++changed; });
+    struct Case
+    {
+        bool sendEvent;
+        int events;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 1}})
+    {
+        changed = 0;
+        EXPECT_EQ(m_module->ReloadDeviceSettings(c.sendEvent), 0);
+        Pump();
+        EXPECT_EQ(changed, c.events);
+    }
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(RecordUntil(200, 100));
+    changed = 0;
+    EXPECT_EQ(m_module->ReloadDeviceSettings(true), vgf::ERR_RECORDING_MUST_STOP);
+    Pump();
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(m_module->Stop(true), 0);
+    ASSERT_EQ(m_module->GetBlockList().size(), 1u);
+    EXPECT_EQ(m_module->GetBlockList().front().GetPointCount(), 200);
+}
+
 // The media step of macros, in a fresh working folder whose "Media" folder holds the files.
 class DataModuleMediaTest : public DataModuleOutputsTest
 {
