@@ -3,6 +3,7 @@
 // media step of macros and the frozen live display, with a simulated KYM366
 // whose clock the test steps.
 #include "acquisition/AcquisitionModule.h"
+#include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "RecordingOracle.h"
 #include "SimulatedRecorderFixture.h"
@@ -257,16 +258,23 @@ TEST_F(DataModuleOutputsTest, TheLiveDisplayPausesAndResumesOnlyWhileRecording)
     EXPECT_EQ(m_module->PauseDisplay(), 0);
     EXPECT_TRUE(m_module->IsDisplayPaused());
     EXPECT_EQ(m_module->PauseDisplay(), -8);
-    // Recording goes on behind the frozen display.
+    // Recording goes on behind the frozen display: the window stays where it was.
+    // (A step that was under way at the pause has ended once later samples are in.)
+    ASSERT_TRUE(RecordUntil(600, 100));
+    const int32_t frozen = DisplayState().m_buffer_start_index;
     ASSERT_TRUE(RecordUntil(1000, 100));
+    EXPECT_EQ(static_cast<int32_t>(DisplayState().m_buffer_start_index), frozen);
     EXPECT_EQ(m_module->ResumeDisplay(), 0);
     EXPECT_FALSE(m_module->IsDisplayPaused());
+    // Followed again: the window moves on with the next samples.
+    ASSERT_TRUE(RecordUntil(1500, 100));
+    EXPECT_NE(static_cast<int32_t>(DisplayState().m_buffer_start_index), frozen);
     EXPECT_EQ(m_module->ResumeDisplay(), -8);
     EXPECT_EQ(m_module->PauseDisplay(), 0);
     EXPECT_EQ(m_module->Stop(true), 0);
     EXPECT_FALSE(m_module->IsDisplayPaused());
     ASSERT_EQ(m_module->GetBlockList().size(), 1u);
-    EXPECT_EQ(m_module->GetBlockList().front().GetPointCount(), 1000);
+    EXPECT_EQ(m_module->GetBlockList().front().GetPointCount(), 1500);
 }
 
 TEST_F(DataModuleOutputsTest, DeviceSettingsAreTakenAgainOnlyWhileIdle)
