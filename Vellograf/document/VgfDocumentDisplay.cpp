@@ -193,16 +193,12 @@ void CVgfDocument::OnScopeDisplayDouble()
 
 int CVgfDocument::OnPauseDisplay()
 {
-    if (!m_data_module.IsAcquiring())
-        return vgf::WARN_NO_RECORDING;
-    return CDataModule::ERR_NOT_AVAILABLE;
+    return m_data_module.PauseDisplay();
 }
 
 int CVgfDocument::OnResumeDisplay()
 {
-    if (!m_data_module.IsAcquiring())
-        return vgf::WARN_NO_RECORDING;
-    return CDataModule::ERR_NOT_AVAILABLE;
+    return m_data_module.ResumeDisplay();
 }
 
 // ------------------------------------------------------------- scrolling

@@ -775,10 +775,17 @@ int CDataModule::FinishRecordingBlock(COnlineBlock& block, bool readBack)
     return result;
 }
 
-int CDataModule::StartHardwareTest()
+int CDataModule::StartDeviceTest()
 {
     if (IsAcquiring() || m_thread)
         return vgf::ERR_RECORDING_MUST_STOP;
+    // The worker tests one device only; with none or several it would run a
+    // recording step with the raised mode and leave the mode raised.
+    const size_t devices = m_acq_module->GetDevices().size();
+    if (devices == 0)
+        return vgf::ERR_NO_DEVICE;
+    if (devices != 1)
+        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
     WriteDiagnosticLog(wxT("Testing Device \n"));
     m_acq_settings.m_acquisition_mode += CDataModuleThread::HARDWARE_TEST_MODE_OFFSET;
     m_recording_block = nullptr;
@@ -1456,7 +1463,10 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
 int CDataModule::EndPart(bool stopDevices)
 {
     // The part is complete: this run of the worker ends here, so that the part
-    // is announced exactly once; the user interface stops it and goes on.
+    // is announced exactly once; the user interface stops it and goes on. The
+    // complete bit is taken with the announcement: left set, anything that looks
+    // at the record state before the stop would see a part still to announce.
+    m_record.fetch_and(~RECORD_COMPLETE, std::memory_order_acq_rel);
     m_run_flag.store(false, std::memory_order_release);
     if (stopDevices)
         m_acq_module->Stop();

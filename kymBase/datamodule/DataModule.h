@@ -42,6 +42,7 @@
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/event.h>
+#include <wx/image.h>
 #include <wx/stopwatch.h>
 #include <wx/stream.h>
 #include <wx/string.h>
@@ -148,7 +149,10 @@ public:
     // Recording. Start and Stop run on the user-interface thread.
     // 0, or the set-up or device result; 23 when the worker cannot be had.
     int Start(int recordMode, double& displayWidth, bool continuation, const wxString& text);
-    int StartHardwareTest();
+    // Runs the one device's self-test on the worker (wxEVT_WORKER_ENDED at its
+    // end): 0; 7 without a device and 11 with several (nothing changes then);
+    // 49 while acquiring; 23 when the worker cannot be had.
+    int StartDeviceTest();
     // Ends the worker (waiting until it has really ended), then stops the
     // devices and ends the recording block, whose samples it reads back from the
     // buffer files so that the block holds them. With end of run: the sweep group
@@ -727,6 +731,61 @@ public:
     void GetHardwareSetup(int& setup) const;
     // The short settings report with the document's total recorded time.
     void WriteSettingsReport(wxString& text) const;
+
+    // Media files of macros, the frozen live display, settings taken again from
+    // the devices and the all-blocks mark bookkeeping (DataModuleOutputs.cpp).
+    // Mark kind of the marks a macro's media step places while recording.
+    static constexpr int MEDIA_MARK_KIND = 2001;
+    // A sound's mark lies 199 ms after the present sample (AddMarkAt's position code).
+    static constexpr int MEDIA_SOUND_MARK_POSITION = -200;
+    // The media step of macros, for a name looked up in the media search path:
+    // "wav" plays as a sound, "mp4", "avi", "mp3" and "wmv" go to the frame's
+    // player (wxEVT_PLAY_MEDIA), anything else is shown when it loads as an image
+    // (wxEVT_SHOW_STIMULUS_IMAGE) and otherwise only marked; no file is ever
+    // opened with another program. True only when an image was loaded.
+    bool PlayMediaFile(const wxString& name);
+    const wxString& GetMediaFile() const { return m_media_file; }
+    const wxString& GetStimulusImageName() const { return m_stimulus_image_name; }
+    // The image as loaded, without alpha (the frame draws it as a 24-bit bitmap).
+    const wxImage& GetStimulusImage() const { return m_stimulus_image; }
+    // Plays a sound file asynchronously: false when it cannot (tests, other
+    // back ends). Without one the toolkit plays it and beeps when it cannot.
+    using SoundPlayer = std::function<bool(const wxString& path)>;
+    void SetSoundPlayer(SoundPlayer player) { m_sound_player = std::move(player); }
+    // Freezes the live display while recording goes on, and lets it follow
+    // again: 0, or WARN_NO_RECORDING (-8) when nothing is acquiring or the
+    // display is already so.
+    int PauseDisplay();
+    int ResumeDisplay();
+    bool IsDisplayPaused() const { return m_display_paused.load(std::memory_order_acquire); }
+    // Takes the devices' acquisition settings again and applies them: 0, or
+    // ERR_RECORDING_MUST_STOP while acquiring.
+    int ReloadDeviceSettings(bool sendEvent);
+    // The all-blocks mark list and the total time from the blocks (the block
+    // being recorded is left to the worker): 0.
+    int RebuildAllMarks();
+    // Carries the all-blocks mark list, as edited (EditAllMarks), back into the
+    // blocks and rebuilds it; a row without date-time deletes its mark.
+    void RebuildBlockTimes();
+    std::vector<MarkTimeEntry>& EditAllMarks() { return m_all_marks; }
+    // The scope display (DataModuleSweeps.cpp): the sweep (block) at sweepIndex,
+    // clamped and written back, from startInBlock for displayTime seconds, with
+    // every other block whose selection entry is not 0 drawn as a further sweep
+    // from the same time into it, averaged into one when asked. The window is kept
+    // within the longest sweep; the times, the rate (speed) and the block's start
+    // on the recording's axis are written back. Returns the longest sweep's duration.
+    double UpdateScopeDisplayGraph(bool average, int& sweepIndex, double& blockStartTime, double& startInBlock,
+                                   double& displayStartTime, double& displayTime, float& speed,
+                                   const std::vector<int32_t>& selection);
+    // Display position at which each sweep of the last scope display starts.
+    const std::vector<int32_t>& GetScopeSweepStarts() const { return m_scope_sweep_starts; }
+
+private:
+    wxString m_media_file;
+    wxString m_stimulus_image_name;
+    wxImage m_stimulus_image;
+    SoundPlayer m_sound_player;
+    std::vector<int32_t> m_scope_sweep_starts;
 
 private:
     friend class CDataModuleThread;

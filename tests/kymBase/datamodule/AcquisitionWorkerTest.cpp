@@ -223,6 +223,16 @@ public:
 
 } // namespace
 
+TEST_F(AcquisitionWorkerTest, AHardwareTestWithoutADeviceStartsNothing)
+{
+    m_module.GetAcquisitionSettings().m_acquisition_mode = 2;
+    EXPECT_EQ(m_module.StartDeviceTest(), vgf::ERR_NO_DEVICE);
+    // Nothing was started or changed (the raised mode would stay raised).
+    EXPECT_EQ(m_module.GetThread(), nullptr);
+    EXPECT_EQ(m_module.GetRecordState(), 0);
+    EXPECT_EQ(m_module.GetAcquisitionSettings().m_acquisition_mode, 2);
+}
+
 TEST_F(AcquisitionWorkerTest, AHardwareTestRunsTheDevicesTestAndNoStep)
 {
     auto owned = std::make_unique<CTestedDevice>();
@@ -231,7 +241,7 @@ TEST_F(AcquisitionWorkerTest, AHardwareTestRunsTheDevicesTestAndNoStep)
     std::atomic<int> steps{0};
     m_module.SetStepOverrideForTesting([&](CDataModule&) { return ++steps, 0; });
     m_module.GetAcquisitionSettings().m_acquisition_mode = 1;
-    ASSERT_EQ(m_module.StartHardwareTest(), 0);
+    ASSERT_EQ(m_module.StartDeviceTest(), 0);
     EXPECT_EQ(m_module.GetRecordState(), CDataModule::RECORD_HARDWARE_TEST);
     const CDataModuleThread* worker = m_module.GetThread();
     ASSERT_TRUE(WaitFor([&] { return worker->HasStarted() && !worker->IsRunning(); }));

@@ -46,14 +46,7 @@ protected:
             if (parts > 0)
                 m_module->StartNextSweep(parts);
         });
-        // The worker's pauses shrink to 1 ms: the recorder's clock is the test's.
-        m_module->SetWorkerSleepForTesting([](int) { wxMilliSleep(1); });
-
-        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
-        settings.m_stop_time = 0.0f;
-        settings.m_start_mode = START_MODE_AT_ONCE;
-        settings.m_num_sweeps = 1;
-        settings.m_sweep_delay = 0.0f;
+        UseEventDrivenRuns();
     }
 
     // A fresh recorder and data module (for each case of a table).
@@ -63,19 +56,6 @@ protected:
         m_usb.reset();
         m_started = m_preview_started = m_stopped = m_worker_ended = m_parts = 0;
         SetUp();
-    }
-
-    void Pump() { wxAppConsole::GetInstance()->ProcessPendingEvents(); }
-
-    // Handles the module's events until the condition holds. A step of the
-    // clock only makes frames available: the USB reader and the worker take
-    // them in their own time, which on a busy machine is long after the step.
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        return WaitFor([&] {
-            Pump();
-            return condition();
-        });
     }
 
     // Steps the recorder's clock by 100 ms at a time, letting the worker read

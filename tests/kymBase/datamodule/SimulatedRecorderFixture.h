@@ -11,8 +11,10 @@
 #include "RecordingOracle.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +51,32 @@ protected:
         if (m_module)
             m_module->Stop(false);
         m_module.reset();
+    }
+
+    // For tests driven by the module's events: the worker's pauses shrink to
+    // 1 ms (the recorder's clock is the test's) and a start records at once,
+    // without a record time, one part and no delay between parts.
+    void UseEventDrivenRuns()
+    {
+        m_module->SetWorkerSleepForTesting([](int) { wxMilliSleep(1); });
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        settings.m_stop_time = 0.0f;
+        settings.m_start_mode = START_MODE_AT_ONCE;
+        settings.m_num_sweeps = 1;
+        settings.m_sweep_delay = 0.0f;
+    }
+
+    void Pump() { wxAppConsole::GetInstance()->ProcessPendingEvents(); }
+
+    // Handles the module's events until the condition holds. A step of the
+    // clock only makes frames available: the USB reader and the worker take
+    // them in their own time, which on a busy machine is long after the step.
+    bool PumpUntil(const std::function<bool()>& condition)
+    {
+        return recording_oracle::WaitFor([&] {
+            Pump();
+            return condition();
+        });
     }
 
     // Records a new block (10 s display).
