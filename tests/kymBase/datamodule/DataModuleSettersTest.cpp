@@ -1,0 +1,192 @@
+// Setters of the data module: calibration over the cursors' block, cursor
+// times, the live window while acquiring, colours, remembered paths. Expected
+// values are worked out by hand in the comments.
+#include "channels/DisplayState.h"
+#include "data/OnlineBlock.h"
+#include "datamodule/DataModule.h"
+#include "CountingBlocks.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+// Blocks of 10 s at 100 Hz, one analog channel; block b holds 1000 b + i at sample i.
+struct SetterBlocks
+{
+    CTempDir dir;
+    CDataModule module;
+
+    explicit SetterBlocks(int count)
+    {
+        module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+        AppendCountingBlocks(module, dir, count);
+        CAcquisitionSettings& s = module.GetAcquisitionSettings();
+        s.SetSpeed(100.0);
+        s.m_ain_settings.assign(1, CChannelUnitsSettings());
+        module.OnAcquisitionSettingsChanged(false);   // display rate 100 samples/s, display start 0
+    }
+    COnlineBlock& Block(int b) { return *std::next(module.GetBlockList().begin(), b); }
+    float Sample(int b, int i) { return Block(b).FindDataChannel(0)->GetSample(i); }
+};
+} // namespace
+
+TEST(DataModuleSettersTest, BaselineUsesTheCursorsOffsetsInEveryBlock)
+{
+    wxLogNull quiet;
+    // Cursors 100 and 40 in either order: 0.4 s to 1.0 s of the first block,
+    // samples 40..99 whose mean is (40 + 99) / 2 = 69.5 in block 0 and
+    // 1069.5 in block 1. A baseline of 0 moves sample 40 to 40 - 69.5 = -29.5
+    // in block 0 and sample 99 to 1099 - 1069.5 = 29.5 in block 1.
+    for (auto [c1, c2] : {std::pair{100, 40}, std::pair{40, 100}})
+    {
+        SetterBlocks f(2);
+        ASSERT_EQ(f.module.GetCurrentMaxSpeed(), 100.0f);
+        EXPECT_EQ(f.module.SetBaselineForAllSweeps(0, c1, c2, 0.0, 0), 0);
+        EXPECT_NEAR(f.Sample(0, 40), -29.5, 1e-3);
+        EXPECT_NEAR(f.Sample(1, 99), 29.5, 1e-3);
+    }
+}
+
+TEST(DataModuleSettersTest, BaselineRefusals)
+{
+    wxLogNull quiet;
+    struct Case
+    {
+        int index, c1, c2, result;
+    };
+    // 950 and 1050: 9.5 s in block 0 and 0.5 s in block 1; 5000: beyond the 20 s recorded.
+    for (const Case& c : {Case{0, 950, 1050, 77}, Case{0, 10, 5000, 77}, Case{-1, 10, 20, 22}, Case{0, -1, 20, 39}})
+    {
+        SetterBlocks f(2);
+        EXPECT_EQ(f.module.SetBaselineForAllSweeps(c.index, c.c1, c.c2, 0.0, 0), c.result) << c.c1 << " " << c.c2;
+        EXPECT_EQ(f.Sample(0, 40), 40.0f);
+        EXPECT_EQ(f.Sample(1, 40), 1040.0f);
+    }
+}
+
+TEST(DataModuleSettersTest, CalibrationReachesTheCursorsBlockAndTheNextBlocksOnlyWhenAsked)
+{
+    wxLogNull quiet;
+    CChannelUnitsSettings units;
+    units.SetSlope(2.0);
+    units.SetOffset(5.0);
+    struct Case
+    {
+        bool all, next;
+        std::array<bool, 3> changed;
+    };
+    for (const Case& c : {Case{false, false, {false, false, true}}, Case{false, true, {false, false, true}},
+                          Case{true, false, {true, true, true}}})
+    {
+        SetterBlocks f(3);
+        // 2050 and 2100: 20.5 s and 21 s, both in the third block.
+        EXPECT_EQ(f.module.SetCalibrationFunction(units, 0, 0, 2050, 2100, c.all, c.next), 0);
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ(f.Block(b).GetAcquisitionSettings().m_ain_settings[0].GetSlope() == 2.0, c.changed[b]) << b;
+        EXPECT_EQ(f.module.GetAcquisitionSettings().m_ain_settings[0].GetSlope() == 2.0, c.next);
+    }
+    SetterBlocks f(1);
+    EXPECT_EQ(f.module.SetCalibrationFunction(units, 0, -1, 0, 0, true, true), 22);
+    EXPECT_EQ(f.module.SetCalibrationFunction(units, 0, 0, -1, 10, false, true), 39);
+    EXPECT_EQ(f.module.SetCalibrationFunction(units, 0, 5, 0, 10, true, true), 22);
+}
+
+TEST(DataModuleSettersTest, CursorTimesBecomeTruncatedDisplayPositions)
+{
+    wxLogNull quiet;
+    ResetDisplayState();
+    SetterBlocks f(1);
+    DisplayState().m_num_data_points = 1000;   // the cursors stay inside a 1000-point display
+    // 1.25 s and 2.5 s at 100 samples/s from display start 0: 125 and 250;
+    // 0.019 s is 1.9 samples, truncated to 1.
+    EXPECT_EQ(f.module.SetCursorTimes(1.25, 2.5), 0);
+    int32_t a = -1, b = -1;
+    DisplayState().GetCursorIndexRange(&a, &b);
+    EXPECT_EQ(a, 125);
+    EXPECT_EQ(b, 250);
+    f.module.SetCursorTimes(0.019, 2.5);
+    DisplayState().GetCursorIndexRange(&a, &b);
+    EXPECT_EQ(a, 1);
+}
+
+TEST(DataModuleSettersTest, StockStimulusColours)
+{
+    CDataModule module;
+    const struct
+    {
+        int index;
+        unsigned char r, g, b;
+    } table[] = {{0, 0, 0, 0},       {1, 0, 0, 255},     {2, 0, 255, 255}, {3, 0, 255, 0},
+                 {4, 255, 255, 0},   {5, 192, 192, 192}, {6, 255, 0, 0},   {7, 255, 255, 255}};
+    for (const auto& row : table)
+    {
+        EXPECT_TRUE(module.SetStimulusColour(row.index));
+        EXPECT_EQ(module.GetStimulusColour(), wxColour(row.r, row.g, row.b)) << row.index;
+    }
+    EXPECT_FALSE(module.SetStimulusColour(8));
+    EXPECT_EQ(module.GetStimulusColour(), wxColour(255, 255, 255));
+    // Without a recorder there is no device to light.
+    EXPECT_EQ(module.ApplyColourToDevice(), 7);
+}
+
+TEST(DataModuleSettersTest, SettingsFilePathKeepsTheDocumentsOwnCopyOut)
+{
+    CDataModule module;
+    module.SetWorkingFolder(wxS("/home/u/.local/share/Vellograf"));
+    module.GetAcquisitionSettings().m_settings_name = wxS("old.kymset");
+    module.SetLastSettingPath(wxS("/old"));
+    module.SetSettingsFilePath(wxS("/home/u/.local/share/Vellograf/cur_set.kymset"));
+    EXPECT_EQ(module.GetAcquisitionSettings().m_settings_name, wxS("old.kymset"));
+    EXPECT_EQ(module.GetLastSettingPath(), wxS("/old"));
+    module.SetSettingsFilePath(wxS("/data/lab/rat.kymset"));
+    EXPECT_EQ(module.GetAcquisitionSettings().m_settings_name, wxS("/data/lab/rat.kymset"));
+    EXPECT_EQ(module.GetLastSettingPath(), wxS("/data/lab"));
+}
+
+TEST(DataModuleSettersTest, SavedScopeSpanKeepsTheWindowsMiddleWhileAcquiring)
+{
+    wxLogNull quiet;
+    CTempDir dir;
+    CDataModule module;
+    module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    module.GetAcquisitionSettings().SetSpeed(1000.0);
+    module.SetOnlineBufferLength(20000);
+    module.GetSavedDisplayTimes() = {2.0, 60.0};
+    std::atomic<bool> release{false};
+    module.SetStepOverrideForTesting([&](CDataModule&) {
+        wxMilliSleep(5);
+        return release.load() ? 49 : -3;
+    });
+    ASSERT_EQ(module.RunWorkerForTesting(RECORD_ACQUIRING | RECORD_TO_FILE), 0);
+    ASSERT_TRUE(module.IsAcquiring());
+    // Window 10 s to 14 s, saved span 2 s: 12 - 1 = 11 s to 13 s.
+    int block = 0;
+    double start = 10.0, span = 4.0;
+    float rate = 0.0f;
+    EXPECT_EQ(module.ApplySavedScopeDisplayTime(0, block, start, span, rate), 0);
+    EXPECT_DOUBLE_EQ(start, 11.0);
+    EXPECT_DOUBLE_EQ(span, 2.0);
+    EXPECT_EQ(rate, 1000.0f);
+    // 60 s at 1000 samples/s is more than the 20000-sample online buffer: 20 s.
+    start = 0.0;
+    EXPECT_EQ(module.ApplySavedScopeDisplayTime(1, block, start, span, rate), 0);
+    EXPECT_DOUBLE_EQ(span, 20.0);
+    EXPECT_DOUBLE_EQ(module.GetDisplayPoints(), 20000.0);
+    // An index outside the list changes nothing.
+    start = 3.0;
+    EXPECT_EQ(module.ApplySavedScopeDisplayTime(2, block, start, span, rate), 0);
+    EXPECT_DOUBLE_EQ(start, 3.0);
+    EXPECT_DOUBLE_EQ(span, 20.0);
+    // Setters that change what the worker reads refuse while it runs.
+    EXPECT_EQ(module.SetAcquisitionSettings(CAcquisitionSettings(), false), 49);
+    EXPECT_EQ(module.SetOnlineCalcData(CKymOnlineCalcData(), 1), 49);
+    release = true;
+    module.Stop(false);
+}
