@@ -256,17 +256,7 @@ int CVgfDocument::ApplyOffset(CDisplayChannel* channel, int mappedNumber, int c1
 void CVgfDocument::SetInputMode(int rawChannel, int mode)
 {
     WriteDiagnosticLog(wxString::Format(wxT("CVgfDocument::SetInputMode: raw_ch = %d, mode = %d \n"), rawChannel, mode));
-    // The acquisition settings are the worker's while it runs.
-    if (m_data_module.IsAcquiring())
-        return;
-    std::vector<CChannelUnitsSettings>& units = m_data_module.GetAcquisitionSettings().GetAnalogUnitsSettings();
-    if (rawChannel < 0 || static_cast<size_t>(rawChannel) >= units.size())
-        return;
-    CChannelUnitsSettings& entry = units[static_cast<size_t>(rawChannel)];
-    if (mode < -1 || (mode >= 0 && static_cast<size_t>(mode) >= entry.GetModes().size()))
-        return;
-    entry.SetModeIndex(mode);
-    m_data_module.OnAcquisitionSettingsChanged(true);
+    m_data_module.SetInputMode(rawChannel, mode);
 }
 
 void CVgfDocument::AutoScaleAllChannels()

@@ -723,6 +723,10 @@ public:
     int SetupDevice(const wxArrayString& names);
     // The master device's hardware setup value (kept also when there is no
     // device): 0, or ERR_RECORDING_MUST_STOP while acquiring (nothing changes).
+    // Input mode of analog channel `channel` (-1: none; else an index of its mode
+    // list), then the settings applied with the event. 0; ERR_INVALID_CHANNEL for
+    // no such channel or mode; ERR_RECORDING_MUST_STOP while acquiring.
+    int SetInputMode(int channel, int mode);
     int SetHardwareSetup(int value);
     int GetHardwareSetupValue() const { return m_hardware_setup; }
     void SetLanguage(int language) { m_language = language; }
@@ -797,6 +801,28 @@ public:
     wxString GetFunctionTitlesText(int kind, const wxString& text, int mode) const;
     // Marks of the recording leave their channels (ResetMarkLocations).
     void ResetMarkChannels() { ResetMarkLocations(); }
+    // The video of each block placed on the document's time line.
+    struct VideoRecord
+    {
+        wxDateTime video_start;        // when the video file starts
+        float manual_offset = 0.0f;    // seconds kept with the block
+        wxString path;                 // the block's "vgvideo.mp4", empty when there is none
+        float duration = 0.0f;         // seconds of the block
+        float timeline_start = 0.0f;   // where the video starts on the time line
+        wxDateTime block_start;
+        double start_difference = 0.0; // video start minus block start, seconds
+        float offset = 0.0f;           // manual offset plus start difference
+    };
+    // One record per block, in block order, after the marks were rebuilt.
+    void UpdateVideoRecords();
+    const std::vector<VideoRecord>& GetVideoRecords() const { return m_video_records; }
+    // The window between the two cursors (cursors then at a third and two thirds
+    // of it); without a cursor pair the window is applied again as it is.
+    void OnDisplayZoom(double& start, double& span);
+    // Twice the span around the same middle; the whole recording from the start.
+    // The limits (the display settings' display lengths) are not used yet.
+    int DoubleDisplayTime(double& start, double& span, int limit1, int limit2);
+    int ShowWholeRecording(double& start, double& span, int limit1, int limit2);
 
 private:
     friend class CDataModuleThread;
@@ -1030,6 +1056,7 @@ private:
     wxColour m_stimulus_colour{0, 0, 0};
     int m_script_time_limit = 600;
     std::unique_ptr<CScriptRunner> m_script_runner;
+    std::vector<VideoRecord> m_video_records;
     // A new output table on its way to the worker (published before the start
     // mask that goes with it; the worker takes it, applies it and keeps it).
     std::atomic<std::vector<CDacChannelSettings>*> m_pending_dac_table{nullptr};

@@ -98,6 +98,21 @@ int CDataModule::SetupDevice(const wxArrayString& names)
     return result;
 }
 
+int CDataModule::SetInputMode(int channel, int mode)
+{
+    // The acquisition settings are the worker's while it runs.
+    if (IsAcquiring())
+        return vgf::ERR_RECORDING_MUST_STOP;
+    std::vector<CChannelUnitsSettings>& units = m_acq_settings.m_ain_settings;
+    if (channel < 0 || static_cast<size_t>(channel) >= units.size())
+        return vgf::ERR_INVALID_CHANNEL;
+    CChannelUnitsSettings& entry = units[static_cast<size_t>(channel)];
+    if (mode < -1 || (mode >= 0 && static_cast<size_t>(mode) >= entry.GetModes().size()))
+        return vgf::ERR_INVALID_CHANNEL;
+    entry.SetModeIndex(mode);
+    return OnAcquisitionSettingsChanged(true);
+}
+
 int CDataModule::SetHardwareSetup(int value)
 {
     // The device's set-up goes over the same transport the worker reads from.

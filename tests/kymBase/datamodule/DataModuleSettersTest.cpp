@@ -190,3 +190,24 @@ TEST(DataModuleSettersTest, SavedScopeSpanKeepsTheWindowsMiddleWhileAcquiring)
     release = true;
     module.Stop(false);
 }
+
+TEST(DataModuleSettersTest, InputModeOfAnAnalogChannel)
+{
+    wxLogNull quiet;
+    CDataModule module;
+    CAcquisitionSettings& s = module.GetAcquisitionSettings();
+    s.m_ain_settings.assign(2, CChannelUnitsSettings());
+    s.m_ain_settings[1].SetModes({CChannelMode(), CChannelMode()}, false);
+    struct Case
+    {
+        int channel, mode, result, index;
+    };
+    // Channel 1 has two modes (0 and 1); channel 2 does not exist. A refused
+    // change keeps the mode of before.
+    for (const Case& c : {Case{1, 1, 0, 1}, Case{1, 2, 43, 1}, Case{2, 0, 43, 1}, Case{-1, 0, 43, 1},
+                          Case{1, -2, 43, 1}, Case{1, 0, 0, 0}})
+    {
+        EXPECT_EQ(module.SetInputMode(c.channel, c.mode), c.result) << c.channel << " " << c.mode;
+        EXPECT_EQ(s.m_ain_settings[1].GetModeIndex(), c.index) << c.channel << " " << c.mode;
+    }
+}
