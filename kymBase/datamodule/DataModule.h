@@ -801,6 +801,10 @@ public:
     wxString GetFunctionTitlesText(int kind, const wxString& text, int mode) const;
     // Marks of the recording leave their channels (ResetMarkLocations).
     void ResetMarkChannels() { ResetMarkLocations(); }
+    // The origin from which the display labels its time axis: today at local
+    // midnight plus the milliseconds (user-interface thread only).
+    static void SetTimeAxisOrigin(int64_t milliseconds);
+    static const wxDateTime& GetTimeAxisOrigin();
     // The video of each block placed on the document's time line.
     struct VideoRecord
     {

@@ -44,6 +44,21 @@ int SettersTimeToPosition(double t, double displayStart, float speed)
 }
 } // namespace
 
+namespace
+{
+wxDateTime g_time_axis_origin;
+} // namespace
+
+void CDataModule::SetTimeAxisOrigin(int64_t milliseconds)
+{
+    g_time_axis_origin = wxDateTime::Today() + wxTimeSpan::Milliseconds(wxLongLong(milliseconds));
+}
+
+const wxDateTime& CDataModule::GetTimeAxisOrigin()
+{
+    return g_time_axis_origin;
+}
+
 int CDataModule::SetAcquisitionSettings(const CAcquisitionSettings& settings, bool sendEvent)
 {
     if (IsAcquiring())

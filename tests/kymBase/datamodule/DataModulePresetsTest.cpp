@@ -1,6 +1,8 @@
 // Preset-mark texts, the user's scripts (argument vector, working folder, time
 // limit) and the column titles of the journal texts.
+#include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
+#include "CountingBlocks.h"
 #include "datamodule/ScriptRunner.h"
 #include "support/TempDir.h"
 
@@ -190,4 +192,37 @@ TEST(DataModulePresetsTest, FunctionTitles)
         module.GetDisplaySettings().m_data_separator = i;
         EXPECT_EQ(module.GetExportSeparator(), wxString(s));
     }
+}
+
+TEST(DataModulePresetsTest, PresetMarkGoesToTheFirstCursorAndTheAuditTrail)
+{
+    wxLogNull quiet;
+    ResetDisplayState();
+    CTempDir dir;
+    CDataModule module;
+    module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    module.SetTempFolder(wxString::FromUTF8(dir.Str()));
+    AppendCountingBlocks(module, dir, 1);
+    module.GetAcquisitionSettings().SetSpeed(100.0);
+    module.OnAcquisitionSettingsChanged(false);
+    module.UpdateBlockList();
+    DisplayState().m_num_data_points = 1000;
+    DisplayState().SetCursorIndices(250, 400, false);
+    wxArrayString stored;
+    stored.Add("Drug A");
+    module.SetPresetMarks(stored);
+    EXPECT_EQ(module.AddPresetMark(0), 0);
+    // Marks at one sample share one mark: the second goes to another sample.
+    DisplayState().SetCursorIndices(600, 700, false);
+    EXPECT_EQ(module.AddPresetMark(13), 0);
+    const CMarkList& marks = module.GetBlockList().front().GetMarks();
+    std::vector<wxString> texts;
+    for (const CMark& m : marks)
+        texts.push_back(m.GetMarkValue());
+    EXPECT_EQ(texts, (std::vector<wxString>{wxS("Drug A"), wxS("Alt1")}));
+    module.UpdateAuditFilePath();
+    bool audited = false;
+    for (const auto& entry : module.GetAuditTrail())
+        audited = audited || entry.m_message.Contains(wxS("Added PresetMark: Drug A"));
+    EXPECT_TRUE(audited);
 }

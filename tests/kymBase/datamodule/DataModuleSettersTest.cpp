@@ -211,3 +211,37 @@ TEST(DataModuleSettersTest, InputModeOfAnAnalogChannel)
         EXPECT_EQ(s.m_ain_settings[1].GetModeIndex(), c.index) << c.channel << " " << c.mode;
     }
 }
+
+TEST(DataModuleSettersTest, TimeAxisOriginIsTodayPlusTheMilliseconds)
+{
+    // 1 h 2 min 3.456 s after midnight.
+    CDataModule::SetTimeAxisOrigin(3723456);
+    const wxDateTime& t = CDataModule::GetTimeAxisOrigin();
+    const wxDateTime today = wxDateTime::Today();
+    EXPECT_EQ(t.GetDay(), today.GetDay());
+    EXPECT_EQ(t.GetHour(), 1);
+    EXPECT_EQ(t.GetMinute(), 2);
+    EXPECT_EQ(t.GetSecond(), 3);
+    EXPECT_EQ(t.GetMillisecond(), 456);
+}
+
+TEST(DataModuleSettersTest, ThemeExportedAndImportedBack)
+{
+    wxLogNull quiet;
+    CTempDir dir;
+    CDataModule module;
+    const wxString path = wxString::FromUTF8((dir.Path() / "dark.theme").string());
+    module.GetDisplaySettings().m_grid_x_divisions = 5;
+    module.GetDisplaySettings().m_graph_background = wxColour(10, 20, 30);
+    ASSERT_EQ(module.ExportTheme(path), 0);
+    module.GetDisplaySettings().m_grid_x_divisions = 9;
+    module.GetDisplaySettings().m_graph_background = wxColour(1, 2, 3);
+    // A missing file changes nothing.
+    module.ImportTheme(wxString::FromUTF8((dir.Path() / "none.theme").string()));
+    EXPECT_EQ(module.GetDisplaySettings().m_grid_x_divisions, 9);
+    module.ImportTheme(path);
+    EXPECT_EQ(module.GetDisplaySettings().m_grid_x_divisions, 5);
+    EXPECT_EQ(module.GetDisplaySettings().m_graph_background, wxColour(10, 20, 30));
+    // A folder that does not exist: nothing is written, and the result says so.
+    EXPECT_NE(module.ExportTheme(wxString::FromUTF8((dir.Path() / "no" / "x.theme").string())), 0);
+}
