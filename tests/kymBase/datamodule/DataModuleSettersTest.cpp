@@ -5,6 +5,7 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 #include "CountingBlocks.h"
+#include "RecordingOracle.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -244,4 +245,52 @@ TEST(DataModuleSettersTest, ThemeExportedAndImportedBack)
     EXPECT_EQ(module.GetDisplaySettings().m_graph_background, wxColour(10, 20, 30));
     // A folder that does not exist: nothing is written, and the result says so.
     EXPECT_NE(module.ExportTheme(wxString::FromUTF8((dir.Path() / "no" / "x.theme").string())), 0);
+}
+
+TEST(DataModuleSettersTest, DisplaySpanShowsOneWholeBlock)
+{
+    wxLogNull quiet;
+    CTempDir dir;
+    CDataModule module;
+    module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    // Blocks of 10 s, 5 s and 10 s at 100 samples/s.
+    AppendCountingBlock(module, dir, 0, 1000);
+    AppendCountingBlock(module, dir, 1, 500);
+    AppendCountingBlock(module, dir, 2, 1000);
+    recording_oracle::SelectThreeChannels(module.GetAcquisitionSettings(), 100.0);
+    module.OnAcquisitionSettingsChanged(false);
+    module.UpdateBlockList();
+    struct Case
+    {
+        int block;
+        double start, span;
+        bool modified;   // the span differs from the one shown before
+    };
+    // The span before the first case is the default 10 s.
+    for (const Case& c : {Case{1, 10.0, 5.0, true}, Case{2, 15.0, 10.0, true}, Case{0, 0.0, 10.0, false}})
+    {
+        module.ClearModifiedFlags(~0);
+        int block = c.block;
+        double start = 3.0, span = 3.0;
+        float rate = 0.0f;
+        EXPECT_EQ(module.SetDisplaySpan(block, start, span, rate), 0);
+        EXPECT_DOUBLE_EQ(start, c.start) << c.block;
+        EXPECT_DOUBLE_EQ(span, c.span) << c.block;
+        EXPECT_EQ(rate, 100.0f);
+        EXPECT_DOUBLE_EQ(module.GetDisplayTime(), c.span);
+        EXPECT_EQ((module.GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT) != 0, c.modified) << c.block;
+    }
+}
+
+TEST(DataModuleSettersTest, DeviceSetupAndHardwareSetupWithoutARecorder)
+{
+    wxLogNull quiet;
+    CDataModule module;
+    wxArrayString names;
+    names.Add(wxS("KYM366:none"));
+    // No recorder of that name was found: 7, as the acquisition module answers.
+    EXPECT_EQ(module.SetupDevice(names), 7);
+    EXPECT_EQ(module.SetHardwareSetup(5), 0);
+    EXPECT_EQ(module.GetHardwareSetupValue(), 5);
+    EXPECT_EQ(module.SetDigitalOutputs(1, 0), CDataModule::ERR_NOT_AVAILABLE);
 }
