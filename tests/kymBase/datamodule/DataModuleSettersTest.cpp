@@ -294,3 +294,27 @@ TEST(DataModuleSettersTest, DeviceSetupAndHardwareSetupWithoutARecorder)
     EXPECT_EQ(module.GetHardwareSetupValue(), 5);
     EXPECT_EQ(module.SetDigitalOutputs(1, 0), CDataModule::ERR_NOT_AVAILABLE);
 }
+
+TEST(DataModuleSettersTest, WhileAcquiringCalibrationWaitsForTheNextBlockAndBaselineDoesNothing)
+{
+    wxLogNull quiet;
+    SetterBlocks f(2);
+    std::atomic<bool> release{false};
+    f.module.SetStepOverrideForTesting([&](CDataModule&) {
+        wxMilliSleep(5);
+        return release.load() ? 49 : -3;
+    });
+    ASSERT_EQ(f.module.RunWorkerForTesting(RECORD_ACQUIRING | RECORD_TO_FILE), 0);
+    ASSERT_TRUE(f.module.IsAcquiring());
+    CChannelUnitsSettings units;
+    units.SetSlope(3.0);
+    // nextBlock false: the settings still take the units; no recorded block changes.
+    EXPECT_EQ(f.module.SetCalibrationFunction(units, 0, 0, 10, 20, true, false), 0);
+    EXPECT_EQ(f.module.GetAcquisitionSettings().m_ain_settings[0].GetSlope(), 3.0);
+    for (int b = 0; b < 2; ++b)
+        EXPECT_NE(f.Block(b).GetAcquisitionSettings().m_ain_settings[0].GetSlope(), 3.0);
+    EXPECT_EQ(f.module.SetBaselineForAllSweeps(0, 40, 100, 0.0, 0), 0);
+    EXPECT_EQ(f.Sample(0, 40), 40.0f);
+    release = true;
+    f.module.Stop(false);
+}
