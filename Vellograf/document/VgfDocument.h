@@ -599,11 +599,8 @@ public:
     int ApplyOffset(CDisplayChannel* channel, int mappedNumber, int c1, int c2);
     void SetInputMode(int rawChannel, int mode);
     void AutoScaleAllChannels();
-    // Sets the units of a channel (kind, index within the kind) in the recorded
-    // data: the block being recorded while acquiring, else every block or the one
-    // under the cursors; with nextBlock (or while acquiring) also for the next
-    // recording. 0; ERR_CHANNEL_INFO_UNAVAILABLE for a negative index or a
-    // missing channel kind, ERR_INVALID_BLOCK for a missing cursor.
+    // The data module's calibration and baseline over the cursors (see there),
+    // then the display refilled.
     int SetCalibrationFunction(const CChannelUnitsSettings& units, int kind, int index, int c1, int c2,
                                bool allBlocks, bool nextBlock);
     int SetBaselineForAllSweeps(int mappedNumber, int c1, int c2, double value, int kind);

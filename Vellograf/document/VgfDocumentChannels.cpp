@@ -145,65 +145,17 @@ int CVgfDocument::SetCalibrationFunction(const CChannelUnitsSettings& units, int
                                          bool allBlocks, bool nextBlock)
 {
     wxBusyCursor busy;
-    WriteDiagnosticLog(wxString::Format(
-        wxT("CDataModule::SetCalibrationFunction: ch_type= %s ,ch_index= %d,cur1= %d ,cur2= %d,all_blks= %d,next_blk= %d, slope= %f, offset = %f\n "),
-        CDataModule::GetChannelKindLabel(kind), index, c1, c2, allBlocks ? 1 : 0, nextBlock ? 1 : 0, units.GetSlope(),
-        units.GetOffset()));
-    std::vector<CChannelUnitsSettings>* next = UnitsOfKind(m_data_module.GetAcquisitionSettings(), kind);
-    if (index < 0 || next == nullptr)
-        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
-    const bool acquiring = m_data_module.IsAcquiring();
-    if (!acquiring)
-    {
-        if (allBlocks)
-        {
-            for (COnlineBlock& block : m_data_module.GetBlockList())
-                block.SetCalibration(units, kind, index, true);
-        }
-        else
-        {
-            if (c1 < 0 || c2 < 0)
-                return vgf::ERR_INVALID_BLOCK;
-            const double speed = m_data_module.GetCurrentMaxSpeed();
-            double offset = 0.0;
-            const double t = m_data_module.GetDisplayStart() + (speed > 0.0f ? c1 / speed : 0.0);
-            auto block = m_data_module.FindBlockAtTime(t, offset);
-            if (block != m_data_module.GetBlockList().end())
-                block->SetCalibration(units, kind, index, true);
-        }
-    }
-    // While recording the change waits for the next block: the running one is the worker's.
-    if ((nextBlock || acquiring) && static_cast<size_t>(index) < next->size())
-        (*next)[static_cast<size_t>(index)] = units;
+    const int result = m_data_module.SetCalibrationFunction(units, kind, index, c1, c2, allBlocks, nextBlock);
     RefreshDisplay();
-    return 0;
+    return result;
 }
 
 int CVgfDocument::SetBaselineForAllSweeps(int mappedNumber, int c1, int c2, double value, int kind)
 {
-    WriteDiagnosticLog(wxString::Format(
-        wxT("CDataModule::SetBaselineForAllSweeps: ch_index= %d,cur1= %d ,cur2= %d, new_baseline= %f"), mappedNumber,
-        c1, c2, value));
-    if (mappedNumber < 0)
-        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
-    if (m_data_module.IsAcquiring())
-        return 0;
-    if (c1 < 0 || c2 < 0)
-        return vgf::ERR_INVALID_BLOCK;
-    // The cursors' seconds into the block under the display start, measured in every block.
-    const double speed = m_data_module.GetCurrentMaxSpeed();
-    if (!(speed > 0.0f))
-        return vgf::ERR_NO_SAMPLING_RATE;
-    double offset = 0.0;
-    if (m_data_module.FindBlockAtTime(m_data_module.GetDisplayStart(), offset) == m_data_module.GetBlockList().end())
-        return vgf::ERR_NO_DATA_RECORDED;
-    const double a = offset + std::min(c1, c2) / speed;
-    const double b = offset + std::max(c1, c2) / speed;
-    const int index = mappedNumber - ChannelKindBase(kind);
-    for (COnlineBlock& block : m_data_module.GetBlockList())
-        block.SetBaseline(index, a, b, value, kind);
+    const int index = mappedNumber < 0 ? -1 : mappedNumber - ChannelKindBase(kind);
+    const int result = m_data_module.SetBaselineForAllSweeps(index, c1, c2, value, kind);
     RefreshDisplay();
-    return 0;
+    return result;
 }
 
 void CVgfDocument::RefreshDisplay()
@@ -256,17 +208,7 @@ int CVgfDocument::ApplyOffset(CDisplayChannel* channel, int mappedNumber, int c1
 void CVgfDocument::SetInputMode(int rawChannel, int mode)
 {
     WriteDiagnosticLog(wxString::Format(wxT("CVgfDocument::SetInputMode: raw_ch = %d, mode = %d \n"), rawChannel, mode));
-    // The acquisition settings are the worker's while it runs.
-    if (m_data_module.IsAcquiring())
-        return;
-    std::vector<CChannelUnitsSettings>& units = m_data_module.GetAcquisitionSettings().GetAnalogUnitsSettings();
-    if (rawChannel < 0 || static_cast<size_t>(rawChannel) >= units.size())
-        return;
-    CChannelUnitsSettings& entry = units[static_cast<size_t>(rawChannel)];
-    if (mode < -1 || (mode >= 0 && static_cast<size_t>(mode) >= entry.GetModes().size()))
-        return;
-    entry.SetModeIndex(mode);
-    m_data_module.OnAcquisitionSettingsChanged(true);
+    m_data_module.SetInputMode(rawChannel, mode);
 }
 
 void CVgfDocument::AutoScaleAllChannels()

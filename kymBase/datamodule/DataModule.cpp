@@ -1,4 +1,5 @@
 #include "datamodule/DataModule.h"
+#include "datamodule/ScriptRunner.h"
 
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/Device.h"
@@ -178,6 +179,7 @@ CDataModule::~CDataModule()
         DisplayState().SetMarkList(nullptr);
     if (DisplayState().m_parameter_list == &m_parameter_list)
         DisplayState().m_parameter_list = nullptr;
+    delete m_pending_dac_table.exchange(nullptr, std::memory_order_acq_rel);
     CDataModule* self = this;
     g_data_module.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
@@ -1344,6 +1346,13 @@ void CDataModule::TakeOutputRequests()
 {
     const int start = m_start_dacs_mask.exchange(0, std::memory_order_acq_rel);
     const bool option = m_start_dacs_option.exchange(false, std::memory_order_acq_rel);
+    // A new output table is published before its start mask, so it is seen here
+    // no later than the start it belongs to.
+    if (std::vector<CDacChannelSettings>* table = m_pending_dac_table.exchange(nullptr, std::memory_order_acq_rel))
+    {
+        m_worker_dac_table.reset(table);
+        m_acq_module->SetDacSettings(*m_worker_dac_table);
+    }
     if (start != 0)
         m_acq_module->StartDacs(static_cast<uint32_t>(start), option, false);
     const int stop = m_stop_dacs_mask.exchange(0, std::memory_order_acq_rel);

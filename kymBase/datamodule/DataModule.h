@@ -38,6 +38,9 @@
 #include "foundation/AuditTrailEntry.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/SettingInfo.h"
+#include "analysis/FindCalculation.h"
+
+#include <wx/colour.h>
 
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
@@ -67,6 +70,7 @@ struct SpikeRecord;
 class wxZipOutputStream;
 class CDeviceMark;
 class CDataModule;
+class CScriptRunner;
 
 // The program's own acquisition events, each posted with wxQueueEvent as an
 // empty command event (id -1) to the data module, which handles none of them:
@@ -732,6 +736,135 @@ public:
     // The short settings report with the document's total recorded time.
     void WriteSettingsReport(wxString& text) const;
 
+    // Setters of the document, the windows, the dialogs and the macro runner;
+    // preset marks, scripts and journal texts (DataModuleSetters.cpp,
+    // DataModulePresets.cpp, ScriptRunner.cpp). All on the user-interface thread.
+    // Copies the record and applies it: 0, or ERR_RECORDING_MUST_STOP while
+    // acquiring (the worker reads the settings; nothing changes).
+    int SetAcquisitionSettings(const CAcquisitionSettings& settings, bool sendEvent);
+    // The two cursors of a calibration lie in different blocks.
+    static constexpr int ERR_CURSORS_IN_DIFFERENT_BLOCKS = 77;
+    // Copies the record into online calculation set `kind` (1 PV loop, 2..9 blood
+    // pressure 1..8, 10 metabolic cart, 11 mixing chamber, 12 OSB, 13 closed
+    // chamber). 0; ERR_CHANNEL_INFO_UNAVAILABLE for another kind;
+    // ERR_RECORDING_MUST_STOP while acquiring (parameters of a running set go
+    // through SetOnlineCalcParameter).
+    int SetOnlineCalcData(const CKymOnlineCalcData& record, int kind);
+    CFindCalculation& SetFindCalculation(const CFindCalculation& find);
+    const CFindCalculation& GetFindCalculation() const { return m_find_calculation; }
+    int SetPresetMarks(const wxArrayString& marks);
+    // Acquisition settings to their defaults, then Reset: Reset's result.
+    int CreateDefaultSettings();
+    // The devices named become the device list and their settings are applied:
+    // the module's result; ERR_RECORDING_MUST_STOP while acquiring.
+    int SetupDevice(const wxArrayString& names);
+    // The master device's hardware setup value (kept also when there is no
+    // device): 0, or ERR_RECORDING_MUST_STOP while acquiring (nothing changes).
+    // Input mode of analog channel `channel` (-1: none; else an index of its mode
+    // list), then the settings applied with the event. 0; ERR_INVALID_CHANNEL for
+    // no such channel or mode; ERR_RECORDING_MUST_STOP while acquiring.
+    int SetInputMode(int channel, int mode);
+    int SetHardwareSetup(int value);
+    int GetHardwareSetupValue() const { return m_hardware_setup; }
+    void SetLanguage(int language) { m_language = language; }
+    int GetLanguage() const { return m_language; }
+    // Display positions of the two cursors.
+    void SetCursorPositions(int first, int second);
+    // Seconds of the recording's axis to cursor positions (truncated toward zero): 0.
+    int SetCursorTimes(double first, double second);
+    // Stock colour 0..7 (black, blue, cyan, green, yellow, light grey, red, white);
+    // another index leaves the colour as it is and returns false.
+    bool SetStimulusColour(int index);
+    void SetStimulusColourValue(const wxColour& colour) { m_stimulus_colour = colour; }
+    const wxColour& GetStimulusColour() const { return m_stimulus_colour; }
+    // 0 done, 11 when the device has no colour light, 7 without a master device.
+    int ApplyColourToDevice();
+    // The digital-output unit of the macros: ERR_NOT_AVAILABLE until the unit's
+    // driver is part of the program.
+    int SetDigitalOutputs(int setMask, int clearMask);
+    // Record (true) or preview colour of the display.
+    void SelectDisplayColour(bool record) { SetRecordColour(record); }
+    // The display settings block alone, saved atomically: 0 or ERR_OPEN_FILE_WRITE.
+    int ExportTheme(const wxString& path);
+    // Reads a display-settings block from an existing readable file; anything
+    // else is ignored.
+    void ImportTheme(const wxString& path);
+    // The document's own copy of the settings and files inside the working folder
+    // do not change the remembered paths.
+    void SetSettingsFilePath(const wxString& path);
+    // The ranges of the cursors (display positions) in the blocks. Both times fall
+    // in one block: its index and offsets (seconds, earlier first); false otherwise.
+    bool FindCursorBlock(int first, int second, int& block, double& early, double& late) const;
+    // The channel's offset moved in every block so that the mean between the
+    // cursors' offsets in their block becomes the baseline. 0; 22 negative index;
+    // 39 a cursor not set; 77 the cursors in different blocks; 0 and nothing
+    // changed while acquiring.
+    int SetBaselineForAllSweeps(int index, int first, int second, double baseline, int kind);
+    // Units settings for every block, or the block of the earlier cursor, and, with
+    // nextBlock, for the blocks recorded from now on. While acquiring only the
+    // latter (the running block is the worker's). 0; 22; 39.
+    int SetCalibrationFunction(const CChannelUnitsSettings& units, int kind, int index, int first, int second,
+                               bool allBlocks, bool nextBlock);
+    // New stimulator output table. Idle: copied to the devices and the outputs of
+    // startMask started at once. Acquiring: the table and the start request go to
+    // the worker, which applies them at its next step. 0, or the devices' start
+    // result.
+    int SetOutputSettings(const std::vector<CDacChannelSettings>& outputs, int startMask, bool startOption);
+    // Shows one whole block (or, while acquiring, resizes the live window): the
+    // block index, start and span are written back, rate out the display rate.
+    int SetDisplaySpan(int& block, double& start, double& span, float& rate);
+    // The saved span `index` around the middle of the window; nothing for an index
+    // outside the list.
+    int ApplySavedScopeDisplayTime(int index, int& block, double& start, double& span, float& rate);
+    // Preset-mark key n (0..22): its stored text, else F1..F12, Alt0..Alt9 or Mark23.
+    wxString GetPresetMarkText(int key) const;
+    // Adds the preset mark of the key (now while acquiring, else at the first
+    // cursor) and audits it: 0.
+    int AddPresetMark(int key);
+    // Starts the user's script `index` for `count` exported files without
+    // waiting: always 0. StartScript: 0 started, ERR_CHANNEL_INFO_UNAVAILABLE for
+    // no such entry, else CScriptRunner::EStartResult (why it did not start).
+    int RunScript(int index, int count);
+    int StartScript(int index, int count);
+    // Seconds a script may run before it is ended (default 600).
+    void SetScriptTimeLimit(int seconds) { m_script_time_limit = seconds; }
+    // Scripts started and not yet ended.
+    int GetRunningScriptCount() const;
+    // The argument vector and working folder of script `info` for `count` files.
+    static std::vector<wxString> BuildScriptArguments(const ScriptInfo& info, int count, wxString& folder);
+    // Separator of exported columns (display settings' data separator).
+    wxString GetExportSeparator() const;
+    // Titles of a window's function columns (1, 2 analysis; 3 XY; 4 spectrum).
+    wxString GetFunctionTitlesText(int kind, const wxString& text, int mode) const;
+    // Marks of the recording leave their channels (ResetMarkLocations).
+    void ResetMarkChannels() { ResetMarkLocations(); }
+    // The origin from which the display labels its time axis: today at local
+    // midnight plus the milliseconds (user-interface thread only).
+    static void SetTimeAxisOrigin(int64_t milliseconds);
+    static const wxDateTime& GetTimeAxisOrigin();
+    // The video of each block placed on the document's time line.
+    struct VideoRecord
+    {
+        wxDateTime video_start;        // when the video file starts
+        float manual_offset = 0.0f;    // seconds kept with the block
+        wxString path;                 // the block's "vgvideo.mp4", empty when there is none
+        float duration = 0.0f;         // seconds of the block
+        float timeline_start = 0.0f;   // where the video starts on the time line
+        wxDateTime block_start;
+        double start_difference = 0.0; // video start minus block start, seconds
+        float offset = 0.0f;           // manual offset plus start difference
+    };
+    // One record per block, in block order, after the marks were rebuilt.
+    void UpdateVideoRecords();
+    const std::vector<VideoRecord>& GetVideoRecords() const { return m_video_records; }
+    // The window between the two cursors (cursors then at a third and two thirds
+    // of it); without a cursor pair the window is applied again as it is.
+    void OnDisplayZoom(double& start, double& span);
+    // Twice the span around the same middle; the whole recording from the start.
+    // The limits (the display settings' display lengths) are not used yet.
+    int DoubleDisplayTime(double& start, double& span, int limit1, int limit2);
+    int ShowWholeRecording(double& start, double& span, int limit1, int limit2);
+
     // Media files of macros, the frozen live display, settings taken again from
     // the devices and the all-blocks mark bookkeeping (DataModuleOutputs.cpp).
     // Mark kind of the marks a macro's media step places while recording.
@@ -1011,6 +1144,21 @@ private:
     int64_t m_frames_since_flush = 0; // worker only, reset before it starts
     std::atomic<int> m_end_code{0};
     std::atomic<int64_t> m_step_count{0};
+
+    // Setters, preset marks and scripts.
+    CFindCalculation m_find_calculation;
+    int m_hardware_setup = 0;
+    int m_language = 0;
+    wxColour m_stimulus_colour{0, 0, 0};
+    int m_script_time_limit = 600;
+    std::unique_ptr<CScriptRunner> m_script_runner;
+    std::vector<VideoRecord> m_video_records;
+    // A new output table on its way to the worker (published before the start
+    // mask that goes with it; the worker takes it, applies it and keeps it).
+    std::atomic<std::vector<CDacChannelSettings>*> m_pending_dac_table{nullptr};
+    std::unique_ptr<std::vector<CDacChannelSettings>> m_worker_dac_table;
+    // The live window's new span (shared by SetDisplayTime and SetDisplaySpan).
+    int ApplyLiveDisplaySpan(double& span, float& rate);
 
     StepFunction m_step_override;
     SleepFunction m_worker_sleep;

@@ -316,44 +316,47 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
     return 0;
 }
 
+int CDataModule::ApplyLiveDisplaySpan(double& span, float& rate)
+{
+    const double speed = m_acq_settings.m_speed;
+    if (!(speed > 0.0) || !std::isfinite(speed))
+        return vgf::ERR_NO_SAMPLING_RATE;
+    if (!(span > 0.0) || !std::isfinite(span))
+        span = m_display_time > 0.0 ? m_display_time : DEFAULT_DISPLAY_TIME;
+    double points = speed * span;
+    // The window never holds more than the online ring nor fewer samples than
+    // the display ever shows.
+    if (m_online_buffer_length > 0 && points > m_online_buffer_length)
+        points = m_online_buffer_length;
+    points = std::max(points, 10.0);
+    span = points / speed;
+    m_display_points = points;
+    const int32_t length = static_cast<int32_t>(points);
+
+    CDisplayState& state = DisplayState();
+    // The live window keeps ending where it ended; the worker moves it on from
+    // there with the new length at its next step.
+    const COnlineWindow before = state.GetOnlineWindow();
+    const bool resized = m_follow_points.exchange(length, std::memory_order_acq_rel) != length;
+    state.ChangeDisplayLength(static_cast<int32_t>(m_online_buffer_length), length);
+    if (resized && before.m_size > 0)
+    {
+        const int64_t end = static_cast<int64_t>(before.m_start) + before.m_count;
+        int64_t first = (end - length) % before.m_size;
+        if (first < 0)
+            first += before.m_size;
+        state.m_buffer_start_index = static_cast<int32_t>(first);
+    }
+    rate = static_cast<float>(speed);
+    m_display_width = span;
+    m_display_time = span;
+    return 0;
+}
+
 int CDataModule::SetDisplayTime(double& start, double& span, float& rate)
 {
     if (IsAcquiring() && !m_display_paused.load(std::memory_order_acquire))
-    {
-        const double speed = m_acq_settings.m_speed;
-        if (!(speed > 0.0) || !std::isfinite(speed))
-            return vgf::ERR_NO_SAMPLING_RATE;
-        if (!(span > 0.0) || !std::isfinite(span))
-            span = m_display_time > 0.0 ? m_display_time : DEFAULT_DISPLAY_TIME;
-        double points = speed * span;
-        // The window never holds more than the online ring nor fewer samples than
-        // the display ever shows.
-        if (m_online_buffer_length > 0 && points > m_online_buffer_length)
-            points = m_online_buffer_length;
-        points = std::max(points, 10.0);
-        span = points / speed;
-        m_display_points = points;
-        const int32_t length = static_cast<int32_t>(points);
-
-        CDisplayState& state = DisplayState();
-        // The live window keeps ending where it ended; the worker moves it on from
-        // there with the new length at its next step.
-        const COnlineWindow before = state.GetOnlineWindow();
-        const bool resized = m_follow_points.exchange(length, std::memory_order_acq_rel) != length;
-        state.ChangeDisplayLength(static_cast<int32_t>(m_online_buffer_length), length);
-        if (resized && before.m_size > 0)
-        {
-            const int64_t end = static_cast<int64_t>(before.m_start) + before.m_count;
-            int64_t first = (end - length) % before.m_size;
-            if (first < 0)
-                first += before.m_size;
-            state.m_buffer_start_index = static_cast<int32_t>(first);
-        }
-        rate = static_cast<float>(speed);
-        m_display_width = span;
-        m_display_time = span;
-        return 0;
-    }
+        return ApplyLiveDisplaySpan(span, rate);
 
     if (m_display_channels.empty())
         return vgf::ERR_NO_CHANNELS_SELECTED;

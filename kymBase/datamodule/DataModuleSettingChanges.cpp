@@ -142,6 +142,7 @@ int CDataModule::NewFile()
         return prepared;
     Reset();
     OnAcquisitionSettingsChanged(true);
+    UpdateVideoRecords();
     return 0;
 }
 
@@ -169,6 +170,7 @@ int CDataModule::OnDoneReadingFile()
     WriteDiagnosticLog(wxT("CDataModule::OnDoneReadingFile: settings fetched\n"));
     if (!m_display_channels.empty())
         DisplayState().SetCursorIndices(m_file_cursor_start, m_file_cursor_end, IsAcquiring());
+    UpdateVideoRecords();
     WriteDiagnosticLog(wxT("CDataModule::OnDoneReadingFile: exited\n"));
     return 0;
 }

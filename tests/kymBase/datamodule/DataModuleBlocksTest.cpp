@@ -1,6 +1,7 @@
 // Block editing of the data module driven through a scripted host: the cursors,
 // the answers and the choices come from the test.
 #include "datamodule/DataModule.h"
+#include "CountingBlocks.h"
 
 #include "datamodule/BlockEditHost.h"
 #include "support/TempDir.h"
@@ -67,24 +68,7 @@ struct BlocksFixture
         module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
         module.SetBlockEditHost(&host);
         module.SetProgressWindows([this](const wxString& t) { status.push_back(t); }, {});
-        for (int b = 0; b < count; ++b)
-        {
-            COnlineBlock& block = module.GetBlockList().emplace_back();
-            CAcquisitionSettings s;
-            s.m_ain_settings.assign(1, CChannelUnitsSettings());
-            s.m_analog_used = 1;
-            s.SetSpeed(100.0);
-            s.SetPointCount(1000);
-            block.GetAcquisitionSettings() = s;
-            block.SetBlockNumber(b);
-            block.CreateChannels();
-            CSampleStore& samples = block.FindDataChannel(0)->GetSamplesForWriting();
-            for (int i = 0; i < 1000; ++i)
-                samples.push_back(static_cast<float>(1000 * b + i));
-            const std::filesystem::path folder = dir.Path() / ("blk" + std::to_string(b));
-            std::filesystem::create_directory(folder);
-            block.SetWorkingFolder(wxString::FromUTF8(folder.string()));
-        }
+        AppendCountingBlocks(module, dir, count);
         module.GetAcquisitionSettings().SetSpeed(100.0);
     }
     // (first sample, sample count) of each block.
