@@ -1,8 +1,11 @@
 #include "analysis/SpectrumValues.h"
 
+#include "analysis/KymFFT.h"
+
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace spectrum
 {
@@ -48,6 +51,45 @@ const std::vector<wxString>& ParameterNames(int group)
 const wxString& GroupTitle(int group)
 {
     return Group(group).title;
+}
+
+bool SegmentAveraged(const std::function<float(int64_t)>& sample, int64_t count, int n, bool power,
+                     bool normalise, std::vector<double>& spectrum)
+{
+    const int half = std::max(n, 0) / 2;
+    spectrum.assign(static_cast<size_t>(half), 0.0);
+    if (count < 1 || n < 2 || !CKymFFT::IsTransformLength(n))
+        return false;
+    const int64_t segments = (count + n - 1) / n;
+    std::vector<double> re(static_cast<size_t>(n)), im(static_cast<size_t>(n)), window(static_cast<size_t>(n));
+    CKymFFT::BlackmanWindow(window.data(), n);
+    CKymFFT fft;
+    for (int64_t s = 0; s < segments; ++s)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const int64_t j = s * n + i;
+            re[static_cast<size_t>(i)] = j < count ? sample(j) * window[static_cast<size_t>(i)] : 0.0;
+            im[static_cast<size_t>(i)] = 0.0;
+        }
+        fft.ForwardTransform(re.data(), im.data(), n);
+        for (int k = 0; k < half; ++k)
+        {
+            const double r = re[static_cast<size_t>(k)];
+            const double m = im[static_cast<size_t>(k)];
+            spectrum[static_cast<size_t>(k)] += power ? (m * m + r * r) * 0.5 : std::sqrt(r * r + m * m);
+        }
+    }
+    double largest = 0.0;
+    for (double& bin : spectrum)
+    {
+        bin /= static_cast<double>(segments);
+        largest = std::max(largest, bin);
+    }
+    if (normalise && largest > 0.0)
+        for (double& bin : spectrum)
+            bin /= largest;
+    return true;
 }
 
 std::vector<CSpectrumColumn> DefaultColumns()

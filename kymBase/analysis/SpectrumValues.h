@@ -3,6 +3,8 @@
 // spectrum window's value table: one text per column, in column order.
 #include <wx/string.h>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 // One column of the spectrum table: a parameter of a group, its width in pixels
@@ -17,6 +19,16 @@ struct CSpectrumColumn
 
 namespace spectrum
 {
+// The spectrum of `count` samples (sample(i) gives sample i) cut into
+// ceil(count / n) consecutive segments of n, the last padded with zeros; each
+// segment Blackman-windowed and transformed; bin k (k < n / 2) is the mean over
+// the segments of (re^2 + im^2) / 2 with power, else of the magnitude; with
+// normalise every bin is then divided by the largest, when above 0. The
+// spectrum holds n / 2 bins. False, with n / 2 zeros, for fewer than one sample
+// or a length the transform refuses.
+bool SegmentAveraged(const std::function<float(int64_t)>& sample, int64_t count, int n, bool power,
+                     bool normalise, std::vector<double>& spectrum);
+
 // Parameter names of group 0 ("General") and group 1 ("Integral(Area)"), split
 // from the shared lists (two keep a leading space).
 const std::vector<wxString>& ParameterNames(int group);
