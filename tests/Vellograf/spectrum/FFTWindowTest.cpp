@@ -318,3 +318,35 @@ TEST_F(FFTWindowTest, PictureShowsTheBarsAndCursors)
     const wxBitmap pane = m_window->GetSpectrumPaneBitmap();
     EXPECT_TRUE(pane.IsOk());
 }
+
+// While recording the window reads the live ring on the GUI thread as the live
+// charts do; the worker keeps recording meanwhile.
+TEST_F(FFTWindowTest, LiveSpectrumFollowsTheRecording)
+{
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    ASSERT_NO_FATAL_FAILURE(StartRecording());
+    m_window->ActivateWindow();
+    ASSERT_NE(m_window->GetChannel(), nullptr);
+    // Live mode of the charts, as the recording window sets it.
+    m_window->GetChart()->SetCursorMode(2, 0, 1, true);
+    ASSERT_TRUE(CkymBaseChart::IsOnline());
+    m_usb->Recorders().front()->AdvanceClock(3 * 1000 * 1000);
+    ASSERT_TRUE(recording_oracle::WaitFor([&] { return Module().GetRecordedPointCount() >= 3000; }));
+    bool computed = false;
+    // The display window fills as the GUI thread takes the new samples.
+    ASSERT_TRUE(recording_oracle::WaitFor([&] {
+        wxTheApp->Yield();
+        computed = m_window->CalculateSpectrum();
+        return computed;
+    }));
+    EXPECT_GT(m_window->GetLiveUpdateCount(), 0);
+    const std::vector<double>& spectrum = m_window->GetSpectrum();
+    ASSERT_EQ(spectrum.size(), static_cast<size_t>(DisplayState().m_sampling_rate / 2));
+    EXPECT_GT(*std::max_element(spectrum.begin(), spectrum.end()), 0.0);
+    // The recording goes on.
+    const int32_t before = Module().GetRecordedPointCount();
+    m_usb->Recorders().front()->AdvanceClock(1000 * 1000);
+    EXPECT_TRUE(recording_oracle::WaitFor([&] { return Module().GetRecordedPointCount() > before; }));
+    CkymBaseChart::ResetSharedState();
+    ASSERT_EQ(m_doc->Stop(), 0);
+}
