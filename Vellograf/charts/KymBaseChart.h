@@ -226,6 +226,9 @@ protected:
     // The vertical drag measure of cursor mode 3 (row y, previous row or -1).
     void DragMeasure(int y, int previousY);
     void FinishMouse(wxMouseEvent& event);
+    // Ctrl-drag: the hand pointer, and the display shifts by the pointer's move
+    // since previousX (-1: the drag starts here).
+    void PanWithPointer(int x, int previousX);
 
     int m_cursor_count = 2;
     int m_cursor_mode = 1;

@@ -27,6 +27,20 @@ bool CkymBaseChart::TrackCursorLine(int k, int c, double size, int t, int previo
     return true;
 }
 
+void CkymBaseChart::PanWithPointer(int x, int previousX)
+{
+    SetCursor(wxCursor(wxCURSOR_HAND));
+    m_drag_x = x;
+    if (previousX < 0 || m_width <= 0)
+        return;
+    const double samples = (x - previousX) * m_num_points / m_width;
+    // Without a channel only the shared display shift moves; no trace is told.
+    if (m_channel)
+        m_channel->AddPendingScroll(samples);
+    else
+        DisplayState().AddPendingScroll(samples);
+}
+
 void CkymBaseChart::OnMouse(wxMouseEvent& event)
 {
     HandleMouse(event);
@@ -182,12 +196,7 @@ void CkymBaseChart::HandleSharedCursorMouse(wxMouseEvent& event, bool rangeShift
     if (event.LeftIsDown())
     {
         if (event.ControlDown())
-        {
-            SetCursor(wxCursor(wxCURSOR_HAND));
-            m_drag_x = x;
-            if (previousX >= 0 && m_width > 0)
-                m_channel->AddPendingScroll((x - previousX) * m_num_points / m_width);
-        }
+            PanWithPointer(x, previousX);
         else
         {
             const int t = GetHitTolerance();

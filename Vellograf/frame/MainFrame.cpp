@@ -9,6 +9,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "mainwin/ProMainWindow.h"
+#include "spectrum/FFTWindow.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/gauge.h>
@@ -281,6 +282,8 @@ void CMainFrame::SwitchtoMainWindow()
             bar->EnableTop(m_advanced_menu_index, false);
     }
     m_current_window = ACTIVE_MAIN;
+    if (m_fft_window)
+        m_fft_window->Hide();
     if (m_main_window)
         m_main_window->Show();
     if (m_main_sizer)
@@ -310,8 +313,16 @@ void CMainFrame::OnFftWindowClick(int command)
         ShowNotAvailable(_("The XY view"));
         break;
     case 3:
-        if (m_current_window != ACTIVE_FFT)
-            ShowNotAvailable(_("The spectrum window"));
+        if (m_current_window != ACTIVE_FFT && m_fft_window)
+        {
+            m_current_window = ACTIVE_FFT;
+            if (m_main_window)
+                m_main_window->Hide();
+            m_fft_window->Show();
+            if (m_main_sizer)
+                m_main_sizer->Layout();
+            m_fft_window->ActivateWindow();
+        }
         break;
     default:
         break;
@@ -344,6 +355,8 @@ void CMainFrame::RedrawActiveWindow(bool now)
         m_pro_main_window->SetMediaMarkerShown(false);
         m_pro_main_window->Redraw(now);
     }
+    if (m_current_window == ACTIVE_FFT && m_fft_window)
+        m_fft_window->RedrawWindow(now);
     UpdateMeters();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CProMainWindow;
+class CFFTWindow;
 class CVgfDocument;
 class wxAuiToolBar;
 class wxBoxSizer;
@@ -172,6 +173,7 @@ public:
     const CFrameEventCounts& GetEventCounts() const { return m_counts; }
     // The main recording window (null before the controls are built).
     CProMainWindow* GetProMainWindow() const { return m_pro_main_window; }
+    CFFTWindow* GetFFTWindow() const { return m_fft_window; }
 
     // ---- commands the frame runs itself
     void OnRecordTool(wxCommandEvent& event);
@@ -320,6 +322,7 @@ private:
     int m_analysis_button_choice = 0;
     wxWindow* m_main_window = nullptr;   // the main recording window as a plain window
     CProMainWindow* m_pro_main_window = nullptr;
+    CFFTWindow* m_fft_window = nullptr;   // the spectrum window, hidden until its command
     wxTimer* m_record_timer = nullptr;
     wxBoxSizer* m_main_sizer = nullptr;
     wxPanel* m_main_panel = nullptr;

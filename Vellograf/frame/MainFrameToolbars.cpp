@@ -1,6 +1,7 @@
 // The frame's tool bars, status line and centre pane.
 #include "frame/MainFrame.h"
 #include "mainwin/ProMainWindow.h"
+#include "spectrum/FFTWindow.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
@@ -217,6 +218,9 @@ void CMainFrame::CreateCentrePane()
     m_pro_main_window = new CProMainWindow(m_main_panel, ID_MAIN_WINDOW, wxDefaultPosition, wxDefaultSize, 0, m_doc);
     m_main_window = m_pro_main_window;
     m_main_sizer->Add(m_main_window, 1, wxEXPAND);
+    m_fft_window = new CFFTWindow(m_main_panel, ID_FFT_WINDOW, m_doc);
+    m_fft_window->Hide();
+    m_main_sizer->Add(m_fft_window, 1, wxEXPAND);
     m_current_window = ACTIVE_MAIN;
 }
 

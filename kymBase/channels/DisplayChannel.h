@@ -110,6 +110,10 @@ public:
     // when the selection or the display is too short or the length cannot be
     // transformed. Cursors outside the display are moved to its ends.
     bool CalculateFFT(std::vector<double>& spectrum, float seconds, bool warn, bool power, bool normalise);
+    // The live power spectrum while recording: the newest whole segments of the
+    // online window, read from the ring as the live charts read it. False, with
+    // zeros, while the window holds less than one segment.
+    bool CalculateOnlineFFT(std::vector<double>& spectrum, float seconds, bool normalise) const;
     // Averages the sweeps of the display buffer into the averaged buffer; with apply
     // the average becomes the display buffer, a single sweep.
     void AverageSweeps(bool apply);

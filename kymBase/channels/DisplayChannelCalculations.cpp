@@ -14,6 +14,7 @@
 #include <wx/log.h>
 
 #include "analysis/KymFFT.h"
+#include "analysis/SpectrumValues.h"
 #include "analysis/RunningExtremes.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayState.h"
@@ -244,38 +245,25 @@ bool CDisplayChannel::CalculateFFT(std::vector<double>& spectrum, float seconds,
         wxLogWarning(_("Warning!. Data in selection (%d) is less than the number of points required to calculate "
                        "spectrum at requested resolution (%d). Padding with Zeros."),
                      static_cast<int>(selected), n);
-    const int64_t segments = (selected + n - 1) / n;
-    std::fill(spectrum.begin(), spectrum.end(), 0.0);
+    return spectrum::SegmentAveraged([&](int64_t i) { return At(m_display_buffer, first + i); }, selected, n, power,
+                                     normalise, spectrum);
+}
 
-    std::vector<double> re(static_cast<size_t>(n)), im(static_cast<size_t>(n)), window(static_cast<size_t>(n));
-    CKymFFT::BlackmanWindow(window.data(), n);
-    CKymFFT fft;
-    for (int64_t s = 0; s < segments; ++s)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const int64_t j = first + s * n + i;
-            re[static_cast<size_t>(i)] = j < end ? At(m_display_buffer, j) * window[static_cast<size_t>(i)] : 0.0;
-            im[static_cast<size_t>(i)] = 0.0;
-        }
-        fft.ForwardTransform(re.data(), im.data(), n);
-        for (int k = 0; k < half; ++k)
-        {
-            const double r = re[static_cast<size_t>(k)];
-            const double m = im[static_cast<size_t>(k)];
-            spectrum[static_cast<size_t>(k)] += power ? (m * m + r * r) * 0.5 : std::sqrt(r * r + m * m);
-        }
-    }
-    double largest = 0.0;
-    for (double& bin : spectrum)
-    {
-        bin /= static_cast<double>(segments);
-        largest = std::max(largest, bin);
-    }
-    if (normalise && largest > 0.0)
-        for (double& bin : spectrum)
-            bin /= largest;
-    return true;
+bool CDisplayChannel::CalculateOnlineFFT(std::vector<double>& spectrum, float seconds, bool normalise) const
+{
+    const CDisplayState& state = DisplayState();
+    const int n = std::clamp(TruncateToInt32(seconds * state.m_sampling_rate), 0, 1 << 30);
+    spectrum.assign(static_cast<size_t>(n / 2), 0.0);
+    // One snapshot of the window the worker moves.
+    const COnlineWindow window = state.GetOnlineWindow();
+    const int32_t shown = std::min({window.m_count, window.m_size, std::max(state.m_num_data_points, 0)});
+    if (n < 2 || shown < n || window.m_size <= 0)
+        return false;
+    const int32_t whole = shown / n * n;
+    std::vector<float> samples;
+    ReadOnlineValues(window.PositionOf(window.m_count - whole), whole, window.m_size, samples);
+    return spectrum::SegmentAveraged([&](int64_t i) { return samples[static_cast<size_t>(i)]; }, whole, n, true,
+                                     normalise, spectrum);
 }
 
 void CDisplayChannel::AverageSweeps(bool apply)

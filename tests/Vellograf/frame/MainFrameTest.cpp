@@ -3,6 +3,7 @@
 #include "support/CapturingLog.h"
 #include "support/KeyboardGrab.h"
 #include "frame/MainFrame.h"
+#include "spectrum/FFTWindow.h"
 #include "mainwin/MultiButton.h"
 #include "mainwin/ProMainWindow.h"
 
@@ -275,20 +276,30 @@ TEST_F(MainFrameTest, RecordingDisablesAllMenusButViewAndTheDocumentToolsUntilIt
     EXPECT_FALSE(bar->IsEnabled(ID_SHOW_FFT));
 }
 
-TEST_F(MainFrameTest, WindowSwitchingStaysOnTheMainWindowWhileTheOthersAreMissing)
+TEST_F(MainFrameTest, WindowSwitchingOpensTheSpectrumWindowAndStaysOnMainForMissingOnes)
 {
     EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
     m_frame->ViewChanged();
+    // The FFT command puts the spectrum window in the main window's place.
+    ASSERT_NE(m_frame->GetFFTWindow(), nullptr);
+    EXPECT_FALSE(m_frame->GetFFTWindow()->IsShown());
     m_frame->OnFftWindowClick(3);
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_FFT);
+    EXPECT_TRUE(m_frame->GetFFTWindow()->IsShown());
+    EXPECT_FALSE(m_frame->GetProMainWindow()->IsShown());
+    m_frame->OnFftWindowClick(0);
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
+    EXPECT_FALSE(m_frame->GetFFTWindow()->IsShown());
+    EXPECT_TRUE(m_frame->GetProMainWindow()->IsShown());
     m_frame->OnAnalysisClick();
     EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
-    ASSERT_EQ(m_log.messages.size(), 2u);
+    ASSERT_EQ(m_log.messages.size(), 1u);
     EXPECT_TRUE(m_log.messages[0].Contains("not available"));
     // A command of a later window says so rather than doing nothing.
     wxCommandEvent open(wxEVT_MENU, 11092);
     m_frame->GetEventHandler()->ProcessEvent(open);
-    ASSERT_EQ(m_log.messages.size(), 3u);
-    EXPECT_TRUE(m_log.messages[2].EndsWith("The XY view is not available yet.")) << m_log.messages[2];
+    ASSERT_EQ(m_log.messages.size(), 2u);
+    EXPECT_TRUE(m_log.messages[1].EndsWith("The XY view is not available yet.")) << m_log.messages[1];
 }
 
 // Ctrl+R reaches the Record tool through the frame's keys even while every

@@ -518,3 +518,59 @@ TEST_F(DisplayCalculationsTest, SoundExportOfTheSelection)
     EXPECT_FALSE(wxFileExists(folder + wxS("/bare.wav")));
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
+
+// The live spectrum reads the newest whole segments of the online window. A
+// cosine of amplitude 2 at bin 5 of 100-point segments gives, through the
+// Blackman window (mean 0.42) and the transform's 2 / N scale, a magnitude of
+// 0.84 and a power of 0.84^2 / 2 in bin 5.
+TEST_F(DisplayCalculationsTest, LiveSpectrumOfTheNewestSegments)
+{
+    const double pi = std::acos(-1.0);
+    // Ring of 300; the window starts at 50 and holds 250 samples, so the newest
+    // 200 (two segments) are positions 100..299. Older positions hold a louder
+    // cosine that must not be read.
+    CDisplayRing ring;
+    std::vector<float> newest;
+    for (int p = 0; p < 300; ++p)
+    {
+        const double amplitude = p < 100 ? 10.0 : 2.0;
+        const float v = static_cast<float>(amplitude * std::cos(2.0 * pi * 5.0 * p / 100.0));
+        ring.push_back(v);
+        if (p >= 100)
+            newest.push_back(v);
+    }
+    CDisplayChannel& trace = MakeTrace({});
+    trace.AttachOnlineBuffer(&ring, 300, 300, nullptr);
+    DisplayState().m_sampling_rate = 100.0f;
+    DisplayState().m_num_data_points = 250;
+    DisplayState().m_buffer_size = 300;
+    DisplayState().m_buffer_start_index = 50;
+    DisplayState().m_num_online_points = 250;
+    std::vector<double> live;
+    ASSERT_TRUE(trace.CalculateOnlineFFT(live, 1.0f, false));
+    ASSERT_EQ(live.size(), 50u);
+    EXPECT_NEAR(live[5], 0.84 * 0.84 / 2.0, 1e-6);
+    EXPECT_NEAR(live[20], 0.0, 1e-6);
+
+    // The same samples as a recorded display give the same numbers (the cursor
+    // end is exclusive, so the display holds one sample more).
+    newest.push_back(0.0f);
+    CDisplayChannel& recorded = MakeTrace(newest);
+    SetCursors(0, 200);
+    DisplayState().m_num_data_points = 201;
+    std::vector<double> offline;
+    ASSERT_TRUE(recorded.CalculateFFT(offline, 1.0f, false, true, false));
+    ASSERT_EQ(offline.size(), live.size());
+    for (size_t k = 0; k < live.size(); ++k)
+        EXPECT_DOUBLE_EQ(live[k], offline[k]) << k;
+
+    // Normalised: the largest bin is exactly 1.
+    ASSERT_TRUE(trace.CalculateOnlineFFT(live, 1.0f, true));
+    EXPECT_DOUBLE_EQ(*std::max_element(live.begin(), live.end()), 1.0);
+
+    // Less than one segment in the window: no spectrum, zeros.
+    DisplayState().m_num_online_points = 99;
+    DisplayState().m_num_data_points = 250;
+    EXPECT_FALSE(trace.CalculateOnlineFFT(live, 1.0f, false));
+    EXPECT_EQ(live, std::vector<double>(50, 0.0));
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The spectrum window: the power spectrum of one displayed channel, computed
+// from the samples between the display's two time cursors (while recording, from
+// the newest whole segments of the live window). Upper pane: the channel's trace;
+// lower pane: a tool row, one row of spectrum values, the power and frequency
+// axes, the spectrum chart and a bin scroll bar.
+//
+// GUI thread only. Handlers only set the two pending flags; the idle handler does
+// the work once per idle cycle.
+#include "analysis/SpectrumValues.h"
+
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include <vector>
+
+class CDisplayChannel;
+class CkymChGraph;
+class CkymFFTChart;
+class CSpectrumAxis;
+class CVgfDocument;
+class wxCheckBox;
+class wxComboBox;
+class wxGrid;
+class wxScrollBar;
+class wxScrollEvent;
+class wxSplitterWindow;
+class wxStaticText;
+class wxBoxSizer;
+
+class CFFTWindow : public wxPanel
+{
+public:
+    // Control ids.
+    enum
+    {
+        ID_SNAP = 17273,
+        ID_TIME_CHART = 17276,
+        ID_SPECTRUM_PANE = 17283,
+        ID_ZOOM_IN = 17285,
+        ID_AUTOSCALE = 17286,
+        ID_ZOOM_OUT = 17287,
+        ID_HALF_SPAN = 17288,
+        ID_ZOOM_CURSORS = 17289,
+        ID_DOUBLE_SPAN = 17290,
+        ID_RESET_CURSORS = 17291,
+        ID_TITLE = 17292,
+        ID_SHEET = 17293,
+        ID_POWER_AXIS = 17294,
+        ID_CHART = 17295,
+        ID_BIN_SCROLL = 17296,
+        ID_FREQ_AXIS = 17297,
+        ID_RESOLUTION = 17298,
+        ID_NORMALIZE = 17299,
+        ID_COPY_GRAPH = 11107
+    };
+    // Result codes of Export.
+    static constexpr int EXPORT_OK = 0;
+    static constexpr int EXPORT_FAILED = 15;
+    // Segment lengths in seconds of the resolution choices, in list order.
+    static constexpr float RESOLUTION_SECONDS[6] = {0.1f, 1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f};
+
+    CFFTWindow(wxWindow* parent, wxWindowID id, CVgfDocument* doc, const wxPoint& pos = wxDefaultPosition,
+               const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
+    ~CFFTWindow() override;
+
+    // ---- Entry points of the main frame ----
+    void ActivateWindow();
+    int Export(const wxString& path);
+    void RedrawWindow(bool now);
+    void ScrollDisplay(int tenths);
+    wxBitmap GetWindowBitmap();
+
+    // ---- Operations ----
+    void UpdateChannels();
+    bool CalculateSpectrum();
+    void UpdateSpectrumValues();
+    void RebuildSpectrumTable();
+    wxBitmap GetSpectrumPaneBitmap();
+    void ApplyZoom();
+    void UpdateAxes();
+    void RefreshAll();
+    void SetResolution(int choice);
+    void SetFFTChannel(int mapped) { m_fft_ch = mapped; }
+
+    // ---- Writers (0, or 15 when nothing was written) ----
+    int WriteColumns(const wxString& path, const wxString& separator);
+    int WriteDADiSP(const wxString& path);
+    int WriteMatlab(const wxString& path);
+
+    // ---- Span and range operations (tool row, axes, scroll bar) ----
+    void OnZoomIn(wxCommandEvent& event);
+    void OnZoomOut(wxCommandEvent& event);
+    void OnAutoScale(wxCommandEvent& event);
+    void OnHalfDisplayTime(wxCommandEvent& event);
+    void OnDoubleDisplayTime(wxCommandEvent& event);
+    void OnZoomBetweenCursors(wxCommandEvent& event);
+    void OnResetCursors(wxCommandEvent& event);
+    void OnBinScroll(wxScrollEvent& event);
+    void OnResolution(wxCommandEvent& event);
+    void OnNormalize(wxCommandEvent& event);
+    void OnSpectrumValuesChanged(wxCommandEvent& event);
+    void OnTimeCursorsMoved(wxCommandEvent& event);
+    void OnCopyGraph(wxCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
+
+    // ---- State for the frame and tests ----
+    const std::vector<double>& GetSpectrum() const { return m_spectrum; }
+    // Replaces the spectrum's contents (a spectrum computed elsewhere); drawn at
+    // the next idle time.
+    void SetSpectrumValues(const std::vector<double>& values)
+    {
+        m_spectrum = values;
+        m_redraw_pending = true;
+    }
+    CkymFFTChart* GetChart() const { return m_chart; }
+    wxGrid* GetSheet() const { return m_fft_sheet; }
+    wxScrollBar* GetBinScroll() const { return m_bin_scroll; }
+    CSpectrumAxis* GetPowerAxis() const { return m_power_axis; }
+    CSpectrumAxis* GetFrequencyAxis() const { return m_freq_axis; }
+    wxStaticText* GetTitleText() const { return m_title; }
+    CDisplayChannel* GetChannel() const { return m_channel; }
+    float GetSegmentSeconds() const { return m_fft_seconds; }
+    bool IsRefreshPending() const { return m_refresh_pending; }
+    bool IsRedrawPending() const { return m_redraw_pending; }
+    int GetRefreshCount() const { return m_refreshes; }
+    // How often the live spectrum was computed while recording.
+    int GetLiveUpdateCount() const { return m_live_updates; }
+    // The span and range members (tests set and read them).
+    float m_x_start = 0.0f;
+    float m_x_end = 1.0f;
+    float m_power_min = 0.0f;
+    float m_power_max = 1.0f;
+
+private:
+    void CreateControls();
+    // F: the bin count as a real number (rate x segment seconds / 2).
+    float BinCountF() const;
+    float Rate() const;
+    void OnLiveTimer(wxTimerEvent& event);
+    wxBitmap FreshBlankPicture(const wxSize& size);
+
+    CVgfDocument* m_doc = nullptr;
+    wxSplitterWindow* m_splitter = nullptr;
+    wxCheckBox* m_snap_check = nullptr;
+    CkymChGraph* m_time_panel = nullptr;
+    wxPanel* m_spectrum_pane = nullptr;
+    wxStaticText* m_title = nullptr;
+    wxBoxSizer* m_tool_sizer = nullptr;
+    wxGrid* m_fft_sheet = nullptr;
+    CSpectrumAxis* m_power_axis = nullptr;
+    CSpectrumAxis* m_freq_axis = nullptr;
+    CkymFFTChart* m_chart = nullptr;
+    wxComboBox* m_resolution = nullptr;
+    wxScrollBar* m_bin_scroll = nullptr;
+    wxCheckBox* m_normalize_check = nullptr;
+    wxTimer m_live_timer;
+
+    int m_fft_ch = -1;
+    bool m_refresh_pending = false;
+    bool m_redraw_pending = false;
+    bool m_recalculate_pending = false;
+    std::vector<CSpectrumColumn> m_fft_columns;
+    CDisplayChannel* m_channel = nullptr;
+    float m_fft_seconds = 1.0f;
+    std::vector<double> m_spectrum;
+    int m_refreshes = 0;
+    int m_live_updates = 0;
+    bool m_was_live = false;
+};
