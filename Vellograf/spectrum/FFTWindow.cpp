@@ -313,7 +313,14 @@ void CFFTWindow::UpdateSpectrumValues()
     const std::vector<wxString> texts =
         spectrum::CalculatePowerSpectrum(m_fft_columns, a, b, m_spectrum, Rate(), precision, m_channel != nullptr);
     for (size_t i = 0; i < texts.size() && static_cast<int>(i) < m_fft_sheet->GetNumberCols(); ++i)
-        m_fft_sheet->SetCellValue(0, static_cast<int>(i), texts[i]);
+    {
+        const int column = static_cast<int>(i);
+        m_fft_sheet->SetCellValue(0, column, texts[i]);
+        // A value wider than its column widens it, so that no digit is cut off.
+        const int needed = m_fft_sheet->GetTextExtent(texts[i]).x + 8;
+        if (m_fft_sheet->GetColSize(column) < needed)
+            m_fft_sheet->SetColSize(column, needed);
+    }
 }
 
 void CFFTWindow::OnSpectrumValuesChanged(wxCommandEvent&)
