@@ -3,6 +3,7 @@
 #include "frame/MainFrame.h"
 
 #include "document/VgfDocument.h"
+#include "spectrum/FFTWindow.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -64,6 +65,16 @@ int CMainFrame::ExportFile(const wxString& path)
 {
     if (m_doc == nullptr)
         return vgf::ERR_GENERIC;
+    // While the spectrum window stands in the main window's place, Export writes its spectrum.
+    if (m_fft_window != nullptr && m_fft_window->IsShown())
+    {
+        const int written = m_fft_window->Export(path);
+        if (written != CFFTWindow::EXPORT_OK)
+            wxLogError(_("The spectrum could not be exported to %s."), path);
+        else
+            SetStatusText(wxString::Format(_("Exported to %s"), wxFileName(path).GetFullName()), 0);
+        return written;
+    }
     int blocks = 0;
     const int result = m_doc->ExportRecording(path, &blocks);
     if (result != vgf::RESULT_OK)

@@ -5,6 +5,8 @@
 #include "charts/ChartEvents.h"
 #include "charts/KymChGraph.h"
 #include "charts/KymFFTChart.h"
+#include "data/ExportParameters.h"
+#include "data/Matlab.h"
 #include "document/VgfDocument.h"
 #include "foundation/Folders.h"
 #include "spectrum/SpectrumAxis.h"
@@ -647,10 +649,30 @@ int CFFTWindow::WriteDADiSP(const wxString& path)
     });
 }
 
-// The MAT writer of the data files is not in this build yet: the export says so
-// and writes nothing.
-int CFFTWindow::WriteMatlab(const wxString&)
+// "n" (1), the selection's samples under the channel's title and the spectrum as
+// "FFT", written beside the target and renamed over it: a failed export keeps the
+// old file.
+int CFFTWindow::WriteMatlab(const wxString& path)
 {
-    wxLogMessage(_("The MAT export of the spectrum is not available yet."));
-    return EXPORT_FAILED;
+    if (!m_channel)
+        return EXPORT_FAILED;
+    int32_t start = 0, end = 0;
+    DisplayState().GetCursorIndexRange(&start, &end);
+    std::vector<float> selection;
+    for (int32_t i = start; i < end; ++i)
+        selection.push_back(static_cast<float>(m_channel->GetDisplayValue(i)));
+    const std::vector<double> spectrumValues = m_spectrum;
+    CReplacedFile target(path);
+    FILE* file = wxFopen(target.GetTemporaryPath(), wxT("wb"));
+    if (file == nullptr)
+        return EXPORT_FAILED;
+    const CMatlab writer;
+    const auto rows = static_cast<int64_t>(selection.size());
+    const auto bins = static_cast<int64_t>(spectrumValues.size());
+    bool ok = writer.WriteHeader(file, 1);
+    ok = ok && writer.WriteFloatMatrix(file, m_channel->GetTitle(), rows, 1, selection.data()) == rows;
+    ok = ok && writer.WriteDoubleMatrix(file, _("FFT"), bins, 1, spectrumValues.data()) == bins;
+    ok = std::fclose(file) == 0 && ok;
+    // Without a commit the temporary file goes and the target stays as it was.
+    return ok && target.Commit() ? EXPORT_OK : EXPORT_FAILED;
 }

@@ -11,11 +11,13 @@ enum : uint32_t
     MI_INT8 = 1,
     MI_INT32 = 5,
     MI_UINT16 = 4,
+    MI_SINGLE = 7,
     MI_DOUBLE = 9,
     MI_MATRIX = 14,
     CLASS_STRUCT = 2,
     CLASS_CHAR = 4,
-    CLASS_DOUBLE = 6
+    CLASS_DOUBLE = 6,
+    CLASS_SINGLE = 7
 };
 
 // Builds the bytes of one variable; the file is written once per variable.
@@ -86,8 +88,12 @@ bool CMatlab::WriteHeader(FILE* file, int32_t blocks) const
     return out.WriteTo(file);
 }
 
-int64_t CMatlab::WriteDoubleMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
-                                   const double* values) const
+namespace
+{
+// A rows x columns numeric matrix of `element`-byte values in column order, the data
+// padded to whole 8-byte words: the number of values written, or 0.
+int64_t WriteNumericMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns, const void* values,
+                           uint32_t element, uint32_t dataType, uint32_t arrayClass)
 {
     const wxScopedCharBuffer text = name.ToAscii();
     const uint64_t length = text.length();
@@ -95,24 +101,40 @@ int64_t CMatlab::WriteDoubleMatrix(FILE* file, const wxString& name, int64_t row
     if (file == nullptr || rows < 0 || columns < 0 || rows > std::numeric_limits<int32_t>::max() ||
         columns > std::numeric_limits<int32_t>::max())
         return 0;
-    const uint64_t data = 8 * static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns);
-    const uint64_t total = 48 + length + padding + data;
+    const uint64_t data = element * static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns);
+    const uint32_t dataPadding = Padding(data);
+    const uint64_t total = 48 + length + padding + data + dataPadding;
     if (total > std::numeric_limits<uint32_t>::max())
         return 0;
     CBytes head;
     head.Tag(MI_MATRIX, static_cast<uint32_t>(total));
-    head.Flags(CLASS_DOUBLE);
+    head.Flags(arrayClass);
     head.Dimensions(static_cast<int32_t>(rows), static_cast<int32_t>(columns));
     head.Tag(MI_INT8, static_cast<uint32_t>(length));
     head.Raw(text.data(), length);
     head.Raw("01234567", padding);
-    head.Tag(MI_DOUBLE, static_cast<uint32_t>(data));
+    head.Tag(dataType, static_cast<uint32_t>(data));
     if (!head.WriteTo(file))
         return 0;
     const size_t count = static_cast<size_t>(rows * columns);
-    if (count > 0 && std::fwrite(values, sizeof(double), count, file) != count)
+    if (count > 0 && std::fwrite(values, element, count, file) != count)
+        return 0;
+    if (dataPadding > 0 && std::fwrite("01234567", 1, dataPadding, file) != dataPadding)
         return 0;
     return std::fflush(file) == 0 ? static_cast<int64_t>(count) : 0;
+}
+} // namespace
+
+int64_t CMatlab::WriteDoubleMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
+                                   const double* values) const
+{
+    return WriteNumericMatrix(file, name, rows, columns, values, sizeof(double), MI_DOUBLE, CLASS_DOUBLE);
+}
+
+int64_t CMatlab::WriteFloatMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
+                                  const float* values) const
+{
+    return WriteNumericMatrix(file, name, rows, columns, values, sizeof(float), MI_SINGLE, CLASS_SINGLE);
 }
 
 bool CMatlab::WriteMarkStruct(FILE* file, const wxString& text, double time, int32_t number) const

@@ -19,6 +19,9 @@ public:
     // large for the format's 32-bit sizes.
     int64_t WriteDoubleMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
                               const double* values) const;
+    // The same for single-precision values, the data padded to whole 8-byte words.
+    int64_t WriteFloatMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
+                             const float* values) const;
     // A 1 x 1 struct "m<nnn>" (running number modulo 1000) with the fields "time"
     // (seconds) and "value" (the text). True when written.
     bool WriteMarkStruct(FILE* file, const wxString& text, double time, int32_t number) const;

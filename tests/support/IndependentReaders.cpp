@@ -91,7 +91,7 @@ bool ReadWithMatio(const std::string& path, std::vector<SMatVariable>& out, std:
         v.classType = var->class_type;
         for (int d = 0; d < var->rank; ++d)
             v.dims.push_back(var->dims[d]);
-        if (var->class_type == MAT_C_DOUBLE && var->data != nullptr)
+        if ((var->class_type == MAT_C_DOUBLE || var->class_type == MAT_C_SINGLE) && var->data != nullptr)
         {
             const size_t n = var->nbytes / var->data_size;
             // matio keeps the stored type; the header's count is an int32.
@@ -99,6 +99,8 @@ bool ReadWithMatio(const std::string& path, std::vector<SMatVariable>& out, std:
             {
                 if (var->data_type == MAT_T_DOUBLE)
                     v.values.push_back(static_cast<const double*>(var->data)[i]);
+                else if (var->data_type == MAT_T_SINGLE)
+                    v.values.push_back(static_cast<const float*>(var->data)[i]);
                 else if (var->data_type == MAT_T_INT32)
                     v.values.push_back(static_cast<const int32_t*>(var->data)[i]);
                 else if (var->data_type == MAT_T_UINT8)

@@ -28,7 +28,7 @@ bool ReadWithBiosig(const std::string& path, SBiosigFile& out, std::string& erro
 struct SMatVariable
 {
     std::string name;
-    int classType = 0;               // matio's class (MAT_C_DOUBLE 6, MAT_C_STRUCT 2, MAT_C_CHAR 4)
+    int classType = 0;               // matio's class (MAT_C_DOUBLE 6, MAT_C_SINGLE 7, MAT_C_STRUCT 2, MAT_C_CHAR 4)
     std::vector<size_t> dims;
     std::vector<double> values;      // numeric data, column order
     double time = 0.0;               // struct field "time"

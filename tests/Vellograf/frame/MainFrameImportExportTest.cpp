@@ -6,12 +6,14 @@
 
 #include "ScriptedFrameFixture.h"
 #include "datamodule/DataModule.h"
+#include "spectrum/FFTWindow.h"
 
 #include <edflib.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,34 @@ TEST_F(MainFrameImportExportTest, ImportThenExportThroughTheMenus)
     for (int i = 0; i < 300; ++i)
         ASSERT_NEAR(values[static_cast<size_t>(i)], 100.0 + i / 10, 0.05) << i;
     edfclose_file(header.handle);
+}
+
+TEST_F(MainFrameImportExportTest, ExportWritesTheSpectrumWhileItsWindowIsShown)
+{
+    WriteEdf(PathOf("in.edf"));
+    m_ui_script.open_path = wxString::FromUTF8(PathOf("in.edf"));
+    Command(11068);
+    m_frame->OnFftWindowClick(3);
+    CFFTWindow* spectrum = m_frame->GetFFTWindow();
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_TRUE(spectrum->IsShown());
+    spectrum->SetResolution(1); // 1 Hz: one row per hertz
+    spectrum->SetSpectrumValues(std::vector<double>{2.0, 0.5});
+    m_ui_script.save_path = wxString::FromUTF8(PathOf("spec.xls"));
+    m_ui_script.save_filter = 1;
+    Command(11071);
+    std::ifstream in(PathOf("spec.xls"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Frequency (Hz)\tFFT\r\n0.000000\t2\r\n1.000000\t0.5\r\n");
+    EXPECT_TRUE(m_frame->GetStatusBar()->GetStatusText(0).Contains("spec.xls"));
+    // Back on the main window, Export writes the recording again.
+    m_frame->OnFftWindowClick(0);
+    m_ui_script.save_path = wxString::FromUTF8(PathOf("rec.xls"));
+    Command(11071);
+    std::ifstream again(PathOf("rec.xls"), std::ios::binary);
+    const std::string recording((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(recording.rfind("Frequency", 0), std::string::npos);
+    EXPECT_FALSE(recording.empty());
 }
 
 TEST_F(MainFrameImportExportTest, ADamagedFileIsReportedAndChangesNothing)

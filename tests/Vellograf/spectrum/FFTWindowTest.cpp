@@ -19,6 +19,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <numbers>
 
 namespace
@@ -275,6 +277,31 @@ TEST_F(FFTWindowTest, ExportsAreWrittenWholeOrNotAtAll)
     EXPECT_EQ(ReadAll(xls), before);
     for (const char* name : {"a.xls", "b.dat", "c.txt"})
         wxRemoveFile(TempPath(name));
+
+    // MAT: "n" (1), the selection's samples under the channel's title, the spectrum as
+    // "FFT"; read back by SciPy.
+    m_window->SetSpectrumValues(std::vector<double>{1.5, 0.25, 3e-7});
+    int32_t start = 0, end = 0;
+    DisplayState().GetCursorIndexRange(&start, &end);
+    ASSERT_GT(end, start);
+    const wxString mat = TempPath("g.mat");
+    ASSERT_EQ(m_window->Export(mat), 0);
+    const std::string title = m_window->GetChannel()->GetTitle().ToStdString();
+    const std::string script = "import scipy.io as s; d = s.loadmat('" + mat.ToStdString() +
+                               "'); c = d['" + title + "']; print(int(d['n'][0][0]), c.dtype, c.shape[0], "
+                               "'%.9g' % float(c[0][0]), [float(v) for v in d['FFT'][:, 0]])";
+    FILE* pipe = popen(("/usr/bin/python3 -c \"" + script + "\" 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[512] = {};
+    const std::string got = std::fgets(line, sizeof line, pipe) ? line : "";
+    pclose(pipe);
+    wxRemoveFile(mat);
+    if (got.find("No module named") != std::string::npos)
+        GTEST_SKIP() << "SciPy is not installed";
+    const float first = static_cast<float>(m_window->GetChannel()->GetDisplayValue(start));
+    char firstText[32];
+    std::snprintf(firstText, sizeof firstText, "%.9g", static_cast<double>(first));
+    EXPECT_EQ(got, "1 float32 " + std::to_string(end - start) + " " + firstText + " [1.5, 0.25, 3e-07]\n");
 }
 
 TEST_F(FFTWindowTest, PictureShowsTheBarsAndCursors)

@@ -228,6 +228,36 @@ TEST(BlockFileExportsTest, MatrixSizesFollowTheNameLength)
     EXPECT_EQ(static_cast<unsigned char>(bytes[4]), 72u);
 }
 
+TEST(BlockFileExportsTest, SingleMatricesPadTheirDataAndReadBack)
+{
+#if !VGF_HAVE_MATIO
+    GTEST_SKIP() << "libmatio is not installed";
+#endif
+    // Three floats are 12 data bytes, padded to 16: a matrix tag (8) plus 48 + 2 + 6
+    // filler + 16, then the header's 128 + 56 bytes before it.
+    CTempDir dir;
+    const auto path = dir.Path() / "f.mat";
+    FILE* file = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const CMatlab writer;
+    ASSERT_TRUE(writer.WriteHeader(file, 1));
+    const float values[3] = {0.5f, -1.25f, 3.0f};
+    EXPECT_EQ(writer.WriteFloatMatrix(file, "ch", 3, 1, values), 3);
+    ASSERT_EQ(std::fclose(file), 0);
+    const std::string bytes = ReadAll(path);
+    ASSERT_EQ(bytes.size(), 128u + 56 + 8 + 48 + 2 + 6 + 16);
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("0123"));
+
+    std::vector<SMatVariable> vars;
+    std::string error;
+    ASSERT_TRUE(ReadWithMatio(path.string(), vars, error)) << error;
+    ASSERT_EQ(vars.size(), 2u);
+    EXPECT_EQ(vars[1].name, "ch");
+    EXPECT_EQ(vars[1].classType, 7);
+    EXPECT_EQ(vars[1].dims, (std::vector<size_t>{3, 1}));
+    EXPECT_EQ(vars[1].values, (std::vector<double>{0.5, -1.25, 3.0}));
+}
+
 TEST(BlockFileExportsTest, NumbersAsPrintfG)
 {
     CScopedCommaLocale guard;
