@@ -8,6 +8,7 @@
 #include "charts/KymFFTChart.h"
 #include "spectrum/FFTWindow.h"
 #include "spectrum/SpectrumAxis.h"
+#include "support/IndependentZipReader.h"
 
 #include <wx/checkbox.h>
 #include <wx/dir.h>
@@ -290,13 +291,11 @@ TEST_F(FFTWindowTest, ExportsAreWrittenWholeOrNotAtAll)
     const std::string script = "import scipy.io as s; d = s.loadmat('" + mat.ToStdString() +
                                "'); c = d['" + title + "']; print(int(d['n'][0][0]), c.dtype, c.shape[0], "
                                "'%.9g' % float(c[0][0]), [float(v) for v in d['FFT'][:, 0]])";
-    FILE* pipe = popen(("/usr/bin/python3 -c \"" + script + "\" 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[512] = {};
-    const std::string got = std::fgets(line, sizeof line, pipe) ? line : "";
-    pclose(pipe);
+    int status = 0;
+    const std::string output = independent_zip::CommandOutput("/usr/bin/python3 -c \"" + script + "\" 2>&1", status);
+    const std::string got = output.substr(0, output.find('\n') + 1);
     wxRemoveFile(mat);
-    if (got.find("No module named") != std::string::npos)
+    if (output.find("No module named") != std::string::npos)
         GTEST_SKIP() << "SciPy is not installed";
     const float first = static_cast<float>(m_window->GetChannel()->GetDisplayValue(start));
     char firstText[32];
