@@ -79,6 +79,8 @@ public:
     int GetRingLength() const { return m_ringLength; }
     int GetRecordedCount() const { return m_recordedCount; }
     bool IsChanged() const { return m_changed; }
+    // Puts back a changed flag that a cancelled recomputation had taken.
+    void RestoreChanged(bool changed) { m_changed = changed; }
     int GetSweepCount() const { return m_sweepCount; }
     void SetSweepCount(int count) { m_sweepCount = count; }
     int GetDecimation() const { return m_decimation; }

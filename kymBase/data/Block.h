@@ -30,6 +30,7 @@ class CStimRespMeasurementSettings;
 struct CChamberGasResult;
 struct CERGSweepSummary;
 class IAutoMarkProgress;
+class CRecomputeProgress;
 struct SpikeRecord;
 struct ECGBeatRecord;
 class wxOutputStream;
@@ -149,8 +150,12 @@ public:
     // Recomputes the computed channels from the definitions of the given settings
     // (which receive the settings' barometric pressure and calculation records).
     // 0, or the first positive code of the computed-channel routines that differs
-    // from the previous recalculation's.
-    int32_t CalculateComputedChannels(CAcquisitionSettings& settings, const CStatusText& status = {});
+    // from the previous recalculation's. With `progress`, reports after each channel
+    // and, when cancelled, puts back every channel, the definitions, the channel table,
+    // the changed bits and flags and the delays as they were, and returns
+    // RECOMPUTE_CANCELLED (the last calculation result is then kept).
+    int32_t CalculateComputedChannels(CAcquisitionSettings& settings, const CStatusText& status = {},
+                                      CRecomputeProgress* progress = nullptr);
     // The sample store the last recalculation registered for a channel number, null
     // when none (or after a rebuild).
     const CSampleStore* GetRegisteredStore(int32_t channel) const

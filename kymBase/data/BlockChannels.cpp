@@ -4,6 +4,7 @@
 #include "data/Block.h"
 
 #include "computed/ComputedChannelRoutines.h"
+#include "computed/RecomputeProgress.h"
 
 #include <wx/intl.h>
 
@@ -11,6 +12,7 @@
 #include <bit>
 #include <bitset>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -137,15 +139,98 @@ int32_t CBlock::CreateChannels()
     return vgf::RESULT_OK;
 }
 
-int32_t CBlock::CalculateComputedChannels(CAcquisitionSettings& settings, const CStatusText& status)
+namespace
+{
+// What a cancellable walk over the computed channels changes, kept so that a
+// cancelled walk can put it back.
+struct CComputedWalkUndo
+{
+    struct CChannelState
+    {
+        CSampleStore samples;
+        std::optional<CCompChannelSettings> computed;
+    };
+    std::array<CSampleStore*, BLOCK_CHANNEL_COUNT> table{};
+    std::array<uint64_t, BLOCK_CHANNEL_COUNT / 64> changed{};
+    std::array<int32_t, BLOCK_CHANNEL_COUNT> delays{};
+    std::vector<CDataChannel*> flagged;       // real channels whose changed flag the walk takes
+    std::vector<bool> computedFlags;           // the computed channels' changed flags
+    size_t ownUnits = 0;                       // the block's computed units settings
+    bool rebuilt = false;                      // the walk rebuilds the computed channel list
+    std::vector<CComputedDataChannel> channels; // the whole list, when rebuilt
+    std::vector<CChannelState> walked;         // each channel the walk reached, in order
+    std::vector<CCompChannelSettings> definitions; // each definition the walk reached
+};
+} // namespace
+
+int32_t CBlock::CalculateComputedChannels(CAcquisitionSettings& settings, const CStatusText& status,
+                                          CRecomputeProgress* progress)
 {
     int32_t pending = vgf::RESULT_OK;
     bool open = true;
-    m_channel_data.fill(nullptr);
-
     auto& definitions = settings.m_comp_channels;
     const size_t D = std::min<size_t>(definitions.size(), BLOCK_CHANNEL_COUNT - CAcquisitionSettings::FIRST_COMPUTED_CHANNEL);
     const size_t C = m_computed_channels.size();
+
+    std::optional<CComputedWalkUndo> undo;
+    if (progress != nullptr)
+    {
+        undo.emplace();
+        undo->table = m_channel_data;
+        undo->changed = m_changed_channels;
+        undo->delays = m_delays;
+        for (CDataChannel* channel : m_channels)
+            if (channel->IsChanged())
+                undo->flagged.push_back(channel);
+        for (const CComputedDataChannel& channel : m_computed_channels)
+            undo->computedFlags.push_back(channel.IsChanged());
+        undo->ownUnits = m_acquisition_settings.m_comp_settings.size();
+        undo->rebuilt = D != C;
+        if (undo->rebuilt)
+            undo->channels = m_computed_channels;
+    }
+    // Puts back what the walk changed, the channels it reached last first.
+    auto restore = [&] {
+        for (size_t k = undo->definitions.size(); k-- > 0;)
+            definitions[k] = undo->definitions[k];
+        if (undo->rebuilt)
+        {
+            // Copies hold no function object; the list is rebuilt (and its functions made
+            // again) by the next walk anyway, since its length still differs.
+            m_computed_channels = std::move(undo->channels);
+            auto& ownUnits = m_acquisition_settings.m_comp_settings;
+            ownUnits.erase(ownUnits.begin() + static_cast<std::ptrdiff_t>(std::min(undo->ownUnits, ownUnits.size())),
+                           ownUnits.end());
+        }
+        else
+        {
+            for (size_t k = undo->walked.size(); k-- > 0;)
+            {
+                CComputedDataChannel& channel = m_computed_channels[k];
+                channel.GetSamplesForWriting() = std::move(undo->walked[k].samples);
+                if (undo->walked[k].computed)
+                    channel.SetComputedDefinition(*undo->walked[k].computed);
+                else
+                    channel.ForgetComputedDefinition();
+            }
+        }
+        m_channel_data = undo->table;
+        m_changed_channels = undo->changed;
+        m_delays = undo->delays;
+        for (CDataChannel* channel : undo->flagged)
+            channel->RestoreChanged(true);
+        for (size_t k = 0; k < m_computed_channels.size() && k < undo->computedFlags.size(); ++k)
+        {
+            CComputedDataChannel& channel = m_computed_channels[k];
+            channel.RestoreChanged(undo->computedFlags[k]);
+            // The table pointed at the channel's own store, which may have moved.
+            const int32_t number = channel.GetChannelIndex();
+            if (IsChannelNumber(number) && m_channel_data[static_cast<size_t>(number)] != nullptr)
+                m_channel_data[static_cast<size_t>(number)] = &channel.GetSamplesForWriting();
+        }
+    };
+
+    m_channel_data.fill(nullptr);
     bool complete = false;
     if (D != C)
     {
@@ -177,12 +262,27 @@ int32_t CBlock::CalculateComputedChannels(CAcquisitionSettings& settings, const 
 
     // The eye-tracking data reports no changes of its own yet.
 
+    const int total = static_cast<int>(m_computed_channels.size());
     for (size_t i = 0; i < m_computed_channels.size(); ++i)
     {
+        if (progress != nullptr && progress->IsCancelRequested())
+        {
+            restore();
+            if (status)
+                status(wxString::Format(_("Calculation cancelled: Block %d is unchanged"), m_block_number + 1));
+            return RECOMPUTE_CANCELLED;
+        }
         if (status)
             status(wxString::Format(_("Calculating data for Block %d: Computed Channel %d"), m_block_number + 1,
                                     static_cast<int>(i) + 1));
         CCompChannelSettings& definition = definitions[i];
+        if (undo)
+        {
+            undo->definitions.push_back(definition);
+            if (!undo->rebuilt)
+                undo->walked.push_back({m_computed_channels[i].GetSamples(),
+                                        m_computed_channels[i].GetComputedDefinition()});
+        }
         definition.SetCalculationContext(settings.GetStartBarometricPressure(), settings.m_calc_data_list);
         CComputedChannelJob job{m_computed_channels[i], definition, m_acquisition_settings,
                                 std::span<CSampleStore*>(m_channel_data), m_changed_channels,
@@ -193,6 +293,8 @@ int32_t CBlock::CalculateComputedChannels(CAcquisitionSettings& settings, const 
             pending = code;
             open = false;
         }
+        if (progress != nullptr)
+            progress->Report(static_cast<int>(i) + 1, total);
     }
     if (status)
         status(wxString::Format(_("Done Calculating data for Block %d"), m_block_number + 1));
