@@ -198,6 +198,15 @@ void CDataModule::ShowStatus(const wxString& text)
         m_status_sink(text);
 }
 
+int32_t CDataModule::RecalculateForDisplay(COnlineBlock& block)
+{
+    const int number = block.GetBlockNumber() + 1;
+    m_recompute_progress.SetReport([this, number](int done, int total) {
+        ShowStatus(wxString::Format(_("Calculated data for Block %d: Computed Channel %d of %d"), number, done, total));
+    });
+    return block.CalculateComputedChannels(m_acq_settings, m_status_sink, &m_recompute_progress);
+}
+
 void CDataModule::ShowProgress(int percent)
 {
     if (m_progress_sink)

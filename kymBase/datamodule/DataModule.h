@@ -33,6 +33,7 @@
 #include "channels/SequenceMessage.h"
 #include "datamodule/OutputState.h"
 #include "computed/KymOnlineCalcData.h"
+#include "computed/RecomputeProgress.h"
 #include "data/Event.h"
 #include "datamodule/SpscQueue.h"
 #include "foundation/AuditTrailEntry.h"
@@ -248,6 +249,12 @@ public:
 
     // Borrowed progress outputs of long operations (may be empty).
     void SetProgressWindows(std::function<void(const wxString&)> status, std::function<void(int)> gauge);
+    // Any thread (or the status output, while it runs): stops the recalculation of
+    // computed channels behind the display that is being filled, before its next
+    // channel. Each block keeps what it held; the display shows that.
+    void CancelRecalculation() { m_recompute_progress.Cancel(); }
+    // That recalculation's progress: channel k of n of the block being recalculated.
+    const CRecomputeProgress& GetRecalculationProgress() const { return m_recompute_progress; }
 
     // Posts an empty command event of the type (id -1) to this data module.
     void PostEvent(wxEventType type);
@@ -1059,6 +1066,10 @@ private:
     // The blocks' time axis without touching the blocks (also while recording).
     void RebuildTotalTime();
     void ShowStatus(const wxString& text);
+    // Recalculates a block's computed channels before it is displayed, showing
+    // "Calculated data for Block <its number>: Computed Channel k of n" after each
+    // channel; a cancel leaves the block as it was. Returns the block's code.
+    int32_t RecalculateForDisplay(COnlineBlock& block);
     void ShowProgress(int percent);
 
     int m_modified_flags = 0;
@@ -1090,6 +1101,8 @@ private:
     std::unique_ptr<CDataModuleThread> m_thread;
     std::atomic<int> m_step_requests{0};
     std::function<void(const wxString&)> m_status_sink;
+    // Rearmed by each display fill; cancelled through CancelRecalculation.
+    CRecomputeProgress m_recompute_progress;
     std::function<void(int)> m_progress_sink;
     int m_time_mode = 0;
     bool m_record_colour = true;   // GUI thread only

@@ -195,7 +195,8 @@ int CDataModule::ShowBlock(int& block, double& start, double& span)
     m_block_titles.clear();
 
     CMarkList marks;
-    shown.CalculateComputedChannels(m_acq_settings, m_status_sink);
+    m_recompute_progress.Rearm();
+    RecalculateForDisplay(shown);
     double offset = 0.0;
     double remaining = span;
     int32_t position = 0;
@@ -290,12 +291,14 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
     double remaining = span;
     int32_t position = 0;
     int number = 1;
+    // One cancel stops the recalculation of every block still to come.
+    m_recompute_progress.Rearm();
     for (COnlineBlock* block : shown)
     {
         if (m_status_sink)
             m_status_sink(wxString::Format(_("Calculating data for Block %d"), number));
         ++number;
-        block->CalculateComputedChannels(m_acq_settings, m_status_sink);
+        RecalculateForDisplay(*block);
         block->FillDisplayChannels(offset, remaining, static_cast<float>(displayRate), m_display_channels, marks,
                                    position);
         state.AddSweepEnd(position);

@@ -85,8 +85,9 @@ double CDataModule::UpdateScopeDisplayGraph(bool average, int& sweepIndex, doubl
     // Each sweep is read from the same time into its block; only the chosen sweep's marks are shown.
     CMarkList marks;
     int32_t position = 0;
+    m_recompute_progress.Rearm();
     auto drawSweep = [&](COnlineBlock& block, CMarkList& sweepMarks) {
-        block.CalculateComputedChannels(m_acq_settings, m_status_sink);
+        RecalculateForDisplay(block);
         m_scope_sweep_starts.push_back(position);
         double offset = startInBlock;
         double remaining = displayTime;
