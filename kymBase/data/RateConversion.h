@@ -40,21 +40,34 @@ public:
     template <typename Emit>
     int64_t Run(const double* values, int64_t n, int64_t limit, Emit&& emit) const
     {
+        int64_t next = 0;
         int64_t emitted = 0;
-        if (n <= 0)
-            return 0;
-        for (int64_t j = 0; emitted < limit; ++j)
+        if (n > 0)
+            Resume(next, emitted, n, n, limit, [values](int64_t index) { return values[index]; }, emit);
+        return emitted;
+    }
+
+    // The same emits for a signal of n samples that arrive in pieces: emits until the
+    // next one needs a sample at or past `available` (the samples read so far), and
+    // keeps its place in `next` and `emitted` (both 0 at the start) for the next call.
+    // value(index) gives sample `index`.
+    template <typename Value, typename Emit>
+    void Resume(int64_t& next, int64_t& emitted, int64_t available, int64_t n, int64_t limit, Value&& value,
+                Emit&& emit) const
+    {
+        for (; emitted < limit; ++next)
         {
-            const int64_t tick = (j + 1) * m_emit_step;
+            const int64_t tick = (next + 1) * m_emit_step;
             if (tick >= (n + 1) * m_read_step)
                 break;
             const int64_t index = tick / m_read_step - 1;
+            if (index >= available)
+                break; // its sample has not been read yet
             if (index < 0)
                 continue; // nothing read yet
-            emit(values[index]);
+            emit(value(index));
             ++emitted;
         }
-        return emitted;
     }
 
 private:
