@@ -55,18 +55,32 @@ public:
     void Resume(int64_t& next, int64_t& emitted, int64_t available, int64_t n, int64_t limit, Value&& value,
                 Emit&& emit) const
     {
+        // The tick of emit `next` as a multiple of the read step and a remainder, stepped
+        // on without a division per sample.
+        const int64_t stepQuotient = m_emit_step / m_read_step;
+        const int64_t stepRemainder = m_emit_step % m_read_step;
+        int64_t quotient = (next + 1) * m_emit_step / m_read_step;
+        int64_t remainder = (next + 1) * m_emit_step % m_read_step;
         for (; emitted < limit; ++next)
         {
-            const int64_t tick = (next + 1) * m_emit_step;
-            if (tick >= (n + 1) * m_read_step)
+            // The tick lies at or past (n + 1) L exactly when its quotient does.
+            if (quotient >= n + 1)
                 break;
-            const int64_t index = tick / m_read_step - 1;
+            const int64_t index = quotient - 1;
             if (index >= available)
                 break; // its sample has not been read yet
-            if (index < 0)
-                continue; // nothing read yet
-            emit(value(index));
-            ++emitted;
+            if (index >= 0)
+            {
+                emit(value(index));
+                ++emitted;
+            }
+            quotient += stepQuotient;
+            remainder += stepRemainder;
+            if (remainder >= m_read_step)
+            {
+                remainder -= m_read_step;
+                ++quotient;
+            }
         }
     }
 
