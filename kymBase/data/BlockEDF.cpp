@@ -7,6 +7,7 @@
 #include "data/ImportedBlockFolder.h"
 #include "data/RateConversion.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/ParallelFor.h"
 
 #include <edflib.h>
 #include <wx/filename.h>
@@ -23,6 +24,8 @@ namespace
 {
 // Samples of one signal read per library call.
 constexpr int READ_CHUNK = 1 << 20;
+// Bytes of whole data records read at a time in the single pass over the file.
+constexpr int64_t RECORD_CHUNK_BYTES = int64_t{8} << 20;
 // EDF+ keeps at most this many annotation signals per record.
 constexpr int MAX_ANNOTATION_SIGNALS = 64;
 // A data record may last at most 60 s, in the library's units of 10 microseconds.
@@ -104,13 +107,22 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
 
     progress(10);
     SetPointCount(static_cast<int32_t>(points));
-    std::vector<double> buffer;
-    int32_t shortest = static_cast<int32_t>(points);
+    // The signals to read, one per analog channel in order.
+    struct Reading
+    {
+        CDataChannel* channel;
+        int number; // the channel's, from 1
+        int signal;
+        int64_t count;
+        CRateConversion conversion;
+        int64_t next = 0;
+        int64_t emitted = 0;
+        std::vector<double> values; // the signal's samples read last
+    };
+    std::vector<Reading> readings;
     for (size_t p = 0; p < m_channels.size(); ++p)
     {
         CDataChannel& channel = *m_channels[p];
-        const int number = static_cast<int>(p) + 1;
-        show(wxString::Format(_("Reading Data for Channel %d"), number));
         channel.ClearData();
         // Analog channels take the signals in order; others get none.
         const int signal = channel.GetKind() == CDataChannel::KIND_ANALOG ? static_cast<int>(p) : signals;
@@ -122,31 +134,79 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
                 channel.AppendScaledValue(0.0);
             continue;
         }
-        const CRateConversion conversion(file.GetSampleRate(signal), blockRate);
-        show(wxString::Format(_("Loading File buffer for Channel %d: This may take some time..."), number));
-        const int64_t count = file.GetSamplesInFile(signal);
-        buffer.assign(static_cast<size_t>(count), 0.0);
-        int64_t read = 0;
-        while (read < count)
+        channel.GetSamplesForWriting().reserve(static_cast<size_t>(points));
+        readings.push_back({&channel, static_cast<int>(p) + 1, signal, file.GetSamplesInFile(signal),
+                            CRateConversion(file.GetSampleRate(signal), blockRate), 0, 0, {}});
+    }
+    if (file.HasRecordLayout())
+    {
+        // All signals in one pass over the data records; each piece of records is
+        // converted into the channels side by side.
+        show(_("Loading File buffer: This may take some time..."));
+        const int64_t records = file.GetRecordCount();
+        const int64_t recordBytes = file.GetRecordBytes();
+        const int64_t chunk = std::clamp<int64_t>(RECORD_CHUNK_BYTES / recordBytes, 1, records);
+        std::vector<unsigned char> raw(static_cast<size_t>(chunk * recordBytes));
+        for (int64_t first = 0; first < records; first += chunk)
         {
-            const int want = static_cast<int>(std::min<int64_t>(READ_CHUNK, count - read));
-            const int got = file.ReadPhysicalSamples(signal, want, buffer.data() + read);
-            if (got != want)
+            const int64_t n = std::min(chunk, records - first);
+            if (!file.ReadRecords(first, n, raw.data()))
             {
-                WriteDiagnosticLog(wxString::Format("CBlock::ImportEDFFile: signal %d could not be read\n", signal));
+                WriteDiagnosticLog(wxString::Format("CBlock::ImportEDFFile: data record %lld could not be read\n",
+                                                    static_cast<long long>(first)));
                 return vgf::ERR_OPEN_FILE_READ;
             }
-            read += got;
-            progress(static_cast<int>(10 + 60 * read / std::max<int64_t>(count, 1)));
+            ParallelFor(readings.size(), [&](size_t r) {
+                Reading& reading = readings[r];
+                const int perRecord = file.GetSamplesPerRecord(reading.signal);
+                reading.values.resize(static_cast<size_t>(n * perRecord));
+                double* value = reading.values.data();
+                for (int64_t record = 0; record < n; ++record)
+                    value = file.PhysicalSamples(reading.signal, raw.data() + record * recordBytes, value);
+                const int64_t base = first * perRecord;
+                reading.conversion.Resume(
+                    reading.next, reading.emitted, base + n * perRecord, reading.count, points,
+                    [&](int64_t index) { return reading.values[static_cast<size_t>(index - base)]; },
+                    [&](double v) { reading.channel->AppendScaledValue(v); });
+            });
+            progress(static_cast<int>(10 + 60 * (first + n) / records));
         }
-        show(wxString::Format(_("Loaded File buffer for Channel %d"), number));
-        channel.GetSamplesForWriting().reserve(static_cast<size_t>(points));
-        conversion.Run(buffer.data(), read, points, [&](double value) { channel.AppendScaledValue(value); });
-        show(wxString::Format(_("Reading Data for Channel %d: Samples Read = %d out of %d"), number,
-                              static_cast<int>(read), static_cast<int>(count)));
-        shortest = std::min(shortest, channel.GetSampleCount());
     }
-    buffer = std::vector<double>();
+    else
+    {
+        // A layout the header does not confirm: the library reads signal by signal.
+        for (Reading& reading : readings)
+        {
+            show(wxString::Format(_("Loading File buffer for Channel %d: This may take some time..."), reading.number));
+            reading.values.assign(static_cast<size_t>(reading.count), 0.0);
+            int64_t read = 0;
+            while (read < reading.count)
+            {
+                const int want = static_cast<int>(std::min<int64_t>(READ_CHUNK, reading.count - read));
+                const int got = file.ReadPhysicalSamples(reading.signal, want, reading.values.data() + read);
+                if (got != want)
+                {
+                    WriteDiagnosticLog(
+                        wxString::Format("CBlock::ImportEDFFile: signal %d could not be read\n", reading.signal));
+                    return vgf::ERR_OPEN_FILE_READ;
+                }
+                read += got;
+                progress(static_cast<int>(10 + 60 * read / std::max<int64_t>(reading.count, 1)));
+            }
+            show(wxString::Format(_("Loaded File buffer for Channel %d"), reading.number));
+            reading.conversion.Run(reading.values.data(), read, points,
+                                   [&](double value) { reading.channel->AppendScaledValue(value); });
+            reading.values = std::vector<double>();
+        }
+    }
+    int32_t shortest = static_cast<int32_t>(points);
+    for (Reading& reading : readings)
+    {
+        reading.values = std::vector<double>();
+        show(wxString::Format(_("Reading Data for Channel %d: Samples Read = %d out of %d"), reading.number,
+                              static_cast<int>(reading.count), static_cast<int>(reading.count)));
+        shortest = std::min(shortest, reading.channel->GetSampleCount());
+    }
     progress(80);
     SetPointCount(shortest);
 

@@ -3,6 +3,9 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -12,6 +15,20 @@ wxString HeaderText(const char* text)
     wxString s(text, wxConvISO8859_1);
     s.Trim(true);
     return s;
+}
+// A header field holding a whole number, blank padded; -1 when it holds anything else.
+int64_t HeaderNumber(const char* field, size_t width)
+{
+    std::string text(field, width);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+wxString Trimmed(const char* text, size_t width)
+{
+    return HeaderText(std::string(text, strnlen(text, width)).c_str());
 }
 } // namespace
 
@@ -31,11 +48,104 @@ int CEDFFile::Open(const wxString& path)
     m_open_header = &m_header;
     const wxULongLong size = wxFileName::GetSize(path);
     m_file_bytes = size == wxInvalidSize ? 0 : static_cast<int64_t>(size.GetValue());
+    ConfirmRecordLayout(path);
     return 0;
+}
+
+void CEDFFile::ConfirmRecordLayout(const wxString& path)
+{
+    const edf_hdr_struct& h = *m_open_header;
+    const bool bdf = h.filetype == EDFLIB_FILETYPE_BDF || h.filetype == EDFLIB_FILETYPE_BDFPLUS;
+    const bool plus = h.filetype == EDFLIB_FILETYPE_EDFPLUS || h.filetype == EDFLIB_FILETYPE_BDFPLUS;
+    if (h.filetype < 0 || h.edfsignals < 1 || h.edfsignals > EDFLIB_MAXSIGNALS || h.datarecords_in_file < 1)
+        return;
+    std::FILE* raw = std::fopen(path.utf8_str().data(), "rb");
+    if (raw == nullptr)
+        return;
+    std::vector<char> header(256);
+    int64_t ns = -1;
+    if (std::fread(header.data(), 1, 256, raw) == 256)
+        ns = HeaderNumber(header.data() + 252, 4);
+    // Every signal takes 256 header bytes; the annotation signals come on top of the data signals.
+    if (ns < h.edfsignals || ns > EDFLIB_MAXSIGNALS + 64 || HeaderNumber(header.data() + 184, 8) != 256 * (ns + 1) ||
+        256 * (ns + 1) > m_file_bytes)
+    {
+        std::fclose(raw);
+        return;
+    }
+    header.resize(static_cast<size_t>(256 * (ns + 1)));
+    if (std::fread(header.data() + 256, 1, header.size() - 256, raw) != header.size() - 256)
+    {
+        std::fclose(raw);
+        return;
+    }
+    m_sample_bytes = bdf ? 3 : 2;
+    std::vector<SignalLayout> layout;
+    int64_t offset = 0;
+    bool agrees = true;
+    for (int64_t i = 0; i < ns && agrees; ++i)
+    {
+        const char* label = header.data() + 256 + i * 16;
+        const int64_t samples = HeaderNumber(header.data() + 256 + ns * 216 + i * 8, 8);
+        agrees = samples >= 1 && samples <= 100000000;
+        const bool annotation = plus && (std::memcmp(label, bdf ? "BDF Annotations " : "EDF Annotations ", 16) == 0);
+        if (agrees && !annotation)
+        {
+            const size_t s = layout.size();
+            const edf_param_struct* p = s < static_cast<size_t>(h.edfsignals) ? &h.signalparam[s] : nullptr;
+            agrees = p != nullptr && p->smp_in_datarecord == samples &&
+                     p->smp_in_file == samples * h.datarecords_in_file && p->dig_max > p->dig_min &&
+                     Trimmed(label, 16) == Trimmed(p->label, sizeof p->label);
+            if (agrees)
+            {
+                SignalLayout l;
+                l.offset = offset;
+                l.samples = static_cast<int>(samples);
+                l.digital_min = p->dig_min;
+                l.digital_max = p->dig_max;
+                // The library's own scale, so that the values match its reads exactly.
+                l.bit_value = (p->phys_max - p->phys_min) / static_cast<double>(p->dig_max - p->dig_min);
+                l.digital_offset = p->phys_max / l.bit_value - p->dig_max;
+                layout.push_back(l);
+            }
+        }
+        offset += samples * m_sample_bytes;
+    }
+    const int64_t headerBytes = 256 * (ns + 1);
+    agrees = agrees && static_cast<int>(layout.size()) == h.edfsignals && offset > 0 &&
+             h.datarecords_in_file <= (m_file_bytes - headerBytes) / offset;
+    if (!agrees)
+    {
+        std::fclose(raw);
+        return;
+    }
+    m_raw = raw;
+    m_layout = std::move(layout);
+    m_header_bytes = headerBytes;
+    m_record_bytes = offset;
+    m_records = h.datarecords_in_file;
+}
+
+int CEDFFile::GetSamplesPerRecord(int signal) const
+{
+    return HasRecordLayout() && IsSignal(signal) ? m_layout[static_cast<size_t>(signal)].samples : 0;
+}
+
+bool CEDFFile::ReadRecords(int64_t first, int64_t count, unsigned char* buffer)
+{
+    if (!HasRecordLayout() || first < 0 || count < 0 || count > m_records - first)
+        return false;
+    const auto bytes = static_cast<size_t>(count * m_record_bytes);
+    return fseeko(m_raw, static_cast<off_t>(m_header_bytes + first * m_record_bytes), SEEK_SET) == 0 &&
+           std::fread(buffer, 1, bytes, m_raw) == bytes;
 }
 
 void CEDFFile::Close()
 {
+    if (m_raw != nullptr)
+        std::fclose(m_raw);
+    m_raw = nullptr;
+    m_layout.clear();
     if (m_open_header == nullptr)
         return;
     edfclose_file(m_open_header->handle);

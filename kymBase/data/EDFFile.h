@@ -5,7 +5,10 @@
 #include <edflib.h>
 #include <wx/string.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
 class CEDFFile
 {
@@ -41,10 +44,60 @@ public:
     // header's sample counts are checked before anything is allocated for them.
     int64_t GetFileBytes() const { return m_file_bytes; }
 
+    // Whether the data records' layout was confirmed against the library's header, so
+    // that every signal can be read in one pass over the file with ReadRecords.
+    bool HasRecordLayout() const { return m_raw != nullptr; }
+    int64_t GetRecordCount() const { return HasRecordLayout() ? m_records : 0; }
+    int64_t GetRecordBytes() const { return HasRecordLayout() ? m_record_bytes : 0; }
+    // Samples of the signal in each data record; 0 without a confirmed layout.
+    int GetSamplesPerRecord(int signal) const;
+    // Reads `count` whole data records, starting at record `first`, into `buffer`
+    // (count x GetRecordBytes() bytes); false when they are not all there.
+    bool ReadRecords(int64_t first, int64_t count, unsigned char* buffer);
+    // The signal's samples in a record that ReadRecords read, in physical units, stored
+    // from `out` on; the digital values are held to the header's digital range as the
+    // library does. Returns the end of the values stored.
+    double* PhysicalSamples(int signal, const unsigned char* record, double* out) const
+    {
+        const SignalLayout& layout = m_layout[static_cast<size_t>(signal)];
+        const unsigned char* p = record + layout.offset;
+        for (int k = 0; k < layout.samples; ++k, p += m_sample_bytes)
+        {
+            int32_t digital;
+            if (m_sample_bytes == 3)
+                digital = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                                               static_cast<uint32_t>(p[2]) << 24) >> 8;
+            else
+                digital = static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+            digital = std::clamp(digital, layout.digital_min, layout.digital_max);
+            *out++ = layout.bit_value * (layout.digital_offset + digital);
+        }
+        return out;
+    }
+
 private:
     bool IsSignal(int signal) const;
+    // Reads the header's record layout and keeps the file open for ReadRecords when it
+    // agrees with what the library parsed; otherwise leaves the layout unconfirmed.
+    void ConfirmRecordLayout(const wxString& path);
+
+    struct SignalLayout
+    {
+        int64_t offset = 0; // bytes from the start of a record
+        int samples = 0;
+        int32_t digital_min = 0;
+        int32_t digital_max = 0;
+        double bit_value = 0.0;
+        double digital_offset = 0.0;
+    };
 
     edf_hdr_struct m_header{};
     edf_hdr_struct* m_open_header = nullptr;
     int64_t m_file_bytes = 0;
+    std::FILE* m_raw = nullptr;
+    std::vector<SignalLayout> m_layout;
+    int64_t m_header_bytes = 0;
+    int64_t m_record_bytes = 0;
+    int64_t m_records = 0;
+    int m_sample_bytes = 2;
 };

@@ -40,21 +40,48 @@ public:
     template <typename Emit>
     int64_t Run(const double* values, int64_t n, int64_t limit, Emit&& emit) const
     {
+        int64_t next = 0;
         int64_t emitted = 0;
-        if (n <= 0)
-            return 0;
-        for (int64_t j = 0; emitted < limit; ++j)
-        {
-            const int64_t tick = (j + 1) * m_emit_step;
-            if (tick >= (n + 1) * m_read_step)
-                break;
-            const int64_t index = tick / m_read_step - 1;
-            if (index < 0)
-                continue; // nothing read yet
-            emit(values[index]);
-            ++emitted;
-        }
+        if (n > 0)
+            Resume(next, emitted, n, n, limit, [values](int64_t index) { return values[index]; }, emit);
         return emitted;
+    }
+
+    // The same emits for a signal of n samples that arrive in pieces: emits until the
+    // next one needs a sample at or past `available` (the samples read so far), and
+    // keeps its place in `next` and `emitted` (both 0 at the start) for the next call.
+    // value(index) gives sample `index`.
+    template <typename Value, typename Emit>
+    void Resume(int64_t& next, int64_t& emitted, int64_t available, int64_t n, int64_t limit, Value&& value,
+                Emit&& emit) const
+    {
+        // The tick of emit `next` as a multiple of the read step and a remainder, stepped
+        // on without a division per sample.
+        const int64_t stepQuotient = m_emit_step / m_read_step;
+        const int64_t stepRemainder = m_emit_step % m_read_step;
+        int64_t quotient = (next + 1) * m_emit_step / m_read_step;
+        int64_t remainder = (next + 1) * m_emit_step % m_read_step;
+        for (; emitted < limit; ++next)
+        {
+            // The tick lies at or past (n + 1) L exactly when its quotient does.
+            if (quotient >= n + 1)
+                break;
+            const int64_t index = quotient - 1;
+            if (index >= available)
+                break; // its sample has not been read yet
+            if (index >= 0)
+            {
+                emit(value(index));
+                ++emitted;
+            }
+            quotient += stepQuotient;
+            remainder += stepRemainder;
+            if (remainder >= m_read_step)
+            {
+                remainder -= m_read_step;
+                ++quotient;
+            }
+        }
     }
 
 private:

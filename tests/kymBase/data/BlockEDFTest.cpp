@@ -313,3 +313,106 @@ TEST(BlockEDFTest, DamagedFilesAreRefusedBeforeAnythingIsRead)
         EXPECT_NE(block.ImportEDFFile(s, file, Wx(dir.Path() / "blk0")), 0) << c.what;
     }
 }
+
+TEST(BlockEDFTest, LongFilesImportAcrossTheirWholeLength)
+{
+    // Files of several megabytes, so that the import reads them in more than one piece.
+    // Digital values sweep the whole range (negative ones included); each block sample
+    // must be the float of the physical value EDFlib reads for its file sample, and the
+    // physical value is checked against the header's scale computed here.
+    struct Case
+    {
+        const char* what;
+        int type;
+        std::vector<int> rates;
+        int records;
+        double blockRate;
+    };
+    const std::vector<Case> cases = {
+        {"24-bit, equal rate and doubled", EDFLIB_FILETYPE_BDFPLUS, {100000, 50000, 1000}, 30, 100000.0},
+        {"16-bit, many signals", EDFLIB_FILETYPE_EDFPLUS, {4000, 4000, 4000, 4000, 2000, 2000, 2000, 2000}, 200, 4000.0},
+    };
+    for (const Case& c : cases)
+    {
+        CTempDir dir;
+        const auto path = dir.Path() / "long.edf";
+        const bool bdf = c.type == EDFLIB_FILETYPE_BDFPLUS;
+        const int dmax = bdf ? 8388607 : 32767;
+        const int dmin = bdf ? -8388608 : -32768;
+        {
+            const int handle = edfopen_file_writeonly(path.string().c_str(), c.type, static_cast<int>(c.rates.size()));
+            ASSERT_GE(handle, 0);
+            for (size_t s = 0; s < c.rates.size(); ++s)
+            {
+                const int sig = static_cast<int>(s);
+                ASSERT_EQ(edf_set_samplefrequency(handle, sig, c.rates[s]), 0);
+                ASSERT_EQ(edf_set_physical_maximum(handle, sig, 500.0 + sig), 0);
+                ASSERT_EQ(edf_set_physical_minimum(handle, sig, -300.0), 0);
+                ASSERT_EQ(edf_set_digital_maximum(handle, sig, dmax), 0);
+                ASSERT_EQ(edf_set_digital_minimum(handle, sig, dmin), 0);
+                ASSERT_EQ(edf_set_label(handle, sig, ("L" + std::to_string(s)).c_str()), 0);
+            }
+            std::vector<int> digital;
+            for (int r = 0; r < c.records; ++r)
+                for (size_t s = 0; s < c.rates.size(); ++s)
+                {
+                    digital.clear();
+                    for (int i = 0; i < c.rates[s]; ++i)
+                    {
+                        const int64_t k = static_cast<int64_t>(r) * c.rates[s] + i;
+                        digital.push_back(static_cast<int>(dmin + (k * 7919 + static_cast<int64_t>(s) * 131) %
+                                                                      (int64_t{dmax} - dmin + 1)));
+                    }
+                    ASSERT_EQ(edfwrite_digital_samples(handle, digital.data()), 0);
+                }
+            ASSERT_EQ(edfclose_file(handle), 0);
+        }
+        ASSERT_GT(std::filesystem::file_size(path), uintmax_t{9} << 20) << c.what;
+        CEDFFile file;
+        ASSERT_EQ(file.Open(Wx(path)), 0) << c.what;
+        CAcquisitionSettings s;
+        s.m_ain_settings.assign(c.rates.size(), CChannelUnitsSettings());
+        for (size_t ch = 0; ch < c.rates.size(); ++ch)
+            s.m_analog_used |= uint64_t{1} << ch;
+        s.SetSpeed(c.blockRate);
+        CBlock block(0);
+        ASSERT_EQ(block.ImportEDFFile(s, file, Wx(dir.Path() / "blk0")), 0) << c.what;
+        const auto points = static_cast<int32_t>(c.records * c.blockRate);
+        EXPECT_EQ(block.GetPointCount(), points) << c.what;
+
+        // A second, independent reading of each signal through EDFlib (which opens a
+        // file only once at a time).
+        file.Close();
+        edf_hdr_struct header{};
+        ASSERT_EQ(edfopen_file_readonly(path.string().c_str(), &header, EDFLIB_DO_NOT_READ_ANNOTATIONS), 0);
+        for (size_t sig = 0; sig < c.rates.size(); ++sig)
+        {
+            const int64_t count = int64_t{c.rates[sig]} * c.records;
+            std::vector<double> library(static_cast<size_t>(count));
+            ASSERT_EQ(edfread_physical_samples(header.handle, static_cast<int>(sig), static_cast<int>(count),
+                                               library.data()),
+                      count);
+            const CDataChannel* channel = block.FindDataChannel(static_cast<int32_t>(sig));
+            ASSERT_NE(channel, nullptr);
+            ASSERT_GE(channel->GetSampleCount(), points) << c.what;
+            // A signal at the block rate gives sample i; one at half the rate gives each sample twice.
+            const int stretch = static_cast<int>(c.blockRate) / c.rates[sig];
+            int mismatches = 0;
+            for (int32_t i = 0; i < points && mismatches < 5; ++i)
+            {
+                const int64_t k = stretch == 1 ? i : i / stretch;
+                const int64_t d = dmin + (k * 7919 + static_cast<int64_t>(sig) * 131) % (int64_t{dmax} - dmin + 1);
+                const double physical =
+                    static_cast<double>(d - dmin) * (800.0 + static_cast<double>(sig)) / (static_cast<double>(dmax) - dmin) - 300.0;
+                ASSERT_NEAR(library[static_cast<size_t>(k)], physical, 1e-9 * 800.0) << c.what;
+                if (channel->GetSample(i) != static_cast<float>(library[static_cast<size_t>(k)]))
+                {
+                    ++mismatches;
+                    ADD_FAILURE() << c.what << " signal " << sig << " sample " << i << ": " << channel->GetSample(i)
+                                  << " instead of " << library[static_cast<size_t>(k)];
+                }
+            }
+        }
+        edfclose_file(header.handle);
+    }
+}

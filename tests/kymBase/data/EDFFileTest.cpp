@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -164,4 +165,77 @@ TEST(EDFFileTest, OpensPathsWithNonAsciiNamesAndReopens)
     EXPECT_EQ(edf.GetSignalCount(), 2);
     ASSERT_EQ(edf.Open(first), 0);
     EXPECT_EQ(edf.GetSignalCount(), 1);
+}
+
+TEST(EDFFileTest, ReadsAllSignalsRecordByRecord)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<SignalSpec> signals;
+        int records;
+        // Samples (signal, index) overwritten with a digital value, and the physical value
+        // expected there: the header's range holds digital values to -1000..1000.
+        std::vector<std::tuple<int, int, int, double>> patches;
+    };
+    const std::vector<Case> cases = {
+        {"one signal", {{"ECG", "mV", 256}}, 2, {}},
+        {"signals of different lengths", {{"A", "uV", 2}, {"Flow rate", "l/s", 3}, {"C", "V", 7}}, 5, {}},
+        {"digital values outside the header's range",
+         {{"A", "uV", 4}, {"B", "uV", 3}},
+         3,
+         {{0, 1, 2000, 100.0}, {0, 6, -32768, -100.0}, {1, 8, 32767, 100.0}, {1, 2, -1001, -100.0}, {1, 3, -999, -99.9}}},
+    };
+    CTempDir dir;
+    for (const Case& c : cases)
+    {
+        std::string bytes = EdfBytes(c.signals, c.records, "1");
+        int64_t recordBytes = 0;
+        for (const SignalSpec& s : c.signals)
+            recordBytes += 2 * s.perRecord;
+        const auto headerBytes = static_cast<int64_t>(256 * (c.signals.size() + 1));
+        // Where sample k of signal s lies: its record, then the signals before it in the record.
+        auto at = [&](int s, int k) {
+            int64_t before = 0;
+            for (int t = 0; t < s; ++t)
+                before += 2 * c.signals[static_cast<size_t>(t)].perRecord;
+            const int per = c.signals[static_cast<size_t>(s)].perRecord;
+            return static_cast<size_t>(headerBytes + k / per * recordBytes + before + 2 * (k % per));
+        };
+        for (const auto& [s, k, digital, physical] : c.patches)
+        {
+            bytes[at(s, k)] = static_cast<char>(digital & 0xff);
+            bytes[at(s, k) + 1] = static_cast<char>((digital >> 8) & 0xff);
+        }
+        CEDFFile edf;
+        ASSERT_EQ(edf.Open(WriteFile(dir, "rec.edf", bytes)), 0) << c.what;
+        ASSERT_TRUE(edf.HasRecordLayout()) << c.what;
+        EXPECT_EQ(edf.GetRecordCount(), c.records) << c.what;
+        EXPECT_EQ(edf.GetRecordBytes(), recordBytes) << c.what;
+        std::vector<unsigned char> records(static_cast<size_t>(recordBytes * c.records));
+        ASSERT_TRUE(edf.ReadRecords(0, c.records, records.data())) << c.what;
+        EXPECT_FALSE(edf.ReadRecords(1, c.records, records.data())) << c.what << ": one record past the end";
+        for (size_t s = 0; s < c.signals.size(); ++s)
+        {
+            const int i = static_cast<int>(s);
+            const int per = c.signals[s].perRecord;
+            ASSERT_EQ(edf.GetSamplesPerRecord(i), per);
+            std::vector<double> mine(static_cast<size_t>(per * c.records));
+            for (int r = 0; r < c.records; ++r)
+                edf.PhysicalSamples(i, records.data() + r * recordBytes, mine.data() + r * per);
+            std::vector<double> library(mine.size());
+            ASSERT_EQ(edf.ReadPhysicalSamples(i, static_cast<int>(library.size()), library.data()),
+                      static_cast<int>(library.size()));
+            for (size_t k = 0; k < mine.size(); ++k)
+            {
+                double expected = (i * 100 + static_cast<int>(k) % 500) * 0.1;
+                for (const auto& [ps, pk, digital, physical] : c.patches)
+                    if (ps == i && pk == static_cast<int>(k))
+                        expected = physical;
+                EXPECT_NEAR(mine[k], expected, 1e-9) << c.what << " signal " << s << " sample " << k;
+                // The same double as the library's own reading, not only close to it.
+                EXPECT_EQ(mine[k], library[k]) << c.what << " signal " << s << " sample " << k;
+            }
+        }
+    }
 }
