@@ -280,6 +280,37 @@ public:
     // first block when t lies beyond all of them); end() when there is no block.
     std::list<COnlineBlock>::iterator FindBlockAtTime(double t, double& offset);
 
+    // Sweep and artifact editing (DataModuleSweepEditing.cpp), on the user-interface
+    // thread. A sweep is a block, counted from 0 in the block list. Questions and
+    // the cursors come from the block-edit host; cursor indices become seconds as
+    // index / GetCurrentMaxSpeed() + GetDisplayStart(). While acquiring nothing is
+    // changed (deletions then return 49).
+    // 0 deleted, 250 not confirmed (or no host), -6 index outside the blocks. The
+    // sweep groups drop the sweep and renumber the sweeps behind it.
+    int DeleteSweep(int index);
+    // 0 deleted, 250 not confirmed (or no host), -6 index outside the groups.
+    int DeleteSweepGroup(int index);
+    // The block's title becomes the text the user enters; always 0.
+    int EditSweepTitle(int index);
+    // The stretch between the two cursors becomes an artifact of the channel (-1
+    // all channels) in every block it touches; always 0.
+    int AddArtifactBetweenCursors(int channel);
+    // Removes the channel's artifact at the smaller cursor; always 0.
+    int DeleteArtifactAtCursor(int channel);
+    // Every block forgets its artifacts; always 0.
+    int ClearAllArtifacts();
+    // Each block recalculates its computed channels, then marks the channel's runs
+    // of samples above upper or below lower as artifacts; always 0.
+    int MarkArtifactsOutsideRange(float upper, float lower, int channel);
+
+    // Display window limits (DataModuleSweepEditing.cpp): turns the requested window
+    // (newStart, newWidth, seconds of the recording) into the one to show (start,
+    // width), keeping it inside the recording and within maxPoints points of the
+    // fastest block it covers; while acquiring or with nothing recorded, the width
+    // follows from 10..maxSamples display points. May set the display points.
+    void LimitDisplayWindow(double& start, double& width, double& newStart, double& newWidth, int maxPoints,
+                            int maxSamples);
+
     // Offline analyses over every block, in order (kymBase/datamodule/DataModuleBlockAnalyses.cpp).
     // Before each block the progress (may be null) shows "Analyzing Block: %d" (1 for
     // the first) and the block's computed channels are recalculated; the block's pass
