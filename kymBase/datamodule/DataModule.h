@@ -310,6 +310,10 @@ public:
     // follows from 10..maxSamples display points. May set the display points.
     void LimitDisplayWindow(double& start, double& width, double& newStart, double& newWidth, int maxPoints,
                             int maxSamples);
+    // The display commands' window: limited when both limits are above 0, else the
+    // requested one as it stands.
+    void ApplyDisplayWindowLimits(double& start, double& span, double newStart, double newSpan, int maxPoints,
+                                  int maxSamples);
 
     // Offline analyses over every block, in order (kymBase/datamodule/DataModuleBlockAnalyses.cpp).
     // Before each block the progress (may be null) shows "Analyzing Block: %d" (1 for
@@ -892,7 +896,9 @@ public:
     // of it); without a cursor pair the window is applied again as it is.
     void OnDisplayZoom(double& start, double& span);
     // Twice the span around the same middle; the whole recording from the start.
-    // The limits (the display settings' display lengths) are not used yet.
+    // limit1 is the most points to show and limit2 the online buffer length (the
+    // display settings'); the window then goes through LimitDisplayWindow. A limit
+    // not above 0 leaves the requested window unlimited.
     int DoubleDisplayTime(double& start, double& span, int limit1, int limit2);
     int ShowWholeRecording(double& start, double& span, int limit1, int limit2);
 

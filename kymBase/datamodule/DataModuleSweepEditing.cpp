@@ -275,3 +275,15 @@ void CDataModule::LimitDisplayWindow(double& start, double& width, double& newSt
         width = newWidth;
     start = newStart;
 }
+
+void CDataModule::ApplyDisplayWindowLimits(double& start, double& span, double newStart, double newSpan, int maxPoints,
+                                           int maxSamples)
+{
+    if (maxPoints > 0 && maxSamples > 0)
+    {
+        LimitDisplayWindow(start, span, newStart, newSpan, maxPoints, maxSamples);
+        return;
+    }
+    start = newStart;
+    span = newSpan;
+}
