@@ -26,6 +26,19 @@ int32_t CSweepGroup::AddSweep(int32_t sweep)
 
 void CSweepGroup::RemoveSweep(int32_t sweep) { m_sweeps.erase(sweep); }
 
+void CSweepGroup::RemoveDeletedSweep(int32_t sweep)
+{
+    std::set<int32_t> kept;
+    for (int32_t s : m_sweeps)
+    {
+        if (s < sweep)
+            kept.insert(s);
+        else if (s > sweep)
+            kept.insert(s - 1);
+    }
+    m_sweeps.swap(kept);
+}
+
 void CSweepGroup::Write(wxCLocaleTextOutputStream& out) const
 {
     out << GROUP_KEY << ": " << m_group_name << ": ";

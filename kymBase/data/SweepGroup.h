@@ -32,6 +32,9 @@ public:
     // already, 22 for a negative sweep number.
     int32_t AddSweep(int32_t sweep);
     void RemoveSweep(int32_t sweep);
+    // The sweep was deleted from the document: it leaves the group and every later
+    // sweep moves up one place.
+    void RemoveDeletedSweep(int32_t sweep);
     bool HasSweep(int32_t sweep) const { return m_sweeps.count(sweep) != 0; }
 
     // Appends the group's line.

@@ -29,3 +29,16 @@ public:
     // The busy cursor on or off.
     virtual void SetBusy(bool busy) = 0;
 };
+
+// Keeps the host's busy cursor on for the lifetime of an edit.
+class CBlockEditBusy
+{
+public:
+    explicit CBlockEditBusy(CBlockEditHost& host) : m_host(host) { m_host.SetBusy(true); }
+    ~CBlockEditBusy() { m_host.SetBusy(false); }
+    CBlockEditBusy(const CBlockEditBusy&) = delete;
+    CBlockEditBusy& operator=(const CBlockEditBusy&) = delete;
+
+private:
+    CBlockEditHost& m_host;
+};

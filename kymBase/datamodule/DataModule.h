@@ -287,6 +287,41 @@ public:
     // first block when t lies beyond all of them); end() when there is no block.
     std::list<COnlineBlock>::iterator FindBlockAtTime(double t, double& offset);
 
+    // Sweep and artifact editing (DataModuleSweepEditing.cpp), on the user-interface
+    // thread. A sweep is a block, counted from 0 in the block list. Questions and
+    // the cursors come from the block-edit host; cursor indices become seconds as
+    // index / GetCurrentMaxSpeed() + GetDisplayStart(). While acquiring nothing is
+    // changed (deletions then return 49).
+    // 0 deleted, 250 not confirmed (or no host), -6 index outside the blocks. The
+    // sweep groups drop the sweep and renumber the sweeps behind it.
+    int DeleteSweep(int index);
+    // 0 deleted, 250 not confirmed (or no host), -6 index outside the groups.
+    int DeleteSweepGroup(int index);
+    // The block's title becomes the text the user enters; always 0.
+    int EditSweepTitle(int index);
+    // The stretch between the two cursors becomes an artifact of the channel (-1
+    // all channels) in every block it touches; always 0.
+    int AddArtifactBetweenCursors(int channel);
+    // Removes the channel's artifact at the smaller cursor; always 0.
+    int DeleteArtifactAtCursor(int channel);
+    // Every block forgets its artifacts; always 0.
+    int ClearAllArtifacts();
+    // Each block recalculates its computed channels, then marks the channel's runs
+    // of samples above upper or below lower as artifacts; always 0.
+    int MarkArtifactsOutsideRange(float upper, float lower, int channel);
+
+    // Display window limits (DataModuleSweepEditing.cpp): turns the requested window
+    // (newStart, newWidth, seconds of the recording) into the one to show (start,
+    // width), keeping it inside the recording and within maxPoints points of the
+    // fastest block it covers; while acquiring or with nothing recorded, the width
+    // follows from 10..maxSamples display points. May set the display points.
+    void LimitDisplayWindow(double& start, double& width, double& newStart, double& newWidth, int maxPoints,
+                            int maxSamples);
+    // The display commands' window: limited when both limits are above 0, else the
+    // requested one as it stands.
+    void ApplyDisplayWindowLimits(double& start, double& span, double newStart, double newSpan, int maxPoints,
+                                  int maxSamples);
+
     // Offline analyses over every block, in order (kymBase/datamodule/DataModuleBlockAnalyses.cpp).
     // Before each block the progress (may be null) shows "Analyzing Block: %d" (1 for
     // the first) and the block's computed channels are recalculated; the block's pass
@@ -868,7 +903,9 @@ public:
     // of it); without a cursor pair the window is applied again as it is.
     void OnDisplayZoom(double& start, double& span);
     // Twice the span around the same middle; the whole recording from the start.
-    // The limits (the display settings' display lengths) are not used yet.
+    // limit1 is the most points to show and limit2 the online buffer length (the
+    // display settings'); the window then goes through LimitDisplayWindow. A limit
+    // not above 0 leaves the requested window unlimited.
     int DoubleDisplayTime(double& start, double& span, int limit1, int limit2);
     int ShowWholeRecording(double& start, double& span, int limit1, int limit2);
 

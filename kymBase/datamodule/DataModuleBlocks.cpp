@@ -25,18 +25,6 @@ double Duration(const CBlock& block)
     return rate > 0.0 ? block.GetPointCount() / rate : 0.0;
 }
 
-// Keeps the busy cursor on for the lifetime of an edit.
-class CBusy
-{
-public:
-    explicit CBusy(CBlockEditHost& host) : m_host(host) { m_host.SetBusy(true); }
-    ~CBusy() { m_host.SetBusy(false); }
-    CBusy(const CBusy&) = delete;
-    CBusy& operator=(const CBusy&) = delete;
-
-private:
-    CBlockEditHost& m_host;
-};
 } // namespace
 
 std::vector<int> CDataModule::GetDownSampleRatesBelow(float rate)
@@ -103,7 +91,7 @@ int CDataModule::CropData()
         return 0;
     }
     ReadEditCursors(a, b, placed);
-    CBusy busy(*m_block_edit_host);
+    CBlockEditBusy busy(*m_block_edit_host);
     const float rate = m_block_edit_host->GetDisplayRate();
     double start = CursorSeconds(a);
     const double length = static_cast<double>(static_cast<float>(b - a) / rate);
@@ -213,7 +201,7 @@ int CDataModule::EditBlock()
     if (choice < 0 || choice >= static_cast<int>(choices.size()))
         return 0;
 
-    CBusy busy(*m_block_edit_host);
+    CBlockEditBusy busy(*m_block_edit_host);
     // A cut whose members could not be written leaves its block as it was; the user is told.
     auto cropped = [this](COnlineBlock& target, int how, double from, double span, const char* suffix) {
         const int32_t result = target.Crop(m_progress_sink, m_status_sink, how, from, span, suffix);
@@ -317,7 +305,7 @@ int CDataModule::DownSampleBlock()
         int rate = 0;
         if (!choose(static_cast<float>(m_acq_settings.GetSpeed()), rate))
             return 0;
-        CBusy busy(*m_block_edit_host);
+        CBlockEditBusy busy(*m_block_edit_host);
         for (COnlineBlock& block : m_block_list)
             if (!downsample(block, rate))
                 break;
@@ -350,7 +338,7 @@ int CDataModule::DownSampleBlock()
     int rate = 0;
     if (!choose(static_cast<float>(block->GetRate()), rate))
         return 0;
-    CBusy busy(*m_block_edit_host);
+    CBlockEditBusy busy(*m_block_edit_host);
     downsample(*block, rate);
     RebuildTotalTime();
     return 0;

@@ -56,18 +56,17 @@ void CDataModule::OnDisplayZoom(double& start, double& span)
     SetDisplayTime(start, span, rate);
 }
 
-int CDataModule::DoubleDisplayTime(double& start, double& span, int /*limit1*/, int /*limit2*/)
+int CDataModule::DoubleDisplayTime(double& start, double& span, int limit1, int limit2)
 {
-    start -= span * 0.5;
-    span *= 2.0;
+    ApplyDisplayWindowLimits(start, span, start - span * 0.5, span * 2.0, limit1, limit2);
     float rate = m_current_max_speed;
     return SetDisplayTime(start, span, rate);
 }
 
-int CDataModule::ShowWholeRecording(double& start, double& span, int /*limit1*/, int /*limit2*/)
+int CDataModule::ShowWholeRecording(double& start, double& span, int limit1, int limit2)
 {
     // The fill clamps the window to the recording, so all of it is shown.
-    span = m_total_time;
+    ApplyDisplayWindowLimits(start, span, start, m_total_time, limit1, limit2);
     float rate = m_current_max_speed;
     return SetDisplayTime(start, span, rate);
 }

@@ -7,6 +7,7 @@ namespace vgf {
 enum ResultCode : int32_t
 {
     WARN_NO_RECORDING = -8,          // the live display needs a running acquisition
+    WARN_INDEX_OUT_OF_RANGE = -6,    // sweep or sweep-group index out of range
     WARN_WAITING_FOR_DATA = -3,      // no data from the device yet
     RESULT_OK = 0,
     ERR_DIVISION_BY_ZERO = 1,
@@ -60,5 +61,6 @@ enum ResultCode : int32_t
     ERR_CALIBRATION_INSUFFICIENT_DATA = 73, // too few points for a calibration
     ERR_CALIBRATION_FIT = 74,      // the points give no usable calibration (e.g. equal readings)
     ERR_SAVING_DATA_FILE = 78,     // a document container could not be saved (the old file stays)
+    ERR_NOT_CONFIRMED = 250,       // the user declined a confirmation
 };
 }

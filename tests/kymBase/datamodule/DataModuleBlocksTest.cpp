@@ -2,6 +2,7 @@
 // the answers and the choices come from the test.
 #include "datamodule/DataModule.h"
 #include "CountingBlocks.h"
+#include "ScriptedEditHost.h"
 
 #include "datamodule/BlockEditHost.h"
 #include "support/TempDir.h"
@@ -16,44 +17,6 @@
 
 namespace
 {
-class CScriptedHost : public CBlockEditHost
-{
-public:
-    int first = -1, second = -1;
-    float displayRate = 100.0f;
-    std::deque<EAnswer> answers;
-    std::deque<int> choices;
-    wxString text;
-    std::vector<wxString> infos, messages;
-    std::vector<wxArrayString> offered;
-
-    void GetCursorIndexRange(int& a, int& b) const override { a = first, b = second; }
-    float GetDisplayRate() const override { return displayRate; }
-    void ShowInfo(const wxString& t) override { infos.push_back(t); }
-    void ShowMessage(const wxString& t, const wxString&) override { messages.push_back(t); }
-    EAnswer AskYesNoCancel(const wxString&, const wxString&) override
-    {
-        const EAnswer a = answers.empty() ? CANCEL : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return a;
-    }
-    int ChooseOne(const wxString&, const wxString&, const wxArrayString& list) override
-    {
-        offered.push_back(list);
-        const int c = choices.empty() ? -1 : choices.front();
-        if (!choices.empty())
-            choices.pop_front();
-        return c;
-    }
-    bool AskText(const wxString&, const wxString&, wxString& value) override
-    {
-        value = text;
-        return true;
-    }
-    void SetBusy(bool) override {}
-};
-
 // A data module with `count` blocks of 10 s at 100 Hz; block b's channel 0 holds
 // 1000 b + i at sample i.
 struct BlocksFixture

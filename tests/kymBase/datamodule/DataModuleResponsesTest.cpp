@@ -104,3 +104,26 @@ TEST(DataModuleResponsesTest, DoubleSpanAndWholeRecording)
     EXPECT_DOUBLE_EQ(start, 0.0);
     EXPECT_DOUBLE_EQ(span, 30.0);
 }
+
+TEST(DataModuleResponsesTest, DoubleSpanWithinThePointLimit)
+{
+    wxLogNull quiet;
+    ZoomFixture f;
+    // 10 s to 14 s lie in the second 10 s block at 100/s; doubled, 8 s to 16 s would
+    // need 800 points of the 500 allowed and reach into the first block: the window
+    // grows only to the borders of its own block, 10 s to 20 s.
+    double start = 10.0, span = 4.0;
+    EXPECT_EQ(f.module.DoubleDisplayTime(start, span, 500, 100000), 0);
+    EXPECT_DOUBLE_EQ(start, 10.0);
+    EXPECT_DOUBLE_EQ(span, 10.0);
+    // With 2000 points allowed the doubled window is shown as asked.
+    start = 10.0;
+    span = 4.0;
+    EXPECT_EQ(f.module.DoubleDisplayTime(start, span, 2000, 100000), 0);
+    EXPECT_DOUBLE_EQ(start, 8.0);
+    EXPECT_DOUBLE_EQ(span, 8.0);
+    // The whole 30 s from 8 s: the window is cut at the end and moves back to 0.
+    EXPECT_EQ(f.module.ShowWholeRecording(start, span, 5000, 100000), 0);
+    EXPECT_DOUBLE_EQ(start, 0.0);
+    EXPECT_DOUBLE_EQ(span, 30.0);
+}
