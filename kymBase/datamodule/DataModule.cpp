@@ -179,6 +179,9 @@ CDataModule::~CDataModule()
         DisplayState().SetMarkList(nullptr);
     if (DisplayState().m_parameter_list == &m_parameter_list)
         DisplayState().m_parameter_list = nullptr;
+    // Charts built after this module is gone copy the display settings from there.
+    if (DisplayState().m_display_settings == &m_display_settings)
+        DisplayState().m_display_settings = nullptr;
     delete m_pending_dac_table.exchange(nullptr, std::memory_order_acq_rel);
     CDataModule* self = this;
     g_data_module.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);

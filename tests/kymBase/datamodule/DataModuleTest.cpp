@@ -48,6 +48,24 @@ TEST(DataModuleTest, DestroyingItReleasesTheProcessPointerAndWritesThePreference
     EXPECT_EQ(next.GetUserName(), wxT("at exit"));
 }
 
+TEST(DataModuleTest, DestroyingItLeavesNoLinkToItsDisplaySettings)
+{
+    // Charts built later copy the display settings the display state points at: a
+    // module that is gone must not be pointed at.
+    CTempDir dir;
+    {
+        CDataModule module;
+        module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+        CAcquisitionSettings& settings = module.GetAcquisitionSettings();
+        settings.m_ain_settings.resize(1);
+        settings.m_analog_used = 1;
+        ASSERT_EQ(module.OnAcquisitionSettingsChanged(false), 0);
+        ASSERT_EQ(DisplayState().m_display_settings, &module.GetDisplaySettings());
+    }
+    EXPECT_EQ(DisplayState().m_display_settings, nullptr);
+    ResetDisplayState();
+}
+
 TEST(DataModuleTest, DeviceModelTable)
 {
     const auto table = CDataModule::GetDeviceModelTable();
