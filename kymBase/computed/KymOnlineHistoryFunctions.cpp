@@ -43,7 +43,7 @@ float CKymOnlineSonoMicrometryOutliersData::Calculate(const float* frame)
 CKymOnlineTemplateData::CKymOnlineTemplateData(CCompChannelSettings& definition) : CKymOnlineSourcedFn(definition)
 {
     const std::vector<double>& extra = definition.m_extraParameters;
-    const int32_t length = TruncToInt(definition.GetParameter(2));
+    const int32_t length = TruncateToInt32(definition.GetParameter(2));
     if (length <= 0 || static_cast<size_t>(length) != extra.size() / 3)
         return;
     m_length = length;

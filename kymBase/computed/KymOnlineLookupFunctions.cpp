@@ -36,7 +36,7 @@ CKymOnlineTemperature::CKymOnlineTemperature(CCompChannelSettings& definition)
               : definition.m_functionOption == 2 ? &sensor_lookup::TABLE_R
                                                  : &sensor_lookup::TABLE_V0),
       m_falling(definition.m_functionOption == 2),
-      m_fahrenheit(TruncToInt(definition.GetParameter(1))),
+      m_fahrenheit(TruncateToInt32(definition.GetParameter(1))),
       m_slope(static_cast<float>(definition.GetParameter(2))),
       m_offset(static_cast<float>(definition.GetParameter(3)))
 {

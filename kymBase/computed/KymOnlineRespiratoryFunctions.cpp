@@ -6,7 +6,7 @@
 #include <cmath>
 
 CKymOnlineSpiroVe::CKymOnlineSpiroVe(CCompChannelSettings& definition)
-    : CKymOnlineSourcedFn(definition), m_interval(TruncToInt(definition.m_samplingRate * 15.0))
+    : CKymOnlineSourcedFn(definition), m_interval(TruncateToInt32(definition.m_samplingRate * 15.0))
 {
 }
 
@@ -35,11 +35,11 @@ CKymOnlineSpirometerVolume::CKymOnlineSpirometerVolume(CCompChannelSettings& def
     const std::vector<double>& extra = definition.m_extraParameters;
     const size_t n = extra.size();
 
-    m_resetInterval = TruncToInt(definition.GetParameter(1) * rate);
+    m_resetInterval = TruncateToInt32(definition.GetParameter(1) * rate);
     // Without a sample rate there is no time step: the volume stays 0 rather than
     // growing without bound.
     m_stepFactor = rate > 0.0 ? 1.0 / (2.0 * rate) : 0.0;
-    m_resetMode = TruncToInt(definition.GetParameter(2));
+    m_resetMode = TruncateToInt32(definition.GetParameter(2));
 
     m_volumeScale = 1.3 - 2.0 * definition.GetParameter(4) / 1.1;
     ApplyGasCorrection(definition);
@@ -51,8 +51,8 @@ CKymOnlineSpirometerVolume::CKymOnlineSpirometerVolume(CCompChannelSettings& def
             m_volumeScale /= 0.264;
     }
 
-    m_baselineEnd = TruncToInt(definition.GetParameter(3) * rate);
-    m_baselineStart = TruncToInt(rate / 10.0);
+    m_baselineEnd = TruncateToInt32(definition.GetParameter(3) * rate);
+    m_baselineStart = TruncateToInt32(rate / 10.0);
     if (static_cast<int64_t>(m_baselineEnd) - m_baselineStart < 10)
         m_baselineStart = 0;
     if (n >= 7 && extra[6] > 0.0)

@@ -4,10 +4,9 @@
 // per-sample code reads the frame without further tests; a source outside the frame
 // reads as 0.
 #include "computed/KymOnlineGenericFn.h"
+#include "foundation/TruncateToInt.h"
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
 class CKymOnlineSourcedFn : public CKymOnlineGenericFn
 {
@@ -21,19 +20,6 @@ protected:
     {
         const int32_t channel = m_sources[k - 1];
         return channel >= 0 ? frame[channel] : 0.0f;
-    }
-
-    // trunc(x) toward zero, saturated to the int range; NaN gives 0. Definitions come
-    // from files, so a huge or undefined number must not make the conversion undefined.
-    static int32_t TruncToInt(double x)
-    {
-        if (std::isnan(x))
-            return 0;
-        if (x >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-            return std::numeric_limits<int32_t>::max();
-        if (x <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-            return std::numeric_limits<int32_t>::min();
-        return static_cast<int32_t>(x);
     }
 
 private:
