@@ -3,17 +3,6 @@
 #include <cmath>
 #include <limits>
 
-int32_t TruncToInt32(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (x <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(x);
-}
-
 uint32_t TruncToUInt32(double x)
 {
     if (std::isnan(x) || x <= 0.0)

@@ -4,6 +4,7 @@
 // amplifier needs. One Convert call per raw sample on the acquisition thread:
 // no allocation, no locks, state kept between calls.
 #include <cstdint>
+#include "foundation/TruncateToInt.h"
 
 class CKymHardwareChUnitsConverter
 {
@@ -233,5 +234,5 @@ private:
 
 // Saturating conversions of values that may come from a device or a settings
 // file: NaN gives 0, values beyond the target range its nearest end.
-int32_t TruncToInt32(double x);
+inline int32_t TruncToInt32(double x) { return TruncateToInt32(x); }
 uint32_t TruncToUInt32(double x);

@@ -3,6 +3,7 @@
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/MemberLines.h"
+#include "foundation/TruncateToInt.h"
 
 #include <wx/tokenzr.h>
 
@@ -12,19 +13,6 @@ std::atomic<int32_t> g_macro_parameters[MACRO_PARAMETER_COUNT] = {};
 
 namespace
 {
-// Truncated toward zero and held to the 32-bit range; NaN gives 0. Values come from
-// files and from the user, so the cast must never be undefined.
-int32_t TruncateToInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(INT32_MAX))
-        return INT32_MAX;
-    if (value <= static_cast<double>(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 double PieceDouble(const wxString& piece)
 {
     wxString t(piece);
