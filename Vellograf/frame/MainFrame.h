@@ -15,6 +15,8 @@
 
 class CProMainWindow;
 class CFFTWindow;
+class CAboutDlg;
+class wxTipProvider;
 class CVgfDocument;
 class wxAuiToolBar;
 class wxBoxSizer;
@@ -210,7 +212,8 @@ public:
     void OnFileChanged();
     void UpdateTitle();
     void UpdateRecentFilesMenu();
-    bool OpenHelperFile(const wxString& path);
+    // Hands a file to the program the desktop associates with it.
+    virtual bool OpenHelperFile(const wxString& path);
     // A multiple-chart recording starts: its parts are numbered after the current file.
     void BeginMultipleChartRecording();
     const wxString& GetFilePath() const { return m_file_path; }
@@ -261,6 +264,37 @@ private:
     IFileCommandUi* m_file_ui = nullptr;
     std::unique_ptr<IFileCommandUi> m_dialog_file_ui;
     wxTimer* m_playback_timer = nullptr;
+
+public:
+    // ---- help commands (MainFrameHelp.cpp)
+    // The help file beside the program, else in its "help" folder, else the bare
+    // name (found, if at all, in the current folder); never empty.
+    static wxString FindHelpFile(const wxString& name, const wxString& program_folder);
+    wxString FindHelpFile(const wxString& name) const;
+    const wxString& GetWebPageAddress() const { return m_web_page; }
+    void SetWebPageAddress(const wxString& address) { m_web_page = address; }
+    static const wxString DEFAULT_WEB_PAGE;
+
+private:
+    void OnHelp(wxCommandEvent& event);
+    void OnQuickStart(wxCommandEvent& event);
+    void OnQuickStartGuide(wxCommandEvent& event);
+    void OpenQuickStartFile(const wxString& name);
+    void OnWebPage(wxCommandEvent& event);
+    void OnWebVideos(wxCommandEvent& event);
+    void OnLanguageChange(wxCommandEvent& event);
+    void OnAboutApp(wxCommandEvent& event);
+    void OnTipOfTheDay(wxCommandEvent& event);
+    wxString m_web_page = DEFAULT_WEB_PAGE;
+
+protected:
+    // The desktop and the modal dialogs of the help commands.
+    virtual bool LaunchBrowser(const wxString& address);
+    virtual bool AreShiftAndControlDown() const;
+    virtual void ShowAboutBox(CAboutDlg& box);
+    virtual void ShowPlainMessage(const wxString& text, const wxString& caption);
+    // The tip dialog; the state of its show-at-start-up box when closed.
+    virtual bool ShowTipDialog(wxTipProvider* provider, bool show_at_startup);
 
 protected:
     // Whether the running acquisition records to file (false while previewing).

@@ -48,6 +48,14 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_UPDATE_UI(ID_MACRO_TOOLBAR_ITEM, CMainFrame::OnUpdateMacroToolbar)
     EVT_UPDATE_UI(ID_EDIT_COPY, CMainFrame::OnUpdateCopy)
     EVT_MENU(11188, CMainFrame::OnCheckUpdate)
+    EVT_MENU(5009, CMainFrame::OnHelp)
+    EVT_MENU(11183, CMainFrame::OnQuickStart)
+    EVT_MENU(11184, CMainFrame::OnQuickStartGuide)
+    EVT_MENU(11180, CMainFrame::OnWebPage)
+    EVT_MENU(11185, CMainFrame::OnWebVideos)
+    EVT_MENU(11186, CMainFrame::OnLanguageChange)
+    EVT_MENU(5014, CMainFrame::OnAboutApp)
+    EVT_MENU(11179, CMainFrame::OnTipOfTheDay)
     EVT_MENU(11077, CMainFrame::OnPrintAll)
     EVT_COMMAND_SCROLL(ID_MAIN_SCROLLBAR, CMainFrame::OnScrollRedraw)
     EVT_COMMAND_SCROLL(ID_EEG_SCROLLBAR, CMainFrame::OnScrollRedraw)
@@ -127,12 +135,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11103, 11103, "Adding a mark"},
     {11685, 11685, "Marks"},
     {11946, 11968, "Preset marks"},
-    {5009, 5009, "The manual"},
-    {11179, 11179, "The tip of the day"},
-    {11180, 11180, "The web page"},
-    {11183, 11185, "Quick start documents and videos"},
-    {11186, 11186, "The language choice"},
-    {5014, 5014, "The about dialog"},
 };
 
 // Buttons of child windows that repeat tool ids, and the buttons of the
@@ -380,11 +382,6 @@ void CMainFrame::OnUpdateCopy(wxUpdateUIEvent& event)
     event.Enable(true);
     if (!wxWindow::FindFocus())
         event.Skip();
-}
-
-void CMainFrame::OnCheckUpdate(wxCommandEvent&)
-{
-    wxLogMessage(_("Not Yet Implemented"));
 }
 
 void CMainFrame::OnPrintAll(wxCommandEvent&)

@@ -312,12 +312,6 @@ void CMainFrame::OpenFile(const wxString& path)
     Diagnose(wxT("CMainFrame::OpenFile exit \n"));
 }
 
-bool CMainFrame::OpenHelperFile(const wxString& path)
-{
-    Diagnose(wxT("CMainFrame::OpenHelperFile enter: ") + path + wxT("\n"));
-    return wxLaunchDefaultApplication(path);
-}
-
 // ---- saving
 
 bool CMainFrame::SaveFile()

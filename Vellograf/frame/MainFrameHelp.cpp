@@ -1,0 +1,179 @@
+// The Help menu: the manual and quick-start guides next to the program, the
+// maker's web page, the about box, the tip of the day and the language choice.
+// Documents and pages go to the programs the desktop associates with them.
+#include "frame/MainFrame.h"
+
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "foundation/DiagnosticLog.h"
+#include "shared/AboutDlg.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
+#include <wx/tipdlg.h>
+#include <wx/utils.h>
+
+#include <memory>
+
+namespace
+{
+void HelpDiagnose(const wxString& text)
+{
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(text);
+}
+
+const wxString MANUAL_FILE = wxT("VGManual.pdf");
+const wxString QUICK_START_FILE = wxT("DUV-Quick-Start.pdf");
+const wxString QUICK_START_GUIDE_FILE = wxT("VGQuickStart.pdf");
+const wxString TIPS_FILE = wxT("Tips.txt");
+}   // namespace
+
+const wxString CMainFrame::DEFAULT_WEB_PAGE = wxT("https://www.vellograf.org/");
+
+wxString CMainFrame::FindHelpFile(const wxString& name, const wxString& program_folder)
+{
+    const wxString sep = wxFileName::GetPathSeparator();
+    const wxString beside = program_folder + sep + name;
+    if (!program_folder.empty() && wxFileExists(beside))
+        return beside;
+    const wxString in_help = program_folder + sep + wxT("help") + sep + name;
+    if (!program_folder.empty() && wxFileExists(in_help))
+        return in_help;
+    HelpDiagnose(wxT("File not found.\n"));
+    return name;
+}
+
+wxString CMainFrame::FindHelpFile(const wxString& name) const
+{
+    return FindHelpFile(name, wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+}
+
+void CMainFrame::OnHelp(wxCommandEvent&)
+{
+    if (IsAcquiring())
+    {
+        HelpDiagnose(wxT("CMainFrame::OnHelp  during recording \n"));
+        return;
+    }
+    const wxString path = FindHelpFile(MANUAL_FILE);
+    if (wxFileExists(path))
+    {
+        OpenHelperFile(path);
+        HelpDiagnose(wxT(": File found:\n"));
+        return;
+    }
+    wxLogMessage(_("Unable to open Help file: %s"), MANUAL_FILE);
+    HelpDiagnose(wxT("File not found.\n"));
+}
+
+void CMainFrame::OpenQuickStartFile(const wxString& name)
+{
+    HelpDiagnose(wxT("CMainFrame::OnQuickStart enter \n"));
+    const wxString path = FindHelpFile(name);
+    if (!path.empty() && wxFileExists(path))
+        OpenHelperFile(path);
+}
+
+void CMainFrame::OnQuickStart(wxCommandEvent&)
+{
+    OpenQuickStartFile(QUICK_START_FILE);
+}
+
+void CMainFrame::OnQuickStartGuide(wxCommandEvent&)
+{
+    OpenQuickStartFile(QUICK_START_GUIDE_FILE);
+}
+
+void CMainFrame::OnWebPage(wxCommandEvent&)
+{
+    HelpDiagnose(wxT("CMainFrame::OnWebPage enter \n"));
+    if (!m_web_page.empty())
+        LaunchBrowser(m_web_page);
+}
+
+void CMainFrame::OnWebVideos(wxCommandEvent&)
+{
+    HelpDiagnose(wxT("CMainFrame::OnWebVideos enter \n"));
+    // There is no tutorial-videos address: the command opens nothing.
+}
+
+void CMainFrame::OnCheckUpdate(wxCommandEvent&)
+{
+    HelpDiagnose(wxT("CMainFrame::OnCheckUpdate enter \n"));
+    wxLogMessage(wxT("Not Yet Implemented"));
+}
+
+void CMainFrame::OnAboutApp(wxCommandEvent&)
+{
+    HelpDiagnose(wxT("CMainFrame::OnAboutApp enter \n"));
+    if (m_doc && AreShiftAndControlDown())
+        m_doc->GetDataModule().StartDeviceTest();
+    CAboutDlg box(this, 10000, _("About Dialog"), wxDefaultPosition, wxSize(500, 400),
+                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    box.FillInfo(m_doc);
+    ShowAboutBox(box);
+}
+
+void CMainFrame::OnLanguageChange(wxCommandEvent&)
+{
+    HelpDiagnose(wxT("CMainFrame::OnLanguageChange enter \n"));
+    if (m_doc)
+    {
+        bool chosen_now = false;
+        m_doc->GetLanguage(chosen_now, true);
+    }
+    ShowPlainMessage(_("Language change will be in effect when the application restarts"), wxT("Message"));
+}
+
+void CMainFrame::OnTipOfTheDay(wxCommandEvent&)
+{
+    if (!m_doc)
+        return;
+    CDataModule& data = m_doc->GetDataModule();
+    CDisplaySettings copy = data.GetDisplaySettings();
+    if (!wxFileExists(TIPS_FILE))
+        return;
+    std::unique_ptr<wxTipProvider> provider(
+        wxCreateFileTipProvider(TIPS_FILE, static_cast<size_t>(std::max(copy.m_tip_index, 0))));
+    copy.m_show_tips = ShowTipDialog(provider.get(), true);
+    copy.m_tip_index = static_cast<int32_t>(provider->GetCurrentTip());
+    data.GetDisplaySettings() = copy;
+}
+
+// ---- the desktop and the dialogs; tests replace these
+
+bool CMainFrame::OpenHelperFile(const wxString& path)
+{
+    HelpDiagnose(wxT("CMainFrame::OpenHelperFile enter: ") + path + wxT("\n"));
+    return wxLaunchDefaultApplication(path);
+}
+
+bool CMainFrame::LaunchBrowser(const wxString& address)
+{
+    return wxLaunchDefaultBrowser(address);
+}
+
+bool CMainFrame::AreShiftAndControlDown() const
+{
+    return wxGetKeyState(WXK_SHIFT) && wxGetKeyState(WXK_CONTROL);
+}
+
+void CMainFrame::ShowAboutBox(CAboutDlg& box)
+{
+    box.ShowModal();
+}
+
+void CMainFrame::ShowPlainMessage(const wxString& text, const wxString& caption)
+{
+    wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
+}
+
+bool CMainFrame::ShowTipDialog(wxTipProvider* provider, bool show_at_startup)
+{
+    return wxShowTip(this, provider, show_at_startup);
+}
