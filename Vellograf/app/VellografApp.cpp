@@ -155,6 +155,8 @@ bool VellografApp::OnInit()
     SetTopWindow(m_main_frame);
     if (language_chosen_now)
         m_vgf_doc.SetConfiguration();
+    if (!IsUnattended())
+        m_main_frame->EmailIfCrashed();
     const int hardware = m_main_frame->FindHardwareAtStart(false);
     bool first_document_open = false;
 

@@ -375,6 +375,19 @@ void CVgfDocument::Initialize()
     g_current_subject.store(&m_subject, std::memory_order_release);
 }
 
+bool CVgfDocument::CollectCurrentRunCrashFiles()
+{
+    {
+        wxLogNull quiet;   // a missing settings file is no news
+        wxCopyFile(JoinPath(m_working_folder, LOG_FILE), JoinPath(m_working_folder, CRASH_INFO_FILE), true);
+        wxCopyFile(JoinPath(m_working_folder, CURRENT_SETTINGS_FILE), JoinPath(m_working_folder, CRASH_SETTINGS_FILE), true);
+    }
+    m_crash_data_path = JoinPath(m_working_folder, CRASH_DATA_FILE);
+    if (SaveFile(m_crash_data_path, false, false) != 0)
+        m_crash_data_path.clear();
+    return !m_crash_data_path.empty();
+}
+
 void CVgfDocument::SaveIfCrashed()
 {
     if (m_crash_check_done || m_crashed)

@@ -142,6 +142,10 @@ public:
     // the user. Unless no_question is set, "Try to recover Data?" is asked
     // later, by RunCrashRecoveryChoice, when the main frame exists. Always true.
     bool RecoverFromCrash(bool no_question);
+    // The same files from the running program, for a bug report: copies of the
+    // current log and settings, and the document written as the crash data file
+    // (the path is emptied when that fails). True when the data were written.
+    bool CollectCurrentRunCrashFiles();
     // Writes its log line once when no crash was detected.
     void SaveIfCrashed();
     // After an unclean end: asks "Try to recover Data?" (when data were packed

@@ -3,6 +3,7 @@
 #include "frame/FrameIds.h"
 
 #include "foundation/SettingGroup.h"
+#include "shared/MailKit.h"
 
 #include <wx/accel.h>
 #include <wx/aui/aui.h>
@@ -275,7 +276,27 @@ public:
     void SetWebPageAddress(const wxString& address) { m_web_page = address; }
     static const wxString DEFAULT_WEB_PAGE;
 
+    // ---- mail (MainFrameMail.cpp)
+    // Offers the crash report once at start-up after an unclean end.
+    void EmailIfCrashed();
+    wxString GetCrashInfoPath() const;
+    wxString GetCrashSettingPath() const;
+    // Replaces the desktop's mail hand-over (not owned; null: xdg-email).
+    void SetMailKit(IMailKit* kit) { m_mail_kit = kit; }
+    const wxString& GetSupportEmail() const { return m_support_email; }
+    void SetSupportEmail(const wxString& address) { m_support_email = address; }
+    static const wxString DEFAULT_SUPPORT_EMAIL;
+    static const double PROGRAM_VERSION_NUMBER;
+
 private:
+    void OnSendBugReport(wxCommandEvent& event);
+    void OnEmailDocument(wxCommandEvent& event);
+    void SendCrashFiles(const wxString& subject_format, const wxString& body);
+    IMailKit& MailKit();
+    IMailKit* m_mail_kit = nullptr;
+    std::unique_ptr<IMailKit> m_own_mail_kit;
+    wxString m_support_email = DEFAULT_SUPPORT_EMAIL;
+
     void OnHelp(wxCommandEvent& event);
     void OnQuickStart(wxCommandEvent& event);
     void OnQuickStartGuide(wxCommandEvent& event);
@@ -293,6 +314,8 @@ protected:
     virtual bool AreShiftAndControlDown() const;
     virtual void ShowAboutBox(CAboutDlg& box);
     virtual void ShowPlainMessage(const wxString& text, const wxString& caption);
+    // A question with Yes, No and Cancel and no parent: wxYES, wxNO or wxCANCEL.
+    virtual int AskYesNoCancel(const wxString& text, const wxString& caption);
     // The tip dialog; the state of its show-at-start-up box when closed.
     virtual bool ShowTipDialog(wxTipProvider* provider, bool show_at_startup);
 

@@ -56,6 +56,8 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(11186, CMainFrame::OnLanguageChange)
     EVT_MENU(5014, CMainFrame::OnAboutApp)
     EVT_MENU(11179, CMainFrame::OnTipOfTheDay)
+    EVT_MENU(11187, CMainFrame::OnSendBugReport)
+    EVT_MENU(11072, CMainFrame::OnEmailDocument)
     EVT_MENU(11077, CMainFrame::OnPrintAll)
     EVT_COMMAND_SCROLL(ID_MAIN_SCROLLBAR, CMainFrame::OnScrollRedraw)
     EVT_COMMAND_SCROLL(ID_EEG_SCROLLBAR, CMainFrame::OnScrollRedraw)
@@ -79,8 +81,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11158, 11158, "The RR-interval export"},
     {11159, 11159, "The segment export"},
     {11160, 11160, "The eye-tracking export"},
-    {11072, 11072, "E-mail of the document"},
-    {11187, 11187, "The bug report"},
     {11079, 11079, "Conversion of version 1 files"},
     {11132, 11133, "Themes"},
     {5010, 5010, "Printing"},
