@@ -5,6 +5,7 @@
 #include "support/CapturingLog.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "Vellograf/document/TempDocumentFixture.h"
 
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
@@ -83,17 +84,6 @@ protected:
     }
 };
 
-class CQuietUi : public IVgfDocumentUi
-{
-public:
-    ERecoverAnswer AskTryRecoverData() override { return ERecoverAnswer::No; }
-    wxString ChooseWorkingFolder(const wxString&) override { return {}; }
-    bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
-    void EndRecoveryProgress() override {}
-    int ChooseRecoveryAction(int) override { return 2; }
-    void ShowMessage(const wxString&) override {}
-};
-
 class MainFrameMailTest : public ::testing::Test
 {
 protected:
@@ -131,7 +121,7 @@ protected:
     CTempDir m_dir;
     fs::path m_work;
     std::optional<CScopedEnv> m_env;
-    CQuietUi m_ui;
+    CMessageKeepingUi m_ui;
     std::unique_ptr<CVgfDocument> m_doc;
     CCapturingLog m_log;
     wxLog* m_old_log = nullptr;
