@@ -288,7 +288,27 @@ public:
     static const wxString DEFAULT_SUPPORT_EMAIL;
     static const double PROGRAM_VERSION_NUMBER;
 
+    // ---- version-1 data files (MainFrameConvert.cpp)
+    // True only when the converter wrote the output file during this run.
+    bool ConvertVG1File(const wxString& input, const wxString& output_folder);
+    // Every "kyd" file of the folder and of its subfolders without a dot in their
+    // names, all into the one output folder.
+    void ConvertVG1FilesInDir(const wxString& folder, const wxString& output_folder);
+    // The converter's full path; by default beside the program.
+    const wxString& GetConverterPath() const { return m_converter_path; }
+    void SetConverterPath(const wxString& path) { m_converter_path = path; }
+    static wxString DefaultConverterPath();
+    static const wxString CONVERTER_NAME;   // "kYmFileConverter.exe"
+
 private:
+    void OnBatchConvertVG1Files(wxCommandEvent& event);
+    bool ConverterAvailable();
+    bool RunConverter(const wxString& input, const wxString& output_folder, const wxString& output, bool name_input);
+    void ShowConversionProgress(int count);
+    // Converts a version-1 file beside itself; 0 with the path of the result.
+    int OpenVersion1File(wxString& path);
+    wxString m_converter_path = DefaultConverterPath();
+
     void OnSendBugReport(wxCommandEvent& event);
     void OnEmailDocument(wxCommandEvent& event);
     void SendCrashFiles(const wxString& subject_format, const wxString& body);
@@ -316,6 +336,8 @@ protected:
     virtual void ShowPlainMessage(const wxString& text, const wxString& caption);
     // A question with Yes, No and Cancel and no parent: wxYES, wxNO or wxCANCEL.
     virtual int AskYesNoCancel(const wxString& text, const wxString& caption);
+    // A folder chooser; empty when cancelled.
+    virtual wxString ChooseFolder(const wxString& message, bool must_exist);
     // The tip dialog; the state of its show-at-start-up box when closed.
     virtual bool ShowTipDialog(wxTipProvider* provider, bool show_at_startup);
 

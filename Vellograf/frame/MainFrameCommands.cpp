@@ -58,6 +58,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(11179, CMainFrame::OnTipOfTheDay)
     EVT_MENU(11187, CMainFrame::OnSendBugReport)
     EVT_MENU(11072, CMainFrame::OnEmailDocument)
+    EVT_MENU(11079, CMainFrame::OnBatchConvertVG1Files)
     EVT_MENU(11077, CMainFrame::OnPrintAll)
     EVT_COMMAND_SCROLL(ID_MAIN_SCROLLBAR, CMainFrame::OnScrollRedraw)
     EVT_COMMAND_SCROLL(ID_EEG_SCROLLBAR, CMainFrame::OnScrollRedraw)
@@ -81,7 +82,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11158, 11158, "The RR-interval export"},
     {11159, 11159, "The segment export"},
     {11160, 11160, "The eye-tracking export"},
-    {11079, 11079, "Conversion of version 1 files"},
     {11132, 11133, "Themes"},
     {5010, 5010, "Printing"},
     {5013, 5013, "The print preview"},

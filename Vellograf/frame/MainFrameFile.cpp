@@ -296,8 +296,16 @@ void CMainFrame::OpenFile(const wxString& path)
         result = m_doc->LoadFile(path, nullptr, true, false);
         break;
     case EFileKind::Version1:
-        wxLogMessage(_("Error: Unable to find kYmFileConverter.exe to convert Vellograf1 files"));
+    {
+        wxString converted = path;
+        if (OpenVersion1File(converted) == 0)
+        {
+            result = m_doc->LoadFile(converted, nullptr, true, false);
+            if (result == 0)
+                m_file_path = converted;
+        }
         break;
+    }
     case EFileKind::Edf:
     case EFileKind::None:
         break;

@@ -58,18 +58,29 @@ void CScriptRunner::Reap(Child& child)
     m_running.fetch_sub(1, std::memory_order_acq_rel);
 }
 
+CScriptRunner::EStartResult CScriptRunner::CheckProgram(const wxString& path)
+{
+    if (!path.StartsWith(wxS("/")))
+        return NOT_ABSOLUTE;
+    const std::string file = path.utf8_string();
+    struct stat info{};
+    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(file.c_str(), X_OK) != 0)
+        return NOT_EXECUTABLE;
+    return STARTED;
+}
+
 CScriptRunner::EStartResult CScriptRunner::Start(const std::vector<wxString>& argv, const wxString& folder,
                                                  int timeLimitSeconds)
 {
-    if (argv.empty() || !argv[0].StartsWith(wxS("/")))
+    if (argv.empty())
         return NOT_ABSOLUTE;
+    if (const EStartResult checked = CheckProgram(argv[0]); checked != STARTED)
+        return checked;
     std::vector<std::string> args;
     args.reserve(argv.size());
     for (const wxString& a : argv)
         args.emplace_back(a.utf8_string());
     struct stat info{};
-    if (stat(args[0].c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(args[0].c_str(), X_OK) != 0)
-        return NOT_EXECUTABLE;
     const std::string dir = folder.utf8_string();
     if (!dir.empty() && (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
         return BAD_FOLDER;

@@ -33,6 +33,8 @@ public:
     // argv[0] is the program's full path. An empty folder keeps the program's
     // own current folder for the child.
     EStartResult Start(const std::vector<wxString>& argv, const wxString& folder, int timeLimitSeconds);
+    // STARTED when the path names an executable regular file by its full path.
+    static EStartResult CheckProgram(const wxString& path);
     int GetRunningCount() const { return m_running.load(std::memory_order_acquire); }
     // Children ended because they ran past their limit.
     int GetTimedOutCount() const { return m_timed_out.load(std::memory_order_acquire); }
