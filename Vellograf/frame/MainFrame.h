@@ -308,6 +308,9 @@ private:
     // Converts a version-1 file beside itself; 0 with the path of the result.
     int OpenVersion1File(wxString& path);
     wxString m_converter_path = DefaultConverterPath();
+    // Display themes (MainFrameThemes.cpp).
+    void OnLoadTheme(wxCommandEvent& event);
+    void OnSaveTheme(wxCommandEvent& event);
 
     void OnSendBugReport(wxCommandEvent& event);
     void OnEmailDocument(wxCommandEvent& event);
@@ -338,6 +341,8 @@ protected:
     virtual int AskYesNoCancel(const wxString& text, const wxString& caption);
     // A folder chooser; empty when cancelled.
     virtual wxString ChooseFolder(const wxString& message, bool must_exist);
+    // The theme file chooser; empty when cancelled.
+    virtual wxString ChooseThemeFile(bool save);
     // The tip dialog; the state of its show-at-start-up box when closed.
     virtual bool ShowTipDialog(wxTipProvider* provider, bool show_at_startup);
 

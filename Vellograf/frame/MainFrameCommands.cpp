@@ -59,6 +59,8 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(11187, CMainFrame::OnSendBugReport)
     EVT_MENU(11072, CMainFrame::OnEmailDocument)
     EVT_MENU(11079, CMainFrame::OnBatchConvertVG1Files)
+    EVT_MENU(11133, CMainFrame::OnLoadTheme)
+    EVT_MENU(11132, CMainFrame::OnSaveTheme)
     EVT_MENU(11077, CMainFrame::OnPrintAll)
     EVT_COMMAND_SCROLL(ID_MAIN_SCROLLBAR, CMainFrame::OnScrollRedraw)
     EVT_COMMAND_SCROLL(ID_EEG_SCROLLBAR, CMainFrame::OnScrollRedraw)
@@ -82,7 +84,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11158, 11158, "The RR-interval export"},
     {11159, 11159, "The segment export"},
     {11160, 11160, "The eye-tracking export"},
-    {11132, 11133, "Themes"},
     {5010, 5010, "Printing"},
     {5013, 5013, "The print preview"},
     {5011, 5011, "The page set-up"},
