@@ -311,6 +311,10 @@ private:
     // Display themes (MainFrameThemes.cpp).
     void OnLoadTheme(wxCommandEvent& event);
     void OnSaveTheme(wxCommandEvent& event);
+    // The user's scripts (MainFrameScripts.cpp).
+    void OnManageScripts(wxCommandEvent& event);
+    void OnExecuteScript(wxCommandEvent& event);
+    void UpdateScriptMenuItems();
 
     void OnSendBugReport(wxCommandEvent& event);
     void OnEmailDocument(wxCommandEvent& event);

@@ -60,6 +60,8 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(11072, CMainFrame::OnEmailDocument)
     EVT_MENU(11079, CMainFrame::OnBatchConvertVG1Files)
     EVT_MENU(11133, CMainFrame::OnLoadTheme)
+    EVT_MENU(ID_MANAGE_SCRIPTS, CMainFrame::OnManageScripts)
+    EVT_MENU_RANGE(ID_FIRST_SCRIPT, ID_LAST_SCRIPT, CMainFrame::OnExecuteScript)
     EVT_MENU(11132, CMainFrame::OnSaveTheme)
     EVT_MENU(11077, CMainFrame::OnPrintAll)
     EVT_COMMAND_SCROLL(ID_MAIN_SCROLLBAR, CMainFrame::OnScrollRedraw)
@@ -118,7 +120,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {ID_MACRO_OFF, 13727, "Macros"},
     {13490, 13494, "Experiment documents"},
     {11073, 11074, "Configuration"},
-    {ID_MANAGE_SCRIPTS, 13596, "Scripts"},
     {11135, 11137, "The analysis dialogs"},
     {11140, 11145, "The analysis dialogs"},
     {11151, 11152, "The analysis dialogs"},

@@ -297,6 +297,7 @@ void CMainFrame::UpdateAdvancedMenu()
         bar->Append(m_advanced_menu, _("Advanced"));
         m_advanced_menu_index = static_cast<int>(bar->GetMenuCount()) - 1;
     }
+    UpdateScriptMenuItems();
 }
 
 std::vector<wxAcceleratorEntry> CMainFrame::GetAcceleratorEntries()

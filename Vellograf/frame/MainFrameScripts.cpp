@@ -1,0 +1,89 @@
+// The user's scripts in the Advanced menu: each entry may export the active
+// window's data, then starts its program on the exported files.
+#include "frame/MainFrame.h"
+
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "foundation/DiagnosticLog.h"
+#include "spectrum/FFTWindow.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+
+namespace
+{
+void ScriptDiagnose(const wxString& text)
+{
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(text);
+}
+}   // namespace
+
+void CMainFrame::OnManageScripts(wxCommandEvent&)
+{
+    ScriptDiagnose(wxT("CMainFrame::OnManageScripts enter: \n"));
+    if (m_doc)
+        m_doc->ManageScripts();
+    UpdateAdvancedMenu();
+}
+
+void CMainFrame::UpdateScriptMenuItems()
+{
+    if (!m_advanced_menu)
+        return;
+    for (int id = ID_FIRST_SCRIPT; id <= ID_LAST_SCRIPT; ++id)
+        if (m_advanced_menu->FindItem(id))
+            m_advanced_menu->Destroy(id);
+    if (!m_doc)
+        return;
+    const std::vector<CDataModule::ScriptInfo>& scripts = m_doc->GetDataModule().GetScripts();
+    for (size_t i = 0; i < scripts.size() && ID_FIRST_SCRIPT + static_cast<int>(i) <= ID_LAST_SCRIPT; ++i)
+    {
+        // A "&" in the user's text would otherwise become a mnemonic.
+        wxString label = scripts[i].menu_text;
+        label.Replace(wxT("&"), wxT("&&"));
+        m_advanced_menu->Append(ID_FIRST_SCRIPT + static_cast<int>(i), label);
+    }
+}
+
+void CMainFrame::OnExecuteScript(wxCommandEvent& event)
+{
+    ScriptDiagnose(wxT("CMainFrame::OnExecuteScript enter: \n"));
+    if (!m_doc)
+        return;
+    CDataModule& data = m_doc->GetDataModule();
+    const int n = event.GetId() - ID_FIRST_SCRIPT;
+    const std::vector<CDataModule::ScriptInfo>& scripts = data.GetScripts();
+    if (n < 0 || n >= static_cast<int>(scripts.size()))
+        return;
+    const CDataModule::ScriptInfo script = scripts[static_cast<size_t>(n)];
+    int files = 0;
+    if (script.export_mode != 0 && !script.export_file.empty())
+    {
+        const wxFileName target(script.export_file);
+        const wxString ext = target.GetExt();
+        if (m_fft_window != nullptr && m_fft_window->IsShown())
+        {
+            // The spectrum is written, but the script is handed no file name.
+            if (m_fft_window->Export(script.export_file) != CFFTWindow::EXPORT_OK)
+                wxLogError(_("The spectrum could not be exported to %s."), script.export_file);
+        }
+        else
+        {
+            // Text and DADiSP files are handed over numbered; the one file holds
+            // every block.
+            wxString path = script.export_file;
+            if (ext.Contains(wxT("txt")) || ext.Contains(wxT("dat")))
+                path = target.GetPathWithSep() + target.GetName() + wxT("1.") + ext;
+            int blocks = 0;
+            if (m_doc->ExportRecording(path, &blocks) == vgf::RESULT_OK)
+                files = 1;
+            else
+                wxLogError("%s", m_doc->GetLastFileError());
+        }
+    }
+    if (data.StartScript(n, files) != 0)
+        wxLogError(_("The program of \"%s\" could not be started: %s"), script.menu_text, script.program_path);
+}
