@@ -963,7 +963,8 @@ public:
     // False when the command names no parameter (the list is then unchanged).
     static constexpr int FFT_COLUMN_COMMANDS[2] = {21524, 21725};
     static constexpr int FFT_COLUMN_COMMAND_END = 22226;
-    bool LookupRangeLabel(int command, int column);
+    bool LookupRangeLabel(int command, int column) { return LookupRangeLabel(m_fftwin_fns, command, column); }
+    static bool LookupRangeLabel(std::vector<FnColumnInfo>& columns, int command, int column);
 
 private:
     wxString m_media_file;

@@ -1,13 +1,13 @@
 #include "analysis/SpectrumValues.h"
 #include "datamodule/DataModule.h"
 
-bool CDataModule::LookupRangeLabel(int command, int column)
+bool CDataModule::LookupRangeLabel(std::vector<FnColumnInfo>& columns, int command, int column)
 {
-    const bool exists = column >= 0 && column < static_cast<int>(m_fftwin_fns.size());
+    const bool exists = column >= 0 && column < static_cast<int>(columns.size());
     if (command == -1)
     {
         if (exists)
-            m_fftwin_fns.erase(m_fftwin_fns.begin() + column);
+            columns.erase(columns.begin() + column);
         return exists;
     }
     if (command < FFT_COLUMN_COMMANDS[0] || command > FFT_COLUMN_COMMAND_END)
@@ -25,8 +25,8 @@ bool CDataModule::LookupRangeLabel(int command, int column)
     fn.col_width = FnColumnInfo::DEFAULT_WIDTH;
     fn.col_label = names[static_cast<size_t>(parameter)];
     if (exists)
-        m_fftwin_fns[static_cast<size_t>(column)] = fn;
+        columns[static_cast<size_t>(column)] = fn;
     else
-        m_fftwin_fns.push_back(fn);
+        columns.push_back(fn);
     return true;
 }
