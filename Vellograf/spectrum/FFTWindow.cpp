@@ -10,9 +10,11 @@
 #include "document/VgfDocument.h"
 #include "foundation/Folders.h"
 #include "frame/MainFrame.h"
+#include "shared/KymBitmapButton.h"
 #include "shared/KymGrid.h"
 #include "spectrum/SpectrumAxis.h"
 
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
@@ -122,11 +124,8 @@ CFFTWindow::CFFTWindow(wxWindow* parent, wxWindowID id, CVgfDocument* doc, const
     Bind(wxEVT_CHART_CURSOR_MOVED, &CFFTWindow::OnSpectrumValuesChanged, this, ID_CHART);
     Bind(wxEVT_CHART_CURSOR_MOVED, &CFFTWindow::OnTimeCursorsMoved, this, ID_TIME_CHART);
     Bind(wxEVT_MENU, &CFFTWindow::OnCopyGraph, this, ID_COPY_GRAPH);
-    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
-        wxMenu menu;
-        menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
-        PopupMenu(&menu);
-    });
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { PopupMenu(BuildWindowMenu().get()); });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PopupMenu(BuildWindowMenu().get()); }, ID_MENU_BUTTON);
 }
 
 CFFTWindow::~CFFTWindow()
@@ -151,7 +150,9 @@ void CFFTWindow::CreateControls()
     // Snap check, column scroll bar and the function-name header.
     auto* headerRow = new wxBoxSizer(wxHORIZONTAL);
     upperSizer->Add(headerRow, 0, wxEXPAND | wxALL, 5);
-    m_snap_check = new wxCheckBox(upper, ID_SNAP, _("SnapToGrid"), wxDefaultPosition, wxSize(Scaled(100), -1));
+    m_snap_check = new wxCheckBox(upper, ID_SNAP, _("SnapToGrid"));
+    // At least 100 pixels, never narrower than its label needs.
+    m_snap_check->SetMinSize(wxSize(std::max(Scaled(100), m_snap_check->GetBestSize().x), -1));
     m_snap_check->SetValue(true);
     headerRow->Add(m_snap_check, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     m_fn_scroll = new wxScrollBar(upper, ID_FN_SCROLL, wxDefaultPosition, wxSize(Scaled(70), -1), wxSB_HORIZONTAL,
@@ -204,6 +205,12 @@ void CFFTWindow::CreateControls()
     m_spectrum_pane->SetSizer(lower);
     m_tool_sizer = new wxBoxSizer(wxHORIZONTAL);
     lower->Add(m_tool_sizer, 0, wxEXPAND);
+    // The window menu's button; its picture is scaled with the user interface.
+    const int menuSize = ui_scale_factor > 1.2f ? Scaled(16) : 16;
+    m_tool_sizer->Add(new kymBitmapButton(m_spectrum_pane, ID_MENU_BUTTON,
+                                          wxArtProvider::GetBitmap(wxART_GO_DOWN, wxART_MENU, wxSize(menuSize, menuSize)),
+                                          wxDefaultPosition, wxSize(menuSize, menuSize)),
+                      0, wxALIGN_CENTER_VERTICAL);
     m_title = new wxStaticText(m_spectrum_pane, ID_TITLE, _("Power Spectrum of Channel 1"));
     m_tool_sizer->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     const struct
@@ -481,6 +488,17 @@ std::unique_ptr<wxMenu> CFFTWindow::BuildFFTColumnMenu(int col)
             sub->Append(first + static_cast<int>(k), wxGetTranslation(names[k]));
         menu->AppendSubMenu(sub, wxGetTranslation(spectrum::GroupTitle(group)));
     }
+    return menu;
+}
+
+std::unique_ptr<wxMenu> CFFTWindow::BuildWindowMenu()
+{
+    auto menu = std::make_unique<wxMenu>();
+    // The journal commands are the main frame's; they travel up to it.
+    menu->Append(ID_ADD_TITLE_TO_JOURNAL, _("Add Title to Journal \tCtrl+T"));
+    menu->Append(ID_ADD_DATA_TO_JOURNAL, _("Add All Data to Journal \tCtrl+D"));
+    menu->Append(ID_COPY_GRAPH, _("Copy Graph"));
+    menu->AppendSeparator();
     return menu;
 }
 

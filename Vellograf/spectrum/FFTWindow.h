@@ -65,6 +65,9 @@ public:
         ID_RESOLUTION = 17298,
         ID_NORMALIZE = 17299,
         ID_COPY_GRAPH = 11107,
+        ID_MENU_BUTTON = 17284,
+        ID_ADD_TITLE_TO_JOURNAL = 11115,
+        ID_ADD_DATA_TO_JOURNAL = 11116,
         // Column menu commands: delete the clicked function-header column or
         // spectrum column; put a spectrum parameter in the clicked column.
         ID_DELETE_FN = 20114,
@@ -102,6 +105,8 @@ public:
     // column); null for a click outside any column.
     std::unique_ptr<wxMenu> BuildFFTColumnMenu(int col);
     std::unique_ptr<wxMenu> BuildFnColumnMenu(int col);
+    // The window menu of the menu button and of a right click elsewhere.
+    std::unique_ptr<wxMenu> BuildWindowMenu();
     wxBitmap GetSpectrumPaneBitmap();
     void ApplyZoom();
     void UpdateAxes();

@@ -664,3 +664,22 @@ TEST_F(FFTWindowTest, TimeLabelsStandAtTheTimesTheyName)
     const wxImage row = picture.GetSubImage(wxRect(trace.x - origin.x, rowTop - origin.y, trace.width, rowHeight));
     check(TextRuns(row, 12), "picture");
 }
+
+TEST_F(FFTWindowTest, WindowMenuOffersTheJournalAndCopyGraph)
+{
+    const std::unique_ptr<wxMenu> menu = m_window->BuildWindowMenu();
+    const std::vector<MenuEntry> items = Entries(*menu);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].id, 11115);
+    EXPECT_EQ(items[0].text, "Add Title to Journal ");
+    EXPECT_EQ(items[1].id, 11116);
+    EXPECT_EQ(items[1].text, "Add All Data to Journal ");
+    EXPECT_EQ(items[2].id, 11107);
+    EXPECT_EQ(items[2].text, "Copy Graph");
+    EXPECT_EQ(items[3].id, wxID_SEPARATOR);
+    // The accelerators shown beside the journal items.
+    EXPECT_EQ(menu->FindItem(11115)->GetItemLabel().AfterFirst('\t'), "Ctrl+T");
+    EXPECT_EQ(menu->FindItem(11116)->GetItemLabel().AfterFirst('\t'), "Ctrl+D");
+    // The menu button sits at the start of the tool row.
+    EXPECT_NE(m_window->FindWindow(17284), nullptr);
+}
