@@ -116,6 +116,12 @@ CFFTWindow::CFFTWindow(wxWindow* parent, wxWindowID id, CVgfDocument* doc, const
     BindColumnClicks(m_fft_sheet, &CFFTWindow::OnFFTColumnClick);
     BindColumnClicks(m_fn_header, &CFFTWindow::OnFnColumnClick);
     m_fn_header->Bind(wxEVT_GRID_COL_SIZE, &CFFTWindow::OnFnColumnSize, this);
+    // How many header columns fit depends on the header's width: counted again
+    // once a new size has been laid out.
+    m_fn_header->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { RebuildFunctionHeader(); });
+    });
     Bind(wxEVT_MENU, &CFFTWindow::OnAddFFTFn, this, ID_FIRST_FFT_FN, ID_LAST_FFT_FN);
     Bind(wxEVT_MENU, &CFFTWindow::OnDeleteFFTFn, this, ID_DELETE_FFT_FN);
     Bind(wxEVT_MENU, &CFFTWindow::OnDeleteFn, this, ID_DELETE_FN);

@@ -598,6 +598,22 @@ TEST_F(FFTWindowTest, FunctionHeaderScrollsHidesAndKeepsWidths)
     EXPECT_EQ(header->GetNumberCols(), 12);
     EXPECT_EQ(header->GetColLabelValue(5), "F6");
 
+    // A narrower window shows fewer columns; the scroll bar follows once the new
+    // size is laid out.
+    const int before = header->GetClientSize().x;
+    m_frame->SetSize(wxSize(700, 700));
+    m_frame->Layout();
+    int narrow = 0;
+    ASSERT_TRUE(recording_oracle::WaitFor([&] {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+        const int now = header->GetClientSize().x;
+        narrow = 0;
+        while (narrow < 11 && 1 + 100 * (narrow + 1) + (narrow >= 4 ? 20 : 0) <= now)
+            ++narrow;
+        return now < before && scroll->GetThumbSize() == narrow;
+    })) << "thumb " << scroll->GetThumbSize() << ", want " << narrow;
+
     // Two columns fit: all shown from the first, the scroll bar covers them all.
     fns.resize(2);
     m_window->RebuildFunctionHeader();
