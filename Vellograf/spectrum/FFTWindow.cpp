@@ -431,16 +431,14 @@ void CFFTWindow::RebuildFunctionHeader()
 
     m_fn_first_col = std::clamp(m_fn_scroll->GetThumbPosition(), 0, c);
     const int clientWidth = m_fn_header->GetClientSize().x;
-    const int rowLabel = m_fn_header->GetRowLabelSize();
-    auto rightEdge = [&](int col) { return rowLabel + m_fn_header->CellToRect(0, col).GetRight() + 1; };
-    // CellToRect needs a row; without rows the columns' widths are summed.
-    auto rightEdgeNoRows = [&](int col) {
-        int x = rowLabel;
+    // Right edge of a column: the header has no rows, so the row label and
+    // the widths of the columns up to it.
+    auto edge = [&](int col) {
+        int x = m_fn_header->GetRowLabelSize();
         for (int i = 0; i <= col; ++i)
             x += m_fn_header->GetColSize(i);
         return x;
     };
-    auto edge = [&](int col) { return m_fn_header->GetNumberRows() > 0 ? rightEdge(col) : rightEdgeNoRows(col); };
     if (edge(c) > clientWidth)
     {
         // Not all columns fit: the scroll bar pages over those that do, and the
