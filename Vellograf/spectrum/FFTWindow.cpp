@@ -9,8 +9,12 @@
 #include "data/Matlab.h"
 #include "document/VgfDocument.h"
 #include "foundation/Folders.h"
+#include "frame/MainFrame.h"
+#include "shared/KymBitmapButton.h"
+#include "shared/KymGrid.h"
 #include "spectrum/SpectrumAxis.h"
 
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
@@ -19,6 +23,7 @@
 #include <wx/dcmemory.h>
 #include <wx/grid.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
@@ -35,6 +40,37 @@ namespace
 const char* const RESOLUTION_TEXTS[6] = {"10 Hz", "1 Hz", "0.1 Hz", "0.01 Hz", "0.001 Hz", "0.0001 Hz"};
 // Live spectra are recomputed ten times a second at most.
 constexpr int LIVE_INTERVAL_MS = 100;
+// The nine kinds of scroll event of one scroll bar.
+const wxEventTypeTag<wxScrollEvent> SCROLL_EVENTS[] = {
+    wxEVT_SCROLL_TOP,          wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,
+    wxEVT_SCROLL_LINEDOWN,     wxEVT_SCROLL_PAGEUP,     wxEVT_SCROLL_PAGEDOWN,
+    wxEVT_SCROLL_THUMBTRACK,   wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
+
+// A size at the user-interface scale, truncated.
+int Scaled(int pixels)
+{
+    return static_cast<int>(pixels * ui_scale_factor);
+}
+
+std::vector<FnColumnInfo> DefaultFFTColumns()
+{
+    std::vector<FnColumnInfo> columns;
+    for (const CSpectrumColumn& c : spectrum::DefaultColumns())
+        columns.push_back({c.m_group, c.m_parameter, c.m_width, c.m_label});
+    return columns;
+}
+
+// A sheet as the window uses it: no editing, a thin row label, nothing below
+// the toolkit's smallest sizes.
+void SetUpSheet(kymGrid* sheet, int rows)
+{
+    sheet->CreateGrid(rows, 1);
+    sheet->EnableEditing(false);
+    sheet->SetRowMinimalAcceptableHeight(0);
+    sheet->SetColMinimalAcceptableWidth(0);
+    sheet->SetColLabelSize(Scaled(19));
+    sheet->SetRowLabelSize(1);
+}
 
 // Writes a text file through a temporary file beside the target, renamed over it
 // when everything was written: a failed export keeps the old file.
@@ -60,7 +96,7 @@ CFFTWindow::CFFTWindow(wxWindow* parent, wxWindowID id, CVgfDocument* doc, const
                        long style)
     : wxPanel(parent, id, pos, size, style, wxT("panel")), m_doc(doc), m_live_timer(this)
 {
-    m_fft_columns = spectrum::DefaultColumns();
+    m_own_fft_columns = DefaultFFTColumns();
     CreateControls();
     Bind(wxEVT_IDLE, &CFFTWindow::OnIdle, this);
     Bind(wxEVT_TIMER, &CFFTWindow::OnLiveTimer, this);
@@ -71,25 +107,31 @@ CFFTWindow::CFFTWindow(wxWindow* parent, wxWindowID id, CVgfDocument* doc, const
     Bind(wxEVT_BUTTON, &CFFTWindow::OnZoomBetweenCursors, this, ID_ZOOM_CURSORS);
     Bind(wxEVT_BUTTON, &CFFTWindow::OnDoubleDisplayTime, this, ID_DOUBLE_SPAN);
     Bind(wxEVT_BUTTON, &CFFTWindow::OnResetCursors, this, ID_RESET_CURSORS);
-    Bind(wxEVT_SCROLL_TOP, &CFFTWindow::OnBinScroll, this, ID_BIN_SCROLL);
-    Bind(wxEVT_SCROLL_BOTTOM, &CFFTWindow::OnBinScroll, this, ID_BIN_SCROLL);
-    Bind(wxEVT_SCROLL_LINEUP, &CFFTWindow::OnBinScroll, this, ID_BIN_SCROLL);
-    Bind(wxEVT_SCROLL_LINEDOWN, &CFFTWindow::OnBinScroll, this, ID_BIN_SCROLL);
-    Bind(wxEVT_SCROLL_PAGEUP, &CFFTWindow::OnBinScroll, this, ID_BIN_SCROLL);
-    Bind(wxEVT_SCROLL_PAGEDOWN, &CFFTWindow::OnBinScroll, this, ID_BIN_SCROLL);
-    Bind(wxEVT_SCROLL_THUMBTRACK, &CFFTWindow::OnBinScroll, this, ID_BIN_SCROLL);
-    Bind(wxEVT_SCROLL_THUMBRELEASE, &CFFTWindow::OnBinScroll, this, ID_BIN_SCROLL);
-    Bind(wxEVT_SCROLL_CHANGED, &CFFTWindow::OnBinScroll, this, ID_BIN_SCROLL);
+    for (const auto& type : SCROLL_EVENTS)
+    {
+        Bind(type, &CFFTWindow::OnBinScroll, this, ID_BIN_SCROLL);
+        Bind(type, &CFFTWindow::OnFnGridColumnScroll, this, ID_FN_SCROLL);
+        Bind(type, &CFFTWindow::OnTimeScroll, this, ID_TIME_SCROLL);
+    }
+    BindColumnClicks(m_fft_sheet, &CFFTWindow::OnFFTColumnClick);
+    BindColumnClicks(m_fn_header, &CFFTWindow::OnFnColumnClick);
+    m_fn_header->Bind(wxEVT_GRID_COL_SIZE, &CFFTWindow::OnFnColumnSize, this);
+    // How many header columns fit depends on the header's width: counted again
+    // once a new size has been laid out.
+    m_fn_header->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { RebuildFunctionHeader(); });
+    });
+    Bind(wxEVT_MENU, &CFFTWindow::OnAddFFTFn, this, ID_FIRST_FFT_FN, ID_LAST_FFT_FN);
+    Bind(wxEVT_MENU, &CFFTWindow::OnDeleteFFTFn, this, ID_DELETE_FFT_FN);
+    Bind(wxEVT_MENU, &CFFTWindow::OnDeleteFn, this, ID_DELETE_FN);
     Bind(wxEVT_COMBOBOX, &CFFTWindow::OnResolution, this, ID_RESOLUTION);
     Bind(wxEVT_CHECKBOX, &CFFTWindow::OnNormalize, this, ID_NORMALIZE);
     Bind(wxEVT_CHART_CURSOR_MOVED, &CFFTWindow::OnSpectrumValuesChanged, this, ID_CHART);
     Bind(wxEVT_CHART_CURSOR_MOVED, &CFFTWindow::OnTimeCursorsMoved, this, ID_TIME_CHART);
     Bind(wxEVT_MENU, &CFFTWindow::OnCopyGraph, this, ID_COPY_GRAPH);
-    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
-        wxMenu menu;
-        menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
-        PopupMenu(&menu);
-    });
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { PopupMenu(BuildWindowMenu().get()); });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PopupMenu(BuildWindowMenu().get()); }, ID_MENU_BUTTON);
 }
 
 CFFTWindow::~CFFTWindow()
@@ -111,11 +153,56 @@ void CFFTWindow::CreateControls()
                               wxT("panel"));
     auto* upperSizer = new wxBoxSizer(wxVERTICAL);
     upper->SetSizer(upperSizer);
+    // Snap check, column scroll bar and the function-name header.
+    auto* headerRow = new wxBoxSizer(wxHORIZONTAL);
+    upperSizer->Add(headerRow, 0, wxEXPAND | wxALL, 5);
     m_snap_check = new wxCheckBox(upper, ID_SNAP, _("SnapToGrid"));
+    // At least 100 pixels, never narrower than its label needs.
+    m_snap_check->SetMinSize(wxSize(std::max(Scaled(100), m_snap_check->GetBestSize().x), -1));
     m_snap_check->SetValue(true);
-    upperSizer->Add(m_snap_check, 0, wxLEFT | wxTOP, 5);
-    m_time_panel = new CkymChGraph(upper, ID_TIME_CHART, wxDefaultPosition, wxSize(-1, 100));
+    headerRow->Add(m_snap_check, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    m_fn_scroll = new wxScrollBar(upper, ID_FN_SCROLL, wxDefaultPosition, wxSize(Scaled(70), -1), wxSB_HORIZONTAL,
+                                  wxDefaultValidator, wxT("scrollBar"));
+    m_fn_scroll->SetScrollbar(0, 1, 100, 1);
+    headerRow->Add(m_fn_scroll, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
+    m_fn_header = new kymGrid(upper, ID_FN_HEADER, wxDefaultPosition, wxSize(-1, Scaled(20)), wxWANTS_CHARS,
+                              wxT("wxSheet"));
+    SetUpSheet(m_fn_header, 0);
+    // The column scroll bar beside it does the scrolling.
+    m_fn_header->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
+    headerRow->Add(m_fn_header, 1, wxALIGN_CENTER_VERTICAL);
+
+    m_time_panel = new CkymChGraph(upper, ID_TIME_CHART, wxDefaultPosition, wxSize(-1, Scaled(100)));
     upperSizer->Add(m_time_panel, 1, wxEXPAND | wxALL, 5);
+
+    // Five time labels under the trace: its left edge, quarter, middle, three
+    // quarters and right edge. The stretching second and fourth labels centre
+    // their texts on the quarter points between their fixed neighbours.
+    auto* timeRow = new wxBoxSizer(wxHORIZONTAL);
+    upperSizer->Add(timeRow, 0, wxEXPAND);
+    timeRow->Add(new wxStaticText(upper, wxID_STATIC, wxEmptyString), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    const struct
+    {
+        int width;
+        long align;
+        int proportion;
+    } timeLabels[TIME_LABEL_COUNT] = {{90, wxALIGN_LEFT, 0},
+                                      {90, wxALIGN_CENTER_HORIZONTAL, 1},
+                                      {180, wxALIGN_CENTER_HORIZONTAL, 0},
+                                      {90, wxALIGN_CENTER_HORIZONTAL, 1},
+                                      {90, wxALIGN_RIGHT, 0}};
+    for (int i = 0; i < TIME_LABEL_COUNT; ++i)
+    {
+        auto* label = new wxStaticText(upper, ID_FIRST_TIME_LABEL + i, wxEmptyString, wxDefaultPosition,
+                                       wxSize(Scaled(timeLabels[i].width), -1),
+                                       timeLabels[i].align | wxST_NO_AUTORESIZE, wxT("staticText"));
+        m_time_labels[static_cast<size_t>(i)] = label;
+        timeRow->Add(label, timeLabels[i].proportion, wxALIGN_CENTER_VERTICAL);
+    }
+    m_time_scroll = new wxScrollBar(upper, ID_TIME_SCROLL, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL,
+                                    wxDefaultValidator, wxT("scrollBar"));
+    m_time_scroll->SetScrollbar(0, 1, 100, 1);
+    upperSizer->Add(m_time_scroll, 0, wxEXPAND);
 
     // Lower pane: tool row, values sheet, axes, chart and bin scroll bar.
     m_spectrum_pane = new wxPanel(m_splitter, ID_SPECTRUM_PANE, wxDefaultPosition, wxDefaultSize,
@@ -124,6 +211,12 @@ void CFFTWindow::CreateControls()
     m_spectrum_pane->SetSizer(lower);
     m_tool_sizer = new wxBoxSizer(wxHORIZONTAL);
     lower->Add(m_tool_sizer, 0, wxEXPAND);
+    // The window menu's button; its picture is scaled with the user interface.
+    const int menuSize = ui_scale_factor > 1.2f ? Scaled(16) : 16;
+    m_tool_sizer->Add(new kymBitmapButton(m_spectrum_pane, ID_MENU_BUTTON,
+                                          wxArtProvider::GetBitmap(wxART_GO_DOWN, wxART_MENU, wxSize(menuSize, menuSize)),
+                                          wxDefaultPosition, wxSize(menuSize, menuSize)),
+                      0, wxALIGN_CENTER_VERTICAL);
     m_title = new wxStaticText(m_spectrum_pane, ID_TITLE, _("Power Spectrum of Channel 1"));
     m_tool_sizer->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     const struct
@@ -158,11 +251,9 @@ void CFFTWindow::CreateControls()
     m_normalize_check = new wxCheckBox(m_spectrum_pane, ID_NORMALIZE, _("Normalize"));
     m_tool_sizer->Add(m_normalize_check, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 10);
 
-    m_fft_sheet = new wxGrid(m_spectrum_pane, ID_SHEET, wxDefaultPosition, wxSize(-1, 55));
-    m_fft_sheet->CreateGrid(1, 1);
-    m_fft_sheet->EnableEditing(false);
-    m_fft_sheet->SetRowLabelSize(1);
-    m_fft_sheet->SetColLabelSize(19);
+    m_fft_sheet = new kymGrid(m_spectrum_pane, ID_SHEET, wxDefaultPosition, wxSize(-1, Scaled(55)), wxWANTS_CHARS,
+                              wxT("wxSheet"));
+    SetUpSheet(m_fft_sheet, 1);
     lower->Add(m_fft_sheet, 0, wxEXPAND);
 
     auto* chartRow = new wxBoxSizer(wxHORIZONTAL);
@@ -185,7 +276,8 @@ void CFFTWindow::CreateControls()
     m_chart->m_y_axis = m_power_axis;
     m_chart->SetSpectrum(nullptr, &m_spectrum);
 
-    m_splitter->SplitHorizontally(upper, m_spectrum_pane, 150);
+    m_splitter->SplitHorizontally(upper, m_spectrum_pane, Scaled(150));
+    RebuildFunctionHeader();
     RebuildSpectrumTable();
 }
 
@@ -210,6 +302,11 @@ void CFFTWindow::ActivateWindow()
     m_power_max = 1.0f;
     m_time_panel->Show();
     UpdateChannels();
+    // A document without spectrum columns (a new one) starts with the usual
+    // eight, so the window opens with values to read.
+    if (FFTColumns().empty())
+        FFTColumns() = DefaultFFTColumns();
+    RebuildFunctionHeader();
     RebuildSpectrumTable();
     if (!m_live_timer.IsRunning())
         m_live_timer.Start(LIVE_INTERVAL_MS);
@@ -284,27 +381,200 @@ void CFFTWindow::OnNormalize(wxCommandEvent& event)
 
 // ---- Values sheet ----
 
-void CFFTWindow::RebuildSpectrumTable()
+std::vector<FnColumnInfo>& CFFTWindow::FFTColumns()
 {
-    const int c = static_cast<int>(m_fft_columns.size());
-    wxGridUpdateLocker lock(m_fft_sheet);
-    const int have = m_fft_sheet->GetNumberCols();
-    if (have < c + 1)
-        m_fft_sheet->AppendCols(c + 1 - have);
-    else if (have > c + 1)
-        m_fft_sheet->DeleteCols(0, have - c - 1);
+    return m_doc ? m_doc->GetDataModule().GetFFTWinFns() : m_own_fft_columns;
+}
+
+std::vector<FnColumnInfo>& CFFTWindow::FnColumns()
+{
+    return m_doc ? m_doc->GetFnColumns() : m_own_fn_columns;
+}
+
+// One column per definition (at least the smallest column width, widened to
+// show a longer label whole), then the "Add Function" column fitted to its label.
+void CFFTWindow::SetColumns(kymGrid* sheet, const std::vector<FnColumnInfo>& columns)
+{
+    const int c = static_cast<int>(columns.size());
+    sheet->SetNumberCols(c + 1);
     for (int i = 0; i < c; ++i)
     {
-        m_fft_sheet->SetColMinimalWidth(i, 70);
-        m_fft_sheet->SetColSize(i, std::max(m_fft_columns[static_cast<size_t>(i)].m_width, 70));
-        m_fft_sheet->SetColLabelValue(i, m_fft_columns[static_cast<size_t>(i)].m_label);
-        // A label wider than its column is shown whole.
-        if (m_fft_sheet->GetColSize(i) < m_fft_sheet->GetTextExtent(m_fft_columns[static_cast<size_t>(i)].m_label).x + 8)
-            m_fft_sheet->AutoSizeColLabelSize(i);
+        const FnColumnInfo& column = columns[static_cast<size_t>(i)];
+        sheet->SetColMinimalWidth(i, Scaled(70));
+        sheet->SetColSize(i, std::max(column.col_width, Scaled(70)));
+        sheet->SetCellOrLabelValue(wxGridCellCoords(-1, i), column.col_label);
+        if (sheet->GetColSize(i) < sheet->GetTextExtent(column.col_label).x + 8)
+            sheet->AutoSizeColLabelSize(i);
     }
-    m_fft_sheet->SetColLabelValue(c, _("Add Function"));
-    m_fft_sheet->AutoSizeColLabelSize(c);
+    sheet->SetColMinimalWidth(c, 0);
+    sheet->SetColSize(c, Scaled(90));
+    sheet->SetCellOrLabelValue(wxGridCellCoords(-1, c), _("Add Function"));
+    for (int row = 0; row < sheet->GetNumberRows(); ++row)
+        sheet->SetCellOrLabelValue(wxGridCellCoords(row, c), wxEmptyString);
+    sheet->AutoSizeColLabelSize(c);
+}
+
+void CFFTWindow::RebuildSpectrumTable()
+{
+    {
+        wxGridUpdateLocker lock(m_fft_sheet);
+        SetColumns(m_fft_sheet, FFTColumns());
+    }
     UpdateSpectrumValues();
+}
+
+void CFFTWindow::RebuildFunctionHeader()
+{
+    const int c = static_cast<int>(FnColumns().size());
+    wxGridUpdateLocker lock(m_fn_header);
+    SetColumns(m_fn_header, FnColumns());
+
+    m_fn_first_col = std::clamp(m_fn_scroll->GetThumbPosition(), 0, c);
+    const int clientWidth = m_fn_header->GetClientSize().x;
+    // Right edge of a column: the header has no rows, so the row label and
+    // the widths of the columns up to it.
+    auto edge = [&](int col) {
+        int x = m_fn_header->GetRowLabelSize();
+        for (int i = 0; i <= col; ++i)
+            x += m_fn_header->GetColSize(i);
+        return x;
+    };
+    if (edge(c) > clientWidth)
+    {
+        // Not all columns fit: the scroll bar pages over those that do, and the
+        // columns before the first shown one are folded to no width.
+        int fit = 0;
+        while (fit < c && edge(fit) <= clientWidth)
+            ++fit;
+        for (int i = 0; i < m_fn_first_col; ++i)
+        {
+            m_fn_header->SetColMinimalWidth(i, 0);
+            m_fn_header->SetColSize(i, 0);
+        }
+        m_fn_scroll->SetScrollbar(m_fn_first_col, fit, c + 1, fit);
+    }
+    else
+    {
+        m_fn_first_col = 0;
+        m_fn_scroll->SetScrollbar(0, c + 1, c + 1, c + 1);
+    }
+    Refresh();
+}
+
+void CFFTWindow::BindColumnClicks(kymGrid* grid, void (CFFTWindow::*handler)(wxGridEvent&))
+{
+    // A press on a column's label or on its cell opens the column menu, with
+    // either button.
+    for (const auto& type : {wxEVT_GRID_LABEL_LEFT_CLICK, wxEVT_GRID_LABEL_RIGHT_CLICK, wxEVT_GRID_CELL_LEFT_CLICK,
+                             wxEVT_GRID_CELL_RIGHT_CLICK})
+        grid->Bind(type, handler, this);
+}
+
+std::unique_ptr<wxMenu> CFFTWindow::BuildFFTColumnMenu(int col)
+{
+    m_clicked_col = col;
+    if (col < 0)
+        return nullptr;
+    auto menu = std::make_unique<wxMenu>();
+    if (col < static_cast<int>(FFTColumns().size()))
+    {
+        menu->Append(ID_DELETE_FFT_FN, _("Delete"));
+        menu->AppendSeparator();
+    }
+    else
+        m_clicked_col = -1;   // the "Add Function" column: a chosen parameter is appended
+    for (int group = 0; group < 2; ++group)
+    {
+        const int first = CDataModule::FFT_COLUMN_COMMANDS[group];
+        auto* sub = new wxMenu;
+        const std::vector<wxString>& names = spectrum::ParameterNames(group);
+        for (size_t k = 0; k < names.size(); ++k)
+            sub->Append(first + static_cast<int>(k), wxGetTranslation(names[k]));
+        menu->AppendSubMenu(sub, wxGetTranslation(spectrum::GroupTitle(group)));
+    }
+    return menu;
+}
+
+std::unique_ptr<wxMenu> CFFTWindow::BuildWindowMenu()
+{
+    auto menu = std::make_unique<wxMenu>();
+    // The journal commands are the main frame's; they travel up to it.
+    menu->Append(ID_ADD_TITLE_TO_JOURNAL, _("Add Title to Journal \tCtrl+T"));
+    menu->Append(ID_ADD_DATA_TO_JOURNAL, _("Add All Data to Journal \tCtrl+D"));
+    menu->Append(ID_COPY_GRAPH, _("Copy Graph"));
+    menu->AppendSeparator();
+    return menu;
+}
+
+std::unique_ptr<wxMenu> CFFTWindow::BuildFnColumnMenu(int col)
+{
+    m_clicked_col = col;
+    if (col < 0)
+        return nullptr;
+    if (col >= static_cast<int>(FnColumns().size()))
+    {
+        // The time-domain parameter lists come with the analysis window; until
+        // then the "Add Function" column offers nothing to add.
+        m_clicked_col = -1;
+        return nullptr;
+    }
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(ID_DELETE_FN, _("Delete"));
+    menu->AppendSeparator();
+    return menu;
+}
+
+void CFFTWindow::OnFFTColumnClick(wxGridEvent& event)
+{
+    if (std::unique_ptr<wxMenu> menu = BuildFFTColumnMenu(event.GetCol()))
+        PopupMenu(menu.get());
+}
+
+void CFFTWindow::OnFnColumnClick(wxGridEvent& event)
+{
+    if (std::unique_ptr<wxMenu> menu = BuildFnColumnMenu(event.GetCol()))
+        PopupMenu(menu.get());
+}
+
+void CFFTWindow::OnAddFFTFn(wxCommandEvent& event)
+{
+    CDataModule::LookupRangeLabel(FFTColumns(), event.GetId(), m_clicked_col);
+    RebuildSpectrumTable();
+}
+
+void CFFTWindow::OnDeleteFFTFn(wxCommandEvent&)
+{
+    CDataModule::LookupRangeLabel(FFTColumns(), -1, m_clicked_col);
+    RebuildSpectrumTable();
+}
+
+void CFFTWindow::OnDeleteFn(wxCommandEvent&)
+{
+    std::vector<FnColumnInfo>& columns = FnColumns();
+    if (m_clicked_col >= 0 && m_clicked_col < static_cast<int>(columns.size()))
+        columns.erase(columns.begin() + m_clicked_col);
+    RebuildFunctionHeader();
+}
+
+void CFFTWindow::OnFnColumnSize(wxGridSizeEvent& event)
+{
+    m_clicked_col = event.GetRowOrCol();
+    std::vector<FnColumnInfo>& columns = FnColumns();
+    // The width goes into the document's list, so it is kept with the document.
+    if (m_clicked_col >= 0 && m_clicked_col < static_cast<int>(columns.size()))
+        columns[static_cast<size_t>(m_clicked_col)].col_width = m_fn_header->GetColSize(m_clicked_col);
+}
+
+void CFFTWindow::OnFnGridColumnScroll(wxScrollEvent&)
+{
+    RebuildFunctionHeader();
+}
+
+void CFFTWindow::OnTimeScroll(wxScrollEvent& event)
+{
+    if (m_doc)
+        m_doc->OnScroll(event);
+    RefreshAll();
 }
 
 void CFFTWindow::UpdateSpectrumValues()
@@ -312,16 +582,27 @@ void CFFTWindow::UpdateSpectrumValues()
     int a = -1, b = -1;
     m_chart->GetCursorBins(a, b);
     const int precision = m_doc ? m_doc->GetDataModule().GetDisplaySettings().m_data_precision : 3;
+    std::vector<CSpectrumColumn> columns;
+    for (const FnColumnInfo& fn : FFTColumns())
+        columns.push_back({fn.fn_group, fn.fn_index, fn.col_width, fn.col_label});
     const std::vector<wxString> texts =
-        spectrum::CalculatePowerSpectrum(m_fft_columns, a, b, m_spectrum, Rate(), precision, m_channel != nullptr);
+        spectrum::CalculatePowerSpectrum(columns, a, b, m_spectrum, Rate(), precision, m_channel != nullptr);
     for (size_t i = 0; i < texts.size() && static_cast<int>(i) < m_fft_sheet->GetNumberCols(); ++i)
     {
         const int column = static_cast<int>(i);
-        m_fft_sheet->SetCellValue(0, column, texts[i]);
+        m_fft_sheet->SetCellOrLabelValue(wxGridCellCoords(0, column), texts[i]);
         // A value wider than its column widens it, so that no digit is cut off.
         const int needed = m_fft_sheet->GetTextExtent(texts[i]).x + 8;
         if (m_fft_sheet->GetColSize(column) < needed)
             m_fft_sheet->SetColSize(column, needed);
+    }
+    // The journal's values line reads the same texts.
+    if (m_doc)
+    {
+        wxArrayString& results = m_doc->GetDataModule().GetFFTResults();
+        results.clear();
+        for (const wxString& text : texts)
+            results.Add(text);
     }
 }
 
@@ -387,7 +668,16 @@ void CFFTWindow::RefreshAll()
         CalculateSpectrum();
     }
     m_time_panel->Redraw();
+    if (m_doc)
+    {
+        wxArrayString times;
+        m_doc->GetDataModule().GetTimeAxisLabels(times);
+        for (size_t i = 0; i < m_time_labels.size(); ++i)
+            m_time_labels[i]->SetLabel(i < times.size() ? times[i] : wxString());
+    }
     ApplyZoom();
+    if (m_doc)
+        m_doc->SetScrollBar(*m_time_scroll);
     m_refresh_pending = false;
 }
 
@@ -572,8 +862,34 @@ wxBitmap CFFTWindow::GetSpectrumPaneBitmap()
     dc.DrawBitmap(m_freq_axis->Render(), axisAt.x, axisAt.y, false);
     dc.SetTextForeground(*wxBLACK);
     dc.DrawText(m_title->GetLabel(), m_title->GetPosition());
+    DrawSheet(dc, m_fft_sheet, m_fft_sheet->GetPosition());
     dc.SelectObject(wxNullBitmap);
     return bitmap;
+}
+
+// The sheet's column labels and cell texts as the user reads them, clipped to
+// the sheet; `at` is the sheet's top left corner in the picture.
+void CFFTWindow::DrawSheet(wxDC& dc, kymGrid* sheet, const wxPoint& at)
+{
+    wxDCClipper clip(dc, wxRect(at, sheet->GetSize()));
+    dc.SetFont(sheet->GetLabelFont());
+    dc.SetTextForeground(*wxBLACK);
+    const int left = at.x + sheet->GetRowLabelSize();
+    const int labelHeight = sheet->GetColLabelSize();
+    int x = left;
+    for (int col = 0; col < sheet->GetNumberCols(); ++col)
+    {
+        const int width = sheet->GetColSize(col);
+        if (width <= 0)
+            continue;
+        const wxString label = sheet->GetColLabelValue(col);
+        const wxSize extent = dc.GetTextExtent(label);
+        dc.DrawText(label, x + (width - extent.x) / 2, at.y + (labelHeight - extent.y) / 2);
+        for (int row = 0; row < sheet->GetNumberRows(); ++row)
+            dc.DrawText(sheet->GetCellValue(row, col), x + 2,
+                        at.y + labelHeight + row * sheet->GetRowSize(row) + 2);
+        x += width;
+    }
 }
 
 wxBitmap CFFTWindow::GetWindowBitmap()
@@ -582,6 +898,21 @@ wxBitmap CFFTWindow::GetWindowBitmap()
     wxMemoryDC dc(bitmap);
     const wxPoint timeAt = m_time_panel->GetScreenPosition() - GetScreenPosition();
     dc.DrawBitmap(m_time_panel->GetBitmap(), timeAt.x, timeAt.y, false);
+    DrawSheet(dc, m_fn_header, m_fn_header->GetScreenPosition() - GetScreenPosition());
+    // The time labels, each aligned in its own rectangle as on the screen.
+    dc.SetTextForeground(*wxBLACK);
+    for (wxStaticText* label : m_time_labels)
+    {
+        dc.SetFont(label->GetFont());
+        const wxRect box(label->GetScreenPosition() - GetScreenPosition(), label->GetSize());
+        const wxSize extent = dc.GetTextExtent(label->GetLabel());
+        int x = box.x + (box.width - extent.x) / 2;
+        if (label->HasFlag(wxALIGN_RIGHT))
+            x = box.GetRight() + 1 - extent.x;
+        else if (!label->HasFlag(wxALIGN_CENTER_HORIZONTAL))
+            x = box.x;
+        dc.DrawText(label->GetLabel(), x, box.y + (box.height - extent.y) / 2);
+    }
     const wxPoint paneAt = m_spectrum_pane->GetScreenPosition() - GetScreenPosition();
     dc.DrawBitmap(GetSpectrumPaneBitmap(), paneAt.x, paneAt.y, false);
     dc.SelectObject(wxNullBitmap);

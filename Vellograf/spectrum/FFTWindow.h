@@ -8,9 +8,13 @@
 // GUI thread only. Handlers only set the two pending flags; the idle handler does
 // the work once per idle cycle.
 #include "analysis/SpectrumValues.h"
+#include "datamodule/FnColumnInfo.h"
 
 #include <wx/panel.h>
 #include <wx/timer.h>
+
+#include <array>
+#include <memory>
 
 #include <vector>
 
@@ -21,7 +25,11 @@ class CSpectrumAxis;
 class CVgfDocument;
 class wxCheckBox;
 class wxComboBox;
-class wxGrid;
+class kymGrid;
+class wxGridEvent;
+class wxGridSizeEvent;
+class wxMenu;
+class wxDC;
 class wxScrollBar;
 class wxScrollEvent;
 class wxSplitterWindow;
@@ -35,7 +43,11 @@ public:
     enum
     {
         ID_SNAP = 17273,
+        ID_FN_SCROLL = 17274,
+        ID_FN_HEADER = 17275,
         ID_TIME_CHART = 17276,
+        ID_FIRST_TIME_LABEL = 17277,   // five: 17277 to 17281
+        ID_TIME_SCROLL = 17282,
         ID_SPECTRUM_PANE = 17283,
         ID_ZOOM_IN = 17285,
         ID_AUTOSCALE = 17286,
@@ -52,8 +64,18 @@ public:
         ID_FREQ_AXIS = 17297,
         ID_RESOLUTION = 17298,
         ID_NORMALIZE = 17299,
-        ID_COPY_GRAPH = 11107
+        ID_COPY_GRAPH = 11107,
+        ID_MENU_BUTTON = 17284,
+        ID_ADD_TITLE_TO_JOURNAL = 11115,
+        ID_ADD_DATA_TO_JOURNAL = 11116,
+        // Column menu commands: delete the clicked function-header column or
+        // spectrum column; put a spectrum parameter in the clicked column.
+        ID_DELETE_FN = 20114,
+        ID_DELETE_FFT_FN = 21523,
+        ID_FIRST_FFT_FN = 21524,
+        ID_LAST_FFT_FN = 22226
     };
+    static constexpr int TIME_LABEL_COUNT = 5;
     // Result codes of Export.
     static constexpr int EXPORT_OK = 0;
     static constexpr int EXPORT_FAILED = 15;
@@ -76,6 +98,15 @@ public:
     bool CalculateSpectrum();
     void UpdateSpectrumValues();
     void RebuildSpectrumTable();
+    void RebuildFunctionHeader();
+    // The column menu of a click on column `col` of the spectrum sheet or of the
+    // function-name header: "Delete" and a separator on a defined column, then
+    // the parameter submenus. Sets the clicked column (-1 for the "Add Function"
+    // column); null for a click outside any column.
+    std::unique_ptr<wxMenu> BuildFFTColumnMenu(int col);
+    std::unique_ptr<wxMenu> BuildFnColumnMenu(int col);
+    // The window menu of the menu button and of a right click elsewhere.
+    std::unique_ptr<wxMenu> BuildWindowMenu();
     wxBitmap GetSpectrumPaneBitmap();
     void ApplyZoom();
     void UpdateAxes();
@@ -103,6 +134,14 @@ public:
     void OnTimeCursorsMoved(wxCommandEvent& event);
     void OnCopyGraph(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
+    void OnFFTColumnClick(wxGridEvent& event);
+    void OnFnColumnClick(wxGridEvent& event);
+    void OnAddFFTFn(wxCommandEvent& event);
+    void OnDeleteFFTFn(wxCommandEvent& event);
+    void OnDeleteFn(wxCommandEvent& event);
+    void OnFnColumnSize(wxGridSizeEvent& event);
+    void OnFnGridColumnScroll(wxScrollEvent& event);
+    void OnTimeScroll(wxScrollEvent& event);
 
     // ---- State for the frame and tests ----
     const std::vector<double>& GetSpectrum() const { return m_spectrum; }
@@ -114,7 +153,13 @@ public:
         m_redraw_pending = true;
     }
     CkymFFTChart* GetChart() const { return m_chart; }
-    wxGrid* GetSheet() const { return m_fft_sheet; }
+    kymGrid* GetSheet() const { return m_fft_sheet; }
+    kymGrid* GetFunctionHeader() const { return m_fn_header; }
+    wxScrollBar* GetFunctionScroll() const { return m_fn_scroll; }
+    wxScrollBar* GetTimeScroll() const { return m_time_scroll; }
+    wxStaticText* GetTimeLabel(int i) const { return m_time_labels[static_cast<size_t>(i)]; }
+    int GetClickedColumn() const { return m_clicked_col; }
+    int GetFunctionFirstColumn() const { return m_fn_first_col; }
     wxScrollBar* GetBinScroll() const { return m_bin_scroll; }
     CSpectrumAxis* GetPowerAxis() const { return m_power_axis; }
     CSpectrumAxis* GetFrequencyAxis() const { return m_freq_axis; }
@@ -139,15 +184,26 @@ private:
     float Rate() const;
     void OnLiveTimer(wxTimerEvent& event);
     wxBitmap FreshBlankPicture(const wxSize& size);
+    // The spectrum columns: the data module's list (saved with the settings), or
+    // the window's own without a document.
+    std::vector<FnColumnInfo>& FFTColumns();
+    std::vector<FnColumnInfo>& FnColumns();
+    static void SetColumns(kymGrid* sheet, const std::vector<FnColumnInfo>& columns);
+    static void DrawSheet(wxDC& dc, kymGrid* sheet, const wxPoint& at);
+    void BindColumnClicks(kymGrid* grid, void (CFFTWindow::*handler)(wxGridEvent&));
 
     CVgfDocument* m_doc = nullptr;
     wxSplitterWindow* m_splitter = nullptr;
     wxCheckBox* m_snap_check = nullptr;
+    wxScrollBar* m_fn_scroll = nullptr;
+    kymGrid* m_fn_header = nullptr;
     CkymChGraph* m_time_panel = nullptr;
+    std::array<wxStaticText*, TIME_LABEL_COUNT> m_time_labels{};
+    wxScrollBar* m_time_scroll = nullptr;
     wxPanel* m_spectrum_pane = nullptr;
     wxStaticText* m_title = nullptr;
     wxBoxSizer* m_tool_sizer = nullptr;
-    wxGrid* m_fft_sheet = nullptr;
+    kymGrid* m_fft_sheet = nullptr;
     CSpectrumAxis* m_power_axis = nullptr;
     CSpectrumAxis* m_freq_axis = nullptr;
     CkymFFTChart* m_chart = nullptr;
@@ -160,7 +216,10 @@ private:
     bool m_refresh_pending = false;
     bool m_redraw_pending = false;
     bool m_recalculate_pending = false;
-    std::vector<CSpectrumColumn> m_fft_columns;
+    std::vector<FnColumnInfo> m_own_fft_columns;
+    std::vector<FnColumnInfo> m_own_fn_columns;
+    int m_fn_first_col = 0;
+    int m_clicked_col = -1;
     CDisplayChannel* m_channel = nullptr;
     float m_fft_seconds = 1.0f;
     std::vector<double> m_spectrum;

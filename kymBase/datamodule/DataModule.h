@@ -956,6 +956,15 @@ public:
                                    const std::vector<int32_t>& selection);
     // Display position at which each sweep of the last scope display starts.
     const std::vector<int32_t>& GetScopeSweepStarts() const { return m_scope_sweep_starts; }
+    // The spectrum window's column commands on the FFT column list: a parameter
+    // command (first ids FFT_COLUMN_COMMANDS) puts its column (group, parameter,
+    // width 70, the parameter's name) in place of column `column`, or appends it
+    // when there is no such column; -1 deletes column `column` when it exists.
+    // False when the command names no parameter (the list is then unchanged).
+    static constexpr int FFT_COLUMN_COMMANDS[2] = {21524, 21725};
+    static constexpr int FFT_COLUMN_COMMAND_END = 22226;
+    bool LookupRangeLabel(int command, int column) { return LookupRangeLabel(m_fftwin_fns, command, column); }
+    static bool LookupRangeLabel(std::vector<FnColumnInfo>& columns, int command, int column);
 
 private:
     wxString m_media_file;

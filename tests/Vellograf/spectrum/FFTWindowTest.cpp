@@ -7,7 +7,9 @@
 #include "channels/DisplayState.h"
 #include "charts/KymFFTChart.h"
 #include "spectrum/FFTWindow.h"
+#include "shared/KymGrid.h"
 #include "spectrum/SpectrumAxis.h"
+#include "support/ScreenShot.h"
 #include "support/IndependentZipReader.h"
 
 #include <wx/checkbox.h>
@@ -16,6 +18,8 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/scrolbar.h>
 
 #include <clocale>
@@ -375,4 +379,323 @@ TEST_F(FFTWindowTest, LiveSpectrumFollowsTheRecording)
     EXPECT_TRUE(recording_oracle::WaitFor([&] { return Module().GetRecordedPointCount() > before; }));
     CkymBaseChart::ResetSharedState();
     ASSERT_EQ(m_doc->Stop(), 0);
+}
+
+namespace
+{
+struct MenuEntry
+{
+    int id;          // wxID_SEPARATOR for a separator, 0 for a submenu
+    wxString text;   // the item's text or the submenu's title
+};
+
+std::vector<MenuEntry> Entries(const wxMenu& menu)
+{
+    std::vector<MenuEntry> out;
+    for (const wxMenuItem* item : menu.GetMenuItems())
+        out.push_back({item->IsSeparator() ? wxID_SEPARATOR : item->IsSubMenu() ? 0 : item->GetId(),
+                       item->IsSeparator() ? wxString() : item->GetItemLabelText()});
+    return out;
+}
+
+std::vector<wxString> ColumnLabels(const wxGrid& grid)
+{
+    std::vector<wxString> out;
+    for (int c = 0; c < grid.GetNumberCols(); ++c)
+        out.push_back(grid.GetColLabelValue(c));
+    return out;
+}
+
+// The parameters each spectrum column menu offers, written out as the user
+// reads them: group title, then (command, name) in menu order.
+const std::vector<std::pair<int, const char*>> GENERAL = {
+    {21524, "Power1"},     {21525, "Power2"},          {21526, "Freq1"},
+    {21527, "Freq2"},      {21528, "P2-P1"},           {21529, "F2-F1"},
+    {21530, "Max Power"},  {21531, " Min Power"},      {21532, "Mean Power"},
+    {21533, " MaxP-MinP"}, {21534, "Freq at Max Power"}, {21535, "Freq at Min Power"},
+    {21536, "Mean Freq."}, {21537, "Median Freq."},    {21538, "Dispersion"}};
+
+void ExpectParameterSubmenus(const wxMenu& menu, size_t first)
+{
+    const wxMenuItemList& items = menu.GetMenuItems();
+    ASSERT_EQ(items.size(), first + 2);
+    const wxMenuItem* general = items[first];
+    ASSERT_TRUE(general->IsSubMenu());
+    EXPECT_EQ(general->GetItemLabelText(), "General");
+    const std::vector<MenuEntry> g = Entries(*general->GetSubMenu());
+    ASSERT_EQ(g.size(), GENERAL.size());
+    for (size_t k = 0; k < g.size(); ++k)
+    {
+        EXPECT_EQ(g[k].id, GENERAL[k].first) << k;
+        // The names as the lists hold them, two with a leading space.
+        EXPECT_EQ(g[k].text, GENERAL[k].second) << k;
+    }
+    const wxMenuItem* area = items[first + 1];
+    ASSERT_TRUE(area->IsSubMenu());
+    EXPECT_EQ(area->GetItemLabelText(), "Integral(Area)");
+    const std::vector<MenuEntry> a = Entries(*area->GetSubMenu());
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].id, 21725);
+    EXPECT_EQ(a[0].text, "Power between Cursors");
+}
+
+// Dark pixels of an image, by column: the x ranges (first, last) of the runs of
+// columns holding text, runs closer than `gap` joined.
+std::vector<std::pair<int, int>> TextRuns(const wxImage& image, int gap)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < image.GetWidth(); ++x)
+    {
+        bool dark = false;
+        for (int y = 0; y < image.GetHeight() && !dark; ++y)
+            dark = image.GetRed(x, y) < 90 && image.GetGreen(x, y) < 90 && image.GetBlue(x, y) < 90;
+        if (!dark)
+            continue;
+        if (!runs.empty() && x - runs.back().second <= gap)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    return runs;
+}
+}   // namespace
+
+TEST_F(FFTWindowTest, SpectrumColumnMenusReplaceAppendAndDelete)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordTwoSeconds());
+    DisplayState().m_cursor1 = 0;
+    DisplayState().m_cursor2 = 2000;
+    Module().GetFFTWinFns().clear();
+    m_window->ActivateWindow();
+    kymGrid* sheet = m_window->GetSheet();
+    // A new document's columns, then "Add Function".
+    const std::vector<wxString> first = {"Power1", "Power2",     "Freq1",      "Freq2",
+                                         "Max Power", "Freq at Max Power", "Mean Freq.", "Power between Cursors",
+                                         "Add Function"};
+    EXPECT_EQ(ColumnLabels(*sheet), first);
+
+    // The "Add Function" column: no Delete, only the parameters.
+    std::unique_ptr<wxMenu> menu = m_window->BuildFFTColumnMenu(8);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(m_window->GetClickedColumn(), -1);
+    ExpectParameterSubmenus(*menu, 0);
+    // A defined column: Delete, a separator, the parameters.
+    menu = m_window->BuildFFTColumnMenu(2);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(m_window->GetClickedColumn(), 2);
+    const std::vector<MenuEntry> top = Entries(*menu);
+    ASSERT_GE(top.size(), 2u);
+    EXPECT_EQ(top[0].id, 21523);
+    EXPECT_EQ(top[0].text, "Delete");
+    EXPECT_EQ(top[1].id, wxID_SEPARATOR);
+    ExpectParameterSubmenus(*menu, 2);
+    EXPECT_EQ(m_window->BuildFFTColumnMenu(-1), nullptr);
+
+    // "Max Power" into column 2: the command reaches the window as the popup
+    // menu's command would.
+    m_window->BuildFFTColumnMenu(2);
+    wxCommandEvent choose(wxEVT_MENU, 21530);
+    m_window->ProcessWindowEvent(choose);
+    std::vector<wxString> want = first;
+    want[2] = "Max Power";
+    EXPECT_EQ(ColumnLabels(*sheet), want);
+    const FnColumnInfo stored = Module().GetFFTWinFns()[2];
+    EXPECT_EQ(stored.fn_group, 0);
+    EXPECT_EQ(stored.fn_index, 6);
+    EXPECT_EQ(stored.col_width, 70);
+    // Its value: the largest bin from cursor bin a up to, not including, bin b,
+    // read from the spectrum directly.
+    int a = -1, b = -1;
+    m_window->GetChart()->GetCursorBins(a, b);
+    const std::vector<double>& spectrum = m_window->GetSpectrum();
+    ASSERT_GT(b, a + 1);
+    const double largest = *std::max_element(spectrum.begin() + a, spectrum.begin() + b);
+    double shown = 0.0;
+    ASSERT_TRUE(sheet->GetCellValue(0, 2).ToCDouble(&shown)) << sheet->GetCellValue(0, 2);
+    EXPECT_NEAR(shown, largest, 1e-5 * largest);
+
+    // Delete column 0; then every column, leaving "Add Function" alone.
+    m_window->BuildFFTColumnMenu(0);
+    wxCommandEvent remove(wxEVT_MENU, 21523);
+    m_window->ProcessWindowEvent(remove);
+    want.erase(want.begin());
+    EXPECT_EQ(ColumnLabels(*sheet), want);
+    while (sheet->GetNumberCols() > 1)
+    {
+        m_window->BuildFFTColumnMenu(0);
+        m_window->ProcessWindowEvent(remove);
+    }
+    EXPECT_EQ(ColumnLabels(*sheet), std::vector<wxString>{"Add Function"});
+    EXPECT_TRUE(Module().GetFFTWinFns().empty());
+    // A parameter chosen on "Add Function" is appended.
+    m_window->BuildFFTColumnMenu(0);
+    wxCommandEvent area(wxEVT_MENU, 21725);
+    m_window->ProcessWindowEvent(area);
+    EXPECT_EQ(ColumnLabels(*sheet), (std::vector<wxString>{"Power between Cursors", "Add Function"}));
+    // The sum of the bins a..b-1, in the display precision's fixed format.
+    double sum = 0.0;
+    for (int j = a; j < b; ++j)
+        sum += spectrum[static_cast<size_t>(j)];
+    ASSERT_TRUE(sheet->GetCellValue(0, 0).ToCDouble(&shown)) << sheet->GetCellValue(0, 0);
+    EXPECT_NEAR(shown, sum, 1e-3 + 1e-6 * sum);
+}
+
+TEST_F(FFTWindowTest, FunctionHeaderScrollsHidesAndKeepsWidths)
+{
+    std::vector<FnColumnInfo>& fns = m_doc->GetFnColumns();
+    fns.clear();
+    for (int i = 0; i < 12; ++i)
+        fns.push_back({0, i, 100, wxString::Format("F%d", i)});
+    m_window->ActivateWindow();
+    wxTheApp->Yield(true);
+    kymGrid* header = m_window->GetFunctionHeader();
+    wxScrollBar* scroll = m_window->GetFunctionScroll();
+    // Columns whose right edge (after the 1-pixel row label) lies inside the
+    // header: counted here from the header's width alone.
+    const int width = header->GetClientSize().x;
+    ASSERT_GT(width, 200);
+    ASSERT_LT(width, 1201);
+    int fit = 0;
+    while (fit < 12 && 1 + 100 * (fit + 1) <= width)
+        ++fit;
+    scroll->SetThumbPosition(3);
+    m_window->RebuildFunctionHeader();
+    ASSERT_EQ(header->GetNumberCols(), 13);
+    EXPECT_EQ(header->GetNumberRows(), 0);
+    EXPECT_EQ(header->GetColLabelValue(12), "Add Function");
+    EXPECT_EQ(m_window->GetFunctionFirstColumn(), 3);
+    for (int c = 0; c < 12; ++c)
+    {
+        EXPECT_EQ(header->GetColLabelValue(c), wxString::Format("F%d", c));
+        EXPECT_EQ(header->GetColSize(c), c < 3 ? 0 : 100) << c;
+    }
+    EXPECT_EQ(scroll->GetThumbPosition(), 3);
+    EXPECT_EQ(scroll->GetThumbSize(), fit);
+    EXPECT_EQ(scroll->GetRange(), 13);
+    EXPECT_EQ(scroll->GetPageSize(), fit);
+
+    // A column resized by the user keeps its width in the document's list.
+    header->SetColSize(4, 120);
+    wxGridSizeEvent sized(header->GetId(), wxEVT_GRID_COL_SIZE, header, 4);
+    header->ProcessWindowEvent(sized);
+    EXPECT_EQ(fns[4].col_width, 120);
+    m_window->RebuildFunctionHeader();
+    EXPECT_EQ(header->GetColSize(4), 120);
+
+    // Delete from the header's menu; the "Add Function" column offers nothing
+    // to delete.
+    EXPECT_EQ(m_window->BuildFnColumnMenu(12), nullptr);
+    std::unique_ptr<wxMenu> menu = m_window->BuildFnColumnMenu(5);
+    ASSERT_NE(menu, nullptr);
+    const std::vector<MenuEntry> items = Entries(*menu);
+    ASSERT_GE(items.size(), 1u);
+    EXPECT_EQ(items[0].id, 20114);
+    EXPECT_EQ(items[0].text, "Delete");
+    wxCommandEvent remove(wxEVT_MENU, 20114);
+    m_window->ProcessWindowEvent(remove);
+    ASSERT_EQ(fns.size(), 11u);
+    EXPECT_EQ(fns[5].col_label, "F6");
+    EXPECT_EQ(header->GetNumberCols(), 12);
+    EXPECT_EQ(header->GetColLabelValue(5), "F6");
+
+    // A narrower window shows fewer columns; the scroll bar follows once the new
+    // size is laid out.
+    const int before = header->GetClientSize().x;
+    m_frame->SetSize(wxSize(700, 700));
+    m_frame->Layout();
+    int narrow = 0;
+    ASSERT_TRUE(recording_oracle::WaitFor([&] {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+        const int now = header->GetClientSize().x;
+        narrow = 0;
+        while (narrow < 11 && 1 + 100 * (narrow + 1) + (narrow >= 4 ? 20 : 0) <= now)
+            ++narrow;
+        return now < before && scroll->GetThumbSize() == narrow;
+    })) << "thumb " << scroll->GetThumbSize() << ", want " << narrow;
+
+    // Two columns fit: all shown from the first, the scroll bar covers them all.
+    fns.resize(2);
+    m_window->RebuildFunctionHeader();
+    EXPECT_EQ(m_window->GetFunctionFirstColumn(), 0);
+    EXPECT_EQ(header->GetColSize(0), 100);
+    EXPECT_EQ(scroll->GetThumbPosition(), 0);
+    EXPECT_EQ(scroll->GetThumbSize(), 3);
+    EXPECT_EQ(scroll->GetRange(), 3);
+}
+
+// The five time labels name the times at the left edge, the quarters and the
+// right edge of the shown two seconds, and stand at those places under the
+// trace: on the screen and in the window's picture.
+TEST_F(FFTWindowTest, TimeLabelsStandAtTheTimesTheyName)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordTwoSeconds());
+    m_window->ActivateWindow();
+    m_window->RefreshAll();
+    m_frame->Layout();
+    wxTheApp->Yield(true);
+    // Times of the display's samples 0, 500, 1000, 1500 and 1999 at 1000 per second.
+    const double times[5] = {0.0, 0.5, 1.0, 1.5, 1.999};
+    for (int i = 0; i < 5; ++i)
+    {
+        const wxString text = m_window->GetTimeLabel(i)->GetLabel();
+        double t = -1.0;
+        wxString number = text;
+        number.Replace(",", ".");
+        ASSERT_TRUE(number.BeforeFirst(' ').ToCDouble(&t)) << "label " << i << ": " << text;
+        // Short times are given in milliseconds.
+        if (number.AfterFirst(' ').StartsWith("ms"))
+            t /= 1000.0;
+        EXPECT_NEAR(t, times[i], 0.0015) << "label " << i << ": " << text;
+    }
+    // The row of labels, from the time panel's left edge to its right edge.
+    wxWindow* panel = m_window->FindWindow(CFFTWindow::ID_TIME_CHART);
+    ASSERT_NE(panel, nullptr);
+    const wxRect trace(panel->GetScreenPosition(), panel->GetSize());
+    const wxStaticText* label0 = m_window->GetTimeLabel(0);
+    const int rowTop = label0->GetScreenPosition().y;
+    const int rowHeight = label0->GetSize().y;
+    ASSERT_GT(rowHeight, 5);
+    ASSERT_GT(trace.width, 400);
+    auto check = [&](const std::vector<std::pair<int, int>>& runs, const char* where) {
+        SCOPED_TRACE(where);
+        ASSERT_EQ(runs.size(), 5u);
+        const int slack = 20;
+        // Left label starts at the left edge, right one ends at the right edge,
+        // the others are centred on their quarter points.
+        EXPECT_LE(std::abs(runs[0].first - 0), slack);
+        EXPECT_LE(std::abs(runs[4].second - trace.width), slack);
+        for (int i = 1; i <= 3; ++i)
+        {
+            const int centre = (runs[static_cast<size_t>(i)].first + runs[static_cast<size_t>(i)].second) / 2;
+            EXPECT_LE(std::abs(centre - trace.width * i / 4), slack) << "label " << i;
+        }
+    };
+    const wxImage screen = WaitForScreen(
+        [&] { return wxRect(trace.x, rowTop, trace.width, rowHeight); }, [] { return true; },
+        [](const wxImage& image) { return TextRuns(image, 12).size() == 5; });
+    check(TextRuns(screen, 12), "screen");
+    const wxImage picture = m_window->GetWindowBitmap().ConvertToImage();
+    const wxPoint origin = m_window->GetScreenPosition();
+    const wxImage row = picture.GetSubImage(wxRect(trace.x - origin.x, rowTop - origin.y, trace.width, rowHeight));
+    check(TextRuns(row, 12), "picture");
+}
+
+TEST_F(FFTWindowTest, WindowMenuOffersTheJournalAndCopyGraph)
+{
+    const std::unique_ptr<wxMenu> menu = m_window->BuildWindowMenu();
+    const std::vector<MenuEntry> items = Entries(*menu);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].id, 11115);
+    EXPECT_EQ(items[0].text, "Add Title to Journal ");
+    EXPECT_EQ(items[1].id, 11116);
+    EXPECT_EQ(items[1].text, "Add All Data to Journal ");
+    EXPECT_EQ(items[2].id, 11107);
+    EXPECT_EQ(items[2].text, "Copy Graph");
+    EXPECT_EQ(items[3].id, wxID_SEPARATOR);
+    // The accelerators shown beside the journal items.
+    EXPECT_EQ(menu->FindItem(11115)->GetItemLabel().AfterFirst('\t'), "Ctrl+T");
+    EXPECT_EQ(menu->FindItem(11116)->GetItemLabel().AfterFirst('\t'), "Ctrl+D");
+    // The menu button sits at the start of the tool row.
+    EXPECT_NE(m_window->FindWindow(17284), nullptr);
 }
