@@ -262,6 +262,11 @@ private:
     std::unique_ptr<IFileCommandUi> m_dialog_file_ui;
     wxTimer* m_playback_timer = nullptr;
 
+    // Find Next (MainFrameFind.cpp): one AutoFind step of the data module per
+    // command, the display centred on what it found.
+    void BindFindCommands();
+    void OnFindNext(wxCommandEvent& event);
+
 protected:
     // Whether the running acquisition records to file (false while previewing).
     virtual bool IsRecordingToFile() const;
