@@ -7,7 +7,9 @@
 #include "SourcePlusOneSettings.h"
 
 #include "RecordingOracle.h"
+#include "analysis/ChamberGasResult.h"
 #include "analysis/ERGSweepSummary.h"
+#include "analysis/ERPGroupData.h"
 #include "analysis/PeakAnalysisSettings.h"
 #include "support/RecordingStatus.h"
 #include "support/TempDir.h"
@@ -245,4 +247,60 @@ TEST(DataModuleAnalysisRuns, BloodPressureLineHasItsHeaderOnce)
     EXPECT_EQ(module.GetBPResultsLine(text, -1), "");
     store.m_selectedResults.clear();
     EXPECT_EQ(module.GetBPResultsLine(text, 3), "\n");
+}
+
+TEST(DataModuleAnalysisRuns, ClosedChamberRunMeasuresEveryBlockAfterItsRecalculation)
+{
+    // Two blocks of 5 minutes at 10 Hz: O2 on analog 0 and CO2 on analog 1 change
+    // linearly (block 0: -0.5 and +0.4 per minute, block 1: -1.0 and +0.5).
+    CTempDir dir;
+    CDataModule module;
+    module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    CAcquisitionSettings s = SourcePlusOneSettings(10.0, 3000);
+    s.m_ain_settings.assign(2, CChannelUnitsSettings());
+    s.m_analog_used = 3;
+    const double slopes[2][2] = {{-0.5, 0.4}, {-1.0, 0.5}};
+    for (int b = 0; b < 2; ++b)
+    {
+        COnlineBlock& block = module.GetBlockList().emplace_back();
+        block.GetAcquisitionSettings() = s;
+        block.SetBlockNumber(b);
+        block.CreateChannels();
+        for (int c = 0; c < 2; ++c)
+        {
+            CSampleStore& samples = block.FindDataChannel(c)->GetSamplesForWriting();
+            for (int i = 0; i < 3000; ++i)
+                samples.push_back(static_cast<float>((c == 0 ? 21.0 : 0.1) + slopes[b][c] * i / 600.0));
+        }
+        static_cast<CBlock&>(block).AddMark("chamber", 0, -1);
+    }
+    module.GetAcquisitionSettings() = s;
+    CKymOnlineCalcData& store = *module.GetOnlineCalcList().at(12); // the closed chamber's
+    store.m_channels = {0, 1};
+
+    std::vector<CChamberGasResult> results;
+    for (COnlineBlock& block : module.GetBlockList())
+        ASSERT_EQ(block.GetRegisteredStore(128), nullptr);
+    EXPECT_EQ(module.AnalyzeClosedChamberBlocks(results), 0);
+    ASSERT_EQ(results.size(), 2u);
+    for (int b = 0; b < 2; ++b)
+    {
+        EXPECT_NEAR(results[b].m_o2_fall, -slopes[b][0], 1e-3) << b;
+        EXPECT_NEAR(results[b].m_co2_rise, slopes[b][1], 1e-3) << b;
+        EXPECT_NEAR(results[b].m_ratio, slopes[b][1] / -slopes[b][0], 1e-3) << b;
+    }
+    for (COnlineBlock& block : module.GetBlockList())
+        EXPECT_NE(block.GetRegisteredStore(128), nullptr);
+}
+
+TEST(DataModuleAnalysisRuns, EpochRunRecalculatesEveryBlock)
+{
+    RunsFixture f(3);
+    COfflineCalcData settings;
+    std::vector<CERPGroupData> groups;
+    for (int b = 0; b < 3; ++b)
+        ASSERT_EQ(f.Block(b).GetRegisteredStore(128), nullptr) << b;
+    EXPECT_EQ(f.module.AnalyzeBlocksERP(settings, groups), 0);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_NE(f.Block(b).GetRegisteredStore(128), nullptr) << b;
 }
