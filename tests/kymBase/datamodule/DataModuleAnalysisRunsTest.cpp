@@ -8,6 +8,7 @@
 
 #include "RecordingOracle.h"
 #include "analysis/ChamberGasResult.h"
+#include "analysis/DoseResponseData.h"
 #include "analysis/ERGSweepSummary.h"
 #include "analysis/ERPGroupData.h"
 #include "analysis/PeakAnalysisSettings.h"
@@ -301,6 +302,43 @@ TEST(DataModuleAnalysisRuns, EpochRunRecalculatesEveryBlock)
     for (int b = 0; b < 3; ++b)
         ASSERT_EQ(f.Block(b).GetRegisteredStore(128), nullptr) << b;
     EXPECT_EQ(f.module.AnalyzeBlocksERP(settings, groups), 0);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_NE(f.Block(b).GetRegisteredStore(128), nullptr) << b;
+}
+
+TEST(DataModuleAnalysisRuns, DoseResponseRunTakesEveryBlockInOrder)
+{
+    RunsFixture f(3);
+    for (int b = 0; b < 3; ++b)
+        static_cast<CBlock&>(f.Block(b)).AddMark("dose", 200 + 100 * b, -1);
+    COfflineCalcData settings;
+    settings.m_channels = {0};
+    settings.m_parameters.assign(13, 0.0);
+    settings.m_parameters[4] = 0.1; // 100 samples of curve
+    settings.m_text_parameters = {"drug", "mM", "dose"};
+    std::vector<CDoseResponseData> results;
+    CDoseResponseData record;
+    EXPECT_EQ(f.module.GatherDoseResponseData(results, record, settings), 0);
+    ASSERT_EQ(results.size(), 3u);
+    for (int b = 0; b < 3; ++b)
+    {
+        EXPECT_EQ(results[b].m_start_sample, 200 + 100 * b) << b;
+        EXPECT_EQ(results[b].m_start_time, f.first + wxTimeSpan::Minutes(b) + wxTimeSpan::Milliseconds(200 + 100 * b))
+            << b;
+        EXPECT_EQ(results[b].m_trace.size(), 100u) << b;
+    }
+}
+
+TEST(DataModuleAnalysisRuns, BlockWalkOverThreeBlocksNumbersThemFromOne)
+{
+    RunsFixture f(3);
+    COfflineCalcData lymph;
+    lymph.m_channels = {128};
+    std::vector<std::vector<double>> rows;
+    std::vector<wxString> labels;
+    EXPECT_EQ(f.module.AnalyzeBlocksLymph(lymph, rows, labels, &f.progress), 0);
+    const std::vector<std::string> expected = {"Analyzing Block: 1", "Analyzing Block: 2", "Analyzing Block: 3"};
+    EXPECT_EQ(f.progress.m_shown, expected);
     for (int b = 0; b < 3; ++b)
         EXPECT_NE(f.Block(b).GetRegisteredStore(128), nullptr) << b;
 }
