@@ -79,6 +79,7 @@ constexpr int ID_EEG_CHART = 13972;
 constexpr int ID_EXTERNAL_SETUP_FIRST = 13732;
 constexpr int ID_EXTERNAL_ENABLE_FIRST = 13752;
 constexpr int ID_EXTERNAL_MENU_FIRST = 13772;
+constexpr int ID_FIND_NEXT = 11120;
 
 // Indexes of the menus in the menu bar.
 constexpr int MENU_INDEX_VIEW = 2;

@@ -70,6 +70,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     Bind(wxEVT_CHART_CURSOR_MOVED, &CMainFrame::OnChartCursorsMoved, this);
     BindNotAvailableCommands();
     BindFileCommands();
+    BindFindCommands();
     UpdateAdvancedMenu();
     EnableMenuItems();
     Maximize();

@@ -266,6 +266,11 @@ private:
     std::unique_ptr<IFileCommandUi> m_dialog_file_ui;
     wxTimer* m_playback_timer = nullptr;
 
+    // Find Next (MainFrameFind.cpp): one AutoFind step of the data module per
+    // command, the display centred on what it found.
+    void BindFindCommands();
+    void OnFindNext(wxCommandEvent& event);
+
 public:
     // ---- help commands (MainFrameHelp.cpp)
     // The help file beside the program, else in its "help" folder, else the bare

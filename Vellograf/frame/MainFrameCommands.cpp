@@ -130,7 +130,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11130, 11131, "Calibration"},
     {11147, 11147, "The stimulus-response measurement"},
     {5035, 5035, "Find"},
-    {11120, 11120, "Find"},
     {11122, 11123, "The cursor commands"},
     {11173, 11175, "Editing of data"},
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},

@@ -345,6 +345,44 @@ public:
                             std::vector<CSampleStore>& waveforms, const std::vector<double>& parameters,
                             IAutoMarkProgress* progress);
 
+    // Further runs over the blocks (kymBase/datamodule/DataModuleAnalysisRuns.cpp).
+    // The electroretinogram sweeps: every block is a sweep, shown as "Analyzing Sweep:
+    // %d" and ended with "Finished Analyzing %d Sweeps." (nothing shown without
+    // blocks); the sweep times count from the recording's start. Returns 0.
+    int AnalyzeSweeps(const COfflineCalcData& settings, std::vector<CSampleStore>& signals,
+                      IAutoMarkProgress* progress, std::vector<CERGSweepSummary>& summaries);
+    // The metabolic segments of the block under the display's centre; its start goes
+    // to `blockStart`. The block's result; 0 with `blockStart` untouched when the
+    // centre lies beyond the last block.
+    int AnalyzeMetabolicBlock(const COfflineCalcData& settings, std::vector<std::vector<double>>& results,
+                              std::vector<wxString>& labels, wxDateTime& blockStart, int32_t option,
+                              IAutoMarkProgress* status);
+    // The closed chamber's gas slopes of every block, from the channels of the
+    // closed-chamber online calculation (O2, CO2). Returns 0.
+    int AnalyzeClosedChamberBlocks(std::vector<CChamberGasResult>& results);
+    // Marks the peaks from the settings' start mark (-1: the first block's
+    // beginning) to their end mark, block by block until the end mark was met, and
+    // appends the measurements to `output`; the all-blocks mark list is rebuilt
+    // afterwards. Returns 0; 49 while acquiring (nothing done).
+    int AutoMarkPeaks(CPeakAnalysisSettings& settings, wxString& output);
+    // The event-related epochs of every block after its recalculation. Returns 0.
+    int AnalyzeBlocksERP(const COfflineCalcData& settings, std::vector<CERPGroupData>& groups);
+    // The dose-response records of every block; `record` carries the dose on. Returns 0.
+    int GatherDoseResponseData(std::vector<CDoseResponseData>& results, CDoseResponseData& record,
+                               const COfflineCalcData& settings);
+    // One line of blood-pressure result set `row` (0 to 7): the selected values
+    // ("%f", each followed by the export separator), the names before them while
+    // the set's header is still to be written. Empty for another row.
+    wxString GetBPResultsLine(wxString& text, int row);
+
+    // AutoFind (kymBase/datamodule/DataModuleFind.cpp): the next region of the find
+    // settings, from the display's cursors. `count` counts this call as a region
+    // asked for. 0 with the region's times in seconds of the recording; 21 nothing
+    // recorded; 56 the search is over; 57 nothing more in this block (the times are
+    // just after its end: call again); 59 the region lies outside the recording;
+    // 49 while acquiring.
+    int FindNext(bool count, double& cursor1, double& cursor2);
+
     // Start, stop, worker steps, start preparation, marks and output changes.
     // Acquisition modes of the settings (with MODE_CHART and MODE_MULTIPLE_CHART).
     static constexpr int MODE_SCOPE_REPETITIVE = 1;
@@ -459,7 +497,8 @@ public:
     std::vector<CStoredTextBlock>& GetOutputSequences() { return m_output_sequences; }
     std::vector<CStoredTextBlock>& GetMacros() { return m_macros; }
     // The offline-analysis record of a type (0 to 14) as the settings hold it;
-    // a default record of that type when they hold none.
+    // a default record of that type when they hold none. Any other type gets
+    // the record of type 0.
     COfflineCalcData GetOfflineCalcData(int32_t type) const;
     // Replaces the record of the record's type (false, nothing changed, for a
     // type outside 0 to 14). The section is written again from the fifteen
@@ -983,8 +1022,12 @@ private:
     double CursorSeconds(int index) const;
     void WriteBlockAudit(const wxString& text);
     CBlockEditHost* m_block_edit_host = nullptr;
-    // Walks the blocks for the offline analyses (progress text, recalculation, pass).
-    void ForEachBlockAnalyzed(IAutoMarkProgress* progress, const std::function<void(COnlineBlock&)>& pass);
+    // Walks the blocks for the offline analyses (progress text, recalculation, pass);
+    // the text is a translated format with the block's number (empty: "Analyzing
+    // Block: %d"); the recalculation reports to `recalculation` (none by default).
+    // Returns the number of blocks analysed.
+    int ForEachBlockAnalyzed(IAutoMarkProgress* progress, const std::function<void(COnlineBlock&)>& pass,
+                             const wxString& format = wxString(), const CStatusText& recalculation = {});
 
     // Start, stop, worker steps, start preparation, marks and output changes.
     // The sequence the three start routines share.
@@ -1221,4 +1264,16 @@ private:
 
     StepFunction m_step_override;
     SleepFunction m_worker_sleep;
+
+    // AutoFind and the runs at a time of the recording: the first block, in list
+    // order, whose duration exceeds t less the durations before it, with its start
+    // and end on the axis and t's seconds into it; no block beyond the last.
+    struct AxisBlock
+    {
+        COnlineBlock* block = nullptr;
+        double start = 0.0;
+        double end = 0.0;
+        double into = 0.0;
+    };
+    AxisBlock BlockAtAxisTime(double t);
 };

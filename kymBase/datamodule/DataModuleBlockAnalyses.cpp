@@ -6,8 +6,10 @@
 
 #include <wx/intl.h>
 
-void CDataModule::ForEachBlockAnalyzed(IAutoMarkProgress* progress, const std::function<void(COnlineBlock&)>& pass)
+int CDataModule::ForEachBlockAnalyzed(IAutoMarkProgress* progress, const std::function<void(COnlineBlock&)>& pass,
+                                      const wxString& format, const CStatusText& recalculation)
 {
+    const wxString text = format.empty() ? _("Analyzing Block: %d") : format;
     int number = 1;
     for (COnlineBlock& block : m_block_list)
     {
@@ -15,11 +17,12 @@ void CDataModule::ForEachBlockAnalyzed(IAutoMarkProgress* progress, const std::f
         if (&block == m_recording_block && IsAcquiring())
             continue;
         if (progress)
-            progress->ShowStatus(wxString::Format(_("Analyzing Block: %d"), number));
+            progress->ShowStatus(wxString::Format(text, number));
         ++number;
-        block.CalculateComputedChannels(m_acq_settings);
+        block.CalculateComputedChannels(m_acq_settings, recalculation);
         pass(block);
     }
+    return number - 1;
 }
 
 int CDataModule::AnalyzeBlocks(const COfflineCalcData& settings, std::vector<CSampleStore>& traces,

@@ -46,12 +46,9 @@ COfflineRecords ReadRecords(const CStoredTextBlock& section)
 
 COfflineCalcData CDataModule::GetOfflineCalcData(int32_t type) const
 {
+    // A kind no dialog has gets the first record rather than an empty one.
     if (type < 0 || type >= OFFLINE_ANALYSIS_TYPE_COUNT)
-    {
-        COfflineCalcData record;
-        record.m_analysis_type = type;
-        return record;
-    }
+        type = 0;
     return ReadRecords(m_offline_calc)[type];
 }
 

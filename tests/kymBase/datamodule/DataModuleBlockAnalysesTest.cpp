@@ -3,6 +3,8 @@
 // all blocks appended in block order.
 #include "datamodule/DataModule.h"
 
+#include "SourcePlusOneSettings.h"
+
 #include "analysis/ECGBeatRecord.h"
 #include "analysis/SpikeClassWindow.h"
 #include "support/RecordingStatus.h"
@@ -35,16 +37,7 @@ struct AnalysisFixture
     AnalysisFixture()
     {
         module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
-        CAcquisitionSettings s;
-        s.m_ain_settings.assign(1, CChannelUnitsSettings());
-        s.m_analog_used = 1;
-        s.SetSpeed(1000.0);
-        s.SetPointCount(1000);
-        s.m_comp_channels.assign(1, CCompChannelSettings());
-        s.m_comp_settings.assign(1, CChannelUnitsSettings());
-        s.m_comp_settings[0].SetOffset(1.0);
-        s.m_comp_channels[0].m_functionType = 0;
-        s.m_comp_channels[0].m_sourceChannels[0] = 0;
+        CAcquisitionSettings s = SourcePlusOneSettings(1000.0, 1000);
         for (int b = 0; b < 2; ++b)
         {
             COnlineBlock& block = module.GetBlockList().emplace_back();

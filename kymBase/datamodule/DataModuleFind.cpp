@@ -1,0 +1,196 @@
+// AutoFind: one step from the display's cursors to the next region the find settings
+// describe (a time step, a mark, an extremum or a threshold crossing), optionally
+// marking each end of the region.
+#include "datamodule/DataModule.h"
+
+#include "channels/DisplayState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Rules of a cursor (the find settings' numbering).
+enum EFindRule : int32_t
+{
+    RULE_KEEP = 0,
+    RULE_OTHER_CURSOR = 1,
+    RULE_BLOCK_START = 2,
+    RULE_BLOCK_END = 3,
+    RULE_MARK = 4,
+    RULE_FIRST_SIGNAL = FIND_NEXT_MAXIMUM,
+    RULE_LAST_SIGNAL = FIND_PREVIOUS_NEGATIVE_THRESHOLD
+};
+
+bool IsSignalRule(int32_t rule)
+{
+    return rule >= RULE_FIRST_SIGNAL && rule <= RULE_LAST_SIGNAL;
+}
+
+// The first mark of the list later than `after` whose text contains the cursor's
+// text (every mark when that is empty); its time goes to `time`.
+bool NextMark(const std::vector<MarkTimeEntry>& marks, double after, const wxString& wanted, double& time)
+{
+    for (const MarkTimeEntry& mark : marks)
+    {
+        if (mark.m_time > after && (wanted.empty() || mark.m_mark_value.Contains(wanted)))
+        {
+            time = mark.m_time;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The cursor's signal search in the block from `into` seconds into it; the
+// feature's time on the recording (the block starting at `start`) goes to `time`.
+bool SearchSignal(const COnlineBlock& block, double start, double into, const CFindCalculation::Cursor& rule,
+                  double& time)
+{
+    if (!IsSignalRule(rule.rule) ||
+        !block.FindPosition(into, rule.channel, rule.rule, rule.high_threshold, rule.low_threshold))
+        return false;
+    time = start + into;
+    return true;
+}
+} // namespace
+
+int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
+{
+    if (!(m_total_time > 0.0))
+        return vgf::ERR_NO_DATA_RECORDED;
+    // The search reads the blocks' samples and may add marks to them.
+    if (IsAcquiring())
+        return vgf::ERR_RECORDING_MUST_STOP;
+    CFindCalculation& find = m_find_calculation;
+    if (count)
+    {
+        ++find.m_run_counter;
+        if (find.m_repeat_mode == 0 && find.m_run_counter > find.m_repeat_count)
+            return vgf::ERR_NOTHING_FOUND;
+    }
+
+    // The cursors' display positions as seconds of the recording.
+    const double speed = m_current_max_speed;
+    if (!(speed > 0.0))
+        return vgf::ERR_NOTHING_FOUND;
+    const CDisplayState& display = DisplayState();
+    cursor1 = (display.m_cursor1 + 1) / speed + m_display_start;
+    cursor2 = (display.m_cursor2 + 1) / speed + m_display_start;
+
+    const AxisBlock first = BlockAtAxisTime(cursor1);
+    if (first.block == nullptr || BlockAtAxisTime(cursor2).block == nullptr)
+        return vgf::ERR_NOTHING_FOUND;
+
+    const CFindCalculation::Cursor& rule1 = find.m_cursor1;
+    const CFindCalculation::Cursor& rule2 = find.m_cursor2;
+    double c1 = cursor1;
+    double c2 = cursor2;
+    bool found = false;
+    switch (rule1.rule)
+    {
+    case RULE_KEEP: found = true; break;
+    case RULE_OTHER_CURSOR:
+        c1 = cursor2;
+        found = true;
+        break;
+    case RULE_BLOCK_START:
+        c1 = first.start;
+        found = true;
+        break;
+    case RULE_BLOCK_END:
+        c1 = first.end;
+        found = true;
+        break;
+    case RULE_MARK:
+        found = NextMark(m_all_marks, std::max({cursor1, m_find_hit_start, cursor1 - rule1.time}), rule1.mark_text,
+                         c1);
+        break;
+    default: found = SearchSignal(*first.block, first.start, first.into, rule1, c1); break;
+    }
+    // A time-mode run shows its first region where the cursor already is.
+    if (!(find.m_dialog_mode == 0 && find.m_run_counter == 1))
+        c1 += rule1.time;
+
+    // The block that ends a document-wide run's step when nothing more is found.
+    const COnlineBlock* lastBlock = BlockAtAxisTime(cursor2).block;
+    bool marked = false;
+    if (found)
+    {
+        found = false;
+        const AxisBlock at1 = BlockAtAxisTime(c1);
+        if (at1.block != nullptr)
+        {
+            const wxString number = wxString::Format("%d", static_cast<int>(find.m_run_counter));
+            if (find.m_add_mark1 && !find.m_mark_label1.empty())
+                marked |= at1.block->AddMarkAtTime(find.m_mark_label1 + number, at1.into, -1) == 0;
+            bool second = true;
+            switch (rule2.rule)
+            {
+            case RULE_MARK: second = NextMark(m_all_marks, c1, rule2.mark_text, c2); break;
+            case RULE_BLOCK_START: c2 = at1.start; break;
+            case RULE_BLOCK_END: c2 = at1.end; break;
+            default:
+                if (IsSignalRule(rule2.rule))
+                    second = SearchSignal(*at1.block, at1.start, at1.into, rule2, c2);
+                else
+                    c2 = c1;
+                break;
+            }
+            if (second)
+            {
+                c2 += rule2.time;
+                const AxisBlock at2 = BlockAtAxisTime(c2);
+                if (at2.block != nullptr)
+                {
+                    lastBlock = at2.block;
+                    found = true;
+                    if (find.m_add_mark2 && !find.m_mark_label2.empty())
+                        marked |= at2.block->AddMarkAtTime(find.m_mark_label2 + number, at2.into, -1) == 0;
+                }
+            }
+        }
+    }
+    if (marked)
+        SetModifiedFlags(MODIFIED_DOCUMENT);
+
+    cursor1 = c1;
+    cursor2 = c2;
+    if (c1 == c2)
+        found = false;
+    if (c1 != m_find_hit_start || c2 != m_find_hit_end)
+    {
+        m_find_hit_start = c1;
+        m_find_hit_end = c2;
+        if (found)
+        {
+            if (c1 < 0.0 || c2 < 0.0 || c1 > m_total_time || c2 > m_total_time)
+            {
+                m_find_hit_start = m_find_hit_end = -1.0;
+                return vgf::ERR_FOUND_REGION_OUTSIDE;
+            }
+            return 0;
+        }
+    }
+
+    // Nothing new: a document-wide run goes on just after the end of the block.
+    if (find.m_repeat_mode == 2 && lastBlock != nullptr)
+    {
+        double end = 0.0;
+        for (const COnlineBlock& block : m_block_list)
+        {
+            end += block.GetDurationSeconds();
+            if (&block == lastBlock)
+                break;
+        }
+        const double rate = lastBlock->GetRate();
+        cursor1 = end + 2.0 / rate;
+        cursor2 = cursor1 + 4.0 / rate;
+        m_find_hit_start = cursor1;
+        m_find_hit_end = cursor2;
+        if (lastBlock != &m_block_list.back())
+            return vgf::ERR_FOUND_REGION_CONTINUES;
+    }
+    m_find_hit_start = m_find_hit_end = -1.0;
+    return vgf::ERR_NOTHING_FOUND;
+}
