@@ -72,6 +72,7 @@ class wxZipOutputStream;
 class CDeviceMark;
 class CDataModule;
 class CScriptRunner;
+class wxMenu;
 
 // The program's own acquisition events, each posted with wxQueueEvent as an
 // empty command event (id -1) to the data module, which handles none of them:
@@ -1041,6 +1042,27 @@ public:
     // Copy of output n with the file loaded into it, taken only when the output
     // allows the file's stimulator mode: the output's settings, or null.
     CDacChannelSettings* LoadOutputSettingsFile(int n, const wxString& path);
+    // The channel (shared numbering) is no longer shown; with disable it is also
+    // switched off (its mode index -1). 0, or ERR_RECORDING_MUST_STOP while
+    // acquiring (the worker reads the channel set; nothing changes).
+    int HideChannel(int mappedNumber, bool disable);
+    // Inverts the channel in every block, recomputed, and asks for a redraw.
+    // While acquiring nothing changes: the block being recorded is the worker's.
+    int InvertChannel(int kind, int index);
+    // One plain item per script entry, ids from firstId on, at most `limit`.
+    void AppendScriptMenuItems(wxMenu* menu, int firstId, int limit = 1000) const;
+    // The all-blocks mark list, first rebuilt from the blocks when asked.
+    const std::vector<MarkTimeEntry>& GetAllMarks(bool rebuild)
+    {
+        if (rebuild)
+            RebuildAllMarks();
+        return m_all_marks;
+    }
+    // The media (video) record of every block; the metabolic protocols and the
+    // user's montages as the settings file holds them (their owners come later).
+    const std::vector<VideoRecord>& GetBlockMedia() const { return m_video_records; }
+    const CStoredTextBlock& GetMetabolicProtocols() const { return m_user_protocols; }
+    const CStoredTextBlock& GetMontages() const { return m_user_montages; }
 
 private:
     wxString m_media_file;

@@ -10,6 +10,7 @@
 #include "foundation/ResultCodes.h"
 
 #include <wx/filename.h>
+#include <wx/menu.h>
 
 namespace
 {
@@ -77,4 +78,51 @@ CDacChannelSettings* CDataModule::LoadOutputSettingsFile(int n, const wxString& 
         return nullptr;
     stored = copy;
     return &stored;
+}
+
+int CDataModule::HideChannel(int mappedNumber, bool disable)
+{
+    WriteDiagnosticLog(wxString::Format(wxT("CDataModule::HideChannel:ch_mapped_index = %d \n"), mappedNumber));
+    if (IsAcquiring())
+        return vgf::ERR_RECORDING_MUST_STOP;
+    if (mappedNumber >= 0 && static_cast<size_t>(mappedNumber) < m_acq_settings.m_displayed.size())
+        m_acq_settings.m_displayed.reset(static_cast<size_t>(mappedNumber));
+    if (!disable || mappedNumber < 0)
+        return vgf::RESULT_OK;
+    std::vector<CChannelUnitsSettings>* lists[4] = {
+        &m_acq_settings.GetAnalogUnitsSettings(), &m_acq_settings.GetOutputUnitsSettings(),
+        &m_acq_settings.GetDigitalInputUnitsSettings(), &m_acq_settings.GetComputedUnitsSettings()};
+    for (int kind = 3; kind >= 0; --kind)
+    {
+        if (mappedNumber < DISPLAY_KIND_BASES[kind])
+            continue;
+        const size_t index = static_cast<size_t>(mappedNumber - DISPLAY_KIND_BASES[kind]);
+        if (index < lists[kind]->size())
+            (*lists[kind])[index].SetModeIndex(-1);
+        break;
+    }
+    return vgf::RESULT_OK;
+}
+
+int CDataModule::InvertChannel(int kind, int index)
+{
+    if (IsAcquiring())
+        return vgf::RESULT_OK;
+    for (COnlineBlock& block : m_block_list)
+        block.InvertChannel(kind, index, true);
+    PostEvent(wxEVT_REDRAW);
+    return vgf::RESULT_OK;
+}
+
+void CDataModule::AppendScriptMenuItems(wxMenu* menu, int firstId, int limit) const
+{
+    if (menu == nullptr)
+        return;
+    int id = firstId;
+    for (const ScriptInfo& script : m_scripts)
+    {
+        if (id - firstId >= limit)
+            break;
+        menu->Append(id++, script.menu_text, wxEmptyString, wxITEM_NORMAL);
+    }
 }

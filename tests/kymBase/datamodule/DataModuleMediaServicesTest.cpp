@@ -7,13 +7,14 @@
 #include "foundation/ResultCodes.h"
 
 #include "SimulatedRecorderFixture.h"
+#include "support/AnalogChannelsBlock.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/menu.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -256,4 +257,92 @@ TEST_F(DataModuleEyeLinkTest, ColourAndImageGoToTheEyeTrackerOnlyWhileAcquiring)
     EXPECT_TRUE(m_module->IsModified());
     m_module->ClearModifiedFlags(~0);
     EXPECT_FALSE(m_module->IsModified());
+}
+
+TEST(DataModuleServicesTest, HidingClearsTheShownBitAndDisablingSwitchesTheChannelOff)
+{
+    struct Case
+    {
+        const char* name;
+        int channel;
+        bool disable;
+        int list;     // 0 analog, 1 output, 2 digital, 3 computed
+        size_t entry;
+    };
+    const Case cases[] = {
+        {"analog 2 hidden only", 2, false, 0, 2},
+        {"analog 2 disabled", 2, true, 0, 2},
+        {"output 66 disabled", 66, true, 1, 1},
+        {"digital 97 disabled", 97, true, 2, 1},
+        {"computed 130 disabled", 130, true, 3, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDataModule m;
+        CAcquisitionSettings& s = m.GetAcquisitionSettings();
+        std::vector<CChannelUnitsSettings>* lists[4] = {&s.GetAnalogUnitsSettings(), &s.GetOutputUnitsSettings(),
+                                                        &s.GetDigitalInputUnitsSettings(), &s.GetComputedUnitsSettings()};
+        for (auto* list : lists)
+        {
+            list->assign(4, CChannelUnitsSettings());
+            for (CChannelUnitsSettings& u : *list)
+                u.SetModeIndex(1);
+        }
+        s.m_displayed.set(2);
+        s.m_displayed.set(3);
+        s.m_displayed.set(static_cast<size_t>(c.channel));
+        EXPECT_EQ(m.HideChannel(c.channel, c.disable), 0);
+        EXPECT_FALSE(s.m_displayed.test(static_cast<size_t>(c.channel)));
+        EXPECT_TRUE(s.m_displayed.test(3));
+        for (int l = 0; l < 4; ++l)
+            for (size_t e = 0; e < 4; ++e)
+                EXPECT_EQ((*lists[l])[e].GetModeIndex(), c.disable && l == c.list && e == c.entry ? -1 : 1)
+                    << l << " " << e;
+    }
+}
+
+TEST(DataModuleServicesTest, InvertingChangesEveryBlockAndAsksForOneRedraw)
+{
+    CDataModule m;
+    for (int i = 0; i < 3; ++i)
+    {
+        m.GetBlockList().emplace_back();
+        FillAnalogChannelsBlock(m.GetBlockList().back(), 100.0, {{1.0f, -2.0f}, {4.0f, 5.0f}});
+    }
+    int redraws = 0;
+    m.Bind(wxEVT_REDRAW, [&](wxCommandEvent&) { ++redraws; });
+    EXPECT_EQ(m.InvertChannel(CHANNEL_KIND_ANALOG, 1), 0);
+    m.ProcessPendingEvents();
+    EXPECT_EQ(redraws, 1);
+    for (COnlineBlock& block : m.GetBlockList())
+    {
+        const CSampleStore& inverted = block.FindDataChannel(1)->GetSamples();
+        EXPECT_EQ(std::vector<float>(inverted.begin(), inverted.end()), (std::vector<float>{-4.0f, -5.0f}));
+        const CSampleStore& kept = block.FindDataChannel(0)->GetSamples();
+        EXPECT_EQ(std::vector<float>(kept.begin(), kept.end()), (std::vector<float>{1.0f, -2.0f}));
+    }
+}
+
+TEST(DataModuleServicesTest, TheAuditTableIsReadAgainOnlyAfterANewEntry)
+{
+    CTempDir dir;
+    CDataModule m;
+    ASSERT_EQ(m.Initialize(wxString::FromUTF8((dir.Path() / "work").string())), 0);
+    m.SetLoginName(wxT("tester"));
+    m.UpdateAuditFilePath();
+    EXPECT_EQ(m.GetAuditFilePath(), wxString::FromUTF8((dir.Path() / "work" / "cur_file" / "audit.txt").string()));
+    ASSERT_TRUE(m.WriteAuditTrail(1, wxT("first")));
+    const size_t first = m.GetAuditTrail().size();
+    ASSERT_GE(first, 1u);
+    EXPECT_TRUE(std::any_of(m.GetAuditTrail().begin(), m.GetAuditTrail().end(),
+                            [](const CAuditTrailEntry& e) { return e.m_message == wxT("first"); }));
+    // A line the data module did not write is not seen until it writes one.
+    {
+        std::ofstream out((dir.Path() / "work" / "cur_file" / "audit.txt").string(), std::ios::app | std::ios::binary);
+        out << "other\x1D" << "10:00:00\x1D" << "Block\x1Doutside\r\n";
+    }
+    EXPECT_EQ(m.GetAuditTrail().size(), first);
+    ASSERT_TRUE(m.WriteAuditTrail(2, wxT("third")));
+    EXPECT_EQ(m.GetAuditTrail().size(), first + 2);
 }
