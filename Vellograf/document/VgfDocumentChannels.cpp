@@ -21,18 +21,6 @@
 
 namespace
 {
-std::vector<CChannelUnitsSettings>* UnitsOfKind(CAcquisitionSettings& settings, int kind)
-{
-    switch (kind)
-    {
-    case DISPLAY_KIND_ANALOG: return &settings.GetAnalogUnitsSettings();
-    case DISPLAY_KIND_OUTPUT: return &settings.GetOutputUnitsSettings();
-    case DISPLAY_KIND_DIGITAL: return &settings.GetDigitalInputUnitsSettings();
-    case DISPLAY_KIND_COMPUTED: return &settings.GetComputedUnitsSettings();
-    default: return nullptr;
-    }
-}
-
 // The units copy moved so that a channel whose mean between the cursors is
 // `mean` reads `target` there; the displayed range moves with it.
 CChannelUnitsSettings Shifted(const CChannelUnitsSettings& units, double mean, double target)
@@ -91,21 +79,9 @@ int CVgfDocument::HideChannel(int mappedNumber)
     // The channel set belongs to the worker while it runs.
     if (m_data_module.IsAcquiring())
         return vgf::ERR_RECORDING_MUST_STOP;
-    CAcquisitionSettings& settings = m_data_module.GetAcquisitionSettings();
-    if (mappedNumber >= 0 && static_cast<size_t>(mappedNumber) < settings.m_displayed.size())
-        settings.m_displayed.reset(static_cast<size_t>(mappedNumber));
-    for (int kind = 3; kind >= 0; --kind)
-    {
-        if (mappedNumber < ChannelKindBase(kind))
-            continue;
-        std::vector<CChannelUnitsSettings>* units = UnitsOfKind(settings, kind);
-        const size_t index = static_cast<size_t>(mappedNumber - ChannelKindBase(kind));
-        if (units != nullptr && index < units->size())
-            (*units)[index].SetModeIndex(-1);
-        if (kind == DISPLAY_KIND_ANALOG)
-            settings.SetAnalogChannelUsed(static_cast<int>(index), false);
-        break;
-    }
+    m_data_module.HideChannel(mappedNumber, true);
+    if (mappedNumber >= 0 && mappedNumber < ChannelKindBase(DISPLAY_KIND_OUTPUT))
+        m_data_module.GetAcquisitionSettings().SetAnalogChannelUsed(mappedNumber, false);
     view.RemoveChannel(mappedNumber);
     for (auto it = view.m_meter_channels.begin(); it != view.m_meter_channels.end(); ++it)
         if (it->m_channel == mappedNumber)
@@ -125,11 +101,7 @@ void CVgfDocument::InvertChannel(int kind, int mappedNumber)
     wxBusyCursor busy;
     // The block being recorded is the worker's; its data stays as recorded and
     // the chart that asked inverts only its own display.
-    if (m_data_module.IsAcquiring())
-        return;
-    for (COnlineBlock& block : m_data_module.GetBlockList())
-        block.InvertChannel(kind, mappedNumber, true);
-    m_data_module.PostEvent(wxEVT_REDRAW);
+    m_data_module.InvertChannel(kind, mappedNumber);
 }
 
 int CVgfDocument::DeleteChannel(int compIndex)

@@ -110,7 +110,7 @@ int CVgfDocument::CalibrateGases(int set, wxWindow* parent, GasCalibrationOutcom
     out = GasCalibrationOutcome();
 
     // The set's first two channels are the O2 and the CO2 channel.
-    const CKymOnlineCalcData* calc = m_data_module.GetOnlineCalcData(set);
+    const CKymOnlineCalcData* calc = m_data_module.FindOnlineCalcSet(set);
     if (calc == nullptr || calc->m_channels.size() < 2 || calc->m_channels[0] < 0 || calc->m_channels[1] < 0)
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     const int o2Number = calc->m_channels[0];

@@ -395,8 +395,7 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
     TakeViews(std::move(views), keys.currentView);
     OnAcquisitionSettingsChanged();
     module.ClearModifiedFlags(~0);
-    if (path.Lower().EndsWith(".kymdata"))
-        module.AddFileToHistory(path);
+    module.AddRecentFile(path);
     if (textImportDamaged)
     {
         WriteDiagnosticLog(wxT("CVgfDocument::LoadFile: damaged import.txt left out: ") + path + wxT("\n"));

@@ -101,13 +101,7 @@ wxMenu* CVgfDocument::GetAdvancedMenu(bool pvLoopOnline, unsigned bpToolbarMask,
     // One item per script entry. The ids after the script range belong to other
     // commands (the record tool is 13612), so entries beyond the range are left
     // out rather than given an id that starts something else.
-    int id = ID_FIRST_SCRIPT;
-    for (const CDataModule::ScriptInfo& script : m_data_module.GetScripts())
-    {
-        if (id >= ID_FIRST_SCRIPT + MAX_SCRIPT_MENU_ITEMS)
-            break;
-        AppendPlain(*menu, id++, script.menu_text);
-    }
+    m_data_module.AppendScriptMenuItems(menu, ID_FIRST_SCRIPT, MAX_SCRIPT_MENU_ITEMS);
     return menu;
 }
 

@@ -73,12 +73,6 @@ private:
     off_t m_synced_to = 0;
 };
 
-// Recent files keep data files only.
-void AddRecentFile(CDataModule& module, const wxString& path)
-{
-    if (path.Lower().EndsWith(".kymdata"))
-        module.AddFileToHistory(path);
-}
 } // namespace
 
 wxString CVgfDocument::GetMediaFolderPath() const
@@ -224,7 +218,7 @@ int CVgfDocument::ExportDataFile(const wxString& path)
         wxZipOutputStream zip(out, -1, wxConvUTF8);
         return WriteContainer(zip, EContainerUse::EXPORTED_DATA_FILE, true);
     });
-    AddRecentFile(m_data_module, path);
+    m_data_module.AddRecentFile(path);
     if (!saved)
         return FailFile(vgf::ERR_SAVING_DATA_FILE, SaveErrorText(path));
     return vgf::RESULT_OK;
@@ -239,7 +233,7 @@ int CVgfDocument::SaveFile(const wxString& path, bool settingsOnly, bool withSeq
         wxZipOutputStream zip(out, -1, wxConvUTF8);
         return WriteContainer(zip, use, withSequences);
     });
-    AddRecentFile(m_data_module, path);
+    m_data_module.AddRecentFile(path);
     if (!saved)
         return FailFile(vgf::ERR_SAVING_DATA_FILE, SaveErrorText(path));
     // Only a data file that is on the disk under its name holds the recording.

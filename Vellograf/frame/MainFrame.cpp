@@ -390,13 +390,25 @@ void CMainFrame::OnAcqSettingsChanged()
     ViewChanged();
 }
 
-// The journal is not built yet: the result line is kept in the log instead.
+// The data module builds the line of the reporting calculation (the blood
+// pressure bars build their own). The journal is not built yet: the lines are
+// kept until it is.
 void CMainFrame::OnJournalText(EJournalText kind, int row)
 {
     ++m_counts.journal_text[kind];
     if (kind == JOURNAL_BP)
         m_counts.last_bp_row = row;
-    wxLogDebug("CMainFrame::OnJournalText: %d (journal not available)", static_cast<int>(kind));
+    if (!m_doc)
+        return;
+    CDataModule& module = m_doc->GetDataModule();
+    switch (kind)
+    {
+    case JOURNAL_METABOLIC: m_journal_results << module.GetMetabolicCartResultsLine(); break;
+    case JOURNAL_METABOLIC_2: m_journal_results << module.GetMixingChamberResultsLine(); break;
+    case JOURNAL_OSB: m_journal_results << module.GetOSBResultsLine(); break;
+    case JOURNAL_PV_LOOP: m_journal_results << module.GetPVLoopResultsLine(); break;
+    case JOURNAL_BP: break;
+    }
 }
 
 void CMainFrame::OnEventFired(int index)

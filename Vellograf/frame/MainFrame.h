@@ -241,6 +241,11 @@ public:
     // One tick of the playback timer: the display moves on 50 ms.
     void StepPlayback();
 
+    // ---- result lines of the online calculations (MainFrame.cpp)
+    // The lines the result bars' reports brought, with their header lines, in
+    // order; they wait here for the journal.
+    const wxString& GetJournalResults() const { return m_journal_results; }
+
 private:
     void OnSelectSetting(wxCommandEvent& event);
     void OnLoadSettingsGroup(wxCommandEvent& event);
@@ -445,6 +450,7 @@ private:
     EToolImage m_record_tool_image = EToolImage::Record;
     EToolImage m_preview_tool_image = EToolImage::Preview;
     CFrameEventCounts m_counts;
+    wxString m_journal_results;
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();

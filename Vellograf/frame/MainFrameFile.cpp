@@ -190,11 +190,9 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event)
 {
     if (!m_doc)
         return;
-    const auto& files = m_doc->GetDataModule().GetFileHistory();
-    const size_t index = static_cast<size_t>(event.GetId() - ID_RECENT_FILE_FIRST);
-    if (index >= files.size())
+    const wxString path = m_doc->GetDataModule().GetRecentFile(event.GetId() - ID_RECENT_FILE_FIRST);
+    if (path.empty())
         return;
-    const wxString path = files[index];
     if (!SaveIfModified(false))
         return;
     OpenFile(path);
@@ -479,10 +477,10 @@ void CMainFrame::UpdateRecentFilesMenu()
         m_recent_files_menu->Destroy(m_recent_files_menu->FindItemByPosition(0));
     if (!m_doc)
         return;
-    const auto& files = m_doc->GetDataModule().GetFileHistory();
-    for (size_t n = 0; n < files.size() && n < static_cast<size_t>(CDataModule::MAX_RECENT_FILES); ++n)
+    for (int n = 0; n < CDataModule::MAX_RECENT_FILES; ++n)
     {
-        if (!files[n].empty())
-            m_recent_files_menu->Append(ID_RECENT_FILE_FIRST + static_cast<int>(n), files[n]);
+        const wxString path = m_doc->GetDataModule().GetRecentFile(n);
+        if (!path.empty())
+            m_recent_files_menu->Append(ID_RECENT_FILE_FIRST + n, path);
     }
 }

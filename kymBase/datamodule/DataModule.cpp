@@ -1222,7 +1222,7 @@ int CDataModule::ChangeOutputSettings(OutputParamChangeList& changes)
 
 int CDataModule::SetOnlineCalcParameter(int number, int index, double value)
 {
-    const CKymOnlineCalcData* record = GetOnlineCalcData(number);
+    const CKymOnlineCalcData* record = FindOnlineCalcSet(number);
     if (!record || index < 0 || static_cast<size_t>(index) >= record->m_parameters.size())
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     return QueueOnlineCalcChange({number, index, value});
@@ -1230,7 +1230,7 @@ int CDataModule::SetOnlineCalcParameter(int number, int index, double value)
 
 int CDataModule::OnlineCalcRangeChanged(int number)
 {
-    if (!GetOnlineCalcData(number))
+    if (!FindOnlineCalcSet(number))
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     return QueueOnlineCalcChange({number, -1, 0.0});
 }

@@ -72,6 +72,7 @@ class wxZipOutputStream;
 class CDeviceMark;
 class CDataModule;
 class CScriptRunner;
+class wxMenu;
 
 // The program's own acquisition events, each posted with wxQueueEvent as an
 // empty command event (id -1) to the data module, which handles none of them:
@@ -609,8 +610,8 @@ public:
     int DeleteCompChannel(int index);
     // The online calculation set by number (1 pressure-volume loop, 2..9 blood
     // pressure, 10 metabolic cart, 11 mixing chamber, 12 OSB, 13 closed chamber);
-    // null for a number outside the list.
-    const CKymOnlineCalcData* GetOnlineCalcData(int number) const
+    // null for a number outside the list (GetOnlineCalcData never gives null).
+    const CKymOnlineCalcData* FindOnlineCalcSet(int number) const
     {
         if (number < 1 || static_cast<size_t>(number) > m_online_calc_list.size())
             return nullptr;
@@ -1005,6 +1006,112 @@ public:
     bool LookupRangeLabel(int command, int column) { return LookupRangeLabel(m_fftwin_fns, command, column); }
     static bool LookupRangeLabel(std::vector<FnColumnInfo>& columns, int command, int column);
 
+    // Online calculation result stores and their result lines
+    // (DataModuleResultStores.cpp). The store of a kind, never null: 2..9 the
+    // blood-pressure stores, 10 metabolic cart, 11 mixing chamber (its channel
+    // list first taken again from the mixing-chamber analysis record), 12 OSB,
+    // 13 closed chamber, any other kind the pressure-volume loop store.
+    CKymOnlineCalcData* GetOnlineCalcData(int kind);
+    // One line of the store's selected results, each followed by the export
+    // separator, preceded by the names line when the store's header is still to
+    // be written (which it then is). The values are the last published row.
+    wxString GetMetabolicCartResultsLine();
+    wxString GetMixingChamberResultsLine();
+    wxString GetOSBResultsLine();
+    // As above with "%g" values; in file mode (export mode 2 or more) the line,
+    // ", "-separated, is appended to the store's results file instead and the
+    // result is empty.
+    wxString GetPVLoopResultsLine();
+    // The parameter names of the metabolic cart (23), mixing chamber (22), OSB
+    // (10) and pressure-volume loop (31) results, by parameter number.
+    static const std::vector<wxString>& GetMetabolicCartNames();
+    static const std::vector<wxString>& GetMixingChamberNames();
+    static const std::vector<wxString>& GetOSBNames();
+    static const std::vector<wxString>& GetPVLoopNames();
+
+    // Window function columns and recent files (DataModuleRecentFiles.cpp).
+    // fn_id -1 removes column `column` (when there is one); another id puts its
+    // function in place of column `column`, or appends it when there is no such column.
+    void AddReplaceAwinFn(int fn_id, int column);
+    void AddReplaceFftFn(int fn_id, int column);
+    // The column of a function id of the analysis (true) or spectrum window:
+    // group -1, index 0 and no name for an id outside the window's ranges.
+    static FnColumnInfo FunctionColumn(int fn_id, bool analysis);
+    // A data file (extension exactly "kymdata") to the front of the recent files.
+    void AddRecentFile(const wxString& path);
+    // Recent file n, the newest first; empty outside the list.
+    wxString GetRecentFile(int n) const;
+
+    // Spectrum function values (DataModuleSpectrumValues.cpp): one text per
+    // spectrum function column between cursor bins a and b; every text "-"
+    // without a channel, with an empty spectrum or a negative bin.
+    wxArrayString* CalculateSpectrumValues(const CDisplayChannel* channel, const std::vector<double>& spectrum, int a,
+                                           int b);
+    // The last values, each followed by the export separator, and a line break.
+    wxString GetSpectrumValuesLine(wxString& text) const;
+
+    // Media image and stimulus colour (DataModuleMediaImage.cpp).
+    // The media folder: working folder, "cur_file", "Media".
+    wxString GetMediaFolder() const;
+    // The image named by the last image mark before the middle of the display,
+    // read from the media folder and kept within the area's size; the empty
+    // image when there is none, when a colour mark came after it, or when the
+    // name would leave the media folder.
+    const wxImage& LoadMediaImage(const wxRect& area);
+    const wxImage& GetMediaImage() const { return m_media_bitmap; }
+    // The eye tracker's user-data link: the sender is the link's (false when
+    // the text did not go out); without one nothing can be sent.
+    using UserDataSender = std::function<bool(const wxString& text)>;
+    void SetUserDataSender(UserDataSender sender) { m_user_data_sender = std::move(sender); }
+    void SetEyeLinkOn(bool on) { m_eye_link_on = on; }
+    bool IsEyeLinkOn() const { return m_eye_link_on; }
+    // 0 sent; ERR_NOT_AVAILABLE without a link, 17 when the link refused it.
+    int SendUserData(const wxString& text);
+    // While acquiring with the eye link on, "COLOR:" and the colour's name go to
+    // the eye tracker. Returns the stimulus colour either way.
+    wxColour SendColorUserData();
+
+    // Services for the document and the windows (DataModuleServices.cpp).
+    wxString GetJournalFilePath() const;
+    wxString GetJournalTableFilePath() const;
+    // The error text of the last error (also to the diagnostic log).
+    wxString GetLastErrorText() const;
+    void SetLastError(int code) { m_last_error = code; }
+    // Recorded data with a change not saved.
+    bool IsModified() const;
+    // The export file, export points and export choice (export mode - 1) of
+    // script entry n: 0, or 75 for no such entry (outputs untouched).
+    int GetScriptInfo(int n, wxString& exportFile, int& points, int& choice) const;
+    // The current media image (a mark names it while acquiring, and the eye
+    // tracker hears of it when its link is on); the pending path is then used up.
+    void SetMediaPath(const wxString& path) { m_media_path = path; }
+    const wxString& GetMediaPath() const { return m_media_path; }
+    const wxImage& TakeMediaImage(int x, int y);
+    // Copy of output n with the file loaded into it, taken only when the output
+    // allows the file's stimulator mode: the output's settings, or null.
+    CDacChannelSettings* LoadOutputSettingsFile(int n, const wxString& path);
+    // The channel (shared numbering) is no longer shown; with disable it is also
+    // switched off (its mode index -1). 0, or ERR_RECORDING_MUST_STOP while
+    // acquiring (the worker reads the channel set; nothing changes).
+    int HideChannel(int mappedNumber, bool disable);
+    // Inverts the channel in every block, recomputed, and asks for a redraw.
+    // While acquiring nothing changes: the block being recorded is the worker's.
+    int InvertChannel(int kind, int index);
+    // One plain item per script entry, ids from firstId on, at most `limit`.
+    void AppendScriptMenuItems(wxMenu* menu, int firstId, int limit = 1000) const;
+    // The all-blocks mark list, first rebuilt from the blocks when asked.
+    const std::vector<MarkTimeEntry>& GetAllMarks(bool rebuild)
+    {
+        if (rebuild)
+            RebuildAllMarks();
+        return m_all_marks;
+    }
+    // The media (video) record of every block; the metabolic protocols and the
+    // user's montages as the settings file holds them (their owners come later).
+    const std::vector<VideoRecord>& GetBlockMedia() const { return m_video_records; }
+    const CStoredTextBlock& GetMetabolicProtocols() const { return m_user_protocols; }
+    const CStoredTextBlock& GetMontages() const { return m_user_montages; }
+
 private:
     wxString m_media_file;
     wxString m_stimulus_image_name;
@@ -1276,4 +1383,11 @@ private:
         double into = 0.0;
     };
     AxisBlock BlockAtAxisTime(double t);
+    // Result lines, spectrum values, media image and services.
+    wxString BuildResultsLine(CKymOnlineCalcData& store, const std::vector<wxString>& names,
+                              const wxString& separator, const wxString& format);
+    wxImage m_media_bitmap;
+    wxString m_media_path;
+    bool m_eye_link_on = false;
+    UserDataSender m_user_data_sender;
 };
