@@ -14,6 +14,7 @@
 #include <vector>
 
 class CProMainWindow;
+class CRecalculationProgress;
 class CFFTWindow;
 class CVgfDocument;
 class wxAuiToolBar;
@@ -237,6 +238,9 @@ public:
     // One tick of the playback timer: the display moves on 50 ms.
     void StepPlayback();
 
+    // ---- recalculation of computed channels: its progress dialog with Cancel
+    CRecalculationProgress* GetRecalculationProgress() const { return m_recalculation_progress.get(); }
+
 private:
     void OnSelectSetting(wxCommandEvent& event);
     void OnLoadSettingsGroup(wxCommandEvent& event);
@@ -352,6 +356,7 @@ private:
     EToolImage m_record_tool_image = EToolImage::Record;
     EToolImage m_preview_tool_image = EToolImage::Preview;
     CFrameEventCounts m_counts;
+    std::unique_ptr<CRecalculationProgress> m_recalculation_progress;
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();
