@@ -8,6 +8,7 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "frame/RecalculationProgress.h"
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
 
@@ -85,6 +86,7 @@ CMainFrame::~CMainFrame()
     {
         m_doc->Stop();
         m_doc->SetProgressWindows({}, {});
+        m_doc->GetDataModule().SetRecalculationWatcher({});
     }
     delete m_record_timer;
     m_record_timer = nullptr;
@@ -143,6 +145,14 @@ void CMainFrame::HandOverProgressWindows()
                 if (m_status_gauge)
                     m_status_gauge->SetValue(std::clamp(count, 0, m_status_gauge->GetRange()));
             });
+        });
+    // A long recalculation of computed channels behind the display shows a dialog
+    // whose Cancel leaves the block as it was.
+    if (!m_recalculation_progress)
+        m_recalculation_progress = std::make_unique<CRecalculationProgress>(this);
+    m_doc->GetDataModule().SetRecalculationWatcher(
+        [progress = m_recalculation_progress.get()](int block, int done, int total) {
+            return progress->Watch(block, done, total);
         });
 }
 

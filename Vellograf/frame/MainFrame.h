@@ -15,6 +15,7 @@
 #include <vector>
 
 class CProMainWindow;
+class CRecalculationProgress;
 class CFFTWindow;
 class CAboutDlg;
 class wxTipProvider;
@@ -245,6 +246,8 @@ public:
     // The lines the result bars' reports brought, with their header lines, in
     // order; they wait here for the journal.
     const wxString& GetJournalResults() const { return m_journal_results; }
+    // ---- recalculation of computed channels: its progress dialog with Cancel
+    CRecalculationProgress* GetRecalculationProgress() const { return m_recalculation_progress.get(); }
 
 private:
     void OnSelectSetting(wxCommandEvent& event);
@@ -451,6 +454,7 @@ private:
     EToolImage m_preview_tool_image = EToolImage::Preview;
     CFrameEventCounts m_counts;
     wxString m_journal_results;
+    std::unique_ptr<CRecalculationProgress> m_recalculation_progress;
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();

@@ -4,6 +4,7 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "computed/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
+#include "computed/RecomputeContext.h"
 #include "computed/RecomputeRoutineFamilies.h"
 
 #include <algorithm>
@@ -17,14 +18,6 @@ void MarkChanged(std::span<uint64_t> bits, int32_t channel)
     const auto word = static_cast<size_t>(channel) / 64;
     if (word < bits.size())
         bits[word] |= uint64_t{1} << (channel % 64);
-}
-
-// The stored samples of a channel number; null when absent.
-CSampleStore* SourceStore(const CComputedChannelJob& job, int32_t channel)
-{
-    if (channel < 0 || static_cast<size_t>(channel) >= job.table.size())
-        return nullptr;
-    return job.table[static_cast<size_t>(channel)];
 }
 
 // The channel's result in the table: its store when that holds samples, else none.
@@ -125,8 +118,9 @@ int32_t RecalculateComputedChannel(CComputedChannelJob& job, bool force)
     own.m_samplingRate = job.settings.GetSpeed();
     channel.SetComputedDefinition(own);
 
-    const CSampleStore* input = SourceStore(job, source1);
-    if (type != FUNCTION_EYE_TRACKING && (input == nullptr || input->empty()))
+    // Null when absent or empty.
+    const CSampleStore* input = RecomputeStore(job, source1);
+    if (type != FUNCTION_EYE_TRACKING && input == nullptr)
     {
         // Samples that go away count as a change, so that channels computed from this
         // one do not keep results of data that no longer exists.

@@ -4,48 +4,6 @@
 #include "computed/ComputedDataChannel.h"
 #include "computed/RecomputeRoutineFamilies.h"
 
-namespace physiology_recompute
-{
-namespace
-{
-const CCompChannelSettings& OwnDefinition(CComputedChannelJob& job)
-{
-    const auto& own = job.channel.GetComputedDefinition();
-    return own.has_value() ? *own : job.definition;
-}
-} // namespace
-
-CRoutineContext::CRoutineContext(CComputedChannelJob& j)
-    : job(j), definition(OwnDefinition(j)), out(j.channel.GetSamplesForWriting()), n(out.size()),
-      rate(definition.m_samplingRate)
-{
-}
-
-const CSampleStore* CRoutineContext::Source(int k) const
-{
-    const int32_t channel = definition.GetSource(k);
-    if (channel < 0 || static_cast<size_t>(channel) >= job.table.size())
-        return nullptr;
-    const CSampleStore* store = job.table[static_cast<size_t>(channel)];
-    return store != nullptr && !store->empty() ? store : nullptr;
-}
-
-int32_t CRoutineContext::SourceOffset(int k) const
-{
-    const int32_t channel = definition.GetSource(k);
-    if (channel < 0 || static_cast<size_t>(channel) >= job.delays.size())
-        return 0;
-    return job.delays[static_cast<size_t>(channel)];
-}
-
-void CRoutineContext::SetOffset(int32_t offset) const
-{
-    const int32_t number = job.channel.GetChannelIndex();
-    if (number >= 0 && static_cast<size_t>(number) < job.delays.size())
-        job.delays[static_cast<size_t>(number)] = offset;
-}
-} // namespace physiology_recompute
-
 CRecomputeRoutine FindPhysiologyRecomputeRoutine(int32_t type, int32_t sub)
 {
     using namespace physiology_recompute;
@@ -90,6 +48,14 @@ CRecomputeRoutine FindPhysiologyRecomputeRoutine(int32_t type, int32_t sub)
         if (sub == 2)
             return &RecalcPulse;
         return &RecalcPaO2;
+    case 23:
+        switch (sub)
+        {
+        case 0: return &RecalcGazeSpeed;
+        case 1: return &RecalcGazeAOI;
+        case 2: return &RecalcPupilDiameter;
+        default: return {};
+        }
     case 100:
     case 101:
     case 102:

@@ -5,6 +5,7 @@
 // returns 0 or an error code. Declared here so that tests can call one routine alone.
 #include "channels/SampleStore.h"
 #include "computed/ComputedChannelRoutines.h"
+#include "computed/RecomputeContext.h"
 
 #include <cstdint>
 
@@ -18,6 +19,10 @@ int32_t RecalcDigitalTiming(CComputedChannelJob& job);
 int32_t RecalcEventMarker(CComputedChannelJob& job);
 int32_t RecalcWorkload(CComputedChannelJob& job);
 int32_t RecalcCalculationResult(CComputedChannelJob& job);
+// Eye tracking: from the block's gaze data and start time instead of the channel table.
+int32_t RecalcGazeSpeed(CComputedChannelJob& job);
+int32_t RecalcGazeAOI(CComputedChannelJob& job);
+int32_t RecalcPupilDiameter(CComputedChannelJob& job);
 
 // Respiratory and metabolic.
 int32_t RecalcSpirometry(CComputedChannelJob& job);
@@ -43,21 +48,7 @@ int32_t RecalcSpO2(CComputedChannelJob& job);
 
 // What the routines share: the definition copy the pass gave the channel, a source's
 // store, the output store and the start offsets.
-struct CRoutineContext
-{
-    explicit CRoutineContext(CComputedChannelJob& job);
-
-    // Source k (1 to 4) when it is set and holds samples; else null.
-    const CSampleStore* Source(int k) const;
-    int32_t SourceOffset(int k) const; // 0 when unset
-    void SetOffset(int32_t offset) const;
-
-    CComputedChannelJob& job;
-    const CCompChannelSettings& definition;
-    CSampleStore& out;
-    size_t n;
-    double rate;
-};
+using CRoutineContext = CRecomputeContext;
 
 // The routines that turn each sample of source 1 into one output sample:
 // out[i] := convert(definition copy)(source 1 sample i) for the samples source 1 holds.

@@ -9,6 +9,7 @@
 #include "computed/KymOnlineLevelFunctions.h"
 #include "computed/KymOnlineMOBD_ECGData.h"
 #include "computed/KymOnlineSignalFunctions.h"
+#include "computed/RecomputeContext.h"
 #include "computed/RecomputeRoutineFamilies.h"
 
 #include <algorithm>
@@ -22,10 +23,7 @@ namespace detail
 {
 const CSampleStore* Store(const CComputedChannelJob& job, int32_t channel)
 {
-    if (channel < 0 || static_cast<size_t>(channel) >= job.table.size())
-        return nullptr;
-    const CSampleStore* store = job.table[static_cast<size_t>(channel)];
-    return store != nullptr && !store->empty() ? store : nullptr;
+    return RecomputeStore(job, channel);
 }
 
 const CSampleStore* Source(const CComputedChannelJob& job, int k)
@@ -35,16 +33,12 @@ const CSampleStore* Source(const CComputedChannelJob& job, int k)
 
 int32_t Offset(const CComputedChannelJob& job, int32_t channel)
 {
-    if (channel < 0 || static_cast<size_t>(channel) >= job.delays.size())
-        return 0;
-    return job.delays[static_cast<size_t>(channel)];
+    return RecomputeOffset(job, channel);
 }
 
 void SetOffset(CComputedChannelJob& job, int32_t offset)
 {
-    const int32_t number = job.channel.GetChannelIndex();
-    if (number >= 0 && static_cast<size_t>(number) < job.delays.size())
-        job.delays[static_cast<size_t>(number)] = offset;
+    SetRecomputeOffset(job, offset);
 }
 
 int32_t LargestSourceOffset(const CComputedChannelJob& job)

@@ -7,7 +7,7 @@
 #include "channels/DataChannel.h"
 #include "computed/ComputedDataChannel.h"
 #include "data/Artifact.h"
-#include "data/GazePointData.h"
+#include "computed/GazePointData.h"
 #include "data/Mark.h"
 #include "data/SegmentExportData.h"
 #include "data/VideoCaptureData.h"

@@ -204,10 +204,20 @@ void CDataModule::ShowStatus(const wxString& text)
 int32_t CDataModule::RecalculateForDisplay(COnlineBlock& block)
 {
     const int number = block.GetBlockNumber() + 1;
-    m_recompute_progress.SetReport([this, number](int done, int total) {
+    // A copy: the watcher may be replaced while it runs (its dialog lets events through).
+    const RecalculationWatcher watcher = m_recompute_watcher;
+    m_recompute_progress.SetReport([this, number, watcher](int done, int total) {
         ShowStatus(wxString::Format(_("Calculated data for Block %d: Computed Channel %d of %d"), number, done, total));
+        if (watcher && !watcher(number, done, total))
+            m_recompute_progress.Cancel();
     });
-    return block.CalculateComputedChannels(m_acq_settings, m_status_sink, &m_recompute_progress);
+    const int total = static_cast<int>(std::min<size_t>(m_acq_settings.m_comp_channels.size(), INT32_MAX));
+    if (watcher && total > 0 && !watcher(number, 0, total))
+        m_recompute_progress.Cancel();
+    const int32_t code = block.CalculateComputedChannels(m_acq_settings, m_status_sink, &m_recompute_progress);
+    if (watcher && total > 0)
+        watcher(number, -1, total);
+    return code;
 }
 
 void CDataModule::ShowProgress(int percent)

@@ -256,6 +256,12 @@ public:
     void CancelRecalculation() { m_recompute_progress.Cancel(); }
     // That recalculation's progress: channel k of n of the block being recalculated.
     const CRecomputeProgress& GetRecalculationProgress() const { return m_recompute_progress; }
+    // Watches that recalculation, on the thread filling the display: called with
+    // done 0 when a block's walk starts, after each of its `total` channels, and with
+    // done -1 when it ends (finished or cancelled). Returning false cancels it, as
+    // CancelRecalculation does. Block numbers count from 1. Empty: nobody watches.
+    using RecalculationWatcher = std::function<bool(int block, int done, int total)>;
+    void SetRecalculationWatcher(RecalculationWatcher watcher) { m_recompute_watcher = std::move(watcher); }
 
     // Posts an empty command event of the type (id -1) to this data module.
     void PostEvent(wxEventType type);
@@ -918,6 +924,10 @@ public:
     wxString GetExportSeparator() const;
     // Titles of a window's function columns (1, 2 analysis; 3 XY; 4 spectrum).
     wxString GetFunctionTitlesText(int kind, const wxString& text, int mode) const;
+    // The journal line of the display channel with the mapped index: its units and the
+    // separator; for window kinds 1 to 3 (analysis, scope, XY) then each analysis
+    // column's value between the cursors with the separator, and "\n". "" for no channel.
+    wxString GetChannelJournalText(int mappedIndex, int windowKind);
     // Marks of the recording leave their channels (ResetMarkLocations).
     void ResetMarkChannels() { ResetMarkLocations(); }
     // The origin from which the display labels its time axis: today at local
@@ -1299,6 +1309,7 @@ private:
     std::function<void(const wxString&)> m_status_sink;
     // Rearmed by each display fill; cancelled through CancelRecalculation.
     CRecomputeProgress m_recompute_progress;
+    RecalculationWatcher m_recompute_watcher;
     std::function<void(int)> m_progress_sink;
     int m_time_mode = 0;
     bool m_record_colour = true;   // GUI thread only

@@ -119,3 +119,21 @@ wxString CDataModule::GetFunctionTitlesText(int kind, const wxString& text, int 
         out << column.col_label << separator;
     return out;
 }
+
+wxString CDataModule::GetChannelJournalText(int mappedIndex, int windowKind)
+{
+    CDisplayChannel* channel = FindDsplChannelByMappedIndex(mappedIndex);
+    if (channel == nullptr)
+        return wxString();
+    const wxString separator = GetExportSeparator();
+    wxString out = channel->GetUnitsText() + separator;
+    if (windowKind >= 1 && windowKind <= 3)
+    {
+        wxArrayString values;
+        UpdateCursorTimes(*channel, values);
+        for (const wxString& value : values)
+            out << value << separator;
+        out << wxS("\n");
+    }
+    return out;
+}

@@ -55,6 +55,18 @@ protected:
         ASSERT_TRUE(recording_oracle::WaitFor([&] { return Module().GetRecordedPointCount() >= 1000; }));
     }
 
+    // One recorded block of a second from a freshly plugged recorder, stopped.
+    void RecordOneBlock()
+    {
+        PlugRecorder();
+        // The display channels of the recorded channels.
+        ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+        StartRecording();
+        RecordOneSecond();
+        ASSERT_EQ(m_doc->Stop(), 0);
+        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    }
+
     wxLogNull m_no_log;
     std::unique_ptr<CScopedSimulatedUsb> m_usb;
 };

@@ -62,13 +62,7 @@ protected:
     {
         CRecordedDocumentFixture::SetUp();
         ResetDisplayState();
-        PlugRecorder();
-        // The display channels of the recorded channels.
-        ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
-        StartRecording();
-        RecordOneSecond();
-        ASSERT_EQ(m_doc->Stop(), 0);
-        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+        RecordOneBlock();
         Fill();
         SetChannels({O2_CHANNEL, CO2_CHANNEL});
         m_doc->SetGasCalibrationUi(&m_gas_ui);

@@ -4,6 +4,8 @@
 #include "computed/ComputedDataChannel.h"
 #include "data/Block.h"
 
+#include "RecomputeJobTable.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,14 +16,8 @@ namespace
 std::vector<float> Samples(const CDataChannel& channel) { return {channel.GetSamples().begin(), channel.GetSamples().end()}; }
 
 // One computed channel (128) on a hand-made channel table, as a block's walk sets it up.
-struct RecomputeFixture
+struct RecomputeFixture : CRecomputeJobTable
 {
-    CAcquisitionSettings settings;
-    std::array<CSampleStore*, 256> table{};
-    std::array<uint64_t, 4> changed{};
-    std::array<int32_t, 256> delays{};
-    CMarkList marks;
-    CGazePointData gaze;
     CSampleStore source{0.0f, 1.0f, 2.0f};
     CComputedDataChannel channel{128};
     CCompChannelSettings definition;
@@ -36,8 +32,7 @@ struct RecomputeFixture
     }
     int32_t Run(bool force = false)
     {
-        CComputedChannelJob job{channel, definition, settings, table, changed, largest, delays, marks, gaze};
-        return RecalculateComputedChannel(job, force);
+        return RunJob(channel, definition, largest, force);
     }
     bool Changed(int channelNumber) const { return ((changed[channelNumber / 64] >> (channelNumber % 64)) & 1u) != 0; }
     void Scale(double slope, double offset)
@@ -136,7 +131,9 @@ TEST(BlockRecomputeTest, OutcomesByFunctionTypeAndSource)
         {"unlisted 50", 50, 0, true, 3, 0, {}, true},
         {"unlisted 104", 104, 0, true, 3, 0, {}, true},
         {"temperature sub-type 3 is unlisted", 21, 3, true, 3, 0, {}, true},
-        {"listed, routine not built in", 23, 0, true, 3, COMPUTED_FUNCTION_NOT_AVAILABLE, {}, true},
+        // Every listed type now has its routine; gaze speed without gaze samples keeps
+        // the store as the pass sized it (old samples scaled again, new ones 0 x 2 + 1).
+        {"eye tracking 0 without gaze samples", 23, 0, true, 3, 0, {9.0f, 9.0f, 1.0f}, true},
         {"routine fails with 38", PARSE_FAILS, 0, true, 3, 38, {}, true},
         {"missing source, samples before", 0, 0, false, 3, 0, {}, true},
         {"source shorter than the block", 0, 0, true, 5, 0, {1.0f, 3.0f, 5.0f}, true},

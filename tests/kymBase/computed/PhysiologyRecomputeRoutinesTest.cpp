@@ -11,6 +11,8 @@
 #include "computed/RecomputeRoutineFamilies.h"
 #include "data/Block.h"
 
+#include "RecomputeJobTable.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,14 +23,8 @@
 namespace physiology_routines_test
 {
 // Computed channel 128 over up to three sources (channels 0, 1, 2).
-struct CRoutineFixture
+struct CRoutineFixture : CRecomputeJobTable
 {
-    CAcquisitionSettings settings;
-    std::array<CSampleStore*, 256> table{};
-    std::array<uint64_t, 4> changed{};
-    std::array<int32_t, 256> delays{};
-    CMarkList marks;
-    CGazePointData gaze;
     std::array<CSampleStore, 3> sources;
     CComputedDataChannel channel{128};
     CCompChannelSettings definition;
@@ -58,8 +54,7 @@ struct CRoutineFixture
         int32_t largest = 0;
         for (const CSampleStore& s : sources)
             largest = std::max(largest, static_cast<int32_t>(s.size()));
-        CComputedChannelJob job{channel, definition, settings, table, changed, largest, delays, marks, gaze};
-        return RecalculateComputedChannel(job, true);
+        return RunJob(channel, definition, largest, true);
     }
     std::vector<float> Out() const { return {channel.GetSamples().begin(), channel.GetSamples().end()}; }
 };
@@ -90,7 +85,7 @@ TEST(PhysiologyRecomputeRoutines, FamilyAnswersTheTypesItOwns)
     };
     const Row rows[] = {
         {4, 0, true},   {4, 1, true},   {4, 2, true},   {4, 3, true},   {4, 4, true},   {4, 7, true},
-        {4, 8, true},   {4, -1, true},  {4, 5, true},   {4, 6, true},   {4, 9, true},   {23, 0, false},   {7, 2, true},   {7, 1, false},  {10, 0, true},
+        {4, 8, true},   {4, -1, true},  {4, 5, true},   {4, 6, true},   {4, 9, true},   {23, 0, true},  {23, 2, true},  {23, 3, false},   {7, 2, true},   {7, 1, false},  {10, 0, true},
         {12, 7, true},  {12, 15, true}, {12, 16, false}, {12, 6, false}, {14, 0, true},  {14, 3, true},
         {16, 0, true},  {17, 0, true},  {17, 1, true},  {17, 2, false}, {18, 0, true},  {19, 0, true},
         {19, 4, false}, {20, 1, true},  {21, 2, true},  {21, 3, false}, {22, 0, true},  {22, 1, true},

@@ -11,6 +11,8 @@
 #include "computed/KymOnlineSignalFunctions.h"
 #include "data/Block.h"
 
+#include "RecomputeJobTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,14 +25,8 @@ namespace
 std::vector<float> Samples(const CDataChannel& channel) { return {channel.GetSamples().begin(), channel.GetSamples().end()}; }
 
 // Computed channel 128 over sources on channels 0 to 3 of a hand-made channel table.
-struct SignalFixture
+struct SignalFixture : CRecomputeJobTable
 {
-    CAcquisitionSettings settings;
-    std::array<CSampleStore*, 256> table{};
-    std::array<uint64_t, 4> changed{};
-    std::array<int32_t, 256> delays{};
-    CMarkList marks;
-    CGazePointData gaze;
     std::array<CSampleStore, 4> sources;
     CComputedDataChannel channel{128};
     CCompChannelSettings definition;
@@ -51,8 +47,7 @@ struct SignalFixture
     }
     int32_t Run(bool force = true)
     {
-        CComputedChannelJob job{channel, definition, settings, table, changed, largest, delays, marks, gaze};
-        return RecalculateComputedChannel(job, force);
+        return RunJob(channel, definition, largest, force);
     }
     std::vector<float> Out() const { return Samples(channel); }
 };

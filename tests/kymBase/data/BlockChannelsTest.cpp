@@ -54,6 +54,7 @@ void Fill(CDataChannel& channel, std::initializer_list<double> values)
 // A test routine: output = 2 x source 0 + parameter 1, counting its calls.
 constexpr int32_t DOUBLER = 9001;
 constexpr int32_t FAILS_WITH_5 = 9002;
+constexpr int32_t NOT_AVAILABLE = 9003;
 int g_doubler_calls = 0;
 
 struct RoutineGuard
@@ -73,12 +74,15 @@ struct RoutineGuard
             return static_cast<int32_t>(vgf::RESULT_OK);
         });
         CComputedChannelRoutines::Register(FAILS_WITH_5, [](CComputedChannelJob&) { return int32_t{5}; });
+        CComputedChannelRoutines::Register(NOT_AVAILABLE,
+                                           [](CComputedChannelJob&) { return COMPUTED_FUNCTION_NOT_AVAILABLE; });
         g_doubler_calls = 0;
     }
     ~RoutineGuard()
     {
         CComputedChannelRoutines::Register(DOUBLER, {});
         CComputedChannelRoutines::Register(FAILS_WITH_5, {});
+        CComputedChannelRoutines::Register(NOT_AVAILABLE, {});
     }
 };
 } // namespace
@@ -184,8 +188,9 @@ TEST(BlockChannelsTest, RecalculationReportsANewCodeOnce)
         int32_t type;
         int32_t code;
     };
-    // A routine's own code, and a listed function type whose routine is not built in.
-    for (const Case c : {Case{FAILS_WITH_5, 5}, Case{23, COMPUTED_FUNCTION_NOT_AVAILABLE}})
+    // A routine's own code, and the code of a function that is not available (every
+    // listed function type has its routine built in, so a routine answers it here).
+    for (const Case c : {Case{FAILS_WITH_5, 5}, Case{NOT_AVAILABLE, COMPUTED_FUNCTION_NOT_AVAILABLE}})
     {
         CBlock block(0);
         CAcquisitionSettings s = Settings({0}, {}, {}, 1);

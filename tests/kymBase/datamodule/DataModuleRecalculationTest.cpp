@@ -107,3 +107,37 @@ TEST_F(DataModuleRecalculationTest, CancelFromTheStatusLineLeavesTheBlockAsItWas
     const std::vector<float> source = {1.5f, -2.0f, 3.25f, 0.5f};
     EXPECT_EQ(Computed(), (std::vector<std::vector<float>>{source, source}));
 }
+
+TEST_F(DataModuleRecalculationTest, TheWatcherSeesStartStepsAndEndAndCanCancel)
+{
+    struct Call
+    {
+        int block, done, total;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    int block = 0;
+    double start = 0.0;
+    double span = 0.0;
+
+    // Refusing after the first channel cancels: the block keeps no computed channel.
+    m_module->SetRecalculationWatcher([&](int b, int done, int total) {
+        calls.push_back({b, done, total});
+        return done != 1;
+    });
+    EXPECT_EQ(m_module->ShowBlock(block, start, span), 0);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 0, 2}, {1, 1, 2}, {1, -1, 2}}));
+    EXPECT_TRUE(Computed().empty());
+
+    // Left alone, the walk reports both channels and ends.
+    calls.clear();
+    m_module->SetRecalculationWatcher([&](int b, int done, int total) {
+        calls.push_back({b, done, total});
+        return true;
+    });
+    ASSERT_EQ(m_module->ShowBlock(block, start, span), 0);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 0, 2}, {1, 1, 2}, {1, 2, 2}, {1, -1, 2}}));
+    const std::vector<float> source = {1.5f, -2.0f, 3.25f, 0.5f};
+    EXPECT_EQ(Computed(), (std::vector<std::vector<float>>{source, source}));
+    m_module->SetRecalculationWatcher({});
+}

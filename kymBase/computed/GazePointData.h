@@ -1,0 +1,61 @@
+#pragma once
+// Eye-tracking data recorded with a block, and the eye tracker's user settings that
+// the eye-tracking channels read: the gaze samples in time order, the screen and the
+// display origin, the start of the gaze data, the user's time offset and the four
+// areas of interest. The block holds it by value; the samples arrive with the
+// eye-tracking devices.
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct CGazeSample
+{
+    float m_time = 0.0f;                 // seconds, on the eye tracker's clock
+    float m_x = 0.0f, m_y = 0.0f;        // normalized gaze position, 0 to 1
+    float m_screen_x = 0.0f, m_screen_y = 0.0f; // the second gaze position, in screen units
+    float m_left_pupil = 0.0f, m_right_pupil = 0.0f;
+    wxString m_user_data;                // the user-data text in effect at this sample
+};
+
+// An area of interest: a circle (centre a, b, radius c) or a rectangle
+// (a <= x <= c, b <= y <= d), in screen units relative to the image shown.
+struct CGazeAreaOfInterest
+{
+    enum EShape : int32_t
+    {
+        SHAPE_NONE = 0,
+        SHAPE_CIRCLE = 1,
+        SHAPE_RECTANGLE = 2
+    };
+    int32_t m_shape = SHAPE_NONE;
+    float m_a = 0.0f, m_b = 0.0f, m_c = 0.0f, m_d = 0.0f;
+
+    bool Contains(float x, float y) const
+    {
+        if (m_shape == SHAPE_CIRCLE)
+            return (y - m_b) * (y - m_b) + (x - m_a) * (x - m_a) <= m_c * m_c;
+        if (m_shape == SHAPE_RECTANGLE)
+            return m_a <= x && x <= m_c && m_b <= y && y <= m_d;
+        return false;
+    }
+};
+
+class CGazePointData
+{
+public:
+    static constexpr int AREA_COUNT = 4;
+
+    CGazePointData() = default;
+    virtual ~CGazePointData() = default;
+
+    std::vector<CGazeSample> m_samples;
+    float m_screen_width = 0.0f, m_screen_height = 0.0f;
+    float m_origin_x = 0.0f, m_origin_y = 0.0f;
+    wxDateTime m_start_time;             // start of the gaze data
+    // User settings.
+    float m_time_offset = 0.0f;          // seconds added to every gaze sample's time
+    std::array<CGazeAreaOfInterest, AREA_COUNT> m_areas{};
+};
