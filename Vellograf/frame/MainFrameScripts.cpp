@@ -38,14 +38,7 @@ void CMainFrame::UpdateScriptMenuItems()
             m_advanced_menu->Destroy(id);
     if (!m_doc)
         return;
-    const std::vector<CDataModule::ScriptInfo>& scripts = m_doc->GetDataModule().GetScripts();
-    for (size_t i = 0; i < scripts.size() && ID_FIRST_SCRIPT + static_cast<int>(i) <= ID_LAST_SCRIPT; ++i)
-    {
-        // A "&" in the user's text would otherwise become a mnemonic.
-        wxString label = scripts[i].menu_text;
-        label.Replace(wxT("&"), wxT("&&"));
-        m_advanced_menu->Append(ID_FIRST_SCRIPT + static_cast<int>(i), label);
-    }
+    m_doc->GetDataModule().AppendScriptMenuItems(m_advanced_menu, ID_FIRST_SCRIPT, ID_LAST_SCRIPT - ID_FIRST_SCRIPT + 1);
 }
 
 void CMainFrame::OnExecuteScript(wxCommandEvent& event)

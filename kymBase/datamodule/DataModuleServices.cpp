@@ -123,6 +123,9 @@ void CDataModule::AppendScriptMenuItems(wxMenu* menu, int firstId, int limit) co
     {
         if (id - firstId >= limit)
             break;
-        menu->Append(id++, script.menu_text, wxEmptyString, wxITEM_NORMAL);
+        // A "&" in the user's text would otherwise become a mnemonic.
+        wxString label = script.menu_text;
+        label.Replace(wxS("&"), wxS("&&"));
+        menu->Append(id++, label, wxEmptyString, wxITEM_NORMAL);
     }
 }
