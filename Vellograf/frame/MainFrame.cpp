@@ -10,6 +10,7 @@
 #include "document/VgfDocument.h"
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
+#include "xy/OnlineXYpanel.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/gauge.h>
@@ -107,6 +108,7 @@ void CMainFrame::CreateControls()
     CreateToolBars();
     CreateCentrePane();
     AddToolBarPanes();
+    CreateXYPane();
     m_aui_manager.Update();
     m_tool_bar_height = m_main_toolbar->GetMinSize().GetHeight();
     m_main_tool_bar_width = m_main_toolbar->GetMinSize().GetWidth();
@@ -310,7 +312,7 @@ void CMainFrame::OnFftWindowClick(int command)
         OnAnalysisClick();
         break;
     case 2:
-        ShowNotAvailable(_("The XY view"));
+        ShowXYPane(true);
         break;
     case 3:
         if (m_current_window != ACTIVE_FFT && m_fft_window)
@@ -340,6 +342,8 @@ void CMainFrame::ViewChanged()
     }
     if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
         m_pro_main_window->OnViewChanged();
+    if (m_xy_panel)
+        m_xy_panel->OnViewChanged();
     RedrawActiveWindow(false);
 }
 
@@ -357,6 +361,7 @@ void CMainFrame::RedrawActiveWindow(bool now)
     }
     if (m_current_window == ACTIVE_FFT && m_fft_window)
         m_fft_window->RedrawWindow(now);
+    UpdateXYPane();
     UpdateMeters();
 }
 

@@ -15,6 +15,7 @@
 
 class CProMainWindow;
 class CFFTWindow;
+class COnlineXYpanel;
 class CVgfDocument;
 class wxAuiToolBar;
 class wxBoxSizer;
@@ -237,12 +238,24 @@ public:
     // One tick of the playback timer: the display moves on 50 ms.
     void StepPlayback();
 
+    // ---- the docked XY pane (MainFrameXY.cpp)
+    COnlineXYpanel* GetXYPanel() const { return m_xy_panel; }
+    bool IsXYPaneShown() const;
+    // Shows or hides the pane as "XY View" does (the view remembers it).
+    void ShowXYPane(bool show);
+    // Redraws the pane's graph when the pane is shown.
+    void UpdateXYPane();
+
 private:
     void OnSelectSetting(wxCommandEvent& event);
     void OnLoadSettingsGroup(wxCommandEvent& event);
     void OnDefaultSetting(wxCommandEvent& event);
     void OnDocumentProperties(wxCommandEvent& event);
     std::unique_ptr<CSettingGroup> m_setting_group = std::make_unique<CSettingGroup>();
+
+    void CreateXYPane();
+    void OnOnlineXYPanel(wxCommandEvent& event);
+    COnlineXYpanel* m_xy_panel = nullptr;   // the docked XY pane, hidden until its command
 
     void BindFileCommands();
     void OnFileNew(wxCommandEvent& event);
