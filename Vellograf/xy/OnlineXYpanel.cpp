@@ -5,6 +5,7 @@
 #include "charts/KymOnlineXYChart.h"
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
+#include "shared/DialogScale.h"
 #include "mainwin/MainWinChView.h"
 #include "spectrum/SpectrumAxis.h"
 
@@ -20,10 +21,6 @@
 
 namespace
 {
-int Scaled(int pixels)
-{
-    return static_cast<int>(pixels * ui_scale_factor);
-}
 
 // A column label on a coloured ground, drawn as the default label otherwise.
 class CColouredColumnHeader : public wxGridColumnHeaderRendererDefault
@@ -130,18 +127,18 @@ void COnlineXYpanel::CreateControls()
     m_inner->SetSizer(rows);
 
     auto* graphRow = new wxBoxSizer(wxHORIZONTAL);
-    m_y_axis = new CSpectrumAxis(m_inner, ID_Y_AXIS, true, wxSize(Scaled(55), -1));
+    m_y_axis = new CSpectrumAxis(m_inner, ID_Y_AXIS, true, wxSize(ScaledPixels(55), -1));
     graphRow->Add(m_y_axis, 0, wxEXPAND);
-    m_chart = new CkymOnlineXYChart(m_inner, ID_CHART, wxDefaultPosition, wxSize(Scaled(150), Scaled(150)));
+    m_chart = new CkymOnlineXYChart(m_inner, ID_CHART, wxDefaultPosition, wxSize(ScaledPixels(150), ScaledPixels(150)));
     m_chart->Hide();
     graphRow->Add(m_chart, 1, wxEXPAND);
     rows->Add(graphRow, 1, wxEXPAND);
 
     auto* axisRow = new wxBoxSizer(wxHORIZONTAL);
     axisRow->Add(new wxStaticText(m_inner, wxID_STATIC, wxEmptyString, wxDefaultPosition,
-                                  wxSize(Scaled(55), Scaled(35))),
+                                  wxSize(ScaledPixels(55), ScaledPixels(35))),
                  0);
-    m_x_axis = new CSpectrumAxis(m_inner, ID_X_AXIS, false, wxSize(-1, Scaled(35)));
+    m_x_axis = new CSpectrumAxis(m_inner, ID_X_AXIS, false, wxSize(-1, ScaledPixels(35)));
     axisRow->Add(m_x_axis, 1, wxEXPAND);
     rows->Add(axisRow, 0, wxEXPAND);
 
@@ -160,16 +157,16 @@ void COnlineXYpanel::CreateControls()
     rows->Add(controls, 0, wxALIGN_CENTER_HORIZONTAL);
 
     m_segment_row = new wxBoxSizer(wxHORIZONTAL);
-    m_segment_scroll = new wxScrollBar(m_inner, ID_SEGMENT_SCROLL, wxDefaultPosition, wxSize(Scaled(40), Scaled(16)),
+    m_segment_scroll = new wxScrollBar(m_inner, ID_SEGMENT_SCROLL, wxDefaultPosition, wxSize(ScaledPixels(40), ScaledPixels(16)),
                                        wxSB_HORIZONTAL);
     m_segment_scroll->SetScrollbar(0, 1, 100, 1);
     m_segment_row->Add(m_segment_scroll, 0, wxALIGN_CENTER_VERTICAL);
-    m_segment_sheet = new wxGrid(m_inner, ID_SEGMENT_SHEET, wxDefaultPosition, wxSize(-1, Scaled(16)));
+    m_segment_sheet = new wxGrid(m_inner, ID_SEGMENT_SHEET, wxDefaultPosition, wxSize(-1, ScaledPixels(16)));
     m_segment_sheet->CreateGrid(0, 1);
     m_segment_sheet->GetTable()->SetAttrProvider(new CSegmentLabelColours);
     m_segment_sheet->EnableEditing(false);
-    m_segment_sheet->SetColLabelSize(Scaled(16));
-    m_segment_sheet->SetDefaultRowSize(Scaled(16));
+    m_segment_sheet->SetColLabelSize(ScaledPixels(16));
+    m_segment_sheet->SetDefaultRowSize(ScaledPixels(16));
     m_segment_sheet->SetRowLabelSize(1);
     m_segment_sheet->SetColMinimalAcceptableWidth(0);
     m_segment_sheet->SetColLabelValue(0, wxEmptyString);
@@ -297,8 +294,8 @@ void COnlineXYpanel::UpdateSegmentSheet()
         m_segment_sheet->AppendCols(static_cast<int>(count) - have);
     else if (have > static_cast<int>(count))
         m_segment_sheet->DeleteCols(static_cast<int>(count), have - static_cast<int>(count));
-    m_segment_sheet->SetColLabelSize(Scaled(16));
-    m_segment_sheet->SetDefaultRowSize(Scaled(16));
+    m_segment_sheet->SetColLabelSize(ScaledPixels(16));
+    m_segment_sheet->SetDefaultRowSize(ScaledPixels(16));
     m_segment_sheet->SetRowLabelSize(1);
     m_segment_sheet->SetColMinimalAcceptableWidth(0);
     CSegmentLabelColours* colours = LabelColours(m_segment_sheet);

@@ -2,6 +2,7 @@
 // what a recording or a preview disables until it stops.
 #include "support/CapturingLog.h"
 #include "support/KeyboardGrab.h"
+#include "support/MenuDescription.h"
 #include "frame/MainFrame.h"
 #include "spectrum/FFTWindow.h"
 #include "mainwin/MultiButton.h"
@@ -59,36 +60,10 @@ protected:
         wxLog::SetActiveTarget(m_old_log);
     }
 
-    // One line per item: "label|id|kind", submenus as "label|id|sub{" ... "}".
-    static void Describe(const wxMenu* menu, std::vector<std::string>& out)
-    {
-        for (const wxMenuItem* item : menu->GetMenuItems())
-        {
-            if (item->IsSeparator())
-            {
-                out.push_back("---");
-                continue;
-            }
-            std::string line = item->GetItemLabel().utf8_string() + "|" + std::to_string(item->GetId()) + "|";
-            if (item->IsSubMenu())
-            {
-                out.push_back(line + "sub{");
-                Describe(item->GetSubMenu(), out);
-                out.push_back("}");
-                continue;
-            }
-            if (item->IsCheckable())
-                line += item->IsChecked() ? "checked" : "check";
-            else
-                line += "normal";
-            out.push_back(line);
-        }
-    }
-
     std::vector<std::string> MenuAt(int index) const
     {
         std::vector<std::string> out;
-        Describe(m_frame->GetMenuBar()->GetMenu(index), out);
+        DescribeMenu(m_frame->GetMenuBar()->GetMenu(index), out);
         return out;
     }
 

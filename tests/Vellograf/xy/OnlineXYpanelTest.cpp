@@ -2,7 +2,7 @@
 // input 0, output 65, digital input 96): its channel lists and the view's pair,
 // the loop it puts on the screen for a known pair of traces, its block sheet, and
 // a live recording followed without holding up the worker.
-#include "../document/RecordedDocumentFixture.h"
+#include "XYDocumentFixture.h"
 #include "support/ScreenShot.h"
 
 #include "channels/DisplayChannel.h"
@@ -66,31 +66,17 @@ int SelectedChannel(const wxComboBox* list)
 }
 }   // namespace
 
-class OnlineXYpanelTest : public CRecordedDocumentFixture
+class OnlineXYpanelTest : public CXYDocumentFixture
 {
 protected:
     void SetUp() override
     {
-        CRecordedDocumentFixture::SetUp();
-        CDisplaySettings& settings = CkymBaseChart::SharedSettings();
-        settings.m_graph_background = *wxWHITE;
-        settings.m_grid_colour = wxColour(220, 220, 220);
-        settings.m_graph_line_width = 2;
+        CXYDocumentFixture::SetUp();
         // Away from the corners where other tests' windows appear.
-        m_frame = new wxFrame(nullptr, wxID_ANY, "xy", wxPoint(300, 540), wxSize(460, 460),
-                              wxBORDER_NONE | wxFRAME_NO_TASKBAR);
-        m_pane = new COnlineXYpanel(m_frame, 11196, m_doc.get());
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(m_pane, 1, wxEXPAND);
-        m_frame->SetSizer(sizer);
-        m_frame->Show();
-        m_frame->Layout();
-    }
-    void TearDown() override
-    {
-        delete m_frame;
-        CRecordedDocumentFixture::TearDown();
-        CkymBaseChart::ResetSharedState();
+        ShowInFrame(wxPoint(300, 540), wxSize(460, 460), [this](wxFrame* frame) {
+            m_pane = new COnlineXYpanel(frame, 11196, m_doc.get());
+            return m_pane;
+        });
     }
     // The recorder with its three channels, each with a trace of its own.
     void PlugRecorderWithTraces()
@@ -136,7 +122,6 @@ protected:
                              [chart, before]() { return chart->GetPaintCount() > before; }, shows);
     }
 
-    wxFrame* m_frame = nullptr;
     COnlineXYpanel* m_pane = nullptr;
 };
 
