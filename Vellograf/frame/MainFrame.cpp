@@ -259,6 +259,8 @@ void CMainFrame::OnRecordingStopped(int mode)
         m_main_toolbar->Realize();
     }
     ShowAnalysisDialogs();
+    // The XY pane leaves the live window for the recorded display.
+    UpdateXYPane();
 }
 
 void CMainFrame::OnNewDataEvent()

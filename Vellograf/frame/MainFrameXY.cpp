@@ -25,6 +25,7 @@ void CMainFrame::CreateXYPane()
                                           .PaneBorder(false)
                                           .MaximizeButton(true)
                                           .MinimizeButton(true)
+                                          .MinSize(m_xy_panel->GetMinSize())
                                           .BestSize(m_xy_panel->GetMinSize())
                                           .Hide());
     Bind(wxEVT_MENU, &CMainFrame::OnOnlineXYPanel, this, 11092);
