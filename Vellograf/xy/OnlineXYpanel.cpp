@@ -17,6 +17,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -160,6 +161,9 @@ void COnlineXYpanel::CreateControls()
     m_segment_scroll = new wxScrollBar(m_inner, ID_SEGMENT_SCROLL, wxDefaultPosition, wxSize(ScaledPixels(40), ScaledPixels(16)),
                                        wxSB_HORIZONTAL);
     m_segment_scroll->SetScrollbar(0, 1, 100, 1);
+    // Never below what the toolkit needs to draw a scroll bar at all.
+    const wxSize needed = m_segment_scroll->GetBestSize();
+    m_segment_scroll->SetMinSize(wxSize(std::max(ScaledPixels(40), needed.x), std::max(ScaledPixels(16), needed.y)));
     m_segment_row->Add(m_segment_scroll, 0, wxALIGN_CENTER_VERTICAL);
     m_segment_sheet = new wxGrid(m_inner, ID_SEGMENT_SHEET, wxDefaultPosition, wxSize(-1, ScaledPixels(16)));
     m_segment_sheet->CreateGrid(0, 1);
@@ -250,7 +254,9 @@ void COnlineXYpanel::OnViewChanged()
     m_y_display = m_y_channel >= 0 ? m_doc->FindDsplChannelByMappedIndex(m_y_channel) : nullptr;
     m_chart->SetDisplayChannels(m_y_display, m_x_display);
     UpdateSegmentSheet();
-    m_inner->Layout();
+    // Laid out only when seen: at construction the pane has no size of its own yet.
+    if (IsShownOnScreen())
+        m_inner->Layout();
 }
 
 void COnlineXYpanel::UpdateGraph()

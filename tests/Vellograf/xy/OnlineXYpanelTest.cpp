@@ -73,7 +73,7 @@ protected:
     {
         CXYDocumentFixture::SetUp();
         // Away from the corners where other tests' windows appear.
-        ShowInFrame(wxPoint(300, 540), wxSize(460, 460), [this](wxFrame* frame) {
+        ShowInFrame(wxPoint(200, 500), wxSize(560, 500), [this](wxFrame* frame) {
             m_pane = new COnlineXYpanel(frame, 11196, m_doc.get());
             return m_pane;
         });
