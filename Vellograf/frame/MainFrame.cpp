@@ -344,8 +344,7 @@ void CMainFrame::ViewChanged()
     }
     if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
         m_pro_main_window->OnViewChanged();
-    if (m_xy_panel)
-        m_xy_panel->OnViewChanged();
+    ApplyViewToXYPane();
     RedrawActiveWindow(false);
 }
 

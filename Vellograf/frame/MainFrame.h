@@ -245,6 +245,9 @@ public:
     void ShowXYPane(bool show);
     // Redraws the pane's graph when the pane is shown.
     void UpdateXYPane();
+    // After a view or window change: the pane takes the current view's pair and
+    // is shown or hidden as the view remembers.
+    void ApplyViewToXYPane();
 
 private:
     void OnSelectSetting(wxCommandEvent& event);

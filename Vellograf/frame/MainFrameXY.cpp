@@ -61,6 +61,18 @@ void CMainFrame::ShowXYPane(bool show)
     m_aui_manager.Update();
 }
 
+void CMainFrame::ApplyViewToXYPane()
+{
+    if (!m_xy_panel)
+        return;
+    m_xy_panel->OnViewChanged();
+    if (!m_doc || m_doc->GetViews().empty())
+        return;
+    const bool wanted = (m_doc->GetCurrentView().m_shown_panels & XY_PANE_BIT) != 0;
+    if (wanted != IsXYPaneShown())
+        ShowXYPane(wanted);
+}
+
 void CMainFrame::OnOnlineXYPanel(wxCommandEvent&)
 {
     ShowXYPane(!IsXYPaneShown());

@@ -91,3 +91,34 @@ TEST_F(XYPaneFrameTest, PaneFollowsTheRecordingAndThenShowsTheRecordedDisplay)
     EXPECT_GT(ink.on, 50);
     EXPECT_EQ(ink.off, 0);
 }
+
+// Each view remembers whether the pane is open: XY View writes it into the
+// current view, and a view change shows or hides the pane as that view says.
+TEST_F(XYPaneFrameTest, EachViewRemembersWhetherThePaneIsOpen)
+{
+    MakeFrame(wxSize(1100, 700));
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    ASSERT_NO_FATAL_FAILURE(ShowEveryChannel());
+    const int first = m_doc->GetCurrentViewIndex();
+    ASSERT_FALSE(m_frame->IsXYPaneShown());
+    wxCommandEvent toggle(wxEVT_MENU, 11092);
+    m_frame->GetEventHandler()->ProcessEvent(toggle);
+    ASSERT_TRUE(m_frame->IsXYPaneShown());
+    EXPECT_EQ(m_doc->GetCurrentView().m_shown_panels & 0x1u, 0x1u);
+
+    // A second view without the pane.
+    ASSERT_EQ(m_doc->CreateNewView(), 0);
+    const int second = m_doc->GetCurrentViewIndex();
+    ASSERT_NE(second, first);
+    m_doc->GetCurrentView().m_shown_panels &= ~0x1u;
+    m_frame->ViewChanged();
+    EXPECT_FALSE(m_frame->IsXYPaneShown());
+    // Back to the first: open again.
+    m_doc->SetCurrentView(first);
+    m_frame->ViewChanged();
+    EXPECT_TRUE(m_frame->IsXYPaneShown());
+    // Closing it clears the first view's flag only.
+    m_frame->GetEventHandler()->ProcessEvent(toggle);
+    EXPECT_FALSE(m_frame->IsXYPaneShown());
+    EXPECT_EQ(m_doc->GetViews()[static_cast<size_t>(first)].m_shown_panels & 0x1u, 0u);
+}
