@@ -249,9 +249,7 @@ void COnlineXYpanel::OnViewChanged()
     m_y_channel = view->m_xy_channel_y;
     SelectChannel(m_x_list, m_x_channel);
     SelectChannel(m_y_list, m_y_channel);
-    // A negative number would find the first channel: an unchosen pair shows nothing.
-    m_x_display = m_x_channel >= 0 ? m_doc->FindDsplChannelByMappedIndex(m_x_channel) : nullptr;
-    m_y_display = m_y_channel >= 0 ? m_doc->FindDsplChannelByMappedIndex(m_y_channel) : nullptr;
+    FindDisplayChannels();
     m_chart->SetDisplayChannels(m_y_display, m_x_display);
     UpdateSegmentSheet();
     // Laid out only when seen: at construction the pane has no size of its own yet.
@@ -259,9 +257,25 @@ void COnlineXYpanel::OnViewChanged()
         m_inner->Layout();
 }
 
+void COnlineXYpanel::FindDisplayChannels()
+{
+    // A negative number would find the first channel: an unchosen pair shows nothing.
+    m_x_display = m_doc && m_x_channel >= 0 ? m_doc->FindDsplChannelByMappedIndex(m_x_channel) : nullptr;
+    m_y_display = m_doc && m_y_channel >= 0 ? m_doc->FindDsplChannelByMappedIndex(m_y_channel) : nullptr;
+}
+
 void COnlineXYpanel::UpdateGraph()
 {
-    if (!CurrentView() || !BothChannelsFound())
+    if (!CurrentView())
+        return;
+    // The data module rebuilds its display channels when the settings change;
+    // the pair is looked up again so that the chart never draws from the old ones.
+    CDisplayChannel* x = m_x_display;
+    CDisplayChannel* y = m_y_display;
+    FindDisplayChannels();
+    if (x != m_x_display || y != m_y_display)
+        m_chart->SetDisplayChannels(m_y_display, m_x_display);
+    if (!BothChannelsFound())
         return;
     UpdateAxes();
     RedrawChart();

@@ -88,6 +88,8 @@ private:
     // The document's current view, or none while the document has no views.
     CMainWinChView* CurrentView() const;
     bool BothChannelsFound() const { return m_x_display && m_y_display; }
+    // The display channels of the pair's numbers, or none.
+    void FindDisplayChannels();
     void RedrawChart();
     // Selects the entry whose stored channel number equals channel; false when
     // no entry holds it (the selection is left as it was).

@@ -173,6 +173,27 @@ TEST_F(OnlineXYpanelTest, ListsShowTheChannelsAndFollowTheViewsPair)
     EXPECT_EQ(SelectedChannel(m_pane->GetYList()), 65);
 }
 
+// The data module builds its display channels anew when the settings change; the
+// pane's next redraw draws from the new ones, before the frame's view change.
+TEST_F(OnlineXYpanelTest, RedrawAfterTheChannelsWereRebuiltUsesTheNewOnes)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordTwoSeconds());
+    ChoosePair(96, 0);
+    ASSERT_EQ(m_pane->GetXDisplayChannel(), Channel(96));
+    // Without the output the digital input's trace moves to another place.
+    CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+    settings.SetChannelOption(recording_oracle::OUTPUT, 0);
+    settings.UpdateChannelMasks(false);
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    ASSERT_EQ(Channel(65), nullptr);
+    m_pane->UpdateGraph();
+    EXPECT_EQ(m_pane->GetXDisplayChannel(), Channel(96));
+    EXPECT_EQ(m_pane->GetYDisplayChannel(), Channel(0));
+    EXPECT_EQ(m_pane->GetChart()->GetDisplayChannel(), Channel(0));
+    ASSERT_NE(m_pane->GetXDisplayChannel(), nullptr);
+    EXPECT_EQ(m_pane->GetXDisplayChannel()->GetChannelIndex(), 96);
+}
+
 TEST_F(OnlineXYpanelTest, AnUnchosenPairDrawsNoTrace)
 {
     ASSERT_NO_FATAL_FAILURE(RecordTwoSeconds());
