@@ -11,6 +11,7 @@
 #include "frame/RecalculationProgress.h"
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
+#include "xy/OnlineXYpanel.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/gauge.h>
@@ -110,6 +111,7 @@ void CMainFrame::CreateControls()
     CreateToolBars();
     CreateCentrePane();
     AddToolBarPanes();
+    CreateXYPane();
     m_aui_manager.Update();
     m_tool_bar_height = m_main_toolbar->GetMinSize().GetHeight();
     m_main_tool_bar_width = m_main_toolbar->GetMinSize().GetWidth();
@@ -268,6 +270,8 @@ void CMainFrame::OnRecordingStopped(int mode)
         m_main_toolbar->Realize();
     }
     ShowAnalysisDialogs();
+    // The XY pane leaves the live window for the recorded display.
+    UpdateXYPane();
 }
 
 void CMainFrame::OnNewDataEvent()
@@ -321,7 +325,7 @@ void CMainFrame::OnFftWindowClick(int command)
         OnAnalysisClick();
         break;
     case 2:
-        ShowNotAvailable(_("The XY view"));
+        ShowXYPane(true);
         break;
     case 3:
         if (m_current_window != ACTIVE_FFT && m_fft_window)
@@ -351,6 +355,7 @@ void CMainFrame::ViewChanged()
     }
     if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
         m_pro_main_window->OnViewChanged();
+    ApplyViewToXYPane();
     RedrawActiveWindow(false);
 }
 
@@ -368,6 +373,7 @@ void CMainFrame::RedrawActiveWindow(bool now)
     }
     if (m_current_window == ACTIVE_FFT && m_fft_window)
         m_fft_window->RedrawWindow(now);
+    UpdateXYPane();
     UpdateMeters();
 }
 

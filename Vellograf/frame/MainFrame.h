@@ -19,6 +19,7 @@ class CRecalculationProgress;
 class CFFTWindow;
 class CAboutDlg;
 class wxTipProvider;
+class COnlineXYpanel;
 class CVgfDocument;
 class wxAuiToolBar;
 class wxBoxSizer;
@@ -248,6 +249,16 @@ public:
     const wxString& GetJournalResults() const { return m_journal_results; }
     // ---- recalculation of computed channels: its progress dialog with Cancel
     CRecalculationProgress* GetRecalculationProgress() const { return m_recalculation_progress.get(); }
+    // ---- the docked XY pane (MainFrameXY.cpp)
+    COnlineXYpanel* GetXYPanel() const { return m_xy_panel; }
+    bool IsXYPaneShown() const;
+    // Shows or hides the pane as "XY View" does (the view remembers it).
+    void ShowXYPane(bool show);
+    // Redraws the pane's graph when the pane is shown.
+    void UpdateXYPane();
+    // After a view or window change: the pane takes the current view's pair and
+    // is shown or hidden as the view remembers.
+    void ApplyViewToXYPane();
 
 private:
     void OnSelectSetting(wxCommandEvent& event);
@@ -255,6 +266,10 @@ private:
     void OnDefaultSetting(wxCommandEvent& event);
     void OnDocumentProperties(wxCommandEvent& event);
     std::unique_ptr<CSettingGroup> m_setting_group = std::make_unique<CSettingGroup>();
+
+    void CreateXYPane();
+    void OnOnlineXYPanel(wxCommandEvent& event);
+    COnlineXYpanel* m_xy_panel = nullptr;   // the docked XY pane, hidden until its command
 
     void BindFileCommands();
     void OnFileNew(wxCommandEvent& event);

@@ -99,7 +99,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {13603, 13603, "The journal"},
     {11154, 11154, "The subject dialog"},
     {ID_STIMULATOR_PANEL, ID_STIMULATOR_PANEL, "The stimulator panel"},
-    {11092, 11092, "The XY view"},
     {ID_METER_PANEL, ID_METER_PANEL, "The meter panel"},
     {11093, 11093, "The channel bars"},
     {11094, 11094, "The media display"},

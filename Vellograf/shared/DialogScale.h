@@ -10,3 +10,9 @@ inline wxSize ScaledDialogSize(const wxSize& size)
     return wxSize(static_cast<int>(std::lround(size.x * ui_scale_factor)),
                   static_cast<int>(std::lround(size.y * ui_scale_factor)));
 }
+
+// A fixed pixel size of a control times the scale factor, truncated.
+inline int ScaledPixels(int pixels)
+{
+    return static_cast<int>(pixels * ui_scale_factor);
+}

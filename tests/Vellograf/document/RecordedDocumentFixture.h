@@ -48,6 +48,18 @@ protected:
         ASSERT_TRUE(Module().IsAcquiring());
     }
 
+    // Records the given seconds at 1000 samples per second, stops, and shows all
+    // of it from the start.
+    void RecordAndShowSeconds(int seconds)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartRecording());
+        m_usb->Recorders().front()->AdvanceClock(static_cast<uint64_t>(seconds) * 1000 * 1000);
+        ASSERT_TRUE(recording_oracle::WaitFor([&] { return Module().GetRecordedPointCount() >= seconds * 1000; }));
+        ASSERT_EQ(m_doc->Stop(), 0);
+        m_doc->SetDisplayStartTime(0.0);
+        ASSERT_EQ(m_doc->SetDisplayTime(seconds), 0);
+    }
+
     // One second of the recorder's clock, and the worker has taken it in.
     void RecordOneSecond()
     {

@@ -2,10 +2,12 @@
 // what a recording or a preview disables until it stops.
 #include "support/CapturingLog.h"
 #include "support/KeyboardGrab.h"
+#include "support/MenuDescription.h"
 #include "frame/MainFrame.h"
 #include "spectrum/FFTWindow.h"
 #include "mainwin/MultiButton.h"
 #include "mainwin/ProMainWindow.h"
+#include "xy/OnlineXYpanel.h"
 
 #include <wx/combobox.h>
 
@@ -58,36 +60,10 @@ protected:
         wxLog::SetActiveTarget(m_old_log);
     }
 
-    // One line per item: "label|id|kind", submenus as "label|id|sub{" ... "}".
-    static void Describe(const wxMenu* menu, std::vector<std::string>& out)
-    {
-        for (const wxMenuItem* item : menu->GetMenuItems())
-        {
-            if (item->IsSeparator())
-            {
-                out.push_back("---");
-                continue;
-            }
-            std::string line = item->GetItemLabel().utf8_string() + "|" + std::to_string(item->GetId()) + "|";
-            if (item->IsSubMenu())
-            {
-                out.push_back(line + "sub{");
-                Describe(item->GetSubMenu(), out);
-                out.push_back("}");
-                continue;
-            }
-            if (item->IsCheckable())
-                line += item->IsChecked() ? "checked" : "check";
-            else
-                line += "normal";
-            out.push_back(line);
-        }
-    }
-
     std::vector<std::string> MenuAt(int index) const
     {
         std::vector<std::string> out;
-        Describe(m_frame->GetMenuBar()->GetMenu(index), out);
+        DescribeMenu(m_frame->GetMenuBar()->GetMenu(index), out);
         return out;
     }
 
@@ -296,10 +272,29 @@ TEST_F(MainFrameTest, WindowSwitchingOpensTheSpectrumWindowAndStaysOnMainForMiss
     ASSERT_EQ(m_log.messages.size(), 1u);
     EXPECT_TRUE(m_log.messages[0].Contains("not available"));
     // A command of a later window says so rather than doing nothing.
-    wxCommandEvent open(wxEVT_MENU, 11092);
+    wxCommandEvent open(wxEVT_MENU, 11156);
     m_frame->GetEventHandler()->ProcessEvent(open);
     ASSERT_EQ(m_log.messages.size(), 2u);
-    EXPECT_TRUE(m_log.messages[1].EndsWith("The XY view is not available yet.")) << m_log.messages[1];
+    EXPECT_TRUE(m_log.messages[1].EndsWith("The closed chamber panel is not available yet.")) << m_log.messages[1];
+}
+
+// "XY View" toggles the docked XY pane; the frame's switch to the XY window
+// shows it. Neither says that something is missing.
+TEST_F(MainFrameTest, XYViewTogglesTheDockedXYPane)
+{
+    ASSERT_NE(m_frame->GetXYPanel(), nullptr);
+    EXPECT_EQ(m_frame->GetXYPanel()->GetId(), 11196);
+    EXPECT_FALSE(m_frame->IsXYPaneShown());
+    wxCommandEvent toggle(wxEVT_MENU, 11092);
+    m_frame->GetEventHandler()->ProcessEvent(toggle);
+    EXPECT_TRUE(m_frame->IsXYPaneShown());
+    EXPECT_TRUE(m_frame->GetXYPanel()->IsShown());
+    m_frame->GetEventHandler()->ProcessEvent(toggle);
+    EXPECT_FALSE(m_frame->IsXYPaneShown());
+    m_frame->OnFftWindowClick(2);
+    EXPECT_TRUE(m_frame->IsXYPaneShown());
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
+    EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
 }
 
 // Ctrl+R reaches the Record tool through the frame's keys even while every

@@ -96,12 +96,7 @@ protected:
     void RecordTwoSeconds()
     {
         ASSERT_NO_FATAL_FAILURE(PlugRecorder());
-        ASSERT_NO_FATAL_FAILURE(StartRecording());
-        m_usb->Recorders().front()->AdvanceClock(2 * 1000 * 1000);
-        ASSERT_TRUE(recording_oracle::WaitFor([&] { return Module().GetRecordedPointCount() >= 2000; }));
-        ASSERT_EQ(m_doc->Stop(), 0);
-        m_doc->SetDisplayStartTime(0.0);
-        ASSERT_EQ(m_doc->SetDisplayTime(2.0), 0);
+        ASSERT_NO_FATAL_FAILURE(RecordAndShowSeconds(2));
         ASSERT_FLOAT_EQ(DisplayState().m_sampling_rate, 1000.0f);
     }
     wxString TempPath(const wxString& name) { return wxFileName::GetTempDir() + "/vgf-fft-" + name; }

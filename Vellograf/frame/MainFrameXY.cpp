@@ -1,0 +1,85 @@
+// The docked XY pane: built once with the frame, shown and hidden by "XY View",
+// redrawn with the active window while shown.
+#include "frame/FrameIds.h"
+#include "frame/MainFrame.h"
+
+#include "document/VgfDocument.h"
+#include "mainwin/MainWinChView.h"
+#include "xy/OnlineXYpanel.h"
+
+#include <wx/aui/framemanager.h>
+
+namespace
+{
+// Bit of a view's shown-panels mask that keeps the XY pane open.
+constexpr uint32_t XY_PANE_BIT = 0x1;
+}   // namespace
+
+void CMainFrame::CreateXYPane()
+{
+    m_xy_panel = new COnlineXYpanel(this, ID_XY_PANEL, m_doc, wxDefaultPosition, wxDefaultSize, 0);
+    m_aui_manager.AddPane(m_xy_panel, wxAuiPaneInfo()
+                                          .Name(wxT("XY"))
+                                          .Caption(wxT("XY"))
+                                          .Right()
+                                          .PaneBorder(false)
+                                          .MaximizeButton(true)
+                                          .MinimizeButton(true)
+                                          .MinSize(m_xy_panel->GetMinSize())
+                                          .BestSize(m_xy_panel->GetMinSize())
+                                          .Hide());
+    Bind(wxEVT_MENU, &CMainFrame::OnOnlineXYPanel, this, 11092);
+}
+
+bool CMainFrame::IsXYPaneShown() const
+{
+    if (!m_xy_panel)
+        return false;
+    const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_aui_manager).GetPane(m_xy_panel);
+    return pane.IsOk() && pane.IsShown();
+}
+
+void CMainFrame::ShowXYPane(bool show)
+{
+    if (!m_xy_panel)
+        return;
+    wxAuiPaneInfo& pane = m_aui_manager.GetPane(m_xy_panel);
+    if (!pane.IsOk())
+        return;
+    pane.Show(show);
+    if (m_doc && !m_doc->GetViews().empty())
+    {
+        CMainWinChView& view = m_doc->GetCurrentView();
+        if (show)
+            view.m_shown_panels |= XY_PANE_BIT;
+        else
+            view.m_shown_panels &= ~XY_PANE_BIT;
+    }
+    // Shown again, the pane first rebuilds its lists from the current channels.
+    if (show)
+        m_xy_panel->UpdateChannelChoices();
+    m_aui_manager.Update();
+}
+
+void CMainFrame::ApplyViewToXYPane()
+{
+    if (!m_xy_panel)
+        return;
+    m_xy_panel->OnViewChanged();
+    if (!m_doc || m_doc->GetViews().empty())
+        return;
+    const bool wanted = (m_doc->GetCurrentView().m_shown_panels & XY_PANE_BIT) != 0;
+    if (wanted != IsXYPaneShown())
+        ShowXYPane(wanted);
+}
+
+void CMainFrame::OnOnlineXYPanel(wxCommandEvent&)
+{
+    ShowXYPane(!IsXYPaneShown());
+}
+
+void CMainFrame::UpdateXYPane()
+{
+    if (IsXYPaneShown())
+        m_xy_panel->UpdateGraph();
+}

@@ -1,0 +1,117 @@
+#include "shared/AppResources.h"
+
+#include "channels/DisplayChannel.h"
+#include "channels/DisplaySettings.h"
+#include "channels/DisplayState.h"
+
+#include <wx/button.h>
+#include <wx/colordlg.h>
+#include <wx/dialog.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/window.h>
+
+#include <cmath>
+
+void AppResources::BuildGraphMenu(wxMenu& menu, bool colourItem, bool inverted)
+{
+    menu.AppendCheckItem(ID_INVERT, _("Invert"));
+    menu.Check(ID_INVERT, inverted);
+    menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
+    if (colourItem)
+        menu.Append(ID_COLOUR, _("Color..."));
+    auto* scale = new wxMenu;
+    scale->Append(ID_SET_SCALE, _("Set Scale..."));
+    scale->Append(ID_PREFERRED_SCALE, _("Preferred Scale"));
+    scale->Append(ID_ZOOM_IN, _("Zoom In"));
+    scale->Append(ID_AUTOSCALE, _("AutoScale"));
+    scale->Append(ID_ZOOM_OUT, _("Zoom Out"));
+    menu.Append(ID_SCALE_MENU, _("Scale"), scale);
+}
+
+wxColour AppResources::ChooseColour(wxWindow* parent, const wxColour& initial)
+{
+    const wxColour chosen = wxGetColourFromUser(parent, initial, _("Choose the color"));
+    return chosen.IsOk() ? chosen : initial;
+}
+
+wxColour AppResources::ChannelTypeColour(const CDisplayChannel* channel)
+{
+    const wxColour plain(200, 200, 255);
+    const CDisplaySettings* settings = DisplayState().m_display_settings;
+    if (!channel || !settings)
+        return plain;
+    wxColour colour;
+    switch (channel->GetKind())
+    {
+    case DISPLAY_KIND_ANALOG: colour = settings->m_raw_ch_bar; break;
+    case DISPLAY_KIND_OUTPUT: colour = settings->m_dac_ch_bar; break;
+    case DISPLAY_KIND_DIGITAL: colour = settings->m_din_ch_bar; break;
+    case DISPLAY_KIND_COMPUTED: colour = settings->m_comp_ch_bar; break;
+    default: break;
+    }
+    return colour.IsOk() ? colour : plain;
+}
+
+void AppResources::SetChannelTypeColour(wxWindow* window, const CDisplayChannel* channel)
+{
+    if (window)
+        window->SetBackgroundColour(ChannelTypeColour(channel));
+}
+
+bool AppResources::ParseUserNumber(const wxString& text, double& value)
+{
+    const wxString trimmed = wxString(text).Trim(true).Trim(false);
+    double parsed = 0.0;
+    if (!trimmed.ToDouble(&parsed) && !trimmed.ToCDouble(&parsed))
+        return false;
+    if (!std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool AppResources::ShowChannelSetScaleDialog(wxWindow* parent, CDisplayChannel* channel)
+{
+    if (!channel)
+        return false;
+    double top = channel->GetYMax();
+    double bottom = channel->GetYMin();
+    if (!AskForRange(parent, wxString::Format(_("Set Scale of %s"), channel->GetTitle()), top, bottom))
+        return false;
+    channel->SetScale(top, bottom);
+    return true;
+}
+
+bool AppResources::AskForRange(wxWindow* parent, const wxString& title, double& top, double& bottom)
+{
+    wxDialog dialog(parent, wxID_ANY, title);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(2, 5, 5);
+    auto* topText = new wxTextCtrl(&dialog, wxID_ANY, wxString::Format("%g", top));
+    auto* bottomText = new wxTextCtrl(&dialog, wxID_ANY, wxString::Format("%g", bottom));
+    grid->Add(new wxStaticText(&dialog, wxID_STATIC, _("Top")), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(topText, 1, wxEXPAND);
+    grid->Add(new wxStaticText(&dialog, wxID_STATIC, _("Bottom")), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(bottomText, 1, wxEXPAND);
+    sizer->Add(grid, 1, wxEXPAND | wxALL, 10);
+    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+    dialog.SetSizerAndFit(sizer);
+    while (dialog.ShowModal() == wxID_OK)
+    {
+        double t = 0.0, b = 0.0;
+        if (ParseUserNumber(topText->GetValue(), t) && ParseUserNumber(bottomText->GetValue(), b) && t != b)
+        {
+            top = t;
+            bottom = b;
+            return true;
+        }
+        // A range the chart cannot show changes nothing; the user may correct it.
+        wxMessageBox(_("Top and bottom must be two different numbers."), title, wxOK | wxICON_ERROR, &dialog);
+    }
+    return false;
+}

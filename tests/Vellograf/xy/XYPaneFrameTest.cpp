@@ -1,0 +1,124 @@
+// The XY pane in the real frame over a recording from the simulated KYM366:
+// opened by "XY View", it follows the live recording as the frame redraws, and
+// when the recording stops it shows the recorded display.
+#include "../mainwin/FrameDocumentFixture.h"
+
+#include "charts/KymOnlineXYChart.h"
+#include "foundation/Colours.h"
+#include "xy/OnlineXYpanel.h"
+
+#include <wx/combobox.h>
+
+#include <cmath>
+
+namespace
+{
+// Pixels of the colour in the picture, and how many of them lie further than
+// `slack` pixels from the rising diagonal (from bottom left to top right).
+struct SDiagonalInk
+{
+    int on = 0;
+    int off = 0;
+};
+
+SDiagonalInk DiagonalInk(const wxImage& image, const wxColour& colour, double slack)
+{
+    SDiagonalInk ink;
+    const double w = image.GetWidth(), h = image.GetHeight();
+    for (int x = 0; x < image.GetWidth(); ++x)
+        for (int y = 0; y < image.GetHeight(); ++y)
+            if (image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+                image.GetBlue(x, y) == colour.Blue())
+            {
+                const double expected = h - x * h / w;
+                (std::abs(y - expected) > slack ? ink.off : ink.on) += 1;
+            }
+    return ink;
+}
+}   // namespace
+
+class XYPaneFrameTest : public CFrameDocumentFixture
+{
+};
+
+TEST_F(XYPaneFrameTest, PaneFollowsTheRecordingAndThenShowsTheRecordedDisplay)
+{
+    MakeFrame(wxSize(1100, 700));
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    ASSERT_NO_FATAL_FAILURE(ShowEveryChannel());
+    CDisplaySettings& settings = CkymBaseChart::SharedSettings();
+    settings.m_graph_background = *wxWHITE;
+    settings.m_grid_colour = wxColour(220, 220, 220);
+
+    // View > XY View, then the analog input against itself.
+    wxCommandEvent open(wxEVT_MENU, 11092);
+    m_frame->GetEventHandler()->ProcessEvent(open);
+    ASSERT_TRUE(m_frame->IsXYPaneShown());
+    COnlineXYpanel* pane = m_frame->GetXYPanel();
+    m_doc->GetCurrentView().m_xy_channel_x = 0;
+    m_doc->GetCurrentView().m_xy_channel_y = 0;
+    pane->UpdateChannelChoices();
+    ASSERT_NE(pane->GetXDisplayChannel(), nullptr);
+    CkymOnlineXYChart* chart = pane->GetChart();
+
+    CProMainWindow* window = m_frame->GetProMainWindow();
+    window->StartRecording(true);
+    ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_RECORDING; }));
+    ASSERT_TRUE(CkymBaseChart::IsOnline());
+    // The frame redraws the pane with each new batch of samples.
+    const int redrawsBefore = pane->GetGraphUpdateCount();
+    // Two seconds at 1000 samples per second, a tenth at a time as a recorder
+    // delivers them.
+    for (int32_t expected = 100; expected <= 2000; expected += 100)
+    {
+        m_usb->Recorders().front()->AdvanceClock(100 * 1000);
+        ASSERT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= expected; }));
+    }
+    ASSERT_TRUE(Pump([&] { return pane->GetGraphUpdateCount() > redrawsBefore + 1; }));
+
+    // Stopped, the pane paints the recorded display: the sine against itself on
+    // the diagonal, in the first block's colour.
+    const int paints = chart->GetPaintCount();
+    const int stops = m_frame->GetEventCounts().recording_stopped[0];
+    ASSERT_TRUE(Module().IsAcquiring());
+    ASSERT_EQ(window->StopRecording(true), 0);
+    ASSERT_TRUE(Pump([&] { return m_frame->GetEventCounts().recording_stopped[0] > stops; }));
+    EXPECT_FALSE(CkymBaseChart::IsOnline());
+    ASSERT_TRUE(Pump([&] { return chart->GetPaintCount() > paints; })) << "the pane was not repainted after the stop";
+    pane->GetXDisplayChannel()->AutoScale(false);
+    pane->UpdateGraph();
+    const SDiagonalInk ink = DiagonalInk(chart->GetBitmap().ConvertToImage(), *GetPaletteColour(0), 4.0);
+    EXPECT_GT(ink.on, 50);
+    EXPECT_EQ(ink.off, 0);
+}
+
+// Each view remembers whether the pane is open: XY View writes it into the
+// current view, and a view change shows or hides the pane as that view says.
+TEST_F(XYPaneFrameTest, EachViewRemembersWhetherThePaneIsOpen)
+{
+    MakeFrame(wxSize(1100, 700));
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    ASSERT_NO_FATAL_FAILURE(ShowEveryChannel());
+    const int first = m_doc->GetCurrentViewIndex();
+    ASSERT_FALSE(m_frame->IsXYPaneShown());
+    wxCommandEvent toggle(wxEVT_MENU, 11092);
+    m_frame->GetEventHandler()->ProcessEvent(toggle);
+    ASSERT_TRUE(m_frame->IsXYPaneShown());
+    EXPECT_EQ(m_doc->GetCurrentView().m_shown_panels & 0x1u, 0x1u);
+
+    // A second view without the pane.
+    ASSERT_EQ(m_doc->CreateNewView(), 0);
+    const int second = m_doc->GetCurrentViewIndex();
+    ASSERT_NE(second, first);
+    m_doc->GetCurrentView().m_shown_panels &= ~0x1u;
+    m_frame->ViewChanged();
+    EXPECT_FALSE(m_frame->IsXYPaneShown());
+    // Back to the first: open again.
+    m_doc->SetCurrentView(first);
+    m_frame->ViewChanged();
+    EXPECT_TRUE(m_frame->IsXYPaneShown());
+    // Closing it clears the first view's flag only.
+    m_frame->GetEventHandler()->ProcessEvent(toggle);
+    EXPECT_FALSE(m_frame->IsXYPaneShown());
+    EXPECT_EQ(m_doc->GetViews()[static_cast<size_t>(first)].m_shown_panels & 0x1u, 0u);
+}
