@@ -1,4 +1,5 @@
 #include "displays/IMUDisplayGC.h"
+#include "displays/OffscreenPaint.h"
 
 #include "app/VellografApp.h"
 #include "channels/DisplayChannel.h"
@@ -166,36 +167,23 @@ void CkymIMUDisplayGC::Draw(wxGraphicsContext& gc)
     }
 }
 
-void CkymIMUDisplayGC::Render(wxBitmap& bitmap)
+void CkymIMUDisplayGC::Render(wxDC& dc)
 {
-    wxMemoryDC dc(bitmap);
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
     if (m_w <= 0 || m_h <= 0)
         return;
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
     if (gc)
         Draw(*gc);
 }
 
 wxBitmap CkymIMUDisplayGC::RenderBitmap()
 {
-    const wxSize client = GetClientSize();
-    if (client.x <= 0 || client.y <= 0)
-        return wxBitmap();
-    wxBitmap bitmap(client.x, client.y, 24);
-    Render(bitmap);
-    return bitmap;
+    return RenderOffscreen(*this, [this](wxDC& dc, int, int) { Render(dc); });
 }
 
 void CkymIMUDisplayGC::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(this);
-    const wxSize client = GetClientSize();
-    if (client.x <= 0 || client.y <= 0)
-        return;
-    if (!m_buffer.IsOk() || m_buffer.GetWidth() != client.x || m_buffer.GetHeight() != client.y)
-        m_buffer = wxBitmap(client.x, client.y, 24);
-    Render(m_buffer);
-    dc.DrawBitmap(m_buffer, 0, 0, false);
+    PaintOffscreen(*this, m_buffer, [this](wxDC& dc, int, int) { Render(dc); });
 }

@@ -58,7 +58,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void Draw(wxGraphicsContext& gc);
-    void Render(wxBitmap& bitmap);
+    void Render(wxDC& dc);
     void FetchChannels();
 
     double m_w = -1.0;

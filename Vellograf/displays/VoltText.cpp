@@ -1,4 +1,5 @@
 #include "displays/VoltText.h"
+#include "displays/OffscreenPaint.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -155,31 +156,12 @@ void kymVoltText::Render(wxDC& dc, int w, int h)
 
 wxBitmap kymVoltText::RenderBitmap()
 {
-    const wxSize client = GetClientSize();
-    if (client.x <= 0 || client.y <= 0)
-        return wxBitmap();
-    wxBitmap bitmap(client.x, client.y, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        Render(dc, client.x, client.y);
-    }
-    return bitmap;
+    return RenderOffscreen(*this, [this](wxDC& dc, int w, int h) { Render(dc, w, h); });
 }
 
-// Drawn offscreen, then copied: the meter never flickers while the values run.
 void kymVoltText::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(this);
-    const wxSize client = GetClientSize();
-    if (client.x <= 0 || client.y <= 0)
-        return;
-    if (!m_buffer.IsOk() || m_buffer.GetWidth() != client.x || m_buffer.GetHeight() != client.y)
-        m_buffer = wxBitmap(client.x, client.y, 24);
-    {
-        wxMemoryDC memory(m_buffer);
-        Render(memory, client.x, client.y);
-    }
-    dc.DrawBitmap(m_buffer, 0, 0, false);
+    PaintOffscreen(*this, m_buffer, [this](wxDC& dc, int w, int h) { Render(dc, w, h); });
 }
 
 std::unique_ptr<wxMenu> kymVoltText::CreateMenu() const

@@ -26,6 +26,15 @@ protected:
     wxPanel* m_host = nullptr;
 };
 
+// Colours the displays draw with.
+inline const wxColour WHITE(255, 255, 255);
+inline const wxColour BLACK(0, 0, 0);
+inline const wxColour BLUE(0, 0, 255);
+inline const wxColour GREEN(0, 255, 0);
+inline const wxColour YELLOW(255, 255, 0);
+inline const wxColour RED(255, 0, 0);
+inline const wxColour GREY(192, 192, 192);
+
 inline wxColour Pixel(const wxImage& image, int x, int y)
 {
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));

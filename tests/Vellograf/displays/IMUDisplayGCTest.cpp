@@ -11,11 +11,6 @@
 
 namespace
 {
-const wxColour WHITE(255, 255, 255);
-const wxColour BLACK(0, 0, 0);
-const wxColour BLUE(0, 0, 255);
-const wxColour RED(255, 0, 0);
-const wxColour GREY(192, 192, 192);
 // The view angle as the display takes it: 30 degrees with pi = 3.14159.
 const double A = 0.5235983333333333;
 

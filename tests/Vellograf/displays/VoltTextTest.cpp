@@ -6,11 +6,6 @@
 
 namespace
 {
-const wxColour WHITE(255, 255, 255);
-const wxColour BLUE(0, 0, 255);
-const wxColour GREEN(0, 255, 0);
-const wxColour YELLOW(255, 255, 0);
-const wxColour RED(255, 0, 0);
 const wxColour INK(120, 0, 160);
 }
 
@@ -92,7 +87,7 @@ TEST_F(VoltTextTest, BandsFillUpToTheLevelLine)
         // Fill columns 31 to 57; the outline beside them is black.
         EXPECT_TRUE(PixelIs(image, 31, 170, BLUE, 0));
         EXPECT_TRUE(PixelIs(image, 57, 170, BLUE, 0));
-        EXPECT_TRUE(PixelIs(image, 30, 170, wxColour(0, 0, 0), 0));
+        EXPECT_TRUE(PixelIs(image, 30, 170, BLACK, 0));
         EXPECT_TRUE(PixelIs(image, 15, 170, WHITE, 0));
         EXPECT_TRUE(SameTopRows(image, ExpectedLabel(meter, row.label), 8));
     }
