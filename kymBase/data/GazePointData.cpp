@@ -1,0 +1,7 @@
+#include "data/GazePointData.h"
+
+CGazeDisplaySettings& CGazePointData::DisplaySettings()
+{
+    static CGazeDisplaySettings settings;
+    return settings;
+}
