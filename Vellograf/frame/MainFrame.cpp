@@ -112,6 +112,7 @@ void CMainFrame::CreateControls()
     CreateCentrePane();
     AddToolBarPanes();
     CreateXYPane();
+    CreateDisplayPanes();
     m_aui_manager.Update();
     m_tool_bar_height = m_main_toolbar->GetMinSize().GetHeight();
     m_main_tool_bar_width = m_main_toolbar->GetMinSize().GetWidth();
@@ -374,18 +375,13 @@ void CMainFrame::RedrawActiveWindow(bool now)
     if (m_current_window == ACTIVE_FFT && m_fft_window)
         m_fft_window->RedrawWindow(now);
     UpdateXYPane();
-    UpdateMeters();
+    UpdateDisplayPanes(now);
 }
 
 void CMainFrame::MarkActiveWindowDirty()
 {
     ++m_counts.mark_dirty;
     RedrawActiveWindow(false);
-}
-
-// The meters and the XY pane are built with the views; nothing to refresh yet.
-void CMainFrame::UpdateMeters()
-{
 }
 
 // ---- application events

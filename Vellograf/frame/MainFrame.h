@@ -20,6 +20,10 @@ class CFFTWindow;
 class CAboutDlg;
 class wxTipProvider;
 class COnlineXYpanel;
+class CkymEyeTrackingDisplay;
+class CkymIMUDisplayGC;
+class kymImageDisplay;
+class kymVoltText;
 class CVgfDocument;
 class wxAuiToolBar;
 class wxBoxSizer;
@@ -470,6 +474,32 @@ private:
     CFrameEventCounts m_counts;
     wxString m_journal_results;
     std::unique_ptr<CRecalculationProgress> m_recalculation_progress;
+
+    // ---- small display panes (MainFramePanes.cpp)
+public:
+    kymVoltText* GetMeter(int k) const { return m_meters.at(static_cast<size_t>(k)); }
+    kymVoltText* GetTimeMeter() const { return m_time_meter; }
+    kymImageDisplay* GetImageDisplay() const { return m_image_display; }
+    CkymEyeTrackingDisplay* GetEyeTrackingDisplay() const { return m_eye_display; }
+    CkymIMUDisplayGC* GetIMUDisplay() const { return m_imu_display; }
+    // By the command that opens it: ID_METER_PANEL, 11095 image, 11096 eye
+    // tracking, 11155 IMU, 11253 time meter.
+    bool IsDisplayPaneShown(int command);
+    void ShowDisplayPane(int command, bool show);
+    // The shown panes follow the data (erase: the redraw's flag).
+    void UpdateDisplayPanes(bool erase);
+
+private:
+    void CreateDisplayPanes();
+    wxWindow* DisplayPaneFor(int command) const;
+    void OnDisplayPaneCommand(wxCommandEvent& event);
+    void OnUpdateDisplayPane(wxUpdateUIEvent& event);
+    std::array<kymVoltText*, METER_COUNT> m_meters{};
+    kymVoltText* m_time_meter = nullptr;
+    wxPanel* m_meter_panel = nullptr;
+    kymImageDisplay* m_image_display = nullptr;
+    CkymEyeTrackingDisplay* m_eye_display = nullptr;
+    CkymIMUDisplayGC* m_imu_display = nullptr;
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();

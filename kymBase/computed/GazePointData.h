@@ -3,7 +3,7 @@
 // the eye-tracking channels read: the gaze samples in time order, the screen and the
 // display origin, the start of the gaze data, the user's time offset and the four
 // areas of interest. The block holds it by value; the samples arrive with the
-// eye-tracking devices.
+// eye-tracking devices. How gaze data are shown is one record for the whole program.
 #include <wx/datetime.h>
 #include <wx/string.h>
 
@@ -17,7 +17,11 @@ struct CGazeSample
     float m_x = 0.0f, m_y = 0.0f;        // normalized gaze position, 0 to 1
     float m_screen_x = 0.0f, m_screen_y = 0.0f; // the second gaze position, in screen units
     float m_left_pupil = 0.0f, m_right_pupil = 0.0f;
-    wxString m_user_data;                // the user-data text in effect at this sample
+    // The tracker's fixation: normalized position, duration (seconds) and number.
+    float m_fixation_x = 0.0f, m_fixation_y = 0.0f;
+    float m_fixation_duration = 0.0f;
+    float m_fixation_number = 0.0f;
+    wxString m_user_data;                // the user-data text in effect ("IMAGE:...", "COLOR:...")
 };
 
 // An area of interest: a circle (centre a, b, radius c) or a rectangle
@@ -43,6 +47,21 @@ struct CGazeAreaOfInterest
     }
 };
 
+// How gaze data are shown (one record for the whole program).
+struct CGazeDisplaySettings
+{
+    int scaling = 25;              // USEREYETRACKERSETTING_DSPLY_SCALING, percent
+    float gaze_duration = 3.0f;    // USEREYETRACKERSETTING_GAZE_DURATION, seconds
+    int circle_size = 30;          // USEREYETRACKERSETTING_CIRCLE_SIZE, radius per second of fixation
+    float outlier_filter = 0.0f;   // USEREYETRACKERSETTING_OUTLIER_FILTER, seconds
+    float time_offset = 0.0f;      // USEREYETRACKERSETTING_TIME_OFFSET, seconds
+    int heatmap_max = 100;         // USEREYETRACKERSETTING_HEATMAP_MAX, milliseconds
+    bool show_aoi = true;          // USEREYETRACKERSETTING_BOOL_VARIABLES
+    bool show_fixations = true;
+    bool show_heatmap = true;
+    std::array<CGazeAreaOfInterest, 4> aoi{};   // USEREYETRACKERSETTING_AOI
+};
+
 class CGazePointData
 {
 public:
@@ -58,4 +77,17 @@ public:
     // User settings.
     float m_time_offset = 0.0f;          // seconds added to every gaze sample's time
     std::array<CGazeAreaOfInterest, AREA_COUNT> m_areas{};
+
+    // The screen as left, top, width, height.
+    std::array<float, 4> Screen() const { return {m_origin_x, m_origin_y, m_screen_width, m_screen_height}; }
+    void SetScreen(float left, float top, float width, float height)
+    {
+        m_origin_x = left;
+        m_origin_y = top;
+        m_screen_width = width;
+        m_screen_height = height;
+    }
+
+    // The program's one display-settings record.
+    static CGazeDisplaySettings& DisplaySettings();
 };

@@ -1,0 +1,211 @@
+// The frame's small display panes: the meters with the cursor time meter, the
+// stimulus image display, the eye-tracking display and the IMU orientation
+// display. Each is a docked pane, hidden until its command shows it.
+#include "frame/MainFrame.h"
+
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayChannel.h"
+#include "datamodule/DataModule.h"
+#include "displays/EyeTrackingDisplay.h"
+#include "displays/IMUDisplayGC.h"
+#include "displays/ImageDisplay.h"
+#include "displays/VoltText.h"
+#include "document/VgfDocument.h"
+
+#include <wx/aui/aui.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+
+namespace
+{
+constexpr int CMD_IMAGE_PANE = 11095;
+constexpr int CMD_EYE_TRACKING_PANE = 11096;
+constexpr int CMD_IMU_PANE = 11155;
+constexpr int CMD_TIME_METER_PANE = 11253;
+constexpr int WIN_IMAGE_DISPLAY = 11201;
+constexpr int WIN_EYE_TRACKING_DISPLAY = 11202;
+constexpr int WIN_IMU_DISPLAY = 11203;
+}
+
+namespace
+{
+// A docked pane, hidden until its command shows it.
+void AddHiddenPane(wxAuiManager& manager, wxWindow* window, const wxString& name, const wxString& caption,
+                   int direction, const wxSize& best)
+{
+    manager.AddPane(window, wxAuiPaneInfo()
+                                .Name(name)
+                                .Caption(caption)
+                                .Direction(direction)
+                                .BestSize(best)
+                                .MinSize(wxSize(80, 30))
+                                .Hide());
+}
+}
+
+void CMainFrame::CreateDisplayPanes()
+{
+    m_meter_panel = new wxPanel(this, wxID_ANY);
+    auto* meters = new wxBoxSizer(wxVERTICAL);
+    for (int k = 0; k < METER_COUNT; ++k)
+    {
+        auto* meter = new kymVoltText(m_meter_panel, ID_FIRST_METER + k, wxT("0.000 "), wxDefaultPosition,
+                                      wxSize(160, 40));
+        meter->SetBackgroundColour(*wxWHITE);
+        meter->Hide();
+        meters->Add(meter, 1, wxEXPAND | wxALL, 1);
+        m_meters[static_cast<size_t>(k)] = meter;
+    }
+    m_meter_panel->SetSizer(meters);
+    kymVoltText::s_edit_command_id = ID_FIRST_METER;
+    AddHiddenPane(m_aui_manager, m_meter_panel, wxT("Meters"), _("Meter"), wxAUI_DOCK_RIGHT, wxSize(180, 300));
+
+    m_time_meter = new kymVoltText(this, ID_TIME_METER, wxT("Time 2 - Time 1 = time in msec"), wxDefaultPosition,
+                                   wxSize(300, 30));
+    m_time_meter->SetBackgroundColour(*wxWHITE);
+    m_time_meter->m_mode = kymVoltText::MODE_FIXED_TEXT;
+    AddHiddenPane(m_aui_manager, m_time_meter, wxT("TimeMeter"), _("Time"), wxAUI_DOCK_BOTTOM, wxSize(300, 40));
+
+    m_image_display = new kymImageDisplay(this, WIN_IMAGE_DISPLAY, wxNullBitmap, wxDefaultPosition,
+                                          wxSize(320, 240), wxTAB_TRAVERSAL, m_doc);
+    // A blank shown during a recording is noted in it; offline the note would go
+    // to the cursor and change the saved data at every repaint.
+    m_image_display->SetMarkSink([this](const wxString& text, int channel, int position, int kind) {
+        if (m_doc && IsAcquiring())
+            m_doc->AddMarkAt(text, channel, position, kind);
+    });
+    AddHiddenPane(m_aui_manager, m_image_display, wxT("Image"), _("Image Window"), wxAUI_DOCK_RIGHT, wxSize(320, 240));
+
+    m_eye_display = new CkymEyeTrackingDisplay(m_doc, this, WIN_EYE_TRACKING_DISPLAY, wxNullBitmap,
+                                               wxDefaultPosition, wxSize(400, 300));
+    AddHiddenPane(m_aui_manager, m_eye_display, wxT("EyeTracking"), _("Eye Tracking"), wxAUI_DOCK_RIGHT, wxSize(400, 300));
+
+    m_imu_display = new CkymIMUDisplayGC(this, WIN_IMU_DISPLAY, wxDefaultPosition, wxSize(300, 300), wxBORDER_NONE,
+                                         m_doc);
+    AddHiddenPane(m_aui_manager, m_imu_display, wxT("IMU"), _("Accelerometer Display"), wxAUI_DOCK_RIGHT, wxSize(300, 300));
+
+    Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
+    for (int id : {CMD_IMAGE_PANE, CMD_EYE_TRACKING_PANE, CMD_IMU_PANE, CMD_TIME_METER_PANE})
+        Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, id);
+    for (int id : {ID_METER_PANEL, CMD_IMU_PANE, CMD_TIME_METER_PANE})
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateDisplayPane, this, id);
+}
+
+wxWindow* CMainFrame::DisplayPaneFor(int command) const
+{
+    switch (command)
+    {
+    case ID_METER_PANEL:
+        return m_meter_panel;
+    case CMD_TIME_METER_PANE:
+        return m_time_meter;
+    case CMD_IMAGE_PANE:
+        return m_image_display;
+    case CMD_EYE_TRACKING_PANE:
+        return m_eye_display;
+    case CMD_IMU_PANE:
+        return m_imu_display;
+    default:
+        return nullptr;
+    }
+}
+
+bool CMainFrame::IsDisplayPaneShown(int command)
+{
+    wxWindow* window = DisplayPaneFor(command);
+    if (!window)
+        return false;
+    const wxAuiPaneInfo& pane = m_aui_manager.GetPane(window);
+    return pane.IsOk() && pane.IsShown();
+}
+
+void CMainFrame::ShowDisplayPane(int command, bool show)
+{
+    wxWindow* window = DisplayPaneFor(command);
+    if (!window)
+        return;
+    wxAuiPaneInfo& pane = m_aui_manager.GetPane(window);
+    if (!pane.IsOk())
+        return;
+    if (show && command == CMD_IMU_PANE && !pane.IsShown())
+        m_imu_display->Setup(false, m_recording);
+    pane.Show(show);
+    m_aui_manager.Update();
+    if (show)
+        UpdateDisplayPanes(true);
+}
+
+void CMainFrame::OnDisplayPaneCommand(wxCommandEvent& event)
+{
+    const int command = event.GetId();
+    // The image and eye-tracking windows are opened by their commands; the
+    // others switch on and off.
+    const bool open_only = command == CMD_IMAGE_PANE || command == CMD_EYE_TRACKING_PANE;
+    ShowDisplayPane(command, open_only || !IsDisplayPaneShown(command));
+}
+
+void CMainFrame::OnUpdateDisplayPane(wxUpdateUIEvent& event)
+{
+    event.Check(IsDisplayPaneShown(event.GetId()));
+}
+
+void CMainFrame::UpdateDisplayPanes(bool erase)
+{
+    if (m_meter_panel)
+        UpdateMeters();
+    if (m_imu_display && IsDisplayPaneShown(CMD_IMU_PANE))
+        m_imu_display->SetMode(erase, m_recording);
+    if (m_eye_display && IsDisplayPaneShown(CMD_EYE_TRACKING_PANE))
+        m_eye_display->UpdateDisplay(erase);
+}
+
+// One meter per displayed channel (up to 32): the value of the channel's chart
+// function in its colour; the time meter shows the cursor distance.
+void CMainFrame::UpdateMeters()
+{
+    if (!m_meter_panel || !m_doc || !IsDisplayPaneShown(ID_METER_PANEL))
+        return;
+    CDataModule& data = m_doc->GetDataModule();
+    std::vector<CDisplayChannel>& channels = data.GetDisplayChannels();
+    const bool online = data.IsAcquiring();
+    bool layout = false;
+    for (size_t k = 0; k < m_meters.size(); ++k)
+    {
+        kymVoltText* meter = m_meters[k];
+        const bool used = k < channels.size() && channels[k].GetSettings() != nullptr;
+        if (meter->IsShown() != used)
+        {
+            meter->Show(used);
+            layout = true;
+        }
+        if (!used)
+            continue;
+        CDisplayChannel& channel = channels[k];
+        CChannelUnitsSettings* units = channel.GetSettings();
+        float value = 0.0f;
+        float position = 0.0f;
+        const wxString text =
+            channel.FormatFunctionValueScaled(&value, &position, units->GetChartFunctionIndex(), 0, online);
+        const wxString shown = text + wxT(" ") + channel.GetUnitsText();
+        const bool refit = shown.length() != meter->m_text.length() || meter->GetForegroundColour() != channel.GetColour();
+        meter->m_text = shown;
+        meter->m_fill = position;
+        meter->SetForegroundColour(channel.GetColour());
+        if (refit)
+            meter->UpdateText();
+        else
+            meter->Refresh();
+    }
+    if (layout)
+        m_meter_panel->Layout();
+    if (m_time_meter && IsDisplayPaneShown(CMD_TIME_METER_PANE))
+    {
+        wxString first, second, difference;
+        data.GetCursorTimeTexts(first, second, difference);
+        double seconds = 0.0;
+        difference.ToCDouble(&seconds);
+        m_time_meter->m_text = wxString::Format(wxT("Time 2 - Time 1 = %.1f msec"), seconds * 1000.0);
+        m_time_meter->UpdateText();
+    }
+}

@@ -1,0 +1,7 @@
+#include "computed/GazePointData.h"
+
+CGazeDisplaySettings& CGazePointData::DisplaySettings()
+{
+    static CGazeDisplaySettings settings;
+    return settings;
+}

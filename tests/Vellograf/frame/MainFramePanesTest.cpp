@@ -1,0 +1,127 @@
+// The frame's small display panes opened by their commands in the real frame
+// over a document that records from the simulated KYM366: the meters show the
+// displayed channels' values in their colours, the time meter the cursor
+// distance, and the image, eye-tracking and IMU panes open and close.
+#include "../mainwin/FrameDocumentFixture.h"
+#include "channels/DisplayState.h"
+#include "datamodule/DataModule.h"
+#include "displays/EyeTrackingDisplay.h"
+#include "displays/IMUDisplayGC.h"
+#include "displays/ImageDisplay.h"
+#include "displays/VoltText.h"
+#include "frame/FrameIds.h"
+
+#include <wx/menu.h>
+
+#include <cmath>
+
+namespace
+{
+class MainFramePanesTest : public CFrameDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        CFrameDocumentFixture::SetUp();
+        m_file_ui.answer = ESaveAnswer::Cancel;
+        MakeFrame(wxSize(1000, 700));
+    }
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_frame->GetEventHandler()->ProcessEvent(event);
+    }
+    bool MenuChecked(int id)
+    {
+        m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        wxMenuItem* item = m_frame->GetMenuBar()->FindItem(id);
+        return item && item->IsChecked();
+    }
+};
+
+int CountColour(const wxImage& image, const wxColour& colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            n += image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+                 image.GetBlue(x, y) == colour.Blue();
+    return n;
+}
+}
+
+TEST_F(MainFramePanesTest, MetersShowTheRecordedChannelsInTheirColours)
+{
+    PlugRecorder();
+    ShowEveryChannel();
+    EXPECT_FALSE(m_frame->IsDisplayPaneShown(ID_METER_PANEL));
+    Command(ID_METER_PANEL);
+    EXPECT_TRUE(m_frame->IsDisplayPaneShown(ID_METER_PANEL));
+    EXPECT_TRUE(MenuChecked(ID_METER_PANEL));
+
+    StartRecording();
+    RecordOneSecond();
+    m_doc->Stop();
+    ASSERT_TRUE(Pump([&] { return !Module().IsAcquiring() && !m_frame->IsRecording(); }));
+    m_frame->RedrawActiveWindow(true);
+    ASSERT_TRUE(Pump([&] { return m_frame->GetMeter(0)->IsShown(); }));
+
+    std::vector<CDisplayChannel*> channels = Module().GetDisplayChannelList();
+    ASSERT_FALSE(channels.empty());
+    ASSERT_LE(channels.size(), static_cast<size_t>(METER_COUNT));
+    for (size_t k = 0; k < channels.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        kymVoltText* meter = m_frame->GetMeter(static_cast<int>(k));
+        EXPECT_TRUE(meter->IsShown());
+        EXPECT_EQ(meter->GetForegroundColour(), channels[k]->GetColour());
+        // "<value> <units>", the value a number.
+        EXPECT_TRUE(meter->m_text.EndsWith(wxT(" ") + channels[k]->GetUnitsText())) << meter->m_text;
+        double value = 0.0;
+        EXPECT_TRUE(meter->m_text.BeforeFirst(' ').ToCDouble(&value) || meter->m_text.BeforeFirst(' ').ToDouble(&value))
+            << meter->m_text;
+        // The user sees the text in the channel's colour on white.
+        const wxImage image = meter->RenderBitmap().ConvertToImage();
+        ASSERT_TRUE(image.IsOk());
+        EXPECT_GT(CountColour(image, channels[k]->GetColour()), 10);
+        EXPECT_GT(CountColour(image, *wxWHITE), 10);
+    }
+    for (size_t k = channels.size(); k < static_cast<size_t>(METER_COUNT); ++k)
+        EXPECT_FALSE(m_frame->GetMeter(static_cast<int>(k))->IsShown()) << k;
+
+    // The time meter: the cursor distance in milliseconds.
+    Command(11253);
+    EXPECT_TRUE(m_frame->IsDisplayPaneShown(11253));
+    CDisplayState& state = DisplayState();
+    state.m_cursor_mode = 2;
+    state.m_cursor1 = 100;
+    state.m_cursor2 = 350;
+    m_frame->UpdateMeters();
+    const double expected = 250.0 / Module().GetAcquisitionSettings().m_speed * 1000.0;
+    EXPECT_EQ(m_frame->GetTimeMeter()->m_text, wxString::Format(wxT("Time 2 - Time 1 = %.1f msec"), expected));
+    EXPECT_EQ(m_frame->GetTimeMeter()->CreateMenu(), nullptr);
+
+    Command(ID_METER_PANEL);
+    EXPECT_FALSE(m_frame->IsDisplayPaneShown(ID_METER_PANEL));
+    EXPECT_FALSE(MenuChecked(ID_METER_PANEL));
+}
+
+TEST_F(MainFramePanesTest, ImageEyeTrackingAndImuPanesOpenFromTheirCommands)
+{
+    for (int id : {11095, 11096, 11155})
+        EXPECT_FALSE(m_frame->IsDisplayPaneShown(id)) << id;
+    Command(11095);
+    EXPECT_TRUE(m_frame->IsDisplayPaneShown(11095));
+    Command(11095);   // opens, never closes
+    EXPECT_TRUE(m_frame->IsDisplayPaneShown(11095));
+    EXPECT_TRUE(m_frame->GetImageDisplay()->IsShownOnScreen());
+    Command(11096);
+    EXPECT_TRUE(m_frame->IsDisplayPaneShown(11096));
+    Command(11155);
+    EXPECT_TRUE(m_frame->IsDisplayPaneShown(11155));
+    EXPECT_TRUE(MenuChecked(11155));
+    EXPECT_FALSE(m_frame->GetIMUDisplay()->IsAxesOnly());
+    Command(11155);
+    EXPECT_FALSE(m_frame->IsDisplayPaneShown(11155));
+    EXPECT_FALSE(MenuChecked(11155));
+}
