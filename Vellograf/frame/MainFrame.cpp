@@ -70,6 +70,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     Bind(wxEVT_CHART_CURSOR_MOVED, &CMainFrame::OnChartCursorsMoved, this);
     BindNotAvailableCommands();
     BindFileCommands();
+    BindDataEditingCommands();
     UpdateAdvancedMenu();
     EnableMenuItems();
     Maximize();
@@ -84,6 +85,7 @@ CMainFrame::~CMainFrame()
     {
         m_doc->Stop();
         m_doc->SetProgressWindows({}, {});
+        ReleaseBlockEditHost();
     }
     delete m_record_timer;
     m_record_timer = nullptr;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class CAppBlockEditHost;
+class CDataModule;
 class CProMainWindow;
 class CFFTWindow;
 class CVgfDocument;
@@ -352,6 +354,20 @@ private:
     EToolImage m_record_tool_image = EToolImage::Record;
     EToolImage m_preview_tool_image = EToolImage::Preview;
     CFrameEventCounts m_counts;
+
+    // ---- data editing commands (MainFrameDataEditing.cpp)
+public:
+    // The dialogs and cursors the data module's block, sweep and artifact editing use.
+    CAppBlockEditHost* GetBlockEditHost() const { return m_block_edit_host.get(); }
+
+private:
+    void BindDataEditingCommands();
+    void ReleaseBlockEditHost();
+    void RunBlockEdit(const wchar_t* log_line, int (CDataModule::*edit)(), bool view_changed);
+    void OnEditBlock(wxCommandEvent& event);
+    void CropData(wxCommandEvent& event);
+    void OnDownSample(wxCommandEvent& event);
+    std::unique_ptr<CAppBlockEditHost> m_block_edit_host;
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();

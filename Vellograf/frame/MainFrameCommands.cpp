@@ -122,7 +122,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {5035, 5035, "Find"},
     {11120, 11120, "Find"},
     {11122, 11123, "The cursor commands"},
-    {11173, 11175, "Editing of data"},
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
     {11103, 11103, "Adding a mark"},
     {11685, 11685, "Marks"},

@@ -130,9 +130,11 @@ int CDataModule::CropData()
             ended = true;
         else
         {
-            // Durations are taken before the crop, which shortens the block.
+            // The first block now starts at the first cursor. The block in which the
+            // second cursor falls is cut after it; a cursor on a block's end keeps
+            // that block whole (and leaves no empty block behind it).
             const double end = g + Duration(*it);
-            if (g <= length && length < end)
+            if (g < length && length <= end)
             {
                 ShowStatus(_("Deleting Data After Second Cursor"));
                 it->RebuildChannelList();

@@ -219,3 +219,24 @@ TEST(DataModuleBlocksTest, EditedMarkRowsGoBackIntoTheirBlocks)
     EXPECT_EQ(rebuilt[1].m_mark_value, "third, renamed");
     EXPECT_DOUBLE_EQ(rebuilt[1].m_time, 14.0);
 }
+
+// Both cursors in the first of two blocks: only that stretch stays, and the second
+// block goes entirely (not left behind as an empty block). The blocks have no start
+// time (as an import without one leaves them): the crop needs none and adds none.
+TEST(DataModuleBlocksTest, CropWithinOneBlockLeavesNoEmptyBlockAndNeedsNoStartTime)
+{
+    wxLogNull quiet;
+    static int asserts = 0;
+    asserts = 0;
+    const wxAssertHandler_t old = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++asserts; });
+    BlocksFixture f(2);
+    ASSERT_FALSE(f.module.GetBlockList().front().GetStartTime().IsValid());
+    f.host.first = 300;
+    f.host.second = 700;
+    EXPECT_EQ(f.module.CropData(), 0);
+    wxSetAssertHandler(old);
+    EXPECT_EQ(asserts, 0);
+    EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{300.0f, 400}}));
+    EXPECT_FALSE(f.module.GetBlockList().front().GetStartTime().IsValid());
+}
