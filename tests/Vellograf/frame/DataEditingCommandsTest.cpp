@@ -7,6 +7,9 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "ScriptedFrameFixture.h"
+#include "channelfunctions/ArtifactMarkingDialog.h"
+#include "mainwin/MainChartPanel.h"
+#include "mainwin/MainWinChView.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "kymBase/datamodule/CountingBlocks.h"
@@ -17,10 +20,12 @@
 #include <wx/grid.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/spinctrl.h>
 #include <wx/textdlg.h>
 
 #include <deque>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -86,10 +91,10 @@ protected:
     {
         CScriptedFrameFixture::SetUp();
         AppendCountingBlocks(Module(), m_dir, 4);
-        CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+        CAcquisitionSettings settings = Module().GetAcquisitionSettings();
         recording_oracle::SelectThreeChannels(settings, 100.0);
         settings.m_acquisition_mode = 1; // a scope mode: each block is a sweep
-        Module().OnAcquisitionSettingsChanged(false);
+        m_doc->SetAcquisitionSettings(settings, false, true);
         Module().UpdateBlockList();
         m_frame->OnFileChanged();
         m_window = m_frame->GetProMainWindow();
@@ -215,4 +220,82 @@ TEST_F(DataEditingCommandsTest, EditCommandsNoLongerReportNotAvailable)
         Command(id);
     for (const wxString& message : m_log.messages)
         EXPECT_FALSE(message.Contains("not available")) << message;
+}
+
+namespace
+{
+using Interval = std::tuple<uint64_t, uint64_t, int32_t>; // start, end, channel
+using Intervals = std::vector<Interval>;
+} // namespace
+
+TEST_F(DataEditingCommandsTest, ChartArtifactCommandsMarkAndUnmarkTheBlocks)
+{
+    CMainChartPanel* panel = m_window->GetChartPanel();
+    // The view charts analog channel 0, which the blocks hold.
+    auto& charts = m_doc->GetCurrentView().m_chart_channels;
+    charts.assign(1, Dspl_Channel_info(0));
+    for (CDisplayChannel& display : Module().GetDisplayChannels())
+        if (display.GetNumber() == 0)
+            charts[0].m_display_channel = &display;
+    panel->ChangeView();
+    const int slot = 0;
+    ASSERT_EQ(panel->GetBoundCount(), 1);
+    panel->SetCurrentSlot(slot);
+    const int32_t ch = 0;
+    auto artifacts = [&] {
+        std::vector<Intervals> out;
+        for (COnlineBlock& block : Module().GetBlockList())
+        {
+            Intervals list;
+            for (const CArtifact& a : block.GetArtifacts())
+                list.emplace_back(a.m_start, a.m_end, a.m_channel);
+            out.push_back(list);
+        }
+        return out;
+    };
+    auto chartCommand = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(panel);
+        panel->GetEventHandler()->ProcessEvent(event);
+    };
+
+    // Cursors at 2.5 s (block 0) and 12.5 s (block 1) with the display at 0 s.
+    m_doc->SetCurrentBlock(0);
+    ASSERT_EQ(Module().GetDisplayStart(), 0.0);
+    DisplayState().SetCursors(250, 1250);
+    chartCommand(CMainChartPanel::ID_ADD_ARTIFACT);
+    EXPECT_EQ(artifacts(), (std::vector<Intervals>{{{250, 1000, ch}}, {{0, 250, ch}}, {}, {}}));
+
+    chartCommand(CMainChartPanel::ID_REMOVE_ARTIFACT); // at the first cursor: block 0's interval
+    EXPECT_EQ(artifacts(), (std::vector<Intervals>{{}, {{0, 250, ch}}, {}, {}}));
+
+    chartCommand(CMainChartPanel::ID_ADD_ARTIFACT_ALL);
+    EXPECT_EQ(artifacts(), (std::vector<Intervals>{{{250, 1000, -1}}, {{0, 250, ch}, {0, 250, -1}}, {}, {}}));
+
+    chartCommand(CMainChartPanel::ID_DELETE_ALL_ARTIFACTS);
+    EXPECT_EQ(artifacts(), (std::vector<Intervals>(4)));
+
+    // The band dialog: valid amplitudes -1 < v < 1500. Block b holds 1000 b + i, so
+    // block 1 leaves the band from sample 501 and blocks 2 and 3 lie outside whole.
+    float shownUpper = 0, shownLower = 0;
+    m_dialogs.answers = {[&](wxDialog* dialog) {
+        auto* band = dynamic_cast<CArtifactMarkingDialog*>(dialog);
+        if (!band)
+            return static_cast<int>(wxID_CANCEL);
+        band->GetLimits(shownUpper, shownLower);
+        band->GetUpperCtrl()->SetValue(1500.0);
+        band->GetLowerCtrl()->SetValue(-1.0);
+        return static_cast<int>(wxID_OK);
+    }};
+    chartCommand(CMainChartPanel::ID_AUTO_ADD_ARTIFACTS);
+    ASSERT_EQ(m_dialogs.titles.back(), "Artifact Marking Dialog");
+    const CDisplayChannel* shown = charts[static_cast<size_t>(slot)].m_display_channel;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shownUpper, static_cast<float>(shown->GetYMax()));
+    EXPECT_EQ(shownLower, static_cast<float>(shown->GetYMin()));
+    EXPECT_EQ(artifacts(), (std::vector<Intervals>{{}, {{501, 999, ch}}, {{0, 999, ch}}, {{0, 999, ch}}}));
+
+    // Cancelled: nothing more is marked.
+    chartCommand(CMainChartPanel::ID_AUTO_ADD_ARTIFACTS);
+    EXPECT_EQ(artifacts(), (std::vector<Intervals>{{}, {{501, 999, ch}}, {{0, 999, ch}}, {{0, 999, ch}}}));
 }
