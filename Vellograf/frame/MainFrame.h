@@ -202,6 +202,9 @@ public:
     // Imports an EDF or BDF recording, or exports the current view to the file;
     // an error is shown to the user. 0 or the document's code.
     int ImportFile(const wxString& path);
+    // A delimited text file through the text-import dialog (MainFrameTextImport.cpp);
+    // the imported document is saved beside the file as .kymdata. 0 or the code.
+    int ImportTextFile(const wxString& path);
     int ExportFile(const wxString& path);
     void OpenNewFile(bool keep_settings);
     // Asks to save unsaved data. False when the user cancelled or the data were

@@ -1,5 +1,5 @@
 // File > Import and File > Export: a file dialog, then the document's import or
-// export; a failure is shown to the user and leaves the document as it was.
+// export (text files through the text-import dialog); a failure is shown to the user and leaves the document as it was.
 #include "frame/MainFrame.h"
 
 #include "document/VgfDocument.h"
@@ -21,9 +21,15 @@ void CMainFrame::OnImportCommand(wxCommandEvent&)
         return;
     const wxString path = FileUi().ChooseFileToOpen(
         this, m_data_folder,
-        _("EDF and BDF recordings (*.edf;*.bdf)|*.edf;*.EDF;*.bdf;*.BDF|All files (*.*)|*.*"));
-    if (!path.empty())
+        _("Text files (*.txt;*.csv)|*.txt;*.csv|EDF and BDF recordings (*.edf;*.bdf)|*.edf;*.EDF;*.bdf;*.BDF|"
+          "All files (*.*)|*.*"));
+    if (path.empty())
+        return;
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    if (extension.Contains(wxT("edf")) || extension.Contains(wxT("bdf")))
         ImportFile(path);
+    else
+        ImportTextFile(path);
 }
 
 void CMainFrame::OnExportCommand(wxCommandEvent&)

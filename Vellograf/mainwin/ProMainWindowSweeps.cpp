@@ -6,6 +6,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
+#include "mainwin/MultiButton.h"
 
 #include <wx/grid.h>
 #include <wx/intl.h>
