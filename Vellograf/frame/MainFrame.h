@@ -367,6 +367,8 @@ private:
     void BindDataEditingCommands();
     void ReleaseBlockEditHost();
     void RunBlockEdit(const wchar_t* log_line, int (CDataModule::*edit)(), bool view_changed);
+    // Command 11160: the eye-tracking data to a CSV file (MainFrameImportExport.cpp).
+    void OnExportEyeTracking(wxCommandEvent& event);
     void OnEditBlock(wxCommandEvent& event);
     void CropData(wxCommandEvent& event);
     void OnDownSample(wxCommandEvent& event);

@@ -70,7 +70,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11070, 11070, "Batch import"},
     {11158, 11158, "The RR-interval export"},
     {11159, 11159, "The segment export"},
-    {11160, 11160, "The eye-tracking export"},
     {11072, 11072, "E-mail of the document"},
     {11187, 11187, "The bug report"},
     {11079, 11079, "Conversion of version 1 files"},

@@ -17,6 +17,7 @@ namespace
 constexpr int ID_EDIT_BLOCK = 11173;
 constexpr int ID_CROP_DATA = 11174;
 constexpr int ID_DOWN_SAMPLE = 11175;
+constexpr int ID_EXPORT_EYE_TRACKING = 11160;
 } // namespace
 
 void CMainFrame::BindDataEditingCommands()
@@ -29,6 +30,7 @@ void CMainFrame::BindDataEditingCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnEditBlock, this, ID_EDIT_BLOCK);
     Bind(wxEVT_MENU, &CMainFrame::CropData, this, ID_CROP_DATA);
     Bind(wxEVT_MENU, &CMainFrame::OnDownSample, this, ID_DOWN_SAMPLE);
+    Bind(wxEVT_MENU, &CMainFrame::OnExportEyeTracking, this, ID_EXPORT_EYE_TRACKING);
 }
 
 // The data module must not keep a pointer to a host that goes with the frame.

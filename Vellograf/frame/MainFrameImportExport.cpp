@@ -2,7 +2,9 @@
 // export (text files through the text-import dialog); a failure is shown to the user and leaves the document as it was.
 #include "frame/MainFrame.h"
 
+#include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "foundation/ErrorTexts.h"
 #include "spectrum/FFTWindow.h"
 
 #include <wx/filename.h>
@@ -90,4 +92,21 @@ int CMainFrame::ExportFile(const wxString& path)
     }
     SetStatusText(wxString::Format(_("Exported to %s (blocks: %d)"), wxFileName(path).GetFullName(), blocks), 0);
     return result;
+}
+
+// A failed export is said as such: the recording may hold no eye-tracking data at all.
+void CMainFrame::OnExportEyeTracking(wxCommandEvent&)
+{
+    if (m_doc == nullptr)
+        return;
+    int filter = 0;
+    const wxString path = FileUi().ChooseFileToSave(this, wxEmptyString, _("ExportEyeTracking Data"),
+                                                    _("Comma Separated Text File (*.csv)|*.csv"), filter);
+    if (path.empty())
+        return;
+    const int result = m_doc->GetDataModule().ExportEyeTracking(path);
+    if (result == vgf::ERR_FUNCTION_NOT_SUPPORTED)
+        wxLogError(_("The recording holds no eye-tracking data: nothing was exported to %s."), path);
+    else if (result != vgf::RESULT_OK)
+        wxLogError("%s", _("Export") + ": " + path + "\n" + GetErrorText(result));
 }

@@ -24,6 +24,7 @@
 #include <wx/textdlg.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -298,4 +299,19 @@ TEST_F(DataEditingCommandsTest, ChartArtifactCommandsMarkAndUnmarkTheBlocks)
     // Cancelled: nothing more is marked.
     chartCommand(CMainChartPanel::ID_AUTO_ADD_ARTIFACTS);
     EXPECT_EQ(artifacts(), (std::vector<Intervals>{{}, {{501, 999, ch}}, {{0, 999, ch}}, {{0, 999, ch}}}));
+}
+
+// The eye-tracking export of a recording without eye-tracking data tells the user
+// so and writes no file, rather than reporting an export that did not happen.
+TEST_F(DataEditingCommandsTest, EyeTrackingExportSaysThereIsNothingToExport)
+{
+    const std::filesystem::path target = m_dir.Path() / "eyes.csv";
+    m_ui_script.save_path = wxString::FromUTF8(target.string());
+    Command(11160);
+    ASSERT_EQ(m_ui_script.save_dialogs, 1);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    ASSERT_FALSE(m_log.messages.empty());
+    EXPECT_TRUE(m_log.messages.back().Contains("no eye-tracking data")) << m_log.messages.back();
+    for (const wxString& message : m_log.messages)
+        EXPECT_FALSE(message.Contains("not available yet")) << message;
 }
