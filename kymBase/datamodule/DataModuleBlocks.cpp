@@ -95,6 +95,15 @@ int CDataModule::CropData()
     const float rate = m_block_edit_host->GetDisplayRate();
     double start = CursorSeconds(a);
     const double length = static_cast<double>(static_cast<float>(b - a) / rate);
+    // A first cursor past the recording would otherwise delete every block.
+    double recorded = 0.0;
+    for (const COnlineBlock& block : m_block_list)
+        recorded += Duration(block);
+    if (!(start < recorded))
+    {
+        m_block_edit_host->ShowInfo(wxGetTranslation(CURSOR_TEXT));
+        return 0;
+    }
 
     int count = 0;
     while (!m_block_list.empty() && !(start < Duration(m_block_list.front())))

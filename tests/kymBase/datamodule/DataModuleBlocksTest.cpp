@@ -240,3 +240,16 @@ TEST(DataModuleBlocksTest, CropWithinOneBlockLeavesNoEmptyBlockAndNeedsNoStartTi
     EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{300.0f, 400}}));
     EXPECT_FALSE(f.module.GetBlockList().front().GetStartTime().IsValid());
 }
+
+// Cursors that lie past the end of the recording (the display was further on)
+// delete nothing: the user is asked to place them properly.
+TEST(DataModuleBlocksTest, CropWithTheCursorsPastTheRecordingKeepsEveryBlock)
+{
+    wxLogNull quiet;
+    BlocksFixture f(2);
+    f.host.first = 2500; // 25 s of a 20 s recording
+    f.host.second = 2700;
+    EXPECT_EQ(f.module.CropData(), 0);
+    EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{0.0f, 1000}, {1000.0f, 1000}}));
+    EXPECT_EQ(f.host.infos, (std::vector<wxString>{"Please position the cursors properly."}));
+}
