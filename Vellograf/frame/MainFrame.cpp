@@ -73,6 +73,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     BindNotAvailableCommands();
     BindFileCommands();
     BindFindCommands();
+    BindDataEditingCommands();
     UpdateAdvancedMenu();
     EnableMenuItems();
     Maximize();
@@ -88,6 +89,7 @@ CMainFrame::~CMainFrame()
         m_doc->Stop();
         m_doc->SetProgressWindows({}, {});
         m_doc->GetDataModule().SetRecalculationWatcher({});
+        ReleaseBlockEditHost();
     }
     delete m_record_timer;
     m_record_timer = nullptr;

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class CAppBlockEditHost;
+class CDataModule;
 class CProMainWindow;
 class CRecalculationProgress;
 class CFFTWindow;
@@ -209,6 +211,9 @@ public:
     // Imports an EDF or BDF recording, or exports the current view to the file;
     // an error is shown to the user. 0 or the document's code.
     int ImportFile(const wxString& path);
+    // A delimited text file through the text-import dialog (MainFrameTextImport.cpp);
+    // the imported document is saved beside the file as .kymdata. 0 or the code.
+    int ImportTextFile(const wxString& path);
     int ExportFile(const wxString& path);
     void OpenNewFile(bool keep_settings);
     // Asks to save unsaved data. False when the user cancelled or the data were
@@ -500,6 +505,22 @@ private:
     kymImageDisplay* m_image_display = nullptr;
     CkymEyeTrackingDisplay* m_eye_display = nullptr;
     CkymIMUDisplayGC* m_imu_display = nullptr;
+
+    // ---- data editing commands (MainFrameDataEditing.cpp)
+public:
+    // The dialogs and cursors the data module's block, sweep and artifact editing use.
+    CAppBlockEditHost* GetBlockEditHost() const { return m_block_edit_host.get(); }
+
+private:
+    void BindDataEditingCommands();
+    void ReleaseBlockEditHost();
+    void RunBlockEdit(const wchar_t* log_line, int (CDataModule::*edit)(), bool view_changed);
+    // Command 11160: the eye-tracking data to a CSV file (MainFrameImportExport.cpp).
+    void OnExportEyeTracking(wxCommandEvent& event);
+    void OnEditBlock(wxCommandEvent& event);
+    void CropData(wxCommandEvent& event);
+    void OnDownSample(wxCommandEvent& event);
+    std::unique_ptr<CAppBlockEditHost> m_block_edit_host;
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();

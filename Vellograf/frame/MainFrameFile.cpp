@@ -3,6 +3,7 @@
 // the file, keeps the paths the title and later saves use, and never lets a
 // command replace unsaved data the user did not agree to give up.
 #include "frame/MainFrame.h"
+#include "frame/AppBlockEditHost.h"
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -136,6 +137,8 @@ IFileCommandUi& CMainFrame::FileUi()
 void CMainFrame::UseUnattendedFileUi()
 {
     m_dialog_file_ui = std::make_unique<CUnattendedFileUi>();
+    if (m_block_edit_host)
+        m_block_edit_host->SetUnattended(true);
 }
 
 void CMainFrame::BindFileCommands()

@@ -1,8 +1,10 @@
 // File > Import and File > Export: a file dialog, then the document's import or
-// export; a failure is shown to the user and leaves the document as it was.
+// export (text files through the text-import dialog); a failure is shown to the user and leaves the document as it was.
 #include "frame/MainFrame.h"
 
+#include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "foundation/ErrorTexts.h"
 #include "spectrum/FFTWindow.h"
 
 #include <wx/filename.h>
@@ -21,9 +23,15 @@ void CMainFrame::OnImportCommand(wxCommandEvent&)
         return;
     const wxString path = FileUi().ChooseFileToOpen(
         this, m_data_folder,
-        _("EDF and BDF recordings (*.edf;*.bdf)|*.edf;*.EDF;*.bdf;*.BDF|All files (*.*)|*.*"));
-    if (!path.empty())
+        _("Text files (*.txt;*.csv)|*.txt;*.csv|EDF and BDF recordings (*.edf;*.bdf)|*.edf;*.EDF;*.bdf;*.BDF|"
+          "All files (*.*)|*.*"));
+    if (path.empty())
+        return;
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    if (extension.Contains(wxT("edf")) || extension.Contains(wxT("bdf")))
         ImportFile(path);
+    else
+        ImportTextFile(path);
 }
 
 void CMainFrame::OnExportCommand(wxCommandEvent&)
@@ -84,4 +92,21 @@ int CMainFrame::ExportFile(const wxString& path)
     }
     SetStatusText(wxString::Format(_("Exported to %s (blocks: %d)"), wxFileName(path).GetFullName(), blocks), 0);
     return result;
+}
+
+// A failed export is said as such: the recording may hold no eye-tracking data at all.
+void CMainFrame::OnExportEyeTracking(wxCommandEvent&)
+{
+    if (m_doc == nullptr)
+        return;
+    int filter = 0;
+    const wxString path = FileUi().ChooseFileToSave(this, wxEmptyString, _("ExportEyeTracking Data"),
+                                                    _("Comma Separated Text File (*.csv)|*.csv"), filter);
+    if (path.empty())
+        return;
+    const int result = m_doc->GetDataModule().ExportEyeTracking(path);
+    if (result == vgf::ERR_FUNCTION_NOT_SUPPORTED)
+        wxLogError(_("The recording holds no eye-tracking data: nothing was exported to %s."), path);
+    else if (result != vgf::RESULT_OK)
+        wxLogError("%s", _("Export") + ": " + path + "\n" + GetErrorText(result));
 }

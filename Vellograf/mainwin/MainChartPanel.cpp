@@ -69,6 +69,7 @@ void CMainChartPanel::Init()
     m_charts.fill(nullptr);
     m_heights.fill(INITIAL_SLOT_HEIGHT);
     m_created = 0;
+    BindArtifactCommands();
 }
 
 void CMainChartPanel::CreateControls()

@@ -43,6 +43,13 @@ public:
     static constexpr int ID_MINIMIZE = 11228;
     static constexpr int ID_RESTORE_SIZE = 11229;
     static constexpr int ID_INVERT = 11233;
+    // The artifact submenu of a chart (MainChartPanelArtifacts.cpp).
+    static constexpr int ID_ADD_ARTIFACT = 11234;
+    static constexpr int ID_REMOVE_ARTIFACT = 11235;
+    static constexpr int ID_ADD_ARTIFACT_ALL = 11236;
+    static constexpr int ID_REMOVE_ARTIFACT_ALL = 11237;
+    static constexpr int ID_AUTO_ADD_ARTIFACTS = 11238;
+    static constexpr int ID_DELETE_ALL_ARTIFACTS = 11239;
 
     // For the dynamic-class factory: call Create afterwards.
     CMainChartPanel();
@@ -120,6 +127,9 @@ private:
     void OnChartMenu(wxCommandEvent& event);
     void OnChartClick(wxMouseEvent& event);
     void OnSashPaint(wxPaintEvent& event);
+    void BindArtifactCommands();
+    void OnArtifactCommand(wxCommandEvent& event);
+    void OnAutoAddArtifactRegion(wxCommandEvent& event);
 
     int m_kind = 0;
     CVgfDocument* m_doc = nullptr;

@@ -123,6 +123,7 @@ CProMainWindow::CProMainWindow(wxWindow* parent, wxWindowID id, const wxPoint& p
     // A cursor moved in any of the charts updates the readouts.
     Bind(wxEVT_CHART_CURSOR_MOVED, &CProMainWindow::OnCursorsChanged, this);
     BindMarksBar();
+    BindSweepGrid();
     Bind(wxEVT_SIZE, &CProMainWindow::OnWindowSize, this);
     Centre(wxBOTH);
 }
@@ -389,14 +390,6 @@ void CProMainWindow::SetMediaMarkerShown(bool shown)
 void CProMainWindow::UpdateChannelTitles()
 {
     m_chart_panel->ChangeView();
-}
-
-// The sweep grid and its scroll bar come with the scope recordings; in the
-// chart modes the display scroll bar is simply usable again when idle.
-void CProMainWindow::UpdateSweepGrid()
-{
-    if (m_recording_state == STATE_IDLE)
-        m_display_scroll->Enable();
 }
 
 void CProMainWindow::StartServer()

@@ -26,6 +26,7 @@ class wxBoxSizer;
 class wxButton;
 class wxComboBox;
 class wxGrid;
+class wxGridEvent;
 class wxScrollBar;
 class wxScrollEvent;
 class wxSplitterEvent;
@@ -57,6 +58,9 @@ public:
         ID_TIME_AXIS_FIRST = 13845,     // five labels 13845..13849
         ID_MARK_STRIP = 13850,
         ID_SWEEP_GRID = 13851,
+        ID_SWEEP_DELETE = 13477,        // the sweep grid's context menu
+        ID_SWEEP_TITLE = 13478,
+        ID_SWEEP_RESET = 13479,
         ID_RECORD_PICTURE = 13852,
         ID_PLACEHOLDER = 13856,
         ID_STIM_TOOLBAR = 13857,
@@ -204,6 +208,10 @@ public:
     wxScrollBar* GetDisplayScrollBar() const { return m_display_scroll; }
     wxScrollBar* GetSweepScrollBar() const { return m_sweep_scroll; }
     wxGrid* GetSweepGrid() const { return m_sweep_grid; }
+    int GetSelectedSweep() const { return m_selected_sweep; }
+    int GetFirstVisibleSweep() const { return m_first_visible_sweep; }
+    // The sweep the grid's context menu acts on (-1 none); the menu sets it on a right-click.
+    void SetContextSweep(int sweep) { m_context_sweep = sweep; }
     wxStaticText* GetTimeAxisLabel(int i) const { return m_time_axis_labels[static_cast<size_t>(i)]; }
     wxPanel* GetErgPanel() const { return m_erg_panel; }
     wxPanel* GetStimToolbarPanel() const { return m_stim_toolbar_panel; }
@@ -256,6 +264,12 @@ private:
     void EndLabelDrag(const wxPoint& hostPoint);
     void OnMarkChannelButton(wxCommandEvent& event);
     void OnMarkChannelChosen(wxCommandEvent& event);
+    // The sweep grid of the scope modes (ProMainWindowSweeps.cpp).
+    void BindSweepGrid();
+    void OnSweepLabelClick(wxGridEvent& event);
+    void OnSweepLabelRightClick(wxGridEvent& event);
+    void OnSweepCommand(wxCommandEvent& event);
+    void SelectSweep(int sweep);
 
     CVgfDocument* m_doc = nullptr;
     wxStaticText* m_speed_label = nullptr;

@@ -72,10 +72,11 @@ int32_t CBlock::Crop(const CProgressGauge& gauge, const CStatusText& status, int
         return vgf::ERR_CREATING_FOLDER;
 
     // The new contents, built beside the block so that a failed write changes nothing.
+    // A block without a start time (an import that had none) keeps none.
     CAcquisitionSettings settings = m_acquisition_settings;
     settings.SetPointCount(last - first);
     const double advance = static_cast<double>(first) / rate;
-    if (std::isfinite(advance) && advance > 0.0)
+    if (std::isfinite(advance) && advance > 0.0 && settings.GetStartTime().IsValid())
     {
         const double whole = std::trunc(advance);
         const auto ms = static_cast<int64_t>(whole) * 1000 + static_cast<int64_t>((advance - whole) * 1000.0);

@@ -65,6 +65,8 @@
 
 class CAcquisitionModule;
 class CBlockEditHost;
+class CSegmentExportData;
+class CStimRespMeasurementSettings;
 class IAutoMarkProgress;
 struct ECGBeatRecord;
 struct SpikeRecord;
@@ -784,6 +786,22 @@ public:
     // read and written. 0; 16 the file cannot be opened; 11 the append-channels mode;
     // the block import's codes otherwise.
     int ImportTextFile(CTextImportParameters parameters);
+    // Row exports (kymBase/datamodule/DataModuleRowExports.cpp), each file written
+    // beside its target and renamed over it; a failed export leaves the old file.
+    // The segments after the record's marks, every block into one file; the host asks
+    // whether to append (Yes) or overwrite (No); Cancel writes nothing and gives 0.
+    // 0; 250 without a host to ask; 15 the file cannot be written; 43 no such channel.
+    int ExportSegments(const wxString& path, const CSegmentExportData& data);
+    // 11: the blocks hold no eye-tracking samples to write; nothing is written.
+    int ExportEyeTracking(const wxString& path);
+    // One file <folder>/<base>_<stimulus>.csv per stimulus; an existing file is
+    // appended to or overwritten as the host's answer says, Cancel ends the export
+    // (0, no message). 0; 15 a file cannot be written; a block writer's code.
+    int ExportStimResponse(const wxString& folder, const wxString& baseName,
+                           const CStimRespMeasurementSettings& settings);
+    // The RR intervals of the channel in every block (mode not 0: from the beat
+    // detection with the two thresholds; 0: from a heart-rate channel). 0; 15.
+    int ExportRRIntervals(double firstThreshold, double secondThreshold, int channel, const wxString& path, int mode);
 
     // Display fill and lookup. Fills the display channels for [start, start + span)
     // seconds of the axis, across blocks: 0, 14 (no display channel) or 40 (rate 0).

@@ -95,6 +95,15 @@ int CDataModule::CropData()
     const float rate = m_block_edit_host->GetDisplayRate();
     double start = CursorSeconds(a);
     const double length = static_cast<double>(static_cast<float>(b - a) / rate);
+    // A first cursor past the recording would otherwise delete every block.
+    double recorded = 0.0;
+    for (const COnlineBlock& block : m_block_list)
+        recorded += Duration(block);
+    if (!(start < recorded))
+    {
+        m_block_edit_host->ShowInfo(wxGetTranslation(CURSOR_TEXT));
+        return 0;
+    }
 
     int count = 0;
     while (!m_block_list.empty() && !(start < Duration(m_block_list.front())))
@@ -130,9 +139,11 @@ int CDataModule::CropData()
             ended = true;
         else
         {
-            // Durations are taken before the crop, which shortens the block.
+            // The first block now starts at the first cursor. The block in which the
+            // second cursor falls is cut after it; a cursor on a block's end keeps
+            // that block whole (and leaves no empty block behind it).
             const double end = g + Duration(*it);
-            if (g <= length && length < end)
+            if (g < length && length <= end)
             {
                 ShowStatus(_("Deleting Data After Second Cursor"));
                 it->RebuildChannelList();

@@ -219,3 +219,37 @@ TEST(DataModuleBlocksTest, EditedMarkRowsGoBackIntoTheirBlocks)
     EXPECT_EQ(rebuilt[1].m_mark_value, "third, renamed");
     EXPECT_DOUBLE_EQ(rebuilt[1].m_time, 14.0);
 }
+
+// Both cursors in the first of two blocks: only that stretch stays, and the second
+// block goes entirely (not left behind as an empty block). The blocks have no start
+// time (as an import without one leaves them): the crop needs none and adds none.
+TEST(DataModuleBlocksTest, CropWithinOneBlockLeavesNoEmptyBlockAndNeedsNoStartTime)
+{
+    wxLogNull quiet;
+    static int asserts = 0;
+    asserts = 0;
+    const wxAssertHandler_t old = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++asserts; });
+    BlocksFixture f(2);
+    ASSERT_FALSE(f.module.GetBlockList().front().GetStartTime().IsValid());
+    f.host.first = 300;
+    f.host.second = 700;
+    EXPECT_EQ(f.module.CropData(), 0);
+    wxSetAssertHandler(old);
+    EXPECT_EQ(asserts, 0);
+    EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{300.0f, 400}}));
+    EXPECT_FALSE(f.module.GetBlockList().front().GetStartTime().IsValid());
+}
+
+// Cursors that lie past the end of the recording (the display was further on)
+// delete nothing: the user is asked to place them properly.
+TEST(DataModuleBlocksTest, CropWithTheCursorsPastTheRecordingKeepsEveryBlock)
+{
+    wxLogNull quiet;
+    BlocksFixture f(2);
+    f.host.first = 2500; // 25 s of a 20 s recording
+    f.host.second = 2700;
+    EXPECT_EQ(f.module.CropData(), 0);
+    EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{0.0f, 1000}, {1000.0f, 1000}}));
+    EXPECT_EQ(f.host.infos, (std::vector<wxString>{"Please position the cursors properly."}));
+}

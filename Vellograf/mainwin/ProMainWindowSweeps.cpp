@@ -1,0 +1,223 @@
+// The sweep grid of the main window: in the scope modes one label per recorded
+// sweep replaces the display scroll bar; a click makes a sweep the current one and
+// the context menu deletes a sweep, gives it a new title or resets the display.
+#include "mainwin/ProMainWindow.h"
+
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "frame/MainFrame.h"
+#include "mainwin/MultiButton.h"
+
+#include <wx/grid.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/scrolbar.h>
+
+#include <algorithm>
+
+namespace
+{
+const wxColour SWEEP_HIGHLIGHT(100, 255, 100);
+
+// The right edge of a column: the grid keeps its columns in order.
+int SweepColumnRight(const wxGrid& grid, int col)
+{
+    int right = 0;
+    for (int i = 0; i <= col; ++i)
+        right += grid.GetColSize(i);
+    return right;
+}
+
+// Column labels drawn with the selected sweep's label in the highlight colour;
+// the toolkit's grid has no per-label colour of its own.
+class CSweepLabelRenderer : public wxGridColumnHeaderRendererDefault
+{
+public:
+    explicit CSweepLabelRenderer(bool highlighted) : m_highlighted(highlighted) {}
+    void DrawBorder(const wxGrid& grid, wxDC& dc, wxRect& rect) const override
+    {
+        if (m_highlighted)
+        {
+            dc.SetBrush(wxBrush(SWEEP_HIGHLIGHT));
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.DrawRectangle(rect);
+        }
+        wxGridColumnHeaderRendererDefault::DrawBorder(grid, dc, rect);
+    }
+
+private:
+    bool m_highlighted;
+};
+
+class CSweepLabelProvider : public wxGridCellAttrProvider
+{
+public:
+    int selected = -1;
+    const wxGridColumnHeaderRenderer& GetColumnHeaderRenderer(int col) override
+    {
+        return col == selected ? m_highlighted : m_plain;
+    }
+
+private:
+    CSweepLabelRenderer m_plain{false};
+    CSweepLabelRenderer m_highlighted{true};
+};
+
+CSweepLabelProvider* LabelProvider(wxGrid* grid)
+{
+    return grid->GetTable() ? dynamic_cast<CSweepLabelProvider*>(grid->GetTable()->GetAttrProvider()) : nullptr;
+}
+} // namespace
+
+void CProMainWindow::BindSweepGrid()
+{
+    m_sweep_grid->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &CProMainWindow::OnSweepLabelClick, this);
+    m_sweep_grid->Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, &CProMainWindow::OnSweepLabelRightClick, this);
+    Bind(wxEVT_MENU, &CProMainWindow::OnSweepCommand, this, ID_SWEEP_DELETE, ID_SWEEP_RESET);
+}
+
+// In the chart modes the display scroll bar is usable again when idle.
+void CProMainWindow::UpdateSweepGrid()
+{
+    const bool scope = m_doc && CVgfDocument::IsScopeMode(m_doc->GetDataModule().GetAcquisitionSettings().m_acquisition_mode);
+    if (!scope)
+    {
+        m_time_format_button->Show();
+        m_display_scroll->Show();
+        if (m_recording_state == STATE_IDLE)
+            m_display_scroll->Enable();
+        m_sweep_scroll->Hide();
+        m_sweep_grid->Hide();
+        m_selected_sweep = -1;
+        m_context_sweep = -1;
+        Layout();
+        return;
+    }
+    m_display_scroll->Hide();
+    m_sweep_scroll->Show();
+    m_sweep_grid->Show();
+
+    const wxArrayString sweeps = m_doc->GetSweepList();
+    const int n = static_cast<int>(sweeps.size());
+    const int height = static_cast<int>(16 * ui_scale_factor);
+    if (m_sweep_grid->GetNumberCols() > 0)
+        m_sweep_grid->DeleteCols(0, m_sweep_grid->GetNumberCols());
+    if (m_sweep_grid->GetNumberRows() > 0)
+        m_sweep_grid->DeleteRows(0, m_sweep_grid->GetNumberRows());
+    if (LabelProvider(m_sweep_grid) == nullptr)
+        m_sweep_grid->GetTable()->SetAttrProvider(new CSweepLabelProvider);
+    m_sweep_grid->AppendCols(n);
+    m_sweep_grid->SetColLabelSize(height);
+    m_sweep_grid->SetDefaultRowSize(height);
+    m_sweep_grid->SetRowLabelSize(1);
+    m_sweep_grid->SetColMinimalAcceptableWidth(0);
+    m_sweep_grid->SetSelectionBackground(SWEEP_HIGHLIGHT);
+    for (int i = 0; i < n; ++i)
+    {
+        m_sweep_grid->SetColMinimalWidth(i, 5);
+        m_sweep_grid->SetColLabelValue(i, sweeps[static_cast<size_t>(i)]);
+        m_sweep_grid->AutoSizeColLabelSize(i);
+        const int best = m_sweep_grid->GetColSize(i);
+        m_sweep_grid->SetColSize(i, (best > 0 ? best : m_sweep_grid->GetDefaultColSize()) + 10);
+    }
+
+    m_first_visible_sweep = m_sweep_scroll->GetThumbPosition();
+    const int c = n > 0 ? SweepColumnRight(*m_sweep_grid, n - 1) : 0;
+    const int d = m_sweep_grid->GetSize().GetWidth();
+    int thumb = n;
+    if (d < c)
+    {
+        if (m_selected_sweep < 0 || m_selected_sweep == n - 1)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                if (SweepColumnRight(*m_sweep_grid, i) > c - d)
+                {
+                    m_first_visible_sweep = i + 1;
+                    break;
+                }
+            }
+            thumb = n - m_first_visible_sweep;
+        }
+        else
+            thumb = ((n * d / c) * 2) / 3;
+        for (int i = 0; i < std::min(m_first_visible_sweep, n); ++i)
+        {
+            m_sweep_grid->SetColMinimalWidth(i, 0);
+            m_sweep_grid->SetColSize(i, 0);
+        }
+    }
+    if (m_selected_sweep < 0 || m_selected_sweep >= n)
+        m_selected_sweep = n - 1;
+    if (CSweepLabelProvider* provider = LabelProvider(m_sweep_grid))
+        provider->selected = m_selected_sweep;
+    m_sweep_scroll->SetScrollbar(m_first_visible_sweep, thumb, n, thumb, true);
+    if (m_recording_state == STATE_IDLE && m_selected_sweep >= 0)
+        m_doc->SetCurrentBlock(m_selected_sweep);
+    Layout();
+    m_sweep_grid->Refresh();
+    m_redraw_needed = true;
+}
+
+void CProMainWindow::SelectSweep(int sweep)
+{
+    if (!m_doc || m_recording_state != STATE_IDLE || sweep == m_selected_sweep || sweep < 0 ||
+        sweep >= static_cast<int>(m_doc->GetSweepList().size()))
+        return;
+    m_doc->SetCurrentBlock(sweep);
+    m_selected_sweep = sweep;
+    if (CSweepLabelProvider* provider = LabelProvider(m_sweep_grid))
+        provider->selected = sweep;
+    m_sweep_grid->Refresh();
+    m_redraw_needed = true;
+}
+
+void CProMainWindow::OnSweepLabelClick(wxGridEvent& event)
+{
+    SelectSweep(event.GetCol());
+}
+
+void CProMainWindow::OnSweepLabelRightClick(wxGridEvent& event)
+{
+    m_context_sweep = -1;
+    if (m_recording_state != STATE_IDLE || event.GetCol() < 0)
+        return;
+    m_context_sweep = event.GetCol();
+    wxMenu menu;
+    menu.Append(ID_SWEEP_DELETE, _("Delete"));
+    menu.Append(ID_SWEEP_TITLE, _("Title") + wxT("..."));
+    menu.Append(ID_SWEEP_RESET, _("Reset"));
+    PopupMenu(&menu);
+}
+
+void CProMainWindow::OnSweepCommand(wxCommandEvent& event)
+{
+    if (!m_doc)
+        return;
+    const int sweep = m_context_sweep;
+    m_context_sweep = -1;
+    switch (event.GetId())
+    {
+    case ID_SWEEP_DELETE:
+        if (sweep >= 0 && m_recording_state == STATE_IDLE && m_doc->GetDataModule().DeleteSweep(sweep) == 0)
+        {
+            if (m_selected_sweep >= sweep)
+                --m_selected_sweep;
+            UpdateSweepGrid();
+        }
+        break;
+    case ID_SWEEP_TITLE:
+        if (sweep >= 0 && m_recording_state == STATE_IDLE)
+        {
+            m_doc->GetDataModule().EditSweepTitle(sweep);
+            UpdateSweepGrid();
+        }
+        break;
+    case ID_SWEEP_RESET:
+        m_doc->RestoreBlockDisplay();
+        m_redraw_needed = true;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,460 @@
+#include "shared/TextImportDlg.h"
+
+#include "frame/MainFrame.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/ffile.h>
+#include <wx/grid.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tokenzr.h>
+
+#include <algorithm>
+#include <cmath>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CTextImportDlg, wxDialog);
+
+wxBEGIN_EVENT_TABLE(CTextImportDlg, wxDialog)
+    EVT_CHECKBOX(CTextImportDlg::ID_TAB, CTextImportDlg::OnOptionChanged)
+    EVT_CHECKBOX(CTextImportDlg::ID_SPACE, CTextImportDlg::OnOptionChanged)
+    EVT_CHECKBOX(CTextImportDlg::ID_SEMICOLON, CTextImportDlg::OnOptionChanged)
+    EVT_CHECKBOX(CTextImportDlg::ID_COMMA, CTextImportDlg::OnOptionChanged)
+    EVT_CHECKBOX(CTextImportDlg::ID_COLON, CTextImportDlg::OnOptionChanged)
+    EVT_CHECKBOX(CTextImportDlg::ID_DECIMAL_COMMA, CTextImportDlg::OnOptionChanged)
+    EVT_SPINCTRL(CTextImportDlg::ID_CHANNELS, CTextImportDlg::OnSpinChanged)
+    EVT_SPINCTRL(CTextImportDlg::ID_START_ROW, CTextImportDlg::OnSpinChanged)
+    EVT_SPINCTRL(CTextImportDlg::ID_START_COLUMN, CTextImportDlg::OnSpinChanged)
+    EVT_SPINCTRL(CTextImportDlg::ID_TITLE_ROW, CTextImportDlg::OnTitleRowChanged)
+    EVT_SPINCTRL(CTextImportDlg::ID_UNITS_ROW, CTextImportDlg::OnUnitsRowChanged)
+    EVT_BUTTON(CTextImportDlg::ID_PREVIEW, CTextImportDlg::OnPreview)
+    EVT_IDLE(CTextImportDlg::OnIdle)
+wxEND_EVENT_TABLE()
+
+namespace
+{
+// The dialog reads no more of the file than its preview needs, and never more than this.
+constexpr size_t PREVIEW_BYTE_LIMIT = 4u << 20;
+
+int ScaledPixels(int pixels)
+{
+    return static_cast<int>(std::lround(pixels * static_cast<double>(ui_scale_factor)));
+}
+} // namespace
+
+CTextImportDlg::CTextImportDlg(wxWindow* parent, CTextImportParameters parameters, wxWindowID id,
+                               const wxString& caption, const wxPoint& pos, const wxSize& size, long style)
+{
+    Init();
+    m_file_name = parameters.m_file_name;
+    Create(parent, id, caption, pos, wxSize(ScaledPixels(size.GetWidth()), ScaledPixels(size.GetHeight())), style);
+    if (!wxFFile(m_file_name, "rb").IsOpened())
+        m_raw_text->SetValue(wxString::Format(_("Unable to load file: %s"), m_file_name));
+    SetParameters(parameters);
+    m_refresh_pending = true;
+}
+
+void CTextImportDlg::Init()
+{
+    m_titles.clear();
+    m_units.clear();
+    m_refresh_pending = false;
+}
+
+bool CTextImportDlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                            const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style, wxT("dialog")))
+        return false;
+    CreateControls();
+    m_title_grid->CreateGrid(2, 1);
+    m_title_grid->SetRowLabelValue(0, _("Title"));
+    m_title_grid->SetRowLabelValue(1, _("Units"));
+    m_title_grid->SetColLabelValue(0, wxT("1"));
+    m_preview_grid->CreateGrid(PREVIEW_ROWS, 1);
+    m_preview_grid->SetColMinimalAcceptableWidth(0);
+    Maximize();
+    return true;
+}
+
+void CTextImportDlg::CreateControls()
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    auto* row1 = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(row1, 0, wxGROW | wxALL, 5);
+    row1->Add(new wxStaticText(this, wxID_STATIC, _("First Load ")), 0, wxALIGN_CENTER_VERTICAL);
+    wxArrayString modes;
+    modes.Add(_("Current File: Append Data"));
+    modes.Add(_("Default Settings"));
+    modes.Add(_("Current Settings: New File"));
+    modes.Add(_("Current File: Append Channels"));
+    m_load_mode = new wxChoice(this, ID_LOAD_MODE, wxDefaultPosition, wxDefaultSize, modes);
+    m_load_mode->SetSelection(CTextImportParameters::LOAD_NEW_FILE);
+    row1->Add(m_load_mode, 0, wxALIGN_CENTER_VERTICAL);
+
+    auto* row2 = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(row2, 0, wxGROW);
+    auto* spins = new wxFlexGridSizer(2);
+    row2->Add(spins, 0, wxALL, 5);
+    auto spin = [&](int id, const wxString& label, int low) {
+        spins->Add(new wxStaticText(this, wxID_STATIC, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        auto* ctrl = new wxSpinCtrl(this, id, wxT("1"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, low,
+                                    id == ID_SPEED ? 1000000 : 1000, 1);
+        spins->Add(ctrl, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        return ctrl;
+    };
+    m_speed = spin(ID_SPEED, _("Sampling Speed"), 1);
+    m_channels = spin(ID_CHANNELS, _("Number of Channels"), 1);
+    m_start_row_ctrl = spin(ID_START_ROW, _("Starting Row"), 1);
+    m_start_column_ctrl = spin(ID_START_COLUMN, _("Starting Column"), 1);
+    m_title_row_ctrl = spin(ID_TITLE_ROW, _("Title Row"), 0);
+    m_units_row_ctrl = spin(ID_UNITS_ROW, _("Units Row"), 0);
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    row2->Add(right, 1, wxGROW | wxALL, 5);
+    auto* group = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("Delimiters")), wxVERTICAL);
+    right->Add(group, 0, wxGROW);
+    auto* boxes = new wxBoxSizer(wxHORIZONTAL);
+    group->Add(boxes, 0, wxALIGN_CENTER_HORIZONTAL);
+    auto box = [&](int id, const wxString& label) {
+        auto* ctrl = new wxCheckBox(group->GetStaticBox(), id, label);
+        boxes->Add(ctrl, 0, wxALL, 5);
+        return ctrl;
+    };
+    m_tab = box(ID_TAB, _("Tab"));
+    m_space = box(ID_SPACE, _("Space"));
+    m_semicolon = box(ID_SEMICOLON, _("Semicolon"));
+    m_comma = box(ID_COMMA, _("comma"));
+    m_colon = box(ID_COLON, _("colon"));
+    m_decimal_comma = new wxCheckBox(group->GetStaticBox(), ID_DECIMAL_COMMA, _("Treat comma as a decimal point"));
+    group->Add(m_decimal_comma, 0, wxALL, 5);
+    m_discontinuous = new wxCheckBox(this, ID_DISCONTINUOUS, _("Discontinous Data in File"));
+    right->Add(m_discontinuous, 0, wxALL, 5);
+    right->Add(new wxStaticText(this, wxID_STATIC, _("Time in Column #1")), 0, wxALL, 5);
+
+    top->Add(new wxButton(this, ID_PREVIEW, _("Preview")), 0, wxALL, 5);
+
+    m_title_grid = new wxGrid(this, ID_TITLE_GRID, wxDefaultPosition, wxSize(-1, ScaledPixels(85)));
+    top->Add(m_title_grid, 0, wxGROW);
+
+    auto* row5 = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(row5, 1, wxGROW);
+    m_raw_text = new wxTextCtrl(this, ID_RAW_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxTE_MULTILINE | wxHSCROLL | wxTE_DONTWRAP);
+    row5->Add(m_raw_text, 1, wxGROW);
+    m_preview_grid = new wxGrid(this, ID_PREVIEW_GRID, wxDefaultPosition,
+                                wxSize(ScaledPixels(200), ScaledPixels(200)));
+    row5->Add(m_preview_grid, 1, wxGROW);
+
+    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxGROW | wxALL, 5);
+    SetSizer(top);
+}
+
+wxCheckBox* CTextImportDlg::GetDelimiterBox(wxChar delimiter) const
+{
+    switch (delimiter)
+    {
+    case ' ':
+        return m_space;
+    case '\t':
+        return m_tab;
+    case ',':
+        return m_comma;
+    case ';':
+        return m_semicolon;
+    case ':':
+        return m_colon;
+    default:
+        return nullptr;
+    }
+}
+
+float CTextImportDlg::NominalSpeed(float speed)
+{
+    for (double entry : SPEED_TABLE)
+        if (!(entry < speed))
+            return static_cast<float>(entry);
+    return 0.0f;
+}
+
+std::vector<wxString> CTextImportDlg::SplitFields(const wxString& line, const wxString& delimiters)
+{
+    std::vector<wxString> fields;
+    wxStringTokenizer tokens(line, delimiters, wxTOKEN_DEFAULT);
+    while (tokens.HasMoreTokens())
+        fields.push_back(tokens.GetNextToken());
+    return fields;
+}
+
+// The first lines of the file: LF, CR LF and a lone CR each end a line. Text that is
+// not UTF-8 is taken as Latin-1 rather than shown empty.
+std::vector<wxString> CTextImportDlg::ReadLines(size_t count) const
+{
+    std::vector<wxString> lines;
+    wxFFile file(m_file_name, "rb");
+    if (!file.IsOpened())
+        return lines;
+    std::string bytes;
+    char chunk[65536];
+    auto complete = [&] {
+        size_t ends = 0;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+                ++ends;
+        return ends >= count;
+    };
+    while (bytes.size() < PREVIEW_BYTE_LIMIT && !complete())
+    {
+        const size_t got = file.Read(chunk, sizeof chunk);
+        if (got == 0)
+            break;
+        bytes.append(chunk, got);
+    }
+    size_t start = 0;
+    for (size_t i = 0; i <= bytes.size() && lines.size() < count; ++i)
+    {
+        const bool end = i == bytes.size();
+        if (!end && bytes[i] != '\n' && bytes[i] != '\r')
+            continue;
+        if (end && start == i)
+            break;
+        const std::string raw = bytes.substr(start, i - start);
+        wxString text = wxString::FromUTF8(raw.data(), raw.size());
+        if (text.empty() && !raw.empty())
+            text = wxString(raw.data(), wxConvISO8859_1, raw.size());
+        lines.push_back(text);
+        if (!end && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+void CTextImportDlg::SetTitleGridColumns(int count)
+{
+    const int now = m_title_grid->GetNumberCols();
+    if (count > now)
+        m_title_grid->AppendCols(count - now);
+    else if (count < now)
+        m_title_grid->DeleteCols(count, now - count);
+}
+
+void CTextImportDlg::ReadControls()
+{
+    m_speed_value = static_cast<float>(m_speed->GetValue());
+    m_channel_count = m_channels->GetValue();
+    m_start_row = m_start_row_ctrl->GetValue() - 1;
+    m_start_column = m_start_column_ctrl->GetValue() - 1;
+    m_title_row = m_title_row_ctrl->GetValue() - 1;
+    m_units_row = m_units_row_ctrl->GetValue() - 1;
+    m_delimiters.clear();
+    if (m_space->GetValue())
+        m_delimiters += wxT(' ');
+    if (m_tab->GetValue())
+        m_delimiters += wxT('\t');
+    if (m_comma->GetValue())
+        m_delimiters += wxT(',');
+    if (m_semicolon->GetValue())
+        m_delimiters += wxT(';');
+    if (m_colon->GetValue())
+        m_delimiters += wxT(':');
+    m_decimal_point = m_decimal_comma->GetValue() ? L',' : L'.';
+
+    if (m_title_grid->IsCellEditControlEnabled())
+        m_title_grid->SaveEditControlValue();
+    for (size_t c = 0; c < static_cast<size_t>(m_title_grid->GetNumberCols()) && c < m_titles.size() &&
+                       c < m_units.size();
+         ++c)
+    {
+        m_titles[c] = m_title_grid->GetCellValue(0, static_cast<int>(c));
+        m_units[c] = m_title_grid->GetCellValue(1, static_cast<int>(c));
+    }
+    const size_t count = static_cast<size_t>(m_channel_count);
+    if (m_titles.size() == count && m_units.size() == count)
+        return;
+    const size_t old = m_titles.size();
+    m_titles.resize(count);
+    m_units.resize(count, _("Volts"));
+    SetTitleGridColumns(m_channel_count);
+    for (size_t c = old; c < count; ++c)
+        m_titles[c] = wxString::Format(_("Channel %d"), static_cast<int>(c + 1));
+    for (size_t c = 0; c < count; ++c)
+    {
+        m_title_grid->SetColLabelValue(static_cast<int>(c), wxString::Format("%d", static_cast<int>(c + 1)));
+        m_title_grid->SetCellValue(0, static_cast<int>(c), m_titles[c]);
+        m_title_grid->SetCellValue(1, static_cast<int>(c), m_units[c]);
+    }
+}
+
+void CTextImportDlg::UpdatePreview()
+{
+    ReadControls();
+    const int cols = m_preview_grid->GetNumberCols();
+    if (m_channel_count > cols)
+        m_preview_grid->AppendCols(m_channel_count - cols);
+    else if (m_channel_count < cols)
+        m_preview_grid->DeleteCols(m_channel_count, cols - m_channel_count);
+    m_preview_grid->SetRowLabelSize(50);
+    for (int c = 0; c < m_channel_count; ++c)
+        m_preview_grid->SetColLabelValue(c, m_titles[static_cast<size_t>(c)]);
+    m_line_count = 0;
+    m_raw_text->Clear();
+    if (m_delimiters.empty())
+    {
+        m_raw_text->SetValue(_("No Delimiter Selected for parsing Text File"));
+        return;
+    }
+    // At most the header lines and ten data rows are read.
+    const std::vector<wxString> lines = ReadLines(static_cast<size_t>(std::max(m_start_row, 0)) + PREVIEW_ROWS);
+    wxString raw;
+    int row = 0;
+    for (size_t index = 0; index < lines.size() && row < PREVIEW_ROWS; ++index)
+    {
+        raw += lines[index] + wxT("\n");
+        ++m_line_count;
+        if (static_cast<int>(index) < m_start_row)
+            continue;
+        const std::vector<wxString> fields = SplitFields(lines[index], m_delimiters);
+        size_t field = static_cast<size_t>(std::max(m_start_column, 0));
+        for (int c = 0; c < m_channel_count && field < fields.size(); ++c, ++field)
+            m_preview_grid->SetCellValue(row, c, fields[field]);
+        ++row;
+    }
+    m_raw_text->SetValue(raw);
+    m_raw_text->ShowPosition(0);
+    ReadNames(m_title_row, 0, m_titles);
+    ReadNames(m_units_row, 1, m_units);
+}
+
+void CTextImportDlg::ReadNames(int line_index, int grid_row, std::vector<wxString>& names)
+{
+    if (line_index < 0 || m_delimiters.empty())
+        return;
+    const std::vector<wxString> lines = ReadLines(static_cast<size_t>(line_index) + 1);
+    if (static_cast<size_t>(line_index) < lines.size())
+    {
+        const std::vector<wxString> fields = SplitFields(lines[static_cast<size_t>(line_index)], m_delimiters);
+        size_t field = static_cast<size_t>(std::max(m_start_column, 0));
+        for (size_t c = 0; c < names.size() && field < fields.size(); ++c, ++field)
+            names[c] = fields[field];
+    }
+    for (size_t c = 0; c < names.size() && static_cast<int>(c) < m_title_grid->GetNumberCols(); ++c)
+        m_title_grid->SetCellValue(grid_row, static_cast<int>(c), names[c]);
+    if (grid_row == 0 && m_preview_grid->GetNumberCols() >= static_cast<int>(names.size()) && !names.empty())
+        for (size_t c = 0; c < names.size(); ++c)
+            m_preview_grid->SetColLabelValue(static_cast<int>(c), names[c]);
+}
+
+void CTextImportDlg::SetParameters(CTextImportParameters parameters)
+{
+    m_file_name = parameters.m_file_name;
+    m_speed_value = parameters.m_file_rate;
+    m_channel_count = parameters.m_channel_count;
+    m_start_row = parameters.m_starting_row;
+    m_start_column = parameters.m_starting_column;
+    m_delimiters = parameters.m_delimiters;
+    m_titles.assign(parameters.m_titles.begin(), parameters.m_titles.end());
+    m_units.assign(parameters.m_units.begin(), parameters.m_units.end());
+    m_line_count = parameters.m_point_count;
+    if (parameters.m_load_mode >= 0 && parameters.m_load_mode < static_cast<int>(m_load_mode->GetCount()))
+        m_load_mode->SetSelection(parameters.m_load_mode);
+    m_decimal_point = parameters.m_decimal_point;
+    m_decimal_comma->SetValue(m_decimal_point == L',');
+
+    m_speed->SetValue(static_cast<int>(m_speed_value));
+    m_channels->SetValue(m_channel_count);
+    m_start_row_ctrl->SetValue(m_start_row + 1);
+    m_start_column_ctrl->SetValue(m_start_column + 1);
+    for (wxChar delimiter : {wxChar(' '), wxChar('\t'), wxChar(','), wxChar(';'), wxChar(':')})
+        if (m_delimiters.Find(delimiter) != wxNOT_FOUND)
+            GetDelimiterBox(delimiter)->SetValue(true);
+
+    SetTitleGridColumns(std::max(m_channel_count, 0));
+    for (size_t c = 0; c < static_cast<size_t>(std::max(m_channel_count, 0)) && c < m_titles.size() &&
+                       c < m_units.size();
+         ++c)
+    {
+        m_title_grid->SetColLabelValue(static_cast<int>(c), wxString::Format("%d", static_cast<int>(c + 1)));
+        m_title_grid->SetCellValue(0, static_cast<int>(c), m_titles[c]);
+        m_title_grid->SetCellValue(1, static_cast<int>(c), m_units[c]);
+    }
+    m_discontinuous->SetValue(parameters.m_discontinuous != 0);
+}
+
+void CTextImportDlg::GetParameters(CTextImportParameters& parameters)
+{
+    parameters.SetDefaults();
+    ReadControls();
+    parameters.m_file_name = m_file_name;
+    parameters.m_file_rate = m_speed_value;
+    parameters.m_channel_count = m_channel_count;
+    parameters.m_starting_row = m_start_row;
+    parameters.m_starting_column = m_start_column;
+    parameters.m_delimiters = m_delimiters;
+    parameters.m_titles.clear();
+    for (const wxString& title : m_titles)
+        parameters.m_titles.Add(title);
+    parameters.m_units.clear();
+    for (const wxString& unit : m_units)
+        parameters.m_units.Add(unit);
+    parameters.m_point_count = m_line_count;
+    parameters.m_load_mode = m_load_mode->GetSelection();
+    parameters.m_decimal_point = m_decimal_point;
+    parameters.m_discontinuous = m_discontinuous->GetValue() ? 1 : 0;
+    if (const float nominal = NominalSpeed(m_speed_value); nominal > 0.0f)
+        parameters.m_standard_speed = nominal;
+}
+
+void CTextImportDlg::OnOptionChanged(wxCommandEvent&)
+{
+    m_refresh_pending = true;
+}
+
+void CTextImportDlg::OnSpinChanged(wxSpinEvent&)
+{
+    m_refresh_pending = true;
+}
+
+// Row 0 means the file has no such row: the names and their cells become empty.
+void CTextImportDlg::ClearNamesForNoRow(int row_value, int grid_row, std::vector<wxString>& names)
+{
+    if (row_value == 0)
+        for (size_t c = 0; c < names.size(); ++c)
+        {
+            names[c].clear();
+            if (static_cast<int>(c) < m_title_grid->GetNumberCols())
+                m_title_grid->SetCellValue(grid_row, static_cast<int>(c), wxEmptyString);
+        }
+    m_refresh_pending = true;
+}
+
+void CTextImportDlg::OnTitleRowChanged(wxSpinEvent& event)
+{
+    ClearNamesForNoRow(event.GetPosition(), 0, m_titles);
+}
+
+void CTextImportDlg::OnUnitsRowChanged(wxSpinEvent& event)
+{
+    ClearNamesForNoRow(event.GetPosition(), 1, m_units);
+}
+
+void CTextImportDlg::OnPreview(wxCommandEvent&)
+{
+    ReadControls();
+}
+
+void CTextImportDlg::OnIdle(wxIdleEvent& event)
+{
+    if (m_refresh_pending)
+    {
+        m_refresh_pending = false;
+        UpdatePreview();
+    }
+    event.Skip();
+}

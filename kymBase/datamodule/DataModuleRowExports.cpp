@@ -1,0 +1,127 @@
+// The data module's row exports: segments after marks, stimulus responses per
+// stimulus, RR intervals and eye-tracking data. Each file is written beside its
+// target and renamed over it only when it was written whole; appending copies the
+// old contents into the new file first, so a failed export leaves the old file.
+#include "datamodule/DataModule.h"
+
+#include "analysis/StimRespMeasurementSettings.h"
+#include "data/ExportParameters.h"
+#include "data/SegmentExportData.h"
+#include "datamodule/BlockEditHost.h"
+#include "foundation/ResultCodes.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/wfstream.h>
+
+#include <functional>
+
+namespace
+{
+// Writes `target` through `write` on a temporary file; with `append` the old
+// contents come first. RESULT_OK, ERR_OPEN_FILE_WRITE, or the writer's code (the
+// target then stays as it was).
+int WriteReplacing(const wxString& target, bool append, const std::function<int(wxOutputStream&)>& write)
+{
+    CReplacedFile file(target);
+    wxFFileOutputStream stream(file.GetTemporaryPath(), "wb");
+    if (!stream.IsOk())
+        return vgf::ERR_OPEN_FILE_WRITE;
+    if (append && wxFileName::FileExists(target))
+    {
+        wxFFileInputStream old(target, "rb");
+        if (!old.IsOk())
+            return vgf::ERR_OPEN_FILE_WRITE;
+        stream.Write(old);
+        if (!stream.IsOk() || (old.GetLastError() != wxSTREAM_NO_ERROR && old.GetLastError() != wxSTREAM_EOF))
+            return vgf::ERR_OPEN_FILE_WRITE;
+    }
+    const int result = write(stream);
+    if (result != vgf::RESULT_OK)
+        return result;
+    if (!stream.Close() || !file.Commit())
+        return vgf::ERR_OPEN_FILE_WRITE;
+    return vgf::RESULT_OK;
+}
+
+const wxString APPEND_QUESTION = wxS("Press Yes to append to the existing file.\n Press No to overwrite the existing file.");
+} // namespace
+
+int CDataModule::ExportSegments(const wxString& path, const CSegmentExportData& data)
+{
+    if (m_block_edit_host == nullptr)
+        return vgf::ERR_NOT_CONFIRMED;
+    const CBlockEditHost::EAnswer answer =
+        m_block_edit_host->AskYesNoCancel(wxGetTranslation(APPEND_QUESTION), _("Append File"));
+    if (answer == CBlockEditHost::CANCEL)
+        return vgf::RESULT_OK;
+    const int result = WriteReplacing(path, answer == CBlockEditHost::YES, [&](wxOutputStream& stream) {
+        for (COnlineBlock& block : m_block_list)
+            if (const int32_t code = block.ExportSegments(stream, data); code != vgf::RESULT_OK)
+                return static_cast<int>(code);
+        return static_cast<int>(vgf::RESULT_OK);
+    });
+    if (result == vgf::RESULT_OK)
+        m_block_edit_host->ShowMessage(_("Exported Segment Data to file."), _("Segment Export"));
+    return result;
+}
+
+// The blocks hold no eye-tracking samples until the eye-tracking devices record
+// them: nothing can be written, and saying so is better than an empty success.
+int CDataModule::ExportEyeTracking(const wxString& path)
+{
+    (void)path;
+    return vgf::ERR_FUNCTION_NOT_SUPPORTED;
+}
+
+int CDataModule::ExportStimResponse(const wxString& folder, const wxString& baseName,
+                                    const CStimRespMeasurementSettings& settings)
+{
+    int result = vgf::RESULT_OK;
+    for (size_t i = 0; i < settings.m_stimuli.size() && result == vgf::RESULT_OK; ++i)
+    {
+        const wxString path = folder + wxFileName::GetPathSeparator() + baseName + wxS("_") +
+                              settings.m_stimuli[i].m_name + wxS(".csv");
+        bool append = false;
+        if (wxFileName::FileExists(path))
+        {
+            const CBlockEditHost::EAnswer answer =
+                m_block_edit_host == nullptr
+                    ? CBlockEditHost::CANCEL
+                    : m_block_edit_host->AskYesNoCancel(wxGetTranslation(APPEND_QUESTION), _("Append File"));
+            if (answer == CBlockEditHost::CANCEL)
+                return vgf::RESULT_OK;
+            append = answer == CBlockEditHost::YES;
+        }
+        result = WriteReplacing(path, append, [&](wxOutputStream& stream) {
+            bool header = true;
+            for (COnlineBlock& block : m_block_list)
+            {
+                block.CalculateComputedChannels(m_acq_settings, {});
+                const int32_t code =
+                    block.ExportStimulusResponse(stream, settings, static_cast<int32_t>(i), header);
+                if (code != vgf::RESULT_OK)
+                    return static_cast<int>(code);
+            }
+            return static_cast<int>(vgf::RESULT_OK);
+        });
+    }
+    if (result == vgf::RESULT_OK && m_block_edit_host != nullptr)
+        m_block_edit_host->ShowMessage(_("Exported Stimulus Response Data to file."), _("Stim Response Export"));
+    return result;
+}
+
+int CDataModule::ExportRRIntervals(double firstThreshold, double secondThreshold, int channel, const wxString& path,
+                                   int mode)
+{
+    return WriteReplacing(path, false, [&](wxOutputStream& stream) {
+        for (COnlineBlock& block : m_block_list)
+        {
+            block.CalculateComputedChannels(m_acq_settings, {});
+            const int32_t code = block.ExportRRIntervals(firstThreshold, secondThreshold, channel, stream, mode != 0);
+            if (code != vgf::RESULT_OK)
+                return static_cast<int>(code);
+        }
+        return static_cast<int>(vgf::RESULT_OK);
+    });
+}

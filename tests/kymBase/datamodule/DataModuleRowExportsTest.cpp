@@ -1,0 +1,196 @@
+// The data module's row exports (segments, stimulus responses, RR intervals, eye
+// tracking) read back as plain text. The blocks are the counting blocks (block b's
+// channel 0 holds 1000 b + i at sample i, 100 Hz); expected values follow from that.
+#include "datamodule/DataModule.h"
+#include "CountingBlocks.h"
+#include "ScriptedEditHost.h"
+
+#include "analysis/StimRespMeasurementSettings.h"
+#include "data/SegmentExportData.h"
+#include "foundation/ResultCodes.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct RowExportFixture
+{
+    CTempDir dir;
+    CDataModule module;
+    CScriptedHost host;
+
+    RowExportFixture()
+    {
+        module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+        module.SetBlockEditHost(&host);
+        AppendCountingBlocks(module, dir, 2);
+        int b = 0;
+        for (COnlineBlock& block : module.GetBlockList())
+        {
+            block.GetAcquisitionSettings().SetStartTime(wxDateTime(1, wxDateTime::Jan, 2024, 10, b, 0));
+            ++b;
+        }
+        module.GetAcquisitionSettings().SetSpeed(100.0);
+    }
+    std::string PathOf(const std::string& name) const { return (dir.Path() / name).string(); }
+    wxString WxPathOf(const std::string& name) const { return wxString::FromUTF8(PathOf(name)); }
+};
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The numbers after the first field of a comma-separated line.
+std::vector<double> Values(const std::string& line)
+{
+    std::vector<double> values;
+    std::stringstream cells(line);
+    std::string cell;
+    std::getline(cells, cell, ','); // the time of day
+    while (std::getline(cells, cell, ','))
+        if (!cell.empty())
+            values.push_back(std::stod(cell));
+    return values;
+}
+} // namespace
+
+TEST(DataModuleRowExportsTest, SegmentsAskWhetherToAppendAndNeverHalfWrite)
+{
+    wxLogNull quiet;
+    RowExportFixture f;
+    static_cast<CBlock&>(f.module.GetBlockList().front()).AddMark("stim 1", 10, -1);
+    static_cast<CBlock&>(f.module.GetBlockList().back()).AddMark("stim 2", 20, -1);
+    CSegmentExportData data;
+    data.m_mark_text = "stim";
+    data.m_channel = 0;
+    data.m_duration = 0.03; // three samples from each mark
+    const std::vector<double> first{10, 11, 12}, second{1020, 1021, 1022};
+
+    // A new file: the question is still asked, Yes creates it.
+    f.host.answers = {CBlockEditHost::YES};
+    ASSERT_EQ(f.module.ExportSegments(f.WxPathOf("seg.csv"), data), 0);
+    std::vector<std::string> lines = Lines(f.PathOf("seg.csv"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Values(lines[0]), first);
+    EXPECT_EQ(Values(lines[1]), second);
+    EXPECT_EQ(f.host.messages, (std::vector<wxString>{"Exported Segment Data to file."}));
+
+    f.host.answers = {CBlockEditHost::YES}; // append
+    ASSERT_EQ(f.module.ExportSegments(f.WxPathOf("seg.csv"), data), 0);
+    EXPECT_EQ(Lines(f.PathOf("seg.csv")).size(), 4u);
+
+    f.host.answers = {CBlockEditHost::NO}; // overwrite
+    ASSERT_EQ(f.module.ExportSegments(f.WxPathOf("seg.csv"), data), 0);
+    EXPECT_EQ(Lines(f.PathOf("seg.csv")), lines);
+
+    f.host.answers = {CBlockEditHost::CANCEL};
+    f.host.messages.clear();
+    EXPECT_EQ(f.module.ExportSegments(f.WxPathOf("seg.csv"), data), 0);
+    EXPECT_EQ(Lines(f.PathOf("seg.csv")), lines);
+    EXPECT_TRUE(f.host.messages.empty());
+
+    // A channel the blocks do not hold: the error, and the old file untouched.
+    data.m_channel = 7;
+    f.host.answers = {CBlockEditHost::NO};
+    EXPECT_EQ(f.module.ExportSegments(f.WxPathOf("seg.csv"), data), vgf::ERR_INVALID_CHANNEL);
+    EXPECT_EQ(Lines(f.PathOf("seg.csv")), lines);
+    EXPECT_TRUE(f.host.messages.empty());
+    size_t leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(f.dir.Path()))
+        leftovers += entry.path().filename().string().find(".part") != std::string::npos;
+    EXPECT_EQ(leftovers, 0u);
+
+    // A folder that does not exist: 15, nothing reported as done.
+    data.m_channel = 0;
+    f.host.answers = {CBlockEditHost::NO};
+    EXPECT_EQ(f.module.ExportSegments(f.WxPathOf("missing/seg.csv"), data), vgf::ERR_OPEN_FILE_WRITE);
+    EXPECT_TRUE(f.host.messages.empty());
+}
+
+TEST(DataModuleRowExportsTest, EyeTrackingWithNoSamplesReportsFailureAndWritesNothing)
+{
+    wxLogNull quiet;
+    RowExportFixture f;
+    EXPECT_EQ(f.module.ExportEyeTracking(f.WxPathOf("eyes.txt")), vgf::ERR_FUNCTION_NOT_SUPPORTED);
+    EXPECT_FALSE(std::filesystem::exists(f.PathOf("eyes.txt")));
+    EXPECT_FALSE(std::filesystem::exists(f.PathOf("eyes1.txt")));
+    EXPECT_TRUE(f.host.messages.empty());
+}
+
+TEST(DataModuleRowExportsTest, RRIntervalsOfAHeartRateChannel)
+{
+    wxLogNull quiet;
+    RowExportFixture f;
+    // 60 beats per minute in block 0 and 120 in block 1, 10 s each at 100 Hz: one
+    // interval of 1 s every 100 samples, then one of 0.5 s every 50 samples.
+    float rate = 60.0f;
+    for (COnlineBlock& block : f.module.GetBlockList())
+    {
+        CSampleStore& samples = block.FindDataChannel(0)->GetSamplesForWriting();
+        for (float& s : samples)
+            s = rate;
+        rate *= 2.0f;
+    }
+    ASSERT_EQ(f.module.ExportRRIntervals(0.0, 0.0, 0, f.WxPathOf("rr.txt"), 0), 0);
+    const std::vector<std::string> lines = Lines(f.PathOf("rr.txt"));
+    ASSERT_EQ(lines.size(), 30u);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_DOUBLE_EQ(std::stod(lines[i]), i < 10 ? 1.0 : 0.5) << i;
+
+    EXPECT_EQ(f.module.ExportRRIntervals(0.0, 0.0, 0, f.WxPathOf("missing/rr.txt"), 0), vgf::ERR_OPEN_FILE_WRITE);
+    EXPECT_FALSE(std::filesystem::exists(f.PathOf("missing")));
+}
+
+TEST(DataModuleRowExportsTest, StimulusResponseFilesPerStimulus)
+{
+    wxLogNull quiet;
+    RowExportFixture f;
+    CStimRespMeasurementSettings settings;
+    settings.m_stimuli.resize(2);
+    settings.m_stimuli[0].m_name = "A";
+    settings.m_stimuli[1].m_name = "B";
+    {
+        std::ofstream old(f.PathOf("run_A.csv"), std::ios::binary);
+        old << "old line\n";
+    }
+    // The existing file of the first stimulus asks once; Cancel ends everything.
+    f.host.answers = {CBlockEditHost::CANCEL};
+    EXPECT_EQ(f.module.ExportStimResponse(wxString::FromUTF8(f.dir.Str()), "run", settings), 0);
+    EXPECT_EQ(Lines(f.PathOf("run_A.csv")), (std::vector<std::string>{"old line"}));
+    EXPECT_FALSE(std::filesystem::exists(f.PathOf("run_B.csv")));
+    EXPECT_TRUE(f.host.messages.empty());
+
+    // Yes appends to A after its old line; B is new and asks nothing.
+    f.host.answers = {CBlockEditHost::YES};
+    EXPECT_EQ(f.module.ExportStimResponse(wxString::FromUTF8(f.dir.Str()), "run", settings), 0);
+    EXPECT_TRUE(f.host.answers.empty());
+    const std::vector<std::string> a = Lines(f.PathOf("run_A.csv"));
+    ASSERT_GE(a.size(), 2u);
+    EXPECT_EQ(a[0], "old line");
+    auto hasHead = [](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines)
+            if (line.find("Time,Mark,Stim Offset(ms),") == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hasHead(a));
+    EXPECT_TRUE(hasHead(Lines(f.PathOf("run_B.csv"))));
+    EXPECT_EQ(f.host.messages, (std::vector<wxString>{"Exported Stimulus Response Data to file."}));
+}
