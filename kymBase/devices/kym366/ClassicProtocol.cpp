@@ -1,6 +1,8 @@
 #include "devices/kym366/ClassicProtocol.h"
 
 #include <algorithm>
+
+#include <wx/intl.h>
 #include <cmath>
 
 #include "channels/DacChannelSettings.h"
@@ -269,4 +271,19 @@ bool CClassicProtocol::BuildCustomEntries(const CDacChannelSettings& settings, s
     }
     lastLevel = LevelCode(last);
     return true;
+}
+
+bool CClassicProtocol::DigitalOutputState(uint32_t setBits, uint32_t keepBits, int firstBit, uint16_t state,
+                                          uint16_t& next)
+{
+    if (setBits == 0 && keepBits == 0xFFFFFFFFu)
+        return false;
+    const int shift = ((firstBit % 32) + 32) % 32;
+    next = static_cast<uint16_t>(((setBits >> shift) | state) & (keepBits >> shift));
+    return true;
+}
+
+wxString CClassicProtocol::MicroVoltUnits()
+{
+    return wxGetTranslation(wxString::FromUTF8("\xC2\xB5V"));
 }

@@ -82,6 +82,12 @@ public:
     static uint16_t GainHighPassWord(int gainCode, uint16_t highPassCode);
     // The synchronisation mode sent with request 4.
     static uint16_t SyncModeWord(bool syncEnabled, bool master, int role);
+    // The digital output state after an output command: (set | state) & keep,
+    // both words first moved down by the device's first digital-output bit
+    // (modulo 32), in 16 bits. False when the command leaves the outputs alone
+    // (nothing to set and every bit kept).
+    static bool DigitalOutputState(uint32_t setBits, uint32_t keepBits, int firstBit, uint16_t state,
+                                   uint16_t& next);
 
     // Converts `samples` samples of S sub-frames each from little-endian words
     // (sub-frame order: analog inputs, the recorded output, digital inputs) and
@@ -124,6 +130,8 @@ public:
     static uint16_t LittleEndianWord(const uint8_t* p) { return CHardwareChannel::LittleEndianWord(p); }
 
     static const std::vector<int>& LowPassTable();
+    // "µV" through the translation catalog (the amplifiers' input units).
+    static wxString MicroVoltUnits();
 
     // ---- Stimulator blocks (bulk OUT) ----
     static constexpr size_t PARAMETER_BLOCK_BYTES = 64;

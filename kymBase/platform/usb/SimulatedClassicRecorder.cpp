@@ -125,6 +125,12 @@ int CSimulatedClassicRecorder::GetSyncOutputLevel() const
     return m_syncDriven ? (m_syncLevel ? 1 : 0) : -1;
 }
 
+void CSimulatedClassicRecorder::SetAnalogSource(AnalogSource source)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_analogSource = std::move(source);
+}
+
 uint16_t CSimulatedClassicRecorder::AnalogWord(uint64_t subFrame, double rate)
 {
     if (rate <= 0)
@@ -285,7 +291,7 @@ void CSimulatedClassicRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
     size_t at = 0;
     if (AnalogInputsLocked())
     {
-        PutWord(out + at, AnalogWord(index, m_streamRate));
+        PutWord(out + at, m_analogSource ? m_analogSource(index, m_gainHighPass) : AnalogWord(index, m_streamRate));
         at += 2;
     }
     if (m_channelWord & 1)

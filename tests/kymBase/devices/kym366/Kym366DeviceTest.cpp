@@ -8,7 +8,7 @@
 #include "platform/usb/SimulatedClassicRecorder.h"
 #include "platform/usb/SimulatedUsbRegistry.h"
 
-#include "support/SimulatedUsb.h"
+#include "support/RecorderDriverFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,105 +23,17 @@ namespace {
 constexpr const char* SERIAL = "2021B55N123F5";
 constexpr int EMG_MODE = 2; // "EMG 5-10kHz 10mV": no narrowing low-pass at 10000/s
 
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 60000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-struct Req
-{
-    uint8_t request;
-    uint16_t value;
-    uint16_t index;
-    uint16_t length;
-};
-
-bool operator==(const UsbSetupPacket& a, const Req& b)
-{
-    return a.requestType == USB_REQUEST_TYPE_VENDOR_IN && a.request == b.request && a.value == b.value &&
-           a.index == b.index && a.length == b.length;
-}
-
-std::string Describe(const std::vector<UsbSetupPacket>& log)
-{
-    std::string text;
-    for (const auto& p : log)
-        text += "{" + std::to_string(p.requestType) + " " + std::to_string(p.request) + " " +
-                std::to_string(p.value) + " " + std::to_string(p.index) + " " + std::to_string(p.length) + "} ";
-    return text;
-}
-
-void ExpectRequests(const std::vector<UsbSetupPacket>& log, const std::vector<Req>& expected)
-{
-    ASSERT_EQ(expected.size(), log.size()) << Describe(log);
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(log[i] == expected[i]) << "request " << i << ": " << Describe(log);
-}
-
 // Units of a raw code in a mode of +-range over 0..65535.
 double Units(uint16_t raw, double range)
 {
     return -range + raw * (2.0 * range / 65535.0);
 }
 
-class Kym366DeviceTest : public ::testing::Test
+class Kym366DeviceTest : public CRecorderDriverTest
 {
 protected:
-    void SetUp() override
-    {
-        Plug(std::string("kym366:serial=") + SERIAL + ",clock=manual");
-    }
-
-    void Plug(const std::string& text)
-    {
-        auto backend = m_usb.Plug(text);
-        ASSERT_TRUE(backend);
-        m_recorders = m_usb.Recorders();
-    }
-
-    CSimulatedClassicRecorder& Recorder() { return static_cast<CSimulatedClassicRecorder&>(*m_recorders.at(0)); }
-
-    // Settings for a lone device with the analog input in the given mode and,
-    // optionally, the output and the digital input recorded.
-    void Configure(CKym366Device& device, double speed, int mode, bool output, bool digital)
-    {
-        device.SetFirstDevice(true);
-        device.SetLastDevice(true);
-        ASSERT_EQ(0, device.GetDeviceAcquisitionSettings(m_settings));
-        m_settings.m_ain_settings.at(0).SetModeIndex(mode);
-        m_settings.m_dac_settings.at(0).SetModeIndex(output ? 0 : -1);
-        m_settings.m_din_settings.at(0).SetModeIndex(digital ? 0 : -1);
-        m_settings.UpdateChannelMasks(false);
-        m_settings.m_speed = speed;
-        ASSERT_EQ(0, device.DeviceSetup(m_settings, 4096, 1));
-    }
-
-    void StartRecording(CKym366Device& device)
-    {
-        ASSERT_EQ(0, device.PreStartSetup(nullptr));
-        ASSERT_EQ(0, device.StartDevice(0));
-    }
-
-    // Steps the recorder's clock and waits until the transport holds the bytes.
-    void Deliver(CKym366Device& device, uint64_t microseconds, int64_t bytes)
-    {
-        Recorder().AdvanceClock(microseconds);
-        ASSERT_TRUE(WaitUntil([&] { return device.GetUsb().GetBytesAvailable() >= bytes; }))
-            << device.GetUsb().GetBytesAvailable();
-    }
-
-    CAcquisitionSettings m_settings;
-    std::vector<std::shared_ptr<CSimulatedUsbRecorder>> m_recorders;
-
-private:
-    CScopedSimulatedUsb m_usb;
+    void SetUp() override { Plug(std::string("kym366:serial=") + SERIAL + ",clock=manual"); }
+    CSimulatedClassicRecorder& Recorder() { return RecorderAt<CSimulatedClassicRecorder>(0); }
 };
 
 } // namespace
