@@ -497,9 +497,10 @@ int CKym366Device::ChangeOutputSetting(const OutputParamChange& change)
     if (m_first_output < 0 || local < 0 || local >= static_cast<int>(m_output_channels.size()))
         return vgf::RESULT_OK;
     CDacChannelSettings& settings = m_output_channels[static_cast<size_t>(local)].GetSettings();
-    settings.ApplyParamChange(change);
+    // The change asks to stop (negative), or to start or go on with new values.
+    const int start = settings.ApplyParamChange(change);
     const uint32_t mask = 1u << local;
-    if (settings.m_mode == CDacChannelSettings::MODE_OFF)
+    if (start < 0 || settings.m_mode == CDacChannelSettings::MODE_OFF)
         return StopDacs(mask);
     return StartDacs(mask, true, false);
 }

@@ -390,3 +390,87 @@ TEST_F(Kym366DeviceTest, StimulatorBlockIsWrittenOnlyWhenItChanges)
     ExpectRequests(Recorder().GetRequestLog(), {{8, 2, 8, 8}, {9, 1, 49151, 8}});
     EXPECT_EQ(1024u, Recorder().GetBulkWrites().back().size());
 }
+
+TEST_F(Kym366DeviceTest, OutputChangesAndCommandsReachTheRecorderAtOnce)
+{
+    CKym366Device device(0);
+    Configure(device, 10000, EMG_MODE, true, false);
+    StartRecording(device);
+    CDacChannelSettings& settings = device.GetOutputChannels().at(0).GetSettings();
+    settings.m_mode = CDacChannelSettings::MODE_PULSE;
+    settings.m_pulse_width = 0.002f;
+    settings.m_off_time = 0.01f;
+    settings.m_amplitude = 1.0f;
+    const size_t writesBefore = Recorder().GetBulkWrites().size();
+
+    // A new amplitude of 2 V on this device's output: a block with the start
+    // level (2 + 5) x 65535 / 10 = 45874, fired.
+    OutputParamChange amplitude;
+    amplitude.output = device.GetFirstOutput();
+    amplitude.kind = 3;
+    amplitude.value = 2.0;
+    EXPECT_EQ(0, device.ChangeOutputSetting(amplitude));
+    // While the reader runs, the transport hands the block to it to write
+    // between two reads (the stepped clock lets the reads end).
+    ASSERT_TRUE(WaitUntil([&] {
+        Recorder().AdvanceClock(1000);
+        return Recorder().GetBulkWrites().size() > writesBefore;
+    }));
+    auto writes = Recorder().GetBulkWrites();
+    ASSERT_EQ(writesBefore + 1, writes.size());
+    EXPECT_EQ(45874, writes.back()[12] | (writes.back()[13] << 8));
+    EXPECT_EQ(1, writes.back()[38]);
+    EXPECT_TRUE(Recorder().IsOutputRunning());
+
+    // Another device's output: nothing sent.
+    Recorder().ClearRequestLog();
+    amplitude.output = device.GetFirstOutput() + 1;
+    EXPECT_EQ(0, device.ChangeOutputSetting(amplitude));
+    EXPECT_TRUE(Recorder().GetRequestLog().empty());
+    EXPECT_TRUE(Recorder().GetBulkWrites().empty());
+
+    // A stop of this output turns it off.
+    OutputParamChange stop;
+    stop.output = device.GetFirstOutput();
+    stop.kind = 1;
+    EXPECT_EQ(0, device.ChangeOutputSetting(stop));
+    ExpectRequests(Recorder().GetRequestLog(), {{6, 0x7FFF, 0, 8}});
+    EXPECT_FALSE(Recorder().IsOutputRunning());
+
+    // The command: nothing to set and every bit kept sends nothing.
+    CSequenceMessage::Command command;
+    command.keptBits = -1;
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    EXPECT_TRUE(Recorder().GetRequestLog().empty());
+    // Bits 0 and 2 set, all kept: request 5 with 0x05; then bit 0 no longer kept.
+    command.outputValue = 0x05;
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    EXPECT_EQ(0x05, Recorder().GetDigitalOutputs());
+    command.outputValue = 0;
+    command.keptBits = ~1;
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    EXPECT_EQ(0x04, Recorder().GetDigitalOutputs());
+    ExpectRequests(Recorder().GetRequestLog(), {{5, 0x05, 0, 8}, {5, 0x04, 0, 8}});
+
+    // A step command for this output with the fire bit: the amplitude goes up by
+    // its step and the new block is fired; the stop bit turns the output off.
+    const float step = settings.GetAmplitudeStep();
+    const float before = settings.m_amplitude;
+    command = CSequenceMessage::Command();
+    command.keptBits = -1;
+    command.parameters[static_cast<size_t>(device.GetFirstOutput())] = 0x4 | 0x1;
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    EXPECT_FLOAT_EQ(before + step, settings.m_amplitude);
+    ASSERT_TRUE(WaitUntil([&] {
+        Recorder().AdvanceClock(1000);
+        return !Recorder().GetBulkWrites().empty();
+    }));
+    EXPECT_EQ(1, Recorder().GetBulkWrites().back()[38]);
+    EXPECT_TRUE(Recorder().IsOutputRunning());
+    Recorder().ClearRequestLog();
+    command.parameters[static_cast<size_t>(device.GetFirstOutput())] = 0x2;
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    ExpectRequests(Recorder().GetRequestLog(), {{6, 0x7FFF, 0, 8}});
+    EXPECT_EQ(0, device.Stop());
+}
