@@ -11,6 +11,7 @@
 #include "channels/DacChannelSettings.h"
 #include "devices/kym366/Kym366Device.h"
 #include "devices/kym366/Kym366PDevice.h"
+#include "devices/qv366j/Kym566PDevice.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -102,7 +103,8 @@ const DeviceFactoryRow* CAcquisitionModule::LookUpModel(int model)
 
 bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
 {
-    return driver == EDeviceDriver::Kym366 || driver == EDeviceDriver::File || driver == EDeviceDriver::Kym366P;
+    return driver == EDeviceDriver::Kym366 || driver == EDeviceDriver::File || driver == EDeviceDriver::Kym366P ||
+           driver == EDeviceDriver::Kym566P;
 }
 
 std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, int deviceIndex)
@@ -112,6 +114,7 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     case EDeviceDriver::Kym366: return std::make_unique<CKym366Device>(deviceIndex);
     case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(deviceIndex);
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(deviceIndex);
+    case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -127,6 +130,7 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     // so that it is set up and started like a connected recorder.
     case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(0, model);
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(index, model);
+    case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(index, model);
     default: return nullptr;
     }
 }

@@ -11,9 +11,42 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+// Steps a recorder's manual clock whenever a read waits for samples, so that
+// synchronous reads (captures, a drain) find what they wait for.
+class CClockStepper
+{
+public:
+    explicit CClockStepper(CSimulatedUsbRecorder& recorder, uint64_t stepMicroseconds = 2000000)
+        : m_recorder(recorder)
+    {
+        m_thread = std::thread([this, stepMicroseconds] {
+            while (!m_stop.load())
+            {
+                if (m_recorder.GetWaitingReads() > 0)
+                    m_recorder.AdvanceClock(stepMicroseconds);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~CClockStepper()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    CClockStepper(const CClockStepper&) = delete;
+    CClockStepper& operator=(const CClockStepper&) = delete;
+
+private:
+    CSimulatedUsbRecorder& m_recorder;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 class CRecorderDriverTest : public ::testing::Test
 {

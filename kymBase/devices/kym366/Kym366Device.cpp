@@ -34,9 +34,6 @@ const Kym366Mode MODES[] = {
 constexpr int LINEAR_WITH_LOW_PASS = 3;
 constexpr float RAW_TOP = 65535.0f;
 
-// Wait of the parser between looks at the ring while more data is wanted.
-constexpr int READ_WAIT_MS = 10;
-
 } // namespace
 
 CKym366Device::CKym366Device() : CDevice(-1)
@@ -355,54 +352,15 @@ int CKym366Device::ReadData(float* values, int capacity, int& frames, CDeviceMar
     const int frameBytes = words * 2 * subFrames;
     if (words <= 0 || frameBytes <= 0)
         return vgf::ERR_NO_CHANNELS_SELECTED;
-
-    auto available = [&] { return m_usb.GetBytesAvailable() / frameBytes; };
-    // Once the reader has ended (stopped, or failed with error 17), no more
-    // data comes: what is in the ring is delivered, then the reason.
-    auto noMoreData = [&] {
-        if (m_usb.GetError() != 0)
-            return m_usb.GetError();
-        return m_usb.IsRunning() ? static_cast<int>(vgf::WARN_WAITING_FOR_DATA)
-                                 : static_cast<int>(vgf::ERR_RECORDING_MUST_STOP);
-    };
-
-    int64_t count = available();
-    int64_t take = wanted;
-    if (take <= 0)
-    {
-        if (count == 0)
-            return noMoreData();
-        take = count;
-    }
-    else
-    {
-        while (count < take && runFlag && runFlag->load(std::memory_order_acquire) && m_usb.IsRunning() &&
-               m_usb.GetError() == 0)
-        {
-            wxMilliSleep(READ_WAIT_MS);
-            count = available();
-        }
-        // Only whole samples that have arrived are delivered; the rest of the
-        // request is simply not there yet.
-        take = std::min(take, count);
-        if (take == 0)
-            return noMoreData();
-    }
-
-    const int64_t bufferFrames = static_cast<int64_t>(m_read_buffer.size() * sizeof(uint16_t)) / frameBytes;
-    take = std::min({take, static_cast<int64_t>(capacity / words), bufferFrames});
-    if (take <= 0)
-        return capacity / words <= 0 ? vgf::ERR_ARRAY_TOO_SMALL : vgf::ERR_INSUFFICIENT_MEMORY;
-
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(m_read_buffer.data());
-    // A refused copy leaves the buffer as it was: nothing of it is delivered.
-    if (m_usb.ReadBuffer(bytes, static_cast<uint32_t>(take * frameBytes)) != 0)
-        return vgf::WARN_WAITING_FOR_DATA;
-
+    int take = 0;
+    const int result =
+        CClassicProtocol::TakeFrames(m_usb, m_read_buffer, frameBytes, words, capacity, wanted, runFlag, take);
+    if (result != vgf::RESULT_OK)
+        return result;
     CDacChannel* output = m_active_outputs.empty() ? nullptr : m_active_outputs.front();
-    CClassicProtocol::ConvertFrames(bytes, static_cast<int>(take), subFrames, m_active_analog, output, m_active_dins,
-                                    values);
-    frames = static_cast<int>(take);
+    CClassicProtocol::ConvertFrames(reinterpret_cast<const uint8_t*>(m_read_buffer.data()), take, subFrames,
+                                    m_active_analog, output, m_active_dins, values);
+    frames = take;
     return vgf::RESULT_OK;
 }
 

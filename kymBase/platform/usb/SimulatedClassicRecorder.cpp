@@ -44,12 +44,10 @@ CSimulatedClassicRecorder::CSimulatedClassicRecorder(std::string family, uint16_
 std::array<uint8_t, CSimulatedClassicRecorder::IDENTIFICATION_BYTES>
 CSimulatedClassicRecorder::GetIdentificationBlock() const
 {
-    // One serial character per 16-bit unit from byte 4 on, low byte used; the
-    // zero after a shorter text ends it.
+    // One serial character per 16-bit unit from byte 4 on, low byte used.
+    const std::vector<uint8_t> bytes = SerialBlock(GetSerial(), IDENTIFICATION_BYTES, 4, SERIAL_CHARACTERS);
     std::array<uint8_t, IDENTIFICATION_BYTES> block{};
-    const std::string& serial = GetSerial();
-    for (size_t i = 0; i < serial.size() && i < SERIAL_CHARACTERS; ++i)
-        block[4 + 2 * i] = static_cast<uint8_t>(serial[i]);
+    std::copy(bytes.begin(), bytes.end(), block.begin());
     return block;
 }
 
@@ -189,15 +187,10 @@ uint16_t CSimulatedClassicRecorder::OutputWordLocked() const
 
 bool CSimulatedClassicRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred)
 {
-    // Every command of this family is a device-to-host vendor request.
-    if (setup.requestType != USB_REQUEST_TYPE_VENDOR_IN)
+    // Every command of this family is a device-to-host vendor request; replies
+    // other than the identification and the sync read are zero bytes.
+    if (!BeginVendorIn(setup, data, transferred))
         return false;
-    if (setup.length > 0 && !data)
-        return false;
-    // Replies other than the identification and the sync read are zero bytes.
-    if (setup.length > 0)
-        std::memset(data, 0, setup.length);
-    transferred = setup.length;
 
     switch (setup.request)
     {
@@ -205,10 +198,7 @@ bool CSimulatedClassicRecorder::OnVendorRequest(const UsbSetupPacket& setup, uin
     {
         if (setup.value != IDENTIFICATION_VALUE)
             return false;
-        const auto block = GetIdentificationBlock();
-        const size_t n = std::min<size_t>(setup.length, block.size());
-        std::memcpy(data, block.data(), n);
-        transferred = static_cast<uint32_t>(n);
+        Answer(SerialBlock(GetSerial(), IDENTIFICATION_BYTES, 4, SERIAL_CHARACTERS), setup, data, transferred);
         return true;
     }
     case REQ_START:

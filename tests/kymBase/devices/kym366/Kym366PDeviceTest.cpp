@@ -52,34 +52,6 @@ private:
     std::deque<bool> m_answers;
 };
 
-// Steps the recorder's manual clock whenever a read waits for samples, so
-// that every capture of the hardware test finds its 10240 sub-frames.
-class CClockStepper
-{
-public:
-    explicit CClockStepper(CSimulatedUsbRecorder& recorder) : m_recorder(recorder)
-    {
-        m_thread = std::thread([this] {
-            while (!m_stop.load())
-            {
-                if (m_recorder.GetWaitingReads() > 0)
-                    m_recorder.AdvanceClock(2000000);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    }
-    ~CClockStepper()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-
-private:
-    CSimulatedUsbRecorder& m_recorder;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 // What the amplifier puts out in each capture of the test, by its input word:
 // a quiet shorted input, then for each high-pass filter a swing of 19.8 mV
 // (13.0 mV at 100 Hz) in the window with the droop the filter should show,
