@@ -76,7 +76,7 @@ int16_t CSimulatedQv366jRecorder::AnalogWord(uint64_t subFrame, double rate, uin
     if (rate <= 0)
         return 0;
     const double phase = std::fmod(static_cast<double>(subFrame) / rate, 1.0);
-    return static_cast<int16_t>(std::lround(8000.0 * std::sin(2.0 * std::numbers::pi * phase)));
+    return static_cast<int16_t>(std::lround(2000.0 * std::sin(2.0 * std::numbers::pi * phase)));
 }
 
 double CSimulatedQv366jRecorder::RateFromTimer(uint16_t timerWord, int analogInputs)

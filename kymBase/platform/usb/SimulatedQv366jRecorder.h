@@ -5,8 +5,8 @@
 // streams one signed 16-bit word per analog input and sub-frame from the start
 // request until the stop request, at the rate of its timer word.
 //
-// The signal is deterministic: in the microvolt modes a 1 Hz sine of 8000
-// codes around 0; in the impedance mode (hardware code 1) a constant 1000.
+// The signal is deterministic: in the microvolt modes a 1 Hz sine of 2000
+// codes around 0 (about 153 uV); in the impedance mode (hardware code 1) a constant 1000.
 // Sub-frame i lies at time i / rate.
 #include "platform/usb/SimulatedUsbRecorder.h"
 

@@ -324,6 +324,24 @@ TEST_F(AcquisitionModuleTest, EveryRecorderWithADriverIsOpenedAndOthersArePassed
     EXPECT_FALSE(CAcquisitionModule::IsDriverAvailable(CAcquisitionModule::LookUpModel(18)->driver));
     EXPECT_EQ(nullptr, CAcquisitionModule::LookUpModel(21));
     EXPECT_EQ(nullptr, CAcquisitionModule::LookUpModel(45));
+
+    // The QV-366J is found and opened by its driver too.
+    Plug("qv366j:serial=2021B55N1234F5");
+    CAcquisitionModule amplifier;
+    ASSERT_EQ(0, amplifier.FindDevices(0));
+    ASSERT_EQ(1, amplifier.GetDeviceCount());
+    EXPECT_EQ(31, amplifier.GetPrimaryModel());
+    EXPECT_EQ(wxS("QV-366J"), amplifier.GetPrimaryDevice()->GetDeviceName());
+
+    // Their simulated forms build the tables without any USB.
+    CAcquisitionModule simulated;
+    wxString playback;
+    ASSERT_EQ(0, simulated.CreateDummyDevice({30, 31}, playback));
+    ASSERT_EQ(2, simulated.GetDeviceCount());
+    EXPECT_EQ(wxS("KYM366P"), simulated.GetFoundDevice(0)->GetDeviceName());
+    EXPECT_EQ(wxS("QV-366J"), simulated.GetFoundDevice(1)->GetDeviceName());
+    EXPECT_EQ(31, simulated.GetFoundDevice(1)->GetModel());
+    EXPECT_LT(simulated.GetFoundDevice(1)->GetDeviceIndex(), 0);
 }
 
 TEST_F(AcquisitionModuleTest, SimulatedDevicesAndThePlaybackDevice)
