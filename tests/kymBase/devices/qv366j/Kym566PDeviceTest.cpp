@@ -177,7 +177,8 @@ TEST_F(Kym566PDeviceTest, SignedWordsAreRecordedEndToEnd)
 TEST_F(Kym566PDeviceTest, ImpedanceReadsKiloOhmsAndOutputsOnlyTakeDigitalBits)
 {
     CKym566PDevice device(0);
-    Configure(device, 10000, IMPEDANCE, false, false);
+    Configure(device, 1000, IMPEDANCE, false, false);
+    ASSERT_EQ(10, device.GetOversampling()); // each value the mean of ten words
     std::vector<float> values(100);
     {
         CClockStepper stepper(Recorder(), 100000);
