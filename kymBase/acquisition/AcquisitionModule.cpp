@@ -10,6 +10,8 @@
 #include "acquisition/PlaybackDevice.h"
 #include "channels/DacChannelSettings.h"
 #include "devices/kym366/Kym366Device.h"
+#include "devices/kym366/Kym366PDevice.h"
+#include "devices/qv366j/Kym566PDevice.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -101,7 +103,8 @@ const DeviceFactoryRow* CAcquisitionModule::LookUpModel(int model)
 
 bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
 {
-    return driver == EDeviceDriver::Kym366 || driver == EDeviceDriver::File;
+    return driver == EDeviceDriver::Kym366 || driver == EDeviceDriver::File || driver == EDeviceDriver::Kym366P ||
+           driver == EDeviceDriver::Kym566P;
 }
 
 std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, int deviceIndex)
@@ -110,6 +113,8 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     {
     case EDeviceDriver::Kym366: return std::make_unique<CKym366Device>(deviceIndex);
     case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(deviceIndex);
+    case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(deviceIndex);
+    case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -124,6 +129,8 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     // The playback device plays a file, not hardware: it is made with index 0
     // so that it is set up and started like a connected recorder.
     case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(0, model);
+    case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(index, model);
+    case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(index, model);
     default: return nullptr;
     }
 }
@@ -709,6 +716,19 @@ int CAcquisitionModule::ChangeOutputSetting(const OutputParamChange& change)
     for (CDevice* device : m_devices)
     {
         const int result = device->ChangeOutputSetting(change);
+        if (result != vgf::RESULT_OK)
+            return result;
+    }
+    return vgf::RESULT_OK;
+}
+
+int CAcquisitionModule::ChangeOutputCommand(const CSequenceMessage::Command& command)
+{
+    if (!m_primary_device)
+        return vgf::ERR_NO_DEVICE;
+    for (CDevice* device : m_devices)
+    {
+        const int result = device->ChangeOutputCommand(command);
         if (result != vgf::RESULT_OK)
             return result;
     }

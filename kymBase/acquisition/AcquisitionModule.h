@@ -145,6 +145,8 @@ public:
     int RestartSweep(unsigned value);
     int StopSweep();
     int ChangeOutputSetting(const OutputParamChange& change);
+    // Hands the output command to every device (each takes its own outputs and bits).
+    int ChangeOutputCommand(const CSequenceMessage::Command& command);
     // Empties the list afterwards (except when there is no device).
     int ApplyOutputChanges(OutputParamChangeList& changes);
     int SetOutputLevel(int mask, float level, int option);

@@ -249,6 +249,7 @@ bool CDevice::WaitForWarmup() { return false; }
 int CDevice::SetPumpState(int) { return vgf::RESULT_OK; }
 int CDevice::SetPumpSpeed(double, int) { return vgf::RESULT_OK; }
 int CDevice::ChangeOutputSetting(const OutputParamChange&) { return vgf::RESULT_OK; }
+int CDevice::ChangeOutputCommand(const CSequenceMessage::Command&) { return vgf::RESULT_OK; }
 
 int CDevice::ApplyOutputChanges(const OutputParamChangeList& changes)
 {

@@ -26,6 +26,7 @@
 #include "channels/DacChannel.h"
 #include "channels/DigInputChannel.h"
 #include "channels/OutputParamChange.h"
+#include "channels/SequenceMessage.h"
 #include "foundation/ResultCodes.h"
 
 class CAcquisitionSettings;
@@ -137,6 +138,10 @@ public:
     virtual int SetGasCalibrationValues(float o2Slope, float o2Offset, float co2Slope, float co2Offset);
     virtual int StartAcquisition(int startArgument);                 // 6
     virtual int InitializeDevice();                                  // 7
+    // The output command of the user interface: one step command per output
+    // (program-wide numbering) and the digital-output bits to set and to keep.
+    // Runs on the acquisition worker. 0.
+    virtual int ChangeOutputCommand(const CSequenceMessage::Command& command);
 
     // ---- Called by the acquisition module ----
     int FindDevice(int index);

@@ -1227,6 +1227,13 @@ int CDataModule::ChangeOutputSettings(OutputParamChangeList& changes)
     return result;
 }
 
+int CDataModule::PostOutputCommand(const CSequenceMessage::Command& command)
+{
+    if (IsAcquiring())
+        return m_mark_message.PostCommand(command);
+    return m_acq_module->ChangeOutputCommand(command);
+}
+
 // ---------------------------------------------------------------------------
 // Acquisition steps (worker thread)
 
@@ -1279,6 +1286,12 @@ void CDataModule::DrainOutputChanges()
         m_output_change_batch.push_back(change);
     if (!m_output_change_batch.empty())
         m_acq_module->ApplyOutputChanges(m_output_change_batch);
+    CSequenceMessage::Command command;
+    if (m_mark_message.PeekCommand(command))
+    {
+        m_acq_module->ChangeOutputCommand(command);
+        m_mark_message.ReleaseCommand();
+    }
 }
 
 void CDataModule::AddPendingMarks(const CDeviceMark& deviceMark, int frames)

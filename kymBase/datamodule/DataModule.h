@@ -195,6 +195,10 @@ public:
     // empties the caller's list. 0, ERR_INSUFFICIENT_MEMORY when the queue is
     // full (the changes not queued stay in the list), or the module's result.
     int ChangeOutputSettings(OutputParamChangeList& changes);
+    // The output command (digital bits to set and to keep, one step command per
+    // output): handed to the worker while acquiring (0, or the slot's refusal
+    // when a command is still pending), sent by the devices at once otherwise.
+    int PostOutputCommand(const CSequenceMessage::Command& command);
 
     // Writes "vellograf.ini" in the working folder: 0, or ERR_OPEN_FILE_WRITE.
     int WritePreferenceFile();

@@ -1,9 +1,14 @@
 #include "devices/kym366/ClassicProtocol.h"
 
 #include <algorithm>
+
+#include <wx/intl.h>
+#include <wx/utils.h>
 #include <cmath>
 
+#include "acquisition/USB.h"
 #include "channels/DacChannelSettings.h"
+#include "foundation/ResultCodes.h"
 
 
 namespace {
@@ -40,10 +45,16 @@ int CClassicProtocol::LeadingNumber(const wxString& text)
 
 ClassicIdentification CClassicProtocol::ParseIdentification(const uint8_t* block, size_t length, bool withYear)
 {
+    return ParseIdentificationAt(block, length, 4, SERIAL_CHARACTERS, withYear);
+}
+
+ClassicIdentification CClassicProtocol::ParseIdentificationAt(const uint8_t* block, size_t length, size_t firstByte,
+                                                              size_t characters, bool withYear)
+{
     ClassicIdentification id;
-    for (size_t i = 0; i < SERIAL_CHARACTERS; ++i)
+    for (size_t i = 0; i < characters; ++i)
     {
-        const size_t at = 4 + 2 * i;
+        const size_t at = firstByte + 2 * i;
         if (!block || at >= length || block[at] == 0)
             break;
         const wxUniChar c(static_cast<unsigned>(block[at]));
@@ -269,4 +280,70 @@ bool CClassicProtocol::BuildCustomEntries(const CDacChannelSettings& settings, s
     }
     lastLevel = LevelCode(last);
     return true;
+}
+
+bool CClassicProtocol::DigitalOutputState(uint32_t setBits, uint32_t keepBits, int firstBit, uint16_t state,
+                                          uint16_t& next)
+{
+    if (setBits == 0 && keepBits == 0xFFFFFFFFu)
+        return false;
+    const int shift = ((firstBit % 32) + 32) % 32;
+    next = static_cast<uint16_t>(((setBits >> shift) | state) & (keepBits >> shift));
+    return true;
+}
+
+wxString CClassicProtocol::MicroVoltUnits()
+{
+    return wxGetTranslation(wxString::FromUTF8("\xC2\xB5V"));
+}
+
+int CClassicProtocol::TakeFrames(CUSB& usb, std::vector<uint16_t>& buffer, int frameBytes, int words, int capacity,
+                                 int wanted, const std::atomic<bool>* runFlag, int& taken)
+{
+    taken = 0;
+    if (words <= 0 || frameBytes <= 0)
+        return vgf::ERR_NO_CHANNELS_SELECTED;
+    auto available = [&] { return usb.GetBytesAvailable() / frameBytes; };
+    // Once the reader has ended (stopped, or failed with error 17), no more
+    // data comes: what is in the ring is delivered, then the reason.
+    auto noMoreData = [&] {
+        if (usb.GetError() != 0)
+            return usb.GetError();
+        return usb.IsRunning() ? static_cast<int>(vgf::WARN_WAITING_FOR_DATA)
+                               : static_cast<int>(vgf::ERR_RECORDING_MUST_STOP);
+    };
+
+    int64_t count = available();
+    int64_t take = wanted;
+    if (take <= 0)
+    {
+        if (count == 0)
+            return noMoreData();
+        take = count;
+    }
+    else
+    {
+        while (count < take && runFlag && runFlag->load(std::memory_order_acquire) && usb.IsRunning() &&
+               usb.GetError() == 0)
+        {
+            wxMilliSleep(READ_WAIT_MS);
+            count = available();
+        }
+        // Only whole samples that have arrived are delivered; the rest of the
+        // request is simply not there yet.
+        take = std::min(take, count);
+        if (take == 0)
+            return noMoreData();
+    }
+
+    const int64_t bufferFrames = static_cast<int64_t>(buffer.size() * sizeof(uint16_t)) / frameBytes;
+    take = std::min({take, static_cast<int64_t>(capacity / words), bufferFrames});
+    if (take <= 0)
+        return capacity / words <= 0 ? vgf::ERR_ARRAY_TOO_SMALL : vgf::ERR_INSUFFICIENT_MEMORY;
+
+    // A refused copy leaves the buffer as it was: nothing of it is delivered.
+    if (usb.ReadBuffer(reinterpret_cast<uint8_t*>(buffer.data()), static_cast<uint32_t>(take * frameBytes)) != 0)
+        return vgf::WARN_WAITING_FOR_DATA;
+    taken = static_cast<int>(take);
+    return vgf::RESULT_OK;
 }

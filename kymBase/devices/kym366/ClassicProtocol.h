@@ -5,6 +5,7 @@
 // into per-channel samples. Pure functions on values and byte buffers, so that
 // every rule can be checked without a recorder.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,7 @@ struct ClassicIdentification
 };
 
 class CDacChannelSettings;
+class CUSB;
 
 class CClassicProtocol
 {
@@ -66,6 +68,10 @@ public:
     // that could break a text line or field (control characters, ':') become
     // '_'. withYear: the year is read from the first four characters.
     static ClassicIdentification ParseIdentification(const uint8_t* block, size_t length, bool withYear);
+    // The same with the serial text at bytes firstByte, firstByte + 2, ... (the
+    // QV-366J holds 14 characters from byte 2).
+    static ClassicIdentification ParseIdentificationAt(const uint8_t* block, size_t length, size_t firstByte,
+                                                       size_t characters, bool withYear);
     // The leading decimal digits of a text as a number; 0 when none (bounded,
     // never overflows).
     static int LeadingNumber(const wxString& text);
@@ -82,6 +88,12 @@ public:
     static uint16_t GainHighPassWord(int gainCode, uint16_t highPassCode);
     // The synchronisation mode sent with request 4.
     static uint16_t SyncModeWord(bool syncEnabled, bool master, int role);
+    // The digital output state after an output command: (set | state) & keep,
+    // both words first moved down by the device's first digital-output bit
+    // (modulo 32), in 16 bits. False when the command leaves the outputs alone
+    // (nothing to set and every bit kept).
+    static bool DigitalOutputState(uint32_t setBits, uint32_t keepBits, int firstBit, uint16_t state,
+                                   uint16_t& next);
 
     // Converts `samples` samples of S sub-frames each from little-endian words
     // (sub-frame order: analog inputs, the recorded output, digital inputs) and
@@ -121,9 +133,22 @@ public:
     }
     static constexpr int SLICE_SAMPLES = 2048;
 
+    // The reading half of a frame parser: waits (10 ms steps, while *runFlag is
+    // set and the reader runs) for `wanted` whole frames, or takes what is there
+    // when wanted is below 1, bounded by the value capacity (words per frame)
+    // and the buffer, and copies them from the transport's ring into the
+    // buffer. 0 with taken > 0; otherwise the reason nothing was taken: -3
+    // nothing yet, 49 the reader has stopped, the transport's error (17), 19
+    // no room for one frame in the values, 30 none in the buffer.
+    static constexpr int READ_WAIT_MS = 10;
+    static int TakeFrames(CUSB& usb, std::vector<uint16_t>& buffer, int frameBytes, int words, int capacity,
+                          int wanted, const std::atomic<bool>* runFlag, int& taken);
+
     static uint16_t LittleEndianWord(const uint8_t* p) { return CHardwareChannel::LittleEndianWord(p); }
 
     static const std::vector<int>& LowPassTable();
+    // "µV" through the translation catalog (the amplifiers' input units).
+    static wxString MicroVoltUnits();
 
     // ---- Stimulator blocks (bulk OUT) ----
     static constexpr size_t PARAMETER_BLOCK_BYTES = 64;

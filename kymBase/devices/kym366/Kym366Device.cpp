@@ -34,24 +34,6 @@ const Kym366Mode MODES[] = {
 constexpr int LINEAR_WITH_LOW_PASS = 3;
 constexpr float RAW_TOP = 65535.0f;
 
-// Input range of a gain code, in the mode's units.
-float RangeOfGain(int gainCode)
-{
-    switch (gainCode)
-    {
-    case 1: return 125.0f;
-    case 2: return 50.0f;
-    case 3: return 25.0f;
-    case 4: return 12.5f;
-    case 5: return 5.0f;
-    case 6: return 2.5f;
-    default: return 250.0f;
-    }
-}
-
-// Wait of the parser between looks at the ring while more data is wanted.
-constexpr int READ_WAIT_MS = 10;
-
 } // namespace
 
 CKym366Device::CKym366Device() : CDevice(-1)
@@ -75,6 +57,11 @@ CKym366Device::CKym366Device(int deviceIndex, int model) : CDevice(deviceIndex)
     m_model = model == MODEL_KYM366 ? model : -1;
 }
 
+CKym366Device::CKym366Device(int deviceIndex, const wxString& className) : CDevice(deviceIndex)
+{
+    m_class_name = className;
+}
+
 CKym366Device::CKym366Device(const CKym366Device& other) : CDevice(other)
 {
 }
@@ -90,7 +77,21 @@ CKym366Device::~CKym366Device() = default;
 // ---------------------------------------------------------------------------
 // Tables and identification
 
-void CKym366Device::CommonInitialization(int model)
+float CKym366Device::RangeOfGain(int gainCode) const
+{
+    switch (gainCode)
+    {
+    case 1: return 125.0f;
+    case 2: return 50.0f;
+    case 3: return 25.0f;
+    case 4: return 12.5f;
+    case 5: return 5.0f;
+    case 6: return 2.5f;
+    default: return 250.0f;
+    }
+}
+
+void CKym366Device::CommonValues()
 {
     m_filter_step = true;
     m_parameters_sent = false;
@@ -98,16 +99,24 @@ void CKym366Device::CommonInitialization(int model)
     m_sync_family = SYNC_FAMILY;
     m_timer_word = 1;
     m_bytes_per_second = 100;
-    if (model != MODEL_KYM366)
-        return;
+}
 
-    SetDeviceName(wxS("KYM366"));
+void CKym366Device::NameAndDigitalInput(const wxString& name)
+{
+    SetDeviceName(name);
     m_num_digital_inputs = 1;
     m_num_digital_outputs = 0;
     m_bytes_per_sample = 2;
-
     m_din_channels.assign(1, CDigInputChannel());
+}
 
+void CKym366Device::CommonInitialization(int model)
+{
+    CommonValues();
+    if (model != MODEL_KYM366)
+        return;
+
+    NameAndDigitalInput(wxS("KYM366"));
     m_analog_channels.assign(1, CAnalogInChannel());
     CAnalogInChannel& input = m_analog_channels.front();
     input.SetModeCount(static_cast<int>(std::size(MODES)), 0);
@@ -119,7 +128,11 @@ void CKym366Device::CommonInitialization(int model)
                       LINEAR_WITH_LOW_PASS);
     }
     input.SetMode(0);
+    AddOutputAndRates();
+}
 
+void CKym366Device::AddOutputAndRates()
+{
     m_output_channels.assign(1, CDacChannel());
     CDacChannel& output = m_output_channels.front();
     output.SetModeCount(1, 0);
@@ -158,20 +171,19 @@ bool CKym366Device::Request(uint8_t code, uint16_t value, uint16_t index)
     return RequestWithLength(code, value, index, m_reply_length, m_scratch.data());
 }
 
-int CKym366Device::InitializeDevice()
+int CKym366Device::OpenAndIdentify(int expectedModel, bool withYear)
 {
-    Log(wxS("CKym366Device::InitializeDevice() entered\n"));
     m_usb.CloseUsbDev();
     m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     m_reply_length = 0;
-    if (m_model != MODEL_KYM366)
+    if (m_model != expectedModel)
     {
         m_model = -1;
         SetDeviceName(_("None"));
         m_usb.CloseUsbDev();
         return vgf::ERR_NO_DEVICE;
     }
-    CommonInitialization(MODEL_KYM366);
+    CommonInitialization(expectedModel);
     wxMilliSleep(10);
 
     std::array<uint8_t, CClassicProtocol::IDENTIFY_LENGTH> block{};
@@ -185,18 +197,26 @@ int CKym366Device::InitializeDevice()
         m_model = -1;
         return vgf::ERR_RESTART_HARDWARE;
     }
-    const ClassicIdentification id = CClassicProtocol::ParseIdentification(block.data(), block.size(), true);
+    const ClassicIdentification id = CClassicProtocol::ParseIdentification(block.data(), block.size(), withYear);
     SetSerial(id.serial);
     m_board = id.board;
     m_year = id.year;
     m_firmware_version = id.firmware;
     if (m_firmware_version > 2)
         m_reply_length = CClassicProtocol::REPLY_LENGTH_NEW_FIRMWARE;
-    if (m_firmware_version > 4)
-        m_filter_step = false;
-
     m_analog_mask = 0xFF;
     m_output_mask = 0;
+    return vgf::RESULT_OK;
+}
+
+int CKym366Device::InitializeDevice()
+{
+    Log(m_class_name + wxS("::InitializeDevice() entered\n"));
+    const int identified = OpenAndIdentify(MODEL_KYM366, true);
+    if (identified != vgf::RESULT_OK)
+        return identified;
+    if (m_firmware_version > 4)
+        m_filter_step = false;
 
     // Quiet the recorder and leave the input in a known filter setting.
     Request(CClassicProtocol::REQ_STOP, CClassicProtocol::QUIET_VALUE, CClassicProtocol::QUIET_INDEX);
@@ -210,7 +230,7 @@ int CKym366Device::InitializeDevice()
 
 int CKym366Device::SetInputMode()
 {
-    Log(wxS("CKym366Device::SetInputMode() entered\n"));
+    Log(m_class_name + wxS("::SetInputMode() entered\n"));
     if (m_analog_channels.empty())
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     CAnalogInChannel& input = m_analog_channels.front();
@@ -221,18 +241,19 @@ int CKym366Device::SetInputMode()
     if (input.GetModeParameters(highPass, lowPass, gainCode, third) != 0)
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     const uint16_t lowPassIndex = CClassicProtocol::LowPassIndex(lowPass, m_filter_step);
-    const uint16_t highPassCode = CClassicProtocol::HighPassCode(highPass, m_board, m_year, true);
+    const uint16_t highPassCode = CClassicProtocol::HighPassCode(highPass, m_board, m_year, UsesYearRule());
     const uint16_t word = CClassicProtocol::GainHighPassWord(gainCode, highPassCode);
     const float range = RangeOfGain(gainCode);
 
     wxMilliSleep(15);
     if (!Request(CClassicProtocol::REQ_INPUT_MODE, lowPassIndex, word))
     {
-        Log(wxS("CKym366Device::SetInputMode : Failed to Set Filter Values. \n"));
+        Log(m_class_name + wxS("::SetInputMode : Failed to Set Filter Values. \n"));
         return vgf::ERR_SENDING_COMMAND;
     }
     wxMilliSleep(15);
-    input.SetModeLimits(-1, range, RAW_TOP, -range, 0.0f);
+    const float top = IsScaleInverted() ? -range : range;
+    input.SetModeLimits(-1, top, RAW_TOP, -top, 0.0f);
     return vgf::RESULT_OK;
 }
 
@@ -246,7 +267,7 @@ int CKym366Device::SubFrameRate() const
 
 int CKym366Device::PreStartSetup(wxStatusBar*)
 {
-    Log(wxS("CKym366Device::PreStartSetup() entered\n"));
+    Log(m_class_name + wxS("::PreStartSetup() entered\n"));
     m_digital_output_state = 0;
     const int check = CheckDevice();
     if (check != 0)
@@ -260,14 +281,14 @@ int CKym366Device::PreStartSetup(wxStatusBar*)
     uint16_t timerWord = 0;
     if (!CClassicProtocol::TimerWord(m_active_analog_count, SubFrameRate(), timerWord))
     {
-        Log(wxS("CKym366Device::PreStartSetup: no sampling rate\n"));
+        Log(m_class_name + wxS("::PreStartSetup: no sampling rate\n"));
         return vgf::ERR_DIVISION_BY_ZERO;
     }
 
     if (!Request(CClassicProtocol::REQ_STOP, CClassicProtocol::STOP_RECORDING_VALUE,
                  CClassicProtocol::STOP_RECORDING_INDEX))
     {
-        Log(wxS("CKym366Device::PreStartSetup: Failed to Stop Recording\n"));
+        Log(m_class_name + wxS("::PreStartSetup: Failed to Stop Recording\n"));
         return vgf::ERR_SENDING_COMMAND;
     }
     wxMilliSleep(25);
@@ -292,14 +313,14 @@ int CKym366Device::PreStartSetup(wxStatusBar*)
 
     if (!Request(CClassicProtocol::REQ_START, m_channel_word, m_analog_selection))
     {
-        Log(wxS("CKym366Device::PreStartSetup: Failed to Setup Hardware Channels\n"));
+        Log(m_class_name + wxS("::PreStartSetup: Failed to Setup Hardware Channels\n"));
         return vgf::ERR_SENDING_COMMAND;
     }
     wxMilliSleep(25);
 
     if (!Request(CClassicProtocol::REQ_TIMER, 0, m_timer_word))
     {
-        Log(wxS("CKym366Device::PreStartSetup: Failed to Set InterSample Delay\n"));
+        Log(m_class_name + wxS("::PreStartSetup: Failed to Set InterSample Delay\n"));
         return vgf::ERR_SENDING_COMMAND;
     }
 
@@ -312,7 +333,7 @@ int CKym366Device::PreStartSetup(wxStatusBar*)
 
 int CKym366Device::StartAcquisition(int)
 {
-    Log(wxS("CKym366Device::StartAcquisition() entered\n"));
+    Log(m_class_name + wxS("::StartAcquisition() entered\n"));
     const int check = CheckDevice();
     if (check != 0)
         return check;
@@ -331,54 +352,15 @@ int CKym366Device::ReadData(float* values, int capacity, int& frames, CDeviceMar
     const int frameBytes = words * 2 * subFrames;
     if (words <= 0 || frameBytes <= 0)
         return vgf::ERR_NO_CHANNELS_SELECTED;
-
-    auto available = [&] { return m_usb.GetBytesAvailable() / frameBytes; };
-    // Once the reader has ended (stopped, or failed with error 17), no more
-    // data comes: what is in the ring is delivered, then the reason.
-    auto noMoreData = [&] {
-        if (m_usb.GetError() != 0)
-            return m_usb.GetError();
-        return m_usb.IsRunning() ? static_cast<int>(vgf::WARN_WAITING_FOR_DATA)
-                                 : static_cast<int>(vgf::ERR_RECORDING_MUST_STOP);
-    };
-
-    int64_t count = available();
-    int64_t take = wanted;
-    if (take <= 0)
-    {
-        if (count == 0)
-            return noMoreData();
-        take = count;
-    }
-    else
-    {
-        while (count < take && runFlag && runFlag->load(std::memory_order_acquire) && m_usb.IsRunning() &&
-               m_usb.GetError() == 0)
-        {
-            wxMilliSleep(READ_WAIT_MS);
-            count = available();
-        }
-        // Only whole samples that have arrived are delivered; the rest of the
-        // request is simply not there yet.
-        take = std::min(take, count);
-        if (take == 0)
-            return noMoreData();
-    }
-
-    const int64_t bufferFrames = static_cast<int64_t>(m_read_buffer.size() * sizeof(uint16_t)) / frameBytes;
-    take = std::min({take, static_cast<int64_t>(capacity / words), bufferFrames});
-    if (take <= 0)
-        return capacity / words <= 0 ? vgf::ERR_ARRAY_TOO_SMALL : vgf::ERR_INSUFFICIENT_MEMORY;
-
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(m_read_buffer.data());
-    // A refused copy leaves the buffer as it was: nothing of it is delivered.
-    if (m_usb.ReadBuffer(bytes, static_cast<uint32_t>(take * frameBytes)) != 0)
-        return vgf::WARN_WAITING_FOR_DATA;
-
+    int take = 0;
+    const int result =
+        CClassicProtocol::TakeFrames(m_usb, m_read_buffer, frameBytes, words, capacity, wanted, runFlag, take);
+    if (result != vgf::RESULT_OK)
+        return result;
     CDacChannel* output = m_active_outputs.empty() ? nullptr : m_active_outputs.front();
-    CClassicProtocol::ConvertFrames(bytes, static_cast<int>(take), subFrames, m_active_analog, output, m_active_dins,
-                                    values);
-    frames = static_cast<int>(take);
+    CClassicProtocol::ConvertFrames(reinterpret_cast<const uint8_t*>(m_read_buffer.data()), take, subFrames,
+                                    m_active_analog, output, m_active_dins, values);
+    frames = take;
     return vgf::RESULT_OK;
 }
 
@@ -405,7 +387,7 @@ int CKym366Device::RestartSweep(int)
 
 int CKym366Device::Stop()
 {
-    Log(wxS("CKym366Device::Stop() entered\n"));
+    Log(m_class_name + wxS("::Stop() entered\n"));
     m_usb.Stop();
     wxMilliSleep(100);
     if (m_usb.IsOpen())
@@ -443,7 +425,7 @@ int CKym366Device::StartDacs(uint32_t mask, bool fire, bool custom)
     {
         if (mask & 1u)
             SendDacParameters(0, fire ? 1 : 0, custom);
-        Log(wxString::Format(wxS("CKym366Device::StartDacs: dac_fire = %d \n"), static_cast<int>(mask)));
+        Log(m_class_name + wxString::Format(wxS("::StartDacs: dac_fire = %d \n"), static_cast<int>(mask)));
     }
     return vgf::RESULT_OK;
 }
@@ -469,17 +451,43 @@ int CKym366Device::SetDigitalOutputs(int bits)
 
 int CKym366Device::ChangeOutputSetting(const OutputParamChange& change)
 {
-    // This recorder takes no single parameter change: its changes are queued and
-    // applied to the output's settings (ApplyOutputChanges), which reach the
-    // recorder with the next parameter transfer.
-    if (change.output >= m_first_output && change.output < m_first_output + static_cast<int>(m_output_channels.size()))
-        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
+    const int local = change.output - m_first_output;
+    if (m_first_output < 0 || local < 0 || local >= static_cast<int>(m_output_channels.size()))
+        return vgf::RESULT_OK;
+    CDacChannelSettings& settings = m_output_channels[static_cast<size_t>(local)].GetSettings();
+    // The change asks to stop (negative), or to start or go on with new values.
+    const int start = settings.ApplyParamChange(change);
+    const uint32_t mask = 1u << local;
+    if (start < 0 || settings.m_mode == CDacChannelSettings::MODE_OFF)
+        return StopDacs(mask);
+    return StartDacs(mask, true, false);
+}
+
+int CKym366Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
+{
+    if (!m_output_channels.empty() && m_first_output >= 0 && m_first_output < CSequenceMessage::PARAMETER_COUNT)
+    {
+        const int32_t step = command.parameters[static_cast<size_t>(m_first_output)];
+        if (step != 0)
+        {
+            const int result = m_output_channels.front().StepParameters(static_cast<uint32_t>(step));
+            if (result > 0)
+                StartDacs(1, true, false);
+            else if (result < 0)
+                StopDacs(1);
+        }
+    }
+    uint16_t state = 0;
+    if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
+                                             static_cast<uint32_t>(command.keptBits), m_first_digital_output,
+                                             m_digital_output_state, state))
+        SetDigitalOutputs(state);
     return vgf::RESULT_OK;
 }
 
 int CKym366Device::SendDacParameters(int output, int fire, bool custom)
 {
-    Log(wxS("CKym366Device::SendDacParameters \n"));
+    Log(m_class_name + wxS("::SendDacParameters \n"));
     if (output < 0 || output >= static_cast<int>(m_output_channels.size()))
         return vgf::ERR_INVALID_CHANNEL;
     CDacChannelSettings& settings = m_output_channels[static_cast<size_t>(output)].GetSettings();
@@ -505,13 +513,13 @@ int CKym366Device::SendDacParameters(int output, int fire, bool custom)
     if (std::equal(block.begin(), block.begin() + CClassicProtocol::PARAMETER_COMPARE_BYTES, m_block_cache.begin()))
     {
         if (!Request(CClassicProtocol::REQ_FIRE, static_cast<uint16_t>(fire), 0))
-            Log(wxS("CKym366Device::SendDacParameters: Error Refiring DAC\n"));
+            Log(m_class_name + wxS("::SendDacParameters: Error Refiring DAC\n"));
         wxMilliSleep(20);
         return vgf::RESULT_OK;
     }
     if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(block.size()), block.data()))
     {
-        Log(wxS("CKym366Device::SendDacParameters: Error Sending Dac Parameters\n"));
+        Log(m_class_name + wxS("::SendDacParameters: Error Sending Dac Parameters\n"));
         return vgf::ERR_STIM_BLOCK_WRITE;
     }
     std::copy(block.begin(), block.end(), m_block_cache.begin());

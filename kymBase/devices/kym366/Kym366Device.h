@@ -28,7 +28,12 @@ public:
     CKym366Device& operator=(const CKym366Device& other);
     ~CKym366Device() override;
 
+    // One parameter change of this device's output: applied to the settings the
+    // output plays and sent at once (fired again, or stopped when it turns the
+    // output off). Changes of other devices' outputs are not this device's.
     int ChangeOutputSetting(const OutputParamChange& change) override;
+    // The step command of this device's output and the digital set/keep bits.
+    int ChangeOutputCommand(const CSequenceMessage::Command& command) override;
     int SetDigitalOutputs(int bits) override;
     int Stop() override;
     int StopOutputs() override;
@@ -45,7 +50,7 @@ public:
     int InitializeDevice() override;
 
     // Builds the tables and device values of a model (only model 17 has tables).
-    void CommonInitialization(int model);
+    virtual void CommonInitialization(int model);
     // Sends the current mode's filters and gain (request 11) and scales the mode.
     int SetInputMode();
     // Loads output `output` with its stimulator settings: the 64-byte block
@@ -65,13 +70,34 @@ public:
     int GetBytesPerSecond() const { return m_bytes_per_second; }
     uint16_t GetDigitalOutputState() const { return m_digital_output_state; }
 
-private:
+protected:
+    // For a twin of the family: sets the identity and class name used in log
+    // lines, and touches no USB (the twin identifies itself).
+    CKym366Device(int deviceIndex, const wxString& className);
+
+    // Values every model gets (sync family, timer word, parameters-sent flag, cache).
+    void CommonValues();
+    // The device name, one digital input line and channel, 2-byte words.
+    void NameAndDigitalInput(const wxString& name);
+    // The stimulator output with its "Record" mode and capabilities, and the rates.
+    void AddOutputAndRates();
+    // Closes and reopens the transport, checks the model code and reads the
+    // identification: 0, 7 (another model) or 13 (no identification). Sets the
+    // serial, board, year (withYear), firmware, reply length and channel masks.
+    int OpenAndIdentify(int expectedModel, bool withYear);
+    // Input range of a gain code in the mode's units, and the sign of the scale.
+    virtual float RangeOfGain(int gainCode) const;
+    virtual bool IsScaleInverted() const { return false; }
+    // The year of manufacture moves the 2000 mHz high-pass corner (this model only).
+    virtual bool UsesYearRule() const { return true; }
+
     // One classic request with the reply length L (or an explicit length).
     bool Request(uint8_t code, uint16_t value, uint16_t index);
     bool RequestWithLength(uint8_t code, uint16_t value, uint16_t index, uint16_t length, uint8_t* reply);
     int SubFrameRate() const;
     void ClearBlockCache() { m_block_cache.fill(0); }
 
+    wxString m_class_name = wxS("CKym366Device");
     bool m_filter_step = true;
     uint16_t m_reply_length = 0;
     uint16_t m_channel_word = 0;

@@ -44,12 +44,10 @@ CSimulatedClassicRecorder::CSimulatedClassicRecorder(std::string family, uint16_
 std::array<uint8_t, CSimulatedClassicRecorder::IDENTIFICATION_BYTES>
 CSimulatedClassicRecorder::GetIdentificationBlock() const
 {
-    // One serial character per 16-bit unit from byte 4 on, low byte used; the
-    // zero after a shorter text ends it.
+    // One serial character per 16-bit unit from byte 4 on, low byte used.
+    const std::vector<uint8_t> bytes = SerialBlock(GetSerial(), IDENTIFICATION_BYTES, 4, SERIAL_CHARACTERS);
     std::array<uint8_t, IDENTIFICATION_BYTES> block{};
-    const std::string& serial = GetSerial();
-    for (size_t i = 0; i < serial.size() && i < SERIAL_CHARACTERS; ++i)
-        block[4 + 2 * i] = static_cast<uint8_t>(serial[i]);
+    std::copy(bytes.begin(), bytes.end(), block.begin());
     return block;
 }
 
@@ -125,6 +123,12 @@ int CSimulatedClassicRecorder::GetSyncOutputLevel() const
     return m_syncDriven ? (m_syncLevel ? 1 : 0) : -1;
 }
 
+void CSimulatedClassicRecorder::SetAnalogSource(AnalogSource source)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_analogSource = std::move(source);
+}
+
 uint16_t CSimulatedClassicRecorder::AnalogWord(uint64_t subFrame, double rate)
 {
     if (rate <= 0)
@@ -183,15 +187,10 @@ uint16_t CSimulatedClassicRecorder::OutputWordLocked() const
 
 bool CSimulatedClassicRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred)
 {
-    // Every command of this family is a device-to-host vendor request.
-    if (setup.requestType != USB_REQUEST_TYPE_VENDOR_IN)
+    // Every command of this family is a device-to-host vendor request; replies
+    // other than the identification and the sync read are zero bytes.
+    if (!BeginVendorIn(setup, data, transferred))
         return false;
-    if (setup.length > 0 && !data)
-        return false;
-    // Replies other than the identification and the sync read are zero bytes.
-    if (setup.length > 0)
-        std::memset(data, 0, setup.length);
-    transferred = setup.length;
 
     switch (setup.request)
     {
@@ -199,10 +198,7 @@ bool CSimulatedClassicRecorder::OnVendorRequest(const UsbSetupPacket& setup, uin
     {
         if (setup.value != IDENTIFICATION_VALUE)
             return false;
-        const auto block = GetIdentificationBlock();
-        const size_t n = std::min<size_t>(setup.length, block.size());
-        std::memcpy(data, block.data(), n);
-        transferred = static_cast<uint32_t>(n);
+        Answer(SerialBlock(GetSerial(), IDENTIFICATION_BYTES, 4, SERIAL_CHARACTERS), setup, data, transferred);
         return true;
     }
     case REQ_START:
@@ -285,7 +281,7 @@ void CSimulatedClassicRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
     size_t at = 0;
     if (AnalogInputsLocked())
     {
-        PutWord(out + at, AnalogWord(index, m_streamRate));
+        PutWord(out + at, m_analogSource ? m_analogSource(index, m_gainHighPass) : AnalogWord(index, m_streamRate));
         at += 2;
     }
     if (m_channelWord & 1)

@@ -13,6 +13,7 @@
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
+#include <functional>
 
 class CSimulatedClassicRecorder : public CSimulatedUsbRecorder
 {
@@ -49,6 +50,12 @@ public:
     // The level the recorder drives on its Sync Out line: -1 while it does not drive it.
     int GetSyncOutputLevel() const;
 
+    // Replaces the signal of analog input 0 (a test cable, a shorted input): the
+    // word of sub-frame i of the current stream, given the input-mode word
+    // (request 11's index) in force. An empty source restores the sine.
+    using AnalogSource = std::function<uint16_t(uint64_t subFrame, uint16_t inputWord)>;
+    void SetAnalogSource(AnalogSource source);
+
     // The deterministic signal at a given rate.
     static uint16_t AnalogWord(uint64_t subFrame, double rate);
     static uint16_t DigitalWord(uint64_t subFrame, double rate);
@@ -84,4 +91,5 @@ private:
     std::array<uint8_t, 64> m_parameterBlock{};
     bool m_haveParameterBlock = false;
     double m_streamRate = 0; // rate the current stream's sub-frames were sampled at
+    AnalogSource m_analogSource;
 };

@@ -362,3 +362,33 @@ bool CSimulatedUsbRecorder::OnBulkWrite(const uint8_t*, uint32_t)
 {
     return true;
 }
+
+bool CSimulatedUsbRecorder::BeginVendorIn(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred)
+{
+    if (setup.requestType != USB_REQUEST_TYPE_VENDOR_IN)
+        return false;
+    if (setup.length > 0 && !data)
+        return false;
+    if (setup.length > 0)
+        std::memset(data, 0, setup.length);
+    transferred = setup.length;
+    return true;
+}
+
+std::vector<uint8_t> CSimulatedUsbRecorder::SerialBlock(const std::string& serial, size_t size, size_t firstByte,
+                                                        size_t characters)
+{
+    std::vector<uint8_t> block(size, 0);
+    for (size_t i = 0; i < serial.size() && i < characters && firstByte + 2 * i < size; ++i)
+        block[firstByte + 2 * i] = static_cast<uint8_t>(serial[i]);
+    return block;
+}
+
+void CSimulatedUsbRecorder::Answer(const std::vector<uint8_t>& block, const UsbSetupPacket& setup, uint8_t* data,
+                                   uint32_t& transferred)
+{
+    const size_t n = std::min<size_t>(setup.length, block.size());
+    if (n > 0)
+        std::memcpy(data, block.data(), n);
+    transferred = static_cast<uint32_t>(n);
+}

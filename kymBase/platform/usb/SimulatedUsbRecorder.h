@@ -93,6 +93,19 @@ protected:
     void StopStreamLocked();
     bool IsStreamingLocked() const { return m_streaming; }
 
+    // The common start of a device-to-host vendor request: false for another
+    // request type or a missing buffer; otherwise the reply is zeroed and
+    // counted whole.
+    static bool BeginVendorIn(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred);
+    // An identification block of `size` bytes holding the serial text one
+    // character per 16-bit unit from `firstByte` (low byte used, at most
+    // `characters`); the zero after a shorter text ends it.
+    static std::vector<uint8_t> SerialBlock(const std::string& serial, size_t size, size_t firstByte,
+                                            size_t characters);
+    // Copies as much of the block as the request asks for into the reply.
+    static void Answer(const std::vector<uint8_t>& block, const UsbSetupPacket& setup, uint8_t* data,
+                       uint32_t& transferred);
+
     mutable std::mutex m_mutex;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "foundation/DiagnosticLog.h"
 #include "platform/usb/SimulatedClassicRecorder.h"
+#include "platform/usb/SimulatedQv366jRecorder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,11 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
 {
     m_families["kym366"] = ClassicFactory(CSimulatedClassicRecorder::PRODUCT_KYM366);
     m_families["kym366p"] = ClassicFactory(CSimulatedClassicRecorder::PRODUCT_KYM366P);
+    m_families["qv366j"] = [](const SimulatedRecorderSpec& spec) {
+        auto recorder = std::make_shared<CSimulatedQv366jRecorder>(spec.family, SerialOf(spec));
+        recorder->SetManualClock(ManualClock(spec));
+        return recorder;
+    };
 }
 
 CSimulatedUsbRegistry& CSimulatedUsbRegistry::Instance()

@@ -306,20 +306,42 @@ TEST_F(AcquisitionModuleTest, UncabledRecordersAreBothMastersInDiscoveryOrder)
     EXPECT_EQ(nullptr, module.GetPrimaryDevice());
 }
 
-TEST_F(AcquisitionModuleTest, RecorderWithoutADriverIsPassedOver)
+TEST_F(AcquisitionModuleTest, EveryRecorderWithADriverIsOpenedAndOthersArePassedOver)
 {
-    // The KYM366P (model 30) has no driver in the program yet: it is
-    // recognised, no device is made for it, and the search goes on.
+    // The KYM366P (model 30) is found before the KYM366 and opened by its own
+    // driver; a model the program has no driver for is recognised but made
+    // into no device.
     Plug("kym366p:serial=2021B55N009F5;kym366:serial=2021B55N001F5");
     CAcquisitionModule module;
     ASSERT_EQ(0, module.FindDevices(0));
-    ASSERT_EQ(1, module.GetDeviceCount());
-    EXPECT_EQ(1, module.GetPrimaryDevice()->GetDeviceIndex());
-    EXPECT_EQ(17, module.GetPrimaryModel());
+    ASSERT_EQ(2, module.GetDeviceCount());
+    EXPECT_EQ(30, module.GetFoundDevice(0)->GetModel());
+    EXPECT_EQ(wxS("KYM366P"), module.GetFoundDevice(0)->GetDeviceName());
+    EXPECT_EQ(17, module.GetFoundDevice(1)->GetModel());
     ASSERT_NE(nullptr, CAcquisitionModule::LookUpModel(30));
-    EXPECT_FALSE(CAcquisitionModule::IsDriverAvailable(CAcquisitionModule::LookUpModel(30)->driver));
+    EXPECT_TRUE(CAcquisitionModule::IsDriverAvailable(CAcquisitionModule::LookUpModel(30)->driver));
+    ASSERT_NE(nullptr, CAcquisitionModule::LookUpModel(18));
+    EXPECT_FALSE(CAcquisitionModule::IsDriverAvailable(CAcquisitionModule::LookUpModel(18)->driver));
     EXPECT_EQ(nullptr, CAcquisitionModule::LookUpModel(21));
     EXPECT_EQ(nullptr, CAcquisitionModule::LookUpModel(45));
+
+    // The QV-366J is found and opened by its driver too.
+    Plug("qv366j:serial=2021B55N1234F5");
+    CAcquisitionModule amplifier;
+    ASSERT_EQ(0, amplifier.FindDevices(0));
+    ASSERT_EQ(1, amplifier.GetDeviceCount());
+    EXPECT_EQ(31, amplifier.GetPrimaryModel());
+    EXPECT_EQ(wxS("QV-366J"), amplifier.GetPrimaryDevice()->GetDeviceName());
+
+    // Their simulated forms build the tables without any USB.
+    CAcquisitionModule simulated;
+    wxString playback;
+    ASSERT_EQ(0, simulated.CreateDummyDevice({30, 31}, playback));
+    ASSERT_EQ(2, simulated.GetDeviceCount());
+    EXPECT_EQ(wxS("KYM366P"), simulated.GetFoundDevice(0)->GetDeviceName());
+    EXPECT_EQ(wxS("QV-366J"), simulated.GetFoundDevice(1)->GetDeviceName());
+    EXPECT_EQ(31, simulated.GetFoundDevice(1)->GetModel());
+    EXPECT_LT(simulated.GetFoundDevice(1)->GetDeviceIndex(), 0);
 }
 
 TEST_F(AcquisitionModuleTest, SimulatedDevicesAndThePlaybackDevice)

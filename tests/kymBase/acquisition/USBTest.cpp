@@ -7,6 +7,7 @@
 #include "platform/usb/SimulatedUsbRegistry.h"
 
 #include "support/SimulatedUsb.h"
+#include "support/UsbRequestLog.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -19,18 +20,6 @@
 namespace {
 
 constexpr const char* KYM366_SERIAL = "2021B55N123F5";
-
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 60000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class USBTest : public ::testing::Test
 {

@@ -225,3 +225,33 @@ TEST(ClassicProtocolTest, CustomEntries)
     settings.m_custom_points = {1.0f};
     EXPECT_FALSE(CClassicProtocol::BuildCustomEntries(settings, entries, count, divider, last));
 }
+
+TEST(ClassicProtocolTest, DigitalOutputStateOfACommand)
+{
+    const struct
+    {
+        uint32_t set;
+        uint32_t keep;
+        int firstBit;
+        uint16_t state;
+        bool sends;
+        uint16_t next;
+    } cases[] = {
+        {0, 0xFFFFFFFFu, 0, 0x05, false, 0},      // nothing set, all kept: left alone
+        {0x100, 0xFFFFFFFFu, 8, 0x00, true, 0x01}, // the device's first bit is bit 8
+        {0x300, 0xFFFFFFFFu, 40, 0x00, true, 0x03}, // 40 is taken modulo 32
+        {0x01, 0xFFFFFFFEu, 0, 0x06, true, 0x06},  // bit 0 set but not kept
+        {0x01, 0xFFFFFFFFu, 0, 0x06, true, 0x07},
+        {0, 0, 0, 0xFF, true, 0x00},               // nothing kept: all cleared
+        {0, 0xFFFFFFF0u, 0, 0xFF, true, 0xF0},
+        {0xFFFF0000u, 0xFFFFFFFFu, 16, 0x00, true, 0xFFFF},
+    };
+    for (const auto& c : cases)
+    {
+        uint16_t next = 0xABCD;
+        EXPECT_EQ(c.sends, CClassicProtocol::DigitalOutputState(c.set, c.keep, c.firstBit, c.state, next))
+            << std::hex << c.set << " " << c.keep;
+        if (c.sends)
+            EXPECT_EQ(c.next, next) << std::hex << c.set << " " << c.keep;
+    }
+}

@@ -8,7 +8,7 @@
 #include "platform/usb/SimulatedClassicRecorder.h"
 #include "platform/usb/SimulatedUsbRegistry.h"
 
-#include "support/SimulatedUsb.h"
+#include "support/RecorderDriverFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,105 +23,17 @@ namespace {
 constexpr const char* SERIAL = "2021B55N123F5";
 constexpr int EMG_MODE = 2; // "EMG 5-10kHz 10mV": no narrowing low-pass at 10000/s
 
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 60000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-struct Req
-{
-    uint8_t request;
-    uint16_t value;
-    uint16_t index;
-    uint16_t length;
-};
-
-bool operator==(const UsbSetupPacket& a, const Req& b)
-{
-    return a.requestType == USB_REQUEST_TYPE_VENDOR_IN && a.request == b.request && a.value == b.value &&
-           a.index == b.index && a.length == b.length;
-}
-
-std::string Describe(const std::vector<UsbSetupPacket>& log)
-{
-    std::string text;
-    for (const auto& p : log)
-        text += "{" + std::to_string(p.requestType) + " " + std::to_string(p.request) + " " +
-                std::to_string(p.value) + " " + std::to_string(p.index) + " " + std::to_string(p.length) + "} ";
-    return text;
-}
-
-void ExpectRequests(const std::vector<UsbSetupPacket>& log, const std::vector<Req>& expected)
-{
-    ASSERT_EQ(expected.size(), log.size()) << Describe(log);
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(log[i] == expected[i]) << "request " << i << ": " << Describe(log);
-}
-
 // Units of a raw code in a mode of +-range over 0..65535.
 double Units(uint16_t raw, double range)
 {
     return -range + raw * (2.0 * range / 65535.0);
 }
 
-class Kym366DeviceTest : public ::testing::Test
+class Kym366DeviceTest : public CRecorderDriverTest
 {
 protected:
-    void SetUp() override
-    {
-        Plug(std::string("kym366:serial=") + SERIAL + ",clock=manual");
-    }
-
-    void Plug(const std::string& text)
-    {
-        auto backend = m_usb.Plug(text);
-        ASSERT_TRUE(backend);
-        m_recorders = m_usb.Recorders();
-    }
-
-    CSimulatedClassicRecorder& Recorder() { return static_cast<CSimulatedClassicRecorder&>(*m_recorders.at(0)); }
-
-    // Settings for a lone device with the analog input in the given mode and,
-    // optionally, the output and the digital input recorded.
-    void Configure(CKym366Device& device, double speed, int mode, bool output, bool digital)
-    {
-        device.SetFirstDevice(true);
-        device.SetLastDevice(true);
-        ASSERT_EQ(0, device.GetDeviceAcquisitionSettings(m_settings));
-        m_settings.m_ain_settings.at(0).SetModeIndex(mode);
-        m_settings.m_dac_settings.at(0).SetModeIndex(output ? 0 : -1);
-        m_settings.m_din_settings.at(0).SetModeIndex(digital ? 0 : -1);
-        m_settings.UpdateChannelMasks(false);
-        m_settings.m_speed = speed;
-        ASSERT_EQ(0, device.DeviceSetup(m_settings, 4096, 1));
-    }
-
-    void StartRecording(CKym366Device& device)
-    {
-        ASSERT_EQ(0, device.PreStartSetup(nullptr));
-        ASSERT_EQ(0, device.StartDevice(0));
-    }
-
-    // Steps the recorder's clock and waits until the transport holds the bytes.
-    void Deliver(CKym366Device& device, uint64_t microseconds, int64_t bytes)
-    {
-        Recorder().AdvanceClock(microseconds);
-        ASSERT_TRUE(WaitUntil([&] { return device.GetUsb().GetBytesAvailable() >= bytes; }))
-            << device.GetUsb().GetBytesAvailable();
-    }
-
-    CAcquisitionSettings m_settings;
-    std::vector<std::shared_ptr<CSimulatedUsbRecorder>> m_recorders;
-
-private:
-    CScopedSimulatedUsb m_usb;
+    void SetUp() override { Plug(std::string("kym366:serial=") + SERIAL + ",clock=manual"); }
+    CSimulatedClassicRecorder& Recorder() { return RecorderAt<CSimulatedClassicRecorder>(0); }
 };
 
 } // namespace
@@ -477,4 +389,88 @@ TEST_F(Kym366DeviceTest, StimulatorBlockIsWrittenOnlyWhenItChanges)
     EXPECT_EQ(0, device.SendDacParameters(0, 1, true));
     ExpectRequests(Recorder().GetRequestLog(), {{8, 2, 8, 8}, {9, 1, 49151, 8}});
     EXPECT_EQ(1024u, Recorder().GetBulkWrites().back().size());
+}
+
+TEST_F(Kym366DeviceTest, OutputChangesAndCommandsReachTheRecorderAtOnce)
+{
+    CKym366Device device(0);
+    Configure(device, 10000, EMG_MODE, true, false);
+    StartRecording(device);
+    CDacChannelSettings& settings = device.GetOutputChannels().at(0).GetSettings();
+    settings.m_mode = CDacChannelSettings::MODE_PULSE;
+    settings.m_pulse_width = 0.002f;
+    settings.m_off_time = 0.01f;
+    settings.m_amplitude = 1.0f;
+    const size_t writesBefore = Recorder().GetBulkWrites().size();
+
+    // A new amplitude of 2 V on this device's output: a block with the start
+    // level (2 + 5) x 65535 / 10 = 45874, fired.
+    OutputParamChange amplitude;
+    amplitude.output = device.GetFirstOutput();
+    amplitude.kind = 3;
+    amplitude.value = 2.0;
+    EXPECT_EQ(0, device.ChangeOutputSetting(amplitude));
+    // While the reader runs, the transport hands the block to it to write
+    // between two reads (the stepped clock lets the reads end).
+    ASSERT_TRUE(WaitUntil([&] {
+        Recorder().AdvanceClock(1000);
+        return Recorder().GetBulkWrites().size() > writesBefore;
+    }));
+    auto writes = Recorder().GetBulkWrites();
+    ASSERT_EQ(writesBefore + 1, writes.size());
+    EXPECT_EQ(45874, writes.back()[12] | (writes.back()[13] << 8));
+    EXPECT_EQ(1, writes.back()[38]);
+    EXPECT_TRUE(Recorder().IsOutputRunning());
+
+    // Another device's output: nothing sent.
+    Recorder().ClearRequestLog();
+    amplitude.output = device.GetFirstOutput() + 1;
+    EXPECT_EQ(0, device.ChangeOutputSetting(amplitude));
+    EXPECT_TRUE(Recorder().GetRequestLog().empty());
+    EXPECT_TRUE(Recorder().GetBulkWrites().empty());
+
+    // A stop of this output turns it off.
+    OutputParamChange stop;
+    stop.output = device.GetFirstOutput();
+    stop.kind = 1;
+    EXPECT_EQ(0, device.ChangeOutputSetting(stop));
+    ExpectRequests(Recorder().GetRequestLog(), {{6, 0x7FFF, 0, 8}});
+    EXPECT_FALSE(Recorder().IsOutputRunning());
+
+    // The command: nothing to set and every bit kept sends nothing.
+    CSequenceMessage::Command command;
+    command.keptBits = -1;
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    EXPECT_TRUE(Recorder().GetRequestLog().empty());
+    // Bits 0 and 2 set, all kept: request 5 with 0x05; then bit 0 no longer kept.
+    command.outputValue = 0x05;
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    EXPECT_EQ(0x05, Recorder().GetDigitalOutputs());
+    command.outputValue = 0;
+    command.keptBits = ~1;
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    EXPECT_EQ(0x04, Recorder().GetDigitalOutputs());
+    ExpectRequests(Recorder().GetRequestLog(), {{5, 0x05, 0, 8}, {5, 0x04, 0, 8}});
+
+    // A step command for this output with the fire bit: the amplitude goes up by
+    // its step and the new block is fired; the stop bit turns the output off.
+    const float step = settings.GetAmplitudeStep();
+    const float before = settings.m_amplitude;
+    command = CSequenceMessage::Command();
+    command.keptBits = -1;
+    command.parameters[static_cast<size_t>(device.GetFirstOutput())] = 0x4 | 0x1;
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    EXPECT_FLOAT_EQ(before + step, settings.m_amplitude);
+    ASSERT_TRUE(WaitUntil([&] {
+        Recorder().AdvanceClock(1000);
+        return !Recorder().GetBulkWrites().empty();
+    }));
+    EXPECT_EQ(1, Recorder().GetBulkWrites().back()[38]);
+    EXPECT_TRUE(Recorder().IsOutputRunning());
+    Recorder().ClearRequestLog();
+    command.parameters[static_cast<size_t>(device.GetFirstOutput())] = 0x2;
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    ExpectRequests(Recorder().GetRequestLog(), {{6, 0x7FFF, 0, 8}});
+    EXPECT_EQ(0, device.Stop());
 }
