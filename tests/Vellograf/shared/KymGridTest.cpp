@@ -224,12 +224,17 @@ TEST_F(KymGridTest, WrittenTextsArePaintedWhereTheyBelong)
     const wxImage label1 = WaitForScreen([&] { return labelRect(1); }, [] { return true; },
                                          [](const wxImage& i) { return DarkPixels(i) > 10; });
     EXPECT_GT(DarkPixels(label1), 10);
-    EXPECT_EQ(DarkPixels(ScreenShot(labelRect(0))), 0);
-    EXPECT_EQ(DarkPixels(ScreenShot(labelRect(2))), 0);
+    // Neighbours are read once painted: a part of the window not yet drawn on a
+    // loaded machine reads dark without any text in it.
+    auto blank = [&](std::function<wxRect()> rect) {
+        return DarkPixels(WaitForScreen(rect, [] { return true; }, [](const wxImage& i) { return DarkPixels(i) == 0; }));
+    };
+    EXPECT_EQ(blank([&] { return labelRect(0); }), 0);
+    EXPECT_EQ(blank([&] { return labelRect(2); }), 0);
     const wxImage cell = WaitForScreen([&] { return cellRect(0, 2); }, [] { return true; },
                                        [](const wxImage& i) { return DarkPixels(i) > 10; });
     EXPECT_GT(DarkPixels(cell), 10);
-    EXPECT_EQ(DarkPixels(ScreenShot(cellRect(0, 1))), 0);
-    EXPECT_EQ(DarkPixels(ScreenShot(cellRect(1, 2))), 0);
+    EXPECT_EQ(blank([&] { return cellRect(0, 1); }), 0);
+    EXPECT_EQ(blank([&] { return cellRect(1, 2); }), 0);
 }
 }   // namespace
