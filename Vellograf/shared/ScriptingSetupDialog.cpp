@@ -1,6 +1,8 @@
 #include "shared/ScriptingSetupDialog.h"
 
 #include <wx/button.h>
+
+#include <algorithm>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/intl.h>
@@ -14,6 +16,7 @@ namespace
 {
 // Entries beyond this have no menu command.
 constexpr size_t MAX_SCRIPTS = 101;
+constexpr int FIELD_WIDTH = 260;
 }
 
 wxArrayString CScriptingSetupDialog::ExportModeNames()
@@ -35,7 +38,7 @@ CScriptingSetupDialog::CScriptingSetupDialog(wxWindow* parent, wxWindowID id, co
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
 
     auto* left = new wxBoxSizer(wxVERTICAL);
-    m_list = new wxListBox(this, wxID_ANY);
+    m_list = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(160, 160));
     left->Add(m_list, 1, wxEXPAND);
     auto* list_buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* add = new wxButton(this, wxID_ADD, _("Add"));
@@ -52,25 +55,25 @@ CScriptingSetupDialog::CScriptingSetupDialog(wxWindow* parent, wxWindowID id, co
     };
     auto with_browse = [&](wxTextCtrl*& text, std::function<void()> browse) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        text = new wxTextCtrl(this, wxID_ANY);
-        auto* button = new wxButton(this, wxID_ANY, wxT("..."), wxDefaultPosition, wxSize(32, -1));
+        text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FIELD_WIDTH, -1));
+        auto* button = new wxButton(this, wxID_ANY, wxT("..."), wxDefaultPosition, wxSize(44, -1));
         button->Bind(wxEVT_BUTTON, [browse](wxCommandEvent&) { browse(); });
         row->Add(text, 1, wxRIGHT, 2);
         row->Add(button, 0);
         fields->Add(row, 1, wxEXPAND);
     };
     label(_("Menu Text"));
-    m_menu_text = new wxTextCtrl(this, wxID_ANY);
+    m_menu_text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FIELD_WIDTH, -1));
     fields->Add(m_menu_text, 1, wxEXPAND);
     label(_("Program"));
     with_browse(m_program, [this] { OnBrowseProgram(); });
     label(_("Additional Parameters"));
-    m_parameters = new wxTextCtrl(this, wxID_ANY);
+    m_parameters = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FIELD_WIDTH, -1));
     fields->Add(m_parameters, 1, wxEXPAND);
     label(_("Export"));
     auto* export_row = new wxBoxSizer(wxHORIZONTAL);
     m_export_mode = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, ExportModeNames());
-    m_points = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(90, -1), wxSP_ARROW_KEYS, 1,
+    m_points = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1,
                               1000000, 1);
     export_row->Add(m_export_mode, 1, wxRIGHT, 4);
     export_row->Add(m_points, 0);
@@ -82,6 +85,10 @@ CScriptingSetupDialog::CScriptingSetupDialog(wxWindow* parent, wxWindowID id, co
     top->Add(columns, 1, wxEXPAND);
     top->Add(CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
+    // The asked size is a least size: the fields must stay readable.
+    const wxSize best = GetBestSize();
+    SetMinSize(best);
+    SetSize(wxSize(std::max(size.x, best.x), std::max(size.y, best.y)));
 
     m_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) { SelectEntry(event.GetSelection()); });
     add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { AddEntry(); });

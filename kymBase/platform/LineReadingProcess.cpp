@@ -51,8 +51,14 @@ bool CLineReadingProcess::Start(const std::vector<wxString>& argv)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // A group of its own, so that ending it also ends what it started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, raw.data(), environ);
+    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, &attributes, raw.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0)
@@ -128,13 +134,13 @@ void CLineReadingProcess::Kill()
         return;
     if (!m_exited)
     {
-        kill(m_pid, SIGTERM);
+        kill(-m_pid, SIGTERM);
         int status = 0;
         for (int i = 0; i < 50 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (waitpid(m_pid, &status, WNOHANG) == 0)
         {
-            kill(m_pid, SIGKILL);
+            kill(-m_pid, SIGKILL);
             waitpid(m_pid, &status, 0);
         }
     }
