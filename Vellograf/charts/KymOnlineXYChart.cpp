@@ -165,12 +165,14 @@ void CkymOnlineXYChart::DrawOnlineXYTrace(wxGraphicsContext& gc)
     m_num_points = n;
     if (!HasBothChannels() || n <= 0)
         return;
-    // One snapshot of the window the worker moves; never more samples than the ring holds.
+    // One snapshot of the window the worker moves. Only the samples it has published
+    // are drawn: a slot beyond them may be written between reading its X and its Y,
+    // which would pair values of two different moments.
     const COnlineWindow window = state.GetOnlineWindow();
     const int ring = window.m_size;
     if (ring <= 0)
         return;
-    const int count = std::min(n, ring);
+    const int count = std::min({n, ring, static_cast<int>(window.m_count)});
     int position = ((window.m_start % ring) + ring) % ring;
     wxGraphicsPath path = gc.CreatePath();
     CXYPathBuilder builder(path);

@@ -364,8 +364,11 @@ TEST_F(OnlineXYpanelTest, LiveLoopFollowsTheRecording)
                 }
         return off;
     };
+    // Read until the trace shows alone: the suite's windows share one display, and
+    // another test's window can lie over this one for a moment.
     const wxImage first = ChartOnScreen([&](const wxImage& image) {
-        return CountColour(image, wxRect(0, 0, image.GetWidth(), image.GetHeight()), trace) > 20;
+        return CountColour(image, wxRect(0, 0, image.GetWidth(), image.GetHeight()), trace) > 20 &&
+               offDiagonal(image) == 0;
     });
     ASSERT_TRUE(first.IsOk());
     EXPECT_GT(CountColour(first, wxRect(0, 0, first.GetWidth(), first.GetHeight()), trace), 20);
