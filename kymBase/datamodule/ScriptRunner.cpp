@@ -46,7 +46,8 @@ void CScriptRunner::Reap(Child& child)
         {
             if (late)
                 m_timed_out.fetch_add(1, std::memory_order_acq_rel);
-            kill(child.pid, SIGKILL);
+            // The whole group: what the script started ends with it.
+            kill(-child.pid, SIGKILL);
             while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR)
             {
             }
@@ -96,7 +97,12 @@ CScriptRunner::EStartResult CScriptRunner::Start(const std::vector<wxString>& ar
     if (!dir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, raw.data(), environ);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, &attributes, raw.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return SPAWN_FAILED;

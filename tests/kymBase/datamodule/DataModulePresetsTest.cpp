@@ -173,6 +173,30 @@ TEST(DataModulePresetsTest, AScriptPastItsTimeLimitIsEnded)
     EXPECT_EQ(runner.GetTimedOutCount(), 1);
 }
 
+// A script past its limit is ended with everything it started: a program it
+// left running would hold on to files and outputs nobody watches any more.
+TEST(DataModulePresetsTest, AScriptPastItsTimeLimitIsEndedWithWhatItStarted)
+{
+    CTempDir dir;
+    const std::filesystem::path script = dir.Path() / "starts-a-child";
+    const std::filesystem::path pidFile = dir.Path() / "child.pid";
+    std::ofstream(script) << "#!/bin/sh\nsleep 600 &\necho $! > '" << pidFile.string() << "'\nwait\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    CScriptRunner runner;
+    ASSERT_EQ(runner.Start({wxString::FromUTF8(script.string())}, wxEmptyString, 1), CScriptRunner::STARTED);
+    ASSERT_TRUE(WaitUntil([&] { return runner.GetRunningCount() == 0; }));
+    int child = 0;
+    std::ifstream(pidFile) >> child;
+    ASSERT_GT(child, 0);
+    // Gone, or a zombie waiting for its new parent: no longer running either way.
+    const auto running = [child] {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string pid, name, state;
+        return static_cast<bool>(stat >> pid >> name >> state) && state != "Z";
+    };
+    EXPECT_TRUE(WaitUntil([&] { return !running(); }));
+}
+
 TEST(DataModulePresetsTest, FunctionTitles)
 {
     CDataModule module;
