@@ -13,6 +13,7 @@
 #include "shared/KymBitmapButton.h"
 #include "shared/KymGrid.h"
 #include "spectrum/SpectrumAxis.h"
+#include "xy/XYwinChart.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -128,7 +130,9 @@ CFFTWindow::CFFTWindow(wxWindow* parent, wxWindowID id, CVgfDocument* doc, const
     Bind(wxEVT_COMBOBOX, &CFFTWindow::OnResolution, this, ID_RESOLUTION);
     Bind(wxEVT_CHECKBOX, &CFFTWindow::OnNormalize, this, ID_NORMALIZE);
     Bind(wxEVT_CHART_CURSOR_MOVED, &CFFTWindow::OnSpectrumValuesChanged, this, ID_CHART);
-    Bind(wxEVT_CHART_CURSOR_MOVED, &CFFTWindow::OnTimeCursorsMoved, this, ID_TIME_CHART);
+    // The panel's graph and channel choice send these from inside the panel.
+    Bind(wxEVT_CHART_CURSOR_MOVED, &CFFTWindow::OnTimeCursorsMoved, this, CXYwinChart::ID_GRAPH);
+    Bind(wxEVT_COMBOBOX, &CFFTWindow::OnChannelChoice, this, CXYwinChart::ID_CHANNEL_CHOICE);
     Bind(wxEVT_MENU, &CFFTWindow::OnCopyGraph, this, ID_COPY_GRAPH);
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { PopupMenu(BuildWindowMenu().get()); });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PopupMenu(BuildWindowMenu().get()); }, ID_MENU_BUTTON);
@@ -172,7 +176,11 @@ void CFFTWindow::CreateControls()
     m_fn_header->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
     headerRow->Add(m_fn_header, 1, wxALIGN_CENTER_VERTICAL);
 
-    m_time_panel = new CkymChGraph(upper, ID_TIME_CHART, wxDefaultPosition, wxSize(-1, Scaled(100)));
+    m_time_panel = new CXYwinChart(upper, ID_TIME_CHART, wxDefaultPosition, wxSize(-1, Scaled(100)),
+                                   wxTAB_TRAVERSAL, _("FFT"));
+    m_time_panel->SetDocument(m_doc);
+    // Shown by the first activation, so that it binds no channel before then.
+    m_time_panel->Hide();
     upperSizer->Add(m_time_panel, 1, wxEXPAND | wxALL, 5);
 
     // Five time labels under the trace: its left edge, quarter, middle, three
@@ -301,7 +309,14 @@ void CFFTWindow::ActivateWindow()
     m_power_min = 0.0f;
     m_power_max = 1.0f;
     m_time_panel->Show();
+    m_time_panel->GetParent()->Layout();
     UpdateChannels();
+    if (m_doc)
+    {
+        std::map<int, wxString> titles;
+        m_doc->GetChannelTitleMap(titles);
+        m_time_panel->SetChannelChoices(titles, m_fft_ch);
+    }
     // A document without spectrum columns (a new one) starts with the usual
     // eight, so the window opens with values to read.
     if (FFTColumns().empty())
@@ -324,7 +339,7 @@ void CFFTWindow::UpdateChannels()
         else
             m_channel = m_doc->FindDsplChannelByMappedIndex(m_fft_ch);
     }
-    m_time_panel->SetDisplayChannel(m_channel);
+    m_time_panel->ChangeChannel(m_channel);
     m_chart->SetSpectrum(m_channel, &m_spectrum);
     if (m_channel)
     {
@@ -458,6 +473,8 @@ void CFFTWindow::RebuildFunctionHeader()
         m_fn_first_col = 0;
         m_fn_scroll->SetScrollbar(0, c + 1, c + 1, c + 1);
     }
+    // The trace's value strip shows the same columns from the same first one.
+    m_time_panel->SetFnGridStart(m_fn_first_col);
     Refresh();
 }
 
@@ -563,6 +580,7 @@ void CFFTWindow::OnFnColumnSize(wxGridSizeEvent& event)
     // The width goes into the document's list, so it is kept with the document.
     if (m_clicked_col >= 0 && m_clicked_col < static_cast<int>(columns.size()))
         columns[static_cast<size_t>(m_clicked_col)].col_width = m_fn_header->GetColSize(m_clicked_col);
+    m_time_panel->SetFnGridStart(m_fn_first_col);
 }
 
 void CFFTWindow::OnFnGridColumnScroll(wxScrollEvent&)
@@ -619,6 +637,13 @@ void CFFTWindow::OnTimeCursorsMoved(wxCommandEvent&)
     // idle time.
     m_recalculate_pending = true;
     m_refresh_pending = true;
+}
+
+void CFFTWindow::OnChannelChoice(wxCommandEvent&)
+{
+    // The panel stored the chosen channel's number before passing the event on.
+    SetFFTChannel(m_time_panel->GetSelectedChannel());
+    UpdateChannels();
 }
 
 // ---- Zoom, axes and deferred refresh ----
@@ -897,7 +922,7 @@ wxBitmap CFFTWindow::GetWindowBitmap()
     wxBitmap bitmap = FreshBlankPicture(GetClientSize());
     wxMemoryDC dc(bitmap);
     const wxPoint timeAt = m_time_panel->GetScreenPosition() - GetScreenPosition();
-    dc.DrawBitmap(m_time_panel->GetBitmap(), timeAt.x, timeAt.y, false);
+    dc.DrawBitmap(m_time_panel->GetChartBitmap(), timeAt.x, timeAt.y, false);
     DrawSheet(dc, m_fn_header, m_fn_header->GetScreenPosition() - GetScreenPosition());
     // The time labels, each aligned in its own rectangle as on the screen.
     dc.SetTextForeground(*wxBLACK);

@@ -1,7 +1,8 @@
 #pragma once
 // The spectrum window: the power spectrum of one displayed channel, computed
 // from the samples between the display's two time cursors (while recording, from
-// the newest whole segments of the live window). Upper pane: the channel's trace;
+// the newest whole segments of the live window). Upper pane: the channel's trace
+// under a bar with the channel choice and its function values;
 // lower pane: a tool row, one row of spectrum values, the power and frequency
 // axes, the spectrum chart and a bin scroll bar.
 //
@@ -19,7 +20,7 @@
 #include <vector>
 
 class CDisplayChannel;
-class CkymChGraph;
+class CXYwinChart;
 class CkymFFTChart;
 class CSpectrumAxis;
 class CVgfDocument;
@@ -132,6 +133,7 @@ public:
     void OnNormalize(wxCommandEvent& event);
     void OnSpectrumValuesChanged(wxCommandEvent& event);
     void OnTimeCursorsMoved(wxCommandEvent& event);
+    void OnChannelChoice(wxCommandEvent& event);
     void OnCopyGraph(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnFFTColumnClick(wxGridEvent& event);
@@ -165,6 +167,7 @@ public:
     CSpectrumAxis* GetFrequencyAxis() const { return m_freq_axis; }
     wxStaticText* GetTitleText() const { return m_title; }
     CDisplayChannel* GetChannel() const { return m_channel; }
+    CXYwinChart* GetTimePanel() const { return m_time_panel; }
     float GetSegmentSeconds() const { return m_fft_seconds; }
     bool IsRefreshPending() const { return m_refresh_pending; }
     bool IsRedrawPending() const { return m_redraw_pending; }
@@ -197,7 +200,7 @@ private:
     wxCheckBox* m_snap_check = nullptr;
     wxScrollBar* m_fn_scroll = nullptr;
     kymGrid* m_fn_header = nullptr;
-    CkymChGraph* m_time_panel = nullptr;
+    CXYwinChart* m_time_panel = nullptr;
     std::array<wxStaticText*, TIME_LABEL_COUNT> m_time_labels{};
     wxScrollBar* m_time_scroll = nullptr;
     wxPanel* m_spectrum_pane = nullptr;

@@ -5,14 +5,17 @@
 
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
+#include "charts/KymChGraph.h"
 #include "charts/KymFFTChart.h"
 #include "spectrum/FFTWindow.h"
 #include "shared/KymGrid.h"
 #include "spectrum/SpectrumAxis.h"
 #include "support/ScreenShot.h"
 #include "support/IndependentZipReader.h"
+#include "xy/XYwinChart.h"
 
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -693,4 +696,82 @@ TEST_F(FFTWindowTest, WindowMenuOffersTheJournalAndCopyGraph)
     EXPECT_EQ(menu->FindItem(11116)->GetItemLabel().AfterFirst('\t'), "Ctrl+D");
     // The menu button sits at the start of the tool row.
     EXPECT_NE(m_window->FindWindow(17284), nullptr);
+}
+
+// The upper trace carries its channel panel: the channel choice stands above the
+// trace and names the analysed channel; choosing another channel in it analyses
+// that channel, on the screen and in the values.
+TEST_F(FFTWindowTest, ChannelChoiceAboveTheTracePicksTheAnalysedChannel)
+{
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    // One display channel for each recorded channel.
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    ASSERT_NO_FATAL_FAILURE(RecordAndShowSeconds(2));
+    DisplayState().m_cursor1 = 200;
+    DisplayState().m_cursor2 = 1700;
+    m_window->ActivateWindow();
+    m_window->RefreshAll();
+    m_frame->Layout();
+    wxTheApp->Yield(true);
+
+    // The recorded channels: analog input 0, output 65 and digital input 96.
+    std::vector<CDisplayChannel>& channels = Module().GetDisplayChannels();
+    ASSERT_EQ(channels.size(), 3u);
+    CXYwinChart* panel = m_window->GetTimePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(m_window->FindWindow(CFFTWindow::ID_TIME_CHART), panel);
+    EXPECT_TRUE(panel->IsShown());
+    wxComboBox* choice = panel->GetChannelChoice();
+    ASSERT_EQ(choice->GetCount(), 3u);
+    const int numbers[3] = {0, 65, 96};
+    for (unsigned i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(reinterpret_cast<wxIntPtr>(choice->GetClientData(i)), numbers[i]) << "entry " << i;
+        EXPECT_EQ(choice->GetString(i), channels[i].GetTitle()) << "entry " << i;
+    }
+    EXPECT_EQ(choice->GetValue(), channels[0].GetTitle());
+    EXPECT_EQ(panel->GetChannel(), &channels[0]);
+
+    // The choice sits in the bar above the trace, within the panel's width.
+    const wxRect choiceBox(choice->GetScreenPosition(), choice->GetSize());
+    const wxRect graphBox(panel->GetGraph()->GetScreenPosition(), panel->GetGraph()->GetSize());
+    ASSERT_GT(graphBox.height, 20);
+    EXPECT_LE(choiceBox.GetBottom(), graphBox.GetTop());
+    EXPECT_GE(choiceBox.x, panel->GetScreenPosition().x);
+    EXPECT_LE(choiceBox.GetRight(), panel->GetScreenPosition().x + panel->GetSize().x);
+    // Its text is on the screen.
+    const wxImage before = WaitForScreen([&] { return choiceBox; }, [] { return true; },
+                                         [](const wxImage& image) { return !TextRuns(image, 4).empty(); });
+    ASSERT_FALSE(TextRuns(before, 4).empty());
+    const std::vector<double> first = m_window->GetSpectrum();
+    ASSERT_EQ(first.size(), 500u);
+
+    // The user picks the output channel: the panel's choice event reaches the window.
+    choice->SetSelection(1);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, choice->GetId());
+    chosen.SetEventObject(choice);
+    chosen.SetInt(1);
+    choice->GetEventHandler()->ProcessEvent(chosen);
+
+    CDisplayChannel* output = &channels[1];
+    ASSERT_EQ(m_window->GetChannel(), output);
+    EXPECT_EQ(output->GetMappedIndex(), 65);
+    EXPECT_EQ(panel->GetChannel(), output);
+    EXPECT_EQ(m_window->GetTitleText()->GetLabel(), wxString::Format("Power Spectrum of %s", output->GetTitle()));
+    const std::vector<double>& spectrum = m_window->GetSpectrum();
+    ASSERT_EQ(spectrum.size(), 500u);
+    bool differs = false;
+    for (int k : {0, 1, 2, 3, 5, 10, 50, 125, 375, 499})
+    {
+        const double want = DirectPower(*output, 200, 1700, 1000, k);
+        EXPECT_NEAR(spectrum[static_cast<size_t>(k)], want, 1e-9 + 1e-6 * std::fabs(want)) << "bin " << k;
+        const double was = first[static_cast<size_t>(k)];
+        differs = differs || std::fabs(spectrum[static_cast<size_t>(k)] - was) > 1e-6 * (std::fabs(was) + 1e-3);
+    }
+    EXPECT_TRUE(differs);
+    // The choice on the screen now names the output channel.
+    const wxImage after = WaitForScreen([&] { return choiceBox; }, [] { return true; },
+                                        [&](const wxImage& image) { return DifferingPixels(before, image) > 0; });
+    EXPECT_GT(DifferingPixels(before, after), 0);
+    EXPECT_EQ(choice->GetValue(), output->GetTitle());
 }
