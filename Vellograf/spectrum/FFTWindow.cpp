@@ -284,7 +284,7 @@ void CFFTWindow::CreateControls()
     m_chart->m_y_axis = m_power_axis;
     m_chart->SetSpectrum(nullptr, &m_spectrum);
 
-    m_splitter->SplitHorizontally(upper, m_spectrum_pane, Scaled(150));
+    m_splitter->SplitHorizontally(upper, m_spectrum_pane, Scaled(260));
     RebuildFunctionHeader();
     RebuildSpectrumTable();
 }

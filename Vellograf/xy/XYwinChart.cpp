@@ -102,7 +102,7 @@ void CXYwinChart::CreateControls()
     bar->Add(m_title, 0, wxALIGN_CENTER_VERTICAL);
     const wxString first = _("Channel 1");
     m_channel_choice = new wxComboBox(m_top_bar, ID_CHANNEL_CHOICE, wxEmptyString, wxDefaultPosition,
-                                      wxSize(ScaledPixels(110), -1), 1, &first, wxCB_READONLY);
+                                      wxSize(ScaledPixels(160), -1), 1, &first, wxCB_READONLY);
     bar->Add(m_channel_choice, 0, wxALIGN_CENTER_VERTICAL);
     m_strip_height = m_channel_choice->GetSize().GetHeight();
 
