@@ -148,12 +148,16 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
     ASSERT_NO_FATAL_FAILURE(record(9));
     ASSERT_TRUE(WaitFor([&] { return BuffersFlushed(blocks, 3); }, 60000));
     std::ofstream(ready) << "ready";
-    // Recording goes on, so that the kill can land inside the writing of a file.
-    for (int n = 0; n < 6000; ++n)
+    // Recording goes on, a second of samples each millisecond so that the worker
+    // keeps writing, and the kill can land inside the writing of a file (bounded:
+    // a slow parent must not fill the disk).
+    for (int n = 0; n < 2000; ++n)
     {
-        usb.Recorders().front()->AdvanceClock(100 * 1000);
-        wxMilliSleep(10);
+        usb.Recorders().front()->AdvanceClock(1000 * 1000);
+        wxMilliSleep(1);
     }
+    for (int n = 0; n < 600; ++n)
+        wxMilliSleep(100);
     _exit(3);   // not killed: the parent has gone
 }
 
