@@ -27,6 +27,7 @@
 #include <iterator>
 #include <memory>
 #include <map>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,17 @@ std::map<std::string, std::vector<double>> ReadBufferFolder(const fs::path& fold
         files[name] = std::move(values);
     }
     return files;
+}
+
+// The buffer files of a block folder that end inside a sample.
+std::set<std::string> FilesEndingInsideASample(const fs::path& folder)
+{
+    std::set<std::string> cut;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".dat" &&
+            (entry.file_size() < static_cast<uintmax_t>(HEADER) || (entry.file_size() - HEADER) % EXTENDED80_SIZE != 0))
+            cut.insert(entry.path().filename().string());
+    return cut;
 }
 
 // Every buffer file of the folder has at least one whole flushed buffer.
@@ -136,6 +148,14 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
     ASSERT_NO_FATAL_FAILURE(record(9));
     ASSERT_TRUE(WaitFor([&] { return BuffersFlushed(blocks, 3); }, 60000));
     std::ofstream(ready) << "ready";
+    // Recording goes on, a second of samples each millisecond so that the worker
+    // keeps writing, and the kill can land inside the writing of a file (bounded:
+    // a slow parent must not fill the disk).
+    for (int n = 0; n < 2000; ++n)
+    {
+        usb.Recorders().front()->AdvanceClock(1000 * 1000);
+        wxMilliSleep(1);
+    }
     for (int n = 0; n < 600; ++n)
         wxMilliSleep(100);
     _exit(3);   // not killed: the parent has gone
@@ -171,13 +191,16 @@ void RecordAndKill(const fs::path& work, bool stopFirst)
     ASSERT_TRUE(WIFSIGNALED(status));
 }
 
-// The block holds every whole sample of the buffer files it was packed from.
+// The block holds every whole sample of the buffer files it was packed from. The
+// worker writes the channel files one after the other, so a kill can leave some a
+// flush behind the others: the block runs to its longest channel and the shorter
+// ones end in zeros.
 void ExpectBlockHoldsBufferFiles(const CBlock& block, const std::map<std::string, std::vector<double>>& onDisk)
 {
-    size_t shortest = SIZE_MAX;
+    size_t longest = 0;
     for (const auto& [name, values] : onDisk)
-        shortest = std::min(shortest, values.size());
-    EXPECT_EQ(block.GetPointCount(), static_cast<int32_t>(shortest));
+        longest = std::max(longest, values.size());
+    EXPECT_EQ(block.GetPointCount(), static_cast<int32_t>(longest));
     ASSERT_EQ(block.GetChannels().size(), onDisk.size());
     for (const CDataChannel* channel : block.GetChannels())
     {
@@ -185,7 +208,7 @@ void ExpectBlockHoldsBufferFiles(const CBlock& block, const std::map<std::string
         SCOPED_TRACE(name);
         ASSERT_TRUE(onDisk.count(name));
         const std::vector<double>& raw = onDisk.at(name);
-        ASSERT_GE(channel->GetSampleCount(), static_cast<int>(raw.size()));
+        ASSERT_EQ(channel->GetSampleCount(), static_cast<int>(longest));
         int wrong = 0;
         for (size_t i = 0; i < raw.size(); ++i)
         {
@@ -193,6 +216,10 @@ void ExpectBlockHoldsBufferFiles(const CBlock& block, const std::map<std::string
             wrong += channel->GetSample(static_cast<int>(i)) == expected ? 0 : 1;
         }
         EXPECT_EQ(wrong, 0);
+        int padding = 0;
+        for (size_t i = raw.size(); i < longest; ++i)
+            padding += channel->GetSample(static_cast<int>(i)) == 0.0f ? 0 : 1;
+        EXPECT_EQ(padding, 0) << "beyond the file's " << raw.size() << " samples";
     }
 }
 
@@ -236,9 +263,20 @@ TEST(CrashRecordingTest, KilledRecordingIsRecoveredWithEverySampleOnDisk)
     for (const auto& [name, values] : onDisk)
         shortest = std::min(shortest, values.size());
     ASSERT_GT(shortest, 0u);
-    // The crash tore the last sample of one file.
-    const std::string torn = onDisk.begin()->first;
+    // The kill may land inside the write of a buffer, which the kernel can end at
+    // a page boundary, in the middle of a sample. The worker writes the channel
+    // files one after the other, so at most the one file being written is cut.
+    const std::set<std::string> cutByKill = FilesEndingInsideASample(blockFolder);
+    ASSERT_LE(cutByKill.size(), 1u) << *cutByKill.begin() << " and others end inside a sample";
+    // A crash tore the last sample of a file the kill left whole as well.
+    std::string torn;
+    for (const auto& [name, values] : onDisk)
+        if (torn.empty() && cutByKill.count(name) == 0)
+            torn = name;
+    ASSERT_FALSE(torn.empty());
     std::ofstream(blockFolder / torn, std::ios::binary | std::ios::app).write("\x3f\xff\x80\x00", 4);
+    std::set<std::string> cut = cutByKill;
+    cut.insert(torn);
 
     CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
     CAnsweringUi ui;
@@ -249,10 +287,17 @@ TEST(CrashRecordingTest, KilledRecordingIsRecoveredWithEverySampleOnDisk)
     const CrashRecoveryReport& report = doc.GetCrashRecoveryReport();
     EXPECT_FALSE(report.asked) << "asked only by the recover-or-reset step";
     EXPECT_TRUE(report.missing.empty()) << report.missing.front();
-    ASSERT_EQ(report.partial.size(), 1u);
-    EXPECT_EQ(report.partial.front(), wxString::FromUTF8("cur_file/blk0/" + torn));
+    std::set<std::string> reported;
+    for (const wxString& name : report.partial)
+        reported.insert(name.utf8_string());
+    std::set<std::string> expected;
+    for (const std::string& name : cut)
+        expected.insert("cur_file/blk0/" + name);
+    EXPECT_EQ(reported, expected);
+    EXPECT_EQ(report.partial.size(), cut.size()) << "each file is reported once";
     ASSERT_FALSE(ui.messages.empty());
-    EXPECT_TRUE(ui.messages.back().Contains(torn));
+    for (const std::string& name : cut)
+        EXPECT_TRUE(ui.messages.back().Contains(name)) << name;
     EXPECT_TRUE(fs::exists(work / "crash_info.txt"));
 
     ASSERT_EQ(doc.RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
