@@ -45,6 +45,15 @@ wxString NumberedTitle(const wxString& text, int number)
     return wxString::Format(wxS("%s %d"), text, number);
 }
 
+// Two mode lists offer the same modes: names and units in the same order (the
+// calibration points move with every set-up of the recorder's gain).
+bool SameModeNames(const std::vector<CChannelMode>& a, const std::vector<CChannelMode>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CChannelMode& x, const CChannelMode& y) {
+        return x.m_name.Strip(wxString::both) == y.m_name.Strip(wxString::both) && x.m_units == y.m_units;
+    });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -641,7 +650,13 @@ int CDevice::GetDeviceAcquisitionSettings(CAcquisitionSettings& settings)
             entry.SetDefaultTitle(channel.GetName());
             entry.SetLabel(channel.GetName());
         }
+        // A mode table the entry did not hold (a newly found recorder, or settings
+        // made for another one) is shown at its mode's display limits; the same
+        // table again keeps the range the user chose.
+        const bool sameTable = SameModeNames(entry.GetModes(), channel.GetModes());
         entry.AttachHardwareChannel(&channel);
+        if (!sameTable)
+            entry.TakeModeRange();
     }
 
     // 6. The last device switches off what no device offers.

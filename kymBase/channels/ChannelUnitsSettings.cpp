@@ -321,6 +321,27 @@ int CChannelUnitsSettings::AttachHardwareChannel(CHardwareChannel* channel)
     return 0;
 }
 
+bool CChannelUnitsSettings::TakeModeRange()
+{
+    float top = 0.0f;
+    float bottom = 0.0f;
+    if (m_mode_index >= 0 && static_cast<size_t>(m_mode_index) < m_modes.size())
+    {
+        top = m_modes[static_cast<size_t>(m_mode_index)].m_top;
+        bottom = m_modes[static_cast<size_t>(m_mode_index)].m_bottom;
+    }
+    else if (!m_hardware_channel || m_hardware_channel->GetModeRange(top, bottom) != 0)
+        return false;
+    // The mode's limits are hardware units; the chart shows the user's units.
+    const double first = top * m_slope + m_offset;
+    const double second = bottom * m_slope + m_offset;
+    if (!std::isfinite(first) || !std::isfinite(second) || first == second)
+        return false;
+    m_top = std::max(first, second);
+    m_bottom = std::min(first, second);
+    return true;
+}
+
 bool CChannelUnitsSettings::WriteSetting(wxOutputStream& stream)
 {
     m_title = LineSafe(m_title);

@@ -44,6 +44,11 @@ public:
     void RescaleRange(double slope, double offset, const wxString& units);
     void SetModes(const std::vector<CChannelMode>& modes, bool apply);
     int AttachHardwareChannel(CHardwareChannel* channel);
+    // Sets the displayed range to the display limits of the chosen mode (of the
+    // attached channel's current mode when no mode is chosen), in the record's
+    // own units. False, and the range unchanged, when there is no such mode or
+    // its limits enclose no range.
+    bool TakeModeRange();
 
     // Writes the channel block. Colons in the title become blanks in the record too.
     bool WriteSetting(wxOutputStream& stream);

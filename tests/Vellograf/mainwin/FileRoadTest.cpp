@@ -36,6 +36,15 @@ protected:
     wxString RecordAndSave()
     {
         PlugRecorder();
+        // The recorder's sine of about +-3 mV crosses most of a +-5 mV chart
+        // (its mode's own +-20 mV would leave it a sixth of the height).
+        auto& inputs = Module().GetAcquisitionSettings().m_ain_settings;
+        EXPECT_FALSE(inputs.empty());
+        if (!inputs.empty())
+        {
+            inputs.front().SetTop(5.0);
+            inputs.front().SetBottom(-5.0);
+        }
         ShowEveryChannel();
         StartRecording();
         for (int s = 1; s <= SECONDS; ++s)

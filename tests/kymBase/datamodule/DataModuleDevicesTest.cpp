@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 TEST(DataModuleDevicesTest, FindsTheSimulatedRecorderAndRecordsIt)
@@ -41,6 +44,68 @@ TEST(DataModuleDevicesTest, FindsTheSimulatedRecorderAndRecordsIt)
     wxString family;
     EXPECT_EQ(module.GetHardwareCode(code, family), wxString());
     EXPECT_EQ(family, wxS("QVMU"));
+}
+
+// The first analog input's displayed range (top, bottom).
+std::pair<double, double> FirstInputRange(CDataModule& module)
+{
+    const std::vector<CChannelUnitsSettings>& inputs = module.GetAcquisitionSettings().m_ain_settings;
+    if (inputs.empty())
+        return {0.0, 0.0};
+    return {inputs.front().GetTop(), inputs.front().GetBottom()};
+}
+
+TEST(DataModuleDevicesTest, AFoundRecordersInputsAreShownAtTheirModesDisplayLimits)
+{
+    // Display limits of each recorder's first input mode, from its mode table:
+    // the KYM366's ECG1 mode +-20 mV, the two microvolt amplifiers +-200 uV.
+    struct Case
+    {
+        const char* plugged;
+        double top;
+        double bottom;
+    };
+    const Case cases[] = {
+        {"kym366:serial=2021B55R001F5,clock=manual", 20.0, -20.0},
+        {"kym366p:serial=2021B55R002F5,clock=manual", 200.0, -200.0},
+        {"qv366j:serial=2021B55R003F5,clock=manual", 200.0, -200.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.plugged);
+        CScopedSimulatedUsb usb(c.plugged);
+        CDataModule module;
+        int count = 0;
+        wxArrayString names;
+        wxArrayString messages;
+        ASSERT_EQ(module.FindDevices(count, 0, names, messages), 0);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(FirstInputRange(module), std::make_pair(c.top, c.bottom));
+    }
+}
+
+TEST(DataModuleDevicesTest, AnotherSearchKeepsTheUsersRangeAndANewAmplifierBringsItsOwn)
+{
+    CScopedSimulatedUsb usb("kym366:serial=2021B55R004F5,clock=manual");
+    CDataModule module;
+    int count = 0;
+    wxArrayString names;
+    wxArrayString messages;
+    ASSERT_EQ(module.FindDevices(count, 0, names, messages), 0);
+    ASSERT_FALSE(module.GetAcquisitionSettings().m_ain_settings.empty());
+    CChannelUnitsSettings& input = module.GetAcquisitionSettings().m_ain_settings.front();
+    input.SetTop(3.0);
+    input.SetBottom(-1.0);
+
+    // The same recorder found again: the user's range stays.
+    ASSERT_EQ(module.FindDevices(count, 0, names, messages), 0);
+    EXPECT_EQ(FirstInputRange(module), std::make_pair(3.0, -1.0));
+
+    // The KYM366 swapped for the microvolt amplifier: its input mode's +-200 uV.
+    usb.Plug("kym366p:serial=2021B55R005F5,clock=manual");
+    ASSERT_EQ(module.FindDevices(count, 0, names, messages), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(FirstInputRange(module), std::make_pair(200.0, -200.0));
 }
 
 TEST(DataModuleDevicesTest, AModuleGoneLeavesNoMarkListBehindInTheDisplay)
