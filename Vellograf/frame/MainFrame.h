@@ -336,6 +336,8 @@ public:
     void SetConverterPath(const wxString& path) { m_converter_path = path; }
     static wxString DefaultConverterPath();
     static const wxString CONVERTER_NAME;   // "kYmFileConverter.exe"
+    // The program-wide online auto-offset switch (View > Online AutoOffset).
+    static bool IsOnlineAutoOffsetOn();
 
 private:
     void OnBatchConvertVG1Files(wxCommandEvent& event);
@@ -350,6 +352,16 @@ private:
     void OnSaveTheme(wxCommandEvent& event);
     // The user's scripts (MainFrameScripts.cpp).
     void OnManageScripts(wxCommandEvent& event);
+    // Display width, scaling and cursor commands (MainFrameDisplayCommands.cpp).
+    void OnHalfDisplayTime(wxCommandEvent& event);
+    void OnDoubleDisplayTime(wxCommandEvent& event);
+    void OnZoomBetweenCursors(wxCommandEvent& event);
+    void OnUndoZoom(wxCommandEvent& event);
+    void OnAutoScaleAll(wxCommandEvent& event);
+    void OnOnlineAutoOffset(wxCommandEvent& event);
+    void OnUpdateOnlineAutoOffset(wxUpdateUIEvent& event);
+    void OnSingleCursor(wxCommandEvent& event);
+    void OnDualCursors(wxCommandEvent& event);
     void OnExecuteScript(wxCommandEvent& event);
     void UpdateScriptMenuItems();
 

@@ -61,6 +61,22 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(11079, CMainFrame::OnBatchConvertVG1Files)
     EVT_MENU(11133, CMainFrame::OnLoadTheme)
     EVT_MENU(ID_MANAGE_SCRIPTS, CMainFrame::OnManageScripts)
+    EVT_MENU(ID_HALF_DISPLAY_TIME, CMainFrame::OnHalfDisplayTime)
+    EVT_BUTTON(ID_HALF_DISPLAY_TIME, CMainFrame::OnHalfDisplayTime)
+    EVT_MENU(ID_DOUBLE_DISPLAY_TIME, CMainFrame::OnDoubleDisplayTime)
+    EVT_BUTTON(ID_DOUBLE_DISPLAY_TIME, CMainFrame::OnDoubleDisplayTime)
+    EVT_MENU(ID_ZOOM_BETWEEN_CURSORS, CMainFrame::OnZoomBetweenCursors)
+    EVT_BUTTON(ID_ZOOM_BETWEEN_CURSORS, CMainFrame::OnZoomBetweenCursors)
+    EVT_MENU(11062, CMainFrame::OnUndoZoom)
+    EVT_BUTTON(11062, CMainFrame::OnUndoZoom)
+    EVT_MENU(11064, CMainFrame::OnAutoScaleAll)
+    EVT_BUTTON(11064, CMainFrame::OnAutoScaleAll)
+    EVT_MENU(11065, CMainFrame::OnOnlineAutoOffset)
+    EVT_UPDATE_UI(11065, CMainFrame::OnUpdateOnlineAutoOffset)
+    EVT_MENU(ID_SINGLE_CURSOR, CMainFrame::OnSingleCursor)
+    EVT_BUTTON(ID_SINGLE_CURSOR, CMainFrame::OnSingleCursor)
+    EVT_MENU(ID_DUAL_CURSORS, CMainFrame::OnDualCursors)
+    EVT_BUTTON(ID_DUAL_CURSORS, CMainFrame::OnDualCursors)
     EVT_MENU_RANGE(ID_FIRST_SCRIPT, ID_LAST_SCRIPT, CMainFrame::OnExecuteScript)
     EVT_MENU(11132, CMainFrame::OnSaveTheme)
     EVT_MENU(11077, CMainFrame::OnPrintAll)
@@ -103,7 +119,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11156, 11156, "The closed chamber panel"},
     {11149, 11150, "The EEG displays"},
     {11045, 11058, "The result bars of the recording window"},
-    {ID_HALF_DISPLAY_TIME, ID_SINGLE_CURSOR, "The display commands of the recording window"},
     {13481, 13483, "The recording window"},
     {13615, 13624, "The chart menus of the recording window"},
     {ID_VIEWS_MENU, ID_VIEWS_MENU, "The views menu"},

@@ -1,5 +1,7 @@
 #include "shared/TextImportDlg.h"
 
+#include "shared/DialogScale.h"
+
 #include "frame/MainFrame.h"
 
 #include <wx/button.h>
@@ -39,11 +41,6 @@ namespace
 {
 // The dialog reads no more of the file than its preview needs, and never more than this.
 constexpr size_t PREVIEW_BYTE_LIMIT = 4u << 20;
-
-int ScaledPixels(int pixels)
-{
-    return static_cast<int>(std::lround(pixels * static_cast<double>(ui_scale_factor)));
-}
 } // namespace
 
 CTextImportDlg::CTextImportDlg(wxWindow* parent, CTextImportParameters parameters, wxWindowID id,

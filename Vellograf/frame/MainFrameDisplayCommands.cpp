@@ -1,0 +1,86 @@
+// The View menu's and main tool bar's display-width, scaling and cursor
+// commands: each goes to the document or to the window shown, then redraws.
+#include "frame/MainFrame.h"
+
+#include "document/VgfDocument.h"
+#include "mainwin/ProMainWindow.h"
+
+#include <atomic>
+
+namespace
+{
+// Online auto-offset, one switch for the whole program.
+std::atomic<bool> g_online_auto_offset{false};
+}   // namespace
+
+bool CMainFrame::IsOnlineAutoOffsetOn()
+{
+    return g_online_auto_offset.load(std::memory_order_acquire);
+}
+
+void CMainFrame::OnHalfDisplayTime(wxCommandEvent&)
+{
+    if (m_doc)
+        m_doc->OnDisplayHalf();
+    RedrawActiveWindow(false);
+}
+
+void CMainFrame::OnDoubleDisplayTime(wxCommandEvent&)
+{
+    if (m_doc)
+    {
+        if (m_current_window == ACTIVE_SCOPE)
+            m_doc->OnScopeDisplayDouble();
+        else
+            m_doc->OnDisplayDouble();
+    }
+    RedrawActiveWindow(false);
+}
+
+void CMainFrame::OnZoomBetweenCursors(wxCommandEvent&)
+{
+    if (m_doc)
+        m_doc->OnDisplayZoom();
+    RedrawActiveWindow(false);
+}
+
+void CMainFrame::OnUndoZoom(wxCommandEvent&)
+{
+    if (m_doc)
+        m_doc->OnDisplayUndo();
+    RedrawActiveWindow(false);
+}
+
+void CMainFrame::OnAutoScaleAll(wxCommandEvent&)
+{
+    if (!m_doc)
+        return;
+    m_doc->AutoScaleAllChannels();
+    if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
+        m_pro_main_window->UpdateChannelTitles();
+}
+
+void CMainFrame::OnOnlineAutoOffset(wxCommandEvent&)
+{
+    g_online_auto_offset.store(!IsOnlineAutoOffsetOn(), std::memory_order_release);
+}
+
+void CMainFrame::OnUpdateOnlineAutoOffset(wxUpdateUIEvent& event)
+{
+    event.Check(IsOnlineAutoOffsetOn());
+}
+
+void CMainFrame::OnSingleCursor(wxCommandEvent&)
+{
+    if (m_current_window != ACTIVE_MAIN || !m_pro_main_window)
+        return;
+    m_pro_main_window->SetCursorMode(1);
+    RedrawActiveWindow(false);
+}
+
+void CMainFrame::OnDualCursors(wxCommandEvent&)
+{
+    if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
+        m_pro_main_window->SetCursorMode(2);
+    RedrawActiveWindow(false);
+}
