@@ -25,12 +25,6 @@
 
 namespace
 {
-void ConvertDiagnose(const wxString& text)
-{
-    if (IsDiagnosticLogOn())
-        WriteDiagnosticLog(text);
-}
-
 // A converter that says nothing for this long is taken to hang and is ended.
 constexpr auto CONVERTER_SILENCE_LIMIT = std::chrono::seconds(120);
 // After "Done" the converter may still be closing its file.
@@ -114,7 +108,7 @@ bool CMainFrame::RunConverter(const wxString& input, const wxString& output_fold
 
 bool CMainFrame::ConvertVG1File(const wxString& input, const wxString& output_folder)
 {
-    ConvertDiagnose(wxT("CMainFrame::ConvertVG1File enter:") + input + wxT(": Output Dir: ") + output_folder +
+    WriteDiagnosticLog(wxT("CMainFrame::ConvertVG1File enter:") + input + wxT(": Output Dir: ") + output_folder +
                     wxT("\n"));
     if (!ConverterAvailable())
         return false;
@@ -133,7 +127,7 @@ bool CMainFrame::ConvertVG1File(const wxString& input, const wxString& output_fo
 
 void CMainFrame::ConvertVG1FilesInDir(const wxString& folder, const wxString& output_folder)
 {
-    ConvertDiagnose(wxT("CMainFrame::ConvertVG1FilesInDir enter:") + folder + wxT(": Output Dir: ") +
+    WriteDiagnosticLog(wxT("CMainFrame::ConvertVG1FilesInDir enter:") + folder + wxT(": Output Dir: ") +
                     output_folder + wxT("\n"));
     if (!wxDirExists(folder))
         return;
@@ -166,7 +160,7 @@ void CMainFrame::ConvertVG1FilesInDir(const wxString& folder, const wxString& ou
 
 void CMainFrame::OnBatchConvertVG1Files(wxCommandEvent&)
 {
-    ConvertDiagnose(wxT("CMainFrame::OnBatchConvertVG1Files enter: \n"));
+    WriteDiagnosticLog(wxT("CMainFrame::OnBatchConvertVG1Files enter: \n"));
     if (!ConverterAvailable())
         return;
     const wxString from = ChooseFolder(_("Choose the directory containing v1.x files"), true);

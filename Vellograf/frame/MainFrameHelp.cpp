@@ -21,12 +21,6 @@
 
 namespace
 {
-void HelpDiagnose(const wxString& text)
-{
-    if (IsDiagnosticLogOn())
-        WriteDiagnosticLog(text);
-}
-
 const wxString MANUAL_FILE = wxT("VGManual.pdf");
 const wxString QUICK_START_FILE = wxT("DUV-Quick-Start.pdf");
 const wxString QUICK_START_GUIDE_FILE = wxT("VGQuickStart.pdf");
@@ -44,7 +38,7 @@ wxString CMainFrame::FindHelpFile(const wxString& name, const wxString& program_
     const wxString in_help = program_folder + sep + wxT("help") + sep + name;
     if (!program_folder.empty() && wxFileExists(in_help))
         return in_help;
-    HelpDiagnose(wxT("File not found.\n"));
+    WriteDiagnosticLog(wxT("File not found.\n"));
     return name;
 }
 
@@ -57,23 +51,23 @@ void CMainFrame::OnHelp(wxCommandEvent&)
 {
     if (IsAcquiring())
     {
-        HelpDiagnose(wxT("CMainFrame::OnHelp  during recording \n"));
+        WriteDiagnosticLog(wxT("CMainFrame::OnHelp  during recording \n"));
         return;
     }
     const wxString path = FindHelpFile(MANUAL_FILE);
     if (wxFileExists(path))
     {
         OpenHelperFile(path);
-        HelpDiagnose(wxT(": File found:\n"));
+        WriteDiagnosticLog(wxT(": File found:\n"));
         return;
     }
     wxLogMessage(_("Unable to open Help file: %s"), MANUAL_FILE);
-    HelpDiagnose(wxT("File not found.\n"));
+    WriteDiagnosticLog(wxT("File not found.\n"));
 }
 
 void CMainFrame::OpenQuickStartFile(const wxString& name)
 {
-    HelpDiagnose(wxT("CMainFrame::OnQuickStart enter \n"));
+    WriteDiagnosticLog(wxT("CMainFrame::OnQuickStart enter \n"));
     const wxString path = FindHelpFile(name);
     if (!path.empty() && wxFileExists(path))
         OpenHelperFile(path);
@@ -91,26 +85,26 @@ void CMainFrame::OnQuickStartGuide(wxCommandEvent&)
 
 void CMainFrame::OnWebPage(wxCommandEvent&)
 {
-    HelpDiagnose(wxT("CMainFrame::OnWebPage enter \n"));
+    WriteDiagnosticLog(wxT("CMainFrame::OnWebPage enter \n"));
     if (!m_web_page.empty())
         LaunchBrowser(m_web_page);
 }
 
 void CMainFrame::OnWebVideos(wxCommandEvent&)
 {
-    HelpDiagnose(wxT("CMainFrame::OnWebVideos enter \n"));
+    WriteDiagnosticLog(wxT("CMainFrame::OnWebVideos enter \n"));
     // There is no tutorial-videos address: the command opens nothing.
 }
 
 void CMainFrame::OnCheckUpdate(wxCommandEvent&)
 {
-    HelpDiagnose(wxT("CMainFrame::OnCheckUpdate enter \n"));
+    WriteDiagnosticLog(wxT("CMainFrame::OnCheckUpdate enter \n"));
     wxLogMessage(wxT("Not Yet Implemented"));
 }
 
 void CMainFrame::OnAboutApp(wxCommandEvent&)
 {
-    HelpDiagnose(wxT("CMainFrame::OnAboutApp enter \n"));
+    WriteDiagnosticLog(wxT("CMainFrame::OnAboutApp enter \n"));
     if (m_doc && AreShiftAndControlDown())
         m_doc->GetDataModule().StartDeviceTest();
     CAboutDlg box(this, 10000, _("About Dialog"), wxDefaultPosition, wxSize(500, 400),
@@ -121,7 +115,7 @@ void CMainFrame::OnAboutApp(wxCommandEvent&)
 
 void CMainFrame::OnLanguageChange(wxCommandEvent&)
 {
-    HelpDiagnose(wxT("CMainFrame::OnLanguageChange enter \n"));
+    WriteDiagnosticLog(wxT("CMainFrame::OnLanguageChange enter \n"));
     if (m_doc)
     {
         bool chosen_now = false;
@@ -149,7 +143,7 @@ void CMainFrame::OnTipOfTheDay(wxCommandEvent&)
 
 bool CMainFrame::OpenHelperFile(const wxString& path)
 {
-    HelpDiagnose(wxT("CMainFrame::OpenHelperFile enter: ") + path + wxT("\n"));
+    WriteDiagnosticLog(wxT("CMainFrame::OpenHelperFile enter: ") + path + wxT("\n"));
     return wxLaunchDefaultApplication(path);
 }
 

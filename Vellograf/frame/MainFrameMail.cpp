@@ -21,12 +21,6 @@
 
 namespace
 {
-void MailDiagnose(const wxString& text)
-{
-    if (IsDiagnosticLogOn())
-        WriteDiagnosticLog(text);
-}
-
 // The crash log without its first line (the mark of an unclean end).
 wxString CrashReportBody(const wxString& info_path)
 {
@@ -84,7 +78,7 @@ void CMainFrame::SendCrashFiles(const wxString& subject_format, const wxString& 
 
 void CMainFrame::EmailIfCrashed()
 {
-    MailDiagnose(wxT("CMainFrame::EmailIfCrashed entered\n"));
+    WriteDiagnosticLog(wxT("CMainFrame::EmailIfCrashed entered\n"));
     if (!m_doc || !m_doc->IsCrashed())
         return;
     if (AskYesNoCancel(_("Would you like to Email a bug Report?"), _("Bug Report")) != wxYES)
@@ -106,11 +100,11 @@ void CMainFrame::OnSendBugReport(wxCommandEvent&)
 
 void CMainFrame::OnEmailDocument(wxCommandEvent&)
 {
-    MailDiagnose(wxT("CMainFrame::OnEmailDocument enter \n"));
+    WriteDiagnosticLog(wxT("CMainFrame::OnEmailDocument enter \n"));
     if (!m_doc || m_doc->GetTotalTime() <= 0)
     {
         wxLogMessage(_("No Data Recorded."));
-        MailDiagnose(wxT("CMainFrame::OnEmailDocument: No Data Recorded exit \n"));
+        WriteDiagnosticLog(wxT("CMainFrame::OnEmailDocument: No Data Recorded exit \n"));
         return;
     }
     SaveIfModified(false);
@@ -120,7 +114,7 @@ void CMainFrame::OnEmailDocument(wxCommandEvent&)
     message.subject = wxFileName(m_file_path).GetName();
     if (!MailKit().Send(message))
         ShowPlainMessage(_("Error!. Unable to send the Datafile\n"), wxT("Message"));
-    MailDiagnose(wxT("CMainFrame::OnEmailDocument exit \n"));
+    WriteDiagnosticLog(wxT("CMainFrame::OnEmailDocument exit \n"));
 }
 
 int CMainFrame::AskYesNoCancel(const wxString& text, const wxString& caption)
