@@ -70,6 +70,26 @@ CScriptRunner::EStartResult CScriptRunner::CheckProgram(const wxString& path)
     return STARTED;
 }
 
+pid_t CScriptRunner::SpawnInOwnGroup(const std::vector<wxString>& argv, const posix_spawn_file_actions_t& actions)
+{
+    std::vector<std::string> args;
+    args.reserve(argv.size());
+    for (const wxString& a : argv)
+        args.emplace_back(a.utf8_string());
+    std::vector<char*> raw;
+    for (std::string& a : args)
+        raw.push_back(a.data());
+    raw.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, &attributes, raw.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    return rc == 0 ? pid : -1;
+}
+
 CScriptRunner::EStartResult CScriptRunner::Start(const std::vector<wxString>& argv, const wxString& folder,
                                                  int timeLimitSeconds)
 {
@@ -77,34 +97,19 @@ CScriptRunner::EStartResult CScriptRunner::Start(const std::vector<wxString>& ar
         return NOT_ABSOLUTE;
     if (const EStartResult checked = CheckProgram(argv[0]); checked != STARTED)
         return checked;
-    std::vector<std::string> args;
-    args.reserve(argv.size());
-    for (const wxString& a : argv)
-        args.emplace_back(a.utf8_string());
     struct stat info{};
     const std::string dir = folder.utf8_string();
     if (!dir.empty() && (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
         return BAD_FOLDER;
-
-    std::vector<char*> raw;
-    for (std::string& a : args)
-        raw.push_back(a.data());
-    raw.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // The child alone moves to the folder; ours stays where it is.
     if (!dir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    pid_t pid = -1;
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, &attributes, raw.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t pid = SpawnInOwnGroup(argv, actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    if (pid < 0)
         return SPAWN_FAILED;
 
     std::lock_guard lock(m_mutex);

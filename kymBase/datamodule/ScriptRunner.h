@@ -6,6 +6,8 @@
 // past its time limit; the caller never waits.
 #include <wx/string.h>
 
+#include <spawn.h>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -35,6 +37,10 @@ public:
     EStartResult Start(const std::vector<wxString>& argv, const wxString& folder, int timeLimitSeconds);
     // STARTED when the path names an executable regular file by its full path.
     static EStartResult CheckProgram(const wxString& path);
+    // Starts argv[0] (already checked) with its arguments and the file actions, in
+    // a process group of its own, so that ending the group also ends what the
+    // program started. The child's id, or -1 when it did not start.
+    static pid_t SpawnInOwnGroup(const std::vector<wxString>& argv, const posix_spawn_file_actions_t& actions);
     int GetRunningCount() const { return m_running.load(std::memory_order_acquire); }
     // Children ended because they ran past their limit.
     int GetTimedOutCount() const { return m_timed_out.load(std::memory_order_acquire); }

@@ -12,8 +12,6 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace
 {
 wxString DecodeLine(const std::string& bytes)
@@ -36,14 +34,6 @@ bool CLineReadingProcess::Start(const std::vector<wxString>& argv)
 {
     if (m_pid > 0 || argv.empty() || CScriptRunner::CheckProgram(argv[0]) != CScriptRunner::STARTED)
         return false;
-    std::vector<std::string> args;
-    for (const wxString& a : argv)
-        args.emplace_back(a.utf8_string());
-    std::vector<char*> raw;
-    for (std::string& a : args)
-        raw.push_back(a.data());
-    raw.push_back(nullptr);
-
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
@@ -51,17 +41,10 @@ bool CLineReadingProcess::Start(const std::vector<wxString>& argv)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    // A group of its own, so that ending it also ends what it started.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, &attributes, raw.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t pid = CScriptRunner::SpawnInOwnGroup(argv, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    if (rc != 0)
+    if (pid < 0)
     {
         close(fds[0]);
         return false;
