@@ -12,18 +12,9 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 
-namespace
-{
-void ScriptDiagnose(const wxString& text)
-{
-    if (IsDiagnosticLogOn())
-        WriteDiagnosticLog(text);
-}
-}   // namespace
-
 void CMainFrame::OnManageScripts(wxCommandEvent&)
 {
-    ScriptDiagnose(wxT("CMainFrame::OnManageScripts enter: \n"));
+    WriteDiagnosticLog(wxT("CMainFrame::OnManageScripts enter: \n"));
     if (m_doc)
         m_doc->ManageScripts();
     UpdateAdvancedMenu();
@@ -43,7 +34,7 @@ void CMainFrame::UpdateScriptMenuItems()
 
 void CMainFrame::OnExecuteScript(wxCommandEvent& event)
 {
-    ScriptDiagnose(wxT("CMainFrame::OnExecuteScript enter: \n"));
+    WriteDiagnosticLog(wxT("CMainFrame::OnExecuteScript enter: \n"));
     if (!m_doc)
         return;
     CDataModule& data = m_doc->GetDataModule();
@@ -55,8 +46,6 @@ void CMainFrame::OnExecuteScript(wxCommandEvent& event)
     int files = 0;
     if (script.export_mode != 0 && !script.export_file.empty())
     {
-        const wxFileName target(script.export_file);
-        const wxString ext = target.GetExt();
         if (m_fft_window != nullptr && m_fft_window->IsShown())
         {
             // The spectrum is written, but the script is handed no file name.
@@ -68,8 +57,8 @@ void CMainFrame::OnExecuteScript(wxCommandEvent& event)
             // Text and DADiSP files are handed over numbered; the one file holds
             // every block.
             wxString path = script.export_file;
-            if (ext.Contains(wxT("txt")) || ext.Contains(wxT("dat")))
-                path = target.GetPathWithSep() + target.GetName() + wxT("1.") + ext;
+            if (CDataModule::HasNumberedScriptFiles(path))
+                path = wxFileName(path).GetPathWithSep() + CDataModule::NumberedScriptFileName(path, 1);
             int blocks = 0;
             if (m_doc->ExportRecording(path, &blocks) == vgf::RESULT_OK)
                 files = 1;

@@ -942,6 +942,10 @@ public:
     int GetRunningScriptCount() const;
     // The argument vector and working folder of script `info` for `count` files.
     static std::vector<wxString> BuildScriptArguments(const ScriptInfo& info, int count, wxString& folder);
+    // Text and DADiSP exports reach a script as numbered files: "<name><m>.<ext>",
+    // without the folder (the script runs in the export folder).
+    static bool HasNumberedScriptFiles(const wxString& exportFile);
+    static wxString NumberedScriptFileName(const wxString& exportFile, int m);
     // Separator of exported columns (display settings' data separator).
     wxString GetExportSeparator() const;
     // Titles of a window's function columns (1, 2 analysis; 3 XY; 4 spectrum).

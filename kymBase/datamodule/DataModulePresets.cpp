@@ -29,6 +29,18 @@ int CDataModule::AddPresetMark(int key)
     return 0;
 }
 
+bool CDataModule::HasNumberedScriptFiles(const wxString& exportFile)
+{
+    const wxString ext = wxFileName(exportFile).GetExt();
+    return ext.Contains(wxS("txt")) || ext.Contains(wxS("dat"));
+}
+
+wxString CDataModule::NumberedScriptFileName(const wxString& exportFile, int m)
+{
+    const wxFileName file(exportFile);
+    return wxString::Format(wxS("%s%d.%s"), file.GetName(), m, file.GetExt());
+}
+
 std::vector<wxString> CDataModule::BuildScriptArguments(const ScriptInfo& info, int count, wxString& folder)
 {
     std::vector<wxString> argv{info.program_path};
@@ -38,11 +50,10 @@ std::vector<wxString> CDataModule::BuildScriptArguments(const ScriptInfo& info, 
     folder.clear();
     if (info.export_file.empty())
         return argv;
-    wxString name;
     wxString ext;
-    wxFileName::SplitPath(info.export_file, &folder, &name, &ext);
-    auto numbered = [&](int m) { return wxString::Format(wxS("%s%d.%s"), name, m, ext); };
-    if (ext.Contains(wxS("txt")) || ext.Contains(wxS("dat")))
+    wxFileName::SplitPath(info.export_file, &folder, nullptr, &ext);
+    auto numbered = [&](int m) { return NumberedScriptFileName(info.export_file, m); };
+    if (HasNumberedScriptFiles(info.export_file))
     {
         for (int m = 1; m <= count; ++m)
             argv.push_back(numbered(m));
