@@ -9,6 +9,7 @@
 #include "data/Matlab.h"
 #include "document/VgfDocument.h"
 #include "foundation/Folders.h"
+#include "foundation/TruncateToInt.h"
 #include "frame/MainFrame.h"
 #include "shared/KymBitmapButton.h"
 #include "shared/KymGrid.h"
@@ -132,6 +133,7 @@ CFFTWindow::CFFTWindow(wxWindow* parent, wxWindowID id, CVgfDocument* doc, const
     Bind(wxEVT_CHART_CURSOR_MOVED, &CFFTWindow::OnSpectrumValuesChanged, this, ID_CHART);
     // The panel's graph and channel choice send these from inside the panel.
     Bind(wxEVT_CHART_CURSOR_MOVED, &CFFTWindow::OnTimeCursorsMoved, this, CXYwinChart::ID_GRAPH);
+    Bind(wxEVT_BUTTON, &CFFTWindow::OnTimeCursorsDone, this, CXYwinChart::ID_GRAPH);
     Bind(wxEVT_COMBOBOX, &CFFTWindow::OnChannelChoice, this, CXYwinChart::ID_CHANNEL_CHOICE);
     Bind(wxEVT_MENU, &CFFTWindow::OnCopyGraph, this, ID_COPY_GRAPH);
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { PopupMenu(BuildWindowMenu().get()); });
@@ -633,10 +635,54 @@ void CFFTWindow::OnTimeCursorsMoved(wxCommandEvent&)
 {
     if (!m_channel)
         return;
-    // A drag sends many moves: the new selection is analysed once, at the next
-    // idle time.
-    m_recalculate_pending = true;
+    // A drag sends many moves: the selection is analysed once, when the drag ends.
+    m_cursors_moved = true;
     m_refresh_pending = true;
+}
+
+void CFFTWindow::OnTimeCursorsDone(wxCommandEvent&)
+{
+    if (!m_cursors_moved)
+        return;
+    m_refresh_pending = true;
+    m_cursors_moved = false;
+    m_window_samples = std::clamp(TruncateToInt32(Rate() * m_fft_seconds), 0, 1 << 30);
+    CDisplayState& state = DisplayState();
+    if (m_channel && m_snap_check->GetValue() && state.m_num_data_points > m_window_samples)
+    {
+        int32_t first = -1, second = -1;
+        state.GetCursorIndexRange(&first, &second);
+        if (first >= 0 && SnapToWholeSegments(first, second, m_window_samples, state.m_num_data_points))
+        {
+            // The shown cursors are the shared pair, so the snapped stretch is the
+            // one analysed.
+            state.SetCursors(first, second);
+            m_time_panel->Redraw();
+        }
+    }
+    CalculateSpectrum();
+}
+
+bool CFFTWindow::SnapToWholeSegments(int32_t& first, int32_t& second, int32_t segment, int32_t length)
+{
+    if (segment <= 0 || length <= segment || first < 0 || second < first)
+        return false;
+    const int32_t whole = (second - first) / segment;
+    const int32_t rest = (second - first) % segment;
+    if (whole == 0)
+    {
+        second = first + segment;
+        if (second >= length)
+        {
+            second = length - 1;
+            first = second - segment;
+        }
+        return true;
+    }
+    second = first + segment * whole;
+    if (rest > segment / 2 && static_cast<int64_t>(first) + static_cast<int64_t>(segment) * (whole + 1) < length)
+        second = first + segment * (whole + 1);
+    return true;
 }
 
 void CFFTWindow::OnChannelChoice(wxCommandEvent&)

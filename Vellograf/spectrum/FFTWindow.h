@@ -133,6 +133,7 @@ public:
     void OnNormalize(wxCommandEvent& event);
     void OnSpectrumValuesChanged(wxCommandEvent& event);
     void OnTimeCursorsMoved(wxCommandEvent& event);
+    void OnTimeCursorsDone(wxCommandEvent& event);
     void OnChannelChoice(wxCommandEvent& event);
     void OnCopyGraph(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
@@ -160,6 +161,11 @@ public:
     wxScrollBar* GetFunctionScroll() const { return m_fn_scroll; }
     wxScrollBar* GetTimeScroll() const { return m_time_scroll; }
     wxStaticText* GetTimeLabel(int i) const { return m_time_labels[static_cast<size_t>(i)]; }
+    int GetWindowSamples() const { return m_window_samples; }
+    // Moves the selection's end (or, at the display's end, both ends) so that it
+    // spans a whole number of segments: the nearest above 0, a remainder of exactly
+    // half a segment rounding down, never past the display's last sample.
+    static bool SnapToWholeSegments(int32_t& first, int32_t& second, int32_t segment, int32_t length);
     int GetClickedColumn() const { return m_clicked_col; }
     int GetFunctionFirstColumn() const { return m_fn_first_col; }
     wxScrollBar* GetBinScroll() const { return m_bin_scroll; }
@@ -219,6 +225,8 @@ private:
     bool m_refresh_pending = false;
     bool m_redraw_pending = false;
     bool m_recalculate_pending = false;
+    bool m_cursors_moved = false;
+    int m_window_samples = 0;
     std::vector<FnColumnInfo> m_own_fft_columns;
     std::vector<FnColumnInfo> m_own_fn_columns;
     int m_fn_first_col = 0;

@@ -125,6 +125,19 @@ void CXYwinChart::CreateControls()
     // The graph's grid follows the axis ticks.
     m_graph->m_x_axis = nullptr;
     m_graph->m_y_axis = m_axis;
+    // The end of a cursor drag reaches the host as a click of the graph, which the
+    // spectrum window answers with its cursor snap.
+    auto dragEnded = [this](wxMouseEvent& event) {
+        event.Skip();
+        if (event.GetEventType() == wxEVT_LEFT_UP || event.LeftIsDown())
+        {
+            wxCommandEvent done(wxEVT_BUTTON, ID_GRAPH);
+            done.SetEventObject(m_graph);
+            wxPostEvent(this, done);
+        }
+    };
+    m_graph->Bind(wxEVT_LEFT_UP, dragEnded);
+    m_graph->Bind(wxEVT_LEAVE_WINDOW, dragEnded);
 }
 
 // ---- Channel and range ----

@@ -775,3 +775,120 @@ TEST_F(FFTWindowTest, ChannelChoiceAboveTheTracePicksTheAnalysedChannel)
     EXPECT_GT(DifferingPixels(before, after), 0);
     EXPECT_EQ(choice->GetValue(), output->GetTitle());
 }
+
+// The snap's worked examples, as display lengths, segment sizes and selections.
+TEST(FFTWindowSnapTest, SelectionsSnapToWholeSegments)
+{
+    struct Row
+    {
+        int32_t first, second, segment, length;
+        int32_t wantFirst, wantSecond;
+    };
+    const Row rows[] = {
+        {100, 2600, 1000, 10000, 100, 2100},   // remainder exactly half: rounds down
+        {100, 2700, 1000, 10000, 100, 3100},   // remainder above half: one more segment
+        {100, 2700, 1000, 3000, 100, 2100},    // ... unless that passes the display's end
+        {100, 2700, 1000, 3101, 100, 3100},    // ... which it may reach at its last sample
+        {100, 400, 1000, 10000, 100, 1100},    // under one segment: one whole segment
+        {4800, 5100, 1000, 5000, 3999, 4999},  // ... moved back from the display's end
+        {500, 500, 1000, 10000, 500, 1500},    // one cursor
+        {0, 3000, 1000, 10000, 0, 3000},       // already whole
+    };
+    for (const Row& row : rows)
+    {
+        int32_t first = row.first, second = row.second;
+        ASSERT_TRUE(CFFTWindow::SnapToWholeSegments(first, second, row.segment, row.length))
+            << row.first << ".." << row.second;
+        EXPECT_EQ(first, row.wantFirst) << row.first << ".." << row.second;
+        EXPECT_EQ(second, row.wantSecond) << row.first << ".." << row.second;
+    }
+    // No snap without a whole segment on the display or without a selection.
+    int32_t first = 0, second = 50;
+    EXPECT_FALSE(CFFTWindow::SnapToWholeSegments(first, second, 1000, 1000));
+    EXPECT_FALSE(CFFTWindow::SnapToWholeSegments(first, second, 0, 1000));
+    first = -1;
+    second = -1;
+    EXPECT_FALSE(CFFTWindow::SnapToWholeSegments(first, second, 100, 1000));
+}
+
+// Dragging the trace's second cursor with the mouse: while it moves the spectrum
+// stays; on release the cursors shown snap to whole "10 Hz" segments of 100 samples
+// and the spectrum is that of the snapped stretch. With SnapToGrid off the
+// selection stays as dragged.
+TEST_F(FFTWindowTest, CursorDragSnapsToWholeSegmentsOnRelease)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordTwoSeconds());
+    DisplayState().m_cursor1 = 200;
+    DisplayState().m_cursor2 = 700;
+    m_window->ActivateWindow();
+    m_window->SetResolution(0);
+    m_window->RefreshAll();
+    m_frame->Layout();
+    wxTheApp->Yield(true);
+    CkymChGraph* graph = m_window->GetTimePanel()->GetGraph();
+    const int width = graph->GetClientSize().x;
+    const int32_t length = DisplayState().m_num_data_points;
+    ASSERT_GT(width, 200);
+    ASSERT_EQ(length, 2000);
+    auto mouse = [&](wxEventType type, int x, bool leftDown) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, graph->GetClientSize().y / 2));
+        event.m_x = x;
+        event.m_y = graph->GetClientSize().y / 2;
+        event.SetLeftDown(leftDown);
+        event.SetEventObject(graph);
+        graph->GetEventHandler()->ProcessEvent(event);
+    };
+    auto dragSecondCursorTo = [&](int x) {
+        // The graph hit-tests the cursors where it last drew them.
+        graph->Refresh();
+        graph->Update();
+        const int from = static_cast<int>(static_cast<double>(DisplayState().m_cursor2) / (length - 1) * width);
+        mouse(wxEVT_LEFT_DOWN, from, true);
+        mouse(wxEVT_MOTION, x, true);
+    };
+    auto release = [&](int x) {
+        mouse(wxEVT_LEFT_UP, x, false);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+    };
+
+    const std::vector<double> before = m_window->GetSpectrum();
+    // A stretch of about 3.6 segments: 360 samples plus the rounding of the pixel.
+    const int target = static_cast<int>((200 + 360) * static_cast<double>(width) / length) + 1;
+    dragSecondCursorTo(target);
+    const int32_t dragged = DisplayState().m_cursor2;
+    ASSERT_NE(dragged, 700) << "the drag did not reach the cursor";
+    ASSERT_GT(dragged - 200, 350);
+    ASSERT_LT(dragged - 200, 400);
+    EXPECT_EQ(m_window->GetSpectrum(), before) << "a move alone does not recalculate";
+
+    release(target);
+    // 3 whole segments and a remainder above half a segment: 4 segments.
+    EXPECT_EQ(DisplayState().m_cursor1, 200);
+    EXPECT_EQ(DisplayState().m_cursor2, 600);
+    EXPECT_EQ(m_window->GetWindowSamples(), 100);
+    const std::vector<double>& spectrum = m_window->GetSpectrum();
+    ASSERT_EQ(spectrum.size(), 50u);
+    for (int k : {0, 1, 3, 10, 49})
+    {
+        const double want = DirectPower(*m_window->GetChannel(), 200, 600, 100, k);
+        EXPECT_NEAR(spectrum[static_cast<size_t>(k)], want, 1e-9 + 1e-6 * std::fabs(want)) << "bin " << k;
+    }
+
+    // SnapToGrid off: the dragged stretch is analysed as it stands.
+    auto* snap = wxDynamicCast(m_window->FindWindow(CFFTWindow::ID_SNAP), wxCheckBox);
+    ASSERT_NE(snap, nullptr);
+    snap->SetValue(false);
+    const int second = static_cast<int>((200 + 250) * static_cast<double>(width) / length) + 1;
+    dragSecondCursorTo(second);
+    const int32_t unsnapped = DisplayState().m_cursor2;
+    ASSERT_NE(unsnapped, 600);
+    release(second);
+    EXPECT_EQ(DisplayState().m_cursor2, unsnapped);
+    for (int k : {0, 2, 10})
+    {
+        const double want = DirectPower(*m_window->GetChannel(), 200, unsnapped, 100, k);
+        EXPECT_NEAR(spectrum[static_cast<size_t>(k)], want, 1e-9 + 1e-6 * std::fabs(want)) << "bin " << k;
+    }
+}
