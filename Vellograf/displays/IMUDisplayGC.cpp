@@ -5,7 +5,9 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
+#include "displays/IMUSetupDialog.h"
 #include "document/VgfDocument.h"
+#include "shared/DialogScale.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -36,6 +38,7 @@ CkymIMUDisplayGC::CkymIMUDisplayGC(wxWindow* parent, wxWindowID id, const wxPoin
     {
         CVgfDocument* doc = m_document;
         m_channel_source = [doc](int mapped) { return doc->GetDataModule().FindDsplChannelByMappedIndex(mapped); };
+        m_setup_source = [doc] { return doc->GetIMUSetup(); };
     }
     Bind(wxEVT_PAINT, &CkymIMUDisplayGC::OnPaint, this);
     Bind(wxEVT_SIZE, &CkymIMUDisplayGC::OnSize, this);
@@ -73,12 +76,14 @@ void CkymIMUDisplayGC::FetchChannels()
 
 bool CkymIMUDisplayGC::Setup(bool keep_settings, bool axes_only)
 {
-    if (!keep_settings)
+    if (!keep_settings && m_document)
     {
-        // The channel-mapping dialog comes with the hardware setup; until then the
-        // mapping already in the document is used.
-        wxLogMessage(_("%s is not available yet."),
-                     _("Inertial Measurement Unit") + wxT(" ") + _("Setup Dialog"));
+        CIMUSetupDialog dialog(this, 10000, _("Inertial Measurement Unit") + wxT(" ") + _("Setup Dialog"),
+                               wxDefaultPosition, ScaledDialogSize(wxSize(400, 300)));
+        dialog.SetSettings(*m_document);
+        const int result = m_dialog_runner ? m_dialog_runner(dialog) : dialog.ShowModal();
+        if (result == wxID_OK)
+            dialog.SaveSettingsToDocument(*m_document);
     }
     if (m_setup_source)
         m_setup = m_setup_source();

@@ -4,6 +4,8 @@
 // samples, and the vectors at the two cursors. While recording only the axes.
 #include "displays/IMUSettings.h"
 
+class CIMUSetupDialog;
+
 #include <wx/bitmap.h>
 #include <wx/control.h>
 #include <wx/geometry.h>
@@ -29,6 +31,8 @@ public:
     // channel index finds its displayed trace (the data module's by default).
     using SetupSource = std::function<CIMUSetup()>;
     using ChannelSource = std::function<CDisplayChannel*(int mapped_index)>;
+    // Shows the filled setup dialog and gives its result (ShowModal by default).
+    using DialogRunner = std::function<int(CIMUSetupDialog&)>;
 
     CkymIMUDisplayGC(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                      const wxSize& size = wxDefaultSize, long style = wxBORDER_NONE, CVgfDocument* document = nullptr);
@@ -43,6 +47,7 @@ public:
 
     void SetSetupSource(SetupSource source) { m_setup_source = std::move(source); }
     void SetChannelSource(ChannelSource source) { m_channel_source = std::move(source); }
+    void SetDialogRunner(DialogRunner runner) { m_dialog_runner = std::move(runner); }
     bool IsAxesOnly() const { return m_axes_only; }
     size_t GetUnitCount() const { return m_setup.units.size(); }
 
@@ -70,5 +75,6 @@ private:
     CVgfDocument* m_document = nullptr;
     SetupSource m_setup_source;
     ChannelSource m_channel_source;
+    DialogRunner m_dialog_runner;
     wxBitmap m_buffer;
 };
