@@ -622,6 +622,9 @@ public:
     std::vector<CDacChannelSettings>& GetDacSettings(bool refresh);
     wxString GetHardwareCode(wxString& code, wxString& family);
     std::vector<FnColumnInfo>& GetFnColumns();
+    // A function column chosen by its command id replaces the column at the index
+    // or is appended; -1 deletes the column at the index.
+    void AddReplaceAwinFn(int command, int column) { m_data_module.AddReplaceAwinFn(command, column); }
     std::vector<CSweepGroup>& GetSweepGroups(std::vector<CSweepGroup>& list);
     void SetSweepGroups(const std::vector<CSweepGroup>& list);
     void SetProgressWindows(std::function<void(const wxString&)> status, std::function<void(int)> gauge);

@@ -128,6 +128,7 @@ CFFTWindow::CFFTWindow(wxWindow* parent, wxWindowID id, CVgfDocument* doc, const
     Bind(wxEVT_MENU, &CFFTWindow::OnAddFFTFn, this, ID_FIRST_FFT_FN, ID_LAST_FFT_FN);
     Bind(wxEVT_MENU, &CFFTWindow::OnDeleteFFTFn, this, ID_DELETE_FFT_FN);
     Bind(wxEVT_MENU, &CFFTWindow::OnDeleteFn, this, ID_DELETE_FN);
+    Bind(wxEVT_MENU, &CFFTWindow::OnAddFn, this, ID_FIRST_FN, ID_LAST_FN);
     Bind(wxEVT_COMBOBOX, &CFFTWindow::OnResolution, this, ID_RESOLUTION);
     Bind(wxEVT_CHECKBOX, &CFFTWindow::OnNormalize, this, ID_NORMALIZE);
     Bind(wxEVT_CHART_CURSOR_MOVED, &CFFTWindow::OnSpectrumValuesChanged, this, ID_CHART);
@@ -530,16 +531,23 @@ std::unique_ptr<wxMenu> CFFTWindow::BuildFnColumnMenu(int col)
     m_clicked_col = col;
     if (col < 0)
         return nullptr;
-    if (col >= static_cast<int>(FnColumns().size()))
-    {
-        // The time-domain parameter lists come with the analysis window; until
-        // then the "Add Function" column offers nothing to add.
-        m_clicked_col = -1;
-        return nullptr;
-    }
     auto menu = std::make_unique<wxMenu>();
-    menu->Append(ID_DELETE_FN, _("Delete"));
-    menu->AppendSeparator();
+    if (col < static_cast<int>(FnColumns().size()))
+    {
+        menu->Append(ID_DELETE_FN, _("Delete"));
+        menu->AppendSeparator();
+    }
+    else
+        m_clicked_col = -1;   // the "Add Function" column: a chosen function is appended
+    for (int group = 0; group < CDataModule::AnalysisFnGroupCount(); ++group)
+    {
+        const int first = CDataModule::AnalysisFnFirstId(group);
+        auto* sub = new wxMenu;
+        const std::vector<wxString> names = CDataModule::AnalysisFnNames(group);
+        for (size_t k = 0; k < names.size(); ++k)
+            sub->Append(first + static_cast<int>(k), wxGetTranslation(names[k]));
+        menu->AppendSubMenu(sub, wxGetTranslation(CDataModule::AnalysisFnGroupTitle(group)));
+    }
     return menu;
 }
 
@@ -565,6 +573,17 @@ void CFFTWindow::OnDeleteFFTFn(wxCommandEvent&)
 {
     CDataModule::LookupRangeLabel(FFTColumns(), -1, m_clicked_col);
     RebuildSpectrumTable();
+}
+
+void CFFTWindow::OnAddFn(wxCommandEvent& event)
+{
+    if (m_doc)
+        m_doc->AddReplaceAwinFn(event.GetId(), m_clicked_col);
+    else if (m_clicked_col >= 0 && m_clicked_col < static_cast<int>(m_own_fn_columns.size()))
+        m_own_fn_columns[static_cast<size_t>(m_clicked_col)] = CDataModule::FunctionColumn(event.GetId(), true);
+    else
+        m_own_fn_columns.push_back(CDataModule::FunctionColumn(event.GetId(), true));
+    RebuildFunctionHeader();
 }
 
 void CFFTWindow::OnDeleteFn(wxCommandEvent&)

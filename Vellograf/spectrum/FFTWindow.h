@@ -72,6 +72,8 @@ public:
         // Column menu commands: delete the clicked function-header column or
         // spectrum column; put a spectrum parameter in the clicked column.
         ID_DELETE_FN = 20114,
+        ID_FIRST_FN = 20116,
+        ID_LAST_FN = 20817,
         ID_DELETE_FFT_FN = 21523,
         ID_FIRST_FFT_FN = 21524,
         ID_LAST_FFT_FN = 22226
@@ -134,6 +136,7 @@ public:
     void OnSpectrumValuesChanged(wxCommandEvent& event);
     void OnTimeCursorsMoved(wxCommandEvent& event);
     void OnTimeCursorsDone(wxCommandEvent& event);
+    void OnAddFn(wxCommandEvent& event);
     void OnChannelChoice(wxCommandEvent& event);
     void OnCopyGraph(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);

@@ -1069,6 +1069,12 @@ public:
     // fn_id -1 removes column `column` (when there is one); another id puts its
     // function in place of column `column`, or appends it when there is no such column.
     void AddReplaceAwinFn(int fn_id, int column);
+    // The analysis window's function groups, which its column menus offer: group
+    // g's first command id (items follow it), its title and its names.
+    static int AnalysisFnGroupCount();
+    static int AnalysisFnFirstId(int group);
+    static wxString AnalysisFnGroupTitle(int group);
+    static std::vector<wxString> AnalysisFnNames(int group);
     void AddReplaceFftFn(int fn_id, int column);
     // The column of a function id of the analysis (true) or spectrum window:
     // group -1, index 0 and no name for an id outside the window's ranges.

@@ -116,6 +116,35 @@ void CDataModule::AddReplaceAwinFn(int fn_id, int column)
     ChangeFnColumns(m_awin_fns, fn_id, column, true);
 }
 
+int CDataModule::AnalysisFnGroupCount()
+{
+    return static_cast<int>(std::size(ANALYSIS_FN_GROUPS));
+}
+
+int CDataModule::AnalysisFnFirstId(int group)
+{
+    return group >= 0 && group < AnalysisFnGroupCount() ? ANALYSIS_FN_GROUPS[group].first_id : -1;
+}
+
+wxString CDataModule::AnalysisFnGroupTitle(int group)
+{
+    if (group < 0 || group >= AnalysisFnGroupCount())
+        return wxString();
+    return wxString(ANALYSIS_FN_GROUPS[group].list).BeforeFirst(wxS(';'));
+}
+
+std::vector<wxString> CDataModule::AnalysisFnNames(int group)
+{
+    std::vector<wxString> names;
+    if (group < 0 || group >= AnalysisFnGroupCount())
+        return names;
+    wxStringTokenizer tokens(wxString(ANALYSIS_FN_GROUPS[group].list).AfterFirst(wxS(';')), wxS(","),
+                             wxTOKEN_STRTOK);
+    while (tokens.HasMoreTokens())
+        names.push_back(tokens.GetNextToken());
+    return names;
+}
+
 void CDataModule::AddReplaceFftFn(int fn_id, int column)
 {
     ChangeFnColumns(m_fftwin_fns, fn_id, column, false);

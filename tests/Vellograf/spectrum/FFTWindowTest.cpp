@@ -580,9 +580,26 @@ TEST_F(FFTWindowTest, FunctionHeaderScrollsHidesAndKeepsWidths)
     m_window->RebuildFunctionHeader();
     EXPECT_EQ(header->GetColSize(4), 120);
 
-    // Delete from the header's menu; the "Add Function" column offers nothing
-    // to delete.
-    EXPECT_EQ(m_window->BuildFnColumnMenu(12), nullptr);
+    // The "Add Function" column offers the four function groups and no Delete.
+    {
+        std::unique_ptr<wxMenu> add = m_window->BuildFnColumnMenu(12);
+        ASSERT_NE(add, nullptr);
+        const std::vector<MenuEntry> groups = Entries(*add);
+        ASSERT_EQ(groups.size(), 4u);
+        const char* titles[] = {"General", "Derivative", "Integral(Area)", "NIBP"};
+        const size_t counts[] = {22, 5, 6, 3};
+        for (size_t g = 0; g < 4; ++g)
+        {
+            EXPECT_EQ(groups[g].text, titles[g]);
+            wxMenu* sub = add->FindItemByPosition(g)->GetSubMenu();
+            ASSERT_NE(sub, nullptr);
+            EXPECT_EQ(sub->GetMenuItemCount(), counts[g]) << titles[g];
+        }
+        EXPECT_EQ(add->FindItemByPosition(0)->GetSubMenu()->FindItem(20122)->GetItemLabelText(), "Max");
+        EXPECT_EQ(add->FindItemByPosition(2)->GetSubMenu()->FindItem(20317)->GetItemLabelText(), "Area");
+    }
+
+    // Delete from the header's menu.
     std::unique_ptr<wxMenu> menu = m_window->BuildFnColumnMenu(5);
     ASSERT_NE(menu, nullptr);
     const std::vector<MenuEntry> items = Entries(*menu);
@@ -595,6 +612,27 @@ TEST_F(FFTWindowTest, FunctionHeaderScrollsHidesAndKeepsWidths)
     EXPECT_EQ(fns[5].col_label, "F6");
     EXPECT_EQ(header->GetNumberCols(), 12);
     EXPECT_EQ(header->GetColLabelValue(5), "F6");
+
+    // "Max" chosen on "Add Function" is appended; "dV1/dt" chosen on column 0
+    // replaces it. Both show in the header.
+    ASSERT_NE(m_window->BuildFnColumnMenu(11), nullptr);
+    wxCommandEvent addMax(wxEVT_MENU, 20122);
+    m_window->ProcessWindowEvent(addMax);
+    ASSERT_EQ(fns.size(), 12u);
+    EXPECT_EQ(fns[11].col_label, "Max");
+    EXPECT_EQ(fns[11].fn_group, 0);
+    EXPECT_EQ(fns[11].fn_index, 6);
+    ASSERT_NE(m_window->BuildFnColumnMenu(0), nullptr);
+    wxCommandEvent derivative(wxEVT_MENU, 20217);
+    m_window->ProcessWindowEvent(derivative);
+    ASSERT_EQ(fns.size(), 12u);
+    EXPECT_EQ(fns[0].col_label, "dV1/dt");
+    EXPECT_EQ(fns[0].fn_group, 1);
+    EXPECT_EQ(header->GetNumberCols(), 13);
+    EXPECT_EQ(header->GetColLabelValue(0), "dV1/dt");
+    EXPECT_EQ(header->GetColLabelValue(11), "Max");
+    fns.resize(11);
+    m_window->RebuildFunctionHeader();
 
     // A narrower window shows fewer columns; the scroll bar follows once the new
     // size is laid out.
