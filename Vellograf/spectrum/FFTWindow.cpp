@@ -490,29 +490,40 @@ void CFFTWindow::BindColumnClicks(kymGrid* grid, void (CFFTWindow::*handler)(wxG
         grid->Bind(type, handler, this);
 }
 
-std::unique_ptr<wxMenu> CFFTWindow::BuildFFTColumnMenu(int col)
+// A column's menu: Delete on a defined column, then one submenu per group of
+// (title, first command id, names). On the "Add Function" column a chosen
+// function is appended.
+std::unique_ptr<wxMenu> CFFTWindow::BuildColumnMenu(int col, size_t defined, int deleteId,
+                                                    const std::vector<ColumnMenuGroup>& groups)
 {
     m_clicked_col = col;
     if (col < 0)
         return nullptr;
     auto menu = std::make_unique<wxMenu>();
-    if (col < static_cast<int>(FFTColumns().size()))
+    if (static_cast<size_t>(col) < defined)
     {
-        menu->Append(ID_DELETE_FFT_FN, _("Delete"));
+        menu->Append(deleteId, _("Delete"));
         menu->AppendSeparator();
     }
     else
-        m_clicked_col = -1;   // the "Add Function" column: a chosen parameter is appended
-    for (int group = 0; group < 2; ++group)
+        m_clicked_col = -1;
+    for (const ColumnMenuGroup& group : groups)
     {
-        const int first = CDataModule::FFT_COLUMN_COMMANDS[group];
         auto* sub = new wxMenu;
-        const std::vector<wxString>& names = spectrum::ParameterNames(group);
-        for (size_t k = 0; k < names.size(); ++k)
-            sub->Append(first + static_cast<int>(k), wxGetTranslation(names[k]));
-        menu->AppendSubMenu(sub, wxGetTranslation(spectrum::GroupTitle(group)));
+        for (size_t k = 0; k < group.names.size(); ++k)
+            sub->Append(group.first_id + static_cast<int>(k), wxGetTranslation(group.names[k]));
+        menu->AppendSubMenu(sub, wxGetTranslation(group.title));
     }
     return menu;
+}
+
+std::unique_ptr<wxMenu> CFFTWindow::BuildFFTColumnMenu(int col)
+{
+    std::vector<ColumnMenuGroup> groups;
+    for (int group = 0; group < 2; ++group)
+        groups.push_back({spectrum::GroupTitle(group), CDataModule::FFT_COLUMN_COMMANDS[group],
+                          spectrum::ParameterNames(group)});
+    return BuildColumnMenu(col, FFTColumns().size(), ID_DELETE_FFT_FN, groups);
 }
 
 std::unique_ptr<wxMenu> CFFTWindow::BuildWindowMenu()
@@ -528,27 +539,11 @@ std::unique_ptr<wxMenu> CFFTWindow::BuildWindowMenu()
 
 std::unique_ptr<wxMenu> CFFTWindow::BuildFnColumnMenu(int col)
 {
-    m_clicked_col = col;
-    if (col < 0)
-        return nullptr;
-    auto menu = std::make_unique<wxMenu>();
-    if (col < static_cast<int>(FnColumns().size()))
-    {
-        menu->Append(ID_DELETE_FN, _("Delete"));
-        menu->AppendSeparator();
-    }
-    else
-        m_clicked_col = -1;   // the "Add Function" column: a chosen function is appended
+    std::vector<ColumnMenuGroup> groups;
     for (int group = 0; group < CDataModule::AnalysisFnGroupCount(); ++group)
-    {
-        const int first = CDataModule::AnalysisFnFirstId(group);
-        auto* sub = new wxMenu;
-        const std::vector<wxString> names = CDataModule::AnalysisFnNames(group);
-        for (size_t k = 0; k < names.size(); ++k)
-            sub->Append(first + static_cast<int>(k), wxGetTranslation(names[k]));
-        menu->AppendSubMenu(sub, wxGetTranslation(CDataModule::AnalysisFnGroupTitle(group)));
-    }
-    return menu;
+        groups.push_back({CDataModule::AnalysisFnGroupTitle(group), CDataModule::AnalysisFnFirstId(group),
+                          CDataModule::AnalysisFnNames(group)});
+    return BuildColumnMenu(col, FnColumns().size(), ID_DELETE_FN, groups);
 }
 
 void CFFTWindow::OnFFTColumnClick(wxGridEvent& event)

@@ -190,6 +190,14 @@ public:
     float m_power_max = 1.0f;
 
 private:
+    struct ColumnMenuGroup
+    {
+        wxString title;
+        int first_id;
+        std::vector<wxString> names;
+    };
+    std::unique_ptr<wxMenu> BuildColumnMenu(int col, size_t defined, int deleteId,
+                                            const std::vector<ColumnMenuGroup>& groups);
     void CreateControls();
     // F: the bin count as a real number (rate x segment seconds / 2).
     float BinCountF() const;
