@@ -37,7 +37,6 @@ CkymIMUDisplayGC::CkymIMUDisplayGC(wxWindow* parent, wxWindowID id, const wxPoin
     if (m_document)
     {
         CVgfDocument* doc = m_document;
-        m_channel_source = [doc](int mapped) { return doc->GetDataModule().FindDsplChannelByMappedIndex(mapped); };
         m_setup_source = [doc] { return doc->GetIMUSetup(); };
     }
     Bind(wxEVT_PAINT, &CkymIMUDisplayGC::OnPaint, this);
@@ -65,6 +64,11 @@ wxPoint2DDouble CkymIMUDisplayGC::ToScreen(const SPoint3& turned, double w, doub
 void CkymIMUDisplayGC::FetchChannels()
 {
     m_channels.clear();
+    if (!m_channel_source && m_document)
+    {
+        m_channels = m_document->GetDataModule().GetIMUDisplayChannels();
+        return;
+    }
     for (const IMUSettings& unit : m_setup.units)
     {
         std::array<CDisplayChannel*, IMUSettings::SLOT_COUNT> list{};

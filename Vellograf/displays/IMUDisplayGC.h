@@ -2,7 +2,7 @@
 // The orientation display of inertial measurement units: fixed X, Y and Z axes
 // in an oblique view, the path the acceleration vector traces over the shown
 // samples, and the vectors at the two cursors. While recording only the axes.
-#include "displays/IMUSettings.h"
+#include "datamodule/IMUSettings.h"
 
 class CIMUSetupDialog;
 
@@ -28,7 +28,8 @@ public:
     // The view angle: 30 degrees with pi taken as 3.14159.
     static constexpr double VIEW_ANGLE = 30.0 * 3.14159 / 180.0;
     // Where the setup comes from (the document's by default) and how a mapped
-    // channel index finds its displayed trace (the data module's by default).
+    // channel index finds its displayed trace (without one, the data module gives
+    // every unit's channels).
     using SetupSource = std::function<CIMUSetup()>;
     using ChannelSource = std::function<CDisplayChannel*(int mapped_index)>;
     // Shows the filled setup dialog and gives its result (ShowModal by default).

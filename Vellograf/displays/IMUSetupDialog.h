@@ -2,7 +2,7 @@
 // The IMU channel mapping: which displayed channels carry one unit's X-, Y- and
 // Z-acceleration, roll, pitch and X-, Y- and Z-magnetic values, and the
 // acceleration in g that reaches a quarter of the display.
-#include "displays/IMUSettings.h"
+#include "datamodule/IMUSettings.h"
 
 #include <wx/dialog.h>
 

@@ -3,7 +3,6 @@
 // folder, keeps the diagnostic log and detects an unclean end of the previous
 // run, offering to recover the data that run recorded.
 #include "datamodule/DataModule.h"
-#include "displays/IMUSettings.h"
 #include "document/DocumentContainer.h"
 #include "mainwin/MainWinChView.h"
 #include "data/TextColumnsFile.h"
@@ -686,7 +685,7 @@ public:
     int GetMenuChannel() const { return m_menu_channel; }
     void SetMenuChannel(int mappedNumber) { m_menu_channel = mappedNumber; }
     // The IMU display's channel mapping, edited in its setup dialog.
-    CIMUSetup& GetIMUSetup() { return m_imu_setup; }
+    CIMUSetup& GetIMUSetup() { return m_data_module.GetIMUSetup(); }
 
 private:
     // The display channels of the current view's chart list, in order.
@@ -702,7 +701,6 @@ private:
     OffsetDialog m_offset_dialog;
     FindSearch m_find_search;
     int32_t m_menu_channel = -1;
-    CIMUSetup m_imu_setup;
 
 public:
 

@@ -30,6 +30,7 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/AcquisitionWorker.h"
 #include "datamodule/ExperimentSettings.h"
+#include "datamodule/IMUSettings.h"
 #include "channels/SequenceMessage.h"
 #include "datamodule/OutputState.h"
 #include "computed/KymOnlineCalcData.h"
@@ -1075,6 +1076,12 @@ public:
     static int AnalysisFnFirstId(int group);
     static wxString AnalysisFnGroupTitle(int group);
     static std::vector<wxString> AnalysisFnNames(int group);
+    // The inertial-sensor set-up: one record of channel slots per unit and the
+    // display's full-scale acceleration.
+    CIMUSetup& GetIMUSetup() { return m_imu_settings; }
+    // Per unit, the display channel of each slot (none for an empty slot or a
+    // channel not displayed).
+    std::vector<std::array<CDisplayChannel*, IMUSettings::SLOT_COUNT>> GetIMUDisplayChannels();
     void AddReplaceFftFn(int fn_id, int column);
     // The column of a function id of the analysis (true) or spectrum window:
     // group -1, index 0 and no name for an id outside the window's ranges.
@@ -1217,6 +1224,7 @@ private:
     CSettingsFileResult ReadMemberInto(SettingsReadState& state, const std::string& bytes, int kind, bool keepBlocks);
     void CommitSettingsRead(SettingsReadState& state);
     std::vector<FnColumnInfo> m_awin_fns;
+    CIMUSetup m_imu_settings;
     std::vector<FnColumnInfo> m_xywin_fns;
     std::vector<FnColumnInfo> m_fftwin_fns;
     std::vector<FnColumnInfo> m_onlinexy_fns;

@@ -285,6 +285,30 @@ TEST_F(DataModuleDisplayTest, FindsDisplayChannelsByMappedIndex)
     EXPECT_EQ(list[1], &channels[1]);
 }
 
+// Each unit's slots name display channels by mapped index: an empty slot (-1)
+// stays empty although -1 finds the first channel, and a channel not displayed
+// gives none.
+TEST_F(DataModuleDisplayTest, IMUDisplayChannelsFollowTheSlots)
+{
+    AddDisplayChannel(5);
+    AddDisplayChannel(2);
+    std::vector<CDisplayChannel>& channels = m_module->GetDisplayChannels();
+    EXPECT_TRUE(m_module->GetIMUDisplayChannels().empty());
+    IMUSettings first;
+    first.channels = {2, 5, 2, -1, 9, -1, -1, -1, -1};
+    IMUSettings second;
+    second.channels[IMUSettings::MAG_Z] = 5;
+    m_module->GetIMUSetup().units = {first, second};
+    const auto lists = m_module->GetIMUDisplayChannels();
+    ASSERT_EQ(lists.size(), 2u);
+    const CDisplayChannel* want[9] = {&channels[1], &channels[0], &channels[1], nullptr, nullptr,
+                                      nullptr,      nullptr,      nullptr,      nullptr};
+    for (size_t k = 0; k < 9; ++k)
+        EXPECT_EQ(lists[0][k], want[k]) << "slot " << k;
+    for (size_t k = 0; k < 9; ++k)
+        EXPECT_EQ(lists[1][k], k == IMUSettings::MAG_Z ? &channels[0] : nullptr) << "slot " << k;
+}
+
 TEST_F(DataModuleDisplayTest, FindsTheEEGReferenceChannels)
 {
     CChannelUnitsSettings cz;
