@@ -14,6 +14,8 @@
 #include "xy/OnlineXYpanel.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/cmndata.h>
+#include <wx/html/htmprint.h>
 #include <wx/gauge.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -73,6 +75,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     BindNotAvailableCommands();
     BindFileCommands();
     BindFindCommands();
+    BindPrintCommands();
     BindDataEditingCommands();
     UpdateAdvancedMenu();
     EnableMenuItems();

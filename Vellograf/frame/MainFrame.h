@@ -21,6 +21,13 @@ class CRecalculationProgress;
 class CFFTWindow;
 class CAboutDlg;
 class wxTipProvider;
+class wxDC;
+class wxHtmlEasyPrinting;
+class wxPageSetupDialogData;
+class wxPrintData;
+class wxPrintDialogData;
+class wxPrinter;
+class wxPrintout;
 class COnlineXYpanel;
 class CkymEyeTrackingDisplay;
 class CkymIMUDisplayGC;
@@ -339,6 +346,22 @@ public:
     // The program-wide online auto-offset switch (View > Online AutoOffset).
     static bool IsOnlineAutoOffsetOn();
 
+    // ---- printing, copy and cursor lock (MainFramePrint.cpp)
+    // A printout has one page.
+    void GetPageInfo(int& min_page, int& max_page, int& first_page, int& last_page) const;
+    // Draws the picture scaled to fit between the page's margins, anchored at its
+    // top-left margin corner ("PAGE n" without a picture). True.
+    bool PrintPage(wxDC& dc, const wxBitmap& picture, int page);
+    // What the active window shows, redrawn first; invalid for a window without one.
+    wxBitmap GetActiveWindowBitmap();
+    wxPrintData& GetPrintData() { return *m_print_data; }
+    wxPageSetupDialogData& GetPageSetupData() { return *m_page_setup_data; }
+    bool IsPageSetupDone() const { return m_page_setup_done; }
+    // Prints HTML text for the windows that print reports.
+    wxHtmlEasyPrinting* GetHtmlPrinter() const { return m_html_printer.get(); }
+    // The print job's name: the document's file name without folder and extension.
+    wxString GetPrintTitle() const;
+
 private:
     void OnBatchConvertVG1Files(wxCommandEvent& event);
     bool ConverterAvailable();
@@ -352,6 +375,19 @@ private:
     void OnSaveTheme(wxCommandEvent& event);
     // The user's scripts (MainFrameScripts.cpp).
     void OnManageScripts(wxCommandEvent& event);
+    // Printing, Copy, Cut and the cursor lock (MainFramePrint.cpp).
+    void BindPrintCommands();
+    void OnPrint(wxCommandEvent& event);
+    void OnPageSetup(wxCommandEvent& event);
+    void OnPrintPreview(wxCommandEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnCut(wxCommandEvent& event);
+    void OnLockCursors(wxCommandEvent& event);
+    void OnUpdateLockCursors(wxUpdateUIEvent& event);
+    std::unique_ptr<wxPrintData> m_print_data;
+    std::unique_ptr<wxPageSetupDialogData> m_page_setup_data;
+    bool m_page_setup_done = false;
+    std::unique_ptr<wxHtmlEasyPrinting> m_html_printer;
     // Display width, scaling and cursor commands (MainFrameDisplayCommands.cpp).
     void OnHalfDisplayTime(wxCommandEvent& event);
     void OnDoubleDisplayTime(wxCommandEvent& event);
@@ -398,6 +434,13 @@ protected:
     virtual wxString ChooseThemeFile(bool save);
     // The tip dialog; the state of its show-at-start-up box when closed.
     virtual bool ShowTipDialog(wxTipProvider* provider, bool show_at_startup);
+    // The print dialog over the data; true for OK, with the chosen data.
+    virtual bool ShowPrintDialog(wxPrintDialogData& data);
+    // The page set-up dialog over the data, which holds the dialog's values after.
+    virtual void ShowPageSetupDialog(wxPageSetupDialogData& data);
+    // One print job without a dialog; false on failure, with the printer's error
+    // (a wxPrinterError).
+    virtual bool PrintJob(wxPrinter& printer, wxPrintout& printout, int& error);
 
 protected:
     // Whether the running acquisition records to file (false while previewing).
