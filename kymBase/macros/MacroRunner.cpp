@@ -124,8 +124,10 @@ void CMacroRunner::StartMacro(int n)
         m_previousIndex = m_runningIndex;
         m_previousStep = m_stepIndex;
     }
-    else
+    else if (n < 0)
     {
+        // Off while nothing runs forgets the interrupted macro; starting a
+        // macro after Off keeps it, so that the new macro can resume it.
         m_previousIndex = -1;
         m_previousStep = -1;
     }
