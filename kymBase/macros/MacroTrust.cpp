@@ -70,18 +70,23 @@ bool CMacroTrustStore::Remember(const std::string& fingerprint)
     std::string text;
     for (const std::string& f : m_order)
         text += f + "\r\n";
-    const wxString temp = m_path + wxT(".tmp");
+    return WriteMacroFileAtomically(m_path, text);
+}
+
+bool WriteMacroFileAtomically(const wxString& path, const std::string& bytes)
+{
+    const wxString temp = path + wxT(".tmp");
     wxLogNull quiet;
     {
         wxFFile file;
-        if (!file.Open(temp, wxT("wb")) || file.Write(text.data(), text.size()) != text.size() || !file.Flush())
+        if (!file.Open(temp, wxT("wb")) || file.Write(bytes.data(), bytes.size()) != bytes.size() || !file.Flush())
         {
             file.Close();
             wxRemoveFile(temp);
             return false;
         }
     }
-    if (!wxRenameFile(temp, m_path, true))
+    if (!wxRenameFile(temp, path, true))
     {
         wxRemoveFile(temp);
         return false;
@@ -89,11 +94,8 @@ bool CMacroTrustStore::Remember(const std::string& fingerprint)
     return true;
 }
 
-std::string MacroListFingerprint(const std::vector<CMacroVector>& macros)
+std::string MacroLinesToBytes(const wxArrayString& lines)
 {
-    wxArrayString lines;
-    for (const CMacroVector& macro : macros)
-        macro.WriteMacroVectorSettings(lines);
     std::string text;
     for (const wxString& line : lines)
     {
@@ -101,7 +103,15 @@ std::string MacroListFingerprint(const std::vector<CMacroVector>& macros)
         text.append(utf8.data(), utf8.length());
         text += "\r\n";
     }
-    return Sha256Hex(text);
+    return text;
+}
+
+std::string MacroListFingerprint(const std::vector<CMacroVector>& macros)
+{
+    wxArrayString lines;
+    for (const CMacroVector& macro : macros)
+        macro.WriteMacroVectorSettings(lines);
+    return Sha256Hex(MacroLinesToBytes(lines));
 }
 
 bool IsGuardedMacroStep(const CMacroObject& step)

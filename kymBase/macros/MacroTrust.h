@@ -34,6 +34,12 @@ private:
     std::set<std::string> m_fingerprints;
 };
 
+// Writes the bytes to a temporary file beside the path, then renames it over
+// the path: a failed write keeps the old file. False when nothing was written.
+bool WriteMacroFileAtomically(const wxString& path, const std::string& bytes);
+// The lines as UTF-8 with CR LF line ends.
+std::string MacroLinesToBytes(const wxArrayString& lines);
+
 // Fingerprint of a macro list: SHA-256 of its written blocks.
 std::string MacroListFingerprint(const std::vector<CMacroVector>& macros);
 // Whether the step starts a program, types keys, changes the file folder or writes a file.

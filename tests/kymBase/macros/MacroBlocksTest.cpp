@@ -6,6 +6,8 @@
 
 #include "support/CommaLocale.h"
 
+#include "kymBase/macros/MacroSteps.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -13,14 +15,6 @@ namespace
 const wxString GS(wxChar(29));
 const wxString FS(wxChar(28));
 
-CMacroObject Step(int kind, std::vector<int32_t> ints, std::vector<float> reals = {}, std::vector<wxString> texts = {})
-{
-    CMacroObject s(kind);
-    s.m_intParams = std::move(ints);
-    s.m_floatParams = std::move(reals);
-    s.m_stringParams = std::move(texts);
-    return s;
-}
 }   // namespace
 
 TEST(MacroBlocks, StimulatorStepIsWrittenLineByLineAndReadBack)

@@ -7,6 +7,8 @@
 
 #include "support/TempDir.h"
 
+#include "kymBase/macros/MacroSteps.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -119,27 +121,10 @@ public:
     std::vector<wxString> problems;
 };
 
-CMacroObject Step(int kind, std::vector<int32_t> ints, std::vector<float> reals = {}, std::vector<wxString> texts = {})
-{
-    CMacroObject s(kind);
-    s.m_intParams = std::move(ints);
-    s.m_floatParams = std::move(reals);
-    s.m_stringParams = std::move(texts);
-    return s;
-}
-
 CMacroObject SetP(int p, int v) { return Step(MACRO_PARAMETER, {p, 0, v}); }
 CMacroObject AddP(int p, int v) { return Step(MACRO_PARAMETER, {p, 1, v}); }
 CMacroObject WaitFor(float s) { return Step(MACRO_WAIT, {0, 0}, {s, 0}); }
 CMacroObject Stim(int output, int code, int op, float value) { return Step(MACRO_STIMULATOR, {output, code, op}, {value}); }
-
-CMacroVector Macro(const wchar_t* name, std::vector<CMacroObject> steps)
-{
-    CMacroVector m;
-    m.m_name = name;
-    m.m_steps = std::move(steps);
-    return m;
-}
 
 int P(int k) { return g_macro_parameters[k].load(); }
 
