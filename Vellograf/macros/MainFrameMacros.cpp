@@ -355,11 +355,15 @@ void CMainFrame::UpdateMacroToolBar()
     if (n == 0 && k > 0 && m_macro_toolbar->GetToolCount() == 2)
         m_macro_toolbar->DeleteTool(ID_MACRO_OFF);
     m_macro_toolbar->Realize();
-    m_macro_tool_bar_width = m_macro_toolbar->GetBestSize().GetWidth();
+    // The pane's gripper and border come on top of the tools' own width.
+    m_macro_tool_bar_width = m_macro_toolbar->GetBestSize().GetWidth() + m_tool_bar_height / 2;
     if (pane.IsOk())
     {
         pane.BestSize(m_macro_tool_bar_width, m_tool_bar_height).Show(m_macro_toolbar->GetToolCount() > 0);
-        pane.MinSize(m_macro_tool_bar_width, m_tool_bar_height);
+        // The row of tool bars is laid out again for the new width.
+        if (wxAuiPaneInfo& main = m_aui_manager.GetPane(m_main_toolbar); main.IsOk())
+            main.best_size = wxDefaultSize;
+        FitToolBarPanes(false);
     }
     m_aui_manager.Update();
 }
@@ -426,6 +430,8 @@ wxBitmap CMainFrame::GetActiveWindowBitmap()
         window = m_fft_window;
     if (!window)
         return wxBitmap();
+    // Painted afresh first: the screen may still show a dialog that just closed.
+    window->Refresh();
     window->Update();
     const wxSize size = window->GetClientSize();
     if (size.x <= 0 || size.y <= 0)
