@@ -239,3 +239,38 @@ TEST_F(MacroCommandsTest, MacroPageEditsImportsAndExports)
     EXPECT_FALSE(CMacroEditDialog::ImportMacroFile(wxString::FromUTF8((m_dir.Path() / "junk.kymseq").string()), back));
     EXPECT_EQ(back, dialog.GetMacros()[1]);
 }
+
+TEST_F(MacroCommandsTest, ExperimentEventsStartAndContinueMacros)
+{
+    SetMacros({Macro(L"Waiting", {Step(MACRO_WAIT, {2, 3}, {0, 0}), Step(MACRO_PARAMETER, {0, 0, 1})}),
+               Macro(L"Fired", {Step(MACRO_PARAMETER, {2, 1, 5})})});
+    CEvent runs;
+    runs.SetAction(1);
+    CEvent other;
+    other.SetAction(EVENT_ACTION_NONE);
+    Module().GetEvents() = {runs, other, other};
+    // An event whose action names macro 1 starts it.
+    m_frame->OnEventFired(0);
+    EXPECT_EQ(g_macro_parameters[2].load(), 5);
+    // A macro waiting for the third event goes on only when that one fires.
+    Command(13628);
+    EXPECT_EQ(m_frame->GetMacroRunner().GetAwaitedEvent(), 2);
+    m_frame->OnEventFired(1);
+    EXPECT_EQ(g_macro_parameters[0].load(), 0);
+    m_frame->OnEventFired(2);
+    EXPECT_EQ(g_macro_parameters[0].load(), 1);
+    EXPECT_FALSE(m_frame->GetMacroRunner().IsRunning());
+    // Events out of the list's range run nothing.
+    m_frame->OnEventFired(7);
+    EXPECT_EQ(g_macro_parameters[2].load(), 5);
+}
+
+TEST_F(MacroCommandsTest, AMacroHaltedForRecordingStaysHaltedWithoutARecorder)
+{
+    SetMacros({Macro(L"Record", {Step(MACRO_WAIT, {7, 0}, {0, 0}), Step(MACRO_PARAMETER, {3, 0, 4})})});
+    Command(13628);
+    EXPECT_TRUE(m_frame->GetMacroRunner().IsHalted());
+    Command(ID_RECORD_TOOL);   // no recording hardware: the document says so, nothing starts
+    EXPECT_TRUE(m_frame->GetMacroRunner().IsHalted());
+    EXPECT_EQ(g_macro_parameters[3].load(), 0);
+}
