@@ -150,6 +150,7 @@ void CMacroRunner::StartMacro(int n)
 
 void CMacroRunner::StopMacro(bool pressOff)
 {
+    ++m_runNumber;
     m_host.StopMacroTimer();
     m_messageWait = false;
     m_current = nullptr;
@@ -220,9 +221,17 @@ void CMacroRunner::RunMacroSteps()
         CMacroObject step = m_current->m_steps[static_cast<size_t>(m_stepIndex)];
         if (previousKind == MACRO_STIMULATOR && step.m_kind != MACRO_STIMULATOR)
             ApplyPendingOutputs();
+        const unsigned run = m_runNumber;
         RunStep(step);
         if (!m_current)
             break;   // the step stopped the macro
+        if (run != m_runNumber)
+        {
+            // While the step waited for the user another macro was started:
+            // it begins with its first step.
+            previousKind = -1;
+            continue;
+        }
         if (step.m_addMark && !step.m_markText.empty())
             m_host.MarkRecord(step.m_markText);
         previousKind = step.m_kind;

@@ -110,6 +110,7 @@ private:
     int m_awaitedParameterIndex = -1;
     int m_awaitedParameterValue = -1;
     bool m_inRun = false;
+    unsigned m_runNumber = 0;   // counts stops, so that a run sees a macro started under it
     std::vector<std::pair<int32_t, int32_t>> m_loops;
     std::map<wxString, CMacroSheet> m_sheets;
     wxString m_currentSheet;

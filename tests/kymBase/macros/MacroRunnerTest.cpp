@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -38,7 +39,12 @@ public:
         currentFile = path;
         saved.push_back(path);
     }
-    void NewFile() override { calls.push_back(wxT("new")); }
+    void NewFile() override
+    {
+        calls.push_back(wxT("new"));
+        if (onNewFile)
+            onNewFile();
+    }
     void OpenFile(const wxString& path) override { calls.push_back(wxT("open ") + path); }
     bool SaveScreenshot(const wxString& path) override
     {
@@ -101,6 +107,7 @@ public:
         runner.OnMacroTimer();
     }
 
+    std::function<void()> onNewFile;
     bool timer = false;
     std::vector<int> timerStarts;
     bool acquiring = false;
@@ -486,5 +493,21 @@ TEST_F(MacroRunnerTest, GeneralStepsCallTheirCommands)
     EXPECT_EQ(runner.GetTextStyle().weight, 700);
     EXPECT_TRUE(runner.GetTextStyle().italic);
     EXPECT_EQ(runner.GetTextStyle().pointSize, 30.0f);
+    EXPECT_FALSE(runner.IsRunning());
+}
+
+TEST_F(MacroRunnerTest, AMacroStartedWhileAStepWaitsForTheUserBeginsAtItsFirstStep)
+{
+    // The New File step asks the user; meanwhile an event starts macro 1.
+    runner.SetMacros({Macro(L"outer", {Step(MACRO_GENERAL, {3}), AddP(0, 1)}),
+                      Macro(L"inner", {AddP(1, 1), AddP(1, 10)})});
+    host.onNewFile = [this] {
+        host.onNewFile = nullptr;
+        runner.StartMacro(1);
+    };
+    runner.StartMacro(0);
+    EXPECT_EQ(P(1), 11);   // both steps of the new macro ran
+    EXPECT_EQ(P(0), 0);    // the interrupted macro did not go on
+    EXPECT_EQ(runner.GetPreviousMacroIndex(), 0);
     EXPECT_FALSE(runner.IsRunning());
 }
