@@ -265,9 +265,18 @@ CMacroRunner& CMainFrame::GetMacroRunner()
     {
         m_macro_host = std::make_shared<CFrameMacroHost>(*this);
         m_macro_runner = std::make_shared<CMacroRunner>(*m_macro_host);
-        const wxString folder = m_doc ? m_doc->GetDataModule().GetWorkingFolder() : wxString();
-        m_macro_trust = std::make_shared<CMacroTrustStore>(
-            folder.empty() ? wxString() : wxFileName(folder, CMacroTrustStore::FILE_NAME).GetFullPath());
+        // The user's own working folder, also for a second instance that
+        // works in "Analysis/instanceN" below it: one answer serves both.
+        const wxString working = m_doc ? m_doc->GetDataModule().GetWorkingFolder() : wxString();
+        wxFileName folder = wxFileName::DirName(working);
+        if (m_doc && m_doc->IsAnalysisOnly() && folder.GetDirCount() > 2)
+        {
+            folder.RemoveLastDir();
+            folder.RemoveLastDir();
+        }
+        folder.SetFullName(CMacroTrustStore::FILE_NAME);
+        // Without a working folder nothing is remembered (never the current folder).
+        m_macro_trust = std::make_shared<CMacroTrustStore>(working.empty() ? wxString() : folder.GetFullPath());
         m_macro_runner->SetTrustStore(m_macro_trust.get());
     }
     return *m_macro_runner;
