@@ -200,7 +200,10 @@ public:
         if (!Doc())
             return 0;
         const bool was = wxLog::EnableLogging(false);
+        Doc()->GetDataModule().SetMediaPath(path);
         const bool image = Doc()->GetDataModule().PlayMediaFile(wxFileName(path).GetFullName());
+        if (!image)
+            Doc()->GetDataModule().SetMediaPath(wxString());
         wxLog::EnableLogging(was);
         if (image)
             m_frame.ShowMacroImage(true);
@@ -515,7 +518,9 @@ void CMainFrame::ShowMacroImage(bool from_runner)
         return;
     CDataModule& data = m_doc->GetDataModule();
     const wxSize size = m_image_display->GetClientSize();
-    const wxImage& image = data.TakeMediaImage(size.x + 8, size.y + 26);
+    // Marks the record with a pending image name and tells the eye tracker.
+    data.TakeMediaImage(size.x + 8, size.y + 26);
+    const wxImage& image = data.GetStimulusImage();
     if (!image.IsOk())
         return;
     if (!from_runner && !data.IsAcquiring())

@@ -17,6 +17,7 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/listbox.h>
 
 #include <chrono>
@@ -273,4 +274,23 @@ TEST_F(MacroCommandsTest, AMacroHaltedForRecordingStaysHaltedWithoutARecorder)
     Command(ID_RECORD_TOOL);   // no recording hardware: the document says so, nothing starts
     EXPECT_TRUE(m_frame->GetMacroRunner().IsHalted());
     EXPECT_EQ(g_macro_parameters[3].load(), 0);
+}
+
+TEST_F(MacroCommandsTest, MediaStepShowsAPictureOfTheMediaFolder)
+{
+    const wxString folder = m_doc->GetMediaFolderPath();
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);   // the program loads all handlers at start
+    wxImage red(40, 30);
+    red.SetRGB(wxRect(0, 0, 40, 30), 200, 10, 20);
+    ASSERT_TRUE(red.SaveFile(folder + wxT("/red.png"), wxBITMAP_TYPE_PNG));
+    SetMacros({Macro(L"Picture", {Step(MACRO_MEDIA, {2}, {}, {wxT("red.png")})})});
+    Command(13628);
+    kymImageDisplay* display = m_frame->GetImageDisplay();
+    ASSERT_TRUE(m_frame->IsDisplayPaneShown(11095));
+    ASSERT_TRUE(display->GetPicture().IsOk());
+    EXPECT_EQ(display->GetPicture().GetWidth(), 40);
+    const wxImage shown = display->GetPicture().ConvertToImage();
+    EXPECT_EQ(wxColour(shown.GetRed(5, 5), shown.GetGreen(5, 5), shown.GetBlue(5, 5)), wxColour(200, 10, 20));
 }
