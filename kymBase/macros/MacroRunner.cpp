@@ -763,9 +763,14 @@ void CMacroRunner::RunApp(const CMacroObject& step)
     const wxString& target = step.m_stringParams[0];
     if (target.empty() || !MayActOutside("Application"))
         return;
+    // Only a whole web address goes to the browser: text that merely begins
+    // with "http" could name something the desktop opens another way.
     if (target.Left(4) == wxT("http"))
     {
-        m_host.OpenWebAddress(target);
+        if (target.StartsWith(wxT("http://")) || target.StartsWith(wxT("https://")))
+            m_host.OpenWebAddress(target);
+        else
+            m_host.ReportMacroProblem(wxString::Format(_("The macro did not open \"%s\": it is no web address."), target));
         return;
     }
     // Only a program named by its full path: never one looked up in the

@@ -468,12 +468,13 @@ TEST_F(MacroRunnerTest, ConfirmedMacrosStillStayInsideTheirFolders)
                                        Step(MACRO_GENERAL, {5, 0}, {}, {wxT("sub")}),
                                        Step(MACRO_GENERAL, {2, 0}, {}, {wxT("in")}),
                                        Step(MACRO_APP, {}, {}, {wxT("true")}),
-                                       Step(MACRO_APP, {}, {}, {wxT("https://example.org/x")})})});
+                                       Step(MACRO_APP, {}, {}, {wxT("https://example.org/x")}),
+                                       Step(MACRO_APP, {}, {}, {wxT("httpd.conf")})})});
     runner.StartMacro(0);
     EXPECT_EQ(host.saved, std::vector<wxString>{wxString::FromUTF8(real + "/sub/in.kymdata")});
     EXPECT_TRUE(host.programs.empty());   // a bare name is never looked up
     EXPECT_EQ(host.calls, std::vector<wxString>{wxT("web https://example.org/x")});
-    EXPECT_EQ(host.problems.size(), 6u);
+    EXPECT_EQ(host.problems.size(), 7u);
 }
 
 TEST_F(MacroRunnerTest, GeneralStepsCallTheirCommands)
