@@ -77,6 +77,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     BindFindCommands();
     BindPrintCommands();
     BindDataEditingCommands();
+    BindMacroCommands();
     UpdateAdvancedMenu();
     EnableMenuItems();
     Maximize();
@@ -184,6 +185,7 @@ void CMainFrame::EnableMenuItems()
     bar->Enable(ID_SHOW_ANALYSIS, analysable);
     bar->Enable(ID_SHOW_FFT, analysable);
     bar->Enable(ID_STIMULATOR_PANEL, stimulator);
+    UpdateMacroToolBar();
 }
 
 void CMainFrame::EnableAllMenus(bool enable)
@@ -426,27 +428,6 @@ void CMainFrame::OnJournalText(EJournalText kind, int row)
     case JOURNAL_PV_LOOP: m_journal_results << module.GetPVLoopResultsLine(); break;
     case JOURNAL_BP: break;
     }
-}
-
-void CMainFrame::OnEventFired(int index)
-{
-    ++m_counts.event_fired;
-    m_counts.last_event_index = index;
-    if (index < 0)
-        return;
-    ShowNotAvailable(_("Running the macro of an experiment event"));
-}
-
-void CMainFrame::ShowMacroImage(bool)
-{
-    ++m_counts.show_image;
-    ShowNotAvailable(_("The image display"));
-}
-
-void CMainFrame::PlayMacroMedia()
-{
-    ++m_counts.play_media;
-    ShowNotAvailable(_("The media display"));
 }
 
 // The master device's message goes to the status line until the journal exists.

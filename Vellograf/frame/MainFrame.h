@@ -577,6 +577,48 @@ private:
     void OnDownSample(wxCommandEvent& event);
     std::unique_ptr<CAppBlockEditHost> m_block_edit_host;
 
+    // ---- macros (Vellograf/macros/MainFrameMacros.cpp)
+public:
+    // Starts macro n of the document's list; a negative n stops (the Off tool).
+    void StartMacro(int n);
+    void RunMacroSteps();
+    void StopMacro(bool press_off);
+    // Rebuilds the macro tools from the document's macro list.
+    void UpdateMacroToolBar();
+    // Reads the sheets of the document's macro folder again.
+    void LoadMacroSheets();
+    // The record and stop commands of the Record tool and of macro steps.
+    void StartRecordingCommand();
+    void StopRecordingCommand();
+    class CMacroRunner& GetMacroRunner();
+    // Answers the question whether a received macro file may act on the
+    // computer (tests; null: a question box, "no" when nobody can answer).
+    using MacroConfirmer = bool (*)(const wxString& text);
+    void SetMacroConfirmer(MacroConfirmer confirmer) { m_macro_confirmer = confirmer; }
+    bool ConfirmMacroFile(const wxString& text);
+    class CHtmlMsgDialog* GetMacroMessageDialog() const { return m_macro_message; }
+    void ShowMacroMessage(const wxString& html);
+    // The active window's client area as a picture.
+    wxBitmap GetActiveWindowBitmap();
+    // The Save File step: the document saved under the path, which becomes the current file.
+    void SaveFileFromMacro(const wxString& path);
+
+private:
+    void BindMacroCommands();
+    void OnMacroTool(wxCommandEvent& event);
+    void OnEditMacro(wxCommandEvent& event);
+    void OnMacroTimer(wxTimerEvent& event);
+    // The document's macro list, when it differs from the runner's.
+    void TakeDocumentMacros();
+    // Shared pointers: their deleters are fixed where they are made, so this
+    // header needs none of their classes.
+    std::shared_ptr<class IMacroHost> m_macro_host;
+    std::shared_ptr<CMacroRunner> m_macro_runner;
+    std::shared_ptr<class CMacroTrustStore> m_macro_trust;
+    MacroConfirmer m_macro_confirmer = nullptr;
+    CHtmlMsgDialog* m_macro_message = nullptr;
+    wxTimer* m_macro_timer = nullptr;
+
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();
 };

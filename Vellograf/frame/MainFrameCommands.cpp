@@ -121,8 +121,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {ID_VIEWS_MENU, ID_VIEWS_MENU, "The views menu"},
     {11560, 11565, "Editing views"},
     {ID_FIRST_VIEW, 11582, "Views"},
-    {ID_EDIT_MACRO, ID_EDIT_MACRO, "The macro editor"},
-    {ID_MACRO_OFF, 13727, "Macros"},
     {13490, 13494, "Experiment documents"},
     {11073, 11074, "Configuration"},
     {11135, 11137, "The analysis dialogs"},
@@ -278,19 +276,11 @@ void CMainFrame::OnRecordTool(wxCommandEvent&)
     }
     if (IsAcquiring())
     {
-        m_record_tool_flag = false;
-        if (m_pro_main_window)
-            m_pro_main_window->StopRecording(true);
-        else if (m_doc)
-            m_doc->Stop();
+        StopMacro(true);
+        StopRecordingCommand();
         return;
     }
-    // Macros and the device poll come with the macro runner; the recording
-    // starts through the recording window.
-    m_record_tool_flag = true;
-    SwitchtoMainWindow();
-    if (m_pro_main_window)
-        m_pro_main_window->StartRecording(true);
+    StartRecordingCommand();
 }
 
 void CMainFrame::OnPreviewTool(wxCommandEvent&)

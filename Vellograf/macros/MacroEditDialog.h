@@ -1,0 +1,72 @@
+#pragma once
+// The macro page: the document's macros, each a name and its steps, edited on
+// a copy that goes back to the document only with OK. A step is chosen by its
+// kind and given its parameter lists as the step table of its kind reads them;
+// a macro can also be imported from and exported to a macro file (".kymseq").
+#include "macros/MacroVector.h"
+
+#include <wx/dialog.h>
+
+#include <vector>
+
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxListBox;
+class wxTextCtrl;
+
+class CMacroEditDialog : public wxDialog
+{
+public:
+    static constexpr int ID_DIALOG = 13875;
+    CMacroEditDialog(wxWindow* parent, std::vector<CMacroVector> macros);
+
+    const std::vector<CMacroVector>& GetMacros() const { return m_macros; }
+
+    // The steps of the macro page as its list shows them: four spaces per open block.
+    static wxArrayString DescribeSteps(const CMacroVector& macro);
+    static wxString DescribeStep(const CMacroObject& step);
+    // A macro file: one macro block, UTF-8, CR LF. Import gives false (and no
+    // macro) for a file without a readable block; export writes atomically.
+    static bool ImportMacroFile(const wxString& path, CMacroVector& macro);
+    static bool ExportMacroFile(const wxString& path, const CMacroVector& macro);
+
+    // The commands of the page's buttons, also for tests.
+    void AddMacro(const wxString& name);
+    void DeleteMacro();
+    void SelectMacro(int index);
+    // The step of the editor fields, appended after the selected step.
+    void AddStepFromFields();
+    void ReplaceStepFromFields();
+    void DeleteStep();
+    void MoveStep(int by);
+    void SelectStep(int index);
+    // Fields of the step editor.
+    void SetStepFields(const CMacroObject& step);
+    CMacroObject GetStepFromFields() const;
+
+    wxListBox* GetMacroList() const { return m_macro_list; }
+    wxListBox* GetStepList() const { return m_step_list; }
+    wxTextCtrl* GetNameText() const { return m_name; }
+
+private:
+    void CreateControls();
+    void RefreshMacroList();
+    void RefreshStepList();
+    CMacroVector* CurrentMacro();
+    void OnImport();
+    void OnExport();
+
+    std::vector<CMacroVector> m_macros;
+    int m_current = -1;
+    int m_step = -1;
+    wxListBox* m_macro_list = nullptr;
+    wxTextCtrl* m_name = nullptr;
+    wxListBox* m_step_list = nullptr;
+    wxChoice* m_kind = nullptr;
+    wxTextCtrl* m_ints = nullptr;
+    wxTextCtrl* m_reals = nullptr;
+    wxTextCtrl* m_texts = nullptr;
+    wxCheckBox* m_add_mark = nullptr;
+    wxTextCtrl* m_mark_text = nullptr;
+};

@@ -1,0 +1,161 @@
+// Step record and its block of five lines.
+#include "macros/MacroObject.h"
+
+#include "macros/MacroNumbers.h"
+
+#include <wx/intl.h>
+
+const wxString g_macroStepKindNames[MACRO_KIND_COUNT] = {
+    _("General"),  _("Wait"),      _("Stimulator"),  _("Digital Output"), _("Text"),
+    _("Color"),    _("Image & Media"), _("Spreadsheet"), _("Loop"),       _("Parameter"),
+    _("Message"),  _("Conditional"), _("Application"), _("Keyboard"),    _("Gas Switcher"),
+    _("Send LSL Message")};
+
+namespace
+{
+const wxString BEGIN_OBJECT = wxT("BEGIN_MACRO_OBJECT_SETTINGS");
+const wxString END_OBJECT = wxT("END_MACRO_OBJECT_SETTINGS");
+const wxString INT_PARAM = wxT("MACRO_OBJECT_INT_PARAM");
+const wxString FLOAT_PARAM = wxT("MACRO_OBJECT_FLOAT_PARAM");
+const wxString STRING_PARAM = wxT("MACRO_OBJECT_STRING_PARAM");
+const wxString END_VECTOR = wxT("END_MACRO_VECTOR_SETTINGS");
+
+// A step holds at most this many parameters of each list: a longer line is a
+// damaged file and must not make the program allocate without bound.
+constexpr size_t MAX_PARAMS = 256;
+
+wxString WithLineBreaks(wxString text)
+{
+    text.Replace(wxString(MACRO_LINE_BREAK), wxT("\n"));
+    return text;
+}
+
+wxString WithoutLineBreaks(wxString text)
+{
+    text.Replace(wxT("\n"), wxString(MACRO_LINE_BREAK));
+    return text;
+}
+}   // namespace
+
+std::vector<wxString> SplitMacroLine(const wxString& line)
+{
+    std::vector<wxString> pieces;
+    wxString piece;
+    bool first = true;
+    for (wxUniChar c : line)
+    {
+        if (c == MACRO_FIELD_SEPARATOR)
+        {
+            if (!first)
+                pieces.push_back(piece);
+            first = false;
+            piece.clear();
+        }
+        else
+            piece += c;
+    }
+    if (!first)
+        pieces.push_back(piece);
+    while (!pieces.empty() && pieces.back().empty())
+        pieces.pop_back();
+    return pieces;
+}
+
+void CMacroObject::Reset(int kind)
+{
+    m_floatParams.clear();
+    m_stringParams.clear();
+    m_intParams.clear();
+    m_kind = kind;
+    m_addMark = 0;
+    m_markText.clear();
+    if (kind == MACRO_GENERAL)
+        m_intParams.push_back(0);
+}
+
+int CMacroObject::GetNestingChange() const
+{
+    if (m_intParams.size() < 2)
+        return 0;
+    if (m_kind == MACRO_LOOP && (m_intParams[0] == 0 || m_intParams[0] == 2))
+        return 1;
+    if (m_kind == MACRO_CONDITIONAL && m_intParams[0] == 0)
+        return 1;
+    if ((m_kind == MACRO_LOOP || m_kind == MACRO_CONDITIONAL) && m_intParams[0] == 1)
+        return -1;
+    return 0;
+}
+
+int CMacroObject::ReadMacroObjectSettings(const wxArrayString& lines, size_t& pos)
+{
+    Reset(-1);
+    int result = -3;
+    while (pos < lines.size())
+    {
+        const wxString& line = lines[pos++];
+        if (line.Contains(END_VECTOR))
+            return -1000;
+        if (line.Contains(END_OBJECT))
+            break;
+        const std::vector<wxString> pieces = SplitMacroLine(line);
+        if (line.Contains(BEGIN_OBJECT))
+        {
+            m_kind = pieces.size() > 0 ? ParseMacroInt(pieces[0]) : 0;
+            m_addMark = pieces.size() > 1 ? ParseMacroInt(pieces[1]) : 0;
+            m_markText = pieces.size() > 2 ? pieces[2] : wxString();
+            ++result;
+        }
+        if (line.Contains(INT_PARAM))
+        {
+            for (size_t k = 0; k < pieces.size() && m_intParams.size() < MAX_PARAMS; ++k)
+                m_intParams.push_back(ParseMacroInt(pieces[k]));
+            ++result;
+        }
+        if (line.Contains(FLOAT_PARAM))
+        {
+            for (size_t k = 0; k < pieces.size() && m_floatParams.size() < MAX_PARAMS; ++k)
+                m_floatParams.push_back(static_cast<float>(ParseMacroReal(pieces[k])));
+            ++result;
+        }
+        if (line.Contains(STRING_PARAM))
+        {
+            for (size_t k = 0; k < pieces.size() && m_stringParams.size() < MAX_PARAMS; ++k)
+                m_stringParams.push_back(WithLineBreaks(pieces[k]));
+            // Wait steps of older files held their two times as text.
+            if (m_kind == MACRO_WAIT && m_stringParams.size() > 1 && m_floatParams.empty())
+            {
+                m_floatParams.push_back(static_cast<float>(ParseMacroDuration(m_stringParams[0])));
+                m_floatParams.push_back(static_cast<float>(ParseMacroDuration(m_stringParams[1])));
+            }
+            ++result;
+        }
+    }
+    return result;
+}
+
+void CMacroObject::WriteMacroObjectSettings(wxArrayString& lines) const
+{
+    const wxString sep(MACRO_FIELD_SEPARATOR);
+    lines.Add(BEGIN_OBJECT + wxT(":") + sep + FormatMacroInt(m_kind) + sep + FormatMacroInt(m_addMark) + sep +
+              m_markText);
+    wxString ints = INT_PARAM + wxT(":");
+    for (int32_t v : m_intParams)
+        ints << sep << FormatMacroInt(v);
+    lines.Add(ints);
+    wxString floats = FLOAT_PARAM + wxT(":");
+    for (float v : m_floatParams)
+        floats << sep << FormatMacroReal(v);
+    lines.Add(floats);
+    wxString strings = STRING_PARAM + wxT(":");
+    for (const wxString& s : m_stringParams)
+        strings << sep << WithoutLineBreaks(s);
+    lines.Add(strings);
+    lines.Add(END_OBJECT + wxT(":"));
+}
+
+bool CMacroObject::operator==(const CMacroObject& other) const
+{
+    return m_kind == other.m_kind && m_addMark == other.m_addMark && m_markText == other.m_markText &&
+           m_floatParams == other.m_floatParams && m_stringParams == other.m_stringParams &&
+           m_intParams == other.m_intParams;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// One step of a macro: its kind, the mark it leaves and three parameter lists
+// whose meaning the kind fixes. A plain value, copied freely.
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <vector>
+
+// Step kinds.
+enum EMacroStepKind : int32_t
+{
+    MACRO_GENERAL = 0,
+    MACRO_WAIT = 1,
+    MACRO_STIMULATOR = 2,
+    MACRO_DIGITAL_OUTPUT = 3,
+    MACRO_TEXT = 4,
+    MACRO_COLOR = 5,
+    MACRO_MEDIA = 6,
+    MACRO_SHEET = 7,
+    MACRO_LOOP = 8,
+    MACRO_PARAMETER = 9,
+    MACRO_MESSAGE = 10,
+    MACRO_CONDITIONAL = 11,
+    MACRO_APP = 12,
+    MACRO_KEYBOARD = 13,
+    MACRO_GAS_SWITCHER = 14,
+    MACRO_LSL_MESSAGE = 15,
+    MACRO_KIND_COUNT = 16
+};
+
+// The names of the step kinds, by kind.
+extern const wxString g_macroStepKindNames[MACRO_KIND_COUNT];
+
+class CMacroObject
+{
+public:
+    CMacroObject() { Reset(-1); }
+    explicit CMacroObject(int kind) { Reset(kind); }
+    virtual ~CMacroObject() = default;
+    CMacroObject(const CMacroObject&) = default;
+    CMacroObject& operator=(const CMacroObject&) = default;
+
+    // Empties the lists and the mark; a General step starts as Start Recording.
+    void Reset(int kind);
+    // +1 for a step that opens a loop or an If, -1 for one that closes it.
+    int GetNestingChange() const;
+
+    // Reads one step block from lines[pos...], leaving pos after the last line
+    // read. -3 plus the number of the block's lines recognised (1 for a whole
+    // block), or -1000 when the macro's end line came first.
+    int ReadMacroObjectSettings(const wxArrayString& lines, size_t& pos);
+    // Appends the five lines of the step block.
+    void WriteMacroObjectSettings(wxArrayString& lines) const;
+
+    bool operator==(const CMacroObject& other) const;
+
+    int32_t m_kind = -1;
+    int32_t m_addMark = 0;
+    wxString m_markText;
+    std::vector<float> m_floatParams;
+    std::vector<wxString> m_stringParams;
+    std::vector<int32_t> m_intParams;
+};
+
+// Field separator of the step and macro lines, and the stand-in for a line
+// break inside a text parameter.
+inline constexpr wxChar MACRO_FIELD_SEPARATOR = wxChar(29);
+inline constexpr wxChar MACRO_LINE_BREAK = wxChar(28);
+
+// The pieces after the key of a macro line: empty pieces count, except those
+// after the last piece that is not empty.
+std::vector<wxString> SplitMacroLine(const wxString& line);

@@ -1,0 +1,81 @@
+// Macro blocks: a begin line with the name, the step blocks, an end line.
+#include "macros/MacroVector.h"
+
+#include "datamodule/StoredTextBlock.h"
+
+namespace
+{
+const wxString BEGIN_VECTOR = wxT("BEGIN_MACRO_VECTOR_SETTINGS");
+const wxString END_VECTOR = wxT("END_MACRO_VECTOR_SETTINGS");
+const wxString BEGIN_OBJECT = wxT("BEGIN_MACRO_OBJECT_SETTINGS");
+
+// Steps of one macro; a longer macro is a damaged file.
+constexpr size_t MAX_STEPS = 100000;
+}   // namespace
+
+bool CMacroVector::ReadMacroVectorSettings(const wxArrayString& lines, size_t& pos)
+{
+    m_steps.clear();
+    m_name = wxT("Macro");
+    bool begun = false;
+    while (pos < lines.size() && !begun)
+    {
+        const wxString& line = lines[pos++];
+        if (line.Contains(END_VECTOR))
+            return false;
+        if (line.Contains(BEGIN_VECTOR))
+        {
+            // The name is the text after the separator (it may itself be empty).
+            const int sep = line.Find(MACRO_FIELD_SEPARATOR);
+            m_name = sep == wxNOT_FOUND ? wxString() : line.Mid(static_cast<size_t>(sep) + 1);
+            begun = true;
+        }
+    }
+    if (!begun)
+        return false;
+    // A macro without steps: its end line follows at once.
+    if (pos < lines.size() && lines[pos].Contains(END_VECTOR) && !lines[pos].Contains(BEGIN_OBJECT))
+    {
+        ++pos;
+        return true;
+    }
+    CMacroObject step;
+    while (m_steps.size() < MAX_STEPS && step.ReadMacroObjectSettings(lines, pos) > 0)
+        m_steps.push_back(step);
+    return !m_steps.empty();
+}
+
+void CMacroVector::WriteMacroVectorSettings(wxArrayString& lines) const
+{
+    lines.Add(BEGIN_VECTOR + wxT(":") + wxString(MACRO_FIELD_SEPARATOR) + m_name);
+    for (const CMacroObject& step : m_steps)
+        step.WriteMacroObjectSettings(lines);
+    lines.Add(END_VECTOR + wxT(":"));
+}
+
+std::vector<CMacroVector> ReadMacroList(const std::vector<CStoredTextBlock>& records)
+{
+    std::vector<CMacroVector> macros;
+    for (const CStoredTextBlock& record : records)
+    {
+        size_t pos = 0;
+        CMacroVector macro;
+        if (macro.ReadMacroVectorSettings(record.GetLines(), pos))
+            macros.push_back(std::move(macro));
+    }
+    return macros;
+}
+
+std::vector<CStoredTextBlock> WriteMacroList(const std::vector<CMacroVector>& macros)
+{
+    std::vector<CStoredTextBlock> records;
+    for (const CMacroVector& macro : macros)
+    {
+        wxArrayString lines;
+        macro.WriteMacroVectorSettings(lines);
+        CStoredTextBlock record;
+        record.SetLines(lines);
+        records.push_back(record);
+    }
+    return records;
+}
