@@ -172,6 +172,8 @@ private:
     void ClearOutput2Cache() { m_output2_cache.fill(0); }
     bool Cancelled() const { return m_cancel.load(std::memory_order_acquire); }
     void AppendReport(const wxString& text);
+    // Reads count bytes of the stream synchronously; the bytes that came.
+    uint32_t ReadBurst(uint32_t count, uint8_t* buffer);
     // The burst of both bio channels at 1000 scans/s; false when short.
     bool ReadBioBurst(std::vector<uint8_t>& burst);
     bool NoiseAttempt(std::vector<uint8_t>& work, bool& complete);

@@ -67,6 +67,28 @@ void CKym551Device::AppendReport(const wxString& text)
     SetTestReport(GetTestReport() + text);
 }
 
+uint32_t CKym551Device::ReadBurst(uint32_t count, uint8_t* buffer)
+{
+    // The stream may come in short packets: they are joined until the count
+    // is there, the pipe fails (its time-out) or three reads in a row bring nothing.
+    std::array<uint8_t, 512> chunk{};
+    uint32_t total = 0;
+    int idle = 0;
+    while (total < count && idle < 3 && !Cancelled())
+    {
+        const uint32_t want = count - total >= 512 ? 512 : 128;
+        uint32_t got = 0;
+        const bool ok = m_usb.UsbDataReadPackets(want, chunk.data(), got);
+        const uint32_t n = std::min(got, count - total);
+        std::copy(chunk.begin(), chunk.begin() + n, buffer + total);
+        total += n;
+        if (!ok)
+            break;
+        idle = got == 0 ? idle + 1 : 0;
+    }
+    return total;
+}
+
 bool CKym551Device::ReadBioBurst(std::vector<uint8_t>& burst)
 {
     burst.assign(KYM551_BURST_BYTES, 0);
@@ -74,8 +96,7 @@ bool CKym551Device::ReadBioBurst(std::vector<uint8_t>& burst)
     Request(REQ_START, 0, 3);
     Request(REQ_TIMER, 0, KYM551_BURST_TIMER);
     Request(REQ_SYNC_MODE, 0, 0);
-    uint32_t received = 0;
-    m_usb.UsbDataReadPackets(KYM551_BURST_BYTES, burst.data(), received);
+    const uint32_t received = ReadBurst(KYM551_BURST_BYTES, burst.data());
     // Sampling is stopped whether or not the burst came whole.
     Request(REQ_STOP, KYM551_BURST_STOP_VALUE, KYM551_BURST_STOP_INDEX);
     Request(REQ_OUTPUT_LEVEL, OUTPUT1_OFF_LEVEL, 0);
@@ -163,6 +184,7 @@ int CKym551Device::CalibrateBioOffsets()
             if (change < 0)
             {
                 AppendReport(_("Bio Channel Offsets: cancelled\n"));
+                m_cancel.store(false, std::memory_order_release);
                 return vgf::ERR_NOT_CONFIRMED;
             }
             // A burst that came short will not come whole by repeating it.
@@ -208,8 +230,7 @@ bool CKym551Device::NoiseAttempt(std::vector<uint8_t>& work, bool& complete)
     Request(REQ_TIMER, 0, KYM551_TEN_INPUT_TIMER);
     Request(REQ_SYNC_MODE, 0, 0);
     SetTestReport(wxS("Analog Input: Offset Noise Test: Values are in mV\n"));
-    uint32_t received = 0;
-    m_usb.UsbDataReadPackets(KYM551_NOISE_BYTES, work.data(), received);
+    const uint32_t received = ReadBurst(KYM551_NOISE_BYTES, work.data());
     Request(REQ_STOP, KYM551_BURST_STOP_VALUE, KYM551_BURST_STOP_INDEX);
     complete = received >= KYM551_NOISE_BYTES;
     if (!complete)
@@ -280,8 +301,7 @@ bool CKym551Device::InputOutputPass(std::vector<uint8_t>& work, std::array<bool,
         Request(REQ_TIMER, 0, KYM551_TEN_INPUT_TIMER);
         Request(REQ_SYNC_MODE, 0, 0);
         std::fill(work.begin(), work.begin() + KYM551_IO_BYTES, uint8_t{0});
-        uint32_t received = 0;
-        m_usb.UsbDataReadPackets(KYM551_IO_BYTES, work.data(), received);
+        const uint32_t received = ReadBurst(KYM551_IO_BYTES, work.data());
         wxString line = wxString::Format(wxS("\n%g:\t"), 2.0 * t);
         if (received < (first + scans) * words * 2)
         {
@@ -406,10 +426,13 @@ int CKym551Device::TestHardware(int, int, int)
     Request(REQ_OUTPUT_LEVEL, OUTPUT1_OFF_LEVEL, 0);
     if (Cancelled())
         AppendReport(_("Test cancelled: Device Failed Test\n"));
+    else if (!verdict)
+        AppendReport(wxS("Device Failed Test\n"));
     else if (!measured)
         AppendReport(_("No test was made: the device is not tested\n"));
     else
-        AppendReport(verdict ? wxS("Congratulations!!!! Device Passed Test\n") : wxS("Device Failed Test\n"));
+        AppendReport(wxS("Congratulations!!!! Device Passed Test\n"));
+    m_cancel.store(false, std::memory_order_release);
     m_usb.CloseUsbDev();
     return vgf::RESULT_OK;
 }

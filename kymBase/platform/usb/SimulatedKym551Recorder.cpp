@@ -331,13 +331,16 @@ bool CSimulatedKym551Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint
 
 bool CSimulatedKym551Recorder::OnBulkWrite(const uint8_t* data, uint32_t length)
 {
-    if (length == 64 && data[0] == 1)
+    // A parameter block comes padded to a whole packet; the custom block is 1024 bytes.
+    if (length < 64 || length >= 1024)
+        return true;
+    if (data[0] == 1)
     {
         // Output 2's block starts the current stimulator at once.
         std::memcpy(m_output2Block.data(), data, 64);
         m_output2Delivering = (data[5] | data[6]) != 0;
     }
-    else if (length == 64)
+    else
     {
         std::memcpy(m_output1Block.data(), data, 64);
         m_haveOutput1Block = true;

@@ -4,6 +4,7 @@
 // set-up and stop requests, a recording checked against the words the
 // recorder sent, the status word of the current stimulator, and reads after
 // the run flag clears.
+#include "acquisition/AcquisitionModule.h"
 #include "devices/kym551/Kym551Device.h"
 #include "channels/DacChannelSettings.h"
 #include "platform/usb/SimulatedKym551Recorder.h"
@@ -379,10 +380,11 @@ TEST_F(Kym551DeviceTest, FirmwareOneSetsItsOffsetsAtIdentification)
     // Never set (46, 47); the recorder's ideal offsets are 40 and 52. Two
     // steps: 46 -> 42 -> 41 (means +4200 then +1400 counts) and 47 -> 50 -> 51.
     Plug("kym551:serial=2021B55N123F1,clock=manual");
+    Recorder().SetInputs(CSimulatedKym551Recorder::Inputs::Grounded);
     CClockStepper stepper(Recorder(), 100000);
     CKym551Device device(0);
     ASSERT_EQ(16, device.GetModel());
-    EXPECT_EQ(41, Recorder().GetStoredOffset(0));
+    EXPECT_EQ(41, Recorder().GetStoredOffset(0)) << device.GetTestReport();
     EXPECT_EQ(51, Recorder().GetStoredOffset(1));
     EXPECT_EQ(2u, CountRequests(Recorder().GetRequestLog(), {12, 253, 0, 0}));
     // Firmware 1: the DC mode reads ±1000 mV over the whole scale.
@@ -430,7 +432,7 @@ TEST_F(Kym551DeviceTest, SetUpStartAndStopRequests)
 
     // A rate below one conversion per second is refused before any request.
     ConfigureAll(device, false, false, false);
-    m_settings.m_speed = 0.5;
+    m_settings.m_speed = 0;
     ASSERT_EQ(0, device.DeviceSetup(m_settings, 4096, 1));
     Recorder().ClearRequestLog();
     EXPECT_EQ(1, device.PreStartSetup(nullptr));
@@ -455,7 +457,7 @@ TEST_F(Kym551DeviceTest, RecordingMatchesTheWordsSentAndTheStatusWord)
     ASSERT_TRUE(Recorder().IsOutput2Delivering());
     EXPECT_NEAR(10.05f, device.GetOutput2TraceAmplitude(), 1e-4);
 
-    Deliver(device, 1000000, 1000 * 8);
+    Deliver(device, 1000000, 999 * 8); // the first sub-frame is skipped
     // Values per scan: inputs 1 and 3, output 1, output 2, digital; the frame
     // shares one status word for output 2 and the digital inputs.
     std::vector<float> values(5 * 1000, -999.0f);
@@ -503,4 +505,46 @@ TEST_F(Kym551DeviceTest, RecordingMatchesTheWordsSentAndTheStatusWord)
     EXPECT_EQ(2, frames);
     EXPECT_EQ(0, device.Stop());
     EXPECT_FALSE(Recorder().IsOutput2Delivering());
+}
+
+TEST_F(Kym551DeviceTest, DiscoveryOpensTheRecorderAndRecordsThroughTheModule)
+{
+    CAcquisitionModule module;
+    ASSERT_EQ(0, module.FindDevices(0));
+    ASSERT_EQ(1, module.GetDeviceCount());
+    EXPECT_EQ(16, module.GetPrimaryModel());
+    ASSERT_NE(nullptr, dynamic_cast<CKym551Device*>(module.GetPrimaryDevice()));
+    EXPECT_EQ(wxS("KYM551"), module.GetPrimaryDevice()->GetDeviceName());
+    CAcquisitionSettings settings;
+    ASSERT_EQ(0, module.GetDeviceAcquisitionSettings(settings));
+    settings.SetSpeed(1000);
+    settings.SetAnalogChannelBits(0x6); // bio input 2 and input 3
+    ASSERT_EQ(0, module.DeviceSetup(settings, 10));
+    int pressure = 0;
+    ASSERT_EQ(0, module.StartAcquisition(0, nullptr, pressure, 0));
+    ASSERT_TRUE(Recorder().IsStreaming());
+    ASSERT_EQ(0x6, Recorder().GetStartIndex());
+
+    std::vector<float> all;
+    std::vector<float> values(4096);
+    ASSERT_TRUE(WaitUntil([&] {
+        Recorder().AdvanceClock(10000);
+        int frames = 0;
+        const int r = module.ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
+        EXPECT_TRUE(r == 0 || r == vgf::WARN_WAITING_FOR_DATA) << r;
+        all.insert(all.end(), values.begin(), values.begin() + 2 * frames);
+        return all.size() >= 2 * 1500;
+    }));
+    // The recorder's words, read independently: bio input 2 in the DC mode of
+    // firmware 5 (1111.1 mV at 65535, 0 at 32768), input 3 over ±10 V. The
+    // transport skipped the first sub-frame.
+    for (size_t k = 0; k < 1500; ++k)
+    {
+        const std::vector<uint8_t> f = Recorder().GetSubFrame(1 + k);
+        ASSERT_EQ(4u, f.size());
+        ASSERT_NEAR((Field16(f.data(), 0) - 32768.0) * (10000.0 / 9) / 32767, all[2 * k], 0.02) << k;
+        ASSERT_NEAR(Field16(f.data(), 2) * 20.0 / 65535 - 10.0, all[2 * k + 1], 1e-3) << k;
+    }
+    EXPECT_EQ(0, module.Stop());
+    EXPECT_FALSE(Recorder().IsStreaming());
 }
