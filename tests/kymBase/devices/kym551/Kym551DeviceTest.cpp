@@ -548,3 +548,46 @@ TEST_F(Kym551DeviceTest, DiscoveryOpensTheRecorderAndRecordsThroughTheModule)
     EXPECT_EQ(0, module.Stop());
     EXPECT_FALSE(Recorder().IsStreaming());
 }
+
+TEST_F(Kym551DeviceTest, OversampledScansTakeTenSubFramesEach)
+{
+    // 100 scans/s from 1000 conversions/s: each scan is ten sub-frames.
+    CAcquisitionModule module;
+    ASSERT_EQ(0, module.FindDevices(0));
+    CAcquisitionSettings settings;
+    ASSERT_EQ(0, module.GetDeviceAcquisitionSettings(settings));
+    settings.SetSpeed(100);
+    settings.SetAnalogChannelBits(0xF);
+    ASSERT_EQ(0, module.DeviceSetup(settings, 10));
+    ASSERT_EQ(10, module.GetPrimaryDevice()->GetOversampling());
+    int pressure = 0;
+    ASSERT_EQ(0, module.StartAcquisition(0, nullptr, pressure, 0));
+    EXPECT_NEAR(1000.0, Recorder().GetSubFrameRate(), 1e-9);
+    Recorder().AdvanceClock(1500000);
+    // 1500 sub-frames, the first skipped: 149 whole scans.
+    ASSERT_TRUE(WaitUntil([&] { return module.GetPrimaryDevice()->GetUsb().GetBytesAvailable() >= 1499 * 8; }));
+    std::vector<float> values;
+    std::vector<float> batch(4096);
+    for (int read = 0; read < 1000; ++read)
+    {
+        int got = 0;
+        if (module.ReadData(batch.data(), static_cast<int>(batch.size()), got, nullptr, nullptr) != 0)
+            break;
+        values.insert(values.end(), batch.begin(), batch.begin() + 4 * got);
+    }
+    const int frames = static_cast<int>(values.size() / 4);
+    EXPECT_EQ(149, frames);
+    // Input 3 (3 Hz) follows the mean of its ten words once the channel's
+    // decimation filter has settled (its lag at 3 Hz stays below 0.25 V).
+    for (int k = 20; k < frames; ++k)
+    {
+        double sum = 0;
+        for (int s = 0; s < 10; ++s)
+        {
+            const std::vector<uint8_t> f = Recorder().GetSubFrame(static_cast<uint64_t>(1 + 10 * k + s));
+            sum += Field16(f.data(), 4) * 20.0 / 65535 - 10.0;
+        }
+        ASSERT_NEAR(sum / 10, values[static_cast<size_t>(4 * k + 2)], 0.25) << k;
+    }
+    EXPECT_EQ(0, module.Stop());
+}
