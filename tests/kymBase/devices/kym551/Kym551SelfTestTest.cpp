@@ -330,3 +330,33 @@ TEST_F(Kym551SelfTest, InputOutputTestWithTheFixture)
     // The level sent after the last step is 5.5 V.
     EXPECT_EQ(1u, CountRequests(Recorder().GetRequestLog(), {6, 50790, 0, 0}));
 }
+
+TEST_F(Kym551SelfTest, StepCommandsFireOrStopEachOutput)
+{
+    CKym551Device device(0);
+    Open(device);
+    CDacChannelSettings& current = device.GetOutputChannels()[1].GetSettings();
+    current.m_mode = CDacChannelSettings::MODE_HV_TRAIN;
+    current.m_amplitude = 5.0f;
+    const int second = device.GetFirstOutput() + 1;
+    ASSERT_LT(second, CSequenceMessage::PARAMETER_COUNT);
+
+    // A step of output 2 (bit 0: a parameter moved) loads and fires output 2 only.
+    CSequenceMessage::Command command;
+    command.keptBits = -1;
+    command.parameters[static_cast<size_t>(second)] = 1;
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    EXPECT_TRUE(Recorder().IsOutput2Delivering());
+    ASSERT_EQ(1u, Recorder().GetBulkWrites().size());
+    EXPECT_EQ(1, Recorder().GetBulkWrites()[0][0]);
+    EXPECT_EQ(0u, CountRequests(Recorder().GetRequestLog(), {6, 0x7FFF, 0, 0})); // output 1 untouched
+
+    // Bit 1 stops it.
+    command.parameters[static_cast<size_t>(second)] = 2;
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    ExpectRequests(Recorder().GetRequestLog(), {{6, 0, 1, 8}});
+    EXPECT_FALSE(Recorder().IsOutput2Delivering());
+    EXPECT_EQ(0.0f, device.GetOutput2TraceAmplitude());
+}
