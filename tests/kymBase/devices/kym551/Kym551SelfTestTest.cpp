@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <deque>
+#include <thread>
 
 namespace {
 
@@ -359,4 +360,25 @@ TEST_F(Kym551SelfTest, StepCommandsFireOrStopEachOutput)
     ExpectRequests(Recorder().GetRequestLog(), {{6, 0, 1, 8}});
     EXPECT_FALSE(Recorder().IsOutput2Delivering());
     EXPECT_EQ(0.0f, device.GetOutput2TraceAmplitude());
+}
+
+TEST_F(Kym551SelfTest, HardwareTestStopsWhenCancelled)
+{
+    // The noise capture waits for samples that never come (the clock stands
+    // still); a cancel from another thread ends the test with a failed verdict.
+    CKym551Device device(0);
+    Recorder().SetInputs(CSimulatedKym551Recorder::Inputs::Grounded);
+    CKym551ScriptedUser user({0, 1, 1});
+    std::atomic<bool> done{false};
+    std::thread test([&] {
+        device.TestHardware(0, 0, 0);
+        done = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return Recorder().GetWaitingReads() > 0; }));
+    device.CancelSelfTest();
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+    test.join();
+    EXPECT_TRUE(device.GetTestReport().EndsWith(wxS("Test cancelled: Device Failed Test\n"))) << device.GetTestReport();
+    EXPECT_EQ(2u, user.m_questions.size()); // the input-output test was not asked for
+    EXPECT_EQ(0u, CountRequests(Recorder().GetRequestLog(), {5, 0x10, 0, 0}));
 }
