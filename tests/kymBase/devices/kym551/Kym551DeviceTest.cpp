@@ -591,3 +591,39 @@ TEST_F(Kym551DeviceTest, OversampledScansTakeTenSubFramesEach)
     }
     EXPECT_EQ(0, module.Stop());
 }
+
+TEST_F(Kym551DeviceTest, DigitalOnlyRecording)
+{
+    // No analog input: the status word alone is streamed; nothing divides by
+    // the missing inputs.
+    CKym551Device device(0);
+    device.SetFirstDevice(true);
+    device.SetLastDevice(true);
+    ASSERT_EQ(0, device.GetDeviceAcquisitionSettings(m_settings));
+    for (auto& entry : m_settings.m_ain_settings)
+        entry.SetModeIndex(-1);
+    for (auto& entry : m_settings.m_dac_settings)
+        entry.SetModeIndex(-1);
+    m_settings.m_din_settings.at(0).SetModeIndex(0);
+    m_settings.UpdateChannelMasks(false);
+    m_settings.m_speed = 1000;
+    m_settings.m_start_outputs = 0;
+    ASSERT_EQ(0, device.DeviceSetup(m_settings, 4096, 1));
+    ASSERT_EQ(0u, device.GetAnalogMask());
+    ASSERT_EQ(0, device.PreStartSetup(nullptr));
+    EXPECT_EQ(2, device.GetStartValueWord());
+    EXPECT_EQ(0, device.GetStartIndexWord());
+    EXPECT_EQ(static_cast<uint16_t>(-200), device.GetDelayWord());
+    EXPECT_EQ(2000, device.GetBytesPerSecond());
+    ASSERT_EQ(0, device.StartDevice(0));
+    Deliver(device, 1000000, 999 * 2);
+    std::vector<float> values(1000, -1.0f);
+    std::atomic<bool> run{true};
+    int frames = 999;
+    ASSERT_EQ(0, device.ReadData(values.data(), 1000, frames, nullptr, &run));
+    ASSERT_EQ(999, frames);
+    // Half seconds counted on the lines: scan 498 is sub-frame 499 (0), scan 499 sub-frame 500 (1).
+    EXPECT_EQ(0.0f, values[498]);
+    EXPECT_EQ(1.0f, values[499]);
+    EXPECT_EQ(0, device.Stop());
+}
