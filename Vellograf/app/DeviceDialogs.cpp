@@ -61,6 +61,18 @@ bool CDeviceDialogs::AskYesNo(const wxString& text, const wxString& caption)
     return dialog.ShowModal() == wxID_YES;
 }
 
+int CDeviceDialogs::AskYesNoCancel(const wxString& text, const wxString& caption)
+{
+    if (!CanAsk())
+    {
+        wxLogMessage("%s: %s (%s)", caption, text, _("answered Cancel: nobody to ask"));
+        return -1;
+    }
+    wxMessageDialog dialog(Parent(), text, caption, wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    const int answer = dialog.ShowModal();
+    return answer == wxID_YES ? 1 : answer == wxID_NO ? 0 : -1;
+}
+
 void CDeviceDialogs::ShowMessage(const wxString& text, const wxString& caption)
 {
     if (!CanAsk())

@@ -31,6 +31,7 @@ public:
     bool AskYesNo(const wxString& text, const wxString& caption) override;
     void ShowMessage(const wxString& text, const wxString& caption) override;
     bool ShowHtmlMessage(const wxString& html, const wxString& title) override;
+    int AskYesNoCancel(const wxString& text, const wxString& caption) override;
     // The playback device's file dialog.
     bool ChooseFile(const wxString& message, const wxString& wildcard, wxString& path) override;
     // The settings reader: the conversion is offered only while the Ctrl key

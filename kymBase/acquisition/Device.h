@@ -55,6 +55,9 @@ public:
     virtual void ShowMessage(const wxString& text, const wxString& caption) = 0;
     // The HTML message dialog (firmware-update instructions); true when confirmed.
     virtual bool ShowHtmlMessage(const wxString& html, const wxString& title) = 0;
+    // A Yes/No/Cancel question: 1 yes, 0 no, -1 cancel. An interface without
+    // the three buttons asks yes/no (never cancelled).
+    virtual int AskYesNoCancel(const wxString& text, const wxString& caption) { return AskYesNo(text, caption) ? 1 : 0; }
 };
 
 // A mark a device reports with its data (kind 1, "reported by a device"). The

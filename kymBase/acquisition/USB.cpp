@@ -28,6 +28,7 @@ constexpr UsbProductRow PRODUCT_TABLE[] = {
     {0x0109, 17, 0x81, 0x02}, // KYM366
     {0x0114, 30, 0x81, 0x02}, // KYM366P
     {0x0115, 31, 0x81, 0x02}, // QV-366J
+    {0x0110, 16, 0x81, 0x02}, // KYM551
 };
 
 void Log(const wxString& text)
