@@ -3,6 +3,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "platform/usb/SimulatedClassicRecorder.h"
 #include "platform/usb/SimulatedQv366jRecorder.h"
+#include "platform/usb/SimulatedKym769Recorder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,15 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
         recorder->SetManualClock(ManualClock(spec));
         return recorder;
     };
+    m_families["kym769"] = [](const SimulatedRecorderSpec& spec) -> std::shared_ptr<CSimulatedUsbRecorder> {
+        const auto model = spec.options.find("model");
+        const int code = SmallNumber(model == spec.options.end() ? std::string() : model->second, 7);
+        if (CSimulatedKym769Recorder::ChannelsOf(code) == 0)
+            return nullptr;
+        auto recorder = std::make_shared<CSimulatedKym769Recorder>(spec.family, code, SerialOf(spec));
+        recorder->SetManualClock(ManualClock(spec));
+        return recorder;
+    };
 }
 
 CSimulatedUsbRegistry& CSimulatedUsbRegistry::Instance()
@@ -139,7 +149,7 @@ std::vector<SimulatedRecorderSpec> CSimulatedUsbRegistry::Parse(const std::strin
                 const size_t equals = option.find('=');
                 const std::string key = Trim(option.substr(0, equals));
                 const std::string value = equals == std::string::npos ? std::string() : Trim(option.substr(equals + 1));
-                if (key != "serial" && key != "firmware" && key != "clock")
+                if (key != "serial" && key != "firmware" && key != "clock" && key != "model")
                     problem("unknown option \"" + key + "\" of " + spec.family);
                 else if (key == "clock" && value != "real" && value != "manual")
                     problem("clock must be real or manual, not \"" + value + "\"");
