@@ -76,6 +76,12 @@ void CSimulatedKym769Recorder::SetTriggerSubFrames(std::set<uint64_t> subFrames)
     m_triggers = std::move(subFrames);
 }
 
+void CSimulatedKym769Recorder::SetAnalogSource(AnalogSource source)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_source = std::move(source);
+}
+
 void CSimulatedKym769Recorder::SetSyncLine(uint8_t value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -201,7 +207,8 @@ void CSimulatedKym769Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
     const bool trigger = m_triggers.count(index) != 0;
     for (int channel : m_inputs)
     {
-        K769PutWord32(out, AnalogWord(channel, index, m_streamRate) | (trigger ? 1u : 0u));
+        const uint32_t word = m_source ? m_source(channel, index) : AnalogWord(channel, index, m_streamRate);
+        K769PutWord32(out, (word & ~1u) | (trigger ? 1u : 0u));
         out += 4;
     }
     for (int output : m_outputs)

@@ -16,6 +16,7 @@
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
+#include <functional>
 #include <set>
 
 class CSimulatedKym769Recorder : public CSimulatedUsbRecorder
@@ -44,6 +45,10 @@ public:
     void SetAvailability(uint16_t mask);
     // Sub-frames whose input words carry the trigger flag (bit 0).
     void SetTriggerSubFrames(std::set<uint64_t> subFrames);
+    // Replaces the sine of the inputs: the word (trigger flag aside) of input
+    // ch at sub-frame i; null restores the sine.
+    using AnalogSource = std::function<uint32_t(int channel, uint64_t subFrame)>;
+    void SetAnalogSource(AnalogSource source);
     // Reply byte 0 of request 12 (the sync line as the recorder senses it).
     void SetSyncLine(uint8_t value);
 
@@ -74,6 +79,7 @@ private:
     const int m_channels;
     uint16_t m_availability = 0;
     std::set<uint64_t> m_triggers;
+    AnalogSource m_source;
     uint8_t m_syncLine = 0;
     bool m_sampling = false;
     uint16_t m_reload = 0;
