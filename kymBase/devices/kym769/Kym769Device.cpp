@@ -180,20 +180,7 @@ void CKym769Device::CommonInitialization(int model)
         input.SetMode(0);
     }
 
-    DacOutputCapabilities capabilities;
-    capabilities.maxDelay = 0.6f;
-    capabilities.minAmplitude = -10.0f;
-    capabilities.maxAmplitude = 10.0f;
-    capabilities.amplitudeResolution = 0.001f;
-    capabilities.segmentLimit = 65000;
-    capabilities.timeBase = 0.00004f;
-    capabilities.maxWidth = 1.2f;
-    capabilities.maxWidthMode1 = 1.2f;
-    capabilities.maxRepetitions = 30000;
-    capabilities.maxInterTrain = 0.6f;
-    capabilities.segmentMemory = 0;
-    capabilities.offeredModes = 127;
-    capabilities.flags = 0x6D7F;
+    const DacOutputCapabilities capabilities = CTenVoltOutputCodes::Capabilities(0.6f, 0, 0x6D7F);
     const ChannelModeInfo record{10.0f, -10.0f, 10.0, 65535.0, 0.0, 32767.0, 1, wxString(), wxString(), 0};
     m_output_channels.assign(n, CDacChannel());
     for (CDacChannel& output : m_output_channels)

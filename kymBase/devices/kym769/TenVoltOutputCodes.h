@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "channels/DacChannel.h"
+
 class CTenVoltOutputCodes
 {
 public:
@@ -45,6 +47,28 @@ public:
     static uint16_t Count(double value)
     {
         return static_cast<uint16_t>(std::clamp<int64_t>(Truncate(value), 0, 65535));
+    }
+
+    // The capability record both families give their outputs: ±10 V in 1 mV,
+    // 40 us steps, 1.2 s pulses; they differ in the longest inter-train
+    // interval, the segment table and the feature flags.
+    static DacOutputCapabilities Capabilities(float maxInterTrain, int32_t segmentMemory, uint32_t flags)
+    {
+        DacOutputCapabilities c;
+        c.maxDelay = 0.6f;
+        c.minAmplitude = LOWEST_VOLTS;
+        c.maxAmplitude = HIGHEST_VOLTS;
+        c.amplitudeResolution = 0.001f;
+        c.segmentLimit = 65000;
+        c.timeBase = 0.00004f;
+        c.maxWidth = 1.2f;
+        c.maxWidthMode1 = 1.2f;
+        c.maxRepetitions = 30000;
+        c.maxInterTrain = maxInterTrain;
+        c.segmentMemory = segmentMemory;
+        c.offeredModes = 127;
+        c.flags = flags;
+        return c;
     }
 
     static void Put16(uint8_t* p, uint32_t value)
