@@ -539,3 +539,18 @@ TEST_F(Kym769DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     EXPECT_EQ(0, module.Stop());
     EXPECT_FALSE(Recorder().IsStreaming());
 }
+
+TEST_F(Kym769DeviceTest, WordsBeforeAnySetUpAreTheDocumentedStartValues)
+{
+    // A sweep restarted before any set-up sends the words every recorder of the
+    // family starts with, never whatever memory held.
+    CKym769Device device(0);
+    ASSERT_EQ(0, device.CheckDevice());
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device.RestartSweep(0));
+    ExpectRequests(Recorder().GetRequestLog(), {{9, 2, 10, 8}});
+    EXPECT_EQ(1, device.GetTimerDivisor());
+    EXPECT_EQ(8, device.GetRateCode());
+    EXPECT_EQ(100, device.GetBytesPerSecond());
+    EXPECT_EQ(0, device.Stop());
+}

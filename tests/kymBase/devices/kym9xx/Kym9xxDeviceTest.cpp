@@ -409,3 +409,15 @@ TEST_F(Kym9xxDeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     EXPECT_EQ(0, module.Stop());
     EXPECT_FALSE(Recorder().IsStreaming());
 }
+
+TEST_F(Kym9xxDeviceTest, WordsBeforeAnySetUpAreTheDocumentedStartValues)
+{
+    CKym9xxDevice device(0);
+    ASSERT_EQ(0, device.CheckDevice());
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device.RestartSweep(0));
+    ExpectRequests(Recorder().GetRequestLog(), {{1, 0, 10, 0}});
+    EXPECT_EQ(1, device.GetInterSampleDelay());
+    EXPECT_EQ(100, device.GetBytesPerSecond());
+    EXPECT_EQ(0, device.Stop());
+}
