@@ -554,3 +554,45 @@ TEST_F(Kym769DeviceTest, WordsBeforeAnySetUpAreTheDocumentedStartValues)
     EXPECT_EQ(100, device.GetBytesPerSecond());
     EXPECT_EQ(0, device.Stop());
 }
+
+TEST_F(Kym769DeviceTest, ShortReadsDisconnectsAndAnotherModel)
+{
+    CKym769Device device(0);
+    Setup(device, 2000, 0x3, 0);
+    ASSERT_EQ(0, device.PreStartSetup(nullptr));
+    ASSERT_EQ(0, device.StartDevice(0));
+    // A read cut inside a word: the next read brings the rest, frames stay whole.
+    Recorder().ShortenNextRead(5);
+    Deliver(device, 50000, 100 * 8); // 100 sub-frames of two words
+    std::atomic<bool> run{true};
+    std::vector<float> values(200);
+    int frames = 100;
+    ASSERT_EQ(0, device.ReadData(values.data(), 200, frames, nullptr, &run));
+    ASSERT_EQ(100, frames);
+    for (int f = 0; f < 100; ++f)
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_NEAR(InputVolts(Word32(Recorder().GetSubFrame(static_cast<uint64_t>(f)), 4 * ch)),
+                        values[static_cast<size_t>(2 * f + ch)], 2e-5)
+                << f;
+
+    // Unplugged while recording: the read ends with a failure, delivering nothing.
+    Recorder().Disconnect();
+    Recorder().AdvanceClock(50000);
+    int result = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        frames = 10;
+        result = device.ReadData(values.data(), 200, frames, nullptr, &run);
+        return result != 0 && result != vgf::WARN_WAITING_FOR_DATA;
+    }));
+    EXPECT_EQ(0, frames);
+    EXPECT_TRUE(result == vgf::ERR_HARDWARE_COMMUNICATION || result == vgf::ERR_RECORDING_MUST_STOP) << result;
+    device.Stop();
+    device.GetUsb().CloseUsbDev(); // as identification leaves it
+
+    // Another model at the index: the set-up refuses it before any request.
+    Plug("kym769:model=8,clock=manual");
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(7, device.PreStartSetup(nullptr));
+    EXPECT_EQ(7, device.StartAcquisition(0));
+    EXPECT_TRUE(Recorder().GetRequestLog().empty());
+}

@@ -421,3 +421,44 @@ TEST_F(Kym9xxDeviceTest, WordsBeforeAnySetUpAreTheDocumentedStartValues)
     EXPECT_EQ(100, device.GetBytesPerSecond());
     EXPECT_EQ(0, device.Stop());
 }
+
+TEST_F(Kym9xxDeviceTest, ShortReadsDisconnectsAndAnotherModel)
+{
+    CKym9xxDevice device(0);
+    Setup(device, 2000, 0x7, 0, 0);
+    ASSERT_EQ(1, device.GetOversampling());
+    ASSERT_EQ(0, device.PreStartSetup(nullptr));
+    ASSERT_EQ(0, device.StartDevice(0));
+    // A read cut inside a word: the next read brings the rest, frames stay whole.
+    Recorder().ShortenNextRead(3);
+    Deliver(device, 50000, 100 * 6); // 100 sub-frames of three words
+    std::atomic<bool> run{true};
+    std::vector<float> values(300);
+    int frames = 100;
+    ASSERT_EQ(0, device.ReadData(values.data(), 300, frames, nullptr, &run));
+    ASSERT_EQ(100, frames);
+    for (int f = 0; f < 100; ++f)
+        for (int ch = 0; ch < 3; ++ch)
+            ASSERT_NEAR(Kym9xxInputVolts(Word16(Recorder().GetSubFrame(static_cast<uint64_t>(f)), 2 * ch)),
+                        values[static_cast<size_t>(3 * f + ch)], 1e-5)
+                << f;
+
+    Recorder().Disconnect();
+    Recorder().AdvanceClock(50000);
+    int result = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        frames = 10;
+        result = device.ReadData(values.data(), 300, frames, nullptr, &run);
+        return result != 0 && result != vgf::WARN_WAITING_FOR_DATA;
+    }));
+    EXPECT_EQ(0, frames);
+    EXPECT_TRUE(result == vgf::ERR_HARDWARE_COMMUNICATION || result == vgf::ERR_RECORDING_MUST_STOP) << result;
+    device.Stop();
+    device.GetUsb().CloseUsbDev(); // as identification leaves it
+
+    Plug("kym9xx:model=13,clock=manual");
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(7, device.PreStartSetup(nullptr));
+    EXPECT_EQ(7, device.StartAcquisition(0));
+    EXPECT_TRUE(Recorder().GetRequestLog().empty());
+}
