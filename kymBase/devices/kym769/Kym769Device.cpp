@@ -99,16 +99,16 @@ bool CKym769Device::ComputeRateWords(int c, RateWords& words)
     return true;
 }
 
-CKym769Device::CKym769Device() : CDevice(-1)
+CKym769Device::CKym769Device() : CTenVoltRecorderDevice(-1)
 {
 }
 
-CKym769Device::CKym769Device(int deviceIndex) : CDevice(deviceIndex)
+CKym769Device::CKym769Device(int deviceIndex) : CTenVoltRecorderDevice(deviceIndex)
 {
     InitializeDevice();
 }
 
-CKym769Device::CKym769Device(int deviceIndex, int model) : CDevice(deviceIndex)
+CKym769Device::CKym769Device(int deviceIndex, int model) : CTenVoltRecorderDevice(deviceIndex)
 {
     if (deviceIndex >= 0)
     {
@@ -119,7 +119,7 @@ CKym769Device::CKym769Device(int deviceIndex, int model) : CDevice(deviceIndex)
     m_model = ChannelCount(model) > 0 ? model : -1;
 }
 
-CKym769Device::CKym769Device(const CKym769Device& other) : CDevice(other)
+CKym769Device::CKym769Device(const CKym769Device& other) : CTenVoltRecorderDevice(other)
 {
 }
 
@@ -137,6 +137,7 @@ CKym769Device::~CKym769Device() = default;
 void CKym769Device::CommonInitialization(int model)
 {
     m_sync_family = SYNC_FAMILY;
+    m_reply_length = REPLY_LENGTH;
     m_input_mode_flag = true;
     m_bytes_per_second = 100;
     m_timer_divisor = 1;
@@ -192,12 +193,6 @@ void CKym769Device::CommonInitialization(int model)
     }
 }
 
-bool CKym769Device::Request(uint8_t code, uint16_t value, uint16_t index)
-{
-    m_reply.fill(0);
-    return m_usb.UsbVendorCmdRead(code, value, index, REPLY_LENGTH, m_reply.data());
-}
-
 void CKym769Device::ClearBlockStore()
 {
     for (auto& row : m_block_store)
@@ -207,34 +202,11 @@ void CKym769Device::ClearBlockStore()
 
 int CKym769Device::InitializeDevice()
 {
-    Log(wxS("CKym769Device::InitializeDevice() entered\n"));
-    m_usb.CloseUsbDev();
-    m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     ClearBlockStore();
+    const int identified = OpenAndIdentify(wxS("CKym769Device"), true);
+    if (identified != vgf::RESULT_OK)
+        return identified;
     const int channels = ChannelCount(m_model);
-    if (channels == 0)
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
-    CommonInitialization(m_model);
-    Stop();
-    wxMilliSleep(10);
-    std::array<uint8_t, CClassicProtocol::IDENTIFY_LENGTH> block{};
-    if (!m_usb.UsbVendorCmdRead(REQ_IDENTIFY, IDENTIFY_VALUE, 0, CClassicProtocol::IDENTIFY_LENGTH, block.data()))
-    {
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
-    }
-    const ClassicIdentification id = CClassicProtocol::ParseIdentification(block.data(), block.size(), false);
-    SetSerial(id.serial);
-    m_firmware_version = id.firmware;
 
     // The reply holds the complement of the channels present; preset to "none
     // missing" so that a short answer reads as a full recorder.
@@ -549,10 +521,7 @@ int CKym769Device::StopDacs(uint32_t mask)
 
 int CKym769Device::SetDigitalOutputs(int bits)
 {
-    if (!m_usb.IsOpen())
-        return vgf::ERR_DEVICE_NOT_OPENED;
-    m_digital_output_state = static_cast<uint16_t>(bits & 0xFF);
-    return Request(REQ_DIGITAL_OUT, m_digital_output_state, 0) ? vgf::RESULT_OK : vgf::ERR_SENDING_COMMAND;
+    return SendDigitalOutputs(bits, REQ_DIGITAL_OUT);
 }
 
 bool CKym769Device::ProbeSync(int level, int drive, int readOnly)
@@ -565,34 +534,4 @@ bool CKym769Device::ProbeSync(int level, int drive, int readOnly)
         Request(REQ_SYNC_DRIVE, v, 0);
     Request(REQ_SYNC_READ, readOnly ? 0 : v, 0);
     return m_reply[0] != 0;
-}
-
-int CKym769Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
-{
-    uint32_t fire = 0;
-    uint32_t stop = 0;
-    for (size_t i = 0; i < m_output_channels.size() && i < MAX_OUTPUTS; ++i)
-    {
-        const int g = m_first_output + static_cast<int>(i);
-        if (g < 0 || g >= CSequenceMessage::PARAMETER_COUNT)
-            continue;
-        const int32_t step = command.parameters[static_cast<size_t>(g)];
-        if (step == 0)
-            continue;
-        const int r = m_output_channels[i].StepParameters(static_cast<uint32_t>(step));
-        if (r > 0)
-            fire |= 1u << i;
-        else if (r < 0)
-            stop |= 1u << i;
-    }
-    if (fire != 0)
-        StartDacs(fire, true, false);
-    if (stop != 0)
-        StopDacs(stop);
-    uint16_t state = 0;
-    if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
-                                             static_cast<uint32_t>(command.keptBits), m_first_digital_output,
-                                             m_digital_output_state, state))
-        SetDigitalOutputs(state);
-    return vgf::RESULT_OK;
 }

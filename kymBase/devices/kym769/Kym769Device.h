@@ -12,12 +12,12 @@
 #include <array>
 #include <cstdint>
 
-#include "acquisition/Device.h"
+#include "devices/kym769/TenVoltRecorderDevice.h"
 
-class CKym769Device : public CDevice
+class CKym769Device : public CTenVoltRecorderDevice
 {
 public:
-    enum Request : uint8_t
+    enum RequestCode : uint8_t
     {
         REQ_IDENTIFY = 0,
         REQ_AVAILABILITY = 1,
@@ -30,11 +30,9 @@ public:
         REQ_SYNC_READ = 12,
         REQ_SYNC_DRIVE = 13,
     };
-    static constexpr uint16_t IDENTIFY_VALUE = 0x0BF0;
     static constexpr uint16_t REPLY_LENGTH = 8;
     static constexpr size_t BLOCK_BYTES = 64;
     static constexpr size_t COMPARED_BYTES = 46;
-    static constexpr size_t MAX_OUTPUTS = 16;
     static constexpr int BYTES_PER_WORD = 4;
     static constexpr int SYNC_FAMILY = 1;
     // Raw counts of the inputs' calibration points (+10 V and -10 V).
@@ -63,7 +61,6 @@ public:
     CKym769Device& operator=(const CKym769Device& other);
     ~CKym769Device() override;
 
-    int ChangeOutputCommand(const CSequenceMessage::Command& command) override;
     int SetDigitalOutputs(int bits) override;
     int Stop() override;
     int StopOutputs() override;
@@ -94,10 +91,12 @@ public:
     uint16_t GetChannelOffMask() const { return m_channel_off_mask; }
     uint16_t GetAvailabilityMask() const { return m_availability; }
     int GetBytesPerSecond() const { return m_bytes_per_second; }
-    uint16_t GetDigitalOutputState() const { return m_digital_output_state; }
+
+protected:
+    void BuildTables(int model) override { CommonInitialization(model); }
+    int ModelChannels(int model) const override { return ChannelCount(model); }
 
 private:
-    bool Request(uint8_t code, uint16_t value, uint16_t index);
     void ClearBlockStore();
 
     bool m_input_mode_flag = true;
@@ -107,8 +106,6 @@ private:
     uint16_t m_channel_off_mask = 10;
     uint16_t m_availability = 0;
     int m_bytes_per_second = 100;
-    uint16_t m_digital_output_state = 0;
     std::array<std::array<uint8_t, COMPARED_BYTES>, MAX_OUTPUTS> m_block_store{};
     std::array<bool, MAX_OUTPUTS> m_block_stored{};
-    std::array<uint8_t, 64> m_reply{};
 };

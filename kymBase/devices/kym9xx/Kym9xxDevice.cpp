@@ -53,16 +53,16 @@ bool CKym9xxDevice::InterSampleDelay(int enabledInputs, int conversionRate, uint
     return true;
 }
 
-CKym9xxDevice::CKym9xxDevice() : CDevice(-1)
+CKym9xxDevice::CKym9xxDevice() : CTenVoltRecorderDevice(-1)
 {
 }
 
-CKym9xxDevice::CKym9xxDevice(int deviceIndex) : CDevice(deviceIndex)
+CKym9xxDevice::CKym9xxDevice(int deviceIndex) : CTenVoltRecorderDevice(deviceIndex)
 {
     InitializeDevice();
 }
 
-CKym9xxDevice::CKym9xxDevice(int deviceIndex, int model) : CDevice(deviceIndex)
+CKym9xxDevice::CKym9xxDevice(int deviceIndex, int model) : CTenVoltRecorderDevice(deviceIndex)
 {
     if (deviceIndex >= 0)
     {
@@ -73,7 +73,7 @@ CKym9xxDevice::CKym9xxDevice(int deviceIndex, int model) : CDevice(deviceIndex)
     m_model = InputCount(model) > 0 ? model : -1;
 }
 
-CKym9xxDevice::CKym9xxDevice(const CKym9xxDevice& other) : CDevice(other)
+CKym9xxDevice::CKym9xxDevice(const CKym9xxDevice& other) : CTenVoltRecorderDevice(other)
 {
 }
 
@@ -128,12 +128,6 @@ void CKym9xxDevice::CommonInitialization(int model)
     m_din_channels.resize(1);
 }
 
-bool CKym9xxDevice::Request(uint8_t code, uint16_t value, uint16_t index)
-{
-    m_reply.fill(0);
-    return m_usb.UsbVendorCmdRead(code, value, index, m_reply_length, m_reply.data());
-}
-
 void CKym9xxDevice::ClearBlockStore()
 {
     std::fill(m_block_store.begin(), m_block_store.begin() + COMPARED_BYTES, uint8_t{0});
@@ -142,32 +136,10 @@ void CKym9xxDevice::ClearBlockStore()
 
 int CKym9xxDevice::InitializeDevice()
 {
-    Log(wxS("CKym9xxDevice::InitializeDevice() entered\n"));
-    m_usb.CloseUsbDev();
-    m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     m_reply_length = 0;
-    if (InputCount(m_model) == 0)
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
-    CommonInitialization(m_model);
-    wxMilliSleep(10);
-    std::array<uint8_t, CClassicProtocol::IDENTIFY_LENGTH> block{};
-    if (!m_usb.UsbVendorCmdRead(REQ_IDENTIFY, IDENTIFY_VALUE, 0, CClassicProtocol::IDENTIFY_LENGTH, block.data()))
-    {
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
-    }
-    const ClassicIdentification id = CClassicProtocol::ParseIdentification(block.data(), block.size(), false);
-    SetSerial(id.serial);
-    m_firmware_version = id.firmware;
+    const int identified = OpenAndIdentify(wxS("CKym9xxDevice"), false);
+    if (identified != vgf::RESULT_OK)
+        return identified;
     if (m_firmware_version > 1)
         m_reply_length = REPLY_LENGTH_NEW_FIRMWARE;
     m_analog_mask = 0xFF;
@@ -407,36 +379,11 @@ int CKym9xxDevice::StopDacs(uint32_t mask)
 
 int CKym9xxDevice::SetDigitalOutputs(int bits)
 {
-    if (!m_usb.IsOpen())
-        return vgf::ERR_DEVICE_NOT_OPENED;
-    m_digital_output_state = static_cast<uint16_t>(bits & 0xFF);
-    return Request(REQ_DIGITAL_OUT, m_digital_output_state, 0) ? vgf::RESULT_OK : vgf::ERR_SENDING_COMMAND;
+    return SendDigitalOutputs(bits, REQ_DIGITAL_OUT);
 }
 
 bool CKym9xxDevice::ProbeSync(int, int, int)
 {
     CheckDevice();
     return false;
-}
-
-int CKym9xxDevice::ChangeOutputCommand(const CSequenceMessage::Command& command)
-{
-    if (!m_output_channels.empty() && m_first_output >= 0 && m_first_output < CSequenceMessage::PARAMETER_COUNT)
-    {
-        const int32_t step = command.parameters[static_cast<size_t>(m_first_output)];
-        if (step != 0)
-        {
-            const int r = m_output_channels.front().StepParameters(static_cast<uint32_t>(step));
-            if (r > 0)
-                StartDacs(1, true, false);
-            else if (r < 0)
-                StopDacs(1);
-        }
-    }
-    uint16_t state = 0;
-    if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
-                                             static_cast<uint32_t>(command.keptBits), m_first_digital_output,
-                                             m_digital_output_state, state))
-        SetDigitalOutputs(state);
-    return vgf::RESULT_OK;
 }

@@ -14,12 +14,12 @@
 #include <array>
 #include <cstdint>
 
-#include "acquisition/Device.h"
+#include "devices/kym769/TenVoltRecorderDevice.h"
 
-class CKym9xxDevice : public CDevice
+class CKym9xxDevice : public CTenVoltRecorderDevice
 {
 public:
-    enum Request : uint8_t
+    enum RequestCode : uint8_t
     {
         REQ_IDENTIFY = 0,
         REQ_START = 1,
@@ -30,7 +30,6 @@ public:
         REQ_OUTPUT_OFF = 6,
         REQ_FIRE = 7,
     };
-    static constexpr uint16_t IDENTIFY_VALUE = 0x0BF0;
     static constexpr uint16_t STOP_VALUE = 0x7FFF;
     static constexpr uint16_t REPLY_LENGTH_NEW_FIRMWARE = 8;
     static constexpr size_t BLOCK_BYTES = 64;
@@ -51,7 +50,6 @@ public:
     CKym9xxDevice& operator=(const CKym9xxDevice& other);
     ~CKym9xxDevice() override;
 
-    int ChangeOutputCommand(const CSequenceMessage::Command& command) override;
     int SetDigitalOutputs(int bits) override;
     int Stop() override;
     int StopOutputs() override;
@@ -74,26 +72,24 @@ public:
     // The 64-byte block of the output's settings without sending it.
     bool BuildBlock(int output, int fireValue, std::array<uint8_t, BLOCK_BYTES>& block);
 
-    uint16_t GetReplyLength() const { return m_reply_length; }
     uint16_t GetStartValue() const { return m_start_value; }
     uint16_t GetStartIndex() const { return m_start_index; }
     uint16_t GetInterSampleDelay() const { return m_delay_word; }
     int GetBytesPerSecond() const { return m_bytes_per_second; }
-    uint16_t GetDigitalOutputState() const { return m_digital_output_state; }
     bool AreDacParametersSent() const { return m_parameters_sent; }
 
+protected:
+    void BuildTables(int model) override { CommonInitialization(model); }
+    int ModelChannels(int model) const override { return InputCount(model); }
+
 private:
-    bool Request(uint8_t code, uint16_t value, uint16_t index);
     void ClearBlockStore();
 
-    uint16_t m_reply_length = 0;
     uint16_t m_start_value = 0;
     uint16_t m_start_index = 10;
     uint16_t m_delay_word = 1;
     int m_bytes_per_second = 100;
-    uint16_t m_digital_output_state = 0;
     bool m_parameters_sent = false;
     bool m_block_stored = false;
     std::array<uint8_t, BLOCK_BYTES> m_block_store{};
-    std::array<uint8_t, 64> m_reply{};
 };
