@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <set>
 
 namespace {
 
@@ -595,4 +596,30 @@ TEST_F(Kym769DeviceTest, ShortReadsDisconnectsAndAnotherModel)
     EXPECT_EQ(7, device.PreStartSetup(nullptr));
     EXPECT_EQ(7, device.StartAcquisition(0));
     EXPECT_TRUE(Recorder().GetRequestLog().empty());
+}
+
+TEST_F(Kym769DeviceTest, DiscoveryOpensEveryRecorderOfBothFamilies)
+{
+    Plug("kym769:model=206,clock=manual;kym9xx:model=53,clock=manual;kym769:model=204,clock=manual");
+    CAcquisitionModule module;
+    ASSERT_EQ(0, module.FindDevices(0));
+    ASSERT_EQ(3, module.GetDeviceCount());
+    std::multiset<int> models;
+    for (int i = 0; i < 3; ++i)
+        models.insert(module.GetFoundDevice(i)->GetModel());
+    EXPECT_EQ(std::multiset<int>({53, 204, 206}), models);
+    for (int code : {7, 8, 9, 202, 203, 204, 206, 12, 13, 14, 15, 52, 53})
+    {
+        const DeviceFactoryRow* row = CAcquisitionModule::LookUpModel(code);
+        ASSERT_NE(nullptr, row) << code;
+        EXPECT_TRUE(CAcquisitionModule::IsDriverAvailable(row->driver)) << code;
+    }
+    // Their simulated forms build the tables without any USB.
+    CAcquisitionModule simulated;
+    wxString playback;
+    ASSERT_EQ(0, simulated.CreateDummyDevice({206, 15}, playback));
+    ASSERT_EQ(2, simulated.GetDeviceCount());
+    EXPECT_EQ(wxS("HALVEK 9366"), simulated.GetFoundDevice(0)->GetDeviceName());
+    EXPECT_EQ(wxS("KYM926"), simulated.GetFoundDevice(1)->GetDeviceName());
+    EXPECT_EQ(50u, simulated.GetFoundDevice(1)->GetAnalogChannels().size());
 }
