@@ -72,7 +72,8 @@ int CKym769Device::ChannelCount(int model)
 
 bool CKym769Device::ComputeRateWords(int c, RateWords& words)
 {
-    if (c < 1)
+    // Beyond 100000 per second the divisor would be 0 and the timer run slowest.
+    if (c < 1 || c > 100000)
         return false;
     words.divisor = static_cast<uint16_t>(100000 / c);
     words.extraOversampling = 1;

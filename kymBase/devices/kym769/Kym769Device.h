@@ -43,7 +43,8 @@ public:
     static int ChannelCount(int model);
     // The rate words of a conversion rate c (sub-frames per second, at least 1):
     // timer divisor 100000 / c, rate code, extra oversampling e, timer reload
-    // ((2 x divisor - 1) in 16 bits) / e. False for a rate below 1.
+    // ((2 x divisor - 1) in 16 bits) / e. False for a rate below 1 or above
+    // 100000, which no divisor gives.
     struct RateWords
     {
         uint16_t divisor = 1;

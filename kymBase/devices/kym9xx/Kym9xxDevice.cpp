@@ -47,7 +47,8 @@ int CKym9xxDevice::InputCount(int model)
 
 bool CKym9xxDevice::InterSampleDelay(int enabledInputs, int conversionRate, uint16_t& word)
 {
-    if (conversionRate < 1)
+    // Above 200000 per second no timer tick is left between conversions.
+    if (conversionRate < 1 || conversionRate > KYM9XX_TIMER_CLOCK)
         return false;
     word = static_cast<uint16_t>(enabledInputs - KYM9XX_TIMER_CLOCK / conversionRate);
     return true;

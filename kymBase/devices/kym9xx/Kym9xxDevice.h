@@ -39,7 +39,7 @@ public:
 
     // Inputs of a model of the family; 0 for any other code.
     static int InputCount(int model);
-    // k - 200000 / c in 16 bits; false for a rate below 1.
+    // k - 200000 / c in 16 bits; false for a rate below 1 or above 200000.
     static bool InterSampleDelay(int enabledInputs, int conversionRate, uint16_t& word);
 
     CKym9xxDevice();

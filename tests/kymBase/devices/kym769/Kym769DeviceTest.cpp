@@ -91,6 +91,11 @@ TEST(Kym769WordsTest, RateWordsOfConversionRates)
     }
     CKym769Device::RateWords w;
     EXPECT_FALSE(CKym769Device::ComputeRateWords(0, w));
+    EXPECT_FALSE(CKym769Device::ComputeRateWords(-5, w));
+    EXPECT_FALSE(CKym769Device::ComputeRateWords(100001, w)); // a divisor of 0
+    ASSERT_TRUE(CKym769Device::ComputeRateWords(100000, w));
+    EXPECT_EQ(1, w.divisor);
+    EXPECT_EQ(1, w.reload);
 }
 
 TEST(Kym769WordsTest, LevelAndStepCodesStayInsideTheirFields)

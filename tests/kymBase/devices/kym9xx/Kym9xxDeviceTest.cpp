@@ -81,6 +81,9 @@ TEST(Kym9xxWordsTest, InterSampleDelayWords)
     }
     uint16_t word = 7;
     EXPECT_FALSE(CKym9xxDevice::InterSampleDelay(4, 0, word));
+    EXPECT_FALSE(CKym9xxDevice::InterSampleDelay(4, -1, word));
+    EXPECT_FALSE(CKym9xxDevice::InterSampleDelay(4, 200001, word)); // no tick between conversions
+    EXPECT_EQ(7, word);
 }
 
 TEST(Kym9xxTablesTest, ModelsAndTheirChannels)
