@@ -13,6 +13,8 @@
 #include "devices/kym366/Kym366PDevice.h"
 #include "devices/qv366j/Kym566PDevice.h"
 #include "devices/kym551/Kym551Device.h"
+#include "devices/kym769/Kym769Device.h"
+#include "devices/kym9xx/Kym9xxDevice.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -104,9 +106,19 @@ const DeviceFactoryRow* CAcquisitionModule::LookUpModel(int model)
 
 bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
 {
-    return driver == EDeviceDriver::Kym366 || driver == EDeviceDriver::File || driver == EDeviceDriver::Kym366P ||
-           driver == EDeviceDriver::Kym566P ||
-           driver == EDeviceDriver::Kym551;
+    switch (driver)
+    {
+    case EDeviceDriver::Kym366:
+    case EDeviceDriver::File:
+    case EDeviceDriver::Kym366P:
+    case EDeviceDriver::Kym566P:
+    case EDeviceDriver::Kym551:
+    case EDeviceDriver::Kym769:
+    case EDeviceDriver::Kym9xx:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, int deviceIndex)
@@ -118,6 +130,8 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(deviceIndex);
     case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(deviceIndex);
     case EDeviceDriver::Kym551: return std::make_unique<CKym551Device>(deviceIndex);
+    case EDeviceDriver::Kym769: return std::make_unique<CKym769Device>(deviceIndex);
+    case EDeviceDriver::Kym9xx: return std::make_unique<CKym9xxDevice>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -135,6 +149,8 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(index, model);
     case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(index, model);
     case EDeviceDriver::Kym551: return std::make_unique<CKym551Device>(index, model);
+    case EDeviceDriver::Kym769: return std::make_unique<CKym769Device>(index, model);
+    case EDeviceDriver::Kym9xx: return std::make_unique<CKym9xxDevice>(index, model);
     default: return nullptr;
     }
 }

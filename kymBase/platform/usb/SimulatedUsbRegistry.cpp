@@ -4,6 +4,8 @@
 #include "platform/usb/SimulatedClassicRecorder.h"
 #include "platform/usb/SimulatedQv366jRecorder.h"
 #include "platform/usb/SimulatedKym551Recorder.h"
+#include "platform/usb/SimulatedKym769Recorder.h"
+#include "platform/usb/SimulatedKym9xxRecorder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +68,26 @@ CSimulatedUsbRegistry::Factory ClassicFactory(uint16_t productId)
     };
 }
 
+// A family of several models: the entry's model=N (or the default) chooses
+// one; a code outside the family makes no recorder.
+template <class Recorder>
+CSimulatedUsbRegistry::Factory ModelFactory(int defaultModel, int (*channelsOf)(int))
+{
+    return [defaultModel, channelsOf](const SimulatedRecorderSpec& spec) -> std::shared_ptr<CSimulatedUsbRecorder> {
+        const auto model = spec.options.find("model");
+        const int code = SmallNumber(model == spec.options.end() ? std::string() : model->second, defaultModel);
+        if (channelsOf(code) == 0)
+        {
+            WriteDiagnosticLog(wxString::Format("%s: no model %d of %s\n", SIMULATED_USB_VARIABLE, code,
+                                                wxString::FromUTF8(spec.family)));
+            return nullptr;
+        }
+        auto recorder = std::make_shared<Recorder>(spec.family, code, SerialOf(spec));
+        recorder->SetManualClock(ManualClock(spec));
+        return recorder;
+    };
+}
+
 } // namespace
 
 CSimulatedUsbRegistry::CSimulatedUsbRegistry()
@@ -82,6 +104,8 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
         recorder->SetManualClock(ManualClock(spec));
         return recorder;
     };
+    m_families["kym769"] = ModelFactory<CSimulatedKym769Recorder>(7, &CSimulatedKym769Recorder::ChannelsOf);
+    m_families["kym9xx"] = ModelFactory<CSimulatedKym9xxRecorder>(12, &CSimulatedKym9xxRecorder::InputsOf);
 }
 
 CSimulatedUsbRegistry& CSimulatedUsbRegistry::Instance()
@@ -145,7 +169,7 @@ std::vector<SimulatedRecorderSpec> CSimulatedUsbRegistry::Parse(const std::strin
                 const size_t equals = option.find('=');
                 const std::string key = Trim(option.substr(0, equals));
                 const std::string value = equals == std::string::npos ? std::string() : Trim(option.substr(equals + 1));
-                if (key != "serial" && key != "firmware" && key != "clock")
+                if (key != "serial" && key != "firmware" && key != "clock" && key != "model")
                     problem("unknown option \"" + key + "\" of " + spec.family);
                 else if (key == "clock" && value != "real" && value != "manual")
                     problem("clock must be real or manual, not \"" + value + "\"");

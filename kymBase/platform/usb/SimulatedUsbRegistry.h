@@ -13,8 +13,10 @@
 //   firmware=N           firmware number put into the default serial (default 5)
 //   clock=real|manual    real (default): sub-frames follow the wall clock;
 //                        manual: time moves only when a test steps it
-// Families: "kym366" (model 17), "kym366p" (model 30), "qv366j" (model 31) and "kym551" (model 16). Unknown families and
-// options are skipped with a line in the diagnostic log; at most 16 recorders
+//   model=N              the model code of a family with several (kym769: 7, 8,
+//                        9, 202, 203, 204, 206; kym9xx: 12, 13, 14, 15, 52, 53)
+// The families are those the constructor registers (the README lists them with
+// their models). Unknown families and options are skipped with a line in the diagnostic log; at most 16 recorders
 // are plugged in. Unset or empty: no simulated recorder, and the transport uses
 // libusb.
 //

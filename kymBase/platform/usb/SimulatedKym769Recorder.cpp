@@ -1,0 +1,220 @@
+#include "platform/usb/SimulatedKym769Recorder.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+enum : uint8_t
+{
+    K769_REQ_IDENTIFY = 0,
+    K769_REQ_AVAILABILITY = 1,
+    K769_REQ_STOP_OUTPUTS = 3,
+    K769_REQ_FIRE = 5,
+    K769_REQ_DIGITAL_OUT = 7,
+    K769_REQ_TIMER = 9,
+    K769_REQ_STOP_SAMPLING = 10,
+    K769_REQ_INPUT_MODE = 11,
+    K769_REQ_SYNC_READ = 12,
+    K769_REQ_SYNC_DRIVE = 13,
+};
+
+void K769PutWord32(uint8_t* out, uint32_t word)
+{
+    out[0] = static_cast<uint8_t>(word & 0xFF);
+    out[1] = static_cast<uint8_t>((word >> 8) & 0xFF);
+    out[2] = static_cast<uint8_t>((word >> 16) & 0xFF);
+    out[3] = static_cast<uint8_t>((word >> 24) & 0xFF);
+}
+
+} // namespace
+
+int CSimulatedKym769Recorder::ChannelsOf(int model)
+{
+    switch (model)
+    {
+    case 7:
+    case 202:
+    case 206: return 4;
+    case 8:
+    case 203: return 8;
+    case 9:
+    case 204: return 16;
+    default: return 0;
+    }
+}
+
+uint16_t CSimulatedKym769Recorder::ProductIdOf(int model)
+{
+    return ChannelsOf(model) > 0 ? static_cast<uint16_t>(0x0200 + model) : 0;
+}
+
+CSimulatedKym769Recorder::CSimulatedKym769Recorder(std::string family, int model, std::string serial)
+    : CSimulatedUsbRecorder(std::move(family), ProductIdOf(model),
+                            serial.size() > SERIAL_CHARACTERS ? serial.substr(0, SERIAL_CHARACTERS) : serial, IN_PIPE,
+                            OUT_PIPE),
+      m_model(model), m_channels(ChannelsOf(model))
+{
+    m_availability = m_channels >= 16 ? 0xFFFF : static_cast<uint16_t>((1u << m_channels) - 1u);
+}
+
+std::vector<uint8_t> CSimulatedKym769Recorder::GetIdentificationBlock() const
+{
+    return SerialBlock(GetSerial(), IDENTIFICATION_BYTES, 4, SERIAL_CHARACTERS);
+}
+
+void CSimulatedKym769Recorder::SetAvailability(uint16_t mask)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_availability = mask;
+}
+
+void CSimulatedKym769Recorder::SetTriggerSubFrames(std::set<uint64_t> subFrames)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_triggers = std::move(subFrames);
+}
+
+void CSimulatedKym769Recorder::SetAnalogSource(AnalogSource source)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_source = std::move(source);
+}
+
+void CSimulatedKym769Recorder::SetSyncLine(uint8_t value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_syncLine = value;
+}
+
+#define K769_GETTER(type, name, member)                                                                                \
+    type CSimulatedKym769Recorder::name() const                                                                        \
+    {                                                                                                                  \
+        std::lock_guard<std::mutex> lock(m_mutex);                                                                     \
+        return member;                                                                                                 \
+    }
+K769_GETTER(bool, IsSampling, m_sampling)
+K769_GETTER(uint16_t, GetTimerReload, m_reload)
+K769_GETTER(uint16_t, GetChannelOffMask, m_offMask)
+K769_GETTER(uint16_t, GetInputModeValue, m_inputMode)
+K769_GETTER(uint16_t, GetWordCount, m_wordCount)
+K769_GETTER(uint16_t, GetDigitalOutputs, m_digitalOutputs)
+K769_GETTER(uint16_t, GetLastFireMask, m_fireMask)
+K769_GETTER(uint16_t, GetStoppedOutputsWord, m_stoppedWord)
+#undef K769_GETTER
+
+std::vector<uint8_t> CSimulatedKym769Recorder::GetOutputBlock(int output) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (output < 0 || output >= 16 || !m_haveBlock[static_cast<size_t>(output)])
+        return {};
+    const auto& block = m_blocks[static_cast<size_t>(output)];
+    return std::vector<uint8_t>(block.begin(), block.end());
+}
+
+uint32_t CSimulatedKym769Recorder::AnalogWord(int channel, uint64_t subFrame, double rate)
+{
+    if (rate <= 0)
+        return static_cast<uint32_t>(ZERO_VOLT_RAW);
+    const double t = static_cast<double>(subFrame) / rate;
+    const double phase = std::fmod(t * (1.0 + channel), 1.0);
+    const double volts = (8.0 - 0.4 * channel) * std::sin(2.0 * std::numbers::pi * phase);
+    const auto raw = static_cast<uint32_t>(std::llround(ZERO_VOLT_RAW + volts * RAW_PER_VOLT));
+    return raw & ~1u;
+}
+
+void CSimulatedKym769Recorder::LayOutLocked()
+{
+    m_inputs.clear();
+    m_outputs.clear();
+    for (int i = 0; i < m_channels; ++i)
+    {
+        const bool off = (m_offMask >> i) & 1u;
+        if (off || !m_haveBlock[static_cast<size_t>(i)])
+            continue;
+        if (m_blocks[static_cast<size_t>(i)][43] != 0)
+            m_inputs.push_back(i);
+    }
+    for (int i = 0; i < m_channels; ++i)
+    {
+        const bool off = (m_offMask >> i) & 1u;
+        if (!off && m_haveBlock[static_cast<size_t>(i)] && m_blocks[static_cast<size_t>(i)][44] != 0)
+            m_outputs.push_back(i);
+    }
+}
+
+bool CSimulatedKym769Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred)
+{
+    if (!BeginVendorIn(setup, data, transferred))
+        return false;
+    switch (setup.request)
+    {
+    case K769_REQ_IDENTIFY:
+        if (setup.value != IDENTIFICATION_VALUE)
+            return false;
+        Answer(GetIdentificationBlock(), setup, data, transferred);
+        return true;
+    case K769_REQ_AVAILABILITY:
+        Answer({static_cast<uint8_t>(~m_availability & 0xFF), static_cast<uint8_t>((~m_availability >> 8) & 0xFF)},
+               setup, data, transferred);
+        return true;
+    case K769_REQ_STOP_OUTPUTS: m_stoppedWord = setup.value; return true;
+    case K769_REQ_FIRE: m_fireMask = static_cast<uint16_t>(~setup.index); return true;
+    case K769_REQ_DIGITAL_OUT: m_digitalOutputs = setup.value & 0xFF; return true;
+    case K769_REQ_TIMER:
+        m_reload = setup.value;
+        m_offMask = setup.index;
+        m_sampling = true;
+        LayOutLocked();
+        m_streamRate = RateFromReload(m_reload);
+        if (m_inputs.size() + m_outputs.size() == 0)
+            StopStreamLocked();
+        else
+            StartStreamLocked(m_streamRate, static_cast<uint32_t>(4 * (m_inputs.size() + m_outputs.size())));
+        return true;
+    case K769_REQ_STOP_SAMPLING:
+        m_sampling = false;
+        StopStreamLocked();
+        return true;
+    case K769_REQ_INPUT_MODE:
+        m_inputMode = setup.value;
+        m_wordCount = setup.index;
+        return true;
+    case K769_REQ_SYNC_READ:
+        if (data && setup.length > 0)
+            data[0] = m_syncLine;
+        return true;
+    case K769_REQ_SYNC_DRIVE: return true;
+    default: return false;
+    }
+}
+
+bool CSimulatedKym769Recorder::OnBulkWrite(const uint8_t* data, uint32_t length)
+{
+    if (length != BLOCK_BYTES)
+        return false;
+    const int output = data[0] & 0x0F;
+    if (output >= m_channels)
+        return false;
+    std::memcpy(m_blocks[static_cast<size_t>(output)].data(), data, BLOCK_BYTES);
+    m_haveBlock[static_cast<size_t>(output)] = true;
+    return true;
+}
+
+void CSimulatedKym769Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
+{
+    const bool trigger = m_triggers.count(index) != 0;
+    for (int channel : m_inputs)
+    {
+        const uint32_t word = m_source ? m_source(channel, index) : AnalogWord(channel, index, m_streamRate);
+        K769PutWord32(out, (word & ~1u) | (trigger ? 1u : 0u));
+        out += 4;
+    }
+    for (int output : m_outputs)
+    {
+        const auto& block = m_blocks[static_cast<size_t>(output)];
+        K769PutWord32(out, static_cast<uint32_t>(block[28] | (block[29] << 8)));
+        out += 4;
+    }
+}
