@@ -12,6 +12,10 @@
 #include "devices/kym366/Kym366Device.h"
 #include "devices/kym366/Kym366PDevice.h"
 #include "devices/qv366j/Kym566PDevice.h"
+#include "devices/kym331/Kym331Device.h"
+#include "devices/kym539/Kym539Device.h"
+#include "devices/oju966/OJUDevice.h"
+#include "devices/oju966/PO2Device.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -104,7 +108,8 @@ const DeviceFactoryRow* CAcquisitionModule::LookUpModel(int model)
 bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
 {
     return driver == EDeviceDriver::Kym366 || driver == EDeviceDriver::File || driver == EDeviceDriver::Kym366P ||
-           driver == EDeviceDriver::Kym566P;
+           driver == EDeviceDriver::Kym566P || driver == EDeviceDriver::Kym331 || driver == EDeviceDriver::Kym539 ||
+           driver == EDeviceDriver::OJU || driver == EDeviceDriver::PO2;
 }
 
 std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, int deviceIndex)
@@ -115,6 +120,10 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(deviceIndex);
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(deviceIndex);
     case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(deviceIndex);
+    case EDeviceDriver::Kym331: return std::make_unique<CKym331Device>(deviceIndex);
+    case EDeviceDriver::Kym539: return std::make_unique<CKym539Device>(deviceIndex);
+    case EDeviceDriver::OJU: return std::make_unique<COJUDevice>(deviceIndex);
+    case EDeviceDriver::PO2: return std::make_unique<CPO2Device>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -131,6 +140,10 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(0, model);
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(index, model);
     case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(index, model);
+    case EDeviceDriver::Kym331: return std::make_unique<CKym331Device>(index, model);
+    case EDeviceDriver::Kym539: return std::make_unique<CKym539Device>(index, model);
+    case EDeviceDriver::OJU: return std::make_unique<COJUDevice>(index, model);
+    case EDeviceDriver::PO2: return std::make_unique<CPO2Device>(index, model);
     default: return nullptr;
     }
 }

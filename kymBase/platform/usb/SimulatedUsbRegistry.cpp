@@ -3,6 +3,8 @@
 #include "foundation/DiagnosticLog.h"
 #include "platform/usb/SimulatedClassicRecorder.h"
 #include "platform/usb/SimulatedQv366jRecorder.h"
+#include "platform/usb/SimulatedLetterRecorder.h"
+#include "platform/usb/SimulatedOju966Recorder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +67,24 @@ CSimulatedUsbRegistry::Factory ClassicFactory(uint16_t productId)
     };
 }
 
+CSimulatedUsbRegistry::Factory LetterFactory(CSimulatedLetterRecorder::EModel model)
+{
+    return [model](const SimulatedRecorderSpec& spec) {
+        auto recorder = std::make_shared<CSimulatedLetterRecorder>(spec.family, model, SerialOf(spec));
+        recorder->SetManualClock(ManualClock(spec));
+        return recorder;
+    };
+}
+
+CSimulatedUsbRegistry::Factory Oju966Factory(CSimulatedOju966Recorder::EModel model)
+{
+    return [model](const SimulatedRecorderSpec& spec) {
+        auto recorder = std::make_shared<CSimulatedOju966Recorder>(spec.family, model, SerialOf(spec));
+        recorder->SetManualClock(ManualClock(spec));
+        return recorder;
+    };
+}
+
 } // namespace
 
 CSimulatedUsbRegistry::CSimulatedUsbRegistry()
@@ -76,6 +96,12 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
         recorder->SetManualClock(ManualClock(spec));
         return recorder;
     };
+    m_families["kym331"] = LetterFactory(CSimulatedLetterRecorder::EModel::Kym331);
+    m_families["kym539"] = LetterFactory(CSimulatedLetterRecorder::EModel::Kym539);
+    m_families["kym339"] = LetterFactory(CSimulatedLetterRecorder::EModel::Kym339);
+    m_families["oju966"] = Oju966Factory(CSimulatedOju966Recorder::EModel::Oju966);
+    m_families["oju969"] = Oju966Factory(CSimulatedOju966Recorder::EModel::Oju969);
+    m_families["po2366"] = Oju966Factory(CSimulatedOju966Recorder::EModel::Po2366);
 }
 
 CSimulatedUsbRegistry& CSimulatedUsbRegistry::Instance()
