@@ -1,5 +1,6 @@
 #include "devices/oju966/OJUDevice.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <wx/intl.h>
@@ -56,6 +57,7 @@ void COJUDevice::CommonInitialization(int model)
     for (size_t i = 0; i < m_analog_channels.size(); ++i)
     {
         // The measured offset is the value at raw count 0.
+        m_analog_channels[i].SetModeCount(1, 0);
         ChannelModeInfo info{10.0f, -10.0f, 10.0, 65535.0, m_offsets[i], 0.0, 1, wxS("Volts"), wxS("Record"), 0};
         m_analog_channels[i].AppendMode(info);
     }
@@ -72,10 +74,22 @@ int COJUDevice::MeasureOffsets()
         return vgf::ERR_SENDING_COMMAND;
     wxMilliSleep(10);
     Request(REQ_START, 15, 41536);
+    // Short packets end a transfer early: the block is gathered over a few
+    // reads, and only a whole block is measured.
     std::vector<uint8_t> block(MEASUREMENT_BYTES, 0);
-    uint32_t received = 0;
-    const bool read = m_usb.UsbDataReadPackets(MEASUREMENT_BYTES, block.data(), received);
-    const bool whole = read && received >= MEASUREMENT_BYTES;
+    std::vector<uint8_t> part(MEASUREMENT_BYTES, 0);
+    uint32_t total = 0;
+    for (int tries = 0; tries < MEASUREMENT_READS && total < MEASUREMENT_BYTES; ++tries)
+    {
+        uint32_t received = 0;
+        const bool read = m_usb.UsbDataReadPackets(MEASUREMENT_BYTES, part.data(), received);
+        const uint32_t take = std::min(received, MEASUREMENT_BYTES - total);
+        std::copy(part.begin(), part.begin() + take, block.begin() + total);
+        total += take;
+        if (!read || received == 0)
+            break;
+    }
+    const bool whole = total == MEASUREMENT_BYTES;
     if (whole)
         m_offsets = OffsetsOfBlock(block.data());
     else

@@ -14,6 +14,7 @@ public:
     static constexpr int MODEL_OJU966_B = 201;
     static constexpr float NOMINAL_OFFSET = -10.0f;
     static constexpr uint32_t MEASUREMENT_BYTES = 512;
+    static constexpr int MEASUREMENT_READS = 16;
 
     static bool IsOjuModel(int model) { return model == MODEL_OJU966 || model == MODEL_969 || model == MODEL_OJU966_B; }
     // The zero offsets of a measurement block (4 words per sub-frame, sub-frames
