@@ -479,6 +479,26 @@ TEST_F(Kym331DeviceTest, OutputCommandsAndDigitalOutputs)
     EXPECT_EQ(0x1A4, Recorder().GetDigitalOutputs());
     ExpectLetterRequests(Recorder().GetRequestLog(), {{'w', 'T', 0x1A5, 0}, {'w', 'T', 0x1A4, 0}});
 
+    // Step commands: output 2 one amplitude step up and fired (a block with
+    // only output 2 fired), output 1 stopped (0 V).
+    CDacChannelSettings& second = device.GetOutputChannels()[1].GetSettings();
+    second.m_mode = CDacChannelSettings::MODE_CONSTANT;
+    second.m_amplitude = 3.0f;
+    device.GetOutputChannels()[0].GetSettings().m_mode = CDacChannelSettings::MODE_CONSTANT;
+    const size_t blocks = Recorder().GetBulkWrites().size();
+    Recorder().ClearRequestLog();
+    CSequenceMessage::Command step;
+    step.keptBits = -1;
+    step.parameters[static_cast<size_t>(device.GetFirstOutput())] = 0x2;
+    step.parameters[static_cast<size_t>(device.GetFirstOutput() + 1)] = 0x5;
+    EXPECT_EQ(0, device.ChangeOutputCommand(step));
+    ASSERT_TRUE(WaitUntil([&] { return Recorder().GetBulkWrites().size() > blocks; }));
+    const std::vector<uint8_t> block = Recorder().GetBulkWrites().back();
+    const float stepped = 3.0f + CDacChannelSettings::GetAmplitudeStep();
+    EXPECT_EQ(static_cast<int>((stepped + 10.0f) * 4096.0f / 20.0f), block[35] | (block[36] << 8));
+    EXPECT_EQ(0x800, block[14] | (block[15] << 8)); // output 1 not fired
+    ExpectLetterRequests(Recorder().GetRequestLog(), {{'w', 'O', 0x800, 0}});
+
     // Stopping the outputs by mask.
     Recorder().ClearRequestLog();
     EXPECT_EQ(0, device.StopDacs(2));
