@@ -434,6 +434,7 @@ int CKym539Device::RestartSweep(int value)
 int CKym539Device::StopOutputs()
 {
     Log(wxS("CKym539Device::StopOutputs() entered\n"));
+    m_sent_table.clear();
     // The output goes to 0 V; the recording (and its reader) goes on.
     m_start_outputs = 0;
     if (!m_usb.IsOpen())
@@ -446,6 +447,7 @@ int CKym539Device::StopOutputs()
 int CKym539Device::Stop()
 {
     Log(wxS("CKym539Device::Stop() entered\n"));
+    m_sent_table.clear();
     m_usb.Stop();
     wxMilliSleep(100);
     if (m_usb.IsOpen())
@@ -467,6 +469,7 @@ int CKym539Device::StartDacs(uint32_t, bool, bool)
     CDacChannelSettings& s = m_output_channels.front().GetSettings();
     if (s.m_mode == CDacChannelSettings::MODE_OFF || s.m_mode == CDacChannelSettings::MODE_CONSTANT)
     {
+        m_sent_table.clear();
         const float level =
             s.m_mode == CDacChannelSettings::MODE_OFF
                 ? 0.0f
@@ -483,8 +486,15 @@ int CKym539Device::StartDacs(uint32_t, bool, bool)
     }
     std::array<uint8_t, TABLE_BYTES> bytes{};
     EncodeTable(table, bytes.data());
-    if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(bytes.size()), bytes.data()))
-        return vgf::ERR_STIM_BLOCK_WRITE;
+    // An unchanged table (every byte compared) is not written again: 'P'
+    // alone starts it once more.
+    if (m_sent_table.size() != bytes.size() || !std::equal(bytes.begin(), bytes.end(), m_sent_table.begin()))
+    {
+        m_sent_table.clear();
+        if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(bytes.size()), bytes.data()))
+            return vgf::ERR_STIM_BLOCK_WRITE;
+        m_sent_table.assign(bytes.begin(), bytes.end());
+    }
     const uint16_t value = static_cast<uint16_t>(s.m_train_count * 256 + count);
     const float delay = Kym539Time(s.m_delay) * 100000.0f + 257.0f;
     const uint16_t index = delay >= 65535.0f ? 65535 : static_cast<uint16_t>(delay);
@@ -494,6 +504,7 @@ int CKym539Device::StartDacs(uint32_t, bool, bool)
 
 int CKym539Device::StopDacs(uint32_t)
 {
+    m_sent_table.clear();
     CLetterProtocol::Write(m_usb, CLetterProtocol::REQ_OUTPUT1, CLetterProtocol::ZERO_VOLT_CODE, 0);
     return vgf::RESULT_OK;
 }

@@ -74,6 +74,8 @@ private:
     uint16_t m_channel_count_word = 1;
     uint16_t m_timer_divisor_word = 21;
     int m_conversion_rate = 0;
+    // The last segment table written; empty after the output was stopped.
+    std::vector<uint8_t> m_sent_table;
     std::array<uint8_t, 8> m_reply{};
     std::vector<CHardwareChannel*> m_scan_channels;
 };

@@ -334,6 +334,32 @@ TEST_F(Kym539DeviceTest, OutputSegmentsAndFailedStarts)
     EXPECT_EQ(device.GetOutputChannels()[0].GetSettings().m_train_count * 256 + 2, p.value);
     EXPECT_EQ(10257, p.index); // 0.1 s x 100000 + 257
 
+    // The same table again is not written again, only started ('P'); a table
+    // that differs in its last byte is written; after a stop the table is written anew.
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device.StartDacs(1, true, false));
+    EXPECT_TRUE(Recorder().GetBulkWrites().empty()); // (the log was cleared)
+    ExpectLetterRequests(Recorder().GetRequestLog(), {{'w', 'P', p.value, p.index}});
+    CDacChannelSettings& again = device.GetOutputChannels()[0].GetSettings();
+    again.m_mode = CDacChannelSettings::MODE_CUSTOM_TIME_VOLTAGE;
+    again.m_custom_points.clear();
+    for (int k = 0; k < 32; ++k)
+    {
+        again.m_custom_points.push_back(1.0f);
+        again.m_custom_points.push_back(0.0f);
+    }
+    EXPECT_EQ(0, device.StartDacs(1, true, false));
+    ASSERT_EQ(1u, Recorder().GetBulkWrites().size());
+    again.m_custom_points.back() = 1.0f; // segment 32's level: the table's last bytes
+    EXPECT_EQ(0, device.StartDacs(1, true, false));
+    ASSERT_EQ(2u, Recorder().GetBulkWrites().size());
+    EXPECT_EQ(2457, WordAt(Recorder().GetBulkWrites().back(), 62));
+    EXPECT_EQ(0, device.StartDacs(1, true, false));
+    EXPECT_EQ(2u, Recorder().GetBulkWrites().size());
+    EXPECT_EQ(0, device.StopDacs(1));
+    EXPECT_EQ(0, device.StartDacs(1, true, false));
+    EXPECT_EQ(3u, Recorder().GetBulkWrites().size());
+
     // Off and Constant go out as a level; StopDacs sends 0 V whatever the mask.
     s.m_mode = CDacChannelSettings::MODE_CONSTANT;
     s.m_amplitude = -2.0f;
