@@ -337,6 +337,14 @@ int CKym331Device::SetDigitalOutputs(int bits)
                : vgf::ERR_SENDING_COMMAND;
 }
 
+int CKym331Device::TestHardware(int, int, int)
+{
+    // There is nothing this recorder can measure of itself: no test is
+    // reported as passed.
+    SetTestReport(_("This recorder has no hardware test."));
+    return vgf::ERR_FUNCTION_NOT_SUPPORTED;
+}
+
 int CKym331Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
     uint32_t fire = 0;

@@ -44,6 +44,7 @@ public:
     int StartDacs(uint32_t mask, bool fire, bool custom) override;
     int StopDacs(uint32_t mask) override;
     int SetDigitalOutputs(int bits) override;
+    int TestHardware(int a, int b, int c) override;
     int ChangeOutputCommand(const CSequenceMessage::Command& command) override;
 
     void CommonInitialization(int model);

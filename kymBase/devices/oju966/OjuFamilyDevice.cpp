@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/intl.h>
 #include <wx/utils.h>
 
 #include "devices/kym331/LetterProtocol.h"
@@ -119,4 +120,12 @@ int COjuFamilyDevice::Stop()
     m_read_buffer.clear();
     m_read_buffer.shrink_to_fit();
     return vgf::RESULT_OK;
+}
+
+int COjuFamilyDevice::TestHardware(int, int, int)
+{
+    // There is nothing these recorders can measure of themselves: no test is
+    // reported as passed.
+    SetTestReport(_("This recorder has no hardware test."));
+    return vgf::ERR_FUNCTION_NOT_SUPPORTED;
 }

@@ -42,6 +42,7 @@ public:
     int StopSweep() override;
     int RestartSweep(int value) override;
     int Stop() override;
+    int TestHardware(int a, int b, int c) override;
 
     uint16_t GetSamplingCode() const { return m_sampling_code; }
     uint16_t GetTimerReload() const { return m_timer_reload; }

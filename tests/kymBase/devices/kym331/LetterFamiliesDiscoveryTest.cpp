@@ -14,6 +14,8 @@
 
 #include <typeinfo>
 
+#include <wx/intl.h>
+
 namespace
 {
 
@@ -59,6 +61,9 @@ TEST_F(LetterFamiliesDiscoveryTest, EachFamilyIsOpenedByItsDriver)
         EXPECT_EQ(c.inputs, device->GetAnalogChannels().size()) << c.family;
         EXPECT_EQ(c.outputs, device->GetOutputChannels().size()) << c.family;
         EXPECT_EQ(c.digital, device->GetDigitalInputChannels().size()) << c.family;
+        // None of them has a hardware test: none is reported as passed.
+        EXPECT_EQ(11, device->TestHardware(0, 0, 0)) << c.family;
+        EXPECT_EQ(_("This recorder has no hardware test."), device->GetTestReport()) << c.family;
         ASSERT_NE(nullptr, CAcquisitionModule::LookUpModel(c.model));
         EXPECT_TRUE(CAcquisitionModule::IsDriverAvailable(CAcquisitionModule::LookUpModel(c.model)->driver));
     }
