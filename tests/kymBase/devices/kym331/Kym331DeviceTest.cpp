@@ -460,6 +460,29 @@ TEST_F(Kym331DeviceTest, ReadsAfterTheRunFlagClearsDeliverOnlyNewScans)
     EXPECT_EQ(0, frames);
 }
 
+TEST_F(Kym331DeviceTest, ADisconnectEndsTheReadsWithTheTransportError)
+{
+    CKym331Device device(0);
+    ConfigureLetterDevice(device, m_settings, 10000, 0x1, 0, false);
+    ASSERT_EQ(0, device.StartDevice(0));
+    Deliver(device, 1000, 20);
+    Recorder().Disconnect();
+    std::atomic<bool> run{true};
+    std::vector<float> values(100, -99.0f);
+    // What arrived before is delivered; then the reader's failure, nothing old as new.
+    int frames = 10;
+    ASSERT_EQ(0, device.ReadData(values.data(), 100, frames, nullptr, &run));
+    EXPECT_EQ(10, frames);
+    ASSERT_TRUE(WaitUntil([&] { return device.GetUsb().GetError() != 0 || !device.GetUsb().IsRunning(); }));
+    std::fill(values.begin(), values.end(), -99.0f);
+    frames = 10;
+    const int result = device.ReadData(values.data(), 100, frames, nullptr, &run);
+    EXPECT_TRUE(result == 17 || result == 49) << result;
+    EXPECT_EQ(0, frames);
+    EXPECT_EQ(-99.0f, values[0]);
+    EXPECT_EQ(0, device.Stop());
+}
+
 TEST_F(Kym331DeviceTest, OutputCommandsAndDigitalOutputs)
 {
     CKym331Device device(0);
