@@ -368,6 +368,16 @@ TEST_F(Kym539DeviceTest, OutputSegmentsAndFailedStarts)
     EXPECT_EQ(0, device.StopDacs(0));
     ExpectLetterRequests(Recorder().GetRequestLog(), {{'w', 'O', 1228, 0}, {'w', 'O', 0x800, 0}});
 
+    // Step commands on the output: fire (bit 0) sends the level, stop (bit 1) 0 V.
+    Recorder().ClearRequestLog();
+    CSequenceMessage::Command command;
+    command.keptBits = -1;
+    command.parameters[static_cast<size_t>(device.GetFirstOutput())] = 0x1;
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    command.parameters[static_cast<size_t>(device.GetFirstOutput())] = 0x2;
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    ExpectLetterRequests(Recorder().GetRequestLog(), {{'w', 'O', 1228, 0}, {'w', 'O', 0x800, 0}});
+
     // No sample arrives: after 99 tries of 10 ms the start gives 20, stopped.
     ConfigureLetterDevice(device, m_settings, 1000, 0b1, 0, false);
     EXPECT_EQ(20, device.StartDevice(0));
