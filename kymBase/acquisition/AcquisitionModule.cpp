@@ -15,6 +15,10 @@
 #include "devices/kym551/Kym551Device.h"
 #include "devices/kym769/Kym769Device.h"
 #include "devices/kym9xx/Kym9xxDevice.h"
+#include "devices/kym331/Kym331Device.h"
+#include "devices/kym539/Kym539Device.h"
+#include "devices/oju966/OJUDevice.h"
+#include "devices/oju966/PO2Device.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -115,6 +119,10 @@ bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
     case EDeviceDriver::Kym551:
     case EDeviceDriver::Kym769:
     case EDeviceDriver::Kym9xx:
+    case EDeviceDriver::Kym331:
+    case EDeviceDriver::Kym539:
+    case EDeviceDriver::OJU:
+    case EDeviceDriver::PO2:
         return true;
     default:
         return false;
@@ -132,6 +140,10 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     case EDeviceDriver::Kym551: return std::make_unique<CKym551Device>(deviceIndex);
     case EDeviceDriver::Kym769: return std::make_unique<CKym769Device>(deviceIndex);
     case EDeviceDriver::Kym9xx: return std::make_unique<CKym9xxDevice>(deviceIndex);
+    case EDeviceDriver::Kym331: return std::make_unique<CKym331Device>(deviceIndex);
+    case EDeviceDriver::Kym539: return std::make_unique<CKym539Device>(deviceIndex);
+    case EDeviceDriver::OJU: return std::make_unique<COJUDevice>(deviceIndex);
+    case EDeviceDriver::PO2: return std::make_unique<CPO2Device>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -151,6 +163,10 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     case EDeviceDriver::Kym551: return std::make_unique<CKym551Device>(index, model);
     case EDeviceDriver::Kym769: return std::make_unique<CKym769Device>(index, model);
     case EDeviceDriver::Kym9xx: return std::make_unique<CKym9xxDevice>(index, model);
+    case EDeviceDriver::Kym331: return std::make_unique<CKym331Device>(index, model);
+    case EDeviceDriver::Kym539: return std::make_unique<CKym539Device>(index, model);
+    case EDeviceDriver::OJU: return std::make_unique<COJUDevice>(index, model);
+    case EDeviceDriver::PO2: return std::make_unique<CPO2Device>(index, model);
     default: return nullptr;
     }
 }

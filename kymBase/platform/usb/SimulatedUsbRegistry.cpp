@@ -6,6 +6,8 @@
 #include "platform/usb/SimulatedKym551Recorder.h"
 #include "platform/usb/SimulatedKym769Recorder.h"
 #include "platform/usb/SimulatedKym9xxRecorder.h"
+#include "platform/usb/SimulatedLetterRecorder.h"
+#include "platform/usb/SimulatedOju966Recorder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +90,24 @@ CSimulatedUsbRegistry::Factory ModelFactory(int defaultModel, int (*channelsOf)(
     };
 }
 
+CSimulatedUsbRegistry::Factory LetterFactory(CSimulatedLetterRecorder::EModel model)
+{
+    return [model](const SimulatedRecorderSpec& spec) {
+        auto recorder = std::make_shared<CSimulatedLetterRecorder>(spec.family, model, SerialOf(spec));
+        recorder->SetManualClock(ManualClock(spec));
+        return recorder;
+    };
+}
+
+CSimulatedUsbRegistry::Factory Oju966Factory(CSimulatedOju966Recorder::EModel model)
+{
+    return [model](const SimulatedRecorderSpec& spec) {
+        auto recorder = std::make_shared<CSimulatedOju966Recorder>(spec.family, model, SerialOf(spec));
+        recorder->SetManualClock(ManualClock(spec));
+        return recorder;
+    };
+}
+
 } // namespace
 
 CSimulatedUsbRegistry::CSimulatedUsbRegistry()
@@ -106,6 +126,12 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
     };
     m_families["kym769"] = ModelFactory<CSimulatedKym769Recorder>(7, &CSimulatedKym769Recorder::ChannelsOf);
     m_families["kym9xx"] = ModelFactory<CSimulatedKym9xxRecorder>(12, &CSimulatedKym9xxRecorder::InputsOf);
+    m_families["kym331"] = LetterFactory(CSimulatedLetterRecorder::EModel::Kym331);
+    m_families["kym539"] = LetterFactory(CSimulatedLetterRecorder::EModel::Kym539);
+    m_families["kym339"] = LetterFactory(CSimulatedLetterRecorder::EModel::Kym339);
+    m_families["oju966"] = Oju966Factory(CSimulatedOju966Recorder::EModel::Oju966);
+    m_families["oju969"] = Oju966Factory(CSimulatedOju966Recorder::EModel::Oju969);
+    m_families["po2366"] = Oju966Factory(CSimulatedOju966Recorder::EModel::Po2366);
 }
 
 CSimulatedUsbRegistry& CSimulatedUsbRegistry::Instance()

@@ -1,0 +1,290 @@
+#include "platform/usb/SimulatedLetterRecorder.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+
+namespace
+{
+
+constexpr std::array<uint8_t, 8> LETTER_SIM_CODES_331 = {0x87, 0xC7, 0x97, 0xD7, 0xA7, 0xE7, 0xB7, 0xF7};
+constexpr std::array<uint8_t, 4> LETTER_SIM_CODES_539 = {0x97, 0xD7, 0xA7, 0xE7};
+
+// The number after the last occurrence of a letter; fallback without one.
+int LetterSimNumberAfter(const std::string& text, char letter, bool last, int fallback)
+{
+    const size_t at = last ? text.rfind(letter) : text.find(letter);
+    if (at == std::string::npos || at + 1 >= text.size())
+        return fallback;
+    const char* start = text.c_str() + at + 1;
+    char* end = nullptr;
+    const long value = std::strtol(start, &end, 10);
+    return end == start ? fallback : static_cast<int>(value);
+}
+
+uint16_t LetterSimProduct(CSimulatedLetterRecorder::EModel model)
+{
+    switch (model)
+    {
+    case CSimulatedLetterRecorder::EModel::Kym539: return CSimulatedLetterRecorder::PRODUCT_KYM539;
+    case CSimulatedLetterRecorder::EModel::Kym339: return CSimulatedLetterRecorder::PRODUCT_KYM339;
+    default: return CSimulatedLetterRecorder::PRODUCT_KYM331;
+    }
+}
+
+} // namespace
+
+CSimulatedLetterRecorder::CSimulatedLetterRecorder(std::string family, EModel model, std::string serial)
+    : CSimulatedUsbRecorder(std::move(family), LetterSimProduct(model), serial, IN_PIPE, OUT_PIPE), m_model(model)
+{
+    int year = 0;
+    int a = 0;
+    int b = 0;
+    int firmware = LetterSimNumberAfter(serial, 'F', true, 5);
+    if (std::sscanf(serial.c_str(), "%d-%d-%d", &year, &a, &b) == 3 && year >= 2000)
+    {
+        year -= 2000;
+        firmware = 5;
+    }
+    else
+    {
+        year = 20;
+        a = LetterSimNumberAfter(serial, 'B', false, 60);
+        b = LetterSimNumberAfter(serial, 'N', false, 1);
+    }
+    m_identification[4] = static_cast<uint8_t>(firmware);
+    m_identification[5] = static_cast<uint8_t>(year);
+    m_identification[6] = static_cast<uint8_t>(a);
+    m_identification[7] = static_cast<uint8_t>(b);
+    if (Is331())
+        m_list = LETTER_SIM_CODES_331;
+    else
+        std::copy(LETTER_SIM_CODES_539.begin(), LETTER_SIM_CODES_539.end(), m_list.begin());
+}
+
+std::array<uint8_t, 8> CSimulatedLetterRecorder::GetIdentificationReply() const
+{
+    return m_identification;
+}
+
+bool CSimulatedLetterRecorder::IsSampling() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sampling;
+}
+
+std::array<uint8_t, 8> CSimulatedLetterRecorder::GetChannelList() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_list;
+}
+
+uint16_t CSimulatedLetterRecorder::GetRecordingMask() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_recording;
+}
+
+uint16_t CSimulatedLetterRecorder::GetTimerWord() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_timerWord;
+}
+
+uint16_t CSimulatedLetterRecorder::GetChannelCountWord() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_countWord;
+}
+
+uint16_t CSimulatedLetterRecorder::GetInputModeIndex() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inputMode;
+}
+
+uint16_t CSimulatedLetterRecorder::GetOutputLevel(int output) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return output == 1 ? m_levels[1] : m_levels[0];
+}
+
+uint16_t CSimulatedLetterRecorder::GetDigitalOutputs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_digitalOutputs;
+}
+
+uint16_t CSimulatedLetterRecorder::GetDigitalOutputFlag() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_digitalFlag;
+}
+
+UsbSetupPacket CSimulatedLetterRecorder::GetSegmentRequest() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_segmentRequest;
+}
+
+void CSimulatedLetterRecorder::SetTriggerSubFrame(uint64_t index)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_trigger = index;
+}
+
+uint16_t CSimulatedLetterRecorder::AnalogWord(int input, uint64_t subFrame, double rate)
+{
+    if (rate <= 0)
+        return 32768;
+    const double t = static_cast<double>(subFrame) / rate;
+    const double phase = std::fmod(t * (input + 1), 1.0);
+    return static_cast<uint16_t>(32768 + std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * phase)));
+}
+
+double CSimulatedLetterRecorder::RateFromTimer(uint16_t timerWord, int inputs)
+{
+    // The host sends 100000 / r - n + 1.
+    const int ticks = static_cast<int>(timerWord) + inputs - 1;
+    return ticks > 0 ? TIMER_CLOCK / ticks : 0.0;
+}
+
+int CSimulatedLetterRecorder::InputOfCode(uint8_t code) const
+{
+    if (Is331())
+    {
+        for (size_t i = 0; i < LETTER_SIM_CODES_331.size(); ++i)
+            if (LETTER_SIM_CODES_331[i] == code)
+                return static_cast<int>(i);
+        return -1;
+    }
+    for (size_t i = 0; i < LETTER_SIM_CODES_539.size(); ++i)
+        if (LETTER_SIM_CODES_539[i] == code)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CSimulatedLetterRecorder::OutputWordsLocked() const
+{
+    if (Is331())
+        return ((m_recording & 1) ? 1 : 0) + ((m_recording & 2) ? 1 : 0);
+    return (m_countWord & 0x100) ? 1 : 0;
+}
+
+void CSimulatedLetterRecorder::RestartStreamLocked()
+{
+    const int inputs = InputsLocked();
+    const double rate = RateFromTimer(m_timerWord, inputs);
+    const int words = inputs + OutputWordsLocked() + (DigitalWordLocked() ? 1 : 0);
+    if (!m_sampling || !m_timerSet || rate <= 0 || words == 0)
+    {
+        StopStreamLocked();
+        return;
+    }
+    m_streamRate = rate;
+    m_streamInputs = inputs;
+    StartStreamLocked(rate, static_cast<uint32_t>(2 * words));
+}
+
+bool CSimulatedLetterRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred)
+{
+    const bool read = setup.requestType == USB_REQUEST_TYPE_VENDOR_IN;
+    const char letter = static_cast<char>(setup.request);
+    const bool readLetter =
+        letter == 'H' || letter == 'K' || letter == 'M' || (Is331() && (letter == 'L' || letter == 'U'));
+    const bool writeLetter = letter == 'J' || letter == 'O' ||
+                             (Is331() ? (letter == 'Q' || letter == 'T') : (letter == 'N' || letter == 'P'));
+    if (readLetter)
+    {
+        if (!read || !BeginVendorIn(setup, data, transferred))
+            return false;
+    }
+    else if (!writeLetter || setup.requestType != USB_REQUEST_TYPE_VENDOR_OUT)
+        return false;
+
+    auto putWord = [this](size_t at, uint16_t word)
+    {
+        m_list[at] = static_cast<uint8_t>(word & 0xFF);
+        m_list[at + 1] = static_cast<uint8_t>(word >> 8);
+    };
+    switch (letter)
+    {
+    case 'H':
+        if (setup.value != IDENTIFICATION_VALUE)
+            return false;
+        Answer(std::vector<uint8_t>(m_identification.begin(), m_identification.end()), setup, data, transferred);
+        return true;
+    case 'K':
+        putWord(0, setup.value);
+        putWord(2, setup.index);
+        return true;
+    case 'L':
+        putWord(4, setup.value);
+        putWord(6, setup.index);
+        return true;
+    case 'U': m_recording = setup.value; return true;
+    case 'M':
+        m_timerWord = setup.value;
+        m_countWord = setup.index;
+        m_timerSet = true;
+        // The KYM539's stop loads 100 and 1: sampling ends.
+        if (!Is331() && setup.value == 100 && setup.index == 1)
+            m_sampling = false;
+        RestartStreamLocked();
+        return true;
+    case 'J':
+        m_sampling = true;
+        RestartStreamLocked();
+        return true;
+    case 'O': m_levels[0] = static_cast<uint16_t>(setup.value & 0xFFF); return true;
+    case 'Q': m_levels[1] = static_cast<uint16_t>(setup.value & 0xFFF); return true;
+    case 'T':
+        m_digitalOutputs = setup.value;
+        m_digitalFlag = setup.index;
+        return true;
+    case 'N': m_inputMode = setup.index; return true;
+    case 'P': m_segmentRequest = setup; return true;
+    default: return false;
+    }
+}
+
+bool CSimulatedLetterRecorder::OnBulkWrite(const uint8_t* data, uint32_t length)
+{
+    if (Is331())
+    {
+        if (length != 64)
+            return false;
+        // The amplitude words of both outputs are what the outputs show.
+        m_levels[0] = static_cast<uint16_t>((data[14] | (data[15] << 8)) & 0xFFF);
+        m_levels[1] = static_cast<uint16_t>((data[35] | (data[36] << 8)) & 0xFFF);
+        return true;
+    }
+    if (length != 128)
+        return false;
+    m_levels[0] = static_cast<uint16_t>((data[0] | (data[1] << 8)) & 0xFFF);
+    return true;
+}
+
+void CSimulatedLetterRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
+{
+    auto put = [&out](uint16_t word)
+    {
+        *out++ = static_cast<uint8_t>(word & 0xFF);
+        *out++ = static_cast<uint8_t>(word >> 8);
+    };
+    for (int i = 0; i < m_streamInputs && i < static_cast<int>(m_list.size()); ++i)
+        put(AnalogWord(InputOfCode(m_list[static_cast<size_t>(i)]), index, m_streamRate));
+    const uint16_t flag = index == m_trigger ? 0x8000 : 0;
+    if (Is331())
+    {
+        if (m_recording & 1)
+            put(static_cast<uint16_t>(m_levels[0] | flag));
+        if (m_recording & 2)
+            put(static_cast<uint16_t>(m_levels[1] | flag));
+    }
+    else if (m_countWord & 0x100)
+        put(static_cast<uint16_t>(m_levels[0] | flag));
+    if (DigitalWordLocked())
+        put(static_cast<uint16_t>((index / 10) & 0xF));
+}

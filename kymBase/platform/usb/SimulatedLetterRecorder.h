@@ -1,0 +1,95 @@
+#pragma once
+// A simulated letter-request recorder: the KYM331 (eight inputs, two outputs,
+// digital lines) or the KYM539 / KYM339 (four inputs, one output driven by a
+// segment table). It answers 'H' with its firmware and serial bytes, keeps
+// what the set-up requests choose (channel list 'K'/'L', recording mask 'U',
+// timer 'M', input modes 'N', output levels 'O'/'Q', segment start 'P',
+// digital outputs 'T'), captures the stimulator blocks byte by byte, and from
+// 'J' streams sub-frames of 16-bit words at 100000 / (timer + n - 1)
+// sub-frames per second: the listed inputs, the recorded outputs, the digital
+// word. A read request sent as a write (or the other way round), or a letter
+// the model does not know, fails.
+//
+// The signal is deterministic: input k (0-based) is a sine of k + 1 Hz and
+// 12000 codes around 32768; an output word is the output's level code, with
+// bit 15 set in the one sub-frame chosen by SetTriggerSubFrame; the digital
+// word counts (sub-frame / 10) modulo 16. Sub-frame i lies at time i / rate.
+#include "platform/usb/SimulatedUsbRecorder.h"
+
+#include <array>
+
+class CSimulatedLetterRecorder : public CSimulatedUsbRecorder
+{
+public:
+    enum class EModel
+    {
+        Kym331,
+        Kym539,
+        Kym339,
+    };
+    static constexpr uint16_t PRODUCT_KYM331 = 0x0304;
+    static constexpr uint16_t PRODUCT_KYM539 = 0x0303;
+    static constexpr uint16_t PRODUCT_KYM339 = 0x0305;
+    static constexpr uint8_t IN_PIPE = 0x81;
+    static constexpr uint8_t OUT_PIPE = 0x02;
+    static constexpr uint16_t IDENTIFICATION_VALUE = 0x0BF0;
+    static constexpr double TIMER_CLOCK = 100000.0;
+
+    // serial: "YYYY-A-B" gives the reply bytes YYYY - 2000, A and B; any other
+    // text gives 20, its number after 'N' and its number after the last 'F'
+    // as firmware (5 without one).
+    CSimulatedLetterRecorder(std::string family, EModel model, std::string serial);
+
+    EModel GetModel() const { return m_model; }
+    // The 8 bytes 'H' answers.
+    std::array<uint8_t, 8> GetIdentificationReply() const;
+
+    bool IsSampling() const;
+    std::array<uint8_t, 8> GetChannelList() const;
+    uint16_t GetRecordingMask() const;
+    uint16_t GetTimerWord() const;
+    uint16_t GetChannelCountWord() const;
+    uint16_t GetInputModeIndex() const;
+    uint16_t GetOutputLevel(int output) const;
+    uint16_t GetDigitalOutputs() const;
+    uint16_t GetDigitalOutputFlag() const;
+    UsbSetupPacket GetSegmentRequest() const;
+    // Sets bit 15 of the output words of sub-frame i (none: UINT64_MAX).
+    void SetTriggerSubFrame(uint64_t index);
+
+    // Input k's word of sub-frame i at a sub-frame rate.
+    static uint16_t AnalogWord(int input, uint64_t subFrame, double rate);
+    // Sub-frame rate of a timer word for n inputs; 0 when it gives none.
+    static double RateFromTimer(uint16_t timerWord, int inputs);
+    // The input a channel code stands for; -1 for none.
+    int InputOfCode(uint8_t code) const;
+
+protected:
+    bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
+    bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
+    void FillSubFrame(uint64_t index, uint8_t* out) const override;
+
+private:
+    bool Is331() const { return m_model == EModel::Kym331; }
+    int InputsLocked() const { return m_countWord & 0xFF; }
+    int OutputWordsLocked() const;
+    bool DigitalWordLocked() const { return Is331() && (m_recording & 0x400) != 0; }
+    void RestartStreamLocked();
+
+    const EModel m_model;
+    std::array<uint8_t, 8> m_identification{};
+    std::array<uint8_t, 8> m_list{};
+    uint16_t m_recording = 0;
+    uint16_t m_timerWord = 0;
+    uint16_t m_countWord = 0;
+    bool m_timerSet = false;
+    bool m_sampling = false;
+    uint16_t m_inputMode = 0;
+    std::array<uint16_t, 2> m_levels{0x800, 0x800};
+    uint16_t m_digitalOutputs = 0;
+    uint16_t m_digitalFlag = 0;
+    UsbSetupPacket m_segmentRequest{};
+    uint64_t m_trigger = UINT64_MAX;
+    double m_streamRate = 0;
+    int m_streamInputs = 0;
+};
