@@ -12,6 +12,10 @@
 #include "devices/kym366/Kym366Device.h"
 #include "devices/kym366/Kym366PDevice.h"
 #include "devices/qv366j/Kym566PDevice.h"
+#include "devices/bioamp/kymK7WDevice.h"
+#include "devices/bioamp/kymECG35Device.h"
+#include "devices/bioamp/kymEEGDevice.h"
+#include "devices/bioamp/kymDurvanelPleckDevice.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -104,7 +108,9 @@ const DeviceFactoryRow* CAcquisitionModule::LookUpModel(int model)
 bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
 {
     return driver == EDeviceDriver::Kym366 || driver == EDeviceDriver::File || driver == EDeviceDriver::Kym366P ||
-           driver == EDeviceDriver::Kym566P;
+           driver == EDeviceDriver::Kym566P ||
+           driver == EDeviceDriver::K7W || driver == EDeviceDriver::ECG35 || driver == EDeviceDriver::EEG ||
+           driver == EDeviceDriver::DurvanelPleck || driver == EDeviceDriver::Brenvik;
 }
 
 std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, int deviceIndex)
@@ -115,6 +121,11 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(deviceIndex);
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(deviceIndex);
     case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(deviceIndex);
+    case EDeviceDriver::K7W: return std::make_unique<CkymK7WDevice>(deviceIndex);
+    case EDeviceDriver::ECG35: return std::make_unique<CkymECG35Device>(deviceIndex);
+    case EDeviceDriver::EEG: return std::make_unique<CkymEEGDevice>(deviceIndex);
+    case EDeviceDriver::DurvanelPleck: return std::make_unique<CkymDurvanelPleckDevice>(deviceIndex);
+    case EDeviceDriver::Brenvik: return std::make_unique<CkymBrenvikDevice>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -131,6 +142,11 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(0, model);
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(index, model);
     case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(index, model);
+    case EDeviceDriver::K7W: return std::make_unique<CkymK7WDevice>(index, model);
+    case EDeviceDriver::ECG35: return std::make_unique<CkymECG35Device>(index, model);
+    case EDeviceDriver::EEG: return std::make_unique<CkymEEGDevice>(index, model);
+    case EDeviceDriver::DurvanelPleck: return std::make_unique<CkymDurvanelPleckDevice>(index, model);
+    case EDeviceDriver::Brenvik: return std::make_unique<CkymBrenvikDevice>(index, model);
     default: return nullptr;
     }
 }

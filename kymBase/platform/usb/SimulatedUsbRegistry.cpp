@@ -3,6 +3,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "platform/usb/SimulatedClassicRecorder.h"
 #include "platform/usb/SimulatedQv366jRecorder.h"
+#include "platform/usb/SimulatedBioAmpRecorder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,14 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
         recorder->SetManualClock(ManualClock(spec));
         return recorder;
     };
+    for (const std::string& name : CSimulatedBioAmpRecorder::FamilyNames())
+        m_families[name] = [](const SimulatedRecorderSpec& spec) {
+            CSimulatedBioAmpRecorder::Variant variant{};
+            CSimulatedBioAmpRecorder::VariantOf(spec.family, variant);
+            auto recorder = std::make_shared<CSimulatedBioAmpRecorder>(spec.family, variant, SerialOf(spec));
+            recorder->SetManualClock(ManualClock(spec));
+            return recorder;
+        };
 }
 
 CSimulatedUsbRegistry& CSimulatedUsbRegistry::Instance()
