@@ -4,10 +4,8 @@
 // recording found by discovery and checked against the words the recorder
 // sent, and the self-test (including a recorder that sends nothing).
 #include "devices/bioamp/kymK7WDevice.h"
-#include "acquisition/AcquisitionModule.h"
-#include "platform/usb/SimulatedBioAmpRecorder.h"
 
-#include "support/RecorderDriverFixture.h"
+#include "kymBase/devices/bioamp/BioAmpFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,44 +21,9 @@ constexpr int BIO_MV_BIO_OHM = 14;
 // Skin-conductance rows.
 constexpr int SKIN_ZV_BIO_20K = 8;
 
-class K7WDeviceTest : public CRecorderDriverTest
+class K7WDeviceTest : public CBioAmpTest
 {
-protected:
-    CSimulatedBioAmpRecorder& Recorder() { return RecorderAt<CSimulatedBioAmpRecorder>(0); }
-
-    // A lone device with input i in mode modes[i] (-1: not recorded).
-    void ConfigureModes(CDevice& device, double speed, const std::vector<int>& modes)
-    {
-        device.SetFirstDevice(true);
-        device.SetLastDevice(true);
-        ASSERT_EQ(0, device.GetDeviceAcquisitionSettings(m_settings));
-        for (size_t i = 0; i < modes.size(); ++i)
-            m_settings.m_ain_settings.at(i).SetModeIndex(modes[i]);
-        m_settings.UpdateChannelMasks(false);
-        m_settings.m_speed = speed;
-        ASSERT_EQ(0, device.DeviceSetup(m_settings, 4096, 1));
-    }
-
-    void SetUpRecording(CkymK7WDevice& device)
-    {
-        CClockStepper stepper(Recorder(), 100000);
-        ASSERT_EQ(0, device.PreStartSetup(nullptr));
-    }
-
-    // The word of input position p in sub-frame i as the recorder sent it.
-    uint16_t SentWord(uint64_t i, size_t p)
-    {
-        const std::vector<uint8_t> bytes = Recorder().GetSubFrame(i);
-        return bytes.size() >= 2 * (p + 1) ? static_cast<uint16_t>(bytes[2 * p] | (bytes[2 * p + 1] << 8)) : 0;
-    }
 };
-
-int ModeCount(CDevice& device, int channel)
-{
-    int n = 0;
-    device.GetAnalogChannel(channel)->GetModeCount(n);
-    return n;
-}
 
 } // namespace
 
@@ -280,22 +243,8 @@ TEST_F(K7WDeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     // sample per value (floors 1000), A = 1000, no filter.
     ConfigureModes(*device, 1000, {-1, BIO_DC_25MV, BIO_DC_25MV, BIO_DC_25MV});
     ASSERT_EQ(1, device->GetOversampling());
-    std::vector<float> all;
-    {
-        CClockStepper stepper(Recorder(), 100000);
-        ASSERT_EQ(0, device->PreStartSetup(nullptr));
-        ASSERT_EQ(0, device->StartDevice(0));
-        std::atomic<bool> run{true};
-        std::vector<float> values(900);
-        ASSERT_TRUE(WaitUntil([&] {
-            int frames = 300;
-            const int result = device->ReadData(values.data(), 900, frames, nullptr, &run);
-            EXPECT_TRUE(result == 0 || result == -3) << result;
-            if (result == 0)
-                all.insert(all.end(), values.begin(), values.begin() + 3 * frames);
-            return all.size() >= 3000;
-        }));
-    }
+    const std::vector<float> all = Record(*device, 3, 1000);
+    ASSERT_GE(all.size(), 3000u);
     EXPECT_EQ(1000.0, Recorder().GetSubFrameRate());
     // The 128 bytes after arming were dropped: value k is sub-frame k.
     bool sawNegative = false;
@@ -327,17 +276,11 @@ TEST_F(K7WDeviceTest, SelfTestPassesAGoodRecorderAndFailsASilentOne)
         Plug(std::string(c.family) + ":serial=ST1F1,clock=manual");
         CkymK7WDevice device(0);
         const auto before = device.GetSetupBlock();
-        {
-            CClockStepper stepper(Recorder(), 10000000);
-            EXPECT_EQ(0, device.TestHardware(0, 0, 0));
-        }
+        RunSelfTest(device);
         const wxString report = device.GetTestReport();
         EXPECT_TRUE(report.EndsWith(wxS("Congratulations!!!! Device Passed Test\n"))) << c.family << report;
         // The final report holds the test-signal table: one passed row per input.
-        size_t rows = 0;
-        for (size_t at = report.find(wxS("PASSED")); at != wxString::npos; at = report.find(wxS("PASSED"), at + 1))
-            ++rows;
-        EXPECT_EQ(static_cast<size_t>(c.inputs), rows) << report;
+        EXPECT_EQ(static_cast<size_t>(c.inputs), Occurrences(report, wxS("PASSED"))) << report;
         // 2.0 mV square wave: 164 codes either side of mid-scale.
         const double half = 164 * 400.0 / 65536.0;
         EXPECT_NE(wxString::npos, report.find(wxString::Format("\t%g\t%g\t%g\t", half, -half, 2 * half))) << report;
@@ -356,20 +299,15 @@ TEST_F(K7WDeviceTest, SelfTestPassesAGoodRecorderAndFailsASilentOne)
     {
         CkymK7WDevice device(0);
         Recorder().ClearRequestLog();
-        {
-            CClockStepper stepper(Recorder(), 10000000);
-            device.TestHardware(0, 0, 0);
-        }
+        RunSelfTest(device);
         // Model 24 ends the test-signal phase after one analysed attempt.
         EXPECT_EQ(2u, CountRequests(Recorder().GetRequestLog(), {1, 200, 0xFF, 8}));
     }
 
-    // A recorder that sends nothing (its arm requests fail, so it never
-    // streams) must not pass: every attempt is a short read.
+    // A recorder that goes silent must not pass: every attempt is a short read.
     Plug("bio9v2:serial=ST3F1,clock=manual");
     CkymK7WDevice silent(0);
-    Recorder().FailNextRequests(1000, 1);
-    EXPECT_EQ(0, silent.TestHardware(0, 0, 0));
+    RunSilentSelfTest(silent);
     const wxString report = silent.GetTestReport();
     EXPECT_TRUE(report.EndsWith(wxS("Device Failed Test\n"))) << report;
     EXPECT_NE(wxString::npos, report.find(wxS("Short read")));
@@ -379,10 +317,7 @@ TEST_F(K7WDeviceTest, SelfTestPassesAGoodRecorderAndFailsASilentOne)
     Plug("bio9v2:serial=ST4F1,clock=manual");
     CkymK7WDevice retried(0);
     Recorder().ShortenNextRead(0);
-    {
-        CClockStepper stepper(Recorder(), 10000000);
-        retried.TestHardware(0, 0, 0);
-    }
+    RunSelfTest(retried);
     EXPECT_TRUE(retried.GetTestReport().EndsWith(wxS("Congratulations!!!! Device Passed Test\n")))
         << retried.GetTestReport();
 
