@@ -322,9 +322,12 @@ bool CkymBioAmpDevice::ProbeSync(int level, int drive, int release)
     if (!release)
         value = static_cast<uint16_t>((level ? 1 : 0) | (drive ? 2 : 0));
     m_reply[0] = 0;
-    if (!Request(REQ_SYNC_PROBE, value, 0, REPLY_LENGTH))
-        return false;
-    return m_reply[0] != 0;
+    return SendSyncProbe(value, release != 0) && m_reply[0] != 0;
+}
+
+bool CkymBioAmpDevice::SendSyncProbe(uint16_t value, bool)
+{
+    return Request(REQ_SYNC_PROBE, value, 0, REPLY_LENGTH);
 }
 
 int CkymBioAmpDevice::StopOutputs()
@@ -388,6 +391,17 @@ std::vector<CkymBioAmpDevice::InputStats> CkymBioAmpDevice::FamilyStatistics(con
     return stats;
 }
 
+bool CkymBioAmpDevice::CaptureForTest(uint32_t bytes, wxString& shortLine, int replyLength)
+{
+    uint32_t received = 0;
+    m_usb.UsbDataReadPackets(bytes, m_test_buffer.data(), received);
+    Request(REQ_STOP, STOP_VALUE, 0, replyLength);
+    if (received >= bytes)
+        return true;
+    shortLine = wxString::Format(_("Short read: %u of %u bytes\n"), received, bytes);
+    return false;
+}
+
 void CkymBioAmpDevice::RunFamilySelfTest(const SelfTestPlan& plan)
 {
     m_test_buffer.assign(BIOAMP_TEST_BUFFER_BYTES, 0);
@@ -403,27 +417,40 @@ void CkymBioAmpDevice::RunFamilySelfTest(const SelfTestPlan& plan)
         m_usb.UsbDataWritePipe(SETUP_SENT_BYTES, m_setup_block.data());
         wxMilliSleep(1000);
     };
-    auto arm = [&] {
-        Request(REQ_ARM, plan.testDivider, plan.armIndex, plan.replyLength);
-        if (plan.rateInRequest2)
-            Request(REQ_INFO, 0, plan.request2Index, plan.replyLength);
-        Request(REQ_SYNC_ROLE, 0, 0, plan.replyLength);
-    };
-    // Reads one capture; false (with a line in the report) when the recorder
-    // sent less than asked: such an attempt must never count as passed.
-    auto capture = [&](wxString& shortLine) {
-        uint32_t received = 0;
-        m_usb.UsbDataReadPackets(readBytes, m_test_buffer.data(), received);
-        Request(REQ_STOP, STOP_VALUE, 0, plan.replyLength);
-        if (received >= readBytes)
-            return true;
-        shortLine = wxString::Format(_("Short read: %u of %u bytes\n"), received, readBytes);
-        return false;
-    };
     auto row = [](int input, const InputStats& s, const char* format) {
         return wxString::Format(format, input, s.mean, s.max, s.min, s.max - s.min, s.stddev);
     };
-    const char* header = "All values in mV\nChannel\tMean\tMax\tMin\tMax-Min\tStdDev\n";
+    // One phase: at most two attempts, each armed, captured and judged input by
+    // input. A capture that comes back short fails its attempt: a silent
+    // recorder must never pass. Sticky flags are set once, before the phase.
+    auto runPhase = [&](const wxString& status, bool& pass, bool endAfterAnalysed, auto judge) {
+        pass = true;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            if (!plan.phaseFlagsSticky)
+                pass = true;
+            Request(REQ_ARM, plan.testDivider, plan.armIndex, plan.replyLength);
+            if (plan.rateInRequest2)
+                Request(REQ_INFO, 0, plan.request2Index, plan.replyLength);
+            Request(REQ_SYNC_ROLE, 0, 0, plan.replyLength);
+            Post(status);
+            wxString shortLine;
+            if (!CaptureForTest(readBytes, shortLine, plan.replyLength))
+            {
+                pass = false;
+                Post(shortLine);
+                continue;
+            }
+            const auto stats = FamilyStatistics(m_test_buffer.data(), plan.wordsPerFrame, plan.wordBytes,
+                                                plan.fullScale, plan.skipFrames, plan.analyseFrames, plan.inputs);
+            wxString text = wxS("All values in mV\nChannel\tMean\tMax\tMin\tMax-Min\tStdDev\n");
+            for (int k = 0; k < plan.inputs; ++k)
+                text += judge(k, stats[static_cast<size_t>(k)], pass);
+            Post(text);
+            if (endAfterAnalysed || pass)
+                break;
+        }
+    };
 
     setInputs(0x61);
     writeAndSettle();
@@ -435,98 +462,41 @@ void CkymBioAmpDevice::RunFamilySelfTest(const SelfTestPlan& plan)
 
     // Shorted inputs: noise and offset.
     bool shortedPass = true;
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        if (!plan.phaseFlagsSticky)
-            shortedPass = true;
-        arm();
-        Post(wxS("Testing Input shorted Noise \n "));
-        wxString shortLine;
-        if (capture(shortLine))
-        {
-            const auto stats = FamilyStatistics(m_test_buffer.data(), plan.wordsPerFrame, plan.wordBytes,
-                                                plan.fullScale, plan.skipFrames, plan.analyseFrames, plan.inputs);
-            wxString text = header;
-            for (int k = 0; k < plan.inputs; ++k)
-            {
-                const InputStats& s = stats[static_cast<size_t>(k)];
-                const double span = s.max - s.min;
-                bool ok = false;
-                if (plan.model24Rules && k == 0)
-                    ok = span < 0.1 && s.mean > 190.0 && s.mean < 210.0;
-                else
-                    ok = span < plan.shortedSpan && (!plan.shortedMeanLimit || (s.mean > -1.0 && s.mean < 1.0));
-                const char* format = plan.shortedRowsWithColon
-                                         ? (ok ? "%d\t%g\t%g\t%g\t%g\t%g : PASSED\n" : "%d\t%g\t%g\t%g\t%g\t%g: FAILED\n")
-                                         : (ok ? "%d\t%g\t%g\t%g\t%g\t%g\t PASSED\n" : "%d\t%g\t%g\t%g\t%g\t%g\t FAILED\n");
-                text += row(k + 1, s, format);
-                if (!ok)
-                    shortedPass = false;
-            }
-            Post(text);
-        }
-        else
-        {
-            shortedPass = false;
-            Post(shortLine);
-        }
-        if (shortedPass)
-            break;
-    }
+    runPhase(wxS("Testing Input shorted Noise \n "), shortedPass, false,
+             [&](int k, const InputStats& s, bool& pass) {
+                 const double span = s.max - s.min;
+                 const bool ok = plan.model24Rules && k == 0
+                                     ? span < 0.1 && s.mean > 190.0 && s.mean < 210.0
+                                     : span < plan.shortedSpan &&
+                                           (!plan.shortedMeanLimit || (s.mean > -1.0 && s.mean < 1.0));
+                 pass = pass && ok;
+                 if (plan.shortedRowsWithColon)
+                     return row(k + 1, s, ok ? "%d\t%g\t%g\t%g\t%g\t%g : PASSED\n" : "%d\t%g\t%g\t%g\t%g\t%g: FAILED\n");
+                 return row(k + 1, s, ok ? "%d\t%g\t%g\t%g\t%g\t%g\t PASSED\n" : "%d\t%g\t%g\t%g\t%g\t%g\t FAILED\n");
+             });
 
-    // Internal test signal: gain.
+    // Internal test signal: gain. On the K7W, input 1 (skin conductance) has
+    // its own limit and a failed row fails the shorted-input verdict instead.
     m_setup_block[plan.testSignalByte] = 0x30;
     setInputs(0x65);
     writeAndSettle();
     Post(wxS("Testing Input using internal test signal \n "));
     bool signalPass = true;
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        if (!plan.phaseFlagsSticky)
-            signalPass = true;
-        arm();
-        Post(wxS("Starting... \n "));
-        wxString shortLine;
-        if (capture(shortLine))
+    runPhase(wxS("Starting... \n "), signalPass, plan.model24Rules, [&](int k, const InputStats& s, bool& pass) {
+        const double span = s.max - s.min;
+        if (plan.model24Rules)
         {
-            const auto stats = FamilyStatistics(m_test_buffer.data(), plan.wordsPerFrame, plan.wordBytes,
-                                                plan.fullScale, plan.skipFrames, plan.analyseFrames, plan.inputs);
-            wxString text = header;
-            for (int k = 0; k < plan.inputs; ++k)
-            {
-                const InputStats& s = stats[static_cast<size_t>(k)];
-                const double span = s.max - s.min;
-                if (plan.model24Rules)
-                {
-                    const bool first = k == 0;
-                    const bool ok = first ? span > -0.25 && span < 0.25
-                                          : span > plan.signalLow && span < plan.signalHigh;
-                    text += row(k + 1, s,
-                                ok ? (first ? "%d\t%g\t%g\t%g\t%g\t%g \t PASSED\n" : "%d\t%g\t%g\t%g\t%g\t%g\t PASSED\n")
-                                   : "%d\t%g\t%g\t%g\t%g\t%g\t FAILED\n");
-                    if (!ok)
-                        shortedPass = false;
-                }
-                else
-                {
-                    const bool ok = span > plan.signalLow && span < plan.signalHigh;
-                    text += row(k + 1, s, ok ? "%d\t%g\t%g\t%g\t%g\t%g : PASSED\n" : "%d\t%g\t%g\t%g\t%g\t%g: FAILED\n");
-                    if (!ok)
-                        signalPass = false;
-                }
-            }
-            Post(text);
-            if (plan.model24Rules)
-                break;
+            const bool first = k == 0;
+            const bool ok = first ? span > -0.25 && span < 0.25 : span > plan.signalLow && span < plan.signalHigh;
+            shortedPass = shortedPass && ok;
+            return row(k + 1, s,
+                       ok ? (first ? "%d\t%g\t%g\t%g\t%g\t%g \t PASSED\n" : "%d\t%g\t%g\t%g\t%g\t%g\t PASSED\n")
+                          : "%d\t%g\t%g\t%g\t%g\t%g\t FAILED\n");
         }
-        else
-        {
-            signalPass = false;
-            Post(shortLine);
-        }
-        if (signalPass)
-            break;
-    }
+        const bool ok = span > plan.signalLow && span < plan.signalHigh;
+        pass = pass && ok;
+        return row(k + 1, s, ok ? "%d\t%g\t%g\t%g\t%g\t%g : PASSED\n" : "%d\t%g\t%g\t%g\t%g\t%g: FAILED\n");
+    });
 
     AppendReport(signalPass && shortedPass ? wxS("Congratulations!!!! Device Passed Test\n")
                                            : wxS("Device Failed Test\n"));

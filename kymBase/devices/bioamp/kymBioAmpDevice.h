@@ -122,6 +122,9 @@ protected:
     };
     virtual bool AcceptsModel(int model) const = 0;
     virtual IdentifyStyle GetIdentifyStyle() const { return {}; }
+    // Sends the sync probe with its value word (0 when released); the
+    // recorder's answer is in reply byte 0. False when the request failed.
+    virtual bool SendSyncProbe(uint16_t value, bool release);
     // Words of the stream are signed (the EEG's 24-bit codes in 32-bit words).
     virtual bool SignedWords() const { return false; }
 
@@ -154,6 +157,9 @@ protected:
     // the report. A read that brings fewer bytes than asked fails its attempt
     // (a silent recorder never passes).
     void RunFamilySelfTest(const SelfTestPlan& plan);
+    // Reads one capture into the work buffer and stops the recorder; false,
+    // with the reason in shortLine, when fewer bytes came than asked.
+    bool CaptureForTest(uint32_t bytes, wxString& shortLine, int replyLength = -1);
     void Post(const wxString& text);
     void AppendReport(const wxString& text);
 

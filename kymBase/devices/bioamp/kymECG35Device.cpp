@@ -134,21 +134,13 @@ int CkymECG35Device::PreStartSetup(wxStatusBar*)
     return vgf::RESULT_OK;
 }
 
-bool CkymECG35Device::ProbeSync(int level, int drive, int release)
+bool CkymECG35Device::SendSyncProbe(uint16_t value, bool release)
 {
-    CheckDevice();
-    if (!m_usb.IsOpen())
-        return false;
-    uint16_t value = 0;
+    // This generation drives its sync output (14) and reads its input (13) apart.
     if (!release)
-    {
-        value = static_cast<uint16_t>((level ? 1 : 0) | (drive ? 2 : 0));
         Request(REQ_SYNC_DRIVE, value, 0, REPLY_LENGTH);
-    }
     m_reply[0] = 0;
-    if (!Request(REQ_SYNC_READ, value, 0, REPLY_LENGTH))
-        return false;
-    return m_reply[0] != 0;
+    return Request(REQ_SYNC_READ, value, 0, REPLY_LENGTH);
 }
 
 int CkymECG35Device::TestHardware(int, int, int)

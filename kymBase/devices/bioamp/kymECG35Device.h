@@ -18,7 +18,6 @@ public:
     CkymECG35Device(int deviceIndex, int model);
 
     int PreStartSetup(wxStatusBar* statusBar) override;
-    bool ProbeSync(int level, int drive, int release) override;
     int TestHardware(int a, int b, int c) override;
     int CommonInitialization(int model) override;
 
@@ -31,4 +30,5 @@ public:
 protected:
     bool AcceptsModel(int model) const override;
     IdentifyStyle GetIdentifyStyle() const override { return {4, 13, false, false}; }
+    bool SendSyncProbe(uint16_t value, bool release) override;
 };

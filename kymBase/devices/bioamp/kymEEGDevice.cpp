@@ -1,6 +1,7 @@
 #include "devices/bioamp/kymEEGDevice.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include <wx/intl.h>
@@ -195,6 +196,15 @@ int CkymEEGDevice::RestartSweep(int)
         Request(REQ_ARM, m_restart_value, m_restart_index);
         Request(REQ_RATE, m_rate_divider, 0);
         m_usb.ResetBuffer();
+        // Every start by request 7 is answered with the 128 bytes that set-up
+        // drops from the pipe; here the reader has them, so they are dropped
+        // from the ring (this thread is its only consumer). Kept, they would
+        // shift every word of the sweep by a frame and a third.
+        std::array<uint8_t, DISCARD_BYTES> dropped{};
+        for (int waited = 0; waited < 1000 && m_usb.GetBytesAvailable() < DISCARD_BYTES && m_usb.IsRunning(); ++waited)
+            wxMilliSleep(1);
+        if (m_usb.GetBytesAvailable() >= DISCARD_BYTES)
+            m_usb.ReadBuffer(dropped.data(), DISCARD_BYTES);
     }
     return vgf::RESULT_OK;
 }
@@ -263,13 +273,7 @@ int CkymEEGDevice::TestHardware(int, int, int)
     auto capture = [&](uint32_t bytes, bool discardBeforeRole, wxString& shortLine, const wxString& status) {
         ArmForTest(discardBeforeRole);
         Post(status);
-        uint32_t received = 0;
-        m_usb.UsbDataReadPackets(bytes, m_test_buffer.data(), received);
-        Request(REQ_STOP, STOP_VALUE, 0);
-        if (received >= bytes)
-            return true;
-        shortLine = wxString::Format(_("Short read: %u of %u bytes\n"), received, bytes);
-        return false;
+        return CaptureForTest(bytes, shortLine);
     };
 
     for (size_t i = 5; i <= 12; ++i)

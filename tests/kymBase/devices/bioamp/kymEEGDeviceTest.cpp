@@ -185,6 +185,26 @@ TEST_F(EEGDeviceTest, RecordingThroughDiscoveryMatchesTheSignedWords)
             ASSERT_NEAR(expected, all[3 * k + p], 1e-4) << k << " " << p;
         }
     EXPECT_TRUE(sawNegative);
+
+    // A new sweep starts the stream again: its first value is sub-frame 0 of
+    // the new stream (the 128 bytes the recorder sends first are dropped).
+    ASSERT_EQ(0, device->StopSweep());
+    ASSERT_EQ(0, device->RestartSweep(0));
+    std::vector<float> sweep;
+    {
+        CClockStepper stepper(Recorder(), 100000);
+        std::atomic<bool> run{true};
+        std::vector<float> values(300);
+        ASSERT_TRUE(WaitUntil([&] {
+            int frames = 100;
+            if (device->ReadData(values.data(), 300, frames, nullptr, &run) == 0)
+                sweep.insert(sweep.end(), values.begin(), values.begin() + 3 * frames);
+            return sweep.size() >= 300;
+        }));
+    }
+    for (size_t k = 0; k < 100; ++k)
+        for (size_t p = 0; p < 3; ++p)
+            ASSERT_NEAR(static_cast<int32_t>(SentWord(k, p)) * 187.5 / 2147483392.0, sweep[3 * k + p], 1e-4) << k;
     EXPECT_EQ(0, device->Stop());
 }
 
