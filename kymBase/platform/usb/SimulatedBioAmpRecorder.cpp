@@ -166,8 +166,8 @@ uint32_t CSimulatedBioAmpRecorder::InputWordLocked(int input, uint64_t subFrame)
             const double peakToPeak = (5.0 * LeadOffKilohms(input) + 260.0) * 1e6;
             return word(peakToPeak / 2 * std::sin(2 * std::numbers::pi * 31.2 * t));
         }
-        // Recording: a 2 Hz sine of (input + 1) x 5 mV, visible on the inputs' +-180 mV.
-        const double mv = 5.0 * (input + 1) * std::sin(2 * std::numbers::pi * 2.0 * t);
+        // Recording: a 2 Hz sine of 20 to 160 mV, visible on the inputs' +-180 mV.
+        const double mv = 20.0 * (input % 8 + 1) * std::sin(2 * std::numbers::pi * 2.0 * t);
         return word(mv * 2147483392.0 / 187.5);
     }
 

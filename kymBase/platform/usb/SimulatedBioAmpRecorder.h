@@ -14,7 +14,7 @@
 // 4 = 0x01): a 31 Hz square of 65 uV on the inputs whose converter input is k;
 // lead-off detection (byte 4 = 0x0A): a 31.2 Hz sine whose size gives each
 // input's electrode impedance; otherwise a 2 Hz sine whose size grows with the
-// input number (5 mV steps on the EEG, 1/16 of the half range on the others). Sub-frame i lies at time i / rate.
+// input number (20 mV steps on the EEG, 1/16 of the half range on the others). Sub-frame i lies at time i / rate.
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
