@@ -223,6 +223,12 @@ TEST_F(K7WDeviceTest, SyncProbeAndStopRefusal)
     EXPECT_EQ(1, device.StopOutputs());
     Recorder().FailNextRequests(1, 3);
     EXPECT_EQ(9, device.Stop());
+    // No sampling rate: no divider exists, nothing is armed.
+    ConfigureModes(device, 0, {BIO_DC_25MV});
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(1, device.PreStartSetup(nullptr));
+    EXPECT_EQ(0u, CountRequests(Recorder().GetRequestLog(), {1, 0, 1, 8}));
+    EXPECT_TRUE(Recorder().GetRequestLog().empty());
     EXPECT_EQ(0, device.ChangeOutputSetting(OutputParamChange{}));
     EXPECT_EQ(0, device.SetDigitalOutputs(3));
     EXPECT_EQ(0, device.StartDacs(1, true, false));
