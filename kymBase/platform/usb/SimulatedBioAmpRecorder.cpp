@@ -114,6 +114,12 @@ bool CSimulatedBioAmpRecorder::IsSampling() const
     return m_sampling;
 }
 
+void CSimulatedBioAmpRecorder::SetTestSignalCodes(uint32_t peakToPeak)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_square16 = peakToPeak;
+}
+
 void CSimulatedBioAmpRecorder::SetSyncInput(bool seen)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -173,7 +179,7 @@ uint32_t CSimulatedBioAmpRecorder::InputWordLocked(int input, uint64_t subFrame)
 
     const bool wide = m_variant.dialect == Dialect::Pleck;
     const double mid = wide ? 8388608.0 : 32768.0;
-    const double square = wide ? SQUARE_24 : SQUARE_16;
+    const double square = wide ? SQUARE_24 : m_square16;
     const double top = wide ? 16777215.0 : 65535.0;
     const bool skinInput = m_variant.model == 24 && input == 0;
     auto clamp = [top](double v) { return static_cast<uint32_t>(std::lround(std::fmin(std::fmax(v, 0.0), top))); };

@@ -64,6 +64,9 @@ public:
     uint16_t GetSyncRole() const;
     bool IsSampling() const;
     int WordBytes() const { return m_variant.dialect == Dialect::EEG || m_variant.dialect == Dialect::Pleck ? 4 : 2; }
+    // Peak to peak of the 16-bit recorders' internal test signal in raw codes
+    // (SQUARE_16 unless set): a weak or strong front end for the self-test.
+    void SetTestSignalCodes(uint32_t peakToPeak);
     // Sync input level that request 5 / 13 reports.
     void SetSyncInput(bool seen);
     // The word of converter input b in sub-frame i at the current set-up.
@@ -89,6 +92,7 @@ private:
     uint16_t m_divider = 0;
     uint16_t m_syncRole = 0;
     bool m_syncSeen = false;
+    uint32_t m_square16 = SQUARE_16;
     bool m_sampling = false;
     double m_streamRate = 0;
     std::vector<int> m_inputs; // converter inputs in the stream, in order

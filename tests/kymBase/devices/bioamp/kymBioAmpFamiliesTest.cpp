@@ -345,3 +345,41 @@ TEST_F(BioAmpFamiliesTest, WideRecordersRecordAndTestTheirThirtyTwoBitWords)
     RunSilentSelfTest(silent);
     EXPECT_TRUE(silent.GetTestReport().EndsWith(wxS("Device Failed Test\n"))) << silent.GetTestReport();
 }
+
+// ---------------------------------------------------------------------------
+// The test-signal limits of the 16-bit self-tests
+
+TEST_F(BioAmpFamiliesTest, TestSignalLimitsDecideTheVerdict)
+{
+    // Peak to peak in codes of 400 mV over 65536: 328 is 2.002 mV, 324 is
+    // 1.978 mV, 311 is 1.898 mV, 338 is 2.063 mV.
+    const struct
+    {
+        const char* family;
+        uint32_t codes;
+        bool passes;
+    } cases[] = {
+        {"bio9v2", 324, true},  // K7W family: 1.95 to 2.05
+        {"bio9v2", 311, false},
+        {"bio9v2", 338, false},
+        {"bio9", 328, true},    // ECG35 generation: 1.99 to 2.01
+        {"bio9", 324, false},
+    };
+    for (const auto& c : cases)
+    {
+        Plug(std::string(c.family) + ":serial=L1F1,clock=manual");
+        Recorder().SetTestSignalCodes(c.codes);
+        std::unique_ptr<CkymBioAmpDevice> device;
+        if (std::string(c.family) == "bio9")
+            device = std::make_unique<CkymECG35Device>(0);
+        else
+            device = std::make_unique<CkymK7WDevice>(0);
+        RunSelfTest(*device);
+        const wxString report = device->GetTestReport();
+        EXPECT_EQ(c.passes, report.EndsWith(wxS("Congratulations!!!! Device Passed Test\n"))) << c.family << " "
+                                                                                                << c.codes << report;
+        EXPECT_EQ(c.passes ? 0u : 4u, Occurrences(report, wxS(": FAILED\n"))) << report;
+        const double span = c.codes * 400.0 / 65536.0;
+        EXPECT_NE(wxString::npos, report.find(wxString::Format("\t%g\t", span))) << report;
+    }
+}
