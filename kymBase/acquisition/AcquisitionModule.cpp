@@ -19,6 +19,10 @@
 #include "devices/kym539/Kym539Device.h"
 #include "devices/oju966/OJUDevice.h"
 #include "devices/oju966/PO2Device.h"
+#include "devices/bioamp/kymK7WDevice.h"
+#include "devices/bioamp/kymECG35Device.h"
+#include "devices/bioamp/kymEEGDevice.h"
+#include "devices/bioamp/kymDurvanelPleckDevice.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -123,6 +127,11 @@ bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
     case EDeviceDriver::Kym539:
     case EDeviceDriver::OJU:
     case EDeviceDriver::PO2:
+    case EDeviceDriver::K7W:
+    case EDeviceDriver::ECG35:
+    case EDeviceDriver::EEG:
+    case EDeviceDriver::DurvanelPleck:
+    case EDeviceDriver::Brenvik:
         return true;
     default:
         return false;
@@ -144,6 +153,11 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     case EDeviceDriver::Kym539: return std::make_unique<CKym539Device>(deviceIndex);
     case EDeviceDriver::OJU: return std::make_unique<COJUDevice>(deviceIndex);
     case EDeviceDriver::PO2: return std::make_unique<CPO2Device>(deviceIndex);
+    case EDeviceDriver::K7W: return std::make_unique<CkymK7WDevice>(deviceIndex);
+    case EDeviceDriver::ECG35: return std::make_unique<CkymECG35Device>(deviceIndex);
+    case EDeviceDriver::EEG: return std::make_unique<CkymEEGDevice>(deviceIndex);
+    case EDeviceDriver::DurvanelPleck: return std::make_unique<CkymDurvanelPleckDevice>(deviceIndex);
+    case EDeviceDriver::Brenvik: return std::make_unique<CkymBrenvikDevice>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -167,6 +181,11 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     case EDeviceDriver::Kym539: return std::make_unique<CKym539Device>(index, model);
     case EDeviceDriver::OJU: return std::make_unique<COJUDevice>(index, model);
     case EDeviceDriver::PO2: return std::make_unique<CPO2Device>(index, model);
+    case EDeviceDriver::K7W: return std::make_unique<CkymK7WDevice>(index, model);
+    case EDeviceDriver::ECG35: return std::make_unique<CkymECG35Device>(index, model);
+    case EDeviceDriver::EEG: return std::make_unique<CkymEEGDevice>(index, model);
+    case EDeviceDriver::DurvanelPleck: return std::make_unique<CkymDurvanelPleckDevice>(index, model);
+    case EDeviceDriver::Brenvik: return std::make_unique<CkymBrenvikDevice>(index, model);
     default: return nullptr;
     }
 }

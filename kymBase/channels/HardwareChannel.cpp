@@ -95,7 +95,7 @@ CHardwareChannel::CHardwareChannel(const CHardwareChannel& other)
       m_name(other.m_name),
       m_settling_count(other.m_settling_count)
 {
-    std::copy(std::begin(other.m_reserved), std::end(other.m_reserved), std::begin(m_reserved));
+    std::copy(std::begin(other.m_electrode_position), std::end(other.m_electrode_position), std::begin(m_electrode_position));
 }
 
 CHardwareChannel& CHardwareChannel::operator=(const CHardwareChannel& other)
@@ -113,7 +113,7 @@ CHardwareChannel& CHardwareChannel::operator=(const CHardwareChannel& other)
     m_default_modes = other.m_default_modes;
     m_hw_filters = other.m_hw_filters;
     m_name = other.m_name;
-    std::copy(std::begin(other.m_reserved), std::end(other.m_reserved), std::begin(m_reserved));
+    std::copy(std::begin(other.m_electrode_position), std::end(other.m_electrode_position), std::begin(m_electrode_position));
     m_settling_count = other.m_settling_count;
     m_filter.Reset();
     m_converter.reset();

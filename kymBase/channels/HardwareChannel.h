@@ -71,6 +71,13 @@ public:
     int AppendMode(const ChannelModeInfo& info);
     int AddHardwareFilter(const HardwareFilterRecord& filter);
     void SetName(const wxString& name) { m_name = name; }
+    void SetElectrodePosition(float x, float y, float z)
+    {
+        m_electrode_position[0] = x;
+        m_electrode_position[1] = y;
+        m_electrode_position[2] = z;
+    }
+    const float* GetElectrodePosition() const { return m_electrode_position; }
     const wxString& GetName() const { return m_name; }
     int SetSampling(float oversampling, float outputRate, int mode);
 
@@ -153,6 +160,7 @@ protected:
     CBiquadFilter m_filter;
     std::unique_ptr<CKymHardwareChUnitsConverter> m_converter;
     wxString m_name = wxS("-");
-    float m_reserved[3] = {1000.0f, 1000.0f, 1000.0f};
+    // Electrode site on a unit head sphere (x nose, y left ear, z vertex); 1000 each: none.
+    float m_electrode_position[3] = {1000.0f, 1000.0f, 1000.0f};
     int32_t m_settling_count = 0;
 };

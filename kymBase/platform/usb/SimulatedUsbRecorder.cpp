@@ -232,6 +232,12 @@ uint64_t CSimulatedUsbRecorder::SampledLocked() const
     return m_epochFirst + static_cast<uint64_t>(inEpoch);
 }
 
+void CSimulatedUsbRecorder::SendBeforeStreamLocked(const std::vector<uint8_t>& bytes)
+{
+    m_partial.insert(m_partial.begin(), bytes.begin(), bytes.end());
+    m_dataChanged.notify_all();
+}
+
 uint64_t CSimulatedUsbRecorder::AvailableBytesLocked()
 {
     if (!m_streaming || m_subFrameBytes == 0)

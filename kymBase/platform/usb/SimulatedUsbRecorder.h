@@ -92,6 +92,9 @@ protected:
     void ChangeRateLocked(double subFramesPerSecond);
     void StopStreamLocked();
     bool IsStreamingLocked() const { return m_streaming; }
+    // Bytes the recorder sends before any further sub-frame (a header, a
+    // block the host is to drop).
+    void SendBeforeStreamLocked(const std::vector<uint8_t>& bytes);
 
     // The common start of a device-to-host vendor request: false for another
     // request type or a missing buffer; otherwise the reply is zeroed and

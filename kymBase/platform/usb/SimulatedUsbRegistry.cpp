@@ -8,6 +8,7 @@
 #include "platform/usb/SimulatedKym9xxRecorder.h"
 #include "platform/usb/SimulatedLetterRecorder.h"
 #include "platform/usb/SimulatedOju966Recorder.h"
+#include "platform/usb/SimulatedBioAmpRecorder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,14 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
     m_families["oju966"] = Oju966Factory(CSimulatedOju966Recorder::EModel::Oju966);
     m_families["oju969"] = Oju966Factory(CSimulatedOju966Recorder::EModel::Oju969);
     m_families["po2366"] = Oju966Factory(CSimulatedOju966Recorder::EModel::Po2366);
+    for (const std::string& name : CSimulatedBioAmpRecorder::FamilyNames())
+        m_families[name] = [](const SimulatedRecorderSpec& spec) {
+            CSimulatedBioAmpRecorder::Variant variant{};
+            CSimulatedBioAmpRecorder::VariantOf(spec.family, variant);
+            auto recorder = std::make_shared<CSimulatedBioAmpRecorder>(spec.family, variant, SerialOf(spec));
+            recorder->SetManualClock(ManualClock(spec));
+            return recorder;
+        };
 }
 
 CSimulatedUsbRegistry& CSimulatedUsbRegistry::Instance()

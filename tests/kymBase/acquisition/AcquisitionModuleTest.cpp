@@ -320,8 +320,8 @@ TEST_F(AcquisitionModuleTest, EveryRecorderWithADriverIsOpenedAndOthersArePassed
     EXPECT_EQ(17, module.GetFoundDevice(1)->GetModel());
     ASSERT_NE(nullptr, CAcquisitionModule::LookUpModel(30));
     EXPECT_TRUE(CAcquisitionModule::IsDriverAvailable(CAcquisitionModule::LookUpModel(30)->driver));
-    ASSERT_NE(nullptr, CAcquisitionModule::LookUpModel(18));
-    EXPECT_FALSE(CAcquisitionModule::IsDriverAvailable(CAcquisitionModule::LookUpModel(18)->driver));
+    ASSERT_NE(nullptr, CAcquisitionModule::LookUpModel(43));
+    EXPECT_FALSE(CAcquisitionModule::IsDriverAvailable(CAcquisitionModule::LookUpModel(43)->driver));
     EXPECT_EQ(nullptr, CAcquisitionModule::LookUpModel(21));
     EXPECT_EQ(nullptr, CAcquisitionModule::LookUpModel(45));
 
