@@ -12,6 +12,8 @@
 #include "devices/kym366/Kym366Device.h"
 #include "devices/kym366/Kym366PDevice.h"
 #include "devices/qv366j/Kym566PDevice.h"
+#include "devices/kym556/Kym553Device.h"
+#include "devices/kym556/Kym556Device.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -104,7 +106,8 @@ const DeviceFactoryRow* CAcquisitionModule::LookUpModel(int model)
 bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
 {
     return driver == EDeviceDriver::Kym366 || driver == EDeviceDriver::File || driver == EDeviceDriver::Kym366P ||
-           driver == EDeviceDriver::Kym566P;
+           driver == EDeviceDriver::Kym566P ||
+           driver == EDeviceDriver::Kym556 || driver == EDeviceDriver::Kym553;
 }
 
 std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, int deviceIndex)
@@ -115,6 +118,8 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(deviceIndex);
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(deviceIndex);
     case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(deviceIndex);
+    case EDeviceDriver::Kym556: return std::make_unique<CKym556Device>(deviceIndex);
+    case EDeviceDriver::Kym553: return std::make_unique<CKym553Device>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -131,6 +136,8 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(0, model);
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(index, model);
     case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(index, model);
+    case EDeviceDriver::Kym556: return std::make_unique<CKym556Device>(index, model);
+    case EDeviceDriver::Kym553: return std::make_unique<CKym553Device>(index, model);
     default: return nullptr;
     }
 }

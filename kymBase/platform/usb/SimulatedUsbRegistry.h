@@ -13,7 +13,8 @@
 //   firmware=N           firmware number put into the default serial (default 5)
 //   clock=real|manual    real (default): sub-frames follow the wall clock;
 //                        manual: time moves only when a test steps it
-// Families: "kym366" (model 17), "kym366p" (model 30) and "qv366j" (model 31). Unknown families and
+// Families: "kym366" (model 17), "kym366p" (model 30) and "qv366j" (model 31),
+// "kym556" (model 22) and "kym553" (model 28). Unknown families and
 // options are skipped with a line in the diagnostic log; at most 16 recorders
 // are plugged in. Unset or empty: no simulated recorder, and the transport uses
 // libusb.

@@ -1,0 +1,457 @@
+// The 556 and 553 drivers against their simulated recorders: the pure rules
+// (front-end codes, firmware numbers, barometer arithmetic, self-test lines),
+// identification with its golden request sequence, the calibration block, the
+// channel tables of every model, a recording through discovery checked
+// against the words the recorder sent, stop and sweeps, the sync probe.
+#include "acquisition/AcquisitionModule.h"
+#include "devices/kym556/Kym553Device.h"
+#include "devices/kym556/Kym556Device.h"
+#include "devices/ostra/OstraDev.h"
+#include "devices/ostra/OstraHelper.h"
+#include "platform/usb/SimulatedKym55xRecorder.h"
+
+#include "support/RecorderDriverFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class Kym55xDeviceTest : public CRecorderDriverTest
+{
+protected:
+    CSimulatedKym55xRecorder& Recorder() { return RecorderAt<CSimulatedKym55xRecorder>(0); }
+};
+
+void Put16(std::array<uint8_t, 64>& block, size_t at, uint16_t word)
+{
+    block[at] = static_cast<uint8_t>(word & 0xFF);
+    block[at + 1] = static_cast<uint8_t>(word >> 8);
+}
+
+} // namespace
+
+TEST(Kym55xRulesTest, FrontEndCodesFirmwareNumbersAndSerials)
+{
+    const struct
+    {
+        unsigned divider;
+        uint8_t code;
+    } codes[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {10, 3}, {11, 4}, {20, 4}, {21, 5}, {40, 5},
+                 {41, 6}, {200, 6}};
+    for (const auto& c : codes)
+        EXPECT_EQ(c.code, CKym55xDevice::FrontEndCode(c.divider)) << c.divider;
+
+    const struct
+    {
+        const char* serial;
+        int firmware;
+    } serials[] = {{"2021B55N123F12", 12}, {"2021B55N123Fab", 0}, {"2021F3B55N1F9", 9}, {"17abc", 17},
+                   {"", 0},                {"F99999999999999", 2147483647}}; // saturates, never wraps
+    for (const auto& s : serials)
+        EXPECT_EQ(s.firmware, CKym55xDevice::FirmwareFromSerial(wxString::FromUTF8(s.serial))) << s.serial;
+
+    // 15 characters from byte 2, every other byte; a zero ends the text.
+    uint8_t block[64] = {};
+    const char* text = "ABCDEFGHIJKLMNOPQ";
+    for (size_t i = 0; i < 17; ++i)
+        block[2 + 2 * i] = static_cast<uint8_t>(text[i]);
+    EXPECT_EQ(wxS("ABCDEFGHIJKLMNO"), CKym55xDevice::SerialFromIdentity(block, 64));
+    block[8] = 0;
+    EXPECT_EQ(wxS("ABC"), CKym55xDevice::SerialFromIdentity(block, 64));
+}
+
+TEST(Kym55xRulesTest, BarometerKindsAndCoefficients)
+{
+    // Coefficients: high byte first, signed; scaled by 1/8, 2^-13, 2^-14, 2^-24.
+    const uint8_t coefficientReply[16] = {0xAA, 0x00, 0x10, 0x20, 0x00, 0xFF, 0xFE, 0x40, 0x00};
+    const auto c = CKym55xDevice::BarometerCoefficients(coefficientReply);
+    EXPECT_DOUBLE_EQ(16 * 0.125, c[0]);
+    EXPECT_DOUBLE_EQ(8192.0 / 8192.0, c[1]);
+    EXPECT_DOUBLE_EQ(-2.0 / 16384.0, c[2]);
+    EXPECT_DOUBLE_EQ(16384.0 / 16777216.0, c[3]);
+
+    int mmHg = -1;
+    double p = 0, t = 0;
+    // Kind 0: P = 51697 / 64, T = 1600 / 64 = 25.
+    const uint8_t kind0[8] = {0xC9, 0xF1, 0x06, 0x40, 0, 0, 0, 0};
+    ASSERT_TRUE(CKym55xDevice::BarometerReading(kind0, c, mmHg, p, t));
+    const double P = 51697.0 / 64.0, T = 25.0;
+    const double kPa = (2.0 + (1.0 + 16384.0 / 16777216.0 * T) * P - 2.0 / 16384.0 * T) * 65.0 / 1023.0 + 50.0;
+    EXPECT_EQ(static_cast<int>(kPa * 7.50061683), mmHg);
+    EXPECT_DOUBLE_EQ(P, p);
+    EXPECT_DOUBLE_EQ(T, t);
+    // Kinds 1 and 2: 0x62F340 x 0.0625 = 405300, x 0.25 / 1000 = 101.325 kPa;
+    // x 7.50061561303 = 759.99988, so 759 mmHg.
+    for (uint8_t kind : {1, 2})
+    {
+        const uint8_t reply[8] = {0x62, 0xF3, 0x40, 0, 0, 0, 0, kind};
+        ASSERT_TRUE(CKym55xDevice::BarometerReading(reply, c, mmHg, p, t));
+        EXPECT_EQ(759, mmHg);
+        EXPECT_DOUBLE_EQ(405300.0, p);
+    }
+    const uint8_t kind3[8] = {0x62, 0xF3, 0x40, 0, 0, 0, 0, 3};
+    mmHg = 123;
+    EXPECT_FALSE(CKym55xDevice::BarometerReading(kind3, c, mmHg, p, t));
+    EXPECT_EQ(123, mmHg);
+}
+
+TEST(Kym55xRulesTest, SelfTestLines)
+{
+    const uint8_t spi2[8] = {0, 0, 0, 0, 0, 0, 0, 5};
+    EXPECT_EQ(wxS("Digital Input, Output Test PASSED\n Sync Test PASSED\n Barometric Pressure Sensor Test PASSED\n "
+                  "Polar Port Test PASSED\n UART1 Test PASSED\n UART2 Test PASSED\n SPI1 Test PASSED\n "
+                  "SPI2 Test FAILED: Error: 5\n"),
+              CKym55xDevice::SelfTestLines(spi2));
+    const uint8_t all[8] = {0x1, 0x2, 0x3, 0x4, 0x5, 0x6, 0x7, 0xAB};
+    EXPECT_EQ(wxS("Digital Input, Output Test FAILED:  Error: 1\nSync Test FAILED: Error: 2\n"
+                  "Barometric Pressure Sensor Test FAILED: Error: 3\nPolar Port Test FAILED: Error: 4\n"
+                  "UART1 Test FAILED: Error: 5\nUART2 Test FAILED: Error: 6\nSPI Test FAILED: Error: 7\n"
+                  "SPI2 Test FAILED: Error: ab\n"),
+              CKym55xDevice::SelfTestLines(all));
+}
+
+TEST(Kym55xTablesTest, SimulatedModelsBuildTheirTables)
+{
+    CKym556Device mu(-1, 22);
+    EXPECT_EQ(22, mu.GetModel());
+    EXPECT_EQ(wxS("QV-MU & "), mu.GetDeviceName());
+    ASSERT_EQ(10u, mu.GetAnalogChannels().size());
+    ASSERT_EQ(4u, mu.GetOutputChannels().size());
+    EXPECT_EQ(1u, mu.GetDigitalInputChannels().size());
+    const int modeCounts556[] = {3, 1, 1, 1, 4, 4, 1, 5, 1, 1};
+    for (size_t i = 0; i < 10; ++i)
+    {
+        int n = 0;
+        mu.GetAnalogChannels()[i].GetModeCount(n);
+        EXPECT_EQ(modeCounts556[i], n) << i;
+    }
+    EXPECT_EQ(wxS("DO2"), mu.GetAnalogChannels()[6].GetName());
+    EXPECT_EQ(wxS("EM1"), mu.GetAnalogChannels()[8].GetName());
+    // Channel 8: the last two modes read raw counts (1 at 1, 0 at 0).
+    CAnalogInChannel& temperature = mu.GetAnalogChannels()[7];
+    ASSERT_EQ(0, temperature.SetMode(3));
+    EXPECT_FLOAT_EQ(1234.0f, temperature.RawToUnits(1234));
+    ASSERT_EQ(0, temperature.SetMode(4));
+    EXPECT_FLOAT_EQ(77.0f, temperature.RawToUnits(77));
+    int code = -1;
+    ASSERT_EQ(0, temperature.SetMode(2));
+    temperature.GetModeHardwareCode(code);
+    EXPECT_EQ(4, code);
+    EXPECT_EQ(100, temperature.GetModeConverterType());
+    // Pressure: 760 mmHg at 13895, 860 at 19283 (default calibration).
+    EXPECT_NEAR(810.0, mu.GetAnalogChannels()[1].RawToUnits((13895 + 19283) / 2), 0.01);
+    // BNC: -10 V at 0, +10 V at 65535.
+    EXPECT_NEAR(-10.0, mu.GetAnalogChannels()[2].RawToUnits(0), 1e-4);
+    EXPECT_NEAR(10.0, mu.GetAnalogChannels()[2].RawToUnits(65535), 1e-4);
+    EXPECT_EQ(wxS("S1"), mu.GetOutputChannels()[0].GetName());
+    EXPECT_EQ(wxS("HVS"), mu.GetOutputChannels()[2].GetName());
+    EXPECT_EQ(wxS("Dout"), mu.GetOutputChannels()[3].GetName());
+    EXPECT_FLOAT_EQ(20.0f, mu.GetOutputChannels()[2].GetOutputCapabilities().maxAmplitude);
+    EXPECT_EQ(0x72700u, mu.GetOutputChannels()[2].GetOutputCapabilities().flags);
+    EXPECT_EQ(0xEE1F, mu.GetOutputChannels()[0].GetOutputCapabilities().offeredModes);
+    EXPECT_EQ(0xFE1F, mu.GetOutputChannels()[1].GetOutputCapabilities().offeredModes);
+    EXPECT_EQ(256, mu.GetOutputChannels()[3].GetOutputCapabilities().segmentMemory);
+    EXPECT_FLOAT_EQ(100000.0f, mu.GetMaxRate());
+    EXPECT_EQ(10, mu.GetRestartIndex());
+
+    const struct
+    {
+        int model;
+        const char* name;
+        float hvsMax;
+        float hvsStep;
+        uint32_t hvsFlags;
+    } models553[] = {{28, "QV-SU-171", 1.0f, 0.0025f, 0x72700},
+                     {205, "Stenvar 171", 1.0f, 0.0025f, 0x72700},
+                     {58, "QV-SU-89", 20.0f, 0.0025f, 0x70300}};
+    for (const auto& m : models553)
+    {
+        CKym553Device su(-1, m.model);
+        EXPECT_EQ(m.model, su.GetModel());
+        EXPECT_EQ(wxString::FromUTF8(m.name), su.GetDeviceName());
+        ASSERT_EQ(4u, su.GetOutputChannels().size());
+        const DacOutputCapabilities& hvs = su.GetOutputChannels()[2].GetOutputCapabilities();
+        EXPECT_FLOAT_EQ(m.hvsMax, hvs.maxAmplitude) << m.model;
+        EXPECT_FLOAT_EQ(m.hvsStep, hvs.amplitudeResolution) << m.model;
+        EXPECT_EQ(m.hvsFlags, hvs.flags) << m.model;
+        const int modeCounts553[] = {3, 3, 3, 3, 4, 4, 4, 4, 1, 1};
+        for (size_t i = 0; i < 10; ++i)
+        {
+            int n = 0;
+            su.GetAnalogChannels()[i].GetModeCount(n);
+            EXPECT_EQ(modeCounts553[i], n) << i;
+        }
+    }
+    // A model outside the family builds nothing.
+    CKym553Device none(-1, 22);
+    EXPECT_EQ(-1, none.GetModel());
+    EXPECT_TRUE(none.GetAnalogChannels().empty());
+}
+
+TEST_F(Kym55xDeviceTest, The556IdentifiesReadsItsCalibrationAndBarometer)
+{
+    Plug("kym556:serial=2021B55N123F12,clock=manual");
+    CKym556Device device(0);
+    ASSERT_EQ(22, device.GetModel());
+    EXPECT_EQ(wxS("2021B55N123F12"), device.GetSerial());
+    EXPECT_EQ(12, device.GetFirmwareVersion());
+    EXPECT_EQ(wxS("QV-MU & "), device.GetDeviceName());
+    EXPECT_EQ(wxS("<b>QV-MU-556 </b><br>Serial Number: 2021B55N123F12<br>"), device.GetDescription());
+    EXPECT_FALSE(device.GetUsb().IsOpen());
+    ExpectRequests(Recorder().GetRequestLog(), {
+                                                   {0, 0x0BF0, 0, 64},
+                                                   {11, 0, 0, 16},
+                                                   {10, 0, 0, 8},
+                                                   {17, 9, 0, 8},
+                                                   {101, 0, 0, 8},
+                                                   {18, 0, 0, 64},
+                                                   {8, 0x0800, 0x0F87, 8}, // divider 1, Spirometer code 0
+                                               });
+    // The recorder's calibration: pairs 0 to 6 taken whole, entry 7 within limits.
+    EXPECT_EQ(2000, device.GetCalX1(0));
+    EXPECT_EQ(60000, device.GetCalX2(0));
+    EXPECT_EQ(2006, device.GetCalX1(6));
+    EXPECT_EQ(50000, device.GetCalX1(7));
+    EXPECT_EQ(39000, device.GetCalX2(7));
+    EXPECT_FLOAT_EQ(760.0f, device.GetCalY1(1)); // y values never come from the recorder
+    EXPECT_EQ(0x8010, device.GetStimCalZero(0));
+    EXPECT_EQ(0xBFE0, device.GetStimCalSpan(1));
+    EXPECT_DOUBLE_EQ((0xC020 - 0x8010) / 16384.0, device.GetDacGain(0));
+    EXPECT_DOUBLE_EQ(0x8010 - (0xC020 - 0x8010) / 16384.0 * 32768.0, device.GetDacOffset(0));
+    // Pressure channel built from the recorder's entry 1 (x 2001 -> 760, 59999 -> 860).
+    EXPECT_NEAR(760.0, device.GetAnalogChannels()[1].RawToUnits(2001), 1e-3);
+    // Barometer kind 0 with c1 = 1: P = 51697 / 64.
+    const double kPa = 51697.0 / 64.0 * 65.0 / 1023.0 + 50.0;
+    bool valid = false;
+    EXPECT_EQ(static_cast<int>(kPa * 7.50061683), device.GetBarometricPressure(valid));
+    EXPECT_TRUE(valid);
+    // Firmware 12: the full waveform length.
+    EXPECT_EQ(2240, device.GetOutputChannels()[0].GetOutputCapabilities().segmentMemory);
+
+    // Old firmware: 400 points on the first three outputs; kind-3 barometer leaves the value.
+    Plug("kym556:serial=2021B55N123Fxy,clock=manual");
+    Recorder().SetBarometerReply({1, 2, 3, 0, 0, 0, 0, 3});
+    CKym556Device old(0);
+    EXPECT_EQ(0, old.GetFirmwareVersion());
+    for (size_t o = 0; o < 3; ++o)
+        EXPECT_EQ(400, old.GetOutputChannels()[o].GetOutputCapabilities().segmentMemory);
+    EXPECT_EQ(256, old.GetOutputChannels()[3].GetOutputCapabilities().segmentMemory);
+    EXPECT_EQ(-1, old.GetRawBarometricPressure());
+}
+
+TEST_F(Kym55xDeviceTest, CalibrationBlockRules)
+{
+    Plug("kym556:clock=manual");
+    std::array<uint8_t, 64> block{};
+    block[0] = 'Y';
+    Put16(block, 15, 900); // entry 0: x1 below 1001 stays, x2 taken
+    Put16(block, 17, 5000);
+    Put16(block, 19, 3000); // entry 1: exactly 1000 apart, nothing taken
+    Put16(block, 21, 4000);
+    Put16(block, 43, 50000); // entry 7: 3000 apart, falls back
+    Put16(block, 45, 47000);
+    Put16(block, 48, 0x8000);
+    Put16(block, 50, 0xC000);
+    Put16(block, 52, 0x8000);
+    Put16(block, 54, 0xC000);
+    Recorder().SetCalibrationBlock(block);
+    CKym556Device device(0);
+    EXPECT_EQ(32768, device.GetCalX1(0));
+    EXPECT_EQ(5000, device.GetCalX2(0));
+    EXPECT_EQ(13895, device.GetCalX1(1));
+    EXPECT_EQ(19283, device.GetCalX2(1));
+    EXPECT_EQ(47889, device.GetCalX1(7));
+    EXPECT_EQ(40385, device.GetCalX2(7));
+    EXPECT_DOUBLE_EQ(1.0, device.GetDacGain(0));
+    EXPECT_DOUBLE_EQ(0.0, device.GetDacOffset(1));
+
+    // Without the marker the defaults stay.
+    block[0] = 'N';
+    Recorder().SetCalibrationBlock(block);
+    CKym556Device unmarked(0);
+    EXPECT_EQ(32768, unmarked.GetCalX1(0));
+    EXPECT_EQ(58982, unmarked.GetCalX2(0));
+    EXPECT_EQ(0x8000, unmarked.GetStimCalZero(0));
+}
+
+TEST_F(Kym55xDeviceTest, The553IdentifiesAndRefusesOtherRecorders)
+{
+    Plug("kym553:serial=2021B55N7F5,clock=manual");
+    CKym553Device device(0);
+    ASSERT_EQ(28, device.GetModel());
+    EXPECT_EQ(wxS("QV-SU-171"), device.GetDeviceName());
+    EXPECT_EQ(wxS("<b>QV-SU-171</b><br>Serial Number : 2021B55N7F5<br>"), device.GetDescription());
+    ExpectRequests(Recorder().GetRequestLog(), {
+                                                   {0, 0x0BF0, 0, 64},
+                                                   {11, 0, 0, 16},
+                                                   {17, 9, 0, 8},
+                                                   {101, 0, 0, 8},
+                                                   {18, 0, 0, 64},
+                                                   {8, 0x0800, 0x0F87, 8},
+                                               });
+    // All eight pairs from the block (entry 7 at 43 / 45 as well).
+    EXPECT_EQ(2003, device.GetCalX1(3));
+    EXPECT_EQ(50000, device.GetCalX1(7));
+    EXPECT_EQ(39000, device.GetCalX2(7));
+    EXPECT_FLOAT_EQ(-10.0f, device.GetCalY1(7));
+    for (size_t o = 0; o < 3; ++o)
+        EXPECT_EQ(200, device.GetOutputChannels()[o].GetOutputCapabilities().segmentMemory);
+
+    // Another family at the index: 7, "None"; a 556 is not a 553 either.
+    Plug("qv366j:clock=manual");
+    CKym553Device other(0);
+    EXPECT_EQ(-1, other.GetModel());
+    EXPECT_EQ(wxS("None"), other.GetDeviceName());
+    Plug("kym556:clock=manual");
+    CKym553Device mu(0);
+    EXPECT_EQ(-1, mu.GetModel());
+    // An unreadable identity: 13, the tables built all the same, the transport closed.
+    Plug("kym553:clock=manual");
+    Recorder().FailNextRequests(1, 0);
+    CKym553Device silent(0);
+    EXPECT_EQ(-1, silent.GetModel());
+    EXPECT_EQ(10u, silent.GetAnalogChannels().size());
+    EXPECT_FALSE(silent.GetUsb().IsOpen());
+}
+
+TEST_F(Kym55xDeviceTest, ModulesOnThePortsAreFoundAndNamed)
+{
+    Plug("kym553:clock=manual");
+    Recorder().SetModuleCodes({105, 0, 0, 0, 123, 0, 0, 0});
+    CKym553Device device(0);
+    ASSERT_EQ(2u, device.GetModules().size());
+    EXPECT_EQ(0, device.GetModules()[0]->GetPort());
+    EXPECT_EQ(2, device.GetModules()[1]->GetPort());
+    EXPECT_EQ(1, device.GetGasKind());
+    EXPECT_TRUE(device.GetPpgFlag());
+    EXPECT_EQ(wxS("QV-SU-171 & Gas-105 & PPG"), device.GetDeviceName());
+    EXPECT_NE(wxNOT_FOUND, device.GetDescription().Find(wxS("<li>Port 3: PPG</li>")));
+    // The plain module records have no pump: no speed, no answer.
+    EXPECT_EQ(-1, device.GetPumpSpeed());
+    EXPECT_EQ(-1, device.SetPumpSpeed(10.0, 1));
+    wxString report;
+    EXPECT_EQ(0, device.GetDeviceReport(report));
+    EXPECT_NE(wxNOT_FOUND, report.Find(wxS("Channel 1, Y1 = -10, Y2 = 10, X1 = 2000, X2 = 60000\n")));
+    EXPECT_NE(wxNOT_FOUND, report.Find(wxS("Channel 10, Y1 = 0, Y2 = 0, X1 = 0, X2 = 0\n")));
+    EXPECT_NE(wxNOT_FOUND, report.Find(wxS("Port 3: PPG (type 123)\n")));
+}
+
+TEST_F(Kym55xDeviceTest, RecordsThroughDiscoveryEndToEnd)
+{
+    Plug("kym556:serial=2021B55N123F12,clock=manual");
+    CAcquisitionModule module;
+    ASSERT_EQ(0, module.FindDevices(0));
+    ASSERT_EQ(1, module.GetDeviceCount());
+    auto* device = dynamic_cast<CKym556Device*>(module.GetPrimaryDevice());
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ(22, module.GetPrimaryModel());
+
+    // Input 1 in its "ADC" mode (raw counts), output S1 and the digital input,
+    // 1000 samples/s: both floors at 1000, so one sub-frame per sample.
+    Configure(*device, 1000, 2, true, true);
+    ASSERT_EQ(1, device->GetOversampling());
+    std::vector<float> all;
+    {
+        CClockStepper stepper(Recorder(), 100000);
+        ASSERT_EQ(0, device->PreStartSetup(nullptr));
+        EXPECT_EQ(200, device->GetRateDivider());
+        EXPECT_EQ(1, Recorder().GetChannelGroup(0));
+        EXPECT_EQ(1, Recorder().GetChannelGroup(16));
+        EXPECT_EQ(1, Recorder().GetChannelGroup(32));
+        EXPECT_EQ(200, Recorder().GetDivider()); // sent as 199
+        ASSERT_EQ(0, device->StartDevice(0));
+        std::atomic<bool> run{true};
+        std::vector<float> values(300);
+        ASSERT_TRUE(WaitUntil([&] {
+            int frames = 100;
+            const int result = device->ReadData(values.data(), 300, frames, nullptr, &run);
+            EXPECT_TRUE(result == 0 || result == -3) << result;
+            all.insert(all.end(), values.begin(), values.begin() + 3 * frames);
+            return all.size() >= 3 * 200;
+        }));
+    }
+    // Independently from the recorder's words (the start request began the
+    // stream afresh, so sample s is sub-frame s): the raw count, the output in
+    // volts (7.5 V at span 0xC020, 0 at zero 0x8010) and the digital low byte.
+    for (size_t s = 0; s < 200; ++s)
+    {
+        const std::vector<uint8_t> sub = Recorder().GetSubFrame(s);
+        ASSERT_EQ(6u, sub.size());
+        const int raw = sub[0] | (sub[1] << 8);
+        const int out = sub[2] | (sub[3] << 8);
+        ASSERT_NEAR(raw, all[3 * s], 1e-2) << s;
+        // (The output channel's first value of a recording is never below 0:
+        // its running largest starts at 0 rather than empty.)
+        if (s > 0)
+            ASSERT_NEAR(7.5 * (out - 0x8010) / (0xC020 - 0x8010), all[3 * s + 1], 1e-3) << s;
+        ASSERT_EQ(static_cast<float>(sub[4]), all[3 * s + 2]) << s;
+    }
+
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device->StopSweep());
+    EXPECT_EQ(0, device->RestartSweep(0));
+    EXPECT_EQ(0, device->Stop());
+    // The restart repeats the last enable request's value as its index (the
+    // digital-input group, 1), with the value nobody sets (0).
+    ExpectRequests(Recorder().GetRequestLog(),
+                   {{4, 0x7FFF, 0, 8}, {2, 0, 1, 8}, {4, 0x7FFF, 0, 8}, {15, 0x8010, 0x300, 8}, {15, 0x7FF0, 0x301, 8}});
+    EXPECT_FALSE(Recorder().IsStreaming());
+    EXPECT_FALSE(device->GetUsb().IsOpen());
+}
+
+TEST_F(Kym55xDeviceTest, RateZeroIsRefusedAndSyncProbe)
+{
+    Plug("kym553:clock=manual");
+    CKym553Device device(0);
+    Configure(device, 1000, 0, false, false);
+    // The hardware rate 0 has no divider: refused before any sampling request.
+    device.GetUsb().CloseUsbDev();
+    CAcquisitionSettings zero = m_settings;
+    zero.m_speed = 0;
+    ASSERT_EQ(0, device.DeviceSetup(zero, 4096, 1));
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(1, device.PreStartSetup(nullptr));
+    EXPECT_EQ(0u, CountRequests(Recorder().GetRequestLog(), {3, 0, 0, 0}));
+    EXPECT_EQ(0u, Recorder().GetRequestLog().size() > 0 ? CountRequests(Recorder().GetRequestLog(), {5, 0, 0, 0}) : 0u);
+    EXPECT_FALSE(Recorder().IsStreaming());
+
+    Recorder().ClearRequestLog();
+    Recorder().SetSyncSeen(true);
+    EXPECT_TRUE(device.ProbeSync(1, 1, 1)); // probe only: request 6 with 0
+    EXPECT_TRUE(device.ProbeSync(1, 1, 0));
+    Recorder().SetSyncSeen(false);
+    EXPECT_FALSE(device.ProbeSync(0, 0, 0));
+    ExpectRequests(Recorder().GetRequestLog(),
+                   {{6, 0, 0, 8}, {7, 3, 0, 8}, {6, 3, 0, 8}, {7, 0, 0, 8}, {6, 0, 0, 8}});
+}
+
+TEST_F(Kym55xDeviceTest, The553SetUpSendsItsGoldenSequence)
+{
+    Plug("kym553:serial=2021B55N7F12,clock=manual");
+    CKym553Device device(0);
+    // 50 samples/s: the second floor gives 1000 / 50 = 20, the first floor
+    // 10000 / 50 = 200 (100 or more) replaces it: 10000 sub-frames per second.
+    Configure(device, 50, 0, false, false);
+    EXPECT_EQ(200, device.GetOversampling());
+    Recorder().ClearRequestLog();
+    {
+        CClockStepper stepper(Recorder(), 100000);
+        ASSERT_EQ(0, device.PreStartSetup(nullptr));
+    }
+    const std::vector<UsbSetupPacket> log = Recorder().GetRequestLog();
+    // Enables: groups 0 to 3 (firmware above 9), outputs, digital input.
+    std::vector<Req> enables = {{2, 1, 0, 8}, {2, 0, 1, 8}, {2, 0, 2, 8}, {2, 0, 3, 8}, {2, 0, 16, 8}, {2, 0, 32, 8}};
+    ASSERT_GE(log.size(), enables.size());
+    for (size_t i = 0; i < enables.size(); ++i)
+        EXPECT_TRUE(log[i] == enables[i]) << i << Describe(log);
+    // Divider 20: value 19, start word 0x80 (no output on, bit 3 not set by the 553).
+    EXPECT_EQ(2u, CountRequests(log, {3, 19, 0x80, 8}));
+    EXPECT_EQ(1u, CountRequests(log, {5, 0, 19, 8}));
+    EXPECT_EQ(0x80, Recorder().GetStartWord());
+    // Front end: divider 20 gives code 4.
+    EXPECT_EQ(0x0804, Recorder().GetFrontEndValue());
+    EXPECT_EQ(0x0F87, Recorder().GetFrontEndIndex());
+    EXPECT_EQ(0, device.Stop());
+}
