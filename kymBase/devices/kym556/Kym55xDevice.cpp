@@ -1053,6 +1053,16 @@ int CKym55xDevice::SendDacParameters(int output, int, bool setup, bool start)
         if (D < TABLE_ENTRIES)
             table[D++] = TableEntry{level, K55Word16(count)};
     };
+    // A duration beyond one entry's 16-bit count is split into several entries.
+    auto putLong = [&](uint16_t level, int64_t count) {
+        while (count > 65535 && D < v)
+        {
+            put(level, 65535);
+            count -= 65535;
+        }
+        if (count > 0 && D < v)
+            put(level, count);
+    };
     header[2] = type == CDacChannelSettings::MODE_OFF ? m_stim_cal_zero[o] : LevelCode(output, s.m_delay_level);
     header[5] = LevelCode(output, s.m_stop_amplitude);
     header[4] = K55Word16(repeat);
@@ -1108,7 +1118,7 @@ int CKym55xDevice::SendDacParameters(int output, int, bool setup, bool start)
             Log(wxString::Format(wxS("CKym55xDevice::SendDacParameters: %u points, the table holds %u\n"),
                                  static_cast<unsigned>(pairs), static_cast<unsigned>(v)));
         for (size_t i = 0; i < pairs && D < v; ++i)
-            put(LevelCode(output, pts[2 * i + 1]), K55Ticks(pts[2 * i], tick));
+            putLong(LevelCode(output, pts[2 * i + 1]), K55Ticks(pts[2 * i], tick));
     }
     else if (type == 15)
     {
@@ -1164,17 +1174,7 @@ int CKym55xDevice::SendDacParameters(int output, int, bool setup, bool start)
         }
     }
     if (trailing)
-    {
-        int64_t r = K55Ticks(s.m_inter_train, tick);
-        const uint16_t end = header[5];
-        while (r > 65535 && D < v)
-        {
-            put(end, 65535);
-            r -= 65535;
-        }
-        if (r > 0 && r <= 65535 && D < v)
-            put(end, r);
-    }
+        putLong(header[5], K55Ticks(s.m_inter_train, tick));
     int64_t delay = K55Ticks(s.m_delay, tick);
     if (delay == 0)
         delay = 1;
@@ -1218,7 +1218,12 @@ int CKym55xDevice::SendDOUTParameters(bool setup, bool start)
     OutputTable& table = m_output_points[3];
     size_t D = 0;
     auto put = [&](int level, int64_t count) {
-        if (D < v)
+        while (count > 65535 && D < v)
+        {
+            table[D++] = TableEntry{static_cast<uint16_t>(LevelPattern(level)), 65535};
+            count -= 65535;
+        }
+        if (count > 0 && D < v)
             table[D++] = TableEntry{static_cast<uint16_t>(LevelPattern(level)), K55Word16(count)};
     };
     header[2] = static_cast<uint16_t>(std::clamp(static_cast<int>(s->m_delay_level), 0, 255));
@@ -1231,14 +1236,7 @@ int CKym55xDevice::SendDOUTParameters(bool setup, bool start)
         for (size_t i = 0; i + 1 < pts.size() && D < v; i += 2)
             put(static_cast<int>(pts[i + 1]), K55Ticks(pts[i], tick));
     }
-    int64_t r = K55Ticks(s->m_inter_train, tick);
-    while (r > 65535 && D < v)
-    {
-        put(header[5], 65535);
-        r -= 65535;
-    }
-    if (r > 0 && r <= 65535 && D < v)
-        put(header[5], r);
+    put(header[5], K55Ticks(s->m_inter_train, tick));
     int64_t delay = K55Ticks(s->m_delay, tick);
     if (delay == 0)
         delay = 1;

@@ -455,3 +455,354 @@ TEST_F(Kym55xDeviceTest, The553SetUpSendsItsGoldenSequence)
     EXPECT_EQ(0x0F87, Recorder().GetFrontEndIndex());
     EXPECT_EQ(0, device.Stop());
 }
+
+// ---------------------------------------------------------------------------
+// Outputs
+
+namespace {
+
+class Kym55xOutputTest : public Kym55xDeviceTest
+{
+protected:
+    // A found 556 (or 553) with its transport open for the output requests.
+    template <class Device>
+    std::unique_ptr<Device> Open(const std::string& text)
+    {
+        Plug(text);
+        auto device = std::make_unique<Device>(0);
+        EXPECT_GE(device->GetUsb().OpenDevice(KYM_USB_VENDOR_ID, 0), 0);
+        Recorder().ClearRequestLog();
+        return device;
+    }
+
+    static uint16_t HeaderWord(const std::vector<uint8_t>& block, size_t w)
+    {
+        return static_cast<uint16_t>(block.at(2 * w) | (block.at(2 * w + 1) << 8));
+    }
+    // Entry i of a captured table: level and count.
+    static std::pair<uint16_t, uint16_t> Entry(const std::vector<uint8_t>& table, size_t i)
+    {
+        return {HeaderWord(table, 2 * i), HeaderWord(table, 2 * i + 1)};
+    }
+};
+
+// The nominal code of a value on a +-15 V output, as a 16-bit converter spans
+// its range, before any calibration: (x + 15) x 65535 / 30.
+double NominalCode(double x)
+{
+    return (x + 15.0) * 65535.0 / 30.0;
+}
+
+} // namespace
+
+TEST_F(Kym55xOutputTest, LevelCodes)
+{
+    auto device = Open<CKym556Device>("kym556:clock=manual,serial=2021B55N1F12");
+    // Recorder's calibration of S1: gain (0xC020 - 0x8010) / 2^14, offset
+    // 0x8010 - gain x 32768; the code is gain x (nominal + offset).
+    const double gain = (0xC020 - 0x8010) / 16384.0;
+    const double offset = 0x8010 - gain * 32768.0;
+    for (double x : {-15.0, -7.5, 0.0, 1.25, 7.5, 14.0})
+    {
+        const double expected = std::clamp(gain * (NominalCode(x) + offset), 0.0, 65535.0);
+        EXPECT_EQ(static_cast<uint16_t>(expected), device->LevelCode(0, x)) << x;
+    }
+    EXPECT_EQ(65535, device->LevelCode(0, 20.0)); // clamped
+    // HVS: 400 codes over 0 to 20 mA.
+    EXPECT_EQ(200, device->LevelCode(2, 10.0));
+    EXPECT_EQ(0, device->LevelCode(2, -1.0));
+
+    CKym556Device simulated(-1, 22); // default calibration: gain 1, offset 0
+    EXPECT_EQ(32767, simulated.LevelCode(0, 0.0));
+    EXPECT_EQ(0, simulated.LevelCode(1, -15.0));
+    EXPECT_EQ(65535, simulated.LevelCode(1, 15.0));
+    CKym553Device su(-1, 28); // HVS of 0 to 1 mA
+    EXPECT_EQ(100, su.LevelCode(2, 0.25));
+}
+
+TEST_F(Kym55xOutputTest, SineSquareAndTheirFrequency)
+{
+    auto device = Open<CKym556Device>("kym556:clock=manual,serial=2021B55N1F12");
+    CDacChannelSettings& s = device->GetOutputChannels()[0].GetSettings();
+    s.m_mode = 13;
+    s.m_entry_flags = 1; // the frequency is the given one
+    s.m_frequency = 1.0f;
+    s.m_amplitude = 5.0f;
+    s.m_holding_level = 0.0f;
+    s.m_time_resolution = 0;
+    ASSERT_EQ(0, device->SendDacParameters(0, 0, false, false));
+    // 1 Hz: 20000 steps of 50 us do not fit 2240; M' = 9, P = 2222.
+    const auto& header = device->GetOutputHeader(0);
+    EXPECT_EQ(9, header[6]);
+    EXPECT_EQ(2222, header[3]);
+    EXPECT_EQ(0, header[4]);
+    const std::vector<uint8_t> table = Recorder().GetCapturedBlock(1);
+    EXPECT_EQ(2222 * 4, Recorder().GetAnnouncedLength(1));
+    EXPECT_EQ((2222 * 4 / 64 + 1) * 64u, table.size());
+    EXPECT_EQ(64u, Recorder().GetCapturedBlock(0).size());
+    EXPECT_EQ(9, HeaderWord(Recorder().GetCapturedBlock(0), 6));
+    // A quarter period in: 5 V; every entry one tick.
+    const double gain = (0xC020 - 0x8010) / 16384.0;
+    const double offset = 0x8010 - gain * 32768.0;
+    const auto quarter = Entry(table, 2222 / 4);
+    EXPECT_NEAR(gain * (NominalCode(5.0 * std::sin(2 * M_PI * (2222 / 4) / 2222.0)) + offset), quarter.first, 1.0);
+    EXPECT_EQ(1, quarter.second);
+    ExpectRequests(Recorder().GetRequestLog(), {{104, 16, 0, 8}, {105, 16, 0, 8}, {104, 8888, 1, 8}, {105, 8888, 1, 8}});
+
+    // Square of 10 Hz at 1 ms ticks: two halves of 50 ticks.
+    s = device->GetOutputChannels()[1].GetSettings();
+    CDacChannelSettings& sq = device->GetOutputChannels()[1].GetSettings();
+    sq.m_mode = 14;
+    sq.m_entry_flags = 1;
+    sq.m_frequency = 10.0f;
+    sq.m_amplitude = 2.0f;
+    sq.m_holding_level = 1.0f;
+    sq.m_time_resolution = 4;
+    Recorder().ClearRequestLog();
+    ASSERT_EQ(0, device->SendDacParameters(1, 0, false, true));
+    EXPECT_EQ(2, device->GetOutputHeader(1)[3]);
+    EXPECT_EQ(20, device->GetOutputHeader(1)[6]);
+    const std::vector<uint8_t> sqTable = Recorder().GetCapturedBlock(257);
+    EXPECT_EQ(50, Entry(sqTable, 0).second);
+    EXPECT_EQ(device->LevelCode(1, 3.0), Entry(sqTable, 0).first);
+    EXPECT_EQ(device->LevelCode(1, -1.0), Entry(sqTable, 1).first);
+    EXPECT_EQ(1u, CountRequests(Recorder().GetRequestLog(), {16, 0, 2, 8})); // started
+
+    // Frequency 0: no period, refused, nothing sent.
+    sq.m_frequency = 0.0f;
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(1, device->SendDacParameters(1, 0, false, true));
+    EXPECT_TRUE(Recorder().GetRequestLog().empty());
+}
+
+TEST_F(Kym55xOutputTest, PulsesTrailingTimeAndTableLimits)
+{
+    auto device = Open<CKym556Device>("kym556:clock=manual,serial=2021B55N1F12");
+    // A bipolar pulse of 5 ticks: two entries of 2.
+    CDacChannelSettings& p = device->GetOutputChannels()[0].GetSettings();
+    p.m_mode = CDacChannelSettings::MODE_PULSE;
+    p.m_bipolar = true;
+    p.m_pulse_count = 1;
+    p.m_pulse_width = 0.00025f;
+    p.m_off_time = 0.0f;
+    p.m_amplitude = 3.0f;
+    p.m_time_resolution = 0;
+    ASSERT_EQ(0, device->SendDacParameters(0, 0, false, false));
+    const std::vector<uint8_t> bipolar = Recorder().GetCapturedBlock(1);
+    EXPECT_EQ(2, Entry(bipolar, 0).second);
+    EXPECT_EQ(2, Entry(bipolar, 1).second);
+    EXPECT_EQ(device->LevelCode(0, 3.0), Entry(bipolar, 0).first);
+    EXPECT_EQ(device->LevelCode(0, -3.0), Entry(bipolar, 1).first);
+
+    // A train with trailing time at 1 ms ticks: the output's limits allow at
+    // most 20 x 3.275 s, 65500 ticks, which fits one entry after the pulse.
+    CDacChannelSettings& t = device->GetOutputChannels()[1].GetSettings();
+    t.m_mode = CDacChannelSettings::MODE_TRAIN;
+    t.m_pulse_count = 1;
+    t.m_pulse_width = 0.002f;
+    t.m_off_time = 0.0f;
+    t.m_time_resolution = 4;
+    t.m_inter_train = 200.0f;
+    ASSERT_EQ(0, device->SendDacParameters(1, 0, false, false));
+    const auto& header = device->GetOutputHeader(1);
+    ASSERT_EQ(2, header[3]);
+    EXPECT_EQ(20, header[6]);
+    const std::vector<uint8_t> train = Recorder().GetCapturedBlock(257);
+    EXPECT_EQ(2, Entry(train, 0).second);
+    EXPECT_EQ(65500, Entry(train, 1).second);
+
+    // A pulse count of 0 on the HVS still gives one pulse, no trailing time.
+    CDacChannelSettings& h = device->GetOutputChannels()[2].GetSettings();
+    h.m_mode = CDacChannelSettings::MODE_TRAIN;
+    h.m_pulse_count = 0;
+    h.m_amplitude = 10.3f;
+    h.m_pulse_width = 0.001f;
+    h.m_off_time = 0.0f;
+    Recorder().ClearRequestLog();
+    ASSERT_EQ(0, device->SendDacParameters(2, 0, false, false));
+    EXPECT_EQ(1, device->GetOutputHeader(2)[3]);
+    EXPECT_EQ(0, device->GetOutputHeader(2)[4]);
+    EXPECT_EQ(200, Recorder().GetOutputLevels().at(2)); // 10.3 x 400 / 20.6
+
+    // A point list of 3000 points fills the 2240 entries and no more: 8960 bytes.
+    CDacChannelSettings& l = device->GetOutputChannels()[0].GetSettings();
+    l.m_bipolar = false;
+    l.m_mode = CDacChannelSettings::MODE_CUSTOM_TIME_VOLTAGE;
+    l.m_time_resolution = 0;
+    l.m_custom_points.clear();
+    for (int i = 0; i < 3000; ++i)
+    {
+        l.m_custom_points.push_back(0.001f);
+        l.m_custom_points.push_back(i % 2 ? 1.0f : -1.0f);
+    }
+    Recorder().ClearRequestLog();
+    ASSERT_EQ(0, device->SendDacParameters(0, 0, false, false));
+    EXPECT_EQ(2240, device->GetOutputHeader(0)[3]);
+    EXPECT_EQ(8960u, Recorder().GetCapturedBlock(1).size());
+    EXPECT_EQ(8960, Recorder().GetAnnouncedLength(1));
+    EXPECT_EQ(20, Entry(Recorder().GetCapturedBlock(1), 2239).second);
+
+    // A point of 100 s at 1 ms ticks: 100000 ticks split as 65535 + 34465.
+    l.m_time_resolution = 4;
+    l.m_custom_points = {100.0f, 2.0f, 0.003f, 0.0f};
+    ASSERT_EQ(0, device->SendDacParameters(0, 0, false, false));
+    const std::vector<uint8_t> split = Recorder().GetCapturedBlock(1);
+    EXPECT_EQ(65535, Entry(split, 0).second);
+    EXPECT_EQ(34465, Entry(split, 1).second);
+    EXPECT_EQ(Entry(split, 0).first, Entry(split, 1).first);
+    EXPECT_EQ(3, Entry(split, 2).second);
+
+    // A failed bulk write ends the transfer with 31.
+    Recorder().FailNextBulkWrites(1);
+    EXPECT_EQ(31, device->SendDacParameters(0, 0, false, false));
+}
+
+TEST_F(Kym55xOutputTest, ConstantsStopsAndDigitalOutputs)
+{
+    auto device = Open<CKym556Device>("kym556:clock=manual,serial=2021B55N1F12");
+    CDacChannelSettings& c = device->GetOutputChannels()[0].GetSettings();
+    c.m_mode = CDacChannelSettings::MODE_CONSTANT;
+    c.m_amplitude = 2.0f;
+    ASSERT_EQ(0, device->SendDacParameters(0, 0, false, false));
+    ExpectRequests(Recorder().GetRequestLog(), {{15, device->LevelCode(0, 2.0), 0, 8}});
+    CDacChannelSettings& hc = device->GetOutputChannels()[2].GetSettings();
+    hc.m_mode = CDacChannelSettings::MODE_CONSTANT;
+    hc.m_amplitude = 5.15f;
+    Recorder().ClearRequestLog();
+    ASSERT_EQ(0, device->SendDacParameters(2, 0, false, false));
+    ExpectRequests(Recorder().GetRequestLog(), {{15, 100, 2, 8}}); // 5.15 x 400 / 20.6
+
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device->SetDigitalOutputs(0x12));
+    EXPECT_EQ(0x21, Recorder().GetDigitalOutputs()); // halves swapped
+    EXPECT_EQ(0x12, device->GetDigitalOutputState());
+    CDacChannelSettings& d = device->GetOutputChannels()[3].GetSettings();
+    d.m_mode = CDacChannelSettings::MODE_CONSTANT;
+    d.m_amplitude = 0x34;
+    EXPECT_EQ(0, device->SendDacParameters(3, 0, false, false));
+    EXPECT_EQ(0x43, Recorder().GetDigitalOutputs());
+
+    // Digital Off on the 556: lines cleared, then its default programme of ten
+    // 0.1 s points (100 ticks of 1 ms) loaded and started.
+    d.m_mode = CDacChannelSettings::MODE_OFF;
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device->StartDacs(8, false, false));
+    const std::vector<UsbSetupPacket> log = Recorder().GetRequestLog();
+    EXPECT_EQ(1u, CountRequests(log, {9, 0, 0, 8}));
+    EXPECT_EQ(1u, CountRequests(log, {16, 0, 8, 8}));
+    EXPECT_EQ(10, device->GetOutputHeader(3)[3]);
+    EXPECT_EQ(100, Entry(Recorder().GetCapturedBlock(3), 9).second);
+    EXPECT_EQ(40, Recorder().GetAnnouncedLength(3));
+
+    // A digital point list: StartDacs with mask 8 loads it but starts nothing.
+    d.m_mode = CDacChannelSettings::MODE_CUSTOM_TIME_VOLTAGE;
+    d.m_time_resolution = 4;
+    d.m_custom_points = {0.005f, 0x12, 0.010f, 0xF0};
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device->StartDacs(8, false, false));
+    EXPECT_EQ(0u, CountRequests(Recorder().GetRequestLog(), {16, 0, 8, 8}));
+    const std::vector<uint8_t> dtable = Recorder().GetCapturedBlock(3);
+    EXPECT_EQ(0x21, Entry(dtable, 0).first);
+    EXPECT_EQ(5, Entry(dtable, 0).second);
+    EXPECT_EQ(0x0F, Entry(dtable, 1).first);
+
+    // Stops: fixed levels on S1 and S2, the HVS at amplitude 0 (restored), lines cleared.
+    hc.m_mode = CDacChannelSettings::MODE_TRAIN;
+    hc.m_amplitude = 4.0f;
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device->StopDacs(15));
+    const std::vector<UsbSetupPacket> stops = Recorder().GetRequestLog();
+    EXPECT_TRUE(stops.at(0) == (Req{15, 0x7FFF, 0, 8}));
+    EXPECT_TRUE(stops.at(1) == (Req{15, 0x7FFF, 1, 8}));
+    EXPECT_TRUE(stops.at(2) == (Req{15, 0, 2, 8}));
+    EXPECT_TRUE(stops.back() == (Req{9, 0, 0, 8}));
+    EXPECT_FLOAT_EQ(4.0f, device->GetOutputChannels()[2].GetSettings().m_amplitude);
+
+    device->GetUsb().CloseUsbDev();
+    EXPECT_EQ(8, device->SetDigitalOutputs(1));
+}
+
+TEST_F(Kym55xOutputTest, The553SendsItsDigitalProgrammeUnswapped)
+{
+    auto device = Open<CKym553Device>("kym553:clock=manual,serial=2021B55N1F12");
+    CDacChannelSettings& d = device->GetOutputChannels()[3].GetSettings();
+    d.m_mode = CDacChannelSettings::MODE_CONSTANT;
+    d.m_amplitude = 0x34;
+    EXPECT_EQ(0, device->SendDacParameters(3, 0, false, false));
+    EXPECT_EQ(0x34, Recorder().GetDigitalOutputs());
+    EXPECT_EQ(0, device->SetDigitalOutputs(0x34));
+    EXPECT_EQ(0x43, Recorder().GetDigitalOutputs());
+    // Off: the lines cleared, no programme.
+    d.m_mode = CDacChannelSettings::MODE_OFF;
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device->SendDacParameters(3, 0, false, false));
+    ExpectRequests(Recorder().GetRequestLog(), {{9, 0, 0, 8}});
+    // HVS amplitude: A x 400 / 1.03.
+    CDacChannelSettings& h = device->GetOutputChannels()[2].GetSettings();
+    h.m_mode = CDacChannelSettings::MODE_CONSTANT;
+    h.m_amplitude = 0.25f;
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device->SendDacParameters(2, 0, false, false));
+    ExpectRequests(Recorder().GetRequestLog(), {{15, 97, 2, 8}}); // 97.09
+}
+
+// ---------------------------------------------------------------------------
+// Self-test
+
+TEST_F(Kym55xDeviceTest, SelfTestReportsEachResultByte)
+{
+    Plug("kym556:clock=manual");
+    CKym556Device device(0);
+    const wxString title = wxS("Testing QV-MU-556 \n ");
+    const wxString passes = CKym55xDevice::SelfTestLines(std::array<uint8_t, 8>{}.data());
+    const struct
+    {
+        std::array<uint8_t, 8> result;
+        uint32_t replyBytes;
+        bool failRequest;
+        wxString expected;
+    } cases[] = {
+        {{0, 0, 0, 0, 0, 0, 0, 5}, 64, false,
+         wxS("Digital Input, Output Test PASSED\n Sync Test PASSED\n Barometric Pressure Sensor Test PASSED\n "
+             "Polar Port Test PASSED\n UART1 Test PASSED\n UART2 Test PASSED\n SPI1 Test PASSED\n "
+             "SPI2 Test FAILED: Error: 5\n")},
+        {{}, 64, false, passes},
+        // A recorder that sends three bytes: five tests gave no result.
+        {{0, 0, 0x11, 0, 0, 0, 0, 0}, 3, false,
+         wxS("Digital Input, Output Test PASSED\n Sync Test PASSED\n Barometric Pressure Sensor Test FAILED: "
+             "Error: 11\n Polar Port Test FAILED: no result from the recorder\n UART1 Test FAILED: no result from "
+             "the recorder\n UART2 Test FAILED: no result from the recorder\n SPI1 Test FAILED: no result from the "
+             "recorder\n SPI2 Test FAILED: no result from the recorder\n")},
+        // A silent recorder passes nothing, even after a run that failed everything.
+        {{}, 64, true,
+         wxS("Digital Input, Output Test FAILED: no result from the recorder\n Sync Test FAILED: no result from the "
+             "recorder\n Barometric Pressure Sensor Test FAILED: no result from the recorder\n Polar Port Test "
+             "FAILED: no result from the recorder\n UART1 Test FAILED: no result from the recorder\n UART2 Test "
+             "FAILED: no result from the recorder\n SPI1 Test FAILED: no result from the recorder\n SPI2 Test "
+             "FAILED: no result from the recorder\n")},
+    };
+    // Before the silent case, a run whose bytes all failed: stale bytes must not show.
+    for (const auto& c : cases)
+    {
+        if (c.failRequest)
+        {
+            Recorder().SetSelfTestResult({1, 1, 1, 1, 1, 1, 1, 1});
+            EXPECT_EQ(0, device.TestHardware(0, 0, 0));
+            Recorder().FailNextRequests(1, 14);
+        }
+        else
+            Recorder().SetSelfTestResult(c.result, c.replyBytes);
+        Recorder().ClearRequestLog();
+        EXPECT_EQ(0, device.TestHardware(0, 0, 0));
+        EXPECT_EQ(title + c.expected, device.GetTestReport());
+        ExpectRequests(Recorder().GetRequestLog(), {{13, 0, 0, 8}, {14, 0, 0, 64}});
+        // The title and exactly eight result lines.
+        EXPECT_EQ(9u, wxSplit(device.GetTestReport(), '\n', '\0').size() - 1);
+    }
+
+    // The 553 names its model.
+    Plug("kym553:clock=manual");
+    CKym553Device su(0);
+    EXPECT_EQ(0, su.TestHardware(0, 0, 0));
+    EXPECT_TRUE(su.GetTestReport().StartsWith(wxS("Testing QV-SU-171 \n ")));
+}
