@@ -1305,6 +1305,22 @@ int CKym55xDevice::SetDigitalOutputs(int bits)
 
 int CKym55xDevice::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
+    // Each output's step flags: a change that asks for a start sends and starts
+    // its programme, a stop stops the output.
+    for (size_t i = 0; i < m_output_channels.size() && i < OUTPUTS; ++i)
+    {
+        const int at = m_first_output + static_cast<int>(i);
+        if (at < 0 || at >= CSequenceMessage::PARAMETER_COUNT)
+            continue;
+        const int32_t step = command.parameters[static_cast<size_t>(at)];
+        if (step == 0)
+            continue;
+        const int result = m_output_channels[i].StepParameters(static_cast<uint32_t>(step));
+        if (result > 0)
+            StartDacs(1u << i, true, false);
+        else if (result < 0)
+            StopDacs(1u << i);
+    }
     uint16_t state = 0;
     if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
                                              static_cast<uint32_t>(command.keptBits), m_first_digital_output,

@@ -718,6 +718,18 @@ TEST_F(Kym55xOutputTest, ConstantsStopsAndDigitalOutputs)
     EXPECT_TRUE(stops.back() == (Req{9, 0, 0, 8}));
     EXPECT_FLOAT_EQ(4.0f, device->GetOutputChannels()[2].GetSettings().m_amplitude);
 
+    // Output commands: a stop flag on S2 stops it; digital bits are set with
+    // their halves swapped.
+    CDacChannelSettings& s2 = device->GetOutputChannels()[1].GetSettings();
+    s2.m_mode = CDacChannelSettings::MODE_TRAIN;
+    CSequenceMessage::Command command;
+    command.parameters[static_cast<size_t>(device->GetFirstOutput() + 1)] = 2; // stop
+    command.outputValue = 0x5A;
+    command.keptBits = -1;
+    Recorder().ClearRequestLog();
+    EXPECT_EQ(0, device->ChangeOutputCommand(command));
+    ExpectRequests(Recorder().GetRequestLog(), {{15, 0x7FFF, 1, 8}, {9, 0xA5, 0, 8}});
+
     device->GetUsb().CloseUsbDev();
     EXPECT_EQ(8, device->SetDigitalOutputs(1));
 }
@@ -805,4 +817,77 @@ TEST_F(Kym55xDeviceTest, SelfTestReportsEachResultByte)
     CKym553Device su(0);
     EXPECT_EQ(0, su.TestHardware(0, 0, 0));
     EXPECT_TRUE(su.GetTestReport().StartsWith(wxS("Testing QV-SU-171 \n ")));
+}
+
+namespace {
+
+class CMessageLog : public IDeviceUserInterface
+{
+public:
+    bool AskYesNo(const wxString&, const wxString&) override { return false; }
+    void ShowMessage(const wxString& text, const wxString& caption) override
+    {
+        messages.push_back(caption + wxS(": ") + text);
+    }
+    bool ShowHtmlMessage(const wxString&, const wxString&) override { return false; }
+    std::vector<wxString> messages;
+};
+
+bool g_tabHeldForTest = false;
+
+} // namespace
+
+TEST_F(Kym55xDeviceTest, TabHeldSendsTheWirelessSleepCommand)
+{
+    CMessageLog ui;
+    CDevice::SetUserInterface(&ui);
+    CKym55xDevice::SetTabHeldProbe([] { return g_tabHeldForTest; });
+    Plug("kym556:clock=manual");
+    Recorder().SetModuleCodes({111, 0, 112, 0, 0, 0, 0, 0});
+    const struct
+    {
+        bool tab;
+        bool flag;
+        size_t commands;
+        const char* message;
+    } cases[] = {
+        {true, true, 2, "Message: Sleep command sent to both Nivo devices"},
+        {false, true, 0, nullptr},
+        {true, false, 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        g_tabHeldForTest = c.tab;
+        if (c.flag)
+            COstraHelper::SetWirelessEcgFlag();
+        else
+            COstraHelper::ClearWirelessEcgFlagForTesting();
+        ui.messages.clear();
+        Recorder().ClearRequestLog();
+        CKym556Device device(0);
+        ASSERT_EQ(2u, device.GetModules().size());
+        const auto log = Recorder().GetRequestLog();
+        EXPECT_EQ(c.commands ? 1u : 0u, CountRequests(log, {100, 10, 0, 8}));
+        EXPECT_EQ(c.commands ? 1u : 0u, CountRequests(log, {100, 10, 1, 8}));
+        if (c.message)
+        {
+            ASSERT_EQ(1u, ui.messages.size());
+            EXPECT_EQ(wxString::FromUTF8(c.message), ui.messages[0]);
+        }
+        else
+            EXPECT_TRUE(ui.messages.empty());
+    }
+    COstraHelper::ClearWirelessEcgFlagForTesting();
+    CKym55xDevice::SetTabHeldProbe(nullptr);
+    CDevice::SetUserInterface(nullptr);
+}
+
+TEST_F(Kym55xDeviceTest, SerialTextsAreEscapedInTheDescription)
+{
+    Plug("kym553:serial=<i>&\"F12,clock=manual");
+    CKym553Device device(0);
+    EXPECT_EQ(wxS("<i>&\"F12"), device.GetSerial());
+    EXPECT_EQ(12, device.GetFirmwareVersion());
+    EXPECT_EQ(wxNOT_FOUND, device.GetDescription().Find(wxS("<i>")));
+    EXPECT_NE(wxNOT_FOUND, device.GetDescription().Find(wxS("&lt;i&gt;&amp;&quot;F12")));
 }
