@@ -891,3 +891,89 @@ TEST_F(Kym55xDeviceTest, SerialTextsAreEscapedInTheDescription)
     EXPECT_EQ(wxNOT_FOUND, device.GetDescription().Find(wxS("<i>")));
     EXPECT_NE(wxNOT_FOUND, device.GetDescription().Find(wxS("&lt;i&gt;&amp;&quot;F12")));
 }
+
+TEST_F(Kym55xOutputTest, PairedStimuliAndBurstPacingTables)
+{
+    auto device = Open<CKym556Device>("kym556:clock=manual,serial=2021B55N1F12");
+    const uint16_t A = device->LevelCode(0, 1.0);
+    const uint16_t base = device->LevelCode(0, 0.0);
+    using E = std::pair<uint16_t, uint16_t>;
+    auto entries = [&](uint16_t index, size_t n) {
+        std::vector<E> out;
+        const std::vector<uint8_t> table = Recorder().GetCapturedBlock(index);
+        for (size_t i = 0; i < n; ++i)
+            out.push_back(Entry(table, i));
+        return out;
+    };
+
+    // S1-S2-S3 at 1 ms ticks: two S1 pulses of 2 ms with 10 ms gaps; the last
+    // gap gives way to two S2 pulses 50 ms apart, then one S3 pulse after 30 ms.
+    CDacChannelSettings& s = device->GetOutputChannels()[0].GetSettings();
+    s.m_mode = CDacChannelSettings::MODE_S1_S2_S3;
+    s.m_time_resolution = 4;
+    s.m_amplitude = 1.0f;
+    s.m_time_off_level = 0.0f;
+    s.m_holding_level = 0.0f;
+    s.m_pulse_count = 2;
+    s.m_pulse_width = 0.002f;
+    s.m_off_time = 0.010f;
+    s.m_inter_train = 0.0f;
+    s.m_extra_interval1 = 50.0f;
+    s.m_s2_pulse_count = 2;
+    s.m_extra_interval2 = 30.0f;
+    s.m_s3_pulse_count = 1;
+    ASSERT_EQ(0, device->SendDacParameters(0, 0, false, false));
+    EXPECT_EQ(1, device->GetOutputHeader(0)[4]);
+    ASSERT_EQ(9, device->GetOutputHeader(0)[3]);
+    EXPECT_EQ((std::vector<E>{{A, 2}, {base, 10}, {A, 2}, {base, 50}, {A, 2}, {base, 50}, {A, 2}, {base, 30}, {A, 2}}),
+              entries(1, 9));
+
+    // Burst pacing: two bursts of 55 ms; pulses of 2 ms with gaps of 8 ms,
+    // then 13 ms (5 ms more): five pulses, then three.
+    CDacChannelSettings& b = device->GetOutputChannels()[0].GetSettings();
+    b.m_mode = 15;
+    b.m_train_count = 2;
+    b.m_duration = 0.055f;
+    b.m_off_time = 0.008f;
+    b.m_extra_interval2 = 5.0f;
+    Recorder().ClearRequestLog();
+    ASSERT_EQ(0, device->SendDacParameters(0, 0, false, false));
+    ASSERT_EQ(16, device->GetOutputHeader(0)[3]);
+    std::vector<E> expected;
+    for (int i = 0; i < 5; ++i)
+        expected.insert(expected.end(), {E{A, 2}, E{base, 8}});
+    for (int i = 0; i < 3; ++i)
+        expected.insert(expected.end(), {E{A, 2}, E{base, 13}});
+    EXPECT_EQ(expected, entries(1, 16));
+}
+
+TEST_F(Kym55xDeviceTest, ReadingWhatIsBufferedAndAFailedStop)
+{
+    Plug("kym556:serial=2021B55N123F12,clock=manual");
+    CKym556Device device(0);
+    Configure(device, 1000, 0, false, false);
+    {
+        CClockStepper stepper(Recorder(), 100000);
+        ASSERT_EQ(0, device.PreStartSetup(nullptr));
+    }
+    // Outputs off: their start bits cleared; bits 3 and 7 set.
+    EXPECT_EQ(0x88, Recorder().GetStartWord());
+    ASSERT_EQ(0, device.StartDevice(0));
+    std::vector<float> values(100);
+    std::atomic<bool> run{true};
+    int frames = 0;
+    EXPECT_EQ(-3, device.ReadData(values.data(), 100, frames, nullptr, &run)); // nothing yet
+    EXPECT_EQ(0, frames);
+    Recorder().AdvanceClock(5000); // 5 frames at 1000 per second
+    ASSERT_TRUE(WaitUntil([&] { return device.GetUsb().GetBytesAvailable() >= 10; }));
+    frames = 0;
+    ASSERT_EQ(0, device.ReadData(values.data(), 100, frames, nullptr, &run));
+    EXPECT_EQ(5, frames);
+
+    // A refused stop request: 9, the transport stays open.
+    Recorder().FailNextRequests(1, 4);
+    EXPECT_EQ(9, device.Stop());
+    EXPECT_TRUE(device.GetUsb().IsOpen());
+    EXPECT_EQ(0, device.Stop());
+    EXPECT_FALSE(device.GetUsb().IsOpen());
+}
