@@ -977,3 +977,26 @@ TEST_F(Kym55xDeviceTest, ReadingWhatIsBufferedAndAFailedStop)
     EXPECT_EQ(0, device.Stop());
     EXPECT_FALSE(device.GetUsb().IsOpen());
 }
+
+TEST_F(Kym55xDeviceTest, DiscoveryAndSimulatedDevicesOfEveryModel)
+{
+    Plug("kym553:serial=2021B55N7F12;kym556:serial=2021B55N8F12");
+    CAcquisitionModule module;
+    ASSERT_EQ(0, module.FindDevices(0));
+    ASSERT_EQ(2, module.GetDeviceCount());
+    EXPECT_NE(nullptr, dynamic_cast<CKym553Device*>(module.GetFoundDevice(0)));
+    EXPECT_EQ(wxS("QV-SU-171"), module.GetFoundDevice(0)->GetDeviceName());
+    EXPECT_NE(nullptr, dynamic_cast<CKym556Device*>(module.GetFoundDevice(1)));
+    EXPECT_EQ(22, module.GetFoundDevice(1)->GetModel());
+
+    CAcquisitionModule simulated;
+    wxString playback;
+    ASSERT_EQ(0, simulated.CreateDummyDevice({22, 28, 58, 205}, playback));
+    ASSERT_EQ(4, simulated.GetDeviceCount());
+    const char* names[] = {"QV-MU & ", "QV-SU-171", "QV-SU-89", "Stenvar 171"};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(wxString::FromUTF8(names[i]), simulated.GetFoundDevice(i)->GetDeviceName()) << i;
+        EXPECT_LT(simulated.GetFoundDevice(i)->GetDeviceIndex(), 0);
+    }
+}
