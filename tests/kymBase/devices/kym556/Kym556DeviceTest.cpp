@@ -1000,3 +1000,51 @@ TEST_F(Kym55xDeviceTest, DiscoveryAndSimulatedDevicesOfEveryModel)
         EXPECT_LT(simulated.GetFoundDevice(i)->GetDeviceIndex(), 0);
     }
 }
+
+TEST_F(Kym55xDeviceTest, TheCurrentOutputAndTheDigitalInputKeepOneWordEach)
+{
+    // With the HVS output and the digital input both recorded, a frame still
+    // holds one word per enabled channel, and the values follow the words.
+    Plug("kym553:serial=2021B55N7F12,clock=manual");
+    CKym553Device device(0);
+    device.SetFirstDevice(true);
+    device.SetLastDevice(true);
+    ASSERT_EQ(0, device.GetDeviceAcquisitionSettings(m_settings));
+    m_settings.m_ain_settings.at(0).SetModeIndex(0);
+    for (size_t o = 0; o < 4; ++o)
+        m_settings.m_dac_settings.at(o).SetModeIndex(o == 2 ? 0 : -1);
+    m_settings.m_din_settings.at(0).SetModeIndex(0);
+    m_settings.UpdateChannelMasks(false);
+    m_settings.m_speed = 10000;
+    ASSERT_EQ(0, device.DeviceSetup(m_settings, 4096, 1));
+    ASSERT_EQ(1, device.GetOversampling());
+    ASSERT_EQ(3, device.GetActiveTotal());
+    EXPECT_EQ(6, device.GetReadFrameBytes());
+    std::vector<float> all;
+    {
+        CClockStepper stepper(Recorder(), 100000);
+        ASSERT_EQ(0, device.PreStartSetup(nullptr));
+        EXPECT_EQ(4, Recorder().GetChannelGroup(16)); // output 2 only
+        EXPECT_EQ(3, Recorder().WordsPerSubFrame());
+        ASSERT_EQ(0, device.StartDevice(0));
+        std::atomic<bool> run{true};
+        std::vector<float> values(300);
+        ASSERT_TRUE(WaitUntil([&] {
+            int frames = 100;
+            const int result = device.ReadData(values.data(), 300, frames, nullptr, &run);
+            EXPECT_TRUE(result == 0 || result == -3) << result;
+            all.insert(all.end(), values.begin(), values.begin() + 3 * frames);
+            return all.size() >= 3 * 500;
+        }));
+    }
+    // BNC: -10 V at 0, +10 V at 65535; HVS: 1 mA at 400 codes; digital: low byte.
+    for (size_t s = 1; s < 500; ++s)
+    {
+        const std::vector<uint8_t> sub = Recorder().GetSubFrame(s);
+        ASSERT_EQ(6u, sub.size());
+        ASSERT_NEAR(-10.0 + 20.0 * (sub[0] | (sub[1] << 8)) / 65535.0, all[3 * s], 1e-3) << s;
+        ASSERT_NEAR((sub[2] | (sub[3] << 8)) / 400.0, all[3 * s + 1], 1e-3) << s;
+        ASSERT_EQ(static_cast<float>(sub[4]), all[3 * s + 2]) << s;
+    }
+    EXPECT_EQ(0, device.Stop());
+}
