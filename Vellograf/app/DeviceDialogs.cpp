@@ -1,5 +1,7 @@
 #include "app/DeviceDialogs.h"
 #include "shared/HtmlMsgDialog.h"
+#include "app/OstraModuleDialog.h"
+#include "devices/kym556/Kym55xDevice.h"
 
 #include "foundation/Folders.h"
 
@@ -29,6 +31,8 @@ void CDeviceDialogs::Install()
     CDevice::SetUserInterface(this);
     CKymFileDevice::SetFileChooser(this);
     CAcquisitionSettings::SetConversionHost(&m_conversion_host);
+    COstraHelper::SetChooser(this);
+    CKym55xDevice::SetTabHeldProbe([] { return wxIsMainThread() && wxGetKeyState(WXK_TAB); });
 }
 
 void CDeviceDialogs::Uninstall()
@@ -38,6 +42,19 @@ void CDeviceDialogs::Uninstall()
     if (CKymFileDevice::GetFileChooser() == this)
         CKymFileDevice::SetFileChooser(nullptr);
     CAcquisitionSettings::SetConversionHost(nullptr);
+    if (COstraHelper::GetChooser() == this)
+        COstraHelper::SetChooser(nullptr);
+}
+
+bool CDeviceDialogs::ChooseModules(int ports, std::vector<int>& typeCodes)
+{
+    if (!CanAsk())
+        return false;
+    COstraModuleDialog dialog(Parent(), ports);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    typeCodes = dialog.GetTypeCodes();
+    return true;
 }
 
 wxWindow* CDeviceDialogs::Parent()

@@ -10,12 +10,13 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "acquisition/Device.h"
 #include "acquisition/PlaybackDevice.h"
+#include "devices/ostra/OstraHelper.h"
 
 #include <functional>
 
 class wxWindow;
 
-class CDeviceDialogs : public IDeviceUserInterface, public IPlaybackFileChooser
+class CDeviceDialogs : public IDeviceUserInterface, public IPlaybackFileChooser, public IOstraModuleChooser
 {
 public:
     explicit CDeviceDialogs(bool unattended);
@@ -37,6 +38,8 @@ public:
     // The settings reader: the conversion is offered only while the Ctrl key
     // is held down, with a Yes/No/Cancel question; true for Yes.
     bool AskConversion(const wxString& caption, const wxString& message);
+    // Simulated sensor-port modules: the module dialog; none when nobody can be asked.
+    bool ChooseModules(int ports, std::vector<int>& typeCodes) override;
 
     // Whether the Ctrl key is down (tests replace it).
     std::function<bool()> m_ctrl_down;

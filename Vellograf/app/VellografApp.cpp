@@ -3,6 +3,7 @@
 #include "shared/ScriptingSetupDialog.h"
 
 #include "acquisition/Device.h"
+#include "acquisition/DeviceEvents.h"
 #include "acquisition/USB.h"
 #include "channels/DisplayChannel.h"
 #include "data/OnlineBlock.h"
@@ -306,6 +307,10 @@ std::span<const SRoute> Routes()
         {wxEVT_PLAY_MEDIA, wxID_ANY, &CAppEventRouter::OnPlayMedia},
         {DEVICE_EVT_HARDWARE_NAME, wxID_ANY, &CAppEventRouter::OnHardwareName},
         {wxEVT_STIMULATOR_CHANGED, wxID_ANY, &CAppEventRouter::OnStimulatorChanged},
+        // A self-test's new report text is shown like the hardware text; the
+        // recorder's front-panel stimulator controls refresh the stimulator bar.
+        {EVT_DEVICE_TEST_REPORT, wxID_ANY, &CAppEventRouter::OnHardwareName},
+        {EVT_STIM_CONTROLS_CHANGED, wxID_ANY, &CAppEventRouter::OnStimulatorChanged},
     };
     return routes;
 }

@@ -23,6 +23,8 @@
 #include "devices/bioamp/kymECG35Device.h"
 #include "devices/bioamp/kymEEGDevice.h"
 #include "devices/bioamp/kymDurvanelPleckDevice.h"
+#include "devices/kym556/Kym553Device.h"
+#include "devices/kym556/Kym556Device.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -132,6 +134,8 @@ bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
     case EDeviceDriver::EEG:
     case EDeviceDriver::DurvanelPleck:
     case EDeviceDriver::Brenvik:
+    case EDeviceDriver::Kym556:
+    case EDeviceDriver::Kym553:
         return true;
     default:
         return false;
@@ -158,6 +162,8 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     case EDeviceDriver::EEG: return std::make_unique<CkymEEGDevice>(deviceIndex);
     case EDeviceDriver::DurvanelPleck: return std::make_unique<CkymDurvanelPleckDevice>(deviceIndex);
     case EDeviceDriver::Brenvik: return std::make_unique<CkymBrenvikDevice>(deviceIndex);
+    case EDeviceDriver::Kym556: return std::make_unique<CKym556Device>(deviceIndex);
+    case EDeviceDriver::Kym553: return std::make_unique<CKym553Device>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -186,6 +192,8 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     case EDeviceDriver::EEG: return std::make_unique<CkymEEGDevice>(index, model);
     case EDeviceDriver::DurvanelPleck: return std::make_unique<CkymDurvanelPleckDevice>(index, model);
     case EDeviceDriver::Brenvik: return std::make_unique<CkymBrenvikDevice>(index, model);
+    case EDeviceDriver::Kym556: return std::make_unique<CKym556Device>(index, model);
+    case EDeviceDriver::Kym553: return std::make_unique<CKym553Device>(index, model);
     default: return nullptr;
     }
 }

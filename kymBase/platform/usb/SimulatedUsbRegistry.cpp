@@ -2,6 +2,7 @@
 
 #include "foundation/DiagnosticLog.h"
 #include "platform/usb/SimulatedClassicRecorder.h"
+#include "platform/usb/SimulatedKym55xRecorder.h"
 #include "platform/usb/SimulatedQv366jRecorder.h"
 #include "platform/usb/SimulatedKym551Recorder.h"
 #include "platform/usb/SimulatedKym769Recorder.h"
@@ -138,6 +139,13 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
             CSimulatedBioAmpRecorder::Variant variant{};
             CSimulatedBioAmpRecorder::VariantOf(spec.family, variant);
             auto recorder = std::make_shared<CSimulatedBioAmpRecorder>(spec.family, variant, SerialOf(spec));
+            recorder->SetManualClock(ManualClock(spec));
+            return recorder;
+        };
+    for (const auto& [name, product] : {std::pair<const char*, uint16_t>{"kym556", CSimulatedKym55xRecorder::PRODUCT_556},
+                                        {"kym553", CSimulatedKym55xRecorder::PRODUCT_SU171}})
+        m_families[name] = [product](const SimulatedRecorderSpec& spec) {
+            auto recorder = std::make_shared<CSimulatedKym55xRecorder>(spec.family, product, SerialOf(spec));
             recorder->SetManualClock(ManualClock(spec));
             return recorder;
         };

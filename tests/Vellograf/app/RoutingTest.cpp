@@ -5,6 +5,7 @@
 #include "app/VellografApp.h"
 
 #include "acquisition/Device.h"
+#include "acquisition/DeviceEvents.h"
 #include "acquisition/USB.h"
 #include "channels/DisplayChannel.h"
 #include "data/OnlineBlock.h"
@@ -88,6 +89,8 @@ TEST_F(RoutingTest, EachEventReachesItsFrameMethod)
         {"play media", wxEVT_PLAY_MEDIA, [](auto& c) { return c.play_media; }},
         {"hardware name", DEVICE_EVT_HARDWARE_NAME, [](auto& c) { return c.hardware_name; }},
         {"stimulator", wxEVT_STIMULATOR_CHANGED, [](auto& c) { return c.stim_toolbar; }},
+        {"device test report", EVT_DEVICE_TEST_REPORT, [](auto& c) { return c.hardware_name; }},
+        {"stimulator controls", EVT_STIM_CONTROLS_CHANGED, [](auto& c) { return c.stim_toolbar; }},
     };
     for (const SRow& row : rows)
     {
