@@ -598,8 +598,6 @@ public:
     bool ConfirmMacroFile(const wxString& text);
     class CHtmlMsgDialog* GetMacroMessageDialog() const { return m_macro_message; }
     void ShowMacroMessage(const wxString& html);
-    // The active window's client area as a picture.
-    wxBitmap GetActiveWindowBitmap();
     // The Save File step: the document saved under the path, which becomes the current file.
     void SaveFileFromMacro(const wxString& path);
 

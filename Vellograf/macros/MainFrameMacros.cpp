@@ -435,27 +435,6 @@ void CMainFrame::ShowMacroMessage(const wxString& html)
     m_macro_message->Show();
 }
 
-wxBitmap CMainFrame::GetActiveWindowBitmap()
-{
-    wxWindow* window = m_main_window;
-    if (m_current_window == ACTIVE_FFT && m_fft_window)
-        window = m_fft_window;
-    if (!window)
-        return wxBitmap();
-    // Painted afresh first: the screen may still show a dialog that just closed.
-    window->Refresh();
-    window->Update();
-    const wxSize size = window->GetClientSize();
-    if (size.x <= 0 || size.y <= 0)
-        return wxBitmap();
-    wxBitmap picture(size, 24);
-    wxMemoryDC memory(picture);
-    wxClientDC screen(window);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    return picture;
-}
-
 void CMainFrame::StartRecordingCommand()
 {
     if (!IsRecordingEnabled())
