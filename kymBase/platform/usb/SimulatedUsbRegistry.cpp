@@ -3,6 +3,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "platform/usb/SimulatedClassicRecorder.h"
 #include "platform/usb/SimulatedQv366jRecorder.h"
+#include "platform/usb/SimulatedLns366Recorder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,11 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
     m_families["kym366p"] = ClassicFactory(CSimulatedClassicRecorder::PRODUCT_KYM366P);
     m_families["qv366j"] = [](const SimulatedRecorderSpec& spec) {
         auto recorder = std::make_shared<CSimulatedQv366jRecorder>(spec.family, SerialOf(spec));
+        recorder->SetManualClock(ManualClock(spec));
+        return recorder;
+    };
+    m_families["lns366"] = [](const SimulatedRecorderSpec& spec) {
+        auto recorder = std::make_shared<CSimulatedLns366Recorder>(spec.family, SerialOf(spec));
         recorder->SetManualClock(ManualClock(spec));
         return recorder;
     };
