@@ -13,6 +13,7 @@
 #include "devices/kym366/Kym366PDevice.h"
 #include "devices/qv366j/Kym566PDevice.h"
 #include "devices/lns366/KymLNS366Device.h"
+#include "devices/ju366/KymJU366Device.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -106,7 +107,7 @@ bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
 {
     return driver == EDeviceDriver::Kym366 || driver == EDeviceDriver::File || driver == EDeviceDriver::Kym366P ||
            driver == EDeviceDriver::Kym566P ||
-           driver == EDeviceDriver::LNS366;
+           driver == EDeviceDriver::LNS366 || driver == EDeviceDriver::JU366 || driver == EDeviceDriver::JU566;
 }
 
 std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, int deviceIndex)
@@ -118,6 +119,8 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(deviceIndex);
     case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(deviceIndex);
     case EDeviceDriver::LNS366: return std::make_unique<CKymLNS366Device>(deviceIndex);
+    case EDeviceDriver::JU366: return std::make_unique<CKymJU366Device>(deviceIndex);
+    case EDeviceDriver::JU566: return std::make_unique<CKymJU566Device>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -135,6 +138,8 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(index, model);
     case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(index, model);
     case EDeviceDriver::LNS366: return std::make_unique<CKymLNS366Device>(index, model);
+    case EDeviceDriver::JU366: return std::make_unique<CKymJU366Device>(index, model);
+    case EDeviceDriver::JU566: return std::make_unique<CKymJU566Device>(index, model);
     default: return nullptr;
     }
 }

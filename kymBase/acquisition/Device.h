@@ -55,6 +55,15 @@ public:
     virtual void ShowMessage(const wxString& text, const wxString& caption) = 0;
     // The HTML message dialog (firmware-update instructions); true when confirmed.
     virtual bool ShowHtmlMessage(const wxString& html, const wxString& title) = 0;
+    // A modal progress window with an abort button (gas calibration, warm-up):
+    // BeginProgress opens it, UpdateProgress shows a value and a message and
+    // returns false once the user pressed abort, EndProgress closes it. Without
+    // a window nothing is shown and nothing is aborted.
+    virtual void BeginProgress(const wxString& /*title*/, const wxString& /*message*/, int /*range*/) {}
+    virtual bool UpdateProgress(int /*value*/, const wxString& /*message*/) { return true; }
+    virtual void EndProgress() {}
+    // Whether the Shift key is held down now; false without a keyboard.
+    virtual bool IsShiftDown() { return false; }
 };
 
 // A mark a device reports with its data (kind 1, "reported by a device"). The

@@ -4,6 +4,7 @@
 #include "platform/usb/SimulatedClassicRecorder.h"
 #include "platform/usb/SimulatedQv366jRecorder.h"
 #include "platform/usb/SimulatedLns366Recorder.h"
+#include "platform/usb/SimulatedGasAnalyserRecorder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,13 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
         recorder->SetManualClock(ManualClock(spec));
         return recorder;
     };
+    for (const auto& [name, product] : {std::pair<const char*, uint16_t>{"ju366", CSimulatedGasAnalyserRecorder::PRODUCT_JU366},
+                                        std::pair<const char*, uint16_t>{"ju566", CSimulatedGasAnalyserRecorder::PRODUCT_JU566}})
+        m_families[name] = [product](const SimulatedRecorderSpec& spec) {
+            auto recorder = std::make_shared<CSimulatedGasAnalyserRecorder>(spec.family, product, SerialOf(spec));
+            recorder->SetManualClock(ManualClock(spec));
+            return recorder;
+        };
 }
 
 CSimulatedUsbRegistry& CSimulatedUsbRegistry::Instance()
