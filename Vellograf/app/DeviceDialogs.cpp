@@ -1,6 +1,7 @@
 #include "app/DeviceDialogs.h"
 #include "shared/HtmlMsgDialog.h"
 
+#include "foundation/DiagnosticLog.h"
 #include "foundation/Folders.h"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ void CDeviceDialogs::BeginProgress(const wxString& title, const wxString& messag
     m_progress.reset();
     if (!CanAsk())
     {
-        wxLogMessage("%s: %s", title, message);
+        WriteDiagnosticLog(title + wxS(": ") + message + wxS("\n"));
         return;
     }
     m_progress = std::make_unique<wxGenericProgressDialog>(title, message, std::max(range, 1), nullptr,

@@ -532,3 +532,30 @@ TEST_F(KymJU366DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     EXPECT_NEAR(759.81, all[5], 0.01);
     EXPECT_NEAR(20.9, all[1], 1e-4);
 }
+
+TEST_F(KymJU366DeviceTest, ReadsWithoutRateOrAfterTheRunFlagClears)
+{
+    Plug("ju366:clock=manual");
+    CKymJU366Device vesk(0);
+    Configure(vesk, 1000, 1, false, false);
+    StartRecording(vesk);
+    Deliver(vesk, 100000, 200);
+    std::atomic<bool> run{true};
+    std::vector<float> values(500, -99.0f);
+    int frames = 100;
+    ASSERT_EQ(0, vesk.ReadData(values.data(), 500, frames, nullptr, &run));
+    ASSERT_EQ(100, frames);
+    // Cleared run flag and nothing new: nothing delivered, and the reason.
+    run = false;
+    std::fill(values.begin(), values.end(), -99.0f);
+    frames = 20;
+    EXPECT_EQ(-3, vesk.ReadData(values.data(), 500, frames, nullptr, &run));
+    EXPECT_EQ(0, frames);
+    EXPECT_FLOAT_EQ(-99.0f, values[0]);
+    // A capacity below one sample's values: nothing read, a clear result.
+    Deliver(vesk, 10000, 20);
+    frames = 5;
+    EXPECT_EQ(19, vesk.ReadData(values.data(), 0, frames, nullptr, &run));
+    EXPECT_EQ(0, frames);
+    EXPECT_EQ(0, vesk.Stop());
+}

@@ -549,3 +549,53 @@ TEST_F(KymLNS366DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     EXPECT_EQ(0, module.Stop());
     EXPECT_FALSE(recorder.IsStreaming());
 }
+
+TEST_F(KymLNS366DeviceTest, OutputChangesAndCommandsReachTheRecorder)
+{
+    CKymLNS366Device device(0);
+    Setup(device, 1000, 0x1, true, false);
+    CDacChannelSettings& s = Output(device);
+    s.m_mode = CDacChannelSettings::MODE_CONSTANT;
+    s.m_amplitude = 1.0f;
+    ASSERT_EQ(0, device.PreStartSetup(nullptr));
+    Recorder().ClearRequestLog();
+
+    // A new amplitude of this device's output: a new table, fired.
+    OutputParamChange amplitude;
+    amplitude.output = device.GetFirstOutput();
+    amplitude.kind = 3;
+    amplitude.value = -4.0;
+    EXPECT_EQ(0, device.ChangeOutputSetting(amplitude));
+    ASSERT_EQ(1u, Recorder().GetBulkWrites().size());
+    EXPECT_EQ(0x3000 | 409, TableWord(Recorder().GetTable(), 0)); // (-4 + 5) x 4095 / 10
+    EXPECT_TRUE(Recorder().GetRequestLog().back() == Req({7, 0xFE70, 1, 8}));
+    EXPECT_TRUE(Recorder().IsOutputPlaying());
+
+    // Another device's output: nothing sent.
+    Recorder().ClearRequestLog();
+    amplitude.output = device.GetFirstOutput() + 1;
+    EXPECT_EQ(0, device.ChangeOutputSetting(amplitude));
+    EXPECT_TRUE(Recorder().GetRequestLog().empty());
+
+    // A stop puts the output to 0 V at once (it does not keep playing).
+    OutputParamChange stop;
+    stop.output = device.GetFirstOutput();
+    stop.kind = 1;
+    EXPECT_EQ(0, device.ChangeOutputSetting(stop));
+    ExpectRequests(Recorder().GetRequestLog(), {{6, 0x3800, 0, 8}});
+    EXPECT_FALSE(Recorder().IsOutputPlaying());
+
+    // Digital outputs of a command: set bits moved down by the device's first bit, kept bits.
+    Recorder().ClearRequestLog();
+    CSequenceMessage::Command command;
+    command.outputValue = 0x0B;
+    command.keptBits = -1;
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    EXPECT_EQ(0x0B, Recorder().GetDigitalOutputs());
+    command.outputValue = 0;
+    command.keptBits = 0x08;
+    EXPECT_EQ(0, device.ChangeOutputCommand(command));
+    EXPECT_EQ(0x08, Recorder().GetDigitalOutputs());
+    ExpectRequests(Recorder().GetRequestLog(), {{5, 0x0B, 0, 8}, {5, 0x08, 0, 8}});
+    EXPECT_EQ(0, device.Stop());
+}
