@@ -355,8 +355,7 @@ int CKymJU366Device::InitializeDevice()
     else
         m_description = wxString::FromUTF8(row->title) + wxS("<br>Serial Number: ") + id.serial + wxS("<br>");
     CommonInitialization(model, false);
-    if (IsPro())
-        static_cast<CKymJU566Device*>(this)->CheckSensors();
+    CheckSensors();
 
     SetPumpSpeed(m_pump_speed, 0);
     float o2 = 0.0f;

@@ -149,6 +149,8 @@ protected:
     CKymJU366Device(int deviceIndex, const wxString& className);
     virtual bool AcceptsModel(int model) const;
     virtual bool IsPro() const { return false; }
+    // The twin's sensor checks during identification; none here.
+    virtual int CheckSensors() { return vgf::RESULT_OK; }
 
     bool Request(uint8_t code, uint16_t value, uint16_t index, uint16_t length = REQUEST_LENGTH);
     // Status reads: false when the request failed (the stored byte is kept).
@@ -201,7 +203,7 @@ public:
     CKymJU566Device(int deviceIndex, int model);
 
     wxString GetStatusHtml(const wxString& text) const override;
-    int CheckSensors();
+    int CheckSensors() override;
     const std::array<uint8_t, SENSOR_BLOCK_LENGTH>& GetSensorBlock() const { return m_sensor_block; }
 
 protected:
