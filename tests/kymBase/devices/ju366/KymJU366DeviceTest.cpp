@@ -559,3 +559,22 @@ TEST_F(KymJU366DeviceTest, ReadsWithoutRateOrAfterTheRunFlagClears)
     EXPECT_EQ(0, frames);
     EXPECT_EQ(0, vesk.Stop());
 }
+
+TEST_F(KymJU366DeviceTest, SimulatedDevicesOfTheModuleHaveTheirTables)
+{
+    // The module's simulated devices of the flow recorder and both gas analysers.
+    CAcquisitionModule simulated;
+    wxString playback;
+    ASSERT_EQ(0, simulated.CreateDummyDevice({23, 54, 60}, playback));
+    ASSERT_EQ(3, simulated.GetDeviceCount());
+    EXPECT_EQ(wxS("JZ-366"), simulated.GetFoundDevice(0)->GetDeviceName());
+    EXPECT_EQ(wxS("Kymra Vesk"), simulated.GetFoundDevice(1)->GetDeviceName());
+    EXPECT_EQ(wxS("Kymra Vesk 5 Pro"), simulated.GetFoundDevice(2)->GetDeviceName());
+    EXPECT_EQ(4u, simulated.GetFoundDevice(0)->GetAnalogChannels().size());
+    EXPECT_EQ(7u, simulated.GetFoundDevice(2)->GetAnalogChannels().size());
+    for (int model : {23, 32, 54, 59, 33, 60})
+    {
+        ASSERT_NE(nullptr, CAcquisitionModule::LookUpModel(model)) << model;
+        EXPECT_TRUE(CAcquisitionModule::IsDriverAvailable(CAcquisitionModule::LookUpModel(model)->driver)) << model;
+    }
+}
