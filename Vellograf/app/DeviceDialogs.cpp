@@ -3,7 +3,10 @@
 #include "app/OstraModuleDialog.h"
 #include "devices/kym556/Kym55xDevice.h"
 
+#include "foundation/DiagnosticLog.h"
 #include "foundation/Folders.h"
+
+#include <algorithm>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -12,6 +15,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
@@ -24,6 +28,7 @@ CDeviceDialogs::CDeviceDialogs(bool unattended)
 CDeviceDialogs::~CDeviceDialogs()
 {
     Uninstall();
+    m_progress.reset();
 }
 
 void CDeviceDialogs::Install()
@@ -132,4 +137,35 @@ bool CDeviceDialogs::AskConversion(const wxString& caption, const wxString& mess
         return false;
     wxMessageDialog dialog(Parent(), message, caption, wxYES_NO | wxCANCEL | wxICON_QUESTION);
     return dialog.ShowModal() == wxID_YES;
+}
+
+void CDeviceDialogs::BeginProgress(const wxString& title, const wxString& message, int range)
+{
+    m_progress.reset();
+    if (!CanAsk())
+    {
+        WriteDiagnosticLog(title + wxS(": ") + message + wxS("\n"));
+        return;
+    }
+    m_progress = std::make_unique<wxGenericProgressDialog>(title, message, std::max(range, 1), nullptr,
+                                                           wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+}
+
+bool CDeviceDialogs::UpdateProgress(int value, const wxString& message)
+{
+    if (!m_progress || !wxIsMainThread())
+        return true;
+    // A value beyond the range would close the window; the range's end stands for it.
+    return m_progress->Update(std::clamp(value, 0, m_progress->GetRange() - 1), message);
+}
+
+void CDeviceDialogs::EndProgress()
+{
+    if (wxIsMainThread())
+        m_progress.reset();
+}
+
+bool CDeviceDialogs::IsShiftDown()
+{
+    return CanAsk() && wxGetKeyState(WXK_SHIFT);
 }

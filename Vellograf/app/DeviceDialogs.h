@@ -13,6 +13,7 @@
 #include "devices/ostra/OstraHelper.h"
 
 #include <functional>
+#include <memory>
 
 class wxWindow;
 
@@ -33,6 +34,12 @@ public:
     void ShowMessage(const wxString& text, const wxString& caption) override;
     bool ShowHtmlMessage(const wxString& html, const wxString& title) override;
     int AskYesNoCancel(const wxString& text, const wxString& caption) override;
+    // The gas analysers' progress window: application-modal, with an abort
+    // button, no parent. Only on the GUI thread; elsewhere nothing is shown.
+    void BeginProgress(const wxString& title, const wxString& message, int range) override;
+    bool UpdateProgress(int value, const wxString& message) override;
+    void EndProgress() override;
+    bool IsShiftDown() override;
     // The playback device's file dialog.
     bool ChooseFile(const wxString& message, const wxString& wildcard, wxString& path) override;
     // The settings reader: the conversion is offered only while the Ctrl key
@@ -68,5 +75,6 @@ private:
     bool CanAsk() const;
 
     bool m_unattended;
+    std::unique_ptr<class wxGenericProgressDialog> m_progress;
     CConversionHost m_conversion_host{*this};
 };

@@ -25,6 +25,8 @@
 #include "devices/bioamp/kymDurvanelPleckDevice.h"
 #include "devices/kym556/Kym553Device.h"
 #include "devices/kym556/Kym556Device.h"
+#include "devices/lns366/KymLNS366Device.h"
+#include "devices/ju366/KymJU366Device.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -136,6 +138,9 @@ bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
     case EDeviceDriver::Brenvik:
     case EDeviceDriver::Kym556:
     case EDeviceDriver::Kym553:
+    case EDeviceDriver::LNS366:
+    case EDeviceDriver::JU366:
+    case EDeviceDriver::JU566:
         return true;
     default:
         return false;
@@ -164,6 +169,9 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     case EDeviceDriver::Brenvik: return std::make_unique<CkymBrenvikDevice>(deviceIndex);
     case EDeviceDriver::Kym556: return std::make_unique<CKym556Device>(deviceIndex);
     case EDeviceDriver::Kym553: return std::make_unique<CKym553Device>(deviceIndex);
+    case EDeviceDriver::LNS366: return std::make_unique<CKymLNS366Device>(deviceIndex);
+    case EDeviceDriver::JU366: return std::make_unique<CKymJU366Device>(deviceIndex);
+    case EDeviceDriver::JU566: return std::make_unique<CKymJU566Device>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -194,6 +202,9 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     case EDeviceDriver::Brenvik: return std::make_unique<CkymBrenvikDevice>(index, model);
     case EDeviceDriver::Kym556: return std::make_unique<CKym556Device>(index, model);
     case EDeviceDriver::Kym553: return std::make_unique<CKym553Device>(index, model);
+    case EDeviceDriver::LNS366: return std::make_unique<CKymLNS366Device>(index, model);
+    case EDeviceDriver::JU366: return std::make_unique<CKymJU366Device>(index, model);
+    case EDeviceDriver::JU566: return std::make_unique<CKymJU566Device>(index, model);
     default: return nullptr;
     }
 }

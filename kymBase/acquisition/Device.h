@@ -58,6 +58,15 @@ public:
     // A Yes/No/Cancel question: 1 yes, 0 no, -1 cancel. An interface without
     // the three buttons asks yes/no (never cancelled).
     virtual int AskYesNoCancel(const wxString& text, const wxString& caption) { return AskYesNo(text, caption) ? 1 : 0; }
+    // A modal progress window with an abort button (gas calibration, warm-up):
+    // BeginProgress opens it, UpdateProgress shows a value and a message and
+    // returns false once the user pressed abort, EndProgress closes it. Without
+    // a window nothing is shown and nothing is aborted.
+    virtual void BeginProgress(const wxString& /*title*/, const wxString& /*message*/, int /*range*/) {}
+    virtual bool UpdateProgress(int /*value*/, const wxString& /*message*/) { return true; }
+    virtual void EndProgress() {}
+    // Whether the Shift key is held down now; false without a keyboard.
+    virtual bool IsShiftDown() { return false; }
 };
 
 // A mark a device reports with its data (kind 1, "reported by a device"). The

@@ -10,6 +10,8 @@
 #include "platform/usb/SimulatedLetterRecorder.h"
 #include "platform/usb/SimulatedOju966Recorder.h"
 #include "platform/usb/SimulatedBioAmpRecorder.h"
+#include "platform/usb/SimulatedLns366Recorder.h"
+#include "platform/usb/SimulatedGasAnalyserRecorder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +148,18 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
                                         {"kym553", CSimulatedKym55xRecorder::PRODUCT_SU171}})
         m_families[name] = [product](const SimulatedRecorderSpec& spec) {
             auto recorder = std::make_shared<CSimulatedKym55xRecorder>(spec.family, product, SerialOf(spec));
+            recorder->SetManualClock(ManualClock(spec));
+            return recorder;
+        };
+    m_families["lns366"] = [](const SimulatedRecorderSpec& spec) {
+        auto recorder = std::make_shared<CSimulatedLns366Recorder>(spec.family, SerialOf(spec));
+        recorder->SetManualClock(ManualClock(spec));
+        return recorder;
+    };
+    for (const auto& [name, product] : {std::pair<const char*, uint16_t>{"ju366", CSimulatedGasAnalyserRecorder::PRODUCT_JU366},
+                                        std::pair<const char*, uint16_t>{"ju566", CSimulatedGasAnalyserRecorder::PRODUCT_JU566}})
+        m_families[name] = [product](const SimulatedRecorderSpec& spec) {
+            auto recorder = std::make_shared<CSimulatedGasAnalyserRecorder>(spec.family, product, SerialOf(spec));
             recorder->SetManualClock(ManualClock(spec));
             return recorder;
         };

@@ -1,0 +1,218 @@
+#include "platform/usb/SimulatedLns366Recorder.h"
+
+#include <bit>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+enum : uint8_t
+{
+    LNS_IDENTIFY = 0,
+    LNS_START = 1,
+    LNS_CLOCK = 2,
+    LNS_STOP = 3,
+    LNS_ARM = 4,
+    LNS_DIGITAL_OUT = 5,
+    LNS_OUTPUT_ZERO = 6,
+    LNS_FIRE = 7,
+    LNS_ANNOUNCE = 8,
+    LNS_TABLE_END = 9,
+};
+
+constexpr uint16_t LNS_IDENTIFY_VALUE = 0x0BF0;
+constexpr uint16_t LNS_CLOCK_FLAG = 0x8800;
+
+void LnsPutWord(uint8_t* out, uint16_t value)
+{
+    out[0] = static_cast<uint8_t>(value & 0xFF);
+    out[1] = static_cast<uint8_t>(value >> 8);
+}
+
+} // namespace
+
+CSimulatedLns366Recorder::CSimulatedLns366Recorder(std::string family, std::string serial)
+    : CSimulatedUsbRecorder(std::move(family), PRODUCT_LNS366,
+                            serial.size() > SERIAL_CHARACTERS ? serial.substr(0, SERIAL_CHARACTERS) : serial, IN_PIPE,
+                            OUT_PIPE)
+{
+}
+
+bool CSimulatedLns366Recorder::IsSampling() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sampling;
+}
+
+uint16_t CSimulatedLns366Recorder::GetStartIndex() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_startIndex;
+}
+
+uint16_t CSimulatedLns366Recorder::GetClockCode() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_clockCode;
+}
+
+uint16_t CSimulatedLns366Recorder::GetClockDivider() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_clockDivider;
+}
+
+uint16_t CSimulatedLns366Recorder::GetDigitalOutputs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_digitalOutputs;
+}
+
+bool CSimulatedLns366Recorder::IsOutputPlaying() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_playing;
+}
+
+std::vector<uint8_t> CSimulatedLns366Recorder::GetTable() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_table;
+}
+
+std::array<uint16_t, 4> CSimulatedLns366Recorder::GetTableWords() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tableWords;
+}
+
+uint16_t CSimulatedLns366Recorder::GetRefireValue() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_refire;
+}
+
+uint16_t CSimulatedLns366Recorder::AnalogWord(int input, uint64_t subFrame, double rate)
+{
+    if (rate <= 0)
+        return 32768;
+    const double t = static_cast<double>(subFrame) / rate + input / 8.0;
+    const double phase = std::fmod(t, 1.0);
+    return static_cast<uint16_t>(32768 +
+                                 std::lround((4000.0 + 2000.0 * input) * std::sin(2.0 * std::numbers::pi * phase)));
+}
+
+uint16_t CSimulatedLns366Recorder::DigitalWord(uint64_t subFrame, double rate)
+{
+    if (rate <= 0)
+        return 0;
+    return static_cast<uint16_t>(static_cast<uint64_t>(std::floor(static_cast<double>(subFrame) * 4.0 / rate)) & 0xF);
+}
+
+int CSimulatedLns366Recorder::InputsLocked() const
+{
+    return std::popcount(static_cast<unsigned>(m_startIndex & 0x0F));
+}
+
+uint32_t CSimulatedLns366Recorder::SubFrameBytesLocked() const
+{
+    const int words = InputsLocked() + ((m_startIndex & 0x10) ? 1 : 0) + ((m_startIndex & 0x20) ? 1 : 0);
+    return static_cast<uint32_t>(words) * 2;
+}
+
+void CSimulatedLns366Recorder::RestartStreamLocked()
+{
+    if (!m_sampling || !m_clockSet || m_clockDivider == 0)
+    {
+        StopStreamLocked();
+        return;
+    }
+    m_streamRate = CLOCK / m_clockDivider;
+    StartStreamLocked(m_streamRate, SubFrameBytesLocked());
+}
+
+bool CSimulatedLns366Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred)
+{
+    if (!BeginVendorIn(setup, data, transferred))
+        return false;
+    switch (setup.request)
+    {
+    case LNS_IDENTIFY:
+        if (setup.value != LNS_IDENTIFY_VALUE)
+            return false;
+        Answer(SerialBlock(GetSerial(), IDENTIFICATION_BYTES, 4, SERIAL_CHARACTERS), setup, data, transferred);
+        return true;
+    case LNS_START:
+        m_startIndex = setup.index;
+        m_sampling = true;
+        RestartStreamLocked();
+        return true;
+    case LNS_CLOCK:
+    {
+        // 0x8800 + divider, clock code; the divider of 200000 ticks per second.
+        const uint16_t divider = static_cast<uint16_t>(setup.value - LNS_CLOCK_FLAG);
+        if ((setup.value & 0xFF00) != LNS_CLOCK_FLAG || divider == 0)
+            return false;
+        m_clockDivider = divider;
+        m_clockCode = setup.index;
+        m_clockSet = true;
+        RestartStreamLocked();
+        return true;
+    }
+    case LNS_STOP:
+        m_sampling = false;
+        m_playing = false;
+        StopStreamLocked();
+        return true;
+    case LNS_ARM: return true;
+    case LNS_DIGITAL_OUT: m_digitalOutputs = setup.value & 0xFF; return true;
+    case LNS_OUTPUT_ZERO: m_playing = false; return true;
+    case LNS_FIRE:
+        m_refire = setup.value;
+        m_playing = !m_table.empty();
+        return true;
+    case LNS_ANNOUNCE:
+        m_tableWords[0] = setup.value;
+        m_tableWords[1] = setup.index;
+        m_pendingTable.clear();
+        return true;
+    case LNS_TABLE_END:
+        // The table takes effect with its end request.
+        if (m_pendingTable.size() != TABLE_BYTES)
+            return false;
+        m_table = m_pendingTable;
+        m_tableWords[2] = setup.value;
+        m_tableWords[3] = setup.index;
+        return true;
+    default: return false;
+    }
+}
+
+bool CSimulatedLns366Recorder::OnBulkWrite(const uint8_t* data, uint32_t length)
+{
+    if (length < TABLE_BYTES)
+        return false;
+    m_pendingTable.assign(data, data + TABLE_BYTES);
+    return true;
+}
+
+void CSimulatedLns366Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
+{
+    size_t at = 0;
+    for (int input = 0; input < 4; ++input)
+        if (m_startIndex & (1u << input))
+        {
+            LnsPutWord(out + at, AnalogWord(input, index, m_streamRate));
+            at += 2;
+        }
+    if (m_startIndex & 0x10)
+    {
+        const uint16_t word = m_playing && m_table.size() >= 2
+                                  ? static_cast<uint16_t>(m_table[0] | (m_table[1] << 8))
+                                  : ZERO_VOLT_WORD;
+        LnsPutWord(out + at, word);
+        at += 2;
+    }
+    if (m_startIndex & 0x20)
+        LnsPutWord(out + at, DigitalWord(index, m_streamRate));
+}

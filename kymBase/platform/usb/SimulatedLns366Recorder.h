@@ -1,0 +1,70 @@
+#pragma once
+// A simulated JZ-366 flow and voltage recorder (model code 23): it answers its
+// identification (13 serial characters from byte 4), keeps what the set-up
+// requests choose (start index word, clock code and divider, digital outputs),
+// captures the output's segment table with the words announced around it, and
+// streams sub-frames from the start request until the stop request at
+// 200000 / divider sub-frames per second.
+//
+// The signal is deterministic: input k (0 to 3) carries a 1 Hz sine of
+// 4000 + 2000 k codes around 32768, shifted by k / 8 s; the recorded output
+// word the first segment's word of the loaded table while the output plays
+// (0x37FF, 0 V, otherwise), with its level-flag bits above the 12-bit code; the
+// digital-input word a 4-bit count that steps every quarter second.
+// Sub-frame i lies at time i / rate.
+#include "platform/usb/SimulatedUsbRecorder.h"
+
+#include <array>
+
+class CSimulatedLns366Recorder : public CSimulatedUsbRecorder
+{
+public:
+    static constexpr uint16_t PRODUCT_LNS366 = 0x0A17;
+    static constexpr uint8_t IN_PIPE = 0x81;
+    static constexpr uint8_t OUT_PIPE = 0x02;
+    static constexpr size_t IDENTIFICATION_BYTES = 64;
+    static constexpr size_t SERIAL_CHARACTERS = 13;
+    static constexpr double CLOCK = 200000.0;
+    static constexpr size_t TABLE_BYTES = 1024;
+    static constexpr uint16_t ZERO_VOLT_WORD = 0x37FF;
+
+    CSimulatedLns366Recorder(std::string family, std::string serial);
+
+    bool IsSampling() const;
+    uint16_t GetStartIndex() const;
+    uint16_t GetClockCode() const;
+    uint16_t GetClockDivider() const;
+    uint16_t GetDigitalOutputs() const;
+    bool IsOutputPlaying() const;
+    // The last table loaded (empty before the first) and the words of the
+    // announce (delay level, delay ticks) and end (holding level, count x 256 + repeat).
+    std::vector<uint8_t> GetTable() const;
+    std::array<uint16_t, 4> GetTableWords() const;
+    uint16_t GetRefireValue() const;
+
+    static uint16_t AnalogWord(int input, uint64_t subFrame, double rate);
+    static uint16_t DigitalWord(uint64_t subFrame, double rate);
+
+protected:
+    bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
+    bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
+    void FillSubFrame(uint64_t index, uint8_t* out) const override;
+
+private:
+    int InputsLocked() const;
+    uint32_t SubFrameBytesLocked() const;
+    void RestartStreamLocked();
+
+    bool m_sampling = false;
+    uint16_t m_startIndex = 0;
+    bool m_clockSet = false;
+    uint16_t m_clockCode = 0;
+    uint16_t m_clockDivider = 0;
+    uint16_t m_digitalOutputs = 0;
+    bool m_playing = false;
+    std::vector<uint8_t> m_pendingTable;
+    std::vector<uint8_t> m_table;
+    std::array<uint16_t, 4> m_tableWords{};
+    uint16_t m_refire = 0;
+    double m_streamRate = 0;
+};
