@@ -12,6 +12,7 @@
 #include "devices/kym366/Kym366Device.h"
 #include "devices/kym366/Kym366PDevice.h"
 #include "devices/qv366j/Kym566PDevice.h"
+#include "devices/mu5/kymMU5Device.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -104,7 +105,8 @@ const DeviceFactoryRow* CAcquisitionModule::LookUpModel(int model)
 bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
 {
     return driver == EDeviceDriver::Kym366 || driver == EDeviceDriver::File || driver == EDeviceDriver::Kym366P ||
-           driver == EDeviceDriver::Kym566P;
+           driver == EDeviceDriver::Kym566P ||
+           driver == EDeviceDriver::MU5;
 }
 
 std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, int deviceIndex)
@@ -115,6 +117,7 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(deviceIndex);
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(deviceIndex);
     case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(deviceIndex);
+    case EDeviceDriver::MU5: return std::make_unique<CkymMU5Device>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -131,6 +134,7 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(0, model);
     case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(index, model);
     case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(index, model);
+    case EDeviceDriver::MU5: return std::make_unique<CkymMU5Device>(index, model);
     default: return nullptr;
     }
 }

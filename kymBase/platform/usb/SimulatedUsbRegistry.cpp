@@ -3,7 +3,9 @@
 #include "foundation/DiagnosticLog.h"
 #include "platform/usb/SimulatedClassicRecorder.h"
 #include "platform/usb/SimulatedQv366jRecorder.h"
+#include "platform/usb/SimulatedMu5Recorder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,6 +67,18 @@ CSimulatedUsbRegistry::Factory ClassicFactory(uint16_t productId)
     };
 }
 
+CSimulatedUsbRegistry::Factory Mu5Factory(uint16_t productId)
+{
+    return [productId](const SimulatedRecorderSpec& spec) {
+        const auto firmware = spec.options.find("firmware");
+        const int usbFirmware = SmallNumber(firmware == spec.options.end() ? std::string() : firmware->second, 19);
+        auto recorder = std::make_shared<CSimulatedMu5Recorder>(spec.family, productId, SerialOf(spec),
+                                                                std::min(usbFirmware, 255));
+        recorder->SetManualClock(ManualClock(spec));
+        return recorder;
+    };
+}
+
 } // namespace
 
 CSimulatedUsbRegistry::CSimulatedUsbRegistry()
@@ -76,6 +90,10 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
         recorder->SetManualClock(ManualClock(spec));
         return recorder;
     };
+    m_families["mu5"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_MU_NIVO);
+    m_families["mu5su2"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_SU2);
+    m_families["mu5su2t"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_SU2T);
+    m_families["mu5dfu"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_DFU_MU_NIVO);
 }
 
 CSimulatedUsbRegistry& CSimulatedUsbRegistry::Instance()
