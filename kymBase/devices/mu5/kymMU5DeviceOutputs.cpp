@@ -67,9 +67,12 @@ uint32_t CkymMU5Device::GetOutputPoint(int output, int entry) const
 
 CDacChannelSettings CkymMU5Device::CurrentSettings(int output)
 {
+    CDacChannelSettings settings;
     if (output >= 0 && output < static_cast<int>(m_output_channels.size()))
-        return m_output_channels[static_cast<size_t>(output)].GetSettings();
-    return CDacChannelSettings();
+        settings = m_output_channels[static_cast<size_t>(output)].GetSettings();
+    // A copy leaves out the derived values (the step count among them): derive them again.
+    settings.Update();
+    return settings;
 }
 
 double CkymMU5Device::TimeStep(const CDacChannelSettings& settings) const
@@ -82,7 +85,9 @@ double CkymMU5Device::TimeStep(const CDacChannelSettings& settings) const
 
 int CkymMU5Device::CountSteps(double seconds, double dt) const
 {
-    const double steps = seconds / dt;
+    // A duration set in whole steps must not lose one to the rounding of
+    // its float representation.
+    const double steps = seconds / dt * (1.0 + 1e-6);
     if (!(steps > 0.0))
         return 0;
     return steps >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(steps);
@@ -614,8 +619,12 @@ int CkymMU5Device::SendECGSimParameters(bool force)
         {
             // Only the samples that were read count, whatever the header claims.
             const double rate = file.GetRate();
-            const int64_t first = std::clamp<int64_t>(static_cast<int64_t>(rate * s.m_delay), 0, count);
-            const int64_t end = std::clamp<int64_t>(static_cast<int64_t>(rate * s.m_pulse_width + first), 0, count);
+            auto samplesIn = [rate](double seconds) {
+                const double n = rate * seconds * (1.0 + 1e-6);
+                return n > 0.0 ? static_cast<int64_t>(std::min(n, 1e15)) : int64_t{0};
+            };
+            const int64_t first = std::clamp<int64_t>(samplesIn(s.m_delay), 0, count);
+            const int64_t end = std::clamp<int64_t>(samplesIn(s.m_pulse_width) + first, 0, count);
             int64_t c = end - first;
             if (c > MAX_SIMULATION_SAMPLES)
             {

@@ -139,6 +139,12 @@ std::vector<Mu5Transfer> CSimulatedMu5Recorder::GetTransfers() const
     return m_transfers;
 }
 
+void CSimulatedMu5Recorder::ClearTransfers()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_transfers.clear();
+}
+
 std::vector<uint8_t> CSimulatedMu5Recorder::GetLastData(uint8_t request) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -67,6 +67,7 @@ public:
 
     // Host-to-device requests with their data, in order; the last data of a code.
     std::vector<Mu5Transfer> GetTransfers() const;
+    void ClearTransfers();
     std::vector<uint8_t> GetLastData(uint8_t request) const;
     std::vector<Mu5Download> GetDownloads() const;
     bool IsSampling() const;

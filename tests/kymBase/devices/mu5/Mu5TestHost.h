@@ -2,6 +2,7 @@
 // The MU5 driver's host for tests: keys held as the test says, waits that only
 // add up, progress and messages recorded, questions answered as the test says.
 #include "devices/mu5/kymMU5Device.h"
+#include "platform/usb/SimulatedMu5Recorder.h"
 
 #include <set>
 #include <string>
@@ -55,3 +56,13 @@ public:
     std::vector<wxString> m_messages;
     std::vector<wxString> m_log;
 };
+
+// Host-to-device requests of one code the recorder kept, in order.
+inline std::vector<Mu5Transfer> Mu5Sent(const CSimulatedMu5Recorder& recorder, uint8_t code)
+{
+    std::vector<Mu5Transfer> out;
+    for (const auto& t : recorder.GetTransfers())
+        if (t.setup.request == code)
+            out.push_back(t);
+    return out;
+}

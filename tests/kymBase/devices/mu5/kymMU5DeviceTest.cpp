@@ -53,14 +53,7 @@ protected:
     }
 
     // Host-to-device requests of one code, in order.
-    std::vector<Mu5Transfer> Sent(uint8_t code)
-    {
-        std::vector<Mu5Transfer> out;
-        for (const auto& t : Recorder().GetTransfers())
-            if (t.setup.request == code)
-                out.push_back(t);
-        return out;
-    }
+    std::vector<Mu5Transfer> Sent(uint8_t code) { return Mu5Sent(Recorder(), code); }
 
     std::vector<uint8_t> Codes()
     {
