@@ -124,6 +124,7 @@ bool VellografApp::OnInit()
         m_vgf_doc.SetUi(&m_dialogs);
     m_device_dialogs = std::make_unique<CDeviceDialogs>(IsUnattended());
     m_device_dialogs->Install();
+    m_mu5_host = std::make_unique<CMu5DeviceHost>(IsUnattended());
 
     // Only the FTDI outputs need the library; its absence is said once.
     const wxString ftdi = ProbeFtdiLibrary();
@@ -251,6 +252,7 @@ int VellografApp::OnExit()
     // Settings stored and the log marked clean while the toolkit is still up.
     m_vgf_doc.Shutdown();
     m_vgf_doc.SetUi(nullptr);
+    m_mu5_host.reset();
     m_device_dialogs.reset();
     m_instance_checker.reset();   // releases the instance name
     m_main_frame = nullptr;
@@ -306,6 +308,7 @@ std::span<const SRoute> Routes()
         {wxEVT_PLAY_MEDIA, wxID_ANY, &CAppEventRouter::OnPlayMedia},
         {DEVICE_EVT_HARDWARE_NAME, wxID_ANY, &CAppEventRouter::OnHardwareName},
         {wxEVT_STIMULATOR_CHANGED, wxID_ANY, &CAppEventRouter::OnStimulatorChanged},
+        {EVT_STIM_CONTROLS_CHANGED, wxID_ANY, &CAppEventRouter::OnStimulatorChanged},
     };
     return routes;
 }
