@@ -81,17 +81,17 @@ struct Mu5Mode
     int range = 1;
 };
 
-constexpr double V16_HIGH = 10.0;
+constexpr double MU5_V16_HIGH = 10.0;
 
-Mu5Mode Raw(const char* name, const char* units, float top, float bottom, int hw, int a, int b, int c, int conv,
+Mu5Mode Mu5Raw(const char* name, const char* units, float top, float bottom, int hw, int a, int b, int c, int conv,
             bool translate)
 {
     return {name, units, top, bottom, 1.0, 1.0, 0.0, 0.0, hw, a, b, c, conv, translate};
 }
 
-Mu5Mode V16(const char* name, int b, int conv, bool translate)
+Mu5Mode Mu5V16(const char* name, int b, int conv, bool translate)
 {
-    return {name, "Volts", 10, -10, V16_HIGH, 65535, -10, 0, 0, -1, b, 0, conv, translate};
+    return {name, "Volts", 10, -10, MU5_V16_HIGH, 65535, -10, 0, 0, -1, b, 0, conv, translate};
 }
 
 void Mu5AddModes(CAnalogInChannel& channel, const std::vector<Mu5Mode>& modes)
@@ -111,27 +111,27 @@ void Mu5AddModes(CAnalogInChannel& channel, const std::vector<Mu5Mode>& modes)
 
 std::vector<Mu5Mode> Mu5BncSet()
 {
-    return {V16("BNC", -1, 0, true), V16("5Hz Filter", 5, 101, true), V16("40Hz Filter", 40, 101, true),
-            Raw("ADC", "#", 10, -10, 0, -1, -1, 0, 0, false)};
+    return {Mu5V16("BNC", -1, 0, true), Mu5V16("5Hz Filter", 5, 101, true), Mu5V16("40Hz Filter", 40, 101, true),
+            Mu5Raw("ADC", "#", 10, -10, 0, -1, -1, 0, 0, false)};
 }
 
 std::vector<Mu5Mode> Mu5QxhSet(int mvB, bool translateAdc)
 {
-    return {V16("QXH1", -1, 0, true),
-            V16("5Hz Filter", 5, 101, true),
-            V16("40Hz Filter", 40, 101, true),
+    return {Mu5V16("QXH1", -1, 0, true),
+            Mu5V16("5Hz Filter", 5, 101, true),
+            Mu5V16("40Hz Filter", 40, 101, true),
             {"MV-356", "°C", 50, 0, 1, -1, 0, 0, 5, -1, mvB, 5, 100, false},
-            Raw("ADC", "#", 10, -10, 0, -1, -1, 0, 0, translateAdc)};
+            Mu5Raw("ADC", "#", 10, -10, 0, -1, -1, 0, 0, translateAdc)};
 }
 
 std::vector<Mu5Mode> Mu5ResistanceSet()
 {
-    return {Raw("TV-556", "ohm", 10, -10, 0, -1, 10, 0, 101, false),
-            Raw("MV-556", "°C", 10, -10, 1, -1, 10, 1, 100, false),
-            Raw("MV-553", "°C", 10, -10, 1, -1, 10, 4, 100, false),
-            Raw("GSR-756", "uS", 10, -10, 0, -1, 10, 0, 123, false),
-            Raw("NT-556", "ohm", 10, -10, 0, -1, -1, 0, 0, false),
-            Raw("Resistance", "ohm", 10, -10, 0, -1, -1, 0, 0, true)};
+    return {Mu5Raw("TV-556", "ohm", 10, -10, 0, -1, 10, 0, 101, false),
+            Mu5Raw("MV-556", "°C", 10, -10, 1, -1, 10, 1, 100, false),
+            Mu5Raw("MV-553", "°C", 10, -10, 1, -1, 10, 4, 100, false),
+            Mu5Raw("GSR-756", "uS", 10, -10, 0, -1, 10, 0, 123, false),
+            Mu5Raw("NT-556", "ohm", 10, -10, 0, -1, -1, 0, 0, false),
+            Mu5Raw("Resistance", "ohm", 10, -10, 0, -1, -1, 0, 0, true)};
 }
 
 std::vector<Mu5Mode> Mu5FrontEndSet(bool ads1192)
@@ -145,12 +145,12 @@ std::vector<Mu5Mode> Mu5FrontEndSet(bool ads1192)
         {"50mV", "mV", 50, -50, -full, 65535, full, 0, hw(1632, 96), 0, 10000, 0, 126, true, r},
         {"ECG", "mV", 25, -25, -ecg, 65535, ecg, 0, hw(1376, 96), 500, 35, 1, 126, true},
         {"EMG", "mV", 25, -25, -ecg, 65535, ecg, 0, hw(1376, 96), 7000, 10000, 1, 126, true},
-        Raw("ADC", "#", 25, -25, hw(1632, 96), -1, -1, 0, 0, false),
-        Raw("Test Signal", "mV", 25, -25, hw(1381, 101), 0, 10000, 0, 113, true),
-        Raw("GND", "#", 25, -25, 1377, -1, -1, 0, 0, true),
-        Raw("RLD", "#", 25, -25, 1378, -1, -1, 0, 0, false),
-        Raw("MVDD", "#", 25, -25, 1379, -1, -1, 0, 0, false),
-        Raw("Temp", "#", 25, -25, 1380, -1, -1, 0, 0, true),
+        Mu5Raw("ADC", "#", 25, -25, hw(1632, 96), -1, -1, 0, 0, false),
+        Mu5Raw("Test Signal", "mV", 25, -25, hw(1381, 101), 0, 10000, 0, 113, true),
+        Mu5Raw("GND", "#", 25, -25, 1377, -1, -1, 0, 0, true),
+        Mu5Raw("RLD", "#", 25, -25, 1378, -1, -1, 0, 0, false),
+        Mu5Raw("MVDD", "#", 25, -25, 1379, -1, -1, 0, 0, false),
+        Mu5Raw("Temp", "#", 25, -25, 1380, -1, -1, 0, 0, true),
     };
     return modes;
 }
@@ -339,10 +339,10 @@ void CkymMU5Device::BuildInputs(int model)
 {
     m_analog_channels.assign(model == MODEL_MU_NIVO ? 18 : 7, CAnalogInChannel());
     auto at = [this](int i) -> CAnalogInChannel& { return m_analog_channels[static_cast<size_t>(i)]; };
-    const Mu5Mode adc = Raw("ADC", "#", 10, -10, 0, -1, -1, 0, 0, true);
-    const Mu5Mode adcPlain = Raw("ADC", "#", 10, -10, 0, -1, -1, 0, 0, false);
+    const Mu5Mode adc = Mu5Raw("ADC", "#", 10, -10, 0, -1, -1, 0, 0, true);
+    const Mu5Mode adcPlain = Mu5Raw("ADC", "#", 10, -10, 0, -1, -1, 0, 0, false);
     auto em = [&](int i, const char* name) {
-        Mu5AddModes(at(i), {Raw(name, "#", 1, 0, 0, -1, -1, 0, 0, false)});
+        Mu5AddModes(at(i), {Mu5Raw(name, "#", 1, 0, 0, -1, -1, 0, 0, false)});
         at(i).SetName(wxString::FromUTF8(name));
     };
     if (model != MODEL_MU_NIVO)
@@ -373,8 +373,8 @@ void CkymMU5Device::BuildInputs(int model)
                         adc,
                         {"ADC no AGC", "#", 10, -10, 10, 10, 0, 0, 2, -1, -1, 0, 0, false}});
     at(7).SetName(wxS("PT"));
-    Mu5AddModes(at(8), {Raw("SpO2", "#", 10, -10, 0, 0, 1, 0, 122, true), Raw("ADC", "#", 10, -10, 0, 0, 1, 0, 0, true),
-                        Raw("DieTemp", "°C", 10, -10, 0, 0, 1, 0, 0, false)});
+    Mu5AddModes(at(8), {Mu5Raw("SpO2", "#", 10, -10, 0, 0, 1, 0, 122, true), Mu5Raw("ADC", "#", 10, -10, 0, 0, 1, 0, 0, true),
+                        Mu5Raw("DieTemp", "°C", 10, -10, 0, 0, 1, 0, 0, false)});
     at(8).SetName(wxS("SpO2"));
     Mu5AddModes(at(9), {{"Temp", "°C", 10, -10, 100, 12800, 0, 0, 0, -1, -1, 0, 0, true}, adc});
     at(9).SetName(wxS("TEMP"));

@@ -166,6 +166,30 @@ TEST(Mu5TablesTest, EachModelHasItsInputsOutputsAndModes)
     EXPECT_EQ(0x0A, config[31]);
 }
 
+TEST(Mu5TablesTest, TheAcquisitionModuleMakesEveryModelAndItsSimulatedForm)
+{
+    CMu5TestHost host;
+    for (int model : {47, 48, 49, 10000, 10001, 10002})
+    {
+        const DeviceFactoryRow* row = CAcquisitionModule::LookUpModel(model);
+        ASSERT_NE(nullptr, row) << model;
+        EXPECT_TRUE(CAcquisitionModule::IsDriverAvailable(row->driver)) << model;
+    }
+    CAcquisitionModule module;
+    wxString playback;
+    ASSERT_EQ(0, module.CreateDummyDevice({47, 48, 49, 10000}, playback));
+    ASSERT_EQ(3, module.GetDeviceCount()); // the firmware-waiting identity is never offered
+    const size_t outputs[] = {6, 2, 3};
+    for (int k = 0; k < 3; ++k)
+    {
+        auto* device = dynamic_cast<CkymMU5Device*>(module.GetFoundDevice(k));
+        ASSERT_NE(nullptr, device) << k;
+        EXPECT_EQ(47 + k, device->GetModel());
+        EXPECT_EQ(outputs[k], device->GetOutputChannels().size());
+        EXPECT_FALSE(device->GetUsb().IsOpen());
+    }
+}
+
 TEST(Mu5NumbersTest, ChannelMasksAndFirmwareNumbers)
 {
     const struct
