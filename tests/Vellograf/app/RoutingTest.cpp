@@ -9,6 +9,7 @@
 #include "channels/DisplayChannel.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
+#include "devices/mu5/kymMU5Device.h"
 #include "frame/MainFrame.h"
 #include "mainwin/MainWinChView.h"
 #include "Vellograf/document/TempDocumentFixture.h"
@@ -88,6 +89,7 @@ TEST_F(RoutingTest, EachEventReachesItsFrameMethod)
         {"play media", wxEVT_PLAY_MEDIA, [](auto& c) { return c.play_media; }},
         {"hardware name", DEVICE_EVT_HARDWARE_NAME, [](auto& c) { return c.hardware_name; }},
         {"stimulator", wxEVT_STIMULATOR_CHANGED, [](auto& c) { return c.stim_toolbar; }},
+        {"stimulator front-panel controls", EVT_STIM_CONTROLS_CHANGED, [](auto& c) { return c.stim_toolbar; }},
     };
     for (const SRow& row : rows)
     {
