@@ -125,6 +125,7 @@ bool VellografApp::OnInit()
         m_vgf_doc.SetUi(&m_dialogs);
     m_device_dialogs = std::make_unique<CDeviceDialogs>(IsUnattended());
     m_device_dialogs->Install();
+    m_mu5_host = std::make_unique<CMu5DeviceHost>(IsUnattended());
 
     // Only the FTDI outputs need the library; its absence is said once.
     const wxString ftdi = ProbeFtdiLibrary();
@@ -252,6 +253,7 @@ int VellografApp::OnExit()
     // Settings stored and the log marked clean while the toolkit is still up.
     m_vgf_doc.Shutdown();
     m_vgf_doc.SetUi(nullptr);
+    m_mu5_host.reset();
     m_device_dialogs.reset();
     m_instance_checker.reset();   // releases the instance name
     m_main_frame = nullptr;

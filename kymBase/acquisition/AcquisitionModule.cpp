@@ -27,6 +27,7 @@
 #include "devices/kym556/Kym556Device.h"
 #include "devices/lns366/KymLNS366Device.h"
 #include "devices/ju366/KymJU366Device.h"
+#include "devices/mu5/kymMU5Device.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -141,6 +142,7 @@ bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
     case EDeviceDriver::LNS366:
     case EDeviceDriver::JU366:
     case EDeviceDriver::JU566:
+    case EDeviceDriver::MU5:
         return true;
     default:
         return false;
@@ -172,6 +174,7 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, 
     case EDeviceDriver::LNS366: return std::make_unique<CKymLNS366Device>(deviceIndex);
     case EDeviceDriver::JU366: return std::make_unique<CKymJU366Device>(deviceIndex);
     case EDeviceDriver::JU566: return std::make_unique<CKymJU566Device>(deviceIndex);
+    case EDeviceDriver::MU5: return std::make_unique<CkymMU5Device>(deviceIndex);
     default: return nullptr; // the family's driver is not part of the program yet
     }
 }
@@ -205,6 +208,7 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     case EDeviceDriver::LNS366: return std::make_unique<CKymLNS366Device>(index, model);
     case EDeviceDriver::JU366: return std::make_unique<CKymJU366Device>(index, model);
     case EDeviceDriver::JU566: return std::make_unique<CKymJU566Device>(index, model);
+    case EDeviceDriver::MU5: return std::make_unique<CkymMU5Device>(index, model);
     default: return nullptr;
     }
 }

@@ -70,6 +70,12 @@ constexpr UsbProductRow PRODUCT_TABLE[] = {
     {0x0A3B, 59, 0x81, 0x02}, // QV-Vesk 5
     {0x0A21, 33, 0x81, 0x02}, // QV-VeskPro
     {0x0A3C, 60, 0x81, 0x02}, // QV-Vesk 5 Pro
+    {0x0203, 47, 0x81, 0x02}, // QV-MU-NIVO
+    {0x0205, 48, 0x81, 0x02}, // QV-SU2
+    {0x0208, 49, 0x81, 0x02}, // QV-SU2T
+    {0x0206, 10000, 0x81, 0x02}, // QV-MU-NIVO waiting for firmware
+    {0x0207, 10001, 0x81, 0x02}, // QV-SU2 waiting for firmware
+    {0x0209, 10002, 0x81, 0x02}, // QV-SU2T waiting for firmware
 };
 
 void Log(const wxString& text)

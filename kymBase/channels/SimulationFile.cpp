@@ -3,6 +3,7 @@
 #include "channels/SampleStore.h"
 #include "foundation/ResultCodes.h"
 
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
@@ -70,4 +71,40 @@ int32_t SimulationFile::Write(const wxString& path, int32_t rate, int32_t count,
         return vgf::RESULT_OK;
     out.Discard();
     return vgf::ERR_OPEN_FILE_WRITE;
+}
+
+int32_t SimulationFile::Read(const wxString& path)
+{
+    m_samples.clear();
+    m_rate = 0;
+    m_second = 0;
+    m_header_count = 0;
+    wxFileName name(path);
+    name.SetExt(wxT("kymsim"));
+    m_path = name.GetFullPath();
+    wxLogNull quiet; // the caller reports the result
+    if (!name.FileExists())
+        return READ_FAILED;
+    wxFileInputStream in(m_path);
+    std::array<uint8_t, HEADER_BYTES> header{};
+    if (!in.IsOk() || !in.ReadAll(header.data(), header.size()))
+        return READ_FAILED;
+    auto word = [](const uint8_t* p) {
+        return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                    (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    };
+    m_rate = word(&header[0]);
+    m_second = word(&header[4]);
+    m_header_count = word(&header[8]);
+    std::array<uint8_t, 65536> chunk{};
+    while (m_samples.size() < MAX_SAMPLES)
+    {
+        in.Read(chunk.data(), chunk.size());
+        const size_t got = in.LastRead() / 4;
+        for (size_t k = 0; k < got && m_samples.size() < MAX_SAMPLES; ++k)
+            m_samples.push_back(word(&chunk[4 * k]));
+        if (in.LastRead() < chunk.size())
+            break;
+    }
+    return m_header_count;
 }

@@ -9,10 +9,11 @@
 // millivolts, rounded half away from zero and held to -32768..32767, so that sample
 // n of the file is time n / rate for both channels.
 //
-// Least form: the writer the block export needs; the reader comes with the simulator.
+// The reader trusts nothing of the header: the samples are those the file holds.
 #include <wx/string.h>
 
 #include <cstdint>
+#include <vector>
 
 class CSampleStore;
 
@@ -29,4 +30,26 @@ public:
                          const CSampleStore* channel1, const CSampleStore* channel2);
     // The sample word of a pair of values in millivolts.
     static uint32_t PackSample(float channel1, float channel2);
+
+    // Result of Read when the file cannot be opened or has no whole header.
+    static constexpr int32_t READ_FAILED = 15;
+    // Files beyond this many samples are read only this far.
+    static constexpr size_t MAX_SAMPLES = size_t{1} << 24;
+
+    // Reads the file (the extension becomes "kymsim"): the header's sample count,
+    // or READ_FAILED with no samples. The samples are every whole word after the
+    // header, whatever count the header gives.
+    int32_t Read(const wxString& path);
+    const wxString& GetPath() const { return m_path; }
+    int32_t GetRate() const { return m_rate; }
+    int32_t GetSecondValue() const { return m_second; }
+    int32_t GetHeaderCount() const { return m_header_count; }
+    const std::vector<int32_t>& GetSamples() const { return m_samples; }
+
+private:
+    wxString m_path;
+    int32_t m_rate = 0;
+    int32_t m_second = 0;
+    int32_t m_header_count = 0;
+    std::vector<int32_t> m_samples;
 };

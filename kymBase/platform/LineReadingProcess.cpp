@@ -53,6 +53,7 @@ bool CLineReadingProcess::Start(const std::vector<wxString>& argv)
     m_pid = pid;
     m_fd = fds[0];
     m_exited = false;
+    m_exit_code = -1;
     m_pending.clear();
     return true;
 }
@@ -98,7 +99,10 @@ bool CLineReadingProcess::IsRunning()
     {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+        {
             m_exited = true;
+            m_exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
     }
     return (m_pid > 0 && !m_exited) || m_fd >= 0;
 }

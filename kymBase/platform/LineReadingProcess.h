@@ -29,11 +29,15 @@ public:
     bool IsRunning();
     // Ends the program (SIGTERM, then SIGKILL) and waits for it.
     void Kill();
+    // The exit code once the program has ended by itself; -1 before, or when a
+    // signal ended it.
+    int GetExitCode() const { return m_exit_code; }
 
 private:
     void CloseOutput();
     pid_t m_pid = -1;
     int m_fd = -1;
     bool m_exited = false;
+    int m_exit_code = -1;
     std::string m_pending;
 };

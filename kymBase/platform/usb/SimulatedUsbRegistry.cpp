@@ -12,7 +12,14 @@
 #include "platform/usb/SimulatedBioAmpRecorder.h"
 #include "platform/usb/SimulatedLns366Recorder.h"
 #include "platform/usb/SimulatedGasAnalyserRecorder.h"
+        recorder->SetManualClock(ManualClock(spec));
+        return recorder;
+    };
+}
 
+#include "platform/usb/SimulatedMu5Recorder.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -107,6 +114,13 @@ CSimulatedUsbRegistry::Factory Oju966Factory(CSimulatedOju966Recorder::EModel mo
 {
     return [model](const SimulatedRecorderSpec& spec) {
         auto recorder = std::make_shared<CSimulatedOju966Recorder>(spec.family, model, SerialOf(spec));
+CSimulatedUsbRegistry::Factory Mu5Factory(uint16_t productId)
+{
+    return [productId](const SimulatedRecorderSpec& spec) {
+        const auto firmware = spec.options.find("firmware");
+        const int usbFirmware = SmallNumber(firmware == spec.options.end() ? std::string() : firmware->second, 19);
+        auto recorder = std::make_shared<CSimulatedMu5Recorder>(spec.family, productId, SerialOf(spec),
+                                                                std::min(usbFirmware, 255));
         recorder->SetManualClock(ManualClock(spec));
         return recorder;
     };
@@ -163,6 +177,10 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
             recorder->SetManualClock(ManualClock(spec));
             return recorder;
         };
+    m_families["mu5"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_MU_NIVO);
+    m_families["mu5su2"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_SU2);
+    m_families["mu5su2t"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_SU2T);
+    m_families["mu5dfu"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_DFU_MU_NIVO);
 }
 
 CSimulatedUsbRegistry& CSimulatedUsbRegistry::Instance()

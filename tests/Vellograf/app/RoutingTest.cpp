@@ -10,6 +10,7 @@
 #include "channels/DisplayChannel.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
+#include "devices/mu5/kymMU5Device.h"
 #include "frame/MainFrame.h"
 #include "mainwin/MainWinChView.h"
 #include "Vellograf/document/TempDocumentFixture.h"

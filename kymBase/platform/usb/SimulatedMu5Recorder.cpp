@@ -1,0 +1,314 @@
+#include "platform/usb/SimulatedMu5Recorder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+enum : uint8_t
+{
+    MU5SIM_INFO = 0,
+    MU5SIM_SYNC_READ = 3,
+    MU5SIM_STATUS = 5,
+    MU5SIM_CALIBRATION = 6,
+    MU5SIM_MODULE = 100,
+    MU5SIM_SETUP = '2',
+    MU5SIM_STOP = '5',
+    MU5SIM_START = '6',
+    MU5SIM_ANNOUNCE = 'C',
+    MU5SIM_DONE = 'D',
+};
+
+constexpr int MU5SIM_SERIAL_CHARACTERS = 15;
+
+int Mu5SimModel(uint16_t productId)
+{
+    switch (productId)
+    {
+    case CSimulatedMu5Recorder::PRODUCT_SU2:
+    case CSimulatedMu5Recorder::PRODUCT_DFU_SU2: return 48;
+    case CSimulatedMu5Recorder::PRODUCT_SU2T:
+    case CSimulatedMu5Recorder::PRODUCT_DFU_SU2T: return 49;
+    default: return 47;
+    }
+}
+
+void Mu5SimPut16(uint8_t* p, uint16_t v)
+{
+    p[0] = static_cast<uint8_t>(v & 0xFF);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+} // namespace
+
+CSimulatedMu5Recorder::CSimulatedMu5Recorder(std::string family, uint16_t productId, std::string serial,
+                                             int usbFirmware)
+    : CSimulatedUsbRecorder(std::move(family), productId,
+                            serial.size() > MU5SIM_SERIAL_CHARACTERS ? serial.substr(0, MU5SIM_SERIAL_CHARACTERS)
+                                                                      : serial,
+                            IN_PIPE, OUT_PIPE),
+      m_model(Mu5SimModel(productId)),
+      m_dfu(productId == PRODUCT_DFU_MU_NIVO || productId == PRODUCT_DFU_SU2 || productId == PRODUCT_DFU_SU2T)
+{
+    m_status[0] = 0x01;                                  // pulse transducer fitted
+    m_status[2] = 100;                                   // encoder at rest
+    m_status[3] = static_cast<uint8_t>(usbFirmware);     // USB controller firmware
+    Mu5SimPut16(&m_status[4], 742);                      // barometric pressure, mmHg
+    m_status[6] = 15;                                    // secondary controller firmware
+    m_status[7] = static_cast<uint8_t>(14 | (10 << 4));  // wireless host 14, peripheral 10
+    m_status[8] = 80;                                    // battery
+    m_status[9] = 0x80 | 'D';                            // ADS1192 front end, accelerometer 'D'
+    m_status[11] = 1;                                    // link up
+    m_status[12] = 3;                                    // HVS firmware
+    m_cal[0] = 'T';
+    const uint16_t lo[7] = {27000, 32000, 0, 0, 0, 0, 0};
+    const uint16_t hi[7] = {15500, 42000, 65535, 65535, 65535, 65535, 65535};
+    for (int k = 0; k < 7; ++k)
+    {
+        Mu5SimPut16(&m_cal[static_cast<size_t>(1 + 4 * k)], lo[k]);
+        Mu5SimPut16(&m_cal[static_cast<size_t>(3 + 4 * k)], hi[k]);
+    }
+    Mu5SimPut16(&m_cal[30], 0x8000);
+    Mu5SimPut16(&m_cal[32], 0xC000);
+    Mu5SimPut16(&m_cal[34], 0x8010);
+    Mu5SimPut16(&m_cal[36], 0xC010);
+}
+
+bool CSimulatedMu5Recorder::IsDfu() const
+{
+    return m_dfu;
+}
+
+std::array<uint8_t, 16> CSimulatedMu5Recorder::GetStatus() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_status;
+}
+
+void CSimulatedMu5Recorder::SetStatusByte(size_t index, uint8_t value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_status.at(index) = value;
+}
+
+void CSimulatedMu5Recorder::SetLinkAfterReads(int reads)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_linkAfter = reads;
+}
+
+void CSimulatedMu5Recorder::SetEncoder(uint8_t value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_status[2] = value;
+}
+
+void CSimulatedMu5Recorder::SetSwitch(bool pressed)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_status[0] = static_cast<uint8_t>(pressed ? (m_status[0] | 0x40) : (m_status[0] & ~0x40));
+}
+
+void CSimulatedMu5Recorder::SetSyncInput(bool set)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_syncInput = set;
+}
+
+void CSimulatedMu5Recorder::SetCalibrationBlock(const std::array<uint8_t, 64>& block)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cal = block;
+}
+
+std::array<uint8_t, 64> CSimulatedMu5Recorder::GetCalibrationBlock() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cal;
+}
+
+int CSimulatedMu5Recorder::GetStatusReads() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_statusReads;
+}
+
+std::vector<Mu5Transfer> CSimulatedMu5Recorder::GetTransfers() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_transfers;
+}
+
+void CSimulatedMu5Recorder::ClearTransfers()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_transfers.clear();
+}
+
+std::vector<uint8_t> CSimulatedMu5Recorder::GetLastData(uint8_t request) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_lastData.find(request);
+    return it == m_lastData.end() ? std::vector<uint8_t>() : it->second;
+}
+
+std::vector<Mu5Download> CSimulatedMu5Recorder::GetDownloads() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_downloads;
+}
+
+bool CSimulatedMu5Recorder::IsSampling() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sampling;
+}
+
+uint16_t CSimulatedMu5Recorder::GetDivider() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_setup[9];
+}
+
+uint32_t CSimulatedMu5Recorder::GetSubFrameWords() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<uint32_t>(m_layout.size());
+}
+
+uint16_t CSimulatedMu5Recorder::AnalogWord(int input, uint64_t subFrame)
+{
+    return static_cast<uint16_t>((3000u * static_cast<uint32_t>(input) + 37u * subFrame) & 0xFFFF);
+}
+
+uint16_t CSimulatedMu5Recorder::OutputWord(int output, uint64_t subFrame)
+{
+    return static_cast<uint16_t>(32768u + (11u * subFrame + 500u * static_cast<uint32_t>(output)) % 4000u);
+}
+
+uint16_t CSimulatedMu5Recorder::DigitalWord(uint64_t subFrame)
+{
+    return static_cast<uint16_t>(0xA500u | (subFrame & 0xFF));
+}
+
+void CSimulatedMu5Recorder::LayoutLocked()
+{
+    m_layout.clear();
+    uint64_t mask = 0;
+    for (int k = 0; k < 6; ++k)
+        mask |= static_cast<uint64_t>(m_setup[static_cast<size_t>(k)]) << (8 * k);
+    const int inputs = m_model == 47 ? 18 : 7;
+    for (int c = 0; c < inputs; ++c)
+    {
+        // Models 48 and 49 take inputs 0-4 at bits 2-6, 5 at bit 15, 6 at bit 16.
+        const int bit = m_model == 47 ? c : (c < 5 ? c + 2 : (c == 5 ? 15 : 16));
+        if ((mask >> bit) & 1)
+            m_layout.push_back(c);
+    }
+    for (int n = 0; n < 7; ++n)
+        if ((m_setup[8] >> n) & 1)
+            m_layout.push_back(100 + n);
+    if (m_setup[8] & 0x80)
+        m_layout.push_back(200);
+}
+
+bool CSimulatedMu5Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred)
+{
+    if (m_dfu)
+        return false; // the boot loader speaks DFU, not the recorder's requests
+    if (setup.requestType == USB_REQUEST_TYPE_VENDOR_IN)
+    {
+        if (!BeginVendorIn(setup, data, transferred))
+            return false;
+        switch (setup.request)
+        {
+        case MU5SIM_INFO:
+            Answer(SerialBlock(GetSerial(), 64, 2, MU5SIM_SERIAL_CHARACTERS), setup, data, transferred);
+            return true;
+        case MU5SIM_SYNC_READ:
+            if (setup.length > 0)
+                data[0] = m_syncInput ? 1 : 0;
+            return true;
+        case MU5SIM_STATUS:
+        {
+            ++m_statusReads;
+            ++m_readsSinceSetup;
+            std::array<uint8_t, 16> status = m_status;
+            const bool link = m_linkAfter >= 0 && m_readsSinceSetup > m_linkAfter;
+            status[11] = static_cast<uint8_t>((status[11] & ~1) | (link ? 1 : 0));
+            Answer(std::vector<uint8_t>(status.begin(), status.end()), setup, data, transferred);
+            return true;
+        }
+        case MU5SIM_CALIBRATION:
+            Answer(std::vector<uint8_t>(m_cal.begin(), m_cal.end()), setup, data, transferred);
+            return true;
+        case MU5SIM_MODULE: return true; // no module on either port
+        default: return false;
+        }
+    }
+    if (setup.requestType != USB_REQUEST_TYPE_VENDOR_OUT || (setup.length > 0 && !data))
+        return false;
+    Mu5Transfer transfer{setup, std::vector<uint8_t>(data, data + setup.length)};
+    m_lastData[setup.request] = transfer.data;
+    m_transfers.push_back(transfer);
+    transferred = setup.length;
+    switch (setup.request)
+    {
+    case MU5SIM_SETUP:
+        m_setup.fill(0);
+        std::copy_n(transfer.data.begin(), std::min<size_t>(transfer.data.size(), m_setup.size()), m_setup.begin());
+        m_readsSinceSetup = 0;
+        return true;
+    case MU5SIM_START:
+    {
+        LayoutLocked();
+        const int divider = m_setup[9];
+        if (divider == 0 || m_layout.empty())
+            return true; // nothing configured: nothing to send
+        m_sampling = true;
+        StartStreamLocked(CLOCK / divider, static_cast<uint32_t>(2 * m_layout.size()));
+        return true;
+    }
+    case MU5SIM_STOP:
+        m_sampling = false;
+        StopStreamLocked();
+        return true;
+    case MU5SIM_ANNOUNCE:
+    {
+        Mu5Download download;
+        download.value = setup.value;
+        download.index = setup.index;
+        download.announce = transfer.data;
+        m_downloads.push_back(std::move(download));
+        m_downloading = true;
+        return true;
+    }
+    case MU5SIM_DONE:
+        if (m_downloading && !m_downloads.empty())
+            m_downloads.back().done = true;
+        m_downloading = false;
+        return true;
+    default: return true;
+    }
+}
+
+bool CSimulatedMu5Recorder::OnBulkWrite(const uint8_t* data, uint32_t length)
+{
+    if (m_dfu)
+        return false;
+    if (m_downloading && !m_downloads.empty())
+        m_downloads.back().bytes.insert(m_downloads.back().bytes.end(), data, data + length);
+    return true;
+}
+
+void CSimulatedMu5Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
+{
+    for (int code : m_layout)
+    {
+        const uint16_t word = code < 100   ? AnalogWord(code, index)
+                              : code < 200 ? OutputWord(code - 100, index)
+                                           : DigitalWord(index);
+        Mu5SimPut16(out, word);
+        out += 2;
+    }
+}
