@@ -1,23 +1,18 @@
 #include "platform/usb/SimulatedUsbRegistry.h"
 
 #include "foundation/DiagnosticLog.h"
+#include "platform/usb/SimulatedBioAmpRecorder.h"
 #include "platform/usb/SimulatedClassicRecorder.h"
-#include "platform/usb/SimulatedKym55xRecorder.h"
-#include "platform/usb/SimulatedQv366jRecorder.h"
+#include "platform/usb/SimulatedGasAnalyserRecorder.h"
 #include "platform/usb/SimulatedKym551Recorder.h"
+#include "platform/usb/SimulatedKym55xRecorder.h"
 #include "platform/usb/SimulatedKym769Recorder.h"
 #include "platform/usb/SimulatedKym9xxRecorder.h"
 #include "platform/usb/SimulatedLetterRecorder.h"
-#include "platform/usb/SimulatedOju966Recorder.h"
-#include "platform/usb/SimulatedBioAmpRecorder.h"
 #include "platform/usb/SimulatedLns366Recorder.h"
-#include "platform/usb/SimulatedGasAnalyserRecorder.h"
-        recorder->SetManualClock(ManualClock(spec));
-        return recorder;
-    };
-}
-
 #include "platform/usb/SimulatedMu5Recorder.h"
+#include "platform/usb/SimulatedOju966Recorder.h"
+#include "platform/usb/SimulatedQv366jRecorder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,13 +67,26 @@ std::string SerialOf(const SimulatedRecorderSpec& spec)
         spec.position, SmallNumber(firmware == spec.options.end() ? std::string() : firmware->second, 5));
 }
 
-CSimulatedUsbRegistry::Factory ClassicFactory(uint16_t productId)
+// A family's recorder as make builds it from the entry, on the clock the entry
+// asks for (make may refuse the entry with null).
+template <class Make>
+CSimulatedUsbRegistry::Factory OnClock(Make make)
 {
-    return [productId](const SimulatedRecorderSpec& spec) {
-        auto recorder = std::make_shared<CSimulatedClassicRecorder>(spec.family, productId, SerialOf(spec));
-        recorder->SetManualClock(ManualClock(spec));
+    return [make](const SimulatedRecorderSpec& spec) -> std::shared_ptr<CSimulatedUsbRecorder> {
+        std::shared_ptr<CSimulatedUsbRecorder> recorder = make(spec);
+        if (recorder)
+            recorder->SetManualClock(ManualClock(spec));
         return recorder;
     };
+}
+
+// A recorder whose constructor takes the family, the given arguments and the serial.
+template <class Recorder, class... Args>
+CSimulatedUsbRegistry::Factory Plain(Args... args)
+{
+    return OnClock([args...](const SimulatedRecorderSpec& spec) {
+        return std::make_shared<Recorder>(spec.family, args..., SerialOf(spec));
+    });
 }
 
 // A family of several models: the entry's model=N (or the default) chooses
@@ -86,7 +94,7 @@ CSimulatedUsbRegistry::Factory ClassicFactory(uint16_t productId)
 template <class Recorder>
 CSimulatedUsbRegistry::Factory ModelFactory(int defaultModel, int (*channelsOf)(int))
 {
-    return [defaultModel, channelsOf](const SimulatedRecorderSpec& spec) -> std::shared_ptr<CSimulatedUsbRecorder> {
+    return OnClock([defaultModel, channelsOf](const SimulatedRecorderSpec& spec) -> std::shared_ptr<Recorder> {
         const auto model = spec.options.find("model");
         const int code = SmallNumber(model == spec.options.end() ? std::string() : model->second, defaultModel);
         if (channelsOf(code) == 0)
@@ -95,88 +103,47 @@ CSimulatedUsbRegistry::Factory ModelFactory(int defaultModel, int (*channelsOf)(
                                                 wxString::FromUTF8(spec.family)));
             return nullptr;
         }
-        auto recorder = std::make_shared<Recorder>(spec.family, code, SerialOf(spec));
-        recorder->SetManualClock(ManualClock(spec));
-        return recorder;
-    };
+        return std::make_shared<Recorder>(spec.family, code, SerialOf(spec));
+    });
 }
 
-CSimulatedUsbRegistry::Factory LetterFactory(CSimulatedLetterRecorder::EModel model)
-{
-    return [model](const SimulatedRecorderSpec& spec) {
-        auto recorder = std::make_shared<CSimulatedLetterRecorder>(spec.family, model, SerialOf(spec));
-        recorder->SetManualClock(ManualClock(spec));
-        return recorder;
-    };
-}
-
-CSimulatedUsbRegistry::Factory Oju966Factory(CSimulatedOju966Recorder::EModel model)
-{
-    return [model](const SimulatedRecorderSpec& spec) {
-        auto recorder = std::make_shared<CSimulatedOju966Recorder>(spec.family, model, SerialOf(spec));
 CSimulatedUsbRegistry::Factory Mu5Factory(uint16_t productId)
 {
-    return [productId](const SimulatedRecorderSpec& spec) {
+    return OnClock([productId](const SimulatedRecorderSpec& spec) {
         const auto firmware = spec.options.find("firmware");
         const int usbFirmware = SmallNumber(firmware == spec.options.end() ? std::string() : firmware->second, 19);
-        auto recorder = std::make_shared<CSimulatedMu5Recorder>(spec.family, productId, SerialOf(spec),
-                                                                std::min(usbFirmware, 255));
-        recorder->SetManualClock(ManualClock(spec));
-        return recorder;
-    };
+        return std::make_shared<CSimulatedMu5Recorder>(spec.family, productId, SerialOf(spec),
+                                                       std::min(usbFirmware, 255));
+    });
 }
 
 } // namespace
 
 CSimulatedUsbRegistry::CSimulatedUsbRegistry()
 {
-    m_families["kym366"] = ClassicFactory(CSimulatedClassicRecorder::PRODUCT_KYM366);
-    m_families["kym366p"] = ClassicFactory(CSimulatedClassicRecorder::PRODUCT_KYM366P);
-    m_families["qv366j"] = [](const SimulatedRecorderSpec& spec) {
-        auto recorder = std::make_shared<CSimulatedQv366jRecorder>(spec.family, SerialOf(spec));
-        recorder->SetManualClock(ManualClock(spec));
-        return recorder;
-    };
-    m_families["kym551"] = [](const SimulatedRecorderSpec& spec) {
-        auto recorder = std::make_shared<CSimulatedKym551Recorder>(spec.family, SerialOf(spec));
-        recorder->SetManualClock(ManualClock(spec));
-        return recorder;
-    };
+    m_families["kym366"] = Plain<CSimulatedClassicRecorder>(CSimulatedClassicRecorder::PRODUCT_KYM366);
+    m_families["kym366p"] = Plain<CSimulatedClassicRecorder>(CSimulatedClassicRecorder::PRODUCT_KYM366P);
+    m_families["qv366j"] = Plain<CSimulatedQv366jRecorder>();
+    m_families["kym551"] = Plain<CSimulatedKym551Recorder>();
     m_families["kym769"] = ModelFactory<CSimulatedKym769Recorder>(7, &CSimulatedKym769Recorder::ChannelsOf);
     m_families["kym9xx"] = ModelFactory<CSimulatedKym9xxRecorder>(12, &CSimulatedKym9xxRecorder::InputsOf);
-    m_families["kym331"] = LetterFactory(CSimulatedLetterRecorder::EModel::Kym331);
-    m_families["kym539"] = LetterFactory(CSimulatedLetterRecorder::EModel::Kym539);
-    m_families["kym339"] = LetterFactory(CSimulatedLetterRecorder::EModel::Kym339);
-    m_families["oju966"] = Oju966Factory(CSimulatedOju966Recorder::EModel::Oju966);
-    m_families["oju969"] = Oju966Factory(CSimulatedOju966Recorder::EModel::Oju969);
-    m_families["po2366"] = Oju966Factory(CSimulatedOju966Recorder::EModel::Po2366);
+    m_families["kym331"] = Plain<CSimulatedLetterRecorder>(CSimulatedLetterRecorder::EModel::Kym331);
+    m_families["kym539"] = Plain<CSimulatedLetterRecorder>(CSimulatedLetterRecorder::EModel::Kym539);
+    m_families["kym339"] = Plain<CSimulatedLetterRecorder>(CSimulatedLetterRecorder::EModel::Kym339);
+    m_families["oju966"] = Plain<CSimulatedOju966Recorder>(CSimulatedOju966Recorder::EModel::Oju966);
+    m_families["oju969"] = Plain<CSimulatedOju966Recorder>(CSimulatedOju966Recorder::EModel::Oju969);
+    m_families["po2366"] = Plain<CSimulatedOju966Recorder>(CSimulatedOju966Recorder::EModel::Po2366);
     for (const std::string& name : CSimulatedBioAmpRecorder::FamilyNames())
-        m_families[name] = [](const SimulatedRecorderSpec& spec) {
+        m_families[name] = OnClock([](const SimulatedRecorderSpec& spec) {
             CSimulatedBioAmpRecorder::Variant variant{};
             CSimulatedBioAmpRecorder::VariantOf(spec.family, variant);
-            auto recorder = std::make_shared<CSimulatedBioAmpRecorder>(spec.family, variant, SerialOf(spec));
-            recorder->SetManualClock(ManualClock(spec));
-            return recorder;
-        };
-    for (const auto& [name, product] : {std::pair<const char*, uint16_t>{"kym556", CSimulatedKym55xRecorder::PRODUCT_556},
-                                        {"kym553", CSimulatedKym55xRecorder::PRODUCT_SU171}})
-        m_families[name] = [product](const SimulatedRecorderSpec& spec) {
-            auto recorder = std::make_shared<CSimulatedKym55xRecorder>(spec.family, product, SerialOf(spec));
-            recorder->SetManualClock(ManualClock(spec));
-            return recorder;
-        };
-    m_families["lns366"] = [](const SimulatedRecorderSpec& spec) {
-        auto recorder = std::make_shared<CSimulatedLns366Recorder>(spec.family, SerialOf(spec));
-        recorder->SetManualClock(ManualClock(spec));
-        return recorder;
-    };
-    for (const auto& [name, product] : {std::pair<const char*, uint16_t>{"ju366", CSimulatedGasAnalyserRecorder::PRODUCT_JU366},
-                                        std::pair<const char*, uint16_t>{"ju566", CSimulatedGasAnalyserRecorder::PRODUCT_JU566}})
-        m_families[name] = [product](const SimulatedRecorderSpec& spec) {
-            auto recorder = std::make_shared<CSimulatedGasAnalyserRecorder>(spec.family, product, SerialOf(spec));
-            recorder->SetManualClock(ManualClock(spec));
-            return recorder;
-        };
+            return std::make_shared<CSimulatedBioAmpRecorder>(spec.family, variant, SerialOf(spec));
+        });
+    m_families["kym556"] = Plain<CSimulatedKym55xRecorder>(CSimulatedKym55xRecorder::PRODUCT_556);
+    m_families["kym553"] = Plain<CSimulatedKym55xRecorder>(CSimulatedKym55xRecorder::PRODUCT_SU171);
+    m_families["lns366"] = Plain<CSimulatedLns366Recorder>();
+    m_families["ju366"] = Plain<CSimulatedGasAnalyserRecorder>(CSimulatedGasAnalyserRecorder::PRODUCT_JU366);
+    m_families["ju566"] = Plain<CSimulatedGasAnalyserRecorder>(CSimulatedGasAnalyserRecorder::PRODUCT_JU566);
     m_families["mu5"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_MU_NIVO);
     m_families["mu5su2"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_SU2);
     m_families["mu5su2t"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_SU2T);

@@ -7,6 +7,7 @@
 #include "datamodule/DataModule.h"
 #include "displays/EyeTrackingDisplay.h"
 #include "displays/IMUDisplayGC.h"
+#include "displays/IMUSetupDialog.h"
 #include "displays/ImageDisplay.h"
 #include "displays/VoltText.h"
 #include "frame/FrameIds.h"
@@ -117,11 +118,20 @@ TEST_F(MainFramePanesTest, ImageEyeTrackingAndImuPanesOpenFromTheirCommands)
     EXPECT_TRUE(m_frame->GetImageDisplay()->IsShownOnScreen());
     Command(11096);
     EXPECT_TRUE(m_frame->IsDisplayPaneShown(11096));
+    // Opening the IMU pane first asks for its channel mapping; closing does not.
+    int asked = 0;
+    m_frame->GetIMUDisplay()->SetDialogRunner([&](CIMUSetupDialog& dialog) {
+        ++asked;
+        EXPECT_EQ(dialog.GetTitle(), "Inertial Measurement Unit Setup Dialog");
+        return static_cast<int>(wxID_CANCEL);
+    });
     Command(11155);
+    EXPECT_EQ(asked, 1);
     EXPECT_TRUE(m_frame->IsDisplayPaneShown(11155));
     EXPECT_TRUE(MenuChecked(11155));
     EXPECT_FALSE(m_frame->GetIMUDisplay()->IsAxesOnly());
     Command(11155);
+    EXPECT_EQ(asked, 1);
     EXPECT_FALSE(m_frame->IsDisplayPaneShown(11155));
     EXPECT_FALSE(MenuChecked(11155));
 }
