@@ -100,60 +100,62 @@ std::vector<CSpectrumColumn> DefaultColumns()
     return columns;
 }
 
-std::vector<wxString> CalculatePowerSpectrum(const std::vector<CSpectrumColumn>& columns, int a, int b,
-                                             const std::vector<double>& values, double rate, int precision,
-                                             bool hasChannel)
+std::vector<wxString> SpectrumValueTexts(const std::vector<CSpectrumColumn>& columns, int a, int b,
+                                         const std::vector<double>& values, double rate, const wxString& fixed,
+                                         bool hasChannel)
 {
-    const int bins = static_cast<int>(values.size());
+    const int n = static_cast<int>(values.size());
     std::vector<wxString> texts(columns.size(), wxS("-"));
-    if (!hasChannel || bins == 0 || a < 0 || b < 0)
+    if (!hasChannel || n == 0 || a < 0 || b < 0)
         return texts;
-    a = std::min(a, bins - 1);
-    const int last = std::min(b, bins - 1);
-    auto v = [&](int j) { return values[static_cast<size_t>(j)]; };
-    const wxString fixed = wxString::Format(wxS("%%.%df"), std::clamp(precision, 0, 15));
-    auto freq = [&](double bin) { return wxString::Format(fixed, bin * rate / (2.0 * bins)); };
-    auto general = [](double x) { return wxString::Format(wxS("%g"), x); };
-
-    // The range is the bins a <= j < last.
-    double largest = v(a), smallest = v(a), sum = 0.0, weighted = 0.0;
+    // A first cursor beyond the spectrum reads its last bin; the range is a <= k < m.
+    a = std::min(a, n - 1);
+    const int m = std::min(b, n - 1);
+    auto at = [&](int k) { return values[static_cast<size_t>(k)]; };
+    double largest = at(a), smallest = at(a), sum = 0.0, weighted = 0.0;
     int atLargest = a, atSmallest = a;
-    for (int j = a; j < last; ++j)
+    for (int k = a; k < m; ++k)
     {
-        if (j == a || v(j) > largest)
+        if (at(k) > largest)
         {
-            largest = v(j);
-            atLargest = j;
+            largest = at(k);
+            atLargest = k;
         }
-        if (j == a || v(j) < smallest)
+        if (at(k) < smallest)
         {
-            smallest = v(j);
-            atSmallest = j;
+            smallest = at(k);
+            atSmallest = k;
         }
-        sum += v(j);
-        weighted += j * v(j);
+        sum += at(k);
+        weighted += k * at(k);
     }
-    const int count = last - a;
-    const double mean = count > 0 ? sum / count : 0.0;
-    const double meanBin = sum != 0.0 ? weighted / sum : a;
-    // Median: the bin at which the running sum first reaches half the total.
-    int median = a;
-    for (double running = 0.0; median < last; ++median)
+    const double mean = m > a ? sum / (m - a) : 0.0;
+    // No power in the range has no centre.
+    const double centroid = sum != 0.0 ? weighted / sum : 0.0;
+    // The median bin: the last whose cumulative interval holds half the sum.
+    int median = 0;
+    double before = 0.0;
+    for (int k = a; k < m; ++k)
     {
-        running += v(median);
-        if (running >= sum / 2.0)
-            break;
+        if (before <= sum / 2.0 && sum / 2.0 <= before + at(k))
+            median = k;
+        before += at(k);
     }
-    if (count > 0)
-        median = std::min(median, last - 1);
-    // Width of the peak at half its height, in bins.
-    int up = atLargest, down = atLargest;
-    while (up + 1 < last && v(up + 1) > largest / 2.0)
+    // The peak's width at half its height searches the whole spectrum.
+    int up = atLargest;
+    while (up < n && at(up) > largest / 2.0)
         ++up;
-    while (down - 1 >= a && v(down - 1) > largest / 2.0)
+    int down = atLargest;
+    while (down >= 0 && at(down) > largest / 2.0)
         --down;
-    const int dispersion = count > 0 ? up - down : 0;
+    const int dispersion = up - down;
 
+    // Frequencies in single precision.
+    const float binWidth = static_cast<float>(rate) / (2.0f * static_cast<float>(n));
+    auto freq = [&](double bin) {
+        return wxString::Format(fixed, static_cast<double>(static_cast<float>(bin) * binWidth));
+    };
+    auto general = [](double x) { return wxString::Format(wxS("%g"), x); };
     for (size_t c = 0; c < columns.size(); ++c)
     {
         const CSpectrumColumn& col = columns[c];
@@ -164,24 +166,32 @@ std::vector<wxString> CalculatePowerSpectrum(const std::vector<CSpectrumColumn>&
             continue;
         switch (col.m_parameter)
         {
-        case 0: t = general(v(a)); break;
-        case 1: t = general(v(last)); break;
+        case 0: t = general(at(a)); break;
+        case 1: t = general(at(m)); break;
         case 2: t = freq(a); break;
-        case 3: t = freq(last); break;
-        case 4: t = general(v(last) - v(a)); break;
-        case 5: t = freq(last - a); break;
+        case 3: t = freq(m); break;
+        case 4: t = general(at(m) - at(a)); break;
+        case 5: t = freq(m - a); break;
         case 6: t = general(largest); break;
         case 7: t = general(smallest); break;
         case 8: t = general(mean); break;
         case 9: t = general(largest - smallest); break;
         case 10: t = freq(atLargest); break;
         case 11: t = freq(atSmallest); break;
-        case 12: t = freq(meanBin); break;
+        case 12: t = freq(centroid); break;
         case 13: t = freq(median); break;
         case 14: t = wxString::Format(fixed, static_cast<double>(dispersion)); break;
         default: break;
         }
     }
     return texts;
+}
+
+std::vector<wxString> CalculatePowerSpectrum(const std::vector<CSpectrumColumn>& columns, int a, int b,
+                                             const std::vector<double>& values, double rate, int precision,
+                                             bool hasChannel)
+{
+    return SpectrumValueTexts(columns, a, b, values, rate,
+                              wxString::Format(wxS("%%.%df"), std::clamp(precision, 0, 15)), hasChannel);
 }
 }   // namespace spectrum

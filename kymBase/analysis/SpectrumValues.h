@@ -44,4 +44,9 @@ std::vector<CSpectrumColumn> DefaultColumns();
 std::vector<wxString> CalculatePowerSpectrum(const std::vector<CSpectrumColumn>& columns, int a, int b,
                                              const std::vector<double>& values, double rate, int precision,
                                              bool hasChannel);
+// The same with the format of frequencies, areas and widths given ("%f " for the
+// data module's texts).
+std::vector<wxString> SpectrumValueTexts(const std::vector<CSpectrumColumn>& columns, int a, int b,
+                                         const std::vector<double>& values, double rate, const wxString& fixed,
+                                         bool hasChannel);
 }   // namespace spectrum

@@ -46,10 +46,12 @@ TEST(SpectrumValuesTest, ParameterListsKeepTheirLeadingSpaces)
 TEST(SpectrumValuesTest, ValuesBetweenCursorBinsByHand)
 {
     std::setlocale(LC_NUMERIC, "C");
-    // Bins 10..19: sum 145, sum of squares 2185, half-sum 72.5 reached at bin 15
-    // (10+11+12+13+14+15 = 75); the peak (19) stays above 9.5 down to bin 10.
+    // Bins 10..19: sum 145, sum of squares 2185, half-sum 72.5 within bin 15's
+    // cumulative interval (60 to 75). The peak's half height, 9.5, is searched
+    // over the whole ramp: upward every bin exceeds it, so the walk stops at the
+    // end (500); downward it stops at bin 9 (9 is not above 9.5): 500 - 9 = 491.
     const std::vector<wxString> expected = {"10", "20", "10.000", "20.000", "10", "10.000", "19", "10", "14.5",
-                                            "9", "19.000", "10.000", "15.069", "15.000", "9.000", "145.000"};
+                                            "9", "19.000", "10.000", "15.069", "15.000", "491.000", "145.000"};
     const auto texts = spectrum::CalculatePowerSpectrum(AllColumns(), 10, 20, Ramp(500), 1000.0, 3, true);
     ASSERT_EQ(texts.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
