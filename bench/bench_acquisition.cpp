@@ -37,13 +37,7 @@ constexpr double RATE = 200000.0;
 // Analog input, recorded output and digital input of a fresh KYM366.
 SimulatedRecording Kym366(const std::string& serial)
 {
-    SimulatedRecording recording;
-    recording.entry = "kym366:serial=" + serial;
-    recording.rate = RATE;
-    recording.inputs = 1;
-    recording.outputs = 1;
-    recording.digitalInputs = 1;
-    return recording;
+    return {.entry = "kym366:serial=" + serial, .rate = RATE, .inputs = 1, .outputs = 1, .digitalInputs = 1};
 }
 
 void BM_AcquisitionFirstRecording(benchmark::State& state)

@@ -38,12 +38,11 @@ void BM_BioAmpRecording(benchmark::State& state)
     state.SetLabel(family.family);
     constexpr int CHUNK_MS = 250;
     constexpr int CHUNKS = 40;
-    SimulatedRecording recording;
-    recording.entry = std::string(family.family) + ":serial=BENCH1F1";
-    recording.rate = family.rate;
-    recording.inputs = family.channels;
     // Set-up sleeps and drops its 128 bytes while the clock stands.
-    recording.stepClockWhileStarting = true;
+    const SimulatedRecording recording{.entry = std::string(family.family) + ":serial=BENCH1F1",
+                                       .rate = family.rate,
+                                       .inputs = family.channels,
+                                       .stepClockWhileStarting = true};
     for (auto _ : state)
     {
         CSimulatedAcquisitionRig rig(recording);

@@ -24,13 +24,11 @@ constexpr int KYM551_BENCH_CHANNELS = 13;
 
 SimulatedRecording Kym551(const std::string& serial)
 {
-    SimulatedRecording recording;
-    recording.entry = "kym551:serial=" + serial;
-    recording.rate = KYM551_BENCH_RATE;
-    recording.inputs = 10;
-    recording.outputs = 2;
-    recording.digitalInputs = 1;
-    return recording;
+    return {.entry = "kym551:serial=" + serial,
+            .rate = KYM551_BENCH_RATE,
+            .inputs = 10,
+            .outputs = 2,
+            .digitalInputs = 1};
 }
 
 void BM_Kym551Recording(benchmark::State& state)

@@ -28,12 +28,11 @@ void RunKym55xRecording(benchmark::State& state, const std::string& family)
     constexpr int CHUNK_MS = 250;
     constexpr int CHUNKS = 40;
     const int chunkFrames = static_cast<int>(K55_RATE * CHUNK_MS / 1000);
-    SimulatedRecording recording;
-    recording.entry = family + ":serial=2021B55N1F12";
-    recording.rate = K55_RATE;
-    recording.inputs = K55_ANALOG;
-    recording.outputs = K55_OUTPUTS;
-    recording.digitalInputs = 1;
+    const SimulatedRecording recording{.entry = family + ":serial=2021B55N1F12",
+                                       .rate = K55_RATE,
+                                       .inputs = K55_ANALOG,
+                                       .outputs = K55_OUTPUTS,
+                                       .digitalInputs = 1};
     for (auto _ : state)
     {
         CSimulatedAcquisitionRig rig(recording);

@@ -18,30 +18,16 @@
 
 namespace {
 
-struct FamilyRun
-{
-    const char* entry; // the VGF_SIMULATED_USB entry
-    double rate;
-    int inputs;
-    int outputs;
-    int digitalInputs;
-};
+const SimulatedRecording KYM738_RUN{.entry = "kym769:model=9", .rate = 5000.0, .inputs = 16, .outputs = 16};
+const SimulatedRecording KYM938_RUN{
+    .entry = "kym9xx:model=13", .rate = 6250.0, .inputs = 16, .outputs = 1, .digitalInputs = 1};
 
-const FamilyRun KYM738_RUN = {"kym769:model=9", 5000.0, 16, 16, 0};
-const FamilyRun KYM938_RUN = {"kym9xx:model=13", 6250.0, 16, 1, 1};
-
-void RunFamily(benchmark::State& state, const FamilyRun& run)
+void RunFamily(benchmark::State& state, const SimulatedRecording& recording)
 {
     // Chunks of 200 ms hold whole frames at both rates.
     constexpr int CHUNK_MS = 200;
     constexpr int CHUNKS = 50;
-    const int chunkFrames = static_cast<int>(run.rate * CHUNK_MS / 1000);
-    SimulatedRecording recording;
-    recording.entry = run.entry;
-    recording.rate = run.rate;
-    recording.inputs = run.inputs;
-    recording.outputs = run.outputs;
-    recording.digitalInputs = run.digitalInputs;
+    const int chunkFrames = static_cast<int>(recording.rate * CHUNK_MS / 1000);
     for (auto _ : state)
     {
         CSimulatedAcquisitionRig rig(recording);

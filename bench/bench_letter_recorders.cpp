@@ -28,6 +28,18 @@ struct LetterBenchFamily
     int outputs;     // recorded outputs
     int digital;     // recorded digital-input channels
     int dropped;     // sub-frames the driver throws away at the start
+
+    SimulatedRecording Recording() const
+    {
+        // Identification and start need a few sub-frames before the timed part begins.
+        return {.entry = family,
+                .rate = rate,
+                .inputs = inputs,
+                .outputs = outputs,
+                .digitalInputs = digital,
+                .stepClockWhileFinding = true,
+                .stepClockWhileStarting = true};
+    }
 };
 
 const LetterBenchFamily LETTER_BENCH_FAMILIES[] = {
@@ -43,15 +55,7 @@ void BM_LetterRecorder(benchmark::State& state)
     state.SetLabel(family.family);
     constexpr int CHUNK_MS = 250;
     constexpr int CHUNKS = 40; // 10 s of recording
-    SimulatedRecording recording;
-    recording.entry = family.family;
-    recording.rate = family.rate;
-    recording.inputs = family.inputs;
-    recording.outputs = family.outputs;
-    recording.digitalInputs = family.digital;
-    // Identification and start need a few sub-frames before the timed part begins.
-    recording.stepClockWhileFinding = true;
-    recording.stepClockWhileStarting = true;
+    const SimulatedRecording recording = family.Recording();
     for (auto _ : state)
     {
         CSimulatedAcquisitionRig rig(recording);

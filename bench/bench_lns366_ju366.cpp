@@ -46,12 +46,12 @@ void BM_RecorderFirstRecording(benchmark::State& state)
     int repetition = 0;
     for (auto _ : state)
     {
-        SimulatedRecording recording;
-        recording.entry = std::string(run.family) + ":serial=BENCH2024N" + std::to_string(++repetition % 10) + "F5";
-        recording.rate = run.rate;
-        recording.inputs = run.analog;
-        recording.outputs = run.output ? 1 : 0;
-        recording.digitalInputs = run.digital ? 1 : 0;
+        const SimulatedRecording recording{
+            .entry = std::string(run.family) + ":serial=BENCH2024N" + std::to_string(++repetition % 10) + "F5",
+            .rate = run.rate,
+            .inputs = run.analog,
+            .outputs = run.output ? 1 : 0,
+            .digitalInputs = run.digital ? 1 : 0};
         CSimulatedAcquisitionRig rig(recording);
         if (rig.Start() != 0)
         {

@@ -29,15 +29,12 @@ constexpr int MU5_SPO2_INPUT = 8;
 
 SimulatedRecording Mu5(bool withPulse)
 {
-    SimulatedRecording recording;
-    recording.entry = "mu5:serial=2021B55MU5BENCH";
-    recording.rate = MU5_RATE;
-    recording.inputs = MU5_INPUTS;
-    recording.outputs = MU5_OUTPUTS;
-    recording.digitalInputs = 1;
-    if (!withPulse)
-        recording.inputsOff = {MU5_PULSE_INPUT, MU5_SPO2_INPUT};
-    return recording;
+    return {.entry = "mu5:serial=2021B55MU5BENCH",
+            .rate = MU5_RATE,
+            .inputs = MU5_INPUTS,
+            .outputs = MU5_OUTPUTS,
+            .digitalInputs = 1,
+            .inputsOff = withPulse ? std::vector<int>{} : std::vector<int>{MU5_PULSE_INPUT, MU5_SPO2_INPUT}};
 }
 
 void BM_Mu5AllChannelsHighestRate(benchmark::State& state)
