@@ -212,9 +212,11 @@ public:
             target = nextTarget(target);
             const double t0 = ProcessCpuSeconds();
             while (module->GetRecordedPointCount() < target)
-                if (module->ChartStep() > 0)
+                if (const int error = module->ChartStep(); error > 0)
                 {
-                    state.SkipWithError("the chart step failed");
+                    state.SkipWithError(("the chart step failed: error " + std::to_string(error) + " in chunk " +
+                                         std::to_string(chunk + 1) + " of " + std::to_string(chunks))
+                                            .c_str());
                     return false;
                 }
             const double spent = ProcessCpuSeconds() - t0;
