@@ -7,7 +7,11 @@
 inline int RunBenchmarksWithToolkit(int argc, char** argv)
 {
     wxInitializer init;
+    if (!init.IsOk())
+        return 2;
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

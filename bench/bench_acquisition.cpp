@@ -20,115 +20,25 @@
 //   so 60 s of recording pass in the time the work takes. "lost_frames" counts
 //   frames the recorder produced that did not reach the block (must be 0);
 //   "wall_s" is the wall time of the run.
-#include <benchmark/benchmark.h>
+#include "SimulatedAcquisitionRig.h"
+#include "ToolkitMain.h"
 
-#include "CpuTime.h"
-
-#include "acquisition/AcquisitionModule.h"
-#include "datamodule/DataModule.h"
-#include "platform/usb/SimulatedUsbRegistry.h"
-#include "../tests/support/TempDir.h"
-
-#include <wx/init.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
 constexpr double RATE = 200000.0;
-// Analog input, recorded output and digital input.
-constexpr int CHANNELS = 3;
 
-// User and system CPU seconds of the calling thread.
-std::pair<double, double> ThreadCpuSeconds()
+// Analog input, recorded output and digital input of a fresh KYM366.
+SimulatedRecording Kym366(const std::string& serial)
 {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+    return {.entry = "kym366:serial=" + serial, .rate = RATE, .inputs = 1, .outputs = 1, .digitalInputs = 1};
 }
-
-// One data module recording a fresh simulated KYM366 with a stepped clock.
-struct CRecordingRig
-{
-    explicit CRecordingRig(const std::string& serial)
-    {
-        setenv(SIMULATED_USB_VARIABLE, ("kym366:serial=" + serial + ",clock=manual").c_str(), 1);
-        recorder = CSimulatedUsbRegistry::Instance().CurrentBackend()->GetRecorders().front();
-        module = std::make_unique<CDataModule>();
-        module->SetWorkingFolder(wxString::FromUTF8(folder.Str()));
-        ok = module->FindDevices(0) == 0 && module->GetAcquisitionModule().GetDeviceCount() == 1;
-        CAcquisitionSettings& settings = module->GetAcquisitionSettings();
-        settings.m_speed = RATE;
-        settings.m_acquisition_mode = CDataModule::MODE_CHART;
-        settings.m_stop_mode = 0;
-        settings.SetChannelOption(0, 1);
-        settings.SetChannelOption(CAcquisitionSettings::FIRST_OUTPUT_CHANNEL, 1);
-        settings.SetChannelOption(CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL, 1);
-        settings.UpdateChannelMasks(false);
-        // A modest display ring: the benchmark measures recording, not display memory.
-        module->GetDisplaySettings().m_max_online_display_length = 100000;
-    }
-    ~CRecordingRig()
-    {
-        module->Stop(false);
-        module.reset();
-        unsetenv(SIMULATED_USB_VARIABLE);
-    }
-
-    int Start()
-    {
-        double width = 10.0;
-        const int result = module->Start(RECORD_TO_FILE, width, false, wxString());
-        // Published only now: the worker's hooks may run before Start returns and
-        // must not see a device that is still being set up.
-        device.store(module->GetAcquisitionModule().GetPrimaryDevice(), std::memory_order_release);
-        return result;
-    }
-    // Waits (sleeping, not spinning) until the reader has taken every byte sampled so
-    // far. False while the device is not published yet.
-    bool WaitForReader() const
-    {
-        CDevice* d = device.load(std::memory_order_acquire);
-        if (d == nullptr)
-            return false;
-        const uint64_t want = recorder->GetSubFramesSampled() * recorder->GetSubFrameBytes();
-        while (d->GetUsb().GetReceived() < want && !d->GetUsb().IsOverrun() && d->GetUsb().GetError() == 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        return true;
-    }
-    // After Stop: the frames every channel of the last block holds, -1 when they differ
-    // or a channel is missing.
-    int64_t SamplesPerChannel() const
-    {
-        const COnlineBlock& block = module->GetBlockList().back();
-        if (static_cast<int>(block.GetChannels().size()) != CHANNELS)
-            return -1;
-        int64_t samples = -1;
-        for (const CDataChannel* channel : block.GetChannels())
-        {
-            if (samples >= 0 && channel->GetSampleCount() != samples)
-                return -1;
-            samples = channel->GetSampleCount();
-        }
-        return samples;
-    }
-
-    CTempDir folder;
-    std::shared_ptr<CSimulatedUsbRecorder> recorder;
-    std::unique_ptr<CDataModule> module;
-    std::atomic<CDevice*> device{nullptr};
-    bool ok = false;
-};
 
 void BM_AcquisitionFirstRecording(benchmark::State& state)
 {
@@ -138,58 +48,32 @@ void BM_AcquisitionFirstRecording(benchmark::State& state)
     int repetition = 0;
     for (auto _ : state)
     {
-        CRecordingRig rig("2021B55BNCH1F" + std::to_string(++repetition % 10));
-        // The worker idles; the benchmark's thread runs the chart step itself.
-        rig.module->SetStepOverrideForTesting([](CDataModule&) { return -3; });
-        if (!rig.ok || rig.Start() != 0)
+        CSimulatedAcquisitionRig rig(Kym366("2021B55BNCH1F" + std::to_string(++repetition % 10)));
+        if (rig.Start() != 0)
         {
             state.SkipWithError("the simulated recorder could not be started");
             return;
         }
-        int target = 0;
-        double stepCpu = 0.0, firstChunkCpu = 0.0, secondHalfCpu = 0.0, allCpu = 0.0;
-        const auto [user0, sys0] = ThreadCpuSeconds();
-        const double all0 = ProcessCpuSeconds();
-        for (int chunk = 0; chunk < CHUNKS; ++chunk)
-        {
-            rig.recorder->AdvanceClock(CHUNK_MS * 1000);
-            rig.WaitForReader();
-            target += chunkFrames;
-            const double t0 = ProcessCpuSeconds();
-            while (rig.module->GetRecordedPointCount() < target)
-                if (rig.module->ChartStep() > 0)
-                {
-                    state.SkipWithError("the chart step failed");
-                    return;
-                }
-            const double spent = ProcessCpuSeconds() - t0;
-            stepCpu += spent;
-            if (chunk == 0)
-                firstChunkCpu = spent;
-            if (chunk >= CHUNKS / 2)
-                secondHalfCpu += spent;
-        }
-        allCpu = ProcessCpuSeconds() - all0;
-        const auto [user1, sys1] = ThreadCpuSeconds();
-        state.SetIterationTime(stepCpu);
+        int64_t target = 0;
+        ChunkTimes times;
+        if (!rig.RecordChunks(state, CHUNK_MS, CHUNKS, target, [&](int64_t t) { return t + chunkFrames; }, times))
+            return;
 
         const int64_t recorded = rig.module->GetRecordedPointCount();
         rig.module->Stop(false);
         const int64_t stored = rig.SamplesPerChannel();
         if (recorded != target || stored != target)
         {
-            state.SkipWithError(("frames missing: " + std::to_string(recorded) + " recorded, " +
-                                 std::to_string(stored) + " per channel, " + std::to_string(target) + " expected")
-                                    .c_str());
+            state.SkipWithError(MissingText("frames", recorded, stored, target).c_str());
             return;
         }
         const double seconds = CHUNKS * CHUNK_MS / 1000.0;
-        state.counters["x_real_time"] = seconds / stepCpu;
-        state.counters["first_chunk_x"] = CHUNK_MS / 1000.0 / firstChunkCpu;
-        state.counters["steady_x"] = seconds / 2 / secondHalfCpu;
-        state.counters["reader_x"] = seconds / allCpu;
-        state.counters["user_ms"] = (user1 - user0) * 1000.0;
-        state.counters["sys_ms"] = (sys1 - sys0) * 1000.0;
+        state.counters["x_real_time"] = seconds / times.stepCpu;
+        state.counters["first_chunk_x"] = CHUNK_MS / 1000.0 / times.chunkCpu.front();
+        state.counters["steady_x"] = seconds / 2 / times.SecondHalf();
+        state.counters["reader_x"] = seconds / times.allCpu;
+        state.counters["user_ms"] = times.userSeconds * 1000.0;
+        state.counters["sys_ms"] = times.systemSeconds * 1000.0;
         state.counters["frames"] = static_cast<double>(recorded);
         state.counters["samples_per_channel"] = static_cast<double>(stored);
     }
@@ -206,7 +90,7 @@ void BM_SixtySecondsWithWorkerPacing(benchmark::State& state)
     const int64_t expected = static_cast<int64_t>(RATE * 60);
     for (auto _ : state)
     {
-        CRecordingRig rig("2021B55BNCH2F5");
+        CSimulatedAcquisitionRig rig(Kym366("2021B55BNCH2F5"));
         std::atomic<uint64_t> clock{0};
         // Each pause slice of the worker advances the recorder's clock by its
         // length and lets the reader (a thread of the highest priority in the
@@ -214,7 +98,7 @@ void BM_SixtySecondsWithWorkerPacing(benchmark::State& state)
         // Until the rig has published the device, a slice is a real short sleep.
         rig.module->SetWorkerSleepForTesting([&](int ms) {
             const uint64_t now = clock.load();
-            if (now >= RUN_US || rig.device.load(std::memory_order_acquire) == nullptr)
+            if (now >= RUN_US || rig.Device() == nullptr)
             {
                 wxMilliSleep(1);
                 return;
@@ -224,7 +108,7 @@ void BM_SixtySecondsWithWorkerPacing(benchmark::State& state)
             clock.store(now + step);
             rig.WaitForReader();
         });
-        if (!rig.ok || rig.Start() != 0)
+        if (rig.Start(CSimulatedAcquisitionRig::StepBy::Worker) != 0)
         {
             state.SkipWithError("the simulated recorder could not be started");
             return;
@@ -244,7 +128,7 @@ void BM_SixtySecondsWithWorkerPacing(benchmark::State& state)
                                     .c_str());
         state.counters["lost_frames"] = static_cast<double>(lost);
         state.counters["dropped_by_recorder"] = static_cast<double>(rig.recorder->GetDroppedSubFrames());
-        state.counters["overrun"] = rig.device.load()->GetUsb().IsOverrun() ? 1 : 0;
+        state.counters["overrun"] = rig.Device()->GetUsb().IsOverrun() ? 1 : 0;
         state.counters["recorded_frames"] = static_cast<double>(recorded);
         state.counters["samples_per_channel"] = static_cast<double>(rig.SamplesPerChannel());
         state.counters["worker_steps"] = static_cast<double>(rig.module->GetStepCount());
@@ -258,13 +142,5 @@ BENCHMARK(BM_SixtySecondsWithWorkerPacing)->Iterations(1)->UseRealTime()->Unit(b
 
 int main(int argc, char** argv)
 {
-    wxInitializer init;
-    if (!init.IsOk())
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -12,24 +12,11 @@
 //   "x_real_time" is 10 s over that CPU time (goal: at least 100);
 //   "reader_x" counts the untimed reader and simulator too. The run is
 //   refused when a sample is missing or a channel holds another count.
-#include <benchmark/benchmark.h>
+#include "SimulatedAcquisitionRig.h"
+#include "ToolkitMain.h"
 
-#include "CpuTime.h"
-
-#include "acquisition/AcquisitionModule.h"
-#include "datamodule/DataModule.h"
-#include "platform/usb/SimulatedUsbRegistry.h"
-#include "../tests/support/TempDir.h"
-
-#include <wx/init.h>
-#include <wx/utils.h>
-
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -41,6 +28,18 @@ struct LetterBenchFamily
     int outputs;     // recorded outputs
     int digital;     // recorded digital-input channels
     int dropped;     // sub-frames the driver throws away at the start
+
+    SimulatedRecording Recording() const
+    {
+        // Identification and start need a few sub-frames before the timed part begins.
+        return {.entry = family,
+                .rate = rate,
+                .inputs = inputs,
+                .outputs = outputs,
+                .digitalInputs = digital,
+                .stepClockWhileFinding = true,
+                .stepClockWhileStarting = true};
+    }
 };
 
 const LetterBenchFamily LETTER_BENCH_FAMILIES[] = {
@@ -50,163 +49,45 @@ const LetterBenchFamily LETTER_BENCH_FAMILIES[] = {
     {"po2366", 1000.0, 2, 0, 0, 0},
 };
 
-// Steps the recorder's clock by 1 ms whenever a read waits (identification and
-// start need a few sub-frames before the timed part begins).
-class CLetterBenchStepper
-{
-public:
-    explicit CLetterBenchStepper(CSimulatedUsbRecorder& recorder) : m_recorder(recorder)
-    {
-        m_thread = std::thread([this] {
-            while (!m_stop.load())
-            {
-                if (m_recorder.GetWaitingReads() > 0)
-                    m_recorder.AdvanceClock(1000);
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
-    }
-    ~CLetterBenchStepper()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-
-private:
-    CSimulatedUsbRecorder& m_recorder;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-struct CLetterRig
-{
-    explicit CLetterRig(const LetterBenchFamily& f) : family(f)
-    {
-        setenv(SIMULATED_USB_VARIABLE, (std::string(f.family) + ":clock=manual").c_str(), 1);
-        CSimulatedUsbRegistry::Instance().ForgetBackend();
-        recorder = CSimulatedUsbRegistry::Instance().CurrentBackend()->GetRecorders().front();
-        module = std::make_unique<CDataModule>();
-        module->SetWorkingFolder(wxString::FromUTF8(folder.Str()));
-        {
-            CLetterBenchStepper stepper(*recorder);
-            ok = module->FindDevices(0) == 0 && module->GetAcquisitionModule().GetDeviceCount() == 1;
-        }
-        CAcquisitionSettings& settings = module->GetAcquisitionSettings();
-        settings.m_speed = f.rate;
-        settings.m_acquisition_mode = CDataModule::MODE_CHART;
-        settings.m_stop_mode = 0;
-        for (int i = 0; i < f.inputs; ++i)
-            settings.SetChannelOption(i, 1);
-        for (int k = 0; k < f.outputs; ++k)
-            settings.SetChannelOption(CAcquisitionSettings::FIRST_OUTPUT_CHANNEL + k, 1);
-        for (int k = 0; k < f.digital; ++k)
-            settings.SetChannelOption(CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL + k, 1);
-        settings.UpdateChannelMasks(false);
-        module->GetDisplaySettings().m_max_online_display_length = 100000;
-    }
-    ~CLetterRig()
-    {
-        module->Stop(false);
-        module.reset();
-        unsetenv(SIMULATED_USB_VARIABLE);
-        CSimulatedUsbRegistry::Instance().ForgetBackend();
-    }
-
-    int Start()
-    {
-        double width = 10.0;
-        CLetterBenchStepper stepper(*recorder);
-        const int result = module->Start(RECORD_TO_FILE, width, false, wxString());
-        device = module->GetAcquisitionModule().GetPrimaryDevice();
-        return result;
-    }
-    // Samples the recording will hold once the reader took what was sampled.
-    int64_t Expected() const
-    {
-        const int oversampling = device ? std::max(device->GetOversampling(), 1) : 1;
-        return (static_cast<int64_t>(recorder->GetSubFramesSampled()) - family.dropped) / oversampling;
-    }
-    void WaitForReader() const
-    {
-        const uint64_t want = recorder->GetSubFramesSampled() * recorder->GetSubFrameBytes();
-        while (device->GetUsb().GetReceived() < want && !device->GetUsb().IsOverrun() &&
-               device->GetUsb().GetError() == 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    int64_t SamplesPerChannel() const
-    {
-        const COnlineBlock& block = module->GetBlockList().back();
-        if (static_cast<int>(block.GetChannels().size()) != family.inputs + family.outputs + family.digital)
-            return -1;
-        int64_t samples = -1;
-        for (const CDataChannel* channel : block.GetChannels())
-        {
-            if (samples >= 0 && channel->GetSampleCount() != samples)
-                return -1;
-            samples = channel->GetSampleCount();
-        }
-        return samples;
-    }
-
-    const LetterBenchFamily& family;
-    CTempDir folder;
-    std::shared_ptr<CSimulatedUsbRecorder> recorder;
-    std::unique_ptr<CDataModule> module;
-    CDevice* device = nullptr;
-    bool ok = false;
-};
-
 void BM_LetterRecorder(benchmark::State& state)
 {
     const LetterBenchFamily& family = LETTER_BENCH_FAMILIES[state.range(0)];
     state.SetLabel(family.family);
     constexpr int CHUNK_MS = 250;
     constexpr int CHUNKS = 40; // 10 s of recording
+    const SimulatedRecording recording = family.Recording();
     for (auto _ : state)
     {
-        CLetterRig rig(family);
-        rig.module->SetStepOverrideForTesting([](CDataModule&) { return -3; });
-        if (!rig.ok || rig.Start() != 0 || rig.device == nullptr)
+        CSimulatedAcquisitionRig rig(recording);
+        if (rig.Start() != 0)
         {
             state.SkipWithError("the simulated recorder could not be started");
             return;
         }
-        const int64_t before = rig.Expected();
+        // Samples the recording will hold once the reader took what was sampled.
+        auto expected = [&](int64_t) {
+            const int oversampling = std::max(rig.Device()->GetOversampling(), 1);
+            return (static_cast<int64_t>(rig.recorder->GetSubFramesSampled()) - family.dropped) / oversampling;
+        };
+        const int64_t before = expected(0);
         int64_t target = before;
-        double stepCpu = 0.0;
-        const double all0 = ProcessCpuSeconds();
-        for (int chunk = 0; chunk < CHUNKS; ++chunk)
-        {
-            rig.recorder->AdvanceClock(CHUNK_MS * 1000);
-            rig.WaitForReader();
-            target = rig.Expected();
-            const double t0 = ProcessCpuSeconds();
-            while (rig.module->GetRecordedPointCount() < target)
-                if (rig.module->ChartStep() > 0)
-                {
-                    state.SkipWithError("the chart step failed");
-                    return;
-                }
-            stepCpu += ProcessCpuSeconds() - t0;
-        }
-        const double allCpu = ProcessCpuSeconds() - all0;
-        state.SetIterationTime(stepCpu);
+        ChunkTimes times;
+        if (!rig.RecordChunks(state, CHUNK_MS, CHUNKS, target, expected, times))
+            return;
         const int64_t recorded = rig.module->GetRecordedPointCount();
         rig.module->Stop(false);
         const int64_t stored = rig.SamplesPerChannel();
         const int64_t tenSeconds = static_cast<int64_t>(family.rate * CHUNKS * CHUNK_MS / 1000);
         if (recorded != target || stored != target || target - before < tenSeconds - 1)
         {
-            state.SkipWithError(("samples missing: " + std::to_string(recorded) + " recorded, " +
-                                 std::to_string(stored) + " per channel, " + std::to_string(target) + " expected")
-                                    .c_str());
+            state.SkipWithError(MissingText("samples", recorded, stored, target).c_str());
             return;
         }
         const double seconds = CHUNKS * CHUNK_MS / 1000.0;
-        state.counters["x_real_time"] = seconds / stepCpu;
-        state.counters["reader_x"] = seconds / allCpu;
+        state.counters["x_real_time"] = seconds / times.stepCpu;
+        state.counters["reader_x"] = seconds / times.allCpu;
         state.counters["samples_per_channel"] = static_cast<double>(stored);
-        state.counters["channels"] = family.inputs + family.outputs + family.digital;
+        state.counters["channels"] = recording.Channels();
     }
 }
 BENCHMARK(BM_LetterRecorder)
@@ -220,13 +101,5 @@ BENCHMARK(BM_LetterRecorder)
 
 int main(int argc, char** argv)
 {
-    wxInitializer init;
-    if (!init.IsOk())
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithToolkit(argc, argv);
 }
