@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <wx/intl.h>
+#include <wx/utils.h>
 
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DacChannelSettings.h"
@@ -206,6 +207,65 @@ bool CDevice::AskUser(const wxString& text, const wxString& caption)
 {
     IDeviceUserInterface* ui = GetUserInterface();
     return ui && ui->AskYesNo(text, caption);
+}
+
+int CDevice::CheckAndStartReading(int bytesPerSecond, uint32_t startOffset)
+{
+    const int check = CheckDevice();
+    if (check != 0)
+        return check;
+    return m_usb.StartRecordingDataFromDevice(bytesPerSecond, startOffset);
+}
+
+void CDevice::StepOutputs(const CSequenceMessage::Command& command, size_t outputs)
+{
+    uint32_t fire = 0;
+    uint32_t stop = 0;
+    for (size_t i = 0; i < m_output_channels.size() && i < outputs; ++i)
+    {
+        const int global = m_first_output + static_cast<int>(i);
+        if (global < 0 || global >= CSequenceMessage::PARAMETER_COUNT)
+            continue;
+        const int32_t flags = command.parameters[static_cast<size_t>(global)];
+        if (flags == 0)
+            continue;
+        const int r = m_output_channels[i].StepParameters(static_cast<uint32_t>(flags));
+        if (r > 0)
+            fire |= 1u << i;
+        else if (r < 0)
+            stop |= 1u << i;
+    }
+    if (fire != 0)
+        StartDacs(fire, true, false);
+    if (stop != 0)
+        StopDacs(stop);
+}
+
+int CDevice::RefuseModel()
+{
+    m_model = -1;
+    SetDeviceName(_("None"));
+    m_usb.CloseUsbDev();
+    return vgf::ERR_NO_DEVICE;
+}
+
+int CDevice::AbandonIdentification()
+{
+    Stop();
+    wxMilliSleep(2);
+    m_usb.CloseUsbDev();
+    wxMilliSleep(2);
+    m_model = -1;
+    return vgf::ERR_RESTART_HARDWARE;
+}
+
+bool CDevice::PauseReadingForStop()
+{
+    if (!m_usb.IsOpen())
+        return false;
+    m_usb.PauseReading();
+    wxMilliSleep(1);
+    return true;
 }
 
 void CDevice::Log(const wxString& line)

@@ -258,6 +258,56 @@ public:
 protected:
     // Writes "<name>() entered\n" style lines while logging is on.
     static void Log(const wxString& line);
+    // The shape every sweep stop takes: while the transport is open, the
+    // reader pauses, the recorder gets a moment, then `stop` sends the
+    // driver's own stop request. 0.
+    template <typename SendStop>
+    int StopSweepWith(SendStop stop)
+    {
+        if (PauseReadingForStop())
+            stop();
+        return vgf::RESULT_OK;
+    }
+    // The shape every sweep restart takes: while the transport is open,
+    // `start` sends the driver's own start requests and the ring is emptied
+    // of the last sweep's bytes. 0.
+    template <typename SendStart>
+    int RestartSweepWith(SendStart start)
+    {
+        if (m_usb.IsOpen())
+        {
+            start();
+            m_usb.ResetBuffer();
+        }
+        return vgf::RESULT_OK;
+    }
+    // The end of every driver's start: the recorder is checked (its result
+    // when not 0), then the transport's reader starts at the driver's rate.
+    int CheckAndStartReading(int bytesPerSecond, uint32_t startOffset = 0);
+    // The outputs' half of an output command: each of the first `outputs`
+    // outputs steps its programme by the command's flags; those that ask to
+    // start are started together, then those that ask to stop are stopped.
+    void StepOutputs(const CSequenceMessage::Command& command, size_t outputs);
+    // The shape of every plain SetDigitalOutputs: refused while the
+    // transport is closed; otherwise the state keeps the bits of `mask` and
+    // `send` writes it (false: not sent).
+    template <typename Send>
+    int SendDigitalOutputsWith(int bits, uint16_t mask, uint16_t& state, Send send)
+    {
+        if (!m_usb.IsOpen())
+            return vgf::ERR_DEVICE_NOT_OPENED;
+        state = static_cast<uint16_t>(bits & mask);
+        return send(state) ? vgf::RESULT_OK : vgf::ERR_SENDING_COMMAND;
+    }
+    // A recorder that is not of the driver's models: no model, the name
+    // "None", the transport closed. 7.
+    int RefuseModel();
+    // An identification that did not answer: the recorder is stopped and the
+    // transport closed, with a moment on each side, and the model is
+    // forgotten. 13 (the recorder wants a restart).
+    int AbandonIdentification();
+    // Pauses the reader and waits 1 ms; false when the transport is closed.
+    bool PauseReadingForStop();
     // Copies the identity and configuration members.
     void CopyIdentity(const CDevice& other);
     // Sets the test-report text and queues the hardware-name event.

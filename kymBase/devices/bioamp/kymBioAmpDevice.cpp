@@ -123,12 +123,7 @@ int CkymBioAmpDevice::InitializeDevice()
     m_usb.CloseUsbDev();
     m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     if (!AcceptsModel(m_model))
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
+        return RefuseModel();
     CommonInitialization(m_model);
     const IdentifyStyle style = GetIdentifyStyle();
     if (style.stopBeforeIdentify)
@@ -140,14 +135,7 @@ int CkymBioAmpDevice::InitializeDevice()
         wxMilliSleep(10);
     std::array<uint8_t, IDENTIFY_LENGTH> block{};
     if (!m_usb.UsbVendorCmdRead(REQ_IDENTIFY, IDENTIFY_VALUE, 0, IDENTIFY_LENGTH, block.data()))
-    {
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
-    }
+        return AbandonIdentification();
     // The serial is cleaned on the way in (no control characters), and the
     // firmware number is read without overflow.
     const ClassicIdentification id = CClassicProtocol::ParseIdentificationAt(
@@ -228,26 +216,20 @@ int CkymBioAmpDevice::PreStartCommon(const ChannelCodeRules& rules)
 int CkymBioAmpDevice::StartAcquisition(int)
 {
     Log(wxS("CkymBioAmpDevice::StartAcquisition() entered\n"));
-    const int check = CheckDevice();
-    if (check != 0)
-        return check;
-    return m_usb.StartRecordingDataFromDevice(m_bytes_per_second, 0);
+    return CheckAndStartReading(m_bytes_per_second);
 }
 
 int CkymBioAmpDevice::ReadData(float* values, int capacity, int& frames, CDeviceMark*,
                                const std::atomic<bool>* runFlag)
 {
-    const int wanted = frames;
-    frames = 0;
     const int words = m_active_analog_count;
     const int subFrames = std::max(m_oversampling, 1);
     const int wordBytes = m_bytes_per_sample == 4 ? 4 : 2;
     const int frameBytes = words * wordBytes * subFrames;
-    if (words <= 0 || static_cast<int>(m_active_analog.size()) != words)
-        return vgf::ERR_NO_CHANNELS_SELECTED;
+    const bool channelsMatch = static_cast<int>(m_active_analog.size()) == words;
     int take = 0;
-    const int result =
-        CClassicProtocol::TakeFrames(m_usb, m_read_buffer, frameBytes, words, capacity, wanted, runFlag, take);
+    const int result = CClassicProtocol::TakeWantedFrames(m_usb, m_read_buffer, frameBytes, words, channelsMatch,
+                                                          capacity, frames, runFlag, take);
     if (result != vgf::RESULT_OK)
         return result;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m_read_buffer.data());
@@ -294,23 +276,12 @@ int CkymBioAmpDevice::Stop()
 
 int CkymBioAmpDevice::StopSweep()
 {
-    if (m_usb.IsOpen())
-    {
-        m_usb.PauseReading();
-        wxMilliSleep(1);
-        Request(REQ_STOP, STOP_VALUE, 0);
-    }
-    return vgf::RESULT_OK;
+    return StopSweepWith([this] { Request(REQ_STOP, STOP_VALUE, 0); });
 }
 
 int CkymBioAmpDevice::RestartSweep(int)
 {
-    if (m_usb.IsOpen())
-    {
-        Request(REQ_ARM, m_restart_value, m_restart_index);
-        m_usb.ResetBuffer();
-    }
-    return vgf::RESULT_OK;
+    return RestartSweepWith([this] { Request(REQ_ARM, m_restart_value, m_restart_index); });
 }
 
 bool CkymBioAmpDevice::ProbeSync(int level, int drive, int release)

@@ -317,12 +317,7 @@ int CKymJU366Device::InitializeDevice()
     m_usb.CloseUsbDev();
     m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     if (!AcceptsModel(m_model))
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
+        return RefuseModel();
     const int model = m_model;
     const GasModelRow* row = GasModel(model);
     wxMilliSleep(10);
@@ -330,12 +325,7 @@ int CKymJU366Device::InitializeDevice()
     if (!m_usb.UsbVendorCmdRead(REQ_IDENTIFY, CClassicProtocol::IDENTIFY_VALUE, 0, IDENTIFY_LENGTH, block.data()))
     {
         CommonInitialization(model, false);
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
+        return AbandonIdentification();
     }
     const ClassicIdentification id = CClassicProtocol::ParseIdentificationAt(
         block.data(), block.size(), GAS_SERIAL_FIRST_BYTE, GAS_SERIAL_CHARACTERS, false);
@@ -429,25 +419,19 @@ int CKymJU366Device::PreStartSetup(wxStatusBar*)
 int CKymJU366Device::StartAcquisition(int)
 {
     Log(m_class_name + wxS("::StartAcquisition() entered\n"));
-    const int check = CheckDevice();
-    if (check != 0)
-        return check;
-    return m_usb.StartRecordingDataFromDevice(m_bytes_per_second, 0);
+    return CheckAndStartReading(m_bytes_per_second);
 }
 
 int CKymJU366Device::ReadData(float* values, int capacity, int& frames, CDeviceMark*,
                               const std::atomic<bool>* runFlag)
 {
-    const int wanted = frames;
-    frames = 0;
     const int words = m_active_analog_count;
     const int subFrames = std::max(m_oversampling, 1);
     const int frameBytes = words * m_bytes_per_sample * subFrames;
-    if (words <= 0 || frameBytes <= 0 || static_cast<int>(m_active_analog.size()) != words)
-        return vgf::ERR_NO_CHANNELS_SELECTED;
+    const bool channelsMatch = static_cast<int>(m_active_analog.size()) == words;
     int take = 0;
-    const int result =
-        CClassicProtocol::TakeFrames(m_usb, m_read_buffer, frameBytes, words, capacity, wanted, runFlag, take);
+    const int result = CClassicProtocol::TakeWantedFrames(m_usb, m_read_buffer, frameBytes, words, channelsMatch,
+                                                          capacity, frames, runFlag, take);
     if (result != vgf::RESULT_OK)
         return result;
     // The built-in inputs send signed words; plug-in modules' words are unsigned.
@@ -475,26 +459,17 @@ int CKymJU366Device::ReadData(float* values, int capacity, int& frames, CDeviceM
 
 int CKymJU366Device::StopSweep()
 {
-    if (m_usb.IsOpen())
-    {
-        m_usb.PauseReading();
-        wxMilliSleep(1);
-        Request(REQ_STOP, STOP_VALUE, 0);
-    }
-    return vgf::RESULT_OK;
+    return StopSweepWith([this] { Request(REQ_STOP, STOP_VALUE, 0); });
 }
 
 int CKymJU366Device::RestartSweep(int)
 {
     // The channel mask halves as set up, then sampling again at the divisor.
-    if (m_usb.IsOpen())
-    {
+    return RestartSweepWith([this] {
         Request(REQ_CHANNELS, m_mask_low, 0);
         Request(REQ_CHANNELS, m_mask_high, 1);
         Request(REQ_START, 0, static_cast<uint16_t>(m_divisor - 1));
-        m_usb.ResetBuffer();
-    }
-    return vgf::RESULT_OK;
+    });
 }
 
 int CKymJU366Device::Stop()

@@ -164,24 +164,12 @@ int CKym331Device::InitializeDevice()
     m_firmware_version = 0;
     m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     if (!IsKym331Model(m_model))
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
+        return RefuseModel();
     Stop();
     CommonInitialization(m_model);
     wxMilliSleep(10);
     if (!CLetterProtocol::Read(m_usb, CLetterProtocol::REQ_IDENTIFY, CLetterProtocol::IDENTIFY_VALUE, 0, m_reply))
-    {
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
-    }
+        return AbandonIdentification();
     m_firmware_version = m_reply[4];
     SetSerial(wxString::Format(wxS("%d-%d-%d"), m_reply[5] + 2000, m_reply[6], m_reply[7]));
     m_usb.CloseUsbDev();
@@ -252,24 +240,15 @@ int CKym331Device::ReadData(float* values, int capacity, int& frames, CDeviceMar
 
 int CKym331Device::StopSweep()
 {
-    if (m_usb.IsOpen())
-    {
-        m_usb.PauseReading();
-        wxMilliSleep(1);
-        SendStoredTimer();
-    }
-    return vgf::RESULT_OK;
+    return StopSweepWith([this] { SendStoredTimer(); });
 }
 
 int CKym331Device::RestartSweep(int value)
 {
-    if (m_usb.IsOpen())
-    {
+    return RestartSweepWith([this, value] {
         StartDacs(static_cast<uint32_t>(value), true, true);
         SendStoredTimer();
-        m_usb.ResetBuffer();
-    }
-    return vgf::RESULT_OK;
+    });
 }
 
 int CKym331Device::StopOutputs()
@@ -347,30 +326,7 @@ int CKym331Device::TestHardware(int, int, int)
 
 int CKym331Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
-    uint32_t fire = 0;
-    uint32_t stop = 0;
-    for (size_t k = 0; k < m_output_channels.size() && k < 2; ++k)
-    {
-        const int global = m_first_output + static_cast<int>(k);
-        if (global < 0 || global >= CSequenceMessage::PARAMETER_COUNT)
-            continue;
-        const int32_t flags = command.parameters[static_cast<size_t>(global)];
-        if (flags == 0)
-            continue;
-        const int r = m_output_channels[k].StepParameters(static_cast<uint32_t>(flags));
-        if (r > 0)
-            fire |= 1u << k;
-        else if (r < 0)
-            stop |= 1u << k;
-    }
-    if (fire != 0)
-        StartDacs(fire, true, false);
-    if (stop != 0)
-        StopDacs(stop);
-    uint16_t state = 0;
-    if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
-                                             static_cast<uint32_t>(command.keptBits), m_first_digital_output,
-                                             m_digital_output_state, state))
-        SetDigitalOutputs(state);
+    StepOutputs(command, 2);
+    CClassicProtocol::ApplyDigitalOutputCommand(*this, command, m_first_digital_output, m_digital_output_state);
     return vgf::RESULT_OK;
 }

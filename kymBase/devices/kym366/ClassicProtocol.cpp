@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 #include <cmath>
 
+#include "acquisition/Device.h"
 #include "acquisition/USB.h"
 #include "channels/DacChannelSettings.h"
 #include "foundation/ResultCodes.h"
@@ -292,9 +293,30 @@ bool CClassicProtocol::DigitalOutputState(uint32_t setBits, uint32_t keepBits, i
     return true;
 }
 
+void CClassicProtocol::ApplyDigitalOutputCommand(CDevice& device, const CSequenceMessage::Command& command,
+                                                 int firstBit, uint16_t state)
+{
+    uint16_t next = 0;
+    if (DigitalOutputState(static_cast<uint32_t>(command.outputValue), static_cast<uint32_t>(command.keptBits),
+                           firstBit, state, next))
+        device.SetDigitalOutputs(next);
+}
+
 wxString CClassicProtocol::MicroVoltUnits()
 {
     return wxGetTranslation(wxString::FromUTF8("\xC2\xB5V"));
+}
+
+int CClassicProtocol::TakeWantedFrames(CUSB& usb, std::vector<uint16_t>& buffer, int frameBytes, int words,
+                                       bool channelsMatch, int capacity, int& frames,
+                                       const std::atomic<bool>* runFlag, int& taken)
+{
+    const int wanted = frames;
+    frames = 0;
+    taken = 0;
+    if (!channelsMatch)
+        return vgf::ERR_NO_CHANNELS_SELECTED;
+    return TakeFrames(usb, buffer, frameBytes, words, capacity, wanted, runFlag, taken);
 }
 
 int CClassicProtocol::TakeFrames(CUSB& usb, std::vector<uint16_t>& buffer, int frameBytes, int words, int capacity,

@@ -14,6 +14,8 @@
 
 #include "channels/DacChannel.h"
 #include "channels/DigInputChannel.h"
+#include "channels/SequenceMessage.h"
+#include "foundation/ResultCodes.h"
 
 // The serial text and the numbers read from it.
 struct ClassicIdentification
@@ -25,6 +27,7 @@ struct ClassicIdentification
 };
 
 class CDacChannelSettings;
+class CDevice;
 class CUSB;
 
 class CClassicProtocol
@@ -94,6 +97,10 @@ public:
     // (nothing to set and every bit kept).
     static bool DigitalOutputState(uint32_t setBits, uint32_t keepBits, int firstBit, uint16_t state,
                                    uint16_t& next);
+    // The digital half of an output command: the next state goes to the
+    // device's SetDigitalOutputs, unless the command leaves the outputs alone.
+    static void ApplyDigitalOutputCommand(CDevice& device, const CSequenceMessage::Command& command, int firstBit,
+                                          uint16_t state);
 
     // Converts `samples` samples of S sub-frames each from little-endian words
     // (sub-frame order: analog inputs, the recorded output, digital inputs) and
@@ -143,6 +150,35 @@ public:
     static constexpr int READ_WAIT_MS = 10;
     static int TakeFrames(CUSB& usb, std::vector<uint16_t>& buffer, int frameBytes, int words, int capacity,
                           int wanted, const std::atomic<bool>* runFlag, int& taken);
+
+    // The start of every driver's read: takes the number wanted from `frames`
+    // and clears it (the driver sets it once the frames are converted); 14
+    // when the active channels do not make up the frame (channelsMatch
+    // false); otherwise as TakeFrames.
+    static int TakeWantedFrames(CUSB& usb, std::vector<uint16_t>& buffer, int frameBytes, int words,
+                                bool channelsMatch, int capacity, int& frames, const std::atomic<bool>* runFlag,
+                                int& taken);
+    // A whole read of the classic frame (analog inputs, at most one recorded
+    // output, digital inputs; 16-bit words, S sub-frames per sample): takes
+    // the frames and converts them into `values`. Results as TakeFrames.
+    template <typename AnalogChannel>
+    static int ReadClassicFrames(CUSB& usb, std::vector<uint16_t>& buffer, int subFrames,
+                                 const std::vector<AnalogChannel*>& analog, const std::vector<CDacChannel*>& outputs,
+                                 const std::vector<CDigInputChannel*>& digital, int words, float* values,
+                                 int capacity, int& frames, const std::atomic<bool>* runFlag)
+    {
+        subFrames = std::max(subFrames, 1);
+        int take = 0;
+        const int result = TakeWantedFrames(usb, buffer, words * 2 * subFrames, words, true, capacity, frames,
+                                            runFlag, take);
+        if (result != vgf::RESULT_OK)
+            return result;
+        CDacChannel* output = outputs.empty() ? nullptr : outputs.front();
+        ConvertFrames(reinterpret_cast<const uint8_t*>(buffer.data()), take, subFrames, analog, output, digital,
+                      values);
+        frames = take;
+        return vgf::RESULT_OK;
+    }
 
     static uint16_t LittleEndianWord(const uint8_t* p) { return CHardwareChannel::LittleEndianWord(p); }
 

@@ -177,12 +177,7 @@ int CKym366Device::OpenAndIdentify(int expectedModel, bool withYear)
     m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     m_reply_length = 0;
     if (m_model != expectedModel)
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
+        return RefuseModel();
     CommonInitialization(expectedModel);
     wxMilliSleep(10);
 
@@ -190,12 +185,7 @@ int CKym366Device::OpenAndIdentify(int expectedModel, bool withYear)
     if (!RequestWithLength(CClassicProtocol::REQ_IDENTIFY, CClassicProtocol::IDENTIFY_VALUE, 0,
                            CClassicProtocol::IDENTIFY_LENGTH, block.data()))
     {
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
+        return AbandonIdentification();
     }
     const ClassicIdentification id = CClassicProtocol::ParseIdentification(block.data(), block.size(), withYear);
     SetSerial(id.serial);
@@ -334,55 +324,29 @@ int CKym366Device::PreStartSetup(wxStatusBar*)
 int CKym366Device::StartAcquisition(int)
 {
     Log(m_class_name + wxS("::StartAcquisition() entered\n"));
-    const int check = CheckDevice();
-    if (check != 0)
-        return check;
-    return m_usb.StartRecordingDataFromDevice(m_bytes_per_second, 0);
+    return CheckAndStartReading(m_bytes_per_second);
 }
 
 int CKym366Device::ReadData(float* values, int capacity, int& frames, CDeviceMark*,
                             const std::atomic<bool>* runFlag)
 {
-    const int wanted = frames;
-    frames = 0;
-    // W words per sub-frame, S sub-frames per sample. A device without active
-    // channels has no frame to read (and nothing to divide by).
-    const int words = m_active_total;
-    const int subFrames = std::max(m_oversampling, 1);
-    const int frameBytes = words * 2 * subFrames;
-    if (words <= 0 || frameBytes <= 0)
-        return vgf::ERR_NO_CHANNELS_SELECTED;
-    int take = 0;
-    const int result =
-        CClassicProtocol::TakeFrames(m_usb, m_read_buffer, frameBytes, words, capacity, wanted, runFlag, take);
-    if (result != vgf::RESULT_OK)
-        return result;
-    CDacChannel* output = m_active_outputs.empty() ? nullptr : m_active_outputs.front();
-    CClassicProtocol::ConvertFrames(reinterpret_cast<const uint8_t*>(m_read_buffer.data()), take, subFrames,
-                                    m_active_analog, output, m_active_dins, values);
-    frames = take;
-    return vgf::RESULT_OK;
+    // W words per sub-frame, S sub-frames per sample; a device without active
+    // channels has no frame to read.
+    return CClassicProtocol::ReadClassicFrames(m_usb, m_read_buffer, m_oversampling, m_active_analog,
+                                               m_active_outputs, m_active_dins, m_active_total, values, capacity,
+                                               frames, runFlag);
 }
 
 int CKym366Device::StopSweep()
 {
-    if (m_usb.IsOpen())
-    {
-        m_usb.PauseReading();
-        wxMilliSleep(1);
+    return StopSweepWith([this] {
         Request(CClassicProtocol::REQ_STOP, CClassicProtocol::QUIET_VALUE, CClassicProtocol::QUIET_INDEX);
-    }
-    return vgf::RESULT_OK;
+    });
 }
 
 int CKym366Device::RestartSweep(int)
 {
-    if (m_usb.IsOpen())
-    {
-        Request(CClassicProtocol::REQ_START, m_channel_word, m_analog_selection);
-        m_usb.ResetBuffer();
-    }
-    return vgf::RESULT_OK;
+    return RestartSweepWith([this] { Request(CClassicProtocol::REQ_START, m_channel_word, m_analog_selection); });
 }
 
 int CKym366Device::Stop()
@@ -442,11 +406,9 @@ int CKym366Device::StopDacs(uint32_t mask)
 
 int CKym366Device::SetDigitalOutputs(int bits)
 {
-    if (!m_usb.IsOpen())
-        return vgf::ERR_DEVICE_NOT_OPENED;
-    m_digital_output_state = static_cast<uint16_t>(bits & 0xFF);
-    return Request(CClassicProtocol::REQ_DIGITAL_OUT, m_digital_output_state, 0) ? vgf::RESULT_OK
-                                                                                 : vgf::ERR_SENDING_COMMAND;
+    return SendDigitalOutputsWith(bits, 0xFF, m_digital_output_state, [this](uint16_t state) {
+        return Request(CClassicProtocol::REQ_DIGITAL_OUT, state, 0);
+    });
 }
 
 int CKym366Device::ChangeOutputSetting(const OutputParamChange& change)
@@ -465,23 +427,8 @@ int CKym366Device::ChangeOutputSetting(const OutputParamChange& change)
 
 int CKym366Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
-    if (!m_output_channels.empty() && m_first_output >= 0 && m_first_output < CSequenceMessage::PARAMETER_COUNT)
-    {
-        const int32_t step = command.parameters[static_cast<size_t>(m_first_output)];
-        if (step != 0)
-        {
-            const int result = m_output_channels.front().StepParameters(static_cast<uint32_t>(step));
-            if (result > 0)
-                StartDacs(1, true, false);
-            else if (result < 0)
-                StopDacs(1);
-        }
-    }
-    uint16_t state = 0;
-    if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
-                                             static_cast<uint32_t>(command.keptBits), m_first_digital_output,
-                                             m_digital_output_state, state))
-        SetDigitalOutputs(state);
+    StepOutputs(command, 1);
+    CClassicProtocol::ApplyDigitalOutputCommand(*this, command, m_first_digital_output, m_digital_output_state);
     return vgf::RESULT_OK;
 }
 

@@ -269,24 +269,12 @@ int CKym539Device::InitializeDevice()
     m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     m_firmware_version = 0;
     if (!IsKym539Model(m_model))
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
+        return RefuseModel();
     CommonInitialization(m_model);
     Stop();
     wxMilliSleep(10);
     if (!CLetterProtocol::Read(m_usb, CLetterProtocol::REQ_IDENTIFY, CLetterProtocol::IDENTIFY_VALUE, 0, m_reply))
-    {
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
-    }
+        return AbandonIdentification();
     m_firmware_version = m_reply[4];
     SetSerial(wxString::Format(wxS("%d-%d-%d"), m_reply[5] + 2000, m_reply[6], m_reply[7]));
     return vgf::RESULT_OK;

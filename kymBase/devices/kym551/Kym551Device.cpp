@@ -501,24 +501,12 @@ int CKym551Device::InitializeDevice()
     m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     m_request_length = 0;
     if (m_model != MODEL_KYM551)
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
+        return RefuseModel();
     CommonInitialization(MODEL_KYM551);
     wxMilliSleep(10);
     std::array<uint8_t, KYM551_IDENTIFY_LENGTH> block{};
     if (!RequestWithLength(REQ_IDENTIFY, CClassicProtocol::IDENTIFY_VALUE, 0, KYM551_IDENTIFY_LENGTH, block.data()))
-    {
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
-    }
+        return AbandonIdentification();
     const ClassicIdentification id = CClassicProtocol::ParseIdentification(block.data(), block.size(), false);
     SetSerial(id.serial);
     m_firmware_version = id.firmware;
@@ -636,8 +624,6 @@ int CKym551Device::StartAcquisition(int)
 int CKym551Device::ReadData(float* values, int capacity, int& frames, CDeviceMark* mark,
                             const std::atomic<bool>* runFlag)
 {
-    const int wanted = frames;
-    frames = 0;
     const bool output1 = (m_output_mask & 1u) != 0 && !m_output_channels.empty();
     const bool output2 = (m_output_mask & 2u) != 0 && m_output_channels.size() > 1;
     const bool shared = output2 && !m_active_dins.empty();
@@ -645,15 +631,14 @@ int CKym551Device::ReadData(float* values, int capacity, int& frames, CDeviceMar
     const int frameWords = valuesPerScan - (shared ? 1 : 0);
     const int subFrames = std::max(m_oversampling, 1);
     const int scanBytes = frameWords * m_bytes_per_sample * subFrames;
-    if (valuesPerScan <= 0 || frameWords <= 0 || scanBytes <= 0)
-        return vgf::ERR_NO_CHANNELS_SELECTED;
+    const bool channelsMatch = frameWords > 0;
 
     // Only scans that have arrived are taken, bounded by the values' room and
     // the sample buffer; a read after the run flag clears takes what is there
     // and never anything twice.
     int take = 0;
-    const int result =
-        CClassicProtocol::TakeFrames(m_usb, m_read_buffer, scanBytes, valuesPerScan, capacity, wanted, runFlag, take);
+    const int result = CClassicProtocol::TakeWantedFrames(m_usb, m_read_buffer, scanBytes, valuesPerScan, channelsMatch,
+                                                          capacity, frames, runFlag, take);
     if (result != vgf::RESULT_OK)
         return result;
 
@@ -718,23 +703,12 @@ int CKym551Device::ReadData(float* values, int capacity, int& frames, CDeviceMar
 
 int CKym551Device::StopSweep()
 {
-    if (m_usb.IsOpen())
-    {
-        m_usb.PauseReading();
-        wxMilliSleep(1);
-        Request(REQ_STOP, STOP_VALUE, 0);
-    }
-    return vgf::RESULT_OK;
+    return StopSweepWith([this] { Request(REQ_STOP, STOP_VALUE, 0); });
 }
 
 int CKym551Device::RestartSweep(int)
 {
-    if (m_usb.IsOpen())
-    {
-        Request(REQ_START, m_start_value, m_start_index);
-        m_usb.ResetBuffer();
-    }
-    return vgf::RESULT_OK;
+    return RestartSweepWith([this] { Request(REQ_START, m_start_value, m_start_index); });
 }
 
 int CKym551Device::Stop()
@@ -808,11 +782,8 @@ int CKym551Device::StopDacs(uint32_t mask)
 
 int CKym551Device::SetDigitalOutputs(int bits)
 {
-    if (!m_usb.IsOpen())
-        return vgf::ERR_DEVICE_NOT_OPENED;
-    m_digital_output_state = static_cast<uint16_t>(bits & 0xFF);
-    return Request(REQ_DIGITAL_OUT, SwapNibbles(m_digital_output_state), 0) ? vgf::RESULT_OK
-                                                                             : vgf::ERR_SENDING_COMMAND;
+    return SendDigitalOutputsWith(bits, 0xFF, m_digital_output_state,
+                                  [this](uint16_t state) { return Request(REQ_DIGITAL_OUT, SwapNibbles(state), 0); });
 }
 
 bool CKym551Device::ProbeSync(int level, int drive, int readOnly)
@@ -847,31 +818,8 @@ int CKym551Device::ChangeOutputSetting(const OutputParamChange& change)
 
 int CKym551Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
-    uint32_t fire = 0;
-    uint32_t stop = 0;
-    for (size_t i = 0; i < m_output_channels.size() && i < 2; ++i)
-    {
-        const int global = m_first_output + static_cast<int>(i);
-        if (global < 0 || global >= CSequenceMessage::PARAMETER_COUNT)
-            continue;
-        const int32_t step = command.parameters[static_cast<size_t>(global)];
-        if (step == 0)
-            continue;
-        const int r = m_output_channels[i].StepParameters(static_cast<uint32_t>(step));
-        if (r > 0)
-            fire |= 1u << i;
-        else if (r < 0)
-            stop |= 1u << i;
-    }
-    if (fire)
-        StartDacs(fire, true, false);
-    if (stop)
-        StopDacs(stop);
-    uint16_t state = 0;
-    if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
-                                             static_cast<uint32_t>(command.keptBits), m_first_digital_output,
-                                             m_digital_output_state, state))
-        SetDigitalOutputs(state);
+    StepOutputs(command, 2);
+    CClassicProtocol::ApplyDigitalOutputCommand(*this, command, m_first_digital_output, m_digital_output_state);
     return vgf::RESULT_OK;
 }
 

@@ -351,24 +351,14 @@ int CKym55xDevice::InitializeDevice()
     m_usb.CloseUsbDev();
     m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     if (m_is556 ? !Is556Model(m_model) : !Is553Model(m_model))
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
+        return RefuseModel();
     SetDefaultCalibration();
     wxMilliSleep(10);
     std::array<uint8_t, BLOCK_BYTES> identity{};
     if (!RequestInto(REQ_IDENTIFY, IDENTIFY_VALUE, 0, BLOCK_BYTES, identity.data()))
     {
         CommonInitialization(m_model, false);
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
+        return AbandonIdentification();
     }
     SetSerial(SerialFromIdentity(identity.data(), identity.size()));
     m_firmware_version = FirmwareFromSerial(GetSerial());
@@ -699,24 +689,17 @@ int CKym55xDevice::PreStartSetup(wxStatusBar*)
 
 int CKym55xDevice::StartAcquisition(int)
 {
-    const int check = CheckDevice();
-    if (check != 0)
-        return check;
-    return m_usb.StartRecordingDataFromDevice(m_bytes_per_second, 0);
+    return CheckAndStartReading(m_bytes_per_second);
 }
 
 int CKym55xDevice::ReadData(float* values, int capacity, int& frames, CDeviceMark*, const std::atomic<bool>* runFlag)
 {
-    const int wanted = frames;
-    frames = 0;
     const int words = static_cast<int>(ActiveWords());
     const int subFrames = std::max(m_oversampling, 1);
     const int frameBytes = words * 2 * subFrames;
-    if (words <= 0)
-        return vgf::ERR_NO_CHANNELS_SELECTED;
     int take = 0;
-    const int result =
-        CClassicProtocol::TakeFrames(m_usb, m_read_buffer, frameBytes, words, capacity, wanted, runFlag, take);
+    const int result = CClassicProtocol::TakeWantedFrames(m_usb, m_read_buffer, frameBytes, words, true, capacity,
+                                                          frames, runFlag, take);
     if (result != vgf::RESULT_OK)
         return result;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m_read_buffer.data());
@@ -766,23 +749,12 @@ int CKym55xDevice::Stop()
 
 int CKym55xDevice::StopSweep()
 {
-    if (m_usb.IsOpen())
-    {
-        m_usb.PauseReading();
-        wxMilliSleep(1);
-        Request(REQ_STOP, STOP_VALUE, 0);
-    }
-    return vgf::RESULT_OK;
+    return StopSweepWith([this] { Request(REQ_STOP, STOP_VALUE, 0); });
 }
 
 int CKym55xDevice::RestartSweep(int)
 {
-    if (m_usb.IsOpen())
-    {
-        Request(REQ_CHANNEL_ENABLE, m_restart_value, m_restart_index);
-        m_usb.ResetBuffer();
-    }
-    return vgf::RESULT_OK;
+    return RestartSweepWith([this] { Request(REQ_CHANNEL_ENABLE, m_restart_value, m_restart_index); });
 }
 
 int CKym55xDevice::StopOutputs()
@@ -1295,12 +1267,10 @@ int CKym55xDevice::StopDacs(uint32_t mask)
 
 int CKym55xDevice::SetDigitalOutputs(int bits)
 {
-    if (!m_usb.IsOpen())
-        return vgf::ERR_DEVICE_NOT_OPENED;
-    m_digital_output_state = static_cast<uint16_t>(bits & 0xFF);
-    const int b = m_digital_output_state;
-    const uint16_t swapped = static_cast<uint16_t>(((b << 4) & 0xF0) | (b >> 4));
-    return Request(REQ_DIGITAL_OUT, swapped, 0) ? vgf::RESULT_OK : vgf::ERR_SENDING_COMMAND;
+    return SendDigitalOutputsWith(bits, 0xFF, m_digital_output_state, [this](uint16_t b) {
+        const uint16_t swapped = static_cast<uint16_t>(((b << 4) & 0xF0) | (b >> 4));
+        return Request(REQ_DIGITAL_OUT, swapped, 0);
+    });
 }
 
 int CKym55xDevice::ChangeOutputCommand(const CSequenceMessage::Command& command)
@@ -1321,10 +1291,6 @@ int CKym55xDevice::ChangeOutputCommand(const CSequenceMessage::Command& command)
         else if (result < 0)
             StopDacs(1u << i);
     }
-    uint16_t state = 0;
-    if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
-                                             static_cast<uint32_t>(command.keptBits), m_first_digital_output,
-                                             m_digital_output_state, state))
-        SetDigitalOutputs(state);
+    CClassicProtocol::ApplyDigitalOutputCommand(*this, command, m_first_digital_output, m_digital_output_state);
     return vgf::RESULT_OK;
 }

@@ -309,17 +309,14 @@ int CKym769Device::StartAcquisition(int startArgument)
 int CKym769Device::ReadData(float* values, int capacity, int& frames, CDeviceMark* mark,
                             const std::atomic<bool>* runFlag)
 {
-    const int wanted = frames;
-    frames = 0;
     const int words = m_active_total;
     const int subFrames = std::max(m_oversampling, 1);
     const int frameBytes = BYTES_PER_WORD * subFrames * words;
     const size_t analogCount = m_active_analog.size();
-    if (words <= 0 || frameBytes <= 0 || analogCount + m_active_outputs.size() != static_cast<size_t>(words))
-        return vgf::ERR_NO_CHANNELS_SELECTED;
+    const bool channelsMatch = analogCount + m_active_outputs.size() == static_cast<size_t>(words);
     int take = 0;
-    const int result =
-        CClassicProtocol::TakeFrames(m_usb, m_read_buffer, frameBytes, words, capacity, wanted, runFlag, take);
+    const int result = CClassicProtocol::TakeWantedFrames(m_usb, m_read_buffer, frameBytes, words, channelsMatch,
+                                                          capacity, frames, runFlag, take);
     if (result != vgf::RESULT_OK)
         return result;
 
@@ -358,20 +355,13 @@ int CKym769Device::ReadData(float* values, int capacity, int& frames, CDeviceMar
 
 int CKym769Device::RestartSweep(int)
 {
-    if (m_usb.IsOpen())
-    {
-        Request(REQ_TIMER, m_timer_reload, m_channel_off_mask);
-        m_usb.ResetBuffer();
-    }
-    return vgf::RESULT_OK;
+    return RestartSweepWith([this] { Request(REQ_TIMER, m_timer_reload, m_channel_off_mask); });
 }
 
 int CKym769Device::StopSweep()
 {
-    if (!m_usb.IsOpen())
+    if (!PauseReadingForStop())
         return vgf::RESULT_OK;
-    m_usb.PauseReading();
-    wxMilliSleep(1);
     Request(REQ_STOP_SAMPLING, 0, 0);
     return Request(REQ_STOP_OUTPUTS, 0, 0) ? vgf::RESULT_OK : vgf::ERR_SENDING_COMMAND;
 }

@@ -195,53 +195,27 @@ int CKym9xxDevice::PreStartSetup(wxStatusBar* statusBar)
 int CKym9xxDevice::StartAcquisition(int)
 {
     Log(wxS("CKym9xxDevice::StartAcquisition() entered\n"));
-    const int check = CheckDevice();
-    if (check != 0)
-        return check;
-    return m_usb.StartRecordingDataFromDevice(m_bytes_per_second, 0);
+    return CheckAndStartReading(m_bytes_per_second);
 }
 
 int CKym9xxDevice::ReadData(float* values, int capacity, int& frames, CDeviceMark*,
                             const std::atomic<bool>* runFlag)
 {
-    const int wanted = frames;
-    frames = 0;
-    const int words = m_active_total;
-    const int subFrames = std::max(m_oversampling, 1);
-    const int frameBytes = words * 2 * subFrames;
-    if (words <= 0 || frameBytes <= 0)
-        return vgf::ERR_NO_CHANNELS_SELECTED;
-    int take = 0;
-    const int result =
-        CClassicProtocol::TakeFrames(m_usb, m_read_buffer, frameBytes, words, capacity, wanted, runFlag, take);
-    if (result != vgf::RESULT_OK)
-        return result;
-    CDacChannel* output = m_active_outputs.empty() ? nullptr : m_active_outputs.front();
-    CClassicProtocol::ConvertFrames(reinterpret_cast<const uint8_t*>(m_read_buffer.data()), take, subFrames,
-                                    m_active_analog, output, m_active_dins, values);
-    frames = take;
-    return vgf::RESULT_OK;
+    // W words per sub-frame, S sub-frames per sample; a device without active
+    // channels has no frame to read.
+    return CClassicProtocol::ReadClassicFrames(m_usb, m_read_buffer, m_oversampling, m_active_analog,
+                                               m_active_outputs, m_active_dins, m_active_total, values, capacity,
+                                               frames, runFlag);
 }
 
 int CKym9xxDevice::RestartSweep(int)
 {
-    if (m_usb.IsOpen())
-    {
-        Request(REQ_START, m_start_value, m_start_index);
-        m_usb.ResetBuffer();
-    }
-    return vgf::RESULT_OK;
+    return RestartSweepWith([this] { Request(REQ_START, m_start_value, m_start_index); });
 }
 
 int CKym9xxDevice::StopSweep()
 {
-    if (m_usb.IsOpen())
-    {
-        m_usb.PauseReading();
-        wxMilliSleep(1);
-        Request(REQ_STOP, STOP_VALUE, 0);
-    }
-    return vgf::RESULT_OK;
+    return StopSweepWith([this] { Request(REQ_STOP, STOP_VALUE, 0); });
 }
 
 int CKym9xxDevice::StopOutputs()

@@ -131,24 +131,14 @@ int CKymLNS366Device::InitializeDevice()
     m_usb.CloseUsbDev();
     m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     if (m_model != MODEL_LNS366)
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
+        return RefuseModel();
     CommonInitialization(MODEL_LNS366);
     wxMilliSleep(10);
     std::array<uint8_t, CLns366Protocol::IDENTIFY_LENGTH> block{};
     if (!m_usb.UsbVendorCmdRead(CLns366Protocol::REQ_IDENTIFY, CLns366Protocol::IDENTIFY_VALUE, 0,
                                 CLns366Protocol::IDENTIFY_LENGTH, block.data()))
     {
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
+        return AbandonIdentification();
     }
     const ClassicIdentification id = CClassicProtocol::ParseIdentification(block.data(), block.size(), false);
     SetSerial(id.serial);
@@ -201,25 +191,18 @@ int CKymLNS366Device::PreStartSetup(wxStatusBar* statusBar)
 int CKymLNS366Device::StartAcquisition(int)
 {
     Log(wxS("CKymLNS366Device::StartAcquisition() entered\n"));
-    const int check = CheckDevice();
-    if (check != 0)
-        return check;
-    return m_usb.StartRecordingDataFromDevice(m_bytes_per_second, 0);
+    return CheckAndStartReading(m_bytes_per_second);
 }
 
 int CKymLNS366Device::ReadData(float* values, int capacity, int& frames, CDeviceMark*,
                                const std::atomic<bool>* runFlag)
 {
-    const int wanted = frames;
-    frames = 0;
     const int words = m_active_total;
     const int subFrames = std::max(m_oversampling, 1);
     const int frameBytes = words * 2 * subFrames;
-    if (words <= 0 || frameBytes <= 0)
-        return vgf::ERR_NO_CHANNELS_SELECTED;
     int take = 0;
-    const int result =
-        CClassicProtocol::TakeFrames(m_usb, m_read_buffer, frameBytes, words, capacity, wanted, runFlag, take);
+    const int result = CClassicProtocol::TakeWantedFrames(m_usb, m_read_buffer, frameBytes, words, true, capacity,
+                                                          frames, runFlag, take);
     if (result != vgf::RESULT_OK)
         return result;
     CDacChannel* output = m_active_outputs.empty() ? nullptr : m_active_outputs.front();
@@ -242,23 +225,12 @@ int CKymLNS366Device::ReadData(float* values, int capacity, int& frames, CDevice
 
 int CKymLNS366Device::StopSweep()
 {
-    if (m_usb.IsOpen())
-    {
-        m_usb.PauseReading();
-        wxMilliSleep(1);
-        Request(CLns366Protocol::REQ_STOP, CLns366Protocol::STOP_VALUE, 0);
-    }
-    return vgf::RESULT_OK;
+    return StopSweepWith([this] { Request(CLns366Protocol::REQ_STOP, CLns366Protocol::STOP_VALUE, 0); });
 }
 
 int CKymLNS366Device::RestartSweep(int)
 {
-    if (m_usb.IsOpen())
-    {
-        Request(CLns366Protocol::REQ_START, m_start_value, m_start_index);
-        m_usb.ResetBuffer();
-    }
-    return vgf::RESULT_OK;
+    return RestartSweepWith([this] { Request(CLns366Protocol::REQ_START, m_start_value, m_start_index); });
 }
 
 int CKymLNS366Device::Stop()
@@ -311,11 +283,9 @@ bool CKymLNS366Device::ProbeSync(int, int, int)
 
 int CKymLNS366Device::SetDigitalOutputs(int bits)
 {
-    if (!m_usb.IsOpen())
-        return vgf::ERR_DEVICE_NOT_OPENED;
-    m_digital_output_state = static_cast<uint16_t>(bits & 0xFF);
-    return Request(CLns366Protocol::REQ_DIGITAL_OUT, m_digital_output_state, 0) ? vgf::RESULT_OK
-                                                                               : vgf::ERR_SENDING_COMMAND;
+    return SendDigitalOutputsWith(bits, 0xFF, m_digital_output_state, [this](uint16_t state) {
+        return Request(CLns366Protocol::REQ_DIGITAL_OUT, state, 0);
+    });
 }
 
 int CKymLNS366Device::ChangeOutputSetting(const OutputParamChange& change)
@@ -332,23 +302,8 @@ int CKymLNS366Device::ChangeOutputSetting(const OutputParamChange& change)
 
 int CKymLNS366Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
-    if (!m_output_channels.empty() && m_first_output >= 0 && m_first_output < CSequenceMessage::PARAMETER_COUNT)
-    {
-        const int32_t step = command.parameters[static_cast<size_t>(m_first_output)];
-        if (step != 0)
-        {
-            const int result = m_output_channels.front().StepParameters(static_cast<uint32_t>(step));
-            if (result > 0)
-                StartDacs(1, true, false);
-            else if (result < 0)
-                StopDacs(1);
-        }
-    }
-    uint16_t state = 0;
-    if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
-                                             static_cast<uint32_t>(command.keptBits), m_first_digital_output,
-                                             m_digital_output_state, state))
-        SetDigitalOutputs(state);
+    StepOutputs(command, 1);
+    CClassicProtocol::ApplyDigitalOutputCommand(*this, command, m_first_digital_output, m_digital_output_state);
     return vgf::RESULT_OK;
 }
 

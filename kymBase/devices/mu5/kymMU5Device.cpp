@@ -972,28 +972,22 @@ void CkymMU5Device::BuildPeripheralConfig()
 
 int CkymMU5Device::StartAcquisition(int)
 {
-    const int check = CheckDevice();
-    if (check != 0)
-        return check;
-    return m_usb.StartRecordingDataFromDevice(m_bytes_per_second, 0);
+    return CheckAndStartReading(m_bytes_per_second);
 }
 
 int CkymMU5Device::ReadData(float* values, int capacity, int& frames, CDeviceMark*, const std::atomic<bool>* runFlag)
 {
-    const int wanted = frames;
-    frames = 0;
     const int words = m_active_total;
     const int subFrames = std::max(m_oversampling, 1);
     const int frameBytes = words * 2 * subFrames;
     // The frame holds exactly the channels the set-up block announced: every
     // recorded analog input, every recorded output, then the recorded digital
     // inputs, in list order.
-    if (words <= 0 ||
-        static_cast<int>(m_active_analog.size() + m_active_outputs.size() + m_active_dins.size()) != words)
-        return vgf::ERR_NO_CHANNELS_SELECTED;
+    const bool channelsMatch =
+        static_cast<int>(m_active_analog.size() + m_active_outputs.size() + m_active_dins.size()) == words;
     int take = 0;
-    const int result =
-        CClassicProtocol::TakeFrames(m_usb, m_read_buffer, frameBytes, words, capacity, wanted, runFlag, take);
+    const int result = CClassicProtocol::TakeWantedFrames(m_usb, m_read_buffer, frameBytes, words, channelsMatch,
+                                                          capacity, frames, runFlag, take);
     if (result != vgf::RESULT_OK)
         return result;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m_read_buffer.data());

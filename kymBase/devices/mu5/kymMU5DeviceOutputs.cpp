@@ -799,26 +799,7 @@ int CkymMU5Device::SetColour(int colour)
 
 int CkymMU5Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
-    uint32_t startMask = 0;
-    uint32_t stopMask = 0;
-    for (size_t i = 0; i < m_output_channels.size(); ++i)
-    {
-        const int slot = m_first_output + static_cast<int>(i);
-        if (slot < 0 || slot >= CSequenceMessage::PARAMETER_COUNT)
-            continue;
-        const int32_t step = command.parameters[static_cast<size_t>(slot)];
-        if (step == 0)
-            continue;
-        const int result = m_output_channels[i].StepParameters(static_cast<uint32_t>(step));
-        if (result > 0)
-            startMask |= 1u << i;
-        else if (result < 0)
-            stopMask |= 1u << i;
-    }
-    if (startMask != 0)
-        StartDacs(startMask, true, false);
-    if (stopMask != 0)
-        StopDacs(stopMask);
+    StepOutputs(command, m_output_channels.size());
     uint16_t state = 0;
     if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
                                              static_cast<uint32_t>(command.keptBits), m_first_digital_output,

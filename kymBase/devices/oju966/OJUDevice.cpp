@@ -105,24 +105,12 @@ int COJUDevice::InitializeDevice()
     Log(wxS("COJUDevice::InitializeDevice() entered\n"));
     m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     if (!IsOjuModel(m_model))
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
+        return RefuseModel();
     MeasureOffsets();
     CommonInitialization(m_model);
     wxMilliSleep(10);
     if (!Identify())
-    {
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
-    }
+        return AbandonIdentification();
     return vgf::RESULT_OK;
 }
 
@@ -144,18 +132,12 @@ int COJUDevice::StopOutputs()
 
 int COJUDevice::SetDigitalOutputs(int bits)
 {
-    if (!m_usb.IsOpen())
-        return vgf::ERR_DEVICE_NOT_OPENED;
-    m_digital_output_state = static_cast<uint16_t>(bits & 0xF);
-    return Request(REQ_DIGITAL_OUT, m_digital_output_state, 0) ? vgf::RESULT_OK : vgf::ERR_SENDING_COMMAND;
+    return SendDigitalOutputsWith(bits, 0xF, m_digital_output_state,
+                                  [this](uint16_t state) { return Request(REQ_DIGITAL_OUT, state, 0); });
 }
 
 int COJUDevice::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
-    uint16_t state = 0;
-    if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
-                                             static_cast<uint32_t>(command.keptBits), m_first_digital_output,
-                                             m_digital_output_state, state))
-        SetDigitalOutputs(state);
+    CClassicProtocol::ApplyDigitalOutputCommand(*this, command, m_first_digital_output, m_digital_output_state);
     return vgf::RESULT_OK;
 }

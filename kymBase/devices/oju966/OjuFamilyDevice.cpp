@@ -86,23 +86,12 @@ int COjuFamilyDevice::ReadData(float* values, int capacity, int& frames, CDevice
 
 int COjuFamilyDevice::StopSweep()
 {
-    if (m_usb.IsOpen())
-    {
-        m_usb.PauseReading();
-        wxMilliSleep(1);
-        Request(REQ_STOP, STOP_VALUE, STOP_INDEX);
-    }
-    return vgf::RESULT_OK;
+    return StopSweepWith([this] { Request(REQ_STOP, STOP_VALUE, STOP_INDEX); });
 }
 
 int COjuFamilyDevice::RestartSweep(int)
 {
-    if (m_usb.IsOpen())
-    {
-        Request(REQ_START, m_sampling_code, m_timer_reload);
-        m_usb.ResetBuffer();
-    }
-    return vgf::RESULT_OK;
+    return RestartSweepWith([this] { Request(REQ_START, m_sampling_code, m_timer_reload); });
 }
 
 int COjuFamilyDevice::Stop()

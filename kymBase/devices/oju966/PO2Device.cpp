@@ -56,23 +56,11 @@ int CPO2Device::InitializeDevice()
     Log(wxS("CPO2Device::InitializeDevice() entered\n"));
     m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     if (m_model != MODEL_PO2)
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
+        return RefuseModel();
     CommonInitialization(m_model);
     wxMilliSleep(10);
     if (!Identify())
-    {
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
-    }
+        return AbandonIdentification();
     m_usb.CloseUsbDev();
     return vgf::RESULT_OK;
 }

@@ -115,24 +115,14 @@ int CKym566PDevice::InitializeDevice()
     m_model = m_usb.OpenDevice(KYM_USB_VENDOR_ID, m_device_index);
     m_reply_length = 0;
     if (m_model != MODEL_QV366J)
-    {
-        m_model = -1;
-        SetDeviceName(_("None"));
-        m_usb.CloseUsbDev();
-        return vgf::ERR_NO_DEVICE;
-    }
+        return RefuseModel();
     CommonInitialization(MODEL_QV366J);
     wxMilliSleep(10);
     std::array<uint8_t, CClassicProtocol::IDENTIFY_LENGTH> block{};
     if (!m_usb.UsbVendorCmdRead(REQ_IDENTIFY, CClassicProtocol::IDENTIFY_VALUE, 0, CClassicProtocol::IDENTIFY_LENGTH,
                                 block.data()))
     {
-        Stop();
-        wxMilliSleep(2);
-        m_usb.CloseUsbDev();
-        wxMilliSleep(2);
-        m_model = -1;
-        return vgf::ERR_RESTART_HARDWARE;
+        return AbandonIdentification();
     }
     const ClassicIdentification id =
         CClassicProtocol::ParseIdentificationAt(block.data(), block.size(), SERIAL_FIRST_BYTE, SERIAL_CHARACTERS, false);
@@ -211,25 +201,19 @@ int CKym566PDevice::PreStartSetup(wxStatusBar*)
 int CKym566PDevice::StartAcquisition(int)
 {
     Log(wxS("CKym566PDevice::StartAcquisition() entered\n"));
-    const int check = CheckDevice();
-    if (check != 0)
-        return check;
-    return m_usb.StartRecordingDataFromDevice(m_bytes_per_second, 0);
+    return CheckAndStartReading(m_bytes_per_second);
 }
 
 int CKym566PDevice::ReadData(float* values, int capacity, int& frames, CDeviceMark*,
                              const std::atomic<bool>* runFlag)
 {
-    const int wanted = frames;
-    frames = 0;
     const int words = m_active_analog_count;
     const int subFrames = std::max(m_oversampling, 1);
     const int frameBytes = words * 2 * subFrames;
-    if (words <= 0 || frameBytes <= 0 || static_cast<int>(m_active_analog.size()) != words)
-        return vgf::ERR_NO_CHANNELS_SELECTED;
+    const bool channelsMatch = static_cast<int>(m_active_analog.size()) == words;
     int take = 0;
-    const int result =
-        CClassicProtocol::TakeFrames(m_usb, m_read_buffer, frameBytes, words, capacity, wanted, runFlag, take);
+    const int result = CClassicProtocol::TakeWantedFrames(m_usb, m_read_buffer, frameBytes, words, channelsMatch,
+                                                          capacity, frames, runFlag, take);
     if (result != vgf::RESULT_OK)
         return result;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m_read_buffer.data());
@@ -251,23 +235,12 @@ int CKym566PDevice::ReadData(float* values, int capacity, int& frames, CDeviceMa
 
 int CKym566PDevice::StopSweep()
 {
-    if (m_usb.IsOpen())
-    {
-        m_usb.PauseReading();
-        wxMilliSleep(1);
-        Request(REQ_STOP, CClassicProtocol::QUIET_VALUE, CClassicProtocol::QUIET_INDEX);
-    }
-    return vgf::RESULT_OK;
+    return StopSweepWith([this] { Request(REQ_STOP, CClassicProtocol::QUIET_VALUE, CClassicProtocol::QUIET_INDEX); });
 }
 
 int CKym566PDevice::RestartSweep(int)
 {
-    if (m_usb.IsOpen())
-    {
-        Request(REQ_START, m_channel_word, m_analog_selection);
-        m_usb.ResetBuffer();
-    }
-    return vgf::RESULT_OK;
+    return RestartSweepWith([this] { Request(REQ_START, m_channel_word, m_analog_selection); });
 }
 
 int CKym566PDevice::Stop()
@@ -297,19 +270,13 @@ int CKym566PDevice::TestHardware(int, int, int) { return vgf::RESULT_OK; }
 
 int CKym566PDevice::SetDigitalOutputs(int bits)
 {
-    if (!m_usb.IsOpen())
-        return vgf::ERR_DEVICE_NOT_OPENED;
-    m_digital_output_state = static_cast<uint16_t>(bits & 0xFF);
-    return Request(REQ_DIGITAL_OUT, m_digital_output_state, 0) ? vgf::RESULT_OK : vgf::ERR_SENDING_COMMAND;
+    return SendDigitalOutputsWith(bits, 0xFF, m_digital_output_state,
+                                  [this](uint16_t state) { return Request(REQ_DIGITAL_OUT, state, 0); });
 }
 
 int CKym566PDevice::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
     // No output channel: only the digital bits apply.
-    uint16_t state = 0;
-    if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
-                                             static_cast<uint32_t>(command.keptBits), m_first_digital_output,
-                                             m_digital_output_state, state))
-        SetDigitalOutputs(state);
+    CClassicProtocol::ApplyDigitalOutputCommand(*this, command, m_first_digital_output, m_digital_output_state);
     return vgf::RESULT_OK;
 }

@@ -412,3 +412,68 @@ TEST(DeviceTest, QueuedParameterChangesGoIntoTheOutputsSettings)
         EXPECT_EQ(back[1].m_pulse_count, c.pulses1);
     }
 }
+
+namespace {
+
+// The drivers' shared steps, reached through a device that records what its
+// driver-side calls asked for.
+class CStepsDevice : public CTestDevice
+{
+public:
+    CStepsDevice() : CTestDevice(1, 0, 0) {}
+    int Stop() override
+    {
+        ++stops;
+        return vgf::RESULT_OK;
+    }
+    int StopSweep() override
+    {
+        return StopSweepWith([this] { ++sent; });
+    }
+    int RestartSweep(int) override
+    {
+        return RestartSweepWith([this] { ++sent; });
+    }
+    int SetDigitalOutputs(int bits) override
+    {
+        return SendDigitalOutputsWith(bits, 0xFF, state, [this](uint16_t) {
+            ++sent;
+            return true;
+        });
+    }
+    int Refuse()
+    {
+        m_model = 5;
+        return RefuseModel();
+    }
+    int Abandon()
+    {
+        m_model = 5;
+        return AbandonIdentification();
+    }
+    int sent = 0;
+    int stops = 0;
+    uint16_t state = 0x12;
+};
+
+} // namespace
+
+TEST(DeviceTest, SharedDriverStepsSendNothingWhileTheTransportIsClosed)
+{
+    CStepsDevice device;
+    ASSERT_FALSE(device.GetUsb().IsOpen());
+    EXPECT_EQ(device.StopSweep(), 0);
+    EXPECT_EQ(device.RestartSweep(0), 0);
+    EXPECT_EQ(device.SetDigitalOutputs(0x1FF), 8); // not opened
+    EXPECT_EQ(device.sent, 0);
+    EXPECT_EQ(device.state, 0x12) << "a refused write keeps the last state";
+
+    EXPECT_EQ(device.Refuse(), 7); // no device
+    EXPECT_EQ(device.GetModel(), -1);
+    EXPECT_EQ(device.GetDeviceName(), wxS("None"));
+
+    EXPECT_EQ(device.Abandon(), 13); // restart the hardware
+    EXPECT_EQ(device.GetModel(), -1);
+    EXPECT_EQ(device.stops, 1);
+    EXPECT_FALSE(device.GetUsb().IsOpen());
+}
