@@ -68,6 +68,12 @@ double CDacChannel::TakeAverage()
     return largest;
 }
 
+void CDacChannel::StartRun()
+{
+    CHardwareChannel::StartRun();
+    m_largest = std::numeric_limits<double>::lowest();
+}
+
 void CDacChannel::AddRaw(float raw)
 {
     const double value = m_converter ? m_converter->Convert(raw) : raw;

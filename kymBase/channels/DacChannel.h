@@ -41,8 +41,8 @@ public:
     CDacChannel& operator=(const CDacChannel& other);
     ~CDacChannel() override;
 
-    // Largest converted value since the last take; then the lowest finite
-    // double, so that the next value added replaces it.
+    // Largest converted value since the last take (or since SetSampling); then
+    // the lowest finite double, so that the next value added replaces it.
     double TakeAverage() override;
     double TakeMaximum() { return TakeAverage(); }
     // Each raw word is converted (no filter, no sum) and kept when larger.
@@ -68,6 +68,11 @@ public:
     int SetSettings(CDacChannelSettings& entry, bool modified = true);
     // One step of the front-panel controls on the settings; their result.
     int StepParameters(uint32_t flags);
+
+protected:
+    // A new run has no largest value yet: neither the last run's nor the 0 of a
+    // new or copied channel, so a negative first sample is recorded as itself.
+    void StartRun() override;
 
 private:
     void AddRaw(float raw);

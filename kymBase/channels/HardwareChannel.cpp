@@ -265,13 +265,18 @@ int CHardwareChannel::AddHardwareFilter(const HardwareFilterRecord& filter)
     return 0;
 }
 
-int CHardwareChannel::SetSampling(float oversampling, float outputRate, int mode)
+void CHardwareChannel::StartRun()
 {
-    // A new sampling set-up starts a new run: a partial average left by the last
-    // run must not leak into the first sample of this one.
+    // A partial average left by the last run must not leak into the first
+    // sample of this one.
     m_sum = 0.0;
     m_count = 0;
     m_filter.Reset();
+}
+
+int CHardwareChannel::SetSampling(float oversampling, float outputRate, int mode)
+{
+    StartRun();
     m_output_rate = outputRate;
     m_rate = oversampling * outputRate;
     const float fraction = 1.0f / (2.0f * oversampling);

@@ -137,6 +137,10 @@ protected:
     {
         return IsValidMode(m_mode_index) ? &m_modes[static_cast<size_t>(m_mode_index)] : nullptr;
     }
+    // Forgets what the last run left in the sample path; SetSampling calls it, as
+    // each recording's set-up runs SetSampling on every channel it records.
+    // Subclasses that keep another running value clear theirs as well.
+    virtual void StartRun();
     // Converter, filter and sum for one raw value already widened to float.
     void AddConverted(float raw);
     // The converter of the current mode over n words `strideBytes` apart, widened to

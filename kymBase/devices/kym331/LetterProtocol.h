@@ -80,8 +80,7 @@ public:
     static bool Write(CUSB& usb, uint8_t letter, uint16_t value, uint16_t index);
 
     // The channels of one sub-frame in word order: the enabled inputs, the
-    // recorded outputs, the recorded digital inputs. Recorded outputs start
-    // with no largest value of their own (not 0 V, nor the last run's).
+    // recorded outputs, the recorded digital inputs.
     template <class Analog, class Output, class Digital>
     static void ScanChannels(const std::vector<Analog*>& analog, const std::vector<Output*>& outputs,
                              const std::vector<Digital*>& digital, std::vector<CHardwareChannel*>& channels)
@@ -90,8 +89,6 @@ public:
         channels.insert(channels.end(), analog.begin(), analog.end());
         channels.insert(channels.end(), outputs.begin(), outputs.end());
         channels.insert(channels.end(), digital.begin(), digital.end());
-        for (Output* output : outputs)
-            output->TakeMaximum();
     }
 
     // Reads up to `wanted` scans (below 1: all that are waiting) of `subFrames`

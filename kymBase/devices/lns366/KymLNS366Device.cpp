@@ -176,10 +176,6 @@ int CKymLNS366Device::PreStartSetup(wxStatusBar* statusBar)
     m_timer_word = static_cast<uint16_t>(enabled - CLns366Protocol::CLOCK_TICKS_PER_SECOND / rate);
 
     SendDacParameters(0, 1, true);
-    // A copied output channel starts its largest value at 0, which would stand
-    // for the first sample of a negative output: start from no value instead.
-    for (CDacChannel& output : m_output_channels)
-        output.TakeAverage();
 
     m_bytes_per_second = enabled * m_bytes_per_sample * rate;
     Request(CLns366Protocol::REQ_START, m_start_value, m_start_index);

@@ -382,10 +382,7 @@ TEST_F(Kym55xDeviceTest, RecordsThroughDiscoveryEndToEnd)
         const int raw = sub[0] | (sub[1] << 8);
         const int out = sub[2] | (sub[3] << 8);
         ASSERT_NEAR(raw, all[3 * s], 1e-2) << s;
-        // (The output channel's first value of a recording is never below 0:
-        // its running largest starts at 0 rather than empty.)
-        if (s > 0)
-            ASSERT_NEAR(7.5 * (out - 0x8010) / (0xC020 - 0x8010), all[3 * s + 1], 1e-3) << s;
+        ASSERT_NEAR(7.5 * (out - 0x8010) / (0xC020 - 0x8010), all[3 * s + 1], 1e-3) << s;
         ASSERT_EQ(static_cast<float>(sub[4]), all[3 * s + 2]) << s;
     }
 
