@@ -306,3 +306,30 @@ TEST(WindowedFilterAgreementTest, PulseConverterMatchesLimiterAndDerivative)
         EXPECT_EQ(pulse.GetLimiter().GetDirection(), direction);
     }
 }
+
+TEST(WindowedFilterAgreementTest, SavitzkyGolayRecoversFromNonFiniteSamples)
+{
+    // A NaN or an infinity spoils exactly the outputs whose window holds it.
+    CKymHardwareSAVITSKYCh smoother(1.0f, 0.0f, 1000.0f, 20, 2);
+    const std::vector<double>& coefficients = smoother.GetCoefficients();
+    const size_t n = coefficients.size();
+    std::vector<double> in = MakeInput(Input::RandomWords, static_cast<int>(8 * n), 5u);
+    for (double& x : in)
+        x = static_cast<float>(x);
+    in[n + 3] = std::numeric_limits<double>::quiet_NaN();
+    in[3 * n] = std::numeric_limits<double>::infinity();
+    in[3 * n + 5] = -std::numeric_limits<double>::infinity();
+    in[5 * n + 1] = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const float got = smoother.Convert(static_cast<float>(in[i]));
+        double scale = 0.0;
+        const double expected = DotProduct(coefficients, in, i, scale);
+        if (std::isnan(expected) || std::isinf(expected))
+        {
+            ASSERT_TRUE(std::isnan(got) || std::isinf(got)) << "sample " << i << " gave " << got;
+            continue;
+        }
+        ExpectClose(got, expected, scale, i);
+    }
+}
