@@ -1,7 +1,9 @@
 #include "channels/MovingAverageFilter.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <utility>
 
 MovingAverageFilter::MovingAverageFilter() = default;
 
@@ -22,10 +24,20 @@ MovingAverageFilter& MovingAverageFilter::operator=(const MovingAverageFilter& o
     if (this == &other)
         return *this;
     m_window.reset();
+    m_highs = SlotQueue{};
+    m_lows = SlotQueue{};
     if (other.m_window)
     {
-        m_window = std::make_unique<double[]>(static_cast<size_t>(other.m_length));
-        std::copy_n(other.m_window.get(), other.m_length, m_window.get());
+        const size_t n = static_cast<size_t>(other.m_length);
+        m_window = std::make_unique<double[]>(n);
+        std::copy_n(other.m_window.get(), n, m_window.get());
+        for (auto [to, from] : {std::pair{&m_highs, &other.m_highs}, std::pair{&m_lows, &other.m_lows}})
+        {
+            to->slots = std::make_unique<int32_t[]>(n);
+            std::copy_n(from->slots.get(), n, to->slots.get());
+            to->front = from->front;
+            to->size = from->size;
+        }
     }
     m_position = other.m_position;
     m_sum = other.m_sum;
@@ -37,10 +49,59 @@ void MovingAverageFilter::SetLength(int n)
 {
     m_length = std::min(n, static_cast<int>(MAX_LENGTH));
     m_window.reset();
+    m_highs = SlotQueue{};
+    m_lows = SlotQueue{};
     if (m_length >= 1)
-        m_window = std::make_unique<double[]>(static_cast<size_t>(m_length)); // zeroed
+    {
+        const size_t size = static_cast<size_t>(m_length);
+        m_window = std::make_unique<double[]>(size); // zeroed
+        m_highs.slots = std::make_unique<int32_t[]>(size);
+        m_lows.slots = std::make_unique<int32_t[]>(size);
+        ResetQueues();
+    }
     m_position = 0;
     m_sum = 0.0;
+}
+
+void MovingAverageFilter::ResetQueues()
+{
+    // The zeros of the fresh window are all alike; the one overwritten last (the
+    // final slot) stands for all of them.
+    for (SlotQueue* q : {&m_highs, &m_lows})
+    {
+        q->front = 0;
+        q->size = 1;
+        q->slots[0] = m_length - 1;
+    }
+}
+
+template <typename Before>
+void MovingAverageFilter::Push(SlotQueue& q, int32_t slot, Before before)
+{
+    // The slot being overwritten is the oldest in the window, so it can only be
+    // the front entry.
+    if (q.size > 0 && q.slots[q.front] == slot)
+    {
+        if (++q.front == m_length)
+            q.front = 0;
+        --q.size;
+    }
+    // Older entries that the new value equals or beats can never be the extreme again.
+    const double x = m_window[slot];
+    while (q.size > 0)
+    {
+        int32_t back = q.front + q.size - 1;
+        if (back >= m_length)
+            back -= m_length;
+        if (before(m_window[q.slots[back]], x))
+            break;
+        --q.size;
+    }
+    int32_t at = q.front + q.size;
+    if (at >= m_length)
+        at -= m_length;
+    q.slots[at] = slot;
+    ++q.size;
 }
 
 double MovingAverageFilter::Add(double x)
@@ -51,6 +112,8 @@ double MovingAverageFilter::Add(double x)
     m_sum -= m_window[m_position];
     m_window[m_position] = x;
     m_sum += x;
+    Push(m_highs, m_position, std::greater<double>());
+    Push(m_lows, m_position, std::less<double>());
     if (++m_position == m_length)
         m_position = 0;
     return m_sum / m_length;
@@ -58,13 +121,7 @@ double MovingAverageFilter::Add(double x)
 
 double MovingAverageFilter::GetRange() const
 {
-    double high = std::numeric_limits<double>::lowest();
-    double low = std::numeric_limits<double>::max();
-    if (m_window)
-    {
-        const auto [mn, mx] = std::minmax_element(m_window.get(), m_window.get() + m_length);
-        low = *mn;
-        high = *mx;
-    }
-    return high - low;
+    if (!m_window)
+        return std::numeric_limits<double>::lowest() - std::numeric_limits<double>::max();
+    return m_window[m_highs.slots[m_highs.front]] - m_window[m_lows.slots[m_lows.front]];
 }

@@ -24,8 +24,23 @@ public:
     int32_t GetLength() const { return m_length; }
 
 private:
+    // Slots of the window in the order they were written, their values falling
+    // (for the maximum) or rising (for the minimum) from front to back: the front
+    // is the window's extreme, so the range costs no scan of the window.
+    struct SlotQueue
+    {
+        std::unique_ptr<int32_t[]> slots; // a ring of length entries
+        int32_t front = 0;
+        int32_t size = 0;
+    };
+    void ResetQueues();
+    template <typename Before>
+    void Push(SlotQueue& q, int32_t slot, Before before);
+
     std::unique_ptr<double[]> m_window;
     int32_t m_position = 0;
     double m_sum = 0.0;
     int32_t m_length = 0;
+    SlotQueue m_highs;
+    SlotQueue m_lows;
 };

@@ -1,5 +1,6 @@
 #include "channels/UnitsConverterFilters.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "computed/CompChannelSettings.h"
@@ -170,6 +171,66 @@ void CKymHardwareSAVITSKYCh::Configure(float rate, int halfWidthMs, int selector
     m_half = m_count / 2;
     m_filter.Reset();
     m_filter.Design(static_cast<float>(10.0 / (2.0 * rate)), rate, 0, 0);
+    FitQuadratic();
+}
+
+void CKymHardwareSAVITSKYCh::FitQuadratic()
+{
+    m_quadratic = false;
+    for (double& m : m_moments)
+        m = 0.0;
+    m_untilRefresh = m_count;
+    m_nonFinite = 0;
+    if (m_count < 3 || m_count % 2 == 0)
+        return;
+    const size_t h = static_cast<size_t>(m_half);
+    const std::vector<double>& c = m_coefficients;
+    // Tap k weighs the sample k steps old; its offset from the centre is k - h.
+    const double hd = static_cast<double>(h);
+    m_e[0] = c[h];
+    m_e[1] = (c[2 * h] - c[0]) / (2.0 * hd);
+    m_e[2] = (c[0] + c[2 * h] - 2.0 * c[h]) / (2.0 * hd * hd);
+    double largest = 0.0;
+    for (double v : c)
+        largest = std::max(largest, std::fabs(v));
+    // Only a design that really is such a quadratic (to the single precision it
+    // was computed in) takes the short way; anything else keeps the full sum.
+    for (size_t k = 0; k < c.size(); ++k)
+    {
+        const double j = static_cast<double>(k) - hd;
+        const double fitted = m_e[0] + (m_e[1] + m_e[2] * j) * j;
+        if (!(std::fabs(fitted - c[k]) <= largest * 1e-6))
+            return;
+    }
+    m_quadratic = true;
+}
+
+double CKymHardwareSAVITSKYCh::DotProduct(size_t newest) const
+{
+    const double* in = m_input.data() + newest;
+    const double* c = m_coefficients.data();
+    double sum = 0.0;
+    for (size_t k = 0, n = m_coefficients.size(); k < n; ++k)
+        sum += c[k] * in[k];
+    return sum;
+}
+
+void CKymHardwareSAVITSKYCh::RefreshMoments()
+{
+    const double* in = m_input.data() + m_position;
+    const double hd = static_cast<double>(m_half);
+    double m0 = 0.0, m1 = 0.0, m2 = 0.0;
+    for (int32_t k = 0; k < m_count; ++k)
+    {
+        const double j = static_cast<double>(k) - hd;
+        const double x = in[k];
+        m0 += x;
+        m1 += j * x;
+        m2 += j * j * x;
+    }
+    m_moments[0] = m0;
+    m_moments[1] = m1;
+    m_moments[2] = m2;
 }
 
 float CKymHardwareSAVITSKYCh::Convert(const float& raw)
@@ -179,13 +240,50 @@ float CKymHardwareSAVITSKYCh::Convert(const float& raw)
     const double v = Scale(raw);
     const size_t pos = static_cast<size_t>(m_position);
     const size_t n = static_cast<size_t>(m_count);
-    m_input[pos] = v;
-    m_input[pos + n] = v;
-    const double* in = m_input.data() + pos;
-    const double* c = m_coefficients.data();
     double sum = 0.0;
-    for (size_t k = 0; k < n; ++k)
-        sum += c[k] * in[k];
+    if (m_quadratic)
+    {
+        // Every sample moves one tap older; the oldest leaves from offset h + 1
+        // and the new one enters at offset -h.
+        const double oldest = m_input[pos];
+        m_nonFinite += (std::isfinite(v) ? 0 : 1) - (std::isfinite(oldest) ? 0 : 1);
+        // A NaN or infinity would stay in the running sums after it left the
+        // window, so while one is inside the window the full sum is taken.
+        const bool clean = m_nonFinite == 0;
+        if (clean && --m_untilRefresh > 0)
+        {
+            const double hd = static_cast<double>(m_half);
+            const double out = hd + 1.0;
+            double& m0 = m_moments[0];
+            double& m1 = m_moments[1];
+            double& m2 = m_moments[2];
+            m2 += 2.0 * m1 + m0 - out * out * oldest + hd * hd * v;
+            m1 += m0 - out * oldest - hd * v;
+            m0 += v - oldest;
+        }
+        m_input[pos] = v;
+        m_input[pos + n] = v;
+        if (clean)
+        {
+            if (m_untilRefresh <= 0)
+            {
+                RefreshMoments();
+                m_untilRefresh = m_count;
+            }
+            sum = m_e[0] * m_moments[0] + m_e[1] * m_moments[1] + m_e[2] * m_moments[2];
+        }
+        else
+        {
+            sum = DotProduct(pos);
+            m_untilRefresh = 0;
+        }
+    }
+    else
+    {
+        m_input[pos] = v;
+        m_input[pos + n] = v;
+        sum = DotProduct(pos);
+    }
     m_output[pos] = sum;
     m_output[pos + n] = sum;
     if (--m_position < 0)

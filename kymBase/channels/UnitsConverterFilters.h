@@ -1,6 +1,7 @@
 #pragma once
 // Units converters that filter: lead-off detector, biquad high-pass and notch,
 // FIR high-pass with dropout hold, mid-scale dropout hold, Savitzky-Golay.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #include "analysis/KymFilter.h"
@@ -115,6 +116,10 @@ public:
     const std::vector<double>& GetCoefficients() const { return m_coefficients; }
 
 private:
+    void FitQuadratic();
+    void RefreshMoments();
+    double DotProduct(size_t newest) const;
+
     int32_t m_count = 0;              // N
     std::vector<double> m_input;      // 2N
     std::vector<double> m_coefficients;
@@ -122,6 +127,16 @@ private:
     int32_t m_half = 0;
     std::vector<double> m_output;     // 2N
     CBiquadFilter m_filter;
+
+    // The coefficients are a quadratic e0 + e1 j + e2 j^2 in the offset j of a tap
+    // from the window's centre, so the output is e0 M0 + e1 M1 + e2 M2 with Mp the
+    // window's sums of j^p times the sample, which move in constant time per sample.
+    // They are summed afresh once per window so rounding cannot build up.
+    bool m_quadratic = false;
+    double m_e[3] = {};
+    double m_moments[3] = {};
+    int32_t m_untilRefresh = 0;
+    int32_t m_nonFinite = 0; // NaNs and infinities in the window
 };
 
 // Conductance 1,000,000 / v, smoothed over 601 ms.
