@@ -178,6 +178,18 @@ TEST_F(DeviceDialogsWorkerTest, StopOrCloseWhileAskedEndsTheWaitWithNo)
     }
 }
 
+TEST_F(DeviceDialogsWorkerTest, UnattendedRunAnswersNoWithoutADialog)
+{
+    m_dialogs = std::make_unique<CDeviceDialogs>(true);
+    m_dialogs->Install();
+    CQuestionAnswers answers;
+    ASSERT_EQ(Module().StartDeviceTest(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return WorkerEnded(); }));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(answers.messages.empty());
+    EXPECT_FALSE(Status().Contains(wxS("QV366P"))) << Status();
+}
+
 TEST(DeviceTestReportStatus, TheNewestLineWithTextShows)
 {
     const struct
