@@ -1,12 +1,14 @@
 #include "app/DeviceDialogs.h"
 #include "shared/HtmlMsgDialog.h"
 #include "app/OstraModuleDialog.h"
+#include "datamodule/DataModule.h"
 #include "devices/kym556/Kym55xDevice.h"
 
 #include "foundation/DiagnosticLog.h"
 #include "foundation/Folders.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -21,13 +23,25 @@
 #include <wx/utils.h>
 
 CDeviceDialogs::CDeviceDialogs(bool unattended)
-    : m_ctrl_down([] { return wxGetKeyState(WXK_CONTROL); }), m_unattended(unattended)
+    : m_ctrl_down([] { return wxGetKeyState(WXK_CONTROL); }),
+      m_asker_cancelled([] {
+          const CDataModule* module = g_data_module.load(std::memory_order_acquire);
+          return module == nullptr || module->GetRunFlag() < 1;
+      }),
+      m_unattended(unattended)
 {
 }
 
 CDeviceDialogs::~CDeviceDialogs()
 {
     Uninstall();
+    // A thread still waiting for an answer gets none and leaves before the
+    // members it reads are gone.
+    std::unique_lock lock(m_meeting->mutex);
+    m_meeting->closing = true;
+    m_meeting->changed.notify_all();
+    m_meeting->changed.wait(lock, [this] { return m_meeting->waiting == 0; });
+    lock.unlock();
     m_progress.reset();
 }
 
@@ -72,50 +86,99 @@ bool CDeviceDialogs::CanAsk() const
     return !m_unattended && wxIsMainThread();
 }
 
+int CDeviceDialogs::OnGuiThread(std::function<int()> show)
+{
+    if (m_unattended)
+        return NOBODY;
+    if (wxIsMainThread())
+        return show();
+    if (!wxTheApp)
+        return NOBODY;
+
+    struct SRequest
+    {
+        std::function<int()> show;
+        bool done = false;
+        bool dropped = false;
+        int answer = NOBODY;
+    };
+    auto request = std::make_shared<SRequest>();
+    request->show = std::move(show);
+    const std::shared_ptr<SMeeting> meeting = m_meeting;
+    {
+        std::lock_guard lock(meeting->mutex);
+        if (meeting->closing)
+            return NOBODY;
+        ++meeting->waiting;
+    }
+    wxTheApp->CallAfter([meeting, request] {
+        {
+            // The asker gave up before the GUI thread came to it: nothing to show.
+            std::lock_guard lock(meeting->mutex);
+            if (request->dropped || meeting->closing)
+                return;
+        }
+        const int answer = request->show();
+        std::lock_guard lock(meeting->mutex);
+        request->answer = answer;
+        request->done = true;
+        meeting->changed.notify_all();
+    });
+
+    std::unique_lock lock(meeting->mutex);
+    // The call-off is polled: whoever stops the worker (the GUI thread, which
+    // then waits for it) need not know that a question is pending.
+    while (!request->done && !meeting->closing && !(m_asker_cancelled && m_asker_cancelled()))
+        meeting->changed.wait_for(lock, std::chrono::milliseconds(20));
+    const int answer = request->done ? request->answer : NOBODY;
+    request->dropped = !request->done;
+    --meeting->waiting;
+    meeting->changed.notify_all();
+    return answer;
+}
+
 bool CDeviceDialogs::AskYesNo(const wxString& text, const wxString& caption)
 {
-    if (!CanAsk())
-    {
+    const int answer = OnGuiThread([text, caption] {
+        wxMessageDialog dialog(Parent(), text, caption, wxYES_NO | wxICON_QUESTION);
+        return dialog.ShowModal();
+    });
+    if (answer == NOBODY)
         wxLogMessage("%s: %s (%s)", caption, text, _("answered No: nobody to ask"));
-        return false;
-    }
-    wxMessageDialog dialog(Parent(), text, caption, wxYES_NO | wxICON_QUESTION);
-    return dialog.ShowModal() == wxID_YES;
+    return answer == wxID_YES;
 }
 
 int CDeviceDialogs::AskYesNoCancel(const wxString& text, const wxString& caption)
 {
-    if (!CanAsk())
-    {
+    const int answer = OnGuiThread([text, caption] {
+        wxMessageDialog dialog(Parent(), text, caption, wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        return dialog.ShowModal();
+    });
+    if (answer == NOBODY)
         wxLogMessage("%s: %s (%s)", caption, text, _("answered Cancel: nobody to ask"));
-        return -1;
-    }
-    wxMessageDialog dialog(Parent(), text, caption, wxYES_NO | wxCANCEL | wxICON_QUESTION);
-    const int answer = dialog.ShowModal();
     return answer == wxID_YES ? 1 : answer == wxID_NO ? 0 : -1;
 }
 
 void CDeviceDialogs::ShowMessage(const wxString& text, const wxString& caption)
 {
-    if (!CanAsk())
-    {
+    const int answer = OnGuiThread([text, caption] {
+        wxMessageDialog dialog(Parent(), text, caption, wxOK | wxCENTRE);
+        return dialog.ShowModal();
+    });
+    if (answer == NOBODY)
         wxLogMessage("%s: %s", caption, text);
-        return;
-    }
-    wxMessageDialog dialog(Parent(), text, caption, wxOK | wxCENTRE);
-    dialog.ShowModal();
 }
 
 bool CDeviceDialogs::ShowHtmlMessage(const wxString& html, const wxString& title)
 {
-    if (!CanAsk())
-    {
+    const int answer = OnGuiThread([html, title] {
+        CHtmlMsgDialog dialog(Parent(), 10011, title);
+        dialog.SetPage(html);
+        return dialog.ShowModal();
+    });
+    if (answer == NOBODY)
         wxLogMessage("%s: %s", title, html);
-        return false;
-    }
-    CHtmlMsgDialog dialog(Parent(), 10011, title);
-    dialog.SetPage(html);
-    return dialog.ShowModal() == wxID_OK;
+    return answer == wxID_OK;
 }
 
 bool CDeviceDialogs::ChooseFile(const wxString& message, const wxString& wildcard, wxString& path)

@@ -5,15 +5,21 @@
 // application installs one object for the whole run; an unattended run answers
 // every question No, chooses no file and writes the messages to the log.
 //
-// Dialogs open only on the GUI thread: a question asked from another thread is
-// answered No and a message there goes to the log.
+// Dialogs open only on the GUI thread. A question or message from another
+// thread (a device's self-test on the acquisition worker) is handed to the GUI
+// thread and shown there while the asking thread waits for the answer; the
+// wait ends with No/Cancel when the asking work is called off (the worker is
+// told to stop, which is also how the GUI thread waits for it) or when this
+// object goes away, so neither thread can wait for the other forever.
 #include "acquisition/AcquisitionSettings.h"
 #include "acquisition/Device.h"
 #include "acquisition/PlaybackDevice.h"
 #include "devices/ostra/OstraHelper.h"
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class wxWindow;
 
@@ -50,6 +56,9 @@ public:
 
     // Whether the Ctrl key is down (tests replace it).
     std::function<bool()> m_ctrl_down;
+    // Whether the work asking from another thread has been called off; by
+    // default the acquisition worker's stop (its run flag down).
+    std::function<bool()> m_asker_cancelled;
 
 private:
     // The settings reader's view of this object.
@@ -73,8 +82,23 @@ private:
     // The window the dialogs belong to: the application's top window.
     static wxWindow* Parent();
     bool CanAsk() const;
+    // Runs a dialog on the GUI thread and gives its result, waiting for it
+    // when called from another thread; NOBODY when nobody can be asked.
+    static constexpr int NOBODY = -100000;
+    int OnGuiThread(std::function<int()> show);
+
+    // Where waiting threads and the GUI thread meet; shared with the queued
+    // calls, which can outlive this object.
+    struct SMeeting
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool closing = false;
+        int waiting = 0;
+    };
 
     bool m_unattended;
+    std::shared_ptr<SMeeting> m_meeting = std::make_shared<SMeeting>();
     std::unique_ptr<class wxGenericProgressDialog> m_progress;
     CConversionHost m_conversion_host{*this};
 };

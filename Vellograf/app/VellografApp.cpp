@@ -476,10 +476,10 @@ void CAppEventRouter::OnPlayMedia(wxCommandEvent&)
         m_frame->PlayMacroMedia();
 }
 
-void CAppEventRouter::OnHardwareName(wxCommandEvent&)
+void CAppEventRouter::OnHardwareName(wxCommandEvent& event)
 {
     if (m_frame)
-        m_frame->UpdateHardwareName();
+        m_frame->UpdateHardwareName(event.GetString());
 }
 
 void CAppEventRouter::OnStimulatorChanged(wxCommandEvent&)

@@ -431,15 +431,35 @@ void CMainFrame::OnJournalText(EJournalText kind, int row)
 }
 
 // The master device's message goes to the status line until the journal exists.
-void CMainFrame::UpdateHardwareName()
+// A self-test's report comes with the event: its newest line shows how far the
+// test has got.
+void CMainFrame::UpdateHardwareName(const wxString& testReport)
 {
     ++m_counts.hardware_name;
+    const wxString newest = NewestReportLine(testReport);
+    if (!newest.empty() && GetStatusBar())
+        SetStatusText(newest, 0);
     if (!m_doc)
         return;
     wxString text;
     m_doc->GetDataModule().GetAcquisitionModule().TakeDeviceMessage(text);
     if (!text.empty() && GetStatusBar())
         SetStatusText(text, 0);
+}
+
+wxString CMainFrame::NewestReportLine(const wxString& report)
+{
+    wxArrayString lines = wxSplit(report, '\n', '\0');
+    for (size_t i = lines.size(); i-- > 0;)
+    {
+        wxString line = lines[i];
+        // The report's columns are tab-separated; one status field has no columns.
+        line.Replace(wxS("\t"), wxS(" "));
+        line.Trim(true).Trim(false);
+        if (!line.empty())
+            return line;
+    }
+    return wxString();
 }
 
 void CMainFrame::ResetMainWindowSelection()

@@ -178,7 +178,9 @@ public:
     void OnEventFired(int index);
     void ShowMacroImage(bool show);
     void PlayMacroMedia();
-    void UpdateHardwareName();
+    void UpdateHardwareName(const wxString& testReport = wxString());
+    // The last line of a self-test report with any text, its tabs as spaces.
+    static wxString NewestReportLine(const wxString& report);
     void OnOfflineMetabolicCalc(wxCommandEvent& event);
     void ResetMainWindowSelection();
     // The main recording window's record button and stimulator tools.
