@@ -307,11 +307,18 @@ TEST_F(MainChartPanelTest, LiveRepaintsLeaveThePanelAsAFullRepaintDrawsIt)
             total += m_panel->GetChart(i)->GetPaintCount();
         return total;
     };
+    // Other tests' windows share the screen: ours is raised before each capture.
+    auto onTop = [this](std::function<bool()> condition) {
+        return [this, condition]() {
+            m_frame->Raise();
+            return condition();
+        };
+    };
     // The whole panel painted, and the screen settled.
     m_frame->Refresh();
     m_frame->Update();
     wxImage previous;
-    const wxImage full = WaitForScreen(area, [&]() { return paints() >= 3; }, [&](const wxImage& screen) {
+    const wxImage full = WaitForScreen(area, onTop([&]() { return paints() >= 3; }), [&](const wxImage& screen) {
         const bool settled = DifferingPixels(screen, previous) == 0;
         previous = screen;
         return settled;
@@ -322,14 +329,14 @@ TEST_F(MainChartPanelTest, LiveRepaintsLeaveThePanelAsAFullRepaintDrawsIt)
     fill(1.0);
     int before = paints();
     m_panel->RedrawCharts();
-    const wxImage moved = WaitForScreen(area, [&]() { return paints() >= before + 3; },
+    const wxImage moved = WaitForScreen(area, onTop([&]() { return paints() >= before + 3; }),
                                         [&](const wxImage& screen) { return DifferingPixels(screen, full) > 0; });
     EXPECT_GT(DifferingPixels(moved, full), 0);
     // ... and with the first data again the screen is the full repaint's, pixel for pixel.
     fill(0.0);
     before = paints();
     m_panel->RedrawCharts();
-    const wxImage back = WaitForScreen(area, [&]() { return paints() >= before + 3; },
+    const wxImage back = WaitForScreen(area, onTop([&]() { return paints() >= before + 3; }),
                                        [&](const wxImage& screen) { return DifferingPixels(screen, full) == 0; });
     EXPECT_EQ(DifferingPixels(back, full), 0);
     // The sash below the first chart is drawn: its rows below the chart are not one
