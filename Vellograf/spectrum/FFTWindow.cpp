@@ -747,11 +747,6 @@ void CFFTWindow::UpdateAxes()
 void CFFTWindow::RefreshAll()
 {
     ++m_refreshes;
-    if (m_recalculate_pending)
-    {
-        m_recalculate_pending = false;
-        CalculateSpectrum();
-    }
     m_time_panel->Redraw();
     if (m_doc)
     {

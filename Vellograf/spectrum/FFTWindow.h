@@ -235,7 +235,6 @@ private:
     int m_fft_ch = -1;
     bool m_refresh_pending = false;
     bool m_redraw_pending = false;
-    bool m_recalculate_pending = false;
     bool m_cursors_moved = false;
     int m_window_samples = 0;
     std::vector<FnColumnInfo> m_own_fft_columns;
