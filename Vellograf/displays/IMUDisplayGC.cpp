@@ -63,19 +63,12 @@ wxPoint2DDouble CkymIMUDisplayGC::ToScreen(const SPoint3& turned, double w, doub
 
 void CkymIMUDisplayGC::FetchChannels()
 {
-    m_channels.clear();
-    if (!m_channel_source && m_document)
-    {
+    if (m_channel_source)
+        m_channels = IMUUnitChannels(m_setup, m_channel_source);
+    else if (m_document)
         m_channels = m_document->GetDataModule().GetIMUDisplayChannels();
-        return;
-    }
-    for (const IMUSettings& unit : m_setup.units)
-    {
-        std::array<CDisplayChannel*, IMUSettings::SLOT_COUNT> list{};
-        for (size_t k = 0; k < list.size(); ++k)
-            list[k] = unit.channels[k] >= 0 && m_channel_source ? m_channel_source(unit.channels[k]) : nullptr;
-        m_channels.push_back(list);
-    }
+    else
+        m_channels = IMUUnitChannels(m_setup, [](int) -> CDisplayChannel* { return nullptr; });
 }
 
 bool CkymIMUDisplayGC::Setup(bool keep_settings, bool axes_only)

@@ -147,15 +147,7 @@ std::vector<wxString> CDataModule::AnalysisFnNames(int group)
 
 std::vector<std::array<CDisplayChannel*, IMUSettings::SLOT_COUNT>> CDataModule::GetIMUDisplayChannels()
 {
-    std::vector<std::array<CDisplayChannel*, IMUSettings::SLOT_COUNT>> lists;
-    for (const IMUSettings& unit : m_imu_settings.units)
-    {
-        std::array<CDisplayChannel*, IMUSettings::SLOT_COUNT> list{};
-        for (size_t k = 0; k < list.size(); ++k)
-            list[k] = unit.channels[k] >= 0 ? FindDsplChannelByMappedIndex(unit.channels[k]) : nullptr;
-        lists.push_back(list);
-    }
-    return lists;
+    return IMUUnitChannels(m_imu_settings, [this](int mapped) { return FindDsplChannelByMappedIndex(mapped); });
 }
 
 void CDataModule::AddReplaceFftFn(int fn_id, int column)

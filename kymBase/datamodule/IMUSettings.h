@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+class CDisplayChannel;
+
 struct IMUSettings
 {
     enum Slot
@@ -30,3 +32,19 @@ struct CIMUSetup
     std::vector<IMUSettings> units;
     int max_acceleration = 1;   // 1 to 100
 };
+
+// Per unit, the channel that find gives for each slot's mapped index; none for an
+// empty slot (a negative index is never looked up).
+template <class Find>
+std::vector<std::array<CDisplayChannel*, IMUSettings::SLOT_COUNT>> IMUUnitChannels(const CIMUSetup& setup, Find find)
+{
+    std::vector<std::array<CDisplayChannel*, IMUSettings::SLOT_COUNT>> lists;
+    for (const IMUSettings& unit : setup.units)
+    {
+        std::array<CDisplayChannel*, IMUSettings::SLOT_COUNT> list{};
+        for (size_t k = 0; k < list.size(); ++k)
+            list[k] = unit.channels[k] >= 0 ? find(unit.channels[k]) : nullptr;
+        lists.push_back(list);
+    }
+    return lists;
+}
