@@ -619,6 +619,57 @@ private:
     CHtmlMsgDialog* m_macro_message = nullptr;
     wxTimer* m_macro_timer = nullptr;
 
+
+    // ---- analysis launchers, calculation and detection commands
+    // (MainFrameAnalysis.cpp, MainFrameCalculation.cpp)
+public:
+    // Replaces the analysis modules' dialogs (not owned; null: the modules' own).
+    void SetAnalysisCommandUi(class IAnalysisCommandUi* ui) { m_analysis_ui = ui; }
+    // The open modeless analysis dialog of a kind; null when none is open.
+    wxWindow* GetAnalysisDialog(int kind) const;
+    int GetAnalysisButtonChoice() const { return m_analysis_button_choice; }
+    // Opens (or shows again) the analysis dialog of a kind on the current
+    // document; metabolicType is used when the metabolic dialog is built.
+    void LaunchAnalysis(int kind, int metabolicType = 0);
+    // The advanced calculations' remembered parameter masks, by mode 0 to 3.
+    uint32_t GetAdvancedCalcMask(int mode) const;
+    const class CStimRespMeasurementSettings& GetStimulusResponseSettings() const { return *m_stim_resp_settings; }
+    static const wxString& GetAnalysisWindowName(int kind);
+    void OnOfflinePVLoopCalc(wxCommandEvent& event);
+    void OnOfflineBPCalc(wxCommandEvent& event);
+    void OnOfflineECGCalc(wxCommandEvent& event);
+    void OnOfflineMixingChamberCalc(wxCommandEvent& event);
+    void OnOfflineDRCalc(wxCommandEvent& event);
+    void OnOfflineCACalc(wxCommandEvent& event);
+    void OnOfflineActionPotentialCalc(wxCommandEvent& event);
+    void OnOfflineERGCalc(wxCommandEvent& event);
+    void OnOfflineRespiratoryCalc(wxCommandEvent& event);
+    void OnOfflineERPCalc(wxCommandEvent& event);
+    void OnOfflineLymphaticContractionsCalc(wxCommandEvent& event);
+    void OnOfflineSpikeCalc(wxCommandEvent& event);
+    void OnAnalysisButton(wxCommandEvent& event);
+    void OnAutoFind(wxCommandEvent& event);
+    void OnAutoMarkPeakAnalysis(wxCommandEvent& event);
+    void OnCalcSpiroData(wxCommandEvent& event);
+    void OnCalcECGData(wxCommandEvent& event);
+    void OnCalcBPData(wxCommandEvent& event);
+    void OnCalcPeakData(wxCommandEvent& event);
+    void OnFlowHeadCalibration(wxCommandEvent& event);
+    void OnCalibrateGases(wxCommandEvent& event);
+    void OnStimulusResponse(wxCommandEvent& event);
+
+private:
+    void BindAnalysisCommands();
+    IAnalysisCommandUi& AnalysisUi();
+    // False, after saying why, while an acquisition runs.
+    bool RefuseWhileAcquiring();
+    void RunAdvancedCalculation(int mode);
+    void AddJournalText(const wxString& text);
+    IAnalysisCommandUi* m_analysis_ui = nullptr;
+    std::shared_ptr<IAnalysisCommandUi> m_own_analysis_ui;
+    std::array<uint32_t, 4> m_adv_calc_masks{};
+    std::shared_ptr<CStimRespMeasurementSettings> m_stim_resp_settings;
+
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();
 };

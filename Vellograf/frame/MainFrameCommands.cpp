@@ -123,15 +123,7 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {ID_FIRST_VIEW, 11582, "Views"},
     {13490, 13494, "Experiment documents"},
     {11073, 11074, "Configuration"},
-    {11135, 11137, "The analysis dialogs"},
-    {11140, 11145, "The analysis dialogs"},
-    {11151, 11152, "The analysis dialogs"},
-    {11125, 11125, "Automatic marking of peaks"},
-    {11121, 11121, "Auto Find"},
-    {13486, 13489, "The calculation dialogs"},
     {11153, 11153, "The biofeedback display"},
-    {11130, 11131, "Calibration"},
-    {11147, 11147, "The stimulus-response measurement"},
     {5035, 5035, "Find"},
     {11123, 11123, "The cursor commands"},
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
@@ -149,8 +141,6 @@ const SPendingCommand PENDING_BUTTON_COMMANDS[] = {
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
     {ID_TOGGLE_JOURNAL, ID_TOGGLE_JOURNAL, "The journal"},
     {ID_STIMULATOR_PANEL, ID_STIMULATOR_PANEL, "The stimulator panel"},
-    {11143, 11143, "The analysis dialogs"},
-    {11555, 11555, "The analysis dialogs"},
     {ID_FIRST_METER, ID_FIRST_METER, "The meter set-up"},
 };
 
@@ -255,12 +245,6 @@ void CMainFrame::ResetMarkLocation(wxCommandEvent& event)
     wxLogDebug("CMainFrame::ResetMarkLocation enter ");
     if (m_pro_main_window)
         m_pro_main_window->GetEventHandler()->ProcessEventLocally(event);
-}
-
-void CMainFrame::OnOfflineMetabolicCalc(wxCommandEvent&)
-{
-    ++m_counts.offline_metabolic;
-    ShowNotAvailable(_("The metabolic analysis"));
 }
 
 void CMainFrame::OnRecordTool(wxCommandEvent&)

@@ -1,0 +1,230 @@
+// Detection and calculation commands over the recorded data: AutoFind (the find
+// repeated over the recording, one line of values per hit), automatic marking of
+// peaks, the advanced calculations of a channel, the flow-head and gas
+// calibrations and the stimulus-response export. The dialogs belong to the
+// analysis modules; the frame orders the calls and puts the results in place.
+#include "frame/AnalysisCommandUi.h"
+#include "frame/MainFrame.h"
+
+#include "analysis/PeakAnalysisSettings.h"
+#include "analysis/StimRespMeasurementSettings.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "foundation/ErrorTexts.h"
+#include "foundation/Folders.h"
+#include "spectrum/FFTWindow.h"
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+namespace
+{
+constexpr int CALCULATION_GAS_SET = 11;         // the online calculation whose gases are calibrated
+constexpr int32_t CALCULATION_CSV_SEPARATOR = 2; // ", "
+
+// A CSV target is told by ".csv" anywhere after the name's first character, as
+// typed (a name in capitals keeps the user's separator).
+bool CalculationIsCsvPath(const wxString& path)
+{
+    const size_t at = path.find(wxS(".csv"));
+    return at != wxString::npos && at > 0;
+}
+} // namespace
+
+// The journal table is not built yet: its rows wait with the result bars' lines.
+void CMainFrame::AddJournalText(const wxString& text)
+{
+    m_journal_results << text;
+}
+
+uint32_t CMainFrame::GetAdvancedCalcMask(int mode) const
+{
+    return mode >= 0 && mode < static_cast<int>(m_adv_calc_masks.size()) ? m_adv_calc_masks[static_cast<size_t>(mode)]
+                                                                          : 0u;
+}
+
+void CMainFrame::OnAutoFind(wxCommandEvent&)
+{
+    wxLogDebug("CMainFrame::OnAutoFind enter ");
+    if (!m_doc || !(m_doc->GetDataModule().GetTotalTime() > 0.0))
+        return;
+    if (RefuseWhileAcquiring())
+        return;
+    SAutoFindTarget target;
+    const EAnalysisDialogResult answer = AnalysisUi().RunAutoFindDialog(this, *m_doc, target);
+    if (answer == EAnalysisDialogResult::Missing)
+        ShowNotAvailable(_("The find dialog"));
+    if (answer != EAnalysisDialogResult::Ok)
+        return;
+
+    SetStatusText(_("Starting AutoFind"), 0);
+    wxBusyCursor busy;
+    CDisplaySettings& display = m_doc->GetDataModule().GetDisplaySettings();
+    const int32_t separator = display.m_data_separator;
+    wxFFile file;
+    const wxString titles = [&] {
+        // Every text of a CSV run is comma-separated, the title line too.
+        if (target.export_to_file && CalculationIsCsvPath(target.path))
+            display.m_data_separator = CALCULATION_CSV_SEPARATOR;
+        return m_doc->GetTitlesText(m_current_window, true);
+    }();
+    if (target.export_to_file)
+    {
+        // A file that does not open is skipped: the hits are still shown.
+        wxLogNull quiet;
+        if (file.Open(target.path, wxS("a")))
+            file.Write(titles);
+    }
+    else
+        AddJournalText(titles);
+
+    int cycle = 0;
+    while (m_doc->FindAndShow(true) == 0)
+    {
+        ++cycle;
+        SetStatusText(wxString::Format(_("AutoFind Cycle #%d"), cycle), 0);
+        if (m_current_window == ACTIVE_FFT && m_fft_window)
+        {
+            m_fft_window->CalculateSpectrum();
+            m_fft_window->UpdateSpectrumValues();
+        }
+        const wxString line = m_doc->GetFnValuesText(m_current_window, true);
+        if (!target.export_to_file)
+            AddJournalText(line);
+        else if (file.IsOpened())
+            file.Write(line);
+    }
+    RedrawActiveWindow(false);
+    Refresh();
+    if (file.IsOpened())
+        file.Close();
+    display.m_data_separator = separator;
+}
+
+void CMainFrame::OnAutoMarkPeakAnalysis(wxCommandEvent&)
+{
+    wxLogDebug("CMainFrame::OnAutoMarkPeakAnalysis enter ");
+    if (!m_doc || RefuseWhileAcquiring() || !m_doc->HasData(true))
+        return;
+    CPeakAnalysisSettings settings;
+    const EAnalysisDialogResult answer = AnalysisUi().RunPeakAutoMarkDialog(this, *m_doc, settings);
+    if (answer == EAnalysisDialogResult::Missing)
+    {
+        ShowNotAvailable(_("The peak AutoMark dialog"));
+        return;
+    }
+    if (answer == EAnalysisDialogResult::Ok)
+    {
+        wxBusyCursor busy;
+        wxString results;
+        const int code = m_doc->GetDataModule().AutoMarkPeaks(settings, results);
+        if (code != 0)
+            wxLogMessage("%s", GetErrorText(code));
+        if (!results.empty())
+            AddJournalText(results);
+    }
+    RedrawActiveWindow(false);
+}
+
+void CMainFrame::RunAdvancedCalculation(int mode)
+{
+    if (!m_doc)
+        return;
+    const int context = m_doc->GetMenuChannel();
+    CDisplayChannel* channel = context >= 0 ? m_doc->FindDsplChannelByMappedIndex(context) : nullptr;
+    if (!channel)
+        return;
+    uint32_t mask = GetAdvancedCalcMask(mode);
+    wxString results;
+    const wxString& separator = GetDataSeparator(m_doc->GetDataModule().GetDisplaySettings().m_data_separator);
+    // One title for all four modes.
+    const EAnalysisDialogResult answer = AnalysisUi().RunAdvancedCalculationDialog(
+        this, _("Spirometry Calculations"), *channel, mode, mask, separator, results);
+    if (answer == EAnalysisDialogResult::Missing)
+        ShowNotAvailable(_("The advanced calculations dialog"));
+    if (answer != EAnalysisDialogResult::Ok)
+        return;
+    AddJournalText(results);
+    m_adv_calc_masks[static_cast<size_t>(mode)] = mask;
+}
+
+void CMainFrame::OnCalcSpiroData(wxCommandEvent&)
+{
+    wxLogDebug("CMainFrame::OnCalcSpiroData enter: ");
+    RunAdvancedCalculation(0);
+}
+
+void CMainFrame::OnCalcECGData(wxCommandEvent&)
+{
+    wxLogDebug("CMainFrame::OnCalcECGData enter: ");
+    RunAdvancedCalculation(1);
+}
+
+void CMainFrame::OnCalcBPData(wxCommandEvent&)
+{
+    wxLogDebug("CMainFrame::OnCalcBPData enter: ");
+    RunAdvancedCalculation(2);
+}
+
+void CMainFrame::OnCalcPeakData(wxCommandEvent&)
+{
+    wxLogDebug("CMainFrame::OnCalcPeakData enter: ");
+    RunAdvancedCalculation(3);
+}
+
+void CMainFrame::OnFlowHeadCalibration(wxCommandEvent&)
+{
+    if (!m_doc || RefuseWhileAcquiring())
+        return;
+    if (AnalysisUi().RunFlowHeadCalibration(this, *m_doc) == EAnalysisDialogResult::Missing)
+        ShowNotAvailable(_("The flow head calibration dialog"));
+}
+
+void CMainFrame::OnCalibrateGases(wxCommandEvent&)
+{
+    if (!m_doc)
+        return;
+    RedrawActiveWindow(false);
+    CVgfDocument::GasCalibrationOutcome outcome;
+    const int code = m_doc->CalibrateGases(CALCULATION_GAS_SET, this, &outcome);
+    // Once applied, the code is the recording device's answer, which the
+    // calibration of the recorded channels does not depend on.
+    if (!outcome.applied)
+    {
+        if (code == CDataModule::ERR_NOT_AVAILABLE)
+            ShowNotAvailable(_("The gas calibration dialog"));
+        else if (code != 0)
+            wxLogMessage("%s", GetErrorText(code));
+    }
+    RedrawActiveWindow(false);
+}
+
+void CMainFrame::OnStimulusResponse(wxCommandEvent&)
+{
+    if (!m_doc || RefuseWhileAcquiring())
+        return;
+    std::map<int, wxString> titles;
+    m_doc->GetChannelTitleMap(titles);
+    CStimRespMeasurementSettings edited = *m_stim_resp_settings;
+    const EAnalysisDialogResult answer = AnalysisUi().RunStimulusResponseDialog(this, titles, edited);
+    if (answer == EAnalysisDialogResult::Missing)
+        ShowNotAvailable(_("The stimulus-response dialog"));
+    if (answer != EAnalysisDialogResult::Ok)
+        return;
+    const wxString path = AnalysisUi().ChooseStimulusResponseFile(this);
+    if (path.empty())
+        return;
+    const wxFileName chosen(path);
+    if (!m_doc->HasData(true))
+        return;
+    *m_stim_resp_settings = edited;
+    const int code = m_doc->GetDataModule().ExportStimResponse(chosen.GetPath(), chosen.GetName(), edited);
+    if (code != 0)
+    {
+        wxLogMessage("%s", GetErrorText(code));
+        return;
+    }
+    OpenHelperFile(chosen.GetPath());
+}

@@ -1,0 +1,383 @@
+// The detection and calculation commands of the running frame on a real
+// document: AutoFind steps the cursors over the recording and writes one line
+// per hit to the journal or appends them to a file (comma-separated for a
+// ".csv" name); AutoMark Peaks puts marks on the peaks of the samples; the
+// advanced calculations of the chart's channel remember their parameter masks;
+// the stimulus-response export writes one file per stimulus and opens its folder.
+#include "ScriptedAnalysisUi.h"
+
+#include "channels/DisplayState.h"
+#include "support/TempDir.h"
+
+#include <wx/ffile.h>
+#include <wx/tokenzr.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+class MainFrameCalculationTest : public CAnalysisFrameFixture
+{
+protected:
+    // Three hits of half a second, each starting where the last one ended.
+    void ScriptThreeHalfSecondSteps(bool toFile, const wxString& path)
+    {
+        m_analysis_ui.find_edit = [toFile, path](CVgfDocument& doc, SAutoFindTarget& target) {
+            CFindCalculation find;
+            find.m_cursor1.rule = 1;   // from the other cursor
+            find.m_cursor2.rule = 0;
+            find.m_cursor2.time = 0.5f;
+            find.m_repeat_mode = 0;
+            find.m_repeat_count = 3;
+            doc.GetDataModule().SetFindCalculation(find);
+            target.export_to_file = toFile;
+            target.path = path;
+        };
+    }
+    void PlaceCursors(int32_t first, int32_t second)
+    {
+        DisplayState().m_cursor1 = first;
+        DisplayState().m_cursor2 = second;
+    }
+    double CursorTime(bool second) const
+    {
+        int32_t c1 = 0;
+        int32_t c2 = 0;
+        DisplayState().GetCursorIndexRange(&c1, &c2);
+        return (second ? c2 : c1) / m_doc->GetDataModule().GetCurrentMaxSpeed() +
+               m_doc->GetDataModule().GetDisplayStart();
+    }
+    static std::vector<wxString> Lines(const wxString& text)
+    {
+        std::vector<wxString> lines;
+        wxStringTokenizer tokens(text, "\r\n", wxTOKEN_STRTOK);
+        while (tokens.HasMoreTokens())
+            lines.push_back(tokens.GetNextToken());
+        return lines;
+    }
+    static wxString ReadFile(const wxString& path)
+    {
+        wxFFile file(path, "rb");
+        wxString text;
+        if (file.IsOpened())
+            file.ReadAll(&text);
+        return text;
+    }
+    wxString TempPath(const char* name) const { return wxString((m_dir.Path() / name).string()); }
+};
+
+class CFolderOpeningFrame : public CMainFrame
+{
+public:
+    using CMainFrame::CMainFrame;
+    std::vector<wxString> opened;
+    bool OpenHelperFile(const wxString& path) override
+    {
+        opened.push_back(path);
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(MainFrameCalculationTest, AutoFindToTheJournalStepsTheCursorsAndCountsTheHits)
+{
+    AddFlatBlock();
+    ScriptThreeHalfSecondSteps(false, wxString());
+    PlaceCursors(20, 49);   // the second cursor at 0.5 s
+    Command(11121);
+    EXPECT_EQ(m_analysis_ui.asked, 1);
+    EXPECT_EQ(Status(), "AutoFind Cycle #3");
+    // The third half-second step: 1.5 s to 2 s.
+    EXPECT_NEAR(CursorTime(false), 1.5, 0.05);
+    EXPECT_NEAR(CursorTime(true), 2.0, 0.05);
+    // The title line, then one line per hit, each with the tab separator.
+    const std::vector<wxString> lines = Lines(m_frame->GetJournalResults());
+    ASSERT_EQ(lines.size(), 4u) << m_frame->GetJournalResults();
+    for (const wxString& line : lines)
+        EXPECT_TRUE(line.Contains("\t")) << line;
+    EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
+}
+
+TEST_F(MainFrameCalculationTest, AutoFindToAFileUsesCommasForCsvNamesAndRestoresTheSeparator)
+{
+    AddFlatBlock();
+    struct SCase
+    {
+        const char* name;
+        const char* separator;
+    };
+    // The extension test is case-sensitive: capitals keep the user's tab.
+    for (const SCase& c : {SCase{"hits.csv", ", "}, SCase{"HITS.CSV", "\t"}, SCase{"hits.txt", "\t"}})
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = TempPath(c.name);
+        Module().GetDisplaySettings().m_data_separator = 1;   // tab
+        ScriptThreeHalfSecondSteps(true, path);
+        // Two runs append: each writes its title line and its three hits.
+        for (int run = 0; run < 2; ++run)
+        {
+            PlaceCursors(20, 49);
+            Command(11121);
+        }
+        EXPECT_EQ(Module().GetDisplaySettings().m_data_separator, 1);
+        const wxString text = ReadFile(path);
+        const std::vector<wxString> lines = Lines(text);
+        ASSERT_EQ(lines.size(), 8u) << text;
+        EXPECT_EQ(lines[0], lines[4]);
+        for (const wxString& line : lines)
+        {
+            EXPECT_TRUE(line.Contains(c.separator)) << line;
+            if (wxString(c.separator) != "\t")
+                EXPECT_FALSE(line.Contains("\t")) << line;
+        }
+    }
+    EXPECT_TRUE(m_frame->GetJournalResults().empty());
+}
+
+TEST_F(MainFrameCalculationTest, AutoFindWithoutAHitWritesOnlyTheTitleLine)
+{
+    AddFlatBlock();
+    m_analysis_ui.find_edit = [](CVgfDocument& doc, SAutoFindTarget& target) {
+        CFindCalculation find;
+        find.m_repeat_count = 0;   // nothing may be found
+        doc.GetDataModule().SetFindCalculation(find);
+        target.export_to_file = false;
+    };
+    Command(11121);
+    EXPECT_EQ(Status(), "Starting AutoFind");
+    EXPECT_EQ(Lines(m_frame->GetJournalResults()).size(), 1u) << m_frame->GetJournalResults();
+}
+
+TEST_F(MainFrameCalculationTest, AutoFindRefusalsAndCancel)
+{
+    // No recorded time: not even the dialog.
+    Command(11121);
+    EXPECT_EQ(m_analysis_ui.asked, 0);
+    EXPECT_TRUE(m_log.messages.empty());
+
+    AddFlatBlock();
+    m_analysis_ui.answer = EAnalysisDialogResult::Cancel;
+    Command(11121);
+    EXPECT_EQ(m_analysis_ui.asked, 1);
+    EXPECT_TRUE(m_frame->GetJournalResults().empty());
+    EXPECT_NE(Status(), "Starting AutoFind");
+
+    // Without the find dialog the user is told.
+    m_frame->SetAnalysisCommandUi(nullptr);
+    Command(11121);
+    ASSERT_EQ(m_log.messages.size(), 1u);
+    EXPECT_TRUE(m_log.messages.front().EndsWith("The find dialog is not available yet.")) << m_log.messages.front();
+}
+
+TEST_F(MainFrameCalculationTest, AutoMarkPeaksMarksEachPeakOfTheSamples)
+{
+    // Triangles of height 10 on a zero line, their tops at samples 55 and 155.
+    std::vector<float> samples(300, 0.0f);
+    for (int top : {55, 155})
+        for (int k = -5; k <= 5; ++k)
+            samples[static_cast<size_t>(top + k)] = 10.0f - 2.0f * static_cast<float>(std::abs(k));
+    AddBlock({samples});
+    m_analysis_ui.peak_edit = [](CPeakAnalysisSettings& s) {
+        s.m_start_mark = -1;
+        s.m_end_mark = -1;
+        s.m_channel = 0;
+        s.m_start_threshold = 5.0;
+        s.m_end_threshold = 5.0;
+        s.m_parameters[CPeakAnalysisSettings::PARAM_START_MODE] = CPeakAnalysisSettings::MODE_RISING;
+        s.m_parameters[CPeakAnalysisSettings::PARAM_END_MODE] = CPeakAnalysisSettings::MODE_FALLING;
+        s.m_flags |= CPeakAnalysisSettings::MARK_MAXIMUM;
+    };
+    const int redraws = m_frame->GetEventCounts().redraw;
+    Command(CVgfDocument::ID_AUTOMARK_PEAKS);
+    EXPECT_EQ(m_frame->GetEventCounts().redraw, redraws + 1);
+    const std::vector<MarkTimeEntry>& marks = Module().GetAllMarks();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].m_mark_value, "Peak_Max#1");
+    EXPECT_NEAR(marks[0].m_time, 0.55, 0.011);
+    EXPECT_EQ(marks[1].m_mark_value, "Peak_Max#2");
+    EXPECT_NEAR(marks[1].m_time, 1.55, 0.011);
+
+    // Cancelled: no further marks, but the window is still redrawn.
+    m_analysis_ui.answer = EAnalysisDialogResult::Cancel;
+    Command(CVgfDocument::ID_AUTOMARK_PEAKS);
+    EXPECT_EQ(Module().GetAllMarks().size(), 2u);
+    EXPECT_EQ(m_frame->GetEventCounts().redraw, redraws + 2);
+}
+
+TEST_F(MainFrameCalculationTest, AutoMarkPeaksWithoutDataWarnsAndAsksNothing)
+{
+    Command(CVgfDocument::ID_AUTOMARK_PEAKS);
+    EXPECT_EQ(m_analysis_ui.asked, 0);
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages.front(), "Warning!!!. No data recorded in file.");
+}
+
+TEST_F(MainFrameCalculationTest, AdvancedCalculationsWorkOnTheChartsChannelAndRememberTheMask)
+{
+    AddFlatBlock();
+    // Without a context channel nothing is asked.
+    m_doc->SetMenuChannel(-1);
+    Command(13486);
+    EXPECT_EQ(m_analysis_ui.asked, 0);
+
+    m_doc->SetMenuChannel(0);
+    ASSERT_NE(m_doc->FindDsplChannelByMappedIndex(0), nullptr);
+    const int commands[] = {13486, 13487, 13488, 13489};
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        SCOPED_TRACE(mode);
+        m_analysis_ui.answer = EAnalysisDialogResult::Ok;
+        m_analysis_ui.mask_chosen = 0x10u + static_cast<uint32_t>(mode);
+        m_analysis_ui.results = wxString::Format("result %d\r\n", mode);
+        Command(commands[mode]);
+        EXPECT_EQ(m_analysis_ui.mode, mode);
+        EXPECT_EQ(m_analysis_ui.last_title, "Spirometry Calculations");
+        EXPECT_EQ(m_analysis_ui.separator, "\t");
+        EXPECT_EQ(m_analysis_ui.mask_offered, 0u);
+        EXPECT_EQ(m_frame->GetAdvancedCalcMask(mode), 0x10u + static_cast<uint32_t>(mode));
+
+        // Cancelled: the dialog is offered the remembered mask, which stays.
+        m_analysis_ui.answer = EAnalysisDialogResult::Cancel;
+        m_analysis_ui.mask_chosen = 0xffu;
+        Command(commands[mode]);
+        EXPECT_EQ(m_analysis_ui.mask_offered, 0x10u + static_cast<uint32_t>(mode));
+        EXPECT_EQ(m_frame->GetAdvancedCalcMask(mode), 0x10u + static_cast<uint32_t>(mode));
+    }
+    EXPECT_EQ(m_frame->GetJournalResults(), "result 0\r\nresult 1\r\nresult 2\r\nresult 3\r\n");
+}
+
+TEST_F(MainFrameCalculationTest, StimulusResponseExportWritesOneFilePerStimulusAndOpensTheFolder)
+{
+    m_frame->Destroy();
+    auto* frame = new CFolderOpeningFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
+                                          wxDEFAULT_FRAME_STYLE, m_doc.get());
+    m_frame = frame;
+    m_frame->SetFileCommandUi(&m_ui_script);
+    m_frame->SetAnalysisCommandUi(&m_analysis_ui);
+    m_frame->UseUnattendedFileUi();
+    AddFlatBlock();
+
+    const std::filesystem::path folder = m_dir.Path() / "responses";
+    std::filesystem::create_directories(folder);
+    m_analysis_ui.stim_file = wxString((folder / "run.csv").string());
+    m_analysis_ui.stim_edit = [](CStimRespMeasurementSettings& s) {
+        for (const char* name : {"light", "tone", "touch"})
+        {
+            CStimRespStimulus stimulus;
+            stimulus.m_name = name;
+            s.m_stimuli.push_back(stimulus);
+        }
+    };
+    // Cancelled file chooser: nothing written.
+    m_analysis_ui.stim_file.clear();
+    Command(CVgfDocument::ID_STIMULUS_RESPONSE);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_TRUE(frame->opened.empty());
+
+    m_analysis_ui.stim_file = wxString((folder / "run.csv").string());
+    Command(CVgfDocument::ID_STIMULUS_RESPONSE);
+    for (const char* name : {"run_light.csv", "run_tone.csv", "run_touch.csv"})
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder / "run.csv"));
+    ASSERT_EQ(frame->opened.size(), 1u);
+    EXPECT_EQ(frame->opened.front(), wxString(folder.string()));
+    EXPECT_EQ(m_frame->GetStimulusResponseSettings().m_stimuli.size(), 3u);
+    EXPECT_FALSE(m_analysis_ui.titles.empty());
+}
+
+TEST_F(MainFrameCalculationTest, CalibrationCommandsSayWhichDialogIsMissing)
+{
+    AddFlatBlock();
+    m_frame->SetAnalysisCommandUi(nullptr);
+    const std::pair<int, const char*> cases[] = {
+        {CVgfDocument::ID_CALIBRATE_FLOWHEAD, "The flow head calibration dialog is not available yet."},
+        {CVgfDocument::ID_STIMULUS_RESPONSE, "The stimulus-response dialog is not available yet."},
+        {13487, "The advanced calculations dialog is not available yet."},
+        {CVgfDocument::ID_AUTOMARK_PEAKS, "The peak AutoMark dialog is not available yet."},
+    };
+    m_doc->SetMenuChannel(0);
+    for (const auto& [command, text] : cases)
+    {
+        m_log.messages.clear();
+        Command(command);
+        ASSERT_EQ(m_log.messages.size(), 1u) << command;
+        EXPECT_TRUE(m_log.messages.front().EndsWith(text)) << m_log.messages.front();
+    }
+}
+
+namespace
+{
+class CScriptedGasUi : public CVgfDocument::IGasCalibrationUi
+{
+public:
+    CVgfDocument::GasCalibrationPoints points;
+    bool ok = true;
+    int dialogs = 0;
+    bool RunCalibrationDialog(wxWindow*, CDisplayChannel&, CDisplayChannel&,
+                              CVgfDocument::GasCalibrationPoints& out) override
+    {
+        ++dialogs;
+        out = points;
+        return ok;
+    }
+    bool AskRedoOutOfRange() override { return false; }
+    void ShowGasCheckList(wxWindow*) override {}
+};
+} // namespace
+
+TEST_F(MainFrameCalculationTest, GasCalibrationPutsBothRegionsOnTheirReferenceValues)
+{
+    // O2 on analog 0 and CO2 on analog 1: room air for the first second, the
+    // calibration gas from 1.5 s on.
+    std::vector<float> o2(300, 1.0f);
+    std::vector<float> co2(300, 0.2f);
+    for (size_t i = 150; i < 300; ++i)
+    {
+        o2[i] = 2.0f;
+        co2[i] = 1.0f;
+    }
+    AddBlock({o2, co2});
+    Module().GetOnlineCalcList()[11 - 1]->m_channels = {0, 1};
+    double start = 0.0;
+    double span = 3.0;
+    ASSERT_EQ(Module().FillDisplayChannels(start, span), 0);
+
+    // Without the calibration dialog the user is told, and nothing changes.
+    Command(CVgfDocument::ID_CALIBRATE_GASES);
+    ASSERT_EQ(m_log.messages.size(), 1u);
+    EXPECT_TRUE(m_log.messages.front().EndsWith("The gas calibration dialog is not available yet."))
+        << m_log.messages.front();
+
+    CScriptedGasUi gas;
+    gas.points.room_start = 10;
+    gas.points.room_end = 90;
+    gas.points.gas_start = 160;
+    gas.points.gas_end = 240;
+    gas.points.o2_room = 20.93;
+    gas.points.o2_gas = 16.0;
+    gas.points.co2_room = 0.04;
+    gas.points.co2_gas = 4.0;
+    m_doc->SetGasCalibrationUi(&gas);
+    m_log.messages.clear();
+    const int redraws = m_frame->GetEventCounts().redraw;
+    Command(CVgfDocument::ID_CALIBRATE_GASES);
+    m_doc->SetGasCalibrationUi(nullptr);
+    EXPECT_EQ(gas.dialogs, 1);
+    EXPECT_EQ(m_frame->GetEventCounts().redraw, redraws + 2);
+    EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
+
+    // What the channels now read in the two regions: the reference values.
+    start = 0.0;
+    span = 3.0;
+    ASSERT_EQ(Module().FillDisplayChannels(start, span), 0);
+    CDisplayChannel* o2Channel = Module().FindDsplChannelByMappedIndex(0);
+    CDisplayChannel* co2Channel = Module().FindDsplChannelByMappedIndex(1);
+    ASSERT_NE(o2Channel, nullptr);
+    ASSERT_NE(co2Channel, nullptr);
+    EXPECT_NEAR(o2Channel->GetMeanBetween(10, 90), 20.93, 1e-3);
+    EXPECT_NEAR(o2Channel->GetMeanBetween(160, 240), 16.0, 1e-3);
+    EXPECT_NEAR(co2Channel->GetMeanBetween(10, 90), 0.04, 1e-3);
+    EXPECT_NEAR(co2Channel->GetMeanBetween(160, 240), 4.0, 1e-3);
+}
