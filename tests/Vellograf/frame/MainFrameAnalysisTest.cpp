@@ -215,3 +215,38 @@ TEST_F(MainFrameAnalysisTest, ErgKeepsItsRecordOnlyOnOkAndRedrawsEitherWay)
     EXPECT_EQ(m_analysis_ui.asked, 2);
     EXPECT_TRUE(m_analysis_ui.created.empty());
 }
+
+namespace
+{
+// A frame whose acquisition runs, as while recording or previewing.
+class CAcquiringFrame : public CMainFrame
+{
+public:
+    using CMainFrame::CMainFrame;
+
+protected:
+    bool IsAcquiring() const override { return true; }
+};
+} // namespace
+
+TEST_F(MainFrameAnalysisTest, WhileAnAcquisitionRunsTheCommandsSayItMustStopAndOpenNothing)
+{
+    AddFlatBlock();
+    m_frame->Destroy();
+    m_frame = new CAcquiringFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
+                                  wxDEFAULT_FRAME_STYLE, m_doc.get());
+    m_frame->SetAnalysisCommandUi(&m_analysis_ui);
+    const int commands[] = {11135, 11142, 11143, 11138, 11121, CVgfDocument::ID_AUTOMARK_PEAKS,
+                            CVgfDocument::ID_CALIBRATE_FLOWHEAD, CVgfDocument::ID_STIMULUS_RESPONSE};
+    for (int command : commands)
+    {
+        SCOPED_TRACE(command);
+        m_log.messages.clear();
+        Command(command);
+        ASSERT_EQ(m_log.messages.size(), 1u);
+        EXPECT_TRUE(m_log.messages.front().Contains("Error: Recording should be stopped")) << m_log.messages.front();
+    }
+    EXPECT_TRUE(m_analysis_ui.created.empty());
+    EXPECT_EQ(m_analysis_ui.asked, 0);
+    EXPECT_TRUE(m_ui.messages.empty());
+}
