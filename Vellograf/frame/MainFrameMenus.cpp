@@ -285,13 +285,21 @@ void CMainFrame::CreateMenuBar()
     UpdateSettingsMenu();
 }
 
-// The Advanced menu is rebuilt by the document's analysis menu once that
-// exists; until then it keeps "Manage Scripts" and is only put back in place.
+// The Advanced menu is the document's analysis menu (analysis modules,
+// calibrations, panels, Manage Scripts and the scripts) for its present state;
+// without a document it keeps "Manage Scripts" and is only put back in place.
 void CMainFrame::UpdateAdvancedMenu()
 {
     wxMenuBar* bar = GetMenuBar();
     if (!bar || !m_advanced_menu)
         return;
+    if (m_doc && m_advanced_menu_index >= 0)
+    {
+        // The result bars' check items stay clear until those bars exist.
+        wxMenu* menu = m_doc->GetAdvancedMenu(false, 0, false, 0, false);
+        delete bar->Replace(static_cast<size_t>(m_advanced_menu_index), menu, _("Advanced"));
+        m_advanced_menu = menu;
+    }
     if (m_advanced_menu_index < 0)
     {
         bar->Append(m_advanced_menu, _("Advanced"));

@@ -250,3 +250,22 @@ TEST_F(MainFrameAnalysisTest, WhileAnAcquisitionRunsTheCommandsSayItMustStopAndO
     EXPECT_EQ(m_analysis_ui.asked, 0);
     EXPECT_TRUE(m_ui.messages.empty());
 }
+
+TEST_F(MainFrameAnalysisTest, MenuBarOffersTheAnalysisAndCalculationCommands)
+{
+    const std::pair<int, const char*> items[] = {
+        {11142, "Action Potentials"},   {11136, "Offline Calculations"}, {11143, "ERG Analysis"},
+        {11151, "ERP Calculations"},    {11152, "Lymphatic Analysis"},   {11145, "Spike Sorting"},
+        {11125, "AutoMark Peaks"},      {11130, "Calibrate FlowHead"},   {11131, "Calibrate Gases"},
+        {11147, "Stimulus Response"},   {11121, "Auto Find"},
+    };
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    for (const auto& [id, label] : items)
+    {
+        const wxMenuItem* item = bar->FindItem(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_EQ(item->GetItemLabelText(), label);
+    }
+    EXPECT_EQ(bar->GetMenuLabelText(static_cast<size_t>(m_frame->GetAdvancedMenuIndex())), "Advanced");
+}

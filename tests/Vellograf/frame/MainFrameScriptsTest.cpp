@@ -63,8 +63,10 @@ protected:
     {
         std::vector<wxString> labels;
         const wxMenu* menu = m_frame->GetMenuBar()->GetMenu(static_cast<size_t>(m_frame->GetAdvancedMenuIndex()));
+        // From "Manage Scripts" on, without separators: the analysis items come before it.
         for (const wxMenuItem* item : menu->GetMenuItems())
-            labels.push_back(item->GetItemLabelText());
+            if ((!labels.empty() && !item->IsSeparator()) || item->GetId() == ID_MANAGE_SCRIPTS)
+                labels.push_back(item->GetItemLabelText());
         return labels;
     }
     CCapturingLog m_log;
