@@ -130,7 +130,7 @@ bool CMainFrame::RefuseWhileAcquiring()
 {
     if (!IsAcquiring())
         return false;
-    wxLogMessage("%s", GetErrorText(vgf::ERR_RECORDING_MUST_STOP));
+    wxLogMessage("%s", GetErrorText(vgf::ERR_RECORDING_MUST_STOP).Trim());
     return true;
 }
 

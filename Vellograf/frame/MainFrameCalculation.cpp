@@ -121,7 +121,7 @@ void CMainFrame::OnAutoMarkPeakAnalysis(wxCommandEvent&)
         wxString results;
         const int code = m_doc->GetDataModule().AutoMarkPeaks(settings, results);
         if (code != 0)
-            wxLogMessage("%s", GetErrorText(code));
+            wxLogMessage("%s", GetErrorText(code).Trim());
         if (!results.empty())
             AddJournalText(results);
     }
@@ -195,8 +195,11 @@ void CMainFrame::OnCalibrateGases(wxCommandEvent&)
     {
         if (code == CDataModule::ERR_NOT_AVAILABLE)
             ShowNotAvailable(_("The gas calibration dialog"));
+        else if (code == vgf::ERR_CHANNEL_INFO_UNAVAILABLE)
+            wxLogMessage(_("The gas calibration needs the O2 and CO2 channels of the mixing-chamber calculation; "
+                           "choose them in that calculation's set-up first."));
         else if (code != 0)
-            wxLogMessage("%s", GetErrorText(code));
+            wxLogMessage("%s", GetErrorText(code).Trim());
     }
     RedrawActiveWindow(false);
 }
@@ -223,7 +226,7 @@ void CMainFrame::OnStimulusResponse(wxCommandEvent&)
     const int code = m_doc->GetDataModule().ExportStimResponse(chosen.GetPath(), chosen.GetName(), edited);
     if (code != 0)
     {
-        wxLogMessage("%s", GetErrorText(code));
+        wxLogMessage("%s", GetErrorText(code).Trim());
         return;
     }
     OpenHelperFile(chosen.GetPath());
