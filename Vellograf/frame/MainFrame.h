@@ -634,7 +634,6 @@ public:
     // The advanced calculations' remembered parameter masks, by mode 0 to 3.
     uint32_t GetAdvancedCalcMask(int mode) const;
     const class CStimRespMeasurementSettings& GetStimulusResponseSettings() const { return *m_stim_resp_settings; }
-    static const wxString& GetAnalysisWindowName(int kind);
     void OnOfflinePVLoopCalc(wxCommandEvent& event);
     void OnOfflineBPCalc(wxCommandEvent& event);
     void OnOfflineECGCalc(wxCommandEvent& event);

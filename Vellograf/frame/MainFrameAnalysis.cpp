@@ -139,17 +139,6 @@ wxWindow* CMainFrame::GetAnalysisDialog(int kind) const
     return kind >= 0 && kind < ANALYSIS_KIND_COUNT ? m_analysis_dialogs[static_cast<size_t>(kind)] : nullptr;
 }
 
-const wxString& CMainFrame::GetAnalysisWindowName(int kind)
-{
-    static const std::vector<wxString> names = [] {
-        std::vector<wxString> all;
-        for (const SAnalysisKind& k : ANALYSIS_KINDS)
-            all.push_back(k.window);
-        return all;
-    }();
-    return names.at(static_cast<size_t>(kind >= 0 && kind < ANALYSIS_KIND_COUNT ? kind : 0));
-}
-
 void CMainFrame::LaunchAnalysis(int kind, int metabolicType)
 {
     if (kind < 0 || kind >= ANALYSIS_KIND_COUNT || !m_doc)

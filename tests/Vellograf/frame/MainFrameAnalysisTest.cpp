@@ -155,6 +155,20 @@ TEST_F(MainFrameAnalysisTest, AnalysisButtonRunsTheLauncherOfItsChoice)
         m_frame->ClearPanelPointer(kind);
         m_analysis_ui.created.front().dialog->Destroy();
     }
+    // 9 runs the modal ERG dialog; 12 opens the EEG montage view instead of a dialog.
+    m_analysis_ui.answer = EAnalysisDialogResult::Cancel;
+    SetButtonChoice(9);
+    Button(11555);
+    EXPECT_EQ(m_analysis_ui.asked, 1);
+    EXPECT_EQ(m_analysis_ui.last_title, "ERG Calculations Dialog");
+    SetButtonChoice(12);
+    m_log.messages.clear();
+    m_analysis_ui.created.clear();
+    Button(11555);
+    EXPECT_TRUE(m_analysis_ui.created.empty());
+    ASSERT_EQ(m_log.messages.size(), 1u);
+    EXPECT_TRUE(m_log.messages.front().Contains("EEG")) << m_log.messages.front();
+
     // A stored choice outside 0 to 14 is taken as 0.
     SetButtonChoice(15);
     EXPECT_EQ(m_frame->GetAnalysisButtonChoice(), 0);
