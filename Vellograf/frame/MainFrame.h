@@ -11,6 +11,7 @@
 #include <wx/panel.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -618,6 +619,29 @@ private:
     MacroConfirmer m_macro_confirmer = nullptr;
     CHtmlMsgDialog* m_macro_message = nullptr;
     wxTimer* m_macro_timer = nullptr;
+
+    // ---- experiment menu, chosen settings and configuration commands (MainFrameExperiments.cpp)
+public:
+    // Shows the "Experiment" menu as the last menu while an experiment runs,
+    // removes it otherwise.
+    void UpdateExperimentMenu();
+    bool IsExperiment() const { return m_experiment; }
+    // The settings file chosen in the menu, before its hardware variant was looked for.
+    const wxString& GetLastChosenSetting() const { return m_last_chosen_setting; }
+    // Whether a file lying beside a setting may go to the desktop's viewer: a
+    // document of a known kind inside the folder, never a settings, group or
+    // data file of ours, a program or a link out of the folder.
+    static bool IsViewableSettingDocument(const wxString& path, const wxString& folder);
+
+private:
+    void OnExperimentDocument(wxCommandEvent& event);
+    void OnSetConfiguration(wxCommandEvent& event);
+    void OnResetFactoryDefault(wxCommandEvent& event);
+    // Hands the files of the folder that pick chooses by name to the viewer,
+    // in name order; how many went.
+    int OpenSettingDocuments(const wxString& folder, const std::function<bool(const wxString& name)>& pick);
+    bool m_experiment = false;
+    wxString m_last_chosen_setting;
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();
