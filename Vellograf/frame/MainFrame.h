@@ -7,6 +7,7 @@
 
 #include <wx/accel.h>
 #include <wx/aui/aui.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
@@ -642,6 +643,8 @@ private:
     int OpenSettingDocuments(const wxString& folder, const std::function<bool(const wxString& name)>& pick);
     bool m_experiment = false;
     wxString m_last_chosen_setting;
+    // Where "Load Group..." starts: the process's folder when the frame was made.
+    wxString m_start_folder = wxGetCwd();
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();

@@ -139,7 +139,7 @@ void CMainFrame::OnLoadSettingsGroup(wxCommandEvent&)
     WriteDiagnosticLog(wxT("CMainFrame::OnLoadSettingsGroup enter: "));
     if (!m_doc)
         return;
-    const wxString path = FileUi().ChooseFileToOpen(this, wxEmptyString, SETTINGS_GROUP_FILE_FILTER);
+    const wxString path = FileUi().ChooseFileToOpen(this, m_start_folder, SETTINGS_GROUP_FILE_FILTER);
     if (path.empty())
         return;
     if (wxFileName(path).GetExt().Contains(wxT("kymgrp")))
