@@ -120,13 +120,9 @@ void CMainFrame::UpdateExperimentMenu()
         (static_cast<size_t>(m_experiment_menu_index) >= bar->GetMenuCount() ||
          bar->GetMenuLabelText(static_cast<size_t>(m_experiment_menu_index)) != _("Experiment")))
         m_experiment_menu_index = bar->FindMenu(_("Experiment"));
-    if (m_experiment)
+    if (m_experiment && m_doc)
     {
-        auto* menu = new wxMenu;
-        menu->Append(ID_EXPERIMENT_BACKGROUND, _("Background"));
-        menu->Append(ID_EXPERIMENT_SETUP, _("Setup"));
-        menu->Append(ID_EXPERIMENT_LAB, _("Lab"));
-        menu->Append(ID_EXPERIMENT_APPENDIX, _("Appendix"));
+        wxMenu* menu = m_doc->GetExperimentMenu();
         if (m_experiment_menu_index < 0)
         {
             bar->Append(menu, _("Experiment"));
