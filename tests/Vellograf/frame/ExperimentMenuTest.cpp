@@ -360,7 +360,14 @@ TEST_F(ExperimentMenuTest, ASettingWithoutVariantEndsTheExperimentAndItsCommands
     MakeFolder("V", {"Vx.kymset", "Vx_551.kymset", "Vx_Background.pdf"});
     MakeFolder("P", {"Plain.kymset", "Plain_Background.pdf"});
     UseGroup({"V/Vx.kymset", "P/Plain.kymset"});
+    // A named data file is open; a chosen setting leaves the document untitled.
+    m_ui_script.save_path = wxString::FromUTF8((m_dir.Path() / "run.kymdata").string());
+    m_ui_script.save_filter = 0;
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+    ASSERT_FALSE(m_frame->GetFilePath().empty());
     ASSERT_NO_FATAL_FAILURE(Choose("Vx"));
+    EXPECT_TRUE(m_frame->GetFilePath().empty());
+    EXPECT_TRUE(m_frame->GetTitle().StartsWith(_("Untitled") + wxT(" - "))) << m_frame->GetTitle();
     ASSERT_NE(MenuTitled(wxT("Experiment")), nullptr);
     ASSERT_NO_FATAL_FAILURE(Choose("Plain"));
     EXPECT_EQ(MenuTitled(wxT("Experiment")), nullptr);
