@@ -558,4 +558,16 @@ TEST_F(ExperimentMenuTest, SetConfigurationRebuildsTheSettingsMenuFromTheGroupFi
     EXPECT_EQ(m_doc->GetDataModule().GetSettingsGroupPath().utf8_string(), before);
     EXPECT_EQ(m_frame->GetMenuBar()->GetMenuLabelText(4), wxString(wxT("Settings")));
     EXPECT_TRUE(m_log.messages.empty());
+
+    // A group file that is gone leaves the two commands only.
+    fs::remove(m_lib / "course.kymgrp");
+    Command(11074);
+    EXPECT_TRUE(OfferedSettings().empty());
+    wxMenu* menu = MenuTitled(wxT("Settings"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->GetMenuItemCount(), 2u);
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabelText(), wxString(wxT("Load Group...")));
+    EXPECT_EQ(menu->FindItemByPosition(1)->GetItemLabelText(), wxString(wxT("Default Setting")));
+    for (size_t i = 2; i < menu->GetMenuItemCount(); ++i)
+        EXPECT_TRUE(menu->FindItemByPosition(i)->IsSeparator());
 }
