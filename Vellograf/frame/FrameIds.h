@@ -80,6 +80,13 @@ constexpr int ID_EXTERNAL_SETUP_FIRST = 13732;
 constexpr int ID_EXTERNAL_ENABLE_FIRST = 13752;
 constexpr int ID_EXTERNAL_MENU_FIRST = 13772;
 constexpr int ID_FIND_NEXT = 11120;
+constexpr int ID_EXPERIMENT_INTRODUCTION = 13490;
+constexpr int ID_EXPERIMENT_BACKGROUND = 13491;
+constexpr int ID_EXPERIMENT_SETUP = 13492;
+constexpr int ID_EXPERIMENT_LAB = 13493;
+constexpr int ID_EXPERIMENT_APPENDIX = 13494;
+constexpr int ID_RESET_FACTORY_DEFAULT = 11073;
+constexpr int ID_SET_CONFIGURATION = 11074;
 
 // Indexes of the menus in the menu bar.
 constexpr int MENU_INDEX_VIEW = 2;

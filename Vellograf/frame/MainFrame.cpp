@@ -497,6 +497,7 @@ int CMainFrame::FindHardwareAtStart(bool show)
     }
     UpdateTitle();
     UpdateSettingsMenu();
+    UpdateExperimentMenu();
     if (show)
         OnFileChanged();
     return result;

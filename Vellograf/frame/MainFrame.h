@@ -7,10 +7,12 @@
 
 #include <wx/accel.h>
 #include <wx/aui/aui.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -668,6 +670,30 @@ private:
     std::shared_ptr<IAnalysisCommandUi> m_own_analysis_ui;
     std::array<uint32_t, 4> m_adv_calc_masks{};
     std::shared_ptr<CStimRespMeasurementSettings> m_stim_resp_settings;
+    // ---- experiment menu, chosen settings and configuration commands (MainFrameExperiments.cpp)
+public:
+    // Shows the "Experiment" menu as the last menu while an experiment runs,
+    // removes it otherwise.
+    void UpdateExperimentMenu();
+    bool IsExperiment() const { return m_experiment; }
+    // The settings file chosen in the menu, before its hardware variant was looked for.
+    const wxString& GetLastChosenSetting() const { return m_last_chosen_setting; }
+    // Whether a file lying beside a setting may go to the desktop's viewer: a
+    // document of a known kind inside the folder, never a settings, group or
+    // data file of ours, a program or a link out of the folder.
+    static bool IsViewableSettingDocument(const wxString& path, const wxString& folder);
+
+private:
+    void OnExperimentDocument(wxCommandEvent& event);
+    void OnSetConfiguration(wxCommandEvent& event);
+    void OnResetFactoryDefault(wxCommandEvent& event);
+    // Hands the files of the folder that pick chooses by name to the viewer,
+    // in name order; how many went.
+    int OpenSettingDocuments(const wxString& folder, const std::function<bool(const wxString& name)>& pick);
+    bool m_experiment = false;
+    wxString m_last_chosen_setting;
+    // Where "Load Group..." starts: the process's folder when the frame was made.
+    wxString m_start_folder = wxGetCwd();
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();

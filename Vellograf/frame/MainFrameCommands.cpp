@@ -36,6 +36,9 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_SETTINGS_LOAD_GROUP, CMainFrame::OnLoadSettingsGroup)
     EVT_MENU(ID_SETTINGS_DEFAULT, CMainFrame::OnDefaultSetting)
     EVT_MENU(11078, CMainFrame::OnDocumentProperties)
+    EVT_MENU_RANGE(ID_EXPERIMENT_INTRODUCTION, ID_EXPERIMENT_APPENDIX, CMainFrame::OnExperimentDocument)
+    EVT_MENU(ID_SET_CONFIGURATION, CMainFrame::OnSetConfiguration)
+    EVT_MENU(ID_RESET_FACTORY_DEFAULT, CMainFrame::OnResetFactoryDefault)
     EVT_MENU(ID_FILE_EXIT, CMainFrame::OnExit)
     EVT_MENU(11068, CMainFrame::OnImportCommand)
     EVT_MENU(11071, CMainFrame::OnExportCommand)
@@ -121,8 +124,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {ID_VIEWS_MENU, ID_VIEWS_MENU, "The views menu"},
     {11560, 11565, "Editing views"},
     {ID_FIRST_VIEW, 11582, "Views"},
-    {13490, 13494, "Experiment documents"},
-    {11073, 11074, "Configuration"},
     {11153, 11153, "The biofeedback display"},
     {5035, 5035, "Find"},
     {11123, 11123, "The cursor commands"},

@@ -440,6 +440,7 @@ void CMainFrame::OnFileChanged()
     UpdateTitle();
     EnableMenuItems();
     UpdateRecentFilesMenu();
+    UpdateExperimentMenu();
     if (m_main_toolbar)
         m_aui_manager.GetPane(m_main_toolbar).Show();
     if (m_views_toolbar)

@@ -4,6 +4,7 @@
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "foundation/DiagnosticLog.h"
 #include "foundation/SharedConstants.h"
 #include "shared/DocPropDlg.h"
 
@@ -11,75 +12,181 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 
 void CMainFrame::UpdateSettingsMenu()
 {
+    WriteDiagnosticLog(wxT("CMainFrame::UpdateSettingsMenu \t"));
     wxMenuBar* bar = GetMenuBar();
     if (!bar || !m_doc)
         return;
     CDataModule& data = m_doc->GetDataModule();
+    const int index = bar->FindMenu(_("Settings"));
+    WriteDiagnosticLog(wxString::Format(wxT("CMainFrame::UpdateSettingsMenu ReplaceMenu : %d\n"),
+                                      index == wxNOT_FOUND ? 4 : index));
+    WriteDiagnosticLog(data.GetSettingsGroupPath() + wxT(" \n"));
     wxString code;
     wxString family;
     data.GetHardwareCode(code, family);
     m_setting_group->LoadFile(data.GetSettingsGroupPath(), code);
+    WriteDiagnosticLog(wxT("CMainFrame::UpdateSettingsMenu GetMenu \n"));
     wxMenu* menu = m_setting_group->GetMenu(data.GetHardwareType());
-    const int index = bar->FindMenu(_("Settings"));
     if (index != wxNOT_FOUND)
         delete bar->Replace(static_cast<size_t>(index), menu, _("Settings"));
     else
         bar->Insert(4, menu, _("Settings"));
     m_settings_menu = menu;
+    WriteDiagnosticLog(wxT("CMainFrame::UpdateSettingsMenu Exit \n"));
 }
 
+// The chosen setting is loaded in the variant made for the connected recorder
+// (or its family) when there is one; that variant makes it an experiment with
+// its own menu. A setting that does not load changes nothing.
 void CMainFrame::OnSelectSetting(wxCommandEvent& event)
 {
-    if (!m_doc || IsAcquiring())
+    if (!m_doc)
         return;
-    wxString path = m_setting_group->GetSettingPath(event.GetId() - ID_SETTINGS_FIRST_FILE);
-    if (path.empty())
-        return;
-    wxFileName name(path);
-    if (name.IsRelative())
-        name.MakeAbsolute(wxFileName(m_setting_group->GetFilePath()).GetPath());
-    // The variant for the connected recorder when there is one.
-    wxString code;
-    wxString family;
-    m_doc->GetDataModule().GetHardwareCode(code, family);
-    wxFileName variant = name;
-    variant.SetName(name.GetName() + wxT("_") + code);
-    path = !code.empty() && variant.FileExists() ? variant.GetFullPath() : name.GetFullPath();
-    if (!wxFileName::FileExists(path))
+    if (IsAcquiring())
     {
-        wxLogMessage(_("The settings file %s was not found."), path);
+        wxLogMessage(_("Please stop the recording first."));
         return;
     }
     if (!SaveIfModified(false))
         return;
+    const wxString listed = m_setting_group->GetSettingPath(event.GetId() - ID_SETTINGS_FIRST_FILE);
+    if (listed.empty())
+        return;
+    WriteDiagnosticLog(wxString::Format(wxT("CProMainWindow::OnSelectSetting() :%s\n"), listed));
+    // The group hands out checked absolute paths inside its library; a relative
+    // one is taken against the group's folder all the same.
+    wxFileName chosen(listed);
+    if (chosen.IsRelative())
+        chosen.MakeAbsolute(wxFileName(m_setting_group->GetFilePath()).GetPath());
+    chosen.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    const wxString folder = chosen.GetPath();
+    const wxString name = chosen.GetName();
     SwitchtoMainWindow();
-    OpenFile(path);
+
+    wxString code;
+    wxString family;
+    m_doc->GetDataModule().GetHardwareCode(code, family);
+    const auto variant = [&](const wxString& suffix) {
+        wxFileName file = chosen;
+        file.SetName(name + wxT("_") + suffix);
+        return file;
+    };
+    wxString load = chosen.GetFullPath();
+    wxString setup_prefix;
+    wxString alternate_setup;
+    bool experiment = false;
+    if (!code.empty() && variant(code).FileExists())
+    {
+        load = variant(code).GetFullPath();
+        setup_prefix = name + wxT("_Setup") + code;
+        experiment = true;
+    }
+    else if (!family.empty() && variant(family).FileExists())
+    {
+        load = variant(family).GetFullPath();
+        setup_prefix = name + wxT("_Setup") + family;
+        experiment = true;
+        wxLogMessage(_("Unable to find the settings for the current Hardware,\n choosing the settings for the closest "
+                       "alternate hardware."));
+    }
+    if (!family.empty())
+        alternate_setup = name + wxT("_Setup") + family + wxT(".pdf");
+
+    if (!wxFileName::FileExists(load))
+    {
+        wxLogMessage(_("The settings file %s was not found."), load);
+        return;
+    }
+    if (m_doc->LoadFile(load, nullptr, true, false) != 0)
+    {
+        // The document said what was wrong and kept what was open.
+        wxLogMessage(wxT("%s %s"), _("Error! Loading file:"), load);
+        return;
+    }
+    m_experiment = experiment;
+    m_last_chosen_setting = chosen.GetFullPath();
+    m_settings_name = load;
+    m_settings_path = load;
+
+    if (experiment)
+    {
+        const bool found = OpenSettingDocuments(folder, [&](const wxString& file) {
+                               return file.StartsWith(setup_prefix);
+                           }) > 0;
+        // Else the family's set-up sheet, by its whole name.
+        if (!found && !alternate_setup.empty())
+            OpenSettingDocuments(folder, [&](const wxString& file) { return file == alternate_setup; });
+    }
+    else
+    {
+        // The documents named like the setting: Exp1.pdf, Exp1.notes.txt, ...
+        const wxString own = chosen.GetFullName();
+        OpenSettingDocuments(folder, [&](const wxString& file) {
+            return file != own && file.BeforeFirst(wxT('.')) == name;
+        });
+    }
+    // A later Save asks for a name instead of overwriting the setting.
+    m_file_path.clear();
+    OnFileChanged();
 }
 
 void CMainFrame::OnLoadSettingsGroup(wxCommandEvent&)
 {
+    WriteDiagnosticLog(wxT("CMainFrame::OnLoadSettingsGroup enter: "));
     if (!m_doc)
         return;
-    const wxString path = FileUi().ChooseFileToOpen(this, wxEmptyString, SETTINGS_GROUP_FILE_FILTER);
-    if (path.empty() || !wxFileName(path).GetExt().Contains(wxT("kymgrp")))
+    const wxString path = FileUi().ChooseFileToOpen(this, m_start_folder, SETTINGS_GROUP_FILE_FILTER);
+    if (path.empty())
         return;
-    m_doc->GetDataModule().SetSettingsGroupPath(path);
-    UpdateSettingsMenu();
+    if (wxFileName(path).GetExt().Contains(wxT("kymgrp")))
+    {
+        m_doc->GetDataModule().SetSettingsGroupPath(path);
+        UpdateSettingsMenu();
+    }
+    WriteDiagnosticLog(path + wxT(" : \n"));
 }
 
 void CMainFrame::OnDefaultSetting(wxCommandEvent&)
 {
-    if (!m_doc || IsAcquiring())
+    WriteDiagnosticLog(wxT("CMainFrame::OnDefaultSetting enter: \n"));
+    if (!m_doc)
         return;
+    if (IsAcquiring())
+    {
+        wxLogMessage(_("Please stop the recording first."));
+        return;
+    }
+    SwitchtoMainWindow();
     // Unsaved recordings are offered for saving before the document is reset.
     if (!SaveIfModified(false))
         return;
-    SwitchtoMainWindow();
-    m_doc->CreateDefaultSettings();
+    if (m_xy_panel)
+        ShowXYPane(false);
+    if (m_doc->CreateDefaultSettings() != 0)
+        return;
     OpenNewFile(true);
+}
+
+void CMainFrame::OnSetConfiguration(wxCommandEvent&)
+{
+    if (!m_doc)
+        return;
+    m_doc->SetConfiguration();
+    UpdateSettingsMenu();
+}
+
+void CMainFrame::OnResetFactoryDefault(wxCommandEvent&)
+{
+    if (!m_doc || !m_doc->SetFactoryDefaults())
+        return;
+    m_doc->Initialize();
+    m_doc->CreateDefaultSettings();
+    OpenNewFile(false);
+    wxMessageBox(_("Please restart the application."), _("Restart"), wxOK, this);
 }
 
 void CMainFrame::OnDocumentProperties(wxCommandEvent&)

@@ -14,15 +14,18 @@ public:
     int open_dialogs = 0;
     int save_dialogs = 0;
     wxString default_name;
+    wxString open_folder, open_filter;   // what the last Open dialog was given
 
     ESaveAnswer AskSaveChanges(wxWindow*) override
     {
         ++questions;
         return answer;
     }
-    wxString ChooseFileToOpen(wxWindow*, const wxString&, const wxString&) override
+    wxString ChooseFileToOpen(wxWindow*, const wxString& folder, const wxString& filter) override
     {
         ++open_dialogs;
+        open_folder = folder;
+        open_filter = filter;
         return open_path;
     }
     wxString ChooseFileToSave(wxWindow*, const wxString&, const wxString& name, const wxString&,

@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         CTempDocumentFixture::SetUp();
+        m_start_folder = wxGetCwd();
         m_install = m_dir.Path() / "install";
         fs::create_directories(m_install / "Lib" / "Heart");
         m_guard = std::make_unique<CScopedInstallationFolder>(wxString::FromUTF8(m_install.string()));
@@ -71,6 +72,7 @@ protected:
     }
 
     fs::path m_install;
+    wxString m_start_folder;
     std::unique_ptr<CScopedInstallationFolder> m_guard;
     CScriptedFileUi m_ui_script;
     CMainFrame* m_frame = nullptr;
@@ -170,6 +172,9 @@ TEST_F(SettingsMenuTest, LoadGroupTakesOnlyGroupFiles)
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->GetMenuItemCount(), 4u);
     EXPECT_EQ(menu->FindItemByPosition(3)->GetItemLabelText(), wxString(wxT("Mine")));
+    // The chooser starts in the folder the program was started in and offers group files.
+    EXPECT_EQ(m_ui_script.open_folder, m_start_folder);
+    EXPECT_EQ(m_ui_script.open_filter, wxString(wxT("Settings Group (*.kymgrp)|*.kymgrp")));
 }
 
 TEST_F(SettingsMenuTest, DefaultSettingStartsAnEmptyFile)
