@@ -80,6 +80,12 @@ constexpr int ID_EXTERNAL_SETUP_FIRST = 13732;
 constexpr int ID_EXTERNAL_ENABLE_FIRST = 13752;
 constexpr int ID_EXTERNAL_MENU_FIRST = 13772;
 constexpr int ID_FIND_NEXT = 11120;
+constexpr int ID_FIND = 5035;
+constexpr int ID_GO_TO_TIME = 11123;
+constexpr int ID_ADD_MARK = 11103;
+constexpr int ID_HIDE_IMAGE_MARKS = 11685;
+constexpr int ID_FIRST_PRESET_MARK = 11946;
+constexpr int ID_LAST_PRESET_MARK = 11968;
 
 // Indexes of the menus in the menu bar.
 constexpr int MENU_INDEX_VIEW = 2;

@@ -619,6 +619,17 @@ private:
     CHtmlMsgDialog* m_macro_message = nullptr;
     wxTimer* m_macro_timer = nullptr;
 
+    // Find, go to time and the marks commands
+public:
+    void OnFind(wxCommandEvent& event);
+    void OnGoToTime(wxCommandEvent& event);
+    void OnAddMark(wxCommandEvent& event);
+    void OnHideImageMarks(wxCommandEvent& event);
+    void OnPresetMark(wxCommandEvent& event);
+
+private:
+    void BindMarksCommands();
+
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();
 };
