@@ -4,6 +4,7 @@
 // checked, and marks reach the recorded data and the labels below the charts.
 #include "frame/MainFrame.h"
 
+#include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
 #include "Vellograf/mainwin/FrameDocumentFixture.h"
 #include "channels/DisplayState.h"
@@ -12,6 +13,8 @@
 #include "frame/FindDialog.h"
 #include "frame/FrameIds.h"
 #include "frame/GoToTimeDialog.h"
+#include "mainwin/MainChartPanel.h"
+#include "mainwin/ProMainWindow.h"
 #include "support/KeyboardGrab.h"
 
 #include <wx/checkbox.h>
@@ -31,32 +34,7 @@
 
 namespace
 {
-// Answers each modal dialog with the next scripted answer and keeps the
-// dialogs' titles and message texts; with no answer left a dialog is cancelled.
-class CFindMarksAnswers : public wxModalDialogHook
-{
-public:
-    using Answer = std::function<int(wxDialog*)>;
-    std::deque<Answer> answers;
-    std::vector<wxString> titles, messages;
-
-    CFindMarksAnswers() { Register(); }
-    ~CFindMarksAnswers() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        titles.push_back(dialog->GetTitle());
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
-            messages.push_back(box->GetMessage());
-        if (answers.empty())
-            return wxID_CANCEL;
-        Answer answer = std::move(answers.front());
-        answers.pop_front();
-        return answer(dialog);
-    }
-    void Exit(wxDialog*) override {}
-};
+using CFindMarksAnswers = CDialogAnswers;
 
 template <class T>
 T* Control(wxWindow* dialog, int id)
@@ -86,16 +64,7 @@ CFindMarksAnswers::Answer TypeTime(const wxString& d, const wxString& h, const w
     };
 }
 
-CFindMarksAnswers::Answer EnterMarkText(const wxString& text)
-{
-    return [text](wxDialog* dialog) {
-        auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
-        if (!entry)
-            return static_cast<int>(wxID_CANCEL);
-        entry->SetValue(text);
-        return static_cast<int>(wxID_OK);
-    };
-}
+constexpr auto EnterMarkText = &CDialogAnswers::EnterText;
 
 // A stored recording of 100 s at 100 Hz on analog channel 0, started at
 // 2026-03-02 10:00:00, with marks at 20 s ("stim A"), 40 s ("rest") and 60 s
@@ -274,6 +243,35 @@ TEST_F(FindGoToCommandsTest, FindShowsTheMarkedRegionsAndFindNextTheFollowingOne
     EXPECT_DOUBLE_EQ(Module().GetDisplayStart(), start);
 }
 
+TEST_F(FindGoToCommandsTest, CtrlFIsFindNextNotFind)
+{
+    CFindCalculation find;
+    find.m_cursor1.rule = 4;
+    find.m_cursor1.mark_text = "stim";
+    find.m_cursor2.time = 1.0f;
+    Module().SetFindCalculation(find);
+    const_cast<CFindCalculation&>(Module().GetFindCalculation()).m_dialog_mode = 1;
+    m_frame->Show();
+    {
+        CScopedKeyboardGrab grab(*m_frame);
+        ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
+        m_frame->Raise();
+        m_frame->GetProMainWindow()->GetChartPanel()->SetFocus();
+        for (int i = 0; i < 10; ++i)
+            wxTheApp->Yield(true);
+        ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char('f', wxMOD_CONTROL); }));
+        for (int i = 0; i < 6000 && CursorTimes().first < 19.0; ++i)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+    }
+    EXPECT_TRUE(m_answers.titles.empty()) << "a dialog opened: " << m_answers.titles.front();
+    auto [t1, t2] = CursorTimes();
+    EXPECT_NEAR(t1, 20.0, 0.02);
+    EXPECT_NEAR(t2, 21.0, 0.02);
+}
+
 TEST_F(FindGoToCommandsTest, FindDialogTurnsItsSimpleModesIntoCursorRules)
 {
     CFindDialog dialog(m_frame, 10000, "Find Dialog", wxDefaultPosition, wxSize(700, 600),
@@ -361,6 +359,17 @@ protected:
         }
     }
 
+    // Records the seconds, stops, and shows the whole recording.
+    void RecordAndShow(int seconds)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartRecording());
+        ASSERT_NO_FATAL_FAILURE(Advance(seconds));
+        ASSERT_EQ(m_doc->Stop(), 0);
+        ASSERT_TRUE(Pump([&] { return m_window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));
+        m_doc->SetDisplayStartTime(0.0);
+        ASSERT_EQ(m_doc->SetDisplayTime(seconds), 0);
+    }
+
     void Command(int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -435,12 +444,7 @@ TEST_F(MarksCommandsTest, MarksWhileRecordingLandAtTheMomentOfTheCommand)
 
 TEST_F(MarksCommandsTest, MarksOnTheStoredRecordingGoToTheFirstCursor)
 {
-    ASSERT_NO_FATAL_FAILURE(StartRecording());
-    ASSERT_NO_FATAL_FAILURE(Advance(2));
-    ASSERT_EQ(m_doc->Stop(), 0);
-    ASSERT_TRUE(Pump([&] { return m_window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));
-    m_doc->SetDisplayStartTime(0.0);
-    ASSERT_EQ(m_doc->SetDisplayTime(2.0), 0);
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(2));
     DisplayState().m_cursor1 = 500;
     DisplayState().m_cursor2 = 1500;
     Redrawn();
@@ -509,12 +513,7 @@ TEST_F(MarksCommandsTest, HideImageMarksTogglesTheirVisibilityAndTheCheckMark)
 
 TEST_F(MarksCommandsTest, TheF1KeyPlacesThePresetMarkNotTheManual)
 {
-    ASSERT_NO_FATAL_FAILURE(StartRecording());
-    ASSERT_NO_FATAL_FAILURE(Advance(1));
-    ASSERT_EQ(m_doc->Stop(), 0);
-    ASSERT_TRUE(Pump([&] { return m_window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));
-    m_doc->SetDisplayStartTime(0.0);
-    ASSERT_EQ(m_doc->SetDisplayTime(1.0), 0);
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(1));
     DisplayState().m_cursor1 = 250;
     {
         CScopedKeyboardGrab grab(*m_frame);
