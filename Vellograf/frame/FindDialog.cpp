@@ -8,6 +8,9 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -223,6 +226,8 @@ void CFindDialog::CreateControls()
     top->Add(m_repeat_panel, 1, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new wxButton(this, wxID_SAVE, _("Save")), 0, wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_OPEN, _("Load")), 0, wxALL, 5);
     buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALL, 5);
     auto* find = new wxButton(this, wxID_OK, _("Find"));
     find->SetDefault();
@@ -236,6 +241,8 @@ void CFindDialog::CreateControls()
     m_cursor1.add_mark->Bind(wxEVT_CHECKBOX, &CFindDialog::OnAddMarkChecked, this);
     m_cursor2.add_mark->Bind(wxEVT_CHECKBOX, &CFindDialog::OnAddMarkChecked, this);
     m_repeat_mode->Bind(wxEVT_COMBOBOX, &CFindDialog::OnRepeatUntilSelected, this);
+    Bind(wxEVT_BUTTON, &CFindDialog::OnSave, this, wxID_SAVE);
+    Bind(wxEVT_BUTTON, &CFindDialog::OnLoad, this, wxID_OPEN);
     ShowFindModePanels();
     UpdateCursorControls(1);
     UpdateCursorControls(2);
@@ -303,6 +310,8 @@ void CFindDialog::SetSettings()
         c->rule->SetSelection(rule->rule >= 0 && rule->rule < FIND_RULE_COUNT ? rule->rule : 0);
         c->mark->ChangeValue(rule->mark_text);
     }
+    // The Mark panel offers the text last searched for.
+    m_mark_text->ChangeValue(f.m_cursor1.mark_text);
     m_cursor1.add_mark->SetValue(f.m_add_mark1);
     m_cursor1.add_mark_text->ChangeValue(f.m_mark_label1);
     m_cursor2.add_mark->SetValue(f.m_add_mark2);
@@ -456,4 +465,64 @@ void CFindDialog::OnAddMarkChecked(wxCommandEvent&)
 void CFindDialog::OnRepeatUntilSelected(wxCommandEvent&)
 {
     m_repeat_count->Show(m_repeat_mode->GetSelection() == 0);
+}
+
+namespace
+{
+const char* const FIND_SETTINGS_FILTER = "Find Settings file (*.kymfind)|*.kymfind";
+}
+
+void CFindDialog::OnSave(wxCommandEvent&)
+{
+    GetSettings();
+    wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, wxT("FindSettings.kymfind"),
+                        wxGetTranslation(FIND_SETTINGS_FILTER), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    SaveSettingsFile(dialog.GetPath());
+}
+
+void CFindDialog::OnLoad(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, wxEmptyString,
+                        wxGetTranslation(FIND_SETTINGS_FILTER), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    LoadSettingsFile(dialog.GetPath());
+}
+
+bool CFindDialog::SaveSettingsFile(const wxString& path)
+{
+    wxBusyCursor busy;
+    wxFileName name(path);
+    name.SetExt(wxT("kymfind"));
+    wxString error;
+    if (m_find_calculation.SaveFile(name.GetFullPath(), error))
+        return true;
+    wxMessageBox(error, _("Find Dialog"), wxOK | wxICON_ERROR, this);
+    return false;
+}
+
+bool CFindDialog::LoadSettingsFile(const wxString& path)
+{
+    // Only find settings files are read; anything else is passed over.
+    if (wxFileName(path).GetExt() != wxT("kymfind"))
+        return false;
+    CFindCalculation loaded;
+    wxString error;
+    if (!loaded.LoadFile(path, error))
+    {
+        wxMessageBox(error, _("Find Dialog"), wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    // The assignment keeps this dialog's mode: the file's is taken apart.
+    const int32_t panelMode = loaded.m_dialog_mode;
+    m_find_calculation = loaded;
+    // The rules of a loaded file stand as they are: the simple panels follow them.
+    m_find_calculation.m_dialog_mode = MODE_ADVANCED;
+    SetSettings();
+    m_find_calculation.m_dialog_mode = panelMode;
+    m_mode->SetSelection(panelMode >= 0 && panelMode <= 2 ? panelMode : 0);
+    ShowFindModePanels();
+    return true;
 }

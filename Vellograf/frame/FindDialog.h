@@ -68,6 +68,13 @@ public:
     void GetSettings();
     const CFindCalculation& GetFindCalculation() const { return m_find_calculation; }
 
+    // The find settings file of "Save" and "Load": saved under the name with
+    // the extension "kymfind"; a file of another extension is not loaded, and
+    // a file that does not read leaves the settings as they were. Failures are
+    // shown; true when done.
+    bool SaveSettingsFile(const wxString& path);
+    bool LoadSettingsFile(const wxString& path);
+
     // Shows the panels of a find mode, as choosing it does.
     void SelectFindMode(int mode);
 
@@ -88,6 +95,8 @@ private:
     void OnRuleSelected(wxCommandEvent& event);
     void OnAddMarkChecked(wxCommandEvent& event);
     void OnRepeatUntilSelected(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnLoad(wxCommandEvent& event);
 
     struct CursorControls
     {

@@ -316,6 +316,41 @@ TEST_F(FindGoToCommandsTest, FindDialogTurnsItsSimpleModesIntoCursorRules)
     EXPECT_DOUBLE_EQ(Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->GetValue(), 0.0);
 }
 
+TEST_F(FindGoToCommandsTest, FindSettingsFilesKeepTheSearch)
+{
+    const wxString base = wxString::FromUTF8((m_dir.Path() / "around").string());
+    {
+        CFindDialog dialog(m_frame, 10000, "Find Dialog", wxDefaultPosition, wxSize(700, 600), wxCAPTION);
+        dialog.ReadSettingsFromDocument(m_doc.get());
+        dialog.SelectFindMode(CFindDialog::MODE_MARK);
+        Control<wxTextCtrl>(&dialog, CFindDialog::ID_MARK_TEXT)->ChangeValue("stim");
+        Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->SetValue(1.0);
+        Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->SetValue(2.0);
+        dialog.GetSettings();
+        // Another extension is replaced by the settings file's own.
+        ASSERT_TRUE(dialog.SaveSettingsFile(base + ".txt"));
+    }
+    EXPECT_FALSE(wxFileExists(base + ".txt"));
+    ASSERT_TRUE(wxFileExists(base + ".kymfind"));
+    ASSERT_TRUE(wxCopyFile(base + ".kymfind", base + ".KYMFIND"));
+
+    CFindDialog dialog(m_frame, 10000, "Find Dialog", wxDefaultPosition, wxSize(700, 600), wxCAPTION);
+    dialog.ReadSettingsFromDocument(m_doc.get());
+    EXPECT_FALSE(dialog.LoadSettingsFile(base + ".KYMFIND"));
+    EXPECT_EQ(Control<wxChoice>(&dialog, CFindDialog::ID_MODE)->GetSelection(), CFindDialog::MODE_TIME);
+    ASSERT_TRUE(dialog.LoadSettingsFile(base + ".kymfind"));
+    EXPECT_EQ(Control<wxChoice>(&dialog, CFindDialog::ID_MODE)->GetSelection(), CFindDialog::MODE_MARK);
+    EXPECT_EQ(Control<wxTextCtrl>(&dialog, CFindDialog::ID_MARK_TEXT)->GetValue(), "stim");
+    EXPECT_DOUBLE_EQ(Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->GetValue(), 2.0);
+    dialog.SaveSettingsToDocument(m_doc.get());
+    // The loaded search finds the first "stim" region.
+    Command(ID_FIND_NEXT);
+    auto [t1, t2] = CursorTimes();
+    EXPECT_NEAR(t1, 19.0, 0.02);
+    EXPECT_NEAR(t2, 22.0, 0.02);
+}
+
 TEST_F(FindGoToCommandsTest, FindAndGoToTimeOpenNothingOnAnEmptyDocument)
 {
     Module().GetBlockList().clear();
