@@ -1,5 +1,6 @@
 #include "frame/FindDialog.h"
 
+#include "channels/DisplayChannel.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "shared/DialogScale.h"
@@ -241,6 +242,8 @@ void CFindDialog::CreateControls()
     m_cursor1.add_mark->Bind(wxEVT_CHECKBOX, &CFindDialog::OnAddMarkChecked, this);
     m_cursor2.add_mark->Bind(wxEVT_CHECKBOX, &CFindDialog::OnAddMarkChecked, this);
     m_repeat_mode->Bind(wxEVT_COMBOBOX, &CFindDialog::OnRepeatUntilSelected, this);
+    m_cursor1.channel->Bind(wxEVT_COMBOBOX, &CFindDialog::OnChannelSelected, this);
+    m_cursor2.channel->Bind(wxEVT_COMBOBOX, &CFindDialog::OnChannelSelected, this);
     Bind(wxEVT_BUTTON, &CFindDialog::OnSave, this, wxID_SAVE);
     Bind(wxEVT_BUTTON, &CFindDialog::OnLoad, this, wxID_OPEN);
     ShowFindModePanels();
@@ -439,6 +442,39 @@ void CFindDialog::UpdateCursorControls(int cursor)
     c.low->Show(channel);
     c.mark_label->Show(mark);
     c.mark->Show(mark);
+    if (channel)
+        SetupCursorChannel(cursor);
+}
+
+void CFindDialog::SetupCursorChannel(int cursor)
+{
+    CursorControls& c = cursor == 1 ? m_cursor1 : m_cursor2;
+    CFindCalculation::Cursor& rule = cursor == 1 ? m_find_calculation.m_cursor1 : m_find_calculation.m_cursor2;
+    if (!m_doc || c.channel->GetSelection() == wxNOT_FOUND)
+        return;
+    CDisplayChannel* channel = m_doc->FindDsplChannelByMappedIndex(FindSelectedChannel(c.channel));
+    if (!channel)
+        return;
+    double top = channel->GetYMax();
+    double bottom = channel->GetYMin();
+    if (!(top > bottom))
+        return;
+    // The thresholds are values of the channel: one outside its shown range
+    // starts in the middle of it.
+    rule.high_threshold = static_cast<float>(c.high->GetValue());
+    rule.low_threshold = static_cast<float>(c.low->GetValue());
+    for (float* value : {&rule.high_threshold, &rule.low_threshold})
+        if (*value > top || *value < bottom)
+            *value = static_cast<float>((top + bottom) / 2.0);
+    for (wxSpinCtrlDouble* box : {c.high, c.low})
+        box->SetRange(bottom, top);
+    c.high->SetValue(rule.high_threshold);
+    c.low->SetValue(rule.low_threshold);
+}
+
+void CFindDialog::OnChannelSelected(wxCommandEvent& event)
+{
+    SetupCursorChannel(event.GetEventObject() == m_cursor1.channel ? 1 : 2);
 }
 
 void CFindDialog::Relayout()

@@ -90,6 +90,9 @@ private:
     void ConvertFindMode(bool reading);
     void ShowFindModePanels();
     void UpdateCursorControls(int cursor);
+    // The cursor's threshold boxes take the chosen channel's shown range.
+    void SetupCursorChannel(int cursor);
+    void OnChannelSelected(wxCommandEvent& event);
     void Relayout();
     void OnFindModeSelected(wxCommandEvent& event);
     void OnRuleSelected(wxCommandEvent& event);

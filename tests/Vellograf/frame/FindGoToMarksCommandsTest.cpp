@@ -7,6 +7,7 @@
 #include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
 #include "Vellograf/mainwin/FrameDocumentFixture.h"
+#include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "data/Mark.h"
 #include "datamodule/DataModule.h"
@@ -30,6 +31,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace
@@ -349,6 +351,39 @@ TEST_F(FindGoToCommandsTest, FindSettingsFilesKeepTheSearch)
     auto [t1, t2] = CursorTimes();
     EXPECT_NEAR(t1, 19.0, 0.02);
     EXPECT_NEAR(t2, 22.0, 0.02);
+}
+
+TEST_F(FindGoToCommandsTest, ThresholdsOutsideTheChannelsShownRangeStartInItsMiddle)
+{
+    std::map<int, wxString> titles;
+    m_doc->GetChannelTitleMap(titles);
+    ASSERT_FALSE(titles.empty());
+    const int mapped = titles.begin()->first;
+    const CDisplayChannel* channel = m_doc->FindDsplChannelByMappedIndex(mapped);
+    ASSERT_NE(channel, nullptr);
+    const double top = channel->GetYMax();
+    const double bottom = channel->GetYMin();
+    ASSERT_GT(top, bottom);
+    CFindCalculation find;
+    find.m_cursor1.rule = 5; // next maximum
+    find.m_cursor1.channel = mapped;
+    find.m_cursor1.high_threshold = static_cast<float>(top + 10.0 * (top - bottom));
+    find.m_cursor1.low_threshold = static_cast<float>(bottom + 0.25 * (top - bottom));
+    Module().SetFindCalculation(find);
+
+    CFindDialog dialog(m_frame, 10000, "Find Dialog", wxDefaultPosition, wxSize(700, 600), wxCAPTION);
+    dialog.ReadSettingsFromDocument(m_doc.get());
+    dialog.SelectFindMode(CFindDialog::MODE_ADVANCED);
+    Control<wxComboBox>(&dialog, CFindDialog::ID_CURSOR1_RULE)->SetSelection(5);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, CFindDialog::ID_CURSOR1_RULE);
+    chosen.SetEventObject(dialog.FindWindow(CFindDialog::ID_CURSOR1_RULE));
+    dialog.FindWindow(CFindDialog::ID_CURSOR1_RULE)->ProcessWindowEvent(chosen);
+    EXPECT_TRUE(dialog.FindWindow(CFindDialog::ID_CURSOR1_HIGH)->IsShown());
+    EXPECT_NEAR(Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_CURSOR1_HIGH)->GetValue(), (top + bottom) / 2.0,
+                0.001);
+    EXPECT_NEAR(Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_CURSOR1_LOW)->GetValue(),
+                bottom + 0.25 * (top - bottom), 0.001);
+    EXPECT_EQ(Control<wxComboBox>(&dialog, CFindDialog::ID_CURSOR1_CHANNEL)->GetValue(), titles.begin()->second);
 }
 
 TEST_F(FindGoToCommandsTest, FindAndGoToTimeOpenNothingOnAnEmptyDocument)
