@@ -39,7 +39,7 @@ namespace
 using CFindMarksAnswers = CDialogAnswers;
 
 template <class T>
-T* Control(wxWindow* dialog, int id)
+T* FindDialogControl(wxWindow* dialog, int id)
 {
     return dynamic_cast<T*>(dialog->FindWindow(id));
 }
@@ -207,9 +207,9 @@ TEST_F(FindGoToCommandsTest, FindShowsTheMarkedRegionsAndFindNextTheFollowingOne
         if (!find)
             return static_cast<int>(wxID_CANCEL);
         find->SelectFindMode(CFindDialog::MODE_MARK);
-        Control<wxTextCtrl>(find, CFindDialog::ID_MARK_TEXT)->ChangeValue("stim");
-        Control<wxSpinCtrlDouble>(find, CFindDialog::ID_MARK_BEFORE)->SetValue(1.0);
-        Control<wxSpinCtrlDouble>(find, CFindDialog::ID_MARK_AFTER)->SetValue(2.0);
+        FindDialogControl<wxTextCtrl>(find, CFindDialog::ID_MARK_TEXT)->ChangeValue("stim");
+        FindDialogControl<wxSpinCtrlDouble>(find, CFindDialog::ID_MARK_BEFORE)->SetValue(1.0);
+        FindDialogControl<wxSpinCtrlDouble>(find, CFindDialog::ID_MARK_AFTER)->SetValue(2.0);
         // Find searches once: no repeat section.
         EXPECT_FALSE(find->FindWindow(CFindDialog::ID_REPEAT_PANEL)->IsShown());
         return static_cast<int>(wxID_OK);
@@ -280,9 +280,9 @@ TEST_F(FindGoToCommandsTest, FindDialogTurnsItsSimpleModesIntoCursorRules)
                        wxCAPTION | wxRESIZE_BORDER);
     dialog.ReadSettingsFromDocument(m_doc.get());
     // Time: "Select" 30 seconds every 2 minutes.
-    Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_TIME_SELECT)->SetValue(30.0);
-    Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_TIME_EVERY)->SetValue(2.0);
-    Control<wxChoice>(&dialog, CFindDialog::ID_TIME_EVERY_UNIT)->SetSelection(1);
+    FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_TIME_SELECT)->SetValue(30.0);
+    FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_TIME_EVERY)->SetValue(2.0);
+    FindDialogControl<wxChoice>(&dialog, CFindDialog::ID_TIME_EVERY_UNIT)->SetSelection(1);
     dialog.GetSettings();
     {
         const CFindCalculation& f = dialog.GetFindCalculation();
@@ -293,8 +293,8 @@ TEST_F(FindGoToCommandsTest, FindDialogTurnsItsSimpleModesIntoCursorRules)
     }
     // Mark: 2 s before, 3 s after.
     dialog.SelectFindMode(CFindDialog::MODE_MARK);
-    Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->SetValue(2.0);
-    Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->SetValue(3.0);
+    FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->SetValue(2.0);
+    FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->SetValue(3.0);
     dialog.GetSettings();
     {
         const CFindCalculation& f = dialog.GetFindCalculation();
@@ -309,13 +309,13 @@ TEST_F(FindGoToCommandsTest, FindDialogTurnsItsSimpleModesIntoCursorRules)
     EXPECT_FALSE(dialog.FindWindow(10036)->IsShown());
     EXPECT_FALSE(dialog.FindWindow(10041)->IsShown());
     dialog.SelectFindMode(CFindDialog::MODE_MARK);
-    EXPECT_DOUBLE_EQ(Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->GetValue(), 2.0);
-    EXPECT_DOUBLE_EQ(Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->GetValue(), 3.0);
+    EXPECT_DOUBLE_EQ(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->GetValue(), 2.0);
+    EXPECT_DOUBLE_EQ(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->GetValue(), 3.0);
     // In "Advanced" an offset of +1.5 for cursor 1 shows as 0 s before the mark.
     dialog.SelectFindMode(CFindDialog::MODE_ADVANCED);
-    Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_CURSOR1_OFFSET)->SetValue(1.5);
+    FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_CURSOR1_OFFSET)->SetValue(1.5);
     dialog.SelectFindMode(CFindDialog::MODE_MARK);
-    EXPECT_DOUBLE_EQ(Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->GetValue(), 0.0);
+    EXPECT_DOUBLE_EQ(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->GetValue(), 0.0);
 }
 
 TEST_F(FindGoToCommandsTest, FindSettingsFilesKeepTheSearch)
@@ -325,9 +325,9 @@ TEST_F(FindGoToCommandsTest, FindSettingsFilesKeepTheSearch)
         CFindDialog dialog(m_frame, 10000, "Find Dialog", wxDefaultPosition, wxSize(700, 600), wxCAPTION);
         dialog.ReadSettingsFromDocument(m_doc.get());
         dialog.SelectFindMode(CFindDialog::MODE_MARK);
-        Control<wxTextCtrl>(&dialog, CFindDialog::ID_MARK_TEXT)->ChangeValue("stim");
-        Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->SetValue(1.0);
-        Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->SetValue(2.0);
+        FindDialogControl<wxTextCtrl>(&dialog, CFindDialog::ID_MARK_TEXT)->ChangeValue("stim");
+        FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->SetValue(1.0);
+        FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->SetValue(2.0);
         dialog.GetSettings();
         // Another extension is replaced by the settings file's own.
         ASSERT_TRUE(dialog.SaveSettingsFile(base + ".txt"));
@@ -339,12 +339,12 @@ TEST_F(FindGoToCommandsTest, FindSettingsFilesKeepTheSearch)
     CFindDialog dialog(m_frame, 10000, "Find Dialog", wxDefaultPosition, wxSize(700, 600), wxCAPTION);
     dialog.ReadSettingsFromDocument(m_doc.get());
     EXPECT_FALSE(dialog.LoadSettingsFile(base + ".KYMFIND"));
-    EXPECT_EQ(Control<wxChoice>(&dialog, CFindDialog::ID_MODE)->GetSelection(), CFindDialog::MODE_TIME);
+    EXPECT_EQ(FindDialogControl<wxChoice>(&dialog, CFindDialog::ID_MODE)->GetSelection(), CFindDialog::MODE_TIME);
     ASSERT_TRUE(dialog.LoadSettingsFile(base + ".kymfind"));
-    EXPECT_EQ(Control<wxChoice>(&dialog, CFindDialog::ID_MODE)->GetSelection(), CFindDialog::MODE_MARK);
-    EXPECT_EQ(Control<wxTextCtrl>(&dialog, CFindDialog::ID_MARK_TEXT)->GetValue(), "stim");
-    EXPECT_DOUBLE_EQ(Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->GetValue(), 1.0);
-    EXPECT_DOUBLE_EQ(Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->GetValue(), 2.0);
+    EXPECT_EQ(FindDialogControl<wxChoice>(&dialog, CFindDialog::ID_MODE)->GetSelection(), CFindDialog::MODE_MARK);
+    EXPECT_EQ(FindDialogControl<wxTextCtrl>(&dialog, CFindDialog::ID_MARK_TEXT)->GetValue(), "stim");
+    EXPECT_DOUBLE_EQ(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->GetValue(), 2.0);
     dialog.SaveSettingsToDocument(m_doc.get());
     // The loaded search finds the first "stim" region.
     Command(ID_FIND_NEXT);
@@ -374,16 +374,16 @@ TEST_F(FindGoToCommandsTest, ThresholdsOutsideTheChannelsShownRangeStartInItsMid
     CFindDialog dialog(m_frame, 10000, "Find Dialog", wxDefaultPosition, wxSize(700, 600), wxCAPTION);
     dialog.ReadSettingsFromDocument(m_doc.get());
     dialog.SelectFindMode(CFindDialog::MODE_ADVANCED);
-    Control<wxComboBox>(&dialog, CFindDialog::ID_CURSOR1_RULE)->SetSelection(5);
+    FindDialogControl<wxComboBox>(&dialog, CFindDialog::ID_CURSOR1_RULE)->SetSelection(5);
     wxCommandEvent chosen(wxEVT_COMBOBOX, CFindDialog::ID_CURSOR1_RULE);
     chosen.SetEventObject(dialog.FindWindow(CFindDialog::ID_CURSOR1_RULE));
     dialog.FindWindow(CFindDialog::ID_CURSOR1_RULE)->ProcessWindowEvent(chosen);
     EXPECT_TRUE(dialog.FindWindow(CFindDialog::ID_CURSOR1_HIGH)->IsShown());
-    EXPECT_NEAR(Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_CURSOR1_HIGH)->GetValue(), (top + bottom) / 2.0,
+    EXPECT_NEAR(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_CURSOR1_HIGH)->GetValue(), (top + bottom) / 2.0,
                 0.001);
-    EXPECT_NEAR(Control<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_CURSOR1_LOW)->GetValue(),
+    EXPECT_NEAR(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_CURSOR1_LOW)->GetValue(),
                 bottom + 0.25 * (top - bottom), 0.001);
-    EXPECT_EQ(Control<wxComboBox>(&dialog, CFindDialog::ID_CURSOR1_CHANNEL)->GetValue(), titles.begin()->second);
+    EXPECT_EQ(FindDialogControl<wxComboBox>(&dialog, CFindDialog::ID_CURSOR1_CHANNEL)->GetValue(), titles.begin()->second);
 }
 
 TEST_F(FindGoToCommandsTest, FindAndGoToTimeOpenNothingOnAnEmptyDocument)
