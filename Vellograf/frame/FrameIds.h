@@ -87,6 +87,12 @@ constexpr int ID_EXPERIMENT_LAB = 13493;
 constexpr int ID_EXPERIMENT_APPENDIX = 13494;
 constexpr int ID_RESET_FACTORY_DEFAULT = 11073;
 constexpr int ID_SET_CONFIGURATION = 11074;
+constexpr int ID_FIND = 5035;
+constexpr int ID_GO_TO_TIME = 11123;
+constexpr int ID_ADD_MARK = 11103;
+constexpr int ID_HIDE_IMAGE_MARKS = 11685;
+constexpr int ID_FIRST_PRESET_MARK = 11946;
+constexpr int ID_LAST_PRESET_MARK = 11968;
 
 // Indexes of the menus in the menu bar.
 constexpr int MENU_INDEX_VIEW = 2;

@@ -75,6 +75,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     BindNotAvailableCommands();
     BindFileCommands();
     BindFindCommands();
+    BindMarksCommands();
     BindPrintCommands();
     BindDataEditingCommands();
     BindMacroCommands();

@@ -694,6 +694,16 @@ private:
     wxString m_last_chosen_setting;
     // Where "Load Group..." starts: the process's folder when the frame was made.
     wxString m_start_folder = wxGetCwd();
+    // Find, go to time and the marks commands
+public:
+    void OnFind(wxCommandEvent& event);
+    void OnGoToTime(wxCommandEvent& event);
+    void OnAddMark(wxCommandEvent& event);
+    void OnHideImageMarks(wxCommandEvent& event);
+    void OnPresetMark(wxCommandEvent& event);
+
+private:
+    void BindMarksCommands();
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();

@@ -125,12 +125,7 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11560, 11565, "Editing views"},
     {ID_FIRST_VIEW, 11582, "Views"},
     {11153, 11153, "The biofeedback display"},
-    {5035, 5035, "Find"},
-    {11123, 11123, "The cursor commands"},
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
-    {11103, 11103, "Adding a mark"},
-    {11685, 11685, "Marks"},
-    {11946, 11968, "Preset marks"},
 };
 
 // Buttons of child windows that repeat tool ids, and the buttons of the

@@ -172,6 +172,9 @@ public:
     // The box's text (with the mark channel's suffix) becomes a mark; an empty
     // box asks for the text. The box is emptied when the mark was taken.
     void AddMarkFromBar();
+    // Places a mark with the text as the window's recording state allows (an
+    // empty text is asked for); false when an error was shown.
+    bool EditMarkText(wxString& text);
     // The box's list shows the document's preset marks.
     void UpdatePresetMarkDropdown();
     // The labels of the marks without channel, placed below the charts.

@@ -82,6 +82,20 @@ void CProMainWindow::AddMarkFromBar()
     m_mark_text->SetFocus();
 }
 
+bool CProMainWindow::EditMarkText(wxString& text)
+{
+    if (!m_marks_bar)
+        return false;
+    bool redraw = false;
+    const bool placed = m_marks_bar->EditMarkText(text, m_recording_state, m_display_paused, redraw);
+    if (redraw)
+    {
+        m_redraw_needed = true;
+        wxWakeUpIdle();
+    }
+    return placed;
+}
+
 void CProMainWindow::OnMarkCommand(wxCommandEvent&)
 {
     AddMarkFromBar();

@@ -574,6 +574,10 @@ public:
     void SetLastSettingPath(const wxString& folder) { m_last_settings_path = folder; }
     void SetSettingsGroupPath(const wxString& path) { m_settings_group_path = path; }
     uint32_t GetExternalDevices() const { return static_cast<uint32_t>(m_ext_devices); }
+    // Option bits of the user's choices (0x1000: image marks hidden). GUI thread only.
+    static constexpr uint32_t OPTION_IMAGE_MARKS_HIDDEN = 0x1000;
+    uint32_t GetOptionFlags() const { return m_option_flags; }
+    void SetOptionFlags(uint32_t flags) { m_option_flags = flags; }
     // External-device switch n (0 to 18): whether it is on.
     bool GetOptionFlag(int n) const;
     // Flips switch n (0 to 18), rebuilds the external devices of the device
@@ -1407,6 +1411,7 @@ private:
 
     // Setters, preset marks and scripts.
     CFindCalculation m_find_calculation;
+    uint32_t m_option_flags = 0;
     int m_hardware_setup = 0;
     int m_language = 0;
     wxColour m_stimulus_colour{0, 0, 0};

@@ -1,0 +1,54 @@
+#pragma once
+// Answers each modal dialog the code under test shows with the next scripted
+// answer and keeps the dialogs' titles and message-box texts; with no answer
+// left a dialog is cancelled.
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+class CDialogAnswers : public wxModalDialogHook
+{
+public:
+    using Answer = std::function<int(wxDialog*)>;
+    std::deque<Answer> answers;
+    std::vector<wxString> titles, messages;
+
+    CDialogAnswers() { Register(); }
+    ~CDialogAnswers() override { Unregister(); }
+
+    // Ends the dialog with the id.
+    static Answer Reply(int id)
+    {
+        return [id](wxDialog*) { return id; };
+    }
+    // Types the text into a text-entry dialog and presses OK.
+    static Answer EnterText(const wxString& text)
+    {
+        return [text](wxDialog* dialog) {
+            auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
+            if (!entry)
+                return static_cast<int>(wxID_CANCEL);
+            entry->SetValue(text);
+            return static_cast<int>(wxID_OK);
+        };
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        titles.push_back(dialog->GetTitle());
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            messages.push_back(box->GetMessage());
+        if (answers.empty())
+            return wxID_CANCEL;
+        Answer answer = std::move(answers.front());
+        answers.pop_front();
+        return answer(dialog);
+    }
+    void Exit(wxDialog*) override {}
+};

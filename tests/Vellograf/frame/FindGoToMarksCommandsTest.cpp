@@ -1,0 +1,603 @@
+// Tools > Find, Find Next and Go To Time, and the marks commands of the View
+// menu and the function keys, driven through the real frame: the display and
+// the cursors the user sees move to what was asked for, typed times are
+// checked, and marks reach the recorded data and the labels below the charts.
+#include "frame/MainFrame.h"
+
+#include "DialogAnswers.h"
+#include "ScriptedFrameFixture.h"
+#include "Vellograf/mainwin/FrameDocumentFixture.h"
+#include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
+#include "data/Mark.h"
+#include "datamodule/DataModule.h"
+#include "frame/FindDialog.h"
+#include "frame/FrameIds.h"
+#include "frame/GoToTimeDialog.h"
+#include "mainwin/MainChartPanel.h"
+#include "mainwin/ProMainWindow.h"
+#include "support/KeyboardGrab.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace
+{
+using CFindMarksAnswers = CDialogAnswers;
+
+template <class T>
+T* FindDialogControl(wxWindow* dialog, int id)
+{
+    return dynamic_cast<T*>(dialog->FindWindow(id));
+}
+
+// Types the four fields of the go-to-time dialog and presses its OK button:
+// the dialog's answer is OK only when the button ended it.
+CFindMarksAnswers::Answer TypeTime(const wxString& d, const wxString& h, const wxString& m, const wxString& s)
+{
+    return [=](wxDialog* dialog) {
+        auto* go = dynamic_cast<CGoToTimeDialog*>(dialog);
+        if (!go)
+            return static_cast<int>(wxID_CANCEL);
+        go->GetDaysField()->ChangeValue(d);
+        go->GetHoursField()->ChangeValue(h);
+        go->GetMinutesField()->ChangeValue(m);
+        go->GetSecondsField()->ChangeValue(s);
+        // A dialog that is not shown cannot end: a refused press leaves its
+        // return code unset, an accepted one asks to end with OK.
+        go->SetReturnCode(wxID_NONE);
+        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+        press.SetEventObject(go->FindWindow(wxID_OK));
+        go->ProcessWindowEvent(press);
+        return go->GetReturnCode() == wxID_OK ? static_cast<int>(wxID_OK) : static_cast<int>(wxID_CANCEL);
+    };
+}
+
+constexpr auto EnterMarkText = &CDialogAnswers::EnterText;
+
+// A stored recording of 100 s at 100 Hz on analog channel 0, started at
+// 2026-03-02 10:00:00, with marks at 20 s ("stim A"), 40 s ("rest") and 60 s
+// ("stim B"), shown 10 s wide from its start.
+class FindGoToCommandsTest : public CScriptedFrameFixture
+{
+protected:
+    static constexpr double RATE = 100.0;
+    static constexpr int POINTS = 10000;
+
+    void SetUp() override
+    {
+        CScriptedFrameFixture::SetUp();
+        CAcquisitionSettings s;
+        s.m_ain_settings.assign(1, CChannelUnitsSettings());
+        s.m_analog_used = 1;
+        s.m_displayed.set(0);
+        s.m_speed = RATE;
+        s.SetPointCount(POINTS);
+        s.SetStartTime(wxDateTime(2, wxDateTime::Mar, 2026, 10, 0, 0));
+        COnlineBlock& block = Module().GetBlockList().emplace_back();
+        block.GetAcquisitionSettings() = s;
+        block.SetBlockNumber(0);
+        block.CreateChannels();
+        ASSERT_NE(block.FindDataChannel(0), nullptr);
+        block.FindDataChannel(0)->GetSamplesForWriting().assign(POINTS, 1.0f);
+        ASSERT_EQ(block.CBlock::AddMark(wxT("stim A"), 2000, -1), 0);
+        ASSERT_EQ(block.CBlock::AddMark(wxT("rest"), 4000, -1), 0);
+        ASSERT_EQ(block.CBlock::AddMark(wxT("stim B"), 6000, -1), 0);
+        Module().UpdateBlockList();
+        m_doc->SetAcquisitionSettings(s, false, true);
+        m_doc->SetDisplayStartTime(0.0);
+        ASSERT_EQ(m_doc->SetDisplayTime(10.0), 0);
+        ASSERT_NEAR(Module().GetTotalTime(), 100.0, 1e-9);
+        ASSERT_NEAR(Module().GetDisplayWidth(), 10.0, 1e-9);
+    }
+
+    // Seconds of the recording at the two cursors the charts show.
+    std::pair<double, double> CursorTimes()
+    {
+        int32_t c1 = 0;
+        int32_t c2 = 0;
+        DisplayState().GetCursorIndexRange(&c1, &c2);
+        return {c1 / RATE + Module().GetDisplayStart(), c2 / RATE + Module().GetDisplayStart()};
+    }
+
+    CFindMarksAnswers m_answers;
+};
+} // namespace
+
+TEST(GoToTimeDialogTest, TypedFieldsGiveSecondsOrAClearRefusal)
+{
+    struct Case
+    {
+        const char *days, *hours, *minutes, *seconds;
+        bool valid;
+        int32_t total;
+        const char* named;   // the field the refusal names
+    };
+    const Case cases[] = {
+        {"0", "0", "0", "0", true, 0, ""},
+        {"1", "2", "3", "4", true, 93784, ""},      // 86400 + 7200 + 180 + 4
+        {"0", "0", "75", "0", true, 4500, ""},      // no field is limited to its natural range
+        {"0", "1", "15", "0", true, 4500, ""},
+        {" 0 ", "+0", "1", "-30", true, 30, ""},    // blanks and signs
+        {"0", "0", "5x", "0", false, 0, "min"},
+        {"0", "abc", "0", "0", false, 0, "hrs"},
+        {"", "0", "0", "0", false, 0, "days"},
+        {"0", "0", "0", "1.5", false, 0, "sec"},
+        {"30000", "0", "0", "0", false, 0, ""},     // beyond 32-bit seconds
+        {"99999999999999999999", "0", "0", "0", false, 0, "days"},
+    };
+    for (const Case& c : cases)
+    {
+        wxString error;
+        const std::optional<int32_t> total = CGoToTimeDialog::TotalSeconds(c.days, c.hours, c.minutes, c.seconds, error);
+        SCOPED_TRACE(wxString::Format("%s|%s|%s|%s", c.days, c.hours, c.minutes, c.seconds).ToStdString());
+        ASSERT_EQ(total.has_value(), c.valid);
+        if (c.valid)
+        {
+            EXPECT_EQ(*total, c.total);
+            EXPECT_TRUE(error.empty());
+        }
+        else
+        {
+            EXPECT_FALSE(error.empty());
+            EXPECT_TRUE(error.Contains(c.named)) << error;
+        }
+    }
+}
+
+TEST_F(FindGoToCommandsTest, GoToTimeCentresTheDisplayAndRefusesBadFields)
+{
+    // 50 s after the start: centred, the cursors at a third and two thirds.
+    m_answers.answers.push_back(TypeTime("0", "0", "0", "50"));
+    Command(ID_GO_TO_TIME);
+    ASSERT_EQ(m_answers.titles.size(), 1u);
+    EXPECT_EQ(m_answers.titles[0], "GoToTime Dialog");
+    EXPECT_NEAR(Module().GetDisplayStart(), 45.0, 0.011);
+    EXPECT_NEAR(Module().GetDisplayWidth(), 10.0, 1e-9);
+    auto [t1, t2] = CursorTimes();
+    EXPECT_NEAR(t1, 45.0 + 3.3, 0.02);
+    EXPECT_NEAR(t2, 45.0 + 6.6, 0.02);
+
+    // 1 min 15 s: the same field arithmetic the user expects.
+    m_answers.answers.push_back(TypeTime("0", "0", "1", "15"));
+    Command(ID_GO_TO_TIME);
+    EXPECT_NEAR(Module().GetDisplayStart(), 70.0, 0.011);
+
+    // A field that is not a whole number: the dialog says which and stays
+    // open; nothing moves.
+    m_answers.answers.push_back(TypeTime("0", "0", "5x", "0"));
+    Command(ID_GO_TO_TIME);
+    ASSERT_EQ(m_answers.messages.size(), 1u);
+    EXPECT_TRUE(m_answers.messages[0].Contains("5x")) << m_answers.messages[0];
+    EXPECT_TRUE(m_answers.messages[0].Contains("min")) << m_answers.messages[0];
+    EXPECT_NEAR(Module().GetDisplayStart(), 70.0, 0.011);
+
+    // Before the recording's start: no position, nothing moves, no message.
+    m_answers.answers.push_back(TypeTime("0", "0", "0", "-10"));
+    Command(ID_GO_TO_TIME);
+    EXPECT_EQ(m_answers.messages.size(), 1u);
+    EXPECT_NEAR(Module().GetDisplayStart(), 70.0, 0.011);
+
+    // After its end: the end of the recording is shown.
+    m_answers.answers.push_back(TypeTime("1", "0", "0", "0"));
+    Command(ID_GO_TO_TIME);
+    EXPECT_GE(Module().GetDisplayStart() + Module().GetDisplayWidth(), 100.0 - 0.011);
+    EXPECT_LT(Module().GetDisplayStart(), 100.0);
+}
+
+TEST_F(FindGoToCommandsTest, FindShowsTheMarkedRegionsAndFindNextTheFollowingOne)
+{
+    // The user picks "Mark" mode: marks containing "stim", from 1 s before to
+    // 2 s after each.
+    m_answers.answers.push_back([](wxDialog* dialog) {
+        auto* find = dynamic_cast<CFindDialog*>(dialog);
+        if (!find)
+            return static_cast<int>(wxID_CANCEL);
+        find->SelectFindMode(CFindDialog::MODE_MARK);
+        FindDialogControl<wxTextCtrl>(find, CFindDialog::ID_MARK_TEXT)->ChangeValue("stim");
+        FindDialogControl<wxSpinCtrlDouble>(find, CFindDialog::ID_MARK_BEFORE)->SetValue(1.0);
+        FindDialogControl<wxSpinCtrlDouble>(find, CFindDialog::ID_MARK_AFTER)->SetValue(2.0);
+        // Find searches once: no repeat section.
+        EXPECT_FALSE(find->FindWindow(CFindDialog::ID_REPEAT_PANEL)->IsShown());
+        return static_cast<int>(wxID_OK);
+    });
+    Command(ID_FIND);
+    ASSERT_EQ(m_answers.titles.size(), 1u);
+    EXPECT_EQ(m_answers.titles[0], "Find Dialog");
+    auto [a1, a2] = CursorTimes();
+    EXPECT_NEAR(a1, 19.0, 0.02);
+    EXPECT_NEAR(a2, 22.0, 0.02);
+    // The 3 s region in the middle of the 10 s display.
+    EXPECT_NEAR(Module().GetDisplayStart(), 20.5 - 5.0, 0.02);
+    EXPECT_EQ(Module().GetFindCalculation().m_repeat_count, 1);
+
+    Command(ID_FIND_NEXT);
+    auto [b1, b2] = CursorTimes();
+    EXPECT_NEAR(b1, 59.0, 0.02);
+    EXPECT_NEAR(b2, 62.0, 0.02);
+    EXPECT_NEAR(Module().GetDisplayStart(), 60.5 - 5.0, 0.02);
+
+    // No further "stim": display and cursors stay.
+    const double start = Module().GetDisplayStart();
+    Command(ID_FIND_NEXT);
+    auto [c1, c2] = CursorTimes();
+    EXPECT_NEAR(c1, 59.0, 0.02);
+    EXPECT_NEAR(c2, 62.0, 0.02);
+    EXPECT_DOUBLE_EQ(Module().GetDisplayStart(), start);
+
+    // Cancel keeps the stored settings and the display.
+    Command(ID_FIND);
+    EXPECT_EQ(m_answers.titles.size(), 2u);
+    EXPECT_EQ(Module().GetFindCalculation().m_cursor1.mark_text, "stim");
+    EXPECT_DOUBLE_EQ(Module().GetDisplayStart(), start);
+}
+
+TEST_F(FindGoToCommandsTest, CtrlFIsFindNextNotFind)
+{
+    CFindCalculation find;
+    find.m_cursor1.rule = 4;
+    find.m_cursor1.mark_text = "stim";
+    find.m_cursor2.time = 1.0f;
+    Module().SetFindCalculation(find);
+    const_cast<CFindCalculation&>(Module().GetFindCalculation()).m_dialog_mode = 1;
+    m_frame->Show();
+    {
+        CScopedKeyboardGrab grab(*m_frame);
+        ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
+        m_frame->Raise();
+        m_frame->GetProMainWindow()->GetChartPanel()->SetFocus();
+        for (int i = 0; i < 10; ++i)
+            wxTheApp->Yield(true);
+        ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char('f', wxMOD_CONTROL); }));
+        for (int i = 0; i < 6000 && CursorTimes().first < 19.0; ++i)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+    }
+    EXPECT_TRUE(m_answers.titles.empty()) << "a dialog opened: " << m_answers.titles.front();
+    auto [t1, t2] = CursorTimes();
+    EXPECT_NEAR(t1, 20.0, 0.02);
+    EXPECT_NEAR(t2, 21.0, 0.02);
+}
+
+TEST_F(FindGoToCommandsTest, FindDialogTurnsItsSimpleModesIntoCursorRules)
+{
+    CFindDialog dialog(m_frame, 10000, "Find Dialog", wxDefaultPosition, wxSize(700, 600),
+                       wxCAPTION | wxRESIZE_BORDER);
+    dialog.ReadSettingsFromDocument(m_doc.get());
+    // Time: "Select" 30 seconds every 2 minutes.
+    FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_TIME_SELECT)->SetValue(30.0);
+    FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_TIME_EVERY)->SetValue(2.0);
+    FindDialogControl<wxChoice>(&dialog, CFindDialog::ID_TIME_EVERY_UNIT)->SetSelection(1);
+    dialog.GetSettings();
+    {
+        const CFindCalculation& f = dialog.GetFindCalculation();
+        EXPECT_EQ(f.m_cursor1.rule, 0);
+        EXPECT_FLOAT_EQ(f.m_cursor1.time, 120.0f);
+        EXPECT_EQ(f.m_cursor2.rule, 0);
+        EXPECT_FLOAT_EQ(f.m_cursor2.time, 30.0f);
+    }
+    // Mark: 2 s before, 3 s after.
+    dialog.SelectFindMode(CFindDialog::MODE_MARK);
+    FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->SetValue(2.0);
+    FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->SetValue(3.0);
+    dialog.GetSettings();
+    {
+        const CFindCalculation& f = dialog.GetFindCalculation();
+        EXPECT_EQ(f.m_cursor1.rule, 4);
+        EXPECT_FLOAT_EQ(f.m_cursor1.time, -2.0f);
+        EXPECT_EQ(f.m_cursor2.rule, 0);
+        EXPECT_FLOAT_EQ(f.m_cursor2.time, 5.0f);
+    }
+    // Through "Advanced" and back: the Mark panel shows 2 and 3 again.
+    dialog.SelectFindMode(CFindDialog::MODE_ADVANCED);
+    EXPECT_TRUE(dialog.FindWindow(10029)->GetParent()->IsShown());
+    EXPECT_FALSE(dialog.FindWindow(10036)->IsShown());
+    EXPECT_FALSE(dialog.FindWindow(10041)->IsShown());
+    dialog.SelectFindMode(CFindDialog::MODE_MARK);
+    EXPECT_DOUBLE_EQ(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->GetValue(), 2.0);
+    EXPECT_DOUBLE_EQ(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->GetValue(), 3.0);
+    // In "Advanced" an offset of +1.5 for cursor 1 shows as 0 s before the mark.
+    dialog.SelectFindMode(CFindDialog::MODE_ADVANCED);
+    FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_CURSOR1_OFFSET)->SetValue(1.5);
+    dialog.SelectFindMode(CFindDialog::MODE_MARK);
+    EXPECT_DOUBLE_EQ(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->GetValue(), 0.0);
+}
+
+TEST_F(FindGoToCommandsTest, FindSettingsFilesKeepTheSearch)
+{
+    const wxString base = wxString::FromUTF8((m_dir.Path() / "around").string());
+    {
+        CFindDialog dialog(m_frame, 10000, "Find Dialog", wxDefaultPosition, wxSize(700, 600), wxCAPTION);
+        dialog.ReadSettingsFromDocument(m_doc.get());
+        dialog.SelectFindMode(CFindDialog::MODE_MARK);
+        FindDialogControl<wxTextCtrl>(&dialog, CFindDialog::ID_MARK_TEXT)->ChangeValue("stim");
+        FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->SetValue(1.0);
+        FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->SetValue(2.0);
+        dialog.GetSettings();
+        // Another extension is replaced by the settings file's own.
+        ASSERT_TRUE(dialog.SaveSettingsFile(base + ".txt"));
+    }
+    EXPECT_FALSE(wxFileExists(base + ".txt"));
+    ASSERT_TRUE(wxFileExists(base + ".kymfind"));
+    ASSERT_TRUE(wxCopyFile(base + ".kymfind", base + ".KYMFIND"));
+
+    CFindDialog dialog(m_frame, 10000, "Find Dialog", wxDefaultPosition, wxSize(700, 600), wxCAPTION);
+    dialog.ReadSettingsFromDocument(m_doc.get());
+    EXPECT_FALSE(dialog.LoadSettingsFile(base + ".KYMFIND"));
+    EXPECT_EQ(FindDialogControl<wxChoice>(&dialog, CFindDialog::ID_MODE)->GetSelection(), CFindDialog::MODE_TIME);
+    ASSERT_TRUE(dialog.LoadSettingsFile(base + ".kymfind"));
+    EXPECT_EQ(FindDialogControl<wxChoice>(&dialog, CFindDialog::ID_MODE)->GetSelection(), CFindDialog::MODE_MARK);
+    EXPECT_EQ(FindDialogControl<wxTextCtrl>(&dialog, CFindDialog::ID_MARK_TEXT)->GetValue(), "stim");
+    EXPECT_DOUBLE_EQ(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_BEFORE)->GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_MARK_AFTER)->GetValue(), 2.0);
+    dialog.SaveSettingsToDocument(m_doc.get());
+    // The loaded search finds the first "stim" region.
+    Command(ID_FIND_NEXT);
+    auto [t1, t2] = CursorTimes();
+    EXPECT_NEAR(t1, 19.0, 0.02);
+    EXPECT_NEAR(t2, 22.0, 0.02);
+}
+
+TEST_F(FindGoToCommandsTest, ThresholdsOutsideTheChannelsShownRangeStartInItsMiddle)
+{
+    std::map<int, wxString> titles;
+    m_doc->GetChannelTitleMap(titles);
+    ASSERT_FALSE(titles.empty());
+    const int mapped = titles.begin()->first;
+    const CDisplayChannel* channel = m_doc->FindDsplChannelByMappedIndex(mapped);
+    ASSERT_NE(channel, nullptr);
+    const double top = channel->GetYMax();
+    const double bottom = channel->GetYMin();
+    ASSERT_GT(top, bottom);
+    CFindCalculation find;
+    find.m_cursor1.rule = 5; // next maximum
+    find.m_cursor1.channel = mapped;
+    find.m_cursor1.high_threshold = static_cast<float>(top + 10.0 * (top - bottom));
+    find.m_cursor1.low_threshold = static_cast<float>(bottom + 0.25 * (top - bottom));
+    Module().SetFindCalculation(find);
+
+    CFindDialog dialog(m_frame, 10000, "Find Dialog", wxDefaultPosition, wxSize(700, 600), wxCAPTION);
+    dialog.ReadSettingsFromDocument(m_doc.get());
+    dialog.SelectFindMode(CFindDialog::MODE_ADVANCED);
+    FindDialogControl<wxComboBox>(&dialog, CFindDialog::ID_CURSOR1_RULE)->SetSelection(5);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, CFindDialog::ID_CURSOR1_RULE);
+    chosen.SetEventObject(dialog.FindWindow(CFindDialog::ID_CURSOR1_RULE));
+    dialog.FindWindow(CFindDialog::ID_CURSOR1_RULE)->ProcessWindowEvent(chosen);
+    EXPECT_TRUE(dialog.FindWindow(CFindDialog::ID_CURSOR1_HIGH)->IsShown());
+    EXPECT_NEAR(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_CURSOR1_HIGH)->GetValue(), (top + bottom) / 2.0,
+                0.001);
+    EXPECT_NEAR(FindDialogControl<wxSpinCtrlDouble>(&dialog, CFindDialog::ID_CURSOR1_LOW)->GetValue(),
+                bottom + 0.25 * (top - bottom), 0.001);
+    EXPECT_EQ(FindDialogControl<wxComboBox>(&dialog, CFindDialog::ID_CURSOR1_CHANNEL)->GetValue(), titles.begin()->second);
+}
+
+TEST_F(FindGoToCommandsTest, FindAndGoToTimeOpenNothingOnAnEmptyDocument)
+{
+    Module().GetBlockList().clear();
+    Module().UpdateBlockList();
+    ASSERT_LE(Module().GetTotalTime(), 0.0);
+    Command(ID_FIND);
+    Command(ID_GO_TO_TIME);
+    EXPECT_TRUE(m_answers.titles.empty());
+}
+
+namespace
+{
+// The recording window over the simulated recorder: marks while recording and
+// on the stored recording.
+class MarksCommandsTest : public CFrameDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        CFrameDocumentFixture::SetUp();
+        wxInitAllImageHandlers();
+        MakeFrame(wxSize(1000, 700));
+        m_window = m_frame->GetProMainWindow();
+        ASSERT_NE(m_window, nullptr);
+        PlugRecorder();
+        ShowEveryChannel();
+    }
+    void TearDown() override
+    {
+        CMark::SetImageMarksShown(true);
+        CFrameDocumentFixture::TearDown();
+    }
+
+    void Advance(int seconds)
+    {
+        for (int s = 0; s < seconds; ++s)
+        {
+            const int32_t target = Module().GetRecordedPointCount() + 1000;
+            m_usb->Recorders().front()->AdvanceClock(1000 * 1000);
+            ASSERT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= target; }));
+        }
+    }
+
+    // Records the seconds, stops, and shows the whole recording.
+    void RecordAndShow(int seconds)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartRecording());
+        ASSERT_NO_FATAL_FAILURE(Advance(seconds));
+        ASSERT_EQ(m_doc->Stop(), 0);
+        ASSERT_TRUE(Pump([&] { return m_window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));
+        m_doc->SetDisplayStartTime(0.0);
+        ASSERT_EQ(m_doc->SetDisplayTime(seconds), 0);
+    }
+
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+
+    void Redrawn()
+    {
+        m_window->Redraw(false);
+        Pump([&] { return !m_window->IsRedrawNeeded(); });
+    }
+
+    std::vector<wxString> LabelTexts()
+    {
+        std::vector<wxString> texts;
+        for (int i = 0; i < m_window->GetShownMarkLabelCount(); ++i)
+            if (m_window->GetMarkLabel(i)->IsShown())
+                texts.push_back(m_window->GetMarkLabel(i)->GetLabel());
+        return texts;
+    }
+
+    // The marks of the first block: text and sample.
+    std::vector<std::pair<wxString, int32_t>> BlockMarks()
+    {
+        std::vector<std::pair<wxString, int32_t>> marks;
+        for (const CMark& mark : Module().GetBlockList().front().GetMarks())
+            marks.emplace_back(mark.GetMarkValue(), mark.GetDatapointIndex());
+        return marks;
+    }
+
+    CProMainWindow* m_window = nullptr;
+    CFindMarksAnswers m_answers;
+};
+} // namespace
+
+TEST_F(MarksCommandsTest, MarksWhileRecordingLandAtTheMomentOfTheCommand)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRecording());
+    ASSERT_TRUE(Pump([&] { return m_window->GetRecordingState() == CProMainWindow::STATE_RECORDING; }));
+    ASSERT_NO_FATAL_FAILURE(Advance(1));
+
+    // F3's command without preset texts: "F3" now.
+    const int32_t at_preset = Module().GetRecordedPointCount();
+    Command(ID_FIRST_PRESET_MARK + 2);
+    ASSERT_NO_FATAL_FAILURE(Advance(1));
+
+    // Add Mark: the typed text now.
+    m_answers.answers.push_back(EnterMarkText("drug A"));
+    const int32_t at_typed = Module().GetRecordedPointCount();
+    Command(ID_ADD_MARK);
+    ASSERT_EQ(m_answers.titles.size(), 1u);
+    EXPECT_EQ(m_answers.titles[0], "Add Mark Dialog");
+    ASSERT_NO_FATAL_FAILURE(Advance(1));
+    ASSERT_EQ(m_doc->Stop(), 0);
+    ASSERT_TRUE(Pump([&] { return m_window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));
+
+    const auto marks = BlockMarks();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].first, "F3");
+    // "Now" of a preset mark is the sample count plus the recorder's latency.
+    EXPECT_EQ(marks[0].second, at_preset + Module().GetBlockList().front().GetDeviceLatency());
+    EXPECT_EQ(marks[1].first, "drug A");
+    EXPECT_EQ(marks[1].second, at_typed);
+
+    // Both show as labels below the charts once the recording is shown.
+    m_doc->SetDisplayStartTime(0.0);
+    ASSERT_EQ(m_doc->SetDisplayTime(3.0), 0);
+    Redrawn();
+    EXPECT_EQ(LabelTexts(), (std::vector<wxString>{"F3", "drug A"}));
+}
+
+TEST_F(MarksCommandsTest, MarksOnTheStoredRecordingGoToTheFirstCursor)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(2));
+    DisplayState().m_cursor1 = 500;
+    DisplayState().m_cursor2 = 1500;
+    Redrawn();
+
+    // A preset text for index 2 replaces "F3"; index 0 keeps "F1"; the last
+    // index of the range gives "Mark23".
+    wxArrayString presets;
+    presets.Add("baseline");
+    presets.Add("wash");
+    presets.Add("drug B");
+    Module().SetPresetMarks(presets);
+    Command(ID_FIRST_PRESET_MARK + 2);
+    DisplayState().m_cursor1 = 700;
+    Module().SetPresetMarks(wxArrayString());
+    Command(ID_FIRST_PRESET_MARK);
+    DisplayState().m_cursor1 = 900;
+    Command(ID_LAST_PRESET_MARK);
+
+    // Add Mark cancelled adds nothing; with a text, the mark is at cursor 1.
+    Command(ID_ADD_MARK);
+    DisplayState().m_cursor1 = 1100;
+    m_answers.answers.push_back(EnterMarkText("typed"));
+    Command(ID_ADD_MARK);
+    Redrawn();
+
+    std::vector<wxString> texts;
+    std::vector<int32_t> samples;
+    for (const auto& [text, sample] : BlockMarks())
+    {
+        texts.push_back(text);
+        samples.push_back(sample);
+    }
+    EXPECT_EQ(texts, (std::vector<wxString>{"drug B", "F1", "Mark23", "typed"}));
+    // Cursor positions count from the display's start at 0 s, 1000 samples a second.
+    ASSERT_EQ(samples.size(), 4u);
+    EXPECT_NEAR(samples[0], 500, 2);
+    EXPECT_NEAR(samples[1], 700, 2);
+    EXPECT_NEAR(samples[2], 900, 2);
+    EXPECT_NEAR(samples[3], 1100, 2);
+    EXPECT_EQ(LabelTexts(), texts);
+}
+
+TEST_F(MarksCommandsTest, HideImageMarksTogglesTheirVisibilityAndTheCheckMark)
+{
+    wxMenuItem* item = m_frame->GetMenuBar()->FindItem(ID_HIDE_IMAGE_MARKS);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->IsCheckable());
+    const CMark image(wxT("movie.mp4"), 0, 10, -1, false, 2001);
+    const CMark plain(wxT("plain"), 0, 10, -1, false, 0);
+    ASSERT_TRUE(image.IsVisible());
+
+    Command(ID_HIDE_IMAGE_MARKS);
+    m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    m_frame->GetMenuBar()->UpdateMenus();
+    EXPECT_TRUE(item->IsChecked());
+    EXPECT_FALSE(image.IsVisible());
+    EXPECT_TRUE(plain.IsVisible());
+    EXPECT_NE(Module().GetOptionFlags() & 0x1000u, 0u);
+
+    Command(ID_HIDE_IMAGE_MARKS);
+    m_frame->GetMenuBar()->UpdateMenus();
+    EXPECT_FALSE(item->IsChecked());
+    EXPECT_TRUE(image.IsVisible());
+    EXPECT_EQ(Module().GetOptionFlags() & 0x1000u, 0u);
+}
+
+TEST_F(MarksCommandsTest, TheF1KeyPlacesThePresetMarkNotTheManual)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(1));
+    DisplayState().m_cursor1 = 250;
+    {
+        CScopedKeyboardGrab grab(*m_frame);
+        ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
+        m_frame->Raise();
+        m_window->GetChartPanel()->SetFocus();
+        for (int i = 0; i < 10; ++i)
+            wxTheApp->Yield(true);
+        ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_F1); }));
+        ASSERT_TRUE(Pump([&] { return !BlockMarks().empty(); })) << "F1 placed no mark";
+    }
+    const auto marks = BlockMarks();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].first, "F1");
+    // The manual's command opened nothing: no message about a missing manual.
+    EXPECT_TRUE(m_answers.titles.empty());
+}
