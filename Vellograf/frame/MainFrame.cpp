@@ -78,6 +78,8 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     BindPrintCommands();
     BindDataEditingCommands();
     BindMacroCommands();
+    BindJournalCommands();
+    BindPreferenceCommands();
     UpdateAdvancedMenu();
     EnableMenuItems();
     Maximize();
