@@ -22,20 +22,20 @@ namespace
 {
 constexpr int JOURNAL_TABLE_ID = 11213;
 constexpr int JOURNAL_EDITOR_ID = ID_JOURNAL_EDITOR;   // 11214
-constexpr int ID_ADD_CHANNEL_DATA_TO_JOURNAL = 11108;
-constexpr int ID_ADD_ALL_DATA_TO_JOURNAL = 11109;
-constexpr int ID_ADD_TITLE_TO_JOURNAL = 11110;
-constexpr int ID_ADD_METER_DATA_TO_JOURNAL = 11111;
-constexpr int ID_ADD_METER_TITLES_TO_JOURNAL = 11112;
-constexpr int ID_ADD_SPECTRUM_TITLE_TO_JOURNAL = 11115;
-constexpr int ID_ADD_SPECTRUM_DATA_TO_JOURNAL = 11116;
-constexpr int ID_ADD_IMAGE_TO_JOURNAL = 11117;
-constexpr int ID_EEG_TABLE_TO_JOURNAL = 13603;
-constexpr int ID_ARROW_LEFT = 13481;
-constexpr int ID_ARROW_RIGHT = 13482;
-constexpr int ID_RETURN_KEY = 13483;
-constexpr int ID_CHART_SHORTCUT_FIRST = 13615;
-constexpr int ID_CHART_SHORTCUT_LAST = 13624;
+constexpr int JOURNAL_CMD_ADD_CHANNEL_DATA_TO_JOURNAL = 11108;
+constexpr int JOURNAL_CMD_ADD_ALL_DATA_TO_JOURNAL = 11109;
+constexpr int JOURNAL_CMD_ADD_TITLE_TO_JOURNAL = 11110;
+constexpr int JOURNAL_CMD_ADD_METER_DATA_TO_JOURNAL = 11111;
+constexpr int JOURNAL_CMD_ADD_METER_TITLES_TO_JOURNAL = 11112;
+constexpr int JOURNAL_CMD_ADD_SPECTRUM_TITLE_TO_JOURNAL = 11115;
+constexpr int JOURNAL_CMD_ADD_SPECTRUM_DATA_TO_JOURNAL = 11116;
+constexpr int JOURNAL_CMD_ADD_IMAGE_TO_JOURNAL = 11117;
+constexpr int JOURNAL_CMD_EEG_TABLE_TO_JOURNAL = 13603;
+constexpr int JOURNAL_CMD_ARROW_LEFT = 13481;
+constexpr int JOURNAL_CMD_ARROW_RIGHT = 13482;
+constexpr int JOURNAL_CMD_RETURN_KEY = 13483;
+constexpr int JOURNAL_CMD_CHART_SHORTCUT_FIRST = 13615;
+constexpr int JOURNAL_CMD_CHART_SHORTCUT_LAST = 13624;
 // The meter read-outs of the frame, one per meter entry position.
 constexpr size_t JOURNAL_METER_LIMIT = 32;
 
@@ -65,25 +65,25 @@ wxWindow* JournalFocusWindow(wxWindow* focus)
 
 void CMainFrame::BindJournalCommands()
 {
-    Bind(wxEVT_MENU, &CMainFrame::OnAddAllDataToJournal, this, ID_ADD_ALL_DATA_TO_JOURNAL);
-    Bind(wxEVT_MENU, &CMainFrame::OnAddTitleToJournal, this, ID_ADD_TITLE_TO_JOURNAL);
-    Bind(wxEVT_MENU, &CMainFrame::OnAddChannelDataToJournal, this, ID_ADD_CHANNEL_DATA_TO_JOURNAL);
-    Bind(wxEVT_MENU, &CMainFrame::OnAddImageToJournal, this, ID_ADD_IMAGE_TO_JOURNAL);
-    Bind(wxEVT_MENU, &CMainFrame::OnAddMeterDataToJournal, this, ID_ADD_METER_DATA_TO_JOURNAL);
-    Bind(wxEVT_MENU, &CMainFrame::OnAddMeterTitlesToJournal, this, ID_ADD_METER_TITLES_TO_JOURNAL);
-    Bind(wxEVT_MENU, &CMainFrame::OnAddSpectrumTitleToJournal, this, ID_ADD_SPECTRUM_TITLE_TO_JOURNAL);
-    Bind(wxEVT_MENU, &CMainFrame::OnAddSpectrumDataToJournal, this, ID_ADD_SPECTRUM_DATA_TO_JOURNAL);
-    Bind(wxEVT_MENU, &CMainFrame::OnEEGTableToJournal, this, ID_EEG_TABLE_TO_JOURNAL);
+    Bind(wxEVT_MENU, &CMainFrame::OnAddAllDataToJournal, this, JOURNAL_CMD_ADD_ALL_DATA_TO_JOURNAL);
+    Bind(wxEVT_MENU, &CMainFrame::OnAddTitleToJournal, this, JOURNAL_CMD_ADD_TITLE_TO_JOURNAL);
+    Bind(wxEVT_MENU, &CMainFrame::OnAddChannelDataToJournal, this, JOURNAL_CMD_ADD_CHANNEL_DATA_TO_JOURNAL);
+    Bind(wxEVT_MENU, &CMainFrame::OnAddImageToJournal, this, JOURNAL_CMD_ADD_IMAGE_TO_JOURNAL);
+    Bind(wxEVT_MENU, &CMainFrame::OnAddMeterDataToJournal, this, JOURNAL_CMD_ADD_METER_DATA_TO_JOURNAL);
+    Bind(wxEVT_MENU, &CMainFrame::OnAddMeterTitlesToJournal, this, JOURNAL_CMD_ADD_METER_TITLES_TO_JOURNAL);
+    Bind(wxEVT_MENU, &CMainFrame::OnAddSpectrumTitleToJournal, this, JOURNAL_CMD_ADD_SPECTRUM_TITLE_TO_JOURNAL);
+    Bind(wxEVT_MENU, &CMainFrame::OnAddSpectrumDataToJournal, this, JOURNAL_CMD_ADD_SPECTRUM_DATA_TO_JOURNAL);
+    Bind(wxEVT_MENU, &CMainFrame::OnEEGTableToJournal, this, JOURNAL_CMD_EEG_TABLE_TO_JOURNAL);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleJournal, this, ID_TOGGLE_JOURNAL);
     Bind(wxEVT_BUTTON, &CMainFrame::OnToggleJournal, this, ID_TOGGLE_JOURNAL);
     for (int id : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_PASTE})
         Bind(wxEVT_MENU, &CMainFrame::OnJrnlEdit, this, id);
     for (int id : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_PASTE, ID_EDIT_CUT})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateJrnlEdit, this, id);
-    Bind(wxEVT_MENU, &CMainFrame::OnArrowLeft, this, ID_ARROW_LEFT);
-    Bind(wxEVT_MENU, &CMainFrame::OnArrowRight, this, ID_ARROW_RIGHT);
-    Bind(wxEVT_MENU, &CMainFrame::OnReturnKey, this, ID_RETURN_KEY);
-    Bind(wxEVT_MENU, &CMainFrame::OnChartShortcut, this, ID_CHART_SHORTCUT_FIRST, ID_CHART_SHORTCUT_LAST);
+    Bind(wxEVT_MENU, &CMainFrame::OnArrowLeft, this, JOURNAL_CMD_ARROW_LEFT);
+    Bind(wxEVT_MENU, &CMainFrame::OnArrowRight, this, JOURNAL_CMD_ARROW_RIGHT);
+    Bind(wxEVT_MENU, &CMainFrame::OnReturnKey, this, JOURNAL_CMD_RETURN_KEY);
+    Bind(wxEVT_MENU, &CMainFrame::OnChartShortcut, this, JOURNAL_CMD_CHART_SHORTCUT_FIRST, JOURNAL_CMD_CHART_SHORTCUT_LAST);
 }
 
 // ---- the journal's services
@@ -389,7 +389,7 @@ void CMainFrame::OnReturnKey(wxCommandEvent& event)
 // Ctrl+0 .. Ctrl+9.
 void CMainFrame::OnChartShortcut(wxCommandEvent& event)
 {
-    const int n = event.GetId() - ID_CHART_SHORTCUT_FIRST;
+    const int n = event.GetId() - JOURNAL_CMD_CHART_SHORTCUT_FIRST;
     switch (m_current_window)
     {
     case ACTIVE_MAIN:

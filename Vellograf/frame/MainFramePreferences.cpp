@@ -11,16 +11,16 @@
 
 namespace
 {
-constexpr int ID_PREFERENCES = 5022;
-constexpr int ID_SUBJECT_DIALOG = 11154;
+constexpr int PREFERENCES_CMD_PREFERENCES = 5022;
+constexpr int PREFERENCES_CMD_SUBJECT_DIALOG = 11154;
 }   // namespace
 
 void CMainFrame::BindPreferenceCommands()
 {
-    Bind(wxEVT_MENU, &CMainFrame::OnPreferences, this, ID_PREFERENCES);
+    Bind(wxEVT_MENU, &CMainFrame::OnPreferences, this, PREFERENCES_CMD_PREFERENCES);
     Bind(wxEVT_MENU, &CMainFrame::OnStimPreferences, this, ID_STIMULATOR_PANEL);
     Bind(wxEVT_BUTTON, &CMainFrame::OnStimPreferences, this, ID_STIMULATOR_PANEL);
-    Bind(wxEVT_MENU, &CMainFrame::OnSubjectDialog, this, ID_SUBJECT_DIALOG);
+    Bind(wxEVT_MENU, &CMainFrame::OnSubjectDialog, this, PREFERENCES_CMD_SUBJECT_DIALOG);
 }
 
 int CMainFrame::PreferencePageMask(int hardware_setup)

@@ -336,6 +336,11 @@ TEST_F(MainFrameJournalTest, ArrowKeysMoveWhatHasTheFocus)
     Focus(chart);
     ASSERT_EQ(wxWindow::FindFocus(), chart);
 
+    // The Right arrow key itself, through the frame's accelerator.
+    ASSERT_TRUE(m_grab->Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_RIGHT); }));
+    EXPECT_TRUE(Pump([&] { return state.m_cursor1 == 201; })) << state.m_cursor1;
+    state.m_cursor1 = 200;
+
     struct SCase
     {
         int modifiers;
