@@ -122,6 +122,33 @@ protected:
         window->SetFocus();
         Pump([&] { return wxWindow::FindFocus() == window; }, 500);
     }
+    // The columns of the first chart's picture that hold the cursor colour
+    // from its top to its bottom: the cursor lines the user sees.
+    std::vector<int> CursorColumns()
+    {
+        CMainChartPanel* panel = m_frame->GetProMainWindow()->GetChartPanel();
+        m_frame->GetProMainWindow()->Redraw(true);
+        wxBitmap bitmap;
+        panel->GetChartsBitmap(bitmap);
+        std::vector<int> columns;
+        if (!bitmap.IsOk())
+            return columns;
+        const wxImage image = bitmap.ConvertToImage();
+        wxRect area(panel->GetSashWindow(0)->GetPosition() + panel->GetChart(0)->GetPosition(),
+                    panel->GetChart(0)->GetSize());
+        area.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+        const wxColour cursor = Module().GetDisplaySettings().m_cursor_colour;
+        for (int x = area.x; x < area.GetRight(); ++x)
+        {
+            int rows = 0;
+            for (int y = area.y; y <= area.GetBottom(); ++y)
+                rows += image.GetRed(x, y) == cursor.Red() && image.GetGreen(x, y) == cursor.Green() &&
+                        image.GetBlue(x, y) == cursor.Blue();
+            if (rows * 10 >= area.height * 9)
+                columns.push_back(x);
+        }
+        return columns;
+    }
     bool Logged(const wxString& text) const
     {
         for (const wxString& message : m_log.messages)
@@ -363,6 +390,19 @@ TEST_F(MainFrameJournalTest, ArrowKeysMoveWhatHasTheFocus)
         EXPECT_EQ(state.m_cursor2, 400);
         EXPECT_TRUE(m_frame->GetProMainWindow()->IsRedrawNeeded());
     }
+
+    // The cursor line the user sees moves right with a large step, and back.
+    m_test_frame->modifiers = 0;
+    const std::vector<int> before = CursorColumns();
+    ASSERT_FALSE(before.empty()) << "no cursor line in the chart";
+    for (int i = 0; i < 10; ++i)
+        Run(13482);
+    const std::vector<int> after = CursorColumns();
+    ASSERT_FALSE(after.empty());
+    EXPECT_GT(after.front(), before.front());
+    for (int i = 0; i < 10; ++i)
+        Run(13481);
+    EXPECT_EQ(CursorColumns(), before);
 
     // The journal's editor: its caret moves and the cursors stay.
     auto* editor = new wxRichTextCtrl(m_frame->GetProMainWindow(), ID_JOURNAL_EDITOR, wxEmptyString,
