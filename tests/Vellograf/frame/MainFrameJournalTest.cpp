@@ -5,12 +5,14 @@
 #include "../mainwin/FrameDocumentFixture.h"
 #include "support/CapturingLog.h"
 #include "support/KeyboardGrab.h"
+#include "kymBase/macros/MacroSteps.h"
 
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "displays/VoltText.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibar.h>
 #include <wx/combobox.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/tokenzr.h>
@@ -519,6 +521,22 @@ TEST_F(MainFrameJournalTest, PreferencesSubjectAndStimulatorCommands)
     Run(5022);
     ASSERT_EQ(m_test_frame->preference_masks.size(), 1u);
     EXPECT_EQ(m_test_frame->preference_masks[0], (setup & 0xFF00) ? 255 : 191);
+
+    // Cancelled, the macro tools stay as they were; after OK they show the
+    // document's macro list.
+    wxAuiToolBar* macros = m_frame->GetMacroToolBar();
+    ASSERT_NE(macros, nullptr);
+    const size_t tools = macros->GetToolCount();
+    Module().GetMacros() = WriteMacroList({Macro(L"Warm-up", {})});
+    Run(5022);
+    EXPECT_EQ(macros->GetToolCount(), tools);
+    m_test_frame->preferences_ok = true;
+    Run(5022);
+    ASSERT_EQ(m_test_frame->preference_masks.size(), 3u);
+    bool shown = false;
+    for (size_t i = 0; i < macros->GetToolCount(); ++i)
+        shown = shown || macros->FindToolByIndex(static_cast<int>(i))->GetLabel() == "Warm-up";
+    EXPECT_TRUE(shown);
 
     m_log.messages.clear();
     Run(11154);
