@@ -174,8 +174,12 @@ void CProMainWindow::SelectSweep(int sweep)
 
 void CProMainWindow::OnArrowKey(int step, wxWindow* focus)
 {
-    // The grid's own windows (its cells and labels) carry toolkit ids below 11000.
-    if (focus && focus->GetId() < 11000 && focus->GetParent() && focus->GetParent()->GetId() == ID_SWEEP_GRID)
+    // The grid's own windows (its cells and labels) carry toolkit ids below
+    // 11000; a grid without rows keeps the focus itself.
+    const bool in_grid = focus && (focus->GetId() == ID_SWEEP_GRID ||
+                                   (focus->GetId() < 11000 && focus->GetParent() &&
+                                    focus->GetParent()->GetId() == ID_SWEEP_GRID));
+    if (in_grid)
         SelectSweep(step <= 0 ? m_selected_sweep - 1 : m_selected_sweep + 1);
     else if (m_chart_panel)
         m_chart_panel->MoveCursors(step);

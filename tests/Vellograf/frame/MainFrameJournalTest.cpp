@@ -3,6 +3,7 @@
 // (menu commands and accelerator ids) on the real frame over a document that
 // recorded three channels of the simulated KYM366 at 1000 Hz.
 #include "../mainwin/FrameDocumentFixture.h"
+#include "FourSweepsFrameFixture.h"
 #include "support/CapturingLog.h"
 #include "support/KeyboardGrab.h"
 #include "kymBase/macros/MacroSteps.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
 #include <wx/combobox.h>
+#include <wx/grid.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/tokenzr.h>
 
@@ -553,4 +555,64 @@ TEST_F(MainFrameJournalTest, PreferencesSubjectAndStimulatorCommands)
     Module().GetAcquisitionSettings().m_num_outputs = 1;
     Run(ID_STIMULATOR_PANEL);
     EXPECT_TRUE(Logged("The stimulator panel is not available yet."));
+}
+
+namespace
+{
+// The sweep grid of the four-sweep document, with the frame shown.
+class SweepGridArrowKeysTest : public CFourSweepsFrameFixture
+{
+protected:
+    void SetUp() override
+    {
+        CFourSweepsFrameFixture::SetUp();
+        m_frame->Show();
+    }
+    void TearDown() override
+    {
+        m_grab.reset();
+        CFourSweepsFrameFixture::TearDown();
+    }
+
+    std::unique_ptr<CScopedKeyboardGrab> m_grab;
+};
+}   // namespace
+
+// With the sweep grid focused the arrow keys select the previous or next sweep
+// (whatever the modifiers), and the display shows that sweep.
+TEST_F(SweepGridArrowKeysTest, ArrowsSelectTheNeighbouringSweep)
+{
+    ASSERT_TRUE(m_window->GetSweepGrid()->IsShown());
+    ASSERT_EQ(m_window->GetSelectedSweep(), 3);
+    m_grab = std::make_unique<CScopedKeyboardGrab>(*m_frame);
+    ASSERT_TRUE(m_grab->IsHeld());
+    // The grid has no rows: it keeps the focus itself (a grid with cells
+    // passes it to one of its own windows).
+    wxGrid* grid = m_window->GetSweepGrid();
+    m_frame->Raise();
+    grid->SetFocus();
+    auto in_grid = [grid] {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == grid || (focus->GetParent() == grid && focus->GetId() < 11000));
+    };
+    for (int i = 0; i < 500 && !in_grid(); ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    ASSERT_TRUE(in_grid());
+
+    const struct
+    {
+        int id;
+        int sweep;
+    } steps[] = {{13481, 2}, {13481, 1}, {13481, 0}, {13481, 0}, {13482, 1}, {13482, 2}, {13482, 3}, {13482, 3}};
+    for (const auto& step : steps)
+    {
+        Command(step.id);
+        EXPECT_EQ(m_window->GetSelectedSweep(), step.sweep);
+        EXPECT_EQ(m_doc->GetSweepIndex(), step.sweep);
+        // Sweep b starts 10 s after sweep b - 1.
+        EXPECT_NEAR(m_doc->GetDisplayStartTime(), 10.0 * step.sweep, 1e-6);
+    }
 }
