@@ -641,8 +641,8 @@ public:
     bool AddTextToJournal(const wxString& text);
     int GetJournalTableColumns() const;
     bool SetJournalTableColumns(int columns);
-    // The rows of Add Meter Titles (three) and Add Meter Data (one), each ending
-    // with a new line; empty when the document has no current view.
+    // The rows of Add Meter Titles (titles, meter functions, units) and of Add
+    // Meter Data, every cell followed by the separator; empty without a document.
     std::vector<wxString> GetMeterTitleRows();
     wxString GetMeterDataRow();
     // The preference pages for a hardware set-up word: every page when bits 8 to

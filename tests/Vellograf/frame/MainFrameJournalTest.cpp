@@ -272,6 +272,13 @@ TEST_F(MainFrameJournalTest, TitleAndSpectrumCommandsSendTheirTexts)
     ASSERT_EQ(m_journal.rows.size(), 2u);
     EXPECT_EQ(m_journal.rows[1], "\n");
 
+    // Add All Data: one line per chart, its title and the value its chart shows.
+    Run(11109);
+    ASSERT_EQ(m_journal.rows.size(), 3u);
+    EXPECT_EQ(m_journal.rows[2], "A, " + m_channels[0]->GetValueText() + "\r\nB, " + m_channels[1]->GetValueText() +
+                                     "\r\nC, " + m_channels[2]->GetValueText() + "\r\n");
+    m_journal.rows.resize(2);
+
     // The picture of the recording window goes to the editor.
     Run(11117);
     ASSERT_EQ(m_journal.images.size(), 1u);
