@@ -80,6 +80,8 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     BindDataEditingCommands();
     BindMacroCommands();
     BindAnalysisCommands();
+    BindJournalCommands();
+    BindPreferenceCommands();
     UpdateAdvancedMenu();
     EnableMenuItems();
     Maximize();

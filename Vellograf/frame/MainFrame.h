@@ -704,6 +704,73 @@ public:
 
 private:
     void BindMarksCommands();
+    // ---- journal entries, edit and key routing, preferences, subject and
+    // stimulator panel (MainFrameJournal.cpp, MainFramePreferences.cpp)
+public:
+    // What the frame needs of the journal pane; the pane registers itself.
+    class IJournal
+    {
+    public:
+        virtual ~IJournal() = default;
+        // Splits the text at the display settings' separator into cells, one
+        // table row per line, and appends the rows.
+        virtual void AddTextToTable(const wxString& text) = 0;
+        // Inserts the picture into the editor, followed by a new line.
+        virtual void InsertObject(const wxImage& image) = 0;
+        virtual int GetNumberOfTableColumns() const = 0;
+        virtual bool SetNumberOfTableColumns(int columns) = 0;
+    };
+    // The journal pane (not owned; null: no journal, its commands say so).
+    void SetJournal(IJournal* journal) { m_journal = journal; }
+    // A delimited text to the journal table; false when there is no journal.
+    bool AddTextToJournal(const wxString& text);
+    int GetJournalTableColumns() const;
+    bool SetJournalTableColumns(int columns);
+    // The rows of Add Meter Titles (titles, meter functions, units) and of Add
+    // Meter Data, every cell followed by the separator; empty without a document.
+    std::vector<wxString> GetMeterTitleRows();
+    wxString GetMeterDataRow();
+    // The preference pages for a hardware set-up word: every page when bits 8 to
+    // 15 are set, else all but Hardware.
+    static int PreferencePageMask(int hardware_setup);
+    static constexpr int PREF_PAGES_ALL = 255;
+    static constexpr int PREF_PAGES_NO_HARDWARE = 191;
+    // The stimulator count of the acquisition settings.
+    int GetStimulatorCount() const;
+    // Left (-) or right step of the arrow keys for the modifiers held.
+    static int ArrowStep(bool left, bool shift, bool control);
+
+protected:
+    // wxMOD_SHIFT and wxMOD_CONTROL as held now.
+    virtual int GetKeyModifiers() const;
+    // The preferences dialog with the page mask: true for OK (stored).
+    virtual bool RunPreferencesDialog(int page_mask);
+
+private:
+    void BindJournalCommands();
+    void AddEntryToJournal(const wxString& text);
+    void OnAddAllDataToJournal(wxCommandEvent& event);
+    void OnAddTitleToJournal(wxCommandEvent& event);
+    void OnAddChannelDataToJournal(wxCommandEvent& event);
+    void OnAddImageToJournal(wxCommandEvent& event);
+    void OnAddMeterDataToJournal(wxCommandEvent& event);
+    void OnAddMeterTitlesToJournal(wxCommandEvent& event);
+    void OnAddSpectrumTitleToJournal(wxCommandEvent& event);
+    void OnAddSpectrumDataToJournal(wxCommandEvent& event);
+    void OnEEGTableToJournal(wxCommandEvent& event);
+    void OnToggleJournal(wxCommandEvent& event);
+    void OnJrnlEdit(wxCommandEvent& event);
+    void OnUpdateJrnlEdit(wxUpdateUIEvent& event);
+    void OnArrowLeft(wxCommandEvent& event);
+    void OnArrowRight(wxCommandEvent& event);
+    void OnArrowKey(wxCommandEvent& event, bool left);
+    void OnReturnKey(wxCommandEvent& event);
+    void OnChartShortcut(wxCommandEvent& event);
+    void BindPreferenceCommands();
+    void OnPreferences(wxCommandEvent& event);
+    void OnStimPreferences(wxCommandEvent& event);
+    void OnSubjectDialog(wxCommandEvent& event);
+    IJournal* m_journal = nullptr;
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();

@@ -105,22 +105,11 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11158, 11158, "The RR-interval export"},
     {11159, 11159, "The segment export"},
     {11076, 11076, "Printing the journal"},
-    {5022, 5022, "The preferences dialog"},
-    {ID_EDIT_UNDO, ID_EDIT_REDO, "The journal"},
-    {ID_EDIT_PASTE, ID_EDIT_PASTE, "The journal"},
-    {ID_TOGGLE_JOURNAL, ID_TOGGLE_JOURNAL, "The journal"},
-    {11108, 11112, "The journal"},
-    {11115, 11117, "The journal"},
-    {13603, 13603, "The journal"},
-    {11154, 11154, "The subject dialog"},
-    {ID_STIMULATOR_PANEL, ID_STIMULATOR_PANEL, "The stimulator panel"},
     {11093, 11093, "The channel bars"},
     {11094, 11094, "The media display"},
     {11156, 11156, "The closed chamber panel"},
     {11149, 11150, "The EEG displays"},
     {11045, 11058, "The result bars of the recording window"},
-    {13481, 13483, "The recording window"},
-    {13615, 13624, "The chart menus of the recording window"},
     {ID_VIEWS_MENU, ID_VIEWS_MENU, "The views menu"},
     {11560, 11565, "Editing views"},
     {ID_FIRST_VIEW, 11582, "Views"},
@@ -135,8 +124,6 @@ const SPendingCommand PENDING_BUTTON_COMMANDS[] = {
     {ID_DOUBLE_DISPLAY_TIME, ID_DOUBLE_DISPLAY_TIME, "The display commands of the recording window"},
     {ID_DUAL_CURSORS, ID_SINGLE_CURSOR, "The cursor commands of the recording window"},
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
-    {ID_TOGGLE_JOURNAL, ID_TOGGLE_JOURNAL, "The journal"},
-    {ID_STIMULATOR_PANEL, ID_STIMULATOR_PANEL, "The stimulator panel"},
     {ID_FIRST_METER, ID_FIRST_METER, "The meter set-up"},
 };
 
@@ -149,12 +136,6 @@ const char* PendingWhat(std::span<const SPendingCommand> table, int id)
     }
     return nullptr;
 }
-
-bool IsJournalEditorFocused()
-{
-    const wxWindow* focus = wxWindow::FindFocus();
-    return focus && focus->GetId() == ID_JOURNAL_EDITOR;
-}
 }
 
 void CMainFrame::BindNotAvailableCommands()
@@ -163,9 +144,6 @@ void CMainFrame::BindNotAvailableCommands()
         Bind(wxEVT_MENU, &CMainFrame::OnCommandNotAvailable, this, row.first, row.last);
     for (const SPendingCommand& row : PENDING_BUTTON_COMMANDS)
         Bind(wxEVT_BUTTON, &CMainFrame::OnCommandNotAvailable, this, row.first, row.last);
-    // Undo, Redo, Cut and Paste act on the journal's editor only.
-    for (int id : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_PASTE})
-        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(IsJournalEditorFocused()); }, id);
 }
 
 void CMainFrame::OnCommandNotAvailable(wxCommandEvent& event)

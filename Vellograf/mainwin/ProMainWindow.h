@@ -219,6 +219,14 @@ public:
     wxPanel* GetErgPanel() const { return m_erg_panel; }
     wxPanel* GetStimToolbarPanel() const { return m_stim_toolbar_panel; }
 
+    // ---- keys the frame routes here
+    // Moves the mark box's insertion point one character back (true) or
+    // forward and gives the box the focus.
+    void StepComboSelection(bool back);
+    // The arrow keys' step (+-1, 6, 11, 16): the next or previous sweep when the
+    // sweep grid has the focus, else the cursors move by step samples.
+    void OnArrowKey(int step, wxWindow* focus);
+
 private:
     void InitMembers();
     void CreateControls();

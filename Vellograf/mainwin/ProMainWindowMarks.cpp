@@ -16,6 +16,7 @@
 #include "mainwin/MultiButton.h"
 
 #include <wx/combobox.h>
+#include <algorithm>
 #include <wx/generic/dragimgg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -349,4 +350,16 @@ void CProMainWindow::DeleteMarkLabel(int label)
         m_redraw_needed = true;
         wxWakeUpIdle();
     }
+}
+
+void CProMainWindow::StepComboSelection(bool back)
+{
+    if (!m_mark_text)
+        return;
+    const long point = m_mark_text->GetInsertionPoint();
+    const long last = m_mark_text->GetLastPosition();
+    // Taking the focus selects the whole text: the point is placed after it.
+    if (wxWindow::FindFocus() != m_mark_text)
+        m_mark_text->SetFocus();
+    m_mark_text->SetInsertionPoint(back ? std::max(0L, point - 1) : std::min(last, point + 1));
 }

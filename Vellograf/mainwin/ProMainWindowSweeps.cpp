@@ -172,6 +172,20 @@ void CProMainWindow::SelectSweep(int sweep)
     m_redraw_needed = true;
 }
 
+void CProMainWindow::OnArrowKey(int step, wxWindow* focus)
+{
+    // The grid's own windows (its cells and labels) carry toolkit ids below
+    // 11000; a grid without rows keeps the focus itself.
+    const bool in_grid = focus && (focus->GetId() == ID_SWEEP_GRID ||
+                                   (focus->GetId() < 11000 && focus->GetParent() &&
+                                    focus->GetParent()->GetId() == ID_SWEEP_GRID));
+    if (in_grid)
+        SelectSweep(step <= 0 ? m_selected_sweep - 1 : m_selected_sweep + 1);
+    else if (m_chart_panel)
+        m_chart_panel->MoveCursors(step);
+    m_redraw_needed = true;
+}
+
 void CProMainWindow::OnSweepLabelClick(wxGridEvent& event)
 {
     SelectSweep(event.GetCol());

@@ -8,6 +8,7 @@
 
 #include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
+#include "FourSweepsFrameFixture.h"
 #include "channelfunctions/ArtifactMarkingDialog.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
@@ -46,24 +47,9 @@ CDialogAnswers::Answer Choose(int index)
     };
 }
 
-class DataEditingCommandsTest : public CScriptedFrameFixture
+class DataEditingCommandsTest : public CFourSweepsFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        CScriptedFrameFixture::SetUp();
-        AppendCountingBlocks(Module(), m_dir, 4);
-        CAcquisitionSettings settings = Module().GetAcquisitionSettings();
-        recording_oracle::SelectThreeChannels(settings, 100.0);
-        settings.m_acquisition_mode = 1; // a scope mode: each block is a sweep
-        m_doc->SetAcquisitionSettings(settings, false, true);
-        Module().UpdateBlockList();
-        m_frame->OnFileChanged();
-        m_window = m_frame->GetProMainWindow();
-        ASSERT_NE(m_window, nullptr);
-        m_window->UpdateSweepGrid();
-    }
-
     std::vector<wxString> GridLabels() const
     {
         std::vector<wxString> labels;
@@ -90,7 +76,6 @@ protected:
         m_window->GetEventHandler()->ProcessEvent(event);
     }
 
-    CProMainWindow* m_window = nullptr;
     CDialogAnswers m_dialogs;
 };
 } // namespace
