@@ -270,6 +270,21 @@ private:
     void OnSweepLabelRightClick(wxGridEvent& event);
     void OnSweepCommand(wxCommandEvent& event);
     void SelectSweep(int sweep);
+    // Sweeps chosen by keys and the wheel (ProMainWindowSweeps.cpp).
+public:
+    // Called by the frame while this window is the active one: the arrow keys
+    // (steps of 1, 6, 11 or 16, negative for Left) choose the neighbouring sweep
+    // when the sweep grid has the focus and move the cursors otherwise; a wheel
+    // step (+1 down, -1 up) chooses the neighbouring sweep in the scope modes and
+    // scrolls the display by tenths of its width in the chart modes.
+    void OnArrowKey(int step, wxWindow* focus);
+    void OnWheelStep(int step, wxWindow* focus);
+    bool IsScopeRecordMode() const;
+
+private:
+    bool IsSweepGridWindow(const wxWindow* focus) const;
+    void OnSweepGridKey(wxKeyEvent& event);
+    void ScrollSweepIntoView();
 
     CVgfDocument* m_doc = nullptr;
     wxStaticText* m_speed_label = nullptr;

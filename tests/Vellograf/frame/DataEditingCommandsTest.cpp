@@ -6,7 +6,7 @@
 #include "frame/MainFrame.h"
 #include "mainwin/ProMainWindow.h"
 
-#include "ScriptedFrameFixture.h"
+#include "SweepDocumentFixture.h"
 #include "channelfunctions/ArtifactMarkingDialog.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
@@ -85,19 +85,13 @@ CDialogAnswers::Answer Choose(int index)
     };
 }
 
-class DataEditingCommandsTest : public CScriptedFrameFixture
+class DataEditingCommandsTest : public CSweepDocumentFixture
 {
 protected:
     void SetUp() override
     {
-        CScriptedFrameFixture::SetUp();
-        AppendCountingBlocks(Module(), m_dir, 4);
-        CAcquisitionSettings settings = Module().GetAcquisitionSettings();
-        recording_oracle::SelectThreeChannels(settings, 100.0);
-        settings.m_acquisition_mode = 1; // a scope mode: each block is a sweep
-        m_doc->SetAcquisitionSettings(settings, false, true);
-        Module().UpdateBlockList();
-        m_frame->OnFileChanged();
+        CSweepDocumentFixture::SetUp();
+        AddCountingSweeps(4);
         m_window = m_frame->GetProMainWindow();
         ASSERT_NE(m_window, nullptr);
         m_window->UpdateSweepGrid();

@@ -1,0 +1,165 @@
+// Choosing sweeps without the mouse in the running frame: a document of ten
+// sweeps (block b's channel 0 holds 1000 b + i at sample i, 10 s at 100 Hz),
+// the sweep grid focused, and the arrow keys, page keys and the wheel moving
+// the chosen sweep, with the chart's window moving to the chosen sweep.
+#include "frame/MainFrame.h"
+#include "mainwin/ProMainWindow.h"
+
+#include "../frame/SweepDocumentFixture.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "mainwin/MainChartPanel.h"
+#include "mainwin/MainWinChView.h"
+#include "channels/DisplayChannel.h"
+
+#include <gtest/gtest.h>
+#include <wx/grid.h>
+
+#include <functional>
+#include <wx/scrolbar.h>
+
+namespace
+{
+constexpr int SWEEP_KEYS_COUNT = 10;
+
+class SweepSelectionKeysTest : public CSweepDocumentFixture
+{
+public:
+    void SetUp() override
+    {
+        CSweepDocumentFixture::SetUp();
+        AddCountingSweeps(SWEEP_KEYS_COUNT);
+        m_frame->Show();
+        m_frame->Raise();
+        m_window = m_frame->GetProMainWindow();
+        ASSERT_NE(m_window, nullptr);
+        // The view charts analog channel 0, which the blocks hold.
+        auto& charts = m_doc->GetCurrentView().m_chart_channels;
+        charts.assign(1, Dspl_Channel_info(0));
+        for (CDisplayChannel& display : Module().GetDisplayChannels())
+            if (display.GetNumber() == 0)
+                charts[0].m_display_channel = &display;
+        m_window->GetChartPanel()->ChangeView();
+        m_window->UpdateSweepGrid();
+    }
+
+public:
+    wxGrid* Grid() const { return m_window->GetSweepGrid(); }
+
+    // Where the chart's window onto the recording starts after the window
+    // redrew: each sweep lasts 10 s, so sweep a starts at 10 a s.
+    double ShownStart()
+    {
+        m_window->DrawGraph(false);
+        return m_doc->GetDisplayStartTime();
+    }
+
+    void Select(int sweep)
+    {
+        m_window->GetSweepScrollBar()->SetThumbPosition(0);
+        wxGridEvent click(Grid()->GetId(), wxEVT_GRID_LABEL_LEFT_CLICK, Grid(), -1, sweep);
+        Grid()->ProcessWindowEvent(click);
+    }
+
+    void Key(int code, bool shift = false)
+    {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        key.m_shiftDown = shift;
+        key.SetEventObject(Grid()->GetGridWindow());
+        Grid()->GetGridWindow()->SetFocus();
+        Grid()->ProcessWindowEvent(key);
+    }
+
+    void Wheel(int rotation)
+    {
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.m_wheelRotation = rotation;
+        wheel.m_wheelDelta = 120;
+        m_frame->OnMouseWheel(wheel);
+    }
+
+    CProMainWindow* m_window = nullptr;
+};
+} // namespace
+
+TEST_F(SweepSelectionKeysTest, KeysAndWheelMoveTheChosenSweepAndTheChartFollows)
+{
+    struct Step
+    {
+        const char* what;
+        int start;
+        std::function<void(SweepSelectionKeysTest&)> act;
+        int expected;
+    };
+    const Step steps[] = {
+        {"Left", 5, [](SweepSelectionKeysTest& t) { t.Key(WXK_LEFT); }, 4},
+        {"Right", 5, [](SweepSelectionKeysTest& t) { t.Key(WXK_RIGHT); }, 6},
+        {"Shift Right still one sweep", 5, [](SweepSelectionKeysTest& t) { t.Key(WXK_RIGHT, true); }, 6},
+        {"Left at the first", 0, [](SweepSelectionKeysTest& t) { t.Key(WXK_LEFT); }, 0},
+        {"Right at the last", 9, [](SweepSelectionKeysTest& t) { t.Key(WXK_RIGHT); }, 9},
+        {"Home", 5, [](SweepSelectionKeysTest& t) { t.Key(WXK_HOME); }, 0},
+        {"End", 2, [](SweepSelectionKeysTest& t) { t.Key(WXK_END); }, 9},
+        {"wheel down", 3, [](SweepSelectionKeysTest& t) { t.Wheel(-120); }, 4},
+        {"wheel up", 3, [](SweepSelectionKeysTest& t) { t.Wheel(120); }, 2},
+        {"wheel up at the first", 0, [](SweepSelectionKeysTest& t) { t.Wheel(120); }, 0},
+        {"frame's arrow road", 7,
+         [](SweepSelectionKeysTest& t) { t.m_window->OnArrowKey(-11, t.Grid()->GetGridWindow()); }, 6},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        Select(step.start);
+        ASSERT_EQ(m_window->GetSelectedSweep(), step.start);
+        EXPECT_DOUBLE_EQ(ShownStart(), 10.0 * step.start);
+        Grid()->GetGridWindow()->SetFocus();
+        step.act(*this);
+        EXPECT_EQ(m_window->GetSelectedSweep(), step.expected);
+        EXPECT_EQ(m_doc->GetSweepIndex(), step.expected);
+        EXPECT_DOUBLE_EQ(ShownStart(), 10.0 * step.expected);
+        // The chosen label is in view: not a hidden column, inside the grid.
+        int right = 0;
+        for (int i = 0; i <= step.expected; ++i)
+            right += Grid()->GetColSize(i);
+        EXPECT_GT(Grid()->GetColSize(step.expected), 0);
+        EXPECT_LE(right, Grid()->GetSize().GetWidth());
+    }
+}
+
+TEST_F(SweepSelectionKeysTest, PageKeysMoveByTheSweepsShownAtOnce)
+{
+    Select(0);
+    const int page = m_window->GetSweepScrollBar()->GetPageSize();
+    ASSERT_GE(page, 1);
+    const int expected = std::min(SWEEP_KEYS_COUNT - 1, page);
+    Key(WXK_PAGEDOWN);
+    EXPECT_EQ(m_window->GetSelectedSweep(), expected);
+    EXPECT_DOUBLE_EQ(ShownStart(), 10.0 * expected);
+    Key(WXK_PAGEUP);
+    EXPECT_EQ(m_window->GetSelectedSweep(), 0);
+    EXPECT_DOUBLE_EQ(ShownStart(), 0.0);
+}
+
+TEST_F(SweepSelectionKeysTest, ArrowsAwayFromTheGridMoveTheCursorsAndTheWheelScrollsInChartMode)
+{
+    Select(4);
+    // Another window has the focus: the sweep stays.
+    m_window->OnArrowKey(1, m_window->GetChartPanel());
+    EXPECT_EQ(m_window->GetSelectedSweep(), 4);
+
+    CAcquisitionSettings settings = Module().GetAcquisitionSettings();
+    settings.m_acquisition_mode = 0;
+    m_doc->SetAcquisitionSettings(settings, false, true);
+    m_window->UpdateSweepGrid();
+    EXPECT_FALSE(Grid()->IsShown());
+    EXPECT_EQ(m_window->GetSelectedSweep(), -1);
+    m_doc->SetDisplayTime(10.0);
+    m_doc->SetDisplayStartTime(20.0);
+    const double before = m_doc->GetDisplayStartTime();
+    m_window->GetChartPanel()->SetFocus();
+    Wheel(-120);   // down: a tenth of the width later
+    EXPECT_NEAR(m_doc->GetDisplayStartTime(), before + 1.0, 1e-9);
+    Wheel(120);
+    Wheel(120);
+    EXPECT_NEAR(m_doc->GetDisplayStartTime(), before - 1.0, 1e-9);
+}
