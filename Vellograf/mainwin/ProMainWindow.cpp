@@ -172,19 +172,19 @@ void CProMainWindow::CreateControls()
 
 void CProMainWindow::CreateToolPanels(wxBoxSizer* sizer)
 {
-    auto add_bar = [&](int id, int flags) {
-        auto* panel = new wxPanel(this, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("panel"));
+    auto add_bar = [&](int id, int flags, const wxString& what) {
+        wxPanel* panel = MakeToolPanelPlace(this, id, what, 0);
         sizer->Add(panel, 0, flags, 0);
-        panel->Hide();
         return panel;
     };
-    m_stim_toolbar_panel = add_bar(ID_STIM_TOOLBAR, wxALL);
-    m_pv_loop_bar = add_bar(ID_PV_LOOP_BAR, wxEXPAND | wxALL);
+    m_stim_toolbar_panel = add_bar(ID_STIM_TOOLBAR, wxALL, _("Stimulator controls"));
+    m_pv_loop_bar = add_bar(ID_PV_LOOP_BAR, wxEXPAND | wxALL, _("Online PV loop results"));
     for (int i = 0; i < BP_BAR_COUNT; ++i)
-        m_bp_bars[static_cast<size_t>(i)] = add_bar(ID_BP_BAR_FIRST + i, wxEXPAND | wxALL);
-    m_metabolic_bars[0] = add_bar(ID_METABOLIC_BAR, wxEXPAND | wxALL);
-    m_metabolic_bars[1] = add_bar(ID_METABOLIC_BAR_2, wxEXPAND | wxALL);
-    m_osb_bar = add_bar(ID_OSB_BAR, wxEXPAND | wxALL);
+        m_bp_bars[static_cast<size_t>(i)] =
+            add_bar(ID_BP_BAR_FIRST + i, wxEXPAND | wxALL, wxString::Format(_("Online Toolbar %d"), i + 1));
+    m_metabolic_bars[0] = add_bar(ID_METABOLIC_BAR, wxEXPAND | wxALL, _("Online metabolic results"));
+    m_metabolic_bars[1] = add_bar(ID_METABOLIC_BAR_2, wxEXPAND | wxALL, _("Online metabolic results"));
+    m_osb_bar = add_bar(ID_OSB_BAR, wxEXPAND | wxALL, _("OSB Toolbar"));
 }
 
 void CProMainWindow::CreateTopBar(wxBoxSizer* sizer)
@@ -280,10 +280,8 @@ void CProMainWindow::CreateChartArea(wxBoxSizer* sizer)
     m_placeholder->Hide();
     m_splitter->SplitVertically(m_placeholder, m_chart_host, Scaled(300));
     m_splitter->Unsplit(m_placeholder);
-    // The ERG stimulator panel comes with its subsystem: an empty place until then.
-    m_erg_panel = new wxPanel(m_splitter, ID_PLACEHOLDER, wxDefaultPosition, wxDefaultSize,
-                              wxBORDER_RAISED | wxTAB_TRAVERSAL, wxT("panel"));
-    m_erg_panel->Hide();
+    // The ERG stimulator panel comes with its subsystem: a place that says so until then.
+    m_erg_panel = MakeToolPanelPlace(m_splitter, ID_PLACEHOLDER, _("QV-ERG Stimulation Panel"), wxBORDER_RAISED);
     sizer->Add(m_splitter, 1, wxEXPAND, 0);
     m_splitter->SetSashGravity(0.0);
     m_splitter->SetSashInvisible(true);

@@ -229,7 +229,6 @@ private:
     void OnWindowSize(wxSizeEvent& event);
     void CopyOnlineCalcSwitches();
     void ShowStatusText(const wxString& text);
-    bool IsErgPanelShown() const;
 
     // Event handlers.
     void OnConsumed(wxCommandEvent& event);
@@ -281,7 +280,39 @@ public:
     void OnWheelStep(int step, wxWindow* focus);
     bool IsScopeRecordMode() const;
 
+    // Tool panels (ProMainWindowToolPanels.cpp): the frame's check marks and
+    // toggles, the view's panels and this window's bits of the tool-bar mask.
+    bool IsStimToolbarShown() const;
+    bool IsPVLoopPanelShown() const;
+    bool IsOSBPanelShown() const;
+    bool IsERGStimPanelShown() const;
+    bool IsMetabolicPanelShown() const { return false; }
+    bool IsValueGridShown() const;
+    // Bit i set when blood-pressure bar i is shown.
+    int GetToolBarsVisibility() const;
+    // Each returns the requested state; the stimulator tool panel is shown only
+    // when an output can be offered.
+    bool ShowStimToolbar(bool show);
+    bool ShowPVLoopPanel(bool show, bool quiet);
+    bool ShowBPPanel(int index, bool show, bool quiet);
+    bool ShowOSBPanel(bool show, bool quiet);
+    bool ShowERGStimulationPanel(bool show);
+    bool ShowMetabolicPanel(bool show);
+    // 1 show, 0 hide, -1 toggle.
+    bool ShowValueGrids(int value);
+    void HideOnlineBars();
+    void ApplyToolBarsVisibility();
+    void SaveToolBarsVisibility();
+    void UpdateStimToolbar();
+    wxPanel* GetPVLoopBar() const { return m_pv_loop_bar; }
+    wxPanel* GetBPBar(int i) const { return m_bp_bars[static_cast<size_t>(i)]; }
+    wxPanel* GetOSBBar() const { return m_osb_bar; }
+
 private:
+    static wxPanel* MakeToolPanelPlace(wxWindow* parent, int id, const wxString& what, long style);
+    bool CanOfferStimulator() const;
+    void ShowToolPanel(wxWindow* panel, bool show);
+    void ApplyViewPanels();
     bool IsSweepGridWindow(const wxWindow* focus) const;
     void OnSweepGridKey(wxKeyEvent& event);
     void ScrollSweepIntoView();

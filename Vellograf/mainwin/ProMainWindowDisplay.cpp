@@ -308,8 +308,7 @@ void CProMainWindow::OnViewChanged()
         if (mode >= 0 && mode <= 2)
             m_time_format_button->SetLabel(GetTimeFormatTable()[static_cast<size_t>(mode)]);
     }
-    // The panels named by the view's shown-panels mask come with their
-    // subsystems; their places stay hidden.
+    ApplyViewPanels();
     m_axis_spacer->SetMinSize(wxSize(GetGraphLeft(), -1));
     m_chart_host->Layout();
     Layout();

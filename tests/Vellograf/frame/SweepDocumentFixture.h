@@ -3,7 +3,13 @@
 // 1000 b + i at sample i, 10 s at 100 Hz each, recorded in a scope mode so that
 // every block is a sweep of the main window's sweep grid.
 #include "ScriptedFrameFixture.h"
+#include "channels/DisplayChannel.h"
 #include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "frame/MainFrame.h"
+#include "mainwin/MainChartPanel.h"
+#include "mainwin/MainWinChView.h"
+#include "mainwin/ProMainWindow.h"
 #include "kymBase/datamodule/CountingBlocks.h"
 #include "kymBase/datamodule/RecordingOracle.h"
 
@@ -19,5 +25,15 @@ protected:
         m_doc->SetAcquisitionSettings(settings, false, true);
         Module().UpdateBlockList();
         m_frame->OnFileChanged();
+    }
+    // The current view charts analog channel 0, which the blocks hold.
+    void ChartChannelZero()
+    {
+        auto& charts = m_doc->GetCurrentView().m_chart_channels;
+        charts.assign(1, Dspl_Channel_info(0));
+        for (CDisplayChannel& display : Module().GetDisplayChannels())
+            if (display.GetNumber() == 0)
+                charts[0].m_display_channel = &display;
+        m_frame->GetProMainWindow()->GetChartPanel()->ChangeView();
     }
 };

@@ -33,13 +33,7 @@ public:
         m_frame->Raise();
         m_window = m_frame->GetProMainWindow();
         ASSERT_NE(m_window, nullptr);
-        // The view charts analog channel 0, which the blocks hold.
-        auto& charts = m_doc->GetCurrentView().m_chart_channels;
-        charts.assign(1, Dspl_Channel_info(0));
-        for (CDisplayChannel& display : Module().GetDisplayChannels())
-            if (display.GetNumber() == 0)
-                charts[0].m_display_channel = &display;
-        m_window->GetChartPanel()->ChangeView();
+        ChartChannelZero();
         m_window->UpdateSweepGrid();
     }
 
