@@ -260,18 +260,18 @@ void CProMainWindow::CreateChartArea(wxBoxSizer* sizer)
 
     auto* axis_row = new wxBoxSizer(wxHORIZONTAL);
     strip_column->Add(axis_row, 0, wxEXPAND, 0);
-    auto add_label = [&](int id, int width, long align, int proportion) {
-        auto* label = new wxStaticText(m_chart_host, id, wxEmptyString, wxDefaultPosition, wxSize(Scaled(width), -1),
-                                       wxST_NO_AUTORESIZE | align, wxT("staticText"));
-        axis_row->Add(label, proportion, wxALIGN_CENTER_VERTICAL, 0);
-        return label;
-    };
-    m_axis_spacer = add_label(wxID_STATIC, 55, wxALIGN_LEFT, 0);
-    m_time_axis_labels[0] = add_label(ID_TIME_AXIS_FIRST, 90, wxALIGN_LEFT, 0);
-    m_time_axis_labels[1] = add_label(ID_TIME_AXIS_FIRST + 1, 90, wxALIGN_CENTRE_HORIZONTAL, 1);
-    m_time_axis_labels[2] = add_label(ID_TIME_AXIS_FIRST + 2, 180, wxALIGN_CENTRE_HORIZONTAL, 0);
-    m_time_axis_labels[3] = add_label(ID_TIME_AXIS_FIRST + 3, 90, wxALIGN_CENTRE_HORIZONTAL, 1);
-    m_time_axis_labels[4] = add_label(ID_TIME_AXIS_FIRST + 4, 90, wxALIGN_RIGHT, 0);
+    // The spacer keeps the row's height; the five labels are placed under the
+    // samples whose times they show (PlaceTimeAxisLabels), not in the sizer.
+    m_axis_spacer = new wxStaticText(m_chart_host, wxID_STATIC, wxT(" "), wxDefaultPosition, wxSize(Scaled(55), -1),
+                                     wxST_NO_AUTORESIZE | wxALIGN_LEFT, wxT("staticText"));
+    axis_row->Add(m_axis_spacer, 0, wxALIGN_CENTER_VERTICAL, 0);
+    for (int i = 0; i < TIME_AXIS_LABEL_COUNT; ++i)
+        m_time_axis_labels[static_cast<size_t>(i)] = new wxStaticText(
+            m_chart_host, ID_TIME_AXIS_FIRST + i, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, wxT("staticText"));
+    m_chart_host->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter(&CProMainWindow::PlaceTimeAxisLabels);
+    });
 
     // Split once with a placeholder so the splitter knows both sides, then keep
     // only the charts.
