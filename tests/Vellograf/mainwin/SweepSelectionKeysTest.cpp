@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <wx/scrolbar.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -156,4 +157,66 @@ TEST_F(SweepSelectionKeysTest, ArrowsAwayFromTheGridMoveTheCursorsAndTheWheelScr
     Wheel(120);
     Wheel(120);
     EXPECT_NEAR(m_doc->GetDisplayStartTime(), before - 1.0, 1e-9);
+}
+
+TEST_F(SweepSelectionKeysTest, GridHidesTheFirstSweepsWhenTheLabelsDoNotFit)
+{
+    // In the wide window every label fits: the columns' own widths.
+    std::vector<int> widths;
+    int labels = 0;
+    for (int i = 0; i < SWEEP_KEYS_COUNT; ++i)
+    {
+        widths.push_back(Grid()->GetColSize(i));
+        labels += widths.back();
+    }
+    const int wide = Grid()->GetSize().GetWidth();
+    ASSERT_GE(wide, labels);
+    // A narrow window: the labels are wider together than the grid.
+    m_frame->SetSize(wxSize(330, 500));
+    // The docking manager sizes the window when the toolkit delivers the new size.
+    for (int i = 0; i < 600 && Grid()->GetSize().GetWidth() >= wide; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(100);
+        m_frame->SendSizeEvent();
+    }
+    const int d = Grid()->GetSize().GetWidth();
+    ASSERT_LT(d, labels) << "the window is too wide for this case";
+    struct Case
+    {
+        const char* name;
+        int selected;   // -1: none
+    };
+    const Case cases[] = {{"no sweep chosen", -1}, {"sweep 2 chosen", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_window->GetSweepScrollBar()->SetScrollbar(0, SWEEP_KEYS_COUNT, SWEEP_KEYS_COUNT, SWEEP_KEYS_COUNT);
+        if (c.selected >= 0)
+            Select(c.selected);
+        m_window->UpdateSweepGrid();
+        int first = 0;
+        int thumb = 0;
+        if (c.selected < 0)
+        {
+            // The first column whose right edge passes labels - d, and one more.
+            int right = 0;
+            while (right + widths[static_cast<size_t>(first)] <= labels - d)
+                right += widths[static_cast<size_t>(first++)];
+            ++first;
+            thumb = SWEEP_KEYS_COUNT - first;
+            EXPECT_EQ(m_window->GetSelectedSweep(), SWEEP_KEYS_COUNT - 1);
+        }
+        else
+        {
+            first = 0; // the scroll bar's position, as set above
+            thumb = ((SWEEP_KEYS_COUNT * d / labels) * 2) / 3;
+            EXPECT_EQ(m_window->GetSelectedSweep(), c.selected);
+        }
+        EXPECT_EQ(m_window->GetFirstVisibleSweep(), first);
+        EXPECT_EQ(m_window->GetSweepScrollBar()->GetThumbSize(), thumb);
+        EXPECT_EQ(m_window->GetSweepScrollBar()->GetRange(), SWEEP_KEYS_COUNT);
+        for (int i = 0; i < SWEEP_KEYS_COUNT; ++i)
+            EXPECT_EQ(Grid()->GetColSize(i), i < first ? 0 : widths[static_cast<size_t>(i)]) << i;
+    }
 }
