@@ -6,6 +6,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "../frame/SweepDocumentFixture.h"
+#include "support/KeyboardGrab.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "mainwin/MainChartPanel.h"
@@ -218,5 +219,33 @@ TEST_F(SweepSelectionKeysTest, GridHidesTheFirstSweepsWhenTheLabelsDoNotFit)
         EXPECT_EQ(m_window->GetSweepScrollBar()->GetRange(), SWEEP_KEYS_COUNT);
         for (int i = 0; i < SWEEP_KEYS_COUNT; ++i)
             EXPECT_EQ(Grid()->GetColSize(i), i < first ? 0 : widths[static_cast<size_t>(i)]) << i;
+    }
+}
+
+TEST_F(SweepSelectionKeysTest, RealKeyPressesInTheGridChooseSweeps)
+{
+    Select(3);
+    CScopedKeyboardGrab grab(*m_frame);
+    ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
+    Grid()->GetGridWindow()->SetFocus();
+    for (int i = 0; i < 20; ++i)
+        wxTheApp->Yield();
+    struct Press
+    {
+        int key;
+        int expected;
+    };
+    const Press presses[] = {{WXK_END, SWEEP_KEYS_COUNT - 1}, {WXK_HOME, 0}};
+    for (const Press& press : presses)
+    {
+        SCOPED_TRACE(press.key);
+        ASSERT_TRUE(grab.Send([&](wxUIActionSimulator& keys) { return keys.Char(press.key); }));
+        for (int i = 0; i < 6000 && m_window->GetSelectedSweep() != press.expected; ++i)
+        {
+            wxMilliSleep(10);
+            wxTheApp->Yield();
+        }
+        EXPECT_EQ(m_window->GetSelectedSweep(), press.expected);
+        EXPECT_DOUBLE_EQ(ShownStart(), 10.0 * press.expected);
     }
 }
