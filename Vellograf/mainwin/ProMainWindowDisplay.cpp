@@ -263,6 +263,21 @@ void CProMainWindow::PlaceTimeAxisLabels()
         label->SetSize(at, y, size.x, size.y);
         label->Show();
     }
+    // On narrow graphs the middle labels give way: none may cover another.
+    constexpr int gap = 4;
+    const int lastLeft = m_time_axis_labels.back()->GetPosition().x;
+    int right = m_time_axis_labels.front()->GetRect().GetRight();
+    for (int i = 1; i < TIME_AXIS_LABEL_COUNT - 1; ++i)
+    {
+        wxStaticText* label = m_time_axis_labels[static_cast<size_t>(i)];
+        if (!label->IsShown())
+            continue;
+        const wxRect rect = label->GetRect();
+        if (rect.x < right + gap || rect.GetRight() + gap > lastLeft)
+            label->Hide();
+        else
+            right = rect.GetRight();
+    }
 }
 
 void CProMainWindow::DrawGraph(bool force)

@@ -3,6 +3,12 @@
 // 1000 b + i at sample i, 10 s at 100 Hz each, recorded in a scope mode so that
 // every block is a sweep of the main window's sweep grid.
 #include "ScriptedFrameFixture.h"
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <functional>
+
 #include "channels/DisplayChannel.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -25,6 +31,20 @@ protected:
         m_doc->SetAcquisitionSettings(settings, false, true);
         Module().UpdateBlockList();
         m_frame->OnFileChanged();
+    }
+    // The toolkit delivers the frame's new size later, and the docking manager
+    // then sizes the main window: asks again (up to a minute) until `done`.
+    void ResizeFrameAndWait(const wxSize& size, const std::function<bool()>& done)
+    {
+        m_frame->SetSize(size);
+        for (int i = 0; i < 600 && !done(); ++i)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(100);
+            m_frame->SendSizeEvent();
+        }
+        for (int i = 0; i < 10; ++i)
+            wxTheApp->Yield(true);
     }
     // The current view charts analog channel 0, which the blocks hold.
     void ChartChannelZero()

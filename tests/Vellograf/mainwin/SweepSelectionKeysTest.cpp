@@ -7,6 +7,7 @@
 
 #include "../frame/SweepDocumentFixture.h"
 #include "support/KeyboardGrab.h"
+#include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "mainwin/MainChartPanel.h"
@@ -162,43 +163,43 @@ TEST_F(SweepSelectionKeysTest, ArrowsAwayFromTheGridMoveTheCursorsAndTheWheelScr
 
 TEST_F(SweepSelectionKeysTest, GridHidesTheFirstSweepsWhenTheLabelsDoNotFit)
 {
-    // In the wide window every label fits: the columns' own widths.
-    std::vector<int> widths;
-    int labels = 0;
-    for (int i = 0; i < SWEEP_KEYS_COUNT; ++i)
-    {
-        widths.push_back(Grid()->GetColSize(i));
-        labels += widths.back();
-    }
-    const int wide = Grid()->GetSize().GetWidth();
-    ASSERT_GE(wide, labels);
-    // A narrow window: the labels are wider together than the grid.
-    m_frame->SetSize(wxSize(330, 500));
-    // The docking manager sizes the window when the toolkit delivers the new size.
-    for (int i = 0; i < 600 && Grid()->GetSize().GetWidth() >= wide; ++i)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(100);
-        m_frame->SendSizeEvent();
-    }
-    const int d = Grid()->GetSize().GetWidth();
-    ASSERT_LT(d, labels) << "the window is too wide for this case";
+    // Long titles: the ten labels are wider together than the grid.
+    int b = 0;
+    for (COnlineBlock& block : Module().GetBlockList())
+        block.GetAcquisitionSettings().SetTitle(wxString::Format("Sweep of the day %d", ++b));
     struct Case
     {
         const char* name;
         int selected;   // -1: none
     };
-    const Case cases[] = {{"no sweep chosen", -1}, {"sweep 2 chosen", 2}};
+    const Case cases[] = {{"sweep 2 chosen", 2}, {"no sweep chosen", -1}};
+    std::vector<int> widths;
+    int labels = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_window->GetSweepScrollBar()->SetScrollbar(0, SWEEP_KEYS_COUNT, SWEEP_KEYS_COUNT, SWEEP_KEYS_COUNT);
         if (c.selected >= 0)
             Select(c.selected);
+        else
+            Select(SWEEP_KEYS_COUNT - 1);   // the last one counts as none
         m_window->UpdateSweepGrid();
+        const int d = Grid()->GetSize().GetWidth();
         int first = 0;
         int thumb = 0;
-        if (c.selected < 0)
+        if (c.selected >= 0)
+        {
+            // Nothing hidden from the scroll bar's position 0: every column's own width.
+            for (int i = 0; i < SWEEP_KEYS_COUNT; ++i)
+            {
+                widths.push_back(Grid()->GetColSize(i));
+                labels += widths.back();
+            }
+            ASSERT_LT(d, labels) << "the window is too wide for this case";
+            thumb = ((SWEEP_KEYS_COUNT * d / labels) * 2) / 3;
+            EXPECT_EQ(m_window->GetSelectedSweep(), c.selected);
+        }
+        else
         {
             // The first column whose right edge passes labels - d, and one more.
             int right = 0;
@@ -207,12 +208,6 @@ TEST_F(SweepSelectionKeysTest, GridHidesTheFirstSweepsWhenTheLabelsDoNotFit)
             ++first;
             thumb = SWEEP_KEYS_COUNT - first;
             EXPECT_EQ(m_window->GetSelectedSweep(), SWEEP_KEYS_COUNT - 1);
-        }
-        else
-        {
-            first = 0; // the scroll bar's position, as set above
-            thumb = ((SWEEP_KEYS_COUNT * d / labels) * 2) / 3;
-            EXPECT_EQ(m_window->GetSelectedSweep(), c.selected);
         }
         EXPECT_EQ(m_window->GetFirstVisibleSweep(), first);
         EXPECT_EQ(m_window->GetSweepScrollBar()->GetThumbSize(), thumb);

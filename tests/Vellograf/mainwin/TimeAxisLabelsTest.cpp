@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -110,9 +111,30 @@ TEST_F(TimeAxisLabelsTest, LabelsStandUnderTheTimesTheyName)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.frameWidth);
-        m_frame->SetSize(wxSize(c.frameWidth, 600));
-        m_frame->Layout();
+        ResizeFrameAndWait(wxSize(c.frameWidth, 600),
+                           [&] { return std::abs(m_window->GetSize().GetWidth() - c.frameWidth) < 40; });
         ShowWindow(c.start, c.width);
         CheckLabels();
     }
+}
+
+TEST_F(TimeAxisLabelsTest, OnANarrowGraphTheMiddleLabelsGiveWayRatherThanOverlap)
+{
+    // The QV-ERG panel, which the view shows, takes 410 pixels of a narrow
+    // window beside the charts.
+    m_doc->GetCurrentView().m_shown_panels |= 0x20;
+    m_window->OnViewChanged();
+    ResizeFrameAndWait(wxSize(700, 500), [&] { return m_window->GetChartHost()->GetClientSize().GetWidth() < 320; });
+    ShowWindow(0.0, 10.0);
+    m_window->PlaceTimeAxisLabels();
+    ASSERT_LT(m_window->GetChartHost()->GetClientSize().GetWidth(), 320);
+    std::vector<wxRect> shown;
+    for (int i = 0; i < CProMainWindow::TIME_AXIS_LABEL_COUNT; ++i)
+        if (m_window->GetTimeAxisLabel(i)->IsShownOnScreen())
+            shown.push_back(m_window->GetTimeAxisLabel(i)->GetRect());
+    EXPECT_TRUE(m_window->GetTimeAxisLabel(0)->IsShownOnScreen());
+    EXPECT_TRUE(m_window->GetTimeAxisLabel(CProMainWindow::TIME_AXIS_LABEL_COUNT - 1)->IsShownOnScreen());
+    EXPECT_LT(shown.size(), static_cast<size_t>(CProMainWindow::TIME_AXIS_LABEL_COUNT));
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_GT(shown[i].x, shown[i - 1].GetRight()) << i;
 }
