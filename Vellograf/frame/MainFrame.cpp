@@ -397,11 +397,17 @@ void CMainFrame::MarkActiveWindowDirty()
 
 // ---- application events
 
-void CMainFrame::OnMouseWheel(wxMouseEvent&)
+void CMainFrame::OnMouseWheel(wxMouseEvent& event)
 {
     ++m_counts.mouse_wheel;
-    if (!wxWindow::FindFocus())
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus)
         return;
+    // The journal's editor scrolls itself; the other windows of later
+    // subsystems take their wheel steps when they come.
+    const int step = event.GetWheelRotation() < 0 ? 1 : -1;
+    if (focus->GetId() != ID_JOURNAL_EDITOR && m_current_window == ACTIVE_MAIN && m_pro_main_window)
+        m_pro_main_window->OnWheelStep(step, focus);
     UpdateMeters();
 }
 

@@ -179,8 +179,6 @@ std::vector<CMarksBar::LabelPlace> CMarksBar::PlaceMarkLabels(int hostClientWidt
     const double points = m_doc.GetDisplayTime() * module.GetCurrentMaxSpeed();
     if (!(points > 0.0))
         return places;
-    const double margin = graphLeft;
-    const double usable = hostClientWidth - margin;
     // Label commands count only the marks without channel that show a text.
     // The acquisition worker adds to the list under the display state's lock.
     CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
@@ -191,18 +189,23 @@ std::vector<CMarksBar::LabelPlace> CMarksBar::PlaceMarkLabels(int hostClientWidt
         if (mark.GetChannel() >= 0 || mark.GetDisplayText(text) <= 0 || text.empty())
             continue;
         ++index;
-        const double x = usable * mark.GetDisplayIndex() / points;
-        if (x < 0.0 || !mark.IsVisible())
+        const double x = HostXOfSample(mark.GetDisplayIndex(), points, hostClientWidth, graphLeft, strip.x);
+        if (x < strip.x + graphLeft || !mark.IsVisible())
             continue;
         if (places.size() >= static_cast<size_t>(MAX_MARK_LABELS))
             break;
         LabelPlace place;
         place.m_mark_index = index;
         place.m_text = text;
-        place.m_position = wxPoint(static_cast<int>(x + strip.x + margin), strip.y);
+        place.m_position = wxPoint(static_cast<int>(x), strip.y);
         places.push_back(place);
     }
     return places;
+}
+
+double CMarksBar::HostXOfSample(double index, double points, int hostClientWidth, double graphLeft, int stripX)
+{
+    return (hostClientWidth - graphLeft) * index / points + stripX + graphLeft;
 }
 
 int CMarksBar::DropMark(int markIndex, const CMainChartPanel& panel, const wxPoint& panelPoint)

@@ -107,6 +107,11 @@ public:
     // the charts' graphs begin in it; strip: the mark strip's position. At
     // most MAX_MARK_LABELS places.
     std::vector<LabelPlace> PlaceMarkLabels(int hostClientWidth, double graphLeft, const wxPoint& strip) const;
+    // Where sample `index` of a display of `points` samples lies in the chart
+    // host panel: the graphs run from graphLeft to the panel's right edge, and
+    // the strips below them start at stripX. Mark labels and time-axis labels
+    // stand at the samples they name.
+    static double HostXOfSample(double index, double points, int hostClientWidth, double graphLeft, int stripX);
 
     // markIndex below: LabelPlace::m_mark_index.
     // Moves the mark to the chart under the point (panel coordinates) at the

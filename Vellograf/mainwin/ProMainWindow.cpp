@@ -172,19 +172,19 @@ void CProMainWindow::CreateControls()
 
 void CProMainWindow::CreateToolPanels(wxBoxSizer* sizer)
 {
-    auto add_bar = [&](int id, int flags) {
-        auto* panel = new wxPanel(this, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("panel"));
+    auto add_bar = [&](int id, int flags, const wxString& what) {
+        wxPanel* panel = MakeToolPanelPlace(this, id, what, 0);
         sizer->Add(panel, 0, flags, 0);
-        panel->Hide();
         return panel;
     };
-    m_stim_toolbar_panel = add_bar(ID_STIM_TOOLBAR, wxALL);
-    m_pv_loop_bar = add_bar(ID_PV_LOOP_BAR, wxEXPAND | wxALL);
+    m_stim_toolbar_panel = add_bar(ID_STIM_TOOLBAR, wxALL, _("Stimulator controls"));
+    m_pv_loop_bar = add_bar(ID_PV_LOOP_BAR, wxEXPAND | wxALL, _("Online PV loop results"));
     for (int i = 0; i < BP_BAR_COUNT; ++i)
-        m_bp_bars[static_cast<size_t>(i)] = add_bar(ID_BP_BAR_FIRST + i, wxEXPAND | wxALL);
-    m_metabolic_bars[0] = add_bar(ID_METABOLIC_BAR, wxEXPAND | wxALL);
-    m_metabolic_bars[1] = add_bar(ID_METABOLIC_BAR_2, wxEXPAND | wxALL);
-    m_osb_bar = add_bar(ID_OSB_BAR, wxEXPAND | wxALL);
+        m_bp_bars[static_cast<size_t>(i)] =
+            add_bar(ID_BP_BAR_FIRST + i, wxEXPAND | wxALL, wxString::Format(_("Online Toolbar %d"), i + 1));
+    m_metabolic_bars[0] = add_bar(ID_METABOLIC_BAR, wxEXPAND | wxALL, _("Online metabolic results"));
+    m_metabolic_bars[1] = add_bar(ID_METABOLIC_BAR_2, wxEXPAND | wxALL, _("Online metabolic results"));
+    m_osb_bar = add_bar(ID_OSB_BAR, wxEXPAND | wxALL, _("OSB Toolbar"));
 }
 
 void CProMainWindow::CreateTopBar(wxBoxSizer* sizer)
@@ -260,18 +260,18 @@ void CProMainWindow::CreateChartArea(wxBoxSizer* sizer)
 
     auto* axis_row = new wxBoxSizer(wxHORIZONTAL);
     strip_column->Add(axis_row, 0, wxEXPAND, 0);
-    auto add_label = [&](int id, int width, long align, int proportion) {
-        auto* label = new wxStaticText(m_chart_host, id, wxEmptyString, wxDefaultPosition, wxSize(Scaled(width), -1),
-                                       wxST_NO_AUTORESIZE | align, wxT("staticText"));
-        axis_row->Add(label, proportion, wxALIGN_CENTER_VERTICAL, 0);
-        return label;
-    };
-    m_axis_spacer = add_label(wxID_STATIC, 55, wxALIGN_LEFT, 0);
-    m_time_axis_labels[0] = add_label(ID_TIME_AXIS_FIRST, 90, wxALIGN_LEFT, 0);
-    m_time_axis_labels[1] = add_label(ID_TIME_AXIS_FIRST + 1, 90, wxALIGN_CENTRE_HORIZONTAL, 1);
-    m_time_axis_labels[2] = add_label(ID_TIME_AXIS_FIRST + 2, 180, wxALIGN_CENTRE_HORIZONTAL, 0);
-    m_time_axis_labels[3] = add_label(ID_TIME_AXIS_FIRST + 3, 90, wxALIGN_CENTRE_HORIZONTAL, 1);
-    m_time_axis_labels[4] = add_label(ID_TIME_AXIS_FIRST + 4, 90, wxALIGN_RIGHT, 0);
+    // The spacer keeps the row's height; the five labels are placed under the
+    // samples whose times they show (PlaceTimeAxisLabels), not in the sizer.
+    m_axis_spacer = new wxStaticText(m_chart_host, wxID_STATIC, wxT(" "), wxDefaultPosition, wxSize(Scaled(55), -1),
+                                     wxST_NO_AUTORESIZE | wxALIGN_LEFT, wxT("staticText"));
+    axis_row->Add(m_axis_spacer, 0, wxALIGN_CENTER_VERTICAL, 0);
+    for (int i = 0; i < TIME_AXIS_LABEL_COUNT; ++i)
+        m_time_axis_labels[static_cast<size_t>(i)] = new wxStaticText(
+            m_chart_host, ID_TIME_AXIS_FIRST + i, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, wxT("staticText"));
+    m_chart_host->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter(&CProMainWindow::PlaceTimeAxisLabels);
+    });
 
     // Split once with a placeholder so the splitter knows both sides, then keep
     // only the charts.
@@ -280,10 +280,8 @@ void CProMainWindow::CreateChartArea(wxBoxSizer* sizer)
     m_placeholder->Hide();
     m_splitter->SplitVertically(m_placeholder, m_chart_host, Scaled(300));
     m_splitter->Unsplit(m_placeholder);
-    // The ERG stimulator panel comes with its subsystem: an empty place until then.
-    m_erg_panel = new wxPanel(m_splitter, ID_PLACEHOLDER, wxDefaultPosition, wxDefaultSize,
-                              wxBORDER_RAISED | wxTAB_TRAVERSAL, wxT("panel"));
-    m_erg_panel->Hide();
+    // The ERG stimulator panel comes with its subsystem: a place that says so until then.
+    m_erg_panel = MakeToolPanelPlace(m_splitter, ID_PLACEHOLDER, _("QV-ERG Stimulation Panel"), wxBORDER_RAISED);
     sizer->Add(m_splitter, 1, wxEXPAND, 0);
     m_splitter->SetSashGravity(0.0);
     m_splitter->SetSashInvisible(true);

@@ -159,6 +159,8 @@ public:
     void SelectTimeFormat(int mode);
     void SelectReadoutFormat(int format);
     void FillTimeAxisLabels();
+    // Puts each time-axis label under the sample whose time it shows.
+    void PlaceTimeAxisLabels();
     // The frame's "Add Meter": the label the readout is copied into (null: none).
     void SetTimeMeter(wxWindow* meter) { m_t2t1_meter = meter; }
     // The three time-format names, indexed by the data module's time mode.
@@ -240,7 +242,6 @@ private:
     void OnWindowSize(wxSizeEvent& event);
     void CopyOnlineCalcSwitches();
     void ShowStatusText(const wxString& text);
-    bool IsErgPanelShown() const;
 
     // Event handlers.
     void OnConsumed(wxCommandEvent& event);
@@ -281,6 +282,53 @@ private:
     void OnSweepLabelRightClick(wxGridEvent& event);
     void OnSweepCommand(wxCommandEvent& event);
     void SelectSweep(int sweep);
+    // Sweeps chosen by keys and the wheel (ProMainWindowSweeps.cpp).
+public:
+    // Called by the frame while this window is the active one: the arrow keys
+    // (steps of 1, 6, 11 or 16, negative for Left) choose the neighbouring sweep
+    // when the sweep grid has the focus and move the cursors otherwise; a wheel
+    // step (+1 down, -1 up) chooses the neighbouring sweep in the scope modes and
+    // scrolls the display by tenths of its width in the chart modes.
+    void OnArrowKey(int step, wxWindow* focus);
+    void OnWheelStep(int step, wxWindow* focus);
+    bool IsScopeRecordMode() const;
+
+    // Tool panels (ProMainWindowToolPanels.cpp): the frame's check marks and
+    // toggles, the view's panels and this window's bits of the tool-bar mask.
+    bool IsStimToolbarShown() const;
+    bool IsPVLoopPanelShown() const;
+    bool IsOSBPanelShown() const;
+    bool IsERGStimPanelShown() const;
+    bool IsMetabolicPanelShown() const { return false; }
+    bool IsValueGridShown() const;
+    // Bit i set when blood-pressure bar i is shown.
+    int GetToolBarsVisibility() const;
+    // Each returns the requested state; the stimulator tool panel is shown only
+    // when an output can be offered.
+    bool ShowStimToolbar(bool show);
+    bool ShowPVLoopPanel(bool show, bool quiet);
+    bool ShowBPPanel(int index, bool show, bool quiet);
+    bool ShowOSBPanel(bool show, bool quiet);
+    bool ShowERGStimulationPanel(bool show);
+    bool ShowMetabolicPanel(bool show);
+    // 1 show, 0 hide, -1 toggle.
+    bool ShowValueGrids(int value);
+    void HideOnlineBars();
+    void ApplyToolBarsVisibility();
+    void SaveToolBarsVisibility();
+    void UpdateStimToolbar();
+    wxPanel* GetPVLoopBar() const { return m_pv_loop_bar; }
+    wxPanel* GetBPBar(int i) const { return m_bp_bars[static_cast<size_t>(i)]; }
+    wxPanel* GetOSBBar() const { return m_osb_bar; }
+
+private:
+    static wxPanel* MakeToolPanelPlace(wxWindow* parent, int id, const wxString& what, long style);
+    bool CanOfferStimulator() const;
+    void ShowToolPanel(wxWindow* panel, bool show);
+    void ApplyViewPanels();
+    bool IsSweepGridWindow(const wxWindow* focus) const;
+    void OnSweepGridKey(wxKeyEvent& event);
+    void ScrollSweepIntoView();
 
     CVgfDocument* m_doc = nullptr;
     wxStaticText* m_speed_label = nullptr;

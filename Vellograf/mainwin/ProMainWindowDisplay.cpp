@@ -3,6 +3,7 @@
 // display scroll bar, the update step and the reactions to settings, file and
 // view changes.
 #include "mainwin/ProMainWindow.h"
+#include "mainwin/MarksBar.h"
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -226,6 +227,57 @@ void CProMainWindow::FillTimeAxisLabels()
     m_doc->GetDataModule().GetTimeAxisLabels(labels);
     for (size_t i = 0; i < m_time_axis_labels.size(); ++i)
         m_time_axis_labels[i]->SetLabel(i < labels.size() ? labels[i] : wxString());
+    PlaceTimeAxisLabels();
+}
+
+// The labels name the times of the samples at 0, 1/4, 1/2 and 3/4 of the
+// display and of its last sample: each stands under its sample, the first
+// starting there, the last ending there and the others centred on it.
+void CProMainWindow::PlaceTimeAxisLabels()
+{
+    if (!m_doc)
+        return;
+    // The data module names the times of its own display points.
+    const double points = m_doc->GetDataModule().GetDisplayPoints();
+    const int y = m_axis_spacer->GetPosition().y;
+    const int strip = m_mark_strip->GetPosition().x;
+    const int width = m_chart_host->GetClientSize().GetWidth();
+    const double left = GetGraphLeft();
+    for (int i = 0; i < TIME_AXIS_LABEL_COUNT; ++i)
+    {
+        wxStaticText* label = m_time_axis_labels[static_cast<size_t>(i)];
+        if (!(points > 0.0) || label->GetLabel().empty())
+        {
+            label->Hide();
+            continue;
+        }
+        const double sample = i == TIME_AXIS_LABEL_COUNT - 1 ? static_cast<int>(points - 1)
+                                                             : static_cast<int>(i * points * 0.25);
+        const int x = static_cast<int>(CMarksBar::HostXOfSample(sample, points, width, left, strip));
+        const wxSize size = label->GetBestSize();
+        int at = x - size.x / 2;
+        if (i == 0)
+            at = x;
+        else if (i == TIME_AXIS_LABEL_COUNT - 1)
+            at = x - size.x;
+        label->SetSize(at, y, size.x, size.y);
+        label->Show();
+    }
+    // On narrow graphs the middle labels give way: none may cover another.
+    constexpr int gap = 4;
+    const int lastLeft = m_time_axis_labels.back()->GetPosition().x;
+    int right = m_time_axis_labels.front()->GetRect().GetRight();
+    for (int i = 1; i < TIME_AXIS_LABEL_COUNT - 1; ++i)
+    {
+        wxStaticText* label = m_time_axis_labels[static_cast<size_t>(i)];
+        if (!label->IsShown())
+            continue;
+        const wxRect rect = label->GetRect();
+        if (rect.x < right + gap || rect.GetRight() + gap > lastLeft)
+            label->Hide();
+        else
+            right = rect.GetRight();
+    }
 }
 
 void CProMainWindow::DrawGraph(bool force)
@@ -308,11 +360,11 @@ void CProMainWindow::OnViewChanged()
         if (mode >= 0 && mode <= 2)
             m_time_format_button->SetLabel(GetTimeFormatTable()[static_cast<size_t>(mode)]);
     }
-    // The panels named by the view's shown-panels mask come with their
-    // subsystems; their places stay hidden.
+    ApplyViewPanels();
     m_axis_spacer->SetMinSize(wxSize(GetGraphLeft(), -1));
     m_chart_host->Layout();
     Layout();
+    PlaceTimeAxisLabels();
     Refresh();
     WriteDiagnosticLog(wxT("CProMainWindow::OnViewChanged() exit \n"));
 }

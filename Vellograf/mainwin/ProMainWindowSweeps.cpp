@@ -6,6 +6,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
+#include "mainwin/MainChartPanel.h"
 #include "mainwin/MultiButton.h"
 
 #include <wx/grid.h>
@@ -73,14 +74,20 @@ void CProMainWindow::BindSweepGrid()
 {
     m_sweep_grid->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &CProMainWindow::OnSweepLabelClick, this);
     m_sweep_grid->Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, &CProMainWindow::OnSweepLabelRightClick, this);
+    // The grid's own windows hand their keys to the grid.
+    m_sweep_grid->Bind(wxEVT_KEY_DOWN, &CProMainWindow::OnSweepGridKey, this);
     Bind(wxEVT_MENU, &CProMainWindow::OnSweepCommand, this, ID_SWEEP_DELETE, ID_SWEEP_RESET);
+}
+
+bool CProMainWindow::IsScopeRecordMode() const
+{
+    return m_doc && CVgfDocument::IsScopeMode(m_doc->GetDataModule().GetAcquisitionSettings().m_acquisition_mode);
 }
 
 // In the chart modes the display scroll bar is usable again when idle.
 void CProMainWindow::UpdateSweepGrid()
 {
-    const bool scope = m_doc && CVgfDocument::IsScopeMode(m_doc->GetDataModule().GetAcquisitionSettings().m_acquisition_mode);
-    if (!scope)
+    if (!IsScopeRecordMode())
     {
         m_time_format_button->Show();
         m_display_scroll->Show();
@@ -182,8 +189,98 @@ void CProMainWindow::OnArrowKey(int step, wxWindow* focus)
     if (in_grid)
         SelectSweep(step <= 0 ? m_selected_sweep - 1 : m_selected_sweep + 1);
     else if (m_chart_panel)
+bool CProMainWindow::IsSweepGridWindow(const wxWindow* focus) const
+{
+    return focus && focus->GetId() < ID_MAIN_FRAME && focus->GetParent() &&
+           focus->GetParent()->GetId() == ID_SWEEP_GRID;
+}
+
+void CProMainWindow::OnArrowKey(int step, wxWindow* focus)
+{
+    if (IsSweepGridWindow(focus))
+    {
+        SelectSweep(m_selected_sweep + (step <= 0 ? -1 : 1));
+        ScrollSweepIntoView();
+    }
+    else
         m_chart_panel->MoveCursors(step);
     m_redraw_needed = true;
+}
+
+void CProMainWindow::OnWheelStep(int step, wxWindow*)
+{
+    if (IsScopeRecordMode())
+    {
+        SelectSweep(m_selected_sweep + (step < 1 ? -1 : 1));
+        ScrollSweepIntoView();
+    }
+    else if (m_doc)
+        m_doc->ScrollDisplay(step);
+    m_redraw_needed = true;
+}
+
+// Page keys move by the sweeps the scroll bar shows at once; Home and End go to
+// the first and the last sweep. The arrows take the frame's road, so that a key
+// does the same wherever the frame or the grid sees it first.
+void CProMainWindow::OnSweepGridKey(wxKeyEvent& event)
+{
+    const int n = m_doc ? static_cast<int>(m_doc->GetSweepList().size()) : 0;
+    const int page = std::max(1, m_sweep_scroll->GetPageSize());
+    wxWindow* focus = wxWindow::FindFocus();
+    int step = 1;
+    if (event.ShiftDown())
+        step += 5;
+    if (event.ControlDown())
+        step += 10;
+    switch (event.GetKeyCode())
+    {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        OnArrowKey(-step, IsSweepGridWindow(focus) ? focus : m_sweep_grid->GetGridWindow());
+        break;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        OnArrowKey(step, IsSweepGridWindow(focus) ? focus : m_sweep_grid->GetGridWindow());
+        break;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        SelectSweep(std::max(0, m_selected_sweep - page));
+        break;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        SelectSweep(std::min(n - 1, m_selected_sweep + page));
+        break;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        SelectSweep(0);
+        break;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        SelectSweep(n - 1);
+        break;
+    default:
+        event.Skip();
+        return;
+    }
+    if (event.GetKeyCode() != WXK_LEFT && event.GetKeyCode() != WXK_RIGHT && event.GetKeyCode() != WXK_NUMPAD_LEFT &&
+        event.GetKeyCode() != WXK_NUMPAD_RIGHT)
+        ScrollSweepIntoView();
+}
+
+// A sweep chosen by key or wheel may lie among the hidden columns or beyond the
+// grid's right edge: the grid is rebuilt starting at it.
+void CProMainWindow::ScrollSweepIntoView()
+{
+    const int n = m_sweep_grid->GetNumberCols();
+    if (m_selected_sweep < 0 || m_selected_sweep >= n)
+        return;
+    int right = 0;
+    for (int i = 0; i <= m_selected_sweep; ++i)
+        right += m_sweep_grid->GetColSize(i);   // hidden columns are 0 wide
+    if (m_sweep_grid->GetColSize(m_selected_sweep) > 0 && right <= m_sweep_grid->GetSize().GetWidth())
+        return;
+    m_sweep_scroll->SetThumbPosition(m_selected_sweep);
+    UpdateSweepGrid();
 }
 
 void CProMainWindow::OnSweepLabelClick(wxGridEvent& event)

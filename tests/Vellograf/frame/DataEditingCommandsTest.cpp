@@ -9,6 +9,7 @@
 #include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
 #include "FourSweepsFrameFixture.h"
+#include "SweepDocumentFixture.h"
 #include "channelfunctions/ArtifactMarkingDialog.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
@@ -50,6 +51,18 @@ CDialogAnswers::Answer Choose(int index)
 class DataEditingCommandsTest : public CFourSweepsFrameFixture
 {
 protected:
+class DataEditingCommandsTest : public CSweepDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        CSweepDocumentFixture::SetUp();
+        AddCountingSweeps(4);
+        m_window = m_frame->GetProMainWindow();
+        ASSERT_NE(m_window, nullptr);
+        m_window->UpdateSweepGrid();
+    }
+
     std::vector<wxString> GridLabels() const
     {
         std::vector<wxString> labels;

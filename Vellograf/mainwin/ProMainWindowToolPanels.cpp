@@ -1,0 +1,199 @@
+// The tool panels of the main recording window: which of the bars above the
+// controls and which panel of the splitter are shown, the queries the frame
+// asks for its check marks, and the bits of the document's tool-bar mask that
+// belong to this window. The bars' contents come with the online calculations
+// and the stimulators; until then each bar's place says so when shown.
+#include "mainwin/ProMainWindow.h"
+
+#include "channels/DacChannelSettings.h"
+#include "document/VgfDocument.h"
+#include "frame/MainFrame.h"
+#include "mainwin/MainChartPanel.h"
+#include "mainwin/MainWinChView.h"
+
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+namespace
+{
+// The window's bits of the document's tool-bar mask.
+constexpr uint32_t TOOL_PANEL_STIM_BIT = 0x1;
+constexpr uint32_t TOOL_PANEL_PV_LOOP_BIT = 0x8;
+constexpr uint32_t TOOL_PANEL_GRIDS_HIDDEN_BIT = 0x10;
+// The view's shown-panels bits that name this window's panels.
+constexpr uint32_t TOOL_PANEL_VIEW_PV_LOOP = 0x8;
+constexpr uint32_t TOOL_PANEL_VIEW_STIM = 0x10;
+constexpr uint32_t TOOL_PANEL_VIEW_ERG = 0x20;
+// Width of the ERG stimulator panel beside the charts, before scaling.
+constexpr int TOOL_PANEL_ERG_SASH = 410;
+} // namespace
+
+wxPanel* CProMainWindow::MakeToolPanelPlace(wxWindow* parent, int id, const wxString& what, long style)
+{
+    auto* panel = new wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, style | wxTAB_TRAVERSAL, wxT("panel"));
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(new wxStaticText(panel, wxID_STATIC, wxString::Format(_("%s: not available yet"), what)), 0,
+               wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    panel->SetSizer(sizer);
+    panel->Hide();
+    return panel;
+}
+
+bool CProMainWindow::IsStimToolbarShown() const
+{
+    return m_stim_toolbar_panel->IsShown();
+}
+
+bool CProMainWindow::IsPVLoopPanelShown() const
+{
+    return m_pv_loop_bar->IsShown();
+}
+
+bool CProMainWindow::IsOSBPanelShown() const
+{
+    return m_osb_bar->IsShown();
+}
+
+bool CProMainWindow::IsERGStimPanelShown() const
+{
+    return m_splitter->IsSplit() && m_splitter->GetWindow1() == m_erg_panel && m_erg_panel->IsShown();
+}
+
+int CProMainWindow::GetToolBarsVisibility() const
+{
+    int bits = 0;
+    for (int i = 0; i < BP_BAR_COUNT; ++i)
+        if (m_bp_bars[static_cast<size_t>(i)]->IsShown())
+            bits |= 1 << i;
+    return bits;
+}
+
+bool CProMainWindow::IsValueGridShown() const
+{
+    return m_chart_panel->IsValueGridShown();
+}
+
+// Until the stimulator controls are part of the program, an output "can be
+// offered" when its protocol is not Off, the rule the controls will apply.
+bool CProMainWindow::CanOfferStimulator() const
+{
+    if (!m_doc)
+        return false;
+    const std::vector<CDacChannelSettings>& outputs = m_doc->GetDacSettings(false);
+    return std::any_of(outputs.begin(), outputs.end(),
+                       [](const CDacChannelSettings& s) { return s.m_mode != CDacChannelSettings::MODE_OFF; });
+}
+
+void CProMainWindow::ShowToolPanel(wxWindow* panel, bool show)
+{
+    panel->Show(show);
+    Layout();
+    Refresh();
+}
+
+bool CProMainWindow::ShowStimToolbar(bool show)
+{
+    ShowToolPanel(m_stim_toolbar_panel, show && CanOfferStimulator());
+    return m_stim_toolbar_panel->IsShown();
+}
+
+bool CProMainWindow::ShowPVLoopPanel(bool show, bool)
+{
+    // The bar's calculation setup runs only when it newly appears; the bar
+    // itself comes with the online calculations.
+    ShowToolPanel(m_pv_loop_bar, show);
+    return show;
+}
+
+bool CProMainWindow::ShowBPPanel(int index, bool show, bool)
+{
+    if (index < 0 || index >= BP_BAR_COUNT)
+        return false;
+    ShowToolPanel(m_bp_bars[static_cast<size_t>(index)], show);
+    return show;
+}
+
+bool CProMainWindow::ShowOSBPanel(bool show, bool)
+{
+    ShowToolPanel(m_osb_bar, show);
+    return show;
+}
+
+bool CProMainWindow::ShowMetabolicPanel(bool show)
+{
+    // The metabolic bars are not shown through this window.
+    return show;
+}
+
+bool CProMainWindow::ShowERGStimulationPanel(bool show)
+{
+    if (show)
+    {
+        if (!m_splitter->IsSplit())
+            m_splitter->SplitVertically(m_erg_panel, m_chart_host,
+                                        static_cast<int>(TOOL_PANEL_ERG_SASH * ui_scale_factor));
+    }
+    else if (m_splitter->IsSplit() && m_splitter->GetWindow1() == m_erg_panel)
+        m_splitter->Unsplit(m_erg_panel);
+    m_erg_panel->Show(show);
+    Layout();
+    Refresh();
+    return show;
+}
+
+bool CProMainWindow::ShowValueGrids(int value)
+{
+    return m_chart_panel->ShowValueGrids(value);
+}
+
+void CProMainWindow::HideOnlineBars()
+{
+    ShowPVLoopPanel(false, true);
+    m_metabolic_bars[0]->Hide();
+    ShowOSBPanel(false, true);
+}
+
+void CProMainWindow::ApplyToolBarsVisibility()
+{
+    if (!m_doc)
+        return;
+    const uint32_t mask = m_doc->GetDocumentKeys().toolbarVisible;
+    ShowStimToolbar((mask & TOOL_PANEL_STIM_BIT) != 0);
+    ShowPVLoopPanel((mask & TOOL_PANEL_PV_LOOP_BIT) != 0, true);
+    m_chart_panel->ShowValueGrids((mask & TOOL_PANEL_GRIDS_HIDDEN_BIT) ? 0 : 1);
+}
+
+// Bits are only added here: the mask as a whole belongs to the frame.
+void CProMainWindow::SaveToolBarsVisibility()
+{
+    if (!m_doc)
+        return;
+    uint32_t& mask = m_doc->GetDocumentKeys().toolbarVisible;
+    if (IsStimToolbarShown())
+        mask |= TOOL_PANEL_STIM_BIT;
+    if (IsPVLoopPanelShown())
+        mask |= TOOL_PANEL_PV_LOOP_BIT;
+    if (!IsValueGridShown())
+        mask |= TOOL_PANEL_GRIDS_HIDDEN_BIT;
+}
+
+void CProMainWindow::ApplyViewPanels()
+{
+    if (!m_doc)
+        return;
+    const uint32_t panels = m_doc->GetCurrentView().m_shown_panels;
+    ShowStimToolbar((panels & TOOL_PANEL_VIEW_STIM) != 0);
+    ShowPVLoopPanel((panels & TOOL_PANEL_VIEW_PV_LOOP) != 0, true);
+    ShowERGStimulationPanel((panels & TOOL_PANEL_VIEW_ERG) != 0);
+    SaveToolBarsVisibility();
+}
+
+void CProMainWindow::UpdateStimToolbar()
+{
+    // The stimulator controls take the devices' settings when they come; the
+    // place shown until then holds nothing to refresh.
+}

@@ -1,0 +1,242 @@
+// The main recording window's tool panels: each show and hide operation puts
+// its bar on screen or takes it away (read from the windows the user sees),
+// the queries the frame's check marks ask agree, the view's panel bits show
+// them on a view change, and the window's bits of the document's tool-bar mask
+// are applied and saved as the mask's owner expects.
+#include "mainwin/ProMainWindow.h"
+
+#include "../document/RecordedDocumentFixture.h"
+#include "../frame/SweepDocumentFixture.h"
+#include "channels/DacChannelSettings.h"
+#include "datamodule/DataModule.h"
+#include "document/DocumentContainer.h"
+#include "frame/MainFrame.h"
+#include "mainwin/MainChartPanel.h"
+#include "mainwin/MainWinChView.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+
+#include <functional>
+
+namespace
+{
+class ToolPanelsTest : public CRecordedDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        CRecordedDocumentFixture::SetUp();
+        m_frame = new wxFrame(nullptr, wxID_ANY, wxT("panels"), wxDefaultPosition, wxSize(900, 600));
+        m_window = new CProMainWindow(m_frame, CProMainWindow::ID_PRO_MAIN_WINDOW, wxDefaultPosition,
+                                      wxDefaultSize, 0, m_doc.get());
+        m_frame->Show();
+        m_doc->GetDocumentKeys().toolbarVisible = 0;
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        m_frame = nullptr;
+        wxTheApp->ProcessIdle();
+        CRecordedDocumentFixture::TearDown();
+    }
+
+    // The text a bar shows the user, or empty when the bar is not on screen.
+    static wxString OnScreenText(wxWindow* bar)
+    {
+        if (!bar->IsShownOnScreen())
+            return wxString();
+        for (wxWindow* child : bar->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShownOnScreen())
+                return text->GetLabel();
+        return wxT("(no text)");
+    }
+
+    void SetOutputs(std::initializer_list<int> modes)
+    {
+        std::vector<CDacChannelSettings>& outputs = m_doc->GetDacSettings(false);
+        outputs.clear();
+        for (int mode : modes)
+        {
+            CDacChannelSettings output;
+            output.m_mode = mode;
+            outputs.push_back(output);
+        }
+    }
+
+    wxFrame* m_frame = nullptr;
+    CProMainWindow* m_window = nullptr;
+};
+
+// The running frame, whose main window charts a channel of the document.
+class ToolBarMaskTest : public CSweepDocumentFixture
+{
+};
+} // namespace
+
+TEST_F(ToolPanelsTest, EachBarIsShownAndHiddenByItsOperation)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(CProMainWindow&, bool)> show;
+        std::function<bool(CProMainWindow&)> query;
+        std::function<wxWindow*(CProMainWindow&)> bar;
+        const char* text;
+        int bpBits;
+    };
+    const Case cases[] = {
+        {"PV loop", [](CProMainWindow& w, bool s) { return w.ShowPVLoopPanel(s, true); },
+         [](CProMainWindow& w) { return w.IsPVLoopPanelShown(); }, [](CProMainWindow& w) { return w.GetPVLoopBar(); },
+         "Online PV loop results: not available yet", 0},
+        {"OSB", [](CProMainWindow& w, bool s) { return w.ShowOSBPanel(s, true); },
+         [](CProMainWindow& w) { return w.IsOSBPanelShown(); }, [](CProMainWindow& w) { return w.GetOSBBar(); },
+         "OSB Toolbar: not available yet", 0},
+        {"BP 1", [](CProMainWindow& w, bool s) { return w.ShowBPPanel(0, s, true); },
+         [](CProMainWindow& w) { return w.GetToolBarsVisibility() != 0; },
+         [](CProMainWindow& w) { return w.GetBPBar(0); }, "Online Toolbar 1: not available yet", 0x1},
+        {"BP 6", [](CProMainWindow& w, bool s) { return w.ShowBPPanel(5, s, true); },
+         [](CProMainWindow& w) { return w.GetToolBarsVisibility() != 0; },
+         [](CProMainWindow& w) { return w.GetBPBar(5); }, "Online Toolbar 6: not available yet", 0x20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.query(*m_window));
+        EXPECT_TRUE(c.show(*m_window, true));
+        EXPECT_TRUE(c.query(*m_window));
+        EXPECT_EQ(OnScreenText(c.bar(*m_window)), c.text);
+        EXPECT_EQ(m_window->GetToolBarsVisibility(), c.bpBits);
+        EXPECT_FALSE(c.show(*m_window, false));
+        EXPECT_FALSE(c.query(*m_window));
+        EXPECT_EQ(OnScreenText(c.bar(*m_window)), wxString());
+    }
+    // Two blood-pressure bars at once: bits 2 and 7.
+    m_window->ShowBPPanel(2, true, true);
+    m_window->ShowBPPanel(7, true, true);
+    EXPECT_EQ(m_window->GetToolBarsVisibility(), 0x84);
+    EXPECT_FALSE(m_window->ShowBPPanel(8, true, true));
+    EXPECT_EQ(m_window->GetToolBarsVisibility(), 0x84);
+
+    // The metabolic bars are not shown through the window: the request is
+    // answered and nothing new appears.
+    EXPECT_TRUE(m_window->ShowMetabolicPanel(true));
+    EXPECT_FALSE(m_window->IsMetabolicPanelShown());
+    EXPECT_FALSE(m_window->FindWindow(CProMainWindow::ID_METABOLIC_BAR)->IsShown());
+    EXPECT_FALSE(m_window->FindWindow(CProMainWindow::ID_METABOLIC_BAR_2)->IsShown());
+
+    m_window->ShowPVLoopPanel(true, true);
+    m_window->ShowOSBPanel(true, true);
+    m_window->HideOnlineBars();
+    EXPECT_FALSE(m_window->IsPVLoopPanelShown());
+    EXPECT_FALSE(m_window->IsOSBPanelShown());
+    EXPECT_EQ(m_window->GetToolBarsVisibility(), 0x84); // the blood-pressure bars stay
+}
+
+TEST_F(ToolPanelsTest, StimulatorPanelAppearsOnlyWithAnOutputToOffer)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<int> modes;
+        bool shown;
+    };
+    const Case cases[] = {{"no outputs", {}, false}, {"all off", {0, 0}, false}, {"one in use", {0, 1}, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetOutputs(c.modes);
+        EXPECT_EQ(m_window->ShowStimToolbar(true), c.shown);
+        EXPECT_EQ(m_window->IsStimToolbarShown(), c.shown);
+        EXPECT_EQ(OnScreenText(m_window->GetStimToolbarPanel()),
+                  c.shown ? wxString("Stimulator controls: not available yet") : wxString());
+        EXPECT_FALSE(m_window->ShowStimToolbar(false));
+        EXPECT_FALSE(m_window->IsStimToolbarShown());
+    }
+}
+
+TEST_F(ToolPanelsTest, ErgPanelSplitsTheChartsAtItsWidth)
+{
+    wxSplitterWindow* splitter = m_window->GetSplitter();
+    EXPECT_TRUE(m_window->ShowERGStimulationPanel(true));
+    EXPECT_TRUE(m_window->IsERGStimPanelShown());
+    ASSERT_TRUE(splitter->IsSplit());
+    EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
+    EXPECT_EQ(splitter->GetWindow1(), m_window->GetErgPanel());
+    EXPECT_EQ(splitter->GetWindow2(), m_window->GetChartHost());
+    EXPECT_EQ(splitter->GetSashPosition(), static_cast<int>(410 * ui_scale_factor));
+    EXPECT_EQ(OnScreenText(m_window->GetErgPanel()), "QV-ERG Stimulation Panel: not available yet");
+    EXPECT_FALSE(m_window->ShowERGStimulationPanel(false));
+    EXPECT_FALSE(m_window->IsERGStimPanelShown());
+    EXPECT_FALSE(splitter->IsSplit());
+    EXPECT_EQ(splitter->GetWindow1(), m_window->GetChartHost());
+}
+
+TEST_F(ToolPanelsTest, AViewChangeShowsThePanelsTheViewNames)
+{
+    SetOutputs({2});
+    struct Case
+    {
+        uint32_t panels;
+        bool stim, pvLoop, erg;
+    };
+    // View bits: 0x10 stimulator tool panel, 0x8 PV-loop bar, 0x20 ERG panel.
+    const Case cases[] = {{0x10, true, false, false}, {0x8 | 0x20, false, true, true}, {0x0, false, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.panels);
+        m_doc->GetCurrentView().m_shown_panels = c.panels;
+        m_window->OnViewChanged();
+        EXPECT_EQ(m_window->IsStimToolbarShown(), c.stim);
+        EXPECT_EQ(m_window->IsPVLoopPanelShown(), c.pvLoop);
+        EXPECT_EQ(m_window->IsERGStimPanelShown(), c.erg);
+        EXPECT_EQ(m_window->GetErgPanel()->IsShownOnScreen(), c.erg);
+    }
+    // Each view change saved what it showed: the stimulator and PV-loop bits stay.
+    EXPECT_EQ(m_doc->GetDocumentKeys().toolbarVisible & 0x9u, 0x9u);
+}
+
+TEST_F(ToolBarMaskTest, BitsAreAppliedAndOnlyAddedWhenSaved)
+{
+    // Value grids belong to charts: a document whose view charts a channel.
+    AddCountingSweeps(2);
+    ChartChannelZero();
+    CProMainWindow* window = m_frame->GetProMainWindow();
+    ASSERT_GT(window->GetChartPanel()->GetCreatedCount(), 0);
+    std::vector<CDacChannelSettings>& outputs = m_doc->GetDacSettings(false);
+    outputs.assign(1, CDacChannelSettings());
+    outputs[0].m_mode = 1;
+    uint32_t& mask = m_doc->GetDocumentKeys().toolbarVisible;
+    struct Case
+    {
+        uint32_t applied;
+        bool stim, pvLoop, grids;
+    };
+    // 0x1 stimulator tool panel, 0x8 PV-loop bar, 0x10 value grids hidden.
+    const Case cases[] = {{0x1, true, false, true}, {0x8 | 0x10, false, true, false}, {0x0, false, false, true},
+                          {0x19, true, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.applied);
+        mask = c.applied;
+        window->ApplyToolBarsVisibility();
+        EXPECT_EQ(window->IsStimToolbarShown(), c.stim);
+        EXPECT_EQ(window->IsPVLoopPanelShown(), c.pvLoop);
+        EXPECT_EQ(window->IsValueGridShown(), c.grids);
+    }
+    // Saving adds the shown bars' bits and never clears one.
+    mask = 0x4000;
+    window->ShowStimToolbar(false);
+    window->ShowPVLoopPanel(true, true);
+    window->ShowValueGrids(1);
+    window->SaveToolBarsVisibility();
+    EXPECT_EQ(mask, 0x4008u);
+    window->ShowPVLoopPanel(false, true);
+    window->ShowStimToolbar(true);
+    window->ShowValueGrids(0);
+    window->SaveToolBarsVisibility();
+    EXPECT_EQ(mask, 0x4019u);
+}
