@@ -619,6 +619,11 @@ private:
     CHtmlMsgDialog* m_macro_message = nullptr;
     wxTimer* m_macro_timer = nullptr;
 
+    // Segment and RR-interval exports (MainFrameSegmentExport.cpp).
+    void BindSegmentExportCommands();
+    void OnExportSegments(wxCommandEvent& event);
+    void OnExportRRIntervals(wxCommandEvent& event);
+
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();
 };

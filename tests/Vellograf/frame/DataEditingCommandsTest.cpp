@@ -6,6 +6,7 @@
 #include "frame/MainFrame.h"
 #include "mainwin/ProMainWindow.h"
 
+#include "ScriptedDialogAnswers.h"
 #include "ScriptedFrameFixture.h"
 #include "channelfunctions/ArtifactMarkingDialog.h"
 #include "mainwin/MainChartPanel.h"
@@ -31,38 +32,6 @@
 
 namespace
 {
-// Answers each modal dialog with the next scripted answer and keeps the
-// dialogs' titles and messages; with no answer left a dialog is cancelled.
-class CDialogAnswers : public wxModalDialogHook
-{
-public:
-    using Answer = std::function<int(wxDialog*)>;
-    std::deque<Answer> answers;
-    std::vector<wxString> titles, messages;
-
-    CDialogAnswers() { Register(); }
-    ~CDialogAnswers() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        titles.push_back(dialog->GetTitle());
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
-            messages.push_back(box->GetMessage());
-        if (answers.empty())
-            return wxID_CANCEL;
-        Answer answer = std::move(answers.front());
-        answers.pop_front();
-        return answer(dialog);
-    }
-    void Exit(wxDialog*) override {}
-};
-
-CDialogAnswers::Answer Reply(int id)
-{
-    return [id](wxDialog*) { return id; };
-}
-
 CDialogAnswers::Answer EnterText(const wxString& text)
 {
     return [text](wxDialog* dialog) {
