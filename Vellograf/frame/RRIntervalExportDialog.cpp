@@ -1,6 +1,6 @@
 #include "frame/RRIntervalExportDialog.h"
 
-#include "charts/KymChGraph.h"
+#include "charts/KymBaseChart.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "frame/FileCommandUi.h"
@@ -63,7 +63,7 @@ void CRRIntervalExportDialog::CreateControls()
     m_hint = new wxStaticText(this, wxID_STATIC,
                               _("Place the Horizontal cursors so that each cycle crosses both the cursors"));
     top->Add(m_hint, 0, wxALL, 5);
-    m_chart = new CkymChGraph(this, ID_CHART, wxDefaultPosition, wxSize(700, 200), wxSUNKEN_BORDER);
+    m_chart = new CkymBaseChart(this, ID_CHART, wxDefaultPosition, wxSize(700, 200), wxSUNKEN_BORDER);
     top->Add(m_chart, 1, wxEXPAND | wxALL, 5);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(top);

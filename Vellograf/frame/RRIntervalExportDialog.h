@@ -7,7 +7,7 @@
 #include <wx/intl.h>
 
 class CVgfDocument;
-class CkymChGraph;
+class CkymBaseChart;
 class IFileCommandUi;
 class wxChoice;
 class wxStaticText;
@@ -46,7 +46,7 @@ public:
     int GetChannel() const { return m_channel; }
     wxChoice* GetChannelChoice() const { return m_channel_choice; }
     wxChoice* GetTypeChoice() const { return m_type_choice; }
-    CkymChGraph* GetChart() const { return m_chart; }
+    CkymBaseChart* GetChart() const { return m_chart; }
 
 private:
     void CreateControls();
@@ -60,5 +60,5 @@ private:
     wxChoice* m_channel_choice = nullptr;
     wxChoice* m_type_choice = nullptr;
     wxStaticText* m_hint = nullptr;
-    CkymChGraph* m_chart = nullptr;
+    CkymBaseChart* m_chart = nullptr;
 };

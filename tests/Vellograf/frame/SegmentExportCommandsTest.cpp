@@ -6,7 +6,7 @@
 
 #include "ScriptedDialogAnswers.h"
 #include "ScriptedFrameFixture.h"
-#include "charts/KymChGraph.h"
+#include "charts/KymBaseChart.h"
 #include "datamodule/DataModule.h"
 #include "frame/RRIntervalExportDialog.h"
 #include "frame/SegmentsExportDialog.h"
