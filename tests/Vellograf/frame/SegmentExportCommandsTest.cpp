@@ -307,6 +307,16 @@ TEST_F(SegmentExportCommandsTest, RRIntervalsOfEveryBlockFromTheBeatsOrTheRate)
             EXPECT_FALSE(message.Contains("not available")) << message;
     }
 
+    // A folder that does not exist: the failure is shown and no file appears.
+    const std::filesystem::path missing = m_dir.Path() / "missing" / "rr.csv";
+    m_ui_script.save_path = wxString::FromUTF8(missing.string());
+    m_dialogs.answers = {Reply(wxID_OK)};
+    m_log.messages.clear();
+    Command(11158);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    ASSERT_FALSE(m_log.messages.empty());
+    EXPECT_TRUE(m_log.messages.back().Contains(missing.filename().string())) << m_log.messages.back();
+
     // Cancelled dialog: no file dialog, no file.
     m_ui_script.save_dialogs = 0;
     m_dialogs.answers = {Reply(wxID_CANCEL)};
