@@ -82,6 +82,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     BindAnalysisCommands();
     BindJournalCommands();
     BindPreferenceCommands();
+    BindSegmentExportCommands();
     UpdateAdvancedMenu();
     EnableMenuItems();
     Maximize();

@@ -771,6 +771,10 @@ private:
     void OnStimPreferences(wxCommandEvent& event);
     void OnSubjectDialog(wxCommandEvent& event);
     IJournal* m_journal = nullptr;
+    // Segment and RR-interval exports (MainFrameSegmentExport.cpp).
+    void BindSegmentExportCommands();
+    void OnExportSegments(wxCommandEvent& event);
+    void OnExportRRIntervals(wxCommandEvent& event);
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();

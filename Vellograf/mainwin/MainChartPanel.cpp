@@ -90,6 +90,7 @@ void CMainChartPanel::CreateSlot(int slot)
     // The chart under the mouse becomes the current chart for the menu commands.
     chart->Bind(wxEVT_LEFT_DOWN, &CMainChartPanel::OnChartClick, this);
     chart->Bind(wxEVT_RIGHT_DOWN, &CMainChartPanel::OnChartClick, this);
+    chart->Bind(wxEVT_CONTEXT_MENU, &CMainChartPanel::OnChartContextMenu, this);
     sash->Bind(wxEVT_PAINT, &CMainChartPanel::OnSashPaint, this);
     m_sash[slot] = sash;
     m_charts[slot] = chart;

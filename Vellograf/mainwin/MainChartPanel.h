@@ -16,12 +16,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CVgfDocument;
 class CMainWinChView;
 class CkymChGraph;
 class Dspl_Channel_info;
+class wxContextMenuEvent;
+class wxMenu;
 
 class CMainChartPanel : public wxPanel
 {
@@ -113,6 +116,11 @@ public:
     // The chart the user clicked last (its slot), -1 none.
     int GetCurrentSlot() const { return m_current_slot; }
     void SetCurrentSlot(int slot) { m_current_slot = slot; }
+    // The context menu of the chart in the slot (MainChartPanelMenu.cpp): "Invert";
+    // "Hide", "Minimize" and "Restore Size" unless recording; the "Artifact" submenu
+    // when something is recorded and nothing is being recorded. Null for a slot
+    // beyond the bound list. Its commands come to this panel.
+    std::unique_ptr<wxMenu> BuildChartMenu(int slot) const;
 
 private:
     void Init();
@@ -130,6 +138,7 @@ private:
     void BindArtifactCommands();
     void OnArtifactCommand(wxCommandEvent& event);
     void OnAutoAddArtifactRegion(wxCommandEvent& event);
+    void OnChartContextMenu(wxContextMenuEvent& event);
 
     int m_kind = 0;
     CVgfDocument* m_doc = nullptr;

@@ -33,6 +33,20 @@ void AppResources::BuildGraphMenu(wxMenu& menu, bool colourItem, bool inverted)
     menu.Append(ID_SCALE_MENU, _("Scale"), scale);
 }
 
+wxMenu* AppResources::BuildArtifactMenu()
+{
+    auto* menu = new wxMenu;
+    menu->Append(11234, _("Add Artifact Region to Channel"));
+    menu->Append(11236, _("Add Artifact Region to All Channels"));
+    menu->Append(11235, _("Remove Artifact Region from Channel"));
+    menu->Append(11237, _("Remove Artifact Region from All Channels"));
+    menu->AppendSeparator();
+    menu->Append(11238, _("Auto. Add Artifact Region to Channel..."));
+    menu->AppendSeparator();
+    menu->Append(11239, _("Delete All Marked Artifacts"));
+    return menu;
+}
+
 wxColour AppResources::ChooseColour(wxWindow* parent, const wxColour& initial)
 {
     const wxColour chosen = wxGetColourFromUser(parent, initial, _("Choose the color"));

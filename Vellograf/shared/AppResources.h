@@ -23,12 +23,16 @@ public:
         ID_ZOOM_OUT = 11226,
         ID_COLOUR = 11232,
         ID_INVERT = 11233,
-        ID_SCALE_MENU = 11516
+        ID_SCALE_MENU = 11516,
+        ID_ARTIFACT_MENU = 11519
     };
 
     // Appends "Invert" (checked when inverted), "Copy Graph", "Color..." (only
     // with the colour item) and the "Scale" submenu.
     static void BuildGraphMenu(wxMenu& menu, bool colourItem, bool inverted);
+    // A new menu of the six artifact commands (ids 11234 to 11239, the main chart
+    // panel's); the caller owns it.
+    static wxMenu* BuildArtifactMenu();
     // The colour dialog; the initial colour when the user cancels.
     static wxColour ChooseColour(wxWindow* parent, const wxColour& initial);
     // The display settings' bar colour of the channel's kind (raw, computed,

@@ -26,6 +26,7 @@
 #include "data/ExportParameters.h"
 #include "data/Mark.h"
 #include "data/TextImportParameters.h"
+#include "data/SegmentExportData.h"
 #include "data/SweepGroup.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/AcquisitionWorker.h"
@@ -358,6 +359,22 @@ public:
     int AnalyzeBlocksSpikes(int32_t channel, std::vector<int32_t>& positions, std::vector<SpikeRecord>& records,
                             std::vector<CSampleStore>& waveforms, const std::vector<double>& parameters,
                             IAutoMarkProgress* progress);
+    // The runs of the analysis dialogs. Parameter 0 is the analysis range: 2 runs the
+    // walks above over every block (`start` the first block's start), any other value
+    // the block under the display's left edge (none: 0, nothing touched) between the
+    // cursors, which count samples from that edge; with either cursor not placed (< 0)
+    // the whole block. The cursors are put in order and kept inside the block.
+    // Heart rate: `start` becomes the block's start moved on to cursor a; the block's
+    // result. Spikes: the lists are emptied first; `blockStart` the block's start on
+    // the recording's axis and `start` the block's start moved on to the display's
+    // left edge; the block's result.
+    int AnalyzeBlocksHeartRate(wxDateTime& start, int32_t channel, std::vector<ECGBeatRecord>& records,
+                               std::vector<CSampleStore>& windows, int32_t cursorA, int32_t cursorB,
+                               const std::vector<double>& parameters, IAutoMarkProgress* progress);
+    int AnalyzeBlocksSpikes(wxDateTime& start, int32_t channel, std::vector<int32_t>& positions,
+                            std::vector<SpikeRecord>& records, std::vector<CSampleStore>& waveforms, int32_t cursorA,
+                            int32_t cursorB, const std::vector<double>& parameters, IAutoMarkProgress* progress,
+                            double& blockStart);
 
     // Further runs over the blocks (kymBase/datamodule/DataModuleAnalysisRuns.cpp).
     // The electroretinogram sweeps: every block is a sweep, shown as "Analyzing Sweep:
@@ -801,6 +818,9 @@ public:
     // whether to append (Yes) or overwrite (No); Cancel writes nothing and gives 0.
     // 0; 250 without a host to ask; 15 the file cannot be written; 43 no such channel.
     int ExportSegments(const wxString& path, const CSegmentExportData& data);
+    // The settings of the last segment export asked for (defaults before any); the
+    // next segment export dialog starts from them.
+    const CSegmentExportData& GetSegmentExport() const { return m_segment_export; }
     // 11: the blocks hold no eye-tracking samples to write; nothing is written.
     int ExportEyeTracking(const wxString& path);
     // One file <folder>/<base>_<stimulus>.csv per stimulus; an existing file is
@@ -1374,6 +1394,7 @@ private:
     // The block the running worker records into (the last of the list); set
     // before the worker starts, cleared after it has ended.
     COnlineBlock* m_recording_block = nullptr;
+    CSegmentExportData m_segment_export;
     std::atomic<int> m_start_dacs_mask{0};
     std::atomic<int> m_stop_dacs_mask{0};
     std::atomic<bool> m_start_dacs_option{false};

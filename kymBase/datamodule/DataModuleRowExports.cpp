@@ -49,6 +49,7 @@ const wxString APPEND_QUESTION = wxS("Press Yes to append to the existing file.\
 
 int CDataModule::ExportSegments(const wxString& path, const CSegmentExportData& data)
 {
+    m_segment_export = data;
     if (m_block_edit_host == nullptr)
         return vgf::ERR_NOT_CONFIRMED;
     const CBlockEditHost::EAnswer answer =

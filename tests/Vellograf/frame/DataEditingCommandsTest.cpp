@@ -7,6 +7,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "DialogAnswers.h"
+#include "ScriptedDialogAnswers.h"
 #include "ScriptedFrameFixture.h"
 #include "FourSweepsFrameFixture.h"
 #include "SweepDocumentFixture.h"
@@ -36,6 +37,16 @@ namespace
 {
 constexpr auto Reply = &CDialogAnswers::Reply;
 constexpr auto EnterText = &CDialogAnswers::EnterText;
+CDialogAnswers::Answer EnterText(const wxString& text)
+{
+    return [text](wxDialog* dialog) {
+        auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
+        if (!entry)
+            return static_cast<int>(wxID_CANCEL);
+        entry->SetValue(text);
+        return static_cast<int>(wxID_OK);
+    };
+}
 
 CDialogAnswers::Answer Choose(int index)
 {

@@ -1,0 +1,54 @@
+// The context menu of a chart of the panel, opened by a right click on the chart.
+// Its commands are the panel's own (MainChartPanel.cpp, MainChartPanelArtifacts.cpp).
+#include "mainwin/MainChartPanel.h"
+
+#include "channels/DisplayChannel.h"
+#include "charts/KymBaseChart.h"
+#include "charts/KymChGraph.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "mainwin/MainWinChView.h"
+#include "shared/AppResources.h"
+
+#include <wx/intl.h>
+#include <wx/menu.h>
+
+std::unique_ptr<wxMenu> CMainChartPanel::BuildChartMenu(int slot) const
+{
+    const auto* list = BoundList();
+    if (!list || slot < 0 || slot >= GetBoundCount())
+        return nullptr;
+    const Dspl_Channel_info& entry = (*list)[static_cast<size_t>(slot)];
+    const bool recording = CkymBaseChart::IsOnline() || (m_doc && m_doc->GetDataModule().IsAcquiring());
+    auto menu = std::make_unique<wxMenu>();
+    menu->AppendCheckItem(ID_INVERT, _("Invert"));
+    menu->Check(ID_INVERT, entry.m_display_channel && entry.m_display_channel->IsInverted());
+    if (recording)
+        return menu;
+    menu->Append(ID_HIDE, _("Hide"));
+    menu->Append(ID_MINIMIZE, _("Minimize"));
+    menu->Append(ID_RESTORE_SIZE, _("Restore Size"));
+    // Artifacts mark stretches of recorded data: nothing to mark before a recording.
+    if (m_kind == 0 && m_doc && m_doc->GetTotalTime() != 0.0)
+    {
+        menu->AppendSeparator();
+        menu->Append(AppResources::ID_ARTIFACT_MENU, _("Artifact"), AppResources::BuildArtifactMenu());
+    }
+    return menu;
+}
+
+void CMainChartPanel::OnChartContextMenu(wxContextMenuEvent& event)
+{
+    auto* chart = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (!chart)
+        return;
+    const int slot = chart->GetId() - FIRST_CHART_ID;
+    std::unique_ptr<wxMenu> menu = BuildChartMenu(slot);
+    if (!menu)
+        return;
+    m_current_slot = slot;
+    // From the keyboard the event has no position: the menu opens at the chart's corner.
+    wxPoint at = event.GetPosition();
+    at = ScreenToClient(at == wxDefaultPosition ? chart->GetScreenPosition() : at);
+    PopupMenu(menu.get(), at);
+}

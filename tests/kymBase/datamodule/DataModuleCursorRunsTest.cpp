@@ -1,0 +1,194 @@
+// The heart-rate and spike runs of the analysis dialogs: between the cursors of the
+// block under the display's left edge (cursors counted from that edge, results only
+// from the range) or over every block.
+#include "datamodule/DataModule.h"
+
+#include "SourcePlusOneSettings.h"
+
+#include "../analysis/SyntheticEcg.h"
+#include "RecordingOracle.h"
+#include "analysis/ECGBeatRecord.h"
+#include "analysis/SpikeClassWindow.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+// Triangular spikes of height 10 at 100, 250, 400, 550 and 700 (each spans 10
+// samples either side of its peak).
+const std::vector<int32_t> SPIKE_PEAKS = {100, 250, 400, 550, 700};
+
+float CursorRunsSpike(int i)
+{
+    for (int peak : SPIKE_PEAKS)
+        if (std::abs(i - peak) <= 10)
+            return static_cast<float>(10 - std::abs(i - peak));
+    return 0.0f;
+}
+
+// Blocks at 1000 Hz one minute apart, channel 0 holding the given samples; computed
+// channel 128 is channel 0 plus 1 and exists only after a recalculation. The display
+// starts at `displayStart` seconds of the recording.
+struct CursorRunsFixture
+{
+    CTempDir dir;
+    CDataModule module;
+    wxDateTime first = wxDateTime(1, wxDateTime::Mar, 2024, 9, 0, 0);
+
+    CursorRunsFixture(const std::vector<std::vector<float>>& blocks, double displayStart)
+    {
+        module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            CAcquisitionSettings s = SourcePlusOneSettings(1000.0, static_cast<int>(blocks[b].size()));
+            s.SetStartTime(first + wxTimeSpan::Minutes(static_cast<long>(b)));
+            COnlineBlock& block = module.GetBlockList().emplace_back();
+            block.GetAcquisitionSettings() = s;
+            block.SetBlockNumber(static_cast<int>(b));
+            block.CreateChannels();
+            CSampleStore& samples = block.FindDataChannel(0)->GetSamplesForWriting();
+            samples.assign(blocks[b].begin(), blocks[b].end());
+        }
+        module.UpdateBlockList();
+        // Display channels, so that the display can be placed.
+        CAcquisitionSettings shown;
+        recording_oracle::SelectThreeChannels(shown, 1000.0);
+        module.GetAcquisitionSettings() = shown;
+        module.OnAcquisitionSettingsChanged(false);
+        double start = displayStart;
+        double span = 0.1;
+        EXPECT_EQ(module.FillDisplayChannels(start, span), 0);
+        EXPECT_NEAR(module.GetDisplayStart(), displayStart, 1e-9);
+        module.GetAcquisitionSettings() = SourcePlusOneSettings(1000.0, static_cast<int>(blocks.front().size()));
+    }
+};
+
+std::vector<float> SpikeBlock(float offset)
+{
+    std::vector<float> samples;
+    for (int i = 0; i < 1000; ++i)
+        samples.push_back(CursorRunsSpike(i) + offset);
+    return samples;
+}
+
+// Snippets of 20 ms; peaks above 5 (channel 128 adds 1 to channel 0), back below 2.
+const std::vector<double> SPIKES_BETWEEN_CURSORS = {0, 0, 0, 6, 3, 0.02};
+} // namespace
+
+TEST(DataModuleCursorRuns, SpikesOnlyBetweenTheCursorsOfTheBlockUnderTheDisplayEdge)
+{
+    struct Case
+    {
+        const char* what;
+        double displayStart;
+        int32_t a, b;                  // cursors from the display's left edge
+        std::vector<int32_t> expected; // peaks found, in the block's samples
+        double blockStart;             // the block's start on the recording's axis
+        long startMs;                  // the out date-time after the block's start
+    };
+    // The display starts 200 samples into the second block. Cursors 61 and 489 (in
+    // either order) bound samples 261 to 689: the spike at 250 ends at 260 and the one
+    // at 700 begins at 690, so only 400 and 550 lie inside. Cursors 40 and 511 bound
+    // 240 to 710 and take in both outer spikes whole.
+    const Case cases[] = {
+        {"cursors in order", 1.2, 61, 489, {400, 550}, 1.0, 200},
+        {"cursors reversed", 1.2, 489, 61, {400, 550}, 1.0, 200},
+        {"just wide enough for the outer spikes", 1.2, 40, 511, {250, 400, 550, 700}, 1.0, 200},
+        {"first block", 0.05, 0, 461, {100, 250, 400}, 0.0, 50},
+        {"cursor not placed: the whole block", 1.2, -1, 300, SPIKE_PEAKS, 1.0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CursorRunsFixture f({SpikeBlock(0.0f), SpikeBlock(0.0f)}, c.displayStart);
+        const int block = c.blockStart > 0.0 ? 1 : 0;
+        // Leftovers of an earlier run are dropped.
+        std::vector<int32_t> positions = {7};
+        std::vector<SpikeRecord> records(3);
+        std::vector<CSampleStore> waveforms(2);
+        wxDateTime start;
+        double blockStart = -1.0;
+        EXPECT_EQ(f.module.AnalyzeBlocksSpikes(start, 128, positions, records, waveforms, c.a, c.b,
+                                               SPIKES_BETWEEN_CURSORS, nullptr, blockStart),
+                  0);
+        EXPECT_EQ(positions, c.expected);
+        EXPECT_DOUBLE_EQ(blockStart, c.blockStart);
+        EXPECT_EQ(start, f.first + wxTimeSpan::Minutes(block) + wxTimeSpan::Milliseconds(c.startMs));
+        // Every spike but the last is measured, then the two range rows.
+        ASSERT_EQ(records.size(), c.expected.size() - 1 + 2);
+        for (size_t k = 0; k + 1 < c.expected.size(); ++k)
+        {
+            EXPECT_EQ(records[k].m_position, c.expected[k]);
+            EXPECT_EQ(records[k].m_absolute_position, c.expected[k] + 1000 * block);
+            // Channel 128 was recalculated: the peak is channel 0's 10 plus 1.
+            EXPECT_DOUBLE_EQ(records[k].m_peak, 11.0);
+        }
+        EXPECT_EQ(waveforms.size(), c.expected.size() - 1);
+    }
+}
+
+TEST(DataModuleCursorRuns, SpikesOverEveryBlockRunOnTheRecordingAxis)
+{
+    CursorRunsFixture f({SpikeBlock(0.0f), SpikeBlock(0.0f), SpikeBlock(0.0f)}, 1.2);
+    std::vector<double> parameters = SPIKES_BETWEEN_CURSORS;
+    parameters[0] = 2.0;
+    std::vector<int32_t> positions;
+    std::vector<SpikeRecord> records(4);
+    std::vector<CSampleStore> waveforms;
+    wxDateTime start;
+    double blockStart = 0.0;
+    // The cursors play no part.
+    EXPECT_EQ(f.module.AnalyzeBlocksSpikes(start, 128, positions, records, waveforms, 61, 489, parameters, nullptr,
+                                           blockStart),
+              0);
+    EXPECT_EQ(start, f.first);
+    EXPECT_DOUBLE_EQ(blockStart, 3.0);
+    // Four measured spikes per block, then the two range rows.
+    ASSERT_EQ(records.size(), 3u * 4u + 2u);
+    for (size_t k = 0; k < 12; ++k)
+        EXPECT_EQ(records[k].m_absolute_position, SPIKE_PEAKS[k % 4] + 1000 * static_cast<int32_t>(k / 4)) << k;
+}
+
+TEST(DataModuleCursorRuns, HeartRateOnlyFromTheBeatsBetweenTheCursors)
+{
+    // R waves of the second block (4.2 s) at these samples.
+    const std::vector<int64_t> placed = {250, 1000, 1800, 2550, 3400};
+    const std::vector<float> ecg = SyntheticEcg<std::vector<float>>(4200, placed);
+    // At 1000/s: at most 200 beats/min, QRS 40 ms, pre-P 100 ms, P-R at most 200 ms,
+    // R-T at most 450 ms, cycle 700 ms, detector thresholds 1e8 and 1e6.
+    std::vector<double> p(49, 0.0);
+    p[4] = 200, p[5] = 40, p[6] = 100, p[7] = 200, p[8] = 450, p[17] = 1e8, p[18] = 1e6, p[19] = 1, p[36] = 700;
+    struct Case
+    {
+        const char* what;
+        int32_t a, b;                // from the display's left edge, 500 samples into the block
+        std::vector<int32_t> rWaves; // R indices of the beats measured
+        long startMs;                // out date-time after the block's start
+    };
+    // Each beat found is measured except the last, which closes no cycle; the beat at
+    // 250 lies too near the block's start for its window.
+    const Case cases[] = {
+        {"three beats inside", 350, 2200, {1000, 1800}, 850},
+        {"cursors reversed", 2200, 350, {1000, 1800}, 850},
+        {"last two beats", 1450, 3500, {2550}, 1950},
+        {"cursor not placed: the whole block", -1, 1500, {1000, 1800, 2550}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CursorRunsFixture f({SpikeBlock(0.0f), ecg}, 1.5);
+        p[0] = 0.0;
+        std::vector<ECGBeatRecord> records;
+        std::vector<CSampleStore> windows;
+        wxDateTime start;
+        EXPECT_EQ(f.module.AnalyzeBlocksHeartRate(start, 0, records, windows, c.a, c.b, p, nullptr), 0);
+        EXPECT_EQ(start, f.first + wxTimeSpan::Minutes(1) + wxTimeSpan::Milliseconds(c.startMs));
+        ASSERT_EQ(records.size(), c.rWaves.size() + 2); // two summary rows follow
+        for (size_t k = 0; k < c.rWaves.size(); ++k)
+            EXPECT_EQ(records[k].m_r_index, c.rWaves[k]);
+    }
+}
