@@ -225,9 +225,6 @@ public:
     // Moves the mark box's insertion point one character back (true) or
     // forward and gives the box the focus.
     void StepComboSelection(bool back);
-    // The arrow keys' step (+-1, 6, 11, 16): the next or previous sweep when the
-    // sweep grid has the focus, else the cursors move by step samples.
-    void OnArrowKey(int step, wxWindow* focus);
 
 private:
     void InitMembers();

@@ -179,20 +179,13 @@ void CProMainWindow::SelectSweep(int sweep)
     m_redraw_needed = true;
 }
 
-void CProMainWindow::OnArrowKey(int step, wxWindow* focus)
-{
-    // The grid's own windows (its cells and labels) carry toolkit ids below
-    // 11000; a grid without rows keeps the focus itself.
-    const bool in_grid = focus && (focus->GetId() == ID_SWEEP_GRID ||
-                                   (focus->GetId() < 11000 && focus->GetParent() &&
-                                    focus->GetParent()->GetId() == ID_SWEEP_GRID));
-    if (in_grid)
-        SelectSweep(step <= 0 ? m_selected_sweep - 1 : m_selected_sweep + 1);
-    else if (m_chart_panel)
+// The grid's own windows (its cells and labels) carry toolkit ids; a grid
+// without rows keeps the focus itself.
 bool CProMainWindow::IsSweepGridWindow(const wxWindow* focus) const
 {
-    return focus && focus->GetId() < ID_MAIN_FRAME && focus->GetParent() &&
-           focus->GetParent()->GetId() == ID_SWEEP_GRID;
+    return focus && (focus->GetId() == ID_SWEEP_GRID ||
+                     (focus->GetId() < ID_MAIN_FRAME && focus->GetParent() &&
+                      focus->GetParent()->GetId() == ID_SWEEP_GRID));
 }
 
 void CProMainWindow::OnArrowKey(int step, wxWindow* focus)
@@ -202,7 +195,7 @@ void CProMainWindow::OnArrowKey(int step, wxWindow* focus)
         SelectSweep(m_selected_sweep + (step <= 0 ? -1 : 1));
         ScrollSweepIntoView();
     }
-    else
+    else if (m_chart_panel)
         m_chart_panel->MoveCursors(step);
     m_redraw_needed = true;
 }

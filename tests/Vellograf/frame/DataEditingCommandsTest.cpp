@@ -7,10 +7,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "DialogAnswers.h"
-#include "ScriptedDialogAnswers.h"
-#include "ScriptedFrameFixture.h"
 #include "FourSweepsFrameFixture.h"
-#include "SweepDocumentFixture.h"
 #include "channelfunctions/ArtifactMarkingDialog.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
@@ -37,16 +34,6 @@ namespace
 {
 constexpr auto Reply = &CDialogAnswers::Reply;
 constexpr auto EnterText = &CDialogAnswers::EnterText;
-CDialogAnswers::Answer EnterText(const wxString& text)
-{
-    return [text](wxDialog* dialog) {
-        auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
-        if (!entry)
-            return static_cast<int>(wxID_CANCEL);
-        entry->SetValue(text);
-        return static_cast<int>(wxID_OK);
-    };
-}
 
 CDialogAnswers::Answer Choose(int index)
 {
@@ -62,18 +49,6 @@ CDialogAnswers::Answer Choose(int index)
 class DataEditingCommandsTest : public CFourSweepsFrameFixture
 {
 protected:
-class DataEditingCommandsTest : public CSweepDocumentFixture
-{
-protected:
-    void SetUp() override
-    {
-        CSweepDocumentFixture::SetUp();
-        AddCountingSweeps(4);
-        m_window = m_frame->GetProMainWindow();
-        ASSERT_NE(m_window, nullptr);
-        m_window->UpdateSweepGrid();
-    }
-
     std::vector<wxString> GridLabels() const
     {
         std::vector<wxString> labels;

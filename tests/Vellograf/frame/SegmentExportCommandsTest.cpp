@@ -4,7 +4,7 @@
 // test computes from the samples it put into the blocks.
 #include "frame/MainFrame.h"
 
-#include "ScriptedDialogAnswers.h"
+#include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
 #include "charts/KymBaseChart.h"
 #include "datamodule/DataModule.h"
@@ -30,6 +30,8 @@
 
 namespace
 {
+constexpr auto Reply = &CDialogAnswers::Reply;
+
 // The rows of a CSV file, each split at its commas (empty cells dropped).
 std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& path)
 {
