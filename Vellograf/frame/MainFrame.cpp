@@ -78,6 +78,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     BindPrintCommands();
     BindDataEditingCommands();
     BindMacroCommands();
+    BindBatchImportCommands();
     UpdateAdvancedMenu();
     EnableMenuItems();
     Maximize();

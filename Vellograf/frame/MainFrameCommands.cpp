@@ -97,8 +97,6 @@ struct SPendingCommand
 };
 
 const SPendingCommand PENDING_MENU_COMMANDS[] = {
-    {11069, 11069, "Import of settings"},
-    {11070, 11070, "Batch import"},
     {11158, 11158, "The RR-interval export"},
     {11159, 11159, "The segment export"},
     {11076, 11076, "Printing the journal"},
