@@ -1,7 +1,7 @@
 // Macro steps that act on devices, run by the frame against a simulated
 // recorder: a Stimulator step with the start code sends the output's program to
 // the recorder while a recording runs, the gas port step says plainly when no switcher unit is there,
-// and the media step marks the record and says when a file cannot be played.
+// and a video the player cannot take is said, never handed to another program.
 // None of them acts outside the program, so none asks for the file's confirmation.
 #include "frame/MainFrame.h"
 
