@@ -83,6 +83,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     BindJournalCommands();
     BindPreferenceCommands();
     BindSegmentExportCommands();
+    BindBatchImportCommands();
     UpdateAdvancedMenu();
     EnableMenuItems();
     Maximize();

@@ -3,6 +3,7 @@
 #include "frame/FrameIds.h"
 
 #include "foundation/SettingGroup.h"
+#include "macros/GasSwitcherPorts.h"
 #include "shared/MailKit.h"
 
 #include <wx/accel.h>
@@ -777,5 +778,29 @@ private:
     void OnExportRRIntervals(wxCommandEvent& event);
 
     wxDECLARE_CLASS(CMainFrame);
+    // ---- batch import and settings import (MainFrameBatchImport.cpp)
+public:
+    // Imports every text file of the folder tree into data files of the output
+    // tree; the number of files imported.
+    int ImportFilesInDir(const wxString& folder, const wxString& output_folder);
+
+private:
+    void BindBatchImportCommands();
+    void OnBatchImport(wxCommandEvent& event);
+    void OnImportSettings(wxCommandEvent& event);
+    bool ImportOneTextFile(const struct SBatchImportFile& file);
+
+    // ---- macro gas port and media steps (Vellograf/macros/MainFrameMacros.cpp)
+public:
+    CGasSwitcherPorts& GetGasSwitcher() { return m_gas_switcher; }
+    // The floating pane that plays the video and sound files of macros (null
+    // until a macro played one; null too when the toolkit has no player).
+    class wxMediaCtrl* GetMacroMediaPlayer() const { return m_macro_media; }
+
+private:
+    wxMediaCtrl* MacroMediaPlayer();
+    CGasSwitcherPorts m_gas_switcher;
+    wxMediaCtrl* m_macro_media = nullptr;
+
     wxDECLARE_EVENT_TABLE();
 };

@@ -100,8 +100,6 @@ struct SPendingCommand
 };
 
 const SPendingCommand PENDING_MENU_COMMANDS[] = {
-    {11069, 11069, "Import of settings"},
-    {11070, 11070, "Batch import"},
     {11076, 11076, "Printing the journal"},
     {11093, 11093, "The channel bars"},
     {11094, 11094, "The media display"},

@@ -24,6 +24,7 @@ int CMainFrame::ImportTextFile(const wxString& path)
             return vgf::ERR_NOT_CONFIRMED;
         dialog.GetParameters(parameters);
     }
+    parameters.m_not_preset = false;
     m_doc->GetTextImportParameters() = parameters;
 
     // A file gone since the dialog read it would otherwise cost the open document below.

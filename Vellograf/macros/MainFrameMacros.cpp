@@ -26,6 +26,7 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/mediactrl.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -113,7 +114,13 @@ public:
         Doc()->GetDataModule().ChangeOutputSettings(changes);
         m_frame.UpdateMainWindowStimToolbar();
     }
-    void RequestStartOutputs(uint32_t) override { NotAvailable(_("Starting a stimulator output from a macro")); }
+    // Taken by the acquisition worker at its next step; without a running
+    // acquisition there is nothing to start.
+    void RequestStartOutputs(uint32_t mask) override
+    {
+        if (Doc())
+            Doc()->GetDataModule().RequestStartDacs(static_cast<int>(mask));
+    }
     bool LoadOutputSettingsFile(int output, const wxString& path) override
     {
         if (!Doc())
@@ -127,7 +134,11 @@ public:
         if (Doc() && Doc()->GetDataModule().SetDigitalOutputs(on, off) != 0)
             NotAvailable(_("The digital-output unit"));
     }
-    void SetGasSwitcherPorts(int32_t, int32_t) override { NotAvailable(_("The gas port switcher")); }
+    void SetGasSwitcherPorts(int32_t on, int32_t off) override
+    {
+        if (m_frame.GetGasSwitcher().SetPorts(on, off) != 0)
+            ReportMacroProblem(_("The gas port switcher was not found: its ports were not switched."));
+    }
     void SetView(int index) override
     {
         if (Doc() && Doc()->SetCurrentView(index) == 0)
@@ -516,5 +527,44 @@ void CMainFrame::ShowMacroImage(bool from_runner)
 void CMainFrame::PlayMacroMedia()
 {
     ++m_counts.play_media;
-    ShowNotAvailable(_("The media display"));
+    if (!m_doc)
+        return;
+    CDataModule& data = m_doc->GetDataModule();
+    const wxString path = data.GetMediaFile();
+    if (path.empty())
+        return;
+    if (data.IsAcquiring())
+        m_doc->AddMarkAt(path, -1, -1, CDataModule::MEDIA_MARK_KIND);
+    // A file the player cannot take is not handed to another program: media
+    // folders come with shared files, and a macro must not start what lies there.
+    wxMediaCtrl* player = MacroMediaPlayer();
+    if (!player || !wxFileName::FileExists(path) || !player->Load(path))
+    {
+        wxLogMessage(_("The media file \"%s\" could not be played."), path);
+        return;
+    }
+    wxAuiPaneInfo& pane = m_aui_manager.GetPane(player);
+    if (pane.IsOk())
+    {
+        pane.FloatingSize(player->GetBestSize()).Show();
+        m_aui_manager.Update();
+    }
+}
+
+wxMediaCtrl* CMainFrame::MacroMediaPlayer()
+{
+    if (m_macro_media)
+        return m_macro_media;
+    auto* player = new wxMediaCtrl;
+    if (!player->Create(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(320, 240)))
+    {
+        delete player;
+        return nullptr;
+    }
+    player->ShowPlayerControls(wxMEDIACTRLPLAYERCONTROLS_DEFAULT);
+    // Playback starts once the file is loaded; the player says so asynchronously.
+    player->Bind(wxEVT_MEDIA_LOADED, [player](wxMediaEvent&) { player->Play(); });
+    m_aui_manager.AddPane(player, wxAuiPaneInfo().Name(wxT("MacroMedia")).Caption(_("Media")).Float().Hide());
+    m_macro_media = player;
+    return player;
 }

@@ -30,6 +30,7 @@ void CTextImportParameters::SetDefaults()
     m_titles.clear();
     m_units.clear();
     m_enabled = true;
+    m_not_preset = true;
     m_file_rate = 100.0f;
     m_decimal_point = L'.';
     m_discontinuous = 0;

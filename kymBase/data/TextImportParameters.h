@@ -69,4 +69,8 @@ public:
     float m_file_rate = 100.0f;
     wchar_t m_decimal_point = L'.';
     int32_t m_discontinuous = 0;  // the first column holds each row's time
+    // True until the user confirmed the layout in the import dialog (defaults
+    // and a stored block are not confirmed); never stored. A batch import
+    // needs a confirmed layout.
+    bool m_not_preset = true;
 };

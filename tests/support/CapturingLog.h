@@ -12,6 +12,15 @@ public:
     // Status-line texts are kept too when this is raised to wxLOG_Status.
     wxLogLevel max_level = wxLOG_Message;
 
+    // Whether a kept message holds the text.
+    bool Has(const wxString& text) const
+    {
+        for (const wxString& line : messages)
+            if (line.Contains(text))
+                return true;
+        return false;
+    }
+
 protected:
     void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
     {

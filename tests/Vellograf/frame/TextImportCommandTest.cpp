@@ -149,6 +149,8 @@ TEST_F(TextImportCommandTest, ImportShowsAPreviewAndReadsTheColumns)
     // The layout is kept with the document for the next import.
     EXPECT_EQ(m_doc->GetTextImportParameters().m_delimiters, ";");
     EXPECT_EQ(m_doc->GetTextImportParameters().m_decimal_point, L',');
+    // Confirmed by the user: a batch import may use it.
+    EXPECT_FALSE(m_doc->GetTextImportParameters().m_not_preset);
 }
 
 TEST_F(TextImportCommandTest, CancelledOrBadImportChangesNothing)

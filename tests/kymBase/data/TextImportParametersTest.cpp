@@ -58,6 +58,12 @@ TEST(TextImportParametersTest, RoundTripUnderCommaLocale)
     back.m_titles.Add("left over");
     ASSERT_EQ(ReadBlock("END_FILE\r\n" + text + "AFTER\r\n", back), 0);
     ExpectStoredFieldsEqual(back, p);
+    // A layout read from a file was not confirmed by the user; the flag is not stored.
+    p.m_not_preset = false;
+    back.m_not_preset = false;
+    EXPECT_EQ(WriteBlock(p), text);
+    ASSERT_EQ(ReadBlock(text, back), 0);
+    EXPECT_TRUE(back.m_not_preset);
 }
 
 TEST(TextImportParametersTest, MissingAndOlderBlocks)

@@ -1,0 +1,169 @@
+// Macro steps that act on devices, run by the frame against a simulated
+// recorder: a Stimulator step with the start code sends the output's program to
+// the recorder while a recording runs, the gas port step says plainly when no switcher unit is there,
+// and a video the player cannot take is said, never handed to another program.
+// None of them acts outside the program, so none asks for the file's confirmation.
+#include "frame/MainFrame.h"
+
+#include "Vellograf/document/TempDocumentFixture.h"
+#include "kymBase/datamodule/RecordingOracle.h"
+#include "kymBase/macros/MacroSteps.h"
+#include "support/CapturingLog.h"
+#include "support/SimulatedUsb.h"
+
+#include "datamodule/DataModule.h"
+#include "macros/MacroRunner.h"
+#include "data/Event.h"
+#include "platform/usb/SimulatedLns366Recorder.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/mediactrl.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+namespace
+{
+int g_device_step_confirmations = 0;
+bool DeviceStepConfirmer(const wxString&)
+{
+    ++g_device_step_confirmations;
+    return false;
+}
+
+class MacroDeviceStepsTest : public CTempDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        CTempDocumentFixture::SetUp();
+        m_old_log = wxLog::SetActiveTarget(&m_log);
+        ASSERT_EQ(Module().Reset(), 0);
+        m_doc->GetSleepInhibitor().SetTakeFunctionForTesting(
+            [](const wxString&, const wxString&, wxString&) { return -1; });
+        m_frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
+                                 wxDEFAULT_FRAME_STYLE, m_doc.get());
+        g_device_step_confirmations = 0;
+        m_frame->SetMacroConfirmer(&DeviceStepConfirmer);
+    }
+    void TearDown() override
+    {
+        if (m_doc)
+            m_doc->Stop();
+        m_frame->Destroy();
+        wxTheApp->ProcessIdle();
+        wxLog::SetActiveTarget(m_old_log);
+        CTempDocumentFixture::TearDown();
+        m_usb.reset();
+    }
+    void RunMacro(std::vector<CMacroObject> steps)
+    {
+        Module().GetMacros() = WriteMacroList({Macro(L"Steps", std::move(steps))});
+        m_frame->EnableMenuItems();
+        wxCommandEvent event(wxEVT_MENU, ID_MACRO_OFF + 1);
+        m_frame->ProcessWindowEvent(event);
+    }
+    // Polls the event loop, moving the recorder's clock, until the condition holds.
+    bool WaitUntil(const std::function<bool()>& ready)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (m_usb && !m_usb->Recorders().empty())
+                m_usb->Recorders().front()->AdvanceClock(1000);
+            wxTheApp->Yield(true);
+            if (ready())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return ready();
+    }
+    bool LogHas(const wxString& text) const { return m_log.Has(text); }
+
+    CCapturingLog m_log;
+    wxLog* m_old_log = nullptr;
+    CMainFrame* m_frame = nullptr;
+    std::unique_ptr<CScopedSimulatedUsb> m_usb;
+};
+} // namespace
+
+TEST_F(MacroDeviceStepsTest, StimulatorStartStepSendsTheOutputToTheRecorderOfTheRunningRecording)
+{
+    m_usb = std::make_unique<CScopedSimulatedUsb>("lns366:serial=2022B12N345F8,clock=manual");
+    ASSERT_EQ(m_usb->Recorders().size(), 1u);
+    auto* recorder = dynamic_cast<CSimulatedLns366Recorder*>(m_usb->Recorders().front().get());
+    ASSERT_NE(recorder, nullptr);
+    wxArrayString lines;
+    ASSERT_EQ(m_doc->FindHardware(lines, 1), 1);
+    recording_oracle::SelectThreeChannels(Module().GetAcquisitionSettings(), 1000.0);
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+
+    // Not recording: the start has nothing to act on.
+    recorder->ClearRequestLog();
+    RunMacro({Step(MACRO_STIMULATOR, {0, 0, 0}, {0.0f})});
+    wxTheApp->Yield(true);
+    EXPECT_TRUE(recorder->GetRequestLog().empty());
+
+    ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+    ASSERT_TRUE(Module().IsAcquiring());
+    // The output holds a constant 2.5 V once started; the new table does not start it.
+    std::vector<CDacChannelSettings> outputs = Module().GetDacSettings(true);
+    ASSERT_FALSE(outputs.empty());
+    outputs[0].m_mode = CDacChannelSettings::MODE_CONSTANT;
+    outputs[0].m_amplitude = 2.5f;
+    outputs[0].m_time_resolution = 0;
+    ASSERT_EQ(Module().SetOutputSettings(outputs, 0, false), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Module().GetRecordedPointCount() >= 100; }));
+    ASSERT_TRUE(recorder->GetBulkWrites().empty()) << "nothing was sent before the step";
+    recorder->ClearRequestLog();
+
+    RunMacro({Step(MACRO_STIMULATOR, {0, 0, 0}, {0.0f})});
+    // What the recorder was sent: the output's program announced at 0 V (0x37FF),
+    // its table holding +2.5 V (0x3BFF, as the recorder's protocol codes +2.5 V on
+    // its +-5 V range), and the end of the table.
+    // The table travels on the data pipe between two reads of the recording.
+    ASSERT_TRUE(WaitUntil([&] { return !recorder->GetBulkWrites().empty(); }));
+    const std::vector<UsbSetupPacket> requests = recorder->GetRequestLog();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().request, 8);
+    EXPECT_EQ(requests.front().value, 0x37FF);
+    const std::vector<uint8_t> table = recorder->GetBulkWrites().front();
+    ASSERT_GE(table.size(), 1024u);
+    EXPECT_EQ(table[0] | (table[1] << 8), 0x3BFF);
+    EXPECT_EQ(g_device_step_confirmations, 0);
+    EXPECT_EQ(m_doc->Stop(), 0);
+}
+
+TEST_F(MacroDeviceStepsTest, GasPortStepWithoutASwitcherSaysSoAndGoesOn)
+{
+    RunMacro({Step(MACRO_GAS_SWITCHER, {0x0101, 0}), Step(MACRO_PARAMETER, {1, 0, 7})});
+    EXPECT_TRUE(LogHas("The gas port switcher was not found")) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    EXPECT_FALSE(LogHas("not available"));
+    EXPECT_EQ(m_frame->GetGasSwitcher().GetPortWord(), 0x0101u) << "the ports asked for are kept";
+    EXPECT_EQ(g_macro_parameters[1].load(), 7) << "the macro went on";
+    g_macro_parameters[1].store(0);
+    EXPECT_EQ(g_device_step_confirmations, 0);
+}
+
+TEST_F(MacroDeviceStepsTest, MediaStepOfAVideoThatCannotBePlayedSaysSo)
+{
+    const wxString folder = m_doc->GetMediaFolderPath();
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    std::ofstream((folder + wxT("/clip.mp4")).utf8_string()) << "this is no video";
+    RunMacro({Step(MACRO_MEDIA, {2}, {}, {wxT("clip.mp4")})});
+    // The data module hands the video to the frame through the application's event.
+    ASSERT_EQ(Module().GetMediaFile(), folder + wxT("/clip.mp4"));
+    m_frame->PlayMacroMedia();
+    ASSERT_TRUE(WaitUntil([&] { return LogHas("could not be played") || m_frame->GetMacroMediaPlayer(); }));
+    // Either the player refused it at once and said so, or it took the file into
+    // the media pane; it is never handed to another program.
+    if (!LogHas("could not be played"))
+        EXPECT_TRUE(m_frame->GetAuiManager().GetPane(m_frame->GetMacroMediaPlayer())
+                        .IsOk());
+    EXPECT_FALSE(LogHas("not available"));
+    EXPECT_EQ(g_device_step_confirmations, 0);
+}
