@@ -78,6 +78,8 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     BindPrintCommands();
     BindDataEditingCommands();
     BindMacroCommands();
+    BindViewCommands();
+    UpdateViewToolBar();
     UpdateAdvancedMenu();
     EnableMenuItems();
     Maximize();
@@ -357,8 +359,14 @@ void CMainFrame::ViewChanged()
     wxLogDebug("CMainFrame::ViewChanged: m_current_window = %d", m_current_window);
     if (m_doc && !m_doc->GetViews().empty())
     {
+        // The view's docking layout first; a layout the docking manager cannot
+        // read leaves the panes as they are.
+        const wxString& perspective = m_doc->GetCurrentView().m_perspective;
+        if (!perspective.empty() && !m_aui_manager.LoadPerspective(perspective, false))
+            wxLogDebug("CMainFrame::ViewChanged: the view's layout was not read");
         UpdateToolBarsVisibility();
         FitToolBarPanes(false);
+        UpdateVoltmeterVisibility();
         m_aui_manager.Update();
     }
     if (m_current_window == ACTIVE_MAIN && m_pro_main_window)

@@ -111,16 +111,13 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {13603, 13603, "The journal"},
     {11154, 11154, "The subject dialog"},
     {ID_STIMULATOR_PANEL, ID_STIMULATOR_PANEL, "The stimulator panel"},
-    {11093, 11093, "The channel bars"},
     {11094, 11094, "The media display"},
     {11156, 11156, "The closed chamber panel"},
     {11149, 11150, "The EEG displays"},
     {11045, 11058, "The result bars of the recording window"},
     {13481, 13483, "The recording window"},
     {13615, 13624, "The chart menus of the recording window"},
-    {ID_VIEWS_MENU, ID_VIEWS_MENU, "The views menu"},
-    {11560, 11565, "Editing views"},
-    {ID_FIRST_VIEW, 11582, "Views"},
+    {11565, 11565, "Editing views"},
     {13490, 13494, "Experiment documents"},
     {11073, 11074, "Configuration"},
     {11135, 11137, "The analysis dialogs"},
@@ -151,7 +148,6 @@ const SPendingCommand PENDING_BUTTON_COMMANDS[] = {
     {ID_STIMULATOR_PANEL, ID_STIMULATOR_PANEL, "The stimulator panel"},
     {11143, 11143, "The analysis dialogs"},
     {11555, 11555, "The analysis dialogs"},
-    {ID_FIRST_METER, ID_FIRST_METER, "The meter set-up"},
 };
 
 const char* PendingWhat(std::span<const SPendingCommand> table, int id)
@@ -341,19 +337,58 @@ void CheckPaneShown(wxAuiManager& manager, wxWindow* window, wxUpdateUIEvent& ev
 }
 }
 
+// The tool-bar bits of the layout flags word: the main and views bars' are
+// set by every toggle, so the next view change shows them again.
 void CMainFrame::OnMainToolbar(wxCommandEvent&)
 {
     TogglePane(m_aui_manager, m_main_toolbar);
+    if (m_doc)
+        m_doc->GetDocumentKeys().toolbarVisible |= 0x4000u;
+}
+
+namespace
+{
+// A bar shown again beyond the frame's right edge floats where it can be seen.
+bool ToggleBarInFrame(wxAuiManager& manager, wxAuiToolBar* bar, int frame_width)
+{
+    wxAuiPaneInfo& pane = manager.GetPane(bar);
+    if (!pane.IsOk())
+        return false;
+    pane.Show(!pane.IsShown());
+    if (pane.IsShown())
+    {
+        bar->Realize();
+        const wxRect rect = bar->GetRect();
+        if (rect.GetX() + rect.GetWidth() - 1 > frame_width)
+        {
+            pane.Float();
+            bar->Realize();
+        }
+    }
+    manager.Update();
+    return pane.IsShown();
+}
 }
 
 void CMainFrame::OnViewsToolbar(wxCommandEvent&)
 {
-    TogglePane(m_aui_manager, m_views_toolbar);
+    if (!m_views_toolbar)
+        return;
+    ToggleBarInFrame(m_aui_manager, m_views_toolbar, GetClientSize().GetWidth());
+    if (m_doc)
+        m_doc->GetDocumentKeys().toolbarVisible |= 0x8000u;
 }
 
 void CMainFrame::OnMacroToolbar(wxCommandEvent&)
 {
-    TogglePane(m_aui_manager, m_macro_toolbar);
+    if (!m_macro_toolbar)
+        return;
+    const bool shown = ToggleBarInFrame(m_aui_manager, m_macro_toolbar, GetClientSize().GetWidth());
+    if (m_doc)
+    {
+        uint32_t& word = m_doc->GetDocumentKeys().toolbarVisible;
+        word = shown ? (word | 0x20000u) : (word & ~0x20000u);
+    }
 }
 
 void CMainFrame::OnUpdateMainToolbar(wxUpdateUIEvent& event)
