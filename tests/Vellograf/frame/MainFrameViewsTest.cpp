@@ -6,6 +6,7 @@
 #include "ScriptedFileUi.h"
 #include "Vellograf/document/TempDocumentFixture.h"
 #include "support/CapturingLog.h"
+#include "support/ScreenShot.h"
 
 #include "frame/FrameIds.h"
 #include "frame/MainFrame.h"
@@ -366,4 +367,46 @@ TEST_F(MainFrameViewsTest, LayoutWordRecordsPanesAndToolBarsAndComesBackFromTheF
     EXPECT_TRUE(PaneShown(CMD_IMAGE_WINDOW));
     EXPECT_TRUE(PaneShown(ID_METER_PANEL));
     EXPECT_TRUE(m_frame->IsXYPaneShown());
+}
+
+namespace
+{
+// Pixels of a light blue fill: clearly more blue than red, as the toolkit's
+// highlight behind a pressed tool; the bar's grey and the black label have none.
+int BluishPixels(const wxImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            n += image.GetBlue(x, y) > image.GetRed(x, y) + 25;
+    return n;
+}
+}   // namespace
+
+TEST_F(MainFrameViewsTest, ScreenShowsThePressedViewTool)
+{
+    m_frame->names = {wxT("Rat A")};
+    Command(CMD_NEW_VIEW);
+    wxAuiToolBar* bar = m_frame->GetViewsToolBar();
+    auto tool_on_screen = [bar](int id) {
+        const wxRect rect = bar->GetToolRect(id);
+        return wxRect(bar->ClientToScreen(rect.GetPosition()), rect.GetSize()).Deflate(2);
+    };
+    for (int selected : {1, 0, 1})
+    {
+        SCOPED_TRACE(selected);
+        Command(ID_FIRST_VIEW + selected);
+        ASSERT_TRUE(bar->GetToolFits(ID_FIRST_VIEW) && bar->GetToolFits(ID_FIRST_VIEW + 1));
+        const int other = 1 - selected;
+        m_frame->Raise();
+        bar->Refresh();
+        // The pressed tool shows the fill, the other one none.
+        const wxImage pressed = WaitForScreen(
+            [&] { return tool_on_screen(ID_FIRST_VIEW + selected); }, [&] { return m_frame->IsShownOnScreen(); },
+            [](const wxImage& image) { return BluishPixels(image) > image.GetWidth() * image.GetHeight() / 3; });
+        EXPECT_GT(BluishPixels(pressed), pressed.GetWidth() * pressed.GetHeight() / 3);
+        const wxImage released = ScreenShot(tool_on_screen(ID_FIRST_VIEW + other));
+        ASSERT_TRUE(released.IsOk());
+        EXPECT_LT(BluishPixels(released), released.GetWidth() * released.GetHeight() / 20);
+    }
 }
