@@ -118,9 +118,15 @@ void CMainFrame::UpdateViewToolBar()
                                  wxITEM_RADIO);
     for (int k = n; k < t - 1; ++k)
         m_views_toolbar->DeleteTool(ID_FIRST_VIEW + k);
+    // Only the current view's tool is pressed; a current view without a tool
+    // leaves none pressed.
     const int current = m_doc->GetCurrentViewIndex();
-    if (current >= 0 && current < n)
-        m_views_toolbar->ToggleTool(ID_FIRST_VIEW + current, true);
+    for (int k = 0; k < n; ++k)
+        if (wxAuiToolBarItem* tool = m_views_toolbar->FindTool(ID_FIRST_VIEW + k))
+        {
+            const int state = tool->GetState() & ~wxAUI_BUTTON_STATE_CHECKED;
+            tool->SetState(k == current ? state | wxAUI_BUTTON_STATE_CHECKED : state);
+        }
     m_views_toolbar->Realize();
     m_views_toolbar->Refresh(false);
     // The pane's gripper and border come on top of the tools' own width.

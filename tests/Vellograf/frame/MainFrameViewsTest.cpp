@@ -46,8 +46,10 @@ public:
     std::deque<wxString> names;   // empty: the dialog is cancelled
     std::vector<wxString> shown_names;
     std::vector<std::pair<wxString, wxString>> messages;   // caption, text
+    bool acquiring = false;
 
 protected:
+    bool IsAcquiring() const override { return acquiring; }
     bool AskViewName(wxString& name) override
     {
         shown_names.push_back(name);
@@ -194,6 +196,10 @@ TEST_F(MainFrameViewsTest, ViewsPopUpOffersDeleteOnlyForOtherViews)
     EXPECT_EQ(menu->FindItem(CMD_SAVE_VIEW)->GetItemLabelText(), wxT("Save View"));
     EXPECT_EQ(menu->FindItem(CMD_DELETE_VIEW)->GetItemLabelText(), wxT("Delete View"));
 
+    m_frame->acquiring = true;
+    EXPECT_TRUE(ViewsMenuIds().empty()) << "nothing is offered while recording";
+    m_frame->acquiring = false;
+
     // The view editor comes later: its entry says so and changes nothing.
     m_log.messages.clear();
     Command(CMD_EDIT_VIEW);
@@ -225,6 +231,25 @@ TEST_F(MainFrameViewsTest, ViewNamesSurviveSavingAndOpeningTheFile)
     const wxArrayString names = m_doc->GetViewNames();
     EXPECT_EQ(std::vector<wxString>(names.begin(), names.end()),
               (std::vector<wxString>{wxT("Default View"), wxT("Baseline"), wxT("Drug 2")}));
+}
+
+TEST_F(MainFrameViewsTest, SixteenViewsHaveToolsAndTheRestNone)
+{
+    for (int k = 1; k <= 17; ++k)
+    {
+        m_frame->names = {wxString::Format(wxT("V%d"), k)};
+        Command(CMD_NEW_VIEW);
+    }
+    ASSERT_EQ(m_doc->GetViews().size(), 18u);
+    const Tools tools = ViewTools();
+    ASSERT_EQ(tools.size(), 16u);
+    EXPECT_EQ(tools[0], wxT("Default View"));
+    EXPECT_EQ(tools[15], wxT("V15")) << "the current view, V17, has no tool: none is pressed";
+    for (const wxString& tool : tools)
+        EXPECT_FALSE(tool.StartsWith(wxT("*"))) << tool;
+    Command(ID_FIRST_VIEW + 15);
+    EXPECT_EQ(m_doc->GetCurrentViewIndex(), 15);
+    EXPECT_EQ(ViewTools()[15], wxT("*V15"));
 }
 
 TEST_F(MainFrameViewsTest, DefaultViewIsNeverChanged)
