@@ -359,11 +359,7 @@ void CMainFrame::ViewChanged()
     wxLogDebug("CMainFrame::ViewChanged: m_current_window = %d", m_current_window);
     if (m_doc && !m_doc->GetViews().empty())
     {
-        // The view's docking layout first; a layout the docking manager cannot
-        // read leaves the panes as they are.
-        const wxString& perspective = m_doc->GetCurrentView().m_perspective;
-        if (!perspective.empty() && !m_aui_manager.LoadPerspective(perspective, false))
-            wxLogDebug("CMainFrame::ViewChanged: the view's layout was not read");
+        LoadViewPerspective(m_doc->GetCurrentView().m_perspective);
         UpdateToolBarsVisibility();
         FitToolBarPanes(false);
         UpdateVoltmeterVisibility();

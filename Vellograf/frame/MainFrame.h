@@ -659,6 +659,9 @@ private:
     void OnUpdateBarItem(wxUpdateUIEvent& event);
     void OnPaneClose(wxAuiManagerEvent& event);
     bool IsMainWindowBarShown(int window_id) const;
+    // A view's stored docking layout, without updating the screen; panes it
+    // leaves in a state that cannot be laid out keep theirs.
+    void LoadViewPerspective(const wxString& perspective);
     bool m_meter_panel_shown = false;
 
     wxDECLARE_CLASS(CMainFrame);

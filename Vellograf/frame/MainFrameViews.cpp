@@ -17,6 +17,7 @@
 #include <wx/textdlg.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -189,6 +190,35 @@ std::unique_ptr<wxMenu> CMainFrame::BuildViewsMenu()
     if (m_doc && m_doc->GetCurrentViewIndex() > 0)
         menu->Append(VIEWS_CMD_DELETE, _("Delete View"));
     return menu;
+}
+
+void CMainFrame::LoadViewPerspective(const wxString& perspective)
+{
+    if (perspective.empty())
+        return;
+    wxAuiPaneInfoArray& panes = m_aui_manager.GetAllPanes();
+    std::vector<wxAuiPaneInfo> before;
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+        before.push_back(panes[i]);
+    const bool read = m_aui_manager.LoadPerspective(perspective, false);
+    if (!read)
+        wxLogDebug("CMainFrame::LoadViewPerspective: the view's layout was not read");
+    // The layout comes from the data file: a pane it turns into another kind,
+    // or puts at no valid place, keeps the state it had.
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+    {
+        wxAuiPaneInfo& pane = panes[i];
+        const auto old = std::find_if(before.begin(), before.end(),
+                                      [&pane](const wxAuiPaneInfo& info) { return info.window == pane.window; });
+        if (old == before.end())
+            continue;
+        const bool sane = read && pane.dock_direction >= wxAUI_DOCK_NONE && pane.dock_direction <= wxAUI_DOCK_CENTER &&
+                          pane.dock_layer >= 0 && pane.dock_row >= 0 && pane.dock_pos >= 0 &&
+                          pane.dock_proportion >= 0 && pane.IsToolbar() == old->IsToolbar() &&
+                          (pane.dock_direction == wxAUI_DOCK_CENTER) == (old->dock_direction == wxAUI_DOCK_CENTER) && pane.IsValid();
+        if (!sane)
+            pane = *old;
+    }
 }
 
 void CMainFrame::OnViewsMenu(wxCommandEvent&)

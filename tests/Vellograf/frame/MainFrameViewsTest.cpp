@@ -435,3 +435,30 @@ TEST_F(MainFrameViewsTest, ScreenShowsThePressedViewTool)
         EXPECT_LT(BluishPixels(released), released.GetWidth() * released.GetHeight() / 20);
     }
 }
+
+// A view's layout comes from the data file: a damaged one changes no more than
+// the panes it names, and the tool bars come back whatever it says.
+TEST_F(MainFrameViewsTest, DamagedLayoutInAViewIsSurvived)
+{
+    m_frame->names = {wxT("From a file")};
+    Command(CMD_NEW_VIEW);
+    const char* const layouts[] = {
+        "not a layout at all",
+        "layout2|",
+        "layout2|name=Main Toolbar;state=0;dir=99;layer=-5;row=-1;pos=-7;prop=0;bestw=-1;besth=-1|",
+        "layout2|name=Meters;state=2147483647;dir=2;layer=0;row=0;pos=0;prop=100000|dock_size(5,0,0)=999999999|",
+        "layout2|name=;caption=;|dock_size(abc)=|",
+    };
+    for (const char* layout : layouts)
+    {
+        SCOPED_TRACE(layout);
+        m_doc->GetViews()[1].m_perspective = wxString::FromUTF8(layout);
+        Command(ID_FIRST_VIEW);
+        Command(ID_FIRST_VIEW + 1);
+        wxTheApp->ProcessIdle();
+        wxAuiManager& manager = m_frame->GetAuiManager();
+        EXPECT_TRUE(manager.GetPane(m_frame->GetMainToolBar()).IsShown());
+        EXPECT_TRUE(manager.GetPane(m_frame->GetViewsToolBar()).IsShown());
+        EXPECT_EQ(ViewTools(), (Tools{wxT("Default View"), wxT("*From a file")}));
+    }
+}
