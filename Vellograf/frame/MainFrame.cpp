@@ -84,6 +84,8 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     BindPreferenceCommands();
     BindSegmentExportCommands();
     BindBatchImportCommands();
+    BindViewCommands();
+    UpdateViewToolBar();
     UpdateAdvancedMenu();
     EnableMenuItems();
     Maximize();
@@ -363,8 +365,10 @@ void CMainFrame::ViewChanged()
     wxLogDebug("CMainFrame::ViewChanged: m_current_window = %d", m_current_window);
     if (m_doc && !m_doc->GetViews().empty())
     {
+        LoadViewPerspective(m_doc->GetCurrentView().m_perspective);
         UpdateToolBarsVisibility();
         FitToolBarPanes(false);
+        UpdateVoltmeterVisibility();
         m_aui_manager.Update();
     }
     if (m_current_window == ACTIVE_MAIN && m_pro_main_window)

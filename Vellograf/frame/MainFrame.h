@@ -776,6 +776,50 @@ private:
     void BindSegmentExportCommands();
     void OnExportSegments(wxCommandEvent& event);
     void OnExportRRIntervals(wxCommandEvent& event);
+    // ---- views and docked panels (MainFrameViews.cpp)
+public:
+    // The views tool bar mirrors the document's views; the current one is pressed.
+    void UpdateViewToolBar();
+    // The shown panels and the docking layout go into the current view.
+    void SaveViewPerspective();
+    void PlaceMacroToolBar();
+    // Asks for the current view's new name; the tool bar follows.
+    void RenameView();
+    // A meter for the channel in the current view (never in the default view).
+    void EditView(int channel);
+    // The views pop-up of the "Views" tool, as it would show now.
+    std::unique_ptr<wxMenu> BuildViewsMenu();
+    // Panes and tool bars from the document's layout flags word, and back.
+    void ApplyLayoutFlags();
+    void StoreLayoutFlags();
+    // The meter panel and the XY pane as the current view wants them.
+    void UpdateVoltmeterVisibility();
+    bool IsMeterPanelShown() const { return m_meter_panel_shown; }
+
+protected:
+    // The view-name dialog over the initial text; false when cancelled.
+    virtual bool AskViewName(wxString& name);
+
+private:
+    void BindViewCommands();
+    // False when the default view must stay as it is; may switch to a copy of it.
+    bool ApplyDefaultViewRule();
+    void OnViewsMenu(wxCommandEvent& event);
+    void OnSetView(wxCommandEvent& event);
+    void OnSaveView(wxCommandEvent& event);
+    void OnDeleteView(wxCommandEvent& event);
+    void OnNewView(wxCommandEvent& event);
+    void OnDuplicateView(wxCommandEvent& event);
+    void OnRenameView(wxCommandEvent& event);
+    void OnViewButton(wxCommandEvent& event);
+    void OnToggleChannelBar(wxCommandEvent& event);
+    void OnUpdateBarItem(wxUpdateUIEvent& event);
+    void OnPaneClose(wxAuiManagerEvent& event);
+    bool IsMainWindowBarShown(int window_id) const;
+    // A view's stored docking layout, without updating the screen; panes it
+    // leaves in a state that cannot be laid out keep theirs.
+    void LoadViewPerspective(const wxString& perspective);
+    bool m_meter_panel_shown = false;
 
     wxDECLARE_CLASS(CMainFrame);
     // ---- batch import and settings import (MainFrameBatchImport.cpp)

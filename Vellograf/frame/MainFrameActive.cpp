@@ -29,17 +29,11 @@ void CMainFrame::UpdateToolBarsVisibility()
         if (pane.IsOk())
             pane.Show(m_macro_toolbar->GetToolCount() > 0);
     }
-    for (wxWindow* bar : {static_cast<wxWindow*>(m_main_toolbar), static_cast<wxWindow*>(m_views_toolbar)})
-    {
-        if (!bar)
-            continue;
-        wxAuiPaneInfo& pane = m_aui_manager.GetPane(bar);
-        if (pane.IsOk())
-            pane.Show();
-    }
     if (m_doc)
     {
         m_doc->GetDocumentKeys().toolbarVisible |= TOOL_BAR_BITS;
+        ApplyLayoutFlags();
+        StoreLayoutFlags();
         const int choice = m_doc->GetDataModule().GetDisplaySettings().m_analysis_button;
         m_analysis_button_choice = choice >= 0 && choice <= 14 ? choice : 0;
     }

@@ -101,14 +101,11 @@ struct SPendingCommand
 
 const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11076, 11076, "Printing the journal"},
-    {11093, 11093, "The channel bars"},
     {11094, 11094, "The media display"},
     {11156, 11156, "The closed chamber panel"},
     {11149, 11150, "The EEG displays"},
     {11045, 11058, "The result bars of the recording window"},
-    {ID_VIEWS_MENU, ID_VIEWS_MENU, "The views menu"},
-    {11560, 11565, "Editing views"},
-    {ID_FIRST_VIEW, 11582, "Views"},
+    {11565, 11565, "Editing views"},
     {11153, 11153, "The biofeedback display"},
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
 };
@@ -120,7 +117,6 @@ const SPendingCommand PENDING_BUTTON_COMMANDS[] = {
     {ID_DOUBLE_DISPLAY_TIME, ID_DOUBLE_DISPLAY_TIME, "The display commands of the recording window"},
     {ID_DUAL_CURSORS, ID_SINGLE_CURSOR, "The cursor commands of the recording window"},
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
-    {ID_FIRST_METER, ID_FIRST_METER, "The meter set-up"},
 };
 
 const char* PendingWhat(std::span<const SPendingCommand> table, int id)
@@ -295,19 +291,58 @@ void CheckPaneShown(wxAuiManager& manager, wxWindow* window, wxUpdateUIEvent& ev
 }
 }
 
+// The tool-bar bits of the layout flags word: the main and views bars' are
+// set by every toggle, so the next view change shows them again.
 void CMainFrame::OnMainToolbar(wxCommandEvent&)
 {
     TogglePane(m_aui_manager, m_main_toolbar);
+    if (m_doc)
+        m_doc->GetDocumentKeys().toolbarVisible |= 0x4000u;
+}
+
+namespace
+{
+// A bar shown again beyond the frame's right edge floats where it can be seen.
+bool ToggleBarInFrame(wxAuiManager& manager, wxAuiToolBar* bar, int frame_width)
+{
+    wxAuiPaneInfo& pane = manager.GetPane(bar);
+    if (!pane.IsOk())
+        return false;
+    pane.Show(!pane.IsShown());
+    if (pane.IsShown())
+    {
+        bar->Realize();
+        const wxRect rect = bar->GetRect();
+        if (rect.GetX() + rect.GetWidth() - 1 > frame_width)
+        {
+            pane.Float();
+            bar->Realize();
+        }
+    }
+    manager.Update();
+    return pane.IsShown();
+}
 }
 
 void CMainFrame::OnViewsToolbar(wxCommandEvent&)
 {
-    TogglePane(m_aui_manager, m_views_toolbar);
+    if (!m_views_toolbar)
+        return;
+    ToggleBarInFrame(m_aui_manager, m_views_toolbar, GetClientSize().GetWidth());
+    if (m_doc)
+        m_doc->GetDocumentKeys().toolbarVisible |= 0x8000u;
 }
 
 void CMainFrame::OnMacroToolbar(wxCommandEvent&)
 {
-    TogglePane(m_aui_manager, m_macro_toolbar);
+    if (!m_macro_toolbar)
+        return;
+    const bool shown = ToggleBarInFrame(m_aui_manager, m_macro_toolbar, GetClientSize().GetWidth());
+    if (m_doc)
+    {
+        uint32_t& word = m_doc->GetDocumentKeys().toolbarVisible;
+        word = shown ? (word | 0x20000u) : (word & ~0x20000u);
+    }
 }
 
 void CMainFrame::OnUpdateMainToolbar(wxUpdateUIEvent& event)

@@ -331,6 +331,7 @@ bool CMainFrame::SaveFile()
     Diagnose(wxT("CMainFrame::SaveFile enter: \n") + m_file_path + wxT(" \n"));
     if (!IsWritableTarget(m_file_path))
         return SaveFileAs(false);
+    SaveViewPerspective();
     int result = 0;
     {
         wxBusyCursor busy;
@@ -342,10 +343,12 @@ bool CMainFrame::SaveFile()
     return true;
 }
 
-bool CMainFrame::SaveFileAs(bool /*store_layout*/)
+bool CMainFrame::SaveFileAs(bool store_layout)
 {
     if (!m_doc)
         return false;
+    if (store_layout)
+        SaveViewPerspective();
     wxString default_name = wxFileName(m_file_path).GetName();
     if (m_file_path.empty())
         default_name = _("Untitled");
@@ -411,6 +414,7 @@ bool CMainFrame::SaveMultipleChartFile()
         wxLogWarning(_("The part of the multiple chart recording was not saved: the recording has no file name. It stays in the document."));
         return false;
     }
+    SaveViewPerspective();
     if (m_doc->SaveFile(m_file_path, false, false) != 0)
         return false;
     SetStatusText(_("Saved File: ") + m_file_path, 0);
@@ -450,6 +454,7 @@ void CMainFrame::OnFileChanged()
     FitToolBarPanes(false);
     if (m_doc)
         m_doc->GetDocumentKeys().toolbarVisible &= ~(0x100u | 0x800u);
+    UpdateViewToolBar();
     m_aui_manager.Update();
     Diagnose(wxT("CMainFrame::OnFileChanged exit \n"));
 }

@@ -131,7 +131,15 @@ void CMainFrame::ShowDisplayPane(int command, bool show)
     if (show && command == CMD_IMU_PANE && !pane.IsShown())
         m_imu_display->Setup(false, m_recording);
     pane.Show(show);
+    // The current view remembers whether its meters are shown.
+    if (command == ID_METER_PANEL && m_doc && !m_doc->GetViews().empty())
+    {
+        m_meter_panel_shown = show;
+        uint32_t& mask = m_doc->GetCurrentView().m_shown_panels;
+        mask = show ? (mask | 0x2u) : (mask & ~0x2u);
+    }
     m_aui_manager.Update();
+    StoreLayoutFlags();
     if (show)
         UpdateDisplayPanes(true);
 }

@@ -59,6 +59,7 @@ void CMainFrame::ShowXYPane(bool show)
     if (show)
         m_xy_panel->UpdateChannelChoices();
     m_aui_manager.Update();
+    StoreLayoutFlags();
 }
 
 void CMainFrame::ApplyViewToXYPane()

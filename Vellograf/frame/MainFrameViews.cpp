@@ -1,0 +1,457 @@
+// Views in the frame: the views tool bar with one radio tool per view, the
+// views pop-up, new, duplicate, rename and delete, the layout a view keeps
+// (shown panels and docking perspective), and the document's layout flags
+// word that records which panes and tool bars are shown.
+#include "frame/MainFrame.h"
+
+#include "document/VgfDocument.h"
+#include "foundation/DiagnosticLog.h"
+#include "mainwin/MainWinChView.h"
+#include "mainwin/ProMainWindow.h"
+#include "xy/OnlineXYpanel.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/textdlg.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+constexpr int VIEWS_CMD_SAVE = 11560;
+constexpr int VIEWS_CMD_DUPLICATE = 11561;
+constexpr int VIEWS_CMD_NEW = 11562;
+constexpr int VIEWS_CMD_DELETE = 11563;
+constexpr int VIEWS_CMD_RENAME = 11564;
+constexpr int VIEWS_CMD_EDIT = 11565;
+constexpr int VIEWS_LAST_TOOL_ID = 11582;
+// Tool ids above the selectable sixteen belong to other commands: no view gets one.
+constexpr int VIEWS_TOOL_COUNT = 16;
+
+constexpr int VIEWS_CMD_PV_LOOP_BAR = 11045;
+constexpr int VIEWS_CMD_FIRST_BP_BAR = 11046;
+constexpr int VIEWS_CMD_METABOLIC_BAR = 11055;
+constexpr int VIEWS_CMD_CHANNEL_BARS = 11093;
+
+// Bits of a view's shown-panels mask.
+constexpr uint32_t VIEW_MASK_XY = 0x1;
+constexpr uint32_t VIEW_MASK_METERS = 0x2;
+constexpr uint32_t VIEW_MASK_PV_LOOP = 0x8;
+constexpr uint32_t VIEW_MASK_STIM_TOOLS = 0x10;
+constexpr uint32_t VIEW_MASK_ERG_PANEL = 0x20;
+
+// Bits of the document's layout flags word.
+constexpr uint32_t LAYOUT_STIM_TOOLS = 0x1;
+constexpr uint32_t LAYOUT_METERS = 0x2;
+constexpr uint32_t LAYOUT_XY = 0x4;
+constexpr uint32_t LAYOUT_PV_LOOP = 0x8;
+constexpr uint32_t LAYOUT_VALUE_GRIDS_HIDDEN = 0x10;
+constexpr uint32_t LAYOUT_IMAGE = 0x80;
+constexpr uint32_t LAYOUT_EYE_TRACKING = 0x200;
+constexpr uint32_t LAYOUT_IMU = 0x2000;
+constexpr uint32_t LAYOUT_MAIN_TOOLBAR = 0x4000;
+constexpr uint32_t LAYOUT_VIEWS_TOOLBAR = 0x8000;
+constexpr uint32_t LAYOUT_MACRO_TOOLBAR = 0x20000;
+
+// The display-pane commands of the panes the frame has built.
+constexpr int VIEWS_PANE_IMAGE = 11095;
+constexpr int VIEWS_PANE_EYE_TRACKING = 11096;
+constexpr int VIEWS_PANE_IMU = 11155;
+
+void ViewsShowPane(wxAuiManager& manager, wxWindow* window, bool show)
+{
+    if (!window)
+        return;
+    wxAuiPaneInfo& pane = manager.GetPane(window);
+    if (pane.IsOk())
+        pane.Show(show);
+}
+
+void ViewsSetBit(uint32_t& word, uint32_t bit, bool set)
+{
+    if (set)
+        word |= bit;
+    else
+        word &= ~bit;
+}
+}   // namespace
+
+void CMainFrame::BindViewCommands()
+{
+    Bind(wxEVT_MENU, &CMainFrame::OnViewsMenu, this, ID_VIEWS_MENU);
+    Bind(wxEVT_MENU, &CMainFrame::OnSetView, this, ID_FIRST_VIEW, VIEWS_LAST_TOOL_ID);
+    Bind(wxEVT_MENU, &CMainFrame::OnSaveView, this, VIEWS_CMD_SAVE);
+    Bind(wxEVT_MENU, &CMainFrame::OnDeleteView, this, VIEWS_CMD_DELETE);
+    Bind(wxEVT_MENU, &CMainFrame::OnNewView, this, VIEWS_CMD_NEW);
+    Bind(wxEVT_MENU, &CMainFrame::OnDuplicateView, this, VIEWS_CMD_DUPLICATE);
+    Bind(wxEVT_MENU, &CMainFrame::OnRenameView, this, VIEWS_CMD_RENAME);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnViewButton, this, ID_FIRST_METER);
+    Bind(wxEVT_MENU, &CMainFrame::OnToggleChannelBar, this, VIEWS_CMD_CHANNEL_BARS);
+    for (int id : {VIEWS_CMD_PV_LOOP_BAR, VIEWS_CMD_FIRST_BP_BAR, VIEWS_CMD_METABOLIC_BAR, VIEWS_CMD_CHANNEL_BARS})
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateBarItem, this, id);
+    m_aui_manager.Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
+    (void)VIEWS_CMD_EDIT;   // the view editor's entry stays with the pending commands
+}
+
+// ---- the views tool bar
+
+void CMainFrame::UpdateViewToolBar()
+{
+    wxLogDebug("CMainFrame::UpdateViewToolBar entered");
+    if (!m_views_toolbar || !m_doc)
+        return;
+    wxAuiPaneInfo& pane = m_aui_manager.GetPane(m_views_toolbar);
+    if (pane.IsOk())
+        pane.Fixed().Resizable();
+    const std::vector<CMainWinChView>& views = m_doc->GetViews();
+    const int n = std::min(static_cast<int>(views.size()), VIEWS_TOOL_COUNT);
+    const int t = static_cast<int>(m_views_toolbar->GetToolCount());
+    for (int k = 0; k < std::min(t - 1, n); ++k)
+        m_views_toolbar->SetToolLabel(ID_FIRST_VIEW + k, views[static_cast<size_t>(k)].m_name);
+    wxBitmap image = m_views_toolbar->GetToolBitmap(ID_FIRST_VIEW);
+    if (!image.IsOk())
+        image = m_views_toolbar->GetToolBitmap(ID_VIEWS_MENU);
+    for (int k = std::max(t - 1, 0); k < n; ++k)
+        m_views_toolbar->AddTool(ID_FIRST_VIEW + k, views[static_cast<size_t>(k)].m_name, image, wxEmptyString,
+                                 wxITEM_RADIO);
+    for (int k = n; k < t - 1; ++k)
+        m_views_toolbar->DeleteTool(ID_FIRST_VIEW + k);
+    // Only the current view's tool is pressed; a current view without a tool
+    // leaves none pressed.
+    const int current = m_doc->GetCurrentViewIndex();
+    for (int k = 0; k < n; ++k)
+        if (wxAuiToolBarItem* tool = m_views_toolbar->FindTool(ID_FIRST_VIEW + k))
+        {
+            const int state = tool->GetState() & ~wxAUI_BUTTON_STATE_CHECKED;
+            tool->SetState(k == current ? state | wxAUI_BUTTON_STATE_CHECKED : state);
+        }
+    m_views_toolbar->Realize();
+    m_views_toolbar->Refresh(false);
+    // The pane's gripper and border come on top of the tools' own width.
+    m_views_tool_bar_width = m_views_toolbar->GetBestSize().GetWidth() + m_tool_bar_height / 2;
+    if (pane.IsOk())
+    {
+        pane.BestSize(m_views_tool_bar_width, m_tool_bar_height).Fixed();
+        if (wxAuiPaneInfo& main = m_aui_manager.GetPane(m_main_toolbar); main.IsOk())
+            main.best_size = wxDefaultSize;
+    }
+    FitToolBarPanes(false);
+    PlaceMacroToolBar();
+    m_aui_manager.Update();
+    wxLogDebug("CMainFrame::UpdateViewToolBar exit");
+}
+
+void CMainFrame::PlaceMacroToolBar()
+{
+    if (!m_macro_toolbar || !m_doc)
+        return;
+    wxAuiPaneInfo& pane = m_aui_manager.GetPane(m_macro_toolbar);
+    if (!pane.IsOk())
+        return;
+    if (!(m_doc->GetDocumentKeys().toolbarVisible & LAYOUT_MACRO_TOOLBAR))
+    {
+        pane.Hide();
+        return;
+    }
+    pane.Show();
+    const wxRect bar = m_macro_toolbar->GetRect();
+    if (bar.GetX() + bar.GetWidth() - 1 > GetClientSize().GetWidth())
+    {
+        pane.Row(3).Position(1);
+        m_aui_manager.Update();
+    }
+}
+
+void CMainFrame::OnSetView(wxCommandEvent& event)
+{
+    wxLogDebug("CMainFrame::OnSetView entered");
+    const int index = event.GetId() - ID_FIRST_VIEW;
+    if (!m_doc || index < 0 || index >= VIEWS_TOOL_COUNT)
+        return;
+    m_doc->SetCurrentView(index);
+    ViewChanged();
+    // A command that came from elsewhere than the tool itself presses it too.
+    UpdateViewToolBar();
+}
+
+// ---- the views pop-up
+
+std::unique_ptr<wxMenu> CMainFrame::BuildViewsMenu()
+{
+    auto menu = std::make_unique<wxMenu>();
+    if (IsAcquiring())
+        return menu;
+    menu->AppendSeparator();
+    menu->Append(VIEWS_CMD_EDIT, _("Edit View"));
+    menu->Append(VIEWS_CMD_SAVE, _("Save View"));
+    if (m_doc && m_doc->GetCurrentViewIndex() > 0)
+        menu->Append(VIEWS_CMD_DELETE, _("Delete View"));
+    return menu;
+}
+
+void CMainFrame::LoadViewPerspective(const wxString& perspective)
+{
+    if (perspective.empty())
+        return;
+    wxAuiPaneInfoArray& panes = m_aui_manager.GetAllPanes();
+    std::vector<wxAuiPaneInfo> before;
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+        before.push_back(panes[i]);
+    const bool read = m_aui_manager.LoadPerspective(perspective, false);
+    if (!read)
+        wxLogDebug("CMainFrame::LoadViewPerspective: the view's layout was not read");
+    // The layout comes from the data file: a pane it turns into another kind,
+    // or puts at no valid place, keeps the state it had.
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+    {
+        wxAuiPaneInfo& pane = panes[i];
+        const auto old = std::find_if(before.begin(), before.end(),
+                                      [&pane](const wxAuiPaneInfo& info) { return info.window == pane.window; });
+        if (old == before.end())
+            continue;
+        const bool sane = read && pane.dock_direction >= wxAUI_DOCK_NONE && pane.dock_direction <= wxAUI_DOCK_CENTER &&
+                          pane.dock_layer >= 0 && pane.dock_row >= 0 && pane.dock_pos >= 0 &&
+                          pane.dock_proportion >= 0 && pane.IsToolbar() == old->IsToolbar() &&
+                          (pane.dock_direction == wxAUI_DOCK_CENTER) == (old->dock_direction == wxAUI_DOCK_CENTER) && pane.IsValid();
+        if (!sane)
+            pane = *old;
+    }
+}
+
+void CMainFrame::OnViewsMenu(wxCommandEvent&)
+{
+    std::unique_ptr<wxMenu> menu = BuildViewsMenu();
+    PopupMenu(menu.get(), ScreenToClient(wxGetMousePosition()));
+}
+
+void CMainFrame::OnSaveView(wxCommandEvent&)
+{
+    SaveViewPerspective();
+}
+
+void CMainFrame::SaveViewPerspective()
+{
+    wxLogDebug("CMainFrame::SaveViewPerspective entered");
+    if (m_doc && !m_doc->GetViews().empty())
+    {
+        CMainWinChView& view = m_doc->GetCurrentView();
+        uint32_t mask = 0;
+        ViewsSetBit(mask, VIEW_MASK_XY, IsXYPaneShown());
+        ViewsSetBit(mask, VIEW_MASK_METERS, m_meter_panel_shown);
+        // The metabolic bar (0x4) is never kept in a view.
+        ViewsSetBit(mask, VIEW_MASK_STIM_TOOLS, IsMainWindowBarShown(CProMainWindow::ID_STIM_TOOLBAR));
+        ViewsSetBit(mask, VIEW_MASK_PV_LOOP, IsMainWindowBarShown(CProMainWindow::ID_PV_LOOP_BAR));
+        ViewsSetBit(mask, VIEW_MASK_ERG_PANEL,
+                    m_pro_main_window && m_pro_main_window->GetErgPanel() &&
+                        m_pro_main_window->GetErgPanel()->IsShown());
+        view.m_shown_panels = mask;
+        FitToolBarPanes(false);
+        view.m_perspective = m_aui_manager.SavePerspective();
+        m_doc->GetDataModule().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    }
+    wxLogDebug("CMainFrame::SaveViewPerspective exited");
+}
+
+void CMainFrame::OnDeleteView(wxCommandEvent&)
+{
+    if (!m_doc)
+        return;
+    // The default view is never deleted; the document refuses it too.
+    if (m_doc->GetCurrentViewIndex() <= 0)
+        return;
+    m_doc->DeleteCurrentView();
+    UpdateViewToolBar();
+    ViewChanged();
+}
+
+void CMainFrame::OnNewView(wxCommandEvent&)
+{
+    if (!m_doc)
+        return;
+    m_doc->CreateNewView();
+    RenameView();
+    ViewChanged();
+}
+
+void CMainFrame::OnDuplicateView(wxCommandEvent&)
+{
+    if (!m_doc)
+        return;
+    m_doc->DuplicateView();
+    RenameView();
+    UpdateViewToolBar();
+    ViewChanged();
+}
+
+void CMainFrame::OnRenameView(wxCommandEvent&)
+{
+    RenameView();
+}
+
+bool CMainFrame::AskViewName(wxString& name)
+{
+    wxTextEntryDialog dialog(this, _("Please enter the View Name"), _("Edit View Name Dialog"), name,
+                             wxOK | wxCANCEL | wxCENTRE);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    name = dialog.GetValue();
+    return true;
+}
+
+void CMainFrame::RenameView()
+{
+    wxLogDebug("CMainFrame::RenameView entered");
+    if (!m_doc || m_doc->GetViews().empty())
+        return;
+    CMainWinChView& view = m_doc->GetCurrentView();
+    wxString name = view.m_name;
+    // An empty name is taken as it is.
+    if (AskViewName(name) && name != view.m_name)
+    {
+        view.m_name = name;
+        m_doc->GetDataModule().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    }
+    UpdateViewToolBar();
+}
+
+// ---- the default view stays as the recorder's channels make it
+
+bool CMainFrame::ApplyDefaultViewRule()
+{
+    if (!m_doc)
+        return false;
+    if (!m_doc->IsDefaultViewCurrent())
+        return true;
+    if (m_doc->GetViews().size() > 1)
+    {
+        ShowPlainMessage(_("Default View cannot be modified. Please choose a different View."), _("Edit View"));
+        return false;
+    }
+    ShowPlainMessage(_("Default View Cannot be modified. Creating a new View."), _("Create View"));
+    m_doc->DuplicateView();
+    UpdateViewToolBar();
+    return true;
+}
+
+void CMainFrame::EditView(int channel)
+{
+    if (!ApplyDefaultViewRule())
+        return;
+    wxLogDebug("CMainFrame::EditView: channel %d", channel);
+    ShowNotAvailable(_("The meter set-up"));
+}
+
+void CMainFrame::OnViewButton(wxCommandEvent& event)
+{
+    if (!ApplyDefaultViewRule())
+        return;
+    const int index = event.GetId() - ID_FIRST_METER;
+    if (index < 0 || index >= METER_COUNT ||
+        static_cast<int>(m_doc->GetCurrentView().m_meter_channels.size()) < index + 1)
+        return;
+    ShowNotAvailable(_("The meter set-up"));
+}
+
+// ---- the layout flags word
+
+bool CMainFrame::IsMainWindowBarShown(int window_id) const
+{
+    if (!m_pro_main_window)
+        return false;
+    const wxWindow* bar = m_pro_main_window->FindWindow(window_id);
+    return bar && bar->IsShown();
+}
+
+void CMainFrame::ApplyLayoutFlags()
+{
+    if (!m_doc)
+        return;
+    const uint32_t word = m_doc->GetDocumentKeys().toolbarVisible;
+    // The recording window's bars come with their calculations; the journal,
+    // EEG, media, biofeedback and chamber panes with theirs: their bits stay
+    // in the word until then.
+    ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_IMU), (word & LAYOUT_IMU) != 0);
+    ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_EYE_TRACKING), (word & LAYOUT_EYE_TRACKING) != 0);
+    ViewsShowPane(m_aui_manager, m_xy_panel, (word & LAYOUT_XY) != 0);
+    ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_IMAGE), (word & LAYOUT_IMAGE) != 0);
+    ViewsShowPane(m_aui_manager, m_main_toolbar, (word & LAYOUT_MAIN_TOOLBAR) != 0);
+    ViewsShowPane(m_aui_manager, m_views_toolbar, (word & LAYOUT_VIEWS_TOOLBAR) != 0);
+    ViewsShowPane(m_aui_manager, m_macro_toolbar,
+                  (word & LAYOUT_MACRO_TOOLBAR) != 0 && m_macro_toolbar && m_macro_toolbar->GetToolCount() > 0);
+}
+
+void CMainFrame::StoreLayoutFlags()
+{
+    if (!m_doc)
+        return;
+    uint32_t word = m_doc->GetDocumentKeys().toolbarVisible;
+    ViewsSetBit(word, LAYOUT_STIM_TOOLS, IsMainWindowBarShown(CProMainWindow::ID_STIM_TOOLBAR));
+    ViewsSetBit(word, LAYOUT_PV_LOOP, IsMainWindowBarShown(CProMainWindow::ID_PV_LOOP_BAR));
+    // The chart value grids are not built: they are hidden.
+    ViewsSetBit(word, LAYOUT_VALUE_GRIDS_HIDDEN, true);
+    ViewsSetBit(word, LAYOUT_METERS, m_meter_panel_shown);
+    ViewsSetBit(word, LAYOUT_XY, IsXYPaneShown());
+    ViewsSetBit(word, LAYOUT_IMAGE, IsDisplayPaneShown(VIEWS_PANE_IMAGE));
+    ViewsSetBit(word, LAYOUT_IMU, IsDisplayPaneShown(VIEWS_PANE_IMU));
+    ViewsSetBit(word, LAYOUT_EYE_TRACKING, IsDisplayPaneShown(VIEWS_PANE_EYE_TRACKING));
+    m_doc->GetDocumentKeys().toolbarVisible = word;
+}
+
+void CMainFrame::UpdateVoltmeterVisibility()
+{
+    wxLogDebug("CMainFrame::UpdateVoltmeterVisibility entered");
+    if (!m_doc || m_doc->GetViews().empty())
+        return;
+    const uint32_t mask = m_doc->GetCurrentView().m_shown_panels;
+    m_meter_panel_shown = (mask & VIEW_MASK_METERS) != 0;
+    if (m_meter_panel_shown != IsDisplayPaneShown(ID_METER_PANEL))
+        ShowDisplayPane(ID_METER_PANEL, m_meter_panel_shown);
+    ApplyViewToXYPane();
+    StoreLayoutFlags();
+    wxLogDebug("CMainFrame::UpdateVoltmeterVisibility exit");
+}
+
+void CMainFrame::OnPaneClose(wxAuiManagerEvent& event)
+{
+    // The pane is still shown while its close event runs.
+    CallAfter([this] { StoreLayoutFlags(); });
+    event.Skip();
+}
+
+// ---- bars of the recording window
+
+void CMainFrame::OnToggleChannelBar(wxCommandEvent&)
+{
+    wxLogDebug("CMainFrame::OnToggleChannelBar entered");
+    if (m_current_window != ACTIVE_MAIN || !m_pro_main_window)
+        return;
+    ShowNotAvailable(_("The channel bars"));
+}
+
+void CMainFrame::OnUpdateBarItem(wxUpdateUIEvent& event)
+{
+    switch (event.GetId())
+    {
+    case VIEWS_CMD_PV_LOOP_BAR:
+        event.Check(IsMainWindowBarShown(CProMainWindow::ID_PV_LOOP_BAR));
+        break;
+    case VIEWS_CMD_FIRST_BP_BAR:
+    {
+        bool any = false;
+        for (int k = 0; k < CProMainWindow::BP_BAR_COUNT; ++k)
+            any = any || IsMainWindowBarShown(CProMainWindow::ID_BP_BAR_FIRST + k);
+        event.Check(any);
+        break;
+    }
+    case VIEWS_CMD_CHANNEL_BARS:
+        event.Check(m_doc && !(m_doc->GetDocumentKeys().toolbarVisible & LAYOUT_VALUE_GRIDS_HIDDEN));
+        break;
+    default:
+        // The metabolic bar's item never carries a check mark.
+        event.Check(false);
+        break;
+    }
+}
