@@ -430,7 +430,15 @@ TEST_F(MainFrameViewsTest, ScreenShowsThePressedViewTool)
             [&] { return tool_on_screen(ID_FIRST_VIEW + selected); }, [&] { return m_frame->IsShownOnScreen(); },
             [](const wxImage& image) { return BluishPixels(image) > image.GetWidth() * image.GetHeight() / 3; });
         EXPECT_GT(BluishPixels(pressed), pressed.GetWidth() * pressed.GetHeight() / 3);
-        const wxImage released = ScreenShot(tool_on_screen(ID_FIRST_VIEW + other));
+        // Another test's window on the shared screen may stand over the tool for
+        // a while: wait until the tool itself shows.
+        const wxImage released = WaitForScreen(
+            [&] {
+                m_frame->Raise();
+                return tool_on_screen(ID_FIRST_VIEW + other);
+            },
+            [&] { return m_frame->IsShownOnScreen(); },
+            [](const wxImage& image) { return BluishPixels(image) < image.GetWidth() * image.GetHeight() / 20; });
         ASSERT_TRUE(released.IsOk());
         EXPECT_LT(BluishPixels(released), released.GetWidth() * released.GetHeight() / 20);
     }
