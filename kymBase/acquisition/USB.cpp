@@ -391,6 +391,13 @@ bool CUSB::UsbDataWritePipe(uint32_t count, const uint8_t* data)
     return true;
 }
 
+bool CUSB::WaitForQueuedWrite(int milliseconds)
+{
+    const auto queued = [this] { return (m_pending.load(std::memory_order_acquire) & PENDING_WRITE) != 0; };
+    WaitFor([&] { return !queued() || IsThreadDone(); }, milliseconds);
+    return !queued();
+}
+
 bool CUSB::ReadSync(uint8_t pipe, uint32_t count, uint8_t* buffer, uint32_t& received)
 {
     received = 0;

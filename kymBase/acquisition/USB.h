@@ -90,6 +90,11 @@ public:
     // write that cannot be queued because the previous one is still waiting
     // after about 100 ms is refused with false.
     bool UsbDataWritePipe(uint32_t count, const uint8_t* data);
+    // Waits until a write queued to the reader has gone out, at most about the
+    // given time: true when nothing is queued (any more), false when the write
+    // still waits or the reader ended without sending it. A recorder that takes
+    // a block only between two requests needs the block out before the second.
+    bool WaitForQueuedWrite(int milliseconds);
     // Synchronous bulk reads; only while no reader runs (false otherwise, and
     // nothing is read). A read that brings fewer bytes than asked is false.
     bool UsbDataReadPipe(uint32_t count, uint8_t* buffer);

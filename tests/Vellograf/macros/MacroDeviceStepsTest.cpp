@@ -1,6 +1,7 @@
 // Macro steps that act on devices, run by the frame against a simulated
 // recorder: a Stimulator step with the start code sends the output's program to
-// the recorder while a recording runs, the gas port step says plainly when no switcher unit is there,
+// the recorder while a recording runs, and the recorder keeps it, the gas port
+// step says plainly when no switcher unit is there,
 // and a video the player cannot take is said, never handed to another program.
 // None of them acts outside the program, so none asks for the file's confirmation.
 #include "frame/MainFrame.h"
@@ -21,6 +22,7 @@
 #include <wx/filename.h>
 #include <wx/mediactrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -134,6 +136,10 @@ TEST_F(MacroDeviceStepsTest, StimulatorStartStepSendsTheOutputToTheRecorderOfThe
     const std::vector<uint8_t> table = recorder->GetBulkWrites().front();
     ASSERT_GE(table.size(), 1024u);
     EXPECT_EQ(table[0] | (table[1] << 8), 0x3BFF);
+    // The recorder keeps the table only when it arrived before the end request.
+    ASSERT_TRUE(WaitUntil([&] { return recorder->GetTable().size() == 1024u; }));
+    const std::vector<uint8_t> kept = recorder->GetTable();
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), table.begin()));
     EXPECT_EQ(g_device_step_confirmations, 0);
     EXPECT_EQ(m_doc->Stop(), 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A data module that found one simulated KYM366 whose clock the test steps, set
-// to record its three channels in chart mode at 1000 samples per second. Every
+// A data module that found one simulated recorder (a KYM366 unless the test
+// names another) whose clock the test steps, set to record its three channels
+// in chart mode at 1000 samples per second. Every
 // start restarts the recorder's stream, so each block holds the first frames of
 // the stream; RecordUntil counts from the start of the current block.
 #include "acquisition/AcquisitionModule.h"
@@ -23,14 +24,18 @@ class CSimulatedRecorderTest : public ::testing::Test
 protected:
     static constexpr double SPEED = 1000.0;
 
-    // serialTag keeps the recorders of different test files apart.
-    explicit CSimulatedRecorderTest(std::string serialTag) : m_serial_tag(std::move(serialTag)) {}
+    // serialTag keeps the recorders of different test files apart; family
+    // names the simulated recorder (a KYM366 unless a test needs another).
+    explicit CSimulatedRecorderTest(std::string serialTag, std::string family = "kym366")
+        : m_serial_tag(std::move(serialTag)), m_family(std::move(family))
+    {
+    }
 
     void SetUp() override
     {
         static int run = 0;
-        m_usb = std::make_unique<CScopedSimulatedUsb>("kym366:serial=2021B55" + m_serial_tag + std::to_string(++run) +
-                                                      "F5,clock=manual");
+        m_usb = std::make_unique<CScopedSimulatedUsb>(m_family + ":serial=2021B55" + m_serial_tag +
+                                                      std::to_string(++run) + "F5,clock=manual");
         auto backend = CSimulatedUsbRegistry::Instance().CurrentBackend();
         ASSERT_TRUE(backend);
         ASSERT_EQ(backend->GetRecorders().size(), 1u);
@@ -113,4 +118,5 @@ protected:
 
 private:
     std::string m_serial_tag;
+    std::string m_family;
 };

@@ -2,8 +2,9 @@
 // clock table, level and tick codes, the segment programs of each protocol,
 // identification, the requests of set-up, output loading, sweeps and stop, the
 // loading of a changed delay or repeat count, levels beyond the output's range,
-// failed writes and stop requests, a read after the run flag cleared, and a
-// recording through discovery whose values are checked against the words the
+// failed writes and stop requests, a table loaded while recording (it reaches
+// the recorder before its end request), a read after the run flag cleared, and
+// a recording through discovery whose values are checked against the words the
 // recorder sent.
 #include "acquisition/AcquisitionModule.h"
 #include "channels/DacChannelSettings.h"
@@ -597,5 +598,56 @@ TEST_F(KymLNS366DeviceTest, OutputChangesAndCommandsReachTheRecorder)
     EXPECT_EQ(0, device.ChangeOutputCommand(command));
     EXPECT_EQ(0x08, Recorder().GetDigitalOutputs());
     ExpectRequests(Recorder().GetRequestLog(), {{5, 0x0B, 0, 8}, {5, 0x08, 0, 8}});
+    EXPECT_EQ(0, device.Stop());
+}
+
+TEST_F(KymLNS366DeviceTest, TablesLoadedWhileRecordingGoOutBeforeTheirEndRequest)
+{
+    struct Case
+    {
+        const char* name;
+        float level;
+        bool writeFails;
+        int result;
+        std::vector<Req> requests;
+        uint16_t keptFirstWord; // first segment of the table the recorder holds afterwards
+    };
+    // +1 V codes as 2457 (0x3999), -2 V as 1228 (0x34CC); both held at the end.
+    const Case cases[] = {
+        {"sent", 1.0f, false, 0, {{8, 0x37FF, 0, 8}, {9, 0x3999, 0x0101, 8}, {7, 0xFE70, 1, 8}}, 0x3999},
+        {"write refused", -2.0f, true, 31, {{8, 0x37FF, 0, 8}}, 0x3999},
+    };
+    CKymLNS366Device device(0);
+    Setup(device, 1000, 0x1, true, false);
+    StartRecording(device);
+    Deliver(device, 10000, 20);
+    CDacChannelSettings& s = Output(device);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s.m_mode = CDacChannelSettings::MODE_CONSTANT;
+        s.m_amplitude = c.level;
+        s.m_holding_level = c.level;
+        s.m_time_resolution = 0;
+        Recorder().ClearRequestLog();
+        if (c.writeFails)
+            Recorder().FailNextBulkWrites(1);
+        // As the acquisition worker does while the reader streams; the reader
+        // sends the queued table between two reads, which the clock paces.
+        std::atomic<int> result{-1};
+        std::thread worker([&] { result = device.SendDacParameters(0, 1, false); });
+        const bool done = WaitUntil([&] {
+            Recorder().AdvanceClock(1000);
+            return result.load() != -1;
+        });
+        worker.join();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(c.result, result.load());
+        ExpectRequests(Recorder().GetRequestLog(), c.requests);
+        const std::vector<uint8_t> table = Recorder().GetTable();
+        ASSERT_EQ(1024u, table.size());
+        EXPECT_EQ(c.keptFirstWord, TableWord(table, 0));
+        EXPECT_EQ(4999, TableWord(table, 2));
+    }
     EXPECT_EQ(0, device.Stop());
 }
