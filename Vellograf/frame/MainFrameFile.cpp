@@ -79,6 +79,7 @@ public:
     {
         return {};
     }
+    int AskImportQuestion(wxWindow*, const wxString&, const wxString&, long) override { return wxID_CANCEL; }
 };
 
 // Extensions the Save As filter entries stand for, in entry order.
@@ -159,10 +160,16 @@ void CMainFrame::BindFileCommands()
 
 void CMainFrame::OnFileNew(wxCommandEvent&)
 {
+    StartNewFile();
+}
+
+bool CMainFrame::StartNewFile()
+{
     if (!SaveIfModified(false))
-        return;
+        return false;
     SwitchtoMainWindow();
     OpenNewFile(true);
+    return true;
 }
 
 void CMainFrame::OnFileOpen(wxCommandEvent&)
