@@ -79,7 +79,11 @@ public:
     {
         return {};
     }
-    int AskImportQuestion(wxWindow*, const wxString&, const wxString&, long) override { return wxID_CANCEL; }
+    int AskImportQuestion(wxWindow*, const wxString&, const wxString& caption, long) override
+    {
+        wxLogMessage(_("Unattended run: %s was cancelled; nothing was imported."), caption);
+        return wxID_CANCEL;
+    }
 };
 
 // Extensions the Save As filter entries stand for, in entry order.

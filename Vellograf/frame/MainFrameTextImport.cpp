@@ -5,6 +5,7 @@
 #include "frame/MainFrame.h"
 
 #include "document/VgfDocument.h"
+#include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 #include "shared/TextImportDlg.h"
 
@@ -76,6 +77,7 @@ int CMainFrame::ImportTextFile(const wxString& path)
     if (result != vgf::RESULT_OK)
     {
         wxLogError("%s", _("Error! Importing file:") + wxT(" ") + m_doc->GetLastFileError());
+        WriteDiagnosticLog(wxT("Error! Importing data file:") + path + wxT("\n"));
         if (new_document)
             m_file_path.clear();
         return result;
