@@ -227,3 +227,31 @@ TEST_F(MainFrameImportExportTest, EdfImportAsksForTheSettingsAndSavesANewDocumen
             EXPECT_NEAR(resp->GetSample(i), 100.0 + i / 10, 0.05) << i;
     }
 }
+
+// Both answers of the EDF question first offer to save unsaved data; Cancel
+// there ends the import with the document and its file as they were.
+TEST_F(MainFrameImportExportTest, CancelledSaveQuestionEndsTheEdfImport)
+{
+    WriteEdf(PathOf("in.edf"));
+    ASSERT_EQ(m_doc->SaveFile(WxPathOf("open.kymdata"), false, false), 0);
+    m_frame->OpenFile(WxPathOf("open.kymdata"));
+    const std::string open_bytes = FileBytes(PathOf("open.kymdata"));
+    const size_t blocks = Module().GetBlockList().size();
+    for (int answer : {wxID_YES, wxID_NO})
+    {
+        SCOPED_TRACE(answer);
+        Module().SetModifiedFlags(Module().GetModifiedFlags() | CDataModule::MODIFIED_DOCUMENT);
+        m_ui_script.answer = ESaveAnswer::Cancel;
+        m_ui_script.questions = 0;
+        m_answers.answers.push_back(CDialogAnswers::Reply(answer));
+        m_ui_script.open_path = WxPathOf("in.edf");
+        Command(11068);
+        EXPECT_TRUE(m_answers.answers.empty());
+        EXPECT_EQ(m_ui_script.questions, 1);
+        EXPECT_EQ(m_frame->GetFilePath(), WxPathOf("open.kymdata"));
+        EXPECT_EQ(Module().GetBlockList().size(), blocks);
+        EXPECT_TRUE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT);
+        EXPECT_FALSE(std::filesystem::exists(PathOf("in.kymdata")));
+        EXPECT_EQ(FileBytes(PathOf("open.kymdata")), open_bytes);
+    }
+}
