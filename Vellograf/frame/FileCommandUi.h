@@ -43,4 +43,7 @@ public:
     // cancelled; filter_index receives the chosen filter entry.
     virtual wxString ChooseFileToSave(wxWindow* parent, const wxString& folder, const wxString& default_name,
                                       const wxString& filter, int& filter_index) = 0;
+    // A question of an import (a message box with the style's buttons): wxID_YES,
+    // wxID_NO or wxID_CANCEL. A null parent centres it on the screen.
+    virtual int AskImportQuestion(wxWindow* parent, const wxString& message, const wxString& caption, long style);
 };

@@ -220,9 +220,10 @@ public:
     // Opens a data, settings, playback, sequence or version-1 file; a file that
     // does not load leaves the open document as it was.
     void OpenFile(const wxString& path);
-    // Imports an EDF or BDF recording, or exports the current view to the file;
-    // an error is shown to the user. 0 or the document's code.
-    int ImportFile(const wxString& path);
+    // Imports an EDF or BDF recording into the document prepared for it and saves
+    // it beside the recording as .kymdata, or exports the current view to the
+    // file; an error is shown to the user. 0 or the document's code.
+    int ImportEDFFile(const wxString& path);
     // A delimited text file through the text-import dialog (MainFrameTextImport.cpp);
     // the imported document is saved beside the file as .kymdata. 0 or the code.
     int ImportTextFile(const wxString& path);
@@ -845,6 +846,19 @@ private:
     wxMediaCtrl* MacroMediaPlayer();
     CGasSwitcherPorts m_gas_switcher;
     wxMediaCtrl* m_macro_media = nullptr;
+
+    // ---- new documents of the import commands and saving what they imported
+public:
+    // File > New and Settings > Default Settings; false when the user cancelled
+    // the save question or no new document was made.
+    bool StartNewFile();
+    bool StartDefaultSettingsFile();
+
+private:
+    // The windows start afresh on the imported data, which are saved under the
+    // file path: a new document never over an existing file, the open file only
+    // when the user agreed (save_into_open_file).
+    void FinishImport(bool new_document, bool save_into_open_file);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -79,6 +79,11 @@ public:
     {
         return {};
     }
+    int AskImportQuestion(wxWindow*, const wxString&, const wxString& caption, long) override
+    {
+        wxLogMessage(_("Unattended run: %s was cancelled; nothing was imported."), caption);
+        return wxID_CANCEL;
+    }
 };
 
 // Extensions the Save As filter entries stand for, in entry order.
@@ -159,10 +164,16 @@ void CMainFrame::BindFileCommands()
 
 void CMainFrame::OnFileNew(wxCommandEvent&)
 {
+    StartNewFile();
+}
+
+bool CMainFrame::StartNewFile()
+{
     if (!SaveIfModified(false))
-        return;
+        return false;
     SwitchtoMainWindow();
     OpenNewFile(true);
+    return true;
 }
 
 void CMainFrame::OnFileOpen(wxCommandEvent&)

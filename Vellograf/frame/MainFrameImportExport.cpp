@@ -1,15 +1,20 @@
 // File > Import and File > Export: a file dialog, then the document's import or
-// export (text files through the text-import dialog); a failure is shown to the user and leaves the document as it was.
+// export (text files through the text-import dialog); a failure is shown to the user.
+// An imported recording becomes a new document saved beside it as .kymdata.
 #include "frame/MainFrame.h"
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
+#include "frame/FileCommandUi.h"
+#include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 
 namespace
 {
@@ -17,8 +22,15 @@ namespace
 const char* const EXPORT_EXTENSIONS[] = {"txt", "xls", "mat", "dat", "edf"};
 } // namespace
 
+int IFileCommandUi::AskImportQuestion(wxWindow* parent, const wxString& message, const wxString& caption, long style)
+{
+    wxMessageDialog dialog(parent, message, caption, style);
+    return dialog.ShowModal();
+}
+
 void CMainFrame::OnImportCommand(wxCommandEvent&)
 {
+    WriteDiagnosticLog(wxT("CMainFrame::OnImport enter: \n"));
     if (m_doc == nullptr)
         return;
     const wxString path = FileUi().ChooseFileToOpen(
@@ -28,10 +40,28 @@ void CMainFrame::OnImportCommand(wxCommandEvent&)
     if (path.empty())
         return;
     const wxString extension = wxFileName(path).GetExt().Lower();
-    if (extension.Contains(wxT("edf")) || extension.Contains(wxT("bdf")))
-        ImportFile(path);
-    else
+    if (!extension.Contains(wxT("edf")) && !extension.Contains(wxT("bdf")))
+    {
         ImportTextFile(path);
+        return;
+    }
+    // A recording of another program becomes a document of its own, with the
+    // current settings or the default ones as the user says.
+    bool started = false;
+    switch (FileUi().AskImportQuestion(nullptr, _("Use Current Settings for Import?"), _("Import EDF file"),
+                                       wxYES_NO | wxCANCEL | wxICON_QUESTION))
+    {
+    case wxID_YES:
+        started = StartNewFile();
+        break;
+    case wxID_NO:
+        started = StartDefaultSettingsFile();
+        break;
+    default:
+        break;
+    }
+    if (started)
+        ImportEDFFile(path);
 }
 
 void CMainFrame::OnExportCommand(wxCommandEvent&)
@@ -54,19 +84,47 @@ void CMainFrame::OnExportCommand(wxCommandEvent&)
     ExportFile(path);
 }
 
-int CMainFrame::ImportFile(const wxString& path)
+int CMainFrame::ImportEDFFile(const wxString& path)
 {
+    WriteDiagnosticLog(wxT("CMainFrame::ImportEDFFile enter: \n"));
     if (m_doc == nullptr)
         return vgf::ERR_GENERIC;
+    wxFileName data_file(path);
+    data_file.SetExt(wxT("kymdata"));
+    m_file_path = data_file.GetFullPath();
     const int result = m_doc->ImportRecording(path);
     if (result != vgf::RESULT_OK)
     {
-        wxLogError("%s", m_doc->GetLastFileError());
+        wxLogError("%s", _("Error! Importing file:") + wxT(" ") + m_doc->GetLastFileError());
+        WriteDiagnosticLog(wxT("Error! Importing data file:") + path + wxT("\n"));
+        m_doc->NewFile(false);
+        m_file_path.clear();
+        if (m_pro_main_window)
+            m_pro_main_window->ResetState();
+        OnFileChanged();
         return result;
     }
-    OnFileChanged();
-    SetStatusText(_("Imported File") + wxT(": ") + wxFileName(path).GetFullName(), 0);
+    FinishImport(true, false);
     return result;
+}
+
+void CMainFrame::FinishImport(bool new_document, bool save_into_open_file)
+{
+    if (m_pro_main_window)
+        m_pro_main_window->ResetState();
+    OnFileChanged();
+    m_doc->AutoScaleAllChannels();
+    SetStatusText(_("File Imported"), 0);
+    // A file of that name that this document did not come from is not overwritten:
+    // the import stays unsaved until the user saves it.
+    if (new_document && wxFileName::FileExists(m_file_path))
+    {
+        wxLogWarning(_("%s exists already; the imported data are not saved yet."), m_file_path);
+        m_file_path.clear();
+    }
+    else if ((new_document || save_into_open_file) && m_doc->SaveFile(m_file_path, false, false) != vgf::RESULT_OK)
+        wxLogError(_("The imported data could not be saved to %s."), m_file_path);
+    UpdateTitle();
 }
 
 int CMainFrame::ExportFile(const wxString& path)

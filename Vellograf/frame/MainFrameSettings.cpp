@@ -152,23 +152,29 @@ void CMainFrame::OnLoadSettingsGroup(wxCommandEvent&)
 
 void CMainFrame::OnDefaultSetting(wxCommandEvent&)
 {
+    StartDefaultSettingsFile();
+}
+
+bool CMainFrame::StartDefaultSettingsFile()
+{
     WriteDiagnosticLog(wxT("CMainFrame::OnDefaultSetting enter: \n"));
     if (!m_doc)
-        return;
+        return false;
     if (IsAcquiring())
     {
         wxLogMessage(_("Please stop the recording first."));
-        return;
+        return false;
     }
     SwitchtoMainWindow();
     // Unsaved recordings are offered for saving before the document is reset.
     if (!SaveIfModified(false))
-        return;
+        return false;
     if (m_xy_panel)
         ShowXYPane(false);
     if (m_doc->CreateDefaultSettings() != 0)
-        return;
+        return false;
     OpenNewFile(true);
+    return true;
 }
 
 void CMainFrame::OnSetConfiguration(wxCommandEvent&)

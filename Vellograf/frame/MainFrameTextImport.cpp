@@ -1,11 +1,12 @@
 // File > Import of a delimited text file: the text-import dialog shows the file's
 // first lines and returns the layout; the document reads the file into blocks,
 // into a new document or the current one as the dialog's first-load choice says.
+// Data added to the open file are saved into it only after the user agreed.
 #include "frame/MainFrame.h"
 
 #include "document/VgfDocument.h"
+#include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
-#include "mainwin/ProMainWindow.h"
 #include "shared/TextImportDlg.h"
 
 #include <wx/filename.h>
@@ -25,7 +26,6 @@ int CMainFrame::ImportTextFile(const wxString& path)
         dialog.GetParameters(parameters);
     }
     parameters.m_not_preset = false;
-    m_doc->GetTextImportParameters() = parameters;
 
     // A file gone since the dialog read it would otherwise cost the open document below.
     if (!wxFileName::IsFileReadable(path))
@@ -35,15 +35,39 @@ int CMainFrame::ImportTextFile(const wxString& path)
     }
     wxFileName data_file(path);
     data_file.SetExt(wxT("kymdata"));
-    const bool new_document = parameters.m_load_mode == CTextImportParameters::LOAD_DEFAULT_SETTINGS ||
-                              parameters.m_load_mode == CTextImportParameters::LOAD_NEW_FILE || m_file_path.empty();
+    const int mode = parameters.m_load_mode;
+    const bool new_document = mode == CTextImportParameters::LOAD_DEFAULT_SETTINGS ||
+                              mode == CTextImportParameters::LOAD_NEW_FILE || m_file_path.empty();
+    // Data added to the open file are saved into it only when the user says so;
+    // Cancel leaves the document and its file as they were.
+    bool save_into_open_file = false;
+    if (!new_document)
+    {
+        const wxString name = wxFileName(m_file_path).GetFullName();
+        switch (FileUi().AskImportQuestion(
+            this,
+            wxString::Format(_("The imported data go into the open file %s.\nSave %s with the imported data?\n"
+                               "No: import without saving. Cancel: import nothing."),
+                             name, name),
+            _("Text Import"), wxYES_NO | wxCANCEL | wxICON_QUESTION))
+        {
+        case wxID_YES:
+            save_into_open_file = true;
+            break;
+        case wxID_NO:
+            break;
+        default:
+            return vgf::ERR_NOT_CONFIRMED;
+        }
+    }
+    m_doc->GetTextImportParameters() = parameters;
     if (new_document)
     {
-        if (!SaveIfModified(false))
+        const bool started =
+            mode == CTextImportParameters::LOAD_DEFAULT_SETTINGS ? StartDefaultSettingsFile() : StartNewFile();
+        if (!started)
             return vgf::ERR_NOT_CONFIRMED;
-        if (parameters.m_load_mode == CTextImportParameters::LOAD_DEFAULT_SETTINGS)
-            m_doc->CreateDefaultSettings();
-        OpenNewFile(true);
+        m_file_path = data_file.GetFullPath();
     }
     m_settings_name.clear();
     m_settings_path.clear();
@@ -53,26 +77,11 @@ int CMainFrame::ImportTextFile(const wxString& path)
     if (result != vgf::RESULT_OK)
     {
         wxLogError("%s", _("Error! Importing file:") + wxT(" ") + m_doc->GetLastFileError());
+        WriteDiagnosticLog(wxT("Error! Importing data file:") + path + wxT("\n"));
+        if (new_document)
+            m_file_path.clear();
         return result;
     }
-    if (new_document)
-        m_file_path = data_file.GetFullPath();
-    if (m_pro_main_window)
-        m_pro_main_window->ResetState();
-    OnFileChanged();
-    m_doc->AutoScaleAllChannels();
-    SetStatusText(_("File Imported"), 0);
-    // A file of that name that this document did not come from is not overwritten:
-    // the import stays unsaved until the user saves it.
-    if (new_document && wxFileName::FileExists(m_file_path))
-    {
-        wxLogWarning(_("%s exists already; the imported data are not saved yet."), m_file_path);
-        m_file_path.clear();
-        UpdateTitle();
-        return result;
-    }
-    if (m_doc->SaveFile(m_file_path, false, false) != vgf::RESULT_OK)
-        wxLogError(_("The imported data could not be saved to %s."), m_file_path);
-    UpdateTitle();
+    FinishImport(new_document, save_into_open_file);
     return result;
 }

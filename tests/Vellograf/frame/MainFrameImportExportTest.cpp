@@ -4,6 +4,7 @@
 // back through EDFlib; a damaged file is reported and changes nothing.
 #include "frame/MainFrame.h"
 
+#include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
 #include "datamodule/DataModule.h"
 #include "spectrum/FFTWindow.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,7 +25,16 @@ class MainFrameImportExportTest : public CScriptedFrameFixture
 {
 protected:
     std::string PathOf(const std::string& name) const { return (m_dir.Path() / name).string(); }
+    wxString WxPathOf(const std::string& name) const { return wxString::FromUTF8(PathOf(name)); }
+    // Answers the "Use Current Settings for Import?" question of an EDF import.
+    CDialogAnswers m_answers;
 };
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 // Two signals at 100 Hz for 3 s; sample i of signal s is 100 s + i / 10.
 void WriteEdf(const std::string& path)
@@ -56,13 +67,14 @@ void WriteEdf(const std::string& path)
 TEST_F(MainFrameImportExportTest, ImportThenExportThroughTheMenus)
 {
     WriteEdf(PathOf("in.edf"));
-    const size_t before = Module().GetBlockList().size();
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
     m_ui_script.open_path = wxString::FromUTF8(PathOf("in.edf"));
     Command(11068);
     ASSERT_EQ(m_ui_script.open_dialogs, 1);
-    ASSERT_EQ(Module().GetBlockList().size(), before + 1) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    // The recording is the one block of a new document.
+    ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
     EXPECT_EQ(Module().GetAcquisitionSettings().m_ain_settings[1].GetTitle(), "Resp");
-    EXPECT_TRUE(m_frame->GetStatusBar()->GetStatusText(0).Contains("in.edf"));
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "File Imported");
 
     // Export chosen with the EDF+ filter entry and no extension typed.
     m_ui_script.save_path = wxString::FromUTF8(PathOf("out"));
@@ -89,6 +101,7 @@ TEST_F(MainFrameImportExportTest, ImportThenExportThroughTheMenus)
 TEST_F(MainFrameImportExportTest, ExportWritesTheSpectrumWhileItsWindowIsShown)
 {
     WriteEdf(PathOf("in.edf"));
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
     m_ui_script.open_path = wxString::FromUTF8(PathOf("in.edf"));
     Command(11068);
     m_frame->OnFftWindowClick(3);
@@ -119,15 +132,126 @@ TEST_F(MainFrameImportExportTest, ADamagedFileIsReportedAndChangesNothing)
     std::ofstream(PathOf("bad.edf"), std::ios::binary) << "0       not an EDF header";
     const size_t before = Module().GetBlockList().size();
     const double speed = Module().GetAcquisitionSettings().GetSpeed();
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
     m_ui_script.open_path = wxString::FromUTF8(PathOf("bad.edf"));
     Command(11068);
     EXPECT_EQ(Module().GetBlockList().size(), before);
     EXPECT_EQ(Module().GetAcquisitionSettings().GetSpeed(), speed);
     ASSERT_FALSE(m_log.messages.empty());
+    EXPECT_TRUE(m_log.messages.back().Contains("Error! Importing file:")) << m_log.messages.back();
     EXPECT_TRUE(m_log.messages.back().Contains("bad.edf")) << m_log.messages.back();
+    // An untitled document; nothing saved.
+    EXPECT_TRUE(m_frame->GetFilePath().empty());
+    EXPECT_FALSE(std::filesystem::exists(PathOf("bad.kymdata")));
     // An export into a folder that does not exist says so too.
     m_ui_script.save_path = wxString::FromUTF8(PathOf("missing/x.txt"));
     m_log.messages.clear();
     Command(11071);
     ASSERT_FALSE(m_log.messages.empty());
+}
+
+// The EDF road: the question, then a new document with the current settings
+// (Yes) or the default ones (No), saved beside the recording; Cancel changes
+// nothing. A data file of that name already there is never overwritten.
+TEST_F(MainFrameImportExportTest, EdfImportAsksForTheSettingsAndSavesANewDocumentBesideTheRecording)
+{
+    struct Case
+    {
+        const char* what;
+        int answer;
+        bool existing_data_file;   // in.kymdata is there before the import
+        bool imported;
+        bool marker_kept;          // the third channel's title of the open settings
+    } cases[] = {
+        {"current settings", wxID_YES, false, true, true},
+        {"default settings", wxID_NO, false, true, false},
+        {"cancel", wxID_CANCEL, false, false, true},
+        {"name taken", wxID_YES, true, true, true},
+    };
+    const std::string keep = "a data file of someone else";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(PathOf("in.kymdata"));
+        WriteEdf(PathOf("in.edf"));
+        // The open document: a saved data file whose third channel the user named.
+        CAcquisitionSettings settings = Module().GetAcquisitionSettings();
+        settings.GetAnalogUnitsSettings().resize(std::max<size_t>(settings.GetAnalogUnitsSettings().size(), 3));
+        settings.GetAnalogUnitsSettings()[2].SetTitle("Marker");
+        m_doc->SetAcquisitionSettings(settings, false, true);
+        ASSERT_EQ(m_doc->SaveFile(WxPathOf("open.kymdata"), false, false), 0);
+        m_frame->OpenFile(WxPathOf("open.kymdata"));
+        ASSERT_EQ(m_frame->GetFilePath(), WxPathOf("open.kymdata"));
+        const std::string open_bytes = FileBytes(PathOf("open.kymdata"));
+        const size_t blocks = Module().GetBlockList().size();
+        if (c.existing_data_file)
+            std::ofstream(PathOf("in.kymdata"), std::ios::binary) << keep;
+
+        m_answers.titles.clear();
+        m_answers.messages.clear();
+        m_answers.answers.push_back(CDialogAnswers::Reply(c.answer));
+        m_ui_script.open_path = WxPathOf("in.edf");
+        Command(11068);
+
+        ASSERT_EQ(m_answers.messages.size(), 1u);
+        EXPECT_EQ(m_answers.messages[0], "Use Current Settings for Import?");
+        EXPECT_EQ(m_answers.titles[0], "Import EDF file");
+        EXPECT_EQ(FileBytes(PathOf("open.kymdata")), open_bytes);
+        EXPECT_EQ(Module().GetAcquisitionSettings().GetAnalogUnitsSettings()[2].GetTitle() == "Marker",
+                  c.marker_kept);
+        if (!c.imported)
+        {
+            EXPECT_EQ(m_frame->GetFilePath(), WxPathOf("open.kymdata"));
+            EXPECT_EQ(Module().GetBlockList().size(), blocks);
+            EXPECT_FALSE(std::filesystem::exists(PathOf("in.kymdata")));
+            continue;
+        }
+        EXPECT_EQ(Module().GetBlockList().size(), 1u);
+        EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "File Imported");
+        if (c.existing_data_file)
+        {
+            EXPECT_EQ(FileBytes(PathOf("in.kymdata")), keep);
+            EXPECT_TRUE(m_frame->GetFilePath().empty());
+            continue;
+        }
+        EXPECT_EQ(m_frame->GetFilePath(), WxPathOf("in.kymdata"));
+        // The saved file holds the recording: read back, its "Resp" channel
+        // has the samples written above.
+        m_frame->OpenFile(WxPathOf("in.kymdata"));
+        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+        EXPECT_EQ(Module().GetAcquisitionSettings().m_ain_settings[1].GetTitle(), "Resp");
+        const CDataChannel* resp = Module().GetBlockList().front().FindDataChannel(1);
+        ASSERT_NE(resp, nullptr);
+        EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 300);
+        for (int i = 0; i < 300; i += 37)
+            EXPECT_NEAR(resp->GetSample(i), 100.0 + i / 10, 0.05) << i;
+    }
+}
+
+// Both answers of the EDF question first offer to save unsaved data; Cancel
+// there ends the import with the document and its file as they were.
+TEST_F(MainFrameImportExportTest, CancelledSaveQuestionEndsTheEdfImport)
+{
+    WriteEdf(PathOf("in.edf"));
+    ASSERT_EQ(m_doc->SaveFile(WxPathOf("open.kymdata"), false, false), 0);
+    m_frame->OpenFile(WxPathOf("open.kymdata"));
+    const std::string open_bytes = FileBytes(PathOf("open.kymdata"));
+    const size_t blocks = Module().GetBlockList().size();
+    for (int answer : {wxID_YES, wxID_NO})
+    {
+        SCOPED_TRACE(answer);
+        Module().SetModifiedFlags(Module().GetModifiedFlags() | CDataModule::MODIFIED_DOCUMENT);
+        m_ui_script.answer = ESaveAnswer::Cancel;
+        m_ui_script.questions = 0;
+        m_answers.answers.push_back(CDialogAnswers::Reply(answer));
+        m_ui_script.open_path = WxPathOf("in.edf");
+        Command(11068);
+        EXPECT_TRUE(m_answers.answers.empty());
+        EXPECT_EQ(m_ui_script.questions, 1);
+        EXPECT_EQ(m_frame->GetFilePath(), WxPathOf("open.kymdata"));
+        EXPECT_EQ(Module().GetBlockList().size(), blocks);
+        EXPECT_TRUE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT);
+        EXPECT_FALSE(std::filesystem::exists(PathOf("in.kymdata")));
+        EXPECT_EQ(FileBytes(PathOf("open.kymdata")), open_bytes);
+    }
 }

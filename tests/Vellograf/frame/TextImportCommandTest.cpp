@@ -4,6 +4,7 @@
 #include "frame/MainFrame.h"
 #include "shared/TextImportDlg.h"
 
+#include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
 #include "datamodule/DataModule.h"
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace
@@ -57,9 +59,9 @@ protected:
 
 // The layout a user would set for the file above: ';' between fields, ',' as the
 // decimal point, data from row 3 and column 2, titles in row 1 and units in row 2.
-void SetSemicolonLayout(CTextImportDlg& dialog)
+void SetSemicolonLayout(CTextImportDlg& dialog, int load_mode = CTextImportParameters::LOAD_NEW_FILE)
 {
-    dialog.GetLoadModeChoice()->SetSelection(CTextImportParameters::LOAD_NEW_FILE);
+    dialog.GetLoadModeChoice()->SetSelection(load_mode);
     for (wxChar delimiter : {wxChar(' '), wxChar('\t'), wxChar(','), wxChar(':')})
         dialog.GetDelimiterBox(delimiter)->SetValue(false);
     dialog.GetDelimiterBox(';')->SetValue(true);
@@ -179,4 +181,137 @@ TEST_F(TextImportCommandTest, CancelledOrBadImportChangesNothing)
     EXPECT_FALSE(std::filesystem::exists(PathOf("pressure.kymdata")));
     ASSERT_FALSE(m_log.messages.empty());
     EXPECT_TRUE(m_log.messages.back().Contains("Error! Importing file:")) << m_log.messages.back();
+}
+
+namespace
+{
+std::string TextImportFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Confirms the text-import dialog with the semicolon layout in the load mode.
+CDialogAnswers::Answer ConfirmSemicolonLayout(int load_mode)
+{
+    return [load_mode](wxDialog* shown) {
+        auto* dialog = dynamic_cast<CTextImportDlg*>(shown);
+        if (!dialog)
+            return static_cast<int>(wxID_CANCEL);
+        SetSemicolonLayout(*dialog, load_mode);
+        dialog->UpdatePreview();
+        return static_cast<int>(wxID_OK);
+    };
+}
+
+class TextImportIntoOpenFileTest : public CScriptedFrameFixture
+{
+protected:
+    std::string PathOf(const std::string& name) const { return (m_dir.Path() / name).string(); }
+    wxString WxPathOf(const std::string& name) const { return wxString::FromUTF8(PathOf(name)); }
+    CDialogAnswers m_answers;
+};
+} // namespace
+
+// Modes "Current File: Append Data" and "Current File: Append Channels" with a
+// data file open: the import asks before it saves into that file. Yes adds and
+// saves; No adds and leaves the file as it was; Cancel changes nothing.
+TEST_F(TextImportIntoOpenFileTest, AddingToTheOpenFileAsksBeforeSavingIntoIt)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        int answer;
+        size_t blocks_after;     // in the document after the import
+        size_t channels_after;   // channels with a title from the files
+    } cases[] = {
+        {"append data, yes", CTextImportParameters::LOAD_APPEND_DATA, wxID_YES, 2, 2},
+        {"append data, no", CTextImportParameters::LOAD_APPEND_DATA, wxID_NO, 2, 2},
+        {"append data, cancel", CTextImportParameters::LOAD_APPEND_DATA, wxID_CANCEL, 1, 2},
+        {"append channels, yes", CTextImportParameters::LOAD_APPEND_CHANNELS, wxID_YES, 1, 4},
+        {"append channels, no", CTextImportParameters::LOAD_APPEND_CHANNELS, wxID_NO, 1, 4},
+        {"append channels, cancel", CTextImportParameters::LOAD_APPEND_CHANNELS, wxID_CANCEL, 1, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"run.kymdata", "more.kymdata"})
+            std::filesystem::remove(PathOf(name));
+        WriteSemicolonFile(PathOf("run.txt"));
+        WriteSemicolonFile(PathOf("more.txt"));
+        // run.txt becomes the open data file run.kymdata.
+        m_answers.answers.push_back(ConfirmSemicolonLayout(CTextImportParameters::LOAD_NEW_FILE));
+        m_ui_script.open_path = WxPathOf("run.txt");
+        Command(11068);
+        ASSERT_EQ(m_frame->GetFilePath(), WxPathOf("run.kymdata"));
+        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+        const std::string saved = TextImportFileBytes(PathOf("run.kymdata"));
+        ASSERT_FALSE(saved.empty());
+
+        m_answers.messages.clear();
+        m_answers.answers.push_back(ConfirmSemicolonLayout(c.mode));
+        m_answers.answers.push_back(CDialogAnswers::Reply(c.answer));
+        m_ui_script.open_path = WxPathOf("more.txt");
+        Command(11068);
+
+        ASSERT_TRUE(m_answers.answers.empty());
+        ASSERT_EQ(m_answers.messages.size(), 1u);
+        EXPECT_TRUE(m_answers.messages[0].Contains("run.kymdata")) << m_answers.messages[0];
+        // The data went into the open document, which keeps its name.
+        EXPECT_EQ(m_frame->GetFilePath(), WxPathOf("run.kymdata"));
+        EXPECT_FALSE(std::filesystem::exists(PathOf("more.kymdata")));
+        EXPECT_EQ(Module().GetBlockList().size(), c.blocks_after);
+        const std::vector<CChannelUnitsSettings>& channels = Module().GetAcquisitionSettings().m_ain_settings;
+        ASSERT_GE(channels.size(), c.channels_after);
+        if (c.channels_after == 4)
+            EXPECT_EQ(channels[2].GetTitle() + "|" + channels[3].GetTitle(), "Pressure|Flow");
+        if (c.answer != wxID_YES)
+        {
+            EXPECT_EQ(TextImportFileBytes(PathOf("run.kymdata")), saved);
+            // Cancelled: the document keeps the layout of its own import too.
+            if (c.answer == wxID_CANCEL)
+                EXPECT_EQ(m_doc->GetTextImportParameters().m_load_mode, CTextImportParameters::LOAD_NEW_FILE);
+            // Unsaved: the save question will come before the next document.
+            m_ui_script.answer = ESaveAnswer::No;
+            continue;
+        }
+        // Saved into the open file: read back, it holds what was added.
+        EXPECT_NE(TextImportFileBytes(PathOf("run.kymdata")), saved);
+        m_frame->OpenFile(WxPathOf("run.kymdata"));
+        ASSERT_EQ(Module().GetBlockList().size(), c.blocks_after);
+        const COnlineBlock& last = Module().GetBlockList().back();
+        const CDataChannel* pressure = last.FindDataChannel(c.channels_after == 4 ? 2 : 0);
+        ASSERT_NE(pressure, nullptr);
+        for (int k = 0; k < 20; k += 7)
+            EXPECT_FLOAT_EQ(pressure->GetSample(k), k + 0.5f) << k;
+    }
+}
+
+// A new document's data file beside the text file is never written over one
+// that is already there: the import stays open and unsaved, and no question
+// about the open file comes up.
+TEST_F(TextImportIntoOpenFileTest, AnExistingDataFileIsNeverOverwritten)
+{
+    const std::string keep = "a data file of an earlier run";
+    for (int mode : {CTextImportParameters::LOAD_DEFAULT_SETTINGS, CTextImportParameters::LOAD_NEW_FILE})
+    {
+        SCOPED_TRACE(mode);
+        WriteSemicolonFile(PathOf("taken.txt"));
+        std::ofstream(PathOf("taken.kymdata"), std::ios::binary) << keep;
+        m_answers.messages.clear();
+        m_answers.answers.push_back(ConfirmSemicolonLayout(mode));
+        m_ui_script.open_path = WxPathOf("taken.txt");
+        m_ui_script.answer = ESaveAnswer::No;
+        Command(11068);
+        EXPECT_TRUE(m_answers.answers.empty());
+        EXPECT_TRUE(m_answers.messages.empty());
+        EXPECT_EQ(TextImportFileBytes(PathOf("taken.kymdata")), keep);
+        EXPECT_TRUE(m_frame->GetFilePath().empty());
+        // The data are there to be saved under another name.
+        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+        EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 20);
+        ASSERT_FALSE(m_log.messages.empty());
+        EXPECT_TRUE(m_log.messages.back().Contains("taken.kymdata")) << m_log.messages.back();
+    }
 }
