@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 
 #include <wx/ffile.h>
+#include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/tokenzr.h>
 
@@ -219,6 +220,67 @@ TEST_F(MainFrameCalculationTest, AutoFindOpensTheFindDialogWithItsRepeatGroup)
     EXPECT_NEAR(CursorTime(false), 1.2, 0.05);
     EXPECT_NEAR(CursorTime(true), 1.7, 0.05);
     EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
+}
+
+// The Auto Find dialog offers the journal or a file as the target: choosing
+// "Export to File" asks for the file ("Redirect AutoFind Data"), and the run
+// writes there; choosing "Export to Journal" sends the lines to the journal and
+// forgets the file.
+TEST_F(MainFrameCalculationTest, AutoFindDialogChoosesTheJournalOrAFile)
+{
+    AddFlatBlock();
+    m_frame->SetAnalysisCommandUi(nullptr);
+    const wxString path = TempPath("chosen.txt");
+    struct SCase
+    {
+        bool to_file;
+        int32_t cursor;   // where the first cursor starts (a region not found before)
+        size_t file_lines;
+        size_t journal_lines;
+    };
+    for (const SCase& c : {SCase{true, 20, 2, 0}, SCase{false, 100, 2, 2}})
+    {
+        SCOPED_TRACE(c.to_file);
+        PlaceCursors(c.cursor, c.cursor + 29);
+        std::vector<wxString> titles;
+        wxString labels;
+        CDialogAnswers answers;
+        answers.answers.push_back([&](wxDialog* dialog) {
+            auto* journal = dynamic_cast<wxRadioButton*>(dialog->FindWindow(CFindDialog::ID_EXPORT_JOURNAL));
+            auto* file = dynamic_cast<wxRadioButton*>(dialog->FindWindow(CFindDialog::ID_EXPORT_FILE));
+            if (!journal || !file)
+                return static_cast<int>(wxID_CANCEL);
+            labels = journal->GetLabel() + "|" + file->GetLabel();
+            // One region of half a second from the first cursor.
+            for (int id : {CFindDialog::ID_TIME_SELECT, CFindDialog::ID_TIME_EVERY})
+                if (auto* box = dynamic_cast<wxSpinCtrlDouble*>(dialog->FindWindow(id)))
+                    box->SetValue(0.5);
+            if (auto* count = dynamic_cast<wxSpinCtrl*>(dialog->FindWindow(CFindDialog::ID_REPEAT_COUNT)))
+                count->SetValue(1);
+            if (auto* find = dynamic_cast<CFindDialog*>(dialog))
+                find->m_choose_export_file = [&](const wxString& title, const wxString&) {
+                    titles.push_back(title);
+                    return path;
+                };
+            wxRadioButton* chosen = c.to_file ? file : journal;
+            chosen->SetValue(true);
+            wxCommandEvent click(wxEVT_RADIOBUTTON, chosen->GetId());
+            click.SetEventObject(chosen);
+            chosen->ProcessWindowEvent(click);
+            return static_cast<int>(wxID_OK);
+        });
+        Command(11121);
+        EXPECT_EQ(labels, "Export to Journal|Export to File");
+        EXPECT_EQ(Status(), "AutoFind Cycle #1");
+        const wxString text = wxFileExists(path) ? ReadFile(path) : wxString();
+        EXPECT_EQ(Lines(text).size(), c.file_lines) << text;
+        EXPECT_EQ(Lines(m_frame->GetJournalResults()).size(), c.journal_lines) << m_frame->GetJournalResults();
+        EXPECT_EQ(Module().GetFindCalculation().m_export_file_name, c.to_file ? path : wxString());
+        if (c.to_file)
+            EXPECT_EQ(titles, std::vector<wxString>{"Redirect AutoFind Data"});
+        else
+            EXPECT_TRUE(titles.empty());
+    }
 }
 
 TEST_F(MainFrameCalculationTest, AutoMarkPeaksMarksEachPeakOfTheSamples)
