@@ -54,11 +54,7 @@ public:
     }
     // The find dialog in AutoFind mode: reads the document's find settings and on
     // Ok has saved the edited ones to it; `target` receives the export choice.
-    virtual EAnalysisDialogResult RunAutoFindDialog(wxWindow* /*parent*/, CVgfDocument& /*doc*/,
-                                                    SAutoFindTarget& /*target*/)
-    {
-        return EAnalysisDialogResult::Missing;
-    }
+    virtual EAnalysisDialogResult RunAutoFindDialog(wxWindow* parent, CVgfDocument& doc, SAutoFindTarget& target);
     // The peak AutoMark dialog over the document's marks; on Ok `settings` holds
     // the request.
     virtual EAnalysisDialogResult RunPeakAutoMarkDialog(wxWindow* /*parent*/, CVgfDocument& /*doc*/,

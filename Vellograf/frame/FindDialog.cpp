@@ -13,6 +13,7 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
@@ -223,7 +224,21 @@ void CFindDialog::CreateControls()
     m_repeat_count = new wxSpinCtrl(m_repeat_panel, ID_REPEAT_COUNT, wxEmptyString, wxDefaultPosition,
                                     wxDefaultSize, wxSP_ARROW_KEYS, 0, 1000, 1);
     repeatRow->Add(m_repeat_count, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_repeat_panel->SetSizer(repeatRow);
+    auto* exportRow = new wxBoxSizer(wxHORIZONTAL);
+    m_export_journal = new wxRadioButton(m_repeat_panel, ID_EXPORT_JOURNAL, _("Export to Journal"),
+                                         wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    exportRow->Add(m_export_journal, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_export_file = new wxRadioButton(m_repeat_panel, ID_EXPORT_FILE, _("Export to File"));
+    exportRow->Add(m_export_file, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_export_path_text = new wxTextCtrl(m_repeat_panel, ID_EXPORT_PATH, wxEmptyString, wxDefaultPosition,
+                                        wxSize(ScaledPixels(250), -1), wxTE_READONLY);
+    exportRow->Add(m_export_path_text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    exportRow->Add(new wxButton(m_repeat_panel, ID_EXPORT_BROWSE, _("Browse")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+                   5);
+    auto* repeatColumn = new wxBoxSizer(wxVERTICAL);
+    repeatColumn->Add(repeatRow, 0, wxALL, 0);
+    repeatColumn->Add(exportRow, 0, wxEXPAND | wxALL, 0);
+    m_repeat_panel->SetSizer(repeatColumn);
     top->Add(m_repeat_panel, 1, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -244,6 +259,9 @@ void CFindDialog::CreateControls()
     m_repeat_mode->Bind(wxEVT_COMBOBOX, &CFindDialog::OnRepeatUntilSelected, this);
     m_cursor1.channel->Bind(wxEVT_COMBOBOX, &CFindDialog::OnChannelSelected, this);
     m_cursor2.channel->Bind(wxEVT_COMBOBOX, &CFindDialog::OnChannelSelected, this);
+    m_export_journal->Bind(wxEVT_RADIOBUTTON, &CFindDialog::OnExportTarget, this);
+    m_export_file->Bind(wxEVT_RADIOBUTTON, &CFindDialog::OnExportTarget, this);
+    Bind(wxEVT_BUTTON, &CFindDialog::OnExportBrowse, this, ID_EXPORT_BROWSE);
     Bind(wxEVT_BUTTON, &CFindDialog::OnSave, this, wxID_SAVE);
     Bind(wxEVT_BUTTON, &CFindDialog::OnLoad, this, wxID_OPEN);
     ShowFindModePanels();
@@ -321,6 +339,7 @@ void CFindDialog::SetSettings()
     m_cursor2.add_mark_text->ChangeValue(f.m_mark_label2);
     m_export_path = f.m_export_file_name;
     m_export_to_file = !m_export_path.empty();
+    ShowExportTarget();
     UpdateCursorControls(1);
     UpdateCursorControls(2);
     ConvertFindMode(false);
@@ -356,7 +375,10 @@ void CFindDialog::GetSettings()
         f.m_repeat_mode = 0;
         f.m_repeat_count = 1;
     }
-    f.m_export_file_name = m_export_path;
+    // The settings keep a file name only for a run that writes to it.
+    if (m_show_repeat)
+        m_export_to_file = m_export_file->GetValue() && !m_export_path.empty();
+    f.m_export_file_name = !m_show_repeat || m_export_to_file ? m_export_path : wxString();
 }
 
 void CFindDialog::ConvertFindMode(bool reading)
@@ -501,6 +523,45 @@ void CFindDialog::OnAddMarkChecked(wxCommandEvent&)
 void CFindDialog::OnRepeatUntilSelected(wxCommandEvent&)
 {
     m_repeat_count->Show(m_repeat_mode->GetSelection() == 0);
+}
+
+void CFindDialog::ShowExportTarget()
+{
+    m_export_path_text->ChangeValue(m_export_path);
+    (m_export_to_file ? m_export_file : m_export_journal)->SetValue(true);
+}
+
+void CFindDialog::OnExportTarget(wxCommandEvent&)
+{
+    // A file target needs a file: choose one now, or stay with the journal.
+    if (m_export_file->GetValue() && m_export_path.empty())
+    {
+        wxCommandEvent browse(wxEVT_BUTTON, ID_EXPORT_BROWSE);
+        OnExportBrowse(browse);
+    }
+    m_export_to_file = m_export_file->GetValue() && !m_export_path.empty();
+    ShowExportTarget();
+}
+
+void CFindDialog::OnExportBrowse(wxCommandEvent&)
+{
+    const wxString title = _("Redirect AutoFind Data");
+    wxString path;
+    if (m_choose_export_file)
+        path = m_choose_export_file(title, m_export_path);
+    else
+    {
+        wxFileDialog dialog(this, title, wxEmptyString, m_export_path,
+                            _("Text files (*.txt;*.csv)|*.txt;*.csv|All files (*)|*"), wxFD_SAVE, wxDefaultPosition,
+                            wxDefaultSize, wxT("filedlg"));
+        if (dialog.ShowModal() == wxID_OK)
+            path = dialog.GetPath();
+    }
+    if (path.empty())
+        return;
+    m_export_path = path;
+    m_export_to_file = true;
+    ShowExportTarget();
 }
 
 namespace

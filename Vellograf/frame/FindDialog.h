@@ -8,11 +8,14 @@
 
 #include <wx/dialog.h>
 
+#include <functional>
+
 class CVgfDocument;
 class wxCheckBox;
 class wxChoice;
 class wxComboBox;
 class wxPanel;
+class wxRadioButton;
 class wxSpinCtrl;
 class wxSpinCtrlDouble;
 class wxStaticBoxSizer;
@@ -54,6 +57,10 @@ public:
     static constexpr int ID_REPEAT_PANEL = 10046;
     static constexpr int ID_REPEAT_MODE = 10026;
     static constexpr int ID_REPEAT_COUNT = 10027;
+    static constexpr int ID_EXPORT_JOURNAL = 10047;
+    static constexpr int ID_EXPORT_FILE = 10048;
+    static constexpr int ID_EXPORT_PATH = 10049;
+    static constexpr int ID_EXPORT_BROWSE = 10050;
 
     CFindDialog();
     CFindDialog(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
@@ -82,6 +89,10 @@ public:
     int m_show_repeat = 0;
     bool m_export_to_file = false;
     wxString m_export_path;
+    // Chooses Auto Find's export file (title, file offered; empty when
+    // cancelled). Unset: the toolkit's file dialog, which stands in for the
+    // user only when shown.
+    std::function<wxString(const wxString&, const wxString&)> m_choose_export_file;
 
 private:
     void CreateControls();
@@ -98,6 +109,10 @@ private:
     void OnRuleSelected(wxCommandEvent& event);
     void OnAddMarkChecked(wxCommandEvent& event);
     void OnRepeatUntilSelected(wxCommandEvent& event);
+    // Auto Find's target: the journal, or a file chosen with Browse.
+    void OnExportTarget(wxCommandEvent& event);
+    void OnExportBrowse(wxCommandEvent& event);
+    void ShowExportTarget();
     void OnSave(wxCommandEvent& event);
     void OnLoad(wxCommandEvent& event);
 
@@ -139,6 +154,9 @@ private:
     wxPanel* m_repeat_panel = nullptr;
     wxComboBox* m_repeat_mode = nullptr;
     wxSpinCtrl* m_repeat_count = nullptr;
+    wxRadioButton* m_export_journal = nullptr;
+    wxRadioButton* m_export_file = nullptr;
+    wxTextCtrl* m_export_path_text = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(CFindDialog);
 };

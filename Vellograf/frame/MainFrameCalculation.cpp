@@ -4,6 +4,7 @@
 // calibrations and the stimulus-response export. The dialogs belong to the
 // analysis modules; the frame orders the calls and puts the results in place.
 #include "frame/AnalysisCommandUi.h"
+#include "frame/FindDialog.h"
 #include "frame/MainFrame.h"
 
 #include "analysis/PeakAnalysisSettings.h"
@@ -32,6 +33,21 @@ bool CalculationIsCsvPath(const wxString& path)
     return at != wxString::npos && at > 0;
 }
 } // namespace
+
+EAnalysisDialogResult IAnalysisCommandUi::RunAutoFindDialog(wxWindow* parent, CVgfDocument& doc,
+                                                             SAutoFindTarget& target)
+{
+    CFindDialog dialog(parent, 10000, _("Find Dialog"), wxDefaultPosition, wxSize(700, 600),
+                       wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxFULL_REPAINT_ON_RESIZE);
+    dialog.m_show_repeat = 1;
+    dialog.ReadSettingsFromDocument(&doc);
+    if (dialog.ShowModal() != wxID_OK)
+        return EAnalysisDialogResult::Cancel;
+    dialog.SaveSettingsToDocument(&doc);
+    target.export_to_file = dialog.m_export_to_file;
+    target.path = dialog.m_export_path;
+    return EAnalysisDialogResult::Ok;
+}
 
 // The journal table is not built yet: its rows wait with the result bars' lines.
 void CMainFrame::AddJournalText(const wxString& text)

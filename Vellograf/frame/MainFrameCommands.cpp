@@ -113,9 +113,6 @@ const SPendingCommand PENDING_MENU_COMMANDS[] = {
 // Buttons of child windows that repeat tool ids, and the buttons of the
 // analysis and meter panels.
 const SPendingCommand PENDING_BUTTON_COMMANDS[] = {
-    {ID_HALF_DISPLAY_TIME, ID_ZOOM_BETWEEN_CURSORS, "The display commands of the recording window"},
-    {ID_DOUBLE_DISPLAY_TIME, ID_DOUBLE_DISPLAY_TIME, "The display commands of the recording window"},
-    {ID_DUAL_CURSORS, ID_SINGLE_CURSOR, "The cursor commands of the recording window"},
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
 };
 

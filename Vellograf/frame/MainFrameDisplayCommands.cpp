@@ -4,6 +4,7 @@
 
 #include "document/VgfDocument.h"
 #include "mainwin/ProMainWindow.h"
+#include "spectrum/FFTWindow.h"
 
 #include <atomic>
 
@@ -58,6 +59,8 @@ void CMainFrame::OnAutoScaleAll(wxCommandEvent&)
     m_doc->AutoScaleAllChannels();
     if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
         m_pro_main_window->UpdateChannelTitles();
+    else if (m_current_window == ACTIVE_FFT && m_fft_window)
+        m_fft_window->UpdateChannelTitles();
 }
 
 void CMainFrame::OnOnlineAutoOffset(wxCommandEvent&)

@@ -393,10 +393,8 @@ void CMainFrame::OnChartShortcut(wxCommandEvent& event)
     switch (m_current_window)
     {
     case ACTIVE_MAIN:
-        // Only a chart that is there has a menu to open.
-        if (m_pro_main_window && m_pro_main_window->GetChartPanel() && n >= 1 &&
-            n <= m_pro_main_window->GetChartPanel()->GetBoundCount())
-            ShowNotAvailable(_("The chart menus of the recording window"));
+        if (m_pro_main_window && m_pro_main_window->GetChartPanel())
+            m_pro_main_window->GetChartPanel()->ShowChartMenu(n);
         break;
     default:
         // The analysis and scope windows, whose views this would refresh, are

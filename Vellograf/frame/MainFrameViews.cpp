@@ -4,6 +4,7 @@
 // word that records which panes and tool bars are shown.
 #include "frame/MainFrame.h"
 
+#include "displays/VoltText.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
 #include "mainwin/MainWinChView.h"
@@ -344,11 +345,12 @@ void CMainFrame::EditView(int channel)
     ShowNotAvailable(_("The meter set-up"));
 }
 
-void CMainFrame::OnViewButton(wxCommandEvent& event)
+void CMainFrame::OnViewButton(wxCommandEvent&)
 {
     if (!ApplyDefaultViewRule())
         return;
-    const int index = event.GetId() - ID_FIRST_METER;
+    // Every meter sends the same command id: the meter clicked last recorded its own.
+    const int index = kymVoltText::s_last_edit_id - ID_FIRST_METER;
     if (index < 0 || index >= METER_COUNT ||
         static_cast<int>(m_doc->GetCurrentView().m_meter_channels.size()) < index + 1)
         return;

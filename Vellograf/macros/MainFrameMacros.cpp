@@ -142,7 +142,11 @@ public:
     void SetView(int index) override
     {
         if (Doc() && Doc()->SetCurrentView(index) == 0)
+        {
+            // The views tool bar presses the new view's tool, as choosing it there does.
+            m_frame.UpdateViewToolBar();
             m_frame.ViewChanged();
+        }
     }
     void SetWindow(int window) override
     {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,12 @@ public:
     // when something is recorded and nothing is being recorded. Null for a slot
     // beyond the bound list. Its commands come to this panel.
     std::unique_ptr<wxMenu> BuildChartMenu(int slot) const;
+    // Opens the context menu of the n-th chart (counted from 1) at the chart's
+    // corner, as the keyboard does; nothing for a chart that is not there.
+    void ShowChartMenu(int n);
+    // Receives a chart menu in place of popping it up (a popped-up menu holds
+    // the event loop until chosen).
+    void SetMenuPopupHook(std::function<void(wxMenu&)> hook) { m_menu_popup_hook = std::move(hook); }
 
 private:
     void Init();
@@ -133,6 +140,8 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnSashDragged(wxSashEvent& event);
     void OnChartMenu(wxCommandEvent& event);
+    // Makes the slot's chart the current one and pops its menu up at the point.
+    void PopUpChartMenu(int slot, wxPoint at);
     void OnChartClick(wxMouseEvent& event);
     void OnSashPaint(wxPaintEvent& event);
     void BindArtifactCommands();
@@ -145,6 +154,7 @@ private:
     CMainWinChView* m_view = nullptr;
     int m_created = 0;
     int m_current_slot = -1;
+    std::function<void(wxMenu&)> m_menu_popup_hook;
     std::array<wxSashLayoutWindow*, MAX_CHARTS> m_sash{};
     std::array<CkymChGraph*, MAX_CHARTS> m_charts{};
     std::array<int32_t, MAX_CHARTS> m_heights{};

@@ -37,18 +37,34 @@ std::unique_ptr<wxMenu> CMainChartPanel::BuildChartMenu(int slot) const
     return menu;
 }
 
+void CMainChartPanel::PopUpChartMenu(int slot, wxPoint at)
+{
+    std::unique_ptr<wxMenu> menu = BuildChartMenu(slot);
+    if (!menu)
+        return;
+    m_current_slot = slot;
+    if (m_menu_popup_hook)
+        m_menu_popup_hook(*menu);
+    else
+        PopupMenu(menu.get(), at);
+}
+
 void CMainChartPanel::OnChartContextMenu(wxContextMenuEvent& event)
 {
     auto* chart = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!chart)
         return;
-    const int slot = chart->GetId() - FIRST_CHART_ID;
-    std::unique_ptr<wxMenu> menu = BuildChartMenu(slot);
-    if (!menu)
-        return;
-    m_current_slot = slot;
     // From the keyboard the event has no position: the menu opens at the chart's corner.
     wxPoint at = event.GetPosition();
     at = ScreenToClient(at == wxDefaultPosition ? chart->GetScreenPosition() : at);
-    PopupMenu(menu.get(), at);
+    PopUpChartMenu(chart->GetId() - FIRST_CHART_ID, at);
+}
+
+void CMainChartPanel::ShowChartMenu(int n)
+{
+    if (n < 1 || n > GetBoundCount())
+        return;
+    const int slot = n - 1;
+    CkymChGraph* chart = GetChart(slot);
+    PopUpChartMenu(slot, chart ? ScreenToClient(chart->GetScreenPosition()) : wxPoint(0, 0));
 }

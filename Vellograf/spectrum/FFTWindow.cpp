@@ -346,11 +346,19 @@ void CFFTWindow::UpdateChannels()
     m_chart->SetSpectrum(m_channel, &m_spectrum);
     if (m_channel)
     {
-        m_title->SetLabel(wxString::Format(_("Power Spectrum of %s"), m_channel->GetTitle()));
-        m_tool_sizer->Layout();
+        UpdateChannelTitles();
         CalculateSpectrum();
     }
     m_refresh_pending = true;
+}
+
+void CFFTWindow::UpdateChannelTitles()
+{
+    if (!m_channel)
+        return;
+    m_title->SetLabel(wxString::Format(_("Power Spectrum of %s"), m_channel->GetTitle()));
+    m_tool_sizer->Layout();
+    m_time_panel->RedrawAxis();
 }
 
 bool CFFTWindow::CalculateSpectrum()

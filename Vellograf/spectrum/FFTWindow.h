@@ -98,6 +98,8 @@ public:
 
     // ---- Operations ----
     void UpdateChannels();
+    // The channel's title and shown range, after they changed elsewhere (auto-scaling).
+    void UpdateChannelTitles();
     bool CalculateSpectrum();
     void UpdateSpectrumValues();
     void RebuildSpectrumTable();

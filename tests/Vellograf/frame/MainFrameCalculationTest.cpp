@@ -4,12 +4,16 @@
 // ".csv" name); AutoMark Peaks puts marks on the peaks of the samples; the
 // advanced calculations of the chart's channel remember their parameter masks;
 // the stimulus-response export writes one file per stimulus and opens its folder.
+#include "DialogAnswers.h"
 #include "ScriptedAnalysisUi.h"
 
 #include "channels/DisplayState.h"
+#include "frame/FindDialog.h"
 #include "support/TempDir.h"
 
 #include <wx/ffile.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
 #include <wx/tokenzr.h>
 
 #include <gtest/gtest.h>
@@ -163,12 +167,120 @@ TEST_F(MainFrameCalculationTest, AutoFindRefusalsAndCancel)
     EXPECT_EQ(m_analysis_ui.asked, 1);
     EXPECT_TRUE(m_frame->GetJournalResults().empty());
     EXPECT_NE(Status(), "Starting AutoFind");
+}
 
-    // Without the find dialog the user is told.
+TEST_F(MainFrameCalculationTest, AutoFindOpensTheFindDialogWithItsRepeatGroup)
+{
+    AddFlatBlock();
     m_frame->SetAnalysisCommandUi(nullptr);
-    Command(11121);
-    ASSERT_EQ(m_log.messages.size(), 1u);
-    EXPECT_TRUE(m_log.messages.front().EndsWith("The find dialog is not available yet.")) << m_log.messages.front();
+    const wxString path = TempPath("auto.csv");
+    CFindCalculation find;
+    find.m_repeat_mode = 0;
+    find.m_repeat_count = 1;
+    find.m_export_file_name = path;
+    Module().SetFindCalculation(find);
+
+    struct SCase
+    {
+        int answer;
+        const char* status;
+        size_t lines;   // in the export file afterwards
+    };
+    // Cancel runs nothing. Find in time mode, selecting 0.5 s every 0.5 s three
+    // times: the first region starts at the first cursor (0.2 s), the third at
+    // 1.2 s; the title line and one line per hit are appended to the file.
+    const SCase cases[] = {{wxID_CANCEL, "", 0}, {wxID_OK, "AutoFind Cycle #3", 4}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        m_frame->SetStatusText(wxString(), 0);
+        PlaceCursors(20, 49);
+        bool repeatShown = false;
+        wxString title;
+        CDialogAnswers answers;
+        answers.answers.push_back([&](wxDialog* dialog) {
+            title = dialog->GetTitle();
+            wxWindow* group = dialog->FindWindow(CFindDialog::ID_REPEAT_PANEL);
+            repeatShown = group && group->IsShown();
+            for (int id : {CFindDialog::ID_TIME_SELECT, CFindDialog::ID_TIME_EVERY})
+                if (auto* box = dynamic_cast<wxSpinCtrlDouble*>(dialog->FindWindow(id)))
+                    box->SetValue(0.5);
+            if (auto* count = dynamic_cast<wxSpinCtrl*>(dialog->FindWindow(CFindDialog::ID_REPEAT_COUNT)))
+                count->SetValue(3);
+            return c.answer;
+        });
+        Command(11121);
+        EXPECT_EQ(title, "Find Dialog");
+        EXPECT_TRUE(repeatShown);
+        EXPECT_EQ(Status(), c.status);
+        const wxString text = wxFileExists(path) ? ReadFile(path) : wxString();
+        EXPECT_EQ(Lines(text).size(), c.lines) << text;
+    }
+    EXPECT_EQ(Module().GetFindCalculation().m_repeat_count, 3);
+    EXPECT_NEAR(CursorTime(false), 1.2, 0.05);
+    EXPECT_NEAR(CursorTime(true), 1.7, 0.05);
+    EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
+}
+
+// The Auto Find dialog offers the journal or a file as the target: choosing
+// "Export to File" asks for the file ("Redirect AutoFind Data"), and the run
+// writes there; choosing "Export to Journal" sends the lines to the journal and
+// forgets the file.
+TEST_F(MainFrameCalculationTest, AutoFindDialogChoosesTheJournalOrAFile)
+{
+    AddFlatBlock();
+    m_frame->SetAnalysisCommandUi(nullptr);
+    const wxString path = TempPath("chosen.txt");
+    struct SCase
+    {
+        bool to_file;
+        int32_t cursor;   // where the first cursor starts (a region not found before)
+        size_t file_lines;
+        size_t journal_lines;
+    };
+    for (const SCase& c : {SCase{true, 20, 2, 0}, SCase{false, 100, 2, 2}})
+    {
+        SCOPED_TRACE(c.to_file);
+        PlaceCursors(c.cursor, c.cursor + 29);
+        std::vector<wxString> titles;
+        wxString labels;
+        CDialogAnswers answers;
+        answers.answers.push_back([&](wxDialog* dialog) {
+            auto* journal = dynamic_cast<wxRadioButton*>(dialog->FindWindow(CFindDialog::ID_EXPORT_JOURNAL));
+            auto* file = dynamic_cast<wxRadioButton*>(dialog->FindWindow(CFindDialog::ID_EXPORT_FILE));
+            if (!journal || !file)
+                return static_cast<int>(wxID_CANCEL);
+            labels = journal->GetLabel() + "|" + file->GetLabel();
+            // One region of half a second from the first cursor.
+            for (int id : {CFindDialog::ID_TIME_SELECT, CFindDialog::ID_TIME_EVERY})
+                if (auto* box = dynamic_cast<wxSpinCtrlDouble*>(dialog->FindWindow(id)))
+                    box->SetValue(0.5);
+            if (auto* count = dynamic_cast<wxSpinCtrl*>(dialog->FindWindow(CFindDialog::ID_REPEAT_COUNT)))
+                count->SetValue(1);
+            if (auto* find = dynamic_cast<CFindDialog*>(dialog))
+                find->m_choose_export_file = [&](const wxString& title, const wxString&) {
+                    titles.push_back(title);
+                    return path;
+                };
+            wxRadioButton* chosen = c.to_file ? file : journal;
+            chosen->SetValue(true);
+            wxCommandEvent click(wxEVT_RADIOBUTTON, chosen->GetId());
+            click.SetEventObject(chosen);
+            chosen->ProcessWindowEvent(click);
+            return static_cast<int>(wxID_OK);
+        });
+        Command(11121);
+        EXPECT_EQ(labels, "Export to Journal|Export to File");
+        EXPECT_EQ(Status(), "AutoFind Cycle #1");
+        const wxString text = wxFileExists(path) ? ReadFile(path) : wxString();
+        EXPECT_EQ(Lines(text).size(), c.file_lines) << text;
+        EXPECT_EQ(Lines(m_frame->GetJournalResults()).size(), c.journal_lines) << m_frame->GetJournalResults();
+        EXPECT_EQ(Module().GetFindCalculation().m_export_file_name, c.to_file ? path : wxString());
+        if (c.to_file)
+            EXPECT_EQ(titles, std::vector<wxString>{"Redirect AutoFind Data"});
+        else
+            EXPECT_TRUE(titles.empty());
+    }
 }
 
 TEST_F(MainFrameCalculationTest, AutoMarkPeaksMarksEachPeakOfTheSamples)

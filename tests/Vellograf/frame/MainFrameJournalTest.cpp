@@ -11,11 +11,13 @@
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "displays/VoltText.h"
+#include "mainwin/MainChartPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/tokenzr.h>
 
@@ -486,25 +488,52 @@ TEST_F(MainFrameJournalTest, ReturnAddsTheTypedMarkOrANewParagraph)
     editor->Destroy();
 }
 
-// Ctrl+1 .. Ctrl+9 reach the menu of a chart that is there; Ctrl+0 and a
-// number past the charts do nothing.
-TEST_F(MainFrameJournalTest, ChartShortcutsReachOnlyChartsThatAreThere)
+// Ctrl+1 .. Ctrl+9 open the context menu of that chart, counted from the top;
+// Ctrl+0 and a number past the charts open nothing. Inverting from the opened
+// menu turns exactly that chart's channel upside down.
+TEST_F(MainFrameJournalTest, ChartShortcutsOpenTheMenuOfThatChart)
 {
     ASSERT_NO_FATAL_FAILURE(MakeRecordedFrame());
-    const int charts = m_frame->GetProMainWindow()->GetChartPanel()->GetBoundCount();
+    CMainChartPanel* panel = m_frame->GetProMainWindow()->GetChartPanel();
+    const int charts = panel->GetBoundCount();
     ASSERT_EQ(charts, 3);
+    std::vector<wxString> shown;   // the labels of the menu the user would see
+    int menus = 0;
+    panel->SetMenuPopupHook([&](wxMenu& menu) {
+        ++menus;
+        shown.clear();
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator())
+                shown.push_back(item->GetItemLabelText());
+    });
+    const std::vector<wxString> recorded = {"Invert", "Hide", "Minimize", "Restore Size", "Artifact"};
     struct SCase
     {
         int n;
-        bool reached;
+        int slot;   // -1: no menu
     };
-    for (const SCase c : {SCase{0, false}, SCase{1, true}, SCase{3, true}, SCase{4, false}, SCase{9, false}})
+    for (const SCase c : {SCase{0, -1}, SCase{1, 0}, SCase{3, 2}, SCase{2, 1}, SCase{4, -1}, SCase{9, -1}})
     {
         SCOPED_TRACE(c.n);
+        menus = 0;
+        shown.clear();
+        panel->SetCurrentSlot(-1);
         m_log.messages.clear();
         Run(13615 + c.n);
-        EXPECT_EQ(Logged("The chart menus of the recording window"), c.reached);
+        EXPECT_EQ(menus, c.slot >= 0 ? 1 : 0);
+        EXPECT_EQ(panel->GetCurrentSlot(), c.slot);
+        EXPECT_EQ(shown, c.slot >= 0 ? recorded : std::vector<wxString>());
+        EXPECT_TRUE(m_log.messages.empty());
     }
+    // Invert chosen from the menu of chart 2 reaches channel 2 only.
+    Run(13615 + 2);
+    wxCommandEvent invert(wxEVT_MENU, CMainChartPanel::ID_INVERT);
+    invert.SetEventObject(panel);
+    panel->ProcessWindowEvent(invert);
+    EXPECT_FALSE(m_channels[0]->IsInverted());
+    EXPECT_TRUE(m_channels[1]->IsInverted());
+    EXPECT_FALSE(m_channels[2]->IsInverted());
+    panel->SetMenuPopupHook(nullptr);
 }
 
 // The page mask follows bits 8 to 15 of the hardware set-up word.

@@ -11,6 +11,7 @@
 #include "frame/FrameIds.h"
 #include "frame/MainFrame.h"
 #include "displays/ImageDisplay.h"
+#include "displays/VoltText.h"
 #include "mainwin/MainWinChView.h"
 
 #include <gtest/gtest.h>
@@ -468,5 +469,38 @@ TEST_F(MainFrameViewsTest, DamagedLayoutInAViewIsSurvived)
         EXPECT_TRUE(manager.GetPane(m_frame->GetMainToolBar()).IsShown());
         EXPECT_TRUE(manager.GetPane(m_frame->GetViewsToolBar()).IsShown());
         EXPECT_EQ(ViewTools(), (Tools{wxT("Default View"), wxT("*From a file")}));
+    }
+}
+
+// A click on a meter edits that meter: in a view with one meter entry the first
+// meter offers its set-up and the second, which has no entry, offers nothing.
+TEST_F(MainFrameViewsTest, MeterClickEditsTheMeterThatWasClicked)
+{
+    m_frame->names = {wxT("One meter")};
+    Command(CMD_NEW_VIEW);
+    ASSERT_EQ(m_doc->GetCurrentViewIndex(), 1);
+    m_doc->GetCurrentView().m_meter_channels.assign(1, Dspl_Channel_info());
+    const struct
+    {
+        int meter;
+        bool offered;
+    } cases[] = {{1, false}, {0, true}, {1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.meter);
+        m_log.messages.clear();
+        kymVoltText* meter = m_frame->GetMeter(c.meter);
+        ASSERT_NE(meter, nullptr);
+        // "Edit" from the meter's menu; its command travels up to the frame.
+        wxCommandEvent edit(wxEVT_MENU, kymVoltText::ID_EDIT_MENU_ITEM);
+        edit.SetEventObject(meter);
+        meter->ProcessWindowEvent(edit);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        const bool offered = std::any_of(m_log.messages.begin(), m_log.messages.end(), [](const wxString& m) {
+            return m.Contains(wxT("The meter set-up is not available"));
+        });
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_TRUE(m_frame->messages.empty());
     }
 }

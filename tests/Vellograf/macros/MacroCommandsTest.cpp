@@ -294,3 +294,38 @@ TEST_F(MacroCommandsTest, MediaStepShowsAPictureOfTheMediaFolder)
     const wxImage shown = display->GetPicture().ConvertToImage();
     EXPECT_EQ(wxColour(shown.GetRed(5, 5), shown.GetGreen(5, 5), shown.GetBlue(5, 5)), wxColour(200, 10, 20));
 }
+
+// A Set View step makes the view current and presses its tool on the views
+// tool bar, releasing the one pressed before; an index past the views selects
+// the default view.
+TEST_F(MacroCommandsTest, SetViewStepPressesTheViewsTool)
+{
+    wxAuiToolBar* views = m_frame->GetViewsToolBar();
+    ASSERT_NE(views, nullptr);
+    ASSERT_EQ(m_doc->CreateNewView(), 0);
+    ASSERT_EQ(m_doc->CreateNewView(), 0);
+    ASSERT_EQ(m_doc->SetCurrentView(0), 0);
+    m_frame->UpdateViewToolBar();
+    auto pressed = [&] {
+        std::vector<int> tools;
+        for (int k = 0; k < 3; ++k)
+            if (views->GetToolToggled(ID_FIRST_VIEW + k))
+                tools.push_back(k);
+        return tools;
+    };
+    ASSERT_EQ(pressed(), std::vector<int>{0});
+    const struct
+    {
+        int view;
+        int current;
+    } cases[] = {{2, 2}, {1, 1}, {7, 0}, {2, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.view);
+        SetMacros({Macro(L"View", {Step(MACRO_GENERAL, {10, c.view})})});
+        Command(13628);
+        ASSERT_TRUE(WaitUntil([&] { return !m_frame->GetMacroRunner().IsRunning(); }));
+        EXPECT_EQ(m_doc->GetCurrentViewIndex(), c.current);
+        EXPECT_EQ(pressed(), std::vector<int>{c.current});
+    }
+}
