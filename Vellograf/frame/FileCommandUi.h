@@ -43,4 +43,12 @@ public:
     // cancelled; filter_index receives the chosen filter entry.
     virtual wxString ChooseFileToSave(wxWindow* parent, const wxString& folder, const wxString& default_name,
                                       const wxString& filter, int& filter_index) = 0;
+    // The Export dialog: like Save As with its own message; filter_index comes in as
+    // the entry shown first and goes out as the chosen one.
+    virtual wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& default_name,
+                                        const wxString& filter, int& filter_index)
+    {
+        (void)message;
+        return ChooseFileToSave(parent, wxEmptyString, default_name, filter, filter_index);
+    }
 };

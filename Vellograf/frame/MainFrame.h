@@ -846,5 +846,12 @@ private:
     CGasSwitcherPorts m_gas_switcher;
     wxMediaCtrl* m_macro_media = nullptr;
 
+    // ---- File > Export (Vellograf/frame/MainFrameImportExport.cpp)
+private:
+    // The document's export with the options; a failure is shown. Its result.
+    int ExportRecordingWithOptions(const wxString& path, bool displayedOnly, const struct ExportParameters& options);
+    // The active window's picture in the format, written atomically; false (shown) when it failed.
+    bool ExportActiveWindowPicture(const wxString& path, wxBitmapType type);
+
     wxDECLARE_EVENT_TABLE();
 };

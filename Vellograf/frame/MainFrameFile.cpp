@@ -63,6 +63,18 @@ public:
         filter_index = dialog.GetFilterIndex();
         return dialog.GetPath();
     }
+    wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& default_name,
+                                const wxString& filter, int& filter_index) override
+    {
+        wxFileDialog dialog(parent, message, wxEmptyString, default_name, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                            wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+        dialog.SetFilterIndex(filter_index);
+        if (dialog.ShowModal() != wxID_OK)
+            return {};
+        filter_index = dialog.GetFilterIndex();
+        // Folder, separator and the name as typed (the caller replaces the extension).
+        return dialog.GetDirectory() + wxFileName::GetPathSeparator() + dialog.GetFilename();
+    }
 };
 
 // No one to ask: the question is answered No, with a note, and dialogs are cancelled.
