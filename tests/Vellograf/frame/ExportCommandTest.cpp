@@ -359,3 +359,28 @@ TEST_F(ExportCommandTest, AFailedExportSaysWhyAndNotThatItWorked)
     EXPECT_FALSE(m_log.Has("Data Exported."));
     EXPECT_FALSE(m_log.messages.empty());
 }
+
+TEST_F(ExportCommandTest, AnotherActiveWindowExportsOnlyTheDisplayedSpan)
+{
+    m_doc->GetDocumentKeys().displayStart = 1.0;
+    m_doc->SetDisplayTime(1.0);
+    m_frame->OnFftWindowClick(3);
+    ASSERT_EQ(m_frame->GetCurrentWindow(), 4);
+    m_answers.answers.push_back([](wxDialog* dialog) {
+        auto* d = dynamic_cast<ExportSimulationDataFile*>(dialog);
+        if (d == nullptr)
+            return static_cast<int>(wxID_CANCEL);
+        d->m_channel_1->SetStringSelection("Pulse");
+        d->m_channel_2->SetSelection(0);
+        return static_cast<int>(wxID_OK);
+    });
+    Export("span.kymsim", 8);
+    const std::string bytes = ReadExportTestFile(PathOf("span.kymsim"));
+    ASSERT_EQ(bytes.size(), 32u + 4u * 100u) << "the second of the three seconds only";
+    for (int i = 0; i < 100; ++i)
+    {
+        const size_t at = 32 + 4 * static_cast<size_t>(i);
+        const auto low = static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+        ASSERT_EQ(low, static_cast<int16_t>(std::lround(PulseAt(100 + i) * 1000))) << i;
+    }
+}
