@@ -384,3 +384,35 @@ TEST_F(ExportCommandTest, AnotherActiveWindowExportsOnlyTheDisplayedSpan)
         ASSERT_EQ(low, static_cast<int16_t>(std::lround(PulseAt(100 + i) * 1000))) << i;
     }
 }
+
+TEST_F(ExportCommandTest, MatlabAndDadispEntriesWriteTheirFormats)
+{
+    struct Case
+    {
+        int entry;
+        const char* written;
+        std::string starts;
+    };
+    const std::vector<Case> cases = {
+        {0, "m.mat", "MatLab Mat-File"},
+        {1, "m.dat", ""},
+    };
+    for (const Case& c : cases)
+    {
+        m_answers.answers.push_back(Options([](CExportParametersDlg&) {}));
+        Export("m.txt", c.entry);
+        EXPECT_FALSE(std::filesystem::exists(PathOf("m.txt"))) << c.written;
+        const std::string bytes = ReadExportTestFile(PathOf(c.written));
+        ASSERT_FALSE(bytes.empty()) << c.written;
+        EXPECT_EQ(bytes.rfind(c.starts, 0), 0u) << c.written;
+        if (c.entry == 0)
+        {
+            ASSERT_GE(bytes.size(), 128u);
+            EXPECT_EQ(bytes.substr(126, 2), "IM") << "a level-5 MAT-file, little-endian";
+        }
+        else
+            EXPECT_NE(bytes.find("Pulse"), std::string::npos) << "the series are named after their channels";
+        EXPECT_TRUE(m_log.Has("Data Exported.")) << c.written;
+        m_log.messages.clear();
+    }
+}
