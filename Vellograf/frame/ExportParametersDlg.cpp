@@ -8,15 +8,28 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
+namespace
+{
+// The dialog keeps the size it was given unless its controls need more.
+void ExportDialogFitAtLeast(wxDialog* dialog, const wxSize& size)
+{
+    dialog->GetSizer()->SetSizeHints(dialog);
+    const wxSize least = dialog->GetSize();
+    if (size.IsFullySpecified())
+        dialog->SetSize(std::max(least.x, size.x), std::max(least.y, size.y));
+    dialog->Centre(wxBOTH);
+}
+} // namespace
+
 CExportParametersDlg::CExportParametersDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
                                            const wxPoint& pos, const wxSize& size, long style)
 {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, caption, pos, size, style);
     CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
+    ExportDialogFitAtLeast(this, size);
 }
 
 void CExportParametersDlg::CreateControls()
@@ -70,8 +83,7 @@ ExportSimulationDataFile::ExportSimulationDataFile(wxWindow* parent, wxWindowID 
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(top);
     SetChannels({});
-    top->SetSizeHints(this);
-    Centre(wxBOTH);
+    ExportDialogFitAtLeast(this, size);
 }
 
 void ExportSimulationDataFile::SetChannels(const std::vector<CDisplayChannel*>& channels)
