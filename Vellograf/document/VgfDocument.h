@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+struct ExportParameters;
 class wxInputStream;
 class wxOutputStream;
 class wxZipInputStream;
@@ -525,6 +526,10 @@ public:
     // 0; otherwise the code with the reason in GetLastFileError (an old file of that
     // name stays). blockCount: blocks exported.
     int ExportRecording(const wxString& path, int* blockCount);
+    // The same with the export dialog's options (kymsim names a simulator file of the
+    // two chosen traces); displayedRangeOnly limits it to the displayed time span.
+    int ExportRecording(const wxString& path, int* blockCount, bool displayedRangeOnly,
+                        const ExportParameters& options);
     // The sweeps of a scope recording (selection: sweep numbers from 0, empty for
     // all) over the displayed span of each sweep, one column group per sweep.
     // count: sweeps written. Results as Export.

@@ -6,6 +6,7 @@
 #include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/utils.h>
 
@@ -26,19 +27,29 @@ int CVgfDocument::ImportRecording(const wxString& path)
 
 int CVgfDocument::ExportRecording(const wxString& path, int* blockCount)
 {
+    return ExportRecording(path, blockCount, false, ExportParameters());
+}
+
+int CVgfDocument::ExportRecording(const wxString& path, int* blockCount, bool displayedRangeOnly,
+                                  const ExportParameters& options)
+{
     wxBusyCursor busy;
     m_last_file_error.clear();
     if (blockCount != nullptr)
         *blockCount = 0;
-    const std::vector<CDisplayChannel*> channels = CollectExportChannels();
+    // The simulator's two traces are chosen from the whole display channel list, the
+    // tables take the view's channels.
+    const bool simulation = wxFileName(path).GetExt().Lower().Contains("kymsim");
+    const std::vector<CDisplayChannel*> channels =
+        simulation ? m_data_module.GetDisplayChannelList() : CollectExportChannels();
     if (channels.empty())
         return FailFile(vgf::ERR_NO_CHANNELS_SELECTED, _("Export") + ": " + GetErrorText(vgf::ERR_NO_CHANNELS_SELECTED));
     if (m_data_module.GetBlockList().empty())
         return FailFile(vgf::ERR_NO_DATA_RECORDED, _("Export") + ": " + GetErrorText(vgf::ERR_NO_DATA_RECORDED));
-    double start = 0.0;
-    double duration = -1.0;
+    double start = displayedRangeOnly ? GetDisplayStartTime() : 0.0;
+    double duration = displayedRangeOnly ? m_dspl_time : -1.0;
     int count = 0;
-    const int result = m_data_module.Export(path, count, channels, start, duration, ExportParameters());
+    const int result = m_data_module.Export(path, count, channels, start, duration, options);
     if (result != vgf::RESULT_OK)
         return FailFile(result, _("Export") + ": " + path + "\n" + GetErrorText(result));
     if (blockCount != nullptr)

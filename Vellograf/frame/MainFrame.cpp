@@ -8,6 +8,7 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "frame/AppBlockEditHost.h"
 #include "frame/RecalculationProgress.h"
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"

@@ -859,6 +859,12 @@ private:
     // file path: a new document never over an existing file, the open file only
     // when the user agreed (save_into_open_file).
     void FinishImport(bool new_document, bool save_into_open_file);
+    // ---- File > Export (Vellograf/frame/MainFrameImportExport.cpp)
+private:
+    // The document's export with the options; a failure is shown. Its result.
+    int ExportRecordingWithOptions(const wxString& path, bool displayedOnly, const struct ExportParameters& options);
+    // The active window's picture in the format, written atomically; false (shown) when it failed.
+    bool ExportActiveWindowPicture(const wxString& path, wxBitmapType type);
 
     wxDECLARE_EVENT_TABLE();
 };

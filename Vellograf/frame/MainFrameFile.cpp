@@ -63,6 +63,22 @@ public:
         filter_index = dialog.GetFilterIndex();
         return dialog.GetPath();
     }
+    wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& default_name,
+                                const wxString& filter, int& filter_index) override
+    {
+        wxFileDialog dialog(parent, message, wxEmptyString, wxEmptyString, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                            wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+        dialog.SetFilterIndex(filter_index);
+        // Named after the entry is chosen, so that the name shows that entry's extension
+        // rather than the first entry's.
+        dialog.SetFilename(default_name);
+        if (dialog.ShowModal() != wxID_OK)
+            return {};
+        filter_index = dialog.GetFilterIndex();
+        // The whole path: a folder typed into the name field is kept (the caller
+        // replaces the extension).
+        return dialog.GetPath();
+    }
 };
 
 // No one to ask: the question is answered No, with a note, and dialogs are cancelled.

@@ -1,25 +1,66 @@
 // File > Import and File > Export: a file dialog, then the document's import or
-// export (text files through the text-import dialog); a failure is shown to the user.
+// export (text imports through the text-import dialog, table exports through the
+// export options dialog); a failure is shown to the user and leaves the document as it was.
 // An imported recording becomes a new document saved beside it as .kymdata.
 #include "frame/MainFrame.h"
 
+#include "data/ExportParameters.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "frame/FileCommandUi.h"
 #include "mainwin/ProMainWindow.h"
+#include "frame/ExportParametersDlg.h"
 #include "spectrum/FFTWindow.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/spinctrl.h>
+
+#include <algorithm>
 
 namespace
 {
-// The export formats in the order of the Save dialog's filter entries.
-const char* const EXPORT_EXTENSIONS[] = {"txt", "xls", "mat", "dat", "edf"};
+// The Export dialog's filter entries, in order, and the extension each gives the file.
+const char* const EXPORT_COMMAND_EXTENSIONS[] = {"mat", "dat", "xls", "txt", "jpg", "png", "kymdata", "edf", "kymsim"};
+enum : int
+{
+    EXPORT_COMMAND_TEXT = 3,
+    EXPORT_COMMAND_JPEG = 4,
+    EXPORT_COMMAND_PNG = 5,
+    EXPORT_COMMAND_DATA_FILE = 6,
+    EXPORT_COMMAND_EDF = 7,
+    EXPORT_COMMAND_SIMULATION = 8
+};
+
+// The chosen name with the extension of the chosen entry, whatever was typed.
+wxString ExportCommandPath(const wxString& chosen, int entry)
+{
+    wxFileName name(chosen);
+    name.SetExt(entry >= 0 && entry < static_cast<int>(std::size(EXPORT_COMMAND_EXTENSIONS))
+                    ? EXPORT_COMMAND_EXTENSIONS[entry]
+                    : "txt");
+    return name.GetFullPath();
+}
+
+// The frame shows the busy cursor while it writes and the standard one again
+// however the command ends.
+class CExportCommandCursor
+{
+public:
+    explicit CExportCommandCursor(wxWindow* frame) : m_frame(frame) { Busy(); }
+    ~CExportCommandCursor() { Standard(); }
+    CExportCommandCursor(const CExportCommandCursor&) = delete;
+    CExportCommandCursor& operator=(const CExportCommandCursor&) = delete;
+    void Busy() { m_frame->SetCursor(*wxHOURGLASS_CURSOR); }
+    void Standard() { m_frame->SetCursor(wxNullCursor); }
+
+private:
+    wxWindow* m_frame;
+};
 } // namespace
 
 int IFileCommandUi::AskImportQuestion(wxWindow* parent, const wxString& message, const wxString& caption, long style)
@@ -68,20 +109,128 @@ void CMainFrame::OnExportCommand(wxCommandEvent&)
 {
     if (m_doc == nullptr)
         return;
-    int filter = 0;
-    wxString path = FileUi().ChooseFileToSave(this, m_data_folder, wxEmptyString,
-                                              _("Text (*.txt)|*.txt|Text for spreadsheets (*.xls)|*.xls|"
-                                                "MATLAB (*.mat)|*.mat|DADiSP (*.dat)|*.dat|EDF+ (*.edf)|*.edf"),
-                                              filter);
-    if (path.empty())
+    const wxString message = m_current_window == ACTIVE_MAIN ? _("Choose a file to export all data")
+                                                              : _("Choose a file to Export only visible data");
+    int entry = EXPORT_COMMAND_TEXT;
+    const wxString chosen = FileUi().ChooseFileToExport(
+        this, message, m_doc->GetFileName() + wxT("_Export"),
+        _("MatLab(*.mat)|*.mat|DADISP(*.dat)|*.dat|Excel(*.xls)|*.xls|Text(*.txt)|*.txt|jpeg image(*.jpg)|*.jpg|"
+          "png image(*.png)|*.png|Vellograf file (*.kymdata)|*.kymdata|EDF(*.edf)|*.edf|"
+          "Kymra Simulation(*.kymsim)|*.kymsim"),
+        entry);
+    if (chosen.empty())
         return;
-    wxFileName name(path);
-    if (name.GetExt().empty() && filter >= 0 && filter < static_cast<int>(std::size(EXPORT_EXTENSIONS)))
+    const wxString path = ExportCommandPath(chosen, entry);
+    CExportCommandCursor cursor(this);
+    // Every export starts from these options; the dialogs below change them for this one only.
+    ExportParameters options;
+    options.separate_files = true;
+    options.sim_channel_1 = 0;
+    options.sim_channel_2 = 1;
+    // The main window exports the whole recording, the others what they show.
+    const bool displayedOnly = m_current_window != ACTIVE_MAIN;
+    switch (entry)
     {
-        name.SetExt(EXPORT_EXTENSIONS[filter]);
-        path = name.GetFullPath();
+    case EXPORT_COMMAND_DATA_FILE:
+        m_doc->ExportDataFile(path); // says itself what failed
+        return;
+    case EXPORT_COMMAND_JPEG:
+    case EXPORT_COMMAND_PNG:
+        ExportActiveWindowPicture(path, entry == EXPORT_COMMAND_JPEG ? wxBITMAP_TYPE_JPEG : wxBITMAP_TYPE_PNG);
+        return;
+    case EXPORT_COMMAND_EDF:
+        ExportRecordingWithOptions(path, displayedOnly, options);
+        return;
+    case EXPORT_COMMAND_SIMULATION:
+    {
+        std::vector<CDisplayChannel*> channels;
+        m_doc->GetDisplayChannelList(channels);
+        cursor.Standard();
+        ExportSimulationDataFile dialog(this, ExportSimulationDataFile::ID_DIALOG, _("ExportSimulationDataFile"),
+                                        wxDefaultPosition, wxSize(400, 300) * ui_scale_factor);
+        dialog.SetChannels(channels);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        dialog.GetChannels(options.sim_channel_1, options.sim_channel_2);
+        cursor.Busy();
+        ExportRecordingWithOptions(path, displayedOnly, options);
+        return;
     }
-    ExportFile(path);
+    default: break;
+    }
+    options.separate_files = false;
+    if (m_current_window == ACTIVE_FFT)
+    {
+        ExportFile(path); // the spectra, without options
+        return;
+    }
+    cursor.Standard();
+    CExportParametersDlg dialog(this, CExportParametersDlg::ID_DIALOG, _("Export Parameters"), wxDefaultPosition,
+                                wxSize(400, 300) * ui_scale_factor);
+    dialog.m_export_mode->SetSelection(options.export_type);
+    dialog.m_every->SetValue(options.every_points);
+    dialog.m_titles->SetValue(options.include_titles);
+    dialog.m_time->SetValue(options.include_time);
+    dialog.m_time_of_day->SetValue(options.include_time_of_day);
+    dialog.m_separate->SetValue(options.separate_files);
+    dialog.m_separate->Enable(entry == EXPORT_COMMAND_TEXT &&
+                              (m_current_window == ACTIVE_MAIN || m_current_window == ACTIVE_ANALYSIS));
+    // MATLAB and DADiSP files have no title or time-of-day rows of their own.
+    const wxString extension = wxFileName(path).GetExt();
+    if (extension.Contains(wxT("mat")) || extension.Contains(wxT("dat")))
+    {
+        dialog.m_titles->Disable();
+        dialog.m_time->Disable();
+        dialog.m_time_of_day->Disable();
+    }
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    options.export_type = std::clamp(dialog.m_export_mode->GetSelection(), 0, 3);
+    options.every_points = std::max(1, dialog.m_every->GetValue());
+    options.include_titles = dialog.m_titles->GetValue();
+    options.include_time = dialog.m_time->GetValue();
+    options.include_time_of_day = dialog.m_time_of_day->GetValue();
+    options.separate_files = dialog.m_separate->GetValue();
+    // Only the recording windows have rows of samples to write (no scope window yet).
+    if (m_current_window != ACTIVE_MAIN && m_current_window != ACTIVE_ANALYSIS)
+        return;
+    cursor.Busy();
+    if (ExportRecordingWithOptions(path, displayedOnly, options) != vgf::RESULT_OK)
+        return;
+    wxLogMessage("%s", _("Data Exported."));
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(wxT("Data Exported.") + path + wxT("\n"));
+}
+
+int CMainFrame::ExportRecordingWithOptions(const wxString& path, bool displayedOnly, const ExportParameters& options)
+{
+    int blocks = 0;
+    const int result = m_doc->ExportRecording(path, &blocks, displayedOnly, options);
+    if (result != vgf::RESULT_OK)
+        wxLogError("%s", m_doc->GetLastFileError());
+    else
+        SetStatusText(wxString::Format(_("Exported to %s (blocks: %d)"), wxFileName(path).GetFullName(), blocks), 0);
+    return result;
+}
+
+bool CMainFrame::ExportActiveWindowPicture(const wxString& path, wxBitmapType type)
+{
+    const wxBitmap picture = GetActiveWindowBitmap();
+    if (!picture.IsOk())
+    {
+        wxLogError(_("The active window has no picture to export to %s."), path);
+        return false;
+    }
+    // Written beside the target and renamed over it only when whole.
+    CReplacedFile target(path);
+    bool written = false;
+    {
+        wxLogNull quiet; // the failure is said once, below
+        written = picture.ConvertToImage().SaveFile(target.GetTemporaryPath(), type) && target.Commit();
+    }
+    if (!written)
+        wxLogError(_("The picture could not be written to %s."), path);
+    return written;
 }
 
 int CMainFrame::ImportEDFFile(const wxString& path)

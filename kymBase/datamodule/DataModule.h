@@ -785,11 +785,12 @@ public:
     // Exports and imports of files (kymBase/datamodule/DataModuleExports.cpp).
     // Writes the channels over [start, start + duration) seconds of the recording
     // (duration below 0: all of it) in the format of the name's extension: "txt" or
-    // "xls" text (tab for "xls"), "mat", "dat" (DADiSP), "edf". Per-block files carry
-    // the block's position in the export after the base name when the export spans
-    // more than one block. Every file is written beside its target and renamed over
-    // it. 0 (also for an extension no writer knows: nothing written); 15 a file
-    // cannot be written; 11 the simulation file; or the first block writer's code.
+    // "xls" text (tab for "xls"), "mat", "dat" (DADiSP), "edf", "kymsim" (the simulator
+    // file of the parameters' two traces, indices into channels; none chosen: nothing
+    // written). Per-block files carry the block's position in the export after the base
+    // name when the export spans more than one block. Every file is written beside its
+    // target and renamed over it. 0 (also for an extension no writer knows: nothing
+    // written); 15 a file cannot be written; or the first block writer's code.
     int Export(const wxString& path, int& blockCount, const std::vector<CDisplayChannel*>& channels, double& start,
                double& duration, const ExportParameters& parameters);
     // Each block is one sweep: the sweeps whose selection entry is not 0 (one entry

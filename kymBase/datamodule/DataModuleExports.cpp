@@ -92,8 +92,6 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
     const EFormat format = FormatOf(path);
     if (format == EFormat::NONE || blockCount == 0)
         return vgf::RESULT_OK;
-    if (format == EFormat::SIMULATION)
-        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
     const bool numbered = blockCount != 1;
     const bool separate = format != EFormat::TEXT || (parameters.separate_files && numbered);
 
@@ -149,6 +147,17 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
                                         parameters.every_points, parameters.include_titles, parameters.include_time);
             break;
         case EFormat::EDF: result = block.ExportEDF(file, channels, offset, duration); break;
+        case EFormat::SIMULATION:
+        {
+            // The simulator file takes the two chosen traces (indices into the channel list).
+            std::vector<CDisplayChannel> traces;
+            for (const CDisplayChannel* channel : channels)
+                if (channel != nullptr)
+                    traces.push_back(*channel);
+            result = block.ExportSimulationFile(file, traces, offset, duration, parameters.sim_channel_1,
+                                                parameters.sim_channel_2);
+            break;
+        }
         default: break;
         }
     }

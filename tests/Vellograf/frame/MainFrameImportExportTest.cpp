@@ -6,6 +6,7 @@
 
 #include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
+#include "TwoSignalEdf.h"
 #include "datamodule/DataModule.h"
 #include "spectrum/FFTWindow.h"
 
@@ -39,28 +40,8 @@ std::string FileBytes(const std::string& path)
 // Two signals at 100 Hz for 3 s; sample i of signal s is 100 s + i / 10.
 void WriteEdf(const std::string& path)
 {
-    const int handle = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, 2);
-    ASSERT_GE(handle, 0);
-    const char* labels[] = {"Pulse", "Resp"};
-    for (int s = 0; s < 2; ++s)
-    {
-        edf_set_samplefrequency(handle, s, 100);
-        edf_set_physical_maximum(handle, s, 500.0);
-        edf_set_physical_minimum(handle, s, -500.0);
-        edf_set_digital_maximum(handle, s, 32767);
-        edf_set_digital_minimum(handle, s, -32768);
-        edf_set_label(handle, s, labels[s]);
-        edf_set_physical_dimension(handle, s, "mV");
-    }
-    for (int r = 0; r < 3; ++r)
-        for (int s = 0; s < 2; ++s)
-        {
-            std::vector<double> buffer;
-            for (int i = 0; i < 100; ++i)
-                buffer.push_back(100.0 * s + (r * 100 + i) / 10);
-            ASSERT_EQ(edfwrite_physical_samples(handle, buffer.data()), 0);
-        }
-    ASSERT_EQ(edfclose_file(handle), 0);
+    ASSERT_NO_FATAL_FAILURE(
+        WriteTwoSignalEdf(path, 500.0, [](int s, int i) { return 100.0 * s + i / 10; }));
 }
 } // namespace
 
@@ -76,9 +57,9 @@ TEST_F(MainFrameImportExportTest, ImportThenExportThroughTheMenus)
     EXPECT_EQ(Module().GetAcquisitionSettings().m_ain_settings[1].GetTitle(), "Resp");
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "File Imported");
 
-    // Export chosen with the EDF+ filter entry and no extension typed.
+    // Export chosen with the EDF filter entry and no extension typed.
     m_ui_script.save_path = wxString::FromUTF8(PathOf("out"));
-    m_ui_script.save_filter = 4;
+    m_ui_script.save_filter = 7;
     Command(11071);
     ASSERT_EQ(m_ui_script.save_dialogs, 1);
     edf_hdr_struct header{};
@@ -111,7 +92,7 @@ TEST_F(MainFrameImportExportTest, ExportWritesTheSpectrumWhileItsWindowIsShown)
     spectrum->SetResolution(1); // 1 Hz: one row per hertz
     spectrum->SetSpectrumValues(std::vector<double>{2.0, 0.5});
     m_ui_script.save_path = wxString::FromUTF8(PathOf("spec.xls"));
-    m_ui_script.save_filter = 1;
+    m_ui_script.save_filter = 2;
     Command(11071);
     std::ifstream in(PathOf("spec.xls"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -120,6 +101,7 @@ TEST_F(MainFrameImportExportTest, ExportWritesTheSpectrumWhileItsWindowIsShown)
     // Back on the main window, Export writes the recording again.
     m_frame->OnFftWindowClick(0);
     m_ui_script.save_path = wxString::FromUTF8(PathOf("rec.xls"));
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_OK)); // the export options as they start
     Command(11071);
     std::ifstream again(PathOf("rec.xls"), std::ios::binary);
     const std::string recording((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
@@ -145,6 +127,8 @@ TEST_F(MainFrameImportExportTest, ADamagedFileIsReportedAndChangesNothing)
     EXPECT_FALSE(std::filesystem::exists(PathOf("bad.kymdata")));
     // An export into a folder that does not exist says so too.
     m_ui_script.save_path = wxString::FromUTF8(PathOf("missing/x.txt"));
+    m_ui_script.save_filter = 3;
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
     m_log.messages.clear();
     Command(11071);
     ASSERT_FALSE(m_log.messages.empty());

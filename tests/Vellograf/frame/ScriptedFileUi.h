@@ -36,4 +36,14 @@ public:
         filter_index = save_filter;
         return save_path;
     }
+    // The Export dialog: what it was given is kept, the answer is the Save As one.
+    wxString export_message;
+    int export_first_filter = -1;
+    wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& name,
+                                const wxString& filter, int& filter_index) override
+    {
+        export_message = message;
+        export_first_filter = filter_index;
+        return ChooseFileToSave(parent, wxEmptyString, name, filter, filter_index);
+    }
 };

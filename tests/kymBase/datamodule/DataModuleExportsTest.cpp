@@ -267,3 +267,39 @@ TEST(DataModuleExportsTest, ScopeSweepsGoToNumberedFiles)
     EXPECT_EQ(vars[2].values[5], 2000.0);
 #endif
 }
+
+TEST(DataModuleExportsTest, SimulatorFilesOfTheChosenTracePerBlock)
+{
+    ExportFixture f(2);
+    ExportParameters options;
+    options.sim_channel_1 = 0;
+    options.sim_channel_2 = -1;
+    int count = 0;
+    double start = 0.0, duration = -1.0;
+    ASSERT_EQ(f.module.Export(f.Path("x.kymsim"), count, f.channels, start, duration, options), 0);
+    EXPECT_EQ(count, 2);
+    for (int b = 0; b < 2; ++b)
+    {
+        const std::string bytes = ReadAll(f.dir.Path() / ("x" + std::to_string(b + 1) + ".kymsim"));
+        ASSERT_EQ(bytes.size(), 32u + 4u * 1000u) << b;
+        const auto word = [&](size_t at) {
+            uint32_t w = 0;
+            for (size_t k = 0; k < 4; ++k)
+                w |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + k])) << (8 * k);
+            return w;
+        };
+        EXPECT_EQ(word(0), 100u) << b;
+        EXPECT_EQ(word(4), 1u) << b;
+        EXPECT_EQ(word(8), 1000u) << b;
+        // Millivolts become microvolts, held to the 16-bit range.
+        for (int i = 0; i < 1000; ++i)
+        {
+            const long uv = std::min(32767L, 1000L * (1000L * b + i));
+            ASSERT_EQ(static_cast<int16_t>(word(32 + 4 * static_cast<size_t>(i)) & 0xFFFF), uv) << b << " " << i;
+        }
+    }
+    // No trace chosen: nothing written.
+    ExportFixture none(1);
+    ASSERT_EQ(none.module.Export(none.Path("n.kymsim"), count, none.channels, start, duration, ExportParameters()), 0);
+    EXPECT_FALSE(std::filesystem::exists(none.dir.Path() / "n.kymsim"));
+}

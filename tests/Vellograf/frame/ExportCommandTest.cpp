@@ -1,0 +1,418 @@
+// File > Export of the running frame on a real document: the file chooser and the
+// option dialogs are answered by the test, and each written file is read back the
+// way another program would read it (text rows, pictures by the image decoders,
+// EDF through EDFlib, data files by opening them, simulator files byte by byte).
+#include "frame/MainFrame.h"
+
+#include "DialogAnswers.h"
+#include "ScriptedFrameFixture.h"
+#include "TwoSignalEdf.h"
+#include "data/OnlineBlock.h"
+#include "datamodule/DataModule.h"
+#include "frame/ExportParametersDlg.h"
+#include "mainwin/ProMainWindow.h"
+
+#include <edflib.h>
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/spinctrl.h>
+#include <wx/tokenzr.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int EXPORT_TEST_SAMPLES = 300; // 3 s at 100 Hz
+
+// The recorded values: Pulse rises by 0.01 mV a sample from 0, Resp falls by 0.01 mV from 5.
+double PulseAt(int i) { return 0.01 * i; }
+double RespAt(int i) { return 5.0 - 0.01 * i; }
+
+std::string ReadExportTestFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The cells of a text table row, separated by commas, semicolons or tabs.
+std::vector<wxString> ExportTestCells(const wxString& row)
+{
+    std::vector<wxString> cells;
+    wxStringTokenizer tokens(row, wxT(",;\t"), wxTOKEN_RET_EMPTY_ALL);
+    while (tokens.HasMoreTokens())
+        cells.push_back(tokens.GetNextToken().Strip(wxString::both));
+    return cells;
+}
+
+std::vector<wxString> ExportTestRows(const std::string& text)
+{
+    std::vector<wxString> rows;
+    wxStringTokenizer lines(wxString::FromUTF8(text), wxT("\r\n"), wxTOKEN_STRTOK);
+    while (lines.HasMoreTokens())
+        rows.push_back(lines.GetNextToken());
+    return rows;
+}
+
+class ExportCommandTest : public CScriptedFrameFixture
+{
+protected:
+    void SetUp() override
+    {
+        CScriptedFrameFixture::SetUp();
+        if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr)
+            wxInitAllImageHandlers(); // as the application does at start-up
+        ASSERT_NO_FATAL_FAILURE(WriteTwoSignalEdf(PathOf("trial.edf"), 10.0,
+                                                  [](int s, int i) { return s == 0 ? PulseAt(i) : RespAt(i); }));
+        m_ui_script.open_path = wxString::FromUTF8(PathOf("trial.edf"));
+        Command(11068);
+        ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+        m_log.messages.clear();
+    }
+    std::string PathOf(const std::string& name) const { return (m_dir.Path() / name).string(); }
+    // Exports through the menu command as if the user typed the name and chose the entry.
+    void Export(const std::string& typed, int entry)
+    {
+        m_ui_script.save_path = wxString::FromUTF8(PathOf(typed));
+        m_ui_script.save_filter = entry;
+        Command(11071);
+    }
+    // Answers the export options dialog: the controls are set by the callback, then OK.
+    static CDialogAnswers::Answer Options(std::function<void(CExportParametersDlg&)> set)
+    {
+        return [set](wxDialog* dialog) {
+            auto* options = dynamic_cast<CExportParametersDlg*>(dialog);
+            if (options == nullptr)
+                return static_cast<int>(wxID_CANCEL);
+            set(*options);
+            return static_cast<int>(wxID_OK);
+        };
+    }
+    // The column of a text table whose title contains the text, -1 when none.
+    static int ColumnOf(const std::vector<wxString>& titles, const wxString& text)
+    {
+        for (size_t c = 0; c < titles.size(); ++c)
+            if (titles[c].Contains(text))
+                return static_cast<int>(c);
+        return -1;
+    }
+
+    CDialogAnswers m_answers;
+};
+} // namespace
+
+TEST_F(ExportCommandTest, TheChooserOffersTheFormatsWithTextFirstAndTheDocumentsName)
+{
+    m_ui_script.save_path.clear();
+    Command(11071);
+    ASSERT_EQ(m_ui_script.save_dialogs, 1);
+    EXPECT_EQ(m_ui_script.export_first_filter, 3);
+    EXPECT_EQ(m_ui_script.export_message, "Choose a file to export all data");
+    EXPECT_EQ(m_ui_script.default_name, m_doc->GetFileName() + "_Export");
+    EXPECT_TRUE(m_answers.titles.empty()) << "a cancelled chooser opens nothing further";
+
+    m_frame->OnFftWindowClick(3);
+    Command(11071);
+    EXPECT_EQ(m_ui_script.export_message, "Choose a file to Export only visible data");
+}
+
+TEST_F(ExportCommandTest, TextRowsHoldTheRecordedValues)
+{
+    struct Case
+    {
+        const char* what;
+        int entry;
+        const char* written;
+        int mode, every;
+        int rows;   // data rows expected
+        int group;  // samples per row
+    };
+    const std::vector<Case> cases = {
+        {"text, every sample", 3, "rows.txt", 0, 1, EXPORT_TEST_SAMPLES, 1},
+        {"every n below 1 is every sample", 3, "zero.txt", 0, 0, EXPORT_TEST_SAMPLES, 1},
+        {"spreadsheet, means of ten", 2, "means.xls", 1, 10, 30, 10},
+        {"text, maxima of 7", 3, "max.txt", 2, 7, 43, 7},
+    };
+    for (const Case& c : cases)
+    {
+        m_answers.answers.push_back(Options([&](CExportParametersDlg& d) {
+            d.m_export_mode->SetSelection(c.mode);
+            d.m_every->SetValue(c.every);
+        }));
+        const std::string typed = std::filesystem::path(c.written).stem().string() + ".csv";
+        Export(typed, c.entry);
+        EXPECT_FALSE(std::filesystem::exists(PathOf(typed))) << c.what;
+        ASSERT_TRUE(std::filesystem::exists(PathOf(c.written))) << c.what << ": " << m_log.messages.size();
+        EXPECT_TRUE(m_log.Has("Data Exported.")) << c.what;
+        m_log.messages.clear();
+        const std::vector<wxString> rows = ExportTestRows(ReadExportTestFile(PathOf(c.written)));
+        ASSERT_EQ(static_cast<int>(rows.size()), c.rows + 1) << c.what;
+        const std::vector<wxString> titles = ExportTestCells(rows[0]);
+        const int pulse = ColumnOf(titles, "Pulse");
+        const int resp = ColumnOf(titles, "Resp");
+        ASSERT_GE(pulse, 1) << c.what << ": " << rows[0];
+        ASSERT_GE(resp, 1) << c.what << ": " << rows[0];
+        for (int k = 0; k < c.rows; ++k)
+        {
+            const std::vector<wxString> cells = ExportTestCells(rows[static_cast<size_t>(k) + 1]);
+            ASSERT_GT(cells.size(), static_cast<size_t>(std::max(pulse, resp))) << c.what << k;
+            double time = 0, p = 0, r = 0;
+            ASSERT_TRUE(cells[0].ToCDouble(&time) && cells[static_cast<size_t>(pulse)].ToCDouble(&p) &&
+                        cells[static_cast<size_t>(resp)].ToCDouble(&r))
+                << c.what << ": " << rows[static_cast<size_t>(k) + 1];
+            const int first = k * c.group;
+            const int last = std::min(first + c.group, EXPORT_TEST_SAMPLES) - 1;
+            double expectPulse = PulseAt(first), expectResp = RespAt(first);
+            if (c.mode == 1)
+            {
+                expectPulse = (PulseAt(first) + PulseAt(last)) / 2;
+                expectResp = (RespAt(first) + RespAt(last)) / 2;
+            }
+            else if (c.mode == 2)
+            {
+                expectPulse = PulseAt(last);
+                expectResp = RespAt(first);
+            }
+            EXPECT_NEAR(time, first / 100.0, 1e-6) << c.what << k;
+            EXPECT_NEAR(p, expectPulse, 0.001) << c.what << k;
+            EXPECT_NEAR(r, expectResp, 0.001) << c.what << k;
+        }
+    }
+}
+
+TEST_F(ExportCommandTest, TheOptionsDialogOffersWhatTheFormatTakes)
+{
+    struct Case
+    {
+        const char* what;
+        int entry;
+        bool fft;
+        bool includes_enabled, separate_enabled;
+    };
+    const std::vector<Case> cases = {
+        {"MATLAB", 0, false, false, false},
+        {"DADiSP", 1, false, false, false},
+        {"spreadsheet", 2, false, true, false},
+        {"text", 3, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        bool shown = false, titles = false, time = false, day = false, separate = true;
+        bool titlesOn = false, timeOn = false, dayOn = true, separateOn = true, everyOne = false;
+        m_answers.answers.push_back([&](wxDialog* dialog) {
+            auto* d = dynamic_cast<CExportParametersDlg*>(dialog);
+            if (d == nullptr)
+                return static_cast<int>(wxID_OK);
+            shown = true;
+            titles = d->m_titles->IsEnabled();
+            time = d->m_time->IsEnabled();
+            day = d->m_time_of_day->IsEnabled();
+            separate = d->m_separate->IsEnabled();
+            titlesOn = d->m_titles->GetValue();
+            timeOn = d->m_time->GetValue();
+            dayOn = d->m_time_of_day->GetValue();
+            separateOn = d->m_separate->GetValue();
+            everyOne = d->m_every->GetValue() == 1 && d->m_export_mode->GetSelection() == 0;
+            return static_cast<int>(wxID_CANCEL);
+        });
+        Export("opts.txt", c.entry);
+        ASSERT_TRUE(shown) << c.what;
+        EXPECT_EQ(m_answers.titles.back(), "Export Parameters") << c.what;
+        EXPECT_EQ(titles, c.includes_enabled) << c.what;
+        EXPECT_EQ(time, c.includes_enabled) << c.what;
+        EXPECT_EQ(day, c.includes_enabled) << c.what;
+        EXPECT_EQ(separate, c.separate_enabled) << c.what;
+        EXPECT_TRUE(titlesOn && timeOn && !dayOn && !separateOn && everyOne) << c.what << ": the start values";
+        // Cancelled: nothing written under any name.
+        for (const char* ext : {"txt", "mat", "dat", "xls"})
+            EXPECT_FALSE(std::filesystem::exists(PathOf(std::string("opts.") + ext))) << c.what << ext;
+        EXPECT_FALSE(m_log.Has("Data Exported.")) << c.what;
+    }
+}
+
+TEST_F(ExportCommandTest, PicturesDecodeAtTheWindowsSize)
+{
+    m_frame->Show();
+    m_frame->Raise();
+    wxTheApp->ProcessIdle();
+    const wxSize size = m_frame->GetProMainWindow()->GetClientSize();
+    struct Case
+    {
+        int entry;
+        const char* written;
+        wxBitmapType type;
+        std::string magic;
+    };
+    const std::vector<Case> cases = {
+        {4, "shot.jpg", wxBITMAP_TYPE_JPEG, "\xFF\xD8\xFF"},
+        {5, "shot.png", wxBITMAP_TYPE_PNG, "\x89PNG"},
+    };
+    for (const Case& c : cases)
+    {
+        Export("shot.bmp", c.entry);
+        EXPECT_FALSE(std::filesystem::exists(PathOf("shot.bmp")));
+        const std::string bytes = ReadExportTestFile(PathOf(c.written));
+        ASSERT_EQ(bytes.rfind(c.magic, 0), 0u) << c.written;
+        wxImage image;
+        ASSERT_TRUE(image.LoadFile(wxString::FromUTF8(PathOf(c.written)), c.type)) << c.written;
+        EXPECT_EQ(image.GetSize(), size) << c.written;
+        EXPECT_FALSE(m_frame->GetCursor().IsSameAs(*wxHOURGLASS_CURSOR)) << "the standard cursor again";
+    }
+    EXPECT_TRUE(m_answers.titles.empty()) << "pictures ask nothing further";
+}
+
+TEST_F(ExportCommandTest, TheEdfFileReadsBackThroughEdflib)
+{
+    Export("trial_Export.csv", 7);
+    EXPECT_TRUE(m_answers.titles.empty()) << "EDF asks nothing further";
+    edf_hdr_struct header{};
+    ASSERT_EQ(edfopen_file_readonly(PathOf("trial_Export.edf").c_str(), &header, EDFLIB_READ_ALL_ANNOTATIONS), 0)
+        << (m_log.messages.empty() ? "" : m_log.messages.back());
+    int found = 0;
+    for (int s = 0; s < header.edfsignals; ++s)
+    {
+        const std::string label = header.signalparam[s].label;
+        const bool pulse = label.rfind("Pulse", 0) == 0;
+        if (!pulse && label.rfind("Resp", 0) != 0)
+            continue;
+        ++found;
+        std::vector<double> values(EXPORT_TEST_SAMPLES);
+        ASSERT_EQ(edfread_physical_samples(header.handle, s, EXPORT_TEST_SAMPLES, values.data()), EXPORT_TEST_SAMPLES);
+        for (int i = 0; i < EXPORT_TEST_SAMPLES; ++i)
+            ASSERT_NEAR(values[static_cast<size_t>(i)], pulse ? PulseAt(i) : RespAt(i), 0.002) << label << i;
+    }
+    edfclose_file(header.handle);
+    EXPECT_EQ(found, 2);
+}
+
+TEST_F(ExportCommandTest, TheDataFileOpensWithTheRecording)
+{
+    m_doc->GetDocumentKeys().displayStart = 0.0;
+    m_doc->SetDisplayTime(3.0);
+    Export("copy.txt", 6);
+    ASSERT_TRUE(std::filesystem::exists(PathOf("copy.kymdata")));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("copy.txt")));
+    ASSERT_EQ(m_doc->LoadFile(wxString::FromUTF8(PathOf("copy.kymdata")), nullptr, true, false), 0)
+        << m_doc->GetLastFileError();
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), EXPORT_TEST_SAMPLES);
+    EXPECT_EQ(Module().GetAcquisitionSettings().m_ain_settings[0].GetTitle(), "Pulse");
+    EXPECT_EQ(Module().GetAcquisitionSettings().m_ain_settings[1].GetTitle(), "Resp");
+}
+
+TEST_F(ExportCommandTest, TheSimulatorFileHoldsTheChosenChannelInMicrovolts)
+{
+    bool shown = false;
+    m_answers.answers.push_back([&](wxDialog* dialog) {
+        auto* d = dynamic_cast<ExportSimulationDataFile*>(dialog);
+        if (d == nullptr)
+            return static_cast<int>(wxID_CANCEL);
+        shown = true;
+        d->m_channel_1->SetStringSelection("Pulse");
+        d->m_channel_2->SetSelection(0); // "None"
+        return static_cast<int>(wxID_OK);
+    });
+    Export("ecg.dat", 8);
+    ASSERT_TRUE(shown);
+    const std::string bytes = ReadExportTestFile(PathOf("ecg.kymsim"));
+    ASSERT_EQ(bytes.size(), 32u + 4u * EXPORT_TEST_SAMPLES) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    const auto word = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(word(0), 100u);
+    EXPECT_EQ(word(4), 1u);
+    EXPECT_EQ(word(8), static_cast<uint32_t>(EXPORT_TEST_SAMPLES));
+    for (int i = 0; i < EXPORT_TEST_SAMPLES; ++i)
+    {
+        const uint32_t w = word(32 + 4 * static_cast<size_t>(i));
+        ASSERT_EQ(static_cast<int16_t>(w & 0xFFFF), static_cast<int16_t>(std::lround(PulseAt(i) * 1000))) << i;
+        ASSERT_EQ(w >> 16, 0u) << i;
+    }
+
+    // Cancelling the channel dialog writes nothing.
+    Export("none.kymsim", 8);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("none.kymsim")));
+}
+
+TEST_F(ExportCommandTest, AFailedExportSaysWhyAndNotThatItWorked)
+{
+    m_answers.answers.push_back(Options([](CExportParametersDlg&) {}));
+    Export("missing/out.txt", 3);
+    EXPECT_FALSE(m_log.messages.empty());
+    EXPECT_FALSE(m_log.Has("Data Exported."));
+    // Whatever stands under the name stays when the new file cannot take its place.
+    std::filesystem::create_directory(PathOf("taken.txt"));
+    std::ofstream(PathOf("taken.txt/inside")) << "kept";
+    m_log.messages.clear();
+    m_answers.answers.push_back(Options([](CExportParametersDlg&) {}));
+    Export("taken.txt", 3);
+    EXPECT_EQ(ReadExportTestFile(PathOf("taken.txt/inside")), "kept");
+    EXPECT_FALSE(m_log.Has("Data Exported."));
+    EXPECT_FALSE(m_log.messages.empty());
+}
+
+TEST_F(ExportCommandTest, AnotherActiveWindowExportsOnlyTheDisplayedSpan)
+{
+    m_doc->GetDocumentKeys().displayStart = 1.0;
+    m_doc->SetDisplayTime(1.0);
+    m_frame->OnFftWindowClick(3);
+    ASSERT_EQ(m_frame->GetCurrentWindow(), 4);
+    m_answers.answers.push_back([](wxDialog* dialog) {
+        auto* d = dynamic_cast<ExportSimulationDataFile*>(dialog);
+        if (d == nullptr)
+            return static_cast<int>(wxID_CANCEL);
+        d->m_channel_1->SetStringSelection("Pulse");
+        d->m_channel_2->SetSelection(0);
+        return static_cast<int>(wxID_OK);
+    });
+    Export("span.kymsim", 8);
+    const std::string bytes = ReadExportTestFile(PathOf("span.kymsim"));
+    ASSERT_EQ(bytes.size(), 32u + 4u * 100u) << "the second of the three seconds only";
+    for (int i = 0; i < 100; ++i)
+    {
+        const size_t at = 32 + 4 * static_cast<size_t>(i);
+        const auto low = static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+        ASSERT_EQ(low, static_cast<int16_t>(std::lround(PulseAt(100 + i) * 1000))) << i;
+    }
+}
+
+TEST_F(ExportCommandTest, MatlabAndDadispEntriesWriteTheirFormats)
+{
+    struct Case
+    {
+        int entry;
+        const char* written;
+        std::string starts;
+    };
+    const std::vector<Case> cases = {
+        {0, "m.mat", "MatLab Mat-File"},
+        {1, "m.dat", ""},
+    };
+    for (const Case& c : cases)
+    {
+        m_answers.answers.push_back(Options([](CExportParametersDlg&) {}));
+        Export("m.txt", c.entry);
+        EXPECT_FALSE(std::filesystem::exists(PathOf("m.txt"))) << c.written;
+        const std::string bytes = ReadExportTestFile(PathOf(c.written));
+        ASSERT_FALSE(bytes.empty()) << c.written;
+        EXPECT_EQ(bytes.rfind(c.starts, 0), 0u) << c.written;
+        if (c.entry == 0)
+        {
+            ASSERT_GE(bytes.size(), 128u);
+            EXPECT_EQ(bytes.substr(126, 2), "IM") << "a level-5 MAT-file, little-endian";
+        }
+        else
+            EXPECT_NE(bytes.find("Pulse"), std::string::npos) << "the series are named after their channels";
+        EXPECT_TRUE(m_log.Has("Data Exported.")) << c.written;
+        m_log.messages.clear();
+    }
+}
