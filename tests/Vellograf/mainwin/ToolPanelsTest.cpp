@@ -13,6 +13,7 @@
 #include "frame/MainFrame.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
+#include "support/OnScreenText.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -42,17 +43,6 @@ protected:
         m_frame = nullptr;
         wxTheApp->ProcessIdle();
         CRecordedDocumentFixture::TearDown();
-    }
-
-    // The text a bar shows the user, or empty when the bar is not on screen.
-    static wxString OnScreenText(wxWindow* bar)
-    {
-        if (!bar->IsShownOnScreen())
-            return wxString();
-        for (wxWindow* child : bar->GetChildren())
-            if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShownOnScreen())
-                return text->GetLabel();
-        return wxT("(no text)");
     }
 
     void SetOutputs(std::initializer_list<int> modes)
