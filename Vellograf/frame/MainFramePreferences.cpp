@@ -20,6 +20,10 @@ void CMainFrame::BindPreferenceCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnPreferences, this, PREFERENCES_CMD_PREFERENCES);
     Bind(wxEVT_MENU, &CMainFrame::OnStimPreferences, this, ID_STIMULATOR_PANEL);
     Bind(wxEVT_BUTTON, &CMainFrame::OnStimPreferences, this, ID_STIMULATOR_PANEL);
+    // The View menu's item carries a check mark while the panel is shown.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        event.Check(m_pro_main_window && m_pro_main_window->IsStimToolbarShown());
+    }, ID_STIMULATOR_PANEL);
     Bind(wxEVT_MENU, &CMainFrame::OnSubjectDialog, this, PREFERENCES_CMD_SUBJECT_DIALOG);
 }
 

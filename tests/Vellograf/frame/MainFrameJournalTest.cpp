@@ -18,6 +18,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/tokenzr.h>
 
@@ -608,6 +609,8 @@ TEST_F(MainFrameJournalTest, PreferencesSubjectAndStimulatorCommands)
         EXPECT_EQ(OnScreenText(panel), step.shown ? words : wxString());
         EXPECT_EQ(window->IsStimToolbarShown(), step.shown);
         EXPECT_EQ((m_doc->GetDocumentKeys().toolbarVisible & 0x1u) != 0, step.shown);
+        m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_EQ(m_frame->GetMenuBar()->IsChecked(ID_STIMULATOR_PANEL), step.shown);
         EXPECT_TRUE(m_log.messages.empty());
         if (step.told)
         {
