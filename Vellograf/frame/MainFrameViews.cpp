@@ -431,7 +431,7 @@ void CMainFrame::OnPaneClose(wxAuiManagerEvent& event)
 
 void CMainFrame::OnToggleChannelBar(wxCommandEvent&)
 {
-    wxLogDebug("CMainFrame::OnToggleChannelBar entered");
+    WriteDiagnosticLog(wxT("CMainFrame::OnToggleChannelBar entered"));
     if (m_current_window != ACTIVE_MAIN || !m_pro_main_window)
         return;
     m_pro_main_window->ShowValueGrids(-1);
@@ -442,7 +442,7 @@ void CMainFrame::OnToggleChannelBar(wxCommandEvent&)
 // word then records what the user sees.
 void CMainFrame::OnPVLoopPanel(wxCommandEvent&)
 {
-    wxLogDebug("CMainFrame::OnPVLoopPanel entered");
+    WriteDiagnosticLog(wxT("CMainFrame::OnPVLoopPanel entered"));
     if (!m_pro_main_window)
         return;
     m_pro_main_window->ShowPVLoopPanel(!m_pro_main_window->IsPVLoopPanelShown(), true);
@@ -451,7 +451,7 @@ void CMainFrame::OnPVLoopPanel(wxCommandEvent&)
 
 void CMainFrame::OnBPPanel(wxCommandEvent& event)
 {
-    wxLogDebug("CMainFrame::OnBPPanel entered");
+    WriteDiagnosticLog(wxT("CMainFrame::OnBPPanel entered"));
     if (!m_pro_main_window)
         return;
     const int bar = event.GetId() - VIEWS_CMD_FIRST_BP_BAR;
@@ -461,21 +461,21 @@ void CMainFrame::OnBPPanel(wxCommandEvent& event)
 
 void CMainFrame::OnMetabolicPanel(wxCommandEvent&)
 {
-    wxLogDebug("CMainFrame::OnMetabolicPanel entered");
+    WriteDiagnosticLog(wxT("CMainFrame::OnMetabolicPanel entered"));
     if (m_pro_main_window)
         m_pro_main_window->ShowMetabolicPanel(!m_pro_main_window->IsMetabolicPanelShown());
 }
 
 void CMainFrame::OnERGStimulationPanel(wxCommandEvent&)
 {
-    wxLogDebug("CMainFrame::OnERGStimulationPanel entered");
+    WriteDiagnosticLog(wxT("CMainFrame::OnERGStimulationPanel entered"));
     if (m_pro_main_window)
         m_pro_main_window->ShowERGStimulationPanel(!m_pro_main_window->IsERGStimPanelShown());
 }
 
 void CMainFrame::OnOSBPanel(wxCommandEvent&)
 {
-    wxLogDebug("CMainFrame::OnOSBPanel entered");
+    WriteDiagnosticLog(wxT("CMainFrame::OnOSBPanel entered"));
     if (m_pro_main_window)
         m_pro_main_window->ShowOSBPanel(!m_pro_main_window->IsOSBPanelShown(), true);
 }
