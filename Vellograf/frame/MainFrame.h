@@ -816,7 +816,11 @@ private:
     void OnToggleChannelBar(wxCommandEvent& event);
     void OnUpdateBarItem(wxUpdateUIEvent& event);
     void OnPaneClose(wxAuiManagerEvent& event);
-    bool IsMainWindowBarShown(int window_id) const;
+    void OnPVLoopPanel(wxCommandEvent& event);
+    void OnBPPanel(wxCommandEvent& event);
+    void OnMetabolicPanel(wxCommandEvent& event);
+    void OnERGStimulationPanel(wxCommandEvent& event);
+    void OnOSBPanel(wxCommandEvent& event);
     // A view's stored docking layout, without updating the screen; panes it
     // leaves in a state that cannot be laid out keep theirs.
     void LoadViewPerspective(const wxString& perspective);

@@ -1,5 +1,6 @@
 // The frame's menu bar, its keys and the names of the external devices.
 #include "frame/MainFrame.h"
+#include "mainwin/ProMainWindow.h"
 
 #include <wx/artprov.h>
 #include <wx/intl.h>
@@ -295,8 +296,12 @@ void CMainFrame::UpdateAdvancedMenu()
         return;
     if (m_doc && m_advanced_menu_index >= 0)
     {
-        // The result bars' check items stay clear until those bars exist.
-        wxMenu* menu = m_doc->GetAdvancedMenu(false, 0, false, 0, false);
+        // The result bars' check items start from the recording window's bars.
+        const CProMainWindow* window = m_pro_main_window;
+        wxMenu* menu = m_doc->GetAdvancedMenu(window && window->IsPVLoopPanelShown(),
+                                              window ? static_cast<unsigned>(window->GetToolBarsVisibility()) : 0u,
+                                              window && window->IsMetabolicPanelShown(), 0,
+                                              window && window->IsOSBPanelShown());
         delete bar->Replace(static_cast<size_t>(m_advanced_menu_index), menu, _("Advanced"));
         m_advanced_menu = menu;
     }

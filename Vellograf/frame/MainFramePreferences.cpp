@@ -20,6 +20,10 @@ void CMainFrame::BindPreferenceCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnPreferences, this, PREFERENCES_CMD_PREFERENCES);
     Bind(wxEVT_MENU, &CMainFrame::OnStimPreferences, this, ID_STIMULATOR_PANEL);
     Bind(wxEVT_BUTTON, &CMainFrame::OnStimPreferences, this, ID_STIMULATOR_PANEL);
+    // The View menu's item carries a check mark while the panel is shown.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        event.Check(m_pro_main_window && m_pro_main_window->IsStimToolbarShown());
+    }, ID_STIMULATOR_PANEL);
     Bind(wxEVT_MENU, &CMainFrame::OnSubjectDialog, this, PREFERENCES_CMD_SUBJECT_DIALOG);
 }
 
@@ -46,31 +50,33 @@ void CMainFrame::OnPreferences(wxCommandEvent&)
     WriteDiagnosticLog(wxT("CMainFrame::OnPreferences entered\n"));
     if (!m_doc)
         return;
+    // The dialog shows the panes and tool bars as they are now.
+    StoreLayoutFlags();
     int setup = 0;
     m_doc->GetDataModule().GetHardwareSetup(setup);
     WriteDiagnosticLog(wxT("CMainFrame::OnPreferences before dialog\n"));
-    if (RunPreferencesDialog(PreferencePageMask(setup)) && m_macro_toolbar)
-        UpdateMacroToolBar();
+    if (RunPreferencesDialog(PreferencePageMask(setup)))
+    {
+        if (m_macro_toolbar)
+            UpdateMacroToolBar();
+        UpdateViewToolBar();
+    }
     WriteDiagnosticLog(wxT("CMainFrame::OnPreferences exited\n"));
 }
 
 // Hides the stimulator panel when it is shown or when no stimulator is set up;
-// otherwise the panel would be shown.
+// otherwise shows it, which needs an output the panel can offer.
 void CMainFrame::OnStimPreferences(wxCommandEvent&)
 {
     WriteDiagnosticLog(wxT("CMainFrame::OnStimPreferences entered\n"));
-    wxWindow* panel = m_pro_main_window ? m_pro_main_window->GetStimToolbarPanel() : nullptr;
-    const bool shown = panel && panel->IsShown();
-    if (shown || GetStimulatorCount() <= 0)
-    {
-        if (shown)
-        {
-            panel->Hide();
-            m_pro_main_window->Layout();
-        }
+    if (!m_pro_main_window)
         return;
-    }
-    ShowNotAvailable(_("The stimulator panel"));
+    if (m_pro_main_window->IsStimToolbarShown() || GetStimulatorCount() <= 0)
+        m_pro_main_window->ShowStimToolbar(false);
+    else if (!m_pro_main_window->ShowStimToolbar(true))
+        ShowPlainMessage(_("No Stimulators have been enabled. Please setup the stimulators in the Preferences Dialog."),
+                         wxT("Message"));
+    StoreLayoutFlags();
 }
 
 void CMainFrame::OnSubjectDialog(wxCommandEvent&)

@@ -6,6 +6,7 @@
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/SharedConstants.h"
+#include "mainwin/ProMainWindow.h"
 #include "shared/DocPropDlg.h"
 
 #include <wx/filename.h>
@@ -171,6 +172,8 @@ bool CMainFrame::StartDefaultSettingsFile()
         return false;
     if (m_xy_panel)
         ShowXYPane(false);
+    if (m_pro_main_window)
+        m_pro_main_window->HideOnlineBars();
     if (m_doc->CreateDefaultSettings() != 0)
         return false;
     OpenNewFile(true);

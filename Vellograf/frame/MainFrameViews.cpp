@@ -34,7 +34,10 @@ constexpr int VIEWS_TOOL_COUNT = 16;
 
 constexpr int VIEWS_CMD_PV_LOOP_BAR = 11045;
 constexpr int VIEWS_CMD_FIRST_BP_BAR = 11046;
+constexpr int VIEWS_CMD_LAST_BP_BAR = 11053;
 constexpr int VIEWS_CMD_METABOLIC_BAR = 11055;
+constexpr int VIEWS_CMD_ERG_PANEL = 11057;
+constexpr int VIEWS_CMD_OSB_BAR = 11058;
 constexpr int VIEWS_CMD_CHANNEL_BARS = 11093;
 
 // Bits of a view's shown-panels mask.
@@ -91,7 +94,13 @@ void CMainFrame::BindViewCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnRenameView, this, VIEWS_CMD_RENAME);
     Bind(wxEVT_BUTTON, &CMainFrame::OnViewButton, this, ID_FIRST_METER);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleChannelBar, this, VIEWS_CMD_CHANNEL_BARS);
-    for (int id : {VIEWS_CMD_PV_LOOP_BAR, VIEWS_CMD_FIRST_BP_BAR, VIEWS_CMD_METABOLIC_BAR, VIEWS_CMD_CHANNEL_BARS})
+    Bind(wxEVT_MENU, &CMainFrame::OnPVLoopPanel, this, VIEWS_CMD_PV_LOOP_BAR);
+    Bind(wxEVT_MENU, &CMainFrame::OnBPPanel, this, VIEWS_CMD_FIRST_BP_BAR, VIEWS_CMD_LAST_BP_BAR);
+    Bind(wxEVT_MENU, &CMainFrame::OnMetabolicPanel, this, VIEWS_CMD_METABOLIC_BAR);
+    Bind(wxEVT_MENU, &CMainFrame::OnERGStimulationPanel, this, VIEWS_CMD_ERG_PANEL);
+    Bind(wxEVT_MENU, &CMainFrame::OnOSBPanel, this, VIEWS_CMD_OSB_BAR);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateBarItem, this, VIEWS_CMD_PV_LOOP_BAR, VIEWS_CMD_LAST_BP_BAR);
+    for (int id : {VIEWS_CMD_METABOLIC_BAR, VIEWS_CMD_OSB_BAR, VIEWS_CMD_CHANNEL_BARS})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateBarItem, this, id);
     m_aui_manager.Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
     (void)VIEWS_CMD_EDIT;   // the view editor's entry stays with the pending commands
@@ -243,11 +252,12 @@ void CMainFrame::SaveViewPerspective()
         ViewsSetBit(mask, VIEW_MASK_XY, IsXYPaneShown());
         ViewsSetBit(mask, VIEW_MASK_METERS, m_meter_panel_shown);
         // The metabolic bar (0x4) is never kept in a view.
-        ViewsSetBit(mask, VIEW_MASK_STIM_TOOLS, IsMainWindowBarShown(CProMainWindow::ID_STIM_TOOLBAR));
-        ViewsSetBit(mask, VIEW_MASK_PV_LOOP, IsMainWindowBarShown(CProMainWindow::ID_PV_LOOP_BAR));
-        ViewsSetBit(mask, VIEW_MASK_ERG_PANEL,
-                    m_pro_main_window && m_pro_main_window->GetErgPanel() &&
-                        m_pro_main_window->GetErgPanel()->IsShown());
+        if (m_pro_main_window)
+        {
+            ViewsSetBit(mask, VIEW_MASK_STIM_TOOLS, m_pro_main_window->IsStimToolbarShown());
+            ViewsSetBit(mask, VIEW_MASK_PV_LOOP, m_pro_main_window->IsPVLoopPanelShown());
+            ViewsSetBit(mask, VIEW_MASK_ERG_PANEL, m_pro_main_window->IsERGStimPanelShown());
+        }
         view.m_shown_panels = mask;
         FitToolBarPanes(false);
         view.m_perspective = m_aui_manager.SavePerspective();
@@ -359,22 +369,16 @@ void CMainFrame::OnViewButton(wxCommandEvent&)
 
 // ---- the layout flags word
 
-bool CMainFrame::IsMainWindowBarShown(int window_id) const
-{
-    if (!m_pro_main_window)
-        return false;
-    const wxWindow* bar = m_pro_main_window->FindWindow(window_id);
-    return bar && bar->IsShown();
-}
-
 void CMainFrame::ApplyLayoutFlags()
 {
     if (!m_doc)
         return;
+    // The recording window shows its own bars from its bits of the word.
+    if (m_pro_main_window)
+        m_pro_main_window->ApplyToolBarsVisibility();
     const uint32_t word = m_doc->GetDocumentKeys().toolbarVisible;
-    // The recording window's bars come with their calculations; the journal,
-    // EEG, media, biofeedback and chamber panes with theirs: their bits stay
-    // in the word until then.
+    // The journal, EEG, media, biofeedback and chamber panes come with their
+    // subsystems: their bits stay in the word until then.
     ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_IMU), (word & LAYOUT_IMU) != 0);
     ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_EYE_TRACKING), (word & LAYOUT_EYE_TRACKING) != 0);
     ViewsShowPane(m_aui_manager, m_xy_panel, (word & LAYOUT_XY) != 0);
@@ -390,10 +394,12 @@ void CMainFrame::StoreLayoutFlags()
     if (!m_doc)
         return;
     uint32_t word = m_doc->GetDocumentKeys().toolbarVisible;
-    ViewsSetBit(word, LAYOUT_STIM_TOOLS, IsMainWindowBarShown(CProMainWindow::ID_STIM_TOOLBAR));
-    ViewsSetBit(word, LAYOUT_PV_LOOP, IsMainWindowBarShown(CProMainWindow::ID_PV_LOOP_BAR));
-    // The chart value grids are not built: they are hidden.
-    ViewsSetBit(word, LAYOUT_VALUE_GRIDS_HIDDEN, true);
+    if (m_pro_main_window)
+    {
+        ViewsSetBit(word, LAYOUT_STIM_TOOLS, m_pro_main_window->IsStimToolbarShown());
+        ViewsSetBit(word, LAYOUT_PV_LOOP, m_pro_main_window->IsPVLoopPanelShown());
+        ViewsSetBit(word, LAYOUT_VALUE_GRIDS_HIDDEN, !m_pro_main_window->IsValueGridShown());
+    }
     ViewsSetBit(word, LAYOUT_METERS, m_meter_panel_shown);
     ViewsSetBit(word, LAYOUT_XY, IsXYPaneShown());
     ViewsSetBit(word, LAYOUT_IMAGE, IsDisplayPaneShown(VIEWS_PANE_IMAGE));
@@ -427,33 +433,74 @@ void CMainFrame::OnPaneClose(wxAuiManagerEvent& event)
 
 void CMainFrame::OnToggleChannelBar(wxCommandEvent&)
 {
-    wxLogDebug("CMainFrame::OnToggleChannelBar entered");
+    WriteDiagnosticLog(wxT("CMainFrame::OnToggleChannelBar entered"));
     if (m_current_window != ACTIVE_MAIN || !m_pro_main_window)
         return;
-    ShowNotAvailable(_("The channel bars"));
+    m_pro_main_window->ShowValueGrids(-1);
+    StoreLayoutFlags();
+}
+
+// Each bar command shows its bar when hidden and hides it when shown; the
+// word then records what the user sees.
+void CMainFrame::OnPVLoopPanel(wxCommandEvent&)
+{
+    WriteDiagnosticLog(wxT("CMainFrame::OnPVLoopPanel entered"));
+    if (!m_pro_main_window)
+        return;
+    m_pro_main_window->ShowPVLoopPanel(!m_pro_main_window->IsPVLoopPanelShown(), true);
+    StoreLayoutFlags();
+}
+
+void CMainFrame::OnBPPanel(wxCommandEvent& event)
+{
+    WriteDiagnosticLog(wxT("CMainFrame::OnBPPanel entered"));
+    if (!m_pro_main_window)
+        return;
+    const int bar = event.GetId() - VIEWS_CMD_FIRST_BP_BAR;
+    const bool shown = (m_pro_main_window->GetToolBarsVisibility() & (1 << bar)) != 0;
+    m_pro_main_window->ShowBPPanel(bar, !shown, true);
+}
+
+void CMainFrame::OnMetabolicPanel(wxCommandEvent&)
+{
+    WriteDiagnosticLog(wxT("CMainFrame::OnMetabolicPanel entered"));
+    if (m_pro_main_window)
+        m_pro_main_window->ShowMetabolicPanel(!m_pro_main_window->IsMetabolicPanelShown());
+}
+
+void CMainFrame::OnERGStimulationPanel(wxCommandEvent&)
+{
+    WriteDiagnosticLog(wxT("CMainFrame::OnERGStimulationPanel entered"));
+    if (m_pro_main_window)
+        m_pro_main_window->ShowERGStimulationPanel(!m_pro_main_window->IsERGStimPanelShown());
+}
+
+void CMainFrame::OnOSBPanel(wxCommandEvent&)
+{
+    WriteDiagnosticLog(wxT("CMainFrame::OnOSBPanel entered"));
+    if (m_pro_main_window)
+        m_pro_main_window->ShowOSBPanel(!m_pro_main_window->IsOSBPanelShown(), true);
 }
 
 void CMainFrame::OnUpdateBarItem(wxUpdateUIEvent& event)
 {
-    switch (event.GetId())
+    const int id = event.GetId();
+    if (!m_pro_main_window)
     {
-    case VIEWS_CMD_PV_LOOP_BAR:
-        event.Check(IsMainWindowBarShown(CProMainWindow::ID_PV_LOOP_BAR));
-        break;
-    case VIEWS_CMD_FIRST_BP_BAR:
-    {
-        bool any = false;
-        for (int k = 0; k < CProMainWindow::BP_BAR_COUNT; ++k)
-            any = any || IsMainWindowBarShown(CProMainWindow::ID_BP_BAR_FIRST + k);
-        event.Check(any);
-        break;
-    }
-    case VIEWS_CMD_CHANNEL_BARS:
-        event.Check(m_doc && !(m_doc->GetDocumentKeys().toolbarVisible & LAYOUT_VALUE_GRIDS_HIDDEN));
-        break;
-    default:
-        // The metabolic bar's item never carries a check mark.
         event.Check(false);
-        break;
+        return;
     }
+    const int bars = m_pro_main_window->GetToolBarsVisibility();
+    if (id == VIEWS_CMD_PV_LOOP_BAR)
+        event.Check(m_pro_main_window->IsPVLoopPanelShown());
+    else if (id == VIEWS_CMD_FIRST_BP_BAR)
+        event.Check(bars != 0);   // the first item stands for all eight bars
+    else if (id > VIEWS_CMD_FIRST_BP_BAR && id <= VIEWS_CMD_LAST_BP_BAR)
+        event.Check((bars & (1 << (id - VIEWS_CMD_FIRST_BP_BAR))) != 0);
+    else if (id == VIEWS_CMD_OSB_BAR)
+        event.Check(m_pro_main_window->IsOSBPanelShown());
+    else if (id == VIEWS_CMD_CHANNEL_BARS)
+        event.Check(m_pro_main_window->IsValueGridShown());
+    else
+        event.Check(false);   // the metabolic bar's item never carries a check mark
 }

@@ -6,8 +6,10 @@
 #include "FourSweepsFrameFixture.h"
 #include "support/CapturingLog.h"
 #include "support/KeyboardGrab.h"
+#include "support/OnScreenText.h"
 #include "kymBase/macros/MacroSteps.h"
 
+#include "channels/DacChannelSettings.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "displays/VoltText.h"
@@ -49,12 +51,19 @@ public:
     int modifiers = 0;
     bool preferences_ok = false;
     std::vector<int> preference_masks;
+    std::vector<uint32_t> words_at_preferences;   // the layout word the dialog was given
+    std::vector<std::pair<wxString, wxString>> messages;   // caption, text
 
 protected:
     int GetKeyModifiers() const override { return modifiers; }
+    void ShowPlainMessage(const wxString& text, const wxString& caption) override
+    {
+        messages.emplace_back(caption, text);
+    }
     bool RunPreferencesDialog(int mask) override
     {
         preference_masks.push_back(mask);
+        words_at_preferences.push_back(GetDocument() ? GetDocument()->GetDocumentKeys().toolbarVisible : 0u);
         return preferences_ok;
     }
 };
@@ -548,26 +557,39 @@ TEST(MainFramePreferencePages, MaskFollowsTheHardwareWord)
         EXPECT_EQ(CMainFrame::PreferencePageMask(c.word), c.mask) << c.word;
 }
 
-// Preferences ask for the pages the recorder allows; cancelled, nothing changes.
-// Without stimulators the stimulator panel stays hidden and nothing is said;
-// with one the panel's own window is still to come.
+// Preferences ask for the pages the recorder allows and are given the layout
+// as it is; cancelled, nothing changes; after OK the macro and views tool bars
+// show the document's lists. The stimulator command shows and hides the
+// recording window's stimulator panel when an output can be offered, and says
+// how to set one up when none can.
 TEST_F(MainFrameJournalTest, PreferencesSubjectAndStimulatorCommands)
 {
     ASSERT_NO_FATAL_FAILURE(MakeRecordedFrame());
     int setup = 0;
     Module().GetHardwareSetup(setup);
+    // A PV-loop bit that no shown bar stands for: the dialog gets the word as the screen is.
+    m_doc->GetDocumentKeys().toolbarVisible |= 0x8u;
     Run(5022);
     ASSERT_EQ(m_test_frame->preference_masks.size(), 1u);
     EXPECT_EQ(m_test_frame->preference_masks[0], (setup & 0xFF00) ? 255 : 191);
+    ASSERT_EQ(m_test_frame->words_at_preferences.size(), 1u);
+    EXPECT_EQ(m_test_frame->words_at_preferences[0] & 0x8u, 0u);
 
-    // Cancelled, the macro tools stay as they were; after OK they show the
-    // document's macro list.
+    // Cancelled, the macro and view tools stay as they were; after OK they
+    // show the document's macro list and view names.
     wxAuiToolBar* macros = m_frame->GetMacroToolBar();
     ASSERT_NE(macros, nullptr);
+    wxAuiToolBar* views = m_frame->GetViewsToolBar();
+    ASSERT_NE(views, nullptr);
     const size_t tools = macros->GetToolCount();
+    const int view_tool = ID_FIRST_VIEW + m_doc->GetCurrentViewIndex();
+    const wxString view_name = views->GetToolLabel(view_tool);
+    ASSERT_FALSE(view_name.empty());
     Module().GetMacros() = WriteMacroList({Macro(L"Warm-up", {})});
+    m_doc->GetCurrentView().m_name = wxT("Renamed in preferences");
     Run(5022);
     EXPECT_EQ(macros->GetToolCount(), tools);
+    EXPECT_EQ(views->GetToolLabel(view_tool), view_name);
     m_test_frame->preferences_ok = true;
     Run(5022);
     ASSERT_EQ(m_test_frame->preference_masks.size(), 3u);
@@ -575,22 +597,59 @@ TEST_F(MainFrameJournalTest, PreferencesSubjectAndStimulatorCommands)
     for (size_t i = 0; i < macros->GetToolCount(); ++i)
         shown = shown || macros->FindToolByIndex(static_cast<int>(i))->GetLabel() == "Warm-up";
     EXPECT_TRUE(shown);
+    EXPECT_EQ(views->GetToolLabel(view_tool), wxT("Renamed in preferences"));
 
     m_log.messages.clear();
     Run(11154);
     EXPECT_TRUE(Logged("The subject dialog is not available yet."));
 
-    wxWindow* panel = m_frame->GetProMainWindow()->GetStimToolbarPanel();
+    CProMainWindow* window = m_frame->GetProMainWindow();
+    wxWindow* panel = window->GetStimToolbarPanel();
     ASSERT_NE(panel, nullptr);
-    Module().GetAcquisitionSettings().m_num_outputs = 0;
-    m_log.messages.clear();
-    Run(ID_STIMULATOR_PANEL);
-    EXPECT_FALSE(panel->IsShown());
-    EXPECT_TRUE(m_log.messages.empty());
-
-    Module().GetAcquisitionSettings().m_num_outputs = 1;
-    Run(ID_STIMULATOR_PANEL);
-    EXPECT_TRUE(Logged("The stimulator panel is not available yet."));
+    std::vector<CDacChannelSettings>& outputs = m_doc->GetDacSettings(false);
+    outputs.assign(2, CDacChannelSettings());
+    outputs[1].m_mode = 1;
+    const wxString words = wxT("Stimulator controls: not available yet");
+    struct Step
+    {
+        const char* what;
+        int stimulators;   // the acquisition settings' count
+        int second_mode;   // protocol of the second output
+        bool shown;
+        bool told;
+    };
+    const Step steps[] = {
+        {"no stimulator set up", 0, 1, false, false},
+        {"shown", 1, 1, true, false},
+        {"hidden again", 1, 1, false, false},
+        {"outputs all off", 1, CDacChannelSettings::MODE_OFF, false, true},
+        {"shown once more", 2, 1, true, false},
+        {"hidden when the count drops", 0, 1, false, false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        Module().GetAcquisitionSettings().m_num_outputs = step.stimulators;
+        outputs[1].m_mode = step.second_mode;
+        m_test_frame->messages.clear();
+        m_log.messages.clear();
+        Run(ID_STIMULATOR_PANEL);
+        EXPECT_EQ(OnScreenText(panel), step.shown ? words : wxString());
+        EXPECT_EQ(window->IsStimToolbarShown(), step.shown);
+        EXPECT_EQ((m_doc->GetDocumentKeys().toolbarVisible & 0x1u) != 0, step.shown);
+        m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_EQ(m_frame->GetMenuBar()->IsChecked(ID_STIMULATOR_PANEL), step.shown);
+        EXPECT_TRUE(m_log.messages.empty());
+        if (step.told)
+        {
+            ASSERT_EQ(m_test_frame->messages.size(), 1u);
+            EXPECT_EQ(m_test_frame->messages[0].first, wxT("Message"));
+            EXPECT_EQ(m_test_frame->messages[0].second,
+                      wxT("No Stimulators have been enabled. Please setup the stimulators in the Preferences Dialog."));
+        }
+        else
+            EXPECT_TRUE(m_test_frame->messages.empty());
+    }
 }
 
 namespace

@@ -6,6 +6,7 @@
 #include "ScriptedFileUi.h"
 #include "Vellograf/document/TempDocumentFixture.h"
 #include "support/CapturingLog.h"
+#include "support/OnScreenText.h"
 #include "support/ScreenShot.h"
 
 #include "frame/FrameIds.h"
@@ -13,6 +14,7 @@
 #include "displays/ImageDisplay.h"
 #include "displays/VoltText.h"
 #include "mainwin/MainWinChView.h"
+#include "mainwin/ProMainWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -34,6 +36,11 @@ constexpr int CMD_RENAME_VIEW = 11564;
 constexpr int CMD_EDIT_VIEW = 11565;
 constexpr int CMD_IMAGE_WINDOW = 11095;
 constexpr int CMD_TIME_METER = 11253;
+constexpr int CMD_PV_LOOP_BAR = 11045;
+constexpr int CMD_BP_BAR_1 = 11046;
+constexpr int CMD_METABOLIC_BAR = 11055;
+constexpr int CMD_ERG_PANEL = 11057;
+constexpr int CMD_OSB_BAR = 11058;
 
 // The frame whose view-name dialog and message boxes are answered by the test.
 class CViewsFrame : public CMainFrame
@@ -503,4 +510,94 @@ TEST_F(MainFrameViewsTest, MeterClickEditsTheMeterThatWasClicked)
         EXPECT_EQ(offered, c.offered);
         EXPECT_TRUE(m_frame->messages.empty());
     }
+}
+
+// The result bars of the recording window come and go with their menu items:
+// the bar's words appear and disappear, the item's check mark follows, and
+// the PV-loop bar's bit of the layout word records it.
+TEST_F(MainFrameViewsTest, BarCommandsShowAndHideTheRecordingWindowsBars)
+{
+    CProMainWindow* window = m_frame->GetProMainWindow();
+    ASSERT_TRUE(window);
+    struct Case
+    {
+        const char* what;
+        int command;
+        std::function<wxWindow*()> bar;
+        const char* text;
+        bool check_item;   // the menu item is a check item
+        uint32_t word_bit;
+    };
+    const Case cases[] = {
+        {"PV loop", CMD_PV_LOOP_BAR, [window] { return window->GetPVLoopBar(); },
+         "Online PV loop results: not available yet", true, 0x8},
+        {"BP 1", CMD_BP_BAR_1, [window] { return window->GetBPBar(0); }, "Online Toolbar 1: not available yet", true, 0},
+        {"BP 8", CMD_BP_BAR_1 + 7, [window] { return window->GetBPBar(7); }, "Online Toolbar 8: not available yet",
+         true, 0},
+        {"OSB", CMD_OSB_BAR, [window] { return window->GetOSBBar(); }, "OSB Toolbar: not available yet", true, 0},
+        {"ERG", CMD_ERG_PANEL, [window] { return window->GetErgPanel(); },
+         "QV-ERG Stimulation Panel: not available yet", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_log.messages.clear();
+        ASSERT_EQ(OnScreenText(c.bar()), wxString());
+        Command(c.command);
+        EXPECT_EQ(OnScreenText(c.bar()), wxString::FromUTF8(c.text));
+        if (c.check_item)
+            EXPECT_TRUE(MenuChecked(c.command));
+        if (c.word_bit)
+            EXPECT_EQ(Word() & c.word_bit, c.word_bit);
+        Command(c.command);
+        EXPECT_EQ(OnScreenText(c.bar()), wxString());
+        if (c.check_item)
+            EXPECT_FALSE(MenuChecked(c.command));
+        if (c.word_bit)
+            EXPECT_EQ(Word() & c.word_bit, 0u);
+        EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
+    }
+
+    // "Online Toolbar 1" stands for all eight blood-pressure bars.
+    Command(CMD_BP_BAR_1 + 3);
+    EXPECT_EQ(OnScreenText(window->GetBPBar(3)), wxT("Online Toolbar 4: not available yet"));
+    EXPECT_EQ(OnScreenText(window->GetBPBar(0)), wxString());
+    EXPECT_TRUE(MenuChecked(CMD_BP_BAR_1 + 3));
+    EXPECT_TRUE(MenuChecked(CMD_BP_BAR_1));
+    EXPECT_FALSE(MenuChecked(CMD_BP_BAR_1 + 2));
+    Command(CMD_BP_BAR_1 + 3);
+    EXPECT_FALSE(MenuChecked(CMD_BP_BAR_1));
+
+    // The metabolic item asks for its bar; nothing new appears and it is never checked.
+    m_log.messages.clear();
+    Command(CMD_METABOLIC_BAR);
+    EXPECT_EQ(OnScreenText(window->FindWindow(CProMainWindow::ID_METABOLIC_BAR)), wxString());
+    EXPECT_EQ(OnScreenText(window->FindWindow(CProMainWindow::ID_METABOLIC_BAR_2)), wxString());
+    EXPECT_FALSE(MenuChecked(CMD_METABOLIC_BAR));
+    EXPECT_TRUE(m_log.messages.empty());
+}
+
+// The PV-loop bar kept in the view and in the layout word comes back when the
+// saved file is opened again; the bars the word does not keep stay hidden.
+TEST_F(MainFrameViewsTest, SavedFileBringsBackTheRecordingWindowsBars)
+{
+    CProMainWindow* window = m_frame->GetProMainWindow();
+    ASSERT_TRUE(window);
+    Command(CMD_PV_LOOP_BAR);
+    Command(CMD_OSB_BAR);
+    Command(CMD_SAVE_VIEW);
+    ASSERT_EQ(m_doc->GetViews()[0].m_shown_panels & 0x8u, 0x8u);
+    ASSERT_EQ(Word() & 0x8u, 0x8u);
+    m_files.save_path = PathOf("bars.kymdata");
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+
+    Command(CMD_PV_LOOP_BAR);
+    ASSERT_EQ(OnScreenText(window->GetPVLoopBar()), wxString());
+    ASSERT_EQ(Word() & 0x8u, 0u);
+    m_files.answer = ESaveAnswer::No;
+    m_frame->OpenFile(PathOf("bars.kymdata"));
+    window = m_frame->GetProMainWindow();
+    EXPECT_EQ(OnScreenText(window->GetPVLoopBar()), wxT("Online PV loop results: not available yet"));
+    EXPECT_TRUE(MenuChecked(CMD_PV_LOOP_BAR));
+    EXPECT_EQ(Word() & 0x8u, 0x8u);
 }

@@ -3,6 +3,7 @@
 // temporary installation folder and the file dialogs answered by the test.
 #include "frame/MainFrame.h"
 #include "frame/SettingsMenu.h"
+#include "mainwin/ProMainWindow.h"
 
 #include "Vellograf/document/TempDocumentFixture.h"
 #include "ScriptedFileUi.h"
@@ -177,12 +178,26 @@ TEST_F(SettingsMenuTest, LoadGroupTakesOnlyGroupFiles)
     EXPECT_EQ(m_ui_script.open_filter, wxString(wxT("Settings Group (*.kymgrp)|*.kymgrp")));
 }
 
+// The default settings start an empty file and put away the online result
+// bars (PV loop and OSB); the blood-pressure bars stay.
 TEST_F(SettingsMenuTest, DefaultSettingStartsAnEmptyFile)
 {
+    CProMainWindow* window = m_frame->GetProMainWindow();
+    Command(11045);   // PV loop
+    Command(11058);   // OSB
+    Command(11047);   // blood pressure 2
+    ASSERT_TRUE(window->IsPVLoopPanelShown());
+    ASSERT_TRUE(window->IsOSBPanelShown());
     m_ui_script.answer = ESaveAnswer::No;
     Command(11177);
     EXPECT_TRUE(m_frame->GetFilePath().empty());
     EXPECT_TRUE(Module().GetBlockList().empty());
+    window = m_frame->GetProMainWindow();
+    EXPECT_FALSE(window->IsPVLoopPanelShown());
+    EXPECT_FALSE(window->GetPVLoopBar()->IsShown());
+    EXPECT_FALSE(window->IsOSBPanelShown());
+    EXPECT_FALSE(window->GetOSBBar()->IsShown());
+    EXPECT_EQ(window->GetToolBarsVisibility(), 0x2);
 }
 
 TEST_F(SettingsMenuTest, DocumentPropertiesOkWritesBackCancelChangesNothing)

@@ -11,12 +11,15 @@
 #include "datamodule/DataModule.h"
 #include "document/DocumentContainer.h"
 #include "frame/MainFrame.h"
+#include "charts/KymChGraph.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
+#include "support/OnScreenText.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 
@@ -42,17 +45,6 @@ protected:
         m_frame = nullptr;
         wxTheApp->ProcessIdle();
         CRecordedDocumentFixture::TearDown();
-    }
-
-    // The text a bar shows the user, or empty when the bar is not on screen.
-    static wxString OnScreenText(wxWindow* bar)
-    {
-        if (!bar->IsShownOnScreen())
-            return wxString();
-        for (wxWindow* child : bar->GetChildren())
-            if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShownOnScreen())
-                return text->GetLabel();
-        return wxT("(no text)");
     }
 
     void SetOutputs(std::initializer_list<int> modes)
@@ -239,4 +231,62 @@ TEST_F(ToolBarMaskTest, BitsAreAppliedAndOnlyAddedWhenSaved)
     window->ShowValueGrids(0);
     window->SaveToolBarsVisibility();
     EXPECT_EQ(mask, 0x4019u);
+}
+
+namespace
+{
+// Pixels of the chart's top left corner, where its title is written while the
+// value grids are hidden, that differ from the corner's first pixel.
+int TitleCornerInk(CMainChartPanel& panel)
+{
+    const wxImage image = panel.GetChart(0)->RenderBitmap(400, 120).ConvertToImage();
+    int ink = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 60; ++x)
+            ink += image.GetRed(x, y) != image.GetRed(59, 13) || image.GetGreen(x, y) != image.GetGreen(59, 13) ||
+                   image.GetBlue(x, y) != image.GetBlue(59, 13);
+    return ink;
+}
+} // namespace
+
+// "Channel Bars" in the View menu toggles the charts' value grids: the chart
+// writes its title only without them, the item's check mark follows, and the
+// layout word keeps the hidden state through saving and opening the file.
+TEST_F(ToolBarMaskTest, ChannelBarsCommandTogglesTheValueGrids)
+{
+    AddCountingSweeps(2);
+    ChartChannelZero();
+    CProMainWindow* window = m_frame->GetProMainWindow();
+    ASSERT_GT(window->GetChartPanel()->GetCreatedCount(), 0);
+    auto checked = [this] {
+        m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        wxMenuItem* item = m_frame->GetMenuBar()->FindItem(11093);
+        return item && item->IsChecked();
+    };
+    uint32_t& word = m_doc->GetDocumentKeys().toolbarVisible;
+    window->ShowValueGrids(1);
+    const int with_grids = TitleCornerInk(*window->GetChartPanel());
+    for (bool shown : {false, true, false})
+    {
+        SCOPED_TRACE(shown);
+        Command(11093);
+        EXPECT_EQ(window->IsValueGridShown(), shown);
+        EXPECT_EQ(checked(), shown);
+        EXPECT_EQ((word & 0x10u) != 0, !shown);
+        const int ink = TitleCornerInk(*window->GetChartPanel());
+        if (shown)
+            EXPECT_EQ(ink, with_grids);
+        else
+            EXPECT_GT(ink, with_grids + 10) << "the title is written";
+    }
+
+    m_ui_script.save_path = wxString::FromUTF8((m_dir.Path() / "grids.kymdata").string());
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+    Command(11093);
+    ASSERT_TRUE(window->IsValueGridShown());
+    m_ui_script.answer = ESaveAnswer::No;
+    m_frame->OpenFile(m_ui_script.save_path);
+    EXPECT_FALSE(m_frame->GetProMainWindow()->IsValueGridShown());
+    EXPECT_FALSE(checked());
+    EXPECT_EQ(word & 0x10u, 0x10u);
 }
