@@ -71,9 +71,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WriteTwoSignalEdf(PathOf("trial.edf"), 10.0,
                                                   [](int s, int i) { return s == 0 ? PulseAt(i) : RespAt(i); }));
         m_ui_script.open_path = wxString::FromUTF8(PathOf("trial.edf"));
+        // "Use Current Settings for Import?"
+        m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
         Command(11068);
         ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
         m_log.messages.clear();
+        m_answers.titles.clear();
+        m_answers.messages.clear();
     }
     std::string PathOf(const std::string& name) const { return (m_dir.Path() / name).string(); }
     // Exports through the menu command as if the user typed the name and chose the entry.
