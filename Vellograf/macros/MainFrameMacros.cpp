@@ -386,12 +386,16 @@ void CMainFrame::UpdateMacroToolBar()
     m_macro_tool_bar_width = m_macro_toolbar->GetBestSize().GetWidth() + m_tool_bar_height / 2;
     if (pane.IsOk())
     {
-        pane.BestSize(m_macro_tool_bar_width, m_tool_bar_height).Show(m_macro_toolbar->GetToolCount() > 0);
+        pane.BestSize(m_macro_tool_bar_width, m_tool_bar_height).Fixed();
         // The row of tool bars is laid out again for the new width.
         if (wxAuiPaneInfo& main = m_aui_manager.GetPane(m_main_toolbar); main.IsOk())
             main.best_size = wxDefaultSize;
         FitToolBarPanes(false);
     }
+    m_aui_manager.Update();
+    // Whether the bar shows at all is the document's layout choice, not a
+    // consequence of having macros.
+    PlaceMacroToolBar();
     m_aui_manager.Update();
 }
 

@@ -95,6 +95,8 @@ TEST_F(MacroCommandsTest, ToolsFollowTheMacroList)
 {
     wxAuiToolBar* bar = m_frame->GetMacroToolBar();
     ASSERT_NE(bar, nullptr);
+    // The document's layout asks for the macro bar.
+    m_doc->GetDocumentKeys().toolbarVisible |= 0x20000u;
     SetMacros({Macro(L"One", {}), Macro(L"Two", {}), Macro(L"Three", {})});
     EXPECT_EQ(MacroToolLabels(bar), (std::vector<wxString>{wxT("13625 "), wxT("13627 Off"), wxT("13628 One"),
                                                            wxT("13629 Two"), wxT("13630 Three")}));
@@ -327,5 +329,27 @@ TEST_F(MacroCommandsTest, SetViewStepPressesTheViewsTool)
         ASSERT_TRUE(WaitUntil([&] { return !m_frame->GetMacroRunner().IsRunning(); }));
         EXPECT_EQ(m_doc->GetCurrentViewIndex(), c.current);
         EXPECT_EQ(pressed(), std::vector<int>{c.current});
+    }
+}
+
+TEST_F(MacroCommandsTest, MacroBarShowsOnlyWhenTheDocumentLayoutAsksForIt)
+{
+    wxAuiToolBar* bar = m_frame->GetMacroToolBar();
+    ASSERT_NE(bar, nullptr);
+    constexpr uint32_t macro_bar_bit = 0x20000;
+    struct Case
+    {
+        bool bit;
+        bool shown;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}, Case{false, false}})
+    {
+        SCOPED_TRACE(c.bit ? "bit set" : "bit clear");
+        uint32_t& word = m_doc->GetDocumentKeys().toolbarVisible;
+        word = c.bit ? (word | macro_bar_bit) : (word & ~macro_bar_bit);
+        SetMacros({Macro(c.bit ? L"Shown" : L"Hidden", {})});
+        EXPECT_EQ(bar->GetToolCount(), 3u);
+        EXPECT_EQ(m_frame->GetAuiManager().GetPane(bar).IsShown(), c.shown);
+        EXPECT_EQ(bar->IsShown(), c.shown);
     }
 }
