@@ -869,6 +869,15 @@ private:
     int ExportRecordingWithOptions(const wxString& path, bool displayedOnly, const struct ExportParameters& options);
     // The active window's picture in the format, written atomically; false (shown) when it failed.
     bool ExportActiveWindowPicture(const wxString& path, wxBitmapType type);
+    // ---- starting a loaded macro media file (Vellograf/macros/MainFrameMacros.cpp)
+public:
+    // Tests stand in for the toolkit's player when it starts playing a loaded file.
+    using MediaStarter = bool (*)(wxMediaCtrl&);
+    void SetMediaStarterForTesting(MediaStarter starter) { m_media_starter = starter; }
+private:
+    void OnMediaLoaded(class wxMediaEvent& event);
+    static bool StartMediaPlayer(wxMediaCtrl& player);
+    MediaStarter m_media_starter = &CMainFrame::StartMediaPlayer;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -564,15 +564,40 @@ wxMediaCtrl* CMainFrame::MacroMediaPlayer()
     if (m_macro_media)
         return m_macro_media;
     auto* player = new wxMediaCtrl;
-    if (!player->Create(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(320, 240)))
+    if (!player->Create(this, ID_MEDIA_CTRL, wxEmptyString, wxDefaultPosition, wxSize(320, 240)))
     {
         delete player;
         return nullptr;
     }
     player->ShowPlayerControls(wxMEDIACTRLPLAYERCONTROLS_DEFAULT);
     // Playback starts once the file is loaded; the player says so asynchronously.
-    player->Bind(wxEVT_MEDIA_LOADED, [player](wxMediaEvent&) { player->Play(); });
+    player->Bind(wxEVT_MEDIA_LOADED, &CMainFrame::OnMediaLoaded, this, ID_MEDIA_CTRL);
     m_aui_manager.AddPane(player, wxAuiPaneInfo().Name(wxT("MacroMedia")).Caption(_("Media")).Float().Hide());
     m_macro_media = player;
     return player;
+}
+
+bool CMainFrame::StartMediaPlayer(wxMediaCtrl& player)
+{
+    return player.Play();
+}
+
+void CMainFrame::OnMediaLoaded(wxMediaEvent&)
+{
+    if (!m_doc || !m_macro_media)
+        return;
+    CDataModule& data = m_doc->GetDataModule();
+    const wxString path = data.GetMediaFile();
+    if (m_media_starter(*m_macro_media))
+    {
+        if (data.IsAcquiring())
+            m_doc->AddMarkAt(_("Start Playing") + wxT(": ") + wxFileName(path).GetFullName(), -1, -1,
+                             CDataModule::MEDIA_MARK_KIND);
+        return;
+    }
+    // Still not handed to another program (see PlayMacroMedia); the record
+    // shows which file was meant to play.
+    wxLogMessage(_("The media file \"%s\" could not be played."), path);
+    if (data.IsAcquiring())
+        m_doc->AddMarkAt(path, -1, -1, CDataModule::MEDIA_MARK_KIND);
 }

@@ -2,7 +2,8 @@
 // recorder: a Stimulator step with the start code sends the output's program to
 // the recorder while a recording runs, and the recorder keeps it, the gas port
 // step says plainly when no switcher unit is there,
-// and a video the player cannot take is said, never handed to another program.
+// a video the player cannot take is said, never handed to another program,
+// and a loaded media file marks the running recording with what started playing.
 // None of them acts outside the program, so none asks for the file's confirmation.
 #include "frame/MainFrame.h"
 
@@ -172,4 +173,71 @@ TEST_F(MacroDeviceStepsTest, MediaStepOfAVideoThatCannotBePlayedSaysSo)
                         .IsOk());
     EXPECT_FALSE(LogHas("not available"));
     EXPECT_EQ(g_device_step_confirmations, 0);
+}
+
+namespace
+{
+int g_media_starts = 0;
+bool g_media_start_answer = false;
+bool CountingMediaStarter(wxMediaCtrl&)
+{
+    ++g_media_starts;
+    return g_media_start_answer;
+}
+} // namespace
+
+TEST_F(MacroDeviceStepsTest, LoadedMediaMarksTheRecordingWithWhatStartedPlaying)
+{
+    m_usb = std::make_unique<CScopedSimulatedUsb>("lns366:serial=2022B12N345F8,clock=manual");
+    wxArrayString lines;
+    ASSERT_EQ(m_doc->FindHardware(lines, 1), 1);
+    recording_oracle::SelectThreeChannels(Module().GetAcquisitionSettings(), 1000.0);
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    const wxString folder = m_doc->GetMediaFolderPath();
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString path = folder + wxT("/clip.mp4");
+    std::ofstream(path.utf8_string()) << "this is no video";
+    RunMacro({Step(MACRO_MEDIA, {2}, {}, {wxT("clip.mp4")})});
+    ASSERT_EQ(Module().GetMediaFile(), path);
+    // Not recording: the player pane comes, nothing is marked. The file is gone
+    // by then, so the toolkit's player never loads it and only this test's
+    // loaded events arrive.
+    ASSERT_TRUE(wxRemoveFile(path));
+    m_frame->PlayMacroMedia();
+    wxMediaCtrl* player = m_frame->GetMacroMediaPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetId(), 11205);
+    m_frame->SetMediaStarterForTesting(&CountingMediaStarter);
+    g_media_starts = 0;
+
+    ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Module().GetRecordedPointCount() >= 100; }));
+    struct Case
+    {
+        bool plays;
+        wxString mark;
+        bool said;
+    };
+    const std::vector<Case> cases = {{true, wxT("Start Playing: clip.mp4"), false}, {false, path, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.plays ? "plays" : "cannot play");
+        m_log.messages.clear();
+        g_media_start_answer = c.plays;
+        const int starts = g_media_starts;
+        wxMediaEvent loaded(wxEVT_MEDIA_LOADED, 11205);
+        loaded.SetEventObject(player);
+        player->GetEventHandler()->ProcessEvent(loaded);
+        EXPECT_EQ(g_media_starts, starts + 1);
+        EXPECT_EQ(LogHas("could not be played"), c.said);
+        // The mark waits in its slot until the recording takes it.
+        const int32_t now = Module().GetRecordedPointCount();
+        ASSERT_TRUE(WaitUntil([&] { return Module().IsMarkSlotFree() && Module().GetRecordedPointCount() > now + 100; }));
+    }
+    ASSERT_EQ(m_doc->Stop(), 0);
+    ASSERT_FALSE(Module().GetBlockList().empty());
+    std::vector<std::pair<wxString, int32_t>> marks;
+    for (const CMark& mark : Module().GetBlockList().front().GetMarks())
+        marks.emplace_back(mark.GetMarkValue(), mark.GetKind());
+    EXPECT_EQ(marks, (std::vector<std::pair<wxString, int32_t>>{{cases[0].mark, 2001}, {cases[1].mark, 2001}}));
 }
