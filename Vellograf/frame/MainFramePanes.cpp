@@ -11,10 +11,14 @@
 #include "displays/ImageDisplay.h"
 #include "displays/VoltText.h"
 #include "document/VgfDocument.h"
+#include "mainwin/MainWinChView.h"
 
 #include <wx/aui/aui.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
+#include <wx/tooltip.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -168,20 +172,23 @@ void CMainFrame::UpdateDisplayPanes(bool erase)
         m_eye_display->UpdateDisplay(erase);
 }
 
-// One meter per displayed channel (up to 32): the value of the channel's chart
-// function in its colour; the time meter shows the cursor distance.
+// Meter k shows entry k of the current view's meter list (up to 32): the
+// entry's function of its channel, in the channel's colour; the time meter
+// shows the cursor distance.
 void CMainFrame::UpdateMeters()
 {
     if (!m_meter_panel || !m_doc || !IsDisplayPaneShown(ID_METER_PANEL))
         return;
     CDataModule& data = m_doc->GetDataModule();
-    std::vector<CDisplayChannel>& channels = data.GetDisplayChannels();
+    const std::vector<Dspl_Channel_info>* entries =
+        m_doc->GetViews().empty() ? nullptr : &m_doc->GetCurrentView().m_meter_channels;
+    const size_t count = entries ? std::min(entries->size(), m_meters.size()) : 0;
     const bool online = data.IsAcquiring();
     bool layout = false;
     for (size_t k = 0; k < m_meters.size(); ++k)
     {
         kymVoltText* meter = m_meters[k];
-        const bool used = k < channels.size() && channels[k].GetSettings() != nullptr;
+        const bool used = k < count;
         if (meter->IsShown() != used)
         {
             meter->Show(used);
@@ -189,17 +196,26 @@ void CMainFrame::UpdateMeters()
         }
         if (!used)
             continue;
-        CDisplayChannel& channel = channels[k];
-        CChannelUnitsSettings* units = channel.GetSettings();
-        float value = 0.0f;
-        float position = 0.0f;
-        const wxString text =
-            channel.FormatFunctionValueScaled(&value, &position, units->GetChartFunctionIndex(), 0, online);
-        const wxString shown = text + wxT(" ") + channel.GetUnitsText();
-        const bool refit = shown.length() != meter->m_text.length() || meter->GetForegroundColour() != channel.GetColour();
+        const Dspl_Channel_info& entry = (*entries)[k];
+        CDisplayChannel* channel = entry.m_channel >= 0 ? entry.m_display_channel : nullptr;
+        if (channel == nullptr || channel->GetSettings() == nullptr)
+            continue;
+        double value = 0.0;
+        double position = 0.0;
+        const wxString shown = entry.GetMeterReading(online, value, position) + wxT(" ") + channel->GetUnitsText();
+        // The alarm colours only while the value is outside the entry's limits.
+        int mode = entry.m_meter_alarm_mode;
+        if (mode == kymVoltText::MODE_ALARM && value <= entry.m_high_limit && value >= entry.m_low_limit)
+            mode = kymVoltText::MODE_TEXT;
+        const bool refit = shown.length() != meter->m_text.length() ||
+                           meter->GetForegroundColour() != channel->GetColour() || meter->m_mode != mode;
         meter->m_text = shown;
-        meter->m_fill = position;
-        meter->SetForegroundColour(channel.GetColour());
+        meter->m_fill = static_cast<float>(position);
+        meter->m_mode = mode;
+        meter->SetForegroundColour(channel->GetColour());
+        const wxString caption = channel->GetFunctionLabel(entry.m_meter_function);
+        if (meter->GetToolTipText() != caption)
+            meter->SetToolTip(caption);
         if (refit)
             meter->UpdateText();
         else

@@ -418,6 +418,8 @@ void CMainFrame::UpdateVoltmeterVisibility()
     if (m_meter_panel_shown != IsDisplayPaneShown(ID_METER_PANEL))
         ShowDisplayPane(ID_METER_PANEL, m_meter_panel_shown);
     ApplyViewToXYPane();
+    // Another view may list other meter entries under the same shown bit.
+    UpdateMeters();
     StoreLayoutFlags();
     wxLogDebug("CMainFrame::UpdateVoltmeterVisibility exit");
 }

@@ -1,5 +1,6 @@
 #include "mainwin/MainWinChView.h"
 
+#include "channels/DisplayChannel.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/MemberLines.h"
@@ -166,9 +167,16 @@ void ReadMeterLine(const std::vector<wxString>& fields, std::vector<Dspl_Channel
 
 // ===================================================================== entry
 
-wxString Dspl_Channel_info::GetMeterReading(bool /*live*/, double& /*value*/, double& /*position*/) const
+wxString Dspl_Channel_info::GetMeterReading(bool live, double& value, double& position) const
 {
-    return wxString();
+    if (m_display_channel == nullptr)
+        return wxString();
+    float v = 0.0f;
+    float p = 0.0f;
+    const wxString text = m_display_channel->FormatFunctionValueScaled(&v, &p, m_meter_function, m_meter_window, live);
+    value = v;
+    position = p;
+    return text;
 }
 
 // ====================================================================== view

@@ -14,6 +14,7 @@
 #include "datamodule/DataModule.h"
 #include "displays/VoltText.h"
 #include "mainwin/MainChartPanel.h"
+#include "mainwin/MainWinChView.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
@@ -709,5 +710,107 @@ TEST_F(SweepGridArrowKeysTest, ArrowsSelectTheNeighbouringSweep)
         EXPECT_EQ(m_doc->GetSweepIndex(), step.sweep);
         // Sweep b starts 10 s after sweep b - 1.
         EXPECT_NEAR(m_doc->GetDisplayStartTime(), 10.0 * step.sweep, 1e-6);
+    }
+}
+
+// Meter k shows entry k of the current view's meter list: another view with
+// other entries changes what the meters show, and the titles row follows.
+TEST_F(MainFrameJournalTest, MetersFollowTheSelectedViewsMeterEntries)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeRecordedFrame());
+    m_frame->SetJournal(&m_journal);
+    Module().GetDisplaySettings().m_data_separator = 2;   // comma
+    m_channels[0]->SetTitle("Flow");
+    m_channels[1]->SetTitle("Temp");
+    m_channels[2]->SetTitle("Pressure");
+    const wxColour colours[3] = {wxColour(200, 0, 0), wxColour(0, 150, 0), wxColour(0, 0, 220)};
+    for (size_t k = 0; k < 3; ++k)
+        m_channels[k]->SetColour(colours[k]);
+
+    // View 1 lists channel 2 ("V1") and channel 0 ("Mean"); the default view
+    // lists every channel in order ("V2-V1"). Both show their meters.
+    std::vector<CMainWinChView>& views = m_doc->GetViews();
+    ASSERT_EQ(views.size(), 2u);
+    Dspl_Channel_info pressure(m_channels[2]->GetMappedIndex());
+    pressure.m_meter_function = 1;
+    Dspl_Channel_info flow(m_channels[0]->GetMappedIndex());
+    flow.m_meter_function = 5;
+    views[1].m_meter_channels = {pressure, flow};
+    views[1].m_shown_panels |= 0x2u;
+    views[0].m_shown_panels |= 0x2u;
+
+    struct SMeter
+    {
+        size_t channel;
+        wxString caption;   // title:function (units)
+    };
+    const auto units = [&](size_t k) { return m_channels[k]->GetUnitsText(); };
+    struct SCase
+    {
+        int view;
+        std::vector<SMeter> meters;
+        wxString titles, functions;
+    };
+    const SCase cases[] = {
+        {1,
+         {{2, "Pressure:V1 (" + units(2) + ")"}, {0, "Flow:Mean (" + units(0) + ")"}},
+         "Time1,Time2,Time Diff,Pressure,Flow,",
+         "-,-,-,V1,Mean,"},
+        {0,
+         {{0, "Flow:V2-V1 (" + units(0) + ")"},
+          {1, "Temp:V2-V1 (" + units(1) + ")"},
+          {2, "Pressure:V2-V1 (" + units(2) + ")"}},
+         "Time1,Time2,Time Diff,Flow,Temp,Pressure,",
+         "-,-,-,V2-V1,V2-V1,V2-V1,"},
+        {1,
+         {{2, "Pressure:V1 (" + units(2) + ")"}, {0, "Flow:Mean (" + units(0) + ")"}},
+         "Time1,Time2,Time Diff,Pressure,Flow,",
+         "-,-,-,V1,Mean,"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.view);
+        Run(ID_FIRST_VIEW + c.view);
+        ASSERT_EQ(m_doc->GetCurrentViewIndex(), c.view);
+        ASSERT_TRUE(m_frame->IsDisplayPaneShown(ID_METER_PANEL));
+        for (size_t k = 0; k < c.meters.size(); ++k)
+        {
+            SCOPED_TRACE(k);
+            kymVoltText* meter = m_frame->GetMeter(static_cast<int>(k));
+            const size_t channel = c.meters[k].channel;
+            EXPECT_TRUE(meter->IsShown());
+            EXPECT_TRUE(meter->m_text.EndsWith(" " + units(channel))) << meter->m_text;
+            double value = 0.0;
+            EXPECT_TRUE(meter->m_text.BeforeFirst(' ').ToCDouble(&value)) << meter->m_text;
+            EXPECT_EQ(meter->GetToolTipText(), c.meters[k].caption);
+            // The user sees the text in the channel's colour, and in no other channel's.
+            const wxImage image = meter->RenderBitmap().ConvertToImage();
+            ASSERT_TRUE(image.IsOk());
+            for (size_t other = 0; other < 3; ++other)
+            {
+                int n = 0;
+                for (int y = 0; y < image.GetHeight(); ++y)
+                    for (int x = 0; x < image.GetWidth(); ++x)
+                        n += image.GetRed(x, y) == colours[other].Red() &&
+                             image.GetGreen(x, y) == colours[other].Green() &&
+                             image.GetBlue(x, y) == colours[other].Blue();
+                if (other == channel)
+                    EXPECT_GT(n, 10) << other;
+                else
+                    EXPECT_EQ(n, 0) << other;
+            }
+        }
+        for (size_t k = c.meters.size(); k < static_cast<size_t>(METER_COUNT); ++k)
+            EXPECT_FALSE(m_frame->GetMeter(static_cast<int>(k))->IsShown()) << k;
+
+        m_journal.rows.clear();
+        Run(11112);
+        ASSERT_EQ(m_journal.rows.size(), 3u);
+        EXPECT_EQ(m_journal.rows[0], c.titles);
+        EXPECT_EQ(m_journal.rows[1], c.functions);
+        wxString unitRow = "-,-,sec,";
+        for (const SMeter& m : c.meters)
+            unitRow << units(m.channel) << ",";
+        EXPECT_EQ(m_journal.rows[2], unitRow);
     }
 }

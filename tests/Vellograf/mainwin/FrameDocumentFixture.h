@@ -113,6 +113,9 @@ protected:
     void ShowEveryChannel()
     {
         ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+        // As the document's channel commands do: the default view (and so the
+        // new view copied from it) lists the recorded channels as meters.
+        m_doc->OnAcquisitionSettingsChanged();
         ASSERT_EQ(m_doc->CreateNewView(), 0);
         auto& charts = m_doc->GetCurrentView().m_chart_channels;
         charts.clear();
