@@ -559,6 +559,7 @@ private:
     void CreateDisplayPanes();
     wxWindow* DisplayPaneFor(int command) const;
     void OnDisplayPaneCommand(wxCommandEvent& event);
+    void OnShowTimeMeter(wxCommandEvent& event);
     void OnUpdateDisplayPane(wxUpdateUIEvent& event);
     std::array<kymVoltText*, METER_COUNT> m_meters{};
     kymVoltText* m_time_meter = nullptr;

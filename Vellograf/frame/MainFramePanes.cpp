@@ -12,8 +12,10 @@
 #include "displays/VoltText.h"
 #include "document/VgfDocument.h"
 #include "mainwin/MainWinChView.h"
+#include "mainwin/ProMainWindow.h"
 
 #include <wx/aui/aui.h>
+#include <wx/gdicmn.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/tooltip.h>
@@ -90,8 +92,9 @@ void CMainFrame::CreateDisplayPanes()
 
     Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
     Bind(wxEVT_BUTTON, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
-    for (int id : {CMD_IMAGE_PANE, CMD_EYE_TRACKING_PANE, CMD_IMU_PANE, CMD_TIME_METER_PANE})
+    for (int id : {CMD_IMAGE_PANE, CMD_EYE_TRACKING_PANE, CMD_IMU_PANE})
         Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, id);
+    Bind(wxEVT_MENU, &CMainFrame::OnShowTimeMeter, this, CMD_TIME_METER_PANE);
     for (int id : {ID_METER_PANEL, CMD_IMU_PANE, CMD_TIME_METER_PANE})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateDisplayPane, this, id);
 }
@@ -155,6 +158,22 @@ void CMainFrame::OnDisplayPaneCommand(wxCommandEvent& event)
     // others switch on and off.
     const bool open_only = command == CMD_IMAGE_PANE || command == CMD_EYE_TRACKING_PANE;
     ShowDisplayPane(command, open_only || !IsDisplayPaneShown(command));
+}
+
+// "Add Meter" of the T2-T1 read-out: the time meter floats beside the pointer,
+// where the user just asked for it, and the recording window writes its
+// read-out there too.
+void CMainFrame::OnShowTimeMeter(wxCommandEvent&)
+{
+    wxAuiPaneInfo& pane = m_aui_manager.GetPane(m_time_meter);
+    if (!pane.IsOk())
+        return;
+    const wxPoint mouse = wxGetMousePosition();
+    pane.Float().FloatingPosition(mouse.x - 200, mouse.y - 50).Show();
+    if (m_pro_main_window)
+        m_pro_main_window->SetTimeMeter(m_time_meter);
+    m_aui_manager.Update();
+    UpdateMeters();
 }
 
 void CMainFrame::OnUpdateDisplayPane(wxUpdateUIEvent& event)

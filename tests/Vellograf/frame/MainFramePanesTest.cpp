@@ -12,6 +12,8 @@
 #include "displays/VoltText.h"
 #include "frame/FrameIds.h"
 
+#include <wx/aui/aui.h>
+#include <wx/gdicmn.h>
 #include <wx/menu.h>
 
 #include <cmath>
@@ -90,7 +92,14 @@ TEST_F(MainFramePanesTest, MetersShowTheRecordedChannelsInTheirColours)
     for (size_t k = channels.size(); k < static_cast<size_t>(METER_COUNT); ++k)
         EXPECT_FALSE(m_frame->GetMeter(static_cast<int>(k))->IsShown()) << k;
 
-    // The time meter: the cursor distance in milliseconds.
+    // The time meter: "Add Meter" floats it with its corner 200 pixels left of
+    // and 50 above the pointer; asking again keeps it shown.
+    const wxPoint mouse = wxGetMousePosition();
+    Command(11253);
+    EXPECT_TRUE(m_frame->IsDisplayPaneShown(11253));
+    const wxAuiPaneInfo& time_pane = m_frame->GetAuiManager().GetPane(m_frame->GetTimeMeter());
+    EXPECT_TRUE(time_pane.IsFloating());
+    EXPECT_EQ(time_pane.floating_pos, wxPoint(mouse.x - 200, mouse.y - 50));
     Command(11253);
     EXPECT_TRUE(m_frame->IsDisplayPaneShown(11253));
     CDisplayState& state = DisplayState();
