@@ -196,7 +196,19 @@ void CMainFrame::UpdateDisplayPanes(bool erase)
 // shows the cursor distance.
 void CMainFrame::UpdateMeters()
 {
-    if (!m_meter_panel || !m_doc || !IsDisplayPaneShown(ID_METER_PANEL))
+    if (!m_doc)
+        return;
+    // The time meter stands on its own: it is shown without the meter panel.
+    if (m_time_meter && IsDisplayPaneShown(CMD_TIME_METER_PANE))
+    {
+        wxString first, second, difference;
+        m_doc->GetDataModule().GetCursorTimeTexts(first, second, difference);
+        double seconds = 0.0;
+        difference.ToCDouble(&seconds);
+        m_time_meter->m_text = wxString::Format(wxT("Time 2 - Time 1 = %.1f msec"), seconds * 1000.0);
+        m_time_meter->UpdateText();
+    }
+    if (!m_meter_panel || !IsDisplayPaneShown(ID_METER_PANEL))
         return;
     CDataModule& data = m_doc->GetDataModule();
     const std::vector<Dspl_Channel_info>* entries =
@@ -242,13 +254,4 @@ void CMainFrame::UpdateMeters()
     }
     if (layout)
         m_meter_panel->Layout();
-    if (m_time_meter && IsDisplayPaneShown(CMD_TIME_METER_PANE))
-    {
-        wxString first, second, difference;
-        data.GetCursorTimeTexts(first, second, difference);
-        double seconds = 0.0;
-        difference.ToCDouble(&seconds);
-        m_time_meter->m_text = wxString::Format(wxT("Time 2 - Time 1 = %.1f msec"), seconds * 1000.0);
-        m_time_meter->UpdateText();
-    }
 }

@@ -110,6 +110,15 @@ TEST_F(MainFramePanesTest, MetersShowTheRecordedChannelsInTheirColours)
     const double expected = 250.0 / Module().GetAcquisitionSettings().m_speed * 1000.0;
     EXPECT_EQ(m_frame->GetTimeMeter()->m_text, wxString::Format(wxT("Time 2 - Time 1 = %.1f msec"), expected));
     EXPECT_EQ(m_frame->GetTimeMeter()->CreateMenu(), nullptr);
+    // It goes on showing the distance with the meter panel hidden.
+    Command(ID_METER_PANEL);
+    ASSERT_FALSE(m_frame->IsDisplayPaneShown(ID_METER_PANEL));
+    state.m_cursor1 = 200;
+    m_frame->UpdateMeters();
+    EXPECT_EQ(m_frame->GetTimeMeter()->m_text,
+              wxString::Format(wxT("Time 2 - Time 1 = %.1f msec"), 150.0 / Module().GetAcquisitionSettings().m_speed * 1000.0));
+    Command(ID_METER_PANEL);
+    ASSERT_TRUE(m_frame->IsDisplayPaneShown(ID_METER_PANEL));
 
     Command(ID_METER_PANEL);
     EXPECT_FALSE(m_frame->IsDisplayPaneShown(ID_METER_PANEL));
