@@ -84,6 +84,18 @@ struct CDocumentKeys
     static constexpr uint32_t TOOLBAR_ALWAYS_VISIBLE = 0x3C000; // bits 14..17 set on every read
     static constexpr uint32_t DEFAULT_VOLTMETER_PANEL_SIZE = 300;
     static constexpr int32_t MAX_VIEWS = 1000; // a larger view count is a damaged file
+    // Bits of toolbarVisible, the layout flags word.
+    static constexpr uint32_t LAYOUT_STIM_TOOLS = 0x1;
+    static constexpr uint32_t LAYOUT_METERS = 0x2;
+    static constexpr uint32_t LAYOUT_XY = 0x4;
+    static constexpr uint32_t LAYOUT_PV_LOOP = 0x8;
+    static constexpr uint32_t LAYOUT_VALUE_GRIDS_HIDDEN = 0x10;
+    static constexpr uint32_t LAYOUT_IMAGE = 0x80;
+    static constexpr uint32_t LAYOUT_EYE_TRACKING = 0x200;
+    static constexpr uint32_t LAYOUT_IMU = 0x2000;
+    static constexpr uint32_t LAYOUT_MAIN_TOOLBAR = 0x4000;
+    static constexpr uint32_t LAYOUT_VIEWS_TOOLBAR = 0x8000;
+    static constexpr uint32_t LAYOUT_MACRO_TOOLBAR = 0x20000;
 
     double displayStart = 0.0;
     uint32_t toolbarVisible = 0;

@@ -293,7 +293,7 @@ void CMainFrame::OnMainToolbar(wxCommandEvent&)
 {
     TogglePane(m_aui_manager, m_main_toolbar);
     if (m_doc)
-        m_doc->GetDocumentKeys().toolbarVisible |= 0x4000u;
+        m_doc->GetDocumentKeys().toolbarVisible |= CDocumentKeys::LAYOUT_MAIN_TOOLBAR;
 }
 
 namespace
@@ -326,7 +326,7 @@ void CMainFrame::OnViewsToolbar(wxCommandEvent&)
         return;
     ToggleBarInFrame(m_aui_manager, m_views_toolbar, GetClientSize().GetWidth());
     if (m_doc)
-        m_doc->GetDocumentKeys().toolbarVisible |= 0x8000u;
+        m_doc->GetDocumentKeys().toolbarVisible |= CDocumentKeys::LAYOUT_VIEWS_TOOLBAR;
 }
 
 void CMainFrame::OnMacroToolbar(wxCommandEvent&)
@@ -337,7 +337,7 @@ void CMainFrame::OnMacroToolbar(wxCommandEvent&)
     if (m_doc)
     {
         uint32_t& word = m_doc->GetDocumentKeys().toolbarVisible;
-        word = shown ? (word | 0x20000u) : (word & ~0x20000u);
+        word = shown ? (word | CDocumentKeys::LAYOUT_MACRO_TOOLBAR) : (word & ~CDocumentKeys::LAYOUT_MACRO_TOOLBAR);
     }
 }
 

@@ -143,7 +143,7 @@ void CMainFrame::ShowDisplayPane(int command, bool show)
     {
         m_meter_panel_shown = show;
         uint32_t& mask = m_doc->GetCurrentView().m_shown_panels;
-        mask = show ? (mask | 0x2u) : (mask & ~0x2u);
+        mask = show ? (mask | CMainWinChView::PANEL_METERS) : (mask & ~CMainWinChView::PANEL_METERS);
     }
     m_aui_manager.Update();
     StoreLayoutFlags();

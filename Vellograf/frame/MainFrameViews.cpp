@@ -40,25 +40,6 @@ constexpr int VIEWS_CMD_ERG_PANEL = 11057;
 constexpr int VIEWS_CMD_OSB_BAR = 11058;
 constexpr int VIEWS_CMD_CHANNEL_BARS = 11093;
 
-// Bits of a view's shown-panels mask.
-constexpr uint32_t VIEW_MASK_XY = 0x1;
-constexpr uint32_t VIEW_MASK_METERS = 0x2;
-constexpr uint32_t VIEW_MASK_PV_LOOP = 0x8;
-constexpr uint32_t VIEW_MASK_STIM_TOOLS = 0x10;
-constexpr uint32_t VIEW_MASK_ERG_PANEL = 0x20;
-
-// Bits of the document's layout flags word.
-constexpr uint32_t LAYOUT_STIM_TOOLS = 0x1;
-constexpr uint32_t LAYOUT_METERS = 0x2;
-constexpr uint32_t LAYOUT_XY = 0x4;
-constexpr uint32_t LAYOUT_PV_LOOP = 0x8;
-constexpr uint32_t LAYOUT_VALUE_GRIDS_HIDDEN = 0x10;
-constexpr uint32_t LAYOUT_IMAGE = 0x80;
-constexpr uint32_t LAYOUT_EYE_TRACKING = 0x200;
-constexpr uint32_t LAYOUT_IMU = 0x2000;
-constexpr uint32_t LAYOUT_MAIN_TOOLBAR = 0x4000;
-constexpr uint32_t LAYOUT_VIEWS_TOOLBAR = 0x8000;
-constexpr uint32_t LAYOUT_MACRO_TOOLBAR = 0x20000;
 
 // The display-pane commands of the panes the frame has built.
 constexpr int VIEWS_PANE_IMAGE = 11095;
@@ -161,7 +142,7 @@ void CMainFrame::PlaceMacroToolBar()
     wxAuiPaneInfo& pane = m_aui_manager.GetPane(m_macro_toolbar);
     if (!pane.IsOk())
         return;
-    if (!(m_doc->GetDocumentKeys().toolbarVisible & LAYOUT_MACRO_TOOLBAR))
+    if (!(m_doc->GetDocumentKeys().toolbarVisible & CDocumentKeys::LAYOUT_MACRO_TOOLBAR))
     {
         pane.Hide();
         return;
@@ -249,14 +230,14 @@ void CMainFrame::SaveViewPerspective()
     {
         CMainWinChView& view = m_doc->GetCurrentView();
         uint32_t mask = 0;
-        ViewsSetBit(mask, VIEW_MASK_XY, IsXYPaneShown());
-        ViewsSetBit(mask, VIEW_MASK_METERS, m_meter_panel_shown);
+        ViewsSetBit(mask, CMainWinChView::PANEL_XY, IsXYPaneShown());
+        ViewsSetBit(mask, CMainWinChView::PANEL_METERS, m_meter_panel_shown);
         // The metabolic bar (0x4) is never kept in a view.
         if (m_pro_main_window)
         {
-            ViewsSetBit(mask, VIEW_MASK_STIM_TOOLS, m_pro_main_window->IsStimToolbarShown());
-            ViewsSetBit(mask, VIEW_MASK_PV_LOOP, m_pro_main_window->IsPVLoopPanelShown());
-            ViewsSetBit(mask, VIEW_MASK_ERG_PANEL, m_pro_main_window->IsERGStimPanelShown());
+            ViewsSetBit(mask, CMainWinChView::PANEL_STIM_TOOLS, m_pro_main_window->IsStimToolbarShown());
+            ViewsSetBit(mask, CMainWinChView::PANEL_PV_LOOP, m_pro_main_window->IsPVLoopPanelShown());
+            ViewsSetBit(mask, CMainWinChView::PANEL_ERG, m_pro_main_window->IsERGStimPanelShown());
         }
         view.m_shown_panels = mask;
         FitToolBarPanes(false);
@@ -379,14 +360,14 @@ void CMainFrame::ApplyLayoutFlags()
     const uint32_t word = m_doc->GetDocumentKeys().toolbarVisible;
     // The journal, EEG, media, biofeedback and chamber panes come with their
     // subsystems: their bits stay in the word until then.
-    ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_IMU), (word & LAYOUT_IMU) != 0);
-    ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_EYE_TRACKING), (word & LAYOUT_EYE_TRACKING) != 0);
-    ViewsShowPane(m_aui_manager, m_xy_panel, (word & LAYOUT_XY) != 0);
-    ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_IMAGE), (word & LAYOUT_IMAGE) != 0);
-    ViewsShowPane(m_aui_manager, m_main_toolbar, (word & LAYOUT_MAIN_TOOLBAR) != 0);
-    ViewsShowPane(m_aui_manager, m_views_toolbar, (word & LAYOUT_VIEWS_TOOLBAR) != 0);
+    ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_IMU), (word & CDocumentKeys::LAYOUT_IMU) != 0);
+    ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_EYE_TRACKING), (word & CDocumentKeys::LAYOUT_EYE_TRACKING) != 0);
+    ViewsShowPane(m_aui_manager, m_xy_panel, (word & CDocumentKeys::LAYOUT_XY) != 0);
+    ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_IMAGE), (word & CDocumentKeys::LAYOUT_IMAGE) != 0);
+    ViewsShowPane(m_aui_manager, m_main_toolbar, (word & CDocumentKeys::LAYOUT_MAIN_TOOLBAR) != 0);
+    ViewsShowPane(m_aui_manager, m_views_toolbar, (word & CDocumentKeys::LAYOUT_VIEWS_TOOLBAR) != 0);
     ViewsShowPane(m_aui_manager, m_macro_toolbar,
-                  (word & LAYOUT_MACRO_TOOLBAR) != 0 && m_macro_toolbar && m_macro_toolbar->GetToolCount() > 0);
+                  (word & CDocumentKeys::LAYOUT_MACRO_TOOLBAR) != 0 && m_macro_toolbar && m_macro_toolbar->GetToolCount() > 0);
 }
 
 void CMainFrame::StoreLayoutFlags()
@@ -396,15 +377,15 @@ void CMainFrame::StoreLayoutFlags()
     uint32_t word = m_doc->GetDocumentKeys().toolbarVisible;
     if (m_pro_main_window)
     {
-        ViewsSetBit(word, LAYOUT_STIM_TOOLS, m_pro_main_window->IsStimToolbarShown());
-        ViewsSetBit(word, LAYOUT_PV_LOOP, m_pro_main_window->IsPVLoopPanelShown());
-        ViewsSetBit(word, LAYOUT_VALUE_GRIDS_HIDDEN, !m_pro_main_window->IsValueGridShown());
+        ViewsSetBit(word, CDocumentKeys::LAYOUT_STIM_TOOLS, m_pro_main_window->IsStimToolbarShown());
+        ViewsSetBit(word, CDocumentKeys::LAYOUT_PV_LOOP, m_pro_main_window->IsPVLoopPanelShown());
+        ViewsSetBit(word, CDocumentKeys::LAYOUT_VALUE_GRIDS_HIDDEN, !m_pro_main_window->IsValueGridShown());
     }
-    ViewsSetBit(word, LAYOUT_METERS, m_meter_panel_shown);
-    ViewsSetBit(word, LAYOUT_XY, IsXYPaneShown());
-    ViewsSetBit(word, LAYOUT_IMAGE, IsDisplayPaneShown(VIEWS_PANE_IMAGE));
-    ViewsSetBit(word, LAYOUT_IMU, IsDisplayPaneShown(VIEWS_PANE_IMU));
-    ViewsSetBit(word, LAYOUT_EYE_TRACKING, IsDisplayPaneShown(VIEWS_PANE_EYE_TRACKING));
+    ViewsSetBit(word, CDocumentKeys::LAYOUT_METERS, m_meter_panel_shown);
+    ViewsSetBit(word, CDocumentKeys::LAYOUT_XY, IsXYPaneShown());
+    ViewsSetBit(word, CDocumentKeys::LAYOUT_IMAGE, IsDisplayPaneShown(VIEWS_PANE_IMAGE));
+    ViewsSetBit(word, CDocumentKeys::LAYOUT_IMU, IsDisplayPaneShown(VIEWS_PANE_IMU));
+    ViewsSetBit(word, CDocumentKeys::LAYOUT_EYE_TRACKING, IsDisplayPaneShown(VIEWS_PANE_EYE_TRACKING));
     m_doc->GetDocumentKeys().toolbarVisible = word;
 }
 
@@ -414,7 +395,7 @@ void CMainFrame::UpdateVoltmeterVisibility()
     if (!m_doc || m_doc->GetViews().empty())
         return;
     const uint32_t mask = m_doc->GetCurrentView().m_shown_panels;
-    m_meter_panel_shown = (mask & VIEW_MASK_METERS) != 0;
+    m_meter_panel_shown = (mask & CMainWinChView::PANEL_METERS) != 0;
     if (m_meter_panel_shown != IsDisplayPaneShown(ID_METER_PANEL))
         ShowDisplayPane(ID_METER_PANEL, m_meter_panel_shown);
     ApplyViewToXYPane();

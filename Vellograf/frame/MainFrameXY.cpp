@@ -9,12 +9,6 @@
 
 #include <wx/aui/framemanager.h>
 
-namespace
-{
-// Bit of a view's shown-panels mask that keeps the XY pane open.
-constexpr uint32_t XY_PANE_BIT = 0x1;
-}   // namespace
-
 void CMainFrame::CreateXYPane()
 {
     m_xy_panel = new COnlineXYpanel(this, ID_XY_PANEL, m_doc, wxDefaultPosition, wxDefaultSize, 0);
@@ -51,9 +45,9 @@ void CMainFrame::ShowXYPane(bool show)
     {
         CMainWinChView& view = m_doc->GetCurrentView();
         if (show)
-            view.m_shown_panels |= XY_PANE_BIT;
+            view.m_shown_panels |= CMainWinChView::PANEL_XY;
         else
-            view.m_shown_panels &= ~XY_PANE_BIT;
+            view.m_shown_panels &= ~CMainWinChView::PANEL_XY;
     }
     // Shown again, the pane first rebuilds its lists from the current channels.
     if (show)
@@ -69,7 +63,7 @@ void CMainFrame::ApplyViewToXYPane()
     m_xy_panel->OnViewChanged();
     if (!m_doc || m_doc->GetViews().empty())
         return;
-    const bool wanted = (m_doc->GetCurrentView().m_shown_panels & XY_PANE_BIT) != 0;
+    const bool wanted = (m_doc->GetCurrentView().m_shown_panels & CMainWinChView::PANEL_XY) != 0;
     if (wanted != IsXYPaneShown())
         ShowXYPane(wanted);
 }

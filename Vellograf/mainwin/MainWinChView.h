@@ -110,4 +110,11 @@ public:
     double m_display_time = DISPLAY_TIME_UNCHANGED;
     uint32_t m_shown_panels = 0;
     wxString m_perspective;
+
+    // Bits of m_shown_panels (0x4, the metabolic bar, is never set).
+    static constexpr uint32_t PANEL_XY = 0x1;
+    static constexpr uint32_t PANEL_METERS = 0x2;
+    static constexpr uint32_t PANEL_PV_LOOP = 0x8;
+    static constexpr uint32_t PANEL_STIM_TOOLS = 0x10;
+    static constexpr uint32_t PANEL_ERG = 0x20;
 };

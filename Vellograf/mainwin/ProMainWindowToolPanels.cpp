@@ -20,14 +20,6 @@
 
 namespace
 {
-// The window's bits of the document's tool-bar mask.
-constexpr uint32_t TOOL_PANEL_STIM_BIT = 0x1;
-constexpr uint32_t TOOL_PANEL_PV_LOOP_BIT = 0x8;
-constexpr uint32_t TOOL_PANEL_GRIDS_HIDDEN_BIT = 0x10;
-// The view's shown-panels bits that name this window's panels.
-constexpr uint32_t TOOL_PANEL_VIEW_PV_LOOP = 0x8;
-constexpr uint32_t TOOL_PANEL_VIEW_STIM = 0x10;
-constexpr uint32_t TOOL_PANEL_VIEW_ERG = 0x20;
 // Width of the ERG stimulator panel beside the charts, before scaling.
 constexpr int TOOL_PANEL_ERG_SASH = 410;
 } // namespace
@@ -162,9 +154,9 @@ void CProMainWindow::ApplyToolBarsVisibility()
     if (!m_doc)
         return;
     const uint32_t mask = m_doc->GetDocumentKeys().toolbarVisible;
-    ShowStimToolbar((mask & TOOL_PANEL_STIM_BIT) != 0);
-    ShowPVLoopPanel((mask & TOOL_PANEL_PV_LOOP_BIT) != 0, true);
-    m_chart_panel->ShowValueGrids((mask & TOOL_PANEL_GRIDS_HIDDEN_BIT) ? 0 : 1);
+    ShowStimToolbar((mask & CDocumentKeys::LAYOUT_STIM_TOOLS) != 0);
+    ShowPVLoopPanel((mask & CDocumentKeys::LAYOUT_PV_LOOP) != 0, true);
+    m_chart_panel->ShowValueGrids((mask & CDocumentKeys::LAYOUT_VALUE_GRIDS_HIDDEN) ? 0 : 1);
 }
 
 // Bits are only added here: the mask as a whole belongs to the frame.
@@ -174,11 +166,11 @@ void CProMainWindow::SaveToolBarsVisibility()
         return;
     uint32_t& mask = m_doc->GetDocumentKeys().toolbarVisible;
     if (IsStimToolbarShown())
-        mask |= TOOL_PANEL_STIM_BIT;
+        mask |= CDocumentKeys::LAYOUT_STIM_TOOLS;
     if (IsPVLoopPanelShown())
-        mask |= TOOL_PANEL_PV_LOOP_BIT;
+        mask |= CDocumentKeys::LAYOUT_PV_LOOP;
     if (!IsValueGridShown())
-        mask |= TOOL_PANEL_GRIDS_HIDDEN_BIT;
+        mask |= CDocumentKeys::LAYOUT_VALUE_GRIDS_HIDDEN;
 }
 
 void CProMainWindow::ApplyViewPanels()
@@ -186,9 +178,9 @@ void CProMainWindow::ApplyViewPanels()
     if (!m_doc)
         return;
     const uint32_t panels = m_doc->GetCurrentView().m_shown_panels;
-    ShowStimToolbar((panels & TOOL_PANEL_VIEW_STIM) != 0);
-    ShowPVLoopPanel((panels & TOOL_PANEL_VIEW_PV_LOOP) != 0, true);
-    ShowERGStimulationPanel((panels & TOOL_PANEL_VIEW_ERG) != 0);
+    ShowStimToolbar((panels & CMainWinChView::PANEL_STIM_TOOLS) != 0);
+    ShowPVLoopPanel((panels & CMainWinChView::PANEL_PV_LOOP) != 0, true);
+    ShowERGStimulationPanel((panels & CMainWinChView::PANEL_ERG) != 0);
     SaveToolBarsVisibility();
 }
 
