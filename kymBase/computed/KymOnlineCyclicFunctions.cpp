@@ -40,10 +40,14 @@ CKymOnlineRateData::CKymOnlineRateData(CCompChannelSettings& definition) : CKymO
     const std::vector<double>& extra = definition.m_extraParameters;
     if (extra.size() >= 4 && extra[1] > 0.0)
     {
-        // extra[2] and extra[3] are the lowest and highest accepted rates per minute.
+        // extra[2] and extra[3] are the lowest and highest accepted rates per minute;
+        // a rate of 0 (or less) leaves that end open, as the block-wise rate does,
+        // instead of refusing every interval.
         const double perMinute = static_cast<double>(static_cast<float>(m_rate)) * 60.0;
-        m_max_interval = perMinute / extra[2];
-        m_min_interval = perMinute / extra[3];
+        if (extra[2] > 0.0)
+            m_max_interval = perMinute / extra[2];
+        if (extra[3] > 0.0)
+            m_min_interval = perMinute / extra[3];
     }
 }
 
@@ -58,8 +62,12 @@ float CKymOnlineRateData::CalculateValue(float value)
     ++m_n;
     if (Rising(t))
     {
-        // The first interval counts from the start; one outside the limits is not
-        // counted and the next is measured from the last counted rise.
+        // The first interval counts from the start. A rise too soon after the last
+        // counted one (a second peak of the same beat) is not counted, and the next
+        // interval runs on from the last counted rise. A rise after too long a pause
+        // is not counted either, but the next interval is measured from it: measuring
+        // on from the last counted rise would only make every later interval longer
+        // still, and the rate would never count again.
         const double interval = static_cast<double>(m_n - m_c);
         m_last_interval = interval;
         if (m_min_interval < interval && interval < m_max_interval)
@@ -68,6 +76,8 @@ float CKymOnlineRateData::CalculateValue(float value)
                 m_output = m_rate * 60.0 / interval;
             m_c = m_n;
         }
+        else if (interval >= m_max_interval)
+            m_c = m_n;
     }
     Follow(t);
     return static_cast<float>(m_output);
