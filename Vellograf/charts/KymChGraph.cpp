@@ -206,6 +206,15 @@ void CkymChGraph::DrawOnlineTrace(wxGraphicsContext& gc)
     }
 }
 
+void CkymChGraph::ShowCursorsAt(int first, int second)
+{
+    const CDisplayState& state = DisplayState();
+    m_own_cursors = true;
+    m_own_for_first = state.m_cursor1;
+    m_own_for_second = state.m_cursor2;
+    SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
+}
+
 void CkymChGraph::DrawCursors(wxGraphicsContext& gc)
 {
     if (s_online || !HasValidChannel())
@@ -218,10 +227,13 @@ void CkymChGraph::DrawCursors(wxGraphicsContext& gc)
     {
         const CDisplaySettings& settings = SharedSettings();
         gc.SetPen(SharedPen(settings.m_cursor_colour, settings.m_cursor_width));
-        FollowSharedCursors(n);
-        DrawCursorLine(gc, m_cursor_frac[0], state.m_cursor1);
+        if (m_own_cursors && (state.m_cursor1 != m_own_for_first || state.m_cursor2 != m_own_for_second))
+            m_own_cursors = false;
+        if (!m_own_cursors)
+            FollowSharedCursors(n);
+        DrawCursorLine(gc, m_cursor_frac[0], static_cast<int>(m_cursor_pos[0]));
         if (count == 2)
-            DrawCursorLine(gc, m_cursor_frac[1], state.m_cursor2);
+            DrawCursorLine(gc, m_cursor_frac[1], static_cast<int>(m_cursor_pos[1]));
     }
     if (s_media_line)
     {

@@ -180,7 +180,7 @@ void CXYwinChart::SetChannelChoices(const std::map<int, wxString>& titles, int c
 
 void CXYwinChart::SetXRange(int first, int second)
 {
-    m_graph->SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
+    m_graph->ShowCursorsAt(first, second);
 }
 
 // ---- Function values ----
