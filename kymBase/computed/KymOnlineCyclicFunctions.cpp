@@ -16,21 +16,30 @@ CKymOnlineCyclicData::CKymOnlineCyclicData(CCompChannelSettings& definition)
       m_measured(definition.GetSource(1)),
       m_trigger(definition.GetSource(2))
 {
-    // The trigger's displayed range is read here, before the worker starts: the
-    // window may rescale it while recording, and the worker must not read it then.
+    // The trigger's displayed range is read here, before the worker starts; later
+    // changes arrive through TakeDisplayRange.
     const CChannelUnitsSettings* units = definition.m_sourceUnits[1];
-    if (units == nullptr)
+    m_has_range = units != nullptr;
+    if (m_has_range)
+        UseDisplayRange(units->GetTop(), units->GetBottom());
+}
+
+void CKymOnlineCyclicData::UseDisplayRange(double top, double bottom)
+{
+    m_display_top = top;
+    m_display_bottom = bottom;
+    if (!m_follow)
         return;
-    m_display_bottom = units->GetBottom();
-    m_display_top = units->GetTop();
-    if (m_follow)
-    {
-        const double range = m_display_top - m_display_bottom;
-        const double level = m_display_bottom + range * definition.GetParameter(3) / 100.0;
-        const double half = range * definition.GetParameter(4) / 100.0 * 0.5;
-        m_upper = level + half;
-        m_lower = level - half;
-    }
+    const CDisplayedThresholds t = ThresholdsInRange(top, bottom, m_definition->GetParameter(3),
+                                                     m_definition->GetParameter(4));
+    m_upper = t.upper;
+    m_lower = t.lower;
+}
+
+void CKymOnlineCyclicData::TakeDisplayRange(int32_t channel, double top, double bottom)
+{
+    if (m_has_range && channel == m_trigger)
+        UseDisplayRange(top, bottom);
 }
 
 // ---- rate

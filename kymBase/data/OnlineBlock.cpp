@@ -482,11 +482,33 @@ void COnlineBlock::SetupOnlineCalculations(const std::vector<CKymOnlineCalcData*
     }
 }
 
-void COnlineBlock::RefreshOnlineCalculations(const CKymOnlineCalcData* store)
+void COnlineBlock::SetOnlineCalculationRange(const CKymOnlineCalcData* store, int32_t reference, double top,
+                                             double bottom)
 {
     for (const auto& calculation : m_online_calcs)
         if (&calculation->GetData() == store)
-            calculation->RefreshRanges();
+            calculation->TakeRange(reference, top, bottom);
+}
+
+void COnlineBlock::SetPendingCalibration(int32_t kind, int32_t index, double slope, double offset)
+{
+    const int32_t first = FirstChannelNumberOfKind(kind);
+    if (first < 0 || index < 0)
+        return;
+    const int32_t number = first + index;
+    for (CDataChannel* channel : GetChannels())
+        if (channel != nullptr && channel->GetChannelIndex() == number)
+            channel->SetPendingCalibration(slope, offset);
+    for (CComputedDataChannel& channel : GetComputedChannels())
+        if (channel.GetChannelIndex() == number)
+            channel.SetPendingCalibration(slope, offset);
+}
+
+void COnlineBlock::TakeDisplayRange(int32_t channel, double top, double bottom)
+{
+    for (CComputedDataChannel& computed : GetComputedChannels())
+        if (CKymOnlineGenericFn* function = computed.GetFunction())
+            function->TakeDisplayRange(channel, top, bottom);
 }
 
 void COnlineBlock::SetStartTime() { GetAcquisitionSettings().m_start_time = wxDateTime::UNow(); }

@@ -113,8 +113,16 @@ public:
     int32_t ReplaceComputedDefinition(int32_t computedIndex, const CCompChannelSettings& definition);
     // Rebuilds the online calculations from the data module's stores (not owned).
     void SetupOnlineCalculations(const std::vector<CKymOnlineCalcData*>& stores, float rate);
-    // The calculations of one store take its displayed ranges again (worker side).
-    void RefreshOnlineCalculations(const CKymOnlineCalcData* store);
+    // Worker side, while recording: the calculations of one store take the new
+    // displayed range of their range reference 1 or 2.
+    void SetOnlineCalculationRange(const CKymOnlineCalcData* store, int32_t reference, double top, double bottom);
+    // Worker side, while recording: channel `index` of `kind` (0 analog input, 1
+    // output, 2 digital input, 3 computed) takes a new slope and offset at its next
+    // sample; its samples recorded so far are rescaled then.
+    void SetPendingCalibration(int32_t kind, int32_t index, double slope, double offset);
+    // Worker side, while recording: the computed channels whose thresholds follow the
+    // displayed range of channel number `channel` take its new range.
+    void TakeDisplayRange(int32_t channel, double top, double bottom);
     void SetStartTime();
     // Preview to recording: drops the preview's samples and rewrites "blk_setting.txt".
     void StartRecording();

@@ -659,6 +659,13 @@ public:
     // The displayed range of a set's thresholded channel has changed: its running
     // calculation takes the range again (at its next sample while acquiring).
     int OnlineCalcRangeChanged(int number);
+    // User-interface thread: the displayed range of channel number `channel` has
+    // changed (any scale command on its trace). While acquiring, the computed
+    // channels and online calculation sets whose thresholds follow that range take
+    // the new one between two of the worker's steps. 0, ERR_INVALID_CHANNEL for a
+    // channel without units settings, or ERR_INSUFFICIENT_MEMORY when the queue to
+    // the worker is full (the next change carries the range again).
+    int OnDisplayRangeChanged(int channel);
 
     // Audit trail "audit.txt" in the buffer-file folder: one line per entry.
     // False when the path cannot be built, the kind is outside 0..4 or the line
@@ -937,8 +944,11 @@ public:
     // changed while acquiring.
     int SetBaselineForAllSweeps(int index, int first, int second, double baseline, int kind);
     // Units settings for every block, or the block of the earlier cursor, and, with
-    // nextBlock, for the blocks recorded from now on. While acquiring only the
-    // latter (the running block is the worker's). 0; 22; 39.
+    // nextBlock, for the blocks recorded from now on. While acquiring the block being
+    // recorded takes them (the worker rescales it between two of its steps, the
+    // samples already recorded included) and so do the blocks recorded after it,
+    // whatever the flags say. 0; 22; 39; ERR_INSUFFICIENT_MEMORY when the queue to the
+    // worker is full (nothing changed).
     int SetCalibrationFunction(const CChannelUnitsSettings& units, int kind, int index, int first, int second,
                                bool allBlocks, bool nextBlock);
     // New stimulator output table. Idle: copied to the devices and the outputs of
@@ -1413,15 +1423,49 @@ private:
     CSpscQueue<OutputParamChange, OUTPUT_CHANGE_QUEUE_SIZE> m_output_changes;
     // Changes of online calculation sets on their way to the worker: set number,
     // parameter index (-1: only the ranges changed) and value.
+    // A displayed range travels as values (reference 1 or 2 of the set; 0: none):
+    // the worker never reads the units settings that the window writes.
     struct OnlineCalcChange
     {
         int32_t number = 0;
         int32_t index = -1;
         double value = 0.0;
+        int32_t reference = 0;
+        double top = 0.0;
+        double bottom = 0.0;
     };
     CSpscQueue<OnlineCalcChange, OUTPUT_CHANGE_QUEUE_SIZE> m_online_calc_changes;
     void ApplyOnlineCalcChange(const OnlineCalcChange& change);
     int QueueOnlineCalcChange(const OnlineCalcChange& change);
+    // The sets' range changes of one units settings record (1: range reference 1, ...).
+    int QueueOnlineCalcRanges(int number, const CChannelUnitsSettings* units);
+    // New displayed ranges of channels on their way to the worker's computed channels.
+    struct DisplayRangeChange
+    {
+        int32_t channel = -1;
+        double top = 0.0;
+        double bottom = 0.0;
+    };
+    CSpscQueue<DisplayRangeChange, OUTPUT_CHANGE_QUEUE_SIZE> m_display_range_changes;
+    // A calibration made while recording, on its way to the block being recorded;
+    // kind and index as SetCalibrationFunction takes them.
+    struct CalibrationChange
+    {
+        int32_t kind = 0;
+        int32_t index = -1;
+        double slope = 1.0;
+        double offset = 0.0;
+    };
+    CSpscQueue<CalibrationChange, OUTPUT_CHANGE_QUEUE_SIZE> m_calibration_changes;
+    // User-interface side of the same changes: the recording block's own units
+    // settings take them once the worker has left the block.
+    struct RecordingCalibration
+    {
+        int32_t kind;
+        int32_t index;
+        CChannelUnitsSettings units;
+    };
+    std::vector<RecordingCalibration> m_recording_calibrations;
     // Worker-side list the queue is drained into (reserved once; no allocation per step).
     OutputParamChangeList m_output_change_batch;
 

@@ -217,6 +217,18 @@ TEST(KymOnlineCyclicFunctions, ThresholdsFollowTheTriggersDisplayedRange)
     EXPECT_EQ(out[16], 0.0);   // the first maximum starts at parameter 2 (0)
     EXPECT_EQ(out[26], -10.0); // then at the bottom, above every sample of the cycle
     EXPECT_DOUBLE_EQ(max.GetUpperThreshold(), 2.0);
+
+    // The worker is handed the new range: 0..100 gives U = 60, D = 40, and the
+    // running maximum restarts at the new bottom (0). Another channel's range
+    // changes nothing.
+    max.TakeDisplayRange(CYCLIC_MEASURED, 1000.0, 500.0);
+    EXPECT_DOUBLE_EQ(max.GetUpperThreshold(), 2.0);
+    max.TakeDisplayRange(CYCLIC_TRIGGER, 100.0, 0.0);
+    EXPECT_DOUBLE_EQ(max.GetUpperThreshold(), 60.0);
+    EXPECT_DOUBLE_EQ(max.GetLowerThreshold(), 40.0);
+    const std::vector<double> after =
+        CyclicRun(max, 20, [](int n) { return (n - 1) % 10 < 5 ? 0.0f : 100.0f; }, [](int) { return -3.0f; });
+    EXPECT_EQ(after[16], 0.0) << "the maximum restarted at the new bottom, above every sample";
 }
 
 TEST(KymOnlineCyclicFunctions, NaNSamples)
