@@ -339,6 +339,38 @@ TEST(BlockEDFTest, ReadersSeeWholeMarksNearestValuesStandardUnitsAndTheRecordedL
     }
 }
 
+TEST(BlockEDFTest, AnExportedFileImportsBackWhole)
+{
+    // Records of 0.881 s (8.81 s at 1000 Hz) through the program's own EDF import.
+    std::vector<float> values;
+    for (int i = 0; i < 8810; ++i)
+        values.push_back(static_cast<float>(Wave(i)));
+    CExportBlock f(1000.0, {{"Pressure", "mmHg", values}});
+    CTempDir dir;
+    const auto path = dir.Path() / "round.edf";
+    double start = 0.0, duration = 100.0;
+    ASSERT_EQ(f.block.ExportEDF(Wx(path), f.channels, start, duration), 0);
+
+    CEDFFile file;
+    ASSERT_EQ(file.Open(Wx(path)), 0);
+    ASSERT_EQ(file.GetSignalCount(), 1);
+    EXPECT_EQ(file.GetSampleRate(0), 1000);
+    EXPECT_EQ(file.GetSamplesInFile(0), 8810);
+    EXPECT_EQ(file.GetLabel(0).Strip(wxString::both), "Pressure");
+    EXPECT_EQ(file.GetPhysicalDimension(0).Strip(wxString::both), "mmHg");
+    CAcquisitionSettings s;
+    s.m_ain_settings.assign(1, CChannelUnitsSettings());
+    s.m_analog_used = 1;
+    s.SetSpeed(1000.0);
+    CBlock block(0);
+    ASSERT_EQ(block.ImportEDFFile(s, file, Wx(dir.Path() / "blk0")), 0);
+    ASSERT_EQ(block.GetPointCount(), 8810);
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const double halfStep = 0.5 * (*high - *low) / 65534.0 * 1.01;
+    for (int32_t i = 0; i < 8810; ++i)
+        ASSERT_NEAR(block.FindDataChannel(0)->GetSample(i), values[static_cast<size_t>(i)], halfStep) << i;
+}
+
 TEST(BlockEDFTest, FailedExportsLeaveTheTargetAsItWas)
 {
     CTempDir dir;
