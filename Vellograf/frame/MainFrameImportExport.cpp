@@ -238,8 +238,10 @@ void CMainFrame::OnExportCommand(wxCommandEvent&)
         return;
     wxLogMessage("%s", _("Data Exported."));
     if (IsDiagnosticLogOn())
-        WriteDiagnosticLog(wxT("Data Exported.") + JoinedFiles(m_doc->GetDataModule().GetLastExportReport().files, false) +
-                           wxT("\n"));
+    {
+        const std::vector<wxString>& files = m_doc->GetDataModule().GetLastExportReport().files;
+        WriteDiagnosticLog(wxT("Data Exported.") + JoinedFiles(files, false) + wxT("\n"));
+    }
 }
 
 int CMainFrame::ExportRecordingWithOptions(const wxString& path, bool displayedOnly, const ExportParameters& options)

@@ -203,7 +203,8 @@ std::string CEDFWriter::StandardUnits(const wxString& units)
     static const std::vector<std::pair<const char*, std::vector<const char*>>> standard = {
         {"V", {"V", "Volt", "Volts", "volt", "volts", "VOLT", "VOLTS"}},
         {"mV", {"mV", "mVolt", "mVolts", "millivolt", "millivolts", "Millivolt", "Millivolts"}},
-        {"uV", {"uV", "\xC2\xB5V", "\xCE\xBCV", "uVolt", "uVolts", "microvolt", "microvolts", "Microvolt", "Microvolts"}},
+        {"uV",
+         {"uV", "\xC2\xB5V", "\xCE\xBCV", "uVolt", "uVolts", "microvolt", "microvolts", "Microvolt", "Microvolts"}},
         {"nV", {"nV"}},
         {"degC", {"degC", "DegC", "DEGC", "deg C", "Deg C", "\xC2\xB0" "C", "\xC2\xBA" "C", "Celsius", "celsius"}},
         {"degF", {"degF", "DegF", "deg F", "\xC2\xB0" "F", "Fahrenheit"}},
