@@ -808,6 +808,9 @@ public:
     int ExportScopeData(const wxString& path, int& sweepCount, const std::vector<CDisplayChannel*>& channels,
                         double start, double duration, const std::vector<int>& selection,
                         const ExportParameters& parameters);
+    // The files the last Export or ExportScopeData wrote, in order (those of a
+    // failed one included: they stay), and what the user must be told about them.
+    const ExportReport& GetLastExportReport() const { return m_last_export; }
     // Appends the EDF or BDF file as a new block, with analog inputs 0 to signals - 1
     // named and unitised from its signals and the rate the first standard rate not
     // below its first signal's. Everything is read and written before the block
@@ -1406,6 +1409,7 @@ private:
     // before the worker starts, cleared after it has ended.
     COnlineBlock* m_recording_block = nullptr;
     CSegmentExportData m_segment_export;
+    ExportReport m_last_export;
     std::atomic<int> m_start_dacs_mask{0};
     std::atomic<int> m_stop_dacs_mask{0};
     std::atomic<bool> m_start_dacs_option{false};

@@ -54,6 +54,7 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
                         double& start, double& duration, const ExportParameters& parameters)
 {
     blockCount = 0;
+    m_last_export = ExportReport();
     if (duration < 0.0)
     {
         start = 0.0;
@@ -134,6 +135,8 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
                     result = block.ExportText(stream, separator, channels, offset, duration, parameters);
                 if (result == vgf::RESULT_OK && (!stream.Close() || !target.Commit()))
                     result = vgf::ERR_OPEN_FILE_WRITE;
+                if (result == vgf::RESULT_OK)
+                    m_last_export.files.push_back(file);
             }
             else
                 result = block.ExportText(*text, separator, channels, offset, duration, parameters);
@@ -145,8 +148,10 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
         case EFormat::DADISP:
             result = block.ExportDADiSP(file, channels, offset, duration, parameters.export_type,
                                         parameters.every_points, parameters.include_titles, parameters.include_time);
+            if (result == vgf::RESULT_OK)
+                m_last_export.files.push_back(file);
             break;
-        case EFormat::EDF: result = block.ExportEDF(file, channels, offset, duration); break;
+        case EFormat::EDF: result = block.ExportEDF(file, channels, offset, duration, &m_last_export); break;
         case EFormat::SIMULATION:
         {
             // The simulator file takes the two chosen traces (indices into the channel list).
@@ -155,7 +160,7 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
                 if (channel != nullptr)
                     traces.push_back(*channel);
             result = block.ExportSimulationFile(file, traces, offset, duration, parameters.sim_channel_1,
-                                                parameters.sim_channel_2);
+                                                parameters.sim_channel_2, &m_last_export);
             break;
         }
         default: break;
@@ -163,11 +168,15 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
     }
     if (text != nullptr && (!text->Close() || (result == vgf::RESULT_OK && !shared->Commit())))
         result = vgf::ERR_OPEN_FILE_WRITE;
+    else if (text != nullptr && result == vgf::RESULT_OK)
+        m_last_export.files.push_back(path);
     if (mat != nullptr)
     {
         const bool closed = std::fclose(mat) == 0;
         if (result == vgf::RESULT_OK && (!closed || !shared->Commit()))
             result = vgf::ERR_OPEN_FILE_WRITE;
+        else if (result == vgf::RESULT_OK)
+            m_last_export.files.push_back(path);
     }
     start = offset;
     return result;
@@ -178,6 +187,7 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
                                  const ExportParameters& parameters)
 {
     sweepCount = 0;
+    m_last_export = ExportReport();
     const wxString ext = wxFileName(path).GetExt().Lower();
     const EFormat format = ext.Contains("txt") || ext.Contains("xls") ? EFormat::TEXT
                            : ext.Contains("mat")                      ? EFormat::MATLAB
@@ -219,10 +229,16 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
                                    : vgf::ERR_OPEN_FILE_WRITE;
             if (result == vgf::RESULT_OK && (!stream.Close() || !target.Commit()))
                 result = vgf::ERR_OPEN_FILE_WRITE;
+            if (result == vgf::RESULT_OK)
+                m_last_export.files.push_back(file);
         }
         else if (format == EFormat::DADISP)
+        {
             result = block.ExportDADiSP(file, channels, from, left, parameters.export_type, parameters.every_points,
                                         parameters.include_titles, parameters.include_time);
+            if (result == vgf::RESULT_OK)
+                m_last_export.files.push_back(file);
+        }
         else
             result = block.ExportMatlab(mat, channels, from, left, static_cast<int32_t>(n), markCounter,
                                         parameters.export_type, parameters.every_points);
@@ -232,6 +248,8 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
         const bool closed = std::fclose(mat) == 0;
         if (result == vgf::RESULT_OK && (!closed || !shared->Commit()))
             result = vgf::ERR_OPEN_FILE_WRITE;
+        else if (result == vgf::RESULT_OK)
+            m_last_export.files.push_back(path);
     }
     return result;
 }
