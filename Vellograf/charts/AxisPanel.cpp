@@ -348,8 +348,8 @@ void CAxisPanel::DrawVertical(wxDC& dc)
     // Each label is centred on its tick but kept whole inside the panel, so that the
     // numbers at the ends of the range stay readable. The two end labels come first;
     // a label that would then cover one already drawn is left out (its tick stays).
-    // A text's extent has a pixel of leading above and below the glyphs, which
-    // neighbours may share.
+    // Numbers have no descenders: neighbours may share the room below the baseline
+    // and the pixel of leading above the glyphs.
     std::vector<size_t> order;
     if (count > 0)
         order.push_back(0);
@@ -362,9 +362,11 @@ void CAxisPanel::DrawVertical(wxDC& dc)
     {
         const int w = Measure(dc, m_labels[i]);
         const int h = m_text_height;
+        wxCoord descent = 0;
+        dc.GetTextExtent(m_labels[i], nullptr, nullptr, &descent);
         const int top = std::max(0, std::min(labelY(i) - h / 2, m_height - h));
         const wxRect rect(m_width - w - 7, top, w, h);
-        const wxRect glyphs = wxRect(rect).Deflate(0, 1);
+        const wxRect glyphs(rect.x, top + 1, w, std::max(1, h - descent - 1));
         if (std::any_of(drawn.begin(), drawn.end(), [&glyphs](const wxRect& other) { return other.Intersects(glyphs); }))
             continue;
         dc.DrawText(m_labels[i], rect.x, rect.y);

@@ -12,7 +12,7 @@
 struct STextMatch
 {
     wxPoint at{-1, -1};   // top-left corner of the best match
-    double score = 0.0;   // shared ink over all ink of the two, 0..1
+    double score = 0.0;   // shared ink over all ink of the two within the text's ink box, 0..1
 };
 
 inline bool IsInk(const wxImage& image, int x, int y)
@@ -49,6 +49,13 @@ inline STextMatch FindText(const wxImage& picture, const wxString& text, const w
                            const wxRect& corners)
 {
     const wxImage alone = DrawTextAlone(text, font, turned);
+    // Only the box of the text's own ink is compared: a neighbour may reach into
+    // the empty rows of its extent.
+    wxRect ink;
+    for (int y = 0; y < alone.GetHeight(); ++y)
+        for (int x = 0; x < alone.GetWidth(); ++x)
+            if (IsInk(alone, x, y))
+                ink = ink.IsEmpty() ? wxRect(x, y, 1, 1) : ink.Union(wxRect(x, y, 1, 1));
     STextMatch best;
     for (int cy = corners.y; cy <= corners.GetBottom(); ++cy)
         for (int cx = corners.x; cx <= corners.GetRight(); ++cx)
@@ -58,8 +65,8 @@ inline STextMatch FindText(const wxImage& picture, const wxString& text, const w
                 continue;
             int shared = 0;
             int either = 0;
-            for (int y = 0; y < alone.GetHeight(); ++y)
-                for (int x = 0; x < alone.GetWidth(); ++x)
+            for (int y = ink.y; y < ink.y + ink.height; ++y)
+                for (int x = ink.x; x < ink.x + ink.width; ++x)
                 {
                     const bool a = IsInk(alone, x, y);
                     const bool b = IsInk(picture, cx + x, cy + y);
@@ -83,4 +90,15 @@ inline wxSize TextSize(const wxString& text, const wxFont& font)
     wxMemoryDC dc(probe);
     dc.SetFont(font);
     return dc.GetTextExtent(text);
+}
+
+// How far the font reaches below the baseline.
+inline int TextDescent(const wxString& text, const wxFont& font)
+{
+    wxBitmap probe(1, 1);
+    wxMemoryDC dc(probe);
+    dc.SetFont(font);
+    wxCoord descent = 0;
+    dc.GetTextExtent(text, nullptr, nullptr, &descent);
+    return descent;
 }

@@ -52,8 +52,9 @@ std::string Problems(const wxImage& screen, const CAxisPanel& axis, const SAxisV
     if (!screen.IsOk() || screen.GetSize() != wxSize(width, height))
         return "no picture of the axis";
     // Each number centred on its tick, but whole inside the band; the numbers at
-    // both ends first, and a number whose glyphs (its text's extent less a pixel
-    // above and below) would cover those of one already placed is left out.
+    // both ends first, and a number whose glyphs (from a pixel below the top of
+    // its text's extent down to the baseline) would cover those of one already
+    // placed is left out.
     std::vector<size_t> order;
     for (size_t i = 0; i < view.values.size(); ++i)
         order.push_back(i);
@@ -69,7 +70,7 @@ std::string Problems(const wxImage& screen, const CAxisPanel& axis, const SAxisV
             problems << "no tick for '" << text << "' at row " << tick << "; ";
         const wxSize size = TextSize(text, font);
         const int top = std::clamp(tick - size.y / 2, 0, height - size.y);
-        const wxRect glyphs(width - 7 - size.x, top + 1, size.x, size.y - 2);
+        const wxRect glyphs(width - 7 - size.x, top + 1, size.x, size.y - TextDescent(text, font) - 1);
         if (std::any_of(placed.begin(), placed.end(), [&](const wxRect& other) { return other.Intersects(glyphs); }))
             continue;
         placed.push_back(glyphs);
@@ -196,8 +197,20 @@ TEST_F(AmplitudeAxisTest, EachBandShowsItsUnitsAndTheNumbersOfItsRange)
         EXPECT_EQ(band.height, chart.height);
         EXPECT_EQ(band.GetRight() + 1, chart.x);
     }
-    EXPECT_EQ(ScreenProblems(Panel(), 0, {"V", 10, -10, Steps(-10, 10, 2)}), "");
-    EXPECT_EQ(ScreenProblems(Panel(), 1, {"mmHg", 200, 0, Steps(0, 200, 20)}), "");
+    const SAxisView views[] = {{"V", 10, -10, Steps(-10, 10, 2)}, {"mmHg", 200, 0, Steps(0, 200, 20)}};
+    EXPECT_EQ(ScreenProblems(Panel(), 0, views[0]), "");
+    EXPECT_EQ(ScreenProblems(Panel(), 1, views[1]), "");
+    // The charts' picture (copied or exported) holds the same axes.
+    wxBitmap picture;
+    Panel().GetChartsBitmap(picture);
+    ASSERT_TRUE(picture.IsOk());
+    const wxImage image = picture.ConvertToImage();
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const CAxisPanel& axis = *Panel().GetAxis(slot);
+        const wxRect place(Panel().GetSashWindow(slot)->GetPosition() + axis.GetPosition(), axis.GetClientSize());
+        EXPECT_EQ(Problems(image.GetSubImage(place), axis, views[slot]), "") << slot;
+    }
     // The chart's grid lines lie at the axis's numbers.
     EXPECT_EQ(Panel().GetChart(0)->m_y_axis, Panel().GetAxis(0));
 }
