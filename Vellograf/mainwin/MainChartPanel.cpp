@@ -330,9 +330,8 @@ void CMainChartPanel::GetChartsBitmap(wxBitmap& bitmap)
 void CMainChartPanel::RedrawCharts()
 {
     // Only the charts change: repainting the panel behind them as well would
-    // have every chart painted again on each new-data event.
-    // An axis follows its channel's range however that changed (zoom, auto-scale,
-    // a dragged trace, a new recording).
+    // have every chart painted again on each new-data event. Each axis follows
+    // its channel's range, however that changed (auto-scale, a new recording).
     for (int i = 0; i < m_created; ++i)
         if (m_sash[i]->IsShown())
         {

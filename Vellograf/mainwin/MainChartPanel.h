@@ -1,8 +1,9 @@
 #pragma once
 // The stacked channel charts of the current view: one channel graph per chart
 // entry with its amplitude axis (units and scale numbers) at its left, each
-// inside its own sash window so the user can drag the border between two charts. The main recording window (kind 0), the analysis window
-// (kind 1) and the scope window (kind 2) each own one.
+// inside its own sash window so the user can drag the border between two
+// charts. The main recording window (kind 0), the analysis window (kind 1) and
+// the scope window (kind 2) each own one.
 //
 // Live: the charts draw the newest window of their channel's online ring; the
 // owner calls RedrawCharts on each new-data event. Offline: the owner fills the
