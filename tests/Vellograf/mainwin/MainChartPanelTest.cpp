@@ -39,6 +39,9 @@ protected:
     {
         m_frame->Destroy();
         m_frame = nullptr;
+        // The frame goes at the next idle time: before the document and its display
+        // channels do, or the next test's event loop paints charts of freed channels.
+        wxTheApp->ProcessIdle();
         CkymBaseChart::ResetSharedState();
         CRecordedDocumentFixture::TearDown();
     }
