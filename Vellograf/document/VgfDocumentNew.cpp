@@ -114,12 +114,17 @@ int CVgfDocument::Import(CTextImportParameters parameters)
                         !m_data_module.GetBlockList().empty();
     int first = 0;
     if (append)
+    {
         for (int i = std::min(channelCount, 64) - 1; i >= 0; --i)
             if (!channels[static_cast<size_t>(i)].IsOff())
             {
                 first = i + 1;
                 break;
             }
+        // A channel switched off since the block was recorded still holds its data there.
+        for (const CDataChannel& channel : m_data_module.GetBlockList().back().GetAnalogChannels())
+            first = std::max(first, channel.GetChannelIndex() + 1);
+    }
     parameters.m_first_channel = first;
     const int end = first + count;
     // The file's columns are channels of the document whatever recorder is connected:

@@ -409,8 +409,9 @@ public:
     // value 0; lines past the block's end are not read. The block's other channels
     // and marks stay. The file is read and the new files written before the block
     // changes: on failure it is as it was. 0; 16 the file cannot be opened; 22 the
-    // channels do not fit into the settings' analog inputs; 39 the block has no
-    // folder; 40 a rate below 1; 15 the folder's files.
+    // channels do not fit into the settings' analog inputs or one of them holds data
+    // in the block; 39 the block has no folder; 40 a rate below 1; 15 the folder's
+    // files.
     int32_t ImportAppendFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
                              const CStatusText& status, const CProgressGauge& gauge);
 

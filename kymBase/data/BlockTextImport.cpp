@@ -383,6 +383,10 @@ int32_t CBlock::ImportAppendFile(const CAcquisitionSettings& settings, CTextImpo
     const int inputs = static_cast<int>(std::min<size_t>(settings.m_ain_settings.size(), 64));
     if (first < 0 || count < 1 || count > inputs || first > inputs - count)
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    // The columns go beside the block's channels, never over one.
+    for (int i = first; i < first + count; ++i)
+        if (FindDataChannel(i) != nullptr)
+            return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     const double fileRate = parameters.m_file_rate;
     const double blockRate = GetRate();
     if (!UsableRate(fileRate) || !UsableRate(blockRate))

@@ -259,6 +259,17 @@ TEST_F(VgfDocumentNewTest, AppendingChannelsStartsAfterTheLastChannelHoldingData
     EXPECT_EQ(m_doc->GetTextImportParameters().m_first_channel, 6);
     EXPECT_EQ(Samples(6), (std::vector<float>{7.f, 0.f}));
     EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 2);
+    // A channel switched off in the settings since still holds its data in the
+    // block: the next columns go past it.
+    CAcquisitionSettings settings = Module().GetAcquisitionSettings();
+    settings.GetAnalogUnitsSettings()[6].SetModeIndex(-1);
+    m_doc->SetAcquisitionSettings(settings, false, true);
+    p = Parameters("after.txt", "t\tW\n0\t5\n1\t6\n", 1);
+    p.m_load_mode = CTextImportParameters::LOAD_APPEND_CHANNELS;
+    ASSERT_EQ(m_doc->Import(p), 0) << m_doc->GetLastFileError();
+    EXPECT_EQ(m_doc->GetTextImportParameters().m_first_channel, 7);
+    EXPECT_EQ(Samples(6), (std::vector<float>{7.f, 0.f}));
+    EXPECT_EQ(Samples(7), (std::vector<float>{5.f, 6.f}));
     // Columns beyond the last channel a document can hold are refused.
     std::string wide = "t";
     std::string row = "0";

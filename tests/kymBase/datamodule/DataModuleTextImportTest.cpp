@@ -310,6 +310,9 @@ TEST(DataModuleTextImportTest, AFailedAppendLeavesTheBlockAsItWas)
     p = f.Append("7\n", 10);
     p.m_first_channel = 3; // one past the three inputs of the settings
     EXPECT_EQ(f.module.ImportTextFile(p), 22);
+    p = f.Append("7\n", 10);
+    p.m_first_channel = 1; // a channel the block holds
+    EXPECT_EQ(f.module.ImportTextFile(p), 22);
     const COnlineBlock& block = f.module.GetBlockList().back();
     EXPECT_EQ(block.FindDataChannel(2), nullptr);
     EXPECT_TRUE(f.ChannelFile(2).empty());
