@@ -409,6 +409,18 @@ public:
     int32_t ImportFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
                        const wxString& folder, const CStatusText& status, const CProgressGauge& gauge,
                        wxInputStream& in, wxString& pending, bool& more, wxDateTime& start);
+    // The columns of the parameters' text file as analog channels m_first_channel
+    // onward of this block (titles, units and the units settings of those channels
+    // from `settings`), converted from the file rate to the block's own rate and
+    // without a filter. A file shorter than the block is padded with the scaled
+    // value 0; lines past the block's end are not read. The block's other channels
+    // and marks stay. The file is read and the new files written before the block
+    // changes: on failure it is as it was. 0; 16 the file cannot be opened; 22 the
+    // channels do not fit into the settings' analog inputs or one of them holds data
+    // in the block; 39 the block has no folder; 40 a rate below 1; 15 the folder's
+    // files.
+    int32_t ImportAppendFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
+                             const CStatusText& status, const CProgressGauge& gauge);
 
     // Block times, filled by the data module's block-time pass.
     float m_duration = 0.0f;
@@ -418,6 +430,10 @@ public:
     float m_video_offset = 0.0f;
 
 private:
+    // An imported block takes the settings it is given, but its channels come from a
+    // file, not from devices: every channel in use is created, however many inputs
+    // the connected recorder has.
+    void TakeImportedSettings(const CAcquisitionSettings& settings);
     // The part of copying that is not the data: number, folder, settings, device
     // counts, largest delay, delays and channel states; rebuilds the channel list.
     void CopyCommon(const CBlock& other);

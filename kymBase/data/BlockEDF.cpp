@@ -70,8 +70,7 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
         static_cast<uint64_t>(points) > CSampleStore::max_size())
         return vgf::ERR_INSUFFICIENT_MEMORY;
 
-    m_acquisition_settings = settings;
-    CreateChannels();
+    TakeImportedSettings(settings);
     m_marks.clear();
     m_acquisition_settings.SetStartTime(wxDateTime::Now());
     if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL))

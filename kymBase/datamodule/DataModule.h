@@ -818,10 +818,13 @@ public:
     // imported; false with the code in result (16 cannot be opened or holds no
     // signal; the block import's codes otherwise).
     bool ImportEDFFile(const wxString& path, int32_t* result = nullptr);
-    // Appends the text file of the parameters as one or more new blocks (a jump in its
-    // time column starts the next). The blocks join the list only when every one was
-    // read and written. 0; 16 the file cannot be opened; 11 the append-channels mode;
-    // the block import's codes otherwise.
+    // Appends the text file of the parameters as one or more new blocks at the
+    // parameters' block rate (a jump in its time column starts the next). The blocks
+    // join the list only when every one was read and written and they hold a sample.
+    // In the append-channels mode the file's columns become further channels of the
+    // last block instead (CBlock::ImportAppendFile; a new block when there is none).
+    // 0; 16 the file cannot be opened; 21 the file has no data line; the block
+    // imports' codes otherwise, and then nothing changed.
     int ImportTextFile(CTextImportParameters parameters);
     // Row exports (kymBase/datamodule/DataModuleRowExports.cpp), each file written
     // beside its target and renamed over it; a failed export leaves the old file.

@@ -5,6 +5,7 @@
 #include "data/ExportParameters.h"
 #include "data/Matlab.h"
 #include "data/TextImportParameters.h"
+#include "data/TextImportStream.h"
 #include "foundation/Folders.h"
 
 #include <wx/filename.h>
@@ -317,29 +318,42 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result)
 
 int CDataModule::ImportTextFile(CTextImportParameters parameters)
 {
-    if (parameters.m_load_mode == CTextImportParameters::LOAD_APPEND_CHANNELS)
-        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
-    wxFFileInputStream file(parameters.m_file_name, "rb");
-    if (!file.IsOk())
+    // Columns added to a block need one; without any the file becomes a block of its own.
+    if (parameters.m_load_mode == CTextImportParameters::LOAD_APPEND_CHANNELS && !m_block_list.empty())
+    {
+        const int32_t result =
+            m_block_list.back().ImportAppendFile(m_acq_settings, parameters, m_status_sink, m_progress_sink);
+        if (result != vgf::RESULT_OK)
+            return result;
+        UpdateTimeAxis();
+        return vgf::RESULT_OK;
+    }
+    CTextImportStream in(parameters.m_file_name);
+    if (!in.IsOk())
         return vgf::ERR_OPEN_FILE_READ;
-    wxBufferedInputStream in(file);
+    // The blocks take the rate the parameters give them.
     CAcquisitionSettings settings = m_acq_settings;
     settings.m_speed = parameters.m_standard_speed;
     std::list<COnlineBlock> blocks;
     wxString pending;
     bool more = true;
     wxDateTime start = wxDateTime::Now();
+    int64_t samples = 0;
     while (more)
     {
         COnlineBlock& block = blocks.emplace_back(m_online_block);
         block.SetBlockNumber(static_cast<int32_t>(m_block_list.size() + blocks.size() - 1));
         const wxString folder = JoinPath(GetBlockFilesFolder(), wxString::Format("blk%d", block.GetBlockNumber()));
         const int32_t result =
-            block.ImportFile(settings, parameters, folder, m_status_sink, m_progress_sink, in, pending, more, start);
+            block.ImportFile(settings, parameters, folder, m_status_sink, m_progress_sink, in.Get(), pending, more, start);
         if (result != vgf::RESULT_OK)
             return result;
+        samples += block.GetPointCount();
     }
-    m_acq_settings = settings;
+    // A file without a data line is not a recording.
+    if (samples == 0)
+        return vgf::ERR_NO_DATA_RECORDED;
+    m_acq_settings.m_speed = settings.m_speed;
     m_block_list.splice(m_block_list.end(), blocks);
     UpdateTimeAxis();
     return vgf::RESULT_OK;
