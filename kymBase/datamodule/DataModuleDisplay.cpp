@@ -224,13 +224,19 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
         const double rate = m_current_max_speed;
         if (!(rate > 0.0))
             return vgf::ERR_NO_SAMPLING_RATE;
-        if (rate * span < 10.0)
-            span = 10.0 / rate;
+        // As many empty points as the width holds: the cursors, their read-out
+        // and the time axis all count in these points, so they name the same times.
+        const int32_t points = ClampPoints(rate * span, m_display_settings.m_max_display_length);
+        span = points / rate;
         for (CDisplayChannel& channel : m_display_channels)
         {
-            channel.ResetDisplayBuffer(10, state.m_num_sweeps);
-            channel.AppendValue(0.0f, 10);
+            channel.ResetDisplayBuffer(points, state.m_num_sweeps);
+            channel.AppendValue(0.0f, points);
         }
+        state.ClearSweepEnds();
+        state.SetDisplayRate(points, static_cast<float>(rate));
+        m_display_start = 0.0;
+        m_display_points = points;
         return 0;
     }
     if (m_display_channels.empty())
