@@ -268,6 +268,7 @@ protected:
 // nothing switched on, that is its first four inputs (all of them when it has
 // fewer), titled as the recorder names them. The channels switched on carry
 // over from one document to the next, so each recorder starts from its defaults.
+// A recording keeps the names.
 TEST_F(RecordingWindowRoadTest, ANewDocumentChartsTheFirstInputsOfTheRecorder)
 {
     struct Case
@@ -289,12 +290,22 @@ TEST_F(RecordingWindowRoadTest, ANewDocumentChartsTheFirstInputsOfTheRecorder)
         FrameCommand(ID_SETTINGS_DEFAULT);
         ASSERT_NO_FATAL_FAILURE(NewDocument());
         ASSERT_EQ(m_panel->GetBoundCount(), static_cast<int>(c.titles.size()));
-        for (int i = 0; i < m_panel->GetBoundCount(); ++i)
+        auto expectTitles = [&] {
+            for (int i = 0; i < m_panel->GetBoundCount(); ++i)
+            {
+                ASSERT_NE(m_panel->GetChart(i)->GetDisplayChannel(), nullptr);
+                EXPECT_TRUE(m_panel->GetChart(i)->IsShownOnScreen());
+                EXPECT_EQ(m_panel->GetChart(i)->GetDisplayChannel()->GetTitle(), c.titles[static_cast<size_t>(i)]);
+            }
+        };
+        expectTitles();
+        // The recording keeps the names.
+        ASSERT_NO_FATAL_FAILURE(RecordTool(CProMainWindow::STATE_RECORDING));
         {
-            ASSERT_NE(m_panel->GetChart(i)->GetDisplayChannel(), nullptr);
-            EXPECT_TRUE(m_panel->GetChart(i)->IsShownOnScreen());
-            EXPECT_EQ(m_panel->GetChart(i)->GetDisplayChannel()->GetTitle(), c.titles[static_cast<size_t>(i)]);
+            SCOPED_TRACE("recording");
+            expectTitles();
         }
+        ASSERT_NO_FATAL_FAILURE(RecordTool(CProMainWindow::STATE_IDLE));
         m_usb.reset();
     }
 }
