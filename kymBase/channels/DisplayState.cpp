@@ -106,6 +106,7 @@ void CDisplayState::Reset()
     m_display_settings = nullptr;
     m_parameter_list = nullptr;
     m_mark_block = 0;
+    // m_channel_generation only grows: a window bound before a reset is stale too.
     m_value_format.clear();
     m_mark_colour = wxColour(0, 0, 0);
     std::lock_guard<std::mutex> guard(m_lock);

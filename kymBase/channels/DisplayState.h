@@ -134,6 +134,9 @@ public:
     CDisplaySettings* m_display_settings = nullptr;          // not owned
     CAnalysisWindowParameterList* m_parameter_list = nullptr; // not owned
     CPublishedInt32 m_mark_block{0};    // block number for mark shifts while recording (atomic)
+    // Counts the rebuilds of the data module's display channels: a window that
+    // holds one of them from before a rebuild holds a pointer to freed memory.
+    uint32_t m_channel_generation = 0;
     wxString m_value_format;            // "%.3f" and the like
     wxColour m_mark_colour;
 

@@ -75,8 +75,9 @@ protected:
     }
 
     // Every chart's trace crosses it: most columns of its area in the offscreen
-    // picture hold the channel's colour.
-    void ExpectTraces(const std::vector<Dspl_Channel_info>& list, const char* what)
+    // picture hold the channel's colour. Live, a window of which only the last
+    // `share` holds samples of the recording has them in that part only.
+    void ExpectTraces(const std::vector<Dspl_Channel_info>& list, const char* what, double share = 1.0)
     {
         wxBitmap bitmap;
         m_panel->GetChartsBitmap(bitmap);
@@ -90,16 +91,20 @@ protected:
             const wxRect area(m_panel->GetSashWindow(static_cast<int>(i))->GetPosition() +
                                   m_panel->GetChart(static_cast<int>(i))->GetPosition(),
                               m_panel->GetChart(static_cast<int>(i))->GetSize());
+            const int empty = area.x + static_cast<int>(area.width * (1.0 - share)) - 2;
             int columns = 0;
+            int early = 0;
             for (int x = area.x; x < area.GetRight(); ++x)
                 for (int y = area.y; y <= area.GetBottom(); ++y)
                     if (image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
                         image.GetBlue(x, y) == colour.Blue())
                     {
                         ++columns;
+                        early += x < empty;
                         break;
                     }
-            EXPECT_GT(columns, area.width * 8 / 10) << what << " chart " << i;
+            EXPECT_GT(columns, area.width * share * 8 / 10) << what << " chart " << i;
+            EXPECT_EQ(early, 0) << what << " chart " << i << ": a trace before the recording's first sample";
         }
     }
 
@@ -209,11 +214,13 @@ TEST_F(MainChartPanelTest, RendersTheRecordedSignalOfEveryChannelAndHitTestsTheC
     ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
     RecordOneSecond();
     RecordOneSecond();
-    // Live: the charts draw the newest samples of the online rings.
+    ASSERT_TRUE(recording_oracle::WaitFor([&] { return Module().GetRecordedPointCount() >= 2000; }));
+    // Live: the charts draw the newest samples of the online rings, the two
+    // seconds recorded at the right of the display's width.
     m_panel->ChangeView();
     m_panel->EnterRecordingMode();
     EXPECT_TRUE(CkymBaseChart::IsOnline());
-    ExpectTraces(list, "live");
+    ExpectTraces(list, "live", 2.0 / m_doc->GetDisplayTime());
     m_panel->LeaveRecordingMode();
     EXPECT_FALSE(CkymBaseChart::IsOnline());
     ASSERT_EQ(m_doc->Stop(), 0);

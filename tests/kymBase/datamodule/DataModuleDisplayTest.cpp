@@ -258,12 +258,14 @@ TEST_F(DataModuleDisplayTest, FillMovesAndWidensTheWindow)
     EXPECT_EQ(m_module->GetBlockTitles().size(), 2u);
 }
 
+// Nothing recorded: the display is shown at the rate the next recording is
+// shown at, 1000 samples per second here.
 TEST_F(DataModuleDisplayTest, FillWithNothingRecordedShowsTenZeros)
 {
     AddDisplayChannel();
     double start = 0.0;
     double span = 0.001;
-    const double rate = m_module->GetCurrentMaxSpeed();
+    const double rate = m_module->GetAcquisitionSettings().m_speed;
     ASSERT_GT(rate, 0.0);
     EXPECT_EQ(m_module->FillDisplayChannels(start, span), 0);
     EXPECT_DOUBLE_EQ(span, 10.0 / rate);
@@ -316,6 +318,32 @@ TEST_F(DataModuleDisplayTest, FillWithNothingRecordedSpansTheWidthAsked)
         wxString value;
         EXPECT_EQ(m_module->GetCursorReadout(label, value).ToStdString(), c.readout);
     }
+
+    // An hour is more points than a display shows (300000): the width stays and
+    // the points spread over it, 300000 / 3700 a second; the last of them
+    // stands at 299999 / (300000 / 3700) = 3699.988 s, which the axis names as
+    // hours, minutes and seconds.
+    m_module->GetAcquisitionSettings().m_speed = 200.0;
+    ASSERT_EQ(m_module->OnAcquisitionSettingsChanged(false), 0);
+    m_module->GetDisplayChannels().clear();
+    AddDisplayChannel();
+    double start = 0.0;
+    double span = 3700.0;
+    float rate = 0.0f;
+    ASSERT_EQ(m_module->SetDisplayTime(start, span, rate), 0);
+    EXPECT_DOUBLE_EQ(span, 3700.0);
+    EXPECT_NEAR(rate, 300000.0 / 3700.0, 1e-4);
+    EXPECT_DOUBLE_EQ(m_module->GetDisplayPoints(), 300000.0);
+    EXPECT_EQ(m_module->GetDisplayChannels().front().GetCount(), 300000);
+    wxArrayString labels;
+    m_module->GetTimeAxisLabels(labels);
+    ASSERT_EQ(labels.size(), 5u);
+    EXPECT_EQ(labels[4].Strip(wxString::both).ToStdString(), "1:01:39.988");
+    // A new recorder's rate is taken afresh, not the lowered display rate.
+    span = 10.0;
+    ASSERT_EQ(m_module->SetDisplayTime(start, span, rate), 0);
+    EXPECT_FLOAT_EQ(rate, 200.0f);
+    EXPECT_DOUBLE_EQ(m_module->GetDisplayPoints(), 2000.0);
 }
 
 TEST_F(DataModuleDisplayTest, FindsDisplayChannelsByMappedIndex)
