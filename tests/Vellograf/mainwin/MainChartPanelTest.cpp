@@ -243,6 +243,45 @@ TEST_F(MainChartPanelTest, RendersTheRecordedSignalOfEveryChannelAndHitTestsTheC
     EXPECT_EQ(channel, -1);
 }
 
+// The data module rebuilds its display channels whenever the settings change
+// (the old ones are freed); until the view is bound again, the charts show no
+// channel rather than reading the freed ones, and then they show the new ones.
+TEST_F(MainChartPanelTest, ChartsLetGoOfDisplayChannelsTheDataModuleRebuilt)
+{
+    PlugRecorder();
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    auto& list = m_doc->GetCurrentView().m_chart_channels;
+    list.clear();
+    for (CDisplayChannel* channel : Module().GetDisplayChannelList())
+        list.emplace_back(channel->GetMappedIndex());
+    m_panel->SetSize(0, 0, 400, 360);
+    m_panel->ChangeView();
+    ExpectTraces(list, "bound");
+    const int n = m_panel->GetBoundCount();
+    ASSERT_GE(n, 3);
+
+    for (const char* change : {"settings applied", "settings applied again"})
+    {
+        SCOPED_TRACE(change);
+        ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(m_panel->GetChart(i)->GetDisplayChannel(), nullptr) << i;
+        // Painting and a picture of the charts read nothing freed.
+        wxBitmap bitmap;
+        m_panel->GetChartsBitmap(bitmap);
+        EXPECT_TRUE(bitmap.IsOk());
+        int channel = -2;
+        double height = 0.0;
+        EXPECT_EQ(m_panel->HitTestChart(wxPoint(50, 16 + 10), channel, height), 0);
+        EXPECT_EQ(channel, list[0].m_channel);
+    }
+    m_doc->ResolveViewChannels();
+    m_panel->ChangeView();
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(m_panel->GetChart(i)->GetDisplayChannel(), list[static_cast<size_t>(i)].m_display_channel) << i;
+    ExpectTraces(list, "bound again");
+}
+
 TEST_F(MainChartPanelTest, ChartMenuSizesActOnTheCurrentChartOnly)
 {
     ShowFactors({1.0f, 1.0f}, 234);
