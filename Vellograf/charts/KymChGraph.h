@@ -32,6 +32,9 @@ public:
 
 protected:
     void DrawCursorLine(wxGraphicsContext& gc, float fraction, int position);
+    // The channel's title at the top left, live as offline (not while the value
+    // grid shows it).
+    void DrawTitle(wxGraphicsContext& gc);
     void RebuildBackground();
     // Background colour and grid, drawn into any context.
     void PaintBackground(wxGraphicsContext& gc);

@@ -88,6 +88,7 @@ void CMainChartPanel::CreateSlot(int slot)
                                         wxSW_3D | wxCLIP_CHILDREN, wxT("layoutWindow"));
     sash->SetSashVisible(wxSASH_BOTTOM, true);
     auto* chart = new CkymChGraph(sash, FIRST_CHART_ID + slot);
+    chart->SetBindsModuleChannels(true);
     chart->SetCursorMode(chart->GetCursorCount(), 1, chart->GetCursorMode(), CkymBaseChart::IsOnline());
     // The chart under the mouse becomes the current chart for the menu commands.
     chart->Bind(wxEVT_LEFT_DOWN, &CMainChartPanel::OnChartClick, this);

@@ -162,6 +162,8 @@ public:
     // ---- Accessors ----
     int32_t GetRingLength() const { return m_ring_length; }
     uint32_t GetRingPosition() const { return m_ring_position; }
+    // Samples written into the rings since the run began, at most the ring length.
+    int32_t GetRingFilled() const;
     int32_t GetRecordMode() const { return m_record_mode; }
     int32_t GetRealCount() const { return m_real_count; }
     int32_t GetComputedCount() const { return m_computed_count; }
@@ -248,6 +250,7 @@ private:
 
     int32_t m_ring_length = 0;
     uint32_t m_ring_position = 0;
+    int64_t m_ring_written = 0;
     uint32_t m_pretrigger_index = 0;
     std::vector<float> m_pretrigger_buffer;
     int32_t m_analog_count = 0;

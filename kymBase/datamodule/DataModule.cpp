@@ -1449,11 +1449,12 @@ void CDataModule::TakeOutputRequests()
         m_acq_module->StopDacs(static_cast<uint32_t>(stop));
 }
 
-void CDataModule::FollowDisplay(uint32_t writePosition, int32_t count)
+void CDataModule::FollowDisplay(uint32_t writePosition, int32_t count, int32_t filled)
 {
     if (m_display_paused.load(std::memory_order_acquire))
         return;
     const int32_t points = m_follow_points.load(std::memory_order_acquire);
+    DisplayState().m_online_filled = filled;
     CDisplayChannel::SetBufferStartIndex(static_cast<int32_t>(writePosition) - points, points, true, count - points);
 }
 
@@ -1527,7 +1528,9 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
             if (multi && (now & RECORD_STOP_REQUESTED) == 0)
                 return vgf::ERR_RECORDING_MUST_STOP; // with several devices a request ends the run
         }
-        FollowDisplay(position, count);
+        // The live window shows only what this run has put into the rings: what
+        // they held before (the display shown at the start) has no time in it.
+        FollowDisplay(position, count, block->GetRingFilled());
         PostEvent(wxEVT_NEW_DATA);
         return (now & RECORD_STOP_REQUESTED) != 0 ? vgf::ERR_RECORDING_MUST_STOP : 0;
     }

@@ -1246,7 +1246,8 @@ private:
     // display's following, the end of a part.
     int TakeStepRequests(bool openFiles);
     void TakeOutputRequests();
-    void FollowDisplay(uint32_t writePosition, int32_t count);
+    // filled: samples of this run in the rings (INT32_MAX: all of the window counts).
+    void FollowDisplay(uint32_t writePosition, int32_t count, int32_t filled = INT32_MAX);
     // At least once per recorded second the buffer files get what the channels gathered.
     void FlushBufferFilesOnSchedule(COnlineBlock& block, int frames);
     int EndPart(bool stopDevices);
