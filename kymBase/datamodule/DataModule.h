@@ -303,9 +303,9 @@ public:
     // first block when t lies beyond all of them); end() when there is no block.
     std::list<COnlineBlock>::iterator FindBlockAtTime(double t, double& offset);
     // After an edit the cursors stand at the moments they marked where those are still
-    // in the data and on the display, else at one and two thirds of the display (one
-    // cursor: its middle). Call once the display shows the edited data; without an
-    // edit since the last call nothing changes.
+    // in the data and on the display, else at one and two thirds of the data on show
+    // (one cursor: its middle). Call once the display shows the edited data; without
+    // an edit since the last call nothing changes.
     void PlaceCursorsAfterEdit();
 
     // Sweep and artifact editing (DataModuleSweepEditing.cpp), on the user-interface

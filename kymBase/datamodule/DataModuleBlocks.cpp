@@ -122,8 +122,13 @@ void CDataModule::PlaceCursorsAfterEdit()
         return;
     m_cursors_after_edit_pending = false;
     CDisplayState& state = DisplayState();
-    const int32_t points = state.m_num_data_points;
     const double rate = m_current_max_speed;
+    // The samples on show: a display longer than what is left of the recording runs
+    // on past its end, where no cursor can measure anything.
+    int32_t points = state.m_num_data_points;
+    if (rate > 0.0)
+        points = static_cast<int32_t>(
+            std::clamp(std::floor((m_total_time - m_display_start) * rate + 1e-6), 0.0, static_cast<double>(points)));
     auto index = [&](const std::optional<double>& t) {
         if (!t || !(rate > 0.0))
             return -1;
@@ -132,14 +137,16 @@ void CDataModule::PlaceCursorsAfterEdit()
     };
     const int first = index(m_cursors_after_edit[0]);
     const int second = index(m_cursors_after_edit[1]);
-    const int32_t mode = state.m_cursor_mode;
     // Cursors on one sample would measure nothing: they go apart.
-    if (mode == 2 && first >= 0 && second > first)
-        state.SetCursors(first, second);
-    else if (mode == 1 && first >= 0)
-        state.SetCursors(first, state.m_cursor2);
-    else
-        state.SetCursorMode(mode, false);
+    if (state.m_cursor_mode == 2)
+    {
+        if (first >= 0 && second > first)
+            state.SetCursors(first, second);
+        else
+            state.SetCursors(points / 3, 2 * points / 3);
+    }
+    else if (state.m_cursor_mode == 1)
+        state.SetCursors(first >= 0 ? first : points / 2, state.m_cursor2);
     m_cursors_after_edit = {};
 }
 

@@ -439,6 +439,16 @@ TEST_F(RecordingEditingTest, CropDataAsksFirstAndLeavesTheCursorsApart)
     EXPECT_FALSE(Readout().EndsWith("= 0")) << Readout();
     EXPECT_EQ(AuditedEdits(), (std::vector<wxString>{"Crop data between cursors: 5.000 s to 15.000 s of the recording"}));
     EXPECT_TRUE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT);
+
+    // Two samples left: the display keeps its least width of ten points, and the
+    // cursors go to the thirds of the two samples, not past the end of the data.
+    DisplayState().SetCursors(1280, 1282);
+    m_dialogs.answers = {Reply(wxID_YES)};
+    Run(11174);
+    EXPECT_EQ(Blocks(), (std::vector<std::tuple<float, size_t, double>>{{1000.0f, 2, RATE}}));
+    EXPECT_EQ(DisplayState().m_num_data_points, 10);
+    EXPECT_EQ(Cursors(), (std::pair<int32_t, int32_t>{0, 1}));
+    EXPECT_FALSE(Readout().EndsWith("= 0")) << Readout();
 }
 
 // After an Edit Block operation the cursors stand at the moments they marked
