@@ -12,7 +12,6 @@
 #include <array>
 #include <cmath>
 #include <iterator>
-#include <set>
 
 namespace
 {
@@ -185,8 +184,9 @@ int CDataModule::CropData()
             _("Crop Data")))
         return 0;
     KeepCursorTimes({{0.0, start}, {start + length, recorded}});
-    WriteBlockAudit(wxString::Format(_("Crop data between cursors: %s s to %s s of the recording"), Seconds(start),
-                                     Seconds(end)));
+    // The trail is a file: its numbers are written in the C locale.
+    const wxString audit = _("Crop data between cursors: ") + FormatCLocale("%.3f", start) + _(" s to ") +
+                           FormatCLocale("%.3f", end) + _(" s of the recording");
     CBlockEditBusy busy(*m_block_edit_host);
 
     int count = 0;
@@ -241,6 +241,7 @@ int CDataModule::CropData()
         }
         ++it;
     }
+    WriteBlockAudit(audit);
     ShowStatus(_("Loading Cropped Data"));
     OnDoneReadingFile();
     m_modified_flags |= MODIFIED_DOCUMENT;
