@@ -4,6 +4,7 @@
 #include "datamodule/DataModule.h"
 
 #include <wx/choicdlg.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
@@ -52,6 +53,17 @@ CBlockEditHost::EAnswer CAppBlockEditHost::AskYesNoCancel(const wxString& text, 
     default:
         return CANCEL;
     }
+}
+
+bool CAppBlockEditHost::Confirm(const wxString& text, const wxString& caption)
+{
+    if (m_unattended)
+    {
+        wxLogMessage("%s: %s (%s)", caption, text, _("not confirmed in an unattended run"));
+        return false;
+    }
+    wxMessageDialog dialog(m_parent, text, caption, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    return dialog.ShowModal() == wxID_YES;
 }
 
 int CAppBlockEditHost::ChooseOne(const wxString& text, const wxString& caption, const wxArrayString& choices)

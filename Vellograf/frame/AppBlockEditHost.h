@@ -22,6 +22,7 @@ public:
     void ShowInfo(const wxString& text) override;
     void ShowMessage(const wxString& text, const wxString& caption) override;
     EAnswer AskYesNoCancel(const wxString& text, const wxString& caption) override;
+    bool Confirm(const wxString& text, const wxString& caption) override;
     int ChooseOne(const wxString& text, const wxString& caption, const wxArrayString& choices) override;
     bool AskText(const wxString& text, const wxString& caption, wxString& value) override;
     void SetBusy(bool busy) override;

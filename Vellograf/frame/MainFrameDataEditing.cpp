@@ -49,6 +49,9 @@ void CMainFrame::RunBlockEdit(const wchar_t* log_line, int (CDataModule::*edit)(
     if (!m_doc)
         return;
     (m_doc->GetDataModule().*edit)();
+    // The cursors are placed in the display of the edited data, so it is filled first.
+    m_doc->SetDisplayTime(-1.0);
+    m_doc->GetDataModule().PlaceCursorsAfterEdit();
     if (m_pro_main_window)
         m_pro_main_window->UpdateSweepGrid();
     if (view_changed)

@@ -1,6 +1,7 @@
 // The settings menu (settings library, default setting) and the document
 // properties command.
 #include "frame/MainFrame.h"
+#include "frame/AppBlockEditHost.h"
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -151,8 +152,16 @@ void CMainFrame::OnLoadSettingsGroup(wxCommandEvent&)
     WriteDiagnosticLog(path + wxT(" : \n"));
 }
 
+// The default settings come with a new, empty document: a recording on show would
+// vanish from the window, so the user agrees first (unsaved changes are offered for
+// saving after that, as before any new document).
 void CMainFrame::OnDefaultSetting(wxCommandEvent&)
 {
+    if (m_doc && m_block_edit_host && !IsAcquiring() && !m_doc->GetDataModule().GetBlockList().empty() &&
+        !m_block_edit_host->Confirm(_("The default settings start a new, empty document: the recording shown now "
+                                      "is closed.\n\nClose the recording and load the default settings?"),
+                                    _("Default Setting")))
+        return;
     StartDefaultSettingsFile();
 }
 

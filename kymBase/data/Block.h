@@ -302,6 +302,10 @@ public:
     // divides the old rate. 0; 15 a member could not be written; 22 a rate that is not below
     // the block's own or not positive.
     int32_t DownSample(float rate, const CProgressGauge& gauge, const CStatusText& status);
+    // The whole factor F DownSample uses on a block of `rate` samples per second for
+    // the chosen rate; the block then runs at rate / F. 0 when the chosen rate is
+    // above `rate` or not positive; 1 (nothing would change) below twice the chosen rate.
+    static int32_t DownSampleFactor(double rate, float chosen);
     // Row exports (kymBase/data/BlockExports.cpp), block by block into one open file,
     // with the platform's line end and numbers in the C locale.
     // One line per mark whose text begins with the record's mark text: the mark's time

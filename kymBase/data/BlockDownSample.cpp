@@ -2,6 +2,7 @@
 #include "data/Block.h"
 
 #include "data/MemberStaging.h"
+#include "foundation/CFormat.h"
 #include "foundation/ParallelFor.h"
 #include "foundation/SharedConstants.h"
 
@@ -13,13 +14,21 @@
 #include <algorithm>
 #include <cmath>
 
+int32_t CBlock::DownSampleFactor(double rate, float chosen)
+{
+    // The ratio is formed in single precision, as the rates are offered.
+    const float factor = static_cast<float>(rate) / chosen;
+    // A rate above the block's own (factor 0) or no rate at all cannot be reached by averaging.
+    if (!(chosen > 0.0f) || !std::isfinite(factor) || factor < 1.0f || factor > static_cast<float>(INT32_MAX))
+        return 0;
+    return static_cast<int32_t>(factor);
+}
+
 int32_t CBlock::DownSample(float rate, const CProgressGauge& gauge, const CStatusText& status)
 {
-    const float factor = static_cast<float>(GetRate()) / rate;
-    // A rate above the block's own (factor 0) or no rate at all cannot be reached by averaging.
-    if (!(rate > 0.0f) || !std::isfinite(factor) || factor < 1.0f || factor > static_cast<float>(INT32_MAX))
+    const int32_t F = DownSampleFactor(GetRate(), rate);
+    if (F < 1)
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
-    const auto F = static_cast<int32_t>(factor);
     // Averaging groups of F samples gives old rate / F, also when the chosen rate does
     // not divide the old one: storing the chosen rate would stretch the time axis.
     const double reduced_rate = GetRate() / F;
@@ -86,6 +95,6 @@ int32_t CBlock::DownSample(float rate, const CProgressGauge& gauge, const CStatu
     if (gauge)
         gauge(100);
     if (written)
-        wxLogMessage(_("Block has been downsampled to %d samples per second"), static_cast<int>(reduced_rate));
+        wxLogMessage(_("Block has been downsampled to %s samples per second"), FormatSamplingRate(reduced_rate));
     return written ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }

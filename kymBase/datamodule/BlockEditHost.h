@@ -22,6 +22,9 @@ public:
     // Yes, No and Cancel with a question icon: YES, NO or CANCEL.
     enum EAnswer { YES, NO, CANCEL };
     virtual EAnswer AskYesNoCancel(const wxString& text, const wxString& caption) = 0;
+    // Yes and No with a warning icon, No the default: true only for Yes. Asked
+    // before recorded data are changed or put away for good.
+    virtual bool Confirm(const wxString& text, const wxString& caption) = 0;
     // A single-choice dialog: the chosen index, -1 when cancelled.
     virtual int ChooseOne(const wxString& text, const wxString& caption, const wxArrayString& choices) = 0;
     // A text-entry dialog with value as default; false when cancelled.

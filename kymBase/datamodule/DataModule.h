@@ -60,6 +60,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -301,6 +302,11 @@ public:
     // The block holding t seconds of the recording's axis and t's offset in it (the
     // first block when t lies beyond all of them); end() when there is no block.
     std::list<COnlineBlock>::iterator FindBlockAtTime(double t, double& offset);
+    // After an edit the cursors stand at the moments they marked where those are still
+    // in the data and on the display, else at one and two thirds of the data on show
+    // (one cursor: its middle). Call once the display shows the edited data; without
+    // an edit since the last call nothing changes.
+    void PlaceCursorsAfterEdit();
 
     // Sweep and artifact editing (DataModuleSweepEditing.cpp), on the user-interface
     // thread. A sweep is a block, counted from 0 in the block list. Questions and
@@ -1218,7 +1224,17 @@ private:
     bool ReadEditCursors(int& first, int& second, int& count);
     double CursorSeconds(int index) const;
     void WriteBlockAudit(const wxString& text);
+    // Keeps the cursors' moments for PlaceCursorsAfterEdit, as they will lie once the
+    // stretches `removed` (seconds of the recording before the edit, in order, apart)
+    // are gone: a moment inside one is lost, a later one moves forward by what went
+    // before it.
+    void KeepCursorTimes(const std::vector<std::pair<double, double>>& removed);
+    // Whether the chosen rate can be reached by averaging the blocks (the user is told
+    // when not, or asked when only another rate can be).
+    bool AgreeDownSampleRate(const std::vector<COnlineBlock*>& blocks, int chosen);
     CBlockEditHost* m_block_edit_host = nullptr;
+    bool m_cursors_after_edit_pending = false;
+    std::array<std::optional<double>, 2> m_cursors_after_edit;
     // Walks the blocks for the offline analyses (progress text, recalculation, pass);
     // the text is a translated format with the block's number (empty: "Analyzing
     // Block: %d"); the recalculation reports to `recalculation` (none by default).

@@ -3,12 +3,14 @@
 #include "datamodule/DataModule.h"
 
 #include "datamodule/BlockEditHost.h"
+#include "foundation/CFormat.h"
 #include "foundation/ErrorTexts.h"
 
 #include <wx/intl.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 
 namespace
@@ -23,6 +25,26 @@ double Duration(const CBlock& block)
 {
     const double rate = block.GetRate();
     return rate > 0.0 ? block.GetPointCount() / rate : 0.0;
+}
+
+// Where moment t lies once the stretches [from, to) are gone; nothing when it lay in one.
+std::optional<double> TimeAfterRemoving(double t, const std::vector<std::pair<double, double>>& removed)
+{
+    double shift = 0.0;
+    for (const auto& [from, to] : removed)
+    {
+        if (t >= from && t < to)
+            return std::nullopt;
+        if (t >= to)
+            shift += to - from;
+    }
+    return t - shift;
+}
+
+// Seconds as the edit questions show them.
+wxString Seconds(double t)
+{
+    return wxString::Format("%.3f", t);
 }
 
 } // namespace
@@ -79,19 +101,67 @@ bool CDataModule::ReadEditCursors(int& first, int& second, int& count)
 // Block edits are audited under kind 0.
 void CDataModule::WriteBlockAudit(const wxString& text) { WriteAuditTrail(0, text); }
 
+void CDataModule::KeepCursorTimes(const std::vector<std::pair<double, double>>& removed)
+{
+    m_cursors_after_edit = {};
+    m_cursors_after_edit_pending = true;
+    if (m_block_edit_host == nullptr || !(m_block_edit_host->GetDisplayRate() > 0.0f))
+        return;
+    int first = -1, second = -1;
+    m_block_edit_host->GetCursorIndexRange(first, second);
+    if (first >= 0)
+        m_cursors_after_edit[0] = TimeAfterRemoving(CursorSeconds(first), removed);
+    if (second >= 0)
+        m_cursors_after_edit[1] = TimeAfterRemoving(CursorSeconds(second), removed);
+}
+
+void CDataModule::PlaceCursorsAfterEdit()
+{
+    if (!m_cursors_after_edit_pending || IsAcquiring())
+        return;
+    m_cursors_after_edit_pending = false;
+    CDisplayState& state = DisplayState();
+    const double rate = m_current_max_speed;
+    // The samples on show: a display longer than what is left of the recording runs
+    // on past its end, where no cursor can measure anything.
+    int32_t points = state.m_num_data_points;
+    if (rate > 0.0)
+        points = static_cast<int32_t>(
+            std::clamp(std::floor((m_total_time - m_display_start) * rate + 1e-6), 0.0, static_cast<double>(points)));
+    auto index = [&](const std::optional<double>& t) {
+        if (!t || !(rate > 0.0))
+            return -1;
+        const double p = std::floor((*t - m_display_start) * rate + 0.5);
+        return p >= 0.0 && p < points ? static_cast<int>(p) : -1;
+    };
+    const int first = index(m_cursors_after_edit[0]);
+    const int second = index(m_cursors_after_edit[1]);
+    // Cursors on one sample would measure nothing: they go apart.
+    if (state.m_cursor_mode == 2)
+    {
+        if (first >= 0 && second > first)
+            state.SetCursors(first, second);
+        else
+            state.SetCursors(points / 3, 2 * points / 3);
+    }
+    else if (state.m_cursor_mode == 1)
+        state.SetCursors(first >= 0 ? first : points / 2, state.m_cursor2);
+    m_cursors_after_edit = {};
+}
+
 int CDataModule::CropData()
 {
     if (m_block_edit_host == nullptr || IsAcquiring())
         return 0;
     int a = -1, b = -1, placed = 0;
     m_block_edit_host->GetCursorIndexRange(a, b);
-    if (a < 0 || b < 0)
+    // Cursors on one sample would keep nothing at all.
+    if (a < 0 || b < 0 || a == b)
     {
         m_block_edit_host->ShowInfo(wxGetTranslation(CURSOR_TEXT));
         return 0;
     }
     ReadEditCursors(a, b, placed);
-    CBlockEditBusy busy(*m_block_edit_host);
     const float rate = m_block_edit_host->GetDisplayRate();
     double start = CursorSeconds(a);
     const double length = static_cast<double>(static_cast<float>(b - a) / rate);
@@ -104,6 +174,20 @@ int CDataModule::CropData()
         m_block_edit_host->ShowInfo(wxGetTranslation(CURSOR_TEXT));
         return 0;
     }
+    // The whole recording is cut at once and cannot be had back: the user agrees first.
+    const double end = std::min(start + length, recorded);
+    if (!m_block_edit_host->Confirm(
+            wxString::Format(_("Crop Data keeps only the data between the cursors, from %s s to %s s of the "
+                               "recording, and deletes the rest of every block: %s s of the %s s recorded.\n"
+                               "This cannot be undone.\n\nCrop the data?"),
+                             Seconds(start), Seconds(end), Seconds(recorded - (end - start)), Seconds(recorded)),
+            _("Crop Data")))
+        return 0;
+    KeepCursorTimes({{0.0, start}, {start + length, recorded}});
+    // The trail is a file: its numbers are written in the C locale.
+    const wxString audit = _("Crop data between cursors: ") + FormatCLocale("%.3f", start) + _(" s to ") +
+                           FormatCLocale("%.3f", end) + _(" s of the recording");
+    CBlockEditBusy busy(*m_block_edit_host);
 
     int count = 0;
     while (!m_block_list.empty() && !(start < Duration(m_block_list.front())))
@@ -157,8 +241,10 @@ int CDataModule::CropData()
         }
         ++it;
     }
+    WriteBlockAudit(audit);
     ShowStatus(_("Loading Cropped Data"));
     OnDoneReadingFile();
+    m_modified_flags |= MODIFIED_DOCUMENT;
     return 0;
 }
 
@@ -212,6 +298,22 @@ int CDataModule::EditBlock()
     if (choice < 0 || choice >= static_cast<int>(choices.size()))
         return 0;
 
+    // What each operation takes out of the recording, for the cursors afterwards.
+    const double blockStart = t - offset;
+    const double blockEnd = blockStart + Duration(*block);
+    const double first = blockStart + offset;
+    const double second = first + length;
+    std::vector<std::pair<double, double>> removed;
+    switch (choice)
+    {
+    case 1: removed = {{blockStart, blockEnd}}; break;
+    case 2: removed = {{blockStart, first}}; break;
+    case 3: removed = {{second, blockEnd}}; break;
+    case 4: removed = {{blockStart, first}, {second, blockEnd}}; break;
+    case 5: removed = {{first, second}}; break;
+    default: break;
+    }
+    bool changed = false;
     CBlockEditBusy busy(*m_block_edit_host);
     // A cut whose members could not be written leaves its block as it was; the user is told.
     auto cropped = [this](COnlineBlock& target, int how, double from, double span, const char* suffix) {
@@ -225,7 +327,8 @@ int CDataModule::EditBlock()
     case 0:
     {
         wxString title = block->GetTitle();
-        if (m_block_edit_host->AskText(_("Please enter the new title"), _("Edit Block Name Dialog"), title))
+        changed = m_block_edit_host->AskText(_("Please enter the new title"), _("Edit Block Name Dialog"), title);
+        if (changed)
             block->GetAcquisitionSettings().SetTitle(title);
         break;
     }
@@ -235,6 +338,7 @@ int CDataModule::EditBlock()
         {
             WriteBlockAudit(_("Delete All Data in Block") + block->GetTitle());
             m_block_list.erase(block);
+            changed = true;
         }
         break;
     case 2:
@@ -244,6 +348,7 @@ int CDataModule::EditBlock()
         if (!cropped(*block, choice, offset, length, "_c"))
             break;
         WriteBlockAudit(_("Crop data between cursors in Block") + block->GetTitle());
+        changed = true;
         break;
     default:
     {
@@ -266,10 +371,15 @@ int CDataModule::EditBlock()
             break;
         }
         WriteBlockAudit(_("Delete data between cursors in Block") + inserted->GetTitle());
+        changed = true;
         break;
     }
     }
+    // An edit that did not happen leaves the cursors' moments where they were.
+    KeepCursorTimes(changed ? removed : std::vector<std::pair<double, double>>{});
     OnDoneReadingFile();
+    if (changed)
+        m_modified_flags |= MODIFIED_DOCUMENT;
     return 0;
 }
 
@@ -300,6 +410,8 @@ int CDataModule::DownSampleBlock()
         return true;
     };
     // A block whose members could not be rewritten stays as it was; the user is told.
+    // The audit trail names the rate the block now has, which averaging may have
+    // made another than the one chosen.
     auto downsample = [this](COnlineBlock& block, int rate) {
         const int32_t result = block.DownSample(static_cast<float>(rate), m_progress_sink, m_status_sink);
         if (result != vgf::RESULT_OK)
@@ -307,8 +419,16 @@ int CDataModule::DownSampleBlock()
             m_block_edit_host->ShowMessage(GetErrorText(result), _("DownSample Block"));
             return false;
         }
-        WriteBlockAudit(_("Downsample Block") + block.GetTitle() + _(" to ") + wxString::Format("%d", rate));
+        WriteBlockAudit(_("Downsample Block") + block.GetTitle() + _(" to ") + FormatSamplingRate(block.GetRate()));
         return true;
+    };
+    // Blocks that averaging would leave as they are stay out.
+    auto lowered = [](COnlineBlock& block, int rate) {
+        return CBlock::DownSampleFactor(block.GetRate(), static_cast<float>(rate)) >= 2;
+    };
+    auto finish = [this] {
+        UpdateBlockList();
+        m_modified_flags |= MODIFIED_DOCUMENT;
     };
 
     if (whole == CBlockEditHost::YES)
@@ -316,13 +436,19 @@ int CDataModule::DownSampleBlock()
         int rate = 0;
         if (!choose(static_cast<float>(m_acq_settings.GetSpeed()), rate))
             return 0;
-        CBlockEditBusy busy(*m_block_edit_host);
+        std::vector<COnlineBlock*> blocks;
         for (COnlineBlock& block : m_block_list)
-            if (!downsample(block, rate))
+            blocks.push_back(&block);
+        if (!AgreeDownSampleRate(blocks, rate))
+            return 0;
+        KeepCursorTimes({});
+        CBlockEditBusy busy(*m_block_edit_host);
+        for (COnlineBlock* block : blocks)
+            if (lowered(*block, rate) && !downsample(*block, rate))
                 break;
         if (!m_block_list.empty())
             m_acq_settings.SetSpeed(m_block_list.front().GetRate());
-        RebuildTotalTime();
+        finish();
         return 0;
     }
 
@@ -349,8 +475,55 @@ int CDataModule::DownSampleBlock()
     int rate = 0;
     if (!choose(static_cast<float>(block->GetRate()), rate))
         return 0;
+    if (!AgreeDownSampleRate({&*block}, rate))
+        return 0;
+    KeepCursorTimes({});
     CBlockEditBusy busy(*m_block_edit_host);
     downsample(*block, rate);
-    RebuildTotalTime();
+    finish();
     return 0;
+}
+
+// Averaging groups of F samples gives rate / F: a chosen rate that does not divide
+// a block's own is reached only approximately, and one above half of it not at all.
+bool CDataModule::AgreeDownSampleRate(const std::vector<COnlineBlock*>& blocks, int chosen)
+{
+    const COnlineBlock* unreached = nullptr;
+    const COnlineBlock* approximate = nullptr;
+    bool any = false;
+    for (const COnlineBlock* block : blocks)
+    {
+        const int32_t factor = CBlock::DownSampleFactor(block->GetRate(), static_cast<float>(chosen));
+        if (factor < 2)
+        {
+            if (unreached == nullptr)
+                unreached = block;
+            continue;
+        }
+        any = true;
+        if (approximate == nullptr && block->GetRate() / factor != static_cast<double>(chosen))
+            approximate = block;
+    }
+    if (!any)
+    {
+        const double rate = unreached != nullptr ? unreached->GetRate() : 0.0;
+        m_block_edit_host->ShowMessage(
+            wxString::Format(_("%s samples per second cannot be lowered to %d samples per second: averaging takes "
+                               "whole groups of samples, and the highest lower rate it reaches is %s samples per "
+                               "second (groups of 2).\nNothing has been changed."),
+                             FormatSamplingRate(rate), chosen, FormatSamplingRate(rate / 2.0)),
+            _("DownSample Block"));
+        return false;
+    }
+    if (approximate == nullptr)
+        return true;
+    const double rate = approximate->GetRate();
+    const int32_t factor = CBlock::DownSampleFactor(rate, static_cast<float>(chosen));
+    const wxString reached = FormatSamplingRate(rate / factor);
+    return m_block_edit_host->Confirm(
+        wxString::Format(_("%s samples per second cannot be lowered to exactly %d samples per second: averaging "
+                           "groups of %d samples gives %s samples per second.\n\nDownsample to %s samples per "
+                           "second?"),
+                         FormatSamplingRate(rate), chosen, static_cast<int>(factor), reached, reached),
+        _("DownSample Block"));
 }

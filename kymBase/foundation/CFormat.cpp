@@ -44,3 +44,16 @@ wxString FormatCLocale(const char* format, ...)
         uselocale(previous);
     return text;
 }
+
+wxString FormatSamplingRate(double rate)
+{
+    wxString text = FormatCLocale("%.3f", rate);
+    if (text.Contains(wxT(".")))
+    {
+        while (text.EndsWith(wxT("0")))
+            text.RemoveLast();
+        if (text.EndsWith(wxT(".")))
+            text.RemoveLast();
+    }
+    return text;
+}

@@ -10,3 +10,7 @@ wxString FormatCLocale(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// Samples per second as texts and the audit trail name them: a whole rate without
+// decimals ("128"), another with at most three ("85.333").
+wxString FormatSamplingRate(double rate);

@@ -11,6 +11,7 @@
 #include "channelfunctions/ArtifactMarkingDialog.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
+#include "mainwin/MultiButton.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "kymBase/datamodule/CountingBlocks.h"
@@ -136,6 +137,7 @@ TEST_F(DataEditingCommandsTest, ToolsMenuEditsTheBlocksBetweenTheCursors)
     m_doc->SetCurrentBlock(0);
     ASSERT_EQ(Module().GetDisplayStart(), 0.0);
     DisplayState().SetCursors(1500, 2500);
+    m_dialogs.answers = {Reply(wxID_YES)};
     Command(11174);
     ASSERT_EQ(Blocks(), (std::vector<std::pair<float, size_t>>{{1500.0f, 500}, {2000.0f, 500}}));
     EXPECT_EQ(GridLabels().size(), Module().GetBlockList().size());
@@ -259,4 +261,259 @@ TEST_F(DataEditingCommandsTest, EyeTrackingExportSaysThereIsNothingToExport)
     EXPECT_TRUE(m_log.messages.back().Contains("no eye-tracking data")) << m_log.messages.back();
     for (const wxString& message : m_log.messages)
         EXPECT_FALSE(message.Contains("not available yet")) << message;
+}
+
+namespace
+{
+// A chart recording of two blocks of 10 s at 256 samples per second (block b's
+// channel 0 holds 1000 b + i at sample i), begun at 9:00:00 and 9:00:10, all 20 s
+// on show in the shown frame.
+class RecordingEditingTest : public CSweepDocumentFixture
+{
+protected:
+    static constexpr double RATE = 256.0;
+    static constexpr int POINTS = 2560;
+
+    void SetUp() override
+    {
+        CSweepDocumentFixture::SetUp();
+        for (int b = 0; b < 2; ++b)
+        {
+            CAcquisitionSettings& block = AppendCountingBlock(Module(), m_dir, b, POINTS).GetAcquisitionSettings();
+            block.SetSpeed(RATE);
+            // One block after the other, as recorded.
+            block.SetStartTime(wxDateTime(1, wxDateTime::Mar, 2024, 9, 0, 10 * b, 0));
+        }
+        CAcquisitionSettings settings = Module().GetAcquisitionSettings();
+        recording_oracle::SelectThreeChannels(settings, RATE);
+        settings.m_acquisition_mode = 0;
+        m_doc->SetAcquisitionSettings(settings, false, true);
+        Module().UpdateBlockList();
+        m_frame->OnFileChanged();
+        m_window = m_frame->GetProMainWindow();
+        ChartChannelZero();
+        m_frame->Show();
+        m_doc->SetDisplayStartTime(0.0);
+        ASSERT_EQ(m_doc->SetDisplayTime(20.0), 0);
+        m_window->Redraw(true);
+        ASSERT_EQ(DisplayState().m_num_data_points, 20 * 256);
+    }
+    // A fresh frame and document with the recording, for the next case of a table.
+    void Restart()
+    {
+        TearDown();
+        SetUp();
+        m_dialogs.titles.clear();
+        m_dialogs.messages.clear();
+        m_ui_script.questions = 0;
+    }
+    // The command, then the window's redraw at idle time.
+    void Run(int id)
+    {
+        Command(id);
+        for (int i = 0; i < 6000 && m_window->IsRedrawNeeded(); ++i)
+        {
+            wxTheApp->Yield(true);
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+    }
+    // The first sample, the length and the rate of every block, in order.
+    std::vector<std::tuple<float, size_t, double>> Blocks()
+    {
+        std::vector<std::tuple<float, size_t, double>> out;
+        for (COnlineBlock& block : Module().GetBlockList())
+        {
+            const CDataChannel* channel = block.FindDataChannel(0);
+            out.emplace_back(channel->GetSample(0), channel->GetSamples().size(), block.GetRate());
+        }
+        return out;
+    }
+    std::pair<int32_t, int32_t> Cursors() const { return {DisplayState().m_cursor1, DisplayState().m_cursor2}; }
+    wxString Readout() const { return m_window->GetT2T1Button()->GetLabel(); }
+    // The audit trail's messages that name a block edit.
+    std::vector<wxString> AuditedEdits()
+    {
+        std::vector<wxString> lines;
+        for (const CAuditTrailEntry& entry : Module().GetAuditTrail())
+            if (entry.m_message.StartsWith("Downsample") || entry.m_message.StartsWith("Crop"))
+                lines.push_back(entry.m_message);
+        return lines;
+    }
+    std::vector<wxString> DownsampledTo(const wxString& rate)
+    {
+        std::vector<wxString> lines;
+        for (COnlineBlock& block : Module().GetBlockList())
+            lines.push_back("Downsample Block" + block.GetTitle() + " to " + rate);
+        return lines;
+    }
+
+    CProMainWindow* m_window = nullptr;
+    CDialogAnswers m_dialogs;
+};
+} // namespace
+
+// 256 samples per second cannot become 200 by averaging whole groups: the user is
+// told which rate is within reach, and nothing changes (not even the cursors).
+TEST_F(RecordingEditingTest, DownSampleToAnUnreachableRateIsRefused)
+{
+    DisplayState().SetCursors(1280, 3200); // 5 s and 12.5 s
+    m_dialogs.answers = {Reply(wxID_YES), Choose(7)}; // the whole file, "200"
+    Run(11175);
+    ASSERT_EQ(m_dialogs.titles, (std::vector<wxString>{"Downsample File", "DownSample Block", "DownSample Block"}));
+    EXPECT_EQ(m_dialogs.messages.back(),
+              "256 samples per second cannot be lowered to 200 samples per second: averaging takes whole groups of "
+              "samples, and the highest lower rate it reaches is 128 samples per second (groups of 2).\n"
+              "Nothing has been changed.");
+    EXPECT_EQ(Blocks(), (std::vector<std::tuple<float, size_t, double>>{{0.0f, POINTS, RATE}, {1000.0f, POINTS, RATE}}));
+    EXPECT_EQ(m_window->GetSpeedLabel()->GetLabel(), "Speed: 256 s/sec");
+    EXPECT_TRUE(AuditedEdits().empty());
+    EXPECT_EQ(Cursors(), (std::pair<int32_t, int32_t>{1280, 3200}));
+}
+
+// 100 is reached only as 128 (groups of 2): asked, then done. The cursors stay at
+// their times, the audit trail and the saved file name the rate the data have.
+TEST_F(RecordingEditingTest, DownSampleSaysTheRateItReachesAndKeepsTheCursorTimes)
+{
+    DisplayState().SetCursors(1280, 3200); // 5 s and 12.5 s
+    // Declined: nothing changes.
+    m_dialogs.answers = {Reply(wxID_YES), Choose(6), Reply(wxID_NO)};
+    Run(11175);
+    ASSERT_EQ(m_dialogs.titles.size(), 3u);
+    EXPECT_EQ(m_dialogs.messages.back(),
+              "256 samples per second cannot be lowered to exactly 100 samples per second: averaging groups of 2 "
+              "samples gives 128 samples per second.\n\nDownsample to 128 samples per second?");
+    EXPECT_EQ(Blocks(), (std::vector<std::tuple<float, size_t, double>>{{0.0f, POINTS, RATE}, {1000.0f, POINTS, RATE}}));
+    EXPECT_TRUE(AuditedEdits().empty());
+
+    m_dialogs.answers = {Reply(wxID_YES), Choose(6), Reply(wxID_YES)};
+    Run(11175);
+    // Means of pairs: (0 + 1) / 2 and (1000 + 1001) / 2 first.
+    EXPECT_EQ(Blocks(), (std::vector<std::tuple<float, size_t, double>>{{0.5f, POINTS / 2, 128.0},
+                                                                        {1000.5f, POINTS / 2, 128.0}}));
+    EXPECT_EQ(m_window->GetSpeedLabel()->GetLabel(), "Speed: 128 s/sec");
+    // 5 s and 12.5 s at 128 samples per second.
+    EXPECT_EQ(Cursors(), (std::pair<int32_t, int32_t>{640, 1600}));
+    EXPECT_TRUE(Readout().Contains("5.000 sec") && Readout().Contains("12.500 sec") && Readout().Contains("7.500 sec"))
+        << Readout();
+    EXPECT_EQ(AuditedEdits(), DownsampledTo("128"));
+
+    // Saved and opened again: the file holds the data at 128 and the same trail.
+    const wxString path = wxString::FromUTF8((m_dir.Path() / "halved.kymdata").string());
+    m_ui_script.save_path = path;
+    m_ui_script.save_filter = 0;
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+    Run(ID_FILE_NEW);
+    ASSERT_TRUE(Module().GetBlockList().empty());
+    m_ui_script.open_path = path;
+    Run(ID_FILE_OPEN);
+    ASSERT_EQ(m_frame->GetFilePath(), path);
+    EXPECT_EQ(Blocks(), (std::vector<std::tuple<float, size_t, double>>{{0.5f, POINTS / 2, 128.0},
+                                                                        {1000.5f, POINTS / 2, 128.0}}));
+    EXPECT_EQ(AuditedEdits(), DownsampledTo("128"));
+}
+
+// Crop Data cuts every block at once: it says so and waits for Yes. Afterwards
+// the cursors are apart again, at one and two thirds of the display.
+TEST_F(RecordingEditingTest, CropDataAsksFirstAndLeavesTheCursorsApart)
+{
+    DisplayState().SetCursors(1280, 3840); // 5 s and 15 s
+    const auto whole = std::vector<std::tuple<float, size_t, double>>{{0.0f, POINTS, RATE}, {1000.0f, POINTS, RATE}};
+    m_dialogs.answers = {Reply(wxID_NO)};
+    Run(11174);
+    ASSERT_EQ(m_dialogs.titles, (std::vector<wxString>{"Crop Data"}));
+    EXPECT_EQ(m_dialogs.messages.back(),
+              "Crop Data keeps only the data between the cursors, from 5.000 s to 15.000 s of the recording, and "
+              "deletes the rest of every block: 10.000 s of the 20.000 s recorded.\nThis cannot be undone.\n\n"
+              "Crop the data?");
+    EXPECT_EQ(Blocks(), whole);
+    EXPECT_EQ(Cursors(), (std::pair<int32_t, int32_t>{1280, 3840}));
+
+    m_dialogs.answers = {Reply(wxID_YES)};
+    Run(11174);
+    // Samples 1280 .. 2559 of the first block and 0 .. 1279 of the second.
+    EXPECT_EQ(Blocks(), (std::vector<std::tuple<float, size_t, double>>{{1280.0f, 1280, RATE}, {1000.0f, 1280, RATE}}));
+    // The 10 s left fill the display: 2560 points, cursors at 853 and 1706.
+    ASSERT_EQ(DisplayState().m_num_data_points, 2560);
+    EXPECT_EQ(Cursors(), (std::pair<int32_t, int32_t>{853, 1706}));
+    EXPECT_FALSE(Readout().EndsWith("= 0")) << Readout();
+    EXPECT_EQ(AuditedEdits(), (std::vector<wxString>{"Crop data between cursors: 5.000 s to 15.000 s of the recording"}));
+    EXPECT_TRUE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT);
+
+    // Two samples left: the display keeps its least width of ten points, and the
+    // cursors go to the thirds of the two samples, not past the end of the data.
+    DisplayState().SetCursors(1280, 1282);
+    m_dialogs.answers = {Reply(wxID_YES)};
+    Run(11174);
+    EXPECT_EQ(Blocks(), (std::vector<std::tuple<float, size_t, double>>{{1000.0f, 2, RATE}}));
+    EXPECT_EQ(DisplayState().m_num_data_points, 10);
+    EXPECT_EQ(Cursors(), (std::pair<int32_t, int32_t>{0, 1}));
+    EXPECT_FALSE(Readout().EndsWith("= 0")) << Readout();
+}
+
+// After an Edit Block operation the cursors stand at the moments they marked
+// when those are still in the data, else at the thirds of the display.
+TEST_F(RecordingEditingTest, EditBlockKeepsTheCursorsWhereTheirMomentsRemain)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<CDialogAnswers::Answer> answers;
+        int points;                       // 256 per second of data left
+        std::pair<int32_t, int32_t> cursors;
+    };
+    const std::vector<Case> cases = {
+        // The cursors at 2 s and 4 s of the first block.
+        {"rename", {Choose(0), EnterText("Rest")}, 5120, {512, 1024}},
+        {"delete to first cursor", {Choose(2)}, 4608, {0, 512}},          // 2 s go: 0 s and 2 s
+        {"delete from second cursor", {Choose(3)}, 3584, {1194, 2389}},   // 4 s is the end now
+        {"crop between the cursors", {Choose(4)}, 3072, {1024, 2048}},
+        {"delete between the cursors", {Choose(5)}, 4608, {1536, 3072}},  // 2 s is gone
+        {"delete the block", {Choose(1), Reply(wxID_YES)}, 2560, {853, 1706}},
+        {"deletion declined", {Choose(1), Reply(wxID_NO)}, 5120, {512, 1024}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Restart();
+        DisplayState().SetCursors(512, 1024);
+        m_dialogs.answers.assign(c.answers.begin(), c.answers.end());
+        Run(11173);
+        EXPECT_EQ(DisplayState().m_num_data_points, c.points);
+        EXPECT_EQ(Cursors(), c.cursors);
+    }
+}
+
+// Default Setting starts a new, empty document: with a recording on show it asks
+// first; declined (or the save question cancelled) the recording stays.
+TEST_F(RecordingEditingTest, DefaultSettingAsksBeforeClosingTheRecording)
+{
+    struct Case
+    {
+        int answer;
+        ESaveAnswer save;
+        size_t blocks;
+        int save_questions;
+    };
+    const std::vector<Case> cases = {
+        {wxID_NO, ESaveAnswer::No, 2, 0},
+        {wxID_YES, ESaveAnswer::Cancel, 2, 1},
+        {wxID_YES, ESaveAnswer::No, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        Restart();
+        Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+        m_ui_script.answer = c.save;
+        m_dialogs.answers = {Reply(c.answer)};
+        Run(11177);
+        ASSERT_EQ(m_dialogs.titles, (std::vector<wxString>{"Default Setting"}));
+        EXPECT_EQ(m_dialogs.messages.back(), "The default settings start a new, empty document: the recording shown "
+                                             "now is closed.\n\nClose the recording and load the default settings?");
+        EXPECT_EQ(m_ui_script.questions, c.save_questions);
+        EXPECT_EQ(Module().GetBlockList().size(), c.blocks);
+        if (c.blocks > 0)
+            EXPECT_EQ(DisplayState().m_num_data_points, 20 * 256) << "the recording is no longer shown";
+    }
 }

@@ -490,9 +490,14 @@ TEST_F(ExperimentRecordingTest, DefaultSettingPutsTheDefaultsInPlaceOfTheChosenO
     ASSERT_NO_FATAL_FAILURE(RecordBlock());
     Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
 
-    // Cancel at the save question keeps the recording and the chosen settings.
+    // The recording on show is closed only when the user agrees; then unsaved
+    // changes are offered for saving, and Cancel there keeps the recording and the
+    // chosen settings.
+    CExperimentDialogAnswers dialogs;
+    dialogs.answer = wxID_YES;
     m_ui_script.answer = ESaveAnswer::Cancel;
     Command(11177);
+    EXPECT_EQ(dialogs.titles, (std::vector<wxString>{"Default Setting"}));
     EXPECT_EQ(Module().GetAcquisitionSettings().m_speed, 1000.0);
     EXPECT_EQ(Module().GetBlockList().size(), 1u);
 

@@ -59,6 +59,7 @@ TEST(DataModuleBlocksTest, CropAcrossBlocksKeepsTheStretchBetweenTheCursors)
     BlocksFixture f(4);
     f.host.first = 2500; // 25 s: block 3, 5 s in
     f.host.second = 1500; // 15 s: block 2, 5 s in (the order does not matter)
+    f.host.confirmations = {true};
     EXPECT_EQ(f.module.CropData(), 0);
     EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{1500.0f, 500}, {2000.0f, 500}}));
     EXPECT_TRUE(f.StatusShown("Deleting Data Before First Cursor: Deleting Block# 1"));
@@ -234,6 +235,7 @@ TEST(DataModuleBlocksTest, CropWithinOneBlockLeavesNoEmptyBlockAndNeedsNoStartTi
     ASSERT_FALSE(f.module.GetBlockList().front().GetStartTime().IsValid());
     f.host.first = 300;
     f.host.second = 700;
+    f.host.confirmations = {true};
     EXPECT_EQ(f.module.CropData(), 0);
     wxSetAssertHandler(old);
     EXPECT_EQ(asserts, 0);
@@ -252,4 +254,108 @@ TEST(DataModuleBlocksTest, CropWithTheCursorsPastTheRecordingKeepsEveryBlock)
     EXPECT_EQ(f.module.CropData(), 0);
     EXPECT_EQ(f.Blocks(), (std::vector<std::pair<float, int>>{{0.0f, 1000}, {1000.0f, 1000}}));
     EXPECT_EQ(f.host.infos, (std::vector<wxString>{"Please position the cursors properly."}));
+}
+
+// Crop Data cuts the whole recording at once: it says what goes and does nothing
+// until the user agrees. Cursors on one sample would keep nothing: refused.
+TEST(DataModuleBlocksTest, CropAsksFirstAndSaysWhatGoes)
+{
+    wxLogNull quiet;
+    struct Case
+    {
+        const char* name;
+        int first, second;
+        std::deque<bool> answers;
+        std::vector<std::pair<float, int>> blocks;
+        size_t questions;
+        std::vector<wxString> infos;
+    };
+    const std::vector<std::pair<float, int>> whole = {{0.0f, 1000}, {1000.0f, 1000}, {2000.0f, 1000}, {3000.0f, 1000}};
+    const std::vector<Case> cases = {
+        {"declined", 1500, 2500, {false}, whole, 1, {}},
+        {"agreed", 1500, 2500, {true}, {{1500.0f, 500}, {2000.0f, 500}}, 1, {}},
+        {"cursors on one sample", 1500, 1500, {true}, whole, 0, {"Please position the cursors properly."}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BlocksFixture f(4);
+        f.host.first = c.first;
+        f.host.second = c.second;
+        f.host.confirmations = c.answers;
+        EXPECT_EQ(f.module.CropData(), 0);
+        EXPECT_EQ(f.Blocks(), c.blocks);
+        EXPECT_EQ(f.host.infos, c.infos);
+        ASSERT_EQ(f.host.confirmTexts.size(), c.questions);
+        if (c.questions > 0)
+            // 15 s to 25 s of four blocks of 10 s: 30 s of 40 s go.
+            EXPECT_EQ(f.host.confirmTexts[0],
+                      "Crop Data keeps only the data between the cursors, from 15.000 s to 25.000 s of the "
+                      "recording, and deletes the rest of every block: 30.000 s of the 40.000 s recorded.\n"
+                      "This cannot be undone.\n\nCrop the data?");
+    }
+}
+
+// Averaging groups of F samples turns 256 samples per second into 256 / F: 200 is
+// out of reach (F would be 1, nothing would change), 100 gives 128 and is asked
+// about, 2 is reached exactly. The audit trail names the rate the blocks now have.
+TEST(DataModuleBlocksTest, DownSampleSaysWhichRateAveragingReaches)
+{
+    wxLogNull quiet;
+    struct Case
+    {
+        int chosen;                 // index in the offered 1, 2, 5, 10, 20, 50, 100, 200
+        std::deque<bool> answers;
+        double rate;                // of every block afterwards
+        std::vector<wxString> messages, questions;
+        wxString audited;           // the rate named in the audit trail; empty: no line
+    };
+    const wxString unreachable = "256 samples per second cannot be lowered to 200 samples per second: averaging "
+                                 "takes whole groups of samples, and the highest lower rate it reaches is 128 "
+                                 "samples per second (groups of 2).\nNothing has been changed.";
+    const wxString approximate = "256 samples per second cannot be lowered to exactly 100 samples per second: "
+                                 "averaging groups of 2 samples gives 128 samples per second.\n\nDownsample to 128 "
+                                 "samples per second?";
+    const std::vector<Case> cases = {
+        {7, {}, 256.0, {unreachable}, {}, ""},
+        {6, {false}, 256.0, {}, {approximate}, ""},
+        {6, {true}, 128.0, {}, {approximate}, "128"},
+        {1, {}, 2.0, {}, {}, "2"},
+        {3, {true}, 10.24, {}, {"256 samples per second cannot be lowered to exactly 10 samples per second: averaging "
+                                 "groups of 25 samples gives 10.24 samples per second.\n\nDownsample to 10.24 samples "
+                                 "per second?"}, "10.24"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.chosen);
+        BlocksFixture f(2);
+        for (COnlineBlock& block : f.module.GetBlockList())
+            block.GetAcquisitionSettings().SetSpeed(256.0);
+        f.module.GetAcquisitionSettings().SetSpeed(256.0);
+        f.module.UpdateBlockList();
+        // The audit trail lives beside the recording's buffer files.
+        std::filesystem::create_directories(f.dir.Path() / "cur_file");
+        f.module.UpdateAuditFilePath();
+        const size_t audited = f.module.GetAuditTrail().size();
+        f.host.answers = {CBlockEditHost::YES}; // the whole file
+        f.host.choices = {c.chosen};
+        f.host.confirmations = c.answers;
+        EXPECT_EQ(f.module.DownSampleBlock(), 0);
+        EXPECT_EQ(f.host.offered.at(0).size(), 8u);
+        EXPECT_EQ(f.host.messages, c.messages);
+        EXPECT_EQ(f.host.confirmTexts, c.questions);
+        for (COnlineBlock& block : f.module.GetBlockList())
+            EXPECT_DOUBLE_EQ(block.GetRate(), c.rate);
+        EXPECT_DOUBLE_EQ(f.module.GetAcquisitionSettings().GetSpeed(), c.rate);
+        const CAuditTrailTable& trail = f.module.GetAuditTrail();
+        std::vector<wxString> lines;
+        for (size_t i = audited; i < trail.size(); ++i)
+            if (!trail[i].m_message.empty())
+                lines.push_back(trail[i].m_message);
+        std::vector<wxString> expected;
+        if (!c.audited.empty())
+            for (COnlineBlock& block : f.module.GetBlockList())
+                expected.push_back("Downsample Block" + block.GetTitle() + " to " + c.audited);
+        EXPECT_EQ(lines, expected);
+    }
 }

@@ -17,6 +17,8 @@ public:
     bool textConfirmed = true;
     std::vector<wxString> asked; // the defaults the text dialog was shown with
     std::vector<wxString> infos, messages;
+    std::deque<bool> confirmations; // answers to Confirm; none left: No
+    std::vector<wxString> confirmTexts;
     std::vector<wxArrayString> offered;
 
     void GetCursorIndexRange(int& a, int& b) const override { a = first, b = second; }
@@ -29,6 +31,14 @@ public:
         if (!answers.empty())
             answers.pop_front();
         return a;
+    }
+    bool Confirm(const wxString& t, const wxString&) override
+    {
+        confirmTexts.push_back(t);
+        const bool yes = !confirmations.empty() && confirmations.front();
+        if (!confirmations.empty())
+            confirmations.pop_front();
+        return yes;
     }
     int ChooseOne(const wxString&, const wxString&, const wxArrayString& list) override
     {
