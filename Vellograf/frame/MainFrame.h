@@ -136,8 +136,23 @@ public:
     CVgfDocument* GetDocument() const { return m_doc; }
 
     // ---- menus, tools and keys
-    // The 25 keys of the frame, in table order.
+    // The frame's keys, in table order. F10 is left to the toolkit, which
+    // opens the menu bar with it.
     static std::vector<wxAcceleratorEntry> GetAcceleratorEntries();
+    // The menu-bar titles, translated, each with its Alt mnemonic.
+    enum class EMenu
+    {
+        File,
+        Edit,
+        View,
+        Tools,
+        Settings,
+        Advanced,
+        ExternalDevices,
+        Help,
+        Experiment
+    };
+    static wxString GetMenuTitle(EMenu menu);
     // The titles of the External Devices submenus, indexed by device number.
     static const wxString& GetExternalDeviceName(int n);
     static constexpr int EXTERNAL_DEVICE_COUNT = 18;
