@@ -9,7 +9,9 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "frame/AppBlockEditHost.h"
+#include "frame/DeviceTestReportDialog.h"
 #include "frame/RecalculationProgress.h"
+#include "frame/SweepDelayProgress.h"
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
 #include "xy/OnlineXYpanel.h"
@@ -102,6 +104,7 @@ CMainFrame::~CMainFrame()
         m_doc->Stop();
         m_doc->SetProgressWindows({}, {});
         m_doc->GetDataModule().SetRecalculationWatcher({});
+        m_doc->GetDataModule().SetSweepDelayWait({});
         ReleaseBlockEditHost();
     }
     delete m_record_timer;
@@ -172,6 +175,13 @@ void CMainFrame::HandOverProgressWindows()
         [progress = m_recalculation_progress.get()](int block, int done, int total) {
             return progress->Watch(block, done, total);
         });
+    // The delay between sweeps runs on this thread: its dialog keeps the
+    // windows painted and lets the user end the run.
+    if (!m_sweep_delay_progress)
+        m_sweep_delay_progress = std::make_unique<CSweepDelayProgress>(this);
+    m_doc->GetDataModule().SetSweepDelayWait(
+        [progress = m_sweep_delay_progress.get()](long elapsed, long end) { return progress->Wait(elapsed, end); },
+        [progress = m_sweep_delay_progress.get()] { progress->End(); });
 }
 
 // ---- menu enabling
@@ -269,6 +279,13 @@ void CMainFrame::OnRecordingStopped(int mode)
 {
     ++m_counts.recording_stopped[mode == 0 ? 0 : 1];
     m_recording = false;
+    // A hardware test ends the worker too. Its last report events were queued
+    // before this one: the report window takes them in before it closes the test.
+    if (m_test_report && m_test_report->IsRunning())
+        CallAfter([this] {
+            if (m_test_report)
+                m_test_report->End();
+        });
     // The recording window stops a run that ended by itself and may restart it.
     if (m_pro_main_window)
         m_pro_main_window->OnRecordingStopped(mode != 0, m_record_tool_flag);
@@ -453,6 +470,8 @@ void CMainFrame::OnJournalText(EJournalText kind, int row)
 void CMainFrame::UpdateHardwareName(const wxString& testReport)
 {
     ++m_counts.hardware_name;
+    if (m_test_report && m_test_report->IsRunning())
+        m_test_report->AddReportText(testReport);
     const wxString newest = NewestReportLine(testReport);
     if (!newest.empty() && GetStatusBar())
         SetStatusText(newest, 0);

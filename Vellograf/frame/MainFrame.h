@@ -21,6 +21,7 @@ class CAppBlockEditHost;
 class CDataModule;
 class CProMainWindow;
 class CRecalculationProgress;
+class CSweepDelayProgress;
 class CFFTWindow;
 class CAboutDlg;
 class wxTipProvider;
@@ -136,8 +137,23 @@ public:
     CVgfDocument* GetDocument() const { return m_doc; }
 
     // ---- menus, tools and keys
-    // The 25 keys of the frame, in table order.
+    // The frame's keys, in table order. F10 is left to the toolkit, which
+    // opens the menu bar with it.
     static std::vector<wxAcceleratorEntry> GetAcceleratorEntries();
+    // The menu-bar titles, translated, each with its Alt mnemonic.
+    enum class EMenu
+    {
+        File,
+        Edit,
+        View,
+        Tools,
+        Settings,
+        Advanced,
+        ExternalDevices,
+        Help,
+        Experiment
+    };
+    static wxString GetMenuTitle(EMenu menu);
     // The titles of the External Devices submenus, indexed by device number.
     static const wxString& GetExternalDeviceName(int n);
     static constexpr int EXTERNAL_DEVICE_COUNT = 18;
@@ -271,6 +287,7 @@ public:
     const wxString& GetJournalResults() const { return m_journal_results; }
     // ---- recalculation of computed channels: its progress dialog with Cancel
     CRecalculationProgress* GetRecalculationProgress() const { return m_recalculation_progress.get(); }
+    CSweepDelayProgress* GetSweepDelayProgress() const { return m_sweep_delay_progress.get(); }
     // ---- the docked XY pane (MainFrameXY.cpp)
     COnlineXYpanel* GetXYPanel() const { return m_xy_panel; }
     bool IsXYPaneShown() const;
@@ -423,6 +440,9 @@ private:
     void OnWebVideos(wxCommandEvent& event);
     void OnLanguageChange(wxCommandEvent& event);
     void OnAboutApp(wxCommandEvent& event);
+    // Starts the recorder's hardware test with its report window; false (and
+    // a message saying why) when it cannot start.
+    bool StartDeviceTest();
     void OnTipOfTheDay(wxCommandEvent& event);
     wxString m_web_page = DEFAULT_WEB_PAGE;
 
@@ -540,6 +560,7 @@ private:
     CFrameEventCounts m_counts;
     wxString m_journal_results;
     std::unique_ptr<CRecalculationProgress> m_recalculation_progress;
+    std::unique_ptr<CSweepDelayProgress> m_sweep_delay_progress;
 
     // ---- small display panes (MainFramePanes.cpp)
 public:
@@ -604,6 +625,11 @@ public:
     void SetMacroConfirmer(MacroConfirmer confirmer) { m_macro_confirmer = confirmer; }
     bool ConfirmMacroFile(const wxString& text);
     class CHtmlMsgDialog* GetMacroMessageDialog() const { return m_macro_message; }
+    // The window of the last hardware test's report; null before the first test.
+    class CDeviceTestReportDialog* GetTestReportDialog() const { return m_test_report; }
+    // Prints a titled plain text (a report) through the print dialog; copies
+    // and failures as for the printed view.
+    void PrintText(const wxString& title, const wxString& text);
     void ShowMacroMessage(const wxString& html);
     // The Save File step: the document saved under the path, which becomes the current file.
     void SaveFileFromMacro(const wxString& path);
@@ -622,6 +648,12 @@ private:
     std::shared_ptr<class CMacroTrustStore> m_macro_trust;
     MacroConfirmer m_macro_confirmer = nullptr;
     CHtmlMsgDialog* m_macro_message = nullptr;
+    CDeviceTestReportDialog* m_test_report = nullptr;   // owned by the toolkit as a child
+    // Shows the print dialog over the data, then prints the copies it asks
+    // for, each a job of its own, of the printout `make` gives; a failed one
+    // stops the rest with a message, and the print data keep the choices when
+    // all were printed.
+    void PrintWithDialog(wxPrintDialogData dialogData, const std::function<std::unique_ptr<wxPrintout>()>& make);
     wxTimer* m_macro_timer = nullptr;
 
 

@@ -118,18 +118,19 @@ void CMainFrame::UpdateExperimentMenu()
     // would otherwise have this replace a menu of someone else.
     if (m_experiment_menu_index >= 0 &&
         (static_cast<size_t>(m_experiment_menu_index) >= bar->GetMenuCount() ||
-         bar->GetMenuLabelText(static_cast<size_t>(m_experiment_menu_index)) != _("Experiment")))
-        m_experiment_menu_index = bar->FindMenu(_("Experiment"));
+         bar->GetMenuLabelText(static_cast<size_t>(m_experiment_menu_index)) !=
+             wxStripMenuCodes(GetMenuTitle(EMenu::Experiment))))
+        m_experiment_menu_index = bar->FindMenu(GetMenuTitle(EMenu::Experiment));
     if (m_experiment && m_doc)
     {
         wxMenu* menu = m_doc->GetExperimentMenu();
         if (m_experiment_menu_index < 0)
         {
-            bar->Append(menu, _("Experiment"));
+            bar->Append(menu, GetMenuTitle(EMenu::Experiment));
             m_experiment_menu_index = static_cast<int>(bar->GetMenuCount()) - 1;
         }
         else
-            delete bar->Replace(static_cast<size_t>(m_experiment_menu_index), menu, _("Experiment"));
+            delete bar->Replace(static_cast<size_t>(m_experiment_menu_index), menu, GetMenuTitle(EMenu::Experiment));
     }
     else if (m_experiment_menu_index >= 0)
     {

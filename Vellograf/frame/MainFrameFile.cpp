@@ -495,12 +495,15 @@ void CMainFrame::UpdateTitle()
     {
         m_doc->SetFilePath(m_file_path);
         wxString ids, firmware;
-        m_doc->GetDataModule().GetDeviceInfo(devices, ids, firmware);
+        if (m_doc->GetDataModule().GetDeviceInfo(devices, ids, firmware) != 0)
+            devices.clear();
     }
-    if (devices.empty())
-        devices = wxT("None");
-    title << wxT(" - ") << devices;
-    title << wxT(" - ") << (m_settings_name.empty() ? wxString(wxT("None")) : wxFileName(m_settings_name).GetName());
+    // Each device name comes with a blank after it. Where nothing is there the
+    // title says so in words, and without a settings file it has no part for it.
+    devices.Trim();
+    title << wxT(" - ") << (devices.empty() ? _("no recorder") : devices);
+    if (!m_settings_name.empty())
+        title << wxT(" - ") << wxFileName(m_settings_name).GetName();
     title << wxT(" - ") << EDITION_TEXT;
     SetTitle(title);
 }

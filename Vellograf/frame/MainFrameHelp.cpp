@@ -3,9 +3,12 @@
 // Documents and pages go to the programs the desktop associates with them.
 #include "frame/MainFrame.h"
 
+#include "acquisition/AcquisitionModule.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/ErrorTexts.h"
+#include "frame/DeviceTestReportDialog.h"
 #include "shared/AboutDlg.h"
 
 #include <wx/filefn.h>
@@ -105,12 +108,40 @@ void CMainFrame::OnCheckUpdate(wxCommandEvent&)
 void CMainFrame::OnAboutApp(wxCommandEvent&)
 {
     WriteDiagnosticLog(wxT("CMainFrame::OnAboutApp enter \n"));
-    if (m_doc && AreShiftAndControlDown())
-        m_doc->GetDataModule().StartDeviceTest();
+    // Shift and Ctrl ask for the hardware test: its questions and its report
+    // window follow, and a modal about box would only stand in their way.
+    if (m_doc && AreShiftAndControlDown() && StartDeviceTest())
+        return;
     CAboutDlg box(this, 10000, _("About Dialog"), wxDefaultPosition, wxSize(500, 400),
                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     box.FillInfo(m_doc);
     ShowAboutBox(box);
+}
+
+// The recorder's hardware test runs on the acquisition worker; its report
+// grows in a window of its own that the user can keep, print and save.
+bool CMainFrame::StartDeviceTest()
+{
+    CDataModule& data = m_doc->GetDataModule();
+    const int result = data.StartDeviceTest();
+    if (result != 0)
+    {
+        ShowPlainMessage(GetErrorText(result), _("Hardware Test"));
+        return false;
+    }
+    if (!m_test_report)
+    {
+        m_test_report = new CDeviceTestReportDialog(this);
+        m_test_report->m_choose_save_path = [this](const wxString& name) {
+            int filter = 0;
+            return FileUi().ChooseFileToExport(m_test_report, _("Save the Hardware Test Report"), name,
+                                               _("Text files (*.txt)|*.txt"), filter);
+        };
+        m_test_report->m_print = [this](const wxString& title, const wxString& text) { PrintText(title, text); };
+        m_test_report->m_show_message = [this](const wxString& text) { ShowPlainMessage(text, _("Hardware Test")); };
+    }
+    m_test_report->Begin(data.GetAcquisitionModule().GetPrimaryDeviceName());
+    return true;
 }
 
 void CMainFrame::OnLanguageChange(wxCommandEvent&)

@@ -32,7 +32,8 @@ void CMainFrame::OnAddMark(wxCommandEvent&)
                              wxOK | wxCANCEL | wxCENTRE);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxString text = dialog.GetValue();
+    // An emptied entry is the plain "mark", as in the recording window's own question.
+    wxString text = dialog.GetValue().empty() ? _("mark") : dialog.GetValue();
     if (m_pro_main_window)
         m_pro_main_window->EditMarkText(text);
     RedrawActiveWindow(false);

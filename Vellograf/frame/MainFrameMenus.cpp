@@ -253,18 +253,36 @@ const wxString& CMainFrame::GetExternalDeviceName(int n)
     return n >= 0 && n < EXTERNAL_DEVICE_COUNT ? names[n] : none;
 }
 
+wxString CMainFrame::GetMenuTitle(EMenu menu)
+{
+    // Each title has a letter of its own, so that Alt and the letter opens it.
+    switch (menu)
+    {
+    case EMenu::File: return _("&File");
+    case EMenu::Edit: return _("&Edit");
+    case EMenu::View: return _("&View");
+    case EMenu::Tools: return _("&Tools");
+    case EMenu::Settings: return _("&Settings");
+    case EMenu::Advanced: return _("&Advanced");
+    case EMenu::ExternalDevices: return _("E&xternal Devices");
+    case EMenu::Help: return _("&Help");
+    case EMenu::Experiment: return _("Ex&periment");
+    }
+    return wxString();
+}
+
 void CMainFrame::CreateMenuBar()
 {
     auto* bar = new wxMenuBar;
-    bar->Append(BuildMenu(FILE_MENU, ID_RECENT_FILES_MENU, &m_recent_files_menu), _("File"));
-    bar->Append(BuildMenu(EDIT_MENU), _("Edit"));
+    bar->Append(BuildMenu(FILE_MENU, ID_RECENT_FILES_MENU, &m_recent_files_menu), GetMenuTitle(EMenu::File));
+    bar->Append(BuildMenu(EDIT_MENU), GetMenuTitle(EMenu::Edit));
     m_view_menu = BuildMenu(VIEW_MENU);
-    bar->Append(m_view_menu, _("View"));
-    bar->Append(BuildMenu(TOOLS_MENU), _("Tools"));
+    bar->Append(m_view_menu, GetMenuTitle(EMenu::View));
+    bar->Append(BuildMenu(TOOLS_MENU), GetMenuTitle(EMenu::Tools));
     m_settings_menu = BuildMenu(SETTINGS_MENU);
-    bar->Append(m_settings_menu, _("Settings"));
+    bar->Append(m_settings_menu, GetMenuTitle(EMenu::Settings));
     m_advanced_menu = BuildMenu(ADVANCED_MENU);
-    bar->Append(m_advanced_menu, _("Advanced"));
+    bar->Append(m_advanced_menu, GetMenuTitle(EMenu::Advanced));
     m_advanced_menu_index = static_cast<int>(bar->GetMenuCount()) - 1;
 
     m_external_devices_menu = new wxMenu;
@@ -275,13 +293,13 @@ void CMainFrame::CreateMenuBar()
         device->Append(ID_EXTERNAL_SETUP_FIRST + n, _("Setup"));
         m_external_devices_menu->Append(ID_EXTERNAL_MENU_FIRST + n, GetExternalDeviceName(n), device);
     }
-    bar->Append(m_external_devices_menu, _("External Devices"));
+    bar->Append(m_external_devices_menu, GetMenuTitle(EMenu::ExternalDevices));
     m_external_devices_menu_index = static_cast<int>(bar->GetMenuCount()) - 1;
 
     wxMenu* help = BuildMenu(HELP_MENU_HEAD);
     help->Append(5014, _("About") + wxT(" ") + PRODUCT_NAME);
     FillMenu(help, HELP_MENU_TAIL, 0, 0, nullptr);
-    bar->Append(help, _("Help"));
+    bar->Append(help, GetMenuTitle(EMenu::Help));
     SetMenuBar(bar);
     UpdateSettingsMenu();
 }
@@ -302,12 +320,12 @@ void CMainFrame::UpdateAdvancedMenu()
                                               window ? static_cast<unsigned>(window->GetToolBarsVisibility()) : 0u,
                                               window && window->IsMetabolicPanelShown(), 0,
                                               window && window->IsOSBPanelShown());
-        delete bar->Replace(static_cast<size_t>(m_advanced_menu_index), menu, _("Advanced"));
+        delete bar->Replace(static_cast<size_t>(m_advanced_menu_index), menu, GetMenuTitle(EMenu::Advanced));
         m_advanced_menu = menu;
     }
     if (m_advanced_menu_index < 0)
     {
-        bar->Append(m_advanced_menu, _("Advanced"));
+        bar->Append(m_advanced_menu, GetMenuTitle(EMenu::Advanced));
         m_advanced_menu_index = static_cast<int>(bar->GetMenuCount()) - 1;
     }
     UpdateScriptMenuItems();
@@ -316,11 +334,14 @@ void CMainFrame::UpdateAdvancedMenu()
 std::vector<wxAcceleratorEntry> CMainFrame::GetAcceleratorEntries()
 {
     std::vector<wxAcceleratorEntry> keys;
-    keys.reserve(25);
+    keys.reserve(24);
     keys.emplace_back(wxACCEL_NORMAL, WXK_LEFT, 13481);
     keys.emplace_back(wxACCEL_NORMAL, WXK_RIGHT, 13482);
+    // F10 opens the menu bar, as everywhere on the desktop: preset mark 10 is
+    // placed from the mark box's list instead.
     for (int f = 0; f < 12; ++f)
-        keys.emplace_back(wxACCEL_NORMAL, WXK_F1 + f, 11946 + f);
+        if (WXK_F1 + f != WXK_F10)
+            keys.emplace_back(wxACCEL_NORMAL, WXK_F1 + f, 11946 + f);
     for (int digit = 0; digit < 10; ++digit)
         keys.emplace_back(wxACCEL_CTRL, '0' + digit, 13615 + digit);
     // The toolkit here matches keys by their letter, not by the control

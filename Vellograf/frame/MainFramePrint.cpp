@@ -3,6 +3,7 @@
 // both cursors together.
 #include "frame/FrameIds.h"
 #include "frame/KymPrintout.h"
+#include "frame/TextPrintout.h"
 #include "frame/MainFrame.h"
 
 #include "channels/DisplayState.h"
@@ -105,7 +106,13 @@ void CMainFrame::OnPrint(wxCommandEvent& event)
 {
     if (!m_page_setup_done)
         OnPageSetup(event);
-    wxPrintDialogData dialogData(*m_print_data);
+    PrintWithDialog(wxPrintDialogData(*m_print_data), [this] {
+        return std::make_unique<CKymPrintout>(this, GetActiveWindowBitmap(), GetPrintTitle());
+    });
+}
+
+void CMainFrame::PrintWithDialog(wxPrintDialogData dialogData, const std::function<std::unique_ptr<wxPrintout>()>& make)
+{
     if (!ShowPrintDialog(dialogData))
         return;
     const int copies = std::max(1, dialogData.GetNoCopies());
@@ -113,11 +120,11 @@ void CMainFrame::OnPrint(wxCommandEvent& event)
     dialogData.SetNoCopies(1);
     dialogData.GetPrintData().SetNoCopies(1);
     wxPrinter printer(&dialogData);
-    CKymPrintout printout(this, GetActiveWindowBitmap(), GetPrintTitle());
+    const std::unique_ptr<wxPrintout> printout = make();
     for (int copy = 0; copy < copies; ++copy)
     {
         int error = wxPRINTER_NO_ERROR;
-        if (PrintJob(printer, printout, error))
+        if (PrintJob(printer, *printout, error))
             continue;
         // Only a cancellation is said to be one; any other failure says the
         // printer did not print.
@@ -131,6 +138,17 @@ void CMainFrame::OnPrint(wxCommandEvent& event)
     printed.SetNoCopies(copies);
     printed.GetPrintData().SetNoCopies(copies);
     *m_print_data = printed.GetPrintData();
+}
+
+void CMainFrame::PrintText(const wxString& title, const wxString& text)
+{
+    wxPrintDialogData dialogData(*m_print_data);
+    // A text runs over as many pages as it needs: all of them, unless the user chooses.
+    dialogData.SetAllPages(true);
+    dialogData.SetFromPage(0);
+    dialogData.SetToPage(0);
+    const wxPoint margin = m_page_setup_data->GetMarginTopLeft();
+    PrintWithDialog(dialogData, [&] { return std::make_unique<CTextPrintout>(title, text, std::max(margin.x, margin.y)); });
 }
 
 void CMainFrame::OnPageSetup(wxCommandEvent&)

@@ -23,7 +23,7 @@ void CMainFrame::UpdateSettingsMenu()
     if (!bar || !m_doc)
         return;
     CDataModule& data = m_doc->GetDataModule();
-    const int index = bar->FindMenu(_("Settings"));
+    const int index = bar->FindMenu(GetMenuTitle(EMenu::Settings));
     WriteDiagnosticLog(wxString::Format(wxT("CMainFrame::UpdateSettingsMenu ReplaceMenu : %d\n"),
                                       index == wxNOT_FOUND ? 4 : index));
     WriteDiagnosticLog(data.GetSettingsGroupPath() + wxT(" \n"));
@@ -34,9 +34,9 @@ void CMainFrame::UpdateSettingsMenu()
     WriteDiagnosticLog(wxT("CMainFrame::UpdateSettingsMenu GetMenu \n"));
     wxMenu* menu = m_setting_group->GetMenu(data.GetHardwareType());
     if (index != wxNOT_FOUND)
-        delete bar->Replace(static_cast<size_t>(index), menu, _("Settings"));
+        delete bar->Replace(static_cast<size_t>(index), menu, GetMenuTitle(EMenu::Settings));
     else
-        bar->Insert(4, menu, _("Settings"));
+        bar->Insert(4, menu, GetMenuTitle(EMenu::Settings));
     m_settings_menu = menu;
     WriteDiagnosticLog(wxT("CMainFrame::UpdateSettingsMenu Exit \n"));
 }

@@ -139,6 +139,12 @@ void CMacroEditDialog::CreateControls()
 
     m_macro_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { SelectMacro(e.GetSelection()); });
     m_step_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { SelectStep(e.GetSelection()); });
+    // A newly chosen kind shows every number it takes, so that none is missed.
+    m_kind->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        const CMacroObject step = GetStepFromFields();
+        m_ints->ChangeValue(JoinInts(step.m_intParams));
+        m_reals->ChangeValue(JoinReals(step.m_floatParams));
+    });
     m_name->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
         if (CMacroVector* macro = CurrentMacro(); macro && macro->m_name != m_name->GetValue())
         {
@@ -253,6 +259,9 @@ CMacroObject CMacroEditDialog::GetStepFromFields() const
             step.m_stringParams.push_back(one);
         }
     }
+    // Fields left short (the Integers field shows one value for every kind)
+    // would leave a step that does nothing when it runs.
+    step.FillMissingParameters();
     step.m_addMark = m_add_mark->GetValue() ? 1 : 0;
     wxString mark = m_mark_text->GetValue();
     mark.Replace(wxString(MACRO_FIELD_SEPARATOR), wxT(" "));
@@ -269,6 +278,7 @@ void CMacroEditDialog::AddStepFromFields()
     macro->m_steps.insert(macro->m_steps.begin() + static_cast<std::ptrdiff_t>(at), GetStepFromFields());
     m_step = static_cast<int>(at);
     RefreshStepList();
+    SetStepFields(macro->m_steps[at]);
 }
 
 void CMacroEditDialog::ReplaceStepFromFields()
@@ -278,6 +288,7 @@ void CMacroEditDialog::ReplaceStepFromFields()
         return;
     macro->m_steps[static_cast<size_t>(m_step)] = GetStepFromFields();
     RefreshStepList();
+    SetStepFields(macro->m_steps[static_cast<size_t>(m_step)]);
 }
 
 void CMacroEditDialog::DeleteStep()

@@ -48,6 +48,9 @@ public:
     wxListBox* GetMacroList() const { return m_macro_list; }
     wxListBox* GetStepList() const { return m_step_list; }
     wxTextCtrl* GetNameText() const { return m_name; }
+    wxChoice* GetKindChoice() const { return m_kind; }
+    wxTextCtrl* GetIntegersText() const { return m_ints; }
+    wxTextCtrl* GetTextsText() const { return m_texts; }
 
 private:
     void CreateControls();

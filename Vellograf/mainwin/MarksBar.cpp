@@ -43,11 +43,14 @@ bool CMarksBar::EditMarkText(wxString& text, int state, bool displayPaused, bool
     const int32_t position = m_doc.GetDataModule().GetRecordedPointCount();
     if (!text.empty())
         text = StripPresetHint(text);
-    else if (m_ask_mark_text)
+    else
     {
+        // The user who closes the question without OK has decided against
+        // the mark: nothing is placed.
         wxString entered;
-        if (m_ask_mark_text(entered))
-            text = entered.empty() ? _("mark") : entered;
+        if (!m_ask_mark_text || !m_ask_mark_text(entered))
+            return false;
+        text = entered.empty() ? _("mark") : entered;
     }
 
     if (state == STATE_IDLE)

@@ -67,8 +67,10 @@ public:
     wxString ComposeBarText(const wxString& boxText) const;
 
     // Adds the mark for the text by the window's state (changed in place: the
-    // text actually used). True unless an error was shown; redrawNeeded is set
-    // when the window should redraw.
+    // text actually used). An empty text is asked for; OK with an empty entry
+    // marks "mark", Cancel places nothing. True when the mark was placed (or
+    // the state places none); false on Cancel or when an error was shown.
+    // redrawNeeded is set when the window should redraw.
     bool EditMarkText(wxString& text, int state, bool displayPaused, bool& redrawNeeded);
     // ComposeBarText + EditMarkText; true when the box should be emptied.
     bool AddMarkFromBar(const wxString& boxText, int state, bool displayPaused, bool& redrawNeeded);

@@ -25,10 +25,12 @@
 
 namespace
 {
-bool AskMarkText(wxWindow* parent, wxString& text, long buttons)
+// Both the empty Mark box and a label's Edit ask with OK and Cancel: Escape
+// or Cancel must leave the marks as they were.
+bool AskMarkText(wxWindow* parent, wxString& text)
 {
     wxTextEntryDialog dialog(parent, _("Please enter the Mark text"), _("Edit Mark Text"), text,
-                             buttons | wxCENTRE);
+                             wxOK | wxCANCEL | wxCENTRE);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     text = dialog.GetValue();
@@ -40,8 +42,8 @@ void CProMainWindow::BindMarksBar()
 {
     if (m_marks_bar)
     {
-        m_marks_bar->m_ask_mark_text = [this](wxString& text) { return AskMarkText(this, text, wxOK); };
-        m_marks_bar->m_ask_edit_text = [this](wxString& text) { return AskMarkText(this, text, wxOK | wxCANCEL); };
+        m_marks_bar->m_ask_mark_text = [this](wxString& text) { return AskMarkText(this, text); };
+        m_marks_bar->m_ask_edit_text = m_marks_bar->m_ask_mark_text;
         m_marks_bar->m_show_message = [this](const wxString& text) {
             wxMessageBox(text, _("Message"), wxOK, this);
         };

@@ -911,7 +911,12 @@ int CAcquisitionModule::SetPumpSpeed(double speed, int mode)
 
 int CAcquisitionModule::TestHardware(int a, int b, int c)
 {
-    return m_primary_device ? m_primary_device->TestHardware(a, b, c) : vgf::ERR_NO_DEVICE;
+    if (!m_primary_device)
+        return vgf::ERR_NO_DEVICE;
+    const int result = m_primary_device->TestHardware(a, b, c);
+    // The test is over: what it had the user connect comes off the inputs.
+    m_primary_device->GetUsb().NoteTestConnection(EUsbTestConnection::None);
+    return result;
 }
 
 int CAcquisitionModule::LoadPlaybackFile(wxInputStream& stream, const wxString& memberName)

@@ -240,6 +240,18 @@ int CUSB::FindUsbDev(uint16_t vendorId, int index, bool keepOpen)
     return m_model;
 }
 
+void CUSB::NoteTestConnection(EUsbTestConnection connection)
+{
+    const int index = GetDeviceIndex();
+    if (index < 0)
+        return;
+    const std::shared_ptr<CUsbBackend> backend = GetUsbBackend();
+    std::string path;
+    if (DevicePath(*backend, EUsbInterfaceClass::Primary, index, path) ||
+        DevicePath(*backend, EUsbInterfaceClass::Secondary, index, path))
+        backend->NoteTestConnection(path, connection);
+}
+
 int CUSB::OpenDevice(uint16_t vendorId, int index)
 {
     Log("USB:Open Device \n");

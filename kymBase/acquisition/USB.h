@@ -76,6 +76,9 @@ public:
     int OpenDevice(uint16_t vendorId, int index);
     bool CloseUsbDev();
     bool IsOpen() const { return m_open.load(std::memory_order_acquire); }
+    // Tells the back end what the user connected for a hardware test of the
+    // recorder last found (open or not); nothing without one.
+    void NoteTestConnection(EUsbTestConnection connection);
 
     // Vendor requests, on the caller's thread, one at a time.
     bool UsbVendorCmdRead(uint8_t request, uint16_t value, uint16_t index, uint16_t length, uint8_t* buffer);

@@ -668,9 +668,11 @@ bool CDataModule::WaitBetweenSweeps()
     m_cancel_sweep_delay = false;
     m_in_sweep_delay = true;
     bool go = true;
+    bool waited = false;
     for (long elapsed = m_sweep_timer.Time(); elapsed < end; elapsed = m_sweep_timer.Time())
     {
         // The wait (or a Stop called from the events it processes) may cancel.
+        waited = waited || m_sweep_delay_wait;
         if (m_sweep_delay_wait && !m_sweep_delay_wait(elapsed, end))
             go = false;
         if (!go || m_cancel_sweep_delay)
@@ -683,6 +685,8 @@ bool CDataModule::WaitBetweenSweeps()
             wxMilliSleep(20);
     }
     go = go && !m_cancel_sweep_delay;
+    if (waited && m_sweep_delay_ended)
+        m_sweep_delay_ended();
     m_in_sweep_delay = false;
     m_cancel_sweep_delay = false;
     return go;

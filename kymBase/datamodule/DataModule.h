@@ -439,9 +439,14 @@ public:
     void OnPartMultipleSweepAcquired(int& partsOut);
     // The wait between sweeps (the application shows its progress dialog here):
     // called repeatedly with the elapsed and the target milliseconds; false cancels
-    // the run. Without one the data module sleeps; Stop cancels the wait either way.
+    // the run. `ended` follows once after a wait that called it (the dialog goes).
+    // Without one the data module sleeps; Stop cancels the wait either way.
     using SweepDelayFunction = std::function<bool(long elapsedMs, long endMs)>;
-    void SetSweepDelayWait(SweepDelayFunction wait) { m_sweep_delay_wait = std::move(wait); }
+    void SetSweepDelayWait(SweepDelayFunction wait, std::function<void()> ended = {})
+    {
+        m_sweep_delay_wait = std::move(wait);
+        m_sweep_delay_ended = std::move(ended);
+    }
     bool IsWaitingBetweenSweeps() const { return m_in_sweep_delay; }
     // Sorts the blocks, rebuilds the total time, the all-blocks marks and the titles.
     void UpdateBlockList();
@@ -1272,6 +1277,7 @@ private:
     double m_display_time = 0.0;
     std::vector<CSweepGroup> m_sweep_groups;
     SweepDelayFunction m_sweep_delay_wait;
+    std::function<void()> m_sweep_delay_ended;
     bool m_in_sweep_delay = false;
     bool m_cancel_sweep_delay = false;
 

@@ -73,6 +73,47 @@ void CMacroObject::Reset(int kind)
         m_intParams.push_back(0);
 }
 
+CMacroObject::SNeeds CMacroObject::GetNeeds(int kind)
+{
+    switch (kind)
+    {
+    case MACRO_GENERAL: return {1, 0, 0};
+    case MACRO_WAIT: return {1, 2, 0};
+    case MACRO_STIMULATOR: return {3, 1, 0};
+    case MACRO_DIGITAL_OUTPUT: return {2, 0, 0};
+    case MACRO_TEXT: return {4, 0, 0};
+    case MACRO_COLOR: return {1, 0, 0};
+    case MACRO_MEDIA: return {1, 0, 1};
+    case MACRO_SHEET: return {2, 0, 1};
+    case MACRO_LOOP: return {2, 0, 0};
+    case MACRO_PARAMETER: return {3, 0, 0};
+    case MACRO_MESSAGE: return {2, 0, 1};
+    case MACRO_CONDITIONAL: return {4, 0, 0};
+    case MACRO_APP: return {0, 0, 1};
+    case MACRO_KEYBOARD: return {3, 0, 1};
+    case MACRO_GAS_SWITCHER: return {2, 0, 0};
+    default: return {};
+    }
+}
+
+bool CMacroObject::HasWhatItNeeds() const
+{
+    const SNeeds needs = GetNeeds(m_kind);
+    return m_intParams.size() >= needs.ints && m_floatParams.size() >= needs.reals &&
+           m_stringParams.size() >= needs.texts;
+}
+
+void CMacroObject::FillMissingParameters()
+{
+    const SNeeds needs = GetNeeds(m_kind);
+    if (m_intParams.size() < needs.ints)
+        m_intParams.resize(needs.ints, 0);
+    if (m_floatParams.size() < needs.reals)
+        m_floatParams.resize(needs.reals, 0.0f);
+    if (m_stringParams.size() < needs.texts)
+        m_stringParams.resize(needs.texts);
+}
+
 int CMacroObject::GetNestingChange() const
 {
     if (m_intParams.size() < 2)

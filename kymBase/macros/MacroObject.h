@@ -46,6 +46,20 @@ public:
     // +1 for a step that opens a loop or an If, -1 for one that closes it.
     int GetNestingChange() const;
 
+    // The least number of entries of each list a step of the kind needs to do
+    // anything at all; a step with fewer is passed over when it runs.
+    struct SNeeds
+    {
+        size_t ints = 0;
+        size_t reals = 0;
+        size_t texts = 0;
+    };
+    static SNeeds GetNeeds(int kind);
+    bool HasWhatItNeeds() const;
+    // Pads the lists up to what the kind needs with zeros and empty texts, so
+    // that a step the user left short still runs with those values.
+    void FillMissingParameters();
+
     // Reads one step block from lines[pos...], leaving pos after the last line
     // read. -3 plus the number of the block's lines recognised (1 for a whole
     // block), or -1000 when the macro's end line came first.

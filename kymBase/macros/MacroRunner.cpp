@@ -21,11 +21,6 @@
 
 namespace
 {
-bool Has(const CMacroObject& s, size_t ints, size_t reals = 0, size_t texts = 0)
-{
-    return s.m_intParams.size() >= ints && s.m_floatParams.size() >= reals && s.m_stringParams.size() >= texts;
-}
-
 // Milliseconds of a time in seconds: its integer part, within the timer's range.
 int Milliseconds(double seconds)
 {
@@ -247,69 +242,28 @@ void CMacroRunner::RunMacroSteps()
 
 void CMacroRunner::RunStep(CMacroObject& step)
 {
+    if (!step.HasWhatItNeeds())
+        return;
     switch (step.m_kind)
     {
-    case MACRO_GENERAL:
-        if (Has(step, 1))
-            RunGeneral(step);
-        break;
-    case MACRO_WAIT:
-        if (Has(step, 1, 2))
-            RunWait(step);
-        break;
-    case MACRO_STIMULATOR:
-        if (Has(step, 3, 1))
-            RunStimulator(step);
-        break;
-    case MACRO_DIGITAL_OUTPUT:
-        if (Has(step, 2))
-            m_host.SetDigitalOutputs(step.m_intParams[0], step.m_intParams[1]);
-        break;
-    case MACRO_TEXT:
-        if (Has(step, 4))
-            RunText(step);
-        break;
-    case MACRO_COLOR:
-        if (Has(step, 1))
-            RunColour(step);
-        break;
-    case MACRO_MEDIA:
-        if (Has(step, 1, 0, 1))
-            RunMedia(step);
-        break;
-    case MACRO_SHEET:
-        if (Has(step, 2, 0, 1))
-            RunSheet(step);
-        break;
-    case MACRO_LOOP:
-        if (Has(step, 2))
-            RunLoop(step);
-        break;
-    case MACRO_PARAMETER:
-        if (Has(step, 3))
-            RunParameter(step);
-        break;
-    case MACRO_MESSAGE:
-        if (Has(step, 2, 0, 1))
-            RunMessage(step);
-        break;
-    case MACRO_CONDITIONAL:
-        if (Has(step, 4))
-            RunConditional(step);
-        break;
-    case MACRO_APP:
-        if (Has(step, 0, 0, 1))
-            RunApp(step);
-        break;
+    case MACRO_GENERAL: RunGeneral(step); break;
+    case MACRO_WAIT: RunWait(step); break;
+    case MACRO_STIMULATOR: RunStimulator(step); break;
+    case MACRO_DIGITAL_OUTPUT: m_host.SetDigitalOutputs(step.m_intParams[0], step.m_intParams[1]); break;
+    case MACRO_TEXT: RunText(step); break;
+    case MACRO_COLOR: RunColour(step); break;
+    case MACRO_MEDIA: RunMedia(step); break;
+    case MACRO_SHEET: RunSheet(step); break;
+    case MACRO_LOOP: RunLoop(step); break;
+    case MACRO_PARAMETER: RunParameter(step); break;
+    case MACRO_MESSAGE: RunMessage(step); break;
+    case MACRO_CONDITIONAL: RunConditional(step); break;
+    case MACRO_APP: RunApp(step); break;
     case MACRO_KEYBOARD:
-        if (Has(step, 3, 0, 1) && (!step.m_stringParams[0].empty() || step.m_intParams[0] != 0) &&
-            MayActOutside("Keyboard"))
+        if ((!step.m_stringParams[0].empty() || step.m_intParams[0] != 0) && MayActOutside("Keyboard"))
             m_host.TypeText(step.m_stringParams[0], step.m_intParams[0] != 0);
         break;
-    case MACRO_GAS_SWITCHER:
-        if (Has(step, 2))
-            m_host.SetGasSwitcherPorts(step.m_intParams[0], step.m_intParams[1]);
-        break;
+    case MACRO_GAS_SWITCHER: m_host.SetGasSwitcherPorts(step.m_intParams[0], step.m_intParams[1]); break;
     default:
         break;   // LSL messages and unknown kinds do nothing
     }

@@ -358,6 +358,7 @@ int CKym366PDevice::TestHardware(int, int, int)
                    "the Testing."),
                  _("Testing QV-366P")))
         return vgf::RESULT_OK;
+    m_usb.NoteTestConnection(EUsbTestConnection::InputsGrounded);
     SetTestReport(wxS("Testing \tQV366P \n SN \t") + GetDeviceID() + wxS(" \n "));
     wxMilliSleep(100);
     m_test_buffer.assign(TEST_BUFFER_BYTES, 0);
@@ -381,6 +382,7 @@ int CKym366PDevice::TestHardware(int, int, int)
         m_test_buffer = {};
         return vgf::RESULT_OK;
     }
+    m_usb.NoteTestConnection(EUsbTestConnection::TestCable);
     const bool highPassPassed = HighPassStage();
     const bool gainPassed = GainStage();
     Append(noisePassed && highPassPassed && gainPassed ? wxS("Congratulations!!!! Device Passed Test\n")

@@ -369,6 +369,9 @@ int CKym551Device::TestHardware(int, int, int)
                          : -1;
     if (start < 0)
         return vgf::RESULT_OK;
+    // Yes: the grounding plugs are in (the offsets are set on grounded inputs).
+    if (start > 0)
+        m_usb.NoteTestConnection(EUsbTestConnection::InputsGrounded);
     bool verdict = true;
     bool measured = false;
     wxString calibration;
@@ -389,6 +392,7 @@ int CKym551Device::TestHardware(int, int, int)
 
     if (!Cancelled() && AskUser(wxS("Connect the Grounding plugs to the QV551,\n Perform Input Offset Noise Test?"), caption))
     {
+        m_usb.NoteTestConnection(EUsbTestConnection::InputsGrounded);
         bool lastFailed = false;
         for (int attempt = 0; attempt < 2 && !Cancelled(); ++attempt)
         {
@@ -405,6 +409,7 @@ int CKym551Device::TestHardware(int, int, int)
 
     if (!Cancelled() && AskUser(wxS("Connect the Test Fixture to the QV551,\n Perform Input Output Test?"), caption))
     {
+        m_usb.NoteTestConnection(EUsbTestConnection::TestCable);
         SetTestReport(wxS("LV DAC: Value = -10.0 V\n"));
         Request(REQ_OUTPUT_LEVEL, 0, 0);
         wxMilliSleep(2000);

@@ -470,14 +470,11 @@ int CKym55xDevice::CommonInitialization(int model, bool simulate)
         BuildTables(model);
         for (COstraDev* module : m_ostra_modules)
             module->ConfigureChannels(m_analog_channels, m_output_channels);
-        wxString name = m_is556 ? wxString(wxS("QV-MU & ")) : ModelName(model);
-        for (size_t i = 0; i < m_ostra_modules.size(); ++i)
-        {
-            if (m_is556)
-                name += (i ? wxS(" & ") : wxS("")) + m_ostra_modules[i]->GetName();
-            else
-                name += wxS(" & ") + m_ostra_modules[i]->GetName();
-        }
+        // " & " only joins names: a recorder without modules is named by its
+        // model alone, with no "&" left over in the title and the menus.
+        wxString name = m_is556 ? wxString(wxS("QV-MU")) : ModelName(model);
+        for (COstraDev* module : m_ostra_modules)
+            name += wxS(" & ") + module->GetName();
         SetDeviceName(name);
         m_max_rate = 100000.0f;
         // The first floor (m_min_hw_rate) and the second (m_single_base_rate), as listed.

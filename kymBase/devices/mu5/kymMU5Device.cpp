@@ -307,8 +307,8 @@ int CkymMU5Device::CommonInitialization(int model, bool simulated)
         BuildInputs(model);
         BuildOutputs(model);
         // Plug-in modules on the sensor ports are not part of the program yet:
-        // the module list stays empty.
-        const wxString name = ModelName() + wxS(" & ");
+        // the module list stays empty, and the name has no module part.
+        const wxString name = ModelName();
         m_device_info = wxS("Ostra Devices:") + _("None") + wxS("<br>");
         SetDeviceName(name);
         m_max_rate = 100000.0f;

@@ -1,5 +1,6 @@
 #include "platform/usb/SimulatedClassicRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -127,6 +128,70 @@ void CSimulatedClassicRecorder::SetAnalogSource(AnalogSource source)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_analogSource = std::move(source);
+}
+
+void CSimulatedClassicRecorder::OnTestConnection(EUsbTestConnection connection)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bench.Follow(connection);
+}
+
+bool CSimulatedClassicRecorder::SetTestInputs(const std::string& option)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bench.SetFromOption(option);
+}
+
+EUsbTestConnection CSimulatedClassicRecorder::GetTestConnection() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bench.Get();
+}
+
+uint16_t CSimulatedClassicRecorder::TestCableWord(uint64_t subFrame, uint16_t inputWord, uint8_t pulseByte,
+                                                  double rate)
+{
+    struct SHighPass
+    {
+        uint16_t word;
+        double drop_mv;
+        double tau_s;
+    };
+    static constexpr SHighPass HIGH_PASS[] = {
+        {0x04, 20.0, 3.18}, {0x24, 20.0, 0.56}, {0x64, 20.0, 0.040}, {0xA4, 19.0, 0.0075}, {0xE4, 13.0, 0.003},
+    };
+    struct SGain
+    {
+        uint16_t word;
+        double span_mv;
+    };
+    static constexpr SGain GAIN[] = {{0x08, 50.0}, {0x0C, 20.0}, {0x10, 10.0}, {0x14, 5.0}, {0x18, 2.0}, {0x1C, 1.0}};
+    constexpr double PULSE_START_S = 0.2;
+    constexpr double PULSE_LENGTH_S = 0.5;
+    constexpr double HIGH_PASS_SPAN_MV = 100.0;
+    if (rate <= 0)
+        return 32768;
+    const double t = static_cast<double>(subFrame) / rate - PULSE_START_S;
+    const auto word = [](double codes) {
+        return static_cast<uint16_t>(std::clamp<long>(std::lround(32768.0 + codes), 0, 65535));
+    };
+    for (const SHighPass& row : HIGH_PASS)
+        if (row.word == inputWord)
+        {
+            if (t < 0)
+                return 32768;
+            const double x = t / row.tau_s;
+            const double mv = -row.drop_mv * std::exp(-x) * (1.0 - x);
+            return word(mv * 65536.0 / HIGH_PASS_SPAN_MV);
+        }
+    for (const SGain& row : GAIN)
+        if (row.word == inputWord)
+        {
+            const double pulse_mv = 0.6 + 0.28 * (static_cast<double>(pulseByte) - 1.0);
+            const double half = pulse_mv * 65536.0 / row.span_mv / 2.0;
+            return word(t >= 0 && t < PULSE_LENGTH_S ? half : -half);
+        }
+    return 32768;
 }
 
 uint16_t CSimulatedClassicRecorder::AnalogWord(uint64_t subFrame, double rate)
@@ -281,7 +346,16 @@ void CSimulatedClassicRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
     size_t at = 0;
     if (AnalogInputsLocked())
     {
-        PutWord(out + at, m_analogSource ? m_analogSource(index, m_gainHighPass) : AnalogWord(index, m_streamRate));
+        uint16_t analog = 0;
+        if (m_analogSource)
+            analog = m_analogSource(index, m_gainHighPass);
+        else if (m_bench.Get() == EUsbTestConnection::InputsGrounded)
+            analog = static_cast<uint16_t>(32768 + static_cast<int>(index % 3) - 1);
+        else if (m_bench.Get() == EUsbTestConnection::TestCable)
+            analog = TestCableWord(index, m_gainHighPass, m_parameterBlock[12], m_streamRate);
+        else
+            analog = AnalogWord(index, m_streamRate);
+        PutWord(out + at, analog);
         at += 2;
     }
     if (m_channelWord & 1)

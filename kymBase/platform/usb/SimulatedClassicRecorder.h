@@ -10,6 +10,25 @@
 // codes around 32768, the recorded output word the stimulator's start level
 // while it runs (its off level, or 32767 for 0 V, otherwise), and digital
 // input 0 a 1 Hz square wave on bit 0. Sub-frame i lies at time i / rate.
+//
+// For a hardware test, what is plugged into the input (SimulatedTestBench.h)
+// replaces the sine: grounding (shorting) plugs give a quiet mid-scale word
+// (a count either side); the test cable gives a healthy KYM366P's answer to
+// the test pulse, which starts 200 ms into each capture (the pulse block's
+// delay) and lasts 500 ms, as the amplifier's input word (request 11's index)
+// shapes it:
+//   high-pass settings (a +/-50 mV window): a drop of A mV at the pulse that
+//   recovers as a critically damped high-pass of time constant tau,
+//   A exp(-x) (1 - x) below mid-scale with x the time since the pulse / tau:
+//     0x04 (0.05 Hz) A 20, tau 3.18 s   0x24 (0.5 Hz) A 20, tau 0.56 s
+//     0x64 (5 Hz)    A 20, tau 40 ms    0xA4 (30 Hz)  A 19, tau 7.5 ms
+//     0xE4 (100 Hz)  A 13, tau 3 ms
+//   gain settings: the pulse itself, 0.6 + 0.28 (b - 1) mV for the low byte b
+//   of the block's start level (2.0 mV at 6, 0.6 mV at 1), centred on
+//   mid-scale in the setting's span: 0x08 50 mV, 0x0C 20, 0x10 10, 0x14 5,
+//   0x18 2, 0x1C 1 mV.
+// Any other input word reads mid-scale.
+#include "platform/usb/SimulatedTestBench.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
@@ -56,6 +75,14 @@ public:
     using AnalogSource = std::function<uint16_t(uint64_t subFrame, uint16_t inputWord)>;
     void SetAnalogSource(AnalogSource source);
 
+    // What is plugged into the input for a hardware test (see above).
+    void OnTestConnection(EUsbTestConnection connection) override;
+    bool SetTestInputs(const std::string& option) override;
+    EUsbTestConnection GetTestConnection() const;
+    // The word of the test cable's answer at sub-frame i for an input word,
+    // the pulse block's start-level low byte and the sub-frame rate.
+    static uint16_t TestCableWord(uint64_t subFrame, uint16_t inputWord, uint8_t pulseByte, double rate);
+
     // The deterministic signal at a given rate.
     static uint16_t AnalogWord(uint64_t subFrame, double rate);
     static uint16_t DigitalWord(uint64_t subFrame, double rate);
@@ -92,4 +119,5 @@ private:
     bool m_haveParameterBlock = false;
     double m_streamRate = 0; // rate the current stream's sub-frames were sampled at
     AnalogSource m_analogSource;
+    CSimulatedTestBench m_bench;
 };

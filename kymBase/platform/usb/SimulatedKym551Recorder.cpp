@@ -107,7 +107,38 @@ K551_GETTER(int, GetStoredOffset(int slot), m_offsets.at(static_cast<size_t>(slo
 void CSimulatedKym551Recorder::SetInputs(Inputs inputs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_inputs = inputs;
+    m_bench.Fix(inputs == Inputs::Grounded  ? EUsbTestConnection::InputsGrounded
+                : inputs == Inputs::Fixture ? EUsbTestConnection::TestCable
+                                            : EUsbTestConnection::None);
+}
+
+void CSimulatedKym551Recorder::OnTestConnection(EUsbTestConnection connection)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bench.Follow(connection);
+}
+
+bool CSimulatedKym551Recorder::SetTestInputs(const std::string& option)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bench.SetFromOption(option);
+}
+
+EUsbTestConnection CSimulatedKym551Recorder::GetTestConnection() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bench.Get();
+}
+
+CSimulatedKym551Recorder::Inputs CSimulatedKym551Recorder::InputsLocked() const
+{
+    switch (m_bench.Get())
+    {
+    case EUsbTestConnection::InputsGrounded: return Inputs::Grounded;
+    case EUsbTestConnection::TestCable: return Inputs::Fixture;
+    case EUsbTestConnection::None: break;
+    }
+    return Inputs::Signal;
 }
 
 void CSimulatedKym551Recorder::SetCurrentInCompliance(bool inCompliance)
@@ -194,7 +225,7 @@ int CSimulatedKym551Recorder::OffsetErrorLocked(int channel) const
 uint16_t CSimulatedKym551Recorder::InputWordLocked(int input, uint64_t index) const
 {
     const double error = input < 2 ? OffsetErrorLocked(input) : 0.0;
-    switch (m_inputs)
+    switch (InputsLocked())
     {
     case Inputs::Grounded: return K551Raw(32768.0 + error + static_cast<double>(index % 3) - 1.0);
     case Inputs::Fixture:
@@ -215,14 +246,15 @@ uint16_t CSimulatedKym551Recorder::InputWordLocked(int input, uint64_t index) co
 uint16_t CSimulatedKym551Recorder::StatusWordLocked(uint64_t index) const
 {
     uint8_t lines = 0;
-    if (m_inputs == Inputs::Fixture)
+    const Inputs inputs = InputsLocked();
+    if (inputs == Inputs::Fixture)
     {
         // The fixture crosses the lines: each nibble reversed, the nibbles swapped.
         for (int bit = 0; bit < 8; ++bit)
             if (m_digitalOutputs & (1u << bit))
                 lines |= static_cast<uint8_t>(1u << (bit < 4 ? 3 - bit : 11 - bit));
     }
-    else if (m_inputs == Inputs::Signal)
+    else if (inputs == Inputs::Signal)
         lines = SignalDigital(index, m_streamRate);
     uint16_t status = lines;
     if (m_output2Delivering)

@@ -12,7 +12,8 @@
 // status word (digital inputs in bits 0-7, current within compliance bit 8,
 // current delivering bit 9) when output 2 or the digital inputs are recorded.
 //
-// Inputs, by the input setting:
+// Inputs, by what is plugged into them (SimulatedTestBench.h: by default they
+// follow the hardware test's prompts the user confirms; SetInputs fixes them):
 //   Signal   input k: 32768 + round(4000 sin(2 pi (k + 1) t)) + the bio offset
 //            error (below); digital inputs count seconds (bit 0 flips each 0.5 s)
 //   Grounded every input a constant 32768 + the bio offset error + (i % 3) - 1
@@ -24,6 +25,7 @@
 // mid-scale, (applied offset - ideal offset) x 700, where the applied offset
 // is the one stored for the stage the gain request chose and the ideal one
 // is fixed per channel (firmware 1: 40 and 52; slots: 40 + slot).
+#include "platform/usb/SimulatedTestBench.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
@@ -63,8 +65,11 @@ public:
     int GetStoredOffset(int slot) const; // firmware 1: slots 0 and 1
     int GetFirmware() const { return m_firmware; }
 
-    // Test hooks.
+    // Test hooks. SetInputs fixes the inputs: the test's prompts no longer change them.
     void SetInputs(Inputs inputs);
+    void OnTestConnection(EUsbTestConnection connection) override;
+    bool SetTestInputs(const std::string& option) override;
+    EUsbTestConnection GetTestConnection() const;
     void SetCurrentInCompliance(bool inCompliance);
     void SetSyncInput(bool active);
     // The ideal offset of a bio channel (0 or 1) in every stage.
@@ -81,6 +86,7 @@ protected:
     void FillSubFrame(uint64_t index, uint8_t* out) const override;
 
 private:
+    Inputs InputsLocked() const;
     int AnalogInputsLocked() const;
     uint32_t SubFrameBytesLocked() const;
     void RestartStreamLocked();
@@ -109,6 +115,6 @@ private:
     bool m_output2Delivering = false;
     bool m_inCompliance = true;
     bool m_syncInput = false;
-    Inputs m_inputs = Inputs::Signal;
+    CSimulatedTestBench m_bench;
     double m_streamRate = 0;
 };

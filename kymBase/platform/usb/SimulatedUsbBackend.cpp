@@ -108,3 +108,16 @@ std::unique_ptr<CUsbDeviceHandle> CSimulatedUsbBackend::Open(const std::string& 
             return std::make_unique<CSimulatedUsbDeviceHandle>(m_recorders[i]);
     return nullptr;
 }
+
+void CSimulatedUsbBackend::NoteTestConnection(const std::string& path, EUsbTestConnection connection)
+{
+    std::shared_ptr<CSimulatedUsbRecorder> recorder;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = 0; i < m_recorders.size(); ++i)
+            if (PathOf(i, *m_recorders[i]) == path)
+                recorder = m_recorders[i];
+    }
+    if (recorder)
+        recorder->OnTestConnection(connection);
+}

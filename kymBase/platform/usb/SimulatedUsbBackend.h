@@ -22,6 +22,7 @@ public:
 
     bool ListDevices(EUsbInterfaceClass interfaceClass, std::vector<std::string>& paths) override;
     std::unique_ptr<CUsbDeviceHandle> Open(const std::string& path) override;
+    void NoteTestConnection(const std::string& path, EUsbTestConnection connection) override;
 
     // The path under which the recorder at a plug position is listed.
     static std::string PathOf(size_t position, const CSimulatedUsbRecorder& recorder);

@@ -328,12 +328,26 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
         }
         else if (length == 0 || AvailableBytesLocked() > 0)
         {
-            transferred = DeliverLocked(buffer, length);
-            return true;
+            // A read of the driver's own thread (no run flag: a self-test's
+            // capture) asks for whole packets. A recorder that goes on sampling
+            // fills them, so such a transfer ends when all it asked for has come;
+            // the reader thread takes whatever is there.
+            const bool whole = keepRunning == nullptr && m_streaming && AvailableBytesLocked() < length;
+            if (!whole)
+            {
+                transferred = DeliverLocked(buffer, length);
+                return true;
+            }
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
-            return false; // time-out: the pipe brought nothing
+        {
+            // Time-out: what came so far, or a failed transfer when nothing did.
+            if (AvailableBytesLocked() == 0)
+                return false;
+            transferred = DeliverLocked(buffer, length);
+            return true;
+        }
         ++m_waitingReads;
         m_dataChanged.wait_until(lock, std::min(deadline, now + WAIT_SLICE));
         --m_waitingReads;

@@ -67,6 +67,17 @@ public:
     // Bulk reads waiting now for bytes the recorder has not sampled yet.
     int GetWaitingReads() const;
 
+    // What the user connected for a hardware test (the back end passes it on).
+    // The families whose tests measure their inputs follow it; others ignore it.
+    virtual void OnTestConnection(EUsbTestConnection connection) { (void)connection; }
+    // The entry option inputs=... (SimulatedTestBench.h); false for a family
+    // whose test does not measure its inputs, or an unknown value.
+    virtual bool SetTestInputs(const std::string& option)
+    {
+        (void)option;
+        return false;
+    }
+
     // Bus side, used by the simulated device handle.
     bool Control(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred);
     bool ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t length, uint32_t timeoutMs, uint32_t& transferred,

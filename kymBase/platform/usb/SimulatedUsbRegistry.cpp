@@ -13,6 +13,7 @@
 #include "platform/usb/SimulatedMu5Recorder.h"
 #include "platform/usb/SimulatedOju966Recorder.h"
 #include "platform/usb/SimulatedQv366jRecorder.h"
+#include "platform/usb/SimulatedTestBench.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,8 +75,13 @@ CSimulatedUsbRegistry::Factory OnClock(Make make)
 {
     return [make](const SimulatedRecorderSpec& spec) -> std::shared_ptr<CSimulatedUsbRecorder> {
         std::shared_ptr<CSimulatedUsbRecorder> recorder = make(spec);
-        if (recorder)
-            recorder->SetManualClock(ManualClock(spec));
+        if (!recorder)
+            return recorder;
+        recorder->SetManualClock(ManualClock(spec));
+        const auto inputs = spec.options.find("inputs");
+        if (inputs != spec.options.end() && !recorder->SetTestInputs(inputs->second))
+            WriteDiagnosticLog(wxString::Format("%s: inputs=%s does not apply to %s\n", SIMULATED_USB_VARIABLE,
+                                                wxString::FromUTF8(inputs->second), wxString::FromUTF8(spec.family)));
         return recorder;
     };
 }
@@ -211,10 +217,12 @@ std::vector<SimulatedRecorderSpec> CSimulatedUsbRegistry::Parse(const std::strin
                 const size_t equals = option.find('=');
                 const std::string key = Trim(option.substr(0, equals));
                 const std::string value = equals == std::string::npos ? std::string() : Trim(option.substr(equals + 1));
-                if (key != "serial" && key != "firmware" && key != "clock" && key != "model")
+                if (key != "serial" && key != "firmware" && key != "clock" && key != "model" && key != "inputs")
                     problem("unknown option \"" + key + "\" of " + spec.family);
                 else if (key == "clock" && value != "real" && value != "manual")
                     problem("clock must be real or manual, not \"" + value + "\"");
+                else if (key == "inputs" && !CSimulatedTestBench().SetFromOption(value))
+                    problem("inputs must be follow, signal, grounded or cable, not \"" + value + "\"");
                 else
                     spec.options[key] = value;
             }

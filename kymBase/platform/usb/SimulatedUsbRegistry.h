@@ -15,6 +15,11 @@
 //                        manual: time moves only when a test steps it
 //   model=N              the model code of a family with several (kym769: 7, 8,
 //                        9, 202, 203, 204, 206; kym9xx: 12, 13, 14, 15, 52, 53)
+//   inputs=follow|signal|grounded|cable
+//                        kym551, kym366p (and kym366): what a hardware test
+//                        finds on the inputs (SimulatedTestBench.h); follow
+//                        (default) takes what the user confirms to the test's
+//                        prompts, the others stay as given
 // The families are those the constructor registers (the README lists them with
 // their models). Unknown families and options are skipped with a line in the diagnostic log; at most 16 recorders
 // are plugged in. Unset or empty: no simulated recorder, and the transport uses

@@ -96,6 +96,17 @@ public:
     virtual bool ResetPipe(uint8_t pipe) = 0;
 };
 
+// What a recorder's hardware test asked the user to connect to its inputs,
+// once the user answered that it is connected; None when the test is over.
+// A recorder on the bus sees the cables themselves; a simulated one takes
+// this as the user's hands on its inputs.
+enum class EUsbTestConnection
+{
+    None,
+    InputsGrounded,   // grounding or shorting plugs on the inputs
+    TestCable         // the test cable or fixture looping outputs to inputs
+};
+
 class CUsbBackend
 {
 public:
@@ -107,6 +118,13 @@ public:
     virtual bool ListDevices(EUsbInterfaceClass interfaceClass, std::vector<std::string>& paths) = 0;
     // Opens the recorder at the path for transfers; null when that fails.
     virtual std::unique_ptr<CUsbDeviceHandle> Open(const std::string& path) = 0;
+    // The user connected (or, with None, took away) what a hardware test asked
+    // for on the recorder at the path. Real recorders need no word of it.
+    virtual void NoteTestConnection(const std::string& path, EUsbTestConnection connection)
+    {
+        (void)path;
+        (void)connection;
+    }
 };
 
 // The back end the transport uses: the simulated recorders while the

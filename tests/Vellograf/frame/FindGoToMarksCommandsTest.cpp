@@ -15,6 +15,7 @@
 #include "frame/FrameIds.h"
 #include "frame/GoToTimeDialog.h"
 #include "mainwin/MainChartPanel.h"
+#include "mainwin/MultiButton.h"
 #include "mainwin/ProMainWindow.h"
 #include "support/KeyboardGrab.h"
 
@@ -32,6 +33,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace
@@ -460,6 +462,20 @@ protected:
         return texts;
     }
 
+    // The keyboard held for the frame with the charts focused, as after a
+    // click into them; null when the keyboard could not be taken.
+    std::unique_ptr<CScopedKeyboardGrab> FocusChartsForKeys()
+    {
+        auto grab = std::make_unique<CScopedKeyboardGrab>(*m_frame);
+        if (!grab->IsHeld())
+            return nullptr;
+        m_frame->Raise();
+        m_window->GetChartPanel()->SetFocus();
+        for (int i = 0; i < 10; ++i)
+            wxTheApp->Yield(true);
+        return grab;
+    }
+
     // The marks of the first block: text and sample.
     std::vector<std::pair<wxString, int32_t>> BlockMarks()
     {
@@ -584,13 +600,9 @@ TEST_F(MarksCommandsTest, TheF1KeyPlacesThePresetMarkNotTheManual)
     ASSERT_NO_FATAL_FAILURE(RecordAndShow(1));
     DisplayState().m_cursor1 = 250;
     {
-        CScopedKeyboardGrab grab(*m_frame);
-        ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
-        m_frame->Raise();
-        m_window->GetChartPanel()->SetFocus();
-        for (int i = 0; i < 10; ++i)
-            wxTheApp->Yield(true);
-        ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_F1); }));
+        const auto grab = FocusChartsForKeys();
+        ASSERT_TRUE(grab) << "the keyboard could not be grabbed";
+        ASSERT_TRUE(grab->Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_F1); }));
         ASSERT_TRUE(Pump([&] { return !BlockMarks().empty(); })) << "F1 placed no mark";
     }
     const auto marks = BlockMarks();
@@ -598,4 +610,130 @@ TEST_F(MarksCommandsTest, TheF1KeyPlacesThePresetMarkNotTheManual)
     EXPECT_EQ(marks[0].first, "F1");
     // The manual's command opened nothing: no message about a missing manual.
     EXPECT_TRUE(m_answers.titles.empty());
+}
+
+// The Mark button with an empty box asks for the text with OK and Cancel:
+// Escape (pressed in the shown dialog) and Cancel place no mark, OK with an
+// emptied entry places "mark", OK with a text places that text.
+TEST_F(MarksCommandsTest, TheMarkButtonWithAnEmptyBoxAsksAndCancelPlacesNoMark)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(2));
+    // The user's Escape key in the dialog as it stands on the screen.
+    bool escape_sent = false;
+    const CFindMarksAnswers::Answer press_escape = [&escape_sent](wxDialog* dialog) {
+        dialog->CallAfter([dialog, &escape_sent] {
+            CScopedKeyboardGrab grab(*dialog);
+            escape_sent =
+                grab.IsHeld() && grab.Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_ESCAPE); });
+            if (!escape_sent)
+                dialog->EndModal(wxID_ABORT);
+            for (int i = 0; i < 100 && dialog->IsModal(); ++i)
+            {
+                wxTheApp->Yield(true);
+                wxMilliSleep(10);
+            }
+        });
+        return static_cast<int>(wxID_NONE);   // the dialog shows itself
+    };
+    struct SRow
+    {
+        const char* name;
+        CFindMarksAnswers::Answer answer;
+        int32_t cursor;
+        std::vector<std::pair<wxString, int32_t>> marks;   // the block's marks afterwards
+    };
+    const SRow rows[] = {
+        {"Escape", press_escape, 300, {}},
+        {"Cancel", CFindMarksAnswers::Reply(wxID_CANCEL), 500, {}},
+        {"OK with nothing typed", CFindMarksAnswers::EnterText(wxEmptyString), 700, {{"mark", 700}}},
+        {"OK with a text", CFindMarksAnswers::EnterText("Door"), 900, {{"mark", 700}, {"Door", 900}}},
+    };
+    wxComboBox* box = m_window->GetMarkText();
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        DisplayState().m_cursor1 = row.cursor;
+        Redrawn();
+        m_answers.titles.clear();
+        bool has_cancel = false;
+        m_answers.answers.push_back([&has_cancel, answer = row.answer](wxDialog* dialog) {
+            has_cancel = dialog->FindWindow(wxID_CANCEL) != nullptr;
+            return answer(dialog);
+        });
+        box->ChangeValue(wxEmptyString);
+        m_window->GetMarkButton()->ClickAt(1);
+        Redrawn();
+        ASSERT_EQ(m_answers.titles.size(), 1u);
+        EXPECT_EQ(m_answers.titles[0], "Edit Mark Text");
+        EXPECT_TRUE(has_cancel) << "the question has no Cancel button";
+        if (std::string(row.name) == "Escape")
+            EXPECT_TRUE(escape_sent) << "the Escape key could not be sent";
+        const auto marks = BlockMarks();
+        std::vector<wxString> texts;
+        ASSERT_EQ(marks.size(), row.marks.size());
+        for (size_t i = 0; i < marks.size(); ++i)
+        {
+            EXPECT_EQ(marks[i].first, row.marks[i].first);
+            // Cursor positions count from the display's start at 0 s, 1000 samples a second.
+            EXPECT_NEAR(marks[i].second, row.marks[i].second, 2) << marks[i].first;
+            texts.push_back(marks[i].first);
+        }
+        EXPECT_EQ(LabelTexts(), texts);
+        EXPECT_TRUE(box->GetValue().empty());
+    }
+}
+
+// Alt and a title's letter open that menu, and F10 opens the menu bar as on
+// the rest of the desktop; neither places a mark.
+TEST_F(MarksCommandsTest, AltLetterAndF10OpenTheMenusWithoutMarking)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(1));
+    struct SKey
+    {
+        const char* name;
+        int key;
+        int modifiers;
+        const char* menu;   // the title of the menu that opens
+    };
+    const SKey keys[] = {
+        {"Alt+F", 'F', wxMOD_ALT, "File"},
+        {"Alt+T", 'T', wxMOD_ALT, "Tools"},
+        {"Alt+H", 'H', wxMOD_ALT, "Help"},
+        {"F10", WXK_F10, wxMOD_NONE, "File"},
+    };
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    wxMenu* opened = nullptr;
+    bool closed = false;
+    auto on_open = [&](wxMenuEvent& event) {
+        // Only the bar's own menus count, not their submenus.
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            if (bar->GetMenu(i) == event.GetMenu())
+                opened = event.GetMenu();
+        event.Skip();
+    };
+    auto on_close = [&](wxMenuEvent& event) {
+        closed = true;
+        event.Skip();
+    };
+    m_frame->Bind(wxEVT_MENU_OPEN, on_open);
+    m_frame->Bind(wxEVT_MENU_CLOSE, on_close);
+    for (const SKey& k : keys)
+    {
+        SCOPED_TRACE(k.name);
+        opened = nullptr;
+        closed = false;
+        const auto grab = FocusChartsForKeys();
+        ASSERT_TRUE(grab) << "the keyboard could not be grabbed";
+        ASSERT_TRUE(grab->Send([&](wxUIActionSimulator& sim) { return sim.Char(k.key, k.modifiers); }));
+        ASSERT_TRUE(Pump([&] { return opened != nullptr; })) << "no menu opened";
+        const int index = bar->FindMenu(wxString::FromUTF8(k.menu));
+        ASSERT_NE(index, wxNOT_FOUND);
+        EXPECT_EQ(opened, bar->GetMenu(static_cast<size_t>(index)));
+        ASSERT_TRUE(grab->Send([](wxUIActionSimulator& sim) { return sim.Char(WXK_ESCAPE); }));
+        ASSERT_TRUE(Pump([&] { return closed; })) << "the menu stayed open";
+    }
+    m_frame->Unbind(wxEVT_MENU_OPEN, on_open);
+    m_frame->Unbind(wxEVT_MENU_CLOSE, on_close);
+    EXPECT_TRUE(BlockMarks().empty());
+    EXPECT_TRUE(m_window->GetMarkText()->GetValue().empty());
 }

@@ -7,6 +7,7 @@
 
 #include "ScriptedFrameFixture.h"
 #include "datamodule/DataModule.h"
+#include "support/SimulatedUsb.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -153,8 +154,48 @@ TEST_F(MainFrameFileTest, SaveOfATitledDocumentWritesInPlaceWithoutAsking)
     EXPECT_TRUE(m_frame->SaveIfModified(false));
     EXPECT_EQ(m_ui_script.save_dialogs, 1);
     EXPECT_FALSE(IsModified());
-    EXPECT_TRUE(m_frame->GetTitle().StartsWith("first - "));
-    EXPECT_TRUE(m_frame->GetTitle().EndsWith(" - None - " + CMainFrame::EDITION_TEXT)) << m_frame->GetTitle();
+    // No recorder and no settings file: the title says the first and has no part for the second.
+    EXPECT_EQ(m_frame->GetTitle(), "first - no recorder - " + CMainFrame::EDITION_TEXT);
+}
+
+// The title names the file, the connected recorders and the settings file, in
+// words a user reads: no stray "&" of a recorder without plug-in modules, no
+// bare "None".
+TEST_F(MainFrameFileTest, TheTitleNamesFileRecorderAndSettingsWithoutPlaceholders)
+{
+    struct SRow
+    {
+        const char* recorders;   // simulated recorders plugged in
+        bool settings;           // a settings file opened
+        const char* title;       // before the edition
+    };
+    const SRow rows[] = {
+        {"", false, "Untitled - no recorder"},
+        {"kym556", false, "Untitled - QV-MU"},
+        {"kym366", true, "heart - KYM366 - heart"},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.recorders);
+        CScopedSimulatedUsb usb(row.recorders);
+        wxArrayString lines;
+        m_doc->FindHardware(lines, 1);
+        if (row.settings)
+        {
+            Module().SetModifiedFlags(0);
+            m_ui_script.save_path = PathOf("heart");
+            m_ui_script.save_filter = 1;   // settings file
+            ASSERT_TRUE(m_frame->SaveFileAs(true));
+            m_frame->OpenFile(PathOf("heart.kymset"));
+            ASSERT_EQ(m_frame->GetSettingsName(), PathOf("heart.kymset"));
+            // The settings keep the data file's name part too.
+            m_ui_script.save_path = PathOf("heart.kymdata");
+            m_ui_script.save_filter = 0;
+            ASSERT_TRUE(m_frame->SaveFileAs(true));
+        }
+        m_frame->UpdateTitle();
+        EXPECT_EQ(m_frame->GetTitle(), wxString::FromUTF8(row.title) + " - " + CMainFrame::EDITION_TEXT);
+    }
 }
 
 TEST_F(MainFrameFileTest, SaveAsWithoutExtensionTakesTheFilterEntryAndSettingsKeepTheTitle)

@@ -5,6 +5,7 @@
 #include "support/CapturingLog.h"
 
 #include "datamodule/DataModule.h"
+#include "foundation/ErrorTexts.h"
 #include "frame/MainFrame.h"
 #include "shared/AboutDlg.h"
 
@@ -206,6 +207,10 @@ TEST_F(MainFrameHelpTest, AboutBoxNamesTheVersionAndSaysWhenNoRecorderIsConnecte
     EXPECT_EQ(m_frame->about_size, wxSize(500, 400));
     EXPECT_TRUE(m_frame->about_text.StartsWith(wxT("Vellograf 0.")));
     EXPECT_TRUE(m_frame->about_text.Contains(wxT("No hardware connected")));
+    // The hardware test that could not start says why, and opens no report.
+    ASSERT_EQ(m_frame->plain_messages.size(), 1u);
+    EXPECT_EQ(m_frame->plain_messages[0], wxT("Hardware Test|") + GetErrorText(7));
+    EXPECT_EQ(m_frame->GetTestReportDialog(), nullptr);
 }
 
 TEST_F(MainFrameHelpTest, TipOfTheDayContinuesWithTheNextTipAndRemembersTheStartUpBox)

@@ -78,9 +78,15 @@ TEST_F(MainFrameTest, MenuBarHoldsTheEightMenusWithTheirItems)
     ASSERT_NE(bar, nullptr);
     const std::vector<std::string> titles = {"File", "Edit", "View", "Tools", "Settings", "Advanced",
                                              "External Devices", "Help"};
+    // Each title carries its own Alt letter.
+    const std::vector<std::string> labels = {"&File",     "&Edit",     "&View",              "&Tools",
+                                             "&Settings", "&Advanced", "E&xternal Devices", "&Help"};
     ASSERT_EQ(bar->GetMenuCount(), titles.size());
     for (size_t i = 0; i < titles.size(); ++i)
+    {
         EXPECT_EQ(bar->GetMenuLabelText(i).utf8_string(), titles[i]) << i;
+        EXPECT_EQ(bar->GetMenuLabel(i).utf8_string(), labels[i]) << i;
+    }
     EXPECT_EQ(m_frame->GetAdvancedMenuIndex(), 5);
     EXPECT_EQ(m_frame->GetExternalDevicesMenuIndex(), 6);
     EXPECT_EQ(m_frame->GetExperimentMenuIndex(), -1);
@@ -172,10 +178,11 @@ TEST_F(MainFrameTest, MainToolBarHoldsItsToolsInOrder)
     EXPECT_EQ(m_frame->GetStatusBar()->GetFieldsCount(), 4);
 }
 
-TEST_F(MainFrameTest, AcceleratorTableHasTheTwentyFiveKeysNoMenuItemCarries)
+TEST_F(MainFrameTest, AcceleratorTableHasTheKeysNoMenuItemCarries)
 {
     const std::vector<wxAcceleratorEntry> keys = CMainFrame::GetAcceleratorEntries();
-    ASSERT_EQ(keys.size(), 25u);
+    // F10 is not among them: the toolkit opens the menu bar with it.
+    ASSERT_EQ(keys.size(), 24u);
     struct SKey
     {
         int flags;
@@ -184,7 +191,8 @@ TEST_F(MainFrameTest, AcceleratorTableHasTheTwentyFiveKeysNoMenuItemCarries)
     };
     std::vector<SKey> expected = {{wxACCEL_NORMAL, WXK_LEFT, 13481}, {wxACCEL_NORMAL, WXK_RIGHT, 13482}};
     for (int f = 0; f < 12; ++f)
-        expected.push_back({wxACCEL_NORMAL, 340 + f, 11946 + f});
+        if (f != 9)
+            expected.push_back({wxACCEL_NORMAL, 340 + f, 11946 + f});
     for (int d = 0; d < 10; ++d)
         expected.push_back({wxACCEL_CTRL, 48 + d, 13615 + d});
     expected.push_back({wxACCEL_CTRL, 'R', 13612});

@@ -3,6 +3,7 @@
 // display, a message the user closes with Next), Off stops it, a received
 // macro that writes files asks once, and the macro page edits, imports and
 // exports macros.
+#include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
 #include "kymBase/macros/MacroSteps.h"
 
@@ -17,6 +18,8 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/textctrl.h>
 #include <wx/filename.h>
 #include <wx/listbox.h>
 
@@ -195,6 +198,70 @@ TEST_F(MacroCommandsTest, AReceivedMacroWritesFilesOnlyAfterTheUserConfirmedItOn
     const wxImage shot(wxString::FromUTF8((data / "shot1.jpg").string()), wxBITMAP_TYPE_JPEG);
     EXPECT_TRUE(shot.IsOk());
     EXPECT_GT(shot.GetWidth(), 0);
+}
+
+// A Message step as a user makes it: the Macro tool opens the macro page, the
+// kind "Message" is chosen, the text typed and the step added (the Integers
+// field as the page shows it, or emptied); the new macro's tool then shows the
+// message.
+TEST_F(MacroCommandsTest, AMessageStepMadeOnTheMacroPageShowsItsText)
+{
+    struct SRow
+    {
+        const char* name;
+        bool choose_kind;        // the kind chosen from the list (else set without its event)
+        const char* integers;    // typed over the field; null leaves it as shown
+        const char* page_text;   // what the message dialog shows
+    };
+    const SRow rows[] = {
+        {"kind chosen, integers as shown", true, nullptr, "Hello subject<br>relax"},
+        {"integers left at the page's first value", false, nullptr, "Hello subject<br>relax"},
+        {"integers emptied", true, "", "Hello subject<br>relax"},
+        {"HTML message", true, "1", "Hello subject\nrelax"},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        SetMacros({});
+        CDialogAnswers answers;
+        wxString page_title;
+        answers.answers.push_back([&](wxDialog* dialog) {
+            auto* page = dynamic_cast<CMacroEditDialog*>(dialog);
+            if (!page)
+                return static_cast<int>(wxID_CANCEL);
+            page_title = page->GetTitle();
+            page->AddMacro(wxT("Greet"));
+            wxChoice* kind = page->GetKindChoice();
+            kind->SetSelection(MACRO_MESSAGE);
+            if (row.choose_kind)
+            {
+                wxCommandEvent chosen(wxEVT_CHOICE, kind->GetId());
+                chosen.SetEventObject(kind);
+                chosen.SetInt(MACRO_MESSAGE);
+                kind->ProcessWindowEvent(chosen);
+            }
+            if (row.integers)
+                page->GetIntegersText()->ChangeValue(wxString::FromUTF8(row.integers));
+            page->GetTextsText()->ChangeValue(wxT("Hello subject\\nrelax"));
+            page->AddStepFromFields();
+            return static_cast<int>(wxID_OK);
+        });
+        Command(ID_EDIT_MACRO);
+        ASSERT_EQ(answers.titles.size(), 1u);
+        EXPECT_EQ(page_title, wxT("Preferences Dialog"));
+        ASSERT_NE(m_frame->GetMacroToolBar()->FindTool(13628), nullptr);
+
+        Command(13628);
+        CHtmlMsgDialog* message = m_frame->GetMacroMessageDialog();
+        ASSERT_NE(message, nullptr) << "the Message step showed nothing";
+        EXPECT_TRUE(message->IsShown());
+        EXPECT_EQ(message->GetTitle(), wxT("Message"));
+        EXPECT_TRUE(message->GetPageText().Contains(wxString::FromUTF8(row.page_text))) << message->GetPageText();
+        // Nobody asked to wait: the macro has ended with the message open.
+        EXPECT_FALSE(m_frame->GetMacroRunner().IsRunning());
+        // Read: the next row's message must show itself.
+        message->Hide();
+    }
 }
 
 TEST_F(MacroCommandsTest, MacroPageEditsImportsAndExports)

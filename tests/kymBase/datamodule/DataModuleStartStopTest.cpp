@@ -244,6 +244,7 @@ TEST_F(DataModuleStartStopTest, AStopOrCancelDuringTheDelayBetweenSweepsEndsTheR
         settings.m_num_sweeps = 3;
         settings.m_sweep_delay = 60.0f;
         int waits = 0;
+        int ends = 0;
         m_module->SetSweepDelayWait([&](long elapsed, long end) {
             ++waits;
             EXPECT_LT(elapsed, end);
@@ -255,6 +256,11 @@ TEST_F(DataModuleStartStopTest, AStopOrCancelDuringTheDelayBetweenSweepsEndsTheR
             // The user's stop, reached through the dialog's event processing.
             EXPECT_EQ(m_module->Stop(true), 0);
             return true;
+        }, [&] {
+            // Once, after the last call of the wait, still inside the delay.
+            ++ends;
+            EXPECT_EQ(waits, 1);
+            EXPECT_TRUE(m_module->IsWaitingBetweenSweeps());
         });
         ASSERT_EQ(Start(RECORD_TO_FILE), 0);
         Run(600);
@@ -263,6 +269,7 @@ TEST_F(DataModuleStartStopTest, AStopOrCancelDuringTheDelayBetweenSweepsEndsTheR
         ASSERT_TRUE(PumpUntil([&] { return waits >= 1 && m_module->GetThread() == nullptr; }));
         EXPECT_EQ(m_parts, 1);
         EXPECT_EQ(waits, 1);
+        EXPECT_EQ(ends, 1);
         EXPECT_FALSE(m_module->IsWaitingBetweenSweeps());
         EXPECT_FALSE(m_module->IsAcquiring());
         EXPECT_EQ(m_module->GetThread(), nullptr);

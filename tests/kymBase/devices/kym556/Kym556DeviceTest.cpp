@@ -116,7 +116,7 @@ TEST(Kym55xTablesTest, SimulatedModelsBuildTheirTables)
 {
     CKym556Device mu(-1, 22);
     EXPECT_EQ(22, mu.GetModel());
-    EXPECT_EQ(wxS("QV-MU & "), mu.GetDeviceName());
+    EXPECT_EQ(wxS("QV-MU"), mu.GetDeviceName());
     ASSERT_EQ(10u, mu.GetAnalogChannels().size());
     ASSERT_EQ(4u, mu.GetOutputChannels().size());
     EXPECT_EQ(1u, mu.GetDigitalInputChannels().size());
@@ -197,7 +197,7 @@ TEST_F(Kym55xDeviceTest, The556IdentifiesReadsItsCalibrationAndBarometer)
     ASSERT_EQ(22, device.GetModel());
     EXPECT_EQ(wxS("2021B55N123F12"), device.GetSerial());
     EXPECT_EQ(12, device.GetFirmwareVersion());
-    EXPECT_EQ(wxS("QV-MU & "), device.GetDeviceName());
+    EXPECT_EQ(wxS("QV-MU"), device.GetDeviceName());
     EXPECT_EQ(wxS("<b>QV-MU-556 </b><br>Serial Number: 2021B55N123F12<br>"), device.GetDescription());
     EXPECT_FALSE(device.GetUsb().IsOpen());
     ExpectRequests(Recorder().GetRequestLog(), {
@@ -990,7 +990,7 @@ TEST_F(Kym55xDeviceTest, DiscoveryAndSimulatedDevicesOfEveryModel)
     wxString playback;
     ASSERT_EQ(0, simulated.CreateDummyDevice({22, 28, 58, 205}, playback));
     ASSERT_EQ(4, simulated.GetDeviceCount());
-    const char* names[] = {"QV-MU & ", "QV-SU-171", "QV-SU-89", "Stenvar 171"};
+    const char* names[] = {"QV-MU", "QV-SU-171", "QV-SU-89", "Stenvar 171"};
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(wxString::FromUTF8(names[i]), simulated.GetFoundDevice(i)->GetDeviceName()) << i;

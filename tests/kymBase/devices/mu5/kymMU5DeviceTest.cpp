@@ -104,7 +104,7 @@ TEST(Mu5TablesTest, EachModelHasItsInputsOutputsAndModes)
             for (size_t n = 0; n < c.outputs.size(); ++n)
                 EXPECT_EQ(wxString(c.outputs[n]), device.GetOutputChannels()[n].GetName());
             EXPECT_EQ(c.digitalInputs, device.GetDigitalInputChannels().size());
-            EXPECT_EQ(wxString(names[c.model - 46]) + wxS(" & "), device.GetDeviceName());
+            EXPECT_EQ(wxString(names[c.model - 46]), device.GetDeviceName());
             EXPECT_EQ(100000.0f, device.GetMaxRate());
             EXPECT_EQ(c.model, device.GetModel());
         }
