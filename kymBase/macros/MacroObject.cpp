@@ -13,12 +13,10 @@ const wxString g_macroStepKindNames[MACRO_KIND_COUNT] = {
 
 namespace
 {
-const wxString BEGIN_OBJECT = wxT("BEGIN_MACRO_OBJECT_SETTINGS");
 const wxString END_OBJECT = wxT("END_MACRO_OBJECT_SETTINGS");
 const wxString INT_PARAM = wxT("MACRO_OBJECT_INT_PARAM");
 const wxString FLOAT_PARAM = wxT("MACRO_OBJECT_FLOAT_PARAM");
 const wxString STRING_PARAM = wxT("MACRO_OBJECT_STRING_PARAM");
-const wxString END_VECTOR = wxT("END_MACRO_VECTOR_SETTINGS");
 
 // A step holds at most this many parameters of each list: a longer line is a
 // damaged file and must not make the program allocate without bound.
@@ -93,12 +91,12 @@ int CMacroObject::ReadMacroObjectSettings(const wxArrayString& lines, size_t& po
     while (pos < lines.size())
     {
         const wxString& line = lines[pos++];
-        if (line.Contains(END_VECTOR))
+        if (line.Contains(MACRO_VECTOR_END))
             return -1000;
         if (line.Contains(END_OBJECT))
             break;
         const std::vector<wxString> pieces = SplitMacroLine(line);
-        if (line.Contains(BEGIN_OBJECT))
+        if (line.Contains(MACRO_OBJECT_BEGIN))
         {
             m_kind = pieces.size() > 0 ? ParseMacroInt(pieces[0]) : 0;
             m_addMark = pieces.size() > 1 ? ParseMacroInt(pieces[1]) : 0;
@@ -136,7 +134,7 @@ int CMacroObject::ReadMacroObjectSettings(const wxArrayString& lines, size_t& po
 void CMacroObject::WriteMacroObjectSettings(wxArrayString& lines) const
 {
     const wxString sep(MACRO_FIELD_SEPARATOR);
-    lines.Add(BEGIN_OBJECT + wxT(":") + sep + FormatMacroInt(m_kind) + sep + FormatMacroInt(m_addMark) + sep +
+    lines.Add(MACRO_OBJECT_BEGIN + wxT(":") + sep + FormatMacroInt(m_kind) + sep + FormatMacroInt(m_addMark) + sep +
               m_markText);
     wxString ints = INT_PARAM + wxT(":");
     for (int32_t v : m_intParams)

@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+// The lines that open and close a macro and a step in a macro text.
+inline const wxString MACRO_VECTOR_BEGIN = wxT("BEGIN_MACRO_VECTOR_SETTINGS");
+inline const wxString MACRO_VECTOR_END = wxT("END_MACRO_VECTOR_SETTINGS");
+inline const wxString MACRO_OBJECT_BEGIN = wxT("BEGIN_MACRO_OBJECT_SETTINGS");
+
 // Step kinds.
 enum EMacroStepKind : int32_t
 {
