@@ -76,3 +76,6 @@ inline constexpr wxChar MACRO_LINE_BREAK = wxChar(28);
 // The pieces after the key of a macro line: empty pieces count, except those
 // after the last piece that is not empty.
 std::vector<wxString> SplitMacroLine(const wxString& line);
+// A name or mark text as it goes on its line: line breaks and field separators
+// become blanks, so that the text can neither end the line nor split its field.
+wxString MacroLineText(wxString text);

@@ -18,9 +18,9 @@ bool CMacroVector::ReadMacroVectorSettings(const wxArrayString& lines, size_t& p
     while (pos < lines.size() && !begun)
     {
         const wxString& line = lines[pos++];
-        if (line.Contains(MACRO_VECTOR_END))
+        if (CStoredTextBlock::LineOpensWith(line, MACRO_VECTOR_END))
             return false;
-        if (line.Contains(MACRO_VECTOR_BEGIN))
+        if (CStoredTextBlock::LineOpensWith(line, MACRO_VECTOR_BEGIN))
         {
             // The name is the text after the separator (it may itself be empty).
             const int sep = line.Find(MACRO_FIELD_SEPARATOR);
@@ -31,7 +31,7 @@ bool CMacroVector::ReadMacroVectorSettings(const wxArrayString& lines, size_t& p
     if (!begun)
         return false;
     // A macro without steps: its end line follows at once.
-    if (pos < lines.size() && lines[pos].Contains(MACRO_VECTOR_END) && !lines[pos].Contains(MACRO_OBJECT_BEGIN))
+    if (pos < lines.size() && CStoredTextBlock::LineOpensWith(lines[pos], MACRO_VECTOR_END))
     {
         ++pos;
         return true;
@@ -44,7 +44,7 @@ bool CMacroVector::ReadMacroVectorSettings(const wxArrayString& lines, size_t& p
 
 void CMacroVector::WriteMacroVectorSettings(wxArrayString& lines) const
 {
-    lines.Add(MACRO_VECTOR_BEGIN + wxT(":") + wxString(MACRO_FIELD_SEPARATOR) + m_name);
+    lines.Add(MACRO_VECTOR_BEGIN + wxT(":") + wxString(MACRO_FIELD_SEPARATOR) + MacroLineText(m_name));
     for (const CMacroObject& step : m_steps)
         step.WriteMacroObjectSettings(lines);
     lines.Add(MACRO_VECTOR_END + wxT(":"));
