@@ -364,7 +364,10 @@ void CMainFrame::OpenFile(const wxString& path)
         }
     }
     if (refused)
+    {
+        SetStatusText(name + wxT(": ") + _("not opened"), 0);
         ShowFileRefused(path, result, reason, _("Open File"));
+    }
     if (result == 0)
     {
         status = _("Loaded File") + wxT(": ") + name;

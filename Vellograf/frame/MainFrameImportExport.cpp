@@ -257,7 +257,12 @@ int CMainFrame::ImportEDFFile(const wxString& path)
         if (m_pro_main_window)
             m_pro_main_window->ResetState();
         OnFileChanged();
-        ShowFileRefused(path, result, _("Error! Importing file:") + wxT(" ") + reason, _("Import File"));
+        // The document's words begin with the file's path, which the heading names already.
+        const wxString named = _("Import File") + wxT(": ") + path + wxT("\n");
+        ShowFileRefused(path, result,
+                        _("Error! Importing file:") + wxT(" ") + path + wxT("\n") +
+                            (reason.StartsWith(named) ? reason.Mid(named.length()) : reason),
+                        _("Import File"));
         return result;
     }
     FinishImport(true, false);

@@ -2,6 +2,8 @@
 
 #include "shared/DialogScale.h"
 
+#include "foundation/Utf8.h"
+
 #include "frame/MainFrame.h"
 
 #include <wx/button.h>
@@ -219,7 +221,7 @@ std::vector<wxString> CTextImportDlg::SplitFields(const wxString& line, const wx
 // The first lines of the file: LF, CR LF and a lone CR each end a line. Text that is
 // not UTF-8 is taken as Latin-1 rather than shown empty. Of a long line only its
 // first PREVIEW_LINE_BYTES are kept.
-std::vector<wxString> CTextImportDlg::ReadLines(size_t count) const
+std::vector<wxString> CTextImportDlg::ReadLines(size_t count, bool* cut) const
 {
     std::vector<wxString> lines;
     wxFFile file(m_file_name, "rb");
@@ -230,9 +232,11 @@ std::vector<wxString> CTextImportDlg::ReadLines(size_t count) const
     bool after_cr = false; // the last byte ended a line with CR: an LF next belongs to it
     const auto finish = [&] {
         CutLine(line, PREVIEW_LINE_BYTES);
-        wxString text = wxString::FromUTF8(line.data(), line.size());
-        if (text.empty() && !line.empty())
-            text = wxString(line.data(), wxConvISO8859_1, line.size());
+        // Only well-formed UTF-8 is read as such: the toolkit's own decoder lets
+        // values through that are no characters, which no text control can show.
+        const wxString text = IsStrictUtf8(line.data(), line.size())
+                                  ? wxString::FromUTF8(line.data(), line.size())
+                                  : wxString(line.data(), wxConvISO8859_1, line.size());
         lines.push_back(text);
         line.clear();
         pending = false;
@@ -262,6 +266,8 @@ std::vector<wxString> CTextImportDlg::ReadLines(size_t count) const
             }
         }
     }
+    if (cut)
+        *cut = lines.size() < count && read >= PREVIEW_BYTE_LIMIT;
     if (pending && lines.size() < count)
         finish();
     return lines;
@@ -342,7 +348,9 @@ void CTextImportDlg::UpdatePreview()
         return;
     }
     // At most the header lines and ten data rows are read.
-    const std::vector<wxString> lines = ReadLines(static_cast<size_t>(std::max(m_start_row, 0)) + PREVIEW_ROWS);
+    bool stopped = false;
+    const std::vector<wxString> lines =
+        ReadLines(static_cast<size_t>(std::max(m_start_row, 0)) + PREVIEW_ROWS, &stopped);
     const size_t wanted_fields = static_cast<size_t>(std::max(m_start_column, 0) + std::max(m_channel_count, 0));
     std::vector<wxString> shown;
     size_t cut_lines = 0;
@@ -383,6 +391,10 @@ void CTextImportDlg::UpdatePreview()
                wxT("\n");
     for (const wxString& line : shown)
         raw += line + wxT("\n");
+    if (stopped)
+        raw += wxString::Format(_("[The preview reads no more than the first %zu MB of the file.]"),
+                                PREVIEW_BYTE_LIMIT >> 20) +
+               wxT("\n");
     m_raw_text->SetValue(raw);
     m_raw_text->ShowPosition(0);
     ReadNames(m_title_row, 0, m_titles);

@@ -93,8 +93,9 @@ private:
     void CreateControls();
     // Reads the title (row 0 of the title grid) or units (row 1) line of the file.
     void ReadNames(int row_ctrl_value, int grid_row, std::vector<wxString>& names);
-    // The file's first lines, at most `count`, as the preview reads them.
-    std::vector<wxString> ReadLines(size_t count) const;
+    // The file's first lines, at most `count`, as the preview reads them; with
+    // cut given, whether the reading stopped at its byte limit before them.
+    std::vector<wxString> ReadLines(size_t count, bool* cut = nullptr) const;
     void SetTitleGridColumns(int count);
     void ClearNamesForNoRow(int row_value, int grid_row, std::vector<wxString>& names);
 

@@ -1,7 +1,8 @@
 // The text-import dialog's preview of files no text control could lay out
 // whole, reached through File > Import: a line of 20 MB and a file of many header
-// lines. The raw text shows at most 100 lines of at most 1000 characters each and
-// says what it cut; the grid shows each field's first 100 characters.
+// lines, and bytes that are no UTF-8. The raw text shows at most 100 lines of at
+// most 1000 characters each and says what it cut and that it read no further
+// than its first 4 MB; the grid shows each field's first 100 characters.
 #include "frame/MainFrame.h"
 #include "shared/TextImportDlg.h"
 
@@ -60,7 +61,7 @@ struct SRow
     std::function<void(std::ofstream&)> write;
     int start_row;           // as the spin control shows it
     size_t longest_line;     // characters of the longest line the file holds
-    const char* first_cell;  // the preview grid's cell (0, 0), "" for the prefix check below
+    wxString first_cell;     // the preview grid's cell (0, 0), empty for the field of 20 MB
 };
 
 class TextImportPreviewTest : public CScriptedFrameFixture
@@ -83,6 +84,10 @@ TEST_F(TextImportPreviewTest, ThePreviewCutsWhatNoTextControlCouldShow)
                  out << "header " << k << "\n";
          },
          1000, 11, "header"},
+        // F4 96 93 9E would be a value above U+10FFFF, no character: the bytes are
+        // taken one by one (Latin-1).
+        {"bytes that are no UTF-8", [](std::ofstream& out) { out << "\xF4\x96\x93\x9E,1\n"; }, 1, 6,
+         wxString(wxUniChar(0xF4)) + wxUniChar(0x96) + wxUniChar(0x93) + wxUniChar(0x9E)},
     };
     int n = 0;
     for (const SRow& row : rows)
@@ -117,21 +122,25 @@ TEST_F(TextImportPreviewTest, ThePreviewCutsWhatNoTextControlCouldShow)
             lines += line.empty() ? 0 : 1;
             widest = std::max(widest, line.length());
         }
-        EXPECT_LE(lines, 102u) << "at most 100 lines, the note of the cut lines and the note of the left-out ones";
+        EXPECT_LE(lines, 103u) << "at most 100 lines and the notes of what was cut, left out and not read";
         EXPECT_LE(widest, 1000u + 6u) << "a shown line holds at most 1000 characters and its mark";
         if (row.longest_line > 1000)
         {
             EXPECT_TRUE(raw.Contains("longer than 1000 characters are shown cut")) << raw.Left(300);
-            const std::string expected_start = row.first_cell[0] ? CountingLine(1000) : std::string(1000, '7');
+            const std::string expected_start = !row.first_cell.empty() ? CountingLine(1000) : std::string(1000, '7');
             EXPECT_TRUE(raw.Contains(wxString::FromUTF8(expected_start) + " [...]")) << raw.Left(300);
+            // The rows after a line of 20 MB lie beyond what the preview reads, and it says so.
+            EXPECT_TRUE(raw.Contains("reads no more than the first 4 MB")) << raw.Right(300);
         }
-        else
+        else if (row.start_row > 1)
         {
             EXPECT_TRUE(raw.Contains("909 lines not shown")) << raw.Left(300);
             EXPECT_TRUE(raw.StartsWith("header 1\nheader 2\n")) << raw.Left(300);
             EXPECT_TRUE(raw.EndsWith("header 1009\n")) << raw.Right(300);
         }
-        if (row.first_cell[0])
+        else
+            EXPECT_EQ(raw, row.first_cell + ",1\n");
+        if (!row.first_cell.empty())
             EXPECT_EQ(cell, row.first_cell);
         else
             EXPECT_EQ(cell, wxString(std::string(100, '7')) + "...");
