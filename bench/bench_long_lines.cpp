@@ -10,13 +10,14 @@
 
 #include "acquisition/PlaybackDevice.h"
 #include "data/Mark.h"
-#include "data/TextColumnsFile.h"
+#include "data/Block.h"
 #include "data/TextImportParameters.h"
 #include "datamodule/MemberText.h"
 #include "document/VgfDocument.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "mainwin/MainWinChView.h"
 
+#include <wx/filename.h>
 #include <wx/mstream.h>
 
 #include <cstdlib>
@@ -163,22 +164,37 @@ void BM_PlaybackText(benchmark::State& state)
 
 void BM_TextImport(benchmark::State& state)
 {
+    // The import takes at most 1 MiB of a line: that much is read, 64 values kept.
     const std::string bytes = LongLine() + "\r\n";
     CTextImportParameters parameters;
-    parameters.m_channel_count = CTextColumnsFile::MAX_COLUMNS;
+    parameters.m_channel_count = 64;
     parameters.m_decimal_point = L'.';
     parameters.m_delimiters = wxS(" ");
     parameters.m_starting_row = 0;
     parameters.m_starting_column = 0;
+    parameters.m_file_rate = 100.0f;
+    CAcquisitionSettings settings;
+    settings.m_ain_settings.assign(64, CChannelUnitsSettings());
+    for (CChannelUnitsSettings& channel : settings.m_ain_settings)
+        channel.SetModeIndex(0);
+    settings.UpdateChannelMasks(false);
+    settings.m_speed = 100.0;
+    const wxString folder = wxFileName::CreateTempFileName("vgf-bench-import");
+    wxRemoveFile(folder);
     Measure(
         state, bytes,
         [&](const std::string& b) {
-            std::vector<std::vector<double>> columns;
-            wxString error;
-            const int result = CTextColumnsFile::Parse(b, parameters, columns, error);
-            return result == 0 && columns.size() == 64 ? columns[63].size() : size_t{0};
+            wxMemoryInputStream in(b.data(), b.size());
+            CBlock block(0);
+            wxString pending;
+            bool more = false;
+            wxDateTime start = wxDateTime::Now();
+            const int result = block.ImportFile(settings, parameters, folder, {}, {}, in, pending, more, start);
+            const CDataChannel* last = block.FindDataChannel(63);
+            return result == 0 && last != nullptr && last->GetSampleCount() == 1 ? block.GetPointCount() : 0;
         },
-        [](size_t rows) { return rows == 1; });
+        [](int32_t rows) { return rows == 1; });
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 } // namespace
 

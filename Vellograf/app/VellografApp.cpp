@@ -382,8 +382,12 @@ void CAppEventRouter::OnAcquisitionEnded(wxCommandEvent&)
         m_frame->OnRecordingStopped(1);
 }
 
-void CAppEventRouter::OnDisplayChanged(wxCommandEvent&)
+void CAppEventRouter::OnDisplayChanged(wxCommandEvent& event)
 {
+    // A trace's range changed (its channel number travels with the event): a
+    // running recording's thresholds that follow that range take it too.
+    if (m_doc && event.GetInt() >= 0)
+        m_doc->GetDataModule().OnDisplayRangeChanged(event.GetInt());
     if (m_frame)
         m_frame->MarkActiveWindowDirty();
 }

@@ -35,8 +35,11 @@ struct CLinearScale
     bool IsNonDecreasing() const { return height > 0 && std::isfinite(height) && std::isfinite(bottom); }
 };
 
+// Values before `first` are read but not drawn: the points of the others stay
+// where the whole run of n puts them.
 template <bool Exact = false, class Source, class Scale = CIdentity>
-void BuildFrom(Source& next, int n, double width, double height, CChartTrace::CPoints& out, Scale scale = {})
+void BuildFrom(Source& next, int n, double width, double height, CChartTrace::CPoints& out, Scale scale = {},
+               int first = 0)
 {
     out.clear();
     if (n <= 0 || width <= 0)
@@ -44,12 +47,14 @@ void BuildFrom(Source& next, int n, double width, double height, CChartTrace::CP
     auto y = [height, &scale](float v) { return static_cast<double>(static_cast<float>(height - height * scale(v))); };
     if (n <= width)
     {
-        out.reserve(static_cast<size_t>(n));
-        out.emplace_back(0.0, y(next()));
-        for (int i = 1; i < n; ++i)
+        out.reserve(static_cast<size_t>(n - std::clamp(first, 0, n)));
+        for (int i = 0; i < n; ++i)
         {
-            const float fraction = static_cast<float>(i) / static_cast<float>(n - 1);
-            out.emplace_back(fraction * width, y(next()));
+            const float v = next();
+            if (i < first)
+                continue;
+            const float fraction = i == 0 ? 0.0f : static_cast<float>(i) / static_cast<float>(n - 1);
+            out.emplace_back(fraction * width, y(v));
         }
         return;
     }
@@ -60,6 +65,8 @@ void BuildFrom(Source& next, int n, double width, double height, CChartTrace::CP
     for (int c = 0; c < columns; ++c)
     {
         const int end = std::min(static_cast<int>(std::floor((c + 1) * r)), n);
+        for (; j < end && j < first; ++j)
+            next();
         if (j >= end)
             continue;
         float hi = next();
@@ -144,7 +151,7 @@ std::vector<float>& OnlineScratch()
 }   // namespace
 
 void CChartTrace::BuildOnlineTrace(const CDisplayChannel& channel, int start, int n, int ringLength, double width,
-                                   double height, CPoints& out)
+                                   double height, CPoints& out, int first)
 {
     if (ringLength <= 0)
     {
@@ -159,15 +166,17 @@ void CChartTrace::BuildOnlineTrace(const CDisplayChannel& channel, int start, in
         // The usual case: the raw window, scaled only where a column's extreme may change.
         int i = 0;
         auto next = [&]() { return values[static_cast<size_t>(i++)]; };
-        BuildFrom<true>(next, n, width, height, out, scale);
+        BuildFrom<true>(next, n, width, height, out, scale, first);
         return;
     }
     channel.ReadOnlineNormalizedValues(start, n, ringLength, values);
-    BuildTrace(values.data(), n, width, height, out);
+    int i = 0;
+    auto next = [&]() { return values[static_cast<size_t>(i++)]; };
+    BuildFrom(next, n, width, height, out, CIdentity{}, first);
 }
 
 void CChartTrace::BuildOnlineOverlay(const CDisplayChannel& overlay, int start, int n, int ringLength, double top,
-                                     double bottom, double width, double height, CPoints& out)
+                                     double bottom, double width, double height, CPoints& out, int first)
 {
     const CLinearScale scale{bottom, top - bottom};
     if (ringLength <= 0 || scale.height == 0.0 || !std::isfinite(scale.height))
@@ -181,12 +190,12 @@ void CChartTrace::BuildOnlineOverlay(const CDisplayChannel& overlay, int start, 
     {
         int i = 0;
         auto next = [&]() { return values[static_cast<size_t>(i++)]; };
-        BuildFrom<true>(next, n, width, height, out, scale);
+        BuildFrom<true>(next, n, width, height, out, scale, first);
         return;
     }
-    for (float& v : values)
-        v = scale(v);
-    BuildTrace(values.data(), n, width, height, out);
+    int i = 0;
+    auto next = [&]() { return scale(values[static_cast<size_t>(i++)]); };
+    BuildFrom(next, n, width, height, out, CIdentity{}, first);
 }
 
 void CChartTrace::BuildColumnSpans(const CPoints& points, double halfWidth, CSpans& spans)

@@ -11,6 +11,25 @@
 
 class CDisplayChannel;
 
+// While it lives, whatever is drawn on the context stays inside the chart's own
+// rectangle: a trace beyond its range ends at the chart's edge whatever the
+// context is drawn into.
+class CTraceClip
+{
+public:
+    CTraceClip(wxGraphicsContext& gc, double width, double height) : m_gc(gc)
+    {
+        m_gc.PushState();
+        m_gc.Clip(0.0, 0.0, width, height);
+    }
+    ~CTraceClip() { m_gc.PopState(); }
+    CTraceClip(const CTraceClip&) = delete;
+    CTraceClip& operator=(const CTraceClip&) = delete;
+
+private:
+    wxGraphicsContext& m_gc;
+};
+
 class CChartTrace
 {
 public:
@@ -26,8 +45,10 @@ public:
 
     // The online window of the channel: n samples from ring position `start` of a
     // ring of `ringLength` samples (wrapping to 0), evenly spread over the width.
+    // Samples before the window's `first` get no points (the others keep their
+    // places): they do not belong to the run being shown.
     static void BuildOnlineTrace(const CDisplayChannel& channel, int start, int n, int ringLength, double width,
-                                 double height, CPoints& out);
+                                 double height, CPoints& out, int first = 0);
     // Draws points made by the builders above in the colour and pen width. A
     // decimated trace (two points per pixel column) is filled as one band of
     // columns, each covering its extremes and the step to the next column; the
@@ -75,5 +96,5 @@ public:
     // The same window of an overlay channel, its raw values scaled into the range
     // top..bottom of the channel it lies over.
     static void BuildOnlineOverlay(const CDisplayChannel& overlay, int start, int n, int ringLength, double top,
-                                   double bottom, double width, double height, CPoints& out);
+                                   double bottom, double width, double height, CPoints& out, int first = 0);
 };

@@ -97,6 +97,7 @@ void CkymBaseChart::SetDataSeries(const std::vector<std::deque<float>*>& series,
 void CkymBaseChart::SetDisplayChannel(CDisplayChannel* channel, const std::vector<int>* markerPoints)
 {
     m_channel = channel;
+    m_channel_generation = DisplayState().m_channel_generation;
     m_marker_points = markerPoints;
     m_data = nullptr;
     if (channel)
@@ -118,6 +119,7 @@ void CkymBaseChart::SetDisplayChannels(CDisplayChannel* channel, CDisplayChannel
 {
     m_channel = channel;
     m_channel2 = overlay;
+    m_channel_generation = DisplayState().m_channel_generation;
     if (channel && channel->HasValidSettings())
     {
         m_trace_colour = channel->GetColour();
@@ -143,7 +145,22 @@ void CkymBaseChart::SetTraceColours(const wxColour& trace, const wxColour& rows)
 
 bool CkymBaseChart::HasValidChannel() const
 {
-    return m_channel && m_channel->HasValidSettings();
+    return m_channel && !ChannelsReplaced() && m_channel->HasValidSettings();
+}
+
+bool CkymBaseChart::ChannelsReplaced() const
+{
+    return m_binds_module_channels && m_channel_generation != DisplayState().m_channel_generation;
+}
+
+void CkymBaseChart::ForgetReplacedChannels()
+{
+    if (!ChannelsReplaced())
+        return;
+    m_channel = nullptr;
+    m_channel2 = nullptr;
+    m_channel_generation = DisplayState().m_channel_generation;
+    m_changed |= CHANGED_DATA | CHANGED_BACKGROUND;
 }
 
 // ---- Cursors ----
@@ -372,6 +389,7 @@ void CkymBaseChart::RenderInto(wxBitmap& bitmap)
 
 void CkymBaseChart::RenderWith(wxGraphicsContext& gc)
 {
+    ForgetReplacedChannels();
     gc.SetPen(*wxTRANSPARENT_PEN);
     gc.SetBrush(*wxWHITE_BRUSH);
     gc.DrawRectangle(0, 0, m_width, m_height);

@@ -152,7 +152,13 @@ public:
     const ChartPointList& GetPolygon() const { return m_polygon; }
     const wxColour& GetTraceColour() const { return m_trace_colour; }
     const std::vector<wxColour>& GetSeriesColours() const { return m_series_colours; }
-    CDisplayChannel* GetDisplayChannel() const { return m_channel; }
+    // Null also once the data module has replaced the channels the chart was
+    // given (see SetBindsModuleChannels).
+    CDisplayChannel* GetDisplayChannel() const { return ChannelsReplaced() ? nullptr : m_channel; }
+    // The chart is given the data module's own display channels, which a
+    // rebuild of them frees: from then on it shows none until it is given
+    // channels again.
+    void SetBindsModuleChannels(bool binds) { m_binds_module_channels = binds; }
     // Handles a new client size as the size event does (tests call it directly).
     void ApplySize(int width, int height);
 
@@ -181,6 +187,10 @@ protected:
     // Queues a chart event with the chart's id on the chart itself.
     void PostChartEvent(wxEventType type);
     bool HasValidChannel() const;
+    // Whether the data module has rebuilt the channels given to a chart bound to them.
+    bool ChannelsReplaced() const;
+    // Drops channels the data module has replaced (the chart then draws none).
+    virtual void ForgetReplacedChannels();
     double Y(double v) const { return m_height - v * m_height; }
     // Pens and brushes from the toolkit's shared lists.
     static wxPen SharedPen(const wxColour& colour, int width);
@@ -255,6 +265,8 @@ protected:
     int m_drag_x = -1;
     CDisplayChannel* m_channel = nullptr;
     CDisplayChannel* m_channel2 = nullptr;
+    bool m_binds_module_channels = false;
+    uint32_t m_channel_generation = 0;   // the data module's rebuild the channels came from
     unsigned m_changed = 0;
     // Update region of the paint in progress; empty outside a paint.
     wxRegion m_update_region;

@@ -43,6 +43,7 @@ void CkymBaseChart::PanWithPointer(int x, int previousX)
 
 void CkymBaseChart::OnMouse(wxMouseEvent& event)
 {
+    ForgetReplacedChannels();
     HandleMouse(event);
 }
 

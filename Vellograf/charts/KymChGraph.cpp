@@ -174,11 +174,13 @@ void CkymChGraph::DrawTrace(wxGraphicsContext& gc)
     if (n <= 0 || !m_channel)
         return;
     CChartTrace::CPoints points;
-    CChartTrace::BuildDisplayTrace(*m_channel, n, m_width, m_height, points);
-    CChartTrace::Draw(gc, points, n > m_width, m_trace_colour, SharedSettings().m_graph_line_width);
-    DrawOverlayStored(gc, n);
-    if (!s_value_grid)
-        gc.DrawText(m_channel->GetTitle(), 0, 0);
+    {
+        CTraceClip clip(gc, m_width, m_height);
+        CChartTrace::BuildDisplayTrace(*m_channel, n, m_width, m_height, points);
+        CChartTrace::Draw(gc, points, n > m_width, m_trace_colour, SharedSettings().m_graph_line_width);
+        DrawOverlayStored(gc, n);
+    }
+    DrawTitle(gc);
 }
 
 void CkymChGraph::DrawOnlineTrace(wxGraphicsContext& gc)
@@ -194,16 +196,37 @@ void CkymChGraph::DrawOnlineTrace(wxGraphicsContext& gc)
     if (window.m_size <= 0)
         return;
     const int count = std::min(n, static_cast<int>(window.m_size));
+    const int first = window.FirstFilled(count);
     const int width = SharedSettings().m_graph_line_width;
     CChartTrace::CPoints points;
-    CChartTrace::BuildOnlineTrace(*m_channel, window.m_start, count, window.m_size, m_width, m_height, points);
-    CChartTrace::Draw(gc, points, count > m_width, m_trace_colour, width);
-    if (m_channel2)
     {
-        CChartTrace::BuildOnlineOverlay(*m_channel2, window.m_start, count, window.m_size, m_channel->GetYMax(),
-                                        m_channel->GetYMin(), m_width, m_height, points);
-        CChartTrace::Draw(gc, points, count > m_width, m_channel2->GetColour(), width);
+        CTraceClip clip(gc, m_width, m_height);
+        CChartTrace::BuildOnlineTrace(*m_channel, window.m_start, count, window.m_size, m_width, m_height, points,
+                                      first);
+        CChartTrace::Draw(gc, points, count > m_width, m_trace_colour, width);
+        if (m_channel2)
+        {
+            CChartTrace::BuildOnlineOverlay(*m_channel2, window.m_start, count, window.m_size, m_channel->GetYMax(),
+                                            m_channel->GetYMin(), m_width, m_height, points, first);
+            CChartTrace::Draw(gc, points, count > m_width, m_channel2->GetColour(), width);
+        }
     }
+    DrawTitle(gc);
+}
+
+void CkymChGraph::DrawTitle(wxGraphicsContext& gc)
+{
+    if (!s_value_grid && m_channel)
+        gc.DrawText(m_channel->GetTitle(), 0, 0);
+}
+
+void CkymChGraph::ShowCursorsAt(int first, int second)
+{
+    const CDisplayState& state = DisplayState();
+    m_own_cursors = true;
+    m_own_for_first = state.m_cursor1;
+    m_own_for_second = state.m_cursor2;
+    SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
 }
 
 void CkymChGraph::DrawCursors(wxGraphicsContext& gc)
@@ -218,10 +241,13 @@ void CkymChGraph::DrawCursors(wxGraphicsContext& gc)
     {
         const CDisplaySettings& settings = SharedSettings();
         gc.SetPen(SharedPen(settings.m_cursor_colour, settings.m_cursor_width));
-        FollowSharedCursors(n);
-        DrawCursorLine(gc, m_cursor_frac[0], state.m_cursor1);
+        if (m_own_cursors && (state.m_cursor1 != m_own_for_first || state.m_cursor2 != m_own_for_second))
+            m_own_cursors = false;
+        if (!m_own_cursors)
+            FollowSharedCursors(n);
+        DrawCursorLine(gc, m_cursor_frac[0], static_cast<int>(m_cursor_pos[0]));
         if (count == 2)
-            DrawCursorLine(gc, m_cursor_frac[1], state.m_cursor2);
+            DrawCursorLine(gc, m_cursor_frac[1], static_cast<int>(m_cursor_pos[1]));
     }
     if (s_media_line)
     {

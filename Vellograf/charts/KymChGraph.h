@@ -18,6 +18,11 @@ public:
     void DrawBackground(wxGraphicsContext& gc) override;
     void DrawData(wxGraphicsContext& gc) override;
     void DrawCursors(wxGraphicsContext& gc) override;
+    // Shows the two cursors at these point indexes without moving the shared pair
+    // (a host's own view of the selection); the graph follows the shared pair again
+    // as soon as that moves.
+    void ShowCursorsAt(int first, int second);
+    bool ShowsOwnCursors() const { return m_own_cursors; }
     virtual void DrawOnlineTrace(wxGraphicsContext& gc);
     virtual void DrawTrace(wxGraphicsContext& gc);
 
@@ -27,6 +32,9 @@ public:
 
 protected:
     void DrawCursorLine(wxGraphicsContext& gc, float fraction, int position);
+    // The channel's title at the top left, live as offline (not while the value
+    // grid shows it).
+    void DrawTitle(wxGraphicsContext& gc);
     void RebuildBackground();
     // Background colour and grid, drawn into any context.
     void PaintBackground(wxGraphicsContext& gc);
@@ -42,4 +50,8 @@ protected:
     wxGraphicsBitmap m_background_converted;
     int m_trace_builds = 0;
     int m_background_builds = 0;
+    // Set by ShowCursorsAt, with the shared pair it was shown against.
+    bool m_own_cursors = false;
+    int m_own_for_first = -1;
+    int m_own_for_second = -1;
 };

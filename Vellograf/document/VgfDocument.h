@@ -5,7 +5,6 @@
 #include "datamodule/DataModule.h"
 #include "document/DocumentContainer.h"
 #include "mainwin/MainWinChView.h"
-#include "data/TextColumnsFile.h"
 #include "data/TextImportParameters.h"
 #include "metabolic/Subject.h"
 #include "platform/FolderLock.h"
@@ -516,21 +515,16 @@ public:
     // tried once more after writing the settings anew. The result of the last
     // LoadFile (0 on success).
     int NewFile(bool saveCurrentSettings);
-    // Sets up the channels from the parameters and appends the file they name as
-    // a new block. The whole file is read and checked before anything changes:
-    // a missing, empty, binary or malformed file, or counts out of bounds, give
-    // vgf::ERR_OPEN_FILE_READ with the text in GetLastFileError (shown), and the
-    // open document stays as it was. 0 after the import.
+    // Sets up the channels from the parameters (titles, units, the block rate) and
+    // has the data module import the file they name: as new blocks, or as further
+    // channels of the last block in the append-channels mode. A missing, unreadable
+    // or binary file, no column, titles or units missing, rates below 1 or more
+    // columns than channels left are refused before anything changes; a failed
+    // import puts the settings back. Then the code with the text in
+    // GetLastFileError (shown); 0 after the import.
     int Import(CTextImportParameters parameters);
     // The parameters of the last import (saved with the document).
     CTextImportParameters& GetTextImportParameters() { return m_text_import; }
-    // The current view's chart channels as text, one row per sample of the blocks in
-    // the displayed range (whole document unless displayedRangeOnly), written
-    // atomically. A name whose extension contains "kymdata" writes nothing and
-    // gives 0 (ExportDataFile writes data files). 0, vgf::ERR_NO_CHANNELS_SELECTED,
-    // vgf::ERR_NO_DATA_RECORDED or vgf::ERR_OPEN_FILE_WRITE (the old file stays).
-    // blockCount: blocks written. The options are reserved for the export dialog.
-    int Export(const wxString& path, int* blockCount, bool displayedRangeOnly, int options = 0);
     // File > Import and File > Export (VgfDocumentImportExport.cpp).
     // Appends an EDF or BDF recording as a new block and takes its channels into the
     // settings. 0; otherwise the code, with the reason in GetLastFileError, and the
@@ -546,9 +540,13 @@ public:
     int ExportRecording(const wxString& path, int* blockCount, bool displayedRangeOnly,
                         const ExportParameters& options);
     // The sweeps of a scope recording (selection: sweep numbers from 0, empty for
-    // all) over the displayed span of each sweep, one column group per sweep.
-    // count: sweeps written. Results as Export.
-    int ExportScopeData(const wxString& path, int* count, const std::vector<int>& selection, int options = 0);
+    // all) over the displayed span of each sweep, through the data module's scope
+    // export (one file per sweep for tables). count: sweeps written. 0,
+    // vgf::ERR_NO_CHANNELS_SELECTED, vgf::ERR_NO_DATA_RECORDED (no sweep chosen) or
+    // the data module's code.
+    int ExportScopeData(const wxString& path, int* count, const std::vector<int>& selection);
+    int ExportScopeData(const wxString& path, int* count, const std::vector<int>& selection,
+                        const ExportParameters& options);
     // Hands the settings to the data module and applies them; keepDisplayTime
     // makes the present display width the preferred one.
     void SetAcquisitionSettings(const CAcquisitionSettings& settings, bool keepDisplayTime, bool applyFlag);
@@ -590,9 +588,6 @@ public:
 
 private:
     std::vector<CDisplayChannel*> CollectExportChannels();
-    // Writes the exported columns atomically; the count of blocks or sweeps goes to count.
-    int WriteExportColumns(const wxString& path, const std::vector<CTextColumnsFile::Column>& columns, int written,
-                           int* count);
     CTextImportParameters m_text_import;
     wxString m_file_path;
     ScriptEditor m_script_editor;

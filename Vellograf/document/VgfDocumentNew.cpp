@@ -1,17 +1,21 @@
-// New document, text import, exports and the hand-over of acquisition settings.
+// New document, text import, the scope export and the hand-over of acquisition settings.
 #include "document/VgfDocument.h"
 
-#include "data/TextColumnsFile.h"
+#include "data/ExportParameters.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
 #include "mainwin/MainWinChView.h"
 
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 int CVgfDocument::NewFile(bool saveCurrentSettings)
 {
@@ -34,42 +38,98 @@ int CVgfDocument::NewFile(bool saveCurrentSettings)
     return result;
 }
 
+namespace
+{
+// The head of a file read to tell a text file from another kind.
+constexpr size_t TEXT_CHECK_BYTES = 65536;
+
+// Empty when the file can be read and looks like text (no NUL byte in its head);
+// otherwise why not.
+wxString TextFileProblem(const wxString& path)
+{
+    wxFFile file;
+    {
+        wxLogNull quiet; // said below, in the user's words
+        if (!wxFileName::IsFileReadable(path) || !file.Open(path, "rb"))
+            return _("the file cannot be opened for reading.");
+    }
+    std::vector<char> head(TEXT_CHECK_BYTES);
+    const size_t read = file.Read(head.data(), head.size());
+    if (file.Error())
+        return _("the file cannot be read.");
+    if (std::find(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(read), '\0') !=
+        head.begin() + static_cast<std::ptrdiff_t>(read))
+        return _("the file is not a text file.");
+    return {};
+}
+
+// What a failed import of the data module means to the user.
+wxString TextImportProblem(int code)
+{
+    switch (code)
+    {
+    case vgf::ERR_NO_DATA_RECORDED:
+        return _("the file holds no data line after the header lines.");
+    case vgf::ERR_OPEN_FILE_READ:
+        return _("the file cannot be opened for reading.");
+    case vgf::ERR_CHANNEL_INFO_UNAVAILABLE:
+        return _("the file's columns do not fit into the channels left.");
+    case vgf::ERR_NO_SAMPLING_RATE:
+        return _("the sampling rates must be at least 1 sample per second.");
+    default:
+        return GetErrorText(code);
+    }
+}
+} // namespace
+
 int CVgfDocument::Import(CTextImportParameters parameters)
 {
     wxBusyCursor busy;
     m_last_file_error.clear();
-    // Everything is read and checked before the document changes.
-    std::vector<std::vector<double>> columns;
-    wxString error;
+    const wxString name = parameters.m_file_name;
+    auto refuse = [&](int code, const wxString& why) {
+        return FailFile(code, _("Import File") + ": " + name + "\n" + why);
+    };
     if (m_data_module.IsAcquiring())
         return FailFile(vgf::ERR_RECORDING_MUST_STOP, _("Stop the recording before importing a file."));
-    if (CTextColumnsFile::Read(parameters.m_file_name, parameters, columns, error) != vgf::RESULT_OK)
-        return FailFile(vgf::ERR_OPEN_FILE_READ, _("Import File") + ": " + parameters.m_file_name + "\n" + error);
+    if (const wxString problem = TextFileProblem(name); !problem.empty())
+        return refuse(vgf::ERR_OPEN_FILE_READ, problem);
     const int32_t count = parameters.m_channel_count;
+    if (count < 1)
+        return refuse(vgf::ERR_NO_CHANNELS_SELECTED, _("there is no column to import."));
     if (parameters.m_titles.size() < static_cast<size_t>(count) || parameters.m_units.size() < static_cast<size_t>(count))
-        return FailFile(vgf::ERR_OPEN_FILE_READ, _("Import File") + ": " + _("a title and a unit are needed for every column."));
+        return refuse(vgf::ERR_OPEN_FILE_READ, _("a title and a unit are needed for every column."));
     const double rate = static_cast<double>(parameters.m_standard_speed);
-    if (!(rate > 0.0) || !std::isfinite(rate))
-        return FailFile(vgf::ERR_NO_SAMPLING_RATE, _("Import File") + ": " + _("the sampling rate must be above 0."));
+    if (!(rate >= 1.0) || !std::isfinite(rate) || !(parameters.m_file_rate >= 1.0f) ||
+        !std::isfinite(parameters.m_file_rate))
+        return refuse(vgf::ERR_NO_SAMPLING_RATE, TextImportProblem(vgf::ERR_NO_SAMPLING_RATE));
 
-    CAcquisitionSettings copy = m_data_module.GetAcquisitionSettings();
+    // The settings before the import come back when it fails.
+    const CAcquisitionSettings before = m_data_module.GetAcquisitionSettings();
+    CAcquisitionSettings copy = before;
     std::vector<CChannelUnitsSettings>& channels = copy.GetAnalogUnitsSettings();
     int channelCount = static_cast<int>(channels.size());
+    // Columns join the last block after its channels; with no block the file is one.
+    const bool append = parameters.m_load_mode == CTextImportParameters::LOAD_APPEND_CHANNELS &&
+                        !m_data_module.GetBlockList().empty();
     int first = 0;
-    if (parameters.m_load_mode == CTextImportParameters::LOAD_APPEND_CHANNELS)
+    if (append)
     {
-        for (int i = channelCount - 1; i >= 0; --i)
+        for (int i = std::min(channelCount, 64) - 1; i >= 0; --i)
             if (!channels[static_cast<size_t>(i)].IsOff())
             {
                 first = i + 1;
                 break;
             }
-        parameters.m_first_channel = first;
+        // A channel switched off since the block was recorded still holds its data there.
+        for (const CDataChannel& channel : m_data_module.GetBlockList().back().GetAnalogChannels())
+            first = std::max(first, channel.GetChannelIndex() + 1);
     }
+    parameters.m_first_channel = first;
     const int end = first + count;
-    // A document without a recorder has no channel table yet: the file's
-    // columns make it, up to the number of analog inputs a document can hold.
-    if (end > channelCount && end <= static_cast<int>(CAcquisitionSettings::MAX_ANALOG_INPUTS))
+    // The file's columns are channels of the document whatever recorder is connected:
+    // the channel table grows to hold them, up to the analog inputs a document can hold.
+    if (end > channelCount && end <= 64)
     {
         channels.resize(static_cast<size_t>(end));
         for (int i = channelCount; i < end; ++i)
@@ -77,26 +137,14 @@ int CVgfDocument::Import(CTextImportParameters parameters)
         channelCount = end;
         copy.m_num_analog_inputs = std::max<int32_t>(copy.m_num_analog_inputs, end);
     }
-    if (end > channelCount)
-        return FailFile(vgf::ERR_OPEN_FILE_READ,
-                        _("Import File") + ": " +
-                            wxString::Format(_("the file's %d columns do not fit into the %d channels left."),
-                                             static_cast<int>(count), channelCount - first));
-    // Appending columns to the present block needs as many rows as it has samples.
-    COnlineBlock* target = nullptr;
-    const int32_t rows = static_cast<int32_t>(columns[0].size());
-    if (parameters.m_load_mode == CTextImportParameters::LOAD_APPEND_CHANNELS && !m_data_module.GetBlockList().empty())
-    {
-        target = &m_data_module.GetBlockList().back();
-        if (target->GetPointCount() != rows)
-            return FailFile(vgf::ERR_OPEN_FILE_READ,
-                            _("Import File") + ": " +
-                                wxString::Format(_("the file has %d rows, the block %d samples."), static_cast<int>(rows),
-                                                 static_cast<int>(target->GetPointCount())));
-    }
+    if (end > channelCount || end > 64)
+        return refuse(vgf::ERR_CHANNEL_INFO_UNAVAILABLE,
+                      wxString::Format(_("the file's %d columns do not fit into the %d channels left."),
+                                       static_cast<int>(count), std::max(0, std::min(channelCount, 64) - first)));
 
-    m_text_import = parameters;
-    copy.m_speed = rate;
+    // An added column keeps the rate of the block it joins.
+    if (!append)
+        copy.m_speed = rate;
     copy.m_displayed.reset();
     for (int i = first; i < channelCount; ++i)
     {
@@ -115,46 +163,18 @@ int CVgfDocument::Import(CTextImportParameters parameters)
         }
     }
     copy.UpdateChannelMasks(false);
+    const CTextImportParameters previous = m_text_import;
+    m_text_import = parameters;
     SetAcquisitionSettings(copy, false, true);
 
-    // The samples become the files of a block folder, as a recording leaves them.
-    const wxString folderRoot = m_data_module.GetBlockFilesFolder();
-    if (target == nullptr)
-    {
-        CBlock block;
-        m_data_module.GetBlockList().emplace_back(block);
-        target = &m_data_module.GetBlockList().back();
-        target->SetBlockNumber(static_cast<int32_t>(m_data_module.GetBlockList().size()) - 1);
-        target->SetWorkingFolder(wxFileName(folderRoot, wxString::Format("blk%d", target->GetBlockNumber())).GetFullPath());
-        target->GetAcquisitionSettings() = m_data_module.GetAcquisitionSettings();
-        target->SetStartTime();
-    }
-    else
-    {
-        const wxDateTime start = target->GetStartTime();
-        target->GetAcquisitionSettings() = m_data_module.GetAcquisitionSettings();
-        target->GetAcquisitionSettings().m_start_time = start;
-    }
-    wxFileName::Mkdir(target->GetWorkingFolder(), 0777, wxPATH_MKDIR_FULL);
-    target->CreateChannels();
-    int result = vgf::RESULT_OK;
-    for (int i = first; i < end && result == vgf::RESULT_OK; ++i)
-    {
-        CDataChannel* channel = target->FindDataChannel(i);
-        if (channel == nullptr)
-            continue;
-        channel->ClearData();
-        const std::vector<double>& values = columns[static_cast<size_t>(i - first)];
-        channel->AppendValues(values.data(), static_cast<int>(values.size()));
-        result = channel->WriteChannelFile(target->GetWorkingFolder(), false);
-    }
-    if (result == vgf::RESULT_OK)
-        result = target->ReadDataFiles(target->GetWorkingFolder());
-    target->SetPointCount(rows);
-    m_data_module.UpdateTimeAxis();
-    m_data_module.WriteAuditTrail(0, _("Import File") + ": " + parameters.m_file_name);
+    const int result = m_data_module.ImportTextFile(parameters);
     if (result != vgf::RESULT_OK)
-        return FailFile(result, _("Import File") + ": " + _("the imported samples could not be stored."));
+    {
+        m_text_import = previous;
+        SetAcquisitionSettings(before, false, true);
+        return refuse(result, TextImportProblem(result));
+    }
+    m_data_module.WriteAuditTrail(0, _("Import File") + ": " + name);
     return vgf::RESULT_OK;
 }
 
@@ -172,89 +192,13 @@ std::vector<CDisplayChannel*> CVgfDocument::CollectExportChannels()
     return channels;
 }
 
-namespace
+int CVgfDocument::ExportScopeData(const wxString& path, int* count, const std::vector<int>& selection)
 {
-bool IsDataFileName(const wxString& path)
-{
-    return wxFileName(path).GetExt().Lower().Contains("kymdata");
+    return ExportScopeData(path, count, selection, ExportParameters());
 }
 
-// The samples of one block's channel between two axis times.
-CTextColumnsFile::Column TakeColumn(COnlineBlock& block, const CDisplayChannel& display, double from, double to)
-{
-    CTextColumnsFile::Column column;
-    column.title = display.GetTitle();
-    column.units = display.GetUnitsText();
-    const double rate = block.GetRate();
-    column.rate = rate;
-    const CDataChannel* channel = block.FindDataChannel(display.GetChannelIndex());
-    if (channel == nullptr || rate <= 0.0)
-        return column;
-    const int count = channel->GetSampleCount();
-    const int begin = std::clamp(static_cast<int>(std::ceil(from * rate - 1e-9)), 0, count);
-    const int finish = std::clamp(static_cast<int>(std::ceil(to * rate - 1e-9)), begin, count);
-    column.start = begin / rate;
-    column.values.reserve(static_cast<size_t>(finish - begin));
-    for (int i = begin; i < finish; ++i)
-        column.values.push_back(channel->GetSample(i));
-    return column;
-}
-} // namespace
-
-int CVgfDocument::Export(const wxString& path, int* blockCount, bool displayedRangeOnly, int /*options*/)
-{
-    wxBusyCursor busy;
-    if (blockCount != nullptr)
-        *blockCount = 0;
-    const std::vector<CDisplayChannel*> channels = CollectExportChannels();
-    double start = GetDisplayStartTime();
-    double width = m_dspl_time;
-    if (!displayedRangeOnly)
-    {
-        start = 0.0;
-        width = -1.0;
-    }
-    if (IsDataFileName(path))
-        return vgf::RESULT_OK;
-    if (channels.empty())
-        return vgf::ERR_NO_CHANNELS_SELECTED;
-    const double end = width < 0.0 ? m_data_module.GetTotalTime() : start + width;
-    std::vector<CTextColumnsFile::Column> columns;
-    double blockStart = 0.0;
-    int written = 0;
-    for (COnlineBlock& block : m_data_module.GetBlockList())
-    {
-        const double rate = block.GetRate();
-        const double duration = rate > 0.0 ? block.GetPointCount() / rate : 0.0;
-        const double from = std::max(start, blockStart) - blockStart;
-        const double to = std::min(end, blockStart + duration) - blockStart;
-        blockStart += duration;
-        if (to <= from)
-            continue;
-        for (const CDisplayChannel* display : channels)
-        {
-            CTextColumnsFile::Column column = TakeColumn(block, *display, from, to);
-            column.title = wxString::Format("%s (%s)", column.title, block.GetTitle());
-            columns.push_back(std::move(column));
-        }
-        ++written;
-    }
-    return WriteExportColumns(path, columns, written, blockCount);
-}
-
-int CVgfDocument::WriteExportColumns(const wxString& path, const std::vector<CTextColumnsFile::Column>& columns,
-                                     int written, int* count)
-{
-    if (written == 0)
-        return vgf::ERR_NO_DATA_RECORDED;
-    if (!SaveAtomically(path, [&](wxOutputStream& out) { return CTextColumnsFile::Write(out, columns); }))
-        return vgf::ERR_OPEN_FILE_WRITE;
-    if (count != nullptr)
-        *count = written;
-    return vgf::RESULT_OK;
-}
-
-int CVgfDocument::ExportScopeData(const wxString& path, int* count, const std::vector<int>& selection, int /*options*/)
+int CVgfDocument::ExportScopeData(const wxString& path, int* count, const std::vector<int>& selection,
+                                  const ExportParameters& options)
 {
     wxBusyCursor busy;
     if (count != nullptr)
@@ -262,29 +206,24 @@ int CVgfDocument::ExportScopeData(const wxString& path, int* count, const std::v
     const std::vector<CDisplayChannel*> channels = CollectExportChannels();
     if (channels.empty())
         return vgf::ERR_NO_CHANNELS_SELECTED;
-    // Each sweep is a block; the span shown is taken from each one.
-    const double from = std::max(0.0, m_start_time_in_blk);
+    // Each block is a sweep; the data module takes one flag per block.
+    const size_t blocks = m_data_module.GetBlockList().size();
+    std::vector<int> chosen(blocks, selection.empty() ? 1 : 0);
+    for (const int number : selection)
+        if (number >= 0 && static_cast<size_t>(number) < blocks)
+            chosen[static_cast<size_t>(number)] = 1;
+    // The span shown is taken from each sweep.
     const double width = m_dspl_time > 0.0 ? m_dspl_time : -1.0;
-    std::vector<CTextColumnsFile::Column> columns;
-    int sweep = 0;
     int written = 0;
-    for (COnlineBlock& block : m_data_module.GetBlockList())
-    {
-        const int number = sweep++;
-        if (!selection.empty() && std::find(selection.begin(), selection.end(), number) == selection.end())
-            continue;
-        const double rate = block.GetRate();
-        const double duration = rate > 0.0 ? block.GetPointCount() / rate : 0.0;
-        const double to = width < 0.0 ? duration : std::min(duration, from + width);
-        for (const CDisplayChannel* display : channels)
-        {
-            CTextColumnsFile::Column column = TakeColumn(block, *display, from, to);
-            column.title = wxString::Format("%s (%s %d)", column.title, _("Sweep"), number + 1);
-            columns.push_back(std::move(column));
-        }
-        ++written;
-    }
-    return WriteExportColumns(path, columns, written, count);
+    const int result = m_data_module.ExportScopeData(path, written, channels, std::max(0.0, m_start_time_in_blk), width,
+                                                     chosen, options);
+    if (result != vgf::RESULT_OK)
+        return result;
+    if (written == 0)
+        return vgf::ERR_NO_DATA_RECORDED;
+    if (count != nullptr)
+        *count = written;
+    return vgf::RESULT_OK;
 }
 
 void CVgfDocument::SetAcquisitionSettings(const CAcquisitionSettings& settings, bool keepDisplayTime, bool applyFlag)

@@ -61,6 +61,45 @@ public:
 private:
     wxWindow* m_frame;
 };
+
+// The files, by name or by whole path, separated by commas.
+wxString JoinedFiles(const std::vector<wxString>& files, bool namesOnly)
+{
+    wxString text;
+    for (const wxString& file : files)
+        text += (text.empty() ? wxString() : wxString(", ")) + (namesOnly ? wxFileName(file).GetFullName() : file);
+    return text;
+}
+
+// The files an export wrote, by name: all of them when few, else the first and the last.
+wxString WrittenFilesText(const std::vector<wxString>& files)
+{
+    if (files.size() <= 3)
+        return JoinedFiles(files, true);
+    return wxString::Format(_("%s ... %s (%zu files)"), wxFileName(files.front()).GetFullName(),
+                            wxFileName(files.back()).GetFullName(), files.size());
+}
+
+// The status line names the files the export really wrote; what the user must know
+// about them (zeros filling a record) is shown, and an export that wrote nothing says so.
+void ShowExportReport(wxFrame* frame, const ExportReport& report, const wxString& path, int blocks)
+{
+    if (report.files.empty())
+    {
+        frame->SetStatusText(wxString(), 0);
+        wxLogWarning(_("Nothing was exported to %s: there were no samples to write."), path);
+        return;
+    }
+    frame->SetStatusText(
+        wxString::Format(_("Exported to %s (blocks: %d)"), WrittenFilesText(report.files), blocks), 0);
+    if (!report.notes.empty())
+    {
+        wxString notes;
+        for (const wxString& note : report.notes)
+            notes += (notes.empty() ? wxString() : wxString("\n\n")) + note;
+        wxLogMessage("%s", notes);
+    }
+}
 } // namespace
 
 int IFileCommandUi::AskImportQuestion(wxWindow* parent, const wxString& message, const wxString& caption, long style)
@@ -199,7 +238,10 @@ void CMainFrame::OnExportCommand(wxCommandEvent&)
         return;
     wxLogMessage("%s", _("Data Exported."));
     if (IsDiagnosticLogOn())
-        WriteDiagnosticLog(wxT("Data Exported.") + path + wxT("\n"));
+    {
+        const std::vector<wxString>& files = m_doc->GetDataModule().GetLastExportReport().files;
+        WriteDiagnosticLog(wxT("Data Exported.") + JoinedFiles(files, false) + wxT("\n"));
+    }
 }
 
 int CMainFrame::ExportRecordingWithOptions(const wxString& path, bool displayedOnly, const ExportParameters& options)
@@ -209,7 +251,7 @@ int CMainFrame::ExportRecordingWithOptions(const wxString& path, bool displayedO
     if (result != vgf::RESULT_OK)
         wxLogError("%s", m_doc->GetLastFileError());
     else
-        SetStatusText(wxString::Format(_("Exported to %s (blocks: %d)"), wxFileName(path).GetFullName(), blocks), 0);
+        ShowExportReport(this, m_doc->GetDataModule().GetLastExportReport(), path, blocks);
     return result;
 }
 
@@ -309,7 +351,7 @@ int CMainFrame::ExportFile(const wxString& path)
         wxLogError("%s", m_doc->GetLastFileError());
         return result;
     }
-    SetStatusText(wxString::Format(_("Exported to %s (blocks: %d)"), wxFileName(path).GetFullName(), blocks), 0);
+    ShowExportReport(this, m_doc->GetDataModule().GetLastExportReport(), path, blocks);
     return result;
 }
 

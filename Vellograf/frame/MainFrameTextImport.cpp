@@ -72,7 +72,8 @@ int CMainFrame::ImportTextFile(const wxString& path)
     m_settings_name.clear();
     m_settings_path.clear();
 
-    // The document checks the whole file before it changes: a failure leaves it as it was.
+    // The document refuses a file it cannot import before it changes, and puts its
+    // settings back when the import fails: the open document stays as it was.
     const int result = m_doc->Import(parameters);
     if (result != vgf::RESULT_OK)
     {

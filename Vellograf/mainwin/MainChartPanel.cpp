@@ -4,6 +4,7 @@
 #include "app/VellografApp.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
+#include "charts/AxisPanel.h"
 #include "charts/KymChGraph.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
@@ -67,6 +68,7 @@ void CMainChartPanel::Init()
 {
     m_sash.fill(nullptr);
     m_charts.fill(nullptr);
+    m_axes.fill(nullptr);
     m_heights.fill(INITIAL_SLOT_HEIGHT);
     m_created = 0;
     BindArtifactCommands();
@@ -86,6 +88,7 @@ void CMainChartPanel::CreateSlot(int slot)
                                         wxSW_3D | wxCLIP_CHILDREN, wxT("layoutWindow"));
     sash->SetSashVisible(wxSASH_BOTTOM, true);
     auto* chart = new CkymChGraph(sash, FIRST_CHART_ID + slot);
+    chart->SetBindsModuleChannels(true);
     chart->SetCursorMode(chart->GetCursorCount(), 1, chart->GetCursorMode(), CkymBaseChart::IsOnline());
     // The chart under the mouse becomes the current chart for the menu commands.
     chart->Bind(wxEVT_LEFT_DOWN, &CMainChartPanel::OnChartClick, this);
@@ -94,6 +97,7 @@ void CMainChartPanel::CreateSlot(int slot)
     sash->Bind(wxEVT_PAINT, &CMainChartPanel::OnSashPaint, this);
     m_sash[slot] = sash;
     m_charts[slot] = chart;
+    CreateSlotAxis(slot);
     m_created = slot + 1;
 }
 
@@ -154,13 +158,17 @@ void CMainChartPanel::ChangeView()
                 resolved = true;
             }
             m_charts[i]->SetDisplayChannels(entry.m_display_channel, entry.m_second_display_channel);
+            UpdateSlotAxis(i);
             m_sash[i]->SetSashVisible(wxSASH_BOTTOM, true);
         }
         WriteDiagnosticLog(wxT("CMainChartPanel::ChangeView():p_current_view2 \n"));
         if (n > 0)
             m_sash[n - 1]->SetSashVisible(wxSASH_BOTTOM, false);
         for (int i = n; i < m_created; ++i)
+        {
             m_charts[i]->SetDisplayChannels(nullptr, nullptr);
+            UpdateSlotAxis(i);
+        }
     }
     WriteDiagnosticLog(wxT("CMainChartPanel::ChangeView():OnCursorsChange \n"));
     WriteDiagnosticLog(wxT("CMainChartPanel::ChangeView():ResizeChannels \n"));
@@ -205,7 +213,7 @@ void CMainChartPanel::ResizeChannels()
             const int border = sash->GetExtraBorderSize();
             if (sash->GetSashVisible(wxSASH_BOTTOM))
                 ch -= sash->GetDefaultBorderSize();
-            m_charts[i]->SetSize(border, border, std::max(1, cw - 2 * border), std::max(1, ch - 2 * border));
+            PlaceSlot(i, border, border, std::max(1, cw - 2 * border), std::max(1, ch - 2 * border));
             y += h;
         }
     }
@@ -309,6 +317,9 @@ void CMainChartPanel::GetChartsBitmap(wxBitmap& bitmap)
     for (int i = 0; i < n; ++i)
     {
         CkymChGraph* chart = m_charts[i];
+        const wxBitmap axis = m_axes[i]->Render();
+        if (axis.IsOk())
+            dc.DrawBitmap(axis, m_sash[i]->GetPosition() + m_axes[i]->GetPosition());
         const wxSize chartSize = chart->GetSize();
         wxBitmap picture = chart->RenderBitmap(chartSize.x, chartSize.y);
         if (picture.IsOk())
@@ -320,10 +331,14 @@ void CMainChartPanel::GetChartsBitmap(wxBitmap& bitmap)
 void CMainChartPanel::RedrawCharts()
 {
     // Only the charts change: repainting the panel behind them as well would
-    // have every chart painted again on each new-data event.
+    // have every chart painted again on each new-data event. Each axis follows
+    // its channel's range, however that changed (auto-scale, a new recording).
     for (int i = 0; i < m_created; ++i)
         if (m_sash[i]->IsShown())
+        {
+            UpdateSlotAxis(i);
             m_charts[i]->Redraw();
+        }
 }
 
 void CMainChartPanel::EnterRecordingMode()

@@ -1,8 +1,9 @@
 #pragma once
 // The stacked channel charts of the current view: one channel graph per chart
-// entry, each inside its own sash window so the user can drag the border
-// between two charts. The main recording window (kind 0), the analysis window
-// (kind 1) and the scope window (kind 2) each own one.
+// entry with its amplitude axis (units and scale numbers) at its left, each
+// inside its own sash window so the user can drag the border between two
+// charts. The main recording window (kind 0), the analysis window (kind 1) and
+// the scope window (kind 2) each own one.
 //
 // Live: the charts draw the newest window of their channel's online ring; the
 // owner calls RedrawCharts on each new-data event. Offline: the owner fills the
@@ -20,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class CAxisPanel;
 class CVgfDocument;
 class CMainWinChView;
 class CkymChGraph;
@@ -40,6 +42,10 @@ public:
     static constexpr int MAIN_PANEL_ID = 13843;
     static constexpr int ANALYSIS_PANEL_ID = 13818;
     static constexpr int SCOPE_PANEL_ID = 15531;
+    // Each chart's amplitude axis beside it (MainChartPanelAxes.cpp): its window
+    // id and width before the user-interface scale.
+    static constexpr int AXIS_ID = 13967;
+    static constexpr int AXIS_WIDTH = 55;
     // Result of HitTestChart when no chart holds the point.
     static constexpr int HIT_NO_CHART = 43;
     // Chart menu commands handled here.
@@ -113,6 +119,7 @@ public:
     int GetBoundCount() const;
     int GetSlotHeight(int slot) const;
     CkymChGraph* GetChart(int slot) const;
+    CAxisPanel* GetAxis(int slot) const;
     wxSashLayoutWindow* GetSashWindow(int slot) const;
     // The chart the user clicked last (its slot), -1 none.
     int GetCurrentSlot() const { return m_current_slot; }
@@ -149,6 +156,18 @@ private:
     void OnAutoAddArtifactRegion(wxCommandEvent& event);
     void OnChartContextMenu(wxContextMenuEvent& event);
 
+    // ---- The amplitude axes (MainChartPanelAxes.cpp) ----
+    void CreateSlotAxis(int slot);
+    // Places the slot's axis at the left of the area and its chart beside it.
+    void PlaceSlot(int slot, int x, int y, int width, int height);
+    // Sets the slot's axis to its channel's units and displayed range (empty
+    // without a channel); nothing when it shows them already. True when it changed.
+    bool UpdateSlotAxis(int slot);
+    int SlotOfAxis(const wxObject* axis) const;
+    void OnAxisRangeChanged(wxCommandEvent& event);
+    void OnAxisAutoScale(wxCommandEvent& event);
+    void OnChartRangeDragged(wxCommandEvent& event);
+
     int m_kind = 0;
     CVgfDocument* m_doc = nullptr;
     CMainWinChView* m_view = nullptr;
@@ -157,6 +176,7 @@ private:
     std::function<void(wxMenu&)> m_menu_popup_hook;
     std::array<wxSashLayoutWindow*, MAX_CHARTS> m_sash{};
     std::array<CkymChGraph*, MAX_CHARTS> m_charts{};
+    std::array<CAxisPanel*, MAX_CHARTS> m_axes{};
     std::array<int32_t, MAX_CHARTS> m_heights{};
 
     wxDECLARE_DYNAMIC_CLASS(CMainChartPanel);

@@ -268,9 +268,11 @@ void CProMainWindow::CreateChartArea(wxBoxSizer* sizer)
     for (int i = 0; i < TIME_AXIS_LABEL_COUNT; ++i)
         m_time_axis_labels[static_cast<size_t>(i)] = new wxStaticText(
             m_chart_host, ID_TIME_AXIS_FIRST + i, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, wxT("staticText"));
+    // Both rows of labels stand under samples of the charts: a new width or a
+    // new place of the charts moves them (once the host's sizer has laid out).
     m_chart_host->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        CallAfter(&CProMainWindow::PlaceTimeAxisLabels);
+        CallAfter(&CProMainWindow::PlaceLabelsUnderCharts);
     });
 
     // Split once with a placeholder so the splitter knows both sides, then keep

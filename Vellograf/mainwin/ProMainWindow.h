@@ -161,6 +161,8 @@ public:
     void FillTimeAxisLabels();
     // Puts each time-axis label under the sample whose time it shows.
     void PlaceTimeAxisLabels();
+    // The time-axis labels and the mark labels, after a change of size or layout.
+    void PlaceLabelsUnderCharts();
     // The frame's "Add Meter": the label the readout is copied into (null: none).
     void SetTimeMeter(wxWindow* meter) { m_t2t1_meter = meter; }
     // The three time-format names, indexed by the data module's time mode.

@@ -280,6 +280,12 @@ void CProMainWindow::PlaceTimeAxisLabels()
     }
 }
 
+void CProMainWindow::PlaceLabelsUnderCharts()
+{
+    PlaceTimeAxisLabels();
+    PlaceMarkLabels();
+}
+
 void CProMainWindow::DrawGraph(bool force)
 {
     m_redraw_needed = false;
@@ -364,7 +370,7 @@ void CProMainWindow::OnViewChanged()
     m_axis_spacer->SetMinSize(wxSize(GetGraphLeft(), -1));
     m_chart_host->Layout();
     Layout();
-    PlaceTimeAxisLabels();
+    PlaceLabelsUnderCharts();
     Refresh();
     WriteDiagnosticLog(wxT("CProMainWindow::OnViewChanged() exit \n"));
 }

@@ -674,13 +674,10 @@ void CFFTWindow::OnTimeCursorsDone(wxCommandEvent&)
     {
         int32_t first = -1, second = -1;
         state.GetCursorIndexRange(&first, &second);
+        // Only the time panel's cursors show the whole segments: the shared pair is
+        // the main window's selection (and its T2-T1 read-out) and stays as it is.
         if (first >= 0 && SnapToWholeSegments(first, second, m_window_samples, state.m_num_data_points))
-        {
-            // The shown cursors are the shared pair, so the snapped stretch is the
-            // one analysed.
-            state.SetCursors(first, second);
-            m_time_panel->Redraw();
-        }
+            m_time_panel->SetXRange(first, second);
     }
     CalculateSpectrum();
 }

@@ -1,6 +1,7 @@
 #include "xy/XYwinChart.h"
 
 #include "channels/DisplayChannel.h"
+#include "charts/AxisPanel.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymChGraph.h"
 #include "document/VgfDocument.h"
@@ -8,7 +9,6 @@
 #include "shared/DialogScale.h"
 #include "shared/AppResources.h"
 #include "shared/KymBitmapButton.h"
-#include "xy/AxisPanel.h"
 
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
@@ -57,7 +57,7 @@ bool CXYwinChart::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     CreateControls();
     Bind(wxEVT_CHART_VERTICAL_DRAG, &CXYwinChart::OnChartDrag, this, ID_GRAPH);
     Bind(wxEVT_AXIS_AUTOSCALE, &CXYwinChart::OnAutoScale, this, ID_AXIS);
-    Bind(wxEVT_AXIS_SCALE_CHANGED, &CXYwinChart::OnAxisScaleChanged, this, ID_AXIS);
+    Bind(wxEVT_AXIS_RANGE_CHANGED, &CXYwinChart::OnAxisScaleChanged, this, ID_AXIS);
     Centre(wxBOTH);
     return true;
 }
@@ -117,7 +117,7 @@ void CXYwinChart::CreateControls()
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     top->Add(row, 1, wxEXPAND | wxLEFT | wxTOP, 1);
-    m_axis = new CAxisPanel(this, ID_AXIS, true, wxSize(ScaledPixels(55), -1));
+    m_axis = new CAxisPanel(this, ID_AXIS, wxDefaultPosition, wxSize(ScaledPixels(55), -1));
     m_axis->EnableScaleMenu(true);
     row->Add(m_axis, 0, wxEXPAND);
     m_graph = new CkymChGraph(this, ID_GRAPH, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
@@ -161,7 +161,8 @@ void CXYwinChart::ChangeChannel(CDisplayChannel* channel)
 
 void CXYwinChart::SetAxisFromChannel()
 {
-    m_axis->SetAxis(m_channel->GetTitle(), m_channel->GetYMin(), m_channel->GetYMax(), *wxBLACK);
+    m_axis->SetAxis(m_channel->GetTitle(), m_channel->GetYMax(), m_channel->GetYMin(), CAxisPanel::AXIS_VERTICAL,
+                    CkymBaseChart::SharedSettings().m_minor_divisions, false, wxT("%g"), *wxBLACK);
 }
 
 void CXYwinChart::SetChannelChoices(const std::map<int, wxString>& titles, int current)
@@ -180,7 +181,7 @@ void CXYwinChart::SetChannelChoices(const std::map<int, wxString>& titles, int c
 
 void CXYwinChart::SetXRange(int first, int second)
 {
-    m_graph->SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
+    m_graph->ShowCursorsAt(first, second);
 }
 
 // ---- Function values ----

@@ -16,9 +16,10 @@
 #include "analysis/FindCalculation.h"
 #include "analysis/OfflineCalcData.h"
 #include "channels/DataChannel.h"
+#include "channels/DisplayChannel.h"
 #include "channels/DisplaySettings.h"
 #include "data/BlockMembers.h"
-#include "data/TextColumnsFile.h"
+#include "data/ExportParameters.h"
 #include "data/TextImportParameters.h"
 #include "datamodule/DataModule.h"
 #include "datamodule/SettingsMemberKind.h"
@@ -207,19 +208,24 @@ void PlaybackSeeds(const fs::path& work)
 
 void TextSeeds(const fs::path& work)
 {
-    std::vector<CTextColumnsFile::Column> columns(2);
-    columns[0] = {"ECG", "mV", 100.0, 0.0, {}};
-    columns[1] = {"Pressure", "mmHg", 50.0, 0.5, {}};
-    for (int i = 0; i < 30; ++i)
-    {
-        columns[0].values.push_back(0.25f * i - 1.0f);
-        if (i < 12)
-            columns[1].values.push_back(100.0f + i);
-    }
+    // The block's two analog channels exported as text: a title line, then the time
+    // and the values, tab-separated.
+    std::unique_ptr<CBlock> block = MakeBlock(work / "text", 30);
+    CAcquisitionSettings& s = block->GetAcquisitionSettings();
+    std::vector<CDisplayChannel> display;
+    display.emplace_back(0, DISPLAY_KIND_ANALOG, &s.m_ain_settings[0]);
+    display.emplace_back(1, DISPLAY_KIND_ANALOG, &s.m_ain_settings[1]);
+    std::vector<CDisplayChannel*> channels{&display[0], &display[1]};
+    ExportParameters options;
+    options.include_titles = true;
+    options.include_time = true;
     wxMemoryOutputStream text;
-    Check(CTextColumnsFile::Write(text, columns), "the text export");
-    // Two channels from row 2 and column 1, '.' decimals, tab-separated (see the target).
-    Seed("text_import", "written.txt", std::string("\x61\x02", 2) + StreamBytes(text));
+    double start = 0.0;
+    double duration = 1e9; // the whole block
+    Check(block->ExportText(text, wxS("\t"), channels, start, duration, options) == 0, "the text export");
+    // Two channels from row 1 and column 1, '.' decimals, tab-separated, the time
+    // column read as such, 100 lines a second (see the target).
+    Seed("text_import", "written.txt", std::string("\x51\x0A\x63", 3) + StreamBytes(text));
 
     CTextImportParameters parameters;
     parameters.m_channel_count = 2;

@@ -550,7 +550,10 @@ int CDevice::DeviceSetup(CAcquisitionSettings& settings, int framesPerRead, int 
         ++m_active_total;
         ++m_active_analog_count;
         m_active_analog.push_back(&channel);
-        entry.SetDefaultTitle(NumberedTitle(_("Raw Ch"), static_cast<int>(i) + 1));
+        // An input the recorder names (an EEG lead) keeps its name while recording,
+        // as the settings were given it when the recorder was found.
+        entry.SetDefaultTitle(channel.GetName() == wxS("-") ? NumberedTitle(_("Raw Ch"), static_cast<int>(i) + 1)
+                                                           : channel.GetName());
         entry.SetHardwareUnits(channel.GetModeUnits());
     }
     if (m_is_last)

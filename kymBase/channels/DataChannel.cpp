@@ -320,8 +320,15 @@ void CDataChannel::ApplyPendingCalibration()
 
 void CDataChannel::Rescale(double newSlope, double newOffset)
 {
+    auto rescaled = [&](float v) { return static_cast<float>(Unscale(v, m_slope, m_offset) * newSlope + newOffset); };
     for (float& v : m_samples)
-        v = static_cast<float>(Unscale(v, m_slope, m_offset) * newSlope + newOffset);
+        v = rescaled(v);
+    for (float& v : m_holdingStore)
+        v = rescaled(v);
+    // While recording the live charts read the ring: a calibration made then shows
+    // on the samples already on screen too.
+    for (float& v : m_displayRing)
+        StoreRingSample(v, rescaled(LoadRingSample(v)));
     m_slope = newSlope;
     m_offset = newOffset;
 }

@@ -762,6 +762,7 @@ bool CDisplayChannel::HasMarkedInterval(int a, int b) const
 bool CDisplayChannel::PostChangedEvent()
 {
     wxCommandEvent event(wxEVT_DISPLAY_CHANNEL_CHANGED, wxID_ANY);
+    event.SetInt(ch_index); // the channel number, for those who follow its range
     wxPostEvent(this, event);
     return false;
 }

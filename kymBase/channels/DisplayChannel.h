@@ -20,9 +20,10 @@
 class CChannelUnitsSettings;
 class CCompChannelSettings;
 
-// Posted to a trace when its range changes or the display is scrolled; nobody
-// binds it on the trace, so it travels on to the application object, which
-// redraws the active window.
+// Posted to a trace when its range changes or the display is scrolled, with the
+// trace's channel number as its int; nobody binds it on the trace, so it travels on
+// to the application object, which redraws the active window and hands the range to
+// a running recording.
 wxDECLARE_EXPORTED_EVENT(wxEMPTY_PARAMETER_VALUE, wxEVT_DISPLAY_CHANNEL_CHANGED, wxCommandEvent);
 
 // Channel kinds of a trace.

@@ -43,6 +43,13 @@ int32_t COnlineWindow::PositionOf(int32_t k) const
     return Saturate32(p);
 }
 
+int32_t COnlineWindow::FirstFilled(int32_t count) const
+{
+    if (count <= 0 || m_filled >= count)
+        return 0;
+    return count - std::max<int32_t>(0, m_filled);
+}
+
 int32_t COnlineWindow::NewestPosition() const
 {
     int64_t p = static_cast<int64_t>(m_start) + m_count - 1;
@@ -82,6 +89,7 @@ void CDisplayState::Reset()
     m_buffer_start_index = 0;
     m_display_start_index = 0;
     m_num_online_points = 10;
+    m_online_filled = INT32_MAX;
     m_sampling_rate = 100.0f;
     m_cursor_mode = 2;
     m_cursor1 = 3;
@@ -98,6 +106,7 @@ void CDisplayState::Reset()
     m_display_settings = nullptr;
     m_parameter_list = nullptr;
     m_mark_block = 0;
+    // m_channel_generation only grows: a window bound before a reset is stale too.
     m_value_format.clear();
     m_mark_colour = wxColour(0, 0, 0);
     std::lock_guard<std::mutex> guard(m_lock);
@@ -446,6 +455,7 @@ COnlineWindow CDisplayState::GetOnlineWindow() const
     window.m_start = m_buffer_start_index;
     window.m_count = m_num_online_points;
     window.m_size = m_buffer_size;
+    window.m_filled = m_online_filled;
     return window;
 }
 

@@ -65,6 +65,11 @@ struct COnlineWindow
     int32_t m_start = 0;   // ring position of the first sample
     int32_t m_count = 0;   // samples in the window
     int32_t m_size = 0;    // ring size
+    // Samples the ring has received since the run began: the window's earlier
+    // samples hold nothing of this run (INT32_MAX when every sample counts).
+    int32_t m_filled = INT32_MAX;
+    // Of the window's first `count` samples, the index of the first one of this run.
+    int32_t FirstFilled(int32_t count) const;
     // Ring position of the k-th window sample (wraps at the ring size).
     int32_t PositionOf(int32_t k) const;
     // Ring position of the newest sample: start + count - 1, reduced once by the
@@ -112,6 +117,7 @@ public:
     CPublishedInt32 m_buffer_start_index{0};   // ring position of the online window's first sample (atomic)
     CPublishedInt32 m_display_start_index{0};  // buffer position of display index 0 (atomic)
     CPublishedInt32 m_num_online_points{10};   // length of the online window (atomic)
+    CPublishedInt32 m_online_filled{INT32_MAX}; // ring samples of the present run (atomic; see COnlineWindow)
     float m_sampling_rate = 100.0f;
     int32_t m_cursor_mode = 2;          // 0 none, 1 one cursor, 2 two cursors
     int32_t m_cursor1 = 3;
@@ -128,6 +134,9 @@ public:
     CDisplaySettings* m_display_settings = nullptr;          // not owned
     CAnalysisWindowParameterList* m_parameter_list = nullptr; // not owned
     CPublishedInt32 m_mark_block{0};    // block number for mark shifts while recording (atomic)
+    // Counts the rebuilds of the data module's display channels: a window that
+    // holds one of them from before a rebuild holds a pointer to freed memory.
+    uint32_t m_channel_generation = 0;
     wxString m_value_format;            // "%.3f" and the like
     wxColour m_mark_colour;
 

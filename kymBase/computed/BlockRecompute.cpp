@@ -3,6 +3,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "computed/CompChannelSettings.h"
+#include "computed/KymOnlineGenericFn.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/RecomputeContext.h"
 #include "computed/RecomputeRoutineFamilies.h"
@@ -78,11 +79,9 @@ void UpdateThresholds(CCompChannelSettings& definition, std::span<CSampleStore* 
     {
         // Level and hysteresis width are percentages of source 2's displayed range.
         const CChannelUnitsSettings& units = *definition.m_sourceUnits[1];
-        const double range = units.GetTop() - units.GetBottom();
-        const double centre = units.GetBottom() + level * range / 100.0;
-        const double half = width * range / 100.0 * 0.5;
-        definition.SetParameter(1, centre + half);
-        definition.SetParameter(2, centre - half);
+        const CDisplayedThresholds t = ThresholdsInRange(units.GetTop(), units.GetBottom(), level, width);
+        definition.SetParameter(1, t.upper);
+        definition.SetParameter(2, t.lower);
     }
     auto present = [&](int32_t channel) {
         return channel >= 0 && static_cast<size_t>(channel) < table.size() && table[static_cast<size_t>(channel)] != nullptr;

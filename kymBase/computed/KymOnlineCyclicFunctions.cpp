@@ -16,21 +16,30 @@ CKymOnlineCyclicData::CKymOnlineCyclicData(CCompChannelSettings& definition)
       m_measured(definition.GetSource(1)),
       m_trigger(definition.GetSource(2))
 {
-    // The trigger's displayed range is read here, before the worker starts: the
-    // window may rescale it while recording, and the worker must not read it then.
+    // The trigger's displayed range is read here, before the worker starts; later
+    // changes arrive through TakeDisplayRange.
     const CChannelUnitsSettings* units = definition.m_sourceUnits[1];
-    if (units == nullptr)
+    m_has_range = units != nullptr;
+    if (m_has_range)
+        UseDisplayRange(units->GetTop(), units->GetBottom());
+}
+
+void CKymOnlineCyclicData::UseDisplayRange(double top, double bottom)
+{
+    m_display_top = top;
+    m_display_bottom = bottom;
+    if (!m_follow)
         return;
-    m_display_bottom = units->GetBottom();
-    m_display_top = units->GetTop();
-    if (m_follow)
-    {
-        const double range = m_display_top - m_display_bottom;
-        const double level = m_display_bottom + range * definition.GetParameter(3) / 100.0;
-        const double half = range * definition.GetParameter(4) / 100.0 * 0.5;
-        m_upper = level + half;
-        m_lower = level - half;
-    }
+    const CDisplayedThresholds t = ThresholdsInRange(top, bottom, m_definition->GetParameter(3),
+                                                     m_definition->GetParameter(4));
+    m_upper = t.upper;
+    m_lower = t.lower;
+}
+
+void CKymOnlineCyclicData::TakeDisplayRange(int32_t channel, double top, double bottom)
+{
+    if (m_has_range && channel == m_trigger)
+        UseDisplayRange(top, bottom);
 }
 
 // ---- rate
@@ -40,10 +49,14 @@ CKymOnlineRateData::CKymOnlineRateData(CCompChannelSettings& definition) : CKymO
     const std::vector<double>& extra = definition.m_extraParameters;
     if (extra.size() >= 4 && extra[1] > 0.0)
     {
-        // extra[2] and extra[3] are the lowest and highest accepted rates per minute.
+        // extra[2] and extra[3] are the lowest and highest accepted rates per minute;
+        // a rate of 0 (or less) leaves that end open, as the block-wise rate does,
+        // instead of refusing every interval.
         const double perMinute = static_cast<double>(static_cast<float>(m_rate)) * 60.0;
-        m_max_interval = perMinute / extra[2];
-        m_min_interval = perMinute / extra[3];
+        if (extra[2] > 0.0)
+            m_max_interval = perMinute / extra[2];
+        if (extra[3] > 0.0)
+            m_min_interval = perMinute / extra[3];
     }
 }
 
@@ -58,8 +71,12 @@ float CKymOnlineRateData::CalculateValue(float value)
     ++m_n;
     if (Rising(t))
     {
-        // The first interval counts from the start; one outside the limits is not
-        // counted and the next is measured from the last counted rise.
+        // The first interval counts from the start. A rise too soon after the last
+        // counted one (a second peak of the same beat) is not counted, and the next
+        // interval runs on from the last counted rise. A rise after too long a pause
+        // is not counted either, but the next interval is measured from it: measuring
+        // on from the last counted rise would only make every later interval longer
+        // still, and the rate would never count again.
         const double interval = static_cast<double>(m_n - m_c);
         m_last_interval = interval;
         if (m_min_interval < interval && interval < m_max_interval)
@@ -68,6 +85,8 @@ float CKymOnlineRateData::CalculateValue(float value)
                 m_output = m_rate * 60.0 / interval;
             m_c = m_n;
         }
+        else if (interval >= m_max_interval)
+            m_c = m_n;
     }
     Follow(t);
     return static_cast<float>(m_output);

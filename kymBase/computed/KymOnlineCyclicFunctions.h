@@ -16,6 +16,7 @@ public:
 
     double GetUpperThreshold() const { return m_upper; }
     double GetLowerThreshold() const { return m_lower; }
+    void TakeDisplayRange(int32_t channel, double top, double bottom) override;
 
 protected:
     // Advances one sample on trigger value t: at the rise that ends a cycle of
@@ -67,6 +68,10 @@ protected:
     double m_rate;
 
 private:
+    // The thresholds (when they follow it) and the extremes' reset values from the
+    // trigger's displayed range.
+    void UseDisplayRange(double top, double bottom);
+    bool m_has_range = false; // the trigger has a displayed range
     int32_t m_measured;
     int32_t m_trigger;
 };

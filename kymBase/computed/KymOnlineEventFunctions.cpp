@@ -18,20 +18,24 @@ CKymOnlineEnvelopeData::CKymOnlineEnvelopeData(CCompChannelSettings& definition)
       m_signal(CheckedSourceChannel(definition, 1)),
       m_trigger(CheckedSourceChannel(definition, 2))
 {
-    // The display range belongs to the window: it is read here, once, not from the
-    // acquisition worker while the user may be changing it.
+    // The display range belongs to the window: it is read here, before the worker
+    // starts; later changes arrive through TakeDisplayRange.
     const CChannelUnitsSettings* units = definition.m_sourceUnits[1];
-    if (m_follow_display && units)
-    {
-        const double bottom = units->GetBottom();
-        const double range = units->GetTop() - bottom;
-        const double centre = bottom + range * definition.GetParameter(3) / 100.0;
-        const double half = range * definition.GetParameter(4) / 100.0 * 0.5;
-        m_upper = centre + half;
-        m_lower = centre - half;
-    }
+    m_follow_display = m_follow_display && units != nullptr;
+    if (m_follow_display)
+        TakeDisplayRange(m_trigger, units->GetTop(), units->GetBottom());
     m_running_minimum = m_upper;
     m_running_maximum = m_lower;
+}
+
+void CKymOnlineEnvelopeData::TakeDisplayRange(int32_t channel, double top, double bottom)
+{
+    if (!m_follow_display || channel != m_trigger)
+        return;
+    const CDisplayedThresholds t =
+        ThresholdsInRange(top, bottom, m_definition->GetParameter(3), m_definition->GetParameter(4));
+    m_upper = t.upper;
+    m_lower = t.lower;
 }
 
 CKymOnlineEnvelopeData::~CKymOnlineEnvelopeData() = default;

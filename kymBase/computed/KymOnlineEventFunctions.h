@@ -22,6 +22,7 @@ public:
     explicit CKymOnlineEnvelopeData(CCompChannelSettings& definition);
     ~CKymOnlineEnvelopeData() override;
     float Calculate(const float* frame) override;
+    void TakeDisplayRange(int32_t channel, double top, double bottom) override;
 
     double GetUpperThreshold() const { return m_upper; }
     double GetLowerThreshold() const { return m_lower; }

@@ -47,6 +47,20 @@ void CKymOnlineGenericCalcFn::RefreshRanges()
     }
 }
 
+void CKymOnlineGenericCalcFn::TakeRange(int32_t reference, double top, double bottom)
+{
+    if (reference == 1)
+    {
+        m_rangeTop1 = top;
+        m_rangeBottom1 = bottom;
+    }
+    else if (reference == 2)
+    {
+        m_rangeTop2 = top;
+        m_rangeBottom2 = bottom;
+    }
+}
+
 int32_t CKymOnlineGenericCalcFn::ChannelAt(size_t i, size_t needed) const
 {
     const std::vector<int32_t>& channels = m_data->m_channels;

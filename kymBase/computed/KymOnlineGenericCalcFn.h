@@ -26,10 +26,13 @@ public:
     // completed a cycle (or a block).
     virtual bool Calculate(const float* frame);
 
-    // Takes the displayed ranges of the record's range references again. Called
-    // at construction and by the worker when the window has changed a range, so
-    // the worker never reads a range the window is writing.
+    // Takes the displayed ranges of the record's range references; called at
+    // construction, before the worker starts.
     void RefreshRanges();
+    // The displayed range of range reference 1 or 2 is now bottom to top. While
+    // recording the worker is handed the values: it never reads a range that the
+    // window may be writing.
+    void TakeRange(int32_t reference, double top, double bottom);
 
     const CKymOnlineCalcData& GetData() const { return *m_data; }
 

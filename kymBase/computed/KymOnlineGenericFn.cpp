@@ -29,6 +29,16 @@ void CKymOnlineGenericFn::SetContext(void* context)
     m_context = context;
 }
 
+void CKymOnlineGenericFn::TakeDisplayRange(int32_t, double, double) {}
+
+CDisplayedThresholds ThresholdsInRange(double top, double bottom, double level, double width)
+{
+    const double range = top - bottom;
+    const double centre = bottom + range * level / 100.0;
+    const double half = range * width / 100.0 * 0.5;
+    return {centre + half, centre - half};
+}
+
 namespace
 {
 // What the factory table gives a type and sub-type.

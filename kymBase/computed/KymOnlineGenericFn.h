@@ -38,6 +38,10 @@ public:
     virtual int32_t CalculateBlock(const CSampleStore& input, CSampleStore& output);
     // The recording block's mark list (or null); kept for the functions that read it.
     virtual void SetContext(void* context);
+    // The displayed range of channel number `channel` is now bottom to top. Functions
+    // whose thresholds follow the display take it; they never read the range from the
+    // window themselves, since the user may be changing it while the worker computes.
+    virtual void TakeDisplayRange(int32_t channel, double top, double bottom);
 
     const CCompChannelSettings& GetDefinition() const { return *m_definition; }
     void* GetContext() const { return m_context; }
@@ -52,6 +56,15 @@ protected:
     CCompChannelSettings* m_definition; // not owned
     void* m_context = nullptr;          // not owned
 };
+
+// Thresholds that follow a displayed range: `level` is the middle and `width` the
+// hysteresis width between the two, both in percent of the range from bottom to top.
+struct CDisplayedThresholds
+{
+    double upper;
+    double lower;
+};
+CDisplayedThresholds ThresholdsInRange(double top, double bottom, double level, double width);
 
 // Whether the factory has a function of its own for a type and sub-type (the
 // factory table's rows that name the generic function answer true: for them the

@@ -42,6 +42,7 @@ class CEDFFile;
 class CTextImportParameters;
 class wxInputStream;
 struct ExportParameters;
+struct ExportReport;
 
 // Receives a status text of a long block operation (a status bar field); may be empty.
 using CStatusText = std::function<void(const wxString&)>;
@@ -322,10 +323,10 @@ public:
                                    int32_t stimulus, bool& header);
     // Writes the one or two channels of the traces at the two indices (negative:
     // none) from `start` seconds on, at most `duration` seconds, as a simulation file.
-    // The writer's result; 0 and no file when the range holds no sample or no trace
-    // is given.
+    // The writer's result (the report, when given, gets the file written); 0 and no
+    // file when the range holds no sample or no trace is given.
     int32_t ExportSimulationFile(const wxString& path, const std::vector<CDisplayChannel>& traces, double start,
-                                 double duration, int32_t first, int32_t second);
+                                 double duration, int32_t first, int32_t second, ExportReport* report = nullptr);
     // Peak analysis (kymBase/data/BlockPeaks.cpp). Finds the request's stretch in this
     // block (between its start and end marks, which set the request's met flags) and
     // measures the peaks in it. Returns 0.
@@ -375,13 +376,19 @@ public:
     // samples for a block.
     int32_t ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& file, const wxString& folder,
                           const CStatusText& status = {}, const CProgressGauge& gauge = {});
-    // The whole block as an EDF+ file, its marks as annotations, written beside the
-    // target and renamed over it. The physical range of each signal is the range of
-    // its samples. 0; 15 when EDFlib refuses any step (the target stays as it was); 40
-    // for a rate that one record of at most 60 s cannot hold. The window then
-    // shrinks by the block and start becomes 0.
+    // The whole block as an EDF+ file, its marks as annotations with their whole
+    // texts, written beside the target and renamed over it. The physical range of
+    // each signal is the range of its samples, each sample the nearest 16-bit step,
+    // the units in EDF's standard spelling. The records are cut so that the file
+    // holds the recorded samples only; where no record length allows that, the last
+    // record is filled with zeros, and the file (an annotation at the block's end and
+    // the recording field) and the report's notes say so. 0 (the report, when given,
+    // gets the file; no file for a block without samples or channels); 15 when the
+    // file cannot be written (the target stays as it was); 40 for a rate that one
+    // record of at most 60 s cannot hold; 22 for more than 640 channels. The window
+    // then shrinks by the block and start becomes 0.
     int32_t ExportEDF(const wxString& path, const std::vector<CDisplayChannel*>& channels, double& start,
-                      double& duration);
+                      double& duration, ExportReport* report = nullptr);
     // Delimited rows of the window into the stream. 0; 15 when the stream refused them.
     int32_t ExportText(wxOutputStream& stream, const wxString& separator, const std::vector<CDisplayChannel*>& channels,
                        double& start, double& duration, const ExportParameters& options);
@@ -402,6 +409,18 @@ public:
     int32_t ImportFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
                        const wxString& folder, const CStatusText& status, const CProgressGauge& gauge,
                        wxInputStream& in, wxString& pending, bool& more, wxDateTime& start);
+    // The columns of the parameters' text file as analog channels m_first_channel
+    // onward of this block (titles, units and the units settings of those channels
+    // from `settings`), converted from the file rate to the block's own rate and
+    // without a filter. A file shorter than the block is padded with the scaled
+    // value 0; lines past the block's end are not read. The block's other channels
+    // and marks stay. The file is read and the new files written before the block
+    // changes: on failure it is as it was. 0; 16 the file cannot be opened; 22 the
+    // channels do not fit into the settings' analog inputs or one of them holds data
+    // in the block; 39 the block has no folder; 40 a rate below 1; 15 the folder's
+    // files.
+    int32_t ImportAppendFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
+                             const CStatusText& status, const CProgressGauge& gauge);
 
     // Block times, filled by the data module's block-time pass.
     float m_duration = 0.0f;
@@ -411,6 +430,10 @@ public:
     float m_video_offset = 0.0f;
 
 private:
+    // An imported block takes the settings it is given, but its channels come from a
+    // file, not from devices: every channel in use is created, however many inputs
+    // the connected recorder has.
+    void TakeImportedSettings(const CAcquisitionSettings& settings);
     // The part of copying that is not the data: number, folder, settings, device
     // counts, largest delay, delays and channel states; rebuilds the channel list.
     void CopyCommon(const CBlock& other);

@@ -1,8 +1,9 @@
-// EDF and BDF import into a block, and the block's EDF+ export, through EDFlib.
+// EDF and BDF import into a block through EDFlib, and the block's EDF+ export.
 #include "data/Block.h"
 
 #include "channels/DisplayChannel.h"
 #include "data/EDFFile.h"
+#include "data/EDFWriter.h"
 #include "data/ExportParameters.h"
 #include "data/ImportedBlockFolder.h"
 #include "data/RateConversion.h"
@@ -15,9 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -26,33 +24,8 @@ namespace
 constexpr int READ_CHUNK = 1 << 20;
 // Bytes of whole data records read at a time in the single pass over the file.
 constexpr int64_t RECORD_CHUNK_BYTES = int64_t{8} << 20;
-// EDF+ keeps at most this many annotation signals per record.
-constexpr int MAX_ANNOTATION_SIGNALS = 64;
-// A data record may last at most 60 s, in the library's units of 10 microseconds.
-constexpr int64_t MAX_RECORD_UNITS = 6000000;
-
-// The header fields hold 8 characters: the smallest such text not below `value`
-// (above: true) or not above it, so that the range written still covers the data.
-double HeaderBound(double value, bool above)
-{
-    for (int decimals = 7; decimals >= 0; --decimals)
-    {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*f", decimals, value);
-        if (std::strlen(text) > 8)
-            continue;
-        double written = std::strtod(text, nullptr);
-        const double unit = std::pow(10.0, -decimals);
-        if (above && written < value)
-            written += unit;
-        if (!above && written > value)
-            written -= unit;
-        std::snprintf(text, sizeof text, "%.*f", decimals, written);
-        if (std::strlen(text) <= 8)
-            return std::strtod(text, nullptr);
-    }
-    return above ? 99999999.0 : -9999999.0;
-}
+// Marks where the recorded samples end when zeros fill the last record after them.
+const wxString ZERO_FILL_ANNOTATION = wxS("Block ends, zeros follow");
 } // namespace
 
 int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& file, const wxString& folder,
@@ -97,8 +70,7 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
         static_cast<uint64_t>(points) > CSampleStore::max_size())
         return vgf::ERR_INSUFFICIENT_MEMORY;
 
-    m_acquisition_settings = settings;
-    CreateChannels();
+    TakeImportedSettings(settings);
     m_marks.clear();
     m_acquisition_settings.SetStartTime(wxDateTime::Now());
     if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL))
@@ -223,156 +195,73 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
 }
 
 int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChannel*>& channels, double& start,
-                          double& duration)
+                          double& duration, ExportReport* report)
 {
     const int64_t u = GetPointCount();
-    const int k = static_cast<int>(channels.size());
+    const size_t k = channels.size();
     if (u <= 0 || k == 0)
         return vgf::RESULT_OK;
+    // As many signals as the import (EDFlib's reader) takes back.
     if (k > EDFLIB_MAXSIGNALS)
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     const double rate = GetRate();
-    if (!(rate > 0.0) || !std::isfinite(rate))
+    CEDFWriter::SLayout layout;
+    if (!(rate > 0.0) || !std::isfinite(rate) || !CEDFWriter::ChooseLayout(u, rate, k, layout))
         return vgf::ERR_NO_SAMPLING_RATE;
-    // Records last one second, R samples each; a rate below 1 Hz gets one sample per
-    // record and records as long as its sample interval.
-    // A rate with a fraction gets records of the fewest whole seconds (up to 60) that
-    // hold a whole number of samples.
-    int64_t perRecord = static_cast<int64_t>(rate);
-    int64_t recordUnits = 100000;
-    if (rate < 1.0)
-    {
-        perRecord = 1;
-        recordUnits = std::llround(100000.0 / rate);
-        if (recordUnits > MAX_RECORD_UNITS)
-            return vgf::ERR_NO_SAMPLING_RATE;
-    }
-    else if (rate != std::trunc(rate))
-    {
-        perRecord = 0;
-        for (int64_t seconds = 2; seconds <= 60 && perRecord == 0; ++seconds)
-            if (std::fabs(rate * seconds - std::round(rate * seconds)) < 1e-9 * rate * seconds)
-            {
-                perRecord = std::llround(rate * seconds);
-                recordUnits = seconds * 100000;
-            }
-        if (perRecord == 0)
-            return vgf::ERR_NO_SAMPLING_RATE;
-    }
-    const bool wholeSecondRecords = recordUnits == 100000;
-    const int64_t full = u / perRecord;
-    const int64_t rest = u - full * perRecord;
-    const int64_t records = full + (rest > 0 ? 1 : 0);
 
-    std::vector<const CSampleStore*> stores(channels.size());
-    std::vector<double> lows(channels.size()), highs(channels.size());
-    for (size_t c = 0; c < channels.size(); ++c)
+    CEDFWriter writer(layout, GetStartTime());
+    for (const CDisplayChannel* channel : channels)
     {
-        const CSampleStore* store = ChannelStore(channels[c]->GetChannelIndex());
-        if (store != nullptr && store->empty())
-            store = nullptr;
-        stores[c] = store;
-        // The physical range is the range of the samples written (padding zeros
-        // included), so that no sample is clipped.
-        double low = std::numeric_limits<double>::infinity();
-        double high = -low;
-        const int64_t have = store == nullptr ? 0 : std::min<int64_t>(u, static_cast<int64_t>(store->size()));
-        for (int64_t i = 0; i < have; ++i)
+        CEDFWriter::SSignal signal{channel->GetTitle(), channel->GetUnitsText(), nullptr, 0};
+        // A channel without samples writes zeros.
+        if (const CSampleStore* store = ChannelStore(channel->GetChannelIndex()); store != nullptr)
         {
-            const double v = (*store)[static_cast<size_t>(i)];
-            if (std::isfinite(v))
-            {
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
+            signal.samples = store->data();
+            signal.count = std::min<int64_t>(u, static_cast<int64_t>(store->size()));
         }
-        if (have < records * perRecord)
-        {
-            low = std::min(low, 0.0);
-            high = std::max(high, 0.0);
-        }
-        if (!(low <= high))
-            low = high = 0.0;
-        if (high - low < 1e-6 * std::max(1.0, std::fabs(high)))
-        {
-            low -= std::max(1.0, std::fabs(low));
-            high += std::max(1.0, std::fabs(high));
-        }
-        lows[c] = HeaderBound(low, false);
-        highs[c] = HeaderBound(high, true);
+        writer.AddSignal(signal);
     }
-
-    // Every mark of the block and "Block starts" need a slot; each annotation signal
-    // holds one annotation per record.
+    // The time of sample `index`, in the writer's ticks of 100 ns, to the nearest tick.
+    const bool wholeRate = rate == std::trunc(rate) && rate <= 1e9;
+    auto ticksOf = [&](int64_t index) {
+        if (wholeRate)
+        {
+            const auto r = static_cast<int64_t>(rate);
+            return (index * 10000000 + r / 2) / r;
+        }
+        return static_cast<int64_t>(std::llround(static_cast<double>(index) * 1e7 / rate));
+    };
+    writer.AddAnnotation(0, wxS("Block starts"));
     CMarkList marks = m_marks;
     marks.sort(CompareMarks);
-    int64_t annotations = 1;
     for (const CMark& mark : marks)
         if (mark.GetDatapointIndex() >= 0 && mark.GetDatapointIndex() < u)
-            ++annotations;
-    const int64_t annotationSignals = (annotations + records - 1) / records;
-    if (annotationSignals > MAX_ANNOTATION_SIGNALS)
-        return vgf::ERR_ARRAY_TOO_SMALL;
+            writer.AddAnnotation(ticksOf(mark.GetDatapointIndex()), mark.GetMarkValue());
+    const wxString recorded = wxString::FromUTF8(CEDFWriter::OnsetText(ticksOf(u)).substr(1));
+    const wxString filled = wxString::FromUTF8(CEDFWriter::OnsetText(layout.records * layout.ticks).substr(1));
+    if (layout.padding > 0)
+    {
+        // Readers take the file for as long as its records: the zeros after the
+        // recorded samples are said in the file itself.
+        writer.AddAnnotation(ticksOf(u), ZERO_FILL_ANNOTATION);
+        writer.SetRecordingNote(wxString::Format("Recorded %s s, zero-filled to %s s", recorded, filled));
+    }
 
     CReplacedFile target(path);
-    const int handle =
-        edfopen_file_writeonly(target.GetTemporaryPath().utf8_str().data(), EDFLIB_FILETYPE_EDFPLUS, k);
-    if (handle < 0)
+    const int32_t written = writer.Write(target.GetTemporaryPath());
+    if (written != vgf::RESULT_OK)
+        return written;
+    if (!target.Commit())
         return vgf::ERR_OPEN_FILE_WRITE;
-    bool ok = true;
-    auto check = [&ok](int result) { ok = ok && result == 0; };
-    const wxDateTime begin = GetStartTime();
-    if (begin.IsValid())
+    if (report != nullptr)
     {
-        const wxDateTime::Tm tm = begin.GetTm(wxDateTime::Local);
-        check(edf_set_startdatetime(handle, tm.year, tm.mon + 1, tm.mday, tm.hour, tm.min, tm.sec));
+        report->files.push_back(path);
+        if (layout.padding > 0)
+            report->notes.push_back(wxString::Format(
+                _("%s holds %s s of recorded data; its last data record is filled up with zeros to %s s. "
+                  "The annotation \"%s\" marks where the recorded data end."),
+                wxFileName(path).GetFullName(), recorded, filled, ZERO_FILL_ANNOTATION));
     }
-    if (recordUnits != 100000)
-        check(edf_set_datarecord_duration(handle, static_cast<int>(recordUnits)));
-    check(edf_set_number_of_annotation_signals(handle, static_cast<int>(std::max<int64_t>(1, annotationSignals))));
-    for (int c = 0; c < k; ++c)
-        check(edf_set_samplefrequency(handle, c, static_cast<int>(perRecord)));
-    for (int c = 0; c < k; ++c)
-    {
-        check(edf_set_physical_maximum(handle, c, highs[static_cast<size_t>(c)]));
-        check(edf_set_physical_minimum(handle, c, lows[static_cast<size_t>(c)]));
-    }
-    for (int c = 0; c < k; ++c)
-    {
-        check(edf_set_digital_maximum(handle, c, 32767));
-        check(edf_set_digital_minimum(handle, c, -32767));
-    }
-    for (int c = 0; c < k; ++c)
-        check(edf_set_label(handle, c, channels[static_cast<size_t>(c)]->GetTitle().utf8_str().data()));
-    for (int c = 0; c < k; ++c)
-        check(edf_set_physical_dimension(handle, c, channels[static_cast<size_t>(c)]->GetUnitsText().utf8_str().data()));
-
-    std::vector<double> record(static_cast<size_t>(perRecord));
-    for (int64_t r = 0; r < records && ok; ++r)
-        for (size_t c = 0; c < stores.size() && ok; ++c)
-        {
-            const CSampleStore* store = stores[c];
-            const int64_t have = store == nullptr ? 0 : std::min<int64_t>(u, static_cast<int64_t>(store->size()));
-            for (int64_t i = 0; i < perRecord; ++i)
-            {
-                const int64_t index = r * perRecord + i;
-                record[static_cast<size_t>(i)] = index < have ? (*store)[static_cast<size_t>(index)] : 0.0;
-            }
-            check(edfwrite_physical_samples(handle, record.data()));
-        }
-    check(edfwrite_annotation_utf8(handle, 0, -1, "Block starts"));
-    for (const CMark& mark : marks)
-    {
-        const int64_t index = mark.GetDatapointIndex();
-        if (index < 0 || index >= u || !ok)
-            continue;
-        const auto onset = wholeSecondRecords ? index * 10000 / perRecord : std::llround(index * 10000.0 / rate);
-        check(edfwrite_annotation_utf8(handle, onset, -1, mark.GetMarkValue().utf8_str().data()));
-    }
-    // The file is closed in every case; only a whole file replaces the target.
-    ok = edfclose_file(handle) == 0 && ok;
-    if (!ok || !target.Commit())
-        return vgf::ERR_OPEN_FILE_WRITE;
     duration -= static_cast<double>(u) / rate;
     start = 0.0;
     return vgf::RESULT_OK;

@@ -8,6 +8,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/SimulationFile.h"
 #include "computed/CompChannelSettings.h"
+#include "data/ExportParameters.h"
 #include "foundation/CFormat.h"
 
 #include <wx/stream.h>
@@ -252,7 +253,7 @@ int32_t CBlock::ExportStimulusResponse(wxOutputStream& stream, const CStimRespMe
 }
 
 int32_t CBlock::ExportSimulationFile(const wxString& path, const std::vector<CDisplayChannel>& traces, double start,
-                                     double duration, int32_t first, int32_t second)
+                                     double duration, int32_t first, int32_t second, ExportReport* report)
 {
     const double rate = GetRate();
     if (traces.empty() || !(rate >= 1.0) || !std::isfinite(rate) || rate > INT32_MAX)
@@ -278,5 +279,9 @@ int32_t CBlock::ExportSimulationFile(const wxString& path, const std::vector<CDi
         std::swap(one, two);
     if (one == nullptr)
         return vgf::RESULT_OK;
-    return SimulationFile::Write(path, whole, static_cast<int32_t>(count), static_cast<int32_t>(from), one, two);
+    const int32_t result =
+        SimulationFile::Write(path, whole, static_cast<int32_t>(count), static_cast<int32_t>(from), one, two);
+    if (result == vgf::RESULT_OK && report != nullptr)
+        report->files.push_back(path);
+    return result;
 }

@@ -1,19 +1,25 @@
 // A block filled from a delimited text file: lines converted to the block's rate, a
-// time column that jumps ending the block and handing the rest of the file on.
+// time column that jumps ending the block and handing the rest of the file on; and
+// a file's columns added to a block as further channels.
 #include "data/Block.h"
 
+#include "analysis/KymFilter.h"
 #include "data/ImportedBlockFolder.h"
+#include "data/RateConversion.h"
 #include "data/TextImportParameters.h"
+#include "data/TextImportStream.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/stream.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <limits>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -107,29 +113,180 @@ double ParseNumber(const std::string& token, char decimal)
         return 0.0;
     return std::isfinite(value) ? value : 0.0;
 }
+
+// The status texts and the gauge of an import, each told only when there is one.
+struct CImportReport
+{
+    CImportReport(const CStatusText& status, const CProgressGauge& gauge)
+        : show([&status](const wxString& text) {
+              if (status)
+                  status(text);
+          }),
+          progress([&gauge](int value) {
+              if (gauge)
+                  gauge(value);
+          })
+    {
+    }
+    std::function<void(const wxString&)> show;
+    std::function<void(int)> progress;
+};
+
+// The lines of a file as the imports take them: the header lines are skipped unless
+// a line handed back by the previous block comes first (it and every line after it
+// are data then); the status and gauge move on every 1000, then 10,000 lines.
+class CImportLines
+{
+public:
+    CImportLines(wxInputStream& in, int32_t startRow, const wxString& pending,
+                 const std::function<void(const wxString&)>& show, const std::function<void(int)>& progress)
+        : m_in(in), m_start_row(std::max<int32_t>(0, startRow)), m_continued(!pending.empty()),
+          m_carried(pending.utf8_string()), m_show(show), m_progress(progress)
+    {
+        std::string line;
+        if (!m_continued)
+            while (m_number + 1 < m_start_row && ReadLine(m_in, line))
+                ++m_number;
+    }
+    // The next line and whether it holds data; false at the end of the file.
+    bool Next(std::string& line, bool& data)
+    {
+        if (!m_carried.empty())
+        {
+            line.swap(m_carried);
+            m_carried.clear();
+        }
+        else if (!ReadLine(m_in, line))
+            return false;
+        ++m_number;
+        data = m_continued || m_number >= m_start_row;
+        if (m_number > m_threshold)
+        {
+            m_show(wxString::Format(_("Reading File: Line# %d"), static_cast<int>(m_number)));
+            m_threshold += 10000;
+            m_counter = m_counter + 1 > 100 ? 0 : m_counter + 1;
+            m_progress(m_counter);
+        }
+        return true;
+    }
+
+private:
+    wxInputStream& m_in;
+    int64_t m_start_row;
+    bool m_continued;
+    std::string m_carried;
+    const std::function<void(const wxString&)>& m_show;
+    const std::function<void(int)>& m_progress;
+    int64_t m_number = -1; // the last line read
+    int64_t m_threshold = 1000;
+    int m_counter = 20;
+};
+
+// The rate conversion over a file's lines: on a tick counter a line is read when the
+// read threshold lies below the tick, then the current line is emitted when the emit
+// threshold does. emit(line) is called for data lines only and ends the conversion
+// by returning false; the conversion also ends when a line is due at the file's end.
+template <typename Emit>
+void ConvertLines(const CRateConversion& steps, CImportLines& lines, Emit&& emit)
+{
+    const int64_t readStep = steps.GetReadStep();
+    const int64_t emitStep = steps.GetEmitStep();
+    // The ticks at which the next read and the next emit fall due.
+    int64_t readAt = readStep + 1;
+    int64_t emitAt = emitStep + 1;
+    std::string current;
+    bool have = false;
+    bool data = false;
+    while (true)
+    {
+        if (readAt <= emitAt)
+        {
+            if (!lines.Next(current, data))
+                return;
+            have = true;
+            readAt += readStep;
+            continue;
+        }
+        emitAt += emitStep;
+        if (have && data && !emit(current))
+            return;
+    }
+}
+
+// How a line splits into numbers.
+struct CLineFormat
+{
+    explicit CLineFormat(const CTextImportParameters& parameters)
+        : delimiters(parameters.m_delimiters.utf8_string()), decimal(parameters.m_decimal_point == L',' ? ',' : '.')
+    {
+        if (delimiters.empty())
+            delimiters = decimal == '.' ? "\t; ," : "\t; ";
+    }
+    std::string delimiters;
+    char decimal;
+};
+
+// The 51-tap low-pass that smooths the repeated lines of a file slower than its
+// block, applied around each sample (no delay: the samples keep their times) with
+// the first and the last sample held beyond the ends, so that nothing is lost at
+// either end and a constant stays what it is.
+constexpr int SMOOTHING_TAPS = 51;
+
+void SmoothRepeatedLines(CDataChannel& channel, int rate, int cutoff)
+{
+    CSampleStore& samples = channel.GetSamplesForWriting();
+    if (samples.empty())
+        return;
+    CKymFilter filter;
+    filter.DesignFIR(static_cast<float>(rate), 0.0f, static_cast<float>(cutoff), SMOOTHING_TAPS, 0);
+    constexpr size_t half = SMOOTHING_TAPS / 2;
+    const double first = samples.front();
+    const double last = samples.back();
+    // A full window of the first sample, so that the filter starts settled.
+    for (size_t k = 0; k < 2 * half; ++k)
+        filter.FilterSample(first);
+    // Each output belongs to the sample fed half the taps before; it is written
+    // only after every sample its window reads was fed.
+    const size_t n = samples.size();
+    for (size_t j = 0; j < n + half; ++j)
+    {
+        const double out = filter.FilterSample(j < n ? static_cast<double>(samples[j]) : last);
+        if (j >= half)
+            samples[j - half] = static_cast<float>(out);
+    }
+}
+
+// A rate the line conversion can take.
+bool UsableRate(double rate)
+{
+    return rate >= 1.0 && rate <= 1e9;
+}
 } // namespace
+
+void CBlock::TakeImportedSettings(const CAcquisitionSettings& settings)
+{
+    m_acquisition_settings = settings;
+    m_acquisition_settings.m_analog_device_ends.reset();
+    m_acquisition_settings.m_dac_device_ends = 0;
+    m_acquisition_settings.m_device_flags = 0;
+    CreateChannels();
+}
 
 int32_t CBlock::ImportFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
                            const wxString& folder, const CStatusText& status, const CProgressGauge& gauge,
                            wxInputStream& in, wxString& pending, bool& more, wxDateTime& start)
 {
-    auto show = [&](const wxString& text) {
-        if (status)
-            status(text);
-    };
-    auto progress = [&](int value) {
-        if (gauge)
-            gauge(value);
-    };
+    const CImportReport report(status, gauge);
+    const auto& show = report.show;
+    const auto& progress = report.progress;
     more = false;
     progress(0);
-    m_acquisition_settings = settings;
-    CreateChannels();
+    TakeImportedSettings(settings);
     m_marks.clear();
     m_acquisition_settings.SetStartTime(start);
-    const double fileRateValue = parameters.m_file_rate;
-    const double blockRateValue = GetRate();
-    if (!(fileRateValue >= 1.0) || !(blockRateValue >= 1.0) || fileRateValue > 1e9 || blockRateValue > 1e9)
+    const double fileRate = parameters.m_file_rate;
+    const double blockRate = GetRate();
+    if (!UsableRate(fileRate) || !UsableRate(blockRate))
         return vgf::ERR_NO_SAMPLING_RATE;
     if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL))
         return vgf::ERR_CREATING_FOLDER;
@@ -137,123 +294,193 @@ int32_t CBlock::ImportFile(const CAcquisitionSettings& settings, CTextImportPara
     progress(10);
     for (CDataChannel* channel : m_channels)
         channel->ClearData();
-    int64_t o = static_cast<int64_t>(fileRateValue);
-    int64_t l = static_cast<int64_t>(blockRateValue);
-    while (o % 2 == 0 && l % 2 == 0)
-        o /= 2, l /= 2;
-    while (o % 5 == 0 && l % 5 == 0)
-        o /= 5, l /= 5;
-    int64_t readStep = l;
-    int64_t emitStep = o;
-    if (l * o > 1000000)
-    {
-        readStep = std::max<int64_t>(1, 1000000 / o);
-        emitStep = std::max<int64_t>(1, 1000000 / l);
-    }
-    if (readStep == emitStep)
-        readStep = emitStep = 1;
 
-    std::string delimiters = parameters.m_delimiters.utf8_string();
-    const char decimal = parameters.m_decimal_point == L',' ? ',' : '.';
-    if (delimiters.empty())
-        delimiters = decimal == '.' ? "\t; ," : "\t; ";
-    const int64_t startRow = std::max<int32_t>(0, parameters.m_starting_row);
-    int64_t lineNumber = -1;
-    std::string line;
-    const bool continued = !pending.empty();
-    if (!continued)
-        while (lineNumber + 1 < startRow && ReadLine(in, line))
-            ++lineNumber;
-    std::string carried = pending.utf8_string();
+    const CLineFormat format(parameters);
+    CImportLines lines(in, parameters.m_starting_row, pending, show, progress);
     pending.clear();
     progress(20);
 
-    // The next line: the carried line first, then the stream's.
-    auto nextLine = [&](std::string& out) {
-        if (!carried.empty())
-        {
-            out.swap(carried);
-            carried.clear();
-            return true;
-        }
-        return ReadLine(in, out);
-    };
-    std::string current;
-    bool haveCurrent = false;
-    bool currentIsData = false;
     int64_t samples = 0;
     double previousTime = 0.0;
     bool haveTime = false;
     double lastGap = 0.0;
-    int64_t threshold = 1000;
-    int counter = 20;
-    const int64_t columns = std::max<int32_t>(0, parameters.m_channel_count);
-    const size_t limit = static_cast<size_t>(std::numeric_limits<int32_t>::max());
-    int64_t readAt = readStep + 1;
-    int64_t emitAt = emitStep + 1;
-    while (!more)
-    {
-        if (readAt <= emitAt)
-        {
-            if (!nextLine(current))
-                break;
-            ++lineNumber;
-            haveCurrent = true;
-            currentIsData = continued || lineNumber >= startRow;
-            if (lineNumber > threshold)
-            {
-                show(wxString::Format(_("Reading File: Line# %d"), static_cast<int>(lineNumber)));
-                threshold += 10000;
-                counter = counter + 1 > 100 ? 0 : counter + 1;
-                progress(counter);
-            }
-            readAt += readStep;
-            continue;
-        }
-        emitAt += emitStep;
-        if (!haveCurrent || !currentIsData)
-            continue;
-        std::vector<std::string> tokens = Split(current, delimiters);
-        size_t next = 0;
-        if (parameters.m_discontinuous != 0)
-        {
-            const double time = tokens.empty() ? 0.0 : ParseNumber(tokens[0], decimal);
-            if (haveTime)
-            {
-                const double gap = time - previousTime;
-                if (gap > 2.0 / fileRateValue)
-                {
-                    pending = wxString::FromUTF8(current);
-                    more = true;
-                    lastGap = gap;
-                    break;
-                }
-            }
-            previousTime = time;
-            haveTime = true;
-        }
-        // The time is the first token; the columns skipped before the data count it.
-        const int32_t skip = std::max<int32_t>(0, parameters.m_starting_column);
-        next = parameters.m_discontinuous != 0 ? 1 + static_cast<size_t>(std::max<int32_t>(0, skip - 1))
-                                               : static_cast<size_t>(skip);
-        for (int64_t c = 0; c < columns && static_cast<size_t>(c) < m_channels.size(); ++c, ++next)
-            if (next < tokens.size() && m_channels[static_cast<size_t>(c)]->GetSampleCount() < static_cast<int>(limit))
-                m_channels[static_cast<size_t>(c)]->AppendScaledValue(ParseNumber(tokens[next], decimal));
-        ++samples;
-    }
+    const size_t columns = static_cast<size_t>(std::max<int32_t>(0, parameters.m_channel_count));
+    const int32_t skip = std::max<int32_t>(0, parameters.m_starting_column);
+    const int64_t limit = CDataChannel::MAX_SAMPLE_COUNT;
+    ConvertLines(CRateConversion::Capped(static_cast<int64_t>(fileRate), static_cast<int64_t>(blockRate)), lines,
+                 [&](const std::string& line) {
+                     const std::vector<std::string> tokens = Split(line, format.delimiters);
+                     size_t next = static_cast<size_t>(skip);
+                     if (parameters.m_discontinuous != 0)
+                     {
+                         const double time = tokens.empty() ? 0.0 : ParseNumber(tokens[0], format.decimal);
+                         if (haveTime && time - previousTime > 2.0 / fileRate)
+                         {
+                             pending = wxString::FromUTF8(line);
+                             more = true;
+                             lastGap = time - previousTime;
+                             return false;
+                         }
+                         previousTime = time;
+                         haveTime = true;
+                         // The time is the first token; the columns skipped before the data count it.
+                         next = 1 + static_cast<size_t>(std::max<int32_t>(0, skip - 1));
+                     }
+                     for (size_t c = 0; c < columns && c < m_channels.size(); ++c, ++next)
+                     {
+                         if (next >= tokens.size())
+                             break;
+                         m_channels[c]->AppendScaledValue(ParseNumber(tokens[next], format.decimal));
+                     }
+                     return ++samples < limit;
+                 });
     progress(80);
     int64_t count = samples;
-    for (int64_t c = 0; c < columns && static_cast<size_t>(c) < m_channels.size(); ++c)
-        count = std::min<int64_t>(count, m_channels[static_cast<size_t>(c)]->GetSampleCount());
-    SetPointCount(static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(limit))));
+    for (size_t c = 0; c < columns && c < m_channels.size(); ++c)
+        count = std::min<int64_t>(count, m_channels[c]->GetSampleCount());
+    SetPointCount(static_cast<int32_t>(count));
+    // Every channel holds the block's length, as its file does: one longer (a short
+    // line left another behind) is cut, one the file has no column for (an output
+    // left on in the settings) holds zeros.
+    for (size_t p = 0; p < m_channels.size(); ++p)
+    {
+        CDataChannel& channel = *m_channels[p];
+        if (channel.GetSampleCount() > count)
+            channel.Resize(static_cast<int>(count));
+        else if (p >= columns)
+            while (channel.GetSampleCount() < count)
+                channel.AppendScaledValue(0.0);
+    }
+    // A file slower than the block has its lines repeated: the repeats are smoothed
+    // by a low-pass at half the file's rate (none below 2 lines a second, where that
+    // cut-off would be 0).
+    const int cutoff = static_cast<int>(fileRate) / 2;
+    if (fileRate < blockRate && cutoff >= 1)
+        for (size_t c = 0; c < columns && c < m_channels.size(); ++c)
+            SmoothRepeatedLines(*m_channels[c], static_cast<int>(blockRate), cutoff);
     if (more)
-        start += wxTimeSpan::Seconds(static_cast<wxLongLong_t>(std::trunc(samples / blockRateValue + lastGap)));
+        start += wxTimeSpan::Seconds(static_cast<wxLongLong_t>(std::trunc(samples / blockRate + lastGap)));
 
     show(_("Saving File: Settings..."));
     const int32_t written = WriteImportedBlockFolder(
         *this, folder, [&](int channel) { show(wxString::Format(_("Saving File: Channel# %d"), channel)); }, progress);
     if (written != vgf::RESULT_OK)
         return written;
+    progress(100);
+    show(_("Done Reading File"));
+    return vgf::RESULT_OK;
+}
+
+int32_t CBlock::ImportAppendFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
+                                 const CStatusText& status, const CProgressGauge& gauge)
+{
+    const CImportReport report(status, gauge);
+    const auto& show = report.show;
+    const auto& progress = report.progress;
+    progress(0);
+    const int first = parameters.m_first_channel;
+    const int count = parameters.m_channel_count;
+    const int inputs = static_cast<int>(std::min<size_t>(settings.m_ain_settings.size(), 64));
+    if (first < 0 || count < 1 || count > inputs || first > inputs - count)
+        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    // The columns go beside the block's channels, never over one.
+    for (int i = first; i < first + count; ++i)
+        if (FindDataChannel(i) != nullptr)
+            return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    const double fileRate = parameters.m_file_rate;
+    const double blockRate = GetRate();
+    if (!UsableRate(fileRate) || !UsableRate(blockRate))
+        return vgf::ERR_NO_SAMPLING_RATE;
+    const wxString folder = GetWorkingFolder();
+    if (folder.empty() || !wxFileName::DirExists(folder))
+        return vgf::ERR_INVALID_BLOCK;
+    CTextImportStream file(parameters.m_file_name);
+    if (!file.IsOk())
+        return vgf::ERR_OPEN_FILE_READ;
+
+    // The block's settings with the new channels, as they will be once the file is in.
+    CAcquisitionSettings changed = m_acquisition_settings;
+    if (changed.m_ain_settings.size() < static_cast<size_t>(first + count))
+    {
+        const size_t old = changed.m_ain_settings.size();
+        changed.m_ain_settings.resize(static_cast<size_t>(first + count));
+        for (size_t i = old; i < changed.m_ain_settings.size(); ++i)
+            changed.m_ain_settings[i].SetModeIndex(-1);
+        changed.m_num_analog_inputs = std::max<int32_t>(changed.m_num_analog_inputs, first + count);
+    }
+    uint64_t used = changed.m_analog_used;
+    std::vector<CDataChannel> added;
+    added.reserve(static_cast<size_t>(count));
+    for (int i = first; i < first + count; ++i)
+    {
+        CChannelUnitsSettings& entry = changed.m_ain_settings[static_cast<size_t>(i)];
+        entry = settings.m_ain_settings[static_cast<size_t>(i)];
+        const size_t k = static_cast<size_t>(i - first);
+        if (k < parameters.m_titles.size())
+            entry.SetTitle(parameters.m_titles[k]);
+        if (k < parameters.m_units.size())
+        {
+            entry.SetUnits(parameters.m_units[k]);
+            entry.SetHardwareUnits(parameters.m_units[k]);
+        }
+        entry.SetModeIndex(0);
+        used |= uint64_t{1} << i;
+        changed.m_displayed.set(static_cast<size_t>(i));
+        added.emplace_back(i).InitCalibration(entry, i);
+    }
+    changed.SetAnalogChannelBits(used);
+    progress(10);
+
+    const CLineFormat format(parameters);
+    CImportLines lines(file.Get(), parameters.m_starting_row, wxString(), show, progress);
+    progress(20);
+    const int32_t points = GetPointCount();
+    const size_t skip = static_cast<size_t>(std::max<int32_t>(0, parameters.m_starting_column));
+    int64_t imported = 0;
+    if (points > 0)
+        ConvertLines(CRateConversion::Capped(static_cast<int64_t>(fileRate), static_cast<int64_t>(blockRate)), lines,
+                     [&](const std::string& line) {
+                         const std::vector<std::string> tokens = Split(line, format.delimiters);
+                         size_t next = skip;
+                         for (CDataChannel& channel : added)
+                         {
+                             if (next >= tokens.size())
+                                 break;
+                             channel.AppendScaledValue(ParseNumber(tokens[next++], format.decimal));
+                         }
+                         return ++imported < points;
+                     });
+    progress(80);
+    // A short file is padded to the block's length.
+    for (CDataChannel& channel : added)
+        while (channel.GetSampleCount() < points)
+            channel.AppendScaledValue(0.0);
+
+    show(_("Saving File: Settings..."));
+    std::vector<const CDataChannel*> files;
+    for (const CDataChannel& channel : added)
+        files.push_back(&channel);
+    const int32_t written = WriteAddedChannels(changed, files, points, folder, [&](int channel) {
+        show(wxString::Format(_("Saving File: Channel# %d"), first + channel));
+    });
+    if (written != vgf::RESULT_OK)
+        return written;
+    progress(90);
+
+    // Only now the block changes: its channels are made anew from the settings and
+    // take back the samples they held, the new ones the file's.
+    std::vector<std::pair<int, CSampleStore>> kept;
+    for (CDataChannel* channel : m_channels)
+        kept.emplace_back(channel->GetChannelIndex(), std::move(channel->GetSamplesForWriting()));
+    for (CComputedDataChannel& channel : m_computed_channels)
+        kept.emplace_back(channel.GetChannelIndex(), std::move(channel.GetSamplesForWriting()));
+    for (CDataChannel& channel : added)
+        kept.emplace_back(channel.GetChannelIndex(), std::move(channel.GetSamplesForWriting()));
+    TakeImportedSettings(changed);
+    for (auto& [index, samples] : kept)
+        if (CDataChannel* channel = FindDataChannel(index))
+            channel->GetSamplesForWriting() = std::move(samples);
+    SetPointCount(points);
     progress(100);
     show(_("Done Reading File"));
     return vgf::RESULT_OK;

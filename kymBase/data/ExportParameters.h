@@ -1,10 +1,11 @@
 #pragma once
-// The options of a data export, as the export-parameters dialog fills them, and the
-// temporary file beside an export's target that becomes the target only when it
-// was written whole.
+// The options of a data export, as the export-parameters dialog fills them, what
+// the export wrote, and the temporary file beside an export's target that becomes
+// the target only when it was written whole.
 #include <wx/string.h>
 
 #include <cstdint>
+#include <vector>
 
 struct ExportParameters
 {
@@ -25,6 +26,14 @@ struct ExportParameters
     int32_t every_points = 1;
     int32_t sim_channel_1 = -1;
     int32_t sim_channel_2 = -1;
+};
+
+// What an export wrote: the files, in the order written, and what the user must be
+// told about them.
+struct ExportReport
+{
+    std::vector<wxString> files;
+    std::vector<wxString> notes;
 };
 
 // A file written under a temporary name in the target's folder; Commit renames it

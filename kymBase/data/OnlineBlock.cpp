@@ -134,6 +134,7 @@ void COnlineBlock::TakeRecordingFields(COnlineBlock& other)
     // The channels moved with their arrays, so the ring and store tables still hold.
     m_ring_length = other.m_ring_length;
     m_ring_position = other.m_ring_position;
+    m_ring_written = other.m_ring_written;
     m_pretrigger_index = other.m_pretrigger_index;
     m_pretrigger_buffer = std::move(other.m_pretrigger_buffer);
     m_analog_count = other.m_analog_count;
@@ -195,6 +196,7 @@ void COnlineBlock::ResetRecordingFields()
 {
     m_ring_length = 0;
     m_ring_position = 0;
+    m_ring_written = 0;
     m_pretrigger_index = 0;
     m_pretrigger_buffer.clear();
     m_analog_count = m_digital_input_count = m_output_count = 0;
@@ -335,6 +337,8 @@ int32_t COnlineBlock::SetupChannels(const CAcquisitionSettings& settings, const 
     m_output_count = static_cast<int32_t>(GetOutputChannels().size());
     m_real_count = static_cast<int32_t>(GetChannels().size());
     m_ring_length = std::max(ringLength, 0);
+    // A live chart window starts empty: the rings are seeded with what was shown.
+    DisplayState().m_online_filled = IsChartMode(mode) ? 0 : INT32_MAX;
 
     // The displays showing a channel number keep showing their old data until new samples arrive.
     // realNumber: the real channel's number from 1, 0 for a computed channel.
@@ -431,6 +435,7 @@ int32_t COnlineBlock::SetupTrigger(CRecordState& record)
 {
     SetPointCount(0);
     m_ring_position = 0;
+    m_ring_written = 0;
     m_pretrigger_samples = 0;
     m_pretrigger_length = 0;
     m_pretrigger_buffer.clear();
@@ -482,11 +487,33 @@ void COnlineBlock::SetupOnlineCalculations(const std::vector<CKymOnlineCalcData*
     }
 }
 
-void COnlineBlock::RefreshOnlineCalculations(const CKymOnlineCalcData* store)
+void COnlineBlock::SetOnlineCalculationRange(const CKymOnlineCalcData* store, int32_t reference, double top,
+                                             double bottom)
 {
     for (const auto& calculation : m_online_calcs)
         if (&calculation->GetData() == store)
-            calculation->RefreshRanges();
+            calculation->TakeRange(reference, top, bottom);
+}
+
+void COnlineBlock::SetPendingCalibration(int32_t kind, int32_t index, double slope, double offset)
+{
+    const int32_t first = FirstChannelNumberOfKind(kind);
+    if (first < 0 || index < 0)
+        return;
+    const int32_t number = first + index;
+    for (CDataChannel* channel : GetChannels())
+        if (channel != nullptr && channel->GetChannelIndex() == number)
+            channel->SetPendingCalibration(slope, offset);
+    for (CComputedDataChannel& channel : GetComputedChannels())
+        if (channel.GetChannelIndex() == number)
+            channel.SetPendingCalibration(slope, offset);
+}
+
+void COnlineBlock::TakeDisplayRange(int32_t channel, double top, double bottom)
+{
+    for (CComputedDataChannel& computed : GetComputedChannels())
+        if (CKymOnlineGenericFn* function = computed.GetFunction())
+            function->TakeDisplayRange(channel, top, bottom);
 }
 
 void COnlineBlock::SetStartTime() { GetAcquisitionSettings().m_start_time = wxDateTime::UNow(); }
@@ -554,6 +581,7 @@ int32_t COnlineBlock::EndRecording(std::vector<CDisplayChannel>& displays)
     for (CDisplayChannel& display : displays)
         display.AttachOnlineBuffer(nullptr, 0, 0, nullptr);
     CDisplayChannel::SetBufferStartIndex(0, 0, false, 0);
+    DisplayState().m_online_filled = INT32_MAX;
     if (result != vgf::RESULT_OK)
         PostUserMessage("COnlineBlock::EndRecording: " + GetErrorText(result) + ": " + GetWorkingFolder());
     return result;
@@ -562,8 +590,14 @@ int32_t COnlineBlock::EndRecording(std::vector<CDisplayChannel>& displays)
 // ---------------------------------------------------------------------------
 // Recording steps
 
+int32_t COnlineBlock::GetRingFilled() const
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(m_ring_written, 0, std::max(m_ring_length, 0)));
+}
+
 inline void COnlineBlock::AdvanceRing()
 {
+    ++m_ring_written;
     ++m_ring_position;
     if (static_cast<int64_t>(m_ring_position) >= m_ring_length)
         m_ring_position = 0;
@@ -604,6 +638,7 @@ void COnlineBlock::RecordPlainRun(Frames& frames, int32_t run)
         }
         m_ring_position = static_cast<uint32_t>((p + steps) % static_cast<uint64_t>(m_ring_length));
     }
+    m_ring_written += run;
     SetPointCount(GetPointCount() + run);
 }
 
@@ -731,6 +766,7 @@ uint32_t COnlineBlock::ChartSteps(Frames& frames, int32_t count, int32_t& countO
                 {
                     ClearChannelData();
                     m_ring_position = 0;
+                    m_ring_written = 0;
                     ReplayPreTrigger();
                 }
                 SetPointCount(0);

@@ -113,8 +113,16 @@ public:
     int32_t ReplaceComputedDefinition(int32_t computedIndex, const CCompChannelSettings& definition);
     // Rebuilds the online calculations from the data module's stores (not owned).
     void SetupOnlineCalculations(const std::vector<CKymOnlineCalcData*>& stores, float rate);
-    // The calculations of one store take its displayed ranges again (worker side).
-    void RefreshOnlineCalculations(const CKymOnlineCalcData* store);
+    // Worker side, while recording: the calculations of one store take the new
+    // displayed range of their range reference 1 or 2.
+    void SetOnlineCalculationRange(const CKymOnlineCalcData* store, int32_t reference, double top, double bottom);
+    // Worker side, while recording: channel `index` of `kind` (0 analog input, 1
+    // output, 2 digital input, 3 computed) takes a new slope and offset at its next
+    // sample; its samples recorded so far are rescaled then.
+    void SetPendingCalibration(int32_t kind, int32_t index, double slope, double offset);
+    // Worker side, while recording: the computed channels whose thresholds follow the
+    // displayed range of channel number `channel` take its new range.
+    void TakeDisplayRange(int32_t channel, double top, double bottom);
     void SetStartTime();
     // Preview to recording: drops the preview's samples and rewrites "blk_setting.txt".
     void StartRecording();
@@ -154,6 +162,8 @@ public:
     // ---- Accessors ----
     int32_t GetRingLength() const { return m_ring_length; }
     uint32_t GetRingPosition() const { return m_ring_position; }
+    // Samples written into the rings since the run began, at most the ring length.
+    int32_t GetRingFilled() const;
     int32_t GetRecordMode() const { return m_record_mode; }
     int32_t GetRealCount() const { return m_real_count; }
     int32_t GetComputedCount() const { return m_computed_count; }
@@ -240,6 +250,7 @@ private:
 
     int32_t m_ring_length = 0;
     uint32_t m_ring_position = 0;
+    int64_t m_ring_written = 0;
     uint32_t m_pretrigger_index = 0;
     std::vector<float> m_pretrigger_buffer;
     int32_t m_analog_count = 0;

@@ -5,8 +5,11 @@
 // the read threshold (L, 2L, ...) lies below the tick, and the current sample is
 // emitted when the emit threshold (O, 2O, ...) does; reads come first within a tick.
 // The conversion stops when a read falls due and the signal has no sample left.
+// A text file's lines take capped steps: when L x O exceeds 1,000,000 the steps
+// become 1,000,000 / O and 1,000,000 / L, and equal steps become 1.
 // Emit j therefore happens at tick (j + 1) O + 1 and carries sample
 // floor((j + 1) O / L) - 1, which lets the loop run over the emits alone.
+#include <algorithm>
 #include <cstdint>
 
 class CRateConversion
@@ -29,6 +32,22 @@ public:
         }
         m_emit_step = o;
         m_read_step = l;
+    }
+
+    // The steps of a text import, whose rates may be large and unrelated.
+    static CRateConversion Capped(int64_t signalRate, int64_t blockRate)
+    {
+        CRateConversion conversion(signalRate, blockRate);
+        const int64_t o = conversion.m_emit_step;
+        const int64_t l = conversion.m_read_step;
+        if (l * o > CAP)
+        {
+            conversion.m_read_step = std::max<int64_t>(1, CAP / o);
+            conversion.m_emit_step = std::max<int64_t>(1, CAP / l);
+        }
+        if (conversion.m_read_step == conversion.m_emit_step)
+            conversion.m_read_step = conversion.m_emit_step = 1;
+        return conversion;
     }
 
     int64_t GetReadStep() const { return m_read_step; }
@@ -85,6 +104,7 @@ public:
     }
 
 private:
+    static constexpr int64_t CAP = 1000000;
     int64_t m_read_step = 1;
     int64_t m_emit_step = 1;
 };

@@ -585,6 +585,8 @@ int CDataModule::StartDevicesAndWorker(COnlineBlock& block, bool chart)
                                        static_cast<int32_t>(m_display_points));
     m_follow_points.store(static_cast<int32_t>(m_display_points), std::memory_order_release);
     m_frames_since_flush = 0;
+    // Calibrations of a run that ended without finishing its block are not this block's.
+    m_recording_calibrations.clear();
     result = LaunchWorker(m_record.load(std::memory_order_acquire));
     if (result != 0)
     {
@@ -789,6 +791,11 @@ void CDataModule::CreateRunSweepGroup()
 
 int CDataModule::FinishRecordingBlock(COnlineBlock& block, bool readBack)
 {
+    // Calibrations made while recording: the block's units settings take them, and
+    // a channel whose worker saw no sample since then is rescaled here.
+    for (const RecordingCalibration& change : m_recording_calibrations)
+        block.SetCalibration(change.units, change.kind, change.index, false);
+    m_recording_calibrations.clear();
     int result = block.EndRecording(m_display_channels);
     if (readBack)
     {
@@ -1249,7 +1256,45 @@ int CDataModule::OnlineCalcRangeChanged(int number)
 {
     if (!FindOnlineCalcSet(number))
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
-    return QueueOnlineCalcChange({number, -1, 0.0});
+    return QueueOnlineCalcRanges(number, nullptr);
+}
+
+int CDataModule::QueueOnlineCalcRanges(int number, const CChannelUnitsSettings* units)
+{
+    const CKymOnlineCalcData* record = FindOnlineCalcSet(number);
+    int result = 0;
+    int reference = 0;
+    for (const CChannelUnitsSettings* range : {record->m_rangeSettings1, record->m_rangeSettings2})
+    {
+        ++reference;
+        if (range == nullptr || (units != nullptr && range != units))
+            continue;
+        const int queued = QueueOnlineCalcChange({number, -1, 0.0, reference, range->GetTop(), range->GetBottom()});
+        if (result == 0)
+            result = queued;
+    }
+    return result;
+}
+
+int CDataModule::OnDisplayRangeChanged(int channel)
+{
+    const CChannelUnitsSettings* units = m_acq_settings.GetChannelSettings(channel);
+    if (units == nullptr)
+        return vgf::ERR_INVALID_CHANNEL;
+    // Before a recording the functions and calculations are built from the ranges
+    // as they are then; only a running one must be told.
+    if (!IsAcquiring())
+        return 0;
+    int result = m_display_range_changes.Push({channel, units->GetTop(), units->GetBottom()})
+                     ? 0
+                     : vgf::ERR_INSUFFICIENT_MEMORY;
+    for (int number = 1; static_cast<size_t>(number) <= m_online_calc_list.size(); ++number)
+    {
+        const int queued = QueueOnlineCalcRanges(number, units);
+        if (result == 0)
+            result = queued;
+    }
+    return result;
 }
 
 int CDataModule::QueueOnlineCalcChange(const OnlineCalcChange& change)
@@ -1271,12 +1316,21 @@ void CDataModule::ApplyOnlineCalcChange(const OnlineCalcChange& change)
         return;
     if (change.index >= 0 && static_cast<size_t>(change.index) < record->m_parameters.size())
         record->m_parameters[static_cast<size_t>(change.index)] = change.value;
-    if (m_recording_block)
-        m_recording_block->RefreshOnlineCalculations(record);
+    if (m_recording_block && change.reference > 0)
+        m_recording_block->SetOnlineCalculationRange(record, change.reference, change.top, change.bottom);
 }
 
 void CDataModule::DrainOutputChanges()
 {
+    CalibrationChange calibration;
+    while (m_calibration_changes.Pop(calibration))
+        if (m_recording_block)
+            m_recording_block->SetPendingCalibration(calibration.kind, calibration.index, calibration.slope,
+                                                     calibration.offset);
+    DisplayRangeChange rangeChange;
+    while (m_display_range_changes.Pop(rangeChange))
+        if (m_recording_block)
+            m_recording_block->TakeDisplayRange(rangeChange.channel, rangeChange.top, rangeChange.bottom);
     OnlineCalcChange calcChange;
     while (m_online_calc_changes.Pop(calcChange))
         ApplyOnlineCalcChange(calcChange);
@@ -1395,11 +1449,12 @@ void CDataModule::TakeOutputRequests()
         m_acq_module->StopDacs(static_cast<uint32_t>(stop));
 }
 
-void CDataModule::FollowDisplay(uint32_t writePosition, int32_t count)
+void CDataModule::FollowDisplay(uint32_t writePosition, int32_t count, int32_t filled)
 {
     if (m_display_paused.load(std::memory_order_acquire))
         return;
     const int32_t points = m_follow_points.load(std::memory_order_acquire);
+    DisplayState().m_online_filled = filled;
     CDisplayChannel::SetBufferStartIndex(static_cast<int32_t>(writePosition) - points, points, true, count - points);
 }
 
@@ -1473,7 +1528,9 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
             if (multi && (now & RECORD_STOP_REQUESTED) == 0)
                 return vgf::ERR_RECORDING_MUST_STOP; // with several devices a request ends the run
         }
-        FollowDisplay(position, count);
+        // The live window shows only what this run has put into the rings: what
+        // they held before (the display shown at the start) has no time in it.
+        FollowDisplay(position, count, block->GetRingFilled());
         PostEvent(wxEVT_NEW_DATA);
         return (now & RECORD_STOP_REQUESTED) != 0 ? vgf::ERR_RECORDING_MUST_STOP : 0;
     }

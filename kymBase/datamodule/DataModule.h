@@ -659,6 +659,13 @@ public:
     // The displayed range of a set's thresholded channel has changed: its running
     // calculation takes the range again (at its next sample while acquiring).
     int OnlineCalcRangeChanged(int number);
+    // User-interface thread: the displayed range of channel number `channel` has
+    // changed (any scale command on its trace). While acquiring, the computed
+    // channels and online calculation sets whose thresholds follow that range take
+    // the new one between two of the worker's steps. 0, ERR_INVALID_CHANNEL for a
+    // channel without units settings, or ERR_INSUFFICIENT_MEMORY when the queue to
+    // the worker is full (the next change carries the range again).
+    int OnDisplayRangeChanged(int channel);
 
     // Audit trail "audit.txt" in the buffer-file folder: one line per entry.
     // False when the path cannot be built, the kind is outside 0..4 or the line
@@ -801,6 +808,9 @@ public:
     int ExportScopeData(const wxString& path, int& sweepCount, const std::vector<CDisplayChannel*>& channels,
                         double start, double duration, const std::vector<int>& selection,
                         const ExportParameters& parameters);
+    // The files the last Export or ExportScopeData wrote, in order (those of a
+    // failed one included: they stay), and what the user must be told about them.
+    const ExportReport& GetLastExportReport() const { return m_last_export; }
     // Appends the EDF or BDF file as a new block, with analog inputs 0 to signals - 1
     // named and unitised from its signals and the rate the first standard rate not
     // below its first signal's. Everything is read and written before the block
@@ -809,10 +819,13 @@ public:
     // signal; the block import's codes otherwise) and, for a file refused for
     // what it holds, the reason in reason (naming the header field at fault).
     bool ImportEDFFile(const wxString& path, int32_t* result = nullptr, wxString* reason = nullptr);
-    // Appends the text file of the parameters as one or more new blocks (a jump in its
-    // time column starts the next). The blocks join the list only when every one was
-    // read and written. 0; 16 the file cannot be opened; 11 the append-channels mode;
-    // the block import's codes otherwise.
+    // Appends the text file of the parameters as one or more new blocks at the
+    // parameters' block rate (a jump in its time column starts the next). The blocks
+    // join the list only when every one was read and written and they hold a sample.
+    // In the append-channels mode the file's columns become further channels of the
+    // last block instead (CBlock::ImportAppendFile; a new block when there is none).
+    // 0; 16 the file cannot be opened; 21 the file has no data line; the block
+    // imports' codes otherwise, and then nothing changed.
     int ImportTextFile(CTextImportParameters parameters);
     // Row exports (kymBase/datamodule/DataModuleRowExports.cpp), each file written
     // beside its target and renamed over it; a failed export leaves the old file.
@@ -938,8 +951,11 @@ public:
     // changed while acquiring.
     int SetBaselineForAllSweeps(int index, int first, int second, double baseline, int kind);
     // Units settings for every block, or the block of the earlier cursor, and, with
-    // nextBlock, for the blocks recorded from now on. While acquiring only the
-    // latter (the running block is the worker's). 0; 22; 39.
+    // nextBlock, for the blocks recorded from now on. While acquiring the block being
+    // recorded takes them (the worker rescales it between two of its steps, the
+    // samples already recorded included) and so do the blocks recorded after it,
+    // whatever the flags say. 0; 22; 39; ERR_INSUFFICIENT_MEMORY when the queue to the
+    // worker is full (nothing changed).
     int SetCalibrationFunction(const CChannelUnitsSettings& units, int kind, int index, int first, int second,
                                bool allBlocks, bool nextBlock);
     // New stimulator output table. Idle: copied to the devices and the outputs of
@@ -1231,7 +1247,8 @@ private:
     // display's following, the end of a part.
     int TakeStepRequests(bool openFiles);
     void TakeOutputRequests();
-    void FollowDisplay(uint32_t writePosition, int32_t count);
+    // filled: samples of this run in the rings (INT32_MAX: all of the window counts).
+    void FollowDisplay(uint32_t writePosition, int32_t count, int32_t filled = INT32_MAX);
     // At least once per recorded second the buffer files get what the channels gathered.
     void FlushBufferFilesOnSchedule(COnlineBlock& block, int frames);
     int EndPart(bool stopDevices);
@@ -1397,6 +1414,7 @@ private:
     // before the worker starts, cleared after it has ended.
     COnlineBlock* m_recording_block = nullptr;
     CSegmentExportData m_segment_export;
+    ExportReport m_last_export;
     std::atomic<int> m_start_dacs_mask{0};
     std::atomic<int> m_stop_dacs_mask{0};
     std::atomic<bool> m_start_dacs_option{false};
@@ -1414,15 +1432,49 @@ private:
     CSpscQueue<OutputParamChange, OUTPUT_CHANGE_QUEUE_SIZE> m_output_changes;
     // Changes of online calculation sets on their way to the worker: set number,
     // parameter index (-1: only the ranges changed) and value.
+    // A displayed range travels as values (reference 1 or 2 of the set; 0: none):
+    // the worker never reads the units settings that the window writes.
     struct OnlineCalcChange
     {
         int32_t number = 0;
         int32_t index = -1;
         double value = 0.0;
+        int32_t reference = 0;
+        double top = 0.0;
+        double bottom = 0.0;
     };
     CSpscQueue<OnlineCalcChange, OUTPUT_CHANGE_QUEUE_SIZE> m_online_calc_changes;
     void ApplyOnlineCalcChange(const OnlineCalcChange& change);
     int QueueOnlineCalcChange(const OnlineCalcChange& change);
+    // The sets' range changes of one units settings record (1: range reference 1, ...).
+    int QueueOnlineCalcRanges(int number, const CChannelUnitsSettings* units);
+    // New displayed ranges of channels on their way to the worker's computed channels.
+    struct DisplayRangeChange
+    {
+        int32_t channel = -1;
+        double top = 0.0;
+        double bottom = 0.0;
+    };
+    CSpscQueue<DisplayRangeChange, OUTPUT_CHANGE_QUEUE_SIZE> m_display_range_changes;
+    // A calibration made while recording, on its way to the block being recorded;
+    // kind and index as SetCalibrationFunction takes them.
+    struct CalibrationChange
+    {
+        int32_t kind = 0;
+        int32_t index = -1;
+        double slope = 1.0;
+        double offset = 0.0;
+    };
+    CSpscQueue<CalibrationChange, OUTPUT_CHANGE_QUEUE_SIZE> m_calibration_changes;
+    // User-interface side of the same changes: the recording block's own units
+    // settings take them once the worker has left the block.
+    struct RecordingCalibration
+    {
+        int32_t kind;
+        int32_t index;
+        CChannelUnitsSettings units;
+    };
+    std::vector<RecordingCalibration> m_recording_calibrations;
     // Worker-side list the queue is drained into (reserved once; no allocation per step).
     OutputParamChangeList m_output_change_batch;
 

@@ -221,16 +221,33 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
     CDisplayState& state = DisplayState();
     if (m_total_time == 0.0)
     {
-        const double rate = m_current_max_speed;
-        if (!(rate > 0.0))
+        // The rate the next recording is shown at (the display's own rate may
+        // have been lowered by an earlier empty display).
+        const double rate = m_acq_settings.m_speed > 0.0 ? m_acq_settings.m_speed : m_current_max_speed;
+        if (!(rate > 0.0) || !std::isfinite(rate))
             return vgf::ERR_NO_SAMPLING_RATE;
-        if (rate * span < 10.0)
+        if (!(rate * span >= 10.0))
             span = 10.0 / rate;
+        // As many empty points as the width holds: the cursors, their read-out
+        // and the time axis all count in these points, so they name the same
+        // times. A width of more points than a display shows keeps its width
+        // at a lower display rate.
+        const int32_t points = ClampPoints(rate * span, m_display_settings.m_max_display_length);
+        double displayRate = rate;
+        if (points < static_cast<int32_t>(std::min(rate * span, 2147483647.0)))
+            displayRate = points / span;
+        else
+            span = points / rate;
         for (CDisplayChannel& channel : m_display_channels)
         {
-            channel.ResetDisplayBuffer(10, state.m_num_sweeps);
-            channel.AppendValue(0.0f, 10);
+            channel.ResetDisplayBuffer(points, state.m_num_sweeps);
+            channel.AppendValue(0.0f, points);
         }
+        state.ClearSweepEnds();
+        state.SetDisplayRate(points, static_cast<float>(displayRate));
+        m_current_max_speed = static_cast<float>(displayRate);
+        m_display_start = 0.0;
+        m_display_points = points;
         return 0;
     }
     if (m_display_channels.empty())

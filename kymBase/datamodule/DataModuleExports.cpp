@@ -5,6 +5,7 @@
 #include "data/ExportParameters.h"
 #include "data/Matlab.h"
 #include "data/TextImportParameters.h"
+#include "data/TextImportStream.h"
 #include "foundation/Folders.h"
 
 #include <wx/filename.h>
@@ -54,6 +55,7 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
                         double& start, double& duration, const ExportParameters& parameters)
 {
     blockCount = 0;
+    m_last_export = ExportReport();
     if (duration < 0.0)
     {
         start = 0.0;
@@ -134,6 +136,8 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
                     result = block.ExportText(stream, separator, channels, offset, duration, parameters);
                 if (result == vgf::RESULT_OK && (!stream.Close() || !target.Commit()))
                     result = vgf::ERR_OPEN_FILE_WRITE;
+                if (result == vgf::RESULT_OK)
+                    m_last_export.files.push_back(file);
             }
             else
                 result = block.ExportText(*text, separator, channels, offset, duration, parameters);
@@ -145,8 +149,10 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
         case EFormat::DADISP:
             result = block.ExportDADiSP(file, channels, offset, duration, parameters.export_type,
                                         parameters.every_points, parameters.include_titles, parameters.include_time);
+            if (result == vgf::RESULT_OK)
+                m_last_export.files.push_back(file);
             break;
-        case EFormat::EDF: result = block.ExportEDF(file, channels, offset, duration); break;
+        case EFormat::EDF: result = block.ExportEDF(file, channels, offset, duration, &m_last_export); break;
         case EFormat::SIMULATION:
         {
             // The simulator file takes the two chosen traces (indices into the channel list).
@@ -155,7 +161,7 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
                 if (channel != nullptr)
                     traces.push_back(*channel);
             result = block.ExportSimulationFile(file, traces, offset, duration, parameters.sim_channel_1,
-                                                parameters.sim_channel_2);
+                                                parameters.sim_channel_2, &m_last_export);
             break;
         }
         default: break;
@@ -163,11 +169,15 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
     }
     if (text != nullptr && (!text->Close() || (result == vgf::RESULT_OK && !shared->Commit())))
         result = vgf::ERR_OPEN_FILE_WRITE;
+    else if (text != nullptr && result == vgf::RESULT_OK)
+        m_last_export.files.push_back(path);
     if (mat != nullptr)
     {
         const bool closed = std::fclose(mat) == 0;
         if (result == vgf::RESULT_OK && (!closed || !shared->Commit()))
             result = vgf::ERR_OPEN_FILE_WRITE;
+        else if (result == vgf::RESULT_OK)
+            m_last_export.files.push_back(path);
     }
     start = offset;
     return result;
@@ -178,6 +188,7 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
                                  const ExportParameters& parameters)
 {
     sweepCount = 0;
+    m_last_export = ExportReport();
     const wxString ext = wxFileName(path).GetExt().Lower();
     const EFormat format = ext.Contains("txt") || ext.Contains("xls") ? EFormat::TEXT
                            : ext.Contains("mat")                      ? EFormat::MATLAB
@@ -219,10 +230,16 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
                                    : vgf::ERR_OPEN_FILE_WRITE;
             if (result == vgf::RESULT_OK && (!stream.Close() || !target.Commit()))
                 result = vgf::ERR_OPEN_FILE_WRITE;
+            if (result == vgf::RESULT_OK)
+                m_last_export.files.push_back(file);
         }
         else if (format == EFormat::DADISP)
+        {
             result = block.ExportDADiSP(file, channels, from, left, parameters.export_type, parameters.every_points,
                                         parameters.include_titles, parameters.include_time);
+            if (result == vgf::RESULT_OK)
+                m_last_export.files.push_back(file);
+        }
         else
             result = block.ExportMatlab(mat, channels, from, left, static_cast<int32_t>(n), markCounter,
                                         parameters.export_type, parameters.every_points);
@@ -232,6 +249,8 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
         const bool closed = std::fclose(mat) == 0;
         if (result == vgf::RESULT_OK && (!closed || !shared->Commit()))
             result = vgf::ERR_OPEN_FILE_WRITE;
+        else if (result == vgf::RESULT_OK)
+            m_last_export.files.push_back(path);
     }
     return result;
 }
@@ -303,29 +322,42 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString*
 
 int CDataModule::ImportTextFile(CTextImportParameters parameters)
 {
-    if (parameters.m_load_mode == CTextImportParameters::LOAD_APPEND_CHANNELS)
-        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
-    wxFFileInputStream file(parameters.m_file_name, "rb");
-    if (!file.IsOk())
+    // Columns added to a block need one; without any the file becomes a block of its own.
+    if (parameters.m_load_mode == CTextImportParameters::LOAD_APPEND_CHANNELS && !m_block_list.empty())
+    {
+        const int32_t result =
+            m_block_list.back().ImportAppendFile(m_acq_settings, parameters, m_status_sink, m_progress_sink);
+        if (result != vgf::RESULT_OK)
+            return result;
+        UpdateTimeAxis();
+        return vgf::RESULT_OK;
+    }
+    CTextImportStream in(parameters.m_file_name);
+    if (!in.IsOk())
         return vgf::ERR_OPEN_FILE_READ;
-    wxBufferedInputStream in(file);
+    // The blocks take the rate the parameters give them.
     CAcquisitionSettings settings = m_acq_settings;
     settings.m_speed = parameters.m_standard_speed;
     std::list<COnlineBlock> blocks;
     wxString pending;
     bool more = true;
     wxDateTime start = wxDateTime::Now();
+    int64_t samples = 0;
     while (more)
     {
         COnlineBlock& block = blocks.emplace_back(m_online_block);
         block.SetBlockNumber(static_cast<int32_t>(m_block_list.size() + blocks.size() - 1));
         const wxString folder = JoinPath(GetBlockFilesFolder(), wxString::Format("blk%d", block.GetBlockNumber()));
         const int32_t result =
-            block.ImportFile(settings, parameters, folder, m_status_sink, m_progress_sink, in, pending, more, start);
+            block.ImportFile(settings, parameters, folder, m_status_sink, m_progress_sink, in.Get(), pending, more, start);
         if (result != vgf::RESULT_OK)
             return result;
+        samples += block.GetPointCount();
     }
-    m_acq_settings = settings;
+    // A file without a data line is not a recording.
+    if (samples == 0)
+        return vgf::ERR_NO_DATA_RECORDED;
+    m_acq_settings.m_speed = settings.m_speed;
     m_block_list.splice(m_block_list.end(), blocks);
     UpdateTimeAxis();
     return vgf::RESULT_OK;

@@ -265,9 +265,16 @@ int CDataModule::SetCalibrationFunction(const CChannelUnitsSettings& units, int 
             units.GetOffset()));
     if (index < 0)
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
-    // While recording the running block is the worker's: the units wait for the
-    // next block, whatever nextBlock says.
-    if (!IsAcquiring())
+    if (IsAcquiring())
+    {
+        // The running block is the worker's: it takes the slope and offset between
+        // two steps, and the block's own units settings follow when the worker has
+        // left the block.
+        if (!m_calibration_changes.Push({kind, index, units.GetSlope(), units.GetOffset()}))
+            return vgf::ERR_INSUFFICIENT_MEMORY;
+        m_recording_calibrations.push_back({kind, index, units});
+    }
+    else
     {
         if (allBlocks)
         {

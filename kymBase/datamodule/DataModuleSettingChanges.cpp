@@ -72,6 +72,7 @@ int CDataModule::OnAcquisitionSettingsChanged(bool sendEvent)
 
 void CDataModule::RebuildDisplayChannels()
 {
+    ++DisplayState().m_channel_generation;
     CAcquisitionSettings& settings = m_acq_settings;
     // A mask bit names a channel only when the settings list has its entry.
     const size_t analog = std::min<size_t>(settings.m_ain_settings.size(), 64);

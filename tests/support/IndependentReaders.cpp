@@ -7,8 +7,11 @@
 #include <matio.h>
 #endif
 
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sstream>
 
 bool ReadWithBiosig(const std::string& path, SBiosigFile& out, std::string& error)
 {
@@ -132,4 +135,119 @@ bool ReadWithMatio(const std::string& path, std::vector<SMatVariable>& out, std:
     error = "libmatio is not installed";
     return false;
 #endif
+}
+
+namespace
+{
+// Prints what MNE read, one item a line; texts as hex of their UTF-8 bytes, so that
+// no character of theirs can break a line.
+const char* const MNE_SCRIPT = R"(
+import sys, warnings
+warnings.simplefilter('ignore')
+import mne
+raw = mne.io.read_raw_edf(sys.argv[1], preload=True, verbose='error')
+h = lambda t: t.encode('utf-8').hex() or '-'
+print('RATE', repr(raw.info['sfreq']))
+print('SAMPLES', raw.n_times)
+scale = raw._raw_extras[0]['units']
+data = raw.get_data()
+for i, name in enumerate(raw.ch_names):
+    print('CHANNEL', h(name), repr(scale[i]))
+    print('VALUES', ' '.join(repr(v / scale[i]) for v in data[i]))
+for a in raw.annotations:
+    print('ANNOTATION', repr(a['onset']), repr(a['duration']), h(a['description']))
+print('END')
+)";
+
+std::string FromHex(const std::string& hex)
+{
+    if (hex == "-")
+        return {};
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+// Numbers as Python's repr() writes them ("nan" and "inf" included), whatever the locale.
+double Number(const std::string& text)
+{
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+std::string ShellQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+} // namespace
+
+bool ReadWithMne(const std::string& path, SMneFile& out, std::string& error)
+{
+    out = SMneFile();
+    const std::string command =
+        "/usr/bin/python3 -c " + ShellQuoted(MNE_SCRIPT) + " " + ShellQuoted(path) + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+    {
+        error = "python3 could not be started";
+        return false;
+    }
+    std::string text;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, got);
+    const int status = pclose(pipe);
+    std::istringstream lines(text);
+    std::string line;
+    bool ended = false;
+    while (std::getline(lines, line))
+    {
+        std::istringstream item(line);
+        std::string key;
+        item >> key;
+        std::string first, second;
+        if (key == "RATE" && item >> first)
+            out.rate = Number(first);
+        else if (key == "SAMPLES" && item >> first)
+            out.samples = static_cast<int64_t>(Number(first));
+        else if (key == "CHANNEL")
+        {
+            std::string label, scale;
+            item >> label >> scale;
+            out.labels.push_back(FromHex(label));
+            out.scales.push_back(Number(scale));
+        }
+        else if (key == "VALUES")
+        {
+            std::vector<double> values;
+            std::string value;
+            while (item >> value)
+                values.push_back(Number(value));
+            out.values.push_back(std::move(values));
+        }
+        else if (key == "ANNOTATION")
+        {
+            SMneAnnotation a;
+            std::string description;
+            item >> first >> second >> description;
+            a.onset = Number(first);
+            a.duration = Number(second);
+            a.text = FromHex(description);
+            out.annotations.push_back(a);
+        }
+        else if (key == "END")
+            ended = true;
+    }
+    if (status != 0 || !ended)
+    {
+        error = "MNE: " + text.substr(0, 2000);
+        return false;
+    }
+    return true;
 }

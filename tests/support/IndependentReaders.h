@@ -1,7 +1,7 @@
 #pragma once
-// Exported files read back by libraries that no one here wrote: libbiosig for EDF
-// and BDF, libmatio for MAT-files. Each reader gives what the file says, or false
-// with the reader's complaint.
+// Exported files read back by libraries that no one here wrote: libbiosig and MNE
+// (Debian's Python) for EDF and BDF, libmatio for MAT-files. Each reader gives what
+// the file says, or false with the reader's complaint.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +24,29 @@ struct SBiosigFile
 
 // False when the library is absent or refuses the file (error then says why).
 bool ReadWithBiosig(const std::string& path, SBiosigFile& out, std::string& error);
+
+struct SMneAnnotation
+{
+    double onset = 0.0;    // seconds
+    double duration = 0.0; // seconds, 0 for none
+    std::string text;
+};
+
+struct SMneFile
+{
+    double rate = 0.0;
+    int64_t samples = 0; // per channel, as MNE sees the recording's length
+    std::vector<std::string> labels;
+    // Per channel: volts per unit of the file, as MNE understood the unit (1 for V and
+    // for any unit MNE does not know, 1e-3 for mV, 1e-6 for uV).
+    std::vector<double> scales;
+    std::vector<std::vector<double>> values; // per channel, in the file's units
+    std::vector<SMneAnnotation> annotations;
+};
+
+// MNE's read_raw_edf through /usr/bin/python3; false when MNE is absent or refuses the
+// file (error then holds what it said).
+bool ReadWithMne(const std::string& path, SMneFile& out, std::string& error);
 
 struct SMatVariable
 {

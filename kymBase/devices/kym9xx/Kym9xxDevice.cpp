@@ -163,11 +163,12 @@ int CKym9xxDevice::PreStartSetup(wxStatusBar* statusBar)
     if (check != 0)
         return check;
 
-    // Inputs above 16 cannot be selected by the start request: the recorder
-    // would send fewer words per frame than the channels expect.
-    if ((m_analog_mask >> SELECTABLE_INPUTS) != 0)
+    // An input the model does not have could not be selected: the recorder would
+    // send fewer words per frame than the channels expect.
+    const int inputs = InputCount(m_model);
+    if (inputs < 64 && (m_analog_mask >> inputs) != 0)
     {
-        Log(wxS("CKym9xxDevice::PreStartSetup: inputs above 16 cannot be recorded\n"));
+        Log(wxS("CKym9xxDevice::PreStartSetup: an input the recorder does not have is enabled\n"));
         return vgf::ERR_INVALID_CHANNEL;
     }
     const int k = std::popcount(m_analog_mask);
@@ -186,6 +187,10 @@ int CKym9xxDevice::PreStartSetup(wxStatusBar* statusBar)
     // The transport's chunk follows the analog words; a recording of the
     // digital input or the output alone still streams its own words.
     m_bytes_per_second = (k > 0 ? k : std::max(m_active_total, 1)) * 2 * c;
+    // Every group, the empty ones too: the recorder keeps a group's selection.
+    for (int group = 1; group * SELECTABLE_INPUTS < inputs; ++group)
+        Request(REQ_SELECT_GROUP, static_cast<uint16_t>(group),
+                static_cast<uint16_t>((m_analog_mask >> (group * SELECTABLE_INPUTS)) & 0xFFFF));
     Request(REQ_START, m_start_value, m_start_index);
     Request(REQ_TIMER, 0, m_delay_word);
     Request(REQ_SYNC_MODE, 0, 0);

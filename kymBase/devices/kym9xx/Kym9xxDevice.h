@@ -8,9 +8,11 @@
 // the classic sample frame, and takes the output's parameters as a 64-byte
 // bulk block, sent only when bytes 0-37 changed.
 //
-// The start request selects inputs with 16 bits: a recording with an input
-// above 16 enabled is refused, as the recorder could not be told of it and its
-// frames would no longer match the channels.
+// The start request selects inputs 1 to 16 with its 16 index bits. The 32- and
+// 50-input models take the inputs above 16 in groups of 16 from request 8 (value
+// the group number g = 1, 2 or 3, index the bits of inputs 16g+1 to 16g+16), sent
+// for every group of the model before each start request; the recorder keeps them
+// for the start requests that follow.
 #include <array>
 #include <cstdint>
 
@@ -29,11 +31,13 @@ public:
         REQ_DIGITAL_OUT = 5,
         REQ_OUTPUT_OFF = 6,
         REQ_FIRE = 7,
+        REQ_SELECT_GROUP = 8,
     };
     static constexpr uint16_t STOP_VALUE = 0x7FFF;
     static constexpr uint16_t REPLY_LENGTH_NEW_FIRMWARE = 8;
     static constexpr size_t BLOCK_BYTES = 64;
     static constexpr size_t COMPARED_BYTES = 38;
+    // Inputs per selection word (the start request's index, each group of request 8).
     static constexpr int SELECTABLE_INPUTS = 16;
     static constexpr int32_t MODE_CUSTOM = 7;
 

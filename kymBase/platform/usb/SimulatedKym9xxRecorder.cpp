@@ -17,7 +17,9 @@ enum : uint8_t
     K9XX_REQ_DIGITAL_OUT = 5,
     K9XX_REQ_OUTPUT_OFF = 6,
     K9XX_REQ_FIRE = 7,
+    K9XX_REQ_SELECT_GROUP = 8,
 };
+constexpr int K9XX_GROUP_INPUTS = 16;
 
 void K9xxPutWord(uint8_t* out, uint16_t word)
 {
@@ -67,7 +69,8 @@ std::vector<uint8_t> CSimulatedKym9xxRecorder::GetIdentificationBlock() const
     }
 K9XX_GETTER(bool, IsSampling, m_sampling)
 K9XX_GETTER(uint16_t, GetChannelWord, m_channelWord)
-K9XX_GETTER(uint16_t, GetAnalogSelection, m_selection)
+K9XX_GETTER(uint16_t, GetAnalogSelection, static_cast<uint16_t>(m_selection & 0xFFFF))
+K9XX_GETTER(uint64_t, GetInputSelection, m_selection)
 K9XX_GETTER(uint16_t, GetDelayWord, m_delayWord)
 K9XX_GETTER(uint16_t, GetSyncMode, m_syncMode)
 K9XX_GETTER(uint16_t, GetDigitalOutputs, m_digitalOutputs)
@@ -101,8 +104,8 @@ double CSimulatedKym9xxRecorder::RateFromDelay(uint16_t word, int inputs)
 int CSimulatedKym9xxRecorder::SelectedInputsLocked() const
 {
     const int available = InputsOf(m_model);
-    const uint32_t usable = available >= 16 ? 0xFFFFu : (1u << available) - 1u;
-    return std::popcount(static_cast<uint32_t>(m_selection) & usable);
+    const uint64_t usable = available >= 64 ? ~uint64_t{0} : (uint64_t{1} << available) - 1u;
+    return std::popcount(m_selection & usable);
 }
 
 void CSimulatedKym9xxRecorder::RestartStreamLocked()
@@ -131,7 +134,7 @@ bool CSimulatedKym9xxRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint
         return true;
     case K9XX_REQ_START:
         m_channelWord = setup.value;
-        m_selection = setup.index;
+        m_selection = (m_selection & ~uint64_t{0xFFFF}) | setup.index;
         m_sampling = true;
         RestartStreamLocked();
         return true;
@@ -151,6 +154,16 @@ bool CSimulatedKym9xxRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint
         m_outputOn = false;
         StopStreamLocked();
         return true;
+    case K9XX_REQ_SELECT_GROUP:
+    {
+        // Only a group the model has: the 8- and 16-input models know no request 8.
+        const int group = setup.value;
+        if (group < 1 || group * K9XX_GROUP_INPUTS >= InputsOf(m_model))
+            return false;
+        const int shift = group * K9XX_GROUP_INPUTS;
+        m_selection = (m_selection & ~(uint64_t{0xFFFF} << shift)) | (uint64_t{setup.index} << shift);
+        return true;
+    }
     case K9XX_REQ_SYNC_MODE: m_syncMode = setup.value; return true;
     case K9XX_REQ_DIGITAL_OUT: m_digitalOutputs = setup.value & 0xFF; return true;
     case K9XX_REQ_OUTPUT_OFF: m_outputOn = false; return true;
@@ -175,7 +188,7 @@ bool CSimulatedKym9xxRecorder::OnBulkWrite(const uint8_t* data, uint32_t length)
 
 void CSimulatedKym9xxRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
 {
-    const int available = std::min(InputsOf(m_model), 16);
+    const int available = InputsOf(m_model);
     for (int ch = 0; ch < available; ++ch)
     {
         if (!((m_selection >> ch) & 1u))

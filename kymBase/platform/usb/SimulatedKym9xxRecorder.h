@@ -5,8 +5,11 @@
 // arrived, and streams from the start request (1) until the stop request (3)
 // at the rate of its inter-sample delay word (200000 / (k - word) sub-frames
 // per second for k selected inputs), one 16-bit little-endian word per
-// selected input (index bits of request 1, ascending), then the output's word
-// (value bit 0) and the digital inputs' word (value bit 1).
+// selected input (ascending), then the output's word (value bit 0) and the
+// digital inputs' word (value bit 1). Inputs 1 to 16 are selected by the index
+// bits of request 1; the 32- and 50-input models also answer request 8, which
+// selects inputs 16g+1 to 16g+16 for its value g (1 to 3, within the model) by
+// its index bits and keeps them until the next request 8 for that group.
 //
 // The signal is deterministic: input ch (0-based) carries
 // (8 - 0.1 ch) V x sin(2 pi (1 + ch / 4) t) coded with -10 V at 0 and +10 V at
@@ -38,6 +41,8 @@ public:
     bool IsSampling() const;
     uint16_t GetChannelWord() const;
     uint16_t GetAnalogSelection() const;
+    // Every selected input, bit i = input i + 1.
+    uint64_t GetInputSelection() const;
     uint16_t GetDelayWord() const;
     uint16_t GetSyncMode() const;
     uint16_t GetDigitalOutputs() const;
@@ -63,7 +68,7 @@ private:
     bool m_sampling = false;
     bool m_delaySet = false;
     uint16_t m_channelWord = 0;
-    uint16_t m_selection = 0;
+    uint64_t m_selection = 0;
     uint16_t m_delayWord = 0;
     uint16_t m_syncMode = 0;
     uint16_t m_digitalOutputs = 0;

@@ -6,6 +6,7 @@
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -201,6 +202,72 @@ TEST_F(ChartTraceChannelTest, OnlineTracesMatchThePerSampleReaders)
         channel->AttachOnlineBuffer(nullptr, 0, 0, nullptr);
         overlay->AttachOnlineBuffer(nullptr, 0, 0, nullptr);
     }
+}
+
+// Samples of the window before `first` (not of the run being shown) get no
+// points; every other point stands where the whole window puts it, and a pixel
+// column shows the extremes of its samples of the run only.
+TEST_F(ChartTraceChannelTest, OnlineTraceLeavesOutTheSamplesBeforeTheRun)
+{
+    CDisplayRing ring(1000);
+    for (size_t i = 0; i < ring.size(); ++i)
+        ring[i] = static_cast<float>(std::sin(static_cast<double>(i) * 0.07) * 0.45 + 0.5 + ((i * 31) % 11) * 0.004);
+    auto channel = MakeChannel({});
+    channel->SetScale(1.0, 0.0);
+    channel->AttachOnlineBuffer(&ring, 1000, 1000, nullptr);
+    constexpr double H = 200.0;
+    struct Case
+    {
+        int start, n;
+        double width;
+        int first;
+    };
+    const Case cases[] = {{900, 120, 400, 0}, {900, 120, 400, 1}, {900, 120, 400, 70}, {900, 120, 400, 119},
+                          {900, 120, 400, 120}, {850, 1000, 333, 0}, {850, 1000, 333, 401}, {850, 1000, 333, 999},
+                          {850, 1000, 333, 1000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("n " + std::to_string(c.n) + " first " + std::to_string(c.first));
+        std::vector<double> v;
+        for (int k = 0; k < c.n; ++k)
+            v.push_back(channel->GetOnlineNormalizedValue((c.start + k) % 1000));
+        CPoints expected;
+        if (c.n <= c.width)
+        {
+            for (int i = c.first; i < c.n; ++i)
+                expected.emplace_back(static_cast<float>(i) / static_cast<float>(c.n - 1) * c.width, H - H * v[i]);
+        }
+        else
+        {
+            const double r = c.n / c.width;
+            for (int col = 0; col < static_cast<int>(c.width); ++col)
+            {
+                const int from = std::max(c.first, static_cast<int>(std::floor(col * r)));
+                const int to = std::min(c.n, static_cast<int>(std::floor((col + 1) * r)));
+                if (from >= to)
+                    continue;
+                int hi = from, lo = from;
+                for (int j = from; j < to; ++j)
+                {
+                    if (v[j] > v[hi])
+                        hi = j;
+                    if (v[j] < v[lo])
+                        lo = j;
+                }
+                for (int j : {std::min(hi, lo), std::max(hi, lo)})
+                    expected.emplace_back(col, H - H * v[j]);
+            }
+        }
+        CPoints actual;
+        CChartTrace::BuildOnlineTrace(*channel, c.start, c.n, 1000, c.width, H, actual, c.first);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t k = 0; k < actual.size(); ++k)
+        {
+            EXPECT_NEAR(actual[k].m_x, expected[k].m_x, 1e-4) << k;
+            EXPECT_NEAR(actual[k].m_y, expected[k].m_y, 1e-3) << k;
+        }
+    }
+    channel->AttachOnlineBuffer(nullptr, 0, 0, nullptr);
 }
 
 namespace

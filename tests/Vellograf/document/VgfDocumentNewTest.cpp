@@ -1,12 +1,11 @@
-// New documents, text import and the text exports of the document: a new
+// New documents, text import and the scope export of the document: a new
 // document keeps or drops the present settings as asked; good text files
-// (also with comma decimals under a comma locale) become a block, bad and
-// hostile ones are refused and change nothing; exports read back equal and
-// are written atomically.
+// (also with comma decimals under a comma locale) become a block, words and
+// short lines are read as the import reads them, files that cannot be imported
+// are refused and change nothing; the scope export writes the chosen sweeps.
 #include "TempDocumentFixture.h"
 
 #include "channels/DisplayState.h"
-#include "data/TextColumnsFile.h"
 #include "mainwin/MainWinChView.h"
 #include "support/CommaLocale.h"
 
@@ -15,7 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -61,6 +63,7 @@ protected:
         p.m_starting_row = 1;
         p.m_starting_column = 1;
         p.m_standard_speed = 10.0f;
+        p.m_file_rate = 10.0f; // one line a sample
         p.m_load_mode = CTextImportParameters::LOAD_NEW_FILE;
         for (int i = 0; i < std::min(columns, 100); ++i)
         {
@@ -142,10 +145,40 @@ TEST_F(VgfDocumentNewTest, CommaDecimalFileUnderACommaLocale)
     ASSERT_EQ(m_doc->Import(p), 0) << m_doc->GetLastFileError();
     EXPECT_EQ(Samples(0), (std::vector<float>{1.25f, 2.75f}));
     EXPECT_EQ(Samples(1), (std::vector<float>{-0.5f, 0.5f}));
-    // A point in a comma file is a mistake, not a thousands separator.
-    p = Parameters("mixed.txt", "t;A\n0;1.250\n", 1);
-    p.m_decimal_point = L',';
-    EXPECT_EQ(m_doc->Import(p), vgf::ERR_OPEN_FILE_READ);
+}
+
+// What is not a number reads as 0 and does not stop the file; a number is read up
+// to the first character that does not belong to it; a short line leaves its
+// channel without a sample, so the block ends with its shortest channel.
+TEST_F(VgfDocumentNewTest, WordsAndShortLinesAreReadNotRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        int columns;
+        wchar_t decimal;
+        std::vector<std::vector<float>> expected; // per channel
+    };
+    const Case cases[] = {
+        {"letters", "t\tA\n0\tabc\n1\t2\n", 1, L'.', {{0.f, 2.f}}},
+        {"not UTF-8", "t\tA\n0\t1\xff\xfe\n", 1, L'.', {{1.f}}},
+        {"short row", "t\tA\tB\n0\t1\t2\n1\t3\n", 2, L'.', {{1.f}, {2.f}}},
+        {"an empty line", "t\tA\n0\t1\n\n1\t2\n", 1, L'.', {{1.f, 2.f}}},
+        {"infinite value", "t\tA\n0\t1e999\n1\t4\n", 1, L'.', {{0.f, 4.f}}},
+        {"a point in a comma file", "t;A\n0;1.250\n", 1, L',', {{1.f}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(m_doc->NewFile(false), 0);
+        CTextImportParameters p = Parameters(std::string("odd_") + std::to_string(&c - cases) + ".txt", c.bytes, c.columns);
+        p.m_decimal_point = c.decimal;
+        ASSERT_EQ(m_doc->Import(p), 0) << m_doc->GetLastFileError();
+        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+        for (size_t k = 0; k < c.expected.size(); ++k)
+            EXPECT_EQ(Samples(static_cast<int>(k)), c.expected[k]) << k;
+    }
 }
 
 TEST_F(VgfDocumentNewTest, BadFilesAreRefusedAndChangeNothing)
@@ -165,11 +198,6 @@ TEST_F(VgfDocumentNewTest, BadFilesAreRefusedAndChangeNothing)
         {"empty", "", 1},
         {"header only", "time\tA\r\n", 1},
         {"binary garbage", garbage, 1},
-        {"not UTF-8", "t\tA\n0\t1\xff\xfe\n", 1},
-        {"letters", "t\tA\n0\tabc\n", 1},
-        {"short row", "t\tA\tB\n0\t1\t2\n1\t3\n", 2},
-        {"gap in the data", "t\tA\n0\t1\n\n1\t2\n", 1},
-        {"infinite value", "t\tA\n0\t1e999\n", 1},
         {"no columns", "t\tA\n0\t1\n", 0},
         {"negative columns", "t\tA\n0\t1\n", -5},
         {"absurd columns", "t\tA\n0\t1\n", 1000000},
@@ -187,6 +215,8 @@ TEST_F(VgfDocumentNewTest, BadFilesAreRefusedAndChangeNothing)
         EXPECT_EQ(Samples(1), before);
         EXPECT_EQ(Channel(1).GetUserTitle(), "T1");
         EXPECT_EQ(Channel(2).GetModeIndex(), 0);
+        EXPECT_EQ(Channel(3).GetModeIndex(), -1);
+        EXPECT_DOUBLE_EQ(Module().GetAcquisitionSettings().m_speed, 10.0);
         EXPECT_EQ(m_doc->GetTextImportParameters().m_file_name, (m_dir.Path() / "good.txt").string());
     }
     // Titles missing for the columns, a missing file, no sampling rate.
@@ -198,6 +228,9 @@ TEST_F(VgfDocumentNewTest, BadFilesAreRefusedAndChangeNothing)
     EXPECT_NE(m_doc->Import(p), 0);
     p = Parameters("rate.txt", GOOD, 3);
     p.m_standard_speed = 0.0f;
+    EXPECT_NE(m_doc->Import(p), 0);
+    p = Parameters("file rate.txt", GOOD, 3);
+    p.m_file_rate = 0.0f;
     EXPECT_NE(m_doc->Import(p), 0);
     EXPECT_EQ(Module().GetBlockList().size(), 1u);
 }
@@ -215,11 +248,28 @@ TEST_F(VgfDocumentNewTest, AppendingChannelsStartsAfterTheLastChannelHoldingData
     EXPECT_EQ(Channel(3).GetUserTitle(), "T3");
     EXPECT_EQ(Samples(4), (std::vector<float>{9.f, 10.f}));
     EXPECT_EQ(Samples(0), (std::vector<float>{1.f, 5.f}));
-    // A file with another number of rows cannot be put beside the block.
+    // A longer file is cut at the block's end, a shorter one padded with 0.
     p = Parameters("long.txt", "t\tY\n0\t1\n1\t2\n2\t3\n", 1);
     p.m_load_mode = CTextImportParameters::LOAD_APPEND_CHANNELS;
-    EXPECT_NE(m_doc->Import(p), 0);
-    EXPECT_TRUE(Channel(5).IsOff());
+    ASSERT_EQ(m_doc->Import(p), 0) << m_doc->GetLastFileError();
+    EXPECT_EQ(Samples(5), (std::vector<float>{1.f, 2.f}));
+    p = Parameters("short.txt", "t\tZ\n0\t7\n", 1);
+    p.m_load_mode = CTextImportParameters::LOAD_APPEND_CHANNELS;
+    ASSERT_EQ(m_doc->Import(p), 0) << m_doc->GetLastFileError();
+    EXPECT_EQ(m_doc->GetTextImportParameters().m_first_channel, 6);
+    EXPECT_EQ(Samples(6), (std::vector<float>{7.f, 0.f}));
+    EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 2);
+    // A channel switched off in the settings since still holds its data in the
+    // block: the next columns go past it.
+    CAcquisitionSettings settings = Module().GetAcquisitionSettings();
+    settings.GetAnalogUnitsSettings()[6].SetModeIndex(-1);
+    m_doc->SetAcquisitionSettings(settings, false, true);
+    p = Parameters("after.txt", "t\tW\n0\t5\n1\t6\n", 1);
+    p.m_load_mode = CTextImportParameters::LOAD_APPEND_CHANNELS;
+    ASSERT_EQ(m_doc->Import(p), 0) << m_doc->GetLastFileError();
+    EXPECT_EQ(m_doc->GetTextImportParameters().m_first_channel, 7);
+    EXPECT_EQ(Samples(6), (std::vector<float>{7.f, 0.f}));
+    EXPECT_EQ(Samples(7), (std::vector<float>{5.f, 6.f}));
     // Columns beyond the last channel a document can hold are refused.
     std::string wide = "t";
     std::string row = "0";
@@ -234,49 +284,6 @@ TEST_F(VgfDocumentNewTest, AppendingChannelsStartsAfterTheLastChannelHoldingData
     EXPECT_EQ(Module().GetAcquisitionSettings().GetAnalogUnitsSettings().size(), 8u);
 }
 
-TEST_F(VgfDocumentNewTest, ExportReadsBackEqualAndFailsWithoutTouchingTheTarget)
-{
-    CScopedCommaLocale guard;
-    VGF_REQUIRE_COMMA_LOCALE(guard);
-    ASSERT_EQ(m_doc->Import(Parameters("good.txt", GOOD, 3)), 0);
-    const fs::path out = m_dir.Path() / "export.txt";
-    int blocks = -1;
-    ASSERT_EQ(m_doc->Export(out.string(), &blocks, false), 0);
-    EXPECT_EQ(blocks, 1);
-    const std::string text = ReadBytes(out);
-    EXPECT_NE(text.find("\r\n"), std::string::npos);
-    EXPECT_EQ(text.find("\r\r"), std::string::npos);
-    EXPECT_EQ(text.find(','), std::string::npos) << "numbers in the C locale";
-
-    CTextImportParameters back;
-    back.m_channel_count = 3;
-    back.m_starting_row = 2;
-    back.m_starting_column = 1;
-    back.m_delimiters = "\t";
-    std::vector<std::vector<double>> columns;
-    wxString error;
-    ASSERT_EQ(CTextColumnsFile::Read(out.string(), back, columns, error), 0) << error << "\n" << ReadBytes(out);
-    ASSERT_EQ(columns.size(), 3u);
-    EXPECT_EQ(columns[0], (std::vector<double>{1.5, 2.5, 3.5}));
-    EXPECT_EQ(columns[2], (std::vector<double>{300, 400, 500}));
-    back.m_channel_count = 1;
-    back.m_starting_column = 0;
-    ASSERT_EQ(CTextColumnsFile::Read(out.string(), back, columns, error), 0);
-    EXPECT_NEAR(columns[0][2], 0.2, 1e-12);
-
-    // A data-file name writes nothing; an unwritable target keeps the old file
-    // and leaves no temporary file behind.
-    EXPECT_EQ(m_doc->Export((m_dir.Path() / "x.kymdata").string(), &blocks, false), 0);
-    EXPECT_FALSE(fs::exists(m_dir.Path() / "x.kymdata"));
-    // (Tests may run as root, so the target that cannot be replaced is a folder.)
-    fs::create_directories(m_dir.Path() / "locked" / "old.txt");
-    WriteBytes(m_dir.Path() / "locked" / "old.txt" / "keep", "old");
-    EXPECT_EQ(m_doc->Export((m_dir.Path() / "locked" / "old.txt").string(), &blocks, false), vgf::ERR_OPEN_FILE_WRITE);
-    EXPECT_EQ(ReadBytes(m_dir.Path() / "locked" / "old.txt" / "keep"), "old");
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path() / "locked"), fs::directory_iterator()), 1);
-    EXPECT_EQ(m_doc->Export((m_dir.Path() / "missing" / "x.txt").string(), &blocks, false), vgf::ERR_OPEN_FILE_WRITE);
-}
-
 TEST_F(VgfDocumentNewTest, ScopeExportTakesTheSelectedSweeps)
 {
     ASSERT_EQ(m_doc->Import(Parameters("s1.txt", "t\tA\n0\t1\n1\t2\n", 1)), 0);
@@ -288,14 +295,24 @@ TEST_F(VgfDocumentNewTest, ScopeExportTakesTheSelectedSweeps)
     int count = 0;
     ASSERT_EQ(m_doc->ExportScopeData(out.string(), &count, {1}), 0);
     EXPECT_EQ(count, 1);
-    CTextImportParameters back;
-    back.m_channel_count = 1;
-    back.m_starting_row = 2;
-    back.m_delimiters = "\t";
-    std::vector<std::vector<double>> columns;
-    wxString error;
-    ASSERT_EQ(CTextColumnsFile::Read(out.string(), back, columns, error), 0) << error << "\n" << ReadBytes(out);
-    EXPECT_EQ(columns[0], (std::vector<double>{3, 4}));
+    // One file per sweep written, numbered from 1: a title line, then the time and
+    // the sweep's values.
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "scope2.txt"));
+    std::istringstream lines(ReadBytes(m_dir.Path() / "scope1.txt"));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(line);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& [row, value] : {std::pair{1, "3"}, std::pair{2, "4"}})
+    {
+        const std::string& line = rows[static_cast<size_t>(row)];
+        const size_t cut = line.find_last_of("\t;, ");
+        ASSERT_NE(cut, std::string::npos) << line;
+        std::string last = line.substr(cut + 1);
+        if (!last.empty() && last.back() == '\r')
+            last.pop_back();
+        EXPECT_EQ(std::stod(last), std::stod(value)) << line;
+    }
     EXPECT_EQ(m_doc->ExportScopeData(out.string(), &count, {7}), vgf::ERR_NO_DATA_RECORDED);
 }
 

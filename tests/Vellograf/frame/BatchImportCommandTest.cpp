@@ -154,10 +154,10 @@ TEST_F(BatchImportCommandTest, TreeWithNameClashesGetsOneDataFileEachAndNothingE
     WriteColumn(in / "sub" / "a.txt", 4.0);
     WriteColumn(in / "run.1" / "skipped.txt", 5.0);
     std::ofstream(in / "c.dat") << "1\r\n";
-    // A data file that is there already, and a text file that is no table.
+    // A data file that is there already, and a ".txt" file that holds no text.
     fs::create_directories(out / "sub");
     std::ofstream(out / "sub" / "a.kymdata") << "an earlier result";
-    std::ofstream(in / "sub" / "0bad.txt") << "not\ta\tnumber\r\n";
+    std::ofstream(in / "sub" / "0bad.txt", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     const auto sources = TreeBytes(in);
     const std::string earlier = Bytes(out / "sub" / "a.kymdata");
 

@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
 #include <deque>
@@ -34,6 +35,22 @@ public:
             if (!entry)
                 return static_cast<int>(wxID_CANCEL);
             entry->SetValue(text);
+            return static_cast<int>(wxID_OK);
+        };
+    }
+    // Types the texts into the dialog's text boxes, in their order, and presses OK;
+    // cancels a dialog with another number of boxes.
+    static Answer TypeIntoBoxes(const std::vector<wxString>& texts)
+    {
+        return [texts](wxDialog* dialog) {
+            std::vector<wxTextCtrl*> boxes;
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* box = dynamic_cast<wxTextCtrl*>(child))
+                    boxes.push_back(box);
+            if (boxes.size() != texts.size())
+                return static_cast<int>(wxID_CANCEL);
+            for (size_t i = 0; i < texts.size(); ++i)
+                boxes[i]->SetValue(texts[i]);
             return static_cast<int>(wxID_OK);
         };
     }

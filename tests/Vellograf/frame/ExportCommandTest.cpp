@@ -11,6 +11,7 @@
 #include "datamodule/DataModule.h"
 #include "frame/ExportParametersDlg.h"
 #include "mainwin/ProMainWindow.h"
+#include "support/IndependentReaders.h"
 
 #include <edflib.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <wx/spinctrl.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -293,6 +295,90 @@ TEST_F(ExportCommandTest, TheEdfFileReadsBackThroughEdflib)
     }
     edfclose_file(header.handle);
     EXPECT_EQ(found, 2);
+}
+
+TEST_F(ExportCommandTest, EdfFilesOfSeveralBlocksAreNamedAsWrittenAndKeepWholeMarks)
+{
+    // A second block, and a mark whose text is longer than any fixed annotation slot.
+    ASSERT_TRUE(Module().ImportEDFFile(wxString::FromUTF8(PathOf("trial.edf"))));
+    ASSERT_EQ(Module().GetBlockList().size(), 2u);
+    const std::string text = "Drug A 10 mg/kg i.v. over 30 s, then the flush of 0.5 ml saline through the same line";
+    COnlineBlock& first = Module().GetBlockList().front();
+    ASSERT_EQ(static_cast<CBlock&>(first).AddMark(wxString::FromUTF8(text), 150, -1), 0);
+    Export("trial_Export.edf", 7);
+
+    EXPECT_TRUE(std::filesystem::exists(PathOf("trial_Export1.edf")));
+    EXPECT_TRUE(std::filesystem::exists(PathOf("trial_Export2.edf")));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("trial_Export.edf")));
+    const wxString status = m_frame->GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(status.Contains("trial_Export1.edf") && status.Contains("trial_Export2.edf")) << status;
+    EXPECT_FALSE(status.Contains("trial_Export.edf")) << status;
+    EXPECT_TRUE(m_log.messages.empty()) << "no padding to tell of: " << m_log.messages.front();
+
+    SMneFile file;
+    std::string error;
+    ASSERT_TRUE(ReadWithMne(PathOf("trial_Export1.edf"), file, error)) << error;
+    EXPECT_EQ(file.samples, EXPORT_TEST_SAMPLES);
+    EXPECT_DOUBLE_EQ(file.rate, 100.0);
+    bool whole = false;
+    for (const SMneAnnotation& annotation : file.annotations)
+        whole = whole || (annotation.text == text && std::fabs(annotation.onset - 1.5) < 1e-6);
+    EXPECT_TRUE(whole) << "the mark's whole text at 1.5 s";
+    // Each exported value is the recorded one to half a step of the file's 16-bit scale.
+    for (size_t ch = 0; ch < file.labels.size(); ++ch)
+    {
+        const bool pulse = file.labels[ch] == "Pulse";
+        ASSERT_TRUE(pulse || file.labels[ch] == "Resp") << file.labels[ch];
+        EXPECT_EQ(file.scales[ch], 1e-3) << "millivolts";
+        const CDataChannel* channel = first.FindDataChannel(pulse ? 0 : 1);
+        ASSERT_NE(channel, nullptr);
+        double low = channel->GetSample(0), high = low;
+        for (int i = 0; i < EXPORT_TEST_SAMPLES; ++i)
+        {
+            low = std::min<double>(low, channel->GetSample(i));
+            high = std::max<double>(high, channel->GetSample(i));
+        }
+        // The header's range may be a little wider than the samples' (8-character texts).
+        const double halfStep = 0.5 * (high - low) / 65534.0 * 1.01;
+        for (int i = 0; i < EXPORT_TEST_SAMPLES; ++i)
+            ASSERT_NEAR(file.values[ch][static_cast<size_t>(i)], channel->GetSample(i), halfStep) << ch << " " << i;
+    }
+}
+
+TEST_F(ExportCommandTest, ZerosAfterTheRecordedDataAreToldToTheUser)
+{
+    // 61.01 s at 100 Hz: 6101 samples (a prime) that no record length of 0.1 s to 60 s divides.
+    ASSERT_NO_FATAL_FAILURE(WriteTwoSignalEdf(PathOf("long.edf"), 10.0, [](int, int i) { return 0.001 * i; }, 62));
+    m_ui_script.open_path = wxString::FromUTF8(PathOf("long.edf"));
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    Command(11068);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    // The recording stopped at 61.01 s.
+    Module().GetBlockList().front().SetPointCount(6101);
+    Module().UpdateTimeAxis();
+    m_log.messages.clear();
+    Export("long_Export.edf", 7);
+
+    ASSERT_TRUE(std::filesystem::exists(PathOf("long_Export.edf")));
+    EXPECT_TRUE(m_frame->GetStatusBar()->GetStatusText(0).Contains("long_Export.edf"));
+    ASSERT_EQ(m_log.messages.size(), 1u);
+    EXPECT_TRUE(m_log.Has("long_Export.edf holds 61.01 s of recorded data")) << m_log.messages.front();
+    EXPECT_TRUE(m_log.Has("zeros to 62 s")) << m_log.messages.front();
+
+    SMneFile file;
+    std::string error;
+    ASSERT_TRUE(ReadWithMne(PathOf("long_Export.edf"), file, error)) << error;
+    EXPECT_EQ(file.samples, 6200);
+    bool told = false;
+    for (const SMneAnnotation& annotation : file.annotations)
+        told = told || (annotation.text == "Block ends, zeros follow" && std::fabs(annotation.onset - 61.01) < 1e-6);
+    EXPECT_TRUE(told) << "the file marks where the recorded data end";
+    for (size_t ch = 0; ch < file.values.size(); ++ch)
+    {
+        EXPECT_NEAR(file.values[ch][6100], 6.1, 0.001);
+        for (size_t i = 6101; i < 6200; ++i)
+            ASSERT_EQ(file.values[ch][i], 0.0) << i;
+    }
 }
 
 TEST_F(ExportCommandTest, TheDataFileOpensWithTheRecording)

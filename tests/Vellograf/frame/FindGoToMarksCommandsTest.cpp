@@ -406,9 +406,7 @@ protected:
     void SetUp() override
     {
         CFrameDocumentFixture::SetUp();
-        wxInitAllImageHandlers();
-        MakeFrame(wxSize(1000, 700));
-        m_window = m_frame->GetProMainWindow();
+        m_window = MakeRecordingWindowFrame();
         ASSERT_NE(m_window, nullptr);
         PlugRecorder();
         ShowEveryChannel();

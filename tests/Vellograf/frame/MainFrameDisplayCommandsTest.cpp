@@ -9,7 +9,7 @@
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
 #include "support/CapturingLog.h"
-#include "xy/AxisPanel.h"
+#include "charts/AxisPanel.h"
 #include "xy/XYwinChart.h"
 
 #include <gtest/gtest.h>

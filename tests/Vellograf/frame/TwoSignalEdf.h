@@ -1,6 +1,7 @@
 #pragma once
 // Writes a small EDF+ recording through EDFlib for the import and export tests:
-// signals "Pulse" and "Resp" in mV at 100 Hz for 3 s, physical range ±range.
+// signals "Pulse" and "Resp" in mV at 100 Hz for 3 s (or the seconds given),
+// physical range ±range.
 #include <edflib.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@
 #include <vector>
 
 // value(signal, sample) gives each sample; the caller asserts with ASSERT_NO_FATAL_FAILURE.
-inline void WriteTwoSignalEdf(const std::string& path, double range, const std::function<double(int, int)>& value)
+inline void WriteTwoSignalEdf(const std::string& path, double range, const std::function<double(int, int)>& value,
+                              int seconds = 3)
 {
     const int handle = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, 2);
     ASSERT_GE(handle, 0);
@@ -24,7 +26,7 @@ inline void WriteTwoSignalEdf(const std::string& path, double range, const std::
         edf_set_label(handle, s, labels[s]);
         edf_set_physical_dimension(handle, s, "mV");
     }
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < seconds; ++r)
         for (int s = 0; s < 2; ++s)
         {
             std::vector<double> buffer;

@@ -33,6 +33,13 @@ protected:
         m_router.Attach(*wxTheApp);
         m_frame->Show();
     }
+    // The frame at the size the recording-window tests use; its recording window.
+    CProMainWindow* MakeRecordingWindowFrame()
+    {
+        wxInitAllImageHandlers();
+        MakeFrame(wxSize(1000, 700));
+        return m_frame->GetProMainWindow();
+    }
     void TearDown() override
     {
         if (m_doc)

@@ -39,6 +39,9 @@ protected:
     {
         m_frame->Destroy();
         m_frame = nullptr;
+        // The frame goes at the next idle time: before the document and its display
+        // channels do, or the next test's event loop paints charts of freed channels.
+        wxTheApp->ProcessIdle();
         CkymBaseChart::ResetSharedState();
         CRecordedDocumentFixture::TearDown();
     }
@@ -75,8 +78,9 @@ protected:
     }
 
     // Every chart's trace crosses it: most columns of its area in the offscreen
-    // picture hold the channel's colour.
-    void ExpectTraces(const std::vector<Dspl_Channel_info>& list, const char* what)
+    // picture hold the channel's colour. Live, a window of which only the last
+    // `share` holds samples of the recording has them in that part only.
+    void ExpectTraces(const std::vector<Dspl_Channel_info>& list, const char* what, double share = 1.0)
     {
         wxBitmap bitmap;
         m_panel->GetChartsBitmap(bitmap);
@@ -90,16 +94,20 @@ protected:
             const wxRect area(m_panel->GetSashWindow(static_cast<int>(i))->GetPosition() +
                                   m_panel->GetChart(static_cast<int>(i))->GetPosition(),
                               m_panel->GetChart(static_cast<int>(i))->GetSize());
+            const int empty = area.x + static_cast<int>(area.width * (1.0 - share)) - 2;
             int columns = 0;
+            int early = 0;
             for (int x = area.x; x < area.GetRight(); ++x)
                 for (int y = area.y; y <= area.GetBottom(); ++y)
                     if (image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
                         image.GetBlue(x, y) == colour.Blue())
                     {
                         ++columns;
+                        early += x < empty;
                         break;
                     }
-            EXPECT_GT(columns, area.width * 8 / 10) << what << " chart " << i;
+            EXPECT_GT(columns, area.width * share * 8 / 10) << what << " chart " << i;
+            EXPECT_EQ(early, 0) << what << " chart " << i << ": a trace before the recording's first sample";
         }
     }
 
@@ -209,11 +217,13 @@ TEST_F(MainChartPanelTest, RendersTheRecordedSignalOfEveryChannelAndHitTestsTheC
     ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
     RecordOneSecond();
     RecordOneSecond();
-    // Live: the charts draw the newest samples of the online rings.
+    ASSERT_TRUE(recording_oracle::WaitFor([&] { return Module().GetRecordedPointCount() >= 2000; }));
+    // Live: the charts draw the newest samples of the online rings, the two
+    // seconds recorded at the right of the display's width.
     m_panel->ChangeView();
     m_panel->EnterRecordingMode();
     EXPECT_TRUE(CkymBaseChart::IsOnline());
-    ExpectTraces(list, "live");
+    ExpectTraces(list, "live", 2.0 / m_doc->GetDisplayTime());
     m_panel->LeaveRecordingMode();
     EXPECT_FALSE(CkymBaseChart::IsOnline());
     ASSERT_EQ(m_doc->Stop(), 0);
@@ -234,6 +244,45 @@ TEST_F(MainChartPanelTest, RendersTheRecordedSignalOfEveryChannelAndHitTestsTheC
     EXPECT_NEAR(height, (16 + third.height / 2 - m_panel->GetChart(2)->GetPosition().y) / graph, 1e-9);
     EXPECT_EQ(m_panel->HitTestChart(wxPoint(50, 100000), channel, height), CMainChartPanel::HIT_NO_CHART);
     EXPECT_EQ(channel, -1);
+}
+
+// The data module rebuilds its display channels whenever the settings change
+// (the old ones are freed); until the view is bound again, the charts show no
+// channel rather than reading the freed ones, and then they show the new ones.
+TEST_F(MainChartPanelTest, ChartsLetGoOfDisplayChannelsTheDataModuleRebuilt)
+{
+    PlugRecorder();
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    auto& list = m_doc->GetCurrentView().m_chart_channels;
+    list.clear();
+    for (CDisplayChannel* channel : Module().GetDisplayChannelList())
+        list.emplace_back(channel->GetMappedIndex());
+    m_panel->SetSize(0, 0, 400, 360);
+    m_panel->ChangeView();
+    ExpectTraces(list, "bound");
+    const int n = m_panel->GetBoundCount();
+    ASSERT_GE(n, 3);
+
+    for (const char* change : {"settings applied", "settings applied again"})
+    {
+        SCOPED_TRACE(change);
+        ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(m_panel->GetChart(i)->GetDisplayChannel(), nullptr) << i;
+        // Painting and a picture of the charts read nothing freed.
+        wxBitmap bitmap;
+        m_panel->GetChartsBitmap(bitmap);
+        EXPECT_TRUE(bitmap.IsOk());
+        int channel = -2;
+        double height = 0.0;
+        EXPECT_EQ(m_panel->HitTestChart(wxPoint(50, 16 + 10), channel, height), 0);
+        EXPECT_EQ(channel, list[0].m_channel);
+    }
+    m_doc->ResolveViewChannels();
+    m_panel->ChangeView();
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(m_panel->GetChart(i)->GetDisplayChannel(), list[static_cast<size_t>(i)].m_display_channel) << i;
+    ExpectTraces(list, "bound again");
 }
 
 TEST_F(MainChartPanelTest, ChartMenuSizesActOnTheCurrentChartOnly)

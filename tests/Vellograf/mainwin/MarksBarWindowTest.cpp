@@ -22,9 +22,7 @@ protected:
     void SetUp() override
     {
         CFrameDocumentFixture::SetUp();
-        wxInitAllImageHandlers();
-        MakeFrame(wxSize(1000, 700));
-        m_window = m_frame->GetProMainWindow();
+        m_window = MakeRecordingWindowFrame();
     }
 
     // Two seconds of the three channels, each with its own chart.

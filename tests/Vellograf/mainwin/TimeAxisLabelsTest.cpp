@@ -6,6 +6,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "../frame/SweepDocumentFixture.h"
+#include "support/TimeText.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -24,12 +25,7 @@ namespace
 // when it does not start with a number.
 double LabelSeconds(const wxString& label)
 {
-    const std::string text = label.ToStdString();
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str())
-        return std::nan("");
-    return std::string(end).find("ms") != std::string::npos ? value / 1000.0 : value;
+    return SecondsOfTimeText(label);
 }
 
 class TimeAxisLabelsTest : public CSweepDocumentFixture

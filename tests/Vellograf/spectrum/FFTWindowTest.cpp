@@ -881,7 +881,7 @@ TEST_F(FFTWindowTest, CursorDragSnapsToWholeSegmentsOnRelease)
         // The graph hit-tests the cursors where it last drew them.
         graph->Refresh();
         graph->Update();
-        const int from = static_cast<int>(static_cast<double>(DisplayState().m_cursor2) / (length - 1) * width);
+        const int from = static_cast<int>(static_cast<double>(graph->m_cursor_pos[1]) / (length - 1) * width);
         mouse(wxEVT_LEFT_DOWN, from, true);
         mouse(wxEVT_MOTION, x, true);
     };
@@ -901,16 +901,48 @@ TEST_F(FFTWindowTest, CursorDragSnapsToWholeSegmentsOnRelease)
     ASSERT_LT(dragged - 200, 400);
     EXPECT_EQ(m_window->GetSpectrum(), before) << "a move alone does not recalculate";
 
+    wxString label, readout;
+    m_doc->GetCursorReadout(label, readout);
     release(target);
-    // 3 whole segments and a remainder above half a segment: 4 segments.
+    // 3 whole segments and a remainder above half a segment: the time panel shows 4
+    // segments, to 600. The shared pair (the main window's selection and its T2-T1
+    // read-out) stays where the drag left it, and the spectrum is that pair's.
     EXPECT_EQ(DisplayState().m_cursor1, 200);
-    EXPECT_EQ(DisplayState().m_cursor2, 600);
+    EXPECT_EQ(DisplayState().m_cursor2, dragged);
+    wxString labelAfter, readoutAfter;
+    m_doc->GetCursorReadout(labelAfter, readoutAfter);
+    EXPECT_EQ(readoutAfter, readout);
+    EXPECT_FLOAT_EQ(graph->m_cursor_pos[0], 200.0f);
+    EXPECT_FLOAT_EQ(graph->m_cursor_pos[1], 600.0f);
+    {
+        // The picture: the snapped cursor at 600 is drawn, none at the dragged place.
+        graph->Refresh();
+        graph->Update();
+        const wxImage image = graph->GetBitmap().ConvertToImage();
+        ASSERT_TRUE(image.IsOk());
+        const int w = image.GetWidth(), h = image.GetHeight();
+        const wxColour cursor = CkymBaseChart::SharedSettings().m_cursor_colour;
+        auto cursorAt = [&](int32_t sample) {
+            const int x = static_cast<int>(static_cast<double>(sample) / (length - 1) * w);
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                const int px = std::clamp(x + dx, 0, w - 1);
+                if (image.GetRed(px, h / 4) == cursor.Red() && image.GetGreen(px, h / 4) == cursor.Green() &&
+                    image.GetBlue(px, h / 4) == cursor.Blue())
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(cursorAt(200));
+        EXPECT_TRUE(cursorAt(600));
+        EXPECT_FALSE(cursorAt(dragged));
+    }
     EXPECT_EQ(m_window->GetWindowSamples(), 100);
     const std::vector<double>& spectrum = m_window->GetSpectrum();
     ASSERT_EQ(spectrum.size(), 50u);
     for (int k : {0, 1, 3, 10, 49})
     {
-        const double want = DirectPower(*m_window->GetChannel(), 200, 600, 100, k);
+        const double want = DirectPower(*m_window->GetChannel(), 200, dragged, 100, k);
         EXPECT_NEAR(spectrum[static_cast<size_t>(k)], want, 1e-9 + 1e-6 * std::fabs(want)) << "bin " << k;
     }
 
@@ -921,9 +953,11 @@ TEST_F(FFTWindowTest, CursorDragSnapsToWholeSegmentsOnRelease)
     const int second = static_cast<int>((200 + 250) * static_cast<double>(width) / length) + 1;
     dragSecondCursorTo(second);
     const int32_t unsnapped = DisplayState().m_cursor2;
-    ASSERT_NE(unsnapped, 600);
+    ASSERT_NE(unsnapped, dragged);
     release(second);
     EXPECT_EQ(DisplayState().m_cursor2, unsnapped);
+    EXPECT_FALSE(graph->ShowsOwnCursors()) << "the panel follows the shared pair again";
+    EXPECT_FLOAT_EQ(graph->m_cursor_pos[1], static_cast<float>(unsnapped));
     for (int k : {0, 2, 10})
     {
         const double want = DirectPower(*m_window->GetChannel(), 200, unsnapped, 100, k);

@@ -10,7 +10,7 @@
 #include "frame/MainFrame.h"
 #include "shared/AppResources.h"
 #include "shared/KymBitmapButton.h"
-#include "xy/AxisPanel.h"
+#include "charts/AxisPanel.h"
 #include "xy/XYwinChart.h"
 
 #include <wx/combobox.h>
@@ -220,15 +220,16 @@ TEST_F(XYwinChartTest, ScaleCommandsAndTheAxisNoticeSetTheChannelsRange)
     wxTheApp->ProcessPendingEvents();
     EXPECT_DOUBLE_EQ(channel->GetYMax(), 5.0);
     EXPECT_DOUBLE_EQ(channel->GetYMin(), -3.0);
-    // The axis zooms about its middle: in halves the range, out doubles it.
+    // The axis zooms about its middle: in halves the range, out makes it half as
+    // large again (so the two do not undo each other).
     m_panel->GetAxis()->ZoomIn();
     wxTheApp->ProcessPendingEvents();
     EXPECT_DOUBLE_EQ(channel->GetYMax(), 3.0);
     EXPECT_DOUBLE_EQ(channel->GetYMin(), -1.0);
     m_panel->GetAxis()->ZoomOut();
     wxTheApp->ProcessPendingEvents();
-    EXPECT_DOUBLE_EQ(channel->GetYMax(), 5.0);
-    EXPECT_DOUBLE_EQ(channel->GetYMin(), -3.0);
+    EXPECT_DOUBLE_EQ(channel->GetYMax(), 4.0);
+    EXPECT_DOUBLE_EQ(channel->GetYMin(), -2.0);
     // The panel's own commands go through the channel and the axis follows.
     Command(AppResources::ID_ZOOM_IN);
     EXPECT_LT(channel->GetYMax() - channel->GetYMin(), 8.0);

@@ -184,6 +184,29 @@ TEST(DeviceTest, OversamplingFromTheReferenceRates)
     }
 }
 
+// Inputs the recorder names (the leads of an EEG recorder) keep their names
+// when a recording sets the device up; unnamed ones are numbered within it.
+TEST(DeviceTest, SetupKeepsTheNamesTheRecorderGivesItsInputs)
+{
+    struct Case
+    {
+        const char* name;
+        const char* title;
+    };
+    const Case cases[] = {{"-", "Raw Ch 1"}, {"FP2", "FP2"}, {"GSR", "GSR"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestDevice device(1, 0, 0);
+        device.GetAnalogChannel(0)->SetName(c.name);
+        CAcquisitionSettings settings = SettingsFor(device, {0});
+        EXPECT_EQ(settings.m_ain_settings[0].GetTitle(), c.title) << "when found";
+        settings.m_speed = 100;
+        ASSERT_EQ(0, device.DeviceSetup(settings, 10, 1));
+        EXPECT_EQ(settings.m_ain_settings[0].GetTitle(), c.title) << "when recording";
+    }
+}
+
 TEST(DeviceTest, SetupCountsChannelsAndSizesTheReadFrame)
 {
     CTestDevice device(2, 1, 1);

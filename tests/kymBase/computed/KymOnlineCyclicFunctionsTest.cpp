@@ -66,8 +66,9 @@ TEST(KymOnlineCyclicFunctions, RateOfASquareWave)
 TEST(KymOnlineCyclicFunctions, RateLimits)
 {
     // Extra parameters 0, 1, 30, 300 at 1000 Hz: intervals must lie strictly between
-    // 200 and 2000 samples; a refused rise leaves the interval running from the last
-    // counted one. Rises at the listed samples (one high sample each).
+    // 200 and 2000 samples. A rise too soon leaves the interval running from the last
+    // counted one; a rise after too long an interval is not counted either, but the
+    // next interval runs from it. Rises at the listed samples (one high sample each).
     CCompChannelSettings d = CyclicDefinition(0, 1000.0, 1.0, 0.0);
     d.m_extraParameters = {0.0, 1.0, 30.0, 300.0};
     CKymOnlineRateData rate(d);
@@ -84,9 +85,11 @@ TEST(KymOnlineCyclicFunctions, RateLimits)
         {700, 150.0, 400},            // measured from 300
         {900, 150.0, 200},            // exactly 200: refused
         {902, 60000.0 / 202, 202},    // counted
-        {2902, 60000.0 / 202, 2000},  // exactly 2000: refused
-        {2904, 60000.0 / 202, 2002},  // too long
-        {2901 + 1000, 60000.0 / 202, 2999},
+        {2902, 60000.0 / 202, 2000},  // exactly 2000: refused, measured on from here
+        {2904, 60000.0 / 202, 2},     // too short
+        {3901, 60000.0 / 999, 999},   // counted, measured from 2902
+        {6000, 60000.0 / 999, 2099},  // too long: refused, measured on from here
+        {6300, 200.0, 300},           // 60000 / 300
     };
     std::vector<int> highs;
     for (const Rise& r : rises)
@@ -99,7 +102,7 @@ TEST(KymOnlineCyclicFunctions, RateLimits)
     };
     std::array<float, CKymOnlineGenericFn::FRAME_SIZE> frame{};
     size_t next = 0;
-    for (int n = 1; n <= 4000; ++n)
+    for (int n = 1; n <= 6400; ++n)
     {
         frame[CYCLIC_TRIGGER] = trigger(n);
         const float out = rate.Calculate(frame.data());
@@ -214,6 +217,18 @@ TEST(KymOnlineCyclicFunctions, ThresholdsFollowTheTriggersDisplayedRange)
     EXPECT_EQ(out[16], 0.0);   // the first maximum starts at parameter 2 (0)
     EXPECT_EQ(out[26], -10.0); // then at the bottom, above every sample of the cycle
     EXPECT_DOUBLE_EQ(max.GetUpperThreshold(), 2.0);
+
+    // The worker is handed the new range: 0..100 gives U = 60, D = 40, and the
+    // running maximum restarts at the new bottom (0). Another channel's range
+    // changes nothing.
+    max.TakeDisplayRange(CYCLIC_MEASURED, 1000.0, 500.0);
+    EXPECT_DOUBLE_EQ(max.GetUpperThreshold(), 2.0);
+    max.TakeDisplayRange(CYCLIC_TRIGGER, 100.0, 0.0);
+    EXPECT_DOUBLE_EQ(max.GetUpperThreshold(), 60.0);
+    EXPECT_DOUBLE_EQ(max.GetLowerThreshold(), 40.0);
+    const std::vector<double> after =
+        CyclicRun(max, 20, [](int n) { return (n - 1) % 10 < 5 ? 0.0f : 100.0f; }, [](int) { return -3.0f; });
+    EXPECT_EQ(after[16], 0.0) << "the maximum restarted at the new bottom, above every sample";
 }
 
 TEST(KymOnlineCyclicFunctions, NaNSamples)

@@ -49,6 +49,23 @@ TEST(KymOnlineEnvelopeData, ThresholdsFromTheDisplayedRange)
     CKymOnlineEnvelopeData plain(fixed);
     EXPECT_DOUBLE_EQ(plain.GetUpperThreshold(), 1.0);
     EXPECT_DOUBLE_EQ(plain.GetLowerThreshold(), -1.0);
+
+    // A new range of the trigger (channel 4) while recording: 50 % of 0..20 with a
+    // band of 4 gives 12 and 8; a range of another channel, or for thresholds that
+    // do not follow the display, changes nothing.
+    struct Case
+    {
+        CKymOnlineEnvelopeData* fn;
+        int32_t channel;
+        double upper, lower;
+    };
+    const Case cases[] = {{&fn, 3, 6.0, 4.0}, {&plain, 4, 1.0, -1.0}, {&fn, 4, 12.0, 8.0}};
+    for (const Case& c : cases)
+    {
+        c.fn->TakeDisplayRange(c.channel, 20.0, 0.0);
+        EXPECT_DOUBLE_EQ(c.fn->GetUpperThreshold(), c.upper) << c.channel;
+        EXPECT_DOUBLE_EQ(c.fn->GetLowerThreshold(), c.lower) << c.channel;
+    }
 }
 
 namespace

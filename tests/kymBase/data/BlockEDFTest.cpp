@@ -4,6 +4,8 @@
 #include "data/Block.h"
 
 #include "data/EDFFile.h"
+#include "data/ExportParameters.h"
+#include "support/CommaLocale.h"
 #include "support/ExportBlock.h"
 #include "support/IndependentReaders.h"
 #include "support/TempDir.h"
@@ -13,8 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,21 @@ std::string ReadAll(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The annotations a reader gives, as onsets (s) and texts: the expected ones, in time
+// order (readers may order annotations of one time as they like).
+void ExpectAnnotations(std::vector<std::pair<double, std::string>> read,
+                       std::vector<std::pair<double, std::string>> expected, double tolerance, const char* what)
+{
+    std::sort(read.begin(), read.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(read.size(), expected.size()) << what;
+    for (size_t e = 0; e < expected.size(); ++e)
+    {
+        EXPECT_NEAR(read[e].first, expected[e].first, tolerance) << what << " " << e;
+        EXPECT_EQ(read[e].second, expected[e].second) << what << " " << e;
+    }
 }
 } // namespace
 
@@ -62,9 +81,22 @@ TEST(BlockEDFTest, ExportReadByAnIndependentReader)
     std::vector<std::pair<double, std::string>> manyOut = {{0.0, "Block starts"}};
     for (int i = 0; i < 150; ++i)
         manyOut.emplace_back((i / 5) / 10.0, names[static_cast<size_t>(i)]);
+    // 64 marks in the one record of 1 s: mark m at sample m % 10. (No text is the
+    // start of another: libbiosig would take "m1" for an "m10" read before it.)
+    static std::vector<std::string> crowdedNames;
+    crowdedNames.clear();
+    for (int m = 0; m < 64; ++m)
+        crowdedNames.push_back(wxString::Format("c%02d", m).ToStdString());
+    std::vector<std::pair<const char*, int32_t>> crowded;
+    std::vector<std::pair<double, std::string>> crowdedOut = {{0.0, "Block starts"}};
+    for (int m = 0; m < 64; ++m)
+    {
+        crowded.emplace_back(crowdedNames[static_cast<size_t>(m)].c_str(), m % 10);
+        crowdedOut.emplace_back((m % 10) / 10.0, crowdedNames[static_cast<size_t>(m)]);
+    }
 
     const std::vector<Case> cases = {
-        // 10.5 s at 100 Hz: 10 full records and an eleventh of 50 samples and 50 zeros;
+        // 10.5 s at 100 Hz: records of 1.05 s hold the samples without zeros after them;
         // the mark at sample 250 lies at 2.5 s; the mark at u is not written. Values
         // reach far beyond any displayed range (-500 .. 1490), and a flat channel
         // still gets a range.
@@ -73,7 +105,7 @@ TEST(BlockEDFTest, ExportReadByAnIndependentReader)
          {{"Left Arm", "mV", Series(1050, [](int i) { return static_cast<float>((i % 200) * 10 - 500); })},
           {"Flat", "mmHg", Series(1050, [](int) { return 3.0f; })}},
          {{"stim", 250}, {"late", 1049}, {"after", 1050}},
-         1100,
+         1050,
          {{0.0, "Block starts"}, {2.5, "stim"}, {10.49, "late"}}},
         // Below 1 Hz: one sample per record, records of 2 s.
         {"0.5 Hz",
@@ -82,16 +114,19 @@ TEST(BlockEDFTest, ExportReadByAnIndependentReader)
          {{"meal", 3}},
          7,
          {{0.0, "Block starts"}, {6.0, "meal"}}},
-        // 2.5 Hz: records of 2 s with 5 samples each; 12 samples make 3 records.
+        // 2.5 Hz: 12 samples make 2 records of 2.4 s (6 samples each), not 3 of 2 s.
         {"2.5 Hz",
          2.5,
          {{"Slow", "V", Series(12, [](int i) { return static_cast<float>(i); })}},
          {{"half", 5}},
-         15,
+         12,
          {{0.0, "Block starts"}, {2.0, "half"}}},
         // 150 marks in 3 s need more than one annotation signal.
         {"more marks than records", 10.0, {{"X", "V", Series(30, [](int i) { return static_cast<float>(i); })}},
          many, 30, manyOut},
+        // Once refused: EDFlib's 64 annotation slots a record could not hold them with "Block starts".
+        {"64 marks in one record", 10.0, {{"X", "V", Series(10, [](int i) { return static_cast<float>(i); })}},
+         crowded, 10, crowdedOut},
     };
     CTempDir dir;
     for (const Case& c : cases)
@@ -117,27 +152,223 @@ TEST(BlockEDFTest, ExportReadByAnIndependentReader)
             EXPECT_EQ(file.units[ch], column.units.utf8_string()) << c.what;
             EXPECT_NEAR(file.rates[ch], c.rate, 1e-9) << c.what;
             ASSERT_EQ(file.samples[ch].size(), c.fileSamples) << c.what;
-            // One step of the 16-bit scale over the samples' range (zeros included, as
-            // padding), and a little more for the rounding of the header's texts; a flat
-            // channel gets a range of a few units around its value.
+            // Half a step of the 16-bit scale over the samples' range (each sample is the
+            // nearest step), and a little more for the rounding of the header's texts; a
+            // flat channel gets a range of a few units around its value.
             const auto [low, high] = std::minmax_element(column.samples.begin(), column.samples.end());
             const double range = std::max({static_cast<double>(*high), 0.0}) - std::min({static_cast<double>(*low), 0.0});
-            const double step = std::max(range, 8.0) / 65534.0 * 1.01;
+            const double step = 0.5 * std::max(range, 8.0) / 65534.0 * 1.01;
             for (size_t i = 0; i < c.fileSamples; ++i)
             {
                 const double expected = i < column.samples.size() ? column.samples[i] : 0.0;
                 ASSERT_NEAR(file.samples[ch][i], expected, step) << c.what << " channel " << ch << " sample " << i;
             }
         }
-        ASSERT_EQ(file.events.size(), c.annotations.size()) << c.what;
-        for (size_t e = 0; e < c.annotations.size(); ++e)
-        {
-            EXPECT_NEAR(file.events[e].onset, c.annotations[e].first, 1e-3) << c.what << " " << e;
-            EXPECT_EQ(file.events[e].text, c.annotations[e].second) << c.what << " " << e;
-        }
+        std::vector<std::pair<double, std::string>> read;
+        for (const SBiosigEvent& e : file.events)
+            read.emplace_back(e.onset, e.text);
+        ExpectAnnotations(read, c.annotations, 1e-3, c.what);
         // The start date and time fields of the header (bytes 168 to 183), as the format lays them out.
         EXPECT_EQ(ReadAll(path).substr(168, 16), "01.01.2410.00.00") << c.what;
     }
+}
+
+namespace
+{
+// A field of every signal in an EDF header, as the format lays it out: after the
+// 256 bytes of the file's own fields, each field for all signals in turn.
+std::vector<std::string> SignalField(const std::string& bytes, const std::string& name)
+{
+    static const std::vector<std::pair<std::string, size_t>> fields = {
+        {"label", 16},   {"transducer", 80}, {"dimension", 8}, {"physical minimum", 8},
+        {"physical maximum", 8}, {"digital minimum", 8}, {"digital maximum", 8}, {"prefiltering", 80},
+        {"samples", 8},  {"reserved", 32}};
+    const size_t ns = static_cast<size_t>(std::stoi(bytes.substr(252, 4)));
+    size_t at = 256;
+    for (const auto& [field, width] : fields)
+    {
+        if (field == name)
+        {
+            std::vector<std::string> out;
+            for (size_t s = 0; s < ns; ++s)
+            {
+                std::string text = bytes.substr(at + s * width, width);
+                out.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+            }
+            return out;
+        }
+        at += width * ns;
+    }
+    return {};
+}
+
+double Wave(int i) { return 3.3 * std::sin(i * 0.0123) + 0.001 * (i % 7); }
+} // namespace
+
+TEST(BlockEDFTest, ReadersSeeWholeMarksNearestValuesStandardUnitsAndTheRecordedLength)
+{
+    const bool mne = std::system("/usr/bin/python3 -c 'import mne' >/dev/null 2>&1") == 0;
+#if !VGF_HAVE_BIOSIG
+    if (!mne)
+        GTEST_SKIP() << "neither libbiosig nor MNE is installed";
+#endif
+    const std::string longText =
+        "Bolus of 2 ml saline given through the left jugular catheter while the animal breathed on its own, "
+        "pressure settled after about forty seconds";
+    struct Case
+    {
+        const char* what;
+        double rate;
+        int samples;
+        std::vector<const char*> units;      // the channels' units as the program names them
+        std::vector<std::string> edfUnits;   // as the file must state them
+        std::vector<std::pair<std::string, int>> marks;
+        // What readers see: samples per channel, and zeros after the recorded ones.
+        int64_t fileSamples;
+        std::string recordingNote; // the end of the header's recording field
+    };
+    const std::vector<Case> cases = {
+        // 8.81 s: records of 0.881 s hold the samples exactly.
+        {"8.81 s at 1000 Hz", 1000.0, 8810, {"Volt", "mV"}, {"V", "mV"},
+         {{longText, 1234}, {"Str\xC3\xB6me \xC2\xB5-Welle \xE2\x9C\x93", 4000}, {"late", 8809}}, 8810, ""},
+        // 6101 samples (a prime) at 100 Hz: no record length between 0.1 s and 60 s divides
+        // them, so 99 zeros fill the 62nd second, and the file says so.
+        {"61.01 s at 100 Hz", 100.0, 6101, {"\xC2\xB5V", "\xC2\xB0" "C"}, {"uV", "degC"},
+         {{longText, 6100}}, 6200, "Recorded 61.01 s, zero-filled to 62 s"},
+        // Units a reader knows by EDF's spelling, and one it has none for.
+        {"units", 10.0, 20, {"Volts", "DegC", "%", "mmHg", "ohm", "kohm", "L/s"},
+         {"V", "degC", "%", "mmHg", "Ohm", "kOhm", "L/s"}, {}, 20, ""},
+    };
+    CTempDir dir;
+    for (const Case& c : cases)
+    {
+        std::vector<SExportColumn> columns;
+        for (size_t ch = 0; ch < c.units.size(); ++ch)
+        {
+            std::vector<float> values;
+            for (int i = 0; i < c.samples; ++i)
+                values.push_back(static_cast<float>(Wave(i) * static_cast<double>(ch + 1)));
+            columns.push_back({wxString::Format("Ch%zu", ch), wxString::FromUTF8(c.units[ch]), values});
+        }
+        CExportBlock f(c.rate, columns);
+        std::vector<std::pair<double, std::string>> expected = {{0.0, "Block starts"}};
+        for (const auto& [text, index] : c.marks)
+        {
+            f.block.AddMark(wxString::FromUTF8(text), index, -1);
+            expected.emplace_back(index / c.rate, text);
+        }
+        if (c.fileSamples > c.samples)
+            expected.emplace_back(c.samples / c.rate, "Block ends, zeros follow");
+        const auto path = dir.Path() / "marks.edf";
+        double start = 0.0, duration = 1000.0;
+        ExportReport report;
+        {
+            // Written under a comma-decimal locale, read back under the C locale.
+            CScopedCommaLocale comma;
+            ASSERT_TRUE(comma.IsActive());
+            ASSERT_EQ(f.block.ExportEDF(Wx(path), f.channels, start, duration, &report), 0) << c.what;
+        }
+        ASSERT_EQ(report.files.size(), 1u) << c.what;
+        EXPECT_EQ(report.notes.size(), c.fileSamples > c.samples ? 1u : 0u) << c.what;
+        if (!report.notes.empty())
+            EXPECT_TRUE(report.notes[0].Contains("61.01 s") && report.notes[0].Contains("62 s")) << report.notes[0];
+
+        // The header as the format lays it out: the units, and the scale each sample is read with.
+        const std::string bytes = ReadAll(path);
+        std::vector<std::string> dimensions = c.edfUnits;
+        dimensions.push_back(""); // the annotation signal's
+        EXPECT_EQ(SignalField(bytes, "dimension"), dimensions) << c.what;
+        const std::string recording = bytes.substr(88, 80);
+        if (c.recordingNote.empty())
+            EXPECT_EQ(recording.find("zero"), std::string::npos) << c.what << ": " << recording;
+        else
+            EXPECT_NE(recording.find(c.recordingNote), std::string::npos) << c.what << ": " << recording;
+        const auto lows = SignalField(bytes, "physical minimum");
+        const auto highs = SignalField(bytes, "physical maximum");
+        std::vector<double> halfSteps;
+        for (size_t ch = 0; ch < columns.size(); ++ch)
+            halfSteps.push_back(0.5 * (std::stod(highs[ch]) - std::stod(lows[ch])) / 65534.0 * (1.0 + 1e-9));
+        auto expectedAt = [&](size_t ch, size_t i) {
+            return i < columns[ch].samples.size() ? static_cast<double>(columns[ch].samples[i]) : 0.0;
+        };
+
+        if (mne)
+        {
+            SMneFile file;
+            std::string error;
+            ASSERT_TRUE(ReadWithMne(path.string(), file, error)) << c.what << ": " << error;
+            EXPECT_DOUBLE_EQ(file.rate, c.rate) << c.what;
+            EXPECT_EQ(file.samples, c.fileSamples) << c.what;
+            ASSERT_EQ(file.values.size(), columns.size()) << c.what;
+            // MNE reads electrical units as volts.
+            const std::map<std::string, double> volts = {{"V", 1.0}, {"mV", 1e-3}, {"uV", 1e-6}};
+            for (size_t ch = 0; ch < columns.size(); ++ch)
+                if (volts.count(c.edfUnits[ch]) != 0)
+                    EXPECT_EQ(file.scales[ch], volts.at(c.edfUnits[ch])) << c.what << " " << c.edfUnits[ch];
+            for (size_t ch = 0; ch < columns.size(); ++ch)
+                for (size_t i = 0; i < static_cast<size_t>(c.fileSamples); ++i)
+                    ASSERT_NEAR(file.values[ch][i], expectedAt(ch, i), halfSteps[ch])
+                        << c.what << " MNE channel " << ch << " sample " << i;
+            std::vector<std::pair<double, std::string>> read;
+            for (const SMneAnnotation& a : file.annotations)
+                read.emplace_back(a.onset, a.text);
+            ExpectAnnotations(read, expected, 1e-7, c.what);
+        }
+#if VGF_HAVE_BIOSIG
+        SBiosigFile file;
+        std::string error;
+        ASSERT_TRUE(ReadWithBiosig(path.string(), file, error)) << c.what << ": " << error;
+        ASSERT_EQ(file.samples.size(), columns.size()) << c.what;
+        // libbiosig has no code of its own for degC and L/s (it says "?").
+        for (size_t ch = 0; ch < columns.size(); ++ch)
+            if (c.edfUnits[ch] != "degC" && c.edfUnits[ch] != "L/s")
+                EXPECT_EQ(file.units[ch], c.edfUnits[ch]) << c.what;
+        for (size_t ch = 0; ch < columns.size(); ++ch)
+        {
+            EXPECT_NEAR(file.rates[ch], c.rate, 1e-9) << c.what;
+            ASSERT_EQ(file.samples[ch].size(), static_cast<size_t>(c.fileSamples)) << c.what;
+            for (size_t i = 0; i < file.samples[ch].size(); ++i)
+                ASSERT_NEAR(file.samples[ch][i], expectedAt(ch, i), halfSteps[ch])
+                    << c.what << " libbiosig channel " << ch << " sample " << i;
+        }
+        std::vector<std::pair<double, std::string>> read;
+        for (const SBiosigEvent& e : file.events)
+            read.emplace_back(e.onset, e.text);
+        ExpectAnnotations(read, expected, 1e-3, c.what);
+#endif
+    }
+}
+
+TEST(BlockEDFTest, AnExportedFileImportsBackWhole)
+{
+    // Records of 0.881 s (8.81 s at 1000 Hz) through the program's own EDF import.
+    std::vector<float> values;
+    for (int i = 0; i < 8810; ++i)
+        values.push_back(static_cast<float>(Wave(i)));
+    CExportBlock f(1000.0, {{"Pressure", "mmHg", values}});
+    CTempDir dir;
+    const auto path = dir.Path() / "round.edf";
+    double start = 0.0, duration = 100.0;
+    ASSERT_EQ(f.block.ExportEDF(Wx(path), f.channels, start, duration), 0);
+
+    CEDFFile file;
+    ASSERT_EQ(file.Open(Wx(path)), 0);
+    ASSERT_EQ(file.GetSignalCount(), 1);
+    EXPECT_EQ(file.GetSampleRate(0), 1000);
+    EXPECT_EQ(file.GetSamplesInFile(0), 8810);
+    EXPECT_EQ(file.GetLabel(0).Strip(wxString::both), "Pressure");
+    EXPECT_EQ(file.GetPhysicalDimension(0).Strip(wxString::both), "mmHg");
+    CAcquisitionSettings s;
+    s.m_ain_settings.assign(1, CChannelUnitsSettings());
+    s.m_analog_used = 1;
+    s.SetSpeed(1000.0);
+    CBlock block(0);
+    ASSERT_EQ(block.ImportEDFFile(s, file, Wx(dir.Path() / "blk0")), 0);
+    ASSERT_EQ(block.GetPointCount(), 8810);
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const double halfStep = 0.5 * (*high - *low) / 65534.0 * 1.01;
+    for (int32_t i = 0; i < 8810; ++i)
+        ASSERT_NEAR(block.FindDataChannel(0)->GetSample(i), values[static_cast<size_t>(i)], halfStep) << i;
 }
 
 TEST(BlockEDFTest, FailedExportsLeaveTheTargetAsItWas)
@@ -152,9 +383,6 @@ TEST(BlockEDFTest, FailedExportsLeaveTheTargetAsItWas)
     };
     const std::vector<Case> cases = {
         {"a folder that does not exist", dir.Path() / "missing" / "x.edf", 0, 15},
-        // 1 s of data holds one record: 64 annotation signals give 64 slots, and
-        // "Block starts" with 64 marks needs 65.
-        {"more marks than 64 annotation signals hold", dir.Path() / "full.edf", 64, 19},
     };
     for (const Case& c : cases)
     {

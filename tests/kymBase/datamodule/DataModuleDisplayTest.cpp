@@ -258,16 +258,92 @@ TEST_F(DataModuleDisplayTest, FillMovesAndWidensTheWindow)
     EXPECT_EQ(m_module->GetBlockTitles().size(), 2u);
 }
 
+// Nothing recorded: the display is shown at the rate the next recording is
+// shown at, 1000 samples per second here.
 TEST_F(DataModuleDisplayTest, FillWithNothingRecordedShowsTenZeros)
 {
     AddDisplayChannel();
     double start = 0.0;
     double span = 0.001;
-    const double rate = m_module->GetCurrentMaxSpeed();
+    const double rate = m_module->GetAcquisitionSettings().m_speed;
     ASSERT_GT(rate, 0.0);
     EXPECT_EQ(m_module->FillDisplayChannels(start, span), 0);
     EXPECT_DOUBLE_EQ(span, 10.0 / rate);
     EXPECT_EQ(m_module->GetDisplayChannels().front().GetCount(), 10);
+}
+
+// With nothing recorded the display still spans the width asked for, in
+// points of the acquisition rate: the time axis and the cursor read-out, both
+// counted in those points, name the times of that width (a 10 s display at
+// 250/s ends at 9.996 s, its cursors at a third and two thirds stand at 3.332 s
+// and 6.664 s).
+TEST_F(DataModuleDisplayTest, FillWithNothingRecordedSpansTheWidthAsked)
+{
+    AddDisplayChannel();
+    struct Case
+    {
+        double rate, span;
+        int points;
+        const char* last;   // the time-axis label of the last point
+        const char* readout;
+    };
+    const Case cases[] = {
+        {100.0, 10.0, 1000, "9.990 sec", "T2-T1(6.660 sec - 3.330 sec)= 3.330 sec"},
+        {250.0, 10.0, 2500, "9.996 sec", "T2-T1(6.664 sec - 3.332 sec)= 3.332 sec"},
+        {1000.0, 2.0, 2000, "1.999 sec", "T2-T1(1.333 sec - 666 ms)= 667 ms"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rate);
+        m_module->GetAcquisitionSettings().m_speed = c.rate;
+        ASSERT_EQ(m_module->OnAcquisitionSettingsChanged(false), 0);
+        m_module->GetDisplayChannels().clear();
+        AddDisplayChannel();
+        double start = 0.0;
+        double span = c.span;
+        float rate = 0.0f;
+        ASSERT_EQ(m_module->SetDisplayTime(start, span, rate), 0);
+        EXPECT_DOUBLE_EQ(span, c.span);
+        EXPECT_FLOAT_EQ(rate, static_cast<float>(c.rate));
+        EXPECT_DOUBLE_EQ(m_module->GetDisplayPoints(), c.points);
+        EXPECT_EQ(m_module->GetDisplayChannels().front().GetCount(), c.points);
+        EXPECT_EQ(DisplayState().m_num_data_points, c.points);
+        wxArrayString labels;
+        m_module->GetTimeAxisLabels(labels);
+        ASSERT_EQ(labels.size(), 5u);
+        EXPECT_EQ(labels[0].Strip(wxString::both).ToStdString(), "0");
+        EXPECT_EQ(labels[4].Strip(wxString::both).ToStdString(), c.last);
+        DisplayState().SetCursorIndices(c.points / 3, 2 * c.points / 3, false);
+        wxString label;
+        wxString value;
+        EXPECT_EQ(m_module->GetCursorReadout(label, value).ToStdString(), c.readout);
+    }
+
+    // An hour is more points than a display shows (300000): the width stays and
+    // the points spread over it, 300000 / 3700 a second; the last of them
+    // stands at 299999 / (300000 / 3700) = 3699.988 s, which the axis names as
+    // hours, minutes and seconds.
+    m_module->GetAcquisitionSettings().m_speed = 200.0;
+    ASSERT_EQ(m_module->OnAcquisitionSettingsChanged(false), 0);
+    m_module->GetDisplayChannels().clear();
+    AddDisplayChannel();
+    double start = 0.0;
+    double span = 3700.0;
+    float rate = 0.0f;
+    ASSERT_EQ(m_module->SetDisplayTime(start, span, rate), 0);
+    EXPECT_DOUBLE_EQ(span, 3700.0);
+    EXPECT_NEAR(rate, 300000.0 / 3700.0, 1e-4);
+    EXPECT_DOUBLE_EQ(m_module->GetDisplayPoints(), 300000.0);
+    EXPECT_EQ(m_module->GetDisplayChannels().front().GetCount(), 300000);
+    wxArrayString labels;
+    m_module->GetTimeAxisLabels(labels);
+    ASSERT_EQ(labels.size(), 5u);
+    EXPECT_EQ(labels[4].Strip(wxString::both).ToStdString(), "1:01:39.988");
+    // A new recorder's rate is taken afresh, not the lowered display rate.
+    span = 10.0;
+    ASSERT_EQ(m_module->SetDisplayTime(start, span, rate), 0);
+    EXPECT_FLOAT_EQ(rate, 200.0f);
+    EXPECT_DOUBLE_EQ(m_module->GetDisplayPoints(), 2000.0);
 }
 
 TEST_F(DataModuleDisplayTest, FindsDisplayChannelsByMappedIndex)

@@ -8,6 +8,7 @@
 
 #include <edflib.h>
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -109,25 +110,33 @@ TEST(DataModuleExportsTest, TextFilesPerBlockFollowTheRange)
 
 TEST(DataModuleExportsTest, FormatsAndFailures)
 {
+    // The files found in the folder afterwards are the ones the export reports, in
+    // the order written.
     struct Case
     {
         const char* what;
         std::string name;
+        int blocks;
+        bool separate;
         int expected;
         std::vector<std::string> files;
     };
     const std::vector<Case> cases = {
-        {"an extension no writer knows", "x.csv", 0, {}},
-        {"a MAT-file that cannot be created", "no/x.mat", 15, {}},
-        {"a text file that cannot be created", "no/x.txt", 15, {}},
-        {"MAT", "x.mat", 0, {"x.mat"}},
-        {"DADiSP per block", "x.dat", 0, {"x1.dat", "x2.dat"}},
-        {"EDF per block", "x.edf", 0, {"x1.edf", "x2.edf"}},
+        {"an extension no writer knows", "x.csv", 2, false, 0, {}},
+        {"a MAT-file that cannot be created", "no/x.mat", 2, false, 15, {}},
+        {"a text file that cannot be created", "no/x.txt", 2, false, 15, {}},
+        {"MAT", "x.mat", 2, false, 0, {"x.mat"}},
+        {"DADiSP per block", "x.dat", 2, false, 0, {"x1.dat", "x2.dat"}},
+        {"EDF per block", "x.edf", 2, false, 0, {"x1.edf", "x2.edf"}},
+        {"EDF of the one block", "x.edf", 1, false, 0, {"x.edf"}},
+        {"text in one file", "x.txt", 2, false, 0, {"x.txt"}},
+        {"text per block", "x.txt", 3, true, 0, {"x1.txt", "x2.txt", "x3.txt"}},
     };
     for (const Case& c : cases)
     {
-        ExportFixture f(2);
+        ExportFixture f(c.blocks);
         ExportParameters options;
+        options.separate_files = c.separate;
         int count = 0;
         double start = 0.0, duration = -1.0;
         EXPECT_EQ(f.module.Export(f.Path(c.name), count, f.channels, start, duration, options), c.expected) << c.what;
@@ -137,7 +146,22 @@ TEST(DataModuleExportsTest, FormatsAndFailures)
                 files.push_back(entry.path().filename().string());
         std::sort(files.begin(), files.end());
         EXPECT_EQ(files, c.files) << c.what;
+        std::vector<std::string> reported;
+        for (const wxString& file : f.module.GetLastExportReport().files)
+        {
+            reported.push_back(wxFileName(file).GetFullName().utf8_string());
+            EXPECT_EQ(file, f.Path(reported.back())) << c.what;
+        }
+        EXPECT_EQ(reported, c.files) << c.what;
     }
+    // A block without samples gives no EDF file, and none is reported.
+    ExportFixture empty(1);
+    empty.module.GetBlockList().front().SetPointCount(0);
+    int blocks = 0;
+    double from = 0.0, length = 5.0;
+    EXPECT_EQ(empty.module.Export(empty.Path("e.edf"), blocks, empty.channels, from, length, ExportParameters()), 0);
+    EXPECT_FALSE(std::filesystem::exists(empty.dir.Path() / "e.edf"));
+    EXPECT_TRUE(empty.module.GetLastExportReport().files.empty());
 #if VGF_HAVE_BIOSIG
     ExportFixture f(2);
     int count = 0;

@@ -25,6 +25,21 @@ namespace
 {
 using namespace recording_oracle;
 
+// A data module over the folder that has found the simulated KYM366 with the
+// serial (stepped clock) and records it at 100 samples per second.
+void FindRecorderAt100Hz(const std::string& serial, CScopedSimulatedUsb& usb, const CTempDir& dir,
+                         std::unique_ptr<CDataModule>& module)
+{
+    usb.Plug("kym366:serial=" + serial + ",clock=manual");
+    ASSERT_EQ(usb.Recorders().size(), 1u);
+    ResetDisplayState();
+    module = std::make_unique<CDataModule>();
+    module->SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    ASSERT_EQ(module->FindDevices(0), 0);
+    module->GetAcquisitionSettings().m_speed = 100.0;
+    ASSERT_EQ(module->OnAcquisitionSettingsChanged(false), 0);
+}
+
 TEST(DataModuleLiveDisplayTest, DefaultSettingsShowTheRecordedSignalLive)
 {
     static int run = 0;
@@ -91,21 +106,56 @@ TEST(DataModuleLiveDisplayTest, DefaultSettingsShowTheRecordedSignalLive)
     EXPECT_LT(*std::min_element(recorded.begin(), recorded.end()), -0.5f);
 }
 
+// The live window tells how much of it the present run has filled: the rings
+// start each run with what the display showed before (another block's samples,
+// or an empty document's zeros), which belong to no time of this run. Two runs
+// one after the other count from zero each, and a stopped run counts all.
+TEST(DataModuleLiveDisplayTest, TheLiveWindowCountsOnlyThePresentRunsSamples)
+{
+    static int run = 0;
+    CScopedSimulatedUsb usb;
+    CTempDir dir;
+    std::unique_ptr<CDataModule> module;
+    ASSERT_NO_FATAL_FAILURE(FindRecorderAt100Hz("2021B55W1N" + std::to_string(++run) + "F5", usb, dir, module));
+    auto recorder = usb.Recorders().at(0);
+    const CDisplayState& state = DisplayState();
+    // Milliseconds of the clock and the samples of the run after them, in a 2 s
+    // window of 200 points: filling it, then full.
+    const std::vector<std::pair<int, int>> steps = {{300, 30}, {700, 100}, {1500, 250}};
+    for (int part = 0; part < 2; ++part)
+    {
+        SCOPED_TRACE(part);
+        double width = 2.0;
+        ASSERT_EQ(module->Start(RECORD_TO_FILE, width, false, wxString()), 0);
+        EXPECT_EQ(state.GetOnlineWindow().FirstFilled(200), 200) << "nothing of this run yet";
+        for (const auto& [ms, samples] : steps)
+        {
+            SCOPED_TRACE(samples);
+            recorder->AdvanceClock(static_cast<uint64_t>(ms) * 1000);
+            ASSERT_TRUE(WaitFor([&] {
+                return module->GetRecordedPointCount() >= samples && state.GetOnlineWindow().m_filled >= samples;
+            }));
+            const COnlineWindow window = state.GetOnlineWindow();
+            EXPECT_EQ(window.m_filled, std::min(samples, window.m_size));
+            EXPECT_EQ(window.FirstFilled(200), std::max(0, 200 - samples));
+        }
+        ASSERT_EQ(module->Stop(false), 0);
+        EXPECT_EQ(state.GetOnlineWindow().FirstFilled(200), 0);
+    }
+}
+
 // A crash keeps what reached the buffer files: at a low rate, where a whole
 // write buffer holds minutes of samples, the recorded seconds are on disk
 // within about a second of recording, well before the stop.
 TEST(DataModuleLiveDisplayTest, BufferFilesGetTheSamplesOfEveryRecordedSecond)
 {
     static int run = 0;
-    CScopedSimulatedUsb usb("kym366:serial=2021B55F1L" + std::to_string(++run) + "F5,clock=manual");
-    auto recorder = CSimulatedUsbRegistry::Instance().CurrentBackend()->GetRecorders().at(0);
+    CScopedSimulatedUsb usb;
     CTempDir dir;
-    auto module = std::make_unique<CDataModule>();
-    module->SetWorkingFolder(wxString::FromUTF8(dir.Str()));
-    ASSERT_EQ(module->FindDevices(0), 0);
+    std::unique_ptr<CDataModule> module;
+    ASSERT_NO_FATAL_FAILURE(FindRecorderAt100Hz("2021B55F1L" + std::to_string(++run) + "F5", usb, dir, module));
+    auto recorder = usb.Recorders().at(0);
     constexpr double SPEED = 100.0;
-    module->GetAcquisitionSettings().m_speed = SPEED;
-    ASSERT_EQ(module->OnAcquisitionSettingsChanged(false), 0);
 
     double width = 10.0;
     ASSERT_EQ(module->Start(RECORD_TO_FILE, width, false, wxString()), 0);

@@ -26,15 +26,17 @@ protected:
 
     // serialTag keeps the recorders of different test files apart; family
     // names the simulated recorder (a KYM366 unless a test needs another).
-    explicit CSimulatedRecorderTest(std::string serialTag, std::string family = "kym366")
-        : m_serial_tag(std::move(serialTag)), m_family(std::move(family))
+    // options: further settings of the simulated recorder, each followed by a comma
+    // ("model=15,").
+    explicit CSimulatedRecorderTest(std::string serialTag, std::string family = "kym366", std::string options = "")
+        : m_serial_tag(std::move(serialTag)), m_family(std::move(family)), m_options(std::move(options))
     {
     }
 
     void SetUp() override
     {
         static int run = 0;
-        m_usb = std::make_unique<CScopedSimulatedUsb>(m_family + ":serial=2021B55" + m_serial_tag +
+        m_usb = std::make_unique<CScopedSimulatedUsb>(m_family + ":" + m_options + "serial=2021B55" + m_serial_tag +
                                                       std::to_string(++run) + "F5,clock=manual");
         auto backend = CSimulatedUsbRegistry::Instance().CurrentBackend();
         ASSERT_TRUE(backend);
@@ -119,4 +121,5 @@ protected:
 private:
     std::string m_serial_tag;
     std::string m_family;
+    std::string m_options;
 };

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -312,21 +315,50 @@ TEST_F(Kym9xxDeviceTest, OutputBlocksByteByByte)
     EXPECT_EQ(0, device.Stop());
 }
 
-TEST_F(Kym9xxDeviceTest, InputsAboveSixteenAndZeroRatesAreRefused)
+// Inputs above 16 go to the recorder in groups of 16 by request 8, every group of
+// the model before the start request (an empty group too, so that none stays
+// selected from an earlier recording). Request words worked by hand from the masks.
+TEST_F(Kym9xxDeviceTest, InputsAboveSixteenAreSelectedByGroups)
+{
+    struct Case
+    {
+        int model;
+        uint64_t inputs;
+        std::vector<std::array<uint16_t, 3>> requests; // code, value, index
+    };
+    const Case cases[] = {
+        // Inputs 1, 2 and 18 of 32: group 1 holds bit 1 (input 18).
+        {14, (uint64_t{1} << 17) | 0x3, {{8, 1, 0x0002}, {1, 0, 0x0003}}},
+        // Inputs 17 to 50 of 50: groups 1 and 2 whole, group 3 inputs 49 and 50.
+        {15, ((uint64_t{1} << 50) - 1) & ~uint64_t{0xFFFF},
+         {{8, 1, 0xFFFF}, {8, 2, 0xFFFF}, {8, 3, 0x0003}, {1, 0, 0x0000}}},
+        // Inputs 1 to 16 only: the groups are sent empty.
+        {15, 0xFFFF, {{8, 1, 0}, {8, 2, 0}, {8, 3, 0}, {1, 0, 0xFFFF}}},
+        // A 16-input model knows no request 8.
+        {13, 0xFFFF, {{1, 0, 0xFFFF}}},
+    };
+    for (const Case& c : cases)
+    {
+        Plug("kym9xx:model=" + std::to_string(c.model) + ",clock=manual");
+        CKym9xxDevice device(0);
+        Setup(device, 1000, c.inputs, 0, 0);
+        Recorder().ClearRequestLog();
+        ASSERT_EQ(0, device.PreStartSetup(nullptr)) << c.model;
+        std::vector<std::array<uint16_t, 3>> selecting;
+        for (const auto& r : Recorder().GetRequestLog())
+            if (r.request == 8 || r.request == 1)
+                selecting.push_back({r.request, r.value, r.index});
+        EXPECT_EQ(selecting, c.requests) << c.model;
+        EXPECT_EQ(c.inputs, Recorder().GetInputSelection()) << c.model;
+        EXPECT_TRUE(Recorder().IsSampling());
+        EXPECT_EQ(0, device.Stop());
+    }
+}
+
+TEST_F(Kym9xxDeviceTest, ZeroRatesAreRefused)
 {
     Plug("kym9xx:model=14,clock=manual");
     CRateKym9xx device(0);
-    // Input 18 among others: the start request could not select it.
-    Setup(device, 1000, (uint64_t{1} << 17) | 0x3, 0, 0);
-    Recorder().ClearRequestLog();
-    EXPECT_EQ(43, device.PreStartSetup(nullptr));
-    EXPECT_TRUE(Recorder().GetRequestLog().empty());
-    EXPECT_FALSE(Recorder().IsSampling());
-    // Sixteen inputs are fine.
-    Setup(device, 1000, 0xFFFF, 0, 0);
-    EXPECT_EQ(0, device.PreStartSetup(nullptr));
-    EXPECT_EQ(0xFFFF, Recorder().GetAnalogSelection());
-    EXPECT_EQ(0, device.Stop());
     // No rate: nothing is sent.
     Setup(device, 1000, 0x1, 0, 0);
     device.ForceRate(0.0f);

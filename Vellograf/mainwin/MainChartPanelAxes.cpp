@@ -1,0 +1,124 @@
+// The amplitude axis at the left of each chart: the channel's units and the
+// numbers of its displayed range, with the chart's grid at the axis's ticks. The
+// user changes the range on the axis (drag, wheel, its menu); the channel takes it.
+#include "mainwin/MainChartPanel.h"
+
+#include "channels/DisplayChannel.h"
+#include "channels/DisplaySettings.h"
+#include "charts/AxisPanel.h"
+#include "charts/ChartEvents.h"
+#include "charts/KymChGraph.h"
+#include "shared/DialogScale.h"
+
+#include <wx/laywin.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cmath>
+
+CAxisPanel* CMainChartPanel::GetAxis(int slot) const
+{
+    return slot >= 0 && slot < m_created ? m_axes[slot] : nullptr;
+}
+
+void CMainChartPanel::CreateSlotAxis(int slot)
+{
+    auto* axis = new CAxisPanel(m_sash[slot], AXIS_ID, wxDefaultPosition, wxSize(ScaledPixels(AXIS_WIDTH), -1));
+    axis->EnableScaleMenu(true);
+    axis->Bind(wxEVT_AXIS_RANGE_CHANGED, &CMainChartPanel::OnAxisRangeChanged, this);
+    axis->Bind(wxEVT_AXIS_AUTOSCALE, &CMainChartPanel::OnAxisAutoScale, this);
+    m_axes[slot] = axis;
+    m_charts[slot]->m_y_axis = axis;
+    // Dragging the trace up or down moves the channel's range: the axis follows.
+    m_charts[slot]->Bind(wxEVT_CHART_VERTICAL_DRAG, &CMainChartPanel::OnChartRangeDragged, this);
+    UpdateSlotAxis(slot);
+}
+
+void CMainChartPanel::PlaceSlot(int slot, int x, int y, int width, int height)
+{
+    // A chart narrower than its axis still keeps a pixel column.
+    const int axisWidth = std::clamp(ScaledPixels(AXIS_WIDTH), 0, std::max(0, width - 1));
+    m_axes[slot]->SetSize(x, y, axisWidth, height);
+    m_charts[slot]->SetSize(x + axisWidth, y, std::max(1, width - axisWidth), height);
+}
+
+bool CMainChartPanel::UpdateSlotAxis(int slot)
+{
+    CAxisPanel* axis = m_axes[slot];
+    const CDisplayChannel* channel = m_charts[slot]->GetDisplayChannel();
+    const CDisplaySettings& settings = CkymBaseChart::SharedSettings();
+    wxString units;
+    double top = 0.0;
+    double bottom = 0.0;
+    if (channel)
+    {
+        units = channel->GetUnitsText();
+        units.Trim(true).Trim(false);
+        top = channel->GetYMax();
+        bottom = channel->GetYMin();
+        if (axis->GetAxisBackground() != settings.m_graph_background)
+            axis->SetBackgroundColour(settings.m_graph_background);
+    }
+    const wxColour foreground = GetProgramForegroundColour();
+    if (axis->GetStep() > 0.0 && axis->GetTitle() == units && axis->GetMaximum() == top &&
+        axis->GetMinimum() == bottom && axis->GetPreferredMaximum() == top && axis->GetPreferredMinimum() == bottom &&
+        axis->GetMinorDivisions() == settings.m_minor_divisions && axis->GetTextColour() == foreground)
+        return false;
+    axis->SetAxis(units, top, bottom, CAxisPanel::AXIS_VERTICAL, settings.m_minor_divisions, false, wxT("%g"),
+                  foreground);
+    return true;
+}
+
+int CMainChartPanel::SlotOfAxis(const wxObject* axis) const
+{
+    for (int i = 0; i < m_created; ++i)
+        if (m_axes[i] == axis)
+            return i;
+    return -1;
+}
+
+void CMainChartPanel::OnAxisRangeChanged(wxCommandEvent& event)
+{
+    const int slot = SlotOfAxis(event.GetEventObject());
+    if (slot < 0)
+        return;
+    CAxisPanel* axis = m_axes[slot];
+    CDisplayChannel* channel = m_charts[slot]->GetDisplayChannel();
+    // A range that shows nothing (top not above bottom, or not a number) is not
+    // taken: the axis goes back to the channel's.
+    const double top = axis->GetMaximum();
+    const double bottom = axis->GetMinimum();
+    if (channel && std::isfinite(top) && std::isfinite(bottom) && top > bottom)
+        channel->SetScale(top, bottom);
+    UpdateSlotAxis(slot);
+    m_charts[slot]->Redraw();
+}
+
+void CMainChartPanel::OnChartRangeDragged(wxCommandEvent& event)
+{
+    for (int i = 0; i < m_created; ++i)
+        if (m_charts[i] == event.GetEventObject())
+        {
+            UpdateSlotAxis(i);
+            m_charts[i]->Redraw();
+        }
+    event.Skip();
+}
+
+void CMainChartPanel::OnAxisAutoScale(wxCommandEvent& event)
+{
+    // Ctrl held: nothing is scaled here; the request goes on to the windows above.
+    if (wxGetKeyState(WXK_CONTROL))
+    {
+        event.Skip();
+        return;
+    }
+    const int slot = SlotOfAxis(event.GetEventObject());
+    if (slot < 0)
+        return;
+    m_current_slot = slot;
+    if (CDisplayChannel* channel = m_charts[slot]->GetDisplayChannel())
+        channel->AutoScale(CkymBaseChart::IsOnline());
+    UpdateSlotAxis(slot);
+    m_charts[slot]->Redraw();
+}

@@ -1,0 +1,460 @@
+// The EDF+ writer of the block's export. The header is plain fixed-width ASCII, the
+// records hold little-endian 16-bit samples followed by the annotation signal's lists
+// of time-stamped annotations.
+#include "data/EDFWriter.h"
+
+#include "foundation/ResultCodes.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+namespace
+{
+constexpr int DIGITAL_MAX = 32767;
+constexpr int DIGITAL_MIN = -32767;
+constexpr int64_t TICKS_PER_SECOND = 10000000;
+// A record lasts at most this long; shorter than the shortest below only when it is the whole block.
+constexpr double LONGEST_RECORD = 60.0;
+constexpr double SHORTEST_RECORD = 0.1;
+// Records longer than one second stay below this size.
+constexpr int64_t LARGEST_RECORD_BYTES = int64_t{10} << 20;
+// The largest number an 8-character header field holds.
+constexpr int64_t FIELD_MAX = 99999999;
+
+// `value` with `decimals` decimals, without trailing zeros, in the C locale.
+std::string Fixed(double value, int decimals)
+{
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (error != std::errc())
+        return {};
+    std::string out(text, end);
+    if (out.find('.') != std::string::npos)
+    {
+        while (out.back() == '0')
+            out.pop_back();
+        if (out.back() == '.')
+            out.pop_back();
+    }
+    if (out == "-0")
+        out = "0";
+    return out;
+}
+
+double Parse(const std::string& text)
+{
+    double value = std::numeric_limits<double>::quiet_NaN();
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The physical range is stated with 8 characters: the text of the nearest value not
+// below `value` (above) or not above it, so that the range written still covers it.
+std::string HeaderBound(double value, bool above)
+{
+    for (int decimals = 7; decimals >= 0; --decimals)
+    {
+        std::string text = Fixed(value, decimals);
+        if (text.empty() || text.size() > 8)
+            continue;
+        double written = Parse(text);
+        const double unit = std::pow(10.0, -decimals);
+        if (above && written < value)
+            written += unit;
+        if (!above && written > value)
+            written -= unit;
+        text = Fixed(written, decimals);
+        if (text.size() <= 8)
+            return text;
+    }
+    return above ? "99999999" : "-9999999";
+}
+
+// The record duration of `samples` samples at `rate` as the header writes it, when
+// its text gives the rate back exactly, as readers compute it.
+bool DurationText(int64_t samples, double rate, std::string& text, int64_t& ticks)
+{
+    const double seconds = static_cast<double>(samples) / rate;
+    if (!(seconds > 0.0) || seconds > LONGEST_RECORD)
+        return false;
+    for (int decimals = 0; decimals <= 7; ++decimals)
+    {
+        const std::string candidate = Fixed(seconds, decimals);
+        if (candidate.empty() || candidate.size() > 8)
+            break;
+        const double written = Parse(candidate);
+        if (written > 0.0 && static_cast<double>(samples) / written == rate)
+        {
+            text = candidate;
+            ticks = std::llround(written * TICKS_PER_SECOND);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Field(std::string& header, std::string text, size_t width)
+{
+    text.resize(width, ' ');
+    header += text;
+}
+
+std::string Number(int64_t value) { return std::to_string(value); }
+} // namespace
+
+bool CEDFWriter::ChooseLayout(int64_t count, double rate, size_t signals, SLayout& layout)
+{
+    layout = SLayout();
+    if (count <= 0 || !(rate > 0.0) || !std::isfinite(rate))
+        return false;
+    // The usual record: one second at whole rates, otherwise the fewest whole seconds
+    // that hold a whole number of samples.
+    int64_t usual = 0;
+    std::string usualText;
+    int64_t usualTicks = 0;
+    for (int seconds = 1; seconds <= static_cast<int>(LONGEST_RECORD) && usual == 0; ++seconds)
+    {
+        const double samples = rate * seconds;
+        const int64_t whole = std::llround(samples);
+        if (whole >= 1 && std::fabs(samples - static_cast<double>(whole)) <= 1e-9 * samples &&
+            DurationText(whole, rate, usualText, usualTicks))
+            usual = whole;
+    }
+    if (usual == 0)
+        return false;
+    auto take = [&](int64_t samples, const std::string& text, int64_t ticks) {
+        layout.samples = samples;
+        layout.duration = text;
+        layout.ticks = ticks;
+        layout.records = (count + samples - 1) / samples;
+        layout.padding = layout.records * samples - count;
+        return layout.records <= FIELD_MAX;
+    };
+    if (count % usual == 0)
+        return take(usual, usualText, usualTicks);
+
+    // Another length that divides the samples, as near the usual one as may be.
+    const double usualSeconds = static_cast<double>(usual) / rate;
+    const int64_t bytesPerSample = 2 * static_cast<int64_t>(std::max<size_t>(signals, 1));
+    int64_t best = 0;
+    std::string bestText;
+    int64_t bestTicks = 0;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    auto consider = [&](int64_t samples) {
+        if (samples > usual && samples * bytesPerSample > LARGEST_RECORD_BYTES)
+            return;
+        const double seconds = static_cast<double>(samples) / rate;
+        if (seconds < SHORTEST_RECORD && samples != count)
+            return;
+        std::string text;
+        int64_t ticks = 0;
+        if (!DurationText(samples, rate, text, ticks))
+            return;
+        const double distance = std::fabs(std::log(seconds / usualSeconds));
+        if (distance < bestDistance || (distance == bestDistance && samples > best))
+        {
+            best = samples;
+            bestText = text;
+            bestTicks = ticks;
+            bestDistance = distance;
+        }
+    };
+    for (int64_t d = 1; d * d <= count; ++d)
+        if (count % d == 0)
+        {
+            consider(d);
+            consider(count / d);
+        }
+    if (best != 0 && take(best, bestText, bestTicks))
+        return true;
+    return take(usual, usualText, usualTicks);
+}
+
+std::string CEDFWriter::HeaderText(const wxString& text)
+{
+    static const std::map<wxUniChar::value_type, const char*> spelled = {
+        {0x00B5, "u"},  {0x03BC, "u"},  {0x00B0, "deg"}, {0x00BA, "deg"}, {0x03A9, "Ohm"}, {0x2126, "Ohm"},
+        {0x00E4, "ae"}, {0x00F6, "oe"}, {0x00FC, "ue"},  {0x00C4, "Ae"},  {0x00D6, "Oe"},  {0x00DC, "Ue"},
+        {0x00DF, "ss"}, {0x00B2, "2"},  {0x00B3, "3"},   {0x2082, "2"},
+    };
+    std::string out;
+    for (const wxUniChar c : text)
+    {
+        const auto value = c.GetValue();
+        if (value >= 32 && value < 127)
+            out += static_cast<char>(value);
+        else if (const auto it = spelled.find(value); it != spelled.end())
+            out += it->second;
+        else
+            out += '_';
+    }
+    return out;
+}
+
+std::string CEDFWriter::StandardUnits(const wxString& units)
+{
+    // Spellings of units this program and its users write, by EDF's standard spelling.
+    static const std::vector<std::pair<const char*, std::vector<const char*>>> standard = {
+        {"V", {"V", "Volt", "Volts", "volt", "volts", "VOLT", "VOLTS"}},
+        {"mV", {"mV", "mVolt", "mVolts", "millivolt", "millivolts", "Millivolt", "Millivolts"}},
+        {"uV",
+         {"uV", "\xC2\xB5V", "\xCE\xBCV", "uVolt", "uVolts", "microvolt", "microvolts", "Microvolt", "Microvolts"}},
+        {"nV", {"nV"}},
+        {"degC", {"degC", "DegC", "DEGC", "deg C", "Deg C", "\xC2\xB0" "C", "\xC2\xBA" "C", "Celsius", "celsius"}},
+        {"degF", {"degF", "DegF", "deg F", "\xC2\xB0" "F", "Fahrenheit"}},
+        {"%", {"%", "percent", "Percent"}},
+        {"mmHg", {"mmHg", "mm Hg", "mmhg"}},
+        {"cmH2O", {"cmH2O", "cm H2O", "cmH\xE2\x82\x82O"}},
+        {"Ohm", {"Ohm", "ohm", "Ohms", "ohms", "\xCE\xA9", "\xE2\x84\xA6"}},
+        {"kOhm", {"kOhm", "kohm", "Kohm", "KOhm", "kohms", "k\xCE\xA9", "k\xE2\x84\xA6"}},
+        {"uS", {"uS", "\xC2\xB5S", "\xCE\xBCS"}},
+    };
+    const wxString trimmed = wxString(units).Trim(true).Trim(false);
+    for (const auto& [edf, spellings] : standard)
+        for (const char* spelling : spellings)
+        {
+            const wxString name = wxString::FromUTF8(spelling);
+            // The program's own names may stand translated.
+            if (trimmed == name || trimmed == wxGetTranslation(name))
+                return edf;
+        }
+    return HeaderText(trimmed);
+}
+
+std::string CEDFWriter::OnsetText(int64_t ticks)
+{
+    const bool negative = ticks < 0;
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(ticks) : static_cast<uint64_t>(ticks);
+    std::string out = (negative ? "-" : "+") + std::to_string(magnitude / TICKS_PER_SECOND);
+    uint64_t fraction = magnitude % TICKS_PER_SECOND;
+    if (fraction != 0)
+    {
+        std::string digits = std::to_string(fraction);
+        digits.insert(0, 7 - digits.size(), '0');
+        while (digits.back() == '0')
+            digits.pop_back();
+        out += "." + digits;
+    }
+    return out;
+}
+
+CEDFWriter::CEDFWriter(const SLayout& layout, const wxDateTime& start) : m_layout(layout), m_start(start) {}
+
+void CEDFWriter::AddAnnotation(int64_t ticks, const wxString& text)
+{
+    // The list's separators and other control characters cannot stand in a text.
+    std::string bytes = text.utf8_string();
+    for (char& c : bytes)
+        if (static_cast<unsigned char>(c) < 32)
+            c = ' ';
+    m_annotations.push_back({ticks, bytes});
+}
+
+std::string CEDFWriter::Header(size_t annotationBytes, const std::vector<std::string>& low,
+                               const std::vector<std::string>& high) const
+{
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    std::string date = "01.01.85", time = "00.00.00", startdate = "X";
+    if (m_start.IsValid())
+    {
+        const wxDateTime::Tm tm = m_start.GetTm(wxDateTime::Local);
+        if (tm.year >= 1985)
+        {
+            char text[32];
+            // Years after 2084 cannot be told apart in two digits: the field says "yy".
+            std::snprintf(text, sizeof text, "%02d.%02d.%02d", tm.mday, tm.mon + 1, tm.year % 100);
+            date = text;
+            if (tm.year > 2084)
+                date.replace(6, 2, "yy");
+            std::snprintf(text, sizeof text, "%02d.%02d.%02d", tm.hour, tm.min, tm.sec);
+            time = text;
+            std::snprintf(text, sizeof text, "%02d-%s-%04d", tm.mday, months[tm.mon], tm.year);
+            startdate = text;
+        }
+    }
+    const size_t ns = m_signals.size() + 1;
+    std::string header;
+    header.reserve(256 * (ns + 1));
+    Field(header, "0", 8);
+    // Patient and recording, with their items unknown ("X").
+    Field(header, "X X X X", 80);
+    Field(header, "Startdate " + startdate + " X X X" + (m_note.empty() ? "" : " " + m_note), 80);
+    Field(header, date, 8);
+    Field(header, time, 8);
+    Field(header, Number(static_cast<int64_t>(256 * (ns + 1))), 8);
+    Field(header, "EDF+C", 44);
+    Field(header, Number(m_layout.records), 8);
+    Field(header, m_layout.duration, 8);
+    Field(header, Number(static_cast<int64_t>(ns)), 4);
+    for (const SSignal& s : m_signals)
+        Field(header, HeaderText(s.label), 16);
+    Field(header, "EDF Annotations", 16);
+    for (size_t i = 0; i < ns; ++i)
+        Field(header, "", 80); // transducer
+    for (const SSignal& s : m_signals)
+        Field(header, StandardUnits(s.units), 8);
+    Field(header, "", 8);
+    for (const std::string& text : low)
+        Field(header, text, 8);
+    Field(header, "-1", 8);
+    for (const std::string& text : high)
+        Field(header, text, 8);
+    Field(header, "1", 8);
+    for (size_t i = 0; i < m_signals.size(); ++i)
+        Field(header, Number(DIGITAL_MIN), 8);
+    Field(header, "-32768", 8);
+    for (size_t i = 0; i < m_signals.size(); ++i)
+        Field(header, Number(DIGITAL_MAX), 8);
+    Field(header, "32767", 8);
+    for (size_t i = 0; i < ns; ++i)
+        Field(header, "", 80); // prefiltering
+    for (size_t i = 0; i < m_signals.size(); ++i)
+        Field(header, Number(m_layout.samples), 8);
+    Field(header, Number(static_cast<int64_t>(annotationBytes / 2)), 8);
+    for (size_t i = 0; i < ns; ++i)
+        Field(header, "", 32);
+    return header;
+}
+
+int32_t CEDFWriter::Write(const wxString& path) const
+{
+    const int64_t perRecord = m_layout.samples;
+    const int64_t records = m_layout.records;
+    const int64_t total = perRecord * records;
+    if (perRecord <= 0 || records <= 0 || m_layout.ticks <= 0 || m_signals.empty())
+        return vgf::ERR_OPEN_FILE_WRITE;
+
+    // Each signal's scale spans its samples, and the zeros after them where it has fewer.
+    std::vector<std::string> lowTexts, highTexts;
+    std::vector<double> lows, steps;
+    for (const SSignal& s : m_signals)
+    {
+        const int64_t have = s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count, 0, total);
+        double low = std::numeric_limits<double>::infinity();
+        double high = -low;
+        for (int64_t i = 0; i < have; ++i)
+        {
+            const double v = s.samples[i];
+            if (std::isfinite(v))
+            {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        }
+        if (have < total)
+        {
+            low = std::min(low, 0.0);
+            high = std::max(high, 0.0);
+        }
+        if (!(low <= high))
+            low = high = 0.0;
+        // A flat signal still needs a range.
+        if (high - low < 1e-6 * std::max(1.0, std::fabs(high)))
+        {
+            low -= std::max(1.0, std::fabs(low));
+            high += std::max(1.0, std::fabs(high));
+        }
+        lowTexts.push_back(HeaderBound(low, false));
+        highTexts.push_back(HeaderBound(high, true));
+        // The scale as a reader computes it from the header's texts.
+        lows.push_back(Parse(lowTexts.back()));
+        steps.push_back((Parse(highTexts.back()) - lows.back()) / (DIGITAL_MAX - DIGITAL_MIN));
+    }
+
+    // The annotation lists: each record opens with its own start time, then takes the
+    // annotations in order as long as they fit. The signal is the smallest size (in
+    // whole 2-byte samples) that holds them all.
+    auto tal = [](const std::string& onset, const std::string& text) {
+        std::string out = onset;
+        out += '\x14';
+        out += text;
+        out += '\x14';
+        out += '\0';
+        return out;
+    };
+    std::vector<std::string> lists;
+    size_t listBytes = 0;
+    for (const SAnnotation& a : m_annotations)
+    {
+        lists.push_back(tal(OnsetText(a.ticks), a.text));
+        listBytes += lists.back().size();
+    }
+    std::vector<uint8_t> keeping(static_cast<size_t>(records));
+    size_t longestKeeping = 0;
+    for (int64_t r = 0; r < records; ++r)
+    {
+        keeping[static_cast<size_t>(r)] = static_cast<uint8_t>(OnsetText(r * m_layout.ticks).size() + 3);
+        longestKeeping = std::max<size_t>(longestKeeping, keeping[static_cast<size_t>(r)]);
+    }
+    auto fits = [&](size_t capacity) {
+        size_t next = 0;
+        for (int64_t r = 0; r < records && next < lists.size(); ++r)
+        {
+            size_t used = keeping[static_cast<size_t>(r)];
+            while (next < lists.size() && used + lists[next].size() <= capacity)
+                used += lists[next++].size();
+        }
+        return next == lists.size();
+    };
+    size_t low = (longestKeeping + 1) / 2, high = (longestKeeping + listBytes + 1) / 2;
+    while (low < high)
+    {
+        const size_t middle = low + (high - low) / 2;
+        if (fits(2 * middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const size_t annotationBytes = 2 * low;
+    if (static_cast<int64_t>(low) > FIELD_MAX)
+        return vgf::ERR_ARRAY_TOO_SMALL;
+
+    FILE* file = std::fopen(path.fn_str(), "wb");
+    if (file == nullptr)
+        return vgf::ERR_OPEN_FILE_WRITE;
+    const std::string header = Header(annotationBytes, lowTexts, highTexts);
+    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    const size_t sampleBytes = static_cast<size_t>(2 * perRecord) * m_signals.size();
+    std::vector<char> record(sampleBytes + annotationBytes);
+    size_t next = 0;
+    for (int64_t r = 0; r < records && ok; ++r)
+    {
+        char* out = record.data();
+        for (size_t c = 0; c < m_signals.size(); ++c)
+        {
+            const SSignal& s = m_signals[c];
+            const int64_t have = s.samples == nullptr ? 0 : s.count;
+            for (int64_t i = 0; i < perRecord; ++i)
+            {
+                const int64_t index = r * perRecord + i;
+                const double v = index < have ? static_cast<double>(s.samples[index]) : 0.0;
+                // The nearest step; a value that is not a number is written as zero.
+                const double step = std::round(((std::isnan(v) ? 0.0 : v) - lows[c]) / steps[c]);
+                const auto digital = static_cast<int16_t>(
+                    std::clamp(step + DIGITAL_MIN, static_cast<double>(DIGITAL_MIN), static_cast<double>(DIGITAL_MAX)));
+                const auto bits = static_cast<uint16_t>(digital);
+                *out++ = static_cast<char>(bits & 0xFF);
+                *out++ = static_cast<char>(bits >> 8);
+            }
+        }
+        std::fill(out, out + annotationBytes, '\0');
+        std::string keep = tal(OnsetText(r * m_layout.ticks), "");
+        std::copy(keep.begin(), keep.end(), out);
+        size_t used = keep.size();
+        while (next < lists.size() && used + lists[next].size() <= annotationBytes)
+        {
+            std::copy(lists[next].begin(), lists[next].end(), out + used);
+            used += lists[next++].size();
+        }
+        ok = std::fwrite(record.data(), 1, record.size(), file) == record.size();
+    }
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
+}
