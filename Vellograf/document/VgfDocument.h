@@ -313,6 +313,20 @@ public:
 
     // Text of the last failed save or load; empty after a success.
     const wxString& GetLastFileError() const { return m_last_file_error; }
+    // While one lives, a failed save, load or import keeps its text in
+    // GetLastFileError() (and the diagnostic log) without showing it: the
+    // caller says it once, in its own message.
+    class CCallerReports
+    {
+    public:
+        explicit CCallerReports(CVgfDocument& document) : m_document(document) { ++m_document.m_caller_reports; }
+        ~CCallerReports() { --m_document.m_caller_reports; }
+        CCallerReports(const CCallerReports&) = delete;
+        CCallerReports& operator=(const CCallerReports&) = delete;
+
+    private:
+        CVgfDocument& m_document;
+    };
     // The document keys of "Views.txt" (display start, toolbar bits, ...).
     CDocumentKeys& GetDocumentKeys() { return m_document_keys; }
     const CDocumentKeys& GetDocumentKeys() const { return m_document_keys; }
@@ -340,6 +354,7 @@ private:
     double m_undo_start_time = 0.0;
     double m_dspl_time = CDataModule::DEFAULT_DISPLAY_TIME;
     wxString m_last_file_error;
+    int m_caller_reports = 0;
 
 public:
     // ---------------------------------------------------------------------

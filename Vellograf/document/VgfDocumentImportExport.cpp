@@ -17,8 +17,10 @@ int CVgfDocument::ImportRecording(const wxString& path)
     if (m_data_module.IsAcquiring())
         return FailFile(vgf::ERR_RECORDING_MUST_STOP, _("Stop the recording before importing a file."));
     int32_t result = vgf::RESULT_OK;
-    if (!m_data_module.ImportEDFFile(path, &result))
-        return FailFile(result, _("Import File") + ": " + path + "\n" + GetErrorText(result));
+    wxString reason;
+    if (!m_data_module.ImportEDFFile(path, &result, &reason))
+        return FailFile(result,
+                        _("Import File") + ": " + path + "\n" + (reason.empty() ? GetErrorText(result) : reason));
     const CAcquisitionSettings settings = m_data_module.GetAcquisitionSettings();
     SetAcquisitionSettings(settings, false, true);
     m_data_module.WriteAuditTrail(0, _("Import File") + ": " + path);

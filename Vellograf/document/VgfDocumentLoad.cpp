@@ -26,6 +26,7 @@
 #include <wx/zipstrm.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -44,6 +45,13 @@ constexpr uint64_t MAX_FOLDER_BYTES_TOTAL = uint64_t{1} << 30;
 // bounded by CMemberText::MAX_MEMBER_BYTES, all of them together by this.
 constexpr uint64_t MAX_TEXT_BYTES_TOTAL = uint64_t{256} << 20;
 constexpr size_t COPY_CHUNK = 65536;
+
+// Why a file is refused, said once the zip layer's own complaints are no longer silenced.
+struct CRefusal
+{
+    int code;
+    wxString text;
+};
 
 struct CFolderFile
 {
@@ -164,11 +172,11 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
     const wxString blockFolder = module.GetBlockFilesFolder();
     const CStagingFolder staging(blockFolder + ".opening");
     const wxString stagedFiles = JoinPath(staging.path, "files");
-    {
-        wxLogNull quiet; // damage is reported through the message below, once
+    const std::optional<CRefusal> refusal = [&]() -> std::optional<CRefusal> {
+        wxLogNull quiet; // the zip layer's own complaints: the refusal is said once, below
         wxFFileInputStream file(path, "rb");
         if (!file.IsOk())
-            return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The file cannot be opened."));
+            return CRefusal{vgf::ERR_OPEN_FILE_READ, refused + _("The file cannot be opened.")};
         wxZipInputStream zip(file);
         const wxString translatedMedia = wxGetTranslation(MEDIA_FOLDER);
         std::set<wxString> names;
@@ -179,68 +187,82 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         {
             const wxString name = entry->GetInternalName();
             if (++count > CBlockMembers::MAX_MEMBERS)
-                return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The file holds too many members."));
+                return CRefusal{vgf::ERR_OPEN_FILE_READ, refused + _("The file holds too many members.")};
             const CMemberName member = CDocumentContainer::ClassifyMemberName(name, translatedMedia);
             // The stored name must be the checked one: no separator that the zip
             // layer would turn into a folder after the check.
             if (member.refused || entry->GetName(wxPATH_UNIX) != name)
-                return FailFile(vgf::ERR_OPEN_FILE_READ,
-                                refused + wxString::Format(_("The member \"%s\" is not allowed."), name));
+                return CRefusal{vgf::ERR_OPEN_FILE_READ,
+                                refused + wxString::Format(_("The member \"%s\" is not allowed."), name)};
             if (!names.insert(name).second)
-                return FailFile(vgf::ERR_OPEN_FILE_READ,
-                                refused + wxString::Format(_("The member \"%s\" appears twice."), name));
+                return CRefusal{vgf::ERR_OPEN_FILE_READ,
+                                refused + wxString::Format(_("The member \"%s\" appears twice."), name)};
             crcTotal += entry->GetCrc();
 
-            bool take = true;
+            // Members that are not used here are still checked: a damaged one is a
+            // damaged file all the same. A text member is checked up to the size
+            // its reader would take; raw bytes of any size (blocks, media, a later
+            // version's member) are checked up to that size too and the rest is
+            // passed over, so that a member inflating without end costs no more.
+            enum class EUse
+            {
+                TAKE,
+                CHECK_TEXT,
+                CHECK_RAW
+            };
+            EUse use = EUse::TAKE;
             switch (member.member)
             {
             case EContainerMember::BLOCKS:    // read (and checked) by the block loader
                 if (!settingsOnly)
                     continue;
-                take = false;
+                use = EUse::CHECK_RAW;
                 break;
             case EContainerMember::ERG:       // always empty
-                take = false;
+                use = EUse::CHECK_TEXT;
                 break;
             case EContainerMember::UNKNOWN:
                 // The container has no folders but its own three; an unknown name
                 // in a folder may be an absolute path the zip layer made relative.
                 if (name.Contains("/"))
-                    return FailFile(vgf::ERR_OPEN_FILE_READ,
-                                    refused + wxString::Format(_("The member \"%s\" is not allowed."), name));
+                    return CRefusal{vgf::ERR_OPEN_FILE_READ,
+                                    refused + wxString::Format(_("The member \"%s\" is not allowed."), name)};
                 scan.unknown = true;
-                take = false;
+                use = EUse::CHECK_RAW;
                 break;
             case EContainerMember::INFO:
             case EContainerMember::AUDIT:
             case EContainerMember::IMPORT:
-                take = !settingsOnly;
+                use = settingsOnly ? EUse::CHECK_TEXT : EUse::TAKE;
                 break;
             case EContainerMember::JOURNAL:
             case EContainerMember::JOURNAL_TABLE:
-                take = loadJournal && !settingsOnly;
+                use = loadJournal && !settingsOnly ? EUse::TAKE : EUse::CHECK_TEXT;
                 break;
             case EContainerMember::MEDIA:
-                take = !settingsOnly;
+                use = settingsOnly ? EUse::CHECK_RAW : EUse::TAKE;
                 break;
             default:
                 break;
             }
             const wxString damaged = wxString::Format(_("The member \"%s\" is damaged."), name);
-            if (!take)
+            if (use != EUse::TAKE)
             {
-                // Not used, but a damaged member is a damaged file all the same.
-                if (!CMemberText::Skip(zip))
-                    return FailFile(vgf::ERR_OPEN_FILE_READ, refused + damaged);
+                const CMemberText::ESkip checked = CMemberText::Skip(zip, CMemberText::MAX_MEMBER_BYTES);
+                if (checked == CMemberText::ESkip::DAMAGED)
+                    return CRefusal{vgf::ERR_OPEN_FILE_READ, refused + damaged};
+                if (checked == CMemberText::ESkip::TOO_LARGE && use == EUse::CHECK_TEXT)
+                    return CRefusal{vgf::ERR_OPEN_FILE_READ,
+                                    refused + wxString::Format(_("The member \"%s\" is too large."), name)};
                 continue;
             }
             if (member.member == EContainerMember::MEDIA || member.member == EContainerMember::MACRO_FILES)
             {
                 if (++folderFiles > MAX_FOLDER_FILES)
-                    return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The file holds too many media files."));
+                    return CRefusal{vgf::ERR_OPEN_FILE_READ, refused + _("The file holds too many media files.")};
                 if (folderFiles == 1 && !wxFileName::Mkdir(stagedFiles, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-                    return FailFile(vgf::ERR_CREATING_FOLDER,
-                                    refused + stagedFiles + _(": the folder cannot be made."));
+                    return CRefusal{vgf::ERR_CREATING_FOLDER,
+                                    refused + stagedFiles + _(": the folder cannot be made.")};
                 // Streamed to the disk, never held whole; numbered, so that no
                 // name from the file is used before it is needed.
                 const wxString staged = JoinPath(stagedFiles, wxString::Format("%zu", folderFiles));
@@ -249,34 +271,34 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
                 case ECopy::OK:
                     break;
                 case ECopy::DAMAGED:
-                    return FailFile(vgf::ERR_OPEN_FILE_READ, refused + damaged);
+                    return CRefusal{vgf::ERR_OPEN_FILE_READ, refused + damaged};
                 case ECopy::TOO_LARGE:
-                    return FailFile(vgf::ERR_OPEN_FILE_READ,
-                                    refused + wxString::Format(_("The member \"%s\" is too large."), name));
+                    return CRefusal{vgf::ERR_OPEN_FILE_READ,
+                                    refused + wxString::Format(_("The member \"%s\" is too large."), name)};
                 case ECopy::NO_ROOM:
-                    return FailFile(vgf::ERR_OPEN_FILE_WRITE,
-                                    refused + staged + _(": cannot be written (is the disk full?)."));
+                    return CRefusal{vgf::ERR_OPEN_FILE_WRITE,
+                                    refused + staged + _(": cannot be written (is the disk full?).")};
                 }
                 if (folderBytes > MAX_FOLDER_BYTES_TOTAL)
-                    return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The media files are too large."));
+                    return CRefusal{vgf::ERR_OPEN_FILE_READ, refused + _("The media files are too large.")};
                 scan.folderFiles.push_back({member.member, member.fileName, staged});
                 continue;
             }
             std::string bytes;
             if (!CMemberText::ReadBytes(zip, bytes, CMemberText::MAX_MEMBER_BYTES) || zip.GetLastError() == wxSTREAM_READ_ERROR)
-                return FailFile(vgf::ERR_OPEN_FILE_READ,
-                                refused + wxString::Format(_("The member \"%s\" is damaged or too large."), name));
+                return CRefusal{vgf::ERR_OPEN_FILE_READ,
+                                refused + wxString::Format(_("The member \"%s\" is damaged or too large."), name)};
             textBytes += bytes.size();
             if (textBytes > MAX_TEXT_BYTES_TOTAL)
-                return FailFile(vgf::ERR_OPEN_FILE_READ, refused + _("The settings texts of the file are too large."));
+                return CRefusal{vgf::ERR_OPEN_FILE_READ, refused + _("The settings texts of the file are too large.")};
             switch (member.member)
             {
             case EContainerMember::VIEWS:
             {
                 std::string body;
                 if (!SplitViews(bytes, scan.viewsHead, body))
-                    return FailFile(vgf::ERR_OPEN_FILE_READ,
-                                    refused + _("The view list of the file has no end: the file is damaged."));
+                    return CRefusal{vgf::ERR_OPEN_FILE_READ,
+                                    refused + _("The view list of the file has no end: the file is damaged.")};
                 scan.views = true;
                 scan.settings.emplace_back(SETTINGS_MEMBER_VIEWS, std::move(body));
                 break;
@@ -292,18 +314,21 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
             }
         }
         if (zip.GetLastError() != wxSTREAM_EOF || count == 0)
-            return FailFile(vgf::ERR_OPEN_FILE_READ,
-                            refused + _("The file is not a complete document (not a zip archive, or truncated)."));
+            return CRefusal{vgf::ERR_OPEN_FILE_READ,
+                            refused + _("The file is not a complete document (not a zip archive, or truncated).")};
         // From the file's bytes: a comment the zip layer cannot decode is damage, not "no comment".
         const ECommentCheck check = CheckArchiveComment(path, crcTotal);
         if (check == ECommentCheck::MISMATCH || check == ECommentCheck::MALFORMED)
         {
             if (commentMismatch)
                 *commentMismatch = true;
-            return FailFile(vgf::ERR_OPEN_FILE_READ,
-                            refused + _("The checksum of the file does not match its contents: the file is damaged."));
+            return CRefusal{vgf::ERR_OPEN_FILE_READ,
+                            refused + _("The checksum of the file does not match its contents: the file is damaged.")};
         }
-    }
+        return std::nullopt;
+    }();
+    if (refusal)
+        return FailFile(refusal->code, refusal->text);
     // A playback file may hold nothing but its samples.
     if (!scan.playback && (!scan.views || !scan.acqSettings))
         return FailFile(vgf::ERR_OPEN_FILE_READ,

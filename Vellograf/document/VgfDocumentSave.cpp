@@ -6,7 +6,9 @@
 
 #include "data/BlockMembers.h"
 #include "foundation/CLocaleTextOutputStream.h"
+#include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
+#include "foundation/SavingFile.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/Folders.h"
 
@@ -88,18 +90,18 @@ wxString CVgfDocument::GetMacroFilePath() const
 int CVgfDocument::FailFile(int code, const wxString& text)
 {
     m_last_file_error = text;
-    ReportMessage(text);
+    if (m_caller_reports > 0)
+        WriteDiagnosticLog(text + wxT("\n"));
+    else
+        ReportMessage(text);
     return code;
 }
 
 bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& fill)
 {
-    const wxFileName target(path);
-    wxString folder = target.GetPath();
-    if (folder.empty())
-        folder = ".";
-    const wxString temporary =
-        JoinPath(folder, wxString::Format(".%s.saving-%lu", target.GetFullName(), wxGetProcessId()));
+    // What a save of this file that was killed half-way left behind goes first.
+    CSavingFile::RemoveStale(path);
+    const wxString temporary = CSavingFile::PathFor(path);
     bool ok = false;
     {
         // The result and the message say what failed; the streams' own log lines

@@ -43,6 +43,8 @@ public:
     // cancelled; filter_index receives the chosen filter entry.
     virtual wxString ChooseFileToSave(wxWindow* parent, const wxString& folder, const wxString& default_name,
                                       const wxString& filter, int& filter_index) = 0;
+    // Tells that a file was refused and why (a message box with an OK button).
+    virtual void ShowFileRefused(wxWindow* parent, const wxString& message, const wxString& caption);
     // A question of an import (a message box with the style's buttons): wxID_YES,
     // wxID_NO or wxID_CANCEL. A null parent centres it on the screen.
     virtual int AskImportQuestion(wxWindow* parent, const wxString& message, const wxString& caption, long style);

@@ -236,6 +236,9 @@ public:
     // Opens a data, settings, playback, sequence or version-1 file; a file that
     // does not load leaves the open document as it was.
     void OpenFile(const wxString& path);
+    // Tells the user that the file was refused: the reason in the document's
+    // words (which name what is wrong) or, without one, the result's text.
+    void ShowFileRefused(const wxString& path, int result, const wxString& reason, const wxString& caption);
     // Imports an EDF or BDF recording into the document prepared for it and saves
     // it beside the recording as .kymdata, or exports the current view to the
     // file; an error is shown to the user. 0 or the document's code.

@@ -119,11 +119,19 @@ void CMainFrame::OnImportSettings(wxCommandEvent&)
         return;
     CDataModule& module = m_doc->GetDataModule();
     const int modified = module.GetModifiedFlags();
-    // The document checks the whole file first and says what is wrong with a
+    // The document checks the whole file first and tells what is wrong with a
     // damaged one; the open document then stays as it was.
-    if (m_doc->LoadFile(path, nullptr, false, true) != vgf::RESULT_OK)
+    int loaded = vgf::RESULT_OK;
+    wxString reason;
+    {
+        CVgfDocument::CCallerReports said_here(*m_doc);
+        loaded = m_doc->LoadFile(path, nullptr, false, true);
+        reason = m_doc->GetLastFileError();
+    }
+    if (loaded != vgf::RESULT_OK)
     {
         SetStatusText(_("The settings were not imported."), 0);
+        ShowFileRefused(path, loaded, reason, _("Import Settings"));
         return;
     }
     // The load marks the document as just read; its recording stays, and

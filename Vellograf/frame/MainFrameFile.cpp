@@ -8,6 +8,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/ErrorTexts.h"
 #include "mainwin/ProMainWindow.h"
 
 #include <wx/aui/auibar.h>
@@ -100,6 +101,10 @@ public:
         wxLogMessage(_("Unattended run: %s was cancelled; nothing was imported."), caption);
         return wxID_CANCEL;
     }
+    void ShowFileRefused(wxWindow*, const wxString& message, const wxString& caption) override
+    {
+        wxLogError("%s: %s", caption, message);
+    }
 };
 
 // Extensions the Save As filter entries stand for, in entry order.
@@ -116,6 +121,12 @@ bool IsWritableTarget(const wxString& path)
     const wxString folder = wxFileName(path).GetPath();
     return wxFileName::DirExists(folder) && wxFileName::IsDirWritable(folder);
 }
+}
+
+void IFileCommandUi::ShowFileRefused(wxWindow* parent, const wxString& message, const wxString& caption)
+{
+    wxMessageDialog dialog(parent, message, caption, wxOK | wxICON_ERROR);
+    dialog.ShowModal();
 }
 
 EFileKind FileKindOfPath(const wxString& path)
@@ -287,56 +298,75 @@ void CMainFrame::OpenFile(const wxString& path)
     Diagnose(wxT("CMainFrame:: OpenFile : ") + status);
 
     int result = -1;
+    bool refused = false;
+    wxString reason;
     const EFileKind kind = FileKindOfPath(path);
-    switch (kind)
     {
-    case EFileKind::Data:
-        result = m_doc->LoadFile(path, nullptr, true, false);
-        if (result == 0)
-            m_file_path = path;
-        else
+        // The refusal is said once, below, in the document's words.
+        CVgfDocument::CCallerReports said_here(*m_doc);
+        switch (kind)
         {
-            // The document refused the file before changing anything: what was
-            // open stays open, with its paths.
-            wxLogMessage(wxT("%s %s"), _("Error! Loading file:"), path);
-            Diagnose(wxT("Error! Loading data file:") + path + wxT("\n"));
-        }
-        break;
-    case EFileKind::Settings:
-    case EFileKind::Playback:
-        // A playback file plays on the playback device: opening one chooses it.
-        result = kind == EFileKind::Playback ? m_doc->UsePlaybackDevice(path) : 0;
-        if (result == 0)
+        case EFileKind::Data:
             result = m_doc->LoadFile(path, nullptr, true, false);
-        if (result == 0)
-        {
-            m_settings_name = path;
-            m_settings_path = path;
-            m_file_path.clear();
-        }
-        else
-        {
-            wxLogMessage(wxT("error Loading file %s"), path);
-            Diagnose(wxT("Error! Loading settings file:") + path + wxT("\n"));
-        }
-        break;
-    case EFileKind::Sequence:
-        result = m_doc->LoadFile(path, nullptr, true, false);
-        break;
-    case EFileKind::Version1:
-    {
-        wxString converted = path;
-        if (OpenVersion1File(converted) == 0)
-        {
-            result = m_doc->LoadFile(converted, nullptr, true, false);
             if (result == 0)
-                m_file_path = converted;
+                m_file_path = path;
+            else
+            {
+                reason = m_doc->GetLastFileError();
+                // The document refused the file before changing anything: what was
+                // open stays open, with its paths.
+                refused = true;
+                Diagnose(wxT("Error! Loading data file:") + path + wxT("\n"));
+            }
+            break;
+        case EFileKind::Settings:
+        case EFileKind::Playback:
+            // A playback file plays on the playback device: opening one chooses it.
+            result = kind == EFileKind::Playback ? m_doc->UsePlaybackDevice(path) : 0;
+            if (result == 0)
+            {
+                result = m_doc->LoadFile(path, nullptr, true, false);
+                reason = m_doc->GetLastFileError();
+            }
+            if (result == 0)
+            {
+                m_settings_name = path;
+                m_settings_path = path;
+                m_file_path.clear();
+            }
+            else
+            {
+                refused = true;
+                Diagnose(wxT("Error! Loading settings file:") + path + wxT("\n"));
+            }
+            break;
+        case EFileKind::Sequence:
+            result = m_doc->LoadFile(path, nullptr, true, false);
+            reason = m_doc->GetLastFileError();
+            refused = result != 0;
+            break;
+        case EFileKind::Version1:
+        {
+            wxString converted = path;
+            if (OpenVersion1File(converted) == 0)
+            {
+                result = m_doc->LoadFile(converted, nullptr, true, false);
+                if (result == 0)
+                    m_file_path = converted;
+                reason = m_doc->GetLastFileError();
+                refused = result != 0;
+            }
+            break;
         }
-        break;
+        case EFileKind::Edf:
+        case EFileKind::None:
+            break;
+        }
     }
-    case EFileKind::Edf:
-    case EFileKind::None:
-        break;
+    if (refused)
+    {
+        SetStatusText(name + wxT(": ") + _("not opened"), 0);
+        ShowFileRefused(path, result, reason, _("Open File"));
     }
     if (result == 0)
     {
@@ -346,6 +376,18 @@ void CMainFrame::OpenFile(const wxString& path)
     }
     OnFileChanged();
     Diagnose(wxT("CMainFrame::OpenFile exit \n"));
+}
+
+void CMainFrame::ShowFileRefused(const wxString& path, int result, const wxString& reason, const wxString& caption)
+{
+    wxString text = reason;
+    if (text.empty())
+    {
+        text = _("Error! Loading file:") + wxT(" ") + path;
+        if (result > 0)
+            text += wxT("\n") + GetErrorText(result);
+    }
+    FileUi().ShowFileRefused(this, text, caption);
 }
 
 // ---- saving

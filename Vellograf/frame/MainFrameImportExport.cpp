@@ -283,16 +283,28 @@ int CMainFrame::ImportEDFFile(const wxString& path)
     wxFileName data_file(path);
     data_file.SetExt(wxT("kymdata"));
     m_file_path = data_file.GetFullPath();
-    const int result = m_doc->ImportRecording(path);
+    int result = vgf::RESULT_OK;
+    wxString reason;
+    {
+        // Said once, below, with what in the file is wrong.
+        CVgfDocument::CCallerReports said_here(*m_doc);
+        result = m_doc->ImportRecording(path);
+        reason = m_doc->GetLastFileError();
+    }
     if (result != vgf::RESULT_OK)
     {
-        wxLogError("%s", _("Error! Importing file:") + wxT(" ") + m_doc->GetLastFileError());
         WriteDiagnosticLog(wxT("Error! Importing data file:") + path + wxT("\n"));
         m_doc->NewFile(false);
         m_file_path.clear();
         if (m_pro_main_window)
             m_pro_main_window->ResetState();
         OnFileChanged();
+        // The document's words begin with the file's path, which the heading names already.
+        const wxString named = _("Import File") + wxT(": ") + path + wxT("\n");
+        ShowFileRefused(path, result,
+                        _("Error! Importing file:") + wxT(" ") + path + wxT("\n") +
+                            (reason.StartsWith(named) ? reason.Mid(named.length()) : reason),
+                        _("Import File"));
         return result;
     }
     FinishImport(true, false);

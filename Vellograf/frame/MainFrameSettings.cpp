@@ -103,10 +103,17 @@ void CMainFrame::OnSelectSetting(wxCommandEvent& event)
         wxLogMessage(_("The settings file %s was not found."), load);
         return;
     }
-    if (m_doc->LoadFile(load, nullptr, true, false) != 0)
+    int loaded = 0;
+    wxString reason;
     {
-        // The document said what was wrong and kept what was open.
-        wxLogMessage(wxT("%s %s"), _("Error! Loading file:"), load);
+        CVgfDocument::CCallerReports said_here(*m_doc);
+        loaded = m_doc->LoadFile(load, nullptr, true, false);
+        reason = m_doc->GetLastFileError();
+    }
+    if (loaded != 0)
+    {
+        // The document kept what was open; what was wrong is said once.
+        ShowFileRefused(load, loaded, reason, _("Open File"));
         return;
     }
     m_experiment = experiment;

@@ -2,6 +2,8 @@
 
 #include "shared/DialogScale.h"
 
+#include "foundation/Utf8.h"
+
 #include "frame/MainFrame.h"
 
 #include <wx/button.h>
@@ -41,6 +43,33 @@ namespace
 {
 // The dialog reads no more of the file than its preview needs, and never more than this.
 constexpr size_t PREVIEW_BYTE_LIMIT = 4u << 20;
+// Of a line, the preview keeps this many bytes for its fields (far more than a
+// thousand channels need) ...
+constexpr size_t PREVIEW_LINE_BYTES = 64u << 10;
+// ... and shows this many characters: a text control lays out a line of many
+// megabytes for minutes. A field or name shows at most its own cap, and the raw
+// text at most this many lines (the first ones and the data rows).
+constexpr size_t SHOWN_LINE_CHARS = 1000;
+constexpr size_t SHOWN_FIELD_CHARS = 100;
+constexpr size_t SHOWN_LINES = 100;
+
+// Cuts the bytes of a line back to `limit` without splitting a UTF-8 sequence.
+void CutLine(std::string& line, size_t limit)
+{
+    if (line.size() <= limit)
+        return;
+    size_t end = limit;
+    // Back over continuation bytes to the lead byte of the sequence that the cut splits.
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+        --end;
+    line.resize(end);
+}
+
+// A field or name as the grids show it.
+wxString ShownField(const wxString& field)
+{
+    return field.length() <= SHOWN_FIELD_CHARS ? field : field.Left(SHOWN_FIELD_CHARS) + wxT("...");
+}
 } // namespace
 
 CTextImportDlg::CTextImportDlg(wxWindow* parent, CTextImportParameters parameters, wxWindowID id,
@@ -180,56 +209,67 @@ float CTextImportDlg::NominalSpeed(float speed)
     return 0.0f;
 }
 
-std::vector<wxString> CTextImportDlg::SplitFields(const wxString& line, const wxString& delimiters)
+std::vector<wxString> CTextImportDlg::SplitFields(const wxString& line, const wxString& delimiters, size_t limit)
 {
     std::vector<wxString> fields;
     wxStringTokenizer tokens(line, delimiters, wxTOKEN_DEFAULT);
-    while (tokens.HasMoreTokens())
+    while (fields.size() < limit && tokens.HasMoreTokens())
         fields.push_back(tokens.GetNextToken());
     return fields;
 }
 
 // The first lines of the file: LF, CR LF and a lone CR each end a line. Text that is
-// not UTF-8 is taken as Latin-1 rather than shown empty.
-std::vector<wxString> CTextImportDlg::ReadLines(size_t count) const
+// not UTF-8 is taken as Latin-1 rather than shown empty. Of a long line only its
+// first PREVIEW_LINE_BYTES are kept.
+std::vector<wxString> CTextImportDlg::ReadLines(size_t count, bool* cut) const
 {
     std::vector<wxString> lines;
     wxFFile file(m_file_name, "rb");
     if (!file.IsOpened())
         return lines;
-    std::string bytes;
-    char chunk[65536];
-    auto complete = [&] {
-        size_t ends = 0;
-        for (size_t i = 0; i < bytes.size(); ++i)
-            if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
-                ++ends;
-        return ends >= count;
+    std::string line;
+    bool pending = false;  // bytes of a line not yet ended were read
+    bool after_cr = false; // the last byte ended a line with CR: an LF next belongs to it
+    const auto finish = [&] {
+        CutLine(line, PREVIEW_LINE_BYTES);
+        // Only well-formed UTF-8 is read as such: the toolkit's own decoder lets
+        // values through that are no characters, which no text control can show.
+        const wxString text = IsStrictUtf8(line.data(), line.size())
+                                  ? wxString::FromUTF8(line.data(), line.size())
+                                  : wxString(line.data(), wxConvISO8859_1, line.size());
+        lines.push_back(text);
+        line.clear();
+        pending = false;
     };
-    while (bytes.size() < PREVIEW_BYTE_LIMIT && !complete())
+    char chunk[65536];
+    size_t read = 0;
+    while (lines.size() < count && read < PREVIEW_BYTE_LIMIT)
     {
-        const size_t got = file.Read(chunk, sizeof chunk);
+        const size_t got = file.Read(chunk, std::min(sizeof chunk, PREVIEW_BYTE_LIMIT - read));
         if (got == 0)
             break;
-        bytes.append(chunk, got);
+        read += got;
+        for (size_t i = 0; i < got && lines.size() < count; ++i)
+        {
+            const char c = chunk[i];
+            const bool lf_of_crlf = after_cr && c == '\n';
+            after_cr = c == '\r';
+            if (lf_of_crlf)
+                continue;
+            if (c == '\n' || c == '\r')
+                finish();
+            else
+            {
+                pending = true;
+                if (line.size() <= PREVIEW_LINE_BYTES)
+                    line += c;
+            }
+        }
     }
-    size_t start = 0;
-    for (size_t i = 0; i <= bytes.size() && lines.size() < count; ++i)
-    {
-        const bool end = i == bytes.size();
-        if (!end && bytes[i] != '\n' && bytes[i] != '\r')
-            continue;
-        if (end && start == i)
-            break;
-        const std::string raw = bytes.substr(start, i - start);
-        wxString text = wxString::FromUTF8(raw.data(), raw.size());
-        if (text.empty() && !raw.empty())
-            text = wxString(raw.data(), wxConvISO8859_1, raw.size());
-        lines.push_back(text);
-        if (!end && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
+    if (cut)
+        *cut = lines.size() < count && read >= PREVIEW_BYTE_LIMIT;
+    if (pending && lines.size() < count)
+        finish();
     return lines;
 }
 
@@ -308,21 +348,53 @@ void CTextImportDlg::UpdatePreview()
         return;
     }
     // At most the header lines and ten data rows are read.
-    const std::vector<wxString> lines = ReadLines(static_cast<size_t>(std::max(m_start_row, 0)) + PREVIEW_ROWS);
-    wxString raw;
+    bool stopped = false;
+    const std::vector<wxString> lines =
+        ReadLines(static_cast<size_t>(std::max(m_start_row, 0)) + PREVIEW_ROWS, &stopped);
+    const size_t wanted_fields = static_cast<size_t>(std::max(m_start_column, 0) + std::max(m_channel_count, 0));
+    std::vector<wxString> shown;
+    size_t cut_lines = 0;
     int row = 0;
     for (size_t index = 0; index < lines.size() && row < PREVIEW_ROWS; ++index)
     {
-        raw += lines[index] + wxT("\n");
+        const wxString& line = lines[index];
+        if (line.length() > SHOWN_LINE_CHARS)
+        {
+            ++cut_lines;
+            shown.push_back(line.Left(SHOWN_LINE_CHARS) + wxT(" [...]"));
+        }
+        else
+            shown.push_back(line);
         ++m_line_count;
         if (static_cast<int>(index) < m_start_row)
             continue;
-        const std::vector<wxString> fields = SplitFields(lines[index], m_delimiters);
+        const std::vector<wxString> fields = SplitFields(line, m_delimiters, wanted_fields);
         size_t field = static_cast<size_t>(std::max(m_start_column, 0));
         for (int c = 0; c < m_channel_count && field < fields.size(); ++c, ++field)
-            m_preview_grid->SetCellValue(row, c, fields[field]);
+            m_preview_grid->SetCellValue(row, c, ShownField(fields[field]));
         ++row;
     }
+    // Many header lines: the first ones and the data rows stay in view.
+    size_t left_out = 0;
+    if (shown.size() > SHOWN_LINES)
+    {
+        const size_t tail = std::min(static_cast<size_t>(row), SHOWN_LINES / 2);
+        left_out = shown.size() - SHOWN_LINES;
+        shown.erase(shown.end() - static_cast<std::ptrdiff_t>(tail + left_out),
+                    shown.end() - static_cast<std::ptrdiff_t>(tail));
+        shown.insert(shown.end() - static_cast<std::ptrdiff_t>(tail),
+                     wxString::Format(_("[... %zu lines not shown ...]"), left_out));
+    }
+    wxString raw;
+    if (cut_lines > 0)
+        raw += wxString::Format(_("[Lines longer than %zu characters are shown cut at [...].]"), SHOWN_LINE_CHARS) +
+               wxT("\n");
+    for (const wxString& line : shown)
+        raw += line + wxT("\n");
+    if (stopped)
+        raw += wxString::Format(_("[The preview reads no more than the first %zu MB of the file.]"),
+                                PREVIEW_BYTE_LIMIT >> 20) +
+               wxT("\n");
     m_raw_text->SetValue(raw);
     m_raw_text->ShowPosition(0);
     ReadNames(m_title_row, 0, m_titles);
@@ -336,10 +408,11 @@ void CTextImportDlg::ReadNames(int line_index, int grid_row, std::vector<wxStrin
     const std::vector<wxString> lines = ReadLines(static_cast<size_t>(line_index) + 1);
     if (static_cast<size_t>(line_index) < lines.size())
     {
-        const std::vector<wxString> fields = SplitFields(lines[static_cast<size_t>(line_index)], m_delimiters);
+        const std::vector<wxString> fields = SplitFields(lines[static_cast<size_t>(line_index)], m_delimiters,
+                                                         static_cast<size_t>(std::max(m_start_column, 0)) + names.size());
         size_t field = static_cast<size_t>(std::max(m_start_column, 0));
         for (size_t c = 0; c < names.size() && field < fields.size(); ++c, ++field)
-            names[c] = fields[field];
+            names[c] = ShownField(fields[field]);
     }
     for (size_t c = 0; c < names.size() && static_cast<int>(c) < m_title_grid->GetNumberCols(); ++c)
         m_title_grid->SetCellValue(grid_row, static_cast<int>(c), names[c]);

@@ -10,6 +10,7 @@
 #include <wx/dialog.h>
 #include <wx/intl.h>
 
+#include <cstdint>
 #include <vector>
 
 class wxCheckBox;
@@ -67,9 +68,11 @@ public:
 
     // The first standard speed (1, 2, 5, 10, ... 2000000) not below the speed; 0 when none is.
     static float NominalSpeed(float speed);
-    // The fields of a line: runs of blanks and tabs count as one separator when the
-    // set holds only those; otherwise two adjacent delimiters enclose an empty field.
-    static std::vector<wxString> SplitFields(const wxString& line, const wxString& delimiters);
+    // The fields of a line, at most `limit` of them: runs of blanks and tabs count as
+    // one separator when the set holds only those; otherwise two adjacent
+    // delimiters enclose an empty field.
+    static std::vector<wxString> SplitFields(const wxString& line, const wxString& delimiters,
+                                             size_t limit = SIZE_MAX);
 
     wxChoice* GetLoadModeChoice() const { return m_load_mode; }
     wxSpinCtrl* GetSpeedCtrl() const { return m_speed; }
@@ -90,8 +93,9 @@ private:
     void CreateControls();
     // Reads the title (row 0 of the title grid) or units (row 1) line of the file.
     void ReadNames(int row_ctrl_value, int grid_row, std::vector<wxString>& names);
-    // The file's first lines, at most `count`, as the preview reads them.
-    std::vector<wxString> ReadLines(size_t count) const;
+    // The file's first lines, at most `count`, as the preview reads them; with
+    // cut given, whether the reading stopped at its byte limit before them.
+    std::vector<wxString> ReadLines(size_t count, bool* cut = nullptr) const;
     void SetTitleGridColumns(int count);
     void ClearNamesForNoRow(int row_value, int grid_row, std::vector<wxString>& names);
 

@@ -1,7 +1,10 @@
 // Writes the seeds of the fuzz targets that the program's own writers can make
 // (settings and data files, block archives, channel files, preferences, find
-// settings, analysis templates, dose-response files, text exports), each in the
-// form its target takes, to FOLDER/<target>/. Hand-made hostile seeds lie beside
+// settings, analysis templates, dose-response files, text exports, EDF and BDF
+// recordings, macros, stimulator and simulation files, the audit trail, settings
+// libraries) and the sessions of the simulated recorders (their replies and data
+// streams as the transport received them), each in the form its target takes,
+// to FOLDER/<target>/. Hand-made hostile seeds lie beside
 // them and are not touched. Run it again when a format changes:
 //   build/test/fuzz/vgf-make-fuzz-seeds tests/fixtures/fuzz
 #include "DocumentTargets.h"
@@ -20,13 +23,25 @@
 #include "data/TextImportParameters.h"
 #include "datamodule/DataModule.h"
 #include "datamodule/SettingsMemberKind.h"
+#include "channels/DacChannelSettings.h"
+#include "channels/SimulationFile.h"
 #include "foundation/CLocaleTextOutputStream.h"
+#include "macros/MacroVector.h"
+#include "platform/usb/SimulatedUsbBackend.h"
+#include "platform/usb/SimulatedUsbRegistry.h"
+#include "RecorderTargets.h"
 #include "SettingsTargets.h"
 
 #include <wx/datetime.h>
 #include <wx/mstream.h>
 
+#include <edflib.h>
+
+#include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -256,6 +271,224 @@ void DocumentSeeds(const fs::path& work)
         if (name == "Views.txt")
             Seed("views", "written.txt", bytes.substr(0, bytes.find("END_MAIN_VIEWS")));
 }
+// A recording of two signals at 200 Hz (and 50 Hz) for 3 s through EDFlib, as
+// the program's export writes them; EDF+ and BDF+.
+void EdfSeeds(const fs::path& work)
+{
+    for (const auto& [type, name] : {std::pair{EDFLIB_FILETYPE_EDFPLUS, "written.edf"},
+                                     std::pair{EDFLIB_FILETYPE_BDFPLUS, "written.bdf"}})
+    {
+        const std::string path = (work / name).string();
+        const int handle = edfopen_file_writeonly(path.c_str(), type, 2);
+        Check(handle >= 0, "an EDF file");
+        if (handle < 0)
+            continue;
+        const int rates[] = {20, 5}; // per record of a tenth of a second
+        edf_set_datarecord_duration(handle, 10000);
+        for (int s = 0; s < 2; ++s)
+        {
+            edf_set_samplefrequency(handle, s, rates[s]);
+            edf_set_physical_maximum(handle, s, 100.0);
+            edf_set_physical_minimum(handle, s, -100.0);
+            edf_set_digital_maximum(handle, s, type == EDFLIB_FILETYPE_BDFPLUS ? 8388607 : 32767);
+            edf_set_digital_minimum(handle, s, type == EDFLIB_FILETYPE_BDFPLUS ? -8388608 : -32768);
+            edf_set_label(handle, s, s == 0 ? "ECG" : "Resp");
+            edf_set_physical_dimension(handle, s, s == 0 ? "mV" : "l/s");
+        }
+        for (int record = 0; record < 3; ++record)
+            for (int s = 0; s < 2; ++s)
+            {
+                std::vector<double> values(static_cast<size_t>(rates[s]));
+                for (size_t i = 0; i < values.size(); ++i)
+                    values[i] = (static_cast<double>(i) - 7.0) * (s + 1);
+                Check(edfwrite_physical_samples(handle, values.data()) == 0, "EDF samples");
+            }
+        edfwrite_annotation_utf8(handle, 1000, -1, "Stim");
+        Check(edfclose_file(handle) == 0, "an EDF file");
+        Seed("edf_import", name, std::string(1, type == EDFLIB_FILETYPE_BDFPLUS ? '\1' : '\0') + ReadFile(path));
+    }
+}
+
+// Macros of several step kinds, a spreadsheet, stimulator and simulation files.
+void MacroAndOutputSeeds(const fs::path& work)
+{
+    std::vector<CMacroVector> macros(2);
+    macros[0].m_name = "Baseline";
+    macros[1].m_name = "Drug, then wash";
+    for (int kind : {MACRO_WAIT, MACRO_TEXT, MACRO_LOOP, MACRO_STIMULATOR, MACRO_SHEET, MACRO_CONDITIONAL})
+    {
+        CMacroObject step;
+        step.Reset(kind);
+        step.m_addMark = kind % 2;
+        step.m_markText = "Step " + std::to_string(kind);
+        macros[kind % 2].m_steps.push_back(step);
+    }
+    std::string text;
+    for (const CStoredTextBlock& record : WriteMacroList(macros))
+        for (const wxString& line : record.GetLines())
+            text += line.utf8_string() + "\r\n";
+    Seed("macro_steps", "written.txt", text);
+    {
+        CDataModule module;
+        vgf::fuzz::PrepareModule(module);
+        module.GetMacros() = WriteMacroList(macros);
+        wxMemoryOutputStream memory;
+        uint32_t total = 0;
+        Check(module.WriteSettingsFile(memory, total, SETTINGS_MEMBER_MACROS) == 0, "the macro member");
+        Seed("macro_list", "written.txt", StreamBytes(memory));
+
+        Check(module.WriteAuditTrail(0, "Load File: /data/rat 12.kymdata") &&
+                  module.WriteAuditTrail(3, "Channel 2 renamed to \"Pressure\"") &&
+                  module.WriteAuditTrail(4, "Settings saved"),
+              "the audit trail");
+        Seed("audit_trail", "written.txt", ReadFile(module.GetAuditFilePath().utf8_string()));
+
+        wxMemoryOutputStream info;
+        Check(module.WriteSettingsFile(info, total, SETTINGS_MEMBER_INFO) == 0, "the information member");
+        const std::string experiment = vgf::fuzz::ZipOf({{"info.txt", StreamBytes(info)}});
+        Seed("setting_group", "written.txt",
+             "BEGIN_SETTING_GROUP\r\nCardiac^ECG.kymset\r\nCardiac^BP.kymset\r\nLungs^sub/Spiro.kymset\r\n"
+             "END_SETTING_GROUP\r\n" +
+                 vgf::fuzz::JoinBundle({{"library.kymaim", "ECG\tResting ECG\t3\r\nBP\tBlood pressure\t7\r\n"},
+                                        {"ECG.kymset", experiment},
+                                        {"BP_QVMU.kymset", experiment}}));
+    }
+    Seed("macro_sheet", "written.csv",
+         "Text,Size,Italic,Weight,Angle,Colour,Background\r\nRest,24,0,400,0,black,white\r\n"
+         "\"Squeeze, then release\",36,1,700,15,#FF0000,yellow\r\nBreathe,12,0,400,-90,blue,\r\n");
+
+    for (int32_t mode : {CDacChannelSettings::MODE_PULSE, CDacChannelSettings::MODE_TRAIN,
+                         CDacChannelSettings::MODE_STEP, CDacChannelSettings::MODE_S1_S2_S3})
+    {
+        CDacChannelSettings record;
+        record.m_mode = mode;
+        const fs::path path = work / "seed.kymstim";
+        Check(record.SaveFile(path.string()), "a stimulator file");
+        Seed("stimulator_file", "written-" + std::to_string(mode) + ".kymstim", ReadFile(path));
+    }
+
+    CSampleStore first, second;
+    for (int i = 0; i < 40; ++i)
+    {
+        first.push_back(static_cast<float>(i % 10) * 0.1f - 0.5f);
+        second.push_back(static_cast<float>(i % 4) * -0.25f);
+    }
+    const fs::path simulation = work / "seed.kymsim";
+    Check(SimulationFile::Write(simulation.string(), 500, 40, 0, &first, &second) == 0, "a simulation file");
+    Seed("simulation_file", "written.kymsim", ReadFile(simulation));
+}
+
+// Passes a simulated recorder's transfers through and keeps what the host received.
+class CRecordingBackend : public CUsbBackend
+{
+public:
+    explicit CRecordingBackend(std::shared_ptr<CUsbBackend> inner) : m_inner(std::move(inner)) {}
+    bool ListDevices(EUsbInterfaceClass interfaceClass, std::vector<std::string>& paths) override
+    {
+        return m_inner->ListDevices(interfaceClass, paths);
+    }
+    std::unique_ptr<CUsbDeviceHandle> Open(const std::string& path) override
+    {
+        auto handle = m_inner->Open(path);
+        return handle ? std::make_unique<CHandle>(std::move(handle), *this) : nullptr;
+    }
+    std::string Replies()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_replies;
+    }
+    std::string Stream()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stream;
+    }
+
+private:
+    class CHandle : public CUsbDeviceHandle
+    {
+    public:
+        CHandle(std::unique_ptr<CUsbDeviceHandle> inner, CRecordingBackend& owner)
+            : m_inner(std::move(inner)), m_owner(owner)
+        {
+        }
+        bool GetDeviceDescriptor(UsbDeviceDescriptor& descriptor) override
+        {
+            return m_inner->GetDeviceDescriptor(descriptor);
+        }
+        bool SetPipeTimeout(uint8_t pipe, uint32_t milliseconds) override
+        {
+            return m_inner->SetPipeTimeout(pipe, milliseconds);
+        }
+        bool ControlTransfer(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override
+        {
+            const bool ok = m_inner->ControlTransfer(setup, data, transferred);
+            if (ok && (setup.requestType & 0x80) != 0)
+            {
+                // Every read takes its whole length from the replies: a short one is padded.
+                std::string reply(reinterpret_cast<const char*>(data), transferred);
+                reply.resize(setup.length, '\0');
+                std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+                m_owner.m_replies += reply;
+            }
+            return ok;
+        }
+        bool ReadPipe(uint8_t pipe, uint8_t* buffer, uint32_t length, uint32_t& transferred,
+                      const std::atomic<bool>* keepRunning) override
+        {
+            const bool ok = m_inner->ReadPipe(pipe, buffer, length, transferred, keepRunning);
+            if (ok)
+            {
+                std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+                m_owner.m_stream.append(reinterpret_cast<const char*>(buffer), transferred);
+            }
+            return ok;
+        }
+        bool WritePipe(uint8_t pipe, const uint8_t* data, uint32_t length, uint32_t& transferred) override
+        {
+            return m_inner->WritePipe(pipe, data, length, transferred);
+        }
+        bool ResetPipe(uint8_t pipe) override { return m_inner->ResetPipe(pipe); }
+
+    private:
+        std::unique_ptr<CUsbDeviceHandle> m_inner;
+        CRecordingBackend& m_owner;
+    };
+
+    std::shared_ptr<CUsbBackend> m_inner;
+    std::mutex m_mutex;
+    std::string m_replies, m_stream;
+};
+
+// One session of each simulated recorder of each family, two inputs at 1000/s.
+void RecorderSeeds()
+{
+    constexpr size_t STREAM_BYTES = 8192;
+    for (const vgf::fuzz::CRecorderFamily& family : vgf::fuzz::RecorderFamilies())
+        for (size_t index = 0; index < family.simulated.size(); ++index)
+        {
+            const std::string& spec = family.simulated[index];
+            setenv(SIMULATED_USB_VARIABLE, spec.c_str(), 1);
+            CSimulatedUsbRegistry::Instance().ForgetBackend();
+            const auto simulated = CSimulatedUsbRegistry::Instance().CurrentBackend();
+            Check(simulated != nullptr, "the simulated " + spec);
+            if (!simulated)
+                continue;
+            auto recording = std::make_shared<CRecordingBackend>(simulated);
+            const vgf::fuzz::CRecorderChoice choice{0x03, 9};
+            const auto start = std::chrono::steady_clock::now();
+            vgf::fuzz::RunRecorderSession(recording, choice, [&] {
+                return recording->Stream().size() >= STREAM_BYTES ||
+                       std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500);
+            });
+            std::string name = spec;
+            std::replace(name.begin(), name.end(), ':', '-');
+            std::replace(name.begin(), name.end(), '=', '-');
+            Seed(family.target, "written-" + name + ".bin",
+                 vgf::fuzz::RecorderInput(index, choice, recording->Replies(), recording->Stream().substr(0, STREAM_BYTES)));
+        }
+    unsetenv(SIMULATED_USB_VARIABLE);
+    CSimulatedUsbRegistry::Instance().ForgetBackend();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -273,6 +506,9 @@ int main(int argc, char** argv)
     PlaybackSeeds(work);
     TextSeeds(work);
     DocumentSeeds(work);
+    EdfSeeds(work);
+    MacroAndOutputSeeds(work);
+    RecorderSeeds();
     CFuzzFolder::Get().Clean();
     return g_failures == 0 ? 0 : 1;
 }

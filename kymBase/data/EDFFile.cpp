@@ -1,6 +1,9 @@
 #include "data/EDFFile.h"
 
+#include "data/EDFHeaderCheck.h"
+
 #include <wx/filename.h>
+#include <wx/intl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,9 +45,13 @@ CEDFFile::~CEDFFile()
 int CEDFFile::Open(const wxString& path)
 {
     Close();
+    m_open_error.clear();
     const wxScopedCharBuffer utf8 = path.utf8_str();
     if (edfopen_file_readonly(utf8.data(), &m_header, EDFLIB_DO_NOT_READ_ANNOTATIONS) != 0)
+    {
+        m_open_error = CEDFHeaderCheck::Describe(path, m_header.filetype);
         return -1;
+    }
     m_open_header = &m_header;
     const wxULongLong size = wxFileName::GetSize(path);
     m_file_bytes = size == wxInvalidSize ? 0 : static_cast<int64_t>(size.GetValue());
@@ -124,6 +131,36 @@ void CEDFFile::ConfirmRecordLayout(const wxString& path)
     m_header_bytes = headerBytes;
     m_record_bytes = offset;
     m_records = h.datarecords_in_file;
+}
+
+wxString CEDFFile::CheckImportable() const
+{
+    if (m_open_header == nullptr)
+        return _("The file is not open.");
+    const int signals = GetSignalCount();
+    if (signals < 1)
+        return _("The file holds annotations only: it has no signal to import.");
+    // The header's counts come from outside: together they must fit into the
+    // file, at two bytes a sample at least, before anything is sized by them.
+    int64_t total = 0;
+    for (int s = 0; s < signals; ++s)
+    {
+        const int64_t count = GetSamplesInFile(s);
+        total += std::max<int64_t>(count, 0);
+        if (count < 0 || total > m_file_bytes / 2)
+            return wxString::Format(_("The header announces more samples (\"number of data records\" times the "
+                                      "\"number of samples in each data record\" of signal %d, \"%s\") than the "
+                                      "file holds."),
+                                    s + 1, GetLabel(s));
+        if (GetSampleRate(s) < 1)
+            return wxString::Format(_("Signal %d (\"%s\") has %d samples in each data record of %g s: less than one "
+                                      "sample a second (the header fields \"number of samples in each data record\" "
+                                      "and \"duration of a data record\")."),
+                                    s + 1, GetLabel(s), m_open_header->signalparam[s].smp_in_datarecord,
+                                    static_cast<double>(m_open_header->datarecord_duration) /
+                                        static_cast<double>(EDFLIB_TIME_DIMENSION));
+    }
+    return {};
 }
 
 int CEDFFile::GetSamplesPerRecord(int signal) const

@@ -18,9 +18,16 @@ public:
     CEDFFile(const CEDFFile&) = delete;
     CEDFFile& operator=(const CEDFFile&) = delete;
 
-    // 0 when the file is open, -1 otherwise (the wrapper then stays closed).
-    // Annotations are not read.
+    // 0 when the file is open, -1 otherwise (the wrapper then stays closed and
+    // GetOpenError() names what is wrong). Annotations are not read.
     int Open(const wxString& path);
+    // Why the last Open failed, naming the header field at fault where the
+    // header shows one; empty after a successful Open.
+    const wxString& GetOpenError() const { return m_open_error; }
+    // Why the open file cannot be imported as it stands (no data signal, a
+    // signal of less than one sample a second, sample counts the file cannot
+    // hold); empty when it can.
+    wxString CheckImportable() const;
     // Closes an open file; does nothing when none is open.
     void Close();
     bool IsOpen() const { return m_open_header != nullptr; }
@@ -100,4 +107,5 @@ private:
     int64_t m_record_bytes = 0;
     int64_t m_records = 0;
     int m_sample_bytes = 2;
+    wxString m_open_error;
 };

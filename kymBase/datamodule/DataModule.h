@@ -827,8 +827,9 @@ public:
     // below its first signal's. Everything is read and written before the block
     // list and the settings change: on failure both stay as they were. True when
     // imported; false with the code in result (16 cannot be opened or holds no
-    // signal; the block import's codes otherwise).
-    bool ImportEDFFile(const wxString& path, int32_t* result = nullptr);
+    // signal; the block import's codes otherwise) and, for a file refused for
+    // what it holds, the reason in reason (naming the header field at fault).
+    bool ImportEDFFile(const wxString& path, int32_t* result = nullptr, wxString* reason = nullptr);
     // Appends the text file of the parameters as one or more new blocks at the
     // parameters' block rate (a jump in its time column starts the next). The blocks
     // join the list only when every one was read and written and they hold a sample.

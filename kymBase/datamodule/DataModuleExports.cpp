@@ -255,16 +255,20 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
     return result;
 }
 
-bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result)
+bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString* reason)
 {
-    auto fail = [&](int32_t code) {
+    auto fail = [&](int32_t code, const wxString& why = wxString()) {
         if (result != nullptr)
             *result = code;
+        if (reason != nullptr)
+            *reason = why;
         return false;
     };
     CEDFFile file;
-    if (file.Open(path) != 0 || file.GetSignalCount() < 1)
-        return fail(vgf::ERR_OPEN_FILE_READ);
+    if (file.Open(path) != 0)
+        return fail(vgf::ERR_OPEN_FILE_READ, file.GetOpenError());
+    if (const wxString unusable = file.CheckImportable(); !unusable.empty())
+        return fail(vgf::ERR_OPEN_FILE_READ, unusable);
     const int signals = file.GetSignalCount();
 
     // The settings are prepared on a copy and take effect only with the block.

@@ -87,10 +87,14 @@ bool IsSafeMemberName(const wxString& name) { return IsSafeZipMemberName(name); 
 
 // Members of the container that belong to the document: their names are
 // checked, their content is the document's.
+bool IsFolderMember(const wxString& name)
+{
+    return name.StartsWith("Media/") || name.StartsWith("MacroFile/");
+}
+
 bool IsDocumentMember(const wxString& name)
 {
-    return name == "import.txt" || name.StartsWith("Media/") || name.StartsWith("MacroFile/") || name == "Media/" ||
-           name == "MacroFile/";
+    return name == "import.txt" || IsFolderMember(name);
 }
 
 bool IsTextKind(int kind)
@@ -496,10 +500,23 @@ CSettingsFileResult CDataModule::LoadSettingsFile(const wxString& path, bool kee
         crcTotal += entry->GetCrc();
         if (IsDocumentMember(name))
         {
-            // The document's to read, but a damaged member is a damaged file all the same.
-            if (!CMemberText::Skip(zip))
+            // The document's to read, but a damaged member is a damaged file all
+            // the same: checked up to the size a text member may have. Media and
+            // macro files are raw bytes of any size: beyond that size the rest is
+            // passed over, so that a member inflating without end costs no more.
+            switch (CMemberText::Skip(zip, CMemberText::MAX_MEMBER_BYTES))
+            {
+            case CMemberText::ESkip::DONE:
+                break;
+            case CMemberText::ESkip::DAMAGED:
                 return CSettingsFileResult::Error(vgf::ERR_OPEN_FILE_READ,
                                                   wxString::Format("member \"%s\" is damaged", name));
+            case CMemberText::ESkip::TOO_LARGE:
+                if (!IsFolderMember(name))
+                    return CSettingsFileResult::Error(vgf::ERR_OPEN_FILE_READ,
+                                                      wxString::Format("member \"%s\" is too large", name));
+                break;
+            }
             continue;
         }
         const int kind = FindSettingsMemberKind(name);

@@ -275,14 +275,17 @@ CSettingsFileResult ReadEventVector(CMemberText& in, std::vector<CEvent>& events
 // endKey, skipping other lines, until a line holding stopKey (not consumed) or
 // the end. A record cut off by the end of the text is dropped.
 CSettingsFileResult ReadRecords(CMemberText& in, const char* beginKey, const char* endKey, const char* stopKey,
-                                std::vector<CStoredTextBlock>& records, bool stopAtOtherLine)
+                                std::vector<CStoredTextBlock>& records, bool stopAtOtherLine, bool keysOpenLines = false)
 {
+    const auto has = [keysOpenLines](const wxString& line, const char* key) {
+        return keysOpenLines ? CStoredTextBlock::LineOpensWith(line, key) : line.Contains(key);
+    };
     while (!in.AtEnd())
     {
         const wxString next = in.PeekLine();
-        if (next.Contains(stopKey))
+        if (has(next, stopKey))
             return {};
-        if (!next.Contains(beginKey))
+        if (!has(next, beginKey))
         {
             in.ReadLine();
             if (stopAtOtherLine)
@@ -292,7 +295,7 @@ CSettingsFileResult ReadRecords(CMemberText& in, const char* beginKey, const cha
         if (records.size() >= static_cast<size_t>(CExperimentSettings::MAX_LIST_ENTRIES))
             return TooLong(beginKey);
         CStoredTextBlock record;
-        if (!record.ReadUntil(in, endKey))
+        if (!record.ReadUntil(in, endKey, keysOpenLines))
             return {};
         records.push_back(record);
     }
@@ -648,17 +651,19 @@ CSettingsFileResult CExperimentSettings::ReadMacros(CMemberText& in)
     while (!in.AtEnd())
     {
         const wxString line = in.ReadLine();
-        if (line.Contains("END_ALL_MACRO_SETTINGS"))
+        if (CStoredTextBlock::LineOpensWith(line, "END_ALL_MACRO_SETTINGS"))
             break;
-        if (!line.Contains("BEGIN_ALL_MACRO_SETTINGS"))
+        if (!CStoredTextBlock::LineOpensWith(line, "BEGIN_ALL_MACRO_SETTINGS"))
             continue;
         const std::vector<wxString> tokens = SplitTokens(line, wxT(" \t\r\n"));
         const int32_t count = tokens.size() > 2 ? LeadingIntOrZero(tokens[2]) : 0;
         m_macros.clear();
         if (count >= 1)
         {
+            // A macro's lines hold the user's texts: only a line that begins with a
+            // key is one.
             CSettingsFileResult result = ReadRecords(in, "BEGIN_MACRO_VECTOR_SETTINGS", "END_MACRO_VECTOR_SETTINGS",
-                                                     "END_ALL_MACRO_SETTINGS", m_macros, false);
+                                                     "END_ALL_MACRO_SETTINGS", m_macros, false, true);
             if (!result.Ok())
                 return result;
         }

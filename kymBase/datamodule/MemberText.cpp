@@ -6,6 +6,7 @@
 
 #include <wx/stream.h>
 
+#include <algorithm>
 #include <string>
 
 CMemberText::CMemberText(const wxString& text)
@@ -31,17 +32,23 @@ bool CMemberText::ReadBytes(wxInputStream& stream, std::string& bytes, size_t li
     return error == wxSTREAM_NO_ERROR || error == wxSTREAM_EOF;
 }
 
-bool CMemberText::Skip(wxInputStream& stream)
+CMemberText::ESkip CMemberText::Skip(wxInputStream& stream, uint64_t limit)
 {
     char buffer[65536];
+    uint64_t total = 0;
     while (stream.IsOk())
     {
-        stream.Read(buffer, sizeof(buffer));
+        // Never more than one byte past the limit: that byte tells it was passed.
+        const uint64_t room = limit - std::min(total, limit) + 1;
+        stream.Read(buffer, static_cast<size_t>(std::min<uint64_t>(sizeof(buffer), room)));
+        total += stream.LastRead();
+        if (total > limit)
+            return ESkip::TOO_LARGE;
         if (stream.LastRead() == 0)
             break;
     }
     const wxStreamError error = stream.GetLastError();
-    return error == wxSTREAM_NO_ERROR || error == wxSTREAM_EOF;
+    return error == wxSTREAM_NO_ERROR || error == wxSTREAM_EOF ? ESkip::DONE : ESkip::DAMAGED;
 }
 
 bool CMemberText::Load(wxInputStream& stream)

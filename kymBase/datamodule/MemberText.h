@@ -28,10 +28,19 @@ public:
     bool Load(wxInputStream& stream);
     // Reads a stream to its end; false when it fails or holds more than limit.
     static bool ReadBytes(wxInputStream& stream, std::string& bytes, size_t limit);
-    // Reads the rest of a stream and drops it; false when it fails (a zip member
-    // whose data does not match its CRC-32 fails at its end). A member a reader
-    // does not use is still checked this way.
-    static bool Skip(wxInputStream& stream);
+    // Reads the rest of a stream and drops it, at most `limit` bytes: DAMAGED when
+    // it fails (a zip member whose data does not match its CRC-32 fails at its
+    // end), TOO_LARGE as soon as more than `limit` bytes came (the rest is not
+    // read: a member that inflates without end costs no more than the limit). A
+    // text member a reader does not use is still checked this way, against the
+    // bound its reader would hold it to.
+    enum class ESkip
+    {
+        DONE,
+        DAMAGED,
+        TOO_LARGE
+    };
+    static ESkip Skip(wxInputStream& stream, uint64_t limit);
     void SetText(const wxString& text);
     // The text from UTF-8 bytes; false (and no text) when they are not UTF-8.
     bool SetUtf8(const std::string& bytes);

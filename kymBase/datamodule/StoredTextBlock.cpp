@@ -9,7 +9,15 @@ void CStoredTextBlock::Write(wxCLocaleTextOutputStream& out) const
         out << line << "\n";
 }
 
-bool CStoredTextBlock::ReadUntil(CMemberText& in, const wxString& endKey)
+bool CStoredTextBlock::LineOpensWith(const wxString& line, const wxString& key)
+{
+    size_t at = 0;
+    while (at < line.length() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    return line.compare(at, key.length(), key) == 0;
+}
+
+bool CStoredTextBlock::ReadUntil(CMemberText& in, const wxString& endKey, bool keyOpensLine)
 {
     while (!in.AtEnd())
     {
@@ -17,7 +25,7 @@ bool CStoredTextBlock::ReadUntil(CMemberText& in, const wxString& endKey)
             return false;
         const wxString line = in.ReadLine();
         m_lines.Add(line);
-        if (line.Contains(endKey))
+        if (keyOpensLine ? LineOpensWith(line, endKey) : line.Contains(endKey))
             return true;
     }
     return false;

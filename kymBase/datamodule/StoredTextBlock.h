@@ -24,10 +24,14 @@ public:
 
     // Writes every line with the stream's line end.
     void Write(wxCLocaleTextOutputStream& out) const;
-    // Reads lines up to and including the first that contains endKey (kept as
-    // the record's last line). False when the stream ends before it or the
-    // record grows beyond MAX_LINES; what was read stays in the record.
-    bool ReadUntil(CMemberText& in, const wxString& endKey);
+    // Reads lines up to and including the first that contains endKey (with
+    // keyOpensLine: that begins with it, blanks aside; a record whose lines hold
+    // the user's texts uses that, so that no text ends it) and keeps that line as
+    // the record's last. False when the stream ends before it or the record grows
+    // beyond MAX_LINES; what was read stays in the record.
+    bool ReadUntil(CMemberText& in, const wxString& endKey, bool keyOpensLine = false);
+    // Whether the line begins with the key, blanks and tabs before it aside.
+    static bool LineOpensWith(const wxString& line, const wxString& key);
     // Reads every line to the end of the stream (a member kept whole).
     bool ReadAll(CMemberText& in);
 

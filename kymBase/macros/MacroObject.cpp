@@ -1,6 +1,7 @@
 // Step record and its block of five lines.
 #include "macros/MacroObject.h"
 
+#include "datamodule/StoredTextBlock.h"
 #include "macros/MacroNumbers.h"
 
 #include <wx/intl.h>
@@ -13,12 +14,10 @@ const wxString g_macroStepKindNames[MACRO_KIND_COUNT] = {
 
 namespace
 {
-const wxString BEGIN_OBJECT = wxT("BEGIN_MACRO_OBJECT_SETTINGS");
 const wxString END_OBJECT = wxT("END_MACRO_OBJECT_SETTINGS");
 const wxString INT_PARAM = wxT("MACRO_OBJECT_INT_PARAM");
 const wxString FLOAT_PARAM = wxT("MACRO_OBJECT_FLOAT_PARAM");
 const wxString STRING_PARAM = wxT("MACRO_OBJECT_STRING_PARAM");
-const wxString END_VECTOR = wxT("END_MACRO_VECTOR_SETTINGS");
 
 // A step holds at most this many parameters of each list: a longer line is a
 // damaged file and must not make the program allocate without bound.
@@ -30,12 +29,29 @@ wxString WithLineBreaks(wxString text)
     return text;
 }
 
+// A text parameter on its line: its line breaks (of any kind) as the stand-in,
+// a field separator in it as a blank, so that the text stays one field.
 wxString WithoutLineBreaks(wxString text)
 {
+    text.Replace(wxT("\r\n"), wxT("\n"));
+    text.Replace(wxT("\r"), wxT("\n"));
     text.Replace(wxT("\n"), wxString(MACRO_LINE_BREAK));
+    text.Replace(wxString(MACRO_FIELD_SEPARATOR), wxT(" "));
     return text;
 }
+
+bool Opens(const wxString& line, const wxString& key)
+{
+    return CStoredTextBlock::LineOpensWith(line, key);
+}
 }   // namespace
+
+wxString MacroLineText(wxString text)
+{
+    for (const wxString& cut : {wxString(wxT("\r")), wxString(wxT("\n")), wxString(MACRO_FIELD_SEPARATOR)})
+        text.Replace(cut, wxT(" "));
+    return text;
+}
 
 std::vector<wxString> SplitMacroLine(const wxString& line)
 {
@@ -134,42 +150,44 @@ int CMacroObject::ReadMacroObjectSettings(const wxArrayString& lines, size_t& po
     while (pos < lines.size())
     {
         const wxString& line = lines[pos++];
-        if (line.Contains(END_VECTOR))
+        if (Opens(line, MACRO_VECTOR_END))
             return -1000;
-        if (line.Contains(END_OBJECT))
+        if (Opens(line, END_OBJECT))
             break;
         const std::vector<wxString> pieces = SplitMacroLine(line);
-        if (line.Contains(BEGIN_OBJECT))
+        if (Opens(line, MACRO_OBJECT_BEGIN))
         {
             m_kind = pieces.size() > 0 ? ParseMacroInt(pieces[0]) : 0;
             m_addMark = pieces.size() > 1 ? ParseMacroInt(pieces[1]) : 0;
             m_markText = pieces.size() > 2 ? pieces[2] : wxString();
             ++result;
         }
-        if (line.Contains(INT_PARAM))
+        if (Opens(line, INT_PARAM))
         {
             for (size_t k = 0; k < pieces.size() && m_intParams.size() < MAX_PARAMS; ++k)
                 m_intParams.push_back(ParseMacroInt(pieces[k]));
             ++result;
         }
-        if (line.Contains(FLOAT_PARAM))
+        if (Opens(line, FLOAT_PARAM))
         {
             for (size_t k = 0; k < pieces.size() && m_floatParams.size() < MAX_PARAMS; ++k)
                 m_floatParams.push_back(static_cast<float>(ParseMacroReal(pieces[k])));
             ++result;
         }
-        if (line.Contains(STRING_PARAM))
+        if (Opens(line, STRING_PARAM))
         {
             for (size_t k = 0; k < pieces.size() && m_stringParams.size() < MAX_PARAMS; ++k)
                 m_stringParams.push_back(WithLineBreaks(pieces[k]));
-            // Wait steps of older files held their two times as text.
-            if (m_kind == MACRO_WAIT && m_stringParams.size() > 1 && m_floatParams.empty())
-            {
-                m_floatParams.push_back(static_cast<float>(ParseMacroDuration(m_stringParams[0])));
-                m_floatParams.push_back(static_cast<float>(ParseMacroDuration(m_stringParams[1])));
-            }
             ++result;
         }
+    }
+    // Wait steps of older files held their two times as text. Taken once the
+    // block is read, whatever the order of its lines, so that the step reads the
+    // same when it is written and read again.
+    if (m_kind == MACRO_WAIT && m_stringParams.size() > 1 && m_floatParams.empty())
+    {
+        m_floatParams.push_back(static_cast<float>(ParseMacroDuration(m_stringParams[0])));
+        m_floatParams.push_back(static_cast<float>(ParseMacroDuration(m_stringParams[1])));
     }
     return result;
 }
@@ -177,8 +195,8 @@ int CMacroObject::ReadMacroObjectSettings(const wxArrayString& lines, size_t& po
 void CMacroObject::WriteMacroObjectSettings(wxArrayString& lines) const
 {
     const wxString sep(MACRO_FIELD_SEPARATOR);
-    lines.Add(BEGIN_OBJECT + wxT(":") + sep + FormatMacroInt(m_kind) + sep + FormatMacroInt(m_addMark) + sep +
-              m_markText);
+    lines.Add(MACRO_OBJECT_BEGIN + wxT(":") + sep + FormatMacroInt(m_kind) + sep + FormatMacroInt(m_addMark) + sep +
+              MacroLineText(m_markText));
     wxString ints = INT_PARAM + wxT(":");
     for (int32_t v : m_intParams)
         ints << sep << FormatMacroInt(v);

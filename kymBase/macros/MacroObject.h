@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+// The lines that open and close a macro and a step in a macro text.
+inline const wxString MACRO_VECTOR_BEGIN = wxT("BEGIN_MACRO_VECTOR_SETTINGS");
+inline const wxString MACRO_VECTOR_END = wxT("END_MACRO_VECTOR_SETTINGS");
+inline const wxString MACRO_OBJECT_BEGIN = wxT("BEGIN_MACRO_OBJECT_SETTINGS");
+
 // Step kinds.
 enum EMacroStepKind : int32_t
 {
@@ -85,3 +90,6 @@ inline constexpr wxChar MACRO_LINE_BREAK = wxChar(28);
 // The pieces after the key of a macro line: empty pieces count, except those
 // after the last piece that is not empty.
 std::vector<wxString> SplitMacroLine(const wxString& line);
+// A name or mark text as it goes on its line: line breaks and field separators
+// become blanks, so that the text can neither end the line nor split its field.
+wxString MacroLineText(wxString text);

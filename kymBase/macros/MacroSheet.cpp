@@ -1,6 +1,7 @@
 // Reading macro spreadsheets and the operations on their current row.
 #include "macros/MacroSheet.h"
 
+#include "foundation/Utf8.h"
 #include "macros/MacroNumbers.h"
 
 #include <wx/ffile.h>
@@ -18,19 +19,29 @@ namespace
 // Rows of one sheet; more is a damaged or foreign file.
 constexpr size_t MAX_ROWS = 1000000;
 
+// UTF-8 that is well formed, else the local code page where it gives characters
+// (it keeps what it cannot read as values that are none), else byte by byte.
+wxString DecodeWithoutMark(const char* bytes, size_t count)
+{
+    if (IsStrictUtf8(bytes, count))
+        return wxString::FromUTF8(bytes, count);
+    const wxString local(bytes, *wxConvCurrent, count);
+    const bool characters = !local.empty() && std::all_of(local.begin(), local.end(), [](wxUniChar c) {
+        return IsUnicodeScalar(c.GetValue());
+    });
+    return characters ? local : wxString(bytes, wxConvISO8859_1, count);
+}
+
 wxString Decode(const std::string& bytes)
 {
     auto starts = [&](const char* bom, size_t n) { return bytes.size() >= n && bytes.compare(0, n, bom, n) == 0; };
     if (starts("\xEF\xBB\xBF", 3))
-        return wxString::FromUTF8(bytes.data() + 3, bytes.size() - 3);
+        return DecodeWithoutMark(bytes.data() + 3, bytes.size() - 3);
     if (starts("\xFF\xFE", 2))
         return wxString(bytes.data() + 2, wxMBConvUTF16LE(), bytes.size() - 2);
     if (starts("\xFE\xFF", 2))
         return wxString(bytes.data() + 2, wxMBConvUTF16BE(), bytes.size() - 2);
-    const wxString utf8 = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (!utf8.empty() || bytes.empty())
-        return utf8;
-    return wxString(bytes.data(), *wxConvCurrent, bytes.size());
+    return DecodeWithoutMark(bytes.data(), bytes.size());
 }
 
 void Shuffle(std::vector<int32_t>& order)
@@ -115,7 +126,10 @@ wxColour CMacroSheet::GetMacroSheetCellColour(int column) const
         static_cast<size_t>(column) >= m_rows[static_cast<size_t>(m_currentRow)].size())
         return *wxWHITE;
     wxColour colour;
-    colour.Set(GetMacroSheetCellText(column).Trim(true).Trim(false));
+    // Colour names and codes are ASCII: other text names no colour.
+    const wxString text = GetMacroSheetCellText(column).Trim(true).Trim(false);
+    if (text.IsAscii())
+        colour.Set(text);
     return colour;
 }
 

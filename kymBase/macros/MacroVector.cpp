@@ -5,9 +5,6 @@
 
 namespace
 {
-const wxString BEGIN_VECTOR = wxT("BEGIN_MACRO_VECTOR_SETTINGS");
-const wxString END_VECTOR = wxT("END_MACRO_VECTOR_SETTINGS");
-const wxString BEGIN_OBJECT = wxT("BEGIN_MACRO_OBJECT_SETTINGS");
 
 // Steps of one macro; a longer macro is a damaged file.
 constexpr size_t MAX_STEPS = 100000;
@@ -21,9 +18,9 @@ bool CMacroVector::ReadMacroVectorSettings(const wxArrayString& lines, size_t& p
     while (pos < lines.size() && !begun)
     {
         const wxString& line = lines[pos++];
-        if (line.Contains(END_VECTOR))
+        if (CStoredTextBlock::LineOpensWith(line, MACRO_VECTOR_END))
             return false;
-        if (line.Contains(BEGIN_VECTOR))
+        if (CStoredTextBlock::LineOpensWith(line, MACRO_VECTOR_BEGIN))
         {
             // The name is the text after the separator (it may itself be empty).
             const int sep = line.Find(MACRO_FIELD_SEPARATOR);
@@ -34,7 +31,7 @@ bool CMacroVector::ReadMacroVectorSettings(const wxArrayString& lines, size_t& p
     if (!begun)
         return false;
     // A macro without steps: its end line follows at once.
-    if (pos < lines.size() && lines[pos].Contains(END_VECTOR) && !lines[pos].Contains(BEGIN_OBJECT))
+    if (pos < lines.size() && CStoredTextBlock::LineOpensWith(lines[pos], MACRO_VECTOR_END))
     {
         ++pos;
         return true;
@@ -47,10 +44,10 @@ bool CMacroVector::ReadMacroVectorSettings(const wxArrayString& lines, size_t& p
 
 void CMacroVector::WriteMacroVectorSettings(wxArrayString& lines) const
 {
-    lines.Add(BEGIN_VECTOR + wxT(":") + wxString(MACRO_FIELD_SEPARATOR) + m_name);
+    lines.Add(MACRO_VECTOR_BEGIN + wxT(":") + wxString(MACRO_FIELD_SEPARATOR) + MacroLineText(m_name));
     for (const CMacroObject& step : m_steps)
         step.WriteMacroObjectSettings(lines);
-    lines.Add(END_VECTOR + wxT(":"));
+    lines.Add(MACRO_VECTOR_END + wxT(":"));
 }
 
 std::vector<CMacroVector> ReadMacroList(const std::vector<CStoredTextBlock>& records)

@@ -102,17 +102,10 @@ int CKym55xDevice::FirmwareFromSerial(const wxString& serial)
 
 wxString CKym55xDevice::SerialFromIdentity(const uint8_t* block, size_t length)
 {
-    wxString serial;
-    for (size_t i = 0; i < 15; ++i)
-    {
-        const size_t at = 2 + 2 * i;
-        if (at >= length || block[at] == 0)
-            break;
-        const uint8_t c = block[at];
-        // A serial goes into texts, file lines and HTML: control characters become '_'.
-        serial += (c < 0x20 || c == 0x7F) ? wxUniChar('_') : wxUniChar(c);
-    }
-    return serial;
+    // As the classic recorders lay it out, from byte 2: every byte is a character
+    // (one above 127 too), and one that would break a line or a name:serial text
+    // becomes '_'.
+    return CClassicProtocol::ParseIdentificationAt(block, length, 2, 15, false).serial;
 }
 
 uint8_t CKym55xDevice::FrontEndCode(unsigned d)

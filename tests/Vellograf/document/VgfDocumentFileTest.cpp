@@ -9,6 +9,7 @@
 #include "foundation/Crc32.h"
 #include "kymBase/data/TextImportSample.h"
 #include "kymBase/datamodule/RecordingOracle.h"
+#include "ArchiveRewrite.h"
 #include "TempDocumentFixture.h"
 #include "support/IndependentZipReader.h"
 #include "support/ScopedEnv.h"
@@ -107,73 +108,6 @@ std::vector<CMemberRow> ListMembers(const fs::path& path, wxString& comment)
         rows.push_back({entry->GetInternalName(), entry->GetCrc(), entry->GetSize()});
     comment = zip.GetComment();
     return rows;
-}
-
-// Rewrites an archive: `edit` may change a member's name and bytes or drop it
-// (false); `extra` members are added at the end. The comment is the CRC total of
-// the result unless `comment` is given. `more` may write members of its own
-// after them, adding their CRC to the total.
-using MemberEdit = std::function<bool(wxString& name, std::string& bytes)>;
-using MoreMembers = std::function<void(wxZipOutputStream& zip, uint32_t& total)>;
-void RewriteArchive(const fs::path& from, const fs::path& to, const MemberEdit& edit,
-                    const std::vector<std::pair<wxString, std::string>>& extra, const wxString* comment = nullptr,
-                    bool stored = false, const MoreMembers& more = {})
-{
-    std::vector<std::pair<wxString, std::string>> members;
-    {
-        wxFFileInputStream file(from.string());
-        wxZipInputStream zip(file);
-        for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
-        {
-            std::string bytes;
-            char buffer[65536];
-            while (true)
-            {
-                zip.Read(buffer, sizeof buffer);
-                if (zip.LastRead() == 0)
-                    break;
-                bytes.append(buffer, zip.LastRead());
-            }
-            wxString name = entry->GetInternalName();
-            if (!edit || edit(name, bytes))
-                members.emplace_back(name, std::move(bytes));
-        }
-    }
-    members.insert(members.end(), extra.begin(), extra.end());
-    wxFFileOutputStream file(to.string());
-    wxZipOutputStream zip(file);
-    uint32_t total = 0;
-    for (const auto& [name, bytes] : members)
-    {
-        auto* entry = new wxZipEntry(name);
-        if (stored)
-            entry->SetMethod(wxZIP_METHOD_STORE);
-        zip.PutNextEntry(entry);
-        zip.Write(bytes.data(), bytes.size());
-        total += Crc32(0, bytes.data(), bytes.size());
-    }
-    if (more)
-        more(zip, total);
-    zip.SetComment(comment ? *comment : wxString::Format("%u", total));
-    zip.Close();
-    file.Close();
-    // The zip layer cleans the names it is given ("/a" becomes "a"); a hostile file
-    // is not that polite. Names given with 'Q' in place of '/' and "QQ" in place
-    // of ".." are patched into the bytes (the same length in header and directory).
-    std::string bytes = ReadBytes(to);
-    for (const auto& [name, unused] : extra)
-    {
-        const std::string placeholder = name.ToStdString();
-        if (placeholder.find('Q') == std::string::npos)
-            continue;
-        std::string real = placeholder;
-        for (size_t at = real.find("QQ"); at != std::string::npos; at = real.find("QQ"))
-            real.replace(at, 2, "..");
-        std::replace(real.begin(), real.end(), 'Q', '/');
-        for (size_t at = bytes.find(placeholder); at != std::string::npos; at = bytes.find(placeholder, at + 1))
-            bytes.replace(at, placeholder.size(), real);
-    }
-    WriteBytes(to, bytes);
 }
 
 // Marks the bytes of a member with "DAMAGE-ME" and stores the archive

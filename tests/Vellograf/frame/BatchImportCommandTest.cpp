@@ -4,6 +4,7 @@
 #include "frame/MainFrame.h"
 #include "mainwin/ProMainWindow.h"
 
+#include "DialogAnswers.h"
 #include "ScriptedFileUi.h"
 #include "Vellograf/document/TempDocumentFixture.h"
 #include "datamodule/DataModule.h"
@@ -277,10 +278,10 @@ TEST_F(BatchImportCommandTest, ADamagedSettingsFileIsRefusedWithAClearError)
     m_ui_script.open_path = W(damaged);
     m_ui.messages.clear();
     m_log.messages.clear();
+    CDialogAnswers boxes;
     Command(11069);
-    std::vector<wxString> said = m_ui.messages;
-    said.insert(said.end(), m_log.messages.begin(), m_log.messages.end());
-    ASSERT_FALSE(said.empty()) << "the user is told";
+    ASSERT_EQ(boxes.messages.size(), 1u) << "the user is told in one message box";
+    std::vector<wxString> said = boxes.messages;
     bool names_file = false;
     for (const wxString& line : said)
         names_file = names_file || line.Contains("damaged.kymset");

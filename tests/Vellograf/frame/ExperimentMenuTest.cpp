@@ -454,8 +454,11 @@ TEST_F(ExperimentRecordingTest, ASettingThatDoesNotLoadIsReportedAndChangesNothi
     m_ui_script.answer = ESaveAnswer::No;
     m_ui.messages.clear();
     m_log.messages.clear();
+    CExperimentDialogAnswers boxes;
     ASSERT_NO_FATAL_FAILURE(Choose("Bad"));
-    EXPECT_FALSE(m_ui.messages.empty() && m_log.messages.empty()) << "the user is told";
+    ASSERT_EQ(boxes.messages.size(), 1u) << "the user is told, in one message box";
+    EXPECT_TRUE(boxes.messages.front().Contains(wxString::FromUTF8(Path("Bad/Bad_QVMU.kymset"))))
+        << boxes.messages.front();
     EXPECT_EQ(Module().GetBlockList().size(), 1u) << "the recording is still there";
     EXPECT_EQ(m_frame->GetSettingsPath(), wxString::FromUTF8(Path("G/Good_QVMU.kymset")));
     EXPECT_EQ(m_frame->GetLastChosenSetting(), wxString::FromUTF8(Path("G/Good.kymset")));

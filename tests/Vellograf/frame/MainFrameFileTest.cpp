@@ -5,6 +5,7 @@
 // data module's list and the file kind comes from the extension.
 #include "frame/MainFrame.h"
 
+#include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
 #include "datamodule/DataModule.h"
 #include "support/SimulatedUsb.h"
@@ -231,12 +232,14 @@ TEST_F(MainFrameFileTest, AFileThatDoesNotLoadKeepsTheOpenDocument)
         SCOPED_TRACE(name);
         m_log.messages.clear();
         m_ui.messages.clear();
+        CDialogAnswers boxes;
         m_frame->OpenFile(PathOf(name));
         EXPECT_EQ(m_frame->GetFilePath(), PathOf("good.kymdata"));
         EXPECT_TRUE(m_frame->GetSettingsName().empty());
         EXPECT_EQ(m_frame->GetTitle(), title);
         EXPECT_TRUE(IsModified()) << "the unsaved data are still there";
-        EXPECT_FALSE(m_log.messages.empty() && m_ui.messages.empty()) << "the user is told";
+        ASSERT_EQ(boxes.messages.size(), 1u) << "the user is told, once";
+        EXPECT_TRUE(boxes.messages.front().Contains(PathOf(name))) << boxes.messages.front();
     }
     // A missing file, or a kind the frame does not open, changes nothing and says nothing.
     m_log.messages.clear();

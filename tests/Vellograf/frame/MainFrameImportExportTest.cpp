@@ -119,9 +119,12 @@ TEST_F(MainFrameImportExportTest, ADamagedFileIsReportedAndChangesNothing)
     Command(11068);
     EXPECT_EQ(Module().GetBlockList().size(), before);
     EXPECT_EQ(Module().GetAcquisitionSettings().GetSpeed(), speed);
-    ASSERT_FALSE(m_log.messages.empty());
-    EXPECT_TRUE(m_log.messages.back().Contains("Error! Importing file:")) << m_log.messages.back();
-    EXPECT_TRUE(m_log.messages.back().Contains("bad.edf")) << m_log.messages.back();
+    // The question, then the refusal with what is wrong in the file.
+    ASSERT_EQ(m_answers.messages.size(), 2u);
+    EXPECT_TRUE(m_answers.messages.back().Contains("Error! Importing file:")) << m_answers.messages.back();
+    EXPECT_TRUE(m_answers.messages.back().Contains("bad.edf")) << m_answers.messages.back();
+    EXPECT_TRUE(m_answers.messages.back().Contains("less than the 256 bytes of an EDF or BDF header"))
+        << m_answers.messages.back();
     // An untitled document; nothing saved.
     EXPECT_TRUE(m_frame->GetFilePath().empty());
     EXPECT_FALSE(std::filesystem::exists(PathOf("bad.kymdata")));

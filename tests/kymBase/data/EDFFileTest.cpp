@@ -239,3 +239,68 @@ TEST(EDFFileTest, ReadsAllSignalsRecordByRecord)
         }
     }
 }
+
+// A header the library refuses: the reason names the field at fault, by the
+// format's own names and places (fixed fields in bytes 1 to 256, then each
+// signal field for every signal in turn: label 16 bytes, transducer 80,
+// dimension 8, physical minimum and maximum 8 each, digital minimum and maximum
+// 8 each, prefiltering 80, samples per record 8, reserved 32). A BDF header
+// differs in its version ("\xFF" "BIOSEMI") and its 24-bit digital range.
+TEST(EDFFileTest, ARefusedHeaderNamesTheFieldAtFault)
+{
+    const std::vector<SignalSpec> two = {{"ECG", "mV", 4}, {"Resp", "l/s", 2}};
+    const std::string edf = EdfBytes(two, 3, "1");
+    const size_t header = 256 * 3;
+    // BDF: the same header with its version, and three bytes a sample.
+    std::string bdf = edf.substr(0, header);
+    bdf.replace(0, 8, std::string("\xFF") + "BIOSEMI");
+    bdf += std::string(3 * 6 * 3, '\0');
+    const auto field = [](size_t before, size_t signal, size_t width) { return 256 + 2 * before + signal * width; };
+    const size_t digitalMaximum = 16 + 80 + 8 + 8 + 8 + 8;
+    struct Case
+    {
+        const char* what;
+        const std::string* file;
+        size_t offset;
+        std::string text;
+        const char* expected; // empty: the file opens
+    };
+    const Case cases[] = {
+        {"EDF digital maximum beyond 16 bits", &edf, field(digitalMaximum, 1, 8), "40000   ",
+         "\"digital maximum\" of signal 2 (\"Resp\") holds \"40000\""},
+        {"BDF digital maximum of 24 bits", &bdf, field(digitalMaximum, 1, 8), "40000   ", ""},
+        {"BDF digital maximum beyond 24 bits", &bdf, field(digitalMaximum, 0, 8), "8388608 ",
+         "\"digital maximum\" of signal 1 (\"ECG\")"},
+        {"digital maximum below the minimum", &edf, field(digitalMaximum, 0, 8), "-1001   ",
+         "is not above the digital minimum"},
+        {"physical minimum that is no number", &edf, field(16 + 80 + 8, 1, 8), "low     ",
+         "\"physical minimum\" of signal 2"},
+        {"bytes in the header", &edf, 184, "256     ", "\"number of bytes in the header\" (bytes 185 to 192)"},
+        {"start time", &edf, 176, "10:00:00", "\"start time\" (bytes 177 to 184)"},
+        {"EDF+ without its annotation signal", &edf, 192, "EDF+C", "no signal is labelled \"EDF Annotations\""},
+        {"discontinuous EDF+", &edf, 192, "EDF+D", "discontinuous"},
+        {"a control character in the recording field", &edf, 100, "\t", "\"recording identification\""},
+    };
+    CTempDir dir;
+    for (const Case& c : cases)
+    {
+        std::string bytes = *c.file;
+        bytes.replace(c.offset, c.text.size(), c.text);
+        CEDFFile file;
+        const int opened = file.Open(WriteFile(dir, "in.edf", bytes));
+        if (*c.expected == '\0')
+        {
+            EXPECT_EQ(opened, 0) << c.what << ": " << file.GetOpenError();
+            EXPECT_TRUE(file.GetOpenError().empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(opened, -1) << c.what;
+        EXPECT_TRUE(file.GetOpenError().Contains(c.expected)) << c.what << ": " << file.GetOpenError();
+    }
+    // Records cut short: the size the header announces against the size there is.
+    CEDFFile file;
+    EXPECT_EQ(file.Open(WriteFile(dir, "cut.edf", edf.substr(0, edf.size() - 5))), -1);
+    EXPECT_TRUE(file.GetOpenError().Contains(wxString::Format("holds %zu bytes", edf.size() - 5)))
+        << file.GetOpenError();
+    EXPECT_TRUE(file.GetOpenError().Contains(wxString::Format("announces %zu", edf.size()))) << file.GetOpenError();
+}

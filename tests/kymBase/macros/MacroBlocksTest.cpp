@@ -1,6 +1,11 @@
 // Step and macro blocks: the exact lines written, reading back, older Wait
-// steps, damaged blocks, and the numbers and durations of steps.
+// steps, damaged blocks, user texts holding key words, and the numbers and
+// durations of steps.
+#include "datamodule/ExperimentSettings.h"
+#include "datamodule/MemberText.h"
 #include "datamodule/StoredTextBlock.h"
+#include "foundation/ByteOutputStream.h"
+#include "foundation/CLocaleTextOutputStream.h"
 #include "macros/MacroNumbers.h"
 #include "macros/MacroVector.h"
 
@@ -167,4 +172,59 @@ TEST(MacroNumbers, WrittenWithAPointUnderACommaLocale)
     EXPECT_EQ(FormatMacroReal(-2.25), wxT("-2.2500000000000000"));
     EXPECT_DOUBLE_EQ(ParseMacroReal(wxT("1.75")), 1.75);
     EXPECT_EQ(FormatMacroDuration(12.5), wxT("12.5 s"));
+}
+
+// A user's texts that hold the block lines' key words, a field separator or a
+// lone carriage return: saved in a document's macro member and read again, the
+// macros are those that were saved (a key counts only where it opens a line; a
+// text on its line never ends it or splits its field).
+TEST(MacroBlocks, UserTextsHoldingKeyWordsSurviveTheMacroMember)
+{
+    const wxString keys[] = {wxT("END_MACRO_VECTOR_SETTINGS"), wxT("MACRO_OBJECT_INT_PARAM:"),
+                             wxT("BEGIN_MACRO_VECTOR_SETTINGS:"), wxT("END_ALL_MACRO_SETTINGS:"),
+                             wxT("END_MACRO_OBJECT_SETTINGS:")};
+    for (const wxString& key : keys)
+    {
+        CMacroVector macro;
+        macro.m_name = wxT("Rest ") + key;
+        macro.m_steps = {Step(4, {0, 1, 20, 45}, {}, {wxT("Say ") + key + wxT("\rnow"), wxT("red")}),
+                         Step(1, {0, 0}, {1.5f, 0.0f})};
+        macro.m_steps[0].m_addMark = 1;
+        macro.m_steps[0].m_markText = key + wxT(" shown");
+        CMacroVector second;
+        second.m_name = wxT("After");
+        second.m_steps = {Step(0, {0})};
+
+        CExperimentSettings saved;
+        saved.m_macros = WriteMacroList({macro, second});
+        CByteOutputStream memory;
+        {
+            wxCLocaleTextOutputStream out(memory, wxEOL_DOS, wxConvUTF8);
+            saved.WriteMacros(out);
+        }
+        CMemberText text;
+        ASSERT_TRUE(text.SetUtf8(memory.GetBytes()));
+        CExperimentSettings read;
+        ASSERT_TRUE(read.ReadMacros(text).Ok()) << key;
+        const std::vector<CMacroVector> back = ReadMacroList(read.m_macros);
+        ASSERT_EQ(back.size(), 2u) << key;
+        EXPECT_EQ(back[0].m_name, macro.m_name) << key;
+        ASSERT_EQ(back[0].m_steps.size(), 2u) << key;
+        EXPECT_EQ(back[0].m_steps[0].m_markText, macro.m_steps[0].m_markText) << key;
+        // A lone CR is a line break of the text, kept as one.
+        EXPECT_EQ(back[0].m_steps[0].m_stringParams[0], wxT("Say ") + key + wxT("\nnow")) << key;
+        EXPECT_EQ(back[0].m_steps[1], macro.m_steps[1]) << key;
+        EXPECT_EQ(back[1], second) << key;
+    }
+    // A field separator in a text becomes a blank: the text stays one field.
+    CMacroObject step = Step(4, {0}, {}, {wxT("a") + GS + wxT("b"), wxT("c")});
+    step.m_markText = wxT("x") + GS + wxT("y");
+    wxArrayString lines;
+    step.WriteMacroObjectSettings(lines);
+    CMacroObject back;
+    size_t pos = 0;
+    back.ReadMacroObjectSettings(lines, pos);
+    EXPECT_EQ(back.m_markText, wxT("x y"));
+    ASSERT_EQ(back.m_stringParams.size(), 2u);
+    EXPECT_EQ(back.m_stringParams[0], wxT("a b"));
 }

@@ -1,5 +1,5 @@
 // Macro spreadsheets: cells of CSV lines, cell texts and colours, random rows
-// without repetition, and the text style of a row.
+// without repetition, the text style of a row, and files of no known encoding.
 #include "macros/MacroSheet.h"
 
 #include "support/TempDir.h"
@@ -98,4 +98,24 @@ TEST(MacroSheet, FilesByTheirByteOrderMarkAndMissingFiles)
     EXPECT_EQ(sheet.GetMacroSheetCellText(0), wxString::FromUTF8("gr\xC3\xBC\xC3\x9F"));
     EXPECT_FALSE(sheet.ReadFile(wxString::FromUTF8((dir.Path() / "none.csv").string())));
     EXPECT_EQ(sheet.m_rowCount, 0);
+}
+
+// A file that is no UTF-8 and no text of the local code page (the tests run in
+// the C locale) reads byte by byte as Latin-1; a cell of such text names no
+// colour rather than reaching the colour parser.
+TEST(MacroSheet, BytesOfNoEncodingReadAsLatin1AndNameNoColour)
+{
+    CTempDir dir;
+    const std::string path = (dir.Path() / "s.csv").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "\xF4\x96\x93\x9E,red\r\n";
+    }
+    CMacroSheet sheet;
+    ASSERT_TRUE(sheet.ReadFile(wxString::FromUTF8(path)));
+    ASSERT_EQ(sheet.m_rowCount, 1);
+    const wxString expected = wxString(wxUniChar(0xF4)) + wxUniChar(0x96) + wxUniChar(0x93) + wxUniChar(0x9E);
+    EXPECT_EQ(sheet.GetMacroSheetCellText(0), expected);
+    EXPECT_FALSE(sheet.GetMacroSheetCellColour(0).IsOk());
+    EXPECT_EQ(sheet.GetMacroSheetCellColour(1), wxColour(255, 0, 0));
 }

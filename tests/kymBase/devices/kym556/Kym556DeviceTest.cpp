@@ -60,6 +60,12 @@ TEST(Kym55xRulesTest, FrontEndCodesFirmwareNumbersAndSerials)
     EXPECT_EQ(wxS("ABCDEFGHIJKLMNO"), CKym55xDevice::SerialFromIdentity(block, 64));
     block[8] = 0;
     EXPECT_EQ(wxS("ABC"), CKym55xDevice::SerialFromIdentity(block, 64));
+    // Bytes a recorder should never send: a control character or the ':' of a
+    // name:serial text becomes '_', a byte above 127 is its Latin-1 character.
+    block[2] = 0x07;
+    block[4] = ':';
+    block[6] = 0xFE;
+    EXPECT_EQ(wxString::FromUTF8("__\xC3\xBE"), CKym55xDevice::SerialFromIdentity(block, 64));
 }
 
 TEST(Kym55xRulesTest, BarometerKindsAndCoefficients)

@@ -1,0 +1,96 @@
+#include "foundation/SavingFile.h"
+
+#include "foundation/Folders.h"
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+const wxString SAVING_INFIX = ".saving-";
+
+// The name the kernel keeps for a process ("" when it cannot be read).
+std::string ProcessName(const std::string& process)
+{
+    std::ifstream in("/proc/" + process + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return in || in.eof() ? name : std::string();
+}
+} // namespace
+
+wxString CSavingFile::PathFor(const wxString& target)
+{
+    return PathFor(target, wxGetProcessId());
+}
+
+wxString CSavingFile::PathFor(const wxString& target, unsigned long processId)
+{
+    const wxFileName name(target);
+    wxString folder = name.GetPath();
+    if (folder.empty())
+        folder = ".";
+    return JoinPath(folder, "." + name.GetFullName() + SAVING_INFIX + wxString::Format("%lu", processId));
+}
+
+bool CSavingFile::IsLiveProcessOfOurs(unsigned long processId)
+{
+    const auto pid = static_cast<pid_t>(processId);
+    if (pid <= 0 || static_cast<unsigned long>(pid) != processId)
+        return false;
+    if (::kill(pid, 0) != 0 && errno != EPERM)
+        return false; // no such process
+    const std::string theirs = ProcessName(std::to_string(processId));
+    // A process whose name cannot be read may be ours: its file stays.
+    return theirs.empty() || theirs == ProcessName("self");
+}
+
+int CSavingFile::RemoveStale(const wxString& target)
+{
+    const wxFileName name(target);
+    wxString folder = name.GetPath();
+    if (folder.empty())
+        folder = ".";
+    const wxString prefix = "." + name.GetFullName() + SAVING_INFIX;
+    std::vector<wxString> stale;
+    {
+        wxLogNull quiet; // a folder that cannot be listed has nothing to clean
+        wxDir dir(folder);
+        if (!dir.IsOpened())
+            return 0;
+        wxString entry;
+        for (bool more = dir.GetFirst(&entry, prefix + "*", wxDIR_FILES | wxDIR_HIDDEN); more;
+             more = dir.GetNext(&entry))
+        {
+            const wxString digits = entry.Mid(prefix.length());
+            unsigned long pid = 0;
+            if (!entry.StartsWith(prefix) || digits.empty() || digits[0] == '0' ||
+                digits.find_first_not_of("0123456789") != wxString::npos || !digits.ToULong(&pid))
+                continue;
+            if (pid == wxGetProcessId() || IsLiveProcessOfOurs(pid))
+                continue;
+            const wxString path = JoinPath(folder, entry);
+            struct stat info{};
+            // Only a plain file of this user: never a link, a folder or another user's file.
+            if (::lstat(path.fn_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid())
+                continue;
+            stale.push_back(path);
+        }
+    }
+    int removed = 0;
+    for (const wxString& path : stale)
+        if (::unlink(path.fn_str()) == 0)
+            ++removed;
+    return removed;
+}

@@ -1,0 +1,262 @@
+// Hostile and damaged files as the user meets them through the frame's
+// commands: File > Open of a document with a member that climbs out of the
+// archive or comes twice, and File > Import of EDF files whose headers break
+// the format, each refused in a message box that names the member or header
+// field; a member that inflates far beyond any real one passed over without
+// inflating it to its end; and the partial file a killed save left beside a
+// document removed by the next save of that document.
+#include "frame/FrameIds.h"
+#include "frame/MainFrame.h"
+
+#include "DialogAnswers.h"
+#include "ScriptedFrameFixture.h"
+#include "TwoSignalEdf.h"
+#include "Vellograf/document/ArchiveRewrite.h"
+#include "datamodule/DataModule.h"
+#include "support/FileBytes.h"
+
+#include <gtest/gtest.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class RefusedFilesCommandTest : public CScriptedFrameFixture
+{
+protected:
+    fs::path PathOf(const std::string& name) const { return m_dir.Path() / name; }
+    static wxString W(const fs::path& path) { return wxString::FromUTF8(path.string()); }
+
+    // A sound data file of the empty document, to build hostile files from.
+    fs::path GoodDocument()
+    {
+        const fs::path good = PathOf("good.kymdata");
+        EXPECT_EQ(m_doc->SaveFile(W(good), false, true), 0) << m_doc->GetLastFileError();
+        return good;
+    }
+
+    // The text of the one message box shown since the answers were cleared.
+    wxString OnlyMessage() const
+    {
+        EXPECT_EQ(m_answers.messages.size(), 1u);
+        return m_answers.messages.empty() ? wxString() : m_answers.messages.back();
+    }
+
+    CDialogAnswers m_answers;
+};
+
+// A process id that belongs to no process: a child that has ended and been reaped.
+pid_t EndedProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+} // namespace
+
+// The member names come from the zip format's own rules (no "..", no absolute
+// path) and the container's (each member once).
+TEST_F(RefusedFilesCommandTest, OpenNamesTheMemberThatIsWrong)
+{
+    const fs::path good = GoodDocument();
+    m_frame->OpenFile(W(good));
+    ASSERT_EQ(m_frame->GetFilePath(), W(good));
+    struct Row
+    {
+        const char* what;
+        std::vector<std::pair<wxString, std::string>> extra; // 'Q' stands for '/', "QQ" for ".."
+        wxString expected;
+    };
+    const Row rows[] = {
+        {"a member climbing out", {{"QQQx", "x"}}, "The member \"../x\" is not allowed."},
+        {"a member under an absolute path", {{"Qtmp/vgf-refused.txt", "x"}}, "vgf-refused.txt\" is not allowed"},
+        {"a member twice", {{"event.txt", "BEGIN_MARKS\r\n"}}, "The member \"event.txt\" appears twice."},
+        {"a later version's member in a folder", {{"Later/x.txt", "x"}}, "\"Later/x.txt\" is not allowed"},
+    };
+    int n = 0;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const fs::path bad = PathOf("bad" + std::to_string(n++) + ".kymdata");
+        RewriteArchive(good, bad, nullptr, row.extra);
+        m_answers.messages.clear();
+        m_ui_script.open_path = W(bad);
+        Command(ID_FILE_OPEN);
+        const wxString message = OnlyMessage();
+        EXPECT_TRUE(message.Contains(row.expected)) << message;
+        EXPECT_TRUE(message.Contains(W(bad))) << message;
+        EXPECT_EQ(m_frame->GetFilePath(), W(good)) << "the open document stays";
+    }
+    EXPECT_FALSE(fs::exists("/tmp/vgf-refused.txt"));
+}
+
+// Header fields and their places as the EDF format lays them out: 256 bytes of
+// fixed fields, then each field for every signal in turn (label 16, transducer
+// 80, physical dimension 8, physical minimum 8, physical maximum 8, digital
+// minimum 8, digital maximum 8, prefiltering 80, samples per record 8,
+// reserved 32). The file is written by EDFlib: "Pulse" and "Resp" plus its
+// annotation signal, so three signals.
+TEST_F(RefusedFilesCommandTest, ImportNamesTheHeaderFieldThatIsWrong)
+{
+    const fs::path sound = PathOf("sound.edf");
+    ASSERT_NO_FATAL_FAILURE(WriteTwoSignalEdf(sound.string(), 500.0, [](int, int i) { return i % 7; }));
+    const std::string bytes = test_files::ReadFile(sound);
+    ASSERT_EQ(bytes.substr(252, 4), "3   ");
+    constexpr size_t ns = 3;
+    const auto signalField = [](size_t before, size_t width, size_t signal) {
+        return 256 + ns * before + signal * width;
+    };
+    struct Row
+    {
+        const char* what;
+        size_t offset;
+        std::string text;
+        wxString expected;
+    };
+    const Row rows[] = {
+        {"version", 0, "1       ", "\"version\" (bytes 1 to 8)"},
+        {"start date", 168, "31/12/99", "\"start date\" (bytes 169 to 176)"},
+        {"number of data records", 236, "three   ", "\"number of data records\" (bytes 237 to 244)"},
+        {"number of signals", 252, "x3  ", "\"number of signals\" (bytes 253 to 256)"},
+        {"bytes in the header", 184, "512     ", "\"number of bytes in the header\" (bytes 185 to 192)"},
+        {"a label that is not ASCII", signalField(0, 16, 1), "Re\x01p", "\"label\" of signal 2"},
+        {"physical maximum equal to the minimum", signalField(16 + 80 + 8 + 8, 8, 0), "-500    ",
+         "\"physical maximum\" of signal 1 (\"Pulse\")"},
+        {"digital maximum beyond 16 bits", signalField(16 + 80 + 8 + 8 + 8 + 8, 8, 1), "40000   ",
+         "\"digital maximum\" of signal 2 (\"Resp\")"},
+        {"no samples in a record", signalField(16 + 80 + 8 * 5 + 80, 8, 0), "0       ",
+         "\"number of samples in each data record\" of signal 1"},
+    };
+    int n = 0;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::string damaged = bytes;
+        damaged.replace(row.offset, row.text.size(), row.text);
+        const fs::path bad = PathOf("bad" + std::to_string(n++) + ".edf");
+        test_files::WriteFile(bad, damaged);
+        m_answers.messages.clear();
+        m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES)); // "Use Current Settings for Import?"
+        m_ui_script.open_path = W(bad);
+        Command(11068);
+        ASSERT_EQ(m_answers.messages.size(), 2u);
+        const wxString message = m_answers.messages.back();
+        EXPECT_TRUE(message.Contains(row.expected)) << message;
+        EXPECT_TRUE(message.Contains(W(bad))) << message;
+        EXPECT_TRUE(Module().GetBlockList().empty());
+    }
+    // A file cut short: the header's records do not fit into what is left.
+    m_answers.messages.clear();
+    test_files::WriteFile(PathOf("cut.edf"), bytes.substr(0, bytes.size() - 100));
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    m_ui_script.open_path = W(PathOf("cut.edf"));
+    Command(11068);
+    ASSERT_EQ(m_answers.messages.size(), 2u);
+    EXPECT_TRUE(m_answers.messages.back().Contains(wxString::Format("holds %zu bytes", bytes.size() - 100)))
+        << m_answers.messages.back();
+    EXPECT_TRUE(m_answers.messages.back().Contains("\"number of data records\"")) << m_answers.messages.back();
+}
+
+// A member that inflates to twice the largest text member any reader takes
+// (64 MiB), with a CRC-32 that its data do not match: a reader that inflated it
+// to its end would find the mismatch there and refuse the file. A later
+// version's member is passed over after the bound and the file opens; a known
+// text member that is not used is refused as too large once it passes the bound.
+TEST_F(RefusedFilesCommandTest, AMemberThatInflatesWithoutEndIsNotInflatedToItsEnd)
+{
+    const fs::path good = GoodDocument();
+    const uint64_t inflated = uint64_t{128} << 20;
+    const auto withBomb = [&](const fs::path& out, const std::string& name) {
+        RewriteArchive(good, out, [&](wxString& member, std::string&) { return member != name; }, {}, nullptr, false,
+                       [&](wxZipOutputStream& zip, uint32_t&) {
+                           zip.SetLevel(9);
+                           zip.PutNextEntry(name);
+                           const std::string zeros(size_t{1} << 20, '\0');
+                           for (uint64_t left = inflated; left > 0; left -= zeros.size())
+                               zip.Write(zeros.data(), zeros.size());
+                       });
+        // The comment holds the CRC total without the member; its own CRC-32 is
+        // then set to 0, which 128 MiB of zeros do not have.
+        ASSERT_TRUE(SetMemberCrc(out, name, 0));
+        ASSERT_LT(fs::file_size(out), inflated / 100) << "a member that inflates a hundredfold";
+    };
+
+    const fs::path later = PathOf("later.kymdata");
+    ASSERT_NO_FATAL_FAILURE(withBomb(later, "later.bin"));
+    m_answers.messages.clear();
+    m_ui.messages.clear();
+    m_ui_script.open_path = W(later);
+    Command(ID_FILE_OPEN);
+    EXPECT_TRUE(m_answers.messages.empty()) << m_answers.messages.front();
+    EXPECT_EQ(m_frame->GetFilePath(), W(later));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_TRUE(m_ui.messages.front().Contains("created by a later version")) << m_ui.messages.front();
+
+    // Import Settings takes no audit trail: the member is only checked.
+    const fs::path audit = PathOf("audit.kymdata");
+    ASSERT_NO_FATAL_FAILURE(withBomb(audit, "audit.txt"));
+    m_answers.messages.clear();
+    m_ui_script.open_path = W(audit);
+    Command(11069);
+    EXPECT_TRUE(OnlyMessage().Contains("The member \"audit.txt\" is too large.")) << OnlyMessage();
+}
+
+// The partial file of a save is ".<name>.saving-<process id>" beside the
+// document. Only that pattern, for that document, of a process that is gone
+// (or is not this program), goes; everything else stays.
+TEST_F(RefusedFilesCommandTest, TheNextSaveRemovesWhatAKilledSaveLeftBehind)
+{
+    const fs::path document = PathOf("doc.kymdata");
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    m_ui_script.save_path = W(document);
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+    ASSERT_EQ(m_frame->GetFilePath(), W(document));
+
+    const std::string ended = std::to_string(EndedProcessId());
+    // A live process of this program: a child of the test, which keeps its name.
+    const pid_t twin = fork();
+    if (twin == 0)
+    {
+        pause();
+        _exit(0);
+    }
+    struct Row
+    {
+        std::string name;
+        bool removed;
+    };
+    const Row rows[] = {
+        {".doc.kymdata.saving-" + ended, true},
+        {".doc.kymdata.saving-1", true}, // init is alive, but not this program
+        {".doc.kymdata.saving-" + std::to_string(twin), false},
+        {".other.kymdata.saving-" + ended, false},
+        {"doc.kymdata.saving-" + ended, false},
+        {".doc.kymdata.saving-" + ended + "x", false},
+        {".doc.kymdata.saving-", false},
+        {".doc.kymdata.saving", false},
+    };
+    for (const Row& row : rows)
+        test_files::WriteFile(PathOf(row.name), "partial");
+    fs::create_directory(PathOf(".doc.kymdata.saving-" + ended + "0"));
+
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    Command(ID_FILE_SAVE);
+    kill(twin, SIGKILL);
+    waitpid(twin, nullptr, 0);
+    for (const Row& row : rows)
+        EXPECT_EQ(!fs::exists(PathOf(row.name)), row.removed) << row.name;
+    EXPECT_TRUE(fs::is_directory(PathOf(".doc.kymdata.saving-" + ended + "0")));
+    EXPECT_TRUE(fs::exists(document));
+    EXPECT_EQ(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0) << "the save itself went through";
+}
