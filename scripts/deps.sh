@@ -8,8 +8,9 @@ set -euo pipefail
 # loads the machine for scripts/test --stress. libbiosig-dev, libmatio-dev and
 # python3-scipy are independent readers of the exported EDF and MAT files, for the tests only;
 # python3-mne is the anchor of the EDF/BDF import benchmark. xdg-utils hands mail and
-# help files to the desktop's programs.
-PKGS=(g++ cmake ninja-build ccache pkg-config locales xvfb xauth xdotool imagemagick unzip python3 stress-ng xdg-utils
+# help files to the desktop's programs. mold links the test programs several
+# times faster than the default linker.
+PKGS=(g++ cmake ninja-build ccache mold pkg-config locales xvfb xauth xdotool imagemagick unzip python3 stress-ng xdg-utils
       libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev python3-numpy
       libbiosig-dev libmatio-dev python3-scipy python3-mne
       libwxgtk3.2-dev libwxgtk-media3.2-dev libwxgtk-webview3.2-dev

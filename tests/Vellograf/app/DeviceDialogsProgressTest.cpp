@@ -10,6 +10,9 @@
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
+namespace DeviceDialogsProgressTestFile
+{
+
 namespace {
 
 wxTopLevelWindow* FindShown(const wxString& title)
@@ -65,3 +68,5 @@ TEST(DeviceDialogsProgress, UnattendedShowsNothing)
     dialogs.EndProgress();
     EXPECT_FALSE(dialogs.IsShiftDown());
 }
+
+}  // namespace DeviceDialogsProgressTestFile

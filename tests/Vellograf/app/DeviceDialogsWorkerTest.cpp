@@ -27,6 +27,9 @@
 #include <thread>
 #include <vector>
 
+namespace DeviceDialogsWorkerTestFile
+{
+
 namespace
 {
 const wxString CAPTION = wxS("Testing QV-366P");
@@ -235,3 +238,5 @@ TEST(DeviceTestReportStatus, ReportEventsFromTheWorkerReachTheStatusLine)
 }
 
 } // namespace
+
+}  // namespace DeviceDialogsWorkerTestFile

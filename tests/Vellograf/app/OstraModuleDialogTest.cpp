@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 
+namespace OstraModuleDialogTestFile
+{
+
 namespace {
 
 // Answers the module question as a user would through the dialog.
@@ -65,3 +68,5 @@ TEST(OstraModuleDialogTest, ASimulatedRecorderTakesTheChosenModules)
     EXPECT_EQ(1, device.GetModules()[0]->GetPort());
     EXPECT_EQ(wxS("QV-MU & PPG"), device.GetDeviceName());
 }
+
+}  // namespace OstraModuleDialogTestFile

@@ -22,6 +22,9 @@
 #include <functional>
 #include <thread>
 
+namespace RoutingTestFile
+{
+
 namespace
 {
 class RoutingTest : public ::testing::Test
@@ -215,3 +218,5 @@ TEST_F(RoutingDocumentTest, ASettingsChangeRebuildsTheDocumentsViewsBeforeTheFra
     EXPECT_EQ(m_doc->GetAcquisitionModeCopy(), CDataModule::MODE_MULTIPLE_CHART);
 }
 }
+
+}  // namespace RoutingTestFile

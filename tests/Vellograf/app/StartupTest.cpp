@@ -22,6 +22,9 @@
 #include <vector>
 #include <unistd.h>
 
+namespace StartupTestFile
+{
+
 TEST(MainFrame, HasItsIdSizeAndClosesCleanly)
 {
     auto* frame = new CMainFrame(nullptr);
@@ -226,3 +229,5 @@ TEST(Application, OpensTheFileNamedOnTheCommandLine)
     EXPECT_EQ(errors.find("Unexpected parameter"), std::string::npos) << errors;
     EXPECT_EQ(ReadText(home.Path() / "work" / "kymra.log"), "0");
 }
+
+}  // namespace StartupTestFile

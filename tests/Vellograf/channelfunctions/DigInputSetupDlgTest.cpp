@@ -14,6 +14,9 @@
 
 #include <functional>
 
+namespace DigInputSetupDlgTestFile
+{
+
 namespace
 {
 // Settings with three computed channels; channel 1 is the one edited.
@@ -198,3 +201,5 @@ TEST(DigInputSetupDlg, OkWritesBackAndCancelChangesNothing)
         EXPECT_TRUE(settings.GetCompChannelSettings()[0] == other);
     }
 }
+
+}  // namespace DigInputSetupDlgTestFile

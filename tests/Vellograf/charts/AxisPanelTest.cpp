@@ -18,6 +18,9 @@
 #include <set>
 #include <vector>
 
+namespace AxisPanelTestFile
+{
+
 namespace
 {
 class AxisPanelTest : public ::testing::Test
@@ -332,3 +335,5 @@ TEST_F(AxisPanelTest, NumbersStandAtTheirTicksAndTheTitleAtMidHeight)
         axis->Destroy();
     }
 }
+
+}  // namespace AxisPanelTestFile

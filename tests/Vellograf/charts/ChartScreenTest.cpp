@@ -13,6 +13,9 @@
 #include <deque>
 #include <functional>
 
+namespace ChartScreenTestFile
+{
+
 namespace
 {
 const wxColour RED(255, 0, 0);
@@ -167,3 +170,5 @@ TEST_F(ChartScreenTest, LiveColumnsSpanTheirSamplesExtremes)
     chart->Destroy();
     channel->AttachOnlineBuffer(nullptr, 0, 0, nullptr);
 }
+
+}  // namespace ChartScreenTestFile

@@ -15,6 +15,9 @@
 #include <string>
 #include <limits>
 
+namespace ChartTraceTestFile
+{
+
 namespace
 {
 using CPoints = CChartTrace::CPoints;
@@ -440,3 +443,5 @@ TEST_F(ChartTraceChannelTest, LayeredPixelWriterPaintsLaterTracesOverEarlierOnes
         EXPECT_EQ(differing, 0) << "clip " << clip.width;
     }
 }
+
+}  // namespace ChartTraceTestFile

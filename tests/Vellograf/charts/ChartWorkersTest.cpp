@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
+namespace ChartWorkersTestFile
+{
+
 TEST(ChartWorkersTest, EveryTaskRunsOnceOnTheSameThreads)
 {
     struct Case
@@ -64,3 +67,5 @@ TEST(ChartWorkersTest, ABatchInsideATaskRunsInPlace)
     for (size_t k = 0; k < runs.size(); ++k)
         EXPECT_EQ(runs[k].load(), 1) << k;
 }
+
+}  // namespace ChartWorkersTestFile

@@ -5,6 +5,9 @@
 
 #include <deque>
 
+namespace KymBaseChartTestFile
+{
+
 namespace
 {
 
@@ -253,3 +256,5 @@ TEST_F(KymBaseChartTest, ArtifactRangeClearsInclusionFlags)
     chart->RenderBitmap(200, 100);
     EXPECT_TRUE(channel->GetSampleMask().empty());
 }
+
+}  // namespace KymBaseChartTestFile

@@ -8,6 +8,9 @@
 
 #include <deque>
 
+namespace KymChGraphTestFile
+{
+
 namespace
 {
 const wxColour RED(255, 0, 0);
@@ -190,3 +193,5 @@ TEST_F(KymChGraphTest, ScopeChartDrawsEarlierSweepsAndAverage)
         chart->Destroy();
     }
 }
+
+}  // namespace KymChGraphTestFile

@@ -7,6 +7,9 @@
 
 #include <vector>
 
+namespace KymFFTChartTestFile
+{
+
 namespace
 {
 const wxColour RED(255, 0, 0);
@@ -145,3 +148,5 @@ TEST_F(KymFFTChartTest, DragRulesOfTheTwoCursors)
     chart->HandleMouse(both);
     EXPECT_EQ(chart->GetHitCursor(), 2);
 }
+
+}  // namespace KymFFTChartTestFile

@@ -7,6 +7,9 @@
 #include "charts/ChartWorkers.h"
 #include "charts/KymMultiChart.h"
 
+namespace KymMultiChartTestFile
+{
+
 namespace
 {
 class KymMultiChartTest : public CChartTestBase
@@ -54,3 +57,5 @@ TEST_F(KymMultiChartTest, LongDisplaysShowEveryColumnsExtremesOfEveryChannel)
         EXPECT_EQ(pool.GetThreadCount(), threads);
     }
 }
+
+}  // namespace KymMultiChartTestFile

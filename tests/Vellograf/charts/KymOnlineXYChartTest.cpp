@@ -8,6 +8,9 @@
 #include <limits>
 #include <numbers>
 
+namespace KymOnlineXYChartTestFile
+{
+
 namespace
 {
 const wxColour BLACK(0, 0, 0);
@@ -309,3 +312,5 @@ TEST_F(KymOnlineXYChartTest, EmptyOnePointNaNAndMissingChannelDrawSafely)
     image = chart->RenderBitmap(200, 200).ConvertToImage();
     EXPECT_FALSE(HasInk(image, 0, 0, 199, 199));
 }
+
+}  // namespace KymOnlineXYChartTestFile

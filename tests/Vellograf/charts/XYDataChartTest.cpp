@@ -6,6 +6,9 @@
 #include <cmath>
 #include <numbers>
 
+namespace XYDataChartTestFile
+{
+
 namespace
 {
 const wxColour BLUE(0, 0, 255);
@@ -251,3 +254,5 @@ TEST_F(XYDataChartTest, MouseDragsMovableCursorsOnly)
     EXPECT_FLOAT_EQ(m_chart->m_dclick_y, 0.75f);
     EXPECT_EQ(dclicks, 1);
 }
+
+}  // namespace XYDataChartTestFile

@@ -9,6 +9,9 @@
 #include <map>
 #include <algorithm>
 
+namespace EyeTrackingDisplayTestFile
+{
+
 namespace
 {
 CGazeSample Sample(float time, const wxString& text = wxString())
@@ -338,3 +341,5 @@ TEST_F(EyeTrackingDisplayTest, BoundedInputsShowOnlyTheBackground)
     EXPECT_FALSE(display->GetHeatImage().IsOk());
     EXPECT_TRUE(display->RenderBitmap().IsOk());
 }
+
+}  // namespace EyeTrackingDisplayTestFile

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numeric>
 
+namespace HeatMapTestFile
+{
+
 namespace
 {
 float StampAt(const HeatMapStamp& stamp, int dx, int dy)
@@ -150,3 +153,5 @@ TEST(HeatMapColourTest, CellsRenderByTheirShareOfTheSaturation)
         EXPECT_EQ(p.colour.b, row.b) << row.cell;
     }
 }
+
+}  // namespace HeatMapTestFile

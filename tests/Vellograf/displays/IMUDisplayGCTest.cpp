@@ -9,6 +9,9 @@
 #include <map>
 #include <memory>
 
+namespace IMUDisplayGCTestFile
+{
+
 namespace
 {
 // The view angle as the display takes it: 30 degrees with pi = 3.14159.
@@ -183,3 +186,5 @@ TEST_F(IMUDisplayGCTest, UnitWithoutAllAccelerationChannelsIsSkipped)
     EXPECT_FALSE(InkNear(image, (200 + xe.m_x) / 2, (200 + xe.m_y) / 2, BLUE));
     EXPECT_TRUE(InkNear(image, (200 + xe.m_x) / 2, (200 + xe.m_y) / 2, BLACK));
 }
+
+}  // namespace IMUDisplayGCTestFile

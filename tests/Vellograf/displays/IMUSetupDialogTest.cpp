@@ -13,6 +13,9 @@
 #include <wx/frame.h>
 #include <wx/spinctrl.h>
 
+namespace IMUSetupDialogTestFile
+{
+
 class IMUSetupDialogTest : public CRecordedDocumentFixture
 {
 protected:
@@ -118,3 +121,5 @@ TEST_F(IMUSetupDialogTest, OkStoresTheMappingAndTheDisplayDrawsIt)
     });
     m_display->Setup(false, false);
 }
+
+}  // namespace IMUSetupDialogTestFile

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+namespace ImageDisplayTestFile
+{
+
 namespace
 {
 wxBitmap SolidBitmap(int w, int h, const wxColour& colour)
@@ -174,3 +177,5 @@ TEST_F(ImageDisplayTest, NothingToShowMarksEveryPaint)
         EXPECT_EQ(mark.kind, 2002);
     }
 }
+
+}  // namespace ImageDisplayTestFile

@@ -4,6 +4,9 @@
 
 #include <wx/dcmemory.h>
 
+namespace VoltTextTestFile
+{
+
 namespace
 {
 const wxColour INK(120, 0, 160);
@@ -219,3 +222,5 @@ TEST_F(VoltTextTest, EditMenuAsksTheOwnerToEdit)
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(asked, 1);
 }
+
+}  // namespace VoltTextTestFile

@@ -34,6 +34,9 @@
 
 extern char** environ;
 
+namespace CrashRecordingTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -176,6 +179,9 @@ void RecordAndKill(const fs::path& work, bool stopFirst)
         CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
         CScopedEnv stop(STOP_FIRST_VARIABLE, stopFirst ? "1" : "0");
         CScopedEnv recorder(SIMULATED_USB_VARIABLE, "kym366:serial=2021D77E2EC1F5,clock=manual");
+        // The child runs its one test whatever share of the tests this process runs.
+        CScopedEnv oneShard("GTEST_TOTAL_SHARDS", "1");
+        CScopedEnv firstShard("GTEST_SHARD_INDEX", "0");
         std::string exe = "/proc/self/exe";
         std::string filter = "--gtest_filter=CrashRecordingChild.RecordsUntilKilled";
         char* argv[] = {exe.data(), filter.data(), nullptr};
@@ -420,3 +426,5 @@ TEST(CrashRecordingTest, UnusableBlockIsKeptAsideAndTheOthersOpen)
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(channel->GetSample(i), static_cast<float>(values[i] * channel->GetSlope() + channel->GetOffset()));
 }
+
+}  // namespace CrashRecordingTestFile

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace DocumentContainerTestFile
+{
+
 namespace fs = std::filesystem;
 using M = EContainerMember;
 
@@ -301,3 +304,5 @@ TEST(DocumentContainerTest, MemberNamesAreCheckedAndClassified)
     ASSERT_TRUE(CDocumentContainer::JoinFolderMemberPath("/work/cur_file/Media", "clip one.png", path));
     EXPECT_EQ(path, "/work/cur_file/Media/clip one.png");
 }
+
+}  // namespace DocumentContainerTestFile

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <wx/log.h>
 
+namespace VgfDocumentAmplifierRangeTestFile
+{
+
 namespace
 {
 
@@ -42,3 +45,5 @@ INSTANTIATE_TEST_SUITE_P(Amplifiers, VgfDocumentAmplifierRangeTest,
                                            "qv366j:serial=2021B55V302F5,clock=manual"));
 
 } // namespace
+
+}  // namespace VgfDocumentAmplifierRangeTestFile

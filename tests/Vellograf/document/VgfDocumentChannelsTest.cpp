@@ -9,6 +9,9 @@
 
 #include <algorithm>
 
+namespace VgfDocumentChannelsTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -204,3 +207,5 @@ TEST_F(VgfDocumentChannelsTest, InputModeGoesIntoTheSettingsAndBadValuesAreIgnor
     m_doc->SetInputMode(static_cast<int>(units.size()), 0);
     EXPECT_EQ(Module().GetAcquisitionSettings().GetAnalogUnitsSettings()[ANALOG].GetModeIndex(), modes - 1);
 }
+
+}  // namespace VgfDocumentChannelsTestFile

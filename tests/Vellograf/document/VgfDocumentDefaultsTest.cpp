@@ -18,6 +18,9 @@
 #include <optional>
 #include <string>
 
+namespace VgfDocumentDefaultsTestFile
+{
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -298,3 +301,5 @@ TEST_F(VgfDocumentDefaultsTest, RecoveryDialogOffersDefaultSettingsAndAConfirmed
     EXPECT_FALSE(fs::exists(m_folder / "cur_set.kymset"));
     EXPECT_TRUE(fs::exists(m_folder / "crash_info.txt"));
 }
+
+}  // namespace VgfDocumentDefaultsTestFile

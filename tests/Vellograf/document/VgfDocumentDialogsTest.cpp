@@ -18,6 +18,9 @@
 #include <functional>
 #include <map>
 
+namespace VgfDocumentDialogsTestFile
+{
+
 namespace
 {
 // The dialogs with the modal run replaced: the test looks at the dialog and
@@ -212,3 +215,5 @@ TEST_F(VgfDocumentDialogsTest, RecoveryChoiceBelongsToTheFrameAndShowsEveryChoic
     m_dialogs.inspect = [](wxDialog&) { return static_cast<int>(wxID_CANCEL); };
     EXPECT_EQ(m_dialogs.ChooseRecoveryAction(0), -1);
 }
+
+}  // namespace VgfDocumentDialogsTestFile

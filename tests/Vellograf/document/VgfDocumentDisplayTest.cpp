@@ -11,6 +11,9 @@
 
 #include <memory>
 
+namespace VgfDocumentDisplayTestFile
+{
+
 namespace
 {
 
@@ -311,3 +314,5 @@ TEST_F(VgfDocumentDisplayTest, WidthWhileRecordingResizesTheLiveWindow)
 }
 
 } // namespace
+
+}  // namespace VgfDocumentDisplayTestFile

@@ -37,6 +37,9 @@
 #include <sys/resource.h>
 #include <vector>
 
+namespace VgfDocumentFileTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -866,3 +869,5 @@ TEST_F(VgfDocumentFileTest, SavedRecordingReadsIndependentlyAndOpensAgainSampleE
     }
     EXPECT_EQ(n, 2);
 }
+
+}  // namespace VgfDocumentFileTestFile

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <optional>
 
+namespace VgfDocumentFoldersTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -132,3 +135,5 @@ TEST_F(VgfDocumentFoldersTest, ScriptEntriesChangeOnlyWhenTheEditorSaysOk)
 }
 
 } // namespace
+
+}  // namespace VgfDocumentFoldersTestFile

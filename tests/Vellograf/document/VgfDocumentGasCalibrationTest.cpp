@@ -11,6 +11,9 @@
 #include <cmath>
 #include <vector>
 
+namespace VgfDocumentGasCalibrationTestFile
+{
+
 namespace
 {
 using Doc = CVgfDocument;
@@ -331,3 +334,5 @@ TEST(VgfDocumentGasCalibrationLineTest, TwoPointLineThroughThePresentCalibration
         EXPECT_FALSE(outOfRange);
     }
 }
+
+}  // namespace VgfDocumentGasCalibrationTestFile

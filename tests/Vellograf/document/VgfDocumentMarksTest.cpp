@@ -8,6 +8,9 @@
 
 #include <vector>
 
+namespace VgfDocumentMarksTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -193,3 +196,5 @@ TEST_F(VgfDocumentMarksTest, FindAndShowMovesDisplayAndCursorsAndPassesCodesOn)
     EXPECT_EQ(m_doc->FindAndShow(false), vgf::ERR_FOUND_REGION_OUTSIDE);
     EXPECT_NEAR(m_doc->GetDisplayStartTime(), 0.5, 1e-6);
 }
+
+}  // namespace VgfDocumentMarksTestFile

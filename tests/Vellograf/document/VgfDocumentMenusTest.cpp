@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+namespace VgfDocumentMenusTestFile
+{
+
 namespace
 {
 using Doc = CVgfDocument;
@@ -204,3 +207,5 @@ TEST_F(VgfDocumentMenusTest, ExperimentMenuHoldsItsFourItems)
                {{"Background", 13491, N}, {"Setup", 13492, N}, {"Lab", 13493, N}, {"Appendix", 13494, N}},
                "experiment");
 }
+
+}  // namespace VgfDocumentMenusTestFile

@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+namespace VgfDocumentNewTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -355,3 +358,5 @@ TEST_F(VgfDocumentNewTest, HandedOverSettingsReachTheModuleAndTheViews)
 }
 
 } // namespace
+
+}  // namespace VgfDocumentNewTestFile

@@ -25,6 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace VgfDocumentRecordingTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -235,3 +238,5 @@ TEST_F(VgfDocumentRecordingTest, AnAnalysisOnlyInstanceWithARecorderRefusesSilen
     EXPECT_FALSE(m_doc->IsNoHardware());
     EXPECT_TRUE(m_log.messages.empty());
 }
+
+}  // namespace VgfDocumentRecordingTestFile

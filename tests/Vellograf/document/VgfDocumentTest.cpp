@@ -25,6 +25,9 @@
 #include <sstream>
 #include <string>
 
+namespace VgfDocumentTestFile
+{
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -379,3 +382,5 @@ TEST_F(VgfDocumentTest, MainInstanceRemovesOldInstanceFoldersButSparesOneInUse)
     auto next = Start();
     EXPECT_FALSE(fs::exists(m_folder / "Analysis"));
 }
+
+}  // namespace VgfDocumentTestFile

@@ -11,6 +11,9 @@
 
 #include <optional>
 
+namespace VgfDocumentTextsTestFile
+{
+
 namespace
 {
 CVgfDocument::ValueTextInput TwoChannels(bool oneRow)
@@ -104,3 +107,5 @@ TEST(VgfDocumentTextsTest, FollowTheCurrentViewAndTheChosenSeparator)
     EXPECT_EQ(doc.GetMenuChannelFnValuesText(0), channels[0]->GetTitle() + wxT("; "));
     EXPECT_EQ(doc.GetMenuChannelFnValuesText(1), channels[0]->GetTitle() + wxT("; \r\n"));
 }
+
+}  // namespace VgfDocumentTextsTestFile

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 
+namespace VgfDocumentViewsTestFile
+{
+
 namespace
 {
 using recording_oracle::ANALOG;
@@ -228,3 +231,5 @@ TEST_F(VgfDocumentViewsTest, ViewListOfAFileIsReadWholeOrNotAtAll)
 }
 
 } // namespace
+
+}  // namespace VgfDocumentViewsTestFile

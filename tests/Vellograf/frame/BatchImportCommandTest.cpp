@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace BatchImportCommandTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -296,3 +299,5 @@ TEST_F(BatchImportCommandTest, ADamagedSettingsFileIsRefusedWithAClearError)
     Command(11069);
     EXPECT_TRUE(m_ui.messages.empty());
 }
+
+}  // namespace BatchImportCommandTestFile

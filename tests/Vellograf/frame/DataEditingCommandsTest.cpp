@@ -31,6 +31,9 @@
 #include <tuple>
 #include <vector>
 
+namespace DataEditingCommandsTestFile
+{
+
 namespace
 {
 constexpr auto Reply = &CDialogAnswers::Reply;
@@ -517,3 +520,5 @@ TEST_F(RecordingEditingTest, DefaultSettingAsksBeforeClosingTheRecording)
             EXPECT_EQ(DisplayState().m_num_data_points, 20 * 256) << "the recording is no longer shown";
     }
 }
+
+}  // namespace DataEditingCommandsTestFile

@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+namespace DeviceTestReportTestFile
+{
+
 namespace
 {
 // The frame with Shift and Ctrl held for the About command, the about box counted, and
@@ -278,3 +281,5 @@ TEST(TextPrintout, TabsGoToEveryEighthColumn)
         EXPECT_EQ(CTextPrintout::PrintedLines(wxString::FromUTF8(row.text)), expected) << row.text;
     }
 }
+
+}  // namespace DeviceTestReportTestFile

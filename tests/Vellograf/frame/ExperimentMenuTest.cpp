@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+namespace ExperimentMenuTestFile
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -579,3 +582,5 @@ TEST_F(ExperimentMenuTest, SetConfigurationRebuildsTheSettingsMenuFromTheGroupFi
     for (size_t i = 2; i < menu->GetMenuItemCount(); ++i)
         EXPECT_TRUE(menu->FindItemByPosition(i)->IsSeparator());
 }
+
+}  // namespace ExperimentMenuTestFile

@@ -29,6 +29,9 @@
 #include <string>
 #include <vector>
 
+namespace ExportCommandTestFile
+{
+
 namespace
 {
 constexpr int EXPORT_TEST_SAMPLES = 300; // 3 s at 100 Hz
@@ -506,3 +509,5 @@ TEST_F(ExportCommandTest, MatlabAndDadispEntriesWriteTheirFormats)
         m_log.messages.clear();
     }
 }
+
+}  // namespace ExportCommandTestFile

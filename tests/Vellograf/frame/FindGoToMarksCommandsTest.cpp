@@ -36,6 +36,9 @@
 #include <memory>
 #include <vector>
 
+namespace FindGoToMarksCommandsTestFile
+{
+
 namespace
 {
 using CFindMarksAnswers = CDialogAnswers;
@@ -737,3 +740,5 @@ TEST_F(MarksCommandsTest, AltLetterAndF10OpenTheMenusWithoutMarking)
     EXPECT_TRUE(BlockMarks().empty());
     EXPECT_TRUE(m_window->GetMarkText()->GetValue().empty());
 }
+
+}  // namespace FindGoToMarksCommandsTestFile

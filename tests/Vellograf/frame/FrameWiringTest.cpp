@@ -10,6 +10,9 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
+namespace FrameWiringTestFile
+{
+
 namespace
 {
 class FrameWiringTest : public CFrameDocumentFixture
@@ -120,3 +123,5 @@ TEST_F(FrameWiringTest, TheDataModulesProgressTextsShowInTheStatusLine)
     ASSERT_EQ(m_doc->Stop(), 0);
 }
 } // namespace
+
+}  // namespace FrameWiringTestFile

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace MainFrameAnalysisTestFile
+{
+
 namespace
 {
 constexpr const char* NO_DATA = "Warning!!!. No data recorded in file.";
@@ -283,3 +286,5 @@ TEST_F(MainFrameAnalysisTest, MenuBarOffersTheAnalysisAndCalculationCommands)
     }
     EXPECT_EQ(bar->GetMenuLabelText(static_cast<size_t>(m_frame->GetAdvancedMenuIndex())), "Advanced");
 }
+
+}  // namespace MainFrameAnalysisTestFile

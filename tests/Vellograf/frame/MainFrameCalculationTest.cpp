@@ -20,6 +20,9 @@
 
 #include <filesystem>
 
+namespace MainFrameCalculationTestFile
+{
+
 namespace
 {
 class MainFrameCalculationTest : public CAnalysisFrameFixture
@@ -500,3 +503,5 @@ TEST_F(MainFrameCalculationTest, GasCalibrationPutsBothRegionsOnTheirReferenceVa
     EXPECT_NEAR(co2Channel->GetMeanBetween(10, 90), 0.04, 1e-3);
     EXPECT_NEAR(co2Channel->GetMeanBetween(160, 240), 4.0, 1e-3);
 }
+
+}  // namespace MainFrameCalculationTestFile

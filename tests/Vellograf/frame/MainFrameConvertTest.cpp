@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace MainFrameConvertTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -166,3 +169,5 @@ TEST_F(MainFrameConvertTest, OnlyAnOutputWrittenByThisRunCountsAndAMissingConver
     EXPECT_FALSE(m_frame->ConvertVG1File(W(input), W(m_out)));
     EXPECT_TRUE(LogHas(wxT("Error: Unable to find kYmFileConverter.exe to convert Vellograf1 files")));
 }
+
+}  // namespace MainFrameConvertTestFile

@@ -17,6 +17,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+namespace MainFrameDisplayCommandsTestFile
+{
+
 namespace
 {
 class MainFrameDisplayCommandsTest : public CFrameDocumentFixture
@@ -143,3 +146,5 @@ TEST_F(MainFrameDisplayCommandsTest, AutoScaleAllUpdatesTheSpectrumWindowsAxis)
     EXPECT_DOUBLE_EQ(axis->GetMinimum(), channel->GetYMin());
     EXPECT_TRUE(spectrum->GetTitleText()->GetLabel().Contains(channel->GetTitle()));
 }
+
+}  // namespace MainFrameDisplayCommandsTestFile

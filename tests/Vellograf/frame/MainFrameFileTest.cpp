@@ -6,6 +6,7 @@
 #include "frame/MainFrame.h"
 
 #include "DialogAnswers.h"
+#include "Vellograf/document/RecordedDocumentFixture.h"
 #include "ScriptedFrameFixture.h"
 #include "datamodule/DataModule.h"
 #include "support/SimulatedUsb.h"
@@ -20,6 +21,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace MainFrameFileTestFile
+{
 
 namespace
 {
@@ -327,8 +331,6 @@ TEST_F(MainFrameFileTest, MultipleChartPartsAreNumberedAfterTheFirstFileAndUnsav
 }
 }
 
-#include "Vellograf/document/RecordedDocumentFixture.h"
-
 namespace
 {
 class MainFramePlaybackTest : public CRecordedDocumentFixture
@@ -376,3 +378,5 @@ TEST_F(MainFramePlaybackTest, PlaybackMovesTheDisplayAndStopsAtTheEndOfTheData)
     EXPECT_FALSE(m_frame->IsPlaybackRunning());
 }
 }
+
+}  // namespace MainFrameFileTestFile

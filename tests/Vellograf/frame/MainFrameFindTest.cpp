@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+namespace MainFrameFindTestFile
+{
+
 namespace
 {
 class MainFrameFindTest : public CScriptedFrameFixture
@@ -67,3 +70,5 @@ TEST_F(MainFrameFindTest, FindNextShowsTheRegionThenReportsTheEnd)
     Command(ID_FIND_NEXT);
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Find Operation Completed");
 }
+
+}  // namespace MainFrameFindTestFile

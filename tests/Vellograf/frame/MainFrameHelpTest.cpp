@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace MainFrameHelpTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -243,3 +246,5 @@ TEST_F(MainFrameHelpTest, LanguageChoiceEndsWithTheRestartMessageEvenWhenCancell
     EXPECT_EQ(m_frame->plain_messages,
               (std::vector<wxString>{wxT("Message|Language change will be in effect when the application restarts")}));
 }
+
+}  // namespace MainFrameHelpTestFile

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace MainFrameImportExportTestFile
+{
+
 namespace
 {
 class MainFrameImportExportTest : public CScriptedFrameFixture
@@ -242,3 +245,5 @@ TEST_F(MainFrameImportExportTest, CancelledSaveQuestionEndsTheEdfImport)
         EXPECT_EQ(FileBytes(PathOf("open.kymdata")), open_bytes);
     }
 }
+
+}  // namespace MainFrameImportExportTestFile

@@ -24,6 +24,9 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/tokenzr.h>
 
+namespace MainFrameJournalTestFile
+{
+
 namespace
 {
 // Stands in for the journal pane: keeps every row handed to its table.
@@ -814,3 +817,5 @@ TEST_F(MainFrameJournalTest, MetersFollowTheSelectedViewsMeterEntries)
         EXPECT_EQ(m_journal.rows[2], unitRow);
     }
 }
+
+}  // namespace MainFrameJournalTestFile

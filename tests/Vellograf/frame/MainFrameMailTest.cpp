@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+namespace MainFrameMailTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -244,3 +247,5 @@ TEST(XdgEmailKit, HandsTheMessageOverAsArgumentsAndReportsTheProgramsAnswer)
     }
     EXPECT_FALSE(CXdgEmailKit(wxT("relative/xdg-email")).Send(message));
 }
+
+}  // namespace MainFrameMailTestFile

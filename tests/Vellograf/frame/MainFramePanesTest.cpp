@@ -18,6 +18,9 @@
 
 #include <cmath>
 
+namespace MainFramePanesTestFile
+{
+
 namespace
 {
 class MainFramePanesTest : public CFrameDocumentFixture
@@ -153,3 +156,5 @@ TEST_F(MainFramePanesTest, ImageEyeTrackingAndImuPanesOpenFromTheirCommands)
     EXPECT_FALSE(m_frame->IsDisplayPaneShown(11155));
     EXPECT_FALSE(MenuChecked(11155));
 }
+
+}  // namespace MainFramePanesTestFile

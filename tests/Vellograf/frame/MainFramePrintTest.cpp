@@ -13,6 +13,9 @@
 
 #include <vector>
 
+namespace MainFramePrintTestFile
+{
+
 namespace
 {
 class CPrintFrame : public CMainFrame
@@ -296,3 +299,5 @@ TEST_F(MainFramePrintTest, PreviewCopyAndCursorLock)
     m_print->Run(11122);
     EXPECT_EQ(DisplayState().m_cursors_linked, before);
 }
+
+}  // namespace MainFramePrintTestFile

@@ -18,6 +18,9 @@
 #include <sstream>
 #include <string>
 
+namespace MainFrameResultLinesTestFile
+{
+
 namespace
 {
 class MainFrameResultLinesTest : public CScriptedFrameFixture
@@ -111,3 +114,5 @@ TEST(DataModuleScriptMenuTest, ScriptItemsGetConsecutiveIdsUpToTheLimit)
     EXPECT_EQ(menu.FindItemByPosition(1)->GetHelp(), wxString());
     EXPECT_EQ(menu.FindItemByPosition(1)->GetKind(), wxITEM_NORMAL);
 }
+
+}  // namespace MainFrameResultLinesTestFile

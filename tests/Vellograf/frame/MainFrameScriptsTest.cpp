@@ -23,6 +23,9 @@
 #include <sstream>
 #include <thread>
 
+namespace MainFrameScriptsTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -154,3 +157,5 @@ TEST_F(MainFrameScriptsTest, ManageScriptsRebuildsTheAdvancedMenuAndAnEntryRunsI
     ASSERT_EQ(m_log.messages.size(), 1u);
     EXPECT_TRUE(m_log.messages[0].Contains(wxT("could not be started")));
 }
+
+}  // namespace MainFrameScriptsTestFile

@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+namespace MainFrameTestFile
+{
+
 namespace
 {
 // The frame with the recording state set by the test instead of the data module.
@@ -398,3 +401,5 @@ TEST(MainFrameNarrow, EveryToolIsReachableAndTheMarkBoxKeepsItsRoom)
     }
 }
 } // namespace
+
+}  // namespace MainFrameTestFile

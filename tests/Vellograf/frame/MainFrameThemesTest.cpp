@@ -14,6 +14,9 @@
 #include <fstream>
 #include <sstream>
 
+namespace MainFrameThemesTestFile
+{
+
 namespace
 {
 class CThemeFrame : public CMainFrame
@@ -96,3 +99,5 @@ TEST_F(MainFrameThemesTest, ThemeThatCannotBeWrittenIsSaid)
     ASSERT_EQ(m_log.messages.size(), 1u);
     EXPECT_TRUE(m_log.messages[0].Contains(wxT("Unable to save the theme file")));
 }
+
+}  // namespace MainFrameThemesTestFile

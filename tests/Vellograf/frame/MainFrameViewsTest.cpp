@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+namespace MainFrameViewsTestFile
+{
+
 namespace
 {
 constexpr int CMD_SAVE_VIEW = 11560;
@@ -601,3 +604,5 @@ TEST_F(MainFrameViewsTest, SavedFileBringsBackTheRecordingWindowsBars)
     EXPECT_TRUE(MenuChecked(CMD_PV_LOOP_BAR));
     EXPECT_EQ(Word() & 0x8u, 0x8u);
 }
+
+}  // namespace MainFrameViewsTestFile

@@ -12,6 +12,9 @@
 
 #include <vector>
 
+namespace RecalculationProgressTestFile
+{
+
 namespace
 {
 using Samples = std::vector<std::vector<float>>;
@@ -146,3 +149,5 @@ TEST_F(RecalculationProgressTest, AShortWalkShowsNoDialog)
     EXPECT_EQ(Computed(), Copies(recording_oracle::ANALOG));
 }
 } // namespace
+
+}  // namespace RecalculationProgressTestFile

@@ -25,6 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace RefusedFilesCommandTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -260,3 +263,5 @@ TEST_F(RefusedFilesCommandTest, TheNextSaveRemovesWhatAKilledSaveLeftBehind)
     EXPECT_TRUE(fs::exists(document));
     EXPECT_EQ(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0) << "the save itself went through";
 }
+
+}  // namespace RefusedFilesCommandTestFile

@@ -28,6 +28,9 @@
 #include <string>
 #include <vector>
 
+namespace SegmentExportCommandsTestFile
+{
+
 namespace
 {
 constexpr auto Reply = &CDialogAnswers::Reply;
@@ -354,3 +357,5 @@ TEST_F(SegmentExportCommandsTest, RRLevelsFollowTheCursorsWithinOneAndNinetyNine
         EXPECT_NEAR(lower, bottom + (top - bottom) * c.lower / 100.0, 1e-6 * (top - bottom)) << c.first; // float cursors
     }
 }
+
+}  // namespace SegmentExportCommandsTestFile

@@ -23,6 +23,9 @@
 #include <filesystem>
 #include <memory>
 
+namespace SettingsMenuTestFile
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -236,3 +239,5 @@ TEST_F(SettingsMenuTest, DocumentPropertiesOkWritesBackCancelChangesNothing)
         EXPECT_EQ(now.GetAim(), wxString(wxT("Aim\n")));
     }
 }
+
+}  // namespace SettingsMenuTestFile

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace SweepDelayProgressTestFile
+{
+
 namespace
 {
 class SweepDelayProgressTest : public CFrameDocumentFixture
@@ -128,3 +131,5 @@ TEST_F(SweepDelayProgressTest, TheDelayShowsACountdownThatKeepsTheWindowsPainted
         EXPECT_EQ(Module().GetBlockList().size(), row.blocks);
     }
 }
+
+}  // namespace SweepDelayProgressTestFile

@@ -23,6 +23,9 @@
 #include <iterator>
 #include <string>
 
+namespace TextImportCommandTestFile
+{
+
 namespace
 {
 // Runs `answer` on the first modal dialog and returns its result; later dialogs are cancelled.
@@ -315,3 +318,5 @@ TEST_F(TextImportIntoOpenFileTest, AnExistingDataFileIsNeverOverwritten)
         EXPECT_TRUE(m_log.messages.back().Contains("taken.kymdata")) << m_log.messages.back();
     }
 }
+
+}  // namespace TextImportCommandTestFile

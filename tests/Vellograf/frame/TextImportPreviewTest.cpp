@@ -20,6 +20,9 @@
 #include <functional>
 #include <string>
 
+namespace TextImportPreviewTestFile
+{
+
 namespace
 {
 // Runs `look` on the text-import dialog once it is shown, then cancels it.
@@ -146,3 +149,5 @@ TEST_F(TextImportPreviewTest, ThePreviewCutsWhatNoTextControlCouldShow)
             EXPECT_EQ(cell, wxString(std::string(100, '7')) + "...");
     }
 }
+
+}  // namespace TextImportPreviewTestFile

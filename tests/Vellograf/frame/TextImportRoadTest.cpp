@@ -29,6 +29,9 @@
 #include <string>
 #include <vector>
 
+namespace TextImportRoadTestFile
+{
+
 namespace
 {
 // What the user sets in the text-import dialog.
@@ -295,3 +298,5 @@ TEST_F(OneInputRecorderImportTest, EverySignalOfTheFileArrives)
         EXPECT_TRUE(SamplesMatch(channels.at("blk0/CH001.dat"), c.second, c.tolerance));
     }
 }
+
+}  // namespace TextImportRoadTestFile

@@ -28,6 +28,9 @@
 #include <filesystem>
 #include <thread>
 
+namespace MacroCommandsTestFile
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -420,3 +423,5 @@ TEST_F(MacroCommandsTest, MacroBarShowsOnlyWhenTheDocumentLayoutAsksForIt)
         EXPECT_EQ(bar->IsShown(), c.shown);
     }
 }
+
+}  // namespace MacroCommandsTestFile

@@ -29,6 +29,9 @@
 #include <functional>
 #include <thread>
 
+namespace MacroDeviceStepsTestFile
+{
+
 namespace
 {
 int g_device_step_confirmations = 0;
@@ -241,3 +244,5 @@ TEST_F(MacroDeviceStepsTest, LoadedMediaMarksTheRecordingWithWhatStartedPlaying)
         marks.emplace_back(mark.GetMarkValue(), mark.GetKind());
     EXPECT_EQ(marks, (std::vector<std::pair<wxString, int32_t>>{{cases[0].mark, 2001}, {cases[1].mark, 2001}}));
 }
+
+}  // namespace MacroDeviceStepsTestFile

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace AmplitudeAxisTestFile
+{
+
 namespace
 {
 std::vector<double> Steps(double from, double to, double step)
@@ -363,3 +366,5 @@ TEST_F(AmplitudeAxisTest, TheAxisStaysAndFollowsTheRangeWhileRecording)
     EXPECT_EQ(ScreenProblems(panel, 0, ChannelView(*channel, *axis)), "");
     ASSERT_EQ(m_doc->Stop(), 0);
 }
+
+}  // namespace AmplitudeAxisTestFile

@@ -14,6 +14,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+namespace FileRoadTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -274,3 +277,5 @@ TEST_F(PlaybackRoadTest, FindHardwareWithoutARecorderOffersThePlaybackDevice)
     }
 }
 } // namespace
+
+}  // namespace FileRoadTestFile

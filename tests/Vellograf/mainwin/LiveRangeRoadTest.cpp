@@ -9,6 +9,9 @@
 
 #include <vector>
 
+namespace LiveRangeRoadTestFile
+{
+
 namespace
 {
 constexpr int RATE = 1000;
@@ -83,3 +86,5 @@ TEST_F(LiveRangeRoadTest, AutoScaleWhileRecordingMovesThresholdsThatFollowTheDis
         ASSERT_EQ(out[i], 0.0f) << "sample " << i;
     EXPECT_NEAR(out.back(), 1.0f, 1e-3f) << "a 1 Hz sine";
 }
+
+}  // namespace LiveRangeRoadTestFile

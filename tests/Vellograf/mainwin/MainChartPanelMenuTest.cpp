@@ -18,6 +18,9 @@
 #include <tuple>
 #include <vector>
 
+namespace MainChartPanelMenuTestFile
+{
+
 namespace
 {
 // The labels of a menu's items in order ("-" for a separator).
@@ -145,3 +148,5 @@ TEST_F(MainChartPanelMenuTest, ArtifactCommandsOfTheMenuMarkTheBlocksBetweenTheC
         EXPECT_EQ(Artifacts(), step.expected);
     }
 }
+
+}  // namespace MainChartPanelMenuTestFile

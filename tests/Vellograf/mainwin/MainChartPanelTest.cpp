@@ -19,6 +19,9 @@
 #include <memory>
 #include <vector>
 
+namespace MainChartPanelTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -402,3 +405,5 @@ TEST_F(MainChartPanelTest, LiveRepaintsLeaveThePanelAsAFullRepaintDrawsIt)
     for (auto& channel : channels)
         channel->AttachOnlineBuffer(nullptr, 0, 0, nullptr);
 }
+
+}  // namespace MainChartPanelTestFile

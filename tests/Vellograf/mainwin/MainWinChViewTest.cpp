@@ -10,6 +10,9 @@
 
 #include <string>
 
+namespace MainWinChViewTestFile
+{
+
 namespace
 {
 
@@ -302,3 +305,5 @@ TEST(MainWinChViewTest, DescriptionLine)
 }
 
 } // namespace
+
+}  // namespace MainWinChViewTestFile

@@ -16,6 +16,9 @@
 
 #include <vector>
 
+namespace MarksBarTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -266,3 +269,5 @@ TEST_F(MarksBarTest, LabelsGoToMarksWithoutChannelInsideTheDisplayAtMostSixtyFou
     EXPECT_EQ(places[1].m_text, wxT("m0"));
     EXPECT_EQ(places.back().m_text, wxT("m62"));
 }
+
+}  // namespace MarksBarTestFile

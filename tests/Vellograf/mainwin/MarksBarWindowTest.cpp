@@ -12,6 +12,9 @@
 #include <wx/combobox.h>
 #include <wx/stattext.h>
 
+namespace MarksBarWindowTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -178,3 +181,5 @@ TEST_F(MarksBarWindowTest, MarksFromTheBarBecomeLabelsThatMoveOntoAChart)
     EXPECT_EQ(LabelTexts(), (std::vector<wxString>{"Stim A1"}));
 }
 } // namespace
+
+}  // namespace MarksBarWindowTestFile

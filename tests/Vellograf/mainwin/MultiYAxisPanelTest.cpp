@@ -17,6 +17,9 @@
 
 #include <memory>
 
+namespace MultiYAxisPanelTestFile
+{
+
 namespace
 {
 struct SExpected
@@ -316,3 +319,5 @@ TEST_F(MultiYAxisPanelTest, BindingAViewSetsTheLeastWidthAndFallsBackWithoutChan
     CMultiYAxisPanel created;
     EXPECT_EQ(created.GetPreferredWidth(), 50);
 }
+
+}  // namespace MultiYAxisPanelTestFile

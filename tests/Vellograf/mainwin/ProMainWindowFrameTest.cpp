@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+namespace ProMainWindowFrameTestFile
+{
+
 namespace
 {
 class ProMainWindowFrameTest : public CFrameDocumentFixture
@@ -146,3 +149,5 @@ TEST_F(ProMainWindowFrameTest, PreviewToolPreviewsWithoutRecordingAndStops)
     ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));
 }
 }
+
+}  // namespace ProMainWindowFrameTestFile

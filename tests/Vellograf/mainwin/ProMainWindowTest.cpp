@@ -24,6 +24,9 @@
 
 #include <cmath>
 
+namespace ProMainWindowTestFile
+{
+
 namespace
 {
 class ProMainWindowTest : public CRecordedDocumentFixture
@@ -434,3 +437,5 @@ TEST_F(ProMainWindowTest, LiveLabelsAndWidthFollowTheRecording)
     ASSERT_EQ(m_window->StopRecording(true), 0);
 }
 }
+
+}  // namespace ProMainWindowTestFile

@@ -33,6 +33,9 @@
 #include <string>
 #include <vector>
 
+namespace RecordingRoadTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -293,3 +296,5 @@ TEST_F(RecordingRoadTest, RecordMarkStopSaveNewAndOpenGiveBackTheSameRecording)
     EXPECT_EQ(ChannelSettings(), settings_before);
 }
 } // namespace
+
+}  // namespace RecordingRoadTestFile

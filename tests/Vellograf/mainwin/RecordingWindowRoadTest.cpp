@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+namespace RecordingWindowRoadTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -581,3 +584,5 @@ TEST_F(RecordingWindowRoadTest, MarkLabelsFollowTheChartsWhenTheirSizeChanges)
         EXPECT_TRUE(label->IsShownOnScreen());
     }
 }
+
+}  // namespace RecordingWindowRoadTestFile

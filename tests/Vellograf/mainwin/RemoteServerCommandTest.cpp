@@ -8,6 +8,9 @@
 
 #include <string>
 
+namespace RemoteServerCommandTestFile
+{
+
 namespace
 {
 wxDateTime Today(int hour, int minute, int second, int ms)
@@ -198,3 +201,5 @@ TEST(RemoteServerCommandTest, DecodesReadsAsUtf8UpToTheFirstZeroByte)
     EXPECT_TRUE(DecodeRemoteMessage("", 0, false, text));
     EXPECT_TRUE(text.empty());
 }
+
+}  // namespace RemoteServerCommandTestFile

@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+namespace RemoteServerTestFile
+{
+
 namespace
 {
 using namespace std::chrono_literals;
@@ -518,3 +521,5 @@ TEST_F(RemoteServerRecordingTest, MarksLandAtTheirSamplesWhileGarbageIsDropped)
     EXPECT_EQ(FindMark(marks, wxT("early")), nullptr);
     EXPECT_EQ(m_status.front(), wxT("TCPIP Message Received:markonly^early"));
 }
+
+}  // namespace RemoteServerTestFile

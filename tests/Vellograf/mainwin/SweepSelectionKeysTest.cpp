@@ -21,6 +21,9 @@
 #include <wx/scrolbar.h>
 #include <wx/utils.h>
 
+namespace SweepSelectionKeysTestFile
+{
+
 namespace
 {
 constexpr int SWEEP_KEYS_COUNT = 10;
@@ -244,3 +247,5 @@ TEST_F(SweepSelectionKeysTest, RealKeyPressesInTheGridChooseSweeps)
         EXPECT_DOUBLE_EQ(ShownStart(), 10.0 * press.expected);
     }
 }
+
+}  // namespace SweepSelectionKeysTestFile

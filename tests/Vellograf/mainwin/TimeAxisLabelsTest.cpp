@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace TimeAxisLabelsTestFile
+{
+
 namespace
 {
 // Seconds of a label: "2.500 sec", "500 ms" or a bare number of seconds; NaN
@@ -134,3 +137,5 @@ TEST_F(TimeAxisLabelsTest, OnANarrowGraphTheMiddleLabelsGiveWayRatherThanOverlap
     for (size_t i = 1; i < shown.size(); ++i)
         EXPECT_GT(shown[i].x, shown[i - 1].GetRight()) << i;
 }
+
+}  // namespace TimeAxisLabelsTestFile

@@ -25,6 +25,9 @@
 
 #include <functional>
 
+namespace ToolPanelsTestFile
+{
+
 namespace
 {
 class ToolPanelsTest : public CRecordedDocumentFixture
@@ -290,3 +293,5 @@ TEST_F(ToolBarMaskTest, ChannelBarsCommandTogglesTheValueGrids)
     EXPECT_FALSE(checked());
     EXPECT_EQ(word & 0x10u, 0x10u);
 }
+
+}  // namespace ToolPanelsTestFile

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace AppResourcesTestFile
+{
+
 TEST(AppResourcesTest, TypedNumbersInTheUsersLocaleOrWithAPoint)
 {
     struct Case
@@ -97,3 +100,5 @@ TEST(AppResourcesTest, GraphMenuWithAndWithoutTheColourItem)
     DescribeMenu(&plain, items);
     EXPECT_EQ(items, expected);
 }
+
+}  // namespace AppResourcesTestFile

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace DocPropDlgTestFile
+{
+
 namespace
 {
 const std::string GS = "\x1D";
@@ -165,3 +168,5 @@ TEST_F(DocPropDlgTest, ExportWritesTheShownPropertiesAndReplacesAFile)
     // The model is unchanged until OK.
     EXPECT_EQ(Module().GetSettingInfo().GetAuthor(), wxString(wxT("Ann")));
 }
+
+}  // namespace DocPropDlgTestFile

@@ -16,6 +16,9 @@
 #include <functional>
 #include <vector>
 
+namespace HtmlMsgDialogTestFile
+{
+
 namespace
 {
 class HtmlMsgDialogTest : public ::testing::Test
@@ -188,3 +191,5 @@ TEST_F(HtmlMsgDialogTest, ButtonsEndTheDialog)
         EXPECT_FALSE(dialog.IsShown()) << next;
     }
 }
+
+}  // namespace HtmlMsgDialogTestFile

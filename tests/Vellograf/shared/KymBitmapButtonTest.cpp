@@ -10,6 +10,9 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+namespace KymBitmapButtonTestFile
+{
+
 namespace
 {
 class KymBitmapButtonTest : public ::testing::Test
@@ -125,3 +128,5 @@ TEST_F(KymBitmapButtonTest, ThePictureMovesWhileThePointerIsOverIt)
         EXPECT_TRUE(IsRed(shot, 8, 8)) << round;
     }
 }
+
+}  // namespace KymBitmapButtonTestFile

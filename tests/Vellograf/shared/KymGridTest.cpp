@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace KymGridTestFile
+{
+
 namespace
 {
 // Counts the cell writes that reach the table, so a write that changes nothing
@@ -238,3 +241,5 @@ TEST_F(KymGridTest, WrittenTextsArePaintedWhereTheyBelong)
     EXPECT_EQ(blank([&] { return cellRect(1, 2); }), 0);
 }
 }   // namespace
+
+}  // namespace KymGridTestFile

@@ -7,6 +7,9 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+namespace SettingTreeItemDataTestFile
+{
+
 TEST(SettingTreeItemData, ReadsTheInformationOfItsFile)
 {
     CTempDir dir;
@@ -31,3 +34,5 @@ TEST(SettingTreeItemData, ReadsTheInformationOfItsFile)
         EXPECT_EQ(data.m_info.GetAim(), wxString(c.aim)) << c.path;
     }
 }
+
+}  // namespace SettingTreeItemDataTestFile

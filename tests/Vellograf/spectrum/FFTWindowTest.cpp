@@ -31,6 +31,9 @@
 #include <string>
 #include <numbers>
 
+namespace FFTWindowTestFile
+{
+
 namespace
 {
 // Power of bin k of the selection [first, end) in segments of n samples: each
@@ -964,3 +967,5 @@ TEST_F(FFTWindowTest, CursorDragSnapsToWholeSegmentsOnRelease)
         EXPECT_NEAR(spectrum[static_cast<size_t>(k)], want, 1e-9 + 1e-6 * std::fabs(want)) << "bin " << k;
     }
 }
+
+}  // namespace FFTWindowTestFile

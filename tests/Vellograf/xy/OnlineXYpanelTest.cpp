@@ -23,6 +23,9 @@
 #include <numbers>
 #include <vector>
 
+namespace OnlineXYpanelTestFile
+{
+
 namespace
 {
 bool IsColour(const wxImage& image, int x, int y, const wxColour& c)
@@ -385,3 +388,5 @@ TEST_F(OnlineXYpanelTest, LiveLoopFollowsTheRecording)
     CkymBaseChart::ResetSharedState();
     ASSERT_EQ(m_doc->Stop(), 0);
 }
+
+}  // namespace OnlineXYpanelTestFile

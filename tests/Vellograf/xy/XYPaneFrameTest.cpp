@@ -11,6 +11,9 @@
 
 #include <cmath>
 
+namespace XYPaneFrameTestFile
+{
+
 namespace
 {
 // Pixels of the colour in the picture, and how many of them lie further than
@@ -122,3 +125,5 @@ TEST_F(XYPaneFrameTest, EachViewRemembersWhetherThePaneIsOpen)
     EXPECT_FALSE(m_frame->IsXYPaneShown());
     EXPECT_EQ(m_doc->GetViews()[static_cast<size_t>(first)].m_shown_panels & 0x1u, 0u);
 }
+
+}  // namespace XYPaneFrameTestFile

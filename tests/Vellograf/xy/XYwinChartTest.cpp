@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+namespace XYwinChartTestFile
+{
+
 namespace
 {
 // Restores the process-wide scale factor when a test changed it.
@@ -314,3 +317,5 @@ TEST_F(XYwinChartTest, PictureShowsTheBarTitleAndTrace)
     EXPECT_GT(inkIn(m_panel->GetGraph(), channel->GetColour()), m_panel->GetGraph()->GetSize().x / 2);
     EXPECT_GT(inkIn(m_panel->GetTitleLabel(), channel->GetColour()), 0);
 }
+
+}  // namespace XYwinChartTestFile

@@ -24,6 +24,9 @@
 #include <mutex>
 #include <thread>
 
+namespace AcquisitionModuleTestFile
+{
+
 namespace
 {
 
@@ -485,3 +488,5 @@ TEST_F(AcquisitionModuleTest, SimulatedRecorderStartsReadsAndStops)
     EXPECT_EQ(0, module.Stop());
     EXPECT_FALSE(m_recorders[0]->IsStreaming());
 }
+
+}  // namespace AcquisitionModuleTestFile

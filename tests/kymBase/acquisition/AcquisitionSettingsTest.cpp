@@ -9,6 +9,9 @@
 #include "foundation/Colours.h"
 #include "support/CommaLocale.h"
 
+namespace AcquisitionSettingsTestFile
+{
+
 namespace
 {
 CChannelUnitsSettings Titled(const wxString& title, int modeIndex = -1)
@@ -836,3 +839,5 @@ TEST(AcquisitionSettings, OlderLayoutConversions)
         EXPECT_TRUE(r.m_ain_settings[10].IsOff());
     }
 }
+
+}  // namespace AcquisitionSettingsTestFile

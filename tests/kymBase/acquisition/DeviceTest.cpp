@@ -12,6 +12,9 @@
 
 #include <limits>
 
+namespace DeviceTestFile
+{
+
 namespace {
 
 // A device whose tables and rate limits a test sets directly.
@@ -500,3 +503,5 @@ TEST(DeviceTest, SharedDriverStepsSendNothingWhileTheTransportIsClosed)
     EXPECT_EQ(device.stops, 1);
     EXPECT_FALSE(device.GetUsb().IsOpen());
 }
+
+}  // namespace DeviceTestFile

@@ -24,6 +24,9 @@
 #include <iterator>
 #include <vector>
 
+namespace PlaybackDeviceTestFile
+{
+
 namespace
 {
 
@@ -500,3 +503,5 @@ TEST(PlaybackDeviceTest, DemoFileWriteFailsCleanly)
     CTestFileDevice device;
     EXPECT_EQ(0, device.LoadPlaybackContainer(path));
 }
+
+}  // namespace PlaybackDeviceTestFile

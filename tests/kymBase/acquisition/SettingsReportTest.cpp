@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace SettingsReportTestFile
+{
+
 namespace
 {
 // A scope recording of two analog inputs (one off) with one pulse output.
@@ -137,3 +140,5 @@ TEST(SettingsReportTest, ModeNamesOutsideTheirTables)
     EXPECT_EQ(AcquisitionModeName(-1), wxS("? (-1)"));
 }
 } // namespace
+
+}  // namespace SettingsReportTestFile

@@ -17,6 +17,9 @@
 #include <functional>
 #include <thread>
 
+namespace USBTestFile
+{
+
 namespace {
 
 constexpr const char* KYM366_SERIAL = "2021B55N123F5";
@@ -486,3 +489,5 @@ TEST(USBTransport, ProductTableMapsTheClassicFamily)
     EXPECT_EQ(0x02, CUSB::LookUpProduct(0x0115)->outPipe);
     EXPECT_EQ(nullptr, CUSB::LookUpProduct(0x0001));
 }
+
+}  // namespace USBTestFile

@@ -9,6 +9,9 @@
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/OfflineCalcData.h"
 
+namespace ActionPotentialParametersTestFile
+{
+
 namespace
 {
 constexpr float RATE = 1000.0f; // 1 sample = 1 ms
@@ -226,3 +229,5 @@ TEST(ActionPotentialParametersTest, ShortInputsAndSettingsOutsideTheData)
     EXPECT_EQ(cut[43], 69.0);
     EXPECT_EQ(cut[11], static_cast<double>(Triangle(70)[69]));
 }
+
+}  // namespace ActionPotentialParametersTestFile

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <numeric>
 
+namespace AutoMarkCalculationEcgTestFile
+{
+
 namespace
 {
 using Queue = CAutoMarkQueue;
@@ -597,3 +600,5 @@ TEST(AutoMarkRWaveCyclesTest, EmptyBaselineAndNoBeats)
     calc.FindRWaveCycles(x, records, windows, 1000.0f, 100000, -1, p, 0.0, 1, nullptr, 0.0);
     EXPECT_EQ(records.size(), 4u);
 }
+
+}  // namespace AutoMarkCalculationEcgTestFile

@@ -10,6 +10,9 @@
 #include "computed/KymOnlineMOBD_ECGData.h"
 #include "foundation/ResultCodes.h"
 
+namespace AutoMarkCalculationTestFile
+{
+
 namespace
 {
 using Queue = CAutoMarkQueue;
@@ -560,3 +563,5 @@ TEST(AutoMarkCrossingsTest, MaximaAndExtremaBetweenCrossings)
     calc.FindExtremaBetweenCrossings(empty, empty, maxima, minima, 100, 5.0f, 1.0f, 0, -1);
     EXPECT_TRUE(maxima.empty() && minima.empty());
 }
+
+}  // namespace AutoMarkCalculationTestFile

@@ -12,6 +12,9 @@
 #include "analysis/OfflineCalcData.h"
 #include "kymBase/analysis/ReferenceCases.h"
 
+namespace AutoMarkCalculationTransientTestFile
+{
+
 namespace
 {
 using Queue = CAutoMarkQueue;
@@ -252,3 +255,5 @@ TEST(LymphParameters, NextContractionBeforeTheForceReturns)
     EXPECT_EQ(v[18], 10.0);
     EXPECT_NEAR(v[2], 1.0, 1e-6);
 }
+
+}  // namespace AutoMarkCalculationTransientTestFile

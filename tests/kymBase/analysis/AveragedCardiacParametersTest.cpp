@@ -9,6 +9,9 @@
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/OfflineCalcData.h"
 
+namespace AveragedCardiacParametersTestFile
+{
+
 namespace
 {
 constexpr float RATE = 1000.0f;
@@ -186,3 +189,5 @@ TEST(AveragedCardiacParametersTest, WindowsThatCannotBeMeasured)
     EXPECT_EQ(cut[140], 20.0);
     ExpectAllFinite(cut);
 }
+
+}  // namespace AveragedCardiacParametersTestFile

@@ -10,6 +10,9 @@
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/OfflineCalcData.h"
 
+namespace CardiacParametersTestFile
+{
+
 namespace
 {
 constexpr float RATE = 1000.0f; // 1 sample = 1 ms
@@ -251,3 +254,5 @@ TEST(CardiacParametersTest, ShortQueuesAndFailedFits)
     EXPECT_EQ(one[24], -1.0);
     ExpectAllFinite(one);
 }
+
+}  // namespace CardiacParametersTestFile

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <limits>
 
+namespace CurveFitTestFile
+{
+
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -326,3 +329,5 @@ TEST(NonlinearLeastSquaresTest, ControlDefaults)
     EXPECT_EQ(control.factor, 100.0);
     EXPECT_EQ(control.patience, 100);
 }
+
+}  // namespace CurveFitTestFile

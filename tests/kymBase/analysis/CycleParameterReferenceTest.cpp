@@ -17,6 +17,9 @@
 #include "analysis/OfflineCalcData.h"
 #include "kymBase/analysis/ReferenceCases.h"
 
+namespace CycleParameterReferenceTestFile
+{
+
 namespace
 {
 int32_t Int(const CReferenceCase& c, const std::string& key)
@@ -116,3 +119,5 @@ TEST(CycleParameterReferenceTest, MatchesNumpyOnSyntheticCycles)
     for (int k = 0; k < 5; ++k)
         EXPECT_GE(kinds[k], 2) << "kind " << k;
 }
+
+}  // namespace CycleParameterReferenceTestFile

@@ -11,6 +11,9 @@
 
 #include <memory>
 
+namespace DoseResponseDataTestFile
+{
+
 namespace {
 
 CDoseResponseData Sample()
@@ -267,3 +270,5 @@ TEST(DoseResponseDataTest, DataFiles)
     EXPECT_EQ(ReadBytesFile(dir.Path() / "blocked.kymdrd" / "inside"), "kept");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), before);
 }
+
+}  // namespace DoseResponseDataTestFile

@@ -7,6 +7,9 @@
 #include "analysis/ERPGroupData.h"
 #include "kymBase/analysis/WaveformReference.h"
 
+namespace ERPGroupDataTestFile
+{
+
 namespace
 {
 CERPEpoch Constant(size_t n, float value)
@@ -209,3 +212,5 @@ TEST(ERPGroupDataTest, AgreesWithNumpy)
         EXPECT_FLOAT_EQ(g.m_averageMin, static_cast<float>(extremes[3]));
     }
 }
+
+}  // namespace ERPGroupDataTestFile

@@ -4,6 +4,9 @@
 
 #include "analysis/ErfApprox.h"
 
+namespace ErfApproxTestFile
+{
+
 // Within the approximation's stated error (1.5e-7) of the C library's erf, odd, 0 at 0,
 // and +-1 far out.
 TEST(ErfApproxTest, FollowsTheErrorFunction)
@@ -17,3 +20,5 @@ TEST(ErfApproxTest, FollowsTheErrorFunction)
     EXPECT_EQ(ErfApprox(-50.0), -1.0);
     EXPECT_TRUE(std::isnan(ErfApprox(std::nan(""))));
 }
+
+}  // namespace ErfApproxTestFile

@@ -6,6 +6,9 @@
 #include "support/CommaLocale.h"
 #include "support/TempDir.h"
 
+namespace FindCalculationTestFile
+{
+
 namespace {
 
 CFindCalculation Sample()
@@ -209,3 +212,5 @@ TEST(FindCalculationTest, Files)
     EXPECT_FALSE(error.empty());
     ExpectSame(kept, Sample());
 }
+
+}  // namespace FindCalculationTestFile

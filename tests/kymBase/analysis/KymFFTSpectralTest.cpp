@@ -10,6 +10,9 @@
 #include "foundation/ResultCodes.h"
 #include "kymBase/analysis/SignalReferences.h"
 
+namespace KymFFTSpectralTestFile
+{
+
 namespace
 {
 CCompChannelSettings Settings(double rate, int sub, double p1, double p2, double p3,
@@ -264,3 +267,5 @@ TEST(KymFFTSpectralTest, SmoothQueueMovingAverage)
             EXPECT_FLOAT_EQ(s[i], c.expected[i]) << c.a << " " << i;
     }
 }
+
+}  // namespace KymFFTSpectralTestFile

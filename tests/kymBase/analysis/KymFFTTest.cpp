@@ -8,6 +8,9 @@
 #include "foundation/ResultCodes.h"
 #include "kymBase/analysis/SignalReferences.h"
 
+namespace KymFFTTestFile
+{
+
 namespace
 {
 // The test signal of the reference script, same formula.
@@ -299,3 +302,5 @@ TEST(KymFFTTest, InterleavedStride)
             ASSERT_NEAR(both[2 * j], n * re[j], 1e-11 * n) << n << " " << j;
     }
 }
+
+}  // namespace KymFFTTestFile

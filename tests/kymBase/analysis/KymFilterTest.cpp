@@ -13,6 +13,9 @@
 #include "computed/CompChannelSettings.h"
 #include "kymBase/analysis/SignalReferences.h"
 
+namespace KymFilterTestFile
+{
+
 namespace
 {
 CCompChannelSettings SavGol(double degree, double window, double selector)
@@ -665,3 +668,5 @@ TEST(KymFilterTest, DegenerateDesignsStayFinite)
     EXPECT_EQ(none.GetTapCount(), 5);
     EXPECT_DOUBLE_EQ(none.GetCoefficients()[0], 0.2);
 }
+
+}  // namespace KymFilterTestFile

@@ -10,6 +10,9 @@
 #include "foundation/ResultCodes.h"
 #include "kymBase/analysis/WaveformReference.h"
 
+namespace KymPeakParametersTestFile
+{
+
 namespace
 {
 // 0, 1, ..., 10, 9, ..., 0 (21 samples), shifted by `offset` samples of `before`.
@@ -247,3 +250,5 @@ TEST(KymPeakParametersTest, GaussianPulseMatchesItsShape)
     EXPECT_NEAR(p.GetMinSlope(), -steepest, 0.03 * steepest);
     EXPECT_NEAR(p.GetIndexOfMaximum(), 100, 2);
 }
+
+}  // namespace KymPeakParametersTestFile

@@ -15,6 +15,9 @@
 #include "kymBase/analysis/WaveformReference.h"
 #include "support/CommaLocale.h"
 
+namespace KymPeriodicTestFile
+{
+
 namespace
 {
 CCompChannelSettings Definition(int32_t subType, double upper, double lower, double rate,
@@ -437,3 +440,5 @@ TEST(KymPeriodicTest, WriteIntervalsInTheCLocale)
     file.CopyTo(text.data(), size);
     EXPECT_EQ(text, "0.1\n0.2\n0.025\n");
 }
+
+}  // namespace KymPeriodicTestFile

@@ -14,6 +14,9 @@
 #include "analysis/SegmentMarks.h"
 #include "kymBase/analysis/ReferenceCases.h"
 
+namespace MetabolicSegmentsTestFile
+{
+
 namespace
 {
 using Queue = CAutoMarkQueue;
@@ -309,3 +312,5 @@ TEST(MetabolicSegments, ThreeCyclesGiveOneBreath)
     EXPECT_DOUBLE_EQ(results[0][10], 5.0);  // CO2 at the breath's start
     EXPECT_DOUBLE_EQ(results[0][9], 16.0);  // O2 minimum
 }
+
+}  // namespace MetabolicSegmentsTestFile

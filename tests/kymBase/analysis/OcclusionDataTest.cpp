@@ -6,6 +6,9 @@
 #include "support/CommaLocale.h"
 #include "support/TempDir.h"
 
+namespace OcclusionDataTestFile
+{
+
 namespace {
 
 // The file as the pressure-volume module writes it: its lines in their order,
@@ -159,3 +162,5 @@ TEST(OcclusionDataTest, ResetKeepsNameAndDisplayText)
     EXPECT_TRUE(d.m_raw_x.empty());
     EXPECT_EQ(d.m_v0_intercept, -1000000.0);
 }
+
+}  // namespace OcclusionDataTestFile

@@ -6,6 +6,9 @@
 #include "support/CommaLocale.h"
 #include "support/TempDir.h"
 
+namespace OfflineCalcDataTestFile
+{
+
 namespace {
 
 std::string Written(const COfflineCalcData& record)
@@ -261,3 +264,5 @@ TEST(OfflineCalcDataTest, TemplateFiles)
     EXPECT_FALSE(Full().SaveTemplate((dir.Path() / "no" / "t.kymatf").string(), error));
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "no"));
 }
+
+}  // namespace OfflineCalcDataTestFile

@@ -9,6 +9,9 @@
 
 #include "analysis/AutoMarkCalculation.h"
 
+namespace PVLoopParametersTestFile
+{
+
 namespace
 {
 constexpr float RATE = 1000.0f;
@@ -176,3 +179,5 @@ TEST(PVLoopParametersTest, PointsOutsideTheDataAndZeroDenominators)
     EXPECT_EQ(Beat(TIES_P, TIES_V, -2, 6), zeros);
     EXPECT_EQ(Beat(TIES_P, TIES_V, 4, 10, {}, 0, 0, 0, 5.0f, 0.0f), zeros);
 }
+
+}  // namespace PVLoopParametersTestFile

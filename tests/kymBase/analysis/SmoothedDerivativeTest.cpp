@@ -5,6 +5,9 @@
 
 #include "analysis/SmoothedDerivative.h"
 
+namespace SmoothedDerivativeTestFile
+{
+
 namespace
 {
 CAutoMarkQueue Squares(int n)
@@ -54,3 +57,5 @@ TEST(SmoothedDerivativeTest, SumsThreeApartWithEdges)
     EXPECT_TRUE(wide[0] == 14.0f || wide[0] == 28.0f || wide[0] == 45.0f || wide[0] == 63.0f) << wide[0];
     EXPECT_EQ(wide[7], -1.0f);
 }
+
+}  // namespace SmoothedDerivativeTestFile

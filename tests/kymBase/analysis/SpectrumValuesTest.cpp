@@ -9,6 +9,9 @@
 #include <numeric>
 #include <vector>
 
+namespace SpectrumValuesTestFile
+{
+
 namespace
 {
 std::vector<double> Ramp(int n)
@@ -93,3 +96,5 @@ TEST(SpectrumValuesTest, FrequenciesFollowTheRateAndBinCount)
     const auto texts = spectrum::CalculatePowerSpectrum(columns, 3, 7, Ramp(50), 1000.0, 2, true);
     EXPECT_EQ(texts, (std::vector<wxString>{"30.00", "40.00"}));
 }
+
+}  // namespace SpectrumValuesTestFile

@@ -11,6 +11,9 @@
 #include "analysis/SpikeClassWindow.h"
 #include "support/CommaLocale.h"
 
+namespace SpikeDetectionTestFile
+{
+
 namespace
 {
 using Queue = CAutoMarkQueue;
@@ -232,3 +235,5 @@ TEST(SpikeClassWindow, OrderLimitPairsAndContains)
     EXPECT_FALSE(w.Contains(3, 300));
     EXPECT_FALSE(w.Contains(0.5, 200));
 }
+
+}  // namespace SpikeDetectionTestFile

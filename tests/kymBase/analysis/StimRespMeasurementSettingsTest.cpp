@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace StimRespMeasurementSettingsTestFile
+{
+
 TEST(StimRespMeasurementSettingsTest, DescriptionLines)
 {
     CScopedCommaLocale guard;
@@ -38,3 +41,5 @@ TEST(StimRespMeasurementSettingsTest, DescriptionLines)
         EXPECT_EQ(CStimRespMeasurementSettings::FormatResults(r, "Ch 1"), c.expected) << c.kind;
     }
 }
+
+}  // namespace StimRespMeasurementSettingsTestFile

@@ -3,6 +3,9 @@
 #include "analysis/TextLineReader.h"
 #include "kymBase/analysis/RecordText.h"
 
+namespace TextLineReaderTestFile
+{
+
 namespace {
 
 std::vector<wxString> Lines(CTextLineReader& in)
@@ -98,3 +101,5 @@ TEST(TextLineReaderTest, KeysArePartsBeforeTheSeparator)
     EXPECT_EQ(WithoutWriterBlank(wxS("none")), wxS("none"));
     EXPECT_EQ(PieceAt({wxS("a")}, 3), wxS(""));
 }
+
+}  // namespace TextLineReaderTestFile

@@ -11,6 +11,9 @@
 #include "channels/MovingAverageFilter.h"
 #include "kymBase/channels/SineAmplitude.h"
 
+namespace BiquadFilterTestFile
+{
+
 namespace
 {
 double SineGain(CBiquadFilter& f, double fraction, int settle = 4000, int measure = 20000)
@@ -284,3 +287,5 @@ TEST(MovingAverageFilterTest, CopyKeepsItsOwnWindow)
     a.Add(10.0);
     EXPECT_DOUBLE_EQ(b.Add(4.0), 3.0);
 }
+
+}  // namespace BiquadFilterTestFile

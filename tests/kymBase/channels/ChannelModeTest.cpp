@@ -5,6 +5,9 @@
 #include "channels/ChannelModeInfo.h"
 #include "support/CommaLocale.h"
 
+namespace ChannelModeTestFile
+{
+
 namespace
 {
 // The channel's default mode: +-5 Volts over 16 bits, named "Record".
@@ -141,3 +144,5 @@ TEST(ChannelModeTest, SetParametersTruncatesTowardZero)
     EXPECT_EQ(m.m_parameter1, INT32_MAX);
     EXPECT_EQ(m.m_parameter2, INT32_MIN);
 }
+
+}  // namespace ChannelModeTestFile

@@ -12,6 +12,9 @@
 #include "foundation/CLocaleTextOutputStream.h"
 #include "support/CommaLocale.h"
 
+namespace ChannelUnitsSettingsTestFile
+{
+
 namespace
 {
 std::string Write(CChannelUnitsSettings& s)
@@ -434,3 +437,5 @@ TEST(ChannelUnitsSettings, ModesWithHardwareChannel)
     EXPECT_EQ(other.GetHardwareChannel(), &hw);
     EXPECT_EQ(hw.GetModes().size(), 1u);
 }
+
+}  // namespace ChannelUnitsSettingsTestFile

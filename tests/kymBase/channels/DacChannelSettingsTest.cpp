@@ -7,6 +7,9 @@
 #include "channels/DacChannelSettings.h"
 #include "support/CommaLocale.h"
 
+namespace DacChannelSettingsTestFile
+{
+
 namespace
 {
 std::string Lines(const CDacChannelSettings& s)
@@ -171,3 +174,5 @@ TEST(DacChannelSettings, LimitsFollowTheOutput)
     p.ApplyLimits();
     EXPECT_EQ(p.m_off_time, 0.0f);
 }
+
+}  // namespace DacChannelSettingsTestFile

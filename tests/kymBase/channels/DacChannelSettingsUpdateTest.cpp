@@ -12,6 +12,9 @@
 #include "channels/OutputParamChange.h"
 #include "support/TempDir.h"
 
+namespace DacChannelSettingsUpdateTestFile
+{
+
 namespace
 {
 CDacChannelSettings Mode(int32_t mode)
@@ -447,3 +450,5 @@ TEST(DacChannel, OutputSettingsAndLargestValue)
     EXPECT_EQ(copy.TakeAverage(), 0.0);
     EXPECT_EQ(copy.GetSettings().m_amplitude, 5.0f);
 }
+
+}  // namespace DacChannelSettingsUpdateTestFile

@@ -5,6 +5,9 @@
 
 #include "channels/DacChannel.h"
 
+namespace DacChannelTestFile
+{
+
 // A recorded output's value per sample is the largest of the sample period, and
 // each recording (each sampling set-up) starts with none: the first sample of a
 // negative output reads as itself, never as a starting 0 nor the last run's value.
@@ -95,3 +98,5 @@ TEST(DacChannel, EachRecordingStartsWithNoLargestValue)
         }
     }
 }
+
+}  // namespace DacChannelTestFile

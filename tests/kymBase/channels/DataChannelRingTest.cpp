@@ -13,6 +13,9 @@
 #include <cmath>
 #include <thread>
 
+namespace DataChannelRingTestFile
+{
+
 TEST(DataChannelRingTest, LiveReadersSeeWholeSamplesWhileTheWorkerRecords)
 {
     ResetDisplayState();
@@ -63,3 +66,5 @@ TEST(DataChannelRingTest, LiveReadersSeeWholeSamplesWhileTheWorkerRecords)
     live.AttachOnlineBuffer(nullptr, 0, 0, nullptr);
     ResetDisplayState();
 }
+
+}  // namespace DataChannelRingTestFile

@@ -18,6 +18,9 @@
 #include "foundation/MemoryClaim.h"
 #include "support/TempDir.h"
 
+namespace DataChannelTestFile
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -732,3 +735,5 @@ TEST(DataChannelTest, PauseAndResumeFromAnotherThreadLoseNothing)
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(channel.GetSample(i), static_cast<float>(i)) << i;
 }
+
+}  // namespace DataChannelTestFile

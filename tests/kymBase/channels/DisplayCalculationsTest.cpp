@@ -19,6 +19,9 @@
 #include <memory>
 #include <vector>
 
+namespace DisplayCalculationsTestFile
+{
+
 namespace
 {
 class DisplayCalculationsTest : public ::testing::Test
@@ -574,3 +577,5 @@ TEST_F(DisplayCalculationsTest, LiveSpectrumOfTheNewestSegments)
     EXPECT_FALSE(trace.CalculateOnlineFFT(live, 1.0f, false));
     EXPECT_EQ(live, std::vector<double>(50, 0.0));
 }
+
+}  // namespace DisplayCalculationsTestFile

@@ -18,6 +18,9 @@
 #include <functional>
 #include <limits>
 
+namespace DisplayChannelTestFile
+{
+
 namespace
 {
 // Stands in for the application object: the trace's unhandled events travel to it.
@@ -573,3 +576,5 @@ TEST_F(DisplayChannelTest, MarkedIntervalsFollowTheMarksOfTheTracesChannel)
     DisplayState().SetMarkList(nullptr);
     EXPECT_FALSE(output.HasMarkedInterval(20, 30));
 }
+
+}  // namespace DisplayChannelTestFile

@@ -17,6 +17,9 @@
 #include <random>
 #include <string>
 
+namespace DisplaySettingsTestFile
+{
+
 namespace
 {
 class DisplaySettingsTest : public ::testing::Test
@@ -551,3 +554,5 @@ TEST_F(DisplaySettingsTest, PreferencesExportAndImport)
     EXPECT_FALSE(wxFileExists(unwritable));
 }
 }  // namespace
+
+}  // namespace DisplaySettingsTestFile

@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+namespace DisplayStateTestFile
+{
+
 namespace
 {
 class DisplayStateTest : public ::testing::Test
@@ -379,3 +382,5 @@ TEST_F(DisplayStateTest, WorkerPublishesWindowToReader)
     ds.SetMarkList(nullptr);
 }
 }  // namespace
+
+}  // namespace DisplayStateTestFile

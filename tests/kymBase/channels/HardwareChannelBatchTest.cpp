@@ -12,6 +12,9 @@
 #include "channels/DigInputChannel.h"
 #include "channels/HardwareChannel.h"
 
+namespace HardwareChannelBatchTestFile
+{
+
 // The batch form of the sample path (a run of one channel's words at a time) must give
 // every result bit for bit as the word-by-word path does, for every kind of converter
 // and filter, however the words are split into calls.
@@ -216,3 +219,5 @@ TEST(HardwareChannelBatch, AveragesMaximaAndBitsOfEachSample)
             EXPECT_EQ(c.expected[i], out[i]) << i;
     }
 }
+
+}  // namespace HardwareChannelBatchTestFile

@@ -8,6 +8,9 @@
 #include "acquisition/AnalogInChannel.h"
 #include "channels/HardwareChannel.h"
 
+namespace HardwareChannelTestFile
+{
+
 namespace
 {
 // A channel whose single mode converts one to one (units = raw).
@@ -303,3 +306,5 @@ TEST(HardwareChannel, FillOptionsRebuildsOrMerges)
     EXPECT_EQ(names[1], wxS("Ten"));
     EXPECT_EQ(names[3], wxS("User"));
 }
+
+}  // namespace HardwareChannelTestFile

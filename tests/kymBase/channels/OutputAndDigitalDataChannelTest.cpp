@@ -6,6 +6,9 @@
 #include "channels/DigInputChannel.h"
 #include "channels/DinDataChannel.h"
 
+namespace OutputAndDigitalDataChannelTestFile
+{
+
 TEST(OutputAndDigitalDataChannels, KindsWhateverTheIndex)
 {
     struct Case
@@ -63,3 +66,5 @@ TEST(DigInputChannel, GathersBitsUntilTaken)
     copy = port;
     EXPECT_EQ(copy.TakeBits(), 6u);
 }
+
+}  // namespace OutputAndDigitalDataChannelTestFile

@@ -11,6 +11,9 @@
 #include "foundation/CLocaleTextInputStream.h"
 #include "support/CommaLocale.h"
 
+namespace OutputSequenceTestFile
+{
+
 namespace
 {
 template <class Record>
@@ -190,3 +193,5 @@ TEST(OutputState, ValidOnlyWithCodeAndParameter)
     EXPECT_FALSE(COutputState().IsValid());
     EXPECT_EQ(COutputState().m_aux, -2);
 }
+
+}  // namespace OutputSequenceTestFile

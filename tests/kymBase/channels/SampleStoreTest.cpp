@@ -13,6 +13,9 @@
 
 #include <sys/mman.h>
 
+namespace SampleStoreTestFile
+{
+
 // Every check compares the store with a std::vector<float> that went through the same
 // operations: the standard container is the independent reference.
 namespace
@@ -394,3 +397,5 @@ TEST(SampleStoreTest, MemoryGivenBackServesTheNextStoreWithZerosWhereAsked)
     EXPECT_NE(reinterpret_cast<uintptr_t>(a.data()) % CSampleStore::LARGE_BYTES,
               reinterpret_cast<uintptr_t>(b.data()) % CSampleStore::LARGE_BYTES);
 }
+
+}  // namespace SampleStoreTestFile

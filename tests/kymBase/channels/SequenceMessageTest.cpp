@@ -7,6 +7,9 @@
 #include "channels/SequenceMessage.h"
 #include "foundation/ResultCodes.h"
 
+namespace SequenceMessageTestFile
+{
+
 TEST(SequenceMessage, DefaultAndResetRequestNothing)
 {
     CSequenceMessage m;
@@ -122,3 +125,5 @@ TEST(SequenceMessage, ASecondRequestWaitsForTheWorkerToTakeTheFirst)
     EXPECT_EQ(seen, (std::vector<wxString>{wxT("first"), wxT("second")}));
     EXPECT_EQ(commands, (std::vector<int32_t>{1, 2, 3}));
 }
+
+}  // namespace SequenceMessageTestFile

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <limits>
 
+namespace SimulationFileTestFile
+{
+
 TEST(SimulationFileTest, PackedSamples)
 {
     struct Case
@@ -51,3 +54,5 @@ TEST(SimulationFileTest, WritesHeaderAndSamplesAndRefuses)
     // A folder that does not exist cannot take the file.
     EXPECT_EQ(SimulationFile::Write(wxString((dir.Path() / "no" / "b.kymsim").string()), 500, 3, 0, &one, nullptr), 15);
 }
+
+}  // namespace SimulationFileTestFile

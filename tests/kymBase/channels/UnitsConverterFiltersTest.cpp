@@ -5,6 +5,9 @@
 #include "kymBase/channels/SineAmplitude.h"
 #include "channels/UnitsConverterFilters.h"
 
+namespace UnitsConverterFiltersTestFile
+{
+
 namespace
 {
 double SinePeak(CKymHardwareChUnitsConverter& c, double hz, double rate, int settle, int measure)
@@ -158,3 +161,5 @@ TEST(UnitsConverterFiltersTest, SkinConductanceSmoothsTheReciprocal)
         y = gsr.Convert(500.0f); // 1e6 / 500
     EXPECT_NEAR(y, 2000.0f, 0.05f);
 }
+
+}  // namespace UnitsConverterFiltersTestFile

@@ -5,6 +5,9 @@
 
 #include "channels/UnitsConverterOximetry.h"
 
+namespace UnitsConverterOximetryTestFile
+{
+
 namespace
 {
 // One 1 Hz pulse cycle sampled `perSecond` times; peaks land on samples so that
@@ -150,3 +153,5 @@ TEST(OximetryTest, PulseStartsSettledOnTheFirstSample)
     EXPECT_NEAR(c.Convert(800.0f), 0.0f, 1e-3);
     EXPECT_NEAR(c.Convert(800.0f), 0.0f, 1e-3);
 }
+
+}  // namespace UnitsConverterOximetryTestFile

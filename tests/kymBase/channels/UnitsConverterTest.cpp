@@ -10,6 +10,9 @@
 #include "channels/UnitsConverterFilters.h"
 #include "channels/UnitsConverterOximetry.h"
 
+namespace UnitsConverterTestFile
+{
+
 namespace
 {
 using Maker = std::function<std::unique_ptr<CKymHardwareChUnitsConverter>()>;
@@ -235,3 +238,5 @@ TEST(UnitsConverterTest, SelectedConverterKeepsCalibration)
     EXPECT_EQ(choice.m_converter->Convert(1.0f), 3.0f);
     EXPECT_EQ(choice.m_converter->Convert(10.0f), 5.0f);
 }
+
+}  // namespace UnitsConverterTestFile

@@ -16,6 +16,9 @@
 #include "channels/UnitsConverterFilters.h"
 #include "channels/UnitsConverterOximetry.h"
 
+namespace WindowedFilterAgreementTestFile
+{
+
 namespace
 {
 enum class Input
@@ -333,3 +336,5 @@ TEST(WindowedFilterAgreementTest, SavitzkyGolayRecoversFromNonFiniteSamples)
         ExpectClose(got, expected, scale, i);
     }
 }
+
+}  // namespace WindowedFilterAgreementTestFile

@@ -11,6 +11,9 @@
 #include <array>
 #include <vector>
 
+namespace BlockRecomputeTestFile
+{
+
 namespace
 {
 std::vector<float> Samples(const CDataChannel& channel) { return {channel.GetSamples().begin(), channel.GetSamples().end()}; }
@@ -288,3 +291,5 @@ TEST(BlockRecomputeTest, PeriodicFunctionMeasuresTheCyclesOfTheBlock)
     EXPECT_EQ(f.Run(true), vgf::ERR_SAMPLING_RATE_TOO_LOW);
     EXPECT_TRUE(f.channel.GetSamples().empty());
 }
+
+}  // namespace BlockRecomputeTestFile

@@ -12,6 +12,9 @@
 #include "foundation/ResultCodes.h"
 #include "support/CommaLocale.h"
 
+namespace CompChannelSettingsTestFile
+{
+
 namespace
 {
 std::string Write(const CCompChannelSettings& d)
@@ -215,3 +218,5 @@ TEST(CompChannelSettings, DescriptionAndOnlineRecords)
     d.m_contextCalcData = nullptr;
     EXPECT_EQ(d.GetOnlineCalcData(1, copy), vgf::ERR_CHANNEL_INFO_UNAVAILABLE);
 }
+
+}  // namespace CompChannelSettingsTestFile

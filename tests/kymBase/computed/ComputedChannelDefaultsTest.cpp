@@ -6,6 +6,9 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "computed/CompChannelSettings.h"
 
+namespace ComputedChannelDefaultsTestFile
+{
+
 namespace
 {
 CAcquisitionSettings Settings()
@@ -139,3 +142,5 @@ TEST(ComputedChannelDefaults, SourcesAndOnlineResultTypes)
     EXPECT_EQ(CComputedChannelDefaults::GetFunctionTableEntry(26), wxS(""));
     EXPECT_EQ(CComputedChannelDefaults::GetFunctionTableEntry(-1), wxS(""));
 }
+
+}  // namespace ComputedChannelDefaultsTestFile

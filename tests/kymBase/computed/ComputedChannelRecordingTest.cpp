@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <vector>
 
+namespace ComputedChannelRecordingTestFile
+{
+
 namespace computed_recording
 {
 using namespace recording_oracle;
@@ -158,3 +161,5 @@ TEST_F(ComputedChannelRecordingTest, RecordedComputedChannelsMatchTheirRawSource
     ExpectSameSamples(ComputedSamples(block, RECORDED_FIRST + 3), period, "digital period");
     ExpectSameSamples(ComputedSamples(block, RECORDED_FIRST + 4), ExpectedDerivative(integral, SPEED), "derivative of the integral");
 }
+
+}  // namespace ComputedChannelRecordingTestFile

@@ -11,6 +11,9 @@
 #include "computed/KymOnlineGenericFn.h"
 #include "foundation/ResultCodes.h"
 
+namespace ComputedDataChannelTestFile
+{
+
 namespace
 {
 CCompChannelSettings Definition(int32_t type, int32_t sub, int32_t source = 2)
@@ -277,3 +280,5 @@ TEST(ComputedDataChannel, DefinitionReplacedWhileRecordingIsHandedOverWithoutRac
     EXPECT_EQ(channel.CalculateScaledSample(frame.data(), pos, pos), 3.0f);
     channel.CollectRetired();
 }
+
+}  // namespace ComputedDataChannelTestFile

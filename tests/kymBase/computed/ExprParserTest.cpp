@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace ExprParserTestFile
+{
+
 namespace
 {
 // A compiled parser over the letters A, B (values 3 and 5 unless a case says).
@@ -348,3 +351,5 @@ TEST(ExprParserTest, BlockEvaluationMatchesSampleBySample)
     EXPECT_GT(failed, 0);
 }
 } // namespace
+
+}  // namespace ExprParserTestFile

@@ -17,6 +17,9 @@
 #include <array>
 #include <vector>
 
+namespace GazeRecomputeRoutinesTestFile
+{
+
 namespace gaze_routines_test
 {
 constexpr size_t N = 16;
@@ -189,3 +192,5 @@ TEST(GazeRecomputeRoutines, AreaOfInterestHits)
         EXPECT_EQ(f.Run(), r.expected) << r.what;
     }
 }
+
+}  // namespace GazeRecomputeRoutinesTestFile

@@ -7,6 +7,9 @@
 
 #include "SecondFunctionTestSupport.h"
 
+namespace KymBlockShapingFunctionsTestFile
+{
+
 using second_fn_test::Definition;
 
 TEST(KymWindowFilterFunction, ExcursionsByMode)
@@ -97,3 +100,5 @@ TEST(CkymTemperature, TableLinearisation)
     EXPECT_TRUE(std::isnan(out[2]));
     EXPECT_NEAR(out[3], 25.0f, 0.0101);
 }
+
+}  // namespace KymBlockShapingFunctionsTestFile

@@ -15,6 +15,9 @@
 #include "computed/KymOnlineCalcData.h"
 #include "computed/KymOnlineMetabolicCalcs.h"
 
+namespace KymOnlineCardioCalcsTestFile
+{
+
 namespace
 {
 // One pressure beat of ten samples at 100 samples per second: rises through the
@@ -367,3 +370,5 @@ TEST(CreateOnlineCalculation, TheKindSelectsTheClass)
     std::vector<float> frame(256, 1.0f);
     EXPECT_FALSE(inert.Calculate(frame.data()));
 }
+
+}  // namespace KymOnlineCardioCalcsTestFile

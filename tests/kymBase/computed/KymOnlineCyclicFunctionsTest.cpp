@@ -13,6 +13,9 @@
 #include "computed/CompChannelSettings.h"
 #include "OnlineFunctionInputs.h"
 
+namespace KymOnlineCyclicFunctionsTestFile
+{
+
 namespace cyclictest
 {
 constexpr int32_t CYCLIC_MEASURED = 7;
@@ -244,3 +247,5 @@ TEST(KymOnlineCyclicFunctions, NaNSamples)
     EXPECT_TRUE(std::isnan(out[26]));
     EXPECT_NEAR(out[36], 1.0, 1e-6);
 }
+
+}  // namespace KymOnlineCyclicFunctionsTestFile

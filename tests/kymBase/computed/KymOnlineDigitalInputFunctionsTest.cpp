@@ -11,6 +11,9 @@
 #include "computed/CompChannelSettings.h"
 #include "OnlineFunctionInputs.h"
 
+namespace KymOnlineDigitalInputFunctionsTestFile
+{
+
 namespace digitaltest
 {
 constexpr int32_t DIGITAL_SOURCE = 96;
@@ -157,3 +160,5 @@ TEST(KymOnlineDigitalInputFunctions, Count)
     }
     EXPECT_EQ(k, std::size(expected));
 }
+
+}  // namespace KymOnlineDigitalInputFunctionsTestFile

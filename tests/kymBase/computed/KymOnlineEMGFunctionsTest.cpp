@@ -8,6 +8,9 @@
 
 #include "SecondFunctionTestSupport.h"
 
+namespace KymOnlineEMGFunctionsTestFile
+{
+
 using second_fn_test::Definition;
 
 namespace
@@ -178,3 +181,5 @@ TEST(KymOnlineEMGtimedFn, NotANumberInput)
         EXPECT_FLOAT_EQ(fn->CalculateValue(3.0f), sub == 0 ? std::sqrt(5.0f) : 2.0f) << sub;
     }
 }
+
+}  // namespace KymOnlineEMGFunctionsTestFile

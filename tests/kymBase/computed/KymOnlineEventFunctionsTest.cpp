@@ -5,6 +5,9 @@
 #include "SecondFunctionTestSupport.h"
 #include "channels/ChannelUnitsSettings.h"
 
+namespace KymOnlineEventFunctionsTestFile
+{
+
 using second_fn_test::CFrame;
 using second_fn_test::Definition;
 
@@ -160,3 +163,5 @@ TEST(KymOnlineCorrectResponse, ResponsesOfAWholeBlock)
     EXPECT_EQ(shortOut[5], 3.0f);
     EXPECT_EQ(shortOut[9], 0.0f);
 }
+
+}  // namespace KymOnlineEventFunctionsTestFile

@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+namespace KymOnlineExpressionFunctionsTestFile
+{
+
 namespace
 {
 using CFrame = std::array<float, CKymOnlineGenericFn::FRAME_SIZE>;
@@ -278,3 +281,5 @@ TEST(KymOnlineExpressionFunctionsTest, ChainedChannelsInListOrder)
     EXPECT_FLOAT_EQ(second.GetSamples()[2], -6.5f);
 }
 } // namespace
+
+}  // namespace KymOnlineExpressionFunctionsTestFile

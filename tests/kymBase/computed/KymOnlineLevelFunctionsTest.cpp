@@ -7,6 +7,9 @@
 
 #include "SecondFunctionTestSupport.h"
 
+namespace KymOnlineLevelFunctionsTestFile
+{
+
 using second_fn_test::CFrame;
 using second_fn_test::Definition;
 using second_fn_test::Feed;
@@ -128,3 +131,5 @@ TEST(KymOnlineMuN_PulseCalculation, DerivativeOfARamp)
     const std::vector<float> level = Feed(flat, std::vector<double>(400, 3.0));
     EXPECT_NEAR(level.back(), 0.0, 1e-4);
 }
+
+}  // namespace KymOnlineLevelFunctionsTestFile

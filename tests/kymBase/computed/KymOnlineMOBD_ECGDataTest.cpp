@@ -7,6 +7,9 @@
 
 #include "computed/CompChannelSettings.h"
 
+namespace KymOnlineMOBD_ECGDataTestFile
+{
+
 TEST(KymOnlineMOBD_ECGData, JumpLimitGrowsThenSlides)
 {
     CCompChannelSettings d;
@@ -61,3 +64,5 @@ TEST(KymOnlineMOBD_ECGData, NotANumberIsNotRejected)
     UpdateBeatDetector(detector, 1.0e9);
     EXPECT_EQ(detector.m_x_prev, 1.0e9f);
 }
+
+}  // namespace KymOnlineMOBD_ECGDataTestFile

@@ -11,6 +11,9 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "computed/KymOnlineCalcData.h"
 
+namespace KymOnlineMetabolicCalcsTestFile
+{
+
 namespace
 {
 // Runs samples 0..last; fill sets the frame for sample n. Returns the samples whose
@@ -280,3 +283,5 @@ TEST(KymOnlineOSBCalc, ABlockLengthTheTransformRefusesKeepsTheBands)
               std::vector<int>{11939});
     ExpectEntries(record, {{0, 1}, {1, 1}, {2, 60}, {5, 96}, {8, -7}, {9, -8}}, "refused length");
 }
+
+}  // namespace KymOnlineMetabolicCalcsTestFile

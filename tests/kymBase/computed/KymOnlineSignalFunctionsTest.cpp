@@ -12,6 +12,9 @@
 #include "computed/CompChannelSettings.h"
 #include "OnlineFunctionInputs.h"
 
+namespace KymOnlineSignalFunctionsTestFile
+{
+
 namespace signaltest
 {
 constexpr int32_t SIGNAL_SOURCE = 5;
@@ -307,3 +310,5 @@ TEST(KymOnlineSignalFunctions, TimeShiftCopiesAndBadSourceGivesZeros)
         SignalExpectNear(SignalFeed(*f, {7, 7, 7}), {0, 0, 0}, 0.0);
     }
 }
+
+}  // namespace KymOnlineSignalFunctionsTestFile

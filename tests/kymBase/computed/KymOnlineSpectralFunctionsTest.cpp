@@ -9,6 +9,9 @@
 #include "SecondFunctionTestSupport.h"
 #include "computed/KymOnlineGenericFn.h"
 
+namespace KymOnlineSpectralFunctionsTestFile
+{
+
 using second_fn_test::CFrame;
 using second_fn_test::Definition;
 
@@ -135,3 +138,5 @@ TEST(KymOnlinePowerRatio, BandsOverBands)
         out = fn.CalculateValue(static_cast<float>(TwoTones(i, 10.0, 5.0)));
     EXPECT_TRUE(std::isfinite(out));
 }
+
+}  // namespace KymOnlineSpectralFunctionsTestFile

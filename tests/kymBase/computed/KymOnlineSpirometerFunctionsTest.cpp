@@ -8,6 +8,9 @@
 #include "SecondFunctionTestSupport.h"
 #include "computed/OnlineFunctionFamilies.h"
 
+namespace KymOnlineSpirometerFunctionsTestFile
+{
+
 using second_fn_test::CFrame;
 using second_fn_test::Definition;
 using second_fn_test::Feed;
@@ -219,3 +222,5 @@ TEST(KymOnlineSpirometer, ExtraParametersChooseTheHead)
         EXPECT_EQ(kind, c.expected) << c.sub << " with " << c.extra.size() << " extra parameters";
     }
 }
+
+}  // namespace KymOnlineSpirometerFunctionsTestFile

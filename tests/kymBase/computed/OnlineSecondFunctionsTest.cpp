@@ -15,6 +15,9 @@
 #include "computed/KymOnlineLevelFunctions.h"
 #include "computed/KymOnlineSpectralFunctions.h"
 
+namespace OnlineSecondFunctionsTestFile
+{
+
 using second_fn_test::Definition;
 
 TEST(OnlineSecondFunctions, FactoryBuildsEachTypeAndSubType)
@@ -125,3 +128,5 @@ TEST(OnlineSecondFunctions, RecordedThroughTheComputedChannel)
     int pos = 0;
     EXPECT_FLOAT_EQ(channel.CalculateSample(frame.data(), pos), 61.0f);
 }
+
+}  // namespace OnlineSecondFunctionsTestFile

@@ -22,6 +22,9 @@
 #include <typeinfo>
 #include <vector>
 
+namespace OnlineSensorFunctionsTestFile
+{
+
 namespace
 {
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -485,3 +488,5 @@ TEST(OnlineSensorFunctions, QrsRateSetsTheTriggerFallback)
     for (int i = 0; i < 500; ++i)
         ASSERT_EQ(function->Calculate(frame.data()), 0.0f);
 }
+
+}  // namespace OnlineSensorFunctionsTestFile

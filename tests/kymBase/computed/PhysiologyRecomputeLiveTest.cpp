@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace PhysiologyRecomputeLiveTestFile
+{
+
 namespace physiology_live
 {
 using namespace recording_oracle;
@@ -97,3 +100,5 @@ TEST_F(PhysiologyRecomputeLiveTest, RecomputedBlockGivesTheLiveSamples)
     for (size_t i = 0; i < live.size(); ++i)
         ExpectSameSamples(ComputedSamplesOf(block, FIRST + static_cast<int>(i)), live[i], LiveChannels()[i].what);
 }
+
+}  // namespace PhysiologyRecomputeLiveTestFile

@@ -20,6 +20,9 @@
 #include <cmath>
 #include <vector>
 
+namespace PhysiologyRecomputeRoutinesTestFile
+{
+
 namespace physiology_routines_test
 {
 // Computed channel 128 over up to three sources (channels 0, 1, 2).
@@ -769,3 +772,5 @@ TEST(PhysiologyRecomputeRoutines, MixingChamberDriftCompensation)
         expected.push_back(1.3 * (i < 299 ? 4.8 + 9.6 * static_cast<double>(i) : 9.6 * 299.0));
     ExpectVolumes(f.Out(), expected, "mixing chamber");
 }
+
+}  // namespace PhysiologyRecomputeRoutinesTestFile

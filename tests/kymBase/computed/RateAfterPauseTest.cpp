@@ -21,6 +21,9 @@
 #include <utility>
 #include <vector>
 
+namespace RateAfterPauseTestFile
+{
+
 namespace
 {
 constexpr double RATE = 250.0;
@@ -152,3 +155,5 @@ TEST(RateAfterPause, CountsAgainAfterAnIntervalBeyondTheLimits)
             EXPECT_NEAR(out[static_cast<size_t>(sample)], rate, 1e-3f) << c.what << ", sample " << sample;
     }
 }
+
+}  // namespace RateAfterPauseTestFile

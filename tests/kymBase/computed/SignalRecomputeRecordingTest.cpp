@@ -11,6 +11,9 @@
 #include <map>
 #include <vector>
 
+namespace SignalRecomputeRecordingTestFile
+{
+
 namespace signal_recording
 {
 using namespace recording_oracle;
@@ -76,3 +79,5 @@ TEST_F(SignalRecomputeRecordingTest, RecomputedChannelsGiveTheRecordedSamples)
         ExpectSameSamples(recomputed, recorded[number], what);
     }
 }
+
+}  // namespace SignalRecomputeRecordingTestFile

@@ -20,6 +20,9 @@
 #include <cmath>
 #include <vector>
 
+namespace SignalRecomputeRoutinesTestFile
+{
+
 namespace
 {
 std::vector<float> Samples(const CDataChannel& channel) { return {channel.GetSamples().begin(), channel.GetSamples().end()}; }
@@ -694,3 +697,5 @@ TEST(SignalRecomputeTest, HrvBandPowerFindsTheRhythmInItsBand)
     EXPECT_GT(middle[0], 0.0) << "power in the low band";
     EXPECT_GT(middle[0], 10.0 * middle[1]) << "little power in the high band";
 }
+
+}  // namespace SignalRecomputeRoutinesTestFile

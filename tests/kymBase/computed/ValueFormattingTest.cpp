@@ -8,6 +8,9 @@
 #include <limits>
 #include <vector>
 
+namespace ValueFormattingTestFile
+{
+
 namespace
 {
 TEST(ValueFormattingTest, FormatTimeValueAsDuration)
@@ -168,3 +171,5 @@ TEST(ValueFormattingTest, FindFallingZeroCrossings)
     }
 }
 } // namespace
+
+}  // namespace ValueFormattingTestFile

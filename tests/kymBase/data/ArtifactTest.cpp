@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace ArtifactTestFile
+{
+
 namespace
 {
 CArtifact A(int32_t start, int32_t end, int32_t channel) { return CArtifact::FromSigned(start, end, channel); }
@@ -174,3 +177,5 @@ TEST(ArtifactTest, ArtifactsOutsideRangeAndFromMarks)
     block.ArtifactsFromMarks();
     EXPECT_EQ(block.GetArtifacts(), CArtifactList{A(20, 30, 2)});
 }
+
+}  // namespace ArtifactTestFile

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+namespace BatchImportPlanTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -93,3 +96,5 @@ TEST(BatchImportPlanTest, ExistingDataFilesAreNeverNamedAgain)
     EXPECT_EQ(FreeDataFilePath(W(base)), W(dir.Path() / "a (3).kymdata"));
     EXPECT_TRUE(FreeDataFilePath(wxString()).empty());
 }
+
+}  // namespace BatchImportPlanTestFile

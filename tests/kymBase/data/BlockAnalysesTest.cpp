@@ -18,6 +18,9 @@
 #include "support/CommaLocale.h"
 #include "support/RecordingStatus.h"
 
+namespace BlockAnalysesTestFile
+{
+
 namespace
 {
 // A block of analog channels 0 .. n - 1 at a rate, each holding its samples.
@@ -527,3 +530,5 @@ TEST(BlockHeartRate, BlockTimeFromTheReferenceStart)
     EXPECT_EQ(block.AnalyzeHeartRate(1, none, windows, 0, -1, p, reference, nullptr), 0);
     EXPECT_TRUE(none.empty());
 }
+
+}  // namespace BlockAnalysesTestFile

@@ -9,6 +9,9 @@
 #include <initializer_list>
 #include <vector>
 
+namespace BlockChannelsTestFile
+{
+
 namespace
 {
 // Settings with the given channels in use; every entry has unit scaling.
@@ -333,3 +336,5 @@ TEST(BlockChannelsTest, MovingBlocksKeepsDataPointersAndBufferFiles)
     EXPECT_TRUE(moved.FindDataChannel(0)->HasBufferFile());
     moved.FindDataChannel(0)->FinishRecording();
 }
+
+}  // namespace BlockChannelsTestFile

@@ -11,6 +11,9 @@
 #include <functional>
 #include <vector>
 
+namespace BlockDisplayFillTestFile
+{
+
 namespace
 {
 // A saved block whose analog channels are read from buffer files in a temporary
@@ -340,3 +343,5 @@ TEST_F(BlockDisplayFillTest, MarksAreAppendedToWhatTheDisplayListHolds)
     EXPECT_EQ(m_marks.back().GetDisplayIndex(), 400);
     EXPECT_EQ(m_block.GetMarks().front().GetDisplayIndex(), 100);  // the block's own marks are untouched
 }
+
+}  // namespace BlockDisplayFillTestFile

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace BlockEDFTestFile
+{
+
 namespace
 {
 std::vector<float> Series(int n, float (*f)(int))
@@ -644,3 +647,5 @@ TEST(BlockEDFTest, LongFilesImportAcrossTheirWholeLength)
         edfclose_file(header.handle);
     }
 }
+
+}  // namespace BlockEDFTestFile

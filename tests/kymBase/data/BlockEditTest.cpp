@@ -13,6 +13,9 @@
 #include <fstream>
 #include <vector>
 
+namespace BlockEditTestFile
+{
+
 namespace
 {
 // A block of `points` samples of channel 0 (sample i = i) at `rate`, with its folder.
@@ -284,3 +287,5 @@ TEST(BlockEditTest, DownSampleRefusesOrFailsWithoutChange)
     EXPECT_EQ(FileText(f.folder + "/marks.txt"), "old") << "members replaced before the failure are put back";
     EXPECT_FALSE(std::filesystem::exists(f.folder.ToStdString() + "/blk_setting.txt"));
 }
+
+}  // namespace BlockEditTestFile

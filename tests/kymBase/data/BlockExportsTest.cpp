@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace BlockExportsTestFile
+{
+
 namespace
 {
 // A block at `rate` whose channel 0 holds `samples`, starting 2024-01-01 10:00:00 local time.
@@ -373,3 +376,5 @@ TEST(BlockExportsTest, SimulationFile)
     EXPECT_EQ(block.ExportSimulationFile(wxString(path.string()), {}, 0.0, 1.0, 0, -1), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+}  // namespace BlockExportsTestFile

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace BlockFileExportsTestFile
+{
+
 namespace
 {
 // 100 Hz, 10 samples: A holds i, B holds 10 i.
@@ -282,3 +285,5 @@ TEST(BlockFileExportsTest, NumbersAsPrintfG)
     ASSERT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
     EXPECT_EQ(text.utf8_string(), expected);
 }
+
+}  // namespace BlockFileExportsTestFile

@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+namespace BlockMarksTestFile
+{
+
 namespace
 {
 // A block with one analog channel (number 0) holding the samples.
@@ -310,3 +313,5 @@ TEST_F(BlockMarksTest, UpdateMarksTakesTheRowsWithinTheBlockOnly)
     ASSERT_EQ(block().GetMarks().size(), 1u);
     EXPECT_EQ(block().GetMarks().front().GetMarkValue(), "kept");
 }
+
+}  // namespace BlockMarksTestFile

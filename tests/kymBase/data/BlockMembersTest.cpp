@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+namespace BlockMembersTestFile
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -553,3 +556,5 @@ TEST(BlockMembersTest, VideoAndOlderTextDataMembers)
     EXPECT_EQ(Samples(*loaded[0]->GetChannels()[2]), (std::vector<float>{3.0f, 6.0f}));
     EXPECT_EQ(loaded[0]->GetPointCount(), 2);
 }
+
+}  // namespace BlockMembersTestFile

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace BlockPassesTestFile
+{
+
 namespace
 {
 const wxDateTime BLOCK_START(1, wxDateTime::Jan, 2024, 10, 0, 0);
@@ -556,3 +559,5 @@ TEST(BlockPassesTest, ChamberNumbersAndRefusals)
             EXPECT_EQ(results[0].m_chamber, c.chamber) << c.what;
     }
 }
+
+}  // namespace BlockPassesTestFile

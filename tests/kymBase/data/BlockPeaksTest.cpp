@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace BlockPeaksTestFile
+{
+
 namespace
 {
 // 1000 Hz, 3000 samples: pulses of height 4 at sample 1000 and 8 at sample 2000, each
@@ -144,3 +147,5 @@ TEST(BlockPeaksTest, StretchBetweenMarksAcrossBlocks)
     EXPECT_EQ(d.block.MeasurePeaks(missing, none, 0, 3000, d.display, firstBlock), 0);
     EXPECT_TRUE(none.empty());
 }
+
+}  // namespace BlockPeaksTestFile

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+namespace BlockRecomputeCancelTestFile
+{
+
 namespace
 {
 // Test routine: output = 2 x source 1 + parameter 1, its delay 3 more than its source's.
@@ -211,3 +214,5 @@ TEST(BlockRecomputeCancelTest, CancelledWalkLeavesTheBlockAsItWas)
         EXPECT_EQ(block.GetChannelDelay(129), 6) << "chained delays";
     }
 }
+
+}  // namespace BlockRecomputeCancelTestFile

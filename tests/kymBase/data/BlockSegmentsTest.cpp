@@ -9,6 +9,9 @@
 #include "analysis/OfflineCalcData.h"
 #include "analysis/SpikeClassWindow.h"
 
+namespace BlockSegmentsTestFile
+{
+
 namespace
 {
 // A 10 Hz block of 200 samples with analog channels 0 (O2), 1 (CO2), 2 (volume),
@@ -116,3 +119,5 @@ TEST(BlockSegments, SpikesOfAChannel)
         EXPECT_EQ(records.size(), channel == 3 ? 2u : 0u) << channel;
     }
 }
+
+}  // namespace BlockSegmentsTestFile

@@ -11,6 +11,9 @@
 #include <set>
 #include <vector>
 
+namespace BlockTestFile
+{
+
 namespace
 {
 CDataChannel Channel(int index, const std::vector<double>& samples)
@@ -260,3 +263,5 @@ TEST(BlockTest, VideoCaptureTextRoundTripUnderCommaLocale)
     EXPECT_FALSE(again.m_start_time.IsValid());
     EXPECT_EQ(again.m_time_offset, 0.0f);
 }
+
+}  // namespace BlockTestFile

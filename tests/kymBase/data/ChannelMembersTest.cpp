@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+namespace ChannelMembersTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -248,3 +251,5 @@ TEST(ChannelMembersTest, ChannelFilesThatAreNotChannelFilesAreRefusedWithNothing
         EXPECT_EQ(entries, 1u) << "only blk0 stays in the root";
     }
 }
+
+}  // namespace ChannelMembersTestFile

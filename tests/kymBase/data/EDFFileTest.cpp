@@ -13,6 +13,9 @@
 #include <tuple>
 #include <vector>
 
+namespace EDFFileTestFile
+{
+
 namespace
 {
 struct SignalSpec
@@ -304,3 +307,5 @@ TEST(EDFFileTest, ARefusedHeaderNamesTheFieldAtFault)
         << file.GetOpenError();
     EXPECT_TRUE(file.GetOpenError().Contains(wxString::Format("announces %zu", edf.size()))) << file.GetOpenError();
 }
+
+}  // namespace EDFFileTestFile

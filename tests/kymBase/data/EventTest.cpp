@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace EventTestFile
+{
+
 namespace
 {
 const float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -307,3 +310,5 @@ TEST(EventTest, AssignmentKeepsTheRunningCounts)
     EXPECT_EQ(copy.GetRepeatsLeft(), running.GetRepeatsLeft());
     EXPECT_EQ(copy.GetSampleCount(), running.GetSampleCount());
 }
+
+}  // namespace EventTestFile

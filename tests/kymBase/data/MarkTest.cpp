@@ -8,6 +8,9 @@
 #include <iterator>
 #include <set>
 
+namespace MarkTestFile
+{
+
 namespace
 {
 const std::string GS = "\x1D";
@@ -510,3 +513,5 @@ TEST(MarkTest, TimeEntryCarriesTheMarkAndEditsComeBackById)
     EXPECT_TRUE(mark.UpdateFromTimeEntry(entry));
     EXPECT_EQ(mark.GetChannel(), -1);
 }
+
+}  // namespace MarkTestFile

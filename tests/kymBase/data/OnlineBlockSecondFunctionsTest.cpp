@@ -11,6 +11,9 @@
 
 #include <vector>
 
+namespace OnlineBlockSecondFunctionsTestFile
+{
+
 TEST(OnlineBlockSecondFunctions, ChainedChannelsAndAMarkWhileRecording)
 {
     ResetDisplayState();
@@ -84,3 +87,5 @@ TEST(OnlineBlockSecondFunctions, ChainedChannelsAndAMarkWhileRecording)
     block.EndRecording(displays);
     ResetDisplayState();
 }
+
+}  // namespace OnlineBlockSecondFunctionsTestFile

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <vector>
 
+namespace OnlineBlockSensorChannelsTestFile
+{
+
 TEST(OnlineBlockSensorChannels, RecordedSamplesEqualTheFormulasOfTheRawSamples)
 {
     ResetDisplayState();
@@ -80,3 +83,5 @@ TEST(OnlineBlockSensorChannels, RecordedSamplesEqualTheFormulasOfTheRawSamples)
     block.EndRecording(displays);
     ResetDisplayState();
 }
+
+}  // namespace OnlineBlockSensorChannelsTestFile

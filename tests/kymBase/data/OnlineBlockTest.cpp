@@ -19,6 +19,9 @@
 #include <filesystem>
 #include <vector>
 
+namespace OnlineBlockTestFile
+{
+
 namespace
 {
 constexpr int32_t RING = 64;
@@ -591,3 +594,5 @@ TEST_F(OnlineBlockTest, EventsFireAtTheirSample)
     EXPECT_EQ(fired, (std::vector<int32_t>{0, 1, 1}));
 }
 } // namespace
+
+}  // namespace OnlineBlockTestFile

@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+namespace ParallelZipMembersTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -263,3 +266,5 @@ TEST_F(ParallelZipMembersTest, EntriesAreReadSideBySideAndADamagedOneIsNamed)
     EXPECT_EQ(failed, 0u);
 }
 } // namespace
+
+}  // namespace ParallelZipMembersTestFile

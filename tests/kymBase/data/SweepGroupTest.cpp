@@ -9,6 +9,9 @@
 
 #include <vector>
 
+namespace SweepGroupTestFile
+{
+
 namespace
 {
 std::vector<int32_t> Sweeps(const CSweepGroup& group) { return {group.GetSweeps().begin(), group.GetSweeps().end()}; }
@@ -134,3 +137,5 @@ TEST(SweepGroupTest, ListEndedByAStrayLineKeepsWhatWasRead)
     ReadMemberText(many, [&](wxCLocaleTextInputStream& in) { EXPECT_FALSE(ReadSweepGroups(in, groups)); });
     EXPECT_EQ(groups.size(), CSweepGroup::MAX_GROUPS);
 }
+
+}  // namespace SweepGroupTestFile

@@ -13,6 +13,9 @@
 
 #include <string>
 
+namespace TextImportParametersTestFile
+{
+
 namespace
 {
 std::string WriteBlock(const CTextImportParameters& p)
@@ -136,3 +139,5 @@ TEST(TextImportParametersTest, DamagedBlocksGiveAnErrorAndTheDefaults)
     EXPECT_EQ(ReadBlock(many, p), vgf::ERR_OPEN_FILE_READ);
     EXPECT_TRUE(p.m_units.empty());
 }
+
+}  // namespace TextImportParametersTestFile

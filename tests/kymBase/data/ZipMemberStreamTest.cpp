@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace ZipMemberStreamTestFile
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -216,3 +219,5 @@ TEST(ZipMemberStreamTest, AnAbandonedMemberLeavesNothingAndAFailedArchiveRefuses
     EXPECT_EQ(untouched, 7u);
 }
 } // namespace
+
+}  // namespace ZipMemberStreamTestFile

@@ -15,6 +15,9 @@
 #include <new>
 #include <thread>
 
+namespace AcquisitionWorkerTestFile
+{
+
 namespace {
 
 // Polls a condition for at most the given time.
@@ -252,3 +255,5 @@ TEST_F(AcquisitionWorkerTest, AHardwareTestRunsTheDevicesTestAndNoStep)
     EXPECT_EQ(m_module.GetEndCode(), 0); // a finished test is no failure
     EXPECT_EQ(EndedEvents(), 1);
 }
+
+}  // namespace AcquisitionWorkerTestFile

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace AuditTrailTestFile
+{
+
 namespace {
 
 wxString Str(const std::filesystem::path& path)
@@ -119,3 +122,5 @@ TEST(AuditTrailTest, FailuresReturnFalseAndWriteNothing)
     EXPECT_FALSE(none.WriteAuditTrail(0, wxT("x")));
     EXPECT_TRUE(none.GetAuditFilePath().empty());
 }
+
+}  // namespace AuditTrailTestFile

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+namespace DataModuleAnalysisRunsTestFile
+{
+
 namespace
 {
 // Peaks of height 10 (half-width 10 samples) at 100 and 600.
@@ -342,3 +345,5 @@ TEST(DataModuleAnalysisRuns, BlockWalkOverThreeBlocksNumbersThemFromOne)
     for (int b = 0; b < 3; ++b)
         EXPECT_NE(f.Block(b).GetRegisteredStore(128), nullptr) << b;
 }
+
+}  // namespace DataModuleAnalysisRunsTestFile

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace DataModuleBlockAnalysesTestFile
+{
+
 namespace
 {
 // Triangular spikes of height 10 at 100, 250, 400, 550 and 700 (half-width 10).
@@ -151,3 +154,5 @@ TEST(DataModuleBlockAnalyses, PassesWalkEveryBlock)
     EXPECT_TRUE(windows.empty());
     EXPECT_TRUE(positions.empty());
 }
+
+}  // namespace DataModuleBlockAnalysesTestFile

@@ -15,6 +15,9 @@
 #include <fstream>
 #include <vector>
 
+namespace DataModuleBlocksTestFile
+{
+
 namespace
 {
 // A data module with `count` blocks of 10 s at 100 Hz; block b's channel 0 holds
@@ -359,3 +362,5 @@ TEST(DataModuleBlocksTest, DownSampleSaysWhichRateAveragingReaches)
         EXPECT_EQ(lines, expected);
     }
 }
+
+}  // namespace DataModuleBlocksTestFile

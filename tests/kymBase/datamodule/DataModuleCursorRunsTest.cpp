@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <vector>
 
+namespace DataModuleCursorRunsTestFile
+{
+
 namespace
 {
 // Triangular spikes of height 10 at 100, 250, 400, 550 and 700 (each spans 10
@@ -192,3 +195,5 @@ TEST(DataModuleCursorRuns, HeartRateOnlyFromTheBeatsBetweenTheCursors)
             EXPECT_EQ(records[k].m_r_index, c.rWaves[k]);
     }
 }
+
+}  // namespace DataModuleCursorRunsTestFile

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+namespace DataModuleDevicesTestFile
+{
+
 namespace
 {
 TEST(DataModuleDevicesTest, FindsTheSimulatedRecorderAndRecordsIt)
@@ -175,3 +178,5 @@ TEST(DataModuleDevicesTest, HardwareCodesOfTheModels)
     }
 }
 } // namespace
+
+}  // namespace DataModuleDevicesTestFile

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+namespace DataModuleDisplayTestFile
+{
+
 namespace
 {
 wxDateTime At(int hour, int minute, int second)
@@ -501,3 +504,5 @@ TEST_F(DataModuleDisplayTest, GazeAndVideoRecordsFollowTheBlockWalk)
     EXPECT_EQ(m_module->GetVideoAtDisplayCentre(seconds), nullptr);
 }
 } // namespace
+
+}  // namespace DataModuleDisplayTestFile

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace DataModuleDisplayTimeTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -213,3 +216,5 @@ TEST_F(DataModuleDisplayTimeTest, ReviewWidthChangeMarksTheDocumentOnlyWhenTheWi
 }
 
 } // namespace
+
+}  // namespace DataModuleDisplayTimeTestFile

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace DataModuleExportsTestFile
+{
+
 namespace
 {
 std::string ReadAll(const std::filesystem::path& p)
@@ -327,3 +330,5 @@ TEST(DataModuleExportsTest, SimulatorFilesOfTheChosenTracePerBlock)
     ASSERT_EQ(none.module.Export(none.Path("n.kymsim"), count, none.channels, start, duration, ExportParameters()), 0);
     EXPECT_FALSE(std::filesystem::exists(none.dir.Path() / "n.kymsim"));
 }
+
+}  // namespace DataModuleExportsTestFile

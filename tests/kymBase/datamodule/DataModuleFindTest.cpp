@@ -12,6 +12,9 @@
 #include <cmath>
 #include <vector>
 
+namespace DataModuleFindTestFile
+{
+
 namespace
 {
 constexpr double RATE = 1000.0;
@@ -345,3 +348,5 @@ TEST(DataModuleFind, DocumentWideRunMovesOnToTheNextBlock)
     EXPECT_EQ(f.module.FindNext(true, c1, c2), vgf::ERR_NOTHING_FOUND);
     EXPECT_EQ(f.module.GetFindHitStart(), -1.0);
 }
+
+}  // namespace DataModuleFindTestFile

@@ -15,6 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace DataModuleFoldersTestFile
+{
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -331,3 +334,5 @@ TEST(DataModuleFoldersTest, DeleteCompChannelRemovesOneAndChecksTheIndex)
     EXPECT_FALSE(s.m_displayed.test(CAcquisitionSettings::FIRST_COMPUTED_CHANNEL + 2));
     EXPECT_FALSE(s.m_displayed.test(CAcquisitionSettings::CHANNEL_TABLE_SIZE - 1));
 }
+
+}  // namespace DataModuleFoldersTestFile

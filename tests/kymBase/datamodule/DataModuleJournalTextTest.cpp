@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+namespace DataModuleJournalTextTestFile
+{
+
 TEST(DataModuleJournalText, UnitsThenTheColumnsBetweenTheCursorsByWindowKind)
 {
     ResetDisplayState();
@@ -52,3 +55,5 @@ TEST(DataModuleJournalText, UnitsThenTheColumnsBetweenTheCursorsByWindowKind)
     }
     ResetDisplayState();
 }
+
+}  // namespace DataModuleJournalTextTestFile

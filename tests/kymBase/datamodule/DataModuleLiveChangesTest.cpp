@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <vector>
 
+namespace DataModuleLiveChangesTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -135,3 +138,5 @@ TEST_F(DataModuleLiveChangesTest, ACalibrationWhileRecordingAppliesToTheBlockBei
     EXPECT_EQ(block.GetAcquisitionSettings().m_ain_settings.at(0).GetOffset(), 1.0);
     EXPECT_EQ(m_module->GetAcquisitionSettings().m_ain_settings.at(0).GetSlope(), 2.0);
 }
+
+}  // namespace DataModuleLiveChangesTestFile

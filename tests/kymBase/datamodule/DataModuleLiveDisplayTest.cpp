@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+namespace DataModuleLiveDisplayTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -184,3 +187,5 @@ TEST(DataModuleLiveDisplayTest, BufferFilesGetTheSamplesOfEveryRecordedSecond)
 }
 
 } // namespace
+
+}  // namespace DataModuleLiveDisplayTestFile

@@ -19,6 +19,9 @@
 #include <fstream>
 #include <vector>
 
+namespace DataModuleMediaServicesTestFile
+{
+
 using namespace recording_oracle;
 
 namespace
@@ -346,3 +349,5 @@ TEST(DataModuleServicesTest, TheAuditTableIsReadAgainOnlyAfterANewEntry)
     ASSERT_TRUE(m.WriteAuditTrail(2, wxT("third")));
     EXPECT_EQ(m.GetAuditTrail().size(), first + 2);
 }
+
+}  // namespace DataModuleMediaServicesTestFile

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <vector>
 
+namespace DataModuleOnlineCalcTestFile
+{
+
 namespace {
 
 using namespace recording_oracle;
@@ -158,3 +161,5 @@ TEST_F(DataModuleOnlineCalcTest, ARangeChangeWhileRecordingMovesTheThresholds)
     EXPECT_EQ(bp.GetResultVersion(), before + 1);
     bp.m_rangeSettings1 = nullptr;
 }
+
+}  // namespace DataModuleOnlineCalcTestFile

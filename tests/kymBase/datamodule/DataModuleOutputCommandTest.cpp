@@ -4,6 +4,9 @@
 
 #include "SimulatedRecorderFixture.h"
 
+namespace DataModuleOutputCommandTestFile
+{
+
 namespace {
 
 class DataModuleOutputCommandTest : public CSimulatedRecorderTest
@@ -55,3 +58,5 @@ TEST_F(DataModuleOutputCommandTest, DigitalBitsReachTheRecorderWhileRecording)
     EXPECT_TRUE(m_module->IsAcquiring());
     EXPECT_EQ(m_module->Stop(true), 0);
 }
+
+}  // namespace DataModuleOutputCommandTestFile

@@ -15,6 +15,9 @@
 #include <memory>
 #include <string>
 
+namespace DataModuleOutputSettingsTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -122,3 +125,5 @@ TEST_F(DataModuleOutputSettingsTest, WhileRecordingTheWorkerTakesTableAndStart)
     EXPECT_EQ(m_module->Stop(false), 0);
     EXPECT_FLOAT_EQ(m_module->GetDacSettings(true)[0].m_amplitude, 3.25f);
 }
+
+}  // namespace DataModuleOutputSettingsTestFile

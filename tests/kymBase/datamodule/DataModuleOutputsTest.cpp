@@ -18,6 +18,9 @@
 #include <functional>
 #include <vector>
 
+namespace DataModuleOutputsTestFile
+{
+
 using namespace recording_oracle;
 
 namespace {
@@ -416,3 +419,5 @@ TEST_F(DataModuleMediaTest, WhileRecordingSoundsAndFilesThatAreNoImageAreMarked)
 }
 
 } // namespace
+
+}  // namespace DataModuleOutputsTestFile

@@ -14,6 +14,9 @@
 #include <optional>
 #include <string>
 
+namespace DataModulePreferencesTestFile
+{
+
 namespace {
 
 wxString Str(const std::filesystem::path& path)
@@ -262,3 +265,5 @@ TEST(DataModulePreferencesTest, MissingHugeOrUnwritableFilesChangeNothing)
     EXPECT_EQ(gone.WritePreferenceFile(), vgf::ERR_OPEN_FILE_WRITE);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
 }
+
+}  // namespace DataModulePreferencesTestFile

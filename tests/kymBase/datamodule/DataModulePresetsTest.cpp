@@ -16,6 +16,9 @@
 #include <sstream>
 #include <sys/stat.h>
 
+namespace DataModulePresetsTestFile
+{
+
 namespace
 {
 bool WaitUntil(const std::function<bool()>& done)
@@ -250,3 +253,5 @@ TEST(DataModulePresetsTest, PresetMarkGoesToTheFirstCursorAndTheAuditTrail)
         audited = audited || entry.m_message.Contains(wxS("Added PresetMark: Drug A"));
     EXPECT_TRUE(audited);
 }
+
+}  // namespace DataModulePresetsTestFile

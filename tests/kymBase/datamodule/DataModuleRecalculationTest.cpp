@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+namespace DataModuleRecalculationTestFile
+{
+
 namespace
 {
 class DataModuleRecalculationTest : public ::testing::Test
@@ -141,3 +144,5 @@ TEST_F(DataModuleRecalculationTest, TheWatcherSeesStartStepsAndEndAndCanCancel)
     EXPECT_EQ(Computed(), (std::vector<std::vector<float>>{source, source}));
     m_module->SetRecalculationWatcher({});
 }
+
+}  // namespace DataModuleRecalculationTestFile

@@ -30,6 +30,9 @@
 #include <string>
 #include <vector>
 
+namespace DataModuleRecordingTestFile
+{
+
 namespace {
 
 using namespace recording_oracle;
@@ -350,3 +353,5 @@ TEST(DataModulePlaybackTest, MarksFromTheDeviceLandAtTheirSamples)
     EXPECT_EQ(found[0], std::make_pair(wxString(wxT("at 700")), 700));
     EXPECT_EQ(found[1], std::make_pair(wxString(wxT("first frame")), static_cast<int>(device->m_first_frame_mark)));
 }
+
+}  // namespace DataModuleRecordingTestFile

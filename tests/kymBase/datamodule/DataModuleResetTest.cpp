@@ -18,6 +18,9 @@
 #include <memory>
 #include <string>
 
+namespace DataModuleResetTestFile
+{
+
 namespace {
 
 constexpr int OUTPUT_BASE = CAcquisitionSettings::FIRST_OUTPUT_CHANNEL;
@@ -455,3 +458,5 @@ TEST_F(DataModuleResetWhileRecordingTest, RefusedWhileAcquiring)
     EXPECT_EQ(m_module->Reset(), 0);
     EXPECT_TRUE(m_module->GetBlockList().empty());
 }
+
+}  // namespace DataModuleResetTestFile

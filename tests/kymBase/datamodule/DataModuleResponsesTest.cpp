@@ -10,6 +10,9 @@
 
 #include <fstream>
 
+namespace DataModuleResponsesTestFile
+{
+
 TEST(DataModuleResponsesTest, VideoRecordsLieEndToEndOnTheTimeLine)
 {
     wxLogNull quiet;
@@ -127,3 +130,5 @@ TEST(DataModuleResponsesTest, DoubleSpanWithinThePointLimit)
     EXPECT_DOUBLE_EQ(start, 0.0);
     EXPECT_DOUBLE_EQ(span, 30.0);
 }
+
+}  // namespace DataModuleResponsesTestFile

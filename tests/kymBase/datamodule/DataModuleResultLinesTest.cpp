@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace DataModuleResultLinesTestFile
+{
+
 namespace
 {
 void FillRow(CKymOnlineCalcData& store, std::vector<double> values, std::vector<int32_t> selected, int header)
@@ -157,3 +160,5 @@ TEST(DataModuleResultLinesTest, NameTablesHoldTheirNamesAsWritten)
         EXPECT_EQ(c.names[c.index], wxString::FromUTF8(c.name));
     }
 }
+
+}  // namespace DataModuleResultLinesTestFile

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace DataModuleRowExportsTestFile
+{
+
 namespace
 {
 struct RowExportFixture
@@ -194,3 +197,5 @@ TEST(DataModuleRowExportsTest, StimulusResponseFilesPerStimulus)
     EXPECT_TRUE(hasHead(Lines(f.PathOf("run_B.csv"))));
     EXPECT_EQ(f.host.messages, (std::vector<wxString>{"Exported Stimulus Response Data to file."}));
 }
+
+}  // namespace DataModuleRowExportsTestFile

@@ -14,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+namespace DataModuleScopeDisplayTestFile
+{
+
 namespace
 {
 class DataModuleScopeDisplayTest : public ::testing::Test
@@ -189,3 +192,5 @@ TEST_F(DataModuleScopeDisplayTest, TheAllBlocksMarkListFollowsTheBlocksAndCarrie
 }
 
 } // namespace
+
+}  // namespace DataModuleScopeDisplayTestFile

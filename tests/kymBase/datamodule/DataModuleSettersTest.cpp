@@ -16,6 +16,9 @@
 #include <filesystem>
 #include <string>
 
+namespace DataModuleSettersTestFile
+{
+
 namespace
 {
 // Blocks of 10 s at 100 Hz, one analog channel; block b holds 1000 b + i at sample i.
@@ -318,3 +321,5 @@ TEST(DataModuleSettersTest, WhileAcquiringCalibrationWaitsForTheNextBlockAndBase
     release = true;
     f.module.Stop(false);
 }
+
+}  // namespace DataModuleSettersTestFile

@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+namespace DataModuleSettingsFileTestFile
+{
+
 namespace {
 
 std::string ToBytes(const wxString& text)
@@ -931,3 +934,5 @@ TEST_F(DataModuleSettingsFileTest, AcquisitionSettingsEmptyTheBlockListUnlessKep
         EXPECT_EQ(m_module.GetBlockList().empty(), !keep) << "keep " << keep;
     }
 }
+
+}  // namespace DataModuleSettingsFileTestFile

@@ -24,6 +24,9 @@
 #include <utility>
 #include <vector>
 
+namespace DataModuleSeveralBlocksTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -307,3 +310,5 @@ TEST_F(DataModuleSeveralBlocksTest, AStretchAcrossBlocksIsWrittenAsBlockFoldersA
     EXPECT_EQ(empty.WriteBlocksInRange(zip, crc, 0.0, -1.0), 0);
     EXPECT_EQ(crc, 0u);
 }
+
+}  // namespace DataModuleSeveralBlocksTestFile

@@ -7,6 +7,9 @@
 
 #include <vector>
 
+namespace DataModuleSpectrumColumnsTestFile
+{
+
 namespace
 {
 struct Column
@@ -64,3 +67,5 @@ TEST(DataModuleSpectrumColumns, CommandsReplaceAppendAndDelete)
     }
 }
 }   // namespace
+
+}  // namespace DataModuleSpectrumColumnsTestFile

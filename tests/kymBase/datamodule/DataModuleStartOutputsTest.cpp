@@ -20,6 +20,9 @@
 #include <utility>
 #include <vector>
 
+namespace DataModuleStartOutputsTestFile
+{
+
 namespace {
 
 constexpr size_t START_OUTPUTS_TABLE_BYTES = 1024;
@@ -169,3 +172,5 @@ TEST_F(DataModuleStartOutputsTest, TheRecorderKeepsTheTableLoadedWhileRecording)
     }
     EXPECT_EQ(m_module->Stop(true), 0);
 }
+
+}  // namespace DataModuleStartOutputsTestFile

@@ -18,6 +18,9 @@
 #include <memory>
 #include <string>
 
+namespace DataModuleStartStopTestFile
+{
+
 using namespace recording_oracle;
 
 namespace {
@@ -298,3 +301,5 @@ TEST_F(DataModuleStartStopTest, AMarkAskedForJustBeforeTheStopIsInTheBlock)
 }
 
 } // namespace
+
+}  // namespace DataModuleStartStopTestFile

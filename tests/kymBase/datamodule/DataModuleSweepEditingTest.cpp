@@ -14,6 +14,9 @@
 #include <tuple>
 #include <vector>
 
+namespace DataModuleSweepEditingTestFile
+{
+
 namespace
 {
 using Interval = std::tuple<uint64_t, uint64_t, int32_t>; // start, end, channel
@@ -365,3 +368,5 @@ TEST(DataModuleSweepEditingTest, LimitDisplayWindow)
         EXPECT_DOUBLE_EQ(f.module.GetDisplayPoints(), c.expPoints);
     }
 }
+
+}  // namespace DataModuleSweepEditingTestFile

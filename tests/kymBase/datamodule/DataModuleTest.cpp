@@ -12,6 +12,9 @@
 #include <set>
 #include <thread>
 
+namespace DataModuleTestFile
+{
+
 TEST(DataModuleTest, StartsEmptyAndIsTheProcessDataModule)
 {
     CDataModule module;
@@ -172,3 +175,5 @@ TEST(DataModuleTest, CursorValuesFollowTheAnalysisWindowsColumns)
     EXPECT_EQ(DisplayState().m_parameter_list, nullptr);
     ResetDisplayState();
 }
+
+}  // namespace DataModuleTestFile

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace DataModuleTextImportTestFile
+{
+
 namespace
 {
 struct TextFixture
@@ -324,3 +327,5 @@ TEST(DataModuleTextImportTest, AFailedAppendLeavesTheBlockAsItWas)
     ASSERT_EQ(empty.module.ImportTextFile(p), 0);
     EXPECT_EQ(empty.Samples(0), (std::vector<std::vector<float>>{{4, 5}}));
 }
+
+}  // namespace DataModuleTextImportTestFile

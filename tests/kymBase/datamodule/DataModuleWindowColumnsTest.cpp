@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace DataModuleWindowColumnsTestFile
+{
+
 namespace
 {
 FnColumnInfo Column(int group, int index, int width, const char* name)
@@ -209,3 +212,5 @@ TEST(DataModuleWindowColumnsTest, SpectrumLineUsesTheExportSeparator)
     EXPECT_EQ(m.GetSpectrumValuesLine(line), wxT("1; 50.000000 ; \n"));
     EXPECT_EQ(line, wxT("1; 50.000000 ; \n"));
 }
+
+}  // namespace DataModuleWindowColumnsTestFile

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
+namespace MemberSkipTestFile
+{
+
 namespace
 {
 // Gives `length` zero bytes (or without end), then fails or ends; counts what it gave.
@@ -71,3 +74,5 @@ TEST(MemberSkipTest, AMemberOnlyCheckedIsReadNoFurtherThanItsBound)
             EXPECT_EQ(stream.given, c.length) << c.what << ": read to its end";
     }
 }
+
+}  // namespace MemberSkipTestFile

@@ -14,6 +14,9 @@
 
 #include <vector>
 
+namespace WideRecorderRecordingTestFile
+{
+
 namespace
 {
 using namespace recording_oracle;
@@ -74,3 +77,5 @@ TEST_F(WideRecorderRecordingTest, InputsAboveSixteenAreRecorded)
         }
     }
 }
+
+}  // namespace WideRecorderRecordingTestFile

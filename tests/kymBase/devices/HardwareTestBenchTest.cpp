@@ -14,6 +14,9 @@
 
 #include <vector>
 
+namespace HardwareTestBenchTestFile
+{
+
 namespace
 {
 // Answers the questions in turn (1 Yes, 0 No; Yes when the script is out) and keeps them.
@@ -144,3 +147,5 @@ TEST(SimulatedTestCable, TheHighPassRecoveryCrossesAtItsTimeConstant)
     const int high = CSimulatedClassicRecorder::TestCableWord(2000, 0x08, 6, 10000.0);
     EXPECT_NEAR(high - low, 2621.44, 1.0);
 }
+
+}  // namespace HardwareTestBenchTestFile

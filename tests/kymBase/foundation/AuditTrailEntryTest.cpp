@@ -8,6 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace AuditTrailEntryTestFile
+{
+
 namespace
 {
 const std::string GS = "\x1D";
@@ -114,3 +117,5 @@ TEST(AuditTrailReader, MissingAndUnreadableFiles)
         EXPECT_TRUE(table.empty());
     }
 }
+
+}  // namespace AuditTrailEntryTestFile

@@ -8,6 +8,9 @@
 #include <limits>
 #include <string>
 
+namespace CLocaleTextStreamTestFile
+{
+
 namespace {
 
 // Runs a writer over a memory stream and returns the bytes it produced.
@@ -388,3 +391,5 @@ TEST(CLocaleTextStreams, ProgrammingErrorsAssertAndGoOn)
     EXPECT_EQ(next, 12u);
     EXPECT_EQ(bytes, "a\nb");
 }
+
+}  // namespace CLocaleTextStreamTestFile

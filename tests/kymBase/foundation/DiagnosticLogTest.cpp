@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+namespace DiagnosticLogTestFile
+{
+
 namespace {
 std::string Contents(const std::filesystem::path& p)
 {
@@ -43,3 +46,5 @@ TEST(DiagnosticLog, AppendsEachCallWhileAPathIsSet)
     SetDiagnosticLogPath(wxString::FromUTF8((dir.Path() / "missing" / "vgf.log").string()));
     EXPECT_FALSE(WriteDiagnosticLog(wxT("lost\n")));
 }
+
+}  // namespace DiagnosticLogTestFile

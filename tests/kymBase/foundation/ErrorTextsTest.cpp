@@ -6,6 +6,9 @@
 #include <climits>
 #include <memory>
 
+namespace ErrorTextsTestFile
+{
+
 TEST(ErrorTexts, GivesTheTextOfEachCode)
 {
     const struct
@@ -101,3 +104,5 @@ TEST(ErrorTexts, FollowsTheLanguageChosenAfterStart)
     EXPECT_EQ(untranslated, wxT("Error: Opening File for Writing\n"));
     EXPECT_EQ(GetErrorText(7), wxT("No Device Found\n"));
 }
+
+}  // namespace ErrorTextsTestFile

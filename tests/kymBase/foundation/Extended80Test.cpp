@@ -10,6 +10,9 @@
 #include <random>
 #include <vector>
 
+namespace Extended80TestFile
+{
+
 namespace
 {
 using Bytes = std::array<uint8_t, EXTENDED80_SIZE>;
@@ -175,3 +178,5 @@ TEST(Extended80Test, AgreesWithX87ExtendedWhereAvailable)
         }
     }
 }
+
+}  // namespace Extended80TestFile

@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 
+namespace FolderArchiveTestFile
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -221,3 +224,5 @@ TEST(Crc32Test, KnownValueAndCountingStream)
     EXPECT_EQ(crc.GetCrc(), 0xCBF43926u);
     EXPECT_EQ(bytes.GetLength(), 9);
 }
+
+}  // namespace FolderArchiveTestFile

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
+namespace FoldersTestFile
+{
+
 TEST(Folders, InstallationFolderComesFromTheExecutable)
 {
     const wxString folder = GetInstallationFolder();
@@ -68,3 +71,5 @@ TEST(Colours, PaletteLookup)
     EXPECT_EQ(GetPaletteColour(3), &PALETTE_COLOURS[3]);
     EXPECT_EQ(GetPaletteColour(32), GetPaletteColour(1000));
 }
+
+}  // namespace FoldersTestFile

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace HtmlEscapeTestFile
+{
+
 TEST(HtmlEscape, MarkupInTextsBecomesEntities)
 {
     const struct
@@ -19,3 +22,5 @@ TEST(HtmlEscape, MarkupInTextsBecomesEntities)
     for (const auto& c : cases)
         EXPECT_EQ(EscapeHtml(c.text), wxString(c.html)) << wxString(c.text);
 }
+
+}  // namespace HtmlEscapeTestFile

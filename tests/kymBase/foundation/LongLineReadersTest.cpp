@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace LongLineReadersTestFile
+{
+
 namespace
 {
 std::string Repeat(const std::string& piece, size_t times)
@@ -162,3 +165,5 @@ TEST(LongLineReadersTest, PlaybackTextWithAMultiMegabyteLineOfValues)
     EXPECT_EQ(device.GetSamples().front(), 0.25f);
     EXPECT_EQ(device.GetSamples()[kept - 1], values % 4 == 0 ? -7.5f : 0.25f);
 }
+
+}  // namespace LongLineReadersTestFile

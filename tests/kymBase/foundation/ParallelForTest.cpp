@@ -6,6 +6,9 @@
 #include <atomic>
 #include <vector>
 
+namespace ParallelForTestFile
+{
+
 TEST(ParallelForTest, EveryIndexRunsOnce)
 {
     for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{16}, size_t{1000}})
@@ -16,3 +19,5 @@ TEST(ParallelForTest, EveryIndexRunsOnce)
             EXPECT_EQ(runs[i].load(), 1) << count << " " << i;
     }
 }
+
+}  // namespace ParallelForTestFile

@@ -13,6 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace SettingGroupTestFile
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -364,3 +367,5 @@ TEST_F(SettingGroupTest, MenuEdgeCases)
     ASSERT_EQ(menu.size(), 603u);
     EXPECT_EQ(menu.back().id, 12572);
 }
+
+}  // namespace SettingGroupTestFile

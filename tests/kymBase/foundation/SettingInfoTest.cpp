@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace SettingInfoTestFile
+{
+
 namespace
 {
 std::string Written(CSettingInfo& info)
@@ -178,3 +181,5 @@ TEST(SettingInfo, LoadsTheInfoMemberOfAnArchive)
     EXPECT_EQ(info.LoadFile(wxString()), 16);
     EXPECT_EQ(info.LoadFile(wxString::FromUTF8((dir.Path() / "missing.kymset").string())), 16);
 }
+
+}  // namespace SettingInfoTestFile

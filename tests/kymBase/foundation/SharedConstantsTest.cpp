@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace SharedConstantsTestFile
+{
+
 TEST(SharedConstants, CompositeFiltersJoinTheirMembers)
 {
     EXPECT_EQ(OPEN_FILE_FILTER, wxT("Vellograf files (*.kymdata; *.kymset)|*.kymdata;*.kymset|"
@@ -46,3 +49,5 @@ TEST(SharedConstants, OsbColumnsDifferOnlyInTheTimeColumn)
     EXPECT_EQ(OSB_COLUMN_TITLES[0], wxT("#"));
     EXPECT_EQ(OSB_COLUMN_TITLES[9], wxT("HRV High"));
 }
+
+}  // namespace SharedConstantsTestFile

@@ -6,6 +6,9 @@
 
 #include <string>
 
+namespace Utf8TestFile
+{
+
 namespace
 {
 TEST(Utf8Test, OnlyWellFormedSequencesOfUnicodeScalarsPass)
@@ -41,3 +44,5 @@ TEST(Utf8Test, OnlyWellFormedSequencesOfUnicodeScalarsPass)
     EXPECT_TRUE(IsUnicodeScalar(0xE000));
 }
 } // namespace
+
+}  // namespace Utf8TestFile

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace WavWriterTestFile
+{
+
 namespace
 {
 struct WavRead
@@ -143,3 +146,5 @@ TEST(WavWriter, FailuresCreateNothingAndKeepAnOldFile)
     EXPECT_EQ(test_files::ReadFile(path).size(), 46u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
+
+}  // namespace WavWriterTestFile

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+namespace GasSwitcherPortsTestFile
+{
+
 TEST(GasSwitcherPortsTest, OnThenOffAndOneByteForEachUnit)
 {
     std::vector<std::pair<int, int>> sent;   // (unit, byte)
@@ -66,3 +69,5 @@ TEST(GasSwitcherPortsTest, OnThenOffAndOneByteForEachUnit)
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(ports.GetPortWord(), 0x30u);
 }
+
+}  // namespace GasSwitcherPortsTestFile

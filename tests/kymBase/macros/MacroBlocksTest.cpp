@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+namespace MacroBlocksTestFile
+{
+
 namespace
 {
 const wxString GS(wxChar(29));
@@ -228,3 +231,5 @@ TEST(MacroBlocks, UserTextsHoldingKeyWordsSurviveTheMacroMember)
     ASSERT_EQ(back.m_stringParams.size(), 2u);
     EXPECT_EQ(back.m_stringParams[0], wxT("a b"));
 }
+
+}  // namespace MacroBlocksTestFile

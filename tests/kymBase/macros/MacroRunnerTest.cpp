@@ -16,6 +16,9 @@
 #include <functional>
 #include <set>
 
+namespace MacroRunnerTestFile
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -512,3 +515,5 @@ TEST_F(MacroRunnerTest, AMacroStartedWhileAStepWaitsForTheUserBeginsAtItsFirstSt
     EXPECT_EQ(runner.GetPreviousMacroIndex(), 0);
     EXPECT_FALSE(runner.IsRunning());
 }
+
+}  // namespace MacroRunnerTestFile

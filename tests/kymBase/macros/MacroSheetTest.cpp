@@ -9,6 +9,9 @@
 #include <fstream>
 #include <set>
 
+namespace MacroSheetTestFile
+{
+
 TEST(MacroSheet, CellsOfCsvLines)
 {
     CMacroSheet sheet;
@@ -119,3 +122,5 @@ TEST(MacroSheet, BytesOfNoEncodingReadAsLatin1AndNameNoColour)
     EXPECT_FALSE(sheet.GetMacroSheetCellColour(0).IsOk());
     EXPECT_EQ(sheet.GetMacroSheetCellColour(1), wxColour(255, 0, 0));
 }
+
+}  // namespace MacroSheetTestFile

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+namespace MacroTrustTestFile
+{
+
 namespace fs = std::filesystem;
 
 TEST(MacroTrust, Sha256OfPublishedVectors)
@@ -102,3 +105,5 @@ TEST(MacroPaths, FileStepsStayInsideTheirFolders)
     EXPECT_EQ(ConfineMacroFolder(wxT("link"), data, roots), wxT(""));
     EXPECT_EQ(ConfineMacroFolder(wxT("/tmp"), data, roots), wxT(""));
 }
+
+}  // namespace MacroTrustTestFile

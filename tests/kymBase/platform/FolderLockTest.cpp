@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace FolderLockTestFile
+{
+
 TEST(FolderLock, HeldUntilReleasedAndOnlyOnce)
 {
     CTempDir temp;
@@ -60,3 +63,5 @@ TEST(FolderLock, EndsWithTheProcessThatHeldIt)
     for (int fd : {ready[0], ready[1], release[0], release[1]})
         close(fd);
 }
+
+}  // namespace FolderLockTestFile

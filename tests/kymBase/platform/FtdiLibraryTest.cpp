@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace FtdiLibraryTestFile
+{
+
 TEST(FtdiLibrary, AbsentOrIncompleteLibraryIsReportedAndLeftUnused)
 {
     EXPECT_EQ(ProbeFtdiLibrary("libvgf-no-such-library.so"), wxString("libvgf-no-such-library.so not found\n"));
@@ -11,3 +14,5 @@ TEST(FtdiLibrary, AbsentOrIncompleteLibraryIsReportedAndLeftUnused)
     EXPECT_EQ(ProbeFtdiLibrary("libc.so.6"), wxString("libc.so.6 missing FT_Open\n"));
     EXPECT_FALSE(g_ftdi_available.load());
 }
+
+}  // namespace FtdiLibraryTestFile

@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+namespace LineReadingProcessTestFile
+{
+
 namespace
 {
 std::string WriteScript(const CTempDir& dir, const std::string& name, const std::string& body)
@@ -73,3 +76,5 @@ TEST(LineReadingProcess, OnlyAFullPathToAnExecutableStartsAndAHangingChildIsEnde
     process.Kill();
     EXPECT_FALSE(process.IsRunning());
 }
+
+}  // namespace LineReadingProcessTestFile

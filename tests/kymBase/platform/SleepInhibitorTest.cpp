@@ -10,6 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace SleepInhibitorTestFile
+{
+
 namespace
 {
 class CCountingLog : public wxLog
@@ -93,3 +96,5 @@ TEST(SleepInhibitorTest, TheBusCallGivesADescriptorOrAReason)
         EXPECT_FALSE(problem.empty());
     }
 }
+
+}  // namespace SleepInhibitorTestFile

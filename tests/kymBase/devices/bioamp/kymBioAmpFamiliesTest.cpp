@@ -9,6 +9,9 @@
 
 #include "kymBase/devices/bioamp/BioAmpFixture.h"
 
+namespace kymBioAmpFamiliesTestFile
+{
+
 namespace {
 
 class BioAmpFamiliesTest : public CBioAmpTest
@@ -383,3 +386,5 @@ TEST_F(BioAmpFamiliesTest, TestSignalLimitsDecideTheVerdict)
         EXPECT_NE(wxString::npos, report.find(wxString::Format("\t%g\t", span))) << report;
     }
 }
+
+}  // namespace kymBioAmpFamiliesTestFile

@@ -8,6 +8,9 @@
 
 #include "kymBase/devices/bioamp/BioAmpFixture.h"
 
+namespace kymEEGDeviceTestFile
+{
+
 namespace {
 
 constexpr int DC_250 = 0;
@@ -247,3 +250,5 @@ TEST_F(EEGDeviceTest, SelfTestPassesAGoodRecorderAndFailsASilentOne)
     EXPECT_NE(wxString::npos, failed.find(wxS("Short read")));
     EXPECT_EQ(wxString::npos, failed.find(wxS("PASSED")));
 }
+
+}  // namespace kymEEGDeviceTestFile

@@ -11,6 +11,9 @@
 
 #include <cmath>
 
+namespace kymK7WDeviceTestFile
+{
+
 namespace {
 
 // Bio-potential mode rows (0-based).
@@ -333,3 +336,5 @@ TEST_F(K7WDeviceTest, SelfTestPassesAGoodRecorderAndFailsASilentOne)
     EXPECT_EQ(0, gone.TestHardware(0, 0, 0));
     EXPECT_TRUE(gone.GetTestReport().empty());
 }
+
+}  // namespace kymK7WDeviceTestFile

@@ -15,6 +15,9 @@
 
 #include <cmath>
 
+namespace KymJU366DeviceTestFile
+{
+
 namespace {
 
 // Answers questions from a script, records messages and the progress window.
@@ -578,3 +581,5 @@ TEST_F(KymJU366DeviceTest, SimulatedDevicesOfTheModuleHaveTheirTables)
         EXPECT_TRUE(CAcquisitionModule::IsDriverAvailable(CAcquisitionModule::LookUpModel(model)->driver)) << model;
     }
 }
+
+}  // namespace KymJU366DeviceTestFile

@@ -18,6 +18,9 @@
 #include <array>
 #include <cmath>
 
+namespace Kym331DeviceTestFile
+{
+
 namespace
 {
 
@@ -536,3 +539,5 @@ TEST_F(Kym331DeviceTest, OutputCommandsAndDigitalOutputs)
     EXPECT_EQ(8, device.SetDigitalOutputs(1));
     EXPECT_EQ(0, device.StartDacs(1, true, false)); // closed: nothing sent
 }
+
+}  // namespace Kym331DeviceTestFile

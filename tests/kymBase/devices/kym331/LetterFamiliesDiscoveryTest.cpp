@@ -16,6 +16,9 @@
 
 #include <wx/intl.h>
 
+namespace LetterFamiliesDiscoveryTestFile
+{
+
 namespace
 {
 
@@ -80,3 +83,5 @@ TEST_F(LetterFamiliesDiscoveryTest, EachFamilyIsOpenedByItsDriver)
         EXPECT_LT(simulated.GetFoundDevice(i)->GetDeviceIndex(), 0) << i;
     }
 }
+
+}  // namespace LetterFamiliesDiscoveryTestFile

@@ -7,6 +7,9 @@
 
 #include <array>
 
+namespace ClassicProtocolTestFile
+{
+
 namespace {
 
 std::array<uint8_t, 64> Block(const char* serial)
@@ -255,3 +258,5 @@ TEST(ClassicProtocolTest, DigitalOutputStateOfACommand)
             EXPECT_EQ(c.next, next) << std::hex << c.set << " " << c.keep;
     }
 }
+
+}  // namespace ClassicProtocolTestFile

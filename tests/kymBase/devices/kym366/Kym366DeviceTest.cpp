@@ -18,6 +18,9 @@
 #include <functional>
 #include <thread>
 
+namespace Kym366DeviceTestFile
+{
+
 namespace {
 
 constexpr const char* SERIAL = "2021B55N123F5";
@@ -474,3 +477,5 @@ TEST_F(Kym366DeviceTest, OutputChangesAndCommandsReachTheRecorderAtOnce)
     ExpectRequests(Recorder().GetRequestLog(), {{6, 0x7FFF, 0, 8}});
     EXPECT_EQ(0, device.Stop());
 }
+
+}  // namespace Kym366DeviceTestFile

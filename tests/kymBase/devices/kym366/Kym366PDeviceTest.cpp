@@ -17,6 +17,9 @@
 #include <functional>
 #include <thread>
 
+namespace Kym366PDeviceTestFile
+{
+
 namespace {
 
 // The amplifier reads +500 uV at raw 0 and -500 uV at raw 65535.
@@ -308,3 +311,5 @@ TEST_F(Kym366PDeviceTest, HardwareTestStopsWhenTheUserSaysNoAndRepeatsANoisyAtte
         EXPECT_EQ(2u, CountRequests(Recorder().GetRequestLog(), {11, 21, 0x3C, 8}));
     }
 }
+
+}  // namespace Kym366PDeviceTestFile

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+namespace Kym539DeviceTestFile
+{
+
 namespace
 {
 
@@ -393,3 +396,5 @@ TEST_F(Kym539DeviceTest, OutputSegmentsAndFailedStarts)
     EXPECT_EQ(9, device.StartDevice(0));
     EXPECT_EQ(0, device.Stop());
 }
+
+}  // namespace Kym539DeviceTestFile

@@ -15,6 +15,9 @@
 
 #include <cmath>
 
+namespace Kym551DeviceTestFile
+{
+
 namespace {
 
 uint16_t Field16(const uint8_t* block, size_t at)
@@ -627,3 +630,5 @@ TEST_F(Kym551DeviceTest, DigitalOnlyRecording)
     EXPECT_EQ(1.0f, values[499]);
     EXPECT_EQ(0, device.Stop());
 }
+
+}  // namespace Kym551DeviceTestFile

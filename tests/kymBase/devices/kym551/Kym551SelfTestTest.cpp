@@ -14,6 +14,9 @@
 #include <deque>
 #include <thread>
 
+namespace Kym551SelfTestTestFile
+{
+
 namespace {
 
 // Answers the questions from a script (1 yes, 0 no, -1 cancel) and keeps them.
@@ -382,3 +385,5 @@ TEST_F(Kym551SelfTest, HardwareTestStopsWhenCancelled)
     EXPECT_EQ(2u, user.m_questions.size()); // the input-output test was not asked for
     EXPECT_EQ(0u, CountRequests(Recorder().GetRequestLog(), {5, 0x10, 0, 0}));
 }
+
+}  // namespace Kym551SelfTestTestFile

@@ -16,6 +16,9 @@
 
 #include <cmath>
 
+namespace Kym556DeviceTestFile
+{
+
 namespace {
 
 class Kym55xDeviceTest : public CRecorderDriverTest
@@ -1051,3 +1054,5 @@ TEST_F(Kym55xDeviceTest, TheCurrentOutputAndTheDigitalInputKeepOneWordEach)
     }
     EXPECT_EQ(0, device.Stop());
 }
+
+}  // namespace Kym556DeviceTestFile

@@ -18,6 +18,9 @@
 #include <numeric>
 #include <set>
 
+namespace Kym769DeviceTestFile
+{
+
 namespace {
 
 // Volts of an input word, from the calibration points +10 V at 805306368 and
@@ -628,3 +631,5 @@ TEST_F(Kym769DeviceTest, DiscoveryOpensEveryRecorderOfBothFamilies)
     EXPECT_EQ(wxS("KYM926"), simulated.GetFoundDevice(1)->GetDeviceName());
     EXPECT_EQ(50u, simulated.GetFoundDevice(1)->GetAnalogChannels().size());
 }
+
+}  // namespace Kym769DeviceTestFile

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace Kym9xxDeviceTestFile
+{
+
 namespace {
 
 // Volts of an input word: -10 V at 0, +10 V at 65535.
@@ -497,3 +500,5 @@ TEST_F(Kym9xxDeviceTest, ShortReadsDisconnectsAndAnotherModel)
     EXPECT_EQ(7, device.StartAcquisition(0));
     EXPECT_TRUE(Recorder().GetRequestLog().empty());
 }
+
+}  // namespace Kym9xxDeviceTestFile

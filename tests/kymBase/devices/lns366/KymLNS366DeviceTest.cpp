@@ -18,6 +18,9 @@
 
 #include <cmath>
 
+namespace KymLNS366DeviceTestFile
+{
+
 namespace {
 
 uint16_t TableWord(const std::vector<uint8_t>& table, size_t at)
@@ -651,3 +654,5 @@ TEST_F(KymLNS366DeviceTest, TablesLoadedWhileRecordingGoOutBeforeTheirEndRequest
     }
     EXPECT_EQ(0, device.Stop());
 }
+
+}  // namespace KymLNS366DeviceTestFile

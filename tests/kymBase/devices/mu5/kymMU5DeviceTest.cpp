@@ -13,6 +13,9 @@
 
 #include <initializer_list>
 
+namespace kymMU5DeviceTestFile
+{
+
 namespace {
 
 using Key = IMu5Host::EKey;
@@ -517,3 +520,5 @@ TEST_F(Mu5DeviceTest, RecordsThroughDiscoveryEndToEnd)
     }
     EXPECT_EQ(0, device->Stop());
 }
+
+}  // namespace kymMU5DeviceTestFile

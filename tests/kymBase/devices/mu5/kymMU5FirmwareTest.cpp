@@ -17,6 +17,9 @@
 
 #include <sys/stat.h>
 
+namespace kymMU5FirmwareTestFile
+{
+
 namespace {
 
 class CHtmlRecorder : public IDeviceUserInterface
@@ -384,3 +387,5 @@ TEST_F(Mu5FirmwareTest, WirelessUpdatesStartOnYes)
         EXPECT_EQ(c.second, sent[0].data[1]);
     }
 }
+
+}  // namespace kymMU5FirmwareTestFile

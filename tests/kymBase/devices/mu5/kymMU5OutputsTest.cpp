@@ -17,6 +17,9 @@
 #include <cmath>
 #include <functional>
 
+namespace kymMU5OutputsTestFile
+{
+
 namespace {
 
 class Mu5OutputsTest : public CRecorderDriverTest
@@ -492,3 +495,5 @@ TEST_F(Mu5OutputsTest, StartStopAndColour)
     ASSERT_FALSE(Sent(':').empty());
     EXPECT_EQ(0x03, Sent(':').back().setup.index);
 }
+
+}  // namespace kymMU5OutputsTestFile

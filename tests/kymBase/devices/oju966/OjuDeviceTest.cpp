@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+namespace OjuDeviceTestFile
+{
+
 namespace
 {
 
@@ -329,3 +332,5 @@ TEST_F(OjuDeviceTest, PulseOximeterRecordsPulseAndSaturation)
     EXPECT_EQ(0, device->StartDevice(0));
     EXPECT_EQ(0, device->Stop());
 }
+
+}  // namespace OjuDeviceTestFile

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+namespace Kym566PDeviceTestFile
+{
+
 namespace {
 
 constexpr int ZEBRAFISH = 0;
@@ -213,3 +216,5 @@ TEST_F(Kym566PDeviceTest, ImpedanceReadsKiloOhmsAndOutputsOnlyTakeDigitalBits)
     device.GetUsb().CloseUsbDev();
     EXPECT_EQ(8, device.SetDigitalOutputs(1));
 }
+
+}  // namespace Kym566PDeviceTestFile

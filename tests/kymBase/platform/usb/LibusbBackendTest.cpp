@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 
+namespace LibusbBackendTestFile
+{
+
 TEST(LibusbBackend, EnumerationWithoutARecorderFindsNoneAndNoError)
 {
     CLibusbBackend backend;
@@ -32,3 +35,5 @@ TEST(LibusbBackend, TransportWithoutSimulationFindsNoRecorder)
     EXPECT_EQ(-1, transport.OpenDevice(KYM_USB_VENDOR_ID, 0));
     EXPECT_FALSE(transport.IsOpen());
 }
+
+}  // namespace LibusbBackendTestFile

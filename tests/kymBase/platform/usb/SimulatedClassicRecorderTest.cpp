@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace SimulatedClassicRecorderTestFile
+{
+
 namespace {
 
 bool Request(CSimulatedClassicRecorder& recorder, uint8_t code, uint16_t value, uint16_t index, uint8_t* reply = nullptr,
@@ -173,3 +176,5 @@ TEST(SimulatedClassicRecorder, UnreadSubFramesBeyondItsBufferAreDropped)
     EXPECT_EQ(expected[0], bytes[0]);
     EXPECT_EQ(expected[1], bytes[1]);
 }
+
+}  // namespace SimulatedClassicRecorderTestFile

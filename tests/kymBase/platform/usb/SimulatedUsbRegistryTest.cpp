@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace SimulatedUsbRegistryTestFile
+{
+
 TEST(SimulatedUsbRegistry, ParsesEntriesAndSkipsWhatItCannotUse)
 {
     struct Case
@@ -82,3 +85,5 @@ TEST(SimulatedUsbRegistry, SameTextSameRecordersAndDefaultSerials)
     EXPECT_NE(first, registry.BackendFor("kym366"));
     registry.ForgetBackend();
 }
+
+}  // namespace SimulatedUsbRegistryTestFile
