@@ -106,6 +106,62 @@ void Field(std::string& header, std::string text, size_t width)
 }
 
 std::string Number(int64_t value) { return std::to_string(value); }
+
+// The digital value of `v` on the scale from `low` in steps of `step`: the nearest
+// step (halves away from zero, as std::round) of (v - low) / step, within the
+// digital range; a value that is not a number is written as zero. The quotient is
+// taken as a product with `inverse` (1 / step), which is off by an ulp or two at
+// most: that decides the nearest step alike unless the quotient lies next to a
+// half, where the division itself is made. Beyond the range's ends every value
+// clamps to the same end, so the step is limited first; within them truncation
+// and a look at the remainder round, without a call into the maths library.
+int16_t Digital(float v, double low, double step, double inverse)
+{
+    const double d = (std::isnan(v) ? 0.0 : static_cast<double>(v)) - low;
+    const auto nearest = [](double x, int32_t& whole) {
+        const double limited = std::min(std::max(x, -1.0), static_cast<double>(DIGITAL_MAX - DIGITAL_MIN) + 1.0);
+        whole = static_cast<int32_t>(limited);
+        const double rest = limited - whole;
+        whole += rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0;
+        return std::fabs(std::fabs(rest) - 0.5);
+    };
+    int32_t whole = 0;
+    if (nearest(d * inverse, whole) < 1e-6)
+        nearest(d / step, whole);
+    return static_cast<int16_t>(std::clamp(whole + DIGITAL_MIN, DIGITAL_MIN, DIGITAL_MAX));
+}
+
+// The smallest and largest finite samples (floats compare as their doubles do);
+// infinity and its negative when there is none. Four running pairs, so that no
+// comparison waits for the one before.
+void FiniteRange(const float* samples, int64_t n, double& low, double& high)
+{
+    constexpr float HUGE_FLOAT = std::numeric_limits<float>::max();
+    float lo[4] = {HUGE_FLOAT, HUGE_FLOAT, HUGE_FLOAT, HUGE_FLOAT};
+    float hi[4] = {-HUGE_FLOAT, -HUGE_FLOAT, -HUGE_FLOAT, -HUGE_FLOAT};
+    bool any = false;
+    int64_t i = 0;
+    const auto take = [&](int k, float v) {
+        // False for a value that is not a number and for the infinities.
+        if (std::fabs(v) <= HUGE_FLOAT)
+        {
+            lo[k] = v < lo[k] ? v : lo[k];
+            hi[k] = v > hi[k] ? v : hi[k];
+            any = true;
+        }
+    };
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k)
+            take(k, samples[i + k]);
+    for (; i < n; ++i)
+        take(0, samples[i]);
+    low = std::numeric_limits<double>::infinity();
+    high = -low;
+    if (!any)
+        return;
+    low = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+    high = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+}
 } // namespace
 
 bool CEDFWriter::ChooseLayout(int64_t count, double rate, size_t signals, SLayout& layout)
@@ -337,17 +393,8 @@ int32_t CEDFWriter::Write(const wxString& path) const
     for (const SSignal& s : m_signals)
     {
         const int64_t have = s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count, 0, total);
-        double low = std::numeric_limits<double>::infinity();
-        double high = -low;
-        for (int64_t i = 0; i < have; ++i)
-        {
-            const double v = s.samples[i];
-            if (std::isfinite(v))
-            {
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
-        }
+        double low = 0.0, high = 0.0;
+        FiniteRange(s.samples, have, low, high);
         if (have < total)
         {
             low = std::min(low, 0.0);
@@ -430,16 +477,14 @@ int32_t CEDFWriter::Write(const wxString& path) const
         for (size_t c = 0; c < m_signals.size(); ++c)
         {
             const SSignal& s = m_signals[c];
-            const int64_t have = s.samples == nullptr ? 0 : s.count;
+            const int64_t first = r * perRecord;
+            const int64_t have = s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count - first, 0, perRecord);
+            const float* samples = have > 0 ? s.samples + first : nullptr;
+            const double low = lows[c], step = steps[c], inverse = 1.0 / step;
             for (int64_t i = 0; i < perRecord; ++i)
             {
-                const int64_t index = r * perRecord + i;
-                const double v = index < have ? static_cast<double>(s.samples[index]) : 0.0;
-                // The nearest step; a value that is not a number is written as zero.
-                const double step = std::round(((std::isnan(v) ? 0.0 : v) - lows[c]) / steps[c]);
-                const auto digital = static_cast<int16_t>(
-                    std::clamp(step + DIGITAL_MIN, static_cast<double>(DIGITAL_MIN), static_cast<double>(DIGITAL_MAX)));
-                const auto bits = static_cast<uint16_t>(digital);
+                const float v = i < have ? samples[i] : 0.0f;
+                const auto bits = static_cast<uint16_t>(Digital(v, low, step, inverse));
                 *out++ = static_cast<char>(bits & 0xFF);
                 *out++ = static_cast<char>(bits >> 8);
             }
