@@ -14,6 +14,10 @@
 #include <limits>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr int DIGITAL_MAX = 32767;
@@ -129,6 +133,59 @@ int16_t Digital(float v, double low, double step, double inverse)
     if (nearest(d * inverse, whole) < 1e-6)
         nearest(d / step, whole);
     return static_cast<int16_t>(std::clamp(whole + DIGITAL_MIN, DIGITAL_MIN, DIGITAL_MAX));
+}
+
+// Writes the digital values of n samples as little-endian 16-bit values at `out`.
+void WriteDigital(const float* samples, int64_t n, double low, double step, double inverse, char* out)
+{
+    int64_t i = 0;
+    const auto one = [&](int64_t k) {
+        const auto bits = static_cast<uint16_t>(Digital(samples[k], low, step, inverse));
+        out[2 * k] = static_cast<char>(bits & 0xFF);
+        out[2 * k + 1] = static_cast<char>(bits >> 8);
+    };
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Four samples at a time, the same steps as Digital; a group with a quotient
+    // next to a half goes through Digital itself.
+    const __m128d lows = _mm_set1_pd(low), inverses = _mm_set1_pd(inverse), bottom = _mm_set1_pd(-1.0),
+                  top = _mm_set1_pd(static_cast<double>(DIGITAL_MAX - DIGITAL_MIN) + 1.0), half = _mm_set1_pd(0.5),
+                  minusHalf = _mm_set1_pd(-0.5), near = _mm_set1_pd(1e-6),
+                  magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128i bias = _mm_set1_epi32(-DIGITAL_MIN), lowest = _mm_set1_epi16(DIGITAL_MIN);
+    const auto two = [&](__m128d v, __m128i& whole, int& tie) {
+        __m128d x = _mm_mul_pd(_mm_sub_pd(v, lows), inverses);
+        x = _mm_min_pd(_mm_max_pd(x, bottom), top);
+        const __m128i truncated = _mm_cvttpd_epi32(x);
+        const __m128d rest = _mm_sub_pd(x, _mm_cvtepi32_pd(truncated));
+        const __m128d distance = _mm_and_pd(_mm_sub_pd(_mm_and_pd(rest, magnitude), half), magnitude);
+        tie |= _mm_movemask_pd(_mm_cmplt_pd(distance, near));
+        const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(rest, half)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128i down =
+            _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(rest, minusHalf)), _MM_SHUFFLE(2, 0, 2, 0));
+        whole = _mm_add_epi32(_mm_sub_epi32(truncated, up), down);
+    };
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 f = _mm_loadu_ps(samples + i);
+        f = _mm_and_ps(f, _mm_cmpord_ps(f, f)); // a value that is not a number: zero
+        __m128i a, b;
+        int tie = 0;
+        two(_mm_cvtps_pd(f), a, tie);
+        two(_mm_cvtps_pd(_mm_movehl_ps(f, f)), b, tie);
+        if (tie != 0)
+        {
+            for (int64_t k = i; k < i + 4; ++k)
+                one(k);
+            continue;
+        }
+        const __m128i steps = _mm_sub_epi32(_mm_unpacklo_epi64(a, b), bias);
+        // Saturated to the 16-bit range, then the digital minimum as its floor.
+        const __m128i digital = _mm_max_epi16(_mm_packs_epi32(steps, steps), lowest);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), digital);
+    }
+#endif
+    for (; i < n; ++i)
+        one(i);
 }
 
 // The smallest and largest finite samples (floats compare as their doubles do);
@@ -479,14 +536,16 @@ int32_t CEDFWriter::Write(const wxString& path) const
             const SSignal& s = m_signals[c];
             const int64_t first = r * perRecord;
             const int64_t have = s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count - first, 0, perRecord);
-            const float* samples = have > 0 ? s.samples + first : nullptr;
             const double low = lows[c], step = steps[c], inverse = 1.0 / step;
-            for (int64_t i = 0; i < perRecord; ++i)
+            if (have > 0)
+                WriteDigital(s.samples + first, have, low, step, inverse, out);
+            out += 2 * have;
+            // After the recorded samples: zeros.
+            const auto zero = static_cast<uint16_t>(Digital(0.0f, low, step, inverse));
+            for (int64_t i = have; i < perRecord; ++i)
             {
-                const float v = i < have ? samples[i] : 0.0f;
-                const auto bits = static_cast<uint16_t>(Digital(v, low, step, inverse));
-                *out++ = static_cast<char>(bits & 0xFF);
-                *out++ = static_cast<char>(bits >> 8);
+                *out++ = static_cast<char>(zero & 0xFF);
+                *out++ = static_cast<char>(zero >> 8);
             }
         }
         std::fill(out, out + annotationBytes, '\0');
