@@ -189,35 +189,50 @@ void WriteDigital(const float* samples, int64_t n, double low, double step, doub
 }
 
 // The smallest and largest finite samples (floats compare as their doubles do);
-// infinity and its negative when there is none. Four running pairs, so that no
-// comparison waits for the one before.
+// infinity and its negative when there is none.
 void FiniteRange(const float* samples, int64_t n, double& low, double& high)
 {
     constexpr float HUGE_FLOAT = std::numeric_limits<float>::max();
-    float lo[4] = {HUGE_FLOAT, HUGE_FLOAT, HUGE_FLOAT, HUGE_FLOAT};
-    float hi[4] = {-HUGE_FLOAT, -HUGE_FLOAT, -HUGE_FLOAT, -HUGE_FLOAT};
+    float lo = HUGE_FLOAT, hi = -HUGE_FLOAT;
     bool any = false;
     int64_t i = 0;
-    const auto take = [&](int k, float v) {
+#if defined(__SSE2__)
+    // Four running pairs; a value that is not finite stands in as the other end.
+    __m128 los = _mm_set1_ps(HUGE_FLOAT), his = _mm_set1_ps(-HUGE_FLOAT);
+    const __m128 largest = _mm_set1_ps(HUGE_FLOAT), smallest = _mm_set1_ps(-HUGE_FLOAT);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    int finite = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps(samples + i);
         // False for a value that is not a number and for the infinities.
+        const __m128 ok = _mm_cmple_ps(_mm_and_ps(v, magnitude), largest);
+        finite |= _mm_movemask_ps(ok);
+        los = _mm_min_ps(los, _mm_or_ps(_mm_and_ps(ok, v), _mm_andnot_ps(ok, largest)));
+        his = _mm_max_ps(his, _mm_or_ps(_mm_and_ps(ok, v), _mm_andnot_ps(ok, smallest)));
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, los);
+    _mm_store_ps(h, his);
+    for (int k = 0; k < 4; ++k)
+    {
+        lo = std::min(lo, l[k]);
+        hi = std::max(hi, h[k]);
+    }
+    any = finite != 0;
+#endif
+    for (; i < n; ++i)
+    {
+        const float v = samples[i];
         if (std::fabs(v) <= HUGE_FLOAT)
         {
-            lo[k] = v < lo[k] ? v : lo[k];
-            hi[k] = v > hi[k] ? v : hi[k];
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
             any = true;
         }
-    };
-    for (; i + 4 <= n; i += 4)
-        for (int k = 0; k < 4; ++k)
-            take(k, samples[i + k]);
-    for (; i < n; ++i)
-        take(0, samples[i]);
-    low = std::numeric_limits<double>::infinity();
-    high = -low;
-    if (!any)
-        return;
-    low = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
-    high = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+    }
+    low = any ? lo : std::numeric_limits<double>::infinity();
+    high = any ? hi : -std::numeric_limits<double>::infinity();
 }
 } // namespace
 

@@ -31,7 +31,7 @@ TEST(EDFWriterTest, SamplesAreTheNearestStepOfTheStatedScale)
     for (int i = 0; i < N; ++i)
     {
         noise = noise * 1664525u + 1013904223u;
-        samples.push_back(static_cast<float>(static_cast<int32_t>(noise >> 8) % 2000000) / 1000.0f);
+        samples.push_back(static_cast<float>(static_cast<int32_t>(noise >> 8) % 2000000 - 1000000) / 1000.0f);
     }
     samples[0] = -1000.0f;
     samples[1] = 1000.0f;
@@ -40,6 +40,9 @@ TEST(EDFWriterTest, SamplesAreTheNearestStepOfTheStatedScale)
     samples[4] = -std::numeric_limits<float>::infinity();
     samples[5] = 0.0f;
     samples[6] = -0.0f;
+    // The scale spans the finite samples only: -1000 and 1000 are the ends.
+    samples[7] = std::numeric_limits<float>::quiet_NaN();
+    samples[N - 1] = std::numeric_limits<float>::infinity();
     // Values on half steps of the scale (the quotient ends in .5 as near as a float comes).
     const double step = 2000.0 / 65534.0;
     for (int k = 0; k < 2000; ++k)
@@ -63,6 +66,8 @@ TEST(EDFWriterTest, SamplesAreTheNearestStepOfTheStatedScale)
     const auto perRecord = static_cast<size_t>(Field(bytes, countsAt, 8));
     const auto annotations = static_cast<size_t>(Field(bytes, countsAt + 8, 8));
     ASSERT_EQ(perRecord, 1000u);
+    EXPECT_EQ(low, -1000.0);
+    EXPECT_EQ(high, 1000.0);
     const double stated = (high - low) / 65534.0;
     int wrong = 0;
     for (size_t i = 0; i < N && wrong < 10; ++i)
