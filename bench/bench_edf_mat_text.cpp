@@ -150,7 +150,7 @@ void BM_ImportBDF16AndSave(benchmark::State& state)
             Fail(state, "import or save failed");
         benchmark::DoNotOptimize(block);
     }
-    state.PauseTiming();
+    // After the timed runs: the saved file opens with its samples.
     std::vector<std::unique_ptr<CBlock>> opened;
     const CBlockLoadResult loaded =
         CBlockMembers::LoadBlocks(saved.string(), (TheFiles().root / "opened").string(), opened);
@@ -158,7 +158,6 @@ void BM_ImportBDF16AndSave(benchmark::State& state)
         opened[0]->FindDataChannel(3)->GetSampleCount() != 3600 * 1000 ||
         std::abs(opened[0]->FindDataChannel(3)->GetSample(1234567) - Value(3, 1234567)) > 0.1)
         Fail(state, "the saved import does not open with its samples");
-    state.ResumeTiming();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(fs::file_size(TheFiles().bdf)));
 }
