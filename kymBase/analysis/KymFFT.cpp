@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "analysis/FFTPlan.h"
 #include "analysis/SmoothQueueMovingAverage.h"
 #include "channels/UnitsConverter.h"
 #include "computed/CompChannelSettings.h"
@@ -37,6 +38,20 @@ inline void AdvanceRotation(double& c, double& s, double cd, double sd)
 
 CKymFFT::CKymFFT() = default;
 CKymFFT::~CKymFFT() = default;
+CKymFFT::CKymFFT(const CKymFFT&) {}
+CKymFFT& CKymFFT::operator=(const CKymFFT&)
+{
+    return *this;
+}
+
+CFFTPlan& CKymFFT::PlanFor(int n)
+{
+    for (const std::unique_ptr<CFFTPlan>& plan : m_plans)
+        if (plan->GetLength() == n)
+            return *plan;
+    m_plans.push_back(std::make_unique<CFFTPlan>(n));
+    return *m_plans.back();
+}
 
 CKymFFT::EFactoring CKymFFT::Factor(int n)
 {
@@ -143,6 +158,11 @@ int32_t CKymFFT::Transform(double* re, double* im, int ntot, int n, int nspan, i
         std::fputs("product of square free factors exceeds allowed limit\n", stdout);
     if (factoring != EFactoring::Done)
         return vgf::ERR_INVALID_POINT_COUNT;
+    if (inc == 1 && ntot == n && CFFTPlan::IsPlanLength(n))
+    {
+        PlanFor(n).Execute(re, im, isn > 0);
+        return vgf::RESULT_OK;
+    }
 
     m_isn = isn;
     m_inc = static_cast<int32_t>(inc);
@@ -1074,6 +1094,25 @@ int32_t CKymFFT::ForwardTransform(double* re, double* im, int n)
     return vgf::RESULT_OK;
 }
 
+int32_t CKymFFT::ForwardRealTransform(double* re, double* im, int n)
+{
+    if (!re || !im)
+        return vgf::ERR_INVALID_POINT_COUNT;
+    if (n % 2 != 0 || !CFFTPlan::IsPlanLength(n / 2))
+    {
+        std::fill(im, im + std::max(n, 0), 0.0);
+        return ForwardTransform(re, im, n);
+    }
+    PlanFor(n / 2).ExecuteReal(re, re, im);
+    const double scale = 2.0 / n;
+    for (int k = 0; k < n; ++k)
+    {
+        re[k] *= scale;
+        im[k] *= scale;
+    }
+    return vgf::RESULT_OK;
+}
+
 double CKymFFT::SumPower(double* re, double* im, int n, int lo, int hi)
 {
     if (Transform(re, im, n, n, n, -1) != vgf::RESULT_OK)
@@ -1181,11 +1220,8 @@ int32_t SlideWindows(CKymFFT& fft, const CSampleStore& source, CSampleStore& out
         {
             const size_t first = static_cast<size_t>(k) * static_cast<size_t>(hop);
             for (int32_t i = 0; i < b; ++i)
-            {
                 re[static_cast<size_t>(i)] = source[first + static_cast<size_t>(i)] * window[static_cast<size_t>(i)];
-                im[static_cast<size_t>(i)] = 0.0;
-            }
-            fft.ForwardTransform(re.data(), im.data(), b);
+            fft.ForwardRealTransform(re.data(), im.data(), b);
             last = static_cast<float>(reduce(re.data(), im.data()));
             for (int32_t t = 0; t < hop && written < n; ++t)
                 output[static_cast<size_t>(written++)] = last;
