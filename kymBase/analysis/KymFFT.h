@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "channels/DataChannel.h"
+#include "foundation/SampleStore.h"
 
 class CCompChannelSettings;
 

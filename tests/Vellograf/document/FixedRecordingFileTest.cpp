@@ -12,12 +12,11 @@
 // writes it again the same way.
 #include "document/VgfDocument.h"
 
-#include "kymBase/datamodule/RecordingOracle.h"
 #include "support/IndependentZipReader.h"
-#include "support/ScopedEnv.h"
 #include "support/SimulatedUsb.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "ChartSecondRecording.h"
 #include "TempDocumentFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +29,6 @@
 
 namespace
 {
-using namespace recording_oracle;
 namespace fs = std::filesystem;
 
 // What depends on the moment and the machine, blanked so that two saves made at
@@ -49,16 +47,15 @@ std::string WithoutClock(const std::string& bytes)
     return text;
 }
 
-class FixedRecordingFileTest : public ::testing::Test
+// A document in a temporary working folder with the recorder plugged in first,
+// its serial fixed (it is written into the file).
+class FixedRecordingFileTest : public CTempDocumentFixture
 {
 protected:
     void SetUp() override
     {
-        m_working_env.emplace("VGF_WORKING_FOLDER", (m_dir.Path() / "work").string());
         m_usb = std::make_unique<CScopedSimulatedUsb>("kym366:serial=2021F1BED0F5,clock=manual");
-        m_doc = std::make_unique<CVgfDocument>();
-        m_doc->SetUi(&m_ui);
-        m_doc->Initialize();
+        CTempDocumentFixture::SetUp();
         ASSERT_EQ(Module().Reset(), 0);
     }
 
@@ -66,32 +63,16 @@ protected:
     {
         if (m_doc)
             Module().Stop(false);
-        m_doc.reset();
-        m_working_env.reset();
+        CTempDocumentFixture::TearDown();
+        m_usb.reset();
     }
 
-    CDataModule& Module() { return m_doc->GetDataModule(); }
-
-    CTempDir m_dir;
-    std::optional<CScopedEnv> m_working_env;
     std::unique_ptr<CScopedSimulatedUsb> m_usb;
-    CMessageKeepingUi m_ui;
-    std::unique_ptr<CVgfDocument> m_doc;
 };
 
 TEST_F(FixedRecordingFileTest, SavedFileHoldsTheFixtureBytes)
 {
-    auto recorder = m_usb->Recorders().front();
-    ASSERT_EQ(Module().FindDevices(0), 0);
-    CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
-    settings.m_acquisition_mode = CDataModule::MODE_CHART;
-    SelectThreeChannels(settings, 1000.0);
-    double width = 10.0;
-    ASSERT_EQ(Module().Start(RECORD_TO_FILE, width, false, wxString()), 0);
-    recorder->AdvanceClock(1000 * 1000);
-    ASSERT_TRUE(WaitFor([&] { return Module().GetRecordedPointCount() >= 1000; }));
-    ASSERT_EQ(Module().Stop(), 0);
-    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(RecordOneChartSecond(Module(), *m_usb->Recorders().front()));
     static_cast<CBlock&>(Module().GetBlockList().front()).AddMark("Drug A", 250, 0);
     Module().UpdateBlockList();
 
