@@ -370,13 +370,14 @@ bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
     else
         std::printf("  zstd not installed: no zstd anchor\n");
 
-    const auto ratio = [&](const char* what, double value, const char* name) {
+    const auto ratio = [&](const char* what, double value, double work, const char* name) {
         const auto it = figures.anchors.find(name);
         if (it != figures.anchors.end())
-            std::printf("  %s / %s: %.2f (goal at most 1)\n", what, name, value / it->second);
+            std::printf("  %s / %s: wall %.2f, processor %.2f (goal at most 1)\n", what, name, value / it->second,
+                        work / figures.anchorWork[name]);
     };
-    ratio("save", figures.save, "pigz -1");
-    ratio("open", figures.open, "pigz -d");
+    ratio("save", figures.save, figures.saveWork, "pigz -1");
+    ratio("open", figures.open, figures.openWork, "pigz -d");
     std::printf("  file / zlib level 6: %.3f (goal at most 1.15)\n",
                 static_cast<double>(figures.file) / static_cast<double>(figures.zlib6));
     for (const fs::path& path : {gz1, gz6, zst, unpacked})

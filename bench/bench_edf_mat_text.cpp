@@ -2,14 +2,17 @@
 // EDF+ and a 16-channel, 1 kHz, 1-hour BDF+, both written through EDFlib before the
 // timing; each run is checked (channels, samples per channel, a sample's value). The
 // anchor is python3-mne's read_raw_edf(preload=True) on the same files, timed in the
-// same run when MNE is installed (said so when it is not). Export: one hour of 16
-// channels at 1 kHz to EDF+, MAT and text, each run checked by the file's size, next
-// to a plain write of as many bytes (MB/s of the output written).
+// same run when MNE is installed (said so when it is not). File > Import's automatic
+// save is timed with its import (the saved file opened again and checked). Export:
+// one hour of 16 channels at 1 kHz to EDF+, MAT and text, each checked by the file's
+// size and values read back (EDFlib's reader for EDF+), next to a plain write of as
+// many bytes (MB/s of the output written). A wrong result fails the program.
 //
 // Folder: $VGF_BENCH_FOLDER, else "bench_edf_mat_text.data" in the current folder
 // (removed at the end).
 #include "channels/DisplayChannel.h"
 #include "data/Block.h"
+#include "data/BlockMembers.h"
 #include "data/EDFFile.h"
 #include "data/ExportParameters.h"
 #include "data/Matlab.h"
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +36,15 @@
 namespace
 {
 namespace fs = std::filesystem;
+
+// Set when any run's work was wrong: the program then fails.
+bool g_failed = false;
+
+void Fail(benchmark::State& state, const std::string& why)
+{
+    g_failed = true;
+    state.SkipWithError(why.c_str());
+}
 
 fs::path Root()
 {
@@ -96,7 +109,7 @@ void Import(benchmark::State& state, const fs::path& path, int signals, int rate
     {
         CEDFFile file;
         if (file.Open(path.string()) != 0)
-            state.SkipWithError("cannot open");
+            Fail(state, "cannot open");
         CAcquisitionSettings s;
         s.m_ain_settings.assign(static_cast<size_t>(signals), CChannelUnitsSettings());
         s.SetAnalogChannelBits(signals >= 64 ? ~uint64_t{0} : (uint64_t{1} << signals) - 1);
@@ -107,7 +120,7 @@ void Import(benchmark::State& state, const fs::path& path, int signals, int rate
         const int32_t expected = rate == 256 ? static_cast<int32_t>(int64_t{samples} * 500 / 256) : samples;
         if (result != 0 || static_cast<int>(block.GetChannels().size()) != signals ||
             block.GetPointCount() != expected || std::abs(block.FindDataChannel(1)->GetSample(0) - Value(1, 0)) > 0.1)
-            state.SkipWithError("import incomplete");
+            Fail(state, "import incomplete");
         benchmark::DoNotOptimize(block);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(path)));
@@ -115,6 +128,39 @@ void Import(benchmark::State& state, const fs::path& path, int signals, int rate
 
 void BM_ImportEDF64(benchmark::State& state) { Import(state, TheFiles().edf, 64, 256, 256 * 600); }
 void BM_ImportBDF16(benchmark::State& state) { Import(state, TheFiles().bdf, 16, 1000, 1000 * 3600); }
+
+// File > Import as the user sees it: the import, then the automatic save of the
+// imported block into its data file (checked by opening it again).
+void BM_ImportBDF16AndSave(benchmark::State& state)
+{
+    const fs::path saved = TheFiles().root / "imported.kymdata";
+    for (auto _ : state)
+    {
+        CEDFFile file;
+        if (file.Open(TheFiles().bdf.string()) != 0)
+            Fail(state, "cannot open");
+        CAcquisitionSettings s;
+        s.m_ain_settings.assign(16, CChannelUnitsSettings());
+        s.SetAnalogChannelBits((uint64_t{1} << 16) - 1);
+        s.SetSpeed(1000.0);
+        CBlock block(0);
+        std::vector<CBlock*> blocks{&block};
+        if (block.ImportEDFFile(s, file, (TheFiles().root / "blk0").string()) != 0 ||
+            CBlockMembers::SaveBlocks(saved.string(), blocks) != 0)
+            Fail(state, "import or save failed");
+        benchmark::DoNotOptimize(block);
+    }
+    // After the timed runs: the saved file opens with its samples.
+    std::vector<std::unique_ptr<CBlock>> opened;
+    const CBlockLoadResult loaded =
+        CBlockMembers::LoadBlocks(saved.string(), (TheFiles().root / "opened").string(), opened);
+    if (!loaded.Ok() || opened.size() != 1 || opened[0]->GetChannels().size() != 16 ||
+        opened[0]->FindDataChannel(3)->GetSampleCount() != 3600 * 1000 ||
+        std::abs(opened[0]->FindDataChannel(3)->GetSample(1234567) - Value(3, 1234567)) > 0.1)
+        Fail(state, "the saved import does not open with its samples");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fs::file_size(TheFiles().bdf)));
+}
 
 // The anchor: MNE reading the same file, timed inside Python, once per run.
 void MneAnchor(benchmark::State& state, const fs::path& path)
@@ -183,7 +229,7 @@ void Written(benchmark::State& state, const fs::path& path, uintmax_t least)
 {
     const uintmax_t size = fs::exists(path) ? fs::file_size(path) : 0;
     if (size < least)
-        state.SkipWithError("output too small");
+        Fail(state, "output too small");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
     state.counters["MB"] = static_cast<double>(size) / 1e6;
 }
@@ -196,10 +242,34 @@ void BM_ExportEDF(benchmark::State& state)
     {
         double start = 0.0, duration = 3600.0;
         if (hour.block.ExportEDF(path.string(), hour.channels, start, duration) != 0)
-            state.SkipWithError("export failed");
+            Fail(state, "export failed");
     }
     // 3600 records of 16 x 1000 two-byte samples.
     Written(state, path, uintmax_t{3600} * 16 * 1000 * 2);
+    // Read back through EDFlib: a few samples of each signal within half a step.
+    edf_hdr_struct header{};
+    const int handle = edfopen_file_readonly(path.string().c_str(), &header, EDFLIB_READ_ALL_ANNOTATIONS);
+    if (handle < 0 || header.edfsignals != Hour::CHANNELS)
+        Fail(state, "the EDF+ file does not read back");
+    else
+    {
+        std::vector<double> samples(1000);
+        for (int s = 0; s < Hour::CHANNELS; ++s)
+        {
+            const double step = (header.signalparam[s].phys_max - header.signalparam[s].phys_min) / 65535.0;
+            const int64_t at = 1000 * (97 * s + 11);
+            if (edfseek(handle, s, at, EDFSEEK_SET) != at ||
+                edfread_physical_samples(handle, s, 1000, samples.data()) != 1000)
+                Fail(state, "the EDF+ samples do not read back");
+            for (int i = 0; i < 1000; ++i)
+                if (std::abs(samples[static_cast<size_t>(i)] - Value(s, at + i)) > step)
+                {
+                    Fail(state, "an EDF+ sample is wrong");
+                    break;
+                }
+        }
+        edfclose_file(handle);
+    }
 }
 
 void BM_ExportMAT(benchmark::State& state)
@@ -213,10 +283,23 @@ void BM_ExportMAT(benchmark::State& state)
         double start = 0.0, duration = 3600.0;
         if (file == nullptr || !CMatlab().WriteHeader(file, 1) ||
             hour.block.ExportMatlab(file, hour.channels, start, duration, 1, marks, 0, 1) != 0 || std::fclose(file) != 0)
-            state.SkipWithError("export failed");
+            Fail(state, "export failed");
     }
     // 3.6 million rows of 17 doubles.
     Written(state, path, uintmax_t{3600000} * 17 * 8);
+    // The matrix "b1" after the header (128 bytes) and "n" (56): its tags take 64
+    // bytes, then the columns (time, then the channels) of 3.6 million doubles.
+    std::ifstream in(path, std::ios::binary);
+    constexpr int64_t ROWS = Hour::SAMPLES;
+    for (const auto& [column, row] : std::vector<std::pair<int64_t, int64_t>>{{0, 1234567}, {1, 0}, {5, 2999999}, {16, ROWS - 1}})
+    {
+        double value = 0.0;
+        in.seekg(128 + 56 + 64 + 8 * (column * ROWS + row));
+        in.read(reinterpret_cast<char*>(&value), sizeof value);
+        const double expected = column == 0 ? static_cast<double>(row) / 1000.0 : Value(static_cast<int>(column) - 1, row);
+        if (!in || value != expected)
+            Fail(state, "a MAT value is wrong");
+    }
 }
 
 void BM_ExportText(benchmark::State& state)
@@ -229,16 +312,44 @@ void BM_ExportText(benchmark::State& state)
         double start = 0.0, duration = 3600.0;
         ExportParameters options;
         if (hour.block.ExportText(stream, "\t", hour.channels, start, duration, options) != 0 || !stream.Close())
-            state.SkipWithError("export failed");
+            Fail(state, "export failed");
     }
     // At least a tab and a digit per value and a line end per row.
     Written(state, path, uintmax_t{3600000} * (17 * 2 + 1));
+    // The titles, then rows as printf's %g writes them.
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    for (int64_t row = 0; row < 3 && in; ++row)
+    {
+        std::getline(in, line);
+        std::string expected;
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", static_cast<double>(row) / 1000.0);
+        expected += number;
+        for (int c = 0; c < Hour::CHANNELS; ++c)
+        {
+            std::snprintf(number, sizeof number, "\t%g", Value(c, row));
+            expected += number;
+        }
+        if (line != expected + "\r")
+            Fail(state, ("a text row is wrong: " + line).c_str());
+    }
 }
 
 // The same number of bytes as each export's output written plainly, 1 MiB at a time.
+// Size 0: as many bytes as the text export wrote (it runs before).
 void BM_PlainWrite(benchmark::State& state)
 {
-    const auto bytes = static_cast<size_t>(state.range(0));
+    const fs::path text = TheFiles().root / "out.txt";
+    const auto bytes = state.range(0) != 0 ? static_cast<size_t>(state.range(0))
+                       : fs::exists(text)  ? static_cast<size_t>(fs::file_size(text))
+                                           : size_t{0};
+    if (bytes == 0)
+    {
+        Fail(state, "no text export to compare with");
+        return;
+    }
     const fs::path path = TheFiles().root / "plain.bin";
     std::vector<char> chunk(size_t{1} << 20, 'x');
     for (auto _ : state)
@@ -253,7 +364,7 @@ void BM_PlainWrite(benchmark::State& state)
             left -= n;
         }
         if (file == nullptr || std::fclose(file) != 0 || left != 0)
-            state.SkipWithError("plain write failed");
+            Fail(state, "plain write failed");
     }
     Written(state, path, bytes);
 }
@@ -262,12 +373,13 @@ void BM_PlainWrite(benchmark::State& state)
 BENCHMARK(BM_ImportEDF64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MneReadEDF64)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ImportBDF16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportBDF16AndSave)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(2);
 BENCHMARK(BM_MneReadBDF16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ExportEDF)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportMAT)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-// The sizes of the EDF+ and MAT outputs.
-BENCHMARK(BM_PlainWrite)->Arg(115869600)->Arg(489600312)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The sizes of the EDF+, MAT and text outputs.
+BENCHMARK(BM_PlainWrite)->Arg(115869600)->Arg(489600312)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -276,5 +388,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return g_failed ? 1 : 0;
 }

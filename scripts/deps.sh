@@ -7,9 +7,10 @@ set -euo pipefail
 # computes reference values in the tests; the program uses neither. stress-ng only
 # loads the machine for scripts/test --stress. libbiosig-dev, libmatio-dev and
 # python3-scipy are independent readers of the exported EDF and MAT files, for the tests only;
-# python3-mne is the anchor of the EDF/BDF import benchmark. xdg-utils hands mail and
+# python3-mne is the anchor of the EDF/BDF import benchmark, pigz that of the document save
+# and open benchmark. xdg-utils hands mail and
 # help files to the desktop's programs.
-PKGS=(g++ cmake ninja-build ccache pkg-config locales xvfb xauth xdotool imagemagick unzip python3 stress-ng xdg-utils
+PKGS=(g++ cmake ninja-build ccache pkg-config locales xvfb xauth xdotool imagemagick unzip python3 stress-ng xdg-utils pigz
       libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev python3-numpy
       libbiosig-dev libmatio-dev python3-scipy python3-mne
       libwxgtk3.2-dev libwxgtk-media3.2-dev libwxgtk-webview3.2-dev

@@ -212,7 +212,9 @@ void CAxisPanel::ComputeTicks()
         return;
     const int every = static_cast<int>(range / step) / fit + 1;
     const int last = static_cast<int>(lastQuotient);
-    const int first = static_cast<int>(firstQuotient);
+    // Labels stand on multiples of the step they are shown at, so that 0 is one of
+    // them whenever the range holds it (not -1.1, -0.9, ... for a step of 0.2).
+    const int first = static_cast<int>(std::ceil(firstQuotient / every)) * every;
     // A count below one has no minor intervals to make (and would never end).
     const double minor = every * step / std::max(1, m_minor_divisions);
 

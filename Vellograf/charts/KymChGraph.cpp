@@ -21,6 +21,20 @@ CkymChGraph::~CkymChGraph() = default;
 void CkymChGraph::HandleMouse(wxMouseEvent& event)
 {
     HandleSharedCursorMouse(event, true, true, false);
+    // A drag of the shared pair ends the host's own view of it at once, not at the
+    // next paint: the host reads the positions when the drag ends.
+    if (DropOwnCursorsIfSharedMoved())
+        Refresh();
+}
+
+bool CkymChGraph::DropOwnCursorsIfSharedMoved()
+{
+    const CDisplayState& state = DisplayState();
+    if (!m_own_cursors || (state.m_cursor1 == m_own_for_first && state.m_cursor2 == m_own_for_second))
+        return false;
+    m_own_cursors = false;
+    FollowSharedCursors(state.m_num_data_points);
+    return true;
 }
 
 void CkymChGraph::NudgeSelection(int points)
@@ -241,9 +255,7 @@ void CkymChGraph::DrawCursors(wxGraphicsContext& gc)
     {
         const CDisplaySettings& settings = SharedSettings();
         gc.SetPen(SharedPen(settings.m_cursor_colour, settings.m_cursor_width));
-        if (m_own_cursors && (state.m_cursor1 != m_own_for_first || state.m_cursor2 != m_own_for_second))
-            m_own_cursors = false;
-        if (!m_own_cursors)
+        if (!DropOwnCursorsIfSharedMoved() && !m_own_cursors)
             FollowSharedCursors(n);
         DrawCursorLine(gc, m_cursor_frac[0], static_cast<int>(m_cursor_pos[0]));
         if (count == 2)

@@ -32,6 +32,9 @@ public:
 
 protected:
     void DrawCursorLine(wxGraphicsContext& gc, float fraction, int position);
+    // True when the shared pair moved away from the one the own cursors were shown
+    // against: the graph then follows the shared pair again.
+    bool DropOwnCursorsIfSharedMoved();
     // The channel's title at the top left, live as offline (not while the value
     // grid shows it).
     void DrawTitle(wxGraphicsContext& gc);

@@ -745,9 +745,12 @@ int CDevice::GetDeviceAcquisitionSettings(CAcquisitionSettings& settings)
                                   _("\nUnable to open the settings completely.\nCheck your recorder and Ostra "
                                     "connections.\nThen click Find Hardware icon and reopen the settings");
             // Settings that name no recorder (the program's defaults) were made
-            // for none: taking them over is no loss to warn about.
+            // for none, and settings of this very recorder hold more inputs only
+            // after a file's signals were imported: neither is a recorder to
+            // check, so the log takes it.
             IDeviceUserInterface* ui = GetUserInterface();
-            if (ui && !settings.m_device_names.empty())
+            const wxString madeFor = settings.m_device_names.Strip(wxString::both);
+            if (ui && !madeFor.empty() && madeFor != m_name)
                 ui->ShowMessage(text, wxS("Message"));
             else
                 Log(text + wxS("\n"));

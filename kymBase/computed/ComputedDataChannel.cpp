@@ -2,6 +2,7 @@
 
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/KymPeriodic.h"
+#include "computed/BlockRecompute.h"
 #include "computed/ComputedChannelRoutines.h"
 #include "computed/KymOnlineGenericFn.h"
 
@@ -190,6 +191,19 @@ void CComputedDataChannel::RetargetContext(const std::vector<CKymOnlineCalcData*
         m_unit->definition.m_contextCalcData = toList;
     if (m_unit->function && m_unit->function->GetContext() == fromContext)
         m_unit->function->SetContext(toContext);
+}
+
+bool CComputedDataChannel::KeepRecordedSamples(CCompChannelSettings definition, double rate)
+{
+    const CKymOnlineGenericFn* function = GetFunction();
+    if (function == nullptr || !function->YieldsWhileRecording() || GetSamples().empty())
+        return false;
+    // As the recomputation's change test will see it; no table: a missing source is
+    // left for the recomputation to settle.
+    recompute::UpdateThresholds(definition, {});
+    definition.m_samplingRate = rate;
+    m_computed_definition = std::move(definition);
+    return true;
 }
 
 int32_t CComputedDataChannel::RecalcPeriodic(CComputedChannelJob& job)

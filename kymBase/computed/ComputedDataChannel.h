@@ -82,6 +82,12 @@ public:
     const std::optional<CCompChannelSettings>& GetComputedDefinition() const { return m_computed_definition; }
     void SetComputedDefinition(const CCompChannelSettings& definition) { m_computed_definition = definition; }
     void ForgetComputedDefinition() { m_computed_definition.reset(); }
+    // After recording (not while): the samples the function yielded count as the
+    // block-wise computation of `definition` (its thresholds taken from the range
+    // displayed now), so that the next recomputation keeps them until the definition,
+    // a source or a followed range changes. False, and nothing changes, for a function
+    // that yields nothing while recording or a channel that recorded no sample.
+    bool KeepRecordedSamples(CCompChannelSettings definition, double rate);
 
     // Block-wise routine of the periodic functions (function type 1): the periodic
     // analysis of the definition, at the block's rate, of source 1 (the values) and

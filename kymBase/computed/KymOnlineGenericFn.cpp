@@ -5,6 +5,8 @@
 #include "computed/KymOnlineRawData.h"
 #include "computed/OnlineFunctionFamilies.h"
 
+#include <typeinfo>
+
 CKymOnlineGenericFn::~CKymOnlineGenericFn() = default;
 
 float CKymOnlineGenericFn::Calculate(const float* /*frame*/)
@@ -30,6 +32,12 @@ void CKymOnlineGenericFn::SetContext(void* context)
 }
 
 void CKymOnlineGenericFn::TakeDisplayRange(int32_t, double, double) {}
+
+bool CKymOnlineGenericFn::YieldsWhileRecording() const
+{
+    // Every function of its own yields its samples; the generic one yields zeros.
+    return typeid(*this) != typeid(CKymOnlineGenericFn);
+}
 
 CDisplayedThresholds ThresholdsInRange(double top, double bottom, double level, double width)
 {

@@ -42,6 +42,10 @@ public:
     // whose thresholds follow the display take it; they never read the range from the
     // window themselves, since the user may be changing it while the worker computes.
     virtual void TakeDisplayRange(int32_t channel, double top, double bottom);
+    // False for a function that yields nothing while recording (this generic one, and
+    // those whose channels only the block-wise recomputation fills): the zeros such a
+    // channel recorded are no result to keep.
+    virtual bool YieldsWhileRecording() const;
 
     const CCompChannelSettings& GetDefinition() const { return *m_definition; }
     void* GetContext() const { return m_context; }

@@ -56,10 +56,12 @@ class CKymOnlineMBToolBar : public CKymOnlineGenericFn
 public:
     using CKymOnlineGenericFn::CKymOnlineGenericFn;
     ~CKymOnlineMBToolBar() override;
+    bool YieldsWhileRecording() const override { return false; }
 };
 class CKymOnlineMCToolBar : public CKymOnlineGenericFn
 {
 public:
     using CKymOnlineGenericFn::CKymOnlineGenericFn;
     ~CKymOnlineMCToolBar() override;
+    bool YieldsWhileRecording() const override { return false; }
 };

@@ -62,10 +62,12 @@ class CKymOnlineV02Data : public CKymOnlineGenericFn
 public:
     using CKymOnlineGenericFn::CKymOnlineGenericFn;
     ~CKymOnlineV02Data() override;
+    bool YieldsWhileRecording() const override { return false; }
 };
 class CKymOnlineVC02Data : public CKymOnlineGenericFn
 {
 public:
     using CKymOnlineGenericFn::CKymOnlineGenericFn;
     ~CKymOnlineVC02Data() override;
+    bool YieldsWhileRecording() const override { return false; }
 };

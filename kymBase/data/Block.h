@@ -157,6 +157,11 @@ public:
     // RECOMPUTE_CANCELLED (the last calculation result is then kept).
     int32_t CalculateComputedChannels(CAcquisitionSettings& settings, const CStatusText& status = {},
                                       CRecomputeProgress* progress = nullptr);
+    // Once its recording has ended: the computed channels keep the samples their
+    // functions yielded while recording, as computed from the definitions of
+    // `settings`; the next recalculation recomputes only what changes after this.
+    // Channels that yielded nothing are left to it.
+    void KeepRecordedComputedChannels(const CAcquisitionSettings& settings);
     // The sample store the last recalculation registered for a channel number, null
     // when none (or after a rebuild).
     const CSampleStore* GetRegisteredStore(int32_t channel) const

@@ -302,6 +302,15 @@ int32_t CBlock::CalculateComputedChannels(CAcquisitionSettings& settings, const 
     return pending;
 }
 
+void CBlock::KeepRecordedComputedChannels(const CAcquisitionSettings& settings)
+{
+    const auto& definitions = settings.m_comp_channels;
+    if (definitions.size() != m_computed_channels.size())
+        return; // the next recalculation rebuilds the list anyway
+    for (size_t i = 0; i < m_computed_channels.size(); ++i)
+        m_computed_channels[i].KeepRecordedSamples(definitions[i], GetRate());
+}
+
 // ---------------------------------------------------------------- scaling
 
 std::vector<CChannelUnitsSettings>* CBlock::UnitsSettingsOfKind(int32_t kind)

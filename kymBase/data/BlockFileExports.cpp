@@ -5,6 +5,7 @@
 
 #include "channels/DisplayChannel.h"
 #include "data/ExportParameters.h"
+#include "data/GeneralNumber.h"
 #include "data/Matlab.h"
 
 #include <wx/intl.h>
@@ -66,13 +67,11 @@ double RowValue(const CSampleStore* store, int64_t from, int64_t to, int32_t mod
     }
 }
 
-// "%g" in the C locale, whatever the process locale: to_chars with six significant
-// digits writes what printf's %.6g writes.
+// "%g" in the C locale, whatever the process locale.
 void AppendNumber(std::string& out, double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    out.append(buffer, result.ptr);
+    char buffer[GENERAL_NUMBER_MAX];
+    out.append(buffer, WriteGeneralNumber(buffer, value));
 }
 
 std::string Number(double value)
@@ -125,6 +124,8 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
         text += line + eol;
     }
     auto mark = marks.begin();
+    // A row's numbers are written into `numbers` and go into the text at once.
+    std::vector<char> numbers((GENERAL_NUMBER_MAX + sep.size()) * (stores.size() + 1));
     for (int64_t row = window.first; row < window.first + window.n && ok; row += count)
     {
         const int64_t end = std::min(row + count, window.first + window.n);
@@ -136,16 +137,23 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
                 GetStartTime() + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(seconds * 1000.0)));
             text += Utf8(at.Format("%H:%M:%S.%l")) + sep;
         }
+        char* out = numbers.data();
         if (options.include_time)
-            AppendNumber(text, seconds);
-        bool first = text.size() == lineStart;
+            out = WriteGeneralNumber(out, seconds);
+        bool first = text.size() == lineStart && out == numbers.data();
         for (const CSampleStore* store : stores)
         {
             if (!first)
-                text += sep;
+                out = std::copy(sep.begin(), sep.end(), out);
             first = false;
-            AppendNumber(text, RowValue(store, row, end, options.export_type));
+            // One sample per row is its own first, mean, largest and smallest value.
+            const double value = count > 1 ? RowValue(store, row, end, options.export_type)
+                                 : store != nullptr && row < static_cast<int64_t>(store->size())
+                                     ? static_cast<double>((*store)[static_cast<size_t>(row)])
+                                     : 0.0;
+            out = WriteGeneralNumber(out, value);
         }
+        text.append(numbers.data(), out);
         // Marks of the row's samples follow its values.
         while (mark != marks.end() && mark->GetDatapointIndex() < row)
             ++mark;
@@ -249,22 +257,34 @@ int32_t CBlock::ExportMatlab(FILE* file, const std::vector<CDisplayChannel*>& ch
     // A trailing group of fewer than `count` samples makes no row here.
     const int64_t rows = window.n / step;
     const int64_t columns = static_cast<int64_t>(channels.size()) + 1;
-    std::vector<double> matrix(static_cast<size_t>(rows * columns), 0.0);
-    for (int64_t r = 0; r < rows; ++r)
-        matrix[static_cast<size_t>(r)] = start + static_cast<double>(r * step) / rate;
-    for (size_t c = 0; c < channels.size(); ++c)
-    {
-        const CSampleStore* store = ChannelStore(channels[c]->GetChannelIndex());
-        double* column = matrix.data() + static_cast<int64_t>(c + 1) * rows;
-        for (int64_t r = 0; r < rows; ++r)
+    std::vector<const CSampleStore*> stores;
+    for (const CDisplayChannel* channel : channels)
+        stores.push_back(ChannelStore(channel->GetChannelIndex()));
+    // Column by column, a slice at a time: the matrix is never whole in memory.
+    const auto fill = [&](int64_t column, int64_t first, int64_t n, double* out) {
+        if (column == 0)
         {
-            const int64_t from = window.first + r * step;
-            column[r] = RowValue(store, from, from + step, mode);
+            for (int64_t r = 0; r < n; ++r)
+                out[r] = start + static_cast<double>((first + r) * step) / rate;
+            return;
         }
-    }
+        const CSampleStore* store = stores[static_cast<size_t>(column - 1)];
+        const int64_t from = window.first + first * step;
+        if (step == 1 && store != nullptr)
+        {
+            // One sample per row is its own first, mean, largest and smallest value.
+            const int64_t have = std::clamp<int64_t>(static_cast<int64_t>(store->size()) - from, 0, n);
+            for (int64_t r = 0; r < have; ++r)
+                out[r] = (*store)[static_cast<size_t>(from + r)];
+            std::fill(out + have, out + n, 0.0);
+            return;
+        }
+        for (int64_t r = 0; r < n; ++r)
+            out[r] = RowValue(store, from + r * step, from + (r + 1) * step, mode);
+    };
     const CMatlab writer;
-    if (writer.WriteDoubleMatrix(file, wxString::Format("b%d", static_cast<int>(position)), rows, columns,
-                                 matrix.data()) != rows * columns)
+    if (writer.WriteDoubleMatrix(file, wxString::Format("b%d", static_cast<int>(position)), rows, columns, fill) !=
+        rows * columns)
         return vgf::ERR_OPEN_FILE_WRITE;
     CMarkList marks = m_marks;
     marks.sort(CompareMarks);

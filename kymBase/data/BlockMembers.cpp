@@ -2,10 +2,12 @@
 // reading one member back into the block and its folder, reloading a block from
 // its folder, writing a time range, and loading all blocks of an archive safely.
 #include "data/BlockMembers.h"
+#include "data/InflatedMember.h"
 #include "data/ParallelZipMembers.h"
 #include "data/ZipMemberStream.h"
 
 #include "foundation/ByteOutputStream.h"
+#include "foundation/Crc32.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/DiagnosticLog.h"
@@ -28,6 +30,9 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -36,6 +41,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -337,6 +343,177 @@ int32_t ReadChannelMember(wxInputStream& in, const wxString& folder, const wxStr
     if (result == vgf::RESULT_OK || decoder.IsOutOfMemory())
         result = decoder.Finish(folder);
     if (result != vgf::RESULT_OK)
+        channel->ClearData();
+    return result;
+}
+
+// The largest channel member inflated whole in memory: a worker's share of the
+// memory a save may use (each of the workers holds one member at a time).
+uint64_t WholeMemberLimit()
+{
+    const uint64_t workers = std::max(1u, std::thread::hardware_concurrency());
+    return std::max<uint64_t>(uint64_t{64} << 20, CParallelZipMembers::MemoryBudget() / workers);
+}
+
+// A new file of `size` bytes mapped for writing, its blocks reserved first (so
+// that a full disk is an error here, never a fault while the pages are written).
+// Empty when it cannot be had; the caller then writes the file itself.
+class CMappedNewFile
+{
+public:
+    CMappedNewFile(const wxString& path, size_t size) : m_path(path), m_size(size)
+    {
+        if (size == 0)
+            return;
+        m_fd = ::open(path.fn_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            return;
+        if (::posix_fallocate(m_fd, 0, static_cast<off_t>(size)) != 0)
+            return;
+        void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+        if (data != MAP_FAILED)
+            m_data = static_cast<uint8_t*>(data);
+    }
+    ~CMappedNewFile()
+    {
+        Unmap();
+        if (m_fd >= 0)
+        {
+            ::close(m_fd);
+            if (!m_kept)
+                wxRemoveFile(m_path);
+        }
+    }
+    CMappedNewFile(const CMappedNewFile&) = delete;
+    CMappedNewFile& operator=(const CMappedNewFile&) = delete;
+
+    uint8_t* Data() const { return m_data; }
+    // The pages go to the file; false when closing reports an error.
+    bool Keep()
+    {
+        Unmap();
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        m_kept = closed;
+        if (!closed)
+            wxRemoveFile(m_path);
+        return closed;
+    }
+
+private:
+    void Unmap()
+    {
+        if (m_data != nullptr)
+            ::munmap(m_data, m_size);
+        m_data = nullptr;
+    }
+    wxString m_path;
+    size_t m_size;
+    int m_fd = -1;
+    uint8_t* m_data = nullptr;
+    bool m_kept = false;
+};
+
+// A channel member inflated whole (CInflatedMember) into its file `path` of
+// `folder` and, when the block has a channel of that number, into the channel's
+// samples, which are sized from the member's length before a value is decoded.
+// The member inflates straight into the file's mapped pages (into memory only
+// where the file cannot be mapped), then passes once, a slice at a time while it
+// is in the cache: counted into the CRC and decoded. Codes as ReadChannelMember;
+// `handled` false when the member is the stream reader's (nothing done then).
+int32_t InflateChannelMember(const wxString& archive, const wxZipEntry& entry, const wxString& folder,
+                             const wxString& path, CDataChannel* channel, bool& handled)
+{
+    // The whole member is in memory at once: a member the machine's memory does
+    // not hold is left to the stream, which claims its samples as they come.
+    handled = false;
+    CMemoryClaim buffer;
+    if (entry.GetSize() < 0 || !buffer.Claim(static_cast<uint64_t>(entry.GetSize())))
+        return vgf::RESULT_OK;
+    handled = true;
+    CInflatedMember member;
+    switch (member.Read(archive, entry, std::min(WholeMemberLimit(), MAX_CHANNEL_FILE_BYTES)))
+    {
+    case CInflatedMember::INFLATED: break;
+    case CInflatedMember::NOT_HANDLED: handled = false; return vgf::RESULT_OK;
+    case CInflatedMember::OUT_OF_MEMORY: return vgf::ERR_INSUFFICIENT_MEMORY;
+    case CInflatedMember::DAMAGED: return vgf::ERR_BUFFER_FILE_READ;
+    case CInflatedMember::READ_FAILED: return vgf::ERR_OPEN_FILE_READ;
+    }
+    const size_t size = member.GetSize();
+    const wxString temporary = path + ".part";
+    CMappedNewFile mapped(temporary, size);
+    std::unique_ptr<uint8_t[]> memory;
+    uint8_t* data = mapped.Data();
+    if (data == nullptr)
+    {
+        memory.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
+        if (!memory)
+            return vgf::ERR_INSUFFICIENT_MEMORY;
+        data = memory.get();
+    }
+    if (member.InflateInto(data) != CInflatedMember::INFLATED)
+        return vgf::ERR_BUFFER_FILE_READ;
+
+    constexpr size_t HEADER = CDataChannel::BUFFER_FILE_HEADER_SIZE;
+    const int32_t factor = size < HEADER ? 0
+                                         : static_cast<int32_t>(uint32_t{data[0]} | uint32_t{data[1]} << 8 |
+                                                                uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24);
+    size_t count = 0;
+    CMemoryClaim claim;
+    if (channel != nullptr)
+    {
+        channel->ClearData();
+        if (factor < 1 || factor > CDataChannel::MAX_FILE_DECIMATION ||
+            (factor == 1 && (size - HEADER) % EXTENDED80_SIZE != 0))
+            return vgf::ERR_BUFFER_FILE_READ;
+        // An older file with a factor above 1 is read back by the channel's reader.
+        if (factor == 1)
+        {
+            count = (size - HEADER) / EXTENDED80_SIZE;
+            if (!claim.Claim(count * sizeof(float)))
+                return vgf::ERR_INSUFFICIENT_MEMORY;
+            channel->GetSamplesForWriting().ResizeForOverwrite(count);
+        }
+    }
+    float* const samples = count > 0 ? channel->GetSamplesForWriting().data() : nullptr;
+    const double slope = channel != nullptr ? channel->GetSlope() : 1.0;
+    const double offset = channel != nullptr ? channel->GetOffset() : 0.0;
+    uint32_t crc = 0;
+    size_t decoded = 0;
+    for (size_t at = 0; at < size;)
+    {
+        const size_t n = std::min(MEMBER_CHUNK, size - at);
+        crc = Crc32(crc, data + at, n);
+        at += n;
+        // Every value whose last byte has passed.
+        const size_t whole = at < HEADER ? 0 : std::min(count, (at - HEADER) / EXTENDED80_SIZE);
+        for (; decoded < whole; ++decoded)
+            samples[decoded] =
+                static_cast<float>(Extended80ToDouble(data + HEADER + decoded * EXTENDED80_SIZE) * slope + offset);
+    }
+    int32_t result = vgf::RESULT_OK;
+    if (!member.CheckCrc(crc))
+        result = vgf::ERR_BUFFER_FILE_READ;
+    else if (mapped.Data() != nullptr)
+    {
+        result = mapped.Keep() && wxRenameFile(temporary, path, true) ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_READ;
+        if (result != vgf::RESULT_OK && wxFileName::FileExists(temporary))
+            wxRemoveFile(temporary);
+    }
+    else
+        result = WriteFolderFile(path, [&](wxOutputStream& out) {
+                     out.Write(data, size);
+                     return out.IsOk() && out.LastWrite() == size;
+                 })
+                     ? vgf::RESULT_OK
+                     : vgf::ERR_OPEN_FILE_READ;
+    if (result == vgf::RESULT_OK && channel != nullptr && factor != 1)
+    {
+        int read = 0;
+        result = channel->ReadChannelFile(folder, read);
+    }
+    if (result != vgf::RESULT_OK && channel != nullptr)
         channel->ClearData();
     return result;
 }
@@ -1178,11 +1355,17 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
             [&](wxZipInputStream& in, size_t index) -> int32_t {
                 CChannelMember& member = channels[index];
                 const auto start = std::chrono::steady_clock::now();
-                const int32_t read = ReadChannelMember(in, member.folder, member.target, member.store);
+                bool handled = false;
+                int32_t read = InflateChannelMember(path, *member.entry, member.folder, member.target, member.store,
+                                                    handled);
+                if (!handled)
+                {
+                    read = ReadChannelMember(in, member.folder, member.target, member.store);
+                    // A member read only in part (a checksum mismatch shows at its end) is damaged too.
+                    if (read == vgf::RESULT_OK && in.GetLastError() == wxSTREAM_READ_ERROR)
+                        read = vgf::ERR_OPEN_FILE_READ;
+                }
                 member.millis = MillisSince(start);
-                // A member read only in part (a checksum mismatch shows at its end) is damaged too.
-                if (read == vgf::RESULT_OK && in.GetLastError() == wxSTREAM_READ_ERROR)
-                    return vgf::ERR_OPEN_FILE_READ;
                 return read;
             },
             failed);

@@ -14,6 +14,10 @@
 #include <limits>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr int DIGITAL_MAX = 32767;
@@ -106,6 +110,130 @@ void Field(std::string& header, std::string text, size_t width)
 }
 
 std::string Number(int64_t value) { return std::to_string(value); }
+
+// The digital value of `v` on the scale from `low` in steps of `step`: the nearest
+// step (halves away from zero, as std::round) of (v - low) / step, within the
+// digital range; a value that is not a number is written as zero. The quotient is
+// taken as a product with `inverse` (1 / step), which is off by an ulp or two at
+// most: that decides the nearest step alike unless the quotient lies next to a
+// half, where the division itself is made. Beyond the range's ends every value
+// clamps to the same end, so the step is limited first; within them truncation
+// and a look at the remainder round, without a call into the maths library.
+int16_t Digital(float v, double low, double step, double inverse)
+{
+    const double d = (std::isnan(v) ? 0.0 : static_cast<double>(v)) - low;
+    const auto nearest = [](double x, int32_t& whole) {
+        const double limited = std::min(std::max(x, -1.0), static_cast<double>(DIGITAL_MAX - DIGITAL_MIN) + 1.0);
+        whole = static_cast<int32_t>(limited);
+        const double rest = limited - whole;
+        whole += rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0;
+        return std::fabs(std::fabs(rest) - 0.5);
+    };
+    int32_t whole = 0;
+    if (nearest(d * inverse, whole) < 1e-6)
+        nearest(d / step, whole);
+    return static_cast<int16_t>(std::clamp(whole + DIGITAL_MIN, DIGITAL_MIN, DIGITAL_MAX));
+}
+
+// Writes the digital values of n samples as little-endian 16-bit values at `out`.
+void WriteDigital(const float* samples, int64_t n, double low, double step, double inverse, char* out)
+{
+    int64_t i = 0;
+    const auto one = [&](int64_t k) {
+        const auto bits = static_cast<uint16_t>(Digital(samples[k], low, step, inverse));
+        out[2 * k] = static_cast<char>(bits & 0xFF);
+        out[2 * k + 1] = static_cast<char>(bits >> 8);
+    };
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Four samples at a time, the same steps as Digital; a group with a quotient
+    // next to a half goes through Digital itself.
+    const __m128d lows = _mm_set1_pd(low), inverses = _mm_set1_pd(inverse), bottom = _mm_set1_pd(-1.0),
+                  top = _mm_set1_pd(static_cast<double>(DIGITAL_MAX - DIGITAL_MIN) + 1.0), half = _mm_set1_pd(0.5),
+                  minusHalf = _mm_set1_pd(-0.5), near = _mm_set1_pd(1e-6),
+                  magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128i bias = _mm_set1_epi32(-DIGITAL_MIN), lowest = _mm_set1_epi16(DIGITAL_MIN);
+    const auto two = [&](__m128d v, __m128i& whole, int& tie) {
+        __m128d x = _mm_mul_pd(_mm_sub_pd(v, lows), inverses);
+        x = _mm_min_pd(_mm_max_pd(x, bottom), top);
+        const __m128i truncated = _mm_cvttpd_epi32(x);
+        const __m128d rest = _mm_sub_pd(x, _mm_cvtepi32_pd(truncated));
+        const __m128d distance = _mm_and_pd(_mm_sub_pd(_mm_and_pd(rest, magnitude), half), magnitude);
+        tie |= _mm_movemask_pd(_mm_cmplt_pd(distance, near));
+        const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(rest, half)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128i down =
+            _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(rest, minusHalf)), _MM_SHUFFLE(2, 0, 2, 0));
+        whole = _mm_add_epi32(_mm_sub_epi32(truncated, up), down);
+    };
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 f = _mm_loadu_ps(samples + i);
+        f = _mm_and_ps(f, _mm_cmpord_ps(f, f)); // a value that is not a number: zero
+        __m128i a, b;
+        int tie = 0;
+        two(_mm_cvtps_pd(f), a, tie);
+        two(_mm_cvtps_pd(_mm_movehl_ps(f, f)), b, tie);
+        if (tie != 0)
+        {
+            for (int64_t k = i; k < i + 4; ++k)
+                one(k);
+            continue;
+        }
+        const __m128i steps = _mm_sub_epi32(_mm_unpacklo_epi64(a, b), bias);
+        // Saturated to the 16-bit range, then the digital minimum as its floor.
+        const __m128i digital = _mm_max_epi16(_mm_packs_epi32(steps, steps), lowest);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), digital);
+    }
+#endif
+    for (; i < n; ++i)
+        one(i);
+}
+
+// The smallest and largest finite samples (floats compare as their doubles do);
+// infinity and its negative when there is none.
+void FiniteRange(const float* samples, int64_t n, double& low, double& high)
+{
+    constexpr float HUGE_FLOAT = std::numeric_limits<float>::max();
+    float lo = HUGE_FLOAT, hi = -HUGE_FLOAT;
+    bool any = false;
+    int64_t i = 0;
+#if defined(__SSE2__)
+    // Four running pairs; a value that is not finite stands in as the other end.
+    __m128 los = _mm_set1_ps(HUGE_FLOAT), his = _mm_set1_ps(-HUGE_FLOAT);
+    const __m128 largest = _mm_set1_ps(HUGE_FLOAT), smallest = _mm_set1_ps(-HUGE_FLOAT);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    int finite = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps(samples + i);
+        // False for a value that is not a number and for the infinities.
+        const __m128 ok = _mm_cmple_ps(_mm_and_ps(v, magnitude), largest);
+        finite |= _mm_movemask_ps(ok);
+        los = _mm_min_ps(los, _mm_or_ps(_mm_and_ps(ok, v), _mm_andnot_ps(ok, largest)));
+        his = _mm_max_ps(his, _mm_or_ps(_mm_and_ps(ok, v), _mm_andnot_ps(ok, smallest)));
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, los);
+    _mm_store_ps(h, his);
+    for (int k = 0; k < 4; ++k)
+    {
+        lo = std::min(lo, l[k]);
+        hi = std::max(hi, h[k]);
+    }
+    any = finite != 0;
+#endif
+    for (; i < n; ++i)
+    {
+        const float v = samples[i];
+        if (std::fabs(v) <= HUGE_FLOAT)
+        {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            any = true;
+        }
+    }
+    low = any ? lo : std::numeric_limits<double>::infinity();
+    high = any ? hi : -std::numeric_limits<double>::infinity();
+}
 } // namespace
 
 bool CEDFWriter::ChooseLayout(int64_t count, double rate, size_t signals, SLayout& layout)
@@ -337,17 +465,8 @@ int32_t CEDFWriter::Write(const wxString& path) const
     for (const SSignal& s : m_signals)
     {
         const int64_t have = s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count, 0, total);
-        double low = std::numeric_limits<double>::infinity();
-        double high = -low;
-        for (int64_t i = 0; i < have; ++i)
-        {
-            const double v = s.samples[i];
-            if (std::isfinite(v))
-            {
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
-        }
+        double low = 0.0, high = 0.0;
+        FiniteRange(s.samples, have, low, high);
         if (have < total)
         {
             low = std::min(low, 0.0);
@@ -430,18 +549,18 @@ int32_t CEDFWriter::Write(const wxString& path) const
         for (size_t c = 0; c < m_signals.size(); ++c)
         {
             const SSignal& s = m_signals[c];
-            const int64_t have = s.samples == nullptr ? 0 : s.count;
-            for (int64_t i = 0; i < perRecord; ++i)
+            const int64_t first = r * perRecord;
+            const int64_t have = s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count - first, 0, perRecord);
+            const double low = lows[c], step = steps[c], inverse = 1.0 / step;
+            if (have > 0)
+                WriteDigital(s.samples + first, have, low, step, inverse, out);
+            out += 2 * have;
+            // After the recorded samples: zeros.
+            const auto zero = static_cast<uint16_t>(Digital(0.0f, low, step, inverse));
+            for (int64_t i = have; i < perRecord; ++i)
             {
-                const int64_t index = r * perRecord + i;
-                const double v = index < have ? static_cast<double>(s.samples[index]) : 0.0;
-                // The nearest step; a value that is not a number is written as zero.
-                const double step = std::round(((std::isnan(v) ? 0.0 : v) - lows[c]) / steps[c]);
-                const auto digital = static_cast<int16_t>(
-                    std::clamp(step + DIGITAL_MIN, static_cast<double>(DIGITAL_MIN), static_cast<double>(DIGITAL_MAX)));
-                const auto bits = static_cast<uint16_t>(digital);
-                *out++ = static_cast<char>(bits & 0xFF);
-                *out++ = static_cast<char>(bits >> 8);
+                *out++ = static_cast<char>(zero & 0xFF);
+                *out++ = static_cast<char>(zero >> 8);
             }
         }
         std::fill(out, out + annotationBytes, '\0');

@@ -1,8 +1,10 @@
 #include "data/Matlab.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -51,9 +53,10 @@ public:
         I32(rows);
         I32(columns);
     }
-    bool WriteTo(FILE* file) const
+    // `flush`: the bytes leave the process now (a variable's head is followed by its data).
+    bool WriteTo(FILE* file, bool flush = true) const
     {
-        return std::fwrite(m_bytes.data(), 1, m_bytes.size(), file) == m_bytes.size() && std::fflush(file) == 0;
+        return std::fwrite(m_bytes.data(), 1, m_bytes.size(), file) == m_bytes.size() && (!flush || std::fflush(file) == 0);
     }
     size_t Size() const { return m_bytes.size(); }
 
@@ -91,9 +94,11 @@ bool CMatlab::WriteHeader(FILE* file, int32_t blocks) const
 namespace
 {
 // A rows x columns numeric matrix of `element`-byte values in column order, the data
-// padded to whole 8-byte words: the number of values written, or 0.
-int64_t WriteNumericMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns, const void* values,
-                           uint32_t element, uint32_t dataType, uint32_t arrayClass)
+// padded to whole 8-byte words; `data` writes the values and answers false when the
+// file refused them. The number of values written, or 0.
+template <typename Data>
+int64_t WriteNumericMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns, uint32_t element,
+                           uint32_t dataType, uint32_t arrayClass, Data&& data)
 {
     const wxScopedCharBuffer text = name.ToAscii();
     const uint64_t length = text.length();
@@ -101,9 +106,9 @@ int64_t WriteNumericMatrix(FILE* file, const wxString& name, int64_t rows, int64
     if (file == nullptr || rows < 0 || columns < 0 || rows > std::numeric_limits<int32_t>::max() ||
         columns > std::numeric_limits<int32_t>::max())
         return 0;
-    const uint64_t data = element * static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns);
-    const uint32_t dataPadding = Padding(data);
-    const uint64_t total = 48 + length + padding + data + dataPadding;
+    const uint64_t bytes = element * static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns);
+    const uint32_t dataPadding = Padding(bytes);
+    const uint64_t total = 48 + length + padding + bytes + dataPadding;
     if (total > std::numeric_limits<uint32_t>::max())
         return 0;
     CBytes head;
@@ -113,28 +118,54 @@ int64_t WriteNumericMatrix(FILE* file, const wxString& name, int64_t rows, int64
     head.Tag(MI_INT8, static_cast<uint32_t>(length));
     head.Raw(text.data(), length);
     head.Raw("01234567", padding);
-    head.Tag(dataType, static_cast<uint32_t>(data));
-    if (!head.WriteTo(file))
+    head.Tag(dataType, static_cast<uint32_t>(bytes));
+    if (!head.WriteTo(file, false))
         return 0;
     const size_t count = static_cast<size_t>(rows * columns);
-    if (count > 0 && std::fwrite(values, element, count, file) != count)
+    if (count > 0 && !data())
         return 0;
     if (dataPadding > 0 && std::fwrite("01234567", 1, dataPadding, file) != dataPadding)
         return 0;
     return std::fflush(file) == 0 ? static_cast<int64_t>(count) : 0;
+}
+
+int64_t WriteValues(FILE* file, const wxString& name, int64_t rows, int64_t columns, const void* values,
+                    uint32_t element, uint32_t dataType, uint32_t arrayClass)
+{
+    return WriteNumericMatrix(file, name, rows, columns, element, dataType, arrayClass, [&] {
+        const size_t count = static_cast<size_t>(rows * columns);
+        return std::fwrite(values, element, count, file) == count;
+    });
 }
 } // namespace
 
 int64_t CMatlab::WriteDoubleMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
                                    const double* values) const
 {
-    return WriteNumericMatrix(file, name, rows, columns, values, sizeof(double), MI_DOUBLE, CLASS_DOUBLE);
+    return WriteValues(file, name, rows, columns, values, sizeof(double), MI_DOUBLE, CLASS_DOUBLE);
+}
+
+int64_t CMatlab::WriteDoubleMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
+                                   const CColumnFill& fill) const
+{
+    return WriteNumericMatrix(file, name, rows, columns, sizeof(double), MI_DOUBLE, CLASS_DOUBLE, [&] {
+        std::vector<double> slice(static_cast<size_t>(std::min(rows, COLUMN_SLICE)));
+        for (int64_t c = 0; c < columns; ++c)
+            for (int64_t first = 0; first < rows; first += COLUMN_SLICE)
+            {
+                const int64_t n = std::min(COLUMN_SLICE, rows - first);
+                fill(c, first, n, slice.data());
+                if (std::fwrite(slice.data(), sizeof(double), static_cast<size_t>(n), file) != static_cast<size_t>(n))
+                    return false;
+            }
+        return true;
+    });
 }
 
 int64_t CMatlab::WriteFloatMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
                                   const float* values) const
 {
-    return WriteNumericMatrix(file, name, rows, columns, values, sizeof(float), MI_SINGLE, CLASS_SINGLE);
+    return WriteValues(file, name, rows, columns, values, sizeof(float), MI_SINGLE, CLASS_SINGLE);
 }
 
 bool CMatlab::WriteMarkStruct(FILE* file, const wxString& text, double time, int32_t number) const

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 class CMatlab
 {
@@ -19,6 +20,13 @@ public:
     // large for the format's 32-bit sizes.
     int64_t WriteDoubleMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
                               const double* values) const;
+    // The same matrix written a column at a time, never whole in memory: `fill`
+    // puts the n values of column `column` from row `first` on into `out`, in
+    // slices of at most COLUMN_SLICE rows.
+    static constexpr int64_t COLUMN_SLICE = 32768;
+    using CColumnFill = std::function<void(int64_t column, int64_t first, int64_t n, double* out)>;
+    int64_t WriteDoubleMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
+                              const CColumnFill& fill) const;
     // The same for single-precision values, the data padded to whole 8-byte words.
     int64_t WriteFloatMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
                              const float* values) const;

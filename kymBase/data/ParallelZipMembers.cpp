@@ -11,23 +11,56 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <unistd.h>
 
 namespace
 {
 constexpr size_t COPY_CHUNK = 1 << 20;
 
+// Leaves new elements uninitialised: a file's buffer is read over at once, and
+// zero-filling it first would touch every byte twice.
+template <typename T>
+struct CUninitialised : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = CUninitialised<U>;
+    };
+    CUninitialised() = default;
+    template <typename U>
+    CUninitialised(const CUninitialised<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using CFileBytes = std::vector<uint8_t, CUninitialised<uint8_t>>;
+
 // A deep copy, so that no two threads ever share one string's buffers or caches.
 wxString Detached(const wxString& text) { return wxString(text.wc_str(), text.length()); }
 
 // The whole file as long as it is when read (`expected`, its size when listed,
 // only sizes the first read); false when it does not open or a read fails.
-bool ReadWholeFile(const wxString& path, uint64_t expected, std::vector<uint8_t>& bytes)
+bool ReadWholeFile(const wxString& path, uint64_t expected, CFileBytes& bytes)
 {
     wxFFile file(path, "rb");
     if (!file.IsOpened())
@@ -35,7 +68,7 @@ bool ReadWholeFile(const wxString& path, uint64_t expected, std::vector<uint8_t>
     bytes.resize(static_cast<size_t>(expected));
     bytes.resize(file.Read(bytes.data(), bytes.size()));
     // A file that grew since it was listed goes in whole, as a copy would take it.
-    std::vector<uint8_t> more(COPY_CHUNK);
+    CFileBytes more(COPY_CHUNK);
     while (!file.Error())
     {
         const size_t n = file.Read(more.data(), more.size());
@@ -45,6 +78,47 @@ bool ReadWholeFile(const wxString& path, uint64_t expected, std::vector<uint8_t>
     }
     return !file.Error();
 }
+
+// A file's pages mapped read-only and brought in at once: the deflater reads them
+// where the kernel keeps them, and no byte is copied into a buffer first. Empty
+// when the file does not map (an empty file, say), which is then read instead.
+// The files of a save change only on the thread that waits for the save.
+class CMappedFile
+{
+public:
+    explicit CMappedFile(const wxString& path)
+    {
+        const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat status{};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        {
+            const auto size = static_cast<size_t>(status.st_size);
+            void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (data != MAP_FAILED)
+            {
+                m_data = static_cast<const uint8_t*>(data);
+                m_size = size;
+            }
+        }
+        ::close(fd);
+    }
+    ~CMappedFile()
+    {
+        if (m_data != nullptr)
+            ::munmap(const_cast<uint8_t*>(m_data), m_size);
+    }
+    CMappedFile(const CMappedFile&) = delete;
+    CMappedFile& operator=(const CMappedFile&) = delete;
+
+    const uint8_t* Data() const { return m_data; }
+    size_t Size() const { return m_size; }
+
+private:
+    const uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+};
 
 // One member being made by a worker.
 struct CPending
@@ -72,7 +146,7 @@ public:
         for (;;)
         {
             size_t index = 0;
-            std::vector<uint8_t> bytes;
+            CFileBytes bytes;
             {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [&] { return m_stop || m_next >= m_pending.size() || MayStart(m_next); });
@@ -146,12 +220,12 @@ private:
     // A buffer for a file of `size` bytes (under the lock): a spare one that holds
     // it when there is one (its pages are already there), and spares freed while
     // they would take the memory beyond the budget.
-    std::vector<uint8_t> TakeSpare(uint64_t size)
+    CFileBytes TakeSpare(uint64_t size)
     {
         m_raw += size;
-        std::vector<uint8_t> bytes;
+        CFileBytes bytes;
         auto fits = std::find_if(m_spares.begin(), m_spares.end(),
-                                 [&](const std::vector<uint8_t>& b) { return b.capacity() >= size; });
+                                 [&](const CFileBytes& b) { return b.capacity() >= size; });
         if (fits != m_spares.end())
         {
             m_spare_bytes -= fits->capacity();
@@ -167,7 +241,7 @@ private:
     }
 
     // Keeps a buffer for the next file while the memory stays within the budget.
-    void PutSpare(std::vector<uint8_t>&& bytes)
+    void PutSpare(CFileBytes&& bytes)
     {
         if (m_raw + m_deflated + m_spare_bytes + bytes.capacity() > m_budget)
             return;
@@ -175,7 +249,7 @@ private:
         m_spares.push_back(std::move(bytes));
     }
 
-    void Compress(CPending& job, std::vector<uint8_t>& bytes)
+    void Compress(CPending& job, CFileBytes& bytes)
     {
         if (m_abort.load(std::memory_order_acquire))
         {
@@ -184,7 +258,13 @@ private:
         }
         try
         {
-            if (!ReadWholeFile(job.path, job.size, bytes))
+            const CMappedFile mapped(job.path);
+            if (mapped.Data() != nullptr)
+            {
+                if (!job.member.Make(job.memberName, mapped.Data(), mapped.Size(), job.dosTime))
+                    job.code = vgf::ERR_OPEN_FILE_WRITE;
+            }
+            else if (!ReadWholeFile(job.path, job.size, bytes))
                 job.code = vgf::ERR_OPEN_FILE_READ;
             else if (!job.member.Make(job.memberName, bytes.data(), bytes.size(), job.dosTime))
                 job.code = vgf::ERR_OPEN_FILE_WRITE;
@@ -205,7 +285,7 @@ private:
     size_t m_copied = 0;
     uint64_t m_raw = 0;      // files being read and deflated
     uint64_t m_deflated = 0; // deflated members waiting to be copied
-    std::vector<std::vector<uint8_t>> m_spares;
+    std::vector<CFileBytes> m_spares;
     uint64_t m_spare_bytes = 0;
     bool m_stop = false;
     std::atomic<bool> m_abort{false};

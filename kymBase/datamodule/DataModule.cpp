@@ -807,6 +807,7 @@ int CDataModule::FinishRecordingBlock(COnlineBlock& block, bool readBack)
         if (result == 0)
             result = readResult;
     }
+    block.KeepRecordedComputedChannels(m_acq_settings);
     return result;
 }
 

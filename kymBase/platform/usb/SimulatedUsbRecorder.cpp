@@ -309,6 +309,7 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
     std::unique_lock<std::mutex> lock(m_mutex);
     if (pipe != m_inPipe)
         return false;
+    const uint64_t manualDeadline = m_manualMicroseconds + uint64_t{timeoutMs} * 1000;
     for (;;)
     {
         if (!m_connected)
@@ -340,7 +341,13 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
             }
         }
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+        // On the manual clock no time passes between steps: a reader that streams
+        // (one with a run flag) times out only once the recorder's own clock has
+        // gone past its time-out, as a recorder would have filled it by then. A
+        // loaded machine between two steps is no silent recorder.
+        const bool onRecorderClock = m_manualClock && keepRunning != nullptr;
+        const bool timedOut = onRecorderClock ? m_manualMicroseconds >= manualDeadline : now >= deadline;
+        if (timedOut)
         {
             // Time-out: what came so far, or a failed transfer when nothing did.
             if (AvailableBytesLocked() == 0)
@@ -349,7 +356,7 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
             return true;
         }
         ++m_waitingReads;
-        m_dataChanged.wait_until(lock, std::min(deadline, now + WAIT_SLICE));
+        m_dataChanged.wait_until(lock, onRecorderClock ? now + WAIT_SLICE : std::min(deadline, now + WAIT_SLICE));
         --m_waitingReads;
     }
 }

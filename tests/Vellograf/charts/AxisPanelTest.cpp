@@ -152,6 +152,36 @@ TEST_F(AxisPanelTest, LabelsAndMinorTicksFollowTheRangeAndTheRoom)
     }
 }
 
+// Ranges whose ends are not multiples of the label spacing: the numbers stand on
+// multiples of their own spacing, so 0 is one of them (not -1.1, -0.9, ... 0.9).
+TEST_F(AxisPanelTest, NumbersStandOnMultiplesOfTheirSpacing)
+{
+    const struct
+    {
+        int mode, width, height;
+        double max, min;
+    } cases[] = {{1, 55, 300, 1.1, -1.1}, {1, 55, 200, 1.1, -1.1}, {1, 55, 120, 3.7, -3.3},
+                 {0, 400, 40, 1.3, -1.1},  {1, 55, 300, 0.07, -0.13}, {1, 55, 80, 530, -470}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " in " << c.height << " px");
+        CAxisPanel* axis = MakeAxis(c.width, c.height);
+        axis->SetAxis("title", c.max, c.min, c.mode, 2, false, "%g", *wxBLACK);
+        axis->UpdateAxis();
+        const std::vector<double> labels = axis->GetLabelValues();
+        ASSERT_GE(labels.size(), 2u);
+        const double spacing = labels[1] - labels[0];
+        bool zero = false;
+        for (double v : labels)
+        {
+            EXPECT_NEAR(v / spacing, std::round(v / spacing), 1e-6) << v << " is off the spacing " << spacing;
+            zero = zero || std::fabs(v) < 1e-9 * spacing;
+        }
+        EXPECT_TRUE(zero) << "0 is in the range and unlabelled";
+        axis->Destroy();
+    }
+}
+
 TEST_F(AxisPanelTest, BaseStepIsAPowerOfTenBelowTheRange)
 {
     struct Case

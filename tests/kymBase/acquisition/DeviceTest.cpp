@@ -300,7 +300,8 @@ TEST(DeviceTest, SetupAppendsNamesAndIds)
 
 // Channels switched on beyond what the recorder offers are switched off; the
 // user is warned only when the settings were made for another recorder, not
-// for the program's defaults, which name none.
+// for the program's defaults, which name none, nor for this recorder's own
+// settings after a file with more signals was imported into them.
 TEST(DeviceTest, ChannelsBeyondTheRecorderAreDroppedWithAWarningOnlyForAnotherRecordersSettings)
 {
     CMessageRecorder messages;
@@ -310,11 +311,12 @@ TEST(DeviceTest, ChannelsBeyondTheRecorderAreDroppedWithAWarningOnlyForAnotherRe
         const char* names;
         size_t warnings;
     };
-    for (const SCase& c : {SCase{"", 0}, SCase{"KYM769 ", 1}})
+    for (const SCase& c : {SCase{"", 0}, SCase{"KYM769 ", 1}, SCase{"TESTDEV", 0}, SCase{"TESTDEV:KYM769", 1}})
     {
         SCOPED_TRACE(c.names);
         messages.m_messages.clear();
         CTestDevice device(1, 0, 0);
+        device.SetDeviceName(wxS("TESTDEV"));
         device.SetFirstDevice(true);
         device.SetLastDevice(true);
         CAcquisitionSettings settings;

@@ -282,3 +282,60 @@ TEST(BlockFileExportsTest, NumbersAsPrintfG)
     ASSERT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
     EXPECT_EQ(text.utf8_string(), expected);
 }
+
+TEST(BlockFileExportsTest, LongMatricesReadBackWholeByIndependentReader)
+{
+#if !VGF_HAVE_MATIO
+    GTEST_SKIP() << "libmatio is not installed";
+#endif
+    // Long enough that every column is written in several slices, from an offset
+    // into the block; B ends early (zeros after it) and a third channel is missing.
+    constexpr int N = 100000;
+    std::vector<float> a, b;
+    for (int i = 0; i < N; ++i)
+        a.push_back(static_cast<float>(i % 1000) - 500.0f);
+    for (int i = 0; i < N / 2; ++i)
+        b.push_back(0.25f * static_cast<float>(i));
+    CExportBlock f(1000.0, {{"A", "mV", a}, {"B", "mV", b}}, N);
+    f.AddMissingChannel(7, "Gone");
+    struct CCase
+    {
+        int32_t every;
+        int32_t mode;
+    };
+    for (const CCase c : {CCase{1, ExportParameters::VALUE_AT}, CCase{1, ExportParameters::MEAN_VALUE},
+                          CCase{4, ExportParameters::MAX_VALUE}})
+    {
+        SCOPED_TRACE(c.every);
+        CTempDir dir;
+        const auto path = dir.Path() / "long.mat";
+        FILE* file = std::fopen(path.string().c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_TRUE(CMatlab().WriteHeader(file, 1));
+        int32_t counter = 0;
+        double start = 10.0, duration = 100.0; // samples 10000 to the end
+        ASSERT_EQ(f.block.ExportMatlab(file, f.channels, start, duration, 0, counter, c.mode, c.every), 0);
+        ASSERT_EQ(std::fclose(file), 0);
+
+        std::vector<SMatVariable> vars;
+        std::string error;
+        ASSERT_TRUE(ReadWithMatio(path.string(), vars, error)) << error;
+        ASSERT_EQ(vars.size(), 2u);
+        const size_t rows = static_cast<size_t>((N - 10000) / c.every);
+        EXPECT_EQ(vars[1].name, "b0");
+        ASSERT_EQ(vars[1].dims, (std::vector<size_t>{rows, 4}));
+        const std::vector<double>& v = vars[1].values;
+        for (size_t r = 0; r < rows; ++r)
+        {
+            const int first = 10000 + static_cast<int>(r) * c.every;
+            // The largest of each group of four is its last sample, in both channels.
+            const int at = c.every == 1 ? first : first + c.every - 1;
+            const double expectedA = static_cast<double>(at % 1000) - 500.0;
+            const double expectedB = at < N / 2 ? 0.25 * at : 0.0;
+            ASSERT_DOUBLE_EQ(v[r], 10.0 + static_cast<double>(r * static_cast<size_t>(c.every)) / 1000.0) << r;
+            ASSERT_EQ(v[rows + r], expectedA) << r;
+            ASSERT_EQ(v[2 * rows + r], expectedB) << r;
+            ASSERT_EQ(v[3 * rows + r], 0.0) << r;
+        }
+    }
+}

@@ -371,6 +371,26 @@ TEST(BlockMembersTest, DamagedOrHostileArchivesChangeNothing)
              bytes[at + members[1].bytes.size() - 3] ^= 0x40;
              WriteFile(p, bytes);
          }, vgf::ERR_BUFFER_FILE_READ},
+        {"deflated channel data damaged", [&](const fs::path& p) {
+             // A byte inside the channel member's deflated data is changed: the
+             // data no longer inflate, or inflate to bytes its checksum refuses.
+             WriteZipWithTotal(p, members);
+             std::string bytes = ReadFile(p);
+             const std::string name = members[1].name;
+             const size_t at = bytes.find(name);
+             ASSERT_NE(at, std::string::npos);
+             ASSERT_GE(at, 30u);
+             const size_t header = at - 30;
+             const auto field = [&](size_t offset) {
+                 return static_cast<size_t>(static_cast<unsigned char>(bytes[header + offset])) |
+                        static_cast<size_t>(static_cast<unsigned char>(bytes[header + offset + 1])) << 8;
+             };
+             ASSERT_EQ(field(8), 8u) << "deflated";
+             const size_t packed = field(18) | field(20) << 16;
+             ASSERT_GT(packed, 4u);
+             bytes[header + 30 + field(26) + field(28) + packed / 2] ^= 0x5A;
+             WriteFile(p, bytes);
+         }, vgf::ERR_BUFFER_FILE_READ},
         {"wrong CRC comment", [&](const fs::path& p) {
              const wxString wrong = CBlockMembers::FormatComment(CrcTotal(members) + 1);
              WriteZip(p, members, &wrong);

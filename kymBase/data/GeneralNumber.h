@@ -1,0 +1,15 @@
+#pragma once
+// Numbers of the text exports: what printf's "%g" writes (six significant digits,
+// trailing zeros dropped, an exponent only below 1e-4 or from 1e6 on), in the C
+// locale whatever the process's locale.
+//
+// An export writes tens of millions of them, so the usual case (a value with at
+// most six digits before the point and no exponent) is made here from one scaled
+// integer; a value that falls next to a rounding tie, needs an exponent or is not
+// finite goes through std::to_chars, which rounds exactly.
+
+// Room for any number written.
+inline constexpr int GENERAL_NUMBER_MAX = 32;
+
+// Writes `value` at `out` (at least GENERAL_NUMBER_MAX bytes free); the end.
+char* WriteGeneralNumber(char* out, double value);

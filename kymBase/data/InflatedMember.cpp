@@ -1,0 +1,134 @@
+#include "data/InflatedMember.h"
+
+#include <wx/file.h>
+#include <wx/log.h>
+#include <wx/zipstrm.h>
+
+#include <libdeflate.h>
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace
+{
+constexpr size_t LOCAL_HEADER = 30;
+constexpr uint32_t LOCAL_SIGNATURE = 0x04034b50u;
+constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
+constexpr uint16_t METHOD_STORED = 0;
+constexpr uint16_t METHOD_DEFLATED = 8;
+// Deflate cannot expand data by more than this (258 bytes from a 2-bit code, in
+// round figures): a stated size beyond it belongs to a damaged member.
+constexpr uint64_t MOST_EXPANSION = 1032;
+
+struct CDecompressorFree
+{
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// One decompressor per thread, kept for the thread's life.
+libdeflate_decompressor* Decompressor()
+{
+    thread_local std::unique_ptr<libdeflate_decompressor, CDecompressorFree> decompressor(
+        libdeflate_alloc_decompressor());
+    return decompressor.get();
+}
+
+uint32_t Get16(const uint8_t* at) { return uint32_t{at[0]} | uint32_t{at[1]} << 8; }
+uint32_t Get32(const uint8_t* at) { return Get16(at) | Get16(at + 2) << 16; }
+
+// n bytes from `at` on; one read may return less than asked (the kernel caps it).
+bool ReadAt(wxFile& file, wxFileOffset at, void* into, size_t n)
+{
+    if (file.Seek(at) != at)
+        return false;
+    auto* bytes = static_cast<uint8_t*>(into);
+    while (n > 0)
+    {
+        const ssize_t got = file.Read(bytes, n);
+        if (got <= 0 || got == wxInvalidOffset)
+            return false;
+        bytes += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+} // namespace
+
+CInflatedMember::EResult CInflatedMember::Read(const wxString& archivePath, const wxZipEntry& entry, uint64_t limit)
+{
+    Clear();
+    const int method = entry.GetMethod();
+    const wxFileOffset offset = entry.GetOffset();
+    const wxFileOffset stated = entry.GetSize();
+    const wxFileOffset packed = entry.GetCompressedSize();
+    if ((method != METHOD_STORED && method != METHOD_DEFLATED) || offset < 0 || stated < 0 || packed < 0 ||
+        (entry.GetFlags() & FLAG_ENCRYPTED) != 0 || static_cast<uint64_t>(stated) > limit ||
+        static_cast<uint64_t>(stated) > std::numeric_limits<size_t>::max() / 2)
+        return NOT_HANDLED;
+    // A size the directory leaves to a data descriptor is not known here.
+    if (packed == 0 && stated > 0)
+        return NOT_HANDLED;
+    if (method == METHOD_STORED ? packed != stated
+                                : static_cast<uint64_t>(stated) > static_cast<uint64_t>(packed) * MOST_EXPANSION + 1024)
+        return DAMAGED;
+
+    wxFile file;
+    {
+        wxLogNull quiet;
+        if (!file.Open(archivePath, wxFile::read))
+            return READ_FAILED;
+    }
+    uint8_t local[LOCAL_HEADER];
+    if (!ReadAt(file, offset, local, sizeof local))
+        return READ_FAILED;
+    // A header that is not where the entry says (an archive with bytes before
+    // it, say) is the stream reader's to find.
+    if (Get32(local) != LOCAL_SIGNATURE || Get16(local + 8) != static_cast<uint32_t>(method))
+        return NOT_HANDLED;
+    const wxFileOffset start = offset + static_cast<wxFileOffset>(LOCAL_HEADER + Get16(local + 26) + Get16(local + 28));
+    const wxFileOffset length = file.Length();
+    if (length < 0 || start > length || packed > length - start)
+        return DAMAGED;
+
+    m_packed_size = static_cast<size_t>(packed);
+    m_packed.reset(new (std::nothrow) uint8_t[m_packed_size + 1]);
+    if (!m_packed)
+        return OUT_OF_MEMORY;
+    if (!ReadAt(file, start, m_packed.get(), m_packed_size))
+    {
+        Clear();
+        return READ_FAILED;
+    }
+    m_stored = method == METHOD_STORED;
+    m_size = static_cast<size_t>(stated);
+    m_crc = static_cast<uint32_t>(entry.GetCrc());
+    return INFLATED;
+}
+
+CInflatedMember::EResult CInflatedMember::InflateInto(uint8_t* out)
+{
+    if (!m_packed)
+        return DAMAGED;
+    if (m_stored)
+    {
+        std::memcpy(out, m_packed.get(), m_size);
+        return INFLATED;
+    }
+    libdeflate_decompressor* decompressor = Decompressor();
+    if (!decompressor)
+        return OUT_OF_MEMORY;
+    size_t actual = 0;
+    const libdeflate_result result =
+        libdeflate_deflate_decompress(decompressor, m_packed.get(), m_packed_size, out, m_size, &actual);
+    return result == LIBDEFLATE_SUCCESS && actual == m_size ? INFLATED : DAMAGED;
+}
+
+void CInflatedMember::Clear()
+{
+    m_packed.reset();
+    m_packed_size = 0;
+    m_stored = false;
+    m_size = 0;
+    m_crc = 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// One zip member inflated whole in memory, the reverse of CDeflatedMember.
+//
+// The toolkit's zip reader inflates through zlib's stream a few kilobytes at a
+// time, which is most of what an open costs. Here the member's compressed bytes
+// are read from the archive at once (the local header found from the entry's
+// offset) and inflated in one call by libdeflate into memory of the member's
+// stated size that the caller provides (a mapped file, say). The CRC is left to the caller, who passes over the bytes anyway
+// and checks it with CheckCrc before anything it made counts.
+//
+// Only what this reader knows for sure is taken: stored or deflated members
+// whose sizes the directory gives. Anything else (another method, a size the
+// directory does not state, a member larger than the caller allows) is
+// NOT_HANDLED, and the caller reads it through the toolkit's stream as before.
+// Read may run on any thread; every call opens the archive on its own.
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class wxZipEntry;
+
+class CInflatedMember
+{
+public:
+    enum EResult
+    {
+        INFLATED,      // the bytes are there; the CRC is still to be checked
+        NOT_HANDLED,   // read the member through the stream instead
+        DAMAGED,       // the header, the sizes or the compressed bytes are wrong
+        READ_FAILED,   // the archive does not open or a read fails
+        OUT_OF_MEMORY, // the buffers cannot be had
+    };
+
+    // Reads `entry` of the archive at `archivePath` (its compressed bytes, checked
+    // against the archive's length). `limit`: the largest member (inflated) taken
+    // here. INFLATED here means ready to inflate.
+    EResult Read(const wxString& archivePath, const wxZipEntry& entry, uint64_t limit);
+    // The member's length, inflated (as the archive states it).
+    size_t GetSize() const { return m_size; }
+    // Inflates the member into `out` (GetSize() bytes): INFLATED, or DAMAGED when
+    // the data do not inflate to exactly that many bytes.
+    EResult InflateInto(uint8_t* out);
+    // True when `crc` (of every byte inflated) is what the archive states.
+    bool CheckCrc(uint32_t crc) const { return crc == m_crc; }
+    void Clear();
+
+private:
+    std::unique_ptr<uint8_t[]> m_packed; // the compressed bytes (or the stored ones)
+    size_t m_packed_size = 0;
+    bool m_stored = false;
+    size_t m_size = 0;
+    uint32_t m_crc = 0;
+};

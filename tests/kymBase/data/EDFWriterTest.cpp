@@ -1,0 +1,87 @@
+// The EDF+ writer's 16-bit samples against the plain formula, worked here from the
+// header the file states: digital = round((value - physical minimum) / step) - 32767
+// within the digital range, step = (physical maximum - minimum) / 65534, a value
+// that is not a number written as zero. Random samples of every size of step,
+// values on and next to half steps, infinities and values that are not numbers.
+#include "data/EDFWriter.h"
+
+#include "support/FileBytes.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+double Field(const std::string& bytes, size_t at, size_t width) { return std::stod(bytes.substr(at, width)); }
+} // namespace
+
+TEST(EDFWriterTest, SamplesAreTheNearestStepOfTheStatedScale)
+{
+    // 1000 Hz, 10 records of one second.
+    constexpr int N = 10000;
+    std::vector<float> samples;
+    uint32_t noise = 2024;
+    for (int i = 0; i < N; ++i)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        samples.push_back(static_cast<float>(static_cast<int32_t>(noise >> 8) % 2000000 - 1000000) / 1000.0f);
+    }
+    samples[0] = -1000.0f;
+    samples[1] = 1000.0f;
+    samples[2] = std::numeric_limits<float>::quiet_NaN();
+    samples[3] = std::numeric_limits<float>::infinity();
+    samples[4] = -std::numeric_limits<float>::infinity();
+    samples[5] = 0.0f;
+    samples[6] = -0.0f;
+    // The scale spans the finite samples only: -1000 and 1000 are the ends.
+    samples[7] = std::numeric_limits<float>::quiet_NaN();
+    samples[N - 1] = std::numeric_limits<float>::infinity();
+    // Values on half steps of the scale (the quotient ends in .5 as near as a float comes).
+    const double step = 2000.0 / 65534.0;
+    for (int k = 0; k < 2000; ++k)
+        samples[static_cast<size_t>(100 + k)] = static_cast<float>(-1000.0 + (k * 31 + 0.5) * step);
+
+    CEDFWriter::SLayout layout;
+    ASSERT_TRUE(CEDFWriter::ChooseLayout(N, 1000.0, 1, layout));
+    CEDFWriter writer(layout, wxDateTime(1, wxDateTime::Jan, 2024, 10, 0, 0));
+    writer.AddSignal({"A", "uV", samples.data(), N});
+    CTempDir dir;
+    const auto path = dir.Path() / "a.edf";
+    ASSERT_EQ(writer.Write(wxString::FromUTF8(path.string())), 0);
+
+    const std::string bytes = test_files::ReadFile(path);
+    constexpr size_t SIGNALS = 2; // the samples and the annotations
+    const size_t headerBytes = static_cast<size_t>(Field(bytes, 184, 8));
+    ASSERT_EQ(headerBytes, 256 * (SIGNALS + 1));
+    const double low = Field(bytes, 256 + SIGNALS * (16 + 80 + 8), 8);
+    const double high = Field(bytes, 256 + SIGNALS * (16 + 80 + 8 + 8), 8);
+    const size_t countsAt = 256 + SIGNALS * (16 + 80 + 8 + 8 + 8 + 8 + 8 + 80);
+    const auto perRecord = static_cast<size_t>(Field(bytes, countsAt, 8));
+    const auto annotations = static_cast<size_t>(Field(bytes, countsAt + 8, 8));
+    ASSERT_EQ(perRecord, 1000u);
+    EXPECT_EQ(low, -1000.0);
+    EXPECT_EQ(high, 1000.0);
+    const double stated = (high - low) / 65534.0;
+    int wrong = 0;
+    for (size_t i = 0; i < N && wrong < 10; ++i)
+    {
+        const size_t record = i / perRecord;
+        const size_t at = headerBytes + record * 2 * (perRecord + annotations) + 2 * (i % perRecord);
+        const auto digital = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(bytes[at])) |
+                                                  static_cast<uint16_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+        const double v = std::isnan(samples[i]) ? 0.0 : static_cast<double>(samples[i]);
+        const double expected = std::clamp(std::round((v - low) / stated) - 32767.0, -32767.0, 32767.0);
+        if (digital != static_cast<int16_t>(expected))
+        {
+            ADD_FAILURE() << "sample " << i << " (" << samples[i] << "): " << digital << " instead of " << expected;
+            ++wrong;
+        }
+    }
+}

@@ -1,0 +1,81 @@
+// The numbers of the text exports against the C library's printf("%g") in the C
+// locale: values at the edges of the fixed notation, next to rounding ties, and
+// a long sweep of samples as recorders make them (floats of every magnitude).
+#include "data/GeneralNumber.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <locale.h>
+#include <string>
+
+namespace
+{
+std::string Ours(double value)
+{
+    char buffer[GENERAL_NUMBER_MAX];
+    return std::string(buffer, WriteGeneralNumber(buffer, value));
+}
+
+// printf's own text, in the C locale whatever the process's.
+class CPrintf
+{
+public:
+    CPrintf() : m_c(newlocale(LC_ALL_MASK, "C", nullptr)) {}
+    ~CPrintf() { freelocale(m_c); }
+    std::string operator()(double value) const
+    {
+        const locale_t before = uselocale(m_c);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%g", value);
+        uselocale(before);
+        return buffer;
+    }
+
+private:
+    locale_t m_c;
+};
+} // namespace
+
+TEST(GeneralNumberTest, EdgesAndTiesAsPrintf)
+{
+    const CPrintf printf;
+    const double cases[] = {
+        0.0, -0.0, 1.0, -1.0, 0.5, 0.1, 0.2, 0.3, 1e-4, 9.99999e-5, 0.000099999949, 0.00009999995, 1e-5,
+        123456.0, 123456.4, 123456.5, 123456.6, 123457.5, 999999.0, 999999.4, 999999.5, 1e6, -1e6,
+        99999.95, 99999.949999, 9.999995, 9.9999949, 1.0000005, 1.0000015, 0.12345650, 0.12345649999,
+        2.5e-5, 3.14159265358979, -2.71828182845905, 1234.5678, 65535.0, -32768.0, 0.001, 0.0012345678,
+        5e-324, 1e300, -1e-300, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        static_cast<double>(0.1f), static_cast<double>(1e-4f), static_cast<double>(123456.7f),
+        static_cast<double>(-0.00033333333f), static_cast<double>(99999.99f)};
+    for (const double value : cases)
+        EXPECT_EQ(Ours(value), printf(value)) << "value " << value;
+}
+
+TEST(GeneralNumberTest, EverySampleOfASweepAsPrintf)
+{
+    const CPrintf printf;
+    // Floats from 1e-7 to 1e8 of both signs, and times of a recording (index / rate).
+    uint32_t noise = 12345;
+    int wrong = 0;
+    for (int i = 0; i < 400000 && wrong < 10; ++i)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        const double exponent = -7.0 + 15.0 * static_cast<double>(noise >> 8) / 16777216.0;
+        noise = noise * 1664525u + 1013904223u;
+        const double mantissa = 1.0 + 9.0 * static_cast<double>(noise >> 8) / 16777216.0;
+        const float sample = static_cast<float>((i % 2 ? -1.0 : 1.0) * mantissa * std::pow(10.0, exponent));
+        const double time = static_cast<double>(i) / 1000.0 + 0.5 * static_cast<double>(i % 3) / 3.0;
+        for (const double value : {static_cast<double>(sample), time, static_cast<double>(i % 1000) - 500.0})
+            if (Ours(value) != printf(value))
+            {
+                ADD_FAILURE() << "value " << value << ": " << Ours(value) << " instead of " << printf(value);
+                ++wrong;
+            }
+    }
+}
