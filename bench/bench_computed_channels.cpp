@@ -36,10 +36,10 @@
 #include <vector>
 
 #include "channels/DataChannel.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/KymOnlineGenericFn.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 
 namespace
 {

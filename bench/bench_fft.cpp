@@ -17,7 +17,7 @@
 // window and sample counts); a summary with the ratios follows the table.
 #include "analysis/KymFFT.h"
 #include "analysis/KymFilter.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

@@ -8,8 +8,8 @@
 
 #include "analysis/FFTPlan.h"
 #include "analysis/SmoothQueueMovingAverage.h"
-#include "channels/UnitsConverter.h"
-#include "computed/CompChannelSettings.h"
+#include "foundation/TruncateToInt.h"
+#include "analysis/CompChannelSettings.h"
 #include "foundation/ResultCodes.h"
 
 // The passes below follow Singleton's published algorithm and count elements from 1,
@@ -1191,7 +1191,7 @@ int32_t WindowLength(double b)
 {
     if (!(b >= 8.0))
         return -1;
-    return TruncToInt32(b);
+    return TruncateToInt32(b);
 }
 
 // The common frame: windows of b samples every b / 5 samples, Blackman-weighted and
@@ -1235,7 +1235,7 @@ int32_t SlideWindows(CKymFFT& fft, const CSampleStore& source, CSampleStore& out
 // Bin of a frequency for a window of b samples: int(b f / rate), rate in single precision.
 int32_t Bin(int32_t b, double f, float rate)
 {
-    return TruncToInt32(b * f / rate);
+    return TruncateToInt32(b * f / rate);
 }
 
 // Sum of re² + im² over the bins lo..hi inclusive, kept inside the transform.
@@ -1338,7 +1338,7 @@ int32_t CKymFFT::CalculateSpectralParameter(const CSampleStore& source, CSampleS
     const int32_t result = SlideWindows(*this, source, output, count, b, reduce);
     if (result != vgf::RESULT_OK)
         return result;
-    const int32_t smoothing = TruncToInt32(settings.GetParameter(2));
+    const int32_t smoothing = TruncateToInt32(settings.GetParameter(2));
     if (smoothing > 1)
         SmoothQueueMovingAverage(output, smoothing);
     return vgf::RESULT_OK;
@@ -1366,8 +1366,8 @@ int32_t CKymFFT::CalculateBandRatio(const CSampleStore& source, CSampleStore& ou
     if (!(rate > 0.0f))
         return vgf::ERR_NO_SAMPLING_RATE;
     const int32_t b = WindowLength(settings.GetParameter(3));
-    const int32_t g = TruncToInt32(settings.GetParameter(1));
-    const int32_t h = TruncToInt32(settings.GetParameter(2));
+    const int32_t g = TruncateToInt32(settings.GetParameter(1));
+    const int32_t h = TruncateToInt32(settings.GetParameter(2));
     const std::vector<double>& e = settings.m_extraParameters;
     if (b < 0 || g <= 0 || h <= 0 || static_cast<int64_t>(e.size()) < 2 * (int64_t{g} + h))
         return vgf::RESULT_OK;

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "channels/DataChannel.h"
+#include "foundation/SampleStore.h"
 
 class CCompChannelSettings;
 class CFFTPlan;
