@@ -14,32 +14,32 @@
 // recorded signal, as a percentage of one core (goal: below 10); ns_per_frame; and
 // for BM_WithHardwareStores the same with the 16 hardware channels' own sample
 // stores and display rings written too (RecordSample), as the worker does.
-// Each run checks that every computed channel holds every frame and that the
-// channels' last values are finite, and that most channels produced something (the
-// channels that stayed at 0 are named).
+// Each run checks that every computed channel holds every frame, that the channels'
+// last values are finite (and, where the signal fixes it, the right value), and that
+// every channel produced something: a run fails naming any channel that stayed at 0.
 //
 // BM_OneFunction/k: channel k of the list alone, ns per sample.
 #include <benchmark/benchmark.h>
 
 #include "CpuTime.h"
+#include "ToolkitMain.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
-#include <wx/init.h>
-
 #include "channels/DataChannel.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/KymOnlineGenericFn.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 
 namespace
 {
@@ -61,6 +61,9 @@ struct CCandidate
     int source2;
     std::array<double, 4> parameters;
     const char* expression;
+    // The value the channel settles on, where one is known from its signal; checked to
+    // within 1 %.
+    double settles = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Signals of the hardware channels: 0 sine 10 Hz, 1 pulses every 0.8 s, 2 EEG-like
@@ -70,7 +73,8 @@ const CCandidate CANDIDATES[] = {
     {"FIR filter 7/0", 7, 0, 0, -1, {40.0, 0.0, 101.0, 0.0}, "A"},
     {"smoothing 8/0", 8, 0, 4, -1, {2.0, 0.0, 51.0, 0.0}, "A"},
     {"derivative 3/0", 3, 0, 4, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
-    {"rate 1/0", 1, 0, 7, -1, {60.0, 40.0, 0.0, 0.0}, "A"},
+    // Thresholds at +-0.5 of the 3 Hz wave (not following a displayed range): 180 a minute.
+    {"rate 1/0", 1, 0, 7, -1, {0.5, -0.5, -5.0, -5.0}, "A", 180.0},
     {"arithmetic 6/0", 6, 0, 0, 4, {0.0, 0.0, 0.0, 0.0}, "A*2+B"},
     {"integral 2/0", 2, 0, 9, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
     {"EEG alpha power 12/7", 12, 7, 2, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
@@ -186,32 +190,46 @@ struct CRecording
         m_frames += FRAMES_PER_SECOND;
     }
 
-    // Every computed channel holds every frame since the last restart; last values finite.
-    bool Check(int64_t since) const
+    // Every computed channel holds every frame since the last restart; last values
+    // finite, and where the value a channel settles on is known, that value. The
+    // first fault is described in `fault`.
+    bool Check(int64_t since, std::string& fault) const
     {
-        for (const auto& channel : m_computed)
+        for (size_t k = 0; k < m_computed.size(); ++k)
         {
+            const auto& channel = m_computed[k];
+            const std::string name = m_used[k]->name;
             if (channel->GetSampleCount() != m_frames - since)
+            {
+                fault = name + " lost samples";
                 return false;
-            if (!std::isfinite(channel->GetSample(channel->GetSampleCount() - 1)))
+            }
+            const float last = channel->GetSample(channel->GetSampleCount() - 1);
+            if (!std::isfinite(last))
+            {
+                fault = name + " stored a value that is not finite";
                 return false;
+            }
+            const double settles = m_used[k]->settles;
+            if (!std::isnan(settles) && !(std::fabs(last - settles) <= 0.01 * std::fabs(settles)))
+            {
+                fault = name + " ends at " + std::to_string(last) + " instead of " + std::to_string(settles);
+                return false;
+            }
         }
         return true;
     }
 
-    // Channels whose store holds a sample other than 0; the others are named in `idle`.
-    int Active(std::string* idle = nullptr) const
+    // Marks the channels whose store holds a sample other than 0.
+    void NoteActive(std::vector<bool>& active) const
     {
-        int active = 0;
+        active.resize(m_computed.size(), false);
         for (size_t k = 0; k < m_computed.size(); ++k)
         {
             const CSampleStore& s = m_computed[k]->GetSamples();
             if (std::any_of(s.begin(), s.end(), [](float v) { return v != 0.0f; }))
-                ++active;
-            else if (idle)
-                *idle += std::string(" [") + m_used[k]->name + "]";
+                active[k] = true;
         }
-        return active;
     }
 
     void Restart()
@@ -243,8 +261,8 @@ void Run(benchmark::State& state, bool hardwareStores)
     double cpu = 0.0;
     int64_t seconds = 0;
     int64_t since = 0;
-    bool ok = true;
-    int active = 0;
+    std::string fault;
+    std::vector<bool> active;
     for (auto _ : state)
     {
         const double start = ThreadCpuSeconds();
@@ -254,26 +272,30 @@ void Run(benchmark::State& state, bool hardwareStores)
         if (seconds % SECONDS_PER_RECORDING == 0)
         {
             state.PauseTiming();
-            ok = ok && recording.Check(since);
-            active = std::max(active, recording.Active());
+            if (fault.empty())
+                recording.Check(since, fault);
+            recording.NoteActive(active);
             recording.Restart();
             since = recording.m_frames;
             state.ResumeTiming();
         }
     }
-    ok = ok && recording.Check(since);
+    if (fault.empty())
+        recording.Check(since, fault);
+    recording.NoteActive(active);
+    // Every channel has a signal that moves it: one that stays at 0 computed nothing.
     std::string idle;
-    active = std::max(active, recording.Active(&idle));
-    if (!idle.empty() && seconds < SECONDS_PER_RECORDING)
-        std::printf("all zero in this run:%s\n", idle.c_str());
-    if (!ok)
-        state.SkipWithError("a computed channel lost samples or stored a value that is not finite");
-    else if (active < COMPUTED * 3 / 4)
-        state.SkipWithError("most computed channels produced nothing");
+    for (size_t k = 0; k < active.size(); ++k)
+        if (!active[k])
+            idle += std::string(" [") + recording.m_used[k]->name + "]";
+    if (fault.empty() && !idle.empty())
+        fault = "computed channels that stayed at 0:" + idle;
+    if (!fault.empty())
+        state.SkipWithError(fault.c_str());
     state.counters["core_percent"] = 100.0 * cpu / static_cast<double>(seconds);
     state.counters["ns_per_frame"] = 1e9 * cpu / static_cast<double>(seconds * FRAMES_PER_SECOND);
     state.counters["channels"] = static_cast<double>(recording.m_computed.size());
-    state.counters["active_channels"] = static_cast<double>(active);
+    state.counters["active_channels"] = static_cast<double>(std::count(active.begin(), active.end(), true));
 }
 
 void BM_ComputedChannels(benchmark::State& state)
@@ -306,8 +328,14 @@ void BM_OneFunction(benchmark::State& state)
         cpu += ThreadCpuSeconds() - start;
         ++seconds;
     }
-    if (!recording.Check(0))
-        state.SkipWithError("the channel lost samples");
+    std::string fault;
+    std::vector<bool> active;
+    recording.Check(0, fault);
+    recording.NoteActive(active);
+    if (fault.empty() && !active[0])
+        fault = std::string(recording.m_used[0]->name) + " stayed at 0";
+    if (!fault.empty())
+        state.SkipWithError(fault.c_str());
     state.counters["ns_per_sample"] = 1e9 * cpu / static_cast<double>(seconds * FRAMES_PER_SECOND);
 }
 BENCHMARK(BM_OneFunction)->DenseRange(0, 21)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -315,9 +343,5 @@ BENCHMARK(BM_OneFunction)->DenseRange(0, 21)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
-    wxInitializer init;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithToolkit(argc, argv);
 }

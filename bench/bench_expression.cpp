@@ -14,7 +14,7 @@
 // measured in the same iteration, and "x_lambda", the evaluator's time over the
 // lambda's (goal: at most 10). Each iteration checks that every sample was
 // evaluated (count) and that the sum of the results equals the lambda's to 1e-9.
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ExprParser.h"
 #include "computed/KymOnlineExpressionFunctions.h"
 

@@ -4,11 +4,11 @@
 // - BM_KymFFT/n: one forward transform of n = 1024 and 65 536 complex points (split
 //   arrays, unscaled), beside FFTW's forward transform of the same points with its
 //   best plan (FFTW_MEASURE), both on interleaved arrays (BM_FFTW/n) and on split
-//   arrays like ours (BM_FFTW_Split/n). Goal: within 3x of FFTW at both sizes.
+//   arrays like ours (BM_FFTW_Split/n). Goal: within 2.5x of FFTW at both sizes.
 // - BM_Spectrogram_KymFFT: the mean frequency of a 10-minute 1 kHz recording over
 //   windows of 256 ms every 51 samples, as CKymFFT::CalculateSpectralParameter
 //   computes it (11 759 transforms), beside the same windows, scaling and mean
-//   through FFTW (BM_Spectrogram_FFTW); reported per window.
+//   through FFTW (BM_Spectrogram_FFTW); reported per window. Goal: within 2.5x.
 // - BM_FirFilterBlock: CKymFilter::FilterBlock of 10 million samples through a
 //   101-tap low-pass, in samples per second, beside a plain dot-product loop over the
 //   same samples and coefficients (BM_PlainDotProduct).
@@ -17,7 +17,7 @@
 // window and sample counts); a summary with the ratios follows the table.
 #include "analysis/KymFFT.h"
 #include "analysis/KymFilter.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -365,14 +365,14 @@ void PrintSummary(const CCollectingReporter& r)
         const double split = r.Seconds(std::string("BM_FFTW_Split/") + n);
         if (ours > 0 && fftw > 0 && split > 0)
             std::printf("FFT %5s points: CKymFFT %9.2f us, FFTW %8.2f us (split arrays %8.2f us): %.2fx FFTW "
-                        "(%.2fx split) (goal 3x)\n",
+                        "(%.2fx split) (goal 2.5x)\n",
                         n, ours * 1e6, fftw * 1e6, split * 1e6, ours / fftw, ours / split);
     }
     const double ours = r.Seconds("BM_Spectrogram_KymFFT");
     const double fftw = r.Seconds("BM_Spectrogram_FFTW");
     if (ours > 0 && fftw > 0)
         std::printf("spectrogram, 10 min at 1 kHz, %d windows of %d: CKymFFT %.1f ms (%.2f us per window), "
-                    "FFTW %.1f ms (%.2f us per window): %.2fx\n",
+                    "FFTW %.1f ms (%.2f us per window): %.2fx (goal 2.5x)\n",
                     SPECTROGRAM_WINDOWS, SPECTROGRAM_WINDOW, ours * 1e3, ours * 1e6 / SPECTROGRAM_WINDOWS, fftw * 1e3,
                     fftw * 1e6 / SPECTROGRAM_WINDOWS, ours / fftw);
     const double fir = r.Seconds("BM_FirFilterBlock");

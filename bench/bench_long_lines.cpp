@@ -9,10 +9,10 @@
 #include "CpuTime.h"
 
 #include "acquisition/PlaybackDevice.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 #include "data/Block.h"
 #include "data/TextImportParameters.h"
-#include "datamodule/MemberText.h"
+#include "data/MemberText.h"
 #include "document/VgfDocument.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "mainwin/MainWinChView.h"

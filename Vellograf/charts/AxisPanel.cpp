@@ -1,6 +1,6 @@
 #include "charts/AxisPanel.h"
 
-#include "computed/ValueFormatting.h"
+#include "channels/ValueFormatting.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 

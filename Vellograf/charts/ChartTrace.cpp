@@ -3,6 +3,7 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "charts/CairoApi.h"
+#include "foundation/CpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,38 @@ struct CLinearScale
     bool IsNonDecreasing() const { return height > 0 && std::isfinite(height) && std::isfinite(bottom); }
 };
 
+// The pixel columns of n values over `width`: column c holds the values from
+// floor(c r) up to End(c); `out` is made ready for two points a column.
+struct CColumns
+{
+    int count;
+    double r;
+    int n;
+    CColumns(int values, double width, CChartTrace::CPoints& out)
+        : count(static_cast<int>(std::floor(width))), r(static_cast<double>(values) / width), n(values)
+    {
+        out.reserve(static_cast<size_t>(2 * count));
+    }
+    int End(int c) const { return std::min(static_cast<int>(std::floor((c + 1) * r)), n); }
+};
+
+// A column's two points, the extreme that came first first.
+template <class Y>
+void AppendColumn(CChartTrace::CPoints& out, int c, float lo, int loAt, float hi, int hiAt, Y y)
+{
+    const double x = c;
+    if (loAt < hiAt)
+    {
+        out.emplace_back(x, y(lo));
+        out.emplace_back(x, y(hi));
+    }
+    else
+    {
+        out.emplace_back(x, y(hi));
+        out.emplace_back(x, y(lo));
+    }
+}
+
 // Values before `first` are read but not drawn: the points of the others stay
 // where the whole run of n puts them.
 template <bool Exact = false, class Source, class Scale = CIdentity>
@@ -58,13 +91,11 @@ void BuildFrom(Source& next, int n, double width, double height, CChartTrace::CP
         }
         return;
     }
-    const int columns = static_cast<int>(std::floor(width));
-    const double r = static_cast<double>(n) / width;
-    out.reserve(static_cast<size_t>(2 * columns));
+    const CColumns columns(n, width, out);
     int j = 0;
-    for (int c = 0; c < columns; ++c)
+    for (int c = 0; c < columns.count; ++c)
     {
-        const int end = std::min(static_cast<int>(std::floor((c + 1) * r)), n);
+        const int end = columns.End(c);
         for (; j < end && j < first; ++j)
             next();
         if (j >= end)
@@ -92,29 +123,136 @@ void BuildFrom(Source& next, int n, double width, double height, CChartTrace::CP
                 loAt = j;
             }
         }
-        const double x = c;
-        if (loAt < hiAt)
-        {
-            out.emplace_back(x, y(lo));
-            out.emplace_back(x, y(hi));
-        }
-        else
-        {
-            out.emplace_back(x, y(hi));
-            out.emplace_back(x, y(lo));
-        }
+        AppendColumn(out, c, lo, loAt, hi, hiAt, y);
     }
     // Rounding of the last column boundary may leave samples unread.
     for (; j < n; ++j)
         next();
 }
+
+// The extremes of one column of stored samples and where each first occurs, as the
+// column loop of BuildFrom finds them (a sample without a value never wins unless it
+// is the column's first), W lanes at a time: each lane keeps its own extremes and
+// their first places, and the lanes are merged at the end.
+struct CColumnExtremes
+{
+    float hi, lo;
+    int hiAt, loAt;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float ChartF4 __attribute__((vector_size(16)));
+typedef int ChartI4 __attribute__((vector_size(16)));
+typedef float ChartF8 __attribute__((vector_size(32)));
+typedef int ChartI8 __attribute__((vector_size(32)));
+
+template <class F, class I>
+inline __attribute__((always_inline)) CColumnExtremes ScanColumn(const float* p, int count)
+{
+    constexpr int W = static_cast<int>(sizeof(F) / sizeof(float));
+    CColumnExtremes e{p[0], p[0], 0, 0};
+    int j = 0;
+    if (count >= 2 * W)
+    {
+        F hi = F{} + p[0], lo = hi;
+        I hiAt = I{}, loAt = I{}, at;
+        for (int k = 0; k < W; ++k)
+            at[k] = k;
+        for (; j + W <= count; j += W, at += W)
+        {
+            F v;
+            std::memcpy(&v, p + j, sizeof v);
+            const I above = v > hi, below = v < lo;
+            hi = above ? v : hi;
+            hiAt = above ? at : hiAt;
+            lo = below ? v : lo;
+            loAt = below ? at : loAt;
+        }
+        for (int k = 0; k < W; ++k)
+        {
+            if (hi[k] > e.hi || (hi[k] == e.hi && hiAt[k] < e.hiAt))
+            {
+                e.hi = hi[k];
+                e.hiAt = hiAt[k];
+            }
+            if (lo[k] < e.lo || (lo[k] == e.lo && loAt[k] < e.loAt))
+            {
+                e.lo = lo[k];
+                e.loAt = loAt[k];
+            }
+        }
+    }
+    for (; j < count; ++j)
+    {
+        const float v = p[j];
+        if (v > e.hi)
+        {
+            e.hi = v;
+            e.hiAt = j;
+        }
+        else if (v < e.lo)
+        {
+            e.lo = v;
+            e.loAt = j;
+        }
+    }
+    return e;
+}
+
+CColumnExtremes ScanColumnPortable(const float* p, int count)
+{
+    return ScanColumn<ChartF4, ChartI4>(p, count);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) CColumnExtremes ScanColumnAvx2(const float* p, int count)
+{
+    return ScanColumn<ChartF8, ChartI8>(p, count);
+}
+#endif
+#pragma GCC diagnostic pop
+
+// BuildFrom over stored samples, the scale linear: the same points.
+template <class Scale>
+void BuildFromArray(const float* values, int n, double width, double height, CChartTrace::CPoints& out, Scale scale)
+{
+    if (n <= width)
+    {
+        int i = 0;
+        auto next = [&]() { return values[i++]; };
+        BuildFrom(next, n, width, height, out, scale);
+        return;
+    }
+    out.clear();
+    auto y = [height, &scale](float v) { return static_cast<double>(static_cast<float>(height - height * scale(v))); };
+    auto scan = &ScanColumnPortable;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (vgf::HasAvx2Fma())
+        scan = &ScanColumnAvx2;
+#endif
+    const CColumns columns(n, width, out);
+    int j = 0;
+    for (int c = 0; c < columns.count; ++c)
+    {
+        const int end = columns.End(c);
+        if (j >= end)
+            continue;
+        const CColumnExtremes e = scan(values + j, end - j);
+        AppendColumn(out, c, e.lo, e.loAt, e.hi, e.hiAt, y);
+        j = end;
+    }
+}
 }   // namespace
 
 void CChartTrace::BuildTrace(const float* values, int n, double width, double height, CPoints& out)
 {
-    int i = 0;
-    auto next = [&]() { return values[i++]; };
-    BuildFrom(next, values ? n : 0, width, height, out);
+    if (!values)
+    {
+        out.clear();
+        return;
+    }
+    BuildFromArray(values, n, width, height, out, CIdentity{});
 }
 
 void CChartTrace::BuildDisplayTrace(const CDisplayChannel& channel, int n, double width, double height,
@@ -134,9 +272,7 @@ void CChartTrace::BuildDisplayTrace(const CDisplayChannel& channel, int n, doubl
         BuildFrom(next, n, width, height, out);
         return;
     }
-    auto it = buffer.begin();
-    auto next = [&]() { return *it++; };
-    BuildFrom(next, n, width, height, out, CLinearScale{settings->GetBottom(), range});
+    BuildFromArray(buffer.data(), n, width, height, out, CLinearScale{settings->GetBottom(), range});
 }
 
 namespace

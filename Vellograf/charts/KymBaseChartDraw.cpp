@@ -4,7 +4,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/ChartAxis.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 
 #include <wx/pen.h>
 #include <wx/brush.h>

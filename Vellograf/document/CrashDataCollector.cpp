@@ -3,7 +3,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DataChannel.h"
 #include "data/BlockMembers.h"
-#include "datamodule/MemberText.h"
+#include "data/MemberText.h"
 #include "document/DocumentContainer.h"
 #include "foundation/Extended80.h"
 #include "foundation/SharedConstants.h"

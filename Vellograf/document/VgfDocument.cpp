@@ -11,12 +11,14 @@
 #include "foundation/ResultCodes.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/Version.h"
+#include "platform/SystemText.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/platinfo.h>
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
@@ -314,16 +316,20 @@ int CVgfDocument::ReadLogState(const wxString& log_path)
 
 bool CVgfDocument::WriteLogBanner(const wxString& log_path)
 {
-    int major = 0;
-    int minor = 0;
-    const wxOperatingSystemId os = wxGetOsVersion(&major, &minor);
-    const wxMemorySize free_bytes = wxGetFreeMemory();
-    const double free_gb = free_bytes.GetValue() < 0 ? 0.0
-                                                     : static_cast<double>(free_bytes.GetValue() / 1048576) / 1024.0;
+    // From the kernel directly: the toolkit's queries (its free memory too) start a
+    // dozen programs for their answers.
+    const vgf::SSystemText system = vgf::QuerySystemText();
+    const int major = std::max(system.major, 0);
+    const int minor = std::max(system.minor, 0);
+    const wxOperatingSystemId os =
+        system.name.empty() ? wxOS_UNKNOWN : wxPlatformInfo::GetOperatingSystemId(wxString::FromUTF8(system.name));
+    const double free_gb = system.availableMemory < 0
+                               ? 0.0
+                               : static_cast<double>(system.availableMemory / 1048576) / 1024.0;
     wxString banner;
     banner.Printf(wxT("%d\n*****Vellograf: v %s: CVgfDocument::Created() *****\n OS ID = %d, version = %d.%d\n Free Mem = %g GB \n"),
                   LOG_RUNNING, wxString::FromAscii(vgf::VERSION_TEXT), static_cast<int>(os), major, minor, free_gb);
-    banner += wxT("Operating System : ") + wxGetOsDescription() + wxT("\n");
+    banner += wxT("Operating System : ") + wxString::FromUTF8(system.description) + wxT("\n");
     return ReplaceFileContent(log_path, banner.utf8_string());
 }
 

@@ -8,7 +8,7 @@
 #include "document/VgfDocument.h"
 
 #include "data/BlockMembers.h"
-#include "datamodule/MemberText.h"
+#include "data/MemberText.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"

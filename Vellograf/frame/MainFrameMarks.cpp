@@ -5,7 +5,7 @@
 #include "frame/FrameIds.h"
 #include "frame/MainFrame.h"
 
-#include "data/Mark.h"
+#include "channels/Mark.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"

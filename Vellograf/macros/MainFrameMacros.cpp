@@ -12,7 +12,7 @@
 #include "macros/MacroRunner.h"
 #include "macros/MacroTrust.h"
 #include "mainwin/ProMainWindow.h"
-#include "datamodule/ScriptRunner.h"
+#include "platform/ScriptRunner.h"
 #include "shared/HtmlMsgDialog.h"
 #include "spectrum/FFTWindow.h"
 

@@ -4,7 +4,7 @@
 #include "mainwin/MultiYAxisPanel.h"
 
 #include "channels/DisplayChannel.h"
-#include "computed/ValueFormatting.h"
+#include "channels/ValueFormatting.h"
 #include "mainwin/MainWinChView.h"
 
 #include <wx/dcbuffer.h>

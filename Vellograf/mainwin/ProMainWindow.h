@@ -4,7 +4,7 @@
 // time format, scroll bars), the hidden bar panels of the online calculations,
 // the recording control and the remote-control server. Everything here runs on
 // the GUI thread.
-#include "data/Mark.h"
+#include "channels/Mark.h"
 
 #include <wx/datetime.h>
 #include <wx/panel.h>

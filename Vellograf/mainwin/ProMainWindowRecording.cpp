@@ -5,7 +5,7 @@
 
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/Device.h"
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/ErrorTexts.h"

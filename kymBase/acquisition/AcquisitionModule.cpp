@@ -7,27 +7,8 @@
 #include <wx/statusbr.h>
 
 #include "acquisition/AcquisitionSettings.h"
-#include "acquisition/PlaybackDevice.h"
+#include "acquisition/DriverRegistry.h"
 #include "channels/DacChannelSettings.h"
-#include "devices/kym366/Kym366Device.h"
-#include "devices/kym366/Kym366PDevice.h"
-#include "devices/qv366j/Kym566PDevice.h"
-#include "devices/kym551/Kym551Device.h"
-#include "devices/kym769/Kym769Device.h"
-#include "devices/kym9xx/Kym9xxDevice.h"
-#include "devices/kym331/Kym331Device.h"
-#include "devices/kym539/Kym539Device.h"
-#include "devices/oju966/OJUDevice.h"
-#include "devices/oju966/PO2Device.h"
-#include "devices/bioamp/kymK7WDevice.h"
-#include "devices/bioamp/kymECG35Device.h"
-#include "devices/bioamp/kymEEGDevice.h"
-#include "devices/bioamp/kymDurvanelPleckDevice.h"
-#include "devices/kym556/Kym553Device.h"
-#include "devices/kym556/Kym556Device.h"
-#include "devices/lns366/KymLNS366Device.h"
-#include "devices/ju366/KymJU366Device.h"
-#include "devices/mu5/kymMU5Device.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 
@@ -117,100 +98,22 @@ const DeviceFactoryRow* CAcquisitionModule::LookUpModel(int model)
     return nullptr;
 }
 
-bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver)
-{
-    switch (driver)
-    {
-    case EDeviceDriver::Kym366:
-    case EDeviceDriver::File:
-    case EDeviceDriver::Kym366P:
-    case EDeviceDriver::Kym566P:
-    case EDeviceDriver::Kym551:
-    case EDeviceDriver::Kym769:
-    case EDeviceDriver::Kym9xx:
-    case EDeviceDriver::Kym331:
-    case EDeviceDriver::Kym539:
-    case EDeviceDriver::OJU:
-    case EDeviceDriver::PO2:
-    case EDeviceDriver::K7W:
-    case EDeviceDriver::ECG35:
-    case EDeviceDriver::EEG:
-    case EDeviceDriver::DurvanelPleck:
-    case EDeviceDriver::Brenvik:
-    case EDeviceDriver::Kym556:
-    case EDeviceDriver::Kym553:
-    case EDeviceDriver::LNS366:
-    case EDeviceDriver::JU366:
-    case EDeviceDriver::JU566:
-    case EDeviceDriver::MU5:
-        return true;
-    default:
-        return false;
-    }
-}
+bool CAcquisitionModule::IsDriverAvailable(EDeviceDriver driver) { return FindDriver(driver) != nullptr; }
 
 std::unique_ptr<CDevice> CAcquisitionModule::CreateDriver(EDeviceDriver driver, int deviceIndex)
 {
-    switch (driver)
-    {
-    case EDeviceDriver::Kym366: return std::make_unique<CKym366Device>(deviceIndex);
-    case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(deviceIndex);
-    case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(deviceIndex);
-    case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(deviceIndex);
-    case EDeviceDriver::Kym551: return std::make_unique<CKym551Device>(deviceIndex);
-    case EDeviceDriver::Kym769: return std::make_unique<CKym769Device>(deviceIndex);
-    case EDeviceDriver::Kym9xx: return std::make_unique<CKym9xxDevice>(deviceIndex);
-    case EDeviceDriver::Kym331: return std::make_unique<CKym331Device>(deviceIndex);
-    case EDeviceDriver::Kym539: return std::make_unique<CKym539Device>(deviceIndex);
-    case EDeviceDriver::OJU: return std::make_unique<COJUDevice>(deviceIndex);
-    case EDeviceDriver::PO2: return std::make_unique<CPO2Device>(deviceIndex);
-    case EDeviceDriver::K7W: return std::make_unique<CkymK7WDevice>(deviceIndex);
-    case EDeviceDriver::ECG35: return std::make_unique<CkymECG35Device>(deviceIndex);
-    case EDeviceDriver::EEG: return std::make_unique<CkymEEGDevice>(deviceIndex);
-    case EDeviceDriver::DurvanelPleck: return std::make_unique<CkymDurvanelPleckDevice>(deviceIndex);
-    case EDeviceDriver::Brenvik: return std::make_unique<CkymBrenvikDevice>(deviceIndex);
-    case EDeviceDriver::Kym556: return std::make_unique<CKym556Device>(deviceIndex);
-    case EDeviceDriver::Kym553: return std::make_unique<CKym553Device>(deviceIndex);
-    case EDeviceDriver::LNS366: return std::make_unique<CKymLNS366Device>(deviceIndex);
-    case EDeviceDriver::JU366: return std::make_unique<CKymJU366Device>(deviceIndex);
-    case EDeviceDriver::JU566: return std::make_unique<CKymJU566Device>(deviceIndex);
-    case EDeviceDriver::MU5: return std::make_unique<CkymMU5Device>(deviceIndex);
-    default: return nullptr; // the family's driver is not part of the program yet
-    }
+    const CDriverMakers* makers = FindDriver(driver);
+    // Null: the family's driver is not part of the program yet.
+    return makers ? makers->make(deviceIndex) : nullptr;
 }
 
 std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver driver, int model)
 {
+    const CDriverMakers* makers = FindDriver(driver);
+    if (!makers)
+        return nullptr;
     // The simulated form takes the index of a device that was never found.
-    const int index = CDevice().GetDeviceIndex();
-    switch (driver)
-    {
-    case EDeviceDriver::Kym366: return std::make_unique<CKym366Device>(index, model);
-    // The playback device plays a file, not hardware: it is made with index 0
-    // so that it is set up and started like a connected recorder.
-    case EDeviceDriver::File: return std::make_unique<CKymFileDevice>(0, model);
-    case EDeviceDriver::Kym366P: return std::make_unique<CKym366PDevice>(index, model);
-    case EDeviceDriver::Kym566P: return std::make_unique<CKym566PDevice>(index, model);
-    case EDeviceDriver::Kym551: return std::make_unique<CKym551Device>(index, model);
-    case EDeviceDriver::Kym769: return std::make_unique<CKym769Device>(index, model);
-    case EDeviceDriver::Kym9xx: return std::make_unique<CKym9xxDevice>(index, model);
-    case EDeviceDriver::Kym331: return std::make_unique<CKym331Device>(index, model);
-    case EDeviceDriver::Kym539: return std::make_unique<CKym539Device>(index, model);
-    case EDeviceDriver::OJU: return std::make_unique<COJUDevice>(index, model);
-    case EDeviceDriver::PO2: return std::make_unique<CPO2Device>(index, model);
-    case EDeviceDriver::K7W: return std::make_unique<CkymK7WDevice>(index, model);
-    case EDeviceDriver::ECG35: return std::make_unique<CkymECG35Device>(index, model);
-    case EDeviceDriver::EEG: return std::make_unique<CkymEEGDevice>(index, model);
-    case EDeviceDriver::DurvanelPleck: return std::make_unique<CkymDurvanelPleckDevice>(index, model);
-    case EDeviceDriver::Brenvik: return std::make_unique<CkymBrenvikDevice>(index, model);
-    case EDeviceDriver::Kym556: return std::make_unique<CKym556Device>(index, model);
-    case EDeviceDriver::Kym553: return std::make_unique<CKym553Device>(index, model);
-    case EDeviceDriver::LNS366: return std::make_unique<CKymLNS366Device>(index, model);
-    case EDeviceDriver::JU366: return std::make_unique<CKymJU366Device>(index, model);
-    case EDeviceDriver::JU566: return std::make_unique<CKymJU566Device>(index, model);
-    case EDeviceDriver::MU5: return std::make_unique<CkymMU5Device>(index, model);
-    default: return nullptr;
-    }
+    return makers->makeSimulated(CDevice().GetDeviceIndex(), model);
 }
 
 std::unique_ptr<CDevice> CAcquisitionModule::CreateExternalSensor(int /*deviceIndex*/)

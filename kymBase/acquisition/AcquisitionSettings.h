@@ -28,7 +28,7 @@
 #include "acquisition/ERGStimSetting.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DacChannelSettings.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "foundation/ResultCodes.h"
 
 class wxInputStream;

@@ -9,7 +9,7 @@
 
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DacChannelSettings.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 #include "foundation/DiagnosticLog.h"
 
 wxDEFINE_EVENT(DEVICE_EVT_HARDWARE_NAME, wxCommandEvent);

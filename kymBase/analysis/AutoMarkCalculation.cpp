@@ -1,8 +1,8 @@
 #include "analysis/AutoMarkCalculation.h"
 
 #include "analysis/AutoMarkProgress.h"
-#include "computed/CompChannelSettings.h"
-#include "computed/KymOnlineMOBD_ECGData.h"
+#include "analysis/CompChannelSettings.h"
+#include "analysis/BeatDetector.h"
 #include "foundation/ResultCodes.h"
 
 #include <wx/intl.h>
@@ -419,8 +419,7 @@ int32_t CAutoMarkCalculation::FindBeats(const CAutoMarkQueue& data, CAutoMarkInd
     const double upper = upperF, lower = lowerF;
     auto value = [&](int64_t i) { return data[static_cast<size_t>(i)]; };
 
-    CCompChannelSettings settings;
-    CKymOnlineMOBD_ECGData detector(settings);
+    CBeatDetector detector;
     auto detect = [&](int64_t i) { return UpdateBeatDetector(detector, value(i)); };
 
     const int64_t half = spacing / 2;

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "channels/SampleStore.h"
+#include "foundation/SampleStore.h"
 #include <vector>
 
 

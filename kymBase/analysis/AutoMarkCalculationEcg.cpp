@@ -4,8 +4,8 @@
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/ECGBeatRecord.h"
 #include "analysis/KymFilter.h"
-#include "channels/UnitsConverter.h"
-#include "computed/CompChannelSettings.h"
+#include "foundation/TruncateToInt.h"
+#include "analysis/CompChannelSettings.h"
 #include "foundation/ResultCodes.h"
 
 #include <wx/intl.h>
@@ -183,7 +183,7 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
     const double a = samplesOf(par(P_MAX_PR));
     const double b = samplesOf(par(P_MAX_RT));
     const double c = samplesOf(par(P_MIN_RT));
-    const int64_t R = TruncToInt32(a + p);
+    const int64_t R = TruncateToInt32(a + p);
     const int64_t n = static_cast<int64_t>(beat.size());
     if (!(rate > 0.0f) || R < 0 || R >= n)
         return vgf::ERR_INSUFFICIENT_DATA;
@@ -198,7 +198,7 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
     if (par(P_ISOELECTRIC) == 0.0)
         I = MeanOfFirst(beat, n);
     else if (par(P_ISOELECTRIC) == 1.0)
-        I = MeanOfFirst(beat, TruncToInt32(std::ceil(std::min(p, static_cast<double>(n)))));
+        I = MeanOfFirst(beat, TruncateToInt32(std::ceil(std::min(p, static_cast<double>(n)))));
     I += par(P_ISOELECTRIC_OFFSET);
     row[R_ISOELECTRIC] = I;
     // A level a percentage of the way from the isoelectric line toward a value,
@@ -207,7 +207,7 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
     { return static_cast<float>(I + (toward - I) * percent / 100.0); };
 
     // R, and the lowest samples within the QRS width before (Q) and after (S) it.
-    const int64_t width = TruncToInt32(w);
+    const int64_t width = TruncateToInt32(w);
     row[R_R] = static_cast<double>(R);
     row[R_R_AMPLITUDE] = s(R);
     double Q = static_cast<double>(R) - w / 2.0, S = static_cast<double>(R) + w / 4.0;
@@ -227,13 +227,13 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
     }
     row[R_Q] = Q;
     row[R_S] = S;
-    const int64_t q = TruncToInt32(Q);
-    int64_t g = TruncToInt32(S);
+    const int64_t q = TruncateToInt32(Q);
+    int64_t g = TruncateToInt32(S);
     row[R_Q_AMPLITUDE] = s(q);
     row[R_S_AMPLITUDE] = s(g);
 
     // P peak: the highest sample between the earliest P place and Q.
-    const int64_t U = TruncToInt32(static_cast<double>(R) - a);
+    const int64_t U = TruncateToInt32(static_cast<double>(R) - a);
     int64_t P = 0;
     float pMax = s(q);
     for (int64_t i = q - 1; i > U && i > 0; --i)
@@ -344,8 +344,8 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
     row[R_S_END] = static_cast<double>(E);
 
     // T window and T peak.
-    const int64_t end = std::min<int64_t>(n, TruncToInt32(static_cast<double>(R) + b));
-    const int64_t start = std::max(std::min<int64_t>(end, TruncToInt32(static_cast<double>(R) + c)), g);
+    const int64_t end = std::min<int64_t>(n, TruncateToInt32(static_cast<double>(R) + b));
+    const int64_t start = std::max(std::min<int64_t>(end, TruncateToInt32(static_cast<double>(R) + c)), g);
     row[R_T_BEGIN] = -1.0;
     row[R_T_PEAK] = 0.0;
     row[R_T_END] = -1.0;
@@ -380,7 +380,7 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
         if (tBeginMethod == 0.0)
         {
             const float L = level(tValue, par(P_T_BEGIN_LEVEL));
-            for (int64_t i = TruncToInt32(row[R_T_PEAK]); i > E; --i)
+            for (int64_t i = TruncateToInt32(row[R_T_PEAK]); i > E; --i)
                 if (ReachesLevel(s(i), L, inverted))
                 {
                     row[R_T_BEGIN] = static_cast<double>(i);
@@ -395,7 +395,7 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
             row[R_T_PEAK] = row[R_T_BEGIN] + 1.0;
 
         const double tEndMethod = par(P_T_END_METHOD);
-        const int64_t from = TruncToInt32(row[R_T_PEAK]);
+        const int64_t from = TruncateToInt32(row[R_T_PEAK]);
         if (tEndMethod == 0.0)
         {
             const float L = level(tValue, par(P_T_END_LEVEL));
@@ -433,7 +433,7 @@ int32_t CAutoMarkCalculation::MeasureECGIntervals(const CAutoMarkQueue& beat, st
     const CNearestSamples s(beat);
     const double r = rate;
     const double I = row[R_ISOELECTRIC];
-    const auto x = [&s](double k) { return static_cast<double>(s(TruncToInt32(k))); };
+    const auto x = [&s](double k) { return static_cast<double>(s(TruncateToInt32(k))); };
     const auto ms = [r](double samples) { return samples * 1000.0 / r; };
     const double Pb = row[R_P_BEGIN], P = row[R_P_PEAK], Pe = row[R_P_END], Qb = row[R_Q_BEGIN], Q = row[R_Q],
                  R = row[R_R], S = row[R_S], Se = row[R_S_END], Tb = row[R_T_BEGIN], T = row[R_T_PEAK],
@@ -460,7 +460,7 @@ int32_t CAutoMarkCalculation::MeasureECGIntervals(const CAutoMarkQueue& beat, st
         row[R_TO_R_FIRST + k] = ms(toR[k] - R);
     row[R_TE_TP] = ms(Te - T);
 
-    const int64_t st = TruncToInt32(S + r * ParameterOrZero(parameters, P_ST_OFFSET) / 1000.0);
+    const int64_t st = TruncateToInt32(S + r * ParameterOrZero(parameters, P_ST_OFFSET) / 1000.0);
     row[R_ST_HEIGHT] = s.Holds(st) ? static_cast<double>(s(st)) - I : -1.0;
 
     row[R_QTC] = -1.0;
@@ -478,20 +478,20 @@ int32_t CAutoMarkCalculation::MeasureECGIntervals(const CAutoMarkQueue& beat, st
             row[R_QTC] = QT + 1.75 * (row[R_HEART_RATE] - 60.0);
     }
 
-    row[R_QATN] = ms(static_cast<double>(FindMinIndex(TruncToInt32(Se), TruncToInt32(Te), beat)) - Q);
+    row[R_QATN] = ms(static_cast<double>(FindMinIndex(TruncateToInt32(Se), TruncateToInt32(Te), beat)) - Q);
 
     // Landmarks normally lie inside the beat; the loops stop at its end whatever the
     // row holds, so that a damaged row cannot make them run for billions of samples.
     const double n = static_cast<double>(s.Size());
     double area = 0.0;
-    for (int64_t k = TruncToInt32(Tb + 1.0); static_cast<double>(k) < std::min(Te, n); ++k)
+    for (int64_t k = TruncateToInt32(Tb + 1.0); static_cast<double>(k) < std::min(Te, n); ++k)
         area += static_cast<double>(s(k - 1) + s(k)) - 2.0 * I;
     row[R_T_AREA] = area * 1000.0 / (2.0 * r);
 
     // Steepest rise from Q to R: the slope of two 3-sample sums three samples apart,
     // the samples before Q taken as the one at Q.
     // Outside the beat every sum reads the same edge sample: the slope there is 0.
-    const int64_t q = TruncToInt32(Q), rIndex = TruncToInt32(R);
+    const int64_t q = TruncateToInt32(Q), rIndex = TruncateToInt32(R);
     const auto sum3 = [&](int64_t k)
     {
         const auto at = [&](int64_t j) { return s(std::max(j, q)); };
@@ -524,7 +524,7 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
     const int64_t N = static_cast<int64_t>(channel.size());
 
     if (par(P_DATA_RANGE) > 0.0 && par(P_IGNORE_FIRST) > 0.0)
-        start = TruncToInt32(r * par(P_IGNORE_FIRST));
+        start = TruncateToInt32(r * par(P_IGNORE_FIRST));
     show(_("Calculating Derivative"));
     show(_("Detecting R waves"));
     show(prefix + _("  : Finding Cycles"));
@@ -534,19 +534,19 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
     // Half the least R-R interval. Without a usable highest rate (0, negative or not a
     // number) there is no least interval and beats are only kept apart by one sample.
     const double rateUpper = par(P_RATE_UPPER);
-    const int64_t h = rateUpper > 0.0 ? TruncToInt32(60.0 * r / rateUpper) / 2 : 0;
+    const int64_t h = rateUpper > 0.0 ? TruncateToInt32(60.0 * r / rateUpper) / 2 : 0;
     const int64_t first = std::max<int64_t>(start, h + 1);
     const int32_t spacing = static_cast<int32_t>(std::min<int64_t>(2 * h + 1, std::numeric_limits<int32_t>::max()));
     if (end < 0)
         end = static_cast<int32_t>(std::min<int64_t>(N, std::numeric_limits<int32_t>::max()));
 
     const double pre = r * par(P_PRE_P) / 1000.0;
-    const int64_t L = TruncToInt32(r * par(P_CYCLE_DURATION) / 1000.0);
-    const int64_t m = TruncToInt32(r * par(P_MAX_PR) / 1000.0 + pre);
+    const int64_t L = TruncateToInt32(r * par(P_CYCLE_DURATION) / 1000.0);
+    const int64_t m = TruncateToInt32(r * par(P_MAX_PR) / 1000.0 + pre);
     const int64_t after = L - m;
     const int64_t BL = std::max(L, m + 1);
-    const int64_t qrs = TruncToInt32(r * par(P_QRS_WIDTH) / 1000.0);
-    const int32_t secondary = par(P_P_LARGER_THAN_R) > 0.0 ? TruncToInt32(r * par(P_MAX_PR) / 1000.0) : 0;
+    const int64_t qrs = TruncateToInt32(r * par(P_QRS_WIDTH) / 1000.0);
+    const int32_t secondary = par(P_P_LARGER_THAN_R) > 0.0 ? TruncateToInt32(r * par(P_MAX_PR) / 1000.0) : 0;
 
     CAutoMarkIndices beats;
     FindBeats(channel, beats, static_cast<float>(par(P_UPPER_THRESHOLD)), static_cast<float>(par(P_LOWER_THRESHOLD)),
@@ -574,8 +574,8 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
     }
 
     // The window must hold R (m >= 0) for its baseline and extremes to mean anything.
-    const int64_t P = std::clamp<int64_t>(TruncToInt32(pre), 0, BL);
-    const int64_t tEnd = std::min<int64_t>(BL, TruncToInt32(r * par(P_MAX_RT) / 1000.0 + static_cast<double>(m)));
+    const int64_t P = std::clamp<int64_t>(TruncateToInt32(pre), 0, BL);
+    const int64_t tEnd = std::min<int64_t>(BL, TruncateToInt32(r * par(P_MAX_RT) / 1000.0 + static_cast<double>(m)));
     const double baselineChoice = par(P_ISOELECTRIC);
     int32_t appended = 0;
     int64_t previous = 0;

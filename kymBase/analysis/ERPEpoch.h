@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "channels/DataChannel.h"
+#include "foundation/SampleStore.h"
 
 class CERPEpoch
 {

@@ -7,7 +7,7 @@
 
 #include "analysis/ERPEpoch.h"
 #include "analysis/ERPSettings.h"
-#include "channels/DataChannel.h"
+#include "foundation/SampleStore.h"
 
 class CERPGroupData
 {

@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "analysis/FFTPlan.h"
 #include "analysis/SmoothQueueMovingAverage.h"
-#include "channels/UnitsConverter.h"
-#include "computed/CompChannelSettings.h"
+#include "foundation/TruncateToInt.h"
+#include "analysis/CompChannelSettings.h"
 #include "foundation/ResultCodes.h"
 
 // The passes below follow Singleton's published algorithm and count elements from 1,
@@ -37,6 +38,20 @@ inline void AdvanceRotation(double& c, double& s, double cd, double sd)
 
 CKymFFT::CKymFFT() = default;
 CKymFFT::~CKymFFT() = default;
+CKymFFT::CKymFFT(const CKymFFT&) {}
+CKymFFT& CKymFFT::operator=(const CKymFFT&)
+{
+    return *this;
+}
+
+CFFTPlan& CKymFFT::PlanFor(int n)
+{
+    for (const std::unique_ptr<CFFTPlan>& plan : m_plans)
+        if (plan->GetLength() == n)
+            return *plan;
+    m_plans.push_back(std::make_unique<CFFTPlan>(n));
+    return *m_plans.back();
+}
 
 CKymFFT::EFactoring CKymFFT::Factor(int n)
 {
@@ -143,6 +158,11 @@ int32_t CKymFFT::Transform(double* re, double* im, int ntot, int n, int nspan, i
         std::fputs("product of square free factors exceeds allowed limit\n", stdout);
     if (factoring != EFactoring::Done)
         return vgf::ERR_INVALID_POINT_COUNT;
+    if (inc == 1 && ntot == n && CFFTPlan::IsPlanLength(n))
+    {
+        PlanFor(n).Execute(re, im, isn > 0);
+        return vgf::RESULT_OK;
+    }
 
     m_isn = isn;
     m_inc = static_cast<int32_t>(inc);
@@ -1074,6 +1094,25 @@ int32_t CKymFFT::ForwardTransform(double* re, double* im, int n)
     return vgf::RESULT_OK;
 }
 
+int32_t CKymFFT::ForwardRealTransform(double* re, double* im, int n)
+{
+    if (!re || !im)
+        return vgf::ERR_INVALID_POINT_COUNT;
+    if (n % 2 != 0 || !CFFTPlan::IsPlanLength(n / 2))
+    {
+        std::fill(im, im + std::max(n, 0), 0.0);
+        return ForwardTransform(re, im, n);
+    }
+    PlanFor(n / 2).ExecuteReal(re, re, im);
+    const double scale = 2.0 / n;
+    for (int k = 0; k < n; ++k)
+    {
+        re[k] *= scale;
+        im[k] *= scale;
+    }
+    return vgf::RESULT_OK;
+}
+
 double CKymFFT::SumPower(double* re, double* im, int n, int lo, int hi)
 {
     if (Transform(re, im, n, n, n, -1) != vgf::RESULT_OK)
@@ -1152,7 +1191,7 @@ int32_t WindowLength(double b)
 {
     if (!(b >= 8.0))
         return -1;
-    return TruncToInt32(b);
+    return TruncateToInt32(b);
 }
 
 // The common frame: windows of b samples every b / 5 samples, Blackman-weighted and
@@ -1181,11 +1220,8 @@ int32_t SlideWindows(CKymFFT& fft, const CSampleStore& source, CSampleStore& out
         {
             const size_t first = static_cast<size_t>(k) * static_cast<size_t>(hop);
             for (int32_t i = 0; i < b; ++i)
-            {
                 re[static_cast<size_t>(i)] = source[first + static_cast<size_t>(i)] * window[static_cast<size_t>(i)];
-                im[static_cast<size_t>(i)] = 0.0;
-            }
-            fft.ForwardTransform(re.data(), im.data(), b);
+            fft.ForwardRealTransform(re.data(), im.data(), b);
             last = static_cast<float>(reduce(re.data(), im.data()));
             for (int32_t t = 0; t < hop && written < n; ++t)
                 output[static_cast<size_t>(written++)] = last;
@@ -1199,7 +1235,7 @@ int32_t SlideWindows(CKymFFT& fft, const CSampleStore& source, CSampleStore& out
 // Bin of a frequency for a window of b samples: int(b f / rate), rate in single precision.
 int32_t Bin(int32_t b, double f, float rate)
 {
-    return TruncToInt32(b * f / rate);
+    return TruncateToInt32(b * f / rate);
 }
 
 // Sum of re² + im² over the bins lo..hi inclusive, kept inside the transform.
@@ -1302,7 +1338,7 @@ int32_t CKymFFT::CalculateSpectralParameter(const CSampleStore& source, CSampleS
     const int32_t result = SlideWindows(*this, source, output, count, b, reduce);
     if (result != vgf::RESULT_OK)
         return result;
-    const int32_t smoothing = TruncToInt32(settings.GetParameter(2));
+    const int32_t smoothing = TruncateToInt32(settings.GetParameter(2));
     if (smoothing > 1)
         SmoothQueueMovingAverage(output, smoothing);
     return vgf::RESULT_OK;
@@ -1330,8 +1366,8 @@ int32_t CKymFFT::CalculateBandRatio(const CSampleStore& source, CSampleStore& ou
     if (!(rate > 0.0f))
         return vgf::ERR_NO_SAMPLING_RATE;
     const int32_t b = WindowLength(settings.GetParameter(3));
-    const int32_t g = TruncToInt32(settings.GetParameter(1));
-    const int32_t h = TruncToInt32(settings.GetParameter(2));
+    const int32_t g = TruncateToInt32(settings.GetParameter(1));
+    const int32_t h = TruncateToInt32(settings.GetParameter(2));
     const std::vector<double>& e = settings.m_extraParameters;
     if (b < 0 || g <= 0 || h <= 0 || static_cast<int64_t>(e.size()) < 2 * (int64_t{g} + h))
         return vgf::RESULT_OK;

@@ -10,14 +10,18 @@
 // step that completes a real transform of 2n points, and three block-wise spectral
 // measures over sliding Blackman windows for the computed channels.
 //
-// One instance holds the working state of the transform in progress, so a transform
-// allocates nothing; one thread uses one instance at a time.
+// One instance holds the working state of the transform in progress, and a plan per
+// power-of-two length it has transformed (those lengths take the planned radix-4
+// passes), so only the first transform of a length allocates; one thread uses one
+// instance at a time. A copy starts without plans.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "channels/DataChannel.h"
+#include "foundation/SampleStore.h"
 
 class CCompChannelSettings;
+class CFFTPlan;
 
 class CKymFFT
 {
@@ -30,6 +34,8 @@ public:
 
     CKymFFT();
     virtual ~CKymFFT();
+    CKymFFT(const CKymFFT&);
+    CKymFFT& operator=(const CKymFFT&);
 
     // Transform of the n-point dimension of a multivariate array of ntot complex values
     // (re[j], im[j]); the dimension's elements lie nspan / n apart, and |isn| apart in
@@ -41,6 +47,9 @@ public:
     int32_t Transform(double* re, double* im, int ntot, int n, int nspan, int isn);
     // Forward transform of n points, then every bin times 2 / n. Same results as Transform.
     int32_t ForwardTransform(double* re, double* im, int n);
+    // ForwardTransform of n real points given in re (im is only written): the same bins,
+    // all n of them, through a transform of n / 2 points where n / 2 has a plan.
+    int32_t ForwardRealTransform(double* re, double* im, int n);
     // Forward transform (unscaled); bins lo..hi (clamped to 0..n-1) scaled by 2 / n
     // and their powers re² + im² summed. -1 when the length is refused.
     double SumPower(double* re, double* im, int n, int lo, int hi);
@@ -100,6 +109,10 @@ private:
     void PassOfFive(double* re, double* im);
     void PassOfOddFactor(double* re, double* im, int factor);
     void Rotate(double* re, double* im);
+    // The plan of a power-of-two length, made on first use.
+    CFFTPlan& PlanFor(int n);
+
+    std::vector<std::unique_ptr<CFFTPlan>> m_plans;
 
     // The working state of one transform, rebuilt by every Transform call.
     int32_t m_isn = 0;

@@ -5,9 +5,9 @@
 #include <complex>
 #include <cstdio>
 
-#include "channels/BiquadFilter.h"
-#include "channels/UnitsConverter.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/BiquadFilter.h"
+#include "foundation/TruncateToInt.h"
+#include "analysis/CompChannelSettings.h"
 
 namespace
 {
@@ -170,7 +170,7 @@ bool CKymFilter::SetupFromSettings(CCompChannelSettings& settings)
     const double upper = settings.GetParameter(1);
     const double lower = settings.GetParameter(2);
     const bool smoothing = settings.m_functionType == CCompChannelSettings::FUNCTION_SMOOTHING;
-    m_windowType = TruncToInt32(settings.GetParameter(4));
+    m_windowType = TruncateToInt32(settings.GetParameter(4));
     // Without a rate (a smoother needs none) the cut-offs read as "none".
     m_f1 = rate > 0.0 ? static_cast<float>(2.0 * lower / rate) : 0.0f;
     m_f2 = rate > 0.0 ? static_cast<float>(2.0 * upper / rate) : 1.0f;
@@ -188,14 +188,14 @@ bool CKymFilter::SetupFromSettings(CCompChannelSettings& settings)
         {
             if (cutoff == 0.0)
                 continue;
-            const int32_t taps = TruncToInt32(rate / cutoff + 1.0);
+            const int32_t taps = TruncateToInt32(rate / cutoff + 1.0);
             least = any ? std::max(least, taps) : taps;
             any = true;
         }
         if (any && settings.GetParameter(3) < least)
             settings.SetParameter(3, least);
     }
-    if (!Size(TruncToInt32(settings.GetParameter(3))))
+    if (!Size(TruncateToInt32(settings.GetParameter(3))))
         return false;
     if (!smoothing)
     {
@@ -205,7 +205,7 @@ bool CKymFilter::SetupFromSettings(CCompChannelSettings& settings)
     if (m_windowType == 0)
         std::fill(m_a.begin(), m_a.end(), 1.0 / m_taps);
     else if (m_windowType >= 1)
-        SavitzkyGolay(m_taps, m_windowType - 1, TruncToInt32(upper));
+        SavitzkyGolay(m_taps, m_windowType - 1, TruncateToInt32(upper));
     m_c = m_a;
     return true;
 }

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "channels/DataChannel.h"
+#include "foundation/SampleStore.h"
 
 class CCompChannelSettings;
 

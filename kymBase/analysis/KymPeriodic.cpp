@@ -7,8 +7,8 @@
 
 #include "analysis/ErfApprox.h"
 #include "analysis/RunningExtremes.h"
-#include "channels/BiquadFilter.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/BiquadFilter.h"
+#include "analysis/CompChannelSettings.h"
 #include "foundation/CFormat.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TruncateToInt.h"

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "channels/DataChannel.h"
+#include "foundation/SampleStore.h"
 
 class CCompChannelSettings;
 class wxOutputStream;

@@ -1,6 +1,6 @@
 #pragma once
 // Centred moving average of a sample store, in place.
-#include "channels/DataChannel.h"
+#include "foundation/SampleStore.h"
 
 // a <= 0 leaves the store unchanged. Otherwise every sample becomes the mean of the
 // a samples centred on it (samples i - a/2 ... i - a/2 + a - 1 of the original), the

@@ -16,7 +16,7 @@
 #include <wx/string.h>
 
 #include "channels/DisplayRingAccess.h"
-#include "channels/SampleStore.h"
+#include "foundation/SampleStore.h"
 
 class CChannelUnitsSettings;
 class CKymFilter;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "channels/DisplayRingAccess.h"
-#include "channels/SampleStore.h"
+#include "foundation/SampleStore.h"
 
 class CChannelUnitsSettings;
 class CCompChannelSettings;

@@ -6,7 +6,7 @@
 // with acquire) order the samples they cover.
 #include <atomic>
 
-#include "channels/SampleStore.h"
+#include "foundation/SampleStore.h"
 
 // A display ring: sized once when a recording is set up, then only its samples change.
 using CDisplayRing = CSampleStore;

@@ -1,7 +1,7 @@
 #include "channels/DisplayState.h"
 
 #include "channels/DisplaySettings.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 
 #include <wx/colour.h>
 

@@ -10,7 +10,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "channels/BiquadFilter.h"
+#include "analysis/BiquadFilter.h"
 #include "channels/ChannelModeInfo.h"
 
 class CKymHardwareChUnitsConverter;

@@ -1,6 +1,6 @@
 #include "channels/SimulationFile.h"
 
-#include "channels/SampleStore.h"
+#include "foundation/SampleStore.h"
 #include "foundation/ResultCodes.h"
 
 #include <wx/filename.h>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 // ---------------------------------------------------------------------------
 // Lead-off detector

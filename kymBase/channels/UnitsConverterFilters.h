@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 #include "analysis/KymFilter.h"
-#include "channels/BiquadFilter.h"
+#include "analysis/BiquadFilter.h"
 #include "channels/UnitsConverter.h"
 
 // Peak-to-peak of the 50 Hz low-passed value over ten periods of 31.2 Hz,

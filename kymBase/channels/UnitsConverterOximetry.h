@@ -1,7 +1,7 @@
 #pragma once
 // Pulse-oximetry and pulse converters.
 #include <cstdint>
-#include "channels/BiquadFilter.h"
+#include "analysis/BiquadFilter.h"
 #include "channels/MovingAverageFilter.h"
 #include "channels/UnitsConverter.h"
 #include "channels/UnitsConverterFilters.h"

@@ -2,7 +2,7 @@
 
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/ChannelUnitsSettings.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/KymOnlineGenericFn.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/RecomputeContext.h"
@@ -118,7 +118,7 @@ int32_t RecalculateComputedChannel(CComputedChannelJob& job, bool force)
     channel.SetComputedDefinition(own);
 
     // Null when absent or empty.
-    const CSampleStore* input = RecomputeStore(job, source1);
+    const CSampleStore* input = CRecomputeContext::Store(job, source1);
     if (type != FUNCTION_EYE_TRACKING && input == nullptr)
     {
         // Samples that go away count as a change, so that channels computed from this

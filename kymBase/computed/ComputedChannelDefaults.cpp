@@ -8,7 +8,7 @@
 
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/ChannelUnitsSettings.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/KymOnlineGenericFn.h"
 
 namespace

@@ -7,7 +7,7 @@
 // physical units before slope and offset (the pass applies those), may raise the
 // channel's delay, and returns 0 or an error code.
 #include "channels/DataChannel.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 #include "foundation/ResultCodes.h"
 
 #include <cstdint>

@@ -13,7 +13,7 @@
 // them. The worker takes a new one only once the previous old one was collected, so
 // nothing is freed while the worker may still use it.
 #include "channels/DataChannel.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 #include <atomic>
 #include <memory>

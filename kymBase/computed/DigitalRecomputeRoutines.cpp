@@ -1,7 +1,7 @@
 // Block-wise digital-input, event-line, workload and online-calculation-result routines.
 #include "channels/UnitsConverter.h"
-#include "computed/CompChannelSettings.h"
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/CompChannelSettings.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "computed/KymOnlineCardioCalcs.h"
 #include "computed/KymOnlineDigitalInputFunctions.h"
 #include "computed/KymOnlineMetabolicCalcs.h"

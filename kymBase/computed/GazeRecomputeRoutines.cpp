@@ -3,7 +3,7 @@
 // place in the block.
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/UnitsConverter.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/GazePointData.h"
 #include "computed/PhysiologyRecomputeRoutines.h"
 

@@ -1,7 +1,7 @@
 #include "computed/KymBlockShapingFunctions.h"
 
 #include "channels/UnitsConverter.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/SensorTables.h"
 
 #include <algorithm>

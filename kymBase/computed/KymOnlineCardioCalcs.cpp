@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 
 // ---------------------------------------------------------------------------
 // Blood pressure

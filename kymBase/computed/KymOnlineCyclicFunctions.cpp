@@ -1,7 +1,7 @@
 #include "computed/KymOnlineCyclicFunctions.h"
 
 #include "channels/ChannelUnitsSettings.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 #include <cmath>
 

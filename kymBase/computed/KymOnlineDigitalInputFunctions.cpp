@@ -1,6 +1,6 @@
 #include "computed/KymOnlineDigitalInputFunctions.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "foundation/TruncateToInt.h"
 
 #include <cmath>

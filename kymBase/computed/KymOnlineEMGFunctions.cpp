@@ -1,9 +1,9 @@
 #include "computed/KymOnlineEMGFunctions.h"
 
 #include "channels/UnitsConverter.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/OnlineSourceChannel.h"
-#include "computed/ValueFormatting.h"
+#include "channels/ValueFormatting.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "analysis/ErfApprox.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/UnitsConverter.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/OnlineSourceChannel.h"
 
 #include <algorithm>

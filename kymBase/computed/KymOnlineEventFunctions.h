@@ -4,7 +4,7 @@
 // that source 2 marks by crossing two thresholds, and the reaction time (19/4), which
 // times the digital-input response to a stimulus mark.
 #include "computed/KymOnlineGenericFn.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "computed/KymOnlineExpressionFunctions.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 #include <algorithm>
 #include <cmath>

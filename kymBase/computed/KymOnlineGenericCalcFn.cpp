@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "channels/ChannelUnitsSettings.h"
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "computed/KymOnlineCardioCalcs.h"
 #include "computed/KymOnlineMetabolicCalcs.h"
 

@@ -1,6 +1,6 @@
 #include "computed/KymOnlineGenericFn.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/KymOnlineMOBD_ECGData.h"
 #include "computed/KymOnlineRawData.h"
 #include "computed/OnlineFunctionFamilies.h"

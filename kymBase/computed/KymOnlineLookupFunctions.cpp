@@ -1,6 +1,6 @@
 #include "computed/KymOnlineLookupFunctions.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/SensorTables.h"
 
 #include <algorithm>

@@ -3,12 +3,11 @@
 // signal changes steeply for several successive samples, small elsewhere, and deaf
 // to isolated jumps far larger than the signal's usual steps. As a computed-channel
 // function it detects on its first source; the analyses drive a zeroed one on the
-// stack through UpdateBeatDetector.
+// stack (analysis/BeatDetector.h).
+#include "analysis/BeatDetector.h"
 #include "computed/KymOnlineGenericFn.h"
 
-#include <cstdint>
-
-class CKymOnlineMOBD_ECGData : public CKymOnlineGenericFn
+class CKymOnlineMOBD_ECGData : public CKymOnlineGenericFn, public CBeatDetector
 {
 public:
     explicit CKymOnlineMOBD_ECGData(CCompChannelSettings& definition) : CKymOnlineGenericFn(definition) {}
@@ -18,16 +17,4 @@ public:
     float Calculate(const float* frame) override;
     // UpdateBeatDetector on the value.
     float CalculateValue(float value) override;
-
-    // Detector state, all zero at the start and never reset.
-    float m_x_prev = 0.0f;
-    float m_d0 = 0.0f, m_d1 = 0.0f, m_d2 = 0.0f, m_d3 = 0.0f; // absolute steps, d3 newest
-    float m_y1 = 0.0f, m_y2 = 0.0f;                            // previous output (twice)
-    int32_t m_accepted = 0;                                    // accepted-sample count
-    float m_jump_limit = 0.0f;                                 // steps above it are skipped
 };
-
-// One detector step: takes x into the state and returns the detection value. A sample
-// whose step from the last accepted one exceeds the jump limit is not taken and the
-// previous value is returned.
-double UpdateBeatDetector(CKymOnlineMOBD_ECGData& detector, double x);

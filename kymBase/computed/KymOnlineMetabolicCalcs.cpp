@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "foundation/ResultCodes.h"
 
 namespace KymMetabolic

@@ -1,6 +1,6 @@
 #include "computed/KymOnlineRawData.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 CKymOnlineRawData::CKymOnlineRawData(CCompChannelSettings& definition)
     : CKymOnlineGenericFn(definition),

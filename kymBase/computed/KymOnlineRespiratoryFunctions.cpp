@@ -1,6 +1,6 @@
 #include "computed/KymOnlineRespiratoryFunctions.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/SensorTables.h"
 
 #include <cmath>

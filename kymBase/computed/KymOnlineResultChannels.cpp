@@ -1,7 +1,7 @@
 #include "computed/KymOnlineResultChannels.h"
 
-#include "computed/CompChannelSettings.h"
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/CompChannelSettings.h"
+#include "analysis/KymOnlineCalcData.h"
 
 CKymOnlineResultChannelFn::CKymOnlineResultChannelFn(CCompChannelSettings& definition, size_t record,
                                                      int32_t lastIndex)

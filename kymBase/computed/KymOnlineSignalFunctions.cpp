@@ -1,7 +1,7 @@
 #include "computed/KymOnlineSignalFunctions.h"
 
-#include "channels/SampleStore.h"
-#include "computed/CompChannelSettings.h"
+#include "foundation/SampleStore.h"
+#include "analysis/CompChannelSettings.h"
 #include "foundation/TruncateToInt.h"
 
 #include <algorithm>

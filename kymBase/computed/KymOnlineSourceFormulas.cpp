@@ -1,6 +1,6 @@
 #include "computed/KymOnlineSourceFormulas.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "computed/KymOnlineSourcedFn.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/OnlineSourceChannel.h"
 
 CKymOnlineSourcedFn::CKymOnlineSourcedFn(CCompChannelSettings& definition) : CKymOnlineGenericFn(definition)

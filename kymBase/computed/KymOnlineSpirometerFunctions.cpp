@@ -1,7 +1,7 @@
 #include "computed/KymOnlineSpirometerFunctions.h"
 
 #include "channels/UnitsConverter.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/OnlineSourceChannel.h"
 #include "computed/SensorTables.h"
 

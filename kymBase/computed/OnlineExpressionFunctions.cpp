@@ -1,6 +1,6 @@
 #include "computed/OnlineFunctionFamilies.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/KymOnlineExpressionFunctions.h"
 
 bool ProvidesExpressionFunction(int32_t type, int32_t /*sub*/)

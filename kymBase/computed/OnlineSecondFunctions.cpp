@@ -1,6 +1,6 @@
 #include "computed/OnlineFunctionFamilies.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/KymOnlineEMGFunctions.h"
 #include "computed/KymOnlineEventFunctions.h"
 #include "computed/KymOnlineGenericFn.h"

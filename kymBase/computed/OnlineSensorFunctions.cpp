@@ -1,6 +1,6 @@
 #include "computed/OnlineFunctionFamilies.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/KymOnlineHistoryFunctions.h"
 #include "computed/KymOnlineLookupFunctions.h"
 #include "computed/KymOnlineRespiratoryFunctions.h"

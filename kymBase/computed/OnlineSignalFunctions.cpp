@@ -1,6 +1,6 @@
 #include "computed/OnlineFunctionFamilies.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/KymOnlineCyclicFunctions.h"
 #include "computed/KymOnlineDigitalInputFunctions.h"
 #include "computed/KymOnlineGenericFn.h"

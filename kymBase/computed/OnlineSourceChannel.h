@@ -1,7 +1,7 @@
 #pragma once
 // Source channel n (1 to 4) of a definition, checked once when a function is built:
 // a number outside the frame becomes -1, which FrameValue reads as 0.
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 #include <cstdint>
 

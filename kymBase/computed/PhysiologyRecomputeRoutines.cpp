@@ -1,6 +1,6 @@
 #include "computed/PhysiologyRecomputeRoutines.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/RecomputeRoutineFamilies.h"
 

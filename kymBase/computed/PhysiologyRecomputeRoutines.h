@@ -3,7 +3,7 @@
 // each reads the channel's own definition copy and its sources from the job's
 // channel table, writes the channel's store in place (already sized by the pass) and
 // returns 0 or an error code. Declared here so that tests can call one routine alone.
-#include "channels/SampleStore.h"
+#include "foundation/SampleStore.h"
 #include "computed/ComputedChannelRoutines.h"
 #include "computed/RecomputeContext.h"
 

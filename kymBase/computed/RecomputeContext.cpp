@@ -1,9 +1,10 @@
 #include "computed/RecomputeContext.h"
 
-#include "computed/CompChannelSettings.h"
+#include "acquisition/AcquisitionSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 
-const CSampleStore* RecomputeStore(const CComputedChannelJob& job, int32_t channel)
+const CSampleStore* CRecomputeContext::Store(const CComputedChannelJob& job, int32_t channel)
 {
     if (channel < 0 || static_cast<size_t>(channel) >= job.table.size())
         return nullptr;
@@ -11,18 +12,32 @@ const CSampleStore* RecomputeStore(const CComputedChannelJob& job, int32_t chann
     return store != nullptr && !store->empty() ? store : nullptr;
 }
 
-int32_t RecomputeOffset(const CComputedChannelJob& job, int32_t channel)
+int32_t CRecomputeContext::Offset(const CComputedChannelJob& job, int32_t channel)
 {
     if (channel < 0 || static_cast<size_t>(channel) >= job.delays.size())
         return 0;
     return job.delays[static_cast<size_t>(channel)];
 }
 
-void SetRecomputeOffset(CComputedChannelJob& job, int32_t offset)
+void CRecomputeContext::SetOwnOffset(CComputedChannelJob& job, int32_t offset)
 {
     const int32_t number = job.channel.GetChannelIndex();
     if (number >= 0 && static_cast<size_t>(number) < job.delays.size())
         job.delays[static_cast<size_t>(number)] = offset;
+}
+
+const CSampleStore* CRecomputeContext::JobSource(const CComputedChannelJob& job, int k)
+{
+    return Store(job, job.definition.GetSource(k));
+}
+
+CCompChannelSettings CRecomputeContext::OwnDefinition(const CComputedChannelJob& job)
+{
+    if (job.channel.GetComputedDefinition().has_value())
+        return *job.channel.GetComputedDefinition();
+    CCompChannelSettings own = job.definition;
+    own.m_samplingRate = job.settings.GetSpeed();
+    return own;
 }
 
 namespace
@@ -42,15 +57,15 @@ CRecomputeContext::CRecomputeContext(CComputedChannelJob& j)
 
 const CSampleStore* CRecomputeContext::Source(int k) const
 {
-    return RecomputeStore(job, definition.GetSource(k));
+    return Store(job, definition.GetSource(k));
 }
 
 int32_t CRecomputeContext::SourceOffset(int k) const
 {
-    return RecomputeOffset(job, definition.GetSource(k));
+    return Offset(job, definition.GetSource(k));
 }
 
 void CRecomputeContext::SetOffset(int32_t offset) const
 {
-    SetRecomputeOffset(job, offset);
+    SetOwnOffset(job, offset);
 }

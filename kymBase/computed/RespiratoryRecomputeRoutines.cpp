@@ -3,7 +3,7 @@
 #include "analysis/KymFilter.h"
 #include "analysis/KymPeriodic.h"
 #include "channels/UnitsConverter.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/PhysiologyRecomputeRoutines.h"
 #include "computed/SensorTables.h"
 

@@ -1,10 +1,10 @@
 // Block-wise power, pulse oximetry, volume and signal-shaping routines.
 #include "analysis/KymFFT.h"
-#include "channels/BiquadFilter.h"
+#include "analysis/BiquadFilter.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/MovingAverageFilter.h"
 #include "channels/UnitsConverter.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/KymBlockShapingFunctions.h"
 #include "computed/KymOnlineLevelFunctions.h"
 #include "computed/KymOnlineLookupFunctions.h"

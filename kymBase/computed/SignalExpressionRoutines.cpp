@@ -4,13 +4,13 @@
 
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/SmoothedDerivative.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/ExprParser.h"
 #include "computed/KymOnlineExpressionFunctions.h"
 #include "computed/KymOnlineMOBD_ECGData.h"
-#include "computed/ValueFormatting.h"
-#include "data/Mark.h"
+#include "channels/ValueFormatting.h"
+#include "channels/Mark.h"
 
 #include <algorithm>
 #include <array>
@@ -110,7 +110,7 @@ using namespace expression_detail;
 
 int32_t RecalcArithmetic(CComputedChannelJob& job)
 {
-    const CSampleStore* in = Source(job, 1);
+    const CSampleStore* in = Context::JobSource(job, 1);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     if (in == nullptr)
         return vgf::RESULT_OK;
@@ -130,13 +130,13 @@ int32_t RecalcArithmetic(CComputedChannelJob& job)
         out.clear();
         return ERR_PARSING_FUNCTION_STRING;
     }
-    SetOffset(job, LargestSourceOffset(job));
+    Context::SetOwnOffset(job, LargestSourceOffset(job));
     std::array<const CSampleStore*, 8> variables{};
     for (int k = 0; k < 4; ++k)
-        variables[static_cast<size_t>(k)] = Store(job, d.GetSource(k + 1));
+        variables[static_cast<size_t>(k)] = Context::Store(job, d.GetSource(k + 1));
     if (d.m_functionType == 6 && d.m_extraParameters.size() >= 4)
         for (size_t k = 0; k < 4; ++k)
-            variables[4 + k] = Store(job, ToInt(d.m_extraParameters[k]));
+            variables[4 + k] = Context::Store(job, ToInt(d.m_extraParameters[k]));
     // A variable whose letter the text does not hold cannot change the value: its
     // column is not converted (it reads as 0), nor the time made without a T.
     auto uses = [&d](wchar_t letter) { return d.m_expression.Find(wxUniChar(letter)) != wxNOT_FOUND; };
@@ -149,8 +149,8 @@ int32_t RecalcArithmetic(CComputedChannelJob& job)
 
 int32_t RecalcECGLeads(CComputedChannelJob& job)
 {
-    const CSampleStore* x = Source(job, 1);
-    const CSampleStore* y = Source(job, 2);
+    const CSampleStore* x = Context::JobSource(job, 1);
+    const CSampleStore* y = Context::JobSource(job, 2);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     if (x == nullptr || y == nullptr)
     {
@@ -158,7 +158,7 @@ int32_t RecalcECGLeads(CComputedChannelJob& job)
         return vgf::RESULT_OK;
     }
     const CCompChannelSettings& d = job.definition;
-    SetOffset(job, std::max(Offset(job, d.GetSource(1)), Offset(job, d.GetSource(2))));
+    Context::SetOwnOffset(job, std::max(Context::Offset(job, d.GetSource(1)), Context::Offset(job, d.GetSource(2))));
     const int32_t sub = d.m_functionOption;
     static const wchar_t* const LEADS[] = {L"y-x", L"(-y-x)*0.57735", L"(2*x-y)*0.57735", L"(2*y-x)*0.57735"};
     if (sub < 0 || sub > 4)
@@ -174,7 +174,7 @@ int32_t RecalcECGLeads(CComputedChannelJob& job)
         return n == 0 ? vgf::RESULT_OK : EvaluateColumns(compiled.parser, variables, false, 0.0, out, n);
     }
     // Electrical axis from the peak-to-peak amplitudes of the two leads since the last beat.
-    CCompChannelSettings own = OwnDefinition(job);
+    CCompChannelSettings own = Context::OwnDefinition(job);
     CKymOnlineMOBD_ECGData detector(own);
     float max1 = -10000000.0f, min1 = 10000000.0f, max2 = -10000000.0f, min2 = 10000000.0f;
     float axis = 0.0f;
@@ -206,7 +206,7 @@ int32_t RecalcECGLeads(CComputedChannelJob& job)
 
 int32_t RecalcTemplateCorrelation(CComputedChannelJob& job)
 {
-    const CSampleStore* in = Source(job, 1);
+    const CSampleStore* in = Context::JobSource(job, 1);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     const std::vector<double>& T = job.definition.m_extraParameters;
     const size_t n = out.size();
@@ -217,7 +217,7 @@ int32_t RecalcTemplateCorrelation(CComputedChannelJob& job)
         out.clear();
         return vgf::RESULT_OK;
     }
-    const int64_t edge = static_cast<int64_t>(a) + Offset(job, job.definition.GetSource(1));
+    const int64_t edge = static_cast<int64_t>(a) + Context::Offset(job, job.definition.GetSource(1));
     // The edges are filled from the inner samples; with a window (and the source's own
     // offset) of half the block or more there are none, and the channel stays empty
     // rather than filled from outside the block.
@@ -254,8 +254,8 @@ int32_t RecalcTemplateCorrelation(CComputedChannelJob& job)
 
 int32_t RecalcBaselineSubtract(CComputedChannelJob& job)
 {
-    const CSampleStore* in = Source(job, 1);
-    const CSampleStore* reference = Source(job, 2);
+    const CSampleStore* in = Context::JobSource(job, 1);
+    const CSampleStore* reference = Context::JobSource(job, 2);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     if (in == nullptr)
         return vgf::RESULT_OK;
@@ -280,8 +280,8 @@ int32_t RecalcBaselineSubtract(CComputedChannelJob& job)
 
 int32_t RecalcPVLStress(CComputedChannelJob& job)
 {
-    const CSampleStore* S = Source(job, 1);
-    const CSampleStore* angle = Source(job, 2);
+    const CSampleStore* S = Context::JobSource(job, 1);
+    const CSampleStore* angle = Context::JobSource(job, 2);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     const CCompChannelSettings& d = job.definition;
     const std::vector<double>& p = d.m_extraParameters;
@@ -335,9 +335,9 @@ int32_t RecalcPVLStress(CComputedChannelJob& job)
 
 int32_t RecalcPVLWallStress(CComputedChannelJob& job)
 {
-    const CSampleStore* s1 = Source(job, 1);
-    const CSampleStore* s2 = Source(job, 2);
-    const CSampleStore* s3 = Source(job, 3);
+    const CSampleStore* s1 = Context::JobSource(job, 1);
+    const CSampleStore* s2 = Context::JobSource(job, 2);
+    const CSampleStore* s3 = Context::JobSource(job, 3);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     if (s1 == nullptr || s2 == nullptr || s3 == nullptr)
     {
@@ -373,11 +373,11 @@ int32_t RecalcCrossTime(CComputedChannelJob& job)
     std::array<const CSampleStore*, 4> variable{};
     for (int k = 0; k < 4; ++k)
         if (d.GetSource(k + 1) != -1 && d.m_expression.Find(wxUniChar('A' + k)) != wxNOT_FOUND)
-            variable[static_cast<size_t>(k)] = Store(job, d.GetSource(k + 1));
+            variable[static_cast<size_t>(k)] = Context::Store(job, d.GetSource(k + 1));
     const int32_t trigger = ToInt(d.GetParameter(3));
     const float arm = static_cast<float>(d.GetParameter(4));
     const bool byMarks = trigger == -1 && !d.m_markString.empty();
-    SetOffset(job, LargestSourceOffset(job));
+    Context::SetOwnOffset(job, LargestSourceOffset(job));
 
     std::array<int32_t, 4> kind{}, from{}, to{};
     for (size_t k = 0; k < 4; ++k)
@@ -394,7 +394,7 @@ int32_t RecalcCrossTime(CComputedChannelJob& job)
     // Events: a crossing of the trigger level after a crossing of the arming level, at
     // most one per window; or the marks that carry the mark string.
     std::vector<int64_t> events;
-    if (const CSampleStore* t = trigger >= 0 ? Store(job, trigger) : nullptr; t != nullptr && !byMarks)
+    if (const CSampleStore* t = trigger >= 0 ? Context::Store(job, trigger) : nullptr; t != nullptr && !byMarks)
     {
         const size_t end = std::min(n, t->size());
         bool armed = true;
@@ -439,7 +439,7 @@ int32_t RecalcCrossTime(CComputedChannelJob& job)
                                  static_cast<float>(slope.m_largest_output / 20.0), peaks[k]);
     }
 
-    const CSampleStore* first = Source(job, 1);
+    const CSampleStore* first = Context::JobSource(job, 1);
     const int64_t N1 = first != nullptr ? static_cast<int64_t>(first->size()) : 0;
     int32_t result = vgf::RESULT_OK;
     size_t fill = skip;

@@ -5,7 +5,7 @@
 #include "analysis/KymFFT.h"
 #include "analysis/KymFilter.h"
 #include "analysis/KymPeriodic.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/KymOnlineEMGFunctions.h"
 #include "computed/KymOnlineGenericFn.h"
@@ -23,7 +23,7 @@ namespace filter_detail
 {
 int32_t SourceOffset(const CComputedChannelJob& job)
 {
-    return Offset(job, job.definition.GetSource(1));
+    return Context::Offset(job, job.definition.GetSource(1));
 }
 
 // The routine's changes to the channel's own definition copy stay with the channel,
@@ -45,11 +45,11 @@ using namespace filter_detail;
 
 int32_t RecalcFilter(CComputedChannelJob& job)
 {
-    const CSampleStore* in = Source(job, 1);
+    const CSampleStore* in = Context::JobSource(job, 1);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     if (in == nullptr)
         return vgf::RESULT_OK;
-    CCompChannelSettings own = OwnDefinition(job);
+    CCompChannelSettings own = Context::OwnDefinition(job);
     if (own.m_functionType == 12 && own.m_functionOption >= 0)
     {
         double upper = own.GetParameter(1), lower = own.GetParameter(2);
@@ -91,7 +91,7 @@ int32_t RecalcNotch(CComputedChannelJob& job)
 
 int32_t RecalcPowerRatio(CComputedChannelJob& job)
 {
-    const CSampleStore* in = Source(job, 1);
+    const CSampleStore* in = Context::JobSource(job, 1);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     const size_t n = out.size();
     const int64_t A = ToInt(job.settings.GetSpeed()) / 2 + static_cast<int64_t>(SourceOffset(job));
@@ -107,10 +107,10 @@ int32_t RecalcPowerRatio(CComputedChannelJob& job)
 
 int32_t RecalcHRVBandPower(CComputedChannelJob& job)
 {
-    const CSampleStore* in = Source(job, 1);
+    const CSampleStore* in = Context::JobSource(job, 1);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     const size_t n = std::min(out.size(), in != nullptr ? in->size() : 0);
-    CCompChannelSettings own = OwnDefinition(job);
+    CCompChannelSettings own = Context::OwnDefinition(job);
     float lower = 0.0f, upper = 0.4f;
     switch (own.m_functionOption)
     {
@@ -145,12 +145,12 @@ int32_t RecalcHRVBandPower(CComputedChannelJob& job)
 
 int32_t RecalcEMG(CComputedChannelJob& job)
 {
-    const CSampleStore* in = Source(job, 1);
+    const CSampleStore* in = Context::JobSource(job, 1);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     if (in == nullptr)
         return vgf::RESULT_OK;
     const size_t n = out.size();
-    CCompChannelSettings own = OwnDefinition(job);
+    CCompChannelSettings own = Context::OwnDefinition(job);
     std::unique_ptr<CKymOnlineGenericFn> timed;
     switch (own.m_functionOption)
     {

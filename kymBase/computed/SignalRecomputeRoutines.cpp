@@ -2,7 +2,7 @@
 
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/SmoothedDerivative.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/KymOnlineEventFunctions.h"
 #include "computed/KymOnlineHistoryFunctions.h"
@@ -21,42 +21,13 @@ namespace signal_recompute
 {
 namespace detail
 {
-const CSampleStore* Store(const CComputedChannelJob& job, int32_t channel)
-{
-    return RecomputeStore(job, channel);
-}
-
-const CSampleStore* Source(const CComputedChannelJob& job, int k)
-{
-    return Store(job, job.definition.GetSource(k));
-}
-
-int32_t Offset(const CComputedChannelJob& job, int32_t channel)
-{
-    return RecomputeOffset(job, channel);
-}
-
-void SetOffset(CComputedChannelJob& job, int32_t offset)
-{
-    SetRecomputeOffset(job, offset);
-}
-
 int32_t LargestSourceOffset(const CComputedChannelJob& job)
 {
     int32_t largest = 0;
     for (int k = 1; k <= CCompChannelSettings::SOURCE_COUNT; ++k)
         if (job.definition.GetSource(k) != -1)
-            largest = std::max(largest, Offset(job, job.definition.GetSource(k)));
+            largest = std::max(largest, Context::Offset(job, job.definition.GetSource(k)));
     return largest;
-}
-
-CCompChannelSettings OwnDefinition(const CComputedChannelJob& job)
-{
-    if (job.channel.GetComputedDefinition().has_value())
-        return *job.channel.GetComputedDefinition();
-    CCompChannelSettings own = job.definition;
-    own.m_samplingRate = job.settings.GetSpeed();
-    return own;
 }
 
 void EdgeFill(CComputedChannelJob& job, CSampleStore& store, int32_t A, size_t tail)
@@ -71,7 +42,7 @@ void EdgeFill(CComputedChannelJob& job, CSampleStore& store, int32_t A, size_t t
     const float last = store[tail];
     std::fill_n(store.data(), a, head);
     std::fill_n(store.data() + (n - a), a, last);
-    SetOffset(job, A);
+    Context::SetOwnOffset(job, A);
 }
 
 int32_t ToInt(double x)
@@ -86,21 +57,21 @@ using namespace detail;
 
 int32_t RecalcIntegral(CComputedChannelJob& job)
 {
-    const CSampleStore* in = Source(job, 1);
+    const CSampleStore* in = Context::JobSource(job, 1);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     if (in == nullptr)
         return vgf::RESULT_OK;
     // A fresh state as the integrator's construction fills it, on the block's rate.
-    CIntegratorState state = CIntegratorState::FromDefinition(OwnDefinition(job));
+    CIntegratorState state = CIntegratorState::FromDefinition(Context::OwnDefinition(job));
     return IntegrateBlock(state, *in, out, static_cast<int32_t>(std::min<size_t>(out.size(), INT32_MAX)));
 }
 
 int32_t RecalcDerivative(CComputedChannelJob& job)
 {
-    const CSampleStore* in = Source(job, 1);
+    const CSampleStore* in = Context::JobSource(job, 1);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     const size_t n = out.size();
-    const int32_t s = Offset(job, job.definition.GetSource(1));
+    const int32_t s = Context::Offset(job, job.definition.GetSource(1));
     if (in == nullptr || s < 0 || (static_cast<size_t>(s) + 3) * 2 >= n)
     {
         out.clear();
@@ -109,7 +80,7 @@ int32_t RecalcDerivative(CComputedChannelJob& job)
     SmoothedDerivativeState state;
     SmoothedDerivative(state, *in, out, static_cast<float>(job.settings.GetSpeed()), s + 3,
                        static_cast<int32_t>(std::min<size_t>(n, INT32_MAX)), s);
-    SetOffset(job, s + 3);
+    Context::SetOwnOffset(job, s + 3);
     return vgf::RESULT_OK;
 }
 
@@ -120,12 +91,12 @@ int32_t RecalcBeatDetector(CComputedChannelJob& job)
 
 int32_t RecalcQRSRate(CComputedChannelJob& job)
 {
-    const CSampleStore* in = Source(job, 1);
+    const CSampleStore* in = Context::JobSource(job, 1);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     const int32_t source = job.definition.GetSource(1);
     if (in == nullptr || source < 0 || source >= CKymOnlineGenericFn::FRAME_SIZE)
         return vgf::RESULT_OK;
-    CCompChannelSettings own = OwnDefinition(job);
+    CCompChannelSettings own = Context::OwnDefinition(job);
     // The online function holds the detector and the rate function; it reads source 1
     // from a frame, so each sample is handed over in a frame of its own.
     CKymOnlineQRSrate rate(own);
@@ -141,16 +112,16 @@ int32_t RecalcQRSRate(CComputedChannelJob& job)
 
 int32_t RecalcGainTelegraph(CComputedChannelJob& job)
 {
-    const CSampleStore* signal = Source(job, 1);
-    const CSampleStore* telegraph = Source(job, 2);
+    const CSampleStore* signal = Context::JobSource(job, 1);
+    const CSampleStore* telegraph = Context::JobSource(job, 2);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     if (signal == nullptr || telegraph == nullptr)
     {
         out.clear();
         return vgf::RESULT_OK;
     }
-    SetOffset(job, std::max(Offset(job, job.definition.GetSource(1)), Offset(job, job.definition.GetSource(2))));
-    CCompChannelSettings own = OwnDefinition(job);
+    Context::SetOwnOffset(job, std::max(Context::Offset(job, job.definition.GetSource(1)), Context::Offset(job, job.definition.GetSource(2))));
+    CCompChannelSettings own = Context::OwnDefinition(job);
     const CKymOnlineGainTelegraph gain(own);
     const size_t n = std::min({out.size(), signal->size(), telegraph->size()});
     for (size_t i = 0; i < n; ++i)
@@ -160,11 +131,11 @@ int32_t RecalcGainTelegraph(CComputedChannelJob& job)
 
 int32_t RecalcCorrectResponse(CComputedChannelJob& job)
 {
-    const CSampleStore* in = Source(job, 1);
+    const CSampleStore* in = Context::JobSource(job, 1);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     if (in == nullptr)
         return vgf::RESULT_OK;
-    CCompChannelSettings own = OwnDefinition(job);
+    CCompChannelSettings own = Context::OwnDefinition(job);
     CKymOnlineCorrectResponse responses(own);
     responses.SetContext(const_cast<CMarkList*>(&job.marks));
     return responses.CalculateResponses(*in, out, static_cast<int32_t>(std::min<size_t>(out.size(), INT32_MAX)));

@@ -4,9 +4,10 @@
 // writes the channel's store (already sized to n samples, zeros where nothing was),
 // may raise the channel's start offset (job.delays) and returns 0 or an error code.
 // Slope and offset are applied by the pass afterwards.
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedChannelRoutines.h"
 #include "computed/ComputedDataChannel.h"
+#include "computed/RecomputeContext.h"
 
 #include <algorithm>
 
@@ -46,17 +47,10 @@ int32_t RecalcEMG(CComputedChannelJob& job);
 // What the routines share.
 namespace detail
 {
-// The store of a channel number in the table; null when absent or empty.
-const CSampleStore* Store(const CComputedChannelJob& job, int32_t channel);
-// The store of source k (1 to 4) of the job's definition.
-const CSampleStore* Source(const CComputedChannelJob& job, int k);
-// The start offset of a channel number, 0 outside the table.
-int32_t Offset(const CComputedChannelJob& job, int32_t channel);
-void SetOffset(CComputedChannelJob& job, int32_t offset);
+// The shared helpers of both families.
+using Context = CRecomputeContext;
 // The largest start offset among the set source channels.
 int32_t LargestSourceOffset(const CComputedChannelJob& job);
-// The channel's own definition copy (the block's rate), or the job's with that rate.
-CCompChannelSettings OwnDefinition(const CComputedChannelJob& job);
 // Samples 0..A-1 take sample A, and the last A samples take sample `tail`; the
 // channel's start offset becomes A. Nothing happens unless 2A < n and tail < n.
 void EdgeFill(CComputedChannelJob& job, CSampleStore& store, int32_t A, size_t tail);
@@ -68,11 +62,11 @@ int32_t ToInt(double x);
 template <class TFunction>
 int32_t ValueByValue(CComputedChannelJob& job, size_t n = SIZE_MAX)
 {
-    const CSampleStore* in = Source(job, 1);
+    const CSampleStore* in = Context::JobSource(job, 1);
     CSampleStore& out = job.channel.GetSamplesForWriting();
     if (in == nullptr)
         return 0;
-    CCompChannelSettings own = OwnDefinition(job);
+    CCompChannelSettings own = Context::OwnDefinition(job);
     TFunction function(own);
     n = std::min({n, out.size(), in->size()});
     const float* x = in->data();

@@ -8,7 +8,7 @@
 #include "computed/ComputedDataChannel.h"
 #include "data/Artifact.h"
 #include "computed/GazePointData.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 #include "data/SegmentExportData.h"
 #include "data/VideoCaptureData.h"
 

@@ -7,7 +7,7 @@
 #include "analysis/StimRespMeasurementSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/SimulationFile.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "data/ExportParameters.h"
 #include "foundation/CFormat.h"
 

@@ -2,7 +2,7 @@
 
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "computed/KymOnlineGenericCalcFn.h"
 #include "computed/KymOnlineGenericFn.h"
 #include "foundation/CLocaleTextOutputStream.h"

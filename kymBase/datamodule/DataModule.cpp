@@ -1,5 +1,5 @@
 #include "datamodule/DataModule.h"
-#include "datamodule/ScriptRunner.h"
+#include "platform/ScriptRunner.h"
 
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/Device.h"

@@ -5,7 +5,7 @@
 #include "datamodule/DataModule.h"
 
 #include "channels/DisplayState.h"
-#include "computed/ValueFormatting.h"
+#include "channels/ValueFormatting.h"
 #include "foundation/CFormat.h"
 #include "foundation/DiagnosticLog.h"
 

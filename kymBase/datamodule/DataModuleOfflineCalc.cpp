@@ -18,7 +18,7 @@ using COfflineRecords = std::array<COfflineCalcData, OFFLINE_ANALYSIS_TYPE_COUNT
 // Every record of the stored section, read as the settings file is: block
 // after block while each reads and has a type of the list. Types the section
 // lacks get a default record of their type.
-COfflineRecords ReadRecords(const CStoredTextBlock& section)
+COfflineRecords ReadOfflineRecords(const CStoredTextBlock& section)
 {
     COfflineRecords records;
     for (int32_t type = 0; type < OFFLINE_ANALYSIS_TYPE_COUNT; ++type)
@@ -49,7 +49,7 @@ COfflineCalcData CDataModule::GetOfflineCalcData(int32_t type) const
     // A kind no dialog has gets the first record rather than an empty one.
     if (type < 0 || type >= OFFLINE_ANALYSIS_TYPE_COUNT)
         type = 0;
-    return ReadRecords(m_offline_calc)[type];
+    return ReadOfflineRecords(m_offline_calc)[type];
 }
 
 bool CDataModule::SetOfflineCalcData(const COfflineCalcData& record)
@@ -57,7 +57,7 @@ bool CDataModule::SetOfflineCalcData(const COfflineCalcData& record)
     const int32_t type = record.m_analysis_type;
     if (type < 0 || type >= OFFLINE_ANALYSIS_TYPE_COUNT)
         return false;
-    COfflineRecords records = ReadRecords(m_offline_calc);
+    COfflineRecords records = ReadOfflineRecords(m_offline_calc);
     records[type] = record;
 
     CByteOutputStream memory;

@@ -1,7 +1,7 @@
 // Preset-mark keys, the user's scripts and the column titles of the journal texts.
 #include "datamodule/DataModule.h"
 
-#include "datamodule/ScriptRunner.h"
+#include "platform/ScriptRunner.h"
 
 #include <wx/cmdline.h>
 #include <wx/filename.h>

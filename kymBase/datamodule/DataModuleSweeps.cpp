@@ -2,7 +2,7 @@
 // other selected sweeps overlaid or averaged, all from the same time into their
 // blocks; and the jump to a saved display span.
 #include "channels/DisplayState.h"
-#include "computed/ValueFormatting.h"
+#include "channels/ValueFormatting.h"
 #include "datamodule/DataModule.h"
 #include "foundation/DiagnosticLog.h"
 

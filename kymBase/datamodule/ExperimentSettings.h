@@ -17,13 +17,13 @@
 // eye-tracking settings, setting information) are kept as the text read
 // (CStoredTextBlock) and written back unchanged; so are the offline-analysis
 // records until an analysis sets one (COfflineCalcData).
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "data/Event.h"
 #include "data/SweepGroup.h"
 #include "datamodule/FnColumnInfo.h"
-#include "datamodule/MemberText.h"
+#include "data/MemberText.h"
 #include "datamodule/OutputState.h"
-#include "datamodule/StoredTextBlock.h"
+#include "data/StoredTextBlock.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>

@@ -1,7 +1,7 @@
 // Step record and its block of five lines.
 #include "macros/MacroObject.h"
 
-#include "datamodule/StoredTextBlock.h"
+#include "data/StoredTextBlock.h"
 #include "macros/MacroNumbers.h"
 
 #include <wx/intl.h>

@@ -1,7 +1,7 @@
 // Macro blocks: a begin line with the name, the step blocks, an end line.
 #include "macros/MacroVector.h"
 
-#include "datamodule/StoredTextBlock.h"
+#include "data/StoredTextBlock.h"
 
 namespace
 {

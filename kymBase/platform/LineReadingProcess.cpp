@@ -1,6 +1,6 @@
 #include "platform/LineReadingProcess.h"
 
-#include "datamodule/ScriptRunner.h"
+#include "platform/ScriptRunner.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 // A computed-channel definition for tests: function type, sub-type, source channels
 // (1 to 4 in order) and sample rate; everything else at its default.
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 #include <initializer_list>
 

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -21,11 +23,35 @@ public:
 // connection, so starting the toolkit is tried again before giving up.
 constexpr int START_ATTEMPTS = 20;
 constexpr std::chrono::milliseconds START_PAUSE(500);
+
+// Tests that read the screen must not find another test's window over theirs:
+// scripts/test gives every window test running at once a display server of its
+// own through the test runner's resource groups ("displays", the id being the
+// display number). Without them the display of the environment serves.
+void TakeAssignedDisplay()
+{
+    const char* count = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
+    const char* group = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS");
+    if (count == nullptr || group == nullptr)
+        return;
+    // "id:101,slots:1"
+    const std::string text(group);
+    const std::string key = "id:";
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+        return;
+    const size_t end = text.find(',', at);
+    const std::string id = text.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    setenv("DISPLAY", (":" + id).c_str(), 1);
+}
 }
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    TakeAssignedDisplay();
     for (int attempt = 1;; ++attempt)
     {
         wxApp::SetInstance(new CTestApp);

@@ -5,7 +5,7 @@
 // ccache can serve it from another checkout's build.
 #include <string>
 
-// The folder tests/fixtures of the source tree (base-library tests).
+// The folder tests/fixtures of the source tree.
 std::string FixturesFolder();
 // The application's executable in the build tree (window tests).
 std::string ApplicationExecutable();

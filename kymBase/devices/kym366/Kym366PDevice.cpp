@@ -6,7 +6,7 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-#include "channels/BiquadFilter.h"
+#include "analysis/BiquadFilter.h"
 #include "channels/ChannelModeInfo.h"
 
 namespace {

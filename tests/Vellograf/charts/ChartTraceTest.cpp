@@ -2,6 +2,7 @@
 
 #include "charts/ChartTrace.h"
 #include "ChartTestFixture.h"
+#include "foundation/CpuFeatures.h"
 
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
@@ -89,6 +90,70 @@ TEST(ChartTraceTest, DecimationKeepsExtremesInOrderOfOccurrence)
     EXPECT_NEAR(out[5].m_y, 50.0, 1e-4);
     // The last sample is not lost to rounding.
     EXPECT_NEAR(std::min(out[198].m_y, out[199].m_y), 1.0, 1e-3);
+}
+
+// Long columns (the reduction runs several samples at a time there) against a plain
+// per-column scan: each column's highest and lowest value, the one that came first
+// first, ties to the earliest, a missing value (NaN) never an extreme unless it opens
+// its column; with the baseline vectors as well as the widest the processor has.
+TEST(ChartTraceTest, LongColumnsKeepTheirEarliestExtremes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        int n;
+        double width;
+        std::function<float(int)> value;
+    };
+    const Case cases[] = {
+        {"noise", 100003, 97, [](int i) { return static_cast<float>((i * 7919 % 1009) / 1009.0); }},
+        {"ties across lanes", 64000, 100, [](int i) { return static_cast<float>(i % 5 == 3 ? 1.0 : (i % 11 == 4 ? -1.0 : 0.0)); }},
+        {"falling", 5000, 33, [](int i) { return -static_cast<float>(i); }},
+        {"rising", 5000, 33, [](int i) { return static_cast<float>(i); }},
+        {"flat", 4096, 64, [](int) { return 0.25f; }},
+        {"NaN inside", 20000, 50, [nan](int i) { return i % 13 == 0 ? nan : static_cast<float>(std::sin(i * 0.01)); }},
+        {"NaN opening columns", 20000, 50, [nan](int i) { return i % 400 == 0 ? nan : static_cast<float>(i % 17); }},
+        {"short columns", 3000, 1000, [](int i) { return static_cast<float>(i % 3); }},
+    };
+    for (const bool baseline : {false, true})
+    {
+        vgf::LimitToBaselineVectors(baseline);
+        for (const Case& c : cases)
+        {
+            std::vector<float> values(static_cast<size_t>(c.n));
+            for (int i = 0; i < c.n; ++i)
+                values[static_cast<size_t>(i)] = c.value(i);
+            CPoints out;
+            const double height = 100.0;
+            CChartTrace::BuildTrace(values.data(), c.n, c.width, height, out);
+            const int columns = static_cast<int>(c.width);
+            ASSERT_EQ(out.size(), 2u * static_cast<size_t>(columns)) << c.name;
+            for (int col = 0; col < columns; ++col)
+            {
+                const int from = static_cast<int>(std::floor(col * (c.n / c.width)));
+                const int to = std::min(static_cast<int>(std::floor((col + 1) * (c.n / c.width))), c.n);
+                int hiAt = from, loAt = from;
+                for (int i = from + 1; i < to; ++i)
+                {
+                    if (values[static_cast<size_t>(i)] > values[static_cast<size_t>(hiAt)])
+                        hiAt = i;
+                    if (values[static_cast<size_t>(i)] < values[static_cast<size_t>(loAt)])
+                        loAt = i;
+                }
+                const int firstAt = std::min(hiAt, loAt), secondAt = firstAt == hiAt ? loAt : hiAt;
+                auto row = [&](int i) {
+                    return static_cast<double>(static_cast<float>(height - height * values[static_cast<size_t>(i)]));
+                };
+                const wxPoint2DDouble first(col, row(firstAt)), second(col, row(secondAt));
+                ASSERT_TRUE(SamePoint(out[2 * static_cast<size_t>(col)], first))
+                    << c.name << " column " << col << " baseline " << baseline;
+                ASSERT_TRUE(SamePoint(out[2 * static_cast<size_t>(col) + 1], second))
+                    << c.name << " column " << col << " baseline " << baseline;
+            }
+        }
+    }
+    vgf::LimitToBaselineVectors(false);
 }
 
 class ChartTraceChannelTest : public CChartTestBase

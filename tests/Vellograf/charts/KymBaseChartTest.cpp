@@ -1,7 +1,7 @@
 #include "ChartTestFixture.h"
 
 #include "charts/ChartEvents.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 
 #include <deque>
 

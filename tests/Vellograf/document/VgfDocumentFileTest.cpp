@@ -10,6 +10,7 @@
 #include "kymBase/data/TextImportSample.h"
 #include "kymBase/datamodule/RecordingOracle.h"
 #include "ArchiveRewrite.h"
+#include "ChartSecondRecording.h"
 #include "TempDocumentFixture.h"
 #include "support/IndependentZipReader.h"
 #include "support/ScopedEnv.h"
@@ -202,17 +203,7 @@ protected:
     // settings of the data module and the document that the file must carry.
     void RecordOneSecond()
     {
-        auto recorder = m_usb->Recorders().front();
-        ASSERT_EQ(Module().FindDevices(0), 0);
-        CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
-        settings.m_acquisition_mode = CDataModule::MODE_CHART;
-        SelectThreeChannels(settings, 1000.0);
-        double width = 10.0;
-        ASSERT_EQ(Module().Start(RECORD_TO_FILE, width, false, wxString()), 0);
-        recorder->AdvanceClock(1000 * 1000);
-        ASSERT_TRUE(WaitFor([&] { return Module().GetRecordedPointCount() >= 1000; }));
-        ASSERT_EQ(Module().Stop(), 0);
-        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(RecordOneChartSecond(Module(), *m_usb->Recorders().front()));
         COnlineBlock& block = Module().GetBlockList().front();
         ASSERT_GE(block.GetPointCount(), 1000);
         static_cast<CBlock&>(block).AddMark("Drug A", 250, 0);

@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
+#include <wx/platinfo.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +165,41 @@ TEST(VgfDocumentLog, FirstNumberTellsWhetherTheRunEndedCleanly)
     EXPECT_EQ(banner.rfind("2\n*****Vellograf: v ", 0), 0u) << banner;
     EXPECT_NE(banner.find("CVgfDocument::Created() *****\n OS ID = "), std::string::npos);
     EXPECT_NE(banner.find("\nOperating System : "), std::string::npos);
+    // The system named as `uname -s -r -m` names it, and the kernel's release numbers;
+    // asked here of the program itself.
+    std::string system;
+    if (FILE* pipe = popen("uname -s -r -m", "r"))
+    {
+        char line[512] = {};
+        if (std::fgets(line, sizeof line, pipe))
+            system = line;
+        pclose(pipe);
+    }
+    ASSERT_FALSE(system.empty());
+    EXPECT_NE(banner.find("\nOperating System : " + system), std::string::npos) << banner;
+    int major = 0, minor = 0;
+    ASSERT_EQ(std::sscanf(system.c_str(), "%*s %d.%d", &major, &minor), 2) << system;
+    // The memory available, as the kernel counts it, between 0 and all there is.
+    double freeGb = -1.0;
+    const size_t free = banner.find(" Free Mem = ");
+    ASSERT_NE(free, std::string::npos) << banner;
+    freeGb = std::strtod(banner.c_str() + free + 12, nullptr);
+    long long totalKib = 0;
+    if (FILE* meminfo = std::fopen("/proc/meminfo", "r"))
+    {
+        char line[256] = {};
+        if (std::fgets(line, sizeof line, meminfo))
+            std::sscanf(line, "MemTotal: %lld", &totalKib);
+        std::fclose(meminfo);
+    }
+    ASSERT_GT(totalKib, 0);
+    EXPECT_GT(freeGb, 0.0) << banner;
+    EXPECT_LE(freeGb, totalKib / 1048576.0) << banner;
+    if (system.rfind("Linux ", 0) == 0)
+        EXPECT_NE(banner.find(" OS ID = " + std::to_string(static_cast<int>(wxOS_UNIX_LINUX)) + ", version = " +
+                              std::to_string(major) + "." + std::to_string(minor) + "\n"),
+                  std::string::npos)
+            << banner;
     EXPECT_EQ(CVgfDocument::ReadLogState(log.string()), 2);
 
     ASSERT_TRUE(CVgfDocument::MarkLogCleanEnd(log.string()));

@@ -9,7 +9,7 @@
 #include "Vellograf/mainwin/FrameDocumentFixture.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 #include "datamodule/DataModule.h"
 #include "frame/FindDialog.h"
 #include "frame/FrameIds.h"

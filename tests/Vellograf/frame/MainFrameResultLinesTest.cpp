@@ -3,7 +3,7 @@
 // the data module's result line (header first) for the journal; the recent-files
 // submenu shows the data files the data module lists.
 #include "app/VellografApp.h"
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "datamodule/DataModule.h"
 #include "frame/MainFrame.h"
 

@@ -3,7 +3,7 @@
 // computed channel whose thresholds follow that range starts counting cycles.
 #include "FrameDocumentFixture.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 #include <gtest/gtest.h>
 

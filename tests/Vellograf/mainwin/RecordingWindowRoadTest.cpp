@@ -362,10 +362,17 @@ TEST_F(RecordingWindowRoadTest, AnEmptyDocumentsAxisCursorsAndReadOutNameTheSame
         const double t1 = Seconds(parts[2].str());
         EXPECT_NEAR(Seconds(parts[3].str()), t2 - t1, 0.0015) << readout;
 
-        // The cursor lines on the screen, in the first chart.
+        // The cursor lines on the screen, in the first chart. The screen is shared
+        // with other tests' windows: the frame is raised, and the screen read until
+        // it shows two lines where the read-out puts them (a minute at most).
         CkymChGraph* chart = m_panel->GetChart(0);
         const wxColour cursor = CkymBaseChart::SharedSettings().m_cursor_colour;
+        // A pixel column is (points - 1) / width of a sample; the line may fall on either neighbour.
+        const double w = chart->GetClientSize().x;
+        const double perPixel = (points - 1) / rate / w;
+        auto near = [&](int x, double t) { return std::fabs(t - x * perPixel) <= 1.5 * perPixel; };
         std::vector<int> lines;
+        m_frame->Raise();
         ScreenOf(chart, chart, [&](const wxImage& s) {
             lines.clear();
             for (int x = 0; x < s.GetWidth(); ++x)
@@ -376,12 +383,9 @@ TEST_F(RecordingWindowRoadTest, AnEmptyDocumentsAxisCursorsAndReadOutNameTheSame
                 if (rows > s.GetHeight() * 3 / 4 && (lines.empty() || x > lines.back() + 1))
                     lines.push_back(x);
             }
-            return lines.size() == 2;
+            return lines.size() == 2 && near(lines[0], t1) && near(lines[1], t2);
         });
         ASSERT_EQ(lines.size(), 2u) << readout;
-        // A pixel column is (points - 1) / width of a sample; the line may fall on either neighbour.
-        const double w = chart->GetClientSize().x;
-        const double perPixel = (points - 1) / rate / w;
         EXPECT_NEAR(t1, lines[0] * perPixel, 1.5 * perPixel) << readout;
         EXPECT_NEAR(t2, lines[1] * perPixel, 1.5 * perPixel) << readout;
         m_usb.reset();

@@ -6,7 +6,7 @@
 
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/AutoMarkProgress.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/KymOnlineMOBD_ECGData.h"
 #include "foundation/ResultCodes.h"
 

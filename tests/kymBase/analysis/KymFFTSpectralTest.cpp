@@ -6,7 +6,7 @@
 
 #include "analysis/KymFFT.h"
 #include "analysis/SmoothQueueMovingAverage.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "foundation/ResultCodes.h"
 #include "kymBase/analysis/SignalReferences.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/KymFFT.h"
+#include "foundation/CpuFeatures.h"
 #include "foundation/ResultCodes.h"
 #include "kymBase/analysis/SignalReferences.h"
 
@@ -301,6 +302,95 @@ TEST(KymFFTTest, InterleavedStride)
         for (int j = 0; j < n; ++j)
             ASSERT_NEAR(both[2 * j], n * re[j], 1e-11 * n) << n << " " << j;
     }
+}
+
+// Power-of-two lengths, each with both vector widths of the planned passes: the
+// forward transform against the direct sum in long double, the inverse giving n
+// times the input back; and a real input through ForwardRealTransform giving the
+// same bins as the complex transform of it.
+TEST(KymFFTTest, PowerOfTwoLengthsMatchTheDirectSum)
+{
+    for (const bool baseline : {false, true})
+    {
+        vgf::LimitToBaselineVectors(baseline);
+        for (int n : {2, 4, 8, 16, 32, 64, 128, 256, 512, 2048})
+        {
+            std::vector<double> re, im;
+            TestSignal(n, re, im);
+            std::vector<std::complex<long double>> x(static_cast<size_t>(n));
+            for (int j = 0; j < n; ++j)
+                x[static_cast<size_t>(j)] = {re[static_cast<size_t>(j)], im[static_cast<size_t>(j)]};
+            for (const int sign : {-1, 1})
+            {
+                const std::vector<std::complex<long double>> X = Dft(x, sign);
+                long double largest = 0.0L;
+                for (const auto& v : X)
+                    largest = std::max(largest, std::abs(v));
+                std::vector<double> r = re, i = im;
+                CKymFFT fft;
+                ASSERT_EQ(fft.Transform(r.data(), i.data(), n, n, n, sign), vgf::RESULT_OK) << n;
+                for (int k = 0; k < n; ++k)
+                {
+                    const size_t s = static_cast<size_t>(k);
+                    ASSERT_NEAR(r[s], static_cast<double>(X[s].real()), 1e-13 * static_cast<double>(largest))
+                        << n << " sign " << sign << " bin " << k << " baseline " << baseline;
+                    ASSERT_NEAR(i[s], static_cast<double>(X[s].imag()), 1e-13 * static_cast<double>(largest))
+                        << n << " sign " << sign << " bin " << k << " baseline " << baseline;
+                }
+            }
+            // Real points: the scaled transform of (re, 0), every bin.
+            std::vector<std::complex<long double>> real(static_cast<size_t>(n));
+            for (int j = 0; j < n; ++j)
+                real[static_cast<size_t>(j)] = re[static_cast<size_t>(j)];
+            const std::vector<std::complex<long double>> R = Dft(real, -1);
+            std::vector<double> r = re, i(static_cast<size_t>(n), 12345.0);
+            CKymFFT fft;
+            ASSERT_EQ(fft.ForwardRealTransform(r.data(), i.data(), n), vgf::RESULT_OK) << n;
+            for (int k = 0; k < n; ++k)
+            {
+                const size_t s = static_cast<size_t>(k);
+                ASSERT_NEAR(r[s], 2.0 * static_cast<double>(R[s].real()) / n, 1e-14 * n) << n << " bin " << k;
+                ASSERT_NEAR(i[s], 2.0 * static_cast<double>(R[s].imag()) / n, 1e-14 * n) << n << " bin " << k;
+            }
+        }
+        // Long transforms: tones of known bins and amplitudes, and back.
+        for (int n : {4096, 32768, 65536, 262144})
+        {
+            struct Tone { int bin; double re, im; } tones[] = {{1, 1.0, 0.0}, {n / 3, 0.25, -0.5}, {n - 7, 0.0, 2.0}};
+            std::vector<double> re(static_cast<size_t>(n), 0.0), im(static_cast<size_t>(n), 0.0);
+            for (const Tone& t : tones)
+                for (int j = 0; j < n; ++j)
+                {
+                    const long double angle = 2.0L * std::acos(-1.0L) * ((static_cast<long long>(t.bin) * j) % n) / n;
+                    const std::complex<long double> v =
+                        std::complex<long double>(t.re, t.im) * std::polar(1.0L, angle);
+                    re[static_cast<size_t>(j)] += static_cast<double>(v.real());
+                    im[static_cast<size_t>(j)] += static_cast<double>(v.imag());
+                }
+            const std::vector<double> re0 = re, im0 = im;
+            CKymFFT fft;
+            ASSERT_EQ(fft.Transform(re.data(), im.data(), n, n, n, -1), vgf::RESULT_OK);
+            for (int k = 0; k < n; ++k)
+            {
+                double er = 0.0, ei = 0.0;
+                for (const Tone& t : tones)
+                    if (t.bin == k)
+                    {
+                        er = t.re * n;
+                        ei = t.im * n;
+                    }
+                ASSERT_NEAR(re[static_cast<size_t>(k)], er, 1e-11 * n) << n << " bin " << k << " baseline " << baseline;
+                ASSERT_NEAR(im[static_cast<size_t>(k)], ei, 1e-11 * n) << n << " bin " << k << " baseline " << baseline;
+            }
+            ASSERT_EQ(fft.Transform(re.data(), im.data(), n, n, n, 1), vgf::RESULT_OK);
+            for (int j = 0; j < n; ++j)
+            {
+                ASSERT_NEAR(re[static_cast<size_t>(j)], n * re0[static_cast<size_t>(j)], 1e-10 * n) << n << " " << j;
+                ASSERT_NEAR(im[static_cast<size_t>(j)], n * im0[static_cast<size_t>(j)], 1e-10 * n) << n << " " << j;
+            }
+        }
+    }
+    vgf::LimitToBaselineVectors(false);
 }
 
 }  // namespace KymFFTTestFile

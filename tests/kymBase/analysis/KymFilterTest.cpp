@@ -10,7 +10,7 @@
 
 #include "analysis/KymFilter.h"
 #include "kymBase/channels/SineAmplitude.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "kymBase/analysis/SignalReferences.h"
 
 namespace KymFilterTestFile

@@ -10,7 +10,7 @@
 #include <wx/mstream.h>
 
 #include "analysis/KymPeriodic.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "foundation/ResultCodes.h"
 #include "kymBase/analysis/WaveformReference.h"
 #include "support/CommaLocale.h"

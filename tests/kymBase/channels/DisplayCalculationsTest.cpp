@@ -2,7 +2,7 @@
 
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayState.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 #include "support/CapturingLog.h"
 #include "support/CommaLocale.h"
 #include "support/FileBytes.h"

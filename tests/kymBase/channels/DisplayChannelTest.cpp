@@ -2,8 +2,8 @@
 
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayState.h"
-#include "computed/CompChannelSettings.h"
-#include "data/Mark.h"
+#include "analysis/CompChannelSettings.h"
+#include "channels/Mark.h"
 #include "foundation/DiagnosticLog.h"
 #include "support/CommaLocale.h"
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 // marks under display changes, time texts, and the worker/user-interface hand-over.
 #include "channels/DisplayState.h"
 #include "channels/DisplaySettings.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 
 #include <gtest/gtest.h>
 

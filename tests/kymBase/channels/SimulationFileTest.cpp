@@ -2,7 +2,7 @@
 // clipping, and a failed write that leaves the old file as it was.
 #include "channels/SimulationFile.h"
 
-#include "channels/SampleStore.h"
+#include "foundation/SampleStore.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 

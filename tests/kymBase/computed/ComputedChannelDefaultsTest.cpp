@@ -4,7 +4,7 @@
 
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/ChannelUnitsSettings.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 namespace ComputedChannelDefaultsTestFile
 {

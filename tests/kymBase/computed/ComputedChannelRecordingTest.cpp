@@ -2,7 +2,7 @@
 // square wave on the digital input) with several computed channels; every recorded
 // computed sample must equal what plain loops below make of the recorded raw samples.
 #include "acquisition/AcquisitionSettings.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "kymBase/datamodule/SimulatedRecorderFixture.h"
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "computed/KymOnlineGenericFn.h"
 #include "foundation/ResultCodes.h"
 

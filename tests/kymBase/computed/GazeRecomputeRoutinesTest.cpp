@@ -4,11 +4,11 @@
 // falls on sample (100.0 - 99.5) x 8 = 4, 100.25 on 6, 100.5 on 8 and 101.0 on 12.
 #include "acquisition/AcquisitionSettings.h"
 #include "computed/BlockRecompute.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/GazePointData.h"
 #include "computed/RecomputeRoutineFamilies.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 
 #include "RecomputeJobTable.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "channels/ChannelUnitsSettings.h"
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "computed/KymOnlineMetabolicCalcs.h"
 
 namespace KymOnlineCardioCalcsTestFile

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "channels/ChannelUnitsSettings.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "OnlineFunctionInputs.h"
 
 namespace KymOnlineCyclicFunctionsTestFile

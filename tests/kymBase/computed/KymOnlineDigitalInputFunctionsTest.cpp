@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "OnlineFunctionInputs.h"
 
 namespace KymOnlineDigitalInputFunctionsTestFile

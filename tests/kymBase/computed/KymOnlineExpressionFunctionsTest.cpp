@@ -1,6 +1,6 @@
 #include "computed/KymOnlineExpressionFunctions.h"
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "foundation/ResultCodes.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 namespace KymOnlineMOBD_ECGDataTestFile
 {

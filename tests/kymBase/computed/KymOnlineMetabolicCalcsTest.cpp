@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "channels/ChannelUnitsSettings.h"
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 
 namespace KymOnlineMetabolicCalcsTestFile
 {

@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "channels/SampleStore.h"
-#include "computed/CompChannelSettings.h"
+#include "foundation/SampleStore.h"
+#include "analysis/CompChannelSettings.h"
 #include "OnlineFunctionInputs.h"
 
 namespace KymOnlineSignalFunctionsTestFile

@@ -1,6 +1,6 @@
 #pragma once
 // Definitions for the tests of the per-sample channel functions.
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 #include <algorithm>
 #include <cstdint>

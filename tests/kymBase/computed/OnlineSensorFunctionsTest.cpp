@@ -1,8 +1,8 @@
 // Respiratory, cardiovascular, calibration-table and sensor channel functions and
 // the result channels, driven sample by sample through the factory as the
 // recording block drives them.
-#include "computed/CompChannelSettings.h"
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/CompChannelSettings.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "computed/KymOnlineGenericFn.h"
 #include "computed/KymOnlineHistoryFunctions.h"
 #include "computed/KymOnlineLookupFunctions.h"

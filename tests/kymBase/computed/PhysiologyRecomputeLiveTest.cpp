@@ -3,7 +3,7 @@
 // whose live and block-wise forms are meant to agree: recomputing the recorded block
 // must give back the samples recorded live.
 #include "acquisition/AcquisitionSettings.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "kymBase/datamodule/SimulatedRecorderFixture.h"
 

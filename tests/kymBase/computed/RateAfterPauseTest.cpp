@@ -8,7 +8,7 @@
 // interval must lie strictly between 75 and 500 samples. Expected rates by hand:
 // 250 x 60 / 200 = 75 per minute, 250 x 60 / 250 = 60 per minute.
 #include "computed/BlockRecompute.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/KymOnlineGenericFn.h"
 

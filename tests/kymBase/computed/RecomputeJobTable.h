@@ -3,10 +3,10 @@
 // settings, its channel table, changed bits, start offsets, marks and gaze data.
 #include "acquisition/AcquisitionSettings.h"
 #include "computed/BlockRecompute.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/GazePointData.h"
-#include "data/Mark.h"
+#include "channels/Mark.h"
 
 #include <array>
 #include <cstdint>

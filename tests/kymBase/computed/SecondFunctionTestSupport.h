@@ -1,6 +1,6 @@
 #pragma once
 // Definitions and frames for the tests of single computed-channel functions.
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/KymOnlineGenericFn.h"
 
 #include <array>

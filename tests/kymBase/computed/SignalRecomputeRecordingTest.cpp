@@ -2,7 +2,7 @@
 // channels whose block-wise routines are meant to give the live samples: after the
 // recording the block recomputes them all and must find the samples it recorded.
 #include "acquisition/AcquisitionSettings.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "kymBase/datamodule/SimulatedRecorderFixture.h"
 

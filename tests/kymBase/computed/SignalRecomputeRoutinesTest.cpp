@@ -3,7 +3,7 @@
 #include "computed/BlockRecompute.h"
 
 #include "acquisition/AcquisitionSettings.h"
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/ExprParser.h"
 #include "computed/KymOnlineLevelFunctions.h"

@@ -5,7 +5,7 @@
 
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayState.h"
-#include "computed/ValueFormatting.h"
+#include "channels/ValueFormatting.h"
 #include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // so the worker moves the live window only when the test advances the clock.
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
-#include "computed/ValueFormatting.h"
+#include "channels/ValueFormatting.h"
 #include "datamodule/DataModule.h"
 #include "platform/usb/SimulatedUsbRegistry.h"
 #include "support/SimulatedUsb.h"

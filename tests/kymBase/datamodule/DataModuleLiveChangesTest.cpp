@@ -5,8 +5,8 @@
 // restarts its stream, so every block holds the same first frames.
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
-#include "computed/CompChannelSettings.h"
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/CompChannelSettings.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "datamodule/DataModule.h"
 
 #include "RecordingOracle.h"

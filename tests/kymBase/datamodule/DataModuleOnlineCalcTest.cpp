@@ -2,7 +2,7 @@
 // to the recording block, whose worker runs them after the computed channels of
 // each sample, and the result row the windows read fills as beats complete.
 #include "channels/ChannelUnitsSettings.h"
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "datamodule/DataModule.h"
 #include "foundation/ResultCodes.h"
 

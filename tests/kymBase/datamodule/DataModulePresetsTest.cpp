@@ -3,7 +3,7 @@
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "CountingBlocks.h"
-#include "datamodule/ScriptRunner.h"
+#include "platform/ScriptRunner.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // them; the expected texts are typed from the published name tables and
 // formatted by hand.
 #include "analysis/OfflineCalcData.h"
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "datamodule/DataModule.h"
 
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 // text, the tolerant reading of older or partial blocks, the auxiliary members,
 // and damaged settings files that must leave the current settings unchanged.
 #include "datamodule/DataModule.h"
-#include "datamodule/MemberText.h"
+#include "data/MemberText.h"
 #include "datamodule/SettingsMemberKind.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "support/CommaLocale.h"

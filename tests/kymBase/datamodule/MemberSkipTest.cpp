@@ -2,7 +2,7 @@
 // a stream that never ends (a member that inflates without end) gives up after
 // one byte past the bound, counted by the stream itself; a stream within the
 // bound is read to its end, and a failing one is damaged.
-#include "datamodule/MemberText.h"
+#include "data/MemberText.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // member text, a block's marks and the playback text. Expected texts are built
 // here from the pieces the line is made of.
 #include "acquisition/PlaybackDevice.h"
-#include "data/Mark.h"
-#include "datamodule/MemberText.h"
+#include "channels/Mark.h"
+#include "data/MemberText.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/MemberLines.h"
 

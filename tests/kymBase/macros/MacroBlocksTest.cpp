@@ -2,8 +2,8 @@
 // steps, damaged blocks, user texts holding key words, and the numbers and
 // durations of steps.
 #include "datamodule/ExperimentSettings.h"
-#include "datamodule/MemberText.h"
-#include "datamodule/StoredTextBlock.h"
+#include "data/MemberText.h"
+#include "data/StoredTextBlock.h"
 #include "foundation/ByteOutputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "macros/MacroNumbers.h"

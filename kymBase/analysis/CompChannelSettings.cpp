@@ -1,10 +1,10 @@
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 #include <cmath>
 
 #include <wx/stream.h>
 
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/MemberLines.h"

@@ -1,4 +1,4 @@
-#include "datamodule/MemberText.h"
+#include "data/MemberText.h"
 
 #include "foundation/Utf8.h"
 

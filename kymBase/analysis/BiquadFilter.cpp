@@ -1,9 +1,9 @@
-#include "channels/BiquadFilter.h"
+#include "analysis/BiquadFilter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "channels/UnitsConverter.h"
+#include "foundation/TruncateToInt.h"
 
 namespace
 {
@@ -74,8 +74,8 @@ bool CBiquadFilter::Design(double fraction, double rate, int kind, int priming)
         e = 0.5 - e;
         if (priming == 1)
         {
-            int32_t n = TruncToInt32(2.0 / fraction);
-            const int32_t limit = TruncToInt32(2.0 * rate);
+            int32_t n = TruncateToInt32(2.0 / fraction);
+            const int32_t limit = TruncateToInt32(2.0 * rate);
             if (n > limit)
                 n = limit;
             if (n > MAX_PRIMING)

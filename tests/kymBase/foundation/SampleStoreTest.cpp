@@ -1,4 +1,4 @@
-#include "channels/SampleStore.h"
+#include "foundation/SampleStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/Mark.h"
+#include "channels/Mark.h"
 
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"

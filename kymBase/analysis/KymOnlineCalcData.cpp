@@ -1,4 +1,4 @@
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,6 +1,6 @@
-#include "datamodule/StoredTextBlock.h"
+#include "data/StoredTextBlock.h"
 
-#include "datamodule/MemberText.h"
+#include "data/MemberText.h"
 #include "foundation/CLocaleTextOutputStream.h"
 
 void CStoredTextBlock::Write(wxCLocaleTextOutputStream& out) const

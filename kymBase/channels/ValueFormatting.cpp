@@ -1,4 +1,4 @@
-#include "computed/ValueFormatting.h"
+#include "channels/ValueFormatting.h"
 
 #include "analysis/ErfApprox.h"
 #include "foundation/CFormat.h"

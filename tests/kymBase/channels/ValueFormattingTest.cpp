@@ -1,4 +1,4 @@
-#include "computed/ValueFormatting.h"
+#include "channels/ValueFormatting.h"
 
 #include "support/CommaLocale.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "channels/BiquadFilter.h"
+#include "analysis/BiquadFilter.h"
 #include "channels/MovingAverageFilter.h"
 #include "kymBase/channels/SineAmplitude.h"
 

@@ -1,4 +1,4 @@
-#include "datamodule/ScriptRunner.h"
+#include "platform/ScriptRunner.h"
 
 #include <cerrno>
 #include <chrono>

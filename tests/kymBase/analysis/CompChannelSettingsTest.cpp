@@ -1,4 +1,4 @@
-#include "computed/CompChannelSettings.h"
+#include "analysis/CompChannelSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include <wx/mstream.h>
 
-#include "computed/KymOnlineCalcData.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "foundation/ResultCodes.h"
 #include "support/CommaLocale.h"
 

@@ -1,6 +1,6 @@
-#include "data/Mark.h"
+#include "channels/Mark.h"
 
-#include "MemberTextHelpers.h"
+#include "kymBase/data/MemberTextHelpers.h"
 #include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,26 @@
+#include "foundation/CpuFeatures.h"
+
+#include <atomic>
+
+namespace vgf
+{
+namespace
+{
+std::atomic<bool> g_limited{false};
+}
+
+bool HasAvx2Fma()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has && !g_limited.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+void LimitToBaselineVectors(bool limit)
+{
+    g_limited.store(limit, std::memory_order_relaxed);
+}
+} // namespace vgf

@@ -1,0 +1,12 @@
+#pragma once
+// What the processor offers beyond the baseline the program is compiled for, asked
+// once. Hot loops that have a wider variant choose it with these.
+
+namespace vgf
+{
+// AVX2 and FMA both present (x86-64 only; false elsewhere), and not limited below.
+bool HasAvx2Fma();
+// Makes HasAvx2Fma answer false from now on (true) or answer the processor again
+// (false): lets the tests run the baseline variants on any machine.
+void LimitToBaselineVectors(bool limit);
+} // namespace vgf
