@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace FloorIncludesTestFile
 {
 namespace fs = std::filesystem;
 
@@ -139,4 +139,4 @@ TEST(FloorIncludesTest, NoIncludeOfTheBaseLibraryRunsUpward)
     EXPECT_TRUE(report.empty()) << report;
 }
 
-} // namespace
+} // namespace FloorIncludesTestFile

@@ -27,7 +27,7 @@
 #include <regex>
 #include <string>
 
-namespace
+namespace FixedRecordingFileTestFile
 {
 namespace fs = std::filesystem;
 
@@ -104,4 +104,4 @@ TEST_F(FixedRecordingFileTest, SavedFileHoldsTheFixtureBytes)
     EXPECT_EQ(expected.comment, std::to_string(expected.crcTotal));
 }
 
-} // namespace
+} // namespace FixedRecordingFileTestFile
