@@ -11,6 +11,7 @@
 #include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
 #include "mainwin/MultiYAxisPanel.h"
+#include "shared/HtmlMsgDialog.h"
 
 #include <wx/checklst.h>
 #include <wx/ffile.h>
@@ -302,6 +303,12 @@ TEST_F(AnalysisWindowTest, TheSheetShowsValuesUnitsAndStatisticsOverTickedRows)
     };
     for (int r = 0; r < static_cast<int>(expected.size()); ++r)
         EXPECT_EQ(Row(s, r), expected[static_cast<size_t>(r)]) << "row " << r;
+
+    // The fill without statistics has the units and result rows only.
+    d->FillResultsTable();
+    EXPECT_EQ(s.GetRowCount(), 1 + 4);
+    EXPECT_EQ(Row(s, 4), expected[4]);
+    d->UpdateResultsTable();
 
     // Unticking every row leaves the statistics blank (count 0), never NaN.
     for (unsigned j = 0; j < 4; ++j)
@@ -601,6 +608,19 @@ TEST_F(AnalysisWindowTest, TheFrameLaysOutItsPanesAndButtons)
     EXPECT_FALSE(d->m_multi_y_axis_panel->IsShown());
     EXPECT_EQ(d->m_xy_graph->GetParent(), d->m_graph_panel);
     EXPECT_EQ(d->m_row_list->GetParent(), d->m_settings_panel);
+
+    // "Algorithms" shows the window's help page.
+    CDialogAnswers answers;
+    wxString page;
+    answers.answers.push_back([&page](wxDialog* dialog) {
+        if (auto* help = dynamic_cast<CHtmlMsgDialog*>(dialog))
+            page = help->GetPageText();
+        return static_cast<int>(wxID_OK);
+    });
+    Click(d, CCalculationsDialogBase::ID_ALGORITHMS);
+    ASSERT_EQ(answers.titles.size(), 1u);
+    EXPECT_EQ(answers.titles[0], "Algorithms");
+    EXPECT_EQ(page, CTestAnalysisDialog::HELP);
 
     // The graph menu opens over the XY graph only.
     struct CMenuCounting : CTestAnalysisDialog
