@@ -12,6 +12,7 @@
 #include "charts/XYDataChart.h"
 #include "mainwin/MultiYAxisPanel.h"
 #include "shared/HtmlMsgDialog.h"
+#include "support/CommaLocale.h"
 
 #include <wx/checklst.h>
 #include <wx/ffile.h>
@@ -636,4 +637,21 @@ TEST_F(AnalysisWindowTest, TheFrameLaysOutItsPanesAndButtons)
     counting->m_settings_panel->ProcessWindowEvent(over_settings);
     EXPECT_EQ(counting->menus, 1);
     counting->Destroy();
+}
+
+TEST_F(AnalysisWindowTest, NumbersReadTheSameUnderACommaDecimalLocale)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    CScopedCommaLocale comma;
+    VGF_REQUIRE_COMMA_LOCALE(comma);
+    FillFourRows(*d);
+    EXPECT_EQ(Row(*d->m_results_sheet, 7), (std::vector<wxString>{"Mean", "", "0.667", "70.0"}));
+    const wxString csv = TempPath("comma.csv");
+    AnswerFiles(csv, 0);
+    Click(d, CCalculationsDialogBase::ID_EXPORT);
+    const auto records = ParseCsv(ReadBytes(csv));
+    ASSERT_GE(records.size(), 10u);
+    EXPECT_EQ(records[3], (std::vector<std::string>{"Yes", "0.50", "1.000", "60.0"}));
+    EXPECT_EQ(records[9], (std::vector<std::string>{"Mean", "", "0.667", "70.0"}));
 }
