@@ -113,6 +113,7 @@ protected:
     {
         CAnalysisFrameFixture::SetUp();
         m_frame->SetAnalysisCommandUi(nullptr);   // the program's own: the registry
+        m_program_window = CAnalysisDialogRegistry::Instance().Get(KIND);
         CAnalysisDialogRegistry::Instance().Register(
             KIND, [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int) {
                 return new CTestAnalysisDialog(parent, id, title, size, style);
@@ -122,7 +123,7 @@ protected:
     }
     void TearDown() override
     {
-        CAnalysisDialogRegistry::Instance().Unregister(KIND);
+        CAnalysisDialogRegistry::Instance().Register(KIND, m_program_window);
         CCalculationsDialogBase::SetFileChooser(nullptr);
         CCalculationsDialogBase::SetClipboardSink(nullptr);
         CAnalysisFrameFixture::TearDown();
@@ -168,6 +169,7 @@ protected:
     wxString TempPath(const char* name) const { return wxString((m_dir.Path() / name).string()); }
 
     std::vector<CCalculationsDialogBase::SFileRequest> m_requests;
+    CAnalysisDialogRegistry::Factory m_program_window;   // the kind's own window, put back afterwards
 };
 } // namespace
 
@@ -494,6 +496,14 @@ TEST_F(AnalysisWindowTest, AFailedOrEmptyExportIsReportedAndWritesNothing)
     ASSERT_EQ(answers.messages.size(), 2u);
     EXPECT_EQ(answers.messages[1], "There are no results to export.");
     EXPECT_FALSE(wxFileExists(empty));
+
+    // A window without average data says so instead of leaving the user guessing.
+    AnswerFiles(TempPath("average.txt"), 0);
+    wxCommandEvent average(wxEVT_MENU, CCalculationsDialogBase::ID_EXPORT_AVERAGE_DATA);
+    d->ProcessWindowEvent(average);
+    ASSERT_EQ(answers.messages.size(), 3u);
+    EXPECT_EQ(answers.messages[2], "This analysis has no average data to export.");
+    EXPECT_TRUE(m_requests.back().wildcard.StartsWith("Tab Separated Text File (*.txt)|*.txt|"));
 }
 
 TEST_F(AnalysisWindowTest, TheGraphExportsAsAPictureOfTheChosenKindWhateverTheName)
