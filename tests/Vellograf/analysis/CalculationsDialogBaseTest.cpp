@@ -665,3 +665,30 @@ TEST_F(AnalysisWindowTest, NumbersReadTheSameUnderACommaDecimalLocale)
     EXPECT_EQ(records[3], (std::vector<std::string>{"Yes", "0.50", "1.000", "60.0"}));
     EXPECT_EQ(records[9], (std::vector<std::string>{"Mean", "", "0.667", "70.0"}));
 }
+
+TEST_F(AnalysisWindowTest, TheTableMenuSelectsAllAndCopyGraphGivesThePicture)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    FillFourRows(*d);
+    std::unique_ptr<wxMenu> menu(d->BuildTableMenu());
+    std::vector<wxString> items;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        items.push_back(item->GetItemLabelText());
+    EXPECT_EQ(items, (std::vector<wxString>{"Select All", "AutoSize", "Copy Selection"}));
+
+    wxCommandEvent select_all(wxEVT_MENU, CCalculationsDialogBase::ID_TABLE_SELECT_ALL);
+    d->ProcessWindowEvent(select_all);
+    EXPECT_EQ(d->m_results_sheet->GetSelectedCellList().size(), 11u * 4u);
+
+    wxBitmap copied;
+    CCalculationsDialogBase::SetClipboardSink([&copied](const wxString*, const wxBitmap* bitmap) {
+        if (bitmap)
+            copied = *bitmap;
+        return true;
+    });
+    wxCommandEvent copy_graph(wxEVT_MENU, CCalculationsDialogBase::ID_COPY_GRAPH);
+    d->ProcessWindowEvent(copy_graph);
+    ASSERT_TRUE(copied.IsOk());
+    EXPECT_EQ(copied.GetSize(), d->m_graph_panel->GetClientSize());
+}
