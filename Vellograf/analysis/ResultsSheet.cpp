@@ -1,5 +1,7 @@
 #include "analysis/ResultsSheet.h"
 
+#include <wx/dcclient.h>
+
 #include <algorithm>
 #include <set>
 
@@ -87,7 +89,32 @@ void CResultsSheet::SetColumnWidth(int col, int width)
 
 void CResultsSheet::AutoSizeAllColumns()
 {
-    AutoSizeColumns(true);
+    const int rows = GetNumberRows();
+    if (rows <= AUTOSIZE_ALL_ROWS)
+    {
+        AutoSizeColumns(true);
+        return;
+    }
+    // Measuring every cell of an hour of beats takes most of a second; the
+    // first rows and the statistics rows at the end give the widths.
+    wxClientDC dc(GetGridWindow());
+    dc.SetFont(GetDefaultCellFont());
+    wxClientDC label_dc(GetGridColLabelWindow());
+    label_dc.SetFont(GetLabelFont());
+    BeginBatch();
+    for (int c = 0; c < GetNumberCols(); ++c)
+    {
+        int width = label_dc.GetTextExtent(GetColLabelValue(c)).x;
+        auto measure = [&](int r) { width = std::max(width, dc.GetTextExtent(GetCellValue(r, c)).x); };
+        for (int r = 0; r < AUTOSIZE_HEAD_ROWS; ++r)
+            measure(r);
+        for (int r = std::max(rows - AUTOSIZE_TAIL_ROWS, AUTOSIZE_HEAD_ROWS); r < rows; ++r)
+            measure(r);
+        width += 2 * CELL_MARGIN;
+        SetColMinimalWidth(c, width);
+        SetColSize(c, width);
+    }
+    EndBatch();
 }
 
 void CResultsSheet::SetCellBackground(int row, int col, const wxColour& colour)

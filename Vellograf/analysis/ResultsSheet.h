@@ -10,6 +10,13 @@
 class CResultsSheet : public wxGrid
 {
 public:
+    // Tables up to this many rows are measured whole when auto-sized; longer
+    // ones by their first and last rows.
+    static constexpr int AUTOSIZE_ALL_ROWS = 500;
+    static constexpr int AUTOSIZE_HEAD_ROWS = 300;
+    static constexpr int AUTOSIZE_TAIL_ROWS = 20;
+    static constexpr int CELL_MARGIN = 6;
+
     CResultsSheet(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                   const wxSize& size = wxDefaultSize, long style = wxWANTS_CHARS,
                   const wxString& name = wxS("wxSheet"));
