@@ -1,0 +1,125 @@
+// The results sheet of an analysis window with 4 000 result rows of 32
+// parameters (an hour of beats): one refill with its statistics rows, and
+// one scroll from the top to the bottom of the sheet and back with a repaint.
+// Goal: under 100 ms of wall time per action. Needs a display (run under
+// xvfb-run).
+//
+// The run checks its work: the last result row and the mean row read what a
+// printf in the C locale makes of the values, computed here on their own.
+#include <benchmark/benchmark.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "analysis/CalculationsDialogBase.h"
+#include "analysis/ResultsSheet.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr int ROWS = 4000;
+constexpr int PARAMETERS = 32;
+
+class CBenchWindow : public CCalculationsDialogBase
+{
+public:
+    CBenchWindow(wxWindow* parent)
+    {
+        m_parameter_count = PARAMETERS;
+        m_show_data_panel = false;
+        Create(parent, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 900));
+        for (int j = 0; j < ROWS; ++j)
+        {
+            std::vector<double> row(PARAMETERS);
+            for (int i = 1; i < PARAMETERS; ++i)
+                row[static_cast<size_t>(i)] = i == 1 ? j * 0.75 : (j % 97) * 0.5 + i;
+            m_results.push_back(row);
+        }
+        m_row_count = ROWS;
+        OnUpdateTableColumns();
+    }
+};
+
+wxString Printf(double v)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f", v);
+    return buffer;
+}
+
+bool Check(CBenchWindow& w, benchmark::State& state)
+{
+    const CResultsSheet& sheet = *w.m_results_sheet;
+    const int last = ROWS - 1;
+    // Parameter 5 is column 5 (every parameter shown).
+    if (sheet.GetCellText(last, 5) != Printf((last % 97) * 0.5 + 5))
+    {
+        state.SkipWithError("the last row reads wrong");
+        return false;
+    }
+    double sum = 0.0;
+    for (int j = 0; j < ROWS; ++j)
+        sum += (j % 97) * 0.5 + 5;
+    if (sheet.GetCellText(ROWS + 2, 5) != Printf(sum / ROWS))
+    {
+        state.SkipWithError("the mean reads wrong");
+        return false;
+    }
+    return true;
+}
+
+void BM_FillResultsSheet(benchmark::State& state)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 900));
+    auto* window = new CBenchWindow(frame);
+    window->Show();
+    for (auto _ : state)
+    {
+        window->UpdateResultsTable();
+        window->m_results_sheet->Update();
+    }
+    Check(*window, state);
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+void BM_ScrollResultsSheet(benchmark::State& state)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 900));
+    auto* window = new CBenchWindow(frame);
+    window->Show();
+    window->UpdateResultsTable();
+    CResultsSheet& sheet = *window->m_results_sheet;
+    bool down = true;
+    for (auto _ : state)
+    {
+        sheet.MakeCellVisible(down ? ROWS + 5 : 0, down ? PARAMETERS - 1 : 0);
+        sheet.Refresh();
+        sheet.Update();
+        down = !down;
+    }
+    Check(*window, state);
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+} // namespace
+
+BENCHMARK(BM_FillResultsSheet)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollResultsSheet)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    wxInitializer initializer(argc, argv);
+    if (!initializer.IsOk())
+        return 1;
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
