@@ -153,6 +153,12 @@ bool CalculateBPCycles(const COfflineCalcData& record, const CBPSignals& signals
     const double rateMin = record.GetParameter(BP_RATE_MIN);
     const int32_t longest = rateMin > 0.0 ? ToInt(R * 60.0 / rateMin) : H;
     int32_t graphLength = ToInt(R * record.GetParameter(BP_CYCLE_DURATION) / 1000.0);
+    for (size_t j = 0; j < cycles; ++j)
+        graphLength = std::max(graphLength, out.bounds[j + 1] - std::max(out.bounds[j] - selection.cycle_lead, 0));
+    out.graph_length = ToInt(1.1 * graphLength);
+    // The graph shows no more of a cycle than its width: longer waveforms would only
+    // be copied.
+    const int32_t kept = std::min(longest, std::max(out.graph_length, 0));
 
     std::vector<const CAutoMarkQueue*> pressures;
     for (const CAutoMarkQueue& q : signals.raw)
@@ -164,10 +170,9 @@ bool CalculateBPCycles(const COfflineCalcData& record, const CBPSignals& signals
         // A trough fewer than `lead` samples into the display starts its cycle at 0.
         const int32_t a = std::max(out.bounds[j] - selection.cycle_lead, 0);
         const int32_t e = out.bounds[j + 1];
-        graphLength = std::max(graphLength, e - a);
         const int32_t f = j + 2 < out.bounds.size() ? out.bounds[j + 2]
                                                       : static_cast<int32_t>(std::min<int64_t>(int64_t{e} + (e - a), H));
-        const int32_t waveEnd = static_cast<int32_t>(std::min<int64_t>(int64_t{a} + longest, H));
+        const int32_t waveEnd = static_cast<int32_t>(std::min<int64_t>(int64_t{a} + kept, H));
         out.waveforms.emplace_back(P.begin() + a, P.begin() + std::max(waveEnd, a));
 
         std::vector<double> row = calc.CalculateCardiacParameters(record, pressures, signals.slope, ecg,
@@ -182,6 +187,5 @@ bool CalculateBPCycles(const COfflineCalcData& record, const CBPSignals& signals
         out.rows.push_back(std::move(row));
         out.labels.push_back(std::move(label));
     }
-    out.graph_length = ToInt(1.1 * graphLength);
     return true;
 }

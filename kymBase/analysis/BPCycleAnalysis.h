@@ -43,7 +43,8 @@ struct CBPCycleResults
     int32_t cycle_count = -1;                 // bounds - 1 (-1: none found)
     std::vector<std::vector<double>> rows;    // 149 values per cycle
     std::vector<wxString> labels;             // the marks' texts inside each cycle
-    std::vector<CAutoMarkQueue> waveforms;    // raw pressure 1 from each cycle's first sample
+    std::vector<CAutoMarkQueue> waveforms;    // raw pressure 1 from each cycle's first sample, at most
+                                              // graph_length and 60 s / RateMin samples
     int32_t graph_length = 0;                 // the longest cycle plus 10 %, in samples
     float upper = 0.0f, lower = 0.0f;         // detection thresholds used
 };

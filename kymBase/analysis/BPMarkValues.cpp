@@ -45,7 +45,7 @@ wxString ValueText(const wxString& label, size_t keyAt, size_t skip, const wxStr
 
 void ReadBPMarkValues(const wxString& label, std::vector<double>& row)
 {
-    if (row.size() < BPMarkText)
+    if (row.size() < BPMarkText || label.empty())
         return;
     const wxString degree = wxString(wxUniChar(0xB0)) + "C";
 

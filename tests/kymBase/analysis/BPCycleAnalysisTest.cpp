@@ -9,6 +9,7 @@
 // exponential (slope (1 + r + r^2)(r^3 - 1) / r^2 * R / 9 with r = e^(-1/40)).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -106,7 +107,7 @@ TEST(BPCycleAnalysisTest, CycleValuesOfASyntheticWave)
         EXPECT_EQ(row[143], a + 305);               // peak at phase 300
         EXPECT_NEAR(row[22], 40.0, 0.2);            // Tau Weiss
         EXPECT_NEAR(row[24], 40.485, 0.2);          // Tau Glantz
-        EXPECT_EQ(out.waveforms[j].size(), 4000 - a); // 60 s / 10 bpm, cut at the data
+        EXPECT_EQ(out.waveforms[j].size(), std::min(1100.0, 4000 - a)); // the graph width, cut at the data
         EXPECT_EQ(out.waveforms[j][5], 0.0f);       // the trough
     }
     // The longest cycle (805) plus 10 %, and at least the cycle duration (1000) plus 10 %.
