@@ -182,6 +182,13 @@ void CBPBarPanel::UpdateFnGrid()
         start = 0;
     m_scroll_bar->SetScrollbar(start, visible, m_column_count, visible);
     m_scroll_bar->Show();
+    ApplyFontSize();
+    Refresh();
+    wxLogDebug("CBPBarPanel::UpdateFnGrid exited: numcolumn = %d, scroll_start_pos= %d", m_column_count, start);
+}
+
+void CBPBarPanel::ApplyFontSize()
+{
     wxFont font = m_sheet->GetCellFont(0, 0);
     font.SetPointSize(m_font_size);
     for (int i = 0; i < m_column_count; ++i)
@@ -189,8 +196,6 @@ void CBPBarPanel::UpdateFnGrid()
     m_sheet->AutoSizeRow(0);
     const int h = m_sheet->GetRowSize(0);
     m_sheet->SetMinSize(wxSize(-1, static_cast<int>(std::lround((h + 21) * ui_scale_factor))));
-    Refresh();
-    wxLogDebug("CBPBarPanel::UpdateFnGrid exited: numcolumn = %d, scroll_start_pos= %d", m_column_count, start);
 }
 
 void CBPBarPanel::UpdateFnValues()
@@ -341,13 +346,7 @@ void CBPBarPanel::OnSetFontSize(wxCommandEvent& event)
     if (size < 10)
         return;
     m_font_size = static_cast<int>(size);
-    wxFont font = current;
-    font.SetPointSize(m_font_size);
-    for (int i = 0; i < m_column_count; ++i)
-        m_sheet->SetCellFont(0, i, font);
-    m_sheet->AutoSizeRow(0);
-    const int h = m_sheet->GetRowSize(0);
-    m_sheet->SetMinSize(wxSize(-1, static_cast<int>(std::lround((h + 21) * ui_scale_factor))));
+    ApplyFontSize();
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     FitGrid();

@@ -78,6 +78,8 @@ public:
 private:
     CKymOnlineCalcData* Record() const;
     void FitGrid();
+    // The value row in m_font_size points, the sheet as high as the row needs.
+    void ApplyFontSize();
     void ExportToFile(const std::vector<double>& values);
     bool MayWriteTo(const wxString& path);
 

@@ -8,14 +8,10 @@
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"
 #include "analysis/ResultsSheet.h"
+#include "shared/AppResources.h"
 
-#include <wx/button.h>
 #include <wx/checklst.h>
-#include <wx/dialog.h>
 #include <wx/menu.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -44,32 +40,6 @@ constexpr size_t NOTCH_PRESSURE = 21;
 constexpr size_t NOTCH_INDEX = 145;
 constexpr size_t CYCLE_START = 148;
 
-// "Set Scale Dialog": the maximum and the minimum as texts; false when cancelled or
-// when either text is not a number.
-bool AskScale(wxWindow* parent, double& maximum, double& minimum)
-{
-    wxDialog dialog(parent, 17088, _("Set Scale Dialog"), wxDefaultPosition, wxSize(400, 300));
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* grid = new wxFlexGridSizer(2, 5, 5);
-    auto* maxText = new wxTextCtrl(&dialog, wxID_ANY, wxString::Format(wxS("%f"), maximum));
-    auto* minText = new wxTextCtrl(&dialog, wxID_ANY, wxString::Format(wxS("%f"), minimum));
-    grid->Add(new wxStaticText(&dialog, wxID_STATIC, _("Maximum")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(maxText, 1, wxEXPAND);
-    grid->Add(new wxStaticText(&dialog, wxID_STATIC, _("Minimum")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(minText, 1, wxEXPAND);
-    sizer->Add(grid, 1, wxEXPAND | wxALL, 10);
-    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
-    dialog.SetSizer(sizer);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    double hi = 0.0, lo = 0.0;
-    if (!maxText->GetValue().ToCDouble(&hi) || !minText->GetValue().ToCDouble(&lo) || !std::isfinite(hi) ||
-        !std::isfinite(lo) || hi == lo)
-        return false;
-    maximum = hi;
-    minimum = lo;
-    return true;
-}
 } // namespace
 
 void CBPcalculationsdialog::UpdateGraph()
@@ -206,7 +176,7 @@ void CBPcalculationsdialog::OnGraphMenu(wxCommandEvent&)
 
 void CBPcalculationsdialog::SetYAxisScale(wxCommandEvent&)
 {
-    if (AskScale(this, m_y_max, m_y_min))
+    if (AppResources::AskForRange(this, _("Set Scale Dialog"), m_y_max, m_y_min))
         m_autoscale_y = false;
     m_graph_update_requested = true;
 }
@@ -232,7 +202,7 @@ void CBPcalculationsdialog::OnYAxisScaleChanged(wxCommandEvent&)
 
 void CBPcalculationsdialog::SetXAxisScale(wxCommandEvent&)
 {
-    AskScale(this, m_graph_xmax, m_graph_xmin);
+    AppResources::AskForRange(this, _("Set Scale Dialog"), m_graph_xmax, m_graph_xmin);
     m_graph_update_requested = true;
 }
 

@@ -202,6 +202,10 @@ void CBPcalculationsdialog::CreateControls()
         }
     }
 
+    // The page scrolls rather than squeezing its controls below their size.
+    settings->SetVirtualSize(settingsSizer->GetMinSize());
+    settings->FitInside();
+
     // Selection
     auto* selection = new wxPanel(notebook, ID_SELECTION_PAGE, wxDefaultPosition, wxDefaultSize,
                                   wxSUNKEN_BORDER | wxTAB_TRAVERSAL, wxS("panel"));
