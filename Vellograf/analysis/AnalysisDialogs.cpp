@@ -1,12 +1,14 @@
 // The analysis windows the program has, by analysis kind. Each window's own
 // source file defines its factory; one line here registers it.
 #include "analysis/AnalysisDialogRegistry.h"
+#include "analysis/bloodpressure/BPcalculationsdialog.h"
 
 void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
 {
-    (void)registry;
-
     // Blood pressure (kind 1) registers here.
+    registry.Register(1, [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int) {
+        return new CBPcalculationsdialog(parent, id, title, wxDefaultPosition, size, style);
+    });
 
 
     // ECG (kind 2) registers here.

@@ -2,6 +2,7 @@
 // cycle and destruction, and the small operations the frame calls.
 #include "mainwin/ProMainWindow.h"
 
+#include "analysis/bloodpressure/BPBarPanel.h"
 #include "app/VellografApp.h"
 #include "charts/ChartEvents.h"
 #include "document/VgfDocument.h"
@@ -180,8 +181,13 @@ void CProMainWindow::CreateToolPanels(wxBoxSizer* sizer)
     m_stim_toolbar_panel = add_bar(ID_STIM_TOOLBAR, wxALL, _("Stimulator controls"));
     m_pv_loop_bar = add_bar(ID_PV_LOOP_BAR, wxEXPAND | wxALL, _("Online PV loop results"));
     for (int i = 0; i < BP_BAR_COUNT; ++i)
-        m_bp_bars[static_cast<size_t>(i)] =
-            add_bar(ID_BP_BAR_FIRST + i, wxEXPAND | wxALL, wxString::Format(_("Online Toolbar %d"), i + 1));
+    {
+        auto* bar = new CBPBarPanel(i, this, ID_BP_BAR_FIRST + i, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+        bar->SetDocument(m_doc);
+        bar->Hide();
+        sizer->Add(bar, 0, wxEXPAND | wxALL, 0);
+        m_bp_bars[static_cast<size_t>(i)] = bar;
+    }
     m_metabolic_bars[0] = add_bar(ID_METABOLIC_BAR, wxEXPAND | wxALL, _("Online metabolic results"));
     m_metabolic_bars[1] = add_bar(ID_METABOLIC_BAR_2, wxEXPAND | wxALL, _("Online metabolic results"));
     m_osb_bar = add_bar(ID_OSB_BAR, wxEXPAND | wxALL, _("OSB Toolbar"));

@@ -3,6 +3,8 @@
 // display scroll bar, the update step and the reactions to settings, file and
 // view changes.
 #include "mainwin/ProMainWindow.h"
+
+#include "analysis/bloodpressure/BPBarPanel.h"
 #include "mainwin/MarksBar.h"
 
 #include "datamodule/DataModule.h"
@@ -313,6 +315,9 @@ void CProMainWindow::DrawGraph(bool force)
     }
     FillTimeAxisLabels();
     PlaceMarkLabels();
+    for (wxPanel* bar : m_bp_bars)
+        if (bar && bar->IsShown())
+            static_cast<CBPBarPanel*>(bar)->UpdateFnValues();
     if (!running)
     {
         SetDisplayTimeLabel(true);

@@ -1,9 +1,12 @@
 // The tool panels of the main recording window: which of the bars above the
 // controls and which panel of the splitter are shown, the queries the frame
 // asks for its check marks, and the bits of the document's tool-bar mask that
-// belong to this window. The bars' contents come with the online calculations
-// and the stimulators; until then each bar's place says so when shown.
+// belong to this window. The blood-pressure bars show their online calculations;
+// the other bars' contents come with the online calculations and the stimulators,
+// and until then each bar's place says so when shown.
 #include "mainwin/ProMainWindow.h"
+
+#include "analysis/bloodpressure/BPBarPanel.h"
 
 #include "channels/DacChannelSettings.h"
 #include "document/VgfDocument.h"
@@ -105,7 +108,14 @@ bool CProMainWindow::ShowBPPanel(int index, bool show, bool)
 {
     if (index < 0 || index >= BP_BAR_COUNT)
         return false;
-    ShowToolPanel(m_bp_bars[static_cast<size_t>(index)], show);
+    auto* bar = static_cast<CBPBarPanel*>(m_bp_bars[static_cast<size_t>(index)]);
+    ShowToolPanel(bar, show);
+    if (show)
+    {
+        bar->SetDocument(m_doc);
+        bar->OnCalculationSetup(true);
+        Layout();
+    }
     return show;
 }
 

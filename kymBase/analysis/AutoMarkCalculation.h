@@ -63,14 +63,16 @@ private:
 };
 
 // Working record of the smoothed derivative (SmoothedDerivative.h): the last three
-// inputs (oldest first) and the last four 3-sample sums (newest first), then the last
-// and the largest output; zero at construction.
+// inputs (oldest first) and the last four 3-sample sums (newest first), which the
+// routine overwrites; then the last output and the extremes of the outputs, widened
+// from the values the caller leaves in them.
 struct SmoothedDerivativeState
 {
     float m_inputs[3] = {0.0f, 0.0f, 0.0f};
     float m_sums[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     double m_last_output = 0.0;
     double m_largest_output = 0.0;
+    double m_smallest_output = 0.0;
 };
 
 class CAutoMarkCalculation

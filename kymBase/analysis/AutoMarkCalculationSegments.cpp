@@ -347,7 +347,8 @@ int32_t CAutoMarkCalculation::CalculateMixingChamberSegments(
     if (N >= 10)
     {
         SmoothedDerivativeState state;
-        SmoothedDerivative(state, volume, flow, rate, 0, static_cast<int32_t>(N), 0);
+        SmoothedDerivative(state, volume.data(), flow.data(), rate, 0, static_cast<int32_t>(N), 0);
+        std::fill(flow.end() - 3, flow.end(), flow[static_cast<size_t>(N) - 4]);
     }
     auto F = [&flow](int64_t i) { return static_cast<double>(flow[static_cast<size_t>(i)]); };
 

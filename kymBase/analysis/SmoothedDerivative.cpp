@@ -2,63 +2,56 @@
 
 #include <algorithm>
 
-namespace
+void SmoothedDerivative(SmoothedDerivativeState& state, const float* src, float* dst, float rate, int32_t c,
+                        int32_t n, int32_t b)
 {
-void Seed(SmoothedDerivativeState& state, float first)
-{
-    std::fill(std::begin(state.m_inputs), std::end(state.m_inputs), first);
-    std::fill(std::begin(state.m_sums), std::end(state.m_sums), 3.0f * first);
-    state.m_last_output = 0.0;
-    state.m_largest_output = 0.0;
-}
-
-// Takes the next sample; returns the difference of the newest 3-sample sum and the one
-// three samples older, times k.
-float Step(SmoothedDerivativeState& state, float x, float k)
-{
-    state.m_inputs[0] = state.m_inputs[1];
-    state.m_inputs[1] = state.m_inputs[2];
-    state.m_inputs[2] = x;
-    std::copy_backward(state.m_sums, state.m_sums + 3, state.m_sums + 4);
-    state.m_sums[0] = state.m_inputs[0] + state.m_inputs[1] + x;
-    return (state.m_sums[0] - state.m_sums[3]) * k;
-}
-} // namespace
-
-void SmoothedDerivative(SmoothedDerivativeState& state, const CAutoMarkQueue& in, CAutoMarkQueue& out, float rate,
-                        int32_t edge, int32_t n, int32_t start)
-{
-    if (start < 0)
+    if (n < 6 || src == nullptr || dst == nullptr)
         return;
-    const int64_t s = start;
-    const int64_t available = std::min<int64_t>(static_cast<int64_t>(in.size()), static_cast<int64_t>(out.size())) - s;
-    const int64_t count = std::min<int64_t>(n, available);
-    if (count < 6)
-        return;
+    float* x = state.m_inputs;
+    float* S = state.m_sums;
+    x[0] = x[1] = x[2] = src[0];
+    S[0] = S[1] = S[2] = S[3] = 3.0f * src[0];
+    auto shift = [&](float v) {
+        x[0] = x[1];
+        x[1] = x[2];
+        x[2] = v;
+        S[3] = S[2];
+        S[2] = S[1];
+        S[1] = S[0];
+        S[0] = x[0] + x[1] + x[2];
+    };
+    const int64_t warmEnd = std::min<int64_t>(int64_t{c} + 2, n);
+    for (int64_t j = 0; j < warmEnd; ++j)
+        shift(src[j]);
     const float k = rate / 9.0f;
-    Seed(state, in[static_cast<size_t>(s)]);
-    bool first = true;
-    for (int64_t i = s; i < s + count; ++i)
+    const int64_t mainEnd = std::min<int64_t>(int64_t{n} - b, n);
+    for (int64_t j = std::max<int64_t>(int64_t{c} + 2, 0); j < mainEnd; ++j)
     {
-        const float slope = Step(state, in[static_cast<size_t>(i)], k);
-        // The first three differences still lean on the seed sums before the start.
-        if (i - 3 < s)
+        shift(src[j]);
+        const float d = (S[0] - S[3]) * k;
+        if (j < 3)
             continue;
-        out[static_cast<size_t>(i - 3)] = slope;
-        state.m_last_output = slope;
-        if (first || slope > state.m_largest_output)
-            state.m_largest_output = slope;
-        first = false;
+        dst[j - 3] = d;
+        state.m_last_output = d;
+        state.m_largest_output = std::max<double>(state.m_largest_output, d);
+        state.m_smallest_output = std::min<double>(state.m_smallest_output, d);
     }
-    // Computed outputs: [s, last]. The edges repeat the nearest one of them, both values
-    // taken before either edge is written (short runs let the two edges overlap).
-    const int64_t last = s + count - 4;
-    const int64_t head = std::clamp<int64_t>(edge, 0, count);
-    const int64_t tailBegin = s + count - std::clamp<int64_t>(edge, 3, count);
-    const float headValue = out[static_cast<size_t>(std::min(s + head, last))];
-    const float tailValue = out[static_cast<size_t>(std::clamp(tailBegin - 1, s, last))];
-    for (int64_t j = s; j < s + head; ++j)
-        out[static_cast<size_t>(j)] = headValue;
-    for (int64_t j = tailBegin; j < s + count; ++j)
-        out[static_cast<size_t>(j)] = tailValue;
+    // The ends, interleaved as they overlap in short runs.
+    const int64_t N = n;
+    auto inside = [N](int64_t i) { return i >= 0 && i < N; };
+    for (int64_t i = 0; i < c; ++i)
+    {
+        if (inside(i) && inside(c))
+            dst[i] = dst[c];
+        if (inside(N - 1 - i) && inside(N - c))
+            dst[N - 1 - i] = dst[N - c];
+    }
+}
+
+void SmoothedDerivative(SmoothedDerivativeState& state, const CAutoMarkQueue& src, CAutoMarkQueue& dst, float rate,
+                        int32_t c, int32_t n, int32_t b)
+{
+    if (n < 0 || src.size() != static_cast<size_t>(n) || dst.size() != static_cast<size_t>(n))
+        return;
+    SmoothedDerivative(state, src.data(), dst.data(), rate, c, n, b);
 }

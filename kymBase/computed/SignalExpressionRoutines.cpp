@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace signal_recompute
@@ -427,16 +428,19 @@ int32_t RecalcCrossTime(CComputedChannelJob& job)
 
     // Peaks (falling zero crossings of the smoothed derivative) of the variables that need them.
     std::array<std::vector<int>, 4> peaks;
-    SmoothedDerivativeState slope;
     for (size_t k = 0; k < 4; ++k)
     {
         if (variable[k] == nullptr || (kind[k] != 5 && kind[k] != 6))
             continue;
         CSampleStore derivative(n, 0.0f);
-        SmoothedDerivative(slope, *variable[k], derivative, static_cast<float>(rate), 6,
-                           static_cast<int32_t>(std::min<size_t>(n, INT32_MAX)), 0);
+        // The peak threshold is a share of the largest slope, whatever its sign.
+        SmoothedDerivativeState slope;
+        slope.m_largest_output = -std::numeric_limits<double>::infinity();
+        SmoothedDerivative(slope, variable[k]->data(), derivative.data(), static_cast<float>(rate), 6,
+                           static_cast<int32_t>(std::min({n, variable[k]->size(), size_t{INT32_MAX}})), 0);
+        const double largest = std::isfinite(slope.m_largest_output) ? slope.m_largest_output : 0.0;
         FindFallingZeroCrossings(std::span<const float>(derivative.data(), derivative.size()),
-                                 static_cast<float>(slope.m_largest_output / 20.0), peaks[k]);
+                                 static_cast<float>(largest / 20.0), peaks[k]);
     }
 
     const CSampleStore* first = Context::JobSource(job, 1);

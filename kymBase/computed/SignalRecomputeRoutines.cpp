@@ -77,9 +77,12 @@ int32_t RecalcDerivative(CComputedChannelJob& job)
         out.clear();
         return vgf::RESULT_OK;
     }
+    // The derivative of the source's samples from s on, written from out[s] on.
+    const size_t reach = std::min({n, in->size(), size_t{INT32_MAX}});
+    const size_t count = reach > static_cast<size_t>(s) ? reach - static_cast<size_t>(s) : 0;
     SmoothedDerivativeState state;
-    SmoothedDerivative(state, *in, out, static_cast<float>(job.settings.GetSpeed()), s + 3,
-                       static_cast<int32_t>(std::min<size_t>(n, INT32_MAX)), s);
+    SmoothedDerivative(state, in->data() + s, out.data() + s, static_cast<float>(job.settings.GetSpeed()), s + 3,
+                       static_cast<int32_t>(count), 0);
     Context::SetOwnOffset(job, s + 3);
     return vgf::RESULT_OK;
 }

@@ -315,7 +315,7 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
     CSampleStore p1Slope(p1.size());
     {
         SmoothedDerivativeState state;
-        SmoothedDerivative(state, p1, p1Slope, rate, 3, E, 0);
+        SmoothedDerivative(state, p1.data(), p1Slope.data(), rate, 3, E, 0);
     }
     const CSampleStore* ecg = nullptr;
     if (settings.GetParameter(33) == 1.0 && settings.m_channels.size() > BP_ECG_ENTRY)

@@ -5,6 +5,7 @@
 #include "datamodule/DataModule.h"
 
 #include "analysis/AutoMarkProgress.h"
+#include "analysis/BPParameters.h"
 #include "analysis/ChamberGasResult.h"
 #include "analysis/DoseResponseData.h"
 #include "analysis/ERGSweepSummary.h"
@@ -14,35 +15,6 @@
 #include "foundation/Folders.h"
 
 #include <wx/intl.h>
-
-namespace
-{
-// Short names of the blood-pressure result parameters by parameter number: the
-// cycle's general values, four pressure groups, then the values read from marks.
-const std::vector<wxString>& BPParameterNames()
-{
-    static const std::vector<wxString> names = [] {
-        std::vector<wxString> n = {"#", "Time"};
-        for (const char* general : {"HR", "DURs", "DURd", "DURc", "FillT", "T:ES-ED"})
-            n.push_back(wxGetTranslation(general));
-        static const char* const GROUP[] = {"Pmax", "Pmin", "dPmax", "dPmin", "Pmean", "MAP",    "CI",
-                                            "RI",   "PH",   "ESP",   "EDP",   "ESP-EDP", "LVEDP", "Notch",
-                                            "Tau W", "Tau L", "Tau G", "Tau M", "TT Peak", "ET",  "%Rec",
-                                            "TTI",  "RT",   "dPdT A", "dPdT B", "IVT"};
-        for (const char* prefix : {"P1:", "P2:", "P3:", "P4:"})
-            for (const char* name : GROUP)
-                n.push_back(wxString(prefix) + wxGetTranslation(name));
-        n.push_back(wxGetTranslation("Mark:P"));
-        for (int k = 1; k <= 12; ++k)
-            n.push_back(wxGetTranslation("Mark: Temp") + wxString::Format("%d", k));
-        for (int k = 1; k <= 12; ++k)
-            n.push_back(wxGetTranslation("Mark: Act") + wxString::Format("%d", k));
-        n.push_back(wxGetTranslation("Mark"));
-        return n;
-    }();
-    return names;
-}
-} // namespace
 
 int CDataModule::AnalyzeSweeps(const COfflineCalcData& settings, std::vector<CSampleStore>& signals,
                                IAutoMarkProgress* progress, std::vector<CERGSweepSummary>& summaries)
@@ -146,7 +118,7 @@ wxString CDataModule::GetBPResultsLine(wxString& text, int row)
         return text;
     CKymOnlineCalcData& store = m_bp_calc[row];
     const wxString& separator = GetDataSeparator(m_display_settings.m_data_separator);
-    const std::vector<wxString>& names = BPParameterNames();
+    const auto& names = BPParameterShortNames();
     // While recording the worker writes the row: take the last one it published whole.
     std::vector<double> values;
     if (IsAcquiring())

@@ -534,9 +534,8 @@ TEST_F(MainFrameViewsTest, BarCommandsShowAndHideTheRecordingWindowsBars)
     const Case cases[] = {
         {"PV loop", CMD_PV_LOOP_BAR, [window] { return window->GetPVLoopBar(); },
          "Online PV loop results: not available yet", true, 0x8},
-        {"BP 1", CMD_BP_BAR_1, [window] { return window->GetBPBar(0); }, "Online Toolbar 1: not available yet", true, 0},
-        {"BP 8", CMD_BP_BAR_1 + 7, [window] { return window->GetBPBar(7); }, "Online Toolbar 8: not available yet",
-         true, 0},
+        {"BP 1", CMD_BP_BAR_1, [window] { return window->GetBPBar(0); }, "BP. Calc:", true, 0},
+        {"BP 8", CMD_BP_BAR_1 + 7, [window] { return window->GetBPBar(7); }, "BP. Calc:", true, 0},
         {"OSB", CMD_OSB_BAR, [window] { return window->GetOSBBar(); }, "OSB Toolbar: not available yet", true, 0},
         {"ERG", CMD_ERG_PANEL, [window] { return window->GetErgPanel(); },
          "QV-ERG Stimulation Panel: not available yet", false, 0},
@@ -563,7 +562,7 @@ TEST_F(MainFrameViewsTest, BarCommandsShowAndHideTheRecordingWindowsBars)
 
     // "Online Toolbar 1" stands for all eight blood-pressure bars.
     Command(CMD_BP_BAR_1 + 3);
-    EXPECT_EQ(OnScreenText(window->GetBPBar(3)), wxT("Online Toolbar 4: not available yet"));
+    EXPECT_EQ(OnScreenText(window->GetBPBar(3)), wxT("BP. Calc:"));
     EXPECT_EQ(OnScreenText(window->GetBPBar(0)), wxString());
     EXPECT_TRUE(MenuChecked(CMD_BP_BAR_1 + 3));
     EXPECT_TRUE(MenuChecked(CMD_BP_BAR_1));

@@ -92,10 +92,10 @@ TEST_F(ToolPanelsTest, EachBarIsShownAndHiddenByItsOperation)
          "OSB Toolbar: not available yet", 0},
         {"BP 1", [](CProMainWindow& w, bool s) { return w.ShowBPPanel(0, s, true); },
          [](CProMainWindow& w) { return w.GetToolBarsVisibility() != 0; },
-         [](CProMainWindow& w) { return w.GetBPBar(0); }, "Online Toolbar 1: not available yet", 0x1},
+         [](CProMainWindow& w) { return w.GetBPBar(0); }, "BP. Calc:", 0x1},
         {"BP 6", [](CProMainWindow& w, bool s) { return w.ShowBPPanel(5, s, true); },
          [](CProMainWindow& w) { return w.GetToolBarsVisibility() != 0; },
-         [](CProMainWindow& w) { return w.GetBPBar(5); }, "Online Toolbar 6: not available yet", 0x20},
+         [](CProMainWindow& w) { return w.GetBPBar(5); }, "BP. Calc:", 0x20},
     };
     for (const Case& c : cases)
     {

@@ -1,4 +1,7 @@
-// The smoothed first derivative the averaged cycles take their slopes from.
+// The smoothed derivative every slope of the analyses comes from. Expected values are
+// worked by hand from the closed form: on x[i] = i^2 the 3-sample sums are
+// S(j) = 3j^2 - 6j + 5, so S(j) - S(j-3) = 18j - 45, written at j - 3 (18m + 9 at m);
+// the first differences lean on the start sums 3 * x[0].
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -17,45 +20,85 @@ CAutoMarkQueue Squares(int n)
         q.push_back(static_cast<float>(i * i));
     return q;
 }
+
+std::vector<float> Vec(const CAutoMarkQueue& q)
+{
+    return {q.begin(), q.end()};
+}
 } // namespace
 
-TEST(SmoothedDerivativeTest, SumsThreeApartWithEdges)
+TEST(SmoothedDerivativeTest, WritesThreeBehindAndFillsBothEnds)
 {
-    // On i^2 at rate 9 (factor 1), the 3-sample sums S(i) = x[i-2] + x[i-1] + x[i] with
-    // x[-1] = x[-2] = 0 are 0, 1, 5, 14, 29, 50, 77, 110, 149, 194; out[j] = S(j + 3) - S(j)
-    // for j = 0 .. 6: 14, 28, 45, 63, 81, 99, 117. Edge 2: out[0], out[1] take out[2];
-    // the last outputs (7 .. 9, which have no sums of their own) take out[6].
-    const CAutoMarkQueue in = Squares(10);
-    CAutoMarkQueue out(10, -1.0f);
+    struct Case
+    {
+        const char* what;
+        int n, c, b;
+        std::vector<float> expected; // rate 9: factor 1
+    };
+    const Case cases[] = {
+        // j = 5..11 write 45 .. 153 at 2 .. 8; the first three take dst[3] = 63; the last
+        // three take dst[n-3] = dst[9], which the pass never writes: it keeps -1.
+        {"c=3", 12, 3, 0, {63, 63, 63, 63, 81, 99, 117, 135, 153, -1, -1, -1}},
+        // j = 8..19 write 99 .. 297 at 5 .. 16; dst[0..5] = dst[6] = 117, dst[14..19] = dst[14] = 261.
+        {"c=6", 20, 6, 0, {117, 117, 117, 117, 117, 117, 117, 135, 153, 171, 189, 207, 225, 243, 261, 261, 261, 261, 261, 261}},
+        // j = 3: (1 + 4 + 9) - 3*0 = 14 at 0; j = 4: (4 + 9 + 16) - (0 + 0 + 1) = 28 at 1;
+        // then 45, 63, 81; dst[0] = dst[1]; dst[7] = dst[n-c] = dst[7] (unwritten).
+        {"c=1", 8, 1, 0, {28, 28, 45, 63, 81, -1, -1, -1}},
+        // End count 2: the pass stops at j = n-3 = 9 (index 6); the ends as for c=3.
+        {"c=3 b=2", 12, 3, 2, {63, 63, 63, 63, 81, 99, 117, -1, -1, -1, -1, -1}},
+    };
+    for (const Case& t : cases)
+    {
+        CAutoMarkQueue out(static_cast<size_t>(t.n), -1.0f);
+        SmoothedDerivativeState state;
+        SmoothedDerivative(state, Squares(t.n), out, 9.0f, t.c, t.n, t.b);
+        EXPECT_EQ(Vec(out), t.expected) << t.what;
+    }
+}
+
+TEST(SmoothedDerivativeTest, RatesExtremesAndRefusals)
+{
+    // A ramp at 1000 samples per second: 3 samples * 3 / 9 * 1000 = 1000 wherever the
+    // sums are real (c = 6: every value is defined by the source).
+    CAutoMarkQueue ramp;
+    for (int i = 0; i < 50; ++i)
+        ramp.push_back(static_cast<float>(i));
+    CAutoMarkQueue slope(50, 0.0f);
     SmoothedDerivativeState state;
-    SmoothedDerivative(state, in, out, 9.0f, 2, 10, 0);
-    EXPECT_EQ(std::vector<float>(out.begin(), out.end()),
-              (std::vector<float>{45, 45, 45, 63, 81, 99, 117, 117, 117, 117}));
-    EXPECT_EQ(state.m_last_output, 117.0);
-    EXPECT_EQ(state.m_largest_output, 117.0);
+    state.m_largest_output = -5.0;
+    state.m_smallest_output = 2000.0;
+    SmoothedDerivative(state, ramp, slope, 1000.0f, 6, 50, 0);
+    for (float v : slope)
+        EXPECT_FLOAT_EQ(v, 1000.0f);
+    EXPECT_DOUBLE_EQ(state.m_last_output, 1000.0);
+    // The extremes are widened from what the caller left in them.
+    EXPECT_DOUBLE_EQ(state.m_largest_output, 1000.0);
+    EXPECT_DOUBLE_EQ(state.m_smallest_output, 1000.0);
 
-    // Edge 0 keeps every computed output; the factor is rate / 9 per second.
-    CAutoMarkQueue plain(10, -1.0f);
-    SmoothedDerivative(state, in, plain, 18.0f, 0, 10, 0);
-    EXPECT_EQ(std::vector<float>(plain.begin(), plain.end()),
-              (std::vector<float>{28, 56, 90, 126, 162, 198, 234, 234, 234, 234}));
+    // A constant gives zeros wherever it writes.
+    CAutoMarkQueue flat(30, 7.5f), zero(30, 3.0f);
+    SmoothedDerivative(state, flat, zero, 1000.0f, 9, 30, 0);
+    for (float v : zero)
+        EXPECT_EQ(v, 0.0f);
 
-    // Fewer than 6 samples (or queues shorter than asked): nothing is written.
-    CAutoMarkQueue untouched(5, -1.0f);
-    SmoothedDerivative(state, Squares(5), untouched, 9.0f, 2, 5, 0);
-    EXPECT_EQ(untouched, CAutoMarkQueue(5, -1.0f));
-    CAutoMarkQueue shortOut(4, -1.0f);
-    SmoothedDerivative(state, in, shortOut, 9.0f, 2, 10, 0);
-    EXPECT_EQ(shortOut, CAutoMarkQueue(4, -1.0f));
+    // n = 5, or queues that do not hold exactly n samples: nothing is touched.
+    CAutoMarkQueue five(5, -1.0f);
+    SmoothedDerivative(state, Squares(5), five, 9.0f, 3, 5, 0);
+    EXPECT_EQ(five, CAutoMarkQueue(5, -1.0f));
+    CAutoMarkQueue longer(13, -1.0f);
+    SmoothedDerivative(state, Squares(12), longer, 9.0f, 3, 12, 0);
+    EXPECT_EQ(longer, CAutoMarkQueue(13, -1.0f));
 
-    // Edges wider than the run overlap: the run is filled with one of its computed
-    // outputs (14, 28, 45, 63) and nothing outside it is written.
-    CAutoMarkQueue wide(8, -1.0f);
-    SmoothedDerivative(state, Squares(7), wide, 9.0f, 50, 7, 0);
-    for (size_t i = 1; i < 7; ++i)
-        EXPECT_EQ(wide[i], wide[0]);
-    EXPECT_TRUE(wide[0] == 14.0f || wide[0] == 28.0f || wide[0] == 45.0f || wide[0] == 63.0f) << wide[0];
-    EXPECT_EQ(wide[7], -1.0f);
+    // c = 0: the first difference would land before dst[0]; nothing is written outside.
+    std::vector<float> guarded(10, -1.0f);
+    const CAutoMarkQueue sq = Squares(8);
+    SmoothedDerivative(state, sq.data(), guarded.data() + 1, 9.0f, 0, 8, 0);
+    EXPECT_EQ(guarded, (std::vector<float>{-1, 14, 28, 45, 63, 81, -1, -1, -1, -1}));
+
+    // A start count beyond the run reads and writes nothing outside it.
+    std::vector<float> wide(10, -1.0f);
+    SmoothedDerivative(state, sq.data(), wide.data() + 1, 9.0f, 12, 8, 0);
+    EXPECT_EQ(wide, std::vector<float>(10, -1.0f));
 }
 
 }  // namespace SmoothedDerivativeTestFile

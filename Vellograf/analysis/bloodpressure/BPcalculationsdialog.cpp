@@ -1,0 +1,443 @@
+// The blood-pressure analysis window: construction and binding, the preparation of
+// the signals when the channels change, the recalculation at idle time and
+// "Calculate" with its report.
+#include "analysis/bloodpressure/BPcalculationsdialog.h"
+
+#include "analysis/AutoMarkProgress.h"
+#include "analysis/BPParameters.h"
+#include "analysis/ResultsSheet.h"
+#include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
+#include "charts/ChartEvents.h"
+#include "charts/AxisPanel.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "shared/DialogScale.h"
+
+#include <wx/checklst.h>
+#include <wx/combobox.h>
+#include <wx/spinctrl.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The "Algorithms" page: how cycles are found and what each parameter means.
+const wxString& HelpPage()
+{
+    static const wxString page = wxString::FromUTF8(
+        "<html><head><title>BP Algorithms</title></head><body><h2>BP Algorithms</h2>"
+        "<p>A cycle is found where the derivative of pressure 1 (or, without it, the pressure itself) "
+        "crosses a threshold; the trough before each crossing separates the cycles. The threshold is the "
+        "range of the signal divided by the <i>Cycle Detection Threshold Sensitivity</i>: a higher "
+        "sensitivity lowers the threshold and so finds more cycles.</p><dl>"
+        "<dt>HR</dt><dd>60 / the period of the cycle (bpm).</dd>"
+        "<dt>ES, ED, LVEDP</dt><dd>End systole and end diastole from peaks of the higher derivatives (or ED "
+        "from the R wave of the ECG); LVEDP at the peak of the second derivative between the minimum and the "
+        "maximum of the pressure.</dd>"
+        "<dt>ESP, EDP, LVEDP</dt><dd>The pressures at those points.</dd>"
+        "<dt>Pmax, Pmin, Pmean</dt><dd>Largest, smallest and mean pressure of the cycle.</dd>"
+        "<dt>MAP</dt><dd>1/3 systolic + 2/3 diastolic pressure.</dd>"
+        "<dt>dPmax, dPmin</dt><dd>Extremes of the smoothed derivative.</dd>"
+        "<dt>CI, RI</dt><dd>Extreme dP/dt divided by the pressure at its index.</dd>"
+        "<dt>PH</dt><dd>Pulse height, Pmax - Pmin.</dd><dt>ESP-EDP</dt><dd>Developed pressure.</dd>"
+        "<dt>Notch</dt><dd>Pressure at the dicrotic notch (arterial pressure).</dd>"
+        "<dt>DURs, DURd, DURc</dt><dd>Systolic, diastolic and cycle durations.</dd>"
+        "<dt>TT Peak, ET</dt><dd>Time to peak and ejection time from end diastole.</dd>"
+        "<dt>%Rec</dt><dd>Time for the pressure to recover to the set percentage.</dd>"
+        "<dt>TTI</dt><dd>Tension-time index, the area under the pressure during ejection.</dd>"
+        "<dt>RT</dt><dd>Relaxation time from the minimum of dP/dt to the set share of it.</dd>"
+        "<dt>dPdT A, dPdT B</dt><dd>dP/dt at the two set pressure levels.</dd>"
+        "<dt>IVT</dt><dd>Isovolumetric time from LVEDP to the maximum of dP/dt.</dd>"
+        "<dt>Tau W, Tau L, Tau G, Tau M</dt><dd>Relaxation time constants: Weiss (P = A e<sup>-t/&tau;</sup>), "
+        "logistic (P = A e<sup>-t/&tau;</sup> + B), Glantz (regression of dP/dt against P) and Mirsky "
+        "(time for the pressure to fall to half).</dd>"
+        "<dt>Mark:</dt><dd>Values read from the marks inside a cycle: \"Baro.P.=\", \"Temp.=\", "
+        "\"Temp1=\" to \"Temp12=\" and \"Act1=\" to \"Act12=\".</dd></dl></body></html>");
+    return page;
+}
+
+// "Analyzing Block: %d" of the walk over the blocks, on the settings pane's status line.
+class CStatusLine : public IAutoMarkProgress
+{
+public:
+    explicit CStatusLine(wxStaticText* text) : m_text(text) {}
+    void ShowFoundCycles(const wxString&, int) override {}
+    wxString GetStatusText() const override { return m_text ? m_text->GetLabel() : wxString(); }
+    void ShowStatus(const wxString& text) override
+    {
+        if (!m_text)
+            return;
+        m_text->SetLabel(text);
+        m_text->Update();
+    }
+
+private:
+    wxStaticText* m_text;
+};
+
+wxDateTime PlusSeconds(const wxDateTime& t, double seconds)
+{
+    if (!t.IsValid() || !std::isfinite(seconds))
+        return t;
+    const double whole = std::floor(seconds);
+    const auto ms = static_cast<wxLongLong_t>(whole * 1000.0 + std::floor((seconds - whole) * 1000.0));
+    return t + wxTimeSpan::Milliseconds(ms);
+}
+} // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(CBPcalculationsdialog, CCalculationsDialogBase);
+
+wxBEGIN_EVENT_TABLE(CBPcalculationsdialog, CCalculationsDialogBase)
+    EVT_BUTTON(ID_CALCULATE, CBPcalculationsdialog::OnCalculate)
+    EVT_COMMAND_RANGE(ID_PRESSURE_KIND_1, ID_PRESSURE_KIND_1 + 3, wxEVT_COMBOBOX,
+                      CBPcalculationsdialog::OnPressureKindChanged)
+    EVT_COMMAND_RANGE(ID_PRESSURE_CHANNEL_1, ID_PRESSURE_CHANNEL_1 + 3, wxEVT_COMBOBOX,
+                      CBPcalculationsdialog::OnChChanged)
+    EVT_COMBOBOX(ID_ECG_CHANNEL, CBPcalculationsdialog::OnChChanged)
+    EVT_COMBOBOX(ID_DATA_SOURCE, CBPcalculationsdialog::OnDataSourceChanged)
+    EVT_COMBOBOX(ID_REPEAT_MODE, CBPcalculationsdialog::OnRepeatModeChanged)
+    EVT_CHECKLISTBOX(ID_SHOW_ON_GRAPH, CBPcalculationsdialog::OnShowOnGraphChanged)
+    EVT_COMMAND(ID_XY_GRAPH, wxEVT_CHART_CURSOR_MOVED, CBPcalculationsdialog::OnGraphMarkerMoved)
+wxEND_EVENT_TABLE()
+
+CBPcalculationsdialog::CBPcalculationsdialog()
+{
+    InitBP();
+}
+
+CBPcalculationsdialog::CBPcalculationsdialog(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                             const wxPoint& pos, const wxSize& size, long style)
+{
+    InitBP();
+    Create(parent, id, caption, pos, size, style);
+}
+
+void CBPcalculationsdialog::InitBP()
+{
+    m_parameter_count = static_cast<int32_t>(BPParameterCount);
+    m_column_labels = BPParameterShortNames().data();
+    m_parameter_titles = BPParameterTitles().data();
+    m_parameter_decimals = BPParameterDecimals.data();
+    m_units.assign(BPParameterUnits().begin(), BPParameterUnits().end());
+    for (size_t i = BPPressureGroupFirst(1); i < BPParameterCount; ++i)
+        m_calc_data.m_column_mask.reset(i);
+    m_analysis_name = _("Blood Pressure") + wxS(" ") + _("Data");
+    m_title_prefix = _("Blood Pressure") + wxS(" ") + _("Calculations");
+    m_help_page = &HelpPage();
+    m_show_sync_button = true;
+}
+
+bool CBPcalculationsdialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                   const wxSize& size, long style)
+{
+    CCalculationsDialogBase::Create(parent, id, caption, pos, ScaledDialogSize(size), style);
+    GetSizer()->SetSizeHints(this);
+    Maximize();
+    m_x_axis_panel->EnableScaleMenu(true);
+    m_y_axis_panel->EnableScaleMenu(true);
+    m_settings_splitter->SetSashPosition(m_settings_splitter->GetClientSize().x / 2);
+    return true;
+}
+
+bool CBPcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
+{
+    UpdateBaseDialogWithData(document, 1);
+    // A record the user never narrowed shows the general parameters and pressure 1.
+    bool untouched = true;
+    for (size_t i = BPPressureGroupFirst(1); i < BPParameterCount && untouched; ++i)
+        untouched = m_calc_data.m_column_mask.test(i);
+    if (untouched)
+    {
+        for (size_t i = BPPressureGroupFirst(1); i < BPParameterCount; ++i)
+            m_calc_data.m_column_mask.reset(i);
+        OnUpdateTableColumns();
+    }
+    LoadParameterData();
+    if (m_results_text)
+        m_results_text->Clear();
+    return true;
+}
+
+// ---- channel change
+
+void CBPcalculationsdialog::OnChChanged(wxCommandEvent&)
+{
+    PrepareChannels();
+}
+
+void CBPcalculationsdialog::PrepareChannels()
+{
+    if (m_document)
+        m_analysis_name = m_document->GetFileName() + wxS("_BP");
+    SaveParameterData();
+    m_current_channel = m_pressure_channels[0];
+    m_signals.Clear();
+    if (!m_current_channel)
+        return;
+
+    const CDisplaySettings* display = m_document ? &m_document->GetDataModule().GetDisplaySettings() : nullptr;
+    if (display)
+    {
+        m_x_axis_panel->SetAxis(m_x_axis_panel->GetTitle(), m_graph_xmax, m_graph_xmin, CAxisPanel::AXIS_HORIZONTAL,
+                                display->m_grid_x_divisions, false, wxS("%4.2f"), *wxBLACK);
+        m_y_axis_panel->SetAxis(m_y_axis_panel->GetTitle(), m_y_max, m_y_min, CAxisPanel::AXIS_VERTICAL,
+                                display->m_grid_y_divisions, false, wxS("%4.2f"), *wxBLACK);
+    }
+    m_channel_ymax = m_current_channel->GetYMax();
+    m_channel_ymin = m_current_channel->GetYMin();
+    const CDisplayState& state = DisplayState();
+    const int32_t N = std::max(state.m_num_data_points, 0);
+    const float R = state.m_sampling_rate;
+    m_sample_count = N;
+    m_samples.assign(static_cast<size_t>(3) * static_cast<size_t>(N), 0.0f);
+    m_sample_marks.assign(static_cast<size_t>(N), 0.0f);
+    m_derivative_max = 0.0f;
+    m_derivative_min = 0.0f;
+
+    for (size_t k = 0; k < 4; ++k)
+        if (m_pressure_channels[k])
+            m_signals.raw[k].reserve(static_cast<size_t>(N));
+    // The pressure fills the upper half of the data chart; a quick derivative of what
+    // is drawn scales the lower half.
+    const double span = m_channel_ymax - m_channel_ymin;
+    double v1 = 0.0, v2 = 0.0;   // the two values before
+    double s[3] = {0.0, 0.0, 0.0}; // the 3-sample sums at i-1, i-2, i-3
+    for (int32_t i = 0; i < N; ++i)
+    {
+        for (size_t k = 0; k < 4; ++k)
+            if (m_pressure_channels[k])
+                m_signals.raw[k].push_back(static_cast<float>(m_pressure_channels[k]->GetDisplayValue(i)));
+        if (m_ecg_channel)
+            m_signals.ecg.push_back(static_cast<float>(m_ecg_channel->GetDisplayValue(i)));
+        const float chart = 0.5f + 0.5f * m_current_channel->GetNormalizedValue(i);
+        m_samples[static_cast<size_t>(i)] = chart;
+        const double v = m_channel_ymin + (chart - 0.5) * 2.0 * span;
+        const double sum = v + v1 + v2;
+        if (i >= 10)
+        {
+            const auto d = static_cast<float>((sum - s[2]) * R / 9.0);
+            m_derivative_max = std::max(m_derivative_max, d);
+            m_derivative_min = std::min(m_derivative_min, d);
+        }
+        s[2] = s[1];
+        s[1] = s[0];
+        s[0] = sum;
+        v2 = v1;
+        v1 = v;
+    }
+
+    const int32_t h = m_smoothing_spin ? m_smoothing_spin->GetValue() : 0;
+    m_signals.Prepare(h, R);
+
+    const double range = 2.0 * (static_cast<double>(m_derivative_max) - m_derivative_min);
+    const CAutoMarkQueue& slope = m_signals.slope[0];
+    for (int32_t i = 0; i < N && static_cast<size_t>(i) < slope.size(); ++i)
+        m_samples[static_cast<size_t>(N + i)] =
+            range > 0.0 ? static_cast<float>((slope[static_cast<size_t>(i)] - m_derivative_min) / range) : 0.0f;
+
+    if (m_autoscale_y)
+    {
+        m_y_max = m_channel_ymax;
+        m_y_min = m_channel_ymin;
+    }
+    m_data_chart->SetCursorMode(2, 0, 1, false);
+    m_data_chart->SetData(m_samples.data(), N, 2, m_sample_marks.data());
+    int32_t first = -1, second = -1;
+    state.GetCursorIndexRange(&first, &second);
+    if (first < 0 || second < 0 || first >= N || second >= N)
+    {
+        first = 0;
+        second = std::max(N - 1, 0);
+    }
+    m_data_chart->SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
+    m_recalc_requested = true;
+}
+
+void CBPcalculationsdialog::GetChartCursors(int32_t& first, int32_t& second) const
+{
+    first = static_cast<int32_t>(m_data_chart->m_cursor_pos[0]);
+    second = static_cast<int32_t>(m_data_chart->m_cursor_pos[1]);
+}
+
+void CBPcalculationsdialog::SaveAndPrepareIfSmoothingChanged()
+{
+    const auto before = static_cast<int32_t>(m_calc_data.GetParameter(SmoothingHalfWidth));
+    SaveParameterData();
+    if (m_calc_data.GetParameter(SmoothingHalfWidth) == before)
+        return;
+    const float first = m_data_chart->m_cursor_pos[0], second = m_data_chart->m_cursor_pos[1];
+    PrepareChannels();
+    m_data_chart->SetCursorPositions(first, second);
+}
+
+// ---- recalculation
+
+void CBPcalculationsdialog::Recalculate()
+{
+    m_recalc_requested = false;
+    SaveAndPrepareIfSmoothingChanged();
+    if (m_calc_data.GetParameter(DataSource) == 0.0)
+        CalculateSelection();
+}
+
+void CBPcalculationsdialog::OnCalculate(wxCommandEvent&)
+{
+    wxBusyCursor busy;
+    m_recalc_requested = false;
+    SaveAndPrepareIfSmoothingChanged();
+    if (m_adjust_columns)
+    {
+        for (size_t k = 1; k < 4; ++k)
+            if (!m_pressure_channels[k])
+                for (size_t j = 0; j < BPPressureGroupSize; ++j)
+                    m_calc_data.m_column_mask.reset(BPPressureGroupFirst(k) + j);
+        OnUpdateTableColumns();
+    }
+    m_adjust_columns = false;
+    m_cycle_waveforms.clear();
+    if (m_calc_data.GetParameter(DataSource) != 0.0)
+    {
+        CalculateAllBlocks();
+        m_calc_data.m_column_mask.set(COfflineCalcData::TIME_DISPLAY_MODE_BIT);
+        m_time_format = 1;
+    }
+    else
+    {
+        CalculateSelection();
+        m_calc_data.m_column_mask.reset(COfflineCalcData::TIME_DISPLAY_MODE_BIT);
+        m_time_format = 0;
+    }
+    if (m_results_text)
+        m_results_text->SetValue(BuildReport());
+}
+
+wxString CBPcalculationsdialog::BuildReport() const
+{
+    wxString text = _("Channels") + wxS(" :\n");
+    for (size_t k = 0; k < 4; ++k)
+    {
+        text += wxString::Format(_("Pressure") + wxS(" %d: \t"), static_cast<int>(k + 1));
+        const int32_t number = k < m_calc_data.m_channels.size() ? m_calc_data.m_channels[k] : -1;
+        if (number < 0 || number > 255 || !m_pressure_channels[k])
+            text += _("Not Selected\n");
+        else
+            text += m_pressure_channels[k]->GetTitle() + wxS("\n");
+    }
+    const wxString format = wxS("%Y-%m-%d    %H:%M:%S.%l\n");
+    const wxDateTime stop = PlusSeconds(m_range_start_datetime, m_range_duration);
+    auto when = [&](const wxDateTime& t) { return t.IsValid() ? t.Format(format) : wxString(wxS("-\n")); };
+    text += _("Selection") + wxS(" ") + _("Start") + wxS(":\t") + when(m_range_start_datetime);
+    text += _("Selection") + wxS(" ") + _("Duration") + wxString::Format(wxS(":\t%g\t"), m_range_duration) +
+            _("sec") + wxS("\n");
+    text += _("Selection") + wxS(" ") + _("Stop") + wxS(": ") + when(stop);
+    return text;
+}
+
+void CBPcalculationsdialog::FillRowList(int count)
+{
+    if (!m_row_list)
+        return;
+    wxArrayString items;
+    items.reserve(static_cast<size_t>(count));
+    for (int j = 0; j < count; ++j)
+        items.Add(wxString::Format(wxS("%d"), j + 1));
+    m_row_list->Freeze();
+    m_row_list->Set(items);
+    for (int j = 0; j < count; ++j)
+        m_row_list->Check(static_cast<unsigned>(j));
+    if (count > 0)
+        m_row_list->SetSelection(0);
+    m_row_list->Thaw();
+}
+
+// ---- cycle calculation
+
+void CBPcalculationsdialog::CalculateSelection()
+{
+    if (!m_pressure_channels[0] || m_samples.empty() || m_signals.raw[0].empty())
+        return;
+    const CDisplayState& state = DisplayState();
+    CBPSelection selection;
+    GetChartCursors(selection.cursor1, selection.cursor2);
+    selection.rate = state.m_sampling_rate;
+    selection.display_length = m_sample_count;
+    selection.use_derivative = m_use_derivative_check ? m_use_derivative_check->GetValue() : m_use_derivative;
+    m_use_derivative = selection.use_derivative;
+    selection.derivative_max = m_derivative_max;
+    selection.derivative_min = m_derivative_min;
+    selection.cycle_lead = m_cycle_lead;
+    CMarkList* marks = m_document ? &m_document->GetMarkList() : nullptr;
+    if (marks && !marks->empty())
+        selection.label_of = [marks](int32_t a, int32_t e) {
+            wxString label;
+            for (const CMark& mark : *marks)
+                mark.AppendLabelIfInRange(a, e, label, wxString());
+            return label;
+        };
+
+    const int32_t first = std::max(std::min(selection.cursor1, selection.cursor2), 0);
+    const int32_t last = std::max(selection.cursor1, selection.cursor2) < first
+                             ? m_sample_count
+                             : std::max(selection.cursor1, selection.cursor2);
+    const double R = selection.rate > 0.0f ? selection.rate : 1.0;
+    m_range_start_datetime = PlusSeconds(state.m_recording_start, (m_document ? m_document->GetDisplayStartTime() : 0.0) +
+                                                                       first / R);
+    m_range_duration = (last - first) / R;
+
+    const bool found = CalculateBPCycles(m_calc_data, m_signals, selection, m_cycles);
+    m_upper_threshold = m_cycles.upper;
+    m_lower_threshold = m_cycles.lower;
+    if (!found)
+        return;
+
+    const int count = m_cycles.cycle_count;
+    m_results.swap(m_cycles.rows);
+    m_row_texts.swap(m_cycles.labels);
+    m_cycle_waveforms.swap(m_cycles.waveforms);
+    m_graph_length = m_cycles.graph_length;
+    m_row_count = count;
+    FillRowList(count);
+    std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);
+    for (const std::vector<double>& row : m_results)
+    {
+        const double peak = row[143];
+        if (peak >= 0 && peak < m_sample_count)
+            m_sample_marks[static_cast<size_t>(peak)] = 1.0f;
+    }
+    m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
+    m_graph_update_requested = true;
+    // A single cycle has no average to draw, but its row is shown all the same.
+    m_table_update_requested = true;
+}
+
+void CBPcalculationsdialog::CalculateAllBlocks()
+{
+    m_results.clear();
+    m_row_texts.clear();
+    m_cycle_waveforms.clear();
+    if (!m_document)
+        return;
+    CDataModule& module = m_document->GetDataModule();
+    CStatusLine status(m_status_text);
+    module.AnalyzeBlocksCardiac(m_calc_data, m_cycle_waveforms, m_results, m_row_texts, &status);
+    status.ShowStatus(_("Completed Analysis."));
+    m_range_start_datetime = module.GetStartTime();
+    const int count = static_cast<int>(m_results.size());
+    m_row_count = count;
+    if (count == 0)
+    {
+        UpdateResultsTable();
+        return;
+    }
+    const float R = DisplayState().m_sampling_rate;
+    m_graph_length = static_cast<int32_t>(R * m_calc_data.GetParameter(CycleDuration) / 1000.0);
+    FillRowList(count);
+    UpdateResultsTable();
+    m_graph_update_requested = true;
+}

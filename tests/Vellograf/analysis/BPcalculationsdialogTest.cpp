@@ -1,0 +1,250 @@
+// The blood-pressure analysis window as the user reaches it: opened from the
+// frame's "Blood Pressure > Offline Calculations" command on a recording of a
+// synthetic pressure wave, its cells, a landmark dragged on its graph, and its
+// export file. The wave (1 kHz, 800-sample cycles: diastolic rise 0 -> 12 mmHg,
+// half-cosine systole to 112 mmHg, fall 112 e^(-t / 40 ms)) starts halfway through
+// a cycle, so its troughs lie at 400 + 800 k; expected values are the wave's own
+// (heart rate 60 s / 805 ms = 74.5 bpm, peak 112, mean 14.758 from numpy).
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/checklst.h>
+#include <wx/textfile.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "Vellograf/frame/ScriptedFrameFixture.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/bloodpressure/BPcalculationsdialog.h"
+#include "channels/DisplayState.h"
+#include "charts/ChartEvents.h"
+#include "charts/XYDataChart.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "frame/MainFrame.h"
+
+namespace
+{
+constexpr int RATE = 1000;
+constexpr int SAMPLES = 4000;
+constexpr int OFFLINE_BP_COMMAND = 11136;
+
+float Wave(int i)
+{
+    const int phase = (i + 400) % 800;
+    if (phase < 200)
+        return static_cast<float>(12.0 * phase / 200.0);
+    if (phase < 300)
+        return static_cast<float>(12.0 + 100.0 * (1.0 - std::cos(M_PI * (phase - 200) / 100.0)) / 2.0);
+    return static_cast<float>(112.0 * std::exp(-(phase - 300) / 40.0));
+}
+
+class BPcalculationsdialogTest : public CScriptedFrameFixture
+{
+protected:
+    void SetUp() override
+    {
+        CScriptedFrameFixture::SetUp();
+        CAcquisitionSettings s;
+        s.m_ain_settings.assign(1, CChannelUnitsSettings());
+        s.m_ain_settings[0].SetTitle("LVP");
+        s.m_analog_used = 1;
+        s.m_displayed.set(0);
+        s.m_speed = RATE;
+        s.SetPointCount(SAMPLES);
+        COnlineBlock& block = Module().GetBlockList().emplace_back();
+        block.GetAcquisitionSettings() = s;
+        block.SetBlockNumber(0);
+        block.CreateChannels();
+        CSampleStore& store = block.FindDataChannel(0)->GetSamplesForWriting();
+        for (int i = 0; i < SAMPLES; ++i)
+            store.push_back(Wave(i));
+        Module().UpdateBlockList();
+        m_doc->SetAcquisitionSettings(s, false, true);
+        m_doc->SetDisplayTime(SAMPLES / static_cast<double>(RATE));
+        m_frame->OnFileChanged();
+    }
+    void TearDown() override
+    {
+        CCalculationsDialogBase::SetFileChooser(nullptr);
+        CScriptedFrameFixture::TearDown();
+    }
+
+    void Idle(int passes = 5)
+    {
+        for (int i = 0; i < passes; ++i)
+        {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+    }
+
+    // Opens the window from the frame's command and selects the whole display by
+    // moving the data chart's cursors to its ends.
+    CBPcalculationsdialog* Open()
+    {
+        Command(OFFLINE_BP_COMMAND);
+        auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
+        if (!dialog)
+            return nullptr;
+        Idle();
+        dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+        wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
+        dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+        Idle();
+        return dialog;
+    }
+
+    static int Column(CResultsSheet& sheet, const wxString& label)
+    {
+        for (int c = 0; c < sheet.GetColCount(); ++c)
+            if (sheet.GetColLabel(c) == label)
+                return c;
+        return -1;
+    }
+};
+} // namespace
+
+TEST_F(BPcalculationsdialogTest, OpenedFromTheMenuShowsOneRowPerCycle)
+{
+    CBPcalculationsdialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetId(), 11029);
+    EXPECT_TRUE(dialog->IsShown());
+    ASSERT_EQ(DisplayState().m_num_data_points, SAMPLES);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    // Troughs 400, 1200, 2000, 2800, 3600: four cycles, their rows under the units row.
+    ASSERT_EQ(dialog->m_row_count, 4);
+    EXPECT_EQ(dialog->m_row_list->GetCount(), 4u);
+    const int hr = Column(sheet, "HR"), pmax = Column(sheet, "P1:Pmax"), pmin = Column(sheet, "P1:Pmin"),
+              mean = Column(sheet, "P1:Pmean"), time = Column(sheet, "Time");
+    ASSERT_GE(hr, 0);
+    ASSERT_GE(pmax, 0);
+    ASSERT_GE(mean, 0);
+    // Only the general parameters and pressure 1 are columns at first.
+    EXPECT_EQ(Column(sheet, "P2:Pmax"), -1);
+    EXPECT_EQ(sheet.GetCellText(0, pmax), "mmHg");
+    for (int j = 0; j < 4; ++j)
+    {
+        SCOPED_TRACE(j);
+        const int row = 1 + j;
+        EXPECT_EQ(sheet.GetCellText(row, hr), "75");
+        EXPECT_EQ(sheet.GetCellText(row, pmax), "112.000");
+        EXPECT_EQ(sheet.GetCellText(row, pmin), "0.000");
+        EXPECT_EQ(sheet.GetCellText(row, mean), "14.758");
+        EXPECT_EQ(sheet.GetCellText(row, time), wxString::Format("%.3f", (395 + 800 * j) / 1000.0));
+    }
+    // The statistics under the rows: the mean of four equal cycles.
+    EXPECT_EQ(sheet.GetCellText(1 + 4 + 2, pmax), "112.000");
+
+    // The graph shows the selected cycle in red, and the ES and ED markers.
+    EXPECT_FALSE(dialog->m_selected_cycle_curve.empty());
+    const auto& markers = dialog->m_xy_graph->GetCursorEntries();
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0].m_label, "ED");
+    EXPECT_EQ(markers[1].m_label, "ES");
+
+    // No ticked cycle: no average (never a curve of numbers that are not), the
+    // markers still stand on the graph.
+    for (unsigned j = 0; j < 4; ++j)
+        dialog->m_row_list->Check(j, false);
+    dialog->m_show_on_graph_list->Check(0);
+    dialog->m_graph_update_requested = true;
+    Idle();
+    EXPECT_TRUE(dialog->m_average_curve.empty());
+    for (const GraphMarker& m : dialog->m_xy_graph->GetCursorEntries())
+        EXPECT_TRUE(std::isfinite(m.m_label_height));
+    EXPECT_EQ(sheet.GetCellText(1, 0), "No");
+}
+
+TEST_F(BPcalculationsdialogTest, DraggingTheNotchMarkerChangesTheNotchPressureShown)
+{
+    CBPcalculationsdialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->m_row_count, 4);
+    // Second cycle selected, the notch marker switched on.
+    dialog->m_row_list->SetSelection(1);
+    wxCommandEvent select(wxEVT_LISTBOX, CCalculationsDialogBase::ID_ROW_LIST);
+    select.SetInt(1);
+    dialog->m_row_list->GetEventHandler()->ProcessEvent(select);
+    dialog->m_show_on_graph_list->Check(7);
+    wxCommandEvent toggled(wxEVT_CHECKLISTBOX, CBPcalculationsdialog::ID_SHOW_ON_GRAPH);
+    toggled.SetInt(7);
+    dialog->m_show_on_graph_list->GetEventHandler()->ProcessEvent(toggled);
+    Idle();
+
+    CXYDataChart& graph = *dialog->m_xy_graph;
+    const auto& markers = graph.GetCursorEntries();
+    int notch = -1;
+    for (size_t k = 0; k < markers.size(); ++k)
+        if (markers[k].m_label == "N")
+            notch = static_cast<int>(k);
+    ASSERT_GE(notch, 0);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    const int column = Column(sheet, "P1:Notch");
+    ASSERT_GE(column, 0);
+    const wxString before = sheet.GetCellText(2, column);
+
+    // Drag the marker with the mouse to 60 % of the graph's width.
+    const wxSize size = graph.GetClientSize();
+    const int x0 = static_cast<int>(std::lround(markers[static_cast<size_t>(notch)].m_fraction * size.x));
+    const int x1 = static_cast<int>(0.6 * size.x);
+    const int y = size.y / 2;
+    auto mouse = [&](wxEventType type, int x, bool down) {
+        wxMouseEvent e(type);
+        e.m_x = x;
+        e.m_y = y;
+        e.m_leftDown = down;
+        e.SetEventObject(&graph);
+        graph.GetEventHandler()->ProcessEvent(e);
+        // The chart's queued "moved" events reach the window while the button is held.
+        wxTheApp->ProcessPendingEvents();
+    };
+    mouse(wxEVT_MOTION, x0, false);
+    mouse(wxEVT_LEFT_DOWN, x0, true);
+    for (int x = x0; x != x1; x += (x1 > x0 ? 1 : -1))
+        mouse(wxEVT_MOTION, x, true);
+    mouse(wxEVT_MOTION, x1, true);
+    mouse(wxEVT_LEFT_UP, x1, false);
+    Idle();
+
+    // The notch now lies where the marker was dropped; its pressure is the wave's there.
+    const std::vector<double>& row = dialog->m_results[1];
+    const int at = static_cast<int>(row[145]);
+    EXPECT_NEAR(at - row[148], graph.GetCursorEntries()[static_cast<size_t>(notch)].m_position, 1.0);
+    EXPECT_NE(at - row[148], 0.0);
+    const wxString after = sheet.GetCellText(2, column);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, wxString::Format("%.3f", Wave(at)));
+}
+
+TEST_F(BPcalculationsdialogTest, ExportWritesTheRowsAndTheReportNamesTheChannels)
+{
+    CBPcalculationsdialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    // "Calculate" writes the report.
+    wxCommandEvent calculate(wxEVT_BUTTON, CBPcalculationsdialog::ID_CALCULATE);
+    dialog->GetEventHandler()->ProcessEvent(calculate);
+    Idle();
+    const wxString report = dialog->m_results_text->GetValue();
+    EXPECT_TRUE(report.Contains("Pressure 1: \tLVP\n")) << report;
+    EXPECT_TRUE(report.Contains("Pressure 2: \tNot Selected\n")) << report;
+    EXPECT_TRUE(report.Contains("Selection Duration:\t3.999\tsec\n")) << report;
+
+    const wxString path = wxString::FromUTF8((m_dir.Path() / "bp.csv").string());
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
+        return CCalculationsDialogBase::SFileChoice{true, path, 1};
+    });
+    wxCommandEvent exportButton(wxEVT_BUTTON, CCalculationsDialogBase::ID_EXPORT);
+    dialog->GetEventHandler()->ProcessEvent(exportButton);
+    std::ifstream in(path.ToStdString());
+    ASSERT_TRUE(in.good());
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    EXPECT_NE(text.find("P1:Pmax"), std::string::npos) << text;
+    EXPECT_NE(text.find("112.000"), std::string::npos) << text;
+    EXPECT_NE(text.find("14.758"), std::string::npos) << text;
+}
