@@ -400,10 +400,12 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
         }
         if (k == 0)
         {
-            // Nothing to average: every measured entry blank.
-            for (size_t i = HEART_RATE; i < COUNT; ++i)
+            // Nothing to average: every measured entry blank. The amplitudes show -1
+            // as a value, so they get no number at all (the sheet leaves it blank).
+            for (size_t i = TIME_AT_R; i < ROW_LENGTH; ++i)
                 row[i] = -1.0;
-            row[TIME_AT_R] = -1.0;
+            for (size_t i = P_AMPLITUDE; i <= 20; ++i)
+                row[i] = std::numeric_limits<double>::quiet_NaN();
             rows.push_back(std::move(row));
             averages.emplace_back();
             continue;

@@ -139,8 +139,9 @@ public:
     static int ToggledState(int state, bool checked);
 
     // One results row (ECGParameters::ROW_LENGTH values) per group and the group's
-    // average beat. A group without an included beat gets a row of blanks (-1) and
-    // an empty average.
+    // average beat. A group without an included beat gets a row of blanks (-1, and
+    // no number in the amplitudes 14 to 20, whose -1 would be a value) and an empty
+    // average.
     void AverageGroups(const std::vector<double>& p, float rate, std::vector<std::vector<double>>& rows,
                        std::vector<CAutoMarkQueue>& averages) const;
     // Fills the T-P durations (entry 13) from each row's successor; the last row's

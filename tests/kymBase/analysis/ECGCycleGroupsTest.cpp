@@ -396,17 +396,21 @@ TEST(ECGCycleGroupsTest, GroupRowsByHandAndBlanks)
     EXPECT_NEAR(rows[0][ECGParameters::HEART_RATE], 60000.0 / 900, 1e-9);
     EXPECT_NEAR(rows[0][ECGParameters::DELTA_RR], -50, 1e-9);
     EXPECT_NEAR(rows[0][ECGParameters::TIME_AT_R], 1.0, 1e-9);
-    // Group 1 holds only an excluded beat: blanks.
-    for (size_t k = 1; k < ECGParameters::COUNT; ++k)
-        EXPECT_EQ(rows[1][k], -1) << k;
+    // Group 1 holds only an excluded beat: blanks (-1 where -1 means "none", no
+    // number in the amplitudes, where -1 would be a value).
+    for (size_t k = 1; k < ECGParameters::ROW_LENGTH; ++k)
+        if (k >= 14 && k <= 20)
+            EXPECT_FALSE(std::isfinite(rows[1][k])) << k;
+        else
+            EXPECT_EQ(rows[1][k], -1) << k;
     EXPECT_TRUE(averages[1].empty());
     // Group 2: a beat with a rate of 0 has no R-R interval: blank rate, R-R and QTc.
     EXPECT_EQ(rows[2][ECGParameters::RR_INTERVAL], -1);
     EXPECT_EQ(rows[2][ECGParameters::HEART_RATE], -1);
     EXPECT_EQ(rows[2][ECGParameters::QTC], -1);
-    for (const auto& row : rows)
-        for (double v : row)
-            EXPECT_FALSE(std::isnan(v));
+    for (size_t r : {0u, 2u})
+        for (double v : rows[r])
+            EXPECT_TRUE(std::isfinite(v));
     // T-P needs both neighbours' R-R: blank next to a blank group, 0 for the last row.
     EXPECT_EQ(rows[0][ECGParameters::TP_DURATION], -1);
     EXPECT_EQ(rows[2][ECGParameters::TP_DURATION], 0);
