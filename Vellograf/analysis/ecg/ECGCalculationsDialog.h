@@ -102,6 +102,8 @@ public:
     void OnCycleListToggled(wxCommandEvent& event);
     void OnCalculate(wxCommandEvent& event);
     wxString FormatCycleParameters(const ECGBeatRecord& cycle) const;
+    // The note under a beat's measures in the note box.
+    static wxString CycleNote();
     // The group chosen in the row list (0 when none is chosen), and its beats.
     int SelectedGroup() const;
     // The beat chosen in the cycle list as an index into the beats; -1 when none.
@@ -214,6 +216,7 @@ private:
     bool RememberManualChoices() override;
     bool ResetArtifactLimits(const wxString& report) override;
     int Ask(const wxString& message, const wxString& caption, long style);
+    bool m_reset_limits = false; // the screening widened the artefact limits
 
     wxDECLARE_DYNAMIC_CLASS(CECGcalculationsdialog);
 };
