@@ -171,6 +171,22 @@ void CHeartRateVariability::CalculateSpectrum()
     m_spectrum_done = true;
 }
 
+std::vector<std::pair<double, double>> CHeartRateVariability::PowerGraphPoints() const
+{
+    const double top = *std::max_element(m_spectrum.begin(), m_spectrum.end()) * 1.1;
+    std::vector<std::pair<double, double>> points;
+    points.reserve(SPECTRUM_BINS);
+    for (int32_t k = 0; k < SPECTRUM_BINS; ++k)
+        points.emplace_back(static_cast<double>(k) / SPECTRUM_BINS, top > 0.0 ? m_spectrum[k] / top : 0.0);
+    return points;
+}
+
+std::vector<double> CHeartRateVariability::BandMarkerPositions()
+{
+    return {static_cast<double>(LF_FIRST_BIN) / SPECTRUM_BINS, static_cast<double>(HF_FIRST_BIN) / SPECTRUM_BINS,
+            static_cast<double>(HF_LAST_BIN) / SPECTRUM_BINS};
+}
+
 std::optional<double> CHeartRateVariability::HeartRateMean() const
 {
     return m_mean_rr > 0.0f ? std::optional<double>(60000.0 / m_mean_rr) : std::nullopt;

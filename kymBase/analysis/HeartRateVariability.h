@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "analysis/KymFFT.h"
@@ -60,6 +61,12 @@ public:
     // The spectrum and the band powers from the kept detrended series (nothing when
     // it is empty).
     void CalculateSpectrum();
+
+    // The spectrum as the power graph draws it: bin k at x = k / 800, its power over
+    // 1.1 times the largest bin up the height (all 0 when there is no power).
+    std::vector<std::pair<double, double>> PowerGraphPoints() const;
+    // The band edges (bins 16, 60, 160) across the graph's width.
+    static std::vector<double> BandMarkerPositions();
 
     // The fixed-format report of the last Calculate that reached Done.
     wxString Report() const;

@@ -82,6 +82,12 @@ TEST(HeartRateVariability, MatchesNumpyReference)
         ExpectNear(c.bin16, hrv.GetSpectrum()[16], 1e-6, "bin 16");
         ExpectNear(c.bin39, hrv.GetSpectrum()[39], 1e-6, "bin 39");
         ExpectNear(c.bin78, hrv.GetSpectrum()[78], 1e-6, "bin 78");
+        // The power graph: the largest bin (the reference's peak) at 1 / 1.1 of the height.
+        const auto points = hrv.PowerGraphPoints();
+        ASSERT_EQ(points.size(), 800u);
+        const size_t peak = c.n == 20 ? 66 : 63;
+        EXPECT_DOUBLE_EQ(points[peak].first, peak / 800.0);
+        EXPECT_NEAR(points[peak].second, 1.0 / 1.1, 1e-12);
     }
 
     // The 20-interval series: the first and last five intervals are their own trend,
@@ -170,6 +176,8 @@ TEST(HeartRateVariability, EdgeCasesGiveBlanks)
             EXPECT_TRUE(std::isfinite(d));
         for (double p : hrv.GetSpectrum())
             EXPECT_TRUE(std::isfinite(p));
+        for (const auto& [x, y] : hrv.PowerGraphPoints())
+            EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && y >= 0.0 && y <= 1.0);
         const wxString report = hrv.Report();
         EXPECT_TRUE(report.Contains(c.widthLine)) << report;
         EXPECT_FALSE(report.Lower().Contains("nan")) << report;
