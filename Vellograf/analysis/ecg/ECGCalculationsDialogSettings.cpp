@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 
+#include "analysis/ECGParameterTables.h"
 #include "analysis/ECGSettingsReport.h"
 #include "channels/DisplayChannel.h"
 #include "charts/ChartEvents.h"
