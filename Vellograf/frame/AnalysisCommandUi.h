@@ -39,13 +39,11 @@ public:
     // A new modeless analysis dialog of the kind, a child of `parent` with the
     // window id, title, size and style given; null when the kind has none yet.
     // metabolicType is read by the metabolic kinds only.
-    virtual wxWindow* CreateAnalysisDialog(wxWindow* /*parent*/, int /*kind*/, int /*id*/, const wxString& /*title*/,
-                                           const wxSize& /*size*/, long /*style*/, int /*metabolicType*/)
-    {
-        return nullptr;
-    }
+    // By default the window registered for the kind (analysis/AnalysisDialogRegistry.h).
+    virtual wxWindow* CreateAnalysisDialog(wxWindow* parent, int kind, int id, const wxString& title,
+                                           const wxSize& size, long style, int metabolicType);
     // Binds an open analysis dialog to the document's present state.
-    virtual void BindAnalysisDialog(wxWindow* /*dialog*/, int /*kind*/, CVgfDocument& /*doc*/) {}
+    virtual void BindAnalysisDialog(wxWindow* dialog, int kind, CVgfDocument& doc);
     // The modal ERG dialog; on Ok `record` holds its parameters.
     virtual EAnalysisDialogResult RunErgDialog(wxWindow* /*parent*/, const wxString& /*title*/, CVgfDocument& /*doc*/,
                                                COfflineCalcData& /*record*/)

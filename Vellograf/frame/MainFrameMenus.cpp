@@ -1,5 +1,6 @@
 // The frame's menu bar, its keys and the names of the external devices.
 #include "frame/MainFrame.h"
+#include "document/VgfDocument.h"
 #include "mainwin/ProMainWindow.h"
 
 #include <wx/artprov.h>

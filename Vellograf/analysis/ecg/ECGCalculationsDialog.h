@@ -18,6 +18,10 @@
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/CalculationsDialogBase.h"
 #include "analysis/ECGCycleGroups.h"
+#include "analysis/ECGSettings.h"
+#include "analysis/HeartRateVariability.h"
+
+#include <wx/arrstr.h>
 
 #include <array>
 #include <functional>
@@ -210,6 +214,103 @@ public:
     wxTextCtrl* m_artifact_note_text = nullptr;
 
     // The settings side adds its further members below this line.
+
+    // ---- Settings pages, presets and report (ECGCalculationsDialogSettings.cpp) ----
+    // Rows of the "Detection Algorithms" page, top to bottom.
+    enum EWavePoint
+    {
+        WP_P_BEGIN,
+        WP_P_END,
+        WP_Q_BEGIN,
+        WP_S_END,
+        WP_T_BEGIN,
+        WP_T_END,
+        WAVE_POINT_COUNT
+    };
+    void OnSettingComboChanged(wxCommandEvent& event);
+    void OnSettingSpinChanged(wxSpinEvent& event);
+    void OnSettingSpinDoubleChanged(wxSpinDoubleEvent& event);
+    void OnAverageLengthChanged(wxSpinEvent& event);
+    void OnArtifactLimitChanged(wxSpinDoubleEvent& event);
+    void OnGetDetectionParameter(wxCommandEvent& event);
+    void OnResetDetectionParameters(wxCommandEvent& event);
+    void OnResetArtifactParameters(wxCommandEvent& event);
+    void OnGraphDoubleClick(wxCommandEvent& event);
+    void OnLoadPresets(wxCommandEvent& event);
+    // Sets the controls of one preset (no change events).
+    void ApplyAnimalPreset(const ECGAnimalPreset& preset);
+
+    // ---- Heart-rate variability (ECGCalculationsDialogHRV.cpp) ----
+    void OnCalculateHRV(wxCommandEvent& event);
+    void CalculateHRV();
+    void OnExportRRIntervals(wxCommandEvent& event);
+
+    // ---- Graph kinds 1 to 3 and the graph menu (ECGCalculationsDialogGraphs.cpp) ----
+    void OnViewECGGraph(wxCommandEvent& event);
+    void OnViewAverageECGGraph(wxCommandEvent& event);
+    void OnViewArtifactGraph(wxCommandEvent& event);
+    void OnViewWaterfallPlot(wxCommandEvent& event);
+    void OnViewHRVPowerGraph(wxCommandEvent& event);
+    void OnPlotArtifacts(wxCommandEvent& event);
+    void ShowArtifactGraph();
+    void BuildArtifactPoints();
+    void OnArtifactLimitDragged();
+    void ShowWaterfallPlot();
+    void ShowHRVPowerGraph();
+    // The measure k (0..7, plot-list order) of a beat; 0 outside that range.
+    static double MeasureOf(const ECGBeatRecord& cycle, int k);
+
+    // Controls of the "Settings" page.
+    wxSpinCtrl* m_average_spin = nullptr;
+    wxChoice* m_average_units_combo = nullptr;
+    wxSpinCtrl* m_qrs_width_spin = nullptr;
+    wxSpinCtrl* m_pre_p_baseline_spin = nullptr;
+    wxSpinCtrl* m_max_pr_spin = nullptr;
+    wxSpinCtrl* m_min_rt_spin = nullptr;
+    wxSpinCtrl* m_max_rt_spin = nullptr;
+    wxSpinCtrl* m_cycle_duration_spin = nullptr;
+    wxChoice* m_qtc_type_combo = nullptr;
+    wxSpinCtrl* m_st_point_spin = nullptr;
+    wxChoice* m_isoelectric_combo = nullptr;
+    wxSpinCtrlDouble* m_iso_offset_spin = nullptr;
+    wxCheckBox* m_p_larger_check = nullptr;
+    wxCheckBox* m_inverted_t_check = nullptr;
+    wxCheckBox* m_inverted_qrs_check = nullptr;
+    wxSpinCtrl* m_ignore_first_spin = nullptr;
+    wxSpinCtrl* m_threshold_spin = nullptr;
+    wxSpinCtrl* m_deriv_smoothing_spin = nullptr;
+    // "Artifact Removal": the lower and upper limit of each measure (plot-list order).
+    std::array<wxSpinCtrlDouble*, ECG_ARTIFACT_MEASURE_COUNT> m_limit_min_spins{};
+    std::array<wxSpinCtrlDouble*, ECG_ARTIFACT_MEASURE_COUNT> m_limit_max_spins{};
+    wxChoice* m_plot_y_combo = nullptr;
+    wxChoice* m_plot_x_combo = nullptr;
+    // "Detection Algorithms", rows in EWavePoint order.
+    std::array<wxChoice*, WAVE_POINT_COUNT> m_method_combos{};
+    std::array<wxSpinCtrlDouble*, WAVE_POINT_COUNT> m_percent_spins{};
+    // "HRV".
+    wxButton* m_calc_hrv_button = nullptr;
+    wxSpinCtrl* m_detrend_spin = nullptr;
+    wxTextCtrl* m_hrv_report_text = nullptr;
+
+    // The last HRV calculation (intervals, detrended series, spectrum, report).
+    CHeartRateVariability m_hrv;
+    wxString m_hrv_report;
+
+    // Graph kinds 1 to 3.
+    ChartPointList m_accepted_points;
+    ChartPointList m_rejected_points;
+    ChartPointList m_selected_point;
+    ChartPointList m_limit_box;
+    ChartPointList m_hrv_power_points;
+    std::vector<ChartPointList> m_waterfall_curves;
+    double m_measure_x_min = 0.0, m_measure_x_max = 1.0, m_measure_y_min = 0.0, m_measure_y_max = 1.0;
+    double m_artifact_x_max = 1.0, m_artifact_x_min = 0.0, m_artifact_y_max = 1.0, m_artifact_y_min = 0.0;
+    // The waterfall's own X pair, which the scale commands of that view set.
+    double m_waterfall_x_max = 1.0, m_waterfall_x_min = 0.0;
+
+    // Answers the preset choice in place of the user (the index, -1 for cancel);
+    // null shows the single-choice dialog.
+    std::function<int(const wxArrayString& choices)> m_choose_preset;
 
 private:
     // IECGScreeningQuestions

@@ -1,0 +1,393 @@
+// The results sheet of the analysis windows: columns from the shown-parameter
+// mask, the fill with its statistics rows, Table Options, the sheet's menu and
+// the link from the current cell back to the row list.
+#include "analysis/CalculationsDialogBase.h"
+
+#include "analysis/OfflineCalculationsOptionsDialog.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/ResultsStatistics.h"
+#include "shared/AppResources.h"
+#include "shared/DialogScale.h"
+
+#include <wx/checklst.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+// The analysis kinds whose rows carry a text, and the parameter bit of its column.
+constexpr struct
+{
+    int kind;
+    size_t bit;
+} TEXT_COLUMNS[] = {{1, 137}, {3, 20}, {4, 21}, {8, 17}};
+
+int ParameterCount(int count)
+{
+    return std::clamp(count, 0, CCalculationsDialogBase::MAX_PARAMETERS);
+}
+} // namespace
+
+wxString CCalculationsDialogBase::ColumnLabel(int parameter) const
+{
+    if (m_column_labels && parameter >= 0 && parameter < ParameterCount(m_parameter_count))
+        return m_column_labels[parameter];
+    return wxString::Format(wxS("P%d"), parameter);
+}
+
+wxString CCalculationsDialogBase::ParameterTitle(int parameter) const
+{
+    if (m_parameter_titles && parameter >= 0 && parameter < ParameterCount(m_parameter_count))
+        return m_parameter_titles[parameter];
+    return ColumnLabel(parameter);
+}
+
+int CCalculationsDialogBase::ParameterDecimals(int parameter) const
+{
+    if (m_parameter_decimals && parameter >= 0 && parameter < ParameterCount(m_parameter_count))
+        return std::clamp(m_parameter_decimals[parameter], 0, 15);
+    return 3;
+}
+
+bool CCalculationsDialogBase::IsRowTicked(int row) const
+{
+    if (!m_row_list)
+        return true;
+    return row >= 0 && static_cast<unsigned>(row) < m_row_list->GetCount() &&
+           m_row_list->IsChecked(static_cast<unsigned>(row));
+}
+
+wxString CCalculationsDialogBase::FormatValueCell(int parameter, double value)
+{
+    if (parameter >= 0 && parameter < 256 && m_blank_if_minus_one.test(static_cast<size_t>(parameter)) &&
+        value == -1.0)
+        return wxString();
+    if (!std::isfinite(value))
+        return wxString();
+    m_number_format = wxString::Format(wxS("%%.%df"), ParameterDecimals(parameter));
+    return wxString::FromCDouble(value, ParameterDecimals(parameter));
+}
+
+wxString CCalculationsDialogBase::FormatTimeCell(double t) const
+{
+    if (!std::isfinite(t))
+        return wxString();
+    if (m_time_format == 1 && m_range_start_datetime.IsValid())
+    {
+        const double whole = std::trunc(t);
+        const int64_t ms = static_cast<int64_t>(whole) * 1000 +
+                           static_cast<int64_t>(std::trunc(1000.0 * t - 1000.0 * whole));
+        const wxDateTime at = m_range_start_datetime + wxTimeSpan::Milliseconds(ms);
+        return at.Format(wxS("%Y-%m-%d %H:%M:%S.%l"));
+    }
+    if (m_time_format == 2)
+    {
+        const int64_t s_total = static_cast<int64_t>(std::trunc(t));
+        int64_t m = s_total / 60;
+        const int64_t h = m / 60;
+        m %= 60;
+        const int64_t s = s_total % 60;
+        if (h != 0)
+            return wxString::Format(wxS("%02lld:%02lld:%02lld"), static_cast<long long>(h),
+                                    static_cast<long long>(m), static_cast<long long>(s));
+        return wxString::Format(wxS("%02lld:%02lld"), static_cast<long long>(m), static_cast<long long>(s));
+    }
+    return wxString::FromCDouble(t, ParameterDecimals(1));
+}
+
+void CCalculationsDialogBase::OnUpdateTableColumns()
+{
+    wxLogDebug("CCalculationsDialogBase::OnUpdateTableColumns entered");
+    const int count = ParameterCount(m_parameter_count);
+    m_shown_columns = m_calc_data.m_column_mask;
+    for (size_t i = static_cast<size_t>(count); i < 256; ++i)
+        m_shown_columns.reset(i);
+    m_shown_columns.set(0);
+    if (!m_results_sheet)
+        return;
+    const int columns = static_cast<int>(m_shown_columns.count());
+    m_results_sheet->CreateTable(1, columns);
+    m_results_sheet->SetRowLabelColumnWidth(ScaledPixels(50));
+    m_results_sheet->SetColumnWidth(0, ScaledPixels(20));
+    m_results_sheet->SetCornerLabel(wxS("*"));
+    m_results_sheet->SetColLabel(0, _("Sel"));
+    const bool units = static_cast<int>(m_units.size()) >= count;
+    if (units)
+        m_header_row_count = 1;
+    int col = 1;
+    for (int i = 1; i < count; ++i)
+    {
+        if (!m_shown_columns.test(static_cast<size_t>(i)))
+            continue;
+        m_results_sheet->SetColLabel(col, ColumnLabel(i));
+        if (units)
+            m_results_sheet->SetCellText(0, col, m_units[static_cast<size_t>(i)]);
+        ++col;
+    }
+    m_results_sheet->AutoSizeAllColumns();
+    m_results_sheet->ForceRefresh();
+    wxLogDebug("CCalculationsDialogBase::OnUpdateTableColumns exit");
+}
+
+void CCalculationsDialogBase::UpdateResultsTable()
+{
+    m_table_update_requested = false;
+    if (!m_results_sheet)
+        return;
+    CResultsSheet& sheet = *m_results_sheet;
+    const int count = ParameterCount(m_parameter_count);
+    const int rows = std::clamp(m_row_count, 0, static_cast<int>(m_results.size()));
+    m_header_row_count = 0;
+    std::vector<bool> ticked(static_cast<size_t>(rows));
+    for (int j = 0; j < rows; ++j)
+        ticked[static_cast<size_t>(j)] = IsRowTicked(j);
+    const std::vector<SParameterStatistics> stats =
+        ComputeResultStatistics(m_results, ticked, count, m_blank_if_minus_one);
+
+    sheet.BeginBatch();
+    const int units = m_units.empty() ? 0 : 1;
+    sheet.SetRowCount(units + rows + STATISTICS_ROWS);
+    if (units)
+    {
+        m_header_row_count = 1;
+        sheet.SetRowLabel(0, wxS("units"));
+        sheet.SetCellText(0, 0, wxString());
+    }
+    const int U = m_header_row_count;
+    const wxString stat_names[STATISTICS_ROWS] = {wxString(), wxS("#"), _("Mean"), _("SD"), _("Max"), _("Min")};
+    for (int k = 0; k < STATISTICS_ROWS; ++k)
+    {
+        sheet.SetCellText(U + rows + k, 0, stat_names[k]);
+        sheet.SetRowLabel(U + rows + k, wxString());
+    }
+
+    int col = 0;
+    if (m_shown_columns.test(1))
+    {
+        col = 1;
+        for (int j = 0; j < rows; ++j)
+            sheet.SetCellText(U + j, 1, FormatTimeCell(ValueAt(j, 1)));
+        for (int k = 0; k < STATISTICS_ROWS; ++k)
+            sheet.SetCellText(U + rows + k, 1, wxString());
+    }
+    for (int j = 0; j < rows; ++j)
+    {
+        sheet.SetCellText(U + j, 0, ticked[static_cast<size_t>(j)] ? _("Yes") : _("No"));
+        sheet.SetRowLabel(U + j, wxString::Format(wxS("%d"), j + 1));
+    }
+    if (static_cast<int>(m_row_names.size()) >= rows)
+        for (int j = 0; j < rows; ++j)
+            sheet.SetCellText(U + j, 1, m_row_names[static_cast<size_t>(j)]);
+
+    for (int i = 2; i < count; ++i)
+    {
+        if (!m_shown_columns.test(static_cast<size_t>(i)))
+            continue;
+        ++col;
+        for (int j = 0; j < rows; ++j)
+            sheet.SetCellText(U + j, col, FormatValueCell(i, ValueAt(j, i)));
+        const SParameterStatistics& s = stats[static_cast<size_t>(i)];
+        const int d = ParameterDecimals(i);
+        auto stat_text = [d](const std::optional<double>& v) {
+            return v ? wxString::FromCDouble(*v, d) : wxString();
+        };
+        sheet.SetCellText(U + rows, col, wxString());
+        sheet.SetCellText(U + rows + 1, col, wxString::Format(wxS("%d"), s.count));
+        sheet.SetCellText(U + rows + 2, col, stat_text(s.mean));
+        sheet.SetCellText(U + rows + 3, col, stat_text(s.sd));
+        sheet.SetCellText(U + rows + 4, col, stat_text(s.max));
+        sheet.SetCellText(U + rows + 5, col, stat_text(s.min));
+    }
+    FillTextColumn(rows, true);
+    sheet.EndBatch();
+    if (m_auto_size_passes > 0)
+    {
+        --m_auto_size_passes;
+        sheet.AutoSizeAllColumns();
+    }
+    sheet.ForceRefresh();
+}
+
+void CCalculationsDialogBase::FillResultsTable()
+{
+    if (!m_results_sheet)
+        return;
+    CResultsSheet& sheet = *m_results_sheet;
+    const int count = ParameterCount(m_parameter_count);
+    const int rows = std::clamp(m_row_count, 0, static_cast<int>(m_results.size()));
+    m_header_row_count = 0;
+    sheet.BeginBatch();
+    const int units = m_units.empty() ? 0 : 1;
+    sheet.SetRowCount(units + rows);
+    if (units)
+    {
+        m_header_row_count = 1;
+        sheet.SetRowLabel(0, wxS("units"));
+        sheet.SetCellText(0, 0, wxString());
+    }
+    const int U = m_header_row_count;
+    int col = 0;
+    if (m_shown_columns.test(1))
+    {
+        col = 1;
+        for (int j = 0; j < rows; ++j)
+            sheet.SetCellText(U + j, 1, FormatTimeCell(ValueAt(j, 1)));
+    }
+    for (int j = 0; j < rows; ++j)
+    {
+        sheet.SetCellText(U + j, 0, IsRowTicked(j) ? _("Yes") : _("No"));
+        sheet.SetRowLabel(U + j, wxString::Format(wxS("%d"), j + 1));
+    }
+    for (int i = 2; i < count; ++i)
+    {
+        if (!m_shown_columns.test(static_cast<size_t>(i)))
+            continue;
+        ++col;
+        for (int j = 0; j < rows; ++j)
+            sheet.SetCellText(U + j, col, FormatValueCell(i, ValueAt(j, i)));
+    }
+    FillTextColumn(rows, false);
+    sheet.EndBatch();
+    if (m_auto_size_passes > 0)
+    {
+        --m_auto_size_passes;
+        sheet.AutoSizeAllColumns();
+    }
+    sheet.ForceRefresh();
+}
+
+double CCalculationsDialogBase::ValueAt(int row, int parameter) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_results.size())
+        return NAN;
+    const std::vector<double>& values = m_results[static_cast<size_t>(row)];
+    return parameter >= 0 && static_cast<size_t>(parameter) < values.size() ? values[static_cast<size_t>(parameter)]
+                                                                              : NAN;
+}
+
+void CCalculationsDialogBase::FillTextColumn(int rows, bool statistics)
+{
+    for (const auto& text : TEXT_COLUMNS)
+    {
+        if (text.kind != m_analysis_kind || !m_shown_columns.test(text.bit))
+            continue;
+        // The text parameter's own column: its place among the shown ones.
+        int col = 0;
+        for (size_t i = 1; i < text.bit; ++i)
+            if (m_shown_columns.test(i))
+                ++col;
+        ++col;
+        const int U = m_header_row_count;
+        for (int j = 0; j < rows; ++j)
+            m_results_sheet->SetCellText(
+                U + j, col, static_cast<size_t>(j) < m_row_texts.size() ? m_row_texts[static_cast<size_t>(j)]
+                                                                        : wxString());
+        if (statistics)
+            for (int k = 0; k < STATISTICS_ROWS; ++k)
+                m_results_sheet->SetCellText(U + rows + k, col, wxString());
+    }
+}
+
+void CCalculationsDialogBase::OnTableOptions(wxCommandEvent&)
+{
+    m_calc_data.m_column_mask.set(COfflineCalcData::TIME_DISPLAY_MODE_BIT, m_time_format != 0);
+    COfflineCalculationsOptionsDialog dialog(
+        this, m_parameter_titles, ParameterCount(m_parameter_count), m_calc_data.m_column_mask,
+        ID_TABLE_OPTIONS_DIALOG, _("Offline Calculations Options Dialog"), wxDefaultPosition,
+        ScaledDialogSize(wxSize(400, 600)),
+        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    m_calc_data.m_column_mask = dialog.GetSettings();
+    m_time_format = m_calc_data.m_column_mask.test(COfflineCalcData::TIME_DISPLAY_MODE_BIT) ? 1 : 0;
+    OnUpdateTableColumns();
+    UpdateResultsTable();
+}
+
+wxMenu* CCalculationsDialogBase::BuildTableMenu() const
+{
+    auto* menu = new wxMenu;
+    menu->Append(ID_TABLE_SELECT_ALL, _("Select All"));
+    menu->Append(ID_TABLE_AUTOSIZE, _("AutoSize"));
+    menu->Append(ID_TABLE_COPY_SELECTION, _("Copy Selection"));
+    return menu;
+}
+
+void CCalculationsDialogBase::OnTableRightClick(wxGridEvent&)
+{
+    std::unique_ptr<wxMenu> menu(BuildTableMenu());
+    PopupMenu(menu.get());
+}
+
+void CCalculationsDialogBase::OnTableLabelLeftDown(wxGridEvent& event)
+{
+    if (event.GetRow() == -1 && event.GetCol() == -1)
+    {
+        std::unique_ptr<wxMenu> menu(BuildTableMenu());
+        PopupMenu(menu.get());
+    }
+}
+
+void CCalculationsDialogBase::OnTableSelectAll(wxCommandEvent&)
+{
+    if (m_results_sheet)
+        m_results_sheet->SelectAllCells();
+}
+
+void CCalculationsDialogBase::OnTableAutoSize(wxCommandEvent&)
+{
+    if (m_results_sheet)
+        m_results_sheet->AutoSizeAllColumns();
+}
+
+wxString CCalculationsDialogBase::GetSelectionText()
+{
+    wxString text;
+    if (!m_results_sheet)
+        return text;
+    const std::vector<int> columns = m_results_sheet->GetSelectedColumnsOfFirstBlock();
+    if (!columns.empty())
+    {
+        for (int c : columns)
+            text << m_results_sheet->GetColLabel(c) << wxS('\t');
+        text << wxS('\n');
+    }
+    text << CResultsSheet::CellsToText(*m_results_sheet, m_results_sheet->GetSelectedCellList()) << wxS('\n');
+    return text;
+}
+
+void CCalculationsDialogBase::OnTableCopySelection(wxCommandEvent&)
+{
+    const wxString text = GetSelectionText();
+    PutOnClipboard(&text, nullptr);
+}
+
+void CCalculationsDialogBase::OnTableCellSelected(wxGridEvent& event)
+{
+    event.Skip();
+    const int k = event.GetRow() - m_header_row_count;
+    if (!m_row_list || k < 0 || static_cast<unsigned>(k) >= m_row_list->GetCount() || k >= m_row_count)
+        return;
+    m_row_list->SetSelection(k);
+    wxCommandEvent select(wxEVT_LISTBOX, ID_ROW_LIST);
+    select.SetInt(k);
+    select.SetEventObject(m_row_list);
+    CCalculationsDialogBase::OnRowSelected(select);
+}
+
+void CCalculationsDialogBase::OnColourTableDoubleClick(wxGridEvent& event)
+{
+    const int k = event.GetRow();
+    if (k < 0 || static_cast<size_t>(k) >= m_colour_sheet_colours.size())
+        return;
+    wxColour& colour = m_colour_sheet_colours[static_cast<size_t>(k)];
+    colour = AppResources::ChooseColour(this, colour);
+    if (m_colour_sheet)
+        m_colour_sheet->SetCellBackground(k, 1, colour);
+    m_graph_update_requested = true;
+    SaveParameterData();
+}

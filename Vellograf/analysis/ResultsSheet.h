@@ -1,0 +1,49 @@
+#pragma once
+// The spreadsheet every analysis window shows its results in (and the PV-loop
+// colour table): a wxGrid with a string table of its own, seen through the few
+// operations the analysis windows use. The texts are exactly what the user sees;
+// copies and exports read them back from here.
+#include <wx/grid.h>
+
+#include <vector>
+
+class CResultsSheet : public wxGrid
+{
+public:
+    CResultsSheet(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                  const wxSize& size = wxDefaultSize, long style = wxWANTS_CHARS,
+                  const wxString& name = wxS("wxSheet"));
+
+    // A fresh table: every cell and label empty.
+    void CreateTable(int rows, int cols);
+    // Rows are added or removed at the end; surviving cells keep their texts.
+    void SetRowCount(int rows);
+    int GetRowCount() const { return GetNumberRows(); }
+    int GetColCount() const { return GetNumberCols(); }
+
+    // Cells and labels out of range are ignored (reads give an empty text).
+    void SetCellText(int row, int col, const wxString& text);
+    wxString GetCellText(int row, int col) const;
+    void SetRowLabel(int row, const wxString& text);
+    wxString GetRowLabel(int row) const;
+    void SetColLabel(int col, const wxString& text);
+    wxString GetColLabel(int col) const;
+    void SetCornerLabel(const wxString& text) { SetCornerLabelValue(text); }
+    wxString GetCornerLabel() const { return GetCornerLabelValue(); }
+    void SetColumnWidth(int col, int width);
+    void SetRowLabelColumnWidth(int width) { SetRowLabelSize(width); }
+    // Every column as wide as its widest text (and that becomes its minimum).
+    void AutoSizeAllColumns();
+    void SelectAllCells() { SelectAll(); }
+    void SetCellBackground(int row, int col, const wxColour& colour);
+
+    // The selected cells as (row, column), sorted by row then column; the
+    // cell at the grid cursor when nothing is selected.
+    std::vector<wxGridCellCoords> GetSelectedCellList() const;
+    // Tab-separated text of the cells: one line per row step (rows between
+    // without a cell give an empty line), tabs counted from the leftmost
+    // selected column, no line end after the last row.
+    static wxString CellsToText(const CResultsSheet& sheet, const std::vector<wxGridCellCoords>& cells);
+    // The columns of the first selected block, left to right.
+    std::vector<int> GetSelectedColumnsOfFirstBlock() const;
+};
