@@ -10,7 +10,6 @@
 #include <cmath>
 #include <limits>
 
-using namespace ECGSettingIndex;
 
 void CECGCycleGroups::Clear()
 {
@@ -146,8 +145,8 @@ wxString CECGCycleGroups::RejectionReport(const SScreening& o)
 
 void CECGCycleGroups::WidenLimits(const SScreening& o, std::vector<double>& p)
 {
-    if (p.size() < Count)
-        p.resize(Count, 0.0);
+    if (p.size() < ECG_SETTING_COUNT)
+        p.resize(ECG_SETTING_COUNT, 0.0);
     for (int m = 0; m < MEASURE_COUNT; ++m)
     {
         if (o.count[m] <= 0)

@@ -2,6 +2,7 @@
 // detection, the analysis run and the group and cycle lists.
 #include "analysis/ecg/ECGCalculationsDialog.h"
 
+#include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/BeatDetector.h"
 #include "analysis/ECGParameterTables.h"
@@ -31,9 +32,16 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace ECGSettingIndex;
 
 wxIMPLEMENT_DYNAMIC_CLASS(CECGcalculationsdialog, CCalculationsDialogBase);
+
+// The main frame's ECG command opens this window (AnalysisDialogs.cpp).
+void RegisterECGCalculationsDialog(CAnalysisDialogRegistry& registry)
+{
+    registry.Register(CECGcalculationsdialog::KIND,
+                      [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int)
+                      { return new CECGcalculationsdialog(parent, id, title, wxDefaultPosition, size, style); });
+}
 
 namespace
 {
@@ -288,8 +296,8 @@ void CECGcalculationsdialog::DetectBeats()
 
     SaveParameterData();
     std::vector<double>& p = m_calc_data.m_parameters;
-    if (p.size() < Count)
-        p.resize(Count, 0.0);
+    if (p.size() < ECG_SETTING_COUNT)
+        p.resize(ECG_SETTING_COUNT, 0.0);
     const double rateMax = p[RateMax];
     const int spacing = rateMax > 0.0 ? static_cast<int>(m_sample_rate * 60.0 / rateMax) : 1;
 

@@ -12,7 +12,6 @@
 
 namespace
 {
-using namespace ECGSettingIndex;
 
 class CAnswers : public IECGScreeningQuestions
 {
@@ -40,7 +39,7 @@ public:
 // artefact limits that let everything pass.
 std::vector<double> Settings()
 {
-    std::vector<double> p(Count, 0.0);
+    std::vector<double> p(ECG_SETTING_COUNT, 0.0);
     p[ThresholdSensitivity] = 2;
     p[AverageLength] = 5;
     p[RateMin] = 0;
