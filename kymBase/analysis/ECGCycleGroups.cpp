@@ -375,7 +375,7 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
         GroupSpan(g, first, end);
         std::vector<double> sum(L, 0.0);
         int k = 0, f = 0;
-        double intervals = 0.0, deltaSum = 0.0;
+        double intervals = 0.0, deltaSum = 0.0, firstRR = -1.0, lastRR = -1.0;
         const ECGBeatRecord* firstIncluded = nullptr;
         for (int i = first; i < end; ++i)
         {
@@ -391,11 +391,15 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
                 sum[j] += w[j];
             const double bpm = c.m_parameters[ECGBeatRecord::HEART_RATE];
             // A beat without a rate has no R-R interval to add.
-            if (bpm > 0.0 && std::isfinite(bpm))
+            const double rr = bpm > 0.0 && std::isfinite(bpm) ? 60000.0 / bpm : -1.0;
+            if (rr > 0.0)
             {
                 intervals += 60.0 / bpm * rate;
                 ++f;
             }
+            if (k == 1)
+                firstRR = rr;
+            lastRR = rr;
         }
         if (k == 0)
         {
@@ -413,8 +417,13 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
         for (size_t j = 0; j < L; ++j)
             average[j] = static_cast<float>(sum[j] / k);
         SetRateFromIntervals(row, intervals, f, rate);
-        // Over several beats: the mean change of the R-R interval from beat to beat.
-        row[DELTA_RR] = deltaSum / k;
+        // One beat: its own change of R-R interval. Several: the mean change from one
+        // included beat to the next, (last R-R - first R-R) / (beats - 1), which leaves
+        // out the first beat's change from a beat outside the group (a block's first
+        // beat carries its whole interval as its change).
+        row[DELTA_RR] = k == 1 ? deltaSum : -1.0;
+        if (k > 1 && firstRR > 0.0 && lastRR > 0.0)
+            row[DELTA_RR] = (lastRR - firstRR) / (k - 1);
         row[TIME_AT_R] = static_cast<double>(firstIncluded->m_r_index) / rate + firstIncluded->m_block_start;
         engine.FindECGWaves(average, row, rate, p);
         rows.push_back(std::move(row));

@@ -393,7 +393,11 @@ TEST(ECGCycleGroupsTest, GroupRowsByHandAndBlanks)
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_NEAR(rows[0][ECGParameters::RR_INTERVAL], 900, 1e-9);
     EXPECT_NEAR(rows[0][ECGParameters::HEART_RATE], 60000.0 / 900, 1e-9);
-    EXPECT_NEAR(rows[0][ECGParameters::DELTA_RR], -50, 1e-9);
+    // Delta RR over two beats: 800 ms - 1000 ms (their own changes, 100 and -200,
+    // do not enter: the first refers to a beat outside the group).
+    EXPECT_NEAR(rows[0][ECGParameters::DELTA_RR], -200, 1e-9);
+    // One beat: its own change.
+    EXPECT_EQ(rows[2][ECGParameters::DELTA_RR], 0);
     EXPECT_NEAR(rows[0][ECGParameters::TIME_AT_R], 1.0, 1e-9);
     // Group 1 holds only an excluded beat: blanks (-1 where -1 means "none", no
     // number in the amplitudes, where -1 would be a value).
