@@ -292,7 +292,8 @@ void CECGcalculationsdialog::DetectBeats()
     if (m_range_end < m_range_start)
         m_range_end = n;
     m_range_end = std::min(m_range_end, n);
-    m_range_duration = static_cast<double>(m_range_end - m_range_start) / DisplayState().m_sampling_rate;
+    const float displayRate = DisplayState().m_sampling_rate;
+    m_range_duration = displayRate > 0.0f ? static_cast<double>(m_range_end - m_range_start) / displayRate : 0.0;
 
     SaveParameterData();
     std::vector<double>& p = m_calc_data.m_parameters;
@@ -358,7 +359,16 @@ void CECGcalculationsdialog::RunAnalysis()
         SaveParameterData();
     ScreenCycles();
     if (!m_row_list || m_row_list->IsEmpty())
+    {
+        // No group: the rows of an earlier run would describe beats no longer found.
+        m_results.clear();
+        m_row_texts.clear();
+        m_group_averages.clear();
+        m_row_count = 0;
+        UpdateResultsTable();
+        m_graph_update_requested = true;
         return;
+    }
     m_row_list->SetSelection(0);
     wxCommandEvent none;
     OnRowSelected(none);
