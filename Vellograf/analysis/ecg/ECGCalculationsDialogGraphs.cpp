@@ -225,7 +225,7 @@ void CECGcalculationsdialog::OnArtifactLimitDragged()
     const double v = vertical ? m_artifact_x_min + corner.x * (m_artifact_x_max - m_artifact_x_min)
                               : m_artifact_y_min + corner.y * (m_artifact_y_max - m_artifact_y_min);
     std::vector<double>& p = m_calc_data.m_parameters;
-    p.resize(std::max<size_t>(p.size(), ECG_SETTING_COUNT), 0.0);
+    p.resize(std::max<size_t>(p.size(), ECGSetting::ECG_SETTING_COUNT), 0.0);
     p[e <= 2 ? ECG_ARTIFACT_LIMITS[k].low : ECG_ARTIFACT_LIMITS[k].high] = v;
     BuildArtifactPoints();
     m_regroup = true;
