@@ -561,6 +561,6 @@ TEST_F(ECGSettingsSideTest, AverageCycleExportFromTheGraphMenu)
     for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2)
         ++lines;
     EXPECT_EQ(lines, 252u);
-    EXPECT_EQ(text.substr(0, 94), "Average ECG Cycle Data\r\nTime (ms),Group1,Group2,Group3,\r\n"
+    EXPECT_EQ(text.substr(0, 95), "Average ECG Cycle Data\r\nTime (ms),Group1,Group2,Group3,\r\n"
                                   "0.000000,0.250000,0.500000,0.750000,\r\n");
 }
