@@ -123,15 +123,18 @@ wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<wxString> i
     return choice;
 }
 
+// Wide enough for GTK's two spin buttons beside the number.
+constexpr int SPIN_WIDTH = 130;
+
 wxSpinCtrl* MakeSpin(wxWindow* parent, int id, int value, int min, int max)
 {
-    return new wxSpinCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(ScaledPixels(80), -1),
+    return new wxSpinCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(ScaledPixels(SPIN_WIDTH), -1),
                           wxSP_ARROW_KEYS, min, max, value);
 }
 
 wxSpinCtrlDouble* MakeDoubleSpin(wxWindow* parent, int id, double value, double min, double max, double step)
 {
-    auto* spin = new wxSpinCtrlDouble(parent, id, wxEmptyString, wxDefaultPosition, wxSize(ScaledPixels(80), -1),
+    auto* spin = new wxSpinCtrlDouble(parent, id, wxEmptyString, wxDefaultPosition, wxSize(ScaledPixels(SPIN_WIDTH), -1),
                                       wxSP_ARROW_KEYS, min, max, value, step);
     spin->SetDigits(step < 1.0 ? 3 : 0);
     return spin;
@@ -730,15 +733,10 @@ void CECGcalculationsdialog::OnLoadPresets(wxCommandEvent&)
     for (const ECGAnimalPreset& preset : ECG_ANIMAL_PRESETS)
         choices.Add(wxGetTranslation(preset.name));
     int index = -1;
-    if (m_choose_preset)
-        index = m_choose_preset(choices);
-    else
-    {
-        wxSingleChoiceDialog dialog(this, _("Load Presets for Animal:"), _("ECG Preset Dialog"), choices);
-        dialog.SetSelection(0);
-        if (dialog.ShowModal() == wxID_OK)
-            index = dialog.GetSelection();
-    }
+    wxSingleChoiceDialog dialog(this, _("Load Presets for Animal:"), _("ECG Preset Dialog"), choices);
+    dialog.SetSelection(0);
+    if (dialog.ShowModal() == wxID_OK)
+        index = dialog.GetSelection();
     if (index == 0)
         return;
     if (index >= 1 && index <= static_cast<int>(ECG_ANIMAL_PRESETS.size()))
