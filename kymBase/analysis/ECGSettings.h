@@ -5,7 +5,10 @@
 #include <array>
 #include <cstdint>
 
-enum ECGSetting : int32_t
+// Scoped: other code of the analysis names some of the same indices.
+namespace ECGSetting
+{
+enum Index : int32_t
 {
     DataRange = 0,           // 0 selection, 1 current block, 2 complete file
     ThresholdSensitivity,    // 2 .. 100
@@ -58,26 +61,27 @@ enum ECGSetting : int32_t
     InvertedQRS,             // 0 or 1
     ECG_SETTING_COUNT
 };
+}
 
 // The eight screening measures in the order of the artifact page's plot lists,
 // with the settings of their lower and upper limits and the limits' reset values.
 struct ECGArtifactLimit
 {
-    ECGSetting low;
-    ECGSetting high;
+    ECGSetting::Index low;
+    ECGSetting::Index high;
     double lowReset;
     double highReset;
 };
 inline constexpr int32_t ECG_ARTIFACT_MEASURE_COUNT = 8;
 inline constexpr std::array<ECGArtifactLimit, ECG_ARTIFACT_MEASURE_COUNT> ECG_ARTIFACT_LIMITS = {{
-    {RateMin, RateMax, 10, 1000},
-    {RAmpMin, RAmpMax, -10000, 100000},
-    {ActivityMin, ActivityMax, -1000000, 1000000},
-    {NoiseMin, NoiseMax, 0, 1000000},
-    {MinimumMin, MinimumMax, -1000000, 1000000},
-    {PAmpMin, PAmpMax, -1000000, 1000000},
-    {TAmpMin, TAmpMax, -1000000, 1000000},
-    {DeltaRRMin, DeltaRRMax, -1000, 1000},
+    {ECGSetting::RateMin, ECGSetting::RateMax, 10, 1000},
+    {ECGSetting::RAmpMin, ECGSetting::RAmpMax, -10000, 100000},
+    {ECGSetting::ActivityMin, ECGSetting::ActivityMax, -1000000, 1000000},
+    {ECGSetting::NoiseMin, ECGSetting::NoiseMax, 0, 1000000},
+    {ECGSetting::MinimumMin, ECGSetting::MinimumMax, -1000000, 1000000},
+    {ECGSetting::PAmpMin, ECGSetting::PAmpMax, -1000000, 1000000},
+    {ECGSetting::TAmpMin, ECGSetting::TAmpMax, -1000000, 1000000},
+    {ECGSetting::DeltaRRMin, ECGSetting::DeltaRRMax, -1000, 1000},
 }};
 
 // Detection and screening values that suit the heart of one kind of animal. Rates in

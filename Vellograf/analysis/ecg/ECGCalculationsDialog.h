@@ -308,10 +308,6 @@ public:
     // The waterfall's own X pair, which the scale commands of that view set.
     double m_waterfall_x_max = 1.0, m_waterfall_x_min = 0.0;
 
-    // Answers the preset choice in place of the user (the index, -1 for cancel);
-    // null shows the single-choice dialog.
-    std::function<int(const wxArrayString& choices)> m_choose_preset;
-
 private:
     // IECGScreeningQuestions
     bool RememberManualChoices() override;

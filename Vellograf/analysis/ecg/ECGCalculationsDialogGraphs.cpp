@@ -225,7 +225,7 @@ void CECGcalculationsdialog::OnArtifactLimitDragged()
     const double v = vertical ? m_artifact_x_min + corner.x * (m_artifact_x_max - m_artifact_x_min)
                               : m_artifact_y_min + corner.y * (m_artifact_y_max - m_artifact_y_min);
     std::vector<double>& p = m_calc_data.m_parameters;
-    p.resize(std::max<size_t>(p.size(), ECG_SETTING_COUNT), 0.0);
+    p.resize(std::max<size_t>(p.size(), ECGSetting::ECG_SETTING_COUNT), 0.0);
     p[e <= 2 ? ECG_ARTIFACT_LIMITS[k].low : ECG_ARTIFACT_LIMITS[k].high] = v;
     BuildArtifactPoints();
     m_regroup = true;
@@ -298,8 +298,10 @@ void CECGcalculationsdialog::ShowHRVPowerGraph()
     SetAxisPanel(m_y_axis_panel, "PSD", top > 0.0 ? top : 1.0, 0.0, true);
     SetAxisPanel(m_x_axis_panel, _("Frequency"), CHeartRateVariability::SPECTRUM_BINS * CHeartRateVariability::BIN_WIDTH_HZ,
                  0.0, false);
-    m_xy_graph->SetCursorValues(1, m_bar_values, CHeartRateVariability::SPECTRUM_BINS, {}, true, m_bar_values2,
-                                *wxBLUE);
+    // Unlabelled: the wave-point labels of the ECG graph must not stay on the band edges.
+    m_bar_values2.assign(m_bar_values.size(), 0.0f);
+    m_xy_graph->SetCursorValues(1, m_bar_values, CHeartRateVariability::SPECTRUM_BINS,
+                                std::vector<wxString>(m_bar_values.size()), false, m_bar_values2, *wxBLUE);
     m_xy_graph->Redraw();
 }
 

@@ -33,8 +33,8 @@ void CECGcalculationsdialog::CalculateHRV()
     if (rr.empty())
         return; // the report keeps what it showed
     const int halfWidth = m_detrend_spin->GetValue();
-    m_calc_data.m_parameters.resize(std::max<size_t>(m_calc_data.m_parameters.size(), ECG_SETTING_COUNT), 0.0);
-    m_calc_data.m_parameters[DetrendRRFactor] = halfWidth;
+    m_calc_data.m_parameters.resize(std::max<size_t>(m_calc_data.m_parameters.size(), ECGSetting::ECG_SETTING_COUNT), 0.0);
+    m_calc_data.m_parameters[ECGSetting::DetrendRRFactor] = halfWidth;
     if (m_hrv.Calculate(std::move(rr), halfWidth) != CHeartRateVariability::EOutcome::Done)
         return;
     m_y2_max = m_hrv.m_max_rr;

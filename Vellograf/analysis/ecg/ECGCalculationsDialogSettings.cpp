@@ -89,22 +89,22 @@ struct WavePointRow
     const char* label;
     int methodId, percentId;
     bool qsMethods;
-    ECGSetting method, percent;
+    ECGSetting::Index method, percent;
     size_t position;  // results-row entry of the wave point
     size_t amplitude; // results-row entry of the amplitude the threshold is a percentage of
 };
 const WavePointRow WAVE_POINT_ROWS[CECGcalculationsdialog::WAVE_POINT_COUNT] = {
-    {10084, "Begin of P wave:", 10093, 10099, false, PBeginMethod, PBeginPercent, ECGParameters::P_BEGIN,
+    {10084, "Begin of P wave:", 10093, 10099, false, ECGSetting::PBeginMethod, ECGSetting::PBeginPercent, ECGParameters::P_BEGIN,
      ECGParameters::P_AMPLITUDE},
-    {10085, "End of P wave:", 10094, 10100, false, PEndMethod, PEndPercent, ECGParameters::P_END,
+    {10085, "End of P wave:", 10094, 10100, false, ECGSetting::PEndMethod, ECGSetting::PEndPercent, ECGParameters::P_END,
      ECGParameters::P_AMPLITUDE},
-    {10088, "Begin of Q wave:", 10097, 10103, true, QBeginMethod, QBeginPercent, ECGParameters::Q_BEGIN,
+    {10088, "Begin of Q wave:", 10097, 10103, true, ECGSetting::QBeginMethod, ECGSetting::QBeginPercent, ECGParameters::Q_BEGIN,
      ECGParameters::R_AMPLITUDE},
-    {10089, "End of S wave:", 10098, 10104, true, SEndMethod, SEndPercent, ECGParameters::S_END,
+    {10089, "End of S wave:", 10098, 10104, true, ECGSetting::SEndMethod, ECGSetting::SEndPercent, ECGParameters::S_END,
      ECGParameters::R_AMPLITUDE},
-    {10086, "Begin of T wave:", 10095, 10101, false, TBeginMethod, TBeginPercent, ECGParameters::T_BEGIN,
+    {10086, "Begin of T wave:", 10095, 10101, false, ECGSetting::TBeginMethod, ECGSetting::TBeginPercent, ECGParameters::T_BEGIN,
      ECGParameters::T_AMPLITUDE},
-    {10087, "End of T wave:", 10096, 10102, false, TEndMethod, TEndPercent, ECGParameters::T_END,
+    {10087, "End of T wave:", 10096, 10102, false, ECGSetting::TEndMethod, ECGSetting::TEndPercent, ECGParameters::T_END,
      ECGParameters::T_AMPLITUDE},
 };
 
@@ -123,15 +123,18 @@ wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<wxString> i
     return choice;
 }
 
+// Wide enough for GTK's two spin buttons beside the number.
+constexpr int SPIN_WIDTH = 130;
+
 wxSpinCtrl* MakeSpin(wxWindow* parent, int id, int value, int min, int max)
 {
-    return new wxSpinCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(ScaledPixels(80), -1),
+    return new wxSpinCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(ScaledPixels(SPIN_WIDTH), -1),
                           wxSP_ARROW_KEYS, min, max, value);
 }
 
 wxSpinCtrlDouble* MakeDoubleSpin(wxWindow* parent, int id, double value, double min, double max, double step)
 {
-    auto* spin = new wxSpinCtrlDouble(parent, id, wxEmptyString, wxDefaultPosition, wxSize(ScaledPixels(80), -1),
+    auto* spin = new wxSpinCtrlDouble(parent, id, wxEmptyString, wxDefaultPosition, wxSize(ScaledPixels(SPIN_WIDTH), -1),
                                       wxSP_ARROW_KEYS, min, max, value, step);
     spin->SetDigits(step < 1.0 ? 3 : 0);
     return spin;
@@ -429,59 +432,59 @@ void CECGcalculationsdialog::LoadParameterData()
         m_data_range_combo->SetSelection(0);
     else
     {
-        SelectItem(m_data_range_combo, p[DataRange]);
-        m_threshold_spin->SetValue(Whole(p[ThresholdSensitivity]));
-        m_average_units_combo->SetSelection(p[AverageLength] < 0 ? 1 : 0);
-        m_average_spin->SetValue(Whole(std::fabs(p[AverageLength])));
-        m_qrs_width_spin->SetValue(Whole(p[QRSWidth]));
-        m_pre_p_baseline_spin->SetValue(Whole(p[PrePBaseline]));
-        m_max_pr_spin->SetValue(Whole(p[MaxPR]));
-        m_max_rt_spin->SetValue(Whole(p[MaxRT]));
+        SelectItem(m_data_range_combo, p[ECGSetting::DataRange]);
+        m_threshold_spin->SetValue(Whole(p[ECGSetting::ThresholdSensitivity]));
+        m_average_units_combo->SetSelection(p[ECGSetting::AverageLength] < 0 ? 1 : 0);
+        m_average_spin->SetValue(Whole(std::fabs(p[ECGSetting::AverageLength])));
+        m_qrs_width_spin->SetValue(Whole(p[ECGSetting::QRSWidth]));
+        m_pre_p_baseline_spin->SetValue(Whole(p[ECGSetting::PrePBaseline]));
+        m_max_pr_spin->SetValue(Whole(p[ECGSetting::MaxPR]));
+        m_max_rt_spin->SetValue(Whole(p[ECGSetting::MaxRT]));
         if (n > 37)
-            m_min_rt_spin->SetValue(Whole(p[MinRT]));
+            m_min_rt_spin->SetValue(Whole(p[ECGSetting::MinRT]));
         // Records of older versions lack the later settings.
-        p.resize(ECG_SETTING_COUNT, 0.0);
+        p.resize(ECGSetting::ECG_SETTING_COUNT, 0.0);
         if (n < 41)
         {
-            p[PAmpMin] = p[TAmpMin] = -100000;
-            p[PAmpMax] = p[TAmpMax] = 100000;
+            p[ECGSetting::PAmpMin] = p[ECGSetting::TAmpMin] = -100000;
+            p[ECGSetting::PAmpMax] = p[ECGSetting::TAmpMax] = 100000;
         }
         if (n < 43)
         {
-            p[DeltaRRMin] = -100000;
-            p[DeltaRRMax] = 100000;
+            p[ECGSetting::DeltaRRMin] = -100000;
+            p[ECGSetting::DeltaRRMax] = 100000;
         }
         if (n < 44)
-            p[DetrendRRFactor] = 5;
+            p[ECGSetting::DetrendRRFactor] = 5;
         if (n < 48)
-            p[InvertedQRS] = 0;
-        m_st_point_spin->SetValue(Whole(p[STPoint]));
-        SelectItem(m_qtc_type_combo, p[QTcType]);
+            p[ECGSetting::InvertedQRS] = 0;
+        m_st_point_spin->SetValue(Whole(p[ECGSetting::STPoint]));
+        SelectItem(m_qtc_type_combo, p[ECGSetting::QTcType]);
         ArtifactLimitsToControls();
-        SelectItem(m_isoelectric_combo, p[IsoelectricLine]);
+        SelectItem(m_isoelectric_combo, p[ECGSetting::IsoelectricLine]);
         for (int w = 0; w < WAVE_POINT_COUNT; ++w)
         {
             const WavePointRow& r = WAVE_POINT_ROWS[w];
             m_percent_spins[w]->SetValue(p[r.percent]);
-            if (r.method != PBeginMethod || n > 45)
+            if (r.method != ECGSetting::PBeginMethod || n > 45)
                 SelectItem(m_method_combos[w], p[r.method]);
         }
         if (n > 33)
-            m_p_larger_check->SetValue(p[PLargerThanR] != 0);
+            m_p_larger_check->SetValue(p[ECGSetting::PLargerThanR] != 0);
         if (n > 34)
-            m_inverted_t_check->SetValue(p[InvertedT] != 0);
+            m_inverted_t_check->SetValue(p[ECGSetting::InvertedT] != 0);
         if (n > 35)
-            m_ignore_first_spin->SetValue(Whole(p[IgnoreFirstSeconds]));
+            m_ignore_first_spin->SetValue(Whole(p[ECGSetting::IgnoreFirstSeconds]));
         if (n > 36)
-            m_cycle_duration_spin->SetValue(Whole(p[CycleDuration]));
+            m_cycle_duration_spin->SetValue(Whole(p[ECGSetting::CycleDuration]));
         if (n > 44)
-            m_detrend_spin->SetValue(Whole(p[DetrendRRFactor]));
+            m_detrend_spin->SetValue(Whole(p[ECGSetting::DetrendRRFactor]));
         if (n > 46)
-            m_deriv_smoothing_spin->SetValue(Whole(p[DerivativeSmoothing]));
+            m_deriv_smoothing_spin->SetValue(Whole(p[ECGSetting::DerivativeSmoothing]));
         if (n > 47)
-            m_iso_offset_spin->SetValue(p[IsoelectricOffset]);
+            m_iso_offset_spin->SetValue(p[ECGSetting::IsoelectricOffset]);
         if (n > 48)
-            m_inverted_qrs_check->SetValue(p[InvertedQRS] != 0);
+            m_inverted_qrs_check->SetValue(p[ECGSetting::InvertedQRS] != 0);
     }
     WriteDiagnosticLog("CECGcalculationsdialog::LoadParameterData Before OnChChanged");
     OnChChanged();
@@ -491,8 +494,8 @@ void CECGcalculationsdialog::LoadParameterData()
 void CECGcalculationsdialog::ArtifactLimitsToControls()
 {
     std::vector<double>& p = m_calc_data.m_parameters;
-    if (p.size() < ECG_SETTING_COUNT)
-        p.resize(ECG_SETTING_COUNT, 0.0);
+    if (p.size() < ECGSetting::ECG_SETTING_COUNT)
+        p.resize(ECGSetting::ECG_SETTING_COUNT, 0.0);
     for (int k = 0; k < ECG_ARTIFACT_MEASURE_COUNT; ++k)
     {
         const ECGArtifactLimit& limit = ECG_ARTIFACT_LIMITS[k];
@@ -506,42 +509,42 @@ void CECGcalculationsdialog::ArtifactLimitsToControls()
 void CECGcalculationsdialog::SaveParameterData()
 {
     std::vector<double>& p = m_calc_data.m_parameters;
-    p.resize(ECG_SETTING_COUNT, 0.0);
+    p.resize(ECGSetting::ECG_SETTING_COUNT, 0.0);
     m_calc_data.m_text_parameters.resize(3);
-    p[DataRange] = m_data_range_combo->GetSelection();
-    p[ThresholdSensitivity] = m_threshold_spin->GetValue();
+    p[ECGSetting::DataRange] = m_data_range_combo->GetSelection();
+    p[ECGSetting::ThresholdSensitivity] = m_threshold_spin->GetValue();
     const bool cycles = m_average_units_combo->GetSelection() == 0;
-    p[AverageLength] = cycles ? m_average_spin->GetValue() : -m_average_spin->GetValue();
-    p[QRSWidth] = m_qrs_width_spin->GetValue();
-    p[PrePBaseline] = m_pre_p_baseline_spin->GetValue();
-    p[MaxPR] = m_max_pr_spin->GetValue();
-    p[MaxRT] = m_max_rt_spin->GetValue();
-    p[MinRT] = m_min_rt_spin->GetValue();
-    p[STPoint] = m_st_point_spin->GetValue();
-    p[QTcType] = m_qtc_type_combo->GetSelection();
+    p[ECGSetting::AverageLength] = cycles ? m_average_spin->GetValue() : -m_average_spin->GetValue();
+    p[ECGSetting::QRSWidth] = m_qrs_width_spin->GetValue();
+    p[ECGSetting::PrePBaseline] = m_pre_p_baseline_spin->GetValue();
+    p[ECGSetting::MaxPR] = m_max_pr_spin->GetValue();
+    p[ECGSetting::MaxRT] = m_max_rt_spin->GetValue();
+    p[ECGSetting::MinRT] = m_min_rt_spin->GetValue();
+    p[ECGSetting::STPoint] = m_st_point_spin->GetValue();
+    p[ECGSetting::QTcType] = m_qtc_type_combo->GetSelection();
     for (int k = 0; k < ECG_ARTIFACT_MEASURE_COUNT; ++k)
     {
         p[ECG_ARTIFACT_LIMITS[k].low] = m_limit_min_spins[k]->GetValue();
         p[ECG_ARTIFACT_LIMITS[k].high] = m_limit_max_spins[k]->GetValue();
     }
-    p[IsoelectricLine] = m_isoelectric_combo->GetSelection();
+    p[ECGSetting::IsoelectricLine] = m_isoelectric_combo->GetSelection();
     for (int w = 0; w < WAVE_POINT_COUNT; ++w)
     {
         p[WAVE_POINT_ROWS[w].method] = m_method_combos[w]->GetSelection();
         p[WAVE_POINT_ROWS[w].percent] = m_percent_spins[w]->GetValue();
     }
-    p[PLargerThanR] = m_p_larger_check->GetValue() ? 1 : 0;
-    p[InvertedT] = m_inverted_t_check->GetValue() ? 1 : 0;
-    p[IgnoreFirstSeconds] = m_ignore_first_spin->GetValue();
-    p[CycleDuration] = m_cycle_duration_spin->GetValue();
-    p[DetrendRRFactor] = m_detrend_spin->GetValue();
-    p[DerivativeSmoothing] = m_deriv_smoothing_spin->GetValue();
-    p[IsoelectricOffset] = m_iso_offset_spin->GetValue();
-    p[InvertedQRS] = m_inverted_qrs_check->GetValue() ? 1 : 0;
+    p[ECGSetting::PLargerThanR] = m_p_larger_check->GetValue() ? 1 : 0;
+    p[ECGSetting::InvertedT] = m_inverted_t_check->GetValue() ? 1 : 0;
+    p[ECGSetting::IgnoreFirstSeconds] = m_ignore_first_spin->GetValue();
+    p[ECGSetting::CycleDuration] = m_cycle_duration_spin->GetValue();
+    p[ECGSetting::DetrendRRFactor] = m_detrend_spin->GetValue();
+    p[ECGSetting::DerivativeSmoothing] = m_deriv_smoothing_spin->GetValue();
+    p[ECGSetting::IsoelectricOffset] = m_iso_offset_spin->GetValue();
+    p[ECGSetting::InvertedQRS] = m_inverted_qrs_check->GetValue() ? 1 : 0;
 
     // The cycle window around R, s.
-    m_window_start_time = -(p[MaxPR] + p[PrePBaseline]) / 1000.0;
-    m_window_end_time = m_window_start_time + static_cast<float>(p[CycleDuration] / 1000.0);
+    m_window_start_time = -(p[ECGSetting::MaxPR] + p[ECGSetting::PrePBaseline]) / 1000.0;
+    m_window_end_time = m_window_start_time + static_cast<float>(p[ECGSetting::CycleDuration] / 1000.0);
     if (m_ecg_auto_x)
     {
         m_x_min = m_window_start_time;
@@ -626,7 +629,7 @@ void CECGcalculationsdialog::OnResetDetectionParameters(wxCommandEvent&)
 void CECGcalculationsdialog::OnResetArtifactParameters(wxCommandEvent&)
 {
     std::vector<double>& p = m_calc_data.m_parameters;
-    p.resize(std::max<size_t>(p.size(), ECG_SETTING_COUNT), 0.0);
+    p.resize(std::max<size_t>(p.size(), ECGSetting::ECG_SETTING_COUNT), 0.0);
     for (int k = 0; k < ECG_ARTIFACT_MEASURE_COUNT; ++k)
     {
         const ECGArtifactLimit& limit = ECG_ARTIFACT_LIMITS[k];
@@ -730,22 +733,17 @@ void CECGcalculationsdialog::OnLoadPresets(wxCommandEvent&)
     for (const ECGAnimalPreset& preset : ECG_ANIMAL_PRESETS)
         choices.Add(wxGetTranslation(preset.name));
     int index = -1;
-    if (m_choose_preset)
-        index = m_choose_preset(choices);
-    else
-    {
-        wxSingleChoiceDialog dialog(this, _("Load Presets for Animal:"), _("ECG Preset Dialog"), choices);
-        dialog.SetSelection(0);
-        if (dialog.ShowModal() == wxID_OK)
-            index = dialog.GetSelection();
-    }
+    wxSingleChoiceDialog dialog(this, _("Load Presets for Animal:"), _("ECG Preset Dialog"), choices);
+    dialog.SetSelection(0);
+    if (dialog.ShowModal() == wxID_OK)
+        index = dialog.GetSelection();
     if (index == 0)
         return;
     if (index >= 1 && index <= static_cast<int>(ECG_ANIMAL_PRESETS.size()))
         ApplyAnimalPreset(ECG_ANIMAL_PRESETS[static_cast<size_t>(index - 1)]);
     // Also on cancel: "Reset Artifact Parameters" returns to the rates now shown.
-    m_artifact_reset_values[RateMin] = m_limit_min_spins[0]->GetValue();
-    m_artifact_reset_values[RateMax] = m_limit_max_spins[0]->GetValue();
+    m_artifact_reset_values[ECGSetting::RateMin] = m_limit_min_spins[0]->GetValue();
+    m_artifact_reset_values[ECGSetting::RateMax] = m_limit_max_spins[0]->GetValue();
     SaveParameterData();
     RequestBeatDetection();
 }

@@ -9,26 +9,26 @@ namespace
 // by hand from the settings table and the preset row).
 std::vector<double> MouseSettings()
 {
-    std::vector<double> s(ECG_SETTING_COUNT, 0.0);
-    s[ThresholdSensitivity] = 2;
-    s[AverageLength] = 5;
-    s[RateMin] = 100;
-    s[RateMax] = 1000;
-    s[QRSWidth] = 10;
-    s[PrePBaseline] = 10;
-    s[MaxPR] = 80;
-    s[MaxRT] = 40;
-    s[MinRT] = 5;
-    s[STPoint] = 5;
-    s[CycleDuration] = 300;
-    s[RAmpMax] = 10000;
-    s[ActivityMin] = -1000000;
-    s[ActivityMax] = 1000000;
-    s[NoiseMax] = 1000000;
-    s[MinimumMin] = -1000000;
-    s[MinimumMax] = 1000000;
-    s[QBeginPercent] = 12;
-    s[TEndPercent] = -7.5;
+    std::vector<double> s(ECGSetting::ECG_SETTING_COUNT, 0.0);
+    s[ECGSetting::ThresholdSensitivity] = 2;
+    s[ECGSetting::AverageLength] = 5;
+    s[ECGSetting::RateMin] = 100;
+    s[ECGSetting::RateMax] = 1000;
+    s[ECGSetting::QRSWidth] = 10;
+    s[ECGSetting::PrePBaseline] = 10;
+    s[ECGSetting::MaxPR] = 80;
+    s[ECGSetting::MaxRT] = 40;
+    s[ECGSetting::MinRT] = 5;
+    s[ECGSetting::STPoint] = 5;
+    s[ECGSetting::CycleDuration] = 300;
+    s[ECGSetting::RAmpMax] = 10000;
+    s[ECGSetting::ActivityMin] = -1000000;
+    s[ECGSetting::ActivityMax] = 1000000;
+    s[ECGSetting::NoiseMax] = 1000000;
+    s[ECGSetting::MinimumMin] = -1000000;
+    s[ECGSetting::MinimumMax] = 1000000;
+    s[ECGSetting::QBeginPercent] = 12;
+    s[ECGSetting::TEndPercent] = -7.5;
     return s;
 }
 } // namespace
@@ -109,8 +109,8 @@ TEST(ECGSettingsReport, RangeUnitAndStartLines)
         in.programName = "Vellograf";
         in.channelTitle = "ECG";
         in.settings = MouseSettings();
-        in.settings[DataRange] = c.range;
-        in.settings[AverageLength] = c.average;
+        in.settings[ECGSetting::DataRange] = c.range;
+        in.settings[ECGSetting::AverageLength] = c.average;
         in.averageInCycles = c.cycles;
         if (c.started)
             in.rangeStart = wxDateTime(5, wxDateTime::Mar, 2026, 23, 59, 59, 999);
