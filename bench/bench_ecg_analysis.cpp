@@ -48,7 +48,7 @@ struct CFixture
 {
     std::vector<int64_t> m_placed;
     CAutoMarkQueue m_ecg;
-    std::vector<double> m_parameters = std::vector<double>(ECG_SETTING_COUNT, 0.0);
+    std::vector<double> m_parameters = std::vector<double>(ECGSetting::ECG_SETTING_COUNT, 0.0);
     CFixture()
     {
         uint32_t seed = 12345;
@@ -60,23 +60,23 @@ struct CFixture
         }
         m_ecg = SyntheticEcg<CAutoMarkQueue>(SAMPLES, m_placed);
         auto& p = m_parameters;
-        p[ThresholdSensitivity] = 2;
-        p[RateMax] = 200;
-        p[QRSWidth] = 40;
-        p[PrePBaseline] = 100;
-        p[MaxPR] = 200;
-        p[MaxRT] = 450;
-        p[IsoelectricLine] = 1;
-        p[CycleDuration] = 700;
-        p[DerivativeSmoothing] = 5;
+        p[ECGSetting::ThresholdSensitivity] = 2;
+        p[ECGSetting::RateMax] = 200;
+        p[ECGSetting::QRSWidth] = 40;
+        p[ECGSetting::PrePBaseline] = 100;
+        p[ECGSetting::MaxPR] = 200;
+        p[ECGSetting::MaxRT] = 450;
+        p[ECGSetting::IsoelectricLine] = 1;
+        p[ECGSetting::CycleDuration] = 700;
+        p[ECGSetting::DerivativeSmoothing] = 5;
         for (const ECGArtifactLimit& limit : ECG_ARTIFACT_LIMITS)
         {
             p[limit.low] = -1e9;
             p[limit.high] = 1e9;
         }
         // The synthetic ECG's detector thresholds (as the beat benchmark uses).
-        p[DetectionThreshold] = 1e8;
-        p[DetectionThresholdLow] = 1e6;
+        p[ECGSetting::DetectionThreshold] = 1e8;
+        p[ECGSetting::DetectionThresholdLow] = 1e6;
     }
 };
 
@@ -130,7 +130,7 @@ void BM_EcgAnalysisOneHour(benchmark::State& state)
     CFixture& f = Fixture();
     const int perGroup = static_cast<int>(state.range(0));
     std::vector<double> p = f.m_parameters;
-    p[AverageLength] = perGroup;
+    p[ECGSetting::AverageLength] = perGroup;
     CECGCycleGroups groups;
     std::vector<std::vector<double>> rows;
     std::vector<CAutoMarkQueue> averages;
@@ -151,7 +151,7 @@ struct CSheetFixture
     {
         CFixture& f = Fixture();
         std::vector<double> p = f.m_parameters;
-        p[AverageLength] = 1;
+        p[ECGSetting::AverageLength] = 1;
         CECGCycleGroups groups;
         std::vector<CAutoMarkQueue> averages;
         RunAnalysis(f, p, groups, m_rows, averages);

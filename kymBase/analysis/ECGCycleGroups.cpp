@@ -54,10 +54,10 @@ double CECGCycleGroups::MeasureOf(const ECGBeatRecord& c, int measure)
 
 void CECGCycleGroups::LimitsOf(int measure, size_t& lower, size_t& upper)
 {
-    static const size_t limits[MEASURE_COUNT][2] = {{RAmpMin, RAmpMax},         {RateMin, RateMax},
-                                                    {ActivityMin, ActivityMax}, {NoiseMin, NoiseMax},
-                                                    {MinimumMin, MinimumMax},   {TAmpMin, TAmpMax},
-                                                    {PAmpMin, PAmpMax},         {DeltaRRMin, DeltaRRMax}};
+    static const size_t limits[MEASURE_COUNT][2] = {{ECGSetting::RAmpMin, ECGSetting::RAmpMax},         {ECGSetting::RateMin, ECGSetting::RateMax},
+                                                    {ECGSetting::ActivityMin, ECGSetting::ActivityMax}, {ECGSetting::NoiseMin, ECGSetting::NoiseMax},
+                                                    {ECGSetting::MinimumMin, ECGSetting::MinimumMax},   {ECGSetting::TAmpMin, ECGSetting::TAmpMax},
+                                                    {ECGSetting::PAmpMin, ECGSetting::PAmpMax},         {ECGSetting::DeltaRRMin, ECGSetting::DeltaRRMax}};
     lower = limits[measure][0];
     upper = limits[measure][1];
 }
@@ -145,8 +145,8 @@ wxString CECGCycleGroups::RejectionReport(const SScreening& o)
 
 void CECGCycleGroups::WidenLimits(const SScreening& o, std::vector<double>& p)
 {
-    if (p.size() < ECG_SETTING_COUNT)
-        p.resize(ECG_SETTING_COUNT, 0.0);
+    if (p.size() < ECGSetting::ECG_SETTING_COUNT)
+        p.resize(ECGSetting::ECG_SETTING_COUNT, 0.0);
     for (int m = 0; m < MEASURE_COUNT; ++m)
     {
         if (o.count[m] <= 0)
@@ -161,13 +161,13 @@ void CECGCycleGroups::WidenLimits(const SScreening& o, std::vector<double>& p)
         if (m == M_DELTA_RR && o.lowest[m] < p[lo])
             p[lo] = o.lowest[m] - margin;
     }
-    p[RateMin] = 0.0;
-    p[RAmpMin] = -100000.0;
-    p[ActivityMin] = 0.0;
-    p[NoiseMin] = 0.0;
-    p[MinimumMin] = -100000.0;
-    p[PAmpMin] = -100000.0;
-    p[TAmpMin] = -100000.0;
+    p[ECGSetting::RateMin] = 0.0;
+    p[ECGSetting::RAmpMin] = -100000.0;
+    p[ECGSetting::ActivityMin] = 0.0;
+    p[ECGSetting::NoiseMin] = 0.0;
+    p[ECGSetting::MinimumMin] = -100000.0;
+    p[ECGSetting::PAmpMin] = -100000.0;
+    p[ECGSetting::TAmpMin] = -100000.0;
     // A rejected value below a reset lower limit would be rejected again for ever.
     for (int m = 0; m < M_DELTA_RR; ++m)
     {
@@ -198,7 +198,7 @@ CECGCycleGroups::SScreening CECGCycleGroups::Screen(std::vector<double>& p, IECG
             break;
         WidenLimits(outcome, p);
     }
-    FormGroups(ParameterOrZero(p, AverageLength), rate, rangeStart);
+    FormGroups(ParameterOrZero(p, ECGSetting::AverageLength), rate, rangeStart);
     return outcome;
 }
 

@@ -88,7 +88,7 @@ public:
     static wxString RejectionReport(const SScreening& outcome);
     // Makes every limit that rejected a beat let it pass.
     static void WidenLimits(const SScreening& outcome, std::vector<double>& p);
-    // Groups of p[AverageLength] included beats (positive) or seconds (negative);
+    // Groups of p[ECGSetting::AverageLength] included beats (positive) or seconds (negative);
     // a change of block always ends a group. `rangeStart` is where the analysed range
     // begins, in samples.
     void FormGroups(double averageLength, float rate, int rangeStart);

@@ -297,9 +297,9 @@ void CECGcalculationsdialog::DetectBeats()
 
     SaveParameterData();
     std::vector<double>& p = m_calc_data.m_parameters;
-    if (p.size() < ECG_SETTING_COUNT)
-        p.resize(ECG_SETTING_COUNT, 0.0);
-    const double rateMax = p[RateMax];
+    if (p.size() < ECGSetting::ECG_SETTING_COUNT)
+        p.resize(ECGSetting::ECG_SETTING_COUNT, 0.0);
+    const double rateMax = p[ECGSetting::RateMax];
     const int spacing = rateMax > 0.0 ? static_cast<int>(m_sample_rate * 60.0 / rateMax) : 1;
 
     m_detector_peak = 0.0;
@@ -309,11 +309,11 @@ void CECGcalculationsdialog::DetectBeats()
         const float t = static_cast<float>(UpdateBeatDetector(detector, m_display_channel->GetDisplayValue(i)));
         m_detector_peak = std::max(m_detector_peak, static_cast<double>(t));
     }
-    const double sensitivity = p[ThresholdSensitivity] >= 1.0 ? p[ThresholdSensitivity] : 2.0;
+    const double sensitivity = p[ECGSetting::ThresholdSensitivity] >= 1.0 ? p[ECGSetting::ThresholdSensitivity] : 2.0;
     m_beat_threshold = static_cast<float>(m_detector_peak / sensitivity);
-    p[DetectionThreshold] = m_beat_threshold;
+    p[ECGSetting::DetectionThreshold] = m_beat_threshold;
     m_beat_threshold_low = m_beat_threshold * 0.5f;
-    p[DetectionThresholdLow] = m_beat_threshold_low;
+    p[ECGSetting::DetectionThresholdLow] = m_beat_threshold_low;
 
     const float thresholdLine =
         m_detector_peak > 0.0 ? static_cast<float>(m_beat_threshold * 0.5 / m_detector_peak) : 0.0f;
@@ -322,8 +322,8 @@ void CECGcalculationsdialog::DetectBeats()
         m_sample_marks[static_cast<size_t>(j)] = 0.0f;
         m_samples[static_cast<size_t>(2 * n + j)] = thresholdLine;
     }
-    const int lookback = p[PLargerThanR] > 0.0 ? static_cast<int>(m_sample_rate * p[MaxPR] / 1000.0) : 0;
-    const int qrs = static_cast<int>(m_sample_rate * p[QRSWidth] / 1000.0);
+    const int lookback = p[ECGSetting::PLargerThanR] > 0.0 ? static_cast<int>(m_sample_rate * p[ECGSetting::MaxPR] / 1000.0) : 0;
+    const int qrs = static_cast<int>(m_sample_rate * p[ECGSetting::QRSWidth] / 1000.0);
     CStatusLineProgress progress(m_status_text);
     CAutoMarkCalculation engine;
     engine.FindBeats(m_channel_data, m_cycle_indices, m_beat_threshold, m_beat_threshold_low, m_range_start,
@@ -333,9 +333,9 @@ void CECGcalculationsdialog::DetectBeats()
         if (index >= 0 && index < n)
             m_sample_marks[static_cast<size_t>(index)] = 1.0f;
 
-    if (p[DataRange] == 2.0)
+    if (p[ECGSetting::DataRange] == 2.0)
         m_range_start = m_range_end = -2;
-    else if (p[DataRange] == 1.0)
+    else if (p[ECGSetting::DataRange] == 1.0)
         m_range_start = m_range_end = -1;
 
     m_groups.Clear();
