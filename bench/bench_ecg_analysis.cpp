@@ -24,6 +24,7 @@
 #include "analysis/ecg/ECGCalculationsDialog.h"
 #include "CpuTime.h"
 #include "RealTimeRuns.h"
+#include "ToolkitMain.h"
 #include "SyntheticEcg.h"
 
 #include <benchmark/benchmark.h>
@@ -267,17 +268,6 @@ void BM_EcgSheetSort(benchmark::State& state)
 }
 BENCHMARK(BM_EcgSheetSort)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
-class CErrorCounter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_errors += run.error_occurred ? 1 : 0;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    int m_errors = 0;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -291,12 +281,12 @@ int main(int argc, char** argv)
     }
     delete wxLog::SetActiveTarget(new wxLogStderr);
     benchmark::Initialize(&argc, argv);
-    CErrorCounter reporter;
+    CErrorCountingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.m_errors > 0)
+    if (reporter.GetErrors() > 0)
     {
-        std::fprintf(stderr, "%d benchmark runs reported an error\n", reporter.m_errors);
+        std::fprintf(stderr, "%d benchmark runs reported an error\n", reporter.GetErrors());
         return 1;
     }
     return 0;

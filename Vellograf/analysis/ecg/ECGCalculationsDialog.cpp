@@ -76,33 +76,19 @@ CECGcalculationsdialog::CECGcalculationsdialog(wxWindow* parent, wxWindowID id, 
                                                const wxPoint& pos, const wxSize& size, long style)
 {
     Init();
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, ScaledDialogSize(size), style, wxS("dialog"));
-    CreateBaseControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Maximize(true);
-    if (m_x_axis_panel)
-        m_x_axis_panel->EnableScaleMenu(true);
-    if (m_y_axis_panel)
-        m_y_axis_panel->EnableScaleMenu(true);
-    if (m_settings_splitter)
-        m_settings_splitter->SetSashPosition(m_settings_splitter->GetSize().GetWidth() / 2);
+    Create(parent, id, caption, pos, ScaledDialogSize(size), style);
 }
 
 bool CECGcalculationsdialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                     const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog"));
-    CreateBaseControls();
+    CCalculationsDialogBase::Create(parent, id, caption, pos, size, style);
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     Maximize(true);
-    if (m_x_axis_panel)
-        m_x_axis_panel->EnableScaleMenu(true);
-    if (m_y_axis_panel)
-        m_y_axis_panel->EnableScaleMenu(true);
+    for (CAxisPanel* axis : {m_x_axis_panel, m_y_axis_panel})
+        if (axis)
+            axis->EnableScaleMenu(true);
     if (m_settings_splitter)
         m_settings_splitter->SetSashPosition(m_settings_splitter->GetSize().GetWidth() / 2);
     return true;

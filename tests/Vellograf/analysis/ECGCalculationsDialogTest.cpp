@@ -67,6 +67,22 @@ protected:
         return done();
     }
 
+    // The window opened from the menu on the whole recording, after "Calculate".
+    CECGcalculationsdialog* OpenAndCalculate()
+    {
+        DisplayState().SetCursors(0, static_cast<int32_t>(SAMPLES - 1));
+        CECGcalculationsdialog* dialog = Open();
+        if (!dialog)
+            return nullptr;
+        Calculate(dialog);
+        return dialog;
+    }
+    void Calculate(CECGcalculationsdialog* dialog)
+    {
+        Click(dialog, CECGcalculationsdialog::ID_CALCULATE);
+        Idle([&] { return !dialog->m_graph_update_requested && !dialog->m_table_update_requested; });
+    }
+
     CECGcalculationsdialog* Open()
     {
         Command(ECG_COMMAND);
@@ -108,8 +124,7 @@ TEST_F(ECGCalculationsDialogTest, MenuOpensTheWindowAndCalculateFillsGroupsAndSh
     EXPECT_EQ(dialog->m_channel_combo->GetSelection(), 0);
     ASSERT_NE(dialog->m_display_channel, nullptr);
 
-    Click(dialog, CECGcalculationsdialog::ID_CALCULATE);
-    Idle([&] { return !dialog->m_graph_update_requested && !dialog->m_table_update_requested; });
+    Calculate(dialog);
 
     // Beats at 0.4 s + k x 0.8 s: the eleven with a following beat have full windows;
     // groups of five (the default): two groups, the eleventh beat left over.
@@ -143,11 +158,8 @@ TEST_F(ECGCalculationsDialogTest, MenuOpensTheWindowAndCalculateFillsGroupsAndSh
 TEST_F(ECGCalculationsDialogTest, DraggedWavePointsChangeTheShownIntervals)
 {
     ASSERT_NO_FATAL_FAILURE(AddEcgBlock());
-    DisplayState().SetCursors(0, static_cast<int32_t>(SAMPLES - 1));
-    CECGcalculationsdialog* dialog = Open();
+    CECGcalculationsdialog* dialog = OpenAndCalculate();
     ASSERT_NE(dialog, nullptr);
-    Click(dialog, CECGcalculationsdialog::ID_CALCULATE);
-    Idle([&] { return !dialog->m_graph_update_requested && !dialog->m_table_update_requested; });
     ASSERT_EQ(dialog->m_graph_kind, CECGcalculationsdialog::GRAPH_ECG);
     ASSERT_EQ(dialog->m_bar_values.size(), 9u) << "the group view shows no wave points";
     ASSERT_EQ(dialog->m_xy_graph->GetCursorCount(), 9);
@@ -191,11 +203,8 @@ TEST_F(ECGCalculationsDialogTest, DraggedWavePointsChangeTheShownIntervals)
 TEST_F(ECGCalculationsDialogTest, AGroupWithoutIncludedBeatsGivesBlanks)
 {
     ASSERT_NO_FATAL_FAILURE(AddEcgBlock());
-    DisplayState().SetCursors(0, static_cast<int32_t>(SAMPLES - 1));
-    CECGcalculationsdialog* dialog = Open();
+    CECGcalculationsdialog* dialog = OpenAndCalculate();
     ASSERT_NE(dialog, nullptr);
-    Click(dialog, CECGcalculationsdialog::ID_CALCULATE);
-    Idle([&] { return !dialog->m_graph_update_requested && !dialog->m_table_update_requested; });
     ASSERT_EQ(dialog->m_cycle_list->GetCount(), 5u);
     for (unsigned i = 0; i < 5; ++i)
     {
@@ -216,8 +225,7 @@ TEST_F(ECGCalculationsDialogTest, AGroupWithoutIncludedBeatsGivesBlanks)
     // A new run, remembering the hand choices: the five beats stay out; the rest
     // (six beats) form one group of five.
     m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
-    Click(dialog, CECGcalculationsdialog::ID_CALCULATE);
-    Idle([&] { return !dialog->m_graph_update_requested && !dialog->m_table_update_requested; });
+    Calculate(dialog);
     EXPECT_EQ(dialog->m_row_list->GetCount(), 1u);
     CResultsSheet& sheet = *dialog->m_results_sheet;
     for (int r = 0; r < sheet.GetRowCount(); ++r)
