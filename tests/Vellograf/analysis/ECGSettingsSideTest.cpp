@@ -49,17 +49,7 @@ std::vector<double> Series20()
     return rr;
 }
 
-// Picks item `index` of the single-choice dialog and presses OK.
-CDialogAnswers::Answer Choose(int index)
-{
-    return [index](wxDialog* dialog) {
-        auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog);
-        if (!choice)
-            return static_cast<int>(wxID_CANCEL);
-        choice->SetSelection(index);
-        return static_cast<int>(wxID_OK);
-    };
-}
+constexpr auto Choose = &CDialogAnswers::Choose;
 
 class ECGSettingsSideTest : public CAnalysisFrameFixture
 {
