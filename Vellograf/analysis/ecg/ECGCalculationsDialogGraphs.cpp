@@ -305,44 +305,76 @@ void CECGcalculationsdialog::ShowHRVPowerGraph()
     m_xy_graph->Redraw();
 }
 
+namespace
+{
+// The range one scale command acts on in the graph on show, and the auto-scale flag
+// it clears; none in the HRV power graph.
+struct SAxisRange
+{
+    double* max = nullptr;
+    double* min = nullptr;
+    bool* automatic = nullptr;
+};
+
+SAxisRange RangeOf(CECGcalculationsdialog& d, bool x)
+{
+    switch (d.m_graph_kind)
+    {
+    case CECGcalculationsdialog::GRAPH_ECG:
+        return x ? SAxisRange{&d.m_x_max, &d.m_x_min, &d.m_ecg_auto_x}
+                 : SAxisRange{&d.m_y_max, &d.m_y_min, &d.m_ecg_auto_y};
+    case CECGcalculationsdialog::GRAPH_ARTIFACT:
+        return x ? SAxisRange{&d.m_artifact_x_max, &d.m_artifact_x_min, &d.m_artifact_auto_x}
+                 : SAxisRange{&d.m_artifact_y_max, &d.m_artifact_y_min, &d.m_artifact_auto_y};
+    case CECGcalculationsdialog::GRAPH_WATERFALL:
+        // The waterfall keeps an X pair of its own that its drawing does not read.
+        return x ? SAxisRange{&d.m_waterfall_x_max, &d.m_waterfall_x_min, nullptr}
+                 : SAxisRange{&d.m_waterfall_y_max, &d.m_waterfall_y_min, nullptr};
+    default:
+        return {};
+    }
+}
+
+// "Set X/Y axis Scale": the scale dialog on the range; OK ends its auto-scaling.
+void AskForScale(CECGcalculationsdialog& d, bool x)
+{
+    const SAxisRange r = RangeOf(d, x);
+    if (!r.max)
+        return;
+    if (AppResources::AskForRange(&d, _("Set Scale Dialog"), *r.max, *r.min) && r.automatic)
+        *r.automatic = false;
+    d.m_graph_update_requested = true;
+}
+
+// The axis panel's new range into the graph's range; the ECG graph's time axis
+// stays inside the cycle window.
+void TakePanelRange(CECGcalculationsdialog& d, bool x)
+{
+    CAxisPanel* panel = x ? d.m_x_axis_panel : d.m_y_axis_panel;
+    const SAxisRange r = RangeOf(d, x);
+    if (!panel || !r.max)
+        return;
+    *r.max = panel->GetMaximum();
+    *r.min = panel->GetMinimum();
+    if (x && d.m_graph_kind == CECGcalculationsdialog::GRAPH_ECG)
+    {
+        *r.max = std::min(*r.max, d.m_window_end_time);
+        *r.min = std::max(*r.min, d.m_window_start_time);
+    }
+    if (r.automatic)
+        *r.automatic = false;
+    d.m_graph_update_requested = true;
+}
+} // namespace
+
 void CECGcalculationsdialog::SetXAxisScale(wxCommandEvent&)
 {
-    const wxString title = _("Set Scale Dialog");
-    if (m_graph_kind == GRAPH_ECG)
-    {
-        if (AppResources::AskForRange(this, title, m_x_max, m_x_min))
-            m_ecg_auto_x = false;
-    }
-    else if (m_graph_kind == GRAPH_ARTIFACT)
-    {
-        if (AppResources::AskForRange(this, title, m_artifact_x_max, m_artifact_x_min))
-            m_artifact_auto_x = false;
-    }
-    else if (m_graph_kind == GRAPH_WATERFALL)
-        AppResources::AskForRange(this, title, m_waterfall_x_max, m_waterfall_x_min);
-    else
-        return;
-    m_graph_update_requested = true;
+    AskForScale(*this, true);
 }
 
 void CECGcalculationsdialog::SetYAxisScale(wxCommandEvent&)
 {
-    const wxString title = _("Set Scale Dialog");
-    if (m_graph_kind == GRAPH_ECG)
-    {
-        if (AppResources::AskForRange(this, title, m_y_max, m_y_min))
-            m_ecg_auto_y = false;
-    }
-    else if (m_graph_kind == GRAPH_ARTIFACT)
-    {
-        if (AppResources::AskForRange(this, title, m_artifact_y_max, m_artifact_y_min))
-            m_artifact_auto_y = false;
-    }
-    else if (m_graph_kind == GRAPH_WATERFALL)
-        AppResources::AskForRange(this, title, m_waterfall_y_max, m_waterfall_y_min);
-    else
-        return;
-    m_graph_update_requested = true;
+    AskForScale(*this, false);
 }
 
 void CECGcalculationsdialog::AutoScaleX(wxCommandEvent&)
@@ -386,58 +418,12 @@ void CECGcalculationsdialog::AutoScaleY(wxCommandEvent&)
 
 void CECGcalculationsdialog::OnXAxisScaleChanged(wxCommandEvent&)
 {
-    if (!m_x_axis_panel)
-        return;
-    const double max = m_x_axis_panel->GetMaximum();
-    const double min = m_x_axis_panel->GetMinimum();
-    if (m_graph_kind == GRAPH_ECG)
-    {
-        m_x_max = std::min(max, m_window_end_time);
-        m_x_min = std::max(min, m_window_start_time);
-        m_ecg_auto_x = false;
-    }
-    else if (m_graph_kind == GRAPH_ARTIFACT)
-    {
-        m_artifact_x_max = max;
-        m_artifact_x_min = min;
-        m_artifact_auto_x = false;
-    }
-    else if (m_graph_kind == GRAPH_WATERFALL)
-    {
-        m_waterfall_x_max = max;
-        m_waterfall_x_min = min;
-    }
-    else
-        return;
-    m_graph_update_requested = true;
+    TakePanelRange(*this, true);
 }
 
 void CECGcalculationsdialog::OnYAxisScaleChanged(wxCommandEvent&)
 {
-    if (!m_y_axis_panel)
-        return;
-    const double max = m_y_axis_panel->GetMaximum();
-    const double min = m_y_axis_panel->GetMinimum();
-    if (m_graph_kind == GRAPH_ECG)
-    {
-        m_y_max = max;
-        m_y_min = min;
-        m_ecg_auto_y = false;
-    }
-    else if (m_graph_kind == GRAPH_ARTIFACT)
-    {
-        m_artifact_y_max = max;
-        m_artifact_y_min = min;
-        m_artifact_auto_y = false;
-    }
-    else if (m_graph_kind == GRAPH_WATERFALL)
-    {
-        m_waterfall_y_max = max;
-        m_waterfall_y_min = min;
-    }
-    else
-        return;
-    m_graph_update_requested = true;
+    TakePanelRange(*this, false);
 }
 
 bool CECGcalculationsdialog::ExportAverageData(const wxString& path, wxString& error)

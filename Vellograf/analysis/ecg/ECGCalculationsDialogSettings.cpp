@@ -374,10 +374,6 @@ void CECGcalculationsdialog::CreateSettingsPages(wxNotebook* notebook)
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnChChanged(); }, ID_CHANNEL_COMBO);
     for (int id : {static_cast<int>(ID_DATA_RANGE_COMBO), static_cast<int>(ID_AVERAGE_UNITS)})
         Bind(wxEVT_CHOICE, &CECGcalculationsdialog::OnSettingComboChanged, this, id);
-    Bind(wxEVT_CHART_CURSOR_MOVED, [this](wxCommandEvent& event) {
-        RequestBeatDetection();
-        event.Skip();
-    }, ID_DATA_CHART);
     for (int id : {ID_QRS_WIDTH, ID_PRE_P_BASELINE, ID_MAX_PR, ID_MAX_RT, ID_ST_POINT, ID_THRESHOLD})
         Bind(wxEVT_SPINCTRL, &CECGcalculationsdialog::OnSettingSpinChanged, this, id);
     Bind(wxEVT_SPINCTRL, &CECGcalculationsdialog::OnAverageLengthChanged, this, ID_AVERAGE);

@@ -8,7 +8,9 @@
 
 #include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/ecg/ECGCalculationsDialog.h"
+#include "analysis/ECGParameterTables.h"
 #include "charts/AxisPanel.h"
+#include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
 
 #include <wx/checklst.h>
@@ -47,17 +49,7 @@ std::vector<double> Series20()
     return rr;
 }
 
-// Picks item `index` of the single-choice dialog and presses OK.
-CDialogAnswers::Answer Choose(int index)
-{
-    return [index](wxDialog* dialog) {
-        auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog);
-        if (!choice)
-            return static_cast<int>(wxID_CANCEL);
-        choice->SetSelection(index);
-        return static_cast<int>(wxID_OK);
-    };
-}
+constexpr auto Choose = &CDialogAnswers::Choose;
 
 class ECGSettingsSideTest : public CAnalysisFrameFixture
 {
@@ -563,4 +555,133 @@ TEST_F(ECGSettingsSideTest, AverageCycleExportFromTheGraphMenu)
     EXPECT_EQ(lines, 252u);
     EXPECT_EQ(text.substr(0, 95), "Average ECG Cycle Data\r\nTime (ms),Group1,Group2,Group3,\r\n"
                                   "0.000000,0.250000,0.500000,0.750000,\r\n");
+}
+
+// "Get" reads the threshold off the shown group's average beat: (level - isoelectric)
+// x 100 / amplitude, truncated; only in the ECG graph, and not without an amplitude.
+// "Reset Parameters" puts all six thresholds back to 0.
+TEST_F(ECGSettingsSideTest, GetReadsThresholdsOffTheAverageBeat)
+{
+    CECGcalculationsdialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    std::vector<double> row(ECGParameters::ROW_LENGTH, 0.0);
+    row[ECGParameters::P_AMPLITUDE] = 0.2;
+    row[ECGParameters::R_AMPLITUDE] = 2.0;
+    row[ECGParameters::T_AMPLITUDE] = 0.5;
+    row[ECGParameters::ISOELECTRIC] = 0.1;
+    row[ECGParameters::P_BEGIN] = 3;
+    row[ECGParameters::S_END] = 7;
+    row[ECGParameters::T_END] = 9;
+    d->m_results = {row};
+    d->m_average_cycle.clear();
+    for (float v : {0.f, 0.f, 0.f, 0.14f, 0.f, 0.f, 0.f, -0.377f, 0.f, 0.1f})
+        d->m_average_cycle.push_back(v);
+
+    d->m_graph_kind = CECGcalculationsdialog::GRAPH_ARTIFACT;
+    Click(d, 10089);
+    EXPECT_EQ(DoubleSpin(d, 10104), 0.0) << "nothing while the artifact graph is shown";
+
+    d->m_graph_kind = CECGcalculationsdialog::GRAPH_ECG;
+    Click(d, 10089); // S end: (-0.377 - 0.1) x 100 / 2.0 = -23.85 -> -23
+    EXPECT_EQ(DoubleSpin(d, 10104), -23.0);
+    EXPECT_EQ(d->m_calc_data.m_parameters[S::SEndPercent], -23.0);
+    Click(d, 10084); // P begin: (0.14 - 0.1) x 100 / 0.2 = 20
+    EXPECT_EQ(DoubleSpin(d, 10099), 20.0);
+    Click(d, 10087); // T end: (0.1 - 0.1) x 100 / 0.5 = 0
+    EXPECT_EQ(DoubleSpin(d, 10102), 0.0);
+    EXPECT_FALSE(d->m_recalc_requested);
+
+    // No amplitude: the threshold stays.
+    d->m_results[0][ECGParameters::R_AMPLITUDE] = 0.0;
+    d->m_percent_spins[CECGcalculationsdialog::WP_S_END]->SetValue(4.0);
+    Click(d, 10089);
+    EXPECT_EQ(DoubleSpin(d, 10104), 4.0);
+
+    Click(d, 10083);
+    for (int id = 10099; id <= 10104; ++id)
+        EXPECT_EQ(DoubleSpin(d, id), 0.0) << id;
+    EXPECT_EQ(d->m_calc_data.m_parameters[S::PBeginPercent], 0.0);
+}
+
+// Which change asks for what: a new beat search (the cycle duration shares the id of
+// "Maximum R-T"), a new grouping (the average count, the rate limit), nothing (the
+// detrend factor).
+TEST_F(ECGSettingsSideTest, ChangedSettingsRaiseTheirRequests)
+{
+    CECGcalculationsdialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    struct Case
+    {
+        const char* what;
+        wxWindow* control;
+        wxEventType type;
+        bool beats, regroup, recalc;
+    };
+    const Case cases[] = {
+        {"cycle duration", d->m_cycle_duration_spin, wxEVT_SPINCTRL, true, false, true},
+        {"QRS width", d->m_qrs_width_spin, wxEVT_SPINCTRL, true, false, true},
+        {"average count", d->m_average_spin, wxEVT_SPINCTRL, false, true, true},
+        {"rate limit", d->m_limit_max_spins[0], wxEVT_SPINCTRLDOUBLE, false, true, false},
+        {"P begin threshold", d->m_percent_spins[0], wxEVT_SPINCTRLDOUBLE, true, false, true},
+        {"data range", d->m_data_range_combo, wxEVT_CHOICE, true, false, true},
+        {"detrend factor", d->m_detrend_spin, wxEVT_SPINCTRL, false, false, false},
+        {"minimum limit", d->m_limit_min_spins[4], wxEVT_SPINCTRLDOUBLE, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        d->m_recalc_requested = d->m_settings_changed = d->m_regroup = false;
+        if (c.type == wxEVT_SPINCTRL)
+        {
+            wxSpinEvent event(c.type, c.control->GetId());
+            event.SetEventObject(c.control);
+            c.control->ProcessWindowEvent(event);
+        }
+        else if (c.type == wxEVT_SPINCTRLDOUBLE)
+        {
+            wxSpinDoubleEvent event(c.type, c.control->GetId());
+            event.SetEventObject(c.control);
+            c.control->ProcessWindowEvent(event);
+        }
+        else
+        {
+            wxCommandEvent event(c.type, c.control->GetId());
+            event.SetEventObject(c.control);
+            c.control->ProcessWindowEvent(event);
+        }
+        EXPECT_EQ(d->m_settings_changed, c.beats);
+        EXPECT_EQ(d->m_regroup, c.regroup);
+        EXPECT_EQ(d->m_recalc_requested, c.recalc);
+    }
+}
+
+// A double click on the artifact graph selects the first beat within a hundredth of
+// each axis of the click: its group in the group list and the beat in the cycle list.
+TEST_F(ECGSettingsSideTest, DoubleClickOnTheArtifactGraphSelectsTheBeat)
+{
+    CECGcalculationsdialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    std::vector<double> times;
+    std::vector<std::array<double, 8>> measures;
+    for (int i = 0; i < 6; ++i)
+    {
+        times.push_back(1.0 + i);
+        measures.push_back({10.0 + 2 * i, 1.0 + 0.1 * i, 0, 0, 0, 0, 0, 0});
+    }
+    SetBeats(*d, times, std::vector<bool>(6, true), measures);
+    d->m_groups.m_group_bounds = {0, 3, 6};
+    d->m_row_list->Clear();
+    d->m_row_list->Append(std::vector<wxString>{"1", "2"});
+    d->m_row_count = 2;
+    Click(d, 10078);
+    // Beat 4 (rate 18, R amplitude 1.4) lies in group 2 at position 1.
+    d->m_xy_graph->m_dclick_x = static_cast<float>((18.0 - d->m_artifact_x_min) /
+                                                   (d->m_artifact_x_max - d->m_artifact_x_min));
+    d->m_xy_graph->m_dclick_y = static_cast<float>((1.4 - d->m_artifact_y_min) /
+                                                   (d->m_artifact_y_max - d->m_artifact_y_min));
+    wxCommandEvent click(wxEVT_CHART_DOUBLE_CLICK, CCalculationsDialogBase::ID_XY_GRAPH);
+    click.SetEventObject(d->m_xy_graph);
+    d->m_xy_graph->ProcessWindowEvent(click);
+    EXPECT_EQ(d->m_row_list->GetSelection(), 1);
+    EXPECT_EQ(d->m_cycle_list->GetSelection(), 1);
 }
