@@ -272,22 +272,7 @@ BENCHMARK(BM_EcgSheetSort)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRe
 
 int main(int argc, char** argv)
 {
+    // The window needs the toolkit's GUI: an application object before it starts.
     wxApp::SetInstance(new wxApp);
-    wxInitializer initializer(argc, argv);
-    if (!initializer.IsOk())
-    {
-        std::fprintf(stderr, "bench_ecg_analysis: the toolkit did not start (is DISPLAY set? run under xvfb-run -a)\n");
-        return 2;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    benchmark::Initialize(&argc, argv);
-    CErrorCountingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (reporter.GetErrors() > 0)
-    {
-        std::fprintf(stderr, "%d benchmark runs reported an error\n", reporter.GetErrors());
-        return 1;
-    }
-    return 0;
+    return RunBenchmarksWithToolkit(argc, argv);
 }
