@@ -15,6 +15,7 @@
 
 #include <wx/checklst.h>
 #include <wx/choice.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
 namespace
@@ -234,4 +235,28 @@ TEST_F(ECGCalculationsDialogTest, AGroupWithoutIncludedBeatsGivesBlanks)
     const int time = Column(sheet, "Time @R");
     ASSERT_GE(time, 0);
     EXPECT_EQ(sheet.GetCellText(0, time), "4.400");
+}
+
+// Every beat outside the rate limits: the user is told which limit rejected how many
+// beats and asked to widen the limits; Yes widens them, the limit boxes show the new
+// values and the beats are grouped.
+TEST_F(ECGCalculationsDialogTest, AllBeatsRejectedAsksAndYesWidensTheLimits)
+{
+    ASSERT_NO_FATAL_FAILURE(AddEcgBlock());
+    DisplayState().SetCursors(0, static_cast<int32_t>(SAMPLES - 1));
+    CECGcalculationsdialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    wxSpinCtrlDouble* rateMin = dialog->m_limit_min_spins[0];
+    ASSERT_NE(rateMin, nullptr);
+    rateMin->SetValue(100.0); // the beats come at 75 per minute
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    Calculate(dialog);
+
+    ASSERT_FALSE(m_answers.messages.empty()) << "no question was asked";
+    EXPECT_EQ(m_answers.titles.front(), "Artifact Rejection");
+    EXPECT_TRUE(m_answers.messages.front().Contains("Rejected due to Rate Setting: 11 cycles"))
+        << m_answers.messages.front();
+    EXPECT_EQ(rateMin->GetValue(), 0.0);
+    EXPECT_EQ(dialog->m_row_list->GetCount(), 2u);
+    EXPECT_EQ(dialog->m_results.size(), 2u);
 }
