@@ -12,7 +12,8 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
 
 
     // ECG (kind 2) registers here.
-
+    void RegisterECGCalculationsDialog(CAnalysisDialogRegistry & registry);
+    RegisterECGCalculationsDialog(registry);
 
     // Further analysis windows register below.
 }

@@ -313,9 +313,14 @@ private:
     void FillSheet(bool statistics);
     void StoreSettings();
     bool PutOnClipboard(const wxString* text, const wxBitmap* bitmap);
+
+protected:
+    // The file dialog (or the chooser set in its place), and the message a failed
+    // export shows; derived windows' own exports use them too.
     SFileChoice ChooseFile(const SFileRequest& request);
     void ReportExportResult(bool ok, const wxString& path, const wxString& error);
 
+private:
     wxDECLARE_DYNAMIC_CLASS(CCalculationsDialogBase);
     wxDECLARE_EVENT_TABLE();
 };

@@ -39,16 +39,7 @@ namespace
 constexpr auto Reply = &CDialogAnswers::Reply;
 constexpr auto EnterText = &CDialogAnswers::EnterText;
 
-CDialogAnswers::Answer Choose(int index)
-{
-    return [index](wxDialog* dialog) {
-        auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog);
-        if (!choice)
-            return static_cast<int>(wxID_CANCEL);
-        choice->SetSelection(index);
-        return static_cast<int>(wxID_OK);
-    };
-}
+constexpr auto Choose = &CDialogAnswers::Choose;
 
 class DataEditingCommandsTest : public CFourSweepsFrameFixture
 {

@@ -2,6 +2,7 @@
 // Answers each modal dialog the code under test shows with the next scripted
 // answer and keeps the dialogs' titles and message-box texts; with no answer
 // left a dialog is cancelled.
+#include <wx/choicdlg.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -35,6 +36,17 @@ public:
             if (!entry)
                 return static_cast<int>(wxID_CANCEL);
             entry->SetValue(text);
+            return static_cast<int>(wxID_OK);
+        };
+    }
+    // Picks item `index` of a single-choice dialog and presses OK; cancels any other.
+    static Answer Choose(int index)
+    {
+        return [index](wxDialog* dialog) {
+            auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog);
+            if (!choice)
+                return static_cast<int>(wxID_CANCEL);
+            choice->SetSelection(index);
             return static_cast<int>(wxID_OK);
         };
     }

@@ -1,0 +1,73 @@
+// Heart-rate variability of the ECG analysis window: the R-R series of the screened
+// beats, its report on the "HRV" page and the export of the intervals.
+#include "analysis/ecg/ECGCalculationsDialog.h"
+
+#include <wx/choice.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
+#include "analysis/ECGTextExports.h"
+#include "document/VgfDocument.h"
+
+void CECGcalculationsdialog::OnCalculateHRV(wxCommandEvent&)
+{
+    CalculateHRV();
+    m_hrv_report_text->SetValue(m_hrv_report);
+}
+
+void CECGcalculationsdialog::CalculateHRV()
+{
+    // The beats in use: without the two summary rows, and only those with a window.
+    const int records = m_groups.RealCycleCount();
+    m_cycle_count = std::min(records, static_cast<int>(m_groups.m_waveforms.size()));
+    std::vector<HRVBeat> beats;
+    beats.reserve(static_cast<size_t>(std::max(m_cycle_count, 0)));
+    for (int i = 0; i < m_cycle_count; ++i)
+    {
+        const ECGBeatRecord& cycle = m_groups.m_cycles[static_cast<size_t>(i)];
+        beats.push_back({cycle.m_status >= 1, cycle.m_time});
+    }
+    std::vector<double> rr = CHeartRateVariability::BuildRRIntervals(beats);
+    if (rr.empty())
+        return; // the report keeps what it showed
+    const int halfWidth = m_detrend_spin->GetValue();
+    m_calc_data.m_parameters.resize(std::max<size_t>(m_calc_data.m_parameters.size(), ECGSetting::ECG_SETTING_COUNT), 0.0);
+    m_calc_data.m_parameters[ECGSetting::DetrendRRFactor] = halfWidth;
+    if (m_hrv.Calculate(std::move(rr), halfWidth) != CHeartRateVariability::EOutcome::Done)
+        return;
+    m_y2_max = m_hrv.m_max_rr;
+    m_y2_min = m_hrv.m_min_rr;
+    m_hrv_report = m_hrv.Report();
+}
+
+void CECGcalculationsdialog::OnExportRRIntervals(wxCommandEvent&)
+{
+    // Nothing calculated: say so instead of writing an empty file.
+    if (m_hrv.GetRRIntervals().empty())
+    {
+        wxMessageBox(_("There are no R-R intervals to export: press \"Calculate HRV Parameters\" first."),
+                     _("Message"), wxOK | wxCENTRE, this);
+        return;
+    }
+    const wxString document = m_document ? m_document->GetFileName() : wxString();
+    const wxString channel = m_channel_combo->GetSelection() != wxNOT_FOUND
+                                 ? m_channel_combo->GetString(m_channel_combo->GetSelection())
+                                 : wxString();
+    SFileRequest request;
+    request.save = true;
+    request.message = _("Choose a file");
+    request.default_name = document + "_" + channel + "_RR.csv";
+    request.wildcard = _("Comma Separated Text File (*.csv)|*.csv");
+    const SFileChoice choice = ChooseFile(request);
+    if (!choice.ok || choice.path.empty())
+        return;
+    wxString error;
+    if (!WriteRRIntervalFile(choice.path, m_hrv.GetRRIntervals(), error))
+    {
+        ReportExportResult(false, choice.path, error);
+        return;
+    }
+    wxMessageBox(_("File Exported"), _("Message"), wxOK | wxCENTRE, this);
+}

@@ -1,0 +1,62 @@
+#include "analysis/ECGTextExports.h"
+
+#include <wx/intl.h>
+#include <wx/stream.h>
+
+#include "analysis/TextLineReader.h"
+#include "foundation/CFormat.h"
+
+namespace
+{
+const char* const LINE_END = "\r\n";
+
+bool WriteText(const wxString& path, const wxString& text, wxString& error)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    const bool written = SaveFileAtomically(path, [&bytes](wxOutputStream& out) {
+        return out.WriteAll(bytes.data(), bytes.length()) && out.IsOk();
+    });
+    if (!written)
+        error = wxString::Format(_("The file %s could not be written."), path);
+    return written;
+}
+}
+
+bool WriteRRIntervalFile(const wxString& path, const std::vector<double>& rrMs, wxString& error)
+{
+    if (rrMs.empty())
+    {
+        error = _("There are no R-R intervals to export: press \"Calculate HRV Parameters\" first.");
+        return false;
+    }
+    wxString text;
+    for (double rr : rrMs)
+        text += FormatCLocale("%g", rr) + LINE_END;
+    return WriteText(path, text, error);
+}
+
+bool WriteAverageCycleFile(const wxString& path, const std::vector<std::vector<double>>& averages,
+                           double sampleRate, wxString& error)
+{
+    if (averages.empty() || averages[0].empty() || !(sampleRate > 0.0))
+    {
+        error = _("There is no average cycle to export: run the analysis first.");
+        return false;
+    }
+    wxString heading = _("Average ECG Cycle Data\n");
+    heading.Trim();
+    wxString text = heading + LINE_END + _("Time (ms),");
+    for (size_t g = 1; g <= averages.size(); ++g)
+        text += wxString::Format(_("Group%d,"), static_cast<int>(g));
+    text += LINE_END;
+    // The time step in single precision, as the sample times are shown elsewhere.
+    const float step = static_cast<float>(1000.0 / sampleRate);
+    for (size_t h = 0; h < averages[0].size(); ++h)
+    {
+        text += FormatCLocale("%f,", static_cast<double>(static_cast<float>(h) * step));
+        for (const std::vector<double>& average : averages)
+            text += h < average.size() ? FormatCLocale("%f,", average[h]) : wxString(",");
+        text += LINE_END;
+    }
+    return WriteText(path, text, error);
+}

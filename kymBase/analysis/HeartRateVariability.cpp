@@ -1,0 +1,246 @@
+#include "analysis/HeartRateVariability.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "foundation/CFormat.h"
+
+namespace
+{
+// An interval longer than a day is no heartbeat; holding it at 4 Hz would only
+// fill memory.
+constexpr double MAX_HELD_INTERVAL_MS = 86'400'000.0;
+
+// A number of the report, or nothing where the value is absent.
+wxString Value(const char* format, std::optional<double> v)
+{
+    return v ? FormatCLocale(format, *v) : wxString();
+}
+}
+
+std::vector<double> CHeartRateVariability::BuildRRIntervals(const std::vector<HRVBeat>& beats)
+{
+    std::vector<double> rr;
+    bool previousIncluded = false;
+    for (size_t i = 0; i < beats.size(); ++i)
+    {
+        if (!beats[i].included)
+        {
+            previousIncluded = false;
+            continue;
+        }
+        if (previousIncluded)
+            rr.push_back((beats[i].rTime - beats[i - 1].rTime) * 1000.0);
+        previousIncluded = true;
+    }
+    return rr;
+}
+
+std::vector<double> CHeartRateVariability::Detrend(const std::vector<double>& rr, int32_t halfWidth)
+{
+    const int64_t n = static_cast<int64_t>(rr.size());
+    const int64_t h = std::max<int64_t>(halfWidth, 0);
+    std::vector<double> d(rr.size(), 0.0);
+    for (int64_t j = h; j < n - h; ++j)
+    {
+        double sum = 0.0;
+        for (int64_t i = j - h; i <= j + h; ++i)
+            sum += rr[static_cast<size_t>(i)];
+        d[static_cast<size_t>(j)] = rr[static_cast<size_t>(j)] - sum / static_cast<double>(2 * h + 1);
+    }
+    return d;
+}
+
+std::vector<float> CHeartRateVariability::Resample(const std::vector<double>& detrended, float meanRR)
+{
+    std::vector<float> held;
+    if (detrended.empty())
+        return held;
+    held.push_back(static_cast<float>(detrended[0]));
+    int64_t counter = 0;
+    for (double d : detrended)
+    {
+        const double length = std::trunc(static_cast<double>(meanRR) + d);
+        if (!(length > 0.0))
+            continue;
+        counter += static_cast<int64_t>(std::min(length, MAX_HELD_INTERVAL_MS));
+        held.insert(held.end(), static_cast<size_t>(counter / RESAMPLE_PERIOD_MS), static_cast<float>(d));
+        counter %= RESAMPLE_PERIOD_MS;
+    }
+    return held;
+}
+
+std::vector<double> CHeartRateVariability::Window()
+{
+    std::vector<double> w(SEGMENT_LENGTH, 1.0);
+    for (int32_t k = 0; k < TAPER_LENGTH; ++k)
+    {
+        w[k] = (1.0 - std::cos(k * std::numbers::pi / TAPER_LENGTH)) / 2.0;
+        w[SEGMENT_LENGTH - 1 - k] = w[k];
+    }
+    return w;
+}
+
+bool CHeartRateVariability::WindowFits() const
+{
+    return 2 * static_cast<int64_t>(m_half_width) + 1 <= static_cast<int64_t>(m_rr.size());
+}
+
+CHeartRateVariability::EOutcome CHeartRateVariability::Calculate(std::vector<double> rr, int32_t halfWidth)
+{
+    if (rr.empty())
+        return EOutcome::NoIntervals;
+    m_rr = std::move(rr);
+    m_half_width = std::max(halfWidth, 0);
+    m_detrended = Detrend(m_rr, m_half_width);
+    m_spectrum_done = false;
+    const size_t n = m_rr.size();
+    if (n < 2)
+        return EOutcome::OneInterval;
+
+    // The sums run in single precision, each term in double.
+    float sumRR = 0.0f, sumD = 0.0f;
+    for (size_t j = 0; j < n; ++j)
+    {
+        sumRR += static_cast<float>(m_rr[j]);
+        sumD += static_cast<float>(m_detrended[j]);
+    }
+    m_mean_rr = sumRR / static_cast<float>(n);
+    m_mean_detrended_rr = sumD / static_cast<float>(n);
+
+    float sumSquaredSteps = 0.0f;
+    m_nn50 = 0;
+    for (size_t j = 1; j < n; ++j)
+    {
+        const double step = m_rr[j] - m_rr[j - 1];
+        sumSquaredSteps += static_cast<float>(step * step);
+        if (std::fabs(step) > 50.0)
+            ++m_nn50;
+    }
+    m_rmssd = std::sqrt(sumSquaredSteps / static_cast<float>(n - 1));
+    m_pnn50 = m_nn50 * 100.0 / static_cast<double>(n - 1);
+
+    float sumSquaredDeviations = 0.0f;
+    for (double d : m_detrended)
+    {
+        const double deviation = d - static_cast<double>(m_mean_detrended_rr);
+        sumSquaredDeviations += static_cast<float>(deviation * deviation);
+    }
+    m_sdnn = std::sqrt(sumSquaredDeviations / static_cast<float>(n - 1));
+
+    const auto [lo, hi] = std::minmax_element(m_rr.begin(), m_rr.end());
+    m_min_rr = *lo;
+    m_max_rr = *hi;
+
+    CalculateSpectrum();
+    return EOutcome::Done;
+}
+
+void CHeartRateVariability::CalculateSpectrum()
+{
+    if (m_detrended.empty())
+        return;
+    const std::vector<float> held = Resample(m_detrended, m_mean_rr);
+    const size_t segments = std::max<size_t>(held.size() / SEGMENT_LENGTH, 1);
+    const std::vector<double> w = Window();
+    std::vector<double> sum(SPECTRUM_BINS, 0.0);
+    std::vector<double> re(SEGMENT_LENGTH), im(SEGMENT_LENGTH);
+    for (size_t s = 0; s < segments; ++s)
+    {
+        for (size_t k = 0; k < static_cast<size_t>(SEGMENT_LENGTH); ++k)
+        {
+            const size_t i = s * SEGMENT_LENGTH + k;
+            re[k] = i < held.size() ? w[k] * held[i] : 0.0; // a single short segment is padded
+            im[k] = 0.0;
+        }
+        m_fft.ForwardTransform(re.data(), im.data(), SEGMENT_LENGTH);
+        for (int32_t k = 0; k < SPECTRUM_BINS; ++k)
+            sum[k] += re[k] * re[k] + im[k] * im[k];
+    }
+    for (int32_t k = 0; k < SPECTRUM_BINS; ++k)
+        m_spectrum[k] = sum[k] / static_cast<double>(segments);
+
+    float lf = 0.0f, hf = 0.0f;
+    for (int32_t k = LF_FIRST_BIN; k <= LF_LAST_BIN; ++k)
+        lf += static_cast<float>(m_spectrum[k]);
+    for (int32_t k = HF_FIRST_BIN; k <= HF_LAST_BIN; ++k)
+        hf += static_cast<float>(m_spectrum[k]);
+    m_lf_power = lf;
+    m_hf_power = hf;
+    m_spectrum_done = true;
+}
+
+std::vector<std::pair<double, double>> CHeartRateVariability::PowerGraphPoints() const
+{
+    const double top = *std::max_element(m_spectrum.begin(), m_spectrum.end()) * 1.1;
+    std::vector<std::pair<double, double>> points;
+    points.reserve(SPECTRUM_BINS);
+    for (int32_t k = 0; k < SPECTRUM_BINS; ++k)
+        points.emplace_back(static_cast<double>(k) / SPECTRUM_BINS, top > 0.0 ? m_spectrum[k] / top : 0.0);
+    return points;
+}
+
+std::vector<double> CHeartRateVariability::BandMarkerPositions()
+{
+    return {static_cast<double>(LF_FIRST_BIN) / SPECTRUM_BINS, static_cast<double>(HF_FIRST_BIN) / SPECTRUM_BINS,
+            static_cast<double>(HF_LAST_BIN) / SPECTRUM_BINS};
+}
+
+std::optional<double> CHeartRateVariability::HeartRateMean() const
+{
+    return m_mean_rr > 0.0f ? std::optional<double>(60000.0 / m_mean_rr) : std::nullopt;
+}
+
+std::optional<double> CHeartRateVariability::HeartRateMin() const
+{
+    return m_max_rr > 0.0 ? std::optional<double>(60000.0 / m_max_rr) : std::nullopt;
+}
+
+std::optional<double> CHeartRateVariability::HeartRateMax() const
+{
+    return m_min_rr > 0.0 ? std::optional<double>(60000.0 / m_min_rr) : std::nullopt;
+}
+
+std::optional<double> CHeartRateVariability::SDNN() const
+{
+    return WindowFits() ? std::optional<double>(m_sdnn) : std::nullopt;
+}
+
+std::optional<double> CHeartRateVariability::LFPower() const
+{
+    return WindowFits() && m_spectrum_done ? std::optional<double>(m_lf_power) : std::nullopt;
+}
+
+std::optional<double> CHeartRateVariability::HFPower() const
+{
+    return WindowFits() && m_spectrum_done ? std::optional<double>(m_hf_power) : std::nullopt;
+}
+
+std::optional<double> CHeartRateVariability::LFHFRatio() const
+{
+    if (!LFPower() || !(m_hf_power > 0.0f))
+        return std::nullopt;
+    return static_cast<double>(m_lf_power / m_hf_power);
+}
+
+wxString CHeartRateVariability::Report() const
+{
+    wxString r = "HRV Parameters:\n Time domain: \n";
+    r += FormatCLocale("Samples to average for Detrending RR:\t  %d\n", 2 * m_half_width + 1);
+    r += "MeanRR:\t " + FormatCLocale("%.2f", m_mean_rr) + " (ms) \n";
+    r += "SDNN:\t " + Value("%.2f", SDNN()) + " (ms)\n";
+    r += "HR Mean:\t " + Value("%.2f", HeartRateMean()) + " (bpm)\n";
+    r += "HR Min:\t " + Value("%.2f", HeartRateMin()) + " (bpm)\n";
+    r += "HR Max:\t " + Value("%.2f", HeartRateMax()) + " (bpm)\n";
+    r += "RMSSD:\t " + FormatCLocale("%.2f", m_rmssd) + " (ms)\n";
+    r += "NN50:\t " + FormatCLocale("%.2f", static_cast<double>(m_nn50)) + " (beats)\n";
+    r += "pNN50:\t " + FormatCLocale("%.2f", m_pnn50) + " (%)\n";
+    r += "MaxRR:\t " + FormatCLocale("%.2f", m_max_rr) + " (ms) \n";
+    r += "MinRR:\t " + FormatCLocale("%.2f", m_min_rr) + " (ms) \n";
+    r += "\n\nFrequency domain: \n";
+    r += "LF (0.04 - 0.15 Hz):\t " + Value("%g", LFPower()) + " \n";
+    r += "HF ( 0.15 - 40Hz) :\t " + Value("%g", HFPower()) + " \n";
+    r += "LF/HF :\t " + Value("%g", LFHFRatio()) + " \n";
+    return r;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// Heart-rate variability of an ECG analysis: the R-R interval series of the included
+// beats, its slow trend removed by a centred moving average, the time-domain values
+// (mean, SDNN, RMSSD, NN50, pNN50, extremes) and the band powers of its spectrum
+// (the detrended series held at 4 Hz, 1600-point segments with a short raised-cosine
+// taper, averaged power per 0.0025 Hz bin, LF 0.04-0.15 Hz and HF 0.15-0.40 Hz).
+//
+// Values that have no meaning for the series at hand (a heart rate from an interval
+// of 0 ms, LF/HF with no HF power, SDNN and the band powers when the averaging window
+// is wider than the series, so nothing was detrended) are absent, and the report
+// leaves them blank rather than printing "inf" or "nan".
+#include <wx/string.h>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "analysis/KymFFT.h"
+
+// One detected beat as the interval series sees it.
+struct HRVBeat
+{
+    bool included = false; // screened in
+    double rTime = 0.0;    // time of the R peak, s
+};
+
+class CHeartRateVariability
+{
+public:
+    static constexpr int32_t SPECTRUM_BINS = 800;
+    static constexpr int32_t SEGMENT_LENGTH = 1600;  // 400 s at 4 Hz
+    static constexpr int32_t RESAMPLE_PERIOD_MS = 250;
+    static constexpr int32_t TAPER_LENGTH = 10;
+    static constexpr int32_t LF_FIRST_BIN = 16, LF_LAST_BIN = 60;
+    static constexpr int32_t HF_FIRST_BIN = 60, HF_LAST_BIN = 160;
+    static constexpr double BIN_WIDTH_HZ = 4.0 / SEGMENT_LENGTH;
+
+    enum class EOutcome
+    {
+        NoIntervals,   // nothing changed
+        OneInterval,   // intervals and the detrended series kept, no statistics
+        Done
+    };
+
+    // Intervals in ms between consecutive included beats, in beat order; an excluded
+    // beat splits the series without a gap marker.
+    static std::vector<double> BuildRRIntervals(const std::vector<HRVBeat>& beats);
+    // The intervals minus their centred moving average of 2 h + 1 values; an interval
+    // whose window does not fit inside the series is its own trend (so h = 0, or h of
+    // n / 2 and more, give all zeros).
+    static std::vector<double> Detrend(const std::vector<double>& rr, int32_t halfWidth);
+    // The detrended series held at 4 Hz on a time axis on which interval j lasts
+    // trunc(meanRR + d(j)) ms; starts with d(0).
+    static std::vector<float> Resample(const std::vector<double>& detrended, float meanRR);
+    // w(k) = (1 - cos(k pi / 10)) / 2 at both ends over 10 points, 1 elsewhere.
+    static std::vector<double> Window();
+
+    // Builds everything from the intervals: Detrend, the statistics and the spectrum.
+    EOutcome Calculate(std::vector<double> rr, int32_t halfWidth);
+    // The spectrum and the band powers from the kept detrended series (nothing when
+    // it is empty).
+    void CalculateSpectrum();
+
+    // The spectrum as the power graph draws it: bin k at x = k / 800, its power over
+    // 1.1 times the largest bin up the height (all 0 when there is no power).
+    std::vector<std::pair<double, double>> PowerGraphPoints() const;
+    // The band edges (bins 16, 60, 160) across the graph's width.
+    static std::vector<double> BandMarkerPositions();
+
+    // The fixed-format report of the last Calculate that reached Done.
+    wxString Report() const;
+
+    const std::vector<double>& GetRRIntervals() const { return m_rr; }
+    const std::vector<double>& GetDetrended() const { return m_detrended; }
+    const std::vector<double>& GetSpectrum() const { return m_spectrum; }
+    int32_t GetHalfWidth() const { return m_half_width; }
+    // True when at least one interval had its whole averaging window in the series.
+    bool WindowFits() const;
+
+    float m_mean_rr = 0.0f;
+    float m_mean_detrended_rr = 0.0f;
+    float m_sdnn = 0.0f;
+    float m_rmssd = 0.0f;
+    int32_t m_nn50 = 0;
+    double m_pnn50 = 0.0;
+    double m_max_rr = 0.0;
+    double m_min_rr = 0.0;
+    float m_lf_power = 0.0f;
+    float m_hf_power = 0.0f;
+
+    // Absent when they would be non-finite or meaningless (see the file comment).
+    std::optional<double> HeartRateMean() const;
+    std::optional<double> HeartRateMin() const;
+    std::optional<double> HeartRateMax() const;
+    std::optional<double> SDNN() const;
+    std::optional<double> LFPower() const;
+    std::optional<double> HFPower() const;
+    std::optional<double> LFHFRatio() const;
+
+private:
+    std::vector<double> m_rr;
+    std::vector<double> m_detrended;
+    std::vector<double> m_spectrum = std::vector<double>(SPECTRUM_BINS, 0.0);
+    int32_t m_half_width = 0;
+    bool m_spectrum_done = false;
+    CKymFFT m_fft;
+};
