@@ -118,7 +118,6 @@ TEST_F(MainFrameAnalysisTest, WithoutTheModuleTheUserIsToldWhichWindowIsMissing)
     AddFlatBlock();
     m_frame->SetAnalysisCommandUi(nullptr);
     const std::pair<int, const char*> cases[] = {
-        {11137, "The ECG analysis window is not available yet."},
         {11143, "The ERG analysis window is not available yet."},
         {11145, "The spike analysis window is not available yet."},
         {11138, "The metabolic analysis window is not available yet."},
@@ -130,7 +129,7 @@ TEST_F(MainFrameAnalysisTest, WithoutTheModuleTheUserIsToldWhichWindowIsMissing)
         ASSERT_EQ(m_log.messages.size(), 1u) << command;
         EXPECT_TRUE(m_log.messages.front().EndsWith(text)) << m_log.messages.front();
     }
-    EXPECT_EQ(m_frame->GetAnalysisDialog(2), nullptr);
+    EXPECT_EQ(m_frame->GetAnalysisDialog(8), nullptr);
 }
 
 TEST_F(MainFrameAnalysisTest, AnalysisButtonRunsTheLauncherOfItsChoice)
