@@ -10,7 +10,6 @@
 #include <cmath>
 #include <limits>
 
-using namespace ECGSettingIndex;
 
 void CECGCycleGroups::Clear()
 {
@@ -55,10 +54,10 @@ double CECGCycleGroups::MeasureOf(const ECGBeatRecord& c, int measure)
 
 void CECGCycleGroups::LimitsOf(int measure, size_t& lower, size_t& upper)
 {
-    static const size_t limits[MEASURE_COUNT][2] = {{RAmpMin, RAmpMax},         {RateMin, RateMax},
-                                                    {ActivityMin, ActivityMax}, {NoiseMin, NoiseMax},
-                                                    {MinimumMin, MinimumMax},   {TAmpMin, TAmpMax},
-                                                    {PAmpMin, PAmpMax},         {DeltaRRMin, DeltaRRMax}};
+    static const size_t limits[MEASURE_COUNT][2] = {{ECGSetting::RAmpMin, ECGSetting::RAmpMax},         {ECGSetting::RateMin, ECGSetting::RateMax},
+                                                    {ECGSetting::ActivityMin, ECGSetting::ActivityMax}, {ECGSetting::NoiseMin, ECGSetting::NoiseMax},
+                                                    {ECGSetting::MinimumMin, ECGSetting::MinimumMax},   {ECGSetting::TAmpMin, ECGSetting::TAmpMax},
+                                                    {ECGSetting::PAmpMin, ECGSetting::PAmpMax},         {ECGSetting::DeltaRRMin, ECGSetting::DeltaRRMax}};
     lower = limits[measure][0];
     upper = limits[measure][1];
 }
@@ -146,8 +145,8 @@ wxString CECGCycleGroups::RejectionReport(const SScreening& o)
 
 void CECGCycleGroups::WidenLimits(const SScreening& o, std::vector<double>& p)
 {
-    if (p.size() < Count)
-        p.resize(Count, 0.0);
+    if (p.size() < ECGSetting::ECG_SETTING_COUNT)
+        p.resize(ECGSetting::ECG_SETTING_COUNT, 0.0);
     for (int m = 0; m < MEASURE_COUNT; ++m)
     {
         if (o.count[m] <= 0)
@@ -162,13 +161,13 @@ void CECGCycleGroups::WidenLimits(const SScreening& o, std::vector<double>& p)
         if (m == M_DELTA_RR && o.lowest[m] < p[lo])
             p[lo] = o.lowest[m] - margin;
     }
-    p[RateMin] = 0.0;
-    p[RAmpMin] = -100000.0;
-    p[ActivityMin] = 0.0;
-    p[NoiseMin] = 0.0;
-    p[MinimumMin] = -100000.0;
-    p[PAmpMin] = -100000.0;
-    p[TAmpMin] = -100000.0;
+    p[ECGSetting::RateMin] = 0.0;
+    p[ECGSetting::RAmpMin] = -100000.0;
+    p[ECGSetting::ActivityMin] = 0.0;
+    p[ECGSetting::NoiseMin] = 0.0;
+    p[ECGSetting::MinimumMin] = -100000.0;
+    p[ECGSetting::PAmpMin] = -100000.0;
+    p[ECGSetting::TAmpMin] = -100000.0;
     // A rejected value below a reset lower limit would be rejected again for ever.
     for (int m = 0; m < M_DELTA_RR; ++m)
     {
@@ -199,7 +198,7 @@ CECGCycleGroups::SScreening CECGCycleGroups::Screen(std::vector<double>& p, IECG
             break;
         WidenLimits(outcome, p);
     }
-    FormGroups(ParameterOrZero(p, AverageLength), rate, rangeStart);
+    FormGroups(ParameterOrZero(p, ECGSetting::AverageLength), rate, rangeStart);
     return outcome;
 }
 
@@ -376,7 +375,7 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
         GroupSpan(g, first, end);
         std::vector<double> sum(L, 0.0);
         int k = 0, f = 0;
-        double intervals = 0.0, deltaSum = 0.0;
+        double intervals = 0.0, deltaSum = 0.0, firstRR = -1.0, lastRR = -1.0;
         const ECGBeatRecord* firstIncluded = nullptr;
         for (int i = first; i < end; ++i)
         {
@@ -392,11 +391,15 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
                 sum[j] += w[j];
             const double bpm = c.m_parameters[ECGBeatRecord::HEART_RATE];
             // A beat without a rate has no R-R interval to add.
-            if (bpm > 0.0 && std::isfinite(bpm))
+            const double rr = bpm > 0.0 && std::isfinite(bpm) ? 60000.0 / bpm : -1.0;
+            if (rr > 0.0)
             {
                 intervals += 60.0 / bpm * rate;
                 ++f;
             }
+            if (k == 1)
+                firstRR = rr;
+            lastRR = rr;
         }
         if (k == 0)
         {
@@ -414,8 +417,13 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
         for (size_t j = 0; j < L; ++j)
             average[j] = static_cast<float>(sum[j] / k);
         SetRateFromIntervals(row, intervals, f, rate);
-        // Over several beats: the mean change of the R-R interval from beat to beat.
-        row[DELTA_RR] = deltaSum / k;
+        // One beat: its own change of R-R interval. Several: the mean change from one
+        // included beat to the next, (last R-R - first R-R) / (beats - 1), which leaves
+        // out the first beat's change from a beat outside the group (a block's first
+        // beat carries its whole interval as its change).
+        row[DELTA_RR] = k == 1 ? deltaSum : -1.0;
+        if (k > 1 && firstRR > 0.0 && lastRR > 0.0)
+            row[DELTA_RR] = (lastRR - firstRR) / (k - 1);
         row[TIME_AT_R] = static_cast<double>(firstIncluded->m_r_index) / rate + firstIncluded->m_block_start;
         engine.FindECGWaves(average, row, rate, p);
         rows.push_back(std::move(row));

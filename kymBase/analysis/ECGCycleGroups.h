@@ -11,6 +11,7 @@
 // largest value of each measure); the real beats are the others.
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/ECGBeatRecord.h"
+#include "analysis/ECGSettings.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,45 +28,6 @@ public:
     // Every beat was rejected; `report` says by which limits. Widen them?
     virtual bool ResetArtifactLimits(const wxString& report) = 0;
 };
-
-// Entries of the ECG parameter vector that the screening and grouping read or write.
-namespace ECGSettingIndex
-{
-enum : size_t
-{
-    DataRange = 0,
-    ThresholdSensitivity = 1,
-    AverageLength = 2,
-    RateMin = 3,
-    RateMax = 4,
-    QRSWidth = 5,
-    PrePBaseline = 6,
-    MaxPR = 7,
-    MaxRT = 8,
-    STPoint = 9,
-    QTcType = 10,
-    RAmpMin = 11,
-    RAmpMax = 12,
-    ActivityMin = 13,
-    ActivityMax = 14,
-    NoiseMin = 15,
-    NoiseMax = 16,
-    DetectionThreshold = 17,
-    DetectionThresholdLow = 18,
-    IsoelectricLine = 19,
-    MinimumMin = 31,
-    MinimumMax = 32,
-    PLargerThanR = 33,
-    CycleDuration = 36,
-    PAmpMin = 38,
-    PAmpMax = 39,
-    TAmpMin = 40,
-    TAmpMax = 41,
-    DeltaRRMin = 42,
-    DeltaRRMax = 43,
-    Count = 49
-};
-}
 
 class CECGCycleGroups
 {
@@ -126,7 +88,7 @@ public:
     static wxString RejectionReport(const SScreening& outcome);
     // Makes every limit that rejected a beat let it pass.
     static void WidenLimits(const SScreening& outcome, std::vector<double>& p);
-    // Groups of p[AverageLength] included beats (positive) or seconds (negative);
+    // Groups of p[ECGSetting::AverageLength] included beats (positive) or seconds (negative);
     // a change of block always ends a group. `rangeStart` is where the analysed range
     // begins, in samples.
     void FormGroups(double averageLength, float rate, int rangeStart);

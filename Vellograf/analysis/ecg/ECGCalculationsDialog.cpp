@@ -2,6 +2,7 @@
 // detection, the analysis run and the group and cycle lists.
 #include "analysis/ecg/ECGCalculationsDialog.h"
 
+#include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/BeatDetector.h"
 #include "analysis/ECGParameterTables.h"
@@ -31,9 +32,16 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace ECGSettingIndex;
 
 wxIMPLEMENT_DYNAMIC_CLASS(CECGcalculationsdialog, CCalculationsDialogBase);
+
+// The main frame's ECG command opens this window (AnalysisDialogs.cpp).
+void RegisterECGCalculationsDialog(CAnalysisDialogRegistry& registry)
+{
+    registry.Register(CECGcalculationsdialog::KIND,
+                      [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int)
+                      { return new CECGcalculationsdialog(parent, id, title, wxDefaultPosition, size, style); });
+}
 
 namespace
 {
@@ -68,33 +76,19 @@ CECGcalculationsdialog::CECGcalculationsdialog(wxWindow* parent, wxWindowID id, 
                                                const wxPoint& pos, const wxSize& size, long style)
 {
     Init();
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, ScaledDialogSize(size), style, wxS("dialog"));
-    CreateBaseControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Maximize(true);
-    if (m_x_axis_panel)
-        m_x_axis_panel->EnableScaleMenu(true);
-    if (m_y_axis_panel)
-        m_y_axis_panel->EnableScaleMenu(true);
-    if (m_settings_splitter)
-        m_settings_splitter->SetSashPosition(m_settings_splitter->GetSize().GetWidth() / 2);
+    Create(parent, id, caption, pos, ScaledDialogSize(size), style);
 }
 
 bool CECGcalculationsdialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                     const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog"));
-    CreateBaseControls();
+    CCalculationsDialogBase::Create(parent, id, caption, pos, size, style);
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     Maximize(true);
-    if (m_x_axis_panel)
-        m_x_axis_panel->EnableScaleMenu(true);
-    if (m_y_axis_panel)
-        m_y_axis_panel->EnableScaleMenu(true);
+    for (CAxisPanel* axis : {m_x_axis_panel, m_y_axis_panel})
+        if (axis)
+            axis->EnableScaleMenu(true);
     if (m_settings_splitter)
         m_settings_splitter->SetSashPosition(m_settings_splitter->GetSize().GetWidth() / 2);
     return true;
@@ -284,13 +278,14 @@ void CECGcalculationsdialog::DetectBeats()
     if (m_range_end < m_range_start)
         m_range_end = n;
     m_range_end = std::min(m_range_end, n);
-    m_range_duration = static_cast<double>(m_range_end - m_range_start) / DisplayState().m_sampling_rate;
+    const float displayRate = DisplayState().m_sampling_rate;
+    m_range_duration = displayRate > 0.0f ? static_cast<double>(m_range_end - m_range_start) / displayRate : 0.0;
 
     SaveParameterData();
     std::vector<double>& p = m_calc_data.m_parameters;
-    if (p.size() < Count)
-        p.resize(Count, 0.0);
-    const double rateMax = p[RateMax];
+    if (p.size() < ECGSetting::ECG_SETTING_COUNT)
+        p.resize(ECGSetting::ECG_SETTING_COUNT, 0.0);
+    const double rateMax = p[ECGSetting::RateMax];
     const int spacing = rateMax > 0.0 ? static_cast<int>(m_sample_rate * 60.0 / rateMax) : 1;
 
     m_detector_peak = 0.0;
@@ -300,11 +295,11 @@ void CECGcalculationsdialog::DetectBeats()
         const float t = static_cast<float>(UpdateBeatDetector(detector, m_display_channel->GetDisplayValue(i)));
         m_detector_peak = std::max(m_detector_peak, static_cast<double>(t));
     }
-    const double sensitivity = p[ThresholdSensitivity] >= 1.0 ? p[ThresholdSensitivity] : 2.0;
+    const double sensitivity = p[ECGSetting::ThresholdSensitivity] >= 1.0 ? p[ECGSetting::ThresholdSensitivity] : 2.0;
     m_beat_threshold = static_cast<float>(m_detector_peak / sensitivity);
-    p[DetectionThreshold] = m_beat_threshold;
+    p[ECGSetting::DetectionThreshold] = m_beat_threshold;
     m_beat_threshold_low = m_beat_threshold * 0.5f;
-    p[DetectionThresholdLow] = m_beat_threshold_low;
+    p[ECGSetting::DetectionThresholdLow] = m_beat_threshold_low;
 
     const float thresholdLine =
         m_detector_peak > 0.0 ? static_cast<float>(m_beat_threshold * 0.5 / m_detector_peak) : 0.0f;
@@ -313,8 +308,8 @@ void CECGcalculationsdialog::DetectBeats()
         m_sample_marks[static_cast<size_t>(j)] = 0.0f;
         m_samples[static_cast<size_t>(2 * n + j)] = thresholdLine;
     }
-    const int lookback = p[PLargerThanR] > 0.0 ? static_cast<int>(m_sample_rate * p[MaxPR] / 1000.0) : 0;
-    const int qrs = static_cast<int>(m_sample_rate * p[QRSWidth] / 1000.0);
+    const int lookback = p[ECGSetting::PLargerThanR] > 0.0 ? static_cast<int>(m_sample_rate * p[ECGSetting::MaxPR] / 1000.0) : 0;
+    const int qrs = static_cast<int>(m_sample_rate * p[ECGSetting::QRSWidth] / 1000.0);
     CStatusLineProgress progress(m_status_text);
     CAutoMarkCalculation engine;
     engine.FindBeats(m_channel_data, m_cycle_indices, m_beat_threshold, m_beat_threshold_low, m_range_start,
@@ -324,9 +319,9 @@ void CECGcalculationsdialog::DetectBeats()
         if (index >= 0 && index < n)
             m_sample_marks[static_cast<size_t>(index)] = 1.0f;
 
-    if (p[DataRange] == 2.0)
+    if (p[ECGSetting::DataRange] == 2.0)
         m_range_start = m_range_end = -2;
-    else if (p[DataRange] == 1.0)
+    else if (p[ECGSetting::DataRange] == 1.0)
         m_range_start = m_range_end = -1;
 
     m_groups.Clear();
@@ -350,7 +345,16 @@ void CECGcalculationsdialog::RunAnalysis()
         SaveParameterData();
     ScreenCycles();
     if (!m_row_list || m_row_list->IsEmpty())
+    {
+        // No group: the rows of an earlier run would describe beats no longer found.
+        m_results.clear();
+        m_row_texts.clear();
+        m_group_averages.clear();
+        m_row_count = 0;
+        UpdateResultsTable();
+        m_graph_update_requested = true;
         return;
+    }
     m_row_list->SetSelection(0);
     wxCommandEvent none;
     OnRowSelected(none);

@@ -203,7 +203,7 @@ public:
     double m_waterfall_y_max = 1.0;
     double m_waterfall_y_min = 0.0;
     std::vector<wxString> m_measure_names;
-    std::array<double, ECGSettingIndex::Count> m_artifact_reset_values{};
+    std::array<double, ECGSetting::ECG_SETTING_COUNT> m_artifact_reset_values{};
 
     // Controls of the settings pages the core reads: the channel combo (client data:
     // the channel number, wxUIntPtr) and the data range.

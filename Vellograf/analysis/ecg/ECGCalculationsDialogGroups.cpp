@@ -224,6 +224,8 @@ void CECGcalculationsdialog::OnWavePointsMoved(wxCommandEvent&)
     PlaceWavePointMarkers();
     CAutoMarkCalculation engine;
     engine.MeasureECGIntervals(m_average_cycle, row, m_sample_rate, m_calc_data.m_parameters);
+    // The T-P durations of this group and the one before it rest on the moved points.
+    CECGCycleGroups::FillTPDurations(m_results, m_sample_rate);
     UpdateResultsTable();
     m_xy_graph->SetCursorValues(1, m_bar_values, static_cast<int>(width), m_bar_labels, true, m_bar_values2,
                                 wxColour(0, 0, 255));

@@ -129,7 +129,7 @@ TEST_F(MainFrameAnalysisTest, WithoutTheModuleTheUserIsToldWhichWindowIsMissing)
         ASSERT_EQ(m_log.messages.size(), 1u) << command;
         EXPECT_TRUE(m_log.messages.front().EndsWith(text)) << m_log.messages.front();
     }
-    EXPECT_EQ(m_frame->GetAnalysisDialog(8), nullptr);
+    EXPECT_EQ(m_frame->GetAnalysisDialog(13), nullptr);
 }
 
 TEST_F(MainFrameAnalysisTest, AnalysisButtonRunsTheLauncherOfItsChoice)

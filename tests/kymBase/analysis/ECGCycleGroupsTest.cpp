@@ -12,7 +12,6 @@
 
 namespace
 {
-using namespace ECGSettingIndex;
 
 class CAnswers : public IECGScreeningQuestions
 {
@@ -40,32 +39,32 @@ public:
 // artefact limits that let everything pass.
 std::vector<double> Settings()
 {
-    std::vector<double> p(Count, 0.0);
-    p[ThresholdSensitivity] = 2;
-    p[AverageLength] = 5;
-    p[RateMin] = 0;
-    p[RateMax] = 200;
-    p[QRSWidth] = 10;
-    p[PrePBaseline] = 50;
-    p[MaxPR] = 200;
-    p[MaxRT] = 400;
-    p[CycleDuration] = 700;
-    p[IsoelectricLine] = 1;
+    std::vector<double> p(ECGSetting::ECG_SETTING_COUNT, 0.0);
+    p[ECGSetting::ThresholdSensitivity] = 2;
+    p[ECGSetting::AverageLength] = 5;
+    p[ECGSetting::RateMin] = 0;
+    p[ECGSetting::RateMax] = 200;
+    p[ECGSetting::QRSWidth] = 10;
+    p[ECGSetting::PrePBaseline] = 50;
+    p[ECGSetting::MaxPR] = 200;
+    p[ECGSetting::MaxRT] = 400;
+    p[ECGSetting::CycleDuration] = 700;
+    p[ECGSetting::IsoelectricLine] = 1;
     p[46] = 5; // derivative smoothing
-    p[RAmpMin] = -1e6;
-    p[RAmpMax] = 1e6;
-    p[ActivityMin] = -1e6;
-    p[ActivityMax] = 1e6;
-    p[NoiseMin] = -1e6;
-    p[NoiseMax] = 1e6;
-    p[MinimumMin] = -1e6;
-    p[MinimumMax] = 1e6;
-    p[PAmpMin] = -1e6;
-    p[PAmpMax] = 1e6;
-    p[TAmpMin] = -1e6;
-    p[TAmpMax] = 1e6;
-    p[DeltaRRMin] = -1e6;
-    p[DeltaRRMax] = 1e6;
+    p[ECGSetting::RAmpMin] = -1e6;
+    p[ECGSetting::RAmpMax] = 1e6;
+    p[ECGSetting::ActivityMin] = -1e6;
+    p[ECGSetting::ActivityMax] = 1e6;
+    p[ECGSetting::NoiseMin] = -1e6;
+    p[ECGSetting::NoiseMax] = 1e6;
+    p[ECGSetting::MinimumMin] = -1e6;
+    p[ECGSetting::MinimumMax] = 1e6;
+    p[ECGSetting::PAmpMin] = -1e6;
+    p[ECGSetting::PAmpMax] = 1e6;
+    p[ECGSetting::TAmpMin] = -1e6;
+    p[ECGSetting::TAmpMax] = 1e6;
+    p[ECGSetting::DeltaRRMin] = -1e6;
+    p[ECGSetting::DeltaRRMax] = 1e6;
     return p;
 }
 
@@ -74,8 +73,8 @@ CECGCycleGroups FindCycles(const std::vector<int64_t>& beats, int64_t n, std::ve
 {
     const CAutoMarkQueue ecg = SyntheticEcg<CAutoMarkQueue>(n, beats);
     // Thresholds that find every beat of the synthetic ECG (as the beat-pass tests use).
-    p[DetectionThreshold] = 1e8;
-    p[DetectionThresholdLow] = 1e6;
+    p[ECGSetting::DetectionThreshold] = 1e8;
+    p[ECGSetting::DetectionThresholdLow] = 1e6;
     CECGCycleGroups groups;
     CAutoMarkCalculation engine;
     engine.FindRWaveCycles(ecg, groups.m_cycles, groups.m_waveforms, 1000.0f, 0, -1, p, 0.0, 0, nullptr, 0.0);
@@ -119,8 +118,8 @@ TEST(ECGCycleGroupsTest, EctopicBeatsAreScreenedOutOfTheGroups)
         beats.push_back(r);
     beats[7] -= 300;
     std::vector<double> p = Settings();
-    p[DeltaRRMin] = -150;
-    p[DeltaRRMax] = 150;
+    p[ECGSetting::DeltaRRMin] = -150;
+    p[ECGSetting::DeltaRRMax] = 150;
     CECGCycleGroups g = FindCycles(beats, 20400, p);
 
     // Every beat with a following one and a full window is found, at its R.
@@ -210,8 +209,8 @@ TEST(ECGCycleGroupsTest, AllRejectedAsksAndWidensTheLimits)
     for (int64_t r = 400; r < 10000; r += 800)
         beats.push_back(r);
     std::vector<double> p = Settings();
-    p[RateMin] = 100; // 75 bpm beats all fail
-    p[RateMax] = 200;
+    p[ECGSetting::RateMin] = 100; // 75 bpm beats all fail
+    p[ECGSetting::RateMax] = 200;
     for (bool yes : {true, false})
     {
         SCOPED_TRACE(yes);
@@ -230,14 +229,14 @@ TEST(ECGCycleGroupsTest, AllRejectedAsksAndWidensTheLimits)
         if (yes)
         {
             EXPECT_EQ(outcome.accepted, g.RealCycleCount());
-            EXPECT_EQ(q[RateMin], 0);
-            EXPECT_EQ(q[RateMax], 200); // 75 bpm was below the upper limit already
+            EXPECT_EQ(q[ECGSetting::RateMin], 0);
+            EXPECT_EQ(q[ECGSetting::RateMax], 200); // 75 bpm was below the upper limit already
             EXPECT_GE(g.GroupCount(), 1);
         }
         else
         {
             EXPECT_EQ(outcome.accepted, 0);
-            EXPECT_EQ(q[RateMin], 100);
+            EXPECT_EQ(q[ECGSetting::RateMin], 100);
             EXPECT_EQ(g.GroupCount(), 0);
         }
     }
@@ -255,19 +254,19 @@ TEST(ECGCycleGroupsTest, WidenLimitsTable)
         double lower, upper;
     };
     const SCase cases[] = {
-        {CECGCycleGroups::M_RATE, 210, 250, RateMin, RateMax, 0, 251},
-        {CECGCycleGroups::M_ACTIVITY, 5, 900, ActivityMin, ActivityMax, 0, 910},
-        {CECGCycleGroups::M_NOISE, 3, 4, NoiseMin, NoiseMax, 0, 20}, // below the upper limit: unchanged
-        {CECGCycleGroups::M_DELTA_RR, -400, 300, DeltaRRMin, DeltaRRMax, -401, 301},
+        {CECGCycleGroups::M_RATE, 210, 250, ECGSetting::RateMin, ECGSetting::RateMax, 0, 251},
+        {CECGCycleGroups::M_ACTIVITY, 5, 900, ECGSetting::ActivityMin, ECGSetting::ActivityMax, 0, 910},
+        {CECGCycleGroups::M_NOISE, 3, 4, ECGSetting::NoiseMin, ECGSetting::NoiseMax, 0, 20}, // below the upper limit: unchanged
+        {CECGCycleGroups::M_DELTA_RR, -400, 300, ECGSetting::DeltaRRMin, ECGSetting::DeltaRRMax, -401, 301},
     };
     for (const SCase& c : cases)
     {
         std::vector<double> p = Settings();
-        p[RateMax] = 200;
-        p[ActivityMax] = 100;
-        p[NoiseMax] = 20;
-        p[DeltaRRMin] = -100;
-        p[DeltaRRMax] = 100;
+        p[ECGSetting::RateMax] = 200;
+        p[ECGSetting::ActivityMax] = 100;
+        p[ECGSetting::NoiseMax] = 20;
+        p[ECGSetting::DeltaRRMin] = -100;
+        p[ECGSetting::DeltaRRMax] = 100;
         CECGCycleGroups::SScreening o;
         o.count[c.measure] = 2;
         o.lowest[c.measure] = c.lowest;
@@ -286,7 +285,7 @@ TEST(ECGCycleGroupsTest, ManualChoicesSurviveOnlyWhenRemembered)
         SCOPED_TRACE(remember);
         CECGCycleGroups g = Records({Beat(0, 100, 60), Beat(0, 200, 60), Beat(0, 300, 500), Beat(0, 400, 60)});
         std::vector<double> p = Settings();
-        p[AverageLength] = 10;
+        p[ECGSetting::AverageLength] = 10;
         CAnswers answers;
         wxString inc, exc;
         g.Screen(p, answers, inc, exc, 1000.0f, 0);
@@ -394,7 +393,11 @@ TEST(ECGCycleGroupsTest, GroupRowsByHandAndBlanks)
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_NEAR(rows[0][ECGParameters::RR_INTERVAL], 900, 1e-9);
     EXPECT_NEAR(rows[0][ECGParameters::HEART_RATE], 60000.0 / 900, 1e-9);
-    EXPECT_NEAR(rows[0][ECGParameters::DELTA_RR], -50, 1e-9);
+    // Delta RR over two beats: 800 ms - 1000 ms (their own changes, 100 and -200,
+    // do not enter: the first refers to a beat outside the group).
+    EXPECT_NEAR(rows[0][ECGParameters::DELTA_RR], -200, 1e-9);
+    // One beat: its own change.
+    EXPECT_EQ(rows[2][ECGParameters::DELTA_RR], 0);
     EXPECT_NEAR(rows[0][ECGParameters::TIME_AT_R], 1.0, 1e-9);
     // Group 1 holds only an excluded beat: blanks (-1 where -1 means "none", no
     // number in the amplitudes, where -1 would be a value).
@@ -447,7 +450,7 @@ TEST(ECGCycleGroupsTest, IntervalsFromWavePointsByHand)
     for (const SCase& c : cases)
     {
         std::vector<double> p = Settings();
-        p[QTcType] = c.qtcType;
+        p[ECGSetting::QTcType] = c.qtcType;
         ASSERT_EQ(engine.MeasureECGIntervals(beat, row, 1000.0f, p), 0);
         EXPECT_NEAR(row[ECGParameters::PR], 150, 1e-9);
         EXPECT_NEAR(row[ECGParameters::QRS], 50, 1e-9);

@@ -61,3 +61,28 @@ TEST(KymOnlineMOBD_ECGData, NotANumberIsNotRejected)
     UpdateBeatDetector(detector, 1.0e9);
     EXPECT_EQ(detector.m_x_prev, 1.0e9f);
 }
+
+// A recording that starts flat (or holds four equal samples) leaves a jump limit of
+// 0; the detector must go on hearing the steps that follow rather than skip them for
+// good. By hand: five zeros, then 1 to 5: the four latest steps are all 1 at the
+// last sample, which gives 10000 x 1 x 1 x 1 x 1 (the earlier outputs are 0).
+TEST(KymOnlineMOBD_ECGData, AFlatStartDoesNotDeafenTheDetector)
+{
+    CCompChannelSettings d;
+    for (int flat : {5, 150})
+    {
+        SCOPED_TRACE(flat);
+        CKymOnlineMOBD_ECGData detector(d);
+        double out = 0.0;
+        for (int i = 0; i < flat; ++i)
+            out = UpdateBeatDetector(detector, 0.0);
+        EXPECT_EQ(out, 0.0);
+        for (int i = 1; i <= 5; ++i)
+            out = UpdateBeatDetector(detector, i);
+        EXPECT_EQ(detector.m_accepted, flat + 5);
+        if (flat < 100)
+            EXPECT_DOUBLE_EQ(out, 10000.0);
+        else
+            EXPECT_GT(out, 0.0);
+    }
+}
