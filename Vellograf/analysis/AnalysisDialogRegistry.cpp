@@ -30,6 +30,12 @@ bool CAnalysisDialogRegistry::Has(int kind) const
     return m_factories.count(kind) != 0;
 }
 
+CAnalysisDialogRegistry::Factory CAnalysisDialogRegistry::Get(int kind) const
+{
+    const auto it = m_factories.find(kind);
+    return it == m_factories.end() ? Factory() : it->second;
+}
+
 CCalculationsDialogBase* CAnalysisDialogRegistry::Create(int kind, wxWindow* parent, int id, const wxString& title,
                                                          const wxSize& size, long style, int metabolicType) const
 {

@@ -31,6 +31,8 @@ public:
     void Register(int kind, Factory factory);
     void Unregister(int kind);
     bool Has(int kind) const;
+    // The kind's factory; empty when it has none (tests keep it to put it back).
+    Factory Get(int kind) const;
     // Null when the kind has no window.
     CCalculationsDialogBase* Create(int kind, wxWindow* parent, int id, const wxString& title, const wxSize& size,
                                     long style, int metabolicType) const;

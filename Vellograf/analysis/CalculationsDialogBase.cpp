@@ -126,6 +126,9 @@ CCalculationsDialogBase::~CCalculationsDialogBase()
 {
     // The frame keeps the window for reuse; a window that goes anyway (its
     // parent closing) must not stay behind in the frame's slot.
+    wxWindow* parent = GetParent();
+    if (!parent || parent->IsBeingDeleted())
+        return;   // the frame is going too
     if (CMainFrame* frame = GetMainFrame())
     {
         const int slot = GetId() - ANALYSIS_DIALOG_BASE_ID;
@@ -225,6 +228,8 @@ void CCalculationsDialogBase::CreateBaseControls()
     auto* right_column = new wxBoxSizer(wxVERTICAL);
     graph_sizer->Add(right_column, 1, wxEXPAND | wxALL, 0);
     m_xy_graph = new CXYDataChart(m_graph_panel, ID_XY_GRAPH, wxDefaultPosition, wxSize(250, 250), wxBORDER_NONE);
+    // No cursors on the graph; the shared online flag stays as it is.
+    m_xy_graph->SetCursorMode(0, 0, 1, CkymBaseChart::IsOnline());
     m_xy_graph->m_graph_style = 6;
     right_column->Add(m_xy_graph, 1, wxEXPAND | wxALL, 0);
     m_x_axis_panel = new CAxisPanel(m_graph_panel, ID_X_AXIS, wxDefaultPosition, wxSize(-1, m_axis_panel_width));
@@ -462,7 +467,11 @@ void CCalculationsDialogBase::ShowAlgorithms(wxCommandEvent&)
     CHtmlMsgDialog dialog(this, ID_ALGORITHMS_DIALOG, _("Algorithms"), wxDefaultPosition, wxSize(800, 600),
                           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER |
                               wxTAB_TRAVERSAL);
+    // A help page, not a step of instructions: one button that closes it.
+    dialog.m_cancel_button->Hide();
+    dialog.m_next_button->SetLabel(_("&Close"));
     dialog.SetPage(m_help_page ? *m_help_page : wxString());
+    dialog.Layout();
     dialog.ShowModal();
 }
 

@@ -310,6 +310,7 @@ private:
     // Parameter `parameter` of result row `row`; NaN when the row holds none.
     double ValueAt(int row, int parameter) const;
     void FillTextColumn(int rows, bool statistics);
+    void FillSheet(bool statistics);
     void StoreSettings();
     bool PutOnClipboard(const wxString* text, const wxBitmap* bitmap);
 

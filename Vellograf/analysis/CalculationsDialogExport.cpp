@@ -16,6 +16,8 @@
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/imagjpeg.h>
+#include <wx/imagpng.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -282,6 +284,13 @@ bool CCalculationsDialogBase::ExportTo(const wxString& path, const wxString& kin
         }
         wxImage image = bitmap.ConvertToImage();
         const wxBitmapType type = kind == wxS("png") ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_JPEG;
+        if (!wxImage::FindHandler(type))
+        {
+            if (type == wxBITMAP_TYPE_PNG)
+                wxImage::AddHandler(new wxPNGHandler);
+            else
+                wxImage::AddHandler(new wxJPEGHandler);
+        }
         wxLogNull quiet;   // the failure is reported below, with the path
         if (!SaveFileAtomically(path, [&image, type](wxOutputStream& out) { return image.SaveFile(out, type); }))
         {

@@ -69,7 +69,7 @@ wxString CCalculationsDialogBase::FormatValueCell(int parameter, double value)
     if (!std::isfinite(value))
         return wxString();
     m_number_format = wxString::Format(wxS("%%.%df"), ParameterDecimals(parameter));
-    return wxString::FromCDouble(value, ParameterDecimals(parameter));
+    return FixedText(value, ParameterDecimals(parameter));
 }
 
 wxString CCalculationsDialogBase::FormatTimeCell(double t) const
@@ -96,7 +96,7 @@ wxString CCalculationsDialogBase::FormatTimeCell(double t) const
                                     static_cast<long long>(m), static_cast<long long>(s));
         return wxString::Format(wxS("%02lld:%02lld"), static_cast<long long>(m), static_cast<long long>(s));
     }
-    return wxString::FromCDouble(t, ParameterDecimals(1));
+    return FixedText(t, ParameterDecimals(1));
 }
 
 void CCalculationsDialogBase::OnUpdateTableColumns()
@@ -136,6 +136,18 @@ void CCalculationsDialogBase::OnUpdateTableColumns()
 void CCalculationsDialogBase::UpdateResultsTable()
 {
     m_table_update_requested = false;
+    FillSheet(true);
+}
+
+void CCalculationsDialogBase::FillResultsTable()
+{
+    FillSheet(false);
+}
+
+// Both fills: with statistics the six rows under the results, the row names
+// and the statistics cells; without, the result rows only.
+void CCalculationsDialogBase::FillSheet(bool statistics)
+{
     if (!m_results_sheet)
         return;
     CResultsSheet& sheet = *m_results_sheet;
@@ -145,12 +157,14 @@ void CCalculationsDialogBase::UpdateResultsTable()
     std::vector<bool> ticked(static_cast<size_t>(rows));
     for (int j = 0; j < rows; ++j)
         ticked[static_cast<size_t>(j)] = IsRowTicked(j);
-    const std::vector<SParameterStatistics> stats =
-        ComputeResultStatistics(m_results, ticked, count, m_blank_if_minus_one);
+    std::vector<SParameterStatistics> stats;
+    if (statistics)
+        stats = ComputeResultStatistics(m_results, ticked, count, m_blank_if_minus_one);
 
     sheet.BeginBatch();
     const int units = m_units.empty() ? 0 : 1;
-    sheet.SetRowCount(units + rows + STATISTICS_ROWS);
+    const int extra = statistics ? STATISTICS_ROWS : 0;
+    sheet.SetRowCount(units + rows + extra);
     if (units)
     {
         m_header_row_count = 1;
@@ -159,7 +173,7 @@ void CCalculationsDialogBase::UpdateResultsTable()
     }
     const int U = m_header_row_count;
     const wxString stat_names[STATISTICS_ROWS] = {wxString(), wxS("#"), _("Mean"), _("SD"), _("Max"), _("Min")};
-    for (int k = 0; k < STATISTICS_ROWS; ++k)
+    for (int k = 0; k < extra; ++k)
     {
         sheet.SetCellText(U + rows + k, 0, stat_names[k]);
         sheet.SetRowLabel(U + rows + k, wxString());
@@ -171,7 +185,7 @@ void CCalculationsDialogBase::UpdateResultsTable()
         col = 1;
         for (int j = 0; j < rows; ++j)
             sheet.SetCellText(U + j, 1, FormatTimeCell(ValueAt(j, 1)));
-        for (int k = 0; k < STATISTICS_ROWS; ++k)
+        for (int k = 0; k < extra; ++k)
             sheet.SetCellText(U + rows + k, 1, wxString());
     }
     for (int j = 0; j < rows; ++j)
@@ -179,7 +193,7 @@ void CCalculationsDialogBase::UpdateResultsTable()
         sheet.SetCellText(U + j, 0, ticked[static_cast<size_t>(j)] ? _("Yes") : _("No"));
         sheet.SetRowLabel(U + j, wxString::Format(wxS("%d"), j + 1));
     }
-    if (static_cast<int>(m_row_names.size()) >= rows)
+    if (statistics && static_cast<int>(m_row_names.size()) >= rows)
         for (int j = 0; j < rows; ++j)
             sheet.SetCellText(U + j, 1, m_row_names[static_cast<size_t>(j)]);
 
@@ -190,10 +204,12 @@ void CCalculationsDialogBase::UpdateResultsTable()
         ++col;
         for (int j = 0; j < rows; ++j)
             sheet.SetCellText(U + j, col, FormatValueCell(i, ValueAt(j, i)));
+        if (!statistics)
+            continue;
         const SParameterStatistics& s = stats[static_cast<size_t>(i)];
         const int d = ParameterDecimals(i);
         auto stat_text = [d](const std::optional<double>& v) {
-            return v ? wxString::FromCDouble(*v, d) : wxString();
+            return v ? FixedText(*v, d) : wxString();
         };
         sheet.SetCellText(U + rows, col, wxString());
         sheet.SetCellText(U + rows + 1, col, wxString::Format(wxS("%d"), s.count));
@@ -202,55 +218,7 @@ void CCalculationsDialogBase::UpdateResultsTable()
         sheet.SetCellText(U + rows + 4, col, stat_text(s.max));
         sheet.SetCellText(U + rows + 5, col, stat_text(s.min));
     }
-    FillTextColumn(rows, true);
-    sheet.EndBatch();
-    if (m_auto_size_passes > 0)
-    {
-        --m_auto_size_passes;
-        sheet.AutoSizeAllColumns();
-    }
-    sheet.ForceRefresh();
-}
-
-void CCalculationsDialogBase::FillResultsTable()
-{
-    if (!m_results_sheet)
-        return;
-    CResultsSheet& sheet = *m_results_sheet;
-    const int count = ParameterCount(m_parameter_count);
-    const int rows = std::clamp(m_row_count, 0, static_cast<int>(m_results.size()));
-    m_header_row_count = 0;
-    sheet.BeginBatch();
-    const int units = m_units.empty() ? 0 : 1;
-    sheet.SetRowCount(units + rows);
-    if (units)
-    {
-        m_header_row_count = 1;
-        sheet.SetRowLabel(0, wxS("units"));
-        sheet.SetCellText(0, 0, wxString());
-    }
-    const int U = m_header_row_count;
-    int col = 0;
-    if (m_shown_columns.test(1))
-    {
-        col = 1;
-        for (int j = 0; j < rows; ++j)
-            sheet.SetCellText(U + j, 1, FormatTimeCell(ValueAt(j, 1)));
-    }
-    for (int j = 0; j < rows; ++j)
-    {
-        sheet.SetCellText(U + j, 0, IsRowTicked(j) ? _("Yes") : _("No"));
-        sheet.SetRowLabel(U + j, wxString::Format(wxS("%d"), j + 1));
-    }
-    for (int i = 2; i < count; ++i)
-    {
-        if (!m_shown_columns.test(static_cast<size_t>(i)))
-            continue;
-        ++col;
-        for (int j = 0; j < rows; ++j)
-            sheet.SetCellText(U + j, col, FormatValueCell(i, ValueAt(j, i)));
-    }
-    FillTextColumn(rows, false);
+    FillTextColumn(rows, statistics);
     sheet.EndBatch();
     if (m_auto_size_passes > 0)
     {

@@ -1,6 +1,7 @@
 #include "analysis/ResultsStatistics.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 std::vector<SParameterStatistics> ComputeResultStatistics(const std::vector<std::vector<double>>& rows,
@@ -41,4 +42,14 @@ std::vector<SParameterStatistics> ComputeResultStatistics(const std::vector<std:
         s.min = *std::min_element(values.begin(), values.end());
     }
     return stats;
+}
+
+wxString FixedText(double value, int decimals)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                      std::clamp(decimals, 0, 15));
+    if (result.ec != std::errc())
+        return wxString();
+    return wxString::FromAscii(buffer, static_cast<size_t>(result.ptr - buffer));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The statistics rows under an analysis window's results: count, mean,
 // population SD, maximum and minimum of each parameter over the ticked rows
-// whose value is present.
+// whose value is present; and how the sheet writes a number.
+#include <wx/string.h>
+
 #include <bitset>
 #include <cstdint>
 #include <optional>
@@ -21,3 +23,7 @@ struct SParameterStatistics
 std::vector<SParameterStatistics> ComputeResultStatistics(const std::vector<std::vector<double>>& rows,
                                                           const std::vector<bool>& ticked, int parameterCount,
                                                           const std::bitset<256>& blankIfMinusOne);
+
+// The value in fixed notation with the decimals (0 to 15), always with a
+// point, whatever the user's locale.
+wxString FixedText(double value, int decimals);
