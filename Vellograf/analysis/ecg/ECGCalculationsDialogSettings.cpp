@@ -123,18 +123,18 @@ wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<wxString> i
     return choice;
 }
 
-// Wide enough for GTK's two spin buttons beside the number.
-constexpr int SPIN_WIDTH = 130;
+// GTK draws its two buttons beside the number, so a spin box gets the width the
+// toolkit asks for (a fixed narrower one hides the "+" button).
 
 wxSpinCtrl* MakeSpin(wxWindow* parent, int id, int value, int min, int max)
 {
-    return new wxSpinCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(ScaledPixels(SPIN_WIDTH), -1),
+    return new wxSpinCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                           wxSP_ARROW_KEYS, min, max, value);
 }
 
 wxSpinCtrlDouble* MakeDoubleSpin(wxWindow* parent, int id, double value, double min, double max, double step)
 {
-    auto* spin = new wxSpinCtrlDouble(parent, id, wxEmptyString, wxDefaultPosition, wxSize(ScaledPixels(SPIN_WIDTH), -1),
+    auto* spin = new wxSpinCtrlDouble(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                       wxSP_ARROW_KEYS, min, max, value, step);
     spin->SetDigits(step < 1.0 ? 3 : 0);
     return spin;
