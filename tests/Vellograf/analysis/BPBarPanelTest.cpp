@@ -18,6 +18,9 @@
 #include "frame/MainFrame.h"
 #include "mainwin/ProMainWindow.h"
 
+namespace BPBarPanelTestFile
+{
+
 namespace
 {
 constexpr int FIRST_BAR_COMMAND = 11046;
@@ -112,3 +115,5 @@ TEST_F(BPBarPanelTest, AFileTheUserRefusesIsNeverWritten)
     bar->UpdateFnValues();
     EXPECT_EQ(asked, 1);
 }
+
+}  // namespace BPBarPanelTestFile

@@ -25,6 +25,9 @@
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
 
+namespace BPcalculationsdialogTestFile
+{
+
 namespace
 {
 constexpr int RATE = 1000;
@@ -248,3 +251,5 @@ TEST_F(BPcalculationsdialogTest, ExportWritesTheRowsAndTheReportNamesTheChannels
     EXPECT_NE(text.find("112.000"), std::string::npos) << text;
     EXPECT_NE(text.find("14.758"), std::string::npos) << text;
 }
+
+}  // namespace BPcalculationsdialogTestFile

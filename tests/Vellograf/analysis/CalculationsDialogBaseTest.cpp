@@ -26,6 +26,9 @@
 #include <fstream>
 #include <iterator>
 
+namespace CalculationsDialogBaseTestFile
+{
+
 namespace
 {
 constexpr int BP_COMMAND = 11136;   // Analysis menu: blood pressure, kind 1
@@ -692,3 +695,5 @@ TEST_F(AnalysisWindowTest, TheTableMenuSelectsAllAndCopyGraphGivesThePicture)
     ASSERT_TRUE(copied.IsOk());
     EXPECT_EQ(copied.GetSize(), d->m_graph_panel->GetClientSize());
 }
+
+}  // namespace CalculationsDialogBaseTestFile

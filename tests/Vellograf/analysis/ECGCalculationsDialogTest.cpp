@@ -18,6 +18,9 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
+namespace ECGCalculationsDialogTestFile
+{
+
 namespace
 {
 constexpr double RATE = 1000.0;
@@ -260,3 +263,5 @@ TEST_F(ECGCalculationsDialogTest, AllBeatsRejectedAsksAndYesWidensTheLimits)
     EXPECT_EQ(dialog->m_row_list->GetCount(), 2u);
     EXPECT_EQ(dialog->m_results.size(), 2u);
 }
+
+}  // namespace ECGCalculationsDialogTestFile

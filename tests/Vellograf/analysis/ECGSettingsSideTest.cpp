@@ -27,6 +27,9 @@
 #include <iterator>
 #include <numbers>
 
+namespace ECGSettingsSideTestFile
+{
+
 namespace
 {
 constexpr int ECG_COMMAND = 11137; // Analysis menu: ECG, kind 2
@@ -685,3 +688,5 @@ TEST_F(ECGSettingsSideTest, DoubleClickOnTheArtifactGraphSelectsTheBeat)
     EXPECT_EQ(d->m_row_list->GetSelection(), 1);
     EXPECT_EQ(d->m_cycle_list->GetSelection(), 1);
 }
+
+}  // namespace ECGSettingsSideTestFile

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace ResultsStatisticsTestFile
+{
+
 namespace
 {
 struct SStatisticsCase
@@ -68,3 +71,5 @@ TEST(ResultsStatisticsTest, CountMeanSdMaxMinOverTickedPresentValues)
         ExpectValue(s.min, c.min, "min");
     }
 }
+
+}  // namespace ResultsStatisticsTestFile

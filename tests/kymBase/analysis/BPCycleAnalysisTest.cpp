@@ -19,6 +19,9 @@
 #include "analysis/BPParameters.h"
 #include "analysis/OfflineCalcData.h"
 
+namespace BPCycleAnalysisTestFile
+{
+
 namespace
 {
 constexpr float RATE = 1000.0f;
@@ -265,3 +268,5 @@ TEST(BPCycleAnalysisTest, ParameterIndex)
         EXPECT_EQ(unit[i], unit[i + 26]) << i;
     EXPECT_EQ(BPParameterCount, 138u);
 }
+
+}  // namespace BPCycleAnalysisTestFile

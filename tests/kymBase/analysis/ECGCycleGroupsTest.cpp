@@ -10,6 +10,9 @@
 #include <cmath>
 #include <vector>
 
+namespace ECGCycleGroupsTestFile
+{
+
 namespace
 {
 
@@ -500,3 +503,5 @@ TEST(ECGParameterTablesTest, WordsDecimalsAndBlanks)
     EXPECT_NE(HelpPage().Find("<title>ECG Algorithms</title>"), wxNOT_FOUND);
     EXPECT_NE(HelpPage().Find("charset=windows-1252"), wxNOT_FOUND);
 }
+
+}  // namespace ECGCycleGroupsTestFile

@@ -3,6 +3,9 @@
 #include "analysis/ECGSettings.h"
 #include "analysis/ECGSettingsReport.h"
 
+namespace ECGSettingsReportTestFile
+{
+
 namespace
 {
 // The settings the page shows after the "Mouse" preset on a new dialog (written out
@@ -123,3 +126,5 @@ TEST(ECGSettingsReport, RangeUnitAndStartLines)
         EXPECT_EQ(r.selectionEntry, c.entry);
     }
 }
+
+}  // namespace ECGSettingsReportTestFile

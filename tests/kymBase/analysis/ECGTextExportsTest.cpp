@@ -8,6 +8,9 @@
 
 #include "analysis/ECGTextExports.h"
 
+namespace ECGTextExportsTestFile
+{
+
 namespace
 {
 std::string ReadBytes(const wxString& path)
@@ -107,3 +110,5 @@ TEST(ECGTextExports, FailuresAreReported)
         EXPECT_FALSE(wxFileExists(folder.File("missing/rr.csv")));
     }
 }
+
+}  // namespace ECGTextExportsTestFile

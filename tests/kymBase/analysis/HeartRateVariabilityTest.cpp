@@ -6,6 +6,9 @@
 
 #include "analysis/HeartRateVariability.h"
 
+namespace HeartRateVariabilityTestFile
+{
+
 namespace
 {
 // The interval series of HeartRateVariabilityOracle.py: whole milliseconds around 800
@@ -186,3 +189,5 @@ TEST(HeartRateVariability, EdgeCasesGiveBlanks)
             EXPECT_TRUE(report.EndsWith("LF/HF :\t  \n")) << report;
     }
 }
+
+}  // namespace HeartRateVariabilityTestFile
