@@ -20,6 +20,7 @@
 #include <wx/checklst.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
@@ -486,4 +487,11 @@ void CCalculationsDialogBase::OnSync(wxCommandEvent&)
     m_document->SetDisplayTime(width);
     if (CMainFrame* frame = GetMainFrame())
         frame->RedrawActiveWindow(true);
+}
+
+void CCalculationsDialogBase::MaximizeOnDisplay()
+{
+    const int index = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
+    SetSize(wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea());
+    Maximize();
 }

@@ -133,6 +133,9 @@ public:
     virtual void LoadParameterData();
     virtual void SaveParameterData();
     virtual void ShowAlgorithms(wxCommandEvent& event);
+    // Maximises the window; where no window manager does so, it still covers the
+    // work area of the screen its parent is on.
+    void MaximizeOnDisplay();
     virtual void SetXAxisScale(wxCommandEvent& event);
     virtual void SetYAxisScale(wxCommandEvent& event);
     virtual void AutoScaleX(wxCommandEvent& event);

@@ -138,7 +138,7 @@ bool CBPcalculationsdialog::Create(wxWindow* parent, wxWindowID id, const wxStri
 {
     CCalculationsDialogBase::Create(parent, id, caption, pos, ScaledDialogSize(size), style);
     GetSizer()->SetSizeHints(this);
-    Maximize();
+    MaximizeOnDisplay();
     m_x_axis_panel->EnableScaleMenu(true);
     m_y_axis_panel->EnableScaleMenu(true);
     m_settings_splitter->SetSashPosition(m_settings_splitter->GetClientSize().x / 2);

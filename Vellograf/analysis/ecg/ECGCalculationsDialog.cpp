@@ -85,7 +85,7 @@ bool CECGcalculationsdialog::Create(wxWindow* parent, wxWindowID id, const wxStr
     CCalculationsDialogBase::Create(parent, id, caption, pos, size, style);
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
-    Maximize(true);
+    MaximizeOnDisplay();
     for (CAxisPanel* axis : {m_x_axis_panel, m_y_axis_panel})
         if (axis)
             axis->EnableScaleMenu(true);
