@@ -55,6 +55,15 @@ inline std::pair<double, double> ThreadUserSystemSeconds()
     return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
+// Minor page faults of the whole process so far: each is a page the kernel had to
+// find (and, for fresh memory, zero) on first touch.
+inline long ProcessMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Moves the recorder's clock by 1 ms whenever a read waits, until destroyed.
 class CWaitingReadStepper
 {
@@ -90,6 +99,7 @@ struct ChunkTimes
     double allCpu = 0.0;          // the whole loop, the untimed reader and simulator too
     double userSeconds = 0.0;     // the step thread's CPU, split
     double systemSeconds = 0.0;
+    long minorFaults = 0;         // page faults of the whole process over the loop
 
     double SecondHalf() const
     {
@@ -205,6 +215,7 @@ public:
         times.chunkCpu.reserve(static_cast<size_t>(chunks));
         const auto [user0, system0] = ThreadUserSystemSeconds();
         const double all0 = ProcessCpuSeconds();
+        const long faults0 = ProcessMinorFaults();
         for (int chunk = 0; chunk < chunks; ++chunk)
         {
             recorder->AdvanceClock(static_cast<uint64_t>(chunkMs) * 1000);
@@ -224,6 +235,7 @@ public:
             times.stepCpu += spent;
         }
         times.allCpu = ProcessCpuSeconds() - all0;
+        times.minorFaults = ProcessMinorFaults() - faults0;
         const auto [user1, system1] = ThreadUserSystemSeconds();
         times.userSeconds = user1 - user0;
         times.systemSeconds = system1 - system0;

@@ -72,6 +72,7 @@ void BM_AcquisitionFirstRecording(benchmark::State& state)
         state.counters["first_chunk_x"] = CHUNK_MS / 1000.0 / times.chunkCpu.front();
         state.counters["steady_x"] = seconds / 2 / times.SecondHalf();
         state.counters["reader_x"] = seconds / times.allCpu;
+        state.counters["minor_faults"] = static_cast<double>(times.minorFaults);
         state.counters["user_ms"] = times.userSeconds * 1000.0;
         state.counters["sys_ms"] = times.systemSeconds * 1000.0;
         state.counters["frames"] = static_cast<double>(recorded);

@@ -68,6 +68,7 @@ void BM_Kym551Recording(benchmark::State& state)
         }
         state.counters["x_real_time"] = CHUNKS * CHUNK_MS / 1000.0 / times.stepCpu;
         state.counters["scans"] = static_cast<double>(recorded);
+        state.counters["minor_faults"] = static_cast<double>(times.minorFaults);
         state.counters["channels"] = KYM551_BENCH_CHANNELS;
     }
 }

@@ -56,6 +56,7 @@ void RunKym55xRecording(benchmark::State& state, const std::string& family)
         const double seconds = CHUNKS * CHUNK_MS / 1000.0;
         state.counters["x_real_time"] = seconds / times.stepCpu;
         state.counters["reader_x"] = seconds / times.allCpu;
+        state.counters["minor_faults"] = static_cast<double>(times.minorFaults);
         state.counters["frames"] = static_cast<double>(recorded);
         state.counters["samples_per_channel"] = static_cast<double>(stored);
         state.counters["channels"] = K55_CHANNELS;

@@ -51,6 +51,7 @@ void RunFamily(benchmark::State& state, const SimulatedRecording& recording)
         const double seconds = CHUNKS * CHUNK_MS / 1000.0;
         state.counters["x_real_time"] = seconds / times.stepCpu;
         state.counters["reader_x"] = seconds / times.allCpu;
+        state.counters["minor_faults"] = static_cast<double>(times.minorFaults);
         state.counters["frames"] = static_cast<double>(recorded);
         state.counters["channels"] = recording.Channels();
         state.counters["samples_per_channel"] = static_cast<double>(stored);

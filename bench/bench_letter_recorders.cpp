@@ -86,6 +86,7 @@ void BM_LetterRecorder(benchmark::State& state)
         const double seconds = CHUNKS * CHUNK_MS / 1000.0;
         state.counters["x_real_time"] = seconds / times.stepCpu;
         state.counters["reader_x"] = seconds / times.allCpu;
+        state.counters["minor_faults"] = static_cast<double>(times.minorFaults);
         state.counters["samples_per_channel"] = static_cast<double>(stored);
         state.counters["channels"] = recording.Channels();
     }

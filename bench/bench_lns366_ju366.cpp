@@ -72,6 +72,7 @@ void BM_RecorderFirstRecording(benchmark::State& state)
         }
         state.counters["x_real_time"] = CHUNKS * CHUNK_MS / 1000.0 / times.stepCpu;
         state.counters["channels"] = recording.Channels();
+        state.counters["minor_faults"] = static_cast<double>(times.minorFaults);
         state.counters["samples_per_channel"] = static_cast<double>(stored);
     }
 }

@@ -78,6 +78,7 @@ void BM_Mu5AllChannelsHighestRate(benchmark::State& state)
         state.counters["x_real_time"] = seconds / times.stepCpu;
         state.counters["steady_x"] = seconds / 2 / times.SecondHalf();
         state.counters["frames"] = static_cast<double>(recorded);
+        state.counters["minor_faults"] = static_cast<double>(times.minorFaults);
         state.counters["channels"] = channels;
         state.counters["samples_per_channel"] = static_cast<double>(stored);
         state.counters["settling_frames"] = static_cast<double>(settling);

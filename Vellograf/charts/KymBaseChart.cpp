@@ -403,9 +403,17 @@ wxBitmap CkymBaseChart::GetBitmap()
     const int h = static_cast<int>(m_height);
     if (w < 1 || h < 1)
         return wxBitmap();
-    wxBitmap bitmap(w, h, 24);
-    RenderInto(bitmap);
-    return bitmap;
+    for (wxBitmap& kept : m_frame_bitmaps)
+        if (kept.IsOk() && kept.GetWidth() == w && kept.GetHeight() == h && kept.GetRefData()->GetRefCount() == 1)
+        {
+            RenderInto(kept);
+            return kept;
+        }
+    wxBitmap& slot = m_frame_bitmaps[m_next_frame_bitmap];
+    m_next_frame_bitmap = 1 - m_next_frame_bitmap;
+    slot = wxBitmap(w, h, 24);
+    RenderInto(slot);
+    return slot;
 }
 
 wxBitmap CkymBaseChart::RenderBitmap(int width, int height)

@@ -272,6 +272,12 @@ protected:
     wxRegion m_update_region;
     bool m_in_paint = false;
     wxBitmap m_paint_bitmap;
+    // The pictures GetBitmap drew last. A picture nobody else holds any more is drawn
+    // over: a fresh full-screen picture is megabytes of new pages that the kernel
+    // must find and zero, which costs about as much as drawing it. Two, because a
+    // caller often keeps the previous picture while it asks for the next.
+    wxBitmap m_frame_bitmaps[2];
+    int m_next_frame_bitmap = 0;
     // The image of PaintThroughSharedImage, kept between paints.
     CCairoSurface m_shared_image;
     int m_paints = 0;

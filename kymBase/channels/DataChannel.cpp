@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include <wx/filefn.h>
@@ -354,6 +355,20 @@ float* CDataChannel::GetSampleAddress(int i)
 void CDataChannel::ClearData()
 {
     m_samples.clear();
+}
+
+void CDataChannel::ReserveForRecording(double rate)
+{
+    if (!(rate > 0.0))
+        return;
+    const double wanted = std::min(rate * RECORDING_RESERVE_SECONDS, static_cast<double>(MAX_SAMPLE_COUNT));
+    try
+    {
+        m_samples.reserve(m_samples.size() + static_cast<size_t>(wanted));
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 }
 
 void CDataChannel::Resize(int n)

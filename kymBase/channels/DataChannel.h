@@ -103,6 +103,13 @@ public:
 
     // Empties the store and keeps its memory for the samples that come next.
     void ClearData();
+    // Room for the first RECORDING_RESERVE_SECONDS of a recording at `rate` samples
+    // per second, taken before the first sample arrives: a fast channel then starts in
+    // a mapping of its own (huge pages, grown without copying) instead of climbing
+    // through heap blocks, each copied into fresh small pages. Untouched room costs
+    // address space only; where the system refuses it, the store grows as before.
+    static constexpr double RECORDING_RESERVE_SECONDS = 60.0;
+    void ReserveForRecording(double rate);
     void Resize(int n);
     void AppendScaledValue(double v);
     void AppendValues(const double* values, int n);

@@ -365,6 +365,8 @@ int32_t COnlineBlock::SetupChannels(const CAcquisitionSettings& settings, const 
             filesOk = false;
         m_channel_numbers[static_cast<size_t>(slot++)] = channel.GetChannelIndex();
         channel.SetupDisplayRing(m_ring_length, ringMode);
+        if (IsChartMode(mode))
+            channel.ReserveForRecording(GetRate());
         PostStatus(wxString::Format(_("Setting Up Channels: Allocating Memory for Real Channel %d: Done Buffer"), i + 1));
         seedAndRegister(channel, i + 1);
     }
@@ -381,6 +383,8 @@ int32_t COnlineBlock::SetupChannels(const CAcquisitionSettings& settings, const 
         PostStatus(wxString::Format(_("Setting Up Channels: Allocating Memory for Computed Channels: %d"),
                                     static_cast<int>(j + 1)));
         channel.SetupDisplayRing(m_ring_length, ringMode);
+        if (IsChartMode(mode))
+            channel.ReserveForRecording(GetRate());
         m_channel_numbers[static_cast<size_t>(slot++)] = channel.GetChannelIndex();
         // A channel without a definition, or whose function is not available yet,
         // records zeros.

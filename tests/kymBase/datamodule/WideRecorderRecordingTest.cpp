@@ -1,9 +1,10 @@
-// A recording from the 50-input KYM926 (simulated, model 15) with input 1 and
-// inputs 17 to 50 enabled: every recorded input holds the simulator's signal of
-// that input, (8 - 0.1 ch) V x sin(2 pi (1 + ch / 4) t), in the recorded block
-// and in the buffer file the block was read back from.
+// Recordings from the 50-input KYM926 (simulated, model 15): every recorded input
+// holds the simulator's signal of that input, (8 - 0.1 ch) V x sin(2 pi (1 + ch / 4) t),
+// in the recorded block and in the buffer file the block was read back from, with
+// inputs above sixteen and across the growth steps of long recordings.
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/Device.h"
+#include "channels/DataChannel.h"
 #include "datamodule/DataModule.h"
 #include "platform/usb/SimulatedKym9xxRecorder.h"
 
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace WideRecorderRecordingTestFile
@@ -32,6 +35,37 @@ double InputVolts(uint16_t word)
 {
     return word * 20.0 / 65535.0 - 10.0;
 }
+
+// The first `count` samples the input must hold: each the mean of its sub-frames.
+std::vector<double> KnownSignal(int channel, size_t count, int oversampling, double subFrameRate)
+{
+    std::vector<double> expected(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < oversampling; ++j)
+            sum += InputVolts(CSimulatedKym9xxRecorder::AnalogWord(
+                channel, static_cast<uint64_t>(i) * oversampling + static_cast<uint64_t>(j), subFrameRate));
+        expected[i] = sum / oversampling;
+    }
+    return expected;
+}
+
+// Index of the first sample that differs by more than the tolerance, or -1.
+template <class Samples>
+int64_t FirstDifference(const Samples& actual, const std::vector<double>& expected)
+{
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (!(std::abs(actual[i] - expected[i]) <= 1e-4))
+            return static_cast<int64_t>(i);
+    return -1;
+}
+
+struct LongRun
+{
+    double rate;
+    bool mappedAtStart; // whether the first minute's room is a mapping of its own
+};
 } // namespace
 
 TEST_F(WideRecorderRecordingTest, InputsAboveSixteenAreRecorded)
@@ -75,6 +109,90 @@ TEST_F(WideRecorderRecordingTest, InputsAboveSixteenAreRecorded)
             ASSERT_NEAR(recorded[i], expected, 1e-4) << "input " << ch + 1 << ", sample " << i;
             ASSERT_NEAR(file[i], expected, 1e-4) << "input " << ch + 1 << ", sample " << i;
         }
+    }
+}
+
+// Recordings that outgrow the room a channel's sample store takes at the start (a
+// minute at the recording's rate): at a slow rate the store lives on the heap, at a
+// fast one in a mapping of its own. Across every growth step the samples held while
+// recording, the block after the stop and the buffer file are the known signal. The
+// test calls the chart step itself (the worker idles), so it reads the store between
+// steps on the thread that writes it.
+TEST_F(WideRecorderRecordingTest, SamplesStayTheKnownSignalAcrossGrowthSteps)
+{
+    const LongRun runs[] = {{1000.0, false}, {10000.0, true}};
+    const int inputs[] = {0, 1};
+    for (const LongRun& run : runs)
+    {
+        SCOPED_TRACE(testing::Message() << run.rate << " samples per second");
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        settings.m_speed = run.rate;
+        for (int ch : inputs)
+            settings.SetChannelOption(ch, 1);
+        settings.UpdateChannelMasks(false);
+        ASSERT_EQ(m_module->OnAcquisitionSettingsChanged(false), 0);
+        m_module->SetStepOverrideForTesting([](CDataModule&) { return -3; });
+        ASSERT_EQ(Start(), 0);
+        CDevice* device = m_module->GetAcquisitionModule().GetPrimaryDevice();
+        ASSERT_NE(device, nullptr);
+        ASSERT_DOUBLE_EQ(device->GetRate(), run.rate);
+        const int oversampling = device->GetOversampling();
+        ASSERT_GE(oversampling, 1);
+        const double subFrameRate = m_recorder->GetSubFrameRate();
+
+        const CDataChannel* live = m_module->GetBlockList().back().FindDataChannel(inputs[1]);
+        ASSERT_NE(live, nullptr);
+        const size_t roomAtStart = live->GetSamples().capacity();
+        ASSERT_GE(roomAtStart, static_cast<size_t>(run.rate * CDataChannel::RECORDING_RESERVE_SECONDS));
+        EXPECT_EQ(live->GetSamples().IsMapped(), run.mappedAtStart);
+
+        // Well past two growth steps of the store, one second of the clock at a time.
+        int64_t frames = 0;
+        int growthSteps = 0;
+        size_t room = roomAtStart;
+        while (growthSteps < 2 || frames < static_cast<int64_t>(roomAtStart) * 2)
+        {
+            ASSERT_LT(frames, static_cast<int64_t>(roomAtStart) * 8) << "the store never grew";
+            m_recorder->AdvanceClock(1000000);
+            frames += static_cast<int64_t>(run.rate);
+            ASSERT_TRUE(WaitFor([&] {
+                const int error = m_module->ChartStep();
+                return error > 0 || m_module->GetRecordedPointCount() >= frames;
+            }));
+            ASSERT_EQ(m_module->GetRecordedPointCount(), frames);
+            ASSERT_EQ(m_module->GetLastError(), 0);
+            if (live->GetSamples().capacity() != room)
+            {
+                ++growthSteps;
+                room = live->GetSamples().capacity();
+            }
+        }
+
+        // While recording: the stores themselves.
+        const CBlock& block = m_module->GetBlockList().back();
+        std::vector<std::vector<double>> expected;
+        for (int ch : inputs)
+        {
+            expected.push_back(KnownSignal(ch, static_cast<size_t>(frames), oversampling, subFrameRate));
+            const CDataChannel* channel = block.FindDataChannel(ch);
+            ASSERT_NE(channel, nullptr);
+            ASSERT_EQ(channel->GetSampleCount(), frames) << "input " << ch + 1;
+            EXPECT_EQ(FirstDifference(channel->GetSamples(), expected.back()), -1) << "input " << ch + 1;
+        }
+
+        // After the stop: the block read back from its files, and the files.
+        ASSERT_EQ(m_module->Stop(), 0);
+        const CBlock& stopped = m_module->GetBlockList().back();
+        for (size_t k = 0; k < std::size(inputs); ++k)
+        {
+            const std::vector<float> kept = BlockSamples(stopped, inputs[k]);
+            ASSERT_EQ(kept.size(), static_cast<size_t>(frames)) << "input " << inputs[k] + 1;
+            EXPECT_EQ(FirstDifference(kept, expected[k]), -1) << "input " << inputs[k] + 1;
+            const std::vector<float> file = ReadBufferFile(stopped.GetWorkingFolder(), inputs[k]);
+            ASSERT_EQ(file.size(), static_cast<size_t>(frames)) << "input " << inputs[k] + 1;
+            EXPECT_EQ(FirstDifference(file, expected[k]), -1) << "input " << inputs[k] + 1;
+        }
+        m_module->SetStepOverrideForTesting({});
     }
 }
 
