@@ -4,7 +4,9 @@
 // fails (exit status 1) when a benchmark reported an error: a benchmark whose work
 // was wrong has no figure to give.
 #include <benchmark/benchmark.h>
+#include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstdio>
 
@@ -24,11 +26,8 @@ private:
     int m_errors = 0;
 };
 
-inline int RunBenchmarksWithToolkit(int argc, char** argv)
+inline int RunInitialisedBenchmarks(int argc, char** argv)
 {
-    wxInitializer init;
-    if (!init.IsOk())
-        return 2;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -41,4 +40,25 @@ inline int RunBenchmarksWithToolkit(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+inline int RunBenchmarksWithToolkit(int argc, char** argv)
+{
+    wxInitializer init;
+    if (!init.IsOk())
+        return 2;
+    return RunInitialisedBenchmarks(argc, argv);
+}
+
+// For benchmarks that draw or build windows: a real application object starts the
+// GUI toolkit (under xvfb-run without a display).
+inline int RunBenchmarksWithWindows(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    wxInitializer init(argc, argv);
+    if (!init.IsOk())
+        return 2;
+    // Messages go to the terminal: a message box would wait for a click.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    return RunInitialisedBenchmarks(argc, argv);
 }

@@ -12,6 +12,8 @@
 // frame.
 #include <benchmark/benchmark.h>
 
+#include "ToolkitMain.h"
+
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -215,15 +217,5 @@ BENCHMARK(BM_MultiChartFrame)
 
 int main(int argc, char** argv)
 {
-    // A real application object: windows and bitmaps need the GUI toolkit started.
-    wxApp::SetInstance(new wxApp);
-    wxInitializer initializer(argc, argv);
-    if (!initializer.IsOk())
-        return 1;
-    // Messages go to the terminal: a message box would wait for a click.
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithWindows(argc, argv);
 }

@@ -8,6 +8,8 @@
 // printf in the C locale makes of the values, computed here on their own.
 #include <benchmark/benchmark.h>
 
+#include "ToolkitMain.h"
+
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -113,13 +115,5 @@ BENCHMARK(BM_ScrollResultsSheet)->Iterations(40)->UseRealTime()->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    wxInitializer initializer(argc, argv);
-    if (!initializer.IsOk())
-        return 1;
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithWindows(argc, argv);
 }
