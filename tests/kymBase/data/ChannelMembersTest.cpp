@@ -138,6 +138,18 @@ const std::vector<CBlockSpec> BLOCKS = {
     // An older file whose factor 2 repeats every value.
     {1000.0, 40, {{0, 0.5, -1.0, 1}, {2, 3.0, 0.125, 2}}},
 };
+
+// Every block of BLOCKS in its folder under `root`; the list to save.
+std::vector<CBlock*> MakeBlocks(const fs::path& root, std::vector<std::unique_ptr<CBlock>>& blocks)
+{
+    std::vector<CBlock*> list;
+    for (size_t n = 0; n < BLOCKS.size(); ++n)
+    {
+        blocks.push_back(MakeBlock(static_cast<int>(n), root / ("blk" + std::to_string(n)), BLOCKS[n]));
+        list.push_back(blocks.back().get());
+    }
+    return list;
+}
 } // namespace
 
 TEST(ChannelMembersTest, EverySampleOfEveryBlockComesBackExactly)
@@ -145,12 +157,7 @@ TEST(ChannelMembersTest, EverySampleOfEveryBlockComesBackExactly)
     wxLogNull quiet;
     CTempDir dir;
     std::vector<std::unique_ptr<CBlock>> originals;
-    std::vector<CBlock*> list;
-    for (size_t n = 0; n < BLOCKS.size(); ++n)
-    {
-        originals.push_back(MakeBlock(static_cast<int>(n), dir.Path() / "rec" / ("blk" + std::to_string(n)), BLOCKS[n]));
-        list.push_back(originals.back().get());
-    }
+    const std::vector<CBlock*> list = MakeBlocks(dir.Path() / "rec", originals);
     // A channel file that no channel of the settings names is only extracted.
     const std::string stray = ChannelFile(Counts(7, 33));
     WriteFile(dir.Path() / "rec" / "blk0" / "CH007.dat", stray);
@@ -224,12 +231,7 @@ TEST(ChannelMembersTest, OpenedBlocksSavedAgainHoldTheirMembers)
     wxLogNull quiet;
     CTempDir dir;
     std::vector<std::unique_ptr<CBlock>> originals;
-    std::vector<CBlock*> list;
-    for (size_t n = 0; n < BLOCKS.size(); ++n)
-    {
-        originals.push_back(MakeBlock(static_cast<int>(n), dir.Path() / "rec" / ("blk" + std::to_string(n)), BLOCKS[n]));
-        list.push_back(originals.back().get());
-    }
+    const std::vector<CBlock*> list = MakeBlocks(dir.Path() / "rec", originals);
     const fs::path file = dir.Path() / "doc.kymdata";
     ASSERT_EQ(CBlockMembers::SaveBlocks(file.string(), list), 0);
     const auto membersOf = [&](const fs::path& archive, const std::string& scratch) {
