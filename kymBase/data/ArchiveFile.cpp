@@ -7,13 +7,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+int64_t Nanoseconds(const timespec& at) { return static_cast<int64_t>(at.tv_sec) * 1000000000 + at.tv_nsec; }
+} // namespace
+
 std::shared_ptr<const CArchiveFile> CArchiveFile::Open(const wxString& path, bool mapped)
 {
     const int descriptor = ::open(path.utf8_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return nullptr;
     std::shared_ptr<CArchiveFile> file(new CArchiveFile(descriptor));
-    const int64_t length = file->Length();
+    struct stat status{};
+    if (::fstat(descriptor, &status) == 0)
+    {
+        file->m_opened_length = static_cast<int64_t>(status.st_size);
+        file->m_opened_modified = Nanoseconds(status.st_mtim);
+    }
+    const int64_t length = file->m_opened_length;
     if (mapped && length > 0)
     {
         void* data = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, descriptor, 0);
@@ -31,7 +42,18 @@ std::shared_ptr<const CArchiveFile> CArchiveFile::Reopened() const
     const int descriptor = ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
     if (descriptor < 0)
         return nullptr;
-    return std::shared_ptr<const CArchiveFile>(new CArchiveFile(descriptor));
+    std::shared_ptr<CArchiveFile> file(new CArchiveFile(descriptor));
+    file->m_opened_length = m_opened_length;
+    file->m_opened_modified = m_opened_modified;
+    return file;
+}
+
+bool CArchiveFile::Unchanged() const
+{
+    struct stat status{};
+    return ::fstat(m_descriptor, &status) == 0 && m_opened_length >= 0 &&
+           static_cast<int64_t>(status.st_size) == m_opened_length &&
+           Nanoseconds(status.st_mtim) == m_opened_modified;
 }
 
 CArchiveFile::~CArchiveFile()

@@ -32,6 +32,10 @@ public:
     bool ReadAt(uint64_t offset, void* into, size_t n) const;
     // The file's length in bytes; -1 when unknown.
     int64_t Length() const;
+    // True while the file is as it was when opened: the same length and no write
+    // since (its modification time; a rename or removal leaves the contents alone). A member read then was checked by
+    // its CRC-32 when it was inflated.
+    bool Unchanged() const;
     // The whole file mapped read-only (its pages are the page cache's, nothing is
     // copied), or null when it was not mapped.
     const uint8_t* Mapped() const { return m_mapped; }
@@ -39,6 +43,8 @@ public:
 private:
     explicit CArchiveFile(int descriptor) : m_descriptor(descriptor) {}
     int m_descriptor = -1;
+    int64_t m_opened_length = -1;
+    int64_t m_opened_modified = -1; // nanoseconds
     const uint8_t* m_mapped = nullptr;
     size_t m_mapped_length = 0;
 };

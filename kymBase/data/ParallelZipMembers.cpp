@@ -137,8 +137,10 @@ int32_t AdoptArchived(const wxString& name, const CArchivedMember& archived, uin
     case CInflatedMember::OUT_OF_MEMORY: return vgf::ERR_OPEN_FILE_WRITE;
     default: return vgf::ERR_OPEN_FILE_READ;
     }
-    // Inflated once more and checked against its CRC-32: an archive changed in place
-    // since the open must fail the save, not go into the new file unseen.
+    // The bytes were checked when the open inflated them. An archive written to
+    // since is checked again: a change must fail the save, not go into the new
+    // file unseen.
+    if (!archived.archive->Unchanged())
     {
         CFileBytes check(packed.GetSize());
         if (packed.InflateInto(check.data()) != CInflatedMember::INFLATED ||
@@ -406,7 +408,7 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
         job.archived = jobs[i].archived;
         if (job.archived.archive && job.archived.entry)
         {
-            // In memory: its compressed bytes and, while they are checked, inflated.
+            // In memory: its compressed bytes and, should they be checked again, inflated.
             job.size = static_cast<uint64_t>(std::max<wxFileOffset>(job.archived.entry->GetCompressedSize(), 0)) +
                        static_cast<uint64_t>(std::max<wxFileOffset>(job.archived.entry->GetSize(), 0));
             continue;

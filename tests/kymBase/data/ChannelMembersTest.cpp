@@ -18,6 +18,7 @@
 #include <wx/log.h>
 
 #include <bit>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -284,6 +285,8 @@ TEST(ChannelMembersTest, AnArchiveChangedInPlaceFailsTheSave)
     std::unique_ptr<CBlock> original = MakeBlock(0, dir.Path() / "rec" / "blk0", BLOCKS[0]);
     const fs::path file = dir.Path() / "doc.kymdata";
     ASSERT_EQ(CBlockMembers::SaveBlocks(file.string(), {original.get()}), 0);
+    // Dated long ago, so that the change below dates it anew however coarse the clock.
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(24 * 365));
     std::vector<std::unique_ptr<CBlock>> loaded;
     ASSERT_TRUE(CBlockMembers::LoadBlocks(file.string(), (dir.Path() / "cur_file").string(), loaded).Ok());
     ASSERT_EQ(loaded.size(), 1u);
