@@ -15,7 +15,19 @@
 // The saved file is dropped from the page cache before each open (and the gzip
 // file before each `pigz -d`) where the kernel allows it.
 //
+// Each save is of the recording as a recording leaves it (its channel files in the
+// block folder). The opened document is saved again too ("save of opened": its
+// channel members copied from the file it was opened from) and that file opened
+// and checked as well. The open is also timed as a whole process (this program
+// started with --open, which starts the toolkit, opens the file, checks it and
+// ends), beside `pigz -d`, also a whole process. With $VGF_BENCH_APP naming the
+// program, it is started with the file on its command line and
+// VGF_END_AFTER_FIRST_CHART=1 (it ends once its first chart is painted), each in a
+// fresh working folder: the time until the file's chart shows, beside the open
+// alone as a whole process (goal at most 1.2).
+//
 // Run under a display (xvfb-run -a): the document uses the toolkit's busy cursor.
+//   VGF_BENCH_APP=build/test/Vellograf/Vellograf taskset -c 2-7 xvfb-run -a build/test/bench/bench_document_save_open
 // Folder: $VGF_BENCH_FOLDER, else "bench_document_save_open.data" in the current
 // folder (removed at the end). $VGF_BENCH_HOURS: the sizes, default "1,4";
 // $VGF_BENCH_RUNS: timed saves and opens per size, default 2 (the best is compared).
@@ -43,6 +55,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -95,6 +108,9 @@ bool DropFromCache(const fs::path& path)
 }
 
 bool HasTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The path of this program, to start it again for a whole-process open.
+std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
 
 // Runs a shell command and returns its wall time; nothing when it failed.
 // `processor` gets the processor seconds it took.
@@ -168,6 +184,18 @@ void SetChannels(CAcquisitionSettings& settings, int64_t samples)
     settings.SetPointCount(static_cast<int32_t>(samples));
 }
 
+// The document holds the recording as a recording leaves it: one block whose
+// folder holds its channel files.
+void UseRecordedBlock(CDataModule& module, int64_t samples, const fs::path& folder)
+{
+    module.GetBlockList().clear();
+    COnlineBlock& recorded = module.GetBlockList().emplace_back();
+    CBlock& block = recorded;
+    SetChannels(block.GetAcquisitionSettings(), samples);
+    block.CreateChannels();
+    block.SetWorkingFolder(wxString::FromUTF8(folder.string()));
+}
+
 // What an open must have brought into memory; an empty text when it did.
 std::string CheckOpened(CDataModule& module, int64_t samples, const std::vector<std::map<int64_t, float>>& probes)
 {
@@ -229,8 +257,9 @@ std::string List(const std::vector<double>& times)
 struct CFigures
 {
     int hours = 0;
-    double save = 0.0, open = 0.0;
-    double saveWork = 0.0, openWork = 0.0; // processor seconds, the least of the runs
+    double save = 0.0, open = 0.0, again = 0.0, process = 0.0, chart = 0.0;
+    // processor seconds, the least of the runs
+    double saveWork = 0.0, openWork = 0.0, againWork = 0.0, processWork = 0.0, chartWork = 0.0;
     uintmax_t file = 0, zlib6 = 0;
     std::map<std::string, double> anchors;
     std::map<std::string, double> anchorWork;
@@ -252,18 +281,23 @@ bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
     CDataModule& module = doc.GetDataModule();
     SetChannels(module.GetAcquisitionSettings(), samples);
 
-    // The recording's block in the document's block folder, as a recording leaves it.
+    // The recording's block, as a recording leaves it, in a folder of its own that
+    // every save starts from.
     std::vector<std::map<int64_t, float>> probes;
-    const fs::path blockFolder = fs::path(module.GetBlockFilesFolder().utf8_string()) / "blk0";
+    const fs::path blockFolder = root / "recorded" / "blk0";
     WriteChannelFiles(blockFolder, samples, probes);
-    module.GetBlockList().clear();
-    COnlineBlock& recorded = module.GetBlockList().emplace_back();
-    CBlock& block = recorded;
-    SetChannels(block.GetAcquisitionSettings(), samples);
-    block.CreateChannels();
-    block.SetWorkingFolder(wxString::FromUTF8(blockFolder.string()));
+    UseRecordedBlock(module, samples, blockFolder);
+    {
+        std::ofstream list(root / "probes.txt");
+        list.precision(9);
+        for (int c = 0; c < CHANNELS; ++c)
+            for (const auto& [i, value] : probes[static_cast<size_t>(c)])
+                list << c << ' ' << i << ' ' << value << '\n';
+    }
 
     const fs::path saved = root / "recording.kymdata";
+    const fs::path savedAgain = root / "again.kymdata";
+    const wxString savedAgainName = wxString::FromUTF8(savedAgain.string());
     const wxString savedName = wxString::FromUTF8(saved.string());
     if (doc.SaveFile(savedName, false, true) != 0 || doc.LoadFile(savedName, nullptr, true, false) != 0)
     {
@@ -277,10 +311,11 @@ bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
         return false;
     }
 
-    std::vector<double> saves, opens, saveWork, openWork;
+    std::vector<double> saves, opens, saveWork, openWork, agains, againWork;
     bool dropped = true;
     for (int run = 0; run < runs; ++run)
     {
+        UseRecordedBlock(module, samples, blockFolder);
         double work = ProcessorSeconds(RUSAGE_SELF);
         auto start = Clock::now();
         const int saveResult = doc.SaveFile(savedName, false, true);
@@ -299,16 +334,89 @@ bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
                          doc.GetLastFileError().utf8_string().c_str());
             return false;
         }
+        // The opened document saved again, and that file opened and checked.
+        work = ProcessorSeconds(RUSAGE_SELF);
+        start = Clock::now();
+        const int againResult = doc.SaveFile(savedAgainName, false, true);
+        agains.push_back(Seconds(start));
+        againWork.push_back(ProcessorSeconds(RUSAGE_SELF) - work);
+        const int reopenResult = againResult == 0 ? doc.LoadFile(savedAgainName, nullptr, true, false) : -1;
+        wrong = CheckOpened(module, samples, probes);
+        if (againResult != 0 || reopenResult != 0 || !wrong.empty())
+        {
+            std::fprintf(stderr, "%d h: save of opened %d, its open %d %s %s\n", hours, againResult, reopenResult,
+                         wrong.c_str(), doc.GetLastFileError().utf8_string().c_str());
+            return false;
+        }
     }
     figures.save = Best(saves);
     figures.open = Best(opens);
     figures.saveWork = Best(saveWork);
     figures.openWork = Best(openWork);
+    figures.again = Best(agains);
+    figures.againWork = Best(againWork);
     figures.file = fs::file_size(saved);
 
-    // The anchors, on the channel files the open just wrote.
+    // The open as a whole process: this program started again with --open.
+    std::vector<double> processes, processWork;
+    const std::string openCommand = "VGF_WORKING_FOLDER=" + Quoted(root / "child") + " " + Quoted(Self()) +
+                                    " --open " + Quoted(saved) + " " + std::to_string(hours) + " " +
+                                    Quoted(root / "probes.txt") + " > " + Quoted(root / "child.txt");
+    for (int run = 0; run < runs; ++run)
+    {
+        fs::remove_all(root / "child");
+        fs::create_directories(root / "child");
+        DropFromCache(saved);
+        double processor = 0.0;
+        const std::optional<double> t = Timed(openCommand, processor);
+        if (!t)
+        {
+            std::fprintf(stderr, "%d h: the whole-process open failed: %s\n", hours, openCommand.c_str());
+            return false;
+        }
+        processes.push_back(*t);
+        processWork.push_back(processor);
+    }
+    std::ifstream childSaid(root / "child.txt");
+    std::string phases;
+    std::getline(childSaid, phases);
+    figures.process = Best(processes);
+    figures.processWork = Best(processWork);
+
+    // The program with the file on its command line, until its first chart is painted.
+    std::vector<double> charts, chartWork;
+    const char* app = std::getenv("VGF_BENCH_APP");
+    if (app != nullptr && *app != '\0')
+    {
+        const fs::path output = root / "app.txt";
+        const std::string chartCommand = "VGF_WORKING_FOLDER=" + Quoted(root / "app") +
+                                         " VGF_END_AFTER_FIRST_CHART=1 " + Quoted(fs::absolute(app)) + " " +
+                                         Quoted(saved) + " > " + Quoted(output) + " 2>/dev/null";
+        for (int run = 0; run < runs; ++run)
+        {
+            fs::remove_all(root / "app");
+            fs::create_directories(root / "app");
+            fs::remove(output);
+            DropFromCache(saved);
+            double processor = 0.0;
+            const std::optional<double> t = Timed(chartCommand, processor);
+            std::ifstream said(output);
+            const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+            if (!t || text.find("first chart painted") == std::string::npos)
+            {
+                std::fprintf(stderr, "%d h: the program showed no chart: %s\n", hours, chartCommand.c_str());
+                return false;
+            }
+            charts.push_back(*t);
+            chartWork.push_back(processor);
+        }
+        figures.chart = Best(charts);
+        figures.chartWork = Best(chartWork);
+    }
+
+    // The anchors, on the recording's channel files.
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(module.GetBlockFilesFolder().utf8_string()) / "blk0"))
+    for (const auto& entry : fs::directory_iterator(blockFolder))
         if (entry.path().extension() == ".dat")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
@@ -321,7 +429,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
     }
     if (files.size() != CHANNELS)
     {
-        std::fprintf(stderr, "%d h: %zu channel files after the open\n", hours, files.size());
+        std::fprintf(stderr, "%d h: %zu channel files in the recording's folder\n", hours, files.size());
         return false;
     }
     figures.zlib6 = ZlibDefaultSize(files);
@@ -355,6 +463,15 @@ bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
     std::printf("  open           %s s (best %.2f; processor %s s), every sample of %d channels checked%s\n",
                 List(opens).c_str(), figures.open, List(openWork).c_str(), CHANNELS,
                 dropped ? "" : " [file may be cached]");
+    std::printf("  save of opened %s s (best %.2f; processor %s s), opened again and checked\n", List(agains).c_str(),
+                figures.again, List(againWork).c_str());
+    std::printf("  open, process  %s s (best %.2f; processor %s s): %s\n", List(processes).c_str(), figures.process,
+                List(processWork).c_str(), openCommand.c_str());
+    std::printf("    the last one's %s\n", phases.c_str());
+    if (!charts.empty())
+        std::printf("  program chart  %s s (best %.2f; processor %s s): the file on the command line until its "
+                    "first chart is painted\n",
+                    List(charts).c_str(), figures.chart, List(chartWork).c_str());
     std::printf("  zlib level 6   %.1f MB (the channel files as raw deflate)\n", MB(figures.zlib6));
     if (HasTool("pigz"))
     {
@@ -378,6 +495,10 @@ bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
     };
     ratio("save", figures.save, figures.saveWork, "pigz -1");
     ratio("open", figures.open, figures.openWork, "pigz -d");
+    ratio("open, process", figures.process, figures.processWork, "pigz -d");
+    if (!charts.empty())
+        std::printf("  program chart / open, process: wall %.2f, processor %.2f (goal at most 1.2)\n",
+                    figures.chart / figures.process, figures.chartWork / figures.processWork);
     std::printf("  file / zlib level 6: %.3f (goal at most 1.15)\n",
                 static_cast<double>(figures.file) / static_cast<double>(figures.zlib6));
     for (const fs::path& path : {gz1, gz6, zst, unpacked})
@@ -386,10 +507,46 @@ bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
 }
 } // namespace
 
+// --open FILE HOURS PROBES: opens the file as the program would, checks it
+// against the probe list and ends; 0 when every check passed.
+int OpenOnly(const char* file, int hours, const char* probeList)
+{
+    wxLogNull quiet;
+    std::vector<std::map<int64_t, float>> probes(CHANNELS);
+    std::ifstream list(probeList);
+    int c = 0;
+    int64_t i = 0;
+    float value = 0.0f;
+    while (list >> c >> i >> value)
+        if (c >= 0 && c < CHANNELS)
+            probes[static_cast<size_t>(c)][i] = value;
+    // Where the process's time goes: printed for the caller.
+    const double started = ProcessorSeconds(RUSAGE_SELF);
+    CVgfDocument doc;
+    doc.Initialize();
+    const double initialized = ProcessorSeconds(RUSAGE_SELF);
+    const int opened = doc.LoadFile(wxString::FromUTF8(file), nullptr, true, false);
+    std::printf("processor seconds: %.2f to start the toolkit, %.2f for the document, %.2f for the open\n", started,
+                initialized - started, ProcessorSeconds(RUSAGE_SELF) - initialized);
+    if (opened != 0)
+    {
+        std::fprintf(stderr, "the open failed: %s\n", doc.GetLastFileError().utf8_string().c_str());
+        return 1;
+    }
+    const std::string wrong = CheckOpened(doc.GetDataModule(), SAMPLES_PER_HOUR * hours, probes);
+    if (!wrong.empty())
+    {
+        std::fprintf(stderr, "the open is incomplete: %s\n", wrong.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     // The toolkit parses the command line itself and takes no folder there.
     int toolkitArgc = std::min(argc, 1);
+    const bool openOnly = argc == 5 && std::string(argv[1]) == "--open";
     wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
     {
@@ -397,6 +554,9 @@ int main(int argc, char** argv)
         return 1;
     }
     int status = 0;
+    if (openOnly)
+        status = OpenOnly(argv[2], std::atoi(argv[3]), argv[4]);
+    else
     {
         wxLogNull quiet;
         const char* folder = std::getenv("VGF_BENCH_FOLDER");
@@ -441,7 +601,9 @@ int main(int argc, char** argv)
             std::printf("\n");
         }
         std::printf("load average at the end: %s\n", LoadAverage().c_str());
-        fs::remove_all(root);
+        // $VGF_BENCH_KEEP=1 keeps the folder (the last size's files) for a profiler.
+        if (std::getenv("VGF_BENCH_KEEP") == nullptr || std::string(std::getenv("VGF_BENCH_KEEP")) != "1")
+            fs::remove_all(root);
     }
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -6,6 +6,7 @@
 #include "acquisition/DeviceEvents.h"
 #include "acquisition/USB.h"
 #include "channels/DisplayChannel.h"
+#include "charts/KymBaseChart.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 #include "foundation/Folders.h"
@@ -192,7 +193,13 @@ bool VellografApp::OnInit()
     {
         m_main_frame->OpenNewFile(false);
         if (!m_command_line_file.empty())
+        {
             m_main_frame->OpenFile(m_command_line_file);
+            // How long a file named on the command line takes to show (bench/open_chart.sh).
+            wxString end;
+            if (wxGetEnv(wxT("VGF_END_AFTER_FIRST_CHART"), &end) && end == wxT("1"))
+                CkymBaseChart::EndProgramAfterNextPaint();
+        }
     }
     // Files a document names are looked up in its own folders only, never on
     // the program search path or in the current folder.

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 wxBEGIN_EVENT_TABLE(CkymBaseChart, wxControl)
     EVT_PAINT(CkymBaseChart::OnPaint)
@@ -23,6 +26,7 @@ bool CkymBaseChart::s_online = false;
 bool CkymBaseChart::s_value_grid = false;
 bool CkymBaseChart::s_media_line = false;
 bool CkymBaseChart::s_show_average = false;
+bool CkymBaseChart::s_end_after_paint = false;
 
 CDisplaySettings& CkymBaseChart::SharedSettings()
 {
@@ -467,6 +471,16 @@ void CkymBaseChart::OnPaint(wxPaintEvent& /*event*/)
     m_update_region.Clear();
     if (!painted)
         dc.DrawBitmap(m_paint_bitmap, 0, 0, false);
+    if (s_end_after_paint)
+    {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("first chart painted: processor %.3f s\n",
+                    static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
+        std::fflush(stdout);
+        ::_exit(0);
+    }
 }
 
 bool CkymBaseChart::BitmapContextOffsets()

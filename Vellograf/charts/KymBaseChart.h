@@ -147,6 +147,10 @@ public:
     unsigned GetChangedFlags() const { return m_changed; }
     // How many paint events the chart has handled (benchmarks and tests wait on it).
     int GetPaintCount() const { return m_paints; }
+    // For measuring a start: once set, the next chart painted ends the program at
+    // once (nothing saved), after printing the process's processor and wall seconds
+    // to the standard output.
+    static void EndProgramAfterNextPaint() { s_end_after_paint = true; }
     // How many of them went through the shared image (see PaintThroughSharedImage).
     int GetSharedImagePaintCount() const { return m_shared_image_paints; }
     const ChartPointList& GetPolygon() const { return m_polygon; }
@@ -284,6 +288,7 @@ protected:
     int m_shared_image_paints = 0;
 
     static bool s_online;
+    static bool s_end_after_paint;
     static bool s_value_grid;
     static bool s_media_line;
     static bool s_show_average;

@@ -213,7 +213,7 @@ bool CContainerWriter::WriteFolderMembers(EContainerMember which, const wxString
         wxLogNull quiet;
         if (!wxFFile(path, "rb").IsOpened())
             continue;
-        jobs.push_back({prefix + "/" + name, path});
+        jobs.push_back({prefix + "/" + name, path, {}});
     }
     wxLogNull quiet;
     const bool ok =

@@ -393,7 +393,7 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
                                                      target + _(": the block folder cannot be made"));
                 break;
             }
-            blocks[n]->SetWorkingFolder(target);
+            blocks[n]->MoveWorkingFolder(target);
             // Moved whole: a copy of a block leaves its channels and marks behind.
             static_cast<CBlock&>(module.GetBlockList().emplace_back()) = std::move(*blocks[n]);
         }

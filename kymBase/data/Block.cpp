@@ -48,6 +48,8 @@ void CBlock::CopyCommon(const CBlock& other)
     m_settling_count = other.m_settling_count;
     m_block_number = other.m_block_number;
     m_working_folder = other.m_working_folder;
+    m_archived_channels = other.m_archived_channels;
+    m_archived_folder = other.m_archived_folder;
     m_acquisition_settings = other.m_acquisition_settings;
     m_device_channel_counts = other.m_device_channel_counts;
     m_calc_state = other.m_calc_state;
@@ -74,6 +76,8 @@ void CBlock::MoveFrom(CBlock& other) noexcept
     m_decimation = other.m_decimation;
     m_delays = other.m_delays;
     m_working_folder = std::move(other.m_working_folder);
+    m_archived_channels = std::move(other.m_archived_channels);
+    m_archived_folder = std::move(other.m_archived_folder);
     m_device_channel_counts = std::move(other.m_device_channel_counts);
     m_gaze_data = std::move(other.m_gaze_data);
     m_video_capture = std::move(other.m_video_capture);

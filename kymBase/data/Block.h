@@ -6,6 +6,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DataChannel.h"
 #include "computed/ComputedDataChannel.h"
+#include "data/ArchiveFile.h"
 #include "data/Artifact.h"
 #include "computed/GazePointData.h"
 #include "channels/Mark.h"
@@ -114,6 +115,21 @@ public:
     void SetBlockNumber(int32_t number) { m_block_number = number; }
     const wxString& GetWorkingFolder() const { return m_working_folder; }
     void SetWorkingFolder(const wxString& folder) { m_working_folder = folder; }
+    // The working folder renamed whole: the channel files an open left in their
+    // archive go with it.
+    void MoveWorkingFolder(const wxString& folder);
+    // Channel `channel`'s file is the member of an opened archive, not written into
+    // the working folder (it would only repeat the archive). It counts as the
+    // folder's file while the folder is the one it was set for and holds no file of
+    // that name itself: a save copies the member, WriteArchivedChannelFiles writes it.
+    void SetArchivedChannel(int32_t channel, CArchivedMember member);
+    // The channel files of the working folder by name, sorted, each with the archived
+    // member that stands for it (null: the file is on the disk).
+    std::vector<std::pair<wxString, const CArchivedMember*>> ChannelFileNames() const;
+    // Writes the channel files that are still only archived into the working folder,
+    // checked against their CRC-32, for readers of the folder: 0, or 16/29 (the
+    // archive no longer reads back), 15 (no room).
+    int32_t WriteArchivedChannelFiles();
     std::vector<int32_t>& GetDeviceChannelCounts() { return m_device_channel_counts; }
     const std::vector<int32_t>& GetDeviceChannelCounts() const { return m_device_channel_counts; }
     int32_t GetSettlingCount() const { return m_settling_count; }
@@ -478,6 +494,10 @@ private:
     std::array<int32_t, BLOCK_CHANNEL_COUNT> m_decimation{};
     std::array<int32_t, BLOCK_CHANNEL_COUNT> m_delays{};
     wxString m_working_folder;
+    // Channel files still in the archive they were opened from, by channel number,
+    // and the working folder they belong to.
+    std::map<int32_t, CArchivedMember> m_archived_channels;
+    wxString m_archived_folder;
     std::vector<int32_t> m_device_channel_counts;
     CGazePointData m_gaze_data;
     CVideoCaptureData m_video_capture;

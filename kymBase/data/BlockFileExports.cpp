@@ -12,8 +12,12 @@
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 
+#include "foundation/ParallelFor.h"
+
 #include <algorithm>
 #include <charconv>
+#include <future>
+#include <thread>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -123,44 +127,114 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
             line += (line.empty() ? std::string() : sep) + Utf8(channel->GetTitle());
         text += line + eol;
     }
-    auto mark = marks.begin();
-    // A row's numbers are written into `numbers` and go into the text at once.
-    std::vector<char> numbers((GENERAL_NUMBER_MAX + sep.size()) * (stores.size() + 1));
-    for (int64_t row = window.first; row < window.first + window.n && ok; row += count)
+    // The rows [from, to) appended to `out`; `mark` is the first mark not before
+    // row `from`. Touches nothing but `out`, so pieces of rows run side by side.
+    const auto formatRows = [&](int64_t from, int64_t to, CMarkList::const_iterator mark, std::string& out) {
+        // A row's numbers are written into `numbers` and go into the text at once.
+        std::vector<char> numbers((GENERAL_NUMBER_MAX + sep.size()) * (stores.size() + 1));
+        for (int64_t row = from; row < to; row += count)
+        {
+            const int64_t end = std::min(row + count, window.first + window.n);
+            const double seconds = static_cast<double>(row) / rate;
+            const size_t lineStart = out.size();
+            if (options.include_time_of_day)
+            {
+                const wxDateTime at =
+                    GetStartTime() + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(seconds * 1000.0)));
+                out += Utf8(at.Format("%H:%M:%S.%l")) + sep;
+            }
+            char* at = numbers.data();
+            if (options.include_time)
+                at = WriteGeneralNumber(at, seconds);
+            bool first = out.size() == lineStart && at == numbers.data();
+            for (const CSampleStore* store : stores)
+            {
+                if (!first)
+                    at = std::copy(sep.begin(), sep.end(), at);
+                first = false;
+                // One sample per row is its own first, mean, largest and smallest value.
+                const double value = count > 1 ? RowValue(store, row, end, options.export_type)
+                                     : store != nullptr && row < static_cast<int64_t>(store->size())
+                                         ? static_cast<double>((*store)[static_cast<size_t>(row)])
+                                         : 0.0;
+                at = WriteGeneralNumber(at, value);
+            }
+            out.append(numbers.data(), at);
+            // Marks of the row's samples follow its values.
+            while (mark != marks.end() && mark->GetDatapointIndex() < row)
+                ++mark;
+            for (auto m = mark; m != marks.end() && m->GetDatapointIndex() < row + count; ++m)
+                out += sep + Utf8(m->GetMarkValue());
+            out += eol;
+        }
+    };
+    const int64_t last = window.first + window.n;
+    // Pieces of whole rows: formatting the numbers is most of the work, so the
+    // pieces are formatted side by side while this thread writes the ones before,
+    // in order (the time of day goes through the toolkit's dates: on this thread).
+    const int64_t pieceRows = std::max<int64_t>(count, (int64_t{1} << 15) / count * count);
+    const size_t batch = options.include_time_of_day ? 0 : std::max(2u, std::thread::hardware_concurrency());
+    if (batch == 0 || window.n <= pieceRows)
     {
-        const int64_t end = std::min(row + count, window.first + window.n);
-        const double seconds = static_cast<double>(row) / rate;
-        const size_t lineStart = text.size();
-        if (options.include_time_of_day)
+        auto mark = marks.cbegin();
+        for (int64_t row = window.first; row < last && ok; row += pieceRows)
         {
-            const wxDateTime at =
-                GetStartTime() + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(seconds * 1000.0)));
-            text += Utf8(at.Format("%H:%M:%S.%l")) + sep;
+            while (mark != marks.cend() && mark->GetDatapointIndex() < row)
+                ++mark;
+            formatRows(row, std::min(last, row + pieceRows), mark, text);
+            flush(true);
         }
-        char* out = numbers.data();
-        if (options.include_time)
-            out = WriteGeneralNumber(out, seconds);
-        bool first = text.size() == lineStart && out == numbers.data();
-        for (const CSampleStore* store : stores)
+    }
+    else
+    {
+        flush(true);
+        struct CPiece
         {
-            if (!first)
-                out = std::copy(sep.begin(), sep.end(), out);
-            first = false;
-            // One sample per row is its own first, mean, largest and smallest value.
-            const double value = count > 1 ? RowValue(store, row, end, options.export_type)
-                                 : store != nullptr && row < static_cast<int64_t>(store->size())
-                                     ? static_cast<double>((*store)[static_cast<size_t>(row)])
-                                     : 0.0;
-            out = WriteGeneralNumber(out, value);
+            int64_t from = 0, to = 0;
+            CMarkList::const_iterator mark;
+            std::string text;
+        };
+        std::vector<CPiece> ready(batch), next(batch);
+        auto mark = marks.cbegin();
+        int64_t row = window.first;
+        // The next batch of pieces, each with its first mark.
+        const auto plan = [&](std::vector<CPiece>& pieces) {
+            for (CPiece& piece : pieces)
+            {
+                piece.from = row;
+                piece.to = std::min(last, row + pieceRows);
+                row = piece.to;
+                while (mark != marks.cend() && mark->GetDatapointIndex() < piece.from)
+                    ++mark;
+                piece.mark = mark;
+                piece.text.clear();
+            }
+        };
+        const auto format = [&](std::vector<CPiece>& pieces) {
+            ParallelFor(pieces.size(), [&](size_t i) {
+                if (pieces[i].from < pieces[i].to)
+                    formatRows(pieces[i].from, pieces[i].to, pieces[i].mark, pieces[i].text);
+            });
+        };
+        plan(ready);
+        format(ready);
+        while (ok && !ready.empty())
+        {
+            const bool more = row < last;
+            std::future<void> formatting;
+            if (more)
+            {
+                plan(next);
+                formatting = std::async(std::launch::async, [&] { format(next); });
+            }
+            for (const CPiece& piece : ready)
+                ok = ok && WriteText(stream, piece.text);
+            if (formatting.valid())
+                formatting.get();
+            if (!more)
+                break;
+            std::swap(ready, next);
         }
-        text.append(numbers.data(), out);
-        // Marks of the row's samples follow its values.
-        while (mark != marks.end() && mark->GetDatapointIndex() < row)
-            ++mark;
-        for (auto m = mark; m != marks.end() && m->GetDatapointIndex() < row + count; ++m)
-            text += sep + Utf8(m->GetMarkValue());
-        text += eol;
-        flush(false);
     }
     flush(true);
     if (!ok)

@@ -30,9 +30,6 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -40,6 +37,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -355,78 +353,66 @@ uint64_t WholeMemberLimit()
     return std::max<uint64_t>(uint64_t{64} << 20, CParallelZipMembers::MemoryBudget() / workers);
 }
 
-// A new file of `size` bytes mapped for writing, its blocks reserved first (so
-// that a full disk is an error here, never a fault while the pages are written).
-// Empty when it cannot be had; the caller then writes the file itself.
-class CMappedNewFile
+// Buffers for channel members inflated whole, handed from one member to the next
+// of the same open (their pages are already there) and freed with the open.
+class CInflateBuffers
 {
 public:
-    CMappedNewFile(const wxString& path, size_t size) : m_path(path), m_size(size)
+    struct CBuffer
     {
-        if (size == 0)
-            return;
-        m_fd = ::open(path.fn_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (m_fd < 0)
-            return;
-        if (::posix_fallocate(m_fd, 0, static_cast<off_t>(size)) != 0)
-            return;
-        void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
-        if (data != MAP_FAILED)
-            m_data = static_cast<uint8_t*>(data);
-    }
-    ~CMappedNewFile()
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t capacity = 0;
+    };
+    // One that holds `size` bytes; empty when memory runs out.
+    CBuffer Take(size_t size)
     {
-        Unmap();
-        if (m_fd >= 0)
         {
-            ::close(m_fd);
-            if (!m_kept)
-                wxRemoveFile(m_path);
+            std::lock_guard lock(m_mutex);
+            const auto fits =
+                std::find_if(m_free.begin(), m_free.end(), [&](const CBuffer& b) { return b.capacity >= size; });
+            if (fits != m_free.end())
+            {
+                CBuffer buffer = std::move(*fits);
+                m_free.erase(fits);
+                return buffer;
+            }
         }
+        // Not zeroed: the member is inflated over it at once.
+        CBuffer buffer;
+        buffer.bytes.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
+        buffer.capacity = buffer.bytes ? size : 0;
+        return buffer;
     }
-    CMappedNewFile(const CMappedNewFile&) = delete;
-    CMappedNewFile& operator=(const CMappedNewFile&) = delete;
-
-    uint8_t* Data() const { return m_data; }
-    // The pages go to the file; false when closing reports an error.
-    bool Keep()
+    void Give(CBuffer&& buffer)
     {
-        Unmap();
-        const bool closed = ::close(m_fd) == 0;
-        m_fd = -1;
-        m_kept = closed;
-        if (!closed)
-            wxRemoveFile(m_path);
-        return closed;
+        if (!buffer.bytes)
+            return;
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(buffer));
     }
 
 private:
-    void Unmap()
-    {
-        if (m_data != nullptr)
-            ::munmap(m_data, m_size);
-        m_data = nullptr;
-    }
-    wxString m_path;
-    size_t m_size;
-    int m_fd = -1;
-    uint8_t* m_data = nullptr;
-    bool m_kept = false;
+    std::mutex m_mutex;
+    std::vector<CBuffer> m_free;
 };
 
-// A channel member inflated whole (CInflatedMember) into its file `path` of
-// `folder` and, when the block has a channel of that number, into the channel's
-// samples, which are sized from the member's length before a value is decoded.
-// The member inflates straight into the file's mapped pages (into memory only
-// where the file cannot be mapped), then passes once, a slice at a time while it
-// is in the cache: counted into the CRC and decoded. Codes as ReadChannelMember;
-// `handled` false when the member is the stream reader's (nothing done then).
-int32_t InflateChannelMember(const wxString& archive, const wxZipEntry& entry, const wxString& folder,
-                             const wxString& path, CDataChannel* channel, bool& handled)
+// A channel member inflated whole (CInflatedMember) into memory and, when the
+// block has a channel of that number, decoded into the channel's samples, which
+// are sized from the member's length before a value is decoded. The bytes pass
+// once, a slice at a time while it is in the cache: counted into the CRC and
+// decoded. A channel's file in the usual form is not written into the folder:
+// the archive holds it (`archived` says so, and the block keeps the member);
+// anything else (no channel of that number, an older form) is written to `path`.
+// Codes as ReadChannelMember; `handled` false when the member is the stream
+// reader's (nothing done then).
+int32_t InflateChannelMember(const CArchiveFile& archive, const wxZipEntry& entry, const wxString& folder,
+                             const wxString& path, CDataChannel* channel, CInflateBuffers& buffers, bool& handled,
+                             bool& archived)
 {
     // The whole member is in memory at once: a member the machine's memory does
     // not hold is left to the stream, which claims its samples as they come.
     handled = false;
+    archived = false;
     CMemoryClaim buffer;
     if (entry.GetSize() < 0 || !buffer.Claim(static_cast<uint64_t>(entry.GetSize())))
         return vgf::RESULT_OK;
@@ -441,17 +427,15 @@ int32_t InflateChannelMember(const wxString& archive, const wxZipEntry& entry, c
     case CInflatedMember::READ_FAILED: return vgf::ERR_OPEN_FILE_READ;
     }
     const size_t size = member.GetSize();
-    const wxString temporary = path + ".part";
-    CMappedNewFile mapped(temporary, size);
-    std::unique_ptr<uint8_t[]> memory;
-    uint8_t* data = mapped.Data();
-    if (data == nullptr)
+    struct CLease
     {
-        memory.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-        if (!memory)
-            return vgf::ERR_INSUFFICIENT_MEMORY;
-        data = memory.get();
-    }
+        CInflateBuffers& pool;
+        CInflateBuffers::CBuffer buffer;
+        ~CLease() { pool.Give(std::move(buffer)); }
+    } lease{buffers, buffers.Take(size)};
+    uint8_t* const data = lease.buffer.bytes.get();
+    if (data == nullptr)
+        return vgf::ERR_INSUFFICIENT_MEMORY;
     if (member.InflateInto(data) != CInflatedMember::INFLATED)
         return vgf::ERR_BUFFER_FILE_READ;
 
@@ -495,12 +479,8 @@ int32_t InflateChannelMember(const wxString& archive, const wxZipEntry& entry, c
     int32_t result = vgf::RESULT_OK;
     if (!member.CheckCrc(crc))
         result = vgf::ERR_BUFFER_FILE_READ;
-    else if (mapped.Data() != nullptr)
-    {
-        result = mapped.Keep() && wxRenameFile(temporary, path, true) ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_READ;
-        if (result != vgf::RESULT_OK && wxFileName::FileExists(temporary))
-            wxRemoveFile(temporary);
-    }
+    else if (channel != nullptr && factor == 1)
+        archived = true;
     else
         result = WriteFolderFile(path, [&](wxOutputStream& out) {
                      out.Write(data, size);
@@ -631,6 +611,74 @@ bool CBlockMembers::CheckComment(const wxString& comment, uint32_t crc)
     return static_cast<uint32_t>(value) == crc;
 }
 
+// ====================================================================== archived channel files
+
+void CBlock::MoveWorkingFolder(const wxString& folder)
+{
+    if (m_archived_folder == m_working_folder)
+        m_archived_folder = folder;
+    m_working_folder = folder;
+}
+
+void CBlock::SetArchivedChannel(int32_t channel, CArchivedMember member)
+{
+    if (m_archived_folder != m_working_folder)
+        m_archived_channels.clear();
+    m_archived_folder = m_working_folder;
+    m_archived_channels[channel] = std::move(member);
+}
+
+std::vector<std::pair<wxString, const CArchivedMember*>> CBlock::ChannelFileNames() const
+{
+    std::vector<std::pair<wxString, const CArchivedMember*>> names;
+    if (m_working_folder.empty())
+        return names;
+    for (const wxString& name : ChannelFiles(m_working_folder))
+        names.emplace_back(name, nullptr);
+    // A file written into the folder since (a crop, a recalculation) wins over the archive.
+    const size_t onDisk = names.size();
+    if (m_archived_folder == m_working_folder)
+        for (const auto& [channel, member] : m_archived_channels)
+        {
+            const wxString name = CDataChannel::BufferFileName(channel);
+            if (std::none_of(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(onDisk),
+                             [&](const auto& named) { return named.first == name; }))
+                names.emplace_back(name, &member);
+        }
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return names;
+}
+
+int32_t CBlock::WriteArchivedChannelFiles()
+{
+    for (const auto& [name, archived] : ChannelFileNames())
+    {
+        if (archived == nullptr)
+            continue;
+        CInflatedMember member;
+        const CInflatedMember::EResult read = member.Read(*archived->archive, *archived->entry, MAX_CHANNEL_FILE_BYTES);
+        if (read == CInflatedMember::OUT_OF_MEMORY)
+            return vgf::ERR_INSUFFICIENT_MEMORY;
+        if (read != CInflatedMember::INFLATED)
+            return vgf::ERR_OPEN_FILE_READ;
+        const size_t size = member.GetSize();
+        std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
+        if (!bytes)
+            return vgf::ERR_INSUFFICIENT_MEMORY;
+        if (member.InflateInto(bytes.get()) != CInflatedMember::INFLATED || !member.CheckCrc(Crc32(0, bytes.get(), size)))
+            return vgf::ERR_BUFFER_FILE_READ;
+        if (!WriteFolderFile(JoinPath(m_working_folder, name), [&](wxOutputStream& out) {
+                out.Write(bytes.get(), size);
+                return out.IsOk() && out.LastWrite() == size;
+            }))
+            return vgf::ERR_OPEN_FILE_WRITE;
+    }
+    // Every file is on the disk now: the archive is no longer needed.
+    if (m_archived_folder == m_working_folder)
+        m_archived_channels.clear();
+    return vgf::RESULT_OK;
+}
+
 // ====================================================================== the block writer
 
 int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& prefix, uint32_t& crc,
@@ -649,11 +697,12 @@ int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& pr
     if (!m_working_folder.empty())
     {
         Log("CBlock::WriteDataToZippedFile: Save Channel Data \n");
-        const std::vector<wxString> files = ChannelFiles(m_working_folder);
-        // The channel files are most of a save's work: they are deflated side by side.
+        const auto files = ChannelFileNames();
+        // The channel files are most of a save's work: they are deflated side by side
+        // (those still in the archive they were opened from are copied as they are).
         std::vector<CParallelZipMembers::CJob> jobs;
-        for (const wxString& name : files)
-            jobs.push_back({prefix + name, JoinPath(m_working_folder, name)});
+        for (const auto& [name, archived] : files)
+            jobs.push_back({prefix + name, JoinPath(m_working_folder, name), archived ? *archived : CArchivedMember{}});
         result = CParallelZipMembers::Write(zip, jobs, crc, 0, CParallelZipMembers::MemoryBudget(),
                                             [&](const CParallelZipMembers::CJob& job) {
                                                 if (status)
@@ -1004,6 +1053,13 @@ int32_t CBlock::ReloadFromFolder(const CProgressGauge& gauge, const wxString& fo
 {
     if (gauge)
         gauge(0);
+    // The folder's readers need every channel file on the disk.
+    if (folder.empty() || folder == m_working_folder)
+    {
+        const int32_t written = WriteArchivedChannelFiles();
+        if (written != vgf::RESULT_OK)
+            return written;
+    }
     if (!folder.empty())
         m_working_folder = folder;
     if (gauge)
@@ -1070,7 +1126,7 @@ int32_t CBlock::WriteSegmentToZippedFile(wxZipOutputStream& zip, const wxString&
         const wxString dataText = JoinPath(m_working_folder, DATA_TXT_FILE);
         if (!wxFileName::FileExists(dataText))
         {
-            for (const wxString& name : ChannelFiles(m_working_folder))
+            for (const auto& [name, archived] : ChannelFileNames())
             {
                 const CDataChannel* channel = nullptr;
                 for (const CDataChannel* c : m_channels)
@@ -1258,8 +1314,10 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
         std::unique_ptr<wxZipEntry> entry;
         CDataChannel* store = nullptr; // the block's channel of that number, if any
         long millis = 0;
+        bool archived = false; // left in the archive, not written into the folder
     };
     std::vector<CChannelMember> channels;
+    std::shared_ptr<const CArchiveFile> archive;
     {
         wxZipInputStream zip(file);
         size_t count = 0;
@@ -1349,15 +1407,22 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
         }
         if (status)
             status(_("Reading Channel Data"));
+        // Mapped while the members are inflated; the blocks keep it open, unmapped
+        // (see CArchiveFile).
+        const std::shared_ptr<const CArchiveFile> mapped = CArchiveFile::Open(path, true);
+        archive = mapped ? mapped->Reopened() : nullptr;
+        if (!archive)
+            failure = Fail(vgf::ERR_OPEN_FILE_READ, path + ": cannot be opened");
+        CInflateBuffers buffers;
         size_t failed = 0;
-        const int32_t result = CParallelZipMembers::ForEachEntry(
+        const int32_t result = !failure.Ok() ? vgf::RESULT_OK : CParallelZipMembers::ForEachEntry(
             path, entries,
             [&](wxZipInputStream& in, size_t index) -> int32_t {
                 CChannelMember& member = channels[index];
                 const auto start = std::chrono::steady_clock::now();
                 bool handled = false;
-                int32_t read = InflateChannelMember(path, *member.entry, member.folder, member.target, member.store,
-                                                    handled);
+                int32_t read = InflateChannelMember(*mapped, *member.entry, member.folder, member.target,
+                                                    member.store, buffers, handled, member.archived);
                 if (!handled)
                 {
                     read = ReadChannelMember(in, member.folder, member.target, member.store);
@@ -1369,7 +1434,7 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
                 return read;
             },
             failed);
-        if (result != vgf::RESULT_OK)
+        if (result != vgf::RESULT_OK && failure.Ok())
             failure = Fail(result, channels[failed].name + ": " + GetErrorText(result).Strip(wxString::both));
         for (size_t i = 0; i < channels.size() && failure.Ok(); ++i)
             if (channels[i].store)
@@ -1392,6 +1457,9 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
     {
         CBlock& block = *loaded[n];
         block.SetWorkingFolder(JoinPath(blockRoot, wxString::Format("blk%d", static_cast<int>(n))));
+        for (CChannelMember& member : channels)
+            if (member.archived && member.block == static_cast<int32_t>(n))
+                block.SetArchivedChannel(member.channel, {archive, std::shared_ptr<const wxZipEntry>(std::move(member.entry))});
         int32_t shortest = block.GetPointCount();
         for (const CDataChannel* channel : block.GetChannels())
             shortest = std::min(shortest, channel->GetSampleCount());

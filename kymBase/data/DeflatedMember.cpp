@@ -1,5 +1,6 @@
 #include "data/DeflatedMember.h"
 
+#include "data/InflatedMember.h"
 #include "foundation/Crc32.h"
 
 #include <wx/datetime.h>
@@ -36,6 +37,9 @@ libdeflate_compressor* Compressor()
     return compressor.get();
 }
 
+// Sizes go into 32-bit fields: a member that large is the streaming writer's.
+constexpr size_t SIZE_LIMIT = std::numeric_limits<uint32_t>::max() - 1;
+
 void Put16(uint8_t* at, uint32_t value)
 {
     at[0] = static_cast<uint8_t>(value);
@@ -51,31 +55,57 @@ void Put32(uint8_t* at, uint32_t value)
 
 uint32_t CDeflatedMember::Now() { return static_cast<uint32_t>(wxDateTime::Now().GetAsDOS()); }
 
+bool CDeflatedMember::Allocate(const wxScopedCharBuffer& utf8, size_t size, size_t packedSize)
+{
+    const size_t nameLength = utf8.length();
+    if (nameLength > 0xFFFF || size > SIZE_LIMIT || packedSize > SIZE_LIMIT)
+        return false;
+    const size_t capacity = LOCAL_HEADER + nameLength + packedSize + CENTRAL_HEADER + nameLength + END_RECORD;
+    // Not zeroed: only the bytes written are touched, the rest of the bound never is.
+    m_archive.reset(new (std::nothrow) uint8_t[capacity]);
+    return m_archive != nullptr;
+}
+
 bool CDeflatedMember::Make(const wxString& name, const void* data, size_t size, uint32_t dosTime)
 {
     Clear();
     const wxScopedCharBuffer utf8 = name.utf8_str();
-    const size_t nameLength = utf8.length();
     libdeflate_compressor* compressor = Compressor();
-    // Sizes go into 32-bit fields: a member that large is the streaming writer's.
-    constexpr size_t LIMIT = std::numeric_limits<uint32_t>::max() - 1;
-    if (!compressor || nameLength > 0xFFFF || size > LIMIT)
+    if (!compressor || size > SIZE_LIMIT)
         return false;
     const size_t bound = size == 0 ? 0 : libdeflate_deflate_compress_bound(compressor, size);
-    const size_t capacity = LOCAL_HEADER + nameLength + bound + CENTRAL_HEADER + nameLength + END_RECORD;
-    // Not zeroed: only the bytes written are touched, the rest of the bound never is.
-    m_archive.reset(new (std::nothrow) uint8_t[capacity]);
-    if (!m_archive)
+    if (!Allocate(utf8, size, bound))
         return false;
-    uint8_t* const local = m_archive.get();
-    uint8_t* const body = local + LOCAL_HEADER + nameLength;
+    uint8_t* const body = m_archive.get() + LOCAL_HEADER + utf8.length();
     const size_t compressed = size == 0 ? 0 : libdeflate_deflate_compress(compressor, data, size, body, bound);
-    if ((size > 0 && compressed == 0) || compressed > LIMIT)
+    if ((size > 0 && compressed == 0) || compressed > SIZE_LIMIT)
     {
         Clear();
         return false;
     }
-    m_crc = Crc32(0, data, size);
+    // An empty member is stored, as the toolkit's writer stores one.
+    Frame(name, utf8, size, compressed, Crc32(0, data, size), size == 0, dosTime);
+    return true;
+}
+
+bool CDeflatedMember::Adopt(const wxString& name, const CInflatedMember& packed, uint32_t dosTime)
+{
+    Clear();
+    const wxScopedCharBuffer utf8 = name.utf8_str();
+    const size_t compressed = packed.GetPackedSize();
+    if (packed.GetPacked() == nullptr || !Allocate(utf8, packed.GetSize(), compressed))
+        return false;
+    std::memcpy(m_archive.get() + LOCAL_HEADER + utf8.length(), packed.GetPacked(), compressed);
+    Frame(name, utf8, packed.GetSize(), compressed, packed.GetCrc(), packed.IsStored() || packed.GetSize() == 0,
+          dosTime);
+    return true;
+}
+
+void CDeflatedMember::Frame(const wxString& name, const wxScopedCharBuffer& utf8, size_t size, size_t compressed,
+                            uint32_t crc, bool stored, uint32_t dosTime)
+{
+    const size_t nameLength = utf8.length();
+    m_crc = crc;
     m_size = size;
     m_compressed = compressed;
     m_name = wxString(name.wc_str(), name.length()); // a private copy: never shared between threads
@@ -84,7 +114,9 @@ bool CDeflatedMember::Make(const wxString& name, const void* data, size_t size, 
     for (size_t i = 0; i < nameLength; ++i)
         ascii = ascii && static_cast<unsigned char>(utf8.data()[i]) < 0x80;
     const uint16_t flags = ascii ? 0 : FLAG_UTF8_NAME;
-    const uint16_t method = size == 0 ? METHOD_STORED : METHOD_DEFLATED;
+    const uint16_t method = stored ? METHOD_STORED : METHOD_DEFLATED;
+    uint8_t* const local = m_archive.get();
+    uint8_t* const body = local + LOCAL_HEADER + nameLength;
 
     // Fields that the local header and the central directory share, from "version needed".
     auto common = [&](uint8_t* at) {
@@ -123,7 +155,6 @@ bool CDeflatedMember::Make(const wxString& name, const void* data, size_t size, 
     Put32(end + 16, static_cast<uint32_t>(central - local));
     Put16(end + 20, 0);
     m_length = static_cast<size_t>(end + END_RECORD - local);
-    return true;
 }
 
 bool CDeflatedMember::CopyInto(wxZipOutputStream& zip) const

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+class CInflatedMember;
 class wxZipOutputStream;
 
 class CDeflatedMember
@@ -29,6 +30,10 @@ public:
     // dated `dosTime` (the zip's local date and time). An empty member is stored,
     // as the toolkit's writer stores one. False when memory runs out.
     bool Make(const wxString& name, const void* data, size_t size, uint32_t dosTime);
+    // The member another archive holds (read by `packed`), taken as it is under
+    // `name`: its compressed bytes are not inflated and deflated again. False when
+    // memory runs out or its sizes do not fit.
+    bool Adopt(const wxString& name, const CInflatedMember& packed, uint32_t dosTime);
     // The current local time in the zip's form.
     static uint32_t Now();
 
@@ -46,6 +51,13 @@ public:
     void Clear();
 
 private:
+    // Room for the member's archive around `packedSize` bytes of data; false when
+    // the name or the sizes do not fit or memory runs out.
+    bool Allocate(const wxScopedCharBuffer& utf8, size_t size, size_t packedSize);
+    // The headers around the data already in place.
+    void Frame(const wxString& name, const wxScopedCharBuffer& utf8, size_t size, size_t compressed, uint32_t crc,
+               bool stored, uint32_t dosTime);
+
     wxString m_name;
     std::unique_ptr<uint8_t[]> m_archive;
     size_t m_length = 0;

@@ -1,7 +1,7 @@
 #include "data/InflatedMember.h"
 
-#include <wx/file.h>
-#include <wx/log.h>
+#include "data/ArchiveFile.h"
+
 #include <wx/zipstrm.h>
 
 #include <libdeflate.h>
@@ -37,25 +37,18 @@ libdeflate_decompressor* Decompressor()
 uint32_t Get16(const uint8_t* at) { return uint32_t{at[0]} | uint32_t{at[1]} << 8; }
 uint32_t Get32(const uint8_t* at) { return Get16(at) | Get16(at + 2) << 16; }
 
-// n bytes from `at` on; one read may return less than asked (the kernel caps it).
-bool ReadAt(wxFile& file, wxFileOffset at, void* into, size_t n)
-{
-    if (file.Seek(at) != at)
-        return false;
-    auto* bytes = static_cast<uint8_t*>(into);
-    while (n > 0)
-    {
-        const ssize_t got = file.Read(bytes, n);
-        if (got <= 0 || got == wxInvalidOffset)
-            return false;
-        bytes += got;
-        n -= static_cast<size_t>(got);
-    }
-    return true;
-}
 } // namespace
 
 CInflatedMember::EResult CInflatedMember::Read(const wxString& archivePath, const wxZipEntry& entry, uint64_t limit)
+{
+    Clear();
+    const std::shared_ptr<const CArchiveFile> archive = CArchiveFile::Open(archivePath);
+    if (!archive)
+        return READ_FAILED;
+    return Read(*archive, entry, limit);
+}
+
+CInflatedMember::EResult CInflatedMember::Read(const CArchiveFile& file, const wxZipEntry& entry, uint64_t limit)
 {
     Clear();
     const int method = entry.GetMethod();
@@ -73,32 +66,32 @@ CInflatedMember::EResult CInflatedMember::Read(const wxString& archivePath, cons
                                 : static_cast<uint64_t>(stated) > static_cast<uint64_t>(packed) * MOST_EXPANSION + 1024)
         return DAMAGED;
 
-    wxFile file;
-    {
-        wxLogNull quiet;
-        if (!file.Open(archivePath, wxFile::read))
-            return READ_FAILED;
-    }
     uint8_t local[LOCAL_HEADER];
-    if (!ReadAt(file, offset, local, sizeof local))
+    if (!file.ReadAt(static_cast<uint64_t>(offset), local, sizeof local))
         return READ_FAILED;
     // A header that is not where the entry says (an archive with bytes before
     // it, say) is the stream reader's to find.
     if (Get32(local) != LOCAL_SIGNATURE || Get16(local + 8) != static_cast<uint32_t>(method))
         return NOT_HANDLED;
     const wxFileOffset start = offset + static_cast<wxFileOffset>(LOCAL_HEADER + Get16(local + 26) + Get16(local + 28));
-    const wxFileOffset length = file.Length();
+    const int64_t length = file.Length();
     if (length < 0 || start > length || packed > length - start)
         return DAMAGED;
 
     m_packed_size = static_cast<size_t>(packed);
-    m_packed.reset(new (std::nothrow) uint8_t[m_packed_size + 1]);
-    if (!m_packed)
-        return OUT_OF_MEMORY;
-    if (!ReadAt(file, start, m_packed.get(), m_packed_size))
+    if (file.Mapped() != nullptr)
+        m_view = file.Mapped() + start; // inflated where the page cache holds it
+    else
     {
-        Clear();
-        return READ_FAILED;
+        m_packed.reset(new (std::nothrow) uint8_t[m_packed_size + 1]);
+        if (!m_packed)
+            return OUT_OF_MEMORY;
+        if (!file.ReadAt(static_cast<uint64_t>(start), m_packed.get(), m_packed_size))
+        {
+            Clear();
+            return READ_FAILED;
+        }
+        m_view = m_packed.get();
     }
     m_stored = method == METHOD_STORED;
     m_size = static_cast<size_t>(stated);
@@ -108,11 +101,11 @@ CInflatedMember::EResult CInflatedMember::Read(const wxString& archivePath, cons
 
 CInflatedMember::EResult CInflatedMember::InflateInto(uint8_t* out)
 {
-    if (!m_packed)
+    if (m_view == nullptr)
         return DAMAGED;
     if (m_stored)
     {
-        std::memcpy(out, m_packed.get(), m_size);
+        std::memcpy(out, m_view, m_size);
         return INFLATED;
     }
     libdeflate_decompressor* decompressor = Decompressor();
@@ -120,13 +113,14 @@ CInflatedMember::EResult CInflatedMember::InflateInto(uint8_t* out)
         return OUT_OF_MEMORY;
     size_t actual = 0;
     const libdeflate_result result =
-        libdeflate_deflate_decompress(decompressor, m_packed.get(), m_packed_size, out, m_size, &actual);
+        libdeflate_deflate_decompress(decompressor, m_view, m_packed_size, out, m_size, &actual);
     return result == LIBDEFLATE_SUCCESS && actual == m_size ? INFLATED : DAMAGED;
 }
 
 void CInflatedMember::Clear()
 {
     m_packed.reset();
+    m_view = nullptr;
     m_packed_size = 0;
     m_stored = false;
     m_size = 0;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 
+class CArchiveFile;
 class wxZipEntry;
 
 class CInflatedMember
@@ -37,6 +38,8 @@ public:
     // against the archive's length). `limit`: the largest member (inflated) taken
     // here. INFLATED here means ready to inflate.
     EResult Read(const wxString& archivePath, const wxZipEntry& entry, uint64_t limit);
+    // The same from an archive kept open.
+    EResult Read(const CArchiveFile& archive, const wxZipEntry& entry, uint64_t limit);
     // The member's length, inflated (as the archive states it).
     size_t GetSize() const { return m_size; }
     // Inflates the member into `out` (GetSize() bytes): INFLATED, or DAMAGED when
@@ -44,10 +47,19 @@ public:
     EResult InflateInto(uint8_t* out);
     // True when `crc` (of every byte inflated) is what the archive states.
     bool CheckCrc(uint32_t crc) const { return crc == m_crc; }
+    // The member as the archive holds it (after Read): its bytes, deflated unless
+    // IsStored, and the CRC-32 the archive states.
+    const uint8_t* GetPacked() const { return m_view; }
+    size_t GetPackedSize() const { return m_packed_size; }
+    bool IsStored() const { return m_stored; }
+    uint32_t GetCrc() const { return m_crc; }
     void Clear();
 
 private:
-    std::unique_ptr<uint8_t[]> m_packed; // the compressed bytes (or the stored ones)
+    std::unique_ptr<uint8_t[]> m_packed; // the compressed bytes (or the stored ones) when copied
+    // Where they are: in m_packed, or in the archive's mapping (which the caller
+    // keeps while this object is used).
+    const uint8_t* m_view = nullptr;
     size_t m_packed_size = 0;
     bool m_stored = false;
     size_t m_size = 0;

@@ -1,7 +1,9 @@
 #include "data/ParallelZipMembers.h"
 
 #include "data/DeflatedMember.h"
+#include "data/InflatedMember.h"
 #include "data/ZipMemberStream.h"
+#include "foundation/Crc32.h"
 #include "foundation/ResultCodes.h"
 
 #include <wx/ffile.h>
@@ -11,6 +13,7 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <limits>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -120,11 +123,39 @@ private:
     size_t m_size = 0;
 };
 
+// The archived member's compressed bytes framed as a member named `name`:
+// 0, 16 when they cannot be read back as they were, 15 when memory runs out.
+int32_t AdoptArchived(const wxString& name, const CArchivedMember& archived, uint32_t dosTime,
+                      CDeflatedMember& member)
+{
+    if (!archived.archive || !archived.entry)
+        return vgf::ERR_OPEN_FILE_READ;
+    CInflatedMember packed;
+    switch (packed.Read(*archived.archive, *archived.entry, std::numeric_limits<uint32_t>::max()))
+    {
+    case CInflatedMember::INFLATED: break;
+    case CInflatedMember::OUT_OF_MEMORY: return vgf::ERR_OPEN_FILE_WRITE;
+    default: return vgf::ERR_OPEN_FILE_READ;
+    }
+    // The bytes were checked when the open inflated them. An archive written to
+    // since is checked again: a change must fail the save, not go into the new
+    // file unseen.
+    if (!archived.archive->Unchanged())
+    {
+        CFileBytes check(packed.GetSize());
+        if (packed.InflateInto(check.data()) != CInflatedMember::INFLATED ||
+            !packed.CheckCrc(Crc32(0, check.data(), check.size())))
+            return vgf::ERR_OPEN_FILE_READ;
+    }
+    return member.Adopt(name, packed, dosTime) ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
+}
+
 // One member being made by a worker.
 struct CPending
 {
     wxString memberName;
     wxString path;
+    CArchivedMember archived; // instead of the file: a member copied as it is
     uint64_t size = 0;
     uint32_t dosTime = 0; // taken on the calling thread: no time zone work on a worker
     bool direct = false;  // too large for memory: the calling thread deflates it into the output
@@ -258,6 +289,13 @@ private:
         }
         try
         {
+            if (job.archived.archive)
+            {
+                job.code = AdoptArchived(job.memberName, job.archived, job.dosTime, job.member);
+                if (job.code != vgf::RESULT_OK)
+                    job.member.Clear();
+                return;
+            }
             const CMappedFile mapped(job.path);
             if (mapped.Data() != nullptr)
             {
@@ -341,6 +379,18 @@ int32_t CParallelZipMembers::CopyFile(wxZipOutputStream& zip, const wxString& me
     return member.End(crcTotal) ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }
 
+int32_t CParallelZipMembers::CopyArchived(wxZipOutputStream& zip, const CJob& job, uint32_t& crcTotal)
+{
+    CDeflatedMember member;
+    const int32_t code = AdoptArchived(job.memberName, job.archived, CDeflatedMember::Now(), member);
+    if (code != vgf::RESULT_OK)
+        return code;
+    if (!member.CopyInto(zip))
+        return vgf::ERR_OPEN_FILE_WRITE;
+    crcTotal += member.GetCrc();
+    return vgf::RESULT_OK;
+}
+
 int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJob>& jobs, uint32_t& crcTotal,
                                    unsigned workers, uint64_t byteBudget,
                                    const std::function<void(const CJob&)>& beforeMember)
@@ -355,6 +405,14 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
         job.dosTime = now;
         job.memberName = Detached(jobs[i].memberName);
         job.path = Detached(jobs[i].path);
+        job.archived = jobs[i].archived;
+        if (job.archived.archive && job.archived.entry)
+        {
+            // In memory: its compressed bytes and, should they be checked again, inflated.
+            job.size = static_cast<uint64_t>(std::max<wxFileOffset>(job.archived.entry->GetCompressedSize(), 0)) +
+                       static_cast<uint64_t>(std::max<wxFileOffset>(job.archived.entry->GetSize(), 0));
+            continue;
+        }
         const wxULongLong size = wxFileName::GetSize(job.path);
         job.size = size == wxInvalidSize ? 0 : size.GetValue();
         job.direct = job.size > byteBudget;
@@ -380,7 +438,8 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
             {
                 if (beforeMember)
                     beforeMember(jobs[i]);
-                result = CopyFile(zip, jobs[i].memberName, jobs[i].path, crcTotal);
+                result = jobs[i].archived.archive ? CopyArchived(zip, jobs[i], crcTotal)
+                                                  : CopyFile(zip, jobs[i].memberName, jobs[i].path, crcTotal);
             }
             return result;
         }

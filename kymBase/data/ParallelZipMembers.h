@@ -12,6 +12,8 @@
 // deflated and the deflated members not yet copied stay within a budget; a file
 // larger than the budget is copied on the calling thread (CopyFile), which
 // streams a member too large for memory through the toolkit's writer.
+#include "data/ArchiveFile.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -30,6 +32,9 @@ public:
     {
         wxString memberName; // full member name inside the archive
         wxString path;       // the file on the disk
+        // Instead of the file: a member of an open archive, copied as it is there
+        // (its compressed bytes; nothing inflated or deflated).
+        CArchivedMember archived;
     };
 
     // Memory for files in flight at once: the files being read and deflated, the
@@ -44,6 +49,9 @@ public:
     // open or fails while read, 15 when the member cannot be written.
     static int32_t CopyFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path,
                             uint32_t& crcTotal);
+    // Copies the archived member of `job` under its name on the calling thread;
+    // codes as CopyFile.
+    static int32_t CopyArchived(wxZipOutputStream& zip, const CJob& job, uint32_t& crcTotal);
 
     // Writes every job as one member, in order, adding each CRC-32 to `crcTotal`.
     // workers 0: one per core. `beforeMember` (when set) is called on the calling

@@ -851,6 +851,10 @@ TEST_F(VgfDocumentFileTest, SavedRecordingReadsIndependentlyAndOpensAgainSampleE
     for (COnlineBlock& block : Module().GetBlockList())
     {
         const fs::path folder = block.GetWorkingFolder().ToStdString();
+        // The channel files stay in the opened file until something asks for them.
+        for (const CDataChannel* channel : block.GetChannels())
+            EXPECT_FALSE(fs::exists(folder / CDataChannel::BufferFileName(channel->GetChannelIndex()).utf8_string()));
+        ASSERT_EQ(block.WriteArchivedChannelFiles(), 0);
         for (const CDataChannel* channel : block.GetChannels())
         {
             const std::string name = CDataChannel::BufferFileName(channel->GetChannelIndex()).utf8_string();

@@ -286,6 +286,49 @@ TEST(BlockFileExportsTest, NumbersAsPrintfG)
     EXPECT_EQ(text.utf8_string(), expected);
 }
 
+// A long export, written in pieces side by side, is the text a row-by-row printf
+// gives: every row in order, marks after their row's values (also at the first
+// and last row of a piece), with one row and with several samples per row.
+TEST(BlockFileExportsTest, LongTextExportsAsPrintfWritesThemRowByRow)
+{
+    constexpr int ROWS = 150001;
+    std::vector<float> a, b;
+    for (int i = 0; i < ROWS; ++i)
+    {
+        a.push_back(static_cast<float>(i % 977) * 0.37f - 150.0f);
+        b.push_back(static_cast<float>((i * 31) % 65536) - 32768.0f);
+    }
+    CExportBlock f(1000.0, {{"A", "V", a}, {"B", "mV", b}});
+    const std::vector<int32_t> markRows = {0, 32767, 32768, 65535, 65536, 65536, 149999, ROWS - 1};
+    for (size_t m = 0; m < markRows.size(); ++m)
+        f.block.AddMark(wxString::Format("m%zu", m), markRows[m], -1);
+    for (const int every : {1, 3})
+    {
+        SCOPED_TRACE("every " + std::to_string(every));
+        ExportParameters options;
+        options.include_titles = false;
+        options.every_points = every;
+        options.export_type = ExportParameters::VALUE_AT;
+        wxString text;
+        wxStringOutputStream out(&text);
+        double start = 0.0, duration = 1000.0;
+        ASSERT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
+        std::string expected;
+        char number[64];
+        for (int row = 0; row < ROWS; row += every)
+        {
+            std::snprintf(number, sizeof number, "%g\t%g\t%g", row / 1000.0, static_cast<double>(a[static_cast<size_t>(row)]),
+                          static_cast<double>(b[static_cast<size_t>(row)]));
+            expected += number;
+            for (size_t m = 0; m < markRows.size(); ++m)
+                if (markRows[m] >= row && markRows[m] < row + every)
+                    expected += "\tm" + std::to_string(m);
+            expected += "\r\n";
+        }
+        EXPECT_TRUE(text.utf8_string() == expected);
+    }
+}
+
 TEST(BlockFileExportsTest, LongMatricesReadBackWholeByIndependentReader)
 {
 #if !VGF_HAVE_MATIO

@@ -270,7 +270,8 @@ TEST(BlockMembersTest, SaveThenLoadGivesEqualBlocksUnderCommaLocale)
         for (const CMark& m : b.GetMarks())
             EXPECT_EQ(m.GetBlockNumber(), static_cast<int32_t>(n));
         EXPECT_EQ(b.GetArtifacts(), a.GetArtifacts());
-        EXPECT_TRUE(fs::exists(root / ("blk" + std::to_string(n)) / "CH065.dat"));
+        // The channel files stay in the archive (written into the folder on demand).
+        EXPECT_FALSE(fs::exists(root / ("blk" + std::to_string(n)) / "CH065.dat"));
         EXPECT_TRUE(fs::exists(root / ("blk" + std::to_string(n)) / "marks.txt"));
         EXPECT_TRUE(fs::exists(root / ("blk" + std::to_string(n)) / "blk_setting.txt"));
     }

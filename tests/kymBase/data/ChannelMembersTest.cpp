@@ -18,6 +18,7 @@
 #include <wx/log.h>
 
 #include <bit>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -141,6 +142,18 @@ const std::vector<CBlockSpec> BLOCKS = {
     // An older file whose factor 2 repeats every value.
     {1000.0, 40, {{0, 0.5, -1.0, 1}, {2, 3.0, 0.125, 2}}},
 };
+
+// Every block of BLOCKS in its folder under `root`; the list to save.
+std::vector<CBlock*> MakeBlocks(const fs::path& root, std::vector<std::unique_ptr<CBlock>>& blocks)
+{
+    std::vector<CBlock*> list;
+    for (size_t n = 0; n < BLOCKS.size(); ++n)
+    {
+        blocks.push_back(MakeBlock(static_cast<int>(n), root / ("blk" + std::to_string(n)), BLOCKS[n]));
+        list.push_back(blocks.back().get());
+    }
+    return list;
+}
 } // namespace
 
 TEST(ChannelMembersTest, EverySampleOfEveryBlockComesBackExactly)
@@ -148,12 +161,7 @@ TEST(ChannelMembersTest, EverySampleOfEveryBlockComesBackExactly)
     wxLogNull quiet;
     CTempDir dir;
     std::vector<std::unique_ptr<CBlock>> originals;
-    std::vector<CBlock*> list;
-    for (size_t n = 0; n < BLOCKS.size(); ++n)
-    {
-        originals.push_back(MakeBlock(static_cast<int>(n), dir.Path() / "rec" / ("blk" + std::to_string(n)), BLOCKS[n]));
-        list.push_back(originals.back().get());
-    }
+    const std::vector<CBlock*> list = MakeBlocks(dir.Path() / "rec", originals);
     // A channel file that no channel of the settings names is only extracted.
     const std::string stray = ChannelFile(Counts(7, 33));
     WriteFile(dir.Path() / "rec" / "blk0" / "CH007.dat", stray);
@@ -194,12 +202,115 @@ TEST(ChannelMembersTest, EverySampleOfEveryBlockComesBackExactly)
             ASSERT_NE(channel, nullptr);
             EXPECT_TRUE(Samples(*channel) == Expected(c, spec.points));
             EXPECT_EQ(channel->GetDecimation(), c.factor);
+            // A channel file in the usual form stays in the archive; an older one is extracted.
             const std::string name = CDataChannel::BufferFileName(c.number).utf8_string();
-            EXPECT_TRUE(ReadFile(folder / name) == members["blk" + std::to_string(n) + "/" + name]);
+            EXPECT_EQ(fs::exists(folder / name), c.factor != 1);
+            if (c.factor != 1)
+                EXPECT_TRUE(ReadFile(folder / name) == members["blk" + std::to_string(n) + "/" + name]);
         }
     }
     EXPECT_TRUE(ReadFile(root / "blk0" / "CH007.dat") == stray);
     EXPECT_EQ(loaded[0]->FindDataChannel(7), nullptr);
+
+    // Written out on demand, each equals its member byte for byte.
+    for (size_t n = 0; n < BLOCKS.size(); ++n)
+    {
+        ASSERT_EQ(loaded[n]->WriteArchivedChannelFiles(), 0);
+        for (const CChannelSpec& c : BLOCKS[n].channels)
+        {
+            const std::string name = CDataChannel::BufferFileName(c.number).utf8_string();
+            EXPECT_TRUE(ReadFile(root / ("blk" + std::to_string(n)) / name) ==
+                        members["blk" + std::to_string(n) + "/" + name])
+                << "block " << n << " " << name;
+        }
+    }
+}
+
+// An opened document saved again holds the members it was opened from, byte for
+// byte as an independent reader inflates them, also once the file it was opened
+// from has been replaced by a save and then removed; a channel file written into
+// the block folder since the open takes the member's place.
+TEST(ChannelMembersTest, OpenedBlocksSavedAgainHoldTheirMembers)
+{
+    wxLogNull quiet;
+    CTempDir dir;
+    std::vector<std::unique_ptr<CBlock>> originals;
+    const std::vector<CBlock*> list = MakeBlocks(dir.Path() / "rec", originals);
+    const fs::path file = dir.Path() / "doc.kymdata";
+    ASSERT_EQ(CBlockMembers::SaveBlocks(file.string(), list), 0);
+    const auto membersOf = [&](const fs::path& archive, const std::string& scratch) {
+        const independent_zip::CArchive read = independent_zip::ReadWithPython(archive, dir.Path() / scratch);
+        EXPECT_TRUE(read.read) << read.error;
+        EXPECT_EQ(read.comment, std::to_string(read.crcTotal));
+        std::map<std::string, std::string> members;
+        for (const independent_zip::CMember& m : read.members)
+            members[m.name] = m.bytes;
+        return members;
+    };
+    const std::map<std::string, std::string> saved = membersOf(file, "first");
+
+    std::vector<std::unique_ptr<CBlock>> loaded;
+    const fs::path root = dir.Path() / "cur_file";
+    ASSERT_TRUE(CBlockMembers::LoadBlocks(file.string(), root.string(), loaded).Ok());
+    std::vector<CBlock*> opened;
+    for (const auto& block : loaded)
+        opened.push_back(block.get());
+
+    // Saved over the file it was opened from (a new file renamed over it), saved
+    // again elsewhere, then the file removed and saved once more.
+    ASSERT_EQ(CBlockMembers::SaveBlocks(file.string(), opened), 0);
+    EXPECT_TRUE(membersOf(file, "over") == saved);
+    const fs::path again = dir.Path() / "again.kymdata";
+    ASSERT_EQ(CBlockMembers::SaveBlocks(again.string(), opened), 0);
+    EXPECT_TRUE(membersOf(again, "again") == saved);
+    fs::remove(file);
+    const fs::path third = dir.Path() / "third.kymdata";
+    ASSERT_EQ(CBlockMembers::SaveBlocks(third.string(), opened), 0);
+    EXPECT_TRUE(membersOf(third, "third") == saved);
+
+    // A channel file written into the folder since the open is the one saved.
+    const std::string replaced = ChannelFile(Counts(99, BLOCKS[0].points));
+    WriteFile(root / "blk0" / "CH001.dat", replaced);
+    const fs::path fourth = dir.Path() / "fourth.kymdata";
+    ASSERT_EQ(CBlockMembers::SaveBlocks(fourth.string(), opened), 0);
+    std::map<std::string, std::string> expected = saved;
+    expected["blk0/CH001.dat"] = replaced;
+    EXPECT_TRUE(membersOf(fourth, "fourth") == expected);
+}
+
+// The file an opened document came from, changed in place since (its member's
+// bytes overwritten), makes a later save fail instead of copying damaged bytes;
+// the file saved before is left as it was.
+TEST(ChannelMembersTest, AnArchiveChangedInPlaceFailsTheSave)
+{
+    wxLogNull quiet;
+    CTempDir dir;
+    std::unique_ptr<CBlock> original = MakeBlock(0, dir.Path() / "rec" / "blk0", BLOCKS[0]);
+    const fs::path file = dir.Path() / "doc.kymdata";
+    ASSERT_EQ(CBlockMembers::SaveBlocks(file.string(), {original.get()}), 0);
+    // Dated long ago, so that the change below dates it anew however coarse the clock.
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(24 * 365));
+    std::vector<std::unique_ptr<CBlock>> loaded;
+    ASSERT_TRUE(CBlockMembers::LoadBlocks(file.string(), (dir.Path() / "cur_file").string(), loaded).Ok());
+    ASSERT_EQ(loaded.size(), 1u);
+
+    // Bytes in the middle of the archive (inside the first channel member) inverted in place.
+    const uintmax_t size = fs::file_size(file);
+    {
+        std::fstream in_place(file, std::ios::in | std::ios::out | std::ios::binary);
+        std::string middle(64, '\0');
+        in_place.seekg(static_cast<std::streamoff>(size / 4));
+        in_place.read(middle.data(), static_cast<std::streamsize>(middle.size()));
+        for (char& c : middle)
+            c = static_cast<char>(~c);
+        in_place.seekp(static_cast<std::streamoff>(size / 4));
+        in_place.write(middle.data(), static_cast<std::streamsize>(middle.size()));
+    }
+    const fs::path kept = dir.Path() / "kept.kymdata";
+    WriteFile(kept, "the file saved before");
+    EXPECT_NE(CBlockMembers::SaveBlocks(kept.string(), {loaded[0].get()}), 0);
+    EXPECT_EQ(ReadFile(kept), "the file saved before");
+    EXPECT_NE(loaded[0]->WriteArchivedChannelFiles(), 0);
 }
 
 TEST(ChannelMembersTest, ChannelFilesThatAreNotChannelFilesAreRefusedWithNothingChanged)
