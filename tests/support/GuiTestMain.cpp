@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/toplevel.h>
 
 #include <chrono>
 #include <cstdio>
@@ -46,6 +47,25 @@ void TakeAssignedDisplay()
         return;
     setenv("DISPLAY", (":" + id).c_str(), 1);
 }
+
+// Several tests run in one process (a shard of the program's tests): a window a
+// test left behind would lie over the next test's window on the screen, so it is
+// closed for good before the next test starts.
+class CLeftWindowsCloser : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        bool left = false;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (!wxPendingDelete.Member(window))
+            {
+                window->Destroy();
+                left = true;
+            }
+        if (left || !wxPendingDelete.IsEmpty())
+            wxTheApp->ProcessIdle();
+    }
+};
 }
 
 int main(int argc, char** argv)
@@ -75,6 +95,7 @@ int main(int argc, char** argv)
     }
     if (!wxTheApp->CallOnInit())
         return 2;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CLeftWindowsCloser);
     const int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

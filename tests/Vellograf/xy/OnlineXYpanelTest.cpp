@@ -228,6 +228,10 @@ TEST_F(OnlineXYpanelTest, SineAgainstCosineShowsACircleOnTheScreen)
         }
         channel->SetScale(1.0, -1.0);
     }
+    // The cursors' markers between the points looked at below (the display
+    // state is the process's own: an earlier test may have left them anywhere).
+    DisplayState().m_cursor1 = static_cast<int>(std::lround((n - 1) * 7.5 / 360.0));
+    DisplayState().m_cursor2 = static_cast<int>(std::lround((n - 1) * 187.5 / 360.0));
     ChoosePair(0, 65);
     m_frame->Layout();
     const wxSize size = m_pane->GetChart()->GetClientSize();
