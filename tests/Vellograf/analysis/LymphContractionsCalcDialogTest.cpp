@@ -202,3 +202,43 @@ TEST_F(LymphContractionsCalcDialogTest, FlatSignalReportsNoContractions)
     EXPECT_TRUE(dialog->m_data_points.empty());
 }
 } // namespace LymphContractionsCalcDialogTestFile
+
+namespace LymphContractionsCalcDialogTestFile
+{
+TEST_F(LymphContractionsCalcDialogTest, BindingNormalisesAShortOrFractionalRecord)
+{
+    Record(Vessel);
+    CLymphContractionsCalcDialog* dialog = OpenAndCalculate();
+    ASSERT_NE(dialog, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> channels;
+        std::vector<double> parameters;
+        int threshold, smooth;
+        double baseline;
+    };
+    const Case cases[] = {
+        // No channel: channel 0 is wanted and held; two values set only the sensitivity.
+        {"two values, no channel", {}, {0.0, 3.7}, 3, 10, 10.0},
+        {"a channel that does not exist", {42}, {5.0, 4.0, 0.25, 7.9}, 4, 7, 0.25},
+        {"out-of-range values", {0}, {0.0, 1e9, 0.5, -3.0}, 100, 0, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dialog->m_smooth_spin->SetValue(10);
+        dialog->m_baseline_spin->SetValue(10.0);
+        dialog->m_calc_data.m_channels = c.channels;
+        dialog->m_calc_data.m_parameters = c.parameters;
+        dialog->LoadParameterData();
+        EXPECT_EQ(dialog->m_threshold_spin->GetValue(), c.threshold);
+        EXPECT_EQ(dialog->m_smooth_spin->GetValue(), c.smooth);
+        EXPECT_DOUBLE_EQ(dialog->m_baseline_spin->GetValue(), c.baseline);
+        EXPECT_EQ(dialog->m_calc_data.m_channels, std::vector<int32_t>{0});
+        EXPECT_EQ(dialog->m_calc_data.m_parameters,
+                  (std::vector<double>{0.0, double(c.threshold), c.baseline, double(c.smooth)}));
+        EXPECT_FALSE(dialog->ParametersChanged());
+    }
+}
+} // namespace LymphContractionsCalcDialogTestFile
