@@ -15,5 +15,9 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     void RegisterECGCalculationsDialog(CAnalysisDialogRegistry & registry);
     RegisterECGCalculationsDialog(registry);
 
+    // Lymphatic contractions (kind 12).
+    void RegisterLymphContractionsCalcDialog(CAnalysisDialogRegistry & registry);
+    RegisterLymphContractionsCalcDialog(registry);
+
     // Further analysis windows register below.
 }

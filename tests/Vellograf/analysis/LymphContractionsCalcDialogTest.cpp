@@ -1,0 +1,244 @@
+// The lymphatic contraction window as the user reaches it: opened from the frame's
+// "Lymphatic Analysis" command on a recording of a synthetic vessel signal (100
+// samples/s, a contraction every 2 s: half-cosine rise over 0.2 s to 3, relaxation
+// with a 0.4 s constant towards 1), "Calculate" pressed, the cells, the report and
+// the graph read back. Expected values come from tests/kymBase/analysis/LymphOracle.py,
+// an independent computation from the written rules.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Vellograf/frame/ScriptedFrameFixture.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/lymph/LymphContractionsCalcDialog.h"
+#include "channels/DisplayState.h"
+#include "charts/XYDataChart.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "frame/MainFrame.h"
+
+namespace LymphContractionsCalcDialogTestFile
+{
+namespace
+{
+constexpr int RATE = 100;
+constexpr int SAMPLES = 1000;
+constexpr int LYMPHATIC_COMMAND = 11152;
+
+float Vessel(int t)
+{
+    const int period = 200, rise = 20, p = (((t - 30) % period) + period) % period;
+    const double e0 = std::exp(-(period - rise) / 40.0);
+    const double g = p < rise ? e0 + (1 - e0) * (1 - std::cos(M_PI * p / rise)) / 2 : std::exp(-(p - rise) / 40.0);
+    return static_cast<float>(1.0 + 2.0 * g);
+}
+
+class LymphContractionsCalcDialogTest : public CScriptedFrameFixture
+{
+protected:
+    void Record(float (*wave)(int))
+    {
+        CAcquisitionSettings s;
+        s.m_ain_settings.assign(1, CChannelUnitsSettings());
+        s.m_ain_settings[0].SetTitle("Vessel");
+        s.m_analog_used = 1;
+        s.m_displayed.set(0);
+        s.m_speed = RATE;
+        s.SetPointCount(SAMPLES);
+        COnlineBlock& block = Module().GetBlockList().emplace_back();
+        block.GetAcquisitionSettings() = s;
+        block.SetBlockNumber(0);
+        block.CreateChannels();
+        CSampleStore& store = block.FindDataChannel(0)->GetSamplesForWriting();
+        for (int i = 0; i < SAMPLES; ++i)
+            store.push_back(wave(i));
+        Module().UpdateBlockList();
+        m_doc->SetAcquisitionSettings(s, false, true);
+        m_doc->SetDisplayTime(SAMPLES / static_cast<double>(RATE));
+        m_frame->OnFileChanged();
+    }
+
+    void Idle(int passes = 5)
+    {
+        for (int i = 0; i < passes; ++i)
+        {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+    }
+
+    // Opens the window from the menu command, moves the data chart's cursors to the
+    // ends of the display and presses "Calculate".
+    CLymphContractionsCalcDialog* OpenAndCalculate()
+    {
+        Command(LYMPHATIC_COMMAND);
+        auto* dialog = dynamic_cast<CLymphContractionsCalcDialog*>(m_frame->GetAnalysisDialog(12));
+        if (!dialog)
+            return nullptr;
+        Idle();
+        dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+        auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(CLymphContractionsCalcDialog::ID_CALCULATE));
+        if (!button)
+            return nullptr;
+        wxCommandEvent click(wxEVT_BUTTON, CLymphContractionsCalcDialog::ID_CALCULATE);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        Idle();
+        return dialog;
+    }
+
+    static int Column(CResultsSheet& sheet, const wxString& label)
+    {
+        for (int c = 0; c < sheet.GetColCount(); ++c)
+            if (sheet.GetColLabel(c) == label)
+                return c;
+        return -1;
+    }
+};
+} // namespace
+
+TEST_F(LymphContractionsCalcDialogTest, OpenedFromTheMenuShowsOneRowPerContraction)
+{
+    Record(Vessel);
+    CLymphContractionsCalcDialog* dialog = OpenAndCalculate();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetId(), 11040);
+    EXPECT_TRUE(dialog->IsShown());
+    ASSERT_EQ(DisplayState().m_num_data_points, SAMPLES);
+    EXPECT_EQ(dialog->m_channel_combo->GetValue(), "Vessel");
+
+    // Peaks at 50, 250, .. 850: four cycles, each starting 0.3 s after the last.
+    ASSERT_EQ(dialog->m_row_count, 4);
+    EXPECT_EQ(dialog->m_row_list->GetCount(), 4u);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    struct Cell
+    {
+        const char* column;
+        const char* units;
+        std::vector<const char*> values; // the four cycles, then their mean
+    };
+    // The baseline of 10 s reaches back to sample 0 for every cycle, so the amplitude
+    // shrinks as the baseline takes in more relaxed signal.
+    const Cell cells[] = {
+        {"Period", "sec", {"1.920", "1.920", "1.920", "1.920", "1.920"}},
+        {"Frequency", "#/min", {"31.250", "31.250", "31.250", "31.250", "31.250"}},
+        {"Sys. Dur", "sec", {"0.200", "0.200", "0.200", "0.200", "0.200"}},
+        {"Dias. Dur", "sec", {"1.720", "1.720", "1.720", "1.720", "1.720"}},
+        {"Amp", "mN", {"1.967", "1.566", "1.537", "1.526", "1.649"}},
+        {"dFdT max", "mN/sec", {"9.266", "9.266", "9.266", "9.266", "9.266"}},
+        {"dFdT min", "mN/sec", {"-3.762", "-3.762", "-3.762", "-3.762", "-3.762"}},
+        {"Amp*Frequency", "mN/min", {"61.464", "48.922", "48.020", "47.690", "51.524"}},
+        {"Sys Area", "mN.sec", {"0.402", "0.402", "0.402", "0.402", "0.402"}},
+        {"Dias. Area", "mN.sec", {"2.509", "2.509", "2.509", "2.509", "2.509"}},
+    };
+    for (const Cell& c : cells)
+    {
+        SCOPED_TRACE(c.column);
+        const int column = Column(sheet, c.column);
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(sheet.GetCellText(0, column), c.units);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(sheet.GetCellText(1 + j, column), c.values[static_cast<size_t>(j)]) << "cycle " << j;
+        EXPECT_EQ(sheet.GetCellText(1 + 4 + 2, column), c.values[4]); // "Mean"
+    }
+    const int time = Column(sheet, "Time");
+    ASSERT_GE(time, 0);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(sheet.GetCellText(1 + j, time), wxString::Format("%.3f", 0.3 + 2.0 * j));
+
+    // The report: count, total period (ED of the first to the end of the last
+    // cycle: 30 .. 822 samples) and average frequency.
+    const wxString report = dialog->m_results_text->GetValue();
+    EXPECT_NE(report.Find("Lymphatic Contraction Channel: \tVessel\n"), wxNOT_FOUND) << report;
+    EXPECT_NE(report.Find("Number of contractions:\t4\n"), wxNOT_FOUND) << report;
+    EXPECT_NE(report.Find("Total Period of all Cycles:\t7.92\tsec\n"), wxNOT_FOUND) << report;
+    EXPECT_NE(report.Find("Average Frequency:\t30.303"), wxNOT_FOUND) << report;
+    EXPECT_NE(report.Find("Selection Duration:\t9.99\tsec\n"), wxNOT_FOUND) << report;
+
+    // The graph: the first cycle in a window of 1.2 x 192 = 230 samples that starts a
+    // quarter window before its peak (50 - 57 -> 0), with the ED marker at sample 30.
+    EXPECT_EQ(dialog->m_window_length, 230);
+    EXPECT_EQ(dialog->m_data_points.size(), 230u);
+    EXPECT_TRUE(dialog->m_derivative_points.empty());
+    dialog->m_show_list->Check(CLymphContractionsCalcDialog::ShowED);
+    dialog->m_show_list->Check(CLymphContractionsCalcDialog::ShowDerivative);
+    wxCommandEvent toggled(wxEVT_CHECKLISTBOX, CLymphContractionsCalcDialog::ID_SHOW_ON_GRAPH);
+    dialog->m_show_list->GetEventHandler()->ProcessEvent(toggled);
+    Idle();
+    EXPECT_EQ(dialog->m_derivative_points.size(), 230u);
+    const auto& markers = dialog->m_xy_graph->GetCursorEntries();
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0].m_label, "D");
+    EXPECT_FLOAT_EQ(markers[0].m_position, 30.0f);
+
+    // No ticked cycle: the statistics rows are blank, never "nan".
+    for (unsigned j = 0; j < 4; ++j)
+        dialog->m_row_list->Check(j, false);
+    dialog->m_graph_update_requested = true;
+    Idle();
+    const int period = Column(sheet, "Period");
+    EXPECT_EQ(sheet.GetCellText(1, 0), "No");
+    for (int r = 1 + 4; r < sheet.GetNumberRows(); ++r)
+        EXPECT_EQ(sheet.GetCellText(r, period).Lower().Find("nan"), wxNOT_FOUND);
+    EXPECT_EQ(sheet.GetCellText(1 + 4 + 2, period), "");
+}
+
+TEST_F(LymphContractionsCalcDialogTest, FlatSignalReportsNoContractions)
+{
+    Record([](int) { return 2.5f; });
+    CLymphContractionsCalcDialog* dialog = OpenAndCalculate();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_row_count, 0);
+    EXPECT_EQ(dialog->m_row_list->GetCount(), 0u);
+    const wxString report = dialog->m_results_text->GetValue();
+    EXPECT_NE(report.Find("Number of contractions:\t0\n"), wxNOT_FOUND) << report;
+    EXPECT_EQ(report.Find("Total Period"), wxNOT_FOUND) << report;
+    EXPECT_TRUE(dialog->m_data_points.empty());
+}
+} // namespace LymphContractionsCalcDialogTestFile
+
+namespace LymphContractionsCalcDialogTestFile
+{
+TEST_F(LymphContractionsCalcDialogTest, BindingNormalisesAShortOrFractionalRecord)
+{
+    Record(Vessel);
+    CLymphContractionsCalcDialog* dialog = OpenAndCalculate();
+    ASSERT_NE(dialog, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> channels;
+        std::vector<double> parameters;
+        int threshold, smooth;
+        double baseline;
+    };
+    const Case cases[] = {
+        // No channel: channel 0 is wanted and held; two values set only the sensitivity.
+        {"two values, no channel", {}, {0.0, 3.7}, 3, 10, 10.0},
+        {"a channel that does not exist", {42}, {5.0, 4.0, 0.25, 7.9}, 4, 7, 0.25},
+        {"out-of-range values", {0}, {0.0, 1e9, 0.5, -3.0}, 100, 0, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dialog->m_smooth_spin->SetValue(10);
+        dialog->m_baseline_spin->SetValue(10.0);
+        dialog->m_calc_data.m_channels = c.channels;
+        dialog->m_calc_data.m_parameters = c.parameters;
+        dialog->LoadParameterData();
+        EXPECT_EQ(dialog->m_threshold_spin->GetValue(), c.threshold);
+        EXPECT_EQ(dialog->m_smooth_spin->GetValue(), c.smooth);
+        EXPECT_DOUBLE_EQ(dialog->m_baseline_spin->GetValue(), c.baseline);
+        EXPECT_EQ(dialog->m_calc_data.m_channels, std::vector<int32_t>{0});
+        EXPECT_EQ(dialog->m_calc_data.m_parameters,
+                  (std::vector<double>{0.0, double(c.threshold), c.baseline, double(c.smooth)}));
+        EXPECT_FALSE(dialog->ParametersChanged());
+    }
+}
+} // namespace LymphContractionsCalcDialogTestFile
