@@ -1,6 +1,8 @@
 // Layout and commands of the stacked channel charts.
 #include "mainwin/MainChartPanel.h"
 
+#include "shared/AppResources.h"
+
 #include "app/VellografApp.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
@@ -24,6 +26,11 @@ wxBEGIN_EVENT_TABLE(CMainChartPanel, wxPanel)
     EVT_MENU(CMainChartPanel::ID_MINIMIZE, CMainChartPanel::OnChartMenu)
     EVT_MENU(CMainChartPanel::ID_RESTORE_SIZE, CMainChartPanel::OnChartMenu)
     EVT_MENU(CMainChartPanel::ID_INVERT, CMainChartPanel::OnChartMenu)
+    EVT_MENU(AppResources::ID_SETUP_FUNCTION, CMainChartPanel::OnSetupFunction)
+    EVT_MENU_RANGE(CMainChartPanel::FIRST_FUNCTION_COMMAND, CMainChartPanel::LAST_FUNCTION_COMMAND,
+                   CMainChartPanel::OnAddFunction)
+    EVT_MENU_RANGE(AppResources::ID_PV_LOOP_TOOLBAR, AppResources::ID_LAST_FUNCTION_COMMAND,
+                   CMainChartPanel::OnAddFunction)
 wxEND_EVENT_TABLE()
 
 namespace

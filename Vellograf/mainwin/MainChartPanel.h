@@ -25,6 +25,7 @@ class CAxisPanel;
 class CVgfDocument;
 class CMainWinChView;
 class CkymChGraph;
+class CAcquisitionSettings;
 class Dspl_Channel_info;
 class wxContextMenuEvent;
 class wxMenu;
@@ -155,6 +156,20 @@ private:
     void OnArtifactCommand(wxCommandEvent& event);
     void OnAutoAddArtifactRegion(wxCommandEvent& event);
     void OnChartContextMenu(wxContextMenuEvent& event);
+
+    // ---- Channel functions (MainChartPanelFunctions.cpp) ----
+    static constexpr int FIRST_FUNCTION_COMMAND = 20001;
+    static constexpr int LAST_FUNCTION_COMMAND = 20113;
+    // "Setup Function" of a computed channel's chart.
+    void OnSetupFunction(wxCommandEvent& event);
+    // An Add Function item: a new computed channel reading the chart's channel.
+    void OnAddFunction(wxCommandEvent& event);
+    // Runs the set-up of computed channel `channel` on a copy of the document's
+    // settings and hands the copy back, recalculating every block.
+    void RunFunctionSetup(CAcquisitionSettings& copy, int channel);
+    // "Setup Function" for a computed channel (not derivative or EEG, which have
+    // nothing to set up) and the "Add Function" submenu.
+    void AppendFunctionItems(wxMenu& menu, const Dspl_Channel_info& entry) const;
 
     // ---- The amplitude axes (MainChartPanelAxes.cpp) ----
     void CreateSlotAxis(int slot);

@@ -5,7 +5,10 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+class CAcquisitionSettings;
 class CDisplayChannel;
+class CDisplaySettings;
+class CVgfDocument;
 class wxMenu;
 class wxWindow;
 
@@ -24,8 +27,26 @@ public:
         ID_COLOUR = 11232,
         ID_INVERT = 11233,
         ID_SCALE_MENU = 11516,
-        ID_ARTIFACT_MENU = 11519
+        ID_ARTIFACT_MENU = 11519,
+        ID_SETUP_FUNCTION = 11524,
+        ID_ADD_FUNCTION_MENU = 11525,
+        ID_PV_LOOP_TOOLBAR = 22226,
+        ID_BP_TOOLBAR = 22247,
+        ID_MIX_CHAMBER_TOOLBAR = 22279,
+        ID_LAST_FUNCTION_COMMAND = 22310
     };
+
+    // Opens the set-up of computed channel `channel` (128 or more) of the settings
+    // as the function registry says (CFnSetupRegistry), editing the settings in
+    // place. The definition always takes the settings' sampling speed first.
+    // Document null: called from the preferences page, no raw display channel.
+    static void OnFnSetup(CAcquisitionSettings* settings, int channel, wxWindow* parent, CVgfDocument* document);
+    // Appends the channel-function catalogue to the menu: the positions the
+    // visible-functions set shows, then a "..." submenu with the hidden ones and
+    // the online-calculation result channels.
+    static void BuildAddFunctionMenu(wxMenu& menu, const CDisplaySettings& display);
+    // True for the command ids the Add Function menu sends.
+    static bool IsAddFunctionCommand(int id);
 
     // Appends "Invert" (checked when inverted), "Copy Graph", "Color..." (only
     // with the colour item) and the "Scale" submenu.

@@ -315,6 +315,13 @@ wxString CComputedChannelDefaults::GetFunctionTableEntry(int32_t type)
     return TranslatedTable()[static_cast<size_t>(type)];
 }
 
+int32_t CComputedChannelDefaults::GetCommandBase(int32_t type)
+{
+    if (type < 0 || static_cast<size_t>(type) >= BOUNDARIES.size())
+        return -1;
+    return BOUNDARIES[static_cast<size_t>(type)];
+}
+
 bool CComputedChannelDefaults::DecodeCommand(int32_t command, int32_t& type, int32_t& subFunction)
 {
     type = -1;

@@ -29,6 +29,9 @@ public:
     // any other type.
     static wxString GetFunctionTableEntry(int32_t type);
 
+    // First command identifier of type 0..26 (26: END_COMMAND); -1 outside.
+    static int32_t GetCommandBase(int32_t type);
+
     // Function type and sub-function of a command identifier; false (type -1,
     // sub-function 0) for an identifier outside every range.
     static bool DecodeCommand(int32_t command, int32_t& type, int32_t& subFunction);

@@ -4,7 +4,11 @@
 #include "frame/MainFrame.h"
 #include "mainwin/ProMainWindow.h"
 
+#include "../frame/DialogAnswers.h"
 #include "../frame/ScriptedFrameFixture.h"
+#include "analysis/CompChannelSettings.h"
+#include "channelfunctions/FnSetupRegistry.h"
+#include "shared/AppResources.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "kymBase/datamodule/CountingBlocks.h"
@@ -98,6 +102,7 @@ TEST_F(MainChartPanelMenuTest, ArtifactSubmenuOnlyOnceSomethingIsRecorded)
     ASSERT_EQ(m_panel->GetBoundCount(), 1);
     std::unique_ptr<wxMenu> menu = m_panel->BuildChartMenu(0);
     ASSERT_NE(menu, nullptr);
+    // Nothing recorded, no display channel behind the chart: no function to add.
     EXPECT_EQ(ChartMenuLabels(*menu), (std::vector<wxString>{"Invert", "Hide", "Minimize", "Restore Size"}));
     EXPECT_EQ(m_panel->BuildChartMenu(1), nullptr); // no chart in that slot
 
@@ -105,7 +110,8 @@ TEST_F(MainChartPanelMenuTest, ArtifactSubmenuOnlyOnceSomethingIsRecorded)
     menu = m_panel->BuildChartMenu(0);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(ChartMenuLabels(*menu),
-              (std::vector<wxString>{"Invert", "Hide", "Minimize", "Restore Size", "-", "Artifact"}));
+              (std::vector<wxString>{"Invert", "Hide", "Minimize", "Restore Size", "-", "Add Function", "-",
+                                     "Artifact"}));
     const wxMenuItem* artifact = menu->FindItem(11519);
     ASSERT_NE(artifact, nullptr);
     ASSERT_NE(artifact->GetSubMenu(), nullptr);
@@ -147,6 +153,105 @@ TEST_F(MainChartPanelMenuTest, ArtifactCommandsOfTheMenuMarkTheBlocksBetweenTheC
         Choose(*menu, step.label);
         EXPECT_EQ(Artifacts(), step.expected);
     }
+}
+
+TEST_F(MainChartPanelMenuTest, AddFunctionMenuOffersTheCatalogue)
+{
+    Record();
+    const std::unique_ptr<wxMenu> menu = m_panel->BuildChartMenu(0);
+    ASSERT_NE(menu, nullptr);
+    const wxMenuItem* add = menu->FindItem(AppResources::ID_ADD_FUNCTION_MENU);
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(add->GetSubMenu(), nullptr);
+    EXPECT_EQ(ChartMenuLabels(*add->GetSubMenu()),
+              (std::vector<wxString>{"Periodic", "Integral", "Derivative", "Spirometry", "MultiPoint Calibration",
+                                     "Channel Math", "Filter", "Smoothing", "AutoCorrelation", "Power", "Cardiac",
+                                     "EEG", "Gain Telegraph", "DigitalInput", "CrossTimeChannelCalculation",
+                                     "TemplateMatch", "PVLoop", "TimeShift Channel", "Event Marker",
+                                     "Sonomicrometry", "Linearize Sensor", "Pulse-Oximeter", "EyeTracking",
+                                     "BioFeedback", "EMG", "-", "PV Loop Toolbar", "BP Toolbar",
+                                     "M-MixChamber Toolbar", "-"}));
+    // A submenu's holder and its first item share the id; names keep their blanks.
+    const wxMenuItem* periodic = add->GetSubMenu()->FindItem(20001);
+    ASSERT_NE(periodic, nullptr);
+    EXPECT_EQ(menu->FindItem(20013)->GetItemLabelText(), " Delta P-P");
+
+    // A hidden position moves into "..." at the end.
+    Module().GetDisplaySettings().m_visible_functions &= ~(1u << 6);
+    const std::unique_ptr<wxMenu> fewer = m_panel->BuildChartMenu(0);
+    const wxMenu* top = fewer->FindItem(AppResources::ID_ADD_FUNCTION_MENU)->GetSubMenu();
+    const std::vector<wxString> labels = ChartMenuLabels(*top);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), wxString("Channel Math")), 0);
+    EXPECT_EQ(labels.back(), "...");
+    EXPECT_EQ(ChartMenuLabels(*top->FindItem(20113)->GetSubMenu()), (std::vector<wxString>{"Channel Math"}));
+}
+
+TEST_F(MainChartPanelMenuTest, AddFunctionAddsAComputedChannelAndOpensItsSetup)
+{
+    Record();
+    const size_t before = Module().GetAcquisitionSettings().GetCompChannelSettings().size();
+    const int source = m_doc->GetCurrentView().m_chart_channels[0].m_display_channel->GetMappedIndex();
+    const std::unique_ptr<wxMenu> menu = m_panel->BuildChartMenu(0);
+    m_panel->SetCurrentSlot(0);
+    CDialogAnswers answers;
+    // "Channel Math": its set-up is not in this version, and the user is told so.
+    Choose(*menu, "Channel Math");
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0], CFnSetupRegistry::LaterMessage("Channel Math Setup Dialog"));
+
+    const auto& list = Module().GetAcquisitionSettings().GetCompChannelSettings();
+    ASSERT_EQ(list.size(), before + 1);
+    EXPECT_EQ(list.back().m_functionType, 6);
+    EXPECT_EQ(list.back().m_sourceChannels[0], source); // the chart's channel
+    const int channel = 128 + static_cast<int>(before);
+    // The new channel is shown: it has a display channel the charts can take.
+    bool shown = false;
+    for (CDisplayChannel& display : Module().GetDisplayChannels())
+        shown = shown || display.GetMappedIndex() == channel;
+    EXPECT_TRUE(shown);
+
+    // Its chart offers "Setup Function", which reaches the same set-up.
+    auto& charts = m_doc->GetCurrentView().m_chart_channels;
+    charts.assign(1, Dspl_Channel_info(channel));
+    for (CDisplayChannel& display : Module().GetDisplayChannels())
+        if (display.GetMappedIndex() == channel)
+            charts[0].m_display_channel = &display;
+    m_panel->ChangeView();
+    const std::unique_ptr<wxMenu> own = m_panel->BuildChartMenu(0);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->FindItem(AppResources::ID_SETUP_FUNCTION), nullptr);
+    m_panel->SetCurrentSlot(0);
+    Choose(*own, "Setup Function");
+    ASSERT_EQ(answers.messages.size(), 2u);
+    EXPECT_EQ(answers.messages[1], CFnSetupRegistry::LaterMessage("Channel Math Setup Dialog"));
+}
+
+TEST_F(MainChartPanelMenuTest, DigitalInputFunctionOpensItsDialogAndKeepsTheChoice)
+{
+    Record();
+    const std::unique_ptr<wxMenu> menu = m_panel->BuildChartMenu(0);
+    m_panel->SetCurrentSlot(0);
+    CDialogAnswers answers;
+    answers.answers.push_back([](wxDialog* dialog) {
+        auto* box = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(17309 + 5, dialog));
+        if (box)
+            box->Set3StateValue(wxCHK_CHECKED);
+        return static_cast<int>(wxID_OK);
+    });
+    wxCommandEvent event(wxEVT_MENU, 20069); // DigitalInput > Raw
+    m_panel->GetEventHandler()->ProcessEvent(event);
+    ASSERT_EQ(answers.titles.size(), 1u);
+    EXPECT_EQ(answers.titles[0], "Digital Inputs");
+    const auto& list = Module().GetAcquisitionSettings().GetCompChannelSettings();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.back().m_functionType, 14);
+    EXPECT_EQ(list.back().m_functionOption, 0);
+    EXPECT_EQ(list.back().m_parameters[0], 32.0); // line 5
+    // Derivative has nothing to set up: its chart offers no "Setup Function".
+    wxCommandEvent derivative(wxEVT_MENU, 20022);
+    m_panel->GetEventHandler()->ProcessEvent(derivative);
+    EXPECT_EQ(answers.titles.size(), 1u);
+    EXPECT_EQ(list.back().m_functionType, 3);
 }
 
 }  // namespace MainChartPanelMenuTestFile

@@ -1,0 +1,15 @@
+// The set-up dialogs that exist, one registration each. The type and sub-type
+// range must be those of the dialog's row in CFnSetupRegistry::RegisterBuiltIn.
+#include "channelfunctions/DigInputSetupDlg.h"
+#include "channelfunctions/FnSetupRegistry.h"
+
+#include <wx/intl.h>
+
+void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
+{
+    constexpr int32_t LO = CFnSetupRegistry::ANY_LOW;
+    constexpr int32_t HI = CFnSetupRegistry::ANY_HIGH;
+    registry.RegisterDialog(14, LO, HI, wxTRANSLATE("Digital Inputs"), [](CFnSetupCall& call) {
+        return CDigInputSetupDlg::Edit(call.parent, call.settings, call.index);
+    });
+}

@@ -1,0 +1,102 @@
+// Channel functions from a chart's menu: setting up a computed channel's
+// function and adding a new computed channel.
+#include "mainwin/MainChartPanel.h"
+
+#include "acquisition/AcquisitionSettings.h"
+#include "analysis/CompChannelSettings.h"
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayChannel.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "mainwin/MainWinChView.h"
+#include "shared/AppResources.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+
+namespace
+{
+constexpr int FIRST_COMPUTED = 128;
+
+bool Acquiring(CVgfDocument* doc)
+{
+    return doc && doc->GetDataModule().IsAcquiring();
+}
+} // namespace
+
+void CMainChartPanel::AppendFunctionItems(wxMenu& menu, const Dspl_Channel_info& entry) const
+{
+    if (m_kind != 0 || !m_doc || !entry.m_display_channel)
+        return;
+    const int channel = entry.m_display_channel->GetMappedIndex();
+    menu.AppendSeparator();
+    if (channel >= FIRST_COMPUTED)
+    {
+        const CCompChannelSettings* definition = m_doc->GetAcquisitionSettings().GetCompChannelSettings(channel);
+        if (definition && definition->m_functionType != 3 && definition->m_functionType != 12)
+            menu.Append(AppResources::ID_SETUP_FUNCTION, _("Setup Function"));
+    }
+    auto* add = new wxMenu;
+    AppResources::BuildAddFunctionMenu(*add, m_doc->GetDataModule().GetDisplaySettings());
+    menu.Append(AppResources::ID_ADD_FUNCTION_MENU, _("Add Function"), add);
+}
+
+void CMainChartPanel::RunFunctionSetup(CAcquisitionSettings& copy, int channel)
+{
+    AppResources::OnFnSetup(&copy, channel, this, m_doc);
+    // Even after Cancel the copy goes back: the data module applies it and
+    // recalculates every block with the definitions as they now stand.
+    m_doc->SetAcquisitionSettings(copy, false, true);
+}
+
+void CMainChartPanel::OnSetupFunction(wxCommandEvent&)
+{
+    auto* list = BoundList();
+    if (!m_doc || !list || m_current_slot < 0 || m_current_slot >= GetBoundCount())
+        return;
+    const CDisplayChannel* shown = (*list)[static_cast<size_t>(m_current_slot)].m_display_channel;
+    if (!shown || shown->GetMappedIndex() < FIRST_COMPUTED)
+        return;
+    // The settings cannot change under a running recording; the menu does not
+    // offer this then, but a command may still be queued.
+    if (Acquiring(m_doc))
+    {
+        wxLogError(_("Stop recording before changing a channel function."));
+        return;
+    }
+    CAcquisitionSettings copy = m_doc->GetAcquisitionSettings();
+    RunFunctionSetup(copy, shown->GetMappedIndex());
+}
+
+void CMainChartPanel::OnAddFunction(wxCommandEvent& event)
+{
+    auto* list = BoundList();
+    if (!m_doc || !list || m_current_slot < 0 || m_current_slot >= GetBoundCount())
+        return;
+    const CDisplayChannel* shown = (*list)[static_cast<size_t>(m_current_slot)].m_display_channel;
+    if (!shown)
+        return;
+    if (Acquiring(m_doc))
+    {
+        wxLogError(_("Stop recording before changing a channel function."));
+        return;
+    }
+    CAcquisitionSettings copy = m_doc->GetAcquisitionSettings();
+    CChannelUnitsSettings units;
+    const CCompChannelSettings definition = copy.MakeCompChannelSettings(event.GetId(), shown->GetMappedIndex(), units);
+    if (definition.m_functionType < 0)
+        return;
+    const size_t index = copy.GetCompChannelSettings().size();
+    const int channel = FIRST_COMPUTED + static_cast<int>(index);
+    if (channel >= CAcquisitionSettings::CHANNEL_TABLE_SIZE)
+    {
+        wxLogError(_("No more computed channels can be added."));
+        return;
+    }
+    copy.GetCompChannelSettings().push_back(definition);
+    copy.GetComputedUnitsSettings().resize(index);
+    copy.GetComputedUnitsSettings().push_back(units);
+    copy.m_displayed.set(static_cast<size_t>(channel));
+    RunFunctionSetup(copy, channel);
+}
