@@ -2,10 +2,11 @@
 // Run under xvfb-run (the dialogs are real windows, never shown).
 //
 // BM_OpenSetupDialog/<type>_<low>_<high>: one benchmark per row of the set-up
-//   registry that has a dialog (rows added by later dialogs are picked up). Each
-//   opening runs the row's handler as the dispatcher does: the dialog is built,
-//   filled from the stored definition and destroyed; the modal loop is answered
-//   at once (OK, nothing touched), so nothing is shown. Reported per opening:
+//   registry that has a dialog (rows added by later dialogs are picked up; a row
+//   that needs a document is named on stderr and left out). Each opening runs
+//   the row's handler as the dispatcher does: the dialog is built, filled from
+//   the stored definition and destroyed; the modal loop is answered at once (OK,
+//   nothing touched), so nothing is shown. Reported per opening:
 //   wall time (the benchmark's time), "cpu_ms" (the thread's CPU time) and
 //   "within_goal" (1 when the wall time is below 100 ms). Checked first: OK with
 //   nothing touched is stable (a definition read back once reads back unchanged),
@@ -47,6 +48,7 @@
 #include <wx/textctrl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -378,6 +380,12 @@ int main(int argc, char** argv)
     {
         if (row.outcome != CFnSetupRegistry::Outcome::Dialog || !row.handler)
             continue;
+        if (row.needs_document)
+        {
+            // The dispatcher opens these only over a document's recording.
+            std::fprintf(stderr, "set-up of type %d not opened: it needs a document\n", static_cast<int>(row.type));
+            continue;
+        }
         auto bound = [](int32_t v) {
             return v == CFnSetupRegistry::ANY_LOW ? std::string("any") : v == CFnSetupRegistry::ANY_HIGH ? std::string("any") : std::to_string(v);
         };
