@@ -165,11 +165,12 @@ private:
     // An Add Function item: a new computed channel reading the chart's channel.
     void OnAddFunction(wxCommandEvent& event);
     // Runs the set-up of computed channel `channel` on a copy of the document's
-    // settings and hands the copy back, recalculating every block.
+    // settings and hands the copy back, recalculating every block; while recording
+    // the changed definition goes to the worker instead.
     void RunFunctionSetup(CAcquisitionSettings& copy, int channel);
     // "Setup Function" for a computed channel (not derivative or EEG, which have
-    // nothing to set up) and the "Add Function" submenu.
-    void AppendFunctionItems(wxMenu& menu, const Dspl_Channel_info& entry) const;
+    // nothing to set up) and, unless recording, the "Add Function" submenu.
+    void AppendFunctionItems(wxMenu& menu, const Dspl_Channel_info& entry, bool recording) const;
 
     // ---- The amplitude axes (MainChartPanelAxes.cpp) ----
     void CreateSlotAxis(int slot);

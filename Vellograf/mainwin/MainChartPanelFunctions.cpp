@@ -25,18 +25,26 @@ bool Acquiring(CVgfDocument* doc)
 }
 } // namespace
 
-void CMainChartPanel::AppendFunctionItems(wxMenu& menu, const Dspl_Channel_info& entry) const
+void CMainChartPanel::AppendFunctionItems(wxMenu& menu, const Dspl_Channel_info& entry, bool recording) const
 {
     if (m_kind != 0 || !m_doc || !entry.m_display_channel)
         return;
     const int channel = entry.m_display_channel->GetMappedIndex();
-    menu.AppendSeparator();
+    bool setup = false;
     if (channel >= FIRST_COMPUTED)
     {
         const CCompChannelSettings* definition = m_doc->GetAcquisitionSettings().GetCompChannelSettings(channel);
-        if (definition && definition->m_functionType != 3 && definition->m_functionType != 12)
-            menu.Append(AppResources::ID_SETUP_FUNCTION, _("Setup Function"));
+        setup = definition && definition->m_functionType != 3 && definition->m_functionType != 12;
     }
+    // A block being recorded keeps the channels it started with: while recording
+    // a function can be changed but not added.
+    if (recording && !setup)
+        return;
+    menu.AppendSeparator();
+    if (setup)
+        menu.Append(AppResources::ID_SETUP_FUNCTION, _("Setup Function"));
+    if (recording)
+        return;
     auto* add = new wxMenu;
     AppResources::BuildAddFunctionMenu(*add, m_doc->GetDataModule().GetDisplaySettings());
     menu.Append(AppResources::ID_ADD_FUNCTION_MENU, _("Add Function"), add);
@@ -44,10 +52,23 @@ void CMainChartPanel::AppendFunctionItems(wxMenu& menu, const Dspl_Channel_info&
 
 void CMainChartPanel::RunFunctionSetup(CAcquisitionSettings& copy, int channel)
 {
+    const bool recordingBefore = Acquiring(m_doc);
     AppResources::OnFnSetup(&copy, channel, this, m_doc);
+    if (recordingBefore && !Acquiring(m_doc))
+    {
+        // The recording ended while the dialog was open: the rest of the copy is
+        // older than the settings the recording left.
+        CAcquisitionSettings current = m_doc->GetAcquisitionSettings();
+        current.m_comp_channels = copy.m_comp_channels;
+        current.m_comp_settings = copy.m_comp_settings;
+        copy = current;
+    }
     // Even after Cancel the copy goes back: the data module applies it and
-    // recalculates every block with the definitions as they now stand.
+    // recalculates every block with the definitions as they now stand. While
+    // recording the worker takes a changed definition from its next sample on.
     m_doc->SetAcquisitionSettings(copy, false, true);
+    if (Acquiring(m_doc))
+        Refresh();
 }
 
 void CMainChartPanel::OnSetupFunction(wxCommandEvent&)
@@ -58,13 +79,6 @@ void CMainChartPanel::OnSetupFunction(wxCommandEvent&)
     const CDisplayChannel* shown = (*list)[static_cast<size_t>(m_current_slot)].m_display_channel;
     if (!shown || shown->GetMappedIndex() < FIRST_COMPUTED)
         return;
-    // The settings cannot change under a running recording; the menu does not
-    // offer this then, but a command may still be queued.
-    if (Acquiring(m_doc))
-    {
-        wxLogError(_("Stop recording before changing a channel function."));
-        return;
-    }
     CAcquisitionSettings copy = m_doc->GetAcquisitionSettings();
     RunFunctionSetup(copy, shown->GetMappedIndex());
 }
@@ -77,9 +91,11 @@ void CMainChartPanel::OnAddFunction(wxCommandEvent& event)
     const CDisplayChannel* shown = (*list)[static_cast<size_t>(m_current_slot)].m_display_channel;
     if (!shown)
         return;
+    // The menu does not offer this while recording, but a command may still be queued.
     if (Acquiring(m_doc))
     {
-        wxLogError(_("Stop recording before changing a channel function."));
+        wxLogError(_("A channel function cannot be added while recording: the block being recorded keeps the "
+                     "channels it started with. Stop recording first."));
         return;
     }
     CAcquisitionSettings copy = m_doc->GetAcquisitionSettings();

@@ -24,11 +24,14 @@ std::unique_ptr<wxMenu> CMainChartPanel::BuildChartMenu(int slot) const
     menu->AppendCheckItem(ID_INVERT, _("Invert"));
     menu->Check(ID_INVERT, entry.m_display_channel && entry.m_display_channel->IsInverted());
     if (recording)
+    {
+        AppendFunctionItems(*menu, entry, true);
         return menu;
+    }
     menu->Append(ID_HIDE, _("Hide"));
     menu->Append(ID_MINIMIZE, _("Minimize"));
     menu->Append(ID_RESTORE_SIZE, _("Restore Size"));
-    AppendFunctionItems(*menu, entry);
+    AppendFunctionItems(*menu, entry, false);
     // Artifacts mark stretches of recorded data: nothing to mark before a recording.
     if (m_kind == 0 && m_doc && m_doc->GetTotalTime() != 0.0)
     {
