@@ -6,6 +6,7 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -72,6 +73,17 @@ void CWindowFilterDialog::TransferFromControls(CCompChannelSettings& d)
     d.m_parameters[0] = m_type->GetSelection();
     d.m_parameters[1] = Shown(*m_lower);
     d.m_parameters[2] = Shown(*m_upper);
+}
+
+bool CWindowFilterDialog::Validate()
+{
+    if (m_type->GetSelection() == wxNOT_FOUND)
+    {
+        wxMessageBox(_("Choose a window type."), GetTitle(), wxOK | wxICON_INFORMATION, this);
+        m_type->SetFocus();
+        return false;
+    }
+    return CSetupDialogBase::Validate();
 }
 
 int CWindowFilterDialog::Edit(wxWindow* parent, const wxString& title, CAcquisitionSettings& settings, int index)

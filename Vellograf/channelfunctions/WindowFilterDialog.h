@@ -25,6 +25,9 @@ public:
 
     static int Edit(wxWindow* parent, const wxString& title, CAcquisitionSettings& settings, int index);
 
+    // OK needs a window type: without one the channel would only ever read 0.
+    bool Validate() override;
+
     wxChoice* GetTypeChoice() const { return m_type; }
     CSpinDouble* GetLowerSpin() const { return m_lower; }
     CSpinDouble* GetUpperSpin() const { return m_upper; }

@@ -161,5 +161,10 @@ TEST_F(FnSetupRecomputeTest, AutoCorrelationTemplateIsTakenAtTheBlocksOwnRate)
     for (int k = 600; k < 750; ++k)
         expected.push_back(k);
     EXPECT_EQ(list[0].m_extraParameters, expected);
+    // The new channel goes by its function's name, not a default title.
+    std::map<int, wxString> titles;
+    CAcquisitionSettings settings = Module().GetAcquisitionSettings();
+    settings.GetChannelTitleMap(titles);
+    EXPECT_EQ(titles[128], "AutoCorrelation(Counts)");
 }
 } // namespace FnSetupRecomputeTestFile

@@ -115,4 +115,25 @@ TEST(WindowFilterDialog, DispatcherOpensItAndWritesBackOnlyOnOK)
         EXPECT_EQ(d.m_parameters[2], 51.0);
     }
 }
+TEST(WindowFilterDialog, OKWithoutAWindowTypeAsksForOne)
+{
+    // A new filter channel opens without a type; OK then says what is missing
+    // and keeps the dialog open, so no channel that only reads 0 is made.
+    CAcquisitionSettings settings = MakeSettings(2, 1, Stored(500, 0, 51));
+    CDialogAnswers answers;
+    bool ended = true;
+    answers.answers.push_back([&ended](wxDialog* dialog) {
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(dialog);
+        dialog->ProcessWindowEvent(ok);
+        ended = dialog->GetReturnCode() == wxID_OK;
+        return static_cast<int>(wxID_CANCEL);
+    });
+    AppResources::OnFnSetup(&settings, 129, nullptr, nullptr);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0], "Choose a window type.");
+    EXPECT_EQ(answers.titles.back(), "Window Filter Dialog");
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(settings.GetCompChannelSettings()[1].m_parameters[0], 500.0);
+}
 } // namespace WindowFilterDialogTestFile
