@@ -1,6 +1,7 @@
 #include "channelfunctions/AutoCorellationDialog.h"
 
 #include "analysis/CompChannelSettings.h"
+#include "channelfunctions/OkCancelRow.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <wx/button.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -42,11 +42,7 @@ void CAutoCorellationDialog::CreateControls()
                               _("Warning!!! Sampling Speed has to be the same in all blocks for this function to "
                                 "work properly")),
              0, wxALL, 5);
-    auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
-    buttons->Realize();
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
+    AddOkCancelRow(this, top, wxALIGN_RIGHT);
 }
 
 void CAutoCorellationDialog::SetCompChSettingsToDialog(const CCompChannelSettings& /*definition*/,

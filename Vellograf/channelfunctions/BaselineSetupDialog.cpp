@@ -1,12 +1,12 @@
 #include "channelfunctions/BaselineSetupDialog.h"
 
 #include "analysis/CompChannelSettings.h"
+#include "channelfunctions/OkCancelRow.h"
 #include "channelfunctions/SourceChannelTitles.h"
 #include "foundation/TruncateToInt.h"
 
 #include <algorithm>
 
-#include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -48,11 +48,7 @@ void CBaselineSetupDialog::CreateControls()
                                MOST_SECONDS, 60);
     grid->Add(m_seconds, 0, wxALIGN_CENTER | wxALL, 5);
 
-    auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
-    buttons->Realize();
-    top->Add(buttons, 0, wxEXPAND | wxALL, 5);
+    AddOkCancelRow(this, top, wxEXPAND);
 }
 
 void CBaselineSetupDialog::SetSettings(CAcquisitionSettings& settings, int index)

@@ -1,10 +1,10 @@
 #include "channelfunctions/CardiacDlg.h"
 
 #include "analysis/CompChannelSettings.h"
+#include "channelfunctions/OkCancelRow.h"
 #include "channelfunctions/SourceChannelTitles.h"
 #include "foundation/DiagnosticLog.h"
 
-#include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -32,11 +32,7 @@ void CCardiacDlg::CreateControls()
     m_lead1 = row(_("Lead I"), ID_LEAD_I, wxS("Choose Lead I Channel Name"));
     m_lead2 = row(_("Lead II"), ID_LEAD_II, wxS("Choose Lead II Channel Name"));
 
-    auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
-    buttons->Realize();
-    top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    AddOkCancelRow(this, top, wxALIGN_CENTER_HORIZONTAL);
 }
 
 void CCardiacDlg::SetSettings(CAcquisitionSettings& settings, int index)

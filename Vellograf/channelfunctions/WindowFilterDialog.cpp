@@ -1,10 +1,10 @@
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include "analysis/CompChannelSettings.h"
+#include "channelfunctions/OkCancelRow.h"
 #include "foundation/TruncateToInt.h"
 #include "shared/AppResources.h"
 
-#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -51,11 +51,7 @@ void CWindowFilterDialog::CreateControls()
     m_upper = new CSpinDouble(this, ID_UPPER, 0.0, -LIMIT, LIMIT, 1.0);
     limitRow->Add(m_upper, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
-    buttons->Realize();
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
+    AddOkCancelRow(this, top, wxALIGN_RIGHT);
 }
 
 void CWindowFilterDialog::TransferToControls(const CCompChannelSettings& d)

@@ -80,16 +80,10 @@ TEST(BaselineSetupDialog, FillShowsStoredChannelsAndWholeSeconds)
 
 TEST(BaselineSetupDialog, ReadBackStoresTheChoice)
 {
+    using namespace source_channels;
     using setup_harness::Action;
     using setup_harness::Select;
     using setup_harness::Spin;
-    const Action untouched = [](wxWindow*) { return true; };
-    const Action typeOver = [](wxWindow* w) {
-        auto* list = dynamic_cast<wxComboBox*>(w);
-        if (list)
-            list->SetValue("Channel I typed");
-        return list != nullptr;
-    };
     struct Row
     {
         const char* name;
@@ -105,30 +99,21 @@ TEST(BaselineSetupDialog, ReadBackStoresTheChoice)
         {"first real reference line", Stored(0, -1, 60), D::ID_REFERENCE, Select(1), 0, 0, 60},
         {"earlier computed channel as reference", Stored(0, -1, 60), D::ID_REFERENCE, Select(7), 0, 129, 60},
         {"seconds", Stored(0, -1, 60), D::ID_SECONDS, Spin(45), 0, -1, 45},
-        {"unchanged fractional seconds round down", Stored(3, 65, 2.7), D::ID_SECONDS, untouched, 3, 65, 2},
-        {"unlisted reference stores None", Stored(3, 2, 1), D::ID_SECONDS, untouched, 3, -1, 1},
+        {"unchanged fractional seconds round down", Stored(3, 65, 2.7), D::ID_SECONDS, Untouched, 3, 65, 2},
+        {"unlisted reference stores None", Stored(3, 2, 1), D::ID_SECONDS, Untouched, 3, -1, 1},
         // No selection must not turn into channel 0: the stored channel stays.
-        {"unlisted main channel kept", Stored(131, -1, 1), D::ID_SECONDS, untouched, 131, -1, 1},
-        {"typing into the main list keeps the channel", Stored(3, -1, 1), D::ID_MAIN, typeOver, 3, -1, 1},
-        {"typing into the reference keeps the channel", Stored(3, 65, 1), D::ID_REFERENCE, typeOver, 3, 65, 1},
+        {"unlisted main channel kept", Stored(131, -1, 1), D::ID_SECONDS, Untouched, 131, -1, 1},
+        {"typing into the main list keeps the channel", Stored(3, -1, 1), D::ID_MAIN, TypeOver, 3, -1, 1},
+        {"typing into the reference keeps the channel", Stored(3, 65, 1), D::ID_REFERENCE, TypeOver, 3, 65, 1},
     };
     for (const Row& row : table)
     {
         SCOPED_TRACE(row.name);
-        CAcquisitionSettings settings = source_channels::Make(row.stored);
-        const CCompChannelSettings before = settings.GetCompChannelSettings()[2];
-        D dialog(nullptr);
-        dialog.SetSettings(settings, 2);
-        wxWindow* control = wxWindow::FindWindowById(row.control, &dialog);
-        ASSERT_NE(control, nullptr);
-        ASSERT_TRUE(row.action(control));
-        dialog.GetSettings(settings);
-        CCompChannelSettings expected = before;
-        expected.m_sourceChannels[0] = row.main;
-        expected.m_sourceChannels[1] = row.reference;
-        expected.m_parameters[0] = row.seconds;
-        EXPECT_EQ(settings.GetCompChannelSettings()[2], expected); // nothing else changed
-        EXPECT_EQ(settings.GetCompChannelSettings()[1], CCompChannelSettings());
+        ExpectReadBack<D>(row.stored, row.control, row.action, [&row](CCompChannelSettings& d) {
+            d.m_sourceChannels[0] = row.main;
+            d.m_sourceChannels[1] = row.reference;
+            d.m_parameters[0] = row.seconds;
+        });
     }
 }
 

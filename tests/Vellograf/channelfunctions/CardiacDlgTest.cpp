@@ -87,15 +87,9 @@ TEST(CardiacDlg, FillSelectsTheStoredLeads)
 
 TEST(CardiacDlg, ReadBackStoresTheChosenLeads)
 {
+    using namespace source_channels;
     using setup_harness::Action;
     using setup_harness::Select;
-    const Action untouched = [](wxWindow*) { return true; };
-    const Action typeOver = [](wxWindow* w) {
-        auto* list = dynamic_cast<wxComboBox*>(w);
-        if (list)
-            list->SetValue("my lead");
-        return list != nullptr;
-    };
     struct Row
     {
         const char* name;
@@ -108,28 +102,19 @@ TEST(CardiacDlg, ReadBackStoresTheChosenLeads)
         {"lead I: output", Stored(0, 1), D::ID_LEAD_I, Select(3), 65, 1},
         {"lead II: earlier computed channel", Stored(0, 1), D::ID_LEAD_II, Select(5), 0, 128},
         {"the same channel for both", Stored(0, 1), D::ID_LEAD_II, Select(0), 0, 0},
-        {"unchanged", Stored(3, 96), D::ID_LEAD_I, untouched, 3, 96},
+        {"unchanged", Stored(3, 96), D::ID_LEAD_I, Untouched, 3, 96},
         // No selection must not turn into channel 0: the stored channel stays.
-        {"unlisted leads kept", Stored(131, 2), D::ID_LEAD_I, untouched, 131, 2},
-        {"typing into lead I keeps its channel", Stored(3, 1), D::ID_LEAD_I, typeOver, 3, 1},
-        {"typing into lead II keeps its channel", Stored(3, 1), D::ID_LEAD_II, typeOver, 3, 1},
+        {"unlisted leads kept", Stored(131, 2), D::ID_LEAD_I, Untouched, 131, 2},
+        {"typing into lead I keeps its channel", Stored(3, 1), D::ID_LEAD_I, TypeOver, 3, 1},
+        {"typing into lead II keeps its channel", Stored(3, 1), D::ID_LEAD_II, TypeOver, 3, 1},
     };
     for (const Row& row : table)
     {
         SCOPED_TRACE(row.name);
-        CAcquisitionSettings settings = source_channels::Make(row.stored);
-        const CCompChannelSettings before = settings.GetCompChannelSettings()[2];
-        D dialog(nullptr);
-        dialog.SetSettings(settings, 2);
-        wxWindow* control = wxWindow::FindWindowById(row.control, &dialog);
-        ASSERT_NE(control, nullptr);
-        ASSERT_TRUE(row.action(control));
-        dialog.GetSettings(settings);
-        CCompChannelSettings expected = before;
-        expected.m_sourceChannels[0] = row.lead1;
-        expected.m_sourceChannels[1] = row.lead2;
-        EXPECT_EQ(settings.GetCompChannelSettings()[2], expected); // nothing else changed
-        EXPECT_EQ(settings.GetCompChannelSettings()[3], CCompChannelSettings());
+        ExpectReadBack<D>(row.stored, row.control, row.action, [&row](CCompChannelSettings& d) {
+            d.m_sourceChannels[0] = row.lead1;
+            d.m_sourceChannels[1] = row.lead2;
+        });
     }
 }
 

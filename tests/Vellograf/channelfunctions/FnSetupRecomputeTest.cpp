@@ -5,6 +5,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "../frame/DialogAnswers.h"
+#include "../mainwin/ChartMenuChoice.h"
 #include "../frame/ScriptedFrameFixture.h"
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/AutoCorellationDialog.h"
@@ -68,14 +69,7 @@ protected:
         m_panel->SetCurrentSlot(0);
         return m_panel->BuildChartMenu(0);
     }
-    void Choose(const wxMenu& menu, const wxString& label)
-    {
-        const int id = menu.FindItem(label);
-        ASSERT_NE(id, wxNOT_FOUND) << label;
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(m_panel);
-        m_panel->GetEventHandler()->ProcessEvent(event);
-    }
+    void Choose(const wxMenu& menu, const wxString& label) { ChooseChartMenuItem(*m_panel, menu, label); }
 
     CMainChartPanel* m_panel = nullptr;
 };

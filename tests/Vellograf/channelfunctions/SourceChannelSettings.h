@@ -7,6 +7,9 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"
 
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+
 #include <functional>
 
 namespace source_channels
@@ -47,5 +50,36 @@ std::vector<wxString> Items(const List& list)
     for (unsigned k = 0; k < list.GetCount(); ++k)
         items.push_back(list.GetString(k));
     return items;
+}
+// The user types into a list's text field (which drops its selection).
+inline bool TypeOver(wxWindow* w)
+{
+    auto* list = dynamic_cast<wxComboBox*>(w);
+    if (list)
+        list->SetValue("typed by the user");
+    return list != nullptr;
+}
+inline bool Untouched(wxWindow*) { return true; }
+
+// Fills a fresh dialog for computed channel 2 from `stored`, lets `action` work on
+// the control and reads back. `edit` turns the stored definition into the one
+// expected; the whole definition must come out so (nothing else changed), and
+// computed channel 1 untouched.
+template <class Dialog>
+void ExpectReadBack(const std::function<void(CCompChannelSettings&)>& stored, int control,
+                    const std::function<bool(wxWindow*)>& action,
+                    const std::function<void(CCompChannelSettings&)>& edit)
+{
+    CAcquisitionSettings settings = Make(stored);
+    CCompChannelSettings expected = settings.GetCompChannelSettings()[2];
+    edit(expected);
+    Dialog dialog(nullptr);
+    dialog.SetSettings(settings, 2);
+    wxWindow* window = wxWindow::FindWindowById(control, &dialog);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(action(window));
+    dialog.GetSettings(settings);
+    EXPECT_EQ(settings.GetCompChannelSettings()[2], expected);
+    EXPECT_EQ(settings.GetCompChannelSettings()[1], CCompChannelSettings());
 }
 } // namespace source_channels
