@@ -10,6 +10,7 @@
 #include "data/OnlineBlock.h"
 #include "data/RecordedStretch.h"
 #include "foundation/DiagnosticLog.h"
+#include "support/OneChannelBlock.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -103,17 +104,11 @@ TEST(AutoCorellationDialog, ThinnedDisplayGivesTheTemplateAtTheRecordingRate)
     constexpr int RECORDED = 4000;
     constexpr int SHOWN = 1000;
     auto signal = [](int k) { return static_cast<float>(std::sin(2.0 * std::numbers::pi * k / 250.0)); };
-    std::list<COnlineBlock> blocks;
-    COnlineBlock& block = blocks.emplace_back();
-    CAcquisitionSettings s;
-    s.m_ain_settings.assign(1, CChannelUnitsSettings());
-    s.m_analog_used = 1;
-    s.SetSpeed(1000.0);
-    s.SetPointCount(RECORDED);
-    block.GetAcquisitionSettings() = s;
-    block.CreateChannels();
+    std::vector<float> recorded(RECORDED);
     for (int k = 0; k < RECORDED; ++k)
-        block.FindDataChannel(0)->GetSamplesForWriting().push_back(signal(k));
+        recorded[static_cast<size_t>(k)] = signal(k);
+    std::list<COnlineBlock> blocks;
+    FillOneChannelBlock(blocks.emplace_back(), 1000.0, recorded);
     std::vector<float> display(SHOWN);
     for (int p = 0; p < SHOWN; ++p)
         display[static_cast<size_t>(p)] = (signal(4 * p) + 1.0f) / 2.0f;

@@ -7,6 +7,7 @@
 
 #include "data/OnlineBlock.h"
 #include "foundation/ResultCodes.h"
+#include "support/OneChannelBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,10 @@ namespace
 {
 void AppendBlock(std::list<COnlineBlock>& blocks, double rate, int points, float base)
 {
-    COnlineBlock& block = blocks.emplace_back();
-    CAcquisitionSettings s;
-    s.m_ain_settings.assign(1, CChannelUnitsSettings());
-    s.m_analog_used = 1;
-    s.SetSpeed(rate);
-    s.SetPointCount(points);
-    block.GetAcquisitionSettings() = s;
-    block.CreateChannels();
-    CSampleStore& samples = block.FindDataChannel(0)->GetSamplesForWriting();
+    std::vector<float> samples(static_cast<size_t>(points));
     for (int k = 0; k < points; ++k)
-        samples.push_back(base + static_cast<float>(k));
+        samples[static_cast<size_t>(k)] = base + static_cast<float>(k);
+    FillOneChannelBlock(blocks.emplace_back(), rate, samples);
 }
 } // namespace
 
