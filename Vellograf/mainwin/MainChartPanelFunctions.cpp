@@ -110,6 +110,10 @@ void CMainChartPanel::OnAddFunction(wxCommandEvent& event)
         wxLogError(_("No more computed channels can be added."));
         return;
     }
+    // The new channel is known by its function's name in charts and channel lists;
+    // otherwise every computed channel would show the same default title.
+    if (units.GetUserTitle().empty() && !definition.m_channelName.empty())
+        units.SetDefaultTitle(definition.m_channelName);
     copy.GetCompChannelSettings().push_back(definition);
     copy.GetComputedUnitsSettings().resize(index);
     copy.GetComputedUnitsSettings().push_back(units);

@@ -5,6 +5,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "../frame/DialogAnswers.h"
+#include "ChartMenuChoice.h"
 #include "../frame/ScriptedFrameFixture.h"
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/FnSetupRegistry.h"
@@ -81,15 +82,7 @@ protected:
         }
         return out;
     }
-    // Chooses the item of the submenu by its label, as the popped-up menu does.
-    void Choose(const wxMenu& menu, const wxString& label)
-    {
-        const int id = menu.FindItem(label);
-        ASSERT_NE(id, wxNOT_FOUND) << label;
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(m_panel);
-        m_panel->GetEventHandler()->ProcessEvent(event);
-    }
+    void Choose(const wxMenu& menu, const wxString& label) { ChooseChartMenuItem(*m_panel, menu, label); }
 
     CProMainWindow* m_window = nullptr;
     CMainChartPanel* m_panel = nullptr;
