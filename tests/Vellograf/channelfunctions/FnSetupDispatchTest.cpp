@@ -64,7 +64,7 @@ TEST(FnSetupDispatch, EachFunctionOpensItsSetupOrSaysWhyNot)
     const Case cases[] = {
         {14, 0, "Digital Inputs", "", false},
         {14, 6, "Digital Inputs", "", false},
-        {6, 0, "Message", Later("Channel Math Setup Dialog"), false},
+        {6, 0, "Channel Math Setup Dialog", "", false},
         {15, 3, "Message", Later("Cross Time Channel Setup Dialog"), false},
         {17, 7, "Message", Later("Wall Stress Dialog"), false},
         {17, 0, "Message", Later("PVLoop Volume Simple Calibration"), false},
