@@ -3,11 +3,8 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"
 #include "channels/ChannelUnitsSettings.h"
-#include "foundation/DiagnosticLog.h"
 #include "foundation/TruncateToInt.h"
 #include "shared/DialogScale.h"
-
-#include <map>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -96,28 +93,18 @@ void CArithmeticSetupDlg::CreateControls()
 void CArithmeticSetupDlg::SetSettings(CAcquisitionSettings& settings, int index)
 {
     m_index = index;
-    auto& definitions = settings.GetCompChannelSettings();
-    auto& units = settings.GetComputedUnitsSettings();
-    if (index < 0 || static_cast<size_t>(index) >= definitions.size() || static_cast<size_t>(index) >= units.size())
+    CCompChannelSettings* d = nullptr;
+    CChannelUnitsSettings* units = nullptr;
+    if (!CExpressionKeypad::FindChannel(settings, index, d, units))
         return;
-    const CCompChannelSettings& d = definitions[static_cast<size_t>(index)];
-
-    std::map<int, wxString> titles;
-    settings.GetChannelTitleMap(titles);
-    // Only the channels before this one: a channel cannot read itself or a
-    // channel computed after it.
-    std::map<int, wxString> offered;
-    for (const auto& [number, title] : titles)
-        if (number < CAcquisitionSettings::FIRST_COMPUTED_CHANNEL + index)
-            offered.emplace(number, title);
-
-    m_keypad.Fill(d.m_expression, units[static_cast<size_t>(index)]);
+    const std::map<int, wxString> offered = CExpressionKeypad::ChannelsBefore(settings, index);
+    m_keypad.Fill(d->m_expression, *units);
 
     for (size_t k = 0; k < 4; ++k)
-        m_wanted[k] = d.m_sourceChannels[k];
-    const bool values = d.m_extraParameters.size() >= VALUE_LIST_SIZE;
+        m_wanted[k] = d->m_sourceChannels[k];
+    const bool values = d->m_extraParameters.size() >= VALUE_LIST_SIZE;
     for (size_t k = 0; k < VALUE_LIST_SIZE; ++k)
-        m_wanted[4 + k] = values ? TruncateToInt32(d.m_extraParameters[k]) : d.m_sourceChannels[0];
+        m_wanted[4 + k] = values ? TruncateToInt32(d->m_extraParameters[k]) : d->m_sourceChannels[0];
     for (size_t k = 0; k < LETTER_COUNT; ++k)
         m_fillers[k].Fill(*m_lists[k], offered, m_wanted[k], CChannelListFiller::Policy::FirstLine);
 
@@ -128,27 +115,21 @@ void CArithmeticSetupDlg::SetSettings(CAcquisitionSettings& settings, int index)
 
 void CArithmeticSetupDlg::GetSettings(CAcquisitionSettings& settings)
 {
-    if (IsDiagnosticLogOn())
-        WriteDiagnosticLog(wxString::Format(wxS("CArithmeticSetupDlg::GetSettings: m_cur_ch_index = %d \n"), m_index));
-    auto& definitions = settings.GetCompChannelSettings();
-    auto& units = settings.GetComputedUnitsSettings();
-    if (m_index < 0 || static_cast<size_t>(m_index) >= definitions.size() ||
-        static_cast<size_t>(m_index) >= units.size())
+    CExpressionKeypad::LogReadBackStart(wxS("CArithmeticSetupDlg"), m_index);
+    CCompChannelSettings* d = nullptr;
+    CChannelUnitsSettings* units = nullptr;
+    if (!CExpressionKeypad::FindChannel(settings, m_index, d, units))
         return;
-    CCompChannelSettings& d = definitions[static_cast<size_t>(m_index)];
-    d.m_expression = m_keypad.GetExpression();
+    d->m_expression = m_keypad.GetExpression();
     // A list with no line (no channel before this one) keeps what it was filled
     // with rather than turning into channel 0.
     for (size_t k = 0; k < 4; ++k)
-        d.m_sourceChannels[k] = m_fillers[k].Selected(*m_lists[k], m_wanted[k]);
-    d.m_extraParameters.resize(VALUE_LIST_SIZE);
+        d->m_sourceChannels[k] = m_fillers[k].Selected(*m_lists[k], m_wanted[k]);
+    d->m_extraParameters.resize(VALUE_LIST_SIZE);
     for (size_t k = 0; k < VALUE_LIST_SIZE; ++k)
-        d.m_extraParameters[k] = m_fillers[4 + k].Selected(*m_lists[4 + k], m_wanted[4 + k]);
-    m_keypad.ReadBack(units[static_cast<size_t>(m_index)]);
-    if (IsDiagnosticLogOn())
-        WriteDiagnosticLog(wxString::Format(wxS("\t: ch1 = %d ch2 = %d ch3 = %d ch4 = %d fn_str = %s\n"),
-                                            d.m_sourceChannels[0], d.m_sourceChannels[1], d.m_sourceChannels[2],
-                                            d.m_sourceChannels[3], d.m_expression));
+        d->m_extraParameters[k] = m_fillers[4 + k].Selected(*m_lists[4 + k], m_wanted[4 + k]);
+    m_keypad.ReadBack(*units);
+    CExpressionKeypad::LogReadBackEnd(*d);
 }
 
 int CArithmeticSetupDlg::Edit(wxWindow* parent, CAcquisitionSettings& settings, int index)

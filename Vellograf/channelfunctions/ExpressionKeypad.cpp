@@ -1,7 +1,10 @@
 #include "channelfunctions/ExpressionKeypad.h"
 
+#include "acquisition/AcquisitionSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "computed/ExprParser.h"
+#include "foundation/DiagnosticLog.h"
 
 #include <algorithm>
 #include <utility>
@@ -253,4 +256,42 @@ void CExpressionKeypad::OnChar(wxKeyEvent& event)
         return;
     }
     event.Skip();
+}
+
+bool CExpressionKeypad::FindChannel(CAcquisitionSettings& settings, int index, CCompChannelSettings*& definition,
+                                    CChannelUnitsSettings*& units)
+{
+    auto& definitions = settings.GetCompChannelSettings();
+    auto& unitsList = settings.GetComputedUnitsSettings();
+    if (index < 0 || static_cast<size_t>(index) >= definitions.size() || static_cast<size_t>(index) >= unitsList.size())
+        return false;
+    definition = &definitions[static_cast<size_t>(index)];
+    units = &unitsList[static_cast<size_t>(index)];
+    return true;
+}
+
+std::map<int, wxString> CExpressionKeypad::ChannelsBefore(CAcquisitionSettings& settings, int index)
+{
+    std::map<int, wxString> titles;
+    settings.GetChannelTitleMap(titles);
+    std::map<int, wxString> offered;
+    for (const auto& [number, title] : titles)
+        if (number < CAcquisitionSettings::FIRST_COMPUTED_CHANNEL + index)
+            offered.emplace(number, title);
+    return offered;
+}
+
+void CExpressionKeypad::LogReadBackStart(const wxString& owner, int index)
+{
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(wxString::Format(wxS("%s::GetSettings: m_cur_ch_index = %d \n"), owner, index));
+}
+
+void CExpressionKeypad::LogReadBackEnd(const CCompChannelSettings& d)
+{
+    // The formula is an argument, never the format.
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(wxString::Format(wxS("\t: ch1 = %d ch2 = %d ch3 = %d ch4 = %d fn_str = %s\n"),
+                                            d.m_sourceChannels[0], d.m_sourceChannels[1], d.m_sourceChannels[2],
+                                            d.m_sourceChannels[3], d.m_expression));
 }

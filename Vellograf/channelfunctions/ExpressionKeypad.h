@@ -6,12 +6,15 @@
 // fields, the key handling (a key replaces the expression's selection), the
 // formula check against the letters the function knows, and the Check / Cancel /
 // OK row. The dialog routes its key, Check, OK and character events here.
+#include <map>
 #include <string>
 #include <vector>
 
 #include <wx/string.h>
 
+class CAcquisitionSettings;
 class CChannelUnitsSettings;
+class CCompChannelSettings;
 class wxCommandEvent;
 class wxKeyEvent;
 class wxSizer;
@@ -91,6 +94,17 @@ public:
     // Lets OK end the dialog only when the formula compiles.
     void OnOK(wxCommandEvent& event);
     void OnChar(wxKeyEvent& event);
+
+    // Computed channel `index` of the settings and its units settings; false
+    // when the index names none.
+    static bool FindChannel(CAcquisitionSettings& settings, int index, CCompChannelSettings*& definition,
+                            CChannelUnitsSettings*& units);
+    // Number -> title of the channels a formula of computed channel `index` may
+    // read: those numbered below it (never itself or a channel computed after it).
+    static std::map<int, wxString> ChannelsBefore(CAcquisitionSettings& settings, int index);
+    // The diagnostic log's lines around a read-back.
+    static void LogReadBackStart(const wxString& owner, int index);
+    static void LogReadBackEnd(const CCompChannelSettings& definition);
 
     wxTextCtrl* GetTitleField() const { return m_title; }
     wxTextCtrl* GetExpressionField() const { return m_expression; }

@@ -24,17 +24,11 @@ using setup_harness::Select;
 using setup_harness::Shown;
 using setup_harness::Type;
 
-struct Closer
-{
-    void operator()(wxDialog* d) const { d->Destroy(); }
-};
-using Dialog = std::unique_ptr<D, Closer>;
+using Dialog = DialogPtr<D>;
 
 Dialog Open(CAcquisitionSettings& settings, int index)
 {
-    Dialog dialog(new D(nullptr));
-    dialog->SetSettings(settings, index);
-    return dialog;
+    return formula_kit::Open<D>(settings, index);
 }
 
 auto Sources(int a, int b, int c, int d, std::vector<double> values = {})

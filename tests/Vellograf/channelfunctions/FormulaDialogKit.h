@@ -12,6 +12,7 @@
 #include <wx/dialog.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace formula_kit
@@ -40,6 +41,23 @@ inline CAcquisitionSettings Recording(int index, const std::function<void(CCompC
     if (stored)
         stored(s.GetCompChannelSettings()[static_cast<size_t>(index)]);
     return s;
+}
+
+// A dialog that lives for one test; the toolkit destroys it.
+struct DialogCloser
+{
+    void operator()(wxDialog* d) const { d->Destroy(); }
+};
+template <class D>
+using DialogPtr = std::unique_ptr<D, DialogCloser>;
+
+// A dialog filled from computed channel `index`, not shown.
+template <class D>
+DialogPtr<D> Open(CAcquisitionSettings& settings, int index)
+{
+    DialogPtr<D> dialog(new D(nullptr));
+    dialog->SetSettings(settings, index);
+    return dialog;
 }
 
 // Presses the button with the id as the user's click does: the event starts at
