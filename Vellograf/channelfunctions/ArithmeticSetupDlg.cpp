@@ -14,14 +14,6 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(CArithmeticSetupDlg, wxDialog);
 
-wxBEGIN_EVENT_TABLE(CArithmeticSetupDlg, wxDialog)
-    EVT_COMMAND_RANGE(CExpressionKeypad::ID_FIRST_KEY, CExpressionKeypad::ID_LAST_KEY, wxEVT_BUTTON,
-                      CArithmeticSetupDlg::OnKey)
-    EVT_BUTTON(CExpressionKeypad::ID_CHECK, CArithmeticSetupDlg::OnCheck)
-    EVT_BUTTON(wxID_OK, CArithmeticSetupDlg::OnOK)
-    EVT_CHAR(CArithmeticSetupDlg::OnChar)
-wxEND_EVENT_TABLE()
-
 namespace
 {
 constexpr int LETTER_IDS[CArithmeticSetupDlg::LETTER_COUNT] = {
@@ -88,6 +80,7 @@ void CArithmeticSetupDlg::CreateControls()
 
     top->Add(m_keypad.CreateExpressionRow(this, look), 0, wxEXPAND | wxALL, 5);
     top->Add(CExpressionKeypad::CreateButtonRow(this), 0, wxALIGN_RIGHT);
+    m_keypad.BindEvents(this);
 }
 
 void CArithmeticSetupDlg::SetSettings(CAcquisitionSettings& settings, int index)

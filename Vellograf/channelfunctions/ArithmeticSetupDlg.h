@@ -14,7 +14,6 @@ class wxChoice;
 class CArithmeticSetupDlg : public CSetupDialogBase
 {
     wxDECLARE_DYNAMIC_CLASS(CArithmeticSetupDlg);
-    wxDECLARE_EVENT_TABLE();
 
 public:
     static constexpr int LETTER_COUNT = 8; // A to H
@@ -43,11 +42,6 @@ protected:
     void CreateControls() override;
 
 private:
-    void OnKey(wxCommandEvent& event) { m_keypad.OnKey(event); }
-    void OnCheck(wxCommandEvent& event) { m_keypad.OnCheck(event); }
-    void OnOK(wxCommandEvent& event) { m_keypad.OnOK(event); }
-    void OnChar(wxKeyEvent& event) { m_keypad.OnChar(event); }
-
     CExpressionKeypad m_keypad{L"ABCDEFGHT"};
     std::array<wxChoice*, LETTER_COUNT> m_lists{};
     std::array<CChannelListFiller, LETTER_COUNT> m_fillers;

@@ -21,11 +21,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CCrossTimeChannelSetupDlg, wxDialog);
 
 wxBEGIN_EVENT_TABLE(CCrossTimeChannelSetupDlg, wxDialog)
     EVT_COMBOBOX(CCrossTimeChannelSetupDlg::ID_START, CCrossTimeChannelSetupDlg::OnSelectionStartSelected)
-    EVT_COMMAND_RANGE(CExpressionKeypad::ID_FIRST_KEY, CExpressionKeypad::ID_LAST_KEY, wxEVT_BUTTON,
-                      CCrossTimeChannelSetupDlg::OnKey)
-    EVT_BUTTON(CExpressionKeypad::ID_CHECK, CCrossTimeChannelSetupDlg::OnCheck)
-    EVT_BUTTON(wxID_OK, CCrossTimeChannelSetupDlg::OnOK)
-    EVT_CHAR(CCrossTimeChannelSetupDlg::OnChar)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -70,7 +65,10 @@ wxString CCrossTimeChannelSetupDlg::DefaultTitle()
 CSpinDouble* CCrossTimeChannelSetupDlg::NewSpin(int id, double value, double min, double max)
 {
     auto* spin = new CSpinDouble(this, id, value, min, max, INCREMENT);
-    spin->SetMinSize(wxSize(ScaledPixels(80), -1));
+    // The narrow field width goes to the number; the theme's arrow buttons
+    // alone would take it all.
+    spin->GetText()->SetMinSize(wxSize(ScaledPixels(80), -1));
+    spin->GetSizer()->SetSizeHints(spin);
     return spin;
 }
 
@@ -95,7 +93,8 @@ void CCrossTimeChannelSetupDlg::CreateControls()
     durationRow->Add(new wxStaticText(this, wxID_STATIC, _("seconds")), 0, flags, 5);
 
     auto* startRow = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(startRow);
+    // The mark text takes the room the crossing values leave.
+    top->Add(startRow, 0, wxEXPAND);
     startRow->Add(new wxStaticText(this, wxID_STATIC, _("Selection starts when")), 0, flags, 5);
     m_start = new wxComboBox(this, ID_START);
     startRow->Add(m_start, 0, flags, 5);
@@ -152,6 +151,7 @@ void CCrossTimeChannelSetupDlg::CreateControls()
 
     top->Add(m_keypad.CreateExpressionRow(this, look), 0, wxEXPAND | wxALL, 5);
     top->Add(CExpressionKeypad::CreateButtonRow(this), 0, wxALIGN_RIGHT);
+    m_keypad.BindEvents(this);
 }
 
 void CCrossTimeChannelSetupDlg::UpdateSelectionStartControls()

@@ -73,10 +73,6 @@ protected:
 
 private:
     void OnSelectionStartSelected(wxCommandEvent& event);
-    void OnKey(wxCommandEvent& event) { m_keypad.OnKey(event); }
-    void OnCheck(wxCommandEvent& event) { m_keypad.OnCheck(event); }
-    void OnOK(wxCommandEvent& event) { m_keypad.OnOK(event); }
-    void OnChar(wxKeyEvent& event) { m_keypad.OnChar(event); }
 
     CSpinDouble* NewSpin(int id, double value, double min, double max);
 

@@ -213,6 +213,16 @@ int CExpressionKeypad::CheckExpression()
     return position;
 }
 
+void CExpressionKeypad::BindEvents(wxWindow* dialog)
+{
+    dialog->Bind(wxEVT_BUTTON, &CExpressionKeypad::OnKey, this, ID_FIRST_KEY, ID_LAST_KEY);
+    dialog->Bind(wxEVT_BUTTON, &CExpressionKeypad::OnCheck, this, ID_CHECK);
+    // Runs before the dialog's own OK handling, which it lets through only for
+    // a formula that compiles.
+    dialog->Bind(wxEVT_BUTTON, &CExpressionKeypad::OnOK, this, wxID_OK);
+    dialog->Bind(wxEVT_CHAR, &CExpressionKeypad::OnChar, this);
+}
+
 void CExpressionKeypad::OnKey(wxCommandEvent& event)
 {
     const wxString text = KeyText(event.GetId());

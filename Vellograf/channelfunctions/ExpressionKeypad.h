@@ -5,7 +5,7 @@
 // keys and lists in the same rows, and it owns the title, expression and units
 // fields, the key handling (a key replaces the expression's selection), the
 // formula check against the letters the function knows, and the Check / Cancel /
-// OK row. The dialog routes its key, Check, OK and character events here.
+// OK row, whose events it handles for the dialog.
 #include <map>
 #include <string>
 #include <vector>
@@ -88,7 +88,10 @@ public:
     // caret at the fault, and gives the fault's position (0 for an empty field).
     int CheckExpression();
 
-    // Event routes for the dialog's event table.
+    // Routes the dialog's key, Check, OK and character events here. The
+    // dialog owns the keypad, so the handlers last as long as its events.
+    void BindEvents(wxWindow* dialog);
+
     void OnKey(wxCommandEvent& event);
     void OnCheck(wxCommandEvent& event);
     // Lets OK end the dialog only when the formula compiles.
