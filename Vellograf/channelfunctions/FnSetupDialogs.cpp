@@ -1,8 +1,10 @@
 // The set-up dialogs that exist, one registration each. The type and sub-type
 // range must be those of the dialog's row in CFnSetupRegistry::RegisterBuiltIn.
+#include "channelfunctions/ArithmeticSetupDlg.h"
 #include "channelfunctions/AutoCorellationDialog.h"
 #include "channelfunctions/BaselineSetupDialog.h"
 #include "channelfunctions/CardiacDlg.h"
+#include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/WindowFilterDialog.h"
@@ -26,5 +28,11 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     });
     registry.RegisterDialog(24, 2, 2, wxTRANSLATE("Baseline Setup Dialog"), [](CFnSetupCall& call) {
         return CBaselineSetupDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(6, LO, HI, wxTRANSLATE("Channel Math Setup Dialog"), [](CFnSetupCall& call) {
+        return CArithmeticSetupDlg::Edit(call.parent, call.settings, call.index);
+    });
+    registry.RegisterDialog(15, LO, HI, wxTRANSLATE("Cross Time Channel Setup Dialog"), [](CFnSetupCall& call) {
+        return CCrossTimeChannelSetupDlg::Edit(call.parent, call.settings, call.index);
     });
 }

@@ -1,6 +1,7 @@
 #include "analysis/SpectrumValues.h"
 
 #include "analysis/KymFFT.h"
+#include "analysis/MeasurementLists.h"
 
 #include <wx/tokenzr.h>
 
@@ -11,46 +12,16 @@ namespace spectrum
 {
 namespace
 {
-// Each list is its group title followed by its parameters.
-const wchar_t* const GROUP_LISTS[2] = {
-    L"General;Power1,Power2,Freq1,Freq2,P2-P1,F2-F1,Max Power, Min Power,Mean Power, MaxP-MinP,"
-    L"Freq at Max Power,Freq at Min Power,Mean Freq.,Median Freq.,Dispersion,",
-    L"Integral(Area);Power between Cursors,"};
-
-struct CGroup
-{
-    wxString title;
-    std::vector<wxString> names;
-};
-
-const CGroup& Group(int group)
-{
-    static const std::vector<CGroup> groups = [] {
-        std::vector<CGroup> result;
-        for (const wchar_t* list : GROUP_LISTS)
-        {
-            CGroup g;
-            wxStringTokenizer tokens(list, ";,", wxTOKEN_STRTOK);
-            g.title = tokens.GetNextToken();
-            while (tokens.HasMoreTokens())
-                g.names.push_back(tokens.GetNextToken());
-            result.push_back(std::move(g));
-        }
-        return result;
-    }();
-    static const CGroup none;
-    return group >= 0 && group < static_cast<int>(groups.size()) ? groups[static_cast<size_t>(group)] : none;
-}
 }   // namespace
 
 const std::vector<wxString>& ParameterNames(int group)
 {
-    return Group(group).names;
+    return CMeasurementLists::Category(CMeasurementLists::EList::Spectrum, group).names;
 }
 
 const wxString& GroupTitle(int group)
 {
-    return Group(group).title;
+    return CMeasurementLists::Category(CMeasurementLists::EList::Spectrum, group).label;
 }
 
 bool SegmentAveraged(const std::function<float(int64_t)>& sample, int64_t count, int n, bool power,

@@ -14,6 +14,7 @@
 #include <wx/log.h>
 
 #include "analysis/KymFFT.h"
+#include "analysis/MeasurementLists.h"
 #include "analysis/SpectrumValues.h"
 #include "analysis/RunningExtremes.h"
 #include "channels/ChannelUnitsSettings.h"
@@ -28,7 +29,8 @@
 
 namespace
 {
-constexpr int FUNCTION_KINDS = 7;
+// The value kinds are the positions of the chart-function list.
+constexpr int FUNCTION_KINDS = CMeasurementLists::CHART_FUNCTION_COUNT;
 
 // Samples of a store, 0 outside it (the online ring is read atomically).
 float At(const CSampleStore& store, int64_t i)
@@ -99,12 +101,7 @@ bool IsSingleFloatFormat(const wxString& format)
 
 const wxString& CDisplayChannel::GetChartFunctionName(int kind)
 {
-    static const std::array<wxString, FUNCTION_KINDS> names = {
-        wxGetTranslation(wxTRANSLATE("V2-V1")), wxGetTranslation(wxTRANSLATE("V1")),
-        wxGetTranslation(wxTRANSLATE("V2")),    wxGetTranslation(wxTRANSLATE("Max")),
-        wxGetTranslation(wxTRANSLATE("Min")),   wxGetTranslation(wxTRANSLATE("Mean")),
-        wxGetTranslation(wxTRANSLATE("Max-Min"))};
-    return names[static_cast<size_t>(kind >= 0 && kind < FUNCTION_KINDS ? kind : 0)];
+    return CMeasurementLists::ChartFunction(kind);
 }
 
 wxString CDisplayChannel::FormatValue(double value)

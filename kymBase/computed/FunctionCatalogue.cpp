@@ -1,5 +1,7 @@
 #include "computed/FunctionCatalogue.h"
 
+#include "analysis/MeasurementLists.h"
+
 #include <array>
 
 #include <wx/intl.h>
@@ -62,28 +64,7 @@ int32_t CFunctionCatalogue::GetNameCount(int32_t type)
 
 void CFunctionCatalogue::Split(const wxString& entry, wxString& label, std::vector<wxString>& names)
 {
-    names.clear();
-    wxString piece;
-    bool first = true;
-    for (wxUniChar c : entry)
-    {
-        if (c == ';' || c == ',')
-        {
-            if (first)
-                label = piece;
-            else
-                names.push_back(piece);
-            first = false;
-            piece.clear();
-        }
-        else
-            piece += c;
-    }
-    // Delimiters at the very end give nothing.
-    if (first)
-        label = piece;
-    else if (!piece.empty())
-        names.push_back(piece);
+    CMeasurementLists::Split(entry, label, names);
 }
 
 const std::vector<CFunctionCatalogue::Toolbar>& CFunctionCatalogue::GetToolbars()

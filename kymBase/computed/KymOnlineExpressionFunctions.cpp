@@ -1,6 +1,7 @@
 #include "computed/KymOnlineExpressionFunctions.h"
 
 #include "analysis/CompChannelSettings.h"
+#include "analysis/MeasurementLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,11 +177,11 @@ float CKymCrossTimeChData::Calculate(const float* frame)
                 if (m_channels[k] < 0 || m_sampleCounter < m_windowStarts[k] || m_sampleCounter >= m_windowEnds[k])
                     continue;
                 const float v = frame[m_channels[k]];
-                if (m_modes[k] == 0)
+                if (m_modes[k] == CMeasurementLists::CROSS_MEAN)
                     m_values[k] += v;
-                else if (m_modes[k] == 1)
+                else if (m_modes[k] == CMeasurementLists::CROSS_MAXIMUM)
                     m_values[k] = std::max(m_values[k], v);
-                else if (m_modes[k] == 2)
+                else if (m_modes[k] == CMeasurementLists::CROSS_MINIMUM)
                     m_values[k] = std::min(m_values[k], v);
             }
             return m_output;
@@ -189,7 +190,7 @@ float CKymCrossTimeChData::Calculate(const float* frame)
         for (int k = 0; k < 4; ++k)
         {
             // A window of no samples has no mean: it counts as 0, never as a division by 0.
-            if (m_channels[k] >= 0 && m_modes[k] == 0)
+            if (m_channels[k] >= 0 && m_modes[k] == CMeasurementLists::CROSS_MEAN)
                 m_values[k] = m_windowLengths[k] > 0 ? m_values[k] / static_cast<float>(m_windowLengths[k]) : 0.0f;
             values[k] = m_values[k];
         }
@@ -215,7 +216,8 @@ float CKymCrossTimeChData::Calculate(const float* frame)
         {
             m_windowStarts[k] = m_sampleCounter + m_startOffsets[k];
             m_windowEnds[k] = m_sampleCounter + m_endOffsets[k];
-            const bool extreme = m_modes[k] == 1 || m_modes[k] == 2;
+            const bool extreme =
+                m_modes[k] == CMeasurementLists::CROSS_MAXIMUM || m_modes[k] == CMeasurementLists::CROSS_MINIMUM;
             m_values[k] = extreme && m_channels[k] >= 0 ? frame[m_channels[k]] : 0.0f;
         }
     }

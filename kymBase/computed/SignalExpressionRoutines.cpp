@@ -5,6 +5,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/SmoothedDerivative.h"
 #include "analysis/CompChannelSettings.h"
+#include "analysis/MeasurementLists.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/ExprParser.h"
 #include "computed/KymOnlineExpressionFunctions.h"
@@ -21,6 +22,7 @@
 namespace signal_recompute
 {
 using namespace detail;
+using Lists = CMeasurementLists;
 
 namespace expression_detail
 {
@@ -351,6 +353,7 @@ int32_t RecalcPVLWallStress(CComputedChannelJob& job)
     return vgf::RESULT_OK;
 }
 
+// The measurement of each variable is a position of the cross-time measurement list.
 int32_t RecalcCrossTime(CComputedChannelJob& job)
 {
     CSampleStore& out = job.channel.GetSamplesForWriting();
@@ -430,7 +433,7 @@ int32_t RecalcCrossTime(CComputedChannelJob& job)
     std::array<std::vector<int>, 4> peaks;
     for (size_t k = 0; k < 4; ++k)
     {
-        if (variable[k] == nullptr || (kind[k] != 5 && kind[k] != 6))
+        if (variable[k] == nullptr || (kind[k] != Lists::CROSS_PEAK_MAX && kind[k] != Lists::CROSS_TIME_TO_PEAK))
             continue;
         CSampleStore derivative(n, 0.0f);
         // The peak threshold is a share of the largest slope, whatever its sign.
@@ -465,31 +468,31 @@ int32_t RecalcCrossTime(CComputedChannelJob& job)
             if (lo < 0 || lo >= size)
                 continue;
             double r = (*ch)[static_cast<size_t>(lo)];
-            double x = kind[k] == 0 ? 0.0 : r;
+            double x = kind[k] == Lists::CROSS_MEAN ? 0.0 : r;
             for (int64_t s = lo; s < hi; ++s)
             {
                 const double y = (*ch)[static_cast<size_t>(s)];
                 switch (kind[k])
                 {
-                case 0: x += y; break;
-                case 1: x = y > x ? y : x; break;
-                case 2: x = y < x ? y : x; break;
-                case 3:
+                case Lists::CROSS_MEAN: x += y; break;
+                case Lists::CROSS_MAXIMUM: x = y > x ? y : x; break;
+                case Lists::CROSS_MINIMUM: x = y < x ? y : x; break;
+                case Lists::CROSS_TIME_TO_MAX:
                     if (y > r) { x = static_cast<double>(s - base) / rate; r = y; }
                     break;
-                case 4:
+                case Lists::CROSS_TIME_TO_MIN:
                     if (y < r) { x = static_cast<double>(s - base) / rate; r = y; }
                     break;
                 default: break;
                 }
             }
-            if (kind[k] == 0 && to[k] != from[k])
+            if (kind[k] == Lists::CROSS_MEAN && to[k] != from[k])
                 x /= static_cast<double>(to[k] - from[k]);
-            if (kind[k] == 5 || kind[k] == 6)
+            if (kind[k] == Lists::CROSS_PEAK_MAX || kind[k] == Lists::CROSS_TIME_TO_PEAK)
             {
                 const auto it = std::lower_bound(peaks[k].begin(), peaks[k].end(), lo);
                 if (it != peaks[k].end() && *it < hi)
-                    x = kind[k] == 5 ? static_cast<double>((*ch)[static_cast<size_t>(*it)])
+                    x = kind[k] == Lists::CROSS_PEAK_MAX ? static_cast<double>((*ch)[static_cast<size_t>(*it)])
                                      : static_cast<double>(*it - base) / rate;
             }
             v[k] = x;

@@ -1,5 +1,11 @@
+#include "analysis/MeasurementLists.h"
 #include "analysis/SpectrumValues.h"
 #include "datamodule/DataModule.h"
+
+// The column commands are the spectrum parameter menu's.
+static_assert(CDataModule::FFT_COLUMN_COMMANDS[0] == CMeasurementLists::SPECTRUM_BASES[0] &&
+              CDataModule::FFT_COLUMN_COMMANDS[1] == CMeasurementLists::SPECTRUM_BASES[1] &&
+              CDataModule::FFT_COLUMN_COMMAND_END == CMeasurementLists::SPECTRUM_BASES[2]);
 
 bool CDataModule::LookupRangeLabel(std::vector<FnColumnInfo>& columns, int command, int column)
 {

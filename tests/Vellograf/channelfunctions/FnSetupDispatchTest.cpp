@@ -64,8 +64,8 @@ TEST(FnSetupDispatch, EachFunctionOpensItsSetupOrSaysWhyNot)
     const Case cases[] = {
         {14, 0, "Digital Inputs", "", false},
         {14, 6, "Digital Inputs", "", false},
-        {6, 0, "Message", Later("Channel Math Setup Dialog"), false},
-        {15, 3, "Message", Later("Cross Time Channel Setup Dialog"), false},
+        {6, 0, "Channel Math Setup Dialog", "", false},
+        {15, 3, "Cross Time Channel Setup Dialog", "", false},
         {17, 7, "Message", Later("Wall Stress Dialog"), false},
         {17, 0, "Message", Later("PVLoop Volume Simple Calibration"), false},
         {25, 11, "Message", Later("EMG Frequency Analysis Dialog"), false},
