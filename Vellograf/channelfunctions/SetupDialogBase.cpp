@@ -99,6 +99,8 @@ CSpinDouble::CSpinDouble(wxWindow* parent, int id, double value, double min, dou
     SetSizerAndFit(row);
     m_spin->Bind(wxEVT_SPIN_UP, &CSpinDouble::OnSpinUp, this);
     m_spin->Bind(wxEVT_SPIN_DOWN, &CSpinDouble::OnSpinDown, this);
+    m_text->Bind(wxEVT_KEY_DOWN, &CSpinDouble::OnKey, this);
+    m_text->Bind(wxEVT_KILL_FOCUS, &CSpinDouble::OnLeaveText, this);
     SetValue(value);
 }
 
@@ -131,6 +133,31 @@ void CSpinDouble::SetRange(double min, double max)
     m_min = std::min(min, max);
     m_max = std::max(min, max);
     SetValue(m_last);
+}
+
+void CSpinDouble::SetNarrowWidth(int width)
+{
+    const int buttons = m_spin->GetBestSize().GetWidth();
+    m_text->SetMinSize(wxSize(std::max(width - buttons, 1), -1));
+    m_text->SetSize(wxSize(std::max(width - buttons, 1), -1));
+    SetMinSize(wxSize(width, -1));
+    GetSizer()->Fit(this);
+}
+
+void CSpinDouble::OnKey(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_UP)
+        SetValue(GetValue() + m_increment);
+    else if (event.GetKeyCode() == WXK_DOWN)
+        SetValue(GetValue() - m_increment);
+    else
+        event.Skip();
+}
+
+void CSpinDouble::OnLeaveText(wxFocusEvent& event)
+{
+    SetValue(GetValue());
+    event.Skip();
 }
 
 void CSpinDouble::OnSpinUp(wxSpinEvent& event)

@@ -22,6 +22,8 @@ class CAcquisitionSettings;
 class CCompChannelSettings;
 class wxItemContainer;
 class wxSpinButton;
+class wxFocusEvent;
+class wxKeyEvent;
 class wxSpinEvent;
 class wxTextCtrl;
 
@@ -94,6 +96,8 @@ public:
     // Clamps to the range and shows "%g" of it.
     void SetValue(double value);
     void SetRange(double min, double max);
+    // The whole control (text and buttons) this wide, of default height.
+    void SetNarrowWidth(int width);
     wxTextCtrl* GetText() const { return m_text; }
 
     // The text a value is shown as: "%g", C locale.
@@ -102,6 +106,11 @@ public:
 private:
     void OnSpinUp(wxSpinEvent& event);
     void OnSpinDown(wxSpinEvent& event);
+    // Up and down arrow keys step as the buttons do.
+    void OnKey(wxKeyEvent& event);
+    // Leaving the field shows the value it holds: the last number for text that
+    // is none, the nearer end of the range for one outside it.
+    void OnLeaveText(wxFocusEvent& event);
 
     wxTextCtrl* m_text = nullptr;
     wxSpinButton* m_spin = nullptr;

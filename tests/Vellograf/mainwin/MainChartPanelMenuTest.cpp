@@ -110,8 +110,12 @@ TEST_F(MainChartPanelMenuTest, ArtifactSubmenuOnlyOnceSomethingIsRecorded)
     menu = m_panel->BuildChartMenu(0);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(ChartMenuLabels(*menu),
-              (std::vector<wxString>{"Invert", "Hide", "Minimize", "Restore Size", "-", "Add Function", "-",
-                                     "Artifact"}));
+              (std::vector<wxString>{"Invert", "Hide", "Minimize", "Restore Size", "Units", "-", "Add Function",
+                                     "-", "Artifact"}));
+    const wxMenuItem* units = menu->FindItem(CMainChartPanel::ID_UNITS_MENU);
+    ASSERT_NE(units, nullptr);
+    ASSERT_NE(units->GetSubMenu(), nullptr);
+    EXPECT_EQ(ChartMenuLabels(*units->GetSubMenu()), (std::vector<wxString>{"Advanced"}));
     const wxMenuItem* artifact = menu->FindItem(11519);
     ASSERT_NE(artifact, nullptr);
     ASSERT_NE(artifact->GetSubMenu(), nullptr);
