@@ -69,6 +69,7 @@ void CAdvancedUnitsConversionDialog::CreateControls()
     auto field = [&](int id) {
         auto* spin = new CSpinDouble(this, id, 0.0, -FIELD_LIMIT, FIELD_LIMIT, 0.001);
         spin->SetName(wxS("wxSpinCtrlDouble"));
+        spin->SetTextWidth(0);
         return spin;
     };
     m_left_label = new wxStaticText(this, ID_MEAN_LABEL, _("Mean Value between left 2 cursors:"));

@@ -49,7 +49,7 @@ void CArtifactMarkingDialog::CreateControls()
     auto make = [&](int id) {
         auto* ctrl = new CSpinDouble(box->GetStaticBox(), id, 0.0, -100000.0, 100000.0, 0.001);
         ctrl->SetName(wxS("wxSpinCtrlDouble"));
-        ctrl->SetNarrowWidth(ScaledPixels(80));
+        ctrl->SetTextWidth(ScaledPixels(80));
         return ctrl;
     };
     m_lower_ctrl = make(ID_LOWER);

@@ -135,13 +135,15 @@ void CSpinDouble::SetRange(double min, double max)
     SetValue(m_last);
 }
 
-void CSpinDouble::SetNarrowWidth(int width)
+void CSpinDouble::SetTextWidth(int width)
 {
-    const int buttons = m_spin->GetBestSize().GetWidth();
-    m_text->SetMinSize(wxSize(std::max(width - buttons, 1), -1));
-    m_text->SetSize(wxSize(std::max(width - buttons, 1), -1));
-    SetMinSize(wxSize(width, -1));
-    GetSizer()->Fit(this);
+    // GTK's spin buttons stand side by side and take most of a narrow field: the
+    // width goes to the text, so that the value stays readable.
+    const int longest = m_text->GetSizeFromTextSize(m_text->GetTextExtent(wxS("-1.23457e-05")).GetWidth()).GetWidth();
+    m_text->SetMinSize(wxSize(std::max(width, longest), -1));
+    SetMinSize(wxDefaultSize);
+    GetSizer()->SetSizeHints(this);
+    Fit();
 }
 
 void CSpinDouble::OnKey(wxKeyEvent& event)

@@ -96,8 +96,9 @@ public:
     // Clamps to the range and shows "%g" of it.
     void SetValue(double value);
     void SetRange(double min, double max);
-    // The whole control (text and buttons) this wide, of default height.
-    void SetNarrowWidth(int width);
+    // The text field at least this wide and wide enough for any value it shows
+    // (twelve characters of "%g"), of default height; the buttons come beside it.
+    void SetTextWidth(int width);
     wxTextCtrl* GetText() const { return m_text; }
 
     // The text a value is shown as: "%g", C locale.

@@ -109,8 +109,14 @@ TEST(ArtifactMarkingDialog, TextsIdsAndNarrowFields)
     auto* text = dynamic_cast<wxStaticText*>(box->FindWindow(wxID_STATIC));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetLabel(), "Mark the region in the channel as an Artifact if the signal is outside the bounds");
+    // At least the narrow width, and the longest value fits its text.
     for (CSpinDouble* field : {dialog.GetLowerCtrl(), dialog.GetUpperCtrl()})
-        EXPECT_EQ(field->GetSize().GetWidth(), ScaledPixels(80));
+    {
+        wxTextCtrl* text = field->GetText();
+        EXPECT_GE(text->GetSize().GetWidth(), ScaledPixels(80));
+        EXPECT_GE(text->GetSize().GetWidth(),
+                  text->GetSizeFromTextSize(text->GetTextExtent("-1.23457e-05").GetWidth()).GetWidth());
+    }
     // The fitted size replaces the 400 x 300 asked for.
     EXPECT_EQ(dialog.GetMinSize(), dialog.GetSize());
 }
