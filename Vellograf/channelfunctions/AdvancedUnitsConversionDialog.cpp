@@ -37,14 +37,8 @@ CAdvancedUnitsConversionDialog::CAdvancedUnitsConversionDialog(wxWindow* parent,
 bool CAdvancedUnitsConversionDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
                                             const wxPoint& pos, const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style))
-        return false;
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CSetupDialogBase::CreateDialogWindow(*this, parent, id, caption, pos, size, style,
+                                                [this] { CreateControls(); });
 }
 
 void CAdvancedUnitsConversionDialog::CreateControls()

@@ -18,18 +18,26 @@
 bool CSetupDialogBase::CreateSetup(wxWindow* parent, int id, const wxString& title, const wxSize& baseSize,
                                    long style, bool noScale)
 {
-    if (!wxDialog::Create(parent, id, title, wxDefaultPosition, noScale ? baseSize : ScaledDialogSize(baseSize),
-                          style))
+    return CreateDialogWindow(*this, parent, id, title, wxDefaultPosition,
+                              noScale ? baseSize : ScaledDialogSize(baseSize), style, [this] { CreateControls(); });
+}
+
+bool CSetupDialogBase::CreateDialogWindow(wxDialog& dialog, wxWindow* parent, int id, const wxString& title,
+                                          const wxPoint& pos, const wxSize& size, long style,
+                                          const std::function<void()>& createControls)
+{
+    dialog.SetExtraStyle(dialog.GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
+    if (!dialog.wxDialog::Create(parent, id, title, pos, size, style))
         return false;
     {
         // Filling the controls must not run their handlers.
-        wxEventBlocker blocker(this);
-        CreateControls();
+        wxEventBlocker blocker(&dialog);
+        createControls();
     }
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Fit();
-    Centre();
+    if (dialog.GetSizer())
+        dialog.GetSizer()->SetSizeHints(&dialog);
+    dialog.Fit();
+    dialog.Centre(wxBOTH);
     return true;
 }
 

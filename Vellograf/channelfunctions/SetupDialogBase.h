@@ -11,6 +11,7 @@
 // CSpinDouble: a spin control for doubles whose text is the value ("%g", six
 // significant digits), which GTK's own double spin control does not give.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -42,6 +43,12 @@ public:
     // events blocked, fits and centres. False when the toolkit refused.
     bool CreateSetup(wxWindow* parent, int id, const wxString& title, const wxSize& baseSize, long style,
                      bool noScale = false);
+    // The same steps for a dialog of any class, at the size given: the window,
+    // its controls built with events blocked, fitted (the fitted size is also
+    // the minimum) and centred on the parent.
+    static bool CreateDialogWindow(wxDialog& dialog, wxWindow* parent, int id, const wxString& title,
+                                   const wxPoint& pos, const wxSize& size, long style,
+                                   const std::function<void()>& createControls);
 
     // The computed channel the dialog edits; SetSettings remembers it.
     virtual void SetSettings(CAcquisitionSettings& settings, int index);

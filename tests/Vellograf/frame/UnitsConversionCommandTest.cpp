@@ -39,20 +39,10 @@ protected:
     void SetUp() override
     {
         CSweepDocumentFixture::SetUp();
-        for (int b = 0; b < 2; ++b)
-        {
-            CAcquisitionSettings& block = AppendCountingBlock(Module(), m_dir, b, POINTS).GetAcquisitionSettings();
-            block.SetSpeed(RATE);
-            block.SetStartTime(wxDateTime(1, wxDateTime::Mar, 2024, 9, 0, 10 * b, 0));
-        }
-        CAcquisitionSettings settings = Module().GetAcquisitionSettings();
         // Analog input 0, which the blocks hold, in base units ("Volt").
-        settings.m_ain_settings.assign(1, CChannelUnitsSettings());
-        recording_oracle::SelectThreeChannels(settings, RATE);
-        settings.m_acquisition_mode = 0;
-        m_doc->SetAcquisitionSettings(settings, false, true);
-        Module().UpdateBlockList();
-        m_frame->OnFileChanged();
+        RecordTwoChartBlocks(RATE, POINTS, [](CAcquisitionSettings& settings) {
+            settings.m_ain_settings.assign(1, CChannelUnitsSettings());
+        });
         m_window = m_frame->GetProMainWindow();
         auto& charts = m_doc->GetCurrentView().m_chart_channels;
         charts.assign(1, Dspl_Channel_info(0));
@@ -60,10 +50,7 @@ protected:
             if (display.GetKind() == DISPLAY_KIND_ANALOG && display.GetNumber() == 0)
                 charts[0].m_display_channel = &display;
         m_window->GetChartPanel()->ChangeView();
-        m_frame->Show();
-        m_doc->SetDisplayStartTime(0.0);
-        ASSERT_EQ(m_doc->SetDisplayTime(20.0), 0);
-        m_window->Redraw(true);
+        ShowFromStart(20.0);
         ASSERT_EQ(DisplayState().m_num_data_points, 2 * POINTS);
         m_panel = m_window->GetChartPanel();
         m_panel->SetCurrentSlot(0);
