@@ -31,13 +31,13 @@ CAdvancedUnitsConversionDialog::CAdvancedUnitsConversionDialog(wxWindow* parent,
                                                                const wxString& caption, const wxPoint& pos,
                                                                const wxSize& size, long style)
 {
-    Create(parent, id, caption, pos, ScaledDialogSize(size), style);
+    Create(parent, id, caption, pos, size, style);
 }
 
 bool CAdvancedUnitsConversionDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
                                             const wxPoint& pos, const wxSize& size, long style)
 {
-    return CSetupDialogBase::CreateDialogWindow(*this, parent, id, caption, pos, size, style,
+    return CSetupDialogBase::CreateDialogWindow(*this, parent, id, caption, pos, ScaledDialogSize(size), style,
                                                 [this] { CreateControls(); });
 }
 

@@ -50,7 +50,8 @@ public:
                                    const wxString& caption = _("Advanced Units Conversion Dialog"),
                                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                                    long style = DEFAULT_STYLE);
-    // Takes the size as given (creation by class name).
+    // The size is a base size, scaled by the user-interface scale (then
+    // replaced by the fitted size).
     bool Create(wxWindow* parent, wxWindowID id = ID_DIALOG,
                 const wxString& caption = _("Advanced Units Conversion Dialog"), const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxSize(400, 300), long style = DEFAULT_STYLE);
