@@ -1,10 +1,10 @@
 #include "channelfunctions/ArtifactMarkingDialog.h"
 
-#include "frame/MainFrame.h"
+#include "channelfunctions/SetupDialogBase.h"
+#include "shared/DialogScale.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
-#include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
@@ -19,22 +19,14 @@ wxEND_EVENT_TABLE()
 CArtifactMarkingDialog::CArtifactMarkingDialog(wxWindow* parent, wxWindowID id, const wxString& caption,
                                                const wxPoint& pos, const wxSize& size, long style)
 {
-    const wxSize scaled(static_cast<int>(std::lround(size.GetWidth() * static_cast<double>(ui_scale_factor))),
-                        static_cast<int>(std::lround(size.GetHeight() * static_cast<double>(ui_scale_factor))));
-    Create(parent, id, caption, pos, scaled, style);
+    Create(parent, id, caption, pos, ScaledDialogSize(size), style);
 }
 
 bool CArtifactMarkingDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                     const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style))
-        return false;
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CSetupDialogBase::CreateDialogWindow(*this, parent, id, caption, pos, size, style,
+                                                [this] { CreateControls(); });
 }
 
 void CArtifactMarkingDialog::CreateControls()
@@ -47,10 +39,11 @@ void CArtifactMarkingDialog::CreateControls()
              0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     box->Add(row, 0, 0, 0);
-    const wxSize width(static_cast<int>(80 * ui_scale_factor), -1);
+    // SetLimits gives the real range before the dialog is shown.
     auto make = [&](int id) {
-        auto* ctrl = new wxSpinCtrlDouble(box->GetStaticBox(), id, wxT("0"), wxDefaultPosition, width,
-                                          wxSP_ARROW_KEYS, 0.0, 100.0, 0.0, 0.001, wxT("wxSpinCtrlDouble"));
+        auto* ctrl = new CSpinDouble(box->GetStaticBox(), id, 0.0, -100000.0, 100000.0, 0.001);
+        ctrl->SetName(wxS("wxSpinCtrlDouble"));
+        ctrl->SetTextWidth(ScaledPixels(80));
         return ctrl;
     };
     m_lower_ctrl = make(ID_LOWER);
@@ -66,7 +59,7 @@ void CArtifactMarkingDialog::CreateControls()
 int CArtifactMarkingDialog::SetLimits(const float& upper, const float& lower)
 {
     const float r = std::max({2.0f * std::fabs(lower), 2.0f * std::fabs(upper), 100000.0f});
-    for (wxSpinCtrlDouble* ctrl : {m_lower_ctrl, m_upper_ctrl})
+    for (CSpinDouble* ctrl : {m_lower_ctrl, m_upper_ctrl})
         ctrl->SetRange(-r, r);
     m_lower_ctrl->SetValue(lower);
     m_upper_ctrl->SetValue(upper);

@@ -5,7 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/intl.h>
 
-class wxSpinCtrlDouble;
+#include "channelfunctions/SetupDialogBase.h"
 
 class CArtifactMarkingDialog : public wxDialog
 {
@@ -27,17 +27,18 @@ public:
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
 
-    // Both controls range over at least twice either bound, so neither is clipped. 0.
+    // Both controls range over at least twice either bound (and at least
+    // +-100000), so neither is clipped; each shows "%g" of its bound. 0.
     int SetLimits(const float& upper, const float& lower);
     // The values the controls show. 0.
     int GetLimits(float& upper, float& lower) const;
 
-    wxSpinCtrlDouble* GetUpperCtrl() const { return m_upper_ctrl; }
-    wxSpinCtrlDouble* GetLowerCtrl() const { return m_lower_ctrl; }
+    CSpinDouble* GetUpperCtrl() const { return m_upper_ctrl; }
+    CSpinDouble* GetLowerCtrl() const { return m_lower_ctrl; }
 
 private:
     void CreateControls();
 
-    wxSpinCtrlDouble* m_lower_ctrl = nullptr;
-    wxSpinCtrlDouble* m_upper_ctrl = nullptr;
+    CSpinDouble* m_lower_ctrl = nullptr;
+    CSpinDouble* m_upper_ctrl = nullptr;
 };

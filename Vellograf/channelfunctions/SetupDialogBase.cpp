@@ -18,18 +18,26 @@
 bool CSetupDialogBase::CreateSetup(wxWindow* parent, int id, const wxString& title, const wxSize& baseSize,
                                    long style, bool noScale)
 {
-    if (!wxDialog::Create(parent, id, title, wxDefaultPosition, noScale ? baseSize : ScaledDialogSize(baseSize),
-                          style))
+    return CreateDialogWindow(*this, parent, id, title, wxDefaultPosition,
+                              noScale ? baseSize : ScaledDialogSize(baseSize), style, [this] { CreateControls(); });
+}
+
+bool CSetupDialogBase::CreateDialogWindow(wxDialog& dialog, wxWindow* parent, int id, const wxString& title,
+                                          const wxPoint& pos, const wxSize& size, long style,
+                                          const std::function<void()>& createControls)
+{
+    dialog.SetExtraStyle(dialog.GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
+    if (!dialog.wxDialog::Create(parent, id, title, pos, size, style))
         return false;
     {
         // Filling the controls must not run their handlers.
-        wxEventBlocker blocker(this);
-        CreateControls();
+        wxEventBlocker blocker(&dialog);
+        createControls();
     }
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Fit();
-    Centre();
+    if (dialog.GetSizer())
+        dialog.GetSizer()->SetSizeHints(&dialog);
+    dialog.Fit();
+    dialog.Centre(wxBOTH);
     return true;
 }
 
@@ -99,6 +107,8 @@ CSpinDouble::CSpinDouble(wxWindow* parent, int id, double value, double min, dou
     SetSizerAndFit(row);
     m_spin->Bind(wxEVT_SPIN_UP, &CSpinDouble::OnSpinUp, this);
     m_spin->Bind(wxEVT_SPIN_DOWN, &CSpinDouble::OnSpinDown, this);
+    m_text->Bind(wxEVT_KEY_DOWN, &CSpinDouble::OnKey, this);
+    m_text->Bind(wxEVT_KILL_FOCUS, &CSpinDouble::OnLeaveText, this);
     SetValue(value);
 }
 
@@ -131,6 +141,33 @@ void CSpinDouble::SetRange(double min, double max)
     m_min = std::min(min, max);
     m_max = std::max(min, max);
     SetValue(m_last);
+}
+
+void CSpinDouble::SetTextWidth(int width)
+{
+    // GTK's spin buttons stand side by side and take most of a narrow field: the
+    // width goes to the text, so that the value stays readable.
+    const int longest = m_text->GetSizeFromTextSize(m_text->GetTextExtent(wxS("-1.23457e-05")).GetWidth()).GetWidth();
+    m_text->SetMinSize(wxSize(std::max(width, longest), -1));
+    SetMinSize(wxDefaultSize);
+    GetSizer()->SetSizeHints(this);
+    Fit();
+}
+
+void CSpinDouble::OnKey(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_UP)
+        SetValue(GetValue() + m_increment);
+    else if (event.GetKeyCode() == WXK_DOWN)
+        SetValue(GetValue() - m_increment);
+    else
+        event.Skip();
+}
+
+void CSpinDouble::OnLeaveText(wxFocusEvent& event)
+{
+    SetValue(GetValue());
+    event.Skip();
 }
 
 void CSpinDouble::OnSpinUp(wxSpinEvent& event)

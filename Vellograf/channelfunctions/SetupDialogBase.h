@@ -11,6 +11,7 @@
 // CSpinDouble: a spin control for doubles whose text is the value ("%g", six
 // significant digits), which GTK's own double spin control does not give.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -22,6 +23,8 @@ class CAcquisitionSettings;
 class CCompChannelSettings;
 class wxItemContainer;
 class wxSpinButton;
+class wxFocusEvent;
+class wxKeyEvent;
 class wxSpinEvent;
 class wxTextCtrl;
 
@@ -40,6 +43,12 @@ public:
     // events blocked, fits and centres. False when the toolkit refused.
     bool CreateSetup(wxWindow* parent, int id, const wxString& title, const wxSize& baseSize, long style,
                      bool noScale = false);
+    // The same steps for a dialog of any class, at the size given: the window,
+    // its controls built with events blocked, fitted (the fitted size is also
+    // the minimum) and centred on the parent.
+    static bool CreateDialogWindow(wxDialog& dialog, wxWindow* parent, int id, const wxString& title,
+                                   const wxPoint& pos, const wxSize& size, long style,
+                                   const std::function<void()>& createControls);
 
     // The computed channel the dialog edits; SetSettings remembers it.
     virtual void SetSettings(CAcquisitionSettings& settings, int index);
@@ -94,6 +103,9 @@ public:
     // Clamps to the range and shows "%g" of it.
     void SetValue(double value);
     void SetRange(double min, double max);
+    // The text field at least this wide and wide enough for any value it shows
+    // (twelve characters of "%g"), of default height; the buttons come beside it.
+    void SetTextWidth(int width);
     wxTextCtrl* GetText() const { return m_text; }
 
     // The text a value is shown as: "%g", C locale.
@@ -102,6 +114,11 @@ public:
 private:
     void OnSpinUp(wxSpinEvent& event);
     void OnSpinDown(wxSpinEvent& event);
+    // Up and down arrow keys step as the buttons do.
+    void OnKey(wxKeyEvent& event);
+    // Leaving the field shows the value it holds: the last number for text that
+    // is none, the nearer end of the range for one outside it.
+    void OnLeaveText(wxFocusEvent& event);
 
     wxTextCtrl* m_text = nullptr;
     wxSpinButton* m_spin = nullptr;

@@ -79,6 +79,7 @@ void CMainChartPanel::Init()
     m_heights.fill(INITIAL_SLOT_HEIGHT);
     m_created = 0;
     BindArtifactCommands();
+    BindUnitsCommands();
 }
 
 void CMainChartPanel::CreateControls()

@@ -61,6 +61,9 @@ public:
     static constexpr int ID_REMOVE_ARTIFACT_ALL = 11237;
     static constexpr int ID_AUTO_ADD_ARTIFACTS = 11238;
     static constexpr int ID_DELETE_ALL_ARTIFACTS = 11239;
+    // The units submenu of a chart (MainChartPanelUnits.cpp).
+    static constexpr int ID_UNITS_MENU = 11515;
+    static constexpr int ID_ADVANCED_UNITS = 11217;
 
     // For the dynamic-class factory: call Create afterwards.
     CMainChartPanel();
@@ -156,6 +159,13 @@ private:
     void OnArtifactCommand(wxCommandEvent& event);
     void OnAutoAddArtifactRegion(wxCommandEvent& event);
     void OnChartContextMenu(wxContextMenuEvent& event);
+
+    // ---- Units (MainChartPanelUnits.cpp) ----
+    void BindUnitsCommands();
+    void AppendUnitsItems(wxMenu& menu, const Dspl_Channel_info& entry) const;
+    // "Advanced": the two-point conversion of the chart's channel, applied to the
+    // blocks as the dialog's boxes say; a refusal of the data module is shown.
+    void OnAdvancedUnits(wxCommandEvent& event);
 
     // ---- Channel functions (MainChartPanelFunctions.cpp) ----
     static constexpr int FIRST_FUNCTION_COMMAND = 20001;

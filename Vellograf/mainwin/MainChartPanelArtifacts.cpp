@@ -64,12 +64,11 @@ void CMainChartPanel::OnAutoAddArtifactRegion(wxCommandEvent& event)
     if (!list || m_current_slot < 0 || m_current_slot >= GetBoundCount())
         return;
     const Dspl_Channel_info& entry = (*list)[m_current_slot];
-    float upper = 0.0f, lower = 0.0f;
-    if (entry.m_display_channel)
-    {
-        upper = static_cast<float>(entry.m_display_channel->GetYMax());
-        lower = static_cast<float>(entry.m_display_channel->GetYMin());
-    }
+    // Without a displayed channel there is no band to start from.
+    if (!entry.m_display_channel)
+        return;
+    float upper = static_cast<float>(entry.m_display_channel->GetYMax());
+    float lower = static_cast<float>(entry.m_display_channel->GetYMin());
     CArtifactMarkingDialog dialog(this);
     dialog.SetLimits(upper, lower);
     if (dialog.ShowModal() != wxID_OK)

@@ -31,6 +31,7 @@ std::unique_ptr<wxMenu> CMainChartPanel::BuildChartMenu(int slot) const
     menu->Append(ID_HIDE, _("Hide"));
     menu->Append(ID_MINIMIZE, _("Minimize"));
     menu->Append(ID_RESTORE_SIZE, _("Restore Size"));
+    AppendUnitsItems(*menu, entry);
     AppendFunctionItems(*menu, entry, false);
     // Artifacts mark stretches of recorded data: nothing to mark before a recording.
     if (m_kind == 0 && m_doc && m_doc->GetTotalTime() != 0.0)

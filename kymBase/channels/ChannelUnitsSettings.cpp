@@ -288,8 +288,13 @@ void CChannelUnitsSettings::RescaleRange(double slope, double offset, const wxSt
     double bottom = (m_bottom - m_offset) / m_slope * slope + offset;
     if (bottom > top)
         std::swap(top, bottom);
-    m_top = top;
-    m_bottom = bottom;
+    // A slope of 0 (old or new) leaves no range to carry over: the displayed
+    // range stays as it was rather than becoming infinite, not a number or flat.
+    if (std::isfinite(top) && std::isfinite(bottom) && top > bottom)
+    {
+        m_top = top;
+        m_bottom = bottom;
+    }
     m_slope = slope;
     m_offset = offset;
     m_units = units;

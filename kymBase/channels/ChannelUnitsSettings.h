@@ -41,6 +41,9 @@ public:
 
     wxString GetDescription() const;
     void Invert();
+    // A new calibration with its units text; the displayed range is carried over
+    // into the new units (top kept above bottom) when both calibrations have a
+    // slope, and stays as it was otherwise.
     void RescaleRange(double slope, double offset, const wxString& units);
     void SetModes(const std::vector<CChannelMode>& modes, bool apply);
     int AttachHardwareChannel(CHardwareChannel* channel);

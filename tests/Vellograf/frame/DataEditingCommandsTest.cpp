@@ -271,25 +271,10 @@ protected:
     void SetUp() override
     {
         CSweepDocumentFixture::SetUp();
-        for (int b = 0; b < 2; ++b)
-        {
-            CAcquisitionSettings& block = AppendCountingBlock(Module(), m_dir, b, POINTS).GetAcquisitionSettings();
-            block.SetSpeed(RATE);
-            // One block after the other, as recorded.
-            block.SetStartTime(wxDateTime(1, wxDateTime::Mar, 2024, 9, 0, 10 * b, 0));
-        }
-        CAcquisitionSettings settings = Module().GetAcquisitionSettings();
-        recording_oracle::SelectThreeChannels(settings, RATE);
-        settings.m_acquisition_mode = 0;
-        m_doc->SetAcquisitionSettings(settings, false, true);
-        Module().UpdateBlockList();
-        m_frame->OnFileChanged();
+        RecordTwoChartBlocks(RATE, POINTS);
         m_window = m_frame->GetProMainWindow();
         ChartChannelZero();
-        m_frame->Show();
-        m_doc->SetDisplayStartTime(0.0);
-        ASSERT_EQ(m_doc->SetDisplayTime(20.0), 0);
-        m_window->Redraw(true);
+        ShowFromStart(20.0);
         ASSERT_EQ(DisplayState().m_num_data_points, 20 * 256);
     }
     // A fresh frame and document with the recording, for the next case of a table.

@@ -519,7 +519,8 @@ TEST_F(MainFrameJournalTest, ChartShortcutsOpenTheMenuOfThatChart)
             if (!item->IsSeparator())
                 shown.push_back(item->GetItemLabelText());
     });
-    const std::vector<wxString> recorded = {"Invert", "Hide", "Minimize", "Restore Size", "Add Function", "Artifact"};
+    const std::vector<wxString> recorded = {"Invert", "Hide", "Minimize", "Restore Size", "Units", "Add Function",
+                                           "Artifact"};
     struct SCase
     {
         int n;

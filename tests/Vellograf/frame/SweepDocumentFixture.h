@@ -32,6 +32,36 @@ protected:
         Module().UpdateBlockList();
         m_frame->OnFileChanged();
     }
+    // A chart recording of two blocks of `points` samples at `rate` (block b's
+    // channel 0 holds 1000 b + i at sample i), begun at 9:00:00 and 9:00:10;
+    // `adjust` changes the settings before they are applied.
+    void RecordTwoChartBlocks(double rate, int points,
+                              const std::function<void(CAcquisitionSettings&)>& adjust = {})
+    {
+        for (int b = 0; b < 2; ++b)
+        {
+            CAcquisitionSettings& block = AppendCountingBlock(Module(), m_dir, b, points).GetAcquisitionSettings();
+            block.SetSpeed(rate);
+            // One block after the other, as recorded.
+            block.SetStartTime(wxDateTime(1, wxDateTime::Mar, 2024, 9, 0, 10 * b, 0));
+        }
+        CAcquisitionSettings settings = Module().GetAcquisitionSettings();
+        if (adjust)
+            adjust(settings);
+        recording_oracle::SelectThreeChannels(settings, rate);
+        settings.m_acquisition_mode = 0;
+        m_doc->SetAcquisitionSettings(settings, false, true);
+        Module().UpdateBlockList();
+        m_frame->OnFileChanged();
+    }
+    // The frame shown with `seconds` of the recording on show from its start.
+    void ShowFromStart(double seconds)
+    {
+        m_frame->Show();
+        m_doc->SetDisplayStartTime(0.0);
+        ASSERT_EQ(m_doc->SetDisplayTime(seconds), 0);
+        m_frame->GetProMainWindow()->Redraw(true);
+    }
     // The toolkit delivers the frame's new size later, and the docking manager
     // then sizes the main window: asks again (up to a minute) until `done`.
     void ResizeFrameAndWait(const wxSize& size, const std::function<bool()>& done)

@@ -8,6 +8,7 @@
 #include "ChartMenuChoice.h"
 #include "../frame/ScriptedFrameFixture.h"
 #include "analysis/CompChannelSettings.h"
+#include "channelfunctions/ArtifactMarkingDialog.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "shared/AppResources.h"
 #include "channels/DisplayState.h"
@@ -18,6 +19,7 @@
 #include "mainwin/MainWinChView.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -105,8 +107,12 @@ TEST_F(MainChartPanelMenuTest, ArtifactSubmenuOnlyOnceSomethingIsRecorded)
     menu = m_panel->BuildChartMenu(0);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(ChartMenuLabels(*menu),
-              (std::vector<wxString>{"Invert", "Hide", "Minimize", "Restore Size", "-", "Add Function", "-",
-                                     "Artifact"}));
+              (std::vector<wxString>{"Invert", "Hide", "Minimize", "Restore Size", "Units", "-", "Add Function",
+                                     "-", "Artifact"}));
+    const wxMenuItem* units = menu->FindItem(CMainChartPanel::ID_UNITS_MENU);
+    ASSERT_NE(units, nullptr);
+    ASSERT_NE(units->GetSubMenu(), nullptr);
+    EXPECT_EQ(ChartMenuLabels(*units->GetSubMenu()), (std::vector<wxString>{"Advanced"}));
     const wxMenuItem* artifact = menu->FindItem(11519);
     ASSERT_NE(artifact, nullptr);
     ASSERT_NE(artifact->GetSubMenu(), nullptr);
@@ -148,6 +154,51 @@ TEST_F(MainChartPanelMenuTest, ArtifactCommandsOfTheMenuMarkTheBlocksBetweenTheC
         Choose(*menu, step.label);
         EXPECT_EQ(Artifacts(), step.expected);
     }
+}
+
+// The band dialog of "Auto. Add Artifact Region to Channel...": nothing before
+// anything is recorded; Cancel marks nothing and the window does not redraw; a
+// lower bound above the upper one puts every sample outside, so each block gets
+// one interval over all its samples, and the window redraws.
+TEST_F(MainChartPanelMenuTest, AutoArtifactBandMarksEveryBlockOrNothing)
+{
+    BindChannelZero();
+    m_panel->SetCurrentSlot(0);
+    CDialogAnswers answers;
+    wxCommandEvent auto_add(wxEVT_MENU, CMainChartPanel::ID_AUTO_ADD_ARTIFACTS);
+    auto_add.SetEventObject(m_panel);
+    m_panel->GetEventHandler()->ProcessEvent(auto_add);
+    EXPECT_TRUE(answers.titles.empty());
+
+    Record();
+    const std::unique_ptr<wxMenu> menu = m_panel->BuildChartMenu(0);
+    ASSERT_NE(menu, nullptr);
+    m_panel->SetCurrentSlot(0);
+    // The redraw the recording asked for happens first.
+    for (int i = 0; i < 6000 && m_window->IsRedrawNeeded(); ++i)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+    ASSERT_FALSE(m_window->IsRedrawNeeded());
+    answers.answers = {CDialogAnswers::Reply(wxID_CANCEL)};
+    Choose(*menu, "Auto. Add Artifact Region to Channel...");
+    EXPECT_EQ(answers.titles, (std::vector<wxString>{"Artifact Marking Dialog"}));
+    EXPECT_EQ(Artifacts(), (std::vector<std::vector<ChartMenuInterval>>(4)));
+    EXPECT_FALSE(m_window->IsRedrawNeeded());
+
+    answers.answers = {[](wxDialog* dialog) {
+        auto* band = dynamic_cast<CArtifactMarkingDialog*>(dialog);
+        if (!band)
+            return static_cast<int>(wxID_CANCEL);
+        band->GetLowerCtrl()->GetText()->ChangeValue("2");
+        band->GetUpperCtrl()->GetText()->ChangeValue("1");
+        return static_cast<int>(wxID_OK);
+    }};
+    Choose(*menu, "Auto. Add Artifact Region to Channel...");
+    const std::vector<ChartMenuInterval> whole = {{0, 999, 0}};
+    EXPECT_EQ(Artifacts(), (std::vector<std::vector<ChartMenuInterval>>(4, whole)));
+    EXPECT_TRUE(m_window->IsRedrawNeeded());
 }
 
 TEST_F(MainChartPanelMenuTest, AddFunctionMenuOffersTheCatalogue)

@@ -396,6 +396,45 @@ TEST(ChannelUnitsSettings, RangeOperationsAndDescription)
     EXPECT_EQ(d.GetDescription(), wxS("Flow :Off \n"));
 }
 
+// The displayed range follows a new calibration into the new units; where either
+// calibration has slope 0 there is no range to carry over and it stays as it was
+// (never infinite, not a number or flat). Expected values by hand:
+// (value - old offset) / old slope * new slope + new offset.
+TEST(ChannelUnitsSettings, RescaleRangeCarriesTheRangeOrKeepsIt)
+{
+    struct Case
+    {
+        const char* name;
+        double slope, offset, top, bottom;     // before
+        double new_slope, new_offset;
+        double want_top, want_bottom;
+    };
+    const Case cases[] = {
+        // base range 10..0 -> 10 * 50 - 50 = 450, 0 * 50 - 50 = -50
+        {"two-point example", 2.0, 1.0, 21.0, 1.0, 50.0, -50.0, 450.0, -50.0},
+        // base 10..0 -> -100 + 20, 0 + 20: swapped so the top stays above
+        {"negative slope swaps", 2.0, 1.0, 21.0, 1.0, -10.0, 20.0, 20.0, -80.0},
+        {"same calibration", 2.0, 1.0, 21.0, 1.0, 2.0, 1.0, 21.0, 1.0},
+        {"old slope 0", 0.0, 5.0, 10.0, 0.0, 2.0, 0.0, 10.0, 0.0},
+        {"new slope 0", 2.0, 1.0, 21.0, 1.0, 0.0, 3.0, 21.0, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CChannelUnitsSettings s;
+        s.SetSlope(c.slope);
+        s.SetOffset(c.offset);
+        s.SetTop(c.top);
+        s.SetBottom(c.bottom);
+        s.RescaleRange(c.new_slope, c.new_offset, wxS("mmHg"));
+        EXPECT_DOUBLE_EQ(s.GetTop(), c.want_top);
+        EXPECT_DOUBLE_EQ(s.GetBottom(), c.want_bottom);
+        EXPECT_EQ(s.GetSlope(), c.new_slope);
+        EXPECT_EQ(s.GetOffset(), c.new_offset);
+        EXPECT_EQ(s.GetUnits(), wxS("mmHg"));
+    }
+}
+
 // With a hardware channel whose current mode has a converter code, the modes are
 // written as mode lines and come back with the block; copies hand their modes to
 // the attached channel.

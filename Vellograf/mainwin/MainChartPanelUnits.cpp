@@ -1,0 +1,67 @@
+// The units commands of a chart's menu: the two-point conversion of the chart's
+// channel into user units, applied to the recorded blocks and, when asked, to the
+// settings of the next recording.
+#include "mainwin/MainChartPanel.h"
+
+#include "channelfunctions/AdvancedUnitsConversionDialog.h"
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayChannel.h"
+#include "charts/KymChGraph.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "foundation/ErrorTexts.h"
+#include "mainwin/MainWinChView.h"
+
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+void CMainChartPanel::BindUnitsCommands()
+{
+    Bind(wxEVT_MENU, &CMainChartPanel::OnAdvancedUnits, this, ID_ADVANCED_UNITS);
+}
+
+void CMainChartPanel::AppendUnitsItems(wxMenu& menu, const Dspl_Channel_info& entry) const
+{
+    if (m_kind != 0 || !m_doc || !entry.m_display_channel || !entry.m_display_channel->GetSettings())
+        return;
+    auto* units = new wxMenu;
+    units->Append(ID_ADVANCED_UNITS, _("Advanced"));
+    menu.Append(ID_UNITS_MENU, _("Units"), units);
+}
+
+void CMainChartPanel::OnAdvancedUnits(wxCommandEvent&)
+{
+    auto* list = BoundList();
+    if (!m_doc || !list || m_current_slot < 0 || m_current_slot >= GetBoundCount())
+        return;
+    const Dspl_Channel_info& entry = (*list)[static_cast<size_t>(m_current_slot)];
+    CDisplayChannel* channel = entry.m_display_channel;
+    if (!channel || !channel->GetSettings())
+        return;
+    int32_t start = -1, end = -1;
+    GetCursorIndexRange(start, end);
+    // Nothing recorded: the cursors name no block.
+    if (m_doc->GetTotalTime() == 0.0)
+        start = end = -1;
+    CChannelUnitsSettings record = *channel->GetSettings();
+
+    CAdvancedUnitsConversionDialog dialog(this);
+    // While recording the data module applies the record to the running block
+    // whatever the cursors say.
+    dialog.SetRegionRequired(!m_doc->GetDataModule().IsAcquiring());
+    dialog.SetSettings(channel, start, end);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    dialog.GetSettings(record);
+    const int kind = channel->GetKind();
+    const int index = channel->GetMappedIndex() - CVgfDocument::ChannelKindBase(kind);
+    const int result = m_doc->SetCalibrationFunction(record, kind, index, start, end, dialog.IsAllBlocksChecked(),
+                                                     dialog.IsNextBlockChecked());
+    if (result != 0)
+        wxMessageBox(_("The units were not applied.\n") + GetErrorText(result), dialog.GetTitle(),
+                     wxOK | wxICON_ERROR, this);
+    channel->OnChannelSettingsChanged();
+    UpdateSlotAxis(m_current_slot);
+    m_charts[m_current_slot]->Redraw();
+}
