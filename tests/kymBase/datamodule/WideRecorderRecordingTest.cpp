@@ -283,4 +283,75 @@ TEST_F(WideRecorderRecordingTest, EachRecordingOfAProcessHoldsTheKnownSignal)
     }
 }
 
+// What a block holds after the stop: the known signal at the calibration in force
+// at the end, and the buffer file the unscaled signal. Plain, the stop may keep
+// the samples recorded; after a calibration to a zero slope and back while
+// recording, the store had lost the first samples' values and only the file still
+// holds them, so the stop must take them from there.
+TEST_F(WideRecorderRecordingTest, TheStoppedBlockHoldsTheKnownSignal)
+{
+    struct Calibration
+    {
+        int atMs;
+        double slope, offset;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Calibration> calibrations;
+        double slope, offset; // in force at the end
+    };
+    const Case cases[] = {{"plain", {}, 1.0, 0.0},
+                          {"zero slope and back while recording", {{500, 0.0, 5.0}, {1000, 2.0, 1.0}}, 2.0, 1.0}};
+    const std::vector<int> inputs = {0, 1};
+    constexpr int RECORD_MS = 2000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        for (int ch : inputs)
+        {
+            settings.SetChannelOption(ch, 1);
+            settings.m_ain_settings.at(static_cast<size_t>(ch)).SetSlope(1.0);
+            settings.m_ain_settings.at(static_cast<size_t>(ch)).SetOffset(0.0);
+        }
+        settings.UpdateChannelMasks(false);
+        ASSERT_EQ(m_module->OnAcquisitionSettingsChanged(false), 0);
+        ASSERT_EQ(Start(), 0);
+        for (const Calibration& change : c.calibrations)
+        {
+            ASSERT_TRUE(RecordUntil(change.atMs, 100));
+            for (int ch : inputs)
+            {
+                CChannelUnitsSettings units = m_module->GetAcquisitionSettings().m_ain_settings.at(static_cast<size_t>(ch));
+                units.SetSlope(change.slope);
+                units.SetOffset(change.offset);
+                ASSERT_EQ(m_module->SetCalibrationFunction(units, 0, ch, -1, -1, false, false), 0);
+            }
+        }
+        ASSERT_TRUE(RecordUntil(RECORD_MS, 100));
+        CDevice* device = m_module->GetAcquisitionModule().GetPrimaryDevice();
+        ASSERT_NE(device, nullptr);
+        const int oversampling = device->GetOversampling();
+        const double subFrameRate = m_recorder->GetSubFrameRate();
+        ASSERT_EQ(m_module->Stop(), 0);
+
+        const CBlock& block = m_module->GetBlockList().back();
+        const auto n = static_cast<size_t>(RECORD_MS * SPEED / 1000.0);
+        for (int ch : inputs)
+        {
+            const std::vector<double> signal = KnownSignal(ch, n, oversampling, subFrameRate);
+            std::vector<double> calibrated;
+            for (double v : signal)
+                calibrated.push_back(v * c.slope + c.offset);
+            const std::vector<float> kept = BlockSamples(block, ch);
+            ASSERT_GE(kept.size(), n) << "input " << ch + 1;
+            EXPECT_EQ(FirstDifference(kept, calibrated), -1) << "input " << ch + 1;
+            const std::vector<double> file = BufferFileValues(block.GetWorkingFolder(), ch);
+            ASSERT_EQ(file.size(), kept.size()) << "input " << ch + 1;
+            EXPECT_EQ(FirstDifference(file, signal), -1) << "input " << ch + 1;
+        }
+    }
+}
+
 }  // namespace WideRecorderRecordingTestFile
