@@ -12,14 +12,14 @@
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 
-#include "foundation/ParallelFor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
-#include <future>
 #include <thread>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace
@@ -88,6 +88,36 @@ std::string Number(double value)
 std::string Utf8(const wxString& text) { return text.utf8_string(); }
 
 bool WriteText(wxOutputStream& stream, const std::string& text) { return stream.WriteAll(text.data(), text.size()); }
+
+// Text written in place: the caller asks for room, writes, and says where it ended.
+// Unlike a string it neither zero-fills on growth nor copies through an extra
+// buffer, and cleared it keeps its memory for the next piece.
+class CTextPiece
+{
+public:
+    // Room for n more bytes at the end; the memory is kept while the piece is reused.
+    char* Room(size_t n)
+    {
+        if (m_size + n > m_capacity)
+        {
+            const size_t capacity = std::max(m_size + n, 2 * m_capacity);
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            std::copy(m_data.get(), m_data.get() + m_size, grown.get());
+            m_data = std::move(grown);
+            m_capacity = capacity;
+        }
+        return m_data.get() + m_size;
+    }
+    void Commit(const char* end) { m_size = static_cast<size_t>(end - m_data.get()); }
+    void Append(const std::string& text) { Commit(std::copy(text.begin(), text.end(), Room(text.size()))); }
+    void Clear() { m_size = 0; }
+    bool WriteTo(wxOutputStream& stream) const { return m_size == 0 || stream.WriteAll(m_data.get(), m_size); }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 } // namespace
 
 int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
@@ -105,7 +135,7 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     for (const CDisplayChannel* channel : channels)
         stores.push_back(ChannelStore(channel->GetChannelIndex()));
 
-    const std::string eol = "\r\n";
+    const std::string eol = "\r\n"; // written as its two bytes below
     const std::string sep = Utf8(separator);
     std::string text;
     bool ok = true;
@@ -129,28 +159,40 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     }
     // The rows [from, to) appended to `out`; `mark` is the first mark not before
     // row `from`. Touches nothing but `out`, so pieces of rows run side by side.
-    const auto formatRows = [&](int64_t from, int64_t to, CMarkList::const_iterator mark, std::string& out) {
-        // A row's numbers are written into `numbers` and go into the text at once.
-        std::vector<char> numbers((GENERAL_NUMBER_MAX + sep.size()) * (stores.size() + 1));
+    const size_t rowRoom = (GENERAL_NUMBER_MAX + sep.size()) * (stores.size() + 1) + eol.size();
+    // A one-byte separator (the usual tab) is stored as such, not copied.
+    const bool oneByte = sep.size() == 1;
+    const char separatorByte = oneByte ? sep[0] : '\0';
+    const auto formatRows = [&](int64_t from, int64_t to, CMarkList::const_iterator mark, CTextPiece& out) {
+        // Room for every row's numbers at once: the piece never grows for them.
+        out.Room(rowRoom * static_cast<size_t>((to - from + count - 1) / count));
         for (int64_t row = from; row < to; row += count)
         {
             const int64_t end = std::min(row + count, window.first + window.n);
             const double seconds = static_cast<double>(row) / rate;
-            const size_t lineStart = out.size();
+            bool first = true;
             if (options.include_time_of_day)
             {
                 const wxDateTime at =
                     GetStartTime() + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(seconds * 1000.0)));
-                out += Utf8(at.Format("%H:%M:%S.%l")) + sep;
+                out.Append(Utf8(at.Format("%H:%M:%S.%l")) + sep);
+                first = false;
             }
-            char* at = numbers.data();
+            char* at = out.Room(rowRoom);
             if (options.include_time)
+            {
                 at = WriteGeneralNumber(at, seconds);
-            bool first = out.size() == lineStart && at == numbers.data();
+                first = false;
+            }
             for (const CSampleStore* store : stores)
             {
                 if (!first)
-                    at = std::copy(sep.begin(), sep.end(), at);
+                {
+                    if (oneByte)
+                        *at++ = separatorByte;
+                    else
+                        at = std::copy(sep.begin(), sep.end(), at);
+                }
                 first = false;
                 // One sample per row is its own first, mean, largest and smallest value.
                 const double value = count > 1 ? RowValue(store, row, end, options.export_type)
@@ -159,82 +201,104 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
                                          : 0.0;
                 at = WriteGeneralNumber(at, value);
             }
-            out.append(numbers.data(), at);
             // Marks of the row's samples follow its values.
             while (mark != marks.end() && mark->GetDatapointIndex() < row)
                 ++mark;
-            for (auto m = mark; m != marks.end() && m->GetDatapointIndex() < row + count; ++m)
-                out += sep + Utf8(m->GetMarkValue());
-            out += eol;
+            if (mark != marks.end() && mark->GetDatapointIndex() < row + count)
+            {
+                out.Commit(at);
+                for (auto m = mark; m != marks.end() && m->GetDatapointIndex() < row + count; ++m)
+                    out.Append(sep + Utf8(m->GetMarkValue()));
+                at = out.Room(eol.size());
+            }
+            at[0] = '\r';
+            at[1] = '\n';
+            out.Commit(at + 2);
         }
     };
     const int64_t last = window.first + window.n;
-    // Pieces of whole rows: formatting the numbers is most of the work, so the
-    // pieces are formatted side by side while this thread writes the ones before,
-    // in order (the time of day goes through the toolkit's dates: on this thread).
-    const int64_t pieceRows = std::max<int64_t>(count, (int64_t{1} << 15) / count * count);
-    const size_t batch = options.include_time_of_day ? 0 : std::max(2u, std::thread::hardware_concurrency());
-    if (batch == 0 || window.n <= pieceRows)
+    // Pieces of whole rows: formatting the numbers is most of the work, so workers
+    // format the pieces side by side into a ring of slots while this thread writes
+    // them in order (the time of day goes through the toolkit's dates: on this
+    // thread). A piece's room is a few megabytes whatever the number of columns.
+    const int64_t pieceRows =
+        std::max<int64_t>(count, static_cast<int64_t>((size_t{4} << 20) / rowRoom) / count * count);
+    const int64_t pieces = (window.n + pieceRows - 1) / pieceRows;
+    const size_t workers = options.include_time_of_day
+                               ? 0
+                               : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                                  static_cast<size_t>(pieces));
+    // Each piece's first mark.
+    std::vector<CMarkList::const_iterator> firstMarks;
+    firstMarks.reserve(static_cast<size_t>(pieces));
+    for (auto mark = marks.cbegin(); firstMarks.size() < static_cast<size_t>(pieces);)
     {
-        auto mark = marks.cbegin();
-        for (int64_t row = window.first; row < last && ok; row += pieceRows)
+        const int64_t from = window.first + static_cast<int64_t>(firstMarks.size()) * pieceRows;
+        while (mark != marks.cend() && mark->GetDatapointIndex() < from)
+            ++mark;
+        firstMarks.push_back(mark);
+    }
+    const auto formatPiece = [&](int64_t p, CTextPiece& out) {
+        const int64_t from = window.first + p * pieceRows;
+        formatRows(from, std::min(last, from + pieceRows), firstMarks[static_cast<size_t>(p)], out);
+    };
+    flush(true);
+    if (!ok || workers <= 1)
+    {
+        CTextPiece piece;
+        for (int64_t p = 0; p < pieces && ok; ++p)
         {
-            while (mark != marks.cend() && mark->GetDatapointIndex() < row)
-                ++mark;
-            formatRows(row, std::min(last, row + pieceRows), mark, text);
-            flush(true);
+            piece.Clear();
+            formatPiece(p, piece);
+            ok = piece.WriteTo(stream);
         }
     }
     else
     {
-        flush(true);
-        struct CPiece
+        // Slot p % slots takes piece p once piece p - slots has been written.
+        struct CSlot
         {
-            int64_t from = 0, to = 0;
-            CMarkList::const_iterator mark;
-            std::string text;
+            std::atomic<int64_t> ready{-1}; // the piece the slot holds, formatted
+            CTextPiece text;
         };
-        std::vector<CPiece> ready(batch), next(batch);
-        auto mark = marks.cbegin();
-        int64_t row = window.first;
-        // The next batch of pieces, each with its first mark.
-        const auto plan = [&](std::vector<CPiece>& pieces) {
-            for (CPiece& piece : pieces)
+        const size_t slots = 2 * workers;
+        std::vector<CSlot> ring(slots);
+        std::atomic<int64_t> next{0};
+        std::atomic<int64_t> written{0}; // pieces written, or `pieces` when the writing failed
+        std::atomic<bool> failed{false};
+        const auto work = [&] {
+            for (int64_t p = next.fetch_add(1); p < pieces; p = next.fetch_add(1))
             {
-                piece.from = row;
-                piece.to = std::min(last, row + pieceRows);
-                row = piece.to;
-                while (mark != marks.cend() && mark->GetDatapointIndex() < piece.from)
-                    ++mark;
-                piece.mark = mark;
-                piece.text.clear();
+                const int64_t mustBeWritten = p - static_cast<int64_t>(slots) + 1;
+                for (int64_t w = written.load(std::memory_order_acquire); w < mustBeWritten;
+                     w = written.load(std::memory_order_acquire))
+                    written.wait(w, std::memory_order_acquire);
+                if (failed.load(std::memory_order_acquire))
+                    return;
+                CSlot& slot = ring[static_cast<size_t>(p) % slots];
+                slot.text.Clear();
+                formatPiece(p, slot.text);
+                slot.ready.store(p, std::memory_order_release);
+                slot.ready.notify_all();
             }
         };
-        const auto format = [&](std::vector<CPiece>& pieces) {
-            ParallelFor(pieces.size(), [&](size_t i) {
-                if (pieces[i].from < pieces[i].to)
-                    formatRows(pieces[i].from, pieces[i].to, pieces[i].mark, pieces[i].text);
-            });
-        };
-        plan(ready);
-        format(ready);
-        while (ok && !ready.empty())
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < workers; ++t)
+            threads.emplace_back(work);
+        for (int64_t p = 0; p < pieces && ok; ++p)
         {
-            const bool more = row < last;
-            std::future<void> formatting;
-            if (more)
-            {
-                plan(next);
-                formatting = std::async(std::launch::async, [&] { format(next); });
-            }
-            for (const CPiece& piece : ready)
-                ok = ok && WriteText(stream, piece.text);
-            if (formatting.valid())
-                formatting.get();
-            if (!more)
-                break;
-            std::swap(ready, next);
+            CSlot& slot = ring[static_cast<size_t>(p) % slots];
+            for (int64_t r = slot.ready.load(std::memory_order_acquire); r != p;
+                 r = slot.ready.load(std::memory_order_acquire))
+                slot.ready.wait(r, std::memory_order_acquire);
+            ok = slot.text.WriteTo(stream);
+            // A failed write lets every waiting worker go: nothing more is formatted.
+            failed.store(!ok, std::memory_order_release);
+            written.store(ok ? p + 1 : pieces, std::memory_order_release);
+            written.notify_all();
         }
+        for (std::thread& thread : threads)
+            thread.join();
     }
     flush(true);
     if (!ok)
