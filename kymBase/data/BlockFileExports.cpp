@@ -7,6 +7,7 @@
 #include "data/ExportParameters.h"
 #include "data/GeneralNumber.h"
 #include "data/Matlab.h"
+#include "foundation/OrderedPieces.h"
 
 #include <wx/intl.h>
 #include <wx/stream.h>
@@ -14,7 +15,6 @@
 
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <thread>
 #include <cmath>
@@ -89,35 +89,6 @@ std::string Utf8(const wxString& text) { return text.utf8_string(); }
 
 bool WriteText(wxOutputStream& stream, const std::string& text) { return stream.WriteAll(text.data(), text.size()); }
 
-// Text written in place: the caller asks for room, writes, and says where it ended.
-// Unlike a string it neither zero-fills on growth nor copies through an extra
-// buffer, and cleared it keeps its memory for the next piece.
-class CTextPiece
-{
-public:
-    // Room for n more bytes at the end; the memory is kept while the piece is reused.
-    char* Room(size_t n)
-    {
-        if (m_size + n > m_capacity)
-        {
-            const size_t capacity = std::max(m_size + n, 2 * m_capacity);
-            std::unique_ptr<char[]> grown(new char[capacity]);
-            std::copy(m_data.get(), m_data.get() + m_size, grown.get());
-            m_data = std::move(grown);
-            m_capacity = capacity;
-        }
-        return m_data.get() + m_size;
-    }
-    void Commit(const char* end) { m_size = static_cast<size_t>(end - m_data.get()); }
-    void Append(const std::string& text) { Commit(std::copy(text.begin(), text.end(), Room(text.size()))); }
-    void Clear() { m_size = 0; }
-    bool WriteTo(wxOutputStream& stream) const { return m_size == 0 || stream.WriteAll(m_data.get(), m_size); }
-
-private:
-    std::unique_ptr<char[]> m_data;
-    size_t m_size = 0;
-    size_t m_capacity = 0;
-};
 } // namespace
 
 int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
@@ -163,7 +134,7 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     // A one-byte separator (the usual tab) is stored as such, not copied.
     const bool oneByte = sep.size() == 1;
     const char separatorByte = oneByte ? sep[0] : '\0';
-    const auto formatRows = [&](int64_t from, int64_t to, CMarkList::const_iterator mark, CTextPiece& out) {
+    const auto formatRows = [&](int64_t from, int64_t to, CMarkList::const_iterator mark, CPieceBuffer& out) {
         // Room for every row's numbers at once: the piece never grows for them.
         out.Room(rowRoom * static_cast<size_t>((to - from + count - 1) / count));
         for (int64_t row = from; row < to; row += count)
@@ -218,9 +189,9 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     };
     const int64_t last = window.first + window.n;
     // Pieces of whole rows: formatting the numbers is most of the work, so workers
-    // format the pieces side by side into a ring of slots while this thread writes
-    // them in order (the time of day goes through the toolkit's dates: on this
-    // thread). A piece's room is a few megabytes whatever the number of columns.
+    // format the pieces side by side while this thread writes them in order (the
+    // time of day goes through the toolkit's dates: on this thread alone). A
+    // piece's room is a few megabytes whatever the number of columns.
     const int64_t pieceRows =
         std::max<int64_t>(count, static_cast<int64_t>((size_t{4} << 20) / rowRoom) / count * count);
     const int64_t pieces = (window.n + pieceRows - 1) / pieceRows;
@@ -238,68 +209,14 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
             ++mark;
         firstMarks.push_back(mark);
     }
-    const auto formatPiece = [&](int64_t p, CTextPiece& out) {
+    const auto formatPiece = [&](int64_t p, CPieceBuffer& out) {
         const int64_t from = window.first + p * pieceRows;
         formatRows(from, std::min(last, from + pieceRows), firstMarks[static_cast<size_t>(p)], out);
     };
     flush(true);
-    if (!ok || workers <= 1)
-    {
-        CTextPiece piece;
-        for (int64_t p = 0; p < pieces && ok; ++p)
-        {
-            piece.Clear();
-            formatPiece(p, piece);
-            ok = piece.WriteTo(stream);
-        }
-    }
-    else
-    {
-        // Slot p % slots takes piece p once piece p - slots has been written.
-        struct CSlot
-        {
-            std::atomic<int64_t> ready{-1}; // the piece the slot holds, formatted
-            CTextPiece text;
-        };
-        const size_t slots = 2 * workers;
-        std::vector<CSlot> ring(slots);
-        std::atomic<int64_t> next{0};
-        std::atomic<int64_t> written{0}; // pieces written, or `pieces` when the writing failed
-        std::atomic<bool> failed{false};
-        const auto work = [&] {
-            for (int64_t p = next.fetch_add(1); p < pieces; p = next.fetch_add(1))
-            {
-                const int64_t mustBeWritten = p - static_cast<int64_t>(slots) + 1;
-                for (int64_t w = written.load(std::memory_order_acquire); w < mustBeWritten;
-                     w = written.load(std::memory_order_acquire))
-                    written.wait(w, std::memory_order_acquire);
-                if (failed.load(std::memory_order_acquire))
-                    return;
-                CSlot& slot = ring[static_cast<size_t>(p) % slots];
-                slot.text.Clear();
-                formatPiece(p, slot.text);
-                slot.ready.store(p, std::memory_order_release);
-                slot.ready.notify_all();
-            }
-        };
-        std::vector<std::thread> threads;
-        for (size_t t = 0; t < workers; ++t)
-            threads.emplace_back(work);
-        for (int64_t p = 0; p < pieces && ok; ++p)
-        {
-            CSlot& slot = ring[static_cast<size_t>(p) % slots];
-            for (int64_t r = slot.ready.load(std::memory_order_acquire); r != p;
-                 r = slot.ready.load(std::memory_order_acquire))
-                slot.ready.wait(r, std::memory_order_acquire);
-            ok = slot.text.WriteTo(stream);
-            // A failed write lets every waiting worker go: nothing more is formatted.
-            failed.store(!ok, std::memory_order_release);
-            written.store(ok ? p + 1 : pieces, std::memory_order_release);
-            written.notify_all();
-        }
-        for (std::thread& thread : threads)
-            thread.join();
-    }
+    ok = ok && MakeAndWriteInOrder(pieces, workers, formatPiece, [&](const CPieceBuffer& piece) {
+             return piece.Size() == 0 || stream.WriteAll(piece.Data(), piece.Size());
+         });
     flush(true);
     if (!ok)
         return vgf::ERR_OPEN_FILE_WRITE;
