@@ -288,6 +288,20 @@ TEST(BlockFileExportsTest, NumbersAsPrintfG)
     EXPECT_EQ(text.utf8_string(), expected);
 }
 
+// The text export of the block's channels, `every` samples a row, no titles.
+std::string RowsExported(CExportBlock& f, int every)
+{
+    ExportParameters options;
+    options.include_titles = false;
+    options.every_points = every;
+    options.export_type = ExportParameters::VALUE_AT;
+    wxString text;
+    wxStringOutputStream out(&text);
+    double start = 0.0, duration = 1000.0;
+    EXPECT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
+    return text.utf8_string();
+}
+
 // A long export, written in pieces side by side, is the text a row-by-row printf
 // gives: every row in order, marks after their row's values (also at the first
 // and last row of a piece), with one row and with several samples per row.
@@ -307,14 +321,7 @@ TEST(BlockFileExportsTest, LongTextExportsAsPrintfWritesThemRowByRow)
     for (const int every : {1, 3})
     {
         SCOPED_TRACE("every " + std::to_string(every));
-        ExportParameters options;
-        options.include_titles = false;
-        options.every_points = every;
-        options.export_type = ExportParameters::VALUE_AT;
-        wxString text;
-        wxStringOutputStream out(&text);
-        double start = 0.0, duration = 1000.0;
-        ASSERT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
+        const std::string text = RowsExported(f, every);
         std::string expected;
         char number[64];
         for (int row = 0; row < ROWS; row += every)
@@ -327,7 +334,7 @@ TEST(BlockFileExportsTest, LongTextExportsAsPrintfWritesThemRowByRow)
                     expected += "\tm" + std::to_string(m);
             expected += "\r\n";
         }
-        EXPECT_TRUE(text.utf8_string() == expected);
+        EXPECT_TRUE(text == expected);
     }
 }
 
@@ -345,14 +352,7 @@ TEST(BlockFileExportsTest, AMarkOnEveryRowFollowsItsValues)
     for (const int every : {1, 7})
     {
         SCOPED_TRACE("every " + std::to_string(every));
-        ExportParameters options;
-        options.include_titles = false;
-        options.every_points = every;
-        options.export_type = ExportParameters::VALUE_AT;
-        wxString text;
-        wxStringOutputStream out(&text);
-        double start = 0.0, duration = 1000.0;
-        ASSERT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
+        const std::string text = RowsExported(f, every);
         std::string expected;
         char number[64];
         for (int row = 0; row < ROWS; row += every)
@@ -363,7 +363,7 @@ TEST(BlockFileExportsTest, AMarkOnEveryRowFollowsItsValues)
                 expected += "\tr" + std::to_string(m);
             expected += "\r\n";
         }
-        EXPECT_TRUE(text.utf8_string() == expected);
+        EXPECT_TRUE(text == expected);
     }
 }
 

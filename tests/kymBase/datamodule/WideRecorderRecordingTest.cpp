@@ -88,6 +88,19 @@ std::vector<double> BufferFileValues(const wxString& folder, int channel)
     return values;
 }
 
+// The block holds at least the expected samples of the input, and its buffer file
+// as many samples as the block, starting with the expected unscaled ones.
+void ExpectBlockAndFileHold(const CBlock& block, int ch, const std::vector<double>& inBlock,
+                            const std::vector<double>& inFile)
+{
+    const std::vector<float> kept = BlockSamples(block, ch);
+    ASSERT_GE(kept.size(), inBlock.size()) << "input " << ch + 1;
+    EXPECT_EQ(FirstDifference(kept, inBlock), -1) << "input " << ch + 1;
+    const std::vector<double> file = BufferFileValues(block.GetWorkingFolder(), ch);
+    ASSERT_EQ(file.size(), kept.size()) << "input " << ch + 1;
+    EXPECT_EQ(FirstDifference(file, inFile), -1) << "input " << ch + 1;
+}
+
 struct LongRun
 {
     double rate;
@@ -273,12 +286,7 @@ TEST_F(WideRecorderRecordingTest, EachRecordingOfAProcessHoldsTheKnownSignal)
         for (int ch : run.inputs)
         {
             const std::vector<double> expected = KnownSignal(ch, n, oversampling, subFrameRate);
-            const std::vector<float> kept = BlockSamples(block, ch);
-            ASSERT_GE(kept.size(), n) << "input " << ch + 1;
-            EXPECT_EQ(FirstDifference(kept, expected), -1) << "input " << ch + 1;
-            const std::vector<double> file = BufferFileValues(block.GetWorkingFolder(), ch);
-            ASSERT_EQ(file.size(), kept.size()) << "input " << ch + 1;
-            EXPECT_EQ(FirstDifference(file, expected), -1) << "input " << ch + 1;
+            ExpectBlockAndFileHold(block, ch, expected, expected);
         }
     }
 }
@@ -344,12 +352,7 @@ TEST_F(WideRecorderRecordingTest, TheStoppedBlockHoldsTheKnownSignal)
             std::vector<double> calibrated;
             for (double v : signal)
                 calibrated.push_back(v * c.slope + c.offset);
-            const std::vector<float> kept = BlockSamples(block, ch);
-            ASSERT_GE(kept.size(), n) << "input " << ch + 1;
-            EXPECT_EQ(FirstDifference(kept, calibrated), -1) << "input " << ch + 1;
-            const std::vector<double> file = BufferFileValues(block.GetWorkingFolder(), ch);
-            ASSERT_EQ(file.size(), kept.size()) << "input " << ch + 1;
-            EXPECT_EQ(FirstDifference(file, signal), -1) << "input " << ch + 1;
+            ExpectBlockAndFileHold(block, ch, calibrated, signal);
         }
     }
 }
