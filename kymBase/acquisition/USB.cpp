@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+
+#include <sys/mman.h>
 #include <thread>
 
 wxDEFINE_EVENT(USB_EVT_ERROR, wxCommandEvent);
@@ -531,6 +533,16 @@ int CUSB::StartRecordingDataFromDevice(int bytesPerSecond, uint32_t startOffset)
         return ERROR_NO_MEMORY;
     }
     std::memset(RingBytes() + RING_BYTES, 0, RING_GUARD_BYTES);
+#ifdef MADV_POPULATE_WRITE
+    {
+        // The pages are made present here in one call, not faulted in one by one by
+        // the reader while the recording runs (a ring taken over has them already).
+        // Only a hint: where the system refuses, the reader faults them in as before.
+        const auto first = reinterpret_cast<uintptr_t>(RingBytes()) & ~uintptr_t{4095};
+        const auto end = reinterpret_cast<uintptr_t>(RingBytes()) + RING_BYTES;
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
+#endif
 
     const uint64_t base = m_count_base;
     m_count_base = 0;
