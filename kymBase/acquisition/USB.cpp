@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+
+#include <sys/mman.h>
 #include <thread>
 
 wxDEFINE_EVENT(USB_EVT_ERROR, wxCommandEvent);
@@ -134,7 +136,7 @@ CUSB::~CUSB()
     if (wasOpen)
         SleepMs(10);
     m_open.store(false, std::memory_order_release);
-    std::vector<uint8_t>().swap(m_ring);
+    CSampleStore().swap(m_ring);
     std::vector<uint8_t>().swap(m_write_data);
 }
 
@@ -521,13 +523,26 @@ int CUSB::StartRecordingDataFromDevice(int bytesPerSecond, uint32_t startOffset)
 
     try
     {
-        m_ring.resize(RING_BYTES + RING_GUARD_BYTES, 0);
+        // Left unwritten: a byte is read only after the reader stored it in this run.
+        constexpr size_t ringSamples = (RING_BYTES + RING_GUARD_BYTES + sizeof(float) - 1) / sizeof(float);
+        if (m_ring.size() < ringSamples)
+            m_ring.ResizeForOverwrite(ringSamples);
     }
     catch (const std::bad_alloc&)
     {
         return ERROR_NO_MEMORY;
     }
-    std::fill(m_ring.begin() + RING_BYTES, m_ring.end(), 0);
+    std::memset(RingBytes() + RING_BYTES, 0, RING_GUARD_BYTES);
+#ifdef MADV_POPULATE_WRITE
+    {
+        // The pages are made present here in one call, not faulted in one by one by
+        // the reader while the recording runs (a ring taken over has them already).
+        // Only a hint: where the system refuses, the reader faults them in as before.
+        const auto first = reinterpret_cast<uintptr_t>(RingBytes()) & ~uintptr_t{4095};
+        const auto end = reinterpret_cast<uintptr_t>(RingBytes()) + RING_BYTES;
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
+#endif
 
     const uint64_t base = m_count_base;
     m_count_base = 0;
@@ -598,13 +613,13 @@ int CUSB::ReadBuffer(uint8_t* destination, uint32_t count)
         return RESULT_OK;
     const uint64_t received = m_received.load(std::memory_order_acquire);
     const uint64_t consumed = m_consumed.load(std::memory_order_relaxed);
-    if (!destination || received < consumed || received - consumed < count || m_ring.size() < RING_BYTES)
+    if (!destination || received < consumed || received - consumed < count || m_ring.empty())
         return ERROR_NOT_ENOUGH_DATA;
     const uint32_t start = static_cast<uint32_t>(consumed & RING_MASK);
     const uint32_t first = std::min(count, RING_BYTES - start);
-    std::memcpy(destination, m_ring.data() + start, first);
+    std::memcpy(destination, RingBytes() + start, first);
     if (count > first)
-        std::memcpy(destination + first, m_ring.data(), count - first);
+        std::memcpy(destination + first, RingBytes(), count - first);
     m_consumed.store(consumed + count, std::memory_order_release);
     return RESULT_OK;
 }
@@ -640,9 +655,10 @@ int CUSB::Stop()
 
 bool CUSB::IsRingGuardIntact() const
 {
-    if (m_ring.size() < RING_BYTES + RING_GUARD_BYTES)
+    if (m_ring.empty())
         return true;
-    return std::all_of(m_ring.begin() + RING_BYTES, m_ring.end(), [](uint8_t b) { return b == 0; });
+    const uint8_t* guard = RingBytes() + RING_BYTES;
+    return std::all_of(guard, guard + RING_GUARD_BYTES, [](uint8_t b) { return b == 0; });
 }
 
 void CUSB::SetStreamCountsForTesting(uint64_t count)
@@ -692,7 +708,7 @@ int CUSB::ReaderLoop(const std::shared_ptr<CUsbDeviceHandle>& handle, uint8_t in
         const uint32_t ask = static_cast<uint32_t>(
             std::min<uint64_t>({m_chunk, RING_BYTES - position, room}));
         uint32_t got = 0;
-        if (!handle->ReadPipe(inPipe, m_ring.data() + position, ask, got, &m_keep_reading))
+        if (!handle->ReadPipe(inPipe, RingBytes() + position, ask, got, &m_keep_reading))
         {
             if (!m_running.load(std::memory_order_acquire))
                 return ERROR_USB; // cut short by the stop: no error of the recording

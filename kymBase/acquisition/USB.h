@@ -14,6 +14,7 @@
 // recording ends with an overrun error instead of losing data silently.
 // Errors of the reader reach the GUI as a queued USB_EVT_ERROR event; the
 // reader makes no toolkit GUI call.
+#include "foundation/SampleStore.h"
 #include "platform/usb/UsbBackend.h"
 
 #include <wx/event.h>
@@ -181,7 +182,12 @@ private:
     std::atomic<int> m_model{-1};
     std::atomic<int> m_device_index{-1};
     uint16_t m_vendor_id = KYM_USB_VENDOR_ID;
-    std::vector<uint8_t> m_ring;
+    // The ring's bytes live in a sample store's memory: a mapping of its own that is
+    // never zero-filled (the reader writes every byte before the driver reads it) and
+    // that goes to the next transport's ring, its pages in place, when this one ends.
+    CSampleStore m_ring;
+    uint8_t* RingBytes() { return reinterpret_cast<uint8_t*>(m_ring.data()); }
+    const uint8_t* RingBytes() const { return reinterpret_cast<const uint8_t*>(m_ring.data()); }
     std::vector<uint8_t> m_write_data;
     std::atomic<int> m_error{0};
     std::atomic<bool> m_overrun{false};

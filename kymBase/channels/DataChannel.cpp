@@ -4,6 +4,7 @@
 #include "channels/DisplayRingAccess.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -74,6 +75,7 @@ public:
             Flush();
         DoubleToExtended80(unscaled, m_buffer.get() + m_used);
         m_used += EXTENDED80_SIZE;
+        ++m_values;
     }
 
     // WriteValue for raw[0], raw[stride], ... (n values), with the same flushes.
@@ -89,6 +91,7 @@ public:
             for (size_t i = 0; i < k; ++i, raw += stride)
                 DoubleToExtended80(*raw, out + i * EXTENDED80_SIZE);
             m_used += k * EXTENDED80_SIZE;
+            m_values += static_cast<int64_t>(k);
             n -= k;
         }
     }
@@ -97,6 +100,7 @@ public:
     bool Restart()
     {
         m_used = 0;
+        m_values = 0;
         m_file.reset();
         return Open();
     }
@@ -129,6 +133,8 @@ public:
     }
 
     bool Failed() const { return m_failed; }
+    // Samples handed to the file since it was (re)started.
+    int64_t Written() const { return m_values; }
 
 private:
     explicit CChannelFileWriter(const wxString& path)
@@ -158,6 +164,7 @@ private:
     CFileHandle m_file;
     std::unique_ptr<uint8_t[]> m_buffer;
     size_t m_used = 0;
+    int64_t m_values = 0;
     bool m_failed = false;
 };
 
@@ -225,6 +232,10 @@ void CDataChannel::MoveFrom(CDataChannel& other) noexcept
     m_changed = other.m_changed;
     m_sweepCount = other.m_sweepCount;
     m_writer = std::move(other.m_writer);
+    m_filePath = std::move(other.m_filePath);
+    m_fileSamples = other.m_fileSamples;
+    m_storeMatchesFile = other.m_storeMatchesFile;
+    other.m_storeMatchesFile = false;
     m_decimation = other.m_decimation;
     m_decimationCounter = other.m_decimationCounter;
     m_settlingCount = other.m_settlingCount;
@@ -251,6 +262,7 @@ void CDataChannel::CopyFrom(const CDataChannel& other)
     m_holdingStore.clear();
     m_decimationCounter = 0;
     m_displayRing.clear();
+    m_storeMatchesFile = false; // the file stays with the source
 }
 
 int CDataChannel::KindFromIndex(int index)
@@ -321,6 +333,9 @@ void CDataChannel::ApplyPendingCalibration()
 
 void CDataChannel::Rescale(double newSlope, double newOffset)
 {
+    // Rescaled samples round differently from the file's values read at the new scale.
+    if (!m_samples.empty() || !m_holdingStore.empty())
+        m_storeMatchesFile = false;
     auto rescaled = [&](float v) { return static_cast<float>(Unscale(v, m_slope, m_offset) * newSlope + newOffset); };
     for (float& v : m_samples)
         v = rescaled(v);
@@ -347,6 +362,7 @@ float CDataChannel::GetSample(int i) const
 float* CDataChannel::GetSampleAddress(int i)
 {
     m_changed = false;
+    m_storeMatchesFile = false;
     if (i < 0 || i >= GetSampleCount())
         return nullptr;
     return &m_samples[static_cast<size_t>(i)];
@@ -354,6 +370,8 @@ float* CDataChannel::GetSampleAddress(int i)
 
 void CDataChannel::ClearData()
 {
+    // Only a store emptied before the file received anything still mirrors it.
+    m_storeMatchesFile = m_storeMatchesFile && m_writer && m_writer->Written() == 0;
     m_samples.clear();
 }
 
@@ -373,11 +391,13 @@ void CDataChannel::ReserveForRecording(double rate)
 
 void CDataChannel::Resize(int n)
 {
+    m_storeMatchesFile = false;
     m_samples.resize(static_cast<size_t>(std::max(n, 0)), 0.0f);
 }
 
 void CDataChannel::AppendScaledValue(double v)
 {
+    m_storeMatchesFile = false;
     m_samples.push_back(static_cast<float>(v * m_slope + m_offset));
 }
 
@@ -385,12 +405,14 @@ void CDataChannel::AppendValues(const double* values, int n)
 {
     if (!values || n <= 0)
         return;
+    m_storeMatchesFile = false;
     for (int i = 0; i < n; ++i)
         m_samples.push_back(static_cast<float>(values[i]));
 }
 
 void CDataChannel::AppendFilteredValue(double v)
 {
+    m_storeMatchesFile = false;
     if (!m_importFilter)
         m_importFilter = std::make_unique<CKymFilter>();
     m_samples.push_back(static_cast<float>(m_importFilter->FilterSample(v * m_slope + m_offset)));
@@ -420,6 +442,7 @@ std::pair<size_t, size_t> CropRange(size_t count, int first, int last)
 
 void CDataChannel::CropToRange(int first, int last)
 {
+    m_storeMatchesFile = false;
     const auto [begin, end] = CropRange(m_samples.size(), first, last);
     m_samples.erase(m_samples.begin() + static_cast<ptrdiff_t>(end), m_samples.end());
     m_samples.erase(m_samples.begin(), m_samples.begin() + static_cast<ptrdiff_t>(begin));
@@ -430,6 +453,7 @@ int CDataChannel::ExposeForComputation(std::span<uint64_t> changedBits,
                                        std::span<CSampleStore*> sources,
                                        std::span<int32_t> factors)
 {
+    m_storeMatchesFile = false; // the computation gets the store to write
     if (m_index >= 0)
     {
         const auto index = static_cast<size_t>(m_index);
@@ -455,6 +479,7 @@ int CDataChannel::ExposeForComputation(std::span<uint64_t> changedBits,
 
 int CDataChannel::ReadChannelFile(const wxString& folder, int& counter, const CProgressGauge& gauge)
 {
+    m_storeMatchesFile = false;
     m_decimation = 1;
     counter = 0;
     CFileHandle file = OpenFile(BufferFilePath(folder), "rb");
@@ -553,6 +578,7 @@ int CDataChannel::WriteChannelFile(const wxString& folder, bool onlyIfAbsent)
     const wxString path = BufferFilePath(folder);
     if (onlyIfAbsent && wxFileName::FileExists(path))
         return vgf::RESULT_OK;
+    m_storeMatchesFile = false;
     m_decimation = 1;
     return WriteBufferFile(path, m_samples.begin(), m_samples.end(), m_slope, m_offset);
 }
@@ -581,6 +607,7 @@ int CDataChannel::DownSampleAndWrite(int n, const wxString& folder)
 {
     if (n < 1)
         return vgf::ERR_INVALID_POINT_COUNT;
+    m_storeMatchesFile = false;
     // Every group of n samples becomes its mean; a shorter last group becomes its own
     // mean, so the end of the recording is not pulled towards zero.
     CSampleStore reduced;
@@ -617,7 +644,10 @@ int CDataChannel::OpenBufferFile(const wxString& folder)
     m_decimation = 1;
     m_decimationCounter = 0;
     m_heldValue = 0.0f;
-    m_writer = CChannelFileWriter::Create(BufferFilePath(folder));
+    m_filePath = BufferFilePath(folder);
+    m_fileSamples = 0;
+    m_writer = CChannelFileWriter::Create(m_filePath);
+    m_storeMatchesFile = m_writer && m_samples.empty() && m_holdingStore.empty();
     return m_writer ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }
 
@@ -799,6 +829,8 @@ int CDataChannel::UpdateSweepAverage(int count, int pos, bool average)
     const size_t n = static_cast<size_t>(m_ringLength);
     if (n == 0 || m_displayRing.size() < (average ? 3 : 1) * n)
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE; // no sweep ring set up
+    // Sweeps rewrite the store and go to the file unscaled from it.
+    m_storeMatchesFile = false;
     const size_t m = static_cast<size_t>(std::clamp<int64_t>(count, 0, static_cast<int64_t>(n)));
 
     // The sweep's samples are the m ring positions before pos (the position the next
@@ -869,10 +901,28 @@ int CDataChannel::FinishRecording()
     if (m_writer)
     {
         if (!m_writer->Close())
+        {
             result = vgf::ERR_OPEN_FILE_WRITE;
+            m_storeMatchesFile = false;
+        }
+        m_fileSamples = m_writer->Written();
         m_writer.reset();
     }
     return result;
+}
+
+bool CDataChannel::StoreMatchesBufferFile(const wxString& folder) const
+{
+    if (!m_storeMatchesFile || m_writer || m_decimation != 1 || m_filePath != BufferFilePath(folder) ||
+        static_cast<int64_t>(m_samples.size()) != m_fileSamples)
+        return false;
+    // The file as it lies on disk: its header and exactly those samples.
+    const wxULongLong size = wxFileName::GetSize(m_filePath);
+    if (size == wxInvalidSize ||
+        size != wxULongLong(static_cast<uint64_t>(BUFFER_FILE_HEADER_SIZE + m_fileSamples * EXTENDED80_SIZE)))
+        return false;
+    // The file holds a not-a-number as infinity: the block then takes the file's value.
+    return std::none_of(m_samples.begin(), m_samples.end(), [](float v) { return std::isnan(v); });
 }
 
 int CDataChannel::SetDisplayDataSize(int& index)

@@ -96,7 +96,11 @@ public:
     float* GetSampleAddress(int i);
     const CSampleStore& GetSamples() const { return m_samples; }
     // Direct access for the block-wise computations, which size and fill the store in place.
-    CSampleStore& GetSamplesForWriting() { return m_samples; }
+    CSampleStore& GetSamplesForWriting()
+    {
+        m_storeMatchesFile = false;
+        return m_samples;
+    }
     const CDisplayRing& GetDisplayRing() const { return m_displayRing; }
     const CSampleStore& GetHoldingStore() const { return m_holdingStore; }
     float ScaleValue(float raw) const { return static_cast<float>(raw * m_slope + m_offset); }
@@ -164,6 +168,11 @@ public:
     // Returns 0, or 15 when buffered output to the buffer file failed at any point of
     // the recording (the file is then incomplete).
     int FinishRecording();
+    // After FinishRecording: true when the store holds exactly what reading the
+    // recording's buffer file in `folder` back would give (every sample recorded in
+    // order at one calibration, the file complete and of that length, no value the
+    // file cannot hold), so that the stop may keep the store instead. Any doubt says false.
+    bool StoreMatchesBufferFile(const wxString& folder) const;
     int SetDisplayDataSize(int& index);
 
     // Live display pause and resume (user-interface thread, while recording).
@@ -207,6 +216,11 @@ private:
     bool m_changed = false;
     int32_t m_sweepCount = 0;
     std::unique_ptr<CChannelFileWriter> m_writer;
+    // The buffer file of the last recording and the samples it received; whether the
+    // store still holds exactly those, unchanged by anything but the recording.
+    wxString m_filePath;
+    int64_t m_fileSamples = 0;
+    bool m_storeMatchesFile = false;
     int32_t m_decimation = 1;
     int32_t m_decimationCounter = 0;
     int32_t m_settlingCount = 0;

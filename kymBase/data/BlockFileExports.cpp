@@ -7,19 +7,19 @@
 #include "data/ExportParameters.h"
 #include "data/GeneralNumber.h"
 #include "data/Matlab.h"
+#include "foundation/OrderedPieces.h"
 
 #include <wx/intl.h>
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 
-#include "foundation/ParallelFor.h"
 
 #include <algorithm>
 #include <charconv>
-#include <future>
 #include <thread>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace
@@ -88,6 +88,7 @@ std::string Number(double value)
 std::string Utf8(const wxString& text) { return text.utf8_string(); }
 
 bool WriteText(wxOutputStream& stream, const std::string& text) { return stream.WriteAll(text.data(), text.size()); }
+
 } // namespace
 
 int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
@@ -105,7 +106,7 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     for (const CDisplayChannel* channel : channels)
         stores.push_back(ChannelStore(channel->GetChannelIndex()));
 
-    const std::string eol = "\r\n";
+    const std::string eol = "\r\n"; // written as its two bytes below
     const std::string sep = Utf8(separator);
     std::string text;
     bool ok = true;
@@ -129,28 +130,40 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     }
     // The rows [from, to) appended to `out`; `mark` is the first mark not before
     // row `from`. Touches nothing but `out`, so pieces of rows run side by side.
-    const auto formatRows = [&](int64_t from, int64_t to, CMarkList::const_iterator mark, std::string& out) {
-        // A row's numbers are written into `numbers` and go into the text at once.
-        std::vector<char> numbers((GENERAL_NUMBER_MAX + sep.size()) * (stores.size() + 1));
+    const size_t rowRoom = (GENERAL_NUMBER_MAX + sep.size()) * (stores.size() + 1) + eol.size();
+    // A one-byte separator (the usual tab) is stored as such, not copied.
+    const bool oneByte = sep.size() == 1;
+    const char separatorByte = oneByte ? sep[0] : '\0';
+    const auto formatRows = [&](int64_t from, int64_t to, CMarkList::const_iterator mark, CPieceBuffer& out) {
+        // Room for every row's numbers at once: the piece never grows for them.
+        out.Room(rowRoom * static_cast<size_t>((to - from + count - 1) / count));
         for (int64_t row = from; row < to; row += count)
         {
             const int64_t end = std::min(row + count, window.first + window.n);
             const double seconds = static_cast<double>(row) / rate;
-            const size_t lineStart = out.size();
+            bool first = true;
             if (options.include_time_of_day)
             {
                 const wxDateTime at =
                     GetStartTime() + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(seconds * 1000.0)));
-                out += Utf8(at.Format("%H:%M:%S.%l")) + sep;
+                out.Append(Utf8(at.Format("%H:%M:%S.%l")) + sep);
+                first = false;
             }
-            char* at = numbers.data();
+            char* at = out.Room(rowRoom);
             if (options.include_time)
+            {
                 at = WriteGeneralNumber(at, seconds);
-            bool first = out.size() == lineStart && at == numbers.data();
+                first = false;
+            }
             for (const CSampleStore* store : stores)
             {
                 if (!first)
-                    at = std::copy(sep.begin(), sep.end(), at);
+                {
+                    if (oneByte)
+                        *at++ = separatorByte;
+                    else
+                        at = std::copy(sep.begin(), sep.end(), at);
+                }
                 first = false;
                 // One sample per row is its own first, mean, largest and smallest value.
                 const double value = count > 1 ? RowValue(store, row, end, options.export_type)
@@ -159,83 +172,51 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
                                          : 0.0;
                 at = WriteGeneralNumber(at, value);
             }
-            out.append(numbers.data(), at);
             // Marks of the row's samples follow its values.
             while (mark != marks.end() && mark->GetDatapointIndex() < row)
                 ++mark;
-            for (auto m = mark; m != marks.end() && m->GetDatapointIndex() < row + count; ++m)
-                out += sep + Utf8(m->GetMarkValue());
-            out += eol;
+            if (mark != marks.end() && mark->GetDatapointIndex() < row + count)
+            {
+                out.Commit(at);
+                for (auto m = mark; m != marks.end() && m->GetDatapointIndex() < row + count; ++m)
+                    out.Append(sep + Utf8(m->GetMarkValue()));
+                at = out.Room(eol.size());
+            }
+            at[0] = '\r';
+            at[1] = '\n';
+            out.Commit(at + 2);
         }
     };
     const int64_t last = window.first + window.n;
-    // Pieces of whole rows: formatting the numbers is most of the work, so the
-    // pieces are formatted side by side while this thread writes the ones before,
-    // in order (the time of day goes through the toolkit's dates: on this thread).
-    const int64_t pieceRows = std::max<int64_t>(count, (int64_t{1} << 15) / count * count);
-    const size_t batch = options.include_time_of_day ? 0 : std::max(2u, std::thread::hardware_concurrency());
-    if (batch == 0 || window.n <= pieceRows)
+    // Pieces of whole rows: formatting the numbers is most of the work, so workers
+    // format the pieces side by side while this thread writes them in order (the
+    // time of day goes through the toolkit's dates: on this thread alone). A
+    // piece's room is a few megabytes whatever the number of columns.
+    const int64_t pieceRows =
+        std::max<int64_t>(count, static_cast<int64_t>((size_t{4} << 20) / rowRoom) / count * count);
+    const int64_t pieces = (window.n + pieceRows - 1) / pieceRows;
+    const size_t workers = options.include_time_of_day
+                               ? 0
+                               : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                                  static_cast<size_t>(pieces));
+    // Each piece's first mark.
+    std::vector<CMarkList::const_iterator> firstMarks;
+    firstMarks.reserve(static_cast<size_t>(pieces));
+    for (auto mark = marks.cbegin(); firstMarks.size() < static_cast<size_t>(pieces);)
     {
-        auto mark = marks.cbegin();
-        for (int64_t row = window.first; row < last && ok; row += pieceRows)
-        {
-            while (mark != marks.cend() && mark->GetDatapointIndex() < row)
-                ++mark;
-            formatRows(row, std::min(last, row + pieceRows), mark, text);
-            flush(true);
-        }
+        const int64_t from = window.first + static_cast<int64_t>(firstMarks.size()) * pieceRows;
+        while (mark != marks.cend() && mark->GetDatapointIndex() < from)
+            ++mark;
+        firstMarks.push_back(mark);
     }
-    else
-    {
-        flush(true);
-        struct CPiece
-        {
-            int64_t from = 0, to = 0;
-            CMarkList::const_iterator mark;
-            std::string text;
-        };
-        std::vector<CPiece> ready(batch), next(batch);
-        auto mark = marks.cbegin();
-        int64_t row = window.first;
-        // The next batch of pieces, each with its first mark.
-        const auto plan = [&](std::vector<CPiece>& pieces) {
-            for (CPiece& piece : pieces)
-            {
-                piece.from = row;
-                piece.to = std::min(last, row + pieceRows);
-                row = piece.to;
-                while (mark != marks.cend() && mark->GetDatapointIndex() < piece.from)
-                    ++mark;
-                piece.mark = mark;
-                piece.text.clear();
-            }
-        };
-        const auto format = [&](std::vector<CPiece>& pieces) {
-            ParallelFor(pieces.size(), [&](size_t i) {
-                if (pieces[i].from < pieces[i].to)
-                    formatRows(pieces[i].from, pieces[i].to, pieces[i].mark, pieces[i].text);
-            });
-        };
-        plan(ready);
-        format(ready);
-        while (ok && !ready.empty())
-        {
-            const bool more = row < last;
-            std::future<void> formatting;
-            if (more)
-            {
-                plan(next);
-                formatting = std::async(std::launch::async, [&] { format(next); });
-            }
-            for (const CPiece& piece : ready)
-                ok = ok && WriteText(stream, piece.text);
-            if (formatting.valid())
-                formatting.get();
-            if (!more)
-                break;
-            std::swap(ready, next);
-        }
-    }
+    const auto formatPiece = [&](int64_t p, CPieceBuffer& out) {
+        const int64_t from = window.first + p * pieceRows;
+        formatRows(from, std::min(last, from + pieceRows), firstMarks[static_cast<size_t>(p)], out);
+    };
+    flush(true);
+    ok = ok && MakeAndWriteInOrder(pieces, workers, formatPiece, [&](const CPieceBuffer& piece) {
+             return piece.Size() == 0 || stream.WriteAll(piece.Data(), piece.Size());
+         });
     flush(true);
     if (!ok)
         return vgf::ERR_OPEN_FILE_WRITE;

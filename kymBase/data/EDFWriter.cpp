@@ -3,6 +3,8 @@
 // of time-stamped annotations.
 #include "data/EDFWriter.h"
 
+#include "foundation/OrderedPieces.h"
+#include "foundation/ParallelFor.h"
 #include "foundation/ResultCodes.h"
 
 #include <wx/intl.h>
@@ -13,6 +15,8 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <memory>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -460,13 +464,19 @@ int32_t CEDFWriter::Write(const wxString& path) const
         return vgf::ERR_OPEN_FILE_WRITE;
 
     // Each signal's scale spans its samples, and the zeros after them where it has fewer.
+    // The signals' ranges are found side by side.
+    std::vector<double> lowest(m_signals.size()), highest(m_signals.size());
+    ParallelFor(m_signals.size(), [&](size_t c) {
+        const SSignal& s = m_signals[c];
+        FiniteRange(s.samples, s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count, 0, total), lowest[c], highest[c]);
+    });
     std::vector<std::string> lowTexts, highTexts;
     std::vector<double> lows, steps;
-    for (const SSignal& s : m_signals)
+    for (size_t c = 0; c < m_signals.size(); ++c)
     {
+        const SSignal& s = m_signals[c];
         const int64_t have = s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count, 0, total);
-        double low = 0.0, high = 0.0;
-        FiniteRange(s.samples, have, low, high);
+        double low = lowest[c], high = highest[c];
         if (have < total)
         {
             low = std::min(low, 0.0);
@@ -535,17 +545,29 @@ int32_t CEDFWriter::Write(const wxString& path) const
     if (static_cast<int64_t>(low) > FIELD_MAX)
         return vgf::ERR_ARRAY_TOO_SMALL;
 
+    // The annotation lists each record takes: [listStart[r], listStart[r + 1]).
+    std::vector<size_t> listStart(static_cast<size_t>(records) + 1);
+    {
+        size_t next = 0;
+        for (int64_t r = 0; r < records; ++r)
+        {
+            listStart[static_cast<size_t>(r)] = next;
+            size_t used = keeping[static_cast<size_t>(r)];
+            while (next < lists.size() && used + lists[next].size() <= annotationBytes)
+                used += lists[next++].size();
+        }
+        listStart[static_cast<size_t>(records)] = next;
+    }
+
     FILE* file = std::fopen(path.fn_str(), "wb");
     if (file == nullptr)
         return vgf::ERR_OPEN_FILE_WRITE;
     const std::string header = Header(annotationBytes, lowTexts, highTexts);
     bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
     const size_t sampleBytes = static_cast<size_t>(2 * perRecord) * m_signals.size();
-    std::vector<char> record(sampleBytes + annotationBytes);
-    size_t next = 0;
-    for (int64_t r = 0; r < records && ok; ++r)
-    {
-        char* out = record.data();
+    const size_t recordBytes = sampleBytes + annotationBytes;
+    // Record r at `out`: every signal's digital values, then its annotation list.
+    const auto fillRecord = [&](int64_t r, char* out) {
         for (size_t c = 0; c < m_signals.size(); ++c)
         {
             const SSignal& s = m_signals[c];
@@ -564,16 +586,28 @@ int32_t CEDFWriter::Write(const wxString& path) const
             }
         }
         std::fill(out, out + annotationBytes, '\0');
-        std::string keep = tal(OnsetText(r * m_layout.ticks), "");
-        std::copy(keep.begin(), keep.end(), out);
-        size_t used = keep.size();
-        while (next < lists.size() && used + lists[next].size() <= annotationBytes)
-        {
-            std::copy(lists[next].begin(), lists[next].end(), out + used);
-            used += lists[next++].size();
-        }
-        ok = std::fwrite(record.data(), 1, record.size(), file) == record.size();
-    }
+        const std::string keep = tal(OnsetText(r * m_layout.ticks), "");
+        out = std::copy(keep.begin(), keep.end(), out);
+        for (size_t k = listStart[static_cast<size_t>(r)]; k < listStart[static_cast<size_t>(r) + 1]; ++k)
+            out = std::copy(lists[k].begin(), lists[k].end(), out);
+    };
+    // Pieces of a few records are converted on every core while this thread writes
+    // them in order.
+    const int64_t perPiece = std::clamp<int64_t>(static_cast<int64_t>((size_t{256} << 10) / recordBytes), 1, records);
+    const int64_t pieces = (records + perPiece - 1) / perPiece;
+    ok = ok && MakeAndWriteInOrder(
+                   pieces, std::max(1u, std::thread::hardware_concurrency()),
+                   [&](int64_t p, CPieceBuffer& piece) {
+                       const int64_t from = p * perPiece;
+                       const int64_t n = std::min(perPiece, records - from);
+                       char* out = piece.Room(static_cast<size_t>(n) * recordBytes);
+                       for (int64_t r = from; r < from + n; ++r, out += recordBytes)
+                           fillRecord(r, out);
+                       piece.Commit(out);
+                   },
+                   [&](const CPieceBuffer& piece) {
+                       return std::fwrite(piece.Data(), 1, piece.Size(), file) == piece.Size();
+                   });
     ok = std::fclose(file) == 0 && ok;
     return ok ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }

@@ -1,12 +1,24 @@
 #include "data/GeneralNumber.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
-constexpr double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+// 10^-5 .. 10^9, at index exponent + 5. The negative ones are the nearest doubles:
+// no double lies between a power and its nearest double, so comparing with them
+// decides the decimal exponent exactly.
+constexpr double POWERS[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr int POWER_INDEX = 5;
+
+// "00" .. "99".
+constexpr char PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                         "8081828384858687888990919293949596979899";
 
 char* Exact(char* out, double value)
 {
@@ -30,26 +42,23 @@ char* WriteGeneralNumber(char* out, double value)
         }
         return Exact(out, value);
     }
-    // The decimal exponent: 10^e <= magnitude < 10^(e + 1), e in -4..5.
-    int e = 5;
-    while (e >= 0 && magnitude < POWERS[e])
-        --e;
-    if (e < 0)
-    {
-        e = -1;
-        while (magnitude * POWERS[-e] < 1.0)
-            --e;
-    }
-    // Six digits as an integer; the scaling is off by an ulp at most, so a
-    // fraction within a hair of one half goes to the exact writer.
-    const double scaled = e <= 5 && 5 - e <= 9 ? magnitude * POWERS[5 - e] : -1.0;
-    if (scaled < 0.0)
-        return Exact(out, value);
-    const double floor = std::floor(scaled);
-    const double fraction = scaled - floor;
+    // The decimal exponent e, 10^e <= magnitude < 10^(e + 1), from the binary one
+    // (1233 / 4096 just below log10(2)): that estimate is e or e - 1.
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int binary = static_cast<int>(bits >> 52) - 1023;
+    int e = (binary * 1233) >> 12;
+    if (magnitude >= POWERS[e + 1 + POWER_INDEX])
+        ++e;
+    // Six digits as an integer; the scaling (by an exact power of ten) is off by
+    // half an ulp at most, so a fraction within a hair of one half goes to the
+    // exact writer.
+    const double scaled = magnitude * POWERS[5 - e + POWER_INDEX];
+    auto digits = static_cast<uint32_t>(scaled);
+    const double fraction = scaled - static_cast<double>(digits);
     if (std::fabs(fraction - 0.5) < 1e-6)
         return Exact(out, value);
-    auto digits = static_cast<uint32_t>(floor) + (fraction > 0.5 ? 1u : 0u);
+    digits += fraction > 0.5 ? 1u : 0u;
     if (digits >= 1000000u)
     {
         // Rounded up to the next power of ten.
@@ -58,35 +67,35 @@ char* WriteGeneralNumber(char* out, double value)
         if (e > 5)
             return Exact(out, value);
     }
-    if (value < 0.0)
-        *out++ = '-';
-    char text[6];
-    for (int i = 5; i >= 0; --i)
-    {
-        text[i] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    }
-    // Trailing zeros of the fraction go; the integer part keeps its own.
-    int last = 5;
-    while (last > e && last > 0 && text[last] == '0')
-        --last;
+    // The six digits as the bytes of one word (the first digit lowest), then the
+    // last one that is not a zero; trailing zeros go, but never those of the
+    // integer part. Built in a register: no store is read back.
+    static_assert(std::endian::native == std::endian::little);
+    const auto pair = [](uint32_t n) {
+        uint16_t two = 0;
+        std::memcpy(&two, PAIRS + 2 * n, 2);
+        return uint64_t{two};
+    };
+    constexpr uint64_t ZEROS = 0x3030303030303030ull;
+    const uint64_t word = pair(digits / 10000) | pair(digits / 100 % 100) << 16 | pair(digits % 100) << 32 |
+                          (ZEROS & 0xFFFF000000000000ull);
+    const int last = (63 - std::countl_zero(word ^ ZEROS)) >> 3; // digits != 0: some byte differs
+    const int length = std::max(last + 1, e >= 0 ? e + 1 : 1);
+    *out = '-';
+    out += value < 0.0 ? 1 : 0;
     if (e >= 0)
     {
-        for (int i = 0; i <= e; ++i)
-            *out++ = text[i];
-        if (last > e)
-        {
-            *out++ = '.';
-            for (int i = e + 1; i <= last; ++i)
-                *out++ = text[i];
-        }
-        return out;
+        // The integer digits, the point and the fraction's digits; without a
+        // fraction the point stays behind the end.
+        std::memcpy(out, &word, 8);
+        out[e + 1] = '.';
+        const uint64_t fraction = word >> (8 * (e + 1));
+        std::memcpy(out + e + 2, &fraction, 8);
+        return out + length + (length > e + 1 ? 1 : 0);
     }
-    *out++ = '0';
-    *out++ = '.';
-    for (int i = -1; i > e; --i)
-        *out++ = '0';
-    for (int i = 0; i <= last; ++i)
-        *out++ = text[i];
-    return out;
+    // "0." and the zeros after the point, then the digits.
+    std::memcpy(out, "0.000", 5);
+    out += 1 - e;
+    std::memcpy(out, &word, 8);
+    return out + length;
 }

@@ -5,8 +5,9 @@
 //
 // An export writes tens of millions of them, so the usual case (a value with at
 // most six digits before the point and no exponent) is made here from one scaled
-// integer; a value that falls next to a rounding tie, needs an exponent or is not
-// finite goes through std::to_chars, which rounds exactly.
+// integer, without loops or divisions per digit; a value that falls next to a
+// rounding tie, needs an exponent or is not finite goes through std::to_chars,
+// which rounds exactly.
 
 // Room for any number written.
 inline constexpr int GENERAL_NUMBER_MAX = 32;

@@ -1038,11 +1038,16 @@ int CDataModule::ReadBackBufferFiles(COnlineBlock& block)
             continue;
         if (!wxFileName::FileExists(channel->BufferFilePath(folder)))
             continue;
-        channel->ClearData();
-        int count = 0;
-        const int r = channel->ReadChannelFile(folder, count, m_progress_sink);
-        if (r != 0 && result == 0)
-            result = r;
+        int count = channel->GetSampleCount();
+        // A store that already holds exactly the file's samples is kept; reading
+        // them again would only cost the time.
+        if (!channel->StoreMatchesBufferFile(folder))
+        {
+            channel->ClearData();
+            const int r = channel->ReadChannelFile(folder, count, m_progress_sink);
+            if (r != 0 && result == 0)
+                result = r;
+        }
         if (shortest < 0 || count < shortest)
             shortest = count;
     }

@@ -2,6 +2,7 @@
 // are spelled out here from the fixture's samples; the MAT-files are read back by
 // libmatio and by SciPy.
 #include "data/Block.h"
+#include "foundation/ResultCodes.h"
 
 #include "data/ExportParameters.h"
 #include "data/Matlab.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/sstream.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -286,6 +288,20 @@ TEST(BlockFileExportsTest, NumbersAsPrintfG)
     EXPECT_EQ(text.utf8_string(), expected);
 }
 
+// The text export of the block's channels, `every` samples a row, no titles.
+std::string RowsExported(CExportBlock& f, int every)
+{
+    ExportParameters options;
+    options.include_titles = false;
+    options.every_points = every;
+    options.export_type = ExportParameters::VALUE_AT;
+    wxString text;
+    wxStringOutputStream out(&text);
+    double start = 0.0, duration = 1000.0;
+    EXPECT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
+    return text.utf8_string();
+}
+
 // A long export, written in pieces side by side, is the text a row-by-row printf
 // gives: every row in order, marks after their row's values (also at the first
 // and last row of a piece), with one row and with several samples per row.
@@ -305,14 +321,7 @@ TEST(BlockFileExportsTest, LongTextExportsAsPrintfWritesThemRowByRow)
     for (const int every : {1, 3})
     {
         SCOPED_TRACE("every " + std::to_string(every));
-        ExportParameters options;
-        options.include_titles = false;
-        options.every_points = every;
-        options.export_type = ExportParameters::VALUE_AT;
-        wxString text;
-        wxStringOutputStream out(&text);
-        double start = 0.0, duration = 1000.0;
-        ASSERT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
+        const std::string text = RowsExported(f, every);
         std::string expected;
         char number[64];
         for (int row = 0; row < ROWS; row += every)
@@ -325,7 +334,81 @@ TEST(BlockFileExportsTest, LongTextExportsAsPrintfWritesThemRowByRow)
                     expected += "\tm" + std::to_string(m);
             expected += "\r\n";
         }
-        EXPECT_TRUE(text.utf8_string() == expected);
+        EXPECT_TRUE(text == expected);
+    }
+}
+
+// A mark on every row: whatever rows the pieces of a long export start and end
+// at, each row's marks follow its own values, once, in order.
+TEST(BlockFileExportsTest, AMarkOnEveryRowFollowsItsValues)
+{
+    constexpr int ROWS = 120000;
+    std::vector<float> a;
+    for (int i = 0; i < ROWS; ++i)
+        a.push_back(static_cast<float>(i % 1013) * 0.25f - 100.0f);
+    CExportBlock f(500.0, {{"A", "V", a}});
+    for (int row = 0; row < ROWS; ++row)
+        f.block.AddMark(wxString::Format("r%d", row), row, -1);
+    for (const int every : {1, 7})
+    {
+        SCOPED_TRACE("every " + std::to_string(every));
+        const std::string text = RowsExported(f, every);
+        std::string expected;
+        char number[64];
+        for (int row = 0; row < ROWS; row += every)
+        {
+            std::snprintf(number, sizeof number, "%g\t%g", row / 500.0, static_cast<double>(a[static_cast<size_t>(row)]));
+            expected += number;
+            for (int m = row; m < std::min(ROWS, row + every); ++m)
+                expected += "\tr" + std::to_string(m);
+            expected += "\r\n";
+        }
+        EXPECT_TRUE(text == expected);
+    }
+}
+
+// A disk that fills up after `room` bytes.
+class CFillingDisk : public wxOutputStream
+{
+public:
+    explicit CFillingDisk(size_t room) : m_room(room) {}
+    size_t taken = 0;
+
+protected:
+    size_t OnSysWrite(const void*, size_t size) override
+    {
+        const size_t n = std::min(size, m_room - taken);
+        taken += n;
+        if (n < size)
+            m_lasterror = wxSTREAM_WRITE_ERROR;
+        return n;
+    }
+
+private:
+    size_t m_room;
+};
+
+// A long text export to a disk that fills up on the way (at the start, and after
+// several pieces were written) says so and returns, rather than reporting success.
+TEST(BlockFileExportsTest, ATextExportToAFullDiskFails)
+{
+    constexpr int ROWS = 1000000; // more pieces than are formatted ahead of the writing
+    std::vector<float> a(ROWS), b(ROWS);
+    for (int i = 0; i < ROWS; ++i)
+    {
+        a[static_cast<size_t>(i)] = static_cast<float>(i % 977) * 0.37f;
+        b[static_cast<size_t>(i)] = static_cast<float>(-i);
+    }
+    CExportBlock f(1000.0, {{"A", "V", a}, {"B", "V", b}});
+    for (const size_t room : {size_t{0}, size_t{100}, size_t{5} << 20})
+    {
+        SCOPED_TRACE(room);
+        CFillingDisk disk(room);
+        ExportParameters options;
+        options.include_titles = true;
+        double start = 0.0, duration = 1000.0;
+        EXPECT_EQ(f.block.ExportText(disk, "\t", f.channels, start, duration, options), vgf::ERR_OPEN_FILE_WRITE);
+        EXPECT_EQ(disk.taken, room);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 #include <string>
@@ -81,6 +82,56 @@ TEST(GeneralNumberTest, EverySampleOfASweepAsPrintf)
                 ++wrong;
             }
     }
+}
+
+// A large table against printf: every decimal exponent a double has, each with
+// mantissas at the edges of six digits (ties, values that round up to the next
+// power of ten) and their neighbouring doubles, both signs; then arbitrary bit
+// patterns (subnormals, huge and tiny exponents, infinities and NaNs among them).
+TEST(GeneralNumberTest, AWideTableAsPrintf)
+{
+    const CPrintf printf;
+    int wrong = 0;
+    auto check = [&](double value) {
+        if (wrong < 10 && Ours(value) != printf(value))
+        {
+            ADD_FAILURE() << "value " << value << ": " << Ours(value) << " instead of " << printf(value);
+            ++wrong;
+        }
+    };
+    const double mantissas[] = {1.0, 1.0000005, 1.0000015, 1.5, 2.5, 5.0, 9.99999, 9.999994999, 9.999995,
+                                9.9999950001, 9.9999995, 1.234565, 3.1415926535};
+    for (int exponent = -324; exponent <= 308; ++exponent)
+        for (const double mantissa : mantissas)
+        {
+            const double value = mantissa * std::pow(10.0, exponent);
+            for (const double v : {value, std::nextafter(value, 0.0), std::nextafter(value, HUGE_VAL)})
+            {
+                check(v);
+                check(-v);
+            }
+        }
+    // Six-digit values and a half, the tie itself and the doubles on either side.
+    for (int exponent = -4; exponent <= 6; ++exponent)
+        for (uint32_t digits = 100000; digits < 1000000; digits += 997)
+        {
+            const double tie = (static_cast<double>(digits) + 0.5) * std::pow(10.0, exponent - 5);
+            for (const double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, HUGE_VAL)})
+                check(v);
+        }
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 300000; ++i)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double value = 0.0;
+        std::memcpy(&value, &state, sizeof value);
+        check(value);
+    }
+    for (const double value : {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                               std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::quiet_NaN()})
+        check(value);
 }
 
 }  // namespace GeneralNumberTestFile

@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace WideRecorderRecordingTestFile
@@ -59,6 +63,42 @@ int64_t FirstDifference(const Samples& actual, const std::vector<double>& expect
         if (!(std::abs(actual[i] - expected[i]) <= 1e-4))
             return static_cast<int64_t>(i);
     return -1;
+}
+
+// Samples of a buffer file "CH%03d.dat" read here byte by byte: a 128-byte
+// header, then 10-byte big-endian extended numbers (sign and 15-bit exponent,
+// 64-bit significand with its integer bit). Empty when the file is missing.
+std::vector<double> BufferFileValues(const wxString& folder, int channel)
+{
+    std::ifstream in(std::string(folder.utf8_string()) + "/" + wxString::Format("CH%03d.dat", channel).utf8_string(),
+                     std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<double> values;
+    for (size_t at = 128; at + 10 <= bytes.size(); at += 10)
+    {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        const int exponent = ((b[0] & 0x7F) << 8) | b[1];
+        uint64_t significand = 0;
+        for (int i = 2; i < 10; ++i)
+            significand = (significand << 8) | b[i];
+        const double magnitude =
+            significand == 0 ? 0.0 : std::ldexp(static_cast<double>(significand), exponent - 16383 - 63);
+        values.push_back((b[0] & 0x80) ? -magnitude : magnitude);
+    }
+    return values;
+}
+
+// The block holds at least the expected samples of the input, and its buffer file
+// as many samples as the block, starting with the expected unscaled ones.
+void ExpectBlockAndFileHold(const CBlock& block, int ch, const std::vector<double>& inBlock,
+                            const std::vector<double>& inFile)
+{
+    const std::vector<float> kept = BlockSamples(block, ch);
+    ASSERT_GE(kept.size(), inBlock.size()) << "input " << ch + 1;
+    EXPECT_EQ(FirstDifference(kept, inBlock), -1) << "input " << ch + 1;
+    const std::vector<double> file = BufferFileValues(block.GetWorkingFolder(), ch);
+    ASSERT_EQ(file.size(), kept.size()) << "input " << ch + 1;
+    EXPECT_EQ(FirstDifference(file, inFile), -1) << "input " << ch + 1;
 }
 
 struct LongRun
@@ -193,6 +233,127 @@ TEST_F(WideRecorderRecordingTest, SamplesStayTheKnownSignalAcrossGrowthSteps)
             EXPECT_EQ(FirstDifference(file, expected[k]), -1) << "input " << inputs[k] + 1;
         }
         m_module->SetStepOverrideForTesting({});
+    }
+}
+
+// Recordings one after another in one process. The receive ring a recording reads
+// holds what the recordings before it left there (frames of another layout, or the
+// memory of a transport that is gone); each recording still holds the known signal
+// from its first sample, in the block and in its buffer file.
+TEST_F(WideRecorderRecordingTest, EachRecordingOfAProcessHoldsTheKnownSignal)
+{
+    struct Run
+    {
+        std::vector<int> inputs;
+        int milliseconds;
+        bool freshModule; // a new data module, so a new transport and ring
+    };
+    std::vector<int> sixteen;
+    for (int ch = 0; ch < 16; ++ch)
+        sixteen.push_back(ch);
+    const Run runs[] = {{sixteen, 3000, false}, {{0, 1}, 2000, false}, {{5}, 1500, true}, {sixteen, 1000, false}};
+    for (size_t r = 0; r < std::size(runs); ++r)
+    {
+        const Run& run = runs[r];
+        SCOPED_TRACE(testing::Message() << "recording " << r + 1);
+        if (run.freshModule)
+        {
+            m_module->Stop(false);
+            m_module = std::make_unique<CDataModule>();
+            m_module->SetWorkingFolder(wxString::FromUTF8(m_dir.Str()));
+            ASSERT_EQ(m_module->FindDevices(0), 0);
+            ASSERT_EQ(m_module->GetAcquisitionModule().GetDeviceCount(), 1);
+            m_module->GetAcquisitionSettings().m_acquisition_mode = CDataModule::MODE_CHART;
+            SelectThreeChannels(m_module->GetAcquisitionSettings(), SPEED);
+        }
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        for (int ch = 0; ch < 50; ++ch)
+            settings.SetChannelOption(ch, std::count(run.inputs.begin(), run.inputs.end(), ch) > 0 ? 1 : 0);
+        settings.UpdateChannelMasks(false);
+        ASSERT_EQ(m_module->OnAcquisitionSettingsChanged(false), 0);
+
+        ASSERT_EQ(Start(), 0);
+        ASSERT_TRUE(RecordUntil(run.milliseconds));
+        CDevice* device = m_module->GetAcquisitionModule().GetPrimaryDevice();
+        ASSERT_NE(device, nullptr);
+        const int oversampling = device->GetOversampling();
+        const double subFrameRate = m_recorder->GetSubFrameRate();
+        ASSERT_EQ(m_module->Stop(), 0);
+        ASSERT_GE(oversampling, 1);
+
+        const CBlock& block = m_module->GetBlockList().back();
+        const auto n = static_cast<size_t>(run.milliseconds * SPEED / 1000.0);
+        for (int ch : run.inputs)
+        {
+            const std::vector<double> expected = KnownSignal(ch, n, oversampling, subFrameRate);
+            ExpectBlockAndFileHold(block, ch, expected, expected);
+        }
+    }
+}
+
+// What a block holds after the stop: the known signal at the calibration in force
+// at the end, and the buffer file the unscaled signal. Plain, the stop may keep
+// the samples recorded; after a calibration to a zero slope and back while
+// recording, the store had lost the first samples' values and only the file still
+// holds them, so the stop must take them from there.
+TEST_F(WideRecorderRecordingTest, TheStoppedBlockHoldsTheKnownSignal)
+{
+    struct Calibration
+    {
+        int atMs;
+        double slope, offset;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Calibration> calibrations;
+        double slope, offset; // in force at the end
+    };
+    const Case cases[] = {{"plain", {}, 1.0, 0.0},
+                          {"zero slope and back while recording", {{500, 0.0, 5.0}, {1000, 2.0, 1.0}}, 2.0, 1.0}};
+    const std::vector<int> inputs = {0, 1};
+    constexpr int RECORD_MS = 2000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        for (int ch : inputs)
+        {
+            settings.SetChannelOption(ch, 1);
+            settings.m_ain_settings.at(static_cast<size_t>(ch)).SetSlope(1.0);
+            settings.m_ain_settings.at(static_cast<size_t>(ch)).SetOffset(0.0);
+        }
+        settings.UpdateChannelMasks(false);
+        ASSERT_EQ(m_module->OnAcquisitionSettingsChanged(false), 0);
+        ASSERT_EQ(Start(), 0);
+        for (const Calibration& change : c.calibrations)
+        {
+            ASSERT_TRUE(RecordUntil(change.atMs, 100));
+            for (int ch : inputs)
+            {
+                CChannelUnitsSettings units = m_module->GetAcquisitionSettings().m_ain_settings.at(static_cast<size_t>(ch));
+                units.SetSlope(change.slope);
+                units.SetOffset(change.offset);
+                ASSERT_EQ(m_module->SetCalibrationFunction(units, 0, ch, -1, -1, false, false), 0);
+            }
+        }
+        ASSERT_TRUE(RecordUntil(RECORD_MS, 100));
+        CDevice* device = m_module->GetAcquisitionModule().GetPrimaryDevice();
+        ASSERT_NE(device, nullptr);
+        const int oversampling = device->GetOversampling();
+        const double subFrameRate = m_recorder->GetSubFrameRate();
+        ASSERT_EQ(m_module->Stop(), 0);
+
+        const CBlock& block = m_module->GetBlockList().back();
+        const auto n = static_cast<size_t>(RECORD_MS * SPEED / 1000.0);
+        for (int ch : inputs)
+        {
+            const std::vector<double> signal = KnownSignal(ch, n, oversampling, subFrameRate);
+            std::vector<double> calibrated;
+            for (double v : signal)
+                calibrated.push_back(v * c.slope + c.offset);
+            ExpectBlockAndFileHold(block, ch, calibrated, signal);
+        }
     }
 }
 
