@@ -18,29 +18,7 @@
 namespace
 {
 constexpr int FIRST_COMPUTED = 128;
-
-bool Acquiring(CVgfDocument* doc)
-{
-    return doc && doc->GetDataModule().IsAcquiring();
-}
 } // namespace
-
-void CMainChartPanel::AppendFunctionItems(wxMenu& menu, const Dspl_Channel_info& entry) const
-{
-    if (m_kind != 0 || !m_doc || !entry.m_display_channel)
-        return;
-    const int channel = entry.m_display_channel->GetMappedIndex();
-    menu.AppendSeparator();
-    if (channel >= FIRST_COMPUTED)
-    {
-        const CCompChannelSettings* definition = m_doc->GetAcquisitionSettings().GetCompChannelSettings(channel);
-        if (definition && definition->m_functionType != 3 && definition->m_functionType != 12)
-            menu.Append(AppResources::ID_SETUP_FUNCTION, _("Setup Function"));
-    }
-    auto* add = new wxMenu;
-    AppResources::BuildAddFunctionMenu(*add, m_doc->GetDataModule().GetDisplaySettings());
-    menu.Append(AppResources::ID_ADD_FUNCTION_MENU, _("Add Function"), add);
-}
 
 void CMainChartPanel::RunFunctionSetup(CAcquisitionSettings& copy, int channel)
 {
@@ -58,9 +36,8 @@ void CMainChartPanel::OnSetupFunction(wxCommandEvent&)
     const CDisplayChannel* shown = (*list)[static_cast<size_t>(m_current_slot)].m_display_channel;
     if (!shown || shown->GetMappedIndex() < FIRST_COMPUTED)
         return;
-    // The settings cannot change under a running recording; the menu does not
-    // offer this then, but a command may still be queued.
-    if (Acquiring(m_doc))
+    // The settings cannot change under a running recording: refused, with the reason.
+    if (IsRecording())
     {
         wxLogError(_("Stop recording before changing a channel function."));
         return;
@@ -77,16 +54,33 @@ void CMainChartPanel::OnAddFunction(wxCommandEvent& event)
     const CDisplayChannel* shown = (*list)[static_cast<size_t>(m_current_slot)].m_display_channel;
     if (!shown)
         return;
-    if (Acquiring(m_doc))
+    if (IsRecording())
     {
         wxLogError(_("Stop recording before changing a channel function."));
         return;
     }
     CAcquisitionSettings copy = m_doc->GetAcquisitionSettings();
     CChannelUnitsSettings units;
-    const CCompChannelSettings definition = copy.MakeCompChannelSettings(event.GetId(), shown->GetMappedIndex(), units);
+    const int shownChannel = shown->GetMappedIndex();
+    // From a computed channel's function button the chosen function replaces its
+    // own and reads what it read; from elsewhere a new channel reads the chart's.
+    const bool replace = m_replace_function && shownChannel >= FIRST_COMPUTED;
+    const CCompChannelSettings* old = replace ? copy.GetCompChannelSettings(shownChannel) : nullptr;
+    if (replace && !old)
+        return;
+    const int source = old ? old->m_sourceChannels[0] : shownChannel;
+    const CCompChannelSettings definition = copy.MakeCompChannelSettings(event.GetId(), source, units);
     if (definition.m_functionType < 0)
         return;
+    if (replace)
+    {
+        const size_t index = static_cast<size_t>(shownChannel - FIRST_COMPUTED);
+        copy.GetCompChannelSettings()[index] = definition;
+        if (index < copy.GetComputedUnitsSettings().size())
+            copy.GetComputedUnitsSettings()[index] = units;
+        RunFunctionSetup(copy, shownChannel);
+        return;
+    }
     const size_t index = copy.GetCompChannelSettings().size();
     const int channel = FIRST_COMPUTED + static_cast<int>(index);
     if (channel >= CAcquisitionSettings::CHANNEL_TABLE_SIZE)
