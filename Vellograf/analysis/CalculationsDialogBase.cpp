@@ -4,6 +4,7 @@
 #include "analysis/ResultsSheet.h"
 #include "analysis/ResultsStatistics.h"
 #include "analysis/TextLineReader.h"
+#include "channels/DisplayChannel.h"
 #include "charts/AxisPanel.h"
 #include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
@@ -431,6 +432,42 @@ void CCalculationsDialogBase::OnAxisRangeChanged(wxCommandEvent& event)
         OnYAxisScaleChanged(event);
     else
         OnXAxisScaleChanged(event);
+}
+
+void CCalculationsDialogBase::ShowYScaleGraphMenu()
+{
+    wxMenu menu;
+    menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
+    menu.Append(ID_SET_Y_SCALE, _("Set Y axis Scale"));
+    menu.AppendCheckItem(ID_AUTOSCALE_Y, _("AutoScale the Y axis"));
+    PopupMenu(&menu);
+}
+
+void CCalculationsDialogBase::AskForYAxisRange()
+{
+    if (AppResources::AskForRange(this, _("Set Scale Dialog"), m_y_max, m_y_min))
+        m_autoscale_y = false;
+    m_graph_update_requested = true;
+}
+
+void CCalculationsDialogBase::TakeChannelYRange(const CDisplayChannel* channel)
+{
+    m_autoscale_y = true;
+    // With no channel bound there is no displayed range to take: the range stays.
+    if (channel)
+    {
+        m_y_max = channel->GetYMax();
+        m_y_min = channel->GetYMin();
+    }
+    m_graph_update_requested = true;
+}
+
+void CCalculationsDialogBase::TakeYAxisPanelRange()
+{
+    m_autoscale_y = false;
+    m_y_max = m_y_axis_panel->GetMaximum();
+    m_y_min = m_y_axis_panel->GetMinimum();
+    m_graph_update_requested = true;
 }
 
 // ---- operations the derived windows replace

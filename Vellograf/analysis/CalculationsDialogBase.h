@@ -26,6 +26,7 @@
 #include <vector>
 
 class CAxisPanel;
+class CDisplayChannel;
 class CMultiYAxisPanel;
 class CResultsSheet;
 class CVgfDocument;
@@ -146,6 +147,13 @@ public:
     virtual void OnYAxisScaleChanged(wxCommandEvent& event);
     virtual void OnXAxisScaleChanged(wxCommandEvent& event);
     virtual void OnTableCellSelected(wxGridEvent& event);
+    // Shared bodies for windows whose graph shows one channel's value over time:
+    // the three-item graph menu, the Y range asked for, taken from the graph
+    // channel's displayed range, or taken from the axis panel after a drag.
+    void ShowYScaleGraphMenu();
+    void AskForYAxisRange();
+    void TakeChannelYRange(const CDisplayChannel* channel);
+    void TakeYAxisPanelRange();
     // Writes the window's average data to the path; false with `error` saying
     // why when nothing (or not everything) was written. The base has none.
     virtual bool ExportAverageData(const wxString& path, wxString& error);
@@ -298,6 +306,7 @@ public:
     double m_x_min = 0.0;
     double m_y_max = 1.0;
     double m_y_min = 0.0;
+    bool m_autoscale_y = true;
     double m_y2_max = 1.0;
     double m_y2_min = 0.0;
     // Working copy of the analysed channel data and a per-sample mark array,

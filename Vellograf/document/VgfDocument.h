@@ -548,7 +548,9 @@ public:
     int ExportScopeData(const wxString& path, int* count, const std::vector<int>& selection,
                         const ExportParameters& options);
     // Hands the settings to the data module and applies them; keepDisplayTime
-    // makes the present display width the preferred one.
+    // makes the present display width the preferred one. While recording only the
+    // computed channels' definitions and units are taken (the rest belongs to the
+    // running acquisition); a failure is logged as an error.
     void SetAcquisitionSettings(const CAcquisitionSettings& settings, bool keepDisplayTime, bool applyFlag);
 
     // Document folders, media lists and small services

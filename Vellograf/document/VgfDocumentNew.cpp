@@ -228,6 +228,17 @@ int CVgfDocument::ExportScopeData(const wxString& path, int* count, const std::v
 
 void CVgfDocument::SetAcquisitionSettings(const CAcquisitionSettings& settings, bool keepDisplayTime, bool applyFlag)
 {
+    // Replacing the whole record would free the lists the worker and the live
+    // display channels point into.
+    if (m_data_module.IsAcquiring())
+    {
+        const int result = m_data_module.ChangeComputedChannelsWhileRecording(settings);
+        if (result == vgf::ERR_RECORDING_MUST_STOP)
+            wxLogError(_("A computed channel cannot be added or removed while recording. Stop recording first."));
+        else if (result != vgf::RESULT_OK)
+            wxLogError(_("The channel function could not be changed while recording: %s"), GetErrorText(result));
+        return;
+    }
     m_data_module.GetAcquisitionSettings() = settings;
     m_data_module.OnAcquisitionSettingsChanged(applyFlag);
     m_acquisition_mode = settings.m_acquisition_mode;

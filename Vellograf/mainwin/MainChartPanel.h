@@ -166,6 +166,8 @@ private:
     void PopUp(std::unique_ptr<wxMenu> menu, int slot, bool replacing, wxPoint at);
     void OnButtonMenu(wxCommandEvent& event);
     bool IsRecording() const;
+    // A computed channel whose function has a set-up.
+    bool HasFunctionSetup(const CDisplayChannel& channel) const;
     CDisplayChannel* SlotChannel(int slot) const;
 
     // ---- Channel commands (MainChartPanelCommands.cpp) ----
@@ -191,7 +193,8 @@ private:
     // An Add Function item: a new computed channel reading the chart's channel.
     void OnAddFunction(wxCommandEvent& event);
     // Runs the set-up of computed channel `channel` on a copy of the document's
-    // settings and hands the copy back, recalculating every block.
+    // settings and hands the copy back, recalculating every block; while recording
+    // the changed definition goes to the worker instead.
     void RunFunctionSetup(CAcquisitionSettings& copy, int channel);
 
     // ---- The amplitude axes (MainChartPanelAxes.cpp) ----

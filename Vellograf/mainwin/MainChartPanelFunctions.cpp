@@ -18,14 +18,32 @@
 namespace
 {
 constexpr int FIRST_COMPUTED = 128;
+
+bool Acquiring(CVgfDocument* doc)
+{
+    return doc && doc->GetDataModule().IsAcquiring();
+}
 } // namespace
 
 void CMainChartPanel::RunFunctionSetup(CAcquisitionSettings& copy, int channel)
 {
+    const bool recordingBefore = Acquiring(m_doc);
     AppResources::OnFnSetup(&copy, channel, this, m_doc);
+    if (recordingBefore && !Acquiring(m_doc))
+    {
+        // The recording ended while the dialog was open: the rest of the copy is
+        // older than the settings the recording left.
+        CAcquisitionSettings current = m_doc->GetAcquisitionSettings();
+        current.m_comp_channels = copy.m_comp_channels;
+        current.m_comp_settings = copy.m_comp_settings;
+        copy = current;
+    }
     // Even after Cancel the copy goes back: the data module applies it and
-    // recalculates every block with the definitions as they now stand.
+    // recalculates every block with the definitions as they now stand. While
+    // recording the worker takes a changed definition from its next sample on.
     m_doc->SetAcquisitionSettings(copy, false, true);
+    if (Acquiring(m_doc))
+        Refresh();
 }
 
 void CMainChartPanel::OnSetupFunction(wxCommandEvent&)
@@ -36,12 +54,6 @@ void CMainChartPanel::OnSetupFunction(wxCommandEvent&)
     const CDisplayChannel* shown = (*list)[static_cast<size_t>(m_current_slot)].m_display_channel;
     if (!shown || shown->GetMappedIndex() < FIRST_COMPUTED)
         return;
-    // The settings cannot change under a running recording: refused, with the reason.
-    if (IsRecording())
-    {
-        wxLogError(_("Stop recording before changing a channel function."));
-        return;
-    }
     CAcquisitionSettings copy = m_doc->GetAcquisitionSettings();
     RunFunctionSetup(copy, shown->GetMappedIndex());
 }
@@ -54,9 +66,11 @@ void CMainChartPanel::OnAddFunction(wxCommandEvent& event)
     const CDisplayChannel* shown = (*list)[static_cast<size_t>(m_current_slot)].m_display_channel;
     if (!shown)
         return;
+    // Offered while recording with the chart's quick items; refused, with the reason.
     if (IsRecording())
     {
-        wxLogError(_("Stop recording before changing a channel function."));
+        wxLogError(_("A channel function cannot be added while recording: the block being recorded keeps the "
+                     "channels it started with. Stop recording first."));
         return;
     }
     CAcquisitionSettings copy = m_doc->GetAcquisitionSettings();
@@ -88,6 +102,10 @@ void CMainChartPanel::OnAddFunction(wxCommandEvent& event)
         wxLogError(_("No more computed channels can be added."));
         return;
     }
+    // The new channel is known by its function's name in charts and channel lists;
+    // otherwise every computed channel would show the same default title.
+    if (units.GetUserTitle().empty() && !definition.m_channelName.empty())
+        units.SetDefaultTitle(definition.m_channelName);
     copy.GetCompChannelSettings().push_back(definition);
     copy.GetComputedUnitsSettings().resize(index);
     copy.GetComputedUnitsSettings().push_back(units);

@@ -6,6 +6,7 @@
 #include "mainwin/MainChartPanel.h"
 
 #include "acquisition/AcquisitionSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "channels/DisplayChannel.h"
 #include "charts/KymBaseChart.h"
 #include "charts/KymChGraph.h"
@@ -31,6 +32,16 @@ CDisplayChannel* CMainChartPanel::SlotChannel(int slot) const
     return (*list)[static_cast<size_t>(slot)].m_display_channel;
 }
 
+bool CMainChartPanel::HasFunctionSetup(const CDisplayChannel& channel) const
+{
+    if (!m_doc || channel.GetKind() != DISPLAY_KIND_COMPUTED)
+        return false;
+    const CCompChannelSettings* definition = m_doc->GetAcquisitionSettings().GetCompChannelSettings(
+        channel.GetMappedIndex());
+    // Derivative and EEG have nothing to set up.
+    return definition && definition->m_functionType != 3 && definition->m_functionType != 12;
+}
+
 std::unique_ptr<wxMenu> CMainChartPanel::BuildChartMenu(int slot, bool fromFrame) const
 {
     CDisplayChannel* channel = SlotChannel(slot);
@@ -43,6 +54,13 @@ std::unique_ptr<wxMenu> CMainChartPanel::BuildChartMenu(int slot, bool fromFrame
     {
         menu->Append(ID_FUNCTION_BUTTON, _("Channel Function..."));
         menu->Append(ID_UNITS_BUTTON, _("Value Display..."));
+        menu->AppendSeparator();
+    }
+    // While recording the buttons are off, but a computed channel's function may
+    // still be set up: the worker takes the changed definition.
+    if (recording && m_kind == 0 && HasFunctionSetup(*channel))
+    {
+        menu->Append(AppResources::ID_SETUP_FUNCTION, _("Setup Function"));
         menu->AppendSeparator();
     }
     // Normalization, artifacts and audio act on recorded data: offered once

@@ -150,6 +150,13 @@ void CComputedDataChannel::CollectRetired()
     delete m_retired.exchange(nullptr, std::memory_order_acq_rel);
 }
 
+void CComputedDataChannel::SettleReplacement()
+{
+    CollectRetired();
+    AdoptOffered();
+    CollectRetired();
+}
+
 void CComputedDataChannel::AdoptOffered() noexcept
 {
     // The old unit goes back through the retired slot; while the previous one has

@@ -71,6 +71,10 @@ public:
     void CollectRetired();
     // True while an offered definition has not been taken by the worker.
     bool IsReplacementPending() const { return m_pending.load(std::memory_order_acquire) != nullptr; }
+    // Once the worker has let go of the channel: an offered definition it did not
+    // take becomes the channel's own (it counts from after the last sample), and
+    // the retired one is freed, so that the definition matches the settings.
+    void SettleReplacement();
 
     // After the owning block moved (not while recording): references to the old
     // block's list of online calculation records and mark list (the context) are

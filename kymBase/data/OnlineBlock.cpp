@@ -435,6 +435,12 @@ int32_t COnlineBlock::ReplaceComputedDefinition(int32_t computedIndex, const CCo
     return computed[static_cast<size_t>(computedIndex)].OfferDefinition(copy, GetRate(), &GetMarks());
 }
 
+void COnlineBlock::SettleComputedReplacements()
+{
+    for (CComputedDataChannel& channel : GetComputedChannels())
+        channel.SettleReplacement();
+}
+
 int32_t COnlineBlock::SetupTrigger(CRecordState& record)
 {
     SetPointCount(0);

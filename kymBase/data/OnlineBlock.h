@@ -111,6 +111,9 @@ public:
     // freed on a later call (or when the channel goes). Returns the factory's code,
     // or vgf::ERR_CHANNEL_INFO_UNAVAILABLE for an index outside the channels set up.
     int32_t ReplaceComputedDefinition(int32_t computedIndex, const CCompChannelSettings& definition);
+    // After the worker has left the block: every computed channel settles a
+    // replacement it was offered (see CComputedDataChannel::SettleReplacement).
+    void SettleComputedReplacements();
     // Rebuilds the online calculations from the data module's stores (not owned).
     void SetupOnlineCalculations(const std::vector<CKymOnlineCalcData*>& stores, float rate);
     // Worker side, while recording: the calculations of one store take the new

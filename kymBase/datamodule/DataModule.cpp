@@ -587,6 +587,7 @@ int CDataModule::StartDevicesAndWorker(COnlineBlock& block, bool chart)
     m_frames_since_flush = 0;
     // Calibrations of a run that ended without finishing its block are not this block's.
     m_recording_calibrations.clear();
+    m_recording_definitions.clear();
     result = LaunchWorker(m_record.load(std::memory_order_acquire));
     if (result != 0)
     {
@@ -801,6 +802,25 @@ int CDataModule::FinishRecordingBlock(COnlineBlock& block, bool readBack)
         block.SetCalibration(change.units, change.kind, change.index, false);
     m_recording_calibrations.clear();
     int result = block.EndRecording(m_display_channels);
+    // Definitions changed while recording: a hand-over the worker did not take
+    // counts from the block's end, and the block's own settings carry the change.
+    block.SettleComputedReplacements();
+    auto& ownDefinitions = block.GetAcquisitionSettings().m_comp_channels;
+    auto& ownUnits = block.GetAcquisitionSettings().m_comp_settings;
+    for (const RecordingDefinition& change : m_recording_definitions)
+        if (change.index < ownDefinitions.size())
+        {
+            ownDefinitions[change.index] = change.definition;
+            // Not the slope and offset: the calibrations above keep those.
+            if (change.index < ownUnits.size() && change.index < m_acq_settings.m_comp_settings.size())
+            {
+                CChannelUnitsSettings units = m_acq_settings.m_comp_settings[change.index];
+                units.SetSlope(ownUnits[change.index].GetSlope());
+                units.SetOffset(ownUnits[change.index].GetOffset());
+                ownUnits[change.index] = units;
+            }
+        }
+    m_recording_definitions.clear();
     if (readBack)
     {
         const int readResult = ReadBackBufferFiles(block);

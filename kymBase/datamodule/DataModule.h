@@ -677,6 +677,18 @@ public:
     // channel without units settings, or ERR_INSUFFICIENT_MEMORY when the queue to
     // the worker is full (the next change carries the range again).
     int OnDisplayRangeChanged(int channel);
+    // User-interface thread, while acquiring: takes over the computed-channel
+    // definitions and units settings of `edited` (a copy of the acquisition settings
+    // that a set-up dialog changed) where they differ from the current ones. Each
+    // changed definition travels to the worker through its channel's hand-over slot
+    // and computes the channel from the worker's next sample on; what was recorded
+    // before, and the real channels, stay as they are. The settings of the next
+    // recording take the change at once, the recorded block's own settings when the
+    // worker has left it. Nothing else of `edited` is looked at. 0;
+    // ERR_RECORDING_MUST_STOP when not acquiring, or when `edited` has another
+    // number of computed channels (a channel cannot join or leave a block being
+    // recorded), nothing changed then; otherwise the first failure of a hand-over.
+    int ChangeComputedChannelsWhileRecording(const CAcquisitionSettings& edited);
 
     // Audit trail "audit.txt" in the buffer-file folder: one line per entry.
     // False when the path cannot be built, the kind is outside 0..4 or the line
@@ -1497,6 +1509,14 @@ private:
         CChannelUnitsSettings units;
     };
     std::vector<RecordingCalibration> m_recording_calibrations;
+    // Computed-channel definitions changed while recording (entry index, definition
+    // as handed to the worker): the recorded block's own settings take them at its end.
+    struct RecordingDefinition
+    {
+        size_t index;
+        CCompChannelSettings definition;
+    };
+    std::vector<RecordingDefinition> m_recording_definitions;
     // Worker-side list the queue is drained into (reserved once; no allocation per step).
     OutputParamChangeList m_output_change_batch;
 

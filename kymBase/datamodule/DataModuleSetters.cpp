@@ -304,6 +304,62 @@ int CDataModule::SetCalibrationFunction(const CChannelUnitsSettings& units, int 
     return 0;
 }
 
+int CDataModule::ChangeComputedChannelsWhileRecording(const CAcquisitionSettings& edited)
+{
+    COnlineBlock* block = m_recording_block;
+    if (!IsAcquiring() || block == nullptr)
+        return vgf::ERR_RECORDING_MUST_STOP;
+    std::vector<CCompChannelSettings>& definitions = m_acq_settings.m_comp_channels;
+    std::vector<CChannelUnitsSettings>& units = m_acq_settings.m_comp_settings;
+    // The block's channel layout (rings, buffer files, display channels) is fixed
+    // while it is recorded.
+    if (edited.m_comp_channels.size() != definitions.size() || edited.m_comp_settings.size() != units.size())
+        return vgf::ERR_RECORDING_MUST_STOP;
+    int result = 0;
+    auto keep = [&result](int code) {
+        if (result == 0 && code != 0)
+            result = code;
+    };
+    // The lists are assigned element by element: the display channels point at
+    // the elements, and the worker reads neither list.
+    for (size_t j = 0; j < units.size(); ++j)
+    {
+        const CChannelUnitsSettings& wanted = edited.m_comp_settings[j];
+        CChannelUnitsSettings& current = units[j];
+        const int index = static_cast<int>(j);
+        if (wanted.GetSlope() != current.GetSlope() || wanted.GetOffset() != current.GetOffset())
+            keep(SetCalibrationFunction(wanted, 3, index, -1, -1, false, false));
+        const bool rangeMoved = wanted.GetTop() != current.GetTop() || wanted.GetBottom() != current.GetBottom();
+        const wxString label = current.GetLabel();
+        current = wanted;
+        current.SetLabel(label);
+        if (rangeMoved)
+            keep(OnDisplayRangeChanged(CAcquisitionSettings::FIRST_COMPUTED_CHANNEL + index));
+    }
+    for (size_t j = 0; j < definitions.size(); ++j)
+    {
+        CCompChannelSettings wanted = edited.m_comp_channels[j];
+        CCompChannelSettings& current = definitions[j];
+        // References into the settings are this module's own, whatever the copy held.
+        for (int k = 0; k < CCompChannelSettings::SOURCE_COUNT; ++k)
+        {
+            const int32_t source = wanted.m_sourceChannels[k];
+            wanted.m_sourceUnits[k] = source >= 0 && source < CAcquisitionSettings::CHANNEL_TABLE_SIZE
+                                          ? m_acq_settings.GetChannelSettings(source)
+                                          : nullptr;
+        }
+        wanted.m_contextCalcData = current.m_contextCalcData;
+        wanted.m_contextBarometricPressure = current.m_contextBarometricPressure;
+        const bool recompute = wanted.DiffersFrom(current, {});
+        current = wanted;
+        if (!recompute)
+            continue;
+        keep(block->ReplaceComputedDefinition(static_cast<int32_t>(j), wanted));
+        m_recording_definitions.push_back({j, wanted});
+    }
+    return result;
+}
+
 int CDataModule::SetOutputSettings(const std::vector<CDacChannelSettings>& outputs, int startMask, bool startOption)
 {
     if (&outputs != &m_acq_settings.m_output_settings)

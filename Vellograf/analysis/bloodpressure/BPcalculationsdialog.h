@@ -177,7 +177,6 @@ public:
     std::vector<double> m_average_sum;
     ChartPointList m_average_curve, m_selected_cycle_curve;
     ChartPointList m_empty_series;
-    bool m_autoscale_y = true;
     std::vector<GraphMarker> m_landmark_markers;
     int32_t m_selected_cycle_start = 0;
     float m_upper_threshold = 0.0f, m_lower_threshold = 0.0f;

@@ -165,40 +165,13 @@ void CBPcalculationsdialog::SetGraphSeries()
     m_xy_graph->Refresh();
 }
 
-void CBPcalculationsdialog::OnGraphMenu(wxCommandEvent&)
-{
-    wxMenu menu;
-    menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
-    menu.Append(ID_SET_Y_SCALE, _("Set Y axis Scale"));
-    menu.AppendCheckItem(ID_AUTOSCALE_Y, _("AutoScale the Y axis"));
-    PopupMenu(&menu);
-}
+void CBPcalculationsdialog::OnGraphMenu(wxCommandEvent&) { ShowYScaleGraphMenu(); }
 
-void CBPcalculationsdialog::SetYAxisScale(wxCommandEvent&)
-{
-    if (AppResources::AskForRange(this, _("Set Scale Dialog"), m_y_max, m_y_min))
-        m_autoscale_y = false;
-    m_graph_update_requested = true;
-}
+void CBPcalculationsdialog::SetYAxisScale(wxCommandEvent&) { AskForYAxisRange(); }
 
-void CBPcalculationsdialog::AutoScaleY(wxCommandEvent&)
-{
-    m_autoscale_y = true;
-    if (m_current_channel)
-    {
-        m_y_max = m_current_channel->GetYMax();
-        m_y_min = m_current_channel->GetYMin();
-    }
-    m_graph_update_requested = true;
-}
+void CBPcalculationsdialog::AutoScaleY(wxCommandEvent&) { TakeChannelYRange(m_current_channel); }
 
-void CBPcalculationsdialog::OnYAxisScaleChanged(wxCommandEvent&)
-{
-    m_autoscale_y = false;
-    m_y_max = m_y_axis_panel->GetMaximum();
-    m_y_min = m_y_axis_panel->GetMinimum();
-    m_graph_update_requested = true;
-}
+void CBPcalculationsdialog::OnYAxisScaleChanged(wxCommandEvent&) { TakeYAxisPanelRange(); }
 
 void CBPcalculationsdialog::SetXAxisScale(wxCommandEvent&)
 {

@@ -554,41 +554,13 @@ void CLymphContractionsCalcDialog::SetupGraph()
     m_xy_graph->Refresh();
 }
 
-void CLymphContractionsCalcDialog::OnGraphMenu(wxCommandEvent&)
-{
-    wxMenu menu;
-    menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
-    menu.Append(ID_SET_Y_SCALE, _("Set Y axis Scale"));
-    menu.AppendCheckItem(ID_AUTOSCALE_Y, _("AutoScale the Y axis"));
-    PopupMenu(&menu);
-}
+void CLymphContractionsCalcDialog::OnGraphMenu(wxCommandEvent&) { ShowYScaleGraphMenu(); }
 
-void CLymphContractionsCalcDialog::SetYAxisScale(wxCommandEvent&)
-{
-    if (AppResources::AskForRange(this, _("Set Scale Dialog"), m_y_max, m_y_min))
-        m_autoscale_y = false;
-    m_graph_update_requested = true;
-}
+void CLymphContractionsCalcDialog::SetYAxisScale(wxCommandEvent&) { AskForYAxisRange(); }
 
-void CLymphContractionsCalcDialog::AutoScaleY(wxCommandEvent&)
-{
-    m_autoscale_y = true;
-    // With no channel bound there is no displayed range to take: the range stays.
-    if (m_display_channel)
-    {
-        m_y_max = m_display_channel->GetYMax();
-        m_y_min = m_display_channel->GetYMin();
-    }
-    m_graph_update_requested = true;
-}
+void CLymphContractionsCalcDialog::AutoScaleY(wxCommandEvent&) { TakeChannelYRange(m_display_channel); }
 
-void CLymphContractionsCalcDialog::OnYAxisScaleChanged(wxCommandEvent&)
-{
-    m_autoscale_y = false;
-    m_y_max = m_y_axis_panel->GetMaximum();
-    m_y_min = m_y_axis_panel->GetMinimum();
-    m_graph_update_requested = true;
-}
+void CLymphContractionsCalcDialog::OnYAxisScaleChanged(wxCommandEvent&) { TakeYAxisPanelRange(); }
 
 // The rebuild sets the X range to the overlay window, so the X axis always spans it.
 void CLymphContractionsCalcDialog::SetXAxisScale(wxCommandEvent&)

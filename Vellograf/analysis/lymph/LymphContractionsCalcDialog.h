@@ -110,7 +110,6 @@ public:
     // The last analysis
     SLymphCycles m_cycles;
     int32_t m_window_length = 0;
-    bool m_autoscale_y = true;
     ChartPointList m_data_points;
     ChartPointList m_derivative_points;
     ChartPointList m_empty_series;

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "Vellograf/frame/ScriptedFrameFixture.h"
+#include "OneChannelRecording.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/bloodpressure/BPcalculationsdialog.h"
 #include "channels/DisplayState.h"
@@ -44,45 +44,20 @@ float Wave(int i)
     return static_cast<float>(112.0 * std::exp(-(phase - 300) / 40.0));
 }
 
-class BPcalculationsdialogTest : public CScriptedFrameFixture
+class BPcalculationsdialogTest : public COneChannelRecordingFixture
 {
 protected:
     void SetUp() override
     {
-        CScriptedFrameFixture::SetUp();
-        CAcquisitionSettings s;
-        s.m_ain_settings.assign(1, CChannelUnitsSettings());
-        s.m_ain_settings[0].SetTitle("LVP");
-        s.m_analog_used = 1;
-        s.m_displayed.set(0);
-        s.m_speed = RATE;
-        s.SetPointCount(SAMPLES);
-        COnlineBlock& block = Module().GetBlockList().emplace_back();
-        block.GetAcquisitionSettings() = s;
-        block.SetBlockNumber(0);
-        block.CreateChannels();
-        CSampleStore& store = block.FindDataChannel(0)->GetSamplesForWriting();
-        for (int i = 0; i < SAMPLES; ++i)
-            store.push_back(Wave(i));
-        Module().UpdateBlockList();
-        m_doc->SetAcquisitionSettings(s, false, true);
-        m_doc->SetDisplayTime(SAMPLES / static_cast<double>(RATE));
-        m_frame->OnFileChanged();
+        COneChannelRecordingFixture::SetUp();
+        Record("LVP", RATE, SAMPLES, Wave);
     }
     void TearDown() override
     {
         CCalculationsDialogBase::SetFileChooser(nullptr);
-        CScriptedFrameFixture::TearDown();
+        COneChannelRecordingFixture::TearDown();
     }
 
-    void Idle(int passes = 5)
-    {
-        for (int i = 0; i < passes; ++i)
-        {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
-    }
 
     // Opens the window from the frame's command and selects the whole display by
     // moving the data chart's cursors to its ends.
@@ -100,13 +75,6 @@ protected:
         return dialog;
     }
 
-    static int Column(CResultsSheet& sheet, const wxString& label)
-    {
-        for (int c = 0; c < sheet.GetColCount(); ++c)
-            if (sheet.GetColLabel(c) == label)
-                return c;
-        return -1;
-    }
 };
 } // namespace
 
@@ -121,13 +89,13 @@ TEST_F(BPcalculationsdialogTest, OpenedFromTheMenuShowsOneRowPerCycle)
     // Troughs 400, 1200, 2000, 2800, 3600: four cycles, their rows under the units row.
     ASSERT_EQ(dialog->m_row_count, 4);
     EXPECT_EQ(dialog->m_row_list->GetCount(), 4u);
-    const int hr = Column(sheet, "HR"), pmax = Column(sheet, "P1:Pmax"), pmin = Column(sheet, "P1:Pmin"),
-              mean = Column(sheet, "P1:Pmean"), time = Column(sheet, "Time");
+    const int hr = SheetColumn(sheet, "HR"), pmax = SheetColumn(sheet, "P1:Pmax"), pmin = SheetColumn(sheet, "P1:Pmin"),
+              mean = SheetColumn(sheet, "P1:Pmean"), time = SheetColumn(sheet, "Time");
     ASSERT_GE(hr, 0);
     ASSERT_GE(pmax, 0);
     ASSERT_GE(mean, 0);
     // Only the general parameters and pressure 1 are columns at first.
-    EXPECT_EQ(Column(sheet, "P2:Pmax"), -1);
+    EXPECT_EQ(SheetColumn(sheet, "P2:Pmax"), -1);
     EXPECT_EQ(sheet.GetCellText(0, pmax), "mmHg");
     for (int j = 0; j < 4; ++j)
     {
@@ -186,7 +154,7 @@ TEST_F(BPcalculationsdialogTest, DraggingTheNotchMarkerChangesTheNotchPressureSh
             notch = static_cast<int>(k);
     ASSERT_GE(notch, 0);
     CResultsSheet& sheet = *dialog->m_results_sheet;
-    const int column = Column(sheet, "P1:Notch");
+    const int column = SheetColumn(sheet, "P1:Notch");
     ASSERT_GE(column, 0);
     const wxString before = sheet.GetCellText(2, column);
 

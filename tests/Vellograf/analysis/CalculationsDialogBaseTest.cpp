@@ -137,15 +137,6 @@ protected:
         Command(BP_COMMAND);
         return dynamic_cast<CTestAnalysisDialog*>(m_frame->GetAnalysisDialog(KIND));
     }
-    // Clicks the window's button with the id, as the user would.
-    static void Click(wxWindow* dialog, int id)
-    {
-        wxWindow* button = wxWindow::FindWindowById(id, dialog);
-        ASSERT_NE(button, nullptr) << id;
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(button);
-        button->ProcessWindowEvent(event);
-    }
     // The four rows of the hand computation: (time, amplitude, rate), ticked.
     static void FillFourRows(CTestAnalysisDialog& d)
     {
@@ -213,7 +204,7 @@ TEST_F(AnalysisWindowTest, TheAnalysisMenuOpensTheWindowAndClosingHidesItForReus
 
     // "&OK" stores and hides the same way.
     d->m_setting_box->SetValue("3");
-    Click(d, wxID_OK);
+    ClickButton(d, wxID_OK);
     EXPECT_FALSE(d->IsShown());
     EXPECT_EQ(Module().GetOfflineCalcData(KIND).GetParameter(0), 3.0);
 }
@@ -238,7 +229,7 @@ TEST_F(AnalysisWindowTest, SyncShowsTheRangeTheWindowWasOpenedOnInTheMainWindow)
     m_doc->SetDisplayStartTime(0.0);
     m_doc->SetDisplayTime(5.0);
     const int redraws = m_frame->GetEventCounts().redraw;
-    Click(d, CCalculationsDialogBase::ID_SYNC);
+    ClickButton(d, CCalculationsDialogBase::ID_SYNC);
     EXPECT_DOUBLE_EQ(m_doc->GetDisplayStartTime(), 12.5);
     EXPECT_DOUBLE_EQ(m_doc->GetDisplayTime(), 10.0);
     EXPECT_GT(m_frame->GetEventCounts().redraw, redraws);
@@ -246,13 +237,13 @@ TEST_F(AnalysisWindowTest, SyncShowsTheRangeTheWindowWasOpenedOnInTheMainWindow)
     // A negative start counts from 0; without an end nothing moves.
     d->m_selection_start = -1.0;
     d->m_selection_end = 5.0;
-    Click(d, CCalculationsDialogBase::ID_SYNC);
+    ClickButton(d, CCalculationsDialogBase::ID_SYNC);
     EXPECT_DOUBLE_EQ(d->m_selection_start, 0.0);
     EXPECT_DOUBLE_EQ(m_doc->GetDisplayStartTime(), 0.0);
     EXPECT_DOUBLE_EQ(m_doc->GetDisplayTime(), 5.0);
     d->m_selection_start = -1.0;
     d->m_selection_end = 0.0;
-    Click(d, CCalculationsDialogBase::ID_SYNC);
+    ClickButton(d, CCalculationsDialogBase::ID_SYNC);
     EXPECT_DOUBLE_EQ(m_doc->GetDisplayTime(), 5.0);
 }
 
@@ -364,7 +355,7 @@ TEST_F(AnalysisWindowTest, TableOptionsChoosesColumnsAndTimeDisplayAndCancelChan
     FillFourRows(*d);
     CDialogAnswers answers;
     answers.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
-    Click(d, CCalculationsDialogBase::ID_TABLE_OPTIONS);
+    ClickButton(d, CCalculationsDialogBase::ID_TABLE_OPTIONS);
     EXPECT_EQ(d->m_results_sheet->GetColCount(), 4);
 
     std::vector<wxString> offered;
@@ -378,7 +369,7 @@ TEST_F(AnalysisWindowTest, TableOptionsChoosesColumnsAndTimeDisplayAndCancelChan
         options->GetTimeChoice()->SetSelection(0);
         return static_cast<int>(wxID_OK);
     });
-    Click(d, CCalculationsDialogBase::ID_TABLE_OPTIONS);
+    ClickButton(d, CCalculationsDialogBase::ID_TABLE_OPTIONS);
     EXPECT_EQ(answers.titles.back(), "Offline Calculations Options Dialog");
     EXPECT_EQ(offered, (std::vector<wxString>{"Time of the cycle", "Amplitude", "Heart rate"}));
     const CResultsSheet& s = *d->m_results_sheet;
@@ -421,7 +412,7 @@ TEST_F(AnalysisWindowTest, CopyPutsTitleHeaderAndSheetOnTheClipboard)
         copied = text ? *text : wxString();
         return true;
     });
-    Click(d, CCalculationsDialogBase::ID_COPY);
+    ClickButton(d, CCalculationsDialogBase::ID_COPY);
     EXPECT_EQ(copied, "Test Analysis : rat 7\n"
                       "Sel\tTime\tRate\n"
                       "\ts\tbpm\n"
@@ -454,7 +445,7 @@ TEST_F(AnalysisWindowTest, CsvAndTextExportsReadBackAsTheSheetShowsThem)
 
     const wxString csv = TempPath("out.csv");
     AnswerFiles(csv, 0);
-    Click(d, CCalculationsDialogBase::ID_EXPORT);
+    ClickButton(d, CCalculationsDialogBase::ID_EXPORT);
     ASSERT_EQ(m_requests.size(), 1u);
     EXPECT_EQ(m_requests[0].default_name, "test_results");
     EXPECT_TRUE(m_requests[0].wildcard.StartsWith("Comma Separated Text File (*.csv)|*.csv|"));
@@ -472,7 +463,7 @@ TEST_F(AnalysisWindowTest, CsvAndTextExportsReadBackAsTheSheetShowsThem)
 
     const wxString txt = TempPath("out.txt");
     AnswerFiles(txt, 1);
-    Click(d, CCalculationsDialogBase::ID_EXPORT);
+    ClickButton(d, CCalculationsDialogBase::ID_EXPORT);
     const std::string text = ReadBytes(txt);
     EXPECT_NE(text.find("Sel\tTime\tAmp\tRate\r\n\ts\tmV\tbpm\r\nYes\tbeat \"A\", first\t1.000\t60.0\r\n"),
               std::string::npos);
@@ -486,7 +477,7 @@ TEST_F(AnalysisWindowTest, AFailedOrEmptyExportIsReportedAndWritesNothing)
     CDialogAnswers answers;
     const wxString unwritable = TempPath("no such folder/out.csv");
     AnswerFiles(unwritable, 0);
-    Click(d, CCalculationsDialogBase::ID_EXPORT);
+    ClickButton(d, CCalculationsDialogBase::ID_EXPORT);
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_TRUE(answers.messages[0].Contains(unwritable)) << answers.messages[0];
     EXPECT_TRUE(answers.messages[0].Contains("could not be written"));
@@ -495,7 +486,7 @@ TEST_F(AnalysisWindowTest, AFailedOrEmptyExportIsReportedAndWritesNothing)
     d->UpdateResultsTable();
     const wxString empty = TempPath("empty.csv");
     AnswerFiles(empty, 0);
-    Click(d, CCalculationsDialogBase::ID_EXPORT);
+    ClickButton(d, CCalculationsDialogBase::ID_EXPORT);
     ASSERT_EQ(answers.messages.size(), 2u);
     EXPECT_EQ(answers.messages[1], "There are no results to export.");
     EXPECT_FALSE(wxFileExists(empty));
@@ -525,7 +516,7 @@ TEST_F(AnalysisWindowTest, TheGraphExportsAsAPictureOfTheChosenKindWhateverTheNa
     {
         const wxString path = TempPath(c.name);
         AnswerFiles(path, c.filter);
-        Click(d, CCalculationsDialogBase::ID_EXPORT);
+        ClickButton(d, CCalculationsDialogBase::ID_EXPORT);
         EXPECT_EQ(ReadBytes(path).substr(0, c.magic.size()), c.magic) << c.name;
         wxImage image;
         ASSERT_TRUE(image.LoadFile(path));
@@ -559,7 +550,7 @@ TEST_F(AnalysisWindowTest, TemplatesRoundTripAndABadTemplateChangesNothing)
     d->m_setting_box->SetValue("12.25");
     d->m_calc_data.m_column_mask.reset(2);
     AnswerFiles(path, 0);
-    Click(d, CCalculationsDialogBase::ID_SAVE_TEMPLATE);
+    ClickButton(d, CCalculationsDialogBase::ID_SAVE_TEMPLATE);
     ASSERT_TRUE(wxFileExists(path));
     EXPECT_EQ(m_requests.back().default_name, "test_results");
     EXPECT_EQ(m_requests.back().wildcard, "Kymra Analysis Template file (*.kymatf)|*.kymatf");
@@ -568,7 +559,7 @@ TEST_F(AnalysisWindowTest, TemplatesRoundTripAndABadTemplateChangesNothing)
     d->m_setting_box->SetValue("1");
     d->m_calc_data.m_column_mask.set(2);
     d->OnUpdateTableColumns();
-    Click(d, CCalculationsDialogBase::ID_LOAD_TEMPLATE);
+    ClickButton(d, CCalculationsDialogBase::ID_LOAD_TEMPLATE);
     EXPECT_TRUE(answers.messages.empty());
     EXPECT_EQ(d->m_setting_box->GetValue(), "12.25");
     EXPECT_EQ(d->m_results_sheet->GetColCount(), 3);   // Amp is hidden again
@@ -593,7 +584,7 @@ TEST_F(AnalysisWindowTest, TemplatesRoundTripAndABadTemplateChangesNothing)
         d->SaveParameterData();
         const size_t before = answers.messages.size();
         AnswerFiles(bad, 0);
-        Click(d, CCalculationsDialogBase::ID_LOAD_TEMPLATE);
+        ClickButton(d, CCalculationsDialogBase::ID_LOAD_TEMPLATE);
         ASSERT_EQ(answers.messages.size(), before + 1) << bad;
         EXPECT_TRUE(answers.messages.back().StartsWith("Error Loading Analysis Template file")) << bad;
         EXPECT_EQ(d->m_calc_data.GetParameter(0), 5.0);
@@ -603,7 +594,7 @@ TEST_F(AnalysisWindowTest, TemplatesRoundTripAndABadTemplateChangesNothing)
 
     // A template that cannot be written is reported.
     AnswerFiles(TempPath("missing/x.kymatf"), 0);
-    Click(d, CCalculationsDialogBase::ID_SAVE_TEMPLATE);
+    ClickButton(d, CCalculationsDialogBase::ID_SAVE_TEMPLATE);
     EXPECT_TRUE(answers.messages.back().StartsWith("Error Saving Analysis Template file"));
 }
 
@@ -631,7 +622,7 @@ TEST_F(AnalysisWindowTest, TheFrameLaysOutItsPanesAndButtons)
             page = help->GetPageText();
         return static_cast<int>(wxID_OK);
     });
-    Click(d, CCalculationsDialogBase::ID_ALGORITHMS);
+    ClickButton(d, CCalculationsDialogBase::ID_ALGORITHMS);
     ASSERT_EQ(answers.titles.size(), 1u);
     EXPECT_EQ(answers.titles[0], "Algorithms");
     EXPECT_EQ(page, CTestAnalysisDialog::HELP);
@@ -662,7 +653,7 @@ TEST_F(AnalysisWindowTest, NumbersReadTheSameUnderACommaDecimalLocale)
     EXPECT_EQ(Row(*d->m_results_sheet, 7), (std::vector<wxString>{"Mean", "", "0.667", "70.0"}));
     const wxString csv = TempPath("comma.csv");
     AnswerFiles(csv, 0);
-    Click(d, CCalculationsDialogBase::ID_EXPORT);
+    ClickButton(d, CCalculationsDialogBase::ID_EXPORT);
     const auto records = ParseCsv(ReadBytes(csv));
     ASSERT_GE(records.size(), 10u);
     EXPECT_EQ(records[3], (std::vector<std::string>{"Yes", "0.50", "1.000", "60.0"}));

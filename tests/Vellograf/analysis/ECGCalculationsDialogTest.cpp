@@ -2,6 +2,7 @@
 // menu on a recording of a synthetic ECG with beats at known places, "Calculate"
 // fills the groups, the cycle list and the results sheet, and dragging the wave points
 // of the shown group changes the intervals the sheet shows.
+#include "OneChannelRecording.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
 #include "Vellograf/frame/DialogAnswers.h"
 #include "kymBase/analysis/SyntheticEcg.h"
@@ -100,15 +101,6 @@ protected:
         window->GetEventHandler()->ProcessEvent(event);
     }
 
-    // The sheet's column headed `label` (-1 when there is none).
-    static int Column(CResultsSheet& sheet, const wxString& label)
-    {
-        for (int c = 0; c < sheet.GetColCount(); ++c)
-            if (sheet.GetColLabel(c) == label)
-                return c;
-        return -1;
-    }
-
     CDialogAnswers m_answers;
 };
 } // namespace
@@ -143,7 +135,7 @@ TEST_F(ECGCalculationsDialogTest, MenuOpensTheWindowAndCalculateFillsGroupsAndSh
     // The sheet: one row per group; 75 bpm, 800 ms, the first R at 0.4 s.
     CResultsSheet& sheet = *dialog->m_results_sheet;
     ASSERT_GE(sheet.GetRowCount(), 2);
-    const int hr = Column(sheet, "HR"), rr = Column(sheet, "R-RInterval");
+    const int hr = SheetColumn(sheet, "HR"), rr = SheetColumn(sheet, "R-RInterval");
     ASSERT_GE(hr, 0);
     ASSERT_GE(rr, 0);
     for (int row : {0, 1})
@@ -151,7 +143,7 @@ TEST_F(ECGCalculationsDialogTest, MenuOpensTheWindowAndCalculateFillsGroupsAndSh
         EXPECT_EQ(sheet.GetCellText(row, hr), "75") << row;
         EXPECT_EQ(sheet.GetCellText(row, rr), "800.000") << row;
     }
-    const int time = Column(sheet, "Time @R");
+    const int time = SheetColumn(sheet, "Time @R");
     ASSERT_GE(time, 0);
     EXPECT_EQ(sheet.GetCellText(0, time), "0.400");
     EXPECT_EQ(sheet.GetCellText(1, time), "4.400");
@@ -190,7 +182,7 @@ TEST_F(ECGCalculationsDialogTest, DraggedWavePointsChangeTheShownIntervals)
                  {"T Duration", "130.000"}, {"QTc", "279.508"}}; // 250 / sqrt(0.8)
     for (const auto& c : cells)
     {
-        const int column = Column(sheet, c.label);
+        const int column = SheetColumn(sheet, c.label);
         ASSERT_GE(column, 0) << c.label;
         EXPECT_EQ(sheet.GetCellText(0, column), c.value) << c.label;
     }
@@ -235,7 +227,7 @@ TEST_F(ECGCalculationsDialogTest, AGroupWithoutIncludedBeatsGivesBlanks)
     for (int r = 0; r < sheet.GetRowCount(); ++r)
         for (int c = 0; c < sheet.GetColCount(); ++c)
             EXPECT_FALSE(sheet.GetCellText(r, c).Lower().Contains("nan")) << r << "," << c;
-    const int time = Column(sheet, "Time @R");
+    const int time = SheetColumn(sheet, "Time @R");
     ASSERT_GE(time, 0);
     EXPECT_EQ(sheet.GetCellText(0, time), "4.400");
 }

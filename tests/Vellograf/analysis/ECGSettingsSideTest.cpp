@@ -91,14 +91,6 @@ protected:
         }
         return d;
     }
-    static void Click(wxWindow* dialog, int id)
-    {
-        wxWindow* button = wxWindow::FindWindowById(id, dialog);
-        ASSERT_NE(button, nullptr) << id;
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(button);
-        button->ProcessWindowEvent(event);
-    }
     static void Menu(wxWindow* dialog, int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -201,7 +193,7 @@ TEST_F(ECGSettingsSideTest, APresetSetsTheControlsShownAndAsksForANewBeatSearch)
 
         CDialogAnswers answers;
         answers.answers.push_back(Choose(preset.index));
-        Click(d, 10110);
+        ClickButton(d, 10110);
         ASSERT_EQ(answers.titles, std::vector<wxString>{"ECG Preset Dialog"});
 
         EXPECT_EQ(DoubleSpin(d, 10062), preset.rateMin);
@@ -237,11 +229,11 @@ TEST_F(ECGSettingsSideTest, ResetValuesFollowTheLastPresetOrCancelledChoice)
     {
         CDialogAnswers answers;
         answers.answers.push_back(Choose(RAT.index));
-        Click(d, 10110);
+        ClickButton(d, 10110);
     }
     d->m_limit_min_spins[0]->SetValue(55);
     d->m_limit_max_spins[7]->SetValue(5);
-    Click(d, 10081);
+    ClickButton(d, 10081);
     const std::pair<int, double> expected[] = {{10062, 100},    {10063, 600},     {10064, -10000},  {10065, 100000},
                                                {10070, -1e6},   {10071, 1e6},     {10066, 0},       {10067, 1e6},
                                                {10068, -1e6},   {10069, 1e6},     {10072, -1e6},    {10073, 1e6},
@@ -256,7 +248,7 @@ TEST_F(ECGSettingsSideTest, ResetValuesFollowTheLastPresetOrCancelledChoice)
     {
         CDialogAnswers answers;
         answers.answers.push_back(Choose(0));
-        Click(d, 10110);
+        ClickButton(d, 10110);
     }
     EXPECT_EQ(Spin(d, 10052), 77);
     EXPECT_FALSE(d->m_recalc_requested);
@@ -267,14 +259,14 @@ TEST_F(ECGSettingsSideTest, ResetValuesFollowTheLastPresetOrCancelledChoice)
     d->m_limit_max_spins[0]->SetValue(444);
     {
         CDialogAnswers answers; // no answer: cancelled
-        Click(d, 10110);
+        ClickButton(d, 10110);
         EXPECT_EQ(answers.titles.size(), 1u);
     }
     EXPECT_EQ(Spin(d, 10052), 77);
     EXPECT_TRUE(d->m_recalc_requested);
     EXPECT_EQ(d->m_calc_data.m_parameters[S::QRSWidth], 77);
     d->m_limit_min_spins[0]->SetValue(1);
-    Click(d, 10081);
+    ClickButton(d, 10081);
     EXPECT_EQ(DoubleSpin(d, 10062), 33);
     EXPECT_EQ(DoubleSpin(d, 10063), 444);
 }
@@ -361,7 +353,7 @@ TEST_F(ECGSettingsSideTest, TheReportAfterAPresetPrecedesTheTable)
     ASSERT_NE(d->m_display_channel, nullptr);
     CDialogAnswers answers;
     answers.answers.push_back(Choose(MOUSE.index));
-    Click(d, 10110);
+    ClickButton(d, 10110);
     const wxString text = d->GetFullTableText();
     for (const char* line : {" ECG Analysis\n\nChannel: \t ", "\tSelection Type: Selection between cursors\n",
                              "\tAverage: \t5\t cycles\n", "\tTypical QRS width: \t10\n", "\tPre-P Baseline: \t10\n",
@@ -382,7 +374,7 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
     {
         CDialogAnswers answers;
         AnswerFiles(TempPath("never.csv"));
-        Click(d, 10120);
+        ClickButton(d, 10120);
         EXPECT_TRUE(m_requests.empty());
         ASSERT_EQ(answers.messages.size(), 1u);
         EXPECT_TRUE(answers.messages[0].Contains("Calculate HRV Parameters")) << answers.messages[0];
@@ -394,7 +386,7 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
     for (double interval : rr)
         times.push_back(times.back() + interval / 1000.0);
     SetBeats(*d, times, std::vector<bool>(times.size(), true));
-    Click(d, 10118);
+    ClickButton(d, 10118);
     const wxString report = d->m_hrv_report_text->GetValue();
     EXPECT_TRUE(report.StartsWith("HRV Parameters:\n Time domain: \nSamples to average for Detrending RR:\t  11\n"
                                   "MeanRR:\t 807.35 (ms) \nSDNN:\t 23.60 (ms)\nHR Mean:\t 74.32 (bpm)\n"))
@@ -404,13 +396,13 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
         << report;
     EXPECT_EQ(d->m_calc_data.m_parameters[S::DetrendRRFactor], 5);
     // Pressed again: the same report.
-    Click(d, 10118);
+    ClickButton(d, 10118);
     EXPECT_EQ(d->m_hrv_report_text->GetValue(), report);
 
     {
         CDialogAnswers answers;
         AnswerFiles(TempPath("rr.csv"));
-        Click(d, 10120);
+        ClickButton(d, 10120);
         ASSERT_EQ(m_requests.size(), 1u);
         EXPECT_TRUE(m_requests[0].default_name.StartsWith("rec 1_")) << m_requests[0].default_name;
         EXPECT_TRUE(m_requests[0].default_name.EndsWith("_RR.csv")) << m_requests[0].default_name;
@@ -423,14 +415,14 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
     {
         CDialogAnswers answers;
         AnswerFiles(TempPath("missing/rr.csv"));
-        Click(d, 10120);
+        ClickButton(d, 10120);
         ASSERT_EQ(answers.messages.size(), 1u);
         EXPECT_TRUE(answers.messages[0].Contains("could not be written")) << answers.messages[0];
     }
 
     // An excluded beat splits the series; one interval alone leaves the report as it was.
     SetBeats(*d, {1.0, 1.8, 2.7, 3.5}, {true, true, false, true});
-    Click(d, 10118);
+    ClickButton(d, 10118);
     EXPECT_EQ(d->m_hrv_report_text->GetValue(), report);
 }
 
@@ -445,7 +437,7 @@ TEST_F(ECGSettingsSideTest, HRVPowerGraphFromTheGraphMenu)
     for (double interval : rr)
         times.push_back(times.back() + interval / 1000.0);
     SetBeats(*d, times, std::vector<bool>(times.size(), true));
-    Click(d, 10118);
+    ClickButton(d, 10118);
     Menu(d, CECGcalculationsdialog::ID_VIEW_HRV_POWER_GRAPH);
     EXPECT_EQ(d->m_graph_kind, CECGcalculationsdialog::GRAPH_HRV_POWER);
     ASSERT_EQ(d->m_hrv_power_points.size(), 800u);
@@ -465,7 +457,7 @@ TEST_F(ECGSettingsSideTest, HRVPowerGraphFromTheGraphMenu)
     }
 
     d->m_detrend_spin->SetValue(0);
-    Click(d, 10118);
+    ClickButton(d, 10118);
     EXPECT_TRUE(d->m_hrv_report_text->GetValue().EndsWith("LF/HF :\t  \n"));
     Menu(d, CECGcalculationsdialog::ID_VIEW_HRV_POWER_GRAPH);
     for (const ChartPoint& p : d->m_hrv_power_points)
@@ -487,7 +479,7 @@ TEST_F(ECGSettingsSideTest, ArtifactGraphScalesToTheDataAndItsBoxSetsLimits)
         measures.push_back({10.0 + i, -100.0 + 40.0 * i, 0, 0, 0, 0, 0, 0}); // rate 10..20, R amp -100..300
     }
     SetBeats(*d, times, std::vector<bool>(times.size(), true), measures);
-    Click(d, 10078); // "Plot": R Amplitude vs. Rate
+    ClickButton(d, 10078); // "Plot": R Amplitude vs. Rate
     EXPECT_EQ(d->m_graph_kind, CECGcalculationsdialog::GRAPH_ARTIFACT);
     EXPECT_NEAR(d->m_x_axis_panel->GetMinimum(), 9.0, 1e-6);
     EXPECT_NEAR(d->m_x_axis_panel->GetMaximum(), 21.0, 1e-6);
@@ -581,26 +573,26 @@ TEST_F(ECGSettingsSideTest, GetReadsThresholdsOffTheAverageBeat)
         d->m_average_cycle.push_back(v);
 
     d->m_graph_kind = CECGcalculationsdialog::GRAPH_ARTIFACT;
-    Click(d, 10089);
+    ClickButton(d, 10089);
     EXPECT_EQ(DoubleSpin(d, 10104), 0.0) << "nothing while the artifact graph is shown";
 
     d->m_graph_kind = CECGcalculationsdialog::GRAPH_ECG;
-    Click(d, 10089); // S end: (-0.377 - 0.1) x 100 / 2.0 = -23.85 -> -23
+    ClickButton(d, 10089); // S end: (-0.377 - 0.1) x 100 / 2.0 = -23.85 -> -23
     EXPECT_EQ(DoubleSpin(d, 10104), -23.0);
     EXPECT_EQ(d->m_calc_data.m_parameters[S::SEndPercent], -23.0);
-    Click(d, 10084); // P begin: (0.14 - 0.1) x 100 / 0.2 = 20
+    ClickButton(d, 10084); // P begin: (0.14 - 0.1) x 100 / 0.2 = 20
     EXPECT_EQ(DoubleSpin(d, 10099), 20.0);
-    Click(d, 10087); // T end: (0.1 - 0.1) x 100 / 0.5 = 0
+    ClickButton(d, 10087); // T end: (0.1 - 0.1) x 100 / 0.5 = 0
     EXPECT_EQ(DoubleSpin(d, 10102), 0.0);
     EXPECT_FALSE(d->m_recalc_requested);
 
     // No amplitude: the threshold stays.
     d->m_results[0][ECGParameters::R_AMPLITUDE] = 0.0;
     d->m_percent_spins[CECGcalculationsdialog::WP_S_END]->SetValue(4.0);
-    Click(d, 10089);
+    ClickButton(d, 10089);
     EXPECT_EQ(DoubleSpin(d, 10104), 4.0);
 
-    Click(d, 10083);
+    ClickButton(d, 10083);
     for (int id = 10099; id <= 10104; ++id)
         EXPECT_EQ(DoubleSpin(d, id), 0.0) << id;
     EXPECT_EQ(d->m_calc_data.m_parameters[S::PBeginPercent], 0.0);
@@ -676,7 +668,7 @@ TEST_F(ECGSettingsSideTest, DoubleClickOnTheArtifactGraphSelectsTheBeat)
     d->m_row_list->Clear();
     d->m_row_list->Append(std::vector<wxString>{"1", "2"});
     d->m_row_count = 2;
-    Click(d, 10078);
+    ClickButton(d, 10078);
     // Beat 4 (rate 18, R amplitude 1.4) lies in group 2 at position 1.
     d->m_xy_graph->m_dclick_x = static_cast<float>((18.0 - d->m_artifact_x_min) /
                                                    (d->m_artifact_x_max - d->m_artifact_x_min));

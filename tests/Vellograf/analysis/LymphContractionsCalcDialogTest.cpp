@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Vellograf/frame/ScriptedFrameFixture.h"
+#include "OneChannelRecording.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/lymph/LymphContractionsCalcDialog.h"
 #include "channels/DisplayState.h"
@@ -39,39 +39,11 @@ float Vessel(int t)
     return static_cast<float>(1.0 + 2.0 * g);
 }
 
-class LymphContractionsCalcDialogTest : public CScriptedFrameFixture
+class LymphContractionsCalcDialogTest : public COneChannelRecordingFixture
 {
 protected:
-    void Record(float (*wave)(int))
-    {
-        CAcquisitionSettings s;
-        s.m_ain_settings.assign(1, CChannelUnitsSettings());
-        s.m_ain_settings[0].SetTitle("Vessel");
-        s.m_analog_used = 1;
-        s.m_displayed.set(0);
-        s.m_speed = RATE;
-        s.SetPointCount(SAMPLES);
-        COnlineBlock& block = Module().GetBlockList().emplace_back();
-        block.GetAcquisitionSettings() = s;
-        block.SetBlockNumber(0);
-        block.CreateChannels();
-        CSampleStore& store = block.FindDataChannel(0)->GetSamplesForWriting();
-        for (int i = 0; i < SAMPLES; ++i)
-            store.push_back(wave(i));
-        Module().UpdateBlockList();
-        m_doc->SetAcquisitionSettings(s, false, true);
-        m_doc->SetDisplayTime(SAMPLES / static_cast<double>(RATE));
-        m_frame->OnFileChanged();
-    }
+    void Record(float (*wave)(int)) { COneChannelRecordingFixture::Record("Vessel", RATE, SAMPLES, wave); }
 
-    void Idle(int passes = 5)
-    {
-        for (int i = 0; i < passes; ++i)
-        {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
-    }
 
     // Opens the window from the menu command, moves the data chart's cursors to the
     // ends of the display and presses "Calculate".
@@ -93,13 +65,6 @@ protected:
         return dialog;
     }
 
-    static int Column(CResultsSheet& sheet, const wxString& label)
-    {
-        for (int c = 0; c < sheet.GetColCount(); ++c)
-            if (sheet.GetColLabel(c) == label)
-                return c;
-        return -1;
-    }
 };
 } // namespace
 
@@ -140,14 +105,14 @@ TEST_F(LymphContractionsCalcDialogTest, OpenedFromTheMenuShowsOneRowPerContracti
     for (const Cell& c : cells)
     {
         SCOPED_TRACE(c.column);
-        const int column = Column(sheet, c.column);
+        const int column = SheetColumn(sheet, c.column);
         ASSERT_GE(column, 0);
         EXPECT_EQ(sheet.GetCellText(0, column), c.units);
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ(sheet.GetCellText(1 + j, column), c.values[static_cast<size_t>(j)]) << "cycle " << j;
         EXPECT_EQ(sheet.GetCellText(1 + 4 + 2, column), c.values[4]); // "Mean"
     }
-    const int time = Column(sheet, "Time");
+    const int time = SheetColumn(sheet, "Time");
     ASSERT_GE(time, 0);
     for (int j = 0; j < 4; ++j)
         EXPECT_EQ(sheet.GetCellText(1 + j, time), wxString::Format("%.3f", 0.3 + 2.0 * j));
@@ -182,7 +147,7 @@ TEST_F(LymphContractionsCalcDialogTest, OpenedFromTheMenuShowsOneRowPerContracti
         dialog->m_row_list->Check(j, false);
     dialog->m_graph_update_requested = true;
     Idle();
-    const int period = Column(sheet, "Period");
+    const int period = SheetColumn(sheet, "Period");
     EXPECT_EQ(sheet.GetCellText(1, 0), "No");
     for (int r = 1 + 4; r < sheet.GetNumberRows(); ++r)
         EXPECT_EQ(sheet.GetCellText(r, period).Lower().Find("nan"), wxNOT_FOUND);

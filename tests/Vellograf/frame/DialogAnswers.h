@@ -2,6 +2,7 @@
 // Answers each modal dialog the code under test shows with the next scripted
 // answer and keeps the dialogs' titles and message-box texts; with no answer
 // left a dialog is cancelled.
+#include <gtest/gtest.h>
 #include <wx/choicdlg.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
@@ -81,3 +82,17 @@ protected:
     }
     void Exit(wxDialog*) override {}
 };
+
+// Clicks the button with the id inside `window`, as the user would.
+inline void ClickButton(wxWindow* window, int id)
+{
+    wxWindow* button = wxWindow::FindWindowById(id, window);
+    if (!button)
+    {
+        ADD_FAILURE() << "no button with id " << id;
+        return;
+    }
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}

@@ -5,6 +5,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "../frame/DialogAnswers.h"
+#include "ChartMenuChoice.h"
 #include "support/CapturingLog.h"
 #include "../frame/ScriptedFrameFixture.h"
 #include "analysis/CompChannelSettings.h"
@@ -21,7 +22,9 @@
 #include "mainwin/MainWinChView.h"
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <array>
@@ -98,15 +101,7 @@ protected:
         }
         return out;
     }
-    // Chooses the item of the submenu by its label, as the popped-up menu does.
-    void Choose(const wxMenu& menu, const wxString& label)
-    {
-        const int id = menu.FindItem(label);
-        ASSERT_NE(id, wxNOT_FOUND) << label;
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(m_panel);
-        m_panel->GetEventHandler()->ProcessEvent(event);
-    }
+    void Choose(const wxMenu& menu, const wxString& label) { ChooseChartMenuItem(*m_panel, menu, label); }
 
     CProMainWindow* m_window = nullptr;
     CMainChartPanel* m_panel = nullptr;
@@ -206,20 +201,68 @@ TEST_F(MainChartPanelMenuTest, AddFunctionMenuOffersTheCatalogue)
 TEST_F(MainChartPanelMenuTest, AddFunctionAddsAComputedChannelAndOpensItsSetup)
 {
     Record();
+    // Analog input 0, which the blocks hold, is in use and charted.
+    CAcquisitionSettings settings = Module().GetAcquisitionSettings();
+    settings.GetAnalogUnitsSettings().assign(1, CChannelUnitsSettings());
+    settings.SetChannelOption(0, 1);
+    settings.UpdateChannelMasks(false);
+    m_doc->SetAcquisitionSettings(settings, false, true);
+    BindChannelZero();
     const size_t before = Module().GetAcquisitionSettings().GetCompChannelSettings().size();
-    const int source = m_doc->GetCurrentView().m_chart_channels[0].m_display_channel->GetMappedIndex();
     const std::unique_ptr<wxMenu> menu = m_panel->BuildChartMenu(0);
     m_panel->SetCurrentSlot(0);
     CDialogAnswers answers;
-    // "Channel Math": its set-up is not in this version, and the user is told so.
+    // "Channel Math": the user writes A*2-5 on the keypad of its set-up and presses OK.
+    auto keypad = [](std::vector<int> keys) {
+        return [keys](wxDialog* dialog) {
+            auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(17070, dialog));
+            if (!field)
+                return static_cast<int>(wxID_CANCEL);
+            field->SelectAll();
+            // A reads analog input 0, the first channel offered.
+            auto* a = dynamic_cast<wxChoice*>(wxWindow::FindWindowById(17023, dialog));
+            if (!a || a->GetCount() == 0)
+                return static_cast<int>(wxID_CANCEL);
+            a->SetSelection(0);
+            for (const int id : keys)
+            {
+                wxWindow* key = wxWindow::FindWindowById(id, dialog);
+                if (!key)
+                    return static_cast<int>(wxID_CANCEL);
+                wxCommandEvent click(wxEVT_BUTTON, id);
+                click.SetEventObject(key);
+                key->ProcessWindowEvent(click);
+            }
+            return static_cast<int>(wxID_OK);
+        };
+    };
+    answers.answers.push_back(keypad({17022, 17035, 17043, 17045, 17033})); // A * 2 - 5
     Choose(*menu, "Channel Math");
-    ASSERT_EQ(answers.messages.size(), 1u);
-    EXPECT_EQ(answers.messages[0], CFnSetupRegistry::LaterMessage("Channel Math Setup Dialog"));
+    ASSERT_EQ(answers.titles.size(), 1u);
+    EXPECT_EQ(answers.titles[0], "Channel Math Setup Dialog");
 
     const auto& list = Module().GetAcquisitionSettings().GetCompChannelSettings();
     ASSERT_EQ(list.size(), before + 1);
     EXPECT_EQ(list.back().m_functionType, 6);
-    EXPECT_EQ(list.back().m_sourceChannels[0], source); // the chart's channel
+    EXPECT_EQ(list.back().m_sourceChannels[0], 0);
+    EXPECT_EQ(list.back().m_expression, "A*2-5");
+    // The chart shows the new channel as 2 A - 5 of input 0, value by value (an
+    // increasing formula keeps any thinning of the display alike).
+    const CDisplayChannel* a = nullptr;
+    const CDisplayChannel* math = nullptr;
+    for (CDisplayChannel& display : Module().GetDisplayChannels())
+    {
+        if (display.GetMappedIndex() == 0)
+            a = &display;
+        if (display.GetMappedIndex() == 128 + static_cast<int>(before))
+            math = &display;
+    }
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(math, nullptr);
+    ASSERT_FALSE(a->GetDisplayBuffer().empty());
+    ASSERT_EQ(math->GetDisplayBuffer().size(), a->GetDisplayBuffer().size());
+    for (size_t i = 0; i < a->GetDisplayBuffer().size(); ++i)
+        ASSERT_FLOAT_EQ(math->GetDisplayBuffer()[i], 2.0f * a->GetDisplayBuffer()[i] - 5.0f) << i;
     const int channel = 128 + static_cast<int>(before);
     // The new channel is shown: it has a display channel the charts can take.
     bool shown = false;
@@ -227,16 +270,26 @@ TEST_F(MainChartPanelMenuTest, AddFunctionAddsAComputedChannelAndOpensItsSetup)
         shown = shown || display.GetMappedIndex() == channel;
     EXPECT_TRUE(shown);
 
-    // Its chart's function button offers "Setup Function", which reaches the same set-up.
+    // Its chart's function button offers "Setup Function", which reaches the same
+    // set-up, filled with the formula; Cancel keeps it.
     BindChart(channel);
     const std::unique_ptr<wxMenu> own = m_panel->BuildFunctionMenu(0);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->FindItem(AppResources::ID_SETUP_FUNCTION), own->FindItemByPosition(0));
     ASSERT_NE(own->FindItem(AppResources::ID_SETUP_FUNCTION), nullptr);
     m_panel->SetCurrentSlot(0);
+    wxString shownFormula;
+    answers.answers.push_back([&shownFormula](wxDialog* dialog) {
+        auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(17070, dialog));
+        if (field)
+            shownFormula = field->GetValue();
+        return static_cast<int>(wxID_CANCEL);
+    });
     Choose(*own, "Setup Function");
-    ASSERT_EQ(answers.messages.size(), 2u);
-    EXPECT_EQ(answers.messages[1], CFnSetupRegistry::LaterMessage("Channel Math Setup Dialog"));
+    ASSERT_EQ(answers.titles.size(), 2u);
+    EXPECT_EQ(answers.titles[1], "Channel Math Setup Dialog");
+    EXPECT_EQ(shownFormula, "A*2-5");
+    EXPECT_EQ(Module().GetAcquisitionSettings().GetCompChannelSettings().back().m_expression, "A*2-5");
 }
 
 TEST_F(MainChartPanelMenuTest, DigitalInputFunctionOpensItsDialogAndKeepsTheChoice)
@@ -379,7 +432,7 @@ TEST_F(ChartMenuCommandsTest, WhileRecordingTheQuickItemsStayAndFunctionChangesA
     Choose(*menu, "Derivative");
     EXPECT_EQ(Module().GetAcquisitionSettings().GetCompChannelSettings().size(), count);
     wxLog::SetActiveTarget(old);
-    EXPECT_TRUE(log.Has("Stop recording before changing a channel function."));
+    EXPECT_TRUE(log.Has("A channel function cannot be added while recording"));
     m_panel->LeaveRecordingMode();
 }
 

@@ -1,7 +1,9 @@
 // Changes the user makes while recording reach the block being recorded: a new
 // displayed range moves the thresholds that follow it, and a calibration rescales
-// the block from its first sample. The simulated KYM366 gives a 1 Hz sine on analog
-// input 0 (1000 samples per period at 1000 samples per second), and every start
+// the block from its first sample, and a computed channel's new function takes over
+// from the next sample. The simulated KYM366 gives a 1 Hz sine on analog
+// input 0 (1000 samples per period at 1000 samples per second), a digital input
+// whose line 0 is high for the first half of every second, and every start
 // restarts its stream, so every block holds the same first frames.
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
@@ -137,6 +139,81 @@ TEST_F(DataModuleLiveChangesTest, ACalibrationWhileRecordingAppliesToTheBlockBei
     EXPECT_EQ(block.GetAcquisitionSettings().m_ain_settings.at(0).GetSlope(), 2.0);
     EXPECT_EQ(block.GetAcquisitionSettings().m_ain_settings.at(0).GetOffset(), 1.0);
     EXPECT_EQ(m_module->GetAcquisitionSettings().m_ain_settings.at(0).GetSlope(), 2.0);
+}
+
+// A digital-input channel (line 0 as a number) whose function is changed twice while
+// recording: at 2.25 s line 0 counts when low, at 3.1 s when high again. The clock
+// stands still at each change, so the worker's next sample is the change sample.
+// Expected values by hand from the recorded digital input: the bit, its complement
+// from 2250, the bit again from 3100. The real channels hold what a block recorded
+// without changes holds. A definition list of another length is refused while
+// recording. After the recording a change recomputes the whole block.
+TEST_F(DataModuleLiveChangesTest, AFunctionChangedWhileRecordingComputesFromTheNextSample)
+{
+    CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+    CCompChannelSettings line;
+    line.m_functionType = 14;
+    line.m_functionOption = 0;
+    line.m_sourceChannels[0] = DIGITAL;
+    line.SetParameter(1, 1.0); // line 0 counts when high
+    settings.m_comp_channels = {line};
+    settings.m_comp_settings.assign(1, CChannelUnitsSettings());
+    ASSERT_EQ(m_module->OnAcquisitionSettingsChanged(false), 0);
+
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(RecordUntil(4000));
+    ASSERT_EQ(m_module->Stop(), 0);
+    const std::vector<float> plainAnalog = BlockSamples(m_module->GetBlockList().back(), ANALOG);
+    const std::vector<float> plainDigital = BlockSamples(m_module->GetBlockList().back(), DIGITAL);
+    ASSERT_EQ(plainDigital.size(), 4000u);
+
+    auto withLine = [&](double high, double low) {
+        CAcquisitionSettings edited = m_module->GetAcquisitionSettings();
+        edited.m_comp_channels.at(0).SetParameter(1, high);
+        edited.m_comp_channels.at(0).SetParameter(2, low);
+        return edited;
+    };
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(RecordUntil(2250, 250));
+    EXPECT_EQ(m_module->ChangeComputedChannelsWhileRecording(withLine(0.0, 1.0)), 0);
+    ASSERT_TRUE(RecordUntil(3100, 50));
+    EXPECT_EQ(m_module->ChangeComputedChannelsWhileRecording(withLine(1.0, 0.0)), 0);
+    CAcquisitionSettings longer = withLine(0.0, 1.0);
+    longer.m_comp_channels.push_back(line);
+    longer.m_comp_settings.emplace_back();
+    EXPECT_EQ(m_module->ChangeComputedChannelsWhileRecording(longer), vgf::ERR_RECORDING_MUST_STOP);
+    EXPECT_EQ(m_module->GetAcquisitionSettings().m_comp_channels.size(), 1u);
+    ASSERT_TRUE(RecordUntil(4000, 300));
+    ASSERT_EQ(m_module->Stop(), 0);
+    EXPECT_EQ(m_module->ChangeComputedChannelsWhileRecording(withLine(0.0, 1.0)), vgf::ERR_RECORDING_MUST_STOP);
+
+    const CBlock& block = m_module->GetBlockList().back();
+    EXPECT_EQ(BlockSamples(block, ANALOG), plainAnalog);
+    const std::vector<float> digital = BlockSamples(block, DIGITAL);
+    ASSERT_EQ(digital, plainDigital);
+    const std::vector<float> out = Computed(FREQUENCY_CHANNEL);
+    ASSERT_EQ(out.size(), digital.size());
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        ASSERT_TRUE(digital[i] == 0.0f || digital[i] == 1.0f) << "sample " << i;
+        const float bit = static_cast<float>(static_cast<int>(digital[i]) & 1);
+        const float expected = i >= 2250 && i < 3100 ? 1.0f - bit : bit;
+        ASSERT_EQ(out[i], expected) << "sample " << i;
+    }
+    // The samples each side of a change differ, so a change a sample early or late shows.
+    EXPECT_NE(out[2249], out[2250]);
+    EXPECT_NE(out[3099], out[3100]);
+    // The next recording and the block's own settings carry the last change.
+    EXPECT_EQ(m_module->GetAcquisitionSettings().m_comp_channels.at(0).GetParameter(1), 1.0);
+    EXPECT_EQ(block.GetAcquisitionSettings().m_comp_channels.at(0).GetParameter(1), 1.0);
+    EXPECT_EQ(block.GetAcquisitionSettings().m_comp_channels.at(0).GetParameter(2), 0.0);
+
+    // Not recording: the changed definition recomputes every sample of the block.
+    ASSERT_EQ(m_module->SetAcquisitionSettings(withLine(0.0, 1.0), true), 0);
+    const std::vector<float> after = Computed(FREQUENCY_CHANNEL);
+    ASSERT_EQ(after.size(), digital.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], 1.0f - static_cast<float>(static_cast<int>(digital[i]) & 1)) << "sample " << i;
 }
 
 }  // namespace DataModuleLiveChangesTestFile
