@@ -25,6 +25,11 @@ wxString CFnSetupRegistry::LaterMessage(const wxString& title)
     return wxString::Format(_("Set-up for this function (%s) comes with a later version."), title);
 }
 
+wxString CFnSetupRegistry::LaterWindowMessage(const wxString& title)
+{
+    return wxString::Format(_("%s comes with a later version."), title);
+}
+
 void CFnSetupRegistry::Register(Row row)
 {
     for (Row& existing : m_rows)

@@ -74,6 +74,8 @@ public:
 
     // The text shown for a Later row.
     static wxString LaterMessage(const wxString& title);
+    // The same for a window that is not in this version (AppResources::ShowLater).
+    static wxString LaterWindowMessage(const wxString& title);
 
 private:
     void RegisterBuiltIn();

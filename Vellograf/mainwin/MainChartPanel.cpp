@@ -27,6 +27,24 @@ wxBEGIN_EVENT_TABLE(CMainChartPanel, wxPanel)
     EVT_MENU(CMainChartPanel::ID_RESTORE_SIZE, CMainChartPanel::OnChartMenu)
     EVT_MENU(CMainChartPanel::ID_INVERT, CMainChartPanel::OnChartMenu)
     EVT_MENU(AppResources::ID_SETUP_FUNCTION, CMainChartPanel::OnSetupFunction)
+    EVT_MENU(CMainChartPanel::ID_FUNCTION_BUTTON, CMainChartPanel::OnButtonMenu)
+    EVT_MENU(CMainChartPanel::ID_UNITS_BUTTON, CMainChartPanel::OnButtonMenu)
+    EVT_MENU_RANGE(CChartMenus::ID_SET_SCALE, CChartMenus::ID_ZOOM_OUT, CMainChartPanel::OnScaleCommand)
+    EVT_MENU(CChartMenus::ID_COPY_GRAPH, CMainChartPanel::OnChannelCommand)
+    EVT_MENU(CChartMenus::ID_DELETE, CMainChartPanel::OnChannelCommand)
+    EVT_MENU(CChartMenus::ID_TITLE, CMainChartPanel::OnChannelCommand)
+    EVT_MENU(CChartMenus::ID_COLOUR, CMainChartPanel::OnChannelCommand)
+    EVT_MENU_RANGE(CChartMenus::ID_FIRST_CHART_FUNCTION,
+                   CChartMenus::ID_FIRST_CHART_FUNCTION + CMeasurementLists::CHART_FUNCTION_COUNT - 1,
+                   CMainChartPanel::OnValueKind)
+    EVT_MENU_RANGE(CChartMenus::ID_FIRST_OPTION, CChartMenus::ID_LAST_OPTION, CMainChartPanel::OnInputOption)
+    EVT_MENU(CChartMenus::ID_PLAY_AUDIO, CMainChartPanel::OnAudioCommand)
+    EVT_MENU(CChartMenus::ID_EXPORT_WAV, CMainChartPanel::OnAudioCommand)
+    EVT_MENU_RANGE(CChartMenus::ID_UNITS_SIMPLE, CChartMenus::ID_UNITS_OFF, CMainChartPanel::OnLaterCommand)
+    EVT_MENU_RANGE(CChartMenus::ID_NORMALIZATION_ADD_POINT, CChartMenus::ID_NORMALIZATION_CALCULATE,
+                   CMainChartPanel::OnLaterCommand)
+    EVT_MENU(CChartMenus::ID_ADD_METER, CMainChartPanel::OnLaterCommand)
+    EVT_MENU(CChartMenus::ID_INPUT_MANAGER, CMainChartPanel::OnLaterCommand)
     EVT_MENU_RANGE(CMainChartPanel::FIRST_FUNCTION_COMMAND, CMainChartPanel::LAST_FUNCTION_COMMAND,
                    CMainChartPanel::OnAddFunction)
     EVT_MENU_RANGE(AppResources::ID_PV_LOOP_TOOLBAR, AppResources::ID_LAST_FUNCTION_COMMAND,

@@ -26,6 +26,7 @@ class CVgfDocument;
 class CMainWinChView;
 class CkymChGraph;
 class CAcquisitionSettings;
+class CDisplayChannel;
 class Dspl_Channel_info;
 class wxContextMenuEvent;
 class wxMenu;
@@ -128,11 +129,23 @@ public:
     // The chart the user clicked last (its slot), -1 none.
     int GetCurrentSlot() const { return m_current_slot; }
     void SetCurrentSlot(int slot) { m_current_slot = slot; }
-    // The context menu of the chart in the slot (MainChartPanelMenu.cpp): "Invert";
-    // "Hide", "Minimize" and "Restore Size" unless recording; the "Artifact" submenu
-    // when something is recorded and nothing is being recorded. Null for a slot
-    // beyond the bound list. Its commands come to this panel.
-    std::unique_ptr<wxMenu> BuildChartMenu(int slot) const;
+    // The chart's own items: its function and units buttons' menus.
+    static constexpr int ID_FUNCTION_BUTTON = 13961;
+    static constexpr int ID_UNITS_BUTTON = 13966;
+    // The channel menu of the chart in the slot (MainChartPanelMenu.cpp): the
+    // chart's button items (not while recording), then the channel menu of
+    // AppResources::BuildChannelMenu. fromFrame: opened by the frame's command,
+    // which keeps the quick items whatever the value grids. Null for a slot
+    // without a display channel. Its commands come to this panel.
+    std::unique_ptr<wxMenu> BuildChartMenu(int slot, bool fromFrame = false) const;
+    // The function button's menu (set-up and Add Function of a computed channel,
+    // replacing its function; the input modes of another) and the units
+    // button's (value kinds, "Add Meter", units). Null while recording.
+    std::unique_ptr<wxMenu> BuildFunctionMenu(int slot) const;
+    std::unique_ptr<wxMenu> BuildValueMenu(int slot) const;
+    // True when the last menu popped up was a function button's: its Add
+    // Function items replace the function of the chart's computed channel.
+    bool IsReplacingFunction() const { return m_replace_function; }
     // Opens the context menu of the n-th chart (counted from 1) at the chart's
     // corner, as the keyboard does; nothing for a chart that is not there.
     void ShowChartMenu(int n);
@@ -152,7 +165,22 @@ private:
     void OnSashDragged(wxSashEvent& event);
     void OnChartMenu(wxCommandEvent& event);
     // Makes the slot's chart the current one and pops its menu up at the point.
-    void PopUpChartMenu(int slot, wxPoint at);
+    void PopUpChartMenu(int slot, wxPoint at, bool fromFrame);
+    void PopUp(std::unique_ptr<wxMenu> menu, int slot, bool replacing, wxPoint at);
+    void OnButtonMenu(wxCommandEvent& event);
+    bool IsRecording() const;
+    // A computed channel whose function has a set-up.
+    bool HasFunctionSetup(const CDisplayChannel& channel) const;
+    CDisplayChannel* SlotChannel(int slot) const;
+
+    // ---- Channel commands (MainChartPanelCommands.cpp) ----
+    void RedrawSlot(int slot);
+    void OnScaleCommand(wxCommandEvent& event);
+    void OnChannelCommand(wxCommandEvent& event);
+    void OnValueKind(wxCommandEvent& event);
+    void OnInputOption(wxCommandEvent& event);
+    void OnAudioCommand(wxCommandEvent& event);
+    void OnLaterCommand(wxCommandEvent& event);
     void OnChartClick(wxMouseEvent& event);
     void OnSashPaint(wxPaintEvent& event);
     void BindArtifactCommands();
@@ -162,7 +190,6 @@ private:
 
     // ---- Units (MainChartPanelUnits.cpp) ----
     void BindUnitsCommands();
-    void AppendUnitsItems(wxMenu& menu, const Dspl_Channel_info& entry) const;
     // "Advanced": the two-point conversion of the chart's channel, applied to the
     // blocks as the dialog's boxes say; a refusal of the data module is shown.
     void OnAdvancedUnits(wxCommandEvent& event);
@@ -178,9 +205,6 @@ private:
     // settings and hands the copy back, recalculating every block; while recording
     // the changed definition goes to the worker instead.
     void RunFunctionSetup(CAcquisitionSettings& copy, int channel);
-    // "Setup Function" for a computed channel (not derivative or EEG, which have
-    // nothing to set up) and, unless recording, the "Add Function" submenu.
-    void AppendFunctionItems(wxMenu& menu, const Dspl_Channel_info& entry, bool recording) const;
 
     // ---- The amplitude axes (MainChartPanelAxes.cpp) ----
     void CreateSlotAxis(int slot);
@@ -199,6 +223,7 @@ private:
     CMainWinChView* m_view = nullptr;
     int m_created = 0;
     int m_current_slot = -1;
+    bool m_replace_function = false;
     std::function<void(wxMenu&)> m_menu_popup_hook;
     std::array<wxSashLayoutWindow*, MAX_CHARTS> m_sash{};
     std::array<CkymChGraph*, MAX_CHARTS> m_charts{};

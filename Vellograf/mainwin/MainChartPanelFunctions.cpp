@@ -25,31 +25,6 @@ bool Acquiring(CVgfDocument* doc)
 }
 } // namespace
 
-void CMainChartPanel::AppendFunctionItems(wxMenu& menu, const Dspl_Channel_info& entry, bool recording) const
-{
-    if (m_kind != 0 || !m_doc || !entry.m_display_channel)
-        return;
-    const int channel = entry.m_display_channel->GetMappedIndex();
-    bool setup = false;
-    if (channel >= FIRST_COMPUTED)
-    {
-        const CCompChannelSettings* definition = m_doc->GetAcquisitionSettings().GetCompChannelSettings(channel);
-        setup = definition && definition->m_functionType != 3 && definition->m_functionType != 12;
-    }
-    // A block being recorded keeps the channels it started with: while recording
-    // a function can be changed but not added.
-    if (recording && !setup)
-        return;
-    menu.AppendSeparator();
-    if (setup)
-        menu.Append(AppResources::ID_SETUP_FUNCTION, _("Setup Function"));
-    if (recording)
-        return;
-    auto* add = new wxMenu;
-    AppResources::BuildAddFunctionMenu(*add, m_doc->GetDataModule().GetDisplaySettings());
-    menu.Append(AppResources::ID_ADD_FUNCTION_MENU, _("Add Function"), add);
-}
-
 void CMainChartPanel::RunFunctionSetup(CAcquisitionSettings& copy, int channel)
 {
     const bool recordingBefore = Acquiring(m_doc);
@@ -91,8 +66,8 @@ void CMainChartPanel::OnAddFunction(wxCommandEvent& event)
     const CDisplayChannel* shown = (*list)[static_cast<size_t>(m_current_slot)].m_display_channel;
     if (!shown)
         return;
-    // The menu does not offer this while recording, but a command may still be queued.
-    if (Acquiring(m_doc))
+    // Offered while recording with the chart's quick items; refused, with the reason.
+    if (IsRecording())
     {
         wxLogError(_("A channel function cannot be added while recording: the block being recorded keeps the "
                      "channels it started with. Stop recording first."));
@@ -100,9 +75,26 @@ void CMainChartPanel::OnAddFunction(wxCommandEvent& event)
     }
     CAcquisitionSettings copy = m_doc->GetAcquisitionSettings();
     CChannelUnitsSettings units;
-    const CCompChannelSettings definition = copy.MakeCompChannelSettings(event.GetId(), shown->GetMappedIndex(), units);
+    const int shownChannel = shown->GetMappedIndex();
+    // From a computed channel's function button the chosen function replaces its
+    // own and reads what it read; from elsewhere a new channel reads the chart's.
+    const bool replace = m_replace_function && shownChannel >= FIRST_COMPUTED;
+    const CCompChannelSettings* old = replace ? copy.GetCompChannelSettings(shownChannel) : nullptr;
+    if (replace && !old)
+        return;
+    const int source = old ? old->m_sourceChannels[0] : shownChannel;
+    const CCompChannelSettings definition = copy.MakeCompChannelSettings(event.GetId(), source, units);
     if (definition.m_functionType < 0)
         return;
+    if (replace)
+    {
+        const size_t index = static_cast<size_t>(shownChannel - FIRST_COMPUTED);
+        copy.GetCompChannelSettings()[index] = definition;
+        if (index < copy.GetComputedUnitsSettings().size())
+            copy.GetComputedUnitsSettings()[index] = units;
+        RunFunctionSetup(copy, shownChannel);
+        return;
+    }
     const size_t index = copy.GetCompChannelSettings().size();
     const int channel = FIRST_COMPUTED + static_cast<int>(index);
     if (channel >= CAcquisitionSettings::CHANNEL_TABLE_SIZE)

@@ -1,57 +1,131 @@
-// The context menu of a chart of the panel, opened by a right click on the chart.
-// Its commands are the panel's own (MainChartPanel.cpp, MainChartPanelArtifacts.cpp).
+// The context menus of a chart of the panel: the channel menu (a right click
+// on the chart, or the frame's command for the n-th chart), and the menus of
+// the chart's function and units buttons, which the channel menu offers as its
+// first items. Their commands are the panel's own (MainChartPanelCommands.cpp,
+// MainChartPanelArtifacts.cpp, MainChartPanelFunctions.cpp).
 #include "mainwin/MainChartPanel.h"
 
+#include "acquisition/AcquisitionSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "channels/DisplayChannel.h"
 #include "charts/KymBaseChart.h"
 #include "charts/KymChGraph.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "mainwin/MainWinChView.h"
+#include "shared/DialogScale.h"
 #include "shared/AppResources.h"
 
 #include <wx/intl.h>
 #include <wx/menu.h>
 
-std::unique_ptr<wxMenu> CMainChartPanel::BuildChartMenu(int slot) const
+bool CMainChartPanel::IsRecording() const
+{
+    return CkymBaseChart::IsOnline() || (m_doc && m_doc->GetDataModule().IsAcquiring());
+}
+
+CDisplayChannel* CMainChartPanel::SlotChannel(int slot) const
 {
     const auto* list = BoundList();
     if (!list || slot < 0 || slot >= GetBoundCount())
         return nullptr;
-    const Dspl_Channel_info& entry = (*list)[static_cast<size_t>(slot)];
-    const bool recording = CkymBaseChart::IsOnline() || (m_doc && m_doc->GetDataModule().IsAcquiring());
+    return (*list)[static_cast<size_t>(slot)].m_display_channel;
+}
+
+bool CMainChartPanel::HasFunctionSetup(const CDisplayChannel& channel) const
+{
+    if (!m_doc || channel.GetKind() != DISPLAY_KIND_COMPUTED)
+        return false;
+    const CCompChannelSettings* definition = m_doc->GetAcquisitionSettings().GetCompChannelSettings(
+        channel.GetMappedIndex());
+    // Derivative and EEG have nothing to set up.
+    return definition && definition->m_functionType != 3 && definition->m_functionType != 12;
+}
+
+std::unique_ptr<wxMenu> CMainChartPanel::BuildChartMenu(int slot, bool fromFrame) const
+{
+    CDisplayChannel* channel = SlotChannel(slot);
+    if (!channel)
+        return nullptr;
+    const bool recording = IsRecording();
     auto menu = std::make_unique<wxMenu>();
-    menu->AppendCheckItem(ID_INVERT, _("Invert"));
-    menu->Check(ID_INVERT, entry.m_display_channel && entry.m_display_channel->IsInverted());
-    if (recording)
+    // The chart's own items: its function and units buttons, as in the chart's bar.
+    if (!recording && m_kind == 0)
     {
-        AppendFunctionItems(*menu, entry, true);
-        return menu;
-    }
-    menu->Append(ID_HIDE, _("Hide"));
-    menu->Append(ID_MINIMIZE, _("Minimize"));
-    menu->Append(ID_RESTORE_SIZE, _("Restore Size"));
-    AppendUnitsItems(*menu, entry);
-    AppendFunctionItems(*menu, entry, false);
-    // Artifacts mark stretches of recorded data: nothing to mark before a recording.
-    if (m_kind == 0 && m_doc && m_doc->GetTotalTime() != 0.0)
-    {
+        menu->Append(ID_FUNCTION_BUTTON, _("Channel Function..."));
+        menu->Append(ID_UNITS_BUTTON, _("Value Display..."));
         menu->AppendSeparator();
-        menu->Append(AppResources::ID_ARTIFACT_MENU, _("Artifact"), AppResources::BuildArtifactMenu());
     }
+    // While recording the buttons are off, but a computed channel's function may
+    // still be set up: the worker takes the changed definition.
+    if (recording && m_kind == 0 && HasFunctionSetup(*channel))
+    {
+        menu->Append(AppResources::ID_SETUP_FUNCTION, _("Setup Function"));
+        menu->AppendSeparator();
+    }
+    // Normalization, artifacts and audio act on recorded data: offered once
+    // something is recorded.
+    const bool mainChart = m_kind == 0 && m_doc && m_doc->GetTotalTime() != 0.0;
+    // Opened by the chart, the quick items give way to the value grids.
+    const bool noQuickItems = m_kind != 0 || (!fromFrame && CkymBaseChart::IsValueGridShown());
+    const CDisplaySettings* display = m_kind == 0 && m_doc ? &m_doc->GetDataModule().GetDisplaySettings() : nullptr;
+    AppResources::BuildChannelMenu(*menu, channel->GetKind(), recording, channel->IsInverted(), mainChart,
+                                   noQuickItems, display);
     return menu;
 }
 
-void CMainChartPanel::PopUpChartMenu(int slot, wxPoint at)
+std::unique_ptr<wxMenu> CMainChartPanel::BuildFunctionMenu(int slot) const
 {
-    std::unique_ptr<wxMenu> menu = BuildChartMenu(slot);
+    CDisplayChannel* channel = SlotChannel(slot);
+    if (!channel || !m_doc || IsRecording())
+        return nullptr;
+    const CCompChannelSettings* definition = nullptr;
+    if (channel->GetKind() == DISPLAY_KIND_COMPUTED)
+        definition = m_doc->GetAcquisitionSettings().GetCompChannelSettings(channel->GetMappedIndex());
+    std::unique_ptr<wxMenu> menu(AppResources::BuildChannelFunctionMenu(
+        definition, channel->GetSettings(), &m_doc->GetDataModule().GetDisplaySettings()));
+    return menu;
+}
+
+std::unique_ptr<wxMenu> CMainChartPanel::BuildValueMenu(int slot) const
+{
+    CDisplayChannel* channel = SlotChannel(slot);
+    if (!channel || IsRecording())
+        return nullptr;
+    return std::unique_ptr<wxMenu>(AppResources::BuildUnitsMenu(channel->IsInverted(), false));
+}
+
+void CMainChartPanel::PopUp(std::unique_ptr<wxMenu> menu, int slot, bool replacing, wxPoint at)
+{
     if (!menu)
         return;
     m_current_slot = slot;
+    m_replace_function = replacing;
     if (m_menu_popup_hook)
         m_menu_popup_hook(*menu);
     else
         PopupMenu(menu.get(), at);
+}
+
+void CMainChartPanel::PopUpChartMenu(int slot, wxPoint at, bool fromFrame)
+{
+    PopUp(BuildChartMenu(slot, fromFrame), slot, false, at);
+}
+
+void CMainChartPanel::OnButtonMenu(wxCommandEvent& event)
+{
+    const int slot = m_current_slot;
+    const bool function = event.GetId() == ID_FUNCTION_BUTTON;
+    auto show = [this, slot, function] {
+        PopUp(function ? BuildFunctionMenu(slot) : BuildValueMenu(slot), slot, function,
+              ScreenToClient(wxGetMousePosition()));
+    };
+    // The channel menu that sent the command is still up: the button's menu
+    // follows it once it has closed.
+    if (m_menu_popup_hook)
+        show();
+    else
+        CallAfter(show);
 }
 
 void CMainChartPanel::OnChartContextMenu(wxContextMenuEvent& event)
@@ -62,7 +136,7 @@ void CMainChartPanel::OnChartContextMenu(wxContextMenuEvent& event)
     // From the keyboard the event has no position: the menu opens at the chart's corner.
     wxPoint at = event.GetPosition();
     at = ScreenToClient(at == wxDefaultPosition ? chart->GetScreenPosition() : at);
-    PopUpChartMenu(chart->GetId() - FIRST_CHART_ID, at);
+    PopUpChartMenu(chart->GetId() - FIRST_CHART_ID, at, false);
 }
 
 void CMainChartPanel::ShowChartMenu(int n)
@@ -71,5 +145,7 @@ void CMainChartPanel::ShowChartMenu(int n)
         return;
     const int slot = n - 1;
     CkymChGraph* chart = GetChart(slot);
-    PopUpChartMenu(slot, chart ? ScreenToClient(chart->GetScreenPosition()) : wxPoint(0, 0));
+    // At the chart's bar, where its menu button stands.
+    const wxPoint corner = chart ? ScreenToClient(chart->GetScreenPosition()) : wxPoint(0, 0);
+    PopUpChartMenu(slot, corner + wxPoint(ScaledPixels(55), ScaledPixels(16)), true);
 }

@@ -21,15 +21,6 @@ void CMainChartPanel::BindUnitsCommands()
     Bind(wxEVT_MENU, &CMainChartPanel::OnAdvancedUnits, this, ID_ADVANCED_UNITS);
 }
 
-void CMainChartPanel::AppendUnitsItems(wxMenu& menu, const Dspl_Channel_info& entry) const
-{
-    if (m_kind != 0 || !m_doc || !entry.m_display_channel || !entry.m_display_channel->GetSettings())
-        return;
-    auto* units = new wxMenu;
-    units->Append(ID_ADVANCED_UNITS, _("Advanced"));
-    menu.Append(ID_UNITS_MENU, _("Units"), units);
-}
-
 void CMainChartPanel::OnAdvancedUnits(wxCommandEvent&)
 {
     auto* list = BoundList();

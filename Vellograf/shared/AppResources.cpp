@@ -1,5 +1,6 @@
 #include "shared/AppResources.h"
 
+#include "channels/ChannelLabel.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplaySettings.h"
 #include "channels/DisplayState.h"
@@ -17,39 +18,25 @@
 
 #include <cmath>
 
-void AppResources::BuildGraphMenu(wxMenu& menu, bool colourItem, bool inverted)
+void AppResources::ShowInputManager(wxWindow* parent, int, CChannelUnitsSettings*, CChannelUnitsSettings*)
 {
-    menu.AppendCheckItem(ID_INVERT, _("Invert"));
-    menu.Check(ID_INVERT, inverted);
-    menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
-    if (colourItem)
-        menu.Append(ID_COLOUR, _("Color..."));
-    auto* scale = new wxMenu;
-    scale->Append(ID_SET_SCALE, _("Set Scale..."));
-    scale->Append(ID_PREFERRED_SCALE, _("Preferred Scale"));
-    scale->Append(ID_ZOOM_IN, _("Zoom In"));
-    scale->Append(ID_AUTOSCALE, _("AutoScale"));
-    scale->Append(ID_ZOOM_OUT, _("Zoom Out"));
-    menu.Append(ID_SCALE_MENU, _("Scale"), scale);
+    ShowLater(parent, _("Input Manager"));
 }
 
-wxMenu* AppResources::BuildArtifactMenu()
+bool AppResources::ShowAddMeterDialog(wxWindow* parent, Dspl_Channel_info&, wxString&)
 {
-    auto* menu = new wxMenu;
-    menu->Append(11234, _("Add Artifact Region to Channel"));
-    menu->Append(11236, _("Add Artifact Region to All Channels"));
-    menu->Append(11235, _("Remove Artifact Region from Channel"));
-    menu->Append(11237, _("Remove Artifact Region from All Channels"));
-    menu->AppendSeparator();
-    menu->Append(11238, _("Auto. Add Artifact Region to Channel..."));
-    menu->AppendSeparator();
-    menu->Append(11239, _("Delete All Marked Artifacts"));
-    return menu;
+    ShowLater(parent, _("Add Meter Dialog"));
+    return false;
+}
+
+wxString AppResources::GetChannelLabel(int32_t channel)
+{
+    return ChannelLabel(channel);
 }
 
 wxColour AppResources::ChooseColour(wxWindow* parent, const wxColour& initial)
 {
-    const wxColour chosen = wxGetColourFromUser(parent, initial, _("Choose the color"));
+    const wxColour chosen = wxGetColourFromUser(parent, initial, wxS("Choose the color"));
     return chosen.IsOk() ? chosen : initial;
 }
 

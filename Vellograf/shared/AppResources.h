@@ -5,31 +5,37 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include "channels/ChartMenus.h"
+
 class CAcquisitionSettings;
+class CChannelUnitsSettings;
+class CCompChannelSettings;
 class CDisplayChannel;
 class CDisplaySettings;
 class CVgfDocument;
+class Dspl_Channel_info;
 class wxMenu;
 class wxWindow;
 
 class AppResources
 {
 public:
-    // Command ids of the graph menu.
+    // Command ids of the menus (the full table is CChartMenus').
     enum
     {
-        ID_COPY_GRAPH = 11107,
-        ID_SET_SCALE = 11221,
-        ID_PREFERRED_SCALE = 11222,
-        ID_ZOOM_IN = 11223,
-        ID_AUTOSCALE = 11224,
-        ID_ZOOM_OUT = 11226,
-        ID_COLOUR = 11232,
-        ID_INVERT = 11233,
-        ID_SCALE_MENU = 11516,
-        ID_ARTIFACT_MENU = 11519,
-        ID_SETUP_FUNCTION = 11524,
-        ID_ADD_FUNCTION_MENU = 11525,
+        ID_COPY_GRAPH = CChartMenus::ID_COPY_GRAPH,
+        ID_SET_SCALE = CChartMenus::ID_SET_SCALE,
+        ID_PREFERRED_SCALE = CChartMenus::ID_PREFERRED_SCALE,
+        ID_ZOOM_IN = CChartMenus::ID_ZOOM_IN,
+        ID_AUTOSCALE = CChartMenus::ID_AUTOSCALE,
+        ID_ZOOM_OUT = CChartMenus::ID_ZOOM_OUT,
+        ID_COLOUR = CChartMenus::ID_COLOUR,
+        ID_INVERT = CChartMenus::ID_INVERT,
+        ID_SCALE_MENU = CChartMenus::ID_SCALE_MENU,
+        ID_ARTIFACT_MENU = CChartMenus::ID_ARTIFACT_MENU,
+        ID_SETUP_FUNCTION = CChartMenus::ID_SETUP_FUNCTION,
+        ID_ADD_FUNCTION_MENU = CChartMenus::ID_ADD_FUNCTION_MENU,
+        ID_INPUT_MANAGER = CChartMenus::ID_INPUT_MANAGER,
         ID_PV_LOOP_TOOLBAR = 22226,
         ID_BP_TOOLBAR = 22247,
         ID_MIX_CHAMBER_TOOLBAR = 22279,
@@ -48,12 +54,47 @@ public:
     // True for the command ids the Add Function menu sends.
     static bool IsAddFunctionCommand(int id);
 
-    // Appends "Invert" (checked when inverted), "Copy Graph", "Color..." (only
-    // with the colour item) and the "Scale" submenu.
-    static void BuildGraphMenu(wxMenu& menu, bool colourItem, bool inverted);
-    // A new menu of the six artifact commands (ids 11234 to 11239, the main chart
-    // panel's); the caller owns it.
+    // ---- Menus (AppResourcesMenus.cpp), made from CChartMenus' item lists. ----
+    // A new menu is the caller's to delete; a submenu goes with its parent.
+    // The channel menu of a chart; the "Add Function" submenu only with display settings.
+    static void BuildChannelMenu(wxMenu& menu, int kind, bool recording, bool inverted, bool mainChart,
+                                 bool noQuickItems, const CDisplaySettings* display);
+    static wxMenu* BuildUnitsMenu(bool inverted, bool compact);
+    static wxMenu* BuildScaleMenu(bool betweenCursors);
+    static wxMenu* BuildNormalizationMenu();
     static wxMenu* BuildArtifactMenu();
+    static wxMenu* BuildAudioMenu();
+    // "Invert" and "Copy Graph"; full adds "Color..." and the "Scale" submenu.
+    static void BuildGraphMenu(wxMenu& menu, bool full, bool inverted);
+    // A channel function button's menu (see CChartMenus::ChannelFunctionMenu);
+    // the display settings fill the Add Function items of a computed channel.
+    static wxMenu* BuildChannelFunctionMenu(const CCompChannelSettings* definition,
+                                            const CChannelUnitsSettings* units, const CDisplaySettings* display);
+    static wxMenu* BuildBarPanelMenu();
+    // The measurement parameters of the analysis, spectrum and XY windows' column menus.
+    static void BuildParametersMenu(wxMenu& menu);
+    static void BuildFFTParametersMenu(wxMenu& menu);
+    static void BuildXYParametersMenu(wxMenu& menu);
+    // Appends the items to the menu; the Add Function items only with display settings.
+    static void AppendEntries(wxMenu& menu, const CMenuEntries& entries, const CDisplaySettings* display = nullptr);
+    static wxMenu* MenuOf(const CMenuEntries& entries, const CDisplaySettings* display = nullptr);
+
+    // ---- Launchers of the chart menus' dialogs ----
+    // Tells the user that the window (its title) is not in this version, in the
+    // plain message the function set-up dispatcher gives for such a set-up.
+    static void ShowLater(wxWindow* parent, const wxString& window);
+    static void ShowLaterText(wxWindow* parent, const wxString& text);
+    // The input modes of a channel ("Input Manager"); the amplifier kind is the
+    // units-converter type of the channel's current mode, the partner settings
+    // offer their mode list. Not in this version: says so, changes nothing.
+    static void ShowInputManager(wxWindow* parent, int kind, CChannelUnitsSettings* units,
+                                 CChannelUnitsSettings* partner);
+    // Edits a meter entry; true when the user confirmed (the entry and the
+    // channel name are then set). Not in this version: says so, returns false.
+    static bool ShowAddMeterDialog(wxWindow* parent, Dspl_Channel_info& meter, wxString& channelName);
+    // "A1", "S1", "D1" or "C1" for the first analog input, output, digital
+    // input and computed channel.
+    static wxString GetChannelLabel(int32_t channel);
     // The colour dialog; the initial colour when the user cancels.
     static wxColour ChooseColour(wxWindow* parent, const wxColour& initial);
     // The display settings' bar colour of the channel's kind (raw, computed,

@@ -39,6 +39,16 @@ void TimeShiftPrompt(CCompChannelSettings& definition, const wxString& caption)
 }
 } // namespace
 
+void AppResources::ShowLaterText(wxWindow* parent, const wxString& text)
+{
+    wxMessageBox(text, wxS("Message"), wxOK | wxICON_INFORMATION | wxCENTRE, parent);
+}
+
+void AppResources::ShowLater(wxWindow* parent, const wxString& window)
+{
+    ShowLaterText(parent, CFnSetupRegistry::LaterWindowMessage(window));
+}
+
 void AppResources::OnFnSetup(CAcquisitionSettings* settings, int channel, wxWindow* parent, CVgfDocument* document)
 {
     if (!settings)
@@ -83,8 +93,7 @@ void AppResources::OnFnSetup(CAcquisitionSettings* settings, int channel, wxWind
         return;
     if (row->outcome == CFnSetupRegistry::Outcome::Later || !row->handler)
     {
-        wxMessageBox(CFnSetupRegistry::LaterMessage(title), wxS("Message"), wxOK | wxICON_INFORMATION | wxCENTRE,
-                     parent);
+        ShowLaterText(parent, CFnSetupRegistry::LaterMessage(title));
         return;
     }
     CFnSetupCall call{*settings, index, definition, parent, document, raw, title};

@@ -11,6 +11,7 @@
 #include "foundation/Folders.h"
 #include "foundation/TruncateToInt.h"
 #include "frame/MainFrame.h"
+#include "shared/AppResources.h"
 #include "shared/KymBitmapButton.h"
 #include "shared/KymGrid.h"
 #include "spectrum/SpectrumAxis.h"
@@ -498,11 +499,10 @@ void CFFTWindow::BindColumnClicks(kymGrid* grid, void (CFFTWindow::*handler)(wxG
         grid->Bind(type, handler, this);
 }
 
-// A column's menu: Delete on a defined column, then one submenu per group of
-// (title, first command id, names). On the "Add Function" column a chosen
-// function is appended.
+// A column's menu: Delete on a defined column, then the parameters. On the
+// "Add Function" column a chosen parameter is appended.
 std::unique_ptr<wxMenu> CFFTWindow::BuildColumnMenu(int col, size_t defined, int deleteId,
-                                                    const std::vector<ColumnMenuGroup>& groups)
+                                                    void (*parameters)(wxMenu&))
 {
     m_clicked_col = col;
     if (col < 0)
@@ -515,23 +515,13 @@ std::unique_ptr<wxMenu> CFFTWindow::BuildColumnMenu(int col, size_t defined, int
     }
     else
         m_clicked_col = -1;
-    for (const ColumnMenuGroup& group : groups)
-    {
-        auto* sub = new wxMenu;
-        for (size_t k = 0; k < group.names.size(); ++k)
-            sub->Append(group.first_id + static_cast<int>(k), wxGetTranslation(group.names[k]));
-        menu->AppendSubMenu(sub, wxGetTranslation(group.title));
-    }
+    parameters(*menu);
     return menu;
 }
 
 std::unique_ptr<wxMenu> CFFTWindow::BuildFFTColumnMenu(int col)
 {
-    std::vector<ColumnMenuGroup> groups;
-    for (int group = 0; group < 2; ++group)
-        groups.push_back({spectrum::GroupTitle(group), CDataModule::FFT_COLUMN_COMMANDS[group],
-                          spectrum::ParameterNames(group)});
-    return BuildColumnMenu(col, FFTColumns().size(), ID_DELETE_FFT_FN, groups);
+    return BuildColumnMenu(col, FFTColumns().size(), ID_DELETE_FFT_FN, &AppResources::BuildFFTParametersMenu);
 }
 
 std::unique_ptr<wxMenu> CFFTWindow::BuildWindowMenu()
@@ -547,11 +537,7 @@ std::unique_ptr<wxMenu> CFFTWindow::BuildWindowMenu()
 
 std::unique_ptr<wxMenu> CFFTWindow::BuildFnColumnMenu(int col)
 {
-    std::vector<ColumnMenuGroup> groups;
-    for (int group = 0; group < CDataModule::AnalysisFnGroupCount(); ++group)
-        groups.push_back({CDataModule::AnalysisFnGroupTitle(group), CDataModule::AnalysisFnFirstId(group),
-                          CDataModule::AnalysisFnNames(group)});
-    return BuildColumnMenu(col, FnColumns().size(), ID_DELETE_FN, groups);
+    return BuildColumnMenu(col, FnColumns().size(), ID_DELETE_FN, &AppResources::BuildParametersMenu);
 }
 
 void CFFTWindow::OnFFTColumnClick(wxGridEvent& event)

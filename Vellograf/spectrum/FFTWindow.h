@@ -8,6 +8,7 @@
 //
 // GUI thread only. Handlers only set the two pending flags; the idle handler does
 // the work once per idle cycle.
+#include "analysis/MeasurementLists.h"
 #include "analysis/SpectrumValues.h"
 #include "datamodule/FnColumnInfo.h"
 
@@ -72,11 +73,11 @@ public:
         // Column menu commands: delete the clicked function-header column or
         // spectrum column; put a spectrum parameter in the clicked column.
         ID_DELETE_FN = 20114,
-        ID_FIRST_FN = 20116,
-        ID_LAST_FN = 20817,
+        ID_FIRST_FN = CMeasurementLists::PARAMETER_BASES[0],
+        ID_LAST_FN = CMeasurementLists::PARAMETER_BASES[4] - 1,
         ID_DELETE_FFT_FN = 21523,
-        ID_FIRST_FFT_FN = 21524,
-        ID_LAST_FFT_FN = 22226
+        ID_FIRST_FFT_FN = CMeasurementLists::SPECTRUM_BASES[0],
+        ID_LAST_FFT_FN = CMeasurementLists::SPECTRUM_BASES[2]
     };
     static constexpr int TIME_LABEL_COUNT = 5;
     // Result codes of Export.
@@ -192,14 +193,7 @@ public:
     float m_power_max = 1.0f;
 
 private:
-    struct ColumnMenuGroup
-    {
-        wxString title;
-        int first_id;
-        std::vector<wxString> names;
-    };
-    std::unique_ptr<wxMenu> BuildColumnMenu(int col, size_t defined, int deleteId,
-                                            const std::vector<ColumnMenuGroup>& groups);
+    std::unique_ptr<wxMenu> BuildColumnMenu(int col, size_t defined, int deleteId, void (*parameters)(wxMenu&));
     void CreateControls();
     // F: the bin count as a real number (rate x segment seconds / 2).
     float BinCountF() const;

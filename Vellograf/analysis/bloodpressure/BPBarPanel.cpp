@@ -6,6 +6,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
+#include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 #include "shared/KymBitmapButton.h"
 
@@ -21,6 +22,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <memory>
 #include <charconv>
 #include <cmath>
 
@@ -318,11 +320,8 @@ void CBPBarPanel::FitGrid()
 
 void CBPBarPanel::OnMenuButton(wxCommandEvent&)
 {
-    wxMenu menu;
-    menu.Append(ID_SETUP, _("Setup"));
-    menu.Append(ID_AUTOSIZE, _("AutoSize"));
-    menu.Append(ID_SET_FONT_SIZE, _("Set Font Size"));
-    PopupMenu(&menu);
+    const std::unique_ptr<wxMenu> menu(AppResources::BuildBarPanelMenu());
+    PopupMenu(menu.get());
 }
 
 void CBPBarPanel::OnSetup(wxCommandEvent&)

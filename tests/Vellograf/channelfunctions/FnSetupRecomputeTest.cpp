@@ -67,7 +67,8 @@ protected:
                 charts[0].m_display_channel = &display;
         m_panel->ChangeView();
         m_panel->SetCurrentSlot(0);
-        return m_panel->BuildChartMenu(0);
+        // A computed channel's set-up is on its function button's menu.
+        return channel >= 128 ? m_panel->BuildFunctionMenu(0) : m_panel->BuildChartMenu(0);
     }
     void Choose(const wxMenu& menu, const wxString& label) { ChooseChartMenuItem(*m_panel, menu, label); }
 

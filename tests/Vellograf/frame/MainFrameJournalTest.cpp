@@ -519,8 +519,10 @@ TEST_F(MainFrameJournalTest, ChartShortcutsOpenTheMenuOfThatChart)
             if (!item->IsSeparator())
                 shown.push_back(item->GetItemLabelText());
     });
-    const std::vector<wxString> recorded = {"Invert", "Hide", "Minimize", "Restore Size", "Units", "Add Function",
-                                           "Artifact"};
+    // Opened by the frame's command the channel menu keeps its quick items.
+    const std::vector<wxString> recorded = {"Channel Function...", "Value Display...", "AutoScale", "Add Function",
+                                            "Invert", "Copy Graph", "Hide", "Minimize", "Restore Size", "Title...",
+                                            "Color...", "Units", "Scale", "Normalization", "Artifact", "Audio"};
     struct SCase
     {
         int n;

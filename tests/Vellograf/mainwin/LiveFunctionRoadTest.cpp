@@ -99,11 +99,13 @@ TEST_F(LiveFunctionRoadTest, SetupFunctionWhileRecordingChangesTheFunctionFromTh
 
     std::unique_ptr<wxMenu> menu = panel->BuildChartMenu(slot);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Labels(*menu), (std::vector<wxString>{"Invert", "-", "Setup Function"}));
-    // A raw channel's chart has nothing to change while recording.
+    EXPECT_EQ(Labels(*menu), (std::vector<wxString>{"Setup Function", "-", "AutoScale", "Add Function", "-",
+                                                    "Invert", "Scale"}));
+    // A raw channel's chart offers no set-up while recording.
     const int rawSlot = SlotOf(CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL);
     ASSERT_GE(rawSlot, 0);
-    EXPECT_EQ(Labels(*panel->BuildChartMenu(rawSlot)), (std::vector<wxString>{"Invert"}));
+    EXPECT_EQ(Labels(*panel->BuildChartMenu(rawSlot)),
+              (std::vector<wxString>{"AutoScale", "Add Function", "-", "Invert", "Scale"}));
 
     CDialogAnswers answers;
     answers.answers.push_back([](wxDialog* dialog) {

@@ -6,12 +6,16 @@
 
 #include "../frame/DialogAnswers.h"
 #include "ChartMenuChoice.h"
+#include "support/CapturingLog.h"
 #include "../frame/ScriptedFrameFixture.h"
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/ArtifactMarkingDialog.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "shared/AppResources.h"
+#include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayState.h"
+#include "charts/AxisPanel.h"
+#include "charts/KymChGraph.h"
 #include "datamodule/DataModule.h"
 #include "kymBase/datamodule/CountingBlocks.h"
 #include "kymBase/datamodule/RecordingOracle.h"
@@ -24,6 +28,9 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -65,6 +72,16 @@ protected:
         m_frame->OnFileChanged();
         BindChannelZero();
     }
+    // The chart shows the channel with that mapped number.
+    void BindChart(int channel)
+    {
+        auto& charts = m_doc->GetCurrentView().m_chart_channels;
+        charts.assign(1, Dspl_Channel_info(channel));
+        for (CDisplayChannel& display : Module().GetDisplayChannels())
+            if (display.GetMappedIndex() == channel)
+                charts[0].m_display_channel = &display;
+        m_panel->ChangeView();
+    }
     void BindChannelZero()
     {
         auto& charts = m_doc->GetCurrentView().m_chart_channels;
@@ -97,22 +114,22 @@ TEST_F(MainChartPanelMenuTest, ArtifactSubmenuOnlyOnceSomethingIsRecorded)
 {
     BindChannelZero();
     ASSERT_EQ(m_panel->GetBoundCount(), 1);
-    std::unique_ptr<wxMenu> menu = m_panel->BuildChartMenu(0);
-    ASSERT_NE(menu, nullptr);
-    // Nothing recorded, no display channel behind the chart: no function to add.
-    EXPECT_EQ(ChartMenuLabels(*menu), (std::vector<wxString>{"Invert", "Hide", "Minimize", "Restore Size"}));
+    // Nothing recorded, no display channel behind the chart: no channel menu.
+    EXPECT_EQ(m_panel->BuildChartMenu(0), nullptr);
     EXPECT_EQ(m_panel->BuildChartMenu(1), nullptr); // no chart in that slot
 
     Record();
-    menu = m_panel->BuildChartMenu(0);
+    std::unique_ptr<wxMenu> menu = m_panel->BuildChartMenu(0);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(ChartMenuLabels(*menu),
-              (std::vector<wxString>{"Invert", "Hide", "Minimize", "Restore Size", "Units", "-", "Add Function",
-                                     "-", "Artifact"}));
+              (std::vector<wxString>{"Channel Function...", "Value Display...", "-", "AutoScale", "Add Function",
+                                     "-", "Invert", "Copy Graph", "Hide", "Minimize", "Restore Size", "Title...",
+                                     "Color...", "Units", "Scale", "-", "Normalization", "-", "Artifact", "-",
+                                     "Audio"}));
     const wxMenuItem* units = menu->FindItem(CMainChartPanel::ID_UNITS_MENU);
     ASSERT_NE(units, nullptr);
     ASSERT_NE(units->GetSubMenu(), nullptr);
-    EXPECT_EQ(ChartMenuLabels(*units->GetSubMenu()), (std::vector<wxString>{"Advanced"}));
+    EXPECT_EQ(units->GetSubMenu()->FindItem("Advanced"), CMainChartPanel::ID_ADVANCED_UNITS);
     const wxMenuItem* artifact = menu->FindItem(11519);
     ASSERT_NE(artifact, nullptr);
     ASSERT_NE(artifact->GetSubMenu(), nullptr);
@@ -304,16 +321,12 @@ TEST_F(MainChartPanelMenuTest, AddFunctionAddsAComputedChannelAndOpensItsSetup)
         shown = shown || display.GetMappedIndex() == channel;
     EXPECT_TRUE(shown);
 
-    // Its chart offers "Setup Function", which reaches the same set-up, filled
-    // with the formula; Cancel keeps it.
-    auto& charts = m_doc->GetCurrentView().m_chart_channels;
-    charts.assign(1, Dspl_Channel_info(channel));
-    for (CDisplayChannel& display : Module().GetDisplayChannels())
-        if (display.GetMappedIndex() == channel)
-            charts[0].m_display_channel = &display;
-    m_panel->ChangeView();
-    const std::unique_ptr<wxMenu> own = m_panel->BuildChartMenu(0);
+    // Its chart's function button offers "Setup Function", which reaches the same
+    // set-up, filled with the formula; Cancel keeps it.
+    BindChart(channel);
+    const std::unique_ptr<wxMenu> own = m_panel->BuildFunctionMenu(0);
     ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->FindItem(AppResources::ID_SETUP_FUNCTION), own->FindItemByPosition(0));
     ASSERT_NE(own->FindItem(AppResources::ID_SETUP_FUNCTION), nullptr);
     m_panel->SetCurrentSlot(0);
     wxString shownFormula;
@@ -356,6 +369,180 @@ TEST_F(MainChartPanelMenuTest, DigitalInputFunctionOpensItsDialogAndKeepsTheChoi
     m_panel->GetEventHandler()->ProcessEvent(derivative);
     EXPECT_EQ(answers.titles.size(), 1u);
     EXPECT_EQ(list.back().m_functionType, 3);
+}
+
+namespace
+{
+class ChartMenuCommandsTest : public MainChartPanelMenuTest
+{
+protected:
+    // The menu the panel pops up next (the popup hook receives it).
+    void CatchPopups()
+    {
+        m_panel->SetMenuPopupHook([this](wxMenu& menu) {
+            m_popped = ChartMenuLabels(menu);
+            // The answer may pop the next menu up: it is taken out before it runs.
+            std::function<void(wxMenu&)> answer = std::move(m_on_popup);
+            m_on_popup = nullptr;
+            if (answer)
+                answer(menu);
+        });
+    }
+    // Pops the chart's channel menu up as a right click does and chooses the item.
+    void ChooseInChartMenu(const wxString& label, std::function<void(wxMenu&)> next = {})
+    {
+        m_on_popup = [this, label, next](wxMenu& menu) {
+            m_on_popup = next;
+            Choose(menu, label);
+        };
+        wxContextMenuEvent click(wxEVT_CONTEXT_MENU, m_panel->GetChart(0)->GetId(),
+                                 m_panel->GetChart(0)->GetScreenPosition());
+        click.SetEventObject(m_panel->GetChart(0));
+        m_panel->GetChart(0)->GetEventHandler()->ProcessEvent(click);
+    }
+    std::function<void(wxMenu&)> ChooseNext(const wxString& label)
+    {
+        return [this, label](wxMenu& menu) { Choose(menu, label); };
+    }
+    CDisplayChannel* Shown() { return m_doc->GetCurrentView().m_chart_channels[0].m_display_channel; }
+    // A derivative of the chart's channel (it has nothing to set up), shown in the chart.
+    int AddDerivativeChart()
+    {
+        m_panel->SetCurrentSlot(0);
+        wxCommandEvent derivative(wxEVT_MENU, 20022);
+        m_panel->GetEventHandler()->ProcessEvent(derivative);
+        const int channel = 127 + static_cast<int>(Module().GetAcquisitionSettings().GetCompChannelSettings().size());
+        BindChart(channel);
+        return channel;
+    }
+
+    std::vector<wxString> m_popped;
+    std::function<void(wxMenu&)> m_on_popup;
+};
+} // namespace
+
+TEST_F(ChartMenuCommandsTest, ComputedChannelChartOffersDeleteAndItsButtonReplacesTheFunction)
+{
+    Record();
+    const int source = Shown()->GetMappedIndex();
+    const int channel = AddDerivativeChart();
+    ASSERT_GE(channel, 128);
+    ASSERT_EQ(Shown()->GetMappedIndex(), channel);
+    const std::vector<wxString> labels = ChartMenuLabels(*m_panel->BuildChartMenu(0));
+    const auto restore = std::find(labels.begin(), labels.end(), wxString("Restore Size"));
+    ASSERT_NE(restore, labels.end());
+    EXPECT_EQ(*(restore + 1), "Delete");
+    EXPECT_EQ(*(restore + 2), "Title...");
+
+    // A derivative has nothing to set up: its button's menu starts with the catalogue.
+    CatchPopups();
+    ChooseInChartMenu("Channel Function...");
+    ASSERT_FALSE(m_popped.empty());
+    EXPECT_EQ(m_popped[0], "Periodic");
+
+    // "Periodic > Rate" from the button replaces the derivative, reading what it read.
+    CDialogAnswers answers;
+    const size_t count = Module().GetAcquisitionSettings().GetCompChannelSettings().size();
+    ChooseInChartMenu("Channel Function...", ChooseNext("Rate"));
+    const auto& list = Module().GetAcquisitionSettings().GetCompChannelSettings();
+    ASSERT_EQ(list.size(), count);
+    EXPECT_EQ(list[static_cast<size_t>(channel - 128)].m_functionType, 1);
+    EXPECT_EQ(list[static_cast<size_t>(channel - 128)].m_functionOption, 0);
+    EXPECT_EQ(list[static_cast<size_t>(channel - 128)].m_sourceChannels[0], source);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0], CFnSetupRegistry::LaterMessage("Periodic Setup"));
+
+    // Now it has a set-up: the button's menu starts with it.
+    // The settings went back to the document, which shows its views anew.
+    BindChart(channel);
+    ChooseInChartMenu("Channel Function...", [](wxMenu&) {});
+    ASSERT_GE(m_popped.size(), 2u);
+    EXPECT_EQ(m_popped[0], "Setup Function");
+    EXPECT_EQ(m_popped[1], "-");
+
+    // "Delete" asks first, then the channel is gone.
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    ChooseInChartMenu("Delete");
+    EXPECT_EQ(Module().GetAcquisitionSettings().GetCompChannelSettings().size(), count - 1);
+}
+
+TEST_F(ChartMenuCommandsTest, WhileRecordingTheQuickItemsStayAndFunctionChangesAreRefused)
+{
+    Record();
+    m_panel->EnterRecordingMode();
+    std::unique_ptr<wxMenu> menu = m_panel->BuildChartMenu(0, true);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(ChartMenuLabels(*menu), (std::vector<wxString>{"AutoScale", "Add Function", "-", "Invert", "Scale"}));
+    EXPECT_EQ(m_panel->BuildFunctionMenu(0), nullptr);
+    EXPECT_EQ(m_panel->BuildValueMenu(0), nullptr);
+
+    CCapturingLog log;
+    wxLog* const old = wxLog::SetActiveTarget(&log);
+    const size_t count = Module().GetAcquisitionSettings().GetCompChannelSettings().size();
+    m_panel->SetCurrentSlot(0);
+    Choose(*menu, "Derivative");
+    EXPECT_EQ(Module().GetAcquisitionSettings().GetCompChannelSettings().size(), count);
+    wxLog::SetActiveTarget(old);
+    EXPECT_TRUE(log.Has("A channel function cannot be added while recording"));
+    m_panel->LeaveRecordingMode();
+}
+
+TEST_F(ChartMenuCommandsTest, ValueDisplayScaleTitleAndLaterWindows)
+{
+    Record();
+    CatchPopups();
+    // The units button's menu: the value kinds first, then "Add Meter".
+    ChooseInChartMenu("Value Display...", ChooseNext("Max"));
+    ASSERT_GE(m_popped.size(), 10u);
+    EXPECT_EQ(std::vector<wxString>(m_popped.begin(), m_popped.begin() + 10),
+              (std::vector<wxString>{"V2-V1", "V1", "V2", "Max", "Min", "Mean", "Max-Min", "Add Meter", "-",
+                                     "Invert"}));
+    ASSERT_NE(Shown()->GetSettings(), nullptr);
+    EXPECT_EQ(Shown()->GetSettings()->GetChartFunctionIndex(), 3);
+    EXPECT_TRUE(Shown()->FormatFunctionValue(false).StartsWith("Max= "));
+
+    // Scale > Set Scale...: the typed range is the chart's and its axis'.
+    CDialogAnswers answers;
+    answers.answers.push_back(CDialogAnswers::TypeIntoBoxes({"10", "-10"}));
+    ChooseInChartMenu("Set Scale...");
+    EXPECT_EQ(Shown()->GetYMax(), 10.0);
+    EXPECT_EQ(Shown()->GetYMin(), -10.0);
+    EXPECT_EQ(m_panel->GetAxis(0)->GetMaximum(), 10.0);
+    EXPECT_EQ(m_panel->GetAxis(0)->GetMinimum(), -10.0);
+    // Zoom In: a quarter of the range off each end.
+    ChooseInChartMenu("Zoom In");
+    EXPECT_EQ(Shown()->GetYMax(), 5.0);
+    EXPECT_EQ(Shown()->GetYMin(), -5.0);
+
+    answers.answers.push_back(CDialogAnswers::EnterText("Left ventricle"));
+    ChooseInChartMenu("Title...");
+    EXPECT_EQ(Shown()->GetTitle(), "Left ventricle");
+
+    // Windows of later versions say so, in the one plain message.
+    answers.messages.clear();
+    ChooseInChartMenu("Advanced");
+    ChooseInChartMenu("Value Display...", ChooseNext("Add Meter"));
+    ChooseInChartMenu("Add Point");
+    EXPECT_EQ(answers.messages,
+              (std::vector<wxString>{CFnSetupRegistry::LaterWindowMessage("Two Point Units Conversion Dialog"),
+                                     CFnSetupRegistry::LaterWindowMessage("Add Meter Dialog"),
+                                     CFnSetupRegistry::LaterWindowMessage("Normalization")}));
+    EXPECT_EQ(answers.messages[1], "Add Meter Dialog comes with a later version.");
+}
+
+TEST_F(ChartMenuCommandsTest, InputModeOptionsOfAnAnalogChannel)
+{
+    Record();
+    CChannelUnitsSettings* units = Shown()->GetSettings();
+    ASSERT_NE(units, nullptr);
+    units->SetOptionNames(wxArrayString(3, std::array<wxString, 3>{"Off", "Volts", "mV"}.data()));
+    units->SetModeIndex(1);
+    std::unique_ptr<wxMenu> menu = m_panel->BuildFunctionMenu(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(ChartMenuLabels(*menu), (std::vector<wxString>{"Off", "Volts", "mV"}));
+    EXPECT_FALSE(menu->IsChecked(11526));
+    EXPECT_FALSE(menu->IsChecked(11527));
+    EXPECT_TRUE(menu->IsChecked(11528));
 }
 
 }  // namespace MainChartPanelMenuTestFile

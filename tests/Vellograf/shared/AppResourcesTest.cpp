@@ -92,10 +92,10 @@ TEST(AppResourcesTest, GraphMenuWithAndWithoutTheColourItem)
     DescribeMenu(&withColour, items);
     EXPECT_EQ(items, expected);
 
+    // Not full: neither the colour item nor the scale submenu.
     wxMenu plain;
     AppResources::BuildGraphMenu(plain, false, false);
     expected = {"Invert|11233|check", "Copy Graph|11107|normal"};
-    expected.insert(expected.end(), scale.begin(), scale.end());
     items.clear();
     DescribeMenu(&plain, items);
     EXPECT_EQ(items, expected);

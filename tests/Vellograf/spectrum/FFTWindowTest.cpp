@@ -583,12 +583,16 @@ TEST_F(FFTWindowTest, FunctionHeaderScrollsHidesAndKeepsWidths)
     m_window->RebuildFunctionHeader();
     EXPECT_EQ(header->GetColSize(4), 120);
 
-    // The "Add Function" column offers the four function groups and no Delete.
+    // The "Add Function" column offers the four function groups, then a
+    // separator and "Parameters", and no Delete.
     {
         std::unique_ptr<wxMenu> add = m_window->BuildFnColumnMenu(12);
         ASSERT_NE(add, nullptr);
         const std::vector<MenuEntry> groups = Entries(*add);
-        ASSERT_EQ(groups.size(), 4u);
+        ASSERT_EQ(groups.size(), 6u);
+        EXPECT_EQ(groups[4].id, wxID_SEPARATOR);
+        EXPECT_EQ(groups[5].id, 20115);
+        EXPECT_EQ(groups[5].text, "Parameters");
         const char* titles[] = {"General", "Derivative", "Integral(Area)", "NIBP"};
         const size_t counts[] = {22, 5, 6, 3};
         for (size_t g = 0; g < 4; ++g)

@@ -1,0 +1,200 @@
+// The commands of a chart's channel, units and function-button menus that act
+// on the chart's display channel: its scale, picture, title, colour, value
+// display, input mode and audio. Items whose window is not in this version say
+// so (AppResources::ShowLater).
+#include "mainwin/MainChartPanel.h"
+
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/ChartMenus.h"
+#include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
+#include "charts/KymBaseChart.h"
+#include "charts/KymChGraph.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "foundation/ErrorTexts.h"
+#include "shared/AppResources.h"
+
+#include <wx/clipbrd.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/sound.h>
+#include <wx/textdlg.h>
+
+namespace
+{
+constexpr int FIRST_COMPUTED_OF_MENU = 128;
+} // namespace
+
+void CMainChartPanel::RedrawSlot(int slot)
+{
+    if (slot < 0 || slot >= m_created)
+        return;
+    UpdateSlotAxis(slot);
+    m_charts[slot]->UpdateTraceColour();
+    m_charts[slot]->Redraw();
+}
+
+void CMainChartPanel::OnScaleCommand(wxCommandEvent& event)
+{
+    const int slot = m_current_slot;
+    CDisplayChannel* channel = SlotChannel(slot);
+    if (!channel)
+        return;
+    const bool online = CkymBaseChart::IsOnline();
+    switch (event.GetId())
+    {
+    case CChartMenus::ID_SET_SCALE: AppResources::ShowChannelSetScaleDialog(this, channel); break;
+    case CChartMenus::ID_PREFERRED_SCALE: channel->SetPreferedScale(); break;
+    case CChartMenus::ID_ZOOM_IN: channel->ZoomIn(); break;
+    case CChartMenus::ID_AUTOSCALE: channel->AutoScale(online); break;
+    case CChartMenus::ID_AUTOSCALE_CURSORS: channel->AutoScaleBetweenCursors(online); break;
+    case CChartMenus::ID_ZOOM_OUT: channel->ZoomOut(); break;
+    default: return;
+    }
+    RedrawSlot(slot);
+}
+
+void CMainChartPanel::OnChannelCommand(wxCommandEvent& event)
+{
+    const int slot = m_current_slot;
+    CDisplayChannel* channel = SlotChannel(slot);
+    if (!channel || slot >= m_created)
+        return;
+    switch (event.GetId())
+    {
+    case CChartMenus::ID_COPY_GRAPH:
+        if (wxTheClipboard->Open())
+        {
+            wxTheClipboard->SetData(new wxBitmapDataObject(m_charts[slot]->GetBitmap()));
+            wxTheClipboard->Close();
+        }
+        break;
+    case CChartMenus::ID_DELETE:
+        if (!m_doc || channel->GetMappedIndex() < FIRST_COMPUTED_OF_MENU)
+            return;
+        if (IsRecording())
+        {
+            wxLogError(_("Stop recording before changing a channel function."));
+            return;
+        }
+        if (const int result = m_doc->DeleteChannel(channel->GetMappedIndex() - FIRST_COMPUTED_OF_MENU); result != 0)
+            wxLogError("%s", GetErrorText(result));
+        ChangeView();
+        Refresh();
+        break;
+    case CChartMenus::ID_TITLE:
+    {
+        wxTextEntryDialog dialog(this, _("Title"), _("Channel Title"), channel->GetTitle());
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        channel->SetTitle(dialog.GetValue());
+        RedrawSlot(slot);
+        break;
+    }
+    case CChartMenus::ID_COLOUR:
+    {
+        const wxColour chosen = AppResources::ChooseColour(this, channel->GetColour());
+        if (chosen == channel->GetColour())
+            return;
+        channel->SetColour(chosen);
+        RedrawSlot(slot);
+        break;
+    }
+    default: break;
+    }
+}
+
+void CMainChartPanel::OnValueKind(wxCommandEvent& event)
+{
+    const int slot = m_current_slot;
+    CDisplayChannel* channel = SlotChannel(slot);
+    if (!channel || !channel->GetSettings())
+        return;
+    channel->GetSettings()->SetChartFunctionIndex(event.GetId() - CChartMenus::ID_FIRST_CHART_FUNCTION);
+    RedrawSlot(slot);
+}
+
+void CMainChartPanel::OnInputOption(wxCommandEvent& event)
+{
+    CDisplayChannel* channel = SlotChannel(m_current_slot);
+    if (!m_doc || !channel || channel->GetKind() != DISPLAY_KIND_ANALOG)
+        return;
+    // Option 0 is "Off", option p the hardware's mode p - 1.
+    const int mode = event.GetId() - CChartMenus::ID_FIRST_OPTION - 1;
+    const int result = m_doc->GetDataModule().SetInputMode(channel->GetMappedIndex(), mode);
+    if (result != 0)
+    {
+        wxLogError("%s", GetErrorText(result));
+        return;
+    }
+    m_doc->OnAcquisitionSettingsChanged();
+    ChangeView();
+}
+
+void CMainChartPanel::OnAudioCommand(wxCommandEvent& event)
+{
+    CDisplayChannel* channel = SlotChannel(m_current_slot);
+    if (!channel)
+        return;
+    if (event.GetId() == CChartMenus::ID_EXPORT_WAV)
+    {
+        const wxString path = wxFileSelector(_("Export Wav File"), wxEmptyString, channel->GetTitle() + wxS(".wav"),
+                                             wxS("wav"), _("Wave files (*.wav)|*.wav"),
+                                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+        if (path.empty())
+            return;
+        if (const int result = channel->ExportSound(path, false); result != 0)
+            wxLogError(_("The sound file could not be written: %s"), GetErrorText(result));
+        return;
+    }
+    // Played from a file of its own: the stretch between the cursors.
+    const wxString path = wxFileName::CreateTempFileName(wxS("vgf-audio"));
+    if (path.empty())
+        return;
+    const wxString wav = path + wxS(".wav");
+    wxRenameFile(path, wav);
+    if (const int result = channel->ExportSound(wav, false); result != 0)
+    {
+        wxLogError(_("The sound could not be played: %s"), GetErrorText(result));
+        wxRemoveFile(wav);
+        return;
+    }
+    if (!wxSound::Play(wav, wxSOUND_SYNC))
+        wxLogError(_("The sound could not be played."));
+    wxRemoveFile(wav);
+}
+
+void CMainChartPanel::OnLaterCommand(wxCommandEvent& event)
+{
+    // Each names the window the item opens.
+    wxString window;
+    switch (event.GetId())
+    {
+    case CChartMenus::ID_UNITS_SIMPLE: window = _("Units Conversion Dialog"); break;
+    case CChartMenus::ID_UNITS_SET_OFFSET: window = _("Set Offset Dialog"); break;
+    case CChartMenus::ID_UNITS_OFF: window = _("Units Off (all blocks)"); break;
+    case CChartMenus::ID_NORMALIZATION_ADD_POINT:
+    case CChartMenus::ID_NORMALIZATION_CALCULATE: window = _("Normalization"); break;
+    case CChartMenus::ID_ADD_METER:
+    {
+        CDisplayChannel* channel = SlotChannel(m_current_slot);
+        Dspl_Channel_info meter(channel ? channel->GetMappedIndex() : -1);
+        wxString name;
+        AppResources::ShowAddMeterDialog(this, meter, name);
+        return;
+    }
+    case CChartMenus::ID_INPUT_MANAGER:
+    {
+        CDisplayChannel* channel = SlotChannel(m_current_slot);
+        if (channel && channel->GetSettings())
+            AppResources::ShowInputManager(this, CChartMenus::ConverterType(*channel->GetSettings()),
+                                           channel->GetSettings(), channel->GetSettings());
+        return;
+    }
+    default: return;
+    }
+    AppResources::ShowLater(this, window);
+}
