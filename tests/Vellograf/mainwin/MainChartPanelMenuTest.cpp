@@ -520,11 +520,11 @@ TEST_F(ChartMenuCommandsTest, ValueDisplayScaleTitleAndLaterWindows)
 
     // Windows of later versions say so, in the one plain message.
     answers.messages.clear();
-    ChooseInChartMenu("Advanced");
+    ChooseInChartMenu("Simple");
     ChooseInChartMenu("Value Display...", ChooseNext("Add Meter"));
     ChooseInChartMenu("Add Point");
     EXPECT_EQ(answers.messages,
-              (std::vector<wxString>{CFnSetupRegistry::LaterWindowMessage("Two Point Units Conversion Dialog"),
+              (std::vector<wxString>{CFnSetupRegistry::LaterWindowMessage("Units Conversion Dialog"),
                                      CFnSetupRegistry::LaterWindowMessage("Add Meter Dialog"),
                                      CFnSetupRegistry::LaterWindowMessage("Normalization")}));
     EXPECT_EQ(answers.messages[1], "Add Meter Dialog comes with a later version.");
