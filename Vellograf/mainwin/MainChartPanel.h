@@ -193,6 +193,7 @@ private:
     // "Advanced": the two-point conversion of the chart's channel, applied to the
     // blocks as the dialog's boxes say; a refusal of the data module is shown.
     void OnAdvancedUnits(wxCommandEvent& event);
+    void OnUnitsOffAllBlocks(wxCommandEvent& event);
 
     // ---- Channel functions (MainChartPanelFunctions.cpp) ----
     static constexpr int FIRST_FUNCTION_COMMAND = 20001;

@@ -5,6 +5,7 @@
 
 #include "channelfunctions/AdvancedUnitsConversionDialog.h"
 #include "channels/ChannelUnitsSettings.h"
+#include "channels/ChartMenus.h"
 #include "channels/DisplayChannel.h"
 #include "charts/KymChGraph.h"
 #include "datamodule/DataModule.h"
@@ -19,6 +20,26 @@
 void CMainChartPanel::BindUnitsCommands()
 {
     Bind(wxEVT_MENU, &CMainChartPanel::OnAdvancedUnits, this, ID_ADVANCED_UNITS);
+    Bind(wxEVT_MENU, &CMainChartPanel::OnUnitsOffAllBlocks, this, CChartMenus::ID_UNITS_OFF);
+}
+
+// Back to the recorder's own units in every block and the next recording; the
+// displayed range keeps showing the same stretch of signal.
+void CMainChartPanel::OnUnitsOffAllBlocks(wxCommandEvent&)
+{
+    CDisplayChannel* channel = SlotChannel(m_current_slot);
+    if (!m_doc || !channel || !channel->GetSettings())
+        return;
+    CChannelUnitsSettings record = *channel->GetSettings();
+    record.RescaleRange(1.0, 0.0, record.GetHardwareUnits().Strip(wxString::leading));
+    const int kind = channel->GetKind();
+    const int index = channel->GetMappedIndex() - CVgfDocument::ChannelKindBase(kind);
+    if (const int result = m_doc->SetCalibrationFunction(record, kind, index, -1, -1, true, true); result != 0)
+        wxMessageBox(_("The units were not applied.\n") + GetErrorText(result), _("Off (all blocks)"),
+                     wxOK | wxICON_ERROR, this);
+    channel->OnChannelSettingsChanged();
+    UpdateSlotAxis(m_current_slot);
+    m_charts[m_current_slot]->Redraw();
 }
 
 void CMainChartPanel::OnAdvancedUnits(wxCommandEvent&)

@@ -57,20 +57,22 @@ protected:
         m_shown = m_doc->GetCurrentView().m_chart_channels[0].m_display_channel;
         ASSERT_NE(m_shown, nullptr);
     }
-    // Chooses Units > Advanced in the chart's menu, as the popped-up menu does.
-    void ChooseAdvanced()
+    // Chooses the item of the chart menu's Units submenu, as the popped-up menu
+    // does; the item must carry the command id the panel answers.
+    void ChooseInUnitsMenu(const wxString& label, int expectedId)
     {
         const std::unique_ptr<wxMenu> menu = m_panel->BuildChartMenu(0);
         ASSERT_NE(menu, nullptr);
         const wxMenuItem* units = menu->FindItem(CMainChartPanel::ID_UNITS_MENU);
         ASSERT_NE(units, nullptr);
         ASSERT_NE(units->GetSubMenu(), nullptr);
-        const int id = units->GetSubMenu()->FindItem("Advanced");
-        ASSERT_EQ(id, CMainChartPanel::ID_ADVANCED_UNITS);
+        const int id = units->GetSubMenu()->FindItem(label);
+        ASSERT_EQ(id, expectedId);
         wxCommandEvent event(wxEVT_MENU, id);
         event.SetEventObject(m_panel);
         m_panel->GetEventHandler()->ProcessEvent(event);
     }
+    void ChooseAdvanced() { ChooseInUnitsMenu("Advanced", CMainChartPanel::ID_ADVANCED_UNITS); }
     // Fills the dialog as the user would, then presses OK (refused OK: Cancel).
     CDialogAnswers::Answer Convert(bool allBlocks, const char* leftUnits, const char* rightUnits, const char* name,
                                    std::vector<wxString>* shown = nullptr)
@@ -219,6 +221,36 @@ TEST_F(UnitsConversionCommandTest, CancelChangesNothing)
     }
     EXPECT_EQ(Module().GetAcquisitionSettings().m_ain_settings[0].GetUnits(), m_shown->GetUnitsText());
     EXPECT_EQ(m_panel->GetAxis(0)->GetTitle(), title);
+}
+
+// Units > Off (all blocks) after block 0 was converted: every block and the
+// next recording are back in the recorder's own units, the samples read as
+// recorded (1000 b + i) and the axis spans what it showed before the conversion.
+TEST_F(UnitsConversionCommandTest, OffAllBlocksReturnsEveryBlockToTheRecordersUnits)
+{
+    DisplayState().SetCursors(1280, 3200);
+    const double top = m_shown->GetYMax();
+    const double bottom = m_shown->GetYMin();
+    m_dialogs.answers = {Convert(false, "0", "100", "mmHg")};
+    ChooseAdvanced();
+    ASSERT_EQ(BlockUnits(0).GetUnits(), "mmHg");
+    const wxString base = BlockUnits(0).GetHardwareUnits().Strip(wxString::leading);
+
+    ChooseInUnitsMenu("Off (all blocks)", 11219);
+    EXPECT_TRUE(m_dialogs.messages.empty());
+    for (int block = 0; block < 2; ++block)
+    {
+        EXPECT_EQ(BlockUnits(block).GetSlope(), 1.0) << block;
+        EXPECT_EQ(BlockUnits(block).GetOffset(), 0.0) << block;
+        EXPECT_EQ(BlockUnits(block).GetUnits(), base) << block;
+        EXPECT_NEAR(Sample(block, 10), 1000.0 * block + 10, 1e-3) << block;
+    }
+    const CChannelUnitsSettings& next = Module().GetAcquisitionSettings().m_ain_settings[0];
+    EXPECT_EQ(next.GetSlope(), 1.0);
+    EXPECT_EQ(next.GetUnits(), base);
+    EXPECT_NEAR(m_panel->GetAxis(0)->GetMaximum(), top, 1e-6);
+    EXPECT_NEAR(m_panel->GetAxis(0)->GetMinimum(), bottom, 1e-6);
+    EXPECT_NEAR(m_shown->GetDisplayValue(10), 10.0, 1e-3);
 }
 
 } // namespace UnitsConversionCommandTestFile
