@@ -133,6 +133,8 @@ void CNormalizationDialog::CreateControls()
     m_table->SetColLabelValue(NORM_COLUMN_FORCE, _("Force(mN)"));
     m_table->SetColLabelValue(NORM_COLUMN_PRESSURE, _("Pressure(kPa)"));
     m_table->SetRowLabelSize(ScaledPixels(40));
+    // Three columns share the table's width so that their titles show whole.
+    m_table->SetDefaultColSize(ScaledPixels(100), true);
     tableColumn->Add(m_table, 1, wxEXPAND | wxALL, 0);
     tableColumn->Add(new wxButton(this, ID_DELETE_POINT, _("Delete Point")), 0, wxALL, 5);
 
@@ -161,6 +163,7 @@ void CNormalizationDialog::CreateControls()
     m_graph->m_graph_style = 1;
     m_graph->SetSharedOption(false);
     m_graph->m_y_axis = m_axis;
+    m_axis->SetSingleAxis(_("RWT(mN)"), 1.0, 0.0, wxS("%.1f"));
     m_graph->SetData({}, {}, {});
     chartColumn->Add(m_graph, 1, wxEXPAND | wxALL, 0);
     auto* xRow = new wxBoxSizer(wxHORIZONTAL);
