@@ -41,8 +41,6 @@ wxBEGIN_EVENT_TABLE(CMainChartPanel, wxPanel)
     EVT_MENU(CChartMenus::ID_PLAY_AUDIO, CMainChartPanel::OnAudioCommand)
     EVT_MENU(CChartMenus::ID_EXPORT_WAV, CMainChartPanel::OnAudioCommand)
     EVT_MENU_RANGE(CChartMenus::ID_UNITS_SIMPLE, CChartMenus::ID_UNITS_OFF, CMainChartPanel::OnLaterCommand)
-    EVT_MENU_RANGE(CChartMenus::ID_NORMALIZATION_ADD_POINT, CChartMenus::ID_NORMALIZATION_CALCULATE,
-                   CMainChartPanel::OnLaterCommand)
     EVT_MENU(CChartMenus::ID_ADD_METER, CMainChartPanel::OnLaterCommand)
     EVT_MENU(CChartMenus::ID_INPUT_MANAGER, CMainChartPanel::OnLaterCommand)
     EVT_MENU_RANGE(CMainChartPanel::FIRST_FUNCTION_COMMAND, CMainChartPanel::LAST_FUNCTION_COMMAND,
@@ -98,6 +96,8 @@ void CMainChartPanel::Init()
     m_created = 0;
     BindArtifactCommands();
     BindUnitsCommands();
+    Bind(wxEVT_MENU, &CMainChartPanel::OnNormalizationAddPoint, this, CChartMenus::ID_NORMALIZATION_ADD_POINT);
+    Bind(wxEVT_MENU, &CMainChartPanel::OnNormalizationCalculate, this, CChartMenus::ID_NORMALIZATION_CALCULATE);
 }
 
 void CMainChartPanel::CreateControls()

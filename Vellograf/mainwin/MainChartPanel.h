@@ -181,6 +181,9 @@ private:
     void OnInputOption(wxCommandEvent& event);
     void OnAudioCommand(wxCommandEvent& event);
     void OnLaterCommand(wxCommandEvent& event);
+    // ---- Vessel normalisation (MainChartPanelNormalization.cpp) ----
+    void OnNormalizationAddPoint(wxCommandEvent& event);
+    void OnNormalizationCalculate(wxCommandEvent& event);
     void OnChartClick(wxMouseEvent& event);
     void OnSashPaint(wxPaintEvent& event);
     void BindArtifactCommands();

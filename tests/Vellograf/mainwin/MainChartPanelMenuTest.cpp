@@ -522,11 +522,9 @@ TEST_F(ChartMenuCommandsTest, ValueDisplayScaleTitleAndLaterWindows)
     answers.messages.clear();
     ChooseInChartMenu("Simple");
     ChooseInChartMenu("Value Display...", ChooseNext("Add Meter"));
-    ChooseInChartMenu("Add Point");
     EXPECT_EQ(answers.messages,
               (std::vector<wxString>{CFnSetupRegistry::LaterWindowMessage("Units Conversion Dialog"),
-                                     CFnSetupRegistry::LaterWindowMessage("Add Meter Dialog"),
-                                     CFnSetupRegistry::LaterWindowMessage("Normalization")}));
+                                     CFnSetupRegistry::LaterWindowMessage("Add Meter Dialog")}));
     EXPECT_EQ(answers.messages[1], "Add Meter Dialog comes with a later version.");
 }
 
