@@ -4,6 +4,9 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplaySettings.h"
 #include "channels/DisplayState.h"
+#include "channels/ChannelUnitsSettings.h"
+#include "inputmodes/InputManager551Bio.h"
+#include "inputmodes/InputManagerKQW.h"
 
 #include <wx/button.h>
 #include <wx/colordlg.h>
@@ -18,9 +21,34 @@
 
 #include <cmath>
 
-void AppResources::ShowInputManager(wxWindow* parent, int, CChannelUnitsSettings*, CChannelUnitsSettings*)
+bool AppResources::ShowInputManager(wxWindow* parent, int kind, CChannelUnitsSettings* units,
+                                    CChannelUnitsSettings* partner)
 {
-    ShowLater(parent, _("Input Manager"));
+    if (!units)
+        return false;
+    CChannelUnitsSettings* source = partner ? partner : units;
+    const long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
+    const wxSize size(400, 300);
+    if (kind == CInputManagerKQW::KQW_CONVERTER)
+    {
+        // The partner's list serves only when it is a bio-potential channel too.
+        if (CChartMenus::ConverterType(*source) != CInputManagerKQW::KQW_CONVERTER)
+            source = units;
+        CInputManagerKQW dialog(parent, CInputManagerFrame::ID_INPUT_MANAGER, _("Input Manager"), wxDefaultPosition,
+                                size, style);
+        dialog.SetInputModes(source->GetModes(), units->GetModeIndex(), kind);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        dialog.GetInputModes(*units, *source);
+        return true;
+    }
+    CInputManager551Bio dialog(parent, CInputManagerFrame::ID_INPUT_MANAGER, _("Input Manager"), wxDefaultPosition,
+                               size, style);
+    dialog.SetInputModes(source->GetModes(), units->GetModeIndex(), kind);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    dialog.GetInputModes(*units, *source);
+    return true;
 }
 
 bool AppResources::ShowAddMeterDialog(wxWindow* parent, Dspl_Channel_info&, wxString&)
