@@ -154,7 +154,11 @@ void CInputManager551Bio::SetTables(int kind)
     for (int code : m_hp_codes)
         m_hp_names.Add(bio && code == 0 ? _("DC") : wxString::Format(wxS("%g"), code / 1000.0));
     if (m_unit)
-        m_unit->SetLabel(kind == 7 ? _("µV") : kind == 5 ? wxString() : kind == 6 ? _("Volts") : _("mV"));
+    {
+        // Spelt in UTF-8 bytes: a narrow literal would be read in the user's locale.
+        const wxString micro = wxGetTranslation(wxString::FromUTF8("\xC2\xB5V"));
+        m_unit->SetLabel(kind == 7 ? micro : kind == 5 ? wxString() : kind == 6 ? _("Volts") : _("mV"));
+    }
 }
 
 void CInputManager551Bio::SetInputModes(const std::vector<CChannelMode>& modes, int current, int kind)
