@@ -143,6 +143,9 @@ void CMainChartPanel::OnInputManager(wxCommandEvent&)
     const int mapped = channel->GetMappedIndex();
     if (!AppResources::ShowInputManager(this, CChartMenus::ConverterType(*units), units, units))
         return;
+    // The recorder's channel takes the edited list too: a mode it does not hold
+    // would be refused at the start and the recording would run in its old mode.
+    units->SetModes(units->GetModes(), true);
     // The mode shown at OK goes to the recorder, as a choice in the option list does.
     const int result = m_doc->GetDataModule().SetInputMode(mapped, units->GetModeIndex());
     if (result != 0)
