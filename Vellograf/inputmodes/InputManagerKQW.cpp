@@ -8,6 +8,7 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -75,7 +76,7 @@ void CInputManagerKQW::CreateParameterRows(wxFlexGridSizer& grid)
     grid.Add(new wxStaticText(this, wxID_STATIC, wxEmptyString), 0, flags, 5);
 
     grid.Add(new wxStaticText(this, wxID_STATIC, _("High pass Filter")), 0, flags, 5);
-    m_high_pass = new wxSpinCtrlDouble(this, ID_HIGH_PASS_SPIN, wxEmptyString, wxDefaultPosition, narrow,
+    m_high_pass = new wxSpinCtrlDouble(this, ID_HIGH_PASS_SPIN, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                        wxSP_ARROW_KEYS, 0.0, 100.0, 0.0, 0.1);
     // The step shows one digit; stored cut-offs are in mHz and must show whole.
     m_high_pass->SetDigits(3);
@@ -83,8 +84,11 @@ void CInputManagerKQW::CreateParameterRows(wxFlexGridSizer& grid)
     grid.Add(new wxStaticText(this, wxID_STATIC, _("Hz")), 0, flags, 5);
 
     grid.Add(new wxStaticText(this, wxID_STATIC, _("Low Pass Filter")), 0, flags, 5);
-    m_low_pass = new wxSpinCtrl(this, ID_LOW_PASS_SPIN, wxEmptyString, wxDefaultPosition, narrow, wxSP_ARROW_KEYS,
+    m_low_pass = new wxSpinCtrl(this, ID_LOW_PASS_SPIN, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
                                 0, 100, 0);
+    // GTK draws both arrow buttons beside the text: 80 pixels would cut one off.
+    for (wxWindow* spin : {static_cast<wxWindow*>(m_high_pass), static_cast<wxWindow*>(m_low_pass)})
+        spin->SetMinSize(wxSize(std::max(narrow.x, spin->GetBestSize().x), -1));
     grid.Add(m_low_pass, 0, flags, 5);
     grid.Add(new wxStaticText(this, wxID_STATIC, _("Hz")), 0, flags, 5);
 }
