@@ -21,34 +21,34 @@
 
 #include <cmath>
 
+namespace
+{
+// Runs the dialog on the source's list; on OK the edits go to both settings.
+template <class Dialog>
+bool RunInputManager(wxWindow* parent, int kind, CChannelUnitsSettings& units, CChannelUnitsSettings& source)
+{
+    Dialog dialog(parent, CInputManagerFrame::ID_INPUT_MANAGER, _("Input Manager"), wxDefaultPosition,
+                  wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    dialog.SetInputModes(source.GetModes(), units.GetModeIndex(), kind);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    dialog.GetInputModes(units, source);
+    return true;
+}
+} // namespace
+
 bool AppResources::ShowInputManager(wxWindow* parent, int kind, CChannelUnitsSettings* units,
                                     CChannelUnitsSettings* partner)
 {
     if (!units)
         return false;
     CChannelUnitsSettings* source = partner ? partner : units;
-    const long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
-    const wxSize size(400, 300);
-    if (kind == CInputManagerKQW::KQW_CONVERTER)
-    {
-        // The partner's list serves only when it is a bio-potential channel too.
-        if (CChartMenus::ConverterType(*source) != CInputManagerKQW::KQW_CONVERTER)
-            source = units;
-        CInputManagerKQW dialog(parent, CInputManagerFrame::ID_INPUT_MANAGER, _("Input Manager"), wxDefaultPosition,
-                                size, style);
-        dialog.SetInputModes(source->GetModes(), units->GetModeIndex(), kind);
-        if (dialog.ShowModal() != wxID_OK)
-            return false;
-        dialog.GetInputModes(*units, *source);
-        return true;
-    }
-    CInputManager551Bio dialog(parent, CInputManagerFrame::ID_INPUT_MANAGER, _("Input Manager"), wxDefaultPosition,
-                               size, style);
-    dialog.SetInputModes(source->GetModes(), units->GetModeIndex(), kind);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    dialog.GetInputModes(*units, *source);
-    return true;
+    if (kind != CInputManagerKQW::KQW_CONVERTER)
+        return RunInputManager<CInputManager551Bio>(parent, kind, *units, *source);
+    // The partner's list serves only when it is a bio-potential channel too.
+    if (CChartMenus::ConverterType(*source) != CInputManagerKQW::KQW_CONVERTER)
+        source = units;
+    return RunInputManager<CInputManagerKQW>(parent, kind, *units, *source);
 }
 
 bool AppResources::ShowAddMeterDialog(wxWindow* parent, Dspl_Channel_info&, wxString&)

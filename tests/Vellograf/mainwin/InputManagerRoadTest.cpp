@@ -29,23 +29,6 @@ protected:
         CFrameDocumentFixture::SetUp();
         MakeFrame(wxSize(1000, 700));
     }
-
-    int SlotOf(int channel)
-    {
-        const auto& list = m_doc->GetCurrentView().m_chart_channels;
-        for (size_t slot = 0; slot < list.size(); ++slot)
-            if (list[slot].m_display_channel && list[slot].m_display_channel->GetMappedIndex() == channel)
-                return static_cast<int>(slot);
-        return -1;
-    }
-
-    static std::vector<wxString> Labels(const wxMenu& menu)
-    {
-        std::vector<wxString> labels;
-        for (const wxMenuItem* item : menu.GetMenuItems())
-            labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
-        return labels;
-    }
 };
 } // namespace
 
@@ -69,7 +52,7 @@ TEST_F(InputManagerRoadTest, NewModeFromTheChartMenuIsTheChannelsAndItsOption)
     std::vector<wxString> expected = {"Off"};
     expected.insert(expected.end(), recorderModes.begin(), recorderModes.end());
     expected.insert(expected.end(), {"-", "Input Manager"});
-    ASSERT_EQ(Labels(*before), expected);
+    ASSERT_EQ(ChartMenuItemLabels(*before), expected);
 
     struct Shown
     {
@@ -117,7 +100,7 @@ TEST_F(InputManagerRoadTest, NewModeFromTheChartMenuIsTheChannelsAndItsOption)
     std::unique_ptr<wxMenu> after = panel->BuildFunctionMenu(slot);
     ASSERT_NE(after, nullptr);
     expected.insert(expected.begin() + 6, "Wide ECG");
-    EXPECT_EQ(Labels(*after), expected);
+    EXPECT_EQ(ChartMenuItemLabels(*after), expected);
     EXPECT_TRUE(after->IsChecked(after->FindItem("Wide ECG")));
     EXPECT_FALSE(after->IsChecked(after->FindItem("ECG1 0.5-30Hz 10mV")));
 
@@ -144,7 +127,7 @@ TEST_F(InputManagerRoadTest, NewModeFromTheChartMenuIsTheChannelsAndItsOption)
     answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
     ChooseChartMenuItem(*panel, *after, "Input Manager");
     EXPECT_EQ(Module().GetAcquisitionSettings().m_ain_settings[0].GetModes().size(), 6u);
-    EXPECT_EQ(Labels(*panel->BuildFunctionMenu(slot)), expected);
+    EXPECT_EQ(ChartMenuItemLabels(*panel->BuildFunctionMenu(slot)), expected);
 }
 
 } // namespace InputManagerRoadTestFile
