@@ -179,6 +179,7 @@ private:
     void OnChannelCommand(wxCommandEvent& event);
     void OnValueKind(wxCommandEvent& event);
     void OnInputOption(wxCommandEvent& event);
+    void OnInputManager(wxCommandEvent& event);
     void OnAudioCommand(wxCommandEvent& event);
     void OnLaterCommand(wxCommandEvent& event);
     // ---- Vessel normalisation (MainChartPanelNormalization.cpp) ----

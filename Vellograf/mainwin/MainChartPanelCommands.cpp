@@ -134,6 +134,29 @@ void CMainChartPanel::OnInputOption(wxCommandEvent& event)
     ChangeView();
 }
 
+void CMainChartPanel::OnInputManager(wxCommandEvent&)
+{
+    CDisplayChannel* channel = SlotChannel(m_current_slot);
+    if (!m_doc || !channel || !channel->GetSettings() || channel->GetKind() != DISPLAY_KIND_ANALOG)
+        return;
+    CChannelUnitsSettings* units = channel->GetSettings();
+    const int mapped = channel->GetMappedIndex();
+    if (!AppResources::ShowInputManager(this, CChartMenus::ConverterType(*units), units, units))
+        return;
+    // The recorder's channel takes the edited list too: a mode it does not hold
+    // would be refused at the start and the recording would run in its old mode.
+    units->SetModes(units->GetModes(), true);
+    // The mode shown at OK goes to the recorder, as a choice in the option list does.
+    const int result = m_doc->GetDataModule().SetInputMode(mapped, units->GetModeIndex());
+    if (result != 0)
+    {
+        wxLogError("%s", GetErrorText(result));
+        return;
+    }
+    m_doc->OnAcquisitionSettingsChanged();
+    ChangeView();
+}
+
 void CMainChartPanel::OnAudioCommand(wxCommandEvent& event)
 {
     CDisplayChannel* channel = SlotChannel(m_current_slot);
@@ -181,14 +204,6 @@ void CMainChartPanel::OnLaterCommand(wxCommandEvent& event)
         Dspl_Channel_info meter(channel ? channel->GetMappedIndex() : -1);
         wxString name;
         AppResources::ShowAddMeterDialog(this, meter, name);
-        return;
-    }
-    case CChartMenus::ID_INPUT_MANAGER:
-    {
-        CDisplayChannel* channel = SlotChannel(m_current_slot);
-        if (channel && channel->GetSettings())
-            AppResources::ShowInputManager(this, CChartMenus::ConverterType(*channel->GetSettings()),
-                                           channel->GetSettings(), channel->GetSettings());
         return;
     }
     default: return;

@@ -86,8 +86,9 @@ public:
     static void ShowLaterText(wxWindow* parent, const wxString& text);
     // The input modes of a channel ("Input Manager"); the amplifier kind is the
     // units-converter type of the channel's current mode, the partner settings
-    // offer their mode list. Not in this version: says so, changes nothing.
-    static void ShowInputManager(wxWindow* parent, int kind, CChannelUnitsSettings* units,
+    // offer their mode list (the channel's own when null). True when the user
+    // confirmed: the edited modes and the chosen mode are then the channel's.
+    static bool ShowInputManager(wxWindow* parent, int kind, CChannelUnitsSettings* units,
                                  CChannelUnitsSettings* partner);
     // Edits a meter entry; true when the user confirmed (the entry and the
     // channel name are then set). Not in this version: says so, returns false.

@@ -5,6 +5,8 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+#include <vector>
+
 inline void ChooseChartMenuItem(wxWindow& panel, const wxMenu& menu, const wxString& label)
 {
     const int id = menu.FindItem(label);
@@ -12,4 +14,13 @@ inline void ChooseChartMenuItem(wxWindow& panel, const wxMenu& menu, const wxStr
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(&panel);
     panel.GetEventHandler()->ProcessEvent(event);
+}
+
+// The labels of a menu's items in order ("-" for a separator).
+inline std::vector<wxString> ChartMenuItemLabels(const wxMenu& menu)
+{
+    std::vector<wxString> labels;
+    for (const wxMenuItem* item : menu.GetMenuItems())
+        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
+    return labels;
 }

@@ -115,6 +115,16 @@ protected:
         return found;
     }
 
+    // The chart slot of the current view that shows the channel; -1 when none does.
+    int SlotOf(int channel)
+    {
+        const auto& list = m_doc->GetCurrentView().m_chart_channels;
+        for (size_t slot = 0; slot < list.size(); ++slot)
+            if (list[slot].m_display_channel && list[slot].m_display_channel->GetMappedIndex() == channel)
+                return static_cast<int>(slot);
+        return -1;
+    }
+
     // A view of its own with a chart for every display channel (the default
     // view is rebuilt from the channels in use whenever the settings change).
     void ShowEveryChannel()

@@ -5,6 +5,7 @@
 #include "FrameDocumentFixture.h"
 
 #include "../frame/DialogAnswers.h"
+#include "ChartMenuChoice.h"
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/DigInputSetupDlg.h"
 #include "shared/AppResources.h"
@@ -45,23 +46,6 @@ protected:
         ASSERT_EQ(Module().GetRecordedPointCount(), expected);
     }
 
-    int SlotOf(int channel)
-    {
-        const auto& list = m_doc->GetCurrentView().m_chart_channels;
-        for (size_t slot = 0; slot < list.size(); ++slot)
-            if (list[slot].m_display_channel && list[slot].m_display_channel->GetMappedIndex() == channel)
-                return static_cast<int>(slot);
-        return -1;
-    }
-
-    static std::vector<wxString> Labels(const wxMenu& menu)
-    {
-        std::vector<wxString> labels;
-        for (const wxMenuItem* item : menu.GetMenuItems())
-            labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
-        return labels;
-    }
-
     void Send(CMainChartPanel& panel, int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -99,12 +83,12 @@ TEST_F(LiveFunctionRoadTest, SetupFunctionWhileRecordingChangesTheFunctionFromTh
 
     std::unique_ptr<wxMenu> menu = panel->BuildChartMenu(slot);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Labels(*menu), (std::vector<wxString>{"Setup Function", "-", "AutoScale", "Add Function", "-",
-                                                    "Invert", "Scale"}));
+    EXPECT_EQ(ChartMenuItemLabels(*menu), (std::vector<wxString>{"Setup Function", "-", "AutoScale", "Add Function",
+                                                                 "-", "Invert", "Scale"}));
     // A raw channel's chart offers no set-up while recording.
     const int rawSlot = SlotOf(CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL);
     ASSERT_GE(rawSlot, 0);
-    EXPECT_EQ(Labels(*panel->BuildChartMenu(rawSlot)),
+    EXPECT_EQ(ChartMenuItemLabels(*panel->BuildChartMenu(rawSlot)),
               (std::vector<wxString>{"AutoScale", "Add Function", "-", "Invert", "Scale"}));
 
     CDialogAnswers answers;
