@@ -47,6 +47,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CAboutDlg, wxDialog);
 
 wxBEGIN_EVENT_TABLE(CAboutDlg, wxDialog)
     EVT_BUTTON(CAboutDlg::ID_WEB_LINK, CAboutDlg::OnWebLink)
+    EVT_CHAR_HOOK(CAboutDlg::OnCharHook)
 wxEND_EVENT_TABLE()
 
 CAboutDlg::CAboutDlg()
@@ -170,4 +171,16 @@ void CAboutDlg::OnWebLink(wxCommandEvent&)
 {
     if (m_open_link && !m_web_address.empty())
         m_open_link(m_web_address);
+}
+
+// The box has no button for the toolkit's Escape to press: Escape closes it
+// as its close box does.
+void CAboutDlg::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE)
+    {
+        Close();
+        return;
+    }
+    event.Skip();
 }

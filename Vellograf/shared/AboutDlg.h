@@ -58,6 +58,7 @@ public:
 private:
     void Init();
     void OnWebLink(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     wxStaticBitmap* m_picture = nullptr;
     wxStaticText* m_version_line = nullptr;

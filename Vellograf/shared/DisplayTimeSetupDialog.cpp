@@ -47,8 +47,10 @@ bool CDisplayTimeSetupDialog::Create(wxWindow* parent, wxWindowID id, const wxSt
     if (!wxDialog::Create(parent, id, caption, pos, size, style, wxT("dialog")))
         return false;
     CreateControls();
+    // The sizer gives the least size; the dialog keeps the size it was asked for.
     if (GetSizer())
-        GetSizer()->SetSizeHints(this);
+        SetMinClientSize(GetSizer()->CalcMin());
+    Layout();
     Centre(wxBOTH);
     return true;
 }

@@ -191,9 +191,17 @@ TEST_F(AboutDlgTest, ClickingTheWebAddressOpensItInTheBrowserOnce)
     m_frame->RunAbout();
     EXPECT_EQ(m_frame->browsed, std::vector<wxString>{wxT("https://lab.example/vellograf")});
 
-    // Without an address there is nothing to click.
+    // Without an address there is nothing to click; Escape closes the box,
+    // which has no button of its own.
     m_frame->SetWebPageAddress(wxString());
-    m_frame->look = [&](CAboutDlg& box) { EXPECT_FALSE(box.GetWebLink()->IsShown()); };
+    m_frame->look = [&](CAboutDlg& box) {
+        EXPECT_FALSE(box.GetWebLink()->IsShown());
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        escape.SetEventObject(&box);
+        box.ProcessWindowEvent(escape);
+        EXPECT_FALSE(box.IsShown());
+    };
     m_frame->RunAbout();
     EXPECT_EQ(m_frame->browsed.size(), 1u);
 }
