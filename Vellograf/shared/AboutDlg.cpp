@@ -1,5 +1,6 @@
 #include "shared/AboutDlg.h"
 
+#include "channelfunctions/SetupDialogBase.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/Version.h"
@@ -65,17 +66,8 @@ CAboutDlg::CAboutDlg(wxWindow* parent, wxWindowID id, const wxString& title, con
 bool CAboutDlg::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                        const wxSize& size, long style)
 {
-    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, title, pos, size, style, wxT("dialog")))
-        return false;
-    CreateControls();
-    if (GetSizer())
-    {
-        GetSizer()->Fit(this);
-        GetSizer()->SetSizeHints(this);
-    }
-    Centre(wxBOTH);
-    return true;
+    return CSetupDialogBase::CreateDialogWindow(*this, parent, id, title, pos, size, style,
+                                               [this] { CreateControls(); });
 }
 
 void CAboutDlg::Init()

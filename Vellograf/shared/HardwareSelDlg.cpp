@@ -1,5 +1,6 @@
 #include "shared/HardwareSelDlg.h"
 
+#include "channelfunctions/SetupDialogBase.h"
 #include "shared/DialogScale.h"
 
 #include <wx/button.h>
@@ -32,16 +33,9 @@ bool CHardwareSelDlg::Create(wxWindow* parent, wxArrayString* devices, wxWindowI
                              const wxPoint& pos, const wxSize& size, long style)
 {
     m_devices = devices;
-    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, wxT("dialog")))
+    if (!CSetupDialogBase::CreateDialogWindow(*this, parent, id, caption, pos, size, style,
+                                              [this] { CreateControls(); }))
         return false;
-    CreateControls();
-    if (GetSizer())
-    {
-        GetSizer()->Fit(this);
-        GetSizer()->SetSizeHints(this);
-    }
-    Centre(wxBOTH);
     FillList();
     return true;
 }
