@@ -74,7 +74,9 @@ int CVgfDocument::FindHardware(wxArrayString& lines, int update, int /*unused*/)
             LoadFile(file, nullptr, true, false);
         return 0;
     }
-    if (count >= 2)
+    // Without a user to answer (an unattended run has no document UI) the
+    // recorders keep the order of the search instead of waiting on a dialog.
+    if (count >= 2 && m_ui)
     {
         CHardwareSelDlg dialog(nullptr, &names, 10000, _("Hardware Selection"), wxDefaultPosition, wxSize(400, 300),
                                wxCAPTION | wxSTAY_ON_TOP | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER);
