@@ -463,11 +463,12 @@ public:
     static constexpr int PRESET_MENU_MANAGE = 13953;
     wxMenu* GetDisplayTimeMenu();
     // The preset editor, given a copy of the list: true with the edited list
-    // when confirmed. Unset, the editor is not available: nothing changes and
-    // the result is CDataModule::ERR_NOT_AVAILABLE; else 0.
+    // when confirmed. Unset, the display-time dialog edits it (SetupDisplayTimes).
     using PresetEditor = std::function<bool(std::vector<double>& times)>;
     void SetPresetEditor(PresetEditor editor) { m_preset_editor = std::move(editor); }
     int EditPresetDisplayTimes();
+    // Runs the display-time dialog on the list; true with the edited list on OK.
+    bool SetupDisplayTimes(std::vector<double>& times);
     void SetPresetDisplayTime(int index);
     // Moves the display into a block; keepBlockWidth (Ctrl held) shows the
     // whole block from its start.

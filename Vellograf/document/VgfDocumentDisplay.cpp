@@ -5,6 +5,7 @@
 #include "channels/DisplayState.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
+#include "shared/DisplayTimeSetupDialog.h"
 
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -318,15 +319,24 @@ wxMenu* CVgfDocument::GetDisplayTimeMenu()
 
 int CVgfDocument::EditPresetDisplayTimes()
 {
-    if (!m_preset_editor)
-    {
-        WriteDiagnosticLog(wxT("CVgfDocument::EditPresetDisplayTimes: no display time setup\n"));
-        return CDataModule::ERR_NOT_AVAILABLE;
-    }
     std::vector<double> times = m_data_module.GetSavedDisplayTimes();
-    if (m_preset_editor(times))
+    const bool confirmed = m_preset_editor ? m_preset_editor(times) : SetupDisplayTimes(times);
+    // Only the list changes: the width shown now stays, listed or not.
+    if (confirmed)
         m_data_module.GetSavedDisplayTimes() = std::move(times);
     return vgf::RESULT_OK;
+}
+
+bool CVgfDocument::SetupDisplayTimes(std::vector<double>& times)
+{
+    WriteDiagnosticLog(wxT("CVgfDocument::SetupDisplayTimes entered\n"));
+    CDisplayTimeSetupDialog dialog(nullptr, 10207, _("Display Time") + wxT(" ") + _("Setup Dialog"),
+                                   wxDefaultPosition, wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    dialog.SetDisplayTimes(times);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    times = dialog.GetDisplayTimes();
+    return true;
 }
 
 void CVgfDocument::SetPresetDisplayTime(int index)

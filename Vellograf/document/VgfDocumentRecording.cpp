@@ -4,6 +4,7 @@
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/PlaybackDevice.h"
 #include "foundation/ResultCodes.h"
+#include "shared/HardwareSelDlg.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -73,8 +74,20 @@ int CVgfDocument::FindHardware(wxArrayString& lines, int update, int /*unused*/)
             LoadFile(file, nullptr, true, false);
         return 0;
     }
-    // With several devices the user would order them here; the selection
-    // dialog is not part of this build, so they keep the order of the search.
+    // Without a user to answer (an unattended run has no document UI) the
+    // recorders keep the order of the search instead of waiting on a dialog.
+    if (count >= 2 && m_ui)
+    {
+        CHardwareSelDlg dialog(nullptr, &names, 10000, _("Hardware Selection"), wxDefaultPosition, wxSize(400, 300),
+                               wxCAPTION | wxSTAY_ON_TOP | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER);
+        if (dialog.ShowModal() == wxID_OK)
+            m_data_module.SetupDevice(names);
+        // The report names the recorders in the order the user left them,
+        // applied or not.
+        lines.Clear();
+        for (const wxString& name : names)
+            lines.Add(name);
+    }
     return count;
 }
 

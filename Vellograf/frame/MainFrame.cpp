@@ -7,6 +7,7 @@
 #include "charts/ChartEvents.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
+#include "foundation/Version.h"
 #include "document/VgfDocument.h"
 #include "frame/AppBlockEditHost.h"
 #include "frame/DeviceTestReportDialog.h"
@@ -29,7 +30,7 @@
 #include <algorithm>
 #include <functional>
 
-const wxString PRODUCT_NAME = wxT("Vellograf");
+const wxString PRODUCT_NAME = wxString::FromAscii(vgf::PRODUCT_NAME_TEXT);
 
 float ui_scale_factor = 1.0f;
 wxSize default_control_size(80, -1);

@@ -115,6 +115,7 @@ void CMainFrame::OnAboutApp(wxCommandEvent&)
     CAboutDlg box(this, 10000, _("About Dialog"), wxDefaultPosition, wxSize(500, 400),
                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     box.FillInfo(m_doc);
+    box.SetWebLink(m_web_page, [this](const wxString& address) { return LaunchBrowser(address); });
     ShowAboutBox(box);
 }
 

@@ -5,6 +5,7 @@
 
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/Version.h"
 #include "shared/MailKit.h"
 
 #include <wx/filename.h>
@@ -14,10 +15,6 @@
 #include <wx/textfile.h>
 
 #include <cstdlib>
-
-#ifndef VGF_VERSION_TEXT
-#define VGF_VERSION_TEXT "0"
-#endif
 
 namespace
 {
@@ -36,7 +33,7 @@ wxString CrashReportBody(const wxString& info_path)
 }   // namespace
 
 // Major and minor of the build's version as one number, e.g. 0.1 for "0.1.0".
-const double CMainFrame::PROGRAM_VERSION_NUMBER = std::strtod(VGF_VERSION_TEXT, nullptr);
+const double CMainFrame::PROGRAM_VERSION_NUMBER = std::strtod(vgf::VERSION_TEXT, nullptr);
 const wxString CMainFrame::DEFAULT_SUPPORT_EMAIL = wxT("support@vellograf.org");
 
 IMailKit& CMainFrame::MailKit()

@@ -299,8 +299,13 @@ int CAcquisitionModule::SelectDevices(const wxArrayString& texts)
     {
         for (const std::unique_ptr<CDevice>& device : m_found_devices)
         {
+            // The texts are the search's name-and-serial texts, while a device
+            // in a sync chain adds its index to its identifier: either names it.
+            // A device is used once, whatever the texts repeat.
             const wxString key = device->GetDeviceName() + wxS(":") + device->GetDeviceID();
-            if (text.Contains(key))
+            const wxString nameSerial = device->GetDeviceName() + wxS(":") + device->GetSerial();
+            const bool named = text == nameSerial || (!device->GetDeviceID().empty() && text.Contains(key));
+            if (named && std::find(m_devices.begin(), m_devices.end(), device.get()) == m_devices.end())
             {
                 m_devices.push_back(device.get());
                 break;

@@ -199,7 +199,6 @@ TEST_F(VgfDocumentDisplayTest, PresetsKeepTheCentreAndFillTheMenu)
     EXPECT_EQ(menu->GetMenuItemCount(), 2u);
 
     // The editor's list is taken only when it is confirmed.
-    EXPECT_EQ(m_doc->EditPresetDisplayTimes(), CDataModule::ERR_NOT_AVAILABLE);
     m_doc->SetPresetEditor([](std::vector<double>& times) {
         times.push_back(3.0);
         return false;

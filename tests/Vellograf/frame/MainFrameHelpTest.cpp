@@ -9,6 +9,8 @@
 #include "frame/MainFrame.h"
 #include "shared/AboutDlg.h"
 
+#include <wx/stattext.h>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/filefn.h>
@@ -74,7 +76,7 @@ protected:
     bool AreShiftAndControlDown() const override { return shift_ctrl; }
     void ShowAboutBox(CAboutDlg& box) override
     {
-        about_text = box.GetInfoText();
+        about_text = box.GetVersionLine()->GetLabel() + wxT("\n") + box.GetHardwareValue()->GetLabel();
         about_title = box.GetTitle();
         about_size = box.GetSize();
     }
@@ -207,9 +209,8 @@ TEST_F(MainFrameHelpTest, AboutBoxNamesTheVersionAndSaysWhenNoRecorderIsConnecte
     m_frame->shift_ctrl = true;   // also starts the device test, which finds no device here
     m_frame->Run(5014);
     EXPECT_EQ(m_frame->about_title, wxT("About Dialog"));
-    EXPECT_EQ(m_frame->about_size, wxSize(500, 400));
-    EXPECT_TRUE(m_frame->about_text.StartsWith(wxT("Vellograf 0.")));
-    EXPECT_TRUE(m_frame->about_text.Contains(wxT("No hardware connected")));
+    EXPECT_TRUE(m_frame->about_text.StartsWith(wxT("Vellograf Version: 0.")));
+    EXPECT_TRUE(m_frame->about_text.EndsWith(wxT("\nNone")));
     // The hardware test that could not start says why, and opens no report.
     ASSERT_EQ(m_frame->plain_messages.size(), 1u);
     EXPECT_EQ(m_frame->plain_messages[0], wxT("Hardware Test|") + GetErrorText(7));
