@@ -174,7 +174,6 @@ void CMainChartPanel::OnLaterCommand(wxCommandEvent& event)
     switch (event.GetId())
     {
     case CChartMenus::ID_UNITS_SIMPLE: window = _("Units Conversion Dialog"); break;
-    case CChartMenus::ID_UNITS_SET_OFFSET: window = _("Set Offset Dialog"); break;
     case CChartMenus::ID_NORMALIZATION_ADD_POINT:
     case CChartMenus::ID_NORMALIZATION_CALCULATE: window = _("Normalization"); break;
     case CChartMenus::ID_ADD_METER:
