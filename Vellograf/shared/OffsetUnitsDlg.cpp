@@ -1,6 +1,7 @@
 #include "shared/OffsetUnitsDlg.h"
 
 #include "channelfunctions/SetupDialogBase.h"
+#include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 
 #include <wx/button.h>
@@ -10,8 +11,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-#include <cmath>
 
 wxIMPLEMENT_DYNAMIC_CLASS(COffsetUnitsDlg, wxDialog);
 
@@ -83,15 +82,7 @@ void COffsetUnitsDlg::SetSettings(double value)
 
 bool COffsetUnitsDlg::ParseValue(const wxString& text, double& value)
 {
-    const wxString trimmed = wxString(text).Trim(true).Trim(false);
-    double parsed = 0.0;
-    // The field shows the mean in the user's notation; a point is taken too.
-    if (!trimmed.ToDouble(&parsed) && !trimmed.ToCDouble(&parsed))
-        return false;
-    if (!std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
+    return AppResources::ParseUserNumber(text, value);
 }
 
 void COffsetUnitsDlg::GetSettings(double& value, bool& nextBlock, int& scope) const
