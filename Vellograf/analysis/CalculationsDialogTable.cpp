@@ -266,8 +266,7 @@ void CCalculationsDialogBase::OnTableOptions(wxCommandEvent&)
     COfflineCalculationsOptionsDialog dialog(
         this, m_parameter_titles, ParameterCount(m_parameter_count), m_calc_data.m_column_mask,
         ID_TABLE_OPTIONS_DIALOG, _("Offline Calculations Options Dialog"), wxDefaultPosition,
-        ScaledDialogSize(wxSize(400, 600)),
-        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+        wxSize(400, 600), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
     if (dialog.ShowModal() != wxID_OK)
         return;
     m_calc_data.m_column_mask = dialog.GetSettings();

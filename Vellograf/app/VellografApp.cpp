@@ -1,5 +1,6 @@
 #include "app/VellografApp.h"
 #include "frame/MainFrame.h"
+#include "shared/OffsetUnitsDlg.h"
 #include "shared/ScriptingSetupDialog.h"
 
 #include "acquisition/Device.h"
@@ -123,7 +124,10 @@ bool VellografApp::OnInit()
     if (IsUnattended())
         delete wxLog::SetActiveTarget(new wxLogStderr);
     else
+    {
         m_vgf_doc.SetUi(&m_dialogs);
+        m_vgf_doc.SetOffsetDialog(&COffsetUnitsDlg::Ask);
+    }
     m_device_dialogs = std::make_unique<CDeviceDialogs>(IsUnattended());
     m_device_dialogs->Install();
     m_mu5_host = std::make_unique<CMu5DeviceHost>(IsUnattended());

@@ -32,6 +32,31 @@ CChannelUnitsSettings Shifted(const CChannelUnitsSettings& units, double mean, d
     copy.SetBottom(copy.GetBottom() + shift);
     return copy;
 }
+// The units the stored samples of the block under the cursors are calibrated
+// with; the chart's settings are the next recording's, which may differ after a
+// change of single blocks. The chart's settings while recording or without a block.
+CChannelUnitsSettings RecordedUnits(CDataModule& module, const CDisplayChannel& channel, int kind, int index, int c1,
+                                    int c2)
+{
+    const CChannelUnitsSettings& shown = *channel.GetSettings();
+    if (module.IsAcquiring() || index < 0)
+        return shown;
+    int block = -1;
+    double early = 0.0, late = 0.0;
+    module.FindCursorBlock(c1, c2, block, early, late);
+    auto& blocks = module.GetBlockList();
+    if (block < 0 || static_cast<size_t>(block) >= blocks.size())
+        return shown;
+    CAcquisitionSettings& settings = std::next(blocks.begin(), block)->GetAcquisitionSettings();
+    const std::vector<CChannelUnitsSettings>* list = kind == 0   ? &settings.m_ain_settings
+                                                     : kind == 1 ? &settings.m_dac_settings
+                                                     : kind == 2 ? &settings.m_din_settings
+                                                     : kind == 3 ? &settings.m_comp_settings
+                                                                 : nullptr;
+    if (!list || static_cast<size_t>(index) >= list->size())
+        return shown;
+    return (*list)[static_cast<size_t>(index)];
+}
 } // namespace
 
 int CVgfDocument::ChannelKindBase(int kind)
@@ -144,7 +169,7 @@ int CVgfDocument::ApplyOffset(CDisplayChannel* channel, int mappedNumber, int c1
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     const int kind = channel->GetKind();
     const int index = mappedNumber - ChannelKindBase(kind);
-    const CChannelUnitsSettings units = *channel->GetSettings();
+    const CChannelUnitsSettings units = RecordedUnits(m_data_module, *channel, kind, index, c1, c2);
     const double mean = channel->GetMeanBetween(c1, c2);
 
     double target = mean;
@@ -165,9 +190,9 @@ int CVgfDocument::ApplyOffset(CDisplayChannel* channel, int mappedNumber, int c1
         {
             if (shown->GetSettings() == nullptr)
                 continue;
-            const CChannelUnitsSettings own = *shown->GetSettings();
             const int ownKind = shown->GetKind();
             const int ownIndex = shown->GetMappedIndex() - ChannelKindBase(ownKind);
+            const CChannelUnitsSettings own = RecordedUnits(m_data_module, *shown, ownKind, ownIndex, c1, c2);
             SetCalibrationFunction(Shifted(own, shown->GetMeanBetween(c1, c2), target), ownKind, ownIndex, c1, c2,
                                    false, nextBlock);
         }

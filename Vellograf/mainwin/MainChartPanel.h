@@ -198,6 +198,8 @@ private:
     // blocks as the dialog's boxes say; a refusal of the data module is shown.
     void OnAdvancedUnits(wxCommandEvent& event);
     void OnUnitsOffAllBlocks(wxCommandEvent& event);
+    // "Set Offset...": the mean between the cursors moved to a chosen value.
+    void OnOffsetChannel(wxCommandEvent& event);
 
     // ---- Channel functions (MainChartPanelFunctions.cpp) ----
     static constexpr int FIRST_FUNCTION_COMMAND = 20001;

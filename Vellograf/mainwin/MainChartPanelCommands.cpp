@@ -197,7 +197,6 @@ void CMainChartPanel::OnLaterCommand(wxCommandEvent& event)
     switch (event.GetId())
     {
     case CChartMenus::ID_UNITS_SIMPLE: window = _("Units Conversion Dialog"); break;
-    case CChartMenus::ID_UNITS_SET_OFFSET: window = _("Set Offset Dialog"); break;
     case CChartMenus::ID_ADD_METER:
     {
         CDisplayChannel* channel = SlotChannel(m_current_slot);

@@ -14,6 +14,7 @@
 #include "mainwin/MainWinChView.h"
 
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
@@ -21,6 +22,28 @@ void CMainChartPanel::BindUnitsCommands()
 {
     Bind(wxEVT_MENU, &CMainChartPanel::OnAdvancedUnits, this, ID_ADVANCED_UNITS);
     Bind(wxEVT_MENU, &CMainChartPanel::OnUnitsOffAllBlocks, this, CChartMenus::ID_UNITS_OFF);
+    Bind(wxEVT_MENU, &CMainChartPanel::OnOffsetChannel, this, CChartMenus::ID_UNITS_SET_OFFSET);
+}
+
+// Moves the channel's calibration so that its mean between the cursors takes the
+// value the user gives (the document asks and applies).
+void CMainChartPanel::OnOffsetChannel(wxCommandEvent&)
+{
+    CDisplayChannel* channel = SlotChannel(m_current_slot);
+    if (!m_doc || !channel)
+        return;
+    int32_t start = -1, end = -1;
+    GetCursorIndexRange(start, end);
+    if (start < 0 || end < 0)
+    {
+        wxLogMessage(_("Please Select a region with 2 cursors"));
+        return;
+    }
+    if (m_doc->GetTotalTime() > 0.0)
+        m_doc->ApplyOffset(channel, channel->GetMappedIndex(), start, end);
+    channel->OnChannelSettingsChanged();
+    UpdateSlotAxis(m_current_slot);
+    m_charts[m_current_slot]->Redraw();
 }
 
 // Back to the recorder's own units in every block and the next recording; the

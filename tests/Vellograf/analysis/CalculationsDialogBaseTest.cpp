@@ -14,12 +14,12 @@
 #include "shared/HtmlMsgDialog.h"
 #include "support/CommaLocale.h"
 
-#include <wx/checklst.h>
+#include <wx/combobox.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/menu.h>
-#include <wx/radiobox.h>
+#include <wx/listbox.h>
 
 #include <gtest/gtest.h>
 
@@ -365,7 +365,7 @@ TEST_F(AnalysisWindowTest, TableOptionsChoosesColumnsAndTimeDisplayAndCancelChan
             return static_cast<int>(wxID_CANCEL);
         for (unsigned i = 0; i < options->GetParameterList()->GetCount(); ++i)
             offered.push_back(options->GetParameterList()->GetString(i));
-        options->GetParameterList()->Check(1, false);   // "Amplitude"
+        options->GetParameterList()->Deselect(1);   // "Amplitude"
         options->GetTimeChoice()->SetSelection(0);
         return static_cast<int>(wxID_OK);
     });

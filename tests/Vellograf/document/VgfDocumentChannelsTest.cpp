@@ -160,8 +160,15 @@ TEST_F(VgfDocumentChannelsTest, OffsetMovesTheMeanBetweenTheCursorsToTheTarget)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.choice);
+        // The blocks are calibrated apart from the trace's settings (the next
+        // recording's): the shift starts from the units of the block under the cursors.
         for (COnlineBlock& block : Module().GetBlockList())
-            block.GetAcquisitionSettings().GetAnalogUnitsSettings()[ANALOG].SetOffset(7.0);
+        {
+            CChannelUnitsSettings& recorded = block.GetAcquisitionSettings().GetAnalogUnitsSettings()[ANALOG];
+            recorded.SetOffset(7.0);
+            recorded.SetTop(20.0);
+            recorded.SetBottom(-20.0);
+        }
         Module().GetAcquisitionSettings().GetAnalogUnitsSettings()[ANALOG].SetOffset(7.0);
         // The refill after a change moves the display; the trace's window is put back.
         DisplayState().m_num_data_points = 6;
@@ -183,13 +190,14 @@ TEST_F(VgfDocumentChannelsTest, OffsetMovesTheMeanBetweenTheCursorsToTheTarget)
             if (now.GetOffset() == 7.0)
                 continue;
             ++changed;
-            EXPECT_DOUBLE_EQ(now.GetOffset(), -1.5);
-            EXPECT_DOUBLE_EQ(now.GetTop(), 7.5);
-            EXPECT_DOUBLE_EQ(now.GetBottom(), -12.5);
+            // 7 + (0 - 2.5); the range moves with it.
+            EXPECT_DOUBLE_EQ(now.GetOffset(), 4.5);
+            EXPECT_DOUBLE_EQ(now.GetTop(), 17.5);
+            EXPECT_DOUBLE_EQ(now.GetBottom(), -22.5);
         }
         EXPECT_EQ(changed, c.changedBlocks);
         EXPECT_DOUBLE_EQ(Module().GetAcquisitionSettings().GetAnalogUnitsSettings()[ANALOG].GetOffset(),
-                         c.nextBlock ? -1.5 : 7.0);
+                         c.nextBlock ? 4.5 : 7.0);
     }
 }
 

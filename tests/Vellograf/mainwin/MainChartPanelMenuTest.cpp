@@ -12,6 +12,7 @@
 #include "channelfunctions/ArtifactMarkingDialog.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "shared/AppResources.h"
+#include "shared/OffsetUnitsDlg.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayState.h"
 #include "charts/AxisPanel.h"
@@ -26,6 +27,7 @@
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -541,6 +543,113 @@ TEST_F(ChartMenuCommandsTest, InputModeOptionsOfAnAnalogChannel)
     EXPECT_FALSE(menu->IsChecked(11526));
     EXPECT_FALSE(menu->IsChecked(11527));
     EXPECT_TRUE(menu->IsChecked(11528));
+}
+
+// Units > Set Offset... on four recorded blocks (block b holds 1000 b + i at
+// sample i) with the cursors at samples 250 and 350 of block 0: the mean of the
+// shown samples there is 299.5. Each step's expected samples are worked out by
+// hand from the previous step's; the shift starts from the units of the block
+// shown, also after a step that left the next recording's units behind.
+TEST_F(ChartMenuCommandsTest, SetOffsetMovesTheMeanBetweenTheCursorsToTheTypedValue)
+{
+    // The analog channel's units (no recorder here to supply them), then the
+    // recording, charted.
+    Module().GetAcquisitionSettings().GetAnalogUnitsSettings().resize(1);
+    Record();
+    BindChart(0);
+    ASSERT_EQ(Shown()->GetKind(), 0);
+    m_doc->SetOffsetDialog(&COffsetUnitsDlg::Ask);
+    CatchPopups();
+    m_doc->SetCurrentBlock(0);
+    ASSERT_EQ(Module().GetDisplayStart(), 0.0);
+    // The first 10 s on the chart, as the window shows them.
+    double start = 0.0, width = 10.0;
+    Module().FillDisplayChannels(start, width);
+    DisplayState().SetCursors(250, 350);
+    auto samples = [this](int i) {
+        std::vector<float> out;
+        for (COnlineBlock& block : Module().GetBlockList())
+            out.push_back(block.FindDataChannel(0)->GetSample(i));
+        return out;
+    };
+    auto offsets = [this] {
+        std::vector<double> out;
+        for (COnlineBlock& block : Module().GetBlockList())
+            out.push_back(block.GetAcquisitionSettings().GetAnalogUnitsSettings()[0].GetOffset());
+        return out;
+    };
+    ASSERT_EQ(Module().GetAcquisitionSettings().GetAnalogUnitsSettings()[0].GetOffset(), 0.0);
+
+    struct Step
+    {
+        const char* what;
+        const char* typed; // null: Cancel
+        int scope;
+        bool nextBlock;
+        double shownMean;  // what the dialog opens with
+        std::vector<float> at0, at999;
+        std::vector<double> offsets;
+        double nextOffset;
+    };
+    const Step steps[] = {
+        {"cancel", nullptr, 1, true, 299.5, {0, 1000, 2000, 3000}, {999, 1999, 2999, 3999}, {0, 0, 0, 0}, 0.0},
+        {"this block to 0", "0", 0, true, 299.5, {-299.5f, 1000, 2000, 3000}, {699.5f, 1999, 2999, 3999},
+         {-299.5, 0, 0, 0}, -299.5},
+        // Each block's own mean at samples 250 to 349 goes to 10; the box is ignored.
+        {"each block to 10", "10", 2, false, 0.0, {-289.5f, -289.5f, -289.5f, -289.5f},
+         {709.5f, 709.5f, 709.5f, 709.5f}, {-289.5, -1289.5, -2289.5, -3289.5}, -299.5},
+        // Block 0's offset moved by 5 - 10 goes to every block; the next
+        // recording keeps its own units.
+        {"all blocks by block 0 to 5", " 5 ", 1, false, 10.0, {-294.5f, 705.5f, 1705.5f, 2705.5f},
+         {704.5f, 1704.5f, 2704.5f, 3704.5f}, {-294.5, -294.5, -294.5, -294.5}, -299.5},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        CDialogAnswers answers;
+        wxString shown;
+        answers.answers.push_back([&](wxDialog* d) {
+            auto* dialog = dynamic_cast<COffsetUnitsDlg*>(d);
+            if (!dialog)
+                return static_cast<int>(wxID_ABORT);
+            shown = dialog->GetValueCtrl()->GetValue();
+            wxRadioBox* scope = dialog->GetScopeCtrl();
+            scope->SetSelection(step.scope);
+            wxCommandEvent chosen(wxEVT_RADIOBOX, scope->GetId());
+            chosen.SetInt(step.scope);
+            scope->ProcessWindowEvent(chosen);
+            dialog->GetNextBlockCtrl()->SetValue(step.nextBlock);
+            if (!step.typed)
+                return static_cast<int>(wxID_CANCEL);
+            dialog->GetValueCtrl()->SetValue(step.typed);
+            return static_cast<int>(dialog->Validate() ? wxID_OK : wxID_CANCEL);
+        });
+        ChooseInChartMenu("Set Offset...");
+        EXPECT_EQ(answers.titles, std::vector<wxString>{"Apply Offset to Data"});
+        double shownValue = 0.0;
+        ASSERT_TRUE(shown.ToCDouble(&shownValue)) << shown;
+        EXPECT_NEAR(shownValue, step.shownMean, 1e-6);
+        EXPECT_EQ(samples(0), step.at0);
+        EXPECT_EQ(samples(999), step.at999);
+        EXPECT_EQ(offsets(), step.offsets);
+        EXPECT_EQ(Module().GetAcquisitionSettings().GetAnalogUnitsSettings()[0].GetOffset(), step.nextOffset);
+        // The chart shows the new values.
+        if (step.typed)
+        {
+            double target = 0.0;
+            ASSERT_TRUE(wxString(step.typed).Trim(true).Trim(false).ToCDouble(&target));
+            EXPECT_NEAR(Shown()->GetMeanBetween(250, 350), target, 1e-4);
+        }
+    }
+
+    // Without two cursors the dialog does not open and nothing moves.
+    DisplayState().SetCursorMode(1, false);
+    CDialogAnswers answers;
+    m_log.messages.clear();
+    ChooseInChartMenu("Set Offset...");
+    EXPECT_TRUE(answers.titles.empty());
+    EXPECT_TRUE(m_log.Has("Please Select a region with 2 cursors"));
+    EXPECT_EQ(samples(0), (std::vector<float>{-294.5f, 705.5f, 1705.5f, 2705.5f}));
 }
 
 }  // namespace MainChartPanelMenuTestFile
