@@ -26,6 +26,7 @@ class CVgfDocument;
 class CMainWinChView;
 class CkymChGraph;
 class CAcquisitionSettings;
+class CChannelUnitsSettings;
 class CDisplayChannel;
 class Dspl_Channel_info;
 class wxContextMenuEvent;
@@ -198,6 +199,9 @@ private:
     // blocks as the dialog's boxes say; a refusal of the data module is shown.
     void OnAdvancedUnits(wxCommandEvent& event);
     void OnUnitsOffAllBlocks(wxCommandEvent& event);
+    void ApplyUnits(CDisplayChannel& channel, const CChannelUnitsSettings& record, int32_t start, int32_t end,
+                    bool allBlocks, bool nextBlock, const wxString& caption);
+    void RefreshSlotChannel(CDisplayChannel& channel);
     // "Set Offset...": the mean between the cursors moved to a chosen value.
     void OnOffsetChannel(wxCommandEvent& event);
 

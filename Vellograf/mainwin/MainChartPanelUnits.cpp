@@ -41,9 +41,7 @@ void CMainChartPanel::OnOffsetChannel(wxCommandEvent&)
     }
     if (m_doc->GetTotalTime() > 0.0)
         m_doc->ApplyOffset(channel, channel->GetMappedIndex(), start, end);
-    channel->OnChannelSettingsChanged();
-    UpdateSlotAxis(m_current_slot);
-    m_charts[m_current_slot]->Redraw();
+    RefreshSlotChannel(*channel);
 }
 
 // Back to the recorder's own units in every block and the next recording; the
@@ -55,24 +53,13 @@ void CMainChartPanel::OnUnitsOffAllBlocks(wxCommandEvent&)
         return;
     CChannelUnitsSettings record = *channel->GetSettings();
     record.RescaleRange(1.0, 0.0, record.GetHardwareUnits().Strip(wxString::leading));
-    const int kind = channel->GetKind();
-    const int index = channel->GetMappedIndex() - CVgfDocument::ChannelKindBase(kind);
-    if (const int result = m_doc->SetCalibrationFunction(record, kind, index, -1, -1, true, true); result != 0)
-        wxMessageBox(_("The units were not applied.\n") + GetErrorText(result), _("Off (all blocks)"),
-                     wxOK | wxICON_ERROR, this);
-    channel->OnChannelSettingsChanged();
-    UpdateSlotAxis(m_current_slot);
-    m_charts[m_current_slot]->Redraw();
+    ApplyUnits(*channel, record, -1, -1, true, true, _("Off (all blocks)"));
 }
 
 void CMainChartPanel::OnAdvancedUnits(wxCommandEvent&)
 {
-    auto* list = BoundList();
-    if (!m_doc || !list || m_current_slot < 0 || m_current_slot >= GetBoundCount())
-        return;
-    const Dspl_Channel_info& entry = (*list)[static_cast<size_t>(m_current_slot)];
-    CDisplayChannel* channel = entry.m_display_channel;
-    if (!channel || !channel->GetSettings())
+    CDisplayChannel* channel = SlotChannel(m_current_slot);
+    if (!m_doc || !channel || !channel->GetSettings())
         return;
     int32_t start = -1, end = -1;
     GetCursorIndexRange(start, end);
@@ -89,14 +76,26 @@ void CMainChartPanel::OnAdvancedUnits(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK)
         return;
     dialog.GetSettings(record);
-    const int kind = channel->GetKind();
-    const int index = channel->GetMappedIndex() - CVgfDocument::ChannelKindBase(kind);
-    const int result = m_doc->SetCalibrationFunction(record, kind, index, start, end, dialog.IsAllBlocksChecked(),
-                                                     dialog.IsNextBlockChecked());
-    if (result != 0)
-        wxMessageBox(_("The units were not applied.\n") + GetErrorText(result), dialog.GetTitle(),
-                     wxOK | wxICON_ERROR, this);
-    channel->OnChannelSettingsChanged();
+    ApplyUnits(*channel, record, start, end, dialog.IsAllBlocksChecked(), dialog.IsNextBlockChecked(),
+               dialog.GetTitle());
+}
+
+// Hands the record to the data module for the blocks the arguments name, says
+// so when it is refused, and shows the channel as it now is.
+void CMainChartPanel::ApplyUnits(CDisplayChannel& channel, const CChannelUnitsSettings& record, int32_t start,
+                                 int32_t end, bool allBlocks, bool nextBlock, const wxString& caption)
+{
+    const int kind = channel.GetKind();
+    const int index = channel.GetMappedIndex() - CVgfDocument::ChannelKindBase(kind);
+    if (const int result = m_doc->SetCalibrationFunction(record, kind, index, start, end, allBlocks, nextBlock);
+        result != 0)
+        wxMessageBox(_("The units were not applied.\n") + GetErrorText(result), caption, wxOK | wxICON_ERROR, this);
+    RefreshSlotChannel(channel);
+}
+
+void CMainChartPanel::RefreshSlotChannel(CDisplayChannel& channel)
+{
+    channel.OnChannelSettingsChanged();
     UpdateSlotAxis(m_current_slot);
     m_charts[m_current_slot]->Redraw();
 }
