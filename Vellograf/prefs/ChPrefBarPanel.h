@@ -1,0 +1,74 @@
+#pragma once
+// One row of the channel list on the preferences' Channel page: a channel's
+// on/off state, title, displayed range, option or function, units and colour.
+// Edits go straight into the units settings of the dialog's working copy; the
+// page stores the title and range texts on OK and handles the function
+// commands and computed-channel deletion that the bar passes on.
+#include <wx/panel.h>
+
+class CChannelUnitsSettings;
+class CCompChannelSettings;
+class CDisplaySettings;
+class wxButton;
+class wxCheckBox;
+class wxTextCtrl;
+
+class CChPrefBarPanel : public wxPanel
+{
+    wxDECLARE_DYNAMIC_CLASS(CChPrefBarPanel);
+
+public:
+    enum
+    {
+        ID_CHECK = 16634,
+        ID_TITLE = 16635,
+        ID_FUNCTION = 16636,
+        ID_YMAX = 16637,
+        ID_YMIN = 16638,
+        ID_ADD_FUNCTION = 16639,
+        ID_UNITS = 16640,
+        ID_COLOUR = 16641,
+        ID_FIRST_BAR = 16642
+    };
+
+    CChPrefBarPanel();
+    CChPrefBarPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                    const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
+    bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
+
+    // kind: 0 analog input, 1 output, 2 digital input, 3 computed channel.
+    void SetChannel(CChannelUnitsSettings* units, CCompChannelSettings* comp, int kind, int index, bool on,
+                    CChannelUnitsSettings* analog_units);
+    void SetColour(const wxColour& colour);
+    void StoreRange();
+    bool IsChannelOn() const;
+    static void SetDisplaySettings(CDisplaySettings* display);
+
+    wxTextCtrl* GetTitleText() const { return m_title_text; }
+    int GetChannelNumber() const { return m_channel_number; }
+    int GetChannelKind() const { return m_channel_kind; }
+
+    // The channel number of the bar used last, and that bar's id (minus the id
+    // when its "Add Function" menu was opened; -1 after a check-box click).
+    static int s_current_channel;
+    static int s_menu_bar_id;
+
+private:
+    void CreateControls();
+
+    wxTextCtrl* m_title_text = nullptr;
+    wxTextCtrl* m_ymax_text = nullptr;
+    wxTextCtrl* m_ymin_text = nullptr;
+    wxCheckBox* m_check = nullptr;
+    wxButton* m_function_button = nullptr;
+    wxButton* m_add_function_button = nullptr;
+    wxButton* m_units_button = nullptr;
+    wxButton* m_colour_button = nullptr;
+    CChannelUnitsSettings* m_units_settings = nullptr;
+    CChannelUnitsSettings* m_analog_units = nullptr;
+    CCompChannelSettings* m_comp_settings = nullptr;
+    int m_channel_kind = 0;
+    int m_channel_number = -1;
+    static CDisplaySettings* s_display_settings;
+};
