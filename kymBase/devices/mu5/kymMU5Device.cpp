@@ -20,6 +20,12 @@ constexpr uint16_t MU5_INFO_VALUE = 0x0BF0;
 constexpr int MU5_SERIAL_CHARACTERS = 15;
 constexpr uint32_t MU5_PENDING_WRITE = 1u << 0;
 constexpr uint32_t MU5_PENDING_REQUEST = 1u << 1;
+// Byte 3 of the hardware set-up word: bits 2 and 3 (encoder fitted, digital
+// split selectable) come with the model; the others are the update flags
+// that identification works out.
+constexpr uint8_t MU5_MODEL_CAPABILITIES = 0x0C;
+// The intensity meter's full scale a recorder starts with (byte 1).
+constexpr uint8_t MU5_INTENSITY_MAXIMUM = 100;
 
 // The prompts and waits when no one installed a host: nothing is held, waits
 // sleep, progress is only logged and questions go through the device interface.
@@ -275,7 +281,6 @@ int CkymMU5Device::CommonInitialization(int model, bool simulated)
     m_digital_output_state = 0;
     if (simulated)
         SetMemberDefaults();
-    m_device_flags |= 0x40;
     for (auto& table : m_output_points)
         table.fill(0x00017FFFu); // level 0x7FFF, count 1
     for (auto& header : m_output_headers)
@@ -294,15 +299,16 @@ int CkymMU5Device::CommonInitialization(int model, bool simulated)
             m_din_channels.assign(1, CDigInputChannel());
             m_num_digital_inputs = 16;
             m_num_digital_outputs = 16;
-            m_device_flags |= 0x0C;
+            SetSetupByte(3, GetSetupByte(3) | MU5_MODEL_CAPABILITIES);
         }
         else
         {
             m_din_channels.clear();
             m_num_digital_inputs = 0;
             m_num_digital_outputs = 0;
-            m_device_flags &= static_cast<uint8_t>(~0x0C);
+            SetSetupByte(3, GetSetupByte(3) & static_cast<uint8_t>(~MU5_MODEL_CAPABILITIES));
         }
+        SetSetupByte(1, MU5_INTENSITY_MAXIMUM);
         m_bytes_per_sample = 2;
         BuildInputs(model);
         BuildOutputs(model);
@@ -648,6 +654,8 @@ int CkymMU5Device::InitializeDevice()
         m_update_flags &= static_cast<uint8_t>(~(0x01 | 0x10 | 0x20 | 0x40));
         serial += wxString::Format(wxS("  F:%d:%d:%d"), f, m, hvs);
     }
+    SetSetupByte(3, static_cast<uint8_t>((GetSetupByte(3) & MU5_MODEL_CAPABILITIES) |
+                                         (m_update_flags & ~MU5_MODEL_CAPABILITIES)));
     SetSerial(serial);
     m_analog_mask = 0xFF;
     m_output_mask = 0;
@@ -871,7 +879,7 @@ int CkymMU5Device::SetInputMode()
 int CkymMU5Device::SendChannelFlags()
 {
     int k = 8;
-    switch (m_channel_group)
+    switch (GetSetupByte(0))
     {
     case 0: k = 8; break;
     case 1: k = 12; break;
@@ -1016,7 +1024,7 @@ int CkymMU5Device::ReadData(float* values, int capacity, int& frames, CDeviceMar
         }
     }
     frames = take;
-    if ((m_stim_controls_selector & 0x0F) != 0)
+    if ((GetSetupByte(2) & 0x0F) != 0)
         ReadStimulatorControls();
     return vgf::RESULT_OK;
 }
@@ -1075,12 +1083,10 @@ bool CkymMU5Device::ProbeSync(int level, int drive, int)
 
 int CkymMU5Device::ResetWirelessConnection()
 {
-    if (WH() > 6)
-    {
-        WriteByte(REQ_WIRELESS_RESET, 1, 0, 0);
-        return 0;
-    }
-    return vgf::ERR_FUNCTION_NOT_SUPPORTED;
+    if (WH() <= 6)
+        return vgf::ERR_FUNCTION_NOT_SUPPORTED;
+    // A recorder that no longer answers has not been reset.
+    return WriteByte(REQ_WIRELESS_RESET, 1, 0, 0) ? vgf::RESULT_OK : vgf::ERR_HARDWARE_COMMUNICATION;
 }
 
 int CkymMU5Device::TestHardware(int, int, int)

@@ -225,8 +225,15 @@ public:
     uint8_t GetAccelerometerType() const { return m_accelerometer_type; }
     uint16_t GetDigitalOutputState() const { return m_digital_output_state; }
     uint16_t GetOutputEnableMask() const { return m_output_enable; }
-    void SetStimulatorControlsSelector(uint8_t selector) { m_stim_controls_selector = selector; }
-    void SetChannelGroupCode(int code) { m_channel_group = code; }
+    // Byte 2 of the hardware set-up word: the encoder's function (low nibble)
+    // and its control step (high nibble).
+    void SetStimulatorControlsSelector(uint8_t selector) { SetSetupByte(2, selector); }
+    // Byte 0 of the hardware set-up word: how many digital lines are outputs.
+    void SetChannelGroupCode(int code) { SetSetupByte(0, static_cast<uint8_t>(code)); }
+    uint8_t GetSetupByte(int byte) const
+    {
+        return static_cast<uint8_t>((static_cast<uint32_t>(m_hardware_setup) >> (8 * byte)) & 0xFF);
+    }
     double GetDacGain(int output) const { return m_dac_gain.at(output); }
     double GetDacOffset(int output) const { return m_dac_offset.at(output); }
     const wxString& GetLastSimulationFile() const { return m_last_simulation_file; }
@@ -249,6 +256,12 @@ private:
     void WaitMs(int milliseconds) const;
     void WaitWhilePending(uint32_t bit, int pollMs) const;
     void CopyStatusFields();
+    void SetSetupByte(int byte, uint8_t value)
+    {
+        const uint32_t mask = 0xFFu << (8 * byte);
+        m_hardware_setup = static_cast<int>((static_cast<uint32_t>(m_hardware_setup) & ~mask) |
+                                            (static_cast<uint32_t>(value) << (8 * byte)));
+    }
     int F() const { return m_identity[3]; }
     int M() const { return m_identity[6]; }
     int WH() const { return m_identity[7] & 0x0F; }
@@ -308,15 +321,12 @@ private:
     wxString m_last_simulation_file;
     int64_t m_firmware_number = 0;
     uint8_t m_update_flags = 0;
-    uint8_t m_device_flags = 0;
     uint16_t m_rate_divider = 1;
     int m_bytes_per_second = 100;
     int m_wireless_channel_count = 0;
     uint64_t m_sent_channel_mask = 0;
     uint16_t m_output_enable = 0;
     uint16_t m_digital_output_state = 0;
-    uint8_t m_stim_controls_selector = 0;
-    int m_channel_group = 0;
     int m_battery_level = -1;
     int m_start_count = 0;
     int m_link_wait_updates = 0;

@@ -455,6 +455,6 @@ int CkymMU5Device::StartWirelessUpdate(bool hostPart)
         return 0;
     m_request_buffer[0] = '=';
     m_request_buffer[1] = hostPart ? '^' : ']';
-    Write(REQ_WIRELESS_UPDATE, 1, 2, 8, m_request_buffer.data());
-    return 0;
+    // A recorder that no longer answers has not started its update.
+    return Write(REQ_WIRELESS_UPDATE, 1, 2, 8, m_request_buffer.data()) ? 0 : vgf::ERR_HARDWARE_COMMUNICATION;
 }

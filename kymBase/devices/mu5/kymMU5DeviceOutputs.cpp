@@ -814,8 +814,8 @@ int CkymMU5Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
 int CkymMU5Device::ReadStimulatorControls()
 {
     RefreshStatus(false);
-    const int sel = m_stim_controls_selector & 0x0F;
-    const int e = m_stim_controls_selector >> 4;
+    const int sel = GetSetupByte(2) & 0x0F;
+    const int e = GetSetupByte(2) >> 4;
     if (sel == 0)
         return 0;
     double d = static_cast<int>(m_identity[2]) - 100;

@@ -9,6 +9,8 @@
 #include "support/RecorderDriverFixture.h"
 #include "Mu5TestHost.h"
 
+#include <wx/filename.h>
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -475,6 +477,85 @@ TEST_F(Mu5DeviceTest, SweepsStopAndSyncAndWirelessReset)
     ASSERT_EQ(1u, Recorder().GetRequestLog().size());
     EXPECT_EQ('F', Recorder().GetRequestLog()[0].request);
     EXPECT_EQ(1, Recorder().GetRequestLog()[0].value);
+}
+
+// The hardware set-up word the preferences read: intensity maximum 100 in
+// byte 1 for every model; in byte 3, bit 24 wireless host above 6, bit 25 USB
+// firmware above 4 and below 19, bits 26-27 the wireless model only, bit 28
+// host 13, bit 29 peripheral 9, bit 30 USB firmware above 15.
+TEST_F(Mu5DeviceTest, TheSetupWordSaysWhatTheRecorderOffers)
+{
+    const struct
+    {
+        const char* entry;
+        uint8_t wireless; // status byte 7: host in the low nibble, peripheral in the high
+        uint32_t word;
+    } cases[] = {
+        {"mu5:clock=manual", 14 | (10 << 4), 0x4D006400u},
+        {"mu5:firmware=9,clock=manual", 13 | (9 << 4), 0x3F006400u},
+        {"mu5:clock=manual", 13 | (10 << 4), 0x5D006400u},
+        {"mu5:clock=manual", 6 | (4 << 4), 0x4C006400u},
+        {"mu5su2:clock=manual", 14 | (10 << 4), 0x00006400u},
+        {"mu5su2:firmware=9,clock=manual", 13 | (9 << 4), 0x02006400u},
+    };
+    for (const auto& c : cases)
+    {
+        Plug(c.entry);
+        Recorder().SetStatusByte(7, c.wireless);
+        CkymMU5Device device(0);
+        EXPECT_EQ(c.word, static_cast<uint32_t>(device.GetHardwareSetup())) << c.entry << " " << int(c.wireless);
+    }
+}
+
+// Byte 0 of the word chooses how many of the 16 digital lines are outputs
+// when the input mode is sent (a value beyond 4 counts as 0); byte 2 what the
+// encoder drives.
+TEST_F(Mu5DeviceTest, TheSetupWordDrivesTheDigitalSplitAndTheEncoder)
+{
+    CkymMU5Device device(0);
+    const struct
+    {
+        uint8_t split;
+        int outputs;
+    } splits[] = {{0, 8}, {1, 12}, {2, 4}, {3, 0}, {4, 16}, {9, 8}};
+    for (const auto& c : splits)
+    {
+        device.SetHardwareSetup(static_cast<int>(0x4D006400u | c.split));
+        Record(device, 1000, {2}, {}, false);
+        ASSERT_EQ(0, device.PreStartSetup(nullptr));
+        const auto flags = Recorder().GetLastData('=');
+        ASSERT_EQ(16u, flags.size());
+        for (int line = 0; line < 16; ++line)
+            EXPECT_EQ(line < c.outputs ? 1 : 0, flags[static_cast<size_t>(line)]) << int(c.split) << " " << line;
+        EXPECT_EQ(0, device.Stop());
+    }
+    // S2 amplitude (function 3) in steps of 1 (step 3): the encoder 2 above rest adds 2 V.
+    device.SetHardwareSetup(static_cast<int>(0x4D006400u | (3u << 16) | (3u << 20)));
+    CDacChannelSettings& s2 = device.GetOutputChannels().at(1).GetSettings();
+    s2.m_mode = CDacChannelSettings::MODE_PULSE;
+    s2.m_amplitude = 1.5f;
+    s2.m_pulse_width = 0.001f;
+    Recorder().SetEncoder(102);
+    ASSERT_GE(device.GetUsb().OpenDevice(KYM_USB_VENDOR_ID, 0), 0);
+    EXPECT_EQ(1, device.ReadStimulatorControls());
+    EXPECT_NEAR(3.5, device.GetOutputChannels().at(1).GetSettings().m_amplitude, 1e-5);
+}
+
+// A recorder unplugged after it was found: the reset and the wireless updates
+// say they did not happen.
+TEST_F(Mu5DeviceTest, AnUnpluggedRecorderIsNotResetOrUpdated)
+{
+    CkymMU5Device device(0);
+    Recorder().Disconnect();
+    EXPECT_EQ(17, device.ResetWirelessConnection());
+    const wxString folder = wxFileName::GetTempDir();
+    CkymMU5Device::SetFirmwareFolderForTesting(folder);
+    m_host.m_answer = IMu5Host::EAnswer::Yes;
+    EXPECT_EQ(17, device.UpdateHostFirmware());
+    EXPECT_EQ(17, device.UpdatePeripheralFirmware());
+    Recorder().Reconnect();
+    EXPECT_EQ(0, device.ResetWirelessConnection());
+    EXPECT_EQ(0, device.UpdateHostFirmware());
 }
 
 TEST_F(Mu5DeviceTest, RecordsThroughDiscoveryEndToEnd)
