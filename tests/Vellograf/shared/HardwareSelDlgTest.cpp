@@ -9,9 +9,11 @@
 #include "acquisition/Device.h"
 #include "frame/FrameIds.h"
 #include "shared/HardwareSelDlg.h"
+#include "data/OnlineBlock.h"
 
 #include <wx/listbox.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace HardwareSelDlgTestFile
@@ -137,6 +139,77 @@ TEST_F(HardwareSelDlgTest, AMoveLeavesNoSelectionAndOneRecorderAsksNothing)
         EXPECT_TRUE(dialogs.titles.empty());
         EXPECT_EQ(InUse(), std::vector<wxString>{FIRST});
     }
+}
+
+// Two recorders found together record together: after the order is confirmed
+// a recording takes the first analog input of each, frame for frame.
+TEST_F(HardwareSelDlgTest, TwoRecordersRecordTogether)
+{
+    CScopedSimulatedUsb usb("kym366:serial=2021B55N001F5,clock=manual;kym366:serial=2021B55N002F5,clock=manual");
+    ASSERT_EQ(usb.Recorders().size(), 2u);
+    CDialogAnswers dialogs;
+    dialogs.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+    wxArrayString report;
+    ASSERT_EQ(m_doc->FindHardware(report, 1), 2);
+    ASSERT_EQ(InUse(), (std::vector<wxString>{FIRST, SECOND}));
+    CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+    const int first_of_second = static_cast<int>(Module().GetAcquisitionModule().GetDevices()[0]->GetAnalogChannels().size());
+    ASSERT_EQ(settings.m_ain_settings.size(), 2u * static_cast<size_t>(first_of_second));
+    settings.m_speed = 1000.0;
+    settings.m_stop_mode = 0;
+    for (int i = 0; i < static_cast<int>(settings.m_ain_settings.size()); ++i)
+        settings.SetChannelOption(i, i == 0 || i == first_of_second ? 1 : 0);
+    settings.UpdateChannelMasks(false);
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+
+    ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+    for (const auto& recorder : usb.Recorders())
+        recorder->AdvanceClock(1000 * 1000);
+    ASSERT_TRUE(recording_oracle::WaitFor([&] { return Module().GetRecordedPointCount() >= 1000; }));
+    ASSERT_EQ(m_doc->Stop(), 0);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    const CBlock& block = Module().GetBlockList().front();
+    const std::vector<float> first = recording_oracle::BlockSamples(block, 0);
+    const std::vector<float> second = recording_oracle::BlockSamples(block, first_of_second);
+    ASSERT_GE(first.size(), 1000u);
+    // The two recorders send the same sine from the same start: the same samples.
+    EXPECT_EQ(second, first);
+    EXPECT_NE(*std::min_element(first.begin(), first.end()), *std::max_element(first.begin(), first.end()));
+}
+
+// The mouse wheel over the dialog walks the selection: down (negative) to the
+// next row, up to the one before; above the first row nothing is selected.
+TEST(HardwareSelDlgWheelTest, TheWheelMovesTheSelection)
+{
+    struct SRow
+    {
+        int selected;   // before, NONE: none
+        int rotation;
+        int after;
+    };
+    const SRow rows[] = {
+        {NONE, -120, 0}, {0, -120, 1}, {1, -120, 2}, {2, -120, 2},
+        {NONE, 120, NONE}, {2, 120, 1}, {1, 0, 0}, {0, 120, NONE},
+    };
+    wxArrayString devices;
+    devices.Add(FIRST);
+    devices.Add(SECOND);
+    devices.Add(THIRD);
+    auto* dialog = new CHardwareSelDlg(nullptr, &devices, 10000, wxT("Hardware Selection"), wxDefaultPosition,
+                                       wxSize(400, 300), wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER);
+    for (const SRow& row : rows)
+    {
+        dialog->GetList()->SetSelection(row.selected);
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.m_wheelRotation = row.rotation;
+        wheel.m_wheelDelta = 120;
+        wheel.SetEventObject(dialog);
+        dialog->ProcessWindowEvent(wheel);
+        EXPECT_EQ(dialog->GetList()->GetSelection(), row.after) << row.selected << " " << row.rotation;
+    }
+    // The wheel only selects: the caller's list keeps its order.
+    EXPECT_EQ(std::vector<wxString>(devices.begin(), devices.end()), (std::vector<wxString>{FIRST, SECOND, THIRD}));
+    dialog->Destroy();
 }
 
 } // namespace HardwareSelDlgTestFile
