@@ -216,7 +216,10 @@ int CkymMU5Device::UpdateFirmware()
                       "<img src='") +
                     EscapeHtml(folder) + wxS("/mu5_reset_button.png' >");
         page += wxS("</body>\t</html>");
-        ShowHtmlMessage(page, _("Update Firmware"));
+        // The user who cancels the instructions has not put the recorder into
+        // its download mode: nothing is sent.
+        if (!ShowHtmlMessage(page, _("Update Firmware")))
+            return 0;
     }
     const wxString dfu = FindDfuUtil();
     const wxString file = MainFirmwareFile();

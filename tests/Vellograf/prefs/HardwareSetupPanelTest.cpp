@@ -39,6 +39,28 @@ namespace
 {
 using Panel = CHardwareSetupPanel;
 
+// Keeps the log lines instead of showing them.
+class CLogLines : public wxLog
+{
+public:
+    CLogLines() : m_old(wxLog::SetActiveTarget(this)) {}
+    ~CLogLines() override { wxLog::SetActiveTarget(m_old); }
+    bool Said(const wxString& part) const
+    {
+        for (const wxString& line : m_lines)
+            if (line.Contains(part))
+                return true;
+        return false;
+    }
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { m_lines.push_back(text); }
+
+private:
+    wxLog* m_old;
+    std::vector<wxString> m_lines;
+};
+
 // Status byte 7 of the simulated recorder: wireless host firmware in the low
 // nibble, peripheral in the high one.
 constexpr uint8_t Wireless(int host, int peripheral)
@@ -249,13 +271,16 @@ TEST_F(HardwareSetupPanelTest, TheDeviceButtonsActAtOnceOnlyWhenTheUserSaysYes)
         uint8_t request;                // the request the recorder should get, NONE: none at all
         uint8_t second;                 // its data's second byte (wireless updates)
         wxString status;                // beside the reset button afterwards
+        bool looked_for_firmware = false;   // the main update went as far as its files
     };
     const wxString UPDATE = wxT("Update Firmware");
     const SRow rows[] = {
         {"reset", Panel::ID_RESET_WIRELESS, false, {}, {}, 'F', 0, wxT("NIVO connection reset")},
         {"reset, unplugged", Panel::ID_RESET_WIRELESS, true, {wxID_OK}, {wxT("Hardware")}, NONE, 0, wxString()},
         // The page's question, then the driver's own instructions.
-        {"firmware, Yes", Panel::ID_UPDATE_FIRMWARE, false, {wxID_YES, wxID_OK}, {UPDATE, UPDATE}, NONE, 0, {}},
+        {"firmware, Yes", Panel::ID_UPDATE_FIRMWARE, false, {wxID_YES, wxID_OK}, {UPDATE, UPDATE}, NONE, 0, {}, true},
+        {"firmware, Yes, instructions cancelled", Panel::ID_UPDATE_FIRMWARE, false, {wxID_YES, wxID_CANCEL},
+         {UPDATE, UPDATE}, NONE, 0, {}},
         {"firmware, No", Panel::ID_UPDATE_FIRMWARE, false, {wxID_NO}, {UPDATE}, NONE, 0, {}},
         {"firmware, Escape", Panel::ID_UPDATE_FIRMWARE, false, {wxID_CANCEL}, {UPDATE}, NONE, 0, {}},
         // The driver's instructions, then its question.
@@ -277,11 +302,10 @@ TEST_F(HardwareSetupPanelTest, TheDeviceButtonsActAtOnceOnlyWhenTheUserSaysYes)
         CDialogAnswers dialogs;
         for (int answer : row.answers)
             dialogs.answers.push_back(CDialogAnswers::Reply(answer));
-        {
-            // The driver's "no dfu-util" lines go to the log, not to a window.
-            wxLogNull quiet;
-            ClickButton(m_page, row.button);
-        }
+        CLogLines log;
+        ClickButton(m_page, row.button);
+        // Without dfu-util and the firmware file the update stops at saying so.
+        EXPECT_EQ(log.Said(wxT("Unable to find")), row.looked_for_firmware);
         EXPECT_EQ(dialogs.titles, row.titles);
         EXPECT_TRUE(dialogs.answers.empty());
         if (row.unplugged)

@@ -30,9 +30,10 @@ public:
     bool ShowHtmlMessage(const wxString& html, const wxString&) override
     {
         m_pages.push_back(html);
-        return true;
+        return m_page_answer;
     }
     std::vector<wxString> m_pages;
+    bool m_page_answer = true; // false: the page was cancelled
 };
 
 class Mu5FirmwareTest : public CRecorderDriverTest
@@ -213,6 +214,22 @@ TEST_F(Mu5FirmwareTest, MainUpdateRunsDfuUtilWithArguments)
     EXPECT_EQ(m_host.m_progress_opened, m_host.m_progress_closed);
     // The recorder answered at the first reopening: no waits of a second between attempts.
     EXPECT_EQ(7 * 400 + 5 * 400, m_host.m_waited);
+}
+
+// Cancelling the reset instructions of a running recorder ends the update
+// there: dfu-util is not run and no progress opens.
+TEST_F(Mu5FirmwareTest, CancelledInstructionsStartNoUpdate)
+{
+    WriteFile(wxS("MU5_USBuC_V19.bin"), 3000);
+    FakeDfuUtil(LISTING, 0);
+    Plug("mu5:clock=manual");
+    CkymMU5Device device(0);
+    m_ui.m_page_answer = false;
+    EXPECT_EQ(0, device.UpdateFirmware());
+    EXPECT_EQ(1u, m_ui.m_pages.size());
+    EXPECT_TRUE(DfuArguments().empty());
+    EXPECT_EQ(0, m_host.m_progress_opened);
+    EXPECT_TRUE(m_host.m_messages.empty());
 }
 
 TEST_F(Mu5FirmwareTest, MainUpdateFailuresAreReported)
