@@ -423,7 +423,8 @@ int CkymMU5Device::updateM451Firmware()
 
 namespace {
 
-// Shows the instructions and asks; true when the user answered Yes.
+// Shows the instructions and asks; true when the user went on past them and
+// answered Yes.
 bool Mu5WirelessUpdateConfirmed(CkymMU5Device& device, bool host_part, const wxString& folder)
 {
     const wxString heading = host_part ? wxS("MU-NIVO Wireless Host Update Instructions")
@@ -433,7 +434,9 @@ bool Mu5WirelessUpdateConfirmed(CkymMU5Device& device, bool host_part, const wxS
                               "upgrade process.</b>\t\t\t\t<br>\t\t\t\t<img src = '");
     const wxString tail = (host_part ? wxS("/kymra_QR_Code_Host_BLE.png") : wxS("/kymra_QR_Code_Peripheral_BLE.png")) +
                           wxString(wxS("' width=\"250\" height=\"250\">\t\t\t</body>\t\t</html>"));
-    device.ShowHtmlMessage(wxGetTranslation(head) + EscapeHtml(folder) + wxGetTranslation(tail), _("Update Firmware"));
+    if (!device.ShowHtmlMessage(wxGetTranslation(head) + EscapeHtml(folder) + wxGetTranslation(tail),
+                                _("Update Firmware")))
+        return false;
     const wxString question = host_part ? _("Update the MU-NIVO BLE Host Microcontroller?")
                                         : _("Update the MU-NIVO BLE Peripheral Microcontroller?");
     return CkymMU5Device::Host().AskYesNoCancel(question, _("Update Firmware")) == IMu5Host::EAnswer::Yes;

@@ -287,6 +287,7 @@ TEST_F(HardwareSetupPanelTest, TheDeviceButtonsActAtOnceOnlyWhenTheUserSaysYes)
         {"host, Yes", Panel::ID_UPDATE_HOST, false, {wxID_OK, wxID_YES}, {UPDATE, UPDATE}, 'H', '^', {}},
         {"host, No", Panel::ID_UPDATE_HOST, false, {wxID_OK, wxID_NO}, {UPDATE, UPDATE}, NONE, 0, {}},
         {"host, Escape", Panel::ID_UPDATE_HOST, false, {wxID_OK, wxID_CANCEL}, {UPDATE, UPDATE}, NONE, 0, {}},
+        {"host, instructions cancelled", Panel::ID_UPDATE_HOST, false, {wxID_CANCEL}, {UPDATE}, NONE, 0, {}},
         {"peripheral, Yes", Panel::ID_UPDATE_PERIPHERAL, false, {wxID_OK, wxID_YES}, {UPDATE, UPDATE}, 'H', ']', {}},
         {"host, Yes, unplugged", Panel::ID_UPDATE_HOST, true, {wxID_OK, wxID_YES, wxID_OK},
          {UPDATE, UPDATE, wxT("Hardware")}, NONE, 0, {}},

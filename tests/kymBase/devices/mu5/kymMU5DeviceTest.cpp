@@ -545,6 +545,14 @@ TEST_F(Mu5DeviceTest, TheSetupWordDrivesTheDigitalSplitAndTheEncoder)
 // say they did not happen.
 TEST_F(Mu5DeviceTest, AnUnpluggedRecorderIsNotResetOrUpdated)
 {
+    // Someone reads the instructions and goes on.
+    struct CReader : IDeviceUserInterface
+    {
+        bool AskYesNo(const wxString&, const wxString&) override { return false; }
+        void ShowMessage(const wxString&, const wxString&) override {}
+        bool ShowHtmlMessage(const wxString&, const wxString&) override { return true; }
+    } reader;
+    CDevice::SetUserInterface(&reader);
     CkymMU5Device device(0);
     Recorder().Disconnect();
     EXPECT_EQ(17, device.ResetWirelessConnection());
@@ -556,6 +564,8 @@ TEST_F(Mu5DeviceTest, AnUnpluggedRecorderIsNotResetOrUpdated)
     Recorder().Reconnect();
     EXPECT_EQ(0, device.ResetWirelessConnection());
     EXPECT_EQ(0, device.UpdateHostFirmware());
+    EXPECT_EQ(1u, Mu5Sent(Recorder(), 'H').size());
+    CDevice::SetUserInterface(nullptr);
 }
 
 TEST_F(Mu5DeviceTest, RecordsThroughDiscoveryEndToEnd)

@@ -385,6 +385,13 @@ TEST_F(Mu5FirmwareTest, WirelessUpdatesStartOnYes)
     ASSERT_EQ(1u, m_ui.m_pages.size());
     EXPECT_NE(wxNOT_FOUND, m_ui.m_pages[0].Find(wxS("MU-NIVO Wireless Host Update Instructions")));
     EXPECT_NE(wxNOT_FOUND, m_ui.m_pages[0].Find(wxS("/kymra_QR_Code_Host_BLE.png'")));
+    // Instructions cancelled: not even asked.
+    m_ui.m_page_answer = false;
+    m_host.m_questions.clear();
+    EXPECT_EQ(0, device.UpdatePeripheralFirmware());
+    EXPECT_TRUE(m_host.m_questions.empty());
+    EXPECT_TRUE(Recorder().GetTransfers().empty());
+    m_ui.m_page_answer = true;
     m_host.m_answer = IMu5Host::EAnswer::Yes;
     const struct
     {
