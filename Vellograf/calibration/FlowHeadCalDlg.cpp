@@ -4,6 +4,7 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
+#include "channelfunctions/OkCancelRow.h"
 #include "channelfunctions/SetupDialogBase.h"
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"
@@ -24,6 +25,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CFlowHeadCalDlg, wxDialog);
@@ -41,6 +43,18 @@ constexpr double CURVE_HEADROOM = 0.2;
 // XY chart styles: a polyline of pen width style - 2.
 constexpr int STYLE_THICK_LINE = 4;
 constexpr int STYLE_THIN_LINE = 3;
+constexpr int Y_AXIS_WIDTH = 75;
+
+// A spin control wide enough for its number and its buttons.
+wxSpinCtrlDouble* NewSpin(wxWindow* parent, int id)
+{
+    auto* spin = new wxSpinCtrlDouble(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                                      0.0, 100.0, 5.0, 1.0);
+    spin->SetDigits(2);
+    const int width = std::max(default_control_width, spin->GetSizeFromTextSize(spin->GetTextExtent("100.00").x).x);
+    spin->SetMinSize(wxSize(width, -1));
+    return spin;
+}
 } // namespace
 
 // The frame's "Calibrate FlowHead" command ends here.
@@ -109,9 +123,7 @@ void CFlowHeadCalDlg::CreateControls()
     grid->Add(new wxStaticText(this, wxID_STATIC, wxS(" ")), 0, wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_STATIC, _("Baseline: Use first")), 0,
               wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_baseline = new wxSpinCtrlDouble(this, ID_BASELINE, wxEmptyString, wxDefaultPosition,
-                                      wxSize(default_control_width, -1), wxSP_ARROW_KEYS, 0.0, 100.0, 5.0, 1.0);
-    m_baseline->SetDigits(2);
+    m_baseline = NewSpin(this, ID_BASELINE);
     grid->Add(m_baseline, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_STATIC, _("seconds as zero")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
@@ -119,9 +131,7 @@ void CFlowHeadCalDlg::CreateControls()
     column->Add(calibrate, 0, wxALL, 5);
     calibrate->Add(new wxButton(this, ID_CALIBRATE, _("Calibrate difference between cursors to")), 0,
                    wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_volume = new wxSpinCtrlDouble(this, ID_VOLUME, wxEmptyString, wxDefaultPosition,
-                                    wxSize(default_control_width, -1), wxSP_ARROW_KEYS, 0.0, 100.0, 5.0, 1.0);
-    m_volume->SetDigits(2);
+    m_volume = NewSpin(this, ID_VOLUME);
     calibrate->Add(m_volume, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     calibrate->Add(new wxStaticText(this, wxID_STATIC, _("Liters")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
@@ -129,9 +139,13 @@ void CFlowHeadCalDlg::CreateControls()
     row->Add(block, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     auto* left = new wxBoxSizer(wxVERTICAL);
     block->Add(left, 0);
-    m_y_axis = new CAxisPanel(this, ID_Y_AXIS, wxDefaultPosition, wxSize(ScaledPixels(50), ScaledPixels(300)));
+    // Wider than the labels alone: the title stands beside them.
+    m_y_axis = new CAxisPanel(this, ID_Y_AXIS, wxDefaultPosition,
+                              wxSize(ScaledPixels(Y_AXIS_WIDTH), ScaledPixels(300)));
     left->Add(m_y_axis, 0);
-    left->Add(new wxPanel(this, ID_CORNER, wxDefaultPosition, wxSize(ScaledPixels(50), ScaledPixels(50))), 0);
+    left->Add(new wxPanel(this, ID_CORNER, wxDefaultPosition,
+                          wxSize(ScaledPixels(Y_AXIS_WIDTH), ScaledPixels(50))),
+              0);
     auto* right = new wxBoxSizer(wxVERTICAL);
     block->Add(right, 0);
     m_curve_chart =
@@ -142,13 +156,7 @@ void CFlowHeadCalDlg::CreateControls()
     m_curve_chart->m_x_axis = m_x_axis;
     m_curve_chart->m_y_axis = m_y_axis;
 
-    auto* buttons = new wxStdDialogButtonSizer;
-    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
-    buttons->Realize();
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
+    AddOkCancelRow(this, top, wxALIGN_RIGHT);
 }
 
 void CFlowHeadCalDlg::SetCalibrationData(CVgfDocument* document)
@@ -257,15 +265,22 @@ void CFlowHeadCalDlg::PlotCurves()
     // The axis reaches above the highest measured value: the points are scaled
     // to the axis so that its labels read them.
     const double axisSpan = span * (1.0 + CURVE_HEADROOM);
-    m_measured.assign(CURVE_POINTS, ChartPoint());
+    // The measured curve joins the bins that strokes crossed: the others only
+    // hold the first estimate, which would draw a comb between them.
+    m_measured.clear();
     m_fitted.assign(CURVE_POINTS, ChartPoint());
     for (int i = 0; i < CURVE_POINTS; ++i)
     {
         const double x = static_cast<double>(i) / CURVE_POINTS;
         const auto at = static_cast<size_t>(i);
-        m_measured[at] = {x, (100.0 * c.m_raw[at] - lo) / axisSpan};
+        if (i > 0 && at < c.m_bin_samples.size() && c.m_bin_samples[at] > 0.0)
+            m_measured.push_back({x, (100.0 * c.m_raw[at] - lo) / axisSpan});
         m_fitted[at] = {x, (100.0 * c.m_fitted[at] - lo) / axisSpan};
     }
+    if (m_measured.empty())
+        for (int i = 0; i < CURVE_POINTS; ++i)
+            m_measured.push_back(
+                {static_cast<double>(i) / CURVE_POINTS, (100.0 * c.m_raw[static_cast<size_t>(i)] - lo) / axisSpan});
     m_curve_chart->SetData({&m_measured, &m_fitted}, {*wxBLACK, *wxBLUE}, {STYLE_THICK_LINE, STYLE_THIN_LINE});
     m_y_axis->SetAxis(wxS("FlowHead Calibration Curve x100"), lo + axisSpan, lo, 1, 5, false, wxS("%4.2f"),
                       *wxBLACK);

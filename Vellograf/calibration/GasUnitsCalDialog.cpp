@@ -4,6 +4,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "channels/Mark.h"
+#include "channelfunctions/OkCancelRow.h"
 #include "channelfunctions/SetupDialogBase.h"
 #include "charts/KymBaseChart.h"
 #include "shared/AppResources.h"
@@ -112,12 +113,8 @@ void CGasUnitsCalDialog::CreateControls()
     m_gas_co2 = field(ID_GAS_CO2, wxS("5.0"));
     label(wxS("%"));
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 5);
+    // The toolkit's order: Cancel, then OK.
+    AddOkCancelRow(this, top, wxALIGN_RIGHT);
 }
 
 void CGasUnitsCalDialog::SetChannelData(CDisplayChannel* o2, CDisplayChannel* co2)
@@ -134,12 +131,6 @@ void CGasUnitsCalDialog::SetChannelData(CDisplayChannel* o2, CDisplayChannel* co
     WidenScale(*o2, 22.0, 10.0, o2->GetValueAt(room), o2->GetValueAt(gas));
     WidenScale(*co2, 6.0, -0.5, co2->GetValueAt(room), co2->GetValueAt(gas));
 
-    m_chart->m_graph_style = 5;
-    const std::vector<float> positions = {static_cast<float>(room - w), static_cast<float>(room + w),
-                                          static_cast<float>(gas - w), static_cast<float>(gas + w)};
-    const std::vector<wxString> labels = {_("Room Air") + wxS(":1"), _("Room Air") + wxS(":2"),
-                                          _("Cal Gas") + wxS(":1"), _("Cal Gas") + wxS(":2")};
-    m_chart->SetCursorValues(1, positions, n, labels, true, {0.1f, 0.2f, 0.3f, 0.4f}, *wxBLUE);
 
     for (auto& series : m_series)
         series.assign(static_cast<size_t>(std::max(n, 0)), 0.0f);
@@ -153,6 +144,13 @@ void CGasUnitsCalDialog::SetChannelData(CDisplayChannel* o2, CDisplayChannel* co
     }
     m_chart->SetDataSeries({&m_series[0], &m_series[1], &m_series[2], &m_series[3]},
                            {o2->GetColour(), co2->GetColour(), *wxBLACK, *wxBLACK});
+    // After the series, which leave the chart without a point count: the
+    // cursors count in samples of the display.
+    const std::vector<float> positions = {static_cast<float>(room - w), static_cast<float>(room + w),
+                                          static_cast<float>(gas - w), static_cast<float>(gas + w)};
+    const std::vector<wxString> labels = {_("Room Air") + wxS(":1"), _("Room Air") + wxS(":2"),
+                                          _("Cal Gas") + wxS(":1"), _("Cal Gas") + wxS(":2")};
+    m_chart->SetCursorValues(1, positions, n, labels, true, {0.1f, 0.2f, 0.3f, 0.4f}, *wxBLUE);
 }
 
 bool CGasUnitsCalDialog::GetCalibrationPoints(CVgfDocument::GasCalibrationPoints& points) const

@@ -24,8 +24,8 @@ using namespace recording_oracle;
 constexpr int SECONDS = 6;
 constexpr int N = SECONDS * 1000;
 constexpr int MIXING_CHAMBER_SET = 11;
-// Room air while O2 reads its first word and CO2 0; the calibration gas after
-// the step, while CO2 reads 1 (the square wave's second half-second).
+// Room air while O2 reads its first word and CO2 1; the calibration gas after
+// the step, while CO2 reads 0 (the square wave's second half-second).
 const std::vector<float> USER_CURSORS = {2100.0f, 2400.0f, 3600.0f, 3900.0f};
 
 class GasUnitsCalDialogTest : public CFrameDocumentFixture
@@ -35,11 +35,13 @@ protected:
     {
         CFrameDocumentFixture::SetUp();
         PlugRecorder();
+        // Display channels for every recorded channel.
+        ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
         auto recorder = std::dynamic_pointer_cast<CSimulatedClassicRecorder>(m_usb->Recorders().front());
         ASSERT_NE(recorder, nullptr);
-        // A small O2 step: about 60 mV.
+        // A small O2 step at 3 s (the recorder streams ten sub-frames per sample).
         recorder->SetAnalogSource(
-            [](uint64_t i, uint16_t) { return static_cast<uint16_t>(i < 3000 ? 33000 : 33200); });
+            [](uint64_t i, uint16_t) { return static_cast<uint16_t>(i < 30000 ? 33000 : 33200); });
         ASSERT_NO_FATAL_FAILURE(RecordAndShowSeconds(SECONDS));
         Module().GetOnlineCalcList()[MIXING_CHAMBER_SET - 1]->m_channels = {ANALOG, DIGITAL};
         MakeFrame(wxSize(1000, 700));
@@ -202,6 +204,7 @@ TEST_F(GasUnitsCalDialogTest, RefusedCalibrationsLeaveTheStoredSamples)
     }
 
     // Answering No to the redo question applies the calibration after all.
+    SetPlugInSensors(1);
     CDialogAnswers answers;
     answers.answers.push_back(UseDialog(nullptr));
     answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
