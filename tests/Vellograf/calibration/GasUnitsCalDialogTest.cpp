@@ -213,4 +213,33 @@ TEST_F(GasUnitsCalDialogTest, RefusedCalibrationsLeaveTheStoredSamples)
     EXPECT_NEAR(MeanOf(ANALOG, 3600, 3900), 12.0, 1e-3);
 }
 
+TEST(GasUnitsCalDialogStretchTest, TheTwoLeftmostCursorsBoundRoomAirWhateverTheirLabels)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<float> cursors; // Room Air:1, Room Air:2, Cal Gas:1, Cal Gas:2
+        int room_start, room_end, gas_start, gas_end;
+    } cases[] = {
+        {"in order", {100.0f, 300.5f, 600.0f, 800.9f}, 100, 300, 600, 800},
+        {"a room-air cursor right of both gas cursors", {100.0f, 900.0f, 600.0f, 800.0f}, 100, 600, 800, 900},
+        {"before sample 1 and past the end", {-50.0f, 0.5f, 600.0f, 5000.0f}, 1, 1, 600, 999},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CGasUnitsCalDialog dialog(nullptr);
+        dialog.GetChart()->SetCursorValues(1, c.cursors, 1000, {}, true, {}, *wxBLUE);
+        CVgfDocument::GasCalibrationPoints points;
+        ASSERT_TRUE(dialog.GetCalibrationPoints(points));
+        EXPECT_EQ(points.room_start, c.room_start);
+        EXPECT_EQ(points.room_end, c.room_end);
+        EXPECT_EQ(points.gas_start, c.gas_start);
+        EXPECT_EQ(points.gas_end, c.gas_end);
+        EXPECT_EQ(points.o2_room, 20.93);
+        EXPECT_EQ(points.co2_gas, 5.0);
+        dialog.Destroy();
+    }
+}
+
 }  // namespace GasUnitsCalDialogTestFile
