@@ -127,6 +127,7 @@ bool VellografApp::OnInit()
     {
         m_vgf_doc.SetUi(&m_dialogs);
         m_vgf_doc.SetOffsetDialog(&COffsetUnitsDlg::Ask);
+        m_vgf_doc.SetGasCalibrationUi(&m_gas_calibration);
     }
     m_device_dialogs = std::make_unique<CDeviceDialogs>(IsUnattended());
     m_device_dialogs->Install();
@@ -264,6 +265,7 @@ int VellografApp::OnExit()
     // Settings stored and the log marked clean while the toolkit is still up.
     m_vgf_doc.Shutdown();
     m_vgf_doc.SetUi(nullptr);
+    m_vgf_doc.SetGasCalibrationUi(nullptr);
     m_mu5_host.reset();
     m_device_dialogs.reset();
     m_instance_checker.reset();   // releases the instance name

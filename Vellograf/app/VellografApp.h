@@ -5,6 +5,7 @@
 
 #include "app/DeviceDialogs.h"
 #include "app/Mu5DeviceHost.h"
+#include "calibration/GasCalibrationDialogs.h"
 #include "document/VgfDocument.h"
 #include "document/VgfDocumentDialogs.h"
 #include "frame/MainFrame.h"
@@ -96,6 +97,7 @@ private:
 
     // Before the document: the document asks through it until it goes.
     CVgfDocumentDialogs m_dialogs;
+    CGasCalibrationDialogs m_gas_calibration;
     std::unique_ptr<CDeviceDialogs> m_device_dialogs;
     std::unique_ptr<CMu5DeviceHost> m_mu5_host;
     CVgfDocument m_vgf_doc;

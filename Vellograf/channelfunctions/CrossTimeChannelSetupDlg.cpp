@@ -25,7 +25,7 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-constexpr int LETTER_IDS[CCrossTimeChannelSetupDlg::LETTER_COUNT] = {
+constexpr int CROSS_TIME_LETTER_IDS[CCrossTimeChannelSetupDlg::LETTER_COUNT] = {
     CExpressionKeypad::ID_KEY_A, CExpressionKeypad::ID_KEY_B, CExpressionKeypad::ID_KEY_C,
     CExpressionKeypad::ID_KEY_D};
 // The first button's label carries a blank; its key inserts the letter alone.
@@ -123,7 +123,7 @@ void CCrossTimeChannelSetupDlg::CreateControls()
     const std::vector<wxString>& measures = CMeasurementLists::CrossTimeMeasures();
     for (size_t k = 0; k < LETTER_COUNT; ++k)
     {
-        CExpressionKeypad::AddLetterKey(this, grid, LETTER_IDS[k], wxString::FromAscii(LETTER_LABELS[k]), units(20));
+        CExpressionKeypad::AddLetterKey(this, grid, CROSS_TIME_LETTER_IDS[k], wxString::FromAscii(LETTER_LABELS[k]), units(20));
         m_channels[k] = new wxChoice(this, ID_CHANNEL[k]);
         grid->Add(m_channels[k], 0, wxALIGN_CENTER | wxLEFT | wxRIGHT, 2);
         m_measures[k] = new wxChoice(this, ID_MEASURE[k], wxDefaultPosition, wxDefaultSize,

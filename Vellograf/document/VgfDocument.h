@@ -821,14 +821,16 @@ public:
     struct GasCalibrationOutcome
     {
         bool applied = false;          // the new calibration went to the blocks
-        bool out_of_range = false;     // a gas changed less than 20 % of its references
+        bool out_of_range = false;     // a gas's raw signal changed under 0.2 per percent
         bool warned = false;           // the user was asked whether to redo it
-        bool check_list_shown = false;
+        bool check_list_shown = false; // the user chose to redo it: nothing was applied
         int device_result = 0;         // the recording device's answer
     };
     // Two-point calibration of both gases from the mean readings of the two
     // regions (in the channels' present units): slope, offset, units and range
-    // of the copies are set. ERR_CALIBRATION_FIT, with the copies unchanged,
+    // of the copies are set. The O2 line passes 0.05 above the entered room-air
+    // value; a gas whose raw change is under 0.2 per percent of its references
+    // is out of range. ERR_CALIBRATION_FIT, with the copies unchanged,
     // when a gas's two readings or its two references are equal or a value is
     // not finite (no usable line through the points).
     static int ComputeGasCalibration(const GasCalibrationPoints& points, double o2RoomReading, double o2GasReading,
@@ -836,7 +838,8 @@ public:
                                      CChannelUnitsSettings& co2, bool& outOfRange);
     // Calibrates the O2 and CO2 channels of the online calculation set `set`
     // (its first two channels) and sends the result to the recording device.
-    // 0 also when the dialog was cancelled (outcome.applied false); 22 when the
+    // 0 also when the dialog was cancelled or an out-of-range calibration is
+    // to be redone (outcome.applied false); 22 when the
     // set or a channel is missing; 6 without a calibration UI; 49 while
     // acquiring; 73 for a missing region, ERR_CALIBRATION_FIT for unusable
     // points (old calibration kept in both cases). Once applied, the device's

@@ -15,9 +15,11 @@
 
 namespace
 {
-// A gas whose measured change is below this share of its references' change is
-// outside the analyser's normal range.
-constexpr double NORMAL_CHANGE_SHARE = 0.2;
+// An analyser whose raw signal changes less than this (times 100) per percent
+// of gas is outside its normal range.
+constexpr double NORMAL_CHANGE_PER_PERCENT = 20.0;
+// The room-air O2 line is drawn through the entered value plus this.
+constexpr double O2_ROOM_LINE_RAISE = 0.05;
 
 constexpr double O2_DISPLAY_BOTTOM = 10.0;
 constexpr double O2_DISPLAY_TOP = 22.0;
@@ -31,12 +33,13 @@ struct TwoPointLine
     bool out_of_range = false;
 };
 
-// The line through (raw room, room reference) and (raw gas, gas reference). The
+// The line through (raw room, line reference) and (raw gas, gas reference). The
 // readings are in the channel's present units, so they are taken back to raw
-// values through its present calibration first. False when no finite line
-// with a slope other than 0 goes through the points.
-bool FitTwoPoints(double roomReading, double gasReading, double roomReference, double gasReference,
-                  const CChannelUnitsSettings& present, TwoPointLine& line)
+// values through its present calibration first. The range check compares the
+// raw change with the change of the references as entered. False when no
+// finite line with a slope other than 0 goes through the points.
+bool FitTwoPoints(double roomReading, double gasReading, double roomReference, double lineRoomReference,
+                  double gasReference, const CChannelUnitsSettings& present, TwoPointLine& line)
 {
     const double presentSlope = present.GetSlope();
     if (!std::isfinite(presentSlope) || presentSlope == 0.0)
@@ -48,12 +51,12 @@ bool FitTwoPoints(double roomReading, double gasReading, double roomReference, d
         return false;
     if (rawGas == rawRoom || gasReference == roomReference)
         return false;
-    line.slope = (gasReference - roomReference) / (rawGas - rawRoom);
-    line.offset = roomReference - line.slope * rawRoom;
+    line.slope = (lineRoomReference - gasReference) / (rawRoom - rawGas);
+    line.offset = lineRoomReference - line.slope * rawRoom;
     if (!std::isfinite(line.slope) || !std::isfinite(line.offset) || line.slope == 0.0)
         return false;
-    line.out_of_range =
-        std::fabs(gasReading - roomReading) < NORMAL_CHANGE_SHARE * std::fabs(gasReference - roomReference);
+    line.out_of_range = std::fabs(rawGas - rawRoom) * 100.0 / std::fabs(gasReference - roomReference)
+                        < NORMAL_CHANGE_PER_PERCENT;
     return true;
 }
 
@@ -94,8 +97,10 @@ int CVgfDocument::ComputeGasCalibration(const GasCalibrationPoints& points, doub
     TwoPointLine o2Line;
     TwoPointLine co2Line;
     // Both lines are checked before either copy changes.
-    if (!FitTwoPoints(o2RoomReading, o2GasReading, points.o2_room, points.o2_gas, o2, o2Line)
-        || !FitTwoPoints(co2RoomReading, co2GasReading, points.co2_room, points.co2_gas, co2, co2Line))
+    if (!FitTwoPoints(o2RoomReading, o2GasReading, points.o2_room, points.o2_room + O2_ROOM_LINE_RAISE,
+                      points.o2_gas, o2, o2Line)
+        || !FitTwoPoints(co2RoomReading, co2GasReading, points.co2_room, points.co2_room, points.co2_gas, co2,
+                         co2Line))
         return vgf::ERR_CALIBRATION_FIT;
     ApplyLine(o2, o2Line, _("O2"), O2_DISPLAY_BOTTOM, O2_DISPLAY_TOP);
     ApplyLine(co2, co2Line, _("CO2"), CO2_DISPLAY_BOTTOM, CO2_DISPLAY_TOP);
@@ -145,8 +150,8 @@ int CVgfDocument::CalibrateGases(int set, wxWindow* parent, GasCalibrationOutcom
     out.out_of_range = outOfRange;
 
     // Only analysers with plug-in sensors are known to read this far off; a
-    // missing device (result 7) counts as one. The warning never stops the
-    // calibration: redoing it is up to the user.
+    // missing device (result 7) counts as one. A calibration the user chose to
+    // redo is not applied: the stored samples keep the old one.
     if (outOfRange && m_data_module.GetAcquisitionModule().GetOstraEnabled() != 0)
     {
         out.warned = true;
@@ -154,6 +159,7 @@ int CVgfDocument::CalibrateGases(int set, wxWindow* parent, GasCalibrationOutcom
         {
             m_gas_calibration_ui->ShowGasCheckList(parent);
             out.check_list_shown = true;
+            return vgf::RESULT_OK;
         }
     }
 

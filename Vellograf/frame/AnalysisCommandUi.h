@@ -71,10 +71,7 @@ public:
         return EAnalysisDialogResult::Missing;
     }
     // The flow-head calibration dialog; it saves its own results.
-    virtual EAnalysisDialogResult RunFlowHeadCalibration(wxWindow* /*parent*/, CVgfDocument& /*doc*/)
-    {
-        return EAnalysisDialogResult::Missing;
-    }
+    virtual EAnalysisDialogResult RunFlowHeadCalibration(wxWindow* parent, CVgfDocument& doc);
     // The stimulus-response measurement settings over the channel titles.
     virtual EAnalysisDialogResult RunStimulusResponseDialog(wxWindow* /*parent*/,
                                                             const std::map<int, wxString>& /*titles*/,

@@ -214,6 +214,9 @@ void CMainFrame::OnCalibrateGases(wxCommandEvent&)
         else if (code == vgf::ERR_CHANNEL_INFO_UNAVAILABLE)
             wxLogMessage(_("The gas calibration needs the O2 and CO2 channels of the mixing-chamber calculation; "
                            "choose them in that calculation's set-up first."));
+        else if (code == vgf::ERR_CALIBRATION_FIT || code == vgf::ERR_CALIBRATION_INSUFFICIENT_DATA)
+            wxLogMessage(_("The gas calibration was not applied: the room air and the calibration gas stretches read "
+                           "the same for O2 or CO2. Put each pair of cursors on its own stretch."));
         else if (code != 0)
             wxLogMessage("%s", GetErrorText(code).Trim());
     }

@@ -139,7 +139,8 @@ TEST_F(VgfDocumentGasCalibrationTest, BothRegionsReadTheirReferencesAfterTheCali
     // The stored samples now read the references in both regions.
     Fill();
     const Doc::GasCalibrationPoints& p = m_gas_ui.points;
-    EXPECT_NEAR(O2().GetMeanBetween(ROOM_START, ROOM_END), p.o2_room, 1e-3);
+    // The O2 line passes 0.05 above the room-air value entered.
+    EXPECT_NEAR(O2().GetMeanBetween(ROOM_START, ROOM_END), p.o2_room + 0.05, 1e-3);
     EXPECT_NEAR(O2().GetMeanBetween(GAS_START, GAS_END), p.o2_gas, 1e-3);
     EXPECT_NEAR(CO2().GetMeanBetween(ROOM_START, ROOM_END), p.co2_room, 1e-3);
     EXPECT_NEAR(CO2().GetMeanBetween(GAS_START, GAS_END), p.co2_gas, 1e-3);
@@ -163,33 +164,46 @@ TEST_F(VgfDocumentGasCalibrationTest, BothRegionsReadTheirReferencesAfterTheCali
     EXPECT_EQ(c2, GAS_END);
 }
 
-TEST_F(VgfDocumentGasCalibrationTest, OutOfRangeWarnsOnlyWithPlugInSensorsAndAppliesEitherWay)
+TEST_F(VgfDocumentGasCalibrationTest, OutOfRangeWarnsWithPlugInSensorsAndARedoAppliesNothing)
 {
     struct Case
     {
         int plug_in;
         bool yes;
         bool warned;
-        bool check_list;
-    } cases[] = {{0, true, false, false}, {1, false, true, false}, {1, true, true, true}};
+        bool applied;
+    } cases[] = {{0, true, false, true}, {1, true, true, false}, {1, false, true, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.plug_in * 10 + c.yes);
         SetPlugInSensors(c.plug_in);
         m_gas_ui.answer_yes = c.yes;
         m_gas_ui.questions = m_gas_ui.check_lists = 0;
-        // O2 references 100 times the measured change: far outside the normal range.
+        // O2 references 100 times the raw change: far outside the normal range.
         m_gas_ui.points.o2_gas = m_gas_ui.points.o2_room + 100.0 * (m_gas_o2 - m_room_o2);
+        const std::vector<float> before = BlockSamples(Module().GetBlockList().front(), ANALOG);
+        const double slopeBefore = Module().GetAcquisitionSettings().GetAnalogUnitsSettings()[0].GetSlope();
         Doc::GasCalibrationOutcome outcome;
-        m_doc->CalibrateGases(MIXING_CHAMBER_SET, nullptr, &outcome);
+        EXPECT_EQ(m_doc->CalibrateGases(MIXING_CHAMBER_SET, nullptr, &outcome),
+                  c.applied ? CDataModule::ERR_NOT_AVAILABLE : vgf::RESULT_OK);
         EXPECT_TRUE(outcome.out_of_range);
         EXPECT_EQ(outcome.warned, c.warned);
-        EXPECT_EQ(outcome.check_list_shown, c.check_list);
+        // Redo: the check list, and the old calibration stays everywhere.
+        EXPECT_EQ(outcome.check_list_shown, !c.applied);
         EXPECT_EQ(m_gas_ui.questions, c.warned ? 1 : 0);
-        EXPECT_EQ(m_gas_ui.check_lists, c.check_list ? 1 : 0);
-        EXPECT_TRUE(outcome.applied);
+        EXPECT_EQ(m_gas_ui.check_lists, c.applied ? 0 : 1);
+        EXPECT_EQ(outcome.applied, c.applied);
         Fill();
-        EXPECT_NEAR(O2().GetMeanBetween(GAS_START, GAS_END), m_gas_ui.points.o2_gas, 1e-2);
+        if (c.applied)
+        {
+            EXPECT_NEAR(O2().GetMeanBetween(GAS_START, GAS_END), m_gas_ui.points.o2_gas, 1e-2);
+            EXPECT_NE(BlockSamples(Module().GetBlockList().front(), ANALOG), before);
+        }
+        else
+        {
+            EXPECT_EQ(BlockSamples(Module().GetBlockList().front(), ANALOG), before);
+            EXPECT_EQ(Module().GetAcquisitionSettings().GetAnalogUnitsSettings()[0].GetSlope(), slopeBefore);
+        }
         // The next case starts from this calibration.
         m_room_o2 = O2().GetMeanBetween(ROOM_START, ROOM_END);
         m_gas_o2 = O2().GetMeanBetween(GAS_START, GAS_END);
@@ -293,10 +307,10 @@ TEST(VgfDocumentGasCalibrationLineTest, TwoPointLineThroughThePresentCalibration
         int result;
         double slope, offset; // expected O2 line (raw -> percent)
     } cases[] = {
-        // Raw readings 1 and 2 for 20.93 and 16 percent.
-        {1.0, 0.0, 1.0, 2.0, vgf::RESULT_OK, -4.93, 25.86},
+        // Raw readings 1 and 2 for 20.93 (drawn through 20.98) and 16 percent.
+        {1.0, 0.0, 1.0, 2.0, vgf::RESULT_OK, -4.98, 25.96},
         // The same raw values seen through slope 2, offset 1.
-        {2.0, 1.0, 3.0, 5.0, vgf::RESULT_OK, -4.93, 25.86},
+        {2.0, 1.0, 3.0, 5.0, vgf::RESULT_OK, -4.98, 25.96},
         // Equal readings, and a present slope of 0 that hides the raw values.
         {1.0, 0.0, 1.5, 1.5, vgf::ERR_CALIBRATION_FIT, 0, 0},
         {0.0, 1.0, 1.0, 2.0, vgf::ERR_CALIBRATION_FIT, 0, 0},
@@ -332,6 +346,33 @@ TEST(VgfDocumentGasCalibrationLineTest, TwoPointLineThroughThePresentCalibration
         EXPECT_NEAR(co2.GetOffset(), 0.0, 1e-12);
         // O2 changed 1 (or 2) against 4.93 and CO2 5 against 5: both in range.
         EXPECT_FALSE(outOfRange);
+    }
+}
+
+TEST(VgfDocumentGasCalibrationLineTest, RangeCheckTakesTheRawChangePerPercentAgainst20)
+{
+    // Raw O2 readings 1 and 2 seen through slope 4: the raw change is 1 per
+    // 5 percent (a check value of exactly 20) or per 5.01 percent (19.96);
+    // the 0.05 added to the room-air O2 line takes no part in the check.
+    const struct
+    {
+        double o2_gas;
+        bool out_of_range;
+    } cases[] = {{15.5, false}, {15.49, true}, {25.5, false}, {25.51, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.o2_gas);
+        Doc::GasCalibrationPoints points;
+        points.o2_room = 20.5;
+        points.o2_gas = c.o2_gas;
+        points.co2_room = 0.0;
+        points.co2_gas = 5.0;
+        CChannelUnitsSettings o2;
+        o2.SetSlope(4.0);
+        CChannelUnitsSettings co2;
+        bool outOfRange = !c.out_of_range;
+        ASSERT_EQ(Doc::ComputeGasCalibration(points, 4.0, 8.0, 0.0, 5.0, o2, co2, outOfRange), vgf::RESULT_OK);
+        EXPECT_EQ(outOfRange, c.out_of_range);
     }
 }
 
