@@ -317,6 +317,8 @@ void CJournalPanel::InsertObject(const wxImage& image)
 {
     if (!image.IsOk())
         return;
+    // The line end goes after the picture, not into a table cell the caret is in.
+    m_journal_editor->SetFocusObject(&m_journal_editor->GetBuffer(), false);
     m_journal_editor->BeginSuppressUndo();
     m_journal_editor->GetBuffer().AddImage(image);
     m_journal_editor->EndSuppressUndo();
@@ -387,6 +389,8 @@ void CJournalPanel::LoadJournalFile(const wxString& path)
 {
     SetMode(0);
     m_redirect_file.clear();
+    // With the caret in a table cell the control would clear that cell only.
+    m_journal_editor->SetFocusObject(&m_journal_editor->GetBuffer(), false);
     if (path.empty())
     {
         m_journal_editor->Clear();

@@ -439,6 +439,18 @@ TEST_F(JournalPanelTest, InsertTableGivesTheChosenSize)
     Menu(editor, CJournalPanel::ID_INSERT_TABLE);
     EXPECT_EQ(answers.titles.size(), 2u);
     EXPECT_EQ(static_cast<int>(editor->GetBuffer().GetChildCount()), paragraphs);
+
+    // A picture, or a new document, while the caret is in a cell: the picture
+    // goes to the end and the new document's journal is empty.
+    editor->SetFocusObject(tables[0]->GetCell(1, 1));
+    m_journal->InsertObject(wxImage(4, 3));
+    EXPECT_TRUE(tables[0]->GetCell(1, 1)->GetText().empty());
+    ASSERT_EQ(Images().size(), 1u);
+    editor->SetFocusObject(tables[0]->GetCell(0, 0));
+    m_frame->OpenNewFile(true);
+    EXPECT_EQ(editor->GetFocusObject(), &editor->GetBuffer());
+    EXPECT_TRUE(Leaves<wxRichTextTable>().empty());
+    EXPECT_FALSE(editor->GetValue().Contains("before")) << editor->GetValue();
 }
 
 // The table's commands: copy, cut, rows and columns, and export as text,
