@@ -272,6 +272,8 @@ void CJournalPanel::ChooseRedirectFile()
         return;
     m_redirect_file = path;
     m_redirect_file_text->ChangeValue(path);
+    // A long path shows its file name.
+    m_redirect_file_text->SetInsertionPointEnd();
     m_send_to_file = true;
     // The file begins with what the journal holds so far; value lines follow.
     AppendToRedirectFile(m_journal_editor->GetValue());

@@ -5,6 +5,7 @@
 #include "../frame/DialogAnswers.h"
 #include "../mainwin/FrameDocumentFixture.h"
 #include "support/IndependentZipReader.h"
+#include "support/KeyboardGrab.h"
 
 #include "datamodule/DataModule.h"
 #include "journal/JournalPanel.h"
@@ -15,6 +16,7 @@
 #include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/richtext/richtextbuffer.h>
+#include <wx/clipbrd.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -487,6 +489,45 @@ TEST_F(JournalPanelTest, TableCommandsAndExport)
     EXPECT_EQ(Cells(), (Block{{"t", "1,5"}, {"y", "z"}}));
     EXPECT_EQ(m_journal->GetMenuRow(), -1);
     EXPECT_EQ(m_journal->BuildLabelMenu(-1, 0)->FindItem(CJournalPanel::ID_INSERT_ROW), nullptr);
+
+    // Copy Selection to Editor: the block as a bordered table in the editor.
+    table->SelectBlock(0, 0, 1, 1);
+    Menu(m_journal, CJournalPanel::ID_COPY_SELECTION_TO_EDITOR);
+    const std::vector<wxRichTextTable*> tables = Leaves<wxRichTextTable>();
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->GetRowCount(), 2);
+    EXPECT_EQ(tables[0]->GetColumnCount(), 2);
+    EXPECT_EQ(tables[0]->GetCell(0, 1)->GetText(), "1,5");
+    EXPECT_EQ(tables[0]->GetCell(1, 0)->GetText(), "y");
+    EXPECT_EQ(Editor()->GetFocusObject(), &Editor()->GetBuffer());
+
+    // Edit > Copy with the focus in the table puts the selected block on the
+    // clipboard, tab-separated and ended by a line feed.
+    // View > Journal shows the pane.
+    ASSERT_FALSE(m_journal->IsShownOnScreen());
+    Frame(ID_TOGGLE_JOURNAL);
+    m_journal->GetNotebook()->SetSelection(0);
+    ASSERT_TRUE(Pump([&] { return table->GetGridWindow()->IsShownOnScreen(); }, 500));
+    CScopedKeyboardGrab grab(*m_frame);
+    ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
+    m_frame->Raise();
+    table->SetFocus();
+    // The grid or one of its windows, whichever the toolkit gives the focus to.
+    ASSERT_TRUE(Pump([&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == table || focus->GetParent() == table);
+    }, 500));
+    table->SelectBlock(0, 0, 1, 1);
+    Frame(ID_EDIT_COPY);
+    wxString copied;
+    if (wxTheClipboard->Open())
+    {
+        wxTextDataObject text;
+        if (wxTheClipboard->GetData(text))
+            copied = text.GetText();
+        wxTheClipboard->Close();
+    }
+    EXPECT_EQ(copied, "t\t1,5\ny\tz\n");
 
     // Export, comma-separated: the decimal comma stays inside its value.
     const std::filesystem::path csv = m_dir.Path() / "export.csv";
