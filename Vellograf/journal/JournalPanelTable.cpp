@@ -6,6 +6,7 @@
 #include "data/ExportParameters.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "foundation/HtmlEscape.h"
 
 #include <wx/clipbrd.h>
 #include <wx/ffile.h>
@@ -18,26 +19,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-
-namespace
-{
-wxString HtmlEscaped(const wxString& text)
-{
-    wxString escaped;
-    for (const wxUniChar c : text)
-    {
-        switch (c.GetValue())
-        {
-        case '&': escaped << wxT("&amp;"); break;
-        case '<': escaped << wxT("&lt;"); break;
-        case '>': escaped << wxT("&gt;"); break;
-        case '"': escaped << wxT("&quot;"); break;
-        default: escaped << c; break;
-        }
-    }
-    return escaped;
-}
-}   // namespace
 
 void CJournalPanel::CreateTable(wxWindow* parent)
 {
@@ -391,13 +372,13 @@ wxString CJournalPanel::GetTableHtml() const
     wxString html = _("<h3>Journal Table</h3>\n<table border='1' style='font-size:10px;'>");
     html << wxT("<tr>\n");
     for (int c = 0; c < m_table->GetNumberCols(); ++c)
-        html << wxT("<th>") << HtmlEscaped(m_table->GetColLabelValue(c)) << wxT("</th>");
+        html << wxT("<th>") << EscapeHtml(m_table->GetColLabelValue(c)) << wxT("</th>");
     html << wxT("</tr>\n");
     for (int r = 0; r < m_table->GetNumberRows(); ++r)
     {
         html << wxT("<tr>");
         for (int c = 0; c < m_table->GetNumberCols(); ++c)
-            html << wxT("<td>") << HtmlEscaped(m_table->GetCellValue(r, c)) << wxT("</td>");
+            html << wxT("<td>") << EscapeHtml(m_table->GetCellValue(r, c)) << wxT("</td>");
         html << wxT("</tr>\n");
     }
     html << wxT("</table></font>\n");

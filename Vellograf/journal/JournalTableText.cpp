@@ -1,5 +1,7 @@
 #include "journal/JournalTableText.h"
 
+#include "foundation/CsvField.h"
+
 #include <wx/convauto.h>
 #include <wx/strconv.h>
 
@@ -7,21 +9,7 @@ namespace journal_text
 {
 namespace
 {
-bool NeedsQuotes(const wxString& value)
-{
-    return value.find_first_of(wxT(",\"\r\n")) != wxString::npos;
-}
-
-wxString Quoted(const wxString& value)
-{
-    if (!NeedsQuotes(value))
-        return value;
-    wxString text = value;
-    text.Replace(wxT("\""), wxT("\"\""));
-    return wxT("\"") + text + wxT("\"");
-}
-
-wxString JoinQuoted(const Block& block, const wxString& separator, const wxString& line_end)
+wxString Join(const Block& block, const wxString& separator, const wxString& line_end, bool quoted)
 {
     wxString text;
     for (size_t r = 0; r < block.size(); ++r)
@@ -32,7 +20,7 @@ wxString JoinQuoted(const Block& block, const wxString& separator, const wxStrin
         {
             if (c > 0)
                 text << separator;
-            text << Quoted(block[r][c]);
+            text << (quoted ? CsvField(block[r][c]) : block[r][c]);
         }
     }
     return text;
@@ -98,25 +86,13 @@ Block TextToCells(const wxString& text, wxChar separator)
 
 wxString CellsToText(const Block& block, wxChar separator)
 {
-    wxString text;
-    for (size_t r = 0; r < block.size(); ++r)
-    {
-        if (r > 0)
-            text << wxT('\n');
-        for (size_t c = 0; c < block[r].size(); ++c)
-        {
-            if (c > 0)
-                text << separator;
-            text << block[r][c];
-        }
-    }
-    return text;
+    return Join(block, wxString(separator), wxT("\n"), false);
 }
 
 std::string TableFileBytes(const Block& block)
 {
     // CR LF whatever the platform: the file is the same on every system.
-    wxString text = JoinQuoted(block, wxT(","), wxT("\r\n"));
+    wxString text = Join(block, wxT(","), wxT("\r\n"), true);
     text << wxT("\r\n");
     const wxScopedCharBuffer utf8 = text.utf8_str();
     return std::string(utf8.data(), utf8.length());
@@ -189,6 +165,6 @@ Block ParseTableFile(const std::string& bytes)
 
 wxString CellsToCsv(const Block& block)
 {
-    return JoinQuoted(block, wxT(", "), wxT("\n"));
+    return Join(block, wxT(", "), wxT("\n"), true);
 }
 }   // namespace journal_text

@@ -27,9 +27,9 @@ Block TextToCells(const wxString& text, wxChar separator);
 wxString CellsToText(const Block& block, wxChar separator);
 
 // One line of the table file per row, values joined by ","; a value holding a
-// comma, a double quote or a line break is quoted ("" for a quote inside), so
-// that "1,5" written in a comma-decimal locale comes back as one value. Each
-// line ends with CR LF; an empty table is one line end.
+// comma, a double quote, a line break or a blank at either end is quoted (""
+// for a quote inside), so that "1,5" written in a comma-decimal locale comes
+// back as one value. Each line ends with CR LF; an empty table is one line end.
 std::string TableFileBytes(const Block& block);
 
 // The rows of a table file: CR LF, LF or CR end a line, "," ends a field,
@@ -39,7 +39,7 @@ std::string TableFileBytes(const Block& block);
 // when it is not valid UTF-8.
 Block ParseTableFile(const std::string& bytes);
 
-// Comma-separated export: values joined by ", "; a value holding a comma, a
-// double quote or a line break is quoted. Rows joined by "\n".
+// Comma-separated export: values joined by ", ", quoted as in the table file.
+// Rows joined by "\n".
 wxString CellsToCsv(const Block& block);
 }

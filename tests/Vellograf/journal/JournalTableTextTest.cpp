@@ -50,6 +50,7 @@ TEST(JournalTableText, TableFileBytesAndBack)
         {"decimal commas are quoted", {{"1,5", "-0,25", "7"}}, "\"1,5\",\"-0,25\",7\r\n"},
         {"a quote inside a value is doubled", {{"say \"hi\"", "x"}}, "\"say \"\"hi\"\"\",x\r\n"},
         {"a line break stays inside its value", {{"two\nlines", "y"}}, "\"two\nlines\",y\r\n"},
+        {"blanks at the ends are kept by quotes", {{" V1 = 2", "mV "}}, "\" V1 = 2\",\"mV \"\r\n"},
         {"UTF-8 text", {{L"\u00B5V"}}, "\xC2\xB5V\r\n"},
     };
     for (const SCase& c : cases)
