@@ -21,7 +21,6 @@
 #include <wx/textctrl.h>
 
 #include <fstream>
-#include <unistd.h>
 #include <sstream>
 
 namespace JournalPanelTestFile
@@ -587,18 +586,18 @@ TEST_F(JournalPanelTest, SaveAsXmlAndFailedSaves)
     EXPECT_NE(bytes.find("<richtext"), std::string::npos);
     EXPECT_NE(bytes.find("exported note"), std::string::npos);
 
-    // A folder that cannot be written: 54, and the old file is untouched.
-    const std::filesystem::path locked = m_dir.Path() / "locked";
-    std::filesystem::create_directory(locked);
-    std::ofstream(locked / "j.xml", std::ios::binary) << "old";
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const int result = m_journal->SaveJournalFile(wxString((locked / "j.xml").string()));
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
-    if (::geteuid() != 0)
-    {
-        EXPECT_EQ(result, 54);
-        EXPECT_EQ(FileBytes(locked / "j.xml"), "old");
-    }
+    // Saves that cannot be done: 54, and what was there stays.
+    const std::filesystem::path folder_named_xml = m_dir.Path() / "taken.xml";
+    std::filesystem::create_directory(folder_named_xml);
+    std::ofstream(folder_named_xml / "inside.txt", std::ios::binary) << "kept";
+    EXPECT_EQ(m_journal->SaveJournalFile(wxString(folder_named_xml.string())), 54);
+    EXPECT_EQ(m_journal->SaveJournalTable(wxString(folder_named_xml.string())), 54);
+    EXPECT_EQ(FileBytes(folder_named_xml / "inside.txt"), "kept");
+    EXPECT_EQ(m_journal->SaveJournalFile(wxString((m_dir.Path() / "no such folder" / "j.xml").string())), 54);
+    EXPECT_EQ(m_journal->SaveJournalTable(wxString((m_dir.Path() / "no such folder" / "t.txt").string())), 54);
+    // No stray temporary files are left beside the targets.
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
     EXPECT_EQ(m_journal->SaveJournalFile(wxEmptyString), 54);
     EXPECT_EQ(m_journal->SaveJournalFile(wxString((m_dir.Path() / "j.odt").string())), 54);
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "j.odt"));
