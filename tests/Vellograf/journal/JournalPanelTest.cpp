@@ -17,6 +17,7 @@
 #include <wx/notebook.h>
 #include <wx/richtext/richtextbuffer.h>
 #include <wx/clipbrd.h>
+#include <wx/prntbase.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -585,6 +586,16 @@ TEST_F(JournalPanelTest, SaveAsXmlAndFailedSaves)
     const std::string bytes = FileBytes(xml);
     EXPECT_NE(bytes.find("<richtext"), std::string::npos);
     EXPECT_NE(bytes.find("exported note"), std::string::npos);
+
+    // File > Print Journal opens the preview of the editor.
+    Frame(11076);
+    wxPreviewFrame* preview = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<wxPreviewFrame*>(window))
+            preview = frame;
+    ASSERT_NE(preview, nullptr) << "no print preview opened";
+    EXPECT_EQ(preview->GetTitle(), "Journal Preview");
+    preview->Close(true);
 
     // Saves that cannot be done: 54, and what was there stays.
     const std::filesystem::path folder_named_xml = m_dir.Path() / "taken.xml";
