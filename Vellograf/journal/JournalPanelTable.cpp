@@ -183,6 +183,18 @@ void CJournalPanel::LoadJournalTable(const wxString& path)
     const journal_text::Block block = journal_text::ParseTableFile(bytes);
     if (block.empty())
         return;
+    // A table that widened for a long row comes back as wide: values past
+    // the stored column count are kept, empty cells there are not counted.
+    int widest = 0;
+    for (const journal_text::Row& row : block)
+        for (size_t c = row.size(); c > 0; --c)
+            if (!row[c - 1].empty())
+            {
+                widest = std::max(widest, static_cast<int>(c));
+                break;
+            }
+    if (widest > m_table->GetNumberCols())
+        m_table->AppendCols(widest - m_table->GetNumberCols());
     m_table->AppendRows(static_cast<int>(block.size()));
     PasteBlock(block, 0, 0, false);
 }

@@ -223,10 +223,13 @@ TEST_F(JournalPanelTest, TableFileRoundTripKeepsDecimalCommas)
     m_journal->LoadJournalTable(path);
     EXPECT_EQ(Cells(), (Block{{"1,5", "-0,25", "7"}, {"x", "\"q\"", ""}}));
 
-    // Fields past the stored column count are dropped when loading.
-    std::ofstream(path.ToStdString(), std::ios::binary) << "a,b,c,d,e\r\n";
+    // Values past the stored column count widen the table; empty fields there do not.
+    std::ofstream(path.ToStdString(), std::ios::binary) << "a,b,c,d,,,\r\n,,,,,,\r\n";
     m_journal->LoadJournalTable(path);
-    EXPECT_EQ(Cells(), (Block{{"a", "b", "c"}}));
+    EXPECT_EQ(Cells(), (Block{{"a", "b", "c", "d"}, {"", "", "", ""}}));
+    std::ofstream(path.ToStdString(), std::ios::binary) << "a,b,,,,\r\n";
+    m_journal->LoadJournalTable(path);
+    EXPECT_EQ(Cells(), (Block{{"a", "b", ""}}));
 
     // An empty path writes nothing and says so by its result.
     EXPECT_EQ(m_journal->SaveJournalTable(wxEmptyString), 54);
