@@ -228,6 +228,14 @@ void CJournalPanel::CreateControls()
     m_journal_editor->GetBuffer().SetBasicStyle(basic);
     m_journal_editor->SetupScrollbars();
     wxRichTextEnhancedDrawingHandler::Register();
+    const wxEventTypeTag<wxRichTextEvent> changes[] = {wxEVT_RICHTEXT_CONTENT_INSERTED, wxEVT_RICHTEXT_CONTENT_DELETED,
+                                                        wxEVT_RICHTEXT_STYLE_CHANGED,
+                                                        wxEVT_RICHTEXT_PROPERTIES_CHANGED};
+    for (const auto& type : changes)
+        m_journal_editor->Bind(type, [this](wxRichTextEvent& event) {
+            MarkDocumentModified();
+            event.Skip();
+        });
     if (wxMenu* menu = m_journal_editor->GetContextMenu())
     {
         menu->Append(ID_INSERT_TABLE, _("Insert Table"), wxEmptyString, wxITEM_NORMAL);
@@ -240,10 +248,20 @@ void CJournalPanel::CreateControls()
     table_page->SetSizer(table_sizer);
     CreateTable(table_page);
     table_sizer->Add(m_table, 1, wxEXPAND | wxALL, 5);
+    m_table->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& event) {
+        MarkDocumentModified();
+        event.Skip();
+    });
 
     m_notebook->AddPage(table_page, _("Table"), false);
     m_notebook->AddPage(editor_page, _("Editor"), false);
     sizer->Add(m_notebook, 1, wxEXPAND | wxALL, 5);
+}
+
+void CJournalPanel::MarkDocumentModified()
+{
+    if (m_document && !m_loading)
+        m_document->GetDataModule().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
 }
 
 // ---- modes and the redirection file
@@ -307,6 +325,7 @@ void CJournalPanel::AddTextToTable(const wxString& text)
             m_table->AppendRows(static_cast<int>(block.size()));
             PasteBlock(block, first, 0, true);
             m_table->MakeCellVisible(m_table->GetNumberRows() - 1, 0);
+            MarkDocumentModified();
         }
     }
     if (m_send_to_file)
@@ -393,6 +412,7 @@ void CJournalPanel::LoadJournalFile(const wxString& path)
     m_redirect_file.clear();
     // With the caret in a table cell the control would clear that cell only.
     m_journal_editor->SetFocusObject(&m_journal_editor->GetBuffer(), false);
+    m_loading = true;
     if (path.empty())
     {
         m_journal_editor->Clear();
@@ -413,6 +433,7 @@ void CJournalPanel::LoadJournalFile(const wxString& path)
     m_journal_editor->SetupScrollbars();
     m_mode_combo->SetSelection(0);
     m_redirect_file_text->Clear();
+    m_loading = false;
 }
 
 int CJournalPanel::SaveJournalFile(const wxString& path)

@@ -163,6 +163,9 @@ private:
     void PopupAtMouse(wxMenu& menu);
     bool WriteTextFile(const wxString& path, const std::string& bytes);
     bool AskYesNo(const wxString& message, const wxString& caption);
+    // A change of the journal is a change of the document: closing or
+    // replacing it asks to save. Loading changes nothing.
+    void MarkDocumentModified();
 
     wxNotebook* m_notebook = nullptr;
     wxGrid* m_table = nullptr;
@@ -176,6 +179,7 @@ private:
     wxString m_redirect_file;
     CVgfDocument* m_document = nullptr;
     int m_menu_row = -1;
+    bool m_loading = false;
     std::unique_ptr<wxRichTextStyleSheet> m_style_sheet;
     std::unique_ptr<wxRichTextPrinting> m_printing;
     std::unique_ptr<IUi> m_dialog_ui;

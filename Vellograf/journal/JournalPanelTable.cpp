@@ -123,6 +123,7 @@ bool CJournalPanel::SetNumberOfTableColumns(int columns)
         m_table->DeleteCols(columns, m_table->GetNumberCols() - columns);
     m_table->ForceRefresh();
     Refresh();
+    MarkDocumentModified();
     return true;
 }
 
@@ -231,6 +232,7 @@ void CJournalPanel::CutTableToClipboard()
     if (!PutOnClipboard(journal_text::CellsToText(CellsOf(block), wxT('\t')) + wxT("\n")))
         return;
     m_table->ClearSelection();
+    MarkDocumentModified();
     if (block.width == m_table->GetNumberCols())
         m_table->DeleteRows(block.y, block.height);
     else
@@ -299,12 +301,16 @@ void CJournalPanel::OnInsertRow(wxCommandEvent&)
         m_table->AppendRows(1);
     else
         m_table->InsertRows(m_menu_row, 1);
+    MarkDocumentModified();
 }
 
 void CJournalPanel::OnDeleteRow(wxCommandEvent&)
 {
     if (m_menu_row >= 0 && m_menu_row < m_table->GetNumberRows())
+    {
         m_table->DeleteRows(m_menu_row, 1);
+        MarkDocumentModified();
+    }
     m_menu_row = -1;
 }
 
@@ -323,6 +329,7 @@ void CJournalPanel::OnDeleteSelectedRows(wxCommandEvent&)
     {
         m_table->ClearSelection();
         m_table->DeleteRows(block.y, block.height);
+        MarkDocumentModified();
     }
     m_menu_row = -1;
 }
@@ -336,6 +343,7 @@ void CJournalPanel::OnDeleteSelectedColumns(wxCommandEvent&)
     {
         m_table->ClearSelection();
         m_table->DeleteCols(block.x, block.width);
+        MarkDocumentModified();
     }
 }
 

@@ -279,12 +279,25 @@ TEST_F(JournalPanelTest, JournalSurvivesSaveAndOpenOfARecording)
     EXPECT_NE(journal_xml.find("<image"), std::string::npos);
     EXPECT_NE(table_txt.find("dose,\"0,5\","), std::string::npos) << table_txt;
 
-    // A new document has an empty journal; opening the file brings it back.
+    // A new document has an empty journal; a note typed into it is a change
+    // that closing or opening asks to save. Opening the file brings its journal back.
+    auto modified = [&] { return (Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT) != 0; };
     m_frame->OpenNewFile(true);
     EXPECT_FALSE(Editor()->GetValue().Contains("Rat 3"));
     EXPECT_TRUE(Images().empty());
-    m_frame->OpenFile(wxString(data.string()));
+    EXPECT_FALSE(modified());
+    Key('n');
+    EXPECT_TRUE(modified());
+    m_file_ui.answer = ESaveAnswer::Cancel;
+    m_file_ui.open_path = wxString(data.string());
+    Frame(ID_FILE_OPEN);
+    EXPECT_EQ(m_file_ui.questions, 1);
+    EXPECT_EQ(m_file_ui.open_dialogs, 0);
+    m_file_ui.answer = ESaveAnswer::No;
+    Frame(ID_FILE_OPEN);
+    EXPECT_EQ(m_file_ui.open_dialogs, 1);
     EXPECT_TRUE(Editor()->GetValue().Contains("Rat 3, 0,5 mg")) << Editor()->GetValue();
+    EXPECT_FALSE(modified());
     ASSERT_EQ(Images().size(), 1u);
     wxRichTextImageBlock block = Images()[0]->GetImageBlock();
     wxImage image;
