@@ -163,6 +163,7 @@ private:
     void PopupAtMouse(wxMenu& menu);
     bool WriteTextFile(const wxString& path, const std::string& bytes);
     bool AskYesNo(const wxString& message, const wxString& caption);
+    void DeleteSelected(bool rows);
     // A change of the journal is a change of the document: closing or
     // replacing it asks to save. Loading changes nothing.
     void MarkDocumentModified();

@@ -320,31 +320,33 @@ bool CJournalPanel::AskYesNo(const wxString& message, const wxString& caption)
     return dialog.ShowModal() == wxID_YES;
 }
 
-void CJournalPanel::OnDeleteSelectedRows(wxCommandEvent&)
+// Rows or columns of the selection's bounding block, after the user agreed.
+void CJournalPanel::DeleteSelected(bool rows)
 {
     const wxRect block = SelectionBlock(false);
-    if (block.height > 0 &&
-        AskYesNo(wxString::Format(_("Delete Rows %d through %d?"), block.y + 1, block.y + block.height),
-                 _("Delete Rows")))
-    {
-        m_table->ClearSelection();
-        m_table->DeleteRows(block.y, block.height);
-        MarkDocumentModified();
-    }
+    const int first = rows ? block.y : block.x;
+    const int count = rows ? block.height : block.width;
+    const wxString question = rows ? _("Delete Rows %d through %d?") : _("Delete Columns %d through %d?");
+    if (count <= 0 ||
+        !AskYesNo(wxString::Format(question, first + 1, first + count), rows ? _("Delete Rows") : _("Delete Columns")))
+        return;
+    m_table->ClearSelection();
+    if (rows)
+        m_table->DeleteRows(first, count);
+    else
+        m_table->DeleteCols(first, count);
+    MarkDocumentModified();
+}
+
+void CJournalPanel::OnDeleteSelectedRows(wxCommandEvent&)
+{
+    DeleteSelected(true);
     m_menu_row = -1;
 }
 
 void CJournalPanel::OnDeleteSelectedColumns(wxCommandEvent&)
 {
-    const wxRect block = SelectionBlock(false);
-    if (block.width > 0 &&
-        AskYesNo(wxString::Format(_("Delete Columns %d through %d?"), block.x + 1, block.x + block.width),
-                 _("Delete Columns")))
-    {
-        m_table->ClearSelection();
-        m_table->DeleteCols(block.x, block.width);
-        MarkDocumentModified();
-    }
+    DeleteSelected(false);
 }
 
 // ---- export and copying into the editor

@@ -495,6 +495,21 @@ TEST_F(JournalPanelTest, TableCommandsAndExport)
     Menu(m_journal, CJournalPanel::ID_DELETE_SELECTED_ROWS);
     EXPECT_EQ(Cells(), (Block{{"t", "1,5"}, {"y", "z"}}));
 
+    // Delete Selected Columns, refused and then agreed.
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    m_journal->SetNumberOfTableColumns(3);
+    table->SelectBlock(0, 1, 1, 2);
+    Menu(m_journal, CJournalPanel::ID_DELETE_SELECTED_COLUMNS);
+    ASSERT_EQ(answers.messages.size(), 3u);
+    EXPECT_EQ(answers.messages[2], "Delete Columns 2 through 3?");
+    EXPECT_EQ(table->GetNumberCols(), 3);
+    table->SelectBlock(0, 2, 1, 2);
+    Menu(m_journal, CJournalPanel::ID_DELETE_SELECTED_COLUMNS);
+    ASSERT_EQ(answers.messages.size(), 4u);
+    EXPECT_EQ(answers.messages[3], "Delete Columns 3 through 3?");
+    EXPECT_EQ(Cells(), (Block{{"t", "1,5"}, {"y", "z"}}));
+
     // The label menu of a row remembers it; Insert Row and Delete Row act on it.
     std::unique_ptr<wxMenu> menu = m_journal->BuildLabelMenu(1, -1);
     EXPECT_NE(menu->FindItem(CJournalPanel::ID_INSERT_ROW), nullptr);
