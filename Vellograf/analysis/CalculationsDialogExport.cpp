@@ -8,6 +8,7 @@
 #include "analysis/TextLineReader.h"
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"
+#include "foundation/CsvField.h"
 #include "foundation/HtmlEscape.h"
 #include "mainwin/MultiYAxisPanel.h"
 
@@ -39,20 +40,6 @@ CCalculationsDialogBase::ClipboardSink& ClipboardHook()
 {
     static CCalculationsDialogBase::ClipboardSink sink;
     return sink;
-}
-
-// A CSV field as written: quoted (quotes doubled) when it holds a comma, a
-// quote, a line break or a blank at either end, so that any reader gets the
-// cell back as shown.
-wxString CsvField(const wxString& field)
-{
-    const bool quote = field.find_first_of(wxS(",\"\r\n")) != wxString::npos ||
-                       (!field.empty() && (field[0] == ' ' || field.Last() == ' '));
-    if (!quote)
-        return field;
-    wxString escaped = field;
-    escaped.Replace(wxS("\""), wxS("\"\""));
-    return wxS("\"") + escaped + wxS("\"");
 }
 
 // Free text (title, texts around the table) as CSV lines of one field each.

@@ -1,5 +1,6 @@
 #include "app/VellografApp.h"
 #include "frame/MainFrame.h"
+#include "journal/JournalPanel.h"
 #include "shared/OffsetUnitsDlg.h"
 #include "shared/ScriptingSetupDialog.h"
 
@@ -148,6 +149,8 @@ bool VellografApp::OnInit()
     bool language_chosen_now = false;
     ApplyLanguage(m_vgf_doc.GetLanguage(language_chosen_now, false));
 
+    // The journal's file formats, before the frame makes the journal.
+    CJournalPanel::RegisterFileHandlers();
     wxFileSystem::AddHandler(new wxMemoryFSHandler);
     wxFileSystem::AddHandler(new wxInternetFSHandler);
     delete wxHelpProvider::Set(new wxSimpleHelpProvider);

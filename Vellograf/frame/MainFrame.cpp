@@ -132,6 +132,7 @@ void CMainFrame::CreateControls()
     AddToolBarPanes();
     CreateXYPane();
     CreateDisplayPanes();
+    CreateJournalPane();
     m_aui_manager.Update();
     m_tool_bar_height = m_main_toolbar->GetMinSize().GetHeight();
     m_main_tool_bar_width = m_main_toolbar->GetMinSize().GetWidth();
@@ -445,8 +446,7 @@ void CMainFrame::OnAcqSettingsChanged()
 }
 
 // The data module builds the line of the reporting calculation (the blood
-// pressure bars build their own). The journal is not built yet: the lines are
-// kept until it is.
+// pressure bars build their own), for the journal.
 void CMainFrame::OnJournalText(EJournalText kind, int row)
 {
     ++m_counts.journal_text[kind];
@@ -457,10 +457,10 @@ void CMainFrame::OnJournalText(EJournalText kind, int row)
     CDataModule& module = m_doc->GetDataModule();
     switch (kind)
     {
-    case JOURNAL_METABOLIC: m_journal_results << module.GetMetabolicCartResultsLine(); break;
-    case JOURNAL_METABOLIC_2: m_journal_results << module.GetMixingChamberResultsLine(); break;
-    case JOURNAL_OSB: m_journal_results << module.GetOSBResultsLine(); break;
-    case JOURNAL_PV_LOOP: m_journal_results << module.GetPVLoopResultsLine(); break;
+    case JOURNAL_METABOLIC: AddJournalText(module.GetMetabolicCartResultsLine()); break;
+    case JOURNAL_METABOLIC_2: AddJournalText(module.GetMixingChamberResultsLine()); break;
+    case JOURNAL_OSB: AddJournalText(module.GetOSBResultsLine()); break;
+    case JOURNAL_PV_LOOP: AddJournalText(module.GetPVLoopResultsLine()); break;
     case JOURNAL_BP: break;
     }
 }

@@ -286,7 +286,7 @@ public:
 
     // ---- result lines of the online calculations (MainFrame.cpp)
     // The lines the result bars' reports brought, with their header lines, in
-    // order; they wait here for the journal.
+    // order, while there is no journal to take them.
     const wxString& GetJournalResults() const { return m_journal_results; }
     // ---- recalculation of computed channels: its progress dialog with Cancel
     CRecalculationProgress* GetRecalculationProgress() const { return m_recalculation_progress.get(); }
@@ -757,9 +757,29 @@ public:
         virtual void InsertObject(const wxImage& image) = 0;
         virtual int GetNumberOfTableColumns() const = 0;
         virtual bool SetNumberOfTableColumns(int columns) = 0;
+        // The document's journal file and table file ("journal.xml",
+        // "jrnl_table.txt" in its working folder), read after a document is
+        // made, opened or imported and written before the data file is.
+        // The saves give 0, or 54 when nothing was written.
+        virtual void LoadJournalFile(const wxString& /*path*/) {}
+        virtual void LoadJournalTable(const wxString& /*path*/) {}
+        virtual int SaveJournalFile(const wxString& /*path*/) { return 54; }
+        virtual int SaveJournalTable(const wxString& /*path*/) { return 54; }
+        virtual void PrintJournal() {}
+        virtual void CopyTableToClipboard() {}
+        virtual void CutTableToClipboard() {}
+        // An edit command while the journal's editor (id 11214) has the focus.
+        virtual void ForwardMenuEvent(int /*focus_id*/, wxCommandEvent& /*event*/) {}
     };
     // The journal pane (not owned; null: no journal, its commands say so).
-    void SetJournal(IJournal* journal) { m_journal = journal; }
+    // Result lines that waited for a journal go to it.
+    void SetJournal(IJournal* journal);
+    IJournal* GetJournal() const { return m_journal; }
+    // The document's journal files into the journal, and back before a save.
+    void LoadDocumentJournal();
+    void StoreDocumentJournal();
+    // Stores the journal, then writes the document (CVgfDocument::SaveFile).
+    int SaveDocumentFile(const wxString& path, bool settingsOnly, bool withSequences);
     // A delimited text to the journal table; false when there is no journal.
     bool AddTextToJournal(const wxString& text);
     int GetJournalTableColumns() const;
@@ -797,6 +817,11 @@ private:
     void OnAddSpectrumDataToJournal(wxCommandEvent& event);
     void OnEEGTableToJournal(wxCommandEvent& event);
     void OnToggleJournal(wxCommandEvent& event);
+    void OnPrintJournal(wxCommandEvent& event);
+    void CreateJournalPane();
+    // Copy and Cut while the journal's editor or table has the focus: done
+    // there, and true.
+    bool RouteClipboardToJournal(wxCommandEvent& event, bool cut);
     void OnJrnlEdit(wxCommandEvent& event);
     void OnUpdateJrnlEdit(wxUpdateUIEvent& event);
     void OnArrowLeft(wxCommandEvent& event);

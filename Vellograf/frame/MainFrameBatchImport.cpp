@@ -94,7 +94,7 @@ bool CMainFrame::ImportOneTextFile(const SBatchImportFile& file)
         return false;
     }
     // The document states its own reason when the save fails.
-    if (m_doc->SaveFile(target, false, false) != vgf::RESULT_OK)
+    if (SaveDocumentFile(target, false, false) != vgf::RESULT_OK)
         return false;
     if (new_document)
     {

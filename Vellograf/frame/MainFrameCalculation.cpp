@@ -49,10 +49,13 @@ EAnalysisDialogResult IAnalysisCommandUi::RunAutoFindDialog(wxWindow* parent, CV
     return EAnalysisDialogResult::Ok;
 }
 
-// The journal table is not built yet: its rows wait with the result bars' lines.
+// Without a journal the rows wait until one is set.
 void CMainFrame::AddJournalText(const wxString& text)
 {
-    m_journal_results << text;
+    if (m_journal)
+        m_journal->AddTextToTable(text);
+    else
+        m_journal_results << text;
 }
 
 uint32_t CMainFrame::GetAdvancedCalcMask(int mode) const

@@ -100,7 +100,6 @@ struct SPendingCommand
 };
 
 const SPendingCommand PENDING_MENU_COMMANDS[] = {
-    {11076, 11076, "Printing the journal"},
     {11094, 11094, "The media display"},
     {11156, 11156, "The closed chamber panel"},
     {11149, 11150, "The EEG displays"},

@@ -18,6 +18,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/richtext/richtextbuffer.h>
 #include <wx/utils.h>
 
 const wxString CMainFrame::EDITION_TEXT = wxT("Vellograf");
@@ -107,8 +108,42 @@ public:
     }
 };
 
-// Extensions the Save As filter entries stand for, in entry order.
-const char* const SAVE_AS_EXTENSIONS[] = {"kymdata", "kymset", "odt", "html", "xml"};
+// The Save As entries: the document's two kinds, then the journal's formats
+// that have a writer now.
+struct SSaveAsEntry
+{
+    const char* description;
+    const char* extension;
+};
+const SSaveAsEntry SAVE_AS_ENTRIES[] = {{"Vellograf Data file", "kymdata"},
+                                       {"Settings file", "kymset"},
+                                       {"Journal as OpenOffice Doc", "odt"},
+                                       {"Journal as webpage", "html"},
+                                       {"Journal as XML", "xml"}};
+
+bool HasJournalWriter(const wxString& extension)
+{
+    for (wxList::compatibility_iterator node = wxRichTextBuffer::GetHandlers().GetFirst(); node;
+         node = node->GetNext())
+    {
+        const auto* handler = static_cast<const wxRichTextFileHandler*>(node->GetData());
+        if (handler->CanSave() && handler->GetExtension().Lower() == extension)
+            return true;
+    }
+    return false;
+}
+
+std::vector<SSaveAsEntry> SaveAsEntries()
+{
+    std::vector<SSaveAsEntry> entries;
+    for (const SSaveAsEntry& entry : SAVE_AS_ENTRIES)
+    {
+        const wxString ext(entry.extension);
+        if (ext == wxT("kymdata") || ext == wxT("kymset") || HasJournalWriter(ext))
+            entries.push_back(entry);
+    }
+    return entries;
+}
 
 // A file that is there and writable, or a new file (the next part of a
 // multiple-chart recording) in a writable folder.
@@ -152,9 +187,15 @@ wxString CMainFrame::GetOpenFilter()
 
 wxString CMainFrame::GetSaveAsFilter()
 {
-    return _("Vellograf Data file") + wxT(" (*.kymdata)|*.kymdata|") + _("Settings file") +
-           wxT(" (*.kymset)|*.kymset|") + _("Journal as OpenOffice Doc") + wxT(" (*.odt)|*.odt|") +
-           _("Journal as webpage") + wxT(" (*.html)|*.html|") + _("Journal as XML") + wxT(" (*.xml)|*.xml");
+    wxString filter;
+    for (const SSaveAsEntry& entry : SaveAsEntries())
+    {
+        if (!filter.empty())
+            filter << wxT("|");
+        filter << wxGetTranslation(entry.description) << wxString::Format(wxT(" (*.%s)|*.%s"), entry.extension,
+                                                                          entry.extension);
+    }
+    return filter;
 }
 
 IFileCommandUi& CMainFrame::FileUi()
@@ -285,6 +326,7 @@ void CMainFrame::OpenNewFile(bool keep_settings)
     m_file_path.clear();
     if (m_doc)
         m_doc->NewFile(keep_settings);
+    LoadDocumentJournal();
     OnFileChanged();
 }
 
@@ -370,6 +412,7 @@ void CMainFrame::OpenFile(const wxString& path)
     }
     if (result == 0)
     {
+        LoadDocumentJournal();
         status = _("Loaded File") + wxT(": ") + name;
         Diagnose(status);
         SetStatusText(status, 0);
@@ -404,7 +447,7 @@ bool CMainFrame::SaveFile()
     int result = 0;
     {
         wxBusyCursor busy;
-        result = m_doc->SaveFile(m_file_path, false, false);
+        result = SaveDocumentFile(m_file_path, false, false);
     }
     if (result != 0)
         return false;
@@ -428,9 +471,10 @@ bool CMainFrame::SaveFileAs(bool store_layout)
     {
         wxFileName file(path);
         m_data_folder = file.GetPath();
-        if (!file.HasExt() && filter_index >= 0 && filter_index < static_cast<int>(std::size(SAVE_AS_EXTENSIONS)))
+        const std::vector<SSaveAsEntry> entries = SaveAsEntries();
+        if (!file.HasExt() && filter_index >= 0 && filter_index < static_cast<int>(entries.size()))
         {
-            file.SetExt(SAVE_AS_EXTENSIONS[filter_index]);
+            file.SetExt(entries[static_cast<size_t>(filter_index)].extension);
             path = file.GetFullPath();
         }
         Diagnose(wxT("CMainFrame::SaveFileAs enter: ") + path);
@@ -438,7 +482,7 @@ bool CMainFrame::SaveFileAs(bool store_layout)
         const wxString ext = file.GetExt();
         if (ext.Contains(wxT("kymdata")))
         {
-            written = m_doc->SaveFile(path, false, true) == 0;
+            written = SaveDocumentFile(path, false, true) == 0;
             if (written)
                 m_file_path = path;
             m_doc->SaveWorkingSettings();
@@ -446,13 +490,20 @@ bool CMainFrame::SaveFileAs(bool store_layout)
         else if (ext.Contains(wxT("kymset")))
         {
             // The settings alone do not hold the recording: the document stays unsaved.
-            written = m_doc->SaveFile(path, true, true) == 0;
+            written = SaveDocumentFile(path, true, true) == 0;
             m_doc->SaveWorkingSettings();
         }
         else if (ext.Contains(wxT("kymseq")))
             written = m_doc->SaveSequenceFile(path) == 0;
         else if (ext.Contains(wxT("odt")) || ext.Contains(wxT("html")) || ext.Contains(wxT("xml")))
-            ShowNotAvailable(_("Saving the journal"));
+        {
+            // The journal alone, in the format of the extension; the document
+            // stays unsaved.
+            if (!m_journal)
+                ShowNotAvailable(_("Saving the journal"));
+            else
+                written = m_journal->SaveJournalFile(path) == 0;
+        }
         else
             wxLogMessage(_("Nothing was saved: \"%s\" is not a kind of file Vellograf writes."), file.GetFullName());
         if (written)
@@ -484,7 +535,7 @@ bool CMainFrame::SaveMultipleChartFile()
         return false;
     }
     SaveViewPerspective();
-    if (m_doc->SaveFile(m_file_path, false, false) != 0)
+    if (SaveDocumentFile(m_file_path, false, false) != 0)
         return false;
     SetStatusText(_("Saved File: ") + m_file_path, 0);
     ++m_multiple_chart_counter;

@@ -295,6 +295,7 @@ int CMainFrame::ImportEDFFile(const wxString& path)
     {
         WriteDiagnosticLog(wxT("Error! Importing data file:") + path + wxT("\n"));
         m_doc->NewFile(false);
+        LoadDocumentJournal();
         m_file_path.clear();
         if (m_pro_main_window)
             m_pro_main_window->ResetState();
@@ -325,7 +326,7 @@ void CMainFrame::FinishImport(bool new_document, bool save_into_open_file)
         wxLogWarning(_("%s exists already; the imported data are not saved yet."), m_file_path);
         m_file_path.clear();
     }
-    else if ((new_document || save_into_open_file) && m_doc->SaveFile(m_file_path, false, false) != vgf::RESULT_OK)
+    else if ((new_document || save_into_open_file) && SaveDocumentFile(m_file_path, false, false) != vgf::RESULT_OK)
         wxLogError(_("The imported data could not be saved to %s."), m_file_path);
     UpdateTitle();
 }

@@ -8,11 +8,14 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/ResultCodes.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
 #include "displays/VoltText.h"
+#include "journal/JournalPanel.h"
 
+#include <wx/aui/aui.h>
 #include <wx/combobox.h>
 #include <wx/intl.h>
 #include <wx/richtext/richtextctrl.h>
@@ -31,6 +34,7 @@ constexpr int JOURNAL_CMD_ADD_SPECTRUM_TITLE_TO_JOURNAL = 11115;
 constexpr int JOURNAL_CMD_ADD_SPECTRUM_DATA_TO_JOURNAL = 11116;
 constexpr int JOURNAL_CMD_ADD_IMAGE_TO_JOURNAL = 11117;
 constexpr int JOURNAL_CMD_EEG_TABLE_TO_JOURNAL = 13603;
+constexpr int JOURNAL_CMD_PRINT_JOURNAL = 11076;
 constexpr int JOURNAL_CMD_ARROW_LEFT = 13481;
 constexpr int JOURNAL_CMD_ARROW_RIGHT = 13482;
 constexpr int JOURNAL_CMD_RETURN_KEY = 13483;
@@ -39,12 +43,11 @@ constexpr int JOURNAL_CMD_CHART_SHORTCUT_LAST = 13624;
 // The meter read-outs of the frame, one per meter entry position.
 constexpr size_t JOURNAL_METER_LIMIT = 32;
 
-// The meter rows' cells are split by the separator character of the display
-// settings' separator choice (tab for a choice outside the table).
+// The meter rows' cells are split by the separator of the display settings'
+// separator choice (tab for a choice outside the table).
 wxChar JournalSeparatorChar(int choice)
 {
-    static const wxChar SEPARATORS[] = {wxT(' '), wxT('\t'), wxT(','), wxT(';'), wxT(':')};
-    return choice >= 0 && choice < 5 ? SEPARATORS[choice] : wxT('\t');
+    return journal_text::SeparatorForChoice(choice);
 }
 
 // Children of the journal's table (its grid window, its labels) carry ids
@@ -76,6 +79,7 @@ void CMainFrame::BindJournalCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnEEGTableToJournal, this, JOURNAL_CMD_EEG_TABLE_TO_JOURNAL);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleJournal, this, ID_TOGGLE_JOURNAL);
     Bind(wxEVT_BUTTON, &CMainFrame::OnToggleJournal, this, ID_TOGGLE_JOURNAL);
+    Bind(wxEVT_MENU, &CMainFrame::OnPrintJournal, this, JOURNAL_CMD_PRINT_JOURNAL);
     for (int id : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_PASTE})
         Bind(wxEVT_MENU, &CMainFrame::OnJrnlEdit, this, id);
     for (int id : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_PASTE, ID_EDIT_CUT})
@@ -87,6 +91,94 @@ void CMainFrame::BindJournalCommands()
 }
 
 // ---- the journal's services
+
+// Made once with the frame; hidden until the View menu's Journal shows it.
+void CMainFrame::CreateJournalPane()
+{
+    auto* journal = new CJournalPanel(this, ID_JOURNAL_PANEL, m_doc);
+    m_aui_manager.AddPane(journal, wxAuiPaneInfo()
+                                       .Name(wxT("Journal"))
+                                       .Caption(_("Journal"))
+                                       .Right()
+                                       .BestSize(wxSize(480, 500))
+                                       .MinSize(wxSize(200, 150))
+                                       .Hide());
+    SetJournal(journal);
+}
+
+void CMainFrame::SetJournal(IJournal* journal)
+{
+    m_journal = journal;
+    if (m_journal && !m_journal_results.empty())
+    {
+        const wxString waiting = m_journal_results;
+        m_journal_results.clear();
+        m_journal->AddTextToTable(waiting);
+    }
+}
+
+void CMainFrame::LoadDocumentJournal()
+{
+    if (!m_journal || !m_doc)
+        return;
+    const CDataModule& module = m_doc->GetDataModule();
+    m_journal->LoadJournalFile(module.GetJournalFilePath());
+    m_journal->LoadJournalTable(module.GetJournalTableFilePath());
+}
+
+void CMainFrame::StoreDocumentJournal()
+{
+    if (!m_journal || !m_doc)
+        return;
+    const CDataModule& module = m_doc->GetDataModule();
+    m_journal->SaveJournalFile(module.GetJournalFilePath());
+    m_journal->SaveJournalTable(module.GetJournalTableFilePath());
+}
+
+int CMainFrame::SaveDocumentFile(const wxString& path, bool settingsOnly, bool withSequences)
+{
+    if (!m_doc)
+        return vgf::ERR_GENERIC;
+    StoreDocumentJournal();
+    return m_doc->SaveFile(path, settingsOnly, withSequences);
+}
+
+void CMainFrame::OnPrintJournal(wxCommandEvent&)
+{
+    WriteDiagnosticLog(wxT("CMainFrame::OnPrintJournal enter: \n"));
+    if (m_journal)
+        m_journal->PrintJournal();
+    else
+        ShowNotAvailable(_("The journal"));
+}
+
+bool CMainFrame::RouteClipboardToJournal(wxCommandEvent& event, bool cut)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus)
+        return false;
+    const int id = JournalFocusId(focus);
+    if (id == JOURNAL_EDITOR_ID)
+    {
+        // The editor copies or cuts its own selection.
+        wxCommandEvent copy(event);
+        copy.SetEventObject(JournalFocusWindow(focus));
+        wxPostEvent(JournalFocusWindow(focus)->GetEventHandler(), copy);
+        return true;
+    }
+    if (id == JOURNAL_TABLE_ID)
+    {
+        if (m_journal)
+        {
+            if (cut)
+                m_journal->CutTableToClipboard();
+            else
+                m_journal->CopyTableToClipboard();
+        }
+        return true;
+    }
+    return false;
+}
 
 bool CMainFrame::AddTextToJournal(const wxString& text)
 {
@@ -242,7 +334,7 @@ void CMainFrame::OnAddMeterTitlesToJournal(wxCommandEvent&)
 void CMainFrame::OnToggleJournal(wxCommandEvent&)
 {
     wxAuiPaneInfo& pane = m_aui_manager.GetPane(wxT("Journal"));
-    if (!pane.IsOk())
+    if (!m_journal || !pane.IsOk())
     {
         ShowNotAvailable(_("The journal"));
         return;

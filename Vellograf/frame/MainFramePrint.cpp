@@ -218,9 +218,7 @@ void CMainFrame::OnCopy(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    const bool journal = focus->GetId() == ID_JOURNAL_EDITOR ||
-                         (focus->GetId() < 11000 && focus->GetParent() && focus->GetParent()->GetId() == ID_JOURNAL_TABLE);
-    if (journal)
+    if (RouteClipboardToJournal(event, false))
         return;   // the journal copies its own selection
     const wxBitmap picture = GetActiveWindowBitmap();
     // The clipboard carries pictures as PNG.
@@ -236,7 +234,7 @@ void CMainFrame::OnCut(wxCommandEvent& event)
 {
     WriteDiagnosticLog(wxT("CMainFrame::OnCut enter: "));
     // Only the journal cuts; elsewhere nothing is cut.
-    if (!wxWindow::FindFocus())
+    if (!RouteClipboardToJournal(event, true) && !wxWindow::FindFocus())
         event.Skip();
 }
 

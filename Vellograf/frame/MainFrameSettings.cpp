@@ -116,6 +116,7 @@ void CMainFrame::OnSelectSetting(wxCommandEvent& event)
         ShowFileRefused(load, loaded, reason, _("Open File"));
         return;
     }
+    LoadDocumentJournal();
     m_experiment = experiment;
     m_last_chosen_setting = chosen.GetFullPath();
     m_settings_name = load;

@@ -416,7 +416,7 @@ void CMainFrame::SaveFileFromMacro(const wxString& path)
     if (!m_doc)
         return;
     m_file_path = path;
-    if (m_doc->SaveFile(path, false, false) != 0)
+    if (SaveDocumentFile(path, false, false) != 0)
         wxLogError(_("The macro could not save \"%s\": %s"), path, m_doc->GetDataModule().GetLastErrorText());
     UpdateTitle();
 }

@@ -28,6 +28,12 @@ namespace
 class MainFrameCalculationTest : public CAnalysisFrameFixture
 {
 protected:
+    void SetUp() override
+    {
+        CAnalysisFrameFixture::SetUp();
+        // Without a journal the lines wait in the frame, where the tests read them.
+        m_frame->SetJournal(nullptr);
+    }
     // Three hits of half a second, each starting where the last one ended.
     void ScriptThreeHalfSecondSteps(bool toFile, const wxString& path)
     {

@@ -306,6 +306,7 @@ TEST_F(MainFrameJournalTest, TitleAndSpectrumCommandsSendTheirTexts)
 TEST_F(MainFrameJournalTest, WithoutAJournalTheCommandsSaySo)
 {
     ASSERT_NO_FATAL_FAILURE(MakeRecordedFrame());
+    m_frame->SetJournal(nullptr);
     for (int id : {11108, 11109, 11110, 11111, 11112, 11115, 11116, 11117, (int)ID_TOGGLE_JOURNAL})
     {
         SCOPED_TRACE(id);

@@ -29,6 +29,8 @@ protected:
     void SetUp() override
     {
         CScriptedFrameFixture::SetUp();
+        // Without a journal the lines wait in the frame, where the test reads them.
+        m_frame->SetJournal(nullptr);
         m_router.SetFrame(m_frame);
         m_router.Attach(*wxTheApp);
     }

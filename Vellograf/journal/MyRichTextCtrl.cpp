@@ -1,0 +1,75 @@
+#include "journal/MyRichTextCtrl.h"
+
+const wxString MyRichTextCtrl::LOCK_PROPERTY = wxT("Lock");
+
+wxIMPLEMENT_DYNAMIC_CLASS(MyRichTextCtrl, wxRichTextCtrl);
+
+MyRichTextCtrl::MyRichTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
+                               const wxSize& size, long style, const wxValidator& validator, const wxString& name)
+    : wxRichTextCtrl(parent, id, value, pos, size, style, validator, name)
+{
+}
+
+MyRichTextCtrl::~MyRichTextCtrl() = default;
+
+long MyRichTextCtrl::LockOf(const wxRichTextObject* object)
+{
+    if (!object || !object->GetProperties().HasProperty(LOCK_PROPERTY))
+        return -1;
+    return object->GetProperties().GetPropertyLong(LOCK_PROPERTY);
+}
+
+bool MyRichTextCtrl::CanDeleteRange(wxRichTextParagraphLayoutBox& container, const wxRichTextRange& range) const
+{
+    for (long pos = range.GetStart(); pos < range.GetEnd(); ++pos)
+    {
+        if (LockOf(container.GetLeafObjectAtPosition(pos)) != -1)
+            return false;
+    }
+    return true;
+}
+
+bool MyRichTextCtrl::CanInsertContent(wxRichTextParagraphLayoutBox& container, long pos) const
+{
+    const long lock1 = LockOf(container.GetLeafObjectAtPosition(pos));
+    const long lock2 = pos > 0 ? LockOf(container.GetLeafObjectAtPosition(pos - 1)) : -1;
+    if (lock1 != -1 && lock1 == lock2)
+        return false;
+    if (pos == 0 && lock1 != -1)
+        return false;
+    return true;
+}
+
+void MyRichTextCtrl::PrepareContent(wxRichTextParagraphLayoutBox& container)
+{
+    if (!m_lockContent)
+        return;
+    for (wxRichTextObjectList::compatibility_iterator node = container.GetChildren().GetFirst(); node;
+         node = node->GetNext())
+    {
+        auto* paragraph = wxDynamicCast(node->GetData(), wxRichTextParagraph);
+        if (!paragraph)
+            continue;
+        for (wxRichTextObjectList::compatibility_iterator child = paragraph->GetChildren().GetFirst(); child;
+             child = child->GetNext())
+            child->GetData()->GetProperties().SetProperty(LOCK_PROPERTY, static_cast<long>(m_lockNumber));
+    }
+}
+
+wxRichTextObject* MyRichTextCtrl::GetObjectAtCaret()
+{
+    const wxRichTextRange range = GetSelectionRange();
+    if (range.GetStart() != -2 && range.GetEnd() == range.GetStart() + 1)
+        return GetFocusObject()->GetLeafObjectAtPosition(range.GetStart());
+    return GetFocusObject()->GetLeafObjectAtPosition(GetAdjustedCaretPosition(GetCaretPosition()));
+}
+
+wxRichTextTable* MyRichTextCtrl::GetTableAtCaret()
+{
+    for (wxRichTextObject* object = GetObjectAtCaret(); object; object = object->GetParent())
+    {
+        if (auto* table = wxDynamicCast(object, wxRichTextTable))
+            return table;
+    }
+    return nullptr;
+}

@@ -1,0 +1,647 @@
+// The journal pane on the real frame: value lines in each mode, the table file,
+// the journal through save and open of a data file recorded from the simulated
+// KYM366, protected content, Insert Table and export. Expected bytes and cells
+// are worked out by hand from the values sent.
+#include "../frame/DialogAnswers.h"
+#include "../mainwin/FrameDocumentFixture.h"
+#include "support/IndependentZipReader.h"
+#include "support/KeyboardGrab.h"
+
+#include "datamodule/DataModule.h"
+#include "journal/JournalPanel.h"
+#include "journal/MyRichTextCtrl.h"
+
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
+#include <wx/richtext/richtextbuffer.h>
+#include <wx/clipbrd.h>
+#include <wx/prntbase.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace JournalPanelTestFile
+{
+namespace
+{
+using journal_text::Block;
+
+// Answers the journal's file and number questions from the test's script.
+class CScriptedJournalUi : public CJournalPanel::IUi
+{
+public:
+    wxString path;   // empty: the file dialog is cancelled
+    int filter = 0;
+    long columns = -1;
+    int file_dialogs = 0;
+    wxString default_name;
+    wxString ChooseTextFile(wxWindow*, const wxString& name, int& filter_index) override
+    {
+        ++file_dialogs;
+        default_name = name;
+        filter_index = filter;
+        return path;
+    }
+    long AskNumberOfColumns(int) override { return columns; }
+};
+
+std::string FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class JournalPanelTest : public CFrameDocumentFixture
+{
+protected:
+    void MakeJournalFrame()
+    {
+        wxInitAllImageHandlers();
+        MakeFrame(wxSize(1000, 700));
+        m_journal = dynamic_cast<CJournalPanel*>(m_frame->GetJournal());
+        ASSERT_NE(m_journal, nullptr) << "the frame has no journal pane";
+        m_journal->SetUi(&m_ui);
+        m_frame->LoadDocumentJournal();
+    }
+    void ChooseMode(int mode)
+    {
+        m_journal->GetModeCombo()->SetSelection(mode);
+        wxCommandEvent event(wxEVT_COMBOBOX, CJournalPanel::ID_MODE_COMBO);
+        event.SetEventObject(m_journal->GetModeCombo());
+        event.SetInt(mode);
+        m_journal->GetModeCombo()->ProcessWindowEvent(event);
+    }
+    void Menu(wxWindow* window, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(window);
+        window->ProcessWindowEvent(event);
+    }
+    void Frame(int id) { Menu(m_frame, id); }
+    Block Cells() { return m_journal->GetTableCells(); }
+    // The values of the rows from `first` on, without the empty cells at their ends.
+    Block Rows(int first)
+    {
+        Block rows = Cells();
+        rows.erase(rows.begin(), rows.begin() + first);
+        for (auto& row : rows)
+            while (!row.empty() && row.back().empty())
+                row.pop_back();
+        return rows;
+    }
+    MyRichTextCtrl* Editor() { return m_journal->GetEditor(); }
+    // Sends one typed character or key to the editor as the keyboard does.
+    void Key(int code)
+    {
+        wxKeyEvent event(wxEVT_CHAR);
+        event.m_keyCode = code;
+        event.m_uniChar = code;
+        event.SetEventObject(Editor());
+        Editor()->ProcessWindowEvent(event);
+    }
+    // The leaf objects of the buffer's paragraphs of a kind.
+    template <class T>
+    std::vector<T*> Leaves()
+    {
+        std::vector<T*> found;
+        for (auto node = Editor()->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext())
+        {
+            auto* paragraph = wxDynamicCast(node->GetData(), wxRichTextParagraph);
+            if (!paragraph)
+                continue;
+            for (auto child = paragraph->GetChildren().GetFirst(); child; child = child->GetNext())
+                if (auto* object = wxDynamicCast(child->GetData(), T))
+                    found.push_back(object);
+        }
+        return found;
+    }
+    std::vector<wxRichTextImage*> Images() { return Leaves<wxRichTextImage>(); }
+
+    CScriptedJournalUi m_ui;
+    CJournalPanel* m_journal = nullptr;
+};
+}   // namespace
+
+// Lines sent through the frame's journal entry and a frame command reach the
+// table, the redirection file or both, by the mode; the file gets the editor's
+// text first, then the lines exactly as sent.
+TEST_F(JournalPanelTest, ValueLinesFollowTheMode)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    Module().GetDisplaySettings().m_data_separator = 1;   // tab
+    const std::filesystem::path file = m_dir.Path() / "redirect.txt";
+    const int start_rows = m_journal->GetTable()->GetNumberRows();
+
+    // Mode 0: the table only.
+    ASSERT_TRUE(m_frame->AddTextToJournal("1,5\t2\n3\t4\n"));
+    EXPECT_EQ(Rows(start_rows), (Block{{"1,5", "2"}, {"3", "4"}}));
+
+    // Mode 1 cancelled: nothing goes anywhere.
+    ChooseMode(1);
+    EXPECT_EQ(m_ui.file_dialogs, 1);
+    EXPECT_EQ(m_ui.default_name, "Redirect Journal Data");
+    ASSERT_TRUE(m_frame->AddTextToJournal("lost\n"));
+    EXPECT_EQ(m_journal->GetTable()->GetNumberRows(), start_rows + 2);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // Mode 1 with a file: the editor's text, then the line exactly as sent.
+    Editor()->SetValue("note");
+    m_ui.path = wxString(file.string());
+    ChooseMode(1);
+    EXPECT_EQ(m_journal->GetRedirectFileText()->GetValue(), m_ui.path);
+    ASSERT_TRUE(m_frame->AddTextToJournal("5\t6"));
+    EXPECT_EQ(FileBytes(file), "note5\t6");
+    EXPECT_EQ(m_journal->GetTable()->GetNumberRows(), start_rows + 2);
+    m_frame->AddTextToJournal("");
+    EXPECT_EQ(FileBytes(file), "note5\t6");
+
+    // Mode 2: both; choosing it asks for the file again and the editor's text
+    // is appended once more.
+    ChooseMode(2);
+    EXPECT_EQ(m_ui.file_dialogs, 3);
+    ASSERT_TRUE(m_frame->AddTextToJournal("7\t8\r\n"));
+    EXPECT_EQ(FileBytes(file), "note5\t6note7\t8\r\n");
+    EXPECT_EQ(Rows(start_rows + 2), (Block{{"7", "8"}}));
+
+    // A frame command: Add Meter Titles sends three rows, each cell ended by the separator.
+    const int before = m_journal->GetTable()->GetNumberRows();
+    Frame(11112);
+    EXPECT_EQ(Rows(before), (Block{{"Time1", "Time2", "Time Diff"}, {"-", "-", "-"}, {"-", "-", "sec"}}));
+    EXPECT_EQ(FileBytes(file), "note5\t6note7\t8\r\nTime1\tTime2\tTime Diff\t-\t-\t-\t-\t-\tsec\t");
+
+    // A line wider than the table widens it.
+    wxString wide;
+    for (int i = 0; i < 60; ++i)
+        wide << i << wxT("\t");
+    m_frame->AddTextToJournal(wide);
+    EXPECT_EQ(m_journal->GetNumberOfTableColumns(), 60);
+
+    // Opening another document returns to the table-only mode.
+    m_frame->OpenNewFile(true);
+    EXPECT_EQ(m_journal->GetModeCombo()->GetSelection(), 0);
+    EXPECT_TRUE(m_journal->GetRedirectFileText()->GetValue().empty());
+    const std::string kept = FileBytes(file);
+    m_frame->AddTextToJournal("9\n");
+    EXPECT_EQ(FileBytes(file), kept);
+}
+
+// The table file: the worked examples, values with decimal commas intact
+// through save and load, and the column count from the display settings.
+TEST_F(JournalPanelTest, TableFileRoundTripKeepsDecimalCommas)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    Module().GetDisplaySettings().m_data_separator = 1;
+    const wxString path = wxString((m_dir.Path() / "jrnl_table.txt").string());
+    ASSERT_TRUE(m_journal->SetNumberOfTableColumns(3));
+    EXPECT_EQ(Module().GetDisplaySettings().m_journal_columns, 3);
+
+    m_journal->LoadJournalTable(wxEmptyString);
+    EXPECT_EQ(m_journal->GetTable()->GetNumberRows(), 0);
+    EXPECT_EQ(m_journal->GetTable()->GetNumberCols(), 3);
+    EXPECT_EQ(m_journal->SaveJournalTable(path), 0);
+    EXPECT_EQ(FileBytes(path.ToStdString()), "\r\n");
+    m_journal->LoadJournalTable(path);
+    EXPECT_EQ(m_journal->GetTable()->GetNumberRows(), 1);
+
+    m_journal->LoadJournalTable(wxEmptyString);
+    m_journal->AddTextToTable("v\n\n");
+    EXPECT_EQ(m_journal->SaveJournalTable(path), 0);
+    EXPECT_EQ(FileBytes(path.ToStdString()), "v,,\r\n,,\r\n");
+    m_journal->LoadJournalTable(path);
+    EXPECT_EQ(Cells(), (Block{{"v", "", ""}, {"", "", ""}}));
+
+    m_journal->LoadJournalTable(wxEmptyString);
+    m_journal->AddTextToTable("1,5\t-0,25\t7\nx\t\"q\"\n");
+    EXPECT_EQ(m_journal->SaveJournalTable(path), 0);
+    EXPECT_EQ(FileBytes(path.ToStdString()), "\"1,5\",\"-0,25\",7\r\nx,\"\"\"q\"\"\",\r\n");
+    m_journal->LoadJournalTable(path);
+    EXPECT_EQ(Cells(), (Block{{"1,5", "-0,25", "7"}, {"x", "\"q\"", ""}}));
+
+    // Values past the stored column count widen the table; empty fields there do not.
+    std::ofstream(path.ToStdString(), std::ios::binary) << "a,b,c,d,,,\r\n,,,,,,\r\n";
+    m_journal->LoadJournalTable(path);
+    EXPECT_EQ(Cells(), (Block{{"a", "b", "c", "d"}, {"", "", "", ""}}));
+    std::ofstream(path.ToStdString(), std::ios::binary) << "a,b,,,,\r\n";
+    m_journal->LoadJournalTable(path);
+    EXPECT_EQ(Cells(), (Block{{"a", "b", ""}}));
+
+    // An empty path writes nothing and says so by its result.
+    EXPECT_EQ(m_journal->SaveJournalTable(wxEmptyString), 54);
+}
+
+// A note typed into the editor, value rows and a picture of the recording go
+// into the data file and come back when it is opened again.
+TEST_F(JournalPanelTest, JournalSurvivesSaveAndOpenOfARecording)
+{
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    ASSERT_NO_FATAL_FAILURE(RecordAndShowSeconds(2));
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    Module().GetDisplaySettings().m_data_separator = 1;
+    ShowEveryChannel();
+
+    Editor()->SetFocus();
+    Editor()->SetInsertionPointEnd();
+    for (const char c : std::string("Rat 3, 0,5 mg"))
+        Key(c);
+    ASSERT_TRUE(Editor()->GetValue().Contains("Rat 3, 0,5 mg")) << Editor()->GetValue();
+    Frame(11109);   // Add All Data to Journal
+    const Block sent = Cells();
+    ASSERT_GT(sent.size(), 1u);
+    m_journal->AddTextToTable("dose\t0,5\n");
+    Frame(11117);   // Add Image to Journal
+    ASSERT_EQ(Images().size(), 1u);
+    // The picture is the recording window as shown.
+    const wxSize picture = m_frame->GetProMainWindow()->GetClientSize();
+
+    const std::filesystem::path data = m_dir.Path() / "rat3.kymdata";
+    m_file_ui.save_path = wxString(data.string());
+    m_file_ui.save_filter = 0;
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+
+    // What the data file holds, read by Python's zipfile.
+    const independent_zip::CArchive archive = independent_zip::ReadWithPython(data, m_dir.Path() / "scratch");
+    ASSERT_TRUE(archive.read) << archive.error;
+    std::string journal_xml, table_txt;
+    for (const auto& member : archive.members)
+    {
+        if (member.name == "journal.xml")
+            journal_xml = member.bytes;
+        if (member.name == "jrnl_table.txt")
+            table_txt = member.bytes;
+    }
+    EXPECT_NE(journal_xml.find("Rat 3, 0,5 mg"), std::string::npos);
+    EXPECT_NE(journal_xml.find("<image"), std::string::npos);
+    EXPECT_NE(table_txt.find("dose,\"0,5\","), std::string::npos) << table_txt;
+
+    // A new document has an empty journal; a note typed into it is a change
+    // that closing or opening asks to save. Opening the file brings its journal back.
+    auto modified = [&] { return (Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT) != 0; };
+    m_frame->OpenNewFile(true);
+    EXPECT_FALSE(Editor()->GetValue().Contains("Rat 3"));
+    EXPECT_TRUE(Images().empty());
+    EXPECT_FALSE(modified());
+    Key('n');
+    EXPECT_TRUE(modified());
+    m_file_ui.answer = ESaveAnswer::Cancel;
+    m_file_ui.open_path = wxString(data.string());
+    Frame(ID_FILE_OPEN);
+    EXPECT_EQ(m_file_ui.questions, 1);
+    EXPECT_EQ(m_file_ui.open_dialogs, 0);
+    m_file_ui.answer = ESaveAnswer::No;
+    Frame(ID_FILE_OPEN);
+    EXPECT_EQ(m_file_ui.open_dialogs, 1);
+    EXPECT_TRUE(Editor()->GetValue().Contains("Rat 3, 0,5 mg")) << Editor()->GetValue();
+    EXPECT_FALSE(modified());
+    ASSERT_EQ(Images().size(), 1u);
+    wxRichTextImageBlock block = Images()[0]->GetImageBlock();
+    wxImage image;
+    ASSERT_TRUE(block.Load(image));
+    EXPECT_EQ(image.GetSize(), picture);
+    Block back = Cells();
+    ASSERT_EQ(back.size(), sent.size() + 1);
+    for (size_t r = 0; r < sent.size(); ++r)
+        EXPECT_EQ(back[r], sent[r]) << r;
+    EXPECT_EQ(back.back()[0], "dose");
+    EXPECT_EQ(back.back()[1], "0,5");
+}
+
+// Protected runs: nothing of them can be deleted, nothing typed inside one or
+// in front of a protected first object; the marks survive the journal file.
+TEST_F(JournalPanelTest, ProtectedContentRefusesEdits)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    MyRichTextCtrl* editor = Editor();
+    editor->Clear();
+    // Four runs of different styles, so that each is an object of its own:
+    // "free" 0-3, "AB" 4-5, "CD" 6-7, "end" 8-10.
+    editor->WriteText("free");
+    editor->BeginBold();
+    editor->WriteText("AB");
+    editor->EndBold();
+    editor->BeginItalic();
+    editor->WriteText("CD");
+    editor->EndItalic();
+    editor->WriteText("end");
+    ASSERT_EQ(editor->GetValue(), "freeABCDend");
+    auto lock = [&](long pos, long number) {
+        wxRichTextObject* object = editor->GetBuffer().GetLeafObjectAtPosition(pos);
+        ASSERT_NE(object, nullptr);
+        object->GetProperties().SetProperty(MyRichTextCtrl::LOCK_PROPERTY, number);
+    };
+    ASSERT_NO_FATAL_FAILURE(lock(4, 5));
+    ASSERT_NO_FATAL_FAILURE(lock(6, 5));
+    // Through the journal file, as protected content arrives.
+    const wxString path = wxString((m_dir.Path() / "locked.xml").string());
+    ASSERT_EQ(m_journal->SaveJournalFile(path), 0);
+    m_journal->LoadJournalFile(path);
+    ASSERT_EQ(editor->GetValue(), "freeABCDend");
+    ASSERT_EQ(MyRichTextCtrl::LockOf(editor->GetBuffer().GetLeafObjectAtPosition(5)), 5);
+
+    struct SCase
+    {
+        const char* name;
+        long at;
+        const char* expected;
+    };
+    const SCase typing[] = {{"inside a run", 5, "freeABCDend"},
+                            {"between two objects of one run", 6, "freeABCDend"},
+                            {"in front of a run", 4, "freexABCDend"}};
+    for (const SCase& c : typing)
+    {
+        SCOPED_TRACE(c.name);
+        m_journal->LoadJournalFile(path);
+        editor->SetInsertionPoint(c.at);
+        Key('x');
+        EXPECT_EQ(editor->GetValue(), c.expected);
+    }
+
+    // Deleting a selection that holds a protected object removes nothing;
+    // one of free text goes.
+    m_journal->LoadJournalFile(path);
+    editor->SetSelection(2, 6);
+    Key(WXK_DELETE);
+    EXPECT_EQ(editor->GetValue(), "freeABCDend");
+    editor->SetSelection(0, 2);
+    Key(WXK_DELETE);
+    EXPECT_EQ(editor->GetValue(), "eeABCDend");
+    editor->SetSelection(6, 7);
+    Key(WXK_BACK);
+    EXPECT_EQ(editor->GetValue(), "eeABCDnd");
+
+    // Runs of two numbers meet where typing is allowed; a protected first
+    // object refuses typing in front of it.
+    m_journal->LoadJournalFile(path);
+    ASSERT_NO_FATAL_FAILURE(lock(6, 6));
+    ASSERT_NO_FATAL_FAILURE(lock(0, 1));
+    editor->SetInsertionPoint(6);
+    Key('y');
+    EXPECT_EQ(editor->GetValue(), "freeAByCDend");
+    editor->SetInsertionPoint(0);
+    Key('z');
+    EXPECT_EQ(editor->GetValue(), "freeAByCDend");
+
+    // The drawing handler shades protected objects only.
+    wxRichTextDrawingHandler* shading = wxRichTextBuffer::FindDrawingHandler(wxT("enhanceddrawing"));
+    ASSERT_NE(shading, nullptr);
+    wxRichTextAttr attr;
+    EXPECT_TRUE(shading->GetVirtualAttributes(attr, editor->GetBuffer().GetLeafObjectAtPosition(4)));
+    EXPECT_EQ(attr.GetBackgroundColour(), wxColour(220, 220, 220));
+    wxRichTextAttr free_attr;
+    EXPECT_FALSE(shading->GetVirtualAttributes(free_attr, editor->GetBuffer().GetLeafObjectAtPosition(10)));
+    EXPECT_FALSE(free_attr.HasBackgroundColour());
+}
+
+// Insert Table from the editor's context menu: the dialog opens with 1 and 1;
+// confirmed with 3 columns and 2 rows it gives a bordered 2 x 3 table with the
+// caret in its first cell; cancelled, nothing.
+TEST_F(JournalPanelTest, InsertTableGivesTheChosenSize)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    MyRichTextCtrl* editor = Editor();
+    editor->Clear();
+    editor->WriteText("before");
+
+    // The editor's context menu offers it.
+    ASSERT_NE(editor->GetContextMenu(), nullptr);
+    const int item = editor->GetContextMenu()->FindItem("Insert Table");
+    EXPECT_EQ(item, CJournalPanel::ID_INSERT_TABLE);
+
+    CDialogAnswers answers;
+    int shown_columns = 0, shown_rows = 0;
+    answers.answers.push_back([&](wxDialog* dialog) {
+        auto* columns = dynamic_cast<wxSpinCtrl*>(dialog->FindWindow(10001));
+        auto* rows = dynamic_cast<wxSpinCtrl*>(dialog->FindWindow(10002));
+        if (!columns || !rows)
+            return static_cast<int>(wxID_CANCEL);
+        shown_columns = columns->GetValue();
+        shown_rows = rows->GetValue();
+        columns->SetValue(3);
+        rows->SetValue(2);
+        return static_cast<int>(wxID_OK);
+    });
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
+    Menu(editor, CJournalPanel::ID_INSERT_TABLE);
+    ASSERT_EQ(answers.titles.size(), 1u);
+    EXPECT_EQ(answers.titles[0], "Insert Table Dialog");
+    EXPECT_EQ(shown_columns, 1);
+    EXPECT_EQ(shown_rows, 1);
+
+    const std::vector<wxRichTextTable*> tables = Leaves<wxRichTextTable>();
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->GetRowCount(), 2);
+    EXPECT_EQ(tables[0]->GetColumnCount(), 3);
+    {
+        const wxRichTextAttr style = CJournalPanel::JournalTableStyle();
+        EXPECT_EQ(style.GetTextBoxAttr().GetBorder().GetLeft().GetWidth().GetValue(), 1);
+    }
+    const wxTextAttrBorder& left = tables[0]->GetAttributes().GetTextBoxAttr().GetBorder().GetLeft();
+    EXPECT_EQ(left.GetColour(), *wxBLACK);
+    EXPECT_EQ(left.GetWidth().GetValue(), 1);
+    EXPECT_EQ(left.GetStyle(), wxTEXT_BOX_ATTR_BORDER_SOLID);
+    const wxTextAttrBorder& cell_left = tables[0]->GetCell(1, 2)->GetAttributes().GetTextBoxAttr().GetBorder().GetLeft();
+    EXPECT_EQ(cell_left.GetWidth().GetValue(), 1);
+    EXPECT_EQ(tables[0]->GetAttributes().GetTextBoxAttr().GetPadding().GetTop().GetValue(), 2);
+    EXPECT_EQ(editor->GetFocusObject(), tables[0]->GetCell(0, 0));
+    editor->WriteText("c00");
+    EXPECT_EQ(tables[0]->GetCell(0, 0)->GetText(), "c00");
+    editor->SetFocusObject(&editor->GetBuffer());
+    EXPECT_TRUE(editor->GetValue().StartsWith("before")) << editor->GetValue();
+
+    const int paragraphs = static_cast<int>(editor->GetBuffer().GetChildCount());
+    Menu(editor, CJournalPanel::ID_INSERT_TABLE);
+    EXPECT_EQ(answers.titles.size(), 2u);
+    EXPECT_EQ(static_cast<int>(editor->GetBuffer().GetChildCount()), paragraphs);
+
+    // A picture, or a new document, while the caret is in a cell: the picture
+    // goes to the end and the new document's journal is empty.
+    editor->SetFocusObject(tables[0]->GetCell(1, 1));
+    m_journal->InsertObject(wxImage(4, 3));
+    EXPECT_TRUE(tables[0]->GetCell(1, 1)->GetText().empty());
+    ASSERT_EQ(Images().size(), 1u);
+    editor->SetFocusObject(tables[0]->GetCell(0, 0));
+    m_frame->OpenNewFile(true);
+    EXPECT_EQ(editor->GetFocusObject(), &editor->GetBuffer());
+    EXPECT_TRUE(Leaves<wxRichTextTable>().empty());
+    EXPECT_FALSE(editor->GetValue().Contains("before")) << editor->GetValue();
+}
+
+// The table's commands: copy, cut, rows and columns, and export as text,
+// read back by Python's csv reader.
+TEST_F(JournalPanelTest, TableCommandsAndExport)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    Module().GetDisplaySettings().m_data_separator = 1;
+    ASSERT_TRUE(m_journal->SetNumberOfTableColumns(2));
+    m_journal->LoadJournalTable(wxEmptyString);
+    m_journal->AddTextToTable("t\t1,5\nu\tv\nw\tx\ny\tz\n");
+    wxGrid* table = m_journal->GetTable();
+
+    // Delete Selected Rows asks about the rows as numbered on screen.
+    CDialogAnswers answers;
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    table->SelectBlock(1, 0, 2, 0);
+    Menu(m_journal, CJournalPanel::ID_DELETE_SELECTED_ROWS);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0], "Delete Rows 2 through 3?");
+    EXPECT_EQ(table->GetNumberRows(), 4);
+    table->SelectBlock(1, 0, 2, 0);
+    Menu(m_journal, CJournalPanel::ID_DELETE_SELECTED_ROWS);
+    EXPECT_EQ(Cells(), (Block{{"t", "1,5"}, {"y", "z"}}));
+
+    // Delete Selected Columns, refused and then agreed.
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    m_journal->SetNumberOfTableColumns(3);
+    table->SelectBlock(0, 1, 1, 2);
+    Menu(m_journal, CJournalPanel::ID_DELETE_SELECTED_COLUMNS);
+    ASSERT_EQ(answers.messages.size(), 3u);
+    EXPECT_EQ(answers.messages[2], "Delete Columns 2 through 3?");
+    EXPECT_EQ(table->GetNumberCols(), 3);
+    table->SelectBlock(0, 2, 1, 2);
+    Menu(m_journal, CJournalPanel::ID_DELETE_SELECTED_COLUMNS);
+    ASSERT_EQ(answers.messages.size(), 4u);
+    EXPECT_EQ(answers.messages[3], "Delete Columns 3 through 3?");
+    EXPECT_EQ(Cells(), (Block{{"t", "1,5"}, {"y", "z"}}));
+
+    // The label menu of a row remembers it; Insert Row and Delete Row act on it.
+    std::unique_ptr<wxMenu> menu = m_journal->BuildLabelMenu(1, -1);
+    EXPECT_NE(menu->FindItem(CJournalPanel::ID_INSERT_ROW), nullptr);
+    EXPECT_EQ(m_journal->GetMenuRow(), 1);
+    Menu(m_journal, CJournalPanel::ID_INSERT_ROW);
+    EXPECT_EQ(Cells(), (Block{{"t", "1,5"}, {"", ""}, {"y", "z"}}));
+    Menu(m_journal, CJournalPanel::ID_DELETE_ROW);
+    EXPECT_EQ(Cells(), (Block{{"t", "1,5"}, {"y", "z"}}));
+    EXPECT_EQ(m_journal->GetMenuRow(), -1);
+    EXPECT_EQ(m_journal->BuildLabelMenu(-1, 0)->FindItem(CJournalPanel::ID_INSERT_ROW), nullptr);
+
+    // Copy Selection to Editor: the block as a bordered table in the editor.
+    table->SelectBlock(0, 0, 1, 1);
+    Menu(m_journal, CJournalPanel::ID_COPY_SELECTION_TO_EDITOR);
+    const std::vector<wxRichTextTable*> tables = Leaves<wxRichTextTable>();
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->GetRowCount(), 2);
+    EXPECT_EQ(tables[0]->GetColumnCount(), 2);
+    EXPECT_EQ(tables[0]->GetCell(0, 1)->GetText(), "1,5");
+    EXPECT_EQ(tables[0]->GetCell(1, 0)->GetText(), "y");
+    EXPECT_EQ(Editor()->GetFocusObject(), &Editor()->GetBuffer());
+
+    // Edit > Copy with the focus in the table puts the selected block on the
+    // clipboard, tab-separated and ended by a line feed.
+    // View > Journal shows the pane.
+    ASSERT_FALSE(m_journal->IsShownOnScreen());
+    Frame(ID_TOGGLE_JOURNAL);
+    m_journal->GetNotebook()->SetSelection(0);
+    ASSERT_TRUE(Pump([&] { return table->GetGridWindow()->IsShownOnScreen(); }, 500));
+    CScopedKeyboardGrab grab(*m_frame);
+    ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
+    m_frame->Raise();
+    table->SetFocus();
+    // The grid or one of its windows, whichever the toolkit gives the focus to.
+    ASSERT_TRUE(Pump([&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == table || focus->GetParent() == table);
+    }, 500));
+    table->SelectBlock(0, 0, 1, 1);
+    Frame(ID_EDIT_COPY);
+    wxString copied;
+    if (wxTheClipboard->Open())
+    {
+        wxTextDataObject text;
+        if (wxTheClipboard->GetData(text))
+            copied = text.GetText();
+        wxTheClipboard->Close();
+    }
+    EXPECT_EQ(copied, "t\t1,5\ny\tz\n");
+
+    // Export, comma-separated: the decimal comma stays inside its value.
+    const std::filesystem::path csv = m_dir.Path() / "export.csv";
+    m_ui.path = wxString(csv.string());
+    m_ui.filter = 1;
+    Menu(m_journal, CJournalPanel::ID_EXPORT_TABLE);
+    EXPECT_EQ(m_ui.default_name, "JournalTableExport");
+    EXPECT_EQ(FileBytes(csv), "t, \"1,5\"\r\ny, z\r\n\r\n");
+    int status = -1;
+    const std::string rows = independent_zip::CommandOutput(
+        "/usr/bin/python3 -c \"import csv,sys; [print('|'.join(r)) for r in csv.reader(open(sys.argv[1], newline=''), "
+        "skipinitialspace=True)]\" " + independent_zip::Quoted(csv), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(rows, "t|1,5\ny|z\n\n");
+    // Tab-separated.
+    const std::filesystem::path txt = m_dir.Path() / "export.txt";
+    m_ui.path = wxString(txt.string());
+    m_ui.filter = 0;
+    Menu(m_journal, CJournalPanel::ID_EXPORT_TABLE);
+    EXPECT_EQ(FileBytes(txt), "t\t1,5\r\ny\tz\r\n\r\n");
+
+    // Set Num Columns: cancelled, nothing changes; confirmed, the table and
+    // the display settings follow.
+    m_ui.columns = -1;
+    Menu(m_journal, CJournalPanel::ID_SET_NUM_COLUMNS);
+    EXPECT_EQ(table->GetNumberCols(), 2);
+    m_ui.columns = 4;
+    Menu(m_journal, CJournalPanel::ID_SET_NUM_COLUMNS);
+    EXPECT_EQ(table->GetNumberCols(), 4);
+    EXPECT_EQ(Module().GetDisplaySettings().m_journal_columns, 4);
+
+    // Cut of a narrower block empties its cells; of a full-width block deletes the rows.
+    table->ClearSelection();
+    table->SelectBlock(0, 0, 0, 0);
+    m_journal->CutTableToClipboard();
+    EXPECT_EQ(Cells()[0][0], "");
+    EXPECT_EQ(table->GetNumberRows(), 2);
+    table->SelectBlock(0, 0, 0, 3);
+    m_journal->CutTableToClipboard();
+    EXPECT_EQ(table->GetNumberRows(), 1);
+    EXPECT_EQ(Cells()[0][0], "y");
+}
+
+// Save As offers the journal formats that can be written and writes the
+// journal as rich-text XML; a failed save says so and keeps the old file.
+TEST_F(JournalPanelTest, SaveAsXmlAndFailedSaves)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    EXPECT_TRUE(CMainFrame::GetSaveAsFilter().Contains("*.xml"));
+    EXPECT_FALSE(CMainFrame::GetSaveAsFilter().Contains("*.odt"));
+    Editor()->Clear();
+    Editor()->WriteText("exported note");
+    const std::filesystem::path xml = m_dir.Path() / "journal_copy.xml";
+    m_file_ui.save_path = wxString(xml.string());
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+    const std::string bytes = FileBytes(xml);
+    EXPECT_NE(bytes.find("<richtext"), std::string::npos);
+    EXPECT_NE(bytes.find("exported note"), std::string::npos);
+
+    // File > Print Journal opens the preview of the editor.
+    Frame(11076);
+    wxPreviewFrame* preview = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<wxPreviewFrame*>(window))
+            preview = frame;
+    ASSERT_NE(preview, nullptr) << "no print preview opened";
+    EXPECT_EQ(preview->GetTitle(), "Journal Preview");
+    preview->Close(true);
+
+    // Saves that cannot be done: 54, and what was there stays.
+    const std::filesystem::path folder_named_xml = m_dir.Path() / "taken.xml";
+    std::filesystem::create_directory(folder_named_xml);
+    std::ofstream(folder_named_xml / "inside.txt", std::ios::binary) << "kept";
+    EXPECT_EQ(m_journal->SaveJournalFile(wxString(folder_named_xml.string())), 54);
+    EXPECT_EQ(m_journal->SaveJournalTable(wxString(folder_named_xml.string())), 54);
+    EXPECT_EQ(FileBytes(folder_named_xml / "inside.txt"), "kept");
+    EXPECT_EQ(m_journal->SaveJournalFile(wxString((m_dir.Path() / "no such folder" / "j.xml").string())), 54);
+    EXPECT_EQ(m_journal->SaveJournalTable(wxString((m_dir.Path() / "no such folder" / "t.txt").string())), 54);
+    // No stray temporary files are left beside the targets.
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+    EXPECT_EQ(m_journal->SaveJournalFile(wxEmptyString), 54);
+    EXPECT_EQ(m_journal->SaveJournalFile(wxString((m_dir.Path() / "j.odt").string())), 54);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "j.odt"));
+}
+}   // namespace JournalPanelTestFile
