@@ -77,9 +77,14 @@ wxStaticText* Label(wxWindow* parent, wxWindowID id, const wxString& text)
     return new wxStaticText(parent, id, text);
 }
 
+// A number text: wide enough for a value written with six decimals, which the
+// narrow widths alone do not give with the padding of every toolkit.
 wxTextCtrl* Text(wxWindow* parent, wxWindowID id, const wxString& value, int width)
 {
-    return new wxTextCtrl(parent, id, value, wxDefaultPosition, wxSize(ScaledPixels(width), -1));
+    auto* text = new wxTextCtrl(parent, id, value);
+    const int needed = text->GetSizeFromTextSize(text->GetTextExtent(wxT("-00.000000")).x).x;
+    text->SetMinSize(wxSize(std::max(ScaledPixels(width), needed), -1));
+    return text;
 }
 
 wxComboBox* ReadOnlyList(wxWindow* parent, wxWindowID id, const wxArrayString& items, const wxString& value)
@@ -138,6 +143,7 @@ void CChPrefPanel::Init()
     m_bars.fill(nullptr);
     m_bars_used = m_bars_created = m_hardware_bars = m_analog_bars = 0;
     m_layout_pending = false;
+    m_laid_out_height = -1;
 }
 
 bool CChPrefPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -282,10 +288,12 @@ void CChPrefPanel::CreateControls()
     m_list_area->SetSizer(listRow);
     top->Add(m_list_area, 1, wxEXPAND | wxALL, 2);
 
-    // A resized list shows as many bars as now fit.
+    // A list grown or shrunk in height shows as many bars as now fit (its width
+    // changes with the scroll bar and needs nothing).
     m_bar_panel->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        CallAfter([this] { LayoutBars(); });
+        if (event.GetSize().y != m_laid_out_height)
+            CallAfter([this] { LayoutBars(); });
     });
     SetSizer(top);
     top->SetSizeHints(this);
@@ -553,9 +561,10 @@ void CChPrefPanel::ReadSettingsFromDocument(CAcquisitionSettings& settings, floa
         CChPrefBarPanel* bar = BarAt(position);
         bar->Show();
         bar->SetColour(display.m_comp_ch_bar);
+        // Computed channels are always in use (saving sets their bits), so their
+        // boxes show ticked; clearing one deletes the channel.
         bar->SetChannel(&settings.m_comp_settings[static_cast<size_t>(i)],
-                        &settings.m_comp_channels[static_cast<size_t>(i)], 3, i,
-                        settings.m_displayed.test(static_cast<size_t>(FIRST_COMPUTED + i)), nullptr);
+                        &settings.m_comp_channels[static_cast<size_t>(i)], 3, i, true, nullptr);
     }
     m_bars_used = position;
     for (int p = m_bars_used; p < m_bars_created; ++p)
@@ -662,13 +671,14 @@ void CChPrefPanel::LayoutBars()
 {
     if (!m_bar_panel)
         return;
-    m_scroll->Hide();
+    // Without a bar there is nothing to measure: a bar is then taken as the least height.
     const int barHeight = m_bars_created > 0 ? m_bars[0]->GetSize().y : MIN_BAR_HEIGHT;
+    m_laid_out_height = m_bar_panel->GetSize().y;
     const int panelHeight = m_bar_panel->GetClientSize().y;
     const int rows = panelHeight <= 100 ? 19 : std::max(1, panelHeight / std::max(barHeight, MIN_BAR_HEIGHT));
+    m_scroll->Show(m_bars_used > rows);
     if (m_bars_used > rows)
     {
-        m_scroll->Show();
         const int p = m_scroll->GetThumbPosition();
         const int first = std::max(0, p + rows <= m_bars_used ? p : m_bars_used - rows);
         m_scroll->SetScrollbar(first, rows, m_bars_used, rows - 1);

@@ -141,4 +141,6 @@ private:
     int m_hardware_bars = 0;
     int m_analog_bars = 0;
     bool m_layout_pending = false;
+    // Height of the list when the bars were last laid out.
+    int m_laid_out_height = -1;
 };
