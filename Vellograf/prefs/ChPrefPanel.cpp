@@ -92,6 +92,15 @@ wxComboBox* ReadOnlyList(wxWindow* parent, wxWindowID id, const wxArrayString& i
     return new wxComboBox(parent, id, value, wxDefaultPosition, wxDefaultSize, items, wxCB_READONLY);
 }
 
+// One row of a group: the windows side by side, centred in height.
+wxBoxSizer* Row(std::initializer_list<wxWindow*> windows)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    for (wxWindow* w : windows)
+        row->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    return row;
+}
+
 void ShowAll(std::initializer_list<wxWindow*> windows, bool show)
 {
     for (wxWindow* w : windows)
@@ -169,54 +178,33 @@ void CChPrefPanel::CreateControls()
     m_mode_list = ReadOnlyList(this, ID_MODE_LIST, modes, modes[0]);
     m_mode_list->SetSelection(0);
     modeBox->Add(m_mode_list, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
-    auto* sweepsRow = new wxBoxSizer(wxHORIZONTAL);
     m_sweeps_label = Label(this, ID_SWEEPS_LABEL, _("Number of Sweeps :"));
     m_sweeps_spin = new wxSpinCtrl(this, ID_SWEEPS_SPIN, wxT("1"), wxDefaultPosition, wxSize(ScaledPixels(50), -1),
                                    wxSP_ARROW_KEYS, 1, 10000, 1);
-    sweepsRow->Add(m_sweeps_label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    sweepsRow->Add(m_sweeps_spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    modeBox->Add(sweepsRow, 0, wxALL, 0);
-    auto* delayRow = new wxBoxSizer(wxHORIZONTAL);
+    modeBox->Add(Row({m_sweeps_label, m_sweeps_spin}), 0, wxALL, 0);
     m_delay_label = Label(this, ID_DELAY_LABEL, _("Delay Between Sweeps:"));
     m_delay_text = Text(this, ID_DELAY_TEXT, wxT("0"), 60);
     m_delay_units = Label(this, ID_DELAY_UNITS, _("sec"));
-    for (wxWindow* w : {static_cast<wxWindow*>(m_delay_label), static_cast<wxWindow*>(m_delay_text),
-                        static_cast<wxWindow*>(m_delay_units)})
-        delayRow->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    modeBox->Add(delayRow, 0, wxALL, 0);
-    auto* saveRow = new wxBoxSizer(wxHORIZONTAL);
+    modeBox->Add(Row({m_delay_label, m_delay_text, m_delay_units}), 0, wxALL, 0);
     m_save_label = Label(this, ID_SAVE_LABEL, _("Save file every"));
     m_save_text = Text(this, ID_SAVE_TEXT, wxT("0"), 60);
     m_save_units = Label(this, ID_SAVE_UNITS, _("blocks"));
-    for (wxWindow* w : {static_cast<wxWindow*>(m_save_label), static_cast<wxWindow*>(m_save_text),
-                        static_cast<wxWindow*>(m_save_units)})
-    {
-        saveRow->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-        w->Hide();
-    }
-    modeBox->Add(saveRow, 0, wxALL, 0);
+    modeBox->Add(Row({m_save_label, m_save_text, m_save_units}), 0, wxALL, 0);
+    ShowAll({m_save_label, m_save_text, m_save_units}, false);
     groups->Add(modeBox, 0, wxEXPAND | wxALL, 2);
 
     // Start.
     auto* startBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Start"));
     m_start_list = ReadOnlyList(this, ID_START_LIST, wxArrayString(), wxEmptyString);
     startBox->Add(m_start_list, 0, wxEXPAND | wxALL, 2);
-    auto* levelRow = new wxBoxSizer(wxHORIZONTAL);
     m_low_text = Text(this, ID_LOW_TEXT, wxT("-5.0"), 45);
     m_level_label = Label(this, ID_LEVEL_LABEL, _("< value <"));
     m_high_text = Text(this, ID_HIGH_TEXT, wxT("5.0"), 45);
-    for (wxWindow* w : {static_cast<wxWindow*>(m_low_text), static_cast<wxWindow*>(m_level_label),
-                        static_cast<wxWindow*>(m_high_text)})
-        levelRow->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    startBox->Add(levelRow, 0, wxALL, 0);
-    auto* pretriggerRow = new wxBoxSizer(wxHORIZONTAL);
+    startBox->Add(Row({m_low_text, m_level_label, m_high_text}), 0, wxALL, 0);
     m_pretrigger_check = new wxCheckBox(this, ID_PRETRIGGER_CHECK, _("Pretrigger"));
     m_pretrigger_text = Text(this, ID_PRETRIGGER_TEXT, wxEmptyString, 50);
     m_pretrigger_units = Label(this, ID_PRETRIGGER_UNITS, _("ms"));
-    for (wxWindow* w : {static_cast<wxWindow*>(m_pretrigger_check), static_cast<wxWindow*>(m_pretrigger_text),
-                        static_cast<wxWindow*>(m_pretrigger_units)})
-        pretriggerRow->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    startBox->Add(pretriggerRow, 0, wxALL, 0);
+    startBox->Add(Row({m_pretrigger_check, m_pretrigger_text, m_pretrigger_units}), 0, wxALL, 0);
     groups->Add(startBox, 0, wxEXPAND | wxALL, 2);
 
     // Stop.
@@ -227,17 +215,13 @@ void CChPrefPanel::CreateControls()
     m_stop_list = ReadOnlyList(this, ID_STOP_LIST, stops, stops[0]);
     m_stop_list->SetSelection(0);
     stopBox->Add(m_stop_list, 0, wxEXPAND | wxALL, 2);
-    auto* stopRow = new wxBoxSizer(wxHORIZONTAL);
     m_stop_text = Text(this, ID_STOP_TEXT, wxT("-1"), 60);
     m_stop_units = Label(this, ID_STOP_UNITS, _("sec"));
-    stopRow->Add(m_stop_text, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    stopRow->Add(m_stop_units, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    stopBox->Add(stopRow, 0, wxALL, 0);
+    stopBox->Add(Row({m_stop_text, m_stop_units}), 0, wxALL, 0);
     groups->Add(stopBox, 0, wxEXPAND | wxALL, 2);
 
     // Speed and display time.
     auto* speedBox = new wxStaticBoxSizer(wxVERTICAL, this, wxEmptyString);
-    auto* speedRow = new wxBoxSizer(wxHORIZONTAL);
     wxArrayString speeds;
     for (int k = 0; k < 10; ++k)
         speeds.Add(wxString::Format(wxT("%d"), SpeedEntry(k)));
@@ -248,16 +232,11 @@ void CChPrefPanel::CreateControls()
     units.Add(_("Sec/Samples"));
     m_speed_units = ReadOnlyList(this, ID_SPEED_UNITS, units, units[0]);
     m_speed_units->SetSelection(0);
-    speedRow->Add(Label(this, wxID_STATIC, _("Speed")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    speedRow->Add(m_speed_list, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    speedRow->Add(m_speed_units, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    speedBox->Add(speedRow, 0, wxALL, 0);
-    auto* timeRow = new wxBoxSizer(wxHORIZONTAL);
+    speedBox->Add(Row({Label(this, wxID_STATIC, _("Speed")), m_speed_list, m_speed_units}), 0, wxALL, 0);
     m_display_time_text = Text(this, ID_DISPLAY_TIME, wxEmptyString, 80);
-    timeRow->Add(Label(this, wxID_STATIC, _("Display Time")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    timeRow->Add(m_display_time_text, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    timeRow->Add(Label(this, wxID_STATIC, _("sec")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    speedBox->Add(timeRow, 0, wxALL, 0);
+    speedBox->Add(Row({Label(this, wxID_STATIC, _("Display Time")), m_display_time_text,
+                       Label(this, wxID_STATIC, _("sec"))}),
+                  0, wxALL, 0);
     groups->Add(speedBox, 0, wxEXPAND | wxALL, 2);
 
     // The channel list: a header over the bars' columns, the bars, a scroll bar.
