@@ -1,0 +1,678 @@
+// The preferences' Channel page hosted in a plain dialog over a working copy of
+// the acquisition settings: the speed list a device and its channels allow, what
+// the user's choices of mode, start, stop, speed and display time save, the bars
+// of the device's channels, computed channels added, changed and deleted from the
+// bars, and the list scrolling through many channels.
+#include "prefs/ChPrefPanel.h"
+
+#include "../frame/DialogAnswers.h"
+
+#include "acquisition/AcquisitionSettings.h"
+#include "analysis/CompChannelSettings.h"
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplaySettings.h"
+#include "computed/ComputedChannelDefaults.h"
+#include "prefs/ChPrefBarPanel.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/scrolbar.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <vector>
+
+namespace ChPrefPanelTestFile
+{
+
+namespace
+{
+const wxColour RAW_BAR(230, 230, 230);
+const wxColour DIN_BAR(200, 240, 200);
+const wxColour COMP_BAR(240, 220, 200);
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxMilliSleep(20);
+    }
+}
+
+// A recorder with `analog` inputs of which the first `on` are in use, and
+// `digital` digital inputs (none in use); 1000 samples per second of 100000.
+CAcquisitionSettings MakeSettings(int analog, int digital, int on = 4)
+{
+    CAcquisitionSettings s;
+    s.SetDefaults();
+    s.m_num_analog_inputs = analog;
+    s.m_num_digital_inputs = digital;
+    s.m_max_rate = 100000.0f;
+    s.m_rate_is_aggregate = false;
+    s.m_speed = 1000.0;
+    wxArrayString options;
+    options.Add(wxT("Off"));
+    options.Add(wxT("10 V"));
+    for (int i = 0; i < analog; ++i)
+    {
+        CChannelUnitsSettings u;
+        u.SetDefaultTitle(wxString::Format(wxT("Channel %d"), i + 1));
+        u.SetLabel(wxString::Format(wxT("A%d"), i + 1));
+        u.SetOptionNames(options);
+        u.SetModeIndex(i < on ? 0 : -1);
+        s.m_ain_settings.push_back(u);
+    }
+    s.UpdateChannelMasks(false);
+    return s;
+}
+
+CDisplaySettings MakeDisplay()
+{
+    CDisplaySettings d;
+    d.m_raw_ch_bar = RAW_BAR;
+    d.m_din_ch_bar = DIN_BAR;
+    d.m_comp_ch_bar = COMP_BAR;
+    return d;
+}
+
+// The page in a plain resizable dialog, as the preferences notebook holds it.
+class CPageHost
+{
+public:
+    explicit CPageHost(const wxSize& size = wxSize(1100, 700)) : m_size(size)
+    {
+        dialog = new wxDialog(nullptr, wxID_ANY, wxT("Channel page"), wxDefaultPosition, size,
+                              wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+        page = new CChPrefPanel(dialog);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(page, 1, wxEXPAND);
+        dialog->SetSizer(sizer);
+    }
+    ~CPageHost() { dialog->Destroy(); }
+
+    void Read(CAcquisitionSettings& settings, float displayTime, CDisplaySettings& display)
+    {
+        page->ReadSettingsFromDocument(settings, displayTime, display);
+        dialog->SetSize(m_size);
+        dialog->Layout();
+        page->LayoutBars();
+    }
+
+    template <typename T>
+    T* Control(int id) const
+    {
+        return dynamic_cast<T*>(wxWindow::FindWindowById(id, page));
+    }
+    wxString Text(int id) const { return Control<wxTextCtrl>(id)->GetValue(); }
+    void Type(int id, const wxString& text) const { Control<wxTextCtrl>(id)->SetValue(text); }
+    bool Shown(int id) const { return wxWindow::FindWindowById(id, page)->IsShown(); }
+
+    // Picks the entry of a list as a click does; false when the list lacks it.
+    bool Pick(int id, const wxString& entry) const
+    {
+        auto* list = Control<wxComboBox>(id);
+        const int n = list->FindString(entry, true);
+        if (n == wxNOT_FOUND)
+            return false;
+        list->SetSelection(n);
+        wxCommandEvent event(wxEVT_COMBOBOX, id);
+        event.SetInt(n);
+        event.SetString(entry);
+        event.SetEventObject(list);
+        list->ProcessWindowEvent(event);
+        return true;
+    }
+    std::vector<wxString> Entries(int id) const
+    {
+        std::vector<wxString> out;
+        auto* list = Control<wxComboBox>(id);
+        for (unsigned n = 0; n < list->GetCount(); ++n)
+            out.push_back(list->GetString(n));
+        return out;
+    }
+    wxString Chosen(int id) const
+    {
+        auto* list = Control<wxComboBox>(id);
+        return list->GetSelection() == wxNOT_FOUND ? wxString() : list->GetString(list->GetSelection());
+    }
+
+    // A choice from the "Add Function" menu of the bar at `position`: the bar
+    // notes itself and its channel as its button does, the command travels up.
+    void AddFunction(int position, int command) const
+    {
+        CChPrefBarPanel* bar = page->GetBar(position);
+        ASSERT_NE(bar, nullptr);
+        CChPrefBarPanel::s_menu_bar_id = -bar->GetId();
+        CChPrefBarPanel::s_current_channel = bar->GetChannelNumber();
+        SendMenu(bar, command);
+    }
+    // A choice from the function menu of the (computed) bar at `position`.
+    void ChangeFunction(int position, int command) const
+    {
+        CChPrefBarPanel* bar = page->GetBar(position);
+        ASSERT_NE(bar, nullptr);
+        CChPrefBarPanel::s_menu_bar_id = bar->GetId();
+        CChPrefBarPanel::s_current_channel = bar->GetChannelNumber();
+        SendMenu(bar, command);
+    }
+    // The user clears the check box of the bar at `position`.
+    void ClearCheck(int position) const
+    {
+        CChPrefBarPanel* bar = page->GetBar(position);
+        ASSERT_NE(bar, nullptr);
+        auto* box = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(CChPrefBarPanel::ID_CHECK, bar));
+        ASSERT_NE(box, nullptr);
+        box->SetValue(false);
+        wxCommandEvent event(wxEVT_CHECKBOX, CChPrefBarPanel::ID_CHECK);
+        event.SetInt(0);
+        event.SetEventObject(box);
+        box->ProcessWindowEvent(event);
+    }
+
+    wxDialog* dialog = nullptr;
+    CChPrefPanel* page = nullptr;
+
+private:
+    static void SendMenu(wxWindow* bar, int command)
+    {
+        wxCommandEvent event(wxEVT_MENU, command);
+        event.SetEventObject(bar);
+        bar->ProcessWindowEvent(event);
+    }
+    wxSize m_size;
+};
+
+int Command(int type, int sub = 0)
+{
+    return CComputedChannelDefaults::GetCommandBase(type) + sub;
+}
+} // namespace
+
+// The speed list runs from "1" to the highest speed the device and the channels in
+// use allow; the entry of the stored speed is chosen and saved again.
+TEST(ChPrefPanelTest, SpeedListFollowsTheDeviceAndTheChannelsInUse)
+{
+    struct Case
+    {
+        const char* name;
+        float maximum;
+        bool shared;
+        int analogOn, outputsOn, digitalOn;
+        double speed;
+        const char* last;     // last entry of the list
+        const char* chosen;   // "" for no entry
+        const char* units;
+        double saved;
+    };
+    const Case cases[] = {
+        // 100000 shared by four inputs: two steps down to 20000; 4 x 20000 <= 400000.
+        {"shared rate, four inputs", 100000.0f, true, 4, 0, 0, 1000.0, "20000", "1000", "Samples/Sec", 1000.0},
+        // Ten channels of any kind: 400000 / 10 = 40000, so the list ends at 20000.
+        {"ten channels in use", 2000000.0f, false, 6, 2, 2, 1000.0, "20000", "1000", "Samples/Sec", 1000.0},
+        {"speed above what is allowed", 100000.0f, true, 4, 0, 0, 50000.0, "20000", "20000", "Samples/Sec", 20000.0},
+        // One channel of a maximum above the table: 400000 / 1 allows 200000.
+        {"maximum above the table", 5000000.0f, false, 1, 0, 0, 2000000.0, "200000", "200000", "Samples/Sec",
+         200000.0},
+        {"maximum above the table, nothing in use", 5000000.0f, false, 0, 0, 0, 1000.0, "2000000", "1000",
+         "Samples/Sec", 1000.0},
+        {"shared-rate steps below the first entry", 2.0f, true, 40, 0, 0, 1.0, "1", "1", "Samples/Sec", 1.0},
+        {"stored speed not in the list keeps its value", 100000.0f, false, 1, 0, 0, 150.0, "100000", "",
+         "Samples/Sec", 150.0},
+        {"seconds per sample", 100000.0f, false, 1, 0, 0, 0.2, "100000", "5", "Sec/Samples", 0.2},
+        {"no device maximum known", 0.0f, false, 1, 0, 0, 1000.0, "200000", "1000", "Samples/Sec", 1000.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CAcquisitionSettings s = MakeSettings(40, 4, c.analogOn);
+        s.m_max_rate = c.maximum;
+        s.m_rate_is_aggregate = c.shared;
+        s.m_speed = c.speed;
+        s.m_dac_settings.assign(static_cast<size_t>(c.outputsOn), CChannelUnitsSettings());
+        for (auto& out : s.m_dac_settings)
+            out.SetModeIndex(0);
+        for (int j = 0; j < c.digitalOn; ++j)
+            s.m_din_settings[static_cast<size_t>(j)].SetModeIndex(0);
+        CDisplaySettings display = MakeDisplay();
+        CPageHost host;
+        host.Read(s, 10.0f, display);
+
+        const std::vector<wxString> entries = host.Entries(CChPrefPanel::ID_SPEED_LIST);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.front(), "1");
+        EXPECT_EQ(entries.back(), c.last);
+        EXPECT_EQ(host.Chosen(CChPrefPanel::ID_SPEED_LIST), c.chosen);
+        EXPECT_EQ(host.Chosen(CChPrefPanel::ID_SPEED_UNITS), c.units);
+        double displayTime = 10.0;
+        host.page->SaveSettingsToDocument(displayTime);
+        EXPECT_DOUBLE_EQ(s.m_speed, c.saved);
+    }
+}
+
+// What the user picks and types on the upper half of the page is what is saved.
+TEST(ChPrefPanelTest, UserChoicesAreSaved)
+{
+    using Act = std::function<void(CPageHost&)>;
+    using Check = std::function<void(const CPageHost&, const CAcquisitionSettings&, double)>;
+    struct Case
+    {
+        const char* name;
+        std::function<void(CAcquisitionSettings&)> stored;
+        Act act;
+        Check check;
+    };
+    const Case cases[] = {
+        {"timed stop in chart mode", [](CAcquisitionSettings&) {},
+         [](CPageHost& h) {
+             EXPECT_FALSE(h.Shown(CChPrefPanel::ID_STOP_TEXT));
+             ASSERT_TRUE(h.Pick(CChPrefPanel::ID_STOP_LIST, "Timed"));
+             EXPECT_TRUE(h.Shown(CChPrefPanel::ID_STOP_TEXT));
+             h.Type(CChPrefPanel::ID_STOP_TEXT, "12.5");
+         },
+         [](const CPageHost&, const CAcquisitionSettings& s, double t) {
+             EXPECT_EQ(s.m_acquisition_mode, 0);
+             EXPECT_EQ(s.m_stop_mode, 1);
+             EXPECT_FLOAT_EQ(s.m_stop_time, 12.5f);
+             EXPECT_DOUBLE_EQ(t, 10.0);
+         }},
+        {"a user stop saves -1 whatever the text", [](CAcquisitionSettings& s) {
+             s.m_stop_mode = 1;
+             s.m_stop_time = 7.0f;
+         },
+         [](CPageHost& h) {
+             EXPECT_EQ(h.Text(CChPrefPanel::ID_STOP_TEXT), "7.000000");
+             ASSERT_TRUE(h.Pick(CChPrefPanel::ID_STOP_LIST, "User"));
+         },
+         [](const CPageHost& h, const CAcquisitionSettings& s, double) {
+             EXPECT_FALSE(h.Shown(CChPrefPanel::ID_STOP_TEXT));
+             EXPECT_EQ(s.m_stop_mode, 0);
+             EXPECT_FLOAT_EQ(s.m_stop_time, -1.0f);
+         }},
+        {"a scope mode stops after the display time", [](CAcquisitionSettings&) {},
+         [](CPageHost& h) {
+             EXPECT_FALSE(h.Shown(CChPrefPanel::ID_SWEEPS_SPIN));
+             ASSERT_TRUE(h.Pick(CChPrefPanel::ID_MODE_LIST, "Scope:Multiple"));
+             EXPECT_EQ(h.Chosen(CChPrefPanel::ID_STOP_LIST), "Timed");
+             EXPECT_EQ(h.Text(CChPrefPanel::ID_STOP_TEXT), "10.000000");
+             EXPECT_TRUE(h.Shown(CChPrefPanel::ID_SWEEPS_SPIN));
+             EXPECT_TRUE(h.Shown(CChPrefPanel::ID_DELAY_TEXT));
+             EXPECT_FALSE(h.Shown(CChPrefPanel::ID_SAVE_TEXT));
+             h.Control<wxSpinCtrl>(CChPrefPanel::ID_SWEEPS_SPIN)->SetValue(5);
+             h.Type(CChPrefPanel::ID_DELAY_TEXT, "0.5");
+         },
+         [](const CPageHost&, const CAcquisitionSettings& s, double t) {
+             EXPECT_EQ(s.m_acquisition_mode, 2);
+             EXPECT_EQ(s.m_num_sweeps, 5);
+             EXPECT_FLOAT_EQ(s.m_sweep_delay, 0.5f);
+             EXPECT_EQ(s.m_stop_mode, 1);
+             EXPECT_FLOAT_EQ(s.m_stop_time, 10.0f);
+             EXPECT_DOUBLE_EQ(t, 10.0);
+         }},
+        {"a longer stop time raises the display time", [](CAcquisitionSettings&) {},
+         [](CPageHost& h) {
+             ASSERT_TRUE(h.Pick(CChPrefPanel::ID_MODE_LIST, "Scope:Averaged"));
+             h.Type(CChPrefPanel::ID_STOP_TEXT, "25");
+         },
+         [](const CPageHost&, const CAcquisitionSettings& s, double t) {
+             EXPECT_EQ(s.m_acquisition_mode, 3);
+             EXPECT_FLOAT_EQ(s.m_stop_time, 25.0f);
+             EXPECT_DOUBLE_EQ(t, 25.0);
+         }},
+        {"Chart:Multiple saves every few blocks", [](CAcquisitionSettings&) {},
+         [](CPageHost& h) {
+             ASSERT_TRUE(h.Pick(CChPrefPanel::ID_MODE_LIST, "Chart:Multiple"));
+             EXPECT_TRUE(h.Shown(CChPrefPanel::ID_SAVE_TEXT));
+             h.Type(CChPrefPanel::ID_SAVE_TEXT, "3");
+             h.Type(CChPrefPanel::ID_DISPLAY_TIME, "30");
+         },
+         [](const CPageHost&, const CAcquisitionSettings& s, double t) {
+             EXPECT_EQ(s.m_acquisition_mode, 4);
+             EXPECT_EQ(s.m_save_every_blocks, 3);
+             EXPECT_DOUBLE_EQ(t, 30.0);
+         }},
+        {"a level trigger on a channel", [](CAcquisitionSettings&) {},
+         [](CPageHost& h) {
+             EXPECT_FALSE(h.Shown(CChPrefPanel::ID_LOW_TEXT));
+             ASSERT_TRUE(h.Pick(CChPrefPanel::ID_START_LIST, "Channel 2"));
+             EXPECT_TRUE(h.Shown(CChPrefPanel::ID_LOW_TEXT));
+             EXPECT_EQ(h.Control<wxStaticText>(CChPrefPanel::ID_LEVEL_LABEL)->GetLabel(), "< value <");
+             EXPECT_TRUE(h.Shown(CChPrefPanel::ID_PRETRIGGER_CHECK));
+             h.Type(CChPrefPanel::ID_LOW_TEXT, "-1.5");
+             h.Type(CChPrefPanel::ID_HIGH_TEXT, "2.5 V");
+             h.Control<wxCheckBox>(CChPrefPanel::ID_PRETRIGGER_CHECK)->SetValue(true);
+             h.Type(CChPrefPanel::ID_PRETRIGGER_TEXT, "20");
+         },
+         [](const CPageHost&, const CAcquisitionSettings& s, double) {
+             EXPECT_EQ(s.m_start_mode, 3);
+             EXPECT_EQ(s.m_trigger_channel, 1);
+             EXPECT_EQ(s.m_trigger_condition, 4);
+             EXPECT_FLOAT_EQ(s.m_trigger_low, -1.5f);
+             EXPECT_FLOAT_EQ(s.m_trigger_high, 2.5f);
+             EXPECT_FLOAT_EQ(s.m_pretrigger_ms, 20.0f);
+         }},
+        {"a timed start waits the high value", [](CAcquisitionSettings&) {},
+         [](CPageHost& h) {
+             ASSERT_TRUE(h.Pick(CChPrefPanel::ID_START_LIST, "Timed"));
+             EXPECT_EQ(h.Control<wxStaticText>(CChPrefPanel::ID_LEVEL_LABEL)->GetLabel(), "Wait (sec)");
+             EXPECT_FALSE(h.Shown(CChPrefPanel::ID_LOW_TEXT));
+             EXPECT_TRUE(h.Shown(CChPrefPanel::ID_HIGH_TEXT));
+             EXPECT_FALSE(h.Shown(CChPrefPanel::ID_PRETRIGGER_CHECK));
+             h.Type(CChPrefPanel::ID_HIGH_TEXT, "30");
+         },
+         [](const CPageHost&, const CAcquisitionSettings& s, double) {
+             EXPECT_EQ(s.m_start_mode, 1);
+             EXPECT_EQ(s.m_trigger_channel, -1);
+             EXPECT_EQ(s.m_trigger_condition, 1);
+             EXPECT_FLOAT_EQ(s.m_trigger_high, 30.0f);
+         }},
+        {"a digital-input start is shown and kept", [](CAcquisitionSettings& s) {
+             s.m_start_mode = 4;
+             s.m_trigger_channel = 2;
+             s.m_trigger_condition = 7;
+         },
+         [](CPageHost& h) { EXPECT_EQ(h.Chosen(CChPrefPanel::ID_START_LIST), "Digital Input 3"); },
+         [](const CPageHost&, const CAcquisitionSettings& s, double) {
+             EXPECT_EQ(s.m_start_mode, 4);
+             EXPECT_EQ(s.m_trigger_channel, 2);
+             EXPECT_EQ(s.m_trigger_condition, 7);
+         }},
+        {"a trigger input the device lacks is kept", [](CAcquisitionSettings& s) {
+             s.m_start_mode = 3;
+             s.m_trigger_channel = 9;
+         },
+         [](CPageHost& h) { EXPECT_EQ(h.Chosen(CChPrefPanel::ID_START_LIST), ""); },
+         [](const CPageHost&, const CAcquisitionSettings& s, double) {
+             EXPECT_EQ(s.m_start_mode, 3);
+             EXPECT_EQ(s.m_trigger_channel, 9);
+         }},
+        {"a cleared pretrigger saves 0", [](CAcquisitionSettings& s) {
+             s.m_start_mode = 2;
+             s.m_pretrigger_ms = 20.0f;
+         },
+         [](CPageHost& h) {
+             EXPECT_TRUE(h.Control<wxCheckBox>(CChPrefPanel::ID_PRETRIGGER_CHECK)->GetValue());
+             h.Control<wxCheckBox>(CChPrefPanel::ID_PRETRIGGER_CHECK)->SetValue(false);
+         },
+         [](const CPageHost&, const CAcquisitionSettings& s, double) {
+             EXPECT_EQ(s.m_start_mode, 2);
+             EXPECT_FLOAT_EQ(s.m_pretrigger_ms, 0.0f);
+         }},
+        {"a speed picked from the list", [](CAcquisitionSettings&) {},
+         [](CPageHost& h) { ASSERT_TRUE(h.Pick(CChPrefPanel::ID_SPEED_LIST, "500")); },
+         [](const CPageHost&, const CAcquisitionSettings& s, double) { EXPECT_DOUBLE_EQ(s.m_speed, 500.0); }},
+        {"seconds per sample", [](CAcquisitionSettings&) {},
+         [](CPageHost& h) {
+             ASSERT_TRUE(h.Pick(CChPrefPanel::ID_SPEED_UNITS, "Sec/Samples"));
+             ASSERT_TRUE(h.Pick(CChPrefPanel::ID_SPEED_LIST, "5"));
+         },
+         [](const CPageHost&, const CAcquisitionSettings& s, double) { EXPECT_DOUBLE_EQ(s.m_speed, 0.2); }},
+        {"texts that are no numbers keep the stored values", [](CAcquisitionSettings& s) {
+             s.m_start_mode = 3;
+             s.m_trigger_channel = 0;
+             s.m_trigger_low = -2.0f;
+             s.m_sweep_delay = 1.5f;
+         },
+         [](CPageHost& h) {
+             h.Type(CChPrefPanel::ID_LOW_TEXT, "low");
+             h.Type(CChPrefPanel::ID_DELAY_TEXT, "");
+             h.Type(CChPrefPanel::ID_DISPLAY_TIME, "long");
+         },
+         [](const CPageHost&, const CAcquisitionSettings& s, double t) {
+             EXPECT_FLOAT_EQ(s.m_trigger_low, -2.0f);
+             EXPECT_FLOAT_EQ(s.m_sweep_delay, 1.5f);
+             EXPECT_DOUBLE_EQ(t, 10.0);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CAcquisitionSettings s = MakeSettings(4, 4);
+        c.stored(s);
+        CDisplaySettings display = MakeDisplay();
+        CPageHost host;
+        host.Read(s, 10.0f, display);
+        c.act(host);
+        double displayTime = 10.0;
+        host.page->SaveSettingsToDocument(displayTime);
+        c.check(host, s, displayTime);
+    }
+}
+
+// One bar per analog input, one for all digital inputs when the device has any,
+// then the computed channels; the start list offers the same inputs.
+TEST(ChPrefPanelTest, BarsAndStartEntriesFollowTheDevice)
+{
+    struct Case
+    {
+        const char* name;
+        int digital;
+        std::vector<wxString> starts;
+        std::vector<int> channels; // channel number of each bar in list order
+    };
+    const Case cases[] = {
+        {"no digital inputs", 0, {"User", "Timed", "Trigger", "Channel 1", "Channel 2", "Channel 3"}, {0, 1, 2, 128}},
+        {"two digital inputs",
+         2,
+         {"User", "Timed", "Trigger", "Channel 1", "Channel 2", "Channel 3", "Digital Input 1", "Digital Input 2"},
+         {0, 1, 2, 96, 128}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CAcquisitionSettings s = MakeSettings(3, c.digital, 2);
+        s.m_comp_settings.resize(1);
+        s.m_comp_channels.resize(1);
+        s.m_comp_channels[0].m_functionType = 3;
+        s.m_displayed.set(128);
+        CDisplaySettings display = MakeDisplay();
+        CPageHost host;
+        host.Read(s, 10.0f, display);
+
+        EXPECT_EQ(host.Entries(CChPrefPanel::ID_START_LIST), c.starts);
+        ASSERT_EQ(host.page->GetBarsUsed(), static_cast<int>(c.channels.size()));
+        EXPECT_EQ(host.page->GetHardwareBars(), static_cast<int>(c.channels.size()) - 1);
+        for (size_t p = 0; p < c.channels.size(); ++p)
+        {
+            CChPrefBarPanel* bar = host.page->GetBar(static_cast<int>(p));
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->GetId(), 16642 + static_cast<int>(p));
+            EXPECT_EQ(bar->GetChannelNumber(), c.channels[p]) << p;
+            const wxColour expected = c.channels[p] >= 128 ? COMP_BAR : c.channels[p] >= 96 ? DIN_BAR : RAW_BAR;
+            EXPECT_EQ(bar->GetBackgroundColour(), expected) << p;
+        }
+
+        // The user switches the second input off and renames the first; saving
+        // takes the channel-use mask from the boxes, computed channels always on.
+        auto* box = dynamic_cast<wxCheckBox*>(
+            wxWindow::FindWindowById(CChPrefBarPanel::ID_CHECK, host.page->GetBar(1)));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->GetValue());
+        host.ClearCheck(1);
+        host.page->GetBar(0)->GetTitleText()->SetValue(wxT("Pressure"));
+        double displayTime = 10.0;
+        host.page->SaveSettingsToDocument(displayTime);
+        EXPECT_TRUE(s.m_displayed.test(0));
+        EXPECT_FALSE(s.m_displayed.test(1));
+        EXPECT_FALSE(s.m_displayed.test(96));
+        EXPECT_TRUE(s.m_displayed.test(128));
+        EXPECT_EQ(s.m_displayed.count(), 2u);
+        EXPECT_EQ(s.m_ain_settings[0].GetTitle(), "Pressure");
+        EXPECT_EQ(s.m_comp_channels.size(), 1u) << "clearing an analog box deletes nothing";
+    }
+}
+
+// Computed channels from the bars: added from any bar's "Add Function" choice with
+// its set-up opened at once, changed in place, and deleted by clearing the box,
+// the sources of the others following their channels.
+TEST(ChPrefPanelTest, ComputedChannelsAddChangeAndDelete)
+{
+    CAcquisitionSettings s = MakeSettings(4, 4);
+    CDisplaySettings display = MakeDisplay();
+    CPageHost host;
+    host.Read(s, 10.0f, display);
+    CDialogAnswers answers;
+    const int math = Command(6);
+
+    // The first computed channel, from the first analog bar: after four analog
+    // bars and the digital bar it takes position 5 (id 16647) and channel 128.
+    host.AddFunction(0, math);
+    ASSERT_EQ(s.m_comp_channels.size(), 1u);
+    ASSERT_EQ(s.m_comp_settings.size(), 1u);
+    EXPECT_EQ(s.m_comp_settings[0].GetTitle(), "Comp Ch 1");
+    EXPECT_EQ(s.m_comp_settings[0].GetLabel(), "C1");
+    EXPECT_EQ(s.m_comp_channels[0].m_functionType, 6);
+    EXPECT_EQ(s.m_comp_channels[0].m_sourceChannels[0], 0);
+    ASSERT_EQ(host.page->GetBarsUsed(), 6);
+    CChPrefBarPanel* first = host.page->GetBar(5);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetId(), 16647);
+    EXPECT_EQ(first->GetChannelNumber(), 128);
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_EQ(CChPrefBarPanel::s_current_channel, 128);
+    ASSERT_EQ(answers.titles.size(), 1u) << "the new channel's set-up opens at once";
+    EXPECT_EQ(answers.titles[0], "Channel Math Setup Dialog");
+
+    // Two more, each reading the computed channel before it.
+    host.AddFunction(5, math);
+    host.AddFunction(6, Command(3));
+    ASSERT_EQ(s.m_comp_channels.size(), 3u);
+    EXPECT_EQ(s.m_comp_settings[2].GetTitle(), "Comp Ch 3");
+    EXPECT_EQ(s.m_comp_channels[1].m_sourceChannels[0], 128);
+    EXPECT_EQ(s.m_comp_channels[2].m_sourceChannels[0], 129);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(host.page->GetBar(5 + i)->GetChannelNumber(), 128 + i);
+    EXPECT_EQ(host.page->GetBarsCreated(), 8);
+
+    // Changing the function of 129 keeps its source and its place.
+    s.m_comp_settings[1].SetTitle(wxT("Sum"));
+    host.page->GetBar(6)->GetTitleText()->SetValue(wxT("Sum"));
+    host.ChangeFunction(6, Command(3));
+    EXPECT_EQ(s.m_comp_channels[1].m_functionType, 3);
+    EXPECT_EQ(s.m_comp_channels[1].m_sourceChannels[0], 128);
+    EXPECT_EQ(s.m_comp_settings[1].GetTitle(), "Sum");
+    EXPECT_EQ(host.page->GetBar(6)->GetChannelNumber(), 129);
+
+    // Deleting 128: 129 and 130 become 128 and 129; the source that read the
+    // deleted channel reads none, the one that read 129 follows it to 128.
+    host.ClearCheck(5);
+    ASSERT_EQ(s.m_comp_channels.size(), 2u);
+    ASSERT_EQ(s.m_comp_settings.size(), 2u);
+    EXPECT_EQ(s.m_comp_settings[0].GetTitle(), "Sum");
+    EXPECT_EQ(s.m_comp_channels[0].m_sourceChannels[0], -1);
+    EXPECT_EQ(s.m_comp_channels[1].m_sourceChannels[0], 128);
+    EXPECT_EQ(host.page->GetBarsUsed(), 7);
+    EXPECT_EQ(host.page->GetBar(5)->GetChannelNumber(), 128);
+    EXPECT_EQ(host.page->GetBar(6)->GetChannelNumber(), 129);
+    EXPECT_TRUE(host.page->GetBar(5)->IsChannelOn());
+    EXPECT_EQ(host.page->GetBar(5)->GetBackgroundColour(), COMP_BAR);
+    EXPECT_FALSE(host.page->GetBar(7)->IsShown());
+    EXPECT_EQ(CChPrefBarPanel::s_menu_bar_id, -1);
+
+    // A later addition shows the hidden bar again instead of making one.
+    host.AddFunction(1, math);
+    EXPECT_EQ(host.page->GetBarsCreated(), 8);
+    EXPECT_TRUE(host.page->GetBar(7)->IsShown());
+    EXPECT_EQ(host.page->GetBar(7)->GetChannelNumber(), 130);
+    EXPECT_EQ(s.m_comp_channels[2].m_sourceChannels[0], 1);
+
+    // "Setup Function" from a computed bar's menu opens that channel's set-up.
+    answers.titles.clear();
+    CChPrefBarPanel::s_current_channel = 130;
+    CChPrefBarPanel::s_menu_bar_id = host.page->GetBar(7)->GetId();
+    wxCommandEvent setup(wxEVT_MENU, 11524);
+    host.page->GetBar(7)->ProcessWindowEvent(setup);
+    ASSERT_EQ(answers.titles.size(), 1u);
+    EXPECT_EQ(answers.titles[0], "Channel Math Setup Dialog");
+
+    double displayTime = 10.0;
+    host.page->SaveSettingsToDocument(displayTime);
+    EXPECT_TRUE(s.m_displayed.test(128) && s.m_displayed.test(129) && s.m_displayed.test(130));
+    EXPECT_FALSE(s.m_displayed.test(131));
+}
+
+// Sixty-four inputs do not fit: the scroll bar shows, the bars in view are those
+// from its thumb on, and they all lie inside the list.
+TEST(ChPrefPanelTest, ManyBarsScroll)
+{
+    CAcquisitionSettings s = MakeSettings(64, 4);
+    CDisplaySettings display = MakeDisplay();
+    CPageHost host(wxSize(1100, 600));
+    host.Read(s, 10.0f, display);
+    host.dialog->Show();
+    Settle();
+    host.page->LayoutBars();
+    Settle();
+
+    auto* scroll = host.Control<wxScrollBar>(CChPrefPanel::ID_SCROLL);
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_EQ(host.page->GetBarsUsed(), 65);
+    ASSERT_TRUE(scroll->IsShown());
+    EXPECT_EQ(scroll->GetRange(), 65);
+    const int rows = scroll->GetThumbSize();
+    ASSERT_GT(rows, 1);
+    ASSERT_LT(rows, 65);
+    wxWindow* list = wxWindow::FindWindowById(CChPrefPanel::ID_BAR_PANEL, host.page);
+    auto shownBars = [&] {
+        std::vector<int> shown;
+        for (int p = 0; p < host.page->GetBarsUsed(); ++p)
+            if (host.page->GetBar(p)->IsShown())
+            {
+                shown.push_back(p);
+                const wxRect r = host.page->GetBar(p)->GetRect();
+                EXPECT_LE(r.GetBottom(), list->GetClientSize().y) << "bar " << p << " lies outside the list";
+            }
+        return shown;
+    };
+    std::vector<int> shown = shownBars();
+    ASSERT_EQ(static_cast<int>(shown.size()), rows);
+    EXPECT_EQ(shown.front(), scroll->GetThumbPosition());
+
+    // The thumb pulled past the end: the last rows show and the thumb moves back.
+    scroll->SetThumbPosition(64);
+    wxScrollEvent event(wxEVT_SCROLL_THUMBRELEASE, CChPrefPanel::ID_SCROLL, 64, wxVERTICAL);
+    event.SetEventObject(scroll);
+    scroll->ProcessWindowEvent(event);
+    Settle();
+    shown = shownBars();
+    ASSERT_EQ(static_cast<int>(shown.size()), rows);
+    EXPECT_EQ(shown.front(), 65 - rows);
+    EXPECT_EQ(shown.back(), 64);
+    EXPECT_EQ(scroll->GetThumbPosition(), 65 - rows);
+
+    // The wheel moves one row up.
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    host.page->ProcessWindowEvent(wheel);
+    shown = shownBars();
+    EXPECT_EQ(shown.front(), 64 - rows);
+    host.dialog->Hide();
+}
+
+// A page with no channel at all lays out without a bar to measure.
+TEST(ChPrefPanelTest, NoBarsAtAll)
+{
+    CAcquisitionSettings s = MakeSettings(0, 0);
+    CDisplaySettings display = MakeDisplay();
+    CPageHost host;
+    host.Read(s, 10.0f, display);
+    host.dialog->Show();
+    Settle();
+    host.page->LayoutBars();
+    EXPECT_EQ(host.page->GetBarsUsed(), 0);
+    EXPECT_EQ(host.page->GetBarsCreated(), 0);
+    EXPECT_FALSE(host.Control<wxScrollBar>(CChPrefPanel::ID_SCROLL)->IsShown());
+    double displayTime = 10.0;
+    host.page->SaveSettingsToDocument(displayTime);
+    EXPECT_EQ(s.m_displayed.count(), 0u);
+    host.dialog->Hide();
+}
+
+} // namespace ChPrefPanelTestFile
