@@ -2,12 +2,12 @@
 
 #include "channelfunctions/AdvancedUnitsConversionDialog.h"
 #include "channelfunctions/SetupDialogBase.h"
+#include "channelfunctions/UnitsDialogRows.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/msgdlg.h>
@@ -147,24 +147,12 @@ void CSimpleUnitsDlg::CreateControls()
     row(ID_LABEL1, ID_RAW1, ID_UNITS1, m_label1, m_raw_text1, m_units_text1);
     m_row2 = row(ID_LABEL2, ID_RAW2, ID_UNITS2, m_label2, m_raw_text2, m_units_text2);
 
-    auto* name_row = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(name_row, 0, wxGROW | wxALL, 5);
-    name_row->Add(new wxStaticText(this, ID_NAME_LABEL, _("Unit Name ="), wxDefaultPosition, wxDefaultSize,
-                                   wxALIGN_RIGHT),
-                  1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_name_text = new wxTextCtrl(this, ID_NAME, _("Volts"));
-    name_row->Add(m_name_text, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_name_text = AddUnitNameRow(this, top, ID_NAME_LABEL, ID_NAME, wxALL);
 
     m_warning = new wxStaticText(this, ID_WARNING, _("Warning!!! No blocks selected. Units will apply to All Blocks"));
     top->Add(m_warning, 0, wxGROW | wxALL, 5);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
-    buttons->Add(new wxButton(this, ID_UNITS_OFF, _("Units Off")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    AddUnitsOffRow(this, top, ID_UNITS_OFF);
 
     m_mode_combo->SetSelection(MODE_TWO_POINTS);
     if (m_cursor_start < 0 || m_cursor_end < 0)

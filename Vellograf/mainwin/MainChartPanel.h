@@ -197,7 +197,7 @@ private:
     void BindUnitsCommands();
     // "Advanced": the two-point conversion of the chart's channel, applied to the
     // blocks as the dialog's boxes say; a refusal of the data module is shown.
-    void GetUnitsCursorRange(int32_t& start, int32_t& end);
+    CDisplayChannel* UnitsChannel(int32_t& start, int32_t& end);
     void OnSimpleUnits(wxCommandEvent& event);
     void OnAdvancedUnits(wxCommandEvent& event);
     void OnUnitsOffAllBlocks(wxCommandEvent& event);

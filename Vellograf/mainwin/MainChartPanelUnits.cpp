@@ -58,25 +58,29 @@ void CMainChartPanel::OnUnitsOffAllBlocks(wxCommandEvent&)
     ApplyUnits(*channel, record, -1, -1, true, true, _("Off (all blocks)"));
 }
 
-// The cursor pair of the first chart; none while nothing is recorded, as the
+// The current chart's channel when it has units settings (else null), and the
+// cursor pair of the first chart; no pair while nothing is recorded, as the
 // cursors then name no block.
-void CMainChartPanel::GetUnitsCursorRange(int32_t& start, int32_t& end)
+CDisplayChannel* CMainChartPanel::UnitsChannel(int32_t& start, int32_t& end)
 {
     start = end = -1;
+    CDisplayChannel* channel = SlotChannel(m_current_slot);
+    if (!m_doc || !channel || !channel->GetSettings())
+        return nullptr;
     GetCursorIndexRange(start, end);
     if (m_doc->GetTotalTime() == 0.0)
         start = end = -1;
+    return channel;
 }
 
 // Slope and offset typed or taken from two points, for the blocks the
 // dialog's check boxes choose.
 void CMainChartPanel::OnSimpleUnits(wxCommandEvent& event)
 {
-    CDisplayChannel* channel = SlotChannel(m_current_slot);
-    if (!m_doc || !channel || !channel->GetSettings())
-        return;
     int32_t start = -1, end = -1;
-    GetUnitsCursorRange(start, end);
+    CDisplayChannel* channel = UnitsChannel(start, end);
+    if (!channel)
+        return;
     CChannelUnitsSettings record = *channel->GetSettings();
     CSimpleUnitsDlg dialog(this, channel, start, end);
     if (dialog.ShowModal() != wxID_OK)
@@ -90,11 +94,10 @@ void CMainChartPanel::OnSimpleUnits(wxCommandEvent& event)
 
 void CMainChartPanel::OnAdvancedUnits(wxCommandEvent&)
 {
-    CDisplayChannel* channel = SlotChannel(m_current_slot);
-    if (!m_doc || !channel || !channel->GetSettings())
-        return;
     int32_t start = -1, end = -1;
-    GetUnitsCursorRange(start, end);
+    CDisplayChannel* channel = UnitsChannel(start, end);
+    if (!channel)
+        return;
     CChannelUnitsSettings record = *channel->GetSettings();
 
     CAdvancedUnitsConversionDialog dialog(this);
