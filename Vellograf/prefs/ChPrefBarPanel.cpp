@@ -147,10 +147,11 @@ void CChPrefBarPanel::SetColour(const wxColour& colour)
 void CChPrefBarPanel::Paint(const wxColour& colour)
 {
     SetBackgroundColour(colour);
+    // The check box is left to show through: painted, GTK fills its box with the
+    // colour and the tick all but disappears on the light bar colours.
     for (wxWindow* w : {static_cast<wxWindow*>(m_title_text), static_cast<wxWindow*>(m_ymax_text),
-                        static_cast<wxWindow*>(m_ymin_text), static_cast<wxWindow*>(m_check),
-                        static_cast<wxWindow*>(m_function_button), static_cast<wxWindow*>(m_add_function_button),
-                        static_cast<wxWindow*>(m_units_button)})
+                        static_cast<wxWindow*>(m_ymin_text), static_cast<wxWindow*>(m_function_button),
+                        static_cast<wxWindow*>(m_add_function_button), static_cast<wxWindow*>(m_units_button)})
         w->SetBackgroundColour(colour);
     Refresh();
 }

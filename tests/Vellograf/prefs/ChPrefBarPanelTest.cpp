@@ -174,7 +174,7 @@ TEST_F(ChPrefBarPanelTest, ShortNamesPaintTheBar)
         m_bar->SetChannel(&m_units, nullptr, 0, 0, true, nullptr);
         EXPECT_EQ(Background(), c.painted);
         EXPECT_EQ(m_bar->GetTitleText()->GetBackgroundColour(), c.painted);
-        EXPECT_EQ(m_bar->GetCheckBox()->GetBackgroundColour(), c.painted);
+        EXPECT_EQ(m_bar->GetYMinText()->GetBackgroundColour(), c.painted);
         EXPECT_EQ(m_bar->GetFunctionButton()->GetBackgroundColour(), c.painted);
         EXPECT_EQ(m_bar->GetColourButton()->GetBackgroundColour(), wxColour(0, 128, 0));
         m_bar->SetChannel(&m_units, nullptr, 0, 0, true, nullptr);
