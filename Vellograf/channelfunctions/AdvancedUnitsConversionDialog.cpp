@@ -1,6 +1,7 @@
 #include "channelfunctions/AdvancedUnitsConversionDialog.h"
 
 #include "channelfunctions/SetupDialogBase.h"
+#include "channelfunctions/UnitsDialogRows.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
@@ -81,21 +82,8 @@ void CAdvancedUnitsConversionDialog::CreateControls()
         grid->Add(units, 0, cell, 5);
     }
 
-    auto* name_row = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(name_row, 0, wxGROW | wxLEFT | wxRIGHT | wxBOTTOM, 5);
-    name_row->Add(new wxStaticText(this, ID_UNIT_NAME_LABEL, _("Unit Name ="), wxDefaultPosition, wxDefaultSize,
-                                   wxALIGN_RIGHT),
-                  1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_unit_name_text = new wxTextCtrl(this, ID_UNIT_NAME, _("Volts"));
-    name_row->Add(m_unit_name_text, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
-    buttons->Add(new wxButton(this, ID_UNITS_OFF, _("Units Off")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_unit_name_text = AddUnitNameRow(this, top, ID_UNIT_NAME_LABEL, ID_UNIT_NAME, wxLEFT | wxRIGHT | wxBOTTOM);
+    AddUnitsOffRow(this, top, ID_UNITS_OFF);
 }
 
 void CAdvancedUnitsConversionDialog::SetSettings(CDisplayChannel* channel, int32_t left, int32_t right)

@@ -7,7 +7,6 @@
 #include "datamodule/DataModule.h"
 #include "displays/IMUSetupDialog.h"
 #include "document/VgfDocument.h"
-#include "shared/DialogScale.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -76,7 +75,7 @@ bool CkymIMUDisplayGC::Setup(bool keep_settings, bool axes_only)
     if (!keep_settings && m_document)
     {
         CIMUSetupDialog dialog(this, 10000, _("Inertial Measurement Unit") + wxT(" ") + _("Setup Dialog"),
-                               wxDefaultPosition, ScaledDialogSize(wxSize(400, 300)));
+                               wxDefaultPosition, wxSize(400, 300));
         dialog.SetSettings(*m_document);
         const int result = m_dialog_runner ? m_dialog_runner(dialog) : dialog.ShowModal();
         if (result == wxID_OK)

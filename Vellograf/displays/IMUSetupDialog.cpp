@@ -1,6 +1,6 @@
 #include "displays/IMUSetupDialog.h"
 
-#include "channels/DisplayChannel.h"
+#include "channelfunctions/SetupDialogBase.h"
 #include "document/VgfDocument.h"
 #include "shared/DialogScale.h"
 
@@ -11,34 +11,55 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <map>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CIMUSetupDialog, wxDialog);
 
 CIMUSetupDialog::CIMUSetupDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                  const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style)
 {
-    const wxString labels[MAPPED_SLOTS] = {_("X-Acceleration"), _("Y-Acceleration"), _("Z-Acceleration"),
-                                           _("Roll"),           _("Pitch"),          _("X-Magnetic"),
-                                           _("Y-Magnetic"),     _("Z-Magnetic")};
+    Create(parent, id, title, pos, size, style);
+}
+
+bool CIMUSetupDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                             const wxSize& size, long style)
+{
+    return CSetupDialogBase::CreateDialogWindow(*this, parent, id, title, pos, ScaledDialogSize(size), style,
+                                                [this] { CreateControls(); });
+}
+
+void CIMUSetupDialog::CreateControls()
+{
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* grid = new wxFlexGridSizer(2, wxSize(ScaledPixels(8), ScaledPixels(4)));
-    grid->AddGrowableCol(1, 1);
-    grid->Add(new wxStaticText(this, wxID_ANY, _("Maximum Acceleration (g)")), 0, wxALIGN_CENTER_VERTICAL);
-    m_max_acceleration = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                        wxSP_ARROW_KEYS, 1, 100, 1);
-    grid->Add(m_max_acceleration, 0, wxEXPAND);
-    for (int slot = 0; slot < MAPPED_SLOTS; ++slot)
-    {
-        grid->Add(new wxStaticText(this, wxID_ANY, labels[slot]), 0, wxALIGN_CENTER_VERTICAL);
-        m_choices[static_cast<size_t>(slot)] = new wxChoice(this, wxID_ANY);
-        grid->Add(m_choices[static_cast<size_t>(slot)], 0, wxEXPAND);
-    }
-    top->Add(grid, 1, wxEXPAND | wxALL, ScaledPixels(10));
-    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM,
-             ScaledPixels(10));
     SetSizer(top);
-    // The fields set the least size; the size asked for may be larger.
-    SetMinSize(GetBestSize());
-    SetSize(wxSize(std::max(size.x, GetBestSize().x), std::max(size.y, GetBestSize().y)));
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    top->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    const int cell = wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL | wxALL;
+    grid->Add(new wxStaticText(this, wxID_STATIC, _("Max Acceleration (g)")), 0, cell, 5);
+    m_max_acceleration = new wxSpinCtrl(this, ID_MAX_ACCELERATION, wxS("1"), wxDefaultPosition, wxDefaultSize,
+                                        wxSP_ARROW_KEYS, 1, 100, 1);
+    grid->Add(m_max_acceleration, 0, cell, 5);
+    // Roll is listed above pitch, although pitch has the lower slot.
+    struct Row
+    {
+        int slot;
+        wxString name;
+    };
+    const Row rows[MAPPED_SLOTS] = {
+        {IMUSettings::ACCEL_X, _("X-Acceleration")}, {IMUSettings::ACCEL_Y, _("Y-Acceleration")},
+        {IMUSettings::ACCEL_Z, _("Z-Acceleration")}, {IMUSettings::ROLL, _("Roll")},
+        {IMUSettings::PITCH, _("Pitch")},            {IMUSettings::YAW, _("Yaw")},
+        {IMUSettings::MAG_X, _("X-Magnetic")},       {IMUSettings::MAG_Y, _("Y-Magnetic")},
+        {IMUSettings::MAG_Z, _("Z-Magnetic")}};
+    for (const Row& row : rows)
+    {
+        grid->Add(new wxStaticText(this, ID_FIRST_LABEL + row.slot, row.name + wxS(" ") + _("Channel")), 0, cell,
+                  5);
+        wxChoice*& choice = m_choices[static_cast<size_t>(row.slot)];
+        choice = new wxChoice(this, ID_FIRST_CHOICE + row.slot);
+        grid->Add(choice, 0, cell, 5);
+    }
+    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
 }
 
 void CIMUSetupDialog::SetSettings(const CIMUSetup& setup, const std::vector<ChannelEntry>& channels)
@@ -65,14 +86,10 @@ void CIMUSetupDialog::SetSettings(const CIMUSetup& setup, const std::vector<Chan
 
 void CIMUSetupDialog::SetSettings(CVgfDocument& document)
 {
-    std::vector<ChannelEntry> channels;
-    std::vector<CDisplayChannel*> list;
-    for (CDisplayChannel* channel : document.GetDisplayChannelList(list))
-    {
-        if (channel)
-            channels.emplace_back(channel->GetMappedIndex(), channel->GetTitle());
-    }
-    SetSettings(document.GetIMUSetup(), channels);
+    // The channels in use, by ascending number.
+    std::map<int, wxString> titles;
+    document.GetChannelTitleMap(titles);
+    SetSettings(document.GetIMUSetup(), std::vector<ChannelEntry>(titles.begin(), titles.end()));
 }
 
 CIMUSetup CIMUSetupDialog::GetSettings() const

@@ -40,7 +40,6 @@ wxBEGIN_EVENT_TABLE(CMainChartPanel, wxPanel)
     EVT_MENU_RANGE(CChartMenus::ID_FIRST_OPTION, CChartMenus::ID_LAST_OPTION, CMainChartPanel::OnInputOption)
     EVT_MENU(CChartMenus::ID_PLAY_AUDIO, CMainChartPanel::OnAudioCommand)
     EVT_MENU(CChartMenus::ID_EXPORT_WAV, CMainChartPanel::OnAudioCommand)
-    EVT_MENU(CChartMenus::ID_UNITS_SIMPLE, CMainChartPanel::OnLaterCommand)
     EVT_MENU(CChartMenus::ID_ADD_METER, CMainChartPanel::OnLaterCommand)
     EVT_MENU(CChartMenus::ID_INPUT_MANAGER, CMainChartPanel::OnInputManager)
     EVT_MENU_RANGE(CMainChartPanel::FIRST_FUNCTION_COMMAND, CMainChartPanel::LAST_FUNCTION_COMMAND,

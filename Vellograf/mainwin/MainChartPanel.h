@@ -197,6 +197,8 @@ private:
     void BindUnitsCommands();
     // "Advanced": the two-point conversion of the chart's channel, applied to the
     // blocks as the dialog's boxes say; a refusal of the data module is shown.
+    CDisplayChannel* UnitsChannel(int32_t& start, int32_t& end);
+    void OnSimpleUnits(wxCommandEvent& event);
     void OnAdvancedUnits(wxCommandEvent& event);
     void OnUnitsOffAllBlocks(wxCommandEvent& event);
     void ApplyUnits(CDisplayChannel& channel, const CChannelUnitsSettings& record, int32_t start, int32_t end,

@@ -196,7 +196,6 @@ void CMainChartPanel::OnLaterCommand(wxCommandEvent& event)
     wxString window;
     switch (event.GetId())
     {
-    case CChartMenus::ID_UNITS_SIMPLE: window = _("Units Conversion Dialog"); break;
     case CChartMenus::ID_ADD_METER:
     {
         CDisplayChannel* channel = SlotChannel(m_current_slot);

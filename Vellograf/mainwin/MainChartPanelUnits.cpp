@@ -4,6 +4,7 @@
 #include "mainwin/MainChartPanel.h"
 
 #include "channelfunctions/AdvancedUnitsConversionDialog.h"
+#include "channelfunctions/SimpleUnitsDlg.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/ChartMenus.h"
 #include "channels/DisplayChannel.h"
@@ -20,6 +21,7 @@
 
 void CMainChartPanel::BindUnitsCommands()
 {
+    Bind(wxEVT_MENU, &CMainChartPanel::OnSimpleUnits, this, CChartMenus::ID_UNITS_SIMPLE);
     Bind(wxEVT_MENU, &CMainChartPanel::OnAdvancedUnits, this, ID_ADVANCED_UNITS);
     Bind(wxEVT_MENU, &CMainChartPanel::OnUnitsOffAllBlocks, this, CChartMenus::ID_UNITS_OFF);
     Bind(wxEVT_MENU, &CMainChartPanel::OnOffsetChannel, this, CChartMenus::ID_UNITS_SET_OFFSET);
@@ -56,16 +58,46 @@ void CMainChartPanel::OnUnitsOffAllBlocks(wxCommandEvent&)
     ApplyUnits(*channel, record, -1, -1, true, true, _("Off (all blocks)"));
 }
 
-void CMainChartPanel::OnAdvancedUnits(wxCommandEvent&)
+// The current chart's channel when it has units settings (else null), and the
+// cursor pair of the first chart; no pair while nothing is recorded, as the
+// cursors then name no block.
+CDisplayChannel* CMainChartPanel::UnitsChannel(int32_t& start, int32_t& end)
 {
+    start = end = -1;
     CDisplayChannel* channel = SlotChannel(m_current_slot);
     if (!m_doc || !channel || !channel->GetSettings())
-        return;
-    int32_t start = -1, end = -1;
+        return nullptr;
     GetCursorIndexRange(start, end);
-    // Nothing recorded: the cursors name no block.
     if (m_doc->GetTotalTime() == 0.0)
         start = end = -1;
+    return channel;
+}
+
+// Slope and offset typed or taken from two points, for the blocks the
+// dialog's check boxes choose.
+void CMainChartPanel::OnSimpleUnits(wxCommandEvent& event)
+{
+    int32_t start = -1, end = -1;
+    CDisplayChannel* channel = UnitsChannel(start, end);
+    if (!channel)
+        return;
+    CChannelUnitsSettings record = *channel->GetSettings();
+    CSimpleUnitsDlg dialog(this, channel, start, end);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    dialog.ComputeConversion();
+    record.RescaleRange(dialog.GetSlope(), dialog.GetOffset(), dialog.GetUnitsName());
+    ApplyUnits(*channel, record, start, end, dialog.IsAllBlocksChecked(), dialog.IsNewDataChecked(),
+               dialog.GetTitle());
+    event.Skip();
+}
+
+void CMainChartPanel::OnAdvancedUnits(wxCommandEvent&)
+{
+    int32_t start = -1, end = -1;
+    CDisplayChannel* channel = UnitsChannel(start, end);
+    if (!channel)
+        return;
     CChannelUnitsSettings record = *channel->GetSettings();
 
     CAdvancedUnitsConversionDialog dialog(this);

@@ -16,6 +16,7 @@ class wxTextCtrl;
 class CChPrefBarPanel : public wxPanel
 {
     wxDECLARE_DYNAMIC_CLASS(CChPrefBarPanel);
+    wxDECLARE_EVENT_TABLE();
 
 public:
     enum
@@ -46,6 +47,12 @@ public:
     static void SetDisplaySettings(CDisplaySettings* display);
 
     wxTextCtrl* GetTitleText() const { return m_title_text; }
+    wxTextCtrl* GetYMaxText() const { return m_ymax_text; }
+    wxTextCtrl* GetYMinText() const { return m_ymin_text; }
+    wxCheckBox* GetCheckBox() const { return m_check; }
+    wxButton* GetFunctionButton() const { return m_function_button; }
+    wxButton* GetColourButton() const { return m_colour_button; }
+    CChannelUnitsSettings* GetUnitsSettings() const { return m_units_settings; }
     int GetChannelNumber() const { return m_channel_number; }
     int GetChannelKind() const { return m_channel_kind; }
 
@@ -56,6 +63,22 @@ public:
 
 private:
     void CreateControls();
+    // Paints the bar and its controls, not the colour button.
+    void Paint(const wxColour& colour);
+    // Option name p of the channel, empty where there is none.
+    wxString OptionName(int p) const;
+    void ShowOption(int p);
+    void ShowRange();
+    // Remembers this bar as the one used last (see s_menu_bar_id).
+    void MarkCurrent(int barId);
+
+    void OnChangeFunction(wxCommandEvent& event);
+    void OnAddFunction(wxCommandEvent& event);
+    void OnUnits(wxCommandEvent& event);
+    void OnColour(wxCommandEvent& event);
+    void OnCheck(wxCommandEvent& event);
+    void OnInputManager(wxCommandEvent& event);
+    void OnOptionSelected(wxCommandEvent& event);
 
     wxTextCtrl* m_title_text = nullptr;
     wxTextCtrl* m_ymax_text = nullptr;
@@ -70,5 +93,9 @@ private:
     CCompChannelSettings* m_comp_settings = nullptr;
     int m_channel_kind = 0;
     int m_channel_number = -1;
+    // The page's colour, and the tint the short name gave on top of it (so a
+    // bar bound again is tinted from the page's colour, not darkened further).
+    wxColour m_page_colour;
+    wxColour m_tint;
     static CDisplaySettings* s_display_settings;
 };

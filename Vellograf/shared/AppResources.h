@@ -5,6 +5,8 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include <functional>
+
 #include "channels/ChartMenus.h"
 
 class CAcquisitionSettings;
@@ -71,6 +73,14 @@ public:
     static wxMenu* BuildChannelFunctionMenu(const CCompChannelSettings* definition,
                                             const CChannelUnitsSettings* units, const CDisplaySettings* display);
     static wxMenu* BuildBarPanelMenu();
+    // Pops the menu up over the window at the mouse; the chosen command reaches
+    // the window as a menu event. A hook, when set, is shown the menu instead
+    // (tests choose an item through it).
+    static void PopupMenu(wxWindow& window, wxMenu& menu);
+    static void SetPopupHook(std::function<void(wxWindow&, wxMenu&)> hook);
+    // The Add Function menu (BuildAddFunctionMenu) popped up over the window;
+    // without display settings every function is offered.
+    static void PopupAddFunctionMenu(wxWindow& window, const CDisplaySettings* display);
     // The measurement parameters of the analysis, spectrum and XY windows' column menus.
     static void BuildParametersMenu(wxMenu& menu);
     static void BuildFFTParametersMenu(wxMenu& menu);

@@ -7,6 +7,16 @@
 #include "channels/DisplaySettings.h"
 
 #include <wx/menu.h>
+#include <wx/window.h>
+
+namespace
+{
+std::function<void(wxWindow&, wxMenu&)>& PopupHook()
+{
+    static std::function<void(wxWindow&, wxMenu&)> hook;
+    return hook;
+}
+} // namespace
 
 void AppResources::AppendEntries(wxMenu& menu, const CMenuEntries& entries, const CDisplaySettings* display)
 {
@@ -84,6 +94,27 @@ wxMenu* AppResources::BuildChannelFunctionMenu(const CCompChannelSettings* defin
                                                const CChannelUnitsSettings* units, const CDisplaySettings* display)
 {
     return MenuOf(CChartMenus::ChannelFunctionMenu(definition, units), display);
+}
+
+void AppResources::PopupMenu(wxWindow& window, wxMenu& menu)
+{
+    if (PopupHook())
+        PopupHook()(window, menu);
+    else
+        window.PopupMenu(&menu);
+}
+
+void AppResources::SetPopupHook(std::function<void(wxWindow&, wxMenu&)> hook)
+{
+    PopupHook() = std::move(hook);
+}
+
+void AppResources::PopupAddFunctionMenu(wxWindow& window, const CDisplaySettings* display)
+{
+    const CDisplaySettings every;
+    wxMenu menu;
+    BuildAddFunctionMenu(menu, display ? *display : every);
+    PopupMenu(window, menu);
 }
 
 wxMenu* AppResources::BuildBarPanelMenu()

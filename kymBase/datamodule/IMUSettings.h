@@ -1,7 +1,7 @@
 #pragma once
 // The channel mapping of one inertial measurement unit: nine slots of mapped
-// channel indexes (negative: none) in the order X-, Y- and Z-acceleration, roll,
-// pitch, X-, Y- and Z-magnetic, and a ninth slot.
+// channel indexes (negative: none) in the order X-, Y- and Z-acceleration,
+// pitch, roll, yaw, X-, Y- and Z-magnetic.
 #include <array>
 #include <vector>
 
@@ -14,12 +14,12 @@ struct IMUSettings
         ACCEL_X = 0,
         ACCEL_Y,
         ACCEL_Z,
-        ROLL,
         PITCH,
+        ROLL,
+        YAW,
         MAG_X,
         MAG_Y,
         MAG_Z,
-        SPARE,
         SLOT_COUNT
     };
     std::array<int, SLOT_COUNT> channels{-1, -1, -1, -1, -1, -1, -1, -1, -1};

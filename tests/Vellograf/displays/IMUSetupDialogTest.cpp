@@ -12,6 +12,11 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace IMUSetupDialogTestFile
 {
@@ -120,6 +125,86 @@ TEST_F(IMUSetupDialogTest, OkStoresTheMappingAndTheDisplayDrawsIt)
         return wxID_CANCEL;
     });
     m_display->Setup(false, false);
+}
+
+// The dialog on its own: the rows (roll listed above pitch), "None" for a slot
+// whose channel is not offered, the first unit rewritten and the others kept.
+TEST(IMUSetupDialogRowsTest, RowsSlotsAndUnits)
+{
+    wxFrame frame(nullptr, wxID_ANY, "imu");
+    CIMUSetupDialog dialog(&frame, 10000, "Inertial Measurement Unit Setup Dialog");
+    EXPECT_EQ(dialog.GetName(), "dialog");
+
+    // The labels top to bottom, each followed by its choice.
+    std::vector<wxString> labels;
+    std::vector<int> choiceIds;
+    wxSizer* grid = dialog.GetSizer()->GetItem(static_cast<size_t>(0))->GetSizer();
+    ASSERT_NE(grid, nullptr);
+    for (size_t i = 0; i + 1 < grid->GetItemCount(); i += 2)
+    {
+        labels.push_back(static_cast<wxStaticText*>(grid->GetItem(i)->GetWindow())->GetLabel());
+        choiceIds.push_back(grid->GetItem(i + 1)->GetWindow()->GetId());
+    }
+    EXPECT_EQ(labels, (std::vector<wxString>{"Max Acceleration (g)", "X-Acceleration Channel", "Y-Acceleration Channel",
+                                             "Z-Acceleration Channel", "Roll Channel", "Pitch Channel", "Yaw Channel",
+                                             "X-Magnetic Channel", "Y-Magnetic Channel", "Z-Magnetic Channel"}));
+    EXPECT_EQ(choiceIds,
+              (std::vector<int>{10001, 10003, 10004, 10005, 10007, 10006, 10008, 10009, 10010, 10011}));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<IMUSettings> units;
+        std::vector<CIMUSetupDialog::ChannelEntry> channels;
+    };
+    IMUSettings stale;
+    stale.channels = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    IMUSettings second, third;
+    second.channels.fill(11);
+    third.channels.fill(12);
+    const std::vector<Case> cases = {
+        {"no channels in use", {stale}, {}},
+        {"an empty list", {}, {{0, "A"}, {129, "C2"}}},
+        {"three units, channels 0 and 129 in use", {stale, second, third}, {{0, "A"}, {129, "C2"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CIMUSetup setup;
+        setup.units = c.units;
+        setup.max_acceleration = 4;
+        dialog.SetSettings(setup, c.channels);
+        for (int slot = 0; slot < CIMUSetupDialog::MAPPED_SLOTS; ++slot)
+        {
+            wxChoice* choice = dialog.GetChannelChoice(slot);
+            EXPECT_EQ(choice->GetCount(), c.channels.size() + 1) << slot;
+            EXPECT_EQ(choice->GetString(0), "None");
+            // Only slot 0 names a channel that is offered.
+            EXPECT_EQ(choice->GetSelection(), slot == 0 && !c.channels.empty() && !c.units.empty() ? 1 : 0) << slot;
+        }
+        EXPECT_EQ(dialog.GetMaxAccelerationControl()->GetValue(), 4);
+        if (!c.channels.empty())
+        {
+            // The Roll row writes slot 4, the Pitch row slot 3.
+            static_cast<wxChoice*>(dialog.FindWindow(10007))->SetSelection(2);
+            static_cast<wxChoice*>(dialog.FindWindow(10006))->SetSelection(1);
+        }
+        const CIMUSetup saved = dialog.GetSettings();
+        ASSERT_EQ(saved.units.size(), std::max<size_t>(1, c.units.size()));
+        std::array<int, IMUSettings::SLOT_COUNT> expected;
+        expected.fill(-1);
+        if (!c.channels.empty())
+        {
+            expected[4] = 129;
+            expected[3] = 0;
+            if (!c.units.empty())
+                expected[0] = 0;
+        }
+        EXPECT_EQ(saved.units[0].channels, expected);
+        for (size_t u = 1; u < c.units.size(); ++u)
+            EXPECT_EQ(saved.units[u].channels, c.units[u].channels) << u;
+        EXPECT_EQ(saved.max_acceleration, 4);
+    }
 }
 
 }  // namespace IMUSetupDialogTestFile

@@ -489,7 +489,7 @@ TEST_F(ChartMenuCommandsTest, WhileRecordingTheQuickItemsStayAndFunctionChangesA
     m_panel->LeaveRecordingMode();
 }
 
-TEST_F(ChartMenuCommandsTest, ValueDisplayScaleTitleAndLaterWindows)
+TEST_F(ChartMenuCommandsTest, ValueDisplayScaleTitleUnitsAndLaterWindows)
 {
     Record();
     CatchPopups();
@@ -520,14 +520,18 @@ TEST_F(ChartMenuCommandsTest, ValueDisplayScaleTitleAndLaterWindows)
     ChooseInChartMenu("Title...");
     EXPECT_EQ(Shown()->GetTitle(), "Left ventricle");
 
-    // Windows of later versions say so, in the one plain message.
+    // Units > Simple opens its dialog; cancelled, it leaves the channel's units.
     answers.messages.clear();
+    answers.titles.clear();
+    const double slope = Shown()->GetSettings()->GetSlope();
     ChooseInChartMenu("Simple");
+    EXPECT_EQ(answers.titles, (std::vector<wxString>{"Simple Units Conversion"}));
+    EXPECT_EQ(Shown()->GetSettings()->GetSlope(), slope);
+    // Windows of later versions say so, in the one plain message.
     ChooseInChartMenu("Value Display...", ChooseNext("Add Meter"));
     EXPECT_EQ(answers.messages,
-              (std::vector<wxString>{CFnSetupRegistry::LaterWindowMessage("Units Conversion Dialog"),
-                                     CFnSetupRegistry::LaterWindowMessage("Add Meter Dialog")}));
-    EXPECT_EQ(answers.messages[1], "Add Meter Dialog comes with a later version.");
+              (std::vector<wxString>{CFnSetupRegistry::LaterWindowMessage("Add Meter Dialog")}));
+    EXPECT_EQ(answers.messages[0], "Add Meter Dialog comes with a later version.");
 }
 
 TEST_F(ChartMenuCommandsTest, InputModeOptionsOfAnAnalogChannel)
