@@ -53,7 +53,19 @@ wxSizer* LabelGrid()
 
 void AddLabel(wxWindow* parent, wxSizer* grid, const wxString& label)
 {
-    grid->Add(new wxStaticText(parent, wxID_STATIC, label), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    grid->Add(new wxStaticText(parent, wxID_STATIC, label), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 1);
+}
+
+// A spin control's width for its text; GTK draws its two buttons beside the text
+// and needs room for them, or the second is cut off.
+wxSize SpinSize(int width)
+{
+#ifdef __WXGTK__
+    constexpr int BUTTONS = 60;
+#else
+    constexpr int BUTTONS = 0;
+#endif
+    return wxSize(ScaledPixels(width + BUTTONS), -1);
 }
 }   // namespace
 
@@ -100,7 +112,7 @@ wxButton* CDsplPrefPanel::AddColourButton(wxWindow* parent, wxSizer* grid, const
     AddLabel(parent, grid, label);
     auto* button = new wxButton(parent, id, wxEmptyString, wxDefaultPosition,
                                 wxSize(ScaledPixels(45), ScaledPixels(17)), wxBORDER_SIMPLE);
-    grid->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    grid->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
     return button;
 }
 
@@ -109,8 +121,8 @@ wxSpinCtrl* CDsplPrefPanel::AddSpin(wxWindow* parent, wxSizer* grid, const wxStr
 {
     AddLabel(parent, grid, label);
     auto* spin = new wxSpinCtrl(parent, id, wxString::Format(wxT("%d"), value), wxDefaultPosition,
-                                wxSize(ScaledPixels(width), -1), wxSP_ARROW_KEYS, low, high, value);
-    grid->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+                                SpinSize(width), wxSP_ARROW_KEYS, low, high, value);
+    grid->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
     return spin;
 }
 
@@ -119,7 +131,7 @@ void CDsplPrefPanel::CreateControls()
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     SetSizer(columns);
 
-    // ---- left column: import and export, display, file options
+    // ---- left column: import and export, display
     auto* left = new wxBoxSizer(wxVERTICAL);
     columns->Add(left, 1, wxEXPAND | wxALL, 5);
 
@@ -161,11 +173,55 @@ void CDsplPrefPanel::CreateControls()
     m_mark_button->SetBackgroundColour(wxColour(0, 0, 0));
     m_mark_width = AddSpin(display, grid, _("Mark Line Width"), ID_MARK_WIDTH, 1, 10, 1, 75);
 
+    // ---- right column: the channel menu's functions, data and file options (beside the
+    // long display group, so that the page fits the dialog's first size)
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    columns->Add(right, 1, wxEXPAND | wxALL, 5);
+
+    auto* functions_box = new wxStaticBoxSizer(wxVERTICAL, this, _("MainWindow Functions"));
+    wxWindow* functions = functions_box->GetStaticBox();
+    functions_box->Add(new wxStaticText(functions, wxID_STATIC, _("Functions in the Channel Menu")), 0,
+                       wxALIGN_CENTER_HORIZONTAL | wxALL, 3);
+    m_function_list = new wxListBox(functions, ID_FUNCTION_LIST, wxDefaultPosition, wxSize(-1, 450), 0, nullptr,
+                                    wxLB_EXTENDED);
+    // It gives up height to the groups below it when the page is short.
+    m_function_list->SetMinSize(wxSize(-1, 120));
+    functions_box->Add(m_function_list, 1, wxEXPAND | wxALL, 3);
+    right->Add(functions_box, 1, wxEXPAND | wxALL, 3);
+
+    auto* data_box = new wxStaticBoxSizer(wxVERTICAL, this, _("Data"));
+    wxWindow* data = data_box->GetStaticBox();
+    wxSizer* data_grid = LabelGrid();
+    data_box->Add(data_grid, 0, wxEXPAND | wxALL, 3);
+    right->Add(data_box, 0, wxEXPAND | wxALL, 3);
+
+    m_data_precision = AddSpin(data, data_grid, _("Data display precision"), ID_DATA_PRECISION, 1, 10, 3, 75);
+
+    wxArrayString separators;
+    for (const char* name : {"Spaces", "Tab", "Comma", "Semicolon", "Colon"})
+        separators.Add(wxGetTranslation(name));
+    AddLabel(data, data_grid, _("Data Separator"));
+    m_data_separator = new wxComboBox(data, ID_DATA_SEPARATOR, separators[0], wxDefaultPosition, wxDefaultSize,
+                                      separators, wxCB_READONLY);
+    m_data_separator->SetSelection(0);
+    data_grid->Add(m_data_separator, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+
+    auto large_spin = [&](const wxString& label, int id, double high) {
+        AddLabel(data, data_grid, label);
+        auto* spin = new wxSpinCtrlDouble(data, id, wxEmptyString, wxDefaultPosition, SpinSize(100),
+                                          wxSP_ARROW_KEYS, 1000, high, 100000, 10000);
+        spin->SetDigits(0);
+        data_grid->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        return spin;
+    };
+    m_max_display_points = large_spin(_("Maximum display points"), ID_MAX_DISPLAY_POINTS, MAX_DISPLAY_POINTS);
+    m_max_online_points = large_spin(_("Maximum Online points"), ID_MAX_ONLINE_POINTS, 10000000);
+
     auto* file_box = new wxStaticBoxSizer(wxVERTICAL, this, _("File Options"));
     wxWindow* file_options = file_box->GetStaticBox();
     wxSizer* file_grid = LabelGrid();
     file_box->Add(file_grid, 0, wxEXPAND | wxALL, 3);
-    left->Add(file_box, 0, wxEXPAND | wxALL, 3);
+    right->Add(file_box, 0, wxEXPAND | wxALL, 3);
 
     wxArrayString analyses;
     for (const char* name : {"None", "PVLoop", "BP", "ECG", "Metabolic BYB", "Metabolic MC", "Dose Response",
@@ -191,47 +247,6 @@ void CDsplPrefPanel::CreateControls()
     m_server_port = new wxChoice(file_options, ID_SERVER_PORT, wxDefaultPosition, wxDefaultSize, ports);
     m_server_port->SetSelection(PORT_NONE);
     file_grid->Add(m_server_port, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-
-    // ---- right column: the channel menu's functions, data options
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    columns->Add(right, 1, wxEXPAND | wxALL, 5);
-
-    auto* functions_box = new wxStaticBoxSizer(wxVERTICAL, this, _("MainWindow Functions"));
-    wxWindow* functions = functions_box->GetStaticBox();
-    functions_box->Add(new wxStaticText(functions, wxID_STATIC, _("Functions in the Channel Menu")), 0,
-                       wxALIGN_CENTER_HORIZONTAL | wxALL, 3);
-    m_function_list = new wxListBox(functions, ID_FUNCTION_LIST, wxDefaultPosition, wxSize(-1, 450), 0, nullptr,
-                                    wxLB_EXTENDED);
-    functions_box->Add(m_function_list, 1, wxEXPAND | wxALL, 3);
-    right->Add(functions_box, 1, wxEXPAND | wxALL, 3);
-
-    auto* data_box = new wxStaticBoxSizer(wxVERTICAL, this, _("Data"));
-    wxWindow* data = data_box->GetStaticBox();
-    wxSizer* data_grid = LabelGrid();
-    data_box->Add(data_grid, 0, wxEXPAND | wxALL, 3);
-    right->Add(data_box, 0, wxEXPAND | wxALL, 3);
-
-    m_data_precision = AddSpin(data, data_grid, _("Data display precision"), ID_DATA_PRECISION, 1, 10, 3, 75);
-
-    wxArrayString separators;
-    for (const char* name : {"Spaces", "Tab", "Comma", "Semicolon", "Colon"})
-        separators.Add(wxGetTranslation(name));
-    AddLabel(data, data_grid, _("Data Separator"));
-    m_data_separator = new wxComboBox(data, ID_DATA_SEPARATOR, separators[0], wxDefaultPosition, wxDefaultSize,
-                                      separators, wxCB_READONLY);
-    m_data_separator->SetSelection(0);
-    data_grid->Add(m_data_separator, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-
-    auto large_spin = [&](const wxString& label, int id, double high) {
-        AddLabel(data, data_grid, label);
-        auto* spin = new wxSpinCtrlDouble(data, id, wxEmptyString, wxDefaultPosition,
-                                          wxSize(ScaledPixels(100), -1), wxSP_ARROW_KEYS, 1000, high, 100000, 10000);
-        spin->SetDigits(0);
-        data_grid->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-        return spin;
-    };
-    m_max_display_points = large_spin(_("Maximum display points"), ID_MAX_DISPLAY_POINTS, MAX_DISPLAY_POINTS);
-    m_max_online_points = large_spin(_("Maximum Online points"), ID_MAX_ONLINE_POINTS, 10000000);
 }
 
 wxString CDsplPrefPanel::FunctionListName(int function)
@@ -279,6 +294,9 @@ int CDsplPrefPanel::SetSettings(const CDisplaySettings& settings)
         if ((settings.m_visible_functions >> n) & 1u)
             m_function_list->SetSelection(entry);
     }
+    // Selecting scrolls to the last selected entry; the list starts at its top.
+    if (m_function_list->GetCount() > 0)
+        m_function_list->SetFirstItem(0);
     Layout();
     Refresh();
     return 0;
