@@ -249,6 +249,21 @@ void CDsplPrefPanel::CreateControls()
     file_grid->Add(m_server_port, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
 }
 
+std::array<CDsplPrefPanel::SColourField, 9> CDsplPrefPanel::ColourFields() const
+{
+    return {{
+        {m_raw_bar_button, &CDisplaySettings::m_raw_ch_bar},
+        {m_comp_bar_button, &CDisplaySettings::m_comp_ch_bar},
+        {m_dac_bar_button, &CDisplaySettings::m_dac_ch_bar},
+        {m_din_bar_button, &CDisplaySettings::m_din_ch_bar},
+        {m_grid_button, &CDisplaySettings::m_grid_colour},
+        {m_background_button, &CDisplaySettings::m_graph_background},
+        {m_cursor_button, &CDisplaySettings::m_cursor_colour},
+        {m_block_separator_button, &CDisplaySettings::m_block_separator_colour},
+        {m_mark_button, &CDisplaySettings::m_mark_cursor_colour},
+    }};
+}
+
 wxString CDsplPrefPanel::FunctionListName(int function)
 {
     const wxString entry = CFunctionCatalogue::GetEntry(function);
@@ -261,15 +276,8 @@ wxString CDsplPrefPanel::FunctionListName(int function)
 int CDsplPrefPanel::SetSettings(const CDisplaySettings& settings)
 {
     m_foreground_button->SetBackgroundColour(GetProgramForegroundColour());
-    m_raw_bar_button->SetBackgroundColour(settings.m_raw_ch_bar);
-    m_comp_bar_button->SetBackgroundColour(settings.m_comp_ch_bar);
-    m_dac_bar_button->SetBackgroundColour(settings.m_dac_ch_bar);
-    m_din_bar_button->SetBackgroundColour(settings.m_din_ch_bar);
-    m_grid_button->SetBackgroundColour(settings.m_grid_colour);
-    m_background_button->SetBackgroundColour(settings.m_graph_background);
-    m_cursor_button->SetBackgroundColour(settings.m_cursor_colour);
-    m_block_separator_button->SetBackgroundColour(settings.m_block_separator_colour);
-    m_mark_button->SetBackgroundColour(settings.m_mark_cursor_colour);
+    for (const auto& [button, colour] : ColourFields())
+        button->SetBackgroundColour(settings.*colour);
 
     m_cursor_width->SetValue(settings.m_cursor_width);
     m_cursor_click_width->SetValue(settings.m_cursor_click_width);
@@ -305,15 +313,8 @@ int CDsplPrefPanel::SetSettings(const CDisplaySettings& settings)
 int CDsplPrefPanel::GetSettings(CDisplaySettings& settings)
 {
     SetProgramForegroundColour(GetShownForeground());
-    settings.m_raw_ch_bar = m_raw_bar_button->GetBackgroundColour();
-    settings.m_comp_ch_bar = m_comp_bar_button->GetBackgroundColour();
-    settings.m_dac_ch_bar = m_dac_bar_button->GetBackgroundColour();
-    settings.m_din_ch_bar = m_din_bar_button->GetBackgroundColour();
-    settings.m_grid_colour = m_grid_button->GetBackgroundColour();
-    settings.m_graph_background = m_background_button->GetBackgroundColour();
-    settings.m_cursor_colour = m_cursor_button->GetBackgroundColour();
-    settings.m_block_separator_colour = m_block_separator_button->GetBackgroundColour();
-    settings.m_mark_cursor_colour = m_mark_button->GetBackgroundColour();
+    for (const auto& [button, colour] : ColourFields())
+        settings.*colour = button->GetBackgroundColour();
 
     settings.m_block_separator_width = m_block_separator_width->GetValue();
     settings.m_mark_line_width = m_mark_width->GetValue();

@@ -84,6 +84,13 @@ public:
     static wxString FunctionListName(int function);
 
 private:
+    // The colour buttons of record fields (all but the foreground's) and their fields.
+    struct SColourField
+    {
+        wxButton* button;
+        wxColour CDisplaySettings::*colour;
+    };
+    std::array<SColourField, 9> ColourFields() const;
     void Init();
     void CreateControls();
     wxButton* AddColourButton(wxWindow* parent, wxSizer* grid, const wxString& label, int id);
