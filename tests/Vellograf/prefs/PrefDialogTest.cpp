@@ -323,4 +323,19 @@ TEST_F(PrefDialogTest, PreferencesCommandAppliesTheOptionsOnOk)
     EXPECT_EQ(m_doc->GetPreferedDisplayTime(), m_doc->GetDisplayTime());
 }
 
+// OK from a dialog without the Options page still hands back the display
+// settings taken at opening and applies the acquisition settings again.
+TEST_F(PrefDialogTest, OkWithoutOptionsPageStillAppliesTheCopies)
+{
+    const int32_t opened_width = Module().GetDisplaySettings().m_graph_line_width;
+    CPrefDialog dialog(m_frame, 128, Settings(0));
+    dialog.ReadSettingsFromDocument(*m_doc);
+    Module().GetDisplaySettings().m_graph_line_width = opened_width == 9 ? 8 : 9;
+    m_doc->SetPreferedDisplayTime(m_doc->GetDisplayTime() + 2.0);
+    dialog.SaveSettingsToDocument(*m_doc);
+    EXPECT_EQ(Module().GetDisplaySettings().m_graph_line_width, opened_width);
+    EXPECT_EQ(CkymBaseChart::SharedSettings().m_graph_line_width, opened_width);
+    EXPECT_EQ(m_doc->GetPreferedDisplayTime(), m_doc->GetDisplayTime());
+}
+
 }   // namespace PrefDialogTestFile
