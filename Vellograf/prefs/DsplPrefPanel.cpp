@@ -126,6 +126,19 @@ wxSpinCtrl* CDsplPrefPanel::AddSpin(wxWindow* parent, wxSizer* grid, const wxStr
     return spin;
 }
 
+wxChoice* CDsplPrefPanel::AddChoice(wxWindow* parent, wxSizer* grid, const wxString& label, int id,
+                                    std::initializer_list<const char*> items)
+{
+    AddLabel(parent, grid, label);
+    wxArrayString texts;
+    for (const char* item : items)
+        texts.Add(wxGetTranslation(item));
+    auto* choice = new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, texts);
+    choice->SetSelection(0);
+    grid->Add(choice, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    return choice;
+}
+
 void CDsplPrefPanel::CreateControls()
 {
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
@@ -223,30 +236,14 @@ void CDsplPrefPanel::CreateControls()
     file_box->Add(file_grid, 0, wxEXPAND | wxALL, 3);
     right->Add(file_box, 0, wxEXPAND | wxALL, 3);
 
-    wxArrayString analyses;
-    for (const char* name : {"None", "PVLoop", "BP", "ECG", "Metabolic BYB", "Metabolic MC", "Dose Response",
-                             "Ca. Transients", "Action Potential", "ERG", "Respiration"})
-        analyses.Add(wxGetTranslation(name));
-    AddLabel(file_options, file_grid, _("Advanced Analysis Button"));
-    m_analysis_button = new wxChoice(file_options, ID_ANALYSIS_BUTTON, wxDefaultPosition, wxDefaultSize, analyses);
-    m_analysis_button->SetSelection(0);
-    file_grid->Add(m_analysis_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-
-    wxArrayString metabolic;
-    metabolic.Add(_("Mixing Chamber"));
-    metabolic.Add(_("Breath By Breath"));
-    AddLabel(file_options, file_grid, _("Metabolic Analysis Type"));
-    m_metabolic_type = new wxChoice(file_options, ID_METABOLIC_TYPE, wxDefaultPosition, wxDefaultSize, metabolic);
-    m_metabolic_type->SetSelection(0);
-    file_grid->Add(m_metabolic_type, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-
-    wxArrayString ports;
-    ports.Add(_("None"));
-    ports.Add(wxT("3000"));
-    AddLabel(file_options, file_grid, _("Experiment Server Port"));
-    m_server_port = new wxChoice(file_options, ID_SERVER_PORT, wxDefaultPosition, wxDefaultSize, ports);
-    m_server_port->SetSelection(PORT_NONE);
-    file_grid->Add(m_server_port, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    m_analysis_button = AddChoice(file_options, file_grid, _("Advanced Analysis Button"), ID_ANALYSIS_BUTTON,
+                                  {"None", "PVLoop", "BP", "ECG", "Metabolic BYB", "Metabolic MC", "Dose Response",
+                                   "Ca. Transients", "Action Potential", "ERG", "Respiration"});
+    m_metabolic_type = AddChoice(file_options, file_grid, _("Metabolic Analysis Type"), ID_METABOLIC_TYPE,
+                                 {"Mixing Chamber", "Breath By Breath"});
+    // "3000" is a number, not a text to translate.
+    m_server_port = AddChoice(file_options, file_grid, _("Experiment Server Port"), ID_SERVER_PORT, {"None"});
+    m_server_port->Append(wxT("3000"));
 }
 
 std::array<CDsplPrefPanel::SColourField, 9> CDsplPrefPanel::ColourFields() const

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 class CDisplaySettings;
 class wxButton;
@@ -96,6 +97,8 @@ private:
     wxButton* AddColourButton(wxWindow* parent, wxSizer* grid, const wxString& label, int id);
     wxSpinCtrl* AddSpin(wxWindow* parent, wxSizer* grid, const wxString& label, int id, int low, int high,
                         int value, int width);
+    wxChoice* AddChoice(wxWindow* parent, wxSizer* grid, const wxString& label, int id,
+                        std::initializer_list<const char*> items);
     void OnColourButton(wxCommandEvent& event);
     void ShowPort(int32_t port);
     int32_t SelectedPort() const;
