@@ -6,6 +6,7 @@
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
 #include "mainwin/ProMainWindow.h"
+#include "prefs/PrefDialog.h"
 
 #include <wx/intl.h>
 
@@ -37,12 +38,19 @@ int CMainFrame::GetStimulatorCount() const
     return m_doc ? m_doc->GetAcquisitionSettings().m_num_outputs : 0;
 }
 
-// The preferences notebook belongs to a part of the program still to come:
-// nothing is stored.
-bool CMainFrame::RunPreferencesDialog(int)
+// The dialog works on copies; only OK writes them into the document.
+bool CMainFrame::RunPreferencesDialog(int page_mask)
 {
-    ShowNotAvailable(_("The preferences dialog"));
-    return false;
+    if (!m_doc)
+        return false;
+    CPrefDialog dialog(this, page_mask, m_doc->GetAcquisitionSettings(), CPrefDialog::ID_PREF_DIALOG,
+                       wxT("Preferences Dialog"), wxDefaultPosition, wxSize(900, 700),
+                       wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    dialog.ReadSettingsFromDocument(*m_doc);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    dialog.SaveSettingsToDocument(*m_doc);
+    return true;
 }
 
 void CMainFrame::OnPreferences(wxCommandEvent&)

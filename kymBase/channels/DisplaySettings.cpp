@@ -627,10 +627,29 @@ int32_t CDisplaySettings::ImportPreferences(const wxString& path)
     wxLogNull quiet;   // the caller reports the result
     if (!wxFileExists(path))
         return vgf::ERR_OPEN_FILE_READ;
+    // Only a file that holds the whole block is taken: one cut short (no end
+    // marker after the start) or anything else changes nothing.
+    {
+        wxFileInputStream scan(path);
+        if (!scan.IsOk())
+            return vgf::ERR_OPEN_FILE_READ;
+        wxCLocaleTextInputStream lines(scan, wxT(" \t"), wxConvUTF8);
+        bool begun = false;
+        bool ended = false;
+        while (!ended && scan.IsOk() && !scan.Eof())
+        {
+            const wxString line = lines.ReadLine();
+            if (!begun)
+                begun = line.Contains(BEGIN_KEY);
+            else
+                ended = line.Contains(END_KEY);
+        }
+        if (!ended)
+            return vgf::ERR_OPEN_FILE_READ;
+    }
     wxFileInputStream file(path);
     if (!file.IsOk())
         return vgf::ERR_OPEN_FILE_READ;
-    // Only a file that holds the block is taken; anything else changes nothing.
     wxCLocaleTextInputStream in(file, wxT(" \t"), wxConvUTF8);
     bool found = false;
     while (!found && file.IsOk() && !file.Eof())

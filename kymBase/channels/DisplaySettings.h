@@ -36,10 +36,11 @@ public:
     static constexpr uint32_t STANDARD_VISIBLE_FUNCTIONS = 0x741DDF;
     static constexpr uint32_t BASIC_VISIBLE_FUNCTIONS = 0x8F;
     static constexpr size_t MAX_DEVICE_HISTORY = 10;
-    // Choices the preferences page offers: None, PVLoop, Metabolic BYB, Metabolic
-    // MC, Dose Response, Ca. Transients, Action Potential, Respiration; and Mixing
-    // Chamber, Breath By Breath. Values read outside them are ignored.
-    static constexpr int32_t ANALYSIS_BUTTON_CHOICE_COUNT = 8;
+    // Choices the preferences page offers: None, PVLoop, BP, ECG, Metabolic BYB,
+    // Metabolic MC, Dose Response, Ca. Transients, Action Potential, ERG,
+    // Respiration; and Mixing Chamber, Breath By Breath. Values read outside them
+    // are ignored.
+    static constexpr int32_t ANALYSIS_BUTTON_CHOICE_COUNT = 11;
     static constexpr int32_t METABOLIC_ANALYSIS_TYPE_COUNT = 2;
     static constexpr int32_t SOCKET_SERVER_DEFAULT_PORT = 3000;   // when switched on
 
@@ -61,8 +62,9 @@ public:
     int32_t ReadSettings(wxCLocaleTextInputStream& in);
 
     // Preferences export and import: a file holding this block alone. The export
-    // replaces the file only when the whole text was written. Return 0, or 15
-    // (cannot write) / 16 (cannot read).
+    // replaces the file only when the whole text was written; the import takes a
+    // file only when it holds the whole block, start and end. Return 0, or 15
+    // (cannot write) / 16 (cannot read, or no whole block: nothing changed).
     int32_t ExportPreferences(const wxString& path);
     int32_t ImportPreferences(const wxString& path);
 

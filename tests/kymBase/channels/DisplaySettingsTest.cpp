@@ -414,7 +414,7 @@ TEST_F(DisplaySettingsTest, DamagedValuesLeaveFieldsAlone)
         "VISIBLE_FUNCTIONS: 26: 10x1\r\n"
         "NUM_COLUMN_IN_JOURNAL_SHEET: 99999999\r\n"
         "SOCKET_SERVER_PORT: 70000\r\n"
-        "ANALYSIS_BUTTON_INDEX: 8\r\n"
+        "ANALYSIS_BUTTON_INDEX: 11\r\n"
         "METABOLIC_ANALYSIS_TYPE: -1\r\n"
         "STARTUP_TIP_INDEX: -3\r\n"
         "VOLTMETER: zz: : \r\n"
@@ -516,6 +516,18 @@ TEST_F(DisplaySettingsTest, DefaultVisibleFunctions)
     EXPECT_FALSE(s.IsFunctionVisible(26));
 }
 
+// Every choice of the preferences page's analysis button (None to Respiration,
+// 0 to 10) comes back from the file; the next number does not.
+TEST_F(DisplaySettingsTest, EveryAnalysisButtonChoiceReadsBack)
+{
+    for (int index = 0; index <= 11; ++index)
+    {
+        CDisplaySettings s;
+        ReadBlock(s, Block("ANALYSIS_BUTTON_INDEX: " + std::to_string(index) + "\r\n"));
+        EXPECT_EQ(s.m_analysis_button, index <= 10 ? index : 0) << index;
+    }
+}
+
 TEST_F(DisplaySettingsTest, PreferencesExportAndImport)
 {
     CTempDir dir;
@@ -547,6 +559,17 @@ TEST_F(DisplaySettingsTest, PreferencesExportAndImport)
     EXPECT_EQ(untouched.ImportPreferences(path + ".missing"), 16);
     EXPECT_EQ(untouched.m_cursor_width, 9);
     EXPECT_EQ(untouched.m_data_precision, 3);
+
+    // A file cut short after its first lines (no end marker) is no preferences
+    // file either: neither the settings nor the foreground colour change.
+    const wxString cut = wxString::FromUTF8((dir.Path() / "cut.kympref").string());
+    wxFFile(cut, "wb").Write(wxString("BEGIN_DISPLAY_SETTINGS\r\nFOREGROUND_COLOUR: 9: 9: 9:\r\n"
+                                      "DATA_PRECISION: 9\r\n"));
+    SetProgramForegroundColour(wxColour(1, 2, 3));
+    EXPECT_EQ(untouched.ImportPreferences(cut), 16);
+    EXPECT_EQ(untouched.m_cursor_width, 9);
+    EXPECT_EQ(untouched.m_data_precision, 3);
+    EXPECT_EQ(GetProgramForegroundColour(), wxColour(1, 2, 3));
 
     // An export that cannot be written reports it and leaves no file.
     const wxString unwritable = wxString::FromUTF8((dir.Path() / "no-such-folder" / "p.kympref").string());

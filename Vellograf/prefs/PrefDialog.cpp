@@ -1,0 +1,273 @@
+#include "prefs/PrefDialog.h"
+
+#include "charts/KymBaseChart.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "foundation/DiagnosticLog.h"
+#include "prefs/ChPrefPanel.h"
+#include "prefs/DsplPrefPanel.h"
+#include "prefs/HardwareSetupPanel.h"
+#include "shared/DialogScale.h"
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CPrefDialog, wxDialog);
+
+wxBEGIN_EVENT_TABLE(CPrefDialog, wxDialog)
+    EVT_NOTEBOOK_PAGE_CHANGED(CPrefDialog::ID_NOTEBOOK, CPrefDialog::OnPageChanged)
+    EVT_BUTTON(CPrefDialog::ID_IMPORT, CPrefDialog::OnImportPreferences)
+    EVT_BUTTON(CPrefDialog::ID_EXPORT, CPrefDialog::OnExportPreferences)
+wxEND_EVENT_TABLE()
+
+namespace
+{
+constexpr int ID_CH_PREF_PAGE = 16571;
+constexpr int ID_DSPL_PREF_PAGE = 16572;
+constexpr int ID_HARDWARE_PAGE = 16576;
+
+// The pages in the order the notebook shows them. A page without a maker is
+// one this program does not have yet; its bit is dropped from the mask.
+struct SPage
+{
+    int bit;
+    const char* title;
+    const char* log_tag;
+};
+constexpr SPage PAGE_ORDER[] = {
+    {CPrefDialog::PAGE_CHANNEL, wxTRANSLATE("Channel"), "Ch_pref"},
+    {CPrefDialog::PAGE_STIMULATOR, wxTRANSLATE("Stimulator"), "stim_pref"},
+    {CPrefDialog::PAGE_VIEWS, wxTRANSLATE("Views"), "view_pref"},
+    {CPrefDialog::PAGE_MACRO, wxTRANSLATE("Macro"), "macro_pref"},
+    {CPrefDialog::PAGE_OPTIONS, wxTRANSLATE("Options"), "user_pref"},
+    {CPrefDialog::PAGE_EVENTS, wxTRANSLATE("Events"), "event_pref"},
+    {CPrefDialog::PAGE_HARDWARE, wxTRANSLATE("Hardware"), "hardware_pref"},
+};
+
+wxString PreferencesFilter()
+{
+    return _("Kymra Preferences") + wxT(" (*.kympref)|*.kympref");
+}
+
+void LogSection(const wxString& method, const char* section)
+{
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(wxT("CPrefDialog::") + method + wxT(" : ") + section + wxT(" exited\n"));
+}
+
+void ShowPlain(const wxString& text, const wxString& caption, long icon = 0)
+{
+    wxMessageBox(text, caption, wxOK | wxCENTRE | icon);
+}
+}   // namespace
+
+CPrefDialog::CPrefDialog()
+{
+    Init();
+}
+
+CPrefDialog::CPrefDialog(wxWindow* parent, int page_mask, const CAcquisitionSettings& settings, wxWindowID id,
+                         const wxString& title, const wxPoint& pos, const wxSize& size, long style)
+{
+    Init();
+    m_page_mask = page_mask;
+    m_acquisition_settings = settings;
+    Create(parent, id, title, pos, ScaledDialogSize(size), style);
+}
+
+void CPrefDialog::Init()
+{
+    m_dspl_pref_panel = nullptr;
+    m_ch_pref_panel = nullptr;
+    m_hardware_setup_panel = nullptr;
+    m_notebook = nullptr;
+}
+
+bool CPrefDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                         const wxSize& size, long style)
+{
+    Init();
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, title, pos, size, style, wxT("dialog")))
+        return false;
+    CreateControls();
+    Centre(wxBOTH);
+    return true;
+}
+
+void CPrefDialog::CreateControls()
+{
+    wxString log = wxT("CPrefDialog::CreateControls entered\t");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(sizer);
+
+    if (m_acquisition_settings.m_num_outputs < 1)
+        m_page_mask &= ~PAGE_STIMULATOR;
+    m_page_mask &= AVAILABLE_PAGES;
+
+    m_notebook = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, wxNB_TOP);
+    for (const SPage& page : PAGE_ORDER)
+    {
+        wxWindow* window = nullptr;
+        if (HasPage(page.bit))
+        {
+            switch (page.bit)
+            {
+            case PAGE_CHANNEL:
+                window = m_ch_pref_panel = new CChPrefPanel(m_notebook, ID_CH_PREF_PAGE, wxDefaultPosition,
+                                                            wxDefaultSize, wxTAB_TRAVERSAL);
+                break;
+            case PAGE_OPTIONS:
+                window = m_dspl_pref_panel = new CDsplPrefPanel(m_notebook, ID_DSPL_PREF_PAGE, wxDefaultPosition,
+                                                                wxDefaultSize, wxTAB_TRAVERSAL);
+                break;
+            case PAGE_HARDWARE:
+                window = m_hardware_setup_panel = new CHardwareSetupPanel(
+                    m_notebook, ID_HARDWARE_PAGE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+                break;
+            default: break;   // the stimulator, views, macro and events pages come later
+            }
+        }
+        if (window)
+            m_notebook->AddPage(window, wxGetTranslation(page.title), false);
+        log << page.log_tag << wxT("\t");
+    }
+    sizer->Add(m_notebook, 1, wxEXPAND | wxALL, 5);
+
+    auto* buttons = new wxStdDialogButtonSizer();
+    buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
+    buttons->Realize();
+    sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
+
+    if (IsDiagnosticLogOn())
+        WriteDiagnosticLog(log + wxT("exit\n"));
+}
+
+void CPrefDialog::ReadSettingsFromDocument(CVgfDocument& doc)
+{
+    WriteDiagnosticLog(wxT("CPrefDialog::ReadSettingsFromDocument entered\n"));
+    const wxString method = wxT("ReadSettingsFromDocument");
+    const double display_width = doc.GetDisplayTime();
+    m_display_settings = doc.GetDataModule().GetDisplaySettings();
+
+    if (HasPage(PAGE_CHANNEL))
+        m_ch_pref_panel->ReadSettingsFromDocument(m_acquisition_settings, static_cast<float>(display_width),
+                                                  m_display_settings);
+    LogSection(method, "CHANNEL_PREFERENCES");
+    if (HasPage(PAGE_OPTIONS))
+        m_dspl_pref_panel->SetSettings(m_display_settings);
+    LogSection(method, "USER_PREFERENCES");
+    // The stimulator (with bit 30 of the hardware set-up word), views, macro and
+    // events pages are filled here once the program has them.
+    LogSection(method, "STIMULATOR_PREFERENCES");
+    LogSection(method, "VIEW_PREFERENCES");
+    LogSection(method, "OUTPUT_SEQ_PREFERENCES");
+    LogSection(method, "EVENTS_PREFERENCES");
+    LogSection(method, "STIMULATOR_PREFERENCES");
+    if (HasPage(PAGE_HARDWARE))
+        m_hardware_setup_panel->ReadSettingsFromDocument(doc);
+    Layout();
+    if (HasPage(PAGE_CHANNEL))
+        m_ch_pref_panel->LayoutBars();
+}
+
+void CPrefDialog::SaveSettingsToDocument(CVgfDocument& doc)
+{
+    WriteDiagnosticLog(wxT("CPrefDialog::SaveSettingsToDocument entered\n"));
+    const wxString method = wxT("SaveSettingsToDocument");
+    double display_width = doc.GetDisplayTime();
+    const double width_before = display_width;
+
+    // The views are stored here, before the acquisition settings are applied,
+    // once the program has the views page.
+    LogSection(method, "VIEW_PREFERENCES");
+    if (HasPage(PAGE_CHANNEL))
+        m_ch_pref_panel->SaveSettingsToDocument(display_width);
+    LogSection(method, "CHANNEL_PREFERENCES");
+    if (HasPage(PAGE_OPTIONS))
+        m_dspl_pref_panel->GetSettings(m_display_settings);
+    LogSection(method, "USER_PREFERENCES");
+    // Stimulator, macro and events pages: stored here once the program has them.
+    LogSection(method, "STIMULATOR_PREFERENCES");
+    LogSection(method, "OUTPUT_SEQ_PREFERENCES");
+    LogSection(method, "EVENTS_PREFERENCES");
+    // The hardware page writes to the device before the new acquisition settings
+    // reach the data module.
+    if (HasPage(PAGE_HARDWARE))
+        m_hardware_setup_panel->SaveSettingsToDocument(doc);
+
+    if (display_width != width_before)
+        doc.SetDisplayTime(display_width);
+    doc.GetDataModule().GetDisplaySettings() = m_display_settings;
+    LogSection(method, "SetDisplaySettings");
+    doc.SetAcquisitionSettings(m_acquisition_settings, true, true);
+    WriteDiagnosticLog(wxT("CPrefDialog::SaveSettingsToDocument exited\n"));
+    // The charts' program-wide copy.
+    CkymBaseChart::SharedSettings() = m_display_settings;
+}
+
+void CPrefDialog::OnPageChanged(wxBookCtrlEvent& event)
+{
+    // The events page rebuilds its action list and the stimulator page refreshes
+    // its controls here once the program has them.
+    event.Skip();
+}
+
+wxString CPrefDialog::ChoosePreferencesFile(bool save)
+{
+    const long style = save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, save ? _("Vellograf-Preferences") : wxString(),
+                        PreferencesFilter(), style, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+void CPrefDialog::OnExportPreferences(wxCommandEvent&)
+{
+    // The file carries the page's foreground colour; the program's stays as it was
+    // until OK.
+    const wxColour in_use = GetProgramForegroundColour();
+    if (HasPage(PAGE_OPTIONS))
+        m_dspl_pref_panel->GetSettings(m_display_settings);
+    const wxString path = ChoosePreferencesFile(true);
+    if (!path.empty())
+    {
+        if (m_display_settings.ExportPreferences(path) == 0)
+            ShowPlain(_("File Saved") + wxT(": ") + path, wxT("Message"));
+        else
+            ShowPlain(wxString::Format(_("Unable to save the preferences file %s"), path), _("Error"),
+                      wxICON_ERROR);
+    }
+    SetProgramForegroundColour(in_use);
+}
+
+void CPrefDialog::OnImportPreferences(wxCommandEvent&)
+{
+    const wxString path = ChoosePreferencesFile(false);
+    if (path.empty())
+        return;
+    // Reading the file sets the program's foreground colour; it is taken back at
+    // once, and the page shows the file's colour until OK applies it.
+    const wxColour in_use = GetProgramForegroundColour();
+    CDisplaySettings imported(m_display_settings);
+    const int32_t result = imported.ImportPreferences(path);
+    const wxColour file_foreground = GetProgramForegroundColour();
+    SetProgramForegroundColour(in_use);
+    if (result != 0)
+    {
+        ShowPlain(wxString::Format(_("Unable to import the preferences file %s: it cannot be read or holds no "
+                                     "complete display settings. Nothing was changed."),
+                                   path),
+                  _("Error"), wxICON_ERROR);
+        return;
+    }
+    m_display_settings = imported;
+    if (HasPage(PAGE_OPTIONS))
+    {
+        m_dspl_pref_panel->SetSettings(m_display_settings);
+        m_dspl_pref_panel->ShowForeground(file_foreground);
+    }
+    ShowPlain(_("Preferences Imported") + wxT(": ") + path, wxT("Message"));
+}
