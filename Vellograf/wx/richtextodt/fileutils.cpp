@@ -136,7 +136,7 @@ int CopyOver(const wxString& source, const wxString& target)
     const wxString temporary = CSavingFile::PathFor(target);
     if (const int error = CopyBytes(source, temporary, true))
     {
-        wxRemoveFile(temporary);
+        ::unlink(temporary.fn_str());
         return error;
     }
     if (::rename(temporary.fn_str(), target.fn_str()) != 0)
@@ -950,13 +950,13 @@ bool FileUtilities::CreateShortcut(const wxString& target, const wxString& linkF
         const wxScopedCharBuffer bytes = text.utf8_str();
         if (!file.IsOpened() || file.Write(bytes.data(), bytes.length()) != bytes.length() || !file.Close())
         {
-            wxRemoveFile(temporary);
+            ::unlink(temporary.fn_str());
             return false;
         }
     }
     if (fileutils_detail::RenameOver(temporary, path) != 0)
     {
-        wxRemoveFile(temporary);
+        ::unlink(temporary.fn_str());
         return false;
     }
     return true;
@@ -1125,17 +1125,15 @@ wxString FileUtilities::ReadDataString(wxDataInputStream& data, bool useStreamCo
         return data.ReadString();
     const wxUint32 length = data.Read32();
     std::string bytes;
-    // The length comes from a file: read in pieces and stop where the data
-    // ends, rather than reserve what it claims.
-    char piece[4096];
-    for (wxUint32 left = length; left > 0 && data.IsOk();)
+    // The length comes from a file: the bytes are taken as they come, so a
+    // length beyond the data ends the read instead of reserving memory for
+    // it. A string cut short by the end of the data is no string.
+    for (wxUint32 left = length; left > 0; --left)
     {
-        const size_t want = std::min<size_t>(left, sizeof piece);
-        data.Read8(reinterpret_cast<wxUint8*>(piece), want);
+        const wxUint8 byte = data.Read8();
         if (!data.IsOk())
-            break;
-        bytes.append(piece, want);
-        left -= static_cast<wxUint32>(want);
+            return wxString();
+        bytes += static_cast<char>(byte);
     }
     return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
 }

@@ -221,7 +221,7 @@ public:
     // Splits a command line into arguments: quotes ("..." and '...') group,
     // a backslash takes the next character literally.
     static wxArrayString SplitCommandLine(const wxString& commandLine);
-    // A 32-bit length and that many ISO-8859-1 bytes, or the reader's own
-    // string form.
+    // A 32-bit length and that many ISO-8859-1 bytes (empty when the data
+    // ends first), or the reader's own string form.
     static wxString ReadDataString(wxDataInputStream& data, bool useStreamConversion);
 };
