@@ -416,6 +416,8 @@ bool FileUtilities::SplitPath(const wxString& fullPath, wxString* folder, wxStri
 
 bool FileUtilities::SplitVolume(const wxString& fullPath, wxString& path, wxString& volume)
 {
+    volume.clear();
+    path.clear();
     wxFileName::SplitVolume(fullPath, &volume, &path);
     if (volume.length() == 1)
         volume += ":";

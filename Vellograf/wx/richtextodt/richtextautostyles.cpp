@@ -185,13 +185,19 @@ wxString wxAutomaticStylesHelper::CreateAutoStyleName(const wxRichTextAttr& attr
     return name;
 }
 
-wxRichTextParagraphStyleDefinition* wxAutomaticStylesHelper::FindOrCreateAutoParagraphStyle(
-    const wxRichTextAttr& attr, const wxString& baseStyleName, bool& created)
+wxRichTextStyleSheet* wxAutomaticStylesHelper::GetBufferStyleSheet() const
 {
     wxCHECK(m_buffer != 0, nullptr);
     wxRichTextStyleSheet* styleSheet = m_buffer->GetStyleSheet();
     wxCHECK(styleSheet != 0, nullptr);
-    return FindOrCreateAutoParagraphStyle(styleSheet, attr, baseStyleName, created);
+    return styleSheet;
+}
+
+wxRichTextParagraphStyleDefinition* wxAutomaticStylesHelper::FindOrCreateAutoParagraphStyle(
+    const wxRichTextAttr& attr, const wxString& baseStyleName, bool& created)
+{
+    wxRichTextStyleSheet* sheet = GetBufferStyleSheet();
+    return sheet ? FindOrCreateAutoParagraphStyle(sheet, attr, baseStyleName, created) : nullptr;
 }
 
 wxRichTextParagraphStyleDefinition* wxAutomaticStylesHelper::FindOrCreateAutoParagraphStyle(
@@ -204,10 +210,8 @@ wxRichTextParagraphStyleDefinition* wxAutomaticStylesHelper::FindOrCreateAutoPar
 wxRichTextCharacterStyleDefinition* wxAutomaticStylesHelper::FindOrCreateAutoCharacterStyle(
     const wxRichTextAttr& attr, const wxString& baseStyleName, bool& created)
 {
-    wxCHECK(m_buffer != 0, nullptr);
-    wxRichTextStyleSheet* styleSheet = m_buffer->GetStyleSheet();
-    wxCHECK(styleSheet != 0, nullptr);
-    return FindOrCreateAutoCharacterStyle(styleSheet, attr, baseStyleName, created);
+    wxRichTextStyleSheet* sheet = GetBufferStyleSheet();
+    return sheet ? FindOrCreateAutoCharacterStyle(sheet, attr, baseStyleName, created) : nullptr;
 }
 
 wxRichTextCharacterStyleDefinition* wxAutomaticStylesHelper::FindOrCreateAutoCharacterStyle(

@@ -49,6 +49,10 @@ public:
     wxRichTextBuffer* GetBuffer() const { return m_buffer; }
 
 protected:
+    // The buffer's style sheet; null, with the failed check reported, without
+    // a buffer or a sheet.
+    wxRichTextStyleSheet* GetBufferStyleSheet() const;
+
     wxRichTextCtrl* m_ctrl = nullptr;
     wxRichTextBuffer* m_buffer = nullptr;
 };

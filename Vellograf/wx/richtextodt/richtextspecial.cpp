@@ -1,10 +1,11 @@
 #include "wx/richtextodt/richtextspecial.h"
 
+#include "foundation/MemberLines.h"
+
 #include <wx/image.h>
 #include <wx/richtext/richtextbuffer.h>
 #include <wx/richtext/richtextctrl.h>
 
-#include <climits>
 
 wxIMPLEMENT_ABSTRACT_CLASS(wxRichTextSpecialObject, wxObject);
 wxIMPLEMENT_ABSTRACT_CLASS(wxRichTextSpecialObjectTemplate, wxObject);
@@ -186,22 +187,8 @@ bool wxRichTextSpecialObject::ApplyTemplate(const wxRichTextSpecialObjectTemplat
 
 long wxRichTextSpecialObject::GetPropertyLong(const wxString& name) const
 {
-    const wxString text = m_properties.GetPropertyString(name);
-    size_t i = 0;
-    while (i < text.length() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.length() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    long value = 0;
-    for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i)
-    {
-        const long digit = static_cast<long>(text[i].GetValue() - '0');
-        if (value > (LONG_MAX - digit) / 10)
-            return negative ? LONG_MIN : LONG_MAX;
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
+    int32_t value = 0;
+    return ParseLeadingInt(m_properties.GetPropertyString(name), value) ? value : 0;
 }
 
 void wxRichTextSpecialObject::SetPropertyLong(const wxString& name, long value)

@@ -49,6 +49,8 @@ public:
     // Takes the template's defaults, keeping the object's own values.
     bool ApplyTemplate(const wxRichTextSpecialObjectTemplate& objectTemplate);
 
+    // The number the property's text begins with (blanks skipped, 32-bit
+    // range); 0 when there is none.
     long GetPropertyLong(const wxString& name) const;
     void SetPropertyLong(const wxString& name, long value);
 

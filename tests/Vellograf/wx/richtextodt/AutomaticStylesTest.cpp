@@ -4,6 +4,7 @@
 #include "wx/richtextodt/richtextfaststylesheet.h"
 
 #include "AssertRecorder.h"
+#include "support/StringList.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -11,14 +12,6 @@
 
 namespace AutomaticStylesTestFile
 {
-
-wxArrayString Strings(std::initializer_list<wxString> items)
-{
-    wxArrayString strings;
-    for (const wxString& item : items)
-        strings.Add(item);
-    return strings;
-}
 
 wxRichTextParagraphStyleDefinition* Paragraph(wxRichTextStyleSheet& sheet, const wxString& name,
                                                const wxString& base = "", const wxRichTextAttr& attr = {})

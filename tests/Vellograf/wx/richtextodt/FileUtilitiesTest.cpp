@@ -7,6 +7,7 @@
 #include "support/CapturingLog.h"
 #include "support/FileBytes.h"
 #include "support/ScopedEnv.h"
+#include "support/StringList.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,6 @@ namespace FileUtilitiesTestFile
 namespace fs = std::filesystem;
 using test_files::ReadFile;
 using test_files::WriteFile;
-
-wxArrayString Strings(std::initializer_list<wxString> items)
-{
-    wxArrayString strings;
-    for (const wxString& item : items)
-        strings.Add(item);
-    return strings;
-}
 
 wxString W(const fs::path& path) { return wxString::FromUTF8(path.string()); }
 
@@ -282,6 +275,29 @@ TEST_F(FileUtilitiesFolders, TemporaryFolderAndProgramSearch)
     CScopedEnv home("VGF_TEST_TOOL_HOME", "/somewhere/else");
     EXPECT_EQ(FileUtilities::FindProgramFolder("tool", W(tmp.Path() / "preferred"), "VGF_TEST_TOOL_HOME"),
               "/somewhere/else");
+}
+
+TEST_F(FileUtilitiesFolders, DocumentsFolderFromTheDesktopsUserFolders)
+{
+    // The desktop names the documents folder in its user-folder list.
+    CTempDir tmp;
+    fs::create_directories(tmp.Path() / "config");
+    fs::create_directories(tmp.Path() / "Lab papers");
+    WriteFile(tmp.Path() / "config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Lab papers\"\n");
+    CScopedEnv home("HOME", tmp.Str());
+    CScopedEnv config("XDG_CONFIG_HOME", (tmp.Path() / "config").string());
+    EXPECT_EQ(FileUtilities::GetDocumentsDirectory(), W(tmp.Path() / "Lab papers"));
+
+    // No volumes on this system: the whole path is the path.
+    wxString path, volume = "x";
+    EXPECT_TRUE(FileUtilities::SplitVolume("/a/b.txt", path, volume));
+    EXPECT_EQ(path, "/a/b.txt");
+    EXPECT_EQ(volume, "");
+    EXPECT_FALSE(FileUtilities::GetVolume("/a/b.txt", volume));
+
+    WriteFile(tmp.Path() / "mine.txt", "m");
+    EXPECT_FALSE(FileUtilities::IsFileReadOnly(W(tmp.Path() / "mine.txt")));
+    EXPECT_FALSE(FileUtilities::IsFileReadOnly(W(tmp.Path() / "missing.txt")));
 }
 
 TEST_F(FileUtilitiesFolders, DrivesFromTheMountTable)

@@ -4,6 +4,7 @@
 #include "wx/richtextodt/wbproperty.h"
 
 #include "AssertRecorder.h"
+#include "support/StringList.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -11,14 +12,6 @@
 
 namespace PropertyListTestFile
 {
-
-wxArrayString Strings(std::initializer_list<wxString> items)
-{
-    wxArrayString strings;
-    for (const wxString& item : items)
-        strings.Add(item);
-    return strings;
-}
 
 wxArrayString Names(const wbProperties& list) { return list.GetPropertyNames(); }
 
