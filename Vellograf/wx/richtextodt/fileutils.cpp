@@ -30,6 +30,8 @@
 #include <cstring>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,6 +230,15 @@ wxString FileUtilities::GetTempDirectory()
     if (folder.length() > 1 && fileutils_detail::IsSeparator(folder.Last()))
         folder.RemoveLast();
     return folder.empty() ? wxString("/tmp") : folder;
+}
+
+wxString FileUtilities::MakePrivateTempDirectory(const wxString& prefix)
+{
+    std::string pattern = AppendPath(GetTempDirectory(), MakeSafeFileName(prefix, false, true)).fn_str().data();
+    pattern += "XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return wxString();
+    return wxString(pattern.c_str(), *wxConvFileName);
 }
 
 wxString FileUtilities::GetDocumentsDirectory()

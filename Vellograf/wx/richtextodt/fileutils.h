@@ -43,6 +43,11 @@ public:
     // The system's temporary folder without a trailing separator; never empty
     // ("/tmp" when the system names none).
     static wxString GetTempDirectory();
+    // A new folder of this user's alone (mode 0700) inside the temporary
+    // folder, named `prefix` and six random characters: scratch space no
+    // other process or user can collide with or plant links in. Empty when it
+    // cannot be made.
+    static wxString MakePrivateTempDirectory(const wxString& prefix);
     // The user's documents folder (the desktop's XDG documents folder).
     static wxString GetDocumentsDirectory();
     // The per-user data folder of the application, created (one level) when

@@ -259,6 +259,21 @@ TEST_F(FileUtilitiesFolders, TemporaryFolderAndProgramSearch)
         EXPECT_EQ(FileUtilities::GetTempDirectory(), W(tmp.Path() / "t"));
     }
 
+    {
+        // Private scratch folders: new each time, this user's alone.
+        CScopedEnv tmpdir("TMPDIR", (tmp.Path() / "t").string());
+        const wxString first = FileUtilities::MakePrivateTempDirectory("odt/file");
+        const wxString second = FileUtilities::MakePrivateTempDirectory("odt/file");
+        ASSERT_FALSE(first.empty());
+        EXPECT_NE(first, second);
+        EXPECT_TRUE(first.StartsWith(W(tmp.Path() / "t" / "odtfile")));
+        EXPECT_EQ(first.length(), W(tmp.Path() / "t" / "odtfile").length() + 6);
+        struct stat info{};
+        ASSERT_EQ(::stat(first.fn_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+
     fs::create_directories(tmp.Path() / "bin");
     fs::create_directories(tmp.Path() / "preferred");
     WriteFile(tmp.Path() / "bin" / "tool", "#!/bin/sh\n");
