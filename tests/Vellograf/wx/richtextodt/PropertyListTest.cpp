@@ -7,7 +7,9 @@
 #include "support/StringList.h"
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/richtext/richtextctrl.h>
 #include <wx/richtext/richtextbuffer.h>
 
 namespace PropertyListTestFile
@@ -280,6 +282,63 @@ TEST(SpecialObject, TemplatesGiveDefaultsAndPictures)
     ASSERT_TRUE(last);
     EXPECT_EQ(last->GetAttributes().GetURL(), "object:height='70';URL='a.htm';width='100';type='chart'");
     EXPECT_TRUE(last->GetImageBlock().IsOk());
+}
+
+// A kind that records what the list hands to it.
+class CRecordingTemplate : public wxRichTextSpecialObjectTemplate
+{
+public:
+    using wxRichTextSpecialObjectTemplate::wxRichTextSpecialObjectTemplate;
+    wxString text = "not called";
+    wxRichTextRange range;
+    bool EditObject(wxRichTextCtrl*, const wxString& objectText, const wxRichTextRange& where) override
+    {
+        text = objectText;
+        range = where;
+        return true;
+    }
+};
+
+TEST(SpecialObject, PicturesInTheEditorAndEditingByKind)
+{
+    wxInitAllImageHandlers();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Special objects");
+    auto* ctrl = new wxRichTextCtrl(frame, wxID_ANY);
+    frame->Show();
+    ctrl->WriteText("abcdef");
+
+    wxRichTextSpecialObjectTemplates templates;
+    auto owned = std::make_unique<CRecordingTemplate>("chart");
+    CRecordingTemplate* chart = owned.get();
+    chart->m_bitmap = wxBitmap(wxImage(5, 4));
+    templates.Add(std::move(owned));
+    wxRichTextSpecialObject object("object:type='chart';URL='a.htm'");
+
+    {
+        CAssertRecorder asserts;
+        EXPECT_FALSE(chart->InsertImage(ctrl, wxRichTextRange(-1, -1), object));
+        EXPECT_EQ(CAssertRecorder::Conditions(), std::vector<wxString>({"range != wxRichTextRange(-1, -1)"}));
+    }
+    ASSERT_TRUE(chart->InsertImage(ctrl, wxRichTextRange(2, 4), object));
+    EXPECT_EQ(ctrl->GetLastPosition(), 7); // one picture more, nothing removed
+    wxRichTextAttr style;
+    ASSERT_TRUE(ctrl->GetStyle(2, style));
+    EXPECT_EQ(style.GetURL(), "object:type='chart';URL='a.htm'");
+    ASSERT_TRUE(ctrl->GetStyle(3, style));
+    EXPECT_FALSE(style.HasURL());
+    EXPECT_EQ(ctrl->GetRange(3, 7), "cdef");
+
+    // At the picture the list hands its text to the kind; elsewhere an empty text.
+    ctrl->SetInsertionPoint(2);
+    EXPECT_TRUE(templates.EditObject(ctrl, "chart"));
+    EXPECT_EQ(chart->text, "object:type='chart';URL='a.htm'");
+    EXPECT_EQ(chart->range, wxRichTextRange(2, 2));
+    ctrl->SetSelection(4, 6);
+    EXPECT_TRUE(templates.EditObject(ctrl, "chart"));
+    EXPECT_EQ(chart->text, "");
+    EXPECT_EQ(chart->range.GetStart(), 4);
+    EXPECT_FALSE(templates.EditObject(ctrl, "gauge"));
+    frame->Destroy();
 }
 
 } // namespace PropertyListTestFile
