@@ -6,6 +6,7 @@
 #include "Vellograf/frame/DialogAnswers.h"
 #include "support/CapturingLog.h"
 #include "support/FileBytes.h"
+#include "support/FillingDisk.h"
 #include "support/ScopedEnv.h"
 #include "support/StringList.h"
 #include "support/TempDir.h"
@@ -409,28 +410,6 @@ TEST_F(FileUtilitiesCopy, CopyFileAndCompare)
             << c.first << " " << c.second;
 }
 
-// Takes only `room` bytes, then reports a write error (a full disk).
-class CFullOutput : public wxOutputStream
-{
-public:
-    explicit CFullOutput(size_t room) : m_room(room) {}
-    std::string bytes;
-
-protected:
-    size_t OnSysWrite(const void* buffer, size_t size) override
-    {
-        const size_t taken = std::min(size, m_room);
-        bytes.append(static_cast<const char*>(buffer), taken);
-        m_room -= taken;
-        if (taken < size)
-            m_lasterror = wxSTREAM_WRITE_ERROR;
-        return taken;
-    }
-
-private:
-    size_t m_room;
-};
-
 TEST_F(FileUtilitiesCopy, StreamsCheckEveryReadAndWrite)
 {
     CTempDir tmp;
@@ -440,31 +419,31 @@ TEST_F(FileUtilitiesCopy, StreamsCheckEveryReadAndWrite)
     WriteFile(tmp.Path() / "data.bin", content);
     WriteFile(tmp.Path() / "empty.bin", "");
 
-    CFullOutput whole(1 << 20);
+    CFillingDisk whole(1 << 20);
     EXPECT_TRUE(FileUtilities::CopyFileToStream(whole, W(tmp.Path() / "data.bin")));
     EXPECT_EQ(whole.bytes, content);
-    CFullOutput empty(1 << 20);
+    CFillingDisk empty(1 << 20);
     EXPECT_TRUE(FileUtilities::CopyFileToStream(empty, W(tmp.Path() / "empty.bin")));
     EXPECT_EQ(empty.bytes, "");
 
     CLogScope scope;
-    CFullOutput missing(1 << 20);
+    CFillingDisk missing(1 << 20);
     EXPECT_FALSE(FileUtilities::CopyFileToStream(missing, W(tmp.Path() / "missing.bin")));
     EXPECT_EQ(missing.bytes, "");
-    CFullOutput folder(1 << 20);
+    CFillingDisk folder(1 << 20);
     EXPECT_FALSE(FileUtilities::CopyFileToStream(folder, W(tmp.Path()))); // opens, but cannot be read
-    CFullOutput full(1500);
+    CFillingDisk full(1500);
     EXPECT_FALSE(FileUtilities::CopyFileToStream(full, W(tmp.Path() / "data.bin")));
 
     // Counted copies fail when the input has fewer bytes than asked for.
     wxMemoryInputStream shortInput("abc", 3);
-    CFullOutput out(100);
+    CFillingDisk out(100);
     EXPECT_FALSE(FileUtilities::CopyStream(shortInput, out, 10));
     wxMemoryInputStream input(content.data(), content.size());
     EXPECT_TRUE(FileUtilities::CopyStreamToFile(input, W(tmp.Path() / "copy.bin"), content.size()));
     EXPECT_EQ(ReadFile(tmp.Path() / "copy.bin"), content);
     wxMemoryInputStream again(content.data(), content.size());
-    CFullOutput small(100);
+    CFillingDisk small(100);
     EXPECT_FALSE(FileUtilities::CopyStream(again, small));
 }
 
