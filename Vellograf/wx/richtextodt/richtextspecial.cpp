@@ -142,7 +142,7 @@ wxString wxRichTextSpecialObject::ToString()
         const wbProperty* property = m_properties.GetNth(i);
         if (i > 0)
             text += ";";
-        text += property->GetName() + "=" + richtextspecial_detail::Quoted(property->m_variant.MakeString());
+        text += property->GetName() + "=" + richtextspecial_detail::Quoted(property->GetValueText());
     }
     return text;
 }

@@ -1,5 +1,8 @@
 #include "wx/richtextodt/wbproperty.h"
 
+#include "foundation/CFormat.h"
+#include "foundation/MemberLines.h"
+
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -79,6 +82,13 @@ void wbProperty::Copy(const wbProperty& other)
     m_keep = other.m_keep;
     m_text2 = other.m_text2;
     m_label = other.m_label;
+}
+
+wxString wbProperty::GetValueText() const
+{
+    if (m_variant.GetType() == "double")
+        return FormatCLocale("%.15g", m_variant.GetDouble());
+    return m_variant.MakeString();
 }
 
 bool wbProperty::AppliesToVersion(const wxString& version) const
@@ -226,7 +236,7 @@ wxVariant wbProperties::GetProperty(const wxString& name) const
 wxString wbProperties::GetPropertyString(const wxString& name) const
 {
     const wbProperty* property = FindProperty(name);
-    return property ? property->m_variant.MakeString() : wxString();
+    return property ? property->GetValueText() : wxString();
 }
 
 long wbProperties::GetPropertyLong(const wxString& name) const
@@ -242,9 +252,12 @@ double wbProperties::GetPropertyDouble(const wxString& name) const
 {
     double value = 0.0;
     const wbProperty* property = FindProperty(name);
-    if (!property || !property->m_variant.Convert(&value))
+    if (!property)
         return 0.0;
-    return value;
+    // A number read from a saved text has "." as its separator, whatever the locale.
+    if (property->m_variant.GetType() == "string")
+        return ParseMemberDouble(property->m_variant.GetString().Strip(wxString::both), value) ? value : 0.0;
+    return property->m_variant.Convert(&value) ? value : 0.0;
 }
 
 bool wbProperties::GetPropertyBool(const wxString& name) const

@@ -28,6 +28,9 @@ public:
     bool AppliesToVersion(const wxString& version) const;
 
     wxString GetName() const { return m_variant.GetName(); }
+    // The value as text, numbers in the C locale: the text is saved in files
+    // that are read on machines with other locales.
+    wxString GetValueText() const;
 
     wxVariant m_variant;
     wxString m_label;

@@ -4,6 +4,7 @@
 #include "wx/richtextodt/wbproperty.h"
 
 #include "AssertRecorder.h"
+#include "support/CommaLocale.h"
 #include "support/StringList.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,20 @@ TEST(SpecialObject, PicturesInTheEditorAndEditingByKind)
     EXPECT_EQ(chart->range.GetStart(), 4);
     EXPECT_FALSE(templates.EditObject(ctrl, "gauge"));
     frame->Destroy();
+}
+
+TEST(SpecialObject, NumbersAreWrittenTheSameInEveryLocale)
+{
+    // An object's text is saved with the journal and read on other machines.
+    CScopedCommaLocale comma;
+    ASSERT_TRUE(comma.IsActive());
+    wxRichTextSpecialObject object("object:");
+    object.m_properties.SetProperty("scale", 2.5);
+    object.SetPropertyLong("count", 1234567L);
+    EXPECT_EQ(object.ToString(), "object:scale='2.5';count='1234567'");
+    wxRichTextSpecialObject again(object.ToString());
+    EXPECT_DOUBLE_EQ(again.m_properties.GetPropertyDouble("scale"), 2.5);
+    EXPECT_EQ(again.GetPropertyLong("count"), 1234567);
 }
 
 } // namespace PropertyListTestFile
