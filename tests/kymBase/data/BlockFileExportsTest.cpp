@@ -8,6 +8,7 @@
 #include "data/Matlab.h"
 #include "support/CommaLocale.h"
 #include "support/ExportBlock.h"
+#include "support/FillingDisk.h"
 #include "support/IndependentReaders.h"
 #include "support/TempDir.h"
 
@@ -366,27 +367,6 @@ TEST(BlockFileExportsTest, AMarkOnEveryRowFollowsItsValues)
         EXPECT_TRUE(text == expected);
     }
 }
-
-// A disk that fills up after `room` bytes.
-class CFillingDisk : public wxOutputStream
-{
-public:
-    explicit CFillingDisk(size_t room) : m_room(room) {}
-    size_t taken = 0;
-
-protected:
-    size_t OnSysWrite(const void*, size_t size) override
-    {
-        const size_t n = std::min(size, m_room - taken);
-        taken += n;
-        if (n < size)
-            m_lasterror = wxSTREAM_WRITE_ERROR;
-        return n;
-    }
-
-private:
-    size_t m_room;
-};
 
 // A long text export to a disk that fills up on the way (at the start, and after
 // several pieces were written) says so and returns, rather than reporting success.
