@@ -1,5 +1,7 @@
 #include "prefs/DsplPrefPanel.h"
 
+#include "prefs/PrefControls.h"
+
 #include "channels/DisplaySettings.h"
 #include "computed/FunctionCatalogue.h"
 #include "shared/AppResources.h"
@@ -37,12 +39,6 @@ constexpr int PORT_NONE = 0;
 constexpr int PORT_DEFAULT = 1;
 constexpr int PORT_OTHER = 2;
 constexpr int DATA_SEPARATORS = 5;
-
-void SelectIfListed(wxChoice* choice, int index)
-{
-    if (index >= 0 && static_cast<unsigned>(index) < choice->GetCount())
-        choice->SetSelection(index);
-}
 
 wxSizer* LabelGrid()
 {
@@ -323,8 +319,8 @@ int CDsplPrefPanel::GetSettings(CDisplaySettings& settings)
     settings.m_data_precision = m_data_precision->GetValue();
     settings.m_max_display_length = static_cast<int32_t>(std::trunc(m_max_display_points->GetValue()));
     settings.m_max_online_display_length = static_cast<int32_t>(std::trunc(m_max_online_points->GetValue()));
-    settings.m_analysis_button = m_analysis_button->GetSelection();
-    settings.m_metabolic_analysis_type = m_metabolic_type->GetSelection();
+    settings.m_analysis_button = SelectionOr(m_analysis_button, settings.m_analysis_button);
+    settings.m_metabolic_analysis_type = SelectionOr(m_metabolic_type, settings.m_metabolic_analysis_type);
     settings.m_socket_server_port = SelectedPort();
     settings.m_data_separator = m_data_separator->GetSelection();
 

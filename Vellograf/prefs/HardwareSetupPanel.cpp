@@ -1,5 +1,7 @@
 #include "prefs/HardwareSetupPanel.h"
 
+#include "prefs/PrefControls.h"
+
 #include "acquisition/AcquisitionModule.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -50,12 +52,6 @@ int FieldOf(uint32_t word, SSetupField field)
 uint32_t WithField(uint32_t word, SSetupField field, int value)
 {
     return (word & ~(field.mask << field.shift)) | ((static_cast<uint32_t>(value) & field.mask) << field.shift);
-}
-
-// A value the choice does not list selects nothing.
-void SelectIfListed(wxChoice* choice, int index)
-{
-    choice->SetSelection(index >= 0 && index < static_cast<int>(choice->GetCount()) ? index : wxNOT_FOUND);
 }
 
 bool IsMissingDevice(int result)
