@@ -73,9 +73,9 @@ void CChPrefBarPanel::CreateControls()
     sizer->Add(m_title_text, 1, centre | wxLEFT | wxRIGHT, 1);
     m_function_button = new wxButton(this, ID_FUNCTION, wxT("change function"), wxDefaultPosition, width(150));
     sizer->Add(m_function_button, 0, centre | wxLEFT | wxRIGHT, 1);
-    m_ymax_text = new wxTextCtrl(this, ID_YMAX, wxT("ymax"), wxDefaultPosition, width(60));
+    m_ymax_text = new wxTextCtrl(this, ID_YMAX, wxT("ymax"), wxDefaultPosition, width(RANGE_TEXT_WIDTH));
     sizer->Add(m_ymax_text, 0, centre | wxLEFT | wxRIGHT, 1);
-    m_ymin_text = new wxTextCtrl(this, ID_YMIN, wxT("ymin"), wxDefaultPosition, width(60));
+    m_ymin_text = new wxTextCtrl(this, ID_YMIN, wxT("ymin"), wxDefaultPosition, width(RANGE_TEXT_WIDTH));
     sizer->Add(m_ymin_text, 0, centre | wxLEFT | wxRIGHT, 1);
     m_add_function_button = new wxButton(this, ID_ADD_FUNCTION, _("Add Function"), wxDefaultPosition, width(100));
     sizer->Add(m_add_function_button, 0, centre | wxLEFT | wxRIGHT, 1);

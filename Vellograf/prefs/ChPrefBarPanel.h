@@ -31,6 +31,9 @@ public:
         ID_COLOUR = 16641,
         ID_FIRST_BAR = 16642
     };
+    // Width of the range texts before scaling: GTK's entry padding leaves a
+    // narrower text unable to show a range written with six decimals.
+    static constexpr int RANGE_TEXT_WIDTH = 90;
 
     CChPrefBarPanel();
     CChPrefBarPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,

@@ -11,6 +11,7 @@
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 
+#include <wx/wupdlock.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/intl.h>
@@ -247,9 +248,10 @@ void CChPrefPanel::CreateControls()
     header->Add(new wxStaticText(m_list_area, wxID_STATIC, _("Title"), wxDefaultPosition, wxDefaultSize,
                                  wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE),
                 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 1);
-    const std::pair<const char*, int> columns[] = {{wxTRANSLATE("Mode/Function"), 150}, {wxTRANSLATE("Y Max"), 60},
-                                                   {wxTRANSLATE("Y Min"), 60},          {wxTRANSLATE("Add Function"), 100},
-                                                   {wxTRANSLATE("Units"), 50},          {wxTRANSLATE("Color"), 50}};
+    const int range = CChPrefBarPanel::RANGE_TEXT_WIDTH;
+    const std::pair<const char*, int> columns[] = {
+        {wxTRANSLATE("Mode/Function"), 150}, {wxTRANSLATE("Y Max"), range}, {wxTRANSLATE("Y Min"), range},
+        {wxTRANSLATE("Add Function"), 100},  {wxTRANSLATE("Units"), 50},    {wxTRANSLATE("Color"), 50}};
     for (const auto& [text, width] : columns)
         header->Add(new wxStaticText(m_list_area, wxID_STATIC, wxGetTranslation(text), wxDefaultPosition,
                                      wxSize(ScaledPixels(width), -1), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE),
@@ -467,6 +469,8 @@ void CChPrefPanel::ReadSettingsFromDocument(CAcquisitionSettings& settings, floa
     m_settings = &settings;
     m_display = &display;
     CChPrefBarPanel::SetDisplaySettings(&display);
+    // Dozens of bars are made and bound here: one repaint at the end, not one per bar.
+    wxWindowUpdateLocker freeze(this);
 
     m_display_time_text->ChangeValue(Fixed(display_time));
     m_low_text->ChangeValue(Fixed(settings.m_trigger_low));
