@@ -114,24 +114,24 @@ TEST_F(VgfDocumentFoldersTest, SmallServicesOnAnEmptyDocument)
 
 TEST_F(VgfDocumentFoldersTest, ScriptEntriesChangeOnlyWhenTheEditorSaysOk)
 {
-    CDataModule::ScriptInfo entry;
-    entry.menu_text = "Plot";
+    ScriptingInfo entry;
+    entry.m_menuText = "Plot";
     m_doc->GetDataModule().SetScripts({entry});
     EXPECT_FALSE(m_doc->ManageScripts()); // no editor: nothing happens
-    m_doc->SetScriptEditor([](std::vector<CDataModule::ScriptInfo>& scripts) {
+    m_doc->SetScriptEditor([](std::vector<ScriptingInfo>& scripts) {
         scripts.clear();
         return false; // cancelled
     });
     EXPECT_FALSE(m_doc->ManageScripts());
     ASSERT_EQ(m_doc->GetDataModule().GetScripts().size(), 1u);
-    m_doc->SetScriptEditor([](std::vector<CDataModule::ScriptInfo>& scripts) {
+    m_doc->SetScriptEditor([](std::vector<ScriptingInfo>& scripts) {
         scripts.push_back(scripts.front());
-        scripts.back().menu_text = "Fit";
+        scripts.back().m_menuText = "Fit";
         return true;
     });
     EXPECT_TRUE(m_doc->ManageScripts());
     ASSERT_EQ(m_doc->GetDataModule().GetScripts().size(), 2u);
-    EXPECT_EQ(m_doc->GetDataModule().GetScripts()[1].menu_text, "Fit");
+    EXPECT_EQ(m_doc->GetDataModule().GetScripts()[1].m_menuText, "Fit");
 }
 
 } // namespace
