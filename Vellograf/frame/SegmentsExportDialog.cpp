@@ -52,11 +52,12 @@ void CSegmentsExportDialog::CreateControls()
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     const int centred = wxALIGN_CENTER_VERTICAL | wxALL;
-    const int controlWidth = ScaledPixels(80);
-    // GTK shows as few decimals as the increment has unless told: milliseconds need three.
+    // GTK shows as few decimals as the increment has unless told: milliseconds need
+    // three. Its spin buttons sit inside the control, so the control keeps its own
+    // width: 80 pixels would hide the buttons.
     const auto seconds = [&](wxWindow* parent, int id, double low) {
-        auto* spin = new wxSpinCtrlDouble(parent, id, wxT("0"), wxDefaultPosition, wxSize(controlWidth, -1),
-                                          wxSP_ARROW_KEYS, low, 100.0, 0.0, 0.001);
+        auto* spin = new wxSpinCtrlDouble(parent, id, wxT("0"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, low,
+                                          100.0, 0.0, 0.001);
         spin->SetDigits(3);
         return spin;
     };

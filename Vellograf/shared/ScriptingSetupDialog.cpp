@@ -108,8 +108,8 @@ void CScriptingSetupDialog::CreateControls()
                                    wxCB_DROPDOWN);
     m_export_mode->SetSelection(0);
     exportRow->Add(m_export_mode, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    m_points = new wxSpinCtrl(box, ID_POINTS, wxT("1"), wxDefaultPosition, wxSize(ScaledPixels(80), -1),
-                              wxSP_ARROW_KEYS, 1, 100000, 1);
+    // GTK draws the spin buttons inside the control: at 80 pixels they would not show.
+    m_points = new wxSpinCtrl(box, ID_POINTS, wxT("1"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 100000, 1);
     exportRow->Add(m_points, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     exportRow->Add(new wxStaticText(box, wxID_STATIC, _("data points")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_export_file = new wxFilePickerCtrl(box, ID_EXPORT_FILE, wxEmptyString, _("Export Data"),
