@@ -4,6 +4,7 @@
 // test computes from the samples it put into the blocks.
 #include "frame/MainFrame.h"
 
+#include "CsvRows.h"
 #include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
 #include "charts/KymBaseChart.h"
@@ -35,27 +36,6 @@ namespace SegmentExportCommandsTestFile
 namespace
 {
 constexpr auto Reply = &CDialogAnswers::Reply;
-
-// The rows of a CSV file, each split at its commas (empty cells dropped).
-std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& path)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::vector<std::string> cells;
-        std::stringstream split(line);
-        std::string cell;
-        while (std::getline(split, cell, ','))
-            if (!cell.empty())
-                cells.push_back(cell);
-        rows.push_back(cells);
-    }
-    return rows;
-}
 
 class SegmentExportCommandsTest : public CScriptedFrameFixture
 {

@@ -5,6 +5,7 @@
 #include "Vellograf/mainwin/FrameDocumentFixture.h"
 #include "frame/SegmentsExportDialog.h"
 
+#include "CsvRows.h"
 #include "DialogAnswers.h"
 #include "datamodule/DataModule.h"
 
@@ -26,26 +27,6 @@ namespace SegmentExportRecordingTestFile
 namespace
 {
 using namespace recording_oracle;
-
-// Each line of the file, split at its commas; the trailing comma gives no cell.
-std::vector<std::vector<std::string>> ReadCells(const std::filesystem::path& path)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::vector<std::string> cells;
-        std::stringstream split(line);
-        std::string cell;
-        while (std::getline(split, cell, ','))
-            cells.push_back(cell);
-        rows.push_back(cells);
-    }
-    return rows;
-}
 
 class SegmentExportRecordingTest : public CFrameDocumentFixture
 {
@@ -106,7 +87,7 @@ TEST_F(SegmentExportRecordingTest, SegmentsOfARecordingHoldItsSamples)
     {
         int mark;
     } const expected[] = {{2}, {200}};
-    const auto rows = ReadCells(target);
+    const auto rows = ReadCsv(target);
     ASSERT_EQ(rows.size(), std::size(expected));
     for (size_t k = 0; k < rows.size(); ++k)
     {
