@@ -2,7 +2,6 @@
 #include "frame/MainFrame.h"
 #include "journal/JournalPanel.h"
 #include "shared/OffsetUnitsDlg.h"
-#include "shared/ScriptingSetupDialog.h"
 
 #include "acquisition/Device.h"
 #include "acquisition/DeviceEvents.h"
@@ -160,15 +159,6 @@ bool VellografApp::OnInit()
     g_main_frame = m_main_frame.get();
     // From here on the document's questions belong to the main frame.
     m_dialogs.SetParent(m_main_frame.get());
-    m_vgf_doc.SetScriptEditor([frame = m_main_frame.get()](std::vector<CDataModule::ScriptInfo>& scripts) {
-        CScriptingSetupDialog dialog(frame, 10000, _("Scripting") + wxT(" ") + _("Setup Dialog"), wxDefaultPosition,
-                                     wxSize(400, 300), wxDEFAULT_DIALOG_STYLE);
-        dialog.SetScripts(scripts);
-        if (dialog.ShowModal() != wxID_OK)
-            return false;
-        scripts = dialog.GetScripts();
-        return true;
-    });
     if (IsUnattended())
         m_main_frame->UseUnattendedFileUi();
     m_router.SetFrame(m_main_frame.get());

@@ -584,10 +584,12 @@ public:
     int GoToTime(int time);
     // Lets the user edit the scripting-menu entries: the editor gets a copy
     // and returns true for OK, and only then does the data module take the
-    // edited list. The frame supplies the dialog; without one nothing changes.
-    using ScriptEditor = std::function<bool(std::vector<CDataModule::ScriptInfo>&)>;
+    // edited list. Without an editor of its own (tests give one) the document
+    // opens the scripting set-up dialog.
+    using ScriptEditor = std::function<bool(std::vector<ScriptingInfo>&)>;
     void SetScriptEditor(ScriptEditor editor) { m_script_editor = std::move(editor); }
     bool ManageScripts();
+    static bool EditScriptsInDialog(std::vector<ScriptingInfo>& scripts);
 
 private:
     std::vector<CDisplayChannel*> CollectExportChannels();
@@ -771,8 +773,8 @@ public:
         ID_FIRST_SCRIPT = 13496,       // one id per script entry, in list order
     };
     static constexpr int BP_ONLINE_TOOLBAR_COUNT = 8;
-    // Script items shown at most (ids 13496 to 13595).
-    static constexpr int MAX_SCRIPT_MENU_ITEMS = 100;
+    // Script items shown at most (ids 13496 to 13596).
+    static constexpr int MAX_SCRIPT_MENU_ITEMS = static_cast<int>(ScriptingInfo::MAX_ENTRIES);
 
     // The "Advanced" menu for the present state of the data module: empty while
     // acquiring. Check marks from the arguments (bit k-1 of bpToolbarMask for

@@ -4,6 +4,9 @@
 #include "channels/DisplayState.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/ZipMemberName.h"
+#include "shared/ScriptingSetupDialog.h"
+
+#include <wx/app.h>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -115,12 +118,22 @@ int CVgfDocument::GoToTime(int time)
     return 0;
 }
 
+// The dialog gets a copy; the list comes back only after OK. Its parent is the
+// top window, which keeps it above the frame where a window manager stacks windows.
+bool CVgfDocument::EditScriptsInDialog(std::vector<ScriptingInfo>& scripts)
+{
+    CScriptingSetupDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    dialog.SetScripts(scripts);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    scripts = dialog.GetScripts();
+    return true;
+}
+
 bool CVgfDocument::ManageScripts()
 {
-    if (!m_script_editor)
-        return false;
-    std::vector<CDataModule::ScriptInfo> scripts = m_data_module.GetScripts();
-    if (!m_script_editor(scripts))
+    std::vector<ScriptingInfo> scripts = m_data_module.GetScripts();
+    if (m_script_editor ? !m_script_editor(scripts) : !EditScriptsInDialog(scripts))
         return false;
     m_data_module.SetScripts(scripts);
     return true;

@@ -921,9 +921,13 @@ public:
 
 private:
     // The windows start afresh on the imported data, which are saved under the
-    // file path: a new document never over an existing file, the open file only
-    // when the user agreed (save_into_open_file).
+    // file path: a new document never over an existing file (under the first
+    // free name beside it instead), the open file only when the user agreed
+    // (save_into_open_file).
     void FinishImport(bool new_document, bool save_into_open_file);
+    // "<name>_2.<ext>", "<name>_3.<ext>" ... beside `taken`: the first that does
+    // not exist; empty when none below 1000 is free.
+    static wxString FreeImportFileName(const wxString& taken);
     // ---- File > Export (Vellograf/frame/MainFrameImportExport.cpp)
 private:
     // The document's export with the options; a failure is shown. Its result.

@@ -312,6 +312,19 @@ int CMainFrame::ImportEDFFile(const wxString& path)
     return result;
 }
 
+wxString CMainFrame::FreeImportFileName(const wxString& taken)
+{
+    wxFileName name(taken);
+    const wxString stem = name.GetName();
+    for (int n = 2; n < 1000; ++n)
+    {
+        name.SetName(wxString::Format(wxT("%s_%d"), stem, n));
+        if (!name.Exists())
+            return name.GetFullPath();
+    }
+    return wxString();
+}
+
 void CMainFrame::FinishImport(bool new_document, bool save_into_open_file)
 {
     if (m_pro_main_window)
@@ -319,14 +332,21 @@ void CMainFrame::FinishImport(bool new_document, bool save_into_open_file)
     OnFileChanged();
     m_doc->AutoScaleAllChannels();
     SetStatusText(_("File Imported"), 0);
-    // A file of that name that this document did not come from is not overwritten:
-    // the import stays unsaved until the user saves it.
+    // A file of that name that this document did not come from is never
+    // overwritten: the import is saved beside it under the first free name, and
+    // the user is told which. Nothing is lost and no question interrupts the import.
     if (new_document && wxFileName::FileExists(m_file_path))
     {
-        wxLogWarning(_("%s exists already; the imported data are not saved yet."), m_file_path);
-        m_file_path.clear();
+        const wxString taken = m_file_path;
+        m_file_path = FreeImportFileName(taken);
+        if (m_file_path.empty())
+            wxLogWarning(_("%s exists already; the imported data are not saved yet."), taken);
+        else
+            wxLogMessage(_("%s exists already and was left as it was.\nThe imported data were saved as %s."),
+                         wxFileName(taken).GetFullName(), wxFileName(m_file_path).GetFullName());
     }
-    else if ((new_document || save_into_open_file) && SaveDocumentFile(m_file_path, false, false) != vgf::RESULT_OK)
+    if (!m_file_path.empty() && (new_document || save_into_open_file) &&
+        SaveDocumentFile(m_file_path, false, false) != vgf::RESULT_OK)
         wxLogError(_("The imported data could not be saved to %s."), m_file_path);
     UpdateTitle();
 }

@@ -39,24 +39,24 @@ void CMainFrame::OnExecuteScript(wxCommandEvent& event)
         return;
     CDataModule& data = m_doc->GetDataModule();
     const int n = event.GetId() - ID_FIRST_SCRIPT;
-    const std::vector<CDataModule::ScriptInfo>& scripts = data.GetScripts();
+    const std::vector<ScriptingInfo>& scripts = data.GetScripts();
     if (n < 0 || n >= static_cast<int>(scripts.size()))
         return;
-    const CDataModule::ScriptInfo script = scripts[static_cast<size_t>(n)];
+    const ScriptingInfo script = scripts[static_cast<size_t>(n)];
     int files = 0;
-    if (script.export_mode != 0 && !script.export_file.empty())
+    if (script.m_exportMode > 0 && !script.m_exportFilePath.empty())
     {
         if (m_fft_window != nullptr && m_fft_window->IsShown())
         {
             // The spectrum is written, but the script is handed no file name.
-            if (m_fft_window->Export(script.export_file) != CFFTWindow::EXPORT_OK)
-                wxLogError(_("The spectrum could not be exported to %s."), script.export_file);
+            if (m_fft_window->Export(script.m_exportFilePath) != CFFTWindow::EXPORT_OK)
+                wxLogError(_("The spectrum could not be exported to %s."), script.m_exportFilePath);
         }
         else
         {
             // Text and DADiSP files are handed over numbered; the one file holds
             // every block.
-            wxString path = script.export_file;
+            wxString path = script.m_exportFilePath;
             if (CDataModule::HasNumberedScriptFiles(path))
                 path = wxFileName(path).GetPathWithSep() + CDataModule::NumberedScriptFileName(path, 1);
             int blocks = 0;
@@ -67,5 +67,5 @@ void CMainFrame::OnExecuteScript(wxCommandEvent& event)
         }
     }
     if (data.StartScript(n, files) != 0)
-        wxLogError(_("The program of \"%s\" could not be started: %s"), script.menu_text, script.program_path);
+        wxLogError(_("The program of \"%s\" could not be started: %s"), script.m_menuText, script.m_programPath);
 }

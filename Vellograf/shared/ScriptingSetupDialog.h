@@ -1,55 +1,89 @@
 #pragma once
-// The editor of the user's scripts: the programs hung into the Advanced menu,
-// each with its parameters and the export that comes before it.
-#include "datamodule/DataModule.h"
+// The editor of the user's commands at the end of the Advanced menu: each entry
+// names a program, its parameters and an export of the displayed data that comes
+// before it. The dialog works on a copy of the list; the opener takes it back
+// after OK. Typed values reach an entry only through Add, Update, Up or Down.
+#include "datamodule/ScriptingInfo.h"
 
 #include <wx/dialog.h>
+#include <wx/intl.h>
 
 #include <vector>
 
-class wxChoice;
+class wxComboBox;
+class wxFilePickerCtrl;
 class wxListBox;
 class wxSpinCtrl;
 class wxTextCtrl;
 
 class CScriptingSetupDialog : public wxDialog
 {
+    wxDECLARE_DYNAMIC_CLASS(CScriptingSetupDialog);
+    wxDECLARE_EVENT_TABLE();
+
 public:
-    CScriptingSetupDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                          const wxSize& size, long style);
+    static constexpr int ID_DIALOG = 10000;
+    static constexpr int ID_LIST = 10001;
+    static constexpr int ID_NEW = 10002;
+    static constexpr int ID_ADD = 10003;
+    static constexpr int ID_UP = 10004;
+    static constexpr int ID_DOWN = 10005;
+    static constexpr int ID_DELETE = 10006;
+    static constexpr int ID_UPDATE = 10007;
+    static constexpr int ID_MENU_TEXT = 10008;
+    static constexpr int ID_PROGRAM = 10010;
+    static constexpr int ID_EXPORT_FILE = 10011;
+    static constexpr int ID_PARAMETERS = 10013;
+    static constexpr int ID_EXPORT_MODE = 10015;
+    static constexpr int ID_POINTS = 10016;
 
-    void SetScripts(const std::vector<CDataModule::ScriptInfo>& scripts);
-    // The entries as edited, including the one being edited.
-    std::vector<CDataModule::ScriptInfo> GetScripts();
+    CScriptingSetupDialog() { Init(); }
+    CScriptingSetupDialog(wxWindow* parent, wxWindowID id = ID_DIALOG,
+                          const wxString& caption = _("Scripting") + wxT(" ") + _("Setup Dialog"),
+                          const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                          long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+    bool Create(wxWindow* parent, wxWindowID id = ID_DIALOG,
+                const wxString& caption = _("Scripting") + wxT(" ") + _("Setup Dialog"),
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
 
-    // The export modes' names, in the order of their numbers.
+    void SetScripts(std::vector<ScriptingInfo> scripts);
+    // The working copy, as Add, Update, Delete, Up and Down left it.
+    const std::vector<ScriptingInfo>& GetScripts() const { return m_scripts; }
+
+    // The export list's items, in the order of the export modes.
     static wxArrayString ExportModeNames();
 
-    // For the tests: the controls the user types into.
     wxListBox* GetList() const { return m_list; }
     wxTextCtrl* GetMenuTextCtrl() const { return m_menu_text; }
-    wxTextCtrl* GetProgramCtrl() const { return m_program; }
+    wxFilePickerCtrl* GetProgramPicker() const { return m_program; }
     wxTextCtrl* GetParametersCtrl() const { return m_parameters; }
-    wxChoice* GetExportModeCtrl() const { return m_export_mode; }
+    wxComboBox* GetExportModeCtrl() const { return m_export_mode; }
     wxSpinCtrl* GetPointsCtrl() const { return m_points; }
-    wxTextCtrl* GetExportFileCtrl() const { return m_export_file; }
-    void AddEntry();
-    void RemoveEntry();
-    void SelectEntry(int index);
+    wxFilePickerCtrl* GetExportFilePicker() const { return m_export_file; }
 
 private:
-    void StoreFields();
-    void ShowFields();
-    void OnBrowseProgram();
-    void OnBrowseExportFile();
+    void Init();
+    void CreateControls();
+    void ShowScript(int index);
+    void RefreshScriptList();
+    void ReadControls(ScriptingInfo& script) const;
+    void StoreSelectedScript();
 
-    std::vector<CDataModule::ScriptInfo> m_scripts;
-    int m_current = -1;
+    void OnScriptSelected(wxCommandEvent& event);
+    void OnNew(wxCommandEvent& event);
+    void OnAdd(wxCommandEvent& event);
+    void OnUpdate(wxCommandEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    void OnUp(wxCommandEvent& event);
+    void OnDown(wxCommandEvent& event);
+
+    std::vector<ScriptingInfo> m_scripts;
     wxListBox* m_list = nullptr;
     wxTextCtrl* m_menu_text = nullptr;
-    wxTextCtrl* m_program = nullptr;
+    wxFilePickerCtrl* m_program = nullptr;
+    wxFilePickerCtrl* m_export_file = nullptr;
+    wxComboBox* m_export_mode = nullptr;
     wxTextCtrl* m_parameters = nullptr;
-    wxChoice* m_export_mode = nullptr;
     wxSpinCtrl* m_points = nullptr;
-    wxTextCtrl* m_export_file = nullptr;
 };

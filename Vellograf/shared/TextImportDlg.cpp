@@ -166,7 +166,7 @@ void CTextImportDlg::CreateControls()
 
     top->Add(new wxButton(this, ID_PREVIEW, _("Preview")), 0, wxALL, 5);
 
-    m_title_grid = new wxGrid(this, ID_TITLE_GRID, wxDefaultPosition, wxSize(-1, ScaledPixels(85)));
+    m_title_grid = new kymGrid(this, ID_TITLE_GRID, wxDefaultPosition, wxSize(-1, ScaledPixels(85)));
     top->Add(m_title_grid, 0, wxGROW);
 
     auto* row5 = new wxBoxSizer(wxHORIZONTAL);
@@ -174,7 +174,7 @@ void CTextImportDlg::CreateControls()
     m_raw_text = new wxTextCtrl(this, ID_RAW_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                 wxTE_MULTILINE | wxHSCROLL | wxTE_DONTWRAP);
     row5->Add(m_raw_text, 1, wxGROW);
-    m_preview_grid = new wxGrid(this, ID_PREVIEW_GRID, wxDefaultPosition,
+    m_preview_grid = new kymGrid(this, ID_PREVIEW_GRID, wxDefaultPosition,
                                 wxSize(ScaledPixels(200), ScaledPixels(200)));
     row5->Add(m_preview_grid, 1, wxGROW);
 
@@ -273,15 +273,6 @@ std::vector<wxString> CTextImportDlg::ReadLines(size_t count, bool* cut) const
     return lines;
 }
 
-void CTextImportDlg::SetTitleGridColumns(int count)
-{
-    const int now = m_title_grid->GetNumberCols();
-    if (count > now)
-        m_title_grid->AppendCols(count - now);
-    else if (count < now)
-        m_title_grid->DeleteCols(count, now - count);
-}
-
 void CTextImportDlg::ReadControls()
 {
     m_speed_value = static_cast<float>(m_speed->GetValue());
@@ -318,7 +309,7 @@ void CTextImportDlg::ReadControls()
     const size_t old = m_titles.size();
     m_titles.resize(count);
     m_units.resize(count, _("Volts"));
-    SetTitleGridColumns(m_channel_count);
+    m_title_grid->SetNumberCols(m_channel_count);
     for (size_t c = old; c < count; ++c)
         m_titles[c] = wxString::Format(_("Channel %d"), static_cast<int>(c + 1));
     for (size_t c = 0; c < count; ++c)
@@ -332,11 +323,7 @@ void CTextImportDlg::ReadControls()
 void CTextImportDlg::UpdatePreview()
 {
     ReadControls();
-    const int cols = m_preview_grid->GetNumberCols();
-    if (m_channel_count > cols)
-        m_preview_grid->AppendCols(m_channel_count - cols);
-    else if (m_channel_count < cols)
-        m_preview_grid->DeleteCols(m_channel_count, cols - m_channel_count);
+    m_preview_grid->SetNumberCols(m_channel_count);
     m_preview_grid->SetRowLabelSize(50);
     for (int c = 0; c < m_channel_count; ++c)
         m_preview_grid->SetColLabelValue(c, m_titles[static_cast<size_t>(c)]);
@@ -445,7 +432,7 @@ void CTextImportDlg::SetParameters(CTextImportParameters parameters)
         if (m_delimiters.Find(delimiter) != wxNOT_FOUND)
             GetDelimiterBox(delimiter)->SetValue(true);
 
-    SetTitleGridColumns(std::max(m_channel_count, 0));
+    m_title_grid->SetNumberCols(std::max(m_channel_count, 0));
     for (size_t c = 0; c < static_cast<size_t>(std::max(m_channel_count, 0)) && c < m_titles.size() &&
                        c < m_units.size();
          ++c)

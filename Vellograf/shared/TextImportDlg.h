@@ -6,6 +6,7 @@
 // titles and units can be edited in a small grid of their own. The dialog reads
 // only the first lines of the file and never touches the document.
 #include "data/TextImportParameters.h"
+#include "shared/KymGrid.h"
 
 #include <wx/dialog.h>
 #include <wx/intl.h>
@@ -15,7 +16,6 @@
 
 class wxCheckBox;
 class wxChoice;
-class wxGrid;
 class wxSpinCtrl;
 class wxSpinEvent;
 class wxTextCtrl;
@@ -85,8 +85,8 @@ public:
     wxCheckBox* GetDecimalCommaBox() const { return m_decimal_comma; }
     wxCheckBox* GetDiscontinuousBox() const { return m_discontinuous; }
     wxTextCtrl* GetRawText() const { return m_raw_text; }
-    wxGrid* GetPreviewGrid() const { return m_preview_grid; }
-    wxGrid* GetTitleGrid() const { return m_title_grid; }
+    kymGrid* GetPreviewGrid() const { return m_preview_grid; }
+    kymGrid* GetTitleGrid() const { return m_title_grid; }
 
 private:
     void Init();
@@ -96,7 +96,6 @@ private:
     // The file's first lines, at most `count`, as the preview reads them; with
     // cut given, whether the reading stopped at its byte limit before them.
     std::vector<wxString> ReadLines(size_t count, bool* cut = nullptr) const;
-    void SetTitleGridColumns(int count);
     void ClearNamesForNoRow(int row_value, int grid_row, std::vector<wxString>& names);
 
     void OnOptionChanged(wxCommandEvent& event);
@@ -135,6 +134,6 @@ private:
     wxCheckBox* m_decimal_comma = nullptr;
     wxCheckBox* m_discontinuous = nullptr;
     wxTextCtrl* m_raw_text = nullptr;
-    wxGrid* m_preview_grid = nullptr;
-    wxGrid* m_title_grid = nullptr;
+    kymGrid* m_preview_grid = nullptr;
+    kymGrid* m_title_grid = nullptr;
 };

@@ -17,6 +17,7 @@
 //
 // The preference file "vellograf.ini" is read by Initialize and written by the
 // destructor (atomically, into the working folder).
+#include "datamodule/ScriptingInfo.h"
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/OfflineCalcData.h"
 #include "channels/DisplayChannel.h"
@@ -548,20 +549,9 @@ public:
     bool SetOfflineCalcData(const COfflineCalcData& record);
 
     // Preference file, initialisation, working folders, audit trail.
-    // Script entry of the user's Scripting menu, kept in the preference file.
-    struct ScriptInfo
-    {
-        wxString menu_text;
-        wxString program_path;
-        wxString program_args;
-        int32_t export_mode = 0;   // 0 none, 1 value at every n-th point, 2 mean, 3 maximum, 4 minimum of n points
-        wxString extra_path;
-        int32_t export_points = 0;
-        wxString export_file;
-        bool operator==(const ScriptInfo&) const = default;
-    };
     static constexpr int32_t SCRIPT_EXPORT_MODE_COUNT = 5;
-    // Entries of a preference file beyond these are not read (a damaged or hostile file).
+    // Entries of a preference file beyond these are not read (a damaged or hostile
+    // file); of those read, only the first ScriptingInfo::MAX_ENTRIES get menu items.
     static constexpr size_t MAX_PATH_VALUES = 1000;
     static constexpr size_t MAX_SCRIPTS = 1000;
     // A preference file larger than this is not read at all.
@@ -621,8 +611,8 @@ public:
     const std::deque<wxString>& GetFileHistory() const { return m_recent_files; }
     // Puts the path in front (moving it when already listed) and drops the oldest beyond the bound.
     void AddFileToHistory(const wxString& path);
-    const std::vector<ScriptInfo>& GetScripts() const { return m_scripts; }
-    void SetScripts(const std::vector<ScriptInfo>& scripts) { m_scripts = scripts; }
+    const std::vector<ScriptingInfo>& GetScripts() const { return m_scripts; }
+    void SetScripts(const std::vector<ScriptingInfo>& scripts) { m_scripts = scripts; }
 
     const wxString& GetTempFolder() const { return m_temp_folder; }
     const wxArrayString& GetMediaSearchPath() const { return m_media_search_path; }
@@ -1007,7 +997,7 @@ public:
     // Scripts started and not yet ended.
     int GetRunningScriptCount() const;
     // The argument vector and working folder of script `info` for `count` files.
-    static std::vector<wxString> BuildScriptArguments(const ScriptInfo& info, int count, wxString& folder);
+    static std::vector<wxString> BuildScriptArguments(const ScriptingInfo& info, int count, wxString& folder);
     // Text and DADiSP exports reach a script as numbered files: "<name><m>.<ext>",
     // without the folder (the script runs in the export folder).
     static bool HasNumberedScriptFiles(const wxString& exportFile);
@@ -1212,7 +1202,7 @@ public:
     // While acquiring nothing changes: the block being recorded is the worker's.
     int InvertChannel(int kind, int index);
     // One plain item per script entry, ids from firstId on, at most `limit`.
-    void AppendScriptMenuItems(wxMenu* menu, int firstId, int limit = 1000) const;
+    void AppendScriptMenuItems(wxMenu* menu, int firstId, int limit = static_cast<int>(ScriptingInfo::MAX_ENTRIES)) const;
     // The all-blocks mark list, first rebuilt from the blocks when asked.
     const std::vector<MarkTimeEntry>& GetAllMarks(bool rebuild)
     {
@@ -1323,7 +1313,7 @@ private:
 
     // Preference file, initialisation, working folders, audit trail.
     wxArrayString m_path_values;
-    std::vector<ScriptInfo> m_scripts;
+    std::vector<ScriptingInfo> m_scripts;
     wxArrayString m_media_search_path;
     wxString m_audit_file_path;
     bool m_audit_changed = true;

@@ -41,12 +41,57 @@ wxString OneLine(const wxString& text)
     return safe;
 }
 
-// A script field: one line, and no caret, which would shift every later field.
-wxString ScriptField(const wxString& text)
+// The scripting block's first line when its fields are escaped. Blocks written
+// before escaping start with the bare key and are read verbatim, as they always were.
+const wxString ESCAPED_SCRIPTS = wxT("^ESCAPED");
+
+// A script field on one line of the escaped block: a caret would shift every later
+// field and a line break would end the entry, so both (and the escape character
+// itself) are written as %XX and read back unchanged.
+wxString EscapeScriptField(const wxString& text)
 {
-    wxString safe = OneLine(text);
-    safe.Replace(wxString(CARET), wxT(" "));
+    wxString safe;
+    safe.reserve(text.length());
+    for (const wxUniChar c : text)
+    {
+        if (c == '%')
+            safe += wxT("%25");
+        else if (c == CARET)
+            safe += wxT("%5E");
+        else if (c == '\r')
+            safe += wxT("%0D");
+        else if (c == '\n')
+            safe += wxT("%0A");
+        else
+            safe += c;
+    }
     return safe;
+}
+
+// Undoes EscapeScriptField; any other "%" stays as it stands.
+wxString UnescapeScriptField(const wxString& text)
+{
+    if (!text.Contains(wxT("%")))
+        return text;
+    wxString plain;
+    plain.reserve(text.length());
+    for (size_t i = 0; i < text.length(); ++i)
+    {
+        const wxString code = text[i] == '%' ? text.Mid(i + 1, 2).Upper() : wxString();
+        const wxChar* decoded = code == wxT("25")   ? wxT("%")
+                                : code == wxT("5E") ? wxT("^")
+                                : code == wxT("0D") ? wxT("\r")
+                                : code == wxT("0A") ? wxT("\n")
+                                                    : nullptr;
+        if (decoded != nullptr)
+        {
+            plain += decoded;
+            i += 2;
+        }
+        else
+            plain += text[i];
+    }
+    return plain;
 }
 
 wxString SecondPiece(const wxString& line)
@@ -81,21 +126,24 @@ wxString FormatDeviceBits(uint32_t bits)
     return text;
 }
 
-CDataModule::ScriptInfo ParseScript(const wxString& line)
+ScriptingInfo ParseScript(const wxString& line, bool escaped)
 {
     const std::vector<wxString> fields = SplitFields(line, CARET);
-    auto field = [&fields](size_t n) { return n < fields.size() ? fields[n] : wxString(); };
-    CDataModule::ScriptInfo script;
+    auto field = [&fields, escaped](size_t n) {
+        const wxString text = n < fields.size() ? fields[n] : wxString();
+        return escaped ? UnescapeScriptField(text) : text;
+    };
+    ScriptingInfo script;
     int32_t value = 0;
     if (ParseMemberInt(field(0), value) && value >= 0 && value < CDataModule::SCRIPT_EXPORT_MODE_COUNT)
-        script.export_mode = value;
+        script.m_exportMode = value;
     if (ParseMemberInt(field(1), value) && value >= 0)
-        script.export_points = value;
-    script.menu_text = field(2);
-    script.program_path = field(3);
-    script.program_args = field(4);
-    script.extra_path = field(5);
-    script.export_file = field(6);
+        script.m_numPoints = value;
+    script.m_menuText = field(2);
+    script.m_programPath = field(3);
+    script.m_parameters = field(4);
+    script.m_reservedPath = field(5);
+    script.m_exportFilePath = field(6);
     return script;
 }
 
@@ -155,15 +203,14 @@ int CDataModule::WritePrefFile(wxOutputStream& stream) const
     out << END_FILE_HISTORY << "\n";
     if (!m_scripts.empty())
     {
-        out << BEGIN_SCRIPTING_INFO << "\n";
-        for (const ScriptInfo& script : m_scripts)
+        out << BEGIN_SCRIPTING_INFO << ESCAPED_SCRIPTS << "\n";
+        for (const ScriptingInfo& script : m_scripts)
         {
             wxString line;
-            line << static_cast<uint32_t>(script.export_mode) << CARET << static_cast<uint32_t>(script.export_points)
-                 << CARET;
-            for (const wxString* text : {&script.menu_text, &script.program_path, &script.program_args,
-                                         &script.extra_path, &script.export_file})
-                line << ScriptField(*text) << CARET;
+            line << script.m_exportMode << CARET << script.m_numPoints << CARET;
+            for (const wxString* text : {&script.m_menuText, &script.m_programPath, &script.m_parameters,
+                                         &script.m_reservedPath, &script.m_exportFilePath})
+                line << EscapeScriptField(*text) << CARET;
             out << line << "\n";
         }
         out << END_SCRIPTING_INFO << "\n";
@@ -212,10 +259,13 @@ int CDataModule::ReadPrefFile(wxInputStream& stream)
                     m_recent_files.push_back(file);
             });
         else if (line.Contains(BEGIN_SCRIPTING_INFO))
-            ReadListBlock(in, END_SCRIPTING_INFO, [this](const wxString& entry) {
+        {
+            const bool escaped = line.Contains(BEGIN_SCRIPTING_INFO + ESCAPED_SCRIPTS);
+            ReadListBlock(in, END_SCRIPTING_INFO, [this, escaped](const wxString& entry) {
                 if (m_scripts.size() < MAX_SCRIPTS)
-                    m_scripts.push_back(ParseScript(entry));
+                    m_scripts.push_back(ParseScript(entry, escaped));
             });
+        }
     }
     return vgf::RESULT_OK;
 }

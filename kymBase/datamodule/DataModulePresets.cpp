@@ -41,29 +41,29 @@ wxString CDataModule::NumberedScriptFileName(const wxString& exportFile, int m)
     return wxString::Format(wxS("%s%d.%s"), file.GetName(), m, file.GetExt());
 }
 
-std::vector<wxString> CDataModule::BuildScriptArguments(const ScriptInfo& info, int count, wxString& folder)
+std::vector<wxString> CDataModule::BuildScriptArguments(const ScriptingInfo& info, int count, wxString& folder)
 {
-    std::vector<wxString> argv{info.program_path};
+    std::vector<wxString> argv{info.m_programPath};
     // The user's parameters are split as a shell would split them, but no shell runs.
-    for (const wxString& word : wxCmdLineParser::ConvertStringToArgs(info.program_args, wxCMD_LINE_SPLIT_UNIX))
+    for (const wxString& word : wxCmdLineParser::ConvertStringToArgs(info.m_parameters, wxCMD_LINE_SPLIT_UNIX))
         argv.push_back(word);
     folder.clear();
-    if (info.export_file.empty())
+    if (info.m_exportFilePath.empty())
         return argv;
     wxString ext;
-    wxFileName::SplitPath(info.export_file, &folder, nullptr, &ext);
-    auto numbered = [&](int m) { return NumberedScriptFileName(info.export_file, m); };
-    if (HasNumberedScriptFiles(info.export_file))
+    wxFileName::SplitPath(info.m_exportFilePath, &folder, nullptr, &ext);
+    auto numbered = [&](int m) { return NumberedScriptFileName(info.m_exportFilePath, m); };
+    if (HasNumberedScriptFiles(info.m_exportFilePath))
     {
         for (int m = 1; m <= count; ++m)
             argv.push_back(numbered(m));
     }
     else if (ext.Contains(wxS("mat")))
-        argv.push_back(info.export_file);
+        argv.push_back(info.m_exportFilePath);
     else if (ext.Contains(wxS("xls")))
     {
         if (count == 1)
-            argv.push_back(info.export_file);
+            argv.push_back(info.m_exportFilePath);
         else
             for (int m = 1; m <= count; ++m)
                 argv.push_back(numbered(m));

@@ -44,10 +44,10 @@ int CDataModule::GetScriptInfo(int n, wxString& exportFile, int& points, int& ch
 {
     if (n < 0 || static_cast<size_t>(n) >= m_scripts.size())
         return SERVICES_NO_SCRIPT;
-    const ScriptInfo& script = m_scripts[static_cast<size_t>(n)];
-    exportFile = script.export_file;
-    points = script.export_points;
-    choice = script.export_mode - 1;
+    const ScriptingInfo& script = m_scripts[static_cast<size_t>(n)];
+    exportFile = script.m_exportFilePath;
+    points = script.m_numPoints;
+    choice = script.m_exportMode - 1;
     return vgf::RESULT_OK;
 }
 
@@ -119,12 +119,12 @@ void CDataModule::AppendScriptMenuItems(wxMenu* menu, int firstId, int limit) co
     if (menu == nullptr)
         return;
     int id = firstId;
-    for (const ScriptInfo& script : m_scripts)
+    for (const ScriptingInfo& script : m_scripts)
     {
         if (id - firstId >= limit)
             break;
         // A "&" in the user's text would otherwise become a mnemonic.
-        wxString label = script.menu_text;
+        wxString label = script.m_menuText;
         label.Replace(wxS("&"), wxS("&&"));
         menu->Append(id++, label, wxEmptyString, wxITEM_NORMAL);
     }

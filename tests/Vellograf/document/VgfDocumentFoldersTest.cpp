@@ -2,8 +2,10 @@
 // own folders are listed or resolved, whatever names a file carries; the small
 // services keep the document as it was when there is nothing to do.
 #include "TempDocumentFixture.h"
+#include "../frame/DialogAnswers.h"
 
 #include <gtest/gtest.h>
+#include <wx/listbox.h>
 
 #include <filesystem>
 #include <fstream>
@@ -114,24 +116,38 @@ TEST_F(VgfDocumentFoldersTest, SmallServicesOnAnEmptyDocument)
 
 TEST_F(VgfDocumentFoldersTest, ScriptEntriesChangeOnlyWhenTheEditorSaysOk)
 {
-    CDataModule::ScriptInfo entry;
-    entry.menu_text = "Plot";
+    ScriptingInfo entry;
+    entry.m_menuText = "Plot";
     m_doc->GetDataModule().SetScripts({entry});
-    EXPECT_FALSE(m_doc->ManageScripts()); // no editor: nothing happens
-    m_doc->SetScriptEditor([](std::vector<CDataModule::ScriptInfo>& scripts) {
+    {
+        // No editor of the test's own: the set-up dialog opens; cancelled, nothing changes.
+        CDialogAnswers answers;
+        answers.answers.push_back([](wxDialog* dialog) {
+            EXPECT_EQ(dialog->GetTitle(), "Scripting Setup Dialog");
+            if (auto* list = dynamic_cast<wxListBox*>(wxWindow::FindWindowById(10001, dialog)))
+                EXPECT_EQ(list->GetString(0), "Plot");
+            else
+                ADD_FAILURE() << "no list of the entries";
+            return static_cast<int>(wxID_CANCEL);
+        });
+        EXPECT_FALSE(m_doc->ManageScripts());
+        EXPECT_TRUE(answers.answers.empty());
+        ASSERT_EQ(m_doc->GetDataModule().GetScripts().size(), 1u);
+    }
+    m_doc->SetScriptEditor([](std::vector<ScriptingInfo>& scripts) {
         scripts.clear();
         return false; // cancelled
     });
     EXPECT_FALSE(m_doc->ManageScripts());
     ASSERT_EQ(m_doc->GetDataModule().GetScripts().size(), 1u);
-    m_doc->SetScriptEditor([](std::vector<CDataModule::ScriptInfo>& scripts) {
+    m_doc->SetScriptEditor([](std::vector<ScriptingInfo>& scripts) {
         scripts.push_back(scripts.front());
-        scripts.back().menu_text = "Fit";
+        scripts.back().m_menuText = "Fit";
         return true;
     });
     EXPECT_TRUE(m_doc->ManageScripts());
     ASSERT_EQ(m_doc->GetDataModule().GetScripts().size(), 2u);
-    EXPECT_EQ(m_doc->GetDataModule().GetScripts()[1].menu_text, "Fit");
+    EXPECT_EQ(m_doc->GetDataModule().GetScripts()[1].m_menuText, "Fit");
 }
 
 } // namespace

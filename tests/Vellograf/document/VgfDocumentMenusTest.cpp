@@ -69,9 +69,9 @@ class VgfDocumentMenusTest : public CRecordedDocumentFixture
 
 TEST_F(VgfDocumentMenusTest, AdvancedMenuOfAnIdleDocumentHoldsTheModulesInOrder)
 {
-    std::vector<CDataModule::ScriptInfo> scripts(2);
-    scripts[0].menu_text = "Export Peaks";
-    scripts[1].menu_text = "Lab Report";
+    std::vector<ScriptingInfo> scripts(2);
+    scripts[0].m_menuText = "Export Peaks";
+    scripts[1].m_menuText = "Lab Report";
     Module().SetScripts(scripts);
 
     // Blood-pressure toolbars 1 and 3 shown (mask 5), PV-loop and OSB shown,
@@ -176,16 +176,17 @@ TEST_F(VgfDocumentMenusTest, WithoutScriptsTheMenuEndsWithTheSeparatorAfterManag
 TEST_F(VgfDocumentMenusTest, ScriptItemsStopBeforeTheIdsOfOtherCommands)
 {
     // 13612 is the record tool: a long script list must not reach it.
-    std::vector<CDataModule::ScriptInfo> scripts(200);
+    std::vector<ScriptingInfo> scripts(200);
     for (size_t i = 0; i < scripts.size(); ++i)
-        scripts[i].menu_text = wxString::Format("Script %zu", i);
+        scripts[i].m_menuText = wxString::Format("Script %zu", i);
     Module().SetScripts(scripts);
     std::unique_ptr<wxMenu> menu(m_doc->GetAdvancedMenu(false, 0u, false, 0, false));
     EXPECT_EQ(menu->GetMenuItemCount(), 23u + Doc::MAX_SCRIPT_MENU_ITEMS);
     const wxMenuItem* last = menu->FindItemByPosition(menu->GetMenuItemCount() - 1);
     EXPECT_EQ(last->GetId(), Doc::ID_FIRST_SCRIPT + Doc::MAX_SCRIPT_MENU_ITEMS - 1);
     EXPECT_LT(last->GetId(), 13612);
-    EXPECT_EQ(last->GetItemLabel(), "Script 99");
+    EXPECT_EQ(last->GetId(), 13596);
+    EXPECT_EQ(last->GetItemLabel(), "Script 100");
 }
 
 TEST_F(VgfDocumentMenusTest, WhileRecordingTheAdvancedMenuIsEmpty)

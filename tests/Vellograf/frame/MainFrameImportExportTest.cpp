@@ -142,7 +142,8 @@ TEST_F(MainFrameImportExportTest, ADamagedFileIsReportedAndChangesNothing)
 
 // The EDF road: the question, then a new document with the current settings
 // (Yes) or the default ones (No), saved beside the recording; Cancel changes
-// nothing. A data file of that name already there is never overwritten.
+// nothing. A data file of that name already there is never overwritten: the
+// import is saved under the next free name.
 TEST_F(MainFrameImportExportTest, EdfImportAsksForTheSettingsAndSavesANewDocumentBesideTheRecording)
 {
     struct Case
@@ -198,16 +199,14 @@ TEST_F(MainFrameImportExportTest, EdfImportAsksForTheSettingsAndSavesANewDocumen
         }
         EXPECT_EQ(Module().GetBlockList().size(), 1u);
         EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "File Imported");
+        // A name already taken: that file stays, the import goes under the next free name.
+        const char* saved_as = c.existing_data_file ? "in_2.kymdata" : "in.kymdata";
         if (c.existing_data_file)
-        {
             EXPECT_EQ(FileBytes(PathOf("in.kymdata")), keep);
-            EXPECT_TRUE(m_frame->GetFilePath().empty());
-            continue;
-        }
-        EXPECT_EQ(m_frame->GetFilePath(), WxPathOf("in.kymdata"));
+        EXPECT_EQ(m_frame->GetFilePath(), WxPathOf(saved_as));
         // The saved file holds the recording: read back, its "Resp" channel
         // has the samples written above.
-        m_frame->OpenFile(WxPathOf("in.kymdata"));
+        m_frame->OpenFile(WxPathOf(saved_as));
         ASSERT_EQ(Module().GetBlockList().size(), 1u);
         EXPECT_EQ(Module().GetAcquisitionSettings().m_ain_settings[1].GetTitle(), "Resp");
         const CDataChannel* resp = Module().GetBlockList().front().FindDataChannel(1);

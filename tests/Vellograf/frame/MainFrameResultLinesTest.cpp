@@ -102,10 +102,10 @@ TEST_F(MainFrameResultLinesTest, RecentFilesMenuShowsTheDataFilesOnly)
 TEST(DataModuleScriptMenuTest, ScriptItemsGetConsecutiveIdsUpToTheLimit)
 {
     CDataModule m;
-    std::vector<CDataModule::ScriptInfo> scripts(3);
-    scripts[0].menu_text = wxT("Mean export");
-    scripts[1].menu_text = wxT("Min export");
-    scripts[2].menu_text = wxT("Third");
+    std::vector<ScriptingInfo> scripts(3);
+    scripts[0].m_menuText = wxT("Mean export");
+    scripts[1].m_menuText = wxT("Min export");
+    scripts[2].m_menuText = wxT("Third");
     m.SetScripts(scripts);
     wxMenu menu;
     m.AppendScriptMenuItems(&menu, 13496, 2);

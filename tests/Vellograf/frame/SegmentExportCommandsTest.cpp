@@ -4,6 +4,7 @@
 // test computes from the samples it put into the blocks.
 #include "frame/MainFrame.h"
 
+#include "CsvRows.h"
 #include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
 #include "charts/KymBaseChart.h"
@@ -13,7 +14,8 @@
 #include "kymBase/datamodule/RecordingOracle.h"
 
 #include <gtest/gtest.h>
-#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/spinctrl.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -34,27 +36,6 @@ namespace SegmentExportCommandsTestFile
 namespace
 {
 constexpr auto Reply = &CDialogAnswers::Reply;
-
-// The rows of a CSV file, each split at its commas (empty cells dropped).
-std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& path)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::vector<std::string> cells;
-        std::stringstream split(line);
-        std::string cell;
-        while (std::getline(split, cell, ','))
-            if (!cell.empty())
-                cells.push_back(cell);
-        rows.push_back(cells);
-    }
-    return rows;
-}
 
 class SegmentExportCommandsTest : public CScriptedFrameFixture
 {
@@ -116,8 +97,8 @@ std::vector<float> Counting(int b)
 }
 
 // Fills the segment dialog and presses OK the way the button does (validation first).
-CDialogAnswers::Answer FillSegments(const wxString& mark, const wxString& start, const wxString& duration,
-                                           const wxString& skip, std::vector<wxString>* channels = nullptr)
+CDialogAnswers::Answer FillSegments(const wxString& mark, double start, double duration, const wxString& skip,
+                                    std::vector<wxString>* channels = nullptr)
 {
     return [=](wxDialog* dialog) {
         auto* segments = dynamic_cast<CSegmentsExportDialog*>(dialog);
@@ -127,7 +108,7 @@ CDialogAnswers::Answer FillSegments(const wxString& mark, const wxString& start,
             for (unsigned i = 0; i < segments->GetChannelChoice()->GetCount(); ++i)
                 channels->push_back(segments->GetChannelChoice()->GetString(i));
         segments->GetMarkTextCtrl()->SetValue(mark);
-        segments->GetStartCtrl()->SetValue(start);
+        segments->GetOffsetCtrl()->SetValue(start);
         segments->GetDurationCtrl()->SetValue(duration);
         segments->GetSkipTextCtrl()->SetValue(skip);
         return static_cast<int>(segments->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL);
@@ -148,7 +129,7 @@ TEST_F(SegmentExportCommandsTest, SegmentsAfterTheMarksAreWrittenFromTheSamples)
 
     // 50 ms before each mark, 100 ms long: samples mark - 5 to mark + 4.
     std::vector<wxString> channels;
-    m_dialogs.answers = {FillSegments("stim", "0.05", "0.1", "bad", &channels), Reply(wxID_NO), Reply(wxID_OK)};
+    m_dialogs.answers = {FillSegments("stim", 0.05, 0.1, "bad", &channels), Reply(wxID_NO), Reply(wxID_OK)};
     Command(11159);
     ASSERT_GE(m_dialogs.titles.size(), 3u);
     EXPECT_EQ(m_dialogs.titles[0], "CSegmentsExportDialog");
@@ -212,18 +193,13 @@ TEST_F(SegmentExportCommandsTest, SegmentExportRefusesBadTimesAndReportsAFileItC
     UseBlocks(100.0, {Counting(0)});
     Mark(0, "stim", 200);
 
-    // A duration of 0 or text that is no number: OK is refused with a message.
-    struct Bad
+    // A duration of 0 (a negative one stops at 0): OK is refused with a message.
+    for (const double duration : {0.0, -1.0})
     {
-        const char* start;
-        const char* duration;
-    };
-    for (const Bad& bad : {Bad{"0.05", "0"}, Bad{"soon", "0.1"}, Bad{"0.05", "-1"}})
-    {
-        SCOPED_TRACE(bad.duration);
+        SCOPED_TRACE(duration);
         m_dialogs.titles.clear();
         // The refusal's message box, then the dialog is cancelled.
-        m_dialogs.answers = {FillSegments("stim", bad.start, bad.duration, ""), Reply(wxID_OK)};
+        m_dialogs.answers = {FillSegments("stim", 0.05, duration, ""), Reply(wxID_OK)};
         m_ui_script.save_dialogs = 0;
         Command(11159);
         ASSERT_EQ(m_dialogs.titles.size(), 2u);
@@ -234,7 +210,7 @@ TEST_F(SegmentExportCommandsTest, SegmentExportRefusesBadTimesAndReportsAFileItC
     // A folder that does not exist: the failure is shown and no file appears.
     const std::filesystem::path target = m_dir.Path() / "missing" / "segments.csv";
     m_ui_script.save_path = wxString::FromUTF8(target.string());
-    m_dialogs.answers = {FillSegments("stim", "0", "0.1", ""), Reply(wxID_NO)};
+    m_dialogs.answers = {FillSegments("stim", 0.0, 0.1, ""), Reply(wxID_NO)};
     m_log.messages.clear();
     Command(11159);
     EXPECT_FALSE(std::filesystem::exists(target));

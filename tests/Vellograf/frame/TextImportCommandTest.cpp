@@ -292,30 +292,48 @@ TEST_F(TextImportIntoOpenFileTest, AddingToTheOpenFileAsksBeforeSavingIntoIt)
 }
 
 // A new document's data file beside the text file is never written over one
-// that is already there: the import stays open and unsaved, and no question
-// about the open file comes up.
+// that is already there: the import is saved under the first free name beside
+// it, the user is told both names, and no question about the open file comes up.
 TEST_F(TextImportIntoOpenFileTest, AnExistingDataFileIsNeverOverwritten)
 {
     const std::string keep = "a data file of an earlier run";
-    for (int mode : {CTextImportParameters::LOAD_DEFAULT_SETTINGS, CTextImportParameters::LOAD_NEW_FILE})
+    struct Case
     {
-        SCOPED_TRACE(mode);
+        int mode;
+        const char* saved_as;
+    } cases[] = {
+        {CTextImportParameters::LOAD_DEFAULT_SETTINGS, "taken_2.kymdata"},
+        {CTextImportParameters::LOAD_NEW_FILE, "taken_3.kymdata"}, // taken_2 is there now too
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
         WriteSemicolonFile(PathOf("taken.txt"));
         std::ofstream(PathOf("taken.kymdata"), std::ios::binary) << keep;
+        const std::string before_2 = TextImportFileBytes(PathOf("taken_2.kymdata"));
         m_answers.messages.clear();
-        m_answers.answers.push_back(ConfirmSemicolonLayout(mode));
+        m_log.messages.clear();
+        m_answers.answers.push_back(ConfirmSemicolonLayout(c.mode));
         m_ui_script.open_path = WxPathOf("taken.txt");
         m_ui_script.answer = ESaveAnswer::No;
         Command(11068);
         EXPECT_TRUE(m_answers.answers.empty());
         EXPECT_TRUE(m_answers.messages.empty());
         EXPECT_EQ(TextImportFileBytes(PathOf("taken.kymdata")), keep);
-        EXPECT_TRUE(m_frame->GetFilePath().empty());
-        // The data are there to be saved under another name.
-        ASSERT_EQ(Module().GetBlockList().size(), 1u);
-        EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 20);
+        if (!before_2.empty())
+            EXPECT_EQ(TextImportFileBytes(PathOf("taken_2.kymdata")), before_2);
+        EXPECT_EQ(m_frame->GetFilePath(), WxPathOf(c.saved_as));
         ASSERT_FALSE(m_log.messages.empty());
         EXPECT_TRUE(m_log.messages.back().Contains("taken.kymdata")) << m_log.messages.back();
+        EXPECT_TRUE(m_log.messages.back().Contains(c.saved_as)) << m_log.messages.back();
+        // The file under the new name holds the imported samples.
+        m_frame->OpenFile(WxPathOf(c.saved_as));
+        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+        const CDataChannel* pressure = Module().GetBlockList().front().FindDataChannel(0);
+        ASSERT_NE(pressure, nullptr);
+        ASSERT_EQ(pressure->GetSampleCount(), 20);
+        for (int k = 0; k < 20; k += 3)
+            EXPECT_FLOAT_EQ(pressure->GetSample(k), k + 0.5f) << k;
     }
 }
 

@@ -118,15 +118,15 @@ TEST(DataModuleServicesTest, PathsScriptsAndErrorTexts)
     m.SetLastError(75);
     EXPECT_EQ(m.GetLastErrorText(), wxT("No Script Found. \n"));
 
-    CDataModule::ScriptInfo one;
-    one.menu_text = wxT("Mean export");
-    one.export_mode = 2;
-    one.export_points = 17;
-    one.export_file = wxT("/lab/out.txt");
-    CDataModule::ScriptInfo two = one;
-    two.export_mode = 4;
-    two.export_points = 3;
-    two.export_file = wxT("/lab/min.txt");
+    ScriptingInfo one;
+    one.m_menuText = wxT("Mean export");
+    one.m_exportMode = 2;
+    one.m_numPoints = 17;
+    one.m_exportFilePath = wxT("/lab/out.txt");
+    ScriptingInfo two = one;
+    two.m_exportMode = 4;
+    two.m_numPoints = 3;
+    two.m_exportFilePath = wxT("/lab/min.txt");
     m.SetScripts({one, two});
     struct Case
     {

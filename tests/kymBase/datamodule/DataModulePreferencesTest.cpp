@@ -36,16 +36,16 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
     out << bytes;
 }
 
-CDataModule::ScriptInfo Script(int mode, int points, const char* menu)
+ScriptingInfo Script(int mode, int points, const char* menu)
 {
-    CDataModule::ScriptInfo s;
-    s.export_mode = mode;
-    s.export_points = points;
-    s.menu_text = wxString::FromUTF8(menu);
-    s.program_path = wxT("/usr/bin/octave");
-    s.program_args = wxT("--eval run");
-    s.extra_path = wxT("/home/lab/extra");
-    s.export_file = wxT("/tmp/export.mat");
+    ScriptingInfo s;
+    s.m_exportMode = mode;
+    s.m_numPoints = points;
+    s.m_menuText = wxString::FromUTF8(menu);
+    s.m_programPath = wxT("/usr/bin/octave");
+    s.m_parameters = wxT("--eval run");
+    s.m_reservedPath = wxT("/home/lab/extra");
+    s.m_exportFilePath = wxT("/tmp/export.mat");
     return s;
 }
 
@@ -99,7 +99,7 @@ TEST(DataModulePreferencesTest, RoundTripRestoresEveryMemberInAnyLocale)
         EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
         EXPECT_EQ(bytes.find("BEGIN_DISPLAY_SETTINGS"), 0u);
         EXPECT_NE(bytes.find("EXT_DEVICES_AVAILABLE^10000000000000000000100000000101\r\n"), std::string::npos);
-        EXPECT_NE(bytes.find("2^17^Mean export^/usr/bin/octave^--eval run^/home/lab/extra^/tmp/export.mat^\r\n"),
+        EXPECT_NE(bytes.find("\n2^17^Mean export^/usr/bin/octave^--eval run^/home/lab/extra^/tmp/export.mat^\r\n"),
                   std::string::npos);
         for (size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
             ASSERT_EQ(bytes[i - 1], '\r') << "bare LF at " << i;
@@ -168,14 +168,14 @@ TEST(DataModulePreferencesTest, ReadingIsTolerantAndBounded)
         {"damaged script fields", head + "BEGIN_SCRIPTING_INFO\r\nabc^-5^menu^p^a^e^f^\r\n\r\n9^2^m2\r\n3^x\r\n",
          [](const CDataModule& m) {
              ASSERT_EQ(m.GetScripts().size(), 3u);   // the block's end is missing: the stream's end closes it
-             EXPECT_EQ(m.GetScripts()[0].export_mode, 0);
-             EXPECT_EQ(m.GetScripts()[0].export_points, 0);
-             EXPECT_EQ(m.GetScripts()[0].export_file, wxT("f"));
-             EXPECT_EQ(m.GetScripts()[1].export_mode, 0);
-             EXPECT_EQ(m.GetScripts()[1].export_points, 2);
-             EXPECT_EQ(m.GetScripts()[1].menu_text, wxT("m2"));
-             EXPECT_TRUE(m.GetScripts()[1].export_file.empty());
-             EXPECT_EQ(m.GetScripts()[2].export_mode, 3);
+             EXPECT_EQ(m.GetScripts()[0].m_exportMode, 0);
+             EXPECT_EQ(m.GetScripts()[0].m_numPoints, 0);
+             EXPECT_EQ(m.GetScripts()[0].m_exportFilePath, wxT("f"));
+             EXPECT_EQ(m.GetScripts()[1].m_exportMode, 0);
+             EXPECT_EQ(m.GetScripts()[1].m_numPoints, 2);
+             EXPECT_EQ(m.GetScripts()[1].m_menuText, wxT("m2"));
+             EXPECT_TRUE(m.GetScripts()[1].m_exportFilePath.empty());
+             EXPECT_EQ(m.GetScripts()[2].m_exportMode, 3);
          }},
         {"no path block: nothing read", "USERNAME^x\r\nBEGIN_FILE_HISTORY\r\n/f\r\nEND_FILE_HISTORY\r\n",
          [](const CDataModule& m) {
@@ -222,20 +222,61 @@ TEST(DataModulePreferencesTest, WriterShapesAndHistoryBound)
     ReadBlocks(back, text);
     EXPECT_TRUE(back.GetScripts().empty());
     EXPECT_EQ(back.GetUserName(), wxT("a  BEGIN_SCRIPTING_INFO  1"));
+}
 
-    // A caret inside a script field would shift every later field.
+// A caret inside a script field would shift every later field on reading, and a
+// shifted field can name another program: the fields come back exactly as typed.
+// Files written before fields were escaped are read as they always were.
+TEST(DataModulePreferencesTest, ScriptFieldsKeepCaretsPercentsAndLineBreaks)
+{
+    ScriptingInfo odd = Script(2, 5, "a^b");
+    odd.m_programPath = wxT("/opt/x^y/run");
+    odd.m_parameters = wxT("100% ^ %5E\nnext");
+    odd.m_reservedPath = wxT("^");
+    odd.m_exportFilePath = wxT("/tmp/p%25q.txt");
     CDataModule s;
-    CDataModule::ScriptInfo script = Script(1, 2, "a^b");
-    s.SetScripts({script});
-    wxMemoryOutputStream out2;
-    s.WritePrefFile(out2);
-    std::string text2(out2.GetOutputStreamBuffer()->GetBufferSize(), '\0');
-    out2.CopyTo(text2.data(), text2.size());
-    CDataModule back2;
-    ReadBlocks(back2, text2);
-    ASSERT_EQ(back2.GetScripts().size(), 1u);
-    EXPECT_EQ(back2.GetScripts()[0].menu_text, wxT("a b"));
-    EXPECT_EQ(back2.GetScripts()[0].export_file, script.export_file);
+    s.SetScripts({odd, Script(0, 1, "plain")});
+    wxMemoryOutputStream out;
+    ASSERT_EQ(s.WritePrefFile(out), 0);
+    std::string text(out.GetOutputStreamBuffer()->GetBufferSize(), '\0');
+    out.CopyTo(text.data(), text.size());
+    // Escaped by hand: % -> %25, ^ -> %5E, LF -> %0A.
+    EXPECT_NE(text.find("BEGIN_SCRIPTING_INFO^ESCAPED\r\n2^5^a%5Eb^/opt/x%5Ey/run^100%25 %5E %255E%0Anext^%5E^"
+                        "/tmp/p%2525q.txt^\r\n"),
+              std::string::npos)
+        << text;
+    CDataModule back;
+    ReadBlocks(back, text);
+    ASSERT_EQ(back.GetScripts().size(), 2u);
+    EXPECT_EQ(back.GetScripts()[0], odd);
+    EXPECT_EQ(back.GetScripts()[1], Script(0, 1, "plain"));
+
+    struct Case
+    {
+        const char* name;
+        std::string block;
+        const wchar_t* menu;
+        const wchar_t* program;
+        const wchar_t* parameters;
+    } cases[] = {
+        {"an older file is read verbatim, percents and all",
+         "BEGIN_SCRIPTING_INFO\r\n0^1^100%25 fit^/bin/true^a%5Eb^^^\r\nEND_SCRIPTING_INFO\r\n", L"100%25 fit",
+         L"/bin/true", L"a%5Eb"},
+        {"an escaped block decodes only its own codes",
+         "BEGIN_SCRIPTING_INFO^ESCAPED\r\n0^1^x%5Ey %zz 5%^/bin/true^%25^^^\r\nEND_SCRIPTING_INFO\r\n",
+         L"x^y %zz 5%", L"/bin/true", L"%"},
+    };
+    const std::string head = "BEGIN_PATH_VALUES\r\nEND_PATH_VALUES\r\n";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDataModule m;
+        ReadBlocks(m, head + c.block);
+        ASSERT_EQ(m.GetScripts().size(), 1u);
+        EXPECT_EQ(m.GetScripts()[0].m_menuText, wxString(c.menu));
+        EXPECT_EQ(m.GetScripts()[0].m_programPath, wxString(c.program));
+        EXPECT_EQ(m.GetScripts()[0].m_parameters, wxString(c.parameters));
+    }
 }
 
 TEST(DataModulePreferencesTest, MissingHugeOrUnwritableFilesChangeNothing)

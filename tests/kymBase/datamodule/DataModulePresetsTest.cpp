@@ -69,9 +69,9 @@ TEST(DataModulePresetsTest, PresetMarkTexts)
 
 TEST(DataModulePresetsTest, ScriptArgumentsByExportKind)
 {
-    CDataModule::ScriptInfo info;
-    info.program_path = wxS("/opt/p");
-    info.program_args = wxS("-x");
+    ScriptingInfo info;
+    info.m_programPath = wxS("/opt/p");
+    info.m_parameters = wxS("-x");
     struct Case
     {
         const char* file;
@@ -91,7 +91,7 @@ TEST(DataModulePresetsTest, ScriptArgumentsByExportKind)
     };
     for (const Case& c : cases)
     {
-        info.export_file = wxString::FromUTF8(c.file);
+        info.m_exportFilePath = wxString::FromUTF8(c.file);
         wxString folder = wxS("unchanged");
         std::vector<wxString> want{wxS("/opt/p"), wxS("-x")};
         want.insert(want.end(), c.tail.begin(), c.tail.end());
@@ -99,8 +99,8 @@ TEST(DataModulePresetsTest, ScriptArgumentsByExportKind)
         EXPECT_EQ(folder, wxString::FromUTF8(c.folder)) << c.file;
     }
     // Parameters with quotes stay one argument each; ";" is no command separator.
-    info.export_file.clear();
-    info.program_args = wxS("-a \"two words\" ; rm");
+    info.m_exportFilePath.clear();
+    info.m_parameters = wxS("-a \"two words\" ; rm");
     wxString folder;
     EXPECT_EQ(CDataModule::BuildScriptArguments(info, 0, folder),
               (std::vector<wxString>{wxS("/opt/p"), wxS("-a"), wxS("two words"), wxS(";"), wxS("rm")}));
@@ -116,10 +116,10 @@ TEST(DataModulePresetsTest, ScriptRunsInTheExportFolderWithoutMovingOurs)
     const wxString before = wxGetCwd();
 
     CDataModule module;
-    CDataModule::ScriptInfo info;
-    info.program_path = wxString::FromUTF8(script.string());
-    info.program_args = wxS("-x");
-    info.export_file = wxString::FromUTF8((exportFolder / "run.txt").string());
+    ScriptingInfo info;
+    info.m_programPath = wxString::FromUTF8(script.string());
+    info.m_parameters = wxS("-x");
+    info.m_exportFilePath = wxString::FromUTF8((exportFolder / "run.txt").string());
     module.SetScripts({info});
     EXPECT_EQ(module.StartScript(0, 2), 0);
     EXPECT_EQ(wxGetCwd(), before);
@@ -140,7 +140,7 @@ TEST(DataModulePresetsTest, ScriptsNotNamedInFullOrNotExecutableDoNotStart)
     const std::filesystem::path plain = dir.Path() / "plain.sh";
     std::ofstream(plain) << "#!/bin/sh\ntouch ran\n";
     CDataModule module;
-    CDataModule::ScriptInfo info;
+    ScriptingInfo info;
     struct Case
     {
         wxString program;
@@ -157,8 +157,8 @@ TEST(DataModulePresetsTest, ScriptsNotNamedInFullOrNotExecutableDoNotStart)
     };
     for (const Case& c : cases)
     {
-        info.program_path = c.program;
-        info.export_file = c.exportFile;
+        info.m_programPath = c.program;
+        info.m_exportFilePath = c.exportFile;
         module.SetScripts({info});
         EXPECT_EQ(module.StartScript(0, 1), c.result) << c.program;
     }
