@@ -2,6 +2,7 @@
 // routing of value lines and pictures, the journal file and printing. The
 // table's commands are in JournalPanelTable.cpp.
 #include "journal/JournalPanel.h"
+#include "journal/FontToolBar.h"
 #include "journal/InsertTableDialog.h"
 #include "journal/MyRichTextCtrl.h"
 #include "journal/RichTextEnhancedDrawingHandler.h"
@@ -212,6 +213,11 @@ void CJournalPanel::CreateControls()
                                           wxVSCROLL | wxHSCROLL | wxBORDER_NONE | wxWANTS_CHARS, wxDefaultValidator,
                                           wxT("text"));
     editor_sizer->Add(m_journal_editor, 1, wxEXPAND | wxALL, 5);
+    auto* tool_bar = new wxFontToolBar(editor_page, 0xFCFF, ID_TOOL_BAR, wxDefaultPosition, wxDefaultSize,
+                                       wxTB_HORIZONTAL | wxTB_FLAT);
+    tool_bar->AttachEditor(m_journal_editor, true);
+    editor_sizer->Insert(0, tool_bar, 0, wxEXPAND);
+    m_tool_bar = tool_bar;
 
     m_journal_editor->SetFont(wxFont(12, wxFONTFAMILY_ROMAN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
     m_style_sheet = MakeJournalStyleSheet();
