@@ -1,5 +1,7 @@
 #include "wx/richtexthtml_kym.h"
 
+#include "foundation/HtmlEscape.h"
+
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
@@ -67,27 +69,6 @@ bool kymRichTextHTMLHandler::CanHandle(const wxString& filename) const
 bool kymRichTextHTMLHandler::DoLoadFile(wxRichTextBuffer*, wxInputStream&)
 {
     return false;
-}
-
-wxString kymRichTextHTMLHandler::EscapeHtml(const wxString& text)
-{
-    wxString out;
-    out.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-    {
-        const wxUniChar c = *it;
-        if (c == wxT('&'))
-            out += wxT("&amp;");
-        else if (c == wxT('<'))
-            out += wxT("&lt;");
-        else if (c == wxT('>'))
-            out += wxT("&gt;");
-        else if (c == wxT('"'))
-            out += wxT("&quot;");
-        else
-            out += c;
-    }
-    return out;
 }
 
 wxString kymRichTextHTMLHandler::SafeLinkTarget(const wxString& url)

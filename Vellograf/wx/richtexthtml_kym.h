@@ -37,9 +37,6 @@ public:
 
     static int GetImageCounter() { return sm_imageCounter; }
 
-    // The text of an attribute value or element content, with the four HTML
-    // special characters written as entities.
-    static wxString EscapeHtml(const wxString& text);
     // The link target as it may stand in an href, or empty when it must not be
     // written at all (script links).
     static wxString SafeLinkTarget(const wxString& url);
