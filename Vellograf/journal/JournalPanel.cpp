@@ -6,6 +6,7 @@
 #include "journal/InsertTableDialog.h"
 #include "journal/MyRichTextCtrl.h"
 #include "journal/RichTextEnhancedDrawingHandler.h"
+#include "wx/richtexthtml_kym.h"
 
 #include "data/ExportParameters.h"
 #include "datamodule/DataModule.h"
@@ -116,6 +117,8 @@ void CJournalPanel::RegisterFileHandlers()
 {
     if (!wxRichTextBuffer::FindHandler(wxRICHTEXT_TYPE_XML))
         wxRichTextBuffer::AddHandler(new wxRichTextXMLHandler);
+    if (!wxRichTextBuffer::FindHandler(wxRICHTEXT_TYPE_HTML))
+        wxRichTextBuffer::AddHandler(new kymRichTextHTMLHandler(wxT("HTML"), wxT("html"), wxRICHTEXT_TYPE_HTML));
 }
 
 std::unique_ptr<wxRichTextStyleSheet> CJournalPanel::MakeJournalStyleSheet()
@@ -460,6 +463,23 @@ int CJournalPanel::SaveJournalFile(const wxString& path)
     {
         wxLogError(_("The journal was not saved: Vellograf cannot write \"%s\" files yet."), ext);
         return SAVE_NOT_WRITTEN;
+    }
+    // A page gets a writer of its own that puts its pictures beside it, in a
+    // folder named after the page; saving the page again reuses that folder.
+    kymRichTextHTMLHandler page_writer(wxT("HTML"), wxT("html"), wxRICHTEXT_TYPE_HTML);
+    if (type == wxRICHTEXT_TYPE_HTML)
+    {
+        wxFileName page(path);
+        page.MakeAbsolute();
+        const wxString folder = page.GetPathWithSep() + page.GetName() + _("_files");
+        if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT))
+        {
+            wxLogError(_("The journal was not saved: the picture folder %s could not be created."), folder);
+            return SAVE_NOT_WRITTEN;
+        }
+        page_writer.SetFlags(wxRICHTEXT_HANDLER_SAVE_IMAGES_TO_FILES);
+        page_writer.SetImageFolder(folder);
+        handler = &page_writer;
     }
     // Written beside the target and put in its place only when complete: a
     // failed save leaves the old file as it was.
