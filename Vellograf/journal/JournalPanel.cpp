@@ -11,6 +11,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/SharedConstants.h"
+#include "wx/richtextodt/richtextodt.h"
 
 #include <wx/combobox.h>
 #include <wx/ffile.h>
@@ -116,6 +117,8 @@ void CJournalPanel::RegisterFileHandlers()
 {
     if (!wxRichTextBuffer::FindHandler(wxRICHTEXT_TYPE_XML))
         wxRichTextBuffer::AddHandler(new wxRichTextXMLHandler);
+    if (!wxRichTextBuffer::FindHandler(wxT("odt"), wxRICHTEXT_TYPE_ANY))
+        wxRichTextBuffer::AddHandler(new wxRichTextODTHandler(wxT("ODT"), wxT("odt"), 6));
 }
 
 std::unique_ptr<wxRichTextStyleSheet> CJournalPanel::MakeJournalStyleSheet()
