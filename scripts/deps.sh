@@ -8,11 +8,12 @@ set -euo pipefail
 # loads the machine for scripts/test --stress. libbiosig-dev, libmatio-dev and
 # python3-scipy are independent readers of the exported EDF and MAT files, for the tests only;
 # python3-mne is the anchor of the EDF/BDF import benchmark, pigz that of the document save
-# and open benchmark. xdg-utils hands mail and help files to the desktop's programs. mold
+# and open benchmark. libreoffice-writer-nogui reads the journal's OpenDocument export back in
+# the tests. xdg-utils hands mail and help files to the desktop's programs. mold
 # links the test programs several times faster than the default linker.
 PKGS=(g++ cmake ninja-build ccache mold pkg-config locales xvfb xauth xdotool imagemagick unzip python3 stress-ng xdg-utils pigz
       libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev python3-numpy
-      libbiosig-dev libmatio-dev python3-scipy python3-mne
+      libbiosig-dev libmatio-dev python3-scipy python3-mne libreoffice-writer-nogui
       libwxgtk3.2-dev libwxgtk-media3.2-dev libwxgtk-webview3.2-dev
       libpugixml-dev libnanopb-dev nanopb libedf-dev libcminpack-dev libusb-1.0-0-dev libdeflate-dev)
 

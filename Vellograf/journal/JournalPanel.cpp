@@ -12,6 +12,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/SharedConstants.h"
+#include "wx/richtextodt/richtextodt.h"
 
 #include <wx/combobox.h>
 #include <wx/ffile.h>
@@ -119,6 +120,8 @@ void CJournalPanel::RegisterFileHandlers()
         wxRichTextBuffer::AddHandler(new wxRichTextXMLHandler);
     if (!wxRichTextBuffer::FindHandler(wxRICHTEXT_TYPE_HTML))
         wxRichTextBuffer::AddHandler(new kymRichTextHTMLHandler(wxT("HTML"), wxT("html"), wxRICHTEXT_TYPE_HTML));
+    if (!wxRichTextBuffer::FindHandler(wxT("odt"), wxRICHTEXT_TYPE_ANY))
+        wxRichTextBuffer::AddHandler(new wxRichTextODTHandler(wxT("ODT"), wxT("odt"), 6));
 }
 
 std::unique_ptr<wxRichTextStyleSheet> CJournalPanel::MakeJournalStyleSheet()

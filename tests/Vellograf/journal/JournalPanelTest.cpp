@@ -608,7 +608,7 @@ TEST_F(JournalPanelTest, SaveAsXmlAndFailedSaves)
 {
     ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
     EXPECT_TRUE(CMainFrame::GetSaveAsFilter().Contains("*.xml"));
-    EXPECT_FALSE(CMainFrame::GetSaveAsFilter().Contains("*.odt"));
+    EXPECT_TRUE(CMainFrame::GetSaveAsFilter().Contains("*.odt"));
     Editor()->Clear();
     Editor()->WriteText("exported note");
     const std::filesystem::path xml = m_dir.Path() / "journal_copy.xml";
@@ -641,7 +641,7 @@ TEST_F(JournalPanelTest, SaveAsXmlAndFailedSaves)
     for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
         EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
     EXPECT_EQ(m_journal->SaveJournalFile(wxEmptyString), 54);
-    EXPECT_EQ(m_journal->SaveJournalFile(wxString((m_dir.Path() / "j.odt").string())), 54);
-    EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "j.odt"));
+    EXPECT_EQ(m_journal->SaveJournalFile(wxString((m_dir.Path() / "no such folder" / "j.odt").string())), 54);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "no such folder" / "j.odt"));
 }
 }   // namespace JournalPanelTestFile
