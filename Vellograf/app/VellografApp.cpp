@@ -45,6 +45,17 @@ extern "C" void OnTerminationSignal(int)
     g_termination_requested.store(true, std::memory_order_release);
 }
 
+// The journal's rich-text code reports a broken precondition through the
+// toolkit's assertions and then goes on; a user in the middle of a save must not
+// be stopped by an assertion dialog for it, so the report goes to standard error.
+void ReportAssertionQuietly(const wxString& file, int line, const wxString& func, const wxString& cond,
+                            const wxString& msg)
+{
+    std::fprintf(stderr, "assertion \"%s\" failed in %s (%s:%d) %s\n", static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(file.utf8_str()), line,
+                 static_cast<const char*>(msg.utf8_str()));
+}
+
 constexpr int ID_TERMINATION_TIMER = wxID_HIGHEST + 1;
 constexpr int TERMINATION_POLL_MS = 200;
 
@@ -115,6 +126,7 @@ bool VellografApp::OnInit()
     if (!wxApp::OnInit())
         return false;
     SetAppName("Vellograf");
+    wxSetAssertHandler(ReportAssertionQuietly);
 
     // A session logout or `kill` closes the frame the same way the user would,
     // so that nothing is left half-written.
