@@ -73,21 +73,7 @@ bool kymRichTextHTMLHandler::DoLoadFile(wxRichTextBuffer*, wxInputStream&)
 
 wxString kymRichTextHTMLHandler::SafeLinkTarget(const wxString& url)
 {
-    // Browsers ignore blanks and control characters inside the scheme, so
-    // "java\tscript:" is as much a script as "javascript:".
-    wxString scheme;
-    for (wxString::const_iterator it = url.begin(); it != url.end(); ++it)
-    {
-        const wxUniChar c = *it;
-        if (c == wxT(':'))
-            break;
-        if (c.GetValue() <= 0x20)
-            continue;
-        scheme += wxString(c).Lower();
-    }
-    if (scheme == wxT("javascript") || scheme == wxT("vbscript"))
-        return wxString();
-    return EscapeHtml(url);
+    return IsScriptLink(url) ? wxString() : EscapeHtml(url);
 }
 
 wxString kymRichTextHTMLHandler::ImageMimeType(wxBitmapType type)

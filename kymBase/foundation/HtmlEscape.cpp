@@ -38,3 +38,18 @@ wxString EscapeHtml(const wxString& text)
     }
     return out;
 }
+
+bool IsScriptLink(const wxString& url)
+{
+    wxString scheme;
+    for (wxString::const_iterator it = url.begin(); it != url.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        if (c == wxT(':'))
+            break;
+        if (c.GetValue() <= 0x20)
+            continue;
+        scheme += wxString(c).Lower();
+    }
+    return scheme == wxT("javascript") || scheme == wxT("vbscript");
+}

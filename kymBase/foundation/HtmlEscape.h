@@ -6,3 +6,8 @@
 #include <wx/string.h>
 
 wxString EscapeHtml(const wxString& text);
+
+// Whether a link would run a script when followed ("javascript:", "vbscript:").
+// Browsers ignore blanks and control characters inside the scheme, so
+// "java\tscript:" counts as well.
+bool IsScriptLink(const wxString& url);

@@ -1,5 +1,7 @@
 #include "wx/richtextodt/richtextodt.h"
 
+#include "foundation/HtmlEscape.h"
+
 #include "wx/richtextodt/fileutils.h"
 #include "wx/richtextodt/richtextautostyles.h"
 #include "wx/richtextodt/richtextspecial.h"
@@ -92,10 +94,6 @@ wxString OdtStyleAttr(const wxString& name)
     return wxRichTextODTHandler::EscapeText(wxRichTextODTHandler::MakeODTStyleName(name));
 }
 
-bool OdtIsScriptLink(const wxString& url)
-{
-    return url.Strip(wxString::both).Lower().StartsWith(wxT("javascript:"));
-}
 } // namespace
 
 void wxRichTextODTOptions::Init()
@@ -692,7 +690,7 @@ void wxRichTextODTHandler::EndParagraph(const wxRichTextAttr&, wxTextOutputStrea
 void wxRichTextODTHandler::WriteRun(const wxString& text, const wxRichTextAttr& attr, wxTextOutputStream& s)
 {
     const wxString url = attr.GetURL();
-    const bool link = attr.HasFlag(wxTEXT_ATTR_URL) && !url.Contains(wxT("bookmark:")) && !OdtIsScriptLink(url);
+    const bool link = attr.HasFlag(wxTEXT_ATTR_URL) && !url.Contains(wxT("bookmark:")) && !IsScriptLink(url);
     if (link)
         s << wxT("<text:a xlink:type=\"simple\" xlink:href=\"") << EscapeText(url) << wxT("\">");
     const wxString charStyle = attr.GetCharacterStyleName();
