@@ -223,6 +223,38 @@ void Record(benchmark::State& state, const std::string& name, double wall, doubl
     g_figures[name] = Figure{wall / n, cpu / n};
 }
 
+// One timed stretch of an iteration: its wall time goes to the benchmark and,
+// with its CPU time, to the run's totals when the stretch ends.
+class CTimedStretch
+{
+public:
+    CTimedStretch(benchmark::State& state, double& wall, double& cpu)
+        : m_state(state)
+        , m_wall(wall)
+        , m_cpu(cpu)
+        , m_c0(ProcessCpuSeconds())
+        , m_w0(WallSeconds())
+    {
+    }
+    ~CTimedStretch()
+    {
+        const double w = WallSeconds() - m_w0;
+        m_state.SetIterationTime(w);
+        m_wall += w;
+        m_cpu += ProcessCpuSeconds() - m_c0;
+    }
+    CTimedStretch(const CTimedStretch&) = delete;
+    CTimedStretch& operator=(const CTimedStretch&) = delete;
+    double Elapsed() const { return WallSeconds() - m_w0; }
+
+private:
+    benchmark::State& m_state;
+    double& m_wall;
+    double& m_cpu;
+    double m_c0;
+    double m_w0;
+};
+
 // ---- checks of the saved files
 
 std::string FileText(const fs::path& path)
@@ -398,14 +430,11 @@ void SaveAs(benchmark::State& state, const std::string& name, const char* ext, b
     for (auto _ : state)
     {
         const fs::path path = rig.m_root / ("journal" + std::to_string(index++) + ext);
-        const double c0 = ProcessCpuSeconds();
-        const double w0 = WallSeconds();
-        const int result = rig.m_journal->SaveJournalFile(wxString(path.string()));
-        const double w = WallSeconds() - w0;
-        const double c = ProcessCpuSeconds() - c0;
-        state.SetIterationTime(w);
-        wall += w;
-        cpu += c;
+        int result = 0;
+        {
+            CTimedStretch timed(state, wall, cpu);
+            result = rig.m_journal->SaveJournalFile(wxString(path.string()));
+        }
         state.PauseTiming();
         std::string error;
         if (result != CJournalPanel::SAVE_DONE)
@@ -425,8 +454,10 @@ void SaveAs(benchmark::State& state, const std::string& name, const char* ext, b
 void BM_SaveOdt(benchmark::State& state) { SaveAs(state, "odt", ".odt", CheckOdt); }
 void BM_SaveHtml(benchmark::State& state) { SaveAs(state, "html", ".html", CheckHtml); }
 
-// The members of a saved package zipped again, as the package step does.
-void BM_ZipSameMembers(benchmark::State& state)
+// The members of a saved package zipped again: straight from memory, or (as
+// the package step goes) written as files into a fresh folder, read back into
+// the zip, and removed with their folder.
+void ZipAnchor(benchmark::State& state, bool throughFiles, const std::string& name)
 {
     CJournalRig& rig = *g_big;
     const fs::path source = rig.m_root / "anchor-source.odt";
@@ -437,94 +468,55 @@ void BM_ZipSameMembers(benchmark::State& state)
         state.SkipWithError("no package to take the members from");
         return;
     }
+    const fs::path folder = rig.m_root / "scratch";
+    const fs::path path = rig.m_root / "anchor.zip";
     double wall = 0.0, cpu = 0.0;
     for (auto _ : state)
     {
-        const fs::path path = rig.m_root / "anchor.zip";
-        const double c0 = ProcessCpuSeconds();
-        const double w0 = WallSeconds();
-        {
-            wxFFileOutputStream file(path.string());
-            wxZipOutputStream zip(file);
-            for (const auto& [name, data] : members)
-            {
-                zip.PutNextEntry(wxString::FromUTF8(name.c_str()));
-                zip.Write(data.data(), data.size());
-            }
-            zip.Close();
-            file.Close();
-        }
-        const double w = WallSeconds() - w0;
-        const double c = ProcessCpuSeconds() - c0;
-        state.SetIterationTime(w);
-        wall += w;
-        cpu += c;
-        std::vector<std::pair<std::string, std::string>> again;
-        if (!ReadZip(path, again) || again.size() != members.size())
-        {
-            state.SkipWithError("the anchor's zip does not read back");
-            return;
-        }
-    }
-    Record(state, "odt-anchor", wall, cpu, 0);
-}
-
-// The package step done plainly: the same members written as files into a
-// fresh folder, read back into a new zip, and removed with their folder.
-void BM_ScratchFilesThenZip(benchmark::State& state)
-{
-    CJournalRig& rig = *g_big;
-    const fs::path source = rig.m_root / "anchor-source.odt";
-    std::vector<std::pair<std::string, std::string>> members;
-    if (rig.m_journal->SaveJournalFile(wxString(source.string())) != CJournalPanel::SAVE_DONE ||
-        !ReadZip(source, members))
-    {
-        state.SkipWithError("no package to take the members from");
-        return;
-    }
-    double wall = 0.0, cpu = 0.0;
-    for (auto _ : state)
-    {
-        const fs::path folder = rig.m_root / "scratch";
-        const fs::path path = rig.m_root / "scratch.zip";
-        const double c0 = ProcessCpuSeconds();
-        const double w0 = WallSeconds();
         bool ok = true;
         {
-            fs::create_directories(folder / "META-INF");
-            fs::create_directories(folder / "Pictures");
-            for (const auto& [name, data] : members)
+            CTimedStretch timed(state, wall, cpu);
+            if (throughFiles)
             {
-                std::ofstream out(folder / name, std::ios::binary);
-                out.write(data.data(), static_cast<std::streamsize>(data.size()));
-                ok = ok && out.good();
+                fs::create_directories(folder / "META-INF");
+                fs::create_directories(folder / "Pictures");
+                for (const auto& [member, data] : members)
+                {
+                    std::ofstream out(folder / member, std::ios::binary);
+                    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+                    ok = ok && out.good();
+                }
             }
-            wxFFileOutputStream file(path.string());
-            wxZipOutputStream zip(file);
-            for (const auto& member : members)
             {
-                const std::string data = FileText(folder / member.first);
-                zip.PutNextEntry(wxString::FromUTF8(member.first.c_str()));
-                zip.Write(data.data(), data.size());
+                wxFFileOutputStream file(path.string());
+                wxZipOutputStream zip(file);
+                for (const auto& [member, data] : members)
+                {
+                    const std::string bytes = throughFiles ? FileText(folder / member) : std::string();
+                    const std::string& written = throughFiles ? bytes : data;
+                    zip.PutNextEntry(wxString::FromUTF8(member.c_str()));
+                    zip.Write(written.data(), written.size());
+                }
+                ok = zip.Close() && file.Close() && ok;
             }
-            ok = zip.Close() && file.Close() && ok;
-            std::error_code ec;
-            fs::remove_all(folder, ec);
+            if (throughFiles)
+            {
+                std::error_code ec;
+                fs::remove_all(folder, ec);
+            }
         }
-        const double w = WallSeconds() - w0;
-        const double c = ProcessCpuSeconds() - c0;
-        state.SetIterationTime(w);
-        wall += w;
-        cpu += c;
         std::vector<std::pair<std::string, std::string>> again;
         if (!ok || !ReadZip(path, again) || again != members)
         {
-            state.SkipWithError("the scratch anchor's zip does not read back");
+            state.SkipWithError((name + ": the anchor's zip does not read back").c_str());
             return;
         }
     }
-    Record(state, "odt-scratch-anchor", wall, cpu, 0);
+    Record(state, name, wall, cpu, 0);
 }
+
+void BM_ZipSameMembers(benchmark::State& state) { ZipAnchor(state, false, "odt-anchor"); }
+void BM_ScratchFilesThenZip(benchmark::State& state) { ZipAnchor(state, true, "odt-scratch-anchor"); }
 
 // The page and its pictures written again with plain file writes.
 void BM_WriteSameFiles(benchmark::State& state)
@@ -545,22 +537,18 @@ void BM_WriteSameFiles(benchmark::State& state)
     double wall = 0.0, cpu = 0.0;
     for (auto _ : state)
     {
-        const double c0 = ProcessCpuSeconds();
-        const double w0 = WallSeconds();
-        for (const auto& [name, data] : files)
         {
-            FILE* f = std::fopen((folder / name).c_str(), "wb");
-            if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0)
+            CTimedStretch timed(state, wall, cpu);
+            for (const auto& [name, data] : files)
             {
-                state.SkipWithError("a plain write failed");
-                return;
+                FILE* f = std::fopen((folder / name).c_str(), "wb");
+                if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0)
+                {
+                    state.SkipWithError("a plain write failed");
+                    return;
+                }
             }
         }
-        const double w = WallSeconds() - w0;
-        const double c = ProcessCpuSeconds() - c0;
-        state.SetIterationTime(w);
-        wall += w;
-        cpu += c;
     }
     if (files.size() != PICTURES + 1)
     {
@@ -617,18 +605,14 @@ void TypeByHandler(benchmark::State& state, CJournalRig& rig, const std::string&
         event.m_uniChar = key;
         event.SetEventObject(e);
         event.SetId(e->GetId());
-        const double c0 = ProcessCpuSeconds();
-        const double w0 = WallSeconds();
-        e->GetEventHandler()->ProcessEvent(event);
-        // What the event loop does next: the idle work (the editor lays out
-        // there what a change left to lay out) and the repaint.
-        wxTheApp->ProcessIdle();
-        e->Update();
-        const double w = WallSeconds() - w0;
-        const double c = ProcessCpuSeconds() - c0;
-        state.SetIterationTime(w);
-        wall += w;
-        cpu += c;
+        {
+            CTimedStretch timed(state, wall, cpu);
+            e->GetEventHandler()->ProcessEvent(event);
+            // What the event loop does next: the idle work (the editor lays out
+            // there what a change left to lay out) and the repaint.
+            wxTheApp->ProcessIdle();
+            e->Update();
+        }
         ++typed;
     }
     CJournalRig::Pump();
@@ -679,17 +663,13 @@ void TypeSimulated(benchmark::State& state, CJournalRig& rig, const std::string&
         sim.Char('k');
         send += WallSeconds() - s0;
         arrived += e->GetLastPosition() != before ? 1 : 0;
-        const double c0 = ProcessCpuSeconds();
-        const double w0 = WallSeconds();
-        // Waits for the key with a generous limit; no sleeping, which would round the time.
-        while (e->GetLastPosition() == before && WallSeconds() - w0 < 10.0)
-            wxTheApp->Yield(true);
-        e->Update();
-        const double w = WallSeconds() - w0;
-        const double c = ProcessCpuSeconds() - c0;
-        state.SetIterationTime(w);
-        wall += w;
-        cpu += c;
+        {
+            CTimedStretch timed(state, wall, cpu);
+            // Waits for the key with a generous limit; no sleeping, which would round the time.
+            while (e->GetLastPosition() == before && timed.Elapsed() < 10.0)
+                wxTheApp->Yield(true);
+            e->Update();
+        }
         if (e->GetLastPosition() == before)
         {
             state.SkipWithError((name + ": the key did not reach the editor").c_str());

@@ -177,18 +177,20 @@ protected:
         ASSERT_TRUE(m_frame->SaveFileAs(true));
     }
 
-    // What the package check finds in the package.
-    std::string Findings(const fs::path& odt)
+    // What a Python check prints about a file.
+    std::string RunCheck(const char* check, const std::string& name, const fs::path& file)
     {
-        const fs::path script = m_dir.Path() / "check.py";
-        if (!fs::exists(script))
-            std::ofstream(script) << kPackageCheck;
+        const fs::path script = m_dir.Path() / name;
+        std::ofstream(script) << check;
         int status = 0;
         const std::string found =
-            Capture("/usr/bin/python3 '" + script.string() + "' '" + odt.string() + "'", status);
+            Capture("/usr/bin/python3 '" + script.string() + "' '" + file.string() + "'", status);
         EXPECT_EQ(status, 0) << found;
         return found;
     }
+
+    // What the package check finds in the package.
+    std::string Findings(const fs::path& odt) { return RunCheck(kPackageCheck, "check.py", odt); }
 
     // The package converted by a headless LibreOffice to `format` ("txt:Text",
     // "pdf", "fodt"); the converted file's content.
@@ -211,14 +213,7 @@ protected:
     std::string FlatFindings(const fs::path& odt)
     {
         Converted(odt, "fodt", "fodt");
-        const fs::path flat = m_dir.Path() / "converted" / (odt.stem().string() + ".fodt");
-        const fs::path script = m_dir.Path() / "flat.py";
-        std::ofstream(script) << kFlatCheck;
-        int status = 0;
-        const std::string found =
-            Capture("/usr/bin/python3 '" + script.string() + "' '" + flat.string() + "'", status);
-        EXPECT_EQ(status, 0) << found;
-        return found;
+        return RunCheck(kFlatCheck, "flat.py", m_dir.Path() / "converted" / (odt.stem().string() + ".fodt"));
     }
 
     CJournalPanel* m_journal = nullptr;
