@@ -7,6 +7,7 @@
 #include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
 #include "channelfunctions/FnSetupRegistry.h"
+#include "channelfunctions/GainTelegraphDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include <wx/intl.h>
@@ -34,5 +35,8 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     });
     registry.RegisterDialog(15, LO, HI, wxTRANSLATE("Cross Time Channel Setup Dialog"), [](CFnSetupCall& call) {
         return CCrossTimeChannelSetupDlg::Edit(call.parent, call.settings, call.index);
+    });
+    registry.RegisterDialog(13, LO, HI, wxTRANSLATE("Gain Telegraph Dialog"), [](CFnSetupCall& call) {
+        return CGainTelegraphDialog::Edit(call.parent, call.settings, call.index);
     });
 }
