@@ -8,6 +8,7 @@
 #include "channelfunctions/DigInputSetupDlg.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/GainTelegraphDialog.h"
+#include "channelfunctions/TransducerCalDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include <wx/intl.h>
@@ -39,4 +40,6 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     registry.RegisterDialog(13, LO, HI, wxTRANSLATE("Gain Telegraph Dialog"), [](CFnSetupCall& call) {
         return CGainTelegraphDialog::Edit(call.parent, call.settings, call.index);
     });
+    registry.RegisterDialog(21, 0, 1, wxTRANSLATE("Transducer Calibration Dialog"),
+                            [](CFnSetupCall& call) { return CTransducerCalDialog::Edit(call); }, true);
 }
