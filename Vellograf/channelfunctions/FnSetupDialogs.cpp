@@ -8,6 +8,7 @@
 #include "channelfunctions/DigInputSetupDlg.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/GainTelegraphDialog.h"
+#include "channelfunctions/TemplateDialog.h"
 #include "channelfunctions/TransducerCalDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
@@ -42,4 +43,6 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     });
     registry.RegisterDialog(21, 0, 1, wxTRANSLATE("Transducer Calibration Dialog"),
                             [](CFnSetupCall& call) { return CTransducerCalDialog::Edit(call); }, true);
+    registry.RegisterDialog(16, LO, HI, wxTRANSLATE("Template Match Dialog"),
+                            [](CFnSetupCall& call) { return CTemplateDialog::Edit(call); }, true);
 }
