@@ -411,7 +411,16 @@ void CTemplateDialog::DragCurves(float x, float step)
 
 void CTemplateDialog::OnTemplateGraphDrag(wxCommandEvent&)
 {
-    DragCurves(m_template_graph->m_cursor_pos[0], m_template_graph->m_drag_fraction);
+    // The graph counts in preview points; a reduced preview has fewer than the template.
+    const double shown = static_cast<double>(std::max<size_t>(m_template_series.size(), 1));
+    const double x = m_template_graph->m_cursor_pos[0] * std::max(m_num_pts_in_template, 0) / shown;
+    DragCurves(static_cast<float>(x), m_template_graph->m_drag_fraction);
+}
+
+size_t CTemplateDialog::PreviewColumns() const
+{
+    const int width = m_template_graph->GetClientSize().x;
+    return static_cast<size_t>(std::max(width, 100));
 }
 
 void CTemplateDialog::UpdateTemplateGraph()
@@ -423,15 +432,47 @@ void CTemplateDialog::UpdateTemplateGraph()
     const float b = static_cast<float>(bottom);
     const float span = static_cast<float>(top - bottom);
     const size_t n = static_cast<size_t>(m_num_pts_in_template);
-    m_template_series.resize(n);
-    m_high_series.resize(n);
-    m_low_series.resize(n);
-    for (size_t i = 0; i < n; ++i)
-    {
+    auto point = [&](size_t i, int curve) {
         const float t = m_template[i] - b;
-        m_template_series[i] = t / span;
-        m_high_series[i] = (t + m_high_offsets[i]) / span;
-        m_low_series[i] = (t + m_low_offsets[i]) / span;
+        return (curve == 0 ? t : curve == 1 ? t + m_high_offsets[i] : t + m_low_offsets[i]) / span;
+    };
+    std::deque<float>* series[3] = {&m_template_series, &m_high_series, &m_low_series};
+    const size_t columns = PreviewColumns();
+    if (n <= 2 * columns)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            series[k]->resize(n);
+            for (size_t i = 0; i < n; ++i)
+                (*series[k])[i] = point(i, k);
+        }
+    }
+    else
+    {
+        // A template longer than the graph has pixels is shown as the lowest and
+        // the highest point of each pixel column, in the order they come: the
+        // same picture, drawn from a few hundred points instead of every one.
+        for (int k = 0; k < 3; ++k)
+        {
+            series[k]->resize(2 * columns);
+            for (size_t c = 0; c < columns; ++c)
+            {
+                const size_t first = c * n / columns;
+                const size_t end = (c + 1) * n / columns;
+                size_t low = first, high = first;
+                float lowValue = point(first, k), highValue = lowValue;
+                for (size_t i = first + 1; i < end; ++i)
+                {
+                    const float v = point(i, k);
+                    if (v < lowValue)
+                        lowValue = v, low = i;
+                    if (v > highValue)
+                        highValue = v, high = i;
+                }
+                (*series[k])[2 * c] = low <= high ? lowValue : highValue;
+                (*series[k])[2 * c + 1] = low <= high ? highValue : lowValue;
+            }
+        }
     }
     m_template_graph->SetDataSeries({&m_template_series, &m_high_series, &m_low_series},
                                     {*wxBLACK, wxColour(192, 192, 192), wxColour(192, 192, 192)});

@@ -79,6 +79,9 @@ public:
     // The range the graph and the tolerance are scaled to: the channel's displayed
     // range, or, where that is empty, one around the template.
     void GetRange(double& bottom, double& top) const;
+    // The preview's curves (0 template, 1 high, 2 low) on the 0..1 scale of the
+    // range: every point, or for a template of more than two points per pixel
+    // column the lowest and highest point of each column, in their order.
     const std::deque<float>& GetSeries(int k) const { return k == 0 ? m_template_series : k == 1 ? m_high_series : m_low_series; }
     CkymBaseChart* GetDataGraph() const { return m_data_graph; }
     CkymBaseChart* GetTemplateGraph() const { return m_template_graph; }
@@ -105,6 +108,8 @@ private:
     void ApplyTolerance(double tolerance);
     void UpdateToleranceRange();
     void UpdateTemplateGraph();
+    // Pixel columns of the template graph (at least 100).
+    size_t PreviewColumns() const;
 
     CkymBaseChart* m_data_graph = nullptr;
     CkymBaseChart* m_template_graph = nullptr;

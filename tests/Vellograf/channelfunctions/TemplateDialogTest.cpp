@@ -22,7 +22,9 @@
 #include <wx/ffile.h>
 #include <wx/spinctrl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 
 namespace TemplateDialogTestFile
@@ -225,6 +227,40 @@ TEST_F(TemplateDialogTest, DragsShapeTheChosenCurve)
     drag(4.0f, 0.1f);
     EXPECT_FLOAT_EQ(dialog->GetHighOffsets()[4], 1.0f);
     EXPECT_EQ(dialog->GetLowOffsets(), std::vector<float>(10, -0.5f));
+}
+
+// A template of more points than two per pixel column is previewed as each
+// column's lowest and highest point (a rising ramp: the column's first and last),
+// and a drag at the middle of the preview moves the middle of the template.
+TEST_F(TemplateDialogTest, LongTemplatePreviewAndDrag)
+{
+    const int n = 1000;
+    std::vector<double> extra(3 * n);
+    for (int i = 0; i < n; ++i)
+        extra[static_cast<size_t>(i)] = extra[static_cast<size_t>(n + i)] = extra[static_cast<size_t>(2 * n + i)] =
+            i / 100.0;
+    Store(1, 0.0, n, extra);
+    auto dialog = Open();
+    const size_t columns = static_cast<size_t>(std::max(dialog->GetTemplateGraph()->GetClientSize().x, 100));
+    ASSERT_LT(2 * columns, static_cast<size_t>(n));
+    const std::deque<float>& shown = dialog->GetSeries(0);
+    ASSERT_EQ(shown.size(), 2 * columns);
+    for (size_t c = 0; c < columns; ++c)
+    {
+        const size_t first = c * n / columns, last = (c + 1) * n / columns - 1;
+        EXPECT_FLOAT_EQ(shown[2 * c], static_cast<float>(first / 100.0) / 10.0f) << c;
+        EXPECT_FLOAT_EQ(shown[2 * c + 1], static_cast<float>(last / 100.0) / 10.0f) << c;
+    }
+    Pick(dialog->GetLimitList(true), D::LIMIT_FREEHAND);
+    CkymBaseChart* graph = dialog->GetTemplateGraph();
+    graph->m_cursor_pos[0] = static_cast<float>(columns); // half of 2 x columns points
+    graph->m_drag_fraction = 0.1f;
+    wxCommandEvent event(wxEVT_CHART_VERTICAL_DRAG, D::ID_TEMPLATE_GRAPH);
+    event.SetEventObject(graph);
+    graph->ProcessWindowEvent(event);
+    EXPECT_FLOAT_EQ(dialog->GetHighOffsets()[500], 1.0f);
+    EXPECT_FLOAT_EQ(dialog->GetHighOffsets()[499], static_cast<float>(std::exp(-0.5)));
+    EXPECT_EQ(dialog->GetHighOffsets()[0], 0.0f);
 }
 
 // "Reset curve" asks; Yes puts the curve back on the template, No keeps it; the
