@@ -2,6 +2,7 @@
 
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/FnSetupRegistry.h"
+#include "channelfunctions/OkCancelRow.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
@@ -125,11 +126,7 @@ void CTemplateDialog::CreateControls()
                               _("Warning!!! Sampling Speed has to be the same in all blocks for this function to "
                                 "work properly")),
              0, wxALL, 5);
-    auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
-    buttons->Realize();
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
+    AddOkCancelRow(this, top, wxALIGN_RIGHT);
 }
 
 void CTemplateDialog::GetRange(double& bottom, double& top) const

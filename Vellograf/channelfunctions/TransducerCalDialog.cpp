@@ -1,6 +1,7 @@
 #include "channelfunctions/TransducerCalDialog.h"
 
 #include "analysis/CompChannelSettings.h"
+#include "channelfunctions/OkCancelRow.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
@@ -114,12 +115,7 @@ void CTransducerCalDialog::CreateControls()
     row(_("Mean Value between right 2 cursors:"), ID_MEASURED_RIGHT, ID_ENTERED_RIGHT, m_measured_right,
         m_entered_right);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 5);
+    AddCancelOkRow(this, top);
 }
 
 void CTransducerCalDialog::SetCompChSettingsToDialog(const CCompChannelSettings& definition,
