@@ -7,6 +7,9 @@
 #include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
 #include "channelfunctions/FnSetupRegistry.h"
+#include "channelfunctions/GainTelegraphDialog.h"
+#include "channelfunctions/TemplateDialog.h"
+#include "channelfunctions/TransducerCalDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include <wx/intl.h>
@@ -35,4 +38,11 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     registry.RegisterDialog(15, LO, HI, wxTRANSLATE("Cross Time Channel Setup Dialog"), [](CFnSetupCall& call) {
         return CCrossTimeChannelSetupDlg::Edit(call.parent, call.settings, call.index);
     });
+    registry.RegisterDialog(13, LO, HI, wxTRANSLATE("Gain Telegraph Dialog"), [](CFnSetupCall& call) {
+        return CGainTelegraphDialog::Edit(call.parent, call.settings, call.index);
+    });
+    registry.RegisterDialog(21, 0, 1, wxTRANSLATE("Transducer Calibration Dialog"),
+                            [](CFnSetupCall& call) { return CTransducerCalDialog::Edit(call); }, true);
+    registry.RegisterDialog(16, LO, HI, wxTRANSLATE("Template Match Dialog"),
+                            [](CFnSetupCall& call) { return CTemplateDialog::Edit(call); }, true);
 }
