@@ -6,6 +6,7 @@
 #include "channelfunctions/CardiacDlg.h"
 #include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
+#include "channelfunctions/EEGIndexSetupDialog.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/OnlineMBSetupDlg.h"
 #include "channelfunctions/WindowFilterDialog.h"
@@ -41,5 +42,8 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     });
     registry.RegisterDialog(103, LO, HI, wxTRANSLATE("Online Metabolic Calculations Setup"), [](CFnSetupCall& call) {
         return ConlineMBsetupdlg::EditFromCall(call, ConlineMBsetupdlg::KIND_MIXING_CHAMBER);
+    });
+    registry.RegisterDialog(12, 16, 16, wxTRANSLATE("EEG Index Setup Dialog"), [](CFnSetupCall& call) {
+        return CEEGIndexSetupDialog::Edit(call.parent, call.title, call.settings, call.index);
     });
 }
