@@ -7,6 +7,7 @@
 #include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
 #include "channelfunctions/EEGIndexSetupDialog.h"
+#include "channelfunctions/EyeTrackingSetupDialogs.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/OnlineMBSetupDlg.h"
 #include "channelfunctions/WindowFilterDialog.h"
@@ -46,4 +47,14 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     registry.RegisterDialog(12, 16, 16, wxTRANSLATE("EEG Index Setup Dialog"), [](CFnSetupCall& call) {
         return CEEGIndexSetupDialog::Edit(call.parent, call.title, call.settings, call.index);
     });
+    registry.RegisterDialog(23, 1, 1, wxTRANSLATE("Eye Tracking Area of Interest Setup Dialog"),
+                            [](CFnSetupCall& call) {
+                                return CEyeTrackingAOISetupDlg::Edit(call.parent, call.title, call.settings,
+                                                                     call.index);
+                            });
+    registry.RegisterDialog(23, 2, 2, wxTRANSLATE("Eye Tracking Pupil Diameter Setup Dialog"),
+                            [](CFnSetupCall& call) {
+                                return CEyeTrackingPupilDiaSetupDlg::Edit(call.parent, call.title, call.settings,
+                                                                          call.index);
+                            });
 }
