@@ -90,7 +90,9 @@ void CEEGIndexSetupDialog::CreateControls()
     const wxString bands[] = {_("Alpha"), _("Beta"), _("Theta"), _("Delta"), _("Gamma")};
     auto band_list = [&](int id, const wxString& label) {
         grid->Add(new wxStaticText(this, wxID_STATIC, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        auto* list = new wxListBox(this, id, wxDefaultPosition, wxDefaultSize, 5, bands, wxLB_EXTENDED);
+        // Tall enough for the five bands without scrolling.
+        auto* list = new wxListBox(this, id, wxDefaultPosition, wxSize(-1, ScaledPixels(125)), 5, bands,
+                                   wxLB_EXTENDED);
         grid->Add(list, 1, wxEXPAND | wxALL, 5);
         return list;
     };
