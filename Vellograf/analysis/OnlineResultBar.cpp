@@ -148,6 +148,19 @@ void COnlineResultBar::ShowValues(const std::vector<double>& values)
     }
 }
 
+bool COnlineResultBar::ShowLatestRow(std::vector<double>& values, float& last)
+{
+    values = ReadValues();
+    ShowValues(values);
+    if (m_calc_data->m_exportMode <= CKymOnlineCalcData::EXPORT_NONE || values.empty())
+        return false;
+    const double first = values[0];
+    if (first == static_cast<double>(last))
+        return false;
+    last = static_cast<float>(first);
+    return true;
+}
+
 void COnlineResultBar::ApplyFontSize()
 {
     wxFont font = m_sheet->GetCellFont(0, 0);

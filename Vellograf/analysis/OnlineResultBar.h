@@ -66,6 +66,9 @@ protected:
     std::vector<double> ReadValues() const;
     // The chosen parameters of the row into the cells (an absent value: empty).
     void ShowValues(const std::vector<double>& values);
+    // The latest row read and shown; true when the record's export is on and the
+    // row's first value (its result count) differs from `last`, which then takes it.
+    bool ShowLatestRow(std::vector<double>& values, float& last);
     // "%.<n>f" with n the display settings' data precision, limited to 0..15.
     void TakeValueFormat();
     // The value row in m_font_size points, the sheet as high as the row needs.

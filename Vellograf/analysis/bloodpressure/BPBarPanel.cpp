@@ -99,14 +99,9 @@ void CBPBarPanel::UpdateFnValues()
 {
     if (!m_calc_data)
         return;
-    const std::vector<double> values = ReadValues();
-    ShowValues(values);
-    if (m_calc_data->m_exportMode <= CKymOnlineCalcData::EXPORT_NONE || values.empty())
+    std::vector<double> values;
+    if (!ShowLatestRow(values, m_last_beat))
         return;
-    const double beat = values[0];
-    if (beat == static_cast<double>(m_last_beat) && !std::isnan(beat))
-        return;
-    m_last_beat = static_cast<float>(beat);
     if (m_calc_data->m_exportMode == CKymOnlineCalcData::EXPORT_JOURNAL)
     {
         // After this display update, as an event posted to the frame would arrive.

@@ -9,8 +9,6 @@
 
 #include <wx/scrolbar.h>
 
-#include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -82,14 +80,9 @@ void CMetabolicBarPanel::UpdateResults()
     if (!m_calc_data)
         return;
     // One whole row: while recording the worker may be writing the next one.
-    const std::vector<double> values = ReadValues();
-    ShowValues(values);
-    if (m_calc_data->m_exportMode <= CKymOnlineCalcData::EXPORT_NONE || values.empty())
+    std::vector<double> values;
+    if (!ShowLatestRow(values, m_last_count))
         return;
-    const double count = values[0];
-    if (count == static_cast<double>(m_last_count))
-        return;
-    m_last_count = static_cast<float>(count);
     // Handled after this update; no window binds it, so it reaches the
     // application, which has the frame add the results line to the journal.
     auto* event = new wxCommandEvent(wxEVT_METABOLIC_RESULTS_CHANGED, wxID_ANY);

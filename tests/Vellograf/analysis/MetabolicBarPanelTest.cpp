@@ -8,7 +8,7 @@
 #include <wx/grid.h>
 
 #include "Vellograf/frame/DialogAnswers.h"
-#include "Vellograf/frame/ScriptedFrameFixture.h"
+#include "Vellograf/frame/RoutedFrameFixture.h"
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/metabolic/MetabolicBarPanel.h"
@@ -25,22 +25,9 @@ namespace
 {
 constexpr int CMD_ONLINE_CALCULATIONS = 11055;
 
-class MetabolicBarPanelTest : public CScriptedFrameFixture
+class MetabolicBarPanelTest : public CRoutedFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        CScriptedFrameFixture::SetUp();
-        // Without a journal the lines wait in the frame, where the test reads them.
-        m_frame->SetJournal(nullptr);
-        m_router.SetFrame(m_frame);
-        m_router.Attach(*wxTheApp);
-    }
-    void TearDown() override
-    {
-        m_router.Detach(*wxTheApp);
-        CScriptedFrameFixture::TearDown();
-    }
     // The record of kind 10 with these chosen results, then the bar shown.
     CMetabolicBarPanel* ShowBar(std::vector<int32_t> chosen)
     {
@@ -64,7 +51,6 @@ protected:
         m_record->PublishResults();
     }
 
-    CAppEventRouter m_router;
     CKymOnlineCalcData* m_record = nullptr;
 };
 } // namespace
