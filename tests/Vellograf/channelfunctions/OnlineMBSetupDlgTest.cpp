@@ -14,6 +14,8 @@
 
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
+#include "kymBase/datamodule/RecordingOracle.h"
+#include "support/SimulatedUsb.h"
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
@@ -23,7 +25,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace OnlineMBSetupDlgTestFile
 {
@@ -294,5 +299,71 @@ TEST_F(OnlineMBSetupRoadTest, CancelChangesNothing)
     EXPECT_EQ(record.m_parameters, before.m_parameters);
     EXPECT_EQ(record.m_selectedResults, before.m_selectedResults);
     EXPECT_EQ(record.m_kind, before.m_kind);
+}
+
+// While a recording runs the worker owns the running calculation: a set-up
+// changed then reaches it parameter by parameter through the data module's
+// queue, the display choices are taken at once, and changed channels are
+// refused with a message instead of being swapped under the worker.
+class OnlineMBSetupRecordingTest : public CScriptedFrameFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (m_doc)
+            m_doc->Stop();
+        CScriptedFrameFixture::TearDown();
+        m_usb.reset();
+    }
+    bool WaitUntil(const std::function<bool()>& ready)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (m_usb && !m_usb->Recorders().empty())
+                m_usb->Recorders().front()->AdvanceClock(1000);
+            wxTheApp->Yield(true);
+            if (ready())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return ready();
+    }
+    std::unique_ptr<CScopedSimulatedUsb> m_usb;
+};
+
+TEST_F(OnlineMBSetupRecordingTest, ChangesDuringARecordingGoThroughTheWorkersQueue)
+{
+    m_doc->GetSleepInhibitor().SetTakeFunctionForTesting(
+        [](const wxString&, const wxString&, wxString&) { return -1; });
+    m_usb = std::make_unique<CScopedSimulatedUsb>("lns366:serial=2022B12N345F8,clock=manual");
+    wxArrayString lines;
+    ASSERT_EQ(m_doc->FindHardware(lines, 1), 1);
+    recording_oracle::SelectThreeChannels(Module().GetAcquisitionSettings(), 1000.0);
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    CKymOnlineCalcData stored = *Module().GetOnlineCalcData(10);
+    stored.m_kind = 10;
+    stored.m_channels = {0, 1, 2};
+    stored.m_parameters = {1, 60, 50, 20.93, 0.04, 70, 3};
+    stored.m_switched_on = 1;
+    ASSERT_EQ(Module().SetOnlineCalcData(stored, 10), 0);
+
+    ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Module().GetRecordedPointCount() >= 100; }));
+    CKymOnlineCalcData edited = stored;
+    edited.m_parameters[5] = 55;
+    edited.m_channels = {1, 0, 2};
+    edited.m_selectedResults = {2};
+    ConlineMBsetupdlg::ApplyToModule(Module(), 10, edited);
+    const int32_t now = Module().GetRecordedPointCount();
+    ASSERT_TRUE(WaitUntil([&] { return Module().GetRecordedPointCount() > now + 200; }));
+    ASSERT_EQ(m_doc->Stop(), 0);
+
+    const CKymOnlineCalcData& record = *Module().GetOnlineCalcData(10);
+    EXPECT_EQ(record.m_parameters[5], 55.0);
+    EXPECT_EQ(record.m_parameters[6], 3.0);
+    EXPECT_EQ(record.m_channels, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(record.m_selectedResults, (std::vector<int32_t>{2}));
+    EXPECT_TRUE(m_log.Has("can be changed only while no recording runs"));
 }
 } // namespace OnlineMBSetupDlgTestFile
