@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/grid.h>
+#include <wx/scrolbar.h>
 
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/RoutedFrameFixture.h"
@@ -179,5 +180,36 @@ TEST_F(MetabolicBarPanelTest, SetupFromTheBarMenuRebuildsTheGrid)
     EXPECT_EQ(answers.titles[0], "Online Metabolic Calculations Setup");
     EXPECT_EQ(Headers(*bar), (std::vector<wxString>{"#", "Abs.VCO2", "  RER  "}));
     EXPECT_EQ(m_record->m_kind, 10);
+}
+
+TEST_F(MetabolicBarPanelTest, ColumnsLeftOfTheScrollBarAreHiddenWhenTheyDoNotFit)
+{
+    std::vector<int32_t> all(13);
+    for (int i = 0; i < 13; ++i)
+        all[static_cast<size_t>(i)] = i;
+    CMetabolicBarPanel* bar = ShowBar(all);
+    ASSERT_NE(bar, nullptr);
+    m_record->m_columnWidths.assign(13, 300); // far wider than the window
+    bar->UpdateFnGrid();
+    bar->m_scroll_bar->SetThumbPosition(2);
+    bar->UpdateFnGrid();
+    EXPECT_EQ(bar->m_sheet->GetColSize(0), 0);
+    EXPECT_EQ(bar->m_sheet->GetColSize(1), 0);
+    EXPECT_EQ(bar->m_sheet->GetColSize(2), 300);
+    EXPECT_EQ(bar->m_scroll_bar->GetThumbPosition(), 2);
+}
+
+TEST_F(MetabolicBarPanelTest, CancellingTheFontSizePromptChangesNothing)
+{
+    CMetabolicBarPanel* bar = ShowBar({0, 2});
+    ASSERT_NE(bar, nullptr);
+    const int before = bar->m_sheet->GetCellFont(0, 0).GetPointSize();
+    CDialogAnswers answers;
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
+    wxCommandEvent command(wxEVT_MENU, COnlineResultBar::ID_SET_FONT_SIZE);
+    bar->ProcessWindowEvent(command);
+    EXPECT_EQ(answers.titles, (std::vector<wxString>{"Set Font Size Dialog"}));
+    EXPECT_EQ(bar->m_sheet->GetCellFont(0, 0).GetPointSize(), before);
+    EXPECT_EQ(bar->m_font_size, 10);
 }
 } // namespace MetabolicBarPanelTestFile
