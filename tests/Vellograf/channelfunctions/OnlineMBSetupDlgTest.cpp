@@ -15,6 +15,7 @@
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
 #include "kymBase/datamodule/RecordingOracle.h"
+#include "support/RecordingWait.h"
 #include "support/SimulatedUsb.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace OnlineMBSetupDlgTestFile
 {
@@ -317,17 +316,7 @@ protected:
     }
     bool WaitUntil(const std::function<bool()>& ready)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (m_usb && !m_usb->Recorders().empty())
-                m_usb->Recorders().front()->AdvanceClock(1000);
-            wxTheApp->Yield(true);
-            if (ready())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return ready();
+        return WaitWhileRecording(m_usb.get(), ready);
     }
     std::unique_ptr<CScopedSimulatedUsb> m_usb;
 };

@@ -12,6 +12,7 @@
 #include "kymBase/macros/MacroSteps.h"
 #include "support/CapturingLog.h"
 #include "support/ScopedEnv.h"
+#include "support/RecordingWait.h"
 #include "support/SimulatedUsb.h"
 
 #include "datamodule/DataModule.h"
@@ -77,17 +78,7 @@ protected:
     // Polls the event loop, moving the recorder's clock, until the condition holds.
     bool WaitUntil(const std::function<bool()>& ready)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (m_usb && !m_usb->Recorders().empty())
-                m_usb->Recorders().front()->AdvanceClock(1000);
-            wxTheApp->Yield(true);
-            if (ready())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return ready();
+        return WaitWhileRecording(m_usb.get(), ready);
     }
     bool LogHas(const wxString& text) const { return m_log.Has(text); }
 
