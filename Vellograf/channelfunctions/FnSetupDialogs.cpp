@@ -6,10 +6,13 @@
 #include "channelfunctions/CardiacDlg.h"
 #include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
+#include "channelfunctions/EEGIndexSetupDialog.h"
+#include "channelfunctions/EyeTrackingSetupDialogs.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/GainTelegraphDialog.h"
 #include "channelfunctions/TemplateDialog.h"
 #include "channelfunctions/TransducerCalDialog.h"
+#include "channelfunctions/OnlineMBSetupDlg.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include <wx/intl.h>
@@ -45,4 +48,23 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
                             [](CFnSetupCall& call) { return CTransducerCalDialog::Edit(call); }, true);
     registry.RegisterDialog(16, LO, HI, wxTRANSLATE("Template Match Dialog"),
                             [](CFnSetupCall& call) { return CTemplateDialog::Edit(call); }, true);
+    registry.RegisterDialog(102, LO, HI, wxTRANSLATE("Online Metabolic Calculations Setup"), [](CFnSetupCall& call) {
+        return ConlineMBsetupdlg::EditFromCall(call, ConlineMBsetupdlg::KIND_BREATHS);
+    });
+    registry.RegisterDialog(103, LO, HI, wxTRANSLATE("Online Metabolic Calculations Setup"), [](CFnSetupCall& call) {
+        return ConlineMBsetupdlg::EditFromCall(call, ConlineMBsetupdlg::KIND_MIXING_CHAMBER);
+    });
+    registry.RegisterDialog(12, 16, 16, wxTRANSLATE("EEG Index Setup Dialog"), [](CFnSetupCall& call) {
+        return CEEGIndexSetupDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(23, 1, 1, wxTRANSLATE("Eye Tracking Area of Interest Setup Dialog"),
+                            [](CFnSetupCall& call) {
+                                return CEyeTrackingAOISetupDlg::Edit(call.parent, call.title, call.settings,
+                                                                     call.index);
+                            });
+    registry.RegisterDialog(23, 2, 2, wxTRANSLATE("Eye Tracking Pupil Diameter Setup Dialog"),
+                            [](CFnSetupCall& call) {
+                                return CEyeTrackingPupilDiaSetupDlg::Edit(call.parent, call.title, call.settings,
+                                                                          call.index);
+                            });
 }
