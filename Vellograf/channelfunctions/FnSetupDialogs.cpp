@@ -10,9 +10,9 @@
 #include "channelfunctions/EyeTrackingSetupDialogs.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/GainTelegraphDialog.h"
+#include "channelfunctions/OnlineMBSetupDlg.h"
 #include "channelfunctions/TemplateDialog.h"
 #include "channelfunctions/TransducerCalDialog.h"
-#include "channelfunctions/OnlineMBSetupDlg.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include <wx/intl.h>
