@@ -6,7 +6,10 @@
 #include "channelfunctions/CardiacDlg.h"
 #include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
+#include "channelfunctions/FilterDlg.h"
 #include "channelfunctions/FnSetupRegistry.h"
+#include "channelfunctions/NotchFilterDialog.h"
+#include "channelfunctions/SmoothingDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include <wx/intl.h>
@@ -34,5 +37,14 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     });
     registry.RegisterDialog(15, LO, HI, wxTRANSLATE("Cross Time Channel Setup Dialog"), [](CFnSetupCall& call) {
         return CCrossTimeChannelSetupDlg::Edit(call.parent, call.settings, call.index);
+    });
+    registry.RegisterDialog(7, 1, 1, wxTRANSLATE("Notch Filter Dialog"), [](CFnSetupCall& call) {
+        return CNotchFilterDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(7, LO, HI, wxTRANSLATE("Filter Setup Dialog"), [](CFnSetupCall& call) {
+        return CFilterDlg::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(8, LO, HI, wxTRANSLATE("Smoothing Dialog"), [](CFnSetupCall& call) {
+        return CSmoothingDialog::Edit(call.parent, call.title, call.settings, call.index);
     });
 }

@@ -5,6 +5,8 @@
 #include "channelfunctions/DefinitionLogLine.h"
 #include "foundation/TruncateToInt.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/msgdlg.h>
@@ -92,9 +94,12 @@ void CSmoothingDialog::EnableOrder(bool enable)
 
 void CSmoothingDialog::OnSmoothingTypeSelected(wxCommandEvent& event)
 {
-    const bool fit = m_type->GetSelection() != 0;
-    if (fit && m_order->GetValue() < MIN_ORDER)
-        m_order->SetValue(MIN_ORDER);
+    const int type = m_type->GetSelection();
+    const bool fit = type != 0;
+    // A derivative needs a polynomial of at least its own order.
+    const int least = std::max(MIN_ORDER, type - 1);
+    if (fit && m_order->GetValue() < least)
+        m_order->SetValue(least);
     EnableOrder(fit);
     Refresh();
     event.Skip();

@@ -72,6 +72,14 @@ TEST(SmoothingDialog, FillShowsTheDefinition)
         EXPECT_EQ(dialog.GetOrderSpin()->IsEnabled(), type == 0.0);
         EXPECT_EQ(dialog.GetOrderLabel()->IsEnabled(), type == 0.0);
     }
+    // Choosing the 3rd derivative raises the order to 3; the 1st keeps it.
+    CAcquisitionSettings settings = MakeSettings(3, 1, Stored(2, 11, 0));
+    D dialog(nullptr);
+    dialog.SetSettings(settings, 1);
+    Choose(2)(dialog.GetTypeList());
+    EXPECT_EQ(dialog.GetOrderSpin()->GetValue(), 2);
+    Choose(4)(dialog.GetTypeList());
+    EXPECT_EQ(dialog.GetOrderSpin()->GetValue(), 3);
 }
 
 TEST(SmoothingDialog, ControlsWriteTheirParameters)
