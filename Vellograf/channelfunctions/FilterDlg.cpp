@@ -82,8 +82,6 @@ void CFilterDlg::CreateControls()
                                        0.0, 100000.0, 1.0, 0.001);
     m_high_spin->SetDigits(3);
     grid->Add(m_high_spin, 0, label, 5);
-    for (wxSpinCtrlDouble* spin : {m_low_spin, m_order, m_high_spin})
-        spin->Bind(wxEVT_KILL_FOCUS, &CFilterDlg::OnSpinLeft, this);
 
     m_chart = new CkymBaseChart(this, ID_CHART, wxDefaultPosition, ScaledDialogSize(wxSize(600, 150)),
                                 wxBORDER_SUNKEN);
@@ -206,18 +204,6 @@ void CFilterDlg::OnFilterOrderChanged(wxSpinDoubleEvent& event)
 {
     UpdateGraph();
     event.Skip();
-}
-
-void CFilterDlg::OnSpinLeft(wxFocusEvent& event)
-{
-    event.Skip();
-    // The control shows the value it holds (the typed text, formatted and held
-    // to its range), and the response follows it.
-    for (wxSpinCtrlDouble* spin : {m_low_spin, m_order, m_high_spin})
-        spin->SetValue(spin->GetValue());
-    m_low = m_low_spin->GetValue();
-    m_high = m_high_spin->GetValue();
-    UpdateGraph();
 }
 
 void CFilterDlg::OnChartRangeChanged(wxCommandEvent& event)

@@ -13,7 +13,6 @@
 class CkymBaseChart;
 class wxComboBox;
 class wxCommandEvent;
-class wxFocusEvent;
 class wxSpinCtrlDouble;
 class wxSpinDoubleEvent;
 class wxStaticText;
@@ -61,8 +60,6 @@ private:
     void OnCutoffChanged(wxSpinDoubleEvent& event);
     void OnFilterOrderChanged(wxSpinDoubleEvent& event);
     void OnChartRangeChanged(wxCommandEvent& event);
-    // GTK's spin control takes typed text only on Enter: leaving it takes it too.
-    void OnSpinLeft(wxFocusEvent& event);
 
     wxComboBox* m_window = nullptr;
     wxSpinCtrlDouble* m_low_spin = nullptr;
