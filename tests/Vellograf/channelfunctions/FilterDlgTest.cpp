@@ -215,3 +215,27 @@ TEST(FilterDlg, DispatcherOpensItAndWritesBackOnlyOnOK)
     wxRemoveFile(log);
 }
 } // namespace FilterDlgTestFile
+
+namespace FilterDlgTestFile
+{
+// A low cutoff that asks for more taps than a filter may have: the channel would
+// pass the signal unchanged, and the dialog says so instead of plotting nothing.
+TEST(FilterDlg, CutoffBeyondTheLongestFilterIsSaid)
+{
+    CAcquisitionSettings settings = MakeSettings(3, 1, Stored(50000, 0, 51, 0, 100000));
+    D dialog(nullptr);
+    dialog.SetSettings(settings, 1);
+    wxWindow* warning = wxWindow::FindWindowById(D::ID_NO_FILTER, &dialog);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_FALSE(warning->IsShown());
+    EXPECT_EQ(dialog.GetResponse().size(), 512u);
+    // 100000 / 0.001 + 1 taps.
+    ASSERT_TRUE(SpinDouble(0.001)(wxWindow::FindWindowById(D::ID_LOW, &dialog)));
+    EXPECT_TRUE(warning->IsShown());
+    EXPECT_TRUE(dialog.GetResponse().empty());
+    EXPECT_EQ(dialog.GetChart()->GetNumPoints(), 0);
+    ASSERT_TRUE(SpinDouble(10)(wxWindow::FindWindowById(D::ID_LOW, &dialog)));
+    EXPECT_FALSE(warning->IsShown());
+    EXPECT_EQ(dialog.GetResponse().size(), 8192u);
+}
+} // namespace FilterDlgTestFile
