@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include <wx/combobox.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -228,6 +229,17 @@ void CFilterDlg::OnChartRangeChanged(wxCommandEvent& event)
         UpdateGraph();
     }
     event.Skip();
+}
+
+bool CFilterDlg::Validate()
+{
+    if (m_window->GetSelection() == wxNOT_FOUND)
+    {
+        wxMessageBox(_("Choose a window function."), GetTitle(), wxOK | wxICON_INFORMATION, this);
+        m_window->SetFocus();
+        return false;
+    }
+    return CSetupDialogBase::Validate();
 }
 
 int CFilterDlg::Edit(wxWindow* parent, const wxString& title, CAcquisitionSettings& settings, int index)

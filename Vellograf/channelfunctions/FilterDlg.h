@@ -41,6 +41,9 @@ public:
 
     static int Edit(wxWindow* parent, const wxString& title, CAcquisitionSettings& settings, int index);
 
+    // OK needs a window function: without one the channel would only delay.
+    bool Validate() override;
+
     // Takes the controls into the working definition, raises the order to span a
     // period of each cutoff, designs the filter and plots its response.
     void UpdateGraph();

@@ -239,3 +239,24 @@ TEST(FilterDlg, CutoffBeyondTheLongestFilterIsSaid)
     EXPECT_EQ(dialog.GetResponse().size(), 8192u);
 }
 } // namespace FilterDlgTestFile
+
+namespace FilterDlgTestFile
+{
+// A window number from a file that is not in the list shows none; OK then asks
+// for one and keeps the dialog open, the definition unchanged.
+TEST(FilterDlg, OKWithoutAWindowFunctionAsksForOne)
+{
+    CAcquisitionSettings settings = MakeSettings(2, 1, Stored(100, 0, 51, 9));
+    CDialogAnswers answers;
+    answers.answers.push_back([](wxDialog* dialog) {
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(dialog);
+        dialog->ProcessWindowEvent(ok);
+        return static_cast<int>(wxID_CANCEL);
+    });
+    AppResources::OnFnSetup(&settings, 129, nullptr, nullptr);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0], "Choose a window function.");
+    EXPECT_EQ(settings.GetCompChannelSettings()[1].m_parameters[3], 9.0);
+}
+} // namespace FilterDlgTestFile
