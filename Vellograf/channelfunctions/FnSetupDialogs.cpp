@@ -8,9 +8,12 @@
 #include "channelfunctions/DigInputSetupDlg.h"
 #include "channelfunctions/EEGIndexSetupDialog.h"
 #include "channelfunctions/EyeTrackingSetupDialogs.h"
+#include "channelfunctions/FilterDlg.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/GainTelegraphDialog.h"
+#include "channelfunctions/NotchFilterDialog.h"
 #include "channelfunctions/OnlineMBSetupDlg.h"
+#include "channelfunctions/SmoothingDialog.h"
 #include "channelfunctions/TemplateDialog.h"
 #include "channelfunctions/TransducerCalDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
@@ -67,4 +70,13 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
                                 return CEyeTrackingPupilDiaSetupDlg::Edit(call.parent, call.title, call.settings,
                                                                           call.index);
                             });
+    registry.RegisterDialog(7, 1, 1, wxTRANSLATE("Notch Filter Dialog"), [](CFnSetupCall& call) {
+        return CNotchFilterDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(7, LO, HI, wxTRANSLATE("Filter Setup Dialog"), [](CFnSetupCall& call) {
+        return CFilterDlg::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(8, LO, HI, wxTRANSLATE("Smoothing Dialog"), [](CFnSetupCall& call) {
+        return CSmoothingDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
 }
