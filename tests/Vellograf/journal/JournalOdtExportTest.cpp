@@ -3,6 +3,7 @@
 // LibreOffice that turns the package into plain text.
 #include "../mainwin/FrameDocumentFixture.h"
 #include "../wx/richtextodt/AssertRecorder.h"
+#include "support/LibreOfficeText.h"
 
 #include "journal/JournalPanel.h"
 #include "journal/MyRichTextCtrl.h"
@@ -11,10 +12,8 @@
 #include <wx/image.h>
 #include <wx/richtext/richtextbuffer.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace JournalOdtExportTestFile
 {
@@ -22,31 +21,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs a command and returns its standard output; the exit status goes to `status`.
-std::string Capture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-    {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    status = pclose(pipe);
-    return out;
-}
+using test_readers::Capture;
 
 // Checks the package with Python: the first member, its storage and value,
 // every member parsed as XML, the manifest against the members, and the link
@@ -175,15 +150,8 @@ TEST_F(JournalOdtExport, SaveAsOdtOpensInIndependentReaders)
     EXPECT_NE(found.find("listed " + member + "\n"), std::string::npos) << found;
 
     // LibreOffice opens it and finds the text.
-    const fs::path out = m_dir.Path() / "converted";
-    const std::string soffice = "soffice --headless --norestore -env:UserInstallation=file://" +
-                                (m_dir.Path() / "lo-profile").string() + " --convert-to txt:Text --outdir '" +
-                                out.string() + "' '" + odt.string() + "' 2>&1";
-    const std::string log = Capture(soffice, status);
-    ASSERT_EQ(status, 0) << log;
-    std::string text = FileText(out / "journal.txt");
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
+    std::string text, log;
+    ASSERT_TRUE(test_readers::ConvertToTextWithLibreOffice(odt, m_dir.Path(), text, log)) << log;
     const std::string expected_lines[] = {"Protocol & <results>", "Plain bold and italic", "the link", "a<1",
                                           "b", "c", "d&e", "After the table"};
     size_t at = 0;
