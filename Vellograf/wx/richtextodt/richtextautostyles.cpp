@@ -126,12 +126,12 @@ wxRichTextParagraph* ChangeableParagraph(wxRichTextAction* action, wxRichTextPar
     return changed;
 }
 
-// Calls `fn` with each top-level paragraph that has children and overlaps
-// `range` (internal form), or with its copy in the undo step.
+// Calls `fn` with each top-level paragraph of the buffer, reporting and
+// passing over any other object; `fn` returns false to stop the walk.
 template <class Fn>
-void ForEachParagraphIn(wxRichTextBuffer* buffer, const wxRichTextRange& range, wxRichTextAction* action, Fn fn)
+void ForEachTopParagraph(wxRichTextBuffer& buffer, Fn fn)
 {
-    for (wxRichTextObjectList::compatibility_iterator node = buffer->GetChildren().GetFirst(); node;
+    for (wxRichTextObjectList::compatibility_iterator node = buffer.GetChildren().GetFirst(); node;
          node = node->GetNext())
     {
         auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph);
@@ -140,14 +140,24 @@ void ForEachParagraphIn(wxRichTextBuffer* buffer, const wxRichTextRange& range, 
             wxFAIL_COND_MSG("para != 0", "a top-level object that is not a paragraph");
             continue;
         }
-        if (para->GetChildCount() == 0)
-            continue;
-        if (para->GetRange().GetStart() > range.GetEnd())
+        if (!fn(para))
             break;
-        if (para->GetRange().GetEnd() < range.GetStart())
-            continue;
-        fn(ChangeableParagraph(action, para));
     }
+}
+
+// Calls `fn` with each top-level paragraph that has children and overlaps
+// `range` (internal form), or with its copy in the undo step.
+template <class Fn>
+void ForEachParagraphIn(wxRichTextBuffer* buffer, const wxRichTextRange& range, wxRichTextAction* action, Fn fn)
+{
+    ForEachTopParagraph(*buffer, [&](wxRichTextParagraph* para) {
+        if (para->GetChildCount() == 0 || para->GetRange().GetEnd() < range.GetStart())
+            return true;
+        if (para->GetRange().GetStart() > range.GetEnd())
+            return false;
+        fn(ChangeableParagraph(action, para));
+        return true;
+    });
 }
 
 constexpr long LIST_FLAGS = wxTEXT_ATTR_LIST_STYLE_NAME | wxTEXT_ATTR_BULLET_STYLE | wxTEXT_ATTR_BULLET_NUMBER |
@@ -174,6 +184,15 @@ wxRichTextAttr WithoutStyleName(wxRichTextAttr attr, long flag)
 int Indent(const wxRichTextAttr& attr) { return attr.HasLeftIndent() ? attr.GetLeftIndent() : 0; }
 
 int ClampLevel(int level) { return std::clamp(level, 0, 9); }
+
+// Whether the flags ask for a given level; asking without one is reported.
+bool SpecifiesLevel(int flags, int specifiedLevel)
+{
+    const bool specifyLevel = (flags & wxRICHTEXT_SETSTYLE_SPECIFY_LEVEL) != 0;
+    if (specifyLevel && specifiedLevel < 0)
+        wxFAIL_COND_MSG("!specifyLevel || (specifyLevel && (specifiedLevel >= 0))", "a level to set, but none given");
+    return specifyLevel;
+}
 
 // Whether `have` already carries every attribute of `wanted` with the same
 // value (style names aside). A test that only compares attributes present on
@@ -353,19 +372,8 @@ bool wxAutomaticStylesHelper::EnsureStylesAreNamed(int flags)
 
     bool modified = false;
     bool sheetChanged = false;
-    for (wxRichTextObjectList::compatibility_iterator node = m_buffer->GetChildren().GetFirst(); node;
-         node = node->GetNext())
-    {
-        auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph);
-        if (!para)
-        {
-            wxFAIL_COND_MSG("para != 0", "a top-level object that is not a paragraph");
-            continue;
-        }
-        if (para->GetChildCount() == 0)
-            continue;
-        para = autostyles_detail::ChangeableParagraph(action.get(), para);
-
+    const wxRichTextRange whole(m_buffer->GetOwnRange().GetStart(), m_buffer->GetOwnRange().GetEnd());
+    autostyles_detail::ForEachParagraphIn(m_buffer, whole, action.get(), [&](wxRichTextParagraph* para) {
         const wxRichTextAttr& own = para->GetAttributes();
         if (own.GetFlags() != 0 && !autostyles_detail::HasName(own, wxTEXT_ATTR_PARAGRAPH_STYLE_NAME))
         {
@@ -396,7 +404,7 @@ bool wxAutomaticStylesHelper::EnsureStylesAreNamed(int flags)
             wxASSERT(autostyles_detail::HasName(run->GetAttributes(), wxTEXT_ATTR_CHARACTER_STYLE_NAME));
             wxASSERT(def->GetStyle().GetListStyleName().empty());
         }
-    }
+    });
 
     if (!modified)
         return true;
@@ -413,15 +421,7 @@ bool wxAutomaticStylesHelper::RemoveUnusedStyles(wxRichTextBuffer* buffer, wxRic
     std::set<wxString> usedParagraph, usedCharacter;
     const auto findParagraph = [&index](const wxString& name) { return index.FindParagraphStyle(name); };
     const auto findCharacter = [&index](const wxString& name) { return index.FindCharacterStyle(name); };
-    for (wxRichTextObjectList::compatibility_iterator node = buffer->GetChildren().GetFirst(); node;
-         node = node->GetNext())
-    {
-        auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph);
-        if (!para)
-        {
-            wxFAIL_COND_MSG("para != 0", "a top-level object that is not a paragraph");
-            continue;
-        }
+    autostyles_detail::ForEachTopParagraph(*buffer, [&](wxRichTextParagraph* para) {
         if (autostyles_detail::HasName(para->GetAttributes(), wxTEXT_ATTR_PARAGRAPH_STYLE_NAME))
             autostyles_detail::MarkUsed(para->GetAttributes().GetParagraphStyleName(), usedParagraph, findParagraph);
         for (wxRichTextObjectList::compatibility_iterator child = para->GetChildren().GetFirst(); child;
@@ -431,7 +431,8 @@ bool wxAutomaticStylesHelper::RemoveUnusedStyles(wxRichTextBuffer* buffer, wxRic
             if (autostyles_detail::HasName(attr, wxTEXT_ATTR_CHARACTER_STYLE_NAME))
                 autostyles_detail::MarkUsed(attr.GetCharacterStyleName(), usedCharacter, findCharacter);
         }
-    }
+        return true;
+    });
     wxArrayString unused;
     for (size_t i = 0; i < index.GetParagraphStyleCount(); ++i)
         if (!usedParagraph.count(index.GetParagraphStyle(i)->GetName()))
@@ -932,10 +933,8 @@ bool wxAutomaticStylesHelper::SetListStyle(const wxRichTextRange& range, wxRichT
     wxRichTextStyleSheet* styleSheet = GetEditedStyleSheet();
     if (!styleSheet)
         return false;
-    const bool specifyLevel = (flags & wxRICHTEXT_SETSTYLE_SPECIFY_LEVEL) != 0;
+    const bool specifyLevel = autostyles_detail::SpecifiesLevel(flags, specifiedLevel);
     const bool renumber = (flags & wxRICHTEXT_SETSTYLE_RENUMBER) != 0;
-    if (specifyLevel && specifiedLevel < 0)
-        wxFAIL_COND_MSG("!specifyLevel || (specifyLevel && (specifiedLevel >= 0))", "a level to set, but none given");
     const wxRichTextRange positions(range.GetStart(), range.GetEnd() - 1);
     std::unique_ptr<wxRichTextAction> action = MakeUndoAction(_("Change List Style"), positions, flags);
 
@@ -1074,9 +1073,7 @@ bool wxAutomaticStylesHelper::DoNumberList(const wxRichTextRange& range, const w
     if (!styleSheet)
         return false;
     const bool renumber = (flags & wxRICHTEXT_SETSTYLE_RENUMBER) != 0;
-    const bool specifyLevel = (flags & wxRICHTEXT_SETSTYLE_SPECIFY_LEVEL) != 0;
-    if (specifyLevel && specifiedLevel < 0)
-        wxFAIL_COND_MSG("!specifyLevel || (specifyLevel && (specifiedLevel >= 0))", "a level to set, but none given");
+    autostyles_detail::SpecifiesLevel(flags, specifiedLevel);
 
     // -1: no number yet on that level; the first item's own number counts.
     int counters[10];
@@ -1168,15 +1165,7 @@ bool wxAutomaticStylesHelper::ApplyStyleSheet(wxRichTextStyleSheet* sheet)
             restyled = true;
         }
 
-    for (wxRichTextObjectList::compatibility_iterator node = m_buffer->GetChildren().GetFirst(); node;
-         node = node->GetNext())
-    {
-        auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph);
-        if (!para)
-        {
-            wxFAIL_COND_MSG("para != 0", "a top-level object that is not a paragraph");
-            continue;
-        }
+    autostyles_detail::ForEachTopParagraph(*m_buffer, [&](wxRichTextParagraph* para) {
         const wxRichTextAttr own = para->GetAttributes();
         wxRichTextListStyleDefinition* listDef = HasListStyle(own) ? index.FindListStyle(own.GetListStyleName()) : nullptr;
         wxRichTextParagraphStyleDefinition* paraDef =
@@ -1222,7 +1211,8 @@ bool wxAutomaticStylesHelper::ApplyStyleSheet(wxRichTextStyleSheet* sheet)
                 attrs.SetURL(runAttrs.GetURL());
             run->SetAttributes(wxRichTextResolveFontAttributes(attrs, fontTable));
         }
-    }
+        return true;
+    });
     FinishChange(nullptr, restyled);
     return restyled;
 }
@@ -1269,17 +1259,9 @@ void wxAutoStyleLists::GetAutoStyles(wxRichTextBuffer& buffer)
 {
     m_paragraphStyles.clear();
     m_characterStyles.clear();
-    for (wxRichTextObjectList::compatibility_iterator node = buffer.GetChildren().GetFirst(); node;
-         node = node->GetNext())
-    {
-        auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph);
-        if (!para)
-        {
-            wxFAIL_COND_MSG("para != 0", "a top-level object that is not a paragraph");
-            continue;
-        }
+    autostyles_detail::ForEachTopParagraph(buffer, [&](wxRichTextParagraph* para) {
         if (para->GetChildCount() == 0)
-            continue;
+            return true;
         const wxRichTextAttr& own = para->GetAttributes();
         if (autostyles_detail::HasName(own, wxTEXT_ATTR_PARAGRAPH_STYLE_NAME) &&
             wxAutomaticStylesHelper::IsAutomaticStyle(own.GetParagraphStyleName()))
@@ -1292,7 +1274,8 @@ void wxAutoStyleLists::GetAutoStyles(wxRichTextBuffer& buffer)
                 wxAutomaticStylesHelper::IsAutomaticStyle(attr.GetCharacterStyleName()))
                 AddCharacterStyle(attr.GetCharacterStyleName());
         }
-    }
+        return true;
+    });
 }
 
 void wxAutoStyleLists::AddParagraphStyle(const wxString& name)

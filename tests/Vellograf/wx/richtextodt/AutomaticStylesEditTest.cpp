@@ -6,6 +6,7 @@
 #include "wx/richtextodt/richtextautostyles.h"
 
 #include "AssertRecorder.h"
+#include "StyleAttributes.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -18,54 +19,7 @@
 namespace AutomaticStylesEditTestFile
 {
 
-wxRichTextAttr Bold()
-{
-    wxRichTextAttr attr;
-    attr.SetFontWeight(wxFONTWEIGHT_BOLD);
-    return attr;
-}
-
-wxRichTextAttr Italic()
-{
-    wxRichTextAttr attr;
-    attr.SetFontStyle(wxFONTSTYLE_ITALIC);
-    return attr;
-}
-
-wxRichTextAttr Centred()
-{
-    wxRichTextAttr attr;
-    attr.SetAlignment(wxTEXT_ALIGNMENT_CENTRE);
-    return attr;
-}
-
-wxRichTextAttr Indented(int tenthsMm)
-{
-    wxRichTextAttr attr;
-    attr.SetLeftIndent(tenthsMm);
-    return attr;
-}
-
-wxRichTextAttr ParagraphStyleNamed(const wxString& name)
-{
-    wxRichTextAttr attr;
-    attr.SetParagraphStyleName(name);
-    return attr;
-}
-
-wxRichTextAttr CharacterStyleNamed(const wxString& name)
-{
-    wxRichTextAttr attr;
-    attr.SetCharacterStyleName(name);
-    return attr;
-}
-
-wxRichTextAttr Link(const wxString& url)
-{
-    wxRichTextAttr attr;
-    attr.SetURL(url);
-    return attr;
-}
+using namespace test_attrs;
 
 // Normal: 10 pt, indented 20; Emphasis: italic; two list styles whose level
 // i is indented 60 * (i + 1) with a sub-indent of 60, "Numbers" numbered and
