@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <limits>
 
 #include <set>
 
@@ -150,6 +151,9 @@ void ForEachTopParagraph(wxRichTextBuffer& buffer, Fn fn)
 template <class Fn>
 void ForEachParagraphIn(wxRichTextBuffer* buffer, const wxRichTextRange& range, wxRichTextAction* action, Fn fn)
 {
+    // An empty range (no selection, nothing at the caret) covers no text.
+    if (range.GetEnd() < range.GetStart())
+        return;
     ForEachTopParagraph(*buffer, [&](wxRichTextParagraph* para) {
         if (para->GetChildCount() == 0 || para->GetRange().GetEnd() < range.GetStart())
             return true;
@@ -372,7 +376,7 @@ bool wxAutomaticStylesHelper::EnsureStylesAreNamed(int flags)
 
     bool modified = false;
     bool sheetChanged = false;
-    const wxRichTextRange whole(m_buffer->GetOwnRange().GetStart(), m_buffer->GetOwnRange().GetEnd());
+    const wxRichTextRange whole(0, std::numeric_limits<long>::max());
     autostyles_detail::ForEachParagraphIn(m_buffer, whole, action.get(), [&](wxRichTextParagraph* para) {
         const wxRichTextAttr& own = para->GetAttributes();
         if (own.GetFlags() != 0 && !autostyles_detail::HasName(own, wxTEXT_ATTR_PARAGRAPH_STYLE_NAME))

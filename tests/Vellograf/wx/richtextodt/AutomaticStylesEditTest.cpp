@@ -135,6 +135,8 @@ TEST(AutomaticStyleEditing, SetStyleExpressesChangesAsAutomaticStyles)
          {{0, 5, Bold(), 0}, {6, 10, Bold(), 0}, {0, 5, Italic(), 0}, {6, 10, Italic(), 0}}, "",
          "alpha:Current + Bold + Italic| |beta:Current + Bold + Italic", "Normal", "gamma", sheetOnly,
          {"Emphasis", "Current + Bold", "Current + Bold + Italic"}},
+        {"an empty range changes nothing", "Normal", {{3, 3, Bold(), 0}, {3, 3, Centred(), 0}}, "", "alpha beta",
+         "Normal", "gamma", sheetOnly, {"Emphasis"}},
         {"bold taken off again", "Normal", {{6, 10, Bold(), 0}, {6, 10, Bold(), wxRICHTEXT_SETSTYLE_REMOVE}}, "",
          "alpha |beta", "Normal", "gamma", sheetOnly, {"Emphasis", "Current + Bold"}},
         {"centring a paragraph in a named style", "Normal", {{11, 16, Centred(), 0}}, "", "alpha beta",
