@@ -289,6 +289,14 @@ TEST(AutomaticStyleEditing, MissingBufferOrSheetIsReportedAndRefused)
         }
         wxRichTextBuffer bare;
         bare.AddParagraph("alpha beta");
+        {
+            // A buffer without a control has no selection or caret to style.
+            wxAutomaticStylesHelper noControl(&bare);
+            CAssertRecorder asserts;
+            EXPECT_FALSE(noControl.ApplyStyleToSelection(Bold()));
+            EXPECT_FALSE(noControl.SetAndShowDefaultStyle(Bold()));
+            EXPECT_TRUE(asserts.Conditions().empty());
+        }
         const wxRichTextAttr before = Para(bare, 0)->GetAttributes();
         wxAutomaticStylesHelper onBare(&bare);
         CAssertRecorder asserts;
@@ -614,8 +622,12 @@ TEST(AutomaticStyleLists, ApplyStyleSheetLaysChangedStylesOverTheText)
     boldItalic.SetFontWeight(wxFONTWEIGHT_BOLD);
     sheet.FindCharacterStyle("Emphasis")->SetStyle(boldItalic);
 
+    buffer.SetDefaultStyle(ParagraphStyleNamed("Normal"));
+
     wxAutomaticStylesHelper helper(&buffer);
     EXPECT_TRUE(helper.ApplyStyleSheet(&sheet));
+    EXPECT_EQ(buffer.GetDefaultStyle().GetFontSize(), 14);
+    EXPECT_EQ(buffer.GetDefaultStyle().GetParagraphStyleName(), "Normal");
     EXPECT_TRUE(Para(buffer, 0)->GetAttributes() == plainBefore);
     const wxRichTextAttr& n = Para(buffer, 1)->GetAttributes();
     EXPECT_EQ(n.GetFontSize(), 14);
