@@ -27,26 +27,33 @@ inline std::string Capture(const std::string& command, int& status)
     return out;
 }
 
-// The document as LibreOffice's plain-text export gives it (without a byte
-// order mark), converted in `work` with a profile of its own there. False,
-// with LibreOffice's output in `log`, when the conversion fails.
-inline bool ConvertToTextWithLibreOffice(const std::filesystem::path& document, const std::filesystem::path& work,
-                                         std::string& text, std::string& log)
+// The document converted by a headless LibreOffice to `format` ("txt:Text",
+// "pdf", "fodt") in `work`, with a profile of its own there: the converted
+// file's content (without a byte order mark), whose name ends in `ext`.
+// False, with LibreOffice's output in `log`, when the conversion fails.
+inline bool ConvertWithLibreOffice(const std::filesystem::path& document, const std::filesystem::path& work,
+                                   const std::string& format, const std::string& ext, std::string& converted,
+                                   std::string& log)
 {
     const std::filesystem::path out = work / "converted";
     const std::string command = "soffice --headless --norestore -env:UserInstallation=file://" +
-                                (work / "lo-profile").string() + " --convert-to txt:Text --outdir '" + out.string() +
-                                "' '" + document.string() + "' 2>&1";
+                                (work / "lo-profile").string() + " --convert-to " + format + " --outdir '" +
+                                out.string() + "' '" + document.string() + "' 2>&1";
     int status = 0;
     log = Capture(command, status);
-    if (status != 0)
+    const std::filesystem::path file = out / (document.stem().string() + "." + ext);
+    if (status != 0 || !std::filesystem::exists(file))
         return false;
-    const std::filesystem::path converted = out / document.stem().concat(".txt");
-    if (!std::filesystem::exists(converted))
-        return false;
-    text = test_files::ReadFile(converted);
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
+    converted = test_files::ReadFile(file);
+    if (converted.rfind("\xEF\xBB\xBF", 0) == 0)
+        converted.erase(0, 3);
     return true;
+}
+
+// The document as LibreOffice's plain-text export gives it.
+inline bool ConvertToTextWithLibreOffice(const std::filesystem::path& document, const std::filesystem::path& work,
+                                         std::string& text, std::string& log)
+{
+    return ConvertWithLibreOffice(document, work, "txt:Text", "txt", text, log);
 }
 } // namespace test_readers
