@@ -3,6 +3,7 @@
 // LibreOffice that turns the package into plain text.
 #include "../mainwin/FrameDocumentFixture.h"
 #include "../wx/richtextodt/AssertRecorder.h"
+#include "support/LibreOfficeText.h"
 
 #include "journal/JournalPanel.h"
 #include "journal/MyRichTextCtrl.h"
@@ -13,7 +14,6 @@
 #include <wx/image.h>
 #include <wx/richtext/richtextbuffer.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,31 +27,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs a command and returns its standard output; the exit status goes to `status`.
-std::string Capture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-    {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    status = pclose(pipe);
-    return out;
-}
+using test_readers::Capture;
 
 // Checks the package with Python: the first member, its storage and value,
 // every member parsed as XML, the manifest against the members, and the link
@@ -196,16 +172,8 @@ protected:
     // "pdf", "fodt"); the converted file's content.
     std::string Converted(const fs::path& odt, const std::string& format, const std::string& ext)
     {
-        const fs::path out = m_dir.Path() / "converted";
-        const std::string soffice = "soffice --headless --norestore -env:UserInstallation=file://" +
-                                    (m_dir.Path() / "lo-profile").string() + " --convert-to " + format +
-                                    " --outdir '" + out.string() + "' '" + odt.string() + "' 2>&1";
-        int status = 0;
-        const std::string log = Capture(soffice, status);
-        EXPECT_EQ(status, 0) << log;
-        std::string text = FileText(out / (odt.stem().string() + "." + ext));
-        if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-            text.erase(0, 3);
+        std::string text, log;
+        EXPECT_TRUE(test_readers::ConvertWithLibreOffice(odt, m_dir.Path(), format, ext, text, log)) << log;
         return text;
     }
 

@@ -4,6 +4,7 @@
 #include "wx/richtextodt/richtextfaststylesheet.h"
 
 #include "AssertRecorder.h"
+#include "StyleAttributes.h"
 #include "support/StringList.h"
 
 #include <gtest/gtest.h>
@@ -32,19 +33,8 @@ wxRichTextCharacterStyleDefinition* Character(wxRichTextStyleSheet& sheet, const
     return def;
 }
 
-wxRichTextAttr Sized(int points)
-{
-    wxRichTextAttr attr;
-    attr.SetFontPointSize(points);
-    return attr;
-}
-
-wxRichTextAttr Bold()
-{
-    wxRichTextAttr attr;
-    attr.SetFontWeight(wxFONTWEIGHT_BOLD);
-    return attr;
-}
+using test_attrs::Bold;
+using test_attrs::Sized;
 
 TEST(FastStyleSheet, LookupsByKindAndName)
 {
