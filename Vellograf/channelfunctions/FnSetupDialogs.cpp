@@ -7,6 +7,7 @@
 #include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
 #include "channelfunctions/FnSetupRegistry.h"
+#include "channelfunctions/RootMeanSquareDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include <wx/intl.h>
@@ -35,4 +36,7 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     registry.RegisterDialog(15, LO, HI, wxTRANSLATE("Cross Time Channel Setup Dialog"), [](CFnSetupCall& call) {
         return CCrossTimeChannelSetupDlg::Edit(call.parent, call.settings, call.index);
     });
+    const auto timedEmg = [](CFnSetupCall& call) { return CRootMeanSquareDialog::Edit(call); };
+    registry.RegisterDialog(25, 0, 2, wxTRANSLATE("Timed EMG Analysis Dialog"), timedEmg);
+    registry.RegisterDialog(25, 4, 4, wxTRANSLATE("Timed EMG Analysis Dialog"), timedEmg);
 }
