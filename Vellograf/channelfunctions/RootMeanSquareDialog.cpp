@@ -184,14 +184,12 @@ void CRootMeanSquareDialog::Preview()
     function.reset();
     m_result.resize(m_source.size(), 0.0f);
 
-    float highest = 0.0f;
-    float lowest = FLT_MAX;
-    for (float v : m_result)
-        if (std::isfinite(v))
-        {
-            highest = std::max(highest, v);
-            lowest = std::min(lowest, v);
-        }
+    // The maximum starts at 0 and the minimum at the largest float, as the
+    // channel's MVC pick-up expects; infinities are no values to scale by.
+    float lowest = 0.0f, highest = 0.0f;
+    LowestAndHighest(m_result.begin(), m_result.end(), lowest, highest);
+    highest = std::isfinite(highest) ? std::max(highest, 0.0f) : 0.0f;
+    lowest = std::isfinite(lowest) ? lowest : FLT_MAX;
     m_max = highest;
     m_min = lowest;
     m_has_preview = true;

@@ -152,18 +152,19 @@ struct Trace
     }
 };
 
-// Windowed measures done here, over the whole window centred on sample i.
+// Windowed measures done here, over the w samples centred on sample i (an even
+// window reaches one sample further ahead).
 double WindowRms(const std::vector<float>& x, size_t i, size_t w)
 {
     double sum = 0;
-    for (size_t k = i - w / 2; k < i - w / 2 + w; ++k)
+    for (size_t k = i - (w - 1) / 2; k < i - (w - 1) / 2 + w; ++k)
         sum += static_cast<double>(x[k]) * x[k];
     return std::sqrt(sum / static_cast<double>(w));
 }
 double WindowArv(const std::vector<float>& x, size_t i, size_t w)
 {
     double sum = 0;
-    for (size_t k = i - w / 2; k < i - w / 2 + w; ++k)
+    for (size_t k = i - (w - 1) / 2; k < i - (w - 1) / 2 + w; ++k)
         sum += std::fabs(x[k]);
     return sum / static_cast<double>(w);
 }
