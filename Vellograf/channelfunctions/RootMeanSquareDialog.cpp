@@ -3,6 +3,7 @@
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/DefinitionLogLine.h"
 #include "channelfunctions/FnSetupRegistry.h"
+#include "channelfunctions/OkCancelRow.h"
 #include "channelfunctions/PreviewSeries.h"
 #include "channels/DisplayChannel.h"
 #include "charts/KymBaseChart.h"
@@ -88,12 +89,7 @@ void CRootMeanSquareDialog::CreateControls()
     m_mvc->SetTextWidth(field);
     mvcRow->Add(m_mvc, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(buttons, 0, wxALIGN_RIGHT, 0);
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    AddOkCancelRow(this, top, wxALIGN_RIGHT);
 }
 
 void CRootMeanSquareDialog::SetCompChSettingsToDialog(const CCompChannelSettings& d, const CDisplayChannel* channel)
