@@ -6,6 +6,8 @@
 #include "channelfunctions/CardiacDlg.h"
 #include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
+#include "channelfunctions/EMGFrequencyAnalysisDialog.h"
+#include "channelfunctions/EMGFrequencyRatioDialog.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/RootMeanSquareDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
@@ -39,4 +41,10 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     const auto timedEmg = [](CFnSetupCall& call) { return CRootMeanSquareDialog::Edit(call); };
     registry.RegisterDialog(25, 0, 2, wxTRANSLATE("Timed EMG Analysis Dialog"), timedEmg);
     registry.RegisterDialog(25, 4, 4, wxTRANSLATE("Timed EMG Analysis Dialog"), timedEmg);
+    registry.RegisterDialog(25, 10, 10, wxTRANSLATE("EMG Frequency Ratio Dialog"), [](CFnSetupCall& call) {
+        return EMGFrequencyRatioDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(25, LO, HI, wxTRANSLATE("EMG Frequency Analysis Dialog"), [](CFnSetupCall& call) {
+        return EMGFrequencyAnalysisDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
 }
