@@ -10,6 +10,7 @@
 #include "channelfunctions/EMGFrequencyRatioDialog.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/RootMeanSquareDialog.h"
+#include "channelfunctions/ThresholdDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include <wx/intl.h>
@@ -41,6 +42,8 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     const auto timedEmg = [](CFnSetupCall& call) { return CRootMeanSquareDialog::Edit(call); };
     registry.RegisterDialog(25, 0, 2, wxTRANSLATE("Timed EMG Analysis Dialog"), timedEmg);
     registry.RegisterDialog(25, 4, 4, wxTRANSLATE("Timed EMG Analysis Dialog"), timedEmg);
+    registry.RegisterDialog(25, 3, 3, wxTRANSLATE("ThresholdDialog"),
+                            [](CFnSetupCall& call) { return ThresholdDialog::Edit(call); });
     registry.RegisterDialog(25, 10, 10, wxTRANSLATE("EMG Frequency Ratio Dialog"), [](CFnSetupCall& call) {
         return EMGFrequencyRatioDialog::Edit(call.parent, call.title, call.settings, call.index);
     });

@@ -73,6 +73,7 @@ TEST(FnSetupDispatch, EachFunctionOpensItsSetupOrSaysWhyNot)
         {25, 5, "EMG Frequency Analysis Dialog", "", false},
         {25, 10, "EMG Frequency Ratio Dialog", "", false},
         {25, 2, "Timed EMG Analysis Dialog", "", false},
+        {25, 3, "ThresholdDialog", "", false},
         {25, 4, "Timed EMG Analysis Dialog", "", false},
         {7, 0, "Message", Later("Filter Setup Dialog"), false},
         {7, 2, "Window Filter Dialog", "", false},
