@@ -9,6 +9,7 @@
 #include "channelfunctions/EMGFrequencyAnalysisDialog.h"
 #include "channelfunctions/EMGFrequencyRatioDialog.h"
 #include "channelfunctions/FnSetupRegistry.h"
+#include "channelfunctions/IntegralPrefDialog.h"
 #include "channelfunctions/RootMeanSquareDialog.h"
 #include "channelfunctions/ThresholdDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
@@ -49,5 +50,8 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     });
     registry.RegisterDialog(25, LO, HI, wxTRANSLATE("EMG Frequency Analysis Dialog"), [](CFnSetupCall& call) {
         return EMGFrequencyAnalysisDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(2, LO, HI, wxTRANSLATE("Integral Setup"), [](CFnSetupCall& call) {
+        return CIntegralPrefDialog::Edit(call.parent, call.title, call.settings, call.index);
     });
 }

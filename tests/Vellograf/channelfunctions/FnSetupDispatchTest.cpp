@@ -76,6 +76,7 @@ TEST(FnSetupDispatch, EachFunctionOpensItsSetupOrSaysWhyNot)
         {25, 3, "ThresholdDialog", "", false},
         {25, 4, "Timed EMG Analysis Dialog", "", false},
         {7, 0, "Message", Later("Filter Setup Dialog"), false},
+        {2, 1, "Integral Setup", "", false},
         {7, 2, "Window Filter Dialog", "", false},
         {11, -1, "Cardiac Setup", "", false},
         {11, 4, "Cardiac Setup", "", false},
