@@ -4,7 +4,6 @@
 #include "channelfunctions/DefinitionLogLine.h"
 #include "channelfunctions/OkCancelRow.h"
 #include "foundation/TruncateToInt.h"
-#include "shared/DialogScale.h"
 
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -30,7 +29,8 @@ void EMGFrequencyAnalysisDialog::CreateControls()
     grid->Add(m_length, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_STATIC, _("Moving Average Points")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
               5);
-    m_points = new wxSpinCtrl(this, ID_POINTS, wxS("1000"), wxDefaultPosition, wxSize(ScaledPixels(80), -1),
+    // The toolkit's own width: GTK's spin buttons leave nothing of a narrower field.
+    m_points = new wxSpinCtrl(this, ID_POINTS, wxS("1000"), wxDefaultPosition, wxDefaultSize,
                               wxSP_ARROW_KEYS, 0, 100000, 1000);
     grid->Add(m_points, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     // The seven lengths before any definition is shown.

@@ -4,7 +4,6 @@
 #include "channelfunctions/DefinitionLogLine.h"
 #include "channelfunctions/OkCancelRow.h"
 #include "foundation/TruncateToInt.h"
-#include "shared/DialogScale.h"
 
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -36,6 +35,7 @@ void EMGFrequencyRatioDialog::CreateControls()
     const wxString names[2] = {_("<=  Low Frequency Band <="), _("<=  High Frequency Band <=")};
     for (int k = 0; k < 4; ++k)
     {
+        // The toolkit's own width: GTK's spin buttons leave nothing of a narrower field.
         m_bands[k] = new wxSpinCtrl(this, BAND_IDS[k], wxString::Format("%d", BAND_START[k]), wxDefaultPosition,
                                     wxDefaultSize, wxSP_ARROW_KEYS, 0, MOST_HZ, BAND_START[k]);
         bands->Add(m_bands[k], 0, wxALIGN_CENTER | wxALL, 5);
@@ -50,7 +50,7 @@ void EMGFrequencyRatioDialog::CreateControls()
     grid->Add(m_length, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_STATIC, _("Moving Average Points")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
               5);
-    m_points = new wxSpinCtrl(this, ID_POINTS, wxS("1000"), wxDefaultPosition, wxSize(ScaledPixels(80), -1),
+    m_points = new wxSpinCtrl(this, ID_POINTS, wxS("1000"), wxDefaultPosition, wxDefaultSize,
                               wxSP_ARROW_KEYS, 0, 100000, 1000);
     grid->Add(m_points, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_lengths.Fill(*m_length, 1000.0);

@@ -64,7 +64,8 @@ void CRootMeanSquareDialog::CreateControls()
     m_window = spin(_("Window Length"), ID_WINDOW, _("ms"));
     m_zero = spin(_("Use first"), ID_ZERO, _("sec as zero"));
     grid->Add(new wxStaticText(this, wxID_STATIC, _("Moving Average")), 0, wxALIGN_CENTER | wxALL, 5);
-    m_points = new wxSpinCtrl(this, ID_POINTS, wxS("0"), wxDefaultPosition, wxSize(field, -1), wxSP_ARROW_KEYS, 0,
+    // The toolkit's own width: GTK's spin buttons leave nothing of a narrower field.
+    m_points = new wxSpinCtrl(this, ID_POINTS, wxS("0"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
                               static_cast<int>(MOST), 0);
     grid->Add(m_points, 0, wxALIGN_CENTER | wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_STATIC, _("points")), 0, wxALIGN_CENTER | wxALL, 5);

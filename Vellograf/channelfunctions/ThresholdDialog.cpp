@@ -44,7 +44,8 @@ void ThresholdDialog::CreateControls()
     grid->Add(m_threshold, 0, wxALIGN_CENTER | wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_STATIC, wxEmptyString), 0, wxALIGN_CENTER | wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_STATIC, _("Suppression Time")), 0, wxALIGN_CENTER | wxALL, 5);
-    m_suppression = new wxSpinCtrl(this, ID_SUPPRESSION, wxS("0"), wxDefaultPosition, wxSize(field, -1),
+    // The toolkit's own width: GTK's spin buttons leave nothing of a narrower field.
+    m_suppression = new wxSpinCtrl(this, ID_SUPPRESSION, wxS("0"), wxDefaultPosition, wxDefaultSize,
                                    wxSP_ARROW_KEYS, 0, static_cast<int>(LIMIT), 0);
     grid->Add(m_suppression, 0, wxALIGN_CENTER | wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_STATIC, _("ms")), 0, wxALIGN_CENTER | wxALL, 5);
