@@ -6,9 +6,6 @@
 #include "channelfunctions/EmgWindowLengthList.h"
 #include "channelfunctions/SetupDialogBase.h"
 
-class wxChoice;
-class wxSpinCtrl;
-
 class EMGFrequencyAnalysisDialog : public CSetupDialogBase
 {
     wxDECLARE_DYNAMIC_CLASS(EMGFrequencyAnalysisDialog);
@@ -32,7 +29,5 @@ protected:
     void TransferFromControls(CCompChannelSettings& definition) override { GetCompChSettingsFromDialog(definition); }
 
 private:
-    wxChoice* m_length = nullptr;
-    wxSpinCtrl* m_points = nullptr;
-    CEmgWindowLengthList m_lengths;
+    CEmgWindowLengthList m_rows;
 };

@@ -5,7 +5,6 @@
 #include "channelfunctions/OkCancelRow.h"
 #include "foundation/TruncateToInt.h"
 
-#include <wx/choice.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -45,22 +44,13 @@ void EMGFrequencyRatioDialog::CreateControls()
 
     auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
     top->Add(grid, 0, wxALL, 5);
-    grid->Add(new wxStaticText(this, wxID_STATIC, _("Window Length")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_length = new wxChoice(this, ID_LENGTH);
-    grid->Add(m_length, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    grid->Add(new wxStaticText(this, wxID_STATIC, _("Moving Average Points")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
-              5);
-    m_points = new wxSpinCtrl(this, ID_POINTS, wxS("1000"), wxDefaultPosition, wxDefaultSize,
-                              wxSP_ARROW_KEYS, 0, 100000, 1000);
-    grid->Add(m_points, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_lengths.Fill(*m_length, 1000.0);
+    m_rows.CreateRows(this, *grid, ID_LENGTH, ID_POINTS);
     AddOkCancelRow(this, top, wxALIGN_RIGHT);
 }
 
 void EMGFrequencyRatioDialog::SetCompChSettingsToDialog(const CCompChannelSettings& d)
 {
-    m_lengths.Fill(*m_length, d.m_parameters[0]);
-    m_points->SetValue(TruncateToInt32(d.m_parameters[1]));
+    m_rows.Show(d);
     // Fewer than four limits stored: the usual bands.
     if (d.m_extraParameters.size() >= 4)
         for (int k = 0; k < 4; ++k)
@@ -70,8 +60,7 @@ void EMGFrequencyRatioDialog::SetCompChSettingsToDialog(const CCompChannelSettin
 
 void EMGFrequencyRatioDialog::GetCompChSettingsFromDialog(CCompChannelSettings& d)
 {
-    d.m_parameters[0] = m_lengths.Selected(*m_length, d.m_parameters[0]);
-    d.m_parameters[1] = m_points->GetValue();
+    m_rows.Read(d);
     d.m_extraParameters.assign(4, 0.0);
     for (int k = 0; k < 4; ++k)
         d.m_extraParameters[static_cast<size_t>(k)] = m_bands[k]->GetValue();

@@ -6,7 +6,6 @@
 #include "channelfunctions/EmgWindowLengthList.h"
 #include "channelfunctions/SetupDialogBase.h"
 
-class wxChoice;
 class wxSpinCtrl;
 
 class EMGFrequencyRatioDialog : public CSetupDialogBase
@@ -36,8 +35,6 @@ protected:
     void TransferFromControls(CCompChannelSettings& definition) override { GetCompChSettingsFromDialog(definition); }
 
 private:
-    wxChoice* m_length = nullptr;
-    wxSpinCtrl* m_points = nullptr;
     wxSpinCtrl* m_bands[4] = {}; // low from, low to, high from, high to
-    CEmgWindowLengthList m_lengths;
+    CEmgWindowLengthList m_rows;
 };

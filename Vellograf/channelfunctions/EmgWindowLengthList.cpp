@@ -1,9 +1,41 @@
 #include "channelfunctions/EmgWindowLengthList.h"
 
+#include "analysis/CompChannelSettings.h"
+#include "foundation/TruncateToInt.h"
+
 #include <cmath>
 
 #include <wx/choice.h>
 #include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+void CEmgWindowLengthList::CreateRows(wxWindow* parent, wxFlexGridSizer& grid, int lengthId, int pointsId)
+{
+    grid.Add(new wxStaticText(parent, wxID_STATIC, _("Window Length")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_list = new wxChoice(parent, lengthId);
+    grid.Add(m_list, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    grid.Add(new wxStaticText(parent, wxID_STATIC, _("Moving Average Points")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+             5);
+    // The toolkit's own width: GTK's spin buttons leave nothing of a narrower field.
+    m_points = new wxSpinCtrl(parent, pointsId, wxS("1000"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
+                              100000, 1000);
+    grid.Add(m_points, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    Fill(*m_list, 1000.0);
+}
+
+void CEmgWindowLengthList::Show(const CCompChannelSettings& d)
+{
+    Fill(*m_list, d.m_parameters[0]);
+    m_points->SetValue(TruncateToInt32(d.m_parameters[1]));
+}
+
+void CEmgWindowLengthList::Read(CCompChannelSettings& d) const
+{
+    d.m_parameters[0] = Selected(*m_list, d.m_parameters[0]);
+    d.m_parameters[1] = m_points->GetValue();
+}
 
 void CEmgWindowLengthList::Fill(wxChoice& list, double stored)
 {

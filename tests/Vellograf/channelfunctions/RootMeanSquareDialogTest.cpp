@@ -4,6 +4,7 @@
 #include "channelfunctions/RootMeanSquareDialog.h"
 
 #include "SetupDialogHarness.h"
+#include "SpinDoubleActions.h"
 #include "analysis/CompChannelSettings.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
@@ -21,25 +22,6 @@ namespace RootMeanSquareDialogTestFile
 {
 using D = CRootMeanSquareDialog;
 using namespace setup_harness;
-
-// Types into the text of a spin control for doubles.
-Action TypeNumber(const wxString& text)
-{
-    return [text](wxWindow* w) {
-        auto* spin = dynamic_cast<CSpinDouble*>(w);
-        if (!spin)
-            return false;
-        spin->GetText()->SetValue(text);
-        return true;
-    };
-}
-
-wxString ShownText(wxWindow* w)
-{
-    if (auto* spin = dynamic_cast<CSpinDouble*>(w))
-        return spin->GetText()->GetValue();
-    return Shown(w);
-}
 
 void NewTimedEmg(CCompChannelSettings& d)
 {

@@ -5,6 +5,7 @@
 #include "channelfunctions/ThresholdDialog.h"
 
 #include "SetupDialogHarness.h"
+#include "SpinDoubleActions.h"
 #include "analysis/CompChannelSettings.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
@@ -19,17 +20,6 @@ namespace ThresholdDialogTestFile
 {
 using D = ThresholdDialog;
 using namespace setup_harness;
-
-Action TypeNumber(const wxString& text)
-{
-    return [text](wxWindow* w) {
-        auto* spin = dynamic_cast<CSpinDouble*>(w);
-        if (!spin)
-            return false;
-        spin->GetText()->SetValue(text);
-        return true;
-    };
-}
 
 auto Stored(double threshold, double ms)
 {
