@@ -474,10 +474,14 @@ void CAppEventRouter::OnBPResults(wxCommandEvent& event)
         m_frame->OnJournalText(CMainFrame::JOURNAL_BP, event.GetInt());
 }
 
-void CAppEventRouter::OnMetabolicResults(wxCommandEvent&)
+// The reporting bar's calculation kind travels in the event's integer (11: the
+// mixing chamber; anything else the breath-by-breath calculation).
+void CAppEventRouter::OnMetabolicResults(wxCommandEvent& event)
 {
     if (m_frame)
-        m_frame->OnJournalText(CMainFrame::JOURNAL_METABOLIC);
+        m_frame->OnJournalText(event.GetInt() == CKymOnlineCalcData::KIND_MIXING_CHAMBER
+                                   ? CMainFrame::JOURNAL_METABOLIC_2
+                                   : CMainFrame::JOURNAL_METABOLIC);
 }
 
 void CAppEventRouter::OnOSBResults(wxCommandEvent&)

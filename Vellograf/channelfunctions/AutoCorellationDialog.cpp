@@ -3,6 +3,7 @@
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/OkCancelRow.h"
 #include "channelfunctions/FnSetupRegistry.h"
+#include "channelfunctions/RecordedRegionReader.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/KymBaseChart.h"
@@ -120,20 +121,7 @@ int CAutoCorellationDialog::Edit(CFnSetupCall& call)
         const float top = static_cast<float>(raw->GetYMax());
         offset = static_cast<float>(raw->GetYMin());
         scale = top - offset;
-        CDataModule* module = call.document ? &call.document->GetDataModule() : nullptr;
-        if (module && !module->GetBlockList().empty() && !module->IsAcquiring())
-        {
-            const int32_t channel = raw->GetChannelIndex();
-            const double start = module->GetDisplayStart();
-            const double rate = DisplayState().m_sampling_rate;
-            reader = [module, channel, start, rate](int32_t first, int32_t end, std::vector<double>& values) {
-                CRecordedStretch stretch;
-                if (ReadRecordedStretch(module->GetBlockList(), channel, start, rate, first, end, stretch) != 0)
-                    return false;
-                values.assign(stretch.samples.begin(), stretch.samples.end());
-                return true;
-            };
-        }
+        reader = MakeRecordedRegionReader(call);
     }
     CAutoCorellationDialog dialog(call.parent, call.title);
     dialog.SetCompChSettingsToDialog(call.definition, samples.data(), static_cast<int32_t>(samples.size()), scale,

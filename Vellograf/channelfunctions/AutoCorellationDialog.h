@@ -9,6 +9,7 @@
 // beside a faster block). The template is therefore read from the recording
 // behind the marked display positions when a reader for it is given; only
 // without one (nothing recorded) is it taken from the displayed samples.
+#include "channelfunctions/RecordedRegionReader.h"
 #include "channelfunctions/SetupDialogBase.h"
 
 #include <functional>
@@ -25,9 +26,7 @@ public:
     static constexpr int ID_DIALOG = 13484;
     static constexpr int ID_CHART = 16996;
 
-    // Reads the recorded samples behind display positions [first, end) into
-    // `values`, in the channel's units; false when they cannot be read.
-    using RecordedReader = std::function<bool(int32_t first, int32_t end, std::vector<double>& values)>;
+    using RecordedReader = RecordedRegionReader;
 
     CAutoCorellationDialog() = default;
     explicit CAutoCorellationDialog(wxWindow* parent, const wxString& title = wxEmptyString);

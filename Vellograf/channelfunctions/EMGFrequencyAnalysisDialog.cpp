@@ -21,7 +21,7 @@ void EMGFrequencyAnalysisDialog::CreateControls()
     auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
     top->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     m_rows.CreateRows(this, *grid, ID_LENGTH, ID_POINTS);
-    AddOkCancelRow(this, top, wxALIGN_RIGHT);
+    AddCancelOkRow(this, top);
 }
 
 void EMGFrequencyAnalysisDialog::SetCompChSettingsToDialog(const CCompChannelSettings& d)

@@ -45,7 +45,7 @@ void EMGFrequencyRatioDialog::CreateControls()
     auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
     top->Add(grid, 0, wxALL, 5);
     m_rows.CreateRows(this, *grid, ID_LENGTH, ID_POINTS);
-    AddOkCancelRow(this, top, wxALIGN_RIGHT);
+    AddCancelOkRow(this, top);
 }
 
 void EMGFrequencyRatioDialog::SetCompChSettingsToDialog(const CCompChannelSettings& d)

@@ -6,12 +6,21 @@
 #include "channelfunctions/CardiacDlg.h"
 #include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
+#include "channelfunctions/EEGIndexSetupDialog.h"
 #include "channelfunctions/EMGFrequencyAnalysisDialog.h"
 #include "channelfunctions/EMGFrequencyRatioDialog.h"
+#include "channelfunctions/EyeTrackingSetupDialogs.h"
+#include "channelfunctions/FilterDlg.h"
 #include "channelfunctions/FnSetupRegistry.h"
+#include "channelfunctions/GainTelegraphDialog.h"
 #include "channelfunctions/IntegralPrefDialog.h"
+#include "channelfunctions/NotchFilterDialog.h"
+#include "channelfunctions/OnlineMBSetupDlg.h"
 #include "channelfunctions/RootMeanSquareDialog.h"
+#include "channelfunctions/SmoothingDialog.h"
+#include "channelfunctions/TemplateDialog.h"
 #include "channelfunctions/ThresholdDialog.h"
+#include "channelfunctions/TransducerCalDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include <wx/intl.h>
@@ -39,6 +48,41 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     });
     registry.RegisterDialog(15, LO, HI, wxTRANSLATE("Cross Time Channel Setup Dialog"), [](CFnSetupCall& call) {
         return CCrossTimeChannelSetupDlg::Edit(call.parent, call.settings, call.index);
+    });
+    registry.RegisterDialog(13, LO, HI, wxTRANSLATE("Gain Telegraph Dialog"), [](CFnSetupCall& call) {
+        return CGainTelegraphDialog::Edit(call.parent, call.settings, call.index);
+    });
+    registry.RegisterDialog(21, 0, 1, wxTRANSLATE("Transducer Calibration Dialog"),
+                            [](CFnSetupCall& call) { return CTransducerCalDialog::Edit(call); }, true);
+    registry.RegisterDialog(16, LO, HI, wxTRANSLATE("Template Match Dialog"),
+                            [](CFnSetupCall& call) { return CTemplateDialog::Edit(call); }, true);
+    registry.RegisterDialog(102, LO, HI, wxTRANSLATE("Online Metabolic Calculations Setup"), [](CFnSetupCall& call) {
+        return ConlineMBsetupdlg::EditFromCall(call, ConlineMBsetupdlg::KIND_BREATHS);
+    });
+    registry.RegisterDialog(103, LO, HI, wxTRANSLATE("Online Metabolic Calculations Setup"), [](CFnSetupCall& call) {
+        return ConlineMBsetupdlg::EditFromCall(call, ConlineMBsetupdlg::KIND_MIXING_CHAMBER);
+    });
+    registry.RegisterDialog(12, 16, 16, wxTRANSLATE("EEG Index Setup Dialog"), [](CFnSetupCall& call) {
+        return CEEGIndexSetupDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(23, 1, 1, wxTRANSLATE("Eye Tracking Area of Interest Setup Dialog"),
+                            [](CFnSetupCall& call) {
+                                return CEyeTrackingAOISetupDlg::Edit(call.parent, call.title, call.settings,
+                                                                     call.index);
+                            });
+    registry.RegisterDialog(23, 2, 2, wxTRANSLATE("Eye Tracking Pupil Diameter Setup Dialog"),
+                            [](CFnSetupCall& call) {
+                                return CEyeTrackingPupilDiaSetupDlg::Edit(call.parent, call.title, call.settings,
+                                                                          call.index);
+                            });
+    registry.RegisterDialog(7, 1, 1, wxTRANSLATE("Notch Filter Dialog"), [](CFnSetupCall& call) {
+        return CNotchFilterDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(7, LO, HI, wxTRANSLATE("Filter Setup Dialog"), [](CFnSetupCall& call) {
+        return CFilterDlg::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(8, LO, HI, wxTRANSLATE("Smoothing Dialog"), [](CFnSetupCall& call) {
+        return CSmoothingDialog::Edit(call.parent, call.title, call.settings, call.index);
     });
     const auto timedEmg = [](CFnSetupCall& call) { return CRootMeanSquareDialog::Edit(call); };
     registry.RegisterDialog(25, 0, 2, wxTRANSLATE("Timed EMG Analysis Dialog"), timedEmg);

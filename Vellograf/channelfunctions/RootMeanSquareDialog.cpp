@@ -90,7 +90,7 @@ void CRootMeanSquareDialog::CreateControls()
     m_mvc->SetTextWidth(field);
     mvcRow->Add(m_mvc, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    AddOkCancelRow(this, top, wxALIGN_RIGHT);
+    AddCancelOkRow(this, top);
 }
 
 void CRootMeanSquareDialog::SetCompChSettingsToDialog(const CCompChannelSettings& d, const CDisplayChannel* channel)

@@ -23,6 +23,13 @@ bool CSetupDialogBase::CreateSetup(wxWindow* parent, int id, const wxString& tit
                               noScale ? baseSize : ScaledDialogSize(baseSize), style, [this] { CreateControls(); });
 }
 
+bool CSetupDialogBase::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                              const wxSize& size, long style)
+{
+    return CreateDialogWindow(*this, parent, id, title, pos, ScaledDialogSize(size), style,
+                              [this] { CreateControls(); });
+}
+
 bool CSetupDialogBase::CreateDialogWindow(wxDialog& dialog, wxWindow* parent, int id, const wxString& title,
                                           const wxPoint& pos, const wxSize& size, long style,
                                           const std::function<void()>& createControls)

@@ -45,6 +45,10 @@ public:
     // events blocked, fits and centres. False when the toolkit refused.
     bool CreateSetup(wxWindow* parent, int id, const wxString& title, const wxSize& baseSize, long style,
                      bool noScale = false);
+    // The second step of a dialog made by its class name (default constructor
+    // first): the same steps as CreateSetup at the position given.
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                long style);
     // The same steps for a dialog of any class, at the size given: the window,
     // its controls built with events blocked, fitted (the fitted size is also
     // the minimum) and centred on the parent.

@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cmath>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CSimpleUnitsDlg, wxDialog);
@@ -138,6 +139,9 @@ void CSimpleUnitsDlg::CreateControls()
                                  wxALIGN_RIGHT);
         sizer->Add(label, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         raw = new wxTextCtrl(this, rawId, wxS("0.0000"), wxDefaultPosition, wxSize(field, -1));
+        // The raw values are shown with six decimals: the field holds such a text whole.
+        raw->SetMinSize(wxSize(std::max(field, raw->GetSizeFromTextSize(raw->GetTextExtent(wxS("-0000.000000")).x).x),
+                               -1));
         sizer->Add(raw, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         sizer->Add(new wxStaticText(this, wxID_STATIC, wxS("=>")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         units = new wxTextCtrl(this, unitsId, wxS("0.0000"));

@@ -53,7 +53,7 @@ void ThresholdDialog::CreateControls()
     m_chart = new CkymBaseChart(this, ID_CHART, wxDefaultPosition, wxSize(ScaledPixels(500), ScaledPixels(150)),
                                 wxSUNKEN_BORDER);
     top->Add(m_chart, 1, wxEXPAND | wxALL, 5);
-    AddOkCancelRow(this, top, wxALIGN_RIGHT);
+    AddCancelOkRow(this, top);
 }
 
 bool ThresholdDialog::HasRange() const

@@ -906,6 +906,10 @@ public:
     // The floating pane that plays the video and sound files of macros (null
     // until a macro played one; null too when the toolkit has no player).
     class wxMediaCtrl* GetMacroMediaPlayer() const { return m_macro_media; }
+    // A media file the player cannot load goes to the desktop's default
+    // application: only an existing file with the extension mp4, avi, mp3 or wmv,
+    // as one argument of xdg-open (no shell). False when it was not handed over.
+    static bool OpenMediaWithDefaultApplication(const wxString& path);
 
 private:
     wxMediaCtrl* MacroMediaPlayer();

@@ -484,6 +484,8 @@ void CMainFrame::OnUpdateBarItem(wxUpdateUIEvent& event)
         event.Check(m_pro_main_window->IsOSBPanelShown());
     else if (id == VIEWS_CMD_CHANNEL_BARS)
         event.Check(m_pro_main_window->IsValueGridShown());
+    else if (id == VIEWS_CMD_METABOLIC_BAR)
+        event.Check(m_pro_main_window->IsMetabolicPanelShown());
     else
-        event.Check(false);   // the metabolic bar's item never carries a check mark
+        event.Check(false);
 }

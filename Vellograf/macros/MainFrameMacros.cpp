@@ -543,12 +543,11 @@ void CMainFrame::PlayMacroMedia()
         return;
     if (data.IsAcquiring())
         m_doc->AddMarkAt(path, -1, -1, CDataModule::MEDIA_MARK_KIND);
-    // A file the player cannot take is not handed to another program: media
-    // folders come with shared files, and a macro must not start what lies there.
     wxMediaCtrl* player = MacroMediaPlayer();
     if (!player || !wxFileName::FileExists(path) || !player->Load(path))
     {
-        wxLogMessage(_("The media file \"%s\" could not be played."), path);
+        if (!OpenMediaWithDefaultApplication(path))
+            wxLogMessage(_("The media file \"%s\" could not be played."), path);
         return;
     }
     wxAuiPaneInfo& pane = m_aui_manager.GetPane(player);
@@ -557,6 +556,23 @@ void CMainFrame::PlayMacroMedia()
         pane.FloatingSize(player->GetBestSize()).Show();
         m_aui_manager.Update();
     }
+}
+
+bool CMainFrame::OpenMediaWithDefaultApplication(const wxString& path)
+{
+    // The path comes from a macro file: nothing but a media file that exists is
+    // handed on, and never through a shell.
+    wxFileName name(path);
+    const wxString kind = name.GetExt().Lower();
+    if (kind != wxS("mp4") && kind != wxS("avi") && kind != wxS("mp3") && kind != wxS("wmv"))
+        return false;
+    if (!name.FileExists() || !name.MakeAbsolute())
+        return false;
+    // Absolute, so it cannot be read as an option of xdg-open.
+    const wxString full = name.GetFullPath();
+    const wxScopedCharBuffer file = full.fn_str();
+    const char* arguments[] = {"xdg-open", file.data(), nullptr};
+    return wxExecute(arguments, wxEXEC_ASYNC) > 0;
 }
 
 wxMediaCtrl* CMainFrame::MacroMediaPlayer()

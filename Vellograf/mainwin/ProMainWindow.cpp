@@ -3,6 +3,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "analysis/bloodpressure/BPBarPanel.h"
+#include "analysis/metabolic/MetabolicBarPanel.h"
 #include "app/VellografApp.h"
 #include "charts/ChartEvents.h"
 #include "document/VgfDocument.h"
@@ -188,8 +189,16 @@ void CProMainWindow::CreateToolPanels(wxBoxSizer* sizer)
         sizer->Add(bar, 0, wxEXPAND | wxALL, 0);
         m_bp_bars[static_cast<size_t>(i)] = bar;
     }
-    m_metabolic_bars[0] = add_bar(ID_METABOLIC_BAR, wxEXPAND | wxALL, _("Online metabolic results"));
-    m_metabolic_bars[1] = add_bar(ID_METABOLIC_BAR_2, wxEXPAND | wxALL, _("Online metabolic results"));
+    const int metabolicIds[2] = {ID_METABOLIC_BAR, ID_METABOLIC_BAR_2};
+    for (size_t i = 0; i < m_metabolic_bars.size(); ++i)
+    {
+        auto* bar = new CMetabolicBarPanel(this, CMetabolicBarPanel::KIND_BREATHS + static_cast<int>(i),
+                                           metabolicIds[i], wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+        bar->SetDocument(m_doc);
+        bar->Hide();
+        sizer->Add(bar, 0, wxEXPAND | wxALL, 0);
+        m_metabolic_bars[i] = bar;
+    }
     m_osb_bar = add_bar(ID_OSB_BAR, wxEXPAND | wxALL, _("OSB Toolbar"));
 }
 

@@ -15,6 +15,7 @@
 
 class CMainChartPanel;
 class CMarksBar;
+class CMetabolicBarPanel;
 class CMultiButton;
 class CRemoteServer;
 class CRemoteServerDocumentSink;
@@ -298,7 +299,8 @@ public:
     bool IsPVLoopPanelShown() const;
     bool IsOSBPanelShown() const;
     bool IsERGStimPanelShown() const;
-    bool IsMetabolicPanelShown() const { return false; }
+    // The breath-by-breath bar (the mixing-chamber bar is not offered).
+    bool IsMetabolicPanelShown() const;
     bool IsValueGridShown() const;
     // Bit i set when blood-pressure bar i is shown.
     int GetToolBarsVisibility() const;
@@ -367,7 +369,7 @@ private:
     wxPanel* m_stim_toolbar_panel = nullptr;
     wxPanel* m_pv_loop_bar = nullptr;
     std::array<wxPanel*, BP_BAR_COUNT> m_bp_bars{};
-    std::array<wxPanel*, 2> m_metabolic_bars{};
+    std::array<CMetabolicBarPanel*, 2> m_metabolic_bars{};
     wxPanel* m_osb_bar = nullptr;
     wxWindow* m_t2t1_meter = nullptr;
     CMarkList* m_mark_list = nullptr;

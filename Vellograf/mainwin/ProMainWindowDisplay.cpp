@@ -5,6 +5,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "analysis/bloodpressure/BPBarPanel.h"
+#include "analysis/metabolic/MetabolicBarPanel.h"
 #include "mainwin/MarksBar.h"
 
 #include "datamodule/DataModule.h"
@@ -318,6 +319,8 @@ void CProMainWindow::DrawGraph(bool force)
     for (wxPanel* bar : m_bp_bars)
         if (bar && bar->IsShown())
             static_cast<CBPBarPanel*>(bar)->UpdateFnValues();
+    if (IsMetabolicPanelShown())
+        m_metabolic_bars[0]->UpdateResults();
     if (!running)
     {
         SetDisplayTimeLabel(true);

@@ -6,6 +6,7 @@
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/Device.h"
 #include "analysis/KymOnlineCalcData.h"
+#include "analysis/metabolic/MetabolicBarPanel.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/ErrorTexts.h"

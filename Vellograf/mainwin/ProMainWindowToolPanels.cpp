@@ -7,6 +7,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "analysis/bloodpressure/BPBarPanel.h"
+#include "analysis/metabolic/MetabolicBarPanel.h"
 
 #include "channels/DacChannelSettings.h"
 #include "document/VgfDocument.h"
@@ -125,9 +126,22 @@ bool CProMainWindow::ShowOSBPanel(bool show, bool)
     return show;
 }
 
+bool CProMainWindow::IsMetabolicPanelShown() const
+{
+    return m_metabolic_bars[0] && m_metabolic_bars[0]->IsShown();
+}
+
+// The breath-by-breath bar; it shows the record's chosen results at once.
 bool CProMainWindow::ShowMetabolicPanel(bool show)
 {
-    // The metabolic bars are not shown through this window.
+    CMetabolicBarPanel* bar = m_metabolic_bars[0];
+    ShowToolPanel(bar, show);
+    if (show)
+    {
+        bar->SetDocument(m_doc);
+        bar->ShowSetupDialog(true);
+        Layout();
+    }
     return show;
 }
 

@@ -1,5 +1,6 @@
 #include "shared/AppResources.h"
 
+#include "channelfunctions/SetScaleDlg.h"
 #include "channels/ChannelLabel.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplaySettings.h"
@@ -110,7 +111,7 @@ bool AppResources::ShowChannelSetScaleDialog(wxWindow* parent, CDisplayChannel* 
         return false;
     double top = channel->GetYMax();
     double bottom = channel->GetYMin();
-    if (!AskForRange(parent, wxString::Format(_("Set Scale of %s"), channel->GetTitle()), top, bottom))
+    if (!AskForRange(parent, _("Set Scale Dialog"), top, bottom))
         return false;
     channel->SetScale(top, bottom);
     return true;
@@ -118,28 +119,22 @@ bool AppResources::ShowChannelSetScaleDialog(wxWindow* parent, CDisplayChannel* 
 
 bool AppResources::AskForRange(wxWindow* parent, const wxString& title, double& top, double& bottom)
 {
-    wxDialog dialog(parent, wxID_ANY, title);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* grid = new wxFlexGridSizer(2, 5, 5);
-    auto* topText = new wxTextCtrl(&dialog, wxID_ANY, wxString::Format("%g", top));
-    auto* bottomText = new wxTextCtrl(&dialog, wxID_ANY, wxString::Format("%g", bottom));
-    grid->Add(new wxStaticText(&dialog, wxID_STATIC, _("Top")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(topText, 1, wxEXPAND);
-    grid->Add(new wxStaticText(&dialog, wxID_STATIC, _("Bottom")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(bottomText, 1, wxEXPAND);
-    sizer->Add(grid, 1, wxEXPAND | wxALL, 10);
-    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
-    dialog.SetSizerAndFit(sizer);
+    CSetScaleDlg dialog(parent, title);
+    dialog.m_max_text->ChangeValue(wxString::Format(wxS("%f"), top));
+    dialog.m_min_text->ChangeValue(wxString::Format(wxS("%f"), bottom));
     while (dialog.ShowModal() == wxID_OK)
     {
-        double t = 0.0, b = 0.0;
-        if (ParseUserNumber(topText->GetValue(), t) && ParseUserNumber(bottomText->GetValue(), b) && t != b)
+        // A field that holds no number keeps its end of the range.
+        double t = top, b = bottom;
+        CSetScaleDlg::ReadField(*dialog.m_max_text, t);
+        CSetScaleDlg::ReadField(*dialog.m_min_text, b);
+        if (t != b)
         {
             top = t;
             bottom = b;
             return true;
         }
-        // A range the chart cannot show changes nothing; the user may correct it.
+        // A range of no height cannot be drawn; the user may correct it.
         wxMessageBox(_("Top and bottom must be two different numbers."), title, wxOK | wxICON_ERROR, &dialog);
     }
     return false;

@@ -1,6 +1,7 @@
 #include "shared/NormalizationDialog.h"
 
 #include "channels/ChannelUnitsSettings.h"
+#include "channelfunctions/OkCancelRow.h"
 #include "channels/DisplayChannel.h"
 #include "charts/XYDataChart.h"
 #include "foundation/TruncateToInt.h"
@@ -183,12 +184,7 @@ void CNormalizationDialog::CreateControls()
     m_result = new wxStaticText(this, ID_RESULT, _("Micrometer X1 :"));
     graphColumn->Add(m_result, 0, wxEXPAND | wxALL, 5);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 5);
+    AddCancelOkRow(this, top);
 }
 
 void CNormalizationDialog::SetData(CDisplayChannel* channel)

@@ -6,63 +6,11 @@
 
 #include <cmath>
 
-namespace vgf_level_fn
-{
-// Telegraph steps of the amplifiers (upper bounds in volts).
-constexpr CKymGainTable PC501 = {21, 1.0,
-    {0.1, 0.2, 0.5, 1, 2, 5, 10, 1, 2, 5, 10, 20, 50, 100, 10, 20, 50, 100, 200, 500, 1000},
-    {0.3, 0.5, 0.7, 0.9, 1.1, 1.3, 1.5, 1.7, 1.9, 2.1, 2.3, 2.5, 2.7, 2.9, 3.1, 3.3, 3.5, 3.7, 3.9, 4.1, 4.3}};
-constexpr CKymGainTable PC505 = {15, 1.0,
-    {1, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200, 500, 1000},
-    {0.3, 0.75, 1.2, 1.7, 2.2, 2.7, 3.2, 3.7, 4.2, 4.7, 5.2, 5.7, 6.2, 6.7, 7.2}};
-constexpr CKymGainTable BC525C = {8, 1.0,
-    {1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000},
-    {0.3, 0.5, 0.7, 0.9, 1.1, 1.3, 1.5, 1.7}};
-constexpr CKymGainTable BC525D = {8, 1.0,
-    {1, 2, 5, 10, 20, 50, 100, 200},
-    {2.7, 3.2, 3.7, 4.2, 4.7, 5.2, 5.7, 6.2}};
-constexpr CKymGainTable OC725 = {7, 1.0,
-    {0.1, 0.2, 0.5, 1, 2, 5, 10},
-    {0.1, 0.3, 0.5, 0.7, 0.9, 1.1, 1.3}};
-constexpr CKymGainTable OC725C = {13, 1.0,
-    {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100},
-    {0.3, 0.5, 0.7, 0.9, 1.1, 1.3, 1.5, 1.7, 1.9, 2.1, 2.3, 2.5, 2.7}};
-
-#define VGF_PC_ONE(REF) {8, REF, {100, 200, 500, 1000, 2000, 5000, 10000, 20000}, \
-                         {0.4, 0.8, 1.2, 1.6, 2.0, 2.4, 2.8, 3.2}}
-#define VGF_CA_1B(REF) {6, REF, {1000, 2000, 5000, 10000, 20000, 50000}, {0.4, 0.8, 1.2, 1.6, 2.0, 2.4}}
-constexpr CKymGainTable DAGAN[] = {
-    VGF_PC_ONE(100.0), VGF_PC_ONE(10.0), VGF_PC_ONE(1.0), VGF_PC_ONE(0.1),
-    {8, 1.0, {1000, 2000, 5000, 10000, 20000, 50000, 100000, 500000}, {0.4, 0.8, 1.2, 1.6, 2.0, 2.4, 2.8, 3.2}},
-    {8, 1.0, {100, 200, 500, 1000, 2000, 5000, 10000, 50000}, {0.4, 0.8, 1.2, 1.6, 2.0, 2.4, 2.8, 3.2}},
-    VGF_PC_ONE(1.0), // CHEM-CLAMP
-    {7, 1.0, {50, 100, 500, 1000, 2000, 5000, 10000}, {0.4, 0.8, 1.2, 1.6, 2.0, 2.4, 2.8}},
-    VGF_CA_1B(0.05), VGF_CA_1B(0.1), VGF_CA_1B(0.5), VGF_CA_1B(1.0),
-    VGF_CA_1B(5.0), VGF_CA_1B(10.0), VGF_CA_1B(50.0), VGF_CA_1B(100.0),
-};
-#undef VGF_PC_ONE
-#undef VGF_CA_1B
-constexpr CKymGainTable TEV_200 = {8, 1.0,
-    {50, 100, 200, 500, 1000, 2000, 5000, 10000},
-    {0.4, 0.8, 1.2, 1.6, 2.0, 2.4, 2.8, 3.2}};
-constexpr CKymGainTable NO_STEPS = {0, 1.0, {}, {}};
-
-// Warner models 0 to 8.
-constexpr const CKymGainTable* WARNER[] = {&PC501, &PC505, &BC525C, &BC525D, &OC725, &OC725, &OC725, &OC725C, &BC525D};
-} // namespace vgf_level_fn
-
 // ---------------------------------------------------------------- gain telegraph
 
 const CKymGainTable& CKymOnlineGainTelegraph::GetGainTable(int32_t maker, int32_t model)
 {
-    using namespace vgf_level_fn;
-    if (maker == 0 && model >= 0 && model < static_cast<int32_t>(std::size(WARNER)))
-        return *WARNER[model];
-    if (maker == 1 && model >= 0 && model < static_cast<int32_t>(std::size(DAGAN)))
-        return DAGAN[model];
-    if (maker == 2 && model == 0)
-        return TEV_200;
-    return NO_STEPS;
+    return vgf::gain_telegraph::Table(maker, model);
 }
 
 CKymOnlineGainTelegraph::CKymOnlineGainTelegraph(CCompChannelSettings& definition)

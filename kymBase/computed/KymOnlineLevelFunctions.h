@@ -3,20 +3,10 @@
 // gain-telegraph correction (function type 13), the biofeedback score (24/0), the
 // baseline subtraction (24/2) and the pulse step of the pulse converter (22/2).
 #include "channels/UnitsConverterFilters.h"
+#include "computed/GainTelegraphTables.h"
 #include "computed/KymOnlineGenericFn.h"
 
 #include <cstdint>
-
-// Gain steps of one amplifier model: the telegraph voltage selects the first step
-// whose upper bound lies above it.
-struct CKymGainTable
-{
-    static constexpr int MAX_STEPS = 22;
-    int32_t steps;
-    double reference_gain;
-    double gains[MAX_STEPS];
-    double upper_bounds[MAX_STEPS];
-};
 
 // Function type 13: source 1 scaled from the amplifier's gain (selected by the
 // telegraph voltage on source 2) to its reference gain. Maker = sub-type (0 Warner,

@@ -7,6 +7,7 @@
 #include "wx/richtextodt/richtextspecial.h"
 
 #include <wx/datetime.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -16,6 +17,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 wxIMPLEMENT_CLASS(wxRichTextODTHandler, wxRichTextFileHandler);
 
@@ -165,7 +167,10 @@ bool wxRichTextODTHandler::SaveFile(wxRichTextBuffer* buffer, const wxString& fi
     ok = ok && WriteMeta(meta, generator, m_options.m_language) && WriteSettings(settings);
     if (ok)
     {
-        wxFileOutputStream out(content);
+        // The C library's buffering: the writers hand over a few characters at
+        // a time, and a system call for each made a long journal's save several
+        // times slower. (A scratch file needs no flush to the disk.)
+        wxFFileOutputStream out(content);
         ok = out.IsOk() && DoSaveFile(buffer, out) && out.Close();
     }
     // The manifest lists the pictures, so it follows the body.
@@ -221,7 +226,8 @@ public:
     }
 
 private:
-    wxFileOutputStream m_file;
+    // Buffered by the C library: the writers hand over a few characters at a time.
+    wxFFileOutputStream m_file;
     wxTextOutputStream m_text;
 };
 } // namespace
@@ -240,7 +246,7 @@ bool wxRichTextODTHandler::WriteManifest(const wxString& filename)
              "manifest:full-path=\"/\"/>")
       << endl;
     s << wxT(" <manifest:file-entry manifest:media-type=\"\" manifest:full-path=\"Pictures/\"/>") << endl;
-    for (const wxString& member : {wxT("content.xml"), wxT("styles.xml"), wxT("meta.xml"), wxT("settings.xml")})
+    for (const wxChar* member : {wxT("content.xml"), wxT("styles.xml"), wxT("meta.xml"), wxT("settings.xml")})
         s << wxT(" <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"") << member
           << wxT("\"/>") << endl;
     // Every picture is listed: a package member the manifest does not name is
@@ -361,7 +367,7 @@ bool wxRichTextODTHandler::DoSaveFile(wxRichTextBuffer* buffer, wxOutputStream& 
     ResetState();
     wxTextOutputStream s(stream, wxEOL_UNIX, wxConvUTF8);
     WriteContentHeader(s, buffer->GetStyleSheet(), wxT("UTF-8"));
-    OutputBuffer(buffer, s);
+    const bool body = OutputBuffer(buffer, s);
     if (!m_listStyleName.empty() && m_listLevel >= 0)
         WriteListEnd(s, m_listLevel, -1);
     m_listStyleName.clear();
@@ -369,7 +375,7 @@ bool wxRichTextODTHandler::DoSaveFile(wxRichTextBuffer* buffer, wxOutputStream& 
     WriteContentFooter(s);
     s.Flush();
     m_buffer = nullptr;
-    return stream.IsOk();
+    return body && stream.IsOk();
 }
 
 // ---------------------------------------------------------------- content frame
@@ -419,7 +425,17 @@ bool wxRichTextODTHandler::OutputImage(wxTextOutputStream& stream, wxRichTextIma
     if (wxImageHandler* h = wxImage::FindHandler(block.GetImageType()))
         ext = h->GetExtension();
     const wxString path = wxString::Format(wxT("%s/Image%d.%s"), m_picturesDir, g_odtPictureCounter, ext);
-    block.Write(path);
+    // A picture that cannot be written fails the save: a package whose frame
+    // points at a missing member loses the picture without a word. Written
+    // here rather than by the block's own writer, which waits for each file to
+    // reach the disk: for a scratch file that is only lost time (most of a
+    // long journal's save).
+    {
+        wxFFile file(path, wxT("wb"));
+        if (!block.GetData() || !file.IsOpened() || file.Write(block.GetData(), block.GetDataSize()) != block.GetDataSize() ||
+            !file.Close())
+            return false;
+    }
     m_imageFiles.Add(path);
     wxString name = path;
     FileUtilities::StripExtension(name);
@@ -534,9 +550,12 @@ bool wxRichTextODTHandler::OutputBuffer(wxRichTextParagraphLayoutBox* box, wxTex
         wxRichTextDrawingContext context(buffer);
         box->Defragment(context);
     }
-    if (m_buffer && m_buffer->GetStyleSheet())
+    // The box's own buffer: a template's buffer written inside the journal
+    // names its formatting in the sheet it was given.
+    wxRichTextBuffer* owner = box->GetBuffer() ? box->GetBuffer() : m_buffer;
+    if (owner && owner->GetStyleSheet())
     {
-        wxAutomaticStylesHelper helper(m_buffer);
+        wxAutomaticStylesHelper helper(owner);
         helper.EnsureStylesAreNamed(0);
     }
     for (wxRichTextObjectList::compatibility_iterator node = box->GetChildren().GetFirst(); node;
@@ -547,11 +566,15 @@ bool wxRichTextODTHandler::OutputBuffer(wxRichTextParagraphLayoutBox* box, wxTex
             continue;
         if (para->GetAttributes().GetParagraphStyleName() == wxT("HTML"))
             continue;
+        const bool takenOver = IsTakenOverBySpecialObject(para);
         const wxRichTextAttr attr = para->GetCombinedAttributes(false);
-        BeginParagraph(attr, stream);
+        if (!takenOver)
+            BeginParagraph(attr, stream);
         for (wxRichTextObjectList::compatibility_iterator c = para->GetChildren().GetFirst(); c; c = c->GetNext())
         {
             wxRichTextObject* child = c->GetData();
+            if (WriteSpecialObject(child, !takenOver, stream))
+                continue;
             WriteBookmarks(child, stream);
             if (auto* table = wxDynamicCast(child, wxRichTextTable))
                 WriteTable(table, stream);
@@ -568,10 +591,94 @@ bool wxRichTextODTHandler::OutputBuffer(wxRichTextParagraphLayoutBox* box, wxTex
             }
         }
         CloseBookmark(stream);
-        EndParagraph(attr, stream);
+        if (!takenOver)
+            EndParagraph(attr, stream);
         stream << endl;
     }
     return true;
+}
+
+namespace
+{
+bool IsSpecialObjectChild(const wxRichTextObject* child)
+{
+    const wxRichTextAttr& a = child->GetAttributes();
+    return a.HasFlag(wxTEXT_ATTR_URL) && a.GetURL().StartsWith(wxRICHTEXT_SPECIAL_OBJECT_PREFIX);
+}
+
+// Export format number under which templates are asked about this writer.
+constexpr int OdtkExportFormat = 4;
+} // namespace
+
+bool wxRichTextODTHandler::IsTakenOverBySpecialObject(wxRichTextParagraph* para) const
+{
+    if (!m_templates)
+        return false;
+    int content = 0;
+    bool special = false;
+    for (wxRichTextObjectList::compatibility_iterator c = para->GetChildren().GetFirst(); c; c = c->GetNext())
+    {
+        wxRichTextObject* child = c->GetData();
+        if (wxDynamicCast(child, wxRichTextImage) || !child->IsEmpty())
+            ++content;
+        if (special || !IsSpecialObjectChild(child))
+            continue;
+        wxRichTextSpecialObject object(child->GetAttributes().GetURL());
+        wxRichTextSpecialObjectTemplate* kind = object.IsValid() ? m_templates->FindTemplate(object.m_type) : nullptr;
+        special = kind && (kind->GetExportFlags(object, OdtkExportFormat) & wxRICHTEXT_SPECIAL_EXPORT_WHOLE_PARAGRAPH);
+    }
+    return content == 1 && special;
+}
+
+bool wxRichTextODTHandler::WriteSpecialObject(wxRichTextObject* child, bool paragraphOpen, wxTextOutputStream& s)
+{
+    if (!m_templates || !IsSpecialObjectChild(child))
+        return false;
+    wxRichTextSpecialObject object(child->GetAttributes().GetURL());
+    if (!object.IsValid() || !object.SetTemplate(*m_templates))
+        return false;
+    wxRichTextSpecialObjectTemplate* kind = m_templates->FindTemplate(object.m_type);
+    if (!kind)
+        return false;
+    const int flags = kind->GetExportFlags(object, OdtkExportFormat);
+    if (kind->HasExportOutput(object))
+    {
+        if (flags & wxRICHTEXT_SPECIAL_EXPORT_FILLS_BUFFER)
+        {
+            wxRichTextBuffer body;
+            s << kind->GetExportStart(object, 0, &body);
+            if (body.GetChildCount() > 0)
+            {
+                wxRichTextStyleSheet* lent = nullptr;
+                if (!body.GetStyleSheet() && GetStyleSheet())
+                {
+                    lent = GetStyleSheet();
+                    body.SetStyleSheet(lent);
+                }
+                // Paragraphs cannot stand inside a paragraph: the open one is
+                // closed around them and the rest goes on in a new one, as
+                // around a table.
+                if (paragraphOpen)
+                {
+                    CloseBookmark(s);
+                    s << wxT("</text:") << m_paragraphTag << wxT(">") << endl;
+                }
+                OutputBuffer(&body, s);
+                if (paragraphOpen)
+                {
+                    s << wxT("<text:p text:style-name=\"Normal\">");
+                    m_paragraphTag = wxT("p");
+                }
+                // The buffer would delete a sheet it holds.
+                if (lent)
+                    body.SetStyleSheet(nullptr);
+            }
+        }
+        else
+            s << kind->GetExportStart(object, 0, nullptr);
+        s << kind->GetExportEnd(object, 0);
+    }
+    return (flags & wxRICHTEXT_SPECIAL_EXPORT_SKIP_RUN) != 0;
 }
 
 void wxRichTextODTHandler::CloseBookmark(wxTextOutputStream& s)
@@ -675,7 +782,9 @@ void wxRichTextODTHandler::BeginParagraph(const wxRichTextAttr& attr, wxTextOutp
         WriteListEnd(s, m_listLevel, -1);
         m_listStyleName.clear();
     }
-    if (attr.HasFlag(wxTEXT_ATTR_PAGE_BREAK) && !created)
+    // Also when the list's style was made just now: the break is derived from
+    // it, so that the first save of a new list keeps its page break.
+    if (attr.HasFlag(wxTEXT_ATTR_PAGE_BREAK))
         style = MakeListOrBreakStyle(style, listStyle, isList, true, created);
     m_paragraphTag = attr.HasFlag(wxTEXT_ATTR_OUTLINE_LEVEL) && !attr.HasFlag(wxTEXT_ATTR_BULLET_STYLE) ? wxT("h")
                                                                                                     : wxT("p");
@@ -689,8 +798,11 @@ void wxRichTextODTHandler::EndParagraph(const wxRichTextAttr&, wxTextOutputStrea
 
 void wxRichTextODTHandler::WriteRun(const wxString& text, const wxRichTextAttr& attr, wxTextOutputStream& s)
 {
-    const wxString url = attr.GetURL();
-    const bool link = attr.HasFlag(wxTEXT_ATTR_URL) && !url.Contains(wxT("bookmark:")) && !IsScriptLink(url);
+    // A special object links to its "URL" property (nowhere without one),
+    // never to its own property text.
+    const wxString url = wxRichTextSpecialObjectGetURL(attr.GetURL());
+    const bool link = attr.HasFlag(wxTEXT_ATTR_URL) && !url.empty() && !attr.GetURL().Contains(wxT("bookmark:")) &&
+                      !IsScriptLink(url);
     if (link)
         s << wxT("<text:a xlink:type=\"simple\" xlink:href=\"") << EscapeText(url) << wxT("\">");
     const wxString charStyle = attr.GetCharacterStyleName();
@@ -759,9 +871,13 @@ wxString OdtMm(long tenths)
     return wxString::Format(wxT("%ldmm"), tenths / 10);
 }
 
+// Two significant digits, as a plain decimal: "%.2g" alone gives 1.2e+02
+// from 120 mm, which is no length a reader knows.
 wxString OdtListMm(long tenths)
 {
-    return OdtFormatC("%.2g", tenths / 10.0) + wxT("mm");
+    char rounded[64];
+    snprintf(rounded, sizeof rounded, "%.2g", tenths / 10.0);
+    return OdtFormatC("%.10g", strtod(rounded, nullptr)) + wxT("mm");
 }
 
 // name and, when encoding changed it, display-name attributes.

@@ -91,6 +91,11 @@ public:
     bool DeleteImageFiles();
 
     wxRichTextODTOptions& GetOptions() { return m_options; }
+    // Kinds of special objects whose templates write their own markup; not
+    // owned, and must outlive the saves. Null: every object is written as
+    // ordinary text.
+    void SetTemplates(wxRichTextSpecialObjectTemplates* templates) { m_templates = templates; }
+    wxRichTextSpecialObjectTemplates* GetTemplates() const { return m_templates; }
     const wxArrayString& GetImageFiles() const { return m_imageFiles; }
 
 protected:
@@ -101,6 +106,13 @@ protected:
     void EndParagraph(const wxRichTextAttr& attr, wxTextOutputStream& stream);
     void WriteRun(const wxString& text, const wxRichTextAttr& attr, wxTextOutputStream& stream);
     void WriteBookmarks(wxRichTextObject* child, wxTextOutputStream& stream);
+    // Whether a special object's template writes the paragraph in place of
+    // the paragraph element.
+    bool IsTakenOverBySpecialObject(wxRichTextParagraph* para) const;
+    // The template's output for a special-object child; true when it replaces
+    // the child's ordinary output. `paragraphOpen`: a paragraph element is open
+    // around the child.
+    bool WriteSpecialObject(wxRichTextObject* child, bool paragraphOpen, wxTextOutputStream& stream);
     void CloseBookmark(wxTextOutputStream& stream);
     wxString MakeListOrBreakStyle(const wxString& styleName, const wxString& listStyle, bool isList,
                                   bool pageBreak, bool& created);

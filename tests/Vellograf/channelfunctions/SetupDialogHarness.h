@@ -11,6 +11,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -51,6 +52,32 @@ inline Action Spin(int value)
         return true;
     };
 }
+// Spins a floating-point spin control to the value, as the user's arrows do
+// (the control's change event is sent).
+inline Action SpinDouble(double value)
+{
+    return [value](wxWindow* w) {
+        auto* spin = dynamic_cast<wxSpinCtrlDouble*>(w);
+        if (!spin)
+            return false;
+        spin->SetValue(value);
+        wxSpinDoubleEvent changed(wxEVT_SPINCTRLDOUBLE, spin->GetId(), spin->GetValue());
+        changed.SetEventObject(spin);
+        spin->ProcessWindowEvent(changed);
+        return true;
+    };
+}
+// Picks a radio button.
+inline Action Pick()
+{
+    return [](wxWindow* w) {
+        auto* radio = dynamic_cast<wxRadioButton*>(w);
+        if (!radio)
+            return false;
+        radio->SetValue(true);
+        return true;
+    };
+}
 inline Action Select(int line)
 {
     return [line](wxWindow* w) {
@@ -74,14 +101,18 @@ inline Action Type(const wxString& text)
     };
 }
 
-// What a control shows, as text: check state 0/1/2, spin value, selection line,
-// text.
+// What a control shows, as text: check state 0/1/2, spin value (the text of a
+// floating-point one), radio button 0/1, selection line, text.
 inline wxString Shown(wxWindow* w)
 {
     if (auto* box = dynamic_cast<wxCheckBox*>(w))
         return wxString::Format("%d", static_cast<int>(box->Get3StateValue()));
     if (auto* spin = dynamic_cast<wxSpinCtrl*>(w))
         return wxString::Format("%d", spin->GetValue());
+    if (auto* spin = dynamic_cast<wxSpinCtrlDouble*>(w))
+        return spin->GetTextValue();
+    if (auto* radio = dynamic_cast<wxRadioButton*>(w))
+        return radio->GetValue() ? wxS("1") : wxS("0");
     if (auto* choice = dynamic_cast<wxChoice*>(w))
         return wxString::Format("%d", choice->GetSelection());
     if (auto* combo = dynamic_cast<wxComboBox*>(w))

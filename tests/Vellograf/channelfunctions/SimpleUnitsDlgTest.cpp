@@ -140,6 +140,15 @@ TEST_F(SimpleUnitsDlgTest, ChartFormTakesThePointsAtTheCursors)
     m_settings.SetOffset(0.0);
     OpenForChannel(100, 600, 1.0f, 1.0f);
     EXPECT_EQ(Fields(), (std::vector<wxString>{"0.333333", "0.999999", "0.333333", "0.999999"}));
+
+    // A raw value of six decimals is shown whole, not cut by the field's edge.
+    m_settings.SetSlope(1.0);
+    OpenForChannel(100, 600, -1.329597f, -2372.165f);
+    for (wxTextCtrl* raw : {m_dialog->GetRawText1(), m_dialog->GetRawText2()})
+    {
+        const int needed = raw->GetSizeFromTextSize(raw->GetTextExtent(raw->GetValue()).x).x;
+        EXPECT_GE(raw->GetSize().x, needed) << raw->GetValue();
+    }
 }
 
 // Each mode's entries, then OK: the conversion the opener reads.

@@ -7,7 +7,7 @@
 #include "datamodule/DataModule.h"
 #include "frame/MainFrame.h"
 
-#include "ScriptedFrameFixture.h"
+#include "RoutedFrameFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -23,22 +23,9 @@ namespace MainFrameResultLinesTestFile
 
 namespace
 {
-class MainFrameResultLinesTest : public CScriptedFrameFixture
+class MainFrameResultLinesTest : public CRoutedFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        CScriptedFrameFixture::SetUp();
-        // Without a journal the lines wait in the frame, where the test reads them.
-        m_frame->SetJournal(nullptr);
-        m_router.SetFrame(m_frame);
-        m_router.Attach(*wxTheApp);
-    }
-    void TearDown() override
-    {
-        m_router.Detach(*wxTheApp);
-        CScriptedFrameFixture::TearDown();
-    }
     void Report(wxEventType type)
     {
         wxQueueEvent(&Module(), new wxCommandEvent(type, -1));
@@ -51,8 +38,6 @@ protected:
         store.m_selectedResults = std::move(selected);
         store.m_switched_on = 1;
     }
-
-    CAppEventRouter m_router;
 };
 } // namespace
 

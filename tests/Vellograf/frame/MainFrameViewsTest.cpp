@@ -570,11 +570,15 @@ TEST_F(MainFrameViewsTest, BarCommandsShowAndHideTheRecordingWindowsBars)
     Command(CMD_BP_BAR_1 + 3);
     EXPECT_FALSE(MenuChecked(CMD_BP_BAR_1));
 
-    // The metabolic item asks for its bar; nothing new appears and it is never checked.
+    // The metabolic item shows and hides the breath-by-breath bar, checked while
+    // it shows; the mixing-chamber bar stays hidden.
     m_log.messages.clear();
     Command(CMD_METABOLIC_BAR);
-    EXPECT_EQ(OnScreenText(window->FindWindow(CProMainWindow::ID_METABOLIC_BAR)), wxString());
+    EXPECT_EQ(OnScreenText(window->FindWindow(CProMainWindow::ID_METABOLIC_BAR)), wxT("Metabolic"));
     EXPECT_EQ(OnScreenText(window->FindWindow(CProMainWindow::ID_METABOLIC_BAR_2)), wxString());
+    EXPECT_TRUE(MenuChecked(CMD_METABOLIC_BAR));
+    Command(CMD_METABOLIC_BAR);
+    EXPECT_EQ(OnScreenText(window->FindWindow(CProMainWindow::ID_METABOLIC_BAR)), wxString());
     EXPECT_FALSE(MenuChecked(CMD_METABOLIC_BAR));
     EXPECT_TRUE(m_log.messages.empty());
 }

@@ -6,15 +6,20 @@
 
 #include "journal/JournalPanel.h"
 #include "journal/MyRichTextCtrl.h"
+#include "wx/richtextodt/richtextodt.h"
+#include "wx/richtextodt/richtextspecial.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/richtext/richtextbuffer.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 namespace JournalOdtExportTestFile
 {
@@ -53,6 +58,8 @@ std::string Capture(const std::string& command, int& status)
 // and texts as a parser sees them. Prints one finding per line.
 const char* const kPackageCheck = R"PY(
 import sys, zipfile, xml.dom.minidom as md
+def text(n):
+    return n.data if n.nodeType == n.TEXT_NODE else "".join(text(c) for c in n.childNodes)
 z = zipfile.ZipFile(sys.argv[1])
 infos = z.infolist()
 print("first", infos[0].filename, infos[0].compress_type, z.read("mimetype").decode())
@@ -69,11 +76,29 @@ content = md.parseString(z.read("content.xml"))
 for a in content.getElementsByTagName("text:a"):
     print("href", a.getAttribute("xlink:href"))
 for h in content.getElementsByTagName("text:h"):
-    def text(n):
-        return n.data if n.nodeType == n.TEXT_NODE else "".join(text(c) for c in n.childNodes)
     print("heading", text(h))
 for f in content.getElementsByTagName("draw:image"):
     print("image", f.getAttribute("xlink:href"))
+styles = md.parseString(z.read("styles.xml"))
+for part in ("header", "footer"):
+    for h in styles.getElementsByTagName("style:" + part):
+        print(part, text(h).strip(), len(h.getElementsByTagName("text:page-number")),
+              len(h.getElementsByTagName("text:page-count")))
+)PY";
+
+// The same questions of LibreOffice's own flat document after it read the
+// package: header and footer fields, and pictures it found and embedded.
+const char* const kFlatCheck = R"PY(
+import sys, xml.dom.minidom as md
+def text(n):
+    return n.data if n.nodeType == n.TEXT_NODE else "".join(text(c) for c in n.childNodes)
+d = md.parse(sys.argv[1])
+for part in ("header", "footer"):
+    for h in d.getElementsByTagName("style:" + part):
+        print(part, text(h).strip(), len(h.getElementsByTagName("text:page-number")),
+              len(h.getElementsByTagName("text:page-count")))
+embedded = [i for i in d.getElementsByTagName("draw:image") if i.getElementsByTagName("office:binary-data")]
+print("embedded", len(embedded))
 )PY";
 
 class JournalOdtExport : public CFrameDocumentFixture
@@ -138,8 +163,118 @@ protected:
         e->GetBuffer().SetStyle(wxRichTextRange(1, 2), outline, wxRICHTEXT_SETSTYLE_PARAGRAPHS_ONLY);
     }
 
+    // The writer the program registered for ".odt", which Save As uses.
+    static wxRichTextODTHandler* RegisteredWriter()
+    {
+        return wxDynamicCast(wxRichTextBuffer::FindHandler(wxT("odt"), wxRICHTEXT_TYPE_ANY), wxRichTextODTHandler);
+    }
+
+    // Save As of the journal to `odt`, through the frame.
+    void SaveAs(const fs::path& odt)
+    {
+        m_file_ui.save_path = wxString(odt.string());
+        CAssertRecorder asserts;
+        ASSERT_TRUE(m_frame->SaveFileAs(true));
+    }
+
+    // What a Python check prints about a file.
+    std::string RunCheck(const char* check, const std::string& name, const fs::path& file)
+    {
+        const fs::path script = m_dir.Path() / name;
+        std::ofstream(script) << check;
+        int status = 0;
+        const std::string found =
+            Capture("/usr/bin/python3 '" + script.string() + "' '" + file.string() + "'", status);
+        EXPECT_EQ(status, 0) << found;
+        return found;
+    }
+
+    // What the package check finds in the package.
+    std::string Findings(const fs::path& odt) { return RunCheck(kPackageCheck, "check.py", odt); }
+
+    // The package converted by a headless LibreOffice to `format` ("txt:Text",
+    // "pdf", "fodt"); the converted file's content.
+    std::string Converted(const fs::path& odt, const std::string& format, const std::string& ext)
+    {
+        const fs::path out = m_dir.Path() / "converted";
+        const std::string soffice = "soffice --headless --norestore -env:UserInstallation=file://" +
+                                    (m_dir.Path() / "lo-profile").string() + " --convert-to " + format +
+                                    " --outdir '" + out.string() + "' '" + odt.string() + "' 2>&1";
+        int status = 0;
+        const std::string log = Capture(soffice, status);
+        EXPECT_EQ(status, 0) << log;
+        std::string text = FileText(out / (odt.stem().string() + "." + ext));
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+            text.erase(0, 3);
+        return text;
+    }
+
+    // What the flat check finds in LibreOffice's own reading of the package.
+    std::string FlatFindings(const fs::path& odt)
+    {
+        Converted(odt, "fodt", "fodt");
+        return RunCheck(kFlatCheck, "flat.py", m_dir.Path() / "converted" / (odt.stem().string() + ".fodt"));
+    }
+
     CJournalPanel* m_journal = nullptr;
 };
+
+// Lends a template list or changed options to the registered writer for one
+// test, and gives the writer back as the program has it.
+class CWriterSetup
+{
+public:
+    explicit CWriterSetup(wxRichTextODTHandler* writer)
+        : m_writer(writer)
+        , m_options(writer->GetOptions())
+    {
+    }
+    ~CWriterSetup()
+    {
+        m_writer->SetTemplates(nullptr);
+        m_writer->GetOptions() = m_options;
+    }
+    CWriterSetup(const CWriterSetup&) = delete;
+    CWriterSetup& operator=(const CWriterSetup&) = delete;
+
+private:
+    wxRichTextODTHandler* m_writer;
+    wxRichTextODTOptions m_options;
+};
+
+// A kind of special object standing for a chart: the whole paragraph, a
+// caption before and after, and the chart's title as body text in between.
+class CChartKind : public wxRichTextSpecialObjectTemplate
+{
+public:
+    CChartKind() : wxRichTextSpecialObjectTemplate(wxT("chart")) {}
+    int GetExportFlags(wxRichTextSpecialObject&, int format) override { return format == 4 ? 0x38 : 0; }
+    bool HasExportOutput(wxRichTextSpecialObject&) override { return true; }
+    wxString GetExportStart(wxRichTextSpecialObject& object, int, wxRichTextBuffer* buffer) override
+    {
+        if (buffer)
+            buffer->AddParagraph(object.m_properties.GetPropertyString(wxT("title")));
+        return wxT("<text:p text:style-name=\"Normal\">Figure 1</text:p>\n");
+    }
+    wxString GetExportEnd(wxRichTextSpecialObject&, int) override
+    {
+        return wxT("<text:p text:style-name=\"Normal\">End of figure</text:p>\n");
+    }
+};
+
+// Each line in order, each followed by a line end, in `text`.
+::testing::AssertionResult LinesInOrder(const std::string& text, std::initializer_list<std::string> lines)
+{
+    size_t at = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t next = text.find(line + "\n", at);
+        if (next == std::string::npos)
+            return ::testing::AssertionFailure() << "'" << line << "' not found in order in:\n" << text;
+        at = next + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
 
 TEST_F(JournalOdtExport, SaveAsOdtOpensInIndependentReaders)
 {
@@ -148,19 +283,11 @@ TEST_F(JournalOdtExport, SaveAsOdtOpensInIndependentReaders)
     const fs::path odt = m_dir.Path() / "journal.odt";
     // A file already there is replaced, not appended to.
     std::ofstream(odt, std::ios::binary) << "old content";
-    m_file_ui.save_path = wxString(odt.string());
-    {
-        // A formatted link run reports (silently, in the program) that its
-        // automatic style carries the link.
-        CAssertRecorder asserts;
-        ASSERT_TRUE(m_frame->SaveFileAs(true));
-    }
+    // A formatted link run reports (silently, in the program) that its
+    // automatic style carries the link.
+    ASSERT_NO_FATAL_FAILURE(SaveAs(odt));
 
-    const fs::path script = m_dir.Path() / "check.py";
-    std::ofstream(script) << kPackageCheck;
-    int status = 0;
-    const std::string found = Capture("/usr/bin/python3 '" + script.string() + "' '" + odt.string() + "'", status);
-    ASSERT_EQ(status, 0) << found;
+    const std::string found = Findings(odt);
     for (const char* line :
          {"first mimetype 0 application/vnd.oasis.opendocument.text\n", "parsed content.xml\n", "parsed styles.xml\n",
           "parsed meta.xml\n", "parsed settings.xml\n", "parsed META-INF/manifest.xml\n", "listed content.xml\n",
@@ -175,24 +302,172 @@ TEST_F(JournalOdtExport, SaveAsOdtOpensInIndependentReaders)
     EXPECT_NE(found.find("listed " + member + "\n"), std::string::npos) << found;
 
     // LibreOffice opens it and finds the text.
-    const fs::path out = m_dir.Path() / "converted";
-    const std::string soffice = "soffice --headless --norestore -env:UserInstallation=file://" +
-                                (m_dir.Path() / "lo-profile").string() + " --convert-to txt:Text --outdir '" +
-                                out.string() + "' '" + odt.string() + "' 2>&1";
-    const std::string log = Capture(soffice, status);
-    ASSERT_EQ(status, 0) << log;
-    std::string text = FileText(out / "journal.txt");
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    const std::string expected_lines[] = {"Protocol & <results>", "Plain bold and italic", "the link", "a<1",
-                                          "b", "c", "d&e", "After the table"};
-    size_t at = 0;
-    for (const std::string& line : expected_lines)
+    EXPECT_TRUE(LinesInOrder(Converted(odt, "txt:Text", "txt"),
+                             {"Protocol & <results>", "Plain bold and italic", "the link", "a<1", "b", "c", "d&e",
+                              "After the table"}));
+}
+
+// A kind of special object given to the writer writes its own markup in
+// place of the object's paragraph; an object of a kind it does not know
+// stays ordinary text, linked only where it names a URL.
+TEST_F(JournalOdtExport, SpecialObjectKindsWriteTheirOwnMarkup)
+{
+    wxRichTextODTHandler* writer = RegisteredWriter();
+    ASSERT_NE(writer, nullptr);
+    CWriterSetup setup(writer);
+    wxRichTextSpecialObjectTemplates kinds;
+    kinds.Add(std::make_unique<CChartKind>());
+    writer->SetTemplates(&kinds);
+
+    MyRichTextCtrl* e = Editor();
+    e->Clear();
+    e->WriteText("Before");
+    e->Newline();
+    e->BeginURL("object:type='chart';title='Blood pressure & heart rate'");
+    e->WriteText("[chart]");
+    e->EndURL();
+    e->Newline();
+    e->WriteText("See ");
+    e->BeginURL("object:type='gauge';URL='https://example.org/g?a=1&b=2'");
+    e->WriteText("the gauge");
+    e->EndURL();
+    e->WriteText(" and ");
+    e->BeginURL("object:type='gauge'");
+    e->WriteText("another");
+    e->EndURL();
+    e->Newline();
+    e->WriteText("After");
+
+    const fs::path odt = m_dir.Path() / "special.odt";
+    ASSERT_NO_FATAL_FAILURE(SaveAs(odt));
+    const std::string found = Findings(odt);
+    EXPECT_NE(found.find("parsed content.xml\n"), std::string::npos) << found;
+    EXPECT_NE(found.find("href https://example.org/g?a=1&b=2\n"), std::string::npos) << found;
+    EXPECT_EQ(found.find("href object:"), std::string::npos) << found;
+    const std::string text = Converted(odt, "txt:Text", "txt");
+    EXPECT_TRUE(LinesInOrder(text, {"Before", "Figure 1", "Blood pressure & heart rate", "End of figure",
+                                    "See the gauge and another", "After"}));
+    EXPECT_EQ(text.find("[chart]"), std::string::npos) << text;
+}
+
+// A numbered list nested two deep, page breaks before a list item and before
+// a plain paragraph, and a header and footer with page fields: the word
+// processor numbers the items, starts two new pages and reads the fields.
+TEST_F(JournalOdtExport, ListsPageBreaksHeaderAndFooterReachTheWordProcessor)
+{
+    wxRichTextODTHandler* writer = RegisteredWriter();
+    ASSERT_NE(writer, nullptr);
+    CWriterSetup setup(writer);
+    wxRichTextODTOptions& options = writer->GetOptions();
+    options.m_hasHeader = options.m_hasFooter = true;
+    options.m_headerText = wxT("Lab & Co: page $PAGENUM$ of $PAGECOUNT$");
+    options.m_footerText = wxT("-$PAGENUM$-");
+    options.m_headerStyleName = options.m_footerStyleName = wxT("Normal");
+
+    MyRichTextCtrl* e = Editor();
+    wxRichTextStyleSheet* sheet = e->GetBuffer().GetStyleSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* numbered = new wxRichTextListStyleDefinition(wxT("Steps List"));
+    numbered->SetAttributes(0, 60, 60, wxTEXT_ATTR_BULLET_STYLE_ARABIC | wxTEXT_ATTR_BULLET_STYLE_PERIOD);
+    numbered->SetAttributes(1, 120, 60, wxTEXT_ATTR_BULLET_STYLE_LETTERS_LOWER | wxTEXT_ATTR_BULLET_STYLE_PARENTHESES);
+    sheet->AddListStyle(numbered);
+
+    e->Clear();
+    struct Line
     {
-        const size_t next = text.find(line + "\n", at);
-        ASSERT_NE(next, std::string::npos) << "'" << line << "' not found in order in:\n" << text;
-        at = next + line.size();
+        const char* text;
+        int level;       // list level, -1 for a plain paragraph
+        bool page_break; // a new page starts before it
+    };
+    const Line lines[] = {{"Intro", -1, false},          {"First step", 0, false}, {"Detail", 1, false},
+                          {"Second step", 0, true},      {"Third step", 0, false}, {"Closing", -1, true}};
+    // Plain paragraphs first, then their list and page attributes: a new
+    // paragraph would take over the list of the one before it.
+    std::vector<wxRichTextRange> ranges;
+    for (const Line& line : lines)
+    {
+        if (!ranges.empty())
+            e->Newline();
+        const long start = e->GetLastPosition();
+        e->WriteText(line.text);
+        ranges.emplace_back(start, e->GetLastPosition());
     }
+    for (size_t i = 0; i < ranges.size(); ++i)
+    {
+        wxRichTextAttr attr;
+        if (lines[i].level >= 0)
+        {
+            attr.SetListStyleName(wxT("Steps List"));
+            attr.SetOutlineLevel(lines[i].level);
+            attr.SetBulletStyle(numbered->GetLevelAttributes(lines[i].level)->GetBulletStyle());
+        }
+        if (lines[i].page_break)
+            attr.SetPageBreak(true);
+        if (attr.GetFlags() != 0)
+            e->GetBuffer().SetStyle(ranges[i], attr, wxRICHTEXT_SETSTYLE_PARAGRAPHS_ONLY);
+    }
+
+    const fs::path odt = m_dir.Path() / "steps.odt";
+    ASSERT_NO_FATAL_FAILURE(SaveAs(odt));
+    const std::string found = Findings(odt);
+    EXPECT_NE(found.find("header Lab & Co: page ? of ? 1 1\n"), std::string::npos) << found;
+    EXPECT_NE(found.find("footer -?- 1 0\n"), std::string::npos) << found;
+
+    // Numbers as the word processor counts them, each label its prefix, number
+    // and suffix (" 1. ", " (a) ") followed by the word processor's own gap.
+    EXPECT_TRUE(LinesInOrder(Converted(odt, "txt:Text", "txt"), {"Intro", " 1.  First step", " (a)  Detail",
+                                                                 " 2.  Second step", " 3.  Third step", "Closing"}));
+    // Its own reading of the header and footer keeps the page fields.
+    const std::string flat = FlatFindings(odt);
+    EXPECT_NE(flat.find("header Lab & Co: page "), std::string::npos) << flat;
+    EXPECT_NE(flat.find(" 1 1\n"), std::string::npos) << flat;
+    EXPECT_NE(flat.find("footer -"), std::string::npos) << flat;
+    // Three pages: the breaks before "Second step" and before "Closing".
+    const std::string pdf = Converted(odt, "pdf", "pdf");
+    size_t pages = 0;
+    for (size_t at = pdf.find("/Type/Page"); at != std::string::npos; at = pdf.find("/Type/Page", at + 1))
+        pages += pdf.compare(at, 11, "/Type/Pages") == 0 ? 0 : 1;
+    EXPECT_EQ(pages, 3u);
+}
+
+// Pictures are numbered on across saves in one run: the second package's
+// pictures carry new names, and every picture of each package is a member,
+// listed in its manifest, and found by the word processor.
+TEST_F(JournalOdtExport, PicturesNumberedOnAcrossSaves)
+{
+    MyRichTextCtrl* e = Editor();
+    e->Clear();
+    e->WriteText("Two pictures");
+    for (unsigned char shade : {40, 200})
+    {
+        wxImage picture(120, 80);
+        picture.SetRGB(wxRect(0, 0, 120, 80), shade, 90, 255 - shade);
+        m_journal->InsertObject(picture);
+    }
+    auto pictures = [](const std::string& found) {
+        std::vector<int> numbers;
+        for (size_t at = found.find("image Pictures/Image"); at != std::string::npos;
+             at = found.find("image Pictures/Image", at + 1))
+        {
+            const std::string member = found.substr(at + 6, found.find('\n', at) - at - 6);
+            EXPECT_NE(found.find("listed " + member + "\n"), std::string::npos) << found;
+            numbers.push_back(std::atoi(member.c_str() + std::string("Pictures/Image").size()));
+        }
+        EXPECT_EQ(found.find("unlisted"), std::string::npos) << found;
+        return numbers;
+    };
+    const fs::path first = m_dir.Path() / "first.odt";
+    const fs::path second = m_dir.Path() / "second.odt";
+    ASSERT_NO_FATAL_FAILURE(SaveAs(first));
+    ASSERT_NO_FATAL_FAILURE(SaveAs(second));
+    const std::vector<int> a = pictures(Findings(first));
+    const std::vector<int> b = pictures(Findings(second));
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(a[1], a[0] + 1);
+    EXPECT_EQ(b[0], a[1] + 1);
+    EXPECT_EQ(b[1], b[0] + 1);
+    EXPECT_NE(FlatFindings(second).find("embedded 2\n"), std::string::npos);
 }
 
 // A save into a folder that does not exist fails, says so and writes nothing.

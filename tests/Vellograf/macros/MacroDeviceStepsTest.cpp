@@ -11,6 +11,8 @@
 #include "kymBase/datamodule/RecordingOracle.h"
 #include "kymBase/macros/MacroSteps.h"
 #include "support/CapturingLog.h"
+#include "support/ScopedEnv.h"
+#include "support/RecordingWait.h"
 #include "support/SimulatedUsb.h"
 
 #include "datamodule/DataModule.h"
@@ -76,17 +78,7 @@ protected:
     // Polls the event loop, moving the recorder's clock, until the condition holds.
     bool WaitUntil(const std::function<bool()>& ready)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (m_usb && !m_usb->Recorders().empty())
-                m_usb->Recorders().front()->AdvanceClock(1000);
-            wxTheApp->Yield(true);
-            if (ready())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return ready();
+        return WaitWhileRecording(m_usb.get(), ready);
     }
     bool LogHas(const wxString& text) const { return m_log.Has(text); }
 
@@ -161,6 +153,13 @@ TEST_F(MacroDeviceStepsTest, GasPortStepWithoutASwitcherSaysSoAndGoesOn)
 
 TEST_F(MacroDeviceStepsTest, MediaStepOfAVideoThatCannotBePlayedSaysSo)
 {
+    // A video the player refuses goes to the desktop's opener: here one that
+    // opens nothing.
+    const wxString bin = m_doc->GetMediaFolderPath() + wxT("-bin");
+    ASSERT_TRUE(wxFileName::Mkdir(bin, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    std::ofstream((bin + wxT("/xdg-open")).utf8_string()) << "#!/bin/sh\nexit 0\n";
+    ASSERT_TRUE(wxFileName(bin + wxT("/xdg-open")).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_EXECUTE));
+    CScopedEnv path("PATH", bin.utf8_string() + ":/usr/bin:/bin");
     const wxString folder = m_doc->GetMediaFolderPath();
     ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
     std::ofstream((folder + wxT("/clip.mp4")).utf8_string()) << "this is no video";
@@ -169,8 +168,8 @@ TEST_F(MacroDeviceStepsTest, MediaStepOfAVideoThatCannotBePlayedSaysSo)
     ASSERT_EQ(Module().GetMediaFile(), folder + wxT("/clip.mp4"));
     m_frame->PlayMacroMedia();
     ASSERT_TRUE(WaitUntil([&] { return LogHas("could not be played") || m_frame->GetMacroMediaPlayer(); }));
-    // Either the player refused it at once and said so, or it took the file into
-    // the media pane; it is never handed to another program.
+    // Either the player took the file into the media pane, or it refused it at
+    // once and the desktop's opener got it.
     if (!LogHas("could not be played"))
         EXPECT_TRUE(m_frame->GetAuiManager().GetPane(m_frame->GetMacroMediaPlayer())
                         .IsOk());

@@ -116,12 +116,15 @@ TEST_F(ToolPanelsTest, EachBarIsShownAndHiddenByItsOperation)
     EXPECT_FALSE(m_window->ShowBPPanel(8, true, true));
     EXPECT_EQ(m_window->GetToolBarsVisibility(), 0x84);
 
-    // The metabolic bars are not shown through the window: the request is
-    // answered and nothing new appears.
+    // The breath-by-breath bar comes and goes on request; the mixing-chamber bar
+    // stays hidden.
     EXPECT_TRUE(m_window->ShowMetabolicPanel(true));
+    EXPECT_TRUE(m_window->IsMetabolicPanelShown());
+    EXPECT_TRUE(m_window->FindWindow(CProMainWindow::ID_METABOLIC_BAR)->IsShown());
+    EXPECT_FALSE(m_window->FindWindow(CProMainWindow::ID_METABOLIC_BAR_2)->IsShown());
+    EXPECT_FALSE(m_window->ShowMetabolicPanel(false));
     EXPECT_FALSE(m_window->IsMetabolicPanelShown());
     EXPECT_FALSE(m_window->FindWindow(CProMainWindow::ID_METABOLIC_BAR)->IsShown());
-    EXPECT_FALSE(m_window->FindWindow(CProMainWindow::ID_METABOLIC_BAR_2)->IsShown());
 
     m_window->ShowPVLoopPanel(true, true);
     m_window->ShowOSBPanel(true, true);

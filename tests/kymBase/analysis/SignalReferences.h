@@ -16,22 +16,13 @@ class CSignalReferences
 public:
     static const CSignalReferences& Get()
     {
-        static const CSignalReferences references;
+        static const CSignalReferences references("signal/references.txt");
         return references;
     }
-    bool IsLoaded() const { return !m_records.empty(); }
-    // The record's numbers; empty when there is no such record.
-    const std::vector<double>& operator[](const std::string& key) const
+    // Records of the same form in another file of the fixtures folder.
+    explicit CSignalReferences(const std::string& file)
     {
-        static const std::vector<double> none;
-        const auto it = m_records.find(key);
-        return it == m_records.end() ? none : it->second;
-    }
-
-private:
-    CSignalReferences()
-    {
-        std::ifstream in(FixturesFolder() + "/signal/references.txt");
+        std::ifstream in(FixturesFolder() + "/" + file);
         std::string line;
         while (std::getline(in, line))
         {
@@ -50,5 +41,15 @@ private:
             }
         }
     }
+    bool IsLoaded() const { return !m_records.empty(); }
+    // The record's numbers; empty when there is no such record.
+    const std::vector<double>& operator[](const std::string& key) const
+    {
+        static const std::vector<double> none;
+        const auto it = m_records.find(key);
+        return it == m_records.end() ? none : it->second;
+    }
+
+private:
     std::map<std::string, std::vector<double>> m_records;
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "SecondFunctionTestSupport.h"
 
@@ -59,6 +60,37 @@ TEST(KymOnlineGainTelegraph, GainStepsByTelegraphVoltage)
         CFrame frame;
         EXPECT_FLOAT_EQ(fn.Calculate(frame.Set(2.0, c.telegraph)), static_cast<float>(2.0 * c.expected));
     }
+}
+
+// The model lists the set-up dialog offers and the tables the function reads are
+// one: every offered model has its own steps (counts from the amplifiers' tables),
+// and the model after the last offered one has none.
+TEST(KymOnlineGainTelegraph, EveryOfferedModelHasItsSteps)
+{
+    namespace gt = vgf::gain_telegraph;
+    const std::vector<std::vector<int>> steps = {
+        {21, 15, 8, 8, 7, 7, 7, 13, 8},                          // Warner
+        {8, 8, 8, 8, 8, 8, 8, 7, 6, 6, 6, 6, 6, 6, 6, 6},       // Dagan
+        {8},                                                     // Misc
+    };
+    for (int maker = 0; maker < 3; ++maker)
+    {
+        std::size_t count = 0;
+        const char* const* names = gt::ModelNames(maker, count);
+        ASSERT_EQ(count, steps[static_cast<size_t>(maker)].size()) << maker;
+        for (std::size_t model = 0; model < count; ++model)
+        {
+            EXPECT_NE(names[model], nullptr);
+            EXPECT_EQ(CKymOnlineGainTelegraph::GetGainTable(maker, static_cast<int32_t>(model)).steps,
+                      steps[static_cast<size_t>(maker)][model])
+                << maker << "/" << names[model];
+        }
+        EXPECT_EQ(CKymOnlineGainTelegraph::GetGainTable(maker, static_cast<int32_t>(count)).steps, 0);
+    }
+    // BC525D (Warner model 3) at 3.0 V is its gain 2 step: half the signal.
+    CCompChannelSettings d = Definition(13, 0, 1000.0, {3.0});
+    EXPECT_DOUBLE_EQ(CKymOnlineGainTelegraph(d).ApplyGain(1.0, 3.0), 0.5);
+    EXPECT_DOUBLE_EQ(CKymOnlineGainTelegraph(d).ApplyGain(1.0, 7.0), 1.0);
 }
 
 TEST(KymOnlineBioFeedbackScoreFn, WholePeriodsInTheZone)

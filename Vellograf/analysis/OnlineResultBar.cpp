@@ -1,0 +1,238 @@
+#include "analysis/OnlineResultBar.h"
+
+#include "analysis/KymOnlineCalcData.h"
+#include "analysis/ResultsSheet.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "shared/AppResources.h"
+#include "shared/DialogScale.h"
+#include "shared/KymBitmapButton.h"
+
+#include <wx/dcmemory.h>
+#include <wx/menu.h>
+#include <wx/numdlg.h>
+#include <wx/scrolbar.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+// The 16 x 16 grey picture of a downward-pointing triangle.
+wxBitmap MenuPicture()
+{
+    wxBitmap bitmap(16, 16, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxLIGHT_GREY_BRUSH);
+    dc.Clear();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(64, 64, 64)));
+    const wxPoint triangle[3] = {{3, 5}, {13, 5}, {8, 11}};
+    dc.DrawPolygon(3, triangle);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+} // namespace
+
+bool COnlineResultBar::CreateBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                                 const wxString& label)
+{
+    if (!wxPanel::Create(parent, id, pos, size, style, wxS("panel")))
+        return false;
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    SetSizer(sizer);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(left, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    left->Add(row, 0, wxEXPAND | wxALL, 5);
+    const int side = static_cast<int>(16 * ui_scale_factor);
+    m_menu_button = new kymBitmapButton(this, m_ids.menu_button, MenuPicture(), wxDefaultPosition, wxSize(side, side));
+    row->Add(m_menu_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_label = new wxStaticText(this, m_ids.label, label, wxDefaultPosition, wxDefaultSize, 0, wxS("staticText"));
+    row->Add(m_label, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 5);
+    m_scroll_bar = new wxScrollBar(this, m_ids.scroll_bar, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL,
+                                   wxDefaultValidator, wxS("scrollBar"));
+    m_scroll_bar->SetScrollbar(0, 1, 100, 1);
+    left->Add(m_scroll_bar, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+    m_sheet = new CResultsSheet(this, m_ids.sheet, wxDefaultPosition, wxSize(-1, static_cast<int>(40 * ui_scale_factor)),
+                                wxBORDER_NONE);
+    m_sheet->CreateTable(1, 0);
+    sizer->Add(m_sheet, 1, wxALIGN_CENTER_VERTICAL | wxALL, 0);
+
+    Bind(wxEVT_BUTTON, &COnlineResultBar::OnMenuButton, this, m_ids.menu_button);
+    Bind(wxEVT_MENU, &COnlineResultBar::OnSetupCommand, this, ID_SETUP);
+    Bind(wxEVT_MENU, &COnlineResultBar::OnAutoSize, this, ID_AUTOSIZE);
+    Bind(wxEVT_MENU, &COnlineResultBar::OnSetFontSize, this, ID_SET_FONT_SIZE);
+    Bind(wxEVT_SIZE, &COnlineResultBar::OnSize, this);
+    Bind(wxEVT_IDLE, &COnlineResultBar::OnIdle, this);
+    sizer->SetSizeHints(this);
+    return true;
+}
+
+void COnlineResultBar::TakeValueFormat()
+{
+    // The precision comes from a settings file: a huge one must not make a
+    // format that prints hundreds of digits, nor a negative one a broken format.
+    const int precision = m_document ? m_document->GetDataModule().GetDisplaySettings().m_data_precision : 3;
+    m_value_format = wxString::Format(wxS("%%.%df"), std::clamp(precision, 0, 15));
+}
+
+void COnlineResultBar::BuildColumns(std::span<const wxString> headers, int maxColumns)
+{
+    m_column_count =
+        m_calc_data ? std::clamp(static_cast<int>(m_calc_data->m_selectedResults.size()), 0, maxColumns) : 0;
+    m_sheet->CreateTable(1, m_column_count);
+    m_sheet->SetColLabelSize(static_cast<int>(19 * ui_scale_factor));
+    m_sheet->SetRowLabelSize(1);
+    m_sheet->SetColMinimalAcceptableWidth(0);
+    for (int i = 0; i < m_column_count; ++i)
+    {
+        // Parameter numbers come from settings files: each is checked before it
+        // indexes the headers or the widths.
+        const int c = m_calc_data->m_selectedResults[static_cast<size_t>(i)];
+        const bool known = c >= 0 && static_cast<size_t>(c) < headers.size();
+        m_sheet->SetColMinimalWidth(i, 5);
+        const bool hasWidth = c >= 0 && static_cast<size_t>(c) < m_calc_data->m_columnWidths.size();
+        m_sheet->SetColumnWidth(i, hasWidth ? m_calc_data->m_columnWidths[static_cast<size_t>(c)]
+                                            : CKymOnlineCalcData::DEFAULT_COLUMN_WIDTH);
+        m_sheet->SetColLabel(i, known ? headers[static_cast<size_t>(c)] : wxString(wxS("?")));
+    }
+    int start = m_scroll_bar->GetThumbPosition();
+    int total = 0;
+    for (int i = 0; i < m_column_count; ++i)
+        total += m_sheet->GetColSize(i);
+    const int width = m_sheet->GetClientSize().x;
+    int visible = m_column_count;
+    if (total > width && total > 0)
+    {
+        for (int i = 0; i < std::min(start, m_column_count); ++i)
+        {
+            m_sheet->SetColMinimalWidth(i, 0);
+            m_sheet->SetColumnWidth(i, 0);
+        }
+        visible = m_column_count * width / total;
+    }
+    else
+        start = 0;
+    m_scroll_bar->SetScrollbar(start, visible, m_column_count, visible);
+    m_scroll_bar->Show();
+    ApplyFontSize();
+    Refresh();
+}
+
+std::vector<double> COnlineResultBar::ReadValues() const
+{
+    std::vector<double> values;
+    if (!m_calc_data)
+        return values;
+    if (m_document && m_document->GetDataModule().IsAcquiring())
+        m_calc_data->ReadResults(values);
+    else
+        values = m_calc_data->m_results;
+    return values;
+}
+
+void COnlineResultBar::ShowValues(const std::vector<double>& values)
+{
+    const int columns = std::min(m_column_count, m_sheet->GetColCount());
+    for (int i = 0; i < columns; ++i)
+    {
+        const int c = i < static_cast<int>(m_calc_data->m_selectedResults.size())
+                          ? m_calc_data->m_selectedResults[static_cast<size_t>(i)]
+                          : -1;
+        const bool known = c >= 0 && static_cast<size_t>(c) < values.size();
+        m_sheet->SetCellText(0, i, known ? wxString::Format(m_value_format, values[static_cast<size_t>(c)]) : wxString());
+    }
+}
+
+bool COnlineResultBar::ShowLatestRow(std::vector<double>& values, float& last)
+{
+    values = ReadValues();
+    ShowValues(values);
+    if (m_calc_data->m_exportMode <= CKymOnlineCalcData::EXPORT_NONE || values.empty())
+        return false;
+    const double first = values[0];
+    if (first == static_cast<double>(last))
+        return false;
+    last = static_cast<float>(first);
+    return true;
+}
+
+void COnlineResultBar::ApplyFontSize()
+{
+    wxFont font = m_sheet->GetCellFont(0, 0);
+    font.SetPointSize(m_font_size);
+    for (int i = 0; i < m_column_count; ++i)
+        m_sheet->SetCellFont(0, i, font);
+    m_sheet->AutoSizeRow(0);
+    const int h = m_sheet->GetRowSize(0);
+    m_sheet->SetMinSize(wxSize(-1, static_cast<int>(std::lround((h + 21) * ui_scale_factor))));
+}
+
+void COnlineResultBar::FitGrid()
+{
+    if (!m_sheet || m_column_count == 0)
+        return;
+    m_sheet->AutoSize();
+    const int width = m_sheet->GetClientSize().x;
+    int total = 0;
+    for (int i = 0; i < m_column_count; ++i)
+        total += m_sheet->GetColSize(i);
+    if (total > 0 && width > total)
+    {
+        const int extra = (width - total) / m_column_count;
+        for (int i = 0; i < m_column_count; ++i)
+            m_sheet->SetColSize(i, m_sheet->GetColSize(i) + extra);
+    }
+    m_sheet->ForceRefresh();
+}
+
+void COnlineResultBar::OnMenuButton(wxCommandEvent&)
+{
+    const std::unique_ptr<wxMenu> menu(AppResources::BuildBarPanelMenu());
+    PopupMenu(menu.get());
+}
+
+void COnlineResultBar::OnAutoSize(wxCommandEvent& event)
+{
+    FitGrid();
+    event.Skip();
+}
+
+void COnlineResultBar::OnSetFontSize(wxCommandEvent& event)
+{
+    event.Skip();
+    const wxFont current = m_sheet->GetCellFont(0, 0);
+    const long size = wxGetNumberFromUser(_("Set Font Size"), _("Font Size: "), _("Set Font Size Dialog"),
+                                          current.GetPointSize(), 10, 200, nullptr);
+    if (size < 10)
+        return;
+    const int kept = m_font_size;
+    m_font_size = static_cast<int>(size);
+    ApplyFontSize();
+    if (!KeepsChosenFontSize())
+        m_font_size = kept;
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    FitGrid();
+}
+
+void COnlineResultBar::OnSize(wxSizeEvent& event)
+{
+    m_resized = true;
+    event.Skip();
+}
+
+void COnlineResultBar::OnIdle(wxIdleEvent& event)
+{
+    if (m_fit_pending || m_resized)
+    {
+        m_fit_pending = false;
+        m_resized = false;
+        FitGrid();
+    }
+    event.Skip();
+}

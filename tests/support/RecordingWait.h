@@ -1,0 +1,25 @@
+#pragma once
+// Polls the toolkit's event loop, moving the first simulated recorder's clock a
+// millisecond-step at a time, until the condition holds (at most a minute).
+#include "support/SimulatedUsb.h"
+
+#include <wx/app.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+inline bool WaitWhileRecording(CScopedSimulatedUsb* usb, const std::function<bool()>& ready)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (usb && !usb->Recorders().empty())
+            usb->Recorders().front()->AdvanceClock(1000);
+        wxTheApp->Yield(true);
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ready();
+}
