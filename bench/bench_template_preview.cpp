@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CpuTime.h"
+#include "LoadAverage.h"
 #include "ToolkitMain.h"
 
 #include <wx/image.h>
@@ -54,18 +55,6 @@ constexpr double GOAL_SECONDS = 0.05;
 double WallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double LoadAverage()
-{
-    double load = -1.0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r"))
-    {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = -1.0;
-        std::fclose(f);
-    }
-    return load;
 }
 
 const std::vector<double>& Hour()

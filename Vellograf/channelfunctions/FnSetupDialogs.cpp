@@ -7,14 +7,19 @@
 #include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
 #include "channelfunctions/EEGIndexSetupDialog.h"
+#include "channelfunctions/EMGFrequencyAnalysisDialog.h"
+#include "channelfunctions/EMGFrequencyRatioDialog.h"
 #include "channelfunctions/EyeTrackingSetupDialogs.h"
 #include "channelfunctions/FilterDlg.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/GainTelegraphDialog.h"
+#include "channelfunctions/IntegralPrefDialog.h"
 #include "channelfunctions/NotchFilterDialog.h"
 #include "channelfunctions/OnlineMBSetupDlg.h"
+#include "channelfunctions/RootMeanSquareDialog.h"
 #include "channelfunctions/SmoothingDialog.h"
 #include "channelfunctions/TemplateDialog.h"
+#include "channelfunctions/ThresholdDialog.h"
 #include "channelfunctions/TransducerCalDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
@@ -78,5 +83,19 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     });
     registry.RegisterDialog(8, LO, HI, wxTRANSLATE("Smoothing Dialog"), [](CFnSetupCall& call) {
         return CSmoothingDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    const auto timedEmg = [](CFnSetupCall& call) { return CRootMeanSquareDialog::Edit(call); };
+    registry.RegisterDialog(25, 0, 2, wxTRANSLATE("Timed EMG Analysis Dialog"), timedEmg);
+    registry.RegisterDialog(25, 4, 4, wxTRANSLATE("Timed EMG Analysis Dialog"), timedEmg);
+    registry.RegisterDialog(25, 3, 3, wxTRANSLATE("ThresholdDialog"),
+                            [](CFnSetupCall& call) { return ThresholdDialog::Edit(call); });
+    registry.RegisterDialog(25, 10, 10, wxTRANSLATE("EMG Frequency Ratio Dialog"), [](CFnSetupCall& call) {
+        return EMGFrequencyRatioDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(25, LO, HI, wxTRANSLATE("EMG Frequency Analysis Dialog"), [](CFnSetupCall& call) {
+        return EMGFrequencyAnalysisDialog::Edit(call.parent, call.title, call.settings, call.index);
+    });
+    registry.RegisterDialog(2, LO, HI, wxTRANSLATE("Integral Setup"), [](CFnSetupCall& call) {
+        return CIntegralPrefDialog::Edit(call.parent, call.title, call.settings, call.index);
     });
 }

@@ -13,6 +13,7 @@
 #include <wx/eventfilter.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
 bool CSetupDialogBase::CreateSetup(wxWindow* parent, int id, const wxString& title, const wxSize& baseSize,
@@ -116,6 +117,7 @@ CSpinDouble::CSpinDouble(wxWindow* parent, int id, double value, double min, dou
     m_spin->Bind(wxEVT_SPIN_DOWN, &CSpinDouble::OnSpinDown, this);
     m_text->Bind(wxEVT_KEY_DOWN, &CSpinDouble::OnKey, this);
     m_text->Bind(wxEVT_KILL_FOCUS, &CSpinDouble::OnLeaveText, this);
+    m_text->Bind(wxEVT_TEXT, &CSpinDouble::OnTyped, this);
     SetValue(value);
 }
 
@@ -164,9 +166,9 @@ void CSpinDouble::SetTextWidth(int width)
 void CSpinDouble::OnKey(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_UP)
-        SetValue(GetValue() + m_increment);
+        Step(m_increment);
     else if (event.GetKeyCode() == WXK_DOWN)
-        SetValue(GetValue() - m_increment);
+        Step(-m_increment);
     else
         event.Skip();
 }
@@ -179,12 +181,31 @@ void CSpinDouble::OnLeaveText(wxFocusEvent& event)
 
 void CSpinDouble::OnSpinUp(wxSpinEvent& event)
 {
-    SetValue(GetValue() + m_increment);
+    Step(m_increment);
     event.Veto(); // the button keeps no position of its own
 }
 
 void CSpinDouble::OnSpinDown(wxSpinEvent& event)
 {
-    SetValue(GetValue() - m_increment);
+    Step(-m_increment);
     event.Veto();
+}
+
+void CSpinDouble::OnTyped(wxCommandEvent& event)
+{
+    SendChanged();
+    event.Skip();
+}
+
+void CSpinDouble::Step(double delta)
+{
+    SetValue(GetValue() + delta);
+    SendChanged();
+}
+
+void CSpinDouble::SendChanged()
+{
+    wxSpinDoubleEvent changed(wxEVT_SPINCTRLDOUBLE, GetId(), GetValue());
+    changed.SetEventObject(this);
+    ProcessWindowEvent(changed);
 }

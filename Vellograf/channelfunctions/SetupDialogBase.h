@@ -9,7 +9,9 @@
 // CChannelListFiller: fills a list or choice with the channels a function may
 // read, remembering the channel number of each line, and restores a selection.
 // CSpinDouble: a spin control for doubles whose text is the value ("%g", six
-// significant digits), which GTK's own double spin control does not give.
+// significant digits), which GTK's own double spin control does not give. What
+// the user does to it (arrows, keys, typing) sends wxEVT_SPINCTRLDOUBLE with its
+// id; SetValue sends nothing.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -107,6 +109,7 @@ public:
     // Clamps to the range and shows "%g" of it.
     void SetValue(double value);
     void SetRange(double min, double max);
+    void SetIncrement(double increment) { m_increment = increment; }
     // The text field at least this wide and wide enough for any value it shows
     // (twelve characters of "%g"), of default height; the buttons come beside it.
     void SetTextWidth(int width);
@@ -123,6 +126,10 @@ private:
     // Leaving the field shows the value it holds: the last number for text that
     // is none, the nearer end of the range for one outside it.
     void OnLeaveText(wxFocusEvent& event);
+    void OnTyped(wxCommandEvent& event);
+    // Steps by the increment and tells the owner.
+    void Step(double delta);
+    void SendChanged();
 
     wxTextCtrl* m_text = nullptr;
     wxSpinButton* m_spin = nullptr;

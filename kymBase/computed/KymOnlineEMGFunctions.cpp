@@ -207,11 +207,23 @@ void CKymOnlineEMGtimedTKEFn::Block(const CSampleStore& input, CSampleStore& out
         output[p] = static_cast<float>(sum);
     if (h < m && h < m - h)
     {
+        // Output p sums psi over p - h + 1 .. p + h - 2: a running sum, one term in
+        // and one out per output, formed afresh every REFORM outputs (and after a
+        // value that is not finite) so that rounding cannot pile up over an hour.
+        constexpr size_t REFORM = 4096;
         for (p = h; p + h < m; ++p)
         {
-            sum = 0.0;
-            for (size_t j = p - h + 1; j + 2 <= p + h; ++j)
-                sum += psi(j);
+            if ((p - h) % REFORM == 0 || !std::isfinite(sum))
+            {
+                sum = 0.0;
+                for (size_t j = p - h + 1; j + 2 <= p + h; ++j)
+                    sum += psi(j);
+            }
+            else if (h >= 2) // a window of fewer than four samples has no inner pair
+            {
+                sum += psi(p + h - 2);
+                sum -= psi(p - h);
+            }
             output[p] = static_cast<float>(sum);
         }
     }

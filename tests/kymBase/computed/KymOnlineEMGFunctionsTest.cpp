@@ -167,6 +167,43 @@ TEST(KymOnlineEMGThresholdFn, ShortRunsTakeTheFollowingState)
     }
 }
 
+TEST(KymOnlineEMGtimedFn, LongBlockEnergyEqualsItsWindowSums)
+{
+    // Twenty thousand samples with a loud burst in the middle: each output of a
+    // full window is the sum of squared energies x[j]^2 - x[j-1] x[j+1], summed
+    // here from scratch over the inner samples of the window p - h .. p + h - 1,
+    // h = N / 2 truncated (windows of N = 50 and 51 samples), also long after the
+    // burst, where a running sum would keep its rounding.
+    const size_t n = 20000;
+    std::vector<float> x(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double loud = i > 9000 && i < 9500 ? 400.0 : 1.0;
+        x[i] = static_cast<float>(loud * std::sin(0.37 * static_cast<double>(i)) + 0.3 * std::cos(0.011 * i));
+    }
+    const CSampleStore in(x.begin(), x.end());
+    for (const size_t window : {50u, 51u})
+    {
+        CCompChannelSettings d = Definition(25, 2, 1000.0, {static_cast<double>(window), 0.0, 0.0});
+        CKymOnlineEMGtimedTKEFn fn(d);
+        CSampleStore out;
+        fn.CalculateBlock(in, out);
+        ASSERT_EQ(out.size(), n);
+        for (const size_t p : {size_t{100}, size_t{4120}, size_t{4121}, size_t{8200}, size_t{9300}, size_t{9560},
+                               size_t{9700}, size_t{12000}, size_t{19000}})
+        {
+            const size_t h = window / 2;
+            double expected = 0.0;
+            for (size_t j = p - h + 1; j + 2 <= p + h; ++j)
+            {
+                const double e = static_cast<double>(x[j]) * x[j] - static_cast<double>(x[j - 1]) * x[j + 1];
+                expected += e * e;
+            }
+            EXPECT_NEAR(out[p], expected, 1e-5 * expected + 1e-6) << window << " " << p;
+        }
+    }
+}
+
 TEST(KymOnlineEMGtimedFn, NotANumberInput)
 {
     // A NaN sample gives NaN while it is in the window (N = 2) and no longer.
