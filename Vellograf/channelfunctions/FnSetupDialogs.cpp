@@ -6,7 +6,9 @@
 #include "channelfunctions/CardiacDlg.h"
 #include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
+#include "channelfunctions/EnergyEstimationDialog.h"
 #include "channelfunctions/FnSetupRegistry.h"
+#include "channelfunctions/RightResponseDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include <wx/intl.h>
@@ -34,5 +36,11 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     });
     registry.RegisterDialog(15, LO, HI, wxTRANSLATE("Cross Time Channel Setup Dialog"), [](CFnSetupCall& call) {
         return CCrossTimeChannelSetupDlg::Edit(call.parent, call.settings, call.index);
+    });
+    registry.RegisterDialog(19, 4, 4, wxTRANSLATE("Correct Response Dialog"), [](CFnSetupCall& call) {
+        return CRightResponseDialog::Edit(call.parent, call.settings, call.index);
+    });
+    registry.RegisterDialog(4, 6, 6, wxTRANSLATE("Metabolic Energy Estimation Dialog"), [](CFnSetupCall& call) {
+        return CEnergyEstimationDialog::Edit(call.parent, call.settings, call.index);
     });
 }
