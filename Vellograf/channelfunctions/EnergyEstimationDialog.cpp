@@ -110,12 +110,14 @@ void CEnergyEstimationDialog::CreateControls()
     top->Add(stageRow, 0, wxALL, 5);
     m_stage_count_label = new wxStaticText(this, ID_STAGE_COUNT_LABEL, _("Number of stages"));
     stageRow->Add(m_stage_count_label, 0, centred, 5);
-    m_stage_count = new wxSpinCtrl(this, ID_STAGE_COUNT, wxS("20"), wxDefaultPosition,
-                                   wxSize(std::max(ScaledPixels(50), 100), -1), wxSP_ARROW_KEYS, 1, 100, 20);
+    // GTK's spin buttons need more than 50 pixels: the control takes its natural width.
+    m_stage_count = new wxSpinCtrl(this, ID_STAGE_COUNT, wxS("20"), wxDefaultPosition, wxDefaultSize,
+                                   wxSP_ARROW_KEYS, 1, 100, 20);
     stageRow->Add(m_stage_count, 0, centred, 5);
 
     m_stage_table = new CGridAdapter(this, ID_STAGE_TABLE, wxDefaultPosition,
                                      wxSize(ScaledPixels(300), ScaledPixels(250)), wxBORDER_SUNKEN | wxWANTS_CHARS);
+    m_stage_table->SetMinSize(wxSize(ScaledPixels(300), ScaledPixels(250)));
     top->Add(m_stage_table, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
 
     AddOkCancelRow(this, top, wxEXPAND);

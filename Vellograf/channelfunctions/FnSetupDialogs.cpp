@@ -8,6 +8,7 @@
 #include "channelfunctions/DigInputSetupDlg.h"
 #include "channelfunctions/EnergyEstimationDialog.h"
 #include "channelfunctions/FnSetupRegistry.h"
+#include "channelfunctions/MultiPointCalDlg.h"
 #include "channelfunctions/RightResponseDialog.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
@@ -43,4 +44,8 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     registry.RegisterDialog(4, 6, 6, wxTRANSLATE("Metabolic Energy Estimation Dialog"), [](CFnSetupCall& call) {
         return CEnergyEstimationDialog::Edit(call.parent, call.settings, call.index);
     });
+    registry.RegisterDialog(
+        5, LO, HI, wxTRANSLATE("Multipoint Units Conversion Dialog"),
+        [](CFnSetupCall& call) { return CMultiPointCalDlg::Edit(call.parent, call.settings, call.index, call.raw); },
+        true);
 }

@@ -8,9 +8,11 @@
 #include "shared/DialogScale.h"
 #include "shared/GridAdapter.h"
 
+#include <algorithm>
 #include <map>
 
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -63,9 +65,11 @@ void CRightResponseDialog::CreateControls()
 
     m_mark_grid = new CGridAdapter(this, ID_MARK_GRID, wxDefaultPosition,
                                    wxSize(ScaledPixels(250), ScaledPixels(200)), wxBORDER_NONE | wxWANTS_CHARS);
+    m_mark_grid->SetMinSize(wxSize(ScaledPixels(250), ScaledPixels(200)));
     top->Add(m_mark_grid, 1, wxEXPAND | wxALL, 5);
 
-    const wxSize spinSize(ScaledPixels(80), -1);
+    // GTK's spin buttons leave no room for the number at 80 pixels.
+    const wxSize spinSize(std::max(ScaledPixels(80), 130), -1);
     auto* limitRow = new wxBoxSizer(wxHORIZONTAL);
     top->Add(limitRow, 0, wxEXPAND | wxALL, 5);
     limitRow->Add(new wxStaticText(this, wxID_STATIC, _("Time limit")), 0, centred, 5);
@@ -108,9 +112,14 @@ void CRightResponseDialog::SetSettings(CAcquisitionSettings& settings, int index
     m_pulse_width_spin->SetValue(TruncateToInt32(definition.m_parameters[1]));
 
     m_mark_grid->SetTableSize(ROWS, 1);
-    m_mark_grid->SetRowLabelSize(75);
-    m_mark_grid->SetColSize(0, 175);
+    // Wide enough for the corner label in any language.
     m_mark_grid->SetCornerLabelValue(_("Digital Input"));
+    {
+        wxClientDC dc(m_mark_grid);
+        dc.SetFont(m_mark_grid->GetLabelFont());
+        m_mark_grid->SetRowLabelSize(std::max(75, dc.GetTextExtent(m_mark_grid->GetCornerLabelValue()).x + 10));
+    }
+    m_mark_grid->SetColSize(0, 175);
     m_mark_grid->SetColLabelValue(0, _("Stimulus Mark"));
     m_mark_grid->NumberRowLabels();
 

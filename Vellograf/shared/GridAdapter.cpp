@@ -1,6 +1,7 @@
 #include "shared/GridAdapter.h"
 
 #include <algorithm>
+#include <wx/dcclient.h>
 #include <climits>
 
 CGridAdapter::CGridAdapter(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)

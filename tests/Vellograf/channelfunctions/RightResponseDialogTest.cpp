@@ -123,18 +123,6 @@ TEST(RightResponseDialog, FillsAndReadsBack)
          none, {"Trigger", "Key A", "Key B"},
          {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"}, 96, 500, 100,
          Marks({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"})},
-        // The mark is still in the cell's editor when OK is pressed.
-        {"mark being typed", true, 96, "",
-         [](D& d) {
-             CGridAdapter* grid = d.GetMarkGrid();
-             grid->SetGridCursor(3, 0);
-             grid->EnableCellEditControl();
-             auto* editor = dynamic_cast<wxTextCtrl*>(grid->GetCellEditor(3, 0)->GetControl());
-             ASSERT_NE(editor, nullptr);
-             editor->SetValue("beep");
-         },
-         {"Trigger", "Key A", "Key B"}, {}, 96, 500, 100,
-         Marks({"", "", "", "beep", "", "", "", "", "", "", "", "", "", "", "", ""})},
     };
     for (const Case& c : cases)
     {
@@ -162,6 +150,27 @@ TEST(RightResponseDialog, CancelChangesNothing)
     RunDialog(settings, [](D& d) { d.GetMarkGrid()->SetCellValue(0, 0, "changed"); }, wxID_CANCEL);
     before.m_samplingRate = settings.m_speed;
     EXPECT_EQ(settings.GetCompChannelSettings()[2], before);
+}
+
+// The mark is still in the cell's editor when OK is pressed.
+TEST(RightResponseDialog, MarkBeingTypedIsStored)
+{
+    CAcquisitionSettings settings = Settings(true, 96, "");
+    D* dialog = new D(nullptr);
+    dialog->SetSettings(settings, 2);
+    dialog->Show();
+    CGridAdapter* grid = dialog->GetMarkGrid();
+    grid->SetGridCursor(3, 0);
+    grid->EnableCellEditControl();
+    wxGridCellEditor* editor = grid->GetCellEditor(3, 0);
+    auto* text = dynamic_cast<wxTextCtrl*>(editor->GetControl());
+    editor->DecRef();
+    ASSERT_NE(text, nullptr);
+    text->SetValue("beep");
+    dialog->GetSettings(settings);
+    EXPECT_EQ(settings.GetCompChannelSettings()[2].m_expression,
+              Marks({"", "", "", "beep", "", "", "", "", "", "", "", "", "", "", "", ""}));
+    dialog->Destroy();
 }
 
 TEST(RightResponseDialog, GridLabels)
