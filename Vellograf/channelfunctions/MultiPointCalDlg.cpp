@@ -11,6 +11,7 @@
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/SharedConstants.h"
+#include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 #include "shared/GridAdapter.h"
 
@@ -53,17 +54,6 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-// A cell as a number: the user's locale or a decimal point.
-bool ReadCalNumber(const wxString& text, double& value)
-{
-    const wxString trimmed = wxString(text).Trim(true).Trim(false);
-    double parsed = 0.0;
-    if (!(trimmed.ToDouble(&parsed) || trimmed.ToCDouble(&parsed)) || !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
-}
-
 wxString CalFixed(double value)
 {
     return wxString::FromUTF8(multipoint_cal::FormatFixed(value));
@@ -316,7 +306,7 @@ bool CMultiPointCalDlg::FindUnreadableCell(int& row, int& col) const
             continue;
         double value = 0.0;
         for (int c = 0; c < 2; ++c)
-            if (!ReadCalNumber(c == 0 ? a : b, value))
+            if (!AppResources::ParseUserNumber(c == 0 ? a : b, value))
             {
                 row = r + 1;
                 col = c + 1;
@@ -334,7 +324,8 @@ void CMultiPointCalDlg::ReadTable(std::vector<double>& x, std::vector<double>& y
     {
         double a = 0.0;
         double b = 0.0;
-        if (ReadCalNumber(m_table->CellText(r, 0), a) && ReadCalNumber(m_table->CellText(r, 1), b))
+        if (AppResources::ParseUserNumber(m_table->CellText(r, 0), a) &&
+            AppResources::ParseUserNumber(m_table->CellText(r, 1), b))
         {
             x.push_back(a);
             y.push_back(b);
