@@ -214,6 +214,15 @@ void CEnergyEstimationDialog::UpdateEquipmentControls()
     if (showStages)
         m_stage_table->SetColLabelValue(1, valueHeading);
     m_stage_table->Refresh(true);
+    // The machines' rows need more width than the table alone: grow to fit.
+    if (wxSizer* sizer = GetSizer())
+    {
+        const wxSize need = sizer->GetMinSize();
+        const wxSize have = GetClientSize();
+        SetMinClientSize(need);
+        if (have.x < need.x || have.y < need.y)
+            SetClientSize(wxSize(std::max(have.x, need.x), std::max(have.y, need.y)));
+    }
     Layout();
 }
 
