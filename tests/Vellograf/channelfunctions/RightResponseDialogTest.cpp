@@ -170,6 +170,7 @@ TEST(RightResponseDialog, MarkBeingTypedIsStored)
     dialog->GetSettings(settings);
     EXPECT_EQ(settings.GetCompChannelSettings()[2].m_expression,
               Marks({"", "", "", "beep", "", "", "", "", "", "", "", "", "", "", "", ""}));
+    dialog->Hide();
     dialog->Destroy();
 }
 
