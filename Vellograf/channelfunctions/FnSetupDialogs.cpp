@@ -9,13 +9,16 @@
 #include "channelfunctions/EEGIndexSetupDialog.h"
 #include "channelfunctions/EMGFrequencyAnalysisDialog.h"
 #include "channelfunctions/EMGFrequencyRatioDialog.h"
+#include "channelfunctions/EnergyEstimationDialog.h"
 #include "channelfunctions/EyeTrackingSetupDialogs.h"
 #include "channelfunctions/FilterDlg.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/GainTelegraphDialog.h"
 #include "channelfunctions/IntegralPrefDialog.h"
+#include "channelfunctions/MultiPointCalDlg.h"
 #include "channelfunctions/NotchFilterDialog.h"
 #include "channelfunctions/OnlineMBSetupDlg.h"
+#include "channelfunctions/RightResponseDialog.h"
 #include "channelfunctions/RootMeanSquareDialog.h"
 #include "channelfunctions/SmoothingDialog.h"
 #include "channelfunctions/TemplateDialog.h"
@@ -98,4 +101,14 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     registry.RegisterDialog(2, LO, HI, wxTRANSLATE("Integral Setup"), [](CFnSetupCall& call) {
         return CIntegralPrefDialog::Edit(call.parent, call.title, call.settings, call.index);
     });
+    registry.RegisterDialog(19, 4, 4, wxTRANSLATE("Correct Response Dialog"), [](CFnSetupCall& call) {
+        return CRightResponseDialog::Edit(call.parent, call.settings, call.index);
+    });
+    registry.RegisterDialog(4, 6, 6, wxTRANSLATE("Metabolic Energy Estimation Dialog"), [](CFnSetupCall& call) {
+        return CEnergyEstimationDialog::Edit(call.parent, call.settings, call.index);
+    });
+    registry.RegisterDialog(
+        5, LO, HI, wxTRANSLATE("Multipoint Units Conversion Dialog"),
+        [](CFnSetupCall& call) { return CMultiPointCalDlg::Edit(call.parent, call.settings, call.index, call.raw); },
+        true);
 }

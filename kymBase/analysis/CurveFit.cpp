@@ -490,3 +490,13 @@ double CCurveFit::AsWritten(double value)
     std::from_chars(text.data(), text.data() + text.size(), parsed);
     return parsed;
 }
+
+bool CCurveFit::ValueAsWritten(int32_t model, const std::vector<double>& coefficients, double x, double& value)
+{
+    static constexpr size_t NEEDED[] = {2, 1, 2, 2, 3};
+    if (model < 0 || model > CURVE_FIT_EXPONENTIAL_OFFSET || coefficients.size() < NEEDED[model])
+        return false;
+    std::vector<double> written(coefficients.size());
+    std::transform(coefficients.begin(), coefficients.end(), written.begin(), AsWritten);
+    return EvaluateWritten(model, written, x, value);
+}

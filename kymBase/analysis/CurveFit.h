@@ -84,4 +84,8 @@ public:
     static std::string FormulaText(int32_t model, const std::vector<double>& coefficients);
     // A coefficient as its formula text gives it back: rounded to six decimals.
     static double AsWritten(double value);
+    // The model's formula text evaluated at x (coefficients rounded as written);
+    // false where it has no value (a logarithm of a value not above 0, too few
+    // coefficients, an unknown model).
+    static bool ValueAsWritten(int32_t model, const std::vector<double>& coefficients, double x, double& value);
 };
