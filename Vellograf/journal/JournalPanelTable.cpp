@@ -7,6 +7,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/HtmlEscape.h"
+#include "shared/KymGrid.h"
 
 #include <wx/clipbrd.h>
 #include <wx/ffile.h>
@@ -90,16 +91,9 @@ void CJournalPanel::PasteBlock(const journal_text::Block& block, int row, int co
 
 wxRect CJournalPanel::SelectionBlock(bool cursor_when_empty) const
 {
-    int top = INT_MAX, left = INT_MAX, bottom = -1, right = -1;
-    for (const wxGridBlockCoords& block : m_table->GetSelectedBlocks())
-    {
-        top = std::min(top, block.GetTopRow());
-        left = std::min(left, block.GetLeftCol());
-        bottom = std::max(bottom, block.GetBottomRow());
-        right = std::max(right, block.GetRightCol());
-    }
-    if (bottom >= 0 && right >= 0)
-        return wxRect(left, top, right - left + 1, bottom - top + 1);
+    const wxRect selected = SelectionBoundingBlock(*m_table);
+    if (!selected.IsEmpty())
+        return selected;
     if (cursor_when_empty && m_table->GetGridCursorRow() >= 0 && m_table->GetGridCursorCol() >= 0 &&
         m_table->GetGridCursorRow() < m_table->GetNumberRows())
         return wxRect(m_table->GetGridCursorCol(), m_table->GetGridCursorRow(), 1, 1);

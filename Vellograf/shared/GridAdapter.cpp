@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <wx/dcclient.h>
-#include <climits>
 
 CGridAdapter::CGridAdapter(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : kymGrid(parent, id, pos, size, style)
@@ -72,17 +71,11 @@ void CGridAdapter::SetCellText(int row, int col, const wxString& text)
 
 bool CGridAdapter::SelectedRows(int& first, int& count) const
 {
-    int top = INT_MAX;
-    int bottom = -1;
-    for (const wxGridBlockCoords& block : GetSelectedBlocks())
-    {
-        top = std::min(top, block.GetTopRow());
-        bottom = std::max(bottom, block.GetBottomRow());
-    }
-    if (bottom < 0 || top > bottom)
+    const wxRect selected = SelectionBoundingBlock(*this);
+    if (selected.IsEmpty())
         return false;
-    first = top;
-    count = bottom - top + 1;
+    first = selected.y;
+    count = selected.height;
     return true;
 }
 

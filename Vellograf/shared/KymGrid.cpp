@@ -2,6 +2,9 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
+#include <climits>
+
 kymGrid::kymGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                  const wxString& name)
     : wxGrid(parent, id, pos, size, style, name)
@@ -48,4 +51,19 @@ bool kymGrid::SetNumberCols(int count, bool updateLabels)
     if (d < 0)
         return DeleteCols(count, -d, updateLabels);
     return false;
+}
+
+wxRect SelectionBoundingBlock(const wxGrid& grid)
+{
+    int top = INT_MAX, left = INT_MAX, bottom = -1, right = -1;
+    for (const wxGridBlockCoords& block : grid.GetSelectedBlocks())
+    {
+        top = std::min(top, block.GetTopRow());
+        left = std::min(left, block.GetLeftCol());
+        bottom = std::max(bottom, block.GetBottomRow());
+        right = std::max(right, block.GetRightCol());
+    }
+    if (bottom < 0 || right < 0)
+        return wxRect();
+    return wxRect(left, top, right - left + 1, bottom - top + 1);
 }

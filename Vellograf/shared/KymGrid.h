@@ -25,3 +25,8 @@ public:
     // grid not yet created, a negative count).
     bool SetNumberCols(int count, bool updateLabels = true);
 };
+
+// The bounding block of every selected block (cells, whole rows or whole
+// columns): columns as x and width, rows as y and height; an empty rectangle
+// when nothing is selected.
+wxRect SelectionBoundingBlock(const wxGrid& grid);
