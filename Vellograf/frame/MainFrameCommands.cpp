@@ -7,6 +7,7 @@
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "peripherals/PeripheralCommands.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/intl.h>
@@ -196,6 +197,11 @@ void CMainFrame::OnExternalDeviceSetup(wxCommandEvent& event)
     if (!m_doc)
         return;
     const int n = event.GetId() - ID_EXTERNAL_SETUP_FIRST;
+    if (n == WII_REMOTE_DEVICE)
+    {
+        ShowWiiSetup(this, m_doc->GetDataModule());
+        return;
+    }
     if (m_doc->GetDataModule().SetupExternalDevice(n) == 11 && n >= 0 && n < EXTERNAL_DEVICE_COUNT)
         ShowNotAvailable(wxString::Format(_("The set-up of %s"), GetExternalDeviceName(n)));
 }

@@ -2,6 +2,7 @@
 #include "frame/MainFrame.h"
 #include "document/VgfDocument.h"
 #include "mainwin/ProMainWindow.h"
+#include "peripherals/PeripheralCommands.h"
 
 #include <wx/artprov.h>
 #include <wx/intl.h>
@@ -164,7 +165,7 @@ const SMenuRow HELP_MENU_TAIL[] = {
 };
 
 // External devices that have a submenu of their own.
-constexpr int EXTERNAL_MENU_DEVICES[] = {0, 1, 10};
+constexpr int EXTERNAL_MENU_DEVICES[] = {0, 1, WII_REMOTE_DEVICE, 10};
 
 wxMenuItem* MakeItem(wxMenu* menu, const SMenuRow& row)
 {
@@ -294,6 +295,9 @@ void CMainFrame::CreateMenuBar()
         device->Append(ID_EXTERNAL_SETUP_FIRST + n, _("Setup"));
         m_external_devices_menu->Append(ID_EXTERNAL_MENU_FIRST + n, GetExternalDeviceName(n), device);
     }
+    m_external_devices_menu->AppendSeparator();
+    m_external_devices_menu->Append(ID_SERIAL_MONITOR, _("Serial Monitor..."));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowSerialMonitor(this); }, ID_SERIAL_MONITOR);
     bar->Append(m_external_devices_menu, GetMenuTitle(EMenu::ExternalDevices));
     m_external_devices_menu_index = static_cast<int>(bar->GetMenuCount()) - 1;
 

@@ -2,6 +2,7 @@
 
 #include "acquisition/USBThread.h"
 #include "foundation/DiagnosticLog.h"
+#include "platform/HighPriorityThread.h"
 
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -553,14 +554,7 @@ int CUSB::StartRecordingDataFromDevice(int bytesPerSecond, uint32_t startOffset)
     m_thread_done.store(false, std::memory_order_release);
 
     auto thread = std::make_unique<CUSBThread>(*this, IsOpen() ? Handle() : nullptr, m_in_pipe, m_out_pipe);
-    bool started = thread->Create() == wxTHREAD_NO_ERROR;
-    if (started)
-    {
-        wxLogNull quiet; // a priority the system refuses is no reason to fail
-        thread->SetPriority(wxPRIORITY_MAX);
-        started = thread->Run() == wxTHREAD_NO_ERROR;
-    }
-    if (!started)
+    if (!RunAtHighestPriority(*thread))
     {
         m_running.store(false, std::memory_order_release);
         m_keep_reading.store(false, std::memory_order_release);

@@ -1,12 +1,12 @@
 #include "platform/serial/Serial.h"
 
 #include "foundation/DiagnosticLog.h"
+#include "platform/HighPriorityThread.h"
 #include "platform/serial/SerialPortList.h"
 #include "platform/serial/SerialText.h"
 #include "platform/serial/SerialThread.h"
 
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/tokenzr.h>
 
 #include <algorithm>
@@ -510,14 +510,7 @@ int CSerial::StartRecordingDataFromDevice()
     m_recording.store(true, std::memory_order_release);
     m_reader_stopped.store(false, std::memory_order_release);
     auto thread = std::make_unique<CSerialThread>(*this);
-    bool started = thread->Create() == wxTHREAD_NO_ERROR;
-    if (started)
-    {
-        wxLogNull quiet; // a priority the system refuses is no reason to fail
-        thread->SetPriority(wxPRIORITY_MAX);
-        started = thread->Run() == wxTHREAD_NO_ERROR;
-    }
-    if (!started)
+    if (!RunAtHighestPriority(*thread))
     {
         m_recording.store(false, std::memory_order_release);
         m_reader_stopped.store(true, std::memory_order_release);

@@ -2,7 +2,7 @@
 // external-device switches with their check marks, Reset Channel Size, the
 // charts' cursor notices, and the data module's progress texts in the status
 // line.
-#include "../mainwin/FrameDocumentFixture.h"
+#include "MenuCommandFrameFixture.h"
 
 #include "charts/ChartEvents.h"
 #include "datamodule/DataModule.h"
@@ -15,28 +15,8 @@ namespace FrameWiringTestFile
 
 namespace
 {
-class FrameWiringTest : public CFrameDocumentFixture
+class FrameWiringTest : public CMenuCommandFrameFixture
 {
-protected:
-    void SetUp() override
-    {
-        CFrameDocumentFixture::SetUp();
-        MakeFrame(wxSize(1000, 700));
-    }
-
-    void Menu(int id)
-    {
-        wxCommandEvent command(wxEVT_MENU, id);
-        m_frame->ProcessWindowEvent(command);
-    }
-
-    bool Checked(int id)
-    {
-        wxUpdateUIEvent update(id);
-        update.SetEventObject(m_frame);
-        m_frame->ProcessWindowEvent(update);
-        return update.GetChecked();
-    }
 };
 
 TEST_F(FrameWiringTest, ExternalDeviceSwitchesFollowTheMenuAndShowTheirCheckMarks)
