@@ -83,7 +83,8 @@ void CMontageSetupDialog::CreateControls()
     auto* row2 = new wxBoxSizer(wxHORIZONTAL);
     top->Add(row2, 0, wxALL, 5);
     row2->Add(new wxStaticText(this, wxID_STATIC, _("Reference Channel:")), 0, centred, 5);
-    m_reference = new wxChoice(this, ID_REFERENCE);
+    // Wide enough for "label:title" of an EEG input.
+    m_reference = new wxChoice(this, ID_REFERENCE, wxDefaultPosition, wxSize(ScaledPixels(200), -1));
     row2->Add(m_reference, 1, centred, 5);
 
     auto* row3 = new wxBoxSizer(wxHORIZONTAL);
