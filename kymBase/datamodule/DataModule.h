@@ -18,6 +18,8 @@
 // The preference file "vellograf.ini" is read by Initialize and written by the
 // destructor (atomically, into the working folder).
 #include "datamodule/ScriptingInfo.h"
+#include "eeg/EEGMontage.h"
+#include "eeg/EEGSettings.h"
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/OfflineCalcData.h"
 #include "channels/DisplayChannel.h"
@@ -255,8 +257,8 @@ public:
     void ClearModifiedFlags(int bits) { m_modified_flags &= ~bits; }
     // Sets bits of the changed-document flag word (bit 0: the document asks to be saved).
     void SetModifiedFlags(int bits) { m_modified_flags |= bits; }
-    const float* GetErpWindowStarts() const { return m_erp_window_starts; }
-    const float* GetErpWindowEnds() const { return m_erp_window_ends; }
+    const float* GetErpWindowStarts() const { return m_band_limits.m_start.data(); }
+    const float* GetErpWindowEnds() const { return m_band_limits.m_stop.data(); }
 
     // Borrowed progress outputs of long operations (may be empty).
     void SetProgressWindows(std::function<void(const wxString&)> status, std::function<void(int)> gauge);
@@ -745,6 +747,27 @@ public:
     int GetReadChunk() const { return m_read_buffer_per_device; }
     int GetCurrentMontage() const { return m_current_montage; }
 
+    // EEG montages: the built-in montages first, then the user's. The list is
+    // bound to the display channels whenever they are rebuilt.
+    CEEGMontageList& GetMontages() { return m_montages; }
+    const CEEGMontageList& GetMontages() const { return m_montages; }
+    // Takes a copy of the list and binds every montage to the display channels.
+    void SetMontages(const CEEGMontageList& montages);
+    // Binds every montage to the current display channels again.
+    void UpdateMontages();
+    // The list becomes the built-in montages alone.
+    void ResetMontages();
+    // The montage the EEG display shows; an index outside the list is taken as 0.
+    void SetCurrentMontage(int index);
+    int GetBuiltInMontageCount() const { return m_builtin_montage_count; }
+    // The band limits of the EEG display kinds (saved with g_eeg_display_kind).
+    CEEGBandLimits& GetBandLimits() { return m_band_limits; }
+    const CEEGBandLimits& GetBandLimits() const { return m_band_limits; }
+    void SetBandLimits(const CEEGBandLimits& limits) { m_band_limits = limits; }
+    // Channel numbers of the first display channel labelled exactly "Cz" and of
+    // the one numbered g_eeg_reference_channel; -1 when there is none.
+    void FindEEGReferenceChannels(int& czChannel, int& referenceChannel) const;
+
     // Display time axis, display fill and lookup, device search and information, settings report.
     // Time axis. The blocks of the list (kept in the order of their start
     // date-times) lie end to end, each lasting its samples divided by its rate; a
@@ -1210,11 +1233,10 @@ public:
             RebuildAllMarks();
         return m_all_marks;
     }
-    // The media (video) record of every block; the metabolic protocols and the
-    // user's montages as the settings file holds them (their owners come later).
+    // The media (video) record of every block; the metabolic protocols as the
+    // settings file holds them (their owner comes later).
     const std::vector<VideoRecord>& GetBlockMedia() const { return m_video_records; }
     const CStoredTextBlock& GetMetabolicProtocols() const { return m_user_protocols; }
-    const CStoredTextBlock& GetMontages() const { return m_user_montages; }
 
 private:
     wxString m_media_file;
@@ -1301,10 +1323,9 @@ private:
     CStoredTextBlock m_offline_calc;
     CStoredTextBlock m_stim_resp_imu_settings;
     std::vector<CStoredTextBlock> m_output_sequences;
-    int32_t m_user_montage_count = 0;
-    CStoredTextBlock m_user_montages;
-    int32_t m_erp_topographic_index = 0;
-    std::array<float, CExperimentSettings::ERP_VALUE_COUNT> m_erp_topographic_values{};
+    CEEGMontageList m_montages;
+    int32_t m_builtin_montage_count = 0;
+    CEEGBandLimits m_band_limits;
     std::vector<CStoredTextBlock> m_macros;
     CStoredTextBlock m_user_protocols;
     CStoredTextBlock m_online_graph_setup;
@@ -1451,8 +1472,6 @@ private:
     void ApplyExternalDevices();
     wxString m_pc_user_name;
     int m_readout_kind = 0;
-    float m_erp_window_starts[4] = {100, 200, 300, 400};
-    float m_erp_window_ends[4] = {200, 300, 400, 500};
     CSpscQueue<OutputParamChange, OUTPUT_CHANGE_QUEUE_SIZE> m_output_changes;
     // Changes of online calculation sets on their way to the worker: set number,
     // parameter index (-1: only the ranges changed) and value.

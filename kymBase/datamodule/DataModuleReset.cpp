@@ -94,10 +94,11 @@ int CDataModule::Reset()
     m_audit_file_path.clear();
     m_setting_info.Clear();
     m_offline_calc.Clear();
-    // Only the built-in montages and protocols remain (their own lists come with
-    // the EEG and metabolic modules).
-    m_user_montages.Clear();
-    m_user_montage_count = 0;
+    // Only the built-in montages and protocols remain (the protocols' own list
+    // comes with the metabolic module).
+    // The EEG settings shared by the whole program (reference channel, display
+    // kind) and the band limits outlive a reset of the lists.
+    ResetMontages();
     m_user_protocols.Clear();
 
     m_events.clear();

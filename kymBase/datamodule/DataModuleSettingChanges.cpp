@@ -111,6 +111,7 @@ void CDataModule::RebuildDisplayChannels()
     // The views and exports find a display channel by its number in the channel table.
     for (CDisplayChannel& channel : m_display_channels)
         channel.SetMappedIndex(channel.GetChannelIndex());
+    UpdateMontages();
 }
 
 void CDataModule::ResolveOnlineCalcReferences()

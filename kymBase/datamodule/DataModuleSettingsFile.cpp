@@ -131,10 +131,15 @@ CExperimentSettings CDataModule::CaptureExperimentSettings() const
         s.m_output_states[key] = state;
     s.m_output_sequences = m_output_sequences;
     s.m_current_montage = m_current_montage;
-    s.m_user_montage_count = m_user_montage_count;
-    s.m_user_montages = m_user_montages;
-    s.m_erp_topographic_index = m_erp_topographic_index;
-    s.m_erp_topographic_values = m_erp_topographic_values;
+    s.m_montages = m_montages;
+    s.m_eeg_reference_channel = g_eeg_reference_channel;
+    s.m_erp_topographic_index = g_eeg_display_kind;
+    for (int i = 0; i < CEEGBandLimits::COUNT; ++i)
+    {
+        s.m_erp_topographic_values[static_cast<size_t>(i)] = m_band_limits.m_start[static_cast<size_t>(i)];
+        s.m_erp_topographic_values[static_cast<size_t>(i + CEEGBandLimits::COUNT)] =
+            m_band_limits.m_stop[static_cast<size_t>(i)];
+    }
     s.m_macros = m_macros;
     s.m_user_protocols = m_user_protocols;
     s.m_online_graph_setup = m_online_graph_setup;
@@ -177,10 +182,17 @@ void CDataModule::ApplyExperimentSettings(const CExperimentSettings& s)
         m_output_states[key] = state;
     m_output_sequences = s.m_output_sequences;
     m_current_montage = s.m_current_montage;
-    m_user_montage_count = s.m_user_montage_count;
-    m_user_montages = s.m_user_montages;
-    m_erp_topographic_index = s.m_erp_topographic_index;
-    m_erp_topographic_values = s.m_erp_topographic_values;
+    g_eeg_reference_channel = s.m_eeg_reference_channel;
+    g_eeg_display_kind = s.m_erp_topographic_index;
+    for (int i = 0; i < CEEGBandLimits::COUNT; ++i)
+    {
+        m_band_limits.m_start[static_cast<size_t>(i)] = s.m_erp_topographic_values[static_cast<size_t>(i)];
+        m_band_limits.m_stop[static_cast<size_t>(i)] =
+            s.m_erp_topographic_values[static_cast<size_t>(i + CEEGBandLimits::COUNT)];
+    }
+    // The montages read carry no channels yet.
+    m_montages = s.m_montages;
+    UpdateMontages();
     m_macros = s.m_macros;
     m_user_protocols = s.m_user_protocols;
     m_online_graph_setup = s.m_online_graph_setup;

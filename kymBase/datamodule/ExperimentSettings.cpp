@@ -1,5 +1,8 @@
 #include "datamodule/ExperimentSettings.h"
 
+#include "eeg/BuiltInMontages.h"
+#include "eeg/EEGSettings.h"
+
 #include "foundation/ByteOutputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/MemberLines.h"
@@ -571,8 +574,14 @@ CSettingsFileResult CExperimentSettings::ReadEvents(CMemberText& in)
 
 void CExperimentSettings::WriteEEG(wxCLocaleTextOutputStream& out) const
 {
-    out << "BEGIN_ACQUISITION_EEG_SETTINGS:\t" << m_current_montage << "\t" << m_user_montage_count << "\n";
-    m_user_montages.Write(out);
+    // Only the user's montages are written; the built-in ones are made anew.
+    int32_t userCount = 0;
+    for (const CEEGMontage& montage : m_montages)
+        userCount += montage.IsUserMontage() ? 1 : 0;
+    out << "BEGIN_ACQUISITION_EEG_SETTINGS:\t" << m_current_montage << "\t" << userCount << "\n";
+    for (const CEEGMontage& montage : m_montages)
+        if (montage.IsUserMontage())
+            WriteEEGMontageSettings(montage, out, m_eeg_reference_channel);
     out << "END_ACQUISITION_EEG_SETTINGS:\n";
     out << "BEGIN_ACQUISITION_ERP_TOPOGRAPHIC_SETTINGS:\t" << m_erp_topographic_index << "\n";
     for (int row = 0; row < 2; ++row)
@@ -601,26 +610,37 @@ CSettingsFileResult CExperimentSettings::ReadEEG(CMemberText& in)
             const std::vector<wxString> tokens = SplitTokens(line, wxT(" \t\r\n"));
             const int32_t current = tokens.size() > 1 ? LeadingIntOrZero(tokens[1]) : 0;
             const int32_t count = tokens.size() > 2 ? LeadingIntOrZero(tokens[2]) : 0;
-            // The current montage indexes the montage list: never negative.
-            m_current_montage = current < 0 ? 0 : current;
-            m_user_montage_count = count < 0 ? 0 : count;
-            m_user_montages.Clear();
+            ResetToBuiltInMontages(m_montages);
+            // The count only says whether montages follow; the blocks decide how many.
             if (count > 0)
             {
-                CStoredTextBlock montages;
-                const bool ended = montages.ReadUntil(in, "END_ACQUISITION_EEG_SETTINGS");
-                if (!ended && montages.GetLines().size() >= CStoredTextBlock::MAX_LINES)
-                    return TooLong("BEGIN_ACQUISITION_EEG_SETTINGS");
-                wxArrayString lines = montages.GetLines();
-                if (ended)
-                    lines.RemoveAt(lines.size() - 1);
-                m_user_montages.SetLines(lines);
+                const CEEGLineSource next = [&in](wxString& text) {
+                    if (in.AtEnd())
+                        return false;
+                    text = in.ReadLine();
+                    return true;
+                };
+                CEEGMontage scratch;
+                int32_t read = 0;
+                while (ReadEEGMontageSettings(scratch, next, m_eeg_reference_channel))
+                {
+                    if (!scratch.IsUserMontage())
+                        continue;
+                    if (++read > MAX_LIST_ENTRIES)
+                        return TooLong("BEGIN_ACQUISITION_EEG_SETTINGS");
+                    m_montages.push_back(scratch);
+                }
             }
+            // The current montage indexes the montage list.
+            m_current_montage = current >= 0 && static_cast<size_t>(current) < m_montages.size() ? current : 0;
         }
         else if (line.Contains("BEGIN_ACQUISITION_ERP_TOPOGRAPHIC_SETTINGS"))
         {
             const std::vector<wxString> tokens = SplitTokens(line, wxT(" \t\r\n"));
             m_erp_topographic_index = tokens.size() > 1 ? LeadingIntOrZero(tokens[1]) : 0;
+            // The display kind indexes the four kinds' values.
+            if (m_erp_topographic_index < 0 || m_erp_topographic_index >= EEG_DISPLAY_KIND_COUNT)
+                m_erp_topographic_index = EEG_DISPLAY_KIND_POWER;
             for (int row = 0; row < 2; ++row)
             {
                 const wxString values = in.ReadLine();

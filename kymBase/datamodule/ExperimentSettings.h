@@ -13,7 +13,7 @@
 // exactly as they were.
 //
 // Records whose owners are not part of the program yet (output sequences,
-// montages, macros, metabolic protocols, stimulus-response, IMU, graph and
+// macros, metabolic protocols, stimulus-response, IMU, graph and
 // eye-tracking settings, setting information) are kept as the text read
 // (CStoredTextBlock) and written back unchanged; so are the offline-analysis
 // records until an analysis sets one (COfflineCalcData).
@@ -23,6 +23,7 @@
 #include "datamodule/FnColumnInfo.h"
 #include "data/MemberText.h"
 #include "datamodule/OutputState.h"
+#include "eeg/EEGMontage.h"
 #include "data/StoredTextBlock.h"
 
 #include <wx/arrstr.h>
@@ -120,13 +121,15 @@ public:
     COutputStateMap m_output_states;
     // Output sequences, one "BEGIN_SEQUENCE:" ... "END_SEQUENCE" record each.
     std::vector<CStoredTextBlock> m_output_sequences;
-    // EEG: current montage, the user montages' text and how many it holds, the
-    // ERP topographic index and values (whole numbers only).
+    // EEG: current montage, the montage list (the built-in montages, then the
+    // user's; only the user's are written), the channel number that "Ref" stands
+    // for, the display kind (the ERP topographic index) and the band limits
+    // (the ERP topographic values: four starts, four stops; whole numbers only).
     int32_t m_current_montage = 0;
-    int32_t m_user_montage_count = 0;
-    CStoredTextBlock m_user_montages;
+    CEEGMontageList m_montages;
+    int32_t m_eeg_reference_channel = -1;
     int32_t m_erp_topographic_index = 0;
-    std::array<float, ERP_VALUE_COUNT> m_erp_topographic_values{};
+    std::array<float, ERP_VALUE_COUNT> m_erp_topographic_values{100, 200, 300, 400, 200, 300, 400, 500};
     // Macros, one "BEGIN_MACRO_VECTOR_SETTINGS:" ... "END_MACRO_VECTOR_SETTINGS:" record each.
     std::vector<CStoredTextBlock> m_macros;
     // The user's metabolic protocols as written before "End_of_Protocols_Created".

@@ -5,6 +5,7 @@
 #include "datamodule/DataModule.h"
 #include "data/MemberText.h"
 #include "datamodule/SettingsMemberKind.h"
+#include "eeg/BuiltInMontages.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "support/CommaLocale.h"
 #include "support/TempDir.h"
@@ -120,9 +121,14 @@ CExperimentSettings FullExperiment()
     state.m_value = wxS("x");
     s.m_output_states[state.Key()] = state;
     s.m_output_sequences = {Lines({"BEGIN_SEQUENCE:\tTrain", "STEP:\t1", "END_SEQUENCE"})};
-    s.m_current_montage = 24;
-    s.m_user_montage_count = 1;
-    s.m_user_montages = Lines({"BEGIN_EEG_MONTAGE:\tMine", "CH:\tFp1\tF3", "END_EEG_MONTAGE:"});
+    s.m_current_montage = 23;
+    ResetToBuiltInMontages(s.m_montages);
+    CEEGMontage mine;
+    mine.m_name = wxS("Mine ^ ours");
+    mine.m_yaxis_range = 0.25;
+    mine.m_channels = {CMontageChannelData(wxS("FP1"), wxS("F3")), CMontageChannelData(wxS("O1"), wxS("Ref"))};
+    s.m_montages.push_back(mine);
+    s.m_eeg_reference_channel = 7;
     s.m_erp_topographic_index = 3;
     s.m_erp_topographic_values = {1, 2, 3, 4, -5, 6, 7, 8};
     s.m_macros = {Lines({"BEGIN_MACRO_VECTOR_SETTINGS:\tWarm up", "END_MACRO_VECTOR_SETTINGS:"}),
@@ -572,23 +578,28 @@ TEST_F(DataModuleSettingsFileTest, AuxiliaryMembersFollowTheirRules)
     EXPECT_EQ(read.m_preset_marks[1], wxS("BEGIN_MARKS two"));
     EXPECT_TRUE(read.m_events.empty());
 
-    // EEG: a count of 0 reads no montages; ERP values come back whole.
+    // EEG: a count of 0 reads no montages (the built-in ones stay); ERP values
+    // come back whole; a display kind beyond the four is not kept.
     const std::string eegZero = "BEGIN_ACQUISITION_EEG_SETTINGS:\t2\t0\r\nBEGIN_EEG_MONTAGE:\tX\r\n"
                                 "END_ACQUISITION_EEG_SETTINGS:\r\n"
                                 "BEGIN_ACQUISITION_ERP_TOPOGRAPHIC_SETTINGS:\t5\r\n1\t2\t3\t4\r\n-2\t6\t7\t8\r\n"
                                 "END_ACQUISITION_ERP_TOPOGRAPHIC_SETTINGS:\r\n";
     ASSERT_EQ(ReadMember(m_module, SETTINGS_MEMBER_EEG, eegZero), 0);
     read = m_module.CaptureExperimentSettings();
-    EXPECT_TRUE(read.m_user_montages.IsEmpty());
+    EXPECT_EQ(read.m_montages.size(), 23u);
     EXPECT_EQ(read.m_current_montage, 2);
-    EXPECT_EQ(read.m_erp_topographic_index, 5);
+    EXPECT_EQ(read.m_erp_topographic_index, 0);
     EXPECT_EQ(read.m_erp_topographic_values[4], -2.0f);
     // A count of 1 with three montages keeps all three.
-    const std::string eegThree = "BEGIN_ACQUISITION_EEG_SETTINGS:\t-7\t1\r\nM1\r\nM2\r\nM3\r\n"
-                                 "END_ACQUISITION_EEG_SETTINGS:\r\n";
+    std::string eegThree = "BEGIN_ACQUISITION_EEG_SETTINGS:\t-7\t1\r\n";
+    for (const char* name : {"M1", "M2", "M3"})
+        eegThree += std::string("    EEG_MONTAGE_DATA_PARAMETERS^0.5^0^-1^\r\n") + name +
+                    "\r\n    EEG_MONTAGE_CHANNEL_DATA_BEGIN^1\r\nC3^C4^\r\n    EEG_MONTAGE_CHANNEL_DATA_END\r\n";
+    eegThree += "END_ACQUISITION_EEG_SETTINGS:\r\n";
     ASSERT_EQ(ReadMember(m_module, SETTINGS_MEMBER_EEG, eegThree), 0);
     read = m_module.CaptureExperimentSettings();
-    EXPECT_EQ(read.m_user_montages.GetLines().size(), 3u);
+    ASSERT_EQ(read.m_montages.size(), 26u);
+    EXPECT_EQ(read.m_montages[25].m_name, wxS("M3"));
     EXPECT_EQ(read.m_current_montage, 0); // a negative montage index is never kept
 
     // ERP values 2.7 and -2.7 are written as 2 and -2.

@@ -1,0 +1,203 @@
+#include "eeg/MontageChannelData.h"
+
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
+#include "channels/HardwareChannel.h"
+#include "eeg/EEGMontage.h"
+#include "eeg/EEGSettings.h"
+#include "eeg/MontageBandPower.h"
+#include "foundation/CLocaleTextOutputStream.h"
+
+namespace {
+
+const wxString TRIMMED = wxS(" \t\r\n");
+
+wxString Trimmed(const wxString& text)
+{
+    const size_t first = text.find_first_not_of(TRIMMED);
+    if (first == wxString::npos)
+        return wxString();
+    const size_t last = text.find_last_not_of(TRIMMED);
+    return text.Mid(first, last - first + 1);
+}
+
+// The position of the channel's electrode, when it has a hardware channel.
+void CopyPosition(const CDisplayChannel& channel, std::array<float, 3>& position)
+{
+    const CChannelUnitsSettings* units = channel.GetSettings();
+    const CHardwareChannel* hardware = units ? units->GetHardwareChannel() : nullptr;
+    if (!hardware)
+        return;
+    const float* p = hardware->GetElectrodePosition();
+    position = {p[0], p[1], p[2]};
+}
+
+int ValueIndex(int i)
+{
+    return i + 4 * g_eeg_display_kind;
+}
+
+} // namespace
+
+CMontageChannelData::CMontageChannelData() = default;
+
+CMontageChannelData::CMontageChannelData(const wxString& active, const wxString& reference)
+    : m_active_electrode(active), m_reference_electrode(reference)
+{
+}
+
+CMontageChannelData::~CMontageChannelData() = default;
+
+bool CMontageChannelData::ParseLine(const wxString& line)
+{
+    m_active_channel = nullptr;
+    m_reference_channel = nullptr;
+    const std::vector<wxString> parts = SplitMontageLine(line);
+    if (parts.empty())
+        return false;
+    m_active_electrode = UnescapeMontageName(Trimmed(parts[0]));
+    if (parts.size() < 2)
+        return false;
+    m_reference_electrode = UnescapeMontageName(Trimmed(parts[1]));
+    return true;
+}
+
+void CMontageChannelData::WriteLine(wxCLocaleTextOutputStream& out) const
+{
+    out << EscapeMontageName(m_active_electrode) << "^" << EscapeMontageName(m_reference_electrode) << "^\n";
+}
+
+void CMontageChannelData::BindElectrodes(std::vector<CDisplayChannel>& channels)
+{
+    std::vector<CDisplayChannel*> list;
+    list.reserve(channels.size());
+    for (CDisplayChannel& channel : channels)
+        list.push_back(&channel);
+    BindElectrodes(list);
+}
+
+void CMontageChannelData::BindElectrodes(const std::vector<CDisplayChannel*>& channels)
+{
+    // Names bind by the whole label: a channel labelled "F" must never take the
+    // electrode "Fz", whatever the order of the channels.
+    m_active_channel = nullptr;
+    m_reference_channel = nullptr;
+    const wxString& active = m_active_electrode;
+    const wxString& reference = m_reference_electrode;
+    bool activeWanted = !active.empty();
+    bool referenceWanted = !reference.empty() && reference != wxS("Gnd");
+    const bool isRef = reference == wxS("Ref");
+
+    const auto bindActive = [&](CDisplayChannel* channel) {
+        m_active_channel = channel;
+        CopyPosition(*channel, m_active_position);
+        activeWanted = false;
+    };
+    const auto bindReference = [&](CDisplayChannel* channel) {
+        m_reference_channel = channel;
+        CopyPosition(*channel, m_reference_position);
+        referenceWanted = false;
+    };
+
+    // "Ref" is first the channel chosen by its number.
+    if (referenceWanted && isRef && g_eeg_reference_channel >= 0)
+        for (CDisplayChannel* channel : channels)
+            if (channel && channel->GetChannelIndex() == g_eeg_reference_channel)
+            {
+                bindReference(channel);
+                break;
+            }
+
+    for (CDisplayChannel* channel : channels)
+    {
+        if (!channel || !channel->GetSettings() || (!activeWanted && !referenceWanted))
+            continue;
+        const wxString& label = channel->GetSettings()->GetLabel();
+        if (label.empty())
+            continue;
+        if (activeWanted && label == active)
+            bindActive(channel);
+        if (referenceWanted && label == reference)
+            bindReference(channel);
+    }
+
+    // A name that no label carries may be a channel's title.
+    if (activeWanted || referenceWanted)
+        for (CDisplayChannel* channel : channels)
+        {
+            if (!channel || !channel->GetSettings())
+                continue;
+            const wxString title = channel->GetTitle();
+            if (activeWanted && title == active)
+                bindActive(channel);
+            if (referenceWanted && title == reference)
+                bindReference(channel);
+        }
+
+    // The amplifier reference, when no channel stands for it, is Cz.
+    if (m_active_channel && referenceWanted && isRef)
+        for (CDisplayChannel* channel : channels)
+            if (channel && channel->GetSettings() && channel->GetSettings()->GetLabel() == wxS("Cz"))
+            {
+                bindReference(channel);
+                break;
+            }
+}
+
+void CMontageChannelData::ComputeBandPowers()
+{
+    if (!m_active_channel)
+        return;
+    m_band_powers.clear();
+    const CDisplayState& state = DisplayState();
+    CMontageSpectrum spectrum(state.m_sampling_rate);
+    if (!spectrum.IsUsable())
+        return;
+    spectrum.LimitBins(CMontageSpectrum::BinsFor(EEG_FIXED_BANDS));
+    const int n = spectrum.SegmentLength();
+    const int epochs = state.m_num_data_points / n;
+    std::vector<double> power;
+    for (int e = 0; e < epochs; ++e)
+    {
+        BandPowerEntry entry{};
+        power.assign(static_cast<size_t>(spectrum.BinCount()), 0.0);
+        if (spectrum.AddSegmentPower(*this, e * n, power))
+            for (size_t b = 0; b < EEG_FIXED_BANDS.size(); ++b)
+                entry[b] = static_cast<float>(spectrum.BandSum(power, EEG_FIXED_BANDS[b]));
+        m_band_powers.push_back(entry);
+    }
+}
+
+float CMontageChannelData::GetValue(int i) const
+{
+    const int n = ValueIndex(i);
+    if (n < 0 || n >= VALUE_COUNT)
+        return 0.0f;
+    const float b = m_baseline[static_cast<size_t>(n)];
+    const float v = m_values[static_cast<size_t>(n)];
+    if (!g_eeg_percent_change)
+        return v - b;
+    return b != 0.0f ? (v - b) * 100.0f / b : v;
+}
+
+void CMontageChannelData::SetValue(int i, float value)
+{
+    const int n = ValueIndex(i);
+    if (n >= 0 && n < VALUE_COUNT)
+        m_values[static_cast<size_t>(n)] = value;
+}
+
+void CMontageChannelData::ClearBaseline()
+{
+    m_baseline.fill(0.0f);
+}
+
+void CMontageChannelData::SetBaseline()
+{
+    const int k = g_eeg_display_kind;
+    if (k < 0 || k >= EEG_DISPLAY_KIND_COUNT)
+        return;
+    for (int i = 0; i < 4; ++i)
+        m_baseline[static_cast<size_t>(4 * k + i)] = m_values[static_cast<size_t>(4 * k + i)];
+}
