@@ -41,16 +41,16 @@ constexpr int HEIGHT = 40;
 // average is known in closed form.
 float Sample(int b, int c, int i)
 {
-    return static_cast<float>(0.5 * std::sin(0.01 * i + 0.1 * c) + 0.001 * (b % 100) - 0.05);
+    return static_cast<float>(0.3 * std::sin(0.01 * i + 0.1 * c) + 0.01 * (b % 100) - 0.5);
 }
 
-// The mean over the sweeps at sample i: the wave plus the mean of 0.001 (b mod 100) - 0.05.
+// The mean over the sweeps at sample i: the wave plus the mean of 0.01 (b mod 100) - 0.5.
 double ExpectedAverage(int c, int i)
 {
     double offsets = 0.0;
     for (int b = 0; b < SWEEPS; ++b)
-        offsets += 0.001 * (b % 100) - 0.05;
-    return 0.5 * std::sin(0.01 * i + 0.1 * c) + offsets / SWEEPS;
+        offsets += 0.01 * (b % 100) - 0.5;
+    return 0.3 * std::sin(0.01 * i + 0.1 * c) + offsets / SWEEPS;
 }
 
 int CountNear(const wxImage& image, const wxColour& colour)
@@ -75,7 +75,7 @@ void BM_ScopeOverlayAndAverage(benchmark::State& state)
         COnlineBlock& block = module->GetBlockList().emplace_back();
         CAcquisitionSettings s;
         s.m_ain_settings.assign(CHANNELS, CChannelUnitsSettings());
-        s.m_analog_used = CHANNELS;
+        s.m_analog_used = (1u << CHANNELS) - 1u;   // one bit per input in use
         s.SetSpeed(1000.0);
         s.SetPointCount(POINTS);
         block.GetAcquisitionSettings() = s;
@@ -114,19 +114,26 @@ void BM_ScopeOverlayAndAverage(benchmark::State& state)
 
     std::vector<wxBitmap> pictures(charts.size());
     int64_t redraws = 0;
+    double layingSeconds = 0.0;
+    double drawingSeconds = 0.0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
+        const Clock::time_point begin = Clock::now();
         int sweep = 0;
         double blockStart = 0.0, startInBlock = 0.0, displayStart = 0.0, displayTime = 1.0;
         float speed = 0.0f;
         module->UpdateScopeDisplayGraph(false, sweep, blockStart, startInBlock, displayStart, displayTime, speed,
                                         selection);
+        const Clock::time_point laid = Clock::now();
         for (size_t k = 0; k < charts.size(); ++k)
         {
             charts[k]->Redraw();
             pictures[k] = charts[k]->RenderBitmap(WIDTH, HEIGHT);
         }
         benchmark::DoNotOptimize(pictures);
+        layingSeconds += std::chrono::duration<double>(laid - begin).count();
+        drawingSeconds += std::chrono::duration<double>(Clock::now() - laid).count();
         ++redraws;
     }
 
@@ -156,6 +163,9 @@ void BM_ScopeOverlayAndAverage(benchmark::State& state)
     }
     if (!fault.empty())
         state.SkipWithError(fault.c_str());
+    // Where the time goes: the data module laying and averaging the sweeps, and the charts.
+    state.counters["laying_ms"] = redraws > 0 ? layingSeconds / redraws * 1e3 : 0.0;
+    state.counters["drawing_ms"] = redraws > 0 ? drawingSeconds / redraws * 1e3 : 0.0;
     state.SetItemsProcessed(redraws * static_cast<int64_t>(SWEEPS) * CHANNELS * POINTS);
     frame->Destroy();
     std::filesystem::remove_all(folder);

@@ -315,6 +315,8 @@ void CScopeWindow::SelectSweepOrGroup(int index)
         if (m_selected[j] != 0)
             ListSweep(static_cast<int>(j), titles);
     SelectEntryWithData(c);
+    // "Hide Average" chooses the current sweep's entry again.
+    m_restore_entry = std::max(0, m_sweep_choice->GetSelection());
     AddAverageEntries();
     m_dirty = true;
 }

@@ -43,8 +43,23 @@ protected:
     CScopeWindow* OpenScope(int count)
     {
         if (count > 0)
-            AddCountingSweeps(count);
-        ChartChannelZero();
+        {
+            // One analog input, as the blocks hold.
+            AppendCountingBlocks(Module(), m_dir, count);
+            CAcquisitionSettings settings = Module().GetAcquisitionSettings();
+            settings.m_ain_settings.assign(1, CChannelUnitsSettings());
+            recording_oracle::SelectThreeChannels(settings, 100.0);
+            settings.m_acquisition_mode = 1;
+            m_doc->SetAcquisitionSettings(settings, false, true);
+            Module().UpdateBlockList();
+            m_frame->OnFileChanged();
+        }
+        // The view charts analog input 0 (the digital input is numbered 0 of its kind too).
+        auto& charts = m_doc->GetCurrentView().m_chart_channels;
+        charts.assign(1, Dspl_Channel_info(0));
+        for (CDisplayChannel& display : Module().GetDisplayChannels())
+            if (display.GetKind() == DISPLAY_KIND_ANALOG && display.GetNumber() == 0)
+                charts[0].m_display_channel = &display;
         Command(ID_SHOW_ANALYSIS);
         return m_frame->GetScopeWindow();
     }
@@ -96,7 +111,7 @@ protected:
     {
         std::vector<float> values;
         for (CDisplayChannel& channel : Module().GetDisplayChannels())
-            if (channel.GetNumber() == 0)
+            if (channel.GetKind() == DISPLAY_KIND_ANALOG && channel.GetNumber() == 0)
                 for (int i = 0; i < DisplayState().m_num_data_points; ++i)
                     values.push_back(channel.GetValueAt(i));
         return values;
@@ -125,10 +140,9 @@ protected:
         }
         // Every sweep of the counting data (0 to 3999) within the chart's range.
         for (CDisplayChannel& channel : Module().GetDisplayChannels())
-            if (channel.GetNumber() == 0)
+            if (channel.GetKind() == DISPLAY_KIND_ANALOG && channel.GetNumber() == 0)
             {
-                channel.SetYMax(4500.0);
-                channel.SetYMin(-500.0);
+                channel.SetScale(4500.0, -500.0);
             }
         window->RedrawWindow(true);
         CkymChGraph* chart = window->GetChartPanel()->GetChart(0);
@@ -150,7 +164,8 @@ TEST_F(ScopeWindowTest, AnalysisShowsTheScopeWindowInPlaceOfTheRecordingWindowFo
     EXPECT_EQ(Entries(window), std::vector<wxString>{window->GetSweepGrid()->GetColLabelValue(current)});
     EXPECT_TRUE(window->IsHeaderHighlighted(current));
     // The arrow keys move the cursors of the scope window's charts.
-    int32_t before = DisplayState().m_cursor1;
+    DisplayState().m_active_cursor = 1;
+    const int32_t before = DisplayState().m_cursor1;
     window->OnArrowKey(6);
     EXPECT_EQ(DisplayState().m_cursor1, before + 6);
     // Back to the recording window.
@@ -217,14 +232,15 @@ TEST_F(ScopeWindowTest, OverlaidSweepsAreGreyAndTheirAverageRedUntilHidden)
     wxImage picture = ChartPicture(window);
     ASSERT_TRUE(picture.IsOk());
     EXPECT_GT(CountPixels(picture, wxColour(175, 175, 175)), 20) << "the overlaid sweep in grey";
-    EXPECT_GT(CountPixels(picture, wxColour(255, 0, 0)), 20) << "the average in red";
+    // The cursor lines are red too: the average adds red beyond them.
+    const int redWithAverage = CountPixels(picture, wxColour(255, 0, 0));
     // "Hide Average": the entry turns into "Show Average" and the red trace goes.
     ChooseEntry(window, _("Hide Average"));
     EXPECT_FALSE(window->IsAverageShown());
     EXPECT_NE(window->GetSweepChoice()->FindString(_("Show Average"), true), wxNOT_FOUND);
     EXPECT_EQ(window->GetSweepChoice()->GetSelection(), 0) << "the entry chosen before is chosen again";
     picture = ChartPicture(window);
-    EXPECT_EQ(CountPixels(picture, wxColour(255, 0, 0)), 0);
+    EXPECT_GT(redWithAverage, CountPixels(picture, wxColour(255, 0, 0)) + 100) << "the red average is gone";
     EXPECT_GT(CountPixels(picture, wxColour(175, 175, 175)), 20);
 }
 
