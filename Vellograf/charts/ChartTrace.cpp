@@ -258,21 +258,28 @@ void CChartTrace::BuildTrace(const float* values, int n, double width, double he
 void CChartTrace::BuildDisplayTrace(const CDisplayChannel& channel, int n, double width, double height,
                                     CPoints& out)
 {
+    BuildStoredTrace(channel, channel.GetDisplayBuffer(), 0, n, width, height, out);
+}
+
+void CChartTrace::BuildStoredTrace(const CDisplayChannel& channel, const CSampleStore& store, int first, int n,
+                                   double width, double height, CPoints& out)
+{
     const CChannelUnitsSettings* settings = channel.GetSettings();
     const double range = channel.GetRange();
-    const CSampleStore& buffer = channel.GetDisplayBuffer();
     // Stored samples are read in order through the store's iterator (random access
     // into the store per sample is several times slower), and only each column's
     // extremes are scaled. Odd cases (no settings, an empty range, a display longer
     // than the store) go through the channel's own reader.
-    if (!settings || range == 0.0 || !std::isfinite(range) || n > static_cast<int>(buffer.size()))
+    if (!settings || range == 0.0 || !std::isfinite(range) || first < 0 ||
+        static_cast<size_t>(first) + static_cast<size_t>(std::max(n, 0)) > store.size())
     {
-        int i = 0;
-        auto next = [&]() { return channel.GetNormalizedValue(i++); };
+        const bool average = &store == &channel.GetAverageBuffer();
+        int i = first;
+        auto next = [&]() { return average ? channel.GetAveragedNormalizedValue(i++) : channel.GetNormalizedValue(i++); };
         BuildFrom(next, n, width, height, out);
         return;
     }
-    BuildFromArray(buffer.data(), n, width, height, out, CLinearScale{settings->GetBottom(), range});
+    BuildFromArray(store.data() + first, n, width, height, out, CLinearScale{settings->GetBottom(), range});
 }
 
 namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CDisplayChannel;
+class CSampleStore;
 
 // While it lives, whatever is drawn on the context stays inside the chart's own
 // rectangle: a trace beyond its range ends at the chart's edge whatever the
@@ -39,6 +40,11 @@ public:
     // drawn over width x height pixels: all n points when n <= width, else two per
     // pixel column. The points replace `out`.
     static void BuildDisplayTrace(const CDisplayChannel& channel, int n, double width, double height, CPoints& out);
+    // The same for n samples from `first` of one of the channel's stores (its display
+    // buffer, where overlaid sweeps follow one another, or its average), scaled to
+    // the channel's range.
+    static void BuildStoredTrace(const CDisplayChannel& channel, const CSampleStore& store, int first, int n,
+                                 double width, double height, CPoints& out);
 
     // The same for plain normalised values (0 bottom, 1 top); `values` holds n values.
     static void BuildTrace(const float* values, int n, double width, double height, CPoints& out);

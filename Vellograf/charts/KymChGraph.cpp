@@ -2,6 +2,7 @@
 
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
+#include "foundation/SampleStore.h"
 #include "charts/ChartAxis.h"
 #include "charts/ChartTrace.h"
 
@@ -190,11 +191,52 @@ void CkymChGraph::DrawTrace(wxGraphicsContext& gc)
     CChartTrace::CPoints points;
     {
         CTraceClip clip(gc, m_width, m_height);
+        if (m_sweep_overlay)
+            DrawOverlaidSweeps(gc, n);
         CChartTrace::BuildDisplayTrace(*m_channel, n, m_width, m_height, points);
         CChartTrace::Draw(gc, points, n > m_width, m_trace_colour, SharedSettings().m_graph_line_width);
+        if (m_sweep_overlay)
+            DrawSweepAverage(gc, n);
         DrawOverlayStored(gc, n);
     }
     DrawTitle(gc);
+}
+
+void CkymChGraph::DrawOverlaidSweeps(wxGraphicsContext& gc, int n)
+{
+    // Each further sweep is drawn from the left edge, over the width its length takes
+    // of the current sweep's.
+    const auto ranges = DisplayState().GetSweepRanges();
+    if (ranges.size() < 2)
+        return;
+    m_sweep_points.resize(ranges.size() - 1);
+    std::vector<CChartTrace::CTrace> traces;
+    traces.reserve(ranges.size() - 1);
+    const wxColour grey(175, 175, 175);
+    const CSampleStore& buffer = m_channel->GetDisplayBuffer();
+    for (size_t j = 1; j < ranges.size(); ++j)
+    {
+        const int length = std::min(ranges[j].second - ranges[j].first, n);
+        if (length <= 0)
+            continue;
+        const double width = n > 1 ? m_width * (length - 1) / (n - 1) : m_width;
+        auto& points = m_sweep_points[j - 1];
+        CChartTrace::BuildStoredTrace(*m_channel, buffer, ranges[j].first, length, width, m_height, points);
+        traces.push_back({&points, length > width, grey});
+    }
+    CChartTrace::DrawTraces(gc, traces, SharedSettings().m_graph_line_width);
+}
+
+void CkymChGraph::DrawSweepAverage(wxGraphicsContext& gc, int n)
+{
+    const CSampleStore& average = m_channel->GetAverageBuffer();
+    if (!s_show_average || average.empty())
+        return;
+    const int length = std::min(static_cast<int>(average.size()), n);
+    const double width = n > 1 ? m_width * (length - 1) / (n - 1) : m_width;
+    CChartTrace::CPoints points;
+    CChartTrace::BuildStoredTrace(*m_channel, average, 0, length, width, m_height, points);
+    CChartTrace::Draw(gc, points, length > width, wxColour(255, 0, 0), 2 * SharedSettings().m_graph_line_width);
 }
 
 void CkymChGraph::DrawOnlineTrace(wxGraphicsContext& gc)

@@ -5,6 +5,10 @@
 // and only redraws the shared cursors over it.
 #include "charts/KymBaseChart.h"
 
+#include <wx/geometry.h>
+
+#include <vector>
+
 class CkymChGraph : public CkymBaseChart
 {
 public:
@@ -23,6 +27,11 @@ public:
     // as soon as that moves.
     void ShowCursorsAt(int first, int second);
     bool ShowsOwnCursors() const { return m_own_cursors; }
+    // A scope window's chart: the sweeps after the first in the display buffer are
+    // drawn in grey under the current one, and their average in red over it while
+    // the class-wide average switch is on.
+    void SetSweepOverlay(bool on) { m_sweep_overlay = on; }
+    bool IsSweepOverlay() const { return m_sweep_overlay; }
     virtual void DrawOnlineTrace(wxGraphicsContext& gc);
     virtual void DrawTrace(wxGraphicsContext& gc);
 
@@ -42,6 +51,8 @@ protected:
     // Background colour and grid, drawn into any context.
     void PaintBackground(wxGraphicsContext& gc);
     void RebuildTrace();
+    void DrawOverlaidSweeps(wxGraphicsContext& gc, int n);
+    void DrawSweepAverage(wxGraphicsContext& gc, int n);
 
     // Draws a cached picture through the back end's copy of it, made once after each
     // rebuild: converting the bitmap anew on every paint costs more than the live trace.
@@ -57,4 +68,6 @@ protected:
     bool m_own_cursors = false;
     int m_own_for_first = -1;
     int m_own_for_second = -1;
+    bool m_sweep_overlay = false;
+    std::vector<std::vector<wxPoint2DDouble>> m_sweep_points;
 };

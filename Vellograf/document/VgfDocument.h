@@ -475,6 +475,13 @@ public:
     void SetCurrentBlock(int sweepIndex);
     void SetCurrentBlock(int sweepIndex, bool keepBlockWidth);
     void SetCurrentBlockIndex(int index) { m_sweep_index = index; }
+    // The scope display: the current sweep with the flagged sweeps laid over it
+    // (their average alone with `average`), from the start time within the sweep.
+    // The current sweep index is kept inside the sweeps; returns the sweep length.
+    double UpdateScopeDisplayGraph(const std::vector<int32_t>& selection, bool average);
+    void SetStartTimeInSweep(double seconds);
+    // A sweep's new title (the block's): the data module's result.
+    int SetSweepTitle(int index, const wxString& title);
     int RestoreBlockDisplay();
     bool IsScopeAcquisition();
 

@@ -393,6 +393,28 @@ void CVgfDocument::SetCurrentBlock(int sweepIndex, bool keepBlockWidth)
     m_sweep_length = blockWidth;
 }
 
+double CVgfDocument::UpdateScopeDisplayGraph(const std::vector<int32_t>& selection, bool average)
+{
+    int sweep = m_sweep_index;
+    m_sweep_length = m_data_module.UpdateScopeDisplayGraph(average, sweep, m_blk_start_time, m_start_time_in_blk,
+                                                           m_document_keys.displayStart, m_dspl_time, m_speed,
+                                                           selection);
+    if (!m_data_module.GetBlockList().empty())
+        m_sweep_index = sweep;
+    return m_sweep_length;
+}
+
+void CVgfDocument::SetStartTimeInSweep(double seconds)
+{
+    m_start_time_in_blk = std::max(0.0, seconds);
+    m_document_keys.displayStart = m_blk_start_time + m_start_time_in_blk;
+}
+
+int CVgfDocument::SetSweepTitle(int index, const wxString& title)
+{
+    return m_data_module.SetSweepTitle(index, title);
+}
+
 int CVgfDocument::RestoreBlockDisplay()
 {
     m_document_keys.displayStart = m_blk_start_time;

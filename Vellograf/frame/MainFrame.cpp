@@ -2,6 +2,7 @@
 // frame does when a recording starts and stops, new data arrive or the active
 // window changes.
 #include "frame/MainFrame.h"
+#include "scope/ScopeWindow.h"
 
 #include "acquisition/AcquisitionModule.h"
 #include "charts/ChartEvents.h"
@@ -336,18 +337,35 @@ void CMainFrame::SwitchtoMainWindow()
     m_current_window = ACTIVE_MAIN;
     if (m_fft_window)
         m_fft_window->Hide();
+    if (m_scope_window)
+        m_scope_window->Hide();
     if (m_main_window)
         m_main_window->Show();
     if (m_main_sizer)
         m_main_sizer->Layout();
 }
 
-// The analysis and scope windows are not built yet: the command says so and the
-// main window stays active.
+// A scope recording is examined in the scope window, which takes the main
+// window's place; the analysis window of the chart modes is not built yet: the
+// command says so and the main window stays active.
 void CMainFrame::OnAnalysisClick()
 {
     if (m_current_window == ACTIVE_ANALYSIS || m_current_window == ACTIVE_SCOPE)
         return;
+    if (m_doc && m_scope_window &&
+        CVgfDocument::IsScopeMode(m_doc->GetDataModule().GetAcquisitionSettings().m_acquisition_mode))
+    {
+        m_current_window = ACTIVE_SCOPE;
+        if (m_main_window)
+            m_main_window->Hide();
+        if (m_fft_window)
+            m_fft_window->Hide();
+        m_scope_window->Show();
+        if (m_main_sizer)
+            m_main_sizer->Layout();
+        m_scope_window->ActivateWindow();
+        return;
+    }
     ShowNotAvailable(_("The analysis window"));
 }
 
@@ -370,6 +388,8 @@ void CMainFrame::OnFftWindowClick(int command)
             m_current_window = ACTIVE_FFT;
             if (m_main_window)
                 m_main_window->Hide();
+            if (m_scope_window)
+                m_scope_window->Hide();
             m_fft_window->Show();
             if (m_main_sizer)
                 m_main_sizer->Layout();
@@ -394,6 +414,8 @@ void CMainFrame::ViewChanged()
     }
     if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
         m_pro_main_window->OnViewChanged();
+    if (m_current_window == ACTIVE_SCOPE && m_scope_window)
+        m_scope_window->ChangeView();
     ApplyViewToXYPane();
     RedrawActiveWindow(false);
 }
@@ -412,6 +434,8 @@ void CMainFrame::RedrawActiveWindow(bool now)
     }
     if (m_current_window == ACTIVE_FFT && m_fft_window)
         m_fft_window->RedrawWindow(now);
+    if (m_current_window == ACTIVE_SCOPE && m_scope_window)
+        m_scope_window->RedrawWindow(now);
     UpdateXYPane();
     UpdateDisplayPanes(now);
 }
@@ -435,6 +459,8 @@ void CMainFrame::OnMouseWheel(wxMouseEvent& event)
     const int step = event.GetWheelRotation() < 0 ? 1 : -1;
     if (focus->GetId() != ID_JOURNAL_EDITOR && m_current_window == ACTIVE_MAIN && m_pro_main_window)
         m_pro_main_window->OnWheelStep(step, focus);
+    if (m_current_window == ACTIVE_SCOPE && m_scope_window)
+        m_scope_window->StepSweep(step);
     UpdateMeters();
 }
 

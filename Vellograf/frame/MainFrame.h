@@ -23,6 +23,7 @@ class CProMainWindow;
 class CRecalculationProgress;
 class CSweepDelayProgress;
 class CFFTWindow;
+class CScopeWindow;
 class CAboutDlg;
 class wxTipProvider;
 class wxDC;
@@ -213,6 +214,7 @@ public:
     // The main recording window (null before the controls are built).
     CProMainWindow* GetProMainWindow() const { return m_pro_main_window; }
     CFFTWindow* GetFFTWindow() const { return m_fft_window; }
+    CScopeWindow* GetScopeWindow() const { return m_scope_window; }
 
     // ---- commands the frame runs itself
     void OnRecordTool(wxCommandEvent& event);
@@ -532,6 +534,7 @@ private:
     wxWindow* m_main_window = nullptr;   // the main recording window as a plain window
     CProMainWindow* m_pro_main_window = nullptr;
     CFFTWindow* m_fft_window = nullptr;   // the spectrum window, hidden until its command
+    CScopeWindow* m_scope_window = nullptr;   // the scope window, shown for analysis of a scope recording
     wxTimer* m_record_timer = nullptr;
     wxBoxSizer* m_main_sizer = nullptr;
     wxPanel* m_main_panel = nullptr;

@@ -1,6 +1,7 @@
 // The View menu's and main tool bar's display-width, scaling and cursor
 // commands: each goes to the document or to the window shown, then redraws.
 #include "frame/MainFrame.h"
+#include "scope/ScopeWindow.h"
 
 #include "document/VgfDocument.h"
 #include "mainwin/ProMainWindow.h"
@@ -61,6 +62,8 @@ void CMainFrame::OnAutoScaleAll(wxCommandEvent&)
         m_pro_main_window->UpdateChannelTitles();
     else if (m_current_window == ACTIVE_FFT && m_fft_window)
         m_fft_window->UpdateChannelTitles();
+    else if (m_current_window == ACTIVE_SCOPE && m_scope_window)
+        m_scope_window->UpdateChannelTitles();
 }
 
 void CMainFrame::OnOnlineAutoOffset(wxCommandEvent&)

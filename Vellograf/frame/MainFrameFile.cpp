@@ -3,6 +3,7 @@
 // the file, keeps the paths the title and later saves use, and never lets a
 // command replace unsaved data the user did not agree to give up.
 #include "frame/MainFrame.h"
+#include "scope/ScopeWindow.h"
 #include "frame/AppBlockEditHost.h"
 
 #include "datamodule/DataModule.h"
@@ -560,6 +561,8 @@ void CMainFrame::OnFileChanged()
     ViewChanged();
     if (m_pro_main_window)
         m_pro_main_window->OnFileChanged(true);
+    if (m_scope_window)
+        m_scope_window->OnFileChanged();
     CloseAnalysisDialogs();
     UpdateTitle();
     EnableMenuItems();

@@ -3,6 +3,7 @@
 // export options dialog); a failure is shown to the user and leaves the document as it was.
 // An imported recording becomes a new document saved beside it as .kymdata.
 #include "frame/MainFrame.h"
+#include "scope/ScopeWindow.h"
 
 #include "data/ExportParameters.h"
 #include "datamodule/DataModule.h"
@@ -230,7 +231,15 @@ void CMainFrame::OnExportCommand(wxCommandEvent&)
     options.include_time = dialog.m_time->GetValue();
     options.include_time_of_day = dialog.m_time_of_day->GetValue();
     options.separate_files = dialog.m_separate->GetValue();
-    // Only the recording windows have rows of samples to write (no scope window yet).
+    if (m_current_window == ACTIVE_SCOPE && m_scope_window)
+    {
+        cursor.Busy();
+        int sweeps = 0;
+        if (m_scope_window->Export(path, &sweeps, options) != vgf::RESULT_OK)
+            wxLogError(_("The sweeps could not be exported to %s."), path);
+        return;
+    }
+    // Only the recording windows have rows of samples to write.
     if (m_current_window != ACTIVE_MAIN && m_current_window != ACTIVE_ANALYSIS)
         return;
     cursor.Busy();
@@ -363,6 +372,14 @@ int CMainFrame::ExportFile(const wxString& path)
             wxLogError(_("The spectrum could not be exported to %s."), path);
         else
             SetStatusText(wxString::Format(_("Exported to %s"), wxFileName(path).GetFullName()), 0);
+        return written;
+    }
+    if (m_current_window == ACTIVE_SCOPE && m_scope_window)
+    {
+        int sweeps = 0;
+        const int written = m_scope_window->Export(path, &sweeps, ExportParameters());
+        if (written != vgf::RESULT_OK)
+            wxLogError(_("The sweeps could not be exported to %s."), path);
         return written;
     }
     int blocks = 0;

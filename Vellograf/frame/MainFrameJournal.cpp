@@ -3,6 +3,7 @@
 // and the editing and navigation keys that go either to the journal's editor
 // or to the active window.
 #include "frame/MainFrame.h"
+#include "scope/ScopeWindow.h"
 
 #include "channels/DisplayChannel.h"
 #include "datamodule/DataModule.h"
@@ -450,9 +451,12 @@ void CMainFrame::OnArrowKey(wxCommandEvent& event, bool left)
         if (m_pro_main_window)
             m_pro_main_window->OnArrowKey(step, focus);
         break;
-    case ACTIVE_ANALYSIS:
     case ACTIVE_SCOPE:
-        // The analysis and scope windows are not part of the program yet.
+        if (m_scope_window)
+            m_scope_window->OnArrowKey(step);
+        break;
+    case ACTIVE_ANALYSIS:
+        // The analysis window is not part of the program yet.
         break;
     default:
         break;

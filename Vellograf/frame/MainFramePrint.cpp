@@ -5,6 +5,7 @@
 #include "frame/KymPrintout.h"
 #include "frame/TextPrintout.h"
 #include "frame/MainFrame.h"
+#include "scope/ScopeWindow.h"
 
 #include "channels/DisplayState.h"
 #include "document/VgfDocument.h"
@@ -99,6 +100,8 @@ wxBitmap CMainFrame::GetActiveWindowBitmap()
         return m_pro_main_window->GetWindowBitmap();
     if (m_current_window == ACTIVE_FFT && m_fft_window)
         return m_fft_window->GetWindowBitmap();
+    if (m_current_window == ACTIVE_SCOPE && m_scope_window)
+        return m_scope_window->GetWindowBitmap();
     return wxBitmap();
 }
 

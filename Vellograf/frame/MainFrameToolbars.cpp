@@ -1,5 +1,6 @@
 // The frame's tool bars, status line and centre pane.
 #include "frame/MainFrame.h"
+#include "scope/ScopeWindow.h"
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
 
@@ -221,6 +222,9 @@ void CMainFrame::CreateCentrePane()
     m_fft_window = new CFFTWindow(m_main_panel, ID_FFT_WINDOW, m_doc);
     m_fft_window->Hide();
     m_main_sizer->Add(m_fft_window, 1, wxEXPAND);
+    m_scope_window = new CScopeWindow(m_main_panel, ID_SCOPE_WINDOW, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, m_doc);
+    m_scope_window->Hide();
+    m_main_sizer->Add(m_scope_window, 1, wxEXPAND);
     m_current_window = ACTIVE_MAIN;
 }
 

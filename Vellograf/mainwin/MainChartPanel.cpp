@@ -114,6 +114,8 @@ void CMainChartPanel::CreateSlot(int slot)
     sash->SetSashVisible(wxSASH_BOTTOM, true);
     auto* chart = new CkymChGraph(sash, FIRST_CHART_ID + slot);
     chart->SetBindsModuleChannels(true);
+    // The scope window lays several sweeps over one another.
+    chart->SetSweepOverlay(m_kind == 2);
     chart->SetCursorMode(chart->GetCursorCount(), 1, chart->GetCursorMode(), CkymBaseChart::IsOnline());
     // The chart under the mouse becomes the current chart for the menu commands.
     chart->Bind(wxEVT_LEFT_DOWN, &CMainChartPanel::OnChartClick, this);

@@ -8,6 +8,7 @@
 #include "frame/MainFrame.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MultiButton.h"
+#include "shared/ColumnHeaderColours.h"
 
 #include <wx/grid.h>
 #include <wx/intl.h>
@@ -29,45 +30,6 @@ int SweepColumnRight(const wxGrid& grid, int col)
     return right;
 }
 
-// Column labels drawn with the selected sweep's label in the highlight colour;
-// the toolkit's grid has no per-label colour of its own.
-class CSweepLabelRenderer : public wxGridColumnHeaderRendererDefault
-{
-public:
-    explicit CSweepLabelRenderer(bool highlighted) : m_highlighted(highlighted) {}
-    void DrawBorder(const wxGrid& grid, wxDC& dc, wxRect& rect) const override
-    {
-        if (m_highlighted)
-        {
-            dc.SetBrush(wxBrush(SWEEP_HIGHLIGHT));
-            dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.DrawRectangle(rect);
-        }
-        wxGridColumnHeaderRendererDefault::DrawBorder(grid, dc, rect);
-    }
-
-private:
-    bool m_highlighted;
-};
-
-class CSweepLabelProvider : public wxGridCellAttrProvider
-{
-public:
-    int selected = -1;
-    const wxGridColumnHeaderRenderer& GetColumnHeaderRenderer(int col) override
-    {
-        return col == selected ? m_highlighted : m_plain;
-    }
-
-private:
-    CSweepLabelRenderer m_plain{false};
-    CSweepLabelRenderer m_highlighted{true};
-};
-
-CSweepLabelProvider* LabelProvider(wxGrid* grid)
-{
-    return grid->GetTable() ? dynamic_cast<CSweepLabelProvider*>(grid->GetTable()->GetAttrProvider()) : nullptr;
-}
 } // namespace
 
 void CProMainWindow::BindSweepGrid()
@@ -111,8 +73,8 @@ void CProMainWindow::UpdateSweepGrid()
         m_sweep_grid->DeleteCols(0, m_sweep_grid->GetNumberCols());
     if (m_sweep_grid->GetNumberRows() > 0)
         m_sweep_grid->DeleteRows(0, m_sweep_grid->GetNumberRows());
-    if (LabelProvider(m_sweep_grid) == nullptr)
-        m_sweep_grid->GetTable()->SetAttrProvider(new CSweepLabelProvider);
+    if (CColumnHeaderColours::Of(*m_sweep_grid) == nullptr)
+        m_sweep_grid->GetTable()->SetAttrProvider(new CColumnHeaderColours(wxNullColour, SWEEP_HIGHLIGHT));
     m_sweep_grid->AppendCols(n);
     m_sweep_grid->SetColLabelSize(height);
     m_sweep_grid->SetDefaultRowSize(height);
@@ -156,8 +118,8 @@ void CProMainWindow::UpdateSweepGrid()
     }
     if (m_selected_sweep < 0 || m_selected_sweep >= n)
         m_selected_sweep = n - 1;
-    if (CSweepLabelProvider* provider = LabelProvider(m_sweep_grid))
-        provider->selected = m_selected_sweep;
+    if (CColumnHeaderColours* colours = CColumnHeaderColours::Of(*m_sweep_grid))
+        colours->HighlightOnly(m_selected_sweep);
     m_sweep_scroll->SetScrollbar(m_first_visible_sweep, thumb, n, thumb, true);
     if (m_recording_state == STATE_IDLE && m_selected_sweep >= 0)
         m_doc->SetCurrentBlock(m_selected_sweep);
@@ -173,8 +135,8 @@ void CProMainWindow::SelectSweep(int sweep)
         return;
     m_doc->SetCurrentBlock(sweep);
     m_selected_sweep = sweep;
-    if (CSweepLabelProvider* provider = LabelProvider(m_sweep_grid))
-        provider->selected = sweep;
+    if (CColumnHeaderColours* colours = CColumnHeaderColours::Of(*m_sweep_grid))
+        colours->HighlightOnly(sweep);
     m_sweep_grid->Refresh();
     m_redraw_needed = true;
 }

@@ -1,4 +1,5 @@
 #include "spectrum/FFTWindow.h"
+#include "shared/FnColumnHeader.h"
 
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
@@ -418,27 +419,9 @@ std::vector<FnColumnInfo>& CFFTWindow::FnColumns()
     return m_doc ? m_doc->GetFnColumns() : m_own_fn_columns;
 }
 
-// One column per definition (at least the smallest column width, widened to
-// show a longer label whole), then the "Add Function" column fitted to its label.
 void CFFTWindow::SetColumns(kymGrid* sheet, const std::vector<FnColumnInfo>& columns)
 {
-    const int c = static_cast<int>(columns.size());
-    sheet->SetNumberCols(c + 1);
-    for (int i = 0; i < c; ++i)
-    {
-        const FnColumnInfo& column = columns[static_cast<size_t>(i)];
-        sheet->SetColMinimalWidth(i, Scaled(70));
-        sheet->SetColSize(i, std::max(column.col_width, Scaled(70)));
-        sheet->SetCellOrLabelValue(wxGridCellCoords(-1, i), column.col_label);
-        if (sheet->GetColSize(i) < sheet->GetTextExtent(column.col_label).x + 8)
-            sheet->AutoSizeColLabelSize(i);
-    }
-    sheet->SetColMinimalWidth(c, 0);
-    sheet->SetColSize(c, Scaled(90));
-    sheet->SetCellOrLabelValue(wxGridCellCoords(-1, c), _("Add Function"));
-    for (int row = 0; row < sheet->GetNumberRows(); ++row)
-        sheet->SetCellOrLabelValue(wxGridCellCoords(row, c), wxEmptyString);
-    sheet->AutoSizeColLabelSize(c);
+    fn_header::SetColumns(sheet, columns, Scaled(70));
 }
 
 void CFFTWindow::RebuildSpectrumTable()
@@ -456,35 +439,7 @@ void CFFTWindow::RebuildFunctionHeader()
     wxGridUpdateLocker lock(m_fn_header);
     SetColumns(m_fn_header, FnColumns());
 
-    m_fn_first_col = std::clamp(m_fn_scroll->GetThumbPosition(), 0, c);
-    const int clientWidth = m_fn_header->GetClientSize().x;
-    // Right edge of a column: the header has no rows, so the row label and
-    // the widths of the columns up to it.
-    auto edge = [&](int col) {
-        int x = m_fn_header->GetRowLabelSize();
-        for (int i = 0; i <= col; ++i)
-            x += m_fn_header->GetColSize(i);
-        return x;
-    };
-    if (edge(c) > clientWidth)
-    {
-        // Not all columns fit: the scroll bar pages over those that do, and the
-        // columns before the first shown one are folded to no width.
-        int fit = 0;
-        while (fit < c && edge(fit) <= clientWidth)
-            ++fit;
-        for (int i = 0; i < m_fn_first_col; ++i)
-        {
-            m_fn_header->SetColMinimalWidth(i, 0);
-            m_fn_header->SetColSize(i, 0);
-        }
-        m_fn_scroll->SetScrollbar(m_fn_first_col, fit, c + 1, fit);
-    }
-    else
-    {
-        m_fn_first_col = 0;
-        m_fn_scroll->SetScrollbar(0, c + 1, c + 1, c + 1);
-    }
+    m_fn_first_col = fn_header::FoldScrolledColumns(m_fn_header, m_fn_scroll, c);
     // The trace's value strip shows the same columns from the same first one.
     m_time_panel->SetFnGridStart(m_fn_first_col);
     Refresh();

@@ -323,6 +323,9 @@ public:
     int DeleteSweepGroup(int index);
     // The block's title becomes the text the user enters; always 0.
     int EditSweepTitle(int index);
+    // The block's title becomes the text: 0, -6 outside the blocks, or
+    // ERR_RECORDING_MUST_STOP while acquiring (nothing changed).
+    int SetSweepTitle(int index, const wxString& title);
     // The stretch between the two cursors becomes an artifact of the channel (-1
     // all channels) in every block it touches; always 0.
     int AddArtifactBetweenCursors(int channel);

@@ -99,10 +99,19 @@ int CDataModule::EditSweepTitle(int index)
     COnlineBlock& block = BlockAt(m_block_list, index);
     wxString title = block.GetTitle();
     if (m_block_edit_host->AskText(_("Please enter the new title"), _("Edit Sweep Title"), title))
-    {
-        block.GetAcquisitionSettings().SetTitle(title);
-        UpdateBlockList();
-    }
+        SetSweepTitle(index, title);
+    return vgf::RESULT_OK;
+}
+
+int CDataModule::SetSweepTitle(int index, const wxString& title)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_block_list.size())
+        return vgf::WARN_INDEX_OUT_OF_RANGE;
+    if (IsAcquiring())
+        return vgf::ERR_RECORDING_MUST_STOP;
+    BlockAt(m_block_list, index).GetAcquisitionSettings().SetTitle(title);
+    UpdateBlockList();
+    m_modified_flags |= MODIFIED_DOCUMENT;
     return vgf::RESULT_OK;
 }
 

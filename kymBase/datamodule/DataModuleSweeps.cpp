@@ -110,9 +110,10 @@ double CDataModule::UpdateScopeDisplayGraph(bool average, int& sweepIndex, doubl
         CSweepMarkAccess access = state.LockSweepsAndMarks();
         m_mark_list.swap(marks);
     }
-    if (average)
-        for (CDisplayChannel& channel : m_display_channels)
-            channel.AverageSweeps(true);
+    // Overlaid sweeps keep their average beside them for the charts; the average
+    // alone replaces them.
+    for (CDisplayChannel& channel : m_display_channels)
+        channel.AverageSweeps(average);
 
     state.m_sampling_rate = static_cast<float>(rate);
     m_display_start = displayStartTime;

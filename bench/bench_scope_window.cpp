@@ -1,0 +1,179 @@
+// The scope window's redraw with 1000 sweeps of 16 channels all shown: the data
+// module lays every sweep onto the display channels and averages them, then the
+// 16 scope charts draw the overlaid sweeps in grey and their average in red, each
+// into its picture, as the window does on each redraw. Goal: under 50 ms of wall
+// time per redraw. Needs a display (run under xvfb-run).
+//
+// The run checks its own work: every display channel holds all the sweeps, its
+// average equals the mean computed here from the sweeps' formula, and the pictures
+// show the average's red and the overlaid sweeps' grey.
+#include <benchmark/benchmark.h>
+
+#include "ToolkitMain.h"
+
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
+#include "charts/KymBaseChart.h"
+#include "charts/KymChGraph.h"
+#include "data/OnlineBlock.h"
+#include "datamodule/DataModule.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int SWEEPS = 1000;
+constexpr int CHANNELS = 16;
+constexpr int POINTS = 1000;   // 1 s at 1000 samples/s
+constexpr int WIDTH = 800;
+constexpr int HEIGHT = 40;
+
+// Sweep b, channel c, sample i: a wave that moves with the sweep, so that the
+// average is known in closed form.
+float Sample(int b, int c, int i)
+{
+    return static_cast<float>(0.3 * std::sin(0.01 * i + 0.1 * c) + 0.01 * (b % 100) - 0.5);
+}
+
+// The mean over the sweeps at sample i: the wave plus the mean of 0.01 (b mod 100) - 0.5.
+double ExpectedAverage(int c, int i)
+{
+    double offsets = 0.0;
+    for (int b = 0; b < SWEEPS; ++b)
+        offsets += 0.01 * (b % 100) - 0.5;
+    return 0.3 * std::sin(0.01 * i + 0.1 * c) + offsets / SWEEPS;
+}
+
+int CountNear(const wxImage& image, const wxColour& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            count += std::abs(image.GetRed(x, y) - colour.Red()) < 8 &&
+                     std::abs(image.GetGreen(x, y) - colour.Green()) < 8 &&
+                     std::abs(image.GetBlue(x, y) - colour.Blue()) < 8;
+    return count;
+}
+
+void BM_ScopeOverlayAndAverage(benchmark::State& state)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vgf_bench_scope";
+    std::filesystem::create_directories(folder);
+    auto module = std::make_unique<CDataModule>();
+    module->GetAcquisitionSettings().m_speed = 1000.0;
+    for (int b = 0; b < SWEEPS; ++b)
+    {
+        COnlineBlock& block = module->GetBlockList().emplace_back();
+        CAcquisitionSettings s;
+        s.m_ain_settings.assign(CHANNELS, CChannelUnitsSettings());
+        s.m_analog_used = (1u << CHANNELS) - 1u;   // one bit per input in use
+        s.SetSpeed(1000.0);
+        s.SetPointCount(POINTS);
+        block.GetAcquisitionSettings() = s;
+        block.SetBlockNumber(b);
+        block.CreateChannels();
+        for (int c = 0; c < CHANNELS; ++c)
+        {
+            CSampleStore& samples = block.FindDataChannel(c)->GetSamplesForWriting();
+            for (int i = 0; i < POINTS; ++i)
+                samples.push_back(Sample(b, c, i));
+        }
+        block.SetWorkingFolder(wxString::FromUTF8(folder.string()));
+    }
+    module->UpdateBlockList();
+    std::vector<CChannelUnitsSettings> units(CHANNELS);
+    for (int c = 0; c < CHANNELS; ++c)
+    {
+        units[static_cast<size_t>(c)].SetTop(1.0);
+        units[static_cast<size_t>(c)].SetBottom(-1.0);
+        module->GetDisplayChannels().emplace_back(static_cast<uint32_t>(c), DISPLAY_KIND_ANALOG,
+                                                  &units[static_cast<size_t>(c)]);
+    }
+    const std::vector<int32_t> selection(SWEEPS, 1);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+    std::vector<CkymChGraph*> charts;
+    for (CDisplayChannel& channel : module->GetDisplayChannels())
+    {
+        auto* chart = new CkymChGraph(frame, wxID_ANY);
+        chart->SetSweepOverlay(true);
+        chart->SetCursorMode(0, 1, 1, false);
+        chart->SetDisplayChannels(&channel, nullptr);
+        charts.push_back(chart);
+    }
+    CkymBaseChart::ShowAverage(true);
+
+    std::vector<wxBitmap> pictures(charts.size());
+    int64_t redraws = 0;
+    double layingSeconds = 0.0;
+    double drawingSeconds = 0.0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state)
+    {
+        const Clock::time_point begin = Clock::now();
+        int sweep = 0;
+        double blockStart = 0.0, startInBlock = 0.0, displayStart = 0.0, displayTime = 1.0;
+        float speed = 0.0f;
+        module->UpdateScopeDisplayGraph(false, sweep, blockStart, startInBlock, displayStart, displayTime, speed,
+                                        selection);
+        const Clock::time_point laid = Clock::now();
+        for (size_t k = 0; k < charts.size(); ++k)
+        {
+            charts[k]->Redraw();
+            pictures[k] = charts[k]->RenderBitmap(WIDTH, HEIGHT);
+        }
+        benchmark::DoNotOptimize(pictures);
+        layingSeconds += std::chrono::duration<double>(laid - begin).count();
+        drawingSeconds += std::chrono::duration<double>(Clock::now() - laid).count();
+        ++redraws;
+    }
+
+    std::string fault;
+    const CDisplayState& display = DisplayState();
+    if (display.m_num_data_points != POINTS)
+        fault = "the display is not one sweep long";
+    for (int c = 0; c < CHANNELS && fault.empty(); ++c)
+    {
+        const CDisplayChannel& channel = module->GetDisplayChannels()[static_cast<size_t>(c)];
+        if (channel.GetDisplayBuffer().size() != static_cast<size_t>(SWEEPS) * POINTS)
+            fault = "channel " + std::to_string(c) + " does not hold every sweep";
+        else if (channel.GetAverageBuffer().size() != static_cast<size_t>(POINTS))
+            fault = "channel " + std::to_string(c) + " has no average";
+        else
+            for (int i = 0; i < POINTS && fault.empty(); i += 7)
+                if (std::abs(channel.GetAverageBuffer()[static_cast<size_t>(i)] - ExpectedAverage(c, i)) > 1e-4)
+                    fault = "channel " + std::to_string(c) + " averages sample " + std::to_string(i) + " wrongly";
+    }
+    for (size_t k = 0; k < pictures.size() && fault.empty(); ++k)
+    {
+        const wxImage image = pictures[k].ConvertToImage();
+        if (CountNear(image, wxColour(255, 0, 0)) < WIDTH / 2)
+            fault = "chart " + std::to_string(k) + " shows no average";
+        else if (CountNear(image, wxColour(175, 175, 175)) < WIDTH / 2)
+            fault = "chart " + std::to_string(k) + " shows no overlaid sweeps";
+    }
+    if (!fault.empty())
+        state.SkipWithError(fault.c_str());
+    // Where the time goes: the data module laying and averaging the sweeps, and the charts.
+    state.counters["laying_ms"] = redraws > 0 ? layingSeconds / redraws * 1e3 : 0.0;
+    state.counters["drawing_ms"] = redraws > 0 ? drawingSeconds / redraws * 1e3 : 0.0;
+    state.SetItemsProcessed(redraws * static_cast<int64_t>(SWEEPS) * CHANNELS * POINTS);
+    frame->Destroy();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ScopeOverlayAndAverage)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarksWithWindows(argc, argv);
+}

@@ -1,0 +1,444 @@
+// The scope window as the user reaches it: a scope recording of four counting
+// sweeps (sweep b's channel 0 holds 1000 b + i at sample i, 100 Hz), Analysis in
+// the frame, then the sweep grid, the list of shown sweeps, the average, groups,
+// the sweep manager and the export of the shown sweeps.
+#include "Vellograf/frame/DialogAnswers.h"
+#include "Vellograf/frame/SweepDocumentFixture.h"
+
+#include "channels/DisplayState.h"
+#include "charts/KymChGraph.h"
+#include "frame/FrameIds.h"
+#include "scope/ScopeWindow.h"
+#include "scope/SweepManagerDlg.h"
+#include "shared/KymGrid.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace ScopeWindowTestFile
+{
+
+class ScopeWindowTest : public CSweepDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        CSweepDocumentFixture::SetUp();
+        m_frame->Show();
+    }
+
+    // Records `count` sweeps, charts channel 0 and switches to analysis as the
+    // toolbar's Analysis command does.
+    CScopeWindow* OpenScope(int count)
+    {
+        if (count > 0)
+        {
+            // One analog input, as the blocks hold.
+            AppendCountingBlocks(Module(), m_dir, count);
+            CAcquisitionSettings settings = Module().GetAcquisitionSettings();
+            settings.m_ain_settings.assign(1, CChannelUnitsSettings());
+            recording_oracle::SelectThreeChannels(settings, 100.0);
+            settings.m_acquisition_mode = 1;
+            m_doc->SetAcquisitionSettings(settings, false, true);
+            Module().UpdateBlockList();
+            m_frame->OnFileChanged();
+        }
+        // The view charts analog input 0 (the digital input is numbered 0 of its kind too).
+        auto& charts = m_doc->GetCurrentView().m_chart_channels;
+        charts.assign(1, Dspl_Channel_info(0));
+        for (CDisplayChannel& display : Module().GetDisplayChannels())
+            if (display.GetKind() == DISPLAY_KIND_ANALOG && display.GetNumber() == 0)
+                charts[0].m_display_channel = &display;
+        Command(ID_SHOW_ANALYSIS);
+        return m_frame->GetScopeWindow();
+    }
+    // Back to the recording window and to analysis again (the window reloads the
+    // groups from the document).
+    void Reactivate()
+    {
+        Command(ID_SHOW_MAIN_WINDOW);
+        Command(ID_SHOW_ANALYSIS);
+    }
+    static void ClickHeader(CScopeWindow* window, int col, bool right = false)
+    {
+        kymGrid* grid = window->GetSweepGrid();
+        wxGridEvent event(grid->GetId(), right ? wxEVT_GRID_LABEL_RIGHT_CLICK : wxEVT_GRID_LABEL_LEFT_CLICK, grid, -1,
+                          col);
+        grid->ProcessWindowEvent(event);
+    }
+    static void ChooseEntry(CScopeWindow* window, const wxString& text)
+    {
+        wxComboBox* box = window->GetSweepChoice();
+        const int entry = box->FindString(text, true);
+        ASSERT_NE(entry, wxNOT_FOUND) << text;
+        box->SetSelection(entry);
+        wxCommandEvent event(wxEVT_COMBOBOX, box->GetId());
+        event.SetInt(entry);
+        event.SetEventObject(box);
+        box->ProcessWindowEvent(event);
+    }
+    // A command of the sweep grid's context menu, opened on column `col`.
+    static void ContextCommand(CScopeWindow* window, int col, int id)
+    {
+        bool offered = false;
+        window->SetMenuPopupHook([&](wxMenu& menu) { offered = menu.FindItem(id) != nullptr; });
+        ClickHeader(window, col, true);
+        window->SetMenuPopupHook({});
+        ASSERT_TRUE(offered);
+        wxCommandEvent event(wxEVT_MENU, id);
+        window->ProcessWindowEvent(event);
+    }
+    static std::vector<wxString> Entries(CScopeWindow* window)
+    {
+        std::vector<wxString> entries;
+        for (unsigned i = 0; i < window->GetSweepChoice()->GetCount(); ++i)
+            entries.push_back(window->GetSweepChoice()->GetString(i));
+        return entries;
+    }
+    // The first trace of the display (the current sweep, or the average alone).
+    std::vector<float> Shown()
+    {
+        std::vector<float> values;
+        for (CDisplayChannel& channel : Module().GetDisplayChannels())
+            if (channel.GetKind() == DISPLAY_KIND_ANALOG && channel.GetNumber() == 0)
+                for (int i = 0; i < DisplayState().m_num_data_points; ++i)
+                    values.push_back(channel.GetValueAt(i));
+        return values;
+    }
+    // Counts the chart's pixels of a colour (within a few levels).
+    static int CountPixels(const wxImage& image, const wxColour& colour)
+    {
+        int count = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (std::abs(image.GetRed(x, y) - colour.Red()) < 8 &&
+                    std::abs(image.GetGreen(x, y) - colour.Green()) < 8 &&
+                    std::abs(image.GetBlue(x, y) - colour.Blue()) < 8)
+                    ++count;
+        return count;
+    }
+    wxImage ChartPicture(CScopeWindow* window)
+    {
+        for (int i = 0; i < 600 && window->GetChartPanel()->GetChart(0) &&
+                        window->GetChartPanel()->GetChart(0)->GetClientSize().x < 100;
+             ++i)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(50);
+            m_frame->SendSizeEvent();
+        }
+        // Every sweep of the counting data (0 to 3999) within the chart's range.
+        for (CDisplayChannel& channel : Module().GetDisplayChannels())
+            if (channel.GetKind() == DISPLAY_KIND_ANALOG && channel.GetNumber() == 0)
+            {
+                channel.SetScale(4500.0, -500.0);
+            }
+        window->RedrawWindow(true);
+        CkymChGraph* chart = window->GetChartPanel()->GetChart(0);
+        return chart ? chart->GetBitmap().ConvertToImage() : wxImage();
+    }
+};
+
+TEST_F(ScopeWindowTest, AnalysisShowsTheScopeWindowInPlaceOfTheRecordingWindowForAScopeRecording)
+{
+    CScopeWindow* window = OpenScope(4);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_SCOPE);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_FALSE(m_frame->GetProMainWindow()->IsShown());
+    // One header per sweep; the current sweep is listed and highlighted.
+    ASSERT_EQ(window->GetSweepGrid()->GetNumberCols(), 4);
+    const int current = m_doc->GetSweepIndex();
+    ASSERT_GE(current, 0);
+    EXPECT_EQ(Entries(window), std::vector<wxString>{window->GetSweepGrid()->GetColLabelValue(current)});
+    EXPECT_TRUE(window->IsHeaderHighlighted(current));
+    // The arrow keys move the cursors of the scope window's charts.
+    DisplayState().m_active_cursor = 1;
+    const int32_t before = DisplayState().m_cursor1;
+    window->OnArrowKey(6);
+    EXPECT_EQ(DisplayState().m_cursor1, before + 6);
+    // Back to the recording window.
+    Command(ID_SHOW_MAIN_WINDOW);
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_TRUE(m_frame->GetProMainWindow()->IsShown());
+}
+
+TEST_F(ScopeWindowTest, AChartRecordingKeepsTheAnalysisCommandSayingItIsNotAvailable)
+{
+    RecordTwoChartBlocks(100.0, 500);
+    Command(ID_SHOW_ANALYSIS);
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
+    EXPECT_FALSE(m_frame->GetScopeWindow()->IsShown());
+}
+
+// The shown sweeps and their average against the counting data: sample i of
+// sweep b is 1000 b + i, so the average of sweeps B at sample i is 1000 mean(B) + i.
+TEST_F(ScopeWindowTest, TheAverageOfTheShownSweepsIsTheirPointByPointMean)
+{
+    CScopeWindow* window = OpenScope(4);
+    ASSERT_NE(window, nullptr);
+    struct Case
+    {
+        const char* name;
+        std::vector<int> clicked;   // headers clicked after sweep 0 was made current
+        double meanSweep;
+    };
+    const Case cases[] = {
+        {"two sweeps", {2}, (0 + 2) / 2.0},
+        {"three sweeps", {1, 3}, (0 + 1 + 3) / 3.0},
+        {"all four", {1, 2, 3}, (0 + 1 + 2 + 3) / 4.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_doc->SetCurrentBlockIndex(0);
+        window->UpdateSweepGrid();
+        for (int col : c.clicked)
+            ClickHeader(window, col);
+        // The list: the shown sweeps, then the two average entries.
+        std::vector<wxString> entries = Entries(window);
+        ASSERT_EQ(entries.size(), c.clicked.size() + 3);
+        EXPECT_EQ(entries[entries.size() - 2], _("Average"));
+        EXPECT_EQ(entries.back(), _("Hide Average"));
+        ChooseEntry(window, _("Average"));
+        window->RedrawWindow(true);
+        const std::vector<float> shown = Shown();
+        ASSERT_FALSE(shown.empty());
+        const int first = static_cast<int>(std::lround(m_doc->GetStartTimeInBlock() * 100.0));
+        for (size_t k = 0; k < shown.size(); k += 37)
+            EXPECT_NEAR(shown[k], 1000.0 * c.meanSweep + first + static_cast<double>(k), 1e-3) << "sample " << k;
+    }
+}
+
+TEST_F(ScopeWindowTest, OverlaidSweepsAreGreyAndTheirAverageRedUntilHidden)
+{
+    CScopeWindow* window = OpenScope(4);
+    ASSERT_NE(window, nullptr);
+    m_frame->SetSize(wxSize(1000, 800));
+    m_doc->SetCurrentBlockIndex(0);
+    window->UpdateSweepGrid();
+    ClickHeader(window, 3);
+    wxImage picture = ChartPicture(window);
+    ASSERT_TRUE(picture.IsOk());
+    EXPECT_GT(CountPixels(picture, wxColour(175, 175, 175)), 20) << "the overlaid sweep in grey";
+    // The cursor lines are red too: the average adds red beyond them.
+    const int redWithAverage = CountPixels(picture, wxColour(255, 0, 0));
+    // "Hide Average": the entry turns into "Show Average" and the red trace goes.
+    ChooseEntry(window, _("Hide Average"));
+    EXPECT_FALSE(window->IsAverageShown());
+    EXPECT_NE(window->GetSweepChoice()->FindString(_("Show Average"), true), wxNOT_FOUND);
+    EXPECT_EQ(window->GetSweepChoice()->GetSelection(), 0) << "the entry chosen before is chosen again";
+    picture = ChartPicture(window);
+    EXPECT_GT(redWithAverage, CountPixels(picture, wxColour(255, 0, 0)) + 100) << "the red average is gone";
+    EXPECT_GT(CountPixels(picture, wxColour(175, 175, 175)), 20);
+}
+
+TEST_F(ScopeWindowTest, TheCurrentSweepCannotBeUnselectedButAnotherCan)
+{
+    CScopeWindow* window = OpenScope(4);
+    ASSERT_NE(window, nullptr);
+    m_doc->SetCurrentBlockIndex(1);
+    window->UpdateSweepGrid();
+    ClickHeader(window, 2);
+    ASSERT_EQ(window->GetSelected(), (std::vector<int32_t>{0, 1, 1, 0}));
+    CDialogAnswers answers;
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+    ClickHeader(window, 1);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0], _("Warning!: Cannot unselect the current sweep!"));
+    EXPECT_EQ(window->GetSelected(), (std::vector<int32_t>{0, 1, 1, 0}));
+    ClickHeader(window, 2);
+    EXPECT_EQ(window->GetSelected(), (std::vector<int32_t>{0, 1, 0, 0}));
+    EXPECT_FALSE(window->IsHeaderHighlighted(2));
+    EXPECT_EQ(Entries(window).size(), 1u) << "one sweep listed: no average entries";
+}
+
+TEST_F(ScopeWindowTest, GroupsCreatedRenamedAndDeletedSurviveReactivation)
+{
+    CScopeWindow* window = OpenScope(4);
+    ASSERT_NE(window, nullptr);
+    m_doc->SetCurrentBlockIndex(0);
+    window->UpdateSweepGrid();
+    ClickHeader(window, 2);
+
+    // Create Group from the shown sweeps 0 and 2; the name offered is "Group1".
+    {
+        CDialogAnswers answers;
+        answers.answers.push_back([](wxDialog* dialog) {
+            auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
+            EXPECT_EQ(entry ? entry->GetValue() : wxString(), wxT("Group1"));
+            return CDialogAnswers::EnterText(wxT("Pair"))(dialog);
+        });
+        ContextCommand(window, 2, CScopeWindow::ID_CREATE_GROUP);
+    }
+    Reactivate();
+    ASSERT_EQ(window->GetGroups().size(), 1u);
+    EXPECT_EQ(window->GetGroups()[0].GetGroupName(), wxT("Pair"));
+    EXPECT_EQ(window->GetGroups()[0].GetSweeps(), (std::set<int32_t>{0, 2}));
+
+    // Group mode: one header per group, the group's sweeps listed with the averages.
+    ClickButton(window, CScopeWindow::ID_MODE_BUTTON);
+    ASSERT_TRUE(window->IsGroupMode());
+    EXPECT_EQ(window->GetModeButton()->GetLabel(), _("Group \n Mode"));
+    ASSERT_EQ(window->GetSweepGrid()->GetNumberCols(), 1);
+    EXPECT_EQ(window->GetSweepGrid()->GetColLabelValue(0), wxT("Pair"));
+    const wxArrayString titles = m_doc->GetSweepList();
+    EXPECT_EQ(Entries(window), (std::vector<wxString>{titles[0], titles[2], _("Average"), _("Hide Average")}));
+
+    // Rename the group.
+    {
+        CDialogAnswers answers;
+        answers.answers.push_back(CDialogAnswers::EnterText(wxT("Renamed")));
+        ContextCommand(window, 0, CScopeWindow::ID_EDIT_TITLE);
+    }
+    Reactivate();
+    ASSERT_EQ(window->GetGroups().size(), 1u);
+    EXPECT_EQ(window->GetSweepGrid()->GetColLabelValue(0), wxT("Renamed"));
+
+    // Delete it: asked first, then gone; the window is in sweep mode again.
+    {
+        CDialogAnswers answers;
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+        ContextCommand(window, 0, CScopeWindow::ID_DELETE_ITEM);
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_TRUE(answers.messages[0].Contains(wxT("Renamed")));
+    }
+    Reactivate();
+    EXPECT_TRUE(window->GetGroups().empty());
+    EXPECT_FALSE(window->IsGroupMode());
+    EXPECT_EQ(window->GetSweepGrid()->GetNumberCols(), 4);
+}
+
+TEST_F(ScopeWindowTest, DeletingASweepBeforeTheCurrentOneKeepsTheSameSweepCurrent)
+{
+    CScopeWindow* window = OpenScope(4);
+    ASSERT_NE(window, nullptr);
+    m_doc->SetCurrentBlockIndex(3);
+    window->UpdateSweepGrid();
+    const wxString currentTitle = m_doc->GetSweepList()[3];
+    CDialogAnswers answers;
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    ContextCommand(window, 1, CScopeWindow::ID_DELETE_ITEM);
+    EXPECT_EQ(window->GetSweepGrid()->GetNumberCols(), 3);
+    ASSERT_EQ(m_doc->GetSweepIndex(), 2);
+    EXPECT_EQ(m_doc->GetSweepList()[2], currentTitle);
+    EXPECT_EQ(Entries(window), std::vector<wxString>{currentTitle});
+}
+
+TEST_F(ScopeWindowTest, TheSweepManagerDropsDraggedSweepsIntoTheGroupUnderThePointer)
+{
+    CScopeWindow* window = OpenScope(4);
+    ASSERT_NE(window, nullptr);
+    m_doc->SetSweepGroups({CSweepGroup(wxT("Early")), CSweepGroup(wxT("Late"))});
+    CDialogAnswers answers;
+    wxString dragText;
+    answers.answers.push_back([&](wxDialog* dialog) {
+        auto* manager = dynamic_cast<CSweepManagerDlg*>(dialog);
+        if (!manager)
+            return static_cast<int>(wxID_CANCEL);
+        manager->Show();
+        for (int i = 0; i < 20; ++i)
+            wxTheApp->Yield(true);
+        wxTreeCtrl* tree = manager->GetGroupTree();
+        // "Late" is selected (the last group); the drop goes to "Early" under the pointer.
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId early = tree->GetFirstChild(manager->GetRoot(), cookie);
+        wxRect label;
+        EXPECT_TRUE(tree->GetBoundingRect(early, label, true));
+        wxListCtrl* list = manager->GetSweepList();
+        for (long item : {1L, 3L})
+            list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        dragText = manager->GetDragText();
+        static_cast<DnDText*>(tree->GetDropTarget())->OnDropText(label.x + label.width / 2, label.y + label.height / 2, dragText);
+        manager->Hide();
+        return static_cast<int>(wxID_OK);
+    });
+    wxCommandEvent open(wxEVT_MENU, CScopeWindow::ID_SWEEP_MANAGER);
+    window->ProcessWindowEvent(open);
+    EXPECT_EQ(dragText, wxT("1, 3, "));
+    std::vector<CSweepGroup> stored;
+    m_doc->GetSweepGroups(stored);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].GetSweeps(), (std::set<int32_t>{1, 3}));
+    EXPECT_TRUE(stored[1].GetSweeps().empty());
+}
+
+TEST_F(ScopeWindowTest, ExportWritesTheShownSweepsOverTheShownStretch)
+{
+    CScopeWindow* window = OpenScope(4);
+    ASSERT_NE(window, nullptr);
+    m_doc->SetCurrentBlockIndex(0);
+    window->UpdateSweepGrid();
+    ClickHeader(window, 2);
+    window->RedrawWindow(true);
+    const std::filesystem::path target = m_dir.Path() / "sweeps.xls";
+    ASSERT_EQ(m_frame->ExportFile(wxString::FromUTF8(target.string())), 0);
+    const int first = static_cast<int>(std::lround(m_doc->GetStartTimeInBlock() * 100.0));
+    const int count = static_cast<int>(std::lround(m_doc->GetDisplayTime() * 100.0));
+    ASSERT_GT(count, 0);
+    // One file per shown sweep, sweeps 0 and 2, numbered from 1.
+    const std::map<std::string, int> files = {{"sweeps1.xls", 0}, {"sweeps2.xls", 2}};
+    for (const auto& [name, sweep] : files)
+    {
+        SCOPED_TRACE(name);
+        std::ifstream in(m_dir.Path() / name, std::ios::binary);
+        ASSERT_TRUE(in.good());
+        std::vector<double> values;
+        std::string line;
+        while (std::getline(in, line))
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const size_t tab = line.rfind('\t');
+            const std::string last = tab == std::string::npos ? line : line.substr(tab + 1);
+            char* end = nullptr;
+            const double v = std::strtod(last.c_str(), &end);
+            if (!last.empty() && end && *end == '\0')
+                values.push_back(v);
+        }
+        ASSERT_GE(values.size(), static_cast<size_t>(count - 1));
+        for (size_t k = 0; k < values.size(); ++k)
+            EXPECT_NEAR(values[k], 1000.0 * sweep + first + static_cast<double>(k), 1e-3) << "row " << k;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "sweeps3.xls"));
+}
+
+TEST_F(ScopeWindowTest, WithoutSweepsTheWindowListsNothingAndFlagsNothing)
+{
+    CAcquisitionSettings settings = Module().GetAcquisitionSettings();
+    settings.m_acquisition_mode = 2;
+    m_doc->SetAcquisitionSettings(settings, false, true);
+    CScopeWindow* window = OpenScope(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_SCOPE);
+    EXPECT_EQ(window->GetSweepGrid()->GetNumberCols(), 0);
+    EXPECT_TRUE(window->GetSelected().empty());
+    EXPECT_EQ(window->GetSweepChoice()->GetCount(), 0u);
+    window->RedrawWindow(true);
+    window->StepSweep(1);
+    ClickHeader(window, 0);
+    wxCommandEvent create(wxEVT_MENU, CScopeWindow::ID_CREATE_GROUP);
+    CDialogAnswers answers;
+    answers.answers.push_back(CDialogAnswers::EnterText(wxT("Empty")));
+    window->ProcessWindowEvent(create);
+    ASSERT_EQ(window->GetGroups().size(), 1u);
+    EXPECT_TRUE(window->GetGroups()[0].GetSweeps().empty());
+    // Group mode on an empty recording lists nothing either.
+    ClickButton(window, CScopeWindow::ID_MODE_BUTTON);
+    EXPECT_TRUE(window->IsGroupMode());
+    EXPECT_EQ(window->GetSweepChoice()->GetCount(), 0u);
+    window->RedrawWindow(true);
+}
+
+} // namespace ScopeWindowTestFile
