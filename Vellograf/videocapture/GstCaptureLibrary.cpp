@@ -510,7 +510,9 @@ private:
             if (source != nullptr)
             {
                 g_object_set(source, "is-live", TRUE, nullptr);
-                gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
+                // Colour bars that move: the user sees at once that the picture is live.
+                gst_util_set_object_arg(G_OBJECT(source), "pattern", "smpte");
+                g_object_set(source, "horizontal-speed", 2, nullptr);
             }
         }
         else if (node.link == CAPTURE_TEST_TONE_LINK)

@@ -15,6 +15,8 @@
 #include <wx/sizer.h>
 #include <wx/wfstream.h>
 
+#include <algorithm>
+
 namespace VideoCaptureRunFile
 {
 // The format of a camera with none chosen: the first 640-wide one, else the first.
@@ -104,6 +106,14 @@ CaptureWindowPtr CVideoCaptureRun::ShowPreview()
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(m_picture, 1, wxEXPAND);
         m_preview->SetSizerAndFit(sizer);
+        // Low in the main window's right corner, clear of its menus and tools.
+        if (m_owner != nullptr)
+        {
+            const wxRect area = m_owner->GetScreenRect();
+            const wxSize size = m_preview->GetSize();
+            m_preview->Move(std::max(area.x, area.GetRight() - size.x - 16),
+                            std::max(area.y, area.GetBottom() - size.y - 48));
+        }
         // The user cannot close it mid-recording: the capture draws into it.
         m_preview->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
             if (event.CanVeto() && IsCapturing())

@@ -2,6 +2,7 @@
 
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
+#include "foundation/MemberLines.h"
 
 #include <wx/filename.h>
 #include <wx/tokenzr.h>
@@ -15,11 +16,7 @@ const wxString END_KEY = wxT("END_VIDEOCAPTURE_SETUP");
 // Names stay on their line and between their carets.
 wxString OneField(const wxString& text)
 {
-    wxString safe(text);
-    safe.Replace(wxT("^"), wxT(" "));
-    safe.Replace(wxT("\r"), wxT(" "));
-    safe.Replace(wxT("\n"), wxT(" "));
-    return safe;
+    return OneLineField(text, wxT("^"));
 }
 
 int FindByName(const std::vector<CaptureSourceChoice>& sources, int index, const wxString& name)
@@ -35,10 +32,10 @@ int FindByName(const std::vector<CaptureSourceChoice>& sources, int index, const
 
 bool ReadInt(const wxString& text, int& value)
 {
-    long v = 0;
-    if (!text.Strip(wxString::both).ToLong(&v) || v < -1 || v > 100000)
+    int32_t v = 0;
+    if (!ParseMemberInt(text, v) || v < -1 || v > 100000)
         return false;
-    value = static_cast<int>(v);
+    value = v;
     return true;
 }
 } // namespace VideoCaptureSettingsFile

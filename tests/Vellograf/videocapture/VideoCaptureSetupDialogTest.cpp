@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
 
 #include <string>
 #include <vector>
@@ -142,6 +145,69 @@ TEST_F(VideoCaptureSetupDialogTest, ByClassName)
     ASSERT_TRUE(dialog->Create(nullptr, wxID_ANY, wxT("Video Capture Setup")));
     EXPECT_NE(dialog->FindWindow(CVideoCaptureSetupDialog::ID_VIDEO_FORMAT), nullptr);
     dialog->Destroy();
+}
+
+// The choices kept between runs: written, read back (names with the field
+// separator and line ends stay whole), and damaged files refused with a reason.
+TEST(VideoCaptureSetupFileTest, KeptChoicesReadBack)
+{
+    const wxString path = wxFileName::CreateTempFileName("vgf-capture-setup");
+    CVideoCaptureSetup setup;
+    setup.record_video = true;
+    setup.video_source = 2;
+    setup.video_name = "Cam ^2\nleft";
+    setup.video_format = 7;
+    setup.video_size = 3;
+    setup.audio_source = 0;
+    setup.audio_name = "Mic";
+    wxString error;
+    {
+        wxLocale german(wxLANGUAGE_GERMAN); // numbers stay in the C locale
+        ASSERT_TRUE(setup.Write(path, error)) << error;
+    }
+    wxString text;
+    ASSERT_TRUE(wxFFile(path).ReadAll(&text));
+    EXPECT_EQ(text, "BEGIN_VIDEOCAPTURE_SETUP\r\nRECORD_VIDEO^1^\r\nVIDEO_SOURCE^2^Cam  2 left^\r\n"
+                    "VIDEO_FORMAT^7^\r\nVIDEO_SIZE^3^\r\nAUDIO_SOURCE^0^Mic^\r\nEND_VIDEOCAPTURE_SETUP\r\n");
+    CVideoCaptureSetup back;
+    ASSERT_TRUE(back.Read(path, error)) << error;
+    EXPECT_TRUE(back.record_video);
+    EXPECT_EQ(back.video_source, 2);
+    EXPECT_EQ(back.video_name, "Cam  2 left");
+    EXPECT_EQ(back.video_format, 7);
+    EXPECT_EQ(back.video_size, 3);
+    EXPECT_EQ(back.audio_source, 0);
+    EXPECT_EQ(back.audio_name, "Mic");
+
+    struct SCase
+    {
+        const char* what;
+        const char* text;
+        const char* says;
+    };
+    const SCase bad[] = {
+        {"cut off", "BEGIN_VIDEOCAPTURE_SETUP\r\nRECORD_VIDEO^1^\r\n", "incomplete"},
+        {"no number", "BEGIN_VIDEOCAPTURE_SETUP\r\nVIDEO_FORMAT^seven^\r\nEND_VIDEOCAPTURE_SETUP\r\n", "bad line"},
+        {"not ours", "hello\r\n", "incomplete"},
+    };
+    for (const SCase& c : bad)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(wxFFile(path, "wb").Write(wxString(c.text)));
+        CVideoCaptureSetup kept = setup;
+        error.clear();
+        EXPECT_FALSE(kept.Read(path, error));
+        EXPECT_NE(error.find(c.says), wxString::npos) << error;
+        EXPECT_NE(error.find(path), wxString::npos) << error;
+        EXPECT_EQ(kept.video_format, 7); // nothing half-read is taken
+    }
+    wxRemoveFile(path);
+    // No file yet: the defaults, and no error.
+    CVideoCaptureSetup fresh;
+    error.clear();
+    EXPECT_TRUE(fresh.Read(path, error));
+    EXPECT_TRUE(error.empty());
+    EXPECT_FALSE(fresh.record_video);
 }
 
 } // namespace VideoCaptureSetupDialogTestFile
