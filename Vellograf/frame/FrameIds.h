@@ -93,6 +93,7 @@ constexpr int ID_ADD_MARK = 11103;
 constexpr int ID_HIDE_IMAGE_MARKS = 11685;
 constexpr int ID_FIRST_PRESET_MARK = 11946;
 constexpr int ID_LAST_PRESET_MARK = 11968;
+constexpr int ID_VIDEO_CAPTURE_SETUP = 11241;
 
 // Indexes of the menus in the menu bar.
 constexpr int MENU_INDEX_VIEW = 2;

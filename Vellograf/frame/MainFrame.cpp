@@ -3,6 +3,7 @@
 // window changes.
 #include "frame/MainFrame.h"
 #include "scope/ScopeWindow.h"
+#include "videocapture/VideoCaptureRun.h"
 
 #include "acquisition/AcquisitionModule.h"
 #include "charts/ChartEvents.h"
@@ -105,6 +106,8 @@ CMainFrame::~CMainFrame()
     if (m_doc)
     {
         m_doc->Stop();
+        if (m_video_capture)
+            m_video_capture->OnRecordingStopped(m_doc->GetDataModule());
         m_doc->SetProgressWindows({}, {});
         m_doc->GetDataModule().SetRecalculationWatcher({});
         m_doc->GetDataModule().SetSweepDelayWait({});
@@ -271,6 +274,8 @@ void CMainFrame::UpdateRecordTool(int mode)
     }
     if (m_pro_main_window)
         m_pro_main_window->OnRecordingStarted(to_file);
+    if (to_file && m_video_capture && m_doc)
+        m_video_capture->OnRecordingStarted(m_doc->GetDataModule());
     EnableAllMenus(false);
     if (wxMenuBar* bar = GetMenuBar(); bar && bar->GetMenuCount() > MENU_INDEX_VIEW)
         bar->EnableTop(MENU_INDEX_VIEW, true);
@@ -296,6 +301,8 @@ void CMainFrame::OnRecordingStopped(int mode)
     else if (mode != 0 && m_doc)
         m_doc->Stop();
     m_record_tool_flag = false;
+    if (m_video_capture && m_doc)
+        m_video_capture->OnRecordingStopped(m_doc->GetDataModule());
     EnableAllMenus(true);
     EnableRecordingTools(true);
     UpdateAdvancedMenu();

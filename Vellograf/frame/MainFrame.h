@@ -836,6 +836,14 @@ private:
     void OnPreferences(wxCommandEvent& event);
     void OnStimPreferences(wxCommandEvent& event);
     void OnSubjectDialog(wxCommandEvent& event);
+    void OnVideoCaptureSetup(wxCommandEvent& event);
+    // Video recorded beside the data (made with the frame's commands).
+    std::unique_ptr<class CVideoCaptureRun> m_video_capture;
+
+public:
+    CVideoCaptureRun* GetVideoCapture() const { return m_video_capture.get(); }
+
+private:
     IJournal* m_journal = nullptr;
     // Segment and RR-interval exports (MainFrameSegmentExport.cpp).
     void BindSegmentExportCommands();

@@ -69,6 +69,7 @@ const SMenuRow FILE_MENU[] = {
 
 const SMenuRow EDIT_MENU[] = {
     {"Preferences", 5022, EItem::Normal, NO_ICON},
+    {"Video Capture...", ID_VIDEO_CAPTURE_SETUP, EItem::Normal, NO_ICON},
     {nullptr, 0, EItem::Separator, NO_ICON},
     {"&Undo   \tCtrl+Z", ID_EDIT_UNDO, EItem::Normal, NO_ICON},
     {"&Redo   \tCtrl+Y", ID_EDIT_REDO, EItem::Normal, NO_ICON},

@@ -7,6 +7,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "mainwin/ProMainWindow.h"
 #include "prefs/PrefDialog.h"
+#include "videocapture/VideoCaptureRun.h"
 
 #include <wx/intl.h>
 
@@ -26,6 +27,10 @@ void CMainFrame::BindPreferenceCommands()
         event.Check(m_pro_main_window && m_pro_main_window->IsStimToolbarShown());
     }, ID_STIMULATOR_PANEL);
     Bind(wxEVT_MENU, &CMainFrame::OnSubjectDialog, this, PREFERENCES_CMD_SUBJECT_DIALOG);
+    Bind(wxEVT_MENU, &CMainFrame::OnVideoCaptureSetup, this, ID_VIDEO_CAPTURE_SETUP);
+    m_video_capture = std::make_unique<CVideoCaptureRun>(this);
+    if (m_doc)
+        m_video_capture->SetSetupFolder(m_doc->GetWorkingFolder());
 }
 
 int CMainFrame::PreferencePageMask(int hardware_setup)
@@ -91,4 +96,10 @@ void CMainFrame::OnSubjectDialog(wxCommandEvent&)
 {
     WriteDiagnosticLog(wxT("CMainFrame::OnSubjectDialog entered\n"));
     ShowNotAvailable(_("The subject dialog"));
+}
+
+void CMainFrame::OnVideoCaptureSetup(wxCommandEvent&)
+{
+    if (m_video_capture)
+        m_video_capture->ShowSetupDialog(this);
 }

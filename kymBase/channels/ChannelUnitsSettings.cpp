@@ -32,11 +32,7 @@ const wxString CALIBRATION_LIST_END = wxS("CH_CALIBRATION_END");
 // no line end, or the values after it would shift.
 wxString LineSafe(const wxString& text)
 {
-    wxString safe(text);
-    safe.Replace(wxS(":"), wxS(" "));
-    safe.Replace(wxS("\r"), wxS(" "));
-    safe.Replace(wxS("\n"), wxS(" "));
-    return safe;
+    return OneLineField(text, wxS(":"));
 }
 
 wxString StripLeading(const wxString& text)

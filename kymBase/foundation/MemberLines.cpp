@@ -62,6 +62,15 @@ wxString LineKey(const wxString& line, const wxString& separators)
     return end == wxString::npos ? line : line.substr(0, end);
 }
 
+wxString OneLineField(const wxString& text, const wxString& separators)
+{
+    wxString safe(text);
+    for (wxString::iterator it = safe.begin(); it != safe.end(); ++it)
+        if (*it == '\r' || *it == '\n' || separators.find(*it) != wxString::npos)
+            *it = ' ';
+    return safe;
+}
+
 void PushBackLine(wxInputStream& stream, const wxString& line)
 {
     const wxString text = line + wxS("\n");

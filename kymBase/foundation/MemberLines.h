@@ -33,6 +33,9 @@ bool ParseMemberDouble(const wxString& text, double& value);
 // The key of a settings line: its text up to the first of the separators, so that
 // a key inside a value (a title, a name) is never taken for the line's key.
 wxString LineKey(const wxString& line, const wxString& separators);
+// A text value written between separators on one line: each separator character
+// and each line end becomes a blank, so the values after it cannot shift.
+wxString OneLineField(const wxString& text, const wxString& separators);
 // Puts a line that a nested reader read but does not own back in front of the
 // stream (as UTF-8 with a line end), so that the reader of the enclosing block
 // sees it next.
