@@ -84,7 +84,7 @@ void CMainFrame::BindViewCommands()
     for (int id : {VIEWS_CMD_METABOLIC_BAR, VIEWS_CMD_OSB_BAR, VIEWS_CMD_CHANNEL_BARS})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateBarItem, this, id);
     m_aui_manager.Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
-    (void)VIEWS_CMD_EDIT;   // the view editor's entry stays with the pending commands
+    (void)VIEWS_CMD_EDIT;   // "Edit View" opens the preferences (MainFramePreferences.cpp)
 }
 
 // ---- the views tool bar
