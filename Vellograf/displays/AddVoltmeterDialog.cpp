@@ -72,25 +72,27 @@ void CAddVoltmeterDialog::CreateControls()
     m_display_choice->SetSelection(0);
     grid->Add(m_display_choice, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    const wxSize field(ScaledPixels(80), -1);
     auto* average = new wxBoxSizer(wxHORIZONTAL);
     top->Add(average, 0, wxALIGN_CENTER_HORIZONTAL, 0);
     average->Add(new wxStaticText(this, wxID_STATIC, _("During Recording Average")), 0,
                  wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_average_ctrl = new wxSpinCtrl(this, ID_AVERAGE, wxT("0"), wxDefaultPosition, field, wxSP_ARROW_KEYS, 0, 10000, 0);
+    m_average_ctrl = new wxSpinCtrl(this, ID_AVERAGE, wxT("0"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 10000, 0);
     average->Add(m_average_ctrl, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     average->Add(new wxStaticText(this, wxID_STATIC, _("seconds")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     m_limits_row = new wxBoxSizer(wxHORIZONTAL);
     top->Add(m_limits_row, 0, wxALIGN_CENTER_HORIZONTAL, 0);
-    m_lower_limit_ctrl = new wxSpinCtrlDouble(this, ID_LOWER_LIMIT, wxEmptyString, wxDefaultPosition, field,
+    m_lower_limit_ctrl = new wxSpinCtrlDouble(this, ID_LOWER_LIMIT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                               wxSP_ARROW_KEYS, LIMIT_LOW, LIMIT_HIGH, -100000.0, 0.001);
     m_limits_row->Add(m_lower_limit_ctrl, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_limits_row->Add(new wxStaticText(this, wxID_STATIC, _("<= Valid Value <=")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
                       5);
-    m_upper_limit_ctrl = new wxSpinCtrlDouble(this, ID_UPPER_LIMIT, wxEmptyString, wxDefaultPosition, field,
+    m_upper_limit_ctrl = new wxSpinCtrlDouble(this, ID_UPPER_LIMIT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                               wxSP_ARROW_KEYS, LIMIT_LOW, LIMIT_HIGH, 100000.0, 0.001);
     m_limits_row->Add(m_upper_limit_ctrl, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    for (wxWindow* number : {static_cast<wxWindow*>(m_average_ctrl), static_cast<wxWindow*>(m_lower_limit_ctrl),
+                             static_cast<wxWindow*>(m_upper_limit_ctrl)})
+        SetFieldWidth(number, 80);
 
     auto* buttons = new wxStdDialogButtonSizer;
     buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));

@@ -9,13 +9,13 @@
 #include "foundation/DiagnosticLog.h"
 #include "mainwin/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
+#include "shared/AppResources.h"
 #include "xy/OnlineXYpanel.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
-#include <wx/textdlg.h>
 
 #include <algorithm>
 #include <vector>
@@ -285,12 +285,7 @@ void CMainFrame::OnRenameView(wxCommandEvent&)
 
 bool CMainFrame::AskViewName(wxString& name)
 {
-    wxTextEntryDialog dialog(this, _("Please enter the View Name"), _("Edit View Name Dialog"), name,
-                             wxOK | wxCANCEL | wxCENTRE);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    name = dialog.GetValue();
-    return true;
+    return AppResources::AskViewName(this, name);
 }
 
 void CMainFrame::RenameView()

@@ -17,7 +17,6 @@
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
-#include <wx/textdlg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -147,7 +146,6 @@ bool CViewEditPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
 
 void CViewEditPanel::CreateControls()
 {
-    const wxSize button(ScaledPixels(80), -1);
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
 
@@ -169,8 +167,9 @@ void CViewEditPanel::CreateControls()
                                           3, choices, wxCB_READONLY);
     m_display_time_combo->SetSelection(KEEP_DISPLAY_TIME);
     time->Add(m_display_time_combo, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_display_time_spin = new wxSpinCtrlDouble(this, ID_DISPLAY_TIME_SPIN, wxEmptyString, wxDefaultPosition, button,
-                                               wxSP_ARROW_KEYS, -1.0, 1000000.0, -1.0, 0.1);
+    m_display_time_spin = new wxSpinCtrlDouble(this, ID_DISPLAY_TIME_SPIN, wxEmptyString, wxDefaultPosition,
+                                               wxDefaultSize, wxSP_ARROW_KEYS, -1.0, 1000000.0, -1.0, 0.1);
+    SetFieldWidth(m_display_time_spin, 80);
     time->Add(m_display_time_spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
@@ -412,12 +411,7 @@ bool CViewEditPanel::RefuseDefaultView()
 
 bool CViewEditPanel::AskViewName(wxString& name)
 {
-    wxTextEntryDialog dialog(this, _("Please enter the View Name"), _("Edit View Name Dialog"), name,
-                             wxOK | wxCANCEL | wxCENTRE);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    name = dialog.GetValue();
-    return true;
+    return AppResources::AskViewName(this, name);
 }
 
 void CViewEditPanel::OnViewSelected(wxCommandEvent&)

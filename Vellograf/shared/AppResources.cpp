@@ -21,6 +21,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 #include <wx/window.h>
 
 #include <cmath>
@@ -76,6 +77,16 @@ bool AppResources::ShowAddMeterDialog(wxWindow* parent, Dspl_Channel_info& meter
     wxString title = channelName;
     meter = dialog.GetSettings(title);
     channelName = title;
+    return true;
+}
+
+bool AppResources::AskViewName(wxWindow* parent, wxString& name)
+{
+    wxTextEntryDialog dialog(parent, _("Please enter the View Name"), _("Edit View Name Dialog"), name,
+                             wxOK | wxCANCEL | wxCENTRE);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    name = dialog.GetValue();
     return true;
 }
 

@@ -104,6 +104,9 @@ public:
     // those the parent's frame document has in use); true when the user
     // confirmed: the entry and the channel name are then set. Cancel leaves both.
     static bool ShowAddMeterDialog(wxWindow* parent, Dspl_Channel_info& meter, wxString& channelName);
+    // The name of a display view ("Edit View Name Dialog", the name proposed);
+    // false when the user cancels (the name is then untouched).
+    static bool AskViewName(wxWindow* parent, wxString& name);
     // The document of the main frame the window belongs to; null outside one.
     static CVgfDocument* FindDocument(wxWindow* window);
     // "A1", "S1", "D1" or "C1" for the first analog input, output, digital
