@@ -202,7 +202,7 @@ void CMainChartPanel::OnLaterCommand(wxCommandEvent& event)
         CDisplayChannel* channel = SlotChannel(m_current_slot);
         Dspl_Channel_info meter(channel ? channel->GetMappedIndex() : -1);
         wxString name;
-        if (!m_doc || !AppResources::ShowAddMeterDialog(this, meter, name))
+        if (!m_doc)
             return;
         // The default view's meters are the recorder's own.
         if (m_doc->IsDefaultViewCurrent())
@@ -210,6 +210,8 @@ void CMainChartPanel::OnLaterCommand(wxCommandEvent& event)
             wxMessageBox(_("The Default View cannot be edited"), wxEmptyString, wxOK, this);
             return;
         }
+        if (!AppResources::ShowAddMeterDialog(this, meter, name))
+            return;
         meter.m_display_channel = nullptr;
         if (m_doc->GetCurrentView().AddMeterChannel(meter))
         {
