@@ -7,6 +7,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 
@@ -89,7 +90,11 @@ void CAxisPanel::SetAxis(const wxString& title, double max, double min, int mode
                          const wxString& numberFormat, const wxColour& textColour)
 {
     m_time_axis = timeAxis;
-    m_minor_divisions = minorDivisions;
+    // Fewer than one minor interval per label interval cannot be laid out (a
+    // negative count would step the ticks backwards for ever): one is taken.
+    if (minorDivisions < 1)
+        wxLogDebug("CAxisPanel::SetAxis: %d minor divisions refused, 1 taken", minorDivisions);
+    m_minor_divisions = std::max(1, minorDivisions);
     m_mode = mode;
     m_title = title;
     m_max = m_preferred_max = max;
@@ -215,8 +220,12 @@ void CAxisPanel::ComputeTicks()
     // Labels stand on multiples of the step they are shown at, so that 0 is one of
     // them whenever the range holds it (not -1.1, -0.9, ... for a step of 0.2).
     const int first = static_cast<int>(std::ceil(firstQuotient / every)) * every;
-    // A count below one has no minor intervals to make (and would never end).
-    const double minor = every * step / std::max(1, m_minor_divisions);
+    // Minor ticks closer than a pixel cannot be told apart; the cap also bounds
+    // the work for an owner's outsized count.
+    const int length = m_mode == AXIS_HORIZONTAL ? m_width : m_height;
+    const double intervalPixels = length * every * step / range;
+    const int most = intervalPixels < INT_MAX ? std::max(1, static_cast<int>(intervalPixels)) : INT_MAX;
+    const double minor = every * step / std::clamp(m_minor_divisions, 1, most);
 
     double t = (static_cast<double>(first) - every) * step;
     while (t <= m_min)
@@ -560,7 +569,7 @@ void CAxisPanel::OnCommand(wxCommandEvent& event)
     switch (event.GetId())
     {
     case ID_AXIS_SET_SCALE:
-        if (AppResources::AskForRange(this, _("Set Scale"), m_max, m_min))
+        if (AppResources::ShowGraphSetScaleDialog(this, &m_max, &m_min))
             Post(wxEVT_AXIS_RANGE_CHANGED);
         break;
     case ID_AXIS_PREFERRED_SCALE: PreferredScale(); break;

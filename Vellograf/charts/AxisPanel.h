@@ -68,7 +68,8 @@ public:
                 const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = wxT("panel"));
 
     // The owner's call: title, range (also kept as the preferred range), kind,
-    // minor intervals per label interval, whether labels are times in seconds,
+    // minor intervals per label interval (at least 1: a smaller count is refused
+    // and 1 taken), whether labels are times in seconds,
     // number format (kept; labels use SI prefixes or the time format) and text
     // colour. Lays out and redraws; posts nothing.
     void SetAxis(const wxString& title, double max, double min, int mode, int minorDivisions, bool timeAxis,

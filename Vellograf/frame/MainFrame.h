@@ -806,6 +806,10 @@ protected:
     virtual int GetKeyModifiers() const;
     // The preferences dialog with the page mask: true for OK (stored).
     virtual bool RunPreferencesDialog(int page_mask);
+    // Edit > Preferences, opened on a page (its mask bit; 0 the first page).
+    void OpenPreferences(int start_page);
+    void OnEditView(wxCommandEvent& event);
+    int m_pref_start_page = 0;
 
 private:
     void BindJournalCommands();

@@ -15,11 +15,13 @@ namespace
 {
 constexpr int PREFERENCES_CMD_PREFERENCES = 5022;
 constexpr int PREFERENCES_CMD_SUBJECT_DIALOG = 11154;
+constexpr int PREFERENCES_CMD_EDIT_VIEW = 11565;
 }   // namespace
 
 void CMainFrame::BindPreferenceCommands()
 {
     Bind(wxEVT_MENU, &CMainFrame::OnPreferences, this, PREFERENCES_CMD_PREFERENCES);
+    Bind(wxEVT_MENU, &CMainFrame::OnEditView, this, PREFERENCES_CMD_EDIT_VIEW);
     Bind(wxEVT_MENU, &CMainFrame::OnStimPreferences, this, ID_STIMULATOR_PANEL);
     Bind(wxEVT_BUTTON, &CMainFrame::OnStimPreferences, this, ID_STIMULATOR_PANEL);
     // The View menu's item carries a check mark while the panel is shown.
@@ -52,17 +54,38 @@ bool CMainFrame::RunPreferencesDialog(int page_mask)
                        wxT("Preferences Dialog"), wxDefaultPosition, wxSize(900, 700),
                        wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     dialog.ReadSettingsFromDocument(*m_doc);
+    dialog.SelectPage(m_pref_start_page);
+    m_pref_start_page = 0;
     if (dialog.ShowModal() != wxID_OK)
         return false;
     dialog.SaveSettingsToDocument(*m_doc);
+    // The edited views are shown at once: the current one's channels, panes
+    // and display time.
+    if (dialog.ViewsStored())
+    {
+        m_doc->SetCurrentView(m_doc->GetCurrentViewIndex());
+        ViewChanged();
+    }
     return true;
 }
 
 void CMainFrame::OnPreferences(wxCommandEvent&)
 {
+    OpenPreferences(0);
+}
+
+// The views pop-up's "Edit View": the preferences on their Views page.
+void CMainFrame::OnEditView(wxCommandEvent&)
+{
+    OpenPreferences(CPrefDialog::PAGE_VIEWS);
+}
+
+void CMainFrame::OpenPreferences(int start_page)
+{
     WriteDiagnosticLog(wxT("CMainFrame::OnPreferences entered\n"));
     if (!m_doc)
         return;
+    m_pref_start_page = start_page;
     // The dialog shows the panes and tool bars as they are now.
     StoreLayoutFlags();
     int setup = 0;

@@ -9,13 +9,13 @@
 #include "foundation/DiagnosticLog.h"
 #include "mainwin/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
+#include "shared/AppResources.h"
 #include "xy/OnlineXYpanel.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
-#include <wx/textdlg.h>
 
 #include <algorithm>
 #include <vector>
@@ -84,7 +84,7 @@ void CMainFrame::BindViewCommands()
     for (int id : {VIEWS_CMD_METABOLIC_BAR, VIEWS_CMD_OSB_BAR, VIEWS_CMD_CHANNEL_BARS})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateBarItem, this, id);
     m_aui_manager.Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
-    (void)VIEWS_CMD_EDIT;   // the view editor's entry stays with the pending commands
+    (void)VIEWS_CMD_EDIT;   // "Edit View" opens the preferences (MainFramePreferences.cpp)
 }
 
 // ---- the views tool bar
@@ -285,12 +285,7 @@ void CMainFrame::OnRenameView(wxCommandEvent&)
 
 bool CMainFrame::AskViewName(wxString& name)
 {
-    wxTextEntryDialog dialog(this, _("Please enter the View Name"), _("Edit View Name Dialog"), name,
-                             wxOK | wxCANCEL | wxCENTRE);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    name = dialog.GetValue();
-    return true;
+    return AppResources::AskViewName(this, name);
 }
 
 void CMainFrame::RenameView()

@@ -20,6 +20,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/sound.h>
 #include <wx/textdlg.h>
 
@@ -201,7 +202,22 @@ void CMainChartPanel::OnLaterCommand(wxCommandEvent& event)
         CDisplayChannel* channel = SlotChannel(m_current_slot);
         Dspl_Channel_info meter(channel ? channel->GetMappedIndex() : -1);
         wxString name;
-        AppResources::ShowAddMeterDialog(this, meter, name);
+        if (!m_doc)
+            return;
+        // The default view's meters are the recorder's own.
+        if (m_doc->IsDefaultViewCurrent())
+        {
+            wxMessageBox(_("The Default View cannot be edited"), wxEmptyString, wxOK, this);
+            return;
+        }
+        if (!AppResources::ShowAddMeterDialog(this, meter, name))
+            return;
+        meter.m_display_channel = nullptr;
+        if (m_doc->GetCurrentView().AddMeterChannel(meter))
+        {
+            m_doc->ResolveViewChannels();
+            m_doc->GetDataModule().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+        }
         return;
     }
     default: return;

@@ -7,6 +7,7 @@
 #include "prefs/ChPrefPanel.h"
 #include "prefs/DsplPrefPanel.h"
 #include "prefs/HardwareSetupPanel.h"
+#include "prefs/ViewEditPanel.h"
 #include "shared/DialogScale.h"
 
 #include <wx/filedlg.h>
@@ -82,7 +83,9 @@ void CPrefDialog::Init()
     m_dspl_pref_panel = nullptr;
     m_ch_pref_panel = nullptr;
     m_hardware_setup_panel = nullptr;
+    m_view_edit_panel = nullptr;
     m_notebook = nullptr;
+    m_views_stored = false;
 }
 
 bool CPrefDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -119,6 +122,10 @@ void CPrefDialog::CreateControls()
                 window = m_ch_pref_panel = new CChPrefPanel(m_notebook, ID_CH_PREF_PAGE, wxDefaultPosition,
                                                             wxDefaultSize, wxTAB_TRAVERSAL);
                 break;
+            case PAGE_VIEWS:
+                window = m_view_edit_panel = new CViewEditPanel(m_notebook, CViewEditPanel::ID_VIEW_EDIT_PANEL,
+                                                                wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+                break;
             case PAGE_OPTIONS:
                 window = m_dspl_pref_panel = new CDsplPrefPanel(m_notebook, ID_DSPL_PREF_PAGE, wxDefaultPosition,
                                                                 wxDefaultSize, wxTAB_TRAVERSAL);
@@ -127,7 +134,7 @@ void CPrefDialog::CreateControls()
                 window = m_hardware_setup_panel = new CHardwareSetupPanel(
                     m_notebook, ID_HARDWARE_PAGE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
                 break;
-            default: break;   // the stimulator, views, macro and events pages come later
+            default: break;   // the stimulator, macro and events pages come later
             }
         }
         if (window)
@@ -160,9 +167,11 @@ void CPrefDialog::ReadSettingsFromDocument(CVgfDocument& doc)
     if (HasPage(PAGE_OPTIONS))
         m_dspl_pref_panel->SetSettings(m_display_settings);
     LogSection(method, "USER_PREFERENCES");
-    // The stimulator (with bit 30 of the hardware set-up word), views, macro and
-    // events pages are filled here once the program has them.
+    // The stimulator (with bit 30 of the hardware set-up word), macro and events
+    // pages are filled here once the program has them.
     LogSection(method, "STIMULATOR_PREFERENCES");
+    if (HasPage(PAGE_VIEWS))
+        m_view_edit_panel->SetSettings(m_acquisition_settings, doc.GetViews(), doc.GetCurrentViewIndex());
     LogSection(method, "VIEW_PREFERENCES");
     LogSection(method, "OUTPUT_SEQ_PREFERENCES");
     LogSection(method, "EVENTS_PREFERENCES");
@@ -181,8 +190,18 @@ void CPrefDialog::SaveSettingsToDocument(CVgfDocument& doc)
     double display_width = doc.GetDisplayTime();
     const double width_before = display_width;
 
-    // The views are stored here, before the acquisition settings are applied,
-    // once the program has the views page.
+    // The views are stored before the acquisition settings are applied, which
+    // links them to the display channels again. The document keeps its current
+    // view where the list still has it.
+    if (HasPage(PAGE_VIEWS))
+    {
+        std::vector<CMainWinChView> views = m_view_edit_panel->GetSettings();
+        const int current = doc.GetCurrentViewIndex();
+        const int count = static_cast<int>(views.size());
+        doc.TakeViews(std::move(views), current >= 0 && current < count ? current : 0);
+        doc.GetDataModule().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+        m_views_stored = true;
+    }
     LogSection(method, "VIEW_PREFERENCES");
     if (HasPage(PAGE_CHANNEL))
         m_ch_pref_panel->SaveSettingsToDocument(display_width);
@@ -207,6 +226,22 @@ void CPrefDialog::SaveSettingsToDocument(CVgfDocument& doc)
     WriteDiagnosticLog(wxT("CPrefDialog::SaveSettingsToDocument exited\n"));
     // The charts' program-wide copy.
     CkymBaseChart::SharedSettings() = m_display_settings;
+}
+
+void CPrefDialog::SelectPage(int page)
+{
+    wxWindow* window = nullptr;
+    switch (page)
+    {
+    case PAGE_CHANNEL: window = m_ch_pref_panel; break;
+    case PAGE_VIEWS: window = m_view_edit_panel; break;
+    case PAGE_OPTIONS: window = m_dspl_pref_panel; break;
+    case PAGE_HARDWARE: window = m_hardware_setup_panel; break;
+    default: break;
+    }
+    const int index = window ? m_notebook->FindPage(window) : wxNOT_FOUND;
+    if (index != wxNOT_FOUND)
+        m_notebook->SetSelection(static_cast<size_t>(index));
 }
 
 void CPrefDialog::OnPageChanged(wxBookCtrlEvent& event)

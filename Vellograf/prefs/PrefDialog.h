@@ -11,6 +11,7 @@
 class CChPrefPanel;
 class CDsplPrefPanel;
 class CHardwareSetupPanel;
+class CViewEditPanel;
 class CVgfDocument;
 class wxNotebook;
 class wxBookCtrlEvent;
@@ -39,9 +40,9 @@ public:
         PAGE_HARDWARE = 64,
         PAGE_VIEWS = 128,
     };
-    // The pages this program has built so far: the stimulator, views, macro and
-    // events pages are left out whatever the mask asks.
-    static constexpr int AVAILABLE_PAGES = PAGE_CHANNEL | PAGE_OPTIONS | PAGE_HARDWARE;
+    // The pages this program has built so far: the stimulator, macro and events
+    // pages are left out whatever the mask asks.
+    static constexpr int AVAILABLE_PAGES = PAGE_CHANNEL | PAGE_VIEWS | PAGE_OPTIONS | PAGE_HARDWARE;
 
     CPrefDialog();
     CPrefDialog(wxWindow* parent, int page_mask, const CAcquisitionSettings& settings,
@@ -56,10 +57,15 @@ public:
     // Writes the pages back into the document; only after OK.
     void SaveSettingsToDocument(CVgfDocument& doc);
 
+    // Shows the page of the mask bit when the dialog has it.
+    void SelectPage(int page);
     int GetPageMask() const { return m_page_mask; }
     bool HasPage(int page) const { return (m_page_mask & page) != 0; }
     wxNotebook* GetNotebook() const { return m_notebook; }
     CDsplPrefPanel* GetDsplPrefPanel() const { return m_dspl_pref_panel; }
+    CViewEditPanel* GetViewEditPanel() const { return m_view_edit_panel; }
+    // Whether SaveSettingsToDocument replaced the document's views.
+    bool ViewsStored() const { return m_views_stored; }
     const CAcquisitionSettings& GetAcquisitionSettings() const { return m_acquisition_settings; }
     const CDisplaySettings& GetDisplaySettings() const { return m_display_settings; }
 
@@ -78,6 +84,8 @@ private:
     CDsplPrefPanel* m_dspl_pref_panel = nullptr;
     CChPrefPanel* m_ch_pref_panel = nullptr;
     CHardwareSetupPanel* m_hardware_setup_panel = nullptr;
+    CViewEditPanel* m_view_edit_panel = nullptr;
+    bool m_views_stored = false;
     CAcquisitionSettings m_acquisition_settings;
     CDisplaySettings m_display_settings;
     wxNotebook* m_notebook = nullptr;

@@ -1,6 +1,9 @@
 #include "shared/AppResources.h"
 
 #include "channelfunctions/SetScaleDlg.h"
+#include "displays/AddVoltmeterDialog.h"
+#include "document/VgfDocument.h"
+#include "frame/MainFrame.h"
 #include "channels/ChannelLabel.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplaySettings.h"
@@ -18,6 +21,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 #include <wx/window.h>
 
 #include <cmath>
@@ -52,10 +56,43 @@ bool AppResources::ShowInputManager(wxWindow* parent, int kind, CChannelUnitsSet
     return RunInputManager<CInputManagerKQW>(parent, kind, *units, *source);
 }
 
-bool AppResources::ShowAddMeterDialog(wxWindow* parent, Dspl_Channel_info&, wxString&)
+CVgfDocument* AppResources::FindDocument(wxWindow* window)
 {
-    ShowLater(parent, _("Add Meter Dialog"));
-    return false;
+    for (; window; window = window->GetParent())
+        if (auto* frame = dynamic_cast<CMainFrame*>(window))
+            return frame->GetDocument();
+    return nullptr;
+}
+
+bool AppResources::ShowAddMeterDialog(wxWindow* parent, Dspl_Channel_info& meter, wxString& channelName)
+{
+    std::map<int, wxString> titles;
+    if (CVgfDocument* document = FindDocument(parent))
+        document->GetChannelTitleMap(titles);
+    CAddVoltmeterDialog dialog(parent, CAddVoltmeterDialog::ID_DIALOG, _("Add Meter Dialog"), wxDefaultPosition,
+                               wxSize(400, 300), wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX);
+    dialog.SetSettings(meter, titles);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    wxString title = channelName;
+    meter = dialog.GetSettings(title);
+    channelName = title;
+    return true;
+}
+
+bool AppResources::AskViewName(wxWindow* parent, wxString& name)
+{
+    wxTextEntryDialog dialog(parent, _("Please enter the View Name"), _("Edit View Name Dialog"), name,
+                             wxOK | wxCANCEL | wxCENTRE);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    name = dialog.GetValue();
+    return true;
+}
+
+bool AppResources::ShowGraphSetScaleDialog(wxWindow* parent, double* maximum, double* minimum)
+{
+    return maximum && minimum && AskForRange(parent, _("Set Scale Dialog"), *maximum, *minimum);
 }
 
 wxString AppResources::GetChannelLabel(int32_t channel)

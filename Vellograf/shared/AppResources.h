@@ -100,9 +100,15 @@ public:
     // confirmed: the edited modes and the chosen mode are then the channel's.
     static bool ShowInputManager(wxWindow* parent, int kind, CChannelUnitsSettings* units,
                                  CChannelUnitsSettings* partner);
-    // Edits a meter entry; true when the user confirmed (the entry and the
-    // channel name are then set). Not in this version: says so, returns false.
+    // Edits a meter entry with the meter set-up dialog (the channels offered are
+    // those the parent's frame document has in use); true when the user
+    // confirmed: the entry and the channel name are then set. Cancel leaves both.
     static bool ShowAddMeterDialog(wxWindow* parent, Dspl_Channel_info& meter, wxString& channelName);
+    // The name of a display view ("Edit View Name Dialog", the name proposed);
+    // false when the user cancels (the name is then untouched).
+    static bool AskViewName(wxWindow* parent, wxString& name);
+    // The document of the main frame the window belongs to; null outside one.
+    static CVgfDocument* FindDocument(wxWindow* window);
     // "A1", "S1", "D1" or "C1" for the first analog input, output, digital
     // input and computed channel.
     static wxString GetChannelLabel(int32_t channel);
@@ -118,6 +124,9 @@ public:
     // Asks for a displayed range; true with top and bottom set when the user
     // accepted two different numbers, false (both untouched) on cancel.
     static bool AskForRange(wxWindow* parent, const wxString& title, double& top, double& bottom);
+    // The graph scale dialog ("Set Scale Dialog") for a chart's or an axis's
+    // range: AskForRange on the two values.
+    static bool ShowGraphSetScaleDialog(wxWindow* parent, double* maximum, double* minimum);
     // A number typed by the user: in the user's locale or with a decimal point.
     // False (value untouched) for anything else.
     static bool ParseUserNumber(const wxString& text, double& value);

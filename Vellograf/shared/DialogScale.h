@@ -3,6 +3,7 @@
 // enlarges it, each side rounded to the nearest pixel.
 #include "frame/MainFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 inline wxSize ScaledDialogSize(const wxSize& size)
@@ -15,4 +16,14 @@ inline wxSize ScaledDialogSize(const wxSize& size)
 inline int ScaledPixels(int pixels)
 {
     return static_cast<int>(pixels * ui_scale_factor);
+}
+
+// A number field's fixed width times the scale factor, widened to what the
+// toolkit needs to show the number beside its arrows (GTK's spin buttons need
+// more than a small fixed width).
+inline void SetFieldWidth(wxWindow* field, int pixels)
+{
+    const int width = std::max(ScaledPixels(pixels), field->GetBestSize().GetWidth());
+    field->SetMinSize(wxSize(width, -1));
+    field->SetSize(wxSize(width, -1));
 }

@@ -13,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include <cmath>
 #include <set>
@@ -114,6 +115,12 @@ TEST_F(AxisPanelTest, LabelsAndMinorTicksFollowTheRangeAndTheRoom)
         {"0..2000: step 500 with SI prefixes", 0, 400, 40, 2000, 0, 5, false, {0, 500, 1000, 1500, 2000},
          {"0", "500", "1000", "1.5K", "2K"}, 0, 100},
         {"a time axis of 0..120 s: step 30 s", 0, 400, 40, 120, 0, 5, true, {0, 30, 60, 90, 120}, {}, 0, 6},
+        // 800 / 55 = 14 labels fit; range 16 has base step 10, one step: 14 per
+        // step refines it to 2; minor ticks every 2 / 4 from the first label on.
+        {"-8..8 on 800 pixels: step 2, four minor intervals", 0, 800, 40, 8, -8, 4, false,
+         {-8, -6, -4, -2, 0, 2, 4, 6, 8}, {}, -8, 0.5},
+        // Base step 1 s, two steps for seven labels: halved.
+        {"a time axis of 0..2 s: step 0.5 s", 0, 400, 40, 2, 0, 5, true, {0, 0.5, 1, 1.5, 2}, {}, 0, 0.1},
         {"a negative maximum off the step: the last label lies just above it", 0, 400, 40, -3, -13, 5, false,
          {-12, -10, -8, -6, -4, -2}, {}, 0, 0},
         {"no minor divisions: one minor tick per label step", 0, 400, 40, 5, -5, 0, false, {-4, -2, 0, 2, 4}, {},
@@ -314,6 +321,88 @@ TEST_F(AxisPanelTest, TheRightButtonMenuOnlyWhenSwitchedOnAndSetScaleAsksForTheR
     wxTheApp->ProcessPendingEvents();
     EXPECT_DOUBLE_EQ(axis->GetMaximum(), 200.0);
     EXPECT_EQ(m_range_changes, 0);
+}
+
+// A count of minor intervals below one is refused (one is taken), and an
+// outsized one is held to a tick per pixel: the layout always ends.
+TEST_F(AxisPanelTest, MinorDivisionsBelowOneAreRefused)
+{
+    const struct
+    {
+        int divisions;
+        int kept;
+    } cases[] = {{-3, 1}, {0, 1}, {-2147483647, 1}, {4, 4}, {2147483647, 2147483647}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.divisions);
+        CAxisPanel* axis = MakeAxis(400, 40);
+        axis->SetAxis("t", 5, -5, CAxisPanel::AXIS_HORIZONTAL, c.divisions, false, "%g", *wxBLACK);
+        EXPECT_EQ(axis->GetMinorDivisions(), c.kept);
+        EXPECT_EQ(Rounded(axis->GetLabelValues()), (std::vector<double>{-4, -2, 0, 2, 4}));
+        EXPECT_LE(axis->GetMinorTicks().size(), 400u + 5u);
+        EXPECT_FALSE(axis->GetMinorTicks().empty());
+        axis->Destroy();
+    }
+}
+
+// The scale commands sent to the panel as the chart menus send them: what each
+// does to the range and which notice the owner gets. 11225 (AutoScale Between
+// Cursors) is the chart's own: the panel lets it pass to its owner untouched.
+TEST_F(AxisPanelTest, ScaleCommandsOfTheMenus)
+{
+    int passedOn = 0;
+    m_frame->Bind(wxEVT_MENU, [&passedOn](wxCommandEvent&) { ++passedOn; }, 11225);
+    struct Case
+    {
+        int id;
+        const char* typed[2];   // the Set Scale dialog's answer; null: cancelled
+        double max, min;
+        int rangeChanges, autoscales, passed;
+    };
+    // From 5 .. -5 after a zoom in to 2.5 .. -2.5 (already told).
+    const Case cases[] = {
+        {11221, {"8", "-2"}, 8, -2, 1, 0, 0},
+        {11221, {nullptr, nullptr}, 2.5, -2.5, 0, 0, 0},
+        {11222, {nullptr, nullptr}, 5, -5, 1, 0, 0},
+        {11223, {nullptr, nullptr}, 1.25, -1.25, 1, 0, 0},
+        {11224, {nullptr, nullptr}, 2.5, -2.5, 0, 1, 0},
+        {11225, {nullptr, nullptr}, 2.5, -2.5, 0, 0, 1},
+        {11226, {nullptr, nullptr}, 3.75, -3.75, 1, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        CAxisPanel* axis = MakeAxis(55, 200);
+        axis->SetAxis("V", 5, -5, CAxisPanel::AXIS_VERTICAL, 2, false, "%g", *wxBLACK);
+        axis->ZoomIn();
+        wxTheApp->ProcessPendingEvents();
+        m_range_changes = m_autoscales = passedOn = 0;
+        CDialogAnswers answers;
+        std::vector<wxString> shownTexts;
+        if (c.id == 11221)
+            answers.answers.push_back([&](wxDialog* dialog) {
+                for (wxWindow* child : dialog->GetChildren())
+                    if (auto* box = dynamic_cast<wxTextCtrl*>(child))
+                        shownTexts.push_back(box->GetValue());
+                return c.typed[0] ? CDialogAnswers::TypeIntoBoxes({c.typed[0], c.typed[1]})(dialog)
+                                  : static_cast<int>(wxID_CANCEL);
+            });
+        wxCommandEvent command(wxEVT_MENU, c.id);
+        command.SetEventObject(axis);
+        axis->ProcessWindowEvent(command);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_NEAR(axis->GetMaximum(), c.max, 1e-12);
+        EXPECT_NEAR(axis->GetMinimum(), c.min, 1e-12);
+        EXPECT_EQ(m_range_changes, c.rangeChanges);
+        EXPECT_EQ(m_autoscales, c.autoscales);
+        EXPECT_EQ(passedOn, c.passed);
+        if (c.id == 11221)
+        {
+            EXPECT_EQ(answers.titles, std::vector<wxString>{wxT("Set Scale Dialog")});
+            EXPECT_EQ(shownTexts, (std::vector<wxString>{wxT("2.500000"), wxT("-2.500000")}));
+        }
+        axis->Destroy();
+    }
 }
 
 // What the vertical axis draws: every number level with its tick (kept whole

@@ -3,6 +3,7 @@
 // kept through saving and opening the file, the default view that never
 // changes, each view's panes and docking layout, and the document's word of
 // shown panes and tool bars.
+#include "DialogAnswers.h"
 #include "ScriptedFileUi.h"
 #include "Vellograf/document/TempDocumentFixture.h"
 #include "support/CapturingLog.h"
@@ -211,11 +212,11 @@ TEST_F(MainFrameViewsTest, ViewsPopUpOffersDeleteOnlyForOtherViews)
     EXPECT_TRUE(ViewsMenuIds().empty()) << "nothing is offered while recording";
     m_frame->acquiring = false;
 
-    // The view editor comes later: its entry says so and changes nothing.
-    m_log.messages.clear();
+    // Edit View opens the preferences, where the views are edited; cancelled,
+    // the views stay as they were.
+    CDialogAnswers answers;
     Command(CMD_EDIT_VIEW);
-    ASSERT_EQ(m_log.messages.size(), 1u);
-    EXPECT_TRUE(m_log.messages[0].EndsWith(wxT("Editing views is not available yet."))) << m_log.messages[0];
+    EXPECT_EQ(answers.titles, std::vector<wxString>{wxT("Preferences Dialog")});
     EXPECT_EQ(m_doc->GetViews().size(), 2u);
 }
 

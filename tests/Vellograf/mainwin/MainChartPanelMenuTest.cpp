@@ -527,11 +527,31 @@ TEST_F(ChartMenuCommandsTest, ValueDisplayScaleTitleUnitsAndLaterWindows)
     ChooseInChartMenu("Simple");
     EXPECT_EQ(answers.titles, (std::vector<wxString>{"Simple Units Conversion"}));
     EXPECT_EQ(Shown()->GetSettings()->GetSlope(), slope);
-    // Windows of later versions say so, in the one plain message.
+    // Add Meter: the default view's meters are the recorder's, so it refuses;
+    // in a view of the user's the meter set-up opens, and only OK adds a meter.
+    answers.messages.clear();
+    answers.titles.clear();
     ChooseInChartMenu("Value Display...", ChooseNext("Add Meter"));
-    EXPECT_EQ(answers.messages,
-              (std::vector<wxString>{CFnSetupRegistry::LaterWindowMessage("Add Meter Dialog")}));
-    EXPECT_EQ(answers.messages[0], "Add Meter Dialog comes with a later version.");
+    EXPECT_EQ(answers.messages, (std::vector<wxString>{"The Default View cannot be edited"}));
+    m_doc->DuplicateView();
+    BindChannelZero();
+    answers.messages.clear();
+    const size_t meters = m_doc->GetCurrentView().m_meter_channels.size();
+    answers.titles.clear();
+    ChooseInChartMenu("Value Display...", ChooseNext("Add Meter"));
+    EXPECT_EQ(answers.titles, (std::vector<wxString>{"Add Meter Dialog"}));
+    EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+    EXPECT_EQ(m_doc->GetCurrentView().m_meter_channels.size(), meters);
+    answers.answers.push_back([](wxDialog* dialog) {
+        auto* meter = dynamic_cast<wxChoice*>(dialog->FindWindow(10571));   // Calculation
+        if (!meter)
+            return static_cast<int>(wxID_CANCEL);
+        meter->SetSelection(5);   // Mean
+        return static_cast<int>(wxID_OK);
+    });
+    ChooseInChartMenu("Value Display...", ChooseNext("Add Meter"));
+    ASSERT_EQ(m_doc->GetCurrentView().m_meter_channels.size(), meters + 1);
+    EXPECT_EQ(m_doc->GetCurrentView().m_meter_channels.back().m_meter_function, 5);
 }
 
 TEST_F(ChartMenuCommandsTest, InputModeOptionsOfAnAnalogChannel)

@@ -130,7 +130,7 @@ protected:
 }   // namespace
 
 // The caller's mask chooses the pages; they come in the notebook's fixed order.
-// The stimulator, views, macro and events pages are not part of the program yet,
+// The stimulator, macro and events pages are not part of the program yet,
 // and settings without outputs never get a stimulator page.
 TEST_F(PrefDialogTest, MaskChoosesThePagesInTheirOrder)
 {
@@ -142,12 +142,12 @@ TEST_F(PrefDialogTest, MaskChoosesThePagesInTheirOrder)
         std::vector<int> ids;
         int mask_after;
     } rows[] = {
-        {255, 2, {"Channel", "Options", "Hardware"}, {16571, 16572, 16576}, 1 | 8 | 64},
-        {191, 2, {"Channel", "Options"}, {16571, 16572}, 1 | 8},
-        {255, 0, {"Channel", "Options", "Hardware"}, {16571, 16572, 16576}, 1 | 8 | 64},
+        {255, 2, {"Channel", "Views", "Options", "Hardware"}, {16571, 16997, 16572, 16576}, 1 | 128 | 8 | 64},
+        {191, 2, {"Channel", "Views", "Options"}, {16571, 16997, 16572}, 1 | 128 | 8},
+        {255, 0, {"Channel", "Views", "Options", "Hardware"}, {16571, 16997, 16572, 16576}, 1 | 128 | 8 | 64},
         {8 | 64, 0, {"Options", "Hardware"}, {16572, 16576}, 8 | 64},
         {4, 0, {}, {}, 0},
-        {128, 2, {}, {}, 0},
+        {128, 2, {"Views"}, {16997}, 128},
     };
     for (const auto& row : rows)
     {
