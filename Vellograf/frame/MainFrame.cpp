@@ -325,6 +325,7 @@ void CMainFrame::OnNewDataEvent()
     // The recording window draws the new samples at its next idle time.
     if (m_pro_main_window)
         m_pro_main_window->OnNewData();
+    UpdateImpedancePane();
     MarkActiveWindowDirty();
 }
 
