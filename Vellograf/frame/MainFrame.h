@@ -35,6 +35,7 @@ class wxPrintout;
 class COnlineXYpanel;
 class CkymEyeTrackingDisplay;
 class CkymIMUDisplayGC;
+class CEEGDisplay;
 class kymImageDisplay;
 class kymVoltText;
 class CVgfDocument;
@@ -591,6 +592,18 @@ private:
     kymImageDisplay* m_image_display = nullptr;
     CkymEyeTrackingDisplay* m_eye_display = nullptr;
     CkymIMUDisplayGC* m_imu_display = nullptr;
+
+    // ---- the EEG montage display (MainFrameEEGDisplay.cpp)
+public:
+    CEEGDisplay* GetEEGDisplay() const { return m_eeg_display; }
+    bool IsEEGDisplayShown() const;
+    // Shows or hides the EEG montage pane; shown, it takes the document again.
+    void ShowEEGDisplay(bool show);
+
+private:
+    void CreateEEGDisplayPane();
+    void OnEEGViewMontage(wxCommandEvent& event);
+    CEEGDisplay* m_eeg_display = nullptr;
 
     // ---- data editing commands (MainFrameDataEditing.cpp)
 public:

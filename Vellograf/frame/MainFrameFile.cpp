@@ -6,6 +6,7 @@
 #include "frame/AppBlockEditHost.h"
 
 #include "datamodule/DataModule.h"
+#include "eeg/EEGDisplay.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
@@ -560,6 +561,8 @@ void CMainFrame::OnFileChanged()
     ViewChanged();
     if (m_pro_main_window)
         m_pro_main_window->OnFileChanged(true);
+    if (IsEEGDisplayShown())
+        m_eeg_display->UpdateFromDocument(m_doc);
     CloseAnalysisDialogs();
     UpdateTitle();
     EnableMenuItems();

@@ -10,6 +10,7 @@
 #include "displays/IMUDisplayGC.h"
 #include "displays/ImageDisplay.h"
 #include "displays/VoltText.h"
+#include "eeg/EEGDisplay.h"
 #include "document/VgfDocument.h"
 #include "mainwin/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
@@ -89,6 +90,7 @@ void CMainFrame::CreateDisplayPanes()
     m_imu_display = new CkymIMUDisplayGC(this, WIN_IMU_DISPLAY, wxDefaultPosition, wxSize(300, 300), wxBORDER_NONE,
                                          m_doc);
     AddHiddenPane(m_aui_manager, m_imu_display, wxT("IMU"), _("Accelerometer Display"), wxAUI_DOCK_RIGHT, wxSize(300, 300));
+    CreateEEGDisplayPane();
 
     Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
     Bind(wxEVT_BUTTON, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
@@ -189,6 +191,8 @@ void CMainFrame::UpdateDisplayPanes(bool erase)
         m_imu_display->SetMode(erase, m_recording);
     if (m_eye_display && IsDisplayPaneShown(CMD_EYE_TRACKING_PANE))
         m_eye_display->UpdateDisplay(erase);
+    if (IsEEGDisplayShown())
+        m_eeg_display->MarkForUpdate();
 }
 
 // Meter k shows entry k of the current view's meter list (up to 32): the
