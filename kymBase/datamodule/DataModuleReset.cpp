@@ -96,9 +96,9 @@ int CDataModule::Reset()
     m_offline_calc.Clear();
     // Only the built-in montages and protocols remain (the protocols' own list
     // comes with the metabolic module).
+    // The EEG settings shared by the whole program (reference channel, display
+    // kind) and the band limits outlive a reset of the lists.
     ResetMontages();
-    ResetEEGSettings();
-    m_band_limits = CEEGBandLimits();
     m_user_protocols.Clear();
 
     m_events.clear();
