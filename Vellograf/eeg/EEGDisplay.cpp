@@ -1,6 +1,10 @@
 #include "eeg/EEGDisplay.h"
 
 #include "eeg/EEGDisplayWidgets.h"
+#include "eeg/EEGHeadDisplayDialog.h"
+#include "eeg/EEGyAxisPanel.h"
+#include "eeg/KymEEGChart.h"
+#include "eeg/KymEEGHeadViewGC.h"
 
 #include "charts/ChartEvents.h"
 #include "app/VellografApp.h"

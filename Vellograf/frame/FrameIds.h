@@ -76,6 +76,9 @@ constexpr int ID_MACRO_OFF = 13627;
 constexpr int ID_MAIN_SCROLLBAR = 13872;
 constexpr int ID_EEG_SCROLLBAR = 13873;
 constexpr int ID_EEG_CHART = 13972;
+constexpr int ID_EEG_IMPEDANCE_VIEW = 11200;
+// The impedance pane; also the analysis menu's "View Impedances".
+constexpr int ID_EEG_IMPEDANCE_PANE = 11150;
 constexpr int ID_EXTERNAL_SETUP_FIRST = 13732;
 constexpr int ID_EXTERNAL_ENABLE_FIRST = 13752;
 constexpr int ID_EXTERNAL_MENU_FIRST = 13772;

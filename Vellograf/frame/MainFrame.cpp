@@ -319,6 +319,7 @@ void CMainFrame::OnNewDataEvent()
         m_pro_main_window->OnNewData();
     if (m_eeg_display)
         m_eeg_display->MarkForUpdate();
+    UpdateImpedancePane();
     MarkActiveWindowDirty();
 }
 

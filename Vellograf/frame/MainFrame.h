@@ -36,6 +36,7 @@ class COnlineXYpanel;
 class CkymEyeTrackingDisplay;
 class CkymIMUDisplayGC;
 class CEEGDisplay;
+class CKymEEGHeadImpedanceView;
 class kymImageDisplay;
 class kymVoltText;
 class CVgfDocument;
@@ -573,12 +574,15 @@ public:
     kymImageDisplay* GetImageDisplay() const { return m_image_display; }
     CkymEyeTrackingDisplay* GetEyeTrackingDisplay() const { return m_eye_display; }
     CkymIMUDisplayGC* GetIMUDisplay() const { return m_imu_display; }
+    CKymEEGHeadImpedanceView* GetImpedanceView() const { return m_impedance_view; }
     // By the command that opens it: ID_METER_PANEL, 11095 image, 11096 eye
     // tracking, 11155 IMU, 11253 time meter.
     bool IsDisplayPaneShown(int command);
     void ShowDisplayPane(int command, bool show);
     // The shown panes follow the data (erase: the redraw's flag).
     void UpdateDisplayPanes(bool erase);
+    // The impedance pane's numbers, on each new-data event while it is shown.
+    void UpdateImpedancePane();
 
 private:
     void CreateDisplayPanes();
@@ -592,6 +596,7 @@ private:
     kymImageDisplay* m_image_display = nullptr;
     CkymEyeTrackingDisplay* m_eye_display = nullptr;
     CkymIMUDisplayGC* m_imu_display = nullptr;
+    CKymEEGHeadImpedanceView* m_impedance_view = nullptr;
 
     // ---- the EEG montage display (MainFrameEEGDisplay.cpp)
 public:

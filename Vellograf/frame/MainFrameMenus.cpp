@@ -90,6 +90,7 @@ const SMenuRow VIEW_MENU[] = {
     {"Image Window", 11095, EItem::Normal, NO_ICON},
     {"Media Window", 11094, EItem::Normal, NO_ICON},
     {"Accelerometer Display", 11155, EItem::Check, NO_ICON},
+    {"EEG Impedances", ID_EEG_IMPEDANCE_PANE, EItem::Check, NO_ICON},
     {nullptr, 0, EItem::Separator, NO_ICON},
     {"Main Window", ID_SHOW_MAIN_WINDOW, EItem::Normal, wxART_GO_HOME},
     {"Analysis", ID_SHOW_ANALYSIS, EItem::Normal, wxART_FIND},

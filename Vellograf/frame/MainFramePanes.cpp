@@ -11,6 +11,7 @@
 #include "displays/ImageDisplay.h"
 #include "displays/VoltText.h"
 #include "eeg/EEGDisplay.h"
+#include "eeg/KymEEGHeadImpedanceView.h"
 #include "document/VgfDocument.h"
 #include "mainwin/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
@@ -92,12 +93,16 @@ void CMainFrame::CreateDisplayPanes()
     AddHiddenPane(m_aui_manager, m_imu_display, wxT("IMU"), _("Accelerometer Display"), wxAUI_DOCK_RIGHT, wxSize(300, 300));
     CreateEEGDisplayPane();
 
+    m_impedance_view = new CKymEEGHeadImpedanceView(this, ID_EEG_IMPEDANCE_VIEW, wxDefaultPosition, wxDefaultSize, 0);
+    AddHiddenPane(m_aui_manager, m_impedance_view, wxT("EEGImpedance"), _("EEG Impedances"), wxAUI_DOCK_RIGHT,
+                  wxSize(300, 380));
+
     Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
     Bind(wxEVT_BUTTON, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
-    for (int id : {CMD_IMAGE_PANE, CMD_EYE_TRACKING_PANE, CMD_IMU_PANE})
+    for (int id : {CMD_IMAGE_PANE, CMD_EYE_TRACKING_PANE, CMD_IMU_PANE, ID_EEG_IMPEDANCE_PANE})
         Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, id);
     Bind(wxEVT_MENU, &CMainFrame::OnShowTimeMeter, this, CMD_TIME_METER_PANE);
-    for (int id : {ID_METER_PANEL, CMD_IMU_PANE, CMD_TIME_METER_PANE})
+    for (int id : {ID_METER_PANEL, CMD_IMU_PANE, CMD_TIME_METER_PANE, ID_EEG_IMPEDANCE_PANE})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateDisplayPane, this, id);
 }
 
@@ -115,6 +120,8 @@ wxWindow* CMainFrame::DisplayPaneFor(int command) const
         return m_eye_display;
     case CMD_IMU_PANE:
         return m_imu_display;
+    case ID_EEG_IMPEDANCE_PANE:
+        return m_impedance_view;
     default:
         return nullptr;
     }
@@ -139,6 +146,8 @@ void CMainFrame::ShowDisplayPane(int command, bool show)
         return;
     if (show && command == CMD_IMU_PANE && !pane.IsShown())
         m_imu_display->Setup(false, m_recording);
+    if (show && command == ID_EEG_IMPEDANCE_PANE)
+        m_impedance_view->SetChannels(m_doc && !m_doc->GetViews().empty() ? &m_doc->GetCurrentView() : nullptr);
     pane.Show(show);
     // The current view remembers whether its meters are shown.
     if (command == ID_METER_PANEL && m_doc && !m_doc->GetViews().empty())
@@ -193,6 +202,17 @@ void CMainFrame::UpdateDisplayPanes(bool erase)
         m_eye_display->UpdateDisplay(erase);
     if (IsEEGDisplayShown())
         m_eeg_display->MarkForUpdate();
+}
+
+// The impedance pane's electrodes come from the current view when it is opened,
+// and again whenever the data module has rebuilt the channels behind them.
+void CMainFrame::UpdateImpedancePane()
+{
+    if (!m_impedance_view || !IsDisplayPaneShown(ID_EEG_IMPEDANCE_PANE))
+        return;
+    if (m_impedance_view->IsStale())
+        m_impedance_view->SetChannels(m_doc && !m_doc->GetViews().empty() ? &m_doc->GetCurrentView() : nullptr);
+    m_impedance_view->UpdateImpedances();
 }
 
 // Meter k shows entry k of the current view's meter list (up to 32): the

@@ -50,7 +50,7 @@ bool SameColour(const wxImage& image, int x, int y, const wxColour& colour)
 }
 
 // Dark grey to black, as text is drawn (the traces of these tests are coloured).
-bool IsInk(const wxImage& image, int x, int y)
+bool IsGreyInk(const wxImage& image, int x, int y)
 {
     const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
     return std::max({r, g, b}) < 110 && std::max({r, g, b}) - std::min({r, g, b}) < 40;
@@ -253,8 +253,8 @@ protected:
         for (int y = 0; y < extent.y && y < screen.GetHeight(); ++y)
             for (int x = 0; x < extent.x && x < screen.GetWidth(); ++x)
             {
-                const bool a = IsInk(screen, x, y);
-                const bool b = IsInk(alone, x, y);
+                const bool a = IsGreyInk(screen, x, y);
+                const bool b = IsGreyInk(alone, x, y);
                 both += a && b;
                 either += a || b;
             }
