@@ -23,6 +23,8 @@
 #include <wx/stattext.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -177,10 +179,10 @@ void WriteFile(const wxString& path, const std::string& bytes)
     out << bytes;
 }
 
-// The file chooser's answer: the path typed and OK.
-CDialogAnswers::Answer ChooseFile(const wxString& path)
+// The file chooser's answer: the path typed and OK; `then` runs before OK.
+CDialogAnswers::Answer ChooseFile(const wxString& path, std::function<void()> then = {})
 {
-    return [path](wxDialog* dialog) {
+    return [path, then](wxDialog* dialog) {
         auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
         if (!chooser)
             return static_cast<int>(wxID_CANCEL);
@@ -191,6 +193,8 @@ CDialogAnswers::Answer ChooseFile(const wxString& path)
             wxMilliSleep(10);
         }
         EXPECT_EQ(chooser->GetPath(), path);
+        if (then)
+            then();
         return static_cast<int>(wxID_OK);
     };
 }
@@ -454,9 +458,10 @@ TEST_F(EEGDisplayTest, SegmentsThatAllTouchAnArtifactLeaveBlankCells)
     ASSERT_NO_FATAL_FAILURE(RecordEEGSeconds(4));
     CEEGDisplay* panel = OpenEEGView();
     SelectMontage(panel, MontageNamed(panel, wxT("LB-18.1")));
-    // An artifact on every channel over the first three seconds.
-    SetCursors(0, static_cast<int>(3 * RATE));
-    ASSERT_EQ(Module().AddArtifactBetweenCursors(-1), 0);
+    // An artifact on every channel over the first three seconds: its start and
+    // end marks, as a recording puts them.
+    ASSERT_EQ(m_doc->AddMarkAt(wxT("artifact"), -1, 0, 900), 0);
+    ASSERT_EQ(m_doc->AddMarkAt(wxT("artifact"), -1, static_cast<int>(3 * RATE), 901), 0);
     m_doc->SetDisplayStartTime(0.0);
     ASSERT_EQ(m_doc->SetDisplayTime(4), 0);
 
@@ -562,9 +567,12 @@ TEST_F(EEGDisplayTest, ExportMontageWritesTheTracesAndSaysWhenItCannot)
     EXPECT_EQ(ReadFile(path), "keep me");
     EXPECT_EQ(m_answers.messages.size(), shown + 1);
 
-    // A folder that is not there: the failure is said, not a success.
-    const wxString nowhere = wxString((m_dir.Path() / "missing" / "montage.csv").string());
-    m_answers.answers.push_back(ChooseFile(nowhere));
+    // The chosen folder is gone by the time of writing (a removed stick): the
+    // failure is said, not a success.
+    const std::filesystem::path gone = m_dir.Path() / "stick";
+    std::filesystem::create_directories(gone);
+    const wxString nowhere = wxString((gone / "montage.csv").string());
+    m_answers.answers.push_back(ChooseFile(nowhere, [gone] { std::filesystem::remove_all(gone); }));
     m_answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
     PanelMenu(panel, CEEGDisplay::ID_EXPORT_MONTAGE);
     ASSERT_EQ(m_answers.messages.size(), shown + 2);
