@@ -58,6 +58,7 @@ wxMenu* CVgfDocument::GetAdvancedMenu(bool pvLoopOnline, unsigned bpToolbarMask,
     auto* eeg = new wxMenu;
     AppendPlain(*eeg, ID_EEG_MONTAGES, _("View Montages"));
     AppendPlain(*eeg, ID_EEG_IMPEDANCES, _("View Impedances"));
+    AppendPlain(*eeg, ID_EEG_EDIT_MONTAGES, _("Edit Montages..."));
     menu->Append(ID_EEG_MENU, _("Electroencephalogram  (EEG)"), eeg, wxEmptyString);
 
     auto* erg = new wxMenu;

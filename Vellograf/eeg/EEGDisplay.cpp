@@ -1,6 +1,6 @@
 #include "eeg/EEGDisplay.h"
 
-#include "eeg/EEGDisplayWidgets.h"
+#include "eeg/MontageSetupDialog.h"
 #include "eeg/EEGHeadDisplayDialog.h"
 #include "eeg/EEGyAxisPanel.h"
 #include "eeg/KymEEGChart.h"
@@ -945,17 +945,11 @@ void CEEGDisplay::OnApplyRange(wxCommandEvent&)
 
 void CEEGDisplay::OnEditMontages(wxCommandEvent&)
 {
-    CMontageSetupDialog dialog(this, 10000, _("Montage") + wxT(" ") + _("Setup Dialog"), wxDefaultPosition,
-                               wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
     if (!Document())
         return;
-    dialog.SetSettings(m_montages, m_montage_index, m_doc);
-    if (dialog.ShowModal() != wxID_OK)
+    // On OK the data module has taken the edited list and the selection.
+    if (!CMontageSetupDialog::EditMontages(this, *m_doc, m_montages, m_montage_index))
         return;
-    dialog.GetSettings(m_montages, m_montage_index);
-    CDataModule& module = m_doc->GetDataModule();
-    module.SetMontages(m_montages);
-    module.SetCurrentMontage(m_montage_index);
     UpdateFromDocument(m_doc);
 }
 

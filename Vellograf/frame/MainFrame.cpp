@@ -88,6 +88,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     BindJournalCommands();
     BindPreferenceCommands();
     BindSegmentExportCommands();
+    BindMontageCommands();
     BindBatchImportCommands();
     BindViewCommands();
     UpdateViewToolBar();

@@ -854,6 +854,9 @@ private:
     IJournal* m_journal = nullptr;
     // Segment and RR-interval exports (MainFrameSegmentExport.cpp).
     void BindSegmentExportCommands();
+    // Advanced > EEG > Edit Montages: the montage editor on the data module's list.
+    void BindMontageCommands();
+    void OnEditMontages(wxCommandEvent& event);
     void OnExportSegments(wxCommandEvent& event);
     void OnExportRRIntervals(wxCommandEvent& event);
     // ---- views and docked panels (MainFrameViews.cpp)

@@ -117,7 +117,8 @@ TEST_F(VgfDocumentMenusTest, AdvancedMenuOfAnIdleDocumentHoldsTheModulesInOrder)
                 {"Offline Calculations", 11136, N}},
                "blood pressure");
     ExpectRows(Submenu(*menu, 7), {{"Offline Calculations", 11137, N}, {"Export RR Intervals", 11158, N}}, "ECG");
-    ExpectRows(Submenu(*menu, 8), {{"View Montages", 11149, N}, {"View Impedances", 11150, N}}, "EEG");
+    ExpectRows(Submenu(*menu, 8),
+               {{"View Montages", 11149, N}, {"View Impedances", 11150, N}, {"Edit Montages...", 11148, N}}, "EEG");
     ExpectRows(Submenu(*menu, 9), {{"QV-ERG Stimulation Panel", 11057, N}, {"&ERG Analysis\tCtrl+E", 11143, N}}, "ERG");
     ExpectRows(Submenu(*menu, 10), {{"ERP Calculations", 11151, N}, {"Export Segments", 11159, N}}, "ERP");
     ExpectRows(Submenu(*menu, 12),
