@@ -147,12 +147,13 @@ void BM_EEGLive(benchmark::State& state)
     eeg->GetMontageChoice()->ProcessWindowEvent(pick);
     Pump(1.0, [] {});
 
-    CPaintCounter paints(eeg->GetChart());
+    auto paints = std::make_unique<CPaintCounter>(eeg->GetChart());
     wxCommandEvent record(wxEVT_TOOL, ID_RECORD_TOOL);
     frame->GetEventHandler()->ProcessEvent(record);
     if (!module.IsAcquiring())
     {
         state.SkipWithError("the recording did not start");
+        paints.reset();
         router.Detach(*wxTheApp);
         delete frame;
         return;
@@ -160,7 +161,7 @@ void BM_EEGLive(benchmark::State& state)
     // The first second fills the display; the run is measured after it.
     Pump(1.0, [] {});
     const int64_t firstPoints = module.GetRecordedPointCount();
-    const int firstPaints = paints.Count();
+    const int firstPaints = paints->Count();
     const double wall0 = WallSeconds();
     const double program0 = ProgramCpuSeconds();
     const double server0 = Display().PreciseCpuSeconds();
@@ -177,12 +178,7 @@ void BM_EEGLive(benchmark::State& state)
     const double program = ProgramCpuSeconds() - program0;
     const double server = Display().PreciseCpuSeconds() - server0;
     const int64_t points = module.GetRecordedPointCount() - firstPoints;
-    const int chartPaints = paints.Count() - firstPaints;
-    wxCommandEvent stop(wxEVT_TOOL, ID_RECORD_TOOL);
-    frame->GetEventHandler()->ProcessEvent(stop);
-    doc->Stop();
-    Pump(0.5, [] {});
-
+    const int chartPaints = paints->Count() - firstPaints;
     bool finite = true;
     wxGrid* table = eeg->GetTable();
     int filled = 0;
@@ -197,6 +193,15 @@ void BM_EEGLive(benchmark::State& state)
             finite = finite && cell.ToCDouble(&value) && std::isfinite(value);
         }
     const int rows = table->GetNumberRows();
+    int bound = 0;
+    for (const CMontageChannelData& trace : eeg->GetMontages()[static_cast<size_t>(chosen)].m_channels)
+        bound += trace.m_active_channel ? 1 : 0;
+    wxCommandEvent stop(wxEVT_TOOL, ID_RECORD_TOOL);
+    frame->GetEventHandler()->ProcessEvent(stop);
+    doc->Stop();
+    Pump(0.5, [] {});
+
+    paints.reset();
     router.Detach(*wxTheApp);
     delete frame;
 
@@ -210,11 +215,18 @@ void BM_EEGLive(benchmark::State& state)
     state.counters["samples_per_s"] = static_cast<double>(points) / wall;
     state.counters["chart_paints_per_s"] = chartPaints / wall;
     state.counters["table_rows"] = rows;
+    state.counters["bound_traces"] = bound;
+    std::fprintf(stderr,
+                 "bench_eeg_live: %d inputs at %g/s, %d of %d traces bound: program %.2f s + X server %.2f s CPU "
+                 "over %.2f s wall = %.1f %% of a core (program %.1f %%, server %.1f %%); %.0f chart paints/s; "
+                 "load average %.2f\n",
+                 INPUTS, settings.m_speed, bound, rows, program, server, wall, 100.0 * (program + server) / wall,
+                 100.0 * program / wall, 100.0 * server / wall, chartPaints / wall, LoadAverage());
     if (static_cast<double>(points) < 0.9 * rate * wall)
         state.SkipWithError("the recording fell behind the recorder's rate");
     else if (chartPaints < RUN_SECONDS)
         state.SkipWithError("the EEG chart was not repainted during the run");
-    else if (rows < 10 || filled != rows * 4 || !finite)
+    else if (bound < 10 || filled != bound * 4 || !finite)
         state.SkipWithError("the band-value table is not filled with numbers");
 }
 BENCHMARK(BM_EEGLive)->ArgNames({"rate"})->Arg(500)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -301,7 +301,9 @@ void CEEGDisplay::CreateControls()
 
     const int head = ScaledPixels(400);
     m_head_view = new CKymEEGHeadViewGC(m_table_pane, ID_HEAD_VIEW, wxDefaultPosition, wxSize(head, head), 0);
-    table_sizer->Add(m_head_view, 0, wxALL, 5);
+    // In a short pane the map gives up height to the table, keeping its shape.
+    m_head_view->SetMinSize(wxSize(ScaledPixels(120), ScaledPixels(120)));
+    table_sizer->Add(m_head_view, 1, wxALL | wxSHAPED | wxALIGN_CENTER_HORIZONTAL, 5);
     m_table = new wxGrid(m_table_pane, ID_TABLE, wxDefaultPosition, wxSize(ScaledPixels(200), ScaledPixels(150)),
                          wxWANTS_CHARS, wxT("wxSheet"));
     m_table->CreateGrid(0, 4);
@@ -309,7 +311,9 @@ void CEEGDisplay::CreateControls()
     m_table->SetRowLabelSize(wxGRID_AUTOSIZE);
     table_sizer->Add(m_table, 1, wxEXPAND | wxALL, 5);
 
-    m_splitter->SplitVertically(m_montage_pane, m_table_pane, 400);
+    // The sash is counted from the right: the table pane keeps the head map's
+    // width and the traces take the rest, however wide the panel is made.
+    m_splitter->SplitVertically(m_montage_pane, m_table_pane, -(head + 20));
     panel_sizer->Add(m_splitter, 1, wxEXPAND | wxALL, 5);
 
     // Clicks on the trace labels do nothing.
@@ -535,6 +539,7 @@ void CEEGDisplay::CalculateBandValues()
         CalculateWindowValues(*montage, kind, rate, start);
     else
         CalculateBandPowers(*montage, kind, rate, start, length);
+    m_table->AutoSizeColumns(false);
     if (const CEEGMontage* shown = SelectedMontage())
         m_head_view->SetMontageChannels(&shown->m_channels, static_cast<float>(m_power_spin->GetValue()));
 }

@@ -25,8 +25,8 @@ void CMainFrame::CreateEEGDisplayPane()
                                              .Name(wxT("EEG Montage"))
                                              .Caption(_("EEG"))
                                              .Direction(wxAUI_DOCK_BOTTOM)
-                                             .BestSize(wxSize(1000, 560))
-                                             .MinSize(wxSize(200, 150))
+                                             .BestSize(wxSize(1200, 620))
+                                             .MinSize(wxSize(600, 480))
                                              .Hide());
     Bind(wxEVT_MENU, &CMainFrame::OnEEGViewMontage, this, CMD_EEG_VIEW_MONTAGE);
 }
