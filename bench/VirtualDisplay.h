@@ -10,7 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -163,3 +170,35 @@ inline void SyncWithServer()
             sync(display);
 }
 
+
+// The main of a live-display benchmark: our own X server (started before the
+// toolkit, which connects to DISPLAY), the document's working folder in a
+// temporary folder, the toolkit around `run`, messages on the terminal (a
+// message box would wait for a click). `run`'s status, or 1 when nothing ran.
+inline int RunOnOwnDisplay(const char* name, int width, int height, int argc, char** argv,
+                           const std::function<int(int, char**)>& run)
+{
+    if (!Display().Start(width, height))
+    {
+        std::fprintf(stderr, "%s: could not start Xvfb\n", name);
+        return 1;
+    }
+    std::fprintf(stderr, "%s: virtual display %s\n", name, Display().Name().c_str());
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / (std::string("vgf_") + name);
+    std::filesystem::create_directories(folder);
+    setenv("VGF_WORKING_FOLDER", folder.c_str(), 1);
+    int status = 1;
+    {
+        wxApp::SetInstance(new wxApp);
+        wxInitializer initializer(argc, argv);
+        if (initializer.IsOk())
+        {
+            delete wxLog::SetActiveTarget(new wxLogStderr);
+            status = run(argc, argv);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    Display().Stop();
+    return status;
+}

@@ -234,30 +234,8 @@ BENCHMARK(BM_EEGLive)->ArgNames({"rate"})->Arg(500)->Iterations(1)->UseRealTime(
 
 int main(int argc, char** argv)
 {
-    if (!Display().Start(SCREEN_WIDTH, SCREEN_HEIGHT))
-    {
-        std::fprintf(stderr, "bench_eeg_live: could not start Xvfb\n");
-        return 1;
-    }
-    std::fprintf(stderr, "bench_eeg_live: virtual display %s\n", Display().Name().c_str());
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "vgf_bench_eeg_live";
-    std::filesystem::create_directories(folder);
-    setenv("VGF_WORKING_FOLDER", folder.c_str(), 1);
-    int status = 0;
-    {
-        wxApp::SetInstance(new wxApp);
-        wxInitializer initializer(argc, argv);
-        if (!initializer.IsOk())
-            status = 1;
-        else
-        {
-            wxInitAllImageHandlers();
-            delete wxLog::SetActiveTarget(new wxLogStderr);
-            status = RunInitialisedBenchmarks(argc, argv);
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    Display().Stop();
-    return status;
+    return RunOnOwnDisplay("bench_eeg_live", SCREEN_WIDTH, SCREEN_HEIGHT, argc, argv, [](int count, char** args) {
+        wxInitAllImageHandlers();
+        return RunInitialisedBenchmarks(count, args);
+    });
 }

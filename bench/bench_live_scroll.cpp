@@ -304,35 +304,10 @@ BENCHMARK(BM_LiveScroll)
 
 int main(int argc, char** argv)
 {
-    // Our own X server, so that its CPU time is ours alone; before the toolkit
-    // starts, which connects to DISPLAY.
-    if (!Display().Start(SCREEN_WIDTH, SCREEN_HEIGHT))
-    {
-        std::fprintf(stderr, "bench_live_scroll: could not start Xvfb\n");
-        return 1;
-    }
-    std::fprintf(stderr, "bench_live_scroll: virtual display %s\n", Display().Name().c_str());
-    // The document keeps its working folder in a temporary folder.
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "vgf_bench_live_scroll";
-    std::filesystem::create_directories(folder);
-    setenv("VGF_WORKING_FOLDER", folder.c_str(), 1);
-    int status = 0;
-    {
-        wxApp::SetInstance(new wxApp);
-        wxInitializer initializer(argc, argv);
-        if (!initializer.IsOk())
-            status = 1;
-        else
-        {
-            // Messages go to the terminal: a message box would wait for a click.
-            delete wxLog::SetActiveTarget(new wxLogStderr);
-            benchmark::Initialize(&argc, argv);
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    Display().Stop();
-    return status;
+    return RunOnOwnDisplay("bench_live_scroll", SCREEN_WIDTH, SCREEN_HEIGHT, argc, argv, [](int count, char** args) {
+        benchmark::Initialize(&count, args);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    });
 }

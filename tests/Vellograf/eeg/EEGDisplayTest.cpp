@@ -129,24 +129,6 @@ std::vector<std::vector<double>> RunOracle(const std::string& path)
     return rows;
 }
 
-std::vector<std::string> SplitLines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    size_t from = 0;
-    while (from < bytes.size())
-    {
-        const size_t end = bytes.find("\r\n", from);
-        if (end == std::string::npos)
-        {
-            lines.push_back(bytes.substr(from));
-            break;
-        }
-        lines.push_back(bytes.substr(from, end - from));
-        from = end + 2;
-    }
-    return lines;
-}
-
 std::vector<std::string> Cells(const std::string& line, char separator)
 {
     std::vector<std::string> cells;
@@ -165,39 +147,6 @@ std::vector<std::string> Cells(const std::string& line, char separator)
     return cells;
 }
 
-std::string ReadFile(const wxString& path)
-{
-    std::ifstream in(path.ToStdString(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const wxString& path, const std::string& bytes)
-{
-    std::ofstream out(path.ToStdString(), std::ios::binary);
-    out << bytes;
-}
-
-// The file chooser's answer: the path typed and OK; `then` runs before OK.
-CDialogAnswers::Answer ChooseFile(const wxString& path, std::function<void()> then = {})
-{
-    return [path, then](wxDialog* dialog) {
-        auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-        if (!chooser)
-            return static_cast<int>(wxID_CANCEL);
-        chooser->SetPath(path);
-        for (int i = 0; i < 3000 && chooser->GetPath() != path; ++i)
-        {
-            wxTheApp->Yield(true);
-            wxMilliSleep(10);
-        }
-        EXPECT_EQ(chooser->GetPath(), path);
-        if (then)
-            then();
-        return static_cast<int>(wxID_OK);
-    };
-}
 } // namespace
 
 class EEGDisplayTest : public CFrameDocumentFixture
@@ -487,9 +436,9 @@ TEST_F(EEGDisplayTest, ExportTableWritesTheTableAndAsksBeforeReplacingAFile)
     wxGrid* table = panel->GetTable();
     const wxString path = wxString((m_dir.Path() / "table.csv").string());
 
-    m_answers.answers.push_back(ChooseFile(path));
+    m_answers.answers.push_back(CDialogAnswers::ChooseFile(path));
     PanelMenu(panel, CEEGDisplay::ID_EXPORT_TABLE);
-    const std::vector<std::string> lines = SplitLines(ReadFile(path));
+    const std::vector<std::string> lines = test_files::CrLfLines(test_files::ReadFile(path.ToStdString()));
     ASSERT_EQ(lines.size(), static_cast<size_t>(table->GetNumberRows() + 1));
     std::string header = ",";
     for (int c = 0; c < 4; ++c)
@@ -506,17 +455,17 @@ TEST_F(EEGDisplayTest, ExportTableWritesTheTableAndAsksBeforeReplacingAFile)
     }
 
     // The file exists: No keeps it, Yes replaces it.
-    WriteFile(path, "keep me\r\n");
-    m_answers.answers.push_back(ChooseFile(path));
+    test_files::WriteFile(path.ToStdString(), "keep me\r\n");
+    m_answers.answers.push_back(CDialogAnswers::ChooseFile(path));
     m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
     PanelMenu(panel, CEEGDisplay::ID_EXPORT_TABLE);
-    EXPECT_EQ(ReadFile(path), "keep me\r\n");
+    EXPECT_EQ(test_files::ReadFile(path.ToStdString()), "keep me\r\n");
     ASSERT_FALSE(m_answers.messages.empty());
     EXPECT_TRUE(m_answers.messages.back().Contains(wxT("already exists")));
-    m_answers.answers.push_back(ChooseFile(path));
+    m_answers.answers.push_back(CDialogAnswers::ChooseFile(path));
     m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
     PanelMenu(panel, CEEGDisplay::ID_EXPORT_TABLE);
-    EXPECT_EQ(SplitLines(ReadFile(path)), lines);
+    EXPECT_EQ(test_files::CrLfLines(test_files::ReadFile(path.ToStdString())), lines);
 }
 
 TEST_F(EEGDisplayTest, ExportMontageWritesTheTracesAndSaysWhenItCannot)
@@ -528,12 +477,12 @@ TEST_F(EEGDisplayTest, ExportMontageWritesTheTracesAndSaysWhenItCannot)
     const CEEGMontage& montage = panel->GetMontages()[static_cast<size_t>(index)];
     const wxString path = wxString((m_dir.Path() / "montage.csv").string());
 
-    m_answers.answers.push_back(ChooseFile(path));
+    m_answers.answers.push_back(CDialogAnswers::ChooseFile(path));
     m_answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
     PanelMenu(panel, CEEGDisplay::ID_EXPORT_MONTAGE);
     ASSERT_FALSE(m_answers.messages.empty());
     EXPECT_EQ(m_answers.messages.back(), wxT("EEG Montage Data Exported"));
-    const std::vector<std::string> lines = SplitLines(ReadFile(path));
+    const std::vector<std::string> lines = test_files::CrLfLines(test_files::ReadFile(path.ToStdString()));
     const int points = DisplayState().m_num_data_points;
     ASSERT_EQ(points, static_cast<int>(2 * RATE));
     ASSERT_EQ(lines.size(), static_cast<size_t>(points + 1));
@@ -559,12 +508,12 @@ TEST_F(EEGDisplayTest, ExportMontageWritesTheTracesAndSaysWhenItCannot)
     }
 
     // An existing file stays when the user says No; nothing is reported as exported.
-    WriteFile(path, "keep me");
+    test_files::WriteFile(path.ToStdString(), "keep me");
     const size_t shown = m_answers.messages.size();
-    m_answers.answers.push_back(ChooseFile(path));
+    m_answers.answers.push_back(CDialogAnswers::ChooseFile(path));
     m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
     PanelMenu(panel, CEEGDisplay::ID_EXPORT_MONTAGE);
-    EXPECT_EQ(ReadFile(path), "keep me");
+    EXPECT_EQ(test_files::ReadFile(path.ToStdString()), "keep me");
     EXPECT_EQ(m_answers.messages.size(), shown + 1);
 
     // The chosen folder is gone by the time of writing (a removed stick): the
@@ -572,7 +521,7 @@ TEST_F(EEGDisplayTest, ExportMontageWritesTheTracesAndSaysWhenItCannot)
     const std::filesystem::path gone = m_dir.Path() / "stick";
     std::filesystem::create_directories(gone);
     const wxString nowhere = wxString((gone / "montage.csv").string());
-    m_answers.answers.push_back(ChooseFile(nowhere, [gone] { std::filesystem::remove_all(gone); }));
+    m_answers.answers.push_back(CDialogAnswers::ChooseFile(nowhere, [gone] { std::filesystem::remove_all(gone); }));
     m_answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
     PanelMenu(panel, CEEGDisplay::ID_EXPORT_MONTAGE);
     ASSERT_EQ(m_answers.messages.size(), shown + 2);
