@@ -18,6 +18,30 @@
 
 #include <map>
 
+namespace
+{
+// The electrode cells: a list to pick from that takes typed names too. The key
+// that starts the editing is the name's first character, not lost.
+class CElectrodeCellEditor : public wxGridCellChoiceEditor
+{
+public:
+    explicit CElectrodeCellEditor(const wxArrayString& choices) : wxGridCellChoiceEditor(choices, true) {}
+    CElectrodeCellEditor(const CElectrodeCellEditor&) = default;
+    wxGridCellEditor* Clone() const override { return new CElectrodeCellEditor(*this); }
+    void StartingKey(wxKeyEvent& event) override
+    {
+        const wxChar typed = event.GetUnicodeKey();
+        if (typed != WXK_NONE && wxIsprint(typed) && Combo())
+        {
+            Combo()->SetValue(wxString(typed));
+            Combo()->SetInsertionPointEnd();
+            return;
+        }
+        event.Skip();
+    }
+};
+} // namespace
+
 wxIMPLEMENT_DYNAMIC_CLASS(CMontageSetupDialog, wxDialog);
 
 wxBEGIN_EVENT_TABLE(CMontageSetupDialog, wxDialog)
@@ -165,7 +189,7 @@ void CMontageSetupDialog::SetSettings(const CEEGMontageList& montages, int curre
     for (int col = 0; col < 2; ++col)
     {
         auto* attr = new wxGridCellAttr;
-        attr->SetEditor(new wxGridCellChoiceEditor(m_electrodes, true));
+        attr->SetEditor(new CElectrodeCellEditor(m_electrodes));
         m_sheet->SetColAttr(col, attr);
     }
 

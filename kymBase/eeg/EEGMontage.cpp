@@ -4,10 +4,9 @@
 #include "eeg/EEGSettings.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
+#include "foundation/MemberLines.h"
 
 #include <wx/stream.h>
-
-#include <limits>
 
 namespace {
 
@@ -15,32 +14,6 @@ const wxString PARAMETERS_KEY = wxS("EEG_MONTAGE_DATA_PARAMETERS");
 const wxString CHANNELS_BEGIN_KEY = wxS("EEG_MONTAGE_CHANNEL_DATA_BEGIN");
 const wxString CHANNELS_END_KEY = wxS("EEG_MONTAGE_CHANNEL_DATA_END");
 const wxString SETTINGS_END_KEY = wxS("END_ACQUISITION_EEG_SETTINGS");
-
-// Base-10 integer from the start of a field (leading blanks and one sign); false
-// when it begins with no digit or does not fit in 32 bits.
-bool ParseInt32(const wxString& text, int32_t& value)
-{
-    size_t i = 0;
-    while (i < text.length() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.length() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    if (i >= text.length() || text[i] < '0' || text[i] > '9')
-        return false;
-    int64_t magnitude = 0;
-    for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i)
-    {
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1)
-            return false;
-    }
-    const int64_t result = negative ? -magnitude : magnitude;
-    if (result > std::numeric_limits<int32_t>::max())
-        return false;
-    value = static_cast<int32_t>(result);
-    return true;
-}
 
 } // namespace
 
@@ -157,9 +130,9 @@ bool ReadEEGMontageSettings(CEEGMontage& montage, const CEEGLineSource& nextLine
         if (parts.size() > 1)
             montage.m_yaxis_range = CLocaleStringToDouble(parts[1], '.');
         if (parts.size() > 2)
-            ParseInt32(parts[2], montage.m_type);
+            ParseLeadingInt(parts[2], montage.m_type);
         if (parts.size() > 3)
-            ParseInt32(parts[3], referenceChannel);
+            ParseLeadingInt(parts[3], referenceChannel);
         wxString name;
         if (!nextLine(name))
             return false;

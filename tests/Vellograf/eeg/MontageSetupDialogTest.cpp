@@ -251,6 +251,37 @@ TEST_F(MontageSetupDialogTest, TheReferenceChoiceSetsTheChannelThatRefStandsFor)
     }
 }
 
+TEST_F(MontageSetupDialogTest, TheKeyThatStartsEditingACellIsTheNamesFirstCharacter)
+{
+    ShowElectrodes({"FP1", "F7"});
+    Edit(
+        [](CMontageSetupDialog& dialog) {
+            ClickButton(&dialog, CMontageSetupDialog::ID_DUPLICATE);
+            wxGrid* sheet = dialog.GetSheet();
+            sheet->SetGridCursor(18, 0);
+            sheet->EnableCellEditControl();
+            EXPECT_TRUE(sheet->IsCellEditControlShown());
+            wxGridCellEditor* editor = sheet->GetCellEditor(18, 0);
+            wxKeyEvent key(wxEVT_CHAR);
+            key.m_keyCode = 'T';
+            key.m_uniChar = 'T';
+            editor->StartingKey(key);
+            editor->DecRef();
+            auto* box = dynamic_cast<wxComboBox*>(editor->GetControl());
+            EXPECT_NE(box, nullptr);
+            if (box)
+                box->AppendText(wxS("5"));
+            sheet->SaveEditControlValue();
+            EXPECT_EQ(sheet->GetCellValue(18, 0), wxS("T5"));
+            sheet->SetCellValue(18, 1, wxS("O1"));
+            return static_cast<int>(wxID_OK);
+        },
+        {CDialogAnswers::Reply(wxID_OK)});
+    const CEEGMontage& copy = Module().GetMontages().back();
+    ASSERT_EQ(copy.m_channels.size(), 19u);
+    EXPECT_EQ(copy.m_channels[18].m_active_electrode, wxS("T5"));
+}
+
 TEST_F(MontageSetupDialogTest, CancelChangesNothing)
 {
     ShowElectrodes({"FP1", "Cz", "F7"});
