@@ -12,8 +12,11 @@ LEVELS = 32                    # shades between ground and ink: 33 colours
 
 def coverage(px, py):
     """How much of the outline covers the pixel centre (0..1)."""
-    cx, cy = W / 2.0, H * 0.53
-    rx, ry = W * 0.40, H * 0.40
+    # Between the head geometries of the two views: the impedance view puts the
+    # head centre at 0.45 H with radii 0.4 W and 0.35 H, the band-power heads at
+    # 0.5 H with 0.375 W and 0.42 H.
+    cx, cy = W / 2.0, H * 0.47
+    rx, ry = W * 0.39, H * 0.37
     best = 0.0
     def stroke(d, width=1.6):
         return max(0.0, 1.0 - abs(d) / width)

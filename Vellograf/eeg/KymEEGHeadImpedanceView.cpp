@@ -64,7 +64,8 @@ void CKymEEGHeadImpedanceView::UpdateImpedances()
     for (CElectrode& electrode : m_electrodes)
     {
         const float mean = electrode.m_channel->CalculateFunctionValue(true, IMPEDANCE_MEAN_FUNCTION, scratch, 1);
-        electrode.m_impedance = std::isfinite(mean) ? std::trunc(mean) : 0.0f;
+        // Adding 0 turns the -0 of a small negative mean into 0, which prints without a sign.
+        electrode.m_impedance = std::isfinite(mean) ? std::trunc(mean) + 0.0f : 0.0f;
         electrode.m_label = FormatCLocale("%g", static_cast<double>(electrode.m_impedance));
     }
     Refresh();

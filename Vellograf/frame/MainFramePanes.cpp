@@ -189,7 +189,9 @@ void CMainFrame::OnShowTimeMeter(wxCommandEvent&)
 
 void CMainFrame::OnUpdateDisplayPane(wxUpdateUIEvent& event)
 {
-    event.Check(IsDisplayPaneShown(event.GetId()));
+    // The impedance pane's command is also a plain item of the analysis menu.
+    if (event.IsCheckable())
+        event.Check(IsDisplayPaneShown(event.GetId()));
 }
 
 void CMainFrame::UpdateDisplayPanes(bool erase)

@@ -13,16 +13,6 @@ namespace EEGHeadDisplayDialogTestFile
 class EEGHeadDisplayDialogTest : public CEEGTestBase
 {
 protected:
-    void SetUp() override
-    {
-        CEEGTestBase::SetUp();
-        ResetEEGSettings();
-    }
-    void TearDown() override
-    {
-        ResetEEGSettings();
-        CEEGTestBase::TearDown();
-    }
     // The user picks a kind in the choice.
     static void Choose(CEEGHeadDisplayDialog& dialog, int kind)
     {

@@ -1,5 +1,5 @@
 #pragma once
-// Display channels of EEG electrodes (label, title, head position, recorded and
+// The program's EEG settings at their start values, display channels of EEG electrodes (label, title, head position, recorded and
 // live samples) for the EEG widget tests, and pixel helpers.
 #include "../displays/DisplayTestFixture.h"
 
@@ -7,6 +7,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "channels/HardwareChannel.h"
+#include "eeg/EEGSettings.h"
 
 #include <deque>
 #include <memory>
@@ -26,6 +27,7 @@ protected:
     {
         CDisplayTestBase::SetUp();
         ResetDisplayState();
+        ResetEEGSettings();
     }
     void TearDown() override
     {
@@ -33,6 +35,7 @@ protected:
             c.display->AttachOnlineBuffer(nullptr, 0, 0, nullptr);
         CDisplayTestBase::TearDown();
         ResetDisplayState();
+        ResetEEGSettings();
     }
     // An electrode input: label and title `name`, head position (x, y, z) (1000: none;
     // withHardware false: no hardware channel at all), colour, recorded samples.

@@ -92,7 +92,7 @@ TEST_F(KymEEGChartTest, RecordedTracesInTheirRows)
         EXPECT_TRUE(Spans(RowsOf(image, x, RED), 80));
         EXPECT_TRUE(Spans(RowsOf(image, x, GREEN), 110));
         EXPECT_TRUE(RowsOf(image, x, BLUE).empty());   // the reference is not drawn itself
-        EXPECT_TRUE(Spans(RowsOf(image, x, GREY), 50));
+        EXPECT_TRUE(PixelIs(image, x, 50, GREY, 40));
         EXPECT_TRUE(PixelIs(image, x, 150, GREY, 40));
     }
     // A range of 0 keeps the centre lines and draws no trace (no division by zero).

@@ -53,7 +53,8 @@ TEST_F(KymEEGHeadImpedanceViewTest, ElectrodesWithHeadPositionsOnceEach)
     EXPECT_TRUE(view->GetElectrodes().empty());
 }
 
-// Means of the last second of live samples, cut toward zero; 0 before any data.
+// Means of the last second of live samples, cut toward zero (a small negative mean
+// reads 0, not -0); 0 before any data.
 TEST_F(KymEEGHeadImpedanceViewTest, ImpedancesAreWholeMeans)
 {
     struct Case
@@ -61,7 +62,7 @@ TEST_F(KymEEGHeadImpedanceViewTest, ImpedancesAreWholeMeans)
         float mean;
         const char* label;
     };
-    const Case cases[] = {{12.7f, "12"}, {-3.4f, "-3"}, {0.2f, "0"}, {250.0f, "250"}};
+    const Case cases[] = {{12.7f, "12"}, {-3.4f, "-3"}, {0.2f, "0"}, {-0.4f, "0"}, {250.0f, "250"}};
     for (const Case& c : cases)
         AddElectrode(c.label, 0.5f, 0.5f, 0.5f);
     CKymEEGHeadImpedanceView* view = MakeView(300, 400);

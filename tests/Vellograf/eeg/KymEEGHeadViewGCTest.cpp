@@ -14,16 +14,6 @@ namespace KymEEGHeadViewGCTestFile
 class KymEEGHeadViewGCTest : public CEEGTestBase
 {
 protected:
-    void SetUp() override
-    {
-        CEEGTestBase::SetUp();
-        ResetEEGSettings();
-    }
-    void TearDown() override
-    {
-        ResetEEGSettings();
-        CEEGTestBase::TearDown();
-    }
     CKymEEGHeadViewGC* MakeView(int w, int h)
     {
         auto* view = new CKymEEGHeadViewGC(m_host, 10017, wxPoint(0, 0), wxSize(w, h));

@@ -32,17 +32,6 @@ protected:
         m_file_ui.answer = ESaveAnswer::Cancel;
         MakeFrame(wxSize(1000, 700));
     }
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        m_frame->GetEventHandler()->ProcessEvent(event);
-    }
-    bool MenuChecked(int id)
-    {
-        m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-        wxMenuItem* item = m_frame->GetMenuBar()->FindItem(id);
-        return item && item->IsChecked();
-    }
 };
 
 int CountColour(const wxImage& image, const wxColour& colour)

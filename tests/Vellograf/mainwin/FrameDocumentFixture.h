@@ -13,6 +13,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <set>
 
 #include <wx/app.h>
@@ -113,6 +114,20 @@ protected:
             return found;
         }
         return found;
+    }
+
+    // The frame's command, as its menu item sends it.
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_frame->GetEventHandler()->ProcessEvent(event);
+    }
+    // Whether the menu bar's item shows its check mark (after the frame's UI update).
+    bool MenuChecked(int id)
+    {
+        m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        wxMenuItem* item = m_frame->GetMenuBar()->FindItem(id);
+        return item && item->IsChecked();
     }
 
     // The chart slot of the current view that shows the channel; -1 when none does.
