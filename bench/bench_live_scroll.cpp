@@ -37,6 +37,8 @@
 #include "mainwin/MainChartPanel.h"
 #include "support/ScreenShot.h"
 
+#include "VirtualDisplay.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -67,154 +69,6 @@ constexpr int WINDOW = RATE * DISPLAY_SECONDS;
 constexpr int RING = 2 * WINDOW;
 constexpr int SCREEN_WIDTH = 1920;
 constexpr int SCREEN_HEIGHT = 1200;
-
-// ---- The benchmark's own X server ----
-
-class CVirtualDisplay
-{
-public:
-    // Starts Xvfb on the first free display number and points DISPLAY at it.
-    bool Start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        m_pid = fork();
-        if (m_pid < 0)
-        {
-            close(fds[0]);
-            close(fds[1]);
-            return false;
-        }
-        if (m_pid == 0)
-        {
-            // The server goes when the benchmark goes, however it ends.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0)
-            {
-                dup2(quiet, STDOUT_FILENO);
-                dup2(quiet, STDERR_FILENO);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            const std::string screen = std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-        {
-            Stop();
-            return false;
-        }
-        m_display = ":" + number;
-        setenv("DISPLAY", m_display.c_str(), 1);
-        return true;
-    }
-    void Stop()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-    ~CVirtualDisplay() { Stop(); }
-
-    const std::string& Name() const { return m_display; }
-
-    // User plus system time of all the server's threads, from /proc/<pid>/stat
-    // (clock ticks).
-    double CpuSeconds() const
-    {
-        std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
-        std::string line;
-        std::getline(in, line);
-        // The command name may hold spaces: fields are counted after its ')'.
-        const size_t close = line.rfind(')');
-        if (close == std::string::npos)
-            return 0.0;
-        std::istringstream fields(line.substr(close + 2));
-        std::string field;
-        unsigned long long utime = 0, stime = 0;
-        for (int k = 3; k <= 15 && fields >> field; ++k)
-        {
-            if (k == 14)
-                utime = std::stoull(field);
-            else if (k == 15)
-                stime = std::stoull(field);
-        }
-        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-
-    // The same in nanoseconds from the scheduler's accounts of each thread, fine
-    // enough for a single event; falls back to the ticks.
-    double PreciseCpuSeconds() const
-    {
-        const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
-        DIR* dir = opendir(tasks.c_str());
-        if (!dir)
-            return CpuSeconds();
-        double total = 0.0;
-        bool any = false;
-        while (const dirent* entry = readdir(dir))
-        {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
-            unsigned long long ns = 0;
-            if (in >> ns)
-            {
-                total += static_cast<double>(ns) * 1e-9;
-                any = true;
-            }
-        }
-        closedir(dir);
-        return any ? total : CpuSeconds();
-    }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
-
-CVirtualDisplay& Display()
-{
-    static CVirtualDisplay display;
-    return display;
-}
-
-double ProgramCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double WallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Waits until the X server has handled every request sent so far (a round trip).
-void SyncWithServer()
-{
-    using DisplayFn = void* (*)();
-    using SyncFn = void (*)(void*);
-    static const auto getDefault = reinterpret_cast<DisplayFn>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-    static const auto sync = reinterpret_cast<SyncFn>(dlsym(RTLD_DEFAULT, "gdk_display_sync"));
-    if (getDefault && sync)
-        if (void* display = getDefault())
-            sync(display);
-}
 
 // CPU and wall time at one moment.
 struct CClocks
@@ -450,35 +304,10 @@ BENCHMARK(BM_LiveScroll)
 
 int main(int argc, char** argv)
 {
-    // Our own X server, so that its CPU time is ours alone; before the toolkit
-    // starts, which connects to DISPLAY.
-    if (!Display().Start())
-    {
-        std::fprintf(stderr, "bench_live_scroll: could not start Xvfb\n");
-        return 1;
-    }
-    std::fprintf(stderr, "bench_live_scroll: virtual display %s\n", Display().Name().c_str());
-    // The document keeps its working folder in a temporary folder.
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "vgf_bench_live_scroll";
-    std::filesystem::create_directories(folder);
-    setenv("VGF_WORKING_FOLDER", folder.c_str(), 1);
-    int status = 0;
-    {
-        wxApp::SetInstance(new wxApp);
-        wxInitializer initializer(argc, argv);
-        if (!initializer.IsOk())
-            status = 1;
-        else
-        {
-            // Messages go to the terminal: a message box would wait for a click.
-            delete wxLog::SetActiveTarget(new wxLogStderr);
-            benchmark::Initialize(&argc, argv);
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    Display().Stop();
-    return status;
+    return RunOnOwnDisplay("bench_live_scroll", SCREEN_WIDTH, SCREEN_HEIGHT, argc, argv, [](int count, char** args) {
+        benchmark::Initialize(&count, args);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    });
 }

@@ -8,6 +8,7 @@
 #include "acquisition/AcquisitionModule.h"
 #include "charts/ChartEvents.h"
 #include "data/OnlineBlock.h"
+#include "eeg/EEGDisplay.h"
 #include "datamodule/DataModule.h"
 #include "foundation/Version.h"
 #include "document/VgfDocument.h"
@@ -325,6 +326,8 @@ void CMainFrame::OnNewDataEvent()
     // The recording window draws the new samples at its next idle time.
     if (m_pro_main_window)
         m_pro_main_window->OnNewData();
+    if (m_eeg_display)
+        m_eeg_display->MarkForUpdate();
     UpdateImpedancePane();
     MarkActiveWindowDirty();
 }
@@ -477,6 +480,8 @@ void CMainFrame::OnAcqSettingsChanged()
     ++m_counts.acq_settings_changed;
     if (m_pro_main_window)
         m_pro_main_window->OnAcqSettingsChanged();
+    if (IsEEGDisplayShown())
+        m_eeg_display->UpdateMontageList();
     ViewChanged();
 }
 
@@ -601,6 +606,8 @@ void CMainFrame::ShowAnalysisDialogs()
         if (dialog)
             dialog->Show(!m_recording);
     }
+    if (IsEEGDisplayShown())
+        m_eeg_display->UpdateMontageList();
 }
 
 void CMainFrame::CloseAnalysisDialogs()

@@ -36,6 +36,7 @@ class wxPrintout;
 class COnlineXYpanel;
 class CkymEyeTrackingDisplay;
 class CkymIMUDisplayGC;
+class CEEGDisplay;
 class CKymEEGHeadImpedanceView;
 class kymImageDisplay;
 class kymVoltText;
@@ -599,6 +600,18 @@ private:
     CkymEyeTrackingDisplay* m_eye_display = nullptr;
     CkymIMUDisplayGC* m_imu_display = nullptr;
     CKymEEGHeadImpedanceView* m_impedance_view = nullptr;
+
+    // ---- the EEG montage display (MainFrameEEGDisplay.cpp)
+public:
+    CEEGDisplay* GetEEGDisplay() const { return m_eeg_display; }
+    bool IsEEGDisplayShown() const;
+    // Shows or hides the EEG montage pane; shown, it takes the document again.
+    void ShowEEGDisplay(bool show);
+
+private:
+    void CreateEEGDisplayPane();
+    void OnEEGViewMontage(wxCommandEvent& event);
+    CEEGDisplay* m_eeg_display = nullptr;
 
     // ---- data editing commands (MainFrameDataEditing.cpp)
 public:

@@ -1,6 +1,7 @@
 // The frame's command table: menu items, tools, keys, buttons of child windows,
 // timers and window notifications, and the commands the frame runs itself.
 #include "frame/MainFrame.h"
+#include "eeg/EEGDisplay.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/ProMainWindow.h"
 #include "charts/ChartEvents.h"
@@ -103,7 +104,6 @@ struct SPendingCommand
 const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11094, 11094, "The media display"},
     {11156, 11156, "The closed chamber panel"},
-    {11149, 11149, "The EEG displays"},
     {11153, 11153, "The biofeedback display"},
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
 };
@@ -175,6 +175,8 @@ void CMainFrame::OnChartCursorsMoved(wxCommandEvent& event)
         if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
             m_pro_main_window->OnNewData();
     }
+    if (IsEEGDisplayShown())
+        m_eeg_display->RefreshChart();
     UpdateMeters();
 }
 

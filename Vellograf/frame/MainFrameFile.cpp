@@ -7,6 +7,7 @@
 #include "frame/AppBlockEditHost.h"
 
 #include "datamodule/DataModule.h"
+#include "eeg/EEGDisplay.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
@@ -563,6 +564,8 @@ void CMainFrame::OnFileChanged()
         m_pro_main_window->OnFileChanged(true);
     if (m_scope_window)
         m_scope_window->OnFileChanged();
+    if (IsEEGDisplayShown())
+        m_eeg_display->UpdateFromDocument(m_doc);
     CloseAnalysisDialogs();
     UpdateTitle();
     EnableMenuItems();

@@ -15,6 +15,7 @@
 #include "mainwin/ProMainWindow.h"
 #include "displays/VoltText.h"
 #include "journal/JournalPanel.h"
+#include "eeg/EEGDisplay.h"
 
 #include <wx/aui/aui.h>
 #include <wx/combobox.h>
@@ -141,6 +142,8 @@ int CMainFrame::SaveDocumentFile(const wxString& path, bool settingsOnly, bool w
     if (!m_doc)
         return vgf::ERR_GENERIC;
     StoreDocumentJournal();
+    if (IsEEGDisplayShown())
+        m_eeg_display->SaveSettingsToDocument();
     return m_doc->SaveFile(path, settingsOnly, withSequences);
 }
 
@@ -258,12 +261,6 @@ void CMainFrame::OnAddImageToJournal(wxCommandEvent&)
     const wxBitmap picture = GetActiveWindowBitmap();
     if (picture.IsOk())
         m_journal->InsertObject(picture.ConvertToImage());
-}
-
-// The EEG display writes its table; there is no EEG display yet.
-void CMainFrame::OnEEGTableToJournal(wxCommandEvent&)
-{
-    ShowNotAvailable(_("The EEG displays"));
 }
 
 std::vector<wxString> CMainFrame::GetMeterTitleRows()

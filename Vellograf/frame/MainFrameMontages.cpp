@@ -4,6 +4,7 @@
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "eeg/EEGDisplay.h"
 #include "eeg/MontageSetupDialog.h"
 
 void CMainFrame::BindMontageCommands()
@@ -18,6 +19,9 @@ void CMainFrame::OnEditMontages(wxCommandEvent&)
     CDataModule& module = m_doc->GetDataModule();
     CEEGMontageList montages = module.GetMontages();
     int current = module.GetCurrentMontage();
-    if (CMontageSetupDialog::EditMontages(this, *m_doc, montages, current))
-        RedrawActiveWindow(false);
+    if (!CMontageSetupDialog::EditMontages(this, *m_doc, montages, current))
+        return;
+    if (IsEEGDisplayShown())
+        m_eeg_display->UpdateFromDocument(m_doc);
+    RedrawActiveWindow(false);
 }

@@ -10,6 +10,7 @@
 #include "displays/IMUDisplayGC.h"
 #include "displays/ImageDisplay.h"
 #include "displays/VoltText.h"
+#include "eeg/EEGDisplay.h"
 #include "eeg/KymEEGHeadImpedanceView.h"
 #include "document/VgfDocument.h"
 #include "mainwin/MainWinChView.h"
@@ -90,6 +91,7 @@ void CMainFrame::CreateDisplayPanes()
     m_imu_display = new CkymIMUDisplayGC(this, WIN_IMU_DISPLAY, wxDefaultPosition, wxSize(300, 300), wxBORDER_NONE,
                                          m_doc);
     AddHiddenPane(m_aui_manager, m_imu_display, wxT("IMU"), _("Accelerometer Display"), wxAUI_DOCK_RIGHT, wxSize(300, 300));
+    CreateEEGDisplayPane();
 
     m_impedance_view = new CKymEEGHeadImpedanceView(this, ID_EEG_IMPEDANCE_VIEW, wxDefaultPosition, wxDefaultSize, 0);
     AddHiddenPane(m_aui_manager, m_impedance_view, wxT("EEGImpedance"), _("EEG Impedances"), wxAUI_DOCK_RIGHT,
@@ -200,6 +202,8 @@ void CMainFrame::UpdateDisplayPanes(bool erase)
         m_imu_display->SetMode(erase, m_recording);
     if (m_eye_display && IsDisplayPaneShown(CMD_EYE_TRACKING_PANE))
         m_eye_display->UpdateDisplay(erase);
+    if (IsEEGDisplayShown())
+        m_eeg_display->MarkForUpdate();
 }
 
 // The impedance pane's electrodes come from the current view when it is opened,

@@ -6,6 +6,7 @@
 
 #include "displays/VoltText.h"
 #include "document/VgfDocument.h"
+#include "eeg/EEGDisplay.h"
 #include "foundation/DiagnosticLog.h"
 #include "mainwin/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
@@ -359,6 +360,10 @@ void CMainFrame::ApplyLayoutFlags()
     ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_EYE_TRACKING), (word & CDocumentKeys::LAYOUT_EYE_TRACKING) != 0);
     ViewsShowPane(m_aui_manager, m_xy_panel, (word & CDocumentKeys::LAYOUT_XY) != 0);
     ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_IMAGE), (word & CDocumentKeys::LAYOUT_IMAGE) != 0);
+    const bool eeg_was_hidden = !IsEEGDisplayShown();
+    ViewsShowPane(m_aui_manager, m_eeg_display, (word & CDocumentKeys::LAYOUT_EEG_MONTAGE) != 0);
+    if (eeg_was_hidden && (word & CDocumentKeys::LAYOUT_EEG_MONTAGE) != 0 && m_eeg_display)
+        m_eeg_display->UpdateFromDocument(m_doc);
     ViewsShowPane(m_aui_manager, m_main_toolbar, (word & CDocumentKeys::LAYOUT_MAIN_TOOLBAR) != 0);
     ViewsShowPane(m_aui_manager, m_views_toolbar, (word & CDocumentKeys::LAYOUT_VIEWS_TOOLBAR) != 0);
     ViewsShowPane(m_aui_manager, m_macro_toolbar,
@@ -379,6 +384,7 @@ void CMainFrame::StoreLayoutFlags()
     ViewsSetBit(word, CDocumentKeys::LAYOUT_METERS, m_meter_panel_shown);
     ViewsSetBit(word, CDocumentKeys::LAYOUT_XY, IsXYPaneShown());
     ViewsSetBit(word, CDocumentKeys::LAYOUT_IMAGE, IsDisplayPaneShown(VIEWS_PANE_IMAGE));
+    ViewsSetBit(word, CDocumentKeys::LAYOUT_EEG_MONTAGE, IsEEGDisplayShown());
     ViewsSetBit(word, CDocumentKeys::LAYOUT_IMU, IsDisplayPaneShown(VIEWS_PANE_IMU));
     ViewsSetBit(word, CDocumentKeys::LAYOUT_EYE_TRACKING, IsDisplayPaneShown(VIEWS_PANE_EYE_TRACKING));
     m_doc->GetDocumentKeys().toolbarVisible = word;

@@ -44,45 +44,7 @@ protected:
         m_frame->ProcessWindowEvent(event);
     }
 
-    // The file chooser's answer: the path typed and OK.
-    static CDialogAnswers::Answer ChooseFile(const wxString& path)
-    {
-        return [path](wxDialog* dialog) {
-            auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-            if (!chooser)
-                return static_cast<int>(wxID_CANCEL);
-            chooser->SetPath(path);
-            // The toolkit takes the folder in its own time.
-            for (int i = 0; i < 3000 && chooser->GetPath() != path; ++i)
-            {
-                wxTheApp->Yield(true);
-                wxMilliSleep(10);
-            }
-            EXPECT_EQ(chooser->GetPath(), path);
-            return static_cast<int>(wxID_OK);
-        };
-    }
-
     wxString PathOf(const char* name) const { return wxString((m_dir.Path() / name).string()); }
-
-    // The fitted list of a saved file, read as plain text.
-    static std::vector<std::string> Lines(const std::string& bytes)
-    {
-        std::vector<std::string> lines;
-        size_t at = 0;
-        while (at < bytes.size())
-        {
-            const size_t end = bytes.find("\r\n", at);
-            if (end == std::string::npos)
-            {
-                lines.push_back(bytes.substr(at));
-                break;
-            }
-            lines.push_back(bytes.substr(at, end - at));
-            at = end + 2;
-        }
-        return lines;
-    }
 };
 } // namespace
 
@@ -134,7 +96,7 @@ TEST_F(FlowHeadCalDlgTest, CalibrationBetweenTheCursorsIsPlottedAndSavedUnderThe
         EXPECT_GT(blue, 100);
         return static_cast<int>(wxID_OK);
     });
-    answers.answers.push_back(ChooseFile(PathOf("head.cal")));
+    answers.answers.push_back(CDialogAnswers::ChooseFile(PathOf("head.cal")));
     Calibrate();
     ASSERT_NE(seen, nullptr);
     EXPECT_TRUE(answers.answers.empty());
@@ -145,7 +107,7 @@ TEST_F(FlowHeadCalDlgTest, CalibrationBetweenTheCursorsIsPlottedAndSavedUnderThe
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "head.cal.kymfcd"));
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "head.kymfcd"));
     const std::string bytes = test_files::ReadFile(m_dir.Path() / "head.cal");
-    const std::vector<std::string> lines = Lines(bytes);
+    const std::vector<std::string> lines = test_files::CrLfLines(bytes);
     ASSERT_EQ(lines.size(), 6u) << bytes.substr(0, 200);
     EXPECT_EQ(lines[0], "FLOW_CAL_VERSION:2");
     EXPECT_EQ(lines[1], "FLOW_CAL_STEP_VOLTAGE, 0.0050000000000000");
@@ -179,7 +141,7 @@ TEST_F(FlowHeadCalDlgTest, ANameWithoutExtensionAsksBeforeReplacingTheCalibratio
             ClickButton(dialog, CFlowHeadCalDlg::ID_CALIBRATE);
             return static_cast<int>(wxID_CANCEL);
         });
-        answers.answers.push_back(ChooseFile(PathOf("head")));
+        answers.answers.push_back(CDialogAnswers::ChooseFile(PathOf("head")));
         answers.answers.push_back(CDialogAnswers::Reply(c.answer));
         Calibrate();
         ASSERT_EQ(answers.messages.size(), 1u);

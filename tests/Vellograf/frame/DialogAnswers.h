@@ -4,7 +4,10 @@
 // left a dialog is cancelled.
 #include <gtest/gtest.h>
 #include <wx/choicdlg.h>
+#include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/utils.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -28,6 +31,27 @@ public:
     static Answer Reply(int id)
     {
         return [id](wxDialog*) { return id; };
+    }
+    // Types the path into a file chooser and presses OK; `then` runs just before
+    // OK (the moment the user's choice is made). Cancels any other dialog.
+    static Answer ChooseFile(const wxString& path, std::function<void()> then = {})
+    {
+        return [path, then](wxDialog* dialog) {
+            auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+            if (!chooser)
+                return static_cast<int>(wxID_CANCEL);
+            chooser->SetPath(path);
+            // The toolkit takes the folder in its own time.
+            for (int i = 0; i < 3000 && chooser->GetPath() != path; ++i)
+            {
+                wxTheApp->Yield(true);
+                wxMilliSleep(10);
+            }
+            EXPECT_EQ(chooser->GetPath(), path);
+            if (then)
+                then();
+            return static_cast<int>(wxID_OK);
+        };
     }
     // Types the text into a text-entry dialog and presses OK.
     static Answer EnterText(const wxString& text)

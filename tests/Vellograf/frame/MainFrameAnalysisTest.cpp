@@ -166,10 +166,11 @@ TEST_F(MainFrameAnalysisTest, AnalysisButtonRunsTheLauncherOfItsChoice)
     SetButtonChoice(12);
     m_log.messages.clear();
     m_analysis_ui.created.clear();
+    ASSERT_FALSE(m_frame->IsEEGDisplayShown());
     Button(11555);
     EXPECT_TRUE(m_analysis_ui.created.empty());
-    ASSERT_EQ(m_log.messages.size(), 1u);
-    EXPECT_TRUE(m_log.messages.front().Contains("EEG")) << m_log.messages.front();
+    EXPECT_TRUE(m_log.messages.empty());
+    EXPECT_TRUE(m_frame->IsEEGDisplayShown());
 
     // A stored choice outside 0 to 14 is taken as 0.
     SetButtonChoice(15);
