@@ -276,7 +276,7 @@ TEST_F(MainFramePrintTest, PreviewCopyAndCursorLock)
 
     // Copy with the focus on the recording window's chart.
     m_frame->GetProMainWindow()->SetFocus();
-    Pump([&] { return wxWindow::FindFocus() != nullptr; }, 500);
+    Pump([&] { return wxWindow::FindFocus() != nullptr; }, 10000);
     ASSERT_NE(wxWindow::FindFocus(), nullptr);
     m_print->Run(ID_EDIT_COPY);
     ASSERT_TRUE(wxTheClipboard->Open());

@@ -303,7 +303,8 @@ TEST(Serial, DirectReadsAreBoundedAndWritesReportWhatWentOut)
     wxString text;
     EXPECT_EQ(serial.ReadString(text, 100000, false), 4095);
     EXPECT_EQ(text, wxString(4095, 'a'));
-    EXPECT_EQ(serial.GetInQueue(), 905);
+    // The rest moves into the driver's queue once there is room, not at once.
+    EXPECT_TRUE(WaitUntil([&] { return serial.GetInQueue() == 905; })) << serial.GetInQueue();
     EXPECT_EQ(serial.PurgeRx(), 1);
     EXPECT_EQ(serial.GetInQueue(), 0);
 
