@@ -561,6 +561,7 @@ void CMainFrame::OnFileChanged()
     if (m_pro_main_window)
         m_pro_main_window->OnFileChanged(true);
     CloseAnalysisDialogs();
+    ResetVideoForNewFile();
     UpdateTitle();
     EnableMenuItems();
     UpdateRecentFilesMenu();

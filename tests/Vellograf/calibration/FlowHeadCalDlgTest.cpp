@@ -44,24 +44,7 @@ protected:
         m_frame->ProcessWindowEvent(event);
     }
 
-    // The file chooser's answer: the path typed and OK.
-    static CDialogAnswers::Answer ChooseFile(const wxString& path)
-    {
-        return [path](wxDialog* dialog) {
-            auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-            if (!chooser)
-                return static_cast<int>(wxID_CANCEL);
-            chooser->SetPath(path);
-            // The toolkit takes the folder in its own time.
-            for (int i = 0; i < 3000 && chooser->GetPath() != path; ++i)
-            {
-                wxTheApp->Yield(true);
-                wxMilliSleep(10);
-            }
-            EXPECT_EQ(chooser->GetPath(), path);
-            return static_cast<int>(wxID_OK);
-        };
-    }
+    static CDialogAnswers::Answer ChooseFile(const wxString& path) { return CDialogAnswers::ChooseFile(path); }
 
     wxString PathOf(const char* name) const { return wxString((m_dir.Path() / name).string()); }
 

@@ -4,11 +4,14 @@
 // left a dialog is cancelled.
 #include <gtest/gtest.h>
 #include <wx/choicdlg.h>
+#include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/utils.h>
 
 #include <deque>
 #include <functional>
@@ -48,6 +51,24 @@ public:
             if (!choice)
                 return static_cast<int>(wxID_CANCEL);
             choice->SetSelection(index);
+            return static_cast<int>(wxID_OK);
+        };
+    }
+    // Enters the path into a file chooser and presses OK; cancels any other dialog.
+    static Answer ChooseFile(const wxString& path)
+    {
+        return [path](wxDialog* dialog) {
+            auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+            if (!chooser)
+                return static_cast<int>(wxID_CANCEL);
+            chooser->SetPath(path);
+            // The toolkit takes the folder in its own time.
+            for (int i = 0; i < 3000 && chooser->GetPath() != path; ++i)
+            {
+                wxTheApp->Yield(true);
+                wxMilliSleep(10);
+            }
+            EXPECT_EQ(chooser->GetPath(), path);
             return static_cast<int>(wxID_OK);
         };
     }
