@@ -12,7 +12,8 @@ set -euo pipefail
 # the tests. xdg-utils hands mail and help files to the desktop's programs. mold
 # links the test programs several times faster than the default linker.
 # Video capture: gstreamer1.0-plugins-good (v4l2 cameras, MP4 muxer), -ugly (x264enc, the H.264
-# encoder), -libav (avenc_aac, the AAC encoder);
+# encoder), -libav (avenc_aac, the AAC encoder; the H.264 decoder of video playback), gstreamer1.0-x
+# (the picture sink that video playback draws through);
 # -base-apps gives gst-discoverer-1.0, with which the tests check a captured file independently.
 PKGS=(g++ cmake ninja-build ccache mold pkg-config locales xvfb xauth xdotool imagemagick unzip python3 stress-ng xdg-utils pigz
       libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev python3-numpy
@@ -20,7 +21,7 @@ PKGS=(g++ cmake ninja-build ccache mold pkg-config locales xvfb xauth xdotool im
       libwxgtk3.2-dev libwxgtk-media3.2-dev libwxgtk-webview3.2-dev
       libpugixml-dev libnanopb-dev nanopb libedf-dev libcminpack-dev libusb-1.0-0-dev libdeflate-dev
       libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
-      gstreamer1.0-libav gstreamer1.0-plugins-base-apps)
+      gstreamer1.0-libav gstreamer1.0-plugins-base-apps gstreamer1.0-x)
 
 missing=()
 for p in "${PKGS[@]}"; do

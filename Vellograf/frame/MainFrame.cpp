@@ -438,11 +438,11 @@ void CMainFrame::RedrawActiveWindow(bool now)
     ++m_counts.redraw;
     if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
     {
-        // The image and eye-tracking displays that would follow the media marker
-        // come with their panes.
-        m_pro_main_window->SetMediaMarkerShown(false);
+        // The media marker shows where the video pane's frame belongs.
+        m_pro_main_window->SetMediaMarkerShown(IsVideoShown());
         m_pro_main_window->Redraw(now);
     }
+    FollowDisplayWithVideo();
     if (m_current_window == ACTIVE_FFT && m_fft_window)
         m_fft_window->RedrawWindow(now);
     if (m_current_window == ACTIVE_SCOPE && m_scope_window)

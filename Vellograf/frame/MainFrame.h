@@ -38,6 +38,7 @@ class CkymEyeTrackingDisplay;
 class CkymIMUDisplayGC;
 class CEEGDisplay;
 class CKymEEGHeadImpedanceView;
+class CVideoPlaybackPanel;
 class kymImageDisplay;
 class kymVoltText;
 class CVgfDocument;
@@ -612,6 +613,24 @@ private:
     void CreateEEGDisplayPane();
     void OnEEGViewMontage(wxCommandEvent& event);
     CEEGDisplay* m_eeg_display = nullptr;
+
+    // ---- the video playback pane (MainFrameVideo.cpp)
+public:
+    // Null until the video is first shown.
+    CVideoPlaybackPanel* GetVideoPanel() const { return m_video_panel; }
+    bool IsVideoShown();
+
+private:
+    void BindVideoCommands();
+    void OnShowVideo(wxCommandEvent& event);
+    void OnVideoOffsetFromCursors(wxCommandEvent& event);
+    void OnUpdateVideoOffset(wxUpdateUIEvent& event);
+    void OnVideoPaneClosed();
+    // On the file-changed notification: the next synchronisation loads the new file's video.
+    void ResetVideoForNewFile();
+    // After a redraw: the shown video follows the display at the next idle time.
+    void FollowDisplayWithVideo();
+    CVideoPlaybackPanel* m_video_panel = nullptr;
 
     // ---- data editing commands (MainFrameDataEditing.cpp)
 public:

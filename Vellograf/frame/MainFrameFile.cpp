@@ -567,6 +567,7 @@ void CMainFrame::OnFileChanged()
     if (IsEEGDisplayShown())
         m_eeg_display->UpdateFromDocument(m_doc);
     CloseAnalysisDialogs();
+    ResetVideoForNewFile();
     UpdateTitle();
     EnableMenuItems();
     UpdateRecentFilesMenu();

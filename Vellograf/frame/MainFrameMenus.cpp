@@ -91,6 +91,8 @@ const SMenuRow VIEW_MENU[] = {
     {"Channel Bars", 11093, EItem::Checked, NO_ICON},
     {"Image Window", 11095, EItem::Normal, NO_ICON},
     {"Media Window", 11094, EItem::Normal, NO_ICON},
+    {"Video Playback", ID_SHOW_VIDEO, EItem::Normal, NO_ICON},
+    {"Set Video Offset from Cursors", ID_VIDEO_OFFSET_FROM_CURSORS, EItem::Normal, NO_ICON},
     {"Accelerometer Display", 11155, EItem::Check, NO_ICON},
     {"EEG Impedances", ID_EEG_IMPEDANCE_PANE, EItem::Check, NO_ICON},
     {nullptr, 0, EItem::Separator, NO_ICON},

@@ -104,6 +104,7 @@ void CMainFrame::CreateDisplayPanes()
     Bind(wxEVT_MENU, &CMainFrame::OnShowTimeMeter, this, CMD_TIME_METER_PANE);
     for (int id : {ID_METER_PANEL, CMD_IMU_PANE, CMD_TIME_METER_PANE, ID_EEG_IMPEDANCE_PANE})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateDisplayPane, this, id);
+    BindVideoCommands();
 }
 
 wxWindow* CMainFrame::DisplayPaneFor(int command) const

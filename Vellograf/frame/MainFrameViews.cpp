@@ -408,6 +408,8 @@ void CMainFrame::UpdateVoltmeterVisibility()
 
 void CMainFrame::OnPaneClose(wxAuiManagerEvent& event)
 {
+    if (m_video_panel && event.GetPane() && event.GetPane()->window == m_video_panel)
+        OnVideoPaneClosed();
     // The pane is still shown while its close event runs.
     CallAfter([this] { StoreLayoutFlags(); });
     event.Skip();

@@ -36,7 +36,7 @@ bool WriteVideoRecord(const wxString& path, const CVideoCaptureData& record)
         return false;
     {
         wxCLocaleTextOutputStream out(file, wxEOL_NATIVE, wxConvUTF8);
-        record.Write(out);
+        record.WriteSettings(out);
     }
     if (!file.IsOk() || !file.Commit())
     {

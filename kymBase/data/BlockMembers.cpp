@@ -749,7 +749,7 @@ int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& pr
             return result;
         result = WriteTextMember(
             zip, crc, prefix, VIDEOCAPTURE_FILE,
-            MemberText([&](wxCLocaleTextOutputStream& out) { m_video_capture.Write(out); }),
+            MemberText([&](wxCLocaleTextOutputStream& out) { m_video_capture.WriteSettings(out); }),
             "CBlock::WriteDataToZippedFile: Error writing videocapture to Zip File :");
         if (result != vgf::RESULT_OK)
             return result;
@@ -954,10 +954,10 @@ int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& na
             zip, JoinPath(folder, VIDEOCAPTURE_FILE),
             [&](wxCLocaleTextInputStream& text) {
                 CVideoCaptureData video;
-                video.Read(text);
+                video.ReadSettings(text);
                 m_video_capture = video;
             },
-            [&](wxCLocaleTextOutputStream& o) { m_video_capture.Write(o); });
+            [&](wxCLocaleTextOutputStream& o) { m_video_capture.WriteSettings(o); });
         if (result == vgf::ERR_OPEN_FILE_READ)
             return result;  // the folder copy is only a convenience
         break;

@@ -4,7 +4,8 @@
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 
-#include <wx/tokenzr.h>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -13,59 +14,75 @@ const char* const END_KEY = "END_VIDEOCAPTURE_DATA_SETTINGS";
 const char* const START_KEY = "STARTTIME";
 const char* const OFFSET_KEY = "VIDEOCAPTURE_TIME_OFFSET";
 
-// "%Y-%m-%d", "%H:%M:%S" and milliseconds, as three tokens.
-bool ParseStartTime(const wxArrayString& tokens, wxDateTime& time)
+wxString Field(const std::vector<wxString>& fields, size_t n)
 {
-    if (tokens.size() < 4)
-        return false;
-    wxDateTime date;
+    return n < fields.size() ? fields[n].Strip(wxString::both) : wxString();
+}
+
+// Date ("%Y-%m-%d") and time of day ("%H:%M:%S") of fields 2 and 3, then the
+// milliseconds of field 4 added when they are a number below a second. False when the date or
+// the time does not parse (nothing is taken then).
+bool ParseStartTime(const std::vector<wxString>& fields, wxDateTime& time)
+{
+    const wxString text = Field(fields, 1) + " " + Field(fields, 2);
+    wxDateTime parsed;
     wxString::const_iterator end;
-    const wxString text = tokens[1].Strip(wxString::both) + " " + tokens[2].Strip(wxString::both);
-    if (!date.ParseFormat(text, "%Y-%m-%d %H:%M:%S", &end) || end != text.end())
+    if (!parsed.ParseFormat(text, "%Y-%m-%d %H:%M:%S", &end) || end != text.end())
         return false;
     int32_t ms = 0;
-    if (!ParseMemberInt(tokens[3], ms) || ms < 0 || ms > 999)
-        return false;
-    date.SetMillisecond(static_cast<wxDateTime::wxDateTime_t>(ms));
-    time = date;
+    if (ParseMemberInt(Field(fields, 3), ms) && ms >= 0 && ms <= 999)
+        parsed += wxTimeSpan::Milliseconds(ms);
+    time = parsed;
     return true;
 }
+
+float OffsetValue(const wxString& text)
+{
+    const double value = CLocaleStringToDouble(text, '.');
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+        return 0.0f;
+    return static_cast<float>(value);
+}
 }
 
-void CVideoCaptureData::Write(wxCLocaleTextOutputStream& out) const
+int32_t CVideoCaptureData::WriteSettings(wxCLocaleTextOutputStream& out) const
 {
     out << wxString(BEGIN_KEY) << wxString("\n");
-    out << wxString(START_KEY) << wxString("^");
     if (m_start_time.IsValid())
-        out << m_start_time.Format("%Y-%m-%d^%H:%M:%S^%l");
-    out << wxString("\n");
-    out << wxString(OFFSET_KEY) << wxString("^") << m_time_offset << wxString("\n");
-    out << wxString(END_KEY) << wxString("\n");
+        out << wxString(START_KEY) << wxString("^") << m_start_time.Format("%Y-%m-%d^%H:%M:%S^%l") << wxString("\n");
+    out << wxString(OFFSET_KEY) << wxString("^") << static_cast<double>(m_time_offset) << wxString("^\n");
+    out << wxString(END_KEY) << wxString(" \n");
+    return 0;
 }
 
-void CVideoCaptureData::Read(wxCLocaleTextInputStream& in)
+int32_t CVideoCaptureData::ReadSettings(wxCLocaleTextInputStream& in)
 {
-    // The file is not part of the text: it follows from the block's working folder.
-    m_start_time = wxDateTime();
-    m_time_offset = 0.0f;
+    m_settings_read = true;
     wxInputStream& stream = in.GetInputStream();
     while (stream.IsOk())
     {
         const wxString line = in.ReadLine();
+        // The END test comes first; a line naming both keys counts as a start line.
         if (line.Find(END_KEY) != wxNOT_FOUND)
             break;
-        const wxArrayString tokens = wxStringTokenize(line, "^", wxTOKEN_RET_EMPTY_ALL);
-        if (line.Find(OFFSET_KEY) != wxNOT_FOUND)
-        {
-            double offset = 0.0;
-            if (tokens.size() >= 2 && ParseMemberDouble(tokens[1], offset))
-                m_time_offset = static_cast<float>(offset);
-        }
-        else if (line.Find(START_KEY) != wxNOT_FOUND)
+        const std::vector<wxString> fields = SplitFields(line, '^');
+        if (line.Find(START_KEY) != wxNOT_FOUND)
         {
             wxDateTime time;
-            if (ParseStartTime(tokens, time))
+            if (ParseStartTime(fields, time))
                 m_start_time = time;
         }
+        else if (line.Find(OFFSET_KEY) != wxNOT_FOUND)
+            m_time_offset = OffsetValue(Field(fields, 1));
     }
+    return 0;
+}
+
+int32_t CVideoCaptureData::SetTimeOffset(float x)
+{
+    const float d = x - m_time_offset;
+    m_time_offset = x;
+    m_block_video_start += d;
+    m_timeline_start += d;
+    return 0;
 }

@@ -1025,6 +1025,7 @@ void CDataModule::UpdateBlockList()
         if (rate > 0.0)
             m_max_sweep_time = std::max(m_max_sweep_time, block.GetPointCount() / rate);
     }
+    UpdateVideoReferences();
 }
 
 int CDataModule::ReadBackBufferFiles(COnlineBlock& block)

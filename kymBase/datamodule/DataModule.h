@@ -811,8 +811,12 @@ public:
     int SetDisplayTime(double& start, double& span, float& rate);
     // Cursor readout of the main recording window; returns the value.
     wxString GetCursorReadout(wxString& label, wxString& value) const;
-    // The video record of the block under the display centre; null when none.
-    const CVideoCaptureData* GetVideoAtDisplayCentre(double& seconds);
+    // The video record of the block under the display centre (display start plus
+    // half the span on the file's time line), with `seconds` the video time there:
+    // the centre's time within the block minus the video's start in the block.
+    // Null, seconds untouched, when the centre lies after the last block. Puts the
+    // media cursor at the middle of the display.
+    CVideoCaptureData* GetVideoAtDisplayCentre(double& seconds);
     // Recomputes the total time, the last block's start and the time origin (the
     // first block's start) after the block list changed.
     void UpdateTimeAxis();
@@ -824,6 +828,7 @@ public:
     double GetDisplayStart() const { return m_display_start; }
     double GetDisplayWidth() const { return m_display_width; }
     void SetDisplayWidth(double width) { m_display_width = width; }
+    void SetDisplayStart(double start) { m_display_start = start; }
     double GetLastBlockStart() const { return m_last_block_start; }
     // Decimals of the time readouts: 5 above 10000 samples/s, 4 above 1000, else 3.
     int GetReadoutPrecision() const;
@@ -1042,21 +1047,16 @@ public:
     // midnight plus the milliseconds (user-interface thread only).
     static void SetTimeAxisOrigin(int64_t milliseconds);
     static const wxDateTime& GetTimeAxisOrigin();
-    // The video of each block placed on the document's time line.
-    struct VideoRecord
-    {
-        wxDateTime video_start;        // when the video file starts
-        float manual_offset = 0.0f;    // seconds kept with the block
-        wxString path;                 // the block's "vgvideo.mp4", empty when there is none
-        float duration = 0.0f;         // seconds of the block
-        float timeline_start = 0.0f;   // where the video starts on the time line
-        wxDateTime block_start;
-        double start_difference = 0.0; // video start minus block start, seconds
-        float offset = 0.0f;           // manual offset plus start difference
-    };
-    // One record per block, in block order, after the marks were rebuilt.
-    void UpdateVideoRecords();
-    const std::vector<VideoRecord>& GetVideoRecords() const { return m_video_records; }
+    // Places every block's video on the block and on the file's time line (the
+    // derived fields of its CVideoCaptureData): after a file is read, when
+    // acquisition stops, after a block is edited and for a new file. It is the
+    // block-list update, which ends with this derivation.
+    void UpdateVideoRecords() { UpdateBlockList(); }
+    // The derivation alone: a video that reached a block folder since (the
+    // capture's) is found.
+    void UpdateVideoReferences();
+    // The blocks' video records, in block order; valid until the block list changes.
+    std::vector<CVideoCaptureData*> GetVideoRecords();
     // The window between the two cursors (cursors then at a third and two thirds
     // of it); without a cursor pair the window is applied again as it is.
     void OnDisplayZoom(double& start, double& span);
@@ -1236,9 +1236,8 @@ public:
             RebuildAllMarks();
         return m_all_marks;
     }
-    // The media (video) record of every block; the metabolic protocols as the
-    // settings file holds them (their owner comes later).
-    const std::vector<VideoRecord>& GetBlockMedia() const { return m_video_records; }
+    // The metabolic protocols as the settings file holds them (their owner comes
+    // later).
     const CStoredTextBlock& GetMetabolicProtocols() const { return m_user_protocols; }
 
 private:
@@ -1546,7 +1545,6 @@ private:
     wxColour m_stimulus_colour{0, 0, 0};
     int m_script_time_limit = 600;
     std::unique_ptr<CScriptRunner> m_script_runner;
-    std::vector<VideoRecord> m_video_records;
     // A new output table on its way to the worker (published before the start
     // mask that goes with it; the worker takes it, applies it and keeps it).
     std::atomic<std::vector<CDacChannelSettings>*> m_pending_dac_table{nullptr};

@@ -521,17 +521,18 @@ wxString CDataModule::GetCursorReadout(wxString& label, wxString& value) const
     return value;
 }
 
-const CVideoCaptureData* CDataModule::GetVideoAtDisplayCentre(double& seconds)
+CVideoCaptureData* CDataModule::GetVideoAtDisplayCentre(double& seconds)
 {
     DisplayState().m_media_marker_position = 0.5f;
     double t = m_display_width * 0.5 + m_display_start;
-    for (const COnlineBlock& block : m_block_list)
+    for (COnlineBlock& block : m_block_list)
     {
         const double duration = block.GetDurationSeconds();
         if (duration > t)
         {
-            seconds = t - block.m_video_offset;
-            return &block.GetVideoCapture();
+            CVideoCaptureData& video = block.GetVideoCapture();
+            seconds = t - video.m_block_video_start;
+            return &video;
         }
         t -= duration;
     }

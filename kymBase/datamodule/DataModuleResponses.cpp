@@ -3,39 +3,56 @@
 #include "datamodule/DataModule.h"
 
 #include "channels/DisplayState.h"
+#include "foundation/CLocaleTextInputStream.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/SharedConstants.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/wfstream.h>
 
-void CDataModule::UpdateVideoRecords()
+void CDataModule::UpdateVideoReferences()
 {
-    UpdateBlockList();
-    m_video_records.clear();
-    m_video_records.reserve(m_block_list.size());
-    double timeline = 0.0;
-    for (const COnlineBlock& block : m_block_list)
+    double before = 0.0;   // the durations of the blocks before this one
+    for (COnlineBlock& block : m_block_list)
     {
-        VideoRecord v;
-        v.manual_offset = block.m_video_offset;
-        v.block_start = block.GetStartTime();
-        const wxDateTime& captured = block.GetVideoCapture().m_start_time;
-        v.video_start = captured.IsValid() ? captured : v.block_start;
-        v.path = block.GetWorkingFolder() + wxFileName::GetPathSeparator() + wxS("vgvideo.mp4");
-        if (block.GetWorkingFolder().empty() || !wxFileExists(v.path))
+        CVideoCaptureData& video = block.GetVideoCapture();
+        const wxString folder = block.GetWorkingFolder();
+        video.m_block_start_time = block.GetStartTime();
+        video.m_file = folder.empty() ? wxString() : folder + wxFileName::GetPathSeparator() + VIDEO_FILE;
+        const bool hasVideo = !video.m_file.empty() && wxFileExists(video.m_file);
+        if (!hasVideo)
+            video.m_file.clear();
+        else if (!video.m_settings_read)
         {
-            v.path.clear();
-            v.video_start = v.block_start;
+            // A video recorded with this block: the capture left its start in the
+            // folder's reference, which the block takes so that saving keeps it.
+            wxFFileInputStream in(folder + wxFileName::GetPathSeparator() + VIDEOCAPTURE_FILE, "rb");
+            if (in.IsOk())
+            {
+                wxCLocaleTextInputStream text(in, " \t", wxConvUTF8);
+                video.ReadSettings(text);
+            }
         }
-        if (v.video_start.IsValid() && v.block_start.IsValid())
-            v.start_difference = (v.video_start - v.block_start).GetMilliseconds().ToDouble() / 1000.0;
-        v.offset = static_cast<float>(v.manual_offset + v.start_difference);
-        v.timeline_start = static_cast<float>(v.offset + timeline);
-        const double rate = block.GetRate();
-        v.duration = rate > 0.0 ? static_cast<float>(block.GetPointCount() / rate) : 0.0f;
-        timeline += v.duration;
-        m_video_records.push_back(v);
+        // Without a video, or a video without a known start, the video starts
+        // with its block (the start kept for the member stays as it is).
+        video.m_start_delay = 0.0;
+        if (hasVideo && video.m_start_time.IsValid() && video.m_block_start_time.IsValid())
+            video.m_start_delay = (video.m_start_time - video.m_block_start_time).GetMilliseconds().ToDouble() / 1000.0;
+        video.m_block_video_start = static_cast<float>(video.m_time_offset + video.m_start_delay);
+        video.m_timeline_start = static_cast<float>(video.m_block_video_start + before);
+        video.m_block_duration = static_cast<float>(block.GetDurationSeconds());
+        before += video.m_block_duration;
     }
+}
+
+std::vector<CVideoCaptureData*> CDataModule::GetVideoRecords()
+{
+    std::vector<CVideoCaptureData*> records;
+    records.reserve(m_block_list.size());
+    for (COnlineBlock& block : m_block_list)
+        records.push_back(&block.GetVideoCapture());
+    return records;
 }
 
 void CDataModule::OnDisplayZoom(double& start, double& span)

@@ -241,25 +241,25 @@ TEST(BlockTest, VideoCaptureTextRoundTripUnderCommaLocale)
     video.m_start_time = wxDateTime(7, wxDateTime::Mar, 2024, 14, 5, 9, 321);
     video.m_time_offset = 1.25f;
     video.m_file = "/keep/me.mp4";
-    const std::string text = WriteMemberText([&](wxCLocaleTextOutputStream& out) { video.Write(out); });
+    const std::string text = WriteMemberText([&](wxCLocaleTextOutputStream& out) { video.WriteSettings(out); });
     EXPECT_NE(text.find("STARTTIME^2024-03-07^14:05:09^321\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("VIDEOCAPTURE_TIME_OFFSET^1.2500000000000000\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("VIDEOCAPTURE_TIME_OFFSET^1.2500000000000000^\r\n"), std::string::npos) << text;
 
     CVideoCaptureData read;
     read.m_file = "/keep/me.mp4";
-    ReadMemberText(text + "TRAILING\r\n", [&](wxCLocaleTextInputStream& in) { read.Read(in); });
+    ReadMemberText(text + "TRAILING\r\n", [&](wxCLocaleTextInputStream& in) { read.ReadSettings(in); });
     EXPECT_EQ(read.m_start_time, video.m_start_time);
     EXPECT_EQ(read.m_time_offset, 1.25f);
     EXPECT_EQ(read.m_file, "/keep/me.mp4");
 
     // An unset time stays unset; garbage leaves the defaults.
     CVideoCaptureData empty;
-    const std::string unset = WriteMemberText([&](wxCLocaleTextOutputStream& out) { empty.Write(out); });
+    const std::string unset = WriteMemberText([&](wxCLocaleTextOutputStream& out) { empty.WriteSettings(out); });
     CVideoCaptureData again;
-    ReadMemberText(unset, [&](wxCLocaleTextInputStream& in) { again.Read(in); });
+    ReadMemberText(unset, [&](wxCLocaleTextInputStream& in) { again.ReadSettings(in); });
     EXPECT_FALSE(again.m_start_time.IsValid());
     ReadMemberText("STARTTIME^2024-13-99^xx^5\r\nVIDEOCAPTURE_TIME_OFFSET^abc\r\n",
-                   [&](wxCLocaleTextInputStream& in) { again.Read(in); });
+                   [&](wxCLocaleTextInputStream& in) { again.ReadSettings(in); });
     EXPECT_FALSE(again.m_start_time.IsValid());
     EXPECT_EQ(again.m_time_offset, 0.0f);
 }

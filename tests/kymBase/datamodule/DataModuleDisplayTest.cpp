@@ -497,7 +497,8 @@ TEST_F(DataModuleDisplayTest, GazeAndVideoRecordsFollowTheBlockWalk)
     EXPECT_EQ(start, At(10, 0, 10));
 
     m_module->SetDisplayWidth(1.0);
-    m_module->GetBlockList().front().m_video_offset = 0.25f;
+    m_module->GetBlockList().front().GetVideoCapture().m_time_offset = 0.25f;
+    m_module->UpdateVideoRecords();
     EXPECT_EQ(m_module->GetVideoAtDisplayCentre(seconds), &m_module->GetBlockList().front().GetVideoCapture());
     EXPECT_NEAR(seconds, 0.25, 1e-6);
     m_module->SetDisplayWidth(10.0);
