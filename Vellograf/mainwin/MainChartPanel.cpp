@@ -35,7 +35,7 @@ wxBEGIN_EVENT_TABLE(CMainChartPanel, wxPanel)
     EVT_MENU(CChartMenus::ID_TITLE, CMainChartPanel::OnChannelCommand)
     EVT_MENU(CChartMenus::ID_COLOUR, CMainChartPanel::OnChannelCommand)
     EVT_MENU_RANGE(CChartMenus::ID_FIRST_CHART_FUNCTION,
-                   CChartMenus::ID_FIRST_CHART_FUNCTION + CMeasurementLists::CHART_FUNCTION_COUNT - 1,
+                   CChartMenus::ID_FIRST_CHART_FUNCTION + static_cast<int>(CMeasurementLists::CHART_FUNCTION_COUNT) - 1,
                    CMainChartPanel::OnValueKind)
     EVT_MENU_RANGE(CChartMenus::ID_FIRST_OPTION, CChartMenus::ID_LAST_OPTION, CMainChartPanel::OnInputOption)
     EVT_MENU(CChartMenus::ID_PLAY_AUDIO, CMainChartPanel::OnAudioCommand)

@@ -5,9 +5,11 @@
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "mainwin/MainChartPanel.h"
 #include "scope/SweepManagerDlg.h"
 #include "shared/ColumnHeaderColours.h"
 #include "shared/DialogScale.h"
+#include "shared/KymBitmapButton.h"
 #include "shared/KymGrid.h"
 
 #include <wx/button.h>
