@@ -27,11 +27,16 @@ void CDataModule::UpdateVideoReferences()
         {
             // A video recorded with this block: the capture left its start in the
             // folder's reference, which the block takes so that saving keeps it.
-            wxFFileInputStream in(folder + wxFileName::GetPathSeparator() + VIDEOCAPTURE_FILE, "rb");
-            if (in.IsOk())
+            // A video copied in by hand has no reference: that is no error to show.
+            const wxString reference = folder + wxFileName::GetPathSeparator() + VIDEOCAPTURE_FILE;
+            if (wxFileExists(reference))
             {
-                wxCLocaleTextInputStream text(in, " \t", wxConvUTF8);
-                video.ReadSettings(text);
+                wxFFileInputStream in(reference, "rb");
+                if (in.IsOk())
+                {
+                    wxCLocaleTextInputStream text(in, " \t", wxConvUTF8);
+                    video.ReadSettings(text);
+                }
             }
         }
         // Without a video, or a video without a known start, the video starts

@@ -48,6 +48,22 @@ void TakeAssignedDisplay()
     setenv("DISPLAY", (":" + id).c_str(), 1);
 }
 
+// An error or warning that a test did not capture would go to the toolkit's
+// log window, which shows it as a modal message box at the next idle time: the
+// shard would wait for a click until its time limit. It fails the test that
+// logged it instead, naming the message.
+class CFailingLog : public wxLog
+{
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
+    {
+        if (level <= wxLOG_Warning)
+            ADD_FAILURE() << "logged and not captured by the test: " << text.utf8_string();
+        else if (level <= wxLOG_Message)
+            std::fprintf(stderr, "log: %s\n", text.utf8_str().data());
+    }
+};
+
 // Several tests run in one process (a shard of the program's tests): a window a
 // test left behind would lie over the next test's window on the screen, so it is
 // closed for good before the next test starts.
@@ -95,6 +111,7 @@ int main(int argc, char** argv)
     }
     if (!wxTheApp->CallOnInit())
         return 2;
+    delete wxLog::SetActiveTarget(new CFailingLog);
     ::testing::UnitTest::GetInstance()->listeners().Append(new CLeftWindowsCloser);
     const int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
