@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // Builds the path points from a source that yields the normalised values in order
@@ -426,6 +430,73 @@ struct CColumnPiece
     uint32_t pixel;
 };
 
+// n pixels of one colour from p on.
+void FillPixels(uint32_t* p, int n, uint32_t pixel)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
+#endif
+    for (; i < n; ++i)
+        p[i] = pixel;
+}
+
+// Rows [rowMin, rowMax) of a tile of `columns` columns (column c's row y at
+// tile[c * height + y], 0 where nothing is drawn) over the image's pixels from
+// column x0 on, each tile pixel of 0 keeping the image's. The tile's columns are
+// read as they lie, four columns by four rows at a time turned into rows: a branch
+// per pixel on whether it is drawn costs more than the rest of the copy.
+void CopyTileRows(const uint32_t* tile, int height, int columns, int rowMin, int rowMax, unsigned char* data,
+                  int stride, int x0)
+{
+    auto imageRow = [&](int y) {
+        return reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride)) + x0;
+    };
+    auto tileAt = [&](int c, int y) {
+        return tile + static_cast<size_t>(c) * static_cast<size_t>(height) + static_cast<size_t>(y);
+    };
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; c + 4 <= columns; c += 4)
+    {
+        int y = rowMin;
+        for (; y + 4 <= rowMax; y += 4)
+        {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tileAt(c, y)));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tileAt(c + 1, y)));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tileAt(c + 2, y)));
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tileAt(c + 3, y)));
+            const __m128i ab01 = _mm_unpacklo_epi32(a, b), de01 = _mm_unpacklo_epi32(d, e);
+            const __m128i ab23 = _mm_unpackhi_epi32(a, b), de23 = _mm_unpackhi_epi32(d, e);
+            const __m128i rows[4] = {_mm_unpacklo_epi64(ab01, de01), _mm_unpackhi_epi64(ab01, de01),
+                                     _mm_unpacklo_epi64(ab23, de23), _mm_unpackhi_epi64(ab23, de23)};
+            for (int k = 0; k < 4; ++k)
+            {
+                auto* target = reinterpret_cast<__m128i*>(imageRow(y + k) + c);
+                const __m128i undrawn = _mm_cmpeq_epi32(rows[k], zero);
+                const __m128i image = _mm_loadu_si128(target);
+                _mm_storeu_si128(target, _mm_or_si128(_mm_and_si128(undrawn, image), _mm_andnot_si128(undrawn, rows[k])));
+            }
+        }
+        for (; y < rowMax; ++y)
+        {
+            uint32_t* row = imageRow(y);
+            for (int k = c; k < c + 4; ++k)
+                row[k] = *tileAt(k, y) ? *tileAt(k, y) : row[k];
+        }
+    }
+#endif
+    for (; c < columns; ++c)
+        for (int y = rowMin; y < rowMax; ++y)
+        {
+            uint32_t& pixel = imageRow(y)[c];
+            pixel = *tileAt(c, y) ? *tileAt(c, y) : pixel;
+        }
+}
+
 // Fills the rows of the piece that no interval of `covered` (sorted, disjoint
 // [top, bottom) pairs) holds, then adds the piece to them.
 void FillUncovered(uint32_t* column, const CColumnPiece& piece, std::vector<std::pair<int, int>>& covered)
@@ -438,11 +509,11 @@ void FillUncovered(uint32_t* column, const CColumnPiece& piece, std::vector<std:
     for (; i < covered.size() && covered[i].first < piece.bottom; ++i)
     {
         if (covered[i].first > from)
-            std::fill(column + from, column + covered[i].first, piece.pixel);
+            FillPixels(column + from, covered[i].first - from, piece.pixel);
         from = std::max(from, covered[i].second);
     }
     if (from < piece.bottom)
-        std::fill(column + from, column + piece.bottom, piece.pixel);
+        FillPixels(column + from, piece.bottom - from, piece.pixel);
     // covered[first, i) overlap the piece: they merge with it into one interval.
     std::pair<int, int> merged{piece.top, piece.bottom};
     if (first < i)
@@ -621,16 +692,7 @@ bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const std::vector<CSpa
                     FillUncovered(column, list[q], covered);
                 list.clear();
             }
-            for (int y = rowMin; y < rowMax; ++y)
-            {
-                auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride)) + x0;
-                for (int c = 0; c < columns; ++c)
-                {
-                    const uint32_t v = tile[static_cast<size_t>(c) * static_cast<size_t>(height) + static_cast<size_t>(y)];
-                    if (v)
-                        row[c] = v;
-                }
-            }
+            CopyTileRows(tile.data(), height, columns, rowMin, rowMax, data, stride, x0);
             if (rowMin < rowMax)
             {
                 for (int c = 0; c < columns; ++c)
