@@ -229,7 +229,7 @@ void BM_EEGLive(benchmark::State& state)
     else if (bound < 10 || filled != bound * 4 || !finite)
         state.SkipWithError("the band-value table is not filled with numbers");
 }
-BENCHMARK(BM_EEGLive)->ArgNames({"rate"})->Arg(500)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_EEGLive)->ArgNames({"rate"})->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 } // namespace
 
 int main(int argc, char** argv)

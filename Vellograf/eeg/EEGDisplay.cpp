@@ -109,6 +109,20 @@ wxBitmap GearPicture()
     });
 }
 
+// A spin control of 0 to 10000, at least 80 pixels wide and wide enough for the
+// largest value and the two buttons GTK puts beside it (narrower, GTK squeezes the
+// buttons out and complains).
+wxSpinCtrlDouble* NewSpin(wxWindow* parent, int id, double value, double increment, int digits)
+{
+    auto* spin = new wxSpinCtrlDouble(parent, id, FormatCLocale("%g", value), wxDefaultPosition, wxDefaultSize,
+                                      wxSP_ARROW_KEYS, 0.0, 10000.0, value, increment, wxT("wxSpinCtrlDouble"));
+    spin->SetDigits(digits);
+    const wxString widest = digits > 0 ? wxT("10000.") + wxString(wxT('0'), static_cast<size_t>(digits)) : wxT("10000");
+    const int width = std::max(ScaledPixels(80), spin->GetSizeFromTextSize(spin->GetTextExtent(widest).x).x);
+    spin->SetMinSize(wxSize(width, -1));
+    return spin;
+}
+
 // Sample k of a trace: the active channel less the reference, in single precision.
 float TraceSample(const CMontageChannelData& trace, int32_t k)
 {
@@ -214,9 +228,7 @@ void CEEGDisplay::CreateControls()
     top->Add(new wxButton(m_montage_pane, ID_EDIT, _("Edit"), wxDefaultPosition, wxSize(ScaledPixels(50), -1)), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, 5);
     top->Add(new wxStaticText(m_montage_pane, wxID_STATIC, _("Yaxis range")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
-    m_yrange_spin = new wxSpinCtrlDouble(m_montage_pane, ID_YRANGE, wxT("0"), wxDefaultPosition,
-                                         wxSize(ScaledPixels(80), -1), wxSP_ARROW_KEYS, 0.0, 10000.0, 0.0, 0.001,
-                                         wxT("wxSpinCtrlDouble"));
+    m_yrange_spin = NewSpin(m_montage_pane, ID_YRANGE, 0.0, 0.001, 3);
     top->Add(m_yrange_spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
     wxArrayString views;
     views.Add(_("EEG") + wxT(" ") + _("Data"));
@@ -286,9 +298,7 @@ void CEEGDisplay::CreateControls()
     table_top->Add(m_table_menu_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_value_label = new wxStaticText(m_table_pane, ID_VALUE_LABEL, _("Power") + wxT(": "));
     table_top->Add(m_value_label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
-    m_power_spin = new wxSpinCtrlDouble(m_table_pane, ID_POWER_SCALE, wxT("20"), wxDefaultPosition,
-                                        wxSize(ScaledPixels(80), -1), wxSP_ARROW_KEYS, 0.0, 10000.0, 20.0, 0.1,
-                                        wxT("wxSpinCtrlDouble"));
+    m_power_spin = NewSpin(m_table_pane, ID_POWER_SCALE, 20.0, 0.1, 1);
     table_top->Add(m_power_spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
     m_recalc_button = new wxBitmapButton(m_table_pane, ID_RECALCULATE, ApplyPicture(), wxDefaultPosition,
                                          wxDefaultSize, wxBU_AUTODRAW);
@@ -1056,6 +1066,12 @@ void CEEGDisplay::OnAutoFind(wxCommandEvent&)
         else if (file.IsOpened())
             file.Write(line, wxConvUTF8);
     }
+    // The display and the cursors moved with each region found: the windows
+    // show where the search ended.
+    auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
+    if (frame)
+        frame->RedrawActiveWindow(false);
+    m_update_pending = true;
     if (file.IsOpened())
     {
         if (!file.Close())
@@ -1063,7 +1079,6 @@ void CEEGDisplay::OnAutoFind(wxCommandEvent&)
                                                 dialog.m_export_path));
         return;
     }
-    auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
     if (!frame)
         return;
     const int cells = m_table->GetNumberRows() * m_table->GetNumberCols();
