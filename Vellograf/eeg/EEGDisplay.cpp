@@ -933,6 +933,9 @@ void CEEGDisplay::OnMontageSelected(wxCommandEvent&)
 {
     m_montage_index = m_montage_choice->GetSelection();
     ApplyMontage();
+    // The frame refills the list from the data module when a recording starts
+    // or the settings change: the choice must be there too, or it is lost.
+    SaveSettingsToDocument();
 }
 
 void CEEGDisplay::OnChartViewSelected(wxCommandEvent&)
@@ -954,6 +957,8 @@ void CEEGDisplay::OnApplyRange(wxCommandEvent&)
             ComputeMontageBandPowers(*montage);
             m_chart->SetMontage(montage, static_cast<float>(m_power_spin->GetValue()));
         }
+        // Kept by the data module, so that a refill of the list keeps it.
+        SaveSettingsToDocument();
     }
     UpdateDisplay();
 }
@@ -1008,13 +1013,19 @@ void CEEGDisplay::OnHeadDisplaySettings(wxCommandEvent&)
 void CEEGDisplay::OnSetBaseline(wxCommandEvent&)
 {
     if (CEEGMontage* montage = SelectedMontage())
+    {
         SetMontageBaselines(*montage);
+        SaveSettingsToDocument();
+    }
 }
 
 void CEEGDisplay::OnClearBaseline(wxCommandEvent&)
 {
     if (CEEGMontage* montage = SelectedMontage())
+    {
         ClearMontageBaselines(*montage);
+        SaveSettingsToDocument();
+    }
 }
 
 void CEEGDisplay::OnNormalize(wxCommandEvent&)

@@ -930,4 +930,30 @@ TEST_F(EEGDisplayTest, EditCancelledChangesNothing)
     EXPECT_EQ(panel->GetTable()->GetCellValue(0, 0), cell);
 }
 
+// The frame refills the panel's montages from the data module when the settings
+// change or a recording starts: the montage chosen in the panel, its applied Y
+// range and its baselines come back with them.
+TEST_F(EEGDisplayTest, TheChosenMontageItsRangeAndBaselinesOutlastARefill)
+{
+    CEEGDisplay* panel = CalculatedPanel();
+    const int index = MontageNamed(panel, wxT("R-18.1 wrt Cz"));
+    ASSERT_NE(index, 0);
+    SelectMontage(panel, index);
+    panel->GetYRangeSpin()->SetValue(120.0);
+    ClickButton(panel, CEEGDisplay::ID_APPLY_RANGE);
+    ClickButton(panel, CEEGDisplay::ID_RECALCULATE);
+    PanelMenu(panel, CEEGDisplay::ID_SET_BASELINE);
+    const float baseline = panel->GetMontages()[static_cast<size_t>(index)].m_channels[0].m_baseline[3];
+    ASSERT_GT(baseline, 0.0f);
+
+    m_frame->OnAcqSettingsChanged();
+    EXPECT_EQ(panel->GetMontageIndex(), index);
+    EXPECT_EQ(panel->GetMontageChoice()->GetSelection(), index);
+    const CEEGMontage& montage = panel->GetMontages()[static_cast<size_t>(index)];
+    EXPECT_DOUBLE_EQ(montage.m_yaxis_range, 120.0);
+    EXPECT_DOUBLE_EQ(panel->GetYRangeSpin()->GetValue(), 120.0);
+    EXPECT_EQ(montage.m_channels[0].m_baseline[3], baseline);
+    EXPECT_EQ(panel->GetTable()->GetRowLabelValue(0), wxT("F7-Cz"));
+}
+
 } // namespace EEGDisplayTestFile
