@@ -42,6 +42,8 @@
 
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -121,22 +123,30 @@ private:
     int m_count = 0;
 };
 
+// A timer that calls a function.
+class CCallTimer : public wxTimer
+{
+public:
+    explicit CCallTimer(std::function<void()> call) : m_call(std::move(call)) {}
+    void Notify() override { m_call(); }
+
+private:
+    std::function<void()> m_call;
+};
+
+// Runs the toolkit's own event loop for the time, as the program's main loop
+// runs (idle events only when the queue is empty), calling `everySecond` once a
+// second.
 void Pump(double seconds, const std::function<void()>& everySecond)
 {
-    const double end = WallSeconds() + seconds;
-    double next = WallSeconds() + 1.0;
-    while (WallSeconds() < end)
-    {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        if (WallSeconds() >= next)
-        {
-            next += 1.0;
-            everySecond();
-        }
-        wxMilliSleep(5);
-    }
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    CCallTimer tick(everySecond);
+    CCallTimer end([&loop] { loop.Exit(); });
+    tick.Start(1000);
+    end.StartOnce(static_cast<int>(seconds * 1000.0));
+    loop.Run();
+    tick.Stop();
 }
 
 // One recording's figures.
@@ -148,6 +158,8 @@ struct CRun
     int64_t points = 0;
     int chart_paints = 0;
     int head_paints = 0;
+    int filled = 0;      // band-value cells with a value while recording
+    bool finite = true;  // all of them finite numbers
     bool started = false;
     double Share() const { return wall > 0.0 ? (program + server) / wall : 0.0; }
 };
@@ -186,6 +198,18 @@ CRun Record(CMainFrame& frame, CDataModule& module, CEEGDisplay* eeg, double rat
     run.points = module.GetRecordedPointCount() - points0;
     run.chart_paints = chart.Count() - chart0;
     run.head_paints = head.Count() - head0;
+    // The table as the last calculation left it (the stop refills the montages).
+    wxGrid* table = eeg->GetTable();
+    for (int r = 0; r < table->GetNumberRows(); ++r)
+        for (int c = 0; c < table->GetNumberCols(); ++c)
+        {
+            double value = 0.0;
+            const wxString cell = table->GetCellValue(r, c);
+            if (cell.empty())
+                continue;
+            ++run.filled;
+            run.finite = run.finite && cell.ToCDouble(&value) && std::isfinite(value);
+        }
     wxCommandEvent stop(wxEVT_TOOL, ID_RECORD_TOOL);
     frame.GetEventHandler()->ProcessEvent(stop);
     Pump(0.5, [] {});
@@ -261,20 +285,7 @@ void BM_EEGLive(benchmark::State& state)
         pane = Record(*frame, module, eeg, recorder.rate);
     }
 
-    bool finite = true;
-    wxGrid* table = eeg->GetTable();
-    int filled = 0;
-    for (int r = 0; r < table->GetNumberRows(); ++r)
-        for (int c = 0; c < table->GetNumberCols(); ++c)
-        {
-            double value = 0.0;
-            const wxString cell = table->GetCellValue(r, c);
-            if (cell.empty())
-                continue;
-            ++filled;
-            finite = finite && cell.ToCDouble(&value) && std::isfinite(value);
-        }
-    const int rows = table->GetNumberRows();
+    const int rows = eeg->GetTable()->GetNumberRows();
     int bound = 0;
     const int selected = eeg->GetMontageIndex();
     if (selected >= 0 && static_cast<size_t>(selected) < eeg->GetMontages().size())
@@ -319,8 +330,8 @@ void BM_EEGLive(benchmark::State& state)
         state.SkipWithError("the recording fell behind the recorder's rate");
     else if (pane.chart_paints < RUN_SECONDS || pane.head_paints < RUN_SECONDS / 2)
         state.SkipWithError("the EEG chart or the head map was not repainted during the run");
-    else if (!montageName.Contains(wxT("R-18.1 wrt Cz")) || rows != 18 || bound != rows || filled != bound * 4 ||
-             !finite)
+    else if (!montageName.Contains(wxT("R-18.1 wrt Cz")) || rows != 18 || bound != rows ||
+             pane.filled != bound * 4 || !pane.finite)
         state.SkipWithError("the montage is not bound, or the band-value table is not filled with numbers");
 }
 BENCHMARK(BM_EEGLive)
