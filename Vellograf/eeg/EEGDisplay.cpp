@@ -43,6 +43,7 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
+#include <wx/wrapsizer.h>
 
 #include <algorithm>
 #include <functional>
@@ -117,9 +118,9 @@ wxSpinCtrlDouble* NewSpin(wxWindow* parent, int id, double value, double increme
     auto* spin = new wxSpinCtrlDouble(parent, id, FormatCLocale("%g", value), wxDefaultPosition, wxDefaultSize,
                                       wxSP_ARROW_KEYS, 0.0, 10000.0, value, increment, wxT("wxSpinCtrlDouble"));
     spin->SetDigits(digits);
-    const wxString widest = digits > 0 ? wxT("10000.") + wxString(wxT('0'), static_cast<size_t>(digits)) : wxT("10000");
-    const int width = std::max(ScaledPixels(80), spin->GetSizeFromTextSize(spin->GetTextExtent(widest).x).x);
-    spin->SetMinSize(wxSize(width, -1));
+    // The toolkit's own width counts the widest value of the range and the buttons.
+    spin->InvalidateBestSize();
+    spin->SetMinSize(wxSize(std::max(ScaledPixels(80), spin->GetBestSize().x), -1));
     return spin;
 }
 
@@ -216,8 +217,10 @@ void CEEGDisplay::CreateControls()
     auto* montage_sizer = new wxBoxSizer(wxVERTICAL);
     m_montage_pane->SetSizer(montage_sizer);
 
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
-    montage_sizer->Add(top, 0, wxALL, 5);
+    // The controls go on as a second line when the pane is too narrow for one,
+    // rather than being squeezed below the width they need.
+    auto* top = new wxWrapSizer(wxHORIZONTAL);
+    montage_sizer->Add(top, 0, wxEXPAND | wxALL, 5);
     auto* montage_menu = new wxBitmapButton(m_montage_pane, ID_MONTAGE_MENU, MenuPicture(), wxDefaultPosition,
                                             wxDefaultSize, wxBU_AUTODRAW);
     montage_menu->SetToolTip(_("Copy, export and AutoFind"));
