@@ -249,11 +249,18 @@ void BuildFromArray(const float* values, int n, double width, double height, CCh
 }
 }   // namespace
 
-void CChartTrace::BuildTrace(const float* values, int n, double width, double height, CPoints& out)
+void CChartTrace::BuildTrace(const float* values, int n, double width, double height, CPoints& out, int first)
 {
     if (!values)
     {
         out.clear();
+        return;
+    }
+    if (first > 0)
+    {
+        int i = 0;
+        auto next = [&]() { return values[i++]; };
+        BuildFrom(next, n, width, height, out, CIdentity{}, first);
         return;
     }
     BuildFromArray(values, n, width, height, out, CIdentity{});

@@ -47,7 +47,8 @@ public:
                                  double width, double height, CPoints& out);
 
     // The same for plain normalised values (0 bottom, 1 top); `values` holds n values.
-    static void BuildTrace(const float* values, int n, double width, double height, CPoints& out);
+    // Values before `first` get no points, as in BuildOnlineTrace.
+    static void BuildTrace(const float* values, int n, double width, double height, CPoints& out, int first = 0);
 
     // The online window of the channel: n samples from ring position `start` of a
     // ring of `ringLength` samples (wrapping to 0), evenly spread over the width.
