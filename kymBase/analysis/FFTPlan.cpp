@@ -2,8 +2,11 @@
 
 #include "foundation/CpuFeatures.h"
 
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 // The vector arithmetic uses the compiler's vector extensions; the 4-wide kernel is
 // compiled for AVX2 and FMA and chosen at run time, the 2-wide one runs anywhere.
@@ -231,10 +234,39 @@ __attribute__((target("avx2,fma"))) void FftRunAvx2(int32_t n, const double* tw,
 
 bool CFFTPlan::IsPlanLength(int64_t n)
 {
-    return n >= MIN_LENGTH && n <= (int64_t{1} << 30) && (n & (n - 1)) == 0;
+    return n >= MIN_LENGTH && n <= MAX_LENGTH && (n & (n - 1)) == 0;
 }
 
-CFFTPlan::CFFTPlan(int32_t n) : m_n(n), m_scratchRe(static_cast<size_t>(n)), m_scratchIm(static_cast<size_t>(n))
+namespace
+{
+// One slot per power of two; a slot, once set, never changes.
+std::atomic<const CFFTPlan*> g_fftPlans[31];
+
+// The calling thread's scratch arrays, kept between calls up to this many points;
+// a longer transform has its own for the call.
+constexpr size_t FFT_KEPT_SCRATCH = size_t{1} << 16;
+struct CFftScratch
+{
+    std::vector<double> re, im;
+};
+thread_local CFftScratch t_fftScratch;
+} // namespace
+
+const CFFTPlan& CFFTPlan::Get(int32_t n)
+{
+    std::atomic<const CFFTPlan*>& slot = g_fftPlans[std::countr_zero(static_cast<uint32_t>(n))];
+    const CFFTPlan* plan = slot.load(std::memory_order_acquire);
+    if (plan)
+        return *plan;
+    // Two threads may both build the first plan of a length: the one that comes
+    // second drops its own and takes the other's.
+    auto made = std::make_unique<CFFTPlan>(n);
+    if (slot.compare_exchange_strong(plan, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made.release();
+    return *plan;
+}
+
+CFFTPlan::CFFTPlan(int32_t n) : m_n(n)
 {
     // Each factor straight from its angle (never by recurrence), so every twiddle is
     // within an ulp or two of the true value whatever the length.
@@ -261,10 +293,29 @@ CFFTPlan::CFFTPlan(int32_t n) : m_n(n), m_scratchRe(static_cast<size_t>(n)), m_s
     }
 }
 
-void CFFTPlan::Execute(double* re, double* im, bool inverse)
+void CFFTPlan::Execute(double* re, double* im, bool inverse) const
 {
-    double* const sr = m_scratchRe.data();
-    double* const si = m_scratchIm.data();
+    const size_t n = static_cast<size_t>(m_n);
+    std::unique_ptr<double[]> own;
+    double* sr = nullptr;
+    double* si = nullptr;
+    if (n <= FFT_KEPT_SCRATCH)
+    {
+        CFftScratch& s = t_fftScratch;
+        if (s.re.size() < n)
+        {
+            s.re.resize(n);
+            s.im.resize(n);
+        }
+        sr = s.re.data();
+        si = s.im.data();
+    }
+    else
+    {
+        own.reset(new double[2 * n]);
+        sr = own.get();
+        si = own.get() + n;
+    }
     const double* const tw = m_twiddles.data();
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (vgf::HasAvx2Fma())
@@ -282,41 +333,31 @@ void CFFTPlan::Execute(double* re, double* im, bool inverse)
         FftRunPortable<false>(m_n, tw, re, im, sr, si);
 }
 
-void CFFTPlan::ExecuteReal(const double* x, double* re, double* im)
+void CFFTPlan::ExecuteRealHalf(double* re, double* im, double scale) const
 {
     const int32_t n = m_n;
-    // The even points as real parts, the odd ones as imaginary parts (reading ahead of
-    // the writes, so x may be re).
-    for (int32_t j = 0; j < n; ++j)
-        im[j] = x[2 * j + 1];
-    for (int32_t j = 0; j < n; ++j)
-        re[j] = x[2 * j];
     Execute(re, im, false);
     // Z = FFT(z): the even points' transform is E[k] = (Z[k] + conj Z[n-k]) / 2, the
     // odd ones' O[k] = (Z[k] - conj Z[n-k]) / 2i; X[k] = E + w^k O and
-    // X[n-k] = conj(E - w^k O), w = exp(-i pi / n); X[2n-k] = conj X[k].
+    // X[n-k] = conj(E - w^k O), w = exp(-i pi / n).
     const double z0r = re[0], z0i = im[0];
-    re[0] = z0r + z0i;
+    re[0] = scale * (z0r + z0i);
     im[0] = 0.0;
-    re[n] = z0r - z0i;
+    re[n] = scale * (z0r - z0i);
     im[n] = 0.0;
+    const double h = 0.5 * scale;
     for (int32_t k = 1; k <= n / 2; ++k)
     {
         const int32_t j = n - k;
         const double ar = re[k], ai = im[k], br = re[j], bi = -im[j];
-        const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
+        const double er = h * (ar + br), ei = h * (ai + bi);
         // (A - B) / 2i
-        const double or_ = 0.5 * (ai - bi), oi = -0.5 * (ar - br);
+        const double or_ = h * (ai - bi), oi = -h * (ar - br);
         const double wr = m_realRe[static_cast<size_t>(k)], wi = m_realIm[static_cast<size_t>(k)];
         const double tr = wr * or_ - wi * oi, ti = wr * oi + wi * or_;
         re[k] = er + tr;
         im[k] = ei + ti;
         re[j] = er - tr;
         im[j] = -(ei - ti);
-    }
-    for (int32_t k = 1; k < n; ++k)
-    {
-        re[2 * n - k] = re[k];
-        im[2 * n - k] = -im[k];
     }
 }
