@@ -30,6 +30,17 @@ std::string ReadAll(const std::filesystem::path& p)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The names of the files in the folder and below it, sorted.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 size_t Lines(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
 
 // A data module with `count` blocks of 10 s at 100 Hz; block b's channel 0 holds
@@ -145,11 +156,7 @@ TEST(DataModuleExportsTest, FormatsAndFailures)
         int count = 0;
         double start = 0.0, duration = -1.0;
         EXPECT_EQ(f.module.Export(f.Path(c.name), count, f.channels, start, duration, options), c.expected) << c.what;
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(f.dir.Path()))
-            if (entry.is_regular_file())
-                files.push_back(entry.path().filename().string());
-        std::sort(files.begin(), files.end());
+        const std::vector<std::string> files = FilesIn(f.dir.Path());
         EXPECT_EQ(files, c.files) << c.what;
         std::vector<std::string> reported;
         for (const wxString& file : f.module.GetLastExportReport().files)
@@ -249,11 +256,7 @@ TEST(DataModuleExportsTest, AWriteFailingMidwayKeepsTheOldFile)
         std::signal(SIGXFSZ, oldSignal);
         EXPECT_EQ(result, 15) << c.what;
         EXPECT_TRUE(f.module.GetLastExportReport().files.empty()) << c.what;
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(f.dir.Path()))
-            if (entry.is_regular_file())
-                files.push_back(entry.path().filename().string());
-        std::sort(files.begin(), files.end());
+        const std::vector<std::string> files = FilesIn(f.dir.Path());
         EXPECT_EQ(files, c.targets) << c.what;
         for (const std::string& target : c.targets)
             EXPECT_EQ(ReadAll(f.dir.Path() / target), "old " + target) << c.what;
