@@ -134,8 +134,9 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     // The row's numbers: the time, then the channels' values.
     const size_t columns = stores.size() + (options.include_time ? 1 : 0);
     // Rows of one sample each are gathered a block at a time, channel by channel,
-    // which reads each channel's samples in order.
-    constexpr int64_t BLOCK_ROWS = 256;
+    // which reads each channel's samples in order; a block of a few kilobytes stays
+    // in the first-level cache.
+    constexpr int64_t BLOCK_ROWS = 64;
     const auto gather = [&](int64_t from, int64_t rows, double* block) {
         size_t column = 0;
         if (options.include_time)

@@ -153,11 +153,10 @@ VGF_AVX2 __m256i DigitPairs(__m256i n)
 }
 
 // The steps of WriteGeneralNumber for four values at once.
-VGF_AVX2 void FourNumbers(const double* values, SFourNumbers& out)
+VGF_AVX2 void FourNumbers(__m256d v, SFourNumbers& out)
 {
     const __m256d absolute = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6); // 64-bit lanes' low dwords
-    const __m256d v = _mm256_loadu_pd(values);
     const __m256d magnitude = _mm256_and_pd(v, absolute);
     const __m256d fixed = _mm256_and_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(1e-4), _CMP_GE_OQ),
                                         _mm256_cmp_pd(magnitude, _mm256_set1_pd(1e6), _CMP_LT_OQ));
@@ -228,20 +227,20 @@ __attribute__((target("avx2,fma"))) char* WriteGeneralNumbersAvx2(char* out, con
         return at;
     };
     // Up to sixteen numbers' digits first, then their bytes: the digits of one
-    // group do not wait for the bytes of the one before. The last group is filled
-    // up with ones, which are not written.
+    // group do not wait for the bytes of the one before. The last group's missing
+    // lanes are zeros, which are not written.
     for (size_t i = 0; i < n;)
     {
         SFourNumbers groups[4];
-        double filled[4] = {1.0, 1.0, 1.0, 1.0};
         const size_t count = std::min<size_t>(n - i, 16);
         const size_t whole = count / 4;
         for (size_t g = 0; g < whole; ++g)
-            FourNumbers(values + i + 4 * g, groups[g]);
-        if (count % 4 != 0)
+            FourNumbers(_mm256_loadu_pd(values + i + 4 * g), groups[g]);
+        if (const size_t rest = count % 4; rest != 0)
         {
-            std::copy(values + i + 4 * whole, values + i + count, filled);
-            FourNumbers(filled, groups[whole]);
+            const __m256i lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<int64_t>(rest)),
+                                                     _mm256_setr_epi64x(0, 1, 2, 3));
+            FourNumbers(_mm256_maskload_pd(values + i + 4 * whole, lanes), groups[whole]);
         }
         for (size_t k = 0; k < count; ++k, ++i)
         {
