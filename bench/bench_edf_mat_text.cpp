@@ -12,9 +12,10 @@
 // text rows) and its size compared: a wrong output fails the program.
 //
 // The same pairs as whole processes (BM_Process*): this program started again
-// with --process, which builds the hour and either exports it or writes as many
-// plain bytes, then ends; wall and processor seconds of each child, the setup-
-// only process beside them.
+// with --process, which builds the hour in a data module and either exports it
+// as above or writes as many plain bytes, then ends; wall and processor seconds
+// of each child (wait4), and a child that only builds the hour, whose time is
+// taken off both for the ratio of what follows the setup.
 //
 // Import: a 64-channel, 256 Hz, 10-minute EDF+ and a 16-channel, 1 kHz, 1-hour
 // BDF+, both written through EDFlib before the timing; each run is checked
@@ -601,15 +602,21 @@ void ProcessBeside(benchmark::State& state, const SFormat& format)
     if (!Conclude(state, format, name, ok, path, plain, bytes))
         return;
     Report(state, name.c_str(), exports, plains, loadBefore, bytes);
-    std::vector<double> sw, sc;
-    for (const STimes& s : setups)
+    std::vector<double> sw, sc, ew, pw;
+    for (size_t i = 0; i < setups.size(); ++i)
     {
-        sw.push_back(s.wall);
-        sc.push_back(s.cpu);
+        sw.push_back(setups[i].wall);
+        sc.push_back(setups[i].cpu);
+        ew.push_back(exports[i].wall);
+        pw.push_back(plains[i].wall);
     }
-    std::printf("      of which the setup alone (the hour built in memory, as a process): %.1f ms wall %.1f ms CPU\n",
-                1e3 * Median(sw), 1e3 * Median(sc));
+    // Both processes build the same hour first: the ratio of what follows it.
+    const double net = (Median(ew) - Median(sw)) / (Median(pw) - Median(sw));
+    std::printf("      the setup alone (the hour built in memory, as a process): %.1f ms wall %.1f ms CPU; "
+                "without it the export takes x%.2f the plain write's wall time\n",
+                1e3 * Median(sw), 1e3 * Median(sc), net);
     state.counters["setup_ms"] = 1e3 * Median(sw);
+    state.counters["net_wall_x"] = net;
 }
 
 void BM_ProcessExportEDF(benchmark::State& state) { ProcessBeside(state, EDF); }
