@@ -14,8 +14,8 @@
 // The same pairs as whole processes (BM_Process*): this program started again
 // with --process, which builds the hour in a data module and either exports it
 // as above or writes as many plain bytes, then ends; wall and processor seconds
-// of each child (wait4), and a child that only builds the hour, whose time is
-// taken off both for the ratio of what follows the setup.
+// of each child (wait4), and, as each child measures them, of its export or plain
+// write after the setup both share.
 //
 // Import: a 64-channel, 256 Hz, 10-minute EDF+ and a 16-channel, 1 kHz, 1-hour
 // BDF+, both written through EDFlib before the timing; each run is checked
@@ -448,7 +448,7 @@ const SFormat TEXT{"text", "out.txt", CheckText};
 
 // The medians of the pairs' figures, and the ratios, as counters and one line.
 void Report(benchmark::State& state, const char* name, const std::vector<STimes>& exports,
-            const std::vector<STimes>& plains, double loadBefore, uintmax_t bytes)
+            const std::vector<STimes>& plains, double loadBefore, uintmax_t bytes, const std::string& prefix = "")
 {
     std::vector<double> ew, ec, pw, pc, ratios;
     for (size_t i = 0; i < exports.size(); ++i)
@@ -461,10 +461,10 @@ void Report(benchmark::State& state, const char* name, const std::vector<STimes>
     }
     const double loadAfter = LoadAverage();
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
-    state.counters["export_ms"] = 1e3 * Median(ew);
-    state.counters["plain_ms"] = 1e3 * Median(pw);
-    state.counters["wall_x"] = Median(ew) / Median(pw);
-    state.counters["cpu_x"] = Median(ec) / Median(pc);
+    state.counters[prefix + "export_ms"] = 1e3 * Median(ew);
+    state.counters[prefix + "plain_ms"] = 1e3 * Median(pw);
+    state.counters[prefix + "wall_x"] = Median(ew) / Median(pw);
+    state.counters[prefix + "cpu_x"] = Median(ec) / Median(pc);
     state.counters["load"] = loadAfter;
     std::printf("%-5s %7.1f MB: export %7.1f ms wall %7.1f ms CPU | plain write %7.1f ms wall %7.1f ms CPU | "
                 "wall x%.2f (pairs: %.2f..%.2f) CPU x%.2f | load %.1f -> %.1f\n",
@@ -476,8 +476,8 @@ void Report(benchmark::State& state, const char* name, const std::vector<STimes>
 
 // After the timed pairs: every run succeeded, every output had the first one's
 // size, and the last output reads back right. False (the run failed) otherwise.
-bool Conclude(benchmark::State& state, const SFormat& format, const std::string& name, bool ok, const fs::path& path, const fs::path& plain,
-              uintmax_t bytes)
+bool Conclude(benchmark::State& state, const SFormat& format, const std::string& name, bool ok, const fs::path& path,
+              const fs::path& plain, uintmax_t bytes)
 {
     std::string wrong;
     if (!ok)
@@ -563,78 +563,85 @@ std::optional<STimes> Child(const std::vector<std::string>& args)
     return STimes{wall, cpu};
 }
 
+// The file in which a whole-process child leaves the times of its export or plain
+// write (after building the hour): wall and processor seconds.
+fs::path PhaseFile(const fs::path& folder) { return folder / "phase.txt"; }
+
+// A child's run: the whole process, and its export or plain write alone.
+std::optional<std::pair<STimes, STimes>> Phase(const std::vector<std::string>& args, const fs::path& folder)
+{
+    fs::remove(PhaseFile(folder));
+    const std::optional<STimes> whole = Child(args);
+    STimes phase;
+    std::ifstream in(PhaseFile(folder));
+    if (!whole || !(in >> phase.wall >> phase.cpu))
+        return std::nullopt;
+    return std::make_pair(*whole, phase);
+}
+
 // Whole processes: one that builds the hour and exports it, one that builds the
-// hour and writes the export's size plainly, one that only builds the hour.
+// hour and writes the export's size plainly.
 void ProcessBeside(benchmark::State& state, const SFormat& format)
 {
     const fs::path folder = TheFiles().root / "process";
     fs::create_directories(folder);
     const fs::path path = folder / format.file;
     const fs::path plain = folder / "plain.bin";
-    const std::optional<STimes> first = Child({"--process", "export", format.file, folder.string()});
-    if (!first || !fs::exists(path))
+    const std::vector<std::string> exporting = {"--process", "export", format.file, folder.string()};
+    if (!Phase(exporting, folder) || !fs::exists(path))
         return Fail(state, std::string(format.name) + ": the whole-process export failed");
     const uintmax_t bytes = fs::file_size(path);
+    const std::vector<std::string> writing = {"--process", "plain", std::to_string(bytes), folder.string()};
     const double loadBefore = LoadAverage();
-    std::vector<STimes> exports, plains, setups;
+    std::vector<STimes> exports, plains, exportPhases, plainPhases;
     bool ok = true;
     for (auto _ : state)
     {
-        std::optional<STimes> e, p, s;
+        std::optional<std::pair<STimes, STimes>> e, p;
         if (exports.size() % 2 == 0)
         {
-            e = Child({"--process", "export", format.file, folder.string()});
-            p = Child({"--process", "plain", std::to_string(bytes), folder.string()});
+            e = Phase(exporting, folder);
+            p = Phase(writing, folder);
         }
         else
         {
-            p = Child({"--process", "plain", std::to_string(bytes), folder.string()});
-            e = Child({"--process", "export", format.file, folder.string()});
+            p = Phase(writing, folder);
+            e = Phase(exporting, folder);
         }
-        s = Child({"--process", "setup", "-", folder.string()});
-        ok = ok && e && p && s;
-        exports.push_back(e.value_or(STimes{1, 1}));
-        plains.push_back(p.value_or(STimes{1, 1}));
-        setups.push_back(s.value_or(STimes{1, 1}));
+        ok = ok && e && p;
+        exports.push_back(e ? e->first : STimes{1, 1});
+        exportPhases.push_back(e ? e->second : STimes{1, 1});
+        plains.push_back(p ? p->first : STimes{1, 1});
+        plainPhases.push_back(p ? p->second : STimes{1, 1});
         state.SetIterationTime(exports.back().wall);
     }
     const std::string name = std::string(format.name) + " process";
     if (!Conclude(state, format, name, ok, path, plain, bytes))
         return;
     Report(state, name.c_str(), exports, plains, loadBefore, bytes);
-    std::vector<double> sw, sc, ew, pw;
-    for (size_t i = 0; i < setups.size(); ++i)
-    {
-        sw.push_back(setups[i].wall);
-        sc.push_back(setups[i].cpu);
-        ew.push_back(exports[i].wall);
-        pw.push_back(plains[i].wall);
-    }
-    // Both processes build the same hour first: the ratio of what follows it.
-    const double net = (Median(ew) - Median(sw)) / (Median(pw) - Median(sw));
-    std::printf("      the setup alone (the hour built in memory, as a process): %.1f ms wall %.1f ms CPU; "
-                "without it the export takes x%.2f the plain write's wall time\n",
-                1e3 * Median(sw), 1e3 * Median(sc), net);
-    state.counters["setup_ms"] = 1e3 * Median(sw);
-    state.counters["net_wall_x"] = net;
+    Report(state, "  within it", exportPhases, plainPhases, loadBefore, bytes, "phase_");
 }
 
 void BM_ProcessExportEDF(benchmark::State& state) { ProcessBeside(state, EDF); }
 void BM_ProcessExportMAT(benchmark::State& state) { ProcessBeside(state, MAT); }
 void BM_ProcessExportText(benchmark::State& state) { ProcessBeside(state, TEXT); }
 
-// The child of a whole-process run: "export <file>", "plain <bytes>" or "setup -",
-// in `folder`. 0 when done.
+// The child of a whole-process run in `folder`: builds the hour, then "export
+// <file>" or "plain <bytes>", whose times it leaves in the phase file. 0 when done.
 int RunProcess(const std::string& what, const std::string& argument, const fs::path& folder)
 {
     wxInitializer init;
     wxLog::EnableLogging(false);
     Hour hour(folder / "work");
-    if (what == "export")
-        return hour.Export(folder / argument) == 0 ? 0 : 1;
-    if (what == "plain")
-        return PlainWrite(folder / "plain.bin", std::stoull(argument)) ? 0 : 1;
-    return what == "setup" ? 0 : 2;
+    bool done = false;
+    const STimes phase = Timed([&] {
+        if (what == "export")
+            done = hour.Export(folder / argument) == 0;
+        else if (what == "plain")
+            done = PlainWrite(folder / "plain.bin", std::stoull(argument));
+    });
+    std::ofstream(PhaseFile(folder)) << phase.wall << ' ' << phase.cpu << '\n';
+    return done ? 0 : 1;
 }
 } // namespace
 

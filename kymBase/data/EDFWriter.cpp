@@ -210,7 +210,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m128i FourDigital(__
     const __m128i whole = _mm256_cvttpd_epi32(t);
     const __m256d fromHalf = _mm256_sub_pd(_mm256_sub_pd(t, _mm256_cvtepi32_pd(whole)), half);
     const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    tie |= _mm256_movemask_pd(_mm256_cmp_pd(_mm256_and_pd(fromHalf, magnitude), _mm256_set1_pd(NEAR_A_HALF), _CMP_GT_OQ));
+    const __m256d distance = _mm256_and_pd(fromHalf, magnitude);
+    tie |= _mm256_movemask_pd(_mm256_cmp_pd(distance, _mm256_set1_pd(NEAR_A_HALF), _CMP_GT_OQ));
     return _mm_sub_epi32(whole, _mm_set1_epi32(-DIGITAL_MIN));
 }
 

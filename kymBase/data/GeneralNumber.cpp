@@ -163,7 +163,8 @@ VGF_AVX2 void FourNumbers(__m256d v, SFourNumbers& out)
     // The exponent's estimate e0, limited for the lanes outside the fixed notation.
     const __m256i binary =
         _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(magnitude), 52), _mm256_set1_epi64x(1023));
-    __m256i e = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_permutevar8x32_epi32(binary, pick), _mm256_set1_epi32(1233)), 12);
+    __m256i e = _mm256_srai_epi32(
+        _mm256_mullo_epi32(_mm256_permutevar8x32_epi32(binary, pick), _mm256_set1_epi32(1233)), 12);
     e = _mm256_min_epi32(_mm256_max_epi32(e, _mm256_set1_epi32(-5)), _mm256_set1_epi32(5));
     // Scaled by 10^(5 - e0); at 10^6 or more the exponent is e0 + 1 (a product next
     // to 10^6 is left to the scalar writer, which compares with the power itself).
@@ -189,7 +190,8 @@ VGF_AVX2 void FourNumbers(__m256d v, SFourNumbers& out)
     const __m256d tie = _mm256_and_pd(nearHalf, _mm256_cmp_pd(exact, _mm256_setzero_pd(), _CMP_EQ_OQ));
     const __m256d roundUp = _mm256_blendv_pd(_mm256_cmp_pd(fraction, half, _CMP_GT_OQ),
                                              _mm256_cmp_pd(exact, _mm256_setzero_pd(), _CMP_GT_OQ), nearHalf);
-    digits = _mm_sub_epi32(digits, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(roundUp), pick)));
+    const __m256i roundUp32 = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(roundUp), pick);
+    digits = _mm_sub_epi32(digits, _mm256_castsi256_si128(roundUp32));
     // Rounded up to the next power of ten.
     const __m128i over = _mm_cmpgt_epi32(digits, _mm_set1_epi32(999999));
     digits = _mm_blendv_epi8(digits, _mm_set1_epi32(100000), over);

@@ -60,7 +60,8 @@ bool MakeAndWriteInOrder(int64_t count, size_t workers, const std::function<void
     for (int64_t p = 0; p < count && ok; ++p)
     {
         CSlot& slot = ring[static_cast<size_t>(p) % slots];
-        for (int64_t r = slot.ready.load(std::memory_order_acquire); r != p; r = slot.ready.load(std::memory_order_acquire))
+        for (int64_t r = slot.ready.load(std::memory_order_acquire); r != p;
+             r = slot.ready.load(std::memory_order_acquire))
             slot.ready.wait(r, std::memory_order_acquire);
         ok = write(slot.piece);
         if (ok)
