@@ -13,6 +13,10 @@
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 
 #include <algorithm>
 #include <charconv>
@@ -350,8 +354,19 @@ int32_t CBlock::ExportMatlab(FILE* file, const std::vector<CDisplayChannel*>& ch
         {
             // One sample per row is its own first, mean, largest and smallest value.
             const int64_t have = std::clamp<int64_t>(static_cast<int64_t>(store->size()) - from, 0, n);
-            for (int64_t r = 0; r < have; ++r)
-                out[r] = (*store)[static_cast<size_t>(from + r)];
+            const float* samples = store->data() + from;
+            int64_t r = 0;
+#if defined(__SSE2__)
+            // Four at a time: the conversion is most of the work between the writes.
+            for (; r + 4 <= have; r += 4)
+            {
+                const __m128 four = _mm_loadu_ps(samples + r);
+                _mm_storeu_pd(out + r, _mm_cvtps_pd(four));
+                _mm_storeu_pd(out + r + 2, _mm_cvtps_pd(_mm_movehl_ps(four, four)));
+            }
+#endif
+            for (; r < have; ++r)
+                out[r] = samples[r];
             std::fill(out + have, out + n, 0.0);
             return;
         }
