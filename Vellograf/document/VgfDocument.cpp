@@ -479,6 +479,8 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
         else
             m_crash_report.missing.push_back(CUR_FILE_FOLDER + wxT("/") + file);
     }
+    for (const wxString& file : collected.missing)
+        m_crash_report.missing.push_back(CUR_FILE_FOLDER + wxT("/") + file);
     // The user did not stop it, so no file may go: the data module empties
     // "cur_file" when it starts, so the folder is moved aside when the archive
     // lacks any of its files (not written at all, or a block it cannot hold).

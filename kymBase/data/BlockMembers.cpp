@@ -38,6 +38,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -675,8 +676,113 @@ int32_t CBlock::WriteArchivedChannelFiles()
     }
     // Every file is on the disk now: the archive is no longer needed.
     if (m_archived_folder == m_working_folder)
+    {
         m_archived_channels.clear();
+        wxLogNull quiet;
+        wxRemoveFile(JoinPath(m_working_folder, CBlockMembers::ARCHIVED_CHANNELS_FILE));
+    }
     return vgf::RESULT_OK;
+}
+
+// ---------------------------------------------------------------- the list of archived channel files
+
+const wxString CBlockMembers::ARCHIVED_CHANNELS_FILE = wxT("archived_channels.txt");
+
+namespace
+{
+constexpr const char* ARCHIVE_KEY = "ARCHIVE ";
+constexpr const char* FILE_KEY = "FILE ";
+// Far beyond the list of the most channels a block has.
+constexpr uint64_t MAX_ARCHIVED_LIST_BYTES = 1u << 20;
+} // namespace
+
+bool CBlockMembers::WriteArchivedChannels(const wxString& folder, const CArchivedChannels& list)
+{
+    // The path is the rest of its line: one that holds a line end cannot be written.
+    if (list.archive.empty() || list.archive.find_first_of("\r\n") != wxString::npos)
+        return false;
+    std::string text = ARCHIVE_KEY + list.archive.utf8_string() + "\r\n";
+    for (const CArchivedChannelFile& file : list.files)
+        text += FILE_KEY + file.name.utf8_string() + " " + std::to_string(file.crc) + " " + std::to_string(file.size) +
+                "\r\n";
+    return WriteFolderFile(JoinPath(folder, ARCHIVED_CHANNELS_FILE),
+                           [&](wxOutputStream& out) { return WriteBytes(out, text); });
+}
+
+bool CBlockMembers::ReadArchivedChannels(const wxString& folder, CArchivedChannels& list)
+{
+    list = {};
+    wxLogNull quiet;
+    wxFFileInputStream in(JoinPath(folder, ARCHIVED_CHANNELS_FILE), "rb");
+    std::string text;
+    if (!in.IsOk() || !ReadAll(in, MAX_ARCHIVED_LIST_BYTES, text))
+        return false;
+    size_t at = 0;
+    bool first = true;
+    while (at < text.size())
+    {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            return false; // cut short
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (first)
+        {
+            if (line.rfind(ARCHIVE_KEY, 0) != 0)
+                return false;
+            list.archive = wxString::FromUTF8(line.substr(std::strlen(ARCHIVE_KEY)));
+            if (list.archive.empty() || !wxFileName(list.archive).IsAbsolute())
+                return false;
+            first = false;
+            continue;
+        }
+        if (line.rfind(FILE_KEY, 0) != 0)
+            return false;
+        std::istringstream fields(line.substr(std::strlen(FILE_KEY)));
+        std::string name, crc, size, more;
+        fields >> name >> crc >> size;
+        int64_t crcValue = 0, sizeValue = 0;
+        int32_t block = 0, channel = -1;
+        EMember kind = MEMBER_NONE;
+        wxString member;
+        if (!fields || (fields >> more) || !ParseDecimal(wxString::FromUTF8(crc), 10, crcValue) || crcValue > int64_t{UINT32_MAX} ||
+            !ParseDecimal(wxString::FromUTF8(size), 18, sizeValue) || static_cast<uint64_t>(sizeValue) > MAX_CHANNEL_FILE_BYTES ||
+            !ParseMemberName("blk0/" + wxString::FromUTF8(name), block, kind, member, channel) ||
+            kind != MEMBER_CHANNEL)
+            return false;
+        list.files.push_back({member, static_cast<uint32_t>(crcValue), static_cast<uint64_t>(sizeValue)});
+    }
+    return !first;
+}
+
+std::vector<CArchivedMember> CBlockMembers::FindArchivedChannels(const CArchivedChannels& list)
+{
+    std::vector<CArchivedMember> found(list.files.size());
+    wxLogNull quiet;
+    const std::shared_ptr<const CArchiveFile> archive = CArchiveFile::Open(list.archive);
+    wxFFileInputStream file(list.archive, "rb");
+    if (!archive || !file.IsOk())
+        return found;
+    wxZipInputStream zip(file);
+    size_t count = 0;
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry && ++count <= MAX_MEMBERS;
+         entry.reset(zip.GetNextEntry()))
+    {
+        int32_t block = 0, channel = -1;
+        EMember kind = MEMBER_NONE;
+        wxString name;
+        if (!ParseMemberName(entry->GetInternalName(), block, kind, name, channel) || kind != MEMBER_CHANNEL ||
+            entry->GetSize() < 0)
+            continue;
+        const std::shared_ptr<const wxZipEntry> shared(entry.release());
+        for (size_t i = 0; i < list.files.size(); ++i)
+            if (!found[i].entry && list.files[i].name == name && list.files[i].crc == shared->GetCrc() &&
+                list.files[i].size == static_cast<uint64_t>(shared->GetSize()))
+                found[i] = {archive, shared};
+    }
+    return found;
 }
 
 // ====================================================================== the block writer
@@ -1457,9 +1563,21 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
     {
         CBlock& block = *loaded[n];
         block.SetWorkingFolder(JoinPath(blockRoot, wxString::Format("blk%d", static_cast<int>(n))));
+        // Where a crash recovery finds the channel files the folder does not hold.
+        CArchivedChannels list;
+        wxFileName absolute(path);
+        absolute.MakeAbsolute();
+        list.archive = absolute.GetFullPath();
         for (CChannelMember& member : channels)
             if (member.archived && member.block == static_cast<int32_t>(n))
+            {
+                list.files.push_back({CDataChannel::BufferFileName(member.channel), member.entry->GetCrc(),
+                                      static_cast<uint64_t>(member.entry->GetSize())});
                 block.SetArchivedChannel(member.channel, {archive, std::shared_ptr<const wxZipEntry>(std::move(member.entry))});
+            }
+        if (!list.files.empty() && !WriteArchivedChannels(block.GetWorkingFolder(), list))
+            Log("CBlockMembers::LoadBlocks: the list of archived channel files is not written: " +
+                block.GetWorkingFolder() + "\n");
         int32_t shortest = block.GetPointCount();
         for (const CDataChannel* channel : block.GetChannels())
             shortest = std::min(shortest, channel->GetSampleCount());

@@ -9,6 +9,7 @@
 // "marks.txt", "artifacts.txt", "data.txt", "CH%03d.dat", "vgvideo.mp4",
 // "videocapture.txt". Anything else under "blk" (other folders, "..", absolute
 // or drive paths, backslashes, unknown names) is refused.
+#include "data/ArchiveFile.h"
 #include "data/Block.h"
 
 #include <wx/string.h>
@@ -91,4 +92,29 @@ public:
                                        std::vector<std::unique_ptr<CBlock>>& blocks,
                                        const CProgressGauge& gauge = {}, const CStatusText& status = {},
                                        bool checkComment = true);
+
+    // The file LoadBlocks leaves in a block folder whose channel files stay members
+    // of the opened data file instead of files of the folder (CBlock::
+    // SetArchivedChannel): the data file's path and, for each such channel file,
+    // its name, CRC-32 and length. A crash recovery packs the block folders; it
+    // copies these channel files from the data file when that still holds them.
+    static const wxString ARCHIVED_CHANNELS_FILE; // "archived_channels.txt"
+    struct CArchivedChannelFile
+    {
+        wxString name; // "CH%03d.dat"
+        uint32_t crc = 0;
+        uint64_t size = 0;
+    };
+    struct CArchivedChannels
+    {
+        wxString archive; // absolute path
+        std::vector<CArchivedChannelFile> files;
+    };
+    static bool WriteArchivedChannels(const wxString& folder, const CArchivedChannels& list);
+    // False when the folder has no such file or it does not read as one.
+    static bool ReadArchivedChannels(const wxString& folder, CArchivedChannels& list);
+    // For each listed file, in order, the member of list.archive that holds it: a
+    // channel member of that name, CRC-32 and length (in whichever block a later
+    // save put it); an empty one when the archive is gone or no longer holds it.
+    static std::vector<CArchivedMember> FindArchivedChannels(const CArchivedChannels& list);
 };

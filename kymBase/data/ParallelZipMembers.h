@@ -50,8 +50,9 @@ public:
     static int32_t CopyFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path,
                             uint32_t& crcTotal);
     // Copies the archived member of `job` under its name on the calling thread;
-    // codes as CopyFile.
-    static int32_t CopyArchived(wxZipOutputStream& zip, const CJob& job, uint32_t& crcTotal);
+    // codes as CopyFile. `check`: inflated and compared with its CRC-32 first even
+    // when its archive is unchanged since it was opened (16 when it differs).
+    static int32_t CopyArchived(wxZipOutputStream& zip, const CJob& job, uint32_t& crcTotal, bool check = false);
 
     // Writes every job as one member, in order, adding each CRC-32 to `crcTotal`.
     // workers 0: one per core. `beforeMember` (when set) is called on the calling
