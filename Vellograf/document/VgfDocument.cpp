@@ -2,6 +2,7 @@
 // instance folder, diagnostic log, crash detection and crash-data collection.
 #include "document/VgfDocument.h"
 
+#include "data/BlockPrefetch.h"
 #include "document/CrashDataCollector.h"
 
 #include "foundation/DiagnosticLog.h"
@@ -153,6 +154,7 @@ void CVgfDocument::Shutdown()
     if (m_shut_down)
         return;
     m_shut_down = true;
+    m_prefetch.reset();
     m_data_module.SetProgressWindows({}, {});
     // Only a document that started its log has a working folder to store into.
     if (!m_log_path.empty())
