@@ -30,6 +30,47 @@ struct CBlockLoadResult
     bool Ok() const { return code == 0; }
 };
 
+// The loading of every block of an archive (CBlockMembers::LoadBlocks) in three
+// parts, so that the part that takes the time may run on another thread while the
+// calling thread goes on: Begin reads and checks everything but the channel files
+// and makes the blocks with their settings and channels (which hold toolkit
+// objects that must stay on the calling thread); InflateChannels inflates the
+// channel files into those channels on worker threads, touching only what this
+// load made; Finish checks the outcome, moves the staged block folders into place
+// and hands the blocks out. Begin and Finish run on one thread; InflateChannels
+// between them on any (or not at all when Begin failed). Whatever Finish did not
+// hand out goes with the load.
+class CBlockLoad
+{
+public:
+    CBlockLoad(const wxString& path, const wxString& blockRoot, const CProgressGauge& gauge = {},
+               const CStatusText& status = {}, bool checkComment = true);
+    ~CBlockLoad();
+    CBlockLoad(const CBlockLoad&) = delete;
+    CBlockLoad& operator=(const CBlockLoad&) = delete;
+
+    // False when the archive failed a check (Finish says which).
+    bool Begin();
+    void InflateChannels();
+    CBlockLoadResult Finish(std::vector<std::unique_ptr<CBlock>>& blocks);
+
+private:
+    struct CChannelMember;
+    const wxString m_path;
+    const wxString m_root;
+    const CProgressGauge m_gauge;
+    const CStatusText m_status;
+    const bool m_check_comment;
+    wxString m_staging;
+    std::vector<std::unique_ptr<CBlock>> m_loaded;
+    std::vector<CChannelMember> m_channels;
+    std::shared_ptr<const CArchiveFile> m_mapped;  // while the members are inflated
+    std::shared_ptr<const CArchiveFile> m_archive; // what the blocks keep
+    CBlockLoadResult m_failure;
+    int32_t m_inflated = 0;
+    size_t m_inflate_failed = 0;
+};
+
 class CBlockMembers
 {
 public:

@@ -1,7 +1,5 @@
 #include "data/BlockPrefetch.h"
 
-#include "foundation/ResultCodes.h"
-
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -38,25 +36,25 @@ CBlockPrefetch::CBlockPrefetch(const wxString& path, const wxString& folder) : m
         wxLogNull quiet; // a folder that cannot be made fails the load, which the open then repeats
         RemoveTree(m_folder);
     }
+    m_joined = true;
     m_identity = Identify(path);
     if (!m_identity.valid)
-    {
-        m_result = {vgf::ERR_OPEN_FILE_READ, path + ": cannot be opened"};
-        m_joined = true;
         return;
-    }
+    m_load = std::make_unique<CBlockLoad>(Detached(path), m_folder, CProgressGauge{}, CStatusText{}, false);
+    m_begun = m_load->Begin();
+    if (!m_begun)
+        return;
     try
     {
-        m_thread = std::thread([this, file = Detached(path), root = Detached(m_folder)] {
-            wxLogNull quiet; // the open reports what goes wrong, from its own load
-            m_result = CBlockMembers::LoadBlocks(file, root, m_blocks, {}, {}, false);
+        m_thread = std::thread([this, file = Detached(path)] {
+            m_load->InflateChannels();
             m_after = Identify(file);
         });
+        m_joined = false;
     }
     catch (const std::system_error&)
     {
-        m_result = {vgf::ERR_OPEN_FILE_READ, path + ": no thread to read it"};
-        m_joined = true;
+        m_begun = false; // no thread: the open loads the file itself
     }
 }
 
@@ -64,7 +62,7 @@ CBlockPrefetch::~CBlockPrefetch()
 {
     if (!m_joined)
         m_thread.join();
-    m_blocks.clear();
+    m_load.reset();
     wxLogNull quiet;
     RemoveTree(m_folder);
 }
@@ -81,10 +79,12 @@ bool CBlockPrefetch::Take(const wxString& path, std::vector<std::unique_ptr<CBlo
         m_thread.join();
         m_joined = true;
     }
-    if (m_taken || !m_result.Ok() || m_after != m_identity || Identify(path) != m_identity)
+    if (m_taken || !m_begun || m_after != m_identity || Identify(path) != m_identity)
         return false;
     m_taken = true;
-    blocks.swap(m_blocks);
-    m_blocks.clear();
+    std::vector<std::unique_ptr<CBlock>> loaded;
+    if (!m_load->Finish(loaded).Ok())
+        return false;
+    blocks.swap(loaded);
     return true;
 }

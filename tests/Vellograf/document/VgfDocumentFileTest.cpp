@@ -891,7 +891,7 @@ TEST_F(VgfDocumentFileTest, BlocksLoadedAheadAreTakenOnlyForTheFileAsItIs)
     // Taken by the open of that file, after the open of another.
     m_doc->PrefetchFile(file.string());
     ASSERT_EQ(m_doc->LoadFile(settings.string(), nullptr, false, false), 0) << m_doc->GetLastFileError();
-    EXPECT_TRUE(fs::exists(ahead / "blk0" / "blk_setting.txt")) << "still waiting for its open";
+    EXPECT_TRUE(fs::exists(ahead) && !fs::is_empty(ahead)) << "still waiting for its open";
     ASSERT_EQ(m_doc->LoadFile(file.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
     EXPECT_TRUE(Snapshot() == plain);
     EXPECT_FALSE(fs::exists(ahead));
