@@ -14,6 +14,7 @@
 #include "foundation/ErrorTexts.h"
 #include "foundation/Extended80.h"
 #include "foundation/MemoryClaim.h"
+#include "foundation/ParallelFor.h"
 #include "foundation/SharedConstants.h"
 
 #include "foundation/Folders.h"
@@ -351,7 +352,7 @@ int32_t ReadChannelMember(wxInputStream& in, const wxString& folder, const wxStr
 // memory a save may use (each of the workers holds one member at a time).
 uint64_t WholeMemberLimit()
 {
-    const uint64_t workers = std::max(1u, std::thread::hardware_concurrency());
+    const uint64_t workers = UsableCores();
     return std::max<uint64_t>(uint64_t{64} << 20, CParallelZipMembers::MemoryBudget() / workers);
 }
 

@@ -596,7 +596,7 @@ int32_t CEDFWriter::Write(const wxString& path) const
     const int64_t perPiece = std::clamp<int64_t>(static_cast<int64_t>((size_t{256} << 10) / recordBytes), 1, records);
     const int64_t pieces = (records + perPiece - 1) / perPiece;
     ok = ok && MakeAndWriteInOrder(
-                   pieces, std::max(1u, std::thread::hardware_concurrency()),
+                   pieces, UsableCores(),
                    [&](int64_t p, CPieceBuffer& piece) {
                        const int64_t from = p * perPiece;
                        const int64_t n = std::min(perPiece, records - from);

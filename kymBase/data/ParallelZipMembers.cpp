@@ -4,6 +4,7 @@
 #include "data/InflatedMember.h"
 #include "data/ZipMemberStream.h"
 #include "foundation/Crc32.h"
+#include "foundation/ParallelFor.h"
 #include "foundation/ResultCodes.h"
 
 #include <wx/ffile.h>
@@ -418,7 +419,7 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
         job.direct = job.size > byteBudget;
     }
     if (workers == 0)
-        workers = std::max(1u, std::thread::hardware_concurrency());
+        workers = UsableCores();
     workers = static_cast<unsigned>(std::min<size_t>(workers, jobs.size()));
 
     CPool pool(pending, byteBudget);
@@ -514,7 +515,7 @@ int32_t CParallelZipMembers::ForEachEntry(const wxString& archivePath, const std
     };
 
     if (workers == 0)
-        workers = std::max(1u, std::thread::hardware_concurrency());
+        workers = UsableCores();
     workers = static_cast<unsigned>(std::min<size_t>(workers, entries.size()));
     std::vector<wxString> paths;
     for (unsigned n = 0; n < workers; ++n)

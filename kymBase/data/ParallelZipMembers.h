@@ -55,7 +55,7 @@ public:
     static int32_t CopyArchived(wxZipOutputStream& zip, const CJob& job, uint32_t& crcTotal, bool check = false);
 
     // Writes every job as one member, in order, adding each CRC-32 to `crcTotal`.
-    // workers 0: one per core. `beforeMember` (when set) is called on the calling
+    // workers 0: one per core the process may use. `beforeMember` (when set) is called on the calling
     // thread before each member goes into the output (for a status line). On the
     // first failing job the workers stop and its code comes back (16 for a file
     // that cannot be read, 15 for an output that cannot be written); the members
