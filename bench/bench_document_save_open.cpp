@@ -46,6 +46,7 @@
 #include "channels/DataChannel.h"
 #include "document/VgfDocument.h"
 #include "foundation/Extended80.h"
+#include "foundation/ParallelFor.h"
 #include "foundation/SharedConstants.h"
 
 #include <wx/app.h>
@@ -681,8 +682,8 @@ int main(int argc, char** argv)
                 sizes.push_back(std::atoi(item.c_str()));
         const int runs = std::max(1, std::getenv("VGF_BENCH_RUNS") ? std::atoi(std::getenv("VGF_BENCH_RUNS")) : 5);
 
-        std::printf("load average at the start: %s (%u cores usable)\n", LoadAverageText().c_str(),
-                    std::thread::hardware_concurrency());
+        std::printf("load average at the start: %s (%u cores, %u of them usable here)\n", LoadAverageText().c_str(),
+                    std::thread::hardware_concurrency(), UsableCores());
         std::vector<CSize> all;
         for (const int h : sizes)
         {
