@@ -7,7 +7,8 @@
 //     it and ends) beside `pigz -1` of the channel files;
 //   open (in this process, every sample of every channel in memory and checked)
 //     and open, process (this program started with --open on the file the
-//     whole-process save wrote; it checks the file the same way) beside `pigz -d`
+//     whole-process save wrote; it checks the file the same way and ends at once,
+//     without giving its memory back) beside `pigz -d`
 //     of the channel files deflated by `pigz -6`, into /dev/null (the open writes
 //     nothing either);
 //   program chart (the program itself with the file the whole-process save wrote
@@ -598,7 +599,8 @@ std::vector<std::map<int64_t, float>> ReadProbes(const char* probeList)
 } // namespace
 
 // --open FILE HOURS PROBES: opens the file as the program would, checks it
-// against the probe list and ends; 0 when every check passed.
+// against the probe list and ends at once (as the program does once its first
+// chart is painted); 0 when every check passed.
 int OpenOnly(const char* file, int hours, const char* probeList)
 {
     wxLogNull quiet;
@@ -662,7 +664,14 @@ int main(int argc, char** argv)
     }
     int status = 0;
     if (openOnly)
+    {
+        // Ends as the program ends at its first chart: the time of the open, not
+        // of giving the memory back.
         status = OpenOnly(argv[2], std::atoi(argv[3]), argv[4]);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(status);
+    }
     else if (saveOnly)
         status = SaveOnly(argv[2], argv[3], std::atoi(argv[4]));
     else if (!HasTool("pigz"))
