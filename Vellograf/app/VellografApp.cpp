@@ -1,4 +1,5 @@
 #include "app/VellografApp.h"
+#include "frame/FileCommandUi.h"
 #include "frame/MainFrame.h"
 #include "journal/JournalPanel.h"
 #include "shared/OffsetUnitsDlg.h"
@@ -159,6 +160,12 @@ bool VellografApp::OnInit()
 
     bool language_chosen_now = false;
     ApplyLanguage(m_vgf_doc.GetLanguage(language_chosen_now, false));
+    // A data file named on the command line is read while the main window is
+    // built (after the language: the reading uses its texts); the open below
+    // takes what was read.
+    if (!m_command_line_file.empty() && !m_vgf_doc.IsCrashed() &&
+        FileKindOfPath(m_command_line_file) == EFileKind::Data)
+        m_vgf_doc.PrefetchFile(m_command_line_file);
 
     // The journal's file formats, before the frame makes the journal.
     CJournalPanel::RegisterFileHandlers();
@@ -205,6 +212,7 @@ bool VellografApp::OnInit()
         if (!m_command_line_file.empty())
         {
             m_main_frame->OpenFile(m_command_line_file);
+            m_vgf_doc.DropPrefetch(); // when the open did not take it
             // How long a file named on the command line takes to show (bench/open_chart.sh).
             wxString end;
             if (wxGetEnv(wxT("VGF_END_AFTER_FIRST_CHART"), &end) && end == wxT("1"))

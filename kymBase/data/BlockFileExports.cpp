@@ -8,6 +8,7 @@
 #include "data/GeneralNumber.h"
 #include "data/Matlab.h"
 #include "foundation/OrderedPieces.h"
+#include "foundation/ParallelFor.h"
 
 #include <wx/intl.h>
 #include <wx/stream.h>
@@ -222,7 +223,7 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     const int64_t pieces = (window.n + pieceRows - 1) / pieceRows;
     const size_t workers = options.include_time_of_day
                                ? 0
-                               : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                               : std::min<size_t>(UsableCores(),
                                                   static_cast<size_t>(pieces));
     // Each piece's first mark.
     std::vector<CMarkList::const_iterator> firstMarks;

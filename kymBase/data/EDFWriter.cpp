@@ -657,7 +657,7 @@ int32_t CEDFWriter::Write(const wxString& path) const
     const int64_t perPiece = std::clamp<int64_t>(static_cast<int64_t>(PIECE_BYTES / recordBytes), 1, records);
     const int64_t pieces = (records + perPiece - 1) / perPiece;
     ok = ok && MakeAndWriteInOrder(
-                   pieces, std::clamp(std::thread::hardware_concurrency(), 1u, WORKERS),
+                   pieces, std::clamp(UsableCores(), 1u, WORKERS),
                    [&](int64_t p, CPieceBuffer& piece) {
                        const int64_t from = p * perPiece;
                        const int64_t n = std::min(perPiece, records - from);
