@@ -3,15 +3,14 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "charts/CairoApi.h"
+#include "charts/ChartWorkers.h"
 #include "foundation/CpuFeatures.h"
-#include "foundation/ParallelFor.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 
 namespace
 {
@@ -838,10 +837,9 @@ void CChartTrace::BuildUnionSpans(const CDisplayChannel& channel, const CSampleS
     if (vgf::HasAvx2Fma())
         scan = &ScanColumnAvx2;
 #endif
-    // A few hundred thousand samples a thread: below that the threads cost more
-    // than they save.
+    // A hundred thousand samples or so a thread: fewer are not worth handing out.
     constexpr size_t SAMPLES_PER_THREAD = 100000;
-    const size_t threads = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+    const size_t threads = CChartWorkers::Shared().GetThreadCount() + 1;
     const size_t parts = std::clamp<size_t>(samples / SAMPLES_PER_THREAD, 1, std::min(threads, fast.size()));
     std::vector<CColumnMask> masks(parts, CColumnMask(columns, rows));
     const float* data = store.data();
@@ -870,10 +868,7 @@ void CChartTrace::BuildUnionSpans(const CDisplayChannel& channel, const CSampleS
                 AddRunToMask(data + run.first, run.length, run.width, height, halfWidth, scale, scan, masks[part]);
         }
     };
-    if (parts == 1)
-        work(0);
-    else
-        ParallelFor(parts, work);
+    CChartWorkers::Shared().ForEach(parts, work);
     for (size_t part = 1; part < parts; ++part)
         masks[0].Merge(masks[part]);
     masks[0].AppendSpans(spans);
