@@ -3,8 +3,8 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "charts/CairoApi.h"
-#include "charts/ChartWorkers.h"
 #include "foundation/CpuFeatures.h"
+#include "foundation/WorkerThreads.h"
 
 #include <algorithm>
 #include <bit>
@@ -839,7 +839,7 @@ void CChartTrace::BuildUnionSpans(const CDisplayChannel& channel, const CSampleS
 #endif
     // A hundred thousand samples or so a thread: fewer are not worth handing out.
     constexpr size_t SAMPLES_PER_THREAD = 100000;
-    const size_t threads = CChartWorkers::Shared().GetThreadCount() + 1;
+    const size_t threads = CWorkerThreads::Shared().GetThreadCount() + 1;
     const size_t parts = std::clamp<size_t>(samples / SAMPLES_PER_THREAD, 1, std::min(threads, fast.size()));
     std::vector<CColumnMask> masks(parts, CColumnMask(columns, rows));
     const float* data = store.data();
@@ -868,7 +868,7 @@ void CChartTrace::BuildUnionSpans(const CDisplayChannel& channel, const CSampleS
                 AddRunToMask(data + run.first, run.length, run.width, height, halfWidth, scale, scan, masks[part]);
         }
     };
-    CChartWorkers::Shared().ForEach(parts, work);
+    CWorkerThreads::Shared().ForEach(parts, work);
     for (size_t part = 1; part < parts; ++part)
         masks[0].Merge(masks[part]);
     masks[0].AppendSpans(spans);

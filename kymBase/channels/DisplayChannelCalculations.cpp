@@ -23,7 +23,7 @@
 #include "channels/Mark.h"
 #include "foundation/CFormat.h"
 #include "foundation/DiagnosticLog.h"
-#include "foundation/ParallelFor.h"
+#include "foundation/WorkerThreads.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TruncateToInt.h"
 #include "foundation/WavWriter.h"
@@ -307,7 +307,8 @@ void CDisplayChannel::AverageSweeps(std::span<CDisplayChannel> channels, bool ap
     const int32_t sweepCount = state.m_num_sweeps;
     const std::vector<int32_t> ends = sweepCount >= 2 ? state.GetSweepEnds() : std::vector<int32_t>();
     // The channels' buffers are their own: each is averaged on a thread of its own.
-    ParallelFor(channels.size(), [&](size_t c) { channels[c].ComputeSweepAverage(ends, sweepCount, length); });
+    CWorkerThreads::Shared().ForEach(channels.size(),
+                                     [&](size_t c) { channels[c].ComputeSweepAverage(ends, sweepCount, length); });
     // The average alone: every channel's becomes its display buffer, one sweep.
     const bool averaged = !channels.empty() && !channels.front().m_average_buffer.empty();
     if (apply && averaged)

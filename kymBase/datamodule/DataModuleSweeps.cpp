@@ -5,7 +5,7 @@
 #include "channels/ValueFormatting.h"
 #include "datamodule/DataModule.h"
 #include "foundation/DiagnosticLog.h"
-#include "foundation/ParallelFor.h"
+#include "foundation/WorkerThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +110,7 @@ double CDataModule::UpdateScopeDisplayGraph(bool average, int& sweepIndex, doubl
         CMarkList ignored;
         drawSweep(block, ignored);
     }
-    ParallelFor(m_display_channels.size(), [&](size_t c) {
+    CWorkerThreads::Shared().ForEach(m_display_channels.size(), [&](size_t c) {
         CDisplayChannel& trace = m_display_channels[c];
         trace.ReserveDisplayBuffer(static_cast<size_t>(std::max(position, 0)));
         for (const auto& [block, plan] : fills)
