@@ -15,14 +15,12 @@
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
 #include "computed/KymOnlineGenericFn.h"
-#include "foundation/DiagnosticLog.h"
+#include "DiagnosticLines.h"
 #include "shared/AppResources.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/ffile.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
@@ -447,15 +445,8 @@ TEST_F(PeriodicSetupDlgTest, CardiacFunctionOpensOnItsFirstSourcesDisplay)
 TEST_F(PeriodicSetupDlgTest, DiagnosticLineOfTheFourParameters)
 {
     auto dialog = Open(Band(3, 1, -1, -1));
-    CTempDir dir;
-    const wxString path = wxString::FromUTF8((dir.Path() / "diag.log").string());
-    SetDiagnosticLogPath(path);
     CCompChannelSettings back;
-    dialog->GetCompChSettingsFromDialog(back);
-    SetDiagnosticLogPath(wxEmptyString);
-    wxString text;
-    ASSERT_TRUE(wxFFile(path).ReadAll(&text));
-    EXPECT_EQ(text, "CPeriodicSetupDlg::GetCompChSettingsFromDialog: param1 = 3.000000 param2 = 1.000000 param3 = "
+    EXPECT_EQ(DiagnosticLinesOf([&] { dialog->GetCompChSettingsFromDialog(back); }), "CPeriodicSetupDlg::GetCompChSettingsFromDialog: param1 = 3.000000 param2 = 1.000000 param3 = "
                     "-1.000000 param4 = -1.000000\n");
 }
 } // namespace PeriodicSetupDlgTestFile

@@ -7,20 +7,18 @@
 #include "channelfunctions/PowerDlg.h"
 
 #include "../frame/DialogAnswers.h"
+#include "DiagnosticLines.h"
 #include "SetupDialogHarness.h"
 #include "analysis/CompChannelSettings.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
 #include "computed/ComputedDataChannel.h"
-#include "foundation/DiagnosticLog.h"
 #include "kymBase/analysis/SignalReferences.h"
 #include "kymBase/computed/RecomputeJobTable.h"
 #include "shared/AppResources.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
-#include <wx/ffile.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
@@ -266,11 +264,7 @@ TEST(PowerDlg, DispatcherStoresOnlyOnOK)
             }
             return button;
         });
-        CTempDir dir;
-        const wxString path = wxString::FromUTF8((dir.Path() / "diag.log").string());
-        SetDiagnosticLogPath(path);
-        AppResources::OnFnSetup(&settings, 129, nullptr, nullptr);
-        SetDiagnosticLogPath(wxEmptyString);
+        const wxString text = DiagnosticLinesOf([&] { AppResources::OnFnSetup(&settings, 129, nullptr, nullptr); });
         ASSERT_EQ(answers.titles.size(), 1u);
         EXPECT_EQ(answers.titles[0], "Power Setup Dialog");
         const CCompChannelSettings& after = settings.GetCompChannelSettings()[1];
@@ -280,13 +274,9 @@ TEST(PowerDlg, DispatcherStoresOnlyOnOK)
         EXPECT_EQ(after.m_parameters[2], 77.0);
         EXPECT_EQ(after.m_parameters[3], button == wxID_OK ? 2.0 : 1.0);
         EXPECT_EQ(settings.GetCompChannelSettings()[0], before);
-        wxString text;
-        if (button == wxID_OK)
-        {
-            ASSERT_TRUE(wxFFile(path).ReadAll(&text));
-            EXPECT_EQ(text, "CPowerDlg::GetCompChSettingsFromDialog: param1 = 60.000000 param2 = 8.200000 param3 = "
-                            "77.000000 param4 = 2.000000\n");
-        }
+        EXPECT_EQ(text, button == wxID_OK ? "CPowerDlg::GetCompChSettingsFromDialog: param1 = 60.000000 param2 = "
+                                            "8.200000 param3 = 77.000000 param4 = 2.000000\n"
+                                          : "");
     }
 }
 
