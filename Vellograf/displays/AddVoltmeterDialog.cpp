@@ -162,6 +162,12 @@ Dspl_Channel_info& CAddVoltmeterDialog::GetSettings(wxString& title)
 void CAddVoltmeterDialog::ShowLimits()
 {
     GetSizer()->Show(m_limits_row, m_display_choice->GetSelection() == DISPLAY_NUMBER_WITH_LIMITS, true);
+    // A dialog fitted without the row grows to take it in; the sizer would
+    // otherwise squeeze the buttons to nothing under it. It never shrinks here.
+    const wxSize need = GetSizer()->GetMinSize();
+    const wxSize have = GetClientSize();
+    if (IsShown() && (need.x > have.x || need.y > have.y))
+        SetClientSize(wxSize(std::max(need.x, have.x), std::max(need.y, have.y)));
     Layout();
 }
 

@@ -10,7 +10,9 @@
 #include "shared/AppResources.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/utils.h>
 #include <wx/spinctrl.h>
 
 #include <cfloat>
@@ -113,19 +115,44 @@ TEST(AddVoltmeterDialog, LimitsRowFollowsTheDisplayKind)
     D dialog(nullptr, D::ID_DIALOG, "Add Meter Dialog");
     dialog.SetSettings(Entry(0, 0, 0, 0, 10.0f, 0.0f), TITLES);
     EXPECT_FALSE(dialog.m_upper_limit_ctrl->IsShown());
+    // On the screen, at the size it takes there.
+    dialog.Show();
+    auto settle = [] {
+        for (int i = 0; i < 20; ++i)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+    };
+    settle();
     const wxSize before = dialog.GetSize();
     ChooseKind(dialog, 3);
+    settle();
     EXPECT_TRUE(dialog.m_lower_limit_ctrl->IsShown());
     EXPECT_TRUE(dialog.m_upper_limit_ctrl->IsShown());
-    EXPECT_EQ(dialog.GetSize(), before) << "the dialog keeps its size";
+    EXPECT_GE(dialog.GetSize().y, before.y) << "the dialog only grows";
+    // The shown row has room of its own: it and the buttons inside the dialog, at
+    // their full heights, clear of each other.
     const wxRect client(dialog.GetClientSize());
-    for (wxWindow* field : {static_cast<wxWindow*>(dialog.m_lower_limit_ctrl),
-                            static_cast<wxWindow*>(dialog.m_upper_limit_ctrl)})
-        EXPECT_TRUE(client.Contains(field->GetRect())) << "the shown row fits the dialog";
+    for (int button : {wxID_OK, wxID_CANCEL})
+    {
+        const wxRect rect = wxWindow::FindWindowById(button, &dialog)->GetRect();
+        EXPECT_TRUE(client.Contains(rect)) << "button " << button;
+        EXPECT_GE(rect.height, wxWindow::FindWindowById(button, &dialog)->GetBestSize().y);
+        for (wxWindow* field : {static_cast<wxWindow*>(dialog.m_lower_limit_ctrl),
+                                static_cast<wxWindow*>(dialog.m_upper_limit_ctrl)})
+        {
+            EXPECT_TRUE(client.Contains(field->GetRect())) << "the shown row fits the dialog";
+            EXPECT_FALSE(field->GetRect().Intersects(rect));
+        }
+    }
     dialog.m_upper_limit_ctrl->SetValue(-2.5);
     dialog.m_lower_limit_ctrl->SetValue(3.25);
+    const wxSize grown = dialog.GetSize();
     ChooseKind(dialog, 1);
+    settle();
     EXPECT_FALSE(dialog.m_upper_limit_ctrl->IsShown());
+    EXPECT_EQ(dialog.GetSize(), grown) << "hiding the row keeps the size";
     wxString title;
     const Dspl_Channel_info back = dialog.GetSettings(title);
     EXPECT_EQ(back.m_meter_alarm_mode, 1);
