@@ -314,15 +314,20 @@ void CRateSetupDlgBase::PlaceLines(double t, double w)
     // A band beyond the chart (levels outside the range shown) keeps its lines
     // at the chart's edges, where they can still be taken.
     auto line = [](double p) { return std::isfinite(p) ? std::clamp(PercentToLine(p), -1.0f, 1.0f) : 0.0f; };
-    m_chart->SetCursorPositions(line(t + w / 2.0), line(t - w / 2.0));
+    const float upper = line(t + w / 2.0), lower = line(t - w / 2.0);
+    if (m_first_is_upper)
+        m_chart->SetCursorPositions(upper, lower);
+    else
+        m_chart->SetCursorPositions(lower, upper);
 }
 
-void CRateSetupDlgBase::DraggedBand(double& t, double& w) const
+void CRateSetupDlgBase::DraggedBand(double& t, double& w)
 {
     const double p1 = LineToPercent(m_chart->m_cursor_pos[0]);
     const double p2 = LineToPercent(m_chart->m_cursor_pos[1]);
     t = (p1 + p2) / 2.0;
     w = std::fabs(p1 - p2);
+    m_first_is_upper = p1 >= p2;
 }
 
 void CRateSetupDlgBase::Refit()

@@ -105,10 +105,13 @@ protected:
     // level lines; no values hides the chart.
     void ShowPreview(const float* normalized, size_t count, const wxColour& colour);
     void HidePreview();
-    // The lines for the band (T %, W %), kept inside the chart.
+    // The lines for the band (T %, W %), kept inside the chart: the first line is
+    // the upper one, except after a drag that left it below the second.
     void PlaceLines(double thresholdPercent, double tolerancePercent);
-    // The band the lines were dragged to: T % midway, W % their distance.
-    void DraggedBand(double& thresholdPercent, double& tolerancePercent) const;
+    // The band the lines were dragged to: T % midway, W % their distance. Each line
+    // stays the one the user holds: the order of the two is kept for PlaceLines, so
+    // that a line dragged across (or off) the other does not swap with it.
+    void DraggedBand(double& thresholdPercent, double& tolerancePercent);
     // The window fitted to its controls again.
     void Refit();
 
@@ -131,6 +134,7 @@ protected:
 
 private:
     Ids m_ids;
+    bool m_first_is_upper = true;
     CSampleStore m_preview;
     std::deque<float> m_series; // what the chart draws of the preview
 };

@@ -309,7 +309,9 @@ TEST_F(PeriodicSetupDlgTest, DraggedLinesSetTheBandBetweenOneAnd99Percent)
     // Range 0 to 10.
     const Row rows[] = {
         {"percent: 60 % and 20 %", true, 0.2f, -0.6f, 40, 40, 0.2f, -0.6f},
-        {"percent: to the very bottom and the top, 1 and 99", true, -1.3f, 1.2f, 50, 98, 0.98f, -0.98f},
+        {"percent: to the very bottom and the top, 1 and 99", true, -1.3f, 1.2f, 50, 98, -0.98f, 0.98f},
+        {"percent: the first line dragged below the second stays the one dragged", true, -0.6f, 0.2f, 40, 40, -0.6f,
+         0.2f},
         {"percent: both at the bottom", true, -1.0f, -1.0f, 1, 0, -0.98f, -0.98f},
         {"absolute: 60 % and 20 % of 0 to 10", false, 0.2f, -0.6f, 4, 4, 0.2f, -0.6f},
         {"absolute: the top is 99 %", false, 1.0f, 0.5f, 8.7, 2.4, 0.98f, 0.5f},

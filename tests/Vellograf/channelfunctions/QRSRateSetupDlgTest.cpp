@@ -86,17 +86,29 @@ TEST(QRSRateSetupDlg, BandFromTheCallersRangeAndPreview)
     EXPECT_NEAR(dialog.GetChart()->m_cursor_pos[1], -0.8f, 1e-6);
     EXPECT_EQ(dialog.GetChart()->GetCursorMode(), 2);
     EXPECT_EQ(dialog.GetChart()->GetCursorCount(), 2);
-    // To the very bottom: 1 %; to the top: 99 %.
+    // To the very bottom: 1 %; to the top: 99 %. Each line stays the one dragged.
     Drag(dialog, -1.0f, 1.0f);
     EXPECT_NEAR(Spin(dialog, D::ID_THRESHOLD)->GetValue(), 1.0, 1e-6);
     EXPECT_NEAR(Spin(dialog, D::ID_TOLERANCE)->GetValue(), 1.96, 1e-6);
-    EXPECT_NEAR(dialog.GetChart()->m_cursor_pos[0], 0.98f, 1e-6);
-    EXPECT_NEAR(dialog.GetChart()->m_cursor_pos[1], -0.98f, 1e-6);
+    EXPECT_NEAR(dialog.GetChart()->m_cursor_pos[0], -0.98f, 1e-6);
+    EXPECT_NEAR(dialog.GetChart()->m_cursor_pos[1], 0.98f, 1e-6);
     // Typing moves the lines: 1.5 with 0.2 is 80 % and 70 %.
     ASSERT_TRUE(TypeNumber("1.5")(Spin(dialog, D::ID_THRESHOLD)));
     ASSERT_TRUE(TypeNumber("0.2")(Spin(dialog, D::ID_TOLERANCE)));
-    EXPECT_NEAR(dialog.GetChart()->m_cursor_pos[0], 0.6f, 1e-6);
-    EXPECT_NEAR(dialog.GetChart()->m_cursor_pos[1], 0.4f, 1e-6);
+    EXPECT_NEAR(dialog.GetChart()->m_cursor_pos[0], 0.4f, 1e-6);
+    EXPECT_NEAR(dialog.GetChart()->m_cursor_pos[1], 0.6f, 1e-6);
+    // Two lines on one another, the lower taken and dragged up (the chart takes the
+    // later one of two it hits): it goes on following the pointer above the other.
+    D both(nullptr);
+    both.SetCompChSettingsToDialog(Rate(0.02, 0.02), "", 2.0f, 0.0f, preview.data(), 4);
+    for (float pointer : {-0.9f, -0.5f, 0.0f, 0.3f})
+    {
+        both.GetChart()->m_cursor_pos[1] = pointer;
+        wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, D::ID_CHART);
+        both.GetChart()->ProcessWindowEvent(moved);
+        EXPECT_NEAR(both.GetChart()->m_cursor_pos[1], pointer, 1e-6);
+        EXPECT_NEAR(both.GetChart()->m_cursor_pos[0], -0.98f, 1e-6);
+    }
     // Without samples there is no preview.
     D bare(nullptr);
     bare.SetCompChSettingsToDialog(Rate(0.6, 0.2), "bpm", 2.0f, 0.0f, nullptr, 0);
