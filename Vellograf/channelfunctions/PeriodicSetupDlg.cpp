@@ -9,7 +9,6 @@
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
 #include "document/VgfDocument.h"
-#include "shared/DialogScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,25 +30,13 @@ wxBEGIN_EVENT_TABLE(CPeriodicSetupDlg, wxDialog)
     EVT_SPINCTRLDOUBLE(CPeriodicSetupDlg::ID_TOLERANCE, CPeriodicSetupDlg::OnThresholdChanged)
 wxEND_EVENT_TABLE()
 
-namespace
-{
-const CRateSetupDlgBase::Ids PERIODIC_IDS = {CPeriodicSetupDlg::ID_THRESHOLD,   CPeriodicSetupDlg::ID_THRESHOLD_UNIT,
-                                    CPeriodicSetupDlg::ID_TOLERANCE,   CPeriodicSetupDlg::ID_TOLERANCE_UNIT,
-                                    CPeriodicSetupDlg::ID_AVERAGE,     CPeriodicSetupDlg::ID_CHART,
-                                    CPeriodicSetupDlg::ID_ARTIFACT,    CPeriodicSetupDlg::ID_LOWEST_RATE,
-                                    CPeriodicSetupDlg::ID_RATE_LABEL,  CPeriodicSetupDlg::ID_HIGHEST_RATE,
-                                    CPeriodicSetupDlg::ID_COMPENSATE,  60.0,
-                                    60.0};
-} // namespace
-
-CPeriodicSetupDlg::CPeriodicSetupDlg() : CRateSetupDlgBase(PERIODIC_IDS) {}
+CPeriodicSetupDlg::CPeriodicSetupDlg() : CRateSetupDlgBase(IdsOf<CPeriodicSetupDlg>(60.0, 60.0)) {}
 
 CPeriodicSetupDlg::CPeriodicSetupDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                      const wxSize& size, long style)
-    : CRateSetupDlgBase(PERIODIC_IDS)
+    : CRateSetupDlgBase(IdsOf<CPeriodicSetupDlg>(60.0, 60.0))
 {
-    CreateDialogWindow(*this, parent, id, caption.empty() ? _("Periodic Setup") : caption, pos,
-                       ScaledDialogSize(size), style, [this] { CreateControls(); });
+    CreateRateDialog(parent, id, caption.empty() ? _("Periodic Setup") : caption, pos, size, style);
 }
 
 void CPeriodicSetupDlg::AddSourceRow(wxBoxSizer* top)

@@ -10,7 +10,6 @@
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
 #include "document/VgfDocument.h"
-#include "shared/DialogScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,25 +24,13 @@ wxBEGIN_EVENT_TABLE(CQRSRateSetupDlg, wxDialog)
     EVT_SPINCTRLDOUBLE(CQRSRateSetupDlg::ID_TOLERANCE, CQRSRateSetupDlg::OnThresholdChanged)
 wxEND_EVENT_TABLE()
 
-namespace
-{
-const CRateSetupDlgBase::Ids QRS_IDS = {CQRSRateSetupDlg::ID_THRESHOLD,  CQRSRateSetupDlg::ID_THRESHOLD_UNIT,
-                                    CQRSRateSetupDlg::ID_TOLERANCE,  CQRSRateSetupDlg::ID_TOLERANCE_UNIT,
-                                    CQRSRateSetupDlg::ID_AVERAGE,    CQRSRateSetupDlg::ID_CHART,
-                                    CQRSRateSetupDlg::ID_ARTIFACT,   CQRSRateSetupDlg::ID_LOWEST_RATE,
-                                    CQRSRateSetupDlg::ID_RATE_LABEL, CQRSRateSetupDlg::ID_HIGHEST_RATE,
-                                    CQRSRateSetupDlg::ID_COMPENSATE, 2.0,
-                                    1.0};
-} // namespace
-
-CQRSRateSetupDlg::CQRSRateSetupDlg() : CRateSetupDlgBase(QRS_IDS) {}
+CQRSRateSetupDlg::CQRSRateSetupDlg() : CRateSetupDlgBase(IdsOf<CQRSRateSetupDlg>(2.0, 1.0)) {}
 
 CQRSRateSetupDlg::CQRSRateSetupDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                    const wxSize& size, long style)
-    : CRateSetupDlgBase(QRS_IDS)
+    : CRateSetupDlgBase(IdsOf<CQRSRateSetupDlg>(2.0, 1.0))
 {
-    CreateDialogWindow(*this, parent, id, caption.empty() ? _("QRS Rate Setup") : caption, pos,
-                       ScaledDialogSize(size), style, [this] { CreateControls(); });
+    CreateRateDialog(parent, id, caption.empty() ? _("QRS Rate Setup") : caption, pos, size, style);
 }
 
 void CQRSRateSetupDlg::SetSourceChannels(CAcquisitionSettings& settings, CVgfDocument* document, int index)

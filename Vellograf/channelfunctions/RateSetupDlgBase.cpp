@@ -76,6 +76,12 @@ wxBitmap ThresholdBandPicture()
 }
 } // namespace
 
+void CRateSetupDlgBase::CreateRateDialog(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                         const wxSize& size, long style)
+{
+    CreateDialogWindow(*this, parent, id, caption, pos, ScaledDialogSize(size), style, [this] { CreateControls(); });
+}
+
 double CRateSetupDlgBase::LineToPercent(float height)
 {
     const double p = (static_cast<double>(height) + 1.0) * 50.0;

@@ -31,6 +31,15 @@ public:
         int artifact, lowest_rate, rate_label, highest_rate, compensate;
         double first_threshold, first_tolerance; // the spins' values at creation
     };
+    // The ids of a dialog class that names them as the two dialogs do.
+    template <class Dialog>
+    static Ids IdsOf(double firstThreshold, double firstTolerance)
+    {
+        return {Dialog::ID_THRESHOLD,   Dialog::ID_THRESHOLD_UNIT, Dialog::ID_TOLERANCE,    Dialog::ID_TOLERANCE_UNIT,
+                Dialog::ID_AVERAGE,     Dialog::ID_CHART,          Dialog::ID_ARTIFACT,     Dialog::ID_LOWEST_RATE,
+                Dialog::ID_RATE_LABEL,  Dialog::ID_HIGHEST_RATE,   Dialog::ID_COMPENSATE,   firstThreshold,
+                firstTolerance};
+    }
     // Range of the level spins where no displayed range bounds them.
     static constexpr double LEVEL_LIMIT = 1000000.0;
     // The preview draws at most this many columns, each as its lowest and highest
@@ -63,6 +72,9 @@ public:
 
 protected:
     explicit CRateSetupDlgBase(const Ids& ids) : m_ids(ids) {}
+    // The window with its controls: the size scaled, fitted, centred.
+    void CreateRateDialog(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                          const wxSize& size, long style);
 
     void CreateControls() override;
     // Rows of the derived dialogs: above the settings row, and at the top of the

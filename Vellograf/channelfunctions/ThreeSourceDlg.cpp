@@ -31,6 +31,7 @@ void CThreeSourceDlg::SetSettings(CAcquisitionSettings& settings, int index)
     // The lists widen to the longest title.
     GetSizer()->SetSizeHints(this);
     Fit();
+    Centre();
 }
 
 void CThreeSourceDlg::TransferToControls(const CCompChannelSettings& d)
