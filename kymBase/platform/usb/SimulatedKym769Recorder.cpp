@@ -47,7 +47,10 @@ int CSimulatedKym769Recorder::ChannelsOf(int model)
 
 uint16_t CSimulatedKym769Recorder::ProductIdOf(int model)
 {
-    return ChannelsOf(model) > 0 ? static_cast<uint16_t>(0x0200 + model) : 0;
+    // Models 7 to 9 sit above the MU5 family's 0x0203 to 0x0209.
+    if (ChannelsOf(model) <= 0)
+        return 0;
+    return static_cast<uint16_t>(model < 100 ? 0x0210 + model : 0x0200 + model);
 }
 
 CSimulatedKym769Recorder::CSimulatedKym769Recorder(std::string family, int model, std::string serial)
