@@ -158,6 +158,27 @@ void CHardwareChannel::ConvertWords(const uint8_t* words, size_t strideBytes, si
 void CHardwareChannel::AddWordsAndTake(const uint8_t* words, size_t strideBytes, int samples, int subFrames,
                                        float* out, size_t outStride)
 {
+    if (subFrames == 1 && m_count == 0)
+    {
+        // One word a sample: its mean is (sum + v) / 1 with the sum 0 after the
+        // first sample, so v itself but for a negative zero (made positive).
+        double values[BATCH_WORDS];
+        double carry = m_sum;
+        m_sum = 0.0;
+        for (size_t done = 0; done < static_cast<size_t>(std::max(samples, 0));)
+        {
+            const size_t n = std::min(BATCH_WORDS, static_cast<size_t>(samples) - done);
+            ConvertWords(words + done * strideBytes, strideBytes, n, values, m_slope, m_offset);
+            m_filter.FilterRun(values, n);
+            float* to = out + done * outStride;
+            to[0] = static_cast<float>(carry + values[0]);
+            carry = 0.0;
+            for (size_t i = 1; i < n; ++i)
+                to[i * outStride] = static_cast<float>(0.0 + values[i]);
+            done += n;
+        }
+        return;
+    }
     double sum = m_sum;
     int32_t count = m_count;
     GatherWordBatches<BATCH_WORDS>(

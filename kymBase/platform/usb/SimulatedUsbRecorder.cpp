@@ -174,6 +174,13 @@ int CSimulatedUsbRecorder::GetWaitingReads() const
     return m_waitingReads;
 }
 
+bool CSimulatedUsbRecorder::GetStreamedBytes(uint64_t& streamed) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    streamed = m_streamedBytes;
+    return m_partial.empty() && (!m_streaming || m_subFrameBytes == 0 || m_next >= SampledLocked());
+}
+
 uint64_t CSimulatedUsbRecorder::GetDroppedSubFrames() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -187,6 +194,19 @@ std::vector<uint8_t> CSimulatedUsbRecorder::GetSubFrame(uint64_t index) const
     if (!bytes.empty())
         FillSubFrame(index, bytes.data());
     return bytes;
+}
+
+void CSimulatedUsbRecorder::RenderSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_subFrameBytes > 0 && count > 0)
+        FillSubFrames(first, count, out);
+}
+
+void CSimulatedUsbRecorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    for (uint64_t i = 0; i < count; ++i, out += m_subFrameBytes)
+        FillSubFrame(first + i, out);
 }
 
 void CSimulatedUsbRecorder::StartStreamLocked(double subFramesPerSecond, uint32_t subFrameBytes)
@@ -265,6 +285,14 @@ uint32_t CSimulatedUsbRecorder::DeliverLocked(uint8_t* buffer, uint32_t length)
     if (!m_streaming || m_subFrameBytes == 0)
         return done;
     const uint64_t sampled = SampledLocked();
+    // The whole sub-frames that fit, in one run.
+    const uint64_t whole = std::min<uint64_t>(sampled - std::min(m_next, sampled), (length - done) / m_subFrameBytes);
+    if (whole > 0)
+    {
+        FillSubFrames(m_next, whole, buffer + done);
+        m_next += whole;
+        done += static_cast<uint32_t>(whole * m_subFrameBytes);
+    }
     while (done < length && m_next < sampled)
     {
         const uint32_t room = length - done;
@@ -305,6 +333,13 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
                                      uint32_t& transferred, const std::atomic<bool>* keepRunning)
 {
     transferred = 0;
+    // What a streaming read takes is counted under the same lock that hands it out.
+    auto deliver = [&](uint32_t n) {
+        const uint32_t done = DeliverLocked(buffer, n);
+        if (keepRunning != nullptr)
+            m_streamedBytes += done;
+        return done;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock<std::mutex> lock(m_mutex);
     if (pipe != m_inPipe)
@@ -323,7 +358,7 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
             if (cap == 0 || AvailableBytesLocked() > 0)
             {
                 m_shortenRead = false;
-                transferred = cap ? DeliverLocked(buffer, cap) : 0;
+                transferred = cap ? deliver(cap) : 0;
                 return true;
             }
         }
@@ -336,7 +371,7 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
             const bool whole = keepRunning == nullptr && m_streaming && AvailableBytesLocked() < length;
             if (!whole)
             {
-                transferred = DeliverLocked(buffer, length);
+                transferred = deliver(length);
                 return true;
             }
         }
@@ -352,7 +387,7 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
             // Time-out: what came so far, or a failed transfer when nothing did.
             if (AvailableBytesLocked() == 0)
                 return false;
-            transferred = DeliverLocked(buffer, length);
+            transferred = deliver(length);
             return true;
         }
         ++m_waitingReads;
