@@ -792,7 +792,11 @@ float CDataChannel::RecordSamples(const float* raw, size_t stride, int count, in
     // stretches up to the ring's end, with no test per sample. Otherwise each sample
     // is shown where its position lies inside the buffer.
     const bool wholeRing = pos >= 0 && pos < ringLength && static_cast<size_t>(ringLength) <= ringSize;
-    auto stretch = [&](auto toFile, auto inRing, const float* in, size_t count, uint8_t* file, float* stored) {
+    // Everything the loop reads lives in its own locals: the file's bytes may alias
+    // anything, and would otherwise make the compiler reload each of them per value.
+    auto stretch = [stride, slope, offset, ring, ringSize, ringLength, &pos, &last](
+                       auto toFile, auto inRing, const float* in, size_t count, uint8_t* file, float* stored) {
+        int at = pos;
         float value = 0.0f;
         for (size_t j = 0; j < count; ++j)
         {
@@ -802,16 +806,17 @@ float CDataChannel::RecordSamples(const float* raw, size_t stride, int count, in
             value = static_cast<float>(unscaled * slope + offset);
             stored[j] = value;
             if constexpr (decltype(inRing)::value)
-                StoreRingSample(ring[static_cast<size_t>(pos) + j], value);
+                StoreRingSample(ring[static_cast<size_t>(at) + j], value);
             else
             {
-                if (pos >= 0 && static_cast<size_t>(pos) < ringSize)
-                    StoreRingSample(ring[static_cast<size_t>(pos)], value);
-                pos = next(pos);
+                if (at >= 0 && static_cast<size_t>(at) < ringSize)
+                    StoreRingSample(ring[static_cast<size_t>(at)], value);
+                at = at + 1 >= ringLength ? 0 : at + 1;
             }
         }
         if constexpr (decltype(inRing)::value)
-            pos = next(pos + static_cast<int>(count) - 1);
+            at = at + static_cast<int>(count) >= ringLength ? 0 : at + static_cast<int>(count);
+        pos = at;
         last = value;
     };
     auto stretchTo = [&](auto toFile, const float* in, size_t count, uint8_t* file, float* stored) {

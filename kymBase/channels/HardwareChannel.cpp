@@ -1,6 +1,8 @@
 #include "channels/HardwareChannel.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <typeinfo>
 
 #include <wx/intl.h>
@@ -165,12 +167,39 @@ void CHardwareChannel::AddWordsAndTake(const uint8_t* words, size_t strideBytes,
         double values[BATCH_WORDS];
         double carry = m_sum;
         m_sum = 0.0;
+        const CKymHardwareChUnitsConverter* converter = m_converter.get();
+        const bool plain = converter == nullptr || typeid(*converter) == typeid(CKymHardwareChUnitsConverter);
+        const float slope = converter ? converter->GetSlope() : m_slope;
+        const float offset = converter ? converter->GetOffset() : m_offset;
         for (size_t done = 0; done < static_cast<size_t>(std::max(samples, 0));)
         {
             const size_t n = std::min(BATCH_WORDS, static_cast<size_t>(samples) - done);
-            ConvertWords(words + done * strideBytes, strideBytes, n, values, m_slope, m_offset);
-            m_filter.FilterRun(values, n);
+            const uint8_t* from = words + done * strideBytes;
             float* to = out + done * outStride;
+            if (plain && n >= 3)
+            {
+                // The usual case in one pass: slope and offset, a pass-through filter
+                // and only finite non-zero values, which every step leaves as they are.
+                bool clean = true;
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const float v = slope * static_cast<float>(LittleEndianWord(from + i * strideBytes)) + offset;
+                    values[i] = static_cast<double>(v);
+                    to[i * outStride] = v;
+                    const float magnitude = std::fabs(v);
+                    clean &= (magnitude > 0.0f) & (magnitude <= FLT_MAX);
+                }
+                if (clean && m_filter.TakeUnchangedRun(values[n - 3], values[n - 2], values[n - 1]))
+                {
+                    to[0] = static_cast<float>(carry + values[0]);
+                    carry = 0.0;
+                    done += n;
+                    continue;
+                }
+            }
+            else
+                ConvertWords(from, strideBytes, n, values, m_slope, m_offset);
+            m_filter.FilterRun(values, n);
             to[0] = static_cast<float>(carry + values[0]);
             carry = 0.0;
             for (size_t i = 1; i < n; ++i)

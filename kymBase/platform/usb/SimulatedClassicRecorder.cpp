@@ -358,7 +358,7 @@ void CSimulatedClassicRecorder::FillSubFrames(uint64_t first, uint64_t count, ui
     const double* sines = m_sines.Turn(n);
     const uint16_t* analog =
         m_analogWords.Get(n, 0, [&](uint64_t k) { return AnalogWordOfSine(sines[k]); });
-    const size_t bytes = SubFrameBytesLocked();
+    const size_t bytes = StreamSubFrameBytesLocked();
     const bool hasAnalog = AnalogInputsLocked() != 0;
     const bool hasOutput = (m_channelWord & 1) != 0;
     const bool hasDigital = (m_channelWord & 2) != 0;

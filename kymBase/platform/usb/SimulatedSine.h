@@ -6,6 +6,7 @@
 // functions, which tests take as their reference) or looked up in the table a
 // recorder keeps of one turn, which fills a stream's sub-frames without a sine
 // call for every word. At other rates the phase is kept in floating point.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,38 @@ private:
     // At most two: the waves of one recorder use one or two values of q.
     std::vector<Table> m_tables;
 };
+
+// Filling one word's column of a run of sub-frames `stride` bytes apart, little-endian.
+namespace simulated_columns
+{
+inline void Put16(uint8_t* at, uint16_t word)
+{
+    at[0] = static_cast<uint8_t>(word & 0xFF);
+    at[1] = static_cast<uint8_t>(word >> 8);
+}
+
+// word(j) for sub-frame j of the run.
+template <typename Word>
+void Fill16(uint8_t* at, size_t stride, uint64_t count, Word word)
+{
+    for (uint64_t j = 0; j < count; ++j, at += stride)
+        Put16(at, static_cast<uint16_t>(word(j)));
+}
+
+// words[k] of a turn of n steps, k moving on by `step` each sub-frame.
+template <typename Word>
+void FillFromTurn16(uint8_t* at, size_t stride, uint64_t count, const Word* words, uint64_t k, uint64_t step,
+                    uint64_t n)
+{
+    for (uint64_t j = 0; j < count; ++j, at += stride)
+    {
+        Put16(at, static_cast<uint16_t>(words[k]));
+        k += step;
+        if (k >= n)
+            k -= n;
+    }
+}
+} // namespace simulated_columns
 
 // The words of one channel of a simulated recorder over the steps of a turn, made
 // once by a function of the step: a stream is then filled by looking them up.

@@ -113,6 +113,8 @@ protected:
     void ChangeRateLocked(double subFramesPerSecond);
     void StopStreamLocked();
     bool IsStreamingLocked() const { return m_streaming; }
+    // The bytes of each sub-frame of the current stream (FillSubFrames' stride).
+    uint32_t StreamSubFrameBytesLocked() const { return m_subFrameBytes; }
     // Bytes the recorder sends before any further sub-frame (a header, a
     // block the host is to drop).
     void SendBeforeStreamLocked(const std::vector<uint8_t>& bytes);
