@@ -6,8 +6,10 @@
 // functions, which tests take as their reference) or looked up in the table a
 // recorder keeps of one turn, which fills a stream's sub-frames without a sine
 // call for every word. At other rates the phase is kept in floating point.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class CSimulatedSine
@@ -67,8 +69,13 @@ namespace simulated_columns
 {
 inline void Put16(uint8_t* at, uint16_t word)
 {
-    at[0] = static_cast<uint8_t>(word & 0xFF);
-    at[1] = static_cast<uint8_t>(word >> 8);
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(at, &word, sizeof word);
+    else
+    {
+        at[0] = static_cast<uint8_t>(word & 0xFF);
+        at[1] = static_cast<uint8_t>(word >> 8);
+    }
 }
 
 // word(j) for sub-frame j of the run.
