@@ -401,14 +401,8 @@ void CSimulatedKym551Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
         return;
     }
     const double* sines = m_sines.Turn(n);
-    struct Column
-    {
-        const uint16_t* words;
-        uint64_t step; // input + 1 steps of the turn a sub-frame
-        uint64_t k;
-    };
-    std::array<Column, 10> columns{};
-    size_t used = 0;
+    const size_t stride = StreamSubFrameBytesLocked();
+    uint8_t* column = out;
     for (int input = 0; input < 10; ++input)
     {
         if (!(m_startIndex & (1u << input)))
@@ -418,34 +412,37 @@ void CSimulatedKym551Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
             n, static_cast<uint64_t>(static_cast<int64_t>(error)), [&](uint64_t k) {
                 return K551Raw(static_cast<double>(SignalWordOfSine(sines[k])) + error);
             });
-        const auto step = static_cast<uint64_t>(input + 1) % n;
-        columns[used++] = {words, step, CSimulatedSine::StepOf(first, static_cast<uint64_t>(input + 1), n)};
+        const auto p = static_cast<uint64_t>(input + 1);
+        simulated_columns::FillFromTurn16(column, stride, count, words, CSimulatedSine::StepOf(first, p, n), p % n, n);
+        column += 2;
     }
-    const bool output1 = (m_startValue & 1) != 0;
-    const bool status = (m_startValue & 2) != 0;
-    const uint16_t level = m_output1Running && m_haveOutput1Block
-                               ? static_cast<uint16_t>(m_output1Block[12] | (m_output1Block[13] << 8))
-                               : m_output1Level;
-    const uint32_t bytes = StreamSubFrameBytesLocked();
-    for (uint64_t j = 0; j < count; ++j, out += bytes)
+    if (m_startValue & 1)
     {
-        uint8_t* at = out;
-        for (size_t c = 0; c < used; ++c)
-        {
-            Column& column = columns[c];
-            K551PutWord(at, column.words[column.k]);
-            at += 2;
-            column.k += column.step;
-            if (column.k >= n)
-                column.k -= n;
-        }
-        if (output1)
-        {
-            K551PutWord(at, level);
-            at += 2;
-        }
-        if (status)
-            K551PutWord(at, StatusWordLocked(first + j));
+        const uint16_t level = m_output1Running && m_haveOutput1Block
+                                   ? static_cast<uint16_t>(m_output1Block[12] | (m_output1Block[13] << 8))
+                                   : m_output1Level;
+        simulated_columns::Fill16(column, stride, count, [level](uint64_t) { return level; });
+        column += 2;
+    }
+    if (m_startValue & 2)
+    {
+        // The status word: the digital lines count twice a second (SignalDigital),
+        // the current output's flags stand for the run.
+        uint16_t flags = 0;
+        if (m_output2Delivering)
+            flags = static_cast<uint16_t>((1u << 9) | (m_inCompliance ? 1u << 8 : 0u));
+        uint64_t counts = 2 * first / n;
+        uint64_t rest = 2 * first % n;
+        simulated_columns::Fill16(column, stride, count, [&](uint64_t) {
+            const auto word = static_cast<uint16_t>((counts & 0xFF) | flags);
+            rest += 2;
+            while (rest >= n)
+            {
+                rest -= n;
+                ++counts;
+            }
+            return word;
+        });
     }
 }
 
