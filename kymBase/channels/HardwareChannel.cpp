@@ -1,8 +1,7 @@
 #include "channels/HardwareChannel.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
+#include <bit>
 #include <typeinfo>
 
 #include <wx/intl.h>
@@ -179,26 +178,26 @@ void CHardwareChannel::AddWordsAndTake(const uint8_t* words, size_t strideBytes,
             if (plain && n >= 3)
             {
                 // The usual case in one pass: slope and offset, a pass-through filter
-                // and only finite non-zero values, which every step leaves as they are.
-                bool clean = true;
+                // and only finite non-zero values, which every step leaves as they are
+                // (a float is one when its bits without the sign lie in 1 .. FLT_MAX's).
+                uint32_t notClean = 0;
                 for (size_t i = 0; i < n; ++i)
                 {
                     const float v = slope * static_cast<float>(LittleEndianWord(from + i * strideBytes)) + offset;
-                    values[i] = static_cast<double>(v);
                     to[i * outStride] = v;
-                    const float magnitude = std::fabs(v);
-                    clean &= (magnitude > 0.0f) & (magnitude <= FLT_MAX);
+                    const uint32_t magnitude = std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu;
+                    notClean |= static_cast<uint32_t>(magnitude - 1u >= 0x7F7FFFFFu);
                 }
-                if (clean && m_filter.TakeUnchangedRun(values[n - 3], values[n - 2], values[n - 1]))
+                const auto last = [&](size_t k) { return static_cast<double>(to[(n - k) * outStride]); };
+                if (notClean == 0 && m_filter.TakeUnchangedRun(last(3), last(2), last(1)))
                 {
-                    to[0] = static_cast<float>(carry + values[0]);
+                    to[0] = static_cast<float>(carry + static_cast<double>(to[0]));
                     carry = 0.0;
                     done += n;
                     continue;
                 }
             }
-            else
-                ConvertWords(from, strideBytes, n, values, m_slope, m_offset);
+            ConvertWords(from, strideBytes, n, values, m_slope, m_offset);
             m_filter.FilterRun(values, n);
             to[0] = static_cast<float>(carry + values[0]);
             carry = 0.0;

@@ -321,9 +321,11 @@ void CSimulatedKym55xRecorder::FillSubFrames(uint64_t first, uint64_t count, uin
             simulated_columns::Fill16(at, stride, count, [start](uint64_t j) { return start + 37u * j; });
         }
         else
-            simulated_columns::Fill16(at, stride, count, [&, w](uint64_t j) {
-                return Word(first + j, w, m_analogCount, m_outputCount);
-            });
+        {
+            // An output's 0x8000 + 256 n + (i mod 256), the digital input's i mod 256.
+            const auto base = static_cast<uint16_t>(Word(first, w, m_analogCount, m_outputCount) & 0xFF00u);
+            simulated_columns::Fill16(at, stride, count, [base, first](uint64_t j) { return base | ((first + j) & 0xFFu); });
+        }
     }
 }
 
