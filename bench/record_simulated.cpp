@@ -62,7 +62,7 @@ int Record(const std::string& entry, double seconds)
     const auto end = wall0 + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end && rig.module->GetThread() != nullptr &&
            !(rig.module->GetThread()->HasStarted() && !rig.module->GetThread()->IsRunning()))
-        wxMilliSleep(20);
+        wxMilliSleep(100);
     const int lastError = rig.module->GetLastError();
     rig.module->Stop(false);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
