@@ -14,7 +14,8 @@
 //   step_x       the same over the CPU of the process while the chart step ran
 //   wall_x       recorded seconds over the wall time of that stretch
 //   sim_pct      the share of x_real_time's CPU that filling the sub-frames
-//                costs (timed apart afterwards on this thread)
+//                costs (timed apart afterwards on this thread, in the reader's
+//                pieces of at most 8 KiB)
 //   user_ms, sys_ms   the whole process's CPU, split
 //   floor_x      the anchor beside x_real_time, measured in the same run: recorded
 //                seconds over the CPU that fresh sample stores and buffer files for
@@ -524,8 +525,12 @@ void BM_RecorderFamily(benchmark::State& state)
         sent.count = rig.recorder->GetSubFramesSampled();
         const uint64_t sampledInRun = sent.count - sampledBefore;
         sent.bytes.resize(sent.count * sent.subFrameBytes);
+        // In pieces of the size the reader asks for at most (8 KiB), as it fills them.
+        const uint64_t piece = std::max<uint64_t>(1, 8192 / std::max<size_t>(sent.subFrameBytes, 1));
         const double sim0 = ThreadCpuSeconds();
-        rig.recorder->RenderSubFrames(0, sent.count, sent.bytes.data());
+        for (uint64_t first = 0; first < sent.count; first += piece)
+            rig.recorder->RenderSubFrames(first, std::min(piece, sent.count - first),
+                                          sent.bytes.data() + first * sent.subFrameBytes);
         const double simAll = ThreadCpuSeconds() - sim0;
         const double simCpu = sent.count > 0 ? simAll * static_cast<double>(sampledInRun) / sent.count : 0.0;
 
