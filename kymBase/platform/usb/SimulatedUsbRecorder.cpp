@@ -13,8 +13,10 @@ uint64_t SteadyMicroseconds()
     return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// A waiting read looks at its stop flag at least this often.
+// A waiting read looks at its stop flag at least this often; a streaming read on
+// the wall clock, which sleeps until its bytes are due, at least this often.
 constexpr auto WAIT_SLICE = std::chrono::milliseconds(5);
+constexpr auto STREAM_WAIT_SLICE = std::chrono::milliseconds(50);
 
 } // namespace
 
@@ -272,6 +274,19 @@ uint64_t CSimulatedUsbRecorder::AvailableBytesLocked()
     return m_partial.size() + (sampled - m_next) * m_subFrameBytes;
 }
 
+std::chrono::steady_clock::time_point CSimulatedUsbRecorder::DueLocked(uint32_t length)
+{
+    // The sub-frame that completes `length` bytes is sampled at its index over the
+    // rate after the start of the current rate, on the recorder's clock (the wall
+    // clock less the recorder's start).
+    const uint64_t available = AvailableBytesLocked();
+    const uint64_t missing = length > available ? length - available : 0;
+    const uint64_t last = SampledLocked() + (missing + m_subFrameBytes - 1) / m_subFrameBytes;
+    const double inEpoch = static_cast<double>(last - std::min(last, m_epochFirst)) * 1e6 / m_rate;
+    const auto clock = m_epochStart + static_cast<uint64_t>(std::ceil(inEpoch)) + m_realStart;
+    return std::chrono::steady_clock::time_point(std::chrono::microseconds(clock));
+}
+
 uint32_t CSimulatedUsbRecorder::DeliverLocked(uint8_t* buffer, uint32_t length)
 {
     uint32_t done = 0;
@@ -366,9 +381,12 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
         {
             // A read of the driver's own thread (no run flag: a self-test's
             // capture) asks for whole packets. A recorder that goes on sampling
-            // fills them, so such a transfer ends when all it asked for has come;
-            // the reader thread takes whatever is there.
-            const bool whole = keepRunning == nullptr && m_streaming && AvailableBytesLocked() < length;
+            // fills them, so such a transfer ends when all it asked for has come.
+            // So does the reader thread's on the wall clock, as a bulk transfer of
+            // a streaming recorder does: it wakes once a read, not for every few
+            // sub-frames. On a test's stepped clock it takes whatever is there.
+            const bool whole =
+                (keepRunning == nullptr || !m_manualClock) && m_streaming && AvailableBytesLocked() < length;
             if (!whole)
             {
                 transferred = deliver(length);
@@ -390,8 +408,13 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
             transferred = deliver(length);
             return true;
         }
+        auto until = onRecorderClock ? now + WAIT_SLICE : std::min(deadline, now + WAIT_SLICE);
+        // A streaming read on the wall clock sleeps until the bytes it waits for are
+        // due (within a longer slice, so that a stop is seen soon).
+        if (!m_manualClock && keepRunning != nullptr && m_streaming && m_rate > 0 && m_subFrameBytes > 0)
+            until = std::min({deadline, now + STREAM_WAIT_SLICE, DueLocked(length)});
         ++m_waitingReads;
-        m_dataChanged.wait_until(lock, onRecorderClock ? now + WAIT_SLICE : std::min(deadline, now + WAIT_SLICE));
+        m_dataChanged.wait_until(lock, until);
         --m_waitingReads;
     }
 }

@@ -9,6 +9,7 @@
 // the recorder's lock held.
 #include "platform/usb/UsbBackend.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -139,6 +140,8 @@ private:
     uint64_t SampledLocked() const;
     uint64_t AvailableBytesLocked();
     uint32_t DeliverLocked(uint8_t* buffer, uint32_t length);
+    // When `length` bytes will be there for a read, on the steady clock (wall clock only).
+    std::chrono::steady_clock::time_point DueLocked(uint32_t length);
 
     const std::string m_family;
     const std::string m_serial;
