@@ -1,8 +1,10 @@
 // The saline-bolus calibration's maths on a synthetic pressure-volume trace of
-// twelve beats whose volumes rise beat by beat (a bolus). Expected beats, volumes,
-// fit and chart scale come from an independent numpy computation of the same
-// rules: tests/fixtures/pvloop_calibration_oracle.py, which builds the same trace.
+// twelve beats whose volumes rise beat by beat (a bolus, support/SyntheticPVLoop.h).
+// Expected beats, volumes, fit and chart scale come from an independent numpy
+// computation of the same rules: tests/fixtures/pvloop_calibration_oracle.py.
 #include "analysis/PVLoopVolumeCalibration.h"
+
+#include "support/SyntheticPVLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -13,34 +15,11 @@ namespace PVLoopVolumeCalibrationTestFile
 {
 namespace
 {
-constexpr int N = 1200;
-constexpr int PERIOD = 100;
+constexpr int PERIOD = synthetic_pv::PERIOD;
 
-// Pressure 0.5 + 0.5 x a triangle pulse, volume 0.5 x a loop whose high and low
-// levels grow beat by beat; sample 0 is the pressure peak (as the oracle's).
 void Traces(std::vector<float>& p, std::vector<float>& v)
 {
-    p.assign(N, 0.0f);
-    v.assign(N, 0.0f);
-    for (int i = 0; i < N; ++i)
-    {
-        const int k = i / PERIOD;
-        const int phi = (i + 30) % PERIOD;
-        const double pn = phi < 30 ? phi / 30.0 : phi < 60 ? (60 - phi) / 30.0 : 0.0;
-        const double hi = 0.6 + 0.02 * k;
-        const double lo = 0.3 + 0.015 * k + 0.01 * ((k * 7) % 3 - 1);
-        double vn = 0.0;
-        if (phi < 10)
-            vn = hi;
-        else if (phi < 40)
-            vn = hi + (lo - hi) * (phi - 10) / 30.0;
-        else if (phi < 60)
-            vn = lo;
-        else
-            vn = lo + (hi - lo) * (phi - 60) / 40.0;
-        p[static_cast<size_t>(i)] = static_cast<float>(0.5 + 0.5 * pn);
-        v[static_cast<size_t>(i)] = static_cast<float>(0.5 * vn);
-    }
+    synthetic_pv::DisplayTraces(p, v);
 }
 
 void ExpectClose(const std::vector<double>& got, const std::vector<double>& want)
