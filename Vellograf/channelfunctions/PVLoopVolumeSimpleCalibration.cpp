@@ -6,6 +6,7 @@
 #include "channelfunctions/OkCancelRow.h"
 #include "channelfunctions/PvloopVolCalDlg.h"
 #include "channelfunctions/SetupDialogBase.h"
+#include "document/VgfDocument.h"
 #include "shared/DialogScale.h"
 
 #include <wx/button.h>
@@ -304,6 +305,8 @@ int CPVLoopVolumeSimpleCalibration::EditFromCall(CFnSetupCall& call)
 {
     const int mode = call.definition.m_functionOption == MODE_CONDUCTANCE ? MODE_CONDUCTANCE : MODE_VOLUME;
     CPVLoopVolumeSimpleCalibration dialog(call.parent, mode, ID_DIALOG, call.title);
+    if (CVgfDocument* document = call.document)
+        dialog.SetDisplayFinder([document](int channel) { return document->FindDsplChannelByMappedIndex(channel); });
     dialog.SetSettings(call.settings, call.index);
     const int result = dialog.ShowModal();
     if (result == wxID_OK)

@@ -24,7 +24,7 @@ inline double Volume(int i)
     const int k = i / PERIOD;
     const int phi = (i + 30) % PERIOD;
     const double hi = 0.6 + 0.02 * k;
-    const double lo = 0.3 + 0.015 * k + 0.01 * ((k * 7) % 3 - 1);
+    const double lo = 0.35 + 0.005 * k + 0.01 * ((k * 7) % 3 - 1);
     if (phi < 10)
         return hi;
     if (phi < 40)
