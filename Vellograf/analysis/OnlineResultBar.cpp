@@ -205,12 +205,14 @@ std::function<void()> COnlineResultBar::QueueJournalEvent(wxEventType type)
 }
 
 void COnlineResultBar::RebuildFromRecord(int kind, std::span<const wxString> headers, int maxColumns,
-                                         const wxString& who)
+                                         const wxString& who, const wxString& blank)
 {
     WriteDiagnosticLog(who + wxT("::UpdateFnGrid entered\n"));
     m_column_count = 0;
     m_calc_data = m_document ? m_document->GetDataModule().GetOnlineCalcData(kind) : nullptr;
     BuildColumns(headers, maxColumns);
+    for (int i = 0; i < m_column_count; ++i)
+        m_sheet->SetCellText(0, i, blank);
     WriteDiagnosticLog(who + wxString::Format(wxT("::UpdateFnGrid exited: numcolumn = %d, scroll_start_pos= %d\n"),
                                               m_column_count, m_scroll_bar->GetThumbPosition()));
 }

@@ -98,8 +98,10 @@ protected:
     // The grid from the record, rebuilt.
     virtual void UpdateFnGrid() = 0;
     // UpdateFnGrid's work for the data module's record of `kind`, with the
-    // entry and exit lines of the diagnostic log under the class name `who`.
-    void RebuildFromRecord(int kind, std::span<const wxString> headers, int maxColumns, const wxString& who);
+    // entry and exit lines of the diagnostic log under the class name `who`;
+    // the cells show `blank` until the first result.
+    void RebuildFromRecord(int kind, std::span<const wxString> headers, int maxColumns, const wxString& who,
+                           const wxString& blank = wxString());
     // The setup request: the value format taken; the grid rebuilt from the
     // record (updateOnly, or without a document) or after `edit` ended with OK;
     // then the grid fitted. Always true.

@@ -53,7 +53,9 @@ bool ChooseExportFile(wxWindow* parent, const wxString& defaultName, wxString& p
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return false;
-    path = dialog.GetDirectory() + wxFileName::GetPathSeparator() + dialog.GetFilename();
+    // The whole path as chosen: GTK's chooser may name a folder other than the
+    // one it shows when a full path is typed.
+    path = dialog.GetPath();
     NoteChosenExportFile(path);
     return true;
 }

@@ -30,7 +30,7 @@ wxString CsvFileFilter();
 
 // Asks for a file to export to ("Choose a file", the default name, the CSV
 // filter, asking before an existing file is overwritten). On OK `path` is the
-// chosen folder and name, and the file counts as chosen by the user; on Cancel
+// chosen file's full path, and the file counts as chosen by the user; on Cancel
 // `path` stays and false is returned.
 bool ChooseExportFile(wxWindow* parent, const wxString& defaultName, wxString& path);
 

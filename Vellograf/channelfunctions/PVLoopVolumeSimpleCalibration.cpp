@@ -299,6 +299,14 @@ void CPVLoopVolumeSimpleCalibration::OnCalculateButtonClick(wxCommandEvent&)
         FillFrom(working);
     else
         m_parallel->SetValue(Shown(working.m_parameters[0]));
+    // The field holds no value below 0: a measured one is not changed unseen.
+    const double measured = working.m_parameters[0];
+    if (measured < 0.0)
+        wxMessageBox(wxString::Format(_("The measured parallel value is %g, below 0: the cursors may not hold the "
+                                        "saline bolus, or the channels may not be the pressure and the volume. "
+                                        "The field shows 0."),
+                                      measured),
+                     _("Message"), wxOK | wxICON_WARNING | wxCENTRE, this);
 }
 
 int CPVLoopVolumeSimpleCalibration::EditFromCall(CFnSetupCall& call)

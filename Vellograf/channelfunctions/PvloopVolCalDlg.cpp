@@ -236,12 +236,12 @@ void CPvloopVolCalDlg::ShowFit(const CParallelVolumeFit& fit)
     {
         // The parallel value stays as the last finite calculation left it, so
         // that OK never stores a value that is no number.
-        m_equation->SetLabel(_("Equation") + wxS(": ") + _("no line can be fitted"));
+        // The reason where the equation stands; the parallel value says it is kept.
+        m_equation->SetLabel(_("Equation") + wxS(": ") +
+                             (m_alpha == 0.0f ? _("none, alpha is 0") : _("none, the beats' EDV are all equal")));
         m_r_value->SetLabel(_("R Value") + wxS(" = -"));
         m_sse->SetLabel(wxS("SSE"));
-        const wxString why = m_alpha == 0.0f ? _("alpha is 0") : _("the beats' EDV values do not vary");
-        m_parallel_label->SetLabel(parallelName + wxString::Format(" = %f %s", m_parallel, m_units) + wxS(" (") +
-                                   wxString::Format(_("kept: no finite result, %s"), why) + wxS(")"));
+        m_parallel_label->SetLabel(parallelName + wxString::Format(" = %f %s ", m_parallel, m_units) + _("(kept)"));
         m_cycle_points.clear();
         m_regression.clear();
         m_xy_chart->SetData({&m_cycle_points, &m_empty, &m_identity, &m_regression},

@@ -19,12 +19,13 @@ inline double Pressure(int i)
     return phi < 30 ? phi / 30.0 : phi < 60 ? (60 - phi) / 30.0 : 0.0;
 }
 
-inline double Volume(int i)
+// The loop's low level is loBase + loStep x k (+ a little scatter) in beat k.
+inline double Volume(int i, double loBase = 0.35, double loStep = 0.005)
 {
     const int k = i / PERIOD;
     const int phi = (i + 30) % PERIOD;
     const double hi = 0.6 + 0.02 * k;
-    const double lo = 0.35 + 0.005 * k + 0.01 * ((k * 7) % 3 - 1);
+    const double lo = loBase + loStep * k + 0.01 * ((k * 7) % 3 - 1);
     if (phi < 10)
         return hi;
     if (phi < 40)

@@ -50,7 +50,8 @@ bool COSBBarPanel::ShowSetupDialog(bool updateOnly)
 
 void COSBBarPanel::UpdateFnGrid()
 {
-    RebuildFromRecord(KIND, ResultNames(), static_cast<int>(ResultNames().size()), wxS("COSBBarPanel"));
+    RebuildFromRecord(KIND, ResultNames(), static_cast<int>(ResultNames().size()), wxS("COSBBarPanel"),
+                      wxS("0.0"));
 }
 
 void COSBBarPanel::UpdateResults()

@@ -71,7 +71,8 @@ bool CPVLoopBarPanel::ShowSetupDialog(bool updateOnly)
 
 void CPVLoopBarPanel::UpdateFnGrid()
 {
-    RebuildFromRecord(KIND, ResultNames(), static_cast<int>(ResultNames().size()), wxS("CPVLoopBarPanel"));
+    RebuildFromRecord(KIND, ResultNames(), static_cast<int>(ResultNames().size()), wxS("CPVLoopBarPanel"),
+                      wxS("0.0"));
 }
 
 void CPVLoopBarPanel::UpdateResults()

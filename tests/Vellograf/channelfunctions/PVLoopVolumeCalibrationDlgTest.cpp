@@ -198,7 +198,11 @@ protected:
         Record({{"LV Pressure", 1.0, 0.0, true,
                  [](int i) { return static_cast<float>(synthetic_pv::Pressure(i)); }},
                 {"LV Volume", 200.0, 0.0, true,
-                 [](int i) { return static_cast<float>(200.0 * synthetic_pv::Volume(i)); }}},
+                 [](int i) { return static_cast<float>(200.0 * synthetic_pv::Volume(i)); }},
+                // Low levels 0.3 + 0.015 k: a line that meets ESV = EDV below 0
+                // (-102.237 by the oracle run with these levels).
+                {"Drifting volume", 200.0, 0.0, true,
+                 [](int i) { return static_cast<float>(200.0 * synthetic_pv::Volume(i, 0.3, 0.015)); }}},
                200, synthetic_pv::SAMPLES);
         m_settings = Module().GetAcquisitionSettings();
         CCompChannelSettings definition;
@@ -356,5 +360,27 @@ TEST_F(PVLoopCalibrationRoadTest, TheMeasurementReachesTheChannelOnlyWithOk)
         EXPECT_EQ(after.m_extraParameters.size(), 4u);
         EXPECT_EQ(after.m_parameters[1], 1.0); // 1 / alpha
     }
+}
+// A measurement below 0 (the field holds none) is said, not changed unseen.
+TEST_F(PVLoopCalibrationRoadTest, AMeasuredValueBelowZeroIsSaid)
+{
+    CCompChannelSettings& d = m_settings.GetCompChannelSettings()[static_cast<size_t>(m_index)];
+    d.m_sourceChannels[0] = 2;
+    SimplePtr dialog(new CPVLoopVolumeSimpleCalibration(m_frame, 0));
+    CVgfDocument* doc = m_doc.get();
+    dialog->SetDisplayFinder([doc](int channel) { return doc->FindDsplChannelByMappedIndex(channel); });
+    dialog->SetSettings(m_settings, m_index);
+    CDialogAnswers answers;
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_OK)); // the hint about alpha
+    double measured = 0;
+    answers.answers.push_back(Measure(wxID_OK, [&](CPvloopVolCalDlg& calibration) {
+        measured = calibration.GetParallelValue();
+    }));
+    wxCommandEvent calculate(wxEVT_BUTTON, CPVLoopVolumeSimpleCalibration::ID_CALCULATE);
+    dialog->ProcessWindowEvent(calculate);
+    EXPECT_NEAR(measured, -102.237270804, 1e-3);
+    ASSERT_EQ(answers.messages.size(), 2u);
+    EXPECT_TRUE(answers.messages[1].StartsWith("The measured parallel value is -102.237, below 0"));
+    EXPECT_EQ(dialog->GetParallel()->GetValue(), 0.0);
 }
 } // namespace PVLoopVolumeCalibrationDlgTestFile
