@@ -20,6 +20,8 @@
 #include "channelfunctions/Mu5PulseOxDlg.h"
 #include "channelfunctions/NotchFilterDialog.h"
 #include "channelfunctions/OnlineMBSetupDlg.h"
+#include "channelfunctions/OnlinePVLoopSetupDlg.h"
+#include "channelfunctions/PVLoopVolumeSimpleCalibration.h"
 #include "channelfunctions/PeriodicSetupDlg.h"
 #include "channelfunctions/PowerDlg.h"
 #include "channelfunctions/QRSRateSetupDlg.h"
@@ -72,6 +74,14 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     registry.RegisterDialog(103, LO, HI, wxTRANSLATE("Online Metabolic Calculations Setup"), [](CFnSetupCall& call) {
         return ConlineMBsetupdlg::EditFromCall(call, ConlineMBsetupdlg::KIND_MIXING_CHAMBER);
     });
+    registry.RegisterDialog(100, LO, HI, wxTRANSLATE("Online Calculation Setup"), [](CFnSetupCall& call) {
+        return COnlinePVLoopSetupDlg::EditFromCall(call, COnlinePVLoopSetupDlg::KIND_PV_LOOP);
+    });
+    registry.RegisterDialog(101, LO, HI, wxTRANSLATE("Online Calculation Setup"), [](CFnSetupCall& call) {
+        return COnlinePVLoopSetupDlg::EditFromCall(call, COnlinePVLoopSetupDlg::KIND_BP_FIRST);
+    });
+    registry.RegisterDialog(17, LO, 1, wxTRANSLATE("PVLoop Volume Simple Calibration"),
+                            [](CFnSetupCall& call) { return CPVLoopVolumeSimpleCalibration::EditFromCall(call); });
     registry.RegisterDialog(12, 16, 16, wxTRANSLATE("EEG Index Setup Dialog"), [](CFnSetupCall& call) {
         return CEEGIndexSetupDialog::Edit(call.parent, call.title, call.settings, call.index);
     });

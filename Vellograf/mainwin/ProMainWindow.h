@@ -16,6 +16,8 @@
 class CMainChartPanel;
 class CMarksBar;
 class CMetabolicBarPanel;
+class COSBBarPanel;
+class CPVLoopBarPanel;
 class CMultiButton;
 class CRemoteServer;
 class CRemoteServerDocumentSink;
@@ -318,9 +320,9 @@ public:
     void ApplyToolBarsVisibility();
     void SaveToolBarsVisibility();
     void UpdateStimToolbar();
-    wxPanel* GetPVLoopBar() const { return m_pv_loop_bar; }
+    wxPanel* GetPVLoopBar() const;
     wxPanel* GetBPBar(int i) const { return m_bp_bars[static_cast<size_t>(i)]; }
-    wxPanel* GetOSBBar() const { return m_osb_bar; }
+    wxPanel* GetOSBBar() const;
 
 private:
     static wxPanel* MakeToolPanelPlace(wxWindow* parent, int id, const wxString& what, long style);
@@ -367,10 +369,10 @@ private:
     wxScrollBar* m_sweep_scroll = nullptr;
     wxGrid* m_sweep_grid = nullptr;
     wxPanel* m_stim_toolbar_panel = nullptr;
-    wxPanel* m_pv_loop_bar = nullptr;
+    CPVLoopBarPanel* m_pv_loop_bar = nullptr;
     std::array<wxPanel*, BP_BAR_COUNT> m_bp_bars{};
     std::array<CMetabolicBarPanel*, 2> m_metabolic_bars{};
-    wxPanel* m_osb_bar = nullptr;
+    COSBBarPanel* m_osb_bar = nullptr;
     wxWindow* m_t2t1_meter = nullptr;
     CMarkList* m_mark_list = nullptr;
 

@@ -68,7 +68,11 @@ TEST(FnSetupDispatch, EachFunctionOpensItsSetupOrSaysWhyNot)
         {15, 3, "Cross Time Channel Setup Dialog", "", false},
         {17, 7, "Wall Stress Dialog", "", false},
         {17, 5, "Wall Stress Dialog", "", false},
-        {17, 0, "Message", Later("PVLoop Volume Simple Calibration"), false},
+        {17, 0, "PVLoop Volume Simple Calibration", "", false},
+        {17, 1, "PVLoop Volume Simple Calibration", "", false},
+        // The online calculations live in the document's data module.
+        {100, 0, "Message", "The online calculations are set up from the channel menu of the main window.", false},
+        {101, 3, "Message", "The online calculations are set up from the channel menu of the main window.", false},
         {25, 11, "EMG Frequency Analysis Dialog", "", false},
         {25, -1, "EMG Frequency Analysis Dialog", "", false},
         {25, 5, "EMG Frequency Analysis Dialog", "", false},
