@@ -128,13 +128,17 @@ wxWindow* CMainFrame::DisplayPaneFor(int command) const
     }
 }
 
-bool CMainFrame::IsDisplayPaneShown(int command)
+bool CMainFrame::IsPaneShown(const wxWindow* window) const
 {
-    wxWindow* window = DisplayPaneFor(command);
     if (!window)
         return false;
-    const wxAuiPaneInfo& pane = m_aui_manager.GetPane(window);
+    const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_aui_manager).GetPane(const_cast<wxWindow*>(window));
     return pane.IsOk() && pane.IsShown();
+}
+
+bool CMainFrame::IsDisplayPaneShown(int command)
+{
+    return IsPaneShown(DisplayPaneFor(command));
 }
 
 void CMainFrame::ShowDisplayPane(int command, bool show)
@@ -199,6 +203,7 @@ void CMainFrame::UpdateDisplayPanes(bool erase)
 {
     if (m_meter_panel)
         UpdateMeters();
+    UpdateBioFeedback();
     if (m_imu_display && IsDisplayPaneShown(CMD_IMU_PANE))
         m_imu_display->SetMode(erase, m_recording);
     if (m_eye_display && IsDisplayPaneShown(CMD_EYE_TRACKING_PANE))
@@ -225,6 +230,7 @@ void CMainFrame::UpdateMeters()
 {
     if (!m_doc)
         return;
+    UpdateXYPane();
     // The time meter stands on its own: it is shown without the meter panel.
     if (m_time_meter && IsDisplayPaneShown(CMD_TIME_METER_PANE))
     {
