@@ -320,8 +320,8 @@ void CMainFrame::OnRecordingStopped(int mode)
         m_main_toolbar->Realize();
     }
     ShowAnalysisDialogs();
-    // The XY pane leaves the live window for the recorded display.
-    UpdateXYPane();
+    // The XY and biofeedback panes leave the live window for the recorded display.
+    UpdateMeters();
 }
 
 void CMainFrame::OnNewDataEvent()

@@ -619,6 +619,7 @@ private:
     void CreateBioFeedbackPane();
     void OnBioFeedbackCalc(wxCommandEvent& event);
     CBioFeedbackDisplay* m_biofeedback = nullptr;
+    bool m_biofeedback_placed = false;
 
     // ---- the device status window (MainFrameDeviceStatus.cpp)
 public:

@@ -8,6 +8,8 @@
 
 #include <wx/aui/aui.h>
 
+#include <algorithm>
+
 namespace
 {
 constexpr int CMD_BIO_FEEDBACK = 11153;
@@ -45,10 +47,14 @@ void CMainFrame::ShowBioFeedback(bool show)
     wxAuiPaneInfo& pane = m_aui_manager.GetPane(m_biofeedback);
     if (!pane.IsOk())
         return;
-    // A floating pane first opens beside the frame's top left corner, where it
-    // covers no chart of the recording window's title strips.
-    if (show && !pane.IsShown() && pane.IsFloating() && pane.floating_pos == wxDefaultPosition)
-        pane.FloatingPosition(GetScreenPosition() + wxPoint(40, 120));
+    // The first time it floats over the frame's right side, below its tool
+    // bars, clear of the charts' axes; later where the user left it.
+    if (show && !m_biofeedback_placed && pane.IsFloating())
+    {
+        const int x = std::max(0, GetClientSize().x - pane.floating_size.x - 40);
+        pane.FloatingPosition(GetScreenPosition() + wxPoint(x, 120));
+        m_biofeedback_placed = true;
+    }
     pane.Show(show);
     m_aui_manager.Update();
     StoreLayoutFlags();
@@ -68,4 +74,7 @@ void CMainFrame::OnBioFeedbackCalc(wxCommandEvent&)
         return;
     m_biofeedback->SelectChannel();
     UpdateBioFeedback();
+    // The messages of the choice may have brought the frame to the front.
+    if (wxWindow* floating = wxGetTopLevelParent(m_biofeedback); floating && floating != this)
+        floating->Raise();
 }

@@ -203,7 +203,6 @@ void CMainFrame::UpdateDisplayPanes(bool erase)
 {
     if (m_meter_panel)
         UpdateMeters();
-    UpdateBioFeedback();
     if (m_imu_display && IsDisplayPaneShown(CMD_IMU_PANE))
         m_imu_display->SetMode(erase, m_recording);
     if (m_eye_display && IsDisplayPaneShown(CMD_EYE_TRACKING_PANE))
@@ -230,7 +229,10 @@ void CMainFrame::UpdateMeters()
 {
     if (!m_doc)
         return;
+    // The XY pane's cursor points and the biofeedback value between the cursors
+    // follow the cursors as the meters do.
     UpdateXYPane();
+    UpdateBioFeedback();
     // The time meter stands on its own: it is shown without the meter panel.
     if (m_time_meter && IsDisplayPaneShown(CMD_TIME_METER_PANE))
     {

@@ -137,10 +137,13 @@ void COnlineXYpanel::CreateControls()
     rows->Add(graphRow, 1, wxEXPAND);
 
     auto* axisRow = new wxBoxSizer(wxHORIZONTAL);
+    m_x_axis = new CAxisPanel(m_inner, ID_X_AXIS);
+    // Room for the numbers and, under them, the channel's title.
+    const int axisHeight = std::max(ScaledPixels(35), 2 * m_x_axis->GetCharHeight() + 8);
+    m_x_axis->SetMinSize(wxSize(-1, axisHeight));
     axisRow->Add(new wxStaticText(m_inner, wxID_STATIC, wxEmptyString, wxDefaultPosition,
-                                  wxSize(ScaledPixels(55), ScaledPixels(35))),
+                                  wxSize(ScaledPixels(55), axisHeight)),
                  0);
-    m_x_axis = new CAxisPanel(m_inner, ID_X_AXIS, wxDefaultPosition, wxSize(-1, ScaledPixels(35)));
     axisRow->Add(m_x_axis, 1, wxEXPAND);
     rows->Add(axisRow, 0, wxEXPAND);
 

@@ -19,6 +19,8 @@
 #include "frame/FrameIds.h"
 #include "shared/HtmlMsgDialog.h"
 #include "xy/OnlineXYpanel.h"
+#include "charts/KymOnlineXYChart.h"
+#include "foundation/Colours.h"
 
 #include <wx/aui/aui.h>
 #include <wx/button.h>
@@ -227,6 +229,43 @@ TEST_F(LiveDisplaysFrameTest, CursorMovesRedrawTheXYPane)
     m_frame->GetEventHandler()->ProcessEvent(moved);
     m_frame->RedrawActiveWindow(true);
     EXPECT_EQ(pane->GetGraphUpdateCount(), closed);
+}
+
+// The recording window fills its display anew at its own idle time (after a stop,
+// for one): the XY pane and the biofeedback pane, which read the same display,
+// are drawn again once it has drawn its charts.
+TEST_F(LiveDisplaysFrameTest, PanesFollowTheRecordingWindowsOwnRedraw)
+{
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+    CCompChannelSettings score;
+    score.m_functionType = CBioFeedbackDisplay::FUNCTION_TYPE;
+    score.m_sourceChannels[0] = 0;
+    score.SetParameter(1, 0.5);
+    score.SetParameter(2, 2.0);
+    score.SetParameter(3, 1.0);
+    settings.m_comp_channels = {score};
+    settings.m_comp_settings.assign(1, CChannelUnitsSettings());
+    ASSERT_NO_FATAL_FAILURE(ShowEveryChannel());
+    ASSERT_NO_FATAL_FAILURE(RecordAndShowSeconds(1));
+    m_doc->GetCurrentView().m_xy_channel_x = SCORE;
+    m_doc->GetCurrentView().m_xy_channel_y = 0;
+    Command(11092);
+    CDialogAnswers dialogs;
+    dialogs.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+    Command(BIO_FEEDBACK_COMMAND);
+    ASSERT_TRUE(m_frame->IsXYPaneShown());
+    ASSERT_TRUE(m_frame->IsBioFeedbackShown());
+    COnlineXYpanel* pane = m_frame->GetXYPanel();
+    CBioFeedbackDisplay* display = m_frame->GetBioFeedbackDisplay();
+    Pump([] { return false; }, 20);
+
+    const int graphs = pane->GetGraphUpdateCount();
+    const int paints = display->GetPaintCount();
+    m_frame->GetProMainWindow()->Redraw(false);
+    ASSERT_TRUE(Pump([&] { return !m_frame->GetProMainWindow()->IsRedrawNeeded(); }));
+    EXPECT_GT(pane->GetGraphUpdateCount(), graphs);
+    ASSERT_TRUE(Pump([&] { return display->GetPaintCount() > paints; }));
 }
 
 }  // namespace LiveDisplaysFrameTestFile
