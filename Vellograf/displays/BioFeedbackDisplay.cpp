@@ -52,7 +52,10 @@ void AddFill(std::vector<CBioFeedbackDisplay::SFill>& fills, CBioFeedbackDisplay
 
 CBioFeedbackDisplay::CBioFeedbackDisplay(wxWindow* parent, wxWindowID id, CVgfDocument* document, const wxPoint& pos,
                                          const wxSize& size, long style)
-    : m_doc(document)
+    : m_doc(document),
+      // Made once: looking a face up (and finding a stand-in where Tahoma is
+      // missing) at every paint would cost more than the picture itself.
+      m_score_font(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxT("Tahoma"))
 {
     // Every pixel comes from the paint: nothing is erased first.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -170,7 +173,50 @@ void CBioFeedbackDisplay::UpdateValues(bool recording)
     m_value = m_value_channel->CalculateFunctionValue(recording, VALUE_CALCULATION, label, 0);
     if (m_score_channel)
         m_score = m_score_channel->CalculateFunctionValue(recording, VALUE_CALCULATION, label, 0);
-    Refresh();
+    // At the recording's frame rate only the bar and the value's text change (the
+    // score now and then): repainting just them keeps each frame small.
+    const wxSize size = GetClientSize();
+    wxRect frame = ComputeLayout(size.x, size.y, 0.0f, 0.0f, 0.0f).frame;
+    if (m_painted_value.empty() || frame.IsEmpty() || ScoreText() != m_painted_score)
+    {
+        Refresh();
+        return;
+    }
+    wxRect dirty = frame.Inflate(FRAME_PEN);
+    dirty.Union(m_painted_value_rect);
+    dirty.Union(ValueTextRect(ValueText()));
+    RefreshRect(dirty, false);
+}
+
+wxString CBioFeedbackDisplay::ValueText() const
+{
+    return _("Value") + wxString::Format(wxT(" = %g"), static_cast<double>(m_value));
+}
+
+wxString CBioFeedbackDisplay::ScoreText() const
+{
+    return wxString::Format(wxT("Score = %.0f"), static_cast<double>(m_score));
+}
+
+wxSize CBioFeedbackDisplay::ValueTextExtent(const wxString& text) const
+{
+    // Each frame measures its new text once, for the repaint and the paint alike.
+    if (text != m_measured_text || GetFont() != m_measured_font)
+    {
+        m_measured_text = text;
+        m_measured_font = GetFont();
+        m_measured_extent = GetTextExtent(text);
+    }
+    return m_measured_extent;
+}
+
+wxRect CBioFeedbackDisplay::ValueTextRect(const wxString& text) const
+{
+    const wxSize size = GetClientSize();
+    const wxSize extent = ValueTextExtent(text);
+    // Centred in the line, and as high as the text when that is more than the line.
+    return wxRect((size.x - extent.x) / 2 - 2, std::min(0, (VALUE_LINE_HEIGHT - extent.y) / 2) - 1, extent.x + 4,
+                  std::max(VALUE_LINE_HEIGHT, extent.y) + 2);
 }
 
 // ---------------------------------------------------------------- picture
@@ -233,7 +279,7 @@ CBioFeedbackDisplay::SBarLayout CBioFeedbackDisplay::ComputeLayout(int width, in
     return layout;
 }
 
-void CBioFeedbackDisplay::Draw(wxDC& dc)
+void CBioFeedbackDisplay::Draw(wxDC& dc, const wxRegion* update)
 {
     ++m_paints;
     RelinkIfRebuilt();
@@ -243,17 +289,25 @@ void CBioFeedbackDisplay::Draw(wxDC& dc)
     const wxColour background = GetBackgroundColour();
     dc.SetBackground(wxBrush(background));
     dc.Clear();
+    m_painted_value.clear();
     if (!m_settings)
         return;
 
     dc.SetFont(GetFont());
     dc.SetTextForeground(GetForegroundColour());
-    dc.DrawLabel(_("Value") + wxString::Format(wxT(" = %g"), static_cast<double>(m_value)),
-                 wxRect(0, 0, w, VALUE_LINE_HEIGHT), wxALIGN_CENTRE);
-    wxFont scoreFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxT("Tahoma"));
-    dc.SetFont(scoreFont);
-    dc.DrawLabel(wxString::Format(wxT("Score = %.0f"), static_cast<double>(m_score)),
-                 wxRect(0, h - SCORE_LINE_HEIGHT, w, SCORE_LINE_HEIGHT), wxALIGN_CENTRE);
+    m_painted_value = ValueText();
+    m_painted_value_rect = ValueTextRect(m_painted_value);
+    m_painted_score = ScoreText();
+    // Centred in its line, as a centred label would stand.
+    const wxSize extent = ValueTextExtent(m_painted_value);
+    dc.DrawText(m_painted_value, (w - extent.x) / 2, (VALUE_LINE_HEIGHT - extent.y) / 2);
+    // Laying the large text out is most of a frame's work: not where nothing is repainted.
+    const wxRect scoreLine(0, h - SCORE_LINE_HEIGHT, w, SCORE_LINE_HEIGHT);
+    if (!update || update->Contains(scoreLine) != wxOutRegion)
+    {
+        dc.SetFont(m_score_font);
+        dc.DrawLabel(m_painted_score, scoreLine, wxALIGN_CENTRE);
+    }
     dc.SetFont(GetFont());
 
     m_tolerance = static_cast<float>(m_settings->GetParameter(1));
@@ -295,7 +349,7 @@ wxBitmap CBioFeedbackDisplay::Render()
 void CBioFeedbackDisplay::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    Draw(dc);
+    Draw(dc, &GetUpdateRegion());
 }
 
 void CBioFeedbackDisplay::OnSize(wxSizeEvent& event)

@@ -14,6 +14,7 @@
 //
 // GUI thread only.
 #include <wx/colour.h>
+#include <wx/font.h>
 #include <wx/gdicmn.h>
 #include <wx/window.h>
 
@@ -26,6 +27,7 @@ class CDisplayChannel;
 class CVgfDocument;
 class wxDC;
 class wxMenu;
+class wxRegion;
 
 class CBioFeedbackDisplay : public wxWindow
 {
@@ -74,7 +76,8 @@ public:
     static wxColour DecodeColour(double stored, const wxColour& fallback);
 
     // The whole picture into a device context of the client size (the paint's work).
-    void Draw(wxDC& dc);
+    // `update`: the part of the window being repainted (none: all of it).
+    void Draw(wxDC& dc, const wxRegion* update = nullptr);
     // The picture at the client size.
     wxBitmap Render();
 
@@ -112,6 +115,11 @@ private:
     void ClearLinks();
     // Links again after the data module rebuilt its channels.
     void RelinkIfRebuilt();
+    wxString ValueText() const;
+    wxString ScoreText() const;
+    // Where the value line's text stands (centred in its line).
+    wxRect ValueTextRect(const wxString& text) const;
+    wxSize ValueTextExtent(const wxString& text) const;
 
     CVgfDocument* m_doc = nullptr;
     float m_score = 0.0f;
@@ -130,6 +138,15 @@ private:
     wxColour m_band_colour{192, 192, 192};
     wxColour m_low_colour{255, 0, 0};
     std::function<void(wxMenu&)> m_menu_popup_hook;
+    wxFont m_score_font;
+    // The texts of the last paint: what a partial repaint must cover again.
+    wxString m_painted_value;
+    wxRect m_painted_value_rect;
+    // The last text measured in the window's font.
+    mutable wxString m_measured_text;
+    mutable wxFont m_measured_font;
+    mutable wxSize m_measured_extent;
+    wxString m_painted_score;
     int m_paints = 0;
 
     wxDECLARE_EVENT_TABLE();

@@ -11,6 +11,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "displays/BioFeedbackDisplay.h"
+#include "support/ScreenShot.h"
 
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -321,6 +322,47 @@ TEST_F(BioFeedbackDisplayTest, PictureShowsTheValueItWasGiven)
         EXPECT_GT(valueInk, 20);
         EXPECT_GT(scoreInk, 40);
         EXPECT_TRUE(Is(picture, 50, 120, *wxWHITE));
+    }
+}
+
+// On the screen, value after value as a recording brings them: each update
+// repaints only the bar and the value's text, and the screen shows the new bar
+// with nothing left of the one before (see the layout test for the rows).
+TEST_F(BioFeedbackDisplayTest, EachUpdateLeavesTheScreenShowingTheNewValue)
+{
+    ASSERT_NO_FATAL_FAILURE(Make({ScoreOn(ANALOG, 1.0, 5.0)}));
+    Select();
+    struct SStep
+    {
+        float value;
+        std::pair<int, int> green, grey, red;
+    };
+    const SStep steps[] = {
+        {3.0f, {66, 101}, {102, 119}, {-1, -1}},
+        {-3.0f, {-1, -1}, {120, 137}, {138, 173}},
+        {0.5f, {-1, -1}, {111, 119}, {-1, -1}},
+        {12.0f, {30, 101}, {102, 119}, {-1, -1}},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.value);
+        ASSERT_NO_FATAL_FAILURE(Show(ANALOG, step.value));
+        const int paints = m_display->GetPaintCount();
+        m_display->UpdateValues(false);
+        m_display->Update();
+        const auto rows = [&](const wxImage& image, const wxColour& c) { return RowsOf(image, 150, c); };
+        const wxImage screen = WaitForScreen(
+            [&] { return wxRect(m_display->GetScreenPosition(), m_display->GetClientSize()); },
+            [&] { return m_display->GetPaintCount() > paints; },
+            [&](const wxImage& image) {
+                return rows(image, wxColour(0, 255, 0)) == step.green &&
+                       rows(image, wxColour(192, 192, 192)) == step.grey &&
+                       rows(image, wxColour(255, 0, 0)) == step.red;
+            });
+        ASSERT_TRUE(screen.IsOk());
+        EXPECT_EQ(rows(screen, wxColour(0, 255, 0)), step.green);
+        EXPECT_EQ(rows(screen, wxColour(192, 192, 192)), step.grey);
+        EXPECT_EQ(rows(screen, wxColour(255, 0, 0)), step.red);
     }
 }
 
