@@ -226,6 +226,8 @@ bool VellografApp::OnInit()
     m_main_frame->OnFileChanged();
     if (hardware != 0)
         wxLogVerbose("No recorder found at start: %d", hardware);
+    else if (!IsUnattended())
+        m_main_frame->ShowDeviceStatus();
 
     m_termination_timer.Start(TERMINATION_POLL_MS);
     return true;

@@ -168,6 +168,9 @@ public:
     void PlaceLabelsUnderCharts();
     // The frame's "Add Meter": the label the readout is copied into (null: none).
     void SetTimeMeter(wxWindow* meter) { m_t2t1_meter = meter; }
+    // Called after each drawing of the charts from the display, so that the
+    // frame's panes that read the same display follow it (null: none).
+    void SetChartsDrawnHandler(std::function<void()> handler) { m_charts_drawn = std::move(handler); }
     // The three time-format names, indexed by the data module's time mode.
     static const wxArrayString& GetTimeFormatTable();
     static wxArrayString GetReadoutFormatNames();
@@ -374,6 +377,7 @@ private:
     std::array<CMetabolicBarPanel*, 2> m_metabolic_bars{};
     COSBBarPanel* m_osb_bar = nullptr;
     wxWindow* m_t2t1_meter = nullptr;
+    std::function<void()> m_charts_drawn;
     CMarkList* m_mark_list = nullptr;
 
     int m_recording_state = STATE_IDLE;

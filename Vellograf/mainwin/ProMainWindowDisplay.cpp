@@ -337,6 +337,8 @@ void CProMainWindow::DrawGraph(bool force)
         m_display_time_box->ChangeValue(m_doc->GetDisplayTimeText());
         m_last_display_width = applied;
     }
+    if (m_charts_drawn)
+        m_charts_drawn();
 }
 
 void CProMainWindow::OnDisplayScroll(wxScrollEvent& event)
