@@ -83,12 +83,6 @@ bool COnlineResultBar::CreateBar(wxWindow* parent, wxWindowID id, const wxPoint&
     m_sheet->CreateTable(1, 0);
     sizer->Add(m_sheet, 1, wxALIGN_CENTER_VERTICAL | wxALL, 0);
 
-    Bind(wxEVT_BUTTON, &COnlineResultBar::OnMenuButton, this, m_ids.menu_button);
-    Bind(wxEVT_MENU, &COnlineResultBar::OnSetupCommand, this, ID_SETUP);
-    Bind(wxEVT_MENU, &COnlineResultBar::OnAutoSize, this, ID_AUTOSIZE);
-    Bind(wxEVT_MENU, &COnlineResultBar::OnSetFontSize, this, ID_SET_FONT_SIZE);
-    Bind(wxEVT_SIZE, &COnlineResultBar::OnSize, this);
-    Bind(wxEVT_IDLE, &COnlineResultBar::OnIdle, this);
     sizer->SetSizeHints(this);
     return true;
 }
@@ -358,6 +352,9 @@ void COnlineResultBar::OnSetFontSize(wxCommandEvent& event)
         m_font_size = kept;
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
+    // The taller bar takes its room among the window's other rows.
+    if (GetParent())
+        GetParent()->Layout();
     FitGrid();
 }
 

@@ -138,13 +138,13 @@ void COnlinePVLoopSetupDlg::CreateControls()
                                      wxSP_ARROW_KEYS, 0, 10000, 0);
     SetFieldWidth(m_average_count, 80);
     average->Add(m_average_count, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_min_label = new wxStaticText(box, wxID_STATIC, _("min"));
+    m_min_label = new wxStaticText(box, ID_MINUTES_LABEL, _("min"));
     average->Add(m_min_label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_seconds = new wxSpinCtrl(box, ID_SECONDS, wxS("10"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
                                60, 10);
     SetFieldWidth(m_seconds, 80);
     average->Add(m_seconds, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_sec_label = new wxStaticText(box, wxID_STATIC, _("sec"));
+    m_sec_label = new wxStaticText(box, ID_SECONDS_LABEL, _("sec"));
     average->Add(m_sec_label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     ShowTimeFields(false);
 
