@@ -34,11 +34,11 @@
 wxIMPLEMENT_DYNAMIC_CLASS(COnlinePVLoopSetupDlg, wxDialog);
 
 wxBEGIN_EVENT_TABLE(COnlinePVLoopSetupDlg, wxDialog)
+    EVT_COMBOBOX(COnlinePVLoopSetupDlg::ID_EXPORT, COnlinePVLoopSetupDlg::OnExportChoice)
+    EVT_BUTTON(COnlinePVLoopSetupDlg::ID_BROWSE, COnlinePVLoopSetupDlg::OnBrowse)
     EVT_COMBOBOX(COnlinePVLoopSetupDlg::ID_PRESSURE_CHANNEL, COnlinePVLoopSetupDlg::OnPressureChannelSelected)
     EVT_COMBOBOX(COnlinePVLoopSetupDlg::ID_VOLUME_CHANNEL, COnlinePVLoopSetupDlg::OnVolumeChannelSelected)
     EVT_CHOICE(COnlinePVLoopSetupDlg::ID_AVERAGE_MODE, COnlinePVLoopSetupDlg::OnAverageModeChoice)
-    EVT_COMBOBOX(COnlinePVLoopSetupDlg::ID_EXPORT, COnlinePVLoopSetupDlg::OnExportChoice)
-    EVT_BUTTON(COnlinePVLoopSetupDlg::ID_BROWSE, COnlinePVLoopSetupDlg::OnBrowse)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -387,7 +387,11 @@ void COnlinePVLoopSetupDlg::OnPressureChannelSelected(wxCommandEvent&)
     UpdatePreview();
 }
 
-void COnlinePVLoopSetupDlg::OnVolumeChannelSelected(wxCommandEvent&) {}
+// Nothing of its own to do: the event goes on.
+void COnlinePVLoopSetupDlg::OnVolumeChannelSelected(wxCommandEvent& event)
+{
+    event.Skip();
+}
 
 void COnlinePVLoopSetupDlg::OnAverageModeChoice(wxCommandEvent&)
 {
