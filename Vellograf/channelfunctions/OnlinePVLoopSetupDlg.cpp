@@ -396,6 +396,15 @@ void COnlinePVLoopSetupDlg::OnVolumeChannelSelected(wxCommandEvent& event)
 void COnlinePVLoopSetupDlg::OnAverageModeChoice(wxCommandEvent&)
 {
     ShowTimeFields(m_average_mode->GetSelection() == AVERAGE_TIME);
+    if (GetSizer())
+    {
+        // The time fields widen the averaging row: the dialog grows rather than
+        // squeezing the calculation names beside it (it never shrinks here).
+        const wxSize need = GetSizer()->ComputeFittingWindowSize(this);
+        const wxSize now = GetSize();
+        if (need.x > now.x || need.y > now.y)
+            SetSize(wxSize(std::max(need.x, now.x), std::max(need.y, now.y)));
+    }
     Layout();
     if (GetSizer())
         GetSizer()->Layout();

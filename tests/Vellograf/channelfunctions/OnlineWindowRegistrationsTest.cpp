@@ -50,6 +50,7 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/numdlg.h>
 #include <wx/radiobut.h>
@@ -566,11 +567,14 @@ TEST_F(OnlineWindowRolesTest, EachEntryDoesItsPartForItsControl)
          }},
         {"PV loop: the volume list", [&] { return PVLoopSetup(1); }, 17443, COMBO, select(17443, 0), true,
          nothingAsked},
+        // The wider averaging row leaves the calculation names their width.
         {"PV loop: Time shows the minutes and seconds", [&] { return PVLoopSetup(1); }, 17478, CHOICE,
          select(17478, 1), false,
-         [](wxWindow& w) {
+         [&](wxWindow& w) {
              for (int id : {17480, 17481, 17482})
                  EXPECT_TRUE(wxWindow::FindWindowById(id, &w)->IsShown()) << id;
+             const wxListBox* names = dynamic_cast<COnlinePVLoopSetupDlg&>(w).GetCalculations();
+             EXPECT_GE(names->GetSize().x, names->GetBestSize().x);
          }},
         {"PV loop: Cycles hides them", [&] { return PVLoopSetup(1); }, 17478, CHOICE, select(17478, 0), false,
          [](wxWindow& w) {
