@@ -4,6 +4,7 @@
 // word that records which panes and tool bars are shown.
 #include "frame/MainFrame.h"
 
+#include "displays/VideoPlaybackPanel.h"
 #include "displays/VoltText.h"
 #include "document/VgfDocument.h"
 #include "eeg/EEGDisplay.h"

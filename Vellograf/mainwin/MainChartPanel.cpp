@@ -10,6 +10,7 @@
 #include "charts/KymChGraph.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
+#include "mainwin/ChannelTitleStrip.h"
 #include "mainwin/MainWinChView.h"
 
 #include <wx/dcmemory.h>
@@ -91,6 +92,7 @@ void CMainChartPanel::Init()
     m_sash.fill(nullptr);
     m_charts.fill(nullptr);
     m_axes.fill(nullptr);
+    m_strips.fill(nullptr);
     m_heights.fill(INITIAL_SLOT_HEIGHT);
     m_created = 0;
     BindArtifactCommands();
@@ -125,6 +127,11 @@ void CMainChartPanel::CreateSlot(int slot)
     m_sash[slot] = sash;
     m_charts[slot] = chart;
     CreateSlotAxis(slot);
+    if (HasTitleStrips())
+    {
+        chart->SetTitleShown(false);
+        CreateSlotStrip(slot);
+    }
     m_created = slot + 1;
 }
 
@@ -186,6 +193,7 @@ void CMainChartPanel::ChangeView()
             }
             m_charts[i]->SetDisplayChannels(entry.m_display_channel, entry.m_second_display_channel);
             UpdateSlotAxis(i);
+            UpdateSlotStrip(i);
             m_sash[i]->SetSashVisible(wxSASH_BOTTOM, true);
         }
         WriteDiagnosticLog(wxT("CMainChartPanel::ChangeView():p_current_view2 \n"));
@@ -195,6 +203,7 @@ void CMainChartPanel::ChangeView()
         {
             m_charts[i]->SetDisplayChannels(nullptr, nullptr);
             UpdateSlotAxis(i);
+            UpdateSlotStrip(i);
         }
     }
     WriteDiagnosticLog(wxT("CMainChartPanel::ChangeView():OnCursorsChange \n"));
@@ -344,6 +353,8 @@ void CMainChartPanel::GetChartsBitmap(wxBitmap& bitmap)
     for (int i = 0; i < n; ++i)
     {
         CkymChGraph* chart = m_charts[i];
+        if (m_strips[i] && m_strips[i]->IsShown())
+            dc.DrawBitmap(m_strips[i]->Render(), m_sash[i]->GetPosition() + m_strips[i]->GetPosition());
         const wxBitmap axis = m_axes[i]->Render();
         if (axis.IsOk())
             dc.DrawBitmap(axis, m_sash[i]->GetPosition() + m_axes[i]->GetPosition());
@@ -365,6 +376,7 @@ void CMainChartPanel::RedrawCharts()
         {
             UpdateSlotAxis(i);
             m_charts[i]->Redraw();
+            UpdateSlotValues(i);
         }
 }
 
@@ -382,6 +394,15 @@ void CMainChartPanel::LeaveRecordingMode()
         m_charts[i]->Redraw();
     }
     Refresh();
+}
+
+void CMainChartPanel::RestoreChartModes()
+{
+    // The charts draw the shared cursor pair: two cursors again, outside a recording.
+    if (!IsRecording())
+        DisplayState().ShowTwoCursors();
+    for (int i = 0; i < m_created; ++i)
+        m_charts[i]->Redraw();
 }
 
 void CMainChartPanel::OnFileChanged()

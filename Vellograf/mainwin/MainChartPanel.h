@@ -22,6 +22,7 @@
 #include <vector>
 
 class CAxisPanel;
+class CChannelTitleStrip;
 class CVgfDocument;
 class CMainWinChView;
 class CkymChGraph;
@@ -93,6 +94,8 @@ public:
     void GetChartsBitmap(wxBitmap& bitmap);
 
     // ---- Operations on every created chart ----
+    // Each chart draws its data again; in the analysis window each also fills its
+    // value cells.
     void RedrawCharts();
     void EnterRecordingMode();
     void LeaveRecordingMode();
@@ -110,6 +113,24 @@ public:
     // display on every chart; recording: of the live window.
     void SetCursorType(int type, bool recording);
     void GetCursorIndexRange(int32_t& start, int32_t& end) const;
+    // Two cursors on every chart again (outside a recording).
+    void RestoreChartModes();
+
+    // ---- Value cells of the analysis window's charts ----
+    // True for the kind whose charts carry a title strip with value cells.
+    bool HasTitleStrips() const { return m_kind == 1; }
+    // Every strip lays its cells out under the document's function columns, the
+    // columns before `first` without width (the function grid's scroll start), and
+    // fills them.
+    void SetNumFnColumns(int first);
+    int GetFirstFnColumn() const { return m_first_fn_col; }
+    // The values between the cursors into every bound chart's cells.
+    void UpdateFnValues();
+    // The arrow keys: the cursors move by the step in samples, the values follow.
+    void SetFnGridStart(int step);
+    CChannelTitleStrip* GetTitleStrip(int slot) const;
+    // The slot's picture as it shows: title strip, axis and chart.
+    wxBitmap GetSlotBitmap(int slot);
 
     // Sets the entry's size factor (0 minimise, 1 restore) of the chart in the
     // slot, then lays out. Nothing for a slot beyond the bound list.
@@ -182,11 +203,21 @@ private:
     void OnInputOption(wxCommandEvent& event);
     void OnInputManager(wxCommandEvent& event);
     void OnAudioCommand(wxCommandEvent& event);
+    // Writes the channel's cursor range as a WAV file; false, with the reason
+    // shown, when it was not written.
+    bool ExportSlotSound(CDisplayChannel& channel, const wxString& path);
     void OnLaterCommand(wxCommandEvent& event);
     // ---- Vessel normalisation (MainChartPanelNormalization.cpp) ----
     void OnNormalizationAddPoint(wxCommandEvent& event);
     void OnNormalizationCalculate(wxCommandEvent& event);
     void OnChartClick(wxMouseEvent& event);
+    // ---- Title strips (MainChartPanelStrips.cpp) ----
+    void CreateSlotStrip(int slot);
+    void UpdateSlotStrip(int slot);
+    void UpdateSlotValues(int slot);
+    void OnStripMenuButton(int slot);
+    void OnStripTitle(int slot);
+    void OnStripValueClick(int slot);
     void OnSashPaint(wxPaintEvent& event);
     void BindArtifactCommands();
     void OnArtifactCommand(wxCommandEvent& event);
@@ -241,6 +272,8 @@ private:
     std::array<wxSashLayoutWindow*, MAX_CHARTS> m_sash{};
     std::array<CkymChGraph*, MAX_CHARTS> m_charts{};
     std::array<CAxisPanel*, MAX_CHARTS> m_axes{};
+    std::array<CChannelTitleStrip*, MAX_CHARTS> m_strips{};
+    int m_first_fn_col = 0;
     std::array<int32_t, MAX_CHARTS> m_heights{};
 
     wxDECLARE_DYNAMIC_CLASS(CMainChartPanel);

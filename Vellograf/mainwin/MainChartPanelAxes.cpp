@@ -8,6 +8,7 @@
 #include "charts/AxisPanel.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymChGraph.h"
+#include "mainwin/ChannelTitleStrip.h"
 #include "shared/DialogScale.h"
 
 #include <wx/laywin.h>
@@ -36,6 +37,15 @@ void CMainChartPanel::CreateSlotAxis(int slot)
 
 void CMainChartPanel::PlaceSlot(int slot, int x, int y, int width, int height)
 {
+    // The title strip takes the top of the slot, the axis and the chart the rest.
+    if (CChannelTitleStrip* strip = m_strips[slot])
+    {
+        const int stripHeight = std::min(strip->GetBestSize().GetHeight(), std::max(0, height - 1));
+        strip->SetSize(x, y, width, stripHeight);
+        strip->Layout();
+        y += stripHeight;
+        height = std::max(1, height - stripHeight);
+    }
     // A chart narrower than its axis still keeps a pixel column.
     const int axisWidth = std::clamp(ScaledPixels(AXIS_WIDTH), 0, std::max(0, width - 1));
     m_axes[slot]->SetSize(x, y, axisWidth, height);

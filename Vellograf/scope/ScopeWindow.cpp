@@ -370,19 +370,7 @@ void CScopeWindow::UpdateFnGrid()
 
 std::unique_ptr<wxMenu> CScopeWindow::BuildFnColumnMenu(int col)
 {
-    m_clicked_index = col;
-    if (col < 0)
-        return nullptr;
-    auto menu = std::make_unique<wxMenu>();
-    if (m_fn_columns && col < static_cast<int>(m_fn_columns->size()))
-    {
-        menu->Append(ID_DELETE_FN, _("Delete"));
-        menu->AppendSeparator();
-    }
-    else
-        m_clicked_index = -1;
-    AppResources::BuildParametersMenu(*menu);
-    return menu;
+    return fn_header::ColumnMenu(col, m_fn_columns ? m_fn_columns->size() : 0, ID_DELETE_FN, m_clicked_index);
 }
 
 void CScopeWindow::OnFnGridClick(wxGridEvent& event)
@@ -408,8 +396,8 @@ void CScopeWindow::OnDeleteFn(wxCommandEvent&)
 void CScopeWindow::OnFnColumnSize(wxGridSizeEvent& event)
 {
     m_clicked_index = event.GetRowOrCol();
-    if (m_fn_columns && m_clicked_index >= 0 && m_clicked_index < static_cast<int>(m_fn_columns->size()))
-        (*m_fn_columns)[static_cast<size_t>(m_clicked_index)].col_width = m_fn_grid->GetColSize(m_clicked_index);
+    if (m_fn_columns)
+        fn_header::StoreColumnWidth(*m_fn_grid, *m_fn_columns, m_clicked_index);
 }
 
 void CScopeWindow::OnFnScroll(wxScrollEvent&)
