@@ -103,12 +103,11 @@ bool CAnalysisWindow::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
 {
     if (!wxPanel::Create(parent, id, pos, size, style, wxT("panel")))
         return false;
-    CVgfDocument* document = m_doc ? m_doc : AppResources::ApplicationDocument();
-    // The document is taken after the controls: a size event while they are built
-    // must not reach the grid.
-    m_doc = nullptr;
+    if (!m_doc)
+        m_doc = AppResources::ApplicationDocument();
     CreateControls();
-    m_doc = document;
+    // Size events before this point find the controls half built: the grid waits.
+    m_controls_built = true;
     Centre(wxBOTH);
     return true;
 }
@@ -544,7 +543,7 @@ void CAnalysisWindow::OnParameters(wxCommandEvent&)
 void CAnalysisWindow::OnSize(wxSizeEvent& event)
 {
     // Laid out first: the grid's new width decides which columns fit.
-    if (m_doc)
+    if (m_doc && m_controls_built)
     {
         Layout();
         UpdateFnGrid();

@@ -151,6 +151,7 @@ private:
     bool m_show_channel_charts = true;
     CMarkList* m_mark_list = nullptr;
 
+    bool m_controls_built = false;
     int m_refreshes = 0;
     std::function<void(wxMenu&)> m_menu_popup_hook;
 

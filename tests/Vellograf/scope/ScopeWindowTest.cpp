@@ -174,11 +174,11 @@ TEST_F(ScopeWindowTest, AnalysisShowsTheScopeWindowInPlaceOfTheRecordingWindowFo
     EXPECT_TRUE(m_frame->GetProMainWindow()->IsShown());
 }
 
-TEST_F(ScopeWindowTest, AChartRecordingKeepsTheAnalysisCommandSayingItIsNotAvailable)
+TEST_F(ScopeWindowTest, AChartRecordingOpensTheAnalysisWindowNotTheScopeWindow)
 {
     RecordTwoChartBlocks(100.0, 500);
     Command(ID_SHOW_ANALYSIS);
-    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_ANALYSIS);
     EXPECT_FALSE(m_frame->GetScopeWindow()->IsShown());
 }
 
