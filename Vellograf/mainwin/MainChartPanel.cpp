@@ -374,8 +374,11 @@ void CMainChartPanel::RedrawCharts()
     for (int i = 0; i < m_created; ++i)
         if (m_sash[i]->IsShown())
         {
-            UpdateSlotAxis(i);
-            m_charts[i]->Redraw();
+            // The grid lies at the axis's ticks: it is drawn again only when they moved.
+            if (UpdateSlotAxis(i))
+                m_charts[i]->Redraw();
+            else
+                m_charts[i]->RedrawData();
             UpdateSlotValues(i);
         }
 }
