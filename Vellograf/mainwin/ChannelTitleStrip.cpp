@@ -104,9 +104,17 @@ void CChannelTitleStrip::SetColumns(const std::vector<FnColumnInfo>* columns, in
 void CChannelTitleStrip::SetValues(const wxArrayString& texts, int first)
 {
     const int n = std::min(m_value_grid->GetNumberCols(), static_cast<int>(texts.size()));
+    bool changed = false;
     for (int i = std::max(first, 0); i < n; ++i)
         if (m_value_grid->GetColLabelValue(i) != texts[static_cast<size_t>(i)])
+        {
             m_value_grid->SetColLabelValue(i, texts[static_cast<size_t>(i)]);
+            changed = true;
+        }
+    // The toolkit repaints a changed label by its cell's rectangle, which a grid
+    // without rows does not have: the labels would keep showing the old values.
+    if (changed)
+        m_value_grid->GetGridColLabelWindow()->Refresh(false);
 }
 
 wxString CChannelTitleStrip::GetCellText(int col) const

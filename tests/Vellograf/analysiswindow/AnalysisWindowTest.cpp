@@ -29,6 +29,7 @@
 #include "shared/DefaultApplication.h"
 #include "shared/KymGrid.h"
 #include "support/CommaLocale.h"
+#include "support/ScreenShot.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/clipbrd.h>
@@ -478,6 +479,13 @@ TEST_F(ChartAnalysisWindowTest, ScrollBarWheelAndArrowsMoveTheDisplayAndTheCurso
     // Display index 50 is now sample 110: the ramp's value there.
     SetCursors(window, 50, 120);
     EXPECT_NEAR(Cell(window, 0, 0), 1.1, 1e-3);
+    // The values follow the display by themselves: one more wheel step back.
+    window->OnMouseWheel(-1);
+    Idle();
+    EXPECT_NEAR(m_doc->GetDisplayStartTime(), 0.4, 1e-9);
+    EXPECT_NEAR(Cell(window, 0, 0), 0.9, 1e-3);
+    window->OnMouseWheel(1);
+    Idle();
     // The arrow keys step the cursor dragged last by the samples; the values follow.
     DisplayState().m_active_cursor = 1;
     window->OnFnGridScroll(6);
@@ -490,6 +498,39 @@ TEST_F(ChartAnalysisWindowTest, ScrollBarWheelAndArrowsMoveTheDisplayAndTheCurso
     const int before = window->GetRefreshCount();
     window->OnFnGridScroll(0);
     EXPECT_FALSE(window->IsDirty() && window->GetRefreshCount() != before);
+}
+
+// What the screen shows of a chart's value cells is their newest value: after a
+// scroll the cells must be painted again, not only hold the new texts.
+TEST_F(ChartAnalysisWindowTest, TheScreenShowsTheValuesOfTheDisplayAfterAScroll)
+{
+    m_doc->SetDisplayTime(2.0);
+    CAnalysisWindow* window = Open();
+    ASSERT_NE(window, nullptr);
+    ChooseFunction(window, 0, FN_VALUE1);
+    SetCursors(window, 50, 120);
+    Idle();
+    kymGrid* cells = window->GetChartPanel()->GetTitleStrip(0)->GetValueGrid();
+    auto cellRect = [cells] {
+        return wxRect(cells->GetGridColLabelWindow()->GetScreenPosition(),
+                      wxSize(cells->GetColSize(0), cells->GetColLabelSize()));
+    };
+    const wxImage before = WaitForScreen(cellRect, [] { Idle(); return true; },
+                                         [](const wxImage& image) { return image.IsOk(); });
+    ASSERT_NEAR(Cell(window, 0, 0), 0.5, 1e-3);
+    window->OnMouseWheel(1);
+    Idle();
+    ASSERT_NEAR(Cell(window, 0, 0), 0.7, 1e-3);
+    // The cell as the toolkit paints it afresh, against what the screen showed of
+    // it without being asked.
+    const wxImage shown = WaitForScreen(cellRect, [] { Idle(); return true; },
+                                        [&](const wxImage& image) { return DifferingPixels(before, image) > 0; });
+    EXPECT_GT(DifferingPixels(before, shown), 0) << "the cell still shows the value before the scroll";
+    cells->GetGridColLabelWindow()->Refresh();
+    cells->GetGridColLabelWindow()->Update();
+    const wxImage repainted = WaitForScreen(cellRect, [] { Idle(); return true; },
+                                            [](const wxImage& image) { return image.IsOk(); });
+    EXPECT_EQ(DifferingPixels(shown, repainted), 0);
 }
 
 TEST_F(ChartAnalysisWindowTest, MarksWithoutChannelAreLabelledUnderTheirSamples)
