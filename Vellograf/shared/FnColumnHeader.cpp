@@ -66,7 +66,8 @@ int FoldScrolledColumns(kymGrid* sheet, wxScrollBar* scroll, int functionColumns
     }
     return first;
 }
-std::unique_ptr<wxMenu> ColumnMenu(int col, size_t defined, int deleteId, int& selected)
+std::unique_ptr<wxMenu> ColumnMenu(int col, size_t defined, int deleteId, int& selected,
+                                   void (*parameters)(wxMenu&))
 {
     selected = col;
     if (col < 0)
@@ -79,7 +80,7 @@ std::unique_ptr<wxMenu> ColumnMenu(int col, size_t defined, int deleteId, int& s
     }
     else
         selected = -1;
-    AppResources::BuildParametersMenu(*menu);
+    (parameters ? parameters : &AppResources::BuildParametersMenu)(*menu);
     return menu;
 }
 

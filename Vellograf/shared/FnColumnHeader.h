@@ -25,9 +25,11 @@ void SetColumns(kymGrid* sheet, const std::vector<FnColumnInfo>& columns, int mi
 int FoldScrolledColumns(kymGrid* sheet, wxScrollBar* scroll, int functionColumns);
 // The menu of a click on column `col` of the header (null beside the columns): on
 // one of the `defined` columns "Delete" (deleteId) and a separator, then the
-// parameters. `selected` becomes the column that a chosen function replaces, or -1
-// (a new column: "Add Function", or beside the columns).
-std::unique_ptr<wxMenu> ColumnMenu(int col, size_t defined, int deleteId, int& selected);
+// parameters (the analysis windows' unless given). `selected` becomes the column
+// that a chosen function replaces, or -1 (a new column: "Add Function", or beside
+// the columns).
+std::unique_ptr<wxMenu> ColumnMenu(int col, size_t defined, int deleteId, int& selected,
+                                   void (*parameters)(wxMenu&) = nullptr);
 // The width the user dragged column `col` to, into its definition; false (nothing
 // stored) for "Add Function" and beside the columns.
 bool StoreColumnWidth(const kymGrid& sheet, std::vector<FnColumnInfo>& columns, int col);
