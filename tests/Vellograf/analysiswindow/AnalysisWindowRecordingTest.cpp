@@ -92,4 +92,21 @@ TEST_F(AnalysisWindowRecordingTest, TheValuesBetweenTheCursorsAreThoseOfTheRecor
     EXPECT_GT(columns, area.width * 9 / 10);
 }
 
+// The Analysis tool before anything is recorded: the window opens on the empty
+// display and a function column finds no samples to show.
+TEST_F(AnalysisWindowRecordingTest, BeforeAnyRecordingTheWindowOpensOnTheEmptyDisplay)
+{
+    Command(ID_SHOW_ANALYSIS);
+    CAnalysisWindow* window = m_frame->GetAnalysisWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Pump([&] { return !window->IsDirty(); }));
+    ASSERT_NE(window->BuildFnColumnMenu(0), nullptr);
+    wxCommandEvent choose(wxEVT_MENU, 20116 + 6);
+    window->GetEventHandler()->ProcessEvent(choose);
+    window->RefreshDisplay();
+    EXPECT_EQ(m_doc->GetFnColumns().size(), 1u);
+    Command(ID_SHOW_MAIN_WINDOW);
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
+}
+
 } // namespace AnalysisWindowRecordingTestFile
