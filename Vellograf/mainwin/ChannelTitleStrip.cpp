@@ -104,17 +104,22 @@ void CChannelTitleStrip::SetColumns(const std::vector<FnColumnInfo>* columns, in
 void CChannelTitleStrip::SetValues(const wxArrayString& texts, int first)
 {
     const int n = std::min(m_value_grid->GetNumberCols(), static_cast<int>(texts.size()));
-    bool changed = false;
-    for (int i = std::max(first, 0); i < n; ++i)
-        if (m_value_grid->GetColLabelValue(i) != texts[static_cast<size_t>(i)])
-        {
-            m_value_grid->SetColLabelValue(i, texts[static_cast<size_t>(i)]);
-            changed = true;
-        }
     // The toolkit repaints a changed label by its cell's rectangle, which a grid
     // without rows does not have: the labels would keep showing the old values.
-    if (changed)
-        m_value_grid->GetGridColLabelWindow()->Refresh(false);
+    // Each changed one is repainted here, and nothing else of the row.
+    wxWindow* labels = m_value_grid->GetGridColLabelWindow();
+    int x = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const int width = m_value_grid->GetColSize(i);
+        if (i >= first && m_value_grid->GetColLabelValue(i) != texts[static_cast<size_t>(i)])
+        {
+            m_value_grid->SetColLabelValue(i, texts[static_cast<size_t>(i)]);
+            if (width > 0)
+                labels->RefreshRect(wxRect(x, 0, width, m_value_grid->GetColLabelSize()), false);
+        }
+        x += width;
+    }
 }
 
 wxString CChannelTitleStrip::GetCellText(int col) const
