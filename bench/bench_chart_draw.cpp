@@ -29,8 +29,8 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
-#include "charts/ChartWorkers.h"
 #include "charts/KymMultiChart.h"
+#include "foundation/WorkerThreads.h"
 
 #include <dirent.h>
 
@@ -189,7 +189,7 @@ void BM_MultiChartFrame(benchmark::State& state)
     chart->SetViewChannels(view);
     // No cursor lines over the traces.
     chart->SetCursorMode(0, 1, 1, false);
-    CChartWorkers& pool = CChartWorkers::Shared();
+    CWorkerThreads& pool = CWorkerThreads::Shared();
     const unsigned poolThreads = pool.GetThreadCount();
     const unsigned long batchesBefore = pool.GetBatchCount();
 

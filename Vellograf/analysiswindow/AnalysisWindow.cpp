@@ -16,6 +16,7 @@
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 #include "shared/FnColumnHeader.h"
+#include "shared/FnValueStrip.h"
 #include "shared/ClickText.h"
 #include "shared/KymGrid.h"
 
@@ -232,7 +233,7 @@ void CAnalysisWindow::UpdateFnGrid()
     {
         wxGridUpdateLocker lock(m_fn_grid);
         // The columns keep their stored widths: the charts' value cells line up with them.
-        fn_header::SetColumns(m_fn_grid, *m_fn_columns, CChannelTitleStrip::MIN_COLUMN_WIDTH, false);
+        fn_header::SetColumns(m_fn_grid, *m_fn_columns, CFnValueStrip::MIN_COLUMN_WIDTH, false);
         m_fn_grid->SetColLabelSize(ScaledPixels(19));
         m_fn_grid->SetRowLabelSize(1);
         m_fn_grid->SetColMinimalAcceptableWidth(0);

@@ -100,6 +100,24 @@ public:
     };
     static void DrawTraces(wxGraphicsContext& gc, const std::vector<CTrace>& traces, int width);
 
+    // Many traces of one store in one colour (a scope chart's overlaid sweeps):
+    // `length` samples from `first`, spread over `width` pixels from the left edge.
+    struct CStoredRun
+    {
+        int first;
+        int length;
+        double width;
+    };
+    // The pixels the decimated runs would cover, drawn one by one as Draw fills
+    // them, as spans (increasing columns, a few runs of rows per column) within
+    // columns 0 to ceil(chartWidth) - 1 and rows 0 to ceil(height) - 1. The runs
+    // that are not decimated, or that need the channel's own reader, are left in
+    // `rest` for the ordinary path. Long runs are worked through on several
+    // threads; the store must not change meanwhile.
+    static void BuildUnionSpans(const CDisplayChannel& channel, const CSampleStore& store,
+                                const std::vector<CStoredRun>& runs, double chartWidth, double height,
+                                double halfWidth, CSpans& spans, std::vector<CStoredRun>& rest);
+
     // The same window of an overlay channel, its raw values scaled into the range
     // top..bottom of the channel it lies over.
     static void BuildOnlineOverlay(const CDisplayChannel& overlay, int start, int n, int ringLength, double top,

@@ -2,7 +2,9 @@
 // frame does when a recording starts and stops, new data arrive or the active
 // window changes.
 #include "frame/MainFrame.h"
+
 #include "analysiswindow/AnalysisWindow.h"
+#include "frame/DeviceStatusDialog.h"
 #include "scope/ScopeWindow.h"
 #include "videocapture/VideoCaptureRun.h"
 
@@ -139,6 +141,8 @@ void CMainFrame::CreateControls()
     AddToolBarPanes();
     CreateXYPane();
     CreateDisplayPanes();
+    CreateBioFeedbackPane();
+    CreateDeviceStatusDialog();
     CreateJournalPane();
     m_aui_manager.Update();
     m_tool_bar_height = m_main_toolbar->GetMinSize().GetHeight();
@@ -317,8 +321,8 @@ void CMainFrame::OnRecordingStopped(int mode)
         m_main_toolbar->Realize();
     }
     ShowAnalysisDialogs();
-    // The XY pane leaves the live window for the recorded display.
-    UpdateXYPane();
+    // The XY and biofeedback panes leave the live window for the recorded display.
+    UpdateMeters();
 }
 
 void CMainFrame::OnNewDataEvent()
@@ -472,7 +476,6 @@ void CMainFrame::RedrawActiveWindow(bool now)
         m_scope_window->RedrawWindow(now);
     if (m_current_window == ACTIVE_ANALYSIS && m_analysis_window)
         m_analysis_window->Redraw(now);
-    UpdateXYPane();
     UpdateDisplayPanes(now);
 }
 
@@ -593,10 +596,11 @@ int CMainFrame::FindHardwareAtStart(bool show)
     wxArrayString lines;
     m_doc->FindHardware(lines, 1, 1);
     const int result = lines.empty() ? 7 : 0;
-    if (result == 0 && show)
+    if (result == 0 && m_device_status)
     {
-        for (const wxString& line : lines)
-            wxLogMessage("%s", line);
+        m_device_status->SetHardwareList(lines);
+        if (show)
+            ShowDeviceStatus();
     }
     UpdateTitle();
     UpdateSettingsMenu();

@@ -460,7 +460,6 @@ void CMainFrame::OnArrowKey(wxCommandEvent& event, bool left)
     default:
         break;
     }
-    UpdateXYPane();
     UpdateMeters();
 }
 

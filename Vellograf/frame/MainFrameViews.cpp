@@ -434,7 +434,12 @@ void CMainFrame::OnPVLoopPanel(wxCommandEvent&)
     WriteDiagnosticLog(wxT("CMainFrame::OnPVLoopPanel entered"));
     if (!m_pro_main_window)
         return;
-    m_pro_main_window->ShowPVLoopPanel(!m_pro_main_window->IsPVLoopPanelShown(), true);
+    const bool shown = m_pro_main_window->ShowPVLoopPanel(!m_pro_main_window->IsPVLoopPanelShown(), true);
+    // The current view keeps the bar as the user left it: the view's panels are
+    // applied again when a recording's settings arrive, which must not take the
+    // bar away while it shows live results.
+    if (m_doc && !m_doc->GetViews().empty())
+        ViewsSetBit(m_doc->GetCurrentView().m_shown_panels, CMainWinChView::PANEL_PV_LOOP, shown);
     StoreLayoutFlags();
 }
 

@@ -5,8 +5,8 @@
 #include "shared/AppResources.h"
 #include "shared/ClickText.h"
 #include "shared/DialogScale.h"
+#include "shared/FnValueStrip.h"
 #include "shared/KymBitmapButton.h"
-#include "shared/KymGrid.h"
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -40,18 +40,10 @@ CChannelTitleStrip::CChannelTitleStrip(wxWindow* parent)
                               wxSize(ScaledPixels(TITLE_WIDTH), side), wxST_NO_AUTORESIZE);
     m_title->SetToolTip(_("Edit the channel's title"));
     sizer->Add(m_title, 0, wxALIGN_CENTER_VERTICAL);
-    m_value_grid = new kymGrid(this, ID_VALUE_GRID, wxDefaultPosition, wxSize(-1, side), wxWANTS_CHARS,
-                               wxT("wxSheet"));
-    m_value_grid->CreateGrid(0, 0);
-    m_value_grid->EnableEditing(false);
-    m_value_grid->DisableDragColSize();
-    m_value_grid->DisableDragRowSize();
-    m_value_grid->SetRowLabelSize(1);
-    m_value_grid->SetColMinimalAcceptableWidth(0);
-    m_value_grid->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
-    sizer->Add(m_value_grid, 1, wxALIGN_CENTER_VERTICAL);
+    // The cells are as high as the title.
     m_title_height = m_title->GetSize().GetHeight();
-    m_value_grid->SetColLabelSize(m_title_height);
+    m_value_grid = new CFnValueStrip(this, CFnValueStrip::ID_VALUE_CELLS, m_title_height);
+    sizer->Add(m_value_grid, 1, wxALIGN_CENTER_VERTICAL);
     SetChannels(nullptr, nullptr);
 }
 
@@ -78,53 +70,15 @@ void CChannelTitleStrip::SetChannels(const CDisplayChannel* channel, const CDisp
 
 void CChannelTitleStrip::SetColumns(const std::vector<FnColumnInfo>* columns, int first, bool hasChannel)
 {
-    if (!columns || !hasChannel)
-    {
-        m_value_grid->Hide();
-        Layout();
-        return;
-    }
-    const int n = static_cast<int>(columns->size());
-    {
-        wxGridUpdateLocker lock(m_value_grid);
-        m_value_grid->SetNumberCols(n);
-        m_value_grid->SetColLabelSize(m_title_height);
-        m_value_grid->SetRowLabelSize(1);
-        for (int i = 0; i < n; ++i)
-        {
-            const bool shown = i >= first;
-            m_value_grid->SetColMinimalWidth(i, shown ? MIN_COLUMN_WIDTH : 0);
-            m_value_grid->SetColSize(i, shown ? (*columns)[static_cast<size_t>(i)].col_width : 0);
-        }
-    }
-    m_value_grid->Show();
+    if (columns && hasChannel)
+        m_value_grid->SetColumns(*columns, first);
+    m_value_grid->Show(columns && hasChannel);
     Layout();
-}
-
-void CChannelTitleStrip::SetValues(const wxArrayString& texts, int first)
-{
-    const int n = std::min(m_value_grid->GetNumberCols(), static_cast<int>(texts.size()));
-    // The toolkit repaints a changed label by its cell's rectangle, which a grid
-    // without rows does not have: the labels would keep showing the old values.
-    // Each changed one is repainted here, and nothing else of the row.
-    wxWindow* labels = m_value_grid->GetGridColLabelWindow();
-    int x = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        const int width = m_value_grid->GetColSize(i);
-        if (i >= first && m_value_grid->GetColLabelValue(i) != texts[static_cast<size_t>(i)])
-        {
-            m_value_grid->SetColLabelValue(i, texts[static_cast<size_t>(i)]);
-            if (width > 0)
-                labels->RefreshRect(wxRect(x, 0, width, m_value_grid->GetColLabelSize()), false);
-        }
-        x += width;
-    }
 }
 
 wxString CChannelTitleStrip::GetCellText(int col) const
 {
-    return col >= 0 && col < m_value_grid->GetNumberCols() ? m_value_grid->GetColLabelValue(col) : wxString();
+    return m_value_grid->GetCellText(col);
 }
 
 wxBitmap CChannelTitleStrip::Render()
@@ -143,27 +97,7 @@ wxBitmap CChannelTitleStrip::Render()
     dc.DrawText(m_title->GetLabel(), title.x, title.y + (title.height - dc.GetCharHeight()) / 2);
     dc.DestroyClippingRegion();
     if (m_value_grid->IsShown())
-    {
-        const wxRect grid = m_value_grid->GetRect();
-        dc.SetFont(m_value_grid->GetLabelFont());
-        dc.SetTextForeground(m_value_grid->GetLabelTextColour());
-        dc.SetBrush(wxBrush(m_value_grid->GetLabelBackgroundColour()));
-        dc.SetPen(wxPen(m_value_grid->GetGridLineColour()));
-        int x = grid.x + m_value_grid->GetRowLabelSize();
-        const int height = std::min(grid.height, m_value_grid->GetColLabelSize());
-        for (int i = 0; i < m_value_grid->GetNumberCols() && x < grid.GetRight(); ++i)
-        {
-            const int width = m_value_grid->GetColSize(i);
-            if (width <= 0)
-                continue;
-            const wxRect cell(x, grid.y, std::min(width, grid.GetRight() + 1 - x), height);
-            dc.DrawRectangle(cell);
-            dc.SetClippingRegion(cell);
-            dc.DrawLabel(m_value_grid->GetColLabelValue(i), cell, wxALIGN_CENTRE);
-            dc.DestroyClippingRegion();
-            x += width;
-        }
-    }
+        m_value_grid->DrawInto(dc, m_value_grid->GetPosition());
     dc.SelectObject(wxNullBitmap);
     return bitmap;
 }

@@ -10,7 +10,6 @@
 #include "charts/KymChGraph.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
-#include "mainwin/ChannelTitleStrip.h"
 #include "mainwin/MainWinChView.h"
 
 #include <wx/dcmemory.h>
@@ -93,6 +92,7 @@ void CMainChartPanel::Init()
     m_charts.fill(nullptr);
     m_axes.fill(nullptr);
     m_strips.fill(nullptr);
+    m_value_strips.fill(nullptr);
     m_heights.fill(INITIAL_SLOT_HEIGHT);
     m_created = 0;
     BindArtifactCommands();
@@ -127,11 +127,7 @@ void CMainChartPanel::CreateSlot(int slot)
     m_sash[slot] = sash;
     m_charts[slot] = chart;
     CreateSlotAxis(slot);
-    if (HasTitleStrips())
-    {
-        chart->SetTitleShown(false);
-        CreateSlotStrip(slot);
-    }
+    CreateSlotValues(slot);
     m_created = slot + 1;
 }
 
@@ -351,18 +347,7 @@ void CMainChartPanel::GetChartsBitmap(wxBitmap& bitmap)
     dc.Clear();
     const int n = BoundList() ? std::min(GetBoundCount(), m_created) : m_created;
     for (int i = 0; i < n; ++i)
-    {
-        CkymChGraph* chart = m_charts[i];
-        if (m_strips[i] && m_strips[i]->IsShown())
-            dc.DrawBitmap(m_strips[i]->Render(), m_sash[i]->GetPosition() + m_strips[i]->GetPosition());
-        const wxBitmap axis = m_axes[i]->Render();
-        if (axis.IsOk())
-            dc.DrawBitmap(axis, m_sash[i]->GetPosition() + m_axes[i]->GetPosition());
-        const wxSize chartSize = chart->GetSize();
-        wxBitmap picture = chart->RenderBitmap(chartSize.x, chartSize.y);
-        if (picture.IsOk())
-            dc.DrawBitmap(picture, m_sash[i]->GetPosition() + chart->GetPosition());
-    }
+        DrawSlot(dc, i, m_sash[i]->GetPosition());
     dc.SelectObject(wxNullBitmap);
 }
 

@@ -10,6 +10,7 @@
 #include "charts/KymChGraph.h"
 #include "mainwin/ChannelTitleStrip.h"
 #include "shared/DialogScale.h"
+#include "shared/FnValueStrip.h"
 
 #include <wx/laywin.h>
 #include <wx/utils.h>
@@ -37,19 +38,28 @@ void CMainChartPanel::CreateSlotAxis(int slot)
 
 void CMainChartPanel::PlaceSlot(int slot, int x, int y, int width, int height)
 {
-    // The title strip takes the top of the slot, the axis and the chart the rest.
-    if (CChannelTitleStrip* strip = m_strips[slot])
-    {
-        const int stripHeight = std::min(strip->GetBestSize().GetHeight(), std::max(0, height - 1));
-        strip->SetSize(x, y, width, stripHeight);
-        strip->Layout();
-        y += stripHeight;
-        height = std::max(1, height - stripHeight);
-    }
     // A chart narrower than its axis still keeps a pixel column.
     const int axisWidth = std::clamp(ScaledPixels(AXIS_WIDTH), 0, std::max(0, width - 1));
-    m_axes[slot]->SetSize(x, y, axisWidth, height);
-    m_charts[slot]->SetSize(x + axisWidth, y, std::max(1, width - axisWidth), height);
+    // The title strip, or the row of function values, takes the top of the slot;
+    // the axis and the chart the rest.
+    int top = 0;
+    if (CChannelTitleStrip* strip = m_strips[slot])
+    {
+        top = std::min(strip->GetBestSize().GetHeight(), std::max(0, height - 1));
+        strip->SetSize(x, y, width, top);
+        strip->Layout();
+    }
+    else if (CFnValueStrip* values = m_value_strips[slot])
+    {
+        // From under the window's function grid on; the chart keeps a few rows.
+        top = std::clamp(ValueStripHeight(), 0, std::max(0, height - MIN_CHART_HEIGHT));
+        values->Show(top > 0);
+        const int left = std::clamp(m_value_strip_left, x + axisWidth, std::max(x + axisWidth, x + width - 1));
+        if (top > 0)
+            values->SetSize(left, y, std::max(1, x + width - left), top);
+    }
+    m_axes[slot]->SetSize(x, y + top, axisWidth, std::max(1, height - top));
+    m_charts[slot]->SetSize(x + axisWidth, y + top, std::max(1, width - axisWidth), std::max(1, height - top));
 }
 
 bool CMainChartPanel::UpdateSlotAxis(int slot)

@@ -10,6 +10,7 @@
 #include "shared/ColumnHeaderColours.h"
 #include "shared/DialogScale.h"
 #include "shared/FnColumnHeader.h"
+#include "shared/FnValueStrip.h"
 #include "shared/KymBitmapButton.h"
 #include "shared/KymGrid.h"
 
@@ -259,12 +260,13 @@ void CScopeWindow::RedrawWindow(bool now)
 
 void CScopeWindow::OnArrowKey(int step)
 {
-    m_chart_panel->MoveCursors(step);
+    m_chart_panel->StepCursors(step);
     m_dirty = true;
 }
 
 void CScopeWindow::OnChartNotify(wxCommandEvent& event)
 {
+    m_chart_panel->UpdateFnValues();
     m_dirty = true;
     event.Skip();
 }
@@ -361,10 +363,15 @@ void CScopeWindow::UpdateFnGrid()
     const int n = static_cast<int>(m_fn_columns->size());
     {
         wxGridUpdateLocker lock(m_fn_grid);
-        fn_header::SetColumns(m_fn_grid, *m_fn_columns, ScaledPixels(5));
+        // The columns keep their stored widths: the charts' rows of values line up with them.
+        fn_header::SetColumns(m_fn_grid, *m_fn_columns, CFnValueStrip::MIN_COLUMN_WIDTH, false);
         m_first_fn_col = fn_header::FoldScrolledColumns(m_fn_grid, m_fn_scroll, n);
     }
     m_fn_scroll->Show();
+    // The charts' rows of values line up under the header row and hide the same columns.
+    Layout();
+    m_chart_panel->SetValueStripLeft(m_fn_grid->GetPosition().x - m_chart_panel->GetPosition().x);
+    m_chart_panel->SetNumFnColumns(m_first_fn_col);
     Refresh();
 }
 
@@ -396,8 +403,9 @@ void CScopeWindow::OnDeleteFn(wxCommandEvent&)
 void CScopeWindow::OnFnColumnSize(wxGridSizeEvent& event)
 {
     m_clicked_index = event.GetRowOrCol();
-    if (m_fn_columns)
-        fn_header::StoreColumnWidth(*m_fn_grid, *m_fn_columns, m_clicked_index);
+    // The charts' rows of values take the new width at once.
+    if (m_fn_columns && fn_header::StoreColumnWidth(*m_fn_grid, *m_fn_columns, m_clicked_index))
+        m_chart_panel->SetNumFnColumns(m_first_fn_col);
 }
 
 void CScopeWindow::OnFnScroll(wxScrollEvent&)

@@ -28,6 +28,7 @@
 #include "shared/ClickText.h"
 #include "shared/DefaultApplication.h"
 #include "shared/KymGrid.h"
+#include "support/ColumnsOnScreen.h"
 #include "support/CommaLocale.h"
 #include "support/ScreenShot.h"
 
@@ -390,6 +391,33 @@ TEST_F(ChartAnalysisWindowTest, ColumnsThatDoNotFitScrollOutOfTheGridAndOfEveryC
     EXPECT_EQ(window->GetFnScrollStart(), 0);
     EXPECT_EQ(window->GetFnScrollBar()->GetThumbSize(), 3);
     EXPECT_EQ(grid->GetColSize(0), 70);
+}
+
+// Each chart's values stand under their functions' names: every cell spans the
+// same screen columns as its name in the function grid, at the width the column
+// keeps (a name wider than its column does not widen the grid alone), and the
+// columns scrolled out of the grid are folded out of every chart too.
+TEST_F(ChartAnalysisWindowTest, EachChartsValuesStandUnderTheirFunctionsNames)
+{
+    CAnalysisWindow* window = Open();
+    ASSERT_NE(window, nullptr);
+    for (const FnColumnLayout& layout : FnColumnLayouts())
+    {
+        SCOPED_TRACE(layout.what);
+        m_doc->GetFnColumns() = layout.Columns();
+        window->GetFnScrollBar()->SetScrollbar(0, 1, static_cast<int>(layout.widths.size()) + 1, 1);
+        window->UpdateFnGrid();
+        window->GetFnScrollBar()->SetThumbPosition(layout.thumb);
+        window->UpdateFnGrid();
+        Idle();
+        ASSERT_EQ(window->GetFnScrollStart(), layout.first);
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            SCOPED_TRACE(slot);
+            ExpectCellsUnderNames(*window->GetFnGrid(), *window->GetChartPanel()->GetTitleStrip(slot)->GetValueGrid(),
+                                  layout);
+        }
+    }
 }
 
 TEST_F(ChartAnalysisWindowTest, AColumnWidenedInTheGridWidensTheSameCellOfEveryChart)
