@@ -1,6 +1,7 @@
 #include "shared/FnValueStrip.h"
 
 #include <wx/dc.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 
@@ -69,10 +70,6 @@ wxString CFnValueStrip::GetCellText(int col) const
 
 void CFnValueStrip::DrawInto(wxDC& dc, const wxPoint& at) const
 {
-    dc.SetFont(GetLabelFont());
-    dc.SetTextForeground(GetLabelTextColour());
-    dc.SetBrush(wxBrush(GetLabelBackgroundColour()));
-    dc.SetPen(wxPen(GetGridLineColour()));
     const int right = at.x + GetSize().x;
     const int height = std::min(GetSize().y, GetColLabelSize());
     int x = at.x + GetRowLabelSize();
@@ -81,11 +78,46 @@ void CFnValueStrip::DrawInto(wxDC& dc, const wxPoint& at) const
         const int width = GetColSize(i);
         if (width <= 0)
             continue;
-        const wxRect cell(x, at.y, std::min(width, right - x), height);
-        dc.DrawRectangle(cell);
-        dc.SetClippingRegion(cell);
-        dc.DrawLabel(GetColLabelValue(i), cell, wxALIGN_CENTRE);
-        dc.DestroyClippingRegion();
+        DrawCell(dc, wxRect(x, at.y, std::min(width, right - x), height), GetColLabelValue(i));
         x += width;
     }
+}
+
+void CFnValueStrip::DrawColLabel(wxDC& dc, int col)
+{
+    const int width = GetColSize(col);
+    if (width > 0 && GetColLabelSize() > 0)
+        DrawCell(dc, wxRect(GetColLeft(col), 0, width, GetColLabelSize()), GetColLabelValue(col));
+}
+
+void CFnValueStrip::DrawCell(wxDC& dc, const wxRect& cell, const wxString& text) const
+{
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(GetGridColLabelWindow()->GetBackgroundColour()));
+    dc.DrawRectangle(cell);
+    // Shadow at the right, the top and the bottom; light inside the left and the top.
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW)));
+    dc.DrawRectangle(cell.GetRight(), cell.y, 1, cell.height);
+    dc.DrawRectangle(cell.x, cell.y, cell.width, 1);
+    dc.DrawRectangle(cell.x, cell.GetBottom(), cell.width, 1);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(cell.x, cell.y + 1, 1, std::max(0, cell.height - 2));
+    dc.DrawRectangle(cell.x + 1, cell.y + 1, std::max(0, cell.width - 2), 1);
+    if (text.empty())
+        return;
+    dc.SetFont(GetLabelFont());
+    dc.SetTextForeground(GetLabelTextColour());
+    const wxRect inside = wxRect(cell).Deflate(2);
+    wxCoord textWidth = 0;
+    wxCoord textHeight = 0;
+    dc.GetTextExtent(text, &textWidth, &textHeight);
+    const wxPoint at(inside.x + (inside.width - textWidth) / 2, inside.y + (inside.height - textHeight) / 2);
+    // A text wider than its cell shows its middle, cut at the cell's edges.
+    if (textWidth <= inside.width && textHeight <= inside.height)
+    {
+        dc.DrawText(text, at);
+        return;
+    }
+    wxDCClipper clip(dc, inside);
+    dc.DrawText(text, at);
 }

@@ -37,6 +37,16 @@ public:
     void DrawInto(wxDC& dc, const wxPoint& at) const;
     int GetStripHeight() const { return m_height; }
 
+protected:
+    // Each cell drawn as DrawCell draws it.
+    void DrawColLabel(wxDC& dc, int col) override;
+
 private:
+    // One cell with its text centred, in the header's relief. Filled rectangles
+    // only: the toolkit's header draws its edges as stroked lines and measures the
+    // text twice, which on a drawing context with antialiasing made the cells the
+    // dearest part of a chart's frame.
+    void DrawCell(wxDC& dc, const wxRect& cell, const wxString& text) const;
+
     int m_height;
 };

@@ -561,6 +561,39 @@ TEST_F(ChartAnalysisWindowTest, TheScreenShowsTheValuesOfTheDisplayAfterAScroll)
     EXPECT_EQ(DifferingPixels(shown, repainted), 0);
 }
 
+// A picture of a chart (Copy Graph, the window's picture) shows its value cells
+// as the screen does: the strip's colour behind the value and the same edges.
+TEST_F(ChartAnalysisWindowTest, APictureOfAChartShowsItsCellsAsTheScreenDoes)
+{
+    CAnalysisWindow* window = Open();
+    ASSERT_NE(window, nullptr);
+    ChooseFunction(window, 0, FN_VALUE1);
+    SetCursors(window, 300, 600);
+    CChannelTitleStrip* strip = window->GetChartPanel()->GetTitleStrip(0);
+    kymGrid* cells = strip->GetValueGrid();
+    wxWindow* labels = cells->GetGridColLabelWindow();
+    const int width = cells->GetColSize(0);
+    const int height = cells->GetColLabelSize();
+    ASSERT_GT(width, 20);
+    auto colourAt = [](const wxImage& image, const wxPoint& at) {
+        return wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y), image.GetBlue(at.x, at.y));
+    };
+    // The cell's left margin, where no text stands.
+    const wxPoint margin(3, height / 2);
+    const wxColour behind = labels->GetBackgroundColour();
+    const wxImage screen = WaitForScreen([&] { return wxRect(labels->GetScreenPosition(), wxSize(width, height)); },
+                                         [] { Idle(); return true; },
+                                         [&](const wxImage& image) { return image.IsOk() && colourAt(image, margin) == behind; });
+    ASSERT_TRUE(screen.IsOk());
+    ASSERT_EQ(colourAt(screen, margin), behind);
+    const wxImage picture =
+        strip->Render().ConvertToImage().GetSubImage(wxRect(cells->GetPosition() + labels->GetPosition(), wxSize(width, height)));
+    for (const wxPoint& at : {margin, wxPoint(0, height / 2), wxPoint(width - 1, height / 2), wxPoint(width / 2, 0),
+                              wxPoint(width / 2, 1), wxPoint(width / 2, height - 1)})
+        EXPECT_EQ(colourAt(picture, at).GetAsString(wxC2S_HTML_SYNTAX), colourAt(screen, at).GetAsString(wxC2S_HTML_SYNTAX))
+            << "at " << at.x << ", " << at.y;
+}
+
 TEST_F(ChartAnalysisWindowTest, MarksWithoutChannelAreLabelledUnderTheirSamples)
 {
     // Marks on the recording: two on all channels, one on channel 0, one of a hidden kind.
