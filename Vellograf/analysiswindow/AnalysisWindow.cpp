@@ -284,8 +284,8 @@ void CAnalysisWindow::AlignFnGridWithCells()
 
 void CAnalysisWindow::UpdateFnValues()
 {
-    // Only the shown view recomputes; the charts repaint their cursors themselves,
-    // so a cursor drag costs the values, not a reload of the display.
+    // Only the shown view recomputes; a cursor drag repaints the charts from what
+    // they hold (OnChartCursorMoved) and costs the values, not a reload of the display.
     if (m_show_channel_charts)
         m_chart_panel->UpdateFnValues();
     else
@@ -432,6 +432,12 @@ void CAnalysisWindow::UpdateChannelTitles()
 
 void CAnalysisWindow::OnChartCursorMoved(wxCommandEvent& event)
 {
+    // The pair is every chart's: all of them show the moved cursor, not only the
+    // one it was dragged in.
+    if (m_show_channel_charts)
+        m_chart_panel->RefreshCursors();
+    else
+        m_multi_chart->GetChart()->Refresh(false);
     UpdateFnValues();
     event.Skip();
 }

@@ -446,6 +446,11 @@ void CMainChartPanel::SetValueGridsShown(bool shown)
 void CMainChartPanel::MoveCursors(int step)
 {
     DisplayState().MoveCursors(step);
+    RefreshCursors();
+}
+
+void CMainChartPanel::RefreshCursors()
+{
     for (int i = 0; i < m_created; ++i)
         m_charts[i]->Refresh(false);
 }

@@ -118,6 +118,9 @@ public:
     // display on every chart; recording: of the live window.
     void SetCursorType(int type, bool recording);
     void GetCursorIndexRange(int32_t& start, int32_t& end) const;
+    // Every chart paints the shared cursors again where they are now; nothing is
+    // rebuilt (a chart dragging the pair does not repaint itself for it).
+    void RefreshCursors();
     // Two cursors on every chart again (outside a recording).
     void RestoreChartModes();
 

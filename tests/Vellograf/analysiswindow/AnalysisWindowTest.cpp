@@ -449,6 +449,60 @@ TEST_F(ChartAnalysisWindowTest, AColumnWidenedInTheGridWidensTheSameCellOfEveryC
     }
 }
 
+// The cursors are one pair for every chart: when a chart reports that the user
+// dragged one, every chart of the shown view paints it at its new place (a chart
+// being dragged does not repaint itself for the shared pair), and the values follow.
+TEST_F(ChartAnalysisWindowTest, ACursorDraggedInOneChartIsPaintedAgainInEveryChart)
+{
+    CAnalysisWindow* window = Open();
+    ASSERT_NE(window, nullptr);
+    ChooseFunction(window, 0, FN_VALUE1);
+    SetCursors(window, 100, 600);
+    for (const bool overlaid : {false, true})
+    {
+        SCOPED_TRACE(overlaid ? "all channels in one chart" : "channel charts");
+        if (overlaid)
+            ClickButton(window, CAnalysisWindow::ID_MODE_BUTTON);
+        std::vector<CkymBaseChart*> charts;
+        if (overlaid)
+            charts.push_back(window->GetMultiChart()->GetChart());
+        else
+            for (int slot = 0; slot < 2; ++slot)
+                charts.push_back(window->GetChartPanel()->GetChart(slot));
+        // Every chart painted, and nothing left to paint.
+        std::vector<int> paints(charts.size(), -1);
+        int quiet = 0;
+        ASSERT_TRUE(SettleUntil([&] {
+            Idle();
+            bool same = true;
+            for (size_t i = 0; i < charts.size(); ++i)
+            {
+                same = same && charts[i]->GetPaintCount() == paints[i] && paints[i] > 0;
+                paints[i] = charts[i]->GetPaintCount();
+            }
+            quiet = same ? quiet + 1 : 0;
+            return quiet >= 10;
+        }));
+        // What a drag in the first chart does: the shared pair moves, the chart reports it.
+        const int first = overlaid ? 200 : 300;
+        DisplayState().SetCursorIndices(first, 600, false);
+        wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, charts[0]->GetId());
+        moved.SetEventObject(charts[0]);
+        charts[0]->ProcessWindowEvent(moved);
+        const bool repainted = SettleUntil([&] {
+            for (size_t i = 0; i < charts.size(); ++i)
+                if (charts[i]->GetPaintCount() == paints[i])
+                    return false;
+            return true;
+        });
+        EXPECT_TRUE(repainted);
+        for (size_t i = 0; i < charts.size(); ++i)
+            EXPECT_GT(charts[i]->GetPaintCount(), paints[i]) << "chart " << i;
+        if (!overlaid)
+            EXPECT_NEAR(Cell(window, 0, 0), 3.0, 1e-3);
+    }
+}
+
 TEST_F(ChartAnalysisWindowTest, TheModeButtonSwitchesToTheMultiChartAndBackKeepingTheColumns)
 {
     CAnalysisWindow* window = Open();
