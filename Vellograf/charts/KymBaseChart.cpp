@@ -316,6 +316,12 @@ void CkymBaseChart::Redraw()
     Refresh(true);
 }
 
+void CkymBaseChart::RedrawData()
+{
+    m_changed |= CHANGED_DATA;
+    Refresh(false);
+}
+
 void CkymBaseChart::HsvToRgb(float& red, float& green, float& blue, float hue, float saturation, float value)
 {
     const float v = value;

@@ -86,6 +86,8 @@ public:
     // ---- Other ----
     void SetSharedOption(bool valueGridShown);
     virtual void Redraw();
+    // The data changed, the grid behind it did not (a scroll of the display).
+    void RedrawData();
     // The chart at its current size (m_width x m_height), 24 bits.
     wxBitmap GetBitmap();
     // The chart drawn at the given size, without a visible window; the chart's own

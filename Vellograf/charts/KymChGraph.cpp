@@ -289,7 +289,7 @@ void CkymChGraph::DrawOnlineTrace(wxGraphicsContext& gc)
 
 void CkymChGraph::DrawTitle(wxGraphicsContext& gc)
 {
-    if (!s_value_grid && m_channel)
+    if (!s_value_grid && m_title_shown && m_channel)
         gc.DrawText(m_channel->GetTitle(), 0, 0);
 }
 

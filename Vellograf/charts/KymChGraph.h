@@ -32,6 +32,9 @@ public:
     // the class-wide average switch is on.
     void SetSweepOverlay(bool on) { m_sweep_overlay = on; }
     bool IsSweepOverlay() const { return m_sweep_overlay; }
+    // Off where a title strip above the chart names the channel.
+    void SetTitleShown(bool shown) { m_title_shown = shown; }
+    bool IsTitleShown() const { return m_title_shown; }
     virtual void DrawOnlineTrace(wxGraphicsContext& gc);
     virtual void DrawTrace(wxGraphicsContext& gc);
 
@@ -69,5 +72,6 @@ protected:
     int m_own_for_first = -1;
     int m_own_for_second = -1;
     bool m_sweep_overlay = false;
+    bool m_title_shown = true;
     std::vector<std::vector<wxPoint2DDouble>> m_sweep_points;
 };

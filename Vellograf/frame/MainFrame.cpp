@@ -3,6 +3,7 @@
 // window changes.
 #include "frame/MainFrame.h"
 
+#include "analysiswindow/AnalysisWindow.h"
 #include "frame/DeviceStatusDialog.h"
 #include "scope/ScopeWindow.h"
 #include "videocapture/VideoCaptureRun.h"
@@ -354,15 +355,16 @@ void CMainFrame::SwitchtoMainWindow()
         m_fft_window->Hide();
     if (m_scope_window)
         m_scope_window->Hide();
+    if (m_analysis_window)
+        m_analysis_window->Hide();
     if (m_main_window)
         m_main_window->Show();
     if (m_main_sizer)
         m_main_sizer->Layout();
 }
 
-// A scope recording is examined in the scope window, which takes the main
-// window's place; the analysis window of the chart modes is not built yet: the
-// command says so and the main window stays active.
+// A scope recording is examined in the scope window, a chart recording in the
+// analysis window; either takes the main window's place.
 void CMainFrame::OnAnalysisClick()
 {
     if (m_current_window == ACTIVE_ANALYSIS || m_current_window == ACTIVE_SCOPE)
@@ -375,13 +377,30 @@ void CMainFrame::OnAnalysisClick()
             m_main_window->Hide();
         if (m_fft_window)
             m_fft_window->Hide();
+        if (m_analysis_window)
+            m_analysis_window->Hide();
         m_scope_window->Show();
         if (m_main_sizer)
             m_main_sizer->Layout();
         m_scope_window->ActivateWindow();
         return;
     }
-    ShowNotAvailable(_("The analysis window"));
+    if (!m_analysis_window)
+    {
+        ShowNotAvailable(_("The analysis window"));
+        return;
+    }
+    m_current_window = ACTIVE_ANALYSIS;
+    if (m_main_window)
+        m_main_window->Hide();
+    if (m_fft_window)
+        m_fft_window->Hide();
+    if (m_scope_window)
+        m_scope_window->Hide();
+    m_analysis_window->Show();
+    if (m_main_sizer)
+        m_main_sizer->Layout();
+    m_analysis_window->ActivateWindow();
 }
 
 void CMainFrame::OnFftWindowClick(int command)
@@ -405,6 +424,8 @@ void CMainFrame::OnFftWindowClick(int command)
                 m_main_window->Hide();
             if (m_scope_window)
                 m_scope_window->Hide();
+            if (m_analysis_window)
+                m_analysis_window->Hide();
             m_fft_window->Show();
             if (m_main_sizer)
                 m_main_sizer->Layout();
@@ -431,6 +452,8 @@ void CMainFrame::ViewChanged()
         m_pro_main_window->OnViewChanged();
     if (m_current_window == ACTIVE_SCOPE && m_scope_window)
         m_scope_window->ChangeView();
+    if (m_current_window == ACTIVE_ANALYSIS && m_analysis_window)
+        m_analysis_window->OnViewChanged();
     ApplyViewToXYPane();
     RedrawActiveWindow(false);
 }
@@ -451,6 +474,8 @@ void CMainFrame::RedrawActiveWindow(bool now)
         m_fft_window->RedrawWindow(now);
     if (m_current_window == ACTIVE_SCOPE && m_scope_window)
         m_scope_window->RedrawWindow(now);
+    if (m_current_window == ACTIVE_ANALYSIS && m_analysis_window)
+        m_analysis_window->Redraw(now);
     UpdateDisplayPanes(now);
 }
 
@@ -475,6 +500,8 @@ void CMainFrame::OnMouseWheel(wxMouseEvent& event)
         m_pro_main_window->OnWheelStep(step, focus);
     if (m_current_window == ACTIVE_SCOPE && m_scope_window)
         m_scope_window->StepSweep(step);
+    if (focus->GetId() != ID_JOURNAL_EDITOR && m_current_window == ACTIVE_ANALYSIS && m_analysis_window)
+        m_analysis_window->OnMouseWheel(step);
     UpdateMeters();
 }
 

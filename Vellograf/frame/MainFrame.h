@@ -24,6 +24,7 @@ class CRecalculationProgress;
 class CSweepDelayProgress;
 class CFFTWindow;
 class CScopeWindow;
+class CAnalysisWindow;
 class CAboutDlg;
 class wxTipProvider;
 class wxDC;
@@ -220,6 +221,7 @@ public:
     CProMainWindow* GetProMainWindow() const { return m_pro_main_window; }
     CFFTWindow* GetFFTWindow() const { return m_fft_window; }
     CScopeWindow* GetScopeWindow() const { return m_scope_window; }
+    CAnalysisWindow* GetAnalysisWindow() const { return m_analysis_window; }
 
     // ---- commands the frame runs itself
     void OnRecordTool(wxCommandEvent& event);
@@ -540,6 +542,7 @@ private:
     CProMainWindow* m_pro_main_window = nullptr;
     CFFTWindow* m_fft_window = nullptr;   // the spectrum window, hidden until its command
     CScopeWindow* m_scope_window = nullptr;   // the scope window, shown for analysis of a scope recording
+    CAnalysisWindow* m_analysis_window = nullptr;   // the analysis window of a chart recording
     wxTimer* m_record_timer = nullptr;
     wxBoxSizer* m_main_sizer = nullptr;
     wxPanel* m_main_panel = nullptr;

@@ -1,6 +1,7 @@
 // The frame's command table: menu items, tools, keys, buttons of child windows,
 // timers and window notifications, and the commands the frame runs itself.
 #include "frame/MainFrame.h"
+#include "analysiswindow/AnalysisWindow.h"
 #include "eeg/EEGDisplay.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/ProMainWindow.h"
@@ -160,6 +161,8 @@ void CMainFrame::OnResetChannelSize(wxCommandEvent&)
 {
     if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
         m_pro_main_window->GetChartPanel()->ResetChannelSizes();
+    else if (m_current_window == ACTIVE_ANALYSIS && m_analysis_window)
+        m_analysis_window->ResetChannelSizes();
 }
 
 // Chart cursors moved: the meters follow. The EEG display's chart (its own id)

@@ -1,6 +1,7 @@
 // The View menu's and main tool bar's display-width, scaling and cursor
 // commands: each goes to the document or to the window shown, then redraws.
 #include "frame/MainFrame.h"
+#include "analysiswindow/AnalysisWindow.h"
 #include "scope/ScopeWindow.h"
 
 #include "document/VgfDocument.h"
@@ -64,6 +65,8 @@ void CMainFrame::OnAutoScaleAll(wxCommandEvent&)
         m_fft_window->UpdateChannelTitles();
     else if (m_current_window == ACTIVE_SCOPE && m_scope_window)
         m_scope_window->UpdateChannelTitles();
+    else if (m_current_window == ACTIVE_ANALYSIS && m_analysis_window)
+        m_analysis_window->UpdateChannelTitles();
 }
 
 void CMainFrame::OnOnlineAutoOffset(wxCommandEvent&)

@@ -3,6 +3,7 @@
 // the file, keeps the paths the title and later saves use, and never lets a
 // command replace unsaved data the user did not agree to give up.
 #include "frame/MainFrame.h"
+#include "analysiswindow/AnalysisWindow.h"
 #include "scope/ScopeWindow.h"
 #include "frame/AppBlockEditHost.h"
 
@@ -564,6 +565,8 @@ void CMainFrame::OnFileChanged()
         m_pro_main_window->OnFileChanged(true);
     if (m_scope_window)
         m_scope_window->OnFileChanged();
+    if (m_analysis_window)
+        m_analysis_window->OnFileChanged();
     if (IsEEGDisplayShown())
         m_eeg_display->UpdateFromDocument(m_doc);
     CloseAnalysisDialogs();

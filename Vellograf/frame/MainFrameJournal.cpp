@@ -3,6 +3,7 @@
 // and the editing and navigation keys that go either to the journal's editor
 // or to the active window.
 #include "frame/MainFrame.h"
+#include "analysiswindow/AnalysisWindow.h"
 #include "scope/ScopeWindow.h"
 
 #include "channels/DisplayChannel.h"
@@ -453,7 +454,8 @@ void CMainFrame::OnArrowKey(wxCommandEvent& event, bool left)
             m_scope_window->OnArrowKey(step);
         break;
     case ACTIVE_ANALYSIS:
-        // The analysis window is not part of the program yet.
+        if (m_analysis_window)
+            m_analysis_window->OnFnGridScroll(step);
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include "frame/KymPrintout.h"
 #include "frame/TextPrintout.h"
 #include "frame/MainFrame.h"
+#include "analysiswindow/AnalysisWindow.h"
 #include "scope/ScopeWindow.h"
 
 #include "channels/DisplayState.h"
@@ -102,6 +103,8 @@ wxBitmap CMainFrame::GetActiveWindowBitmap()
         return m_fft_window->GetWindowBitmap();
     if (m_current_window == ACTIVE_SCOPE && m_scope_window)
         return m_scope_window->GetWindowBitmap();
+    if (m_current_window == ACTIVE_ANALYSIS && m_analysis_window)
+        return m_analysis_window->GetWindowBitmap();
     return wxBitmap();
 }
 

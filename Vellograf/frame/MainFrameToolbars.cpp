@@ -1,5 +1,6 @@
 // The frame's tool bars, status line and centre pane.
 #include "frame/MainFrame.h"
+#include "analysiswindow/AnalysisWindow.h"
 #include "scope/ScopeWindow.h"
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
@@ -232,6 +233,9 @@ void CMainFrame::CreateCentrePane()
     m_scope_window = new CScopeWindow(m_main_panel, ID_SCOPE_WINDOW, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, m_doc);
     m_scope_window->Hide();
     m_main_sizer->Add(m_scope_window, 1, wxEXPAND);
+    m_analysis_window = new CAnalysisWindow(m_main_panel, ID_ANALYSIS_WINDOW, wxDefaultPosition, wxDefaultSize, 0, m_doc);
+    m_analysis_window->Hide();
+    m_main_sizer->Add(m_analysis_window, 1, wxEXPAND);
     m_current_window = ACTIVE_MAIN;
 }
 

@@ -11,8 +11,6 @@
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
 #include "mainwin/MainWinChView.h"
-#include "shared/DialogScale.h"
-#include "shared/FnValueStrip.h"
 
 #include <wx/dcmemory.h>
 
@@ -93,6 +91,8 @@ void CMainChartPanel::Init()
     m_sash.fill(nullptr);
     m_charts.fill(nullptr);
     m_axes.fill(nullptr);
+    m_strips.fill(nullptr);
+    m_value_strips.fill(nullptr);
     m_heights.fill(INITIAL_SLOT_HEIGHT);
     m_created = 0;
     BindArtifactCommands();
@@ -127,12 +127,7 @@ void CMainChartPanel::CreateSlot(int slot)
     m_sash[slot] = sash;
     m_charts[slot] = chart;
     CreateSlotAxis(slot);
-    if (m_kind != 0)
-    {
-        m_value_strips[slot] = new CFnValueStrip(sash, ID_VALUE_STRIP, ScaledPixels(VALUE_STRIP_HEIGHT));
-        if (m_doc)
-            m_value_strips[slot]->SetColumns(m_doc->GetFnColumns(), m_first_fn_col);
-    }
+    CreateSlotValues(slot);
     m_created = slot + 1;
 }
 
@@ -194,6 +189,7 @@ void CMainChartPanel::ChangeView()
             }
             m_charts[i]->SetDisplayChannels(entry.m_display_channel, entry.m_second_display_channel);
             UpdateSlotAxis(i);
+            UpdateSlotStrip(i);
             m_sash[i]->SetSashVisible(wxSASH_BOTTOM, true);
         }
         WriteDiagnosticLog(wxT("CMainChartPanel::ChangeView():p_current_view2 \n"));
@@ -203,6 +199,7 @@ void CMainChartPanel::ChangeView()
         {
             m_charts[i]->SetDisplayChannels(nullptr, nullptr);
             UpdateSlotAxis(i);
+            UpdateSlotStrip(i);
         }
     }
     WriteDiagnosticLog(wxT("CMainChartPanel::ChangeView():OnCursorsChange \n"));
@@ -350,22 +347,7 @@ void CMainChartPanel::GetChartsBitmap(wxBitmap& bitmap)
     dc.Clear();
     const int n = BoundList() ? std::min(GetBoundCount(), m_created) : m_created;
     for (int i = 0; i < n; ++i)
-    {
-        CkymChGraph* chart = m_charts[i];
-        const wxBitmap axis = m_axes[i]->Render();
-        if (axis.IsOk())
-            dc.DrawBitmap(axis, m_sash[i]->GetPosition() + m_axes[i]->GetPosition());
-        const wxSize chartSize = chart->GetSize();
-        wxBitmap picture = chart->RenderBitmap(chartSize.x, chartSize.y);
-        if (picture.IsOk())
-            dc.DrawBitmap(picture, m_sash[i]->GetPosition() + chart->GetPosition());
-        if (CFnValueStrip* strip = m_value_strips[i]; strip && strip->IsShown())
-        {
-            dc.SetFont(strip->GetLabelFont());
-            dc.SetTextForeground(*wxBLACK);
-            strip->DrawInto(dc, m_sash[i]->GetPosition() + strip->GetPosition());
-        }
-    }
+        DrawSlot(dc, i, m_sash[i]->GetPosition());
     dc.SelectObject(wxNullBitmap);
 }
 
@@ -377,10 +359,13 @@ void CMainChartPanel::RedrawCharts()
     for (int i = 0; i < m_created; ++i)
         if (m_sash[i]->IsShown())
         {
-            UpdateSlotAxis(i);
-            m_charts[i]->Redraw();
+            // The grid lies at the axis's ticks: it is drawn again only when they moved.
+            if (UpdateSlotAxis(i))
+                m_charts[i]->Redraw();
+            else
+                m_charts[i]->RedrawData();
+            UpdateSlotValues(i);
         }
-    UpdateFnValues();
 }
 
 void CMainChartPanel::EnterRecordingMode()
@@ -397,6 +382,15 @@ void CMainChartPanel::LeaveRecordingMode()
         m_charts[i]->Redraw();
     }
     Refresh();
+}
+
+void CMainChartPanel::RestoreChartModes()
+{
+    // The charts draw the shared cursor pair: two cursors again, outside a recording.
+    if (!IsRecording())
+        DisplayState().ShowTwoCursors();
+    for (int i = 0; i < m_created; ++i)
+        m_charts[i]->Redraw();
 }
 
 void CMainChartPanel::OnFileChanged()
@@ -452,6 +446,11 @@ void CMainChartPanel::SetValueGridsShown(bool shown)
 void CMainChartPanel::MoveCursors(int step)
 {
     DisplayState().MoveCursors(step);
+    RefreshCursors();
+}
+
+void CMainChartPanel::RefreshCursors()
+{
     for (int i = 0; i < m_created; ++i)
         m_charts[i]->Refresh(false);
 }

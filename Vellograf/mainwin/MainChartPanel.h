@@ -22,6 +22,7 @@
 #include <vector>
 
 class CAxisPanel;
+class CChannelTitleStrip;
 class CFnValueStrip;
 class CVgfDocument;
 class CMainWinChView;
@@ -31,6 +32,7 @@ class CChannelUnitsSettings;
 class CDisplayChannel;
 class Dspl_Channel_info;
 class wxContextMenuEvent;
+class wxDC;
 class wxMenu;
 
 class CMainChartPanel : public wxPanel
@@ -50,9 +52,8 @@ public:
     // id and width before the user-interface scale.
     static constexpr int AXIS_ID = 13967;
     static constexpr int AXIS_WIDTH = 55;
-    // The row of function values above each chart of the analysis and scope
-    // windows: its window id and height before the user-interface scale.
-    static constexpr int ID_VALUE_STRIP = 13968;
+    // The height of the scope window's rows of function values, before the
+    // user-interface scale.
     static constexpr int VALUE_STRIP_HEIGHT = 19;
     // Result of HitTestChart when no chart holds the point.
     static constexpr int HIT_NO_CHART = 43;
@@ -98,6 +99,8 @@ public:
     void GetChartsBitmap(wxBitmap& bitmap);
 
     // ---- Operations on every created chart ----
+    // Each chart draws its data again; in the analysis window each also fills its
+    // value cells.
     void RedrawCharts();
     void EnterRecordingMode();
     void LeaveRecordingMode();
@@ -115,6 +118,14 @@ public:
     // display on every chart; recording: of the live window.
     void SetCursorType(int type, bool recording);
     void GetCursorIndexRange(int32_t& start, int32_t& end) const;
+    // Every chart paints the shared cursors again where they are now; nothing is
+    // rebuilt (a chart dragging the pair does not repaint itself for it).
+    void RefreshCursors();
+    // Two cursors on every chart again (outside a recording).
+    void RestoreChartModes();
+
+    // The slot's picture as it shows: title strip or row of values, axis and chart.
+    wxBitmap GetSlotBitmap(int slot);
 
     // Sets the entry's size factor (0 minimise, 1 restore) of the chart in the
     // slot, then lays out. Nothing for a slot beyond the bound list.
@@ -124,20 +135,30 @@ public:
     void DragSash(int slot, int dragHeight);
 
     // ---- Function values (analysis and scope windows; MainChartPanelValues.cpp) ----
-    // Each chart of these windows has a row of function values above it, one
-    // column per function column of the document. Every row is rebuilt with the
-    // columns, the first `first` of them hidden (as the window's header row hides
-    // them), and filled for the cursors; then the panel is refreshed.
+    // Each chart of these windows has a row of function values above it
+    // (CFnValueStrip), one cell per function column of the document, lined up
+    // under the window's function grid: in the analysis window inside the chart's
+    // title strip, in the scope window on its own from under the grid's left edge.
+    // True for the kind whose charts carry a title strip.
+    bool HasTitleStrips() const { return m_kind == 1; }
+    // Every row is laid out again with the columns, the first `first` of them
+    // without width (the function grid's scroll start), and filled for the
+    // cursors; then the panel is refreshed.
     void SetNumFnColumns(int first);
-    // Every row recomputed for the cursors.
+    int GetFirstFnColumn() const { return m_first_fn_col; }
+    // The values between the cursors into every shown chart's row.
     void UpdateFnValues();
-    // The cursors moved by `step` samples; the rows follow.
+    // The cursors moved by `step` samples (the arrow keys); the rows follow.
     void StepCursors(int step);
-    // Where the rows begin, in the panel's coordinates (under the window's header
-    // row of function columns).
+    // The same step under the analysis window's name for it.
+    void SetFnGridStart(int step) { StepCursors(step); }
+    // Where the scope window's rows begin, in the panel's coordinates (under its
+    // function grid).
     void SetValueStripLeft(int x);
     // The slot's row, or null (the main recording window has none).
     CFnValueStrip* GetValueStrip(int slot) const;
+    // The slot's title strip, or null (only the analysis window's charts have one).
+    CChannelTitleStrip* GetTitleStrip(int slot) const;
 
     // ---- Access (owners and tests) ----
     int GetKind() const { return m_kind; }
@@ -203,11 +224,30 @@ private:
     void OnInputOption(wxCommandEvent& event);
     void OnInputManager(wxCommandEvent& event);
     void OnAudioCommand(wxCommandEvent& event);
+    // Writes the channel's cursor range as a WAV file; false, with the reason
+    // shown, when it was not written.
+    bool ExportSlotSound(CDisplayChannel& channel, const wxString& path);
     void OnLaterCommand(wxCommandEvent& event);
     // ---- Vessel normalisation (MainChartPanelNormalization.cpp) ----
     void OnNormalizationAddPoint(wxCommandEvent& event);
     void OnNormalizationCalculate(wxCommandEvent& event);
     void OnChartClick(wxMouseEvent& event);
+    // ---- Rows of values (MainChartPanelValues.cpp) ----
+    // The slot's title strip (analysis window) or row of values (scope window).
+    void CreateSlotValues(int slot);
+    // The slot's title, colours and cells from its channel and the columns.
+    void UpdateSlotStrip(int slot);
+    void UpdateSlotValues(int slot);
+    // The journal commands for the slot's channel, on a click on its values.
+    void OnValueClick(int slot);
+    // The rows' height in the scope window: none without function columns.
+    int ValueStripHeight() const;
+    // Draws the slot's strip or row, axis and chart at their places from `origin`.
+    void DrawSlot(wxDC& dc, int slot, const wxPoint& origin);
+    // ---- Title strips (MainChartPanelStrips.cpp) ----
+    void CreateSlotStrip(int slot);
+    void OnStripMenuButton(int slot);
+    void OnStripTitle(int slot);
     void OnSashPaint(wxPaintEvent& event);
     void BindArtifactCommands();
     void OnArtifactCommand(wxCommandEvent& event);
@@ -262,12 +302,11 @@ private:
     std::array<wxSashLayoutWindow*, MAX_CHARTS> m_sash{};
     std::array<CkymChGraph*, MAX_CHARTS> m_charts{};
     std::array<CAxisPanel*, MAX_CHARTS> m_axes{};
+    std::array<CChannelTitleStrip*, MAX_CHARTS> m_strips{};
+    // Every slot's row of values: the title strip's cells, or the row on its own.
     std::array<CFnValueStrip*, MAX_CHARTS> m_value_strips{};
     int m_first_fn_col = 0;
     int m_value_strip_left = 0;
-    // The rows' height, and whether the charts give it up to them (function
-    // columns defined in a window that shows them).
-    int ValueStripHeight() const;
     std::array<int32_t, MAX_CHARTS> m_heights{};
 
     wxDECLARE_DYNAMIC_CLASS(CMainChartPanel);

@@ -8,6 +8,7 @@
 #include "charts/AxisPanel.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymChGraph.h"
+#include "mainwin/ChannelTitleStrip.h"
 #include "shared/DialogScale.h"
 #include "shared/FnValueStrip.h"
 
@@ -39,19 +40,26 @@ void CMainChartPanel::PlaceSlot(int slot, int x, int y, int width, int height)
 {
     // A chart narrower than its axis still keeps a pixel column.
     const int axisWidth = std::clamp(ScaledPixels(AXIS_WIDTH), 0, std::max(0, width - 1));
-    // The row of function values takes the top of the slot, from under the
-    // window's header row of function columns on; the chart keeps a few rows.
-    int strip = 0;
-    if (CFnValueStrip* values = m_value_strips[slot])
+    // The title strip, or the row of function values, takes the top of the slot;
+    // the axis and the chart the rest.
+    int top = 0;
+    if (CChannelTitleStrip* strip = m_strips[slot])
     {
-        strip = std::clamp(ValueStripHeight(), 0, std::max(0, height - MIN_CHART_HEIGHT));
-        values->Show(strip > 0);
-        const int left = std::clamp(m_value_strip_left, x + axisWidth, std::max(x + axisWidth, x + width - 1));
-        if (strip > 0)
-            values->SetSize(left, y, std::max(1, x + width - left), strip);
+        top = std::min(strip->GetBestSize().GetHeight(), std::max(0, height - 1));
+        strip->SetSize(x, y, width, top);
+        strip->Layout();
     }
-    m_axes[slot]->SetSize(x, y + strip, axisWidth, std::max(1, height - strip));
-    m_charts[slot]->SetSize(x + axisWidth, y + strip, std::max(1, width - axisWidth), std::max(1, height - strip));
+    else if (CFnValueStrip* values = m_value_strips[slot])
+    {
+        // From under the window's function grid on; the chart keeps a few rows.
+        top = std::clamp(ValueStripHeight(), 0, std::max(0, height - MIN_CHART_HEIGHT));
+        values->Show(top > 0);
+        const int left = std::clamp(m_value_strip_left, x + axisWidth, std::max(x + axisWidth, x + width - 1));
+        if (top > 0)
+            values->SetSize(left, y, std::max(1, x + width - left), top);
+    }
+    m_axes[slot]->SetSize(x, y + top, axisWidth, std::max(1, height - top));
+    m_charts[slot]->SetSize(x + axisWidth, y + top, std::max(1, width - axisWidth), std::max(1, height - top));
 }
 
 bool CMainChartPanel::UpdateSlotAxis(int slot)

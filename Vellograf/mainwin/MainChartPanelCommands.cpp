@@ -14,6 +14,7 @@
 #include "document/VgfDocument.h"
 #include "foundation/ErrorTexts.h"
 #include "shared/AppResources.h"
+#include "shared/DefaultApplication.h"
 
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
@@ -21,7 +22,6 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/sound.h>
 #include <wx/textdlg.h>
 
 namespace
@@ -42,20 +42,8 @@ void CMainChartPanel::OnScaleCommand(wxCommandEvent& event)
 {
     const int slot = m_current_slot;
     CDisplayChannel* channel = SlotChannel(slot);
-    if (!channel)
-        return;
-    const bool online = CkymBaseChart::IsOnline();
-    switch (event.GetId())
-    {
-    case CChartMenus::ID_SET_SCALE: AppResources::ShowChannelSetScaleDialog(this, channel); break;
-    case CChartMenus::ID_PREFERRED_SCALE: channel->SetPreferedScale(); break;
-    case CChartMenus::ID_ZOOM_IN: channel->ZoomIn(); break;
-    case CChartMenus::ID_AUTOSCALE: channel->AutoScale(online); break;
-    case CChartMenus::ID_AUTOSCALE_CURSORS: channel->AutoScaleBetweenCursors(online); break;
-    case CChartMenus::ID_ZOOM_OUT: channel->ZoomOut(); break;
-    default: return;
-    }
-    RedrawSlot(slot);
+    if (channel && AppResources::ApplyScaleCommand(this, *channel, event.GetId()))
+        RedrawSlot(slot);
 }
 
 void CMainChartPanel::OnChannelCommand(wxCommandEvent& event)
@@ -69,7 +57,7 @@ void CMainChartPanel::OnChannelCommand(wxCommandEvent& event)
     case CChartMenus::ID_COPY_GRAPH:
         if (wxTheClipboard->Open())
         {
-            wxTheClipboard->SetData(new wxBitmapDataObject(m_charts[slot]->GetBitmap()));
+            wxTheClipboard->SetData(new wxBitmapDataObject(GetSlotBitmap(slot)));
             wxTheClipboard->Close();
         }
         break;
@@ -158,6 +146,20 @@ void CMainChartPanel::OnInputManager(wxCommandEvent&)
     ChangeView();
 }
 
+bool CMainChartPanel::ExportSlotSound(CDisplayChannel& channel, const wxString& path)
+{
+    int result = 0;
+    {
+        wxBusyCursor busy;
+        result = channel.ExportSound(path, false);
+    }
+    if (result == 0)
+        return true;
+    wxMessageBox(wxString::Format(_("The sound file %s was not written: %s"), path, GetErrorText(result).Trim()),
+                 _("Message"), wxOK | wxICON_ERROR | wxCENTRE, this);
+    return false;
+}
+
 void CMainChartPanel::OnAudioCommand(wxCommandEvent& event)
 {
     CDisplayChannel* channel = SlotChannel(m_current_slot);
@@ -165,30 +167,25 @@ void CMainChartPanel::OnAudioCommand(wxCommandEvent& event)
         return;
     if (event.GetId() == CChartMenus::ID_EXPORT_WAV)
     {
-        const wxString path = wxFileSelector(_("Export Wav File"), wxEmptyString, channel->GetTitle() + wxS(".wav"),
-                                             wxS("wav"), _("Wave files (*.wav)|*.wav"),
-                                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
-        if (path.empty())
+        wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, wxS("Ch_sound.wav"), _("Audio file (*.wav)|*.wav"),
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
+        if (dialog.ShowModal() != wxID_OK)
             return;
-        if (const int result = channel->ExportSound(path, false); result != 0)
-            wxLogError(_("The sound file could not be written: %s"), GetErrorText(result));
+        if (ExportSlotSound(*channel, dialog.GetPath()))
+            wxMessageBox(_("File Exported"), _("Message"), wxOK | wxCENTRE, this);
         return;
     }
-    // Played from a file of its own: the stretch between the cursors.
-    const wxString path = wxFileName::CreateTempFileName(wxS("vgf-audio"));
-    if (path.empty())
+    // The cursor range goes to one file of the working folder, written anew each
+    // time; only a file just written is handed to the desktop's player.
+    const wxString folder = m_doc && !m_doc->GetWorkingFolder().empty() ? m_doc->GetWorkingFolder()
+                                                                         : wxFileName::GetTempDir();
+    const wxString path = folder + wxFileName::GetPathSeparator() + wxS("temp_ch_sound.wav");
+    if (!ExportSlotSound(*channel, path))
         return;
-    const wxString wav = path + wxS(".wav");
-    wxRenameFile(path, wav);
-    if (const int result = channel->ExportSound(wav, false); result != 0)
-    {
-        wxLogError(_("The sound could not be played: %s"), GetErrorText(result));
-        wxRemoveFile(wav);
-        return;
-    }
-    if (!wxSound::Play(wav, wxSOUND_SYNC))
-        wxLogError(_("The sound could not be played."));
-    wxRemoveFile(wav);
+    if (!default_application::Open(path))
+        wxMessageBox(wxString::Format(_("The sound was written to %s, but no program to play it could be started."),
+                                      path),
+                     _("Message"), wxOK | wxICON_WARNING | wxCENTRE, this);
 }
 
 void CMainChartPanel::OnLaterCommand(wxCommandEvent& event)

@@ -10,6 +10,7 @@
 #include "channels/DisplayChannel.h"
 #include "charts/KymBaseChart.h"
 #include "charts/KymChGraph.h"
+#include "channels/ChartMenus.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "mainwin/MainWinChView.h"
@@ -63,9 +64,18 @@ std::unique_ptr<wxMenu> CMainChartPanel::BuildChartMenu(int slot, bool fromFrame
         menu->Append(AppResources::ID_SETUP_FUNCTION, _("Setup Function"));
         menu->AppendSeparator();
     }
+    // The analysis window's charts lead with the journal and the calculations of
+    // the channel (the frame handles them for the channel whose menu this is).
+    if (m_kind == 1)
+    {
+        AppResources::AppendEntries(*menu, CChartMenus::JournalMenu());
+        menu->AppendSeparator();
+        AppResources::AppendEntries(*menu, CChartMenus::CalculationsMenu());
+        menu->AppendSeparator();
+    }
     // Normalization, artifacts and audio act on recorded data: offered once
     // something is recorded.
-    const bool mainChart = m_kind == 0 && m_doc && m_doc->GetTotalTime() != 0.0;
+    const bool mainChart = (m_kind == 0 || m_kind == 1) && m_doc && m_doc->GetTotalTime() != 0.0;
     // Opened by the chart, the quick items give way to the value grids.
     const bool noQuickItems = m_kind != 0 || (!fromFrame && CkymBaseChart::IsValueGridShown());
     const CDisplaySettings* display = m_kind == 0 && m_doc ? &m_doc->GetDataModule().GetDisplaySettings() : nullptr;
@@ -101,6 +111,10 @@ void CMainChartPanel::PopUp(std::unique_ptr<wxMenu> menu, int slot, bool replaci
         return;
     m_current_slot = slot;
     m_replace_function = replacing;
+    // The frame's journal and calculation commands act on the channel of the menu.
+    if (m_doc)
+        if (const CDisplayChannel* channel = SlotChannel(slot))
+            m_doc->SetMenuChannel(channel->GetMappedIndex());
     if (m_menu_popup_hook)
         m_menu_popup_hook(*menu);
     else

@@ -1,15 +1,28 @@
-// The row of function values above each chart of the analysis and scope
-// windows: the values of the document's function columns for the chart's
-// channel between the cursors, lined up under the window's header row.
+// The rows of function values of the analysis and scope windows' charts: the
+// values of the document's function columns for each chart's channel between the
+// cursors, one cell under each column's name in the window's function grid. The
+// analysis window's rows sit in the charts' title strips, the scope window's on
+// their own above the charts.
 #include "mainwin/MainChartPanel.h"
 
+#include "channels/ChartMenus.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
+#include "charts/AxisPanel.h"
 #include "charts/KymChGraph.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "mainwin/ChannelTitleStrip.h"
+#include "mainwin/MainWinChView.h"
+#include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 #include "shared/FnValueStrip.h"
+
+#include <wx/dcmemory.h>
+#include <wx/laywin.h>
+#include <wx/menu.h>
+
+#include <algorithm>
 
 int CMainChartPanel::ValueStripHeight() const
 {
@@ -22,6 +35,54 @@ CFnValueStrip* CMainChartPanel::GetValueStrip(int slot) const
     return slot >= 0 && slot < m_created ? m_value_strips[slot] : nullptr;
 }
 
+void CMainChartPanel::CreateSlotValues(int slot)
+{
+    if (HasTitleStrips())
+    {
+        m_charts[slot]->SetTitleShown(false);
+        CreateSlotStrip(slot);
+        m_value_strips[slot] = m_strips[slot]->GetValueGrid();
+    }
+    else if (m_kind != 0)
+        m_value_strips[slot] =
+            new CFnValueStrip(m_sash[slot], CFnValueStrip::ID_VALUE_CELLS, ScaledPixels(VALUE_STRIP_HEIGHT));
+    else
+        return;
+    m_value_strips[slot]->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, [this, slot](wxGridEvent&) { OnValueClick(slot); });
+    UpdateSlotStrip(slot);
+}
+
+void CMainChartPanel::UpdateSlotStrip(int slot)
+{
+    const CDisplayChannel* channel = m_charts[slot]->GetDisplayChannel();
+    const std::vector<FnColumnInfo>* columns = m_doc ? &m_doc->GetFnColumns() : nullptr;
+    if (CChannelTitleStrip* strip = m_strips[slot])
+    {
+        const auto* list = BoundList();
+        const CDisplayChannel* second = list && slot < GetBoundCount() && channel
+                                            ? (*list)[static_cast<size_t>(slot)].m_second_display_channel
+                                            : nullptr;
+        strip->SetChannels(channel, second);
+        strip->SetColumns(columns, m_first_fn_col, channel != nullptr);
+    }
+    else if (CFnValueStrip* values = m_value_strips[slot]; values && columns)
+        values->SetColumns(*columns, m_first_fn_col);
+    else
+        return;
+    UpdateSlotValues(slot);
+}
+
+void CMainChartPanel::UpdateSlotValues(int slot)
+{
+    CFnValueStrip* values = GetValueStrip(slot);
+    CDisplayChannel* channel = values ? m_charts[slot]->GetDisplayChannel() : nullptr;
+    if (!channel || !m_doc || IsRecording())
+        return;
+    wxArrayString texts;
+    m_doc->GetDataModule().UpdateCursorTimes(*channel, texts);
+    values->SetValues(texts, m_first_fn_col);
+}
+
 void CMainChartPanel::SetValueStripLeft(int x)
 {
     if (x == m_value_strip_left)
@@ -32,38 +93,74 @@ void CMainChartPanel::SetValueStripLeft(int x)
 
 void CMainChartPanel::SetNumFnColumns(int first)
 {
-    m_first_fn_col = first;
-    if (m_kind == 0 || !m_doc)
+    if (m_kind == 0)
         return;
+    m_first_fn_col = std::max(first, 0);
     for (int i = 0; i < m_created; ++i)
-        if (m_value_strips[i])
-            m_value_strips[i]->SetColumns(m_doc->GetFnColumns(), first);
-    // A first or a last column takes the rows' height from the charts or gives it back.
-    ResizeChannels();
-    UpdateFnValues();
+        UpdateSlotStrip(i);
+    if (!HasTitleStrips())
+    {
+        // A first or a last column takes the rows' height from the charts or gives it back.
+        ResizeChannels();
+        UpdateFnValues();
+    }
     Refresh();
 }
 
 void CMainChartPanel::UpdateFnValues()
 {
-    if (m_kind == 0 || !m_doc || m_doc->GetFnColumns().empty())
-        return;
-    const int n = std::min(GetBoundCount(), m_created);
-    for (int i = 0; i < n; ++i)
-    {
-        CFnValueStrip* strip = m_value_strips[i];
-        CDisplayChannel* channel = m_charts[i]->GetDisplayChannel();
-        if (!strip || !channel || !m_sash[i]->IsShown())
-            continue;
-        wxArrayString values;
-        m_doc->GetDataModule().UpdateCursorTimes(*channel, values);
-        strip->SetValues(values, m_first_fn_col);
-        strip->GetGridColLabelWindow()->Refresh();
-    }
+    for (int i = 0; i < m_created; ++i)
+        if (m_sash[i]->IsShown())
+            UpdateSlotValues(i);
 }
 
 void CMainChartPanel::StepCursors(int step)
 {
     MoveCursors(step);
     UpdateFnValues();
+}
+
+void CMainChartPanel::OnValueClick(int slot)
+{
+    m_current_slot = slot;
+    if (m_doc)
+        if (CDisplayChannel* channel = SlotChannel(slot))
+            m_doc->SetMenuChannel(channel->GetMappedIndex());
+    wxMenu menu;
+    AppResources::AppendEntries(menu, CChartMenus::JournalMenu());
+    if (m_menu_popup_hook)
+        m_menu_popup_hook(menu);
+    else
+        PopupMenu(&menu);
+}
+
+void CMainChartPanel::DrawSlot(wxDC& dc, int slot, const wxPoint& origin)
+{
+    if (CChannelTitleStrip* strip = m_strips[slot]; strip && strip->IsShown())
+        dc.DrawBitmap(strip->Render(), origin + strip->GetPosition());
+    else if (CFnValueStrip* values = m_value_strips[slot]; values && values->IsShown())
+        values->DrawInto(dc, origin + values->GetPosition());
+    const wxBitmap axis = m_axes[slot]->Render();
+    if (axis.IsOk())
+        dc.DrawBitmap(axis, origin + m_axes[slot]->GetPosition());
+    CkymChGraph* chart = m_charts[slot];
+    const wxSize chartSize = chart->GetSize();
+    const wxBitmap picture = chart->RenderBitmap(chartSize.x, chartSize.y);
+    if (picture.IsOk())
+        dc.DrawBitmap(picture, origin + chart->GetPosition());
+}
+
+wxBitmap CMainChartPanel::GetSlotBitmap(int slot)
+{
+    if (slot < 0 || slot >= m_created)
+        return wxBitmap();
+    wxSashLayoutWindow* sash = m_sash[slot];
+    const wxSize size = sash->GetClientSize();
+    wxBitmap bitmap(std::max(1, size.x), std::max(1, size.y), 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(sash->GetBackgroundColour()));
+    dc.Clear();
+    DrawSlot(dc, slot, wxPoint(0, 0));
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
 }

@@ -10,6 +10,7 @@
 #include "shared/ColumnHeaderColours.h"
 #include "shared/DialogScale.h"
 #include "shared/FnColumnHeader.h"
+#include "shared/FnValueStrip.h"
 #include "shared/KymBitmapButton.h"
 #include "shared/KymGrid.h"
 
@@ -362,7 +363,8 @@ void CScopeWindow::UpdateFnGrid()
     const int n = static_cast<int>(m_fn_columns->size());
     {
         wxGridUpdateLocker lock(m_fn_grid);
-        fn_header::SetColumns(m_fn_grid, *m_fn_columns, ScaledPixels(5));
+        // The columns keep their stored widths: the charts' rows of values line up with them.
+        fn_header::SetColumns(m_fn_grid, *m_fn_columns, CFnValueStrip::MIN_COLUMN_WIDTH, false);
         m_first_fn_col = fn_header::FoldScrolledColumns(m_fn_grid, m_fn_scroll, n);
     }
     m_fn_scroll->Show();
@@ -375,19 +377,7 @@ void CScopeWindow::UpdateFnGrid()
 
 std::unique_ptr<wxMenu> CScopeWindow::BuildFnColumnMenu(int col)
 {
-    m_clicked_index = col;
-    if (col < 0)
-        return nullptr;
-    auto menu = std::make_unique<wxMenu>();
-    if (m_fn_columns && col < static_cast<int>(m_fn_columns->size()))
-    {
-        menu->Append(ID_DELETE_FN, _("Delete"));
-        menu->AppendSeparator();
-    }
-    else
-        m_clicked_index = -1;
-    AppResources::BuildParametersMenu(*menu);
-    return menu;
+    return fn_header::ColumnMenu(col, m_fn_columns ? m_fn_columns->size() : 0, ID_DELETE_FN, m_clicked_index);
 }
 
 void CScopeWindow::OnFnGridClick(wxGridEvent& event)
@@ -413,11 +403,9 @@ void CScopeWindow::OnDeleteFn(wxCommandEvent&)
 void CScopeWindow::OnFnColumnSize(wxGridSizeEvent& event)
 {
     m_clicked_index = event.GetRowOrCol();
-    if (m_fn_columns && m_clicked_index >= 0 && m_clicked_index < static_cast<int>(m_fn_columns->size()))
-    {
-        (*m_fn_columns)[static_cast<size_t>(m_clicked_index)].col_width = m_fn_grid->GetColSize(m_clicked_index);
+    // The charts' rows of values take the new width at once.
+    if (m_fn_columns && fn_header::StoreColumnWidth(*m_fn_grid, *m_fn_columns, m_clicked_index))
         m_chart_panel->SetNumFnColumns(m_first_fn_col);
-    }
 }
 
 void CScopeWindow::OnFnScroll(wxScrollEvent&)

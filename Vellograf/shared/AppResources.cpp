@@ -1,6 +1,8 @@
 #include "shared/AppResources.h"
 
+#include "app/VellografApp.h"
 #include "channelfunctions/SetScaleDlg.h"
+#include "charts/KymBaseChart.h"
 #include "displays/AddVoltmeterDialog.h"
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
@@ -62,6 +64,27 @@ CVgfDocument* AppResources::FindDocument(wxWindow* window)
         if (auto* frame = dynamic_cast<CMainFrame*>(window))
             return frame->GetDocument();
     return nullptr;
+}
+
+CVgfDocument* AppResources::ApplicationDocument()
+{
+    auto* app = dynamic_cast<VellografApp*>(wxApp::GetInstance());
+    return app ? &app->GetDocument() : nullptr;
+}
+
+bool AppResources::ApplyScaleCommand(wxWindow* parent, CDisplayChannel& channel, int id)
+{
+    const bool online = CkymBaseChart::IsOnline();
+    switch (id)
+    {
+    case CChartMenus::ID_SET_SCALE: ShowChannelSetScaleDialog(parent, &channel); return true;
+    case CChartMenus::ID_PREFERRED_SCALE: channel.SetPreferedScale(); return true;
+    case CChartMenus::ID_ZOOM_IN: channel.ZoomIn(); return true;
+    case CChartMenus::ID_AUTOSCALE: channel.AutoScale(online); return true;
+    case CChartMenus::ID_AUTOSCALE_CURSORS: channel.AutoScaleBetweenCursors(online); return true;
+    case CChartMenus::ID_ZOOM_OUT: channel.ZoomOut(); return true;
+    default: return false;
+    }
 }
 
 bool AppResources::ShowAddMeterDialog(wxWindow* parent, Dspl_Channel_info& meter, wxString& channelName)

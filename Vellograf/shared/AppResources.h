@@ -109,6 +109,8 @@ public:
     static bool AskViewName(wxWindow* parent, wxString& name);
     // The document of the main frame the window belongs to; null outside one.
     static CVgfDocument* FindDocument(wxWindow* window);
+    // The running program's document; null under another application object (tests).
+    static CVgfDocument* ApplicationDocument();
     // "A1", "S1", "D1" or "C1" for the first analog input, output, digital
     // input and computed channel.
     static wxString GetChannelLabel(int32_t channel);
@@ -121,6 +123,9 @@ public:
     // False without a channel; otherwise asks for the channel's top and bottom,
     // applies them when the user accepts and returns true.
     static bool ShowChannelSetScaleDialog(wxWindow* parent, CDisplayChannel* channel);
+    // A command of a chart's "Scale" submenu (Set Scale... to Zoom Out, and
+    // AutoScale) on the channel; false for another id.
+    static bool ApplyScaleCommand(wxWindow* parent, CDisplayChannel& channel, int id);
     // Asks for a displayed range; true with top and bottom set when the user
     // accepted two different numbers, false (both untouched) on cancel.
     static bool AskForRange(wxWindow* parent, const wxString& title, double& top, double& bottom);

@@ -3,14 +3,17 @@
 #include "shared/DialogScale.h"
 #include "shared/KymGrid.h"
 
+#include "shared/AppResources.h"
+
 #include <wx/intl.h>
+#include <wx/menu.h>
 #include <wx/scrolbar.h>
 
 #include <algorithm>
 
 namespace fn_header
 {
-void SetColumns(kymGrid* sheet, const std::vector<FnColumnInfo>& columns, int minimumWidth)
+void SetColumns(kymGrid* sheet, const std::vector<FnColumnInfo>& columns, int minimumWidth, bool widenToLabel)
 {
     const int c = static_cast<int>(columns.size());
     sheet->SetNumberCols(c + 1);
@@ -20,7 +23,7 @@ void SetColumns(kymGrid* sheet, const std::vector<FnColumnInfo>& columns, int mi
         sheet->SetColMinimalWidth(i, minimumWidth);
         sheet->SetColSize(i, std::max(column.col_width, minimumWidth));
         sheet->SetCellOrLabelValue(wxGridCellCoords(-1, i), column.col_label);
-        if (sheet->GetColSize(i) < sheet->GetTextExtent(column.col_label).x + 8)
+        if (widenToLabel && sheet->GetColSize(i) < sheet->GetTextExtent(column.col_label).x + 8)
             sheet->AutoSizeColLabelSize(i);
     }
     sheet->SetColMinimalWidth(c, 0);
@@ -62,5 +65,30 @@ int FoldScrolledColumns(kymGrid* sheet, wxScrollBar* scroll, int functionColumns
         scroll->SetScrollbar(0, c + 1, c + 1, c + 1);
     }
     return first;
+}
+std::unique_ptr<wxMenu> ColumnMenu(int col, size_t defined, int deleteId, int& selected,
+                                   void (*parameters)(wxMenu&))
+{
+    selected = col;
+    if (col < 0)
+        return nullptr;
+    auto menu = std::make_unique<wxMenu>();
+    if (static_cast<size_t>(col) < defined)
+    {
+        menu->Append(deleteId, _("Delete"));
+        menu->AppendSeparator();
+    }
+    else
+        selected = -1;
+    (parameters ? parameters : &AppResources::BuildParametersMenu)(*menu);
+    return menu;
+}
+
+bool StoreColumnWidth(const kymGrid& sheet, std::vector<FnColumnInfo>& columns, int col)
+{
+    if (col < 0 || static_cast<size_t>(col) >= columns.size())
+        return false;
+    columns[static_cast<size_t>(col)].col_width = sheet.GetColSize(col);
+    return true;
 }
 } // namespace fn_header

@@ -1,30 +1,52 @@
 #pragma once
-// The row of function values beside a chart: one header cell per function
-// column of the document, showing that function's value between the cursors.
-// The columns scrolled out of view above are folded to no width here too, so
-// the row lines up with the header row of function columns.
+// A row of function values under a window's function grid: one cell per function
+// column of the document, each as wide as its column in the grid, showing that
+// function's value for one channel between the cursors. The cells are the labels
+// of a grid without rows; the columns scrolled out of the function grid are
+// folded to no width here too, so the row keeps lining up with the grid's names.
+// The charts of the analysis and scope windows and the spectrum window's time
+// chart each have one; its owner fills it and binds its clicks.
+//
+// GUI thread only.
 #include "datamodule/FnColumnInfo.h"
-
-#include <wx/grid.h>
+#include "shared/KymGrid.h"
 
 #include <vector>
 
 class wxDC;
 
-class CFnValueStrip : public wxGrid
+class CFnValueStrip : public kymGrid
 {
 public:
+    static constexpr int ID_VALUE_CELLS = 13824;
+    // Before the user-interface scale: the narrowest a shown cell gets.
+    static constexpr int MIN_COLUMN_WIDTH = 5;
+
     CFnValueStrip(wxWindow* parent, wxWindowID id, int height);
 
-    // One column per function column, each as wide as its column above; the first
-    // `first` folded to no width.
+    // One cell per function column, each as wide as its column (at least the
+    // minimum) and named after it until a value comes; the first `first` folded
+    // to no width.
     void SetColumns(const std::vector<FnColumnInfo>& columns, int first);
-    // The value texts, one a column, into the columns from `first` on.
+    // Text i into cell i for the cells from `first` on, as far as there are texts;
+    // cells without a text keep theirs. Only the cells whose text changed are
+    // painted again.
     void SetValues(const wxArrayString& values, int first);
-    // The shown cells' texts drawn from `at` on (a picture of the owner).
+    wxString GetCellText(int col) const;
+    // The shown cells as they look, drawn from `at` on (a picture of the owner).
     void DrawInto(wxDC& dc, const wxPoint& at) const;
     int GetStripHeight() const { return m_height; }
 
+protected:
+    // Each cell drawn as DrawCell draws it.
+    void DrawColLabel(wxDC& dc, int col) override;
+
 private:
+    // One cell with its text centred, in the header's relief. Filled rectangles
+    // only: the toolkit's header draws its edges as stroked lines and measures the
+    // text twice, which on a drawing context with antialiasing made the cells the
+    // dearest part of a chart's frame.
+    void DrawCell(wxDC& dc, const wxRect& cell, const wxString& text) const;
+
     int m_height;
 };

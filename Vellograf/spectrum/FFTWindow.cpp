@@ -459,19 +459,7 @@ void CFFTWindow::BindColumnClicks(kymGrid* grid, void (CFFTWindow::*handler)(wxG
 std::unique_ptr<wxMenu> CFFTWindow::BuildColumnMenu(int col, size_t defined, int deleteId,
                                                     void (*parameters)(wxMenu&))
 {
-    m_clicked_col = col;
-    if (col < 0)
-        return nullptr;
-    auto menu = std::make_unique<wxMenu>();
-    if (static_cast<size_t>(col) < defined)
-    {
-        menu->Append(deleteId, _("Delete"));
-        menu->AppendSeparator();
-    }
-    else
-        m_clicked_col = -1;
-    parameters(*menu);
-    return menu;
+    return fn_header::ColumnMenu(col, defined, deleteId, m_clicked_col, parameters);
 }
 
 std::unique_ptr<wxMenu> CFFTWindow::BuildFFTColumnMenu(int col)

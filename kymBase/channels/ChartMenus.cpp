@@ -139,6 +139,21 @@ CMenuEntries CChartMenus::AudioMenu()
     return {Item(ID_PLAY_AUDIO, _("Play Audio")), Item(ID_EXPORT_WAV, _("Export Wav File"))};
 }
 
+CMenuEntries CChartMenus::JournalMenu()
+{
+    return {Item(ID_ADD_CH_DATA_TO_JOURNAL, _("Add Ch. Data to Journal")),
+            Item(ID_ADD_TITLE_TO_JOURNAL, _("Add Title to Journal \tCtrl+T")),
+            Item(ID_ADD_ALL_DATA_TO_JOURNAL, _("Add All Data to Journal \tCtrl+D"))};
+}
+
+CMenuEntries CChartMenus::CalculationsMenu()
+{
+    return {Submenu(ID_CALCULATIONS_MENU, _("Calculations"),
+                    {Item(ID_CALC_SPIROMETRY, _("Spirometry")), Item(ID_CALC_ECG, _("ECG")),
+                     Item(ID_CALC_BLOOD_PRESSURE, _("Blood Pressure")),
+                     Item(ID_CALC_PEAK_ANALYSIS, _("Peak Analysis"))})};
+}
+
 CMenuEntries CChartMenus::GraphMenu(bool full, bool inverted)
 {
     CMenuEntries m = {Check(ID_INVERT, _("Invert"), inverted), Item(ID_COPY_GRAPH, _("Copy Graph"))};

@@ -42,6 +42,11 @@ public:
     enum : int32_t
     {
         ID_COPY_GRAPH = 11107,
+        // The journal commands of the analysis and scope windows' charts (the
+        // frame handles them for the channel whose menu was opened).
+        ID_ADD_CH_DATA_TO_JOURNAL = 11108,
+        ID_ADD_ALL_DATA_TO_JOURNAL = 11109,
+        ID_ADD_TITLE_TO_JOURNAL = 11110,
         ID_NORMALIZATION_ADD_POINT = 11162,
         ID_NORMALIZATION_CALCULATE = 11163,
         ID_UNITS_SIMPLE = 11216,
@@ -81,6 +86,11 @@ public:
         ID_INPUT_MANAGER = 11525,
         ID_FIRST_OPTION = 11526, // + option position
         ID_LAST_OPTION = 11550,  // the handlers' last option command
+        ID_CALCULATIONS_MENU = 13485,
+        ID_CALC_SPIROMETRY = 13486,
+        ID_CALC_ECG = 13487,
+        ID_CALC_BLOOD_PRESSURE = 13488,
+        ID_CALC_PEAK_ANALYSIS = 13489,
         ID_BAR_SETUP = 13598,
         ID_BAR_AUTOSIZE = 13599,
         ID_BAR_FONT_SIZE = 13600
@@ -98,6 +108,12 @@ public:
     static CMenuEntries NormalizationMenu();
     static CMenuEntries ArtifactMenu();
     static CMenuEntries AudioMenu();
+    // "Add Ch. Data to Journal", "Add Title to Journal" and "Add All Data to
+    // Journal" (their accelerators shown behind a tab).
+    static CMenuEntries JournalMenu();
+    // The "Calculations" submenu of an analysis window's chart: the advanced
+    // calculations of the chart's channel.
+    static CMenuEntries CalculationsMenu();
     // Full: with "Color..." and the scale submenu.
     static CMenuEntries GraphMenu(bool full, bool inverted);
     // The function button's menu: a computed channel's set-up and the Add

@@ -1,8 +1,10 @@
 #include "foundation/CFormat.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <locale.h>
 #include <vector>
 
@@ -56,4 +58,14 @@ wxString FormatSamplingRate(double rate)
             text.RemoveLast();
     }
     return text;
+}
+
+double ReadLeadingNumberCLocale(const wxString& text)
+{
+    const locale_t c = CLocale();
+    if (!c)
+        return 0.0;
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const double value = strtod_l(utf8.data(), nullptr, c);
+    return std::isfinite(value) ? value : 0.0;
 }

@@ -14,3 +14,9 @@ wxString FormatCLocale(const char* format, ...)
 // Samples per second as texts and the audit trail name them: a whole rate without
 // decimals ("128"), another with at most three ("85.333").
 wxString FormatSamplingRate(double rate);
+
+// The number a text begins with, read as the C library reads one in the C locale
+// (leading blanks, a sign, digits with "." as the decimal mark, an exponent):
+// "2.5 s" gives 2.5. A text that does not begin with a number, and one that reads
+// as infinity or not-a-number, gives 0.
+double ReadLeadingNumberCLocale(const wxString& text);

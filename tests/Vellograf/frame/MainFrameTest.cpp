@@ -3,6 +3,7 @@
 #include "support/CapturingLog.h"
 #include "support/KeyboardGrab.h"
 #include "support/MenuDescription.h"
+#include "analysiswindow/AnalysisWindow.h"
 #include "frame/MainFrame.h"
 #include "spectrum/FFTWindow.h"
 #include "mainwin/MultiButton.h"
@@ -268,7 +269,7 @@ TEST_F(MainFrameTest, RecordingDisablesAllMenusButViewAndTheDocumentToolsUntilIt
     EXPECT_FALSE(bar->IsEnabled(ID_SHOW_FFT));
 }
 
-TEST_F(MainFrameTest, WindowSwitchingOpensTheSpectrumWindowAndStaysOnMainForMissingOnes)
+TEST_F(MainFrameTest, WindowSwitchingOpensTheSpectrumAndAnalysisWindowsAndSaysSoForMissingOnes)
 {
     EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
     m_frame->ViewChanged();
@@ -283,15 +284,23 @@ TEST_F(MainFrameTest, WindowSwitchingOpensTheSpectrumWindowAndStaysOnMainForMiss
     EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
     EXPECT_FALSE(m_frame->GetFFTWindow()->IsShown());
     EXPECT_TRUE(m_frame->GetProMainWindow()->IsShown());
+    // A chart recording is examined in the analysis window, in the main window's place.
+    ASSERT_NE(m_frame->GetAnalysisWindow(), nullptr);
     m_frame->OnAnalysisClick();
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_ANALYSIS);
+    EXPECT_TRUE(m_frame->GetAnalysisWindow()->IsShown());
+    EXPECT_FALSE(m_frame->GetProMainWindow()->IsShown());
+    m_frame->OnFftWindowClick(3);
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_FFT);
+    EXPECT_FALSE(m_frame->GetAnalysisWindow()->IsShown());
+    m_frame->OnFftWindowClick(0);
     EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
-    ASSERT_EQ(m_log.messages.size(), 1u);
-    EXPECT_TRUE(m_log.messages[0].Contains("not available"));
+    EXPECT_TRUE(m_log.messages.empty());
     // A command of a later window says so rather than doing nothing.
     wxCommandEvent open(wxEVT_MENU, 11156);
     m_frame->GetEventHandler()->ProcessEvent(open);
-    ASSERT_EQ(m_log.messages.size(), 2u);
-    EXPECT_TRUE(m_log.messages[1].EndsWith("The closed chamber panel is not available yet.")) << m_log.messages[1];
+    ASSERT_EQ(m_log.messages.size(), 1u);
+    EXPECT_TRUE(m_log.messages[0].EndsWith("The closed chamber panel is not available yet.")) << m_log.messages[0];
 }
 
 // "XY View" toggles the docked XY pane; the frame's switch to the XY window

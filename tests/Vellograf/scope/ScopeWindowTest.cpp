@@ -14,6 +14,7 @@
 #include "shared/FnValueStrip.h"
 #include "shared/KymGrid.h"
 #include "support/CapturingLog.h"
+#include "support/ColumnsOnScreen.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -178,11 +179,11 @@ TEST_F(ScopeWindowTest, AnalysisShowsTheScopeWindowInPlaceOfTheRecordingWindowFo
     EXPECT_TRUE(m_frame->GetProMainWindow()->IsShown());
 }
 
-TEST_F(ScopeWindowTest, AChartRecordingKeepsTheAnalysisCommandSayingItIsNotAvailable)
+TEST_F(ScopeWindowTest, AChartRecordingOpensTheAnalysisWindowNotTheScopeWindow)
 {
     RecordTwoChartBlocks(100.0, 500);
     Command(ID_SHOW_ANALYSIS);
-    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
+    EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_ANALYSIS);
     EXPECT_FALSE(m_frame->GetScopeWindow()->IsShown());
 }
 
@@ -680,6 +681,58 @@ TEST_F(ScopeWindowTest, AFailedExportReturnsItsCodeAndLogsNoSuccess)
     EXPECT_EQ(written, 0);
     EXPECT_TRUE(log.Has(_("Data Exported.")));
     EXPECT_EQ(count, 1);
+}
+
+// Each chart's values stand under their functions' names: every cell of the row
+// spans the same screen columns as its name in the header row, at the width the
+// column keeps (a name wider than its column does not widen the header alone),
+// and the columns scrolled out of the header are folded out of the row too.
+TEST_F(ScopeWindowTest, EachChartsValuesStandUnderTheirFunctionsNames)
+{
+    CScopeWindow* window = OpenScope(4);
+    ASSERT_NE(window, nullptr);
+    m_doc->SetCurrentBlockIndex(0);
+    window->UpdateSweepGrid();
+    for (const FnColumnLayout& layout : FnColumnLayouts())
+    {
+        SCOPED_TRACE(layout.what);
+        m_doc->GetFnColumns() = layout.Columns();
+        window->GetFnScroll()->SetScrollbar(0, 1, static_cast<int>(layout.widths.size()) + 1, 1);
+        window->UpdateFnGrid();
+        window->GetFnScroll()->SetThumbPosition(layout.thumb);
+        window->UpdateFnGrid();
+        window->RedrawWindow(true);
+        ASSERT_EQ(window->GetFnScroll()->GetThumbPosition(), layout.first);
+        CFnValueStrip* strip = window->GetChartPanel()->GetValueStrip(0);
+        ASSERT_NE(strip, nullptr);
+        ExpectCellsUnderNames(*window->GetFnGrid(), *strip, layout);
+    }
+}
+
+// A click on a chart's values offers the journal commands for that chart's channel.
+TEST_F(ScopeWindowTest, AClickOnAChartsValuesOffersTheJournalForItsChannel)
+{
+    CScopeWindow* window = OpenScope(2);
+    ASSERT_NE(window, nullptr);
+    m_doc->GetFnColumns().assign(1, FnColumnInfo{0, 6, 70, wxT("Max")});
+    window->UpdateFnGrid();
+    CMainChartPanel* panel = window->GetChartPanel();
+    CFnValueStrip* strip = panel->GetValueStrip(0);
+    ASSERT_NE(strip, nullptr);
+    const CDisplayChannel* channel = m_doc->GetCurrentView().m_chart_channels.at(0).m_display_channel;
+    ASSERT_NE(channel, nullptr);
+    m_doc->SetMenuChannel(-1);
+    std::vector<int> offered;
+    panel->SetMenuPopupHook([&](wxMenu& menu) {
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            offered.push_back(item->GetId());
+    });
+    wxGridEvent click(strip->GetId(), wxEVT_GRID_LABEL_LEFT_CLICK, strip, -1, 0);
+    strip->ProcessWindowEvent(click);
+    panel->SetMenuPopupHook({});
+    // "Add Ch. Data to Journal", "Add Title to Journal", "Add All Data to Journal".
+    EXPECT_EQ(offered, (std::vector<int>{11108, 11110, 11109}));
+    EXPECT_EQ(m_doc->GetMenuChannel(), channel->GetMappedIndex());
 }
 
 } // namespace ScopeWindowTestFile

@@ -139,6 +139,13 @@ TEST(ChartMenusTest, UnitsGraphAndBarMenus)
               (Lines{"Invert|11233|checked", "Copy Graph|11107|normal"}));
     EXPECT_EQ(Describe(CChartMenus::BarPanelMenu()),
               (Lines{"Setup|13598|normal", "AutoSize|13599|normal", "Set Font Size|13600|normal"}));
+    // The analysis window's charts lead with these.
+    EXPECT_EQ(Describe(CChartMenus::JournalMenu()),
+              (Lines{"Add Ch. Data to Journal|11108|normal", "Add Title to Journal \tCtrl+T|11110|normal",
+                     "Add All Data to Journal \tCtrl+D|11109|normal"}));
+    EXPECT_EQ(Describe(CChartMenus::CalculationsMenu()),
+              (Lines{"Calculations|13485|sub{", "Spirometry|13486|normal", "ECG|13487|normal",
+                     "Blood Pressure|13488|normal", "Peak Analysis|13489|normal", "}"}));
 }
 
 TEST(ChartMenusTest, FunctionButtonMenu)
