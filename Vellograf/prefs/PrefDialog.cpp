@@ -236,6 +236,10 @@ void CPrefDialog::SaveSettingsToDocument(CVgfDocument& doc)
         // A recording that runs takes the new list over at its next step.
         doc.GetDataModule().SetEvents(m_event_pref->SaveSettingsToDocument());
         m_acquisition_settings.m_options_flag = m_event_pref->IsAdvanced();
+        // While recording the settings below are taken over only in part: the
+        // page's mode is kept by itself (the worker does not read it).
+        if (doc.GetDataModule().IsAcquiring())
+            doc.GetDataModule().GetAcquisitionSettings().m_options_flag = m_acquisition_settings.m_options_flag;
     }
     LogSection(method, "EVENTS_PREFERENCES");
     // The hardware page writes to the device before the new acquisition settings

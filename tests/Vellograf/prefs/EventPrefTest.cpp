@@ -431,6 +431,7 @@ TEST_F(EventPrefTest, EventsDefinedOnThePageWhileRecordingMarkTheRecording)
     dialog.SaveSettingsToDocument(*m_doc);   // OK
     ASSERT_EQ(Module().GetEvents().size(), 2u);
     EXPECT_TRUE(Module().IsAcquiring());
+    EXPECT_TRUE(Module().GetAcquisitionSettings().m_options_flag);   // Advanced, kept for the next opening
     COnlineBlock& block = Module().GetBlockList().back();
     EXPECT_TRUE(block.IsEventListWaiting());
 
