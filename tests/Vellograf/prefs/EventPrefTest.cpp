@@ -6,6 +6,7 @@
 #include "prefs/EventPref.h"
 
 #include "channels/DisplayChannel.h"
+#include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
 #include "datamodule/DataModule.h"
 #include "prefs/PrefDialog.h"
@@ -386,6 +387,17 @@ TEST_F(EventPrefTest, TimedEventsAreRelabelledAndLevelTypesPreviewed)
     changed.SetEventObject(m_page->GetLowField());
     m_page->GetLowField()->ProcessWindowEvent(changed);
     EXPECT_FLOAT_EQ(m_page->GetPreviewChart()->m_cursor_pos[1], 0.0f);
+
+    // Dragged levels: (p + 1) * 8 / 2 - 4, the larger into the high and Simple fields.
+    m_page->GetPreviewChart()->m_cursor_pos[0] = -0.5f;
+    m_page->GetPreviewChart()->m_cursor_pos[1] = 0.25f;
+    wxCommandEvent dragged(wxEVT_CHART_CURSOR_MOVED, CEventPref::ID_PREVIEW);
+    dragged.SetEventObject(m_page->GetPreviewChart());
+    m_page->GetPreviewChart()->ProcessWindowEvent(dragged);
+    EXPECT_DOUBLE_EQ(m_page->GetHighField()->GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(m_page->GetThresholdField()->GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(m_page->GetLowField()->GetValue(), -2.0);
+    EXPECT_DOUBLE_EQ(m_page->GetEvents()[1].GetHighValue(), 2.0);   // stored only on Save
 
     Choose(m_page->GetTypeList(), CEventPref::ID_TYPE, EVENT_TYPE_TIMED);
     EXPECT_EQ(m_page->GetHighLabel()->GetLabel(), wxT("Time ( sec)"));
