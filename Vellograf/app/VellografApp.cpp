@@ -368,11 +368,12 @@ void CAppEventRouter::Detach(wxEvtHandler& app)
     m_attached_to = nullptr;
 }
 
-// The experiment event's index travels in the event's id.
+// The experiment event's index travels in the event's id, its action and macro name
+// (as the worker's list held them) in the integer and the string.
 void CAppEventRouter::OnEventFired(wxCommandEvent& event)
 {
     if (m_frame)
-        m_frame->OnEventFired(event.GetId());
+        m_frame->OnEventFired(event.GetId(), event.GetInt(), event.GetString());
 }
 
 void CAppEventRouter::OnOfflineMetabolic(wxCommandEvent& event)

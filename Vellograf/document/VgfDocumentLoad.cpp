@@ -15,6 +15,7 @@
 #include "foundation/ResultCodes.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/Folders.h"
+#include "macros/EventMacros.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -425,6 +426,9 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
     }
 
     module.OnDoneReadingFile();
+    // The file's events name their macros by position, which fits the file's macros:
+    // with the names taken now they follow a macro that is moved or deleted later.
+    LinkEventMacros(module.GetEvents(), ReadMacroList(module.GetMacros()));
     TakeViews(std::move(views), keys.currentView);
     OnAcquisitionSettingsChanged();
     module.ClearModifiedFlags(~0);

@@ -55,11 +55,8 @@ public:
     virtual EAnalysisDialogResult RunAutoFindDialog(wxWindow* parent, CVgfDocument& doc, SAutoFindTarget& target);
     // The peak AutoMark dialog over the document's marks; on Ok `settings` holds
     // the request.
-    virtual EAnalysisDialogResult RunPeakAutoMarkDialog(wxWindow* /*parent*/, CVgfDocument& /*doc*/,
-                                                        CPeakAnalysisSettings& /*settings*/)
-    {
-        return EAnalysisDialogResult::Missing;
-    }
+    virtual EAnalysisDialogResult RunPeakAutoMarkDialog(wxWindow* parent, CVgfDocument& doc,
+                                                        CPeakAnalysisSettings& settings);
     // The advanced calculations of one channel in a mode (0 spirometry, 1 ECG,
     // 2 blood pressure, 3 peak analysis): on Ok the results as text joined by
     // the separator, and the parameter mask the user left selected.

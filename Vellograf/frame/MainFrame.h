@@ -201,7 +201,10 @@ public:
     void OnMouseWheel(wxMouseEvent& event);
     void OnAcqSettingsChanged();
     void OnJournalText(EJournalText kind, int row = 0);
+    // An experiment event fired (its position, action and macro name as the worker's
+    // list held them); the one-argument form reads them from the document's list.
     void OnEventFired(int index);
+    void OnEventFired(int index, int action, const wxString& macro_name);
     void ShowMacroImage(bool show);
     void PlayMacroMedia();
     void UpdateHardwareName(const wxString& testReport = wxString());

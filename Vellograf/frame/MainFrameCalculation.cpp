@@ -6,6 +6,7 @@
 #include "frame/AnalysisCommandUi.h"
 #include "frame/FindDialog.h"
 #include "frame/MainFrame.h"
+#include "frame/MaxRespAutoMarkDlg.h"
 
 #include "analysis/PeakAnalysisSettings.h"
 #include "analysis/StimRespMeasurementSettings.h"
@@ -46,6 +47,22 @@ EAnalysisDialogResult IAnalysisCommandUi::RunAutoFindDialog(wxWindow* parent, CV
     dialog.SaveSettingsToDocument(&doc);
     target.export_to_file = dialog.m_export_to_file;
     target.path = dialog.m_export_path;
+    return EAnalysisDialogResult::Ok;
+}
+
+EAnalysisDialogResult IAnalysisCommandUi::RunPeakAutoMarkDialog(wxWindow* parent, CVgfDocument& doc,
+                                                                 CPeakAnalysisSettings& settings)
+{
+    CMaxRespAutoMarkDlg dialog(parent, CMaxRespAutoMarkDlg::ID_DIALOG, _("Peak Analysis AutoMark Dialog"),
+                               wxDefaultPosition, wxSize(400, 300),
+                               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+    {
+        wxBusyCursor busy;
+        dialog.UpdateDialogWithData(doc);
+    }
+    if (dialog.ShowModal() != wxID_OK)
+        return EAnalysisDialogResult::Cancel;
+    dialog.GetSettings(settings);
     return EAnalysisDialogResult::Ok;
 }
 

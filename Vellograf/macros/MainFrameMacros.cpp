@@ -8,6 +8,7 @@
 #include "displays/ImageDisplay.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
+#include "macros/EventMacros.h"
 #include "macros/MacroEditDialog.h"
 #include "macros/MacroRunner.h"
 #include "macros/MacroTrust.h"
@@ -407,7 +408,14 @@ void CMainFrame::OnEditMacro(wxCommandEvent&)
     CMacroEditDialog dialog(this, ReadMacroList(m_doc->GetDataModule().GetMacros()));
     if (dialog.ShowModal() != wxID_OK)
         return;
-    m_doc->GetDataModule().GetMacros() = WriteMacroList(dialog.GetMacros());
+    // The events that run a macro follow it to its new position by its name (the
+    // names are taken from the old list first, for events that have none yet).
+    CDataModule& module = m_doc->GetDataModule();
+    std::vector<CEvent> events = module.GetEvents();
+    LinkEventMacros(events, ReadMacroList(module.GetMacros()));
+    LinkEventMacros(events, dialog.GetMacros());
+    module.GetMacros() = WriteMacroList(dialog.GetMacros());
+    module.SetEvents(std::move(events));
     UpdateMacroToolBar();
 }
 
@@ -498,15 +506,37 @@ void CMainFrame::StopRecordingCommand()
 
 void CMainFrame::OnEventFired(int index)
 {
+    const std::vector<CEvent>* events = m_doc ? &m_doc->GetDataModule().GetEvents() : nullptr;
+    if (events && index >= 0 && static_cast<size_t>(index) < events->size())
+    {
+        const CEvent& event = (*events)[static_cast<size_t>(index)];
+        OnEventFired(index, event.GetAction(), event.GetMacroName());
+    }
+    else
+        OnEventFired(index, EVENT_ACTION_NONE, wxString());
+}
+
+void CMainFrame::OnEventFired(int index, int action, const wxString& macro_name)
+{
     ++m_counts.event_fired;
     m_counts.last_event_index = index;
     if (index < 0 || !m_doc)
         return;
     if (GetMacroRunner().OnEventFired(index))
         return;
-    const std::vector<CEvent>& events = m_doc->GetDataModule().GetEvents();
-    if (static_cast<size_t>(index) < events.size() && events[static_cast<size_t>(index)].RunsMacro())
-        StartMacro(events[static_cast<size_t>(index)].GetAction());
+    if (action < 0 || action > EVENT_ACTION_LAST_MACRO)
+        return;
+    // By name: the position the event was given may now hold another macro. The
+    // runner still asks before a macro of an unconfirmed file acts on the computer.
+    TakeDocumentMacros();
+    const int macro = FindEventMacro(action, macro_name, GetMacroRunner().GetMacros());
+    if (macro < 0)
+    {
+        wxLogMessage(_("An event did not run the macro \"%s\": the document has no such macro any more."),
+                     macro_name.empty() ? wxString::Format(wxT("%d"), action + 1) : macro_name);
+        return;
+    }
+    StartMacro(macro);
 }
 
 void CMainFrame::ShowMacroImage(bool from_runner)

@@ -4,8 +4,10 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
+#include "macros/MacroVector.h"
 #include "prefs/ChPrefPanel.h"
 #include "prefs/DsplPrefPanel.h"
+#include "prefs/EventPref.h"
 #include "prefs/HardwareSetupPanel.h"
 #include "prefs/ViewEditPanel.h"
 #include "shared/DialogScale.h"
@@ -84,6 +86,7 @@ void CPrefDialog::Init()
     m_ch_pref_panel = nullptr;
     m_hardware_setup_panel = nullptr;
     m_view_edit_panel = nullptr;
+    m_event_pref = nullptr;
     m_notebook = nullptr;
     m_views_stored = false;
 }
@@ -134,7 +137,11 @@ void CPrefDialog::CreateControls()
                 window = m_hardware_setup_panel = new CHardwareSetupPanel(
                     m_notebook, ID_HARDWARE_PAGE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
                 break;
-            default: break;   // the stimulator, macro and events pages come later
+            case PAGE_EVENTS:
+                window = m_event_pref = new CEventPref(m_notebook, CEventPref::ID_EVENT_PREF, wxDefaultPosition,
+                                                       wxDefaultSize, wxTAB_TRAVERSAL);
+                break;
+            default: break;   // the stimulator and macro pages come later
             }
         }
         if (window)
@@ -174,6 +181,18 @@ void CPrefDialog::ReadSettingsFromDocument(CVgfDocument& doc)
         m_view_edit_panel->SetSettings(m_acquisition_settings, doc.GetViews(), doc.GetCurrentViewIndex());
     LogSection(method, "VIEW_PREFERENCES");
     LogSection(method, "OUTPUT_SEQ_PREFERENCES");
+    if (HasPage(PAGE_EVENTS))
+    {
+        // The "Run macro" actions offer the document's macros as they are when the
+        // page shows an event.
+        std::vector<wxString> macros;
+        for (const CMacroVector& macro : ReadMacroList(doc.GetDataModule().GetMacros()))
+            macros.push_back(macro.m_name);
+        std::vector<CDisplayChannel*> displays;
+        doc.GetDisplayChannelList(displays);
+        m_event_pref->ReadSettingsFromDocument(
+            doc.GetDataModule().GetEvents(), [macros] { return macros; }, m_acquisition_settings, displays);
+    }
     LogSection(method, "EVENTS_PREFERENCES");
     LogSection(method, "STIMULATOR_PREFERENCES");
     if (HasPage(PAGE_HARDWARE))
@@ -212,6 +231,16 @@ void CPrefDialog::SaveSettingsToDocument(CVgfDocument& doc)
     // Stimulator, macro and events pages: stored here once the program has them.
     LogSection(method, "STIMULATOR_PREFERENCES");
     LogSection(method, "OUTPUT_SEQ_PREFERENCES");
+    if (HasPage(PAGE_EVENTS))
+    {
+        // A recording that runs takes the new list over at its next step.
+        doc.GetDataModule().SetEvents(m_event_pref->SaveSettingsToDocument());
+        m_acquisition_settings.m_options_flag = m_event_pref->IsAdvanced();
+        // While recording the settings below are taken over only in part: the
+        // page's mode is kept by itself (the worker does not read it).
+        if (doc.GetDataModule().IsAcquiring())
+            doc.GetDataModule().GetAcquisitionSettings().m_options_flag = m_acquisition_settings.m_options_flag;
+    }
     LogSection(method, "EVENTS_PREFERENCES");
     // The hardware page writes to the device before the new acquisition settings
     // reach the data module.
@@ -237,6 +266,7 @@ void CPrefDialog::SelectPage(int page)
     case PAGE_VIEWS: window = m_view_edit_panel; break;
     case PAGE_OPTIONS: window = m_dspl_pref_panel; break;
     case PAGE_HARDWARE: window = m_hardware_setup_panel; break;
+    case PAGE_EVENTS: window = m_event_pref; break;
     default: break;
     }
     const int index = window ? m_notebook->FindPage(window) : wxNOT_FOUND;
@@ -246,8 +276,11 @@ void CPrefDialog::SelectPage(int page)
 
 void CPrefDialog::OnPageChanged(wxBookCtrlEvent& event)
 {
-    // The events page rebuilds its action list and the stimulator page refreshes
-    // its controls here once the program has them.
+    // The events page shows the stored event again, its actions following the
+    // macros as they are now; the stimulator page refreshes here once the program
+    // has it.
+    if (m_event_pref)
+        m_event_pref->RefreshEvents();
     event.Skip();
 }
 

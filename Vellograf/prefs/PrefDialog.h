@@ -10,6 +10,7 @@
 
 class CChPrefPanel;
 class CDsplPrefPanel;
+class CEventPref;
 class CHardwareSetupPanel;
 class CViewEditPanel;
 class CVgfDocument;
@@ -40,9 +41,9 @@ public:
         PAGE_HARDWARE = 64,
         PAGE_VIEWS = 128,
     };
-    // The pages this program has built so far: the stimulator, macro and events
-    // pages are left out whatever the mask asks.
-    static constexpr int AVAILABLE_PAGES = PAGE_CHANNEL | PAGE_VIEWS | PAGE_OPTIONS | PAGE_HARDWARE;
+    // The pages this program has built so far: the stimulator and macro pages are
+    // left out whatever the mask asks.
+    static constexpr int AVAILABLE_PAGES = PAGE_CHANNEL | PAGE_VIEWS | PAGE_OPTIONS | PAGE_EVENTS | PAGE_HARDWARE;
 
     CPrefDialog();
     CPrefDialog(wxWindow* parent, int page_mask, const CAcquisitionSettings& settings,
@@ -64,6 +65,7 @@ public:
     wxNotebook* GetNotebook() const { return m_notebook; }
     CDsplPrefPanel* GetDsplPrefPanel() const { return m_dspl_pref_panel; }
     CViewEditPanel* GetViewEditPanel() const { return m_view_edit_panel; }
+    CEventPref* GetEventPref() const { return m_event_pref; }
     // Whether SaveSettingsToDocument replaced the document's views.
     bool ViewsStored() const { return m_views_stored; }
     const CAcquisitionSettings& GetAcquisitionSettings() const { return m_acquisition_settings; }
@@ -85,6 +87,7 @@ private:
     CChPrefPanel* m_ch_pref_panel = nullptr;
     CHardwareSetupPanel* m_hardware_setup_panel = nullptr;
     CViewEditPanel* m_view_edit_panel = nullptr;
+    CEventPref* m_event_pref = nullptr;
     bool m_views_stored = false;
     CAcquisitionSettings m_acquisition_settings;
     CDisplaySettings m_display_settings;

@@ -1,10 +1,46 @@
 #pragma once
 // A request of the peak analysis: the stretch between two marks, how each peak's
 // start and end are found, the marks to place and the columns of the journal table.
+#include <wx/intl.h>
 #include <wx/string.h>
 
 #include <cstdint>
 #include <vector>
+
+// One column of the peak table: its bit in CPeakAnalysisSettings::m_columns and its
+// title, one word or two (translated each and joined by a blank).
+struct SPeakColumn
+{
+    uint32_t bit;
+    const char* first;
+    const char* second;   // null for a title of one piece
+};
+
+// The sixteen columns in table order, each with a bit of its own.
+inline constexpr SPeakColumn PEAK_COLUMNS[] = {
+    {0x1, wxTRANSLATE("Max"), wxTRANSLATE("Amplitude")},
+    {0x2, wxTRANSLATE("Min"), wxTRANSLATE("Amplitude")},
+    {0x4, wxTRANSLATE("Max-Min"), wxTRANSLATE("Amplitude")},
+    {0x8, wxTRANSLATE("Mid"), wxTRANSLATE("Amplitude")},
+    {0x800, wxTRANSLATE("Low Width"), nullptr},
+    {0x1000, wxTRANSLATE("Mid Width"), nullptr},
+    {0x2000, wxTRANSLATE("Top Width"), nullptr},
+    {0x10, wxTRANSLATE("Latency"), nullptr},
+    {0x20, wxTRANSLATE("Rise Time"), nullptr},
+    {0x40, wxTRANSLATE("Fall Time"), nullptr},
+    {0x80, wxTRANSLATE("Leading Slope"), nullptr},
+    {0x100, wxTRANSLATE("Trailing Slope"), nullptr},
+    {0x200, wxTRANSLATE("Max"), wxTRANSLATE("Slope")},
+    {0x400, wxTRANSLATE("Min"), wxTRANSLATE("Slope")},
+    {0x4000, wxTRANSLATE("Time at Max Slope"), nullptr},
+    {0x8000, wxTRANSLATE("Time at Min Slope"), nullptr},
+};
+
+inline wxString PeakColumnTitle(const SPeakColumn& column)
+{
+    return column.second ? wxGetTranslation(column.first) + " " + wxGetTranslation(column.second)
+                         : wxGetTranslation(column.first);
+}
 
 class CPeakAnalysisSettings
 {

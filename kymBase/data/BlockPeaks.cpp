@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace
 {
@@ -19,40 +20,38 @@ namespace
 struct PeakColumn
 {
     uint32_t bit;
-    std::function<wxString()> title;
+    wxString title;
     std::function<double(const CKymPeakParameters&, double rate, int32_t first)> value;
 };
 
-wxString TwoWords(const char* first, const char* second)
-{
-    return wxGetTranslation(first) + " " + wxGetTranslation(second);
-}
-
-const std::vector<PeakColumn>& Columns()
+// The columns of PEAK_COLUMNS, in their order, with their values.
+std::vector<PeakColumn> Columns()
 {
     using P = const CKymPeakParameters&;
-    static const std::vector<PeakColumn> columns = {
-        {0x1, [] { return TwoWords("Max", "Amplitude"); }, [](P p, double, int32_t) { return p.GetMaxAmplitude(); }},
-        {0x2, [] { return TwoWords("Min", "Amplitude"); }, [](P p, double, int32_t) { return p.GetMinAmplitude(); }},
-        {0x4, [] { return TwoWords("Max-Min", "Amplitude"); },
-         [](P p, double, int32_t) { return p.GetMaxAmplitude() - p.GetMinAmplitude(); }},
-        {0x8, [] { return TwoWords("Mid", "Amplitude"); }, [](P p, double, int32_t) { return p.GetMidAmplitude(); }},
-        {0x800, [] { return _("Low Width"); }, [](P p, double r, int32_t) { return p.GetLowWidth() / r; }},
-        {0x1000, [] { return _("Mid Width"); }, [](P p, double r, int32_t) { return p.GetMidWidth() / r; }},
-        {0x2000, [] { return _("Top Width"); }, [](P p, double r, int32_t) { return p.GetTopWidth() / r; }},
-        {0x10, [] { return _("Latency"); }, [](P p, double r, int32_t) { return p.GetLatency() / r; }},
-        {0x20, [] { return _("Rise Time"); }, [](P p, double r, int32_t) { return p.GetRiseTime() / r; }},
-        {0x40, [] { return _("Fall Time"); }, [](P p, double r, int32_t) { return p.GetFallTime() / r; }},
-        {0x80, [] { return _("Leading Slope"); }, [](P p, double, int32_t) { return p.GetLeadingSlope(); }},
-        {0x100, [] { return _("Trailing Slope"); }, [](P p, double, int32_t) { return p.GetTrailingSlope(); }},
-        {0x200, [] { return TwoWords("Max", "Slope"); }, [](P p, double, int32_t) { return p.GetMaxSlope(); }},
-        {0x400, [] { return TwoWords("Min", "Slope"); }, [](P p, double, int32_t) { return p.GetMinSlope(); }},
+    using Value = std::function<double(P, double, int32_t)>;
+    static const Value values[] = {
+        [](P p, double, int32_t) { return p.GetMaxAmplitude(); },
+        [](P p, double, int32_t) { return p.GetMinAmplitude(); },
+        [](P p, double, int32_t) { return p.GetMaxAmplitude() - p.GetMinAmplitude(); },
+        [](P p, double, int32_t) { return p.GetMidAmplitude(); },
+        [](P p, double r, int32_t) { return p.GetLowWidth() / r; },
+        [](P p, double r, int32_t) { return p.GetMidWidth() / r; },
+        [](P p, double r, int32_t) { return p.GetTopWidth() / r; },
+        [](P p, double r, int32_t) { return p.GetLatency() / r; },
+        [](P p, double r, int32_t) { return p.GetRiseTime() / r; },
+        [](P p, double r, int32_t) { return p.GetFallTime() / r; },
+        [](P p, double, int32_t) { return p.GetLeadingSlope(); },
+        [](P p, double, int32_t) { return p.GetTrailingSlope(); },
+        [](P p, double, int32_t) { return p.GetMaxSlope(); },
+        [](P p, double, int32_t) { return p.GetMinSlope(); },
         // Where the steepest rise and fall lie on the block's time axis.
-        {0x800, [] { return _("Time at Max Slope"); },
-         [](P p, double r, int32_t first) { return (first + p.GetTimeOfMaxSlope()) / r; }},
-        {0x1000, [] { return _("Time at Min Slope"); },
-         [](P p, double r, int32_t first) { return (first + p.GetTimeOfMinSlope()) / r; }},
+        [](P p, double r, int32_t first) { return (first + p.GetTimeOfMaxSlope()) / r; },
+        [](P p, double r, int32_t first) { return (first + p.GetTimeOfMinSlope()) / r; },
     };
+    static_assert(std::size(values) == std::size(PEAK_COLUMNS));
+    std::vector<PeakColumn> columns;
+    for (size_t i = 0; i < std::size(PEAK_COLUMNS); ++i)
+        columns.push_back({PEAK_COLUMNS[i].bit, PeakColumnTitle(PEAK_COLUMNS[i]), values[i]});
     return columns;
 }
 } // namespace
@@ -101,12 +100,13 @@ int32_t CBlock::MeasurePeaks(CPeakAnalysisSettings& settings, wxString& output, 
     // Samples the search may look at: the stretch, within the store.
     const int64_t e = std::min<int64_t>(end, static_cast<int64_t>(store->size()));
 
+    const std::vector<PeakColumn> columns = Columns();
     if (settings.m_columns != 0 && firstBlock)
     {
         output += _("Peak#") + S;
-        for (const PeakColumn& column : Columns())
+        for (const PeakColumn& column : columns)
             if (settings.m_columns & column.bit)
-                output += column.title() + S;
+                output += column.title + S;
         output += "\n";
     }
     firstBlock = 0;
@@ -186,7 +186,7 @@ int32_t CBlock::MeasurePeaks(CPeakAnalysisSettings& settings, wxString& output, 
         if (settings.m_columns != 0)
         {
             output += wxString::Format("%d", settings.m_peak_number) + S;
-            for (const PeakColumn& column : Columns())
+            for (const PeakColumn& column : columns)
                 if (settings.m_columns & column.bit)
                     output += FormatCLocale(valueFormat.c_str(), column.value(peak, R, static_cast<int32_t>(first))) + S;
             output += "\n";

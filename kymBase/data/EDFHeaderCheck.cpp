@@ -24,7 +24,10 @@ wxString Shown(const std::string& text)
         shown += (c >= 32 && c <= 126) ? c : '?';
     shown.erase(shown.find_last_not_of(' ') + 1);
     if (shown.size() > 40)
-        shown = shown.substr(0, 40) + "...";
+    {
+        shown.resize(40);
+        shown += "...";
+    }
     return wxString::FromUTF8(shown);
 }
 

@@ -74,7 +74,47 @@ CEvent& CEvent::operator=(const CEvent& other)
     m_type = other.m_type;
     m_sample_rate = other.m_sample_rate;
     m_mark_record = other.m_mark_record;
+    m_macro_name = other.m_macro_name;
     return *this;
+}
+
+bool CEvent::SameDefinition(const CEvent& other) const
+{
+    return m_enable_events == other.m_enable_events && m_disable_events == other.m_disable_events &&
+           m_action == other.m_action && m_priority == other.m_priority && m_action_value == other.m_action_value &&
+           m_name == other.m_name && m_low_value == other.m_low_value && m_high_value == other.m_high_value &&
+           m_enabled == other.m_enabled && m_channel == other.m_channel && m_type == other.m_type &&
+           m_sample_rate == other.m_sample_rate && m_mark_record == other.m_mark_record &&
+           m_macro_name == other.m_macro_name;
+}
+
+void CEvent::TakeRunningState(const CEvent& other)
+{
+    m_enabled = other.m_enabled;
+    m_band_state = other.m_band_state;
+    m_repeats_left = other.m_repeats_left;
+    m_sample_count = other.m_sample_count;
+}
+
+uint32_t RemoveEventMaskBit(uint32_t mask, size_t position)
+{
+    if (position >= static_cast<size_t>(EVENT_MASK_BITS))
+        return mask;
+    const uint32_t below = position == 0 ? 0u : mask & ((1u << position) - 1u);
+    const uint32_t above = position + 1 >= static_cast<size_t>(EVENT_MASK_BITS) ? 0u : mask >> (position + 1);
+    return below | (above << position);
+}
+
+void DeleteEventAt(std::vector<CEvent>& events, size_t position)
+{
+    if (position >= events.size())
+        return;
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(position));
+    for (CEvent& event : events)
+    {
+        event.SetEnableEvents(RemoveEventMaskBit(event.GetEnableEvents(), position));
+        event.SetDisableEvents(RemoveEventMaskBit(event.GetDisableEvents(), position));
+    }
 }
 
 void CEvent::ResetCounts()
@@ -188,7 +228,11 @@ void CEvent::Write(wxCLocaleTextOutputStream& out) const
         << wxString::Format("%lld", static_cast<long long>(priority)) << "," << MaskText(m_enable_events) << ","
         << MaskText(m_disable_events) << "," << CleanName(m_name) << ",";
     out.WriteDouble(m_action_value);
-    out << ",\n";
+    out << ",";
+    // The macro's name follows only where there is one, so that other lines read as before.
+    if (!m_macro_name.empty())
+        out << CleanName(m_macro_name) << ",";
+    out << "\n";
 }
 
 bool CEvent::Read(const wxString& line)
@@ -238,6 +282,11 @@ bool CEvent::Read(const wxString& line)
     }
     if (pieces.size() > 11)
         read.m_action_value = PieceDouble(pieces[11]);
+    if (pieces.size() > 12)
+    {
+        wxString macro(pieces[12]);
+        read.m_macro_name = macro.Trim(true).Trim(false);
+    }
     *this = read;
     return true;
 }

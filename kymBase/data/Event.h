@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 class wxCLocaleTextOutputStream;
 
@@ -97,8 +98,22 @@ public:
     bool GetMarkRecord() const { return m_mark_record; }
     void SetMarkRecord(bool mark) { m_mark_record = mark; }
 
+    // The name of the macro the action runs, as it was when the event was defined: the
+    // action's position goes stale when macros are deleted or moved, so the macro is
+    // looked up by this name when the event fires (empty: by position, as older files).
+    const wxString& GetMacroName() const { return m_macro_name; }
+    void SetMacroName(const wxString& name) { m_macro_name = CleanName(name); }
+
     // Whether the action runs a macro (the user interface is told when the event fires).
     bool RunsMacro() const { return m_action >= 0 && m_action <= EVENT_ACTION_LAST_MACRO; }
+
+    // Whether the two events are defined alike: every field the events page and the
+    // settings file hold (the running counts and edge state are not compared).
+    bool SameDefinition(const CEvent& other) const;
+    // Takes the running state of `other` (counts, edge state, and whether it is armed
+    // now): an event whose definition did not change goes on as it was when a new list
+    // replaces the running one. Allocates nothing.
+    void TakeRunningState(const CEvent& other);
 
     static wxString CleanName(const wxString& name);
 
@@ -121,4 +136,12 @@ private:
     double m_sample_rate = 100.0;
     int32_t m_sample_count = 0;
     bool m_mark_record = false;
+    wxString m_macro_name;
 };
+
+// Bit `position` taken out of an event mask, the bits above it moving down one: the
+// masks of the events that stay keep naming the same events after one is deleted.
+uint32_t RemoveEventMaskBit(uint32_t mask, size_t position);
+// Deletes the event at `position` and renumbers the enable and disable masks of the
+// others to match. Nothing happens for a position outside the list.
+void DeleteEventAt(std::vector<CEvent>& events, size_t position);

@@ -146,6 +146,8 @@ void COnlineBlock::TakeRecordingFields(COnlineBlock& other)
     m_raw_values = other.m_raw_values;
     m_channel_numbers = other.m_channel_numbers;
     m_events = std::move(other.m_events);
+    m_event_definitions = std::move(other.m_event_definitions);
+    m_event_hand_over.Drop();
     m_last_event_action.store(other.m_last_event_action.load());
     m_best_event_priority.store(other.m_best_event_priority.load());
     m_best_event_index.store(other.m_best_event_index.load());
@@ -205,6 +207,8 @@ void COnlineBlock::ResetRecordingFields()
     m_raw_values.fill(0.0f);
     m_channel_numbers.fill(-1);
     m_events.clear();
+    m_event_definitions.clear();
+    m_event_hand_over.Drop();
     m_last_event_action.store(-1, std::memory_order_release);
     m_best_event_priority.store(-1, std::memory_order_release);
     m_best_event_index.store(-1, std::memory_order_release);
@@ -711,6 +715,7 @@ template <typename Frames>
 uint32_t COnlineBlock::ChartSteps(Frames& frames, int32_t count, int32_t& countOut, CRecordState& record,
                                   int32_t deviceTrigger, bool stampTrigger)
 {
+    TakeOfferedEvents();
     // The stop time is a setting of the recording: worked out once per batch, not per frame.
     const int64_t stopAt = RecordTimeSamples();
     for (int32_t i = 0; i < count; ++i)
@@ -845,6 +850,7 @@ uint32_t COnlineBlock::AddScopeData(const float* batch, int32_t frames, int32_t&
         countOut = GetPointCount();
         return m_ring_position;
     }
+    TakeOfferedEvents();
     const bool averaged = m_record_mode == RECORD_MODE_AVERAGED_SCOPE;
     const int offset = averaged ? m_ring_length : 0;
     const float* frame = batch;
@@ -906,6 +912,15 @@ uint32_t COnlineBlock::AddScopeDataMulti(const float* batch, int32_t /*stride*/,
     return AddScopeData(batch, frames, countOut, record, deviceTrigger);
 }
 
+void COnlineBlock::SetEvents(std::vector<CEvent> events)
+{
+    m_event_hand_over.Drop();
+    m_event_definitions = events;
+    for (CEvent& event : events)
+        event.ResetCounts();
+    m_events = std::move(events);
+}
+
 void COnlineBlock::CheckEvents()
 {
     const int32_t count = static_cast<int32_t>(m_events.size());
@@ -918,6 +933,8 @@ void COnlineBlock::CheckEvents()
         if (event.RunsMacro() || j == g_macro_wait_event.load(std::memory_order_acquire))
         {
             auto* fired = new wxCommandEvent(BLOCK_EVT_EVENT_FIRED, j);
+            fired->SetInt(event.GetAction());
+            fired->SetString(event.GetMacroName());
             wxQueueEvent(this, fired);
         }
         if (event.GetMarkRecord())

@@ -16,6 +16,7 @@
 // handler given at set-up. AddMark may be called from both threads.
 #include "data/Block.h"
 #include "data/Event.h"
+#include "data/EventHandOver.h"
 
 #include <wx/event.h>
 
@@ -60,7 +61,9 @@ constexpr int32_t START_MODE_AT_ONCE = 0;
 constexpr int32_t START_MODE_CONDITION = 1;      // trigger condition, no pre-trigger
 constexpr int32_t START_MODE_DEVICE_TRIGGER = 2; // device's trigger signal, with pre-trigger
 
-// Queued on the block when one of its events fires; the window id is the event's index.
+// Queued on the block when one of its events fires; the window id is the event's index,
+// the integer its action and the string the name of the macro it runs, both as the
+// worker's list held them when it fired (the definitions may have been replaced since).
 wxDECLARE_EVENT(BLOCK_EVT_EVENT_FIRED, wxCommandEvent);
 // Queued on the status handler: a status text (string) for field GetInt() of the status bar.
 wxDECLARE_EVENT(BLOCK_EVT_STATUS_TEXT, wxCommandEvent);
@@ -191,8 +194,18 @@ public:
     // The channel numbers of the real channels in frame order, then of the computed channels.
     const std::array<int32_t, CHANNEL_TABLE_SIZE>& GetChannelNumbers() const { return m_channel_numbers; }
 
-    // The block's events: the data module copies its definitions in before each start.
+    // The block's events: the data module copies its definitions in before each start
+    // (SetEvents) and hands new ones over while the worker records (OfferEvents).
+    // GetEvents is the worker's running list: the user-interface thread reads it only
+    // while the worker is not running.
     std::vector<CEvent>& GetEvents() { return m_events; }
+    // Before the worker starts: the running list, counting afresh.
+    void SetEvents(std::vector<CEvent> events);
+    // User-interface thread, while recording: the worker evaluates `events` from the
+    // start of its next step on; an event defined as before keeps its running state.
+    void OfferEvents(std::vector<CEvent> events) { m_event_hand_over.Offer(std::move(events)); }
+    // Whether an offered list still waits for the worker.
+    bool IsEventListWaiting() const { return m_event_hand_over.IsWaiting(); }
     const std::vector<CEvent>& GetEvents() const { return m_events; }
     const CEvent& GetTrigger() const { return m_trigger; }
     // Of the events fired so far: the best one's action (0 when above 9999), priority, index.
@@ -210,6 +223,8 @@ public:
 
 private:
     void ResetRecordingFields();
+    // Worker, at the start of each step: takes an offered event list.
+    void TakeOfferedEvents() { m_event_hand_over.TakeInto(m_events, m_event_definitions); }
     // Takes the recording fields of a block that is moved from.
     void TakeRecordingFields(COnlineBlock& other);
     // The real channels in frame order (after set-up).
@@ -265,6 +280,8 @@ private:
     std::array<float, CHANNEL_TABLE_SIZE> m_raw_values{};
     std::array<int32_t, CHANNEL_TABLE_SIZE> m_channel_numbers{};
     std::vector<CEvent> m_events;
+    std::vector<CEvent> m_event_definitions;   // m_events as given, before they ran
+    CEventHandOver m_event_hand_over;
     std::atomic<int32_t> m_last_event_action{-1};
     std::atomic<int32_t> m_best_event_priority{-1};
     std::atomic<int32_t> m_best_event_index{-1};

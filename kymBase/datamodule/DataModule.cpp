@@ -356,6 +356,19 @@ void CDataModule::Audit(const wxString& text)
     WriteAuditTrail(0, wxGetTranslation(text));
 }
 
+void CDataModule::SetEvents(std::vector<CEvent> events)
+{
+    const bool same = std::equal(events.begin(), events.end(), m_events.begin(), m_events.end(),
+                                 [](const CEvent& a, const CEvent& b) { return a.SameDefinition(b); });
+    m_events = std::move(events);
+    if (!same)
+        SetModifiedFlags(MODIFIED_DOCUMENT);
+    // The worker's list is its own: a running recording takes the new one over at
+    // its next step.
+    if (m_recording_block != nullptr && IsAcquiring())
+        m_recording_block->OfferEvents(m_events);
+}
+
 void CDataModule::AppendRecordingBlock()
 {
     m_block_list.emplace_back(static_cast<const CBlock&>(m_online_block));
@@ -366,10 +379,7 @@ void CDataModule::AppendRecordingBlock()
     block.SetupOnlineCalculations(m_online_calc_list, static_cast<float>(m_acq_settings.m_speed));
     // The worker evaluates the block's own copy, so the definitions stay free to
     // edit while it runs; every copy starts its counting afresh.
-    std::vector<CEvent> events(m_events);
-    for (CEvent& event : events)
-        event.ResetCounts();
-    block.GetEvents() = std::move(events);
+    block.SetEvents(m_events);
     // The live display draws the marks of the block being recorded, and only those:
     // marks of a block shown before would otherwise be shifted into the new one.
     DisplayState().m_mark_block = block.GetBlockNumber();

@@ -741,7 +741,10 @@ public:
     const COutputStateMap& GetOutputStates() const { return m_output_states; }
     // PV loop, BP 1..8, metabolic cart, mixing chamber, OSB, RARA.
     const std::vector<CKymOnlineCalcData*>& GetOnlineCalcList() const { return m_online_calc_list; }
+    // The event definitions (user-interface thread). Replace them with SetEvents,
+    // which also hands them to a recording that runs.
     std::vector<CEvent>& GetEvents() { return m_events; }
+    void SetEvents(std::vector<CEvent> events);
     wxArrayString& GetPresetMarks() { return m_preset_marks; }
     wxArrayString& GetXYResults() { return m_xy_results; }
     wxArrayString& GetOnlineXYResults() { return m_onlinexy_results; }

@@ -415,7 +415,6 @@ TEST_F(MainFrameCalculationTest, CalibrationCommandsSayWhichDialogIsMissing)
     const std::pair<int, const char*> cases[] = {
         {CVgfDocument::ID_STIMULUS_RESPONSE, "The stimulus-response dialog is not available yet."},
         {13487, "The advanced calculations dialog is not available yet."},
-        {CVgfDocument::ID_AUTOMARK_PEAKS, "The peak AutoMark dialog is not available yet."},
     };
     m_doc->SetMenuChannel(0);
     for (const auto& [command, text] : cases)

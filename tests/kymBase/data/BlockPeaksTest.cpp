@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -146,6 +147,85 @@ TEST(BlockPeaksTest, StretchBetweenMarksAcrossBlocks)
     firstBlock = 1;
     EXPECT_EQ(d.block.MeasurePeaks(missing, none, 0, 3000, d.display, firstBlock), 0);
     EXPECT_TRUE(none.empty());
+}
+
+// Every column of the table has a bit of its own: one chosen entry gives one column.
+// The two time-at-slope columns once shared the bits of the low and mid widths.
+TEST(BlockPeaksTest, EachColumnBitSelectsOneColumn)
+{
+    CScopedCommaLocale guard;
+    VGF_REQUIRE_COMMA_LOCALE(guard);
+    const std::pair<uint32_t, const char*> rows[] = {
+        {0x800, "Low Width"},          {0x1000, "Mid Width"},         {0x2000, "Top Width"},
+        {0x4000, "Time at Max Slope"}, {0x8000, "Time at Min Slope"}, {0x4, "Max-Min Amplitude"},
+    };
+    for (const auto& [bit, title] : rows)
+    {
+        PeaksFixture f;
+        CPeakAnalysisSettings request = Request(1, 0.5, 1, 1.5);
+        request.m_columns = bit;
+        wxString output;
+        uint8_t firstBlock = 1;
+        EXPECT_EQ(f.block.MeasurePeaks(request, output, 0, 3000, f.display, firstBlock), 0) << title;
+        const std::string text = output.utf8_string();
+        const std::string header = text.substr(0, text.find('\n') + 1);
+        EXPECT_EQ(header, std::string("Peak#\t") + title + "\t\n") << bit;
+        // The one row has as many fields as the header.
+        const std::string row = text.substr(header.size());
+        EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 2) << title << ": " << row;
+    }
+}
+
+// Peaks of a signal a person would mark by eye: four Gaussian pulses of different
+// heights and widths, their centres between samples, on a slow sine that shifts the
+// last top. Each window runs from 50 ms before the rise through 1 to 50 ms after the
+// fall through 1, so it holds one pulse, and the maximum mark lies on that pulse's top.
+// Expected tops from scipy.signal.find_peaks(x, height=1.0) over the same float
+// samples (x = 0.2 sin(2 pi i / 1700) + sum a exp(-((i - c) / s)^2 / 2)):
+// [612, 1481, 2333, 3303]. The negated signal, searched from falling to rising
+// crossings of -1, puts the minimum marks on the same samples.
+TEST(BlockPeaksTest, MaximumMarksLieOnTheTopsFindPeaksFinds)
+{
+    const struct
+    {
+        double c, a, s;
+    } pulses[] = {{612.3, 3.0, 20.0}, {1480.7, 5.0, 45.0}, {2333.1, 2.2, 12.0}, {3301.9, 4.0, 70.0}};
+    const std::vector<int32_t> tops = {612, 1481, 2333, 3303};
+    for (const bool negated : {false, true})
+    {
+        std::vector<float> samples;
+        for (int i = 0; i < 4000; ++i)
+        {
+            double x = 0.2 * std::sin(2.0 * M_PI * i / 1700.0);
+            for (const auto& p : pulses)
+                x += p.a * std::exp(-0.5 * ((i - p.c) / p.s) * ((i - p.c) / p.s));
+            samples.push_back(static_cast<float>(negated ? -x : x));
+        }
+        CBlock block{0};
+        FillOneChannelBlock(block, 1000.0, samples);
+        CDisplaySettings display;
+        CPeakAnalysisSettings request = negated ? Request(CPeakAnalysisSettings::MODE_FALLING, -0.05,
+                                                          CPeakAnalysisSettings::MODE_RISING, 0.05)
+                                                : Request(CPeakAnalysisSettings::MODE_RISING, -0.05,
+                                                          CPeakAnalysisSettings::MODE_FALLING, 0.05);
+        request.m_start_threshold = negated ? -1.0 : 1.0;
+        request.m_end_threshold = request.m_start_threshold;
+        request.m_parameters[4] = negated ? 1.0 : 0.0;   // peak type
+        request.m_flags |= negated ? CPeakAnalysisSettings::MARK_MINIMUM : CPeakAnalysisSettings::MARK_MAXIMUM;
+        request.m_peak_number = 10;
+        wxString output;
+        uint8_t firstBlock = 1;
+        EXPECT_EQ(block.MeasurePeaks(request, output, 0, 4000, display, firstBlock), 0);
+        std::vector<std::pair<wxString, int32_t>> placed;
+        for (const CMark& m : block.GetMarks())
+            placed.emplace_back(m.GetMarkValue(), m.GetDatapointIndex());
+        std::vector<std::pair<wxString, int32_t>> expected;
+        for (size_t k = 0; k < tops.size(); ++k)
+            expected.emplace_back(wxString::Format(negated ? "Peak_Min#%d" : "Peak_Max#%d", static_cast<int>(10 + k)),
+                                  tops[k]);
+        EXPECT_EQ(placed, expected) << (negated ? "negated" : "upright");
+        EXPECT_EQ(request.m_peak_number, 14);
+    }
 }
 
 }  // namespace BlockPeaksTestFile

@@ -312,3 +312,76 @@ TEST(EventTest, AssignmentKeepsTheRunningCounts)
 }
 
 }  // namespace EventTestFile
+
+namespace EventTestFile
+{
+
+// Deleting an event renumbers the masks of the others: each bit still names the event
+// it named before, the deleted one's bit is gone. Worked out by hand on the bit sets.
+TEST(EventTest, DeletingAnEventKeepsTheMasksOnTheirEvents)
+{
+    const struct
+    {
+        uint32_t mask;
+        size_t position;
+        uint32_t expected;
+    } rows[] = {
+        {0b1011u, 1, 0b101u},              // {0, 1, 3} without 1: {0, 2}
+        {0b1011u, 0, 0b101u},              // {0, 1, 3} without 0: {0, 2}
+        {0b1011u, 2, 0b111u},              // {0, 1, 3} without 2: {0, 1, 2}
+        {0x80000001u, 0, 0x40000000u},     // the top bit moves down, none comes in
+        {0x80000001u, 31, 0x1u},
+        {0xFFFFFFFFu, 5, 0x7FFFFFFFu},
+        {0x5u, 40, 0x5u},                  // an event no mask can name
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(RemoveEventMaskBit(row.mask, row.position), row.expected) << row.mask << " " << row.position;
+
+    // A arms C and D, B disarms A and C, D arms B. Without B: A arms C and D (now 1 and
+    // 2), D arms nothing.
+    std::vector<CEvent> events(4);
+    const char* names[] = {"A", "B", "C", "D"};
+    for (size_t i = 0; i < 4; ++i)
+        events[i].SetName(names[i]);
+    events[0].SetEnableEvents(0b1100u);
+    events[1].SetDisableEvents(0b0101u);
+    events[3].SetEnableEvents(0b0010u);
+    DeleteEventAt(events, 1);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].GetName(), "A");
+    EXPECT_EQ(events[0].GetEnableEvents(), 0b110u);
+    EXPECT_EQ(events[1].GetName(), "C");
+    EXPECT_EQ(events[2].GetName(), "D");
+    EXPECT_EQ(events[2].GetEnableEvents(), 0u);
+    DeleteEventAt(events, 7);   // outside: nothing
+    EXPECT_EQ(events.size(), 3u);
+}
+
+// The name of the macro an event runs follows the action value on its line, only where
+// there is one: every other line reads and writes as before.
+TEST(EventTest, MacroNameTravelsOnTheLine)
+{
+    CScopedCommaLocale guard;
+    VGF_REQUIRE_COMMA_LOCALE(guard);
+    CEvent event(100.0, 0, EVENT_TYPE_POSITIVE_EDGE, 1.0, 0.5, true, 50);
+    event.SetName("Up");
+    event.SetAction(2);
+    event.SetMacroName("Stim, on");
+    const std::string line = WriteEvent(event);
+    EXPECT_EQ(line, "BEGIN_EVENT:0,2,1.0000000000000000,0.5000000000000000,1,2,50,"
+                    "00000000000000000000000000000000,00000000000000000000000000000000,Up,0.0000000000000000,"
+                    "Stim  on,\r\n");
+    CEvent read;
+    ASSERT_TRUE(read.Read(wxString::FromUTF8(line.substr(0, line.size() - 2).c_str())));
+    EXPECT_EQ(read.GetMacroName(), "Stim  on");
+    EXPECT_EQ(read.GetAction(), 2);
+    EXPECT_TRUE(read.SameDefinition(event));
+    EXPECT_EQ(WriteEvent(read), line);
+
+    CEvent old;
+    ASSERT_TRUE(old.Read("BEGIN_EVENT:0,2,1,0.5,1,2,50,0,0,Up,0,"));
+    EXPECT_TRUE(old.GetMacroName().empty());
+    EXPECT_FALSE(old.SameDefinition(event));
+}
+
+}  // namespace EventTestFile

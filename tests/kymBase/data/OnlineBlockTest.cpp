@@ -17,6 +17,7 @@
 #include <wx/wfstream.h>
 
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 namespace OnlineBlockTestFile
@@ -594,5 +595,55 @@ TEST_F(OnlineBlockTest, EventsFireAtTheirSample)
     EXPECT_EQ(fired, (std::vector<int32_t>{0, 1, 1}));
 }
 } // namespace
+
+}  // namespace OnlineBlockTestFile
+
+namespace OnlineBlockTestFile
+{
+
+// A list handed over while recording is taken at the start of the next batch. An
+// event defined as before goes on where it was (channel 0 was below 1 in frames 0..2,
+// so it fires on passing 35 at frame 4); a changed one starts afresh and needs to see
+// the value below its low threshold again; a new one runs from the batch on. The
+// fired event carries the action and macro name of the list it fired from.
+TEST_F(OnlineBlockTest, EventListsHandedOverWhileRecording)
+{
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    CEvent kept(1000.0, 0, EVENT_TYPE_POSITIVE_EDGE, 35.0, 1.0, true, 50);
+    kept.SetName("kept");
+    kept.SetMarkRecord(true);
+    kept.SetAction(4);
+    kept.SetMacroName("Stimulate");
+    CEvent changed(1000.0, 0, EVENT_TYPE_POSITIVE_EDGE, 35.0, 1.0, true, 50);
+    changed.SetName("changed");
+    changed.SetMarkRecord(true);
+    m_block.SetEvents({kept, changed});
+
+    std::vector<std::tuple<int, int, wxString>> fired;
+    m_block.Bind(BLOCK_EVT_EVENT_FIRED,
+                 [&](wxCommandEvent& e) { fired.emplace_back(e.GetId(), e.GetInt(), e.GetString()); });
+    Chart(Frames(0, 3));   // channel 0: 0, 10, 20
+
+    CEvent edited(changed);
+    edited.SetHighValue(36.0);
+    CEvent added(1000.0, 1, EVENT_TYPE_IN_WINDOW, 52.0, 50.0, true, 50);
+    added.SetName("added");
+    added.SetMarkRecord(true);
+    // Only the last of two lists offered before a batch counts.
+    m_block.OfferEvents({changed});
+    m_block.OfferEvents({kept, edited, added});
+    EXPECT_TRUE(m_block.IsEventListWaiting());
+    Chart(Frames(3, 3));   // channel 0: 30, 40, 50; channel 1: 31, 41, 51
+    EXPECT_FALSE(m_block.IsEventListWaiting());
+    ASSERT_EQ(m_block.GetEventCount(), 3);
+    DeliverEvents();
+
+    std::vector<std::pair<wxString, int32_t>> marks;
+    for (const CMark& mark : m_block.GetMarks())
+        marks.emplace_back(mark.GetMarkValue(), mark.GetDatapointIndex());
+    // "kept" at frame 4 (count 5), "added" at frame 5 (51 in 50..52, count 6).
+    EXPECT_EQ(marks, (std::vector<std::pair<wxString, int32_t>>{{"kept", 5}, {"added", 6}}));
+    EXPECT_EQ(fired, (std::vector<std::tuple<int, int, wxString>>{{0, 4, "Stimulate"}}));
+}
 
 }  // namespace OnlineBlockTestFile

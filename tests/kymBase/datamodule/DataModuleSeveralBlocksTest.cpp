@@ -79,26 +79,6 @@ protected:
     }
 };
 
-// Samples at which a window detector with thresholds low < high fires, from its
-// definition: an edge is counted when the value passes from below low to above
-// high (rising) or back (falling); values inside the window change nothing.
-std::vector<int> Edges(const std::vector<float>& values, double low, double high, bool rising)
-{
-    std::vector<int> edges;
-    int side = 0; // 1 below low, 2 above high, 0 not yet
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        const int now = values[i] > high ? 2 : (values[i] < low ? 1 : 0);
-        if (now != 0)
-        {
-            if (side == (rising ? 1 : 2) && now == (rising ? 2 : 1))
-                edges.push_back(static_cast<int>(i));
-            side = now;
-        }
-    }
-    return edges;
-}
-
 } // namespace
 
 TEST_F(DataModuleSeveralBlocksTest, EventsOfTheDataModuleFireWhileRecording)

@@ -153,4 +153,26 @@ inline void ExpectBlockHolds(const CBlock& block, const CSimulatedUsbRecorder& r
     ExpectSameSamples(output, expected.output, "output in the block");
 }
 
+// Frames at which a window detector with thresholds low < high fires, from its
+// definition, with its state fresh at frame `from`: an edge is counted when the value
+// passes from below low to above high (rising) or back (falling); values inside the
+// window change nothing.
+inline std::vector<int> Edges(const std::vector<float>& values, double low, double high, bool rising,
+                              size_t from = 0)
+{
+    std::vector<int> edges;
+    int side = 0; // 1 below low, 2 above high, 0 not yet
+    for (size_t i = from; i < values.size(); ++i)
+    {
+        const int now = values[i] > high ? 2 : (values[i] < low ? 1 : 0);
+        if (now != 0)
+        {
+            if (side == (rising ? 1 : 2) && now == (rising ? 2 : 1))
+                edges.push_back(static_cast<int>(i));
+            side = now;
+        }
+    }
+    return edges;
+}
+
 } // namespace recording_oracle
