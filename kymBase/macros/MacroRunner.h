@@ -119,4 +119,5 @@ private:
     OutputParamChangeList m_pendingOutputs;
     wxString m_fileDirectory;
     bool m_displayChanged = false;
+    bool m_lslReported = false;
 };
