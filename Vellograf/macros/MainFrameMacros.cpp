@@ -171,7 +171,7 @@ public:
             Doc()->AddMarkAt(text, -1, -1, 2003);
         m_frame.RedrawActiveWindow(false);
     }
-    void ShowMacroText(const CMacroTextStyle& style) override
+    void ShowMacroText(const MacroTextStyle& style) override
     {
         kymImageDisplay* display = m_frame.GetImageDisplay();
         if (!display)

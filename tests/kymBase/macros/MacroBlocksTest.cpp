@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace MacroBlocksTestFile
@@ -225,6 +226,34 @@ TEST(MacroNumbers, DurationsReadAndWritten)
     EXPECT_EQ(FormatMacroDuration(12.5), wxT("12.5 s"));
     EXPECT_EQ(FormatMacroDuration(90.5), wxT("01:30.5"));
     EXPECT_EQ(FormatMacroDuration(3600), wxT("01:00:0"));
+}
+
+// Durations at the edges of their ranges, by hand: milliseconds round halves
+// away from zero, seconds keep six digits, minutes and hours count from the
+// whole minutes; texts are read by their unit or as hours:minutes:seconds.
+TEST(MacroNumbers, DurationsAtTheEdgesOfTheirForms)
+{
+    const struct
+    {
+        double seconds;
+        const wchar_t* text;
+    } written[] = {{0, L"0 ms"},          {0.0004, L"0 ms"},        {0.0005, L"1 ms"},      {0.9994, L"999 ms"},
+                   {0.9995, L"1000 ms"},  {-0.25, L"-250 ms"},      {1, L"1 s"},            {59.5, L"59.5 s"},
+                   {1.234567, L"1.23457 s"}, {60, L"01:0"},         {61.25, L"01:1.25"},    {3599, L"59:59"},
+                   {3723.5, L"01:02:3.5"}, {172800, L"48:00:0"},    {1000000, L"277:46:40"},
+                   {std::numeric_limits<double>::quiet_NaN(), L"0 ms"}};
+    for (const auto& c : written)
+        EXPECT_EQ(FormatMacroDuration(c.seconds), wxString(c.text)) << c.seconds;
+
+    const struct
+    {
+        const wchar_t* text;
+        double seconds;
+    } read[] = {{L"1.5 ms", 0.0015}, {L"2s", 2},          {L"-30 s", -30},        {L"00:00:10", 10},
+                {L"10", 10},         {L":30", 30},        {L"1::5", 3605},          {L"1:2:3:4", 3784},
+                {L"s", 0},           {L"abc", 0},         {L"1:30.5", 90.5},      {L"2 min", 2}};
+    for (const auto& c : read)
+        EXPECT_DOUBLE_EQ(ParseMacroDuration(c.text), c.seconds) << c.text;
 }
 
 TEST(MacroNumbers, WrittenWithAPointUnderACommaLocale)
