@@ -404,7 +404,10 @@ void CMainFrame::OnEditMacro(wxCommandEvent&)
     WriteDiagnosticLog(wxT("CMainFrame::OnEditMacro entered\n"));
     if (!m_doc)
         return;
+    // The step panels list the files of the media and macro folders as they are now.
+    m_doc->LoadMediaFileLists();
     CMacroEditDialog dialog(this, ReadMacroList(m_doc->GetDataModule().GetMacros()));
+    dialog.SetViewNames(m_doc->GetViewNames());
     if (dialog.ShowModal() != wxID_OK)
         return;
     m_doc->GetDataModule().GetMacros() = WriteMacroList(dialog.GetMacros());

@@ -7,6 +7,8 @@
 #include "acquisition/Device.h"
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/metabolic/MetabolicBarPanel.h"
+#include "analysis/osb/OSBBarPanel.h"
+#include "analysis/pvloop/PVLoopBarPanel.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/ErrorTexts.h"
