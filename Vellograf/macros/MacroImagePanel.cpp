@@ -58,15 +58,14 @@ void CMacroImagePanel::SetSettings(const CMacroObject& step)
     m_source_choice->Append(_("Wildcard"));
     m_source_choice->Append(_("Spreadsheet"));
     m_source_choice->Append(CVgfDocument::GetMediaFileList());
-    const int32_t stored = step.m_intParams.empty() ? WILDCARD : step.m_intParams[0];
-    SelectMacroIndex(m_source_choice, stored);
+    SelectMacroIndex(m_source_choice, step.m_intParams.empty() ? WILDCARD : step.m_intParams[0]);
     if (!step.m_stringParams.empty())
     {
         const wxString& value = step.m_stringParams[0];
-        if (stored > SHEET_COLUMN)
+        if (m_source_choice->GetSelection() > SHEET_COLUMN)
         {
             // The file by its name, wherever the list now has it; a file that is
-            // gone leaves the entry at the stored place (or none).
+            // gone leaves the entry at the stored place.
             for (unsigned i = SHEET_COLUMN + 1; i < m_source_choice->GetCount(); ++i)
                 if (m_source_choice->GetString(i) == value)
                 {
