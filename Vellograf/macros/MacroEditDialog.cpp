@@ -217,9 +217,15 @@ void CMacroEditDialog::CreateControls()
     m_step_panels[MACRO_PARAMETER] = new CMacroVariablePanel(area, wxID_ANY);
     m_step_panels[MACRO_CONDITIONAL] = new cmacroconditionalpanel(area, wxID_ANY);
     m_step_panels[MACRO_GAS_SWITCHER] = new CMacroWT1Panel(area, wxID_ANY);
+    // As wide as the widest panel, so that the lists keep their widths from kind to kind.
+    int widest = 0;
     for (wxPanel* panel : m_step_panels)
         if (panel)
+        {
             panels->Add(panel, 0, wxEXPAND | wxALL, 5);
+            widest = std::max(widest, panel->GetBestSize().GetWidth() + 10);
+        }
+    panels->SetMinSize(wxSize(widest, -1));
     right->Add(panels, 0, wxEXPAND);
 
     auto* mark = new wxBoxSizer(wxHORIZONTAL);

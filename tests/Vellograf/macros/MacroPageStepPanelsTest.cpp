@@ -5,6 +5,7 @@
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
 #include "kymBase/macros/MacroSteps.h"
+#include "Vellograf/macros/ChooseEntry.h"
 
 #include "datamodule/DataModule.h"
 #include "frame/FrameIds.h"
@@ -23,16 +24,6 @@ namespace MacroPageStepPanelsTestFile
 
 namespace
 {
-// The user picks entry `index` of the choice.
-void Choose(wxChoice* choice, int index)
-{
-    choice->SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-    event.SetEventObject(choice);
-    event.SetInt(index);
-    choice->ProcessWindowEvent(event);
-}
-
 // The user clicks line `index` of the step list.
 void ClickStep(CMacroEditDialog* page, int index)
 {
@@ -75,16 +66,16 @@ TEST_F(MacroPageStepPanelsTest, StepsMadeInTheirPanelsAreSavedAndShownAgain)
             // The page opens on the General panel.
             ExpectEditorOf(page, MACRO_GENERAL);
             page->AddMacro(wxT("Experiment"));
-            Choose(page->GetKindChoice(), MACRO_STIMULATOR);
+            ChooseEntry(page->GetKindChoice(), MACRO_STIMULATOR);
             ExpectEditorOf(page, MACRO_STIMULATOR);
             auto* stim = static_cast<CmacroStimulatorPanel*>(page->GetStepPanel(MACRO_STIMULATOR));
-            Choose(stim->m_stimulator_choice, 1);
-            Choose(stim->m_parameter_choice, 3);   // "Pulse Amplitude"
+            ChooseEntry(stim->m_stimulator_choice, 1);
+            ChooseEntry(stim->m_parameter_choice, 3);   // "Pulse Amplitude"
             EXPECT_TRUE(stim->m_value_spin->IsShown());
             stim->m_value_spin->SetValue(2.5);
             page->AddStepFromFields();
 
-            Choose(page->GetKindChoice(), MACRO_TEXT);
+            ChooseEntry(page->GetKindChoice(), MACRO_TEXT);
             ExpectEditorOf(page, MACRO_TEXT);
             auto* text = static_cast<CMacroTextPanel*>(page->GetStepPanel(MACRO_TEXT));
             text->m_text->SetValue(wxT("Relax now"));
@@ -92,7 +83,7 @@ TEST_F(MacroPageStepPanelsTest, StepsMadeInTheirPanelsAreSavedAndShownAgain)
             page->AddStepFromFields();
 
             // A kind without a panel is edited in the raw fields.
-            Choose(page->GetKindChoice(), MACRO_MESSAGE);
+            ChooseEntry(page->GetKindChoice(), MACRO_MESSAGE);
             ExpectEditorOf(page, MACRO_MESSAGE);
             EXPECT_EQ(page->GetStepList()->GetCount(), 2u);
             return static_cast<int>(wxID_OK);
@@ -130,7 +121,7 @@ TEST_F(MacroPageStepPanelsTest, StepsMadeInTheirPanelsAreSavedAndShownAgain)
             EXPECT_EQ(stim->m_stimulator_choice->GetSelection(), 1);
             EXPECT_EQ(stim->m_parameter_choice->GetSelection(), 3);
             EXPECT_DOUBLE_EQ(stim->m_value_spin->GetValue(), 2.5);
-            Choose(stim->m_operation_choice, 1);   // "inc by"
+            ChooseEntry(stim->m_operation_choice, 1);   // "inc by"
             stim->m_value_spin->SetValue(0.75);
             page->ReplaceStepFromFields();
             return static_cast<int>(wxID_OK);

@@ -6,6 +6,7 @@
 #include "Vellograf/document/TempDocumentFixture.h"
 #include "Vellograf/frame/DialogAnswers.h"
 #include "kymBase/macros/MacroSteps.h"
+#include "Vellograf/macros/ChooseEntry.h"
 
 #include "macros/MacroColorPanel.h"
 #include "macros/MacroConditionalPanel.h"
@@ -35,16 +36,6 @@ namespace MacroStepPanelsTestFile
 
 namespace
 {
-// The user picks entry `index` of the choice.
-void Choose(wxChoice* choice, int index)
-{
-    choice->SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-    event.SetEventObject(choice);
-    event.SetInt(index);
-    choice->ProcessWindowEvent(event);
-}
-
 std::vector<wxString> Entries(const wxChoice* choice)
 {
     std::vector<wxString> entries;
@@ -164,12 +155,12 @@ TEST_F(MacroStepPanelsTest, GeneralPanelShowsTheFieldsOfEachCommandAndStoresTwoI
 
     // Choosing Save File refills the suffixes without a selection: -1 stored.
     panel->SetSettings(Step(0, {4}));
-    Choose(panel->m_action_choice, 2);
+    ChooseEntry(panel->m_action_choice, 2);
     EXPECT_TRUE(panel->m_option_choice->IsShown());
     EXPECT_EQ(Stored(panel, MACRO_GENERAL).m_intParams, (std::vector<int32_t>{2, -1}));
     // Switching on to Open File hides the suffix but keeps it, and stores it.
-    Choose(panel->m_option_choice, 1);
-    Choose(panel->m_action_choice, 4);
+    ChooseEntry(panel->m_option_choice, 1);
+    ChooseEntry(panel->m_action_choice, 4);
     EXPECT_FALSE(panel->m_option_choice->IsShown());
     EXPECT_EQ(Stored(panel, MACRO_GENERAL).m_intParams, (std::vector<int32_t>{4, 1}));
     // The command labels, the eighth being "Save Screenshot".
@@ -291,10 +282,10 @@ TEST_F(MacroStepPanelsTest, StimulatorPanelStoresStimulatorParameterOperationVal
         EXPECT_EQ(stored.m_stringParams, row.texts);
     }
     // Choosing a parameter shows what it needs.
-    Choose(panel->m_parameter_choice, 2);
+    ChooseEntry(panel->m_parameter_choice, 2);
     EXPECT_TRUE(panel->m_file_choice->IsShown());
     EXPECT_FALSE(panel->m_value_spin->IsShown());
-    Choose(panel->m_parameter_choice, 11);
+    ChooseEntry(panel->m_parameter_choice, 11);
     EXPECT_TRUE(panel->m_value_spin->IsShown());
     EXPECT_FALSE(panel->m_file_choice->IsShown());
 }
@@ -383,7 +374,7 @@ TEST_F(MacroStepPanelsTest, TextPanelStoresSourceStyleSizeAngleTextAndColoursAsT
     EXPECT_EQ(panel->m_text_colour_button->GetBackgroundColour(), wxColour(12, 34, 56));
     // From Sheet, then Custom: the text and style come back with the step's values.
     panel->SetSettings(Step(4, {1, 1, 20, 10}, {}, {wxT("kept"), wxT("black"), wxT("white")}));
-    Choose(panel->m_source_choice, 0);
+    ChooseEntry(panel->m_source_choice, 0);
     EXPECT_TRUE(panel->m_text->IsShown());
     EXPECT_EQ(panel->m_text->GetValue(), wxT("kept"));
     EXPECT_EQ(panel->m_style_choice->GetSelection(), 1);
@@ -420,9 +411,9 @@ TEST_F(MacroStepPanelsTest, ColorPanelStoresColourColumnAndDisplay)
         EXPECT_EQ(panel->m_column_spin->IsShown(), row.column_shown);
         EXPECT_EQ(Stored(panel, MACRO_COLOR).m_intParams, row.stored);
     }
-    Choose(panel->m_colour_choice, 8);
+    ChooseEntry(panel->m_colour_choice, 8);
     EXPECT_TRUE(panel->m_column_spin->IsShown());
-    Choose(panel->m_colour_choice, 1);
+    ChooseEntry(panel->m_colour_choice, 1);
     EXPECT_FALSE(panel->m_column_spin->IsShown());
     EXPECT_EQ(Entries(panel->m_display_choice), (std::vector<wxString>{wxT("Monitor"), wxT("MU-NIVO")}));
 }
@@ -549,9 +540,9 @@ TEST_F(MacroStepPanelsTest, LoopPanelStoresModeCountAndUpperCount)
         EXPECT_EQ(panel->m_upper_spin->IsShown(), row.between_shown);
         EXPECT_EQ(Stored(panel, MACRO_LOOP).m_intParams, row.stored);
     }
-    Choose(panel->m_mode_choice, 2);
+    ChooseEntry(panel->m_mode_choice, 2);
     EXPECT_TRUE(panel->m_upper_spin->IsShown());
-    Choose(panel->m_mode_choice, 1);
+    ChooseEntry(panel->m_mode_choice, 1);
     EXPECT_FALSE(panel->m_count_spin->IsShown());
 }
 
@@ -622,7 +613,7 @@ TEST_F(MacroStepPanelsTest, ConditionalPanelStoresModeParameterComparisonAndValu
     panel->SetSettings(Step(MACRO_CONDITIONAL, {0, 2, 1, 8}));
     panel->SetSettings(Step(MACRO_CONDITIONAL, {1, 0}));
     EXPECT_EQ(Stored(panel, MACRO_CONDITIONAL).m_intParams[0], 1);
-    Choose(panel->m_mode_choice, 0);
+    ChooseEntry(panel->m_mode_choice, 0);
     EXPECT_TRUE(panel->m_value_spin->IsShown());
 }
 
