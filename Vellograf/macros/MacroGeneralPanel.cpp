@@ -135,6 +135,7 @@ void CMacroGeneralPanel::OnBrowseDirectory(wxCommandEvent&)
 {
     wxDirDialog dialog(this, _("Choose the Default directory"), m_file_text->GetValue(),
                        wxDD_DEFAULT_STYLE | wxRESIZE_BORDER | wxCAPTION | wxSYSTEM_MENU);
-    if (dialog.ShowModal() == wxID_OK)
+    // A confirmed chooser without a folder keeps the text rather than emptying it.
+    if (dialog.ShowModal() == wxID_OK && !dialog.GetPath().empty())
         m_file_text->ChangeValue(dialog.GetPath());
 }

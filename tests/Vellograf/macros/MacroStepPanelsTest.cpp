@@ -7,6 +7,7 @@
 #include "Vellograf/frame/DialogAnswers.h"
 #include "kymBase/macros/MacroSteps.h"
 #include "Vellograf/macros/ChooseEntry.h"
+#include "Vellograf/prefs/ColourChoiceAnswer.h"
 
 #include "macros/MacroColorPanel.h"
 #include "macros/MacroConditionalPanel.h"
@@ -22,6 +23,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dirdlg.h>
 #include <wx/choice.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -615,6 +617,48 @@ TEST_F(MacroStepPanelsTest, ConditionalPanelStoresModeParameterComparisonAndValu
     EXPECT_EQ(Stored(panel, MACRO_CONDITIONAL).m_intParams[0], 1);
     ChooseEntry(panel->m_mode_choice, 0);
     EXPECT_TRUE(panel->m_value_spin->IsShown());
+}
+
+// The two dialogs the panels open: the directory chooser of File Directory
+// and the colour dialog of the Text step's colour buttons; cancelled, both
+// leave what was there.
+TEST_F(MacroStepPanelsTest, ChosenDirectoryAndColoursGoIntoTheStep)
+{
+    auto* general = new CMacroGeneralPanel(m_frame, wxID_ANY);
+    general->SetSettings(Step(MACRO_GENERAL, {5}, {}, {wxT("/nowhere")}));
+    {
+        // The native chooser gives its folder only when a person confirms it:
+        // confirmed here without one, it must not empty the field.
+        CDialogAnswers answers;
+        wxString message;
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
+        answers.answers.push_back([&](wxDialog* dialog) {
+            auto* chooser = dynamic_cast<wxDirDialog*>(dialog);
+            if (!chooser)
+                return static_cast<int>(wxID_CANCEL);
+            message = chooser->GetMessage();
+            return static_cast<int>(wxID_OK);
+        });
+        ClickButton(general, CMacroGeneralPanel::ID_BROWSE);
+        EXPECT_EQ(general->m_file_text->GetValue(), wxT("/nowhere"));
+        ClickButton(general, CMacroGeneralPanel::ID_BROWSE);
+        EXPECT_EQ(answers.titles.size(), 2u);
+        EXPECT_EQ(message, wxT("Choose the Default directory"));
+    }
+    EXPECT_EQ(Stored(general, MACRO_GENERAL).m_stringParams, std::vector<wxString>{wxT("/nowhere")});
+
+    auto* text = new CMacroTextPanel(m_frame, wxID_ANY);
+    CDialogAnswers answers;
+    answers.answers.push_back(PickColour(wxColour(12, 34, 56)));
+    answers.answers.push_back(PickColour(wxColour(0, 0, 255)));
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
+    ClickButton(text, CMacroTextPanel::ID_TEXT_COLOUR);
+    ClickButton(text, CMacroTextPanel::ID_BACKGROUND);
+    ClickButton(text, CMacroTextPanel::ID_TEXT_COLOUR);
+    EXPECT_EQ(answers.titles.size(), 3u);
+    const CMacroObject stored = Stored(text, MACRO_TEXT);
+    EXPECT_EQ(stored.m_stringParams[1], wxT("rgb(12, 34, 56)"));
+    EXPECT_EQ(stored.m_stringParams[2], wxT("blue"));
 }
 
 }   // namespace MacroStepPanelsTestFile
