@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cmath>
 
 VGF_IMPLEMENT_MACRO_STEP_PANEL(CmacroStimulatorPanel, true)
 
@@ -93,7 +94,8 @@ void CmacroStimulatorPanel::SetSettings(const CMacroObject& step)
     SelectMacroIndex(m_stimulator_choice, stimulator);
     m_parameter_choice->SetSelection(parameter);
     m_operation_choice->SetSelection(operation);
-    if (!step.m_floatParams.empty())
+    // A value that is no number (from a file) leaves the field as it was.
+    if (!step.m_floatParams.empty() && std::isfinite(step.m_floatParams[0]))
         m_value_spin->SetValue(static_cast<double>(step.m_floatParams[0]));
     m_file_choice->Clear();
     const wxArrayString& files = CVgfDocument::GetStimulusFileList();

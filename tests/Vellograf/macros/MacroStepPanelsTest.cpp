@@ -31,6 +31,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cmath>
 #include <fstream>
 
 namespace MacroStepPanelsTestFile
@@ -267,6 +268,9 @@ TEST_F(MacroStepPanelsTest, StimulatorPanelStoresStimulatorParameterOperationVal
          1000.f, {}},
         {"column 4 of the sheet", Step(2, {2, 4, 3}, {4.f}), 2, 4, 3, true, false, {2, 4, 3}, 4.f, {}},
         {"two ints: all indices 0", Step(2, {3, 5}, {6.f}), 0, 0, 0, false, false, {0, 0, 0}, 6.f, {}},
+        {"a value that is no number", Step(2, {0, 3, 0}, {std::nanf("")}), 0, 3, 0, true, false, {0, 3, 0}, 6.f,
+         {}},
+        {"an infinite value", Step(2, {0, 3, 0}, {-INFINITY}), 0, 3, 0, true, false, {0, 3, 0}, 6.f, {}},
     };
     for (const SRow& row : rows)
     {
