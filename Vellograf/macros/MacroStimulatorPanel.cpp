@@ -94,8 +94,9 @@ void CmacroStimulatorPanel::SetSettings(const CMacroObject& step)
     SelectMacroIndex(m_stimulator_choice, stimulator);
     m_parameter_choice->SetSelection(parameter);
     m_operation_choice->SetSelection(operation);
-    // A value that is no number (from a file) leaves the field as it was.
-    if (!step.m_floatParams.empty() && std::isfinite(step.m_floatParams[0]))
+    // A value that is no number (from a file) leaves the field as it was; an
+    // infinite one is limited to the range like any other.
+    if (!step.m_floatParams.empty() && !std::isnan(step.m_floatParams[0]))
         m_value_spin->SetValue(static_cast<double>(step.m_floatParams[0]));
     m_file_choice->Clear();
     const wxArrayString& files = CVgfDocument::GetStimulusFileList();

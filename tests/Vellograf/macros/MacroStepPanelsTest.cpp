@@ -270,7 +270,8 @@ TEST_F(MacroStepPanelsTest, StimulatorPanelStoresStimulatorParameterOperationVal
         {"two ints: all indices 0", Step(2, {3, 5}, {6.f}), 0, 0, 0, false, false, {0, 0, 0}, 6.f, {}},
         {"a value that is no number", Step(2, {0, 3, 0}, {std::nanf("")}), 0, 3, 0, true, false, {0, 3, 0}, 6.f,
          {}},
-        {"an infinite value", Step(2, {0, 3, 0}, {-INFINITY}), 0, 3, 0, true, false, {0, 3, 0}, 6.f, {}},
+        {"an infinite value is limited", Step(2, {0, 3, 0}, {-INFINITY}), 0, 3, 0, true, false, {0, 3, 0}, -1000.f,
+         {}},
     };
     for (const SRow& row : rows)
     {
