@@ -11,6 +11,7 @@
 #include "macros/MacroNumbers.h"
 #include "macros/MacroSheetPanel.h"
 #include "macros/MacroStimulatorPanel.h"
+#include "macros/MacroTables.h"
 #include "macros/MacroTextPanel.h"
 #include "macros/MacroTrust.h"
 #include "macros/MacroVariablePanel.h"
@@ -23,6 +24,7 @@
 #include <wx/ffile.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
+#include <wx/html/htmlwin.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
@@ -135,6 +137,7 @@ void CMacroEditDialog::OnKindChosen()
 {
     const int kind = m_kind->GetSelection();
     ShowStepEditor(kind);
+    ShowHelp(kind);
     // A new step of the kind: the panel keeps what it showed last where the
     // empty step says nothing.
     if (WithStepPanel(kind, [kind](auto* panel) { panel->SetSettings(CMacroObject(kind)); }))
@@ -241,6 +244,8 @@ void CMacroEditDialog::CreateControls()
     add_button(step_buttons, _("Up"), [this] { MoveStep(-1); });
     add_button(step_buttons, _("Down"), [this] { MoveStep(1); });
     right->Add(step_buttons, 0, wxALL, 3);
+    m_help = new wxHtmlWindow(page->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxSize(-1, ScaledPixels(150)));
+    right->Add(m_help, 1, wxEXPAND | wxALL, 3);
     page->Add(right, 2, wxEXPAND);
 
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
@@ -280,7 +285,7 @@ void CMacroEditDialog::RefreshStepList()
 {
     m_step_list->Clear();
     if (CMacroVector* macro = CurrentMacro())
-        m_step_list->Append(DescribeSteps(*macro));
+        m_step_list->Append(DescribeMacroSteps(*macro));
     if (m_step >= 0 && m_step < static_cast<int>(m_step_list->GetCount()))
         m_step_list->SetSelection(m_step);
 }
@@ -312,6 +317,16 @@ void CMacroEditDialog::SelectMacro(int index)
         m_macro_list->SetSelection(m_current);
     m_name->ChangeValue(CurrentMacro() ? CurrentMacro()->m_name : wxString());
     RefreshStepList();
+    ShowHelp(-1);
+}
+
+void CMacroEditDialog::ShowHelp(int kind)
+{
+    const wxString& page = MacroHelpPage(kind);
+    if (page == m_help_page)
+        return;
+    m_help_page = page;
+    m_help->SetPage(page);
 }
 
 void CMacroEditDialog::SelectStep(int index)
@@ -346,6 +361,7 @@ void CMacroEditDialog::SetStepFields(const CMacroObject& step)
     m_texts->ChangeValue(texts);
     m_add_mark->SetValue(step.m_addMark != 0);
     m_mark_text->ChangeValue(step.m_markText);
+    ShowHelp(step.m_kind);
 }
 
 CMacroObject CMacroEditDialog::GetStepFromFields() const
@@ -427,41 +443,6 @@ void CMacroEditDialog::MoveStep(int by)
     std::swap(macro->m_steps[static_cast<size_t>(m_step)], macro->m_steps[static_cast<size_t>(to)]);
     m_step = to;
     RefreshStepList();
-}
-
-wxString CMacroEditDialog::DescribeStep(const CMacroObject& step)
-{
-    wxString text = step.m_kind >= 0 && step.m_kind < MACRO_KIND_COUNT ? g_macroStepKindNames[step.m_kind]
-                                                                       : wxString::Format(wxT("%d"), step.m_kind);
-    if (!step.m_intParams.empty())
-        text << wxT(" [") << JoinInts(step.m_intParams) << wxT("]");
-    if (!step.m_floatParams.empty())
-        text << wxT(" (") << JoinReals(step.m_floatParams) << wxT(")");
-    for (const wxString& s : step.m_stringParams)
-    {
-        wxString one = s;
-        one.Replace(wxT("\n"), wxT(" "));
-        text << wxT(" \"") << one << wxT("\"");
-    }
-    if (step.m_addMark && !step.m_markText.empty())
-        text << wxT(" - ") << _("Mark") << wxT(": ") << step.m_markText;
-    return text;
-}
-
-wxArrayString CMacroEditDialog::DescribeSteps(const CMacroVector& macro)
-{
-    wxArrayString lines;
-    int level = 0;
-    for (const CMacroObject& step : macro.m_steps)
-    {
-        const int change = step.GetNestingChange();
-        if (change < 0)
-            level += change;
-        lines.Add(wxString(wxT(' '), static_cast<size_t>(std::max(0, level) * 4)) + DescribeStep(step));
-        if (change > 0)
-            level += change;
-    }
-    return lines;
 }
 
 bool CMacroEditDialog::ImportMacroFile(const wxString& path, CMacroVector& macro)

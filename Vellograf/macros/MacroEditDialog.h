@@ -14,6 +14,7 @@
 class wxButton;
 class wxCheckBox;
 class wxChoice;
+class wxHtmlWindow;
 class wxListBox;
 class wxPanel;
 class wxSizer;
@@ -27,9 +28,6 @@ public:
 
     const std::vector<CMacroVector>& GetMacros() const { return m_macros; }
 
-    // The steps of the macro page as its list shows them: four spaces per open block.
-    static wxArrayString DescribeSteps(const CMacroVector& macro);
-    static wxString DescribeStep(const CMacroObject& step);
     // A macro file: one macro block, UTF-8, CR LF. Import gives false (and no
     // macro) for a file without a readable block; export writes atomically.
     static bool ImportMacroFile(const wxString& path, CMacroVector& macro);
@@ -60,11 +58,15 @@ public:
     wxChoice* GetKindChoice() const { return m_kind; }
     wxTextCtrl* GetIntegersText() const { return m_ints; }
     wxTextCtrl* GetTextsText() const { return m_texts; }
+    // The help page shown: that of the step kind in the editor, the page's own
+    // help while no step is loaded.
+    const wxString& GetHelpPage() const { return m_help_page; }
 
 private:
     void CreateControls();
     void RefreshMacroList();
     void RefreshStepList();
+    void ShowHelp(int kind);
     CMacroVector* CurrentMacro();
     void OnImport();
     void OnExport();
@@ -89,4 +91,6 @@ private:
     wxTextCtrl* m_mark_text = nullptr;
     std::vector<wxWindow*> m_raw_fields;
     std::array<wxPanel*, MACRO_KIND_COUNT> m_step_panels{};
+    wxHtmlWindow* m_help = nullptr;
+    wxString m_help_page;
 };

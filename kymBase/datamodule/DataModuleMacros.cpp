@@ -30,10 +30,22 @@ void CDataModule::MakeMacrosFromSequences()
 
 void CDataModule::UpdateMacroStimulatorNames() const
 {
+    // The titles the devices gave the outputs they found (a user's own title
+    // of an output channel is no stimulator's name); an output no device
+    // found keeps its name, and without any the names stay as they are.
     wxArrayString titles;
     const size_t outputs = std::min<size_t>(static_cast<size_t>(std::max(0, m_acq_settings.m_num_outputs)),
                                             m_acq_settings.m_dac_settings.size());
+    size_t found = 0;
     for (size_t i = 0; i < outputs; ++i)
-        titles.Add(m_acq_settings.m_dac_settings[i].GetTitle());
+    {
+        const CChannelUnitsSettings& output = m_acq_settings.m_dac_settings[i];
+        titles.Add(output.GetHardwareChannel() ? output.GetDefaultTitle() : wxString());
+        if (output.GetHardwareChannel())
+            found = i + 1;
+    }
+    if (found == 0)
+        return;
+    titles.resize(found);
     SetMacroStimulatorNames(titles);
 }

@@ -1,11 +1,13 @@
 // The one-line descriptions of macro steps shown in the macro page's list.
 #include "macros/MacroObject.h"
+#include "macros/MacroVector.h"
 
 #include "macros/MacroNumbers.h"
 #include "macros/MacroTables.h"
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace
@@ -350,4 +352,20 @@ wxString CMacroObject::GetDescription()
     case MACRO_LSL_MESSAGE: return WithFirstText(wxString(_("LSL Message")) + wxT(": "), *this);
     default: return wxString();
     }
+}
+
+wxArrayString DescribeMacroSteps(CMacroVector& macro)
+{
+    wxArrayString lines;
+    int level = 0;
+    for (CMacroObject& step : macro.m_steps)
+    {
+        const int change = step.GetNestingChange();
+        if (change < 0)
+            level += change;
+        lines.Add(wxString(wxT(' '), static_cast<size_t>(std::max(0, level)) * 4) + step.GetDescription());
+        if (change > 0)
+            level += change;
+    }
+    return lines;
 }

@@ -34,6 +34,13 @@ public:
     wxString m_name = wxT("Macro");
 };
 
+// The lines of a macro page's step list, one per step in run order: the
+// step's description after four spaces per open block. A closing step lowers
+// the level before its own line, an opening one raises it after its line; no
+// spaces while the level is 0 or below. Describing may bring steps of older
+// forms up to date (CMacroObject::GetDescription).
+wxArrayString DescribeMacroSteps(CMacroVector& macro);
+
 // The macros of the data module's records, one record per macro block; a
 // record that holds no readable block gives no macro.
 std::vector<CMacroVector> ReadMacroList(const std::vector<CStoredTextBlock>& records);

@@ -2,6 +2,7 @@
 // become macros once the file is read and the document has none, and the
 // stimulator names follow the titles of the outputs. Expected steps are
 // written out by hand from which state becomes which step.
+#include "channels/DacChannel.h"
 #include "datamodule/DataModule.h"
 #include "datamodule/SettingsMemberKind.h"
 #include "macros/MacroTables.h"
@@ -103,20 +104,34 @@ TEST_F(DataModuleMacrosTest, AFileThatHoldsMacrosKeepsThemAndNoSequenceIsAdded)
               std::vector<CMacroVector>{Macro(L"Own", {Step(MACRO_GENERAL, {1})})});
 }
 
-TEST_F(DataModuleMacrosTest, StimulatorNamesAreTheTitlesOfTheOutputs)
+TEST_F(DataModuleMacrosTest, StimulatorNamesAreTheTitlesOfTheOutputsTheDevicesFound)
 {
     const CStartupStimulatorNames startup;
     CAcquisitionSettings& settings = m_module.GetAcquisitionSettings();
-    settings.m_num_outputs = 2;
-    if (settings.m_dac_settings.size() < 2)
-        settings.m_dac_settings.resize(2);
-    settings.m_dac_settings[0].SetTitle(wxT("Shock"));
-    settings.m_dac_settings[1].SetTitle(wxT("Light"));
+    settings.m_num_outputs = 4;
+    settings.m_dac_settings.resize(4);
+    for (CChannelUnitsSettings& output : settings.m_dac_settings)
+        output.SetTitle(wxT("Mine"));   // the user's titles of the channels
+    // No device found an output: nothing changes.
     m_module.UpdateMacroStimulatorNames();
-    EXPECT_EQ(g_stimulatorNames[0], wxT("Shock"));
-    EXPECT_EQ(g_stimulatorNames[1], wxT("Light"));
+    EXPECT_EQ(g_stimulatorNames[0], wxT("Stim 1"));
+    EXPECT_EQ(g_numStimulators, 4);
+
+    CDacChannel first;
+    CDacChannel second;
+    settings.m_dac_settings[0].SetDefaultTitle(wxT("Shock-A"));
+    settings.m_dac_settings[0].AttachHardwareChannel(&first);
+    settings.m_dac_settings[2].SetDefaultTitle(wxT("Stim 3"));
+    settings.m_dac_settings[2].AttachHardwareChannel(&second);
+    settings.m_dac_settings[1].SetDefaultTitle(wxT("Nobody's"));   // no device found it
+    m_module.UpdateMacroStimulatorNames();
+    EXPECT_EQ(g_stimulatorNames[0], wxT("Shock-A"));
+    EXPECT_EQ(g_stimulatorNames[1], wxT("Stim 2"));
     EXPECT_EQ(g_stimulatorNames[2], wxT("Stim 3"));
-    EXPECT_EQ(g_numStimulators, 2);
+    EXPECT_EQ(g_stimulatorNames[3], wxT("Stim 4"));
+    EXPECT_EQ(g_numStimulators, 3);   // up to the last output found
+    for (CChannelUnitsSettings& output : settings.m_dac_settings)
+        output.AttachHardwareChannel(nullptr);
 }
 
 }  // namespace DataModuleMacrosTestFile

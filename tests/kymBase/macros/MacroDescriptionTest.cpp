@@ -193,4 +193,39 @@ TEST(MacroDescription, NestingOfLoopsAndConditionals)
         EXPECT_EQ(c.step.GetNestingChange(), c.change) << c.step.m_kind;
 }
 
+// The step list of a macro: nested blocks indented, an unmatched closing step
+// taking the level below 0 without spaces, and older steps brought up to date
+// in the macro itself.
+TEST(MacroDescription, StepListIndentsOpenBlocks)
+{
+    // The level each line is written at, after a closing step has lowered it.
+    CMacroVector macro = Macro(L"Nested", {Step(MACRO_LOOP, {1, 0}),               // -1, unmatched
+                                           Step(MACRO_GENERAL, {0}),                // -1
+                                           Step(MACRO_LOOP, {0, 2}),                // -1, then 0
+                                           Step(MACRO_LOOP, {0, 3}),                // 0, then 1
+                                           Step(MACRO_CONDITIONAL, {0, 0, 0, 1}),   // 1, then 2
+                                           Step(MACRO_WAIT, {}),                    // 2, an older Wait
+                                           Step(MACRO_CONDITIONAL, {1, 0}),         // 1
+                                           Step(MACRO_LOOP, {1, 0}),                // 0
+                                           Step(MACRO_LOOP, {2, 1, 4}),             // 0, then 1
+                                           Step(MACRO_PARAMETER, {1, 1, 2}),        // 1
+                                           Step(MACRO_LOOP, {1, 0})});              // 0
+    const std::vector<wxString> expected = {L"End Loop",
+                                            L"General:  Start Recording",
+                                            L"Begin Loop: Count =2",
+                                            L"Begin Loop: Count =3",
+                                            L"    If: Parameter1 =1",
+                                            L"        Wait for:1 s",
+                                            L"    End If",
+                                            L"End Loop",
+                                            L"Begin Loop: Count between 1 and 4",
+                                            L"    Parameter2: inc by 2",
+                                            L"End Loop"};
+    const wxArrayString lines = DescribeMacroSteps(macro);
+    EXPECT_EQ(std::vector<wxString>(lines.begin(), lines.end()), expected);
+    EXPECT_EQ(macro.m_steps[5], Step(MACRO_WAIT, {0}, {1, 1}));
+    CMacroVector empty;
+    EXPECT_TRUE(DescribeMacroSteps(empty).empty());
+}
+
 }  // namespace MacroDescriptionTestFile
