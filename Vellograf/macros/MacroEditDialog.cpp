@@ -2,8 +2,20 @@
 #include "macros/MacroEditDialog.h"
 
 #include "foundation/SharedConstants.h"
+#include "macros/MacroColorPanel.h"
+#include "macros/MacroConditionalPanel.h"
+#include "macros/MacroDoutPanel.h"
+#include "macros/MacroGeneralPanel.h"
+#include "macros/MacroImagePanel.h"
+#include "macros/MacroLoopPanel.h"
 #include "macros/MacroNumbers.h"
+#include "macros/MacroSheetPanel.h"
+#include "macros/MacroStimulatorPanel.h"
+#include "macros/MacroTables.h"
+#include "macros/MacroTextPanel.h"
 #include "macros/MacroTrust.h"
+#include "macros/MacroVariablePanel.h"
+#include "macros/MacroWT1Panel.h"
 #include "shared/DialogScale.h"
 
 #include <wx/button.h>
@@ -12,6 +24,7 @@
 #include <wx/ffile.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
+#include <wx/html/htmlwin.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
@@ -67,6 +80,72 @@ CMacroEditDialog::CMacroEditDialog(wxWindow* parent, std::vector<CMacroVector> m
     CreateControls();
     RefreshMacroList();
     SelectMacro(m_macros.empty() ? -1 : 0);
+    ShowStepEditor(MACRO_GENERAL);
+    WithStepPanel(MACRO_GENERAL, [](auto* panel) { panel->SetSettings(CMacroObject(MACRO_GENERAL)); });
+}
+
+// Calls the action with the step panel of the kind as its own class; false for
+// a kind without a panel.
+template <class Action>
+bool CMacroEditDialog::WithStepPanel(int kind, Action action) const
+{
+    wxPanel* panel = GetStepPanel(kind);
+    if (!panel)
+        return false;
+    switch (kind)
+    {
+    case MACRO_GENERAL: action(static_cast<CMacroGeneralPanel*>(panel)); break;
+    case MACRO_STIMULATOR: action(static_cast<CmacroStimulatorPanel*>(panel)); break;
+    case MACRO_DIGITAL_OUTPUT: action(static_cast<CMacroDoutPanel*>(panel)); break;
+    case MACRO_TEXT: action(static_cast<CMacroTextPanel*>(panel)); break;
+    case MACRO_COLOR: action(static_cast<CMacroColorPanel*>(panel)); break;
+    case MACRO_MEDIA: action(static_cast<CMacroImagePanel*>(panel)); break;
+    case MACRO_SHEET: action(static_cast<CMacroSheetPanel*>(panel)); break;
+    case MACRO_LOOP: action(static_cast<CMacroLoopPanel*>(panel)); break;
+    case MACRO_PARAMETER: action(static_cast<CMacroVariablePanel*>(panel)); break;
+    case MACRO_CONDITIONAL: action(static_cast<cmacroconditionalpanel*>(panel)); break;
+    case MACRO_GAS_SWITCHER: action(static_cast<CMacroWT1Panel*>(panel)); break;
+    default: return false;
+    }
+    return true;
+}
+
+wxPanel* CMacroEditDialog::GetStepPanel(int kind) const
+{
+    return kind >= 0 && kind < MACRO_KIND_COUNT ? m_step_panels[static_cast<size_t>(kind)] : nullptr;
+}
+
+void CMacroEditDialog::SetViewNames(const wxArrayString& names)
+{
+    static_cast<CMacroGeneralPanel*>(GetStepPanel(MACRO_GENERAL))->m_view_names = names;
+}
+
+void CMacroEditDialog::ShowStepEditor(int kind)
+{
+    for (wxPanel* panel : m_step_panels)
+        if (panel)
+            panel->Hide();
+    wxPanel* shown = GetStepPanel(kind);
+    if (shown)
+        shown->Show();
+    for (wxWindow* field : m_raw_fields)
+        field->Show(!shown);
+    Layout();
+}
+
+void CMacroEditDialog::OnKindChosen()
+{
+    const int kind = m_kind->GetSelection();
+    ShowStepEditor(kind);
+    ShowHelp(kind);
+    // A new step of the kind: the panel keeps what it showed last where the
+    // empty step says nothing.
+    if (WithStepPanel(kind, [kind](auto* panel) { panel->SetSettings(CMacroObject(kind)); }))
+        return;
+    // A newly chosen kind shows every number it takes, so that none is missed.
+    const CMacroObject step = GetStepFromFields();
+    m_ints->ChangeValue(JoinInts(step.m_intParams));
+    m_reals->ChangeValue(JoinReals(step.m_floatParams));
 }
 
 void CMacroEditDialog::CreateControls()
@@ -101,7 +180,9 @@ void CMacroEditDialog::CreateControls()
     auto* fields = new wxFlexGridSizer(2, 3, 3);
     fields->AddGrowableCol(1);
     auto label = [&](const wxString& text) {
-        fields->Add(new wxStaticText(page->GetStaticBox(), wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL);
+        auto* made = new wxStaticText(page->GetStaticBox(), wxID_ANY, text);
+        fields->Add(made, 0, wxALIGN_CENTER_VERTICAL);
+        return made;
     };
     label(_("Step"));
     wxArrayString kinds;
@@ -110,21 +191,52 @@ void CMacroEditDialog::CreateControls()
     m_kind = new wxChoice(page->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, kinds);
     m_kind->SetSelection(0);
     fields->Add(m_kind, 0, wxEXPAND);
-    label(_("Integers"));
+    m_raw_fields.push_back(label(_("Integers")));
     m_ints = new wxTextCtrl(page->GetStaticBox(), wxID_ANY, wxT("0"));
     fields->Add(m_ints, 0, wxEXPAND);
-    label(_("Numbers"));
+    m_raw_fields.push_back(m_ints);
+    m_raw_fields.push_back(label(_("Numbers")));
     m_reals = new wxTextCtrl(page->GetStaticBox(), wxID_ANY);
     fields->Add(m_reals, 0, wxEXPAND);
-    label(_("Texts (one a line)"));
+    m_raw_fields.push_back(m_reals);
+    m_raw_fields.push_back(label(_("Texts (one a line)")));
     m_texts = new wxTextCtrl(page->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
                              wxSize(-1, ScaledPixels(60)), wxTE_MULTILINE);
     fields->Add(m_texts, 0, wxEXPAND);
-    m_add_mark = new wxCheckBox(page->GetStaticBox(), wxID_ANY, _("Add Mark to Record"));
-    fields->Add(m_add_mark, 0, wxALIGN_CENTER_VERTICAL);
-    m_mark_text = new wxTextCtrl(page->GetStaticBox(), wxID_ANY);
-    fields->Add(m_mark_text, 0, wxEXPAND);
+    m_raw_fields.push_back(m_texts);
     right->Add(fields, 0, wxEXPAND | wxALL, 3);
+
+    // One panel per kind that has one, created once; the page shows one at a time.
+    auto* panels = new wxBoxSizer(wxVERTICAL);
+    wxWindow* area = page->GetStaticBox();
+    m_step_panels[MACRO_GENERAL] = new CMacroGeneralPanel(area, wxID_ANY);
+    m_step_panels[MACRO_STIMULATOR] = new CmacroStimulatorPanel(area, wxID_ANY);
+    m_step_panels[MACRO_DIGITAL_OUTPUT] = new CMacroDoutPanel(area, wxID_ANY);
+    m_step_panels[MACRO_TEXT] = new CMacroTextPanel(area, wxID_ANY);
+    m_step_panels[MACRO_COLOR] = new CMacroColorPanel(area, wxID_ANY);
+    m_step_panels[MACRO_MEDIA] = new CMacroImagePanel(area, wxID_ANY);
+    m_step_panels[MACRO_SHEET] = new CMacroSheetPanel(area, wxID_ANY);
+    m_step_panels[MACRO_LOOP] = new CMacroLoopPanel(area, wxID_ANY);
+    m_step_panels[MACRO_PARAMETER] = new CMacroVariablePanel(area, wxID_ANY);
+    m_step_panels[MACRO_CONDITIONAL] = new cmacroconditionalpanel(area, wxID_ANY);
+    m_step_panels[MACRO_GAS_SWITCHER] = new CMacroWT1Panel(area, wxID_ANY);
+    // As wide as the widest panel, so that the lists keep their widths from kind to kind.
+    int widest = 0;
+    for (wxPanel* panel : m_step_panels)
+        if (panel)
+        {
+            panels->Add(panel, 0, wxEXPAND | wxALL, 5);
+            widest = std::max(widest, panel->GetBestSize().GetWidth() + 10);
+        }
+    panels->SetMinSize(wxSize(widest, -1));
+    right->Add(panels, 0, wxEXPAND);
+
+    auto* mark = new wxBoxSizer(wxHORIZONTAL);
+    m_add_mark = new wxCheckBox(page->GetStaticBox(), wxID_ANY, _("Add Mark to Record"));
+    mark->Add(m_add_mark, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+    m_mark_text = new wxTextCtrl(page->GetStaticBox(), wxID_ANY);
+    mark->Add(m_mark_text, 1, wxEXPAND);
+    right->Add(mark, 0, wxEXPAND | wxALL, 3);
     auto* step_buttons = new wxBoxSizer(wxHORIZONTAL);
     add_button(step_buttons, _("Add Step"), [this] { AddStepFromFields(); });
     add_button(step_buttons, _("Change Step"), [this] { ReplaceStepFromFields(); });
@@ -132,6 +244,8 @@ void CMacroEditDialog::CreateControls()
     add_button(step_buttons, _("Up"), [this] { MoveStep(-1); });
     add_button(step_buttons, _("Down"), [this] { MoveStep(1); });
     right->Add(step_buttons, 0, wxALL, 3);
+    m_help = new wxHtmlWindow(page->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxSize(-1, ScaledPixels(150)));
+    right->Add(m_help, 1, wxEXPAND | wxALL, 3);
     page->Add(right, 2, wxEXPAND);
 
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
@@ -139,12 +253,7 @@ void CMacroEditDialog::CreateControls()
 
     m_macro_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { SelectMacro(e.GetSelection()); });
     m_step_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { SelectStep(e.GetSelection()); });
-    // A newly chosen kind shows every number it takes, so that none is missed.
-    m_kind->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        const CMacroObject step = GetStepFromFields();
-        m_ints->ChangeValue(JoinInts(step.m_intParams));
-        m_reals->ChangeValue(JoinReals(step.m_floatParams));
-    });
+    m_kind->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnKindChosen(); });
     m_name->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
         if (CMacroVector* macro = CurrentMacro(); macro && macro->m_name != m_name->GetValue())
         {
@@ -176,7 +285,7 @@ void CMacroEditDialog::RefreshStepList()
 {
     m_step_list->Clear();
     if (CMacroVector* macro = CurrentMacro())
-        m_step_list->Append(DescribeSteps(*macro));
+        m_step_list->Append(DescribeMacroSteps(*macro));
     if (m_step >= 0 && m_step < static_cast<int>(m_step_list->GetCount()))
         m_step_list->SetSelection(m_step);
 }
@@ -208,6 +317,16 @@ void CMacroEditDialog::SelectMacro(int index)
         m_macro_list->SetSelection(m_current);
     m_name->ChangeValue(CurrentMacro() ? CurrentMacro()->m_name : wxString());
     RefreshStepList();
+    ShowHelp(-1);
+}
+
+void CMacroEditDialog::ShowHelp(int kind)
+{
+    const wxString& page = MacroHelpPage(kind);
+    if (page == m_help_page)
+        return;
+    m_help_page = page;
+    m_help->SetPage(page);
 }
 
 void CMacroEditDialog::SelectStep(int index)
@@ -224,7 +343,12 @@ void CMacroEditDialog::SelectStep(int index)
 
 void CMacroEditDialog::SetStepFields(const CMacroObject& step)
 {
-    m_kind->SetSelection(step.m_kind >= 0 && step.m_kind < MACRO_KIND_COUNT ? step.m_kind : 0);
+    const int kind = step.m_kind >= 0 && step.m_kind < MACRO_KIND_COUNT ? step.m_kind : 0;
+    m_kind->SetSelection(kind);
+    ShowStepEditor(kind);
+    // A step of a kind other than its panel's (an unknown kind shown as General)
+    // only lends it what it holds.
+    WithStepPanel(kind, [&step](auto* panel) { panel->SetSettings(step); });
     m_ints->ChangeValue(JoinInts(step.m_intParams));
     m_reals->ChangeValue(JoinReals(step.m_floatParams));
     wxString texts;
@@ -237,11 +361,25 @@ void CMacroEditDialog::SetStepFields(const CMacroObject& step)
     m_texts->ChangeValue(texts);
     m_add_mark->SetValue(step.m_addMark != 0);
     m_mark_text->ChangeValue(step.m_markText);
+    ShowHelp(step.m_kind);
 }
 
 CMacroObject CMacroEditDialog::GetStepFromFields() const
 {
-    CMacroObject step(std::max(0, m_kind->GetSelection()));
+    const int kind = std::max(0, m_kind->GetSelection());
+    CMacroObject step(kind);
+    // A panel writes its kind's full lists itself.
+    if (!WithStepPanel(kind, [&step](auto* panel) { panel->GetSettings(step); }))
+        ReadRawFields(step);
+    step.m_addMark = m_add_mark->GetValue() ? 1 : 0;
+    wxString mark = m_mark_text->GetValue();
+    mark.Replace(wxString(MACRO_FIELD_SEPARATOR), wxT(" "));
+    step.m_markText = mark;
+    return step;
+}
+
+void CMacroEditDialog::ReadRawFields(CMacroObject& step) const
+{
     step.m_intParams.clear();
     for (const wxString& word : Words(m_ints->GetValue()))
         step.m_intParams.push_back(ParseMacroInt(word));
@@ -262,11 +400,6 @@ CMacroObject CMacroEditDialog::GetStepFromFields() const
     // Fields left short (the Integers field shows one value for every kind)
     // would leave a step that does nothing when it runs.
     step.FillMissingParameters();
-    step.m_addMark = m_add_mark->GetValue() ? 1 : 0;
-    wxString mark = m_mark_text->GetValue();
-    mark.Replace(wxString(MACRO_FIELD_SEPARATOR), wxT(" "));
-    step.m_markText = mark;
-    return step;
 }
 
 void CMacroEditDialog::AddStepFromFields()
@@ -310,41 +443,6 @@ void CMacroEditDialog::MoveStep(int by)
     std::swap(macro->m_steps[static_cast<size_t>(m_step)], macro->m_steps[static_cast<size_t>(to)]);
     m_step = to;
     RefreshStepList();
-}
-
-wxString CMacroEditDialog::DescribeStep(const CMacroObject& step)
-{
-    wxString text = step.m_kind >= 0 && step.m_kind < MACRO_KIND_COUNT ? g_macroStepKindNames[step.m_kind]
-                                                                       : wxString::Format(wxT("%d"), step.m_kind);
-    if (!step.m_intParams.empty())
-        text << wxT(" [") << JoinInts(step.m_intParams) << wxT("]");
-    if (!step.m_floatParams.empty())
-        text << wxT(" (") << JoinReals(step.m_floatParams) << wxT(")");
-    for (const wxString& s : step.m_stringParams)
-    {
-        wxString one = s;
-        one.Replace(wxT("\n"), wxT(" "));
-        text << wxT(" \"") << one << wxT("\"");
-    }
-    if (step.m_addMark && !step.m_markText.empty())
-        text << wxT(" - ") << _("Mark") << wxT(": ") << step.m_markText;
-    return text;
-}
-
-wxArrayString CMacroEditDialog::DescribeSteps(const CMacroVector& macro)
-{
-    wxArrayString lines;
-    int level = 0;
-    for (const CMacroObject& step : macro.m_steps)
-    {
-        const int change = step.GetNestingChange();
-        if (change < 0)
-            level += change;
-        lines.Add(wxString(wxT(' '), static_cast<size_t>(std::max(0, level) * 4)) + DescribeStep(step));
-        if (change > 0)
-            level += change;
-    }
-    return lines;
 }
 
 bool CMacroEditDialog::ImportMacroFile(const wxString& path, CMacroVector& macro)

@@ -172,7 +172,7 @@ public:
             Doc()->AddMarkAt(text, -1, -1, 2003);
         m_frame.RedrawActiveWindow(false);
     }
-    void ShowMacroText(const CMacroTextStyle& style) override
+    void ShowMacroText(const MacroTextStyle& style) override
     {
         kymImageDisplay* display = m_frame.GetImageDisplay();
         if (!display)
@@ -405,7 +405,10 @@ void CMainFrame::OnEditMacro(wxCommandEvent&)
     WriteDiagnosticLog(wxT("CMainFrame::OnEditMacro entered\n"));
     if (!m_doc)
         return;
+    // The step panels list the files of the media and macro folders as they are now.
+    m_doc->LoadMediaFileLists();
     CMacroEditDialog dialog(this, ReadMacroList(m_doc->GetDataModule().GetMacros()));
+    dialog.SetViewNames(m_doc->GetViewNames());
     if (dialog.ShowModal() != wxID_OK)
         return;
     // The events that run a macro follow it to its new position by its name (the

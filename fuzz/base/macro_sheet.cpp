@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     sheet.GetMacroSheetCellText(column);
                     sheet.GetMacroSheetCellColour(column);
                 }
-                CMacroTextStyle style;
+                MacroTextStyle style;
                 sheet.GetMacroTextStyle(style);
                 sheet.GetMacroSheetRow();
             }

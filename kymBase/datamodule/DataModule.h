@@ -36,7 +36,7 @@
 #include "datamodule/ExperimentSettings.h"
 #include "datamodule/IMUSettings.h"
 #include "channels/SequenceMessage.h"
-#include "datamodule/OutputState.h"
+#include "channels/OutputState.h"
 #include "analysis/KymOnlineCalcData.h"
 #include "computed/RecomputeProgress.h"
 #include "data/Event.h"
@@ -552,6 +552,11 @@ public:
     std::vector<FnColumnInfo>& GetOnlineXYFns() { return m_onlinexy_fns; }
     std::vector<CStoredTextBlock>& GetOutputSequences() { return m_output_sequences; }
     std::vector<CStoredTextBlock>& GetMacros() { return m_macros; }
+    // When the document has no macro, one macro per output sequence of an older
+    // file, in the order of the sequences.
+    void MakeMacrosFromSequences();
+    // The stimulator names of the macro editors follow the outputs' titles.
+    void UpdateMacroStimulatorNames() const;
     // The offline-analysis record of a type (0 to 14) as the settings hold it;
     // a default record of that type when they hold none. Any other type gets
     // the record of type 0.

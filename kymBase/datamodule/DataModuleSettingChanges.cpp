@@ -58,6 +58,7 @@ int CDataModule::OnAcquisitionSettingsChanged(bool sendEvent)
 
     ResolveOnlineCalcReferences();
     WriteDiagnosticLog(wxT("CDataModule::OnAcquisitionSettingsChanged: online calculations\n"));
+    UpdateMacroStimulatorNames();
 
     if (sendEvent)
     {
@@ -153,6 +154,7 @@ int CDataModule::OnDoneReadingFile()
     if (IsAcquiring())
         return vgf::ERR_RECORDING_MUST_STOP;
     WriteDiagnosticLog(wxT("CDataModule::OnDoneReadingFile: entered\n"));
+    MakeMacrosFromSequences();
     UpdateBlockList();
     WriteDiagnosticLog(wxT("CDataModule::OnDoneReadingFile: block list\n"));
     if (m_block_list.empty())

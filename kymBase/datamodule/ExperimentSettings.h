@@ -22,7 +22,7 @@
 #include "data/SweepGroup.h"
 #include "datamodule/FnColumnInfo.h"
 #include "data/MemberText.h"
-#include "datamodule/OutputState.h"
+#include "channels/OutputState.h"
 #include "eeg/EEGMontage.h"
 #include "data/StoredTextBlock.h"
 

@@ -56,7 +56,7 @@ public:
     virtual void AddSheetMark(const wxString& text) = 0;
 
     // What the subject sees.
-    virtual void ShowMacroText(const CMacroTextStyle& style) = 0;
+    virtual void ShowMacroText(const MacroTextStyle& style) = 0;
     // Colour index 0-7 (the stock colours) or a colour of a sheet cell.
     virtual void ShowMacroColour(const wxColour& colour, bool onDevice) = 0;
     // 1 when an image was loaded for the display.

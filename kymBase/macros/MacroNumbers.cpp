@@ -3,6 +3,7 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -25,14 +26,16 @@ std::string Leading(const wxString& text, bool& negative)
     return s.substr(i);
 }
 
-// "%g" without the locale.
-wxString Shortest(double value)
+}   // namespace
+
+wxString FormatMacroShort(double value)
 {
+    if (std::isnan(value))
+        return wxT("nan");
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     return wxString::FromUTF8(buffer, static_cast<size_t>(r.ptr - buffer));
 }
-}   // namespace
 
 int32_t ParseMacroInt(const wxString& text)
 {
@@ -93,19 +96,24 @@ wxString FormatMacroReal(double value)
 
 wxString FormatMacroDuration(double s)
 {
+    // A time that is no number (a damaged file) shows as none; minutes and
+    // hours are counted in double precision, so that no time overflows them.
+    if (!std::isfinite(s))
+        s = 0;
     if (s < 1)
     {
-        const long ms = std::lround(s * 1000);
-        return wxString::Format(wxT("%ld "), ms) + _("ms");
+        const double ms = std::clamp(std::round(s * 1000), double(INT32_MIN), double(INT32_MAX));
+        return wxString::Format(wxT("%d "), static_cast<int>(ms)) + _("ms");
     }
     if (s < 60)
-        return Shortest(s) + wxT(" s");
-    const int m = static_cast<int>(s / 60);
-    const float seconds = static_cast<float>(s - 60.0 * m);
+        return FormatMacroShort(s) + wxT(" s");
+    const double rest = std::fmod(s, 60.0);
+    const double m = (s - rest) / 60;
+    const float seconds = static_cast<float>(rest);
     if (s < 3600)
-        return wxString::Format(wxT("%02d:"), m) + Shortest(seconds);
-    const int h = m / 60;
-    return wxString::Format(wxT("%02d:%02d:"), h, m - 60 * h) + Shortest(seconds);
+        return wxString::Format(wxT("%02.0f:"), m) + FormatMacroShort(seconds);
+    const double minutes = std::fmod(m, 60.0);
+    return wxString::Format(wxT("%02.0f:%02.0f:"), (m - minutes) / 60, minutes) + FormatMacroShort(seconds);
 }
 
 double ParseMacroDuration(const wxString& text)

@@ -14,6 +14,8 @@ bool ParseWholeMacroInt(const wxString& text, int32_t& value);
 wxString FormatMacroInt(int32_t value);
 // "-", integer part, ".", exactly 16 fractional digits.
 wxString FormatMacroReal(double value);
+// As "%g" writes it (six significant digits, no trailing zeros), with a point.
+wxString FormatMacroShort(double value);
 
 // A duration as text: "250 ms", "12.5 s", "01:30.5", "01:00:0".
 wxString FormatMacroDuration(double seconds);

@@ -23,37 +23,70 @@ const wxString STRING_PARAM = wxT("MACRO_OBJECT_STRING_PARAM");
 // damaged file and must not make the program allocate without bound.
 constexpr size_t MAX_PARAMS = 256;
 
-wxString WithLineBreaks(wxString text)
-{
-    text.Replace(wxString(MACRO_LINE_BREAK), wxT("\n"));
-    return text;
-}
-
-// A text parameter on its line: its line breaks (of any kind) as the stand-in,
-// a field separator in it as a blank, so that the text stays one field.
-wxString WithoutLineBreaks(wxString text)
-{
-    text.Replace(wxT("\r\n"), wxT("\n"));
-    text.Replace(wxT("\r"), wxT("\n"));
-    text.Replace(wxT("\n"), wxString(MACRO_LINE_BREAK));
-    text.Replace(wxString(MACRO_FIELD_SEPARATOR), wxT(" "));
-    return text;
-}
-
 bool Opens(const wxString& line, const wxString& key)
 {
     return CStoredTextBlock::LineOpensWith(line, key);
 }
 }   // namespace
 
-wxString MacroLineText(wxString text)
+wxString EncodeMacroText(wxString text, bool lineBreaks)
 {
-    for (const wxString& cut : {wxString(wxT("\r")), wxString(wxT("\n")), wxString(MACRO_FIELD_SEPARATOR)})
-        text.Replace(cut, wxT(" "));
-    return text;
+    text.Replace(wxT("\r\n"), wxT("\n"));
+    text.Replace(wxT("\r"), wxT("\n"));
+    wxString out;
+    out.reserve(text.length());
+    for (wxUniChar c : text)
+    {
+        if (c == MACRO_ESCAPE)
+            out << MACRO_ESCAPE << wxT('E');
+        else if (c == MACRO_LINE_BREAK)
+            out << MACRO_ESCAPE << wxT('F');
+        else if (c == MACRO_FIELD_SEPARATOR)
+            out << MACRO_ESCAPE << wxT('G');
+        else if (c == wxT('\n'))
+            out << (lineBreaks ? wxUniChar(MACRO_LINE_BREAK) : wxUniChar(wxT(' ')));
+        else
+            out << c;
+    }
+    return out;
 }
 
-std::vector<wxString> SplitMacroLine(const wxString& line)
+wxString DecodeMacroText(const wxString& text, bool lineBreaks)
+{
+    wxString out;
+    out.reserve(text.length());
+    for (auto it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        if (c == MACRO_ESCAPE)
+        {
+            auto next = it;
+            ++next;
+            if (next != text.end())
+            {
+                const wxUniChar e = *next;
+                const wxChar meant = e == wxT('E') ? MACRO_ESCAPE
+                                     : e == wxT('F') ? MACRO_LINE_BREAK
+                                     : e == wxT('G') ? MACRO_FIELD_SEPARATOR
+                                                     : 0;
+                if (meant != 0)
+                {
+                    out << meant;
+                    it = next;
+                    continue;
+                }
+            }
+            out << c;   // an escape character of no escape stays as it was
+        }
+        else if (lineBreaks && c == MACRO_LINE_BREAK)
+            out << wxT('\n');
+        else
+            out << c;
+    }
+    return out;
+}
+
+std::vector<wxString> SplitMacroLine(const wxString& line, bool keepTrailingEmpty)
 {
     std::vector<wxString> pieces;
     wxString piece;
@@ -72,8 +105,9 @@ std::vector<wxString> SplitMacroLine(const wxString& line)
     }
     if (!first)
         pieces.push_back(piece);
-    while (!pieces.empty() && pieces.back().empty())
-        pieces.pop_back();
+    if (!keepTrailingEmpty)
+        while (!pieces.empty() && pieces.back().empty())
+            pieces.pop_back();
     return pieces;
 }
 
@@ -108,6 +142,7 @@ CMacroObject::SNeeds CMacroObject::GetNeeds(int kind)
     case MACRO_APP: return {0, 0, 1};
     case MACRO_KEYBOARD: return {3, 0, 1};
     case MACRO_GAS_SWITCHER: return {2, 0, 0};
+    case MACRO_LSL_MESSAGE: return {0, 0, 1};
     default: return {};
     }
 }
@@ -154,12 +189,15 @@ int CMacroObject::ReadMacroObjectSettings(const wxArrayString& lines, size_t& po
             return -1000;
         if (Opens(line, END_OBJECT))
             break;
-        const std::vector<wxString> pieces = SplitMacroLine(line);
+        // Every separator of the text line stands before one text, an empty one
+        // at the end too; number lines end with a separator only when damaged.
+        const bool texts = Opens(line, STRING_PARAM);
+        const std::vector<wxString> pieces = SplitMacroLine(line, texts);
         if (Opens(line, MACRO_OBJECT_BEGIN))
         {
             m_kind = pieces.size() > 0 ? ParseMacroInt(pieces[0]) : 0;
             m_addMark = pieces.size() > 1 ? ParseMacroInt(pieces[1]) : 0;
-            m_markText = pieces.size() > 2 ? pieces[2] : wxString();
+            m_markText = pieces.size() > 2 ? DecodeMacroText(pieces[2], false) : wxString();
             ++result;
         }
         if (Opens(line, INT_PARAM))
@@ -174,10 +212,10 @@ int CMacroObject::ReadMacroObjectSettings(const wxArrayString& lines, size_t& po
                 m_floatParams.push_back(static_cast<float>(ParseMacroReal(pieces[k])));
             ++result;
         }
-        if (Opens(line, STRING_PARAM))
+        if (texts)
         {
             for (size_t k = 0; k < pieces.size() && m_stringParams.size() < MAX_PARAMS; ++k)
-                m_stringParams.push_back(WithLineBreaks(pieces[k]));
+                m_stringParams.push_back(DecodeMacroText(pieces[k], true));
             ++result;
         }
     }
@@ -196,7 +234,7 @@ void CMacroObject::WriteMacroObjectSettings(wxArrayString& lines) const
 {
     const wxString sep(MACRO_FIELD_SEPARATOR);
     lines.Add(MACRO_OBJECT_BEGIN + wxT(":") + sep + FormatMacroInt(m_kind) + sep + FormatMacroInt(m_addMark) + sep +
-              MacroLineText(m_markText));
+              EncodeMacroText(m_markText, false));
     wxString ints = INT_PARAM + wxT(":");
     for (int32_t v : m_intParams)
         ints << sep << FormatMacroInt(v);
@@ -207,7 +245,7 @@ void CMacroObject::WriteMacroObjectSettings(wxArrayString& lines) const
     lines.Add(floats);
     wxString strings = STRING_PARAM + wxT(":");
     for (const wxString& s : m_stringParams)
-        strings << sep << WithoutLineBreaks(s);
+        strings << sep << EncodeMacroText(s, true);
     lines.Add(strings);
     lines.Add(END_OBJECT + wxT(":"));
 }

@@ -50,6 +50,11 @@ public:
     void Reset(int kind);
     // +1 for a step that opens a loop or an If, -1 for one that closes it.
     int GetNestingChange() const;
+    // The one-line text of the macro page's step list. Not const: a Wait step of
+    // an older form is brought to the current one, and a stimulator parameter or
+    // operation index that names nothing is set to 0, in the step itself (both
+    // once: a described step is not changed again).
+    wxString GetDescription();
 
     // The least number of entries of each list a step of the kind needs to do
     // anything at all; a step with fewer is passed over when it runs.
@@ -82,14 +87,21 @@ public:
     std::vector<int32_t> m_intParams;
 };
 
-// Field separator of the step and macro lines, and the stand-in for a line
-// break inside a text parameter.
+// Field separator of the step and macro lines, the stand-in for a line break
+// inside a text parameter, and the escape that lets a text hold either: in a
+// text on its line, ESC 'E' stands for ESC, ESC 'F' for code 28 and ESC 'G' for
+// code 29. An ESC followed by anything else is read as it stands, so that texts
+// written before the escape existed read as they did.
 inline constexpr wxChar MACRO_FIELD_SEPARATOR = wxChar(29);
 inline constexpr wxChar MACRO_LINE_BREAK = wxChar(28);
+inline constexpr wxChar MACRO_ESCAPE = wxChar(27);
 
-// The pieces after the key of a macro line: empty pieces count, except those
-// after the last piece that is not empty.
-std::vector<wxString> SplitMacroLine(const wxString& line);
-// A name or mark text as it goes on its line: line breaks and field separators
-// become blanks, so that the text can neither end the line nor split its field.
-wxString MacroLineText(wxString text);
+// The pieces after the key of a macro line. Empty pieces count; those after the
+// last piece that is not empty only with keepTrailingEmpty.
+std::vector<wxString> SplitMacroLine(const wxString& line, bool keepTrailingEmpty = false);
+// A text as it goes into its field: the escapes above, and each line break (CR
+// LF, CR or LF) as code 28 with lineBreaks (text parameters), else as a blank
+// (names and mark texts are one line).
+wxString EncodeMacroText(wxString text, bool lineBreaks);
+// The text of a field: the escapes undone, and with lineBreaks code 28 as LF.
+wxString DecodeMacroText(const wxString& text, bool lineBreaks);

@@ -94,8 +94,9 @@ bool CMacroRunner::ConfirmIfNeeded()
     if (m_trust && m_trust->IsTrusted(m_fingerprint))
         return true;
     const wxString summary =
-        _("The macros of this file can start programs, type keys into other windows, change the file folder and "
-          "write files. Run them only when you trust where the file comes from.");
+        _("The macros of this file can start programs, type keys into other windows, send network messages, change "
+          "the file folder, write files and load stimulator settings files. Run them only when you trust where the "
+          "file comes from.");
     if (!m_host.ConfirmMacroFile(summary))
         return false;
     if (m_trust)
@@ -264,8 +265,17 @@ void CMacroRunner::RunStep(CMacroObject& step)
             m_host.TypeText(step.m_stringParams[0], step.m_intParams[0] != 0);
         break;
     case MACRO_GAS_SWITCHER: m_host.SetGasSwitcherPorts(step.m_intParams[0], step.m_intParams[1]); break;
+    case MACRO_LSL_MESSAGE:
+        // Checked like every step that reaches outside; no stream outlet is
+        // built into the program, which says so once.
+        if (MayActOutside("Send LSL Message") && !m_lslReported)
+        {
+            m_lslReported = true;
+            m_host.ReportMacroProblem(_("LSL messages of macros are not sent: Lab Streaming Layer is not available."));
+        }
+        break;
     default:
-        break;   // LSL messages and unknown kinds do nothing
+        break;   // unknown kinds do nothing
     }
 }
 
@@ -445,7 +455,7 @@ void CMacroRunner::RunStimulator(const CMacroObject& step)
     const int32_t code = step.m_intParams[1];
     if (code == 2)
     {
-        if (step.m_stringParams.empty())
+        if (step.m_stringParams.empty() || !MayActOutside("Load from File"))
             return;
         ApplyPendingOutputs();
         const wxString name = step.m_stringParams[0];

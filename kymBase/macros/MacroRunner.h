@@ -61,7 +61,7 @@ public:
     int GetFileCounter() const { return m_fileCounter; }
     size_t GetLoopDepth() const { return m_loops.size(); }
     const OutputParamChangeList& GetPendingOutputChanges() const { return m_pendingOutputs; }
-    const CMacroTextStyle& GetTextStyle() const { return m_textStyle; }
+    const MacroTextStyle& GetTextStyle() const { return m_textStyle; }
     // The folder relative file names of macros count from (empty: the first root).
     const wxString& GetFileDirectory() const { return m_fileDirectory; }
     bool IsDisplayChanged() const { return m_displayChanged; }
@@ -115,8 +115,9 @@ private:
     std::map<wxString, CMacroSheet> m_sheets;
     wxString m_currentSheet;
     std::map<wxString, std::vector<wxString>> m_wildcardCache;
-    CMacroTextStyle m_textStyle;
+    MacroTextStyle m_textStyle;
     OutputParamChangeList m_pendingOutputs;
     wxString m_fileDirectory;
     bool m_displayChanged = false;
+    bool m_lslReported = false;
 };

@@ -159,7 +159,7 @@ void CMacroSheet::PickRandomSheetRow()
     m_currentRow = m_randomOrder[static_cast<size_t>(m_randomPos)];
 }
 
-void CMacroSheet::GetMacroTextStyle(CMacroTextStyle& style) const
+void CMacroSheet::GetMacroTextStyle(MacroTextStyle& style) const
 {
     style.text.clear();
     style.textColour = wxT("BLACK");

@@ -8,7 +8,7 @@
 #include <vector>
 
 // What a Text step shows: the text, its font and its colours.
-struct CMacroTextStyle
+struct MacroTextStyle
 {
     wxString text;
     float pointSize = -1;   // -1: the default size
@@ -42,7 +42,7 @@ public:
     // The next row of a shuffled order: every row once before any comes again.
     void PickRandomSheetRow();
     // Text, size, style, angle and colours from the current row.
-    void GetMacroTextStyle(CMacroTextStyle& style) const;
+    void GetMacroTextStyle(MacroTextStyle& style) const;
 
     wxString m_name;
     int32_t m_currentRow = 0;

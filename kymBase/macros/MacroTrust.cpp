@@ -116,13 +116,17 @@ std::string MacroListFingerprint(const std::vector<CMacroVector>& macros)
 
 bool IsGuardedMacroStep(const CMacroObject& step)
 {
-    if (step.m_kind == MACRO_APP || step.m_kind == MACRO_KEYBOARD)
+    // Programs, keys and network messages reach outside the program.
+    if (step.m_kind == MACRO_APP || step.m_kind == MACRO_KEYBOARD || step.m_kind == MACRO_LSL_MESSAGE)
         return true;
     if (step.m_kind == MACRO_GENERAL && !step.m_intParams.empty())
     {
         const int32_t command = step.m_intParams[0];
         return command == 2 || command == 5 || command == 8;   // Save File, File Directory, Save Screenshot
     }
+    // A stimulator settings file replaces a whole output protocol at once.
+    if (step.m_kind == MACRO_STIMULATOR && step.m_intParams.size() >= 2)
+        return step.m_intParams[1] == 2;   // Load from File
     return false;
 }
 

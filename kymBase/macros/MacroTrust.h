@@ -1,7 +1,8 @@
 #pragma once
 // The user's confirmations of macro files: macros arrive inside shared data
 // and settings files, so steps that act on the computer (start programs, type
-// keys, change the file folder, write files) run only for macros whose exact
+// keys, send network messages, change the file folder, write files, load an
+// output protocol from a file) run only for macros whose exact
 // content the user has confirmed once. Each confirmation is kept as the
 // fingerprint of that content in a file of the user's own working folder,
 // which no data or settings file can replace.
@@ -42,6 +43,7 @@ std::string MacroLinesToBytes(const wxArrayString& lines);
 
 // Fingerprint of a macro list: SHA-256 of its written blocks.
 std::string MacroListFingerprint(const std::vector<CMacroVector>& macros);
-// Whether the step starts a program, types keys, changes the file folder or writes a file.
+// Whether the step starts a program, types keys, sends a network message,
+// changes the file folder, writes a file or loads an output protocol from a file.
 bool IsGuardedMacroStep(const CMacroObject& step);
 bool HasGuardedMacroStep(const std::vector<CMacroVector>& macros);

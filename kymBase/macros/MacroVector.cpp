@@ -24,7 +24,7 @@ bool CMacroVector::ReadMacroVectorSettings(const wxArrayString& lines, size_t& p
         {
             // The name is the text after the separator (it may itself be empty).
             const int sep = line.Find(MACRO_FIELD_SEPARATOR);
-            m_name = sep == wxNOT_FOUND ? wxString() : line.Mid(static_cast<size_t>(sep) + 1);
+            m_name = sep == wxNOT_FOUND ? wxString() : DecodeMacroText(line.Mid(static_cast<size_t>(sep) + 1), false);
             begun = true;
         }
     }
@@ -44,7 +44,7 @@ bool CMacroVector::ReadMacroVectorSettings(const wxArrayString& lines, size_t& p
 
 void CMacroVector::WriteMacroVectorSettings(wxArrayString& lines) const
 {
-    lines.Add(MACRO_VECTOR_BEGIN + wxT(":") + wxString(MACRO_FIELD_SEPARATOR) + MacroLineText(m_name));
+    lines.Add(MACRO_VECTOR_BEGIN + wxT(":") + wxString(MACRO_FIELD_SEPARATOR) + EncodeMacroText(m_name, false));
     for (const CMacroObject& step : m_steps)
         step.WriteMacroObjectSettings(lines);
     lines.Add(MACRO_VECTOR_END + wxT(":"));

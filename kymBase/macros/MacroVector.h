@@ -1,10 +1,12 @@
 #pragma once
 // A macro: a name and its steps in run order, and the list of a document's
 // macros read from the records the data module keeps.
+#include "channels/OutputState.h"
 #include "macros/MacroObject.h"
 
 #include <vector>
 
+class COutputSequence;
 class CStoredTextBlock;
 
 class CMacroVector
@@ -16,6 +18,13 @@ public:
     bool ReadMacroVectorSettings(const wxArrayString& lines, size_t& pos);
     void WriteMacroVectorSettings(wxArrayString& lines) const;
 
+    // Replaces name and steps with the macro that runs the output sequence of
+    // an older file: the sequence's states (looked up in the table, a missing
+    // one as a default state) as steps, after a Wait until Recording and, with
+    // two repeats or more, inside a loop. The stimulator's tool bar steps give
+    // the sizes of the stimulator changes.
+    void ConvertOutputSequencesToMacros(const COutputSequence& sequence, COutputStateMap states);
+
     bool operator==(const CMacroVector& other) const
     {
         return m_name == other.m_name && m_steps == other.m_steps;
@@ -25,7 +34,12 @@ public:
     wxString m_name = wxT("Macro");
 };
 
-using MacroSequence = CMacroVector;
+// The lines of a macro page's step list, one per step in run order: the
+// step's description after four spaces per open block. A closing step lowers
+// the level before its own line, an opening one raises it after its line; no
+// spaces while the level is 0 or below. Describing may bring steps of older
+// forms up to date (CMacroObject::GetDescription).
+wxArrayString DescribeMacroSteps(CMacroVector& macro);
 
 // The macros of the data module's records, one record per macro block; a
 // record that holds no readable block gives no macro.

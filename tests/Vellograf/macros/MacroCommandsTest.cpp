@@ -10,6 +10,7 @@
 #include "datamodule/DataModule.h"
 #include "displays/ImageDisplay.h"
 #include "macros/MacroEditDialog.h"
+#include "macros/MacroTables.h"
 #include "macros/MacroRunner.h"
 #include "macros/MacroTrust.h"
 #include "shared/HtmlMsgDialog.h"
@@ -286,17 +287,26 @@ TEST_F(MacroCommandsTest, MacroPageEditsImportsAndExports)
     dialog.AddStepFromFields();
     dialog.SetStepFields(Step(MACRO_LOOP, {1, 0, 0}));
     dialog.AddStepFromFields();
-    // What the step list shows: the loop's body indented.
+    // What the step list shows: each step's description, the loop's body indented.
     ASSERT_EQ(dialog.GetStepList()->GetCount(), 4u);
-    EXPECT_EQ(dialog.GetStepList()->GetString(0), wxT("Loop [0 3 0]"));
-    EXPECT_EQ(dialog.GetStepList()->GetString(1), wxT("    Wait [0 0] (1.5 0.0)"));
-    EXPECT_EQ(dialog.GetStepList()->GetString(2), wxT("    Message [0 1] \"two lines\" - Mark: asked"));
-    EXPECT_EQ(dialog.GetStepList()->GetString(3), wxT("Loop [1 0 0]"));
+    EXPECT_EQ(dialog.GetStepList()->GetString(0), wxT("Begin Loop: Count =3"));
+    EXPECT_EQ(dialog.GetStepList()->GetString(1), wxT("    Wait for:1.5 s"));
+    EXPECT_EQ(dialog.GetStepList()->GetString(2), wxT("    Message: Text:Wait: two\nlines"));
+    EXPECT_EQ(dialog.GetStepList()->GetString(3), wxT("End Loop"));
     const CMacroVector& made = dialog.GetMacros()[1];
     EXPECT_EQ(made.m_name, wxT("Stimulus"));
     ASSERT_EQ(made.m_steps.size(), 4u);
     EXPECT_EQ(made.m_steps[2], text);
+    // The help shown is the page's own until a step is in the editor, then that
+    // of the step's kind.
+    dialog.SelectMacro(0);
+    EXPECT_EQ(dialog.GetHelpPage(), g_macroPageHelp);
+    dialog.SelectMacro(1);
+    EXPECT_EQ(dialog.GetHelpPage(), g_macroPageHelp);
+    dialog.SelectStep(2);
+    EXPECT_TRUE(dialog.GetHelpPage().StartsWith(wxT("<html><body>Display a Text or HTML message."))) << dialog.GetHelpPage();
     dialog.SelectStep(1);
+    EXPECT_TRUE(dialog.GetHelpPage().Contains(wxT("<b>HH:MM:SS.msec</b>"))) << dialog.GetHelpPage();
     dialog.MoveStep(1);
     EXPECT_EQ(dialog.GetMacros()[1].m_steps[2].m_kind, MACRO_WAIT);
 

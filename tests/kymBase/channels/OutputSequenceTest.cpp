@@ -7,7 +7,7 @@
 
 #include "channels/OutputSequence.h"
 #include "channels/PlaybackExercise.h"
-#include "datamodule/OutputState.h"
+#include "channels/OutputState.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "support/CommaLocale.h"
 

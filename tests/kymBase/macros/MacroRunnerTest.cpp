@@ -71,7 +71,7 @@ public:
     void SetWindow(int window) override { calls.push_back(wxString::Format(wxT("window %d"), window)); }
     void MarkRecord(const wxString& text) override { marks.push_back(text); }
     void AddSheetMark(const wxString& text) override { marks.push_back(wxT("sheet ") + text); }
-    void ShowMacroText(const CMacroTextStyle& style) override { calls.push_back(wxT("text ") + style.text); }
+    void ShowMacroText(const MacroTextStyle& style) override { calls.push_back(wxT("text ") + style.text); }
     void ShowMacroColour(const wxColour& colour, bool onDevice) override
     {
         calls.push_back(wxT("colour ") + colour.GetAsString(wxC2S_HTML_SYNTAX) + (onDevice ? wxT(" device") : wxT("")));
@@ -451,6 +451,55 @@ TEST_F(MacroRunnerTest, ReceivedMacrosActOnTheComputerOnlyAfterConfirmation)
     runner.StartMacro(0);
     EXPECT_EQ(host.confirmations, 4);
     EXPECT_EQ(P(1), 1);
+}
+
+// A stimulator protocol loaded from a file and a network message are acts
+// outside the program too: unconfirmed they do not happen, and say so.
+TEST_F(MacroRunnerTest, ProtocolFilesAndNetworkMessagesWaitForConfirmation)
+{
+    CTempDir dir;
+    fs::create_directories(dir.Path() / "macros");
+    std::ofstream(dir.Path() / "macros" / "train.kymstim") << "x";
+    host.macroFolder = wxString::FromUTF8((dir.Path() / "macros").string());
+    const wxString file = host.macroFolder + wxT("/train.kymstim");
+    CMacroTrustStore store(wxString::FromUTF8((dir.Path() / "trust.txt").string()));
+    runner.SetTrustStore(&store);
+    const std::vector<CMacroVector> macros = {
+        Macro(L"outside", {Step(MACRO_STIMULATOR, {1, 2, 0}, {0}, {wxT("train.kymstim")}),
+                           Step(MACRO_LSL_MESSAGE, {}, {}, {wxT("trial 1")}), AddP(0, 1)})};
+    const wxString notRun = wxT("did not run: the macro file is not confirmed.");
+
+    host.answer = false;
+    runner.SetMacros(macros);
+    runner.StartMacro(0);
+    EXPECT_EQ(host.confirmations, 1);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(P(0), 0);
+    EXPECT_EQ(host.problems, std::vector<wxString>{wxT("The macro was not started: its file was not confirmed.")});
+    host.problems.clear();
+
+    host.answer = true;
+    runner.StartMacro(0);
+    EXPECT_EQ(host.calls, std::vector<wxString>{wxT("load 1 ") + file});
+    EXPECT_EQ(P(0), 1);
+    ASSERT_EQ(host.problems.size(), 1u);   // the outlet is missing, said once
+    EXPECT_TRUE(host.problems[0].Contains(wxT("LSL"))) << host.problems[0];
+    EXPECT_FALSE(host.problems[0].Contains(notRun));
+    runner.StartMacro(0);
+    EXPECT_EQ(host.problems.size(), 1u);
+    EXPECT_EQ(P(0), 2);
+
+    // Without a store nothing is ever confirmed: each such step says why it did not run.
+    CMacroRunner alone(host);
+    host.calls.clear();
+    host.problems.clear();
+    alone.SetMacros(macros);
+    alone.StartMacro(0);
+    EXPECT_TRUE(host.calls.empty());
+    ASSERT_EQ(host.problems.size(), 2u);
+    EXPECT_TRUE(host.problems[0].Contains(wxT("\"Load from File\" ") + notRun)) << host.problems[0];
+    EXPECT_TRUE(host.problems[1].Contains(wxT("\"Send LSL Message\" ") + notRun)) << host.problems[1];
+    EXPECT_EQ(P(0), 3);
 }
 
 TEST_F(MacroRunnerTest, ConfirmedMacrosStillStayInsideTheirFolders)

@@ -67,7 +67,7 @@ TEST(MacroSheet, TextStyleOfARow)
 {
     CMacroSheet sheet;
     sheet.ReadText(wxT("Hello\nHi,20,bold italic,45,RED,BLUE\n"));
-    CMacroTextStyle style;
+    MacroTextStyle style;
     sheet.GetMacroTextStyle(style);
     EXPECT_EQ(style.text, wxT("Hello"));
     EXPECT_EQ(style.pointSize, 12.0f);

@@ -1,5 +1,6 @@
 #pragma once
 // Steps and macros written out in tests: kind, int, real and text parameters.
+#include "macros/MacroTables.h"
 #include "macros/MacroVector.h"
 
 #include <utility>
@@ -22,3 +23,28 @@ inline CMacroVector Macro(const wchar_t* name, std::vector<CMacroObject> steps)
     m.m_steps = std::move(steps);
     return m;
 }
+
+// The stimulator names as at start-up for one test (other tests and the data
+// module's devices rename them), put back afterwards.
+class CStartupStimulatorNames
+{
+public:
+    CStartupStimulatorNames() : m_count(g_numStimulators)
+    {
+        for (size_t i = 0; i < MACRO_STIMULATOR_COUNT; ++i)
+            m_names[i] = g_stimulatorNames[i];
+        ResetMacroStimulatorNames();
+    }
+    ~CStartupStimulatorNames()
+    {
+        for (size_t i = 0; i < MACRO_STIMULATOR_COUNT; ++i)
+            g_stimulatorNames[i] = m_names[i];
+        g_numStimulators = m_count;
+    }
+    CStartupStimulatorNames(const CStartupStimulatorNames&) = delete;
+    CStartupStimulatorNames& operator=(const CStartupStimulatorNames&) = delete;
+
+private:
+    wxString m_names[MACRO_STIMULATOR_COUNT];
+    int m_count;
+};

@@ -65,7 +65,9 @@ TEST(MacroTrust, GuardedStepKinds)
         bool guarded;
     } cases[] = {{MACRO_APP, {}, true},         {MACRO_KEYBOARD, {0, 0, 0}, true}, {MACRO_GENERAL, {2, 0}, true},
                  {MACRO_GENERAL, {5, 0}, true}, {MACRO_GENERAL, {8, 1}, true},     {MACRO_GENERAL, {0}, false},
-                 {MACRO_GENERAL, {4}, false},   {MACRO_WAIT, {0, 0}, false},       {MACRO_MESSAGE, {0, 0}, false}};
+                 {MACRO_GENERAL, {4}, false},   {MACRO_WAIT, {0, 0}, false},       {MACRO_MESSAGE, {0, 0}, false},
+                 {MACRO_LSL_MESSAGE, {}, true}, {MACRO_STIMULATOR, {0, 2, 0}, true}, {MACRO_STIMULATOR, {0, 3, 1}, false},
+                 {MACRO_STIMULATOR, {0}, false}, {MACRO_DIGITAL_OUTPUT, {1, 0}, false}, {MACRO_GAS_SWITCHER, {1, 0}, false}};
     for (const auto& c : cases)
     {
         CMacroObject step(c.kind);

@@ -1,4 +1,4 @@
-#include "datamodule/OutputState.h"
+#include "channels/OutputState.h"
 
 #include <wx/intl.h>
 
