@@ -336,10 +336,17 @@ void CMarksDialog::FillPresetTable()
 std::vector<char> CMarksDialog::WholeSelectedRows(const wxGrid& grid)
 {
     std::vector<char> selected(static_cast<size_t>(std::max(0, grid.GetNumberRows())), 0);
-    for (const wxGridBlockCoords& block : grid.GetSelectedRowBlocks())
+    // The toolkit lists row blocks only in its row-selection mode; in cell mode
+    // a whole row is a block that spans every column (a click on its label).
+    const int lastCol = grid.GetNumberCols() - 1;
+    for (const wxGridBlockCoords& block : grid.GetSelectedBlocks())
+    {
+        if (block.GetLeftCol() > 0 || block.GetRightCol() < lastCol)
+            continue;
         for (int row = std::max(0, block.GetTopRow()); row <= block.GetBottomRow(); ++row)
             if (static_cast<size_t>(row) < selected.size())
                 selected[static_cast<size_t>(row)] = 1;
+    }
     return selected;
 }
 
