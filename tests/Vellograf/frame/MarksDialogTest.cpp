@@ -6,6 +6,7 @@
 
 #include "DialogAnswers.h"
 #include "shared/HtmlPrinter.h"
+#include "Vellograf/shared/HtmlPrintRecorder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,23 +27,6 @@ namespace MarksDialogTestFile
 
 namespace
 {
-// Pages handed to the printer, in order; nothing is printed.
-class CPrintRecorder : public IHtmlPrinter
-{
-public:
-    CPrintRecorder() : m_before(IHtmlPrinter::Get()) { IHtmlPrinter::Set(this); }
-    ~CPrintRecorder() override { IHtmlPrinter::Set(m_before); }
-    bool PrintHtml(const wxString& html, const wxString& basePath) override
-    {
-        pages.push_back(html);
-        bases.push_back(basePath);
-        return true;
-    }
-    std::vector<wxString> pages, bases;
-
-private:
-    IHtmlPrinter* m_before;
-};
 
 wxArrayString Strings(std::initializer_list<const char*> texts)
 {
@@ -405,7 +389,7 @@ TEST_F(MarksDialogTest, ExportByTheButtonsSaysCompletedOnlyWhenWritten)
 
 TEST_F(MarksDialogTest, PrintSendsOnePageWithEveryTextEscaped)
 {
-    CPrintRecorder printer;
+    CHtmlPrintRecorder printer;
     m_marks = {Row(1.0, wxS("<img src=http://example.invalid/x.png>&"), -1, 1)};
     m_dialog->FillMarksTable(m_marks, m_channels, FILE_START, wxArrayString(1, wxS("<b>bold</b>^A1")),
                              wxS("/data/<run>.kymdata"));

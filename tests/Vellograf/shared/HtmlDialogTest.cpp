@@ -5,6 +5,7 @@
 #include "frame/MainFrame.h"
 #include "shared/HtmlMsgDialog.h"
 #include "shared/HtmlPrinter.h"
+#include "Vellograf/shared/HtmlPrintRecorder.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -20,21 +21,6 @@ namespace HtmlDialogTestFile
 
 namespace
 {
-class CPrintRecorder : public IHtmlPrinter
-{
-public:
-    CPrintRecorder() : m_before(IHtmlPrinter::Get()) { IHtmlPrinter::Set(this); }
-    ~CPrintRecorder() override { IHtmlPrinter::Set(m_before); }
-    bool PrintHtml(const wxString& html, const wxString& basePath) override
-    {
-        pages.emplace_back(html, basePath);
-        return true;
-    }
-    std::vector<std::pair<wxString, wxString>> pages;
-
-private:
-    IHtmlPrinter* m_before;
-};
 
 class CScale
 {
@@ -66,7 +52,7 @@ protected:
 
 TEST_F(HtmlDialogTest, PrintsTheLastPageGivenWithAnEmptyBase)
 {
-    CPrintRecorder printer;
+    CHtmlPrintRecorder printer;
     CHtmlDialog dialog(m_parent);
     EXPECT_EQ(dialog.GetTitle(), wxS("Html Dialog"));
     EXPECT_EQ(dialog.GetId(), CHtmlDialog::ID_DIALOG);
@@ -85,9 +71,9 @@ TEST_F(HtmlDialogTest, PrintsTheLastPageGivenWithAnEmptyBase)
     dialog.SetPage(wxS("<p>second &amp; last</p>"));
     Press(&dialog, wxID_PRINT);
     ASSERT_EQ(printer.pages.size(), 2u);
-    EXPECT_EQ(printer.pages[0].first, wxString());
-    EXPECT_EQ(printer.pages[1].first, wxS("<p>second &amp; last</p>"));
-    EXPECT_EQ(printer.pages[1].second, wxString());
+    EXPECT_EQ(printer.pages[0], wxString());
+    EXPECT_EQ(printer.pages[1], wxS("<p>second &amp; last</p>"));
+    EXPECT_EQ(printer.bases[1], wxString());
     EXPECT_TRUE(dialog.GetHtmlWindow()->ToText().Contains(wxS("second & last")));
     EXPECT_FALSE(dialog.GetHtmlWindow()->ToText().Contains(wxS("first")));
 }
