@@ -26,7 +26,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <numeric>
+#include <string_view>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMarksDialog, wxDialog);
 
@@ -90,6 +90,53 @@ wxString MarksExportField(const wxString& text, const wxString& separator)
     wxString field = text;
     field.Replace(wxS("\""), wxS("\"\""));
     return wxS("\"") + field + wxS("\"");
+}
+} // namespace
+
+namespace
+{
+// The order of the rows by a key, stable, found on a compact array of keys:
+// comparing through the rows themselves (a hundred bytes each) would miss the
+// cache on every comparison of a long list.
+template <class Key>
+std::vector<uint32_t> StableOrder(const std::vector<MarkTimeEntry>& rows, bool ascending, Key key)
+{
+    using Value = decltype(key(rows.front()));
+    std::vector<std::pair<Value, uint32_t>> keyed;
+    keyed.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keyed.emplace_back(key(rows[i]), static_cast<uint32_t>(i));
+    if (ascending)
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    else
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+    std::vector<uint32_t> order;
+    order.reserve(keyed.size());
+    for (const auto& entry : keyed)
+        order.push_back(entry.second);
+    return order;
+}
+
+// The rows put in the order, each moved once.
+void ApplyOrder(std::vector<MarkTimeEntry>& rows, const std::vector<uint32_t>& order)
+{
+    if (order.empty())
+        return;
+    std::vector<MarkTimeEntry> sorted;
+    sorted.reserve(rows.size());
+    for (uint32_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
+}
+
+bool EarlierRow(const MarkTimeEntry& a, const MarkTimeEntry& b)
+{
+    return a.m_time < b.m_time;
+}
+
+std::vector<uint32_t> TimeOrder(const std::vector<MarkTimeEntry>& rows, bool ascending)
+{
+    return StableOrder(rows, ascending, [](const MarkTimeEntry& row) { return row.m_time; });
 }
 } // namespace
 
@@ -247,8 +294,9 @@ void CMarksDialog::FillMarksTable(const std::vector<MarkTimeEntry>& marks, const
         show->SetRenderer(new wxGridCellBoolRenderer);
         show->SetEditor(new wxGridCellBoolEditor);
         m_marks_sheet->SetColAttr(COL_SHOW, show);
-        std::stable_sort(m_listed_rows.begin(), m_listed_rows.end(),
-                         [](const MarkTimeEntry& a, const MarkTimeEntry& b) { return a.m_time < b.m_time; });
+        // The document's list is in time order already, as a rule.
+        if (!std::is_sorted(m_listed_rows.begin(), m_listed_rows.end(), EarlierRow))
+            ApplyOrder(m_listed_rows, TimeOrder(m_listed_rows, true));
     }
     RefreshMarkRows();
 
@@ -367,6 +415,7 @@ void CMarksDialog::OnSortColumn(wxGridEvent& event)
     SortByColumn(event.GetCol());
 }
 
+
 void CMarksDialog::SortByColumn(int col)
 {
     if (col < 0)
@@ -374,37 +423,21 @@ void CMarksDialog::SortByColumn(int col)
     const bool ascending = col != m_sort_column || !m_sort_ascending;
     m_sort_column = col;
     m_sort_ascending = ascending;
-    std::function<bool(const MarkTimeEntry&, const MarkTimeEntry&)> before;
-    switch (col)
-    {
-    case COL_TIME:
-    case COL_FILE_TIME: before = [](const MarkTimeEntry& a, const MarkTimeEntry& b) { return a.m_time < b.m_time; }; break;
-    case COL_MARK:
-        before = [](const MarkTimeEntry& a, const MarkTimeEntry& b) { return a.m_mark_value.compare(b.m_mark_value) < 0; };
-        break;
-    case COL_CHANNEL:
-        before = [](const MarkTimeEntry& a, const MarkTimeEntry& b) { return a.m_channel < b.m_channel; };
-        break;
-    default: break;
-    }
-    if (before)
-    {
-        // The order is found on indices and the rows moved once: a row carries
-        // three strings and a date, which a sort would move again and again.
-        std::vector<uint32_t> order(m_listed_rows.size());
-        std::iota(order.begin(), order.end(), 0u);
-        const std::vector<MarkTimeEntry>& rows = m_listed_rows;
-        if (ascending)
-            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return before(rows[a], rows[b]); });
-        else
-            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return before(rows[b], rows[a]); });
-        std::vector<MarkTimeEntry> sorted;
-        sorted.reserve(m_listed_rows.size());
-        for (uint32_t i : order)
-            sorted.push_back(std::move(m_listed_rows[i]));
-        m_listed_rows = std::move(sorted);
+    std::vector<uint32_t> order;
+    if (m_listed_rows.empty())
+        order.clear();
+    else if (col == COL_TIME || col == COL_FILE_TIME)
+        order = TimeOrder(m_listed_rows, ascending);
+    else if (col == COL_MARK)
+        // Ordinal order of the character codes, as wxString::compare gives it.
+        order = StableOrder(m_listed_rows, ascending, [](const MarkTimeEntry& row) {
+            return std::wstring_view(row.m_mark_value.wc_str(), row.m_mark_value.length());
+        });
+    else if (col == COL_CHANNEL)
+        order = StableOrder(m_listed_rows, ascending, [](const MarkTimeEntry& row) { return row.m_channel; });
+    ApplyOrder(m_listed_rows, order);
+    if (col == COL_TIME || col == COL_FILE_TIME || col == COL_MARK || col == COL_CHANNEL)
         m_marks_sheet->SetSortingColumn(col, ascending);
-    }
     else
         m_marks_sheet->UnsetSortingColumn();
     RefreshMarkRows();
@@ -709,8 +742,8 @@ void CMarksDialog::UpdateDocumentMarks(std::vector<MarkTimeEntry>& marks, wxArra
     marks.reserve(m_listed_rows.size() + m_other_rows.size());
     marks.insert(marks.end(), m_listed_rows.begin(), m_listed_rows.end());
     marks.insert(marks.end(), m_other_rows.begin(), m_other_rows.end());
-    std::stable_sort(marks.begin(), marks.end(),
-                     [](const MarkTimeEntry& a, const MarkTimeEntry& b) { return a.m_time < b.m_time; });
+    if (!std::is_sorted(marks.begin(), marks.end(), EarlierRow))
+        ApplyOrder(marks, TimeOrder(marks, true));
 
     presets.Clear();
     if (m_preset_sheet->IsCellEditControlShown())
