@@ -28,7 +28,17 @@ void CAutoFindProgress::Start()
     m_dialog.reset();
     m_cancelled = false;
     m_last_update = 0;
+    m_last_status = -1;
     m_clock.Start();
+}
+
+bool CAutoFindProgress::IsStatusDue()
+{
+    const long now = m_clock.Time();
+    if (m_last_status >= 0 && now - m_last_status < STATUS_MS)
+        return false;
+    m_last_status = now;
+    return true;
 }
 
 bool CAutoFindProgress::Update(int cycle, double position, double total)

@@ -17,6 +17,7 @@ class CAutoFindProgress
 {
 public:
     static constexpr long DEFAULT_SHOW_DELAY = 500;
+    static constexpr long STATUS_MS = 100;
 
     // The dialog's parent is not owned and must outlive this object.
     explicit CAutoFindProgress(wxWindow* parent);
@@ -29,6 +30,9 @@ public:
     // After each region: its number and where it ends on the recording of
     // `total` seconds. False once the user cancelled.
     bool Update(int cycle, double position, double total);
+    // Whether the cycle count is due on the status bar again: at the first
+    // region, then at most every STATUS_MS.
+    bool IsStatusDue();
     // The run is over: the dialog goes.
     void End();
 
@@ -47,5 +51,6 @@ private:
     wxStopWatch m_clock;
     long m_show_delay = DEFAULT_SHOW_DELAY;
     long m_last_update = 0;
+    long m_last_status = -1;
     bool m_cancelled = false;
 };

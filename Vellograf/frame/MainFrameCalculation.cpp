@@ -116,13 +116,19 @@ void CMainFrame::OnAutoFind(wxCommandEvent&)
 
     CAutoFindProgress& progress = *GetAutoFindProgress();
     progress.Start();
+    // Each region's display fill would name its blocks on the status line,
+    // painted at once; the line shows the run's count instead.
+    m_doc->SetProgressWindows({}, {});
     const double total = module.GetTotalTime();
     int cycle = 0;
     bool cancelled = false;
     while (m_doc->FindAndShow(true) == 0)
     {
         ++cycle;
-        SetStatusText(CAutoFindProgress::Message(cycle), 0);
+        // The status bar paints at once: a run of many short regions shows
+        // its count a few times a second, and its last count at the end.
+        if (progress.IsStatusDue())
+            SetStatusText(CAutoFindProgress::Message(cycle), 0);
         if (m_current_window == ACTIVE_FFT && m_fft_window)
         {
             m_fft_window->CalculateSpectrum();
@@ -143,6 +149,9 @@ void CMainFrame::OnAutoFind(wxCommandEvent&)
         }
     }
     progress.End();
+    HandOverProgressWindows();
+    if (cycle > 0)
+        SetStatusText(CAutoFindProgress::Message(cycle), 0);
     if (file.IsOpened())
     {
         wxLogNull quiet;
