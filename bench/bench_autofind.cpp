@@ -359,14 +359,6 @@ BENCHMARK(BM_AutoFind24h)->Iterations(1)->UseManualTime()->Unit(benchmark::kSeco
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    wxInitializer init(argc, argv);
-    if (!init.IsOk())
-        return 2;
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    const int result = RunInitialisedBenchmarks(argc, argv);
     // The frame and the temporary folder go while the toolkit is still up.
-    delete g_rig;
-    wxTheApp->ProcessIdle();
-    return result;
+    return RunBenchmarksWithWindows(argc, argv, [] { delete g_rig; });
 }
