@@ -216,17 +216,28 @@ void CMarksDialog::CreateControls()
     });
     m_notebook->AddPage(presetPage, _("Preset Marks"));
 
-    top->Add(new wxStaticText(this, wxID_STATIC,
-                              _("Mark with a ^followed By A (Raw Data), D( Digital Input), S(Stimulator, C(computed) "
-                                "and Channel Number will be assigned to that channel.\n ie Test^A3, will place a Mark "
-                                "'Test' on Raw Data Channel 3., Test^C2, will place a Mark 'Test' on computed Data "
-                                "Channel 2")),
-             0, wxALL, 5);
+    auto* help = new wxStaticText(this, wxID_STATIC,
+                                  _("Mark with a ^followed By A (Raw Data), D( Digital Input), S(Stimulator, "
+                                    "C(computed) and Channel Number will be assigned to that channel.\n ie Test^A3, "
+                                    "will place a Mark 'Test' on Raw Data Channel 3., Test^C2, will place a Mark "
+                                    "'Test' on computed Data Channel 2"));
+    // Broken into lines that fit the dialog, so that the sizer gives the help
+    // its full height (a label the toolkit wraps by itself loses its last line).
+    help->Wrap(std::max(200, GetClientSize().GetWidth() - 20));
+    top->Add(help, 0, wxALL, 5);
     auto* buttons = new wxStdDialogButtonSizer();
     buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
     buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
     buttons->Realize();
     top->Add(buttons, 0, wxEXPAND, 0);
+}
+
+int CMarksDialog::TimeColumnWidth() const
+{
+    // The width asked for at a scale of 1 cuts the milliseconds off in the
+    // desktop's usual fonts: the column takes what the widest time needs.
+    const int text = m_marks_sheet->GetTextExtent(wxS("00:00:00.000")).GetWidth() + ScaledPixels(10);
+    return std::max(ScaledPixels(MARKS_COLUMNS[COL_TIME].width), text);
 }
 
 void CMarksDialog::SetupMarksColumns()
@@ -238,7 +249,7 @@ void CMarksDialog::SetupMarksColumns()
         const SMarksColumn& c = MARKS_COLUMNS[col];
         m_marks_sheet->SetColLabelValue(col, c.label ? wxGetTranslation(c.label) : wxString());
         m_marks_sheet->SetColMinimalWidth(col, ScaledPixels(c.least));
-        m_marks_sheet->SetColSize(col, ScaledPixels(c.width));
+        m_marks_sheet->SetColSize(col, col == COL_TIME ? TimeColumnWidth() : ScaledPixels(c.width));
     }
 }
 
@@ -606,7 +617,9 @@ void CMarksDialog::OnExport(wxCommandEvent&)
     wxFileDialog chooser(this, _("Marks Export File"), wxEmptyString, wxS("MarksData"),
                          TXT_FILE_FILTER + wxS("|") + CSV_FILE_FILTER, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                          wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
-    if (chooser.ShowModal() != wxID_OK)
+    // A chooser that hands back no name (it could not take the folder) must not
+    // write ".txt" into the program's folder.
+    if (chooser.ShowModal() != wxID_OK || wxFileName(chooser.GetPath()).GetName().empty())
         return;
     wxString path;
     wxString separator;
@@ -643,14 +656,14 @@ void CMarksDialog::OnHideAll(wxCommandEvent&)
 void CMarksDialog::OnTimeOfDay(wxCommandEvent&)
 {
     m_marks_sheet->SetColSize(COL_FILE_TIME, 0);
-    m_marks_sheet->SetColSize(COL_TIME, ScaledPixels(MARKS_COLUMNS[COL_TIME].width));
+    m_marks_sheet->SetColSize(COL_TIME, TimeColumnWidth());
 }
 
 void CMarksDialog::OnTimeOfFile(wxCommandEvent&)
 {
     m_marks_sheet->SetColMinimalWidth(COL_TIME, 0);
     m_marks_sheet->SetColSize(COL_TIME, 0);
-    m_marks_sheet->SetColSize(COL_FILE_TIME, ScaledPixels(MARKS_COLUMNS[COL_TIME].width));
+    m_marks_sheet->SetColSize(COL_FILE_TIME, TimeColumnWidth());
 }
 
 void CMarksDialog::OnAddPreset(wxCommandEvent&)

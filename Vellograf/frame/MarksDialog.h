@@ -128,6 +128,8 @@ private:
     // The label of preset row i: F1..F12, Alt0..Alt9, then "-".
     static wxString PresetRowLabel(int row);
     void SetupMarksColumns();
+    // The width of the shown time column.
+    int TimeColumnWidth() const;
 
     wxNotebook* m_notebook = nullptr;
     wxGrid* m_marks_sheet = nullptr;
