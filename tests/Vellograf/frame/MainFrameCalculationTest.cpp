@@ -180,6 +180,21 @@ TEST_F(MainFrameCalculationTest, AutoFindRefusalsAndCancel)
     EXPECT_NE(Status(), "Starting AutoFind");
 }
 
+TEST_F(MainFrameCalculationTest, AutoFindToAFileThatCannotBeWrittenSaysSoAndStillSteps)
+{
+    AddFlatBlock();
+    const wxString path = TempPath("missing") + "/hits.txt";
+    ScriptThreeHalfSecondSteps(true, path);
+    PlaceCursors(20, 49);
+    Command(11121);
+    EXPECT_EQ(Status(), "AutoFind Cycle #3");
+    EXPECT_NEAR(CursorTime(false), 1.5, 0.05);
+    ASSERT_EQ(m_log.messages.size(), 1u);
+    EXPECT_TRUE(m_log.messages[0].Contains(path)) << m_log.messages[0];
+    EXPECT_FALSE(wxFileExists(path));
+    EXPECT_TRUE(m_frame->GetJournalResults().empty());
+}
+
 TEST_F(MainFrameCalculationTest, AutoFindCancelledTakesBackEveryMarkItPlaced)
 {
     AddFlatBlock(10000);   // 100 s
