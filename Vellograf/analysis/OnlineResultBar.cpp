@@ -83,12 +83,6 @@ bool COnlineResultBar::CreateBar(wxWindow* parent, wxWindowID id, const wxPoint&
     m_sheet->CreateTable(1, 0);
     sizer->Add(m_sheet, 1, wxALIGN_CENTER_VERTICAL | wxALL, 0);
 
-    Bind(wxEVT_BUTTON, &COnlineResultBar::OnMenuButton, this, m_ids.menu_button);
-    Bind(wxEVT_MENU, &COnlineResultBar::OnSetupCommand, this, ID_SETUP);
-    Bind(wxEVT_MENU, &COnlineResultBar::OnAutoSize, this, ID_AUTOSIZE);
-    Bind(wxEVT_MENU, &COnlineResultBar::OnSetFontSize, this, ID_SET_FONT_SIZE);
-    Bind(wxEVT_SIZE, &COnlineResultBar::OnSize, this);
-    Bind(wxEVT_IDLE, &COnlineResultBar::OnIdle, this);
     sizer->SetSizeHints(this);
     return true;
 }
@@ -317,16 +311,22 @@ void COnlineResultBar::FitGrid()
 {
     if (!m_sheet || m_column_count == 0)
         return;
-    m_sheet->AutoSize();
-    const int width = m_sheet->GetClientSize().x;
+    // Columns and rows only: the toolkit's AutoSize would also shrink the sheet
+    // to its contents, leaving no spare width to share and the bar half empty.
+    m_sheet->AutoSizeColumns(false);
+    m_sheet->AutoSizeRows(false);
+    const int width = m_sheet->GetGridWindow()->GetClientSize().x;
     int total = 0;
     for (int i = 0; i < m_column_count; ++i)
         total += m_sheet->GetColSize(i);
     if (total > 0 && width > total)
     {
+        // The spare width shared out whole: what does not divide evenly goes one
+        // pixel each to the last columns.
         const int extra = (width - total) / m_column_count;
+        const int odd = (width - total) % m_column_count;
         for (int i = 0; i < m_column_count; ++i)
-            m_sheet->SetColSize(i, m_sheet->GetColSize(i) + extra);
+            m_sheet->SetColSize(i, m_sheet->GetColSize(i) + extra + (i >= m_column_count - odd ? 1 : 0));
     }
     m_sheet->ForceRefresh();
 }
@@ -358,6 +358,9 @@ void COnlineResultBar::OnSetFontSize(wxCommandEvent& event)
         m_font_size = kept;
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
+    // The taller bar takes its room among the window's other rows.
+    if (GetParent())
+        GetParent()->Layout();
     FitGrid();
 }
 

@@ -19,6 +19,17 @@ class kymBitmapButton;
 class wxScrollBar;
 class wxStaticText;
 
+// The six entries of each bar's static event table: the bar's menu button, the
+// three commands of its menu (Setup, AutoSize, Set Font Size), and the bar's
+// own size and idle events.
+#define VGF_RESULT_BAR_EVENTS(Class, menuButton)                                                                   \
+    EVT_BUTTON(menuButton, Class::OnMenuButton)                                                                    \
+    EVT_MENU(COnlineResultBar::ID_SETUP, Class::OnSetupCommand)                                                    \
+    EVT_MENU(COnlineResultBar::ID_AUTOSIZE, Class::OnAutoSize)                                                     \
+    EVT_MENU(COnlineResultBar::ID_SET_FONT_SIZE, Class::OnSetFontSize)                                             \
+    EVT_SIZE(Class::OnSize)                                                                                        \
+    EVT_IDLE(Class::OnIdle)
+
 class COnlineResultBar : public wxPanel
 {
 public:
@@ -120,7 +131,7 @@ protected:
 
     CVgfDocument* m_document = nullptr;
 
-private:
+    // The handlers of every bar's event table (VGF_RESULT_BAR_EVENTS).
     void OnMenuButton(wxCommandEvent& event);
     void OnSetupCommand(wxCommandEvent& event) { OnSetup(event); }
     void OnAutoSize(wxCommandEvent& event);
@@ -128,6 +139,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnIdle(wxIdleEvent& event);
 
+private:
     bool MayWriteTo(const wxString& path);
 
     ControlIds m_ids;

@@ -220,7 +220,11 @@ void COnlineOSBSetupDlg::OnBrowse(wxCommandEvent&)
         m_file_field->ChangeValue(path);
 }
 
-void COnlineOSBSetupDlg::OnChannelSelected(wxCommandEvent&) {}
+// Nothing of its own to do: the event goes on.
+void COnlineOSBSetupDlg::OnChannelSelected(wxCommandEvent& event)
+{
+    event.Skip();
+}
 
 int COnlineOSBSetupDlg::Edit(wxWindow* parent, CVgfDocument& document, wxWindowID id)
 {

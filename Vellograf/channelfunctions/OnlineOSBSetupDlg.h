@@ -32,16 +32,16 @@ public:
     enum
     {
         ID_DIALOG = 10000,
-        ID_CO2_CHANNEL = 10001,
-        ID_SPO2_CHANNEL = 10002,
-        ID_PULSE_CHANNEL = 10003,
-        ID_CALCULATIONS = 10004,
-        ID_AVERAGE = 10005,
-        ID_EXPORT = 10006,
-        ID_FILE = 10007,
-        ID_BROWSE = 10008,
-        ID_THRESHOLD = 10009,
-        ID_TOLERANCE = 10010,
+        ID_CO2_CHANNEL = 10002,
+        ID_SPO2_CHANNEL = 10003,
+        ID_PULSE_CHANNEL = 10004,
+        ID_CALCULATIONS = 10005,
+        ID_AVERAGE = 10006,
+        ID_EXPORT = 10007,
+        ID_FILE = 10008,
+        ID_BROWSE = 10009,
+        ID_THRESHOLD = 10010,
+        ID_TOLERANCE = 10011,
     };
     static constexpr int KIND_OSB = 12;
     static constexpr int LISTED = 10;

@@ -34,11 +34,11 @@
 wxIMPLEMENT_DYNAMIC_CLASS(COnlinePVLoopSetupDlg, wxDialog);
 
 wxBEGIN_EVENT_TABLE(COnlinePVLoopSetupDlg, wxDialog)
+    EVT_COMBOBOX(COnlinePVLoopSetupDlg::ID_EXPORT, COnlinePVLoopSetupDlg::OnExportChoice)
+    EVT_BUTTON(COnlinePVLoopSetupDlg::ID_BROWSE, COnlinePVLoopSetupDlg::OnBrowse)
     EVT_COMBOBOX(COnlinePVLoopSetupDlg::ID_PRESSURE_CHANNEL, COnlinePVLoopSetupDlg::OnPressureChannelSelected)
     EVT_COMBOBOX(COnlinePVLoopSetupDlg::ID_VOLUME_CHANNEL, COnlinePVLoopSetupDlg::OnVolumeChannelSelected)
     EVT_CHOICE(COnlinePVLoopSetupDlg::ID_AVERAGE_MODE, COnlinePVLoopSetupDlg::OnAverageModeChoice)
-    EVT_COMBOBOX(COnlinePVLoopSetupDlg::ID_EXPORT, COnlinePVLoopSetupDlg::OnExportChoice)
-    EVT_BUTTON(COnlinePVLoopSetupDlg::ID_BROWSE, COnlinePVLoopSetupDlg::OnBrowse)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -138,13 +138,13 @@ void COnlinePVLoopSetupDlg::CreateControls()
                                      wxSP_ARROW_KEYS, 0, 10000, 0);
     SetFieldWidth(m_average_count, 80);
     average->Add(m_average_count, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_min_label = new wxStaticText(box, wxID_STATIC, _("min"));
+    m_min_label = new wxStaticText(box, ID_MINUTES_LABEL, _("min"));
     average->Add(m_min_label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_seconds = new wxSpinCtrl(box, ID_SECONDS, wxS("10"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
                                60, 10);
     SetFieldWidth(m_seconds, 80);
     average->Add(m_seconds, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_sec_label = new wxStaticText(box, wxID_STATIC, _("sec"));
+    m_sec_label = new wxStaticText(box, ID_SECONDS_LABEL, _("sec"));
     average->Add(m_sec_label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     ShowTimeFields(false);
 
@@ -387,11 +387,24 @@ void COnlinePVLoopSetupDlg::OnPressureChannelSelected(wxCommandEvent&)
     UpdatePreview();
 }
 
-void COnlinePVLoopSetupDlg::OnVolumeChannelSelected(wxCommandEvent&) {}
+// Nothing of its own to do: the event goes on.
+void COnlinePVLoopSetupDlg::OnVolumeChannelSelected(wxCommandEvent& event)
+{
+    event.Skip();
+}
 
 void COnlinePVLoopSetupDlg::OnAverageModeChoice(wxCommandEvent&)
 {
     ShowTimeFields(m_average_mode->GetSelection() == AVERAGE_TIME);
+    if (GetSizer())
+    {
+        // The time fields widen the averaging row: the dialog grows rather than
+        // squeezing the calculation names beside it (it never shrinks here).
+        const wxSize need = GetSizer()->ComputeFittingWindowSize(this);
+        const wxSize now = GetSize();
+        if (need.x > now.x || need.y > now.y)
+            SetSize(wxSize(std::max(need.x, now.x), std::max(need.y, now.y)));
+    }
     Layout();
     if (GetSizer())
         GetSizer()->Layout();

@@ -40,21 +40,22 @@ class COnlinePVLoopSetupDlg : public wxDialog
 public:
     enum
     {
-        ID_DIALOG = 10000,
-        ID_PRESSURE_CHANNEL = 10001,
-        ID_VOLUME_CHANNEL = 10002,
-        ID_AVERAGE_MODE = 10003,
-        ID_AVERAGE_COUNT = 10004,
-        ID_SECONDS = 10005,
-        ID_CALCULATIONS = 10006,
-        ID_EXPORT = 10007,
-        ID_FILE = 10008,
-        ID_BROWSE = 10009,
-        ID_PERCENT = 10010,
-        ID_ABSOLUTE = 10011,
-        ID_PREVIEW = 10012,
-        // The window id the PV-loop bar opens it with.
-        ID_FROM_BAR = 17471,
+        // The window id the dispatcher and the PV-loop bar open it with.
+        ID_DIALOG = 17471,
+        ID_PRESSURE_CHANNEL = 17442,
+        ID_VOLUME_CHANNEL = 17443,
+        ID_PERCENT = 17472,
+        ID_ABSOLUTE = 17473,
+        ID_CALCULATIONS = 17474,
+        ID_EXPORT = 17475,
+        ID_FILE = 17476,
+        ID_BROWSE = 17477,
+        ID_AVERAGE_MODE = 17478,
+        ID_AVERAGE_COUNT = 17479,
+        ID_MINUTES_LABEL = 17480,
+        ID_SECONDS = 17481,
+        ID_SECONDS_LABEL = 17482,
+        ID_PREVIEW = 17483,
     };
     static constexpr int KIND_PV_LOOP = 1;
     static constexpr int KIND_BP_FIRST = 2;

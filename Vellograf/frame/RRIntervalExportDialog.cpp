@@ -5,6 +5,7 @@
 #include "document/VgfDocument.h"
 #include "frame/FileCommandUi.h"
 #include "frame/MainFrame.h"
+#include "shared/DialogScale.h"
 
 #include <wx/choice.h>
 #include <wx/filename.h>
@@ -33,17 +34,50 @@ double RRExportPercent(float position)
 }
 } // namespace
 
+wxIMPLEMENT_DYNAMIC_CLASS(CRRIntervalExportDialog, wxDialog);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CRRIntervalExportDialog, wxDialog)
+    EVT_CHOICE(CRRIntervalExportDialog::ID_CHANNEL, CRRIntervalExportDialog::OnChannelSelected)
+    EVT_CHOICE(CRRIntervalExportDialog::ID_TYPE, CRRIntervalExportDialog::OnTypeSelected)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+CRRIntervalExportDialog::CRRIntervalExportDialog()
+{
+    Init();
+}
+
 CRRIntervalExportDialog::CRRIntervalExportDialog(wxWindow* parent, wxWindowID id, const wxString& caption,
                                                  const wxPoint& pos, const wxSize& size, long style)
 {
+    Init();
+    Create(parent, id, caption, pos, size, style);
+}
+
+void CRRIntervalExportDialog::Init()
+{
+    m_doc = nullptr;
+    m_channel = -1;
+    m_top = 100.0;
+    m_bottom = 0.0;
+    m_channel_choice = nullptr;
+    m_type_choice = nullptr;
+    m_hint = nullptr;
+    m_chart = nullptr;
+}
+
+bool CRRIntervalExportDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                     const wxSize& size, long style)
+{
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    const wxSize scaled(static_cast<int>(std::lround(size.x * ui_scale_factor)),
-                        static_cast<int>(std::lround(size.y * ui_scale_factor)));
-    wxDialog::Create(parent, id, caption, pos, scaled, style);
+    if (!wxDialog::Create(parent, id, caption, pos, ScaledDialogSize(size), style))
+        return false;
     CreateControls();
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
+    return true;
 }
 
 void CRRIntervalExportDialog::CreateControls()
@@ -67,8 +101,6 @@ void CRRIntervalExportDialog::CreateControls()
     top->Add(m_chart, 1, wxEXPAND | wxALL, 5);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(top);
-    m_channel_choice->Bind(wxEVT_CHOICE, &CRRIntervalExportDialog::OnChannelSelected, this);
-    m_type_choice->Bind(wxEVT_CHOICE, &CRRIntervalExportDialog::OnTypeSelected, this);
 }
 
 void CRRIntervalExportDialog::SetChannels(CVgfDocument* document)

@@ -14,6 +14,9 @@ class wxStaticText;
 
 class CRRIntervalExportDialog : public wxDialog
 {
+    wxDECLARE_DYNAMIC_CLASS(CRRIntervalExportDialog);
+    wxDECLARE_EVENT_TABLE();
+
 public:
     static constexpr int ID_DIALOG = 10000;
     static constexpr int ID_CHART = 10001;
@@ -23,11 +26,17 @@ public:
     static constexpr int TYPE_HEART_RATE = 0;
     static constexpr int TYPE_PULSATILE = 1;
 
+    static constexpr long STYLE = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
+
+    // For creation by class name; Create completes it.
+    CRRIntervalExportDialog();
     // The size is scaled by the user-interface scale factor.
     CRRIntervalExportDialog(wxWindow* parent, wxWindowID id = ID_DIALOG,
                             const wxString& caption = _("RR Interval Export Dialog"),
                             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
-                            long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+                            long style = STYLE);
+    bool Create(wxWindow* parent, wxWindowID id = ID_DIALOG, const wxString& caption = _("RR Interval Export Dialog"),
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300), long style = STYLE);
 
     // Lists the document's channels (the first selected), selects "ECG, Pulse, BP"
     // and shows the channel.
@@ -49,6 +58,7 @@ public:
     CkymBaseChart* GetChart() const { return m_chart; }
 
 private:
+    void Init();
     void CreateControls();
     void OnChannelSelected(wxCommandEvent& event);
     void OnTypeSelected(wxCommandEvent& event);

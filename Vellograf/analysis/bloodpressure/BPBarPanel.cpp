@@ -20,6 +20,12 @@ constexpr COnlineResultBar::ControlIds BP_BAR_IDS = {CBPBarPanel::ID_MENU_BUTTON
 
 wxIMPLEMENT_DYNAMIC_CLASS(CBPBarPanel, wxPanel);
 
+// clang-format off
+wxBEGIN_EVENT_TABLE(CBPBarPanel, wxPanel)
+    VGF_RESULT_BAR_EVENTS(CBPBarPanel, CBPBarPanel::ID_MENU_BUTTON)
+wxEND_EVENT_TABLE()
+// clang-format on
+
 CBPBarPanel::CBPBarPanel() : COnlineResultBar(BP_BAR_IDS) {}
 
 CBPBarPanel::CBPBarPanel(int index, wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,

@@ -46,4 +46,5 @@ private:
     CKymOnlineCalcData* Record() const;
 
     wxDECLARE_DYNAMIC_CLASS(CBPBarPanel);
+    wxDECLARE_EVENT_TABLE();
 };

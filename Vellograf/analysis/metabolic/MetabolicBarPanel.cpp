@@ -30,6 +30,12 @@ std::vector<wxString> Headers(int kind)
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMetabolicBarPanel, wxPanel);
 
+// clang-format off
+wxBEGIN_EVENT_TABLE(CMetabolicBarPanel, wxPanel)
+    VGF_RESULT_BAR_EVENTS(CMetabolicBarPanel, CMetabolicBarPanel::ID_MENU_BUTTON)
+wxEND_EVENT_TABLE()
+// clang-format on
+
 CMetabolicBarPanel::CMetabolicBarPanel() : COnlineResultBar(METABOLIC_BAR_IDS) {}
 
 CMetabolicBarPanel::CMetabolicBarPanel(wxWindow* parent, int kind, wxWindowID id, const wxPoint& pos,

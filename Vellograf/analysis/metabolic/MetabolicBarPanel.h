@@ -48,4 +48,5 @@ private:
     int m_kind = KIND_BREATHS;
 
     wxDECLARE_DYNAMIC_CLASS(CMetabolicBarPanel);
+    wxDECLARE_EVENT_TABLE();
 };

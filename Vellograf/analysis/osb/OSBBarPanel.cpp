@@ -13,6 +13,12 @@ constexpr COnlineResultBar::ControlIds OSB_BAR_IDS = {COSBBarPanel::ID_MENU_BUTT
 
 wxIMPLEMENT_DYNAMIC_CLASS(COSBBarPanel, wxPanel);
 
+// clang-format off
+wxBEGIN_EVENT_TABLE(COSBBarPanel, wxPanel)
+    VGF_RESULT_BAR_EVENTS(COSBBarPanel, COSBBarPanel::ID_MENU_BUTTON)
+wxEND_EVENT_TABLE()
+// clang-format on
+
 COSBBarPanel::COSBBarPanel() : COnlineResultBar(OSB_BAR_IDS) {}
 
 COSBBarPanel::COSBBarPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)

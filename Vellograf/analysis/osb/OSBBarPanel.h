@@ -43,4 +43,5 @@ protected:
 
 private:
     wxDECLARE_DYNAMIC_CLASS(COSBBarPanel);
+    wxDECLARE_EVENT_TABLE();
 };

@@ -21,6 +21,12 @@ struct CSetupBusy
 
 wxIMPLEMENT_DYNAMIC_CLASS(CPVLoopBarPanel, wxPanel);
 
+// clang-format off
+wxBEGIN_EVENT_TABLE(CPVLoopBarPanel, wxPanel)
+    VGF_RESULT_BAR_EVENTS(CPVLoopBarPanel, CPVLoopBarPanel::ID_MENU_BUTTON)
+wxEND_EVENT_TABLE()
+// clang-format on
+
 CPVLoopBarPanel::CPVLoopBarPanel() : COnlineResultBar(PV_LOOP_BAR_IDS) {}
 
 CPVLoopBarPanel::CPVLoopBarPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -65,7 +71,7 @@ bool CPVLoopBarPanel::ShowSetupDialog(bool updateOnly)
         m_calc_data = m_document->GetDataModule().GetOnlineCalcData(KIND);
     return RunSetup(updateOnly || s_setup_busy, [this] {
         const CSetupBusy busy;
-        return COnlinePVLoopSetupDlg::Edit(this, *m_document, KIND, nullptr, COnlinePVLoopSetupDlg::ID_FROM_BAR);
+        return COnlinePVLoopSetupDlg::Edit(this, *m_document, KIND, nullptr, COnlinePVLoopSetupDlg::ID_DIALOG);
     });
 }
 

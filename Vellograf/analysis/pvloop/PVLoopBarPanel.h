@@ -49,4 +49,5 @@ protected:
 
 private:
     wxDECLARE_DYNAMIC_CLASS(CPVLoopBarPanel);
+    wxDECLARE_EVENT_TABLE();
 };

@@ -254,7 +254,7 @@ TEST_F(ResultBarTest, SetupFromTheBarsMenuAndNotWhileBusy)
         bar->ProcessWindowEvent(setup);
         ASSERT_EQ(answers.titles.size(), 1u);
         EXPECT_EQ(answers.titles[0], "Online Calculation Setup");
-        EXPECT_EQ(id, COnlinePVLoopSetupDlg::ID_FROM_BAR);
+        EXPECT_EQ(id, COnlinePVLoopSetupDlg::ID_DIALOG);
         EXPECT_EQ(Headers(*bar), (std::vector<wxString>{" # "}));
         EXPECT_FALSE(CPVLoopBarPanel::IsSetupBusy());
     }
