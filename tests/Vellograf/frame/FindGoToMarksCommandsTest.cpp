@@ -18,6 +18,7 @@
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MultiButton.h"
 #include "mainwin/ProMainWindow.h"
+#include "support/CapturingLog.h"
 #include "support/KeyboardGrab.h"
 
 #include <wx/checkbox.h>
@@ -671,6 +672,27 @@ TEST_F(MarksCommandsTest, HideImageMarksTogglesTheirVisibilityAndTheCheckMark)
     EXPECT_FALSE(item->IsChecked());
     EXPECT_TRUE(image.IsVisible());
     EXPECT_EQ(Module().GetOptionFlags() & 0x1000u, 0u);
+}
+
+TEST_F(MarksCommandsTest, TheMarksListWaitsUntilTheRecordingStops)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRecording());
+    ASSERT_TRUE(Pump([&] { return m_window->GetRecordingState() == CProMainWindow::STATE_RECORDING; }));
+    // The fixture keeps the log quiet; this message is the point here.
+    CCapturingLog log;
+    wxLog* before = wxLog::SetActiveTarget(&log);
+    const bool wasLogging = wxLog::EnableLogging(true);
+    Command(ID_MARKS_DIALOG);
+    wxLog::EnableLogging(wasLogging);
+    wxLog::SetActiveTarget(before);
+    // The worker owns the blocks' marks: no list opens, the user is told why.
+    EXPECT_TRUE(m_answers.titles.empty());
+    EXPECT_EQ(log.messages.size(), 1u);
+    ASSERT_EQ(m_doc->Stop(), 0);
+    ASSERT_TRUE(Pump([&] { return m_window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));
+    Command(ID_MARKS_DIALOG);
+    ASSERT_EQ(m_answers.titles.size(), 1u);
+    EXPECT_EQ(m_answers.titles[0], "Marks Dialog");
 }
 
 TEST_F(MarksCommandsTest, TheF1KeyPlacesThePresetMarkNotTheManual)
