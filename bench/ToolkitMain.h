@@ -8,6 +8,8 @@
 
 #include "BenchmarkMain.h"
 
+#include <functional>
+
 inline int RunBenchmarksWithToolkit(int argc, char** argv)
 {
     wxInitializer init;
@@ -17,8 +19,9 @@ inline int RunBenchmarksWithToolkit(int argc, char** argv)
 }
 
 // For benchmarks that draw or build windows: a real application object starts the
-// GUI toolkit (under xvfb-run without a display).
-inline int RunBenchmarksWithWindows(int argc, char** argv)
+// GUI toolkit (under xvfb-run without a display). `beforeEnd` runs after the
+// benchmarks while the toolkit is still up (windows that must go first).
+inline int RunBenchmarksWithWindows(int argc, char** argv, const std::function<void()>& beforeEnd = {})
 {
     wxApp::SetInstance(new wxApp);
     wxInitializer init(argc, argv);
@@ -26,5 +29,11 @@ inline int RunBenchmarksWithWindows(int argc, char** argv)
         return 2;
     // Messages go to the terminal: a message box would wait for a click.
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    return RunInitialisedBenchmarks(argc, argv);
+    const int result = RunInitialisedBenchmarks(argc, argv);
+    if (beforeEnd)
+    {
+        beforeEnd();
+        wxTheApp->ProcessIdle();
+    }
+    return result;
 }

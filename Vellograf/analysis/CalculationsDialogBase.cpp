@@ -15,7 +15,7 @@
 #include "mainwin/MultiYAxisPanel.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
-#include "shared/HtmlMsgDialog.h"
+#include "shared/HtmlDialog.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/checklst.h>
@@ -502,14 +502,10 @@ bool CCalculationsDialogBase::ExportAverageData(const wxString&, wxString& error
 
 void CCalculationsDialogBase::ShowAlgorithms(wxCommandEvent&)
 {
-    CHtmlMsgDialog dialog(this, ID_ALGORITHMS_DIALOG, _("Algorithms"), wxDefaultPosition, wxSize(800, 600),
-                          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER |
-                              wxTAB_TRAVERSAL);
-    // A help page, not a step of instructions: one button that closes it.
-    dialog.m_cancel_button->Hide();
-    dialog.m_next_button->SetLabel(_("&Close"));
+    CHtmlDialog dialog(this, ID_ALGORITHMS_DIALOG, _("Html Dialog"), wxDefaultPosition, wxSize(800, 600),
+                       CHtmlDialog::DEFAULT_STYLE);
+    dialog.SetTitle(_("Algorithms"));
     dialog.SetPage(m_help_page ? *m_help_page : wxString());
-    dialog.Layout();
     dialog.ShowModal();
 }
 

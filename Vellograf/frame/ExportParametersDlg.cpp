@@ -88,21 +88,30 @@ ExportSimulationDataFile::ExportSimulationDataFile(wxWindow* parent, wxWindowID 
 
 void ExportSimulationDataFile::SetChannels(const std::vector<CDisplayChannel*>& channels)
 {
-    for (wxChoice* choice : {m_channel_1, m_channel_2})
+    // The first channel is always exported; the second may be "None". An
+    // entry's position is its channel's position in the list.
+    m_channel_1->Clear();
+    m_channel_2->Clear();
+    m_channel_2->Append(_("None"));
+    for (const CDisplayChannel* channel : channels)
     {
-        choice->Clear();
-        choice->Append(_("None"));
-        for (const CDisplayChannel* channel : channels)
-            choice->Append(channel != nullptr ? channel->GetTitle() : wxString());
+        const wxString title = channel != nullptr ? channel->GetTitle() : wxString();
+        m_channel_1->Append(title);
+        m_channel_2->Append(title);
     }
-    m_channel_1->SetSelection(channels.empty() ? 0 : 1);
-    m_channel_2->SetSelection(channels.size() < 2 ? 0 : 2);
+    // Untouched, both lists name the first channel; without channels neither
+    // list has a selection.
+    if (!channels.empty())
+    {
+        m_channel_1->SetSelection(0);
+        m_channel_2->SetSelection(1);
+    }
 }
 
 void ExportSimulationDataFile::GetChannels(int& first, int& second) const
 {
-    first = m_channel_1->GetSelection() - 1;
+    // wxNOT_FOUND (-1) while nothing is selected: the export takes any
+    // negative position as no channel.
+    first = m_channel_1->GetSelection();
     second = m_channel_2->GetSelection() - 1;
-    first = first < 0 ? -1 : first;
-    second = second < 0 ? -1 : second;
 }

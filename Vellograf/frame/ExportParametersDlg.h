@@ -54,7 +54,8 @@ public:
     // Both choices list "None" and then the channels' titles; the first two channels
     // are selected (the second choice shows "None" when there is only one).
     void SetChannels(const std::vector<CDisplayChannel*>& channels);
-    // The chosen channels as indices into the list given to SetChannels, -1 for "None".
+    // The chosen channels as positions in the list given to SetChannels: the
+    // second is -1 for "None"; with nothing selected the first is -1, the second -2.
     void GetChannels(int& first, int& second) const;
 
     wxChoice* m_channel_1 = nullptr;

@@ -16,10 +16,12 @@
 #include "foundation/Version.h"
 #include "document/VgfDocument.h"
 #include "frame/AppBlockEditHost.h"
+#include "frame/AutoFindProgress.h"
 #include "frame/DeviceTestReportDialog.h"
 #include "frame/RecalculationProgress.h"
 #include "frame/SweepDelayProgress.h"
 #include "mainwin/ProMainWindow.h"
+#include "shared/HtmlPrinter.h"
 #include "spectrum/FFTWindow.h"
 #include "xy/OnlineXYpanel.h"
 
@@ -107,6 +109,8 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
 // An acquisition still running is ended before anything it reports to goes.
 CMainFrame::~CMainFrame()
 {
+    if (IHtmlPrinter::Get() == m_html_page_printer.get())
+        IHtmlPrinter::Set(nullptr);
     if (m_doc)
     {
         m_doc->Stop();

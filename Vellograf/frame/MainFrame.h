@@ -22,6 +22,7 @@ class CDataModule;
 class CProMainWindow;
 class CRecalculationProgress;
 class CSweepDelayProgress;
+class CAutoFindProgress;
 class CFFTWindow;
 class CScopeWindow;
 class CAnalysisWindow;
@@ -29,6 +30,7 @@ class CAboutDlg;
 class wxTipProvider;
 class wxDC;
 class wxHtmlEasyPrinting;
+class IHtmlPrinter;
 class wxPageSetupDialogData;
 class wxPrintData;
 class wxPrintDialogData;
@@ -303,6 +305,8 @@ public:
     // ---- recalculation of computed channels: its progress dialog with Cancel
     CRecalculationProgress* GetRecalculationProgress() const { return m_recalculation_progress.get(); }
     CSweepDelayProgress* GetSweepDelayProgress() const { return m_sweep_delay_progress.get(); }
+    // The progress dialog of Auto Find, with its Cancel.
+    CAutoFindProgress* GetAutoFindProgress();
     // ---- the docked XY pane (MainFrameXY.cpp)
     COnlineXYpanel* GetXYPanel() const { return m_xy_panel; }
     bool IsXYPaneShown() const;
@@ -426,6 +430,8 @@ private:
     std::unique_ptr<wxPageSetupDialogData> m_page_setup_data;
     bool m_page_setup_done = false;
     std::unique_ptr<wxHtmlEasyPrinting> m_html_printer;
+    // The same printer as the marks list and the HTML pages reach it.
+    std::unique_ptr<IHtmlPrinter> m_html_page_printer;
     // Display width, scaling and cursor commands (MainFrameDisplayCommands.cpp).
     void OnHalfDisplayTime(wxCommandEvent& event);
     void OnDoubleDisplayTime(wxCommandEvent& event);
@@ -578,6 +584,7 @@ private:
     wxString m_journal_results;
     std::unique_ptr<CRecalculationProgress> m_recalculation_progress;
     std::unique_ptr<CSweepDelayProgress> m_sweep_delay_progress;
+    std::unique_ptr<CAutoFindProgress> m_autofind_progress;
 
     // ---- small display panes (MainFramePanes.cpp)
 public:
@@ -814,6 +821,8 @@ public:
     void OnAddMark(wxCommandEvent& event);
     void OnHideImageMarks(wxCommandEvent& event);
     void OnPresetMark(wxCommandEvent& event);
+    // The marks dialog: the marks of every block and the preset texts.
+    void OnMarks(wxCommandEvent& event);
 
 private:
     void BindMarksCommands();

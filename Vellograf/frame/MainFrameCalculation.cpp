@@ -4,6 +4,7 @@
 // calibrations and the stimulus-response export. The dialogs belong to the
 // analysis modules; the frame orders the calls and puts the results in place.
 #include "frame/AnalysisCommandUi.h"
+#include "frame/AutoFindProgress.h"
 #include "frame/FindDialog.h"
 #include "frame/MainFrame.h"
 #include "frame/MaxRespAutoMarkDlg.h"
@@ -81,6 +82,13 @@ uint32_t CMainFrame::GetAdvancedCalcMask(int mode) const
                                                                           : 0u;
 }
 
+CAutoFindProgress* CMainFrame::GetAutoFindProgress()
+{
+    if (!m_autofind_progress)
+        m_autofind_progress = std::make_unique<CAutoFindProgress>(this);
+    return m_autofind_progress.get();
+}
+
 void CMainFrame::OnAutoFind(wxCommandEvent&)
 {
     wxLogDebug("CMainFrame::OnAutoFind enter ");
@@ -97,7 +105,13 @@ void CMainFrame::OnAutoFind(wxCommandEvent&)
 
     SetStatusText(_("Starting AutoFind"), 0);
     wxBusyCursor busy;
-    CDisplaySettings& display = m_doc->GetDataModule().GetDisplaySettings();
+    CDataModule& module = m_doc->GetDataModule();
+    // The marks as they were: a cancelled run puts them back.
+    std::vector<CMarkList> marksBefore;
+    marksBefore.reserve(module.GetBlockList().size());
+    for (const COnlineBlock& block : module.GetBlockList())
+        marksBefore.push_back(block.GetMarks());
+    CDisplaySettings& display = module.GetDisplaySettings();
     const int32_t separator = display.m_data_separator;
     wxFFile file;
     const wxString titles = [&] {
@@ -106,21 +120,32 @@ void CMainFrame::OnAutoFind(wxCommandEvent&)
             display.m_data_separator = CALCULATION_CSV_SEPARATOR;
         return m_doc->GetTitlesText(m_current_window, true);
     }();
+    bool written = true;
     if (target.export_to_file)
     {
-        // A file that does not open is skipped: the hits are still shown.
+        // A file that does not open gets nothing, and the run still shows its
+        // regions; the user is told at the end.
         wxLogNull quiet;
-        if (file.Open(target.path, wxS("a")))
-            file.Write(titles);
+        written = file.Open(target.path, wxS("a")) && file.Write(titles);
     }
     else
         AddJournalText(titles);
 
+    CAutoFindProgress& progress = *GetAutoFindProgress();
+    progress.Start();
+    // Each region's display fill would name its blocks on the status line,
+    // painted at once; the line shows the run's count instead.
+    m_doc->SetProgressWindows({}, {});
+    const double total = module.GetTotalTime();
     int cycle = 0;
+    bool cancelled = false;
     while (m_doc->FindAndShow(true) == 0)
     {
         ++cycle;
-        SetStatusText(wxString::Format(_("AutoFind Cycle #%d"), cycle), 0);
+        // The status bar paints at once: a run of many short regions shows
+        // its count a few times a second, and its last count at the end.
+        if (progress.IsStatusDue())
+            SetStatusText(CAutoFindProgress::Message(cycle), 0);
         if (m_current_window == ACTIVE_FFT && m_fft_window)
         {
             m_fft_window->CalculateSpectrum();
@@ -129,14 +154,41 @@ void CMainFrame::OnAutoFind(wxCommandEvent&)
         const wxString line = m_doc->GetFnValuesText(m_current_window, true);
         if (!target.export_to_file)
             AddJournalText(line);
-        else if (file.IsOpened())
-            file.Write(line);
+        else if (file.IsOpened() && written)
+        {
+            wxLogNull quiet;
+            written = file.Write(line);
+        }
+        if (!progress.Update(cycle, module.GetFindHitEnd(), total))
+        {
+            cancelled = true;
+            break;
+        }
     }
+    progress.End();
+    HandOverProgressWindows();
+    if (cycle > 0)
+        SetStatusText(CAutoFindProgress::Message(cycle), 0);
+    if (file.IsOpened())
+    {
+        wxLogNull quiet;
+        written = file.Close() && written;
+    }
+    if (cancelled)
+    {
+        auto saved = marksBefore.begin();
+        for (COnlineBlock& block : module.GetBlockList())
+            if (saved != marksBefore.end())
+                block.GetMarks() = std::move(*saved++);
+        SetStatusText(_("AutoFind cancelled"), 0);
+    }
+    // The marks the run placed (or took back) reach the mark list and the labels.
+    m_doc->RebuildBlockTimes();
     RedrawActiveWindow(false);
     Refresh();
-    if (file.IsOpened())
-        file.Close();
     display.m_data_separator = separator;
+    if (target.export_to_file && !written)
+        wxLogError(_("The AutoFind values could not be written to %s."), target.path);
 }
 
 void CMainFrame::OnAutoMarkPeakAnalysis(wxCommandEvent&)

@@ -18,6 +18,9 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
+#include <array>
+#include <span>
+
 wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_SHOW_MAIN_WINDOW, CMainFrame::OnMainWindowCommand)
     EVT_BUTTON(ID_SHOW_MAIN_WINDOW, CMainFrame::OnMainWindowCommand)
@@ -105,14 +108,11 @@ struct SPendingCommand
 const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11094, 11094, "The media display"},
     {11156, 11156, "The closed chamber panel"},
-    {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
 };
 
 // Buttons of child windows that repeat tool ids, and the buttons of the
 // analysis and meter panels.
-const SPendingCommand PENDING_BUTTON_COMMANDS[] = {
-    {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
-};
+const std::array<SPendingCommand, 0> PENDING_BUTTON_COMMANDS{};
 
 const char* PendingWhat(std::span<const SPendingCommand> table, int id)
 {

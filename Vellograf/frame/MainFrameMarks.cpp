@@ -1,9 +1,9 @@
-// View > Marks: adding a typed mark, hiding the image marks, and the preset
-// marks of the keys F1 to F12 (and the rest of their command range). The marks
-// dialog itself is not part of the program yet: its command stays in the
-// "not available" table.
+// View > Marks: the marks dialog, adding a typed mark, hiding the image marks,
+// and the preset marks of the keys F1 to F12 (and the rest of their command
+// range).
 #include "frame/FrameIds.h"
 #include "frame/MainFrame.h"
+#include "frame/MarksDialog.h"
 
 #include "channels/Mark.h"
 #include "datamodule/DataModule.h"
@@ -12,6 +12,10 @@
 #include "mainwin/ProMainWindow.h"
 
 #include <wx/textdlg.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 void CMainFrame::BindMarksCommands()
 {
@@ -24,6 +28,48 @@ void CMainFrame::BindMarksCommands()
         },
         ID_HIDE_IMAGE_MARKS);
     Bind(wxEVT_MENU, &CMainFrame::OnPresetMark, this, ID_FIRST_PRESET_MARK, ID_LAST_PRESET_MARK);
+    // The menu item, the tool and the recording window's Marks menu.
+    Bind(wxEVT_MENU, &CMainFrame::OnMarks, this, ID_MARKS_DIALOG);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnMarks, this, ID_MARKS_DIALOG);
+}
+
+void CMainFrame::OnMarks(wxCommandEvent&)
+{
+    WriteDiagnosticLog(wxT("CMainFrame::OnMarks enter"));
+    // The blocks' marks belong to the worker while it records.
+    if (!m_doc || RefuseWhileAcquiring())
+        return;
+    CDataModule& module = m_doc->GetDataModule();
+    std::vector<MarkTimeEntry> marks = m_doc->GetMarks(true);
+    std::map<int, wxString> channels;
+    m_doc->GetChannelTitleMap(channels);
+    wxArrayString presets = m_doc->GetPresetMarks();
+    CMarksDialog dialog(this, CMarksDialog::ID_DIALOG, _("Marks Dialog"), wxDefaultPosition, wxSize(800, 600),
+                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+    dialog.FillMarksTable(marks, channels, module.GetStartTime(), presets, m_file_path);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    dialog.UpdateDocumentMarks(marks, presets);
+    m_doc->ApplyMarks(marks);
+    if (dialog.HasChanges())
+        module.SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    // Two marks: the stretch between them; one: the display centred on it.
+    const double from = std::min(dialog.m_goto_start, dialog.m_goto_end);
+    const double to = std::max(dialog.m_goto_start, dialog.m_goto_end);
+    if (dialog.m_goto_end > 0.0 && to > from && from >= 0.0)
+    {
+        m_doc->SetDisplayStartTime(from);
+        m_doc->SetDisplayTime(to - from);
+    }
+    else if (dialog.m_goto_start > 0.0)
+    {
+        m_doc->SetDisplayStartTime(dialog.m_goto_start - 0.5 * m_doc->GetDisplayTime());
+        m_doc->SetDisplayTime(-1.0);
+    }
+    module.SetPresetMarks(presets);
+    if (m_pro_main_window)
+        m_pro_main_window->UpdatePresetMarkDropdown();
+    RedrawActiveWindow(false);
 }
 
 void CMainFrame::OnAddMark(wxCommandEvent&)

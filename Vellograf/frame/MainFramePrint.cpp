@@ -12,6 +12,7 @@
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
 #include "mainwin/ProMainWindow.h"
+#include "shared/HtmlPrinter.h"
 #include "spectrum/FFTWindow.h"
 
 #include <wx/clipbrd.h>
@@ -45,6 +46,8 @@ void CMainFrame::BindPrintCommands()
     m_page_setup_data->SetMarginTopLeft(wxPoint(10, 10));
     m_page_setup_data->SetMarginBottomRight(wxPoint(10, 10));
     m_html_printer = std::make_unique<wxHtmlEasyPrinting>(_("Vgf2-Output"), this);
+    m_html_page_printer = MakeEasyHtmlPrinter(*m_html_printer);
+    IHtmlPrinter::Set(m_html_page_printer.get());
     Bind(wxEVT_MENU, &CMainFrame::OnPrint, this, ID_PRINT_VIEW);
     Bind(wxEVT_MENU, &CMainFrame::OnPageSetup, this, ID_PAGE_SETUP);
     Bind(wxEVT_MENU, &CMainFrame::OnPrintPreview, this, ID_PRINT_PREVIEW);

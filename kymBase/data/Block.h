@@ -17,10 +17,12 @@
 #include <wx/string.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 class CDisplayChannel;
@@ -201,7 +203,18 @@ public:
     // Returns 0; 44 (nothing added) for a negative sample. See the mark token rules.
     int32_t AddMark(const wxString& text, int32_t sample, int32_t channel);
     // Returns 0; 44 (nothing added) when the time gives no sample index of this block's range.
+    // A mark already at that sample takes the text after its own instead.
     int32_t AddMarkAtTime(const wxString& text, double seconds, int32_t channel);
+    // The same for a caller that places many marks in a row (Auto Find): the
+    // index, kept by the caller, finds the mark at a sample without a walk of
+    // the whole list; it is built on first use and again whenever the list's
+    // length is not the one it last saw.
+    struct SMarkSampleIndex
+    {
+        size_t count = SIZE_MAX;
+        std::unordered_map<int32_t, CMark*> at;
+    };
+    int32_t AddMarkAtTime(const wxString& text, double seconds, int32_t channel, SMarkSampleIndex& index);
     void AddLactateMarks(const std::map<float, float>& lactate);
     // Appends one table entry per mark inside the block; offset (seconds) in and out.
     void CollectMarks(std::vector<MarkTimeEntry>& table, double& offset);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <unordered_map>
 
 wxDateTime AddBlockSeconds(const wxDateTime& start, double seconds)
 {
@@ -96,6 +98,37 @@ int32_t CBlock::AddMarkAtTime(const wxString& text, double seconds, int32_t chan
     return AddMark(text, sample, channel);
 }
 
+int32_t CBlock::AddMarkAtTime(const wxString& text, double seconds, int32_t channel, SMarkSampleIndex& index)
+{
+    int32_t sample = 0;
+    if (!SecondsToSample(seconds, sample))
+        return vgf::ERR_INVALID_MARK;
+    if (index.count != m_marks.size())
+    {
+        // The first mark of the list at a sample is the one that takes a text.
+        index.at.clear();
+        for (CMark& mark : m_marks)
+            index.at.emplace(mark.GetDatapointIndex(), &mark);
+        index.count = m_marks.size();
+    }
+    const auto existing = index.at.find(sample);
+    if (existing != index.at.end())
+    {
+        existing->second->AppendText(text);
+        return vgf::RESULT_OK;
+    }
+    const size_t before = m_marks.size();
+    const int32_t result = AddMark(text, sample, channel);
+    // The new marks are the list's last ones.
+    auto added = m_marks.end();
+    for (size_t n = m_marks.size() - before; n > 0; --n)
+        --added;
+    for (; added != m_marks.end(); ++added)
+        index.at.emplace(added->GetDatapointIndex(), &*added);
+    index.count = m_marks.size();
+    return result;
+}
+
 void CBlock::AddLactateMarks(const std::map<float, float>& lactate)
 {
     for (const auto& [time, value] : lactate)
@@ -137,19 +170,35 @@ void CBlock::CollectMarks(std::vector<MarkTimeEntry>& table, double& offset)
 void CBlock::UpdateMarks(const std::vector<MarkTimeEntry>& entries, double& start)
 {
     const double duration = GetDurationSeconds();
+    // Rows find their marks by number through an index: a list of 100 000 marks
+    // would otherwise be walked once per row. The first mark of a number is the
+    // one a row edits; marks that repeat a number wait in list order.
+    std::unordered_map<int32_t, CMarkList::iterator> byId;
+    std::unordered_map<int32_t, std::deque<CMarkList::iterator>> repeated;
+    byId.reserve(m_marks.size());
+    for (auto it = m_marks.begin(); it != m_marks.end(); ++it)
+        if (!byId.emplace(it->GetMarkId(), it).second)
+            repeated[it->GetMarkId()].push_back(it);
     for (const MarkTimeEntry& entry : entries)
     {
         const double t = entry.m_time - start;
         if (!(t >= 0.0 && t < duration))
             continue;
-        for (auto it = m_marks.begin(); it != m_marks.end(); ++it)
+        const auto found = byId.find(entry.m_mark_id);
+        if (found == byId.end())
+            continue;
+        const CMarkList::iterator it = found->second;
+        it->UpdateFromTimeEntry(entry);
+        // A row deleted in the list comes back without its date-time.
+        if (entry.m_date_time.IsValid())
+            continue;
+        m_marks.erase(it);
+        byId.erase(found);
+        const auto waiting = repeated.find(entry.m_mark_id);
+        if (waiting != repeated.end() && !waiting->second.empty())
         {
-            if (!it->UpdateFromTimeEntry(entry))
-                continue;
-            // A row deleted in the list comes back without its date-time.
-            if (!entry.m_date_time.IsValid())
-                m_marks.erase(it);
-            break;
+            byId.emplace(entry.m_mark_id, waiting->second.front());
+            waiting->second.pop_front();
         }
     }
     start += duration;

@@ -62,6 +62,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -1383,6 +1384,9 @@ private:
     std::vector<double> m_saved_display_times;
     double m_find_hit_start = -1.0;
     double m_find_hit_end = -1.0;
+    // The marks of the blocks an Auto Find run marks, by sample; made afresh at
+    // the start of each run.
+    std::map<const CBlock*, CBlock::SMarkSampleIndex> m_find_mark_index;
     int m_file_cursor_start = -1;
     int m_file_cursor_end = -1;
     float m_max_block_rate = 0.0f;

@@ -69,6 +69,9 @@ int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
         if (find.m_repeat_mode == 0 && find.m_run_counter > find.m_repeat_count)
             return vgf::ERR_NOTHING_FOUND;
     }
+    // Within a run nothing else changes the blocks; between runs anything may.
+    if (!count || find.m_run_counter <= 1)
+        m_find_mark_index.clear();
 
     // The cursors' display positions as seconds of the recording.
     const double speed = m_current_max_speed;
@@ -123,7 +126,8 @@ int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
         {
             const wxString number = wxString::Format("%d", static_cast<int>(find.m_run_counter));
             if (find.m_add_mark1 && !find.m_mark_label1.empty())
-                marked |= at1.block->AddMarkAtTime(find.m_mark_label1 + number, at1.into, -1) == 0;
+                marked |= at1.block->AddMarkAtTime(find.m_mark_label1 + number, at1.into, -1,
+                                                   m_find_mark_index[at1.block]) == 0;
             bool second = true;
             switch (rule2.rule)
             {
@@ -146,7 +150,8 @@ int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
                     lastBlock = at2.block;
                     found = true;
                     if (find.m_add_mark2 && !find.m_mark_label2.empty())
-                        marked |= at2.block->AddMarkAtTime(find.m_mark_label2 + number, at2.into, -1) == 0;
+                        marked |= at2.block->AddMarkAtTime(find.m_mark_label2 + number, at2.into, -1,
+                                                       m_find_mark_index[at2.block]) == 0;
                 }
             }
         }

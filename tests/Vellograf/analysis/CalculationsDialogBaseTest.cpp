@@ -11,7 +11,7 @@
 #include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
 #include "mainwin/MultiYAxisPanel.h"
-#include "shared/HtmlMsgDialog.h"
+#include "shared/HtmlDialog.h"
 #include "support/CommaLocale.h"
 
 #include <wx/combobox.h>
@@ -618,7 +618,7 @@ TEST_F(AnalysisWindowTest, TheFrameLaysOutItsPanesAndButtons)
     CDialogAnswers answers;
     wxString page;
     answers.answers.push_back([&page](wxDialog* dialog) {
-        if (auto* help = dynamic_cast<CHtmlMsgDialog*>(dialog))
+        if (auto* help = dynamic_cast<CHtmlDialog*>(dialog))
             page = help->GetPageText();
         return static_cast<int>(wxID_OK);
     });

@@ -14,9 +14,11 @@
 #include "frame/FindDialog.h"
 #include "frame/FrameIds.h"
 #include "frame/GoToTimeDialog.h"
+#include "frame/MarksDialog.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MultiButton.h"
 #include "mainwin/ProMainWindow.h"
+#include "support/CapturingLog.h"
 #include "support/KeyboardGrab.h"
 
 #include <wx/checkbox.h>
@@ -403,6 +405,80 @@ TEST_F(FindGoToCommandsTest, FindAndGoToTimeOpenNothingOnAnEmptyDocument)
 
 namespace
 {
+// Selects the table rows of the marks dialog, presses one of its buttons, and
+// ends the dialog with the answer (or with what the button left).
+CFindMarksAnswers::Answer InMarksDialog(std::vector<int> rows, int button, int answer)
+{
+    return [rows, button, answer](wxDialog* dialog) {
+        auto* marks = dynamic_cast<CMarksDialog*>(dialog);
+        if (!marks)
+            return static_cast<int>(wxID_CANCEL);
+        marks->GetMarksSheet()->ClearSelection();
+        for (int row : rows)
+            marks->GetMarksSheet()->SelectRow(row, true);
+        if (button != wxID_NONE)
+            ClickButton(marks, button);
+        return answer == wxID_NONE ? marks->GetReturnCode() : answer;
+    };
+}
+} // namespace
+
+TEST_F(FindGoToCommandsTest, MarksDialogDeletesOnOkOnlyAndGoesToTheChosenMarks)
+{
+    auto texts = [&] {
+        std::vector<wxString> marks;
+        for (const CMark& mark : Module().GetBlockList().front().GetMarks())
+            marks.push_back(mark.GetMarkValue());
+        return marks;
+    };
+    // Delete "stim A" and "stim B", then Cancel: all three stay.
+    const bool modifiedBefore = Module().IsModified();
+    m_answers.answers.push_back(InMarksDialog({0, 2}, CMarksDialog::ID_DELETE, wxID_CANCEL));
+    m_answers.answers.push_back(CFindMarksAnswers::Reply(wxID_YES));
+    Command(ID_MARKS_DIALOG);
+    ASSERT_GE(m_answers.titles.size(), 1u);
+    EXPECT_EQ(m_answers.titles[0], "Marks Dialog");
+    EXPECT_EQ(texts(), (std::vector<wxString>{"stim A", "rest", "stim B"}));
+    EXPECT_EQ(Module().IsModified(), modifiedBefore);
+
+    // The same with OK: only "rest" is left, and the document is changed.
+    m_answers.answers.push_back(InMarksDialog({0, 2}, CMarksDialog::ID_DELETE, wxID_OK));
+    m_answers.answers.push_back(CFindMarksAnswers::Reply(wxID_YES));
+    Command(ID_MARKS_DIALOG);
+    EXPECT_EQ(texts(), (std::vector<wxString>{"rest"}));
+    EXPECT_TRUE(Module().IsModified());
+
+    // Go To Mark on the one row: the display is centred on 40 s, 10 s wide.
+    m_answers.answers.push_back(InMarksDialog({0}, CMarksDialog::ID_GO_TO_MARK, wxID_NONE));
+    Command(ID_MARKS_DIALOG);
+    EXPECT_NEAR(Module().GetDisplayStart(), 35.0, 0.011);
+    EXPECT_NEAR(Module().GetDisplayWidth(), 10.0, 1e-9);
+}
+
+TEST_F(FindGoToCommandsTest, MarksDialogShowsTheStretchBetweenTwoMarksAndKeepsThePresets)
+{
+    m_answers.answers.push_back([](wxDialog* dialog) {
+        auto* marks = dynamic_cast<CMarksDialog*>(dialog);
+        if (!marks)
+            return static_cast<int>(wxID_CANCEL);
+        dynamic_cast<wxTextCtrl*>(marks->FindWindow(CMarksDialog::ID_PRESET_TEXT))->ChangeValue("Bolus");
+        ClickButton(marks, CMarksDialog::ID_ADD_PRESET);
+        marks->GetMarksSheet()->SelectRow(0);
+        marks->GetMarksSheet()->SelectRow(2, true);
+        ClickButton(marks, CMarksDialog::ID_GO_TO_MARK);
+        return marks->GetReturnCode();
+    });
+    const size_t presetsBefore = m_doc->GetPresetMarks().size();
+    Command(ID_MARKS_DIALOG);
+    EXPECT_NEAR(Module().GetDisplayStart(), 20.0, 0.011);
+    EXPECT_NEAR(Module().GetDisplayWidth(), 40.0, 0.011);
+    const wxArrayString presets = m_doc->GetPresetMarks();
+    ASSERT_EQ(presets.size(), presetsBefore + 1);
+    EXPECT_EQ(presets.Last(), "Bolus");
+}
+
+namespace
+{
 // The recording window over the simulated recorder: marks while recording and
 // on the stored recording.
 class MarksCommandsTest : public CFrameDocumentFixture
@@ -596,6 +672,27 @@ TEST_F(MarksCommandsTest, HideImageMarksTogglesTheirVisibilityAndTheCheckMark)
     EXPECT_FALSE(item->IsChecked());
     EXPECT_TRUE(image.IsVisible());
     EXPECT_EQ(Module().GetOptionFlags() & 0x1000u, 0u);
+}
+
+TEST_F(MarksCommandsTest, TheMarksListWaitsUntilTheRecordingStops)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRecording());
+    ASSERT_TRUE(Pump([&] { return m_window->GetRecordingState() == CProMainWindow::STATE_RECORDING; }));
+    // The fixture keeps the log quiet; this message is the point here.
+    CCapturingLog log;
+    wxLog* before = wxLog::SetActiveTarget(&log);
+    const bool wasLogging = wxLog::EnableLogging(true);
+    Command(ID_MARKS_DIALOG);
+    wxLog::EnableLogging(wasLogging);
+    wxLog::SetActiveTarget(before);
+    // The worker owns the blocks' marks: no list opens, the user is told why.
+    EXPECT_TRUE(m_answers.titles.empty());
+    EXPECT_EQ(log.messages.size(), 1u);
+    ASSERT_EQ(m_doc->Stop(), 0);
+    ASSERT_TRUE(Pump([&] { return m_window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));
+    Command(ID_MARKS_DIALOG);
+    ASSERT_EQ(m_answers.titles.size(), 1u);
+    EXPECT_EQ(m_answers.titles[0], "Marks Dialog");
 }
 
 TEST_F(MarksCommandsTest, TheF1KeyPlacesThePresetMarkNotTheManual)

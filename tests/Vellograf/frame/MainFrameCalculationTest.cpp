@@ -8,7 +8,9 @@
 #include "ScriptedAnalysisUi.h"
 
 #include "channels/DisplayState.h"
+#include "frame/AutoFindProgress.h"
 #include "frame/FindDialog.h"
+#include "channels/Mark.h"
 #include "support/TempDir.h"
 
 #include <wx/ffile.h>
@@ -176,6 +178,79 @@ TEST_F(MainFrameCalculationTest, AutoFindRefusalsAndCancel)
     EXPECT_EQ(m_analysis_ui.asked, 1);
     EXPECT_TRUE(m_frame->GetJournalResults().empty());
     EXPECT_NE(Status(), "Starting AutoFind");
+}
+
+TEST_F(MainFrameCalculationTest, AutoFindToAFileThatCannotBeWrittenSaysSoAndStillSteps)
+{
+    AddFlatBlock();
+    const wxString path = TempPath("missing") + "/hits.txt";
+    ScriptThreeHalfSecondSteps(true, path);
+    PlaceCursors(20, 49);
+    Command(11121);
+    EXPECT_EQ(Status(), "AutoFind Cycle #3");
+    EXPECT_NEAR(CursorTime(false), 1.5, 0.05);
+    ASSERT_EQ(m_log.messages.size(), 1u);
+    EXPECT_TRUE(m_log.messages[0].Contains(path)) << m_log.messages[0];
+    EXPECT_FALSE(wxFileExists(path));
+    EXPECT_TRUE(m_frame->GetJournalResults().empty());
+}
+
+TEST_F(MainFrameCalculationTest, AutoFindCancelledTakesBackEveryMarkItPlaced)
+{
+    AddFlatBlock(10000);   // 100 s
+    COnlineBlock& block = Module().GetBlockList().front();
+    ASSERT_EQ(block.CBlock::AddMark(wxT("keep"), 5, -1), 0);
+    auto marks = [&] {
+        std::vector<std::pair<wxString, int32_t>> list;
+        for (const CMark& mark : block.GetMarks())
+            list.emplace_back(mark.GetMarkValue(), mark.GetDatapointIndex());
+        return list;
+    };
+    const auto before = marks();
+    m_analysis_ui.find_edit = [](CVgfDocument& doc, SAutoFindTarget& target) {
+        CFindCalculation find;
+        find.m_cursor1.rule = 1;
+        find.m_cursor2.rule = 0;
+        find.m_cursor2.time = 0.5f;
+        find.m_repeat_count = 150;
+        find.m_add_mark1 = true;
+        find.m_mark_label1 = wxT("hit");
+        doc.GetDataModule().SetFindCalculation(find);
+        target.export_to_file = false;
+    };
+    // The user presses Cancel as soon as the progress shows.
+    CAutoFindProgress& progress = *m_frame->GetAutoFindProgress();
+    progress.SetShowDelay(0);
+    int shown = 0;
+    progress.m_on_update = [&shown](wxProgressDialog& dialog) {
+        ++shown;
+        wxWindow* cancel = dialog.FindWindow(wxID_CANCEL);
+        ASSERT_NE(cancel, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+        press.SetEventObject(cancel);
+        cancel->ProcessWindowEvent(press);
+    };
+    PlaceCursors(20, 49);
+    Command(11121);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Status(), "AutoFind cancelled");
+    EXPECT_EQ(marks(), before);
+    EXPECT_EQ(progress.GetDialog(), nullptr);
+    // The all-blocks list the marks dialog reads has no "hit" either.
+    for (const MarkTimeEntry& row : m_doc->GetMarks(false))
+        EXPECT_FALSE(row.m_mark_value.StartsWith("hit")) << row.m_mark_value;
+
+    // Not cancelled, the run keeps one numbered mark per region (it starts
+    // elsewhere: a search refuses the region it found last).
+    progress.m_on_update = nullptr;
+    progress.SetShowDelay(CAutoFindProgress::DEFAULT_SHOW_DELAY * 1000);
+    PlaceCursors(20, 69);
+    Command(11121);
+    const auto after = marks();
+    ASSERT_EQ(after.size(), 151u);
+    EXPECT_EQ(after.front(), before.front());
+    EXPECT_EQ(after[1].first, "hit1");
+    EXPECT_EQ(after.back().first, "hit150");
 }
 
 TEST_F(MainFrameCalculationTest, AutoFindOpensTheFindDialogWithItsRepeatGroup)

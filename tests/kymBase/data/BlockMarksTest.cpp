@@ -314,4 +314,76 @@ TEST_F(BlockMarksTest, UpdateMarksTakesTheRowsWithinTheBlockOnly)
     EXPECT_EQ(block().GetMarks().front().GetMarkValue(), "kept");
 }
 
+TEST_F(BlockMarksTest, UpdateMarksWithARepeatedNumberEditsTheFirstAndDeletesInListOrder)
+{
+    // Marks read from a file may share a number: a row edits the first mark
+    // of its number; once a row deleted it, the next row reaches the next one.
+    const int32_t other = 8;
+    auto build = [&] {
+        Build(100.0, std::vector<double>(500), 0);
+        for (const char* text : {"first", "other", "second", "third"})
+            block().AddMark(text, 100, -1);
+        for (CMark& mark : block().GetMarks())
+            mark.SetMarkId(mark.GetMarkValue() == "other" ? other : 7);
+    };
+    const wxDateTime when(1, wxDateTime::Mar, 2024, 9, 0, 0, 0);
+    auto row = [](int32_t id, const char* text, wxDateTime date) {
+        MarkTimeEntry entry;
+        entry.m_time = 1.0;
+        entry.m_mark_id = id;
+        entry.m_mark_value = text;
+        entry.m_width = 1;
+        entry.m_date_time = date;
+        return entry;
+    };
+    struct SCase
+    {
+        const char* what;
+        std::vector<MarkTimeEntry> rows;
+        std::vector<const char*> left;
+    };
+    const SCase cases[] = {
+        {"two edits reach the first mark only", {row(7, "e1", when), row(7, "e2", when)},
+         {"e2", "other", "second", "third"}},
+        {"a deletion passes on to the next mark of the number",
+         {row(7, "gone", wxDateTime()), row(7, "edited", when)}, {"other", "edited", "third"}},
+        {"three deletions take all three", {row(7, "", wxDateTime()), row(7, "", wxDateTime()),
+                                            row(other, "kept", when), row(7, "", wxDateTime())},
+         {"kept"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Each case on the same four marks.
+        build();
+        double start = 0.0;
+        block().UpdateMarks(c.rows, start);
+        std::vector<wxString> left;
+        for (const CMark& mark : block().GetMarks())
+            left.push_back(mark.GetMarkValue());
+        EXPECT_EQ(left, std::vector<wxString>(c.left.begin(), c.left.end()));
+    }
+}
+
+TEST_F(BlockMarksTest, MarksPlacedInARowFindTheMarkAlreadyAtTheirSample)
+{
+    // 1000 Hz: 1.5 s is sample 1500, where "A" stands.
+    Build(1000.0, std::vector<double>(3000), 0);
+    block().AddMark("A", 1500, -1);
+    CBlock::SMarkSampleIndex index;
+    EXPECT_EQ(block().AddMarkAtTime("B", 1.5, -1, index), 0);
+    EXPECT_EQ(block().AddMarkAtTime("C", 2.0, -1, index), 0);
+    EXPECT_EQ(block().AddMarkAtTime("D", 2.0004, -1, index), 0);   // truncated to sample 2000
+    EXPECT_EQ(block().AddMarkAtTime("", 2.0, -1, index), 0);       // an empty text changes nothing
+    // A mark placed behind the index's back is found too (the list grew).
+    block().AddMark("E", 2500, -1);
+    EXPECT_EQ(block().AddMarkAtTime("F", 2.5, -1, index), 0);
+    EXPECT_NE(block().AddMarkAtTime("G", -1.0, -1, index), 0);
+    std::vector<std::pair<wxString, int32_t>> marks;
+    for (const CMark& mark : block().GetMarks())
+        marks.emplace_back(mark.GetMarkValue(), mark.GetDatapointIndex());
+    const std::vector<std::pair<wxString, int32_t>> expected = {{"A; B", 1500}, {"C; D", 2000}, {"E; F", 2500}};
+    EXPECT_EQ(marks, expected);
+}
+
 }  // namespace BlockMarksTestFile
