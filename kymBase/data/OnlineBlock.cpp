@@ -964,6 +964,9 @@ void COnlineBlock::CheckEvents()
 void COnlineBlock::StoreMark(const CMark& mark)
 {
     GetMarks().push_back(mark);
+    // A block without a folder (not set up for recording) keeps its marks in memory:
+    // an empty folder would put "marks.txt" into whatever the current folder is.
+    if (!GetWorkingFolder().empty())
     {
         wxFFileOutputStream stream(FolderFile(GetWorkingFolder(), MARKS_FILE), "ab+");
         if (stream.IsOk())

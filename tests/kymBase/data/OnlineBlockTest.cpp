@@ -559,6 +559,21 @@ TEST_F(OnlineBlockTest, MarksLandAtTheRequestedSample)
     DisplayState().SetMarkList(nullptr);
 }
 
+TEST(OnlineBlockWithoutFolder, MarkIsKeptWithoutWritingIntoTheCurrentFolder)
+{
+    CTempDir cwd;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.Path());
+    {
+        COnlineBlock block;
+        block.AddMark("Note", -1, 3, true, 0);
+        ASSERT_EQ(block.GetMarks().size(), 1u);
+        EXPECT_EQ(block.GetMarks().front().GetMarkValue(), "Note");
+    }
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(std::filesystem::exists(cwd.Path() / "marks.txt"));
+}
+
 TEST_F(OnlineBlockTest, EventsFireAtTheirSample)
 {
     ASSERT_EQ(Setup(), vgf::RESULT_OK);
