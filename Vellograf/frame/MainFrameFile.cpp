@@ -33,6 +33,21 @@ void Diagnose(const wxString& text)
         WriteDiagnosticLog(text);
 }
 
+// The toolkit's save chooser shows the default name with the chosen entry's
+// extension and selects only the part before it, so a whole name typed over
+// the selection ends in the extension twice ("run.kymdata.kymdata"): the
+// repeated one goes.
+wxString WithoutRepeatedExtension(const wxString& path)
+{
+    wxFileName file(path);
+    const wxFileName inner(file.GetName());
+    if (!file.HasExt() || !inner.HasExt() || inner.GetName().empty() ||
+        !inner.GetExt().IsSameAs(file.GetExt(), false))
+        return path;
+    file.SetName(inner.GetName());
+    return file.GetFullPath();
+}
+
 // The real dialogs.
 class CDialogFileUi : public IFileCommandUi
 {
@@ -65,7 +80,7 @@ public:
         if (dialog.ShowModal() != wxID_OK)
             return {};
         filter_index = dialog.GetFilterIndex();
-        return dialog.GetPath();
+        return WithoutRepeatedExtension(dialog.GetPath());
     }
     wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& default_name,
                                 const wxString& filter, int& filter_index) override
@@ -81,7 +96,7 @@ public:
         filter_index = dialog.GetFilterIndex();
         // The whole path: a folder typed into the name field is kept (the caller
         // replaces the extension).
-        return dialog.GetPath();
+        return WithoutRepeatedExtension(dialog.GetPath());
     }
 };
 
