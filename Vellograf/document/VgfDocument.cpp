@@ -154,6 +154,7 @@ void CVgfDocument::Shutdown()
     if (m_shut_down)
         return;
     m_shut_down = true;
+    m_data_module.SetRecoveryStore({});
     m_prefetch.reset();
     m_data_module.SetProgressWindows({}, {});
     // Only a document that started its log has a working folder to store into.
@@ -375,6 +376,7 @@ void CVgfDocument::Initialize()
 
     WriteLogBanner(m_log_path);
     m_data_module.Initialize(m_working_folder);
+    m_data_module.SetRecoveryStore([this] { StoreRecoveryMembers(); });
     // Ctrl held at start-up asks for a factory reset; asked only after the
     // crash check, so that the files of an unclean end are saved first. The
     // data module then makes its folders again.

@@ -129,6 +129,11 @@ public:
     // settings and marks the log as cleanly ended. Called by the application
     // while the toolkit is still up; the destructor calls it when nobody did.
     void Shutdown();
+    // Writes the members a saved file holds beside the blocks (views with the
+    // sweep groups, events, ...) into the buffer folder, where the crash
+    // recovery finds them, while nothing records. The data module calls it after
+    // each change of the document (Initialize installs it).
+    void StoreRecoveryMembers();
 
     // Working folder, analysis-only instance folder, log file, crash check,
     // then the data module. Called once at start-up (and again by a factory
@@ -354,8 +359,12 @@ private:
     bool WriteTextImportBlock(wxOutputStream& stream) const;
     // The block members of the displayed range, numbered from 0.
     bool WriteDisplayedRange(wxZipOutputStream& zip, uint32_t& crcTotal);
-    // Writes through a temporary file beside `path` and renames it over `path`.
-    bool SaveAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& fill);
+    // The text of a member that is written as a stream (all but the blocks, the
+    // folders and the empty ERG member).
+    bool WriteMemberText(EContainerMember member, wxOutputStream& stream, uint32_t& crcTotal, EContainerUse use);
+    // Writes through a temporary file beside `path` and renames it over `path`;
+    // durable: on the disk before the rename.
+    bool SaveAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& fill, bool durable = true);
     int FailFile(int code, const wxString& text);
 
     CDocumentKeys m_document_keys;
@@ -660,6 +669,7 @@ public:
     // or is appended; -1 deletes the column at the index.
     void AddReplaceAwinFn(int command, int column) { m_data_module.AddReplaceAwinFn(command, column); }
     std::vector<CSweepGroup>& GetSweepGroups(std::vector<CSweepGroup>& list);
+    // A list that differs from the document's is a change of the document.
     void SetSweepGroups(const std::vector<CSweepGroup>& list);
     void SetProgressWindows(std::function<void(const wxString&)> status, std::function<void(int)> gauge);
     int OnDataEvent() { return 0; }

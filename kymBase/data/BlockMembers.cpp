@@ -686,6 +686,16 @@ int32_t CBlock::WriteArchivedChannelFiles()
     return vgf::RESULT_OK;
 }
 
+int32_t CBlock::StoreMarksInFolder()
+{
+    if (m_working_folder.empty() || !wxFileName::DirExists(m_working_folder))
+        return vgf::RESULT_OK;
+    const std::string text = MemberText([&](wxCLocaleTextOutputStream& out) { WriteMarks(out, m_marks, 0, 1); });
+    return WriteFolderFile(JoinPath(m_working_folder, MARKS_FILE), [&](wxOutputStream& o) { return WriteBytes(o, text); })
+               ? vgf::RESULT_OK
+               : vgf::ERR_OPEN_FILE_WRITE;
+}
+
 // ---------------------------------------------------------------- the list of archived channel files
 
 const wxString CBlockMembers::ARCHIVED_CHANNELS_FILE = wxT("archived_channels.txt");

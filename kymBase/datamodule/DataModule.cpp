@@ -15,6 +15,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <limits>
 #include <array>
@@ -741,6 +742,7 @@ void CDataModule::OnPartMultipleSweepAcquired(int& partsOut)
         if (mode == MODE_SCOPE_MULTIPLE)
             CreateRunSweepGroup();
         UpdateBlockList();
+        NoteDocumentChange();
         ShowProgress(100);
         ShowStatus(_("Analysis Mode"));
         ShowProgress(0);
@@ -781,6 +783,21 @@ void CDataModule::OnPartMultipleSweepAcquired(int& partsOut)
         m_modified_flags |= 1;
     }
     WriteDiagnosticLog(wxT("CDataModule::OnPartMultipleSweepAcquired: Exit \n"));
+}
+
+void CDataModule::NoteDocumentChange()
+{
+    m_modified_flags |= MODIFIED_DOCUMENT;
+    if (m_recovery_store && !IsAcquiring())
+        m_recovery_store();
+}
+
+void CDataModule::NoteMarksChange(CBlock& block)
+{
+    if (block.StoreMarksInFolder() != vgf::RESULT_OK)
+        WriteDiagnosticLog(wxT("CDataModule::NoteMarksChange: ") + GetErrorText(vgf::ERR_OPEN_FILE_WRITE) + wxT(": ") +
+                           block.GetWorkingFolder() + wxT("\n"));
+    NoteDocumentChange();
 }
 
 void CDataModule::CreateRunSweepGroup()
@@ -954,6 +971,8 @@ int CDataModule::Stop(bool endOfRun)
     {
         if (mode == MODE_SCOPE_MULTIPLE)
             CreateRunSweepGroup();
+        // The run's group and the block's marks are what a recovery would miss.
+        NoteDocumentChange();
         ShowProgress(100);
         ShowStatus(_("Analysis Mode"));
         ShowProgress(0);
@@ -1129,6 +1148,7 @@ int CDataModule::AddMark(const wxString& text, int channel)
     m_all_marks.clear();
     int result = 0;
     bool placed = false;
+    COnlineBlock* changed = nullptr;
     for (COnlineBlock& block : m_block_list)
     {
         if (&block == recording)
@@ -1141,6 +1161,8 @@ int CDataModule::AddMark(const wxString& text, int channel)
             {
                 result = block.AddMarkAtTime(text, t, channel);
                 placed = true;
+                if (result == vgf::RESULT_OK)
+                    changed = &block;
             }
             else
             {
@@ -1149,6 +1171,9 @@ int CDataModule::AddMark(const wxString& text, int channel)
         }
         block.CollectMarks(m_all_marks, m_total_time);
     }
+    // A mark is part of the recording: unsaved, it is a change.
+    if (changed != nullptr)
+        NoteMarksChange(*changed);
     return result;
 }
 
@@ -1175,7 +1200,10 @@ int CDataModule::DeleteMark(int index)
         const int32_t id = chosen->GetMarkId();
         for (COnlineBlock& block : m_block_list)
             if (block.DeleteMark(blockNumber, id) == 0)
+            {
+                NoteMarksChange(block);
                 return 0;
+            }
     }
     // Nothing deleted: the all-blocks list is rebuilt all the same.
     const COnlineBlock* recording = IsAcquiring() ? m_recording_block : nullptr;
@@ -1204,6 +1232,7 @@ int CDataModule::SetMarkPosition(int index, int channel, double position)
     for (COnlineBlock& block : m_block_list)
         if (block.SetMarkPosition(blockNumber, id, channel, position) == vgf::RESULT_OK)
         {
+            NoteMarksChange(block);
             // The shown list follows at once; the worker reads it under the lock.
             CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
             for (CMark& entry : m_mark_list)
@@ -1228,7 +1257,10 @@ int CDataModule::SetMarkText(int index, const wxString& text)
     const int32_t id = chosen->GetMarkId();
     for (COnlineBlock& block : m_block_list)
         if (block.SetMarkText(blockNumber, id, text) == vgf::RESULT_OK)
+        {
+            NoteMarksChange(block);
             break;
+        }
     return 0;
 }
 
@@ -1236,15 +1268,24 @@ void CDataModule::ResetMarkLocations()
 {
     if (IsAcquiring())
         return;
-    CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
-    for (CMark& entry : m_mark_list)
+    std::set<CBlock*> moved;
     {
-        for (COnlineBlock& block : m_block_list)
-            if (block.SetMarkPosition(entry.GetBlockNumber(), entry.GetMarkId(), -1, -1.0) == vgf::RESULT_OK)
-                break;
-        entry.SetChannel(-1);
-        entry.SetPosition(-1.0);
+        CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+        for (CMark& entry : m_mark_list)
+        {
+            for (COnlineBlock& block : m_block_list)
+                if (block.SetMarkPosition(entry.GetBlockNumber(), entry.GetMarkId(), -1, -1.0) == vgf::RESULT_OK)
+                {
+                    if (entry.GetChannel() != -1 || entry.GetPosition() != -1.0)
+                        moved.insert(&block);
+                    break;
+                }
+            entry.SetChannel(-1);
+            entry.SetPosition(-1.0);
+        }
     }
+    for (CBlock* block : moved)
+        NoteMarksChange(*block);
 }
 
 int CDataModule::ChangeOutputSettings(OutputParamChangeList& changes)

@@ -257,6 +257,15 @@ public:
     void ClearModifiedFlags(int bits) { m_modified_flags &= ~bits; }
     // Sets bits of the changed-document flag word (bit 0: the document asks to be saved).
     void SetModifiedFlags(int bits) { m_modified_flags |= bits; }
+    // What a saved file holds beside the samples changed (sweep groups, marks,
+    // views): the document counts as changed and, with nothing recording, the
+    // recovery store runs, so that the buffer folder keeps what a recovery after
+    // an unclean end needs.
+    void NoteDocumentChange();
+    // A block's marks changed with nothing recording: its folder's marks file
+    // follows and the document counts as changed.
+    void NoteMarksChange(CBlock& block);
+    void SetRecoveryStore(std::function<void()> store) { m_recovery_store = std::move(store); }
     const float* GetErpWindowStarts() const { return m_band_limits.m_start.data(); }
     const float* GetErpWindowEnds() const { return m_band_limits.m_stop.data(); }
 
@@ -1305,6 +1314,7 @@ private:
     std::vector<CSweepGroup> m_sweep_groups;
     SweepDelayFunction m_sweep_delay_wait;
     std::function<void()> m_sweep_delay_ended;
+    std::function<void()> m_recovery_store;
     bool m_in_sweep_delay = false;
     bool m_cancel_sweep_delay = false;
 

@@ -72,6 +72,7 @@ int CDataModule::DeleteSweep(int index)
     UpdateBlockList();
     for (CSweepGroup& group : m_sweep_groups)
         group.RemoveDeletedSweep(index);
+    NoteDocumentChange();
     return vgf::RESULT_OK;
 }
 
@@ -88,6 +89,7 @@ int CDataModule::DeleteSweepGroup(int index)
             CBlockEditHost::YES)
         return vgf::ERR_NOT_CONFIRMED;
     m_sweep_groups.erase(it);
+    NoteDocumentChange();
     return vgf::RESULT_OK;
 }
 

@@ -574,6 +574,53 @@ TEST_F(MarksCommandsTest, MarksOnTheStoredRecordingGoToTheFirstCursor)
     EXPECT_EQ(LabelTexts(), texts);
 }
 
+// A mark placed on, renamed in, moved in or deleted from the stored recording is
+// part of the document: after the edit it counts as unsaved, and Exit asks to
+// save it first.
+TEST_F(MarksCommandsTest, MarkEditsOfTheStoredRecordingCountAsUnsavedAndExitAsks)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(2));
+    DisplayState().m_cursor1 = 500;
+    DisplayState().m_cursor2 = 1500;
+    Redrawn();
+    struct SRow
+    {
+        const char* name;
+        std::function<void()> edit;
+        size_t marks;   // the first block's marks after the edit
+    };
+    const SRow rows[] = {
+        {"preset key", [&] { Command(ID_FIRST_PRESET_MARK); }, 1},
+        {"Add Mark",
+         [&] {
+             DisplayState().m_cursor1 = 700;
+             m_answers.answers.push_back(EnterMarkText("typed"));
+             Command(ID_ADD_MARK);
+         },
+         2},
+        {"remote mark at a sample", [&] { EXPECT_EQ(m_doc->AddMarkAt("remote", -1, 1200, 0), 0); }, 3},
+        {"new text", [&] { EXPECT_EQ(Module().SetMarkText(0, "renamed"), 0); }, 3},
+        {"moved onto a channel", [&] { EXPECT_EQ(Module().SetMarkPosition(1, 0, 0.5), 0); }, 3},
+        {"deleted", [&] { EXPECT_EQ(m_doc->DeleteMark(1), 0); }, 2},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);   // as after a save
+        row.edit();
+        Redrawn();
+        EXPECT_EQ(BlockMarks().size(), row.marks);
+        EXPECT_NE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+    }
+    EXPECT_EQ(BlockMarks().front().first, "renamed");
+
+    m_file_ui.answer = ESaveAnswer::Cancel;
+    m_file_ui.questions = 0;
+    Command(ID_FILE_EXIT);
+    EXPECT_EQ(m_file_ui.questions, 1) << "Exit did not ask to save the marks";
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(m_frame)) << "Cancel keeps the program open";
+}
+
 TEST_F(MarksCommandsTest, HideImageMarksTogglesTheirVisibilityAndTheCheckMark)
 {
     wxMenuItem* item = m_frame->GetMenuBar()->FindItem(ID_HIDE_IMAGE_MARKS);
