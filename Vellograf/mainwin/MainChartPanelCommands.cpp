@@ -38,6 +38,18 @@ void CMainChartPanel::RedrawSlot(int slot)
     m_charts[slot]->Redraw();
 }
 
+void CMainChartPanel::NoteChannelEdit()
+{
+    if (m_doc)
+        m_doc->GetDataModule().NoteDocumentChange();
+}
+
+void CMainChartPanel::NoteRangeEdit(const CDisplayChannel& channel, double top, double bottom)
+{
+    if (channel.GetYMax() != top || channel.GetYMin() != bottom)
+        NoteChannelEdit();
+}
+
 void CMainChartPanel::OnScaleCommand(wxCommandEvent& event)
 {
     const int slot = m_current_slot;
@@ -45,6 +57,8 @@ void CMainChartPanel::OnScaleCommand(wxCommandEvent& event)
     if (!channel)
         return;
     const bool online = CkymBaseChart::IsOnline();
+    const double top = channel->GetYMax();
+    const double bottom = channel->GetYMin();
     switch (event.GetId())
     {
     case CChartMenus::ID_SET_SCALE: AppResources::ShowChannelSetScaleDialog(this, channel); break;
@@ -55,6 +69,7 @@ void CMainChartPanel::OnScaleCommand(wxCommandEvent& event)
     case CChartMenus::ID_ZOOM_OUT: channel->ZoomOut(); break;
     default: return;
     }
+    NoteRangeEdit(*channel, top, bottom);
     RedrawSlot(slot);
 }
 
@@ -89,9 +104,10 @@ void CMainChartPanel::OnChannelCommand(wxCommandEvent& event)
     case CChartMenus::ID_TITLE:
     {
         wxTextEntryDialog dialog(this, _("Title"), _("Channel Title"), channel->GetTitle());
-        if (dialog.ShowModal() != wxID_OK)
+        if (dialog.ShowModal() != wxID_OK || dialog.GetValue() == channel->GetTitle())
             return;
         channel->SetTitle(dialog.GetValue());
+        NoteChannelEdit();
         RedrawSlot(slot);
         break;
     }
@@ -101,6 +117,7 @@ void CMainChartPanel::OnChannelCommand(wxCommandEvent& event)
         if (chosen == channel->GetColour())
             return;
         channel->SetColour(chosen);
+        NoteChannelEdit();
         RedrawSlot(slot);
         break;
     }
@@ -114,7 +131,12 @@ void CMainChartPanel::OnValueKind(wxCommandEvent& event)
     CDisplayChannel* channel = SlotChannel(slot);
     if (!channel || !channel->GetSettings())
         return;
-    channel->GetSettings()->SetChartFunctionIndex(event.GetId() - CChartMenus::ID_FIRST_CHART_FUNCTION);
+    const int index = event.GetId() - CChartMenus::ID_FIRST_CHART_FUNCTION;
+    if (channel->GetSettings()->GetChartFunctionIndex() != index)
+    {
+        channel->GetSettings()->SetChartFunctionIndex(index);
+        NoteChannelEdit();
+    }
     RedrawSlot(slot);
 }
 

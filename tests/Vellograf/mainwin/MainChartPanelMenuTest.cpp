@@ -554,6 +554,54 @@ TEST_F(ChartMenuCommandsTest, ValueDisplayScaleTitleUnitsAndLaterWindows)
     EXPECT_EQ(m_doc->GetCurrentView().m_meter_channels.back().m_meter_function, 5);
 }
 
+// The chart menu's title, scale and value display are settings the
+// saved file holds: an edit that changes one is a change of the document, and
+// closing then asks to save it; an edit that leaves it as it was is none.
+TEST_F(ChartMenuCommandsTest, ChannelEditsFromTheChartMenuAreChangesThatClosingAsksFor)
+{
+    Record();
+    CatchPopups();
+    CDialogAnswers answers;
+    struct SRow
+    {
+        const char* item;
+        const char* next;   // the item of the menu that item pops up, or null
+        CDialogAnswers::Answer answer;
+        bool changes;
+    };
+    const SRow rows[] = {
+        {"Title...", nullptr, CDialogAnswers::EnterText("Left ventricle"), true},
+        {"Title...", nullptr, CDialogAnswers::EnterText("Left ventricle"), false},
+        {"Title...", nullptr, CDialogAnswers::Reply(wxID_CANCEL), false},
+        {"Set Scale...", nullptr, CDialogAnswers::TypeIntoBoxes({"10", "-10"}), true},
+        {"Set Scale...", nullptr, CDialogAnswers::Reply(wxID_CANCEL), false},
+        {"Zoom In", nullptr, nullptr, true},
+        {"Value Display...", "Max", nullptr, true},
+        {"Value Display...", "Max", nullptr, false},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.item + std::string(row.changes ? "" : " (again)"));
+        Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);   // as after a save
+        answers.answers.clear();
+        if (row.answer)
+            answers.answers.push_back(row.answer);
+        if (row.next)
+            ChooseInChartMenu(row.item, ChooseNext(row.next));
+        else
+            ChooseInChartMenu(row.item);
+        EXPECT_EQ((Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT) != 0, row.changes);
+    }
+    EXPECT_EQ(Shown()->GetTitle(), "Left ventricle");
+    EXPECT_EQ(Shown()->GetYMax(), 5.0);
+
+    ChooseInChartMenu("Zoom Out");
+    m_ui_script.answer = ESaveAnswer::Cancel;
+    m_ui_script.questions = 0;
+    EXPECT_FALSE(m_frame->Close(false)) << "Cancel keeps the frame open";
+    EXPECT_EQ(m_ui_script.questions, 1) << "closing did not ask to save the channel's edits";
+}
+
 TEST_F(ChartMenuCommandsTest, InputModeOptionsOfAnAnalogChannel)
 {
     Record();
