@@ -166,7 +166,10 @@ void CVgfDocument::Shutdown()
         // run's log: the log must read "0" alone after a clean end.
         if (GetDiagnosticLogPath() == m_log_path)
             SetDiagnosticLogPath(wxString());
-        MarkLogCleanEnd(m_log_path);
+        if (m_keep_for_recovery)
+            ReplaceFileContent(m_log_path, std::to_string(LOG_KEPT_FOR_RECOVERY));
+        else
+            MarkLogCleanEnd(m_log_path);
     }
     if (g_current_subject.load(std::memory_order_acquire) == &m_subject)
         g_current_subject.store(nullptr, std::memory_order_release);
@@ -344,9 +347,25 @@ bool CVgfDocument::MarkLogCleanEnd(const wxString& log_path)
 // ---------------------------------------------------------------------------
 // Start-up
 
+bool CVgfDocument::EndForTermination()
+{
+    Stop();
+    const bool unsaved = (m_data_module.GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT) != 0 &&
+                         m_data_module.GetTotalTime() > 0.0 && !m_log_path.empty();
+    if (unsaved)
+    {
+        WriteDiagnosticLog(wxT("CVgfDocument::EndForTermination: the unsaved data stay for the recovery\n"));
+        StoreRecoveryMembers();
+        m_keep_for_recovery = true;
+    }
+    Shutdown();
+    return unsaved;
+}
+
 void CVgfDocument::Initialize()
 {
     m_shut_down = false;
+    m_keep_for_recovery = false;
     Reset();
     ChooseWorkingFolder();
 
@@ -367,9 +386,11 @@ void CVgfDocument::Initialize()
     if (!m_crash_check_done && !m_crashed)
     {
         m_crash_check_done = true;
-        if (m_instance_number == 0 && ReadLogState(m_log_path) != LOG_CLEAN_END)
+        const int state = ReadLogState(m_log_path);
+        if (m_instance_number == 0 && state != LOG_CLEAN_END)
         {
             m_crashed = true;
+            m_ended_for_recovery = state == LOG_KEPT_FOR_RECOVERY;
             RecoverFromCrash(false);
         }
     }

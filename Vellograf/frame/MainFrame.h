@@ -333,6 +333,7 @@ private:
     wxString m_file_at_record_start;
     int m_multiple_chart_counter = 0;
     IFileCommandUi* m_file_ui = nullptr;
+    bool m_ending_for_termination = false;
     std::unique_ptr<IFileCommandUi> m_dialog_file_ui;
     wxTimer* m_playback_timer = nullptr;
 
@@ -354,6 +355,11 @@ public:
     // ---- mail (MainFrameMail.cpp)
     // Offers the crash report once at start-up after an unclean end.
     void EmailIfCrashed();
+    // The system ends the program (a termination signal): no question is asked;
+    // the journal goes to the working folder, the document keeps unsaved data for
+    // the recovery of the next start (CVgfDocument::EndForTermination) and, when
+    // close is set, the frame closes.
+    void EndForTermination(bool close);
     wxString GetCrashInfoPath() const;
     wxString GetCrashSettingPath() const;
     // Replaces the desktop's mail hand-over (not owned; null: xdg-email).

@@ -297,9 +297,21 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event)
     OpenFile(path);
 }
 
+void CMainFrame::EndForTermination(bool close)
+{
+    m_ending_for_termination = true;
+    if (m_doc && !m_doc->IsShutDown())
+    {
+        StoreDocumentJournal();
+        m_doc->EndForTermination();
+    }
+    if (close)
+        Close(true);
+}
+
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
-    if (m_doc)
+    if (m_doc && !m_ending_for_termination)
     {
         m_doc->Stop();
         if (m_doc->GetDataModule().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT)
