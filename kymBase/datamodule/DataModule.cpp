@@ -667,6 +667,10 @@ bool CDataModule::WaitBetweenSweeps()
     const double speed = m_acq_settings.m_speed;
     const float recorded = speed > 0.0 ? std::trunc(static_cast<float>(m_acq_settings.m_num_points / speed)) : 0.0f;
     const long end = static_cast<long>((recorded + m_acq_settings.m_sweep_delay) * 1000.0f);
+    // The delay counts from the end of the sweep's whole seconds: the status
+    // shows the seconds waited of it, not the time since the sweep began.
+    const long delayMs = end - static_cast<long>(recorded * 1000.0f);
+    const int delay = static_cast<int>(m_acq_settings.m_sweep_delay);
     m_cancel_sweep_delay = false;
     m_in_sweep_delay = true;
     bool go = true;
@@ -679,10 +683,10 @@ bool CDataModule::WaitBetweenSweeps()
             go = false;
         if (!go || m_cancel_sweep_delay)
             break;
-        const int delay = static_cast<int>(m_acq_settings.m_sweep_delay);
-        ShowStatus(wxString::Format(_("Delay Between Sweeps: %d of %d sec"), static_cast<int>(elapsed / 1000), delay));
+        const long sinceSweep = std::clamp<long>(elapsed - (end - delayMs), 0, std::max(0L, delayMs));
+        ShowStatus(wxString::Format(_("Delay Between Sweeps: %d of %d sec"), static_cast<int>(sinceSweep / 1000), delay));
         if (delay >= 1)
-            ShowProgress(static_cast<int>(std::clamp<long>(elapsed * 100 / end, 0, 100)));
+            ShowProgress(static_cast<int>(sinceSweep * 100 / delayMs));
         if (!m_sweep_delay_wait)
             wxMilliSleep(20);
     }
