@@ -218,15 +218,17 @@ void CVgfDocument::StoreRecoveryMembers()
     if (m_data_module.IsAcquiring() || folder.empty() || !wxFileName::DirExists(folder))
         return;
     // The members a crash recovery takes from the buffer folder in place of
-    // those of the last stored settings; the others are there already (audit,
-    // acquisition settings, blocks, media, macro files), have no content (ERG)
-    // or are not read from there (import).
+    // those of the last stored settings (the acquisition settings in place of
+    // the last recording's: they hold the channels' titles, colours and ranges);
+    // the others are there already (audit, blocks, media, macro files), have no
+    // content (ERG) or are not read from there (import).
     for (const EContainerMember member : CDocumentContainer::GetMemberOrder(EContainerUse::DATA_FILE, false))
     {
         switch (member)
         {
         case EContainerMember::INFO:
         case EContainerMember::VIEWS:
+        case EContainerMember::ACQ_SETTINGS:
         case EContainerMember::EEG:
         case EContainerMember::METABOLIC:
         case EContainerMember::MACROS:

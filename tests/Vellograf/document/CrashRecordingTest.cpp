@@ -420,6 +420,10 @@ TEST(CrashRecordingTest, GroupsViewsAndMarksMadeAfterTheRecordingAreRecovered)
     const wxString view = interrupted->GetViews().back().m_name;
     interrupted->SetDisplayStartTime(0.0);
     ASSERT_EQ(interrupted->SetDisplayTime(2.0), 0);
+    // A channel's title as the chart's menu changes it.
+    ASSERT_FALSE(module.GetDisplayChannels().empty());
+    module.GetDisplayChannels().front().SetTitle(wxT("Left ventricle"));
+    module.NoteDocumentChange();
     DisplayState().m_cursor1 = 700;
     ASSERT_EQ(interrupted->AddOfflineMark(wxT("after the stop"), -1), 0);
     const int32_t marked = module.GetBlockList().front().GetMarks().front().GetDatapointIndex();
@@ -440,6 +444,8 @@ TEST(CrashRecordingTest, GroupsViewsAndMarksMadeAfterTheRecordingAreRecovered)
     EXPECT_EQ(recovered[0].GetSweeps(), std::set<int32_t>{0});
     EXPECT_EQ(recovered[1].GetGroupName(), "Kept");
     EXPECT_EQ(recovered[1].GetSweeps(), std::set<int32_t>{0});
+    ASSERT_FALSE(next.GetDataModule().GetDisplayChannels().empty());
+    EXPECT_EQ(next.GetDataModule().GetDisplayChannels().front().GetTitle(), "Left ventricle");
     ASSERT_EQ(next.GetViews().size(), 2u);
     EXPECT_EQ(next.GetViews().back().m_name, view);
     auto& blocks = next.GetDataModule().GetBlockList();
