@@ -65,7 +65,7 @@ int CVgfDocument::AddMarkAt(const wxString& text, int channel, int position, int
     if (result == 0)
     {
         m_data_module.WriteAuditTrail(3, _("Added Mark") + wxT(": ") + text);
-        m_data_module.NoteMarksChange(*block);
+        m_data_module.NoteBlockEdit(*block);
     }
     m_data_module.UpdateBlockList();
     return result;

@@ -796,10 +796,10 @@ void CDataModule::NoteDocumentChange()
         m_recovery_store();
 }
 
-void CDataModule::NoteMarksChange(CBlock& block)
+void CDataModule::NoteBlockEdit(CBlock& block)
 {
-    if (block.StoreMarksInFolder() != vgf::RESULT_OK)
-        WriteDiagnosticLog(wxT("CDataModule::NoteMarksChange: ") + GetErrorText(vgf::ERR_OPEN_FILE_WRITE) + wxT(": ") +
+    if (block.StoreEditsInFolder() != vgf::RESULT_OK)
+        WriteDiagnosticLog(wxT("CDataModule::NoteBlockEdit: ") + GetErrorText(vgf::ERR_OPEN_FILE_WRITE) + wxT(": ") +
                            block.GetWorkingFolder() + wxT("\n"));
     NoteDocumentChange();
 }
@@ -1177,7 +1177,7 @@ int CDataModule::AddMark(const wxString& text, int channel)
     }
     // A mark is part of the recording: unsaved, it is a change.
     if (changed != nullptr)
-        NoteMarksChange(*changed);
+        NoteBlockEdit(*changed);
     return result;
 }
 
@@ -1205,7 +1205,7 @@ int CDataModule::DeleteMark(int index)
         for (COnlineBlock& block : m_block_list)
             if (block.DeleteMark(blockNumber, id) == 0)
             {
-                NoteMarksChange(block);
+                NoteBlockEdit(block);
                 return 0;
             }
     }
@@ -1236,7 +1236,7 @@ int CDataModule::SetMarkPosition(int index, int channel, double position)
     for (COnlineBlock& block : m_block_list)
         if (block.SetMarkPosition(blockNumber, id, channel, position) == vgf::RESULT_OK)
         {
-            NoteMarksChange(block);
+            NoteBlockEdit(block);
             // The shown list follows at once; the worker reads it under the lock.
             CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
             for (CMark& entry : m_mark_list)
@@ -1262,7 +1262,7 @@ int CDataModule::SetMarkText(int index, const wxString& text)
     for (COnlineBlock& block : m_block_list)
         if (block.SetMarkText(blockNumber, id, text) == vgf::RESULT_OK)
         {
-            NoteMarksChange(block);
+            NoteBlockEdit(block);
             break;
         }
     return 0;
@@ -1289,7 +1289,7 @@ void CDataModule::ResetMarkLocations()
         }
     }
     for (CBlock* block : moved)
-        NoteMarksChange(*block);
+        NoteBlockEdit(*block);
 }
 
 int CDataModule::ChangeOutputSettings(OutputParamChangeList& changes)

@@ -262,9 +262,9 @@ public:
     // recovery store runs, so that the buffer folder keeps what a recovery after
     // an unclean end needs.
     void NoteDocumentChange();
-    // A block's marks changed with nothing recording: its folder's marks file
-    // follows and the document counts as changed.
-    void NoteMarksChange(CBlock& block);
+    // A block's marks or artifacts changed with nothing recording: its folder's
+    // files follow and the document counts as changed.
+    void NoteBlockEdit(CBlock& block);
     void SetRecoveryStore(std::function<void()> store) { m_recovery_store = std::move(store); }
     const float* GetErpWindowStarts() const { return m_band_limits.m_start.data(); }
     const float* GetErpWindowEnds() const { return m_band_limits.m_stop.data(); }

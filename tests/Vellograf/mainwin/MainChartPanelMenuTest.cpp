@@ -158,20 +158,24 @@ TEST_F(MainChartPanelMenuTest, ArtifactCommandsOfTheMenuMarkTheBlocksBetweenTheC
     {
         const char* label;
         Blocks expected;
+        bool changes;   // the artifacts are part of the saved file: a change asks to be saved
     };
     const Step steps[] = {
-        {"Add Artifact Region to Channel", {{{250, 1000, 0}}, {{0, 250, 0}}, {}, {}}},
-        {"Remove Artifact Region from Channel", {{}, {{0, 250, 0}}, {}, {}}},
-        {"Add Artifact Region to All Channels", {{{250, 1000, -1}}, {{0, 250, 0}, {0, 250, -1}}, {}, {}}},
+        {"Add Artifact Region to Channel", {{{250, 1000, 0}}, {{0, 250, 0}}, {}, {}}, true},
+        {"Remove Artifact Region from Channel", {{}, {{0, 250, 0}}, {}, {}}, true},
+        {"Add Artifact Region to All Channels", {{{250, 1000, -1}}, {{0, 250, 0}, {0, 250, -1}}, {}, {}}, true},
         // Only the block under the first cursor loses its interval.
-        {"Remove Artifact Region from All Channels", {{}, {{0, 250, 0}, {0, 250, -1}}, {}, {}}},
-        {"Delete All Marked Artifacts", {{}, {}, {}, {}}},
+        {"Remove Artifact Region from All Channels", {{}, {{0, 250, 0}, {0, 250, -1}}, {}, {}}, true},
+        {"Delete All Marked Artifacts", {{}, {}, {}, {}}, true},
+        {"Delete All Marked Artifacts", {{}, {}, {}, {}}, false},
     };
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.label);
+        Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
         Choose(*menu, step.label);
         EXPECT_EQ(Artifacts(), step.expected);
+        EXPECT_EQ((Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT) != 0, step.changes);
     }
 }
 
