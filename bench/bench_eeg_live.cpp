@@ -36,6 +36,7 @@
 #include "frame/MainFrame.h"
 #include "support/SimulatedUsb.h"
 
+#include "LiveLoop.h"
 #include "LoadAverage.h"
 #include "ToolkitMain.h"
 #include "VirtualDisplay.h"
@@ -90,18 +91,6 @@ struct CRecorder
 const CRecorder RECORDERS[] = {{"eeg:serial=EEG2021N0042F9X", 500.0, false},
                                {"kym9xx:model=14", 1000.0, true}};
 
-// Start-up questions answered as an unattended run would; nothing is shown.
-class CQuietDocumentUi : public IVgfDocumentUi
-{
-public:
-    ERecoverAnswer AskTryRecoverData() override { return ERecoverAnswer::No; }
-    wxString ChooseWorkingFolder(const wxString&) override { return {}; }
-    bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
-    void EndRecoveryProgress() override {}
-    int ChooseRecoveryAction(int) override { return 2; }
-    void ShowMessage(const wxString& text) override { std::fprintf(stderr, "%s\n", text.utf8_str().data()); }
-};
-
 // Repaints of a window, counted as they happen.
 class CPaintCounter : public wxEvtHandler
 {
@@ -123,30 +112,10 @@ private:
     int m_count = 0;
 };
 
-// A timer that calls a function.
-class CCallTimer : public wxTimer
-{
-public:
-    explicit CCallTimer(std::function<void()> call) : m_call(std::move(call)) {}
-    void Notify() override { m_call(); }
-
-private:
-    std::function<void()> m_call;
-};
-
-// Runs the toolkit's own event loop for the time, as the program's main loop
-// runs (idle events only when the queue is empty), calling `everySecond` once a
-// second.
+// Runs the toolkit's own event loop for the time, calling `everySecond` once a second.
 void Pump(double seconds, const std::function<void()>& everySecond)
 {
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    CCallTimer tick(everySecond);
-    CCallTimer end([&loop] { loop.Exit(); });
-    tick.Start(1000);
-    end.StartOnce(static_cast<int>(seconds * 1000.0));
-    loop.Run();
-    tick.Stop();
+    PumpFor(seconds, 1000, everySecond);
 }
 
 // One recording's figures.
@@ -221,17 +190,13 @@ void BM_EEGLive(benchmark::State& state)
     const CRecorder& recorder = RECORDERS[state.range(0)];
     CScopedSimulatedUsb usb(recorder.usb);
     CQuietDocumentUi ui;
-    auto doc = std::make_unique<CVgfDocument>();
-    doc->SetUi(&ui);
-    doc->Initialize();
-    CDataModule& module = doc->GetDataModule();
-    module.Reset();
-    wxArrayString lines;
-    if (doc->FindHardware(lines, 1) != 1)
+    std::unique_ptr<CVgfDocument> doc = OpenRecorderDocument(ui);
+    if (!doc)
     {
         state.SkipWithError("the simulated recorder was not found");
         return;
     }
+    CDataModule& module = doc->GetDataModule();
     CAcquisitionSettings& settings = module.GetAcquisitionSettings();
     settings.m_speed = recorder.rate;
     settings.m_stop_mode = 0;

@@ -117,11 +117,13 @@ wxString VellografApp::GetInstanceName()
 }
 
 // A second instance of the same user must not record into the same working
-// folder: it runs analysis-only. The lock lives in the per-user data folder,
-// so that a run pointed at another folder is another user's instance.
+// folder: it runs analysis-only. The lock lives beside the working folder and is
+// named after it too, so that a run pointed at another folder of the same parent
+// (VGF_WORKING_FOLDER) is another instance's own and records.
 void VellografApp::CheckSingleInstance()
 {
-    const wxString lock_folder = wxPathOnly(CVgfDocument::GetLocalAppFolder());
+    const wxString working_folder = CVgfDocument::GetLocalAppFolder();
+    const wxString lock_folder = wxPathOnly(working_folder);
     {
         wxLogNull quiet;
         if (!lock_folder.empty() && !wxDirExists(lock_folder))
@@ -130,7 +132,7 @@ void VellografApp::CheckSingleInstance()
     auto checker = std::make_unique<wxSingleInstanceChecker>();
     {
         wxLogNull quiet;   // a checker that cannot be made counts as the first instance
-        if (!checker->Create(GetInstanceName(), lock_folder))
+        if (!checker->Create(GetInstanceName() + wxT("-") + wxFileName(working_folder).GetFullName(), lock_folder))
             return;
     }
     m_instance_checker = std::move(checker);
@@ -247,6 +249,8 @@ bool VellografApp::OnInit()
     m_main_frame->OnFileChanged();
     if (hardware != 0)
         wxLogVerbose("No recorder found at start: %d", hardware);
+    else if (!IsUnattended())
+        m_main_frame->ShowDeviceStatus();
 
     m_termination_timer.Start(TERMINATION_POLL_MS);
     return true;
