@@ -123,6 +123,13 @@ void CMainChartPanel::CreateSlot(int slot)
     chart->Bind(wxEVT_LEFT_DOWN, &CMainChartPanel::OnChartClick, this);
     chart->Bind(wxEVT_RIGHT_DOWN, &CMainChartPanel::OnChartClick, this);
     chart->Bind(wxEVT_CONTEXT_MENU, &CMainChartPanel::OnChartContextMenu, this);
+    // A click into a chart gives it the keyboard: the characters typed then
+    // belong to the window around it (the recording window's mark box), as
+    // they would without the click. Key events do not climb on their own.
+    chart->Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
+        event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+        event.Skip();
+    });
     sash->Bind(wxEVT_PAINT, &CMainChartPanel::OnSashPaint, this);
     m_sash[slot] = sash;
     m_charts[slot] = chart;

@@ -10,6 +10,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "channels/Mark.h"
+#include "charts/KymChGraph.h"
 #include "datamodule/DataModule.h"
 #include "frame/FindDialog.h"
 #include "frame/FrameIds.h"
@@ -619,6 +620,51 @@ TEST_F(MarksCommandsTest, MarkEditsOfTheStoredRecordingCountAsUnsavedAndExitAsks
     Command(ID_FILE_EXIT);
     EXPECT_EQ(m_file_ui.questions, 1) << "Exit did not ask to save the marks";
     EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(m_frame)) << "Cancel keeps the program open";
+}
+
+// Letters typed after a click into a chart are the start of a mark's text:
+// they go into the mark box (which takes the focus), none acts as a command
+// or opens a dialog, and no mark is placed before Enter.
+TEST_F(MarksCommandsTest, LettersTypedIntoAChartGoIntoTheMarkBoxAndActAsNoCommand)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(1));
+    Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    struct SRow
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> keys;   // key, modifiers
+        const char* box;                         // the mark box afterwards
+    };
+    std::vector<std::pair<int, int>> alphabet;
+    for (char c = 'a'; c <= 'z'; ++c)
+        alphabet.emplace_back(c, wxMOD_NONE);
+    const SRow rows[] = {
+        {"a word", {{'s', wxMOD_NONE}, {'t', wxMOD_NONE}, {'i', wxMOD_NONE}, {'m', wxMOD_NONE}}, "stim"},
+        {"capitals and a digit", {{'D', wxMOD_SHIFT}, {'o', wxMOD_NONE}, {'r', wxMOD_NONE}, {'2', wxMOD_NONE}}, "Dor2"},
+        {"every letter", alphabet, "abcdefghijklmnopqrstuvwxyz"},
+    };
+    CkymChGraph* chart = m_window->GetChartPanel()->GetChart(0);
+    ASSERT_NE(chart, nullptr);
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_window->GetMarkText()->ChangeValue(wxEmptyString);
+        {
+            const auto grab = FocusChartsForKeys();
+            ASSERT_TRUE(grab) << "the keyboard could not be grabbed";
+            chart->SetFocus();
+            for (int i = 0; i < 10; ++i)
+                wxTheApp->Yield(true);
+            for (const auto& [key, modifiers] : row.keys)
+                ASSERT_TRUE(grab->Send([&](wxUIActionSimulator& sim) { return sim.Char(key, modifiers); }));
+            const wxString wanted = wxString::FromUTF8(row.box);
+            EXPECT_TRUE(Pump([&] { return m_window->GetMarkText()->GetValue() == wanted; }))
+                << "the box holds \"" << m_window->GetMarkText()->GetValue() << "\"";
+        }
+        EXPECT_TRUE(m_answers.titles.empty()) << "a key opened a dialog: " << m_answers.titles.front();
+        EXPECT_TRUE(BlockMarks().empty());
+        EXPECT_EQ(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+    }
 }
 
 TEST_F(MarksCommandsTest, HideImageMarksTogglesTheirVisibilityAndTheCheckMark)
