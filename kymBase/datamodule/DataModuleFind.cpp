@@ -114,7 +114,10 @@ int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
 
     // The block that ends a document-wide run's step when nothing more is found.
     const COnlineBlock* lastBlock = BlockAtAxisTime(cursor2).block;
-    bool marked = false;
+    // The blocks that got a mark of the run (usually one; two when the second
+    // cursor's region lies in the next block).
+    CBlock* marked1 = nullptr;
+    CBlock* marked2 = nullptr;
     if (found)
     {
         found = false;
@@ -123,7 +126,8 @@ int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
         {
             const wxString number = wxString::Format("%d", static_cast<int>(find.m_run_counter));
             if (find.m_add_mark1 && !find.m_mark_label1.empty())
-                marked |= at1.block->AddMarkAtTime(find.m_mark_label1 + number, at1.into, -1) == 0;
+                if (at1.block->AddMarkAtTime(find.m_mark_label1 + number, at1.into, -1) == 0)
+                    marked1 = at1.block;
             bool second = true;
             switch (rule2.rule)
             {
@@ -146,13 +150,17 @@ int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
                     lastBlock = at2.block;
                     found = true;
                     if (find.m_add_mark2 && !find.m_mark_label2.empty())
-                        marked |= at2.block->AddMarkAtTime(find.m_mark_label2 + number, at2.into, -1) == 0;
+                        if (at2.block->AddMarkAtTime(find.m_mark_label2 + number, at2.into, -1) == 0)
+                            marked2 = at2.block;
                 }
             }
         }
     }
-    if (marked)
-        SetModifiedFlags(MODIFIED_DOCUMENT);
+    // The marks are edits of the recording, for the recovery after a crash too.
+    if (marked1 != nullptr)
+        NoteBlockEdit(*marked1);
+    if (marked2 != nullptr && marked2 != marked1)
+        NoteBlockEdit(*marked2);
 
     cursor1 = c1;
     cursor2 = c2;
