@@ -143,8 +143,7 @@ public:
     CVgfDocument* GetDocument() const { return m_doc; }
 
     // ---- menus, tools and keys
-    // The frame's keys, in table order. F10 is left to the toolkit, which
-    // opens the menu bar with it.
+    // The 25 keys of the frame, in table order.
     static std::vector<wxAcceleratorEntry> GetAcceleratorEntries();
     // The menu-bar titles, translated, each with its Alt mnemonic.
     enum class EMenu

@@ -779,9 +779,8 @@ TEST_F(MarksCommandsTest, TheMarkButtonWithAnEmptyBoxAsksAndCancelPlacesNoMark)
     }
 }
 
-// Alt and a title's letter open that menu, and F10 opens the menu bar as on
-// the rest of the desktop; neither places a mark.
-TEST_F(MarksCommandsTest, AltLetterAndF10OpenTheMenusWithoutMarking)
+// Alt and a title's letter open that menu and place no mark.
+TEST_F(MarksCommandsTest, AltAndAMenuLetterOpenTheMenuWithoutMarking)
 {
     ASSERT_NO_FATAL_FAILURE(RecordAndShow(1));
     struct SKey
@@ -795,7 +794,6 @@ TEST_F(MarksCommandsTest, AltLetterAndF10OpenTheMenusWithoutMarking)
         {"Alt+F", 'F', wxMOD_ALT, "File"},
         {"Alt+T", 'T', wxMOD_ALT, "Tools"},
         {"Alt+H", 'H', wxMOD_ALT, "Help"},
-        {"F10", WXK_F10, wxMOD_NONE, "File"},
     };
     wxMenuBar* bar = m_frame->GetMenuBar();
     wxMenu* opened = nullptr;
@@ -832,6 +830,41 @@ TEST_F(MarksCommandsTest, AltLetterAndF10OpenTheMenusWithoutMarking)
     m_frame->Unbind(wxEVT_MENU_CLOSE, on_close);
     EXPECT_TRUE(BlockMarks().empty());
     EXPECT_TRUE(m_window->GetMarkText()->GetValue().empty());
+}
+
+// F10 places the tenth preset mark like the other function keys; it does not
+// open the menu bar, so the letters typed after it are the next mark's text,
+// not menu commands (F10, f, s was File > Save and its file chooser).
+TEST_F(MarksCommandsTest, F10PlacesItsPresetMarkAndTheLettersAfterItAreNoMenuCommands)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(1));
+    DisplayState().m_cursor1 = 400;
+    Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    bool menu_opened = false;
+    auto on_open = [&](wxMenuEvent& event) {
+        menu_opened = true;
+        event.Skip();
+    };
+    m_frame->Bind(wxEVT_MENU_OPEN, on_open);
+    {
+        const auto grab = FocusChartsForKeys();
+        ASSERT_TRUE(grab) << "the keyboard could not be grabbed";
+        ASSERT_TRUE(grab->Send([](wxUIActionSimulator& sim) { return sim.Char(WXK_F10); }));
+        ASSERT_TRUE(Pump([&] { return !BlockMarks().empty() || menu_opened; }));
+        for (int key : {'f', 's'})
+            ASSERT_TRUE(grab->Send([&](wxUIActionSimulator& sim) { return sim.Char(key); }));
+        EXPECT_TRUE(Pump([&] { return m_window->GetMarkText()->GetValue() == "fs"; }))
+            << "the box holds \"" << m_window->GetMarkText()->GetValue() << "\"";
+        if (menu_opened)
+            grab->Send([](wxUIActionSimulator& sim) { return sim.Char(WXK_ESCAPE); });
+    }
+    m_frame->Unbind(wxEVT_MENU_OPEN, on_open);
+    EXPECT_FALSE(menu_opened) << "F10 opened the menu bar";
+    EXPECT_TRUE(m_answers.titles.empty()) << "a key opened a dialog: " << m_answers.titles.front();
+    const auto marks = BlockMarks();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].first, "F10");
+    EXPECT_NEAR(marks[0].second, 400, 2);
 }
 
 }  // namespace FindGoToMarksCommandsTestFile
