@@ -22,6 +22,7 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
@@ -29,6 +30,7 @@
 #include <csignal>
 #include <span>
 #include <cstdio>
+#include <unistd.h>
 
 wxWeakRef<CMainFrame> g_main_frame;
 
@@ -69,6 +71,26 @@ bool IsUnattended()
     return wxGetEnv(wxT("VGF_UNATTENDED"), &value) && !value.empty() && value != wxT("0");
 }
 }
+
+// Counts the modal dialogs that are open; it answers none of them.
+class COpenDialogCount : public wxModalDialogHook
+{
+public:
+    COpenDialogCount() { Register(); }
+    ~COpenDialogCount() override { Unregister(); }
+    int Count() const { return m_open; }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++m_open;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { --m_open; }
+
+private:
+    int m_open = 0;
+};
 
 wxBEGIN_EVENT_TABLE(VellografApp, wxApp)
     EVT_TIMER(ID_TERMINATION_TIMER, VellografApp::OnTerminationPoll)
@@ -131,10 +153,11 @@ bool VellografApp::OnInit()
     SetAppName("Vellograf");
     wxSetAssertHandler(ReportAssertionQuietly);
 
-    // A session logout or `kill` closes the frame the same way the user would,
-    // so that nothing is left half-written.
+    // A session logout or `kill` ends the program without a question (see
+    // OnTerminationPoll), so that nothing is left half-written.
     std::signal(SIGTERM, OnTerminationSignal);
     std::signal(SIGINT, OnTerminationSignal);
+    m_open_dialogs = std::make_unique<COpenDialogCount>();
 
     if (IsUnattended())
         delete wxLog::SetActiveTarget(new wxLogStderr);
@@ -286,6 +309,7 @@ int VellografApp::OnExit()
     m_mu5_host.reset();
     m_device_dialogs.reset();
     m_instance_checker.reset();   // releases the instance name
+    m_open_dialogs.reset();
     m_main_frame = nullptr;
     g_main_frame = nullptr;
     m_router.SetFrame(nullptr);
@@ -293,13 +317,29 @@ int VellografApp::OnExit()
     return wxApp::OnExit();
 }
 
+// The system ends the program (the session ends, a `kill`): nobody is there to
+// answer, and a question would hold the end up until the system kills the
+// program outright. A recording stops, unsaved data stay in the working folder
+// for the recovery that the next start offers (the journal too), and the
+// program ends without asking.
 void VellografApp::OnTerminationPoll(wxTimerEvent&)
 {
     if (!g_termination_requested.exchange(false, std::memory_order_acq_rel))
         return;
-    if (wxWindow* top = GetTopWindow())
-        top->Close(false);
+    const bool dialog_open = m_open_dialogs && m_open_dialogs->Count() > 0;
+    if (m_main_frame)
+        m_main_frame->EndForTermination(!dialog_open);
     else
+        m_vgf_doc.EndForTermination();
+    if (dialog_open)
+    {
+        // A modal dialog runs a loop of its own that nothing here can end: what
+        // had to be kept is on the disk, so the process ends at once.
+        m_instance_checker.reset();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    if (!m_main_frame)
         ExitMainLoop();
 }
 

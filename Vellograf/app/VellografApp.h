@@ -15,6 +15,7 @@
 class wxLocale;
 
 class wxSingleInstanceChecker;
+class COpenDialogCount;
 
 // Routes the program's own events to the frame and the document. The data
 // module, the recording block, the devices, the USB transport and the bar
@@ -113,6 +114,8 @@ private:
     // Cleared by the toolkit when the frame is destroyed.
     wxWeakRef<CMainFrame> m_main_frame;
     wxTimer m_termination_timer;
+    // The modal dialogs on the screen now (a termination request cannot end them).
+    std::unique_ptr<COpenDialogCount> m_open_dialogs;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -154,6 +154,7 @@ void CVgfDocument::Shutdown()
     if (m_shut_down)
         return;
     m_shut_down = true;
+    m_data_module.SetRecoveryStore({});
     m_prefetch.reset();
     m_data_module.SetProgressWindows({}, {});
     // Only a document that started its log has a working folder to store into.
@@ -165,7 +166,10 @@ void CVgfDocument::Shutdown()
         // run's log: the log must read "0" alone after a clean end.
         if (GetDiagnosticLogPath() == m_log_path)
             SetDiagnosticLogPath(wxString());
-        MarkLogCleanEnd(m_log_path);
+        if (m_keep_for_recovery)
+            ReplaceFileContent(m_log_path, std::to_string(LOG_KEPT_FOR_RECOVERY));
+        else
+            MarkLogCleanEnd(m_log_path);
     }
     if (g_current_subject.load(std::memory_order_acquire) == &m_subject)
         g_current_subject.store(nullptr, std::memory_order_release);
@@ -343,9 +347,25 @@ bool CVgfDocument::MarkLogCleanEnd(const wxString& log_path)
 // ---------------------------------------------------------------------------
 // Start-up
 
+bool CVgfDocument::EndForTermination()
+{
+    Stop();
+    const bool unsaved = (m_data_module.GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT) != 0 &&
+                         m_data_module.GetTotalTime() > 0.0 && !m_log_path.empty();
+    if (unsaved)
+    {
+        WriteDiagnosticLog(wxT("CVgfDocument::EndForTermination: the unsaved data stay for the recovery\n"));
+        StoreRecoveryMembers();
+        m_keep_for_recovery = true;
+    }
+    Shutdown();
+    return unsaved;
+}
+
 void CVgfDocument::Initialize()
 {
     m_shut_down = false;
+    m_keep_for_recovery = false;
     Reset();
     ChooseWorkingFolder();
 
@@ -366,15 +386,18 @@ void CVgfDocument::Initialize()
     if (!m_crash_check_done && !m_crashed)
     {
         m_crash_check_done = true;
-        if (m_instance_number == 0 && ReadLogState(m_log_path) != LOG_CLEAN_END)
+        const int state = ReadLogState(m_log_path);
+        if (m_instance_number == 0 && state != LOG_CLEAN_END)
         {
             m_crashed = true;
+            m_ended_for_recovery = state == LOG_KEPT_FOR_RECOVERY;
             RecoverFromCrash(false);
         }
     }
 
     WriteLogBanner(m_log_path);
     m_data_module.Initialize(m_working_folder);
+    m_data_module.SetRecoveryStore([this] { StoreRecoveryMembers(); });
     // Ctrl held at start-up asks for a factory reset; asked only after the
     // crash check, so that the files of an unclean end are saved first. The
     // data module then makes its folders again.

@@ -116,6 +116,9 @@ public:
     // First number of the log while a run is going on, and after a clean end.
     static constexpr int LOG_RUNNING = 2;
     static constexpr int LOG_CLEAN_END = 0;
+    // After an end the system asked for that left unsaved data for the recovery:
+    // not clean (the next start recovers), but not a crash to report either.
+    static constexpr int LOG_KEPT_FOR_RECOVERY = 1;
 
     CVgfDocument();
     virtual ~CVgfDocument();
@@ -129,6 +132,19 @@ public:
     // settings and marks the log as cleanly ended. Called by the application
     // while the toolkit is still up; the destructor calls it when nobody did.
     void Shutdown();
+    // The end of a run that the system asked for (a termination signal), when
+    // nobody is there to answer a question: a recording stops (its buffer files
+    // complete) and, when the document holds unsaved data, they stay in the
+    // working folder with the log left as after an unclean end, so that the next
+    // start offers to recover them; without unsaved data the run ends cleanly.
+    // Then Shutdown. True when unsaved data were kept for the recovery.
+    bool EndForTermination();
+    bool IsShutDown() const { return m_shut_down; }
+    // Writes the members a saved file holds beside the blocks (views with the
+    // sweep groups, events, ...) into the buffer folder, where the crash
+    // recovery finds them, while nothing records. The data module calls it after
+    // each change of the document (Initialize installs it).
+    void StoreRecoveryMembers();
 
     // Working folder, analysis-only instance folder, log file, crash check,
     // then the data module. Called once at start-up (and again by a factory
@@ -181,6 +197,8 @@ public:
     void SetAnalysisOnly(bool on) { m_analysis_only = on; }
     int GetInstanceNumber() const { return m_instance_number; }
     bool IsCrashed() const { return m_crashed; }
+    // The unclean end was a termination that kept unsaved data (LOG_KEPT_FOR_RECOVERY).
+    bool WasEndedForRecovery() const { return m_ended_for_recovery; }
     bool IsCrashCheckDone() const { return m_crash_check_done; }
     const wxString& GetCrashDataPath() const { return m_crash_data_path; }
     const CrashRecoveryReport& GetCrashRecoveryReport() const { return m_crash_report; }
@@ -354,8 +372,12 @@ private:
     bool WriteTextImportBlock(wxOutputStream& stream) const;
     // The block members of the displayed range, numbered from 0.
     bool WriteDisplayedRange(wxZipOutputStream& zip, uint32_t& crcTotal);
-    // Writes through a temporary file beside `path` and renames it over `path`.
-    bool SaveAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& fill);
+    // The text of a member that is written as a stream (all but the blocks, the
+    // folders and the empty ERG member).
+    bool WriteMemberText(EContainerMember member, wxOutputStream& stream, uint32_t& crcTotal, EContainerUse use);
+    // Writes through a temporary file beside `path` and renames it over `path`;
+    // durable: on the disk before the rename.
+    bool SaveAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& fill, bool durable = true);
     int FailFile(int code, const wxString& text);
 
     CDocumentKeys m_document_keys;
@@ -660,6 +682,7 @@ public:
     // or is appended; -1 deletes the column at the index.
     void AddReplaceAwinFn(int command, int column) { m_data_module.AddReplaceAwinFn(command, column); }
     std::vector<CSweepGroup>& GetSweepGroups(std::vector<CSweepGroup>& list);
+    // A list that differs from the document's is a change of the document.
     void SetSweepGroups(const std::vector<CSweepGroup>& list);
     void SetProgressWindows(std::function<void(const wxString&)> status, std::function<void(int)> gauge);
     int OnDataEvent() { return 0; }
@@ -895,6 +918,9 @@ private:
     // The log this document started; marked clean by Shutdown.
     wxString m_log_path;
     bool m_shut_down = false;
+    // Set by EndForTermination: the log keeps the running state at Shutdown.
+    bool m_keep_for_recovery = false;
+    bool m_ended_for_recovery = false;
 
     // The blocks of the file to be opened next, loading ahead (PrefetchFile).
     std::unique_ptr<CBlockPrefetch> m_prefetch;

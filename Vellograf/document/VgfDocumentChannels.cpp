@@ -287,7 +287,14 @@ std::vector<CSweepGroup>& CVgfDocument::GetSweepGroups(std::vector<CSweepGroup>&
 void CVgfDocument::SetSweepGroups(const std::vector<CSweepGroup>& list)
 {
     wxBusyCursor busy;
-    m_data_module.GetSweepGroups() = list;
+    std::vector<CSweepGroup>& groups = m_data_module.GetSweepGroups();
+    const bool same = std::equal(groups.begin(), groups.end(), list.begin(), list.end(),
+                                 [](const CSweepGroup& a, const CSweepGroup& b) {
+                                     return a.GetGroupName() == b.GetGroupName() && a.GetSweeps() == b.GetSweeps();
+                                 });
+    groups = list;
+    if (!same)
+        m_data_module.NoteDocumentChange();
 }
 
 void CVgfDocument::SetProgressWindows(std::function<void(const wxString&)> status, std::function<void(int)> gauge)

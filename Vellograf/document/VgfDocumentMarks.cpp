@@ -63,7 +63,10 @@ int CVgfDocument::AddMarkAt(const wxString& text, int channel, int position, int
         return vgf::ERR_INVALID_MARK; // the position lies beyond the recording
     const int result = block->AddMark(text, channel, static_cast<int32_t>(index), false, kind);
     if (result == 0)
+    {
         m_data_module.WriteAuditTrail(3, _("Added Mark") + wxT(": ") + text);
+        m_data_module.NoteBlockEdit(*block);
+    }
     m_data_module.UpdateBlockList();
     return result;
 }

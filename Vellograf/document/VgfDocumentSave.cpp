@@ -97,7 +97,7 @@ int CVgfDocument::FailFile(int code, const wxString& text)
     return code;
 }
 
-bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& fill)
+bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& fill, bool durable)
 {
     // What a save of this file that was killed half-way left behind goes first.
     CSavingFile::RemoveStale(path);
@@ -114,7 +114,7 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
             // On the disk before the rename, so that the new name never names a
             // file whose content is still in the cache when the machine stops.
             FILE* fp = file.GetFile()->fp();
-            ok = ok && file.IsOk() && std::fflush(fp) == 0 && ::fsync(::fileno(fp)) == 0;
+            ok = ok && file.IsOk() && std::fflush(fp) == 0 && (!durable || ::fsync(::fileno(fp)) == 0);
             ok = file.Close() && ok;
         }
         if (ok)
@@ -179,24 +179,11 @@ bool CVgfDocument::WriteContainer(wxZipOutputStream& zip, EContainerUse use, boo
         case EContainerMember::MACRO_FILES:
             ok = writer.WriteFolderMembers(member, GetMacroFilePath());
             break;
-        case EContainerMember::VIEWS:
-            // The copy of the text-import block after the settings body is not
-            // read back ("import.txt" is); an exported file has none.
-            ok = writer.BeginMember(*info.name) && WriteViewsHead(writer.Stream(), use) &&
-                 m_data_module.WriteSettingsFile(writer.Stream(), writer.CrcTotal(), SETTINGS_MEMBER_VIEWS) ==
-                     vgf::RESULT_OK &&
-                 (use == EContainerUse::EXPORTED_DATA_FILE || WriteTextImportBlock(writer.Stream())) &&
-                 writer.EndMember();
-            break;
-        case EContainerMember::IMPORT:
-            ok = writer.BeginMember(*info.name) && WriteTextImportBlock(writer.Stream()) && writer.EndMember();
-            break;
         case EContainerMember::ERG:
             ok = writer.WriteMember(*info.name, nullptr, 0);
             break;
         default:
-            ok = writer.BeginMember(*info.name) &&
-                 m_data_module.WriteSettingsFile(writer.Stream(), writer.CrcTotal(), info.kind) == vgf::RESULT_OK &&
+            ok = writer.BeginMember(*info.name) && WriteMemberText(member, writer.Stream(), writer.CrcTotal(), use) &&
                  writer.EndMember();
             break;
         }
@@ -204,6 +191,62 @@ bool CVgfDocument::WriteContainer(wxZipOutputStream& zip, EContainerUse use, boo
             return false;
     }
     return writer.Finish(use);
+}
+
+bool CVgfDocument::WriteMemberText(EContainerMember member, wxOutputStream& stream, uint32_t& crcTotal,
+                                   EContainerUse use)
+{
+    switch (member)
+    {
+    case EContainerMember::VIEWS:
+        // The copy of the text-import block after the settings body is not
+        // read back ("import.txt" is); an exported file has none.
+        return WriteViewsHead(stream, use) &&
+               m_data_module.WriteSettingsFile(stream, crcTotal, SETTINGS_MEMBER_VIEWS) == vgf::RESULT_OK &&
+               (use == EContainerUse::EXPORTED_DATA_FILE || WriteTextImportBlock(stream));
+    case EContainerMember::IMPORT:
+        return WriteTextImportBlock(stream);
+    default:
+        return m_data_module.WriteSettingsFile(stream, crcTotal, CDocumentContainer::GetInfo(member).kind) ==
+               vgf::RESULT_OK;
+    }
+}
+
+void CVgfDocument::StoreRecoveryMembers()
+{
+    const wxString folder = m_data_module.GetBlockFilesFolder();
+    if (m_data_module.IsAcquiring() || folder.empty() || !wxFileName::DirExists(folder))
+        return;
+    // The members a crash recovery takes from the buffer folder in place of
+    // those of the last stored settings (the acquisition settings in place of
+    // the last recording's: they hold the channels' titles, colours and ranges);
+    // the others are there already (audit, blocks, media, macro files), have no
+    // content (ERG) or are not read from there (import).
+    for (const EContainerMember member : CDocumentContainer::GetMemberOrder(EContainerUse::DATA_FILE, false))
+    {
+        switch (member)
+        {
+        case EContainerMember::INFO:
+        case EContainerMember::VIEWS:
+        case EContainerMember::ACQ_SETTINGS:
+        case EContainerMember::EEG:
+        case EContainerMember::METABOLIC:
+        case EContainerMember::MACROS:
+        case EContainerMember::EVENTS:
+        case EContainerMember::MET_GRAPH:
+        case EContainerMember::GAZEPOINT:
+            break;
+        default:
+            continue;
+        }
+        const wxString path = JoinPath(folder, *CDocumentContainer::GetInfo(member).name);
+        uint32_t crc = 0;
+        // A kill of the program is what this is for, not a power cut: no flush to the disk.
+        if (!SaveAtomically(
+                path, [&](wxOutputStream& out) { return WriteMemberText(member, out, crc, EContainerUse::DATA_FILE); },
+                false))
+            WriteDiagnosticLog(wxT("CVgfDocument::StoreRecoveryMembers: ") + SaveErrorText(path) + wxT("\n"));
+    }
 }
 
 bool CVgfDocument::WriteDisplayedRange(wxZipOutputStream& zip, uint32_t& crcTotal)

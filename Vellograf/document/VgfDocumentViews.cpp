@@ -71,7 +71,7 @@ int CVgfDocument::AppendViewCopy(CMainWinChView view)
     view.m_name = wxString::Format(wxT("View %d"), static_cast<int>(m_main_window_view.size()));
     m_main_window_view.push_back(std::move(view));
     SetCurrentView(static_cast<int>(m_main_window_view.size()) - 1);
-    m_data_module.SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    m_data_module.NoteDocumentChange();
     return vgf::RESULT_OK;
 }
 
@@ -97,7 +97,7 @@ int CVgfDocument::DeleteCurrentView()
     m_main_window_view.erase(m_main_window_view.begin() + m_current_view);
     --m_current_view;
     SetCurrentView(m_current_view);
-    m_data_module.SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    m_data_module.NoteDocumentChange();
     return vgf::RESULT_OK;
 }
 

@@ -146,8 +146,7 @@ public:
     CVgfDocument* GetDocument() const { return m_doc; }
 
     // ---- menus, tools and keys
-    // The frame's keys, in table order. F10 is left to the toolkit, which
-    // opens the menu bar with it.
+    // The 25 keys of the frame, in table order.
     static std::vector<wxAcceleratorEntry> GetAcceleratorEntries();
     // The menu-bar titles, translated, each with its Alt mnemonic.
     enum class EMenu
@@ -344,6 +343,7 @@ private:
     wxString m_file_at_record_start;
     int m_multiple_chart_counter = 0;
     IFileCommandUi* m_file_ui = nullptr;
+    bool m_ending_for_termination = false;
     std::unique_ptr<IFileCommandUi> m_dialog_file_ui;
     wxTimer* m_playback_timer = nullptr;
 
@@ -365,6 +365,11 @@ public:
     // ---- mail (MainFrameMail.cpp)
     // Offers the crash report once at start-up after an unclean end.
     void EmailIfCrashed();
+    // The system ends the program (a termination signal): no question is asked;
+    // the journal goes to the working folder, the document keeps unsaved data for
+    // the recovery of the next start (CVgfDocument::EndForTermination) and, when
+    // close is set, the frame closes.
+    void EndForTermination(bool close);
     wxString GetCrashInfoPath() const;
     wxString GetCrashSettingPath() const;
     // Replaces the desktop's mail hand-over (not owned; null: xdg-email).

@@ -182,6 +182,7 @@ void CMainFrame::OnAutoFind(wxCommandEvent&)
                 block.GetMarks() = std::move(*saved++);
         SetStatusText(_("AutoFind cancelled"), 0);
     }
+    module.FinishFindRun();
     // The marks the run placed (or took back) reach the mark list and the labels.
     m_doc->RebuildBlockTimes();
     RedrawActiveWindow(false);

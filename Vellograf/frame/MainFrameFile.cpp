@@ -34,6 +34,21 @@ void Diagnose(const wxString& text)
         WriteDiagnosticLog(text);
 }
 
+// The toolkit's save chooser shows the default name with the chosen entry's
+// extension and selects only the part before it, so a whole name typed over
+// the selection ends in the extension twice ("run.kymdata.kymdata"): the
+// repeated one goes.
+wxString WithoutRepeatedExtension(const wxString& path)
+{
+    wxFileName file(path);
+    const wxFileName inner(file.GetName());
+    if (!file.HasExt() || !inner.HasExt() || inner.GetName().empty() ||
+        !inner.GetExt().IsSameAs(file.GetExt(), false))
+        return path;
+    file.SetName(inner.GetName());
+    return file.GetFullPath();
+}
+
 // The real dialogs.
 class CDialogFileUi : public IFileCommandUi
 {
@@ -66,7 +81,7 @@ public:
         if (dialog.ShowModal() != wxID_OK)
             return {};
         filter_index = dialog.GetFilterIndex();
-        return dialog.GetPath();
+        return WithoutRepeatedExtension(dialog.GetPath());
     }
     wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& default_name,
                                 const wxString& filter, int& filter_index) override
@@ -82,7 +97,7 @@ public:
         filter_index = dialog.GetFilterIndex();
         // The whole path: a folder typed into the name field is kept (the caller
         // replaces the extension).
-        return dialog.GetPath();
+        return WithoutRepeatedExtension(dialog.GetPath());
     }
 };
 
@@ -283,9 +298,21 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event)
     OpenFile(path);
 }
 
+void CMainFrame::EndForTermination(bool close)
+{
+    m_ending_for_termination = true;
+    if (m_doc && !m_doc->IsShutDown())
+    {
+        StoreDocumentJournal();
+        m_doc->EndForTermination();
+    }
+    if (close)
+        Close(true);
+}
+
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
-    if (m_doc)
+    if (m_doc && !m_ending_for_termination)
     {
         m_doc->Stop();
         if (m_doc->GetDataModule().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT)

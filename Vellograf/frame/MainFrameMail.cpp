@@ -76,7 +76,8 @@ void CMainFrame::SendCrashFiles(const wxString& subject_format, const wxString& 
 void CMainFrame::EmailIfCrashed()
 {
     WriteDiagnosticLog(wxT("CMainFrame::EmailIfCrashed entered\n"));
-    if (!m_doc || !m_doc->IsCrashed())
+    // A run the system ended, which kept its unsaved data, did not crash.
+    if (!m_doc || !m_doc->IsCrashed() || m_doc->WasEndedForRecovery())
         return;
     if (AskYesNoCancel(_("Would you like to Email a bug Report?"), _("Bug Report")) != wxYES)
         return;

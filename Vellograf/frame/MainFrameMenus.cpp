@@ -346,11 +346,11 @@ std::vector<wxAcceleratorEntry> CMainFrame::GetAcceleratorEntries()
     keys.reserve(24);
     keys.emplace_back(wxACCEL_NORMAL, WXK_LEFT, 13481);
     keys.emplace_back(wxACCEL_NORMAL, WXK_RIGHT, 13482);
-    // F10 opens the menu bar, as everywhere on the desktop: preset mark 10 is
-    // placed from the mark box's list instead.
+    // F10 too places its preset mark: left to the toolkit it opened the menu
+    // bar, where the mark text typed next ran menu commands letter by letter
+    // (F10, f, s: Save). Alt and a menu's letter open the menus.
     for (int f = 0; f < 12; ++f)
-        if (WXK_F1 + f != WXK_F10)
-            keys.emplace_back(wxACCEL_NORMAL, WXK_F1 + f, 11946 + f);
+        keys.emplace_back(wxACCEL_NORMAL, WXK_F1 + f, 11946 + f);
     for (int digit = 0; digit < 10; ++digit)
         keys.emplace_back(wxACCEL_CTRL, '0' + digit, 13615 + digit);
     // The toolkit here matches keys by their letter, not by the control

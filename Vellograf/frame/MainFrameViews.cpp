@@ -301,7 +301,7 @@ void CMainFrame::RenameView()
     if (AskViewName(name) && name != view.m_name)
     {
         view.m_name = name;
-        m_doc->GetDataModule().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+        m_doc->GetDataModule().NoteDocumentChange();
     }
     UpdateViewToolBar();
 }

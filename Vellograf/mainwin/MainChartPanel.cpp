@@ -56,6 +56,14 @@ CVgfDocument* ApplicationDocument()
     auto* app = dynamic_cast<VellografApp*>(wxApp::GetInstance());
     return app ? &app->GetDocument() : nullptr;
 }
+// A click into a chart (or the panel) gives it the keyboard: the characters
+// typed then belong to the window around it (the recording window's mark box),
+// as they would without the click. Key events do not climb on their own.
+void PassCharacterUp(wxKeyEvent& event)
+{
+    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+    event.Skip();
+}
 } // namespace
 
 CMainChartPanel::CMainChartPanel()
@@ -97,6 +105,7 @@ void CMainChartPanel::Init()
     m_created = 0;
     BindArtifactCommands();
     BindUnitsCommands();
+    Bind(wxEVT_CHAR, &PassCharacterUp);
     Bind(wxEVT_MENU, &CMainChartPanel::OnNormalizationAddPoint, this, CChartMenus::ID_NORMALIZATION_ADD_POINT);
     Bind(wxEVT_MENU, &CMainChartPanel::OnNormalizationCalculate, this, CChartMenus::ID_NORMALIZATION_CALCULATE);
 }
@@ -123,10 +132,13 @@ void CMainChartPanel::CreateSlot(int slot)
     chart->Bind(wxEVT_LEFT_DOWN, &CMainChartPanel::OnChartClick, this);
     chart->Bind(wxEVT_RIGHT_DOWN, &CMainChartPanel::OnChartClick, this);
     chart->Bind(wxEVT_CONTEXT_MENU, &CMainChartPanel::OnChartContextMenu, this);
+    chart->Bind(wxEVT_CHAR, &PassCharacterUp);
+    sash->Bind(wxEVT_CHAR, &PassCharacterUp);
     sash->Bind(wxEVT_PAINT, &CMainChartPanel::OnSashPaint, this);
     m_sash[slot] = sash;
     m_charts[slot] = chart;
     CreateSlotAxis(slot);
+    m_axes[slot]->Bind(wxEVT_CHAR, &PassCharacterUp);
     CreateSlotValues(slot);
     m_created = slot + 1;
 }

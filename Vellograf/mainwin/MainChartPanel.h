@@ -218,6 +218,11 @@ private:
 
     // ---- Channel commands (MainChartPanelCommands.cpp) ----
     void RedrawSlot(int slot);
+    // A channel's title, colour, range or value display is part of the saved
+    // settings: its edit is a change of the document.
+    void NoteChannelEdit();
+    // The same when the channel's displayed range differs from top and bottom.
+    void NoteRangeEdit(const CDisplayChannel& channel, double top, double bottom);
     void OnScaleCommand(wxCommandEvent& event);
     void OnChannelCommand(wxCommandEvent& event);
     void OnValueKind(wxCommandEvent& event);

@@ -109,7 +109,12 @@ void CMainChartPanel::OnAxisRangeChanged(wxCommandEvent& event)
     const double top = axis->GetMaximum();
     const double bottom = axis->GetMinimum();
     if (channel && std::isfinite(top) && std::isfinite(bottom) && top > bottom)
+    {
+        const double before_top = channel->GetYMax();
+        const double before_bottom = channel->GetYMin();
         channel->SetScale(top, bottom);
+        NoteRangeEdit(*channel, before_top, before_bottom);
+    }
     UpdateSlotAxis(slot);
     m_charts[slot]->Redraw();
 }
@@ -119,7 +124,10 @@ void CMainChartPanel::OnChartRangeDragged(wxCommandEvent& event)
     for (int i = 0; i < m_created; ++i)
         if (m_charts[i] == event.GetEventObject())
         {
-            UpdateSlotAxis(i);
+            // The axis shows the range the drag gave the channel: when it has
+            // to change, the range did.
+            if (UpdateSlotAxis(i))
+                NoteChannelEdit();
             m_charts[i]->Redraw();
         }
     event.Skip();
@@ -138,7 +146,12 @@ void CMainChartPanel::OnAxisAutoScale(wxCommandEvent& event)
         return;
     m_current_slot = slot;
     if (CDisplayChannel* channel = m_charts[slot]->GetDisplayChannel())
+    {
+        const double top = channel->GetYMax();
+        const double bottom = channel->GetYMin();
         channel->AutoScale(CkymBaseChart::IsOnline());
+        NoteRangeEdit(*channel, top, bottom);
+    }
     UpdateSlotAxis(slot);
     m_charts[slot]->Redraw();
 }

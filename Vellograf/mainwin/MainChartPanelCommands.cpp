@@ -38,12 +38,30 @@ void CMainChartPanel::RedrawSlot(int slot)
     m_charts[slot]->Redraw();
 }
 
+void CMainChartPanel::NoteChannelEdit()
+{
+    if (m_doc)
+        m_doc->GetDataModule().NoteDocumentChange();
+}
+
+void CMainChartPanel::NoteRangeEdit(const CDisplayChannel& channel, double top, double bottom)
+{
+    if (channel.GetYMax() != top || channel.GetYMin() != bottom)
+        NoteChannelEdit();
+}
+
 void CMainChartPanel::OnScaleCommand(wxCommandEvent& event)
 {
     const int slot = m_current_slot;
     CDisplayChannel* channel = SlotChannel(slot);
-    if (channel && AppResources::ApplyScaleCommand(this, *channel, event.GetId()))
-        RedrawSlot(slot);
+    if (!channel)
+        return;
+    const double top = channel->GetYMax();
+    const double bottom = channel->GetYMin();
+    if (!AppResources::ApplyScaleCommand(this, *channel, event.GetId()))
+        return;
+    NoteRangeEdit(*channel, top, bottom);
+    RedrawSlot(slot);
 }
 
 void CMainChartPanel::OnChannelCommand(wxCommandEvent& event)
@@ -77,9 +95,10 @@ void CMainChartPanel::OnChannelCommand(wxCommandEvent& event)
     case CChartMenus::ID_TITLE:
     {
         wxTextEntryDialog dialog(this, _("Title"), _("Channel Title"), channel->GetTitle());
-        if (dialog.ShowModal() != wxID_OK)
+        if (dialog.ShowModal() != wxID_OK || dialog.GetValue() == channel->GetTitle())
             return;
         channel->SetTitle(dialog.GetValue());
+        NoteChannelEdit();
         RedrawSlot(slot);
         break;
     }
@@ -89,6 +108,7 @@ void CMainChartPanel::OnChannelCommand(wxCommandEvent& event)
         if (chosen == channel->GetColour())
             return;
         channel->SetColour(chosen);
+        NoteChannelEdit();
         RedrawSlot(slot);
         break;
     }
@@ -102,7 +122,12 @@ void CMainChartPanel::OnValueKind(wxCommandEvent& event)
     CDisplayChannel* channel = SlotChannel(slot);
     if (!channel || !channel->GetSettings())
         return;
-    channel->GetSettings()->SetChartFunctionIndex(event.GetId() - CChartMenus::ID_FIRST_CHART_FUNCTION);
+    const int index = event.GetId() - CChartMenus::ID_FIRST_CHART_FUNCTION;
+    if (channel->GetSettings()->GetChartFunctionIndex() != index)
+    {
+        channel->GetSettings()->SetChartFunctionIndex(index);
+        NoteChannelEdit();
+    }
     RedrawSlot(slot);
 }
 

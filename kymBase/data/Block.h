@@ -223,6 +223,11 @@ public:
     // entry whose date-time is invalid removes that mark. `start` (seconds, in and
     // out) then grows by the block's duration.
     void UpdateMarks(const std::vector<MarkTimeEntry>& entries, double& start);
+    // Rewrites the marks and artifacts files of the block's folder from what the
+    // block holds, so that the folder (what a recovery after an unclean end
+    // packs) has the edits made since the recording; nothing without a folder.
+    // 0 or 15.
+    int32_t StoreEditsInFolder();
     // 0, 39 (another block's number) or 44 (no such mark).
     int32_t DeleteMark(int32_t block, int32_t identifier);
     int32_t SetMarkPosition(int32_t block, int32_t identifier, int32_t channel, double position);

@@ -686,6 +686,19 @@ int32_t CBlock::WriteArchivedChannelFiles()
     return vgf::RESULT_OK;
 }
 
+int32_t CBlock::StoreEditsInFolder()
+{
+    if (m_working_folder.empty() || !wxFileName::DirExists(m_working_folder))
+        return vgf::RESULT_OK;
+    const std::string marks = MemberText([&](wxCLocaleTextOutputStream& out) { WriteMarks(out, m_marks, 0, 1); });
+    const std::string artifacts =
+        MemberText([&](wxCLocaleTextOutputStream& out) { WriteArtifacts(out, m_artifacts, 0, 1); });
+    const auto write = [this](const wxString& name, const std::string& text) {
+        return WriteFolderFile(JoinPath(m_working_folder, name), [&](wxOutputStream& o) { return WriteBytes(o, text); });
+    };
+    return write(MARKS_FILE, marks) && write(ARTIFACTS_FILE, artifacts) ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
+}
+
 // ---------------------------------------------------------------- the list of archived channel files
 
 const wxString CBlockMembers::ARCHIVED_CHANNELS_FILE = wxT("archived_channels.txt");

@@ -15,6 +15,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <limits>
 #include <array>
@@ -695,6 +696,10 @@ bool CDataModule::WaitBetweenSweeps()
     const double speed = m_acq_settings.m_speed;
     const float recorded = speed > 0.0 ? std::trunc(static_cast<float>(m_acq_settings.m_num_points / speed)) : 0.0f;
     const long end = static_cast<long>((recorded + m_acq_settings.m_sweep_delay) * 1000.0f);
+    // The delay counts from the end of the sweep's whole seconds: the status
+    // shows the seconds waited of it, not the time since the sweep began.
+    const long delayMs = end - static_cast<long>(recorded * 1000.0f);
+    const int delay = static_cast<int>(m_acq_settings.m_sweep_delay);
     m_cancel_sweep_delay = false;
     m_in_sweep_delay = true;
     bool go = true;
@@ -707,10 +712,10 @@ bool CDataModule::WaitBetweenSweeps()
             go = false;
         if (!go || m_cancel_sweep_delay)
             break;
-        const int delay = static_cast<int>(m_acq_settings.m_sweep_delay);
-        ShowStatus(wxString::Format(_("Delay Between Sweeps: %d of %d sec"), static_cast<int>(elapsed / 1000), delay));
+        const long sinceSweep = std::clamp<long>(elapsed - (end - delayMs), 0, std::max(0L, delayMs));
+        ShowStatus(wxString::Format(_("Delay Between Sweeps: %d of %d sec"), static_cast<int>(sinceSweep / 1000), delay));
         if (delay >= 1)
-            ShowProgress(static_cast<int>(std::clamp<long>(elapsed * 100 / end, 0, 100)));
+            ShowProgress(static_cast<int>(sinceSweep * 100 / delayMs));
         if (!m_sweep_delay_wait)
             wxMilliSleep(20);
     }
@@ -770,6 +775,7 @@ void CDataModule::OnPartMultipleSweepAcquired(int& partsOut)
         if (mode == MODE_SCOPE_MULTIPLE)
             CreateRunSweepGroup();
         UpdateBlockList();
+        NoteDocumentChange();
         ShowProgress(100);
         ShowStatus(_("Analysis Mode"));
         ShowProgress(0);
@@ -810,6 +816,21 @@ void CDataModule::OnPartMultipleSweepAcquired(int& partsOut)
         m_modified_flags |= 1;
     }
     WriteDiagnosticLog(wxT("CDataModule::OnPartMultipleSweepAcquired: Exit \n"));
+}
+
+void CDataModule::NoteDocumentChange()
+{
+    m_modified_flags |= MODIFIED_DOCUMENT;
+    if (m_recovery_store && !IsAcquiring())
+        m_recovery_store();
+}
+
+void CDataModule::NoteBlockEdit(CBlock& block)
+{
+    if (block.StoreEditsInFolder() != vgf::RESULT_OK)
+        WriteDiagnosticLog(wxT("CDataModule::NoteBlockEdit: ") + GetErrorText(vgf::ERR_OPEN_FILE_WRITE) + wxT(": ") +
+                           block.GetWorkingFolder() + wxT("\n"));
+    NoteDocumentChange();
 }
 
 void CDataModule::CreateRunSweepGroup()
@@ -983,6 +1004,8 @@ int CDataModule::Stop(bool endOfRun)
     {
         if (mode == MODE_SCOPE_MULTIPLE)
             CreateRunSweepGroup();
+        // The run's group and the block's marks are what a recovery would miss.
+        NoteDocumentChange();
         ShowProgress(100);
         ShowStatus(_("Analysis Mode"));
         ShowProgress(0);
@@ -1158,6 +1181,7 @@ int CDataModule::AddMark(const wxString& text, int channel)
     m_all_marks.clear();
     int result = 0;
     bool placed = false;
+    COnlineBlock* changed = nullptr;
     for (COnlineBlock& block : m_block_list)
     {
         if (&block == recording)
@@ -1170,6 +1194,8 @@ int CDataModule::AddMark(const wxString& text, int channel)
             {
                 result = block.AddMarkAtTime(text, t, channel);
                 placed = true;
+                if (result == vgf::RESULT_OK)
+                    changed = &block;
             }
             else
             {
@@ -1178,6 +1204,9 @@ int CDataModule::AddMark(const wxString& text, int channel)
         }
         block.CollectMarks(m_all_marks, m_total_time);
     }
+    // A mark is part of the recording: unsaved, it is a change.
+    if (changed != nullptr)
+        NoteBlockEdit(*changed);
     return result;
 }
 
@@ -1204,7 +1233,10 @@ int CDataModule::DeleteMark(int index)
         const int32_t id = chosen->GetMarkId();
         for (COnlineBlock& block : m_block_list)
             if (block.DeleteMark(blockNumber, id) == 0)
+            {
+                NoteBlockEdit(block);
                 return 0;
+            }
     }
     // Nothing deleted: the all-blocks list is rebuilt all the same.
     const COnlineBlock* recording = IsAcquiring() ? m_recording_block : nullptr;
@@ -1233,6 +1265,7 @@ int CDataModule::SetMarkPosition(int index, int channel, double position)
     for (COnlineBlock& block : m_block_list)
         if (block.SetMarkPosition(blockNumber, id, channel, position) == vgf::RESULT_OK)
         {
+            NoteBlockEdit(block);
             // The shown list follows at once; the worker reads it under the lock.
             CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
             for (CMark& entry : m_mark_list)
@@ -1257,7 +1290,10 @@ int CDataModule::SetMarkText(int index, const wxString& text)
     const int32_t id = chosen->GetMarkId();
     for (COnlineBlock& block : m_block_list)
         if (block.SetMarkText(blockNumber, id, text) == vgf::RESULT_OK)
+        {
+            NoteBlockEdit(block);
             break;
+        }
     return 0;
 }
 
@@ -1265,15 +1301,24 @@ void CDataModule::ResetMarkLocations()
 {
     if (IsAcquiring())
         return;
-    CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
-    for (CMark& entry : m_mark_list)
+    std::set<CBlock*> moved;
     {
-        for (COnlineBlock& block : m_block_list)
-            if (block.SetMarkPosition(entry.GetBlockNumber(), entry.GetMarkId(), -1, -1.0) == vgf::RESULT_OK)
-                break;
-        entry.SetChannel(-1);
-        entry.SetPosition(-1.0);
+        CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
+        for (CMark& entry : m_mark_list)
+        {
+            for (COnlineBlock& block : m_block_list)
+                if (block.SetMarkPosition(entry.GetBlockNumber(), entry.GetMarkId(), -1, -1.0) == vgf::RESULT_OK)
+                {
+                    if (entry.GetChannel() != -1 || entry.GetPosition() != -1.0)
+                        moved.insert(&block);
+                    break;
+                }
+            entry.SetChannel(-1);
+            entry.SetPosition(-1.0);
+        }
     }
+    for (CBlock* block : moved)
+        NoteBlockEdit(*block);
 }
 
 int CDataModule::ChangeOutputSettings(OutputParamChangeList& changes)

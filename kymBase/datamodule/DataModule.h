@@ -65,6 +65,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -258,6 +259,15 @@ public:
     void ClearModifiedFlags(int bits) { m_modified_flags &= ~bits; }
     // Sets bits of the changed-document flag word (bit 0: the document asks to be saved).
     void SetModifiedFlags(int bits) { m_modified_flags |= bits; }
+    // What a saved file holds beside the samples changed (sweep groups, marks,
+    // views): the document counts as changed and, with nothing recording, the
+    // recovery store runs, so that the buffer folder keeps what a recovery after
+    // an unclean end needs.
+    void NoteDocumentChange();
+    // A block's marks or artifacts changed with nothing recording: its folder's
+    // files follow and the document counts as changed.
+    void NoteBlockEdit(CBlock& block);
+    void SetRecoveryStore(std::function<void()> store) { m_recovery_store = std::move(store); }
     const float* GetErpWindowStarts() const { return m_band_limits.m_start.data(); }
     const float* GetErpWindowEnds() const { return m_band_limits.m_stop.data(); }
 
@@ -434,6 +444,9 @@ public:
     // just after its end: call again); 59 the region lies outside the recording;
     // 49 while acquiring.
     int FindNext(bool count, double& cursor1, double& cursor2);
+    // The end of a counted run (AutoFind), also a cancelled one after its marks were put
+    // back: the block folders of the blocks the run marked take their marks as they stand.
+    void FinishFindRun();
 
     // Start, stop, worker steps, start preparation, marks and output changes.
     // Acquisition modes of the settings (with MODE_CHART and MODE_MULTIPLE_CHART).
@@ -1322,6 +1335,7 @@ private:
     std::vector<CSweepGroup> m_sweep_groups;
     SweepDelayFunction m_sweep_delay_wait;
     std::function<void()> m_sweep_delay_ended;
+    std::function<void()> m_recovery_store;
     bool m_in_sweep_delay = false;
     bool m_cancel_sweep_delay = false;
 
@@ -1387,6 +1401,7 @@ private:
     // The marks of the blocks an Auto Find run marks, by sample; made afresh at
     // the start of each run.
     std::map<const CBlock*, CBlock::SMarkSampleIndex> m_find_mark_index;
+    std::set<CBlock*> m_find_edited_blocks;
     int m_file_cursor_start = -1;
     int m_file_cursor_end = -1;
     float m_max_block_rate = 0.0f;

@@ -117,7 +117,10 @@ int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
 
     // The block that ends a document-wide run's step when nothing more is found.
     const COnlineBlock* lastBlock = BlockAtAxisTime(cursor2).block;
-    bool marked = false;
+    // The blocks that got a mark of the run (usually one; two when the second
+    // cursor's region lies in the next block).
+    CBlock* marked1 = nullptr;
+    CBlock* marked2 = nullptr;
     if (found)
     {
         found = false;
@@ -126,8 +129,9 @@ int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
         {
             const wxString number = wxString::Format("%d", static_cast<int>(find.m_run_counter));
             if (find.m_add_mark1 && !find.m_mark_label1.empty())
-                marked |= at1.block->AddMarkAtTime(find.m_mark_label1 + number, at1.into, -1,
-                                                   m_find_mark_index[at1.block]) == 0;
+                if (at1.block->AddMarkAtTime(find.m_mark_label1 + number, at1.into, -1,
+                                             m_find_mark_index[at1.block]) == 0)
+                    marked1 = at1.block;
             bool second = true;
             switch (rule2.rule)
             {
@@ -150,14 +154,28 @@ int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
                     lastBlock = at2.block;
                     found = true;
                     if (find.m_add_mark2 && !find.m_mark_label2.empty())
-                        marked |= at2.block->AddMarkAtTime(find.m_mark_label2 + number, at2.into, -1,
-                                                       m_find_mark_index[at2.block]) == 0;
+                        if (at2.block->AddMarkAtTime(find.m_mark_label2 + number, at2.into, -1,
+                                                     m_find_mark_index[at2.block]) == 0)
+                            marked2 = at2.block;
                 }
             }
         }
     }
-    if (marked)
-        SetModifiedFlags(MODIFIED_DOCUMENT);
+    // The marks are edits of the recording, for the recovery after a crash too. A run
+    // writes each marked block's folder once, when it ends (FinishFindRun): rewriting
+    // a folder's marks for every region would make a long run quadratic.
+    for (CBlock* block : {marked1, marked2 != marked1 ? marked2 : nullptr})
+    {
+        if (block == nullptr)
+            continue;
+        if (count)
+        {
+            m_find_edited_blocks.insert(block);
+            m_modified_flags |= MODIFIED_DOCUMENT;
+        }
+        else
+            NoteBlockEdit(*block);
+    }
 
     cursor1 = c1;
     cursor2 = c2;
@@ -198,4 +216,12 @@ int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
     }
     m_find_hit_start = m_find_hit_end = -1.0;
     return vgf::ERR_NOTHING_FOUND;
+}
+
+void CDataModule::FinishFindRun()
+{
+    std::set<CBlock*> edited;
+    edited.swap(m_find_edited_blocks);
+    for (CBlock* block : edited)
+        NoteBlockEdit(*block);
 }

@@ -44,6 +44,24 @@ COnlineBlock& BlockAt(std::list<COnlineBlock>& blocks, int index)
     return *std::next(blocks.begin(), index);
 }
 
+std::vector<CArtifactList> ArtifactsOf(const std::list<COnlineBlock>& blocks)
+{
+    std::vector<CArtifactList> lists;
+    for (const COnlineBlock& block : blocks)
+        lists.push_back(block.GetArtifacts());
+    return lists;
+}
+
+// Artifacts are part of the recording: a block whose list changed is an edit
+// of the document.
+void NoteArtifactEdits(CDataModule& module, std::list<COnlineBlock>& blocks, const std::vector<CArtifactList>& before)
+{
+    size_t i = 0;
+    for (COnlineBlock& block : blocks)
+        if (i < before.size() && !(before[i++] == block.GetArtifacts()))
+            module.NoteBlockEdit(block);
+}
+
 // The two cursors as seconds of the recording, smaller first; false unless both are placed.
 bool CursorTimes(const CBlockEditHost& host, float rate, double displayStart, double& t1, double& t2)
 {
@@ -72,6 +90,7 @@ int CDataModule::DeleteSweep(int index)
     UpdateBlockList();
     for (CSweepGroup& group : m_sweep_groups)
         group.RemoveDeletedSweep(index);
+    NoteDocumentChange();
     return vgf::RESULT_OK;
 }
 
@@ -88,6 +107,7 @@ int CDataModule::DeleteSweepGroup(int index)
             CBlockEditHost::YES)
         return vgf::ERR_NOT_CONFIRMED;
     m_sweep_groups.erase(it);
+    NoteDocumentChange();
     return vgf::RESULT_OK;
 }
 
@@ -133,9 +153,11 @@ int CDataModule::AddArtifactBetweenCursors(int channel)
     const int32_t startPos = SamplePosition(from.offset, m_current_max_speed);
     const int32_t endPos = toEnd ? -1 : SamplePosition(to.offset, m_current_max_speed);
 
+    const std::vector<CArtifactList> before = ArtifactsOf(m_block_list);
     if (from.index == to.index)
     {
         BlockAt(m_block_list, from.index).AddArtifact(startPos, endPos, channel);
+        NoteArtifactEdits(*this, m_block_list, before);
         return vgf::RESULT_OK;
     }
     int index = 0;
@@ -149,6 +171,7 @@ int CDataModule::AddArtifactBetweenCursors(int channel)
             block.AddArtifact(0, -1, channel);
         ++index;
     }
+    NoteArtifactEdits(*this, m_block_list, before);
     return vgf::RESULT_OK;
 }
 
@@ -162,7 +185,9 @@ int CDataModule::DeleteArtifactAtCursor(int channel)
     const SBlockPlace at = PlaceTime(m_block_list, t);
     if (at.index < 0)
         return vgf::RESULT_OK;
+    const std::vector<CArtifactList> before = ArtifactsOf(m_block_list);
     BlockAt(m_block_list, at.index).RemoveArtifactAt(SamplePosition(at.offset, m_current_max_speed), channel);
+    NoteArtifactEdits(*this, m_block_list, before);
     return vgf::RESULT_OK;
 }
 
@@ -170,8 +195,10 @@ int CDataModule::ClearAllArtifacts()
 {
     if (IsAcquiring())
         return vgf::RESULT_OK;
+    const std::vector<CArtifactList> before = ArtifactsOf(m_block_list);
     for (COnlineBlock& block : m_block_list)
         block.ClearArtifacts();
+    NoteArtifactEdits(*this, m_block_list, before);
     return vgf::RESULT_OK;
 }
 
@@ -182,11 +209,13 @@ int CDataModule::MarkArtifactsOutsideRange(float upper, float lower, int channel
     std::optional<CBlockEditBusy> busy;
     if (m_block_edit_host != nullptr)
         busy.emplace(*m_block_edit_host);
+    const std::vector<CArtifactList> before = ArtifactsOf(m_block_list);
     for (COnlineBlock& block : m_block_list)
     {
         block.CalculateComputedChannels(m_acq_settings, m_status_sink);
         block.AddArtifactsOutsideRange(upper, lower, channel);
     }
+    NoteArtifactEdits(*this, m_block_list, before);
     return vgf::RESULT_OK;
 }
 

@@ -2,6 +2,7 @@
 // frame is closed; also the frame's fixed identity that other windows rely on.
 #include "frame/MainFrame.h"
 #include "document/VgfDocument.h"
+#include "datamodule/DataModule.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -204,6 +206,74 @@ TEST(Application, SecondInstanceRunsAnalysisOnlyInItsOwnFolder)
     EXPECT_EQ(ReadText(home.Path() / "first.txt").find("Analysis ONLY"), std::string::npos);
     EXPECT_EQ(ReadText(folder / "Analysis" / "instance0" / "kymra.log"), "0");
     EXPECT_EQ(ReadText(folder / "kymra.log"), "0");
+}
+
+namespace {
+// Keys typed into the program's main frame, as a user would.
+bool TypeIntoFrame(pid_t pid, const std::string& keys)
+{
+    const std::string cmd = "w=$(xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                            " --name ' - Vellograf$' | head -1) && [ -n \"$w\" ] && xdotool windowfocus --sync $w && "
+                            "xdotool key " + keys + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 1200; ++i)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+// Some channel file of the block folder holds whole samples.
+bool HasSamples(const std::filesystem::path& block)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(block, ec))
+        if (entry.path().extension() == ".dat" && entry.file_size(ec) > 1024)
+            return true;
+    return false;
+}
+} // namespace
+
+// The system's termination request (the desktop session ends) asks nothing,
+// although the document holds an unsaved recording: the program ends at once,
+// the recording stays in the working folder, and the next start offers it for
+// recovery (and no crash report: nothing crashed).
+TEST(Application, ATerminationRequestAsksNothingAndKeepsTheUnsavedRecording)
+{
+    CTempDir home;
+    const std::filesystem::path folder = home.Path() / "Vellograf";
+    {
+        // Someone at the screen: questions are real dialogs.
+        CAppProcess app(home.Path(), home.Path() / "first.txt", {},
+                        {{"VGF_SIMULATED_USB", "kym366"}, {"VGF_UNATTENDED", "0"}});
+        ASSERT_TRUE(app.WaitShown(" - Vellograf$"));
+        ASSERT_TRUE(TypeIntoFrame(app.Pid(), "ctrl+r"));
+        ASSERT_TRUE(WaitUntil([&] { return HasSamples(folder / "cur_file" / "blk0"); })) << "nothing was recorded";
+        ASSERT_TRUE(TypeIntoFrame(app.Pid(), "ctrl+r"));
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder / "cur_file" / "acq_setting.txt"); }))
+            << "the recording did not stop";
+        EXPECT_EQ(app.Terminate(), 0) << "the program did not end on its own (a question held it up)";
+    }
+    EXPECT_EQ(CVgfDocument::ReadLogState((folder / "kymra.log").string()), CVgfDocument::LOG_KEPT_FOR_RECOVERY);
+    {
+        CAppProcess second(home.Path(), home.Path() / "second.txt");
+        ASSERT_TRUE(second.WaitShown());
+        EXPECT_EQ(second.Terminate(), 0);
+    }
+    const std::filesystem::path packed = folder / "crash_data.kymdata";
+    ASSERT_TRUE(std::filesystem::exists(packed));
+    CScopedEnv reading("VGF_WORKING_FOLDER", (home.Path() / "reader").string());
+    CVgfDocument recovered;
+    recovered.Initialize();
+    ASSERT_EQ(recovered.LoadFile(packed.string(), nullptr, true, false), 0) << recovered.GetLastFileError();
+    ASSERT_EQ(recovered.GetDataModule().GetBlockList().size(), 1u);
+    EXPECT_GT(recovered.GetDataModule().GetBlockList().front().GetPointCount(), 0);
 }
 
 // Runs pointed at two working folders of one parent are two first instances:

@@ -9,6 +9,8 @@
 #include "document/VgfDocument.h"
 
 #include "acquisition/AcquisitionSettings.h"
+#include "channels/DisplayState.h"
+#include "data/SweepGroup.h"
 #include "foundation/Extended80.h"
 #include "kymBase/datamodule/RecordingOracle.h"
 #include "support/IndependentZipReader.h"
@@ -17,6 +19,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/log.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
@@ -367,6 +370,89 @@ TEST(CrashRecordingTest, EveryAnswerKeepsTheKilledRunWithNothingMissing)
         ExpectBlockHoldsBufferFiles(blocks.front(), first);
         ExpectBlockHoldsBufferFiles(blocks.back(), second);
     }
+}
+
+// What the user did with a stopped recording before the run ended uncleanly is
+// recovered with its samples: the sweep group the scope run made, a group the
+// user made, a view the user added and a mark placed on the stored recording.
+TEST(CrashRecordingTest, GroupsViewsAndMarksMadeAfterTheRecordingAreRecovered)
+{
+    CTempDir dir;
+    const fs::path work = dir.Path() / "work";
+    CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
+    CScopedSimulatedUsb usb("kym366:serial=2021D77E2EC2F5,clock=manual");
+    ASSERT_EQ(usb.Recorders().size(), 1u);
+    // The run that ends uncleanly: never shut down, its log still reads "running".
+    auto interrupted = std::make_unique<CVgfDocument>();
+    interrupted->Initialize();
+    wxArrayString lines;
+    ASSERT_EQ(interrupted->FindHardware(lines, 1), 1);
+    CDataModule& module = interrupted->GetDataModule();
+    SelectThreeChannels(module.GetAcquisitionSettings(), 1000.0);
+    CAcquisitionSettings& settings = module.GetAcquisitionSettings();
+    settings.m_acquisition_mode = CDataModule::MODE_SCOPE_MULTIPLE;
+    settings.m_start_mode = START_MODE_AT_ONCE;
+    settings.m_stop_time = 1.0f;
+    settings.m_num_sweeps = 1;
+    // What the application does when a sweep is complete: here it ends the run.
+    bool stopped = false;
+    module.Bind(wxEVT_PART_ACQUIRED, [&](wxCommandEvent&) {
+        int parts = 0;
+        module.OnPartMultipleSweepAcquired(parts);
+    });
+    module.Bind(wxEVT_RECORDING_STOPPED, [&](wxCommandEvent&) { stopped = true; });
+    ASSERT_EQ(interrupted->Start(RECORD_TO_FILE, wxString()), 0);
+    usb.Recorders().front()->AdvanceClock(2 * 1000 * 1000);
+    ASSERT_TRUE(WaitFor([&] {
+        wxTheApp->ProcessPendingEvents();
+        return stopped;
+    }));
+    ASSERT_EQ(module.GetBlockList().size(), 1u);
+
+    std::vector<CSweepGroup> groups;
+    interrupted->GetSweepGroups(groups);
+    ASSERT_EQ(groups.size(), 1u) << "the scope run makes its group";
+    CSweepGroup kept(wxT("Kept"));
+    kept.AddSweep(0);
+    groups.push_back(kept);
+    interrupted->SetSweepGroups(groups);
+    ASSERT_EQ(interrupted->CreateNewView(), 0);
+    const wxString view = interrupted->GetViews().back().m_name;
+    interrupted->SetDisplayStartTime(0.0);
+    ASSERT_EQ(interrupted->SetDisplayTime(2.0), 0);
+    // A channel's title as the chart's menu changes it.
+    ASSERT_FALSE(module.GetDisplayChannels().empty());
+    module.GetDisplayChannels().front().SetTitle(wxT("Left ventricle"));
+    module.NoteDocumentChange();
+    DisplayState().m_cursor1 = 700;
+    ASSERT_EQ(interrupted->AddOfflineMark(wxT("after the stop"), -1), 0);
+    const int32_t marked = module.GetBlockList().front().GetMarks().front().GetDatapointIndex();
+
+    CAnsweringUi ui;
+    CVgfDocument next;
+    next.SetUi(&ui);
+    next.Initialize();
+    ASSERT_TRUE(next.IsCrashed());
+    interrupted.reset();
+    ASSERT_EQ(next.RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+    ASSERT_EQ(next.LoadFile(next.GetCrashDataPath(), nullptr, true, false), 0) << next.GetLastFileError();
+
+    std::vector<CSweepGroup> recovered;
+    next.GetSweepGroups(recovered);
+    ASSERT_EQ(recovered.size(), 2u);
+    EXPECT_EQ(recovered[0].GetGroupName(), groups[0].GetGroupName());
+    EXPECT_EQ(recovered[0].GetSweeps(), std::set<int32_t>{0});
+    EXPECT_EQ(recovered[1].GetGroupName(), "Kept");
+    EXPECT_EQ(recovered[1].GetSweeps(), std::set<int32_t>{0});
+    ASSERT_FALSE(next.GetDataModule().GetDisplayChannels().empty());
+    EXPECT_EQ(next.GetDataModule().GetDisplayChannels().front().GetTitle(), "Left ventricle");
+    ASSERT_EQ(next.GetViews().size(), 2u);
+    EXPECT_EQ(next.GetViews().back().m_name, view);
+    auto& blocks = next.GetDataModule().GetBlockList();
+    ASSERT_EQ(blocks.size(), 1u);
+    ASSERT_EQ(blocks.front().GetMarks().size(), 1u);
+    EXPECT_EQ(blocks.front().GetMarks().front().GetMarkValue(), "after the stop");
+    EXPECT_EQ(blocks.front().GetMarks().front().GetDatapointIndex(), marked);
 }
 
 // A block folder the document cannot hold (no settings) does not spoil the

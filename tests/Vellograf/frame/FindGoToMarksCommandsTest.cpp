@@ -10,6 +10,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "channels/Mark.h"
+#include "charts/KymChGraph.h"
 #include "datamodule/DataModule.h"
 #include "frame/FindDialog.h"
 #include "frame/FrameIds.h"
@@ -650,6 +651,98 @@ TEST_F(MarksCommandsTest, MarksOnTheStoredRecordingGoToTheFirstCursor)
     EXPECT_EQ(LabelTexts(), texts);
 }
 
+// A mark placed on, renamed in, moved in or deleted from the stored recording is
+// part of the document: after the edit it counts as unsaved, and Exit asks to
+// save it first.
+TEST_F(MarksCommandsTest, MarkEditsOfTheStoredRecordingCountAsUnsavedAndExitAsks)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(2));
+    DisplayState().m_cursor1 = 500;
+    DisplayState().m_cursor2 = 1500;
+    Redrawn();
+    struct SRow
+    {
+        const char* name;
+        std::function<void()> edit;
+        size_t marks;   // the first block's marks after the edit
+    };
+    const SRow rows[] = {
+        {"preset key", [&] { Command(ID_FIRST_PRESET_MARK); }, 1},
+        {"Add Mark",
+         [&] {
+             DisplayState().m_cursor1 = 700;
+             m_answers.answers.push_back(EnterMarkText("typed"));
+             Command(ID_ADD_MARK);
+         },
+         2},
+        {"remote mark at a sample", [&] { EXPECT_EQ(m_doc->AddMarkAt("remote", -1, 1200, 0), 0); }, 3},
+        {"new text", [&] { EXPECT_EQ(Module().SetMarkText(0, "renamed"), 0); }, 3},
+        {"moved onto a channel", [&] { EXPECT_EQ(Module().SetMarkPosition(1, 0, 0.5), 0); }, 3},
+        {"deleted", [&] { EXPECT_EQ(m_doc->DeleteMark(1), 0); }, 2},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);   // as after a save
+        row.edit();
+        Redrawn();
+        EXPECT_EQ(BlockMarks().size(), row.marks);
+        EXPECT_NE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+    }
+    EXPECT_EQ(BlockMarks().front().first, "renamed");
+
+    m_file_ui.answer = ESaveAnswer::Cancel;
+    m_file_ui.questions = 0;
+    Command(ID_FILE_EXIT);
+    EXPECT_EQ(m_file_ui.questions, 1) << "Exit did not ask to save the marks";
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(m_frame)) << "Cancel keeps the program open";
+}
+
+// Letters typed after a click into a chart are the start of a mark's text:
+// they go into the mark box (which takes the focus), none acts as a command
+// or opens a dialog, and no mark is placed before Enter.
+TEST_F(MarksCommandsTest, LettersTypedIntoAChartGoIntoTheMarkBoxAndActAsNoCommand)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(1));
+    Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    struct SRow
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> keys;   // key, modifiers
+        const char* box;                         // the mark box afterwards
+    };
+    std::vector<std::pair<int, int>> alphabet;
+    for (char c = 'a'; c <= 'z'; ++c)
+        alphabet.emplace_back(c, wxMOD_NONE);
+    const SRow rows[] = {
+        {"a word", {{'s', wxMOD_NONE}, {'t', wxMOD_NONE}, {'i', wxMOD_NONE}, {'m', wxMOD_NONE}}, "stim"},
+        {"capitals and a digit", {{'D', wxMOD_SHIFT}, {'o', wxMOD_NONE}, {'r', wxMOD_NONE}, {'2', wxMOD_NONE}}, "Dor2"},
+        {"every letter", alphabet, "abcdefghijklmnopqrstuvwxyz"},
+    };
+    CkymChGraph* chart = m_window->GetChartPanel()->GetChart(0);
+    ASSERT_NE(chart, nullptr);
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_window->GetMarkText()->ChangeValue(wxEmptyString);
+        {
+            const auto grab = FocusChartsForKeys();
+            ASSERT_TRUE(grab) << "the keyboard could not be grabbed";
+            chart->SetFocus();
+            for (int i = 0; i < 10; ++i)
+                wxTheApp->Yield(true);
+            for (const auto& [key, modifiers] : row.keys)
+                ASSERT_TRUE(grab->Send([&](wxUIActionSimulator& sim) { return sim.Char(key, modifiers); }));
+            const wxString wanted = wxString::FromUTF8(row.box);
+            EXPECT_TRUE(Pump([&] { return m_window->GetMarkText()->GetValue() == wanted; }))
+                << "the box holds \"" << m_window->GetMarkText()->GetValue() << "\"";
+        }
+        EXPECT_TRUE(m_answers.titles.empty()) << "a key opened a dialog: " << m_answers.titles.front();
+        EXPECT_TRUE(BlockMarks().empty());
+        EXPECT_EQ(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+    }
+}
+
 TEST_F(MarksCommandsTest, HideImageMarksTogglesTheirVisibilityAndTheCheckMark)
 {
     wxMenuItem* item = m_frame->GetMenuBar()->FindItem(ID_HIDE_IMAGE_MARKS);
@@ -783,9 +876,8 @@ TEST_F(MarksCommandsTest, TheMarkButtonWithAnEmptyBoxAsksAndCancelPlacesNoMark)
     }
 }
 
-// Alt and a title's letter open that menu, and F10 opens the menu bar as on
-// the rest of the desktop; neither places a mark.
-TEST_F(MarksCommandsTest, AltLetterAndF10OpenTheMenusWithoutMarking)
+// Alt and a title's letter open that menu and place no mark.
+TEST_F(MarksCommandsTest, AltAndAMenuLetterOpenTheMenuWithoutMarking)
 {
     ASSERT_NO_FATAL_FAILURE(RecordAndShow(1));
     struct SKey
@@ -799,7 +891,6 @@ TEST_F(MarksCommandsTest, AltLetterAndF10OpenTheMenusWithoutMarking)
         {"Alt+F", 'F', wxMOD_ALT, "File"},
         {"Alt+T", 'T', wxMOD_ALT, "Tools"},
         {"Alt+H", 'H', wxMOD_ALT, "Help"},
-        {"F10", WXK_F10, wxMOD_NONE, "File"},
     };
     wxMenuBar* bar = m_frame->GetMenuBar();
     wxMenu* opened = nullptr;
@@ -836,6 +927,41 @@ TEST_F(MarksCommandsTest, AltLetterAndF10OpenTheMenusWithoutMarking)
     m_frame->Unbind(wxEVT_MENU_CLOSE, on_close);
     EXPECT_TRUE(BlockMarks().empty());
     EXPECT_TRUE(m_window->GetMarkText()->GetValue().empty());
+}
+
+// F10 places the tenth preset mark like the other function keys; it does not
+// open the menu bar, so the letters typed after it are the next mark's text,
+// not menu commands (F10, f, s was File > Save and its file chooser).
+TEST_F(MarksCommandsTest, F10PlacesItsPresetMarkAndTheLettersAfterItAreNoMenuCommands)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(1));
+    DisplayState().m_cursor1 = 400;
+    Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    bool menu_opened = false;
+    auto on_open = [&](wxMenuEvent& event) {
+        menu_opened = true;
+        event.Skip();
+    };
+    m_frame->Bind(wxEVT_MENU_OPEN, on_open);
+    {
+        const auto grab = FocusChartsForKeys();
+        ASSERT_TRUE(grab) << "the keyboard could not be grabbed";
+        ASSERT_TRUE(grab->Send([](wxUIActionSimulator& sim) { return sim.Char(WXK_F10); }));
+        ASSERT_TRUE(Pump([&] { return !BlockMarks().empty() || menu_opened; }));
+        for (int key : {'f', 's'})
+            ASSERT_TRUE(grab->Send([&](wxUIActionSimulator& sim) { return sim.Char(key); }));
+        EXPECT_TRUE(Pump([&] { return m_window->GetMarkText()->GetValue() == "fs"; }))
+            << "the box holds \"" << m_window->GetMarkText()->GetValue() << "\"";
+        if (menu_opened)
+            grab->Send([](wxUIActionSimulator& sim) { return sim.Char(WXK_ESCAPE); });
+    }
+    m_frame->Unbind(wxEVT_MENU_OPEN, on_open);
+    EXPECT_FALSE(menu_opened) << "F10 opened the menu bar";
+    EXPECT_TRUE(m_answers.titles.empty()) << "a key opened a dialog: " << m_answers.titles.front();
+    const auto marks = BlockMarks();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].first, "F10");
+    EXPECT_NEAR(marks[0].second, 400, 2);
 }
 
 }  // namespace FindGoToMarksCommandsTestFile

@@ -219,6 +219,56 @@ TEST_F(MainFrameFileTest, SaveAsWithoutExtensionTakesTheFilterEntryAndSettingsKe
     EXPECT_FALSE(wxFileName::FileExists(PathOf("notes.txt")));
 }
 
+// The real Save As chooser shows the default name with the chosen entry's
+// extension and selects the name before it; a user who types a whole name with
+// its extension over the selection gets one file of that name, not a second
+// extension behind it.
+TEST_F(MainFrameFileTest, ANameTypedWithItsExtensionOverTheChoosersSelectionIsSavedOnce)
+{
+    struct SRow
+    {
+        const char* typed;   // what replaces the selected part of the name field
+        const char* saved;   // the file written
+    };
+    const SRow rows[] = {
+        {"withvideo.kymdata", "withvideo.kymdata"},
+        {"Upper.KYMDATA", "Upper.kymdata"},
+        {"plain", "plain.kymdata"},
+        {"run.2", "run.2.kymdata"},
+    };
+    m_frame->SetFileCommandUi(nullptr);
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.typed);
+        Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+        CDialogAnswers answers;
+        wxString shown;
+        answers.answers.push_back([&](wxDialog* dialog) {
+            auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+            if (!chooser)
+                return static_cast<int>(wxID_CANCEL);
+            // The toolkit puts the entry's extension into the field in its own time.
+            for (int i = 0; i < 3000 && !wxFileName(chooser->GetFilename()).HasExt(); ++i)
+            {
+                wxTheApp->Yield(true);
+                wxMilliSleep(10);
+            }
+            shown = chooser->GetFilename();
+            const wxString field = wxString::FromUTF8(row.typed) + "." + wxFileName(shown).GetExt();
+            return CDialogAnswers::ChooseFile(PathOf(field.utf8_string()))(dialog);
+        });
+        EXPECT_TRUE(m_frame->SaveFileAs(true));
+        EXPECT_EQ(shown, _("Untitled") + ".kymdata");
+        EXPECT_TRUE(wxFileName::FileExists(PathOf(row.saved))) << row.saved;
+        const wxString doubled = PathOf(std::string(row.typed) + ".kymdata");
+        if (doubled != PathOf(row.saved))
+            EXPECT_FALSE(wxFileName::FileExists(doubled)) << doubled;
+        EXPECT_EQ(m_frame->GetFilePath(), PathOf(row.saved));
+        EXPECT_FALSE(IsModified());
+        m_frame->OpenNewFile(false);
+    }
+}
+
 TEST_F(MainFrameFileTest, AFileThatDoesNotLoadKeepsTheOpenDocument)
 {
     Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);

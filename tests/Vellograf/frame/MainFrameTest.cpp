@@ -190,8 +190,7 @@ TEST_F(MainFrameTest, MainToolBarHoldsItsToolsInOrder)
 TEST_F(MainFrameTest, AcceleratorTableHasTheKeysNoMenuItemCarries)
 {
     const std::vector<wxAcceleratorEntry> keys = CMainFrame::GetAcceleratorEntries();
-    // F10 is not among them: the toolkit opens the menu bar with it.
-    ASSERT_EQ(keys.size(), 24u);
+    ASSERT_EQ(keys.size(), 25u);
     struct SKey
     {
         int flags;
@@ -200,8 +199,7 @@ TEST_F(MainFrameTest, AcceleratorTableHasTheKeysNoMenuItemCarries)
     };
     std::vector<SKey> expected = {{wxACCEL_NORMAL, WXK_LEFT, 13481}, {wxACCEL_NORMAL, WXK_RIGHT, 13482}};
     for (int f = 0; f < 12; ++f)
-        if (f != 9)
-            expected.push_back({wxACCEL_NORMAL, 340 + f, 11946 + f});
+        expected.push_back({wxACCEL_NORMAL, 340 + f, 11946 + f});
     for (int d = 0; d < 10; ++d)
         expected.push_back({wxACCEL_CTRL, 48 + d, 13615 + d});
     expected.push_back({wxACCEL_CTRL, 'R', 13612});

@@ -158,20 +158,24 @@ TEST_F(MainChartPanelMenuTest, ArtifactCommandsOfTheMenuMarkTheBlocksBetweenTheC
     {
         const char* label;
         Blocks expected;
+        bool changes;   // the artifacts are part of the saved file: a change asks to be saved
     };
     const Step steps[] = {
-        {"Add Artifact Region to Channel", {{{250, 1000, 0}}, {{0, 250, 0}}, {}, {}}},
-        {"Remove Artifact Region from Channel", {{}, {{0, 250, 0}}, {}, {}}},
-        {"Add Artifact Region to All Channels", {{{250, 1000, -1}}, {{0, 250, 0}, {0, 250, -1}}, {}, {}}},
+        {"Add Artifact Region to Channel", {{{250, 1000, 0}}, {{0, 250, 0}}, {}, {}}, true},
+        {"Remove Artifact Region from Channel", {{}, {{0, 250, 0}}, {}, {}}, true},
+        {"Add Artifact Region to All Channels", {{{250, 1000, -1}}, {{0, 250, 0}, {0, 250, -1}}, {}, {}}, true},
         // Only the block under the first cursor loses its interval.
-        {"Remove Artifact Region from All Channels", {{}, {{0, 250, 0}, {0, 250, -1}}, {}, {}}},
-        {"Delete All Marked Artifacts", {{}, {}, {}, {}}},
+        {"Remove Artifact Region from All Channels", {{}, {{0, 250, 0}, {0, 250, -1}}, {}, {}}, true},
+        {"Delete All Marked Artifacts", {{}, {}, {}, {}}, true},
+        {"Delete All Marked Artifacts", {{}, {}, {}, {}}, false},
     };
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.label);
+        Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
         Choose(*menu, step.label);
         EXPECT_EQ(Artifacts(), step.expected);
+        EXPECT_EQ((Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT) != 0, step.changes);
     }
 }
 
@@ -553,6 +557,54 @@ TEST_F(ChartMenuCommandsTest, ValueDisplayScaleTitleUnitsAndLaterWindows)
     ChooseInChartMenu("Value Display...", ChooseNext("Add Meter"));
     ASSERT_EQ(m_doc->GetCurrentView().m_meter_channels.size(), meters + 1);
     EXPECT_EQ(m_doc->GetCurrentView().m_meter_channels.back().m_meter_function, 5);
+}
+
+// The chart menu's title, scale and value display are settings the
+// saved file holds: an edit that changes one is a change of the document, and
+// closing then asks to save it; an edit that leaves it as it was is none.
+TEST_F(ChartMenuCommandsTest, ChannelEditsFromTheChartMenuAreChangesThatClosingAsksFor)
+{
+    Record();
+    CatchPopups();
+    CDialogAnswers answers;
+    struct SRow
+    {
+        const char* item;
+        const char* next;   // the item of the menu that item pops up, or null
+        CDialogAnswers::Answer answer;
+        bool changes;
+    };
+    const SRow rows[] = {
+        {"Title...", nullptr, CDialogAnswers::EnterText("Left ventricle"), true},
+        {"Title...", nullptr, CDialogAnswers::EnterText("Left ventricle"), false},
+        {"Title...", nullptr, CDialogAnswers::Reply(wxID_CANCEL), false},
+        {"Set Scale...", nullptr, CDialogAnswers::TypeIntoBoxes({"10", "-10"}), true},
+        {"Set Scale...", nullptr, CDialogAnswers::Reply(wxID_CANCEL), false},
+        {"Zoom In", nullptr, nullptr, true},
+        {"Value Display...", "Max", nullptr, true},
+        {"Value Display...", "Max", nullptr, false},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.item + std::string(row.changes ? "" : " (again)"));
+        Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);   // as after a save
+        answers.answers.clear();
+        if (row.answer)
+            answers.answers.push_back(row.answer);
+        if (row.next)
+            ChooseInChartMenu(row.item, ChooseNext(row.next));
+        else
+            ChooseInChartMenu(row.item);
+        EXPECT_EQ((Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT) != 0, row.changes);
+    }
+    EXPECT_EQ(Shown()->GetTitle(), "Left ventricle");
+    EXPECT_EQ(Shown()->GetYMax(), 5.0);
+
+    ChooseInChartMenu("Zoom Out");
+    m_ui_script.answer = ESaveAnswer::Cancel;
+    m_ui_script.questions = 0;
+    EXPECT_FALSE(m_frame->Close(false)) << "Cancel keeps the frame open";
+    EXPECT_EQ(m_ui_script.questions, 1) << "closing did not ask to save the channel's edits";
 }
 
 TEST_F(ChartMenuCommandsTest, InputModeOptionsOfAnAnalogChannel)

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace DataModuleFindTestFile
@@ -257,6 +261,10 @@ TEST(DataModuleFind, FoundRegionsAreMarkedWithTheCounter)
     f.Find().m_mark_label1 = "max";
     f.Find().m_add_mark2 = true;
     f.Find().m_mark_label2 = "min";
+    // The block's folder, where a recovery after a crash finds its marks.
+    const std::filesystem::path folder = std::filesystem::path(f.dir.Str()) / "blk0";
+    std::filesystem::create_directories(folder);
+    f.module.GetBlockList().front().SetWorkingFolder(wxString::FromUTF8(folder.string()));
     f.PlaceCursors(0.0, 0.001);
     double c1 = 0.0;
     double c2 = 0.0;
@@ -265,6 +273,12 @@ TEST(DataModuleFind, FoundRegionsAreMarkedWithTheCounter)
         {200, "stim 1"}, {500, "rest"}, {300, "max1"}, {700, "min1"}};
     EXPECT_EQ(f.MarksOf(0), expected);
     EXPECT_TRUE(f.module.GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT);
+    // A counted run writes the folder once, at its end.
+    f.module.FinishFindRun();
+    std::ifstream marks(folder / "marks.txt", std::ios::binary);
+    const std::string stored((std::istreambuf_iterator<char>(marks)), std::istreambuf_iterator<char>());
+    for (const char* text : {"stim 1", "rest", "max1", "min1"})
+        EXPECT_NE(stored.find(text), std::string::npos) << text << " is not in the block folder's marks: " << stored;
 
     // An empty mark text places nothing.
     FindFixture g;

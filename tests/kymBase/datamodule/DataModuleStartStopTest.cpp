@@ -12,6 +12,8 @@
 #include "SimulatedRecorderFixture.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <set>
 #include <wx/app.h>
 
 #include <functional>
@@ -284,6 +286,54 @@ TEST_F(DataModuleStartStopTest, AStopOrCancelDuringTheDelayBetweenSweepsEndsTheR
         // Nothing runs on: more clock time brings no further part.
         Run(300);
         EXPECT_EQ(m_parts, 1);
+    }
+}
+
+// During the delay between sweeps the status line counts the seconds waited
+// since the sweep ended, out of the delay's whole seconds: never more than the
+// delay (not the time since the sweep began). Every sweep of the run becomes a
+// block of the run's group.
+TEST_F(DataModuleStartStopTest, TheDelayStatusCountsTheSecondsWaitedOutOfTheDelay)
+{
+    struct SRow
+    {
+        float delay;      // seconds
+        int shownDelay;   // the delay in the status text, whole seconds
+    };
+    for (const SRow& row : {SRow{2.0f, 2}, SRow{0.5f, 0}})
+    {
+        SCOPED_TRACE(row.delay);
+        Restart();
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        settings.m_acquisition_mode = CDataModule::MODE_SCOPE_MULTIPLE;
+        settings.m_stop_time = 1.5f;
+        settings.m_num_sweeps = 3;
+        settings.m_sweep_delay = row.delay;
+        std::vector<wxString> texts;
+        m_module->SetProgressWindows([&](const wxString& text) { texts.push_back(text); }, [](int) {});
+        ASSERT_EQ(Start(RECORD_TO_FILE), 0);
+        for (int i = 0; i < 30 && m_stopped == 0; ++i)
+            Run(1600);
+        m_module->SetProgressWindows({}, {});
+        EXPECT_EQ(m_stopped, 1);
+        EXPECT_EQ(m_parts, 3);
+        EXPECT_EQ(m_module->GetBlockList().size(), 3u);
+        ASSERT_EQ(m_module->GetSweepGroups().size(), 1u);
+        EXPECT_EQ(m_module->GetSweepGroups().front().GetSweeps(), (std::set<int32_t>{0, 1, 2}));
+
+        int delayTexts = 0;
+        for (const wxString& text : texts)
+        {
+            int waited = -1, delay = -1;
+            if (!text.StartsWith("Delay Between Sweeps: "))
+                continue;
+            ++delayTexts;
+            ASSERT_EQ(std::sscanf(text.utf8_str(), "Delay Between Sweeps: %d of %d sec", &waited, &delay), 2) << text;
+            EXPECT_EQ(delay, row.shownDelay) << text;
+            EXPECT_GE(waited, 0) << text;
+            EXPECT_LE(waited, std::max(0, row.shownDelay - 1)) << text;
+        }
+        EXPECT_GT(delayTexts, 0);
     }
 }
 
