@@ -92,6 +92,11 @@ public:
             _exit(127);
         }
     }
+    // A test that stops early must not leave the program running: ctest would
+    // wait for it (it holds the test's output) until the time limit.
+    ~CAppProcess() { Kill(); }
+    CAppProcess(const CAppProcess&) = delete;
+    CAppProcess& operator=(const CAppProcess&) = delete;
     pid_t Pid() const { return m_pid; }
     // Waits (generously, for a loaded machine) until a window of the program
     // whose title matches the pattern is visible.
@@ -118,7 +123,9 @@ public:
         if (m_pid <= 0)
             return -1;
         kill(m_pid, SIGTERM);
-        return WaitExit(m_pid, std::chrono::seconds(60));
+        const int result = WaitExit(m_pid, std::chrono::seconds(60));
+        m_pid = -1;   // reaped: the number may soon name another process
+        return result;
     }
     void Kill()
     {
@@ -126,6 +133,7 @@ public:
             return;
         kill(m_pid, SIGKILL);
         WaitExit(m_pid, std::chrono::seconds(60));
+        m_pid = -1;
     }
 
 private:
@@ -252,7 +260,9 @@ TEST(Application, ATerminationRequestAsksNothingAndKeepsTheUnsavedRecording)
         // Someone at the screen: questions are real dialogs.
         CAppProcess app(home.Path(), home.Path() / "first.txt", {},
                         {{"VGF_SIMULATED_USB", "kym366"}, {"VGF_UNATTENDED", "0"}});
-        ASSERT_TRUE(app.WaitShown(" - Vellograf$"));
+        // The title names the recorder once it is connected; a key before that
+        // finds nothing to record from.
+        ASSERT_TRUE(app.WaitShown(" - KYM366 - Vellograf$"));
         ASSERT_TRUE(TypeIntoFrame(app.Pid(), "ctrl+r"));
         ASSERT_TRUE(WaitUntil([&] { return HasSamples(folder / "cur_file" / "blk0"); })) << "nothing was recorded";
         ASSERT_TRUE(TypeIntoFrame(app.Pid(), "ctrl+r"));
