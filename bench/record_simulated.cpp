@@ -4,7 +4,10 @@
 // itself, the USB reader thread streams) for the seconds asked, then stopped.
 // Prints the recorded seconds, the CPU time of the whole process while it
 // recorded (every thread) and since the process began, the wall time, and the
-// figures as multiples of real time; fails (exit status 1) when the recording
+// figures as multiples of real time, also for the steady stretch from a second
+// in to the stop (the set-up and the stop left out) and split by thread (the
+// acquisition worker, the USB reader with the simulated recorder's work inside
+// its reads, the rest); fails (exit status 1) when the recording
 // lacks samples or a channel.
 //
 //   record_simulated ENTRY SECONDS
@@ -17,9 +20,13 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -35,6 +42,24 @@ double ProcessSecondsNow()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return ProcessSeconds(usage);
+}
+
+// The CPU seconds each thread of the process has run, by its name (threads of one
+// name added up), from the scheduler's nanosecond counts.
+std::map<std::string, double> ThreadSecondsByName()
+{
+    std::map<std::string, double> seconds;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        std::ifstream commFile(task.path() / "comm");
+        std::ifstream schedFile(task.path() / "schedstat");
+        std::string name;
+        unsigned long long ns = 0;
+        if (std::getline(commFile, name) && (schedFile >> ns))
+            seconds[name] += ns * 1e-9;
+    }
+    return seconds;
 }
 
 int Record(const std::string& entry, double seconds)
@@ -60,9 +85,28 @@ int Record(const std::string& entry, double seconds)
     const double rate = rig.Device()->GetRate();
     const int channels = rig.Device()->GetActiveTotal();
     const auto end = wall0 + std::chrono::duration<double>(seconds);
+    // The steady stretch: from a second into the recording to the stop, without
+    // the set-up and the stop, which cost the same for a recording of any length.
+    const auto steadyFrom = wall0 + std::chrono::duration<double>(std::min(1.0, seconds / 4));
+    double steadyCpu0 = -1.0;
+    int32_t steadyPoints0 = 0;
+    std::map<std::string, double> steadyThreads0;
     while (std::chrono::steady_clock::now() < end && rig.module->GetThread() != nullptr &&
            !(rig.module->GetThread()->HasStarted() && !rig.module->GetThread()->IsRunning()))
+    {
+        if (steadyCpu0 < 0 && std::chrono::steady_clock::now() >= steadyFrom)
+        {
+            steadyPoints0 = rig.module->GetRecordedPointCount();
+            steadyCpu0 = ProcessSecondsNow();
+            steadyThreads0 = ThreadSecondsByName();
+        }
         wxMilliSleep(100);
+    }
+    const double steadyCpu = ProcessSecondsNow() - steadyCpu0;
+    std::map<std::string, double> steadyThreads = ThreadSecondsByName();
+    for (auto& [name, cpu] : steadyThreads)
+        cpu -= steadyThreads0.count(name) ? steadyThreads0[name] : 0.0;
+    const int32_t steadyPoints = rig.module->GetRecordedPointCount() - steadyPoints0;
     const int lastError = rig.module->GetLastError();
     rig.module->Stop(false);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
@@ -81,6 +125,19 @@ int Record(const std::string& entry, double seconds)
                 entry.c_str(), channels, rate, static_cast<long long>(perChannel), recorded, wall);
     std::printf("  recording: %.3f s CPU of the whole process, %.1f x real time by CPU, %.2f x by wall time\n", cpu,
                 recorded / cpu, recorded / wall);
+    if (steadyCpu0 >= 0 && steadyCpu > 0)
+        std::printf("  steady recording (from %.2f s to the stop): %.3f s CPU for %.2f s recorded, %.1f x real time "
+                    "by CPU\n",
+                    steadyPoints0 / rate, steadyCpu, steadyPoints / rate, steadyPoints / rate / steadyCpu);
+    if (steadyCpu0 >= 0 && steadyCpu > 0)
+    {
+        // The reader's share holds the simulated recorder's work: its bulk reads
+        // fill the sub-frames and wait for them on the reader's thread.
+        std::printf("  steady stretch by thread:");
+        for (const auto& [name, cpu] : steadyThreads)
+            std::printf(" %s %.3f s (%.0f %%);", name.c_str(), cpu, 100.0 * cpu / steadyCpu);
+        std::printf("\n");
+    }
     std::printf("  whole process so far: %.3f s CPU; load average %.2f\n", ProcessSecondsNow(), load);
     // The recorder sampled for the whole wall time; a stop takes what came up to it.
     if (perChannel < 0 || static_cast<int>(block.GetChannels().size()) != channels || recorded < 0.9 * seconds)

@@ -9,6 +9,8 @@ CUSBThread::CUSBThread(CUSB& usb, std::shared_ptr<CUsbDeviceHandle> handle, uint
 
 wxThread::ExitCode CUSBThread::Entry()
 {
+    // Named for profilers and the per-thread times of the benchmarks.
+    SetNameForCurrent(READER_THREAD_NAME);
     m_looping.store(true, std::memory_order_release);
     const int code = m_usb.ReaderLoop(m_handle, m_in_pipe, m_out_pipe);
     m_looping.store(false, std::memory_order_release);

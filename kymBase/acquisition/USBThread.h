@@ -15,6 +15,9 @@ class CUsbDeviceHandle;
 class CUSBThread : public wxThread
 {
 public:
+    // The thread's name as the system shows it (at most 15 characters).
+    static constexpr const char* READER_THREAD_NAME = "vgf-usb-reader";
+
     // The handle and pipes are the reader's own for its whole run, whatever
     // the driver's thread does to the transport's open recorder meanwhile.
     CUSBThread(CUSB& usb, std::shared_ptr<CUsbDeviceHandle> handle, uint8_t inPipe, uint8_t outPipe);

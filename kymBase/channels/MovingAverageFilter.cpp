@@ -4,7 +4,20 @@
 #include <bit>
 #include <functional>
 #include <limits>
+#include <new>
 #include <utility>
+
+namespace
+{
+template <typename T>
+T* Allocate(size_t n, bool zeroed)
+{
+    void* p = zeroed ? std::calloc(n, sizeof(T)) : std::malloc(n * sizeof(T));
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return static_cast<T*>(p);
+}
+} // namespace
 
 MovingAverageFilter::MovingAverageFilter() = default;
 
@@ -31,12 +44,18 @@ MovingAverageFilter& MovingAverageFilter::operator=(const MovingAverageFilter& o
     {
         const size_t n = static_cast<size_t>(other.m_length);
         const size_t capacity = static_cast<size_t>(other.m_capacity);
-        m_window = std::make_unique<double[]>(n);
+        m_window.reset(Allocate<double>(n, false));
         std::copy_n(other.m_window.get(), n, m_window.get());
         for (auto [to, from] : {std::pair{&m_highs, &other.m_highs}, std::pair{&m_lows, &other.m_lows}})
         {
-            to->slots = std::make_unique<int32_t[]>(capacity);
-            std::copy_n(from->slots.get(), capacity, to->slots.get());
+            to->slots.reset(Allocate<int32_t>(capacity, false));
+            // Only the queue's own entries hold anything.
+            const size_t mask = capacity - 1;
+            for (int32_t i = 0; i < from->size; ++i)
+            {
+                const size_t at = (static_cast<size_t>(from->front) + static_cast<size_t>(i)) & mask;
+                to->slots[at] = from->slots[at];
+            }
             to->front = from->front;
             to->size = from->size;
         }
@@ -59,9 +78,9 @@ void MovingAverageFilter::SetLength(int n)
     {
         const size_t size = static_cast<size_t>(m_length);
         m_capacity = static_cast<int32_t>(std::bit_ceil(size));
-        m_window = std::make_unique<double[]>(size); // zeroed
-        m_highs.slots = std::make_unique<int32_t[]>(static_cast<size_t>(m_capacity));
-        m_lows.slots = std::make_unique<int32_t[]>(static_cast<size_t>(m_capacity));
+        m_window.reset(Allocate<double>(size, true));
+        m_highs.slots.reset(Allocate<int32_t>(static_cast<size_t>(m_capacity), false));
+        m_lows.slots.reset(Allocate<int32_t>(static_cast<size_t>(m_capacity), false));
         ResetQueues();
     }
     m_position = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Running mean over a fixed window that also reports the window's range.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 class MovingAverageFilter
@@ -24,12 +25,22 @@ public:
     int32_t GetLength() const { return m_length; }
 
 private:
+    // Memory from malloc/calloc. A window comes from calloc: a large one is fresh
+    // zero pages that cost nothing until a sample reaches them, so converters that
+    // a set-up makes and throws away (a second's window at 100 kHz each) touch none.
+    struct FreeDeleter
+    {
+        void operator()(void* p) const { std::free(p); }
+    };
+    template <typename T>
+    using Buffer = std::unique_ptr<T[], FreeDeleter>;
+
     // Slots of the window in the order they were written, their values falling
     // (for the maximum) or rising (for the minimum) from front to back: the front
     // is the window's extreme, so the range costs no scan of the window.
     struct SlotQueue
     {
-        std::unique_ptr<int32_t[]> slots; // a ring of m_capacity entries (a power of two)
+        Buffer<int32_t> slots; // a ring of m_capacity entries (a power of two), written before read
         int32_t front = 0;
         int32_t size = 0;
     };
@@ -37,7 +48,7 @@ private:
     template <typename Before>
     void Push(SlotQueue& q, int32_t slot, Before before);
 
-    std::unique_ptr<double[]> m_window;
+    Buffer<double> m_window;
     int32_t m_position = 0;
     double m_sum = 0.0;
     int32_t m_length = 0;

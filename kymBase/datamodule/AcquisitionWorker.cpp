@@ -77,6 +77,8 @@ int CDataModuleThread::RunLoop(CDataModule& module)
 
 wxThread::ExitCode CDataModuleThread::Entry()
 {
+    // Named for profilers and the per-thread times of the benchmarks.
+    SetNameForCurrent(THREAD_NAME);
     m_running.store(true, std::memory_order_release);
     m_started.store(true, std::memory_order_release);
     CDataModule* module = g_data_module.load(std::memory_order_acquire);

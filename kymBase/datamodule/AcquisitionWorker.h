@@ -28,6 +28,8 @@ public:
         SCOPE_MULTI_DEVICE  // several devices (or none), scope modes
     };
 
+    // The thread's name as the system shows it (at most 15 characters).
+    static constexpr const char* THREAD_NAME = "vgf-acq-worker";
     // Pacing between steps: slices of sleep, tested for an end before each.
     static constexpr int CHART_PAUSE_SLICES = 3;
     static constexpr int CHART_PAUSE_SLICE_MS = 27;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "analysis/BiquadFilter.h"
@@ -286,6 +290,58 @@ TEST(MovingAverageFilterTest, CopyKeepsItsOwnWindow)
     MovingAverageFilter b = a;
     a.Add(10.0);
     EXPECT_DOUBLE_EQ(b.Add(4.0), 3.0);
+}
+
+// A window copied at any point (its queues wrapped round their rings or not, long
+// windows barely written) goes on exactly as the original, and both as a plain
+// mean and range of the last n inputs, the unwritten slots counting as zeros.
+TEST(MovingAverageFilterTest, CopiesGoOnAsTheOriginalAndAsTheLastInputs)
+{
+    struct Case
+    {
+        int length;
+        int copyAfter; // inputs before the copy
+        int inputs;
+    };
+    const Case cases[] = {{1, 3, 20}, {3, 7, 40}, {5, 2, 60}, {8, 33, 120}, {100, 250, 600}, {100000, 50, 400}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("length " + std::to_string(c.length) + ", copied after " + std::to_string(c.copyAfter));
+        uint32_t seed = 12345u + static_cast<uint32_t>(c.length);
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<double>((seed >> 16) % 2001) - 1000.0;
+        };
+        std::deque<double> last(static_cast<size_t>(c.length), 0.0);
+        auto expectWindow = [&](MovingAverageFilter& f, double x, const char* which) {
+            const double mean = f.Add(x);
+            const double sum = std::accumulate(last.begin(), last.end(), 0.0);
+            const auto [low, high] = std::minmax_element(last.begin(), last.end());
+            EXPECT_NEAR(mean, sum / c.length, 1e-9) << which;
+            EXPECT_EQ(f.GetRange(), *high - *low) << which;
+        };
+        MovingAverageFilter original(c.length);
+        for (int i = 0; i < c.copyAfter; ++i)
+        {
+            const double x = next();
+            last.pop_front();
+            last.push_back(x);
+            expectWindow(original, x, "original");
+        }
+        MovingAverageFilter constructed(original);
+        MovingAverageFilter assigned(7);
+        assigned.Add(999.0);
+        assigned = original;
+        for (int i = c.copyAfter; i < c.inputs; ++i)
+        {
+            const double x = next();
+            last.pop_front();
+            last.push_back(x);
+            expectWindow(original, x, "original");
+            expectWindow(constructed, x, "copy-constructed");
+            expectWindow(assigned, x, "assigned");
+        }
+    }
 }
 
 }  // namespace BiquadFilterTestFile
