@@ -170,6 +170,21 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
         int64_t blockStart = from, blockEnd = from;
         for (int64_t row = from; row < to; row += count)
         {
+            // A block of rows without marks or times of day is written at once.
+            if (count == 1 && !options.include_time_of_day && row >= blockEnd)
+            {
+                const int64_t rows = std::min(to, row + BLOCK_ROWS) - row;
+                while (mark != marks.end() && mark->GetDatapointIndex() < row)
+                    ++mark;
+                if (mark == marks.end() || mark->GetDatapointIndex() >= row + rows)
+                {
+                    gather(row, rows, values.data());
+                    out.Commit(WriteGeneralNumberRows(out.Room(rowRoom * static_cast<size_t>(rows)), values.data(),
+                                                      static_cast<size_t>(rows), columns, sep, eol));
+                    row += rows - 1;
+                    continue;
+                }
+            }
             const int64_t end = std::min(row + count, window.first + window.n);
             const double seconds = static_cast<double>(row) / rate;
             if (options.include_time_of_day)
@@ -181,7 +196,7 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
             const double* numbers = values.data();
             if (count == 1)
             {
-                if (row == blockEnd)
+                if (row >= blockEnd)
                 {
                     blockStart = row;
                     blockEnd = std::min(to, row + BLOCK_ROWS);

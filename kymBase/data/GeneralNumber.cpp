@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -215,16 +216,24 @@ VGF_AVX2 void FourNumbers(__m256d v, SFourNumbers& out)
 }
 #undef VGF_AVX2
 
-__attribute__((target("avx2,fma"))) char* WriteGeneralNumbersAvx2(char* out, const double* values, size_t n,
-                                                                   const char* separator, size_t separatorLength)
+__attribute__((target("avx2,fma"))) char* WriteGeneralNumberRowsAvx2(char* out, const double* values, size_t n,
+                                                                      size_t columns, std::string_view separator,
+                                                                      std::string_view end)
 {
+    // Values left in the current row, this one included.
+    size_t left = columns;
     const auto after = [&](char* at) {
-        if (separatorLength == 1)
-            *at++ = *separator;
+        if (--left != 0)
+        {
+            if (separator.size() == 1)
+                *at++ = separator[0];
+            else
+                at = std::copy(separator.begin(), separator.end(), at);
+        }
         else
         {
-            std::memcpy(at, separator, separatorLength);
-            at += separatorLength;
+            left = columns;
+            at = std::copy(end.begin(), end.end(), at);
         }
         return at;
     };
@@ -253,22 +262,34 @@ __attribute__((target("avx2,fma"))) char* WriteGeneralNumbersAvx2(char* out, con
                             : PlaceDigits(out, group.words[lane], group.exponents[lane], (group.negative >> lane) & 1));
         }
     }
-    return n > 0 ? out - separatorLength : out;
+    return out;
 }
 } // namespace
 #endif
 
-char* WriteGeneralNumbers(char* out, const double* values, size_t n, std::string_view separator)
+char* WriteGeneralNumberRows(char* out, const double* values, size_t rows, size_t columns,
+                             std::string_view separator, std::string_view end)
 {
+    if (rows == 0 || columns == 0)
+        return out;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (vgf::HasAvx2Fma())
-        return WriteGeneralNumbersAvx2(out, values, n, separator.data(), separator.size());
+        return WriteGeneralNumberRowsAvx2(out, values, rows * columns, columns, separator, end);
 #endif
-    for (size_t i = 0; i < n; ++i)
+    for (size_t r = 0; r < rows; ++r)
     {
-        if (i > 0)
-            out = std::copy(separator.begin(), separator.end(), out);
-        out = WriteGeneralNumber(out, values[i]);
+        for (size_t i = 0; i < columns; ++i)
+        {
+            if (i > 0)
+                out = std::copy(separator.begin(), separator.end(), out);
+            out = WriteGeneralNumber(out, values[r * columns + i]);
+        }
+        out = std::copy(end.begin(), end.end(), out);
     }
     return out;
+}
+
+char* WriteGeneralNumbers(char* out, const double* values, size_t n, std::string_view separator)
+{
+    return WriteGeneralNumberRows(out, values, 1, n, separator, {});
 }

@@ -22,3 +22,10 @@ char* WriteGeneralNumber(char* out, double value);
 // numbers and separators); the end. The same text as WriteGeneralNumber for each,
 // several numbers at a time where the processor has AVX2.
 char* WriteGeneralNumbers(char* out, const double* values, size_t n, std::string_view separator);
+
+// Writes `rows` rows of `columns` values each (row after row in `values`), with
+// `separator` between each two values of a row and `end` after every row (room
+// for all of them); the end. Rows written together keep the groups of numbers
+// made side by side full across the rows' ends.
+char* WriteGeneralNumberRows(char* out, const double* values, size_t rows, size_t columns,
+                             std::string_view separator, std::string_view end);

@@ -21,34 +21,37 @@ bool MakeAndWriteInOrder(int64_t count, size_t workers, const std::function<void
         }
         return true;
     }
-    // Slot p % slots takes piece p once it is free for it (piece p - slots written).
-    // Each slot is handed between one worker and the writer alone: a written piece
-    // wakes only the worker waiting for its slot, not every worker.
-    constexpr int64_t STOP = std::numeric_limits<int64_t>::max();
+    // Slot p % slots takes piece p, its round p / slots, once it is free for that
+    // round (piece p - slots written). Each slot is handed between one worker and
+    // the writer alone: a written piece wakes only the worker waiting for its slot,
+    // not every worker. The rounds are 32-bit so that the waits are the system's
+    // own on each counter (wider atomics wait on a counter shared by many, which
+    // wakes every waiting worker for each piece written).
+    constexpr int32_t STOP = std::numeric_limits<int32_t>::max();
     struct CSlot
     {
-        std::atomic<int64_t> ready{-1}; // the piece the slot holds, made
-        std::atomic<int64_t> free{0};   // the piece the slot may take next; STOP once a write failed
+        std::atomic<int32_t> ready{-1}; // the round of the piece the slot holds, made
+        std::atomic<int32_t> free{0};   // the round the slot may take next; STOP once a write failed
         CPieceBuffer piece;
     };
     const size_t slots = 2 * workers;
+    const auto roundOf = [&](int64_t p) { return static_cast<int32_t>(p / static_cast<int64_t>(slots)); };
     std::vector<CSlot> ring(slots);
-    for (size_t s = 0; s < slots; ++s)
-        ring[s].free.store(static_cast<int64_t>(s), std::memory_order_relaxed);
     std::atomic<int64_t> next{0};
     const auto work = [&] {
         for (int64_t p = next.fetch_add(1, std::memory_order_relaxed); p < count;
              p = next.fetch_add(1, std::memory_order_relaxed))
         {
             CSlot& slot = ring[static_cast<size_t>(p) % slots];
-            int64_t free = slot.free.load(std::memory_order_acquire);
-            for (; free < p; free = slot.free.load(std::memory_order_acquire))
+            const int32_t round = roundOf(p);
+            int32_t free = slot.free.load(std::memory_order_acquire);
+            for (; free < round; free = slot.free.load(std::memory_order_acquire))
                 slot.free.wait(free, std::memory_order_acquire);
             if (free == STOP)
                 return;
             slot.piece.Clear();
             make(p, slot.piece);
-            slot.ready.store(p, std::memory_order_release);
+            slot.ready.store(round, std::memory_order_release);
             slot.ready.notify_one();
         }
     };
@@ -60,13 +63,14 @@ bool MakeAndWriteInOrder(int64_t count, size_t workers, const std::function<void
     for (int64_t p = 0; p < count && ok; ++p)
     {
         CSlot& slot = ring[static_cast<size_t>(p) % slots];
-        for (int64_t r = slot.ready.load(std::memory_order_acquire); r != p;
+        const int32_t round = roundOf(p);
+        for (int32_t r = slot.ready.load(std::memory_order_acquire); r != round;
              r = slot.ready.load(std::memory_order_acquire))
             slot.ready.wait(r, std::memory_order_acquire);
         ok = write(slot.piece);
         if (ok)
         {
-            slot.free.store(p + static_cast<int64_t>(slots), std::memory_order_release);
+            slot.free.store(round + 1, std::memory_order_release);
             slot.free.notify_all();
         }
     }

@@ -147,14 +147,10 @@ TEST(GeneralNumberTest, AWideTableAsPrintf)
         check(value);
 }
 
-// Rows of numbers written together (several at a time where the processor has
-// AVX2, and on the baseline path) as printf writes them one by one with the
-// separator between: the values of the tables above (edges of six digits,
-// ties and their neighbours, the fixed notation's ends, times of recordings,
-// bit patterns), in rows of every length up to 19.
-TEST(GeneralNumberTest, RowsAsPrintfOnEveryPath)
+// The values of the row tests: edges of six digits, ties and their neighbours,
+// the fixed notation's ends, samples and times of recordings, bit patterns.
+std::vector<double> RowValues()
 {
-    const CPrintf printf;
     std::vector<double> values = EdgesOfSixDigits(-8, 8);
     for (int exponent = -4; exponent <= 6; ++exponent)
         for (uint32_t digits = 100000; digits < 1000000; digits += 4999)
@@ -183,10 +179,30 @@ TEST(GeneralNumberTest, RowsAsPrintfOnEveryPath)
                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                            std::numeric_limits<double>::quiet_NaN()})
         values.push_back(v);
+    return values;
+}
 
+// `test` on the widest vectors the processor has, then on the baseline path.
+template <typename Test> void OnEveryPath(Test test)
+{
     for (const bool baseline : {false, true})
     {
         vgf::LimitToBaselineVectors(baseline);
+        test(baseline ? "baseline" : "widest");
+    }
+    vgf::LimitToBaselineVectors(false);
+}
+
+// Rows of numbers written together (several at a time where the processor has
+// AVX2, and on the baseline path) as printf writes them one by one with the
+// separator between: the values of the tables above (edges of six digits,
+// ties and their neighbours, the fixed notation's ends, times of recordings,
+// bit patterns), in rows of every length up to 19.
+TEST(GeneralNumberTest, RowsAsPrintfOnEveryPath)
+{
+    const CPrintf printf;
+    const std::vector<double> values = RowValues();
+    OnEveryPath([&](const char* path) {
         int wrong = 0;
         size_t at = 0;
         for (size_t length = 1; at < values.size() && wrong < 10; length = length % 19 + 1)
@@ -200,14 +216,51 @@ TEST(GeneralNumberTest, RowsAsPrintfOnEveryPath)
             const std::string ours(buffer.data(), WriteGeneralNumbers(buffer.data(), values.data() + at, n, separator));
             if (ours != expected)
             {
-                ADD_FAILURE() << (baseline ? "baseline" : "widest") << " row from " << at << ": " << ours
-                              << " instead of " << expected;
+                ADD_FAILURE() << path << " row from " << at << ": " << ours << " instead of " << expected;
                 ++wrong;
             }
             at += n;
         }
-    }
-    vgf::LimitToBaselineVectors(false);
+    });
+}
+
+// Blocks of rows written together (the groups of numbers made side by side run
+// across the rows' ends) as printf writes them row by row, with the separator
+// between values and the end after each row: every row count up to 9 and every
+// row length up to 19, over the values of the rows above, on both paths.
+TEST(GeneralNumberTest, BlocksOfRowsAsPrintfOnEveryPath)
+{
+    const CPrintf printf;
+    const std::vector<double> values = RowValues();
+    OnEveryPath([&](const char* path) {
+        int wrong = 0;
+        size_t at = 0;
+        for (size_t columns = 1; columns <= 19 && wrong < 10; ++columns)
+            for (size_t rows = 1; rows <= 9 && wrong < 10; ++rows)
+            {
+                if (at + rows * columns > values.size())
+                    at = 0;
+                const std::string separator = columns % 2 ? "\t" : ", ";
+                const std::string end = rows % 2 ? "\r\n" : "\n";
+                std::string expected;
+                for (size_t r = 0; r < rows; ++r)
+                {
+                    for (size_t k = 0; k < columns; ++k)
+                        expected += (k > 0 ? separator : std::string()) + printf(values[at + r * columns + k]);
+                    expected += end;
+                }
+                std::vector<char> buffer(rows * (columns * (GENERAL_NUMBER_MAX + separator.size()) + end.size()));
+                const std::string ours(buffer.data(), WriteGeneralNumberRows(buffer.data(), values.data() + at, rows,
+                                                                             columns, separator, end));
+                if (ours != expected)
+                {
+                    ADD_FAILURE() << path << " " << rows << " x " << columns << " from " << at << ": " << ours
+                                  << " instead of " << expected;
+                    ++wrong;
+                }
+                at += rows * columns;
+            }
+    });
 }
 
 }  // namespace GeneralNumberTestFile
