@@ -47,7 +47,7 @@ public:
         if (dialog.ShowModal() != wxID_OK)
             return {};
         filter_index = dialog.GetFilterIndex();
-        return dialog.GetDirectory() + wxFileName::GetPathSeparator() + dialog.GetFilename();
+        return dialog.GetPath();
     }
     long AskNumberOfColumns(int current) override
     {

@@ -228,7 +228,7 @@ void CDocPropDlg::OnExport(wxCommandEvent&)
                             wxT("filedlg"));
         if (dialog.ShowModal() != wxID_OK)
             return;
-        path = dialog.GetDirectory() + wxFileName::GetPathSeparator() + dialog.GetFilename();
+        path = dialog.GetPath();
     }
     if (path.empty())
         return;
