@@ -16,6 +16,7 @@ CCairoApi::CCairoApi()
     find(surfaceType, "cairo_surface_get_type");
     find(surfaceStatus, "cairo_surface_status");
     find(createSimilarImage, "cairo_surface_create_similar_image");
+    find(createImage, "cairo_image_surface_create");
     find(destroySurface, "cairo_surface_destroy");
     find(imageFormat, "cairo_image_surface_get_format");
     find(imageData, "cairo_image_surface_get_data");

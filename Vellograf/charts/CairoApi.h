@@ -26,6 +26,7 @@ struct CCairoApi
     int (*surfaceType)(void*) = nullptr;
     int (*surfaceStatus)(void*) = nullptr;
     void* (*createSimilarImage)(void*, int, int, int) = nullptr;
+    void* (*createImage)(int, int, int) = nullptr;
     void (*destroySurface)(void*) = nullptr;
     int (*imageFormat)(void*) = nullptr;
     unsigned char* (*imageData)(void*) = nullptr;

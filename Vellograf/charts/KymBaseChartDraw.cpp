@@ -392,8 +392,18 @@ void CkymBaseChart::DrawMarks(wxGraphicsContext& gc)
     std::vector<int> starts;
     std::vector<int> ends;
     int openStart = -2;
-    double textW = 0, textH = 0;
-    gc.GetTextExtent("Text", &textW, &textH);
+    // Measured at the first labelled mark: a measure costs a font lookup, and most
+    // displays show none.
+    double textH = -1;
+    auto textHeight = [&]() {
+        if (textH < 0)
+        {
+            double textW = 0;
+            textH = 0;
+            gc.GetTextExtent("Text", &textW, &textH);
+        }
+        return textH;
+    };
     const int number = static_cast<int>(m_channel->GetNumber());
     for (const CMark& mark : *marks)
     {
@@ -438,14 +448,14 @@ void CkymBaseChart::DrawMarks(wxGraphicsContext& gc)
             gc.DrawText(text, x, ty);
             path.MoveToPoint(x, 0);
             path.AddLineToPoint(x, ty - 5);
-            path.MoveToPoint(x, ty + textH + 5);
+            path.MoveToPoint(x, ty + textHeight() + 5);
             path.AddLineToPoint(x, m_height);
         }
         else if (m_graph_style == 5)
         {
-            gc.DrawText(text, x, m_height - textH);
+            gc.DrawText(text, x, m_height - textHeight());
             path.MoveToPoint(x, 0);
-            path.AddLineToPoint(x, m_height - textH);
+            path.AddLineToPoint(x, m_height - textHeight());
         }
         else
         {

@@ -57,30 +57,94 @@ void CkymChGraph::DrawGraph(wxGraphicsContext& gc)
     {
         const int w = static_cast<int>(m_width);
         const int h = static_cast<int>(m_height);
-        if ((m_changed & CHANGED_DATA) || !m_trace_bitmap.IsOk() || m_trace_bitmap.GetWidth() != w ||
-            m_trace_bitmap.GetHeight() != h)
-            RebuildTrace();
-        DrawCached(gc, m_trace_bitmap, m_trace_converted);
+        if (!DrawTraceImage(gc, (m_changed & CHANGED_DATA) != 0))
+        {
+            if ((m_changed & CHANGED_DATA) || !m_trace_bitmap.IsOk() || m_trace_bitmap.GetWidth() != w ||
+                m_trace_bitmap.GetHeight() != h)
+                RebuildTrace();
+            DrawCached(gc, m_trace_bitmap, m_trace_converted);
+        }
     }
     DrawCursors(gc);
 }
 
-void CkymChGraph::RebuildTrace()
+void CkymChGraph::PaintTrace(wxGraphicsContext& gc)
 {
     ++m_trace_builds;
+    gc.SetFont(GetFont(), *wxBLACK);
+    DrawBackground(gc);
+    DrawTrace(gc);
+    DrawMarks(gc);
+    m_changed &= ~CHANGED_DATA;
+}
+
+void CkymChGraph::RebuildTrace()
+{
+    m_trace_image.Reset();
     m_trace_bitmap = wxBitmap(static_cast<int>(m_width), static_cast<int>(m_height), 24);
     m_trace_converted = wxGraphicsBitmap();
     wxMemoryDC dc(m_trace_bitmap);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     std::unique_ptr<wxGraphicsContext> gc(CreateContext(dc));
-    if (!gc)
-        return;
-    gc->SetFont(GetFont(), *wxBLACK);
-    DrawBackground(*gc);
-    DrawTrace(*gc);
-    DrawMarks(*gc);
-    m_changed &= ~CHANGED_DATA;
+    if (gc)
+        PaintTrace(*gc);
+}
+
+bool CkymChGraph::DrawTraceImage(wxGraphicsContext& gc, bool rebuild)
+{
+    const CCairoApi& api = CCairoApi::Get();
+    wxGraphicsRenderer* cairo = wxGraphicsRenderer::GetCairoRenderer();
+    if (!api.ok || !cairo || gc.GetRenderer() != cairo)
+        return false;
+    void* target = gc.GetNativeContext();
+    if (!target)
+        return false;
+    const int w = static_cast<int>(m_width);
+    const int h = static_cast<int>(m_height);
+    void* image = m_trace_image.Get();
+    if (!image || api.imageWidth(image) != w || api.imageHeight(image) != h)
+    {
+        // Kept while the size stays: fresh pixels cost the kernel a page clearing each.
+        m_trace_image.Reset(api.createImage(CCairoApi::FORMAT_RGB24, w, h));
+        image = m_trace_image.Get();
+        if (!image || api.surfaceStatus(image) != CCairoApi::STATUS_SUCCESS)
+        {
+            m_trace_image.Reset();
+            return false;
+        }
+        rebuild = true;
+    }
+    if (rebuild)
+    {
+        void* imageContext = api.create(image);
+        // The toolkit's context takes its own reference.
+        std::unique_ptr<wxGraphicsContext> own(cairo->CreateContextFromNativeContext(imageContext));
+        api.destroy(imageContext);
+        if (!own)
+        {
+            m_trace_image.Reset();
+            return false;
+        }
+        own->SetAntialiasMode(wxANTIALIAS_NONE);
+        own->SetInterpolationQuality(wxINTERPOLATION_FAST);
+        // The same pixels as the bitmap of the toolkit's path.
+        own->EnableOffset(BitmapContextOffsets());
+        own->SetPen(*wxTRANSPARENT_PEN);
+        own->SetBrush(*wxWHITE_BRUSH);
+        own->DrawRectangle(0, 0, w, h);
+        PaintTrace(*own);
+        own.reset();
+        api.flush(image);
+        // The toolkit's picture is stale from here on.
+        m_trace_bitmap = wxBitmap();
+        m_trace_converted = wxGraphicsBitmap();
+    }
+    api.save(target);
+    api.setSourceSurface(target, image, 0, 0);
+    api.paint(target);
+    api.restore(target);
+    return true;
 }
 
 void CkymChGraph::DrawData(wxGraphicsContext& gc)

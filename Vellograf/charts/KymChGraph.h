@@ -54,6 +54,13 @@ protected:
     // Background colour and grid, drawn into any context.
     void PaintBackground(wxGraphicsContext& gc);
     void RebuildTrace();
+    // Background, trace and marks into any context (the cached picture's content).
+    void PaintTrace(wxGraphicsContext& gc);
+    // The cached picture kept in the 2D back end's own image and copied onto a
+    // context of the same back end with no conversion; rebuilt first when asked or
+    // when the size changed. False, with nothing drawn, where the context is
+    // another back end's.
+    bool DrawTraceImage(wxGraphicsContext& gc, bool rebuild);
     void DrawOverlaidSweeps(wxGraphicsContext& gc, int n);
     void DrawSweepAverage(wxGraphicsContext& gc, int n);
 
@@ -65,6 +72,7 @@ protected:
     wxBitmap m_background_bitmap;
     wxGraphicsBitmap m_trace_converted;
     wxGraphicsBitmap m_background_converted;
+    CCairoSurface m_trace_image;
     int m_trace_builds = 0;
     int m_background_builds = 0;
     // Set by ShowCursorsAt, with the shared pair it was shown against.
