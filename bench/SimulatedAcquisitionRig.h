@@ -11,11 +11,13 @@
 #include "datamodule/DataModule.h"
 #include "platform/usb/SimulatedUsbRegistry.h"
 #include "../tests/support/TempDir.h"
+#include "../tests/support/WaitingReadStepper.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -29,6 +31,13 @@
 // What a benchmark records: the simulated recorder and the channels it turns on.
 struct SimulatedRecording
 {
+    // Asks for more than any recorder gives: the device then records at its highest rate.
+    static constexpr double HIGHEST_RATE = 1e7;
+    // Every channel of that kind the found recorder has (digital inputs: the first four).
+    static constexpr int ALL = -1;
+    // The most digital inputs a recording takes.
+    static constexpr int DIGITAL_INPUT_LIMIT = 4;
+
     std::string entry; // the VGF_SIMULATED_USB entry, without its clock option
     double rate = 0.0;
     int inputs = 0;
@@ -39,6 +48,8 @@ struct SimulatedRecording
     // stands need it moved a little whenever a read waits.
     bool stepClockWhileFinding = false;
     bool stepClockWhileStarting = false;
+    // The recorder's clock runs with the wall clock instead of being stepped.
+    bool realClock = false;
 
     int Channels() const
     {
@@ -63,33 +74,6 @@ inline long ProcessMinorFaults()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
 }
-
-// Moves the recorder's clock by 1 ms whenever a read waits, until destroyed.
-class CWaitingReadStepper
-{
-public:
-    explicit CWaitingReadStepper(CSimulatedUsbRecorder& recorder) : m_recorder(recorder)
-    {
-        m_thread = std::thread([this] {
-            while (!m_stop.load())
-            {
-                if (m_recorder.GetWaitingReads() > 0)
-                    m_recorder.AdvanceClock(1000);
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
-    }
-    ~CWaitingReadStepper()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-
-private:
-    CSimulatedUsbRecorder& m_recorder;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 // The CPU spent while recording chunk by chunk.
 struct ChunkTimes
@@ -122,7 +106,8 @@ public:
     explicit CSimulatedAcquisitionRig(SimulatedRecording what) : recording(std::move(what))
     {
         const char* separator = recording.entry.find(':') == std::string::npos ? ":" : ",";
-        setenv(SIMULATED_USB_VARIABLE, (recording.entry + separator + "clock=manual").c_str(), 1);
+        setenv(SIMULATED_USB_VARIABLE,
+               (recording.entry + separator + (recording.realClock ? "clock=real" : "clock=manual")).c_str(), 1);
         CSimulatedUsbRegistry::Instance().ForgetBackend();
         recorder = CSimulatedUsbRegistry::Instance().CurrentBackend()->GetRecorders().front();
         module = std::make_unique<CDataModule>();
@@ -133,6 +118,8 @@ public:
                 stepper = std::make_unique<CWaitingReadStepper>(*recorder);
             ok = module->FindDevices(0) == 0 && module->GetAcquisitionModule().GetDeviceCount() == 1;
         }
+        if (ok)
+            TakeAllChannels(*module->GetAcquisitionModule().GetFoundDevice(0));
         CAcquisitionSettings& settings = module->GetAcquisitionSettings();
         settings.m_speed = recording.rate;
         settings.m_acquisition_mode = CDataModule::MODE_CHART;
@@ -191,16 +178,39 @@ public:
     }
 
     // Waits (sleeping, not spinning) until the reader has taken every byte sampled so
-    // far. False while the device is not published yet.
-    bool WaitForReader() const
+    // far into its ring (bytes the driver read itself before the reader started are
+    // not the reader's). False while the device is not published yet, and when the
+    // reader took nothing for a minute (`problem` then says how far it got).
+    bool WaitForReader(std::string* problem = nullptr) const
     {
         CDevice* d = Device();
         if (d == nullptr)
             return false;
-        const uint64_t want = recorder->GetSubFramesSampled() * recorder->GetSubFrameBytes();
-        while (d->GetUsb().GetReceived() < want && !d->GetUsb().IsOverrun() && d->GetUsb().GetError() == 0)
+        uint64_t last = d->GetUsb().GetReceived();
+        auto progress = std::chrono::steady_clock::now();
+        for (;;)
+        {
+            uint64_t streamed = 0;
+            const bool allOut = recorder->GetStreamedBytes(streamed);
+            const uint64_t received = d->GetUsb().GetReceived();
+            if ((allOut && received >= streamed) || d->GetUsb().IsOverrun() || d->GetUsb().GetError() != 0)
+                return true;
             std::this_thread::sleep_for(std::chrono::microseconds(50));
-        return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (received != last)
+            {
+                last = received;
+                progress = now;
+            }
+            else if (now - progress > std::chrono::minutes(1))
+            {
+                if (problem)
+                    *problem = "the reader took " + std::to_string(received) + " bytes, " +
+                               std::to_string(recorder->GetSubFramesSampled() * recorder->GetSubFrameBytes()) +
+                               " were sampled, and then nothing for a minute";
+                return false;
+            }
+        }
     }
 
     // Moves the clock `chunkMs` at a time, `chunks` times; after the reader took each
@@ -260,13 +270,24 @@ public:
         return samples;
     }
 
-    const SimulatedRecording recording;
+    SimulatedRecording recording; // with ALL resolved to the found recorder's counts
     CTempDir folder;
     std::shared_ptr<CSimulatedUsbRecorder> recorder;
     std::unique_ptr<CDataModule> module;
     bool ok = false;
 
 private:
+    void TakeAllChannels(CDevice& found)
+    {
+        if (recording.inputs == SimulatedRecording::ALL)
+            recording.inputs = static_cast<int>(found.GetAnalogChannels().size());
+        if (recording.outputs == SimulatedRecording::ALL)
+            recording.outputs = static_cast<int>(found.GetOutputChannels().size());
+        if (recording.digitalInputs == SimulatedRecording::ALL)
+            recording.digitalInputs =
+                std::min(static_cast<int>(found.GetDigitalInputChannels().size()), SimulatedRecording::DIGITAL_INPUT_LIMIT);
+    }
+
     std::atomic<CDevice*> device{nullptr};
 };
 

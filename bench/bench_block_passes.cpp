@@ -18,6 +18,8 @@
 #include "CpuTime.h"
 
 #include <benchmark/benchmark.h>
+
+#include "BenchmarkMain.h"
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -215,8 +217,8 @@ int main(int argc, char** argv)
     wxInitializer init;
     wxLogNull quiet;
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     TheBlock();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks();
 }

@@ -1,17 +1,23 @@
 // Drawing a 16-channel chart of one million samples per channel into a bitmap
 // 1920 pixels wide, offscreen as the window and the copy command do. Goal: a
-// frame in under 16 ms of wall time. The channels are reduced to pixel columns on
-// the drawing threads, a pool kept between frames. Needs a display (run under
-// xvfb-run).
+// frame in under 16 ms of CPU (every thread of the program). The channels are
+// reduced to pixel columns on the drawing threads, a pool kept between frames.
+// Needs a display (run under xvfb-run).
 //
 // Reported: wall time per frame (the benchmark's time), the first frame apart from
-// the steady ones, CPU per frame of the whole program, and the pool's size. The run
-// checks that the work happened: every frame scanned every sample (the top trace's
-// pixel columns reach the extremes of their samples, computed here on their own),
-// on the pool's threads, one batch a frame, with no thread started after the first
-// frame.
+// the steady ones, CPU per frame of the whole program, and the pool's size. The
+// anchor, timed in the same run between the frames: a plain pass on this thread
+// that finds the extremes of every pixel column of every channel (the least a
+// frame must do), with the ratio of a frame's CPU to it, and the load average at
+// the start and the end of the run.
+// The run checks that the work happened: every frame scanned every sample (the top
+// trace's pixel columns reach the extremes of their samples, computed here on their
+// own), every channel's trace is in the picture, on the pool's threads, one batch a
+// frame, with no thread started after the first frame.
 #include <benchmark/benchmark.h>
 
+#include "CpuTime.h"
+#include "LoadAverage.h"
 #include "ToolkitMain.h"
 
 #include <wx/app.h>
@@ -23,15 +29,14 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
-#include "charts/ChartWorkers.h"
 #include "charts/KymMultiChart.h"
+#include "foundation/WorkerThreads.h"
 
 #include <dirent.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,13 +68,6 @@ double WallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // Threads of this process.
 int ProcessThreads()
 {
@@ -81,6 +79,49 @@ int ProcessThreads()
         closedir(dir);
     }
     return count;
+}
+
+// The anchor: the extremes of every pixel column of every channel (column x holds
+// samples floor(x * n / width) up to floor((x + 1) * n / width)), in a plain loop;
+// returns the sum of the columns' spans, so that the pass is not dropped.
+double ColumnExtremesPass(const std::vector<const float*>& channels, int n, int width)
+{
+    double sum = 0.0;
+    const double perColumn = static_cast<double>(n) / width;
+    for (const float* samples : channels)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const auto from = static_cast<int>(std::floor(x * perColumn));
+            const int to = std::min(n, static_cast<int>(std::floor((x + 1) * perColumn)));
+            if (from >= to)
+                continue;
+            float lo = samples[from], hi = lo;
+            for (int i = from + 1; i < to; ++i)
+            {
+                lo = std::min(lo, samples[i]);
+                hi = std::max(hi, samples[i]);
+            }
+            sum += static_cast<double>(hi) - lo;
+        }
+    }
+    return sum;
+}
+
+// Channels none of whose pixels is in the picture.
+int ChannelsMissing(const wxImage& image, int channels)
+{
+    std::vector<bool> seen(static_cast<size_t>(channels), false);
+    const unsigned char* rgb = image.GetData();
+    const size_t pixels = static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight());
+    for (size_t k = 0; k < pixels; ++k)
+    {
+        const unsigned char* p = rgb + 3 * k;
+        // ChannelColour: red 15 c, green 0, blue 128.
+        if (p[1] == 0 && p[2] == 128 && p[0] % 15 == 0 && p[0] / 15 < channels)
+            seen[static_cast<size_t>(p[0] / 15)] = true;
+    }
+    return static_cast<int>(std::count(seen.begin(), seen.end(), false));
 }
 
 // Columns of the picture where the top trace (drawn last, so nowhere hidden) does
@@ -148,36 +189,48 @@ void BM_MultiChartFrame(benchmark::State& state)
     chart->SetViewChannels(view);
     // No cursor lines over the traces.
     chart->SetCursorMode(0, 1, 1, false);
-    CChartWorkers& pool = CChartWorkers::Shared();
+    CWorkerThreads& pool = CWorkerThreads::Shared();
     const unsigned poolThreads = pool.GetThreadCount();
     const unsigned long batchesBefore = pool.GetBatchCount();
 
+    std::vector<const float*> samples;
+    for (const auto& channel : channels)
+        samples.push_back(channel->GetDisplayBuffer().data());
+
+    const double loadBefore = LoadAverage();
     wxBitmap bitmap;
     int64_t frames = 0;
     double firstWall = 0.0, firstCpu = 0.0, steadyWall = 0.0, steadyCpu = 0.0;
+    double anchorWall = 0.0, anchorCpu = 0.0, anchorSum = 0.0;
     int threadsAfterFirst = 0;
     for (auto _ : state)
     {
         const double wall = WallSeconds();
-        const double cpu = CpuSeconds();
+        const double cpu = ProcessCpuSeconds();
         bitmap = chart->RenderBitmap(WIDTH, HEIGHT);
         benchmark::DoNotOptimize(bitmap);
         const double wallSpent = WallSeconds() - wall;
-        const double cpuSpent = CpuSeconds() - cpu;
+        const double cpuSpent = ProcessCpuSeconds() - cpu;
+        state.SetIterationTime(wallSpent);
         if (frames++ == 0)
         {
             firstWall = wallSpent;
             firstCpu = cpuSpent;
-            state.PauseTiming();
             threadsAfterFirst = ProcessThreads();
-            state.ResumeTiming();
         }
         else
         {
             steadyWall += wallSpent;
             steadyCpu += cpuSpent;
+            // The anchor after each steady frame, under the same conditions.
+            const double anchorStartWall = WallSeconds();
+            const double anchorStartCpu = ProcessCpuSeconds();
+            anchorSum += ColumnExtremesPass(samples, SAMPLES, WIDTH);
+            anchorWall += WallSeconds() - anchorStartWall;
+            anchorCpu += ProcessCpuSeconds() - anchorStartCpu;
         }
     }
+    const double loadAfter = LoadAverage();
 
     // The work happened: the last frame shows every sample of the top trace, and the
     // pool kept its threads.
@@ -189,6 +242,10 @@ void BM_MultiChartFrame(benchmark::State& state)
         fault = "the chart did not take the whole display";
     else if (const int missing = ColumnsMissingExtremes(image, topTrace, ChannelColour(CHANNELS - 1)))
         fault = std::to_string(missing) + " pixel columns miss an extreme of their samples";
+    else if (const int hidden = ChannelsMissing(image, CHANNELS))
+        fault = std::to_string(hidden) + " channels have no trace in the picture";
+    else if (frames > 1 && !(anchorSum > 0.0))
+        fault = "the anchor pass found no extremes";
     else if (poolThreads > 0 && pool.GetBatchCount() - batchesBefore != static_cast<unsigned long>(frames))
         fault = "the frames did not reduce their traces on the pool";
     else if (frames > 1 && ProcessThreads() != threadsAfterFirst)
@@ -201,6 +258,11 @@ void BM_MultiChartFrame(benchmark::State& state)
     state.counters["first_cpu_ms"] = firstCpu * 1e3;
     state.counters["steady_wall_ms"] = steadyWall / steadyFrames * 1e3;
     state.counters["steady_cpu_ms"] = steadyCpu / steadyFrames * 1e3;
+    state.counters["anchor_wall_ms"] = anchorWall / steadyFrames * 1e3;
+    state.counters["anchor_cpu_ms"] = anchorCpu / steadyFrames * 1e3;
+    state.counters["x_anchor_cpu"] = anchorCpu > 0.0 ? steadyCpu / anchorCpu : 0.0;
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = loadAfter;
     state.counters["pool_threads"] = poolThreads;
     // Samples scanned: every sample of every channel in each frame.
     state.SetItemsProcessed(frames * static_cast<int64_t>(CHANNELS) * SAMPLES);
@@ -211,7 +273,7 @@ BENCHMARK(BM_MultiChartFrame)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(40)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 }   // namespace
 

@@ -15,8 +15,10 @@
 // for BM_WithHardwareStores the same with the 16 hardware channels' own sample
 // stores and display rings written too (RecordSample), as the worker does.
 // Each run checks that every computed channel holds every frame, that the channels'
-// last values are finite (and, where the signal fixes it, the right value), and that
-// every channel produced something: a run fails naming any channel that stayed at 0.
+// last values are finite (and, where the signal fixes it, the right value: the rate
+// the value it settles on, the arithmetic, derivative and integral the value their
+// rules give on the signals, worked out here), and that every channel produced
+// something: a run fails naming any channel that stayed at 0.
 //
 // BM_OneFunction/k: channel k of the list alone, ns per sample.
 #include <benchmark/benchmark.h>
@@ -52,6 +54,17 @@ constexpr int DISPLAY_LENGTH = 10000;
 // Stores are emptied after this many seconds so the run stays within memory.
 constexpr int SECONDS_PER_RECORDING = 30;
 
+using CSignals = std::vector<std::array<float, CKymOnlineGenericFn::FRAME_SIZE>>;
+
+// The value a channel's sample at the end of a whole second must have, from the
+// function's rule applied to the signals here (which repeat every second), within
+// an absolute tolerance.
+struct CExact
+{
+    double (*value)(const CSignals& signals);
+    double tolerance;
+};
+
 struct CCandidate
 {
     const char* name;
@@ -64,7 +77,38 @@ struct CCandidate
     // The value the channel settles on, where one is known from its signal; checked to
     // within 1 %.
     double settles = std::numeric_limits<double>::quiet_NaN();
+    CExact exact = {nullptr, 0.0};
 };
+
+// A * 2 + B of sources 0 and 4 at the last frame.
+double ArithmeticAtEnd(const CSignals& signals)
+{
+    return 2.0 * signals.back()[0] + signals.back()[4];
+}
+
+// The smoothed derivative of source 4: (S - S3) x rate / 9, S the sum of the last
+// three samples, S3 that of the three before them.
+double DerivativeAtEnd(const CSignals& signals)
+{
+    const size_t n = signals.size();
+    auto x = [&](size_t back) { return static_cast<double>(signals[n - 1 - back][4]); };
+    return ((x(0) + x(1) + x(2)) - (x(3) + x(4) + x(5))) * RATE / 9.0;
+}
+
+// The integral of source 9 by the trapezoidal rule (each step (x + previous x) / (2
+// rate), the previous x 0 at the start), as it stands before the last sample's step.
+// Whole seconds of the sine add (next to) nothing, so every second ends on this.
+double IntegralAtEnd(const CSignals& signals)
+{
+    double integral = 0.0, previous = 0.0;
+    for (size_t j = 0; j + 1 < signals.size(); ++j)
+    {
+        const double x = signals[j][9];
+        integral += (x + previous) / (2.0 * RATE);
+        previous = x;
+    }
+    return integral;
+}
 
 // Signals of the hardware channels: 0 sine 10 Hz, 1 pulses every 0.8 s, 2 EEG-like
 // 10 + 20 Hz, 3 EMG-like noise bursts, 4 slow sine 2 Hz, 5 signal 1 Hz, 6 gain
@@ -72,11 +116,12 @@ struct CCandidate
 const CCandidate CANDIDATES[] = {
     {"FIR filter 7/0", 7, 0, 0, -1, {40.0, 0.0, 101.0, 0.0}, "A"},
     {"smoothing 8/0", 8, 0, 4, -1, {2.0, 0.0, 51.0, 0.0}, "A"},
-    {"derivative 3/0", 3, 0, 4, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
+    {"derivative 3/0", 3, 0, 4, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {&DerivativeAtEnd, 1e-3}},
     // Thresholds at +-0.5 of the 3 Hz wave (not following a displayed range): 180 a minute.
     {"rate 1/0", 1, 0, 7, -1, {0.5, -0.5, -5.0, -5.0}, "A", 180.0},
-    {"arithmetic 6/0", 6, 0, 0, 4, {0.0, 0.0, 0.0, 0.0}, "A*2+B"},
-    {"integral 2/0", 2, 0, 9, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
+    {"arithmetic 6/0", 6, 0, 0, 4, {0.0, 0.0, 0.0, 0.0}, "A*2+B", NAN, {&ArithmeticAtEnd, 1e-5}},
+    // Its amplitude is 1 / (18 pi), about 0.018.
+    {"integral 2/0", 2, 0, 9, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {&IntegralAtEnd, 1e-5}},
     {"EEG alpha power 12/7", 12, 7, 2, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
     {"EEG beta power 12/8", 12, 8, 2, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
     {"EEG power ratio 12/16", 12, 16, 2, -1, {1.0, 4.0, 0.0, 0.0}, "A"},
@@ -96,9 +141,9 @@ const CCandidate CANDIDATES[] = {
 };
 
 // One second of every hardware channel (and the digital input), frame by frame.
-std::vector<std::array<float, CKymOnlineGenericFn::FRAME_SIZE>> MakeSignals()
+CSignals MakeSignals()
 {
-    std::vector<std::array<float, CKymOnlineGenericFn::FRAME_SIZE>> frames(FRAMES_PER_SECOND);
+    CSignals frames(FRAMES_PER_SECOND);
     uint32_t seed = 2024;
     const double tau = 2.0 * std::numbers::pi;
     for (int i = 0; i < FRAMES_PER_SECOND; ++i)
@@ -127,7 +172,7 @@ std::vector<std::array<float, CKymOnlineGenericFn::FRAME_SIZE>> MakeSignals()
 
 struct CRecording
 {
-    std::vector<std::array<float, CKymOnlineGenericFn::FRAME_SIZE>> m_signals = MakeSignals();
+    CSignals m_signals = MakeSignals();
     std::vector<std::unique_ptr<CComputedDataChannel>> m_computed;
     std::vector<const CCandidate*> m_used;
     std::vector<std::unique_ptr<CDataChannel>> m_hardware;
@@ -215,6 +260,18 @@ struct CRecording
             {
                 fault = name + " ends at " + std::to_string(last) + " instead of " + std::to_string(settles);
                 return false;
+            }
+            const CExact& exact = m_used[k]->exact;
+            if (exact.value)
+            {
+                const double expected = exact.value(m_signals);
+                if (!(std::fabs(last - expected) <= exact.tolerance))
+                {
+                    char text[160];
+                    std::snprintf(text, sizeof text, " ends at %.9g instead of %.9g", last, expected);
+                    fault = name + text;
+                    return false;
+                }
             }
         }
         return true;

@@ -17,6 +17,8 @@
 #include "data/Block.h"
 
 #include <benchmark/benchmark.h>
+
+#include "BenchmarkMain.h"
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -233,8 +235,8 @@ int main(int argc, char** argv)
     wxInitializer init;
     wxLogNull quiet;
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     TheRecording();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks();
 }

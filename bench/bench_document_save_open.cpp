@@ -1,42 +1,53 @@
 // Saving and opening a recording of 16 channels at 1 kHz through the document,
 // at one hour (57.6 million samples, 576 MB of channel files) and at four hours,
-// beside the tools a user would compare with, run in the same process on the same
-// channel files: `pigz -1`, `pigz -6` and `zstd -T0 -1` for the save, `pigz -d`
-// of the `pigz -6` output for the open (each written to a file in the same
-// folder, as the save and the open write theirs). The size of the channel files
-// deflated at zlib's default level is the reference for the file size.
+// each figure beside its anchor in the same round of the same run, on the same
+// channel files:
+//   save (in this process) and save, process (this program started with --save,
+//     which starts the toolkit, makes the document of the recorded block, saves
+//     it and ends) beside `pigz -1` of the channel files;
+//   open (in this process, every sample of every channel in memory and checked)
+//     and open, process (this program started with --open on the file the
+//     whole-process save wrote; it checks the file the same way and ends at once,
+//     without giving its memory back) beside `pigz -d`
+//     of the channel files deflated by `pigz -6`, into /dev/null (the open writes
+//     nothing either);
+//   program chart (the program itself with the file the whole-process save wrote
+//     on its command line, VGF_END_AFTER_FIRST_CHART=1: it ends once its first
+//     chart is painted) beside open, process (goal at most 1.2).
+// Each round runs the anchor and the figures next to each other, so that they
+// share the load of the moment; a ratio is taken within each round and the
+// median of the rounds is given, for wall time and for processor seconds (user
+// and system of every thread, or of the child process and its shell), with the
+// load average of the rounds. Processor seconds depend far less on what else the
+// machine runs; a figure that holds only on an idle machine is not a result.
 //
-// Times are wall seconds of each run (the best is compared) and processor seconds
-// (user and system, of all our threads, or of the tool's process), which depend
-// far less on what else the machine runs.
+// The work is checked, and a wrong result fails the run (exit status 1): every
+// open has one block of 16 channels, every sample in memory and a few samples
+// equal to the values the channel files were made from; the saved file passes
+// `unzip -tq` (an independent reader, every member's CRC-32); `pigz -d` succeeds
+// (it checks the CRC-32 and length of what it inflates). Saved files, and the gzip file before each
+// `pigz -d`, are dropped from the page cache before they are read, where the
+// kernel allows it; each round waits for the disk (sync) before a timed step, so
+// that no step pays for the write-back of the one before.
 //
-// Every open is checked: one block, 16 channels, every sample of every channel in
-// memory, and a few samples equal to the values the channel files were made from.
-// The saved file is dropped from the page cache before each open (and the gzip
-// file before each `pigz -d`) where the kernel allows it.
-//
-// Each save is of the recording as a recording leaves it (its channel files in the
-// block folder). The opened document is saved again too ("save of opened": its
-// channel members copied from the file it was opened from) and that file opened
-// and checked as well. The open is also timed as a whole process (this program
-// started with --open, which starts the toolkit, opens the file, checks it and
-// ends), beside `pigz -d`, also a whole process. With $VGF_BENCH_APP naming the
-// program, it is started with the file on its command line and
-// VGF_END_AFTER_FIRST_CHART=1 (it ends once its first chart is painted), each in a
-// fresh working folder: the time until the file's chart shows, beside the open
-// alone as a whole process (goal at most 1.2).
+// Also shown, untimed as goals: the save of the opened document (its channel
+// members copied from the file it was opened from), opened again and checked;
+// the file's size beside the channel files deflated at zlib's default level.
 //
 // Run under a display (xvfb-run -a): the document uses the toolkit's busy cursor.
-//   VGF_BENCH_APP=build/test/Vellograf/Vellograf taskset -c 2-7 xvfb-run -a build/test/bench/bench_document_save_open
+//   taskset -c 2-14 xvfb-run -a build/test/bench/bench_document_save_open
+// The program is build/test/Vellograf/Vellograf beside this one, or $VGF_BENCH_APP.
 // Folder: $VGF_BENCH_FOLDER, else "bench_document_save_open.data" in the current
 // folder (removed at the end). $VGF_BENCH_HOURS: the sizes, default "1,4";
-// $VGF_BENCH_RUNS: timed saves and opens per size, default 2 (the best is compared).
-// Goals: save at most `pigz -1`, file at most 15 % above zlib's default level,
-// open with every sample loaded at most `pigz -d`, each growing in step with the data.
+// $VGF_BENCH_RUNS: rounds per size, default 5.
+// Goals: save and save, process at most `pigz -1` (wall and processor), file at
+// most 15 % above zlib's default level, open and open, process at most `pigz -d`,
+// program chart at most 1.2 x open, process.
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DataChannel.h"
 #include "document/VgfDocument.h"
 #include "foundation/Extended80.h"
+#include "foundation/ParallelFor.h"
 #include "foundation/SharedConstants.h"
 
 #include <wx/app.h>
@@ -87,12 +98,19 @@ double ProcessorSeconds(int who)
 }
 double MB(uintmax_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
-std::string LoadAverage()
+std::string LoadAverageText()
 {
     std::ifstream in("/proc/loadavg");
     std::string one, five, fifteen;
     in >> one >> five >> fifteen;
     return one + " " + five + " " + fifteen;
+}
+double LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    double one = -1.0;
+    in >> one;
+    return one;
 }
 
 // Asks the kernel to forget the file's cached pages; true when it accepted.
@@ -109,23 +127,47 @@ bool DropFromCache(const fs::path& path)
 
 bool HasTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 
-// The path of this program, to start it again for a whole-process open.
+// The path of this program, to start it again for a whole-process save or open.
 std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
 
-// Runs a shell command and returns its wall time; nothing when it failed.
-// `processor` gets the processor seconds it took.
-std::optional<double> Timed(const std::string& command, double& processor)
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// One timed step: wall seconds, processor seconds and the load average as it began.
+struct CTime
 {
-    const double before = ProcessorSeconds(RUSAGE_CHILDREN);
+    double wall = 0.0;
+    double work = 0.0;
+    double load = 0.0;
+};
+
+// Times `step` (true when it did its work) in this process.
+template <typename Step>
+std::optional<CTime> TimedHere(Step&& step)
+{
+    CTime time;
+    time.load = LoadAverage();
+    const double work = ProcessorSeconds(RUSAGE_SELF);
+    const auto start = Clock::now();
+    if (!step())
+        return std::nullopt;
+    time.wall = Seconds(start);
+    time.work = ProcessorSeconds(RUSAGE_SELF) - work;
+    return time;
+}
+
+// Runs a shell command as a whole process; nothing when it failed.
+std::optional<CTime> TimedProcess(const std::string& command)
+{
+    CTime time;
+    time.load = LoadAverage();
+    const double work = ProcessorSeconds(RUSAGE_CHILDREN);
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0)
         return std::nullopt;
-    const double wall = Seconds(start);
-    processor = ProcessorSeconds(RUSAGE_CHILDREN) - before;
-    return wall;
+    time.wall = Seconds(start);
+    time.work = ProcessorSeconds(RUSAGE_CHILDREN) - work;
+    return time;
 }
-
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // A 16-bit converter's counts: a slow sine per channel with a little noise, as an
 // amplifier's output looks. Channel c's sample i, from its own noise sequence.
@@ -242,36 +284,80 @@ uintmax_t ZlibDefaultSize(const std::vector<fs::path>& files)
     return total.load();
 }
 
-double Best(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
 
-std::string List(const std::vector<double>& times)
+std::string List(const std::vector<double>& values)
 {
     std::ostringstream text;
     text.precision(2);
     text << std::fixed;
-    for (size_t i = 0; i < times.size(); ++i)
-        text << (i ? ", " : "") << times[i];
+    for (size_t i = 0; i < values.size(); ++i)
+        text << (i ? ", " : "") << values[i];
     return text.str();
 }
 
-struct CFigures
+// The rounds of one figure.
+struct CSeries
 {
-    int hours = 0;
-    double save = 0.0, open = 0.0, again = 0.0, process = 0.0, chart = 0.0;
-    // processor seconds, the least of the runs
-    double saveWork = 0.0, openWork = 0.0, againWork = 0.0, processWork = 0.0, chartWork = 0.0;
-    uintmax_t file = 0, zlib6 = 0;
-    std::map<std::string, double> anchors;
-    std::map<std::string, double> anchorWork;
-    std::map<std::string, uintmax_t> anchorSizes;
+    std::vector<CTime> rounds;
+    std::vector<double> Walls() const
+    {
+        std::vector<double> v;
+        for (const CTime& t : rounds)
+            v.push_back(t.wall);
+        return v;
+    }
+    std::vector<double> Works() const
+    {
+        std::vector<double> v;
+        for (const CTime& t : rounds)
+            v.push_back(t.work);
+        return v;
+    }
 };
 
+struct CSize
+{
+    int hours = 0;
+    std::map<std::string, CSeries> series;
+    uintmax_t file = 0, zlib6 = 0;
+};
+
+// Each round's figure over its anchor, wall and processor, with their medians.
+struct CRatio
+{
+    std::vector<double> wall, work;
+    double load_low = 1e9, load_high = -1.0;
+};
+CRatio Ratio(const CSeries& figure, const CSeries& anchor)
+{
+    CRatio ratio;
+    for (size_t i = 0; i < std::min(figure.rounds.size(), anchor.rounds.size()); ++i)
+    {
+        ratio.wall.push_back(figure.rounds[i].wall / anchor.rounds[i].wall);
+        ratio.work.push_back(figure.rounds[i].work / anchor.rounds[i].work);
+        for (const double load : {figure.rounds[i].load, anchor.rounds[i].load})
+        {
+            ratio.load_low = std::min(ratio.load_low, load);
+            ratio.load_high = std::max(ratio.load_high, load);
+        }
+    }
+    return ratio;
+}
+
 // Runs one size; false when anything failed (a message says what).
-bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
+bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
 {
     const int64_t samples = SAMPLES_PER_HOUR * hours;
     const uintmax_t rawBytes = static_cast<uintmax_t>(samples) * CHANNELS * EXTENDED80_SIZE;
-    figures.hours = hours;
+    size.hours = hours;
     fs::remove_all(root);
     fs::create_directories(root / "work");
     setenv("VGF_WORKING_FOLDER", (root / "work").c_str(), 1);
@@ -287,134 +373,14 @@ bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
     const fs::path blockFolder = root / "recorded" / "blk0";
     WriteChannelFiles(blockFolder, samples, probes);
     UseRecordedBlock(module, samples, blockFolder);
+    const fs::path probeList = root / "probes.txt";
     {
-        std::ofstream list(root / "probes.txt");
+        std::ofstream list(probeList);
         list.precision(9);
         for (int c = 0; c < CHANNELS; ++c)
             for (const auto& [i, value] : probes[static_cast<size_t>(c)])
                 list << c << ' ' << i << ' ' << value << '\n';
     }
-
-    const fs::path saved = root / "recording.kymdata";
-    const fs::path savedAgain = root / "again.kymdata";
-    const wxString savedAgainName = wxString::FromUTF8(savedAgain.string());
-    const wxString savedName = wxString::FromUTF8(saved.string());
-    if (doc.SaveFile(savedName, false, true) != 0 || doc.LoadFile(savedName, nullptr, true, false) != 0)
-    {
-        std::fprintf(stderr, "%d h: the first save and open failed: %s\n", hours, doc.GetLastFileError().utf8_string().c_str());
-        return false;
-    }
-    std::string wrong = CheckOpened(module, samples, probes);
-    if (!wrong.empty())
-    {
-        std::fprintf(stderr, "%d h: the first open is incomplete: %s\n", hours, wrong.c_str());
-        return false;
-    }
-
-    std::vector<double> saves, opens, saveWork, openWork, agains, againWork;
-    bool dropped = true;
-    for (int run = 0; run < runs; ++run)
-    {
-        UseRecordedBlock(module, samples, blockFolder);
-        double work = ProcessorSeconds(RUSAGE_SELF);
-        auto start = Clock::now();
-        const int saveResult = doc.SaveFile(savedName, false, true);
-        saves.push_back(Seconds(start));
-        saveWork.push_back(ProcessorSeconds(RUSAGE_SELF) - work);
-        dropped = DropFromCache(saved) && dropped;
-        work = ProcessorSeconds(RUSAGE_SELF);
-        start = Clock::now();
-        const int openResult = doc.LoadFile(savedName, nullptr, true, false);
-        opens.push_back(Seconds(start));
-        openWork.push_back(ProcessorSeconds(RUSAGE_SELF) - work);
-        wrong = CheckOpened(module, samples, probes);
-        if (saveResult != 0 || openResult != 0 || !wrong.empty())
-        {
-            std::fprintf(stderr, "%d h: save %d, open %d %s %s\n", hours, saveResult, openResult, wrong.c_str(),
-                         doc.GetLastFileError().utf8_string().c_str());
-            return false;
-        }
-        // The opened document saved again, and that file opened and checked.
-        work = ProcessorSeconds(RUSAGE_SELF);
-        start = Clock::now();
-        const int againResult = doc.SaveFile(savedAgainName, false, true);
-        agains.push_back(Seconds(start));
-        againWork.push_back(ProcessorSeconds(RUSAGE_SELF) - work);
-        const int reopenResult = againResult == 0 ? doc.LoadFile(savedAgainName, nullptr, true, false) : -1;
-        wrong = CheckOpened(module, samples, probes);
-        if (againResult != 0 || reopenResult != 0 || !wrong.empty())
-        {
-            std::fprintf(stderr, "%d h: save of opened %d, its open %d %s %s\n", hours, againResult, reopenResult,
-                         wrong.c_str(), doc.GetLastFileError().utf8_string().c_str());
-            return false;
-        }
-    }
-    figures.save = Best(saves);
-    figures.open = Best(opens);
-    figures.saveWork = Best(saveWork);
-    figures.openWork = Best(openWork);
-    figures.again = Best(agains);
-    figures.againWork = Best(againWork);
-    figures.file = fs::file_size(saved);
-
-    // The open as a whole process: this program started again with --open.
-    std::vector<double> processes, processWork;
-    const std::string openCommand = "VGF_WORKING_FOLDER=" + Quoted(root / "child") + " " + Quoted(Self()) +
-                                    " --open " + Quoted(saved) + " " + std::to_string(hours) + " " +
-                                    Quoted(root / "probes.txt") + " > " + Quoted(root / "child.txt");
-    for (int run = 0; run < runs; ++run)
-    {
-        fs::remove_all(root / "child");
-        fs::create_directories(root / "child");
-        DropFromCache(saved);
-        double processor = 0.0;
-        const std::optional<double> t = Timed(openCommand, processor);
-        if (!t)
-        {
-            std::fprintf(stderr, "%d h: the whole-process open failed: %s\n", hours, openCommand.c_str());
-            return false;
-        }
-        processes.push_back(*t);
-        processWork.push_back(processor);
-    }
-    std::ifstream childSaid(root / "child.txt");
-    std::string phases;
-    std::getline(childSaid, phases);
-    figures.process = Best(processes);
-    figures.processWork = Best(processWork);
-
-    // The program with the file on its command line, until its first chart is painted.
-    std::vector<double> charts, chartWork;
-    const char* app = std::getenv("VGF_BENCH_APP");
-    if (app != nullptr && *app != '\0')
-    {
-        const fs::path output = root / "app.txt";
-        const std::string chartCommand = "VGF_WORKING_FOLDER=" + Quoted(root / "app") +
-                                         " VGF_END_AFTER_FIRST_CHART=1 " + Quoted(fs::absolute(app)) + " " +
-                                         Quoted(saved) + " > " + Quoted(output) + " 2>/dev/null";
-        for (int run = 0; run < runs; ++run)
-        {
-            fs::remove_all(root / "app");
-            fs::create_directories(root / "app");
-            fs::remove(output);
-            DropFromCache(saved);
-            double processor = 0.0;
-            const std::optional<double> t = Timed(chartCommand, processor);
-            std::ifstream said(output);
-            const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-            if (!t || text.find("first chart painted") == std::string::npos)
-            {
-                std::fprintf(stderr, "%d h: the program showed no chart: %s\n", hours, chartCommand.c_str());
-                return false;
-            }
-            charts.push_back(*t);
-            chartWork.push_back(processor);
-        }
-        figures.chart = Best(charts);
-        figures.chartWork = Best(chartWork);
-    }
-
-    // The anchors, on the recording's channel files.
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(blockFolder))
         if (entry.path().extension() == ".dat")
@@ -432,86 +398,194 @@ bool RunSize(const fs::path& root, int hours, int runs, CFigures& figures)
         std::fprintf(stderr, "%d h: %zu channel files in the recording's folder\n", hours, files.size());
         return false;
     }
-    figures.zlib6 = ZlibDefaultSize(files);
-    const fs::path gz1 = root / "anchor1.gz", gz6 = root / "anchor6.gz", zst = root / "anchor.zst";
-    const fs::path unpacked = root / "unpacked.raw";
-    const auto anchor = [&](const std::string& name, const std::string& command, const fs::path& output,
-                            const fs::path* dropFirst = nullptr) {
-        std::vector<double> times, work;
-        for (int run = 0; run < runs; ++run)
-        {
-            if (dropFirst)
-                DropFromCache(*dropFirst);
-            double processor = 0.0;
-            const std::optional<double> t = Timed(command, processor);
-            if (!t)
-                return;
-            times.push_back(*t);
-            work.push_back(processor);
-        }
-        figures.anchors[name] = Best(times);
-        figures.anchorWork[name] = Best(work);
-        figures.anchorSizes[name] = fs::file_size(output);
-        std::printf("  %-14s %s s (best %.2f; processor %s s), output %.1f MB\n", name.c_str(), List(times).c_str(),
-                    Best(times), List(work).c_str(), MB(fs::file_size(output)));
-    };
-
     std::printf("%d h: %d channels x %lld samples at %.0f Hz, %.1f MB of channel files (%.1f MB of samples)\n", hours,
                 CHANNELS, static_cast<long long>(samples), RATE, MB(fileBytes), MB(rawBytes));
-    std::printf("  save           %s s (best %.2f; processor %s s), file %.1f MB\n", List(saves).c_str(),
-                figures.save, List(saveWork).c_str(), MB(figures.file));
-    std::printf("  open           %s s (best %.2f; processor %s s), every sample of %d channels checked%s\n",
-                List(opens).c_str(), figures.open, List(openWork).c_str(), CHANNELS,
-                dropped ? "" : " [file may be cached]");
-    std::printf("  save of opened %s s (best %.2f; processor %s s), opened again and checked\n", List(agains).c_str(),
-                figures.again, List(againWork).c_str());
-    std::printf("  open, process  %s s (best %.2f; processor %s s): %s\n", List(processes).c_str(), figures.process,
-                List(processWork).c_str(), openCommand.c_str());
-    std::printf("    the last one's %s\n", phases.c_str());
-    if (!charts.empty())
-        std::printf("  program chart  %s s (best %.2f; processor %s s): the file on the command line until its "
-                    "first chart is painted\n",
-                    List(charts).c_str(), figures.chart, List(chartWork).c_str());
-    std::printf("  zlib level 6   %.1f MB (the channel files as raw deflate)\n", MB(figures.zlib6));
-    if (HasTool("pigz"))
-    {
-        anchor("pigz -1", "pigz -1 -c" + inputs + " > " + Quoted(gz1), gz1);
-        anchor("pigz -6", "pigz -6 -c" + inputs + " > " + Quoted(gz6), gz6);
-        if (fs::exists(gz6))
-            anchor("pigz -d", "pigz -d -c " + Quoted(gz6) + " > " + Quoted(unpacked), unpacked, &gz6);
-    }
-    else
-        std::printf("  pigz not installed: no pigz anchors\n");
-    if (HasTool("zstd"))
-        anchor("zstd -T0 -1", "zstd -q -f -T0 -1 -c" + inputs + " > " + Quoted(zst), zst);
-    else
-        std::printf("  zstd not installed: no zstd anchor\n");
+    std::fflush(stdout);
 
-    const auto ratio = [&](const char* what, double value, double work, const char* name) {
-        const auto it = figures.anchors.find(name);
-        if (it != figures.anchors.end())
-            std::printf("  %s / %s: wall %.2f, processor %.2f (goal at most 1)\n", what, name, value / it->second,
-                        work / figures.anchorWork[name]);
+    const fs::path saved = root / "recording.kymdata";
+    const fs::path savedByProcess = root / "process.kymdata";
+    const fs::path savedAgain = root / "again.kymdata";
+    const wxString savedName = wxString::FromUTF8(saved.string());
+    const wxString savedAgainName = wxString::FromUTF8(savedAgain.string());
+    const fs::path gz1 = root / "anchor1.gz", gz6 = root / "anchor6.gz";
+
+    // The anchors' input for pigz -d, made once (untimed).
+    if (std::system(("pigz -6 -c" + inputs + " > " + Quoted(gz6)).c_str()) != 0)
+    {
+        std::fprintf(stderr, "%d h: pigz -6 failed\n", hours);
+        return false;
+    }
+    size.zlib6 = ZlibDefaultSize(files);
+
+    const std::string self = Quoted(Self());
+    const std::string saveCommand = "VGF_WORKING_FOLDER=" + Quoted(root / "child") + " " + self + " --save " +
+                                    Quoted(blockFolder) + " " + Quoted(savedByProcess) + " " +
+                                    std::to_string(hours) + " > " + Quoted(root / "child-save.txt");
+    const std::string openCommand = "VGF_WORKING_FOLDER=" + Quoted(root / "child") + " " + self + " --open " +
+                                    Quoted(savedByProcess) + " " + std::to_string(hours) + " " + Quoted(probeList) +
+                                    " > " + Quoted(root / "child-open.txt");
+    const char* appVariable = std::getenv("VGF_BENCH_APP");
+    const fs::path app = appVariable != nullptr && *appVariable != '\0'
+                             ? fs::absolute(appVariable)
+                             : fs::path(Self()).parent_path().parent_path() / "Vellograf" / "Vellograf";
+    const bool withApp = fs::exists(app);
+    const fs::path appSaid = root / "app.txt";
+    const std::string chartCommand = "VGF_WORKING_FOLDER=" + Quoted(root / "app") + " VGF_END_AFTER_FIRST_CHART=1 " +
+                                     Quoted(app) + " " + Quoted(savedByProcess) + " > " + Quoted(appSaid) +
+                                     " 2>/dev/null";
+    const std::string pigz1 = "pigz -1 -c" + inputs + " > " + Quoted(gz1);
+    // Into nothing: the open writes nothing either. pigz checks the CRC-32 and the
+    // length of what it inflates, and fails when they differ.
+    const std::string pigzd = "pigz -d -c " + Quoted(gz6) + " > /dev/null";
+    const auto freshChild = [&](const char* name) {
+        fs::remove_all(root / name);
+        fs::create_directories(root / name);
     };
-    ratio("save", figures.save, figures.saveWork, "pigz -1");
-    ratio("open", figures.open, figures.openWork, "pigz -d");
-    ratio("open, process", figures.process, figures.processWork, "pigz -d");
-    if (!charts.empty())
-        std::printf("  program chart / open, process: wall %.2f, processor %.2f (goal at most 1.2)\n",
-                    figures.chart / figures.process, figures.chartWork / figures.processWork);
-    std::printf("  file / zlib level 6: %.3f (goal at most 1.15)\n",
-                static_cast<double>(figures.file) / static_cast<double>(figures.zlib6));
-    for (const fs::path& path : {gz1, gz6, zst, unpacked})
+    const auto settle = [] { ::sync(); };
+
+    std::map<std::string, CSeries>& s = size.series;
+    bool dropped = true;
+    std::string wrong;
+    const auto fail = [&](const char* step, const std::string& detail) {
+        std::fprintf(stderr, "%d h: %s failed: %s %s\n", hours, step, detail.c_str(),
+                     doc.GetLastFileError().utf8_string().c_str());
+        return false;
+    };
+    for (int run = 0; run < runs; ++run)
+    {
+        // The save: the anchor, the save here, the save as a whole process.
+        settle();
+        std::optional<CTime> t = TimedProcess(pigz1);
+        if (!t || fs::file_size(gz1) == 0)
+            return fail("pigz -1", pigz1);
+        s["pigz -1"].rounds.push_back(*t);
+
+        UseRecordedBlock(module, samples, blockFolder);
+        settle();
+        t = TimedHere([&] { return doc.SaveFile(savedName, false, true) == 0; });
+        if (!t)
+            return fail("save", "");
+        s["save"].rounds.push_back(*t);
+
+        freshChild("child");
+        settle();
+        t = TimedProcess(saveCommand);
+        if (!t)
+            return fail("save, process", saveCommand);
+        s["save, process"].rounds.push_back(*t);
+
+        // The open: the anchor, the open here, the open as a whole process.
+        settle();
+        dropped = DropFromCache(gz6) && dropped;
+        t = TimedProcess(pigzd);
+        if (!t)
+            return fail("pigz -d", pigzd);
+        s["pigz -d"].rounds.push_back(*t);
+
+        settle();
+        dropped = DropFromCache(saved) && dropped;
+        t = TimedHere([&] { return doc.LoadFile(savedName, nullptr, true, false) == 0; });
+        wrong = t ? CheckOpened(module, samples, probes) : "the open failed";
+        if (!wrong.empty())
+            return fail("open", wrong);
+        s["open"].rounds.push_back(*t);
+
+        freshChild("child");
+        settle();
+        dropped = DropFromCache(savedByProcess) && dropped;
+        t = TimedProcess(openCommand);
+        if (!t)
+            return fail("open, process", openCommand);
+        s["open, process"].rounds.push_back(*t);
+
+        // The program until the file's chart shows.
+        if (withApp)
+        {
+            freshChild("app");
+            fs::remove(appSaid);
+            settle();
+            DropFromCache(savedByProcess);
+            t = TimedProcess(chartCommand);
+            std::ifstream said(appSaid);
+            const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+            if (!t || text.find("first chart painted") == std::string::npos)
+                return fail("program chart", chartCommand);
+            s["program chart"].rounds.push_back(*t);
+        }
+
+        // The opened document saved again (its members copied), opened and checked.
+        settle();
+        t = TimedHere([&] { return doc.SaveFile(savedAgainName, false, true) == 0; });
+        if (!t)
+            return fail("save of opened", "");
+        s["save of opened"].rounds.push_back(*t);
+        wrong = doc.LoadFile(savedAgainName, nullptr, true, false) == 0 ? CheckOpened(module, samples, probes)
+                                                                         : "its open failed";
+        if (!wrong.empty())
+            return fail("save of opened", wrong);
+        std::printf("  round %d done, load %s\n", run + 1, LoadAverageText().c_str());
+        std::fflush(stdout);
+    }
+    size.file = fs::file_size(saved);
+
+    // An independent reader: every member of both saved files inflates to its CRC-32.
+    if (HasTool("unzip"))
+        for (const fs::path& file : {saved, savedByProcess, savedAgain})
+            if (std::system(("unzip -tqq " + Quoted(file)).c_str()) != 0)
+                return fail("unzip -t", file.string());
+
+    std::ifstream saveSaid(root / "child-save.txt"), openSaid(root / "child-open.txt");
+    std::string savePhases, openPhases;
+    std::getline(saveSaid, savePhases);
+    std::getline(openSaid, openPhases);
+
+    const auto show = [&](const char* name, const std::string& note) {
+        const auto it = s.find(name);
+        if (it == s.end())
+            return;
+        std::printf("  %-15s wall %s s (median %.2f), processor %s s (median %.2f)%s\n", name,
+                    List(it->second.Walls()).c_str(), Median(it->second.Walls()), List(it->second.Works()).c_str(),
+                    Median(it->second.Works()), note.c_str());
+    };
+    show("pigz -1", ", output " + std::to_string(static_cast<int>(MB(fs::file_size(gz1)))) + " MB");
+    show("save", ", file " + std::to_string(static_cast<int>(MB(size.file))) + " MB");
+    show("save, process", "");
+    std::printf("    the last one's %s\n", savePhases.c_str());
+    show("pigz -d", "");
+    show("open", std::string(", every sample of 16 channels checked") + (dropped ? "" : " [files may be cached]"));
+    show("open, process", "");
+    std::printf("    the last one's %s\n", openPhases.c_str());
+    show("program chart", ": the file on the command line until its first chart is painted");
+    show("save of opened", ", opened again and checked");
+    std::printf("  commands: %s\n            %s\n            %s\n            %s\n            %s\n", pigz1.c_str(),
+                saveCommand.c_str(), pigzd.c_str(), openCommand.c_str(),
+                withApp ? chartCommand.c_str() : "(no program: no chart figure)");
+
+    const auto ratio = [&](const char* what, const char* anchor, double goal) {
+        if (!s.count(what) || !s.count(anchor))
+            return;
+        const CRatio r = Ratio(s.at(what), s.at(anchor));
+        const double wall = Median(r.wall), work = Median(r.work);
+        std::printf("  %s / %s: wall %.2f, processor %.2f (medians of the rounds; rounds: wall %s, processor %s; "
+                    "load %.1f-%.1f) goal at most %.1f: %s\n",
+                    what, anchor, wall, work, List(r.wall).c_str(), List(r.work).c_str(), r.load_low, r.load_high,
+                    goal, wall <= goal && work <= goal ? "met" : "NOT met");
+    };
+    ratio("save", "pigz -1", 1.0);
+    ratio("save, process", "pigz -1", 1.0);
+    ratio("open", "pigz -d", 1.0);
+    ratio("open, process", "pigz -d", 1.0);
+    ratio("program chart", "open, process", 1.2);
+    std::printf("  file / zlib level 6: %.3f (goal at most 1.15), zlib level 6: %.1f MB\n",
+                static_cast<double>(size.file) / static_cast<double>(size.zlib6), MB(size.zlib6));
+    std::fflush(stdout);
+    for (const fs::path& path : {gz1, gz6})
         fs::remove(path);
     return true;
 }
-} // namespace
 
-// --open FILE HOURS PROBES: opens the file as the program would, checks it
-// against the probe list and ends; 0 when every check passed.
-int OpenOnly(const char* file, int hours, const char* probeList)
+std::vector<std::map<int64_t, float>> ReadProbes(const char* probeList)
 {
-    wxLogNull quiet;
     std::vector<std::map<int64_t, float>> probes(CHANNELS);
     std::ifstream list(probeList);
     int c = 0;
@@ -520,6 +594,17 @@ int OpenOnly(const char* file, int hours, const char* probeList)
     while (list >> c >> i >> value)
         if (c >= 0 && c < CHANNELS)
             probes[static_cast<size_t>(c)][i] = value;
+    return probes;
+}
+} // namespace
+
+// --open FILE HOURS PROBES: opens the file as the program would, checks it
+// against the probe list and ends at once (as the program does once its first
+// chart is painted); 0 when every check passed.
+int OpenOnly(const char* file, int hours, const char* probeList)
+{
+    wxLogNull quiet;
+    const std::vector<std::map<int64_t, float>> probes = ReadProbes(probeList);
     // Where the process's time goes: printed for the caller.
     const double started = ProcessorSeconds(RUSAGE_SELF);
     CVgfDocument doc;
@@ -542,11 +627,35 @@ int OpenOnly(const char* file, int hours, const char* probeList)
     return 0;
 }
 
+// --save FOLDER FILE HOURS: saves the recorded block of FOLDER (16 channels of
+// HOURS hours) as the program would and ends; 0 when the save succeeded.
+int SaveOnly(const char* folder, const char* file, int hours)
+{
+    wxLogNull quiet;
+    const double started = ProcessorSeconds(RUSAGE_SELF);
+    CVgfDocument doc;
+    doc.Initialize();
+    const int64_t samples = SAMPLES_PER_HOUR * hours;
+    SetChannels(doc.GetDataModule().GetAcquisitionSettings(), samples);
+    UseRecordedBlock(doc.GetDataModule(), samples, folder);
+    const double initialized = ProcessorSeconds(RUSAGE_SELF);
+    const int result = doc.SaveFile(wxString::FromUTF8(file), false, true);
+    std::printf("processor seconds: %.2f to start the toolkit, %.2f for the document, %.2f for the save\n", started,
+                initialized - started, ProcessorSeconds(RUSAGE_SELF) - initialized);
+    if (result != 0)
+    {
+        std::fprintf(stderr, "the save failed: %s\n", doc.GetLastFileError().utf8_string().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     // The toolkit parses the command line itself and takes no folder there.
     int toolkitArgc = std::min(argc, 1);
     const bool openOnly = argc == 5 && std::string(argv[1]) == "--open";
+    const bool saveOnly = argc == 5 && std::string(argv[1]) == "--save";
     wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
     {
@@ -555,7 +664,21 @@ int main(int argc, char** argv)
     }
     int status = 0;
     if (openOnly)
+    {
+        // Ends as the program ends at its first chart: the time of the open, not
+        // of giving the memory back.
         status = OpenOnly(argv[2], std::atoi(argv[3]), argv[4]);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(status);
+    }
+    else if (saveOnly)
+        status = SaveOnly(argv[2], argv[3], std::atoi(argv[4]));
+    else if (!HasTool("pigz"))
+    {
+        std::fprintf(stderr, "pigz is not installed: the anchors are missing (scripts/deps.sh installs it)\n");
+        status = 1;
+    }
     else
     {
         wxLogNull quiet;
@@ -566,41 +689,36 @@ int main(int argc, char** argv)
         for (std::string item; std::getline(hours, item, ',');)
             if (std::atoi(item.c_str()) > 0)
                 sizes.push_back(std::atoi(item.c_str()));
-        const int runs = std::max(1, std::getenv("VGF_BENCH_RUNS") ? std::atoi(std::getenv("VGF_BENCH_RUNS")) : 2);
+        const int runs = std::max(1, std::getenv("VGF_BENCH_RUNS") ? std::atoi(std::getenv("VGF_BENCH_RUNS")) : 5);
 
-        std::printf("load average at the start: %s (%u cores)\n", LoadAverage().c_str(),
-                    std::thread::hardware_concurrency());
-        std::vector<CFigures> all;
+        std::printf("load average at the start: %s (%u cores, %u of them usable here)\n", LoadAverageText().c_str(),
+                    std::thread::hardware_concurrency(), UsableCores());
+        std::vector<CSize> all;
         for (const int h : sizes)
         {
-            CFigures figures;
-            if (!RunSize(root, h, runs, figures))
+            CSize size;
+            if (!RunSize(root, h, runs, size))
             {
                 status = 1;
                 break;
             }
-            all.push_back(figures);
+            all.push_back(size);
         }
         // Growth from the smallest size to each larger one, beside the data's own growth.
         for (size_t i = 1; i < all.size() && status == 0; ++i)
         {
-            const CFigures& a = all.front();
-            const CFigures& b = all[i];
-            std::printf("%d h -> %d h (data x%.1f): save x%.2f, open x%.2f, file x%.2f", a.hours, b.hours,
-                        static_cast<double>(b.hours) / a.hours, b.save / a.save, b.open / a.open,
-                        static_cast<double>(b.file) / static_cast<double>(a.file));
-            for (const auto& [name, time] : b.anchors)
-                if (a.anchors.count(name))
-                    std::printf(", %s x%.2f", name.c_str(), time / a.anchors.at(name));
-            // Processor seconds depend far less on what else the machine runs.
-            std::printf("\n  processor seconds: save x%.2f, open x%.2f", b.saveWork / a.saveWork,
-                        b.openWork / a.openWork);
-            for (const auto& [name, work] : b.anchorWork)
-                if (a.anchorWork.count(name))
-                    std::printf(", %s x%.2f", name.c_str(), work / a.anchorWork.at(name));
+            const CSize& a = all.front();
+            const CSize& b = all[i];
+            std::printf("%d h -> %d h (data x%.1f), medians:", a.hours, b.hours,
+                        static_cast<double>(b.hours) / a.hours);
+            for (const auto& [name, series] : b.series)
+                if (a.series.count(name))
+                    std::printf(" %s wall x%.2f processor x%.2f;", name.c_str(),
+                                Median(series.Walls()) / Median(a.series.at(name).Walls()),
+                                Median(series.Works()) / Median(a.series.at(name).Works()));
             std::printf("\n");
         }
-        std::printf("load average at the end: %s\n", LoadAverage().c_str());
+        std::printf("load average at the end: %s\n", LoadAverageText().c_str());
         // $VGF_BENCH_KEEP=1 keeps the folder (the last size's files) for a profiler.
         if (std::getenv("VGF_BENCH_KEEP") == nullptr || std::string(std::getenv("VGF_BENCH_KEEP")) != "1")
             fs::remove_all(root);

@@ -230,15 +230,22 @@ void BM_EcgSheetScroll(benchmark::State& state)
 {
     Sheet().m_dialog->UpdateResultsTable();
     int step = 0;
+    // Steps after which the sheet's view did not move (it must move on every one).
+    int stood = 0;
     TimeSheetAction(state,
-                    [&step](CSheetFixture& s)
+                    [&step, &stood](CSheetFixture& s)
                     {
                         // A screen further down each time, wrapping at the end.
                         CResultsSheet& sheet = *s.m_dialog->m_results_sheet;
-                        const int row = (step++ * 40) % SHEET_ROWS;
+                        const int row = (++step * 40) % SHEET_ROWS;
+                        const wxPoint before = sheet.GetViewStart();
                         sheet.MakeCellVisible(row, 0);
                         sheet.Scroll(0, row);
+                        stood += sheet.GetViewStart() == before ? 1 : 0;
                     });
+    state.counters["steps_without_scroll"] = stood;
+    if (stood > 0)
+        state.SkipWithError("the sheet did not scroll on every step");
 }
 BENCHMARK(BM_EcgSheetScroll)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 

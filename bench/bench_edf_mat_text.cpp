@@ -1,34 +1,62 @@
-// Imports and exports of whole recordings. Import: a 64-channel, 256 Hz, 10-minute
-// EDF+ and a 16-channel, 1 kHz, 1-hour BDF+, both written through EDFlib before the
-// timing; each run is checked (channels, samples per channel, a sample's value). The
-// anchor is python3-mne's read_raw_edf(preload=True) on the same files, timed in the
-// same run when MNE is installed (said so when it is not). File > Import's automatic
-// save is timed with its import (the saved file opened again and checked). Export:
-// one hour of 16 channels at 1 kHz to EDF+, MAT and text, each checked by the file's
-// size and values read back (EDFlib's reader for EDF+), next to a plain write of as
-// many bytes (MB/s of the output written). A wrong result fails the program.
+// Imports and exports of whole recordings.
 //
+// Export: one hour of 16 channels at 1 kHz in a data module, written to EDF+, MAT
+// and text by the data module's Export (as File > Export runs it: beside the
+// target, then renamed over it). Each timed export is paired with a plain write
+// of the same number of bytes (1 MiB fwrite calls into a file of the same folder),
+// in the same run and alternating which goes first, so that both meet the same
+// machine; the figures are the medians of the pairs: wall and processor seconds
+// (all threads) of each, their ratios, and the load average before and after.
+// Goal: export wall at most 2 x the plain write's. Every output is read back
+// (EDFlib's reader for EDF+, the MAT layout byte for byte, printf's "%g" for
+// text rows) and its size compared: a wrong output fails the program.
+//
+// The same pairs as whole processes (BM_Process*): this program started again
+// with --process, which builds the hour in a data module and either exports it
+// as above or writes as many plain bytes, then ends; wall and processor seconds
+// of each child (wait4), and, as each child measures them, of its export or plain
+// write after the setup both share.
+//
+// Import: a 64-channel, 256 Hz, 10-minute EDF+ and a 16-channel, 1 kHz, 1-hour
+// BDF+, both written through EDFlib before the timing; each run is checked
+// (channels, samples per channel, a sample's value). The anchor is python3-mne's
+// read_raw_edf(preload=True) on the same files, timed in the same run when MNE is
+// installed (said so when it is not). File > Import as the program runs it, with
+// its automatic save of the imported document (BM_ImportBDF16AndSave: the
+// document's import, then its save of the data file, opened again and checked).
+//
+// Run under a display (the document's busy cursor needs the toolkit):
+//   taskset -c 2-14 xvfb-run -a build/test/bench/bench_edf_mat_text
 // Folder: $VGF_BENCH_FOLDER, else "bench_edf_mat_text.data" in the current folder
-// (removed at the end).
+// (removed at the end). $VGF_BENCH_RUNS: pairs per export, default 5.
+#include "CpuTime.h"
+#include "LoadAverage.h"
+
 #include "channels/DisplayChannel.h"
 #include "data/Block.h"
-#include "data/BlockMembers.h"
 #include "data/EDFFile.h"
-#include "data/ExportParameters.h"
-#include "data/Matlab.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
 
 #include <benchmark/benchmark.h>
 #include <edflib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
-#include <wx/wfstream.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,9 +64,12 @@
 namespace
 {
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 // Set when any run's work was wrong: the program then fails.
 bool g_failed = false;
+// False when the toolkit could not start its windowing (no display).
+bool g_gui = false;
 
 void Fail(benchmark::State& state, const std::string& why)
 {
@@ -49,7 +80,33 @@ void Fail(benchmark::State& state, const std::string& why)
 fs::path Root()
 {
     const char* env = std::getenv("VGF_BENCH_FOLDER");
-    return env != nullptr && *env != '\0' ? fs::path(env) : fs::current_path() / "bench_edf_mat_text.data";
+    return fs::absolute(env != nullptr && *env != '\0' ? fs::path(env) : fs::current_path() / "bench_edf_mat_text.data");
+}
+
+int Runs()
+{
+    const char* env = std::getenv("VGF_BENCH_RUNS");
+    return std::max(1, env != nullptr ? std::atoi(env) : 5);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
+// Wall and processor seconds (every thread of this process) of `work`.
+struct STimes
+{
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+STimes Timed(const std::function<void()>& work)
+{
+    const double cpu = ProcessCpuSeconds();
+    const auto start = Clock::now();
+    work();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), ProcessCpuSeconds() - cpu};
 }
 
 // Signal s, sample i: a value the 16-bit (and 24-bit) scale over +-1000 holds closely.
@@ -91,10 +148,16 @@ struct Files
     {
         fs::remove_all(root);
         fs::create_directories(root);
-        WriteRecording(edf, EDFLIB_FILETYPE_EDFPLUS, 64, 256, 600);
-        WriteRecording(bdf, EDFLIB_FILETYPE_BDFPLUS, 16, 1000, 3600);
     }
     ~Files() { fs::remove_all(root); }
+    // The import's inputs, made on first use.
+    void MakeInputs()
+    {
+        if (!fs::exists(edf))
+            WriteRecording(edf, EDFLIB_FILETYPE_EDFPLUS, 64, 256, 600);
+        if (!fs::exists(bdf))
+            WriteRecording(bdf, EDFLIB_FILETYPE_BDFPLUS, 16, 1000, 3600);
+    }
 };
 
 Files& TheFiles()
@@ -105,6 +168,7 @@ Files& TheFiles()
 
 void Import(benchmark::State& state, const fs::path& path, int signals, int rate, int32_t samples)
 {
+    TheFiles().MakeInputs();
     for (auto _ : state)
     {
         CEDFFile file;
@@ -129,35 +193,44 @@ void Import(benchmark::State& state, const fs::path& path, int signals, int rate
 void BM_ImportEDF64(benchmark::State& state) { Import(state, TheFiles().edf, 64, 256, 256 * 600); }
 void BM_ImportBDF16(benchmark::State& state) { Import(state, TheFiles().bdf, 16, 1000, 1000 * 3600); }
 
-// File > Import as the user sees it: the import, then the automatic save of the
-// imported block into its data file (checked by opening it again).
+// File > Import as the user sees it: the document imports the recording as a
+// block of its own, then saves itself into the data file of the recording's name
+// (as the main frame does once the import is done). Checked by opening that file
+// in a fresh document: 16 channels of an hour, a sample far in.
 void BM_ImportBDF16AndSave(benchmark::State& state)
 {
-    const fs::path saved = TheFiles().root / "imported.kymdata";
+    if (!g_gui)
+    {
+        Fail(state, "the document needs the toolkit's windowing: run under xvfb-run -a");
+        return;
+    }
+    TheFiles().MakeInputs();
+    const fs::path saved = TheFiles().root / "long16.kymdata";
+    std::vector<double> cpu;
     for (auto _ : state)
     {
-        CEDFFile file;
-        if (file.Open(TheFiles().bdf.string()) != 0)
-            Fail(state, "cannot open");
-        CAcquisitionSettings s;
-        s.m_ain_settings.assign(16, CChannelUnitsSettings());
-        s.SetAnalogChannelBits((uint64_t{1} << 16) - 1);
-        s.SetSpeed(1000.0);
-        CBlock block(0);
-        std::vector<CBlock*> blocks{&block};
-        if (block.ImportEDFFile(s, file, (TheFiles().root / "blk0").string()) != 0 ||
-            CBlockMembers::SaveBlocks(saved.string(), blocks) != 0)
-            Fail(state, "import or save failed");
-        benchmark::DoNotOptimize(block);
+        state.PauseTiming();
+        auto doc = std::make_unique<CVgfDocument>();
+        doc->Initialize();
+        state.ResumeTiming();
+        const STimes t = Timed([&] {
+            if (doc->ImportRecording(TheFiles().bdf.string()) != 0 || doc->SaveFile(saved.string(), false, false) != 0)
+                Fail(state, "import or save failed: " + doc->GetLastFileError().utf8_string());
+        });
+        cpu.push_back(t.cpu);
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
     }
-    // After the timed runs: the saved file opens with its samples.
-    std::vector<std::unique_ptr<CBlock>> opened;
-    const CBlockLoadResult loaded =
-        CBlockMembers::LoadBlocks(saved.string(), (TheFiles().root / "opened").string(), opened);
-    if (!loaded.Ok() || opened.size() != 1 || opened[0]->GetChannels().size() != 16 ||
-        opened[0]->FindDataChannel(3)->GetSampleCount() != 3600 * 1000 ||
-        std::abs(opened[0]->FindDataChannel(3)->GetSample(1234567) - Value(3, 1234567)) > 0.1)
+    CVgfDocument opened;
+    opened.Initialize();
+    const std::list<COnlineBlock>& blocks = opened.GetDataModule().GetBlockList();
+    if (opened.LoadFile(saved.string(), nullptr, true, false) != 0 || blocks.size() != 1 ||
+        blocks.front().GetChannels().size() != 16 || blocks.front().FindDataChannel(3) == nullptr ||
+        blocks.front().FindDataChannel(3)->GetSampleCount() != 3600 * 1000 ||
+        std::abs(blocks.front().FindDataChannel(3)->GetSample(1234567) - Value(3, 1234567)) > 0.1)
         Fail(state, "the saved import does not open with its samples");
+    state.counters["cpu_s"] = Median(cpu);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(fs::file_size(TheFiles().bdf)));
 }
@@ -165,6 +238,7 @@ void BM_ImportBDF16AndSave(benchmark::State& state)
 // The anchor: MNE reading the same file, timed inside Python, once per run.
 void MneAnchor(benchmark::State& state, const fs::path& path)
 {
+    TheFiles().MakeInputs();
     for (auto _ : state)
     {
         const std::string command = "/usr/bin/python3 -c \"import time, mne; t = time.perf_counter(); "
@@ -188,20 +262,29 @@ void MneAnchor(benchmark::State& state, const fs::path& path)
 void BM_MneReadEDF64(benchmark::State& state) { MneAnchor(state, TheFiles().edf); }
 void BM_MneReadBDF16(benchmark::State& state) { MneAnchor(state, TheFiles().bdf); }
 
-// One hour of 16 channels at 1 kHz in memory, with a display channel each.
+// One hour of 16 channels at 1 kHz in one block of a data module, with a display
+// channel each.
 struct Hour
 {
     static constexpr int CHANNELS = 16;
     static constexpr int32_t SAMPLES = 3600 * 1000;
-    CBlock block{0};
+    CDataModule module;
     std::vector<std::unique_ptr<CDisplayChannel>> displays;
     std::vector<CDisplayChannel*> channels;
-    Hour()
+    explicit Hour(const fs::path& folder)
     {
-        CAcquisitionSettings s;
-        s.m_ain_settings.assign(CHANNELS, CChannelUnitsSettings());
-        s.SetAnalogChannelBits((uint64_t{1} << CHANNELS) - 1);
-        s.SetSpeed(1000.0);
+        module.SetWorkingFolder(wxString::FromUTF8(folder.string()));
+        CAcquisitionSettings& settings = module.GetAcquisitionSettings();
+        settings.m_ain_settings.assign(CHANNELS, CChannelUnitsSettings());
+        for (int c = 0; c < CHANNELS; ++c)
+        {
+            settings.m_ain_settings[static_cast<size_t>(c)].SetTitle(wxString::Format("C%d", c));
+            settings.m_ain_settings[static_cast<size_t>(c)].SetUnits("uV");
+        }
+        settings.SetAnalogChannelBits((uint64_t{1} << CHANNELS) - 1);
+        settings.SetSpeed(1000.0);
+        COnlineBlock& block = module.GetBlockList().emplace_back();
+        CAcquisitionSettings s = settings;
         s.SetPointCount(SAMPLES);
         s.SetStartTime(wxDateTime(1, wxDateTime::Jan, 2024, 10, 0, 0));
         block.GetAcquisitionSettings() = s;
@@ -209,120 +292,133 @@ struct Hour
         for (int c = 0; c < CHANNELS; ++c)
         {
             CSampleStore& store = block.FindDataChannel(c)->GetSamplesForWriting();
+            store.ResizeForOverwrite(SAMPLES);
             for (int32_t i = 0; i < SAMPLES; ++i)
-                store.push_back(static_cast<float>(Value(c, i)));
-            block.GetAcquisitionSettings().m_ain_settings[static_cast<size_t>(c)].SetTitle(wxString::Format("C%d", c));
-            displays.push_back(std::make_unique<CDisplayChannel>(
-                static_cast<uint32_t>(c), 0, &block.GetAcquisitionSettings().m_ain_settings[static_cast<size_t>(c)]));
+                store[static_cast<size_t>(i)] = static_cast<float>(Value(c, i));
+            displays.push_back(std::make_unique<CDisplayChannel>(static_cast<uint32_t>(c), 0,
+                                                                 &settings.m_ain_settings[static_cast<size_t>(c)]));
             channels.push_back(displays.back().get());
         }
+        module.UpdateTimeAxis();
+    }
+    // The whole recording into `path` as File > Export writes it; 0 when written.
+    int Export(const fs::path& path)
+    {
+        int blocks = 0;
+        double start = 0.0, duration = -1.0;
+        return module.Export(wxString::FromUTF8(path.string()), blocks, channels, start, duration, ExportParameters());
     }
 };
 
+// Made on first use, gone before the toolkit is.
+std::unique_ptr<Hour> g_hour;
 Hour& TheHour()
 {
-    static Hour hour;
-    return hour;
+    if (!g_hour)
+        g_hour = std::make_unique<Hour>(TheFiles().root / "work");
+    return *g_hour;
 }
 
-void Written(benchmark::State& state, const fs::path& path, uintmax_t least)
+// `bytes` bytes into `path` by plain buffered writes of 1 MiB; true when written.
+bool PlainWrite(const fs::path& path, uintmax_t bytes)
 {
-    const uintmax_t size = fs::exists(path) ? fs::file_size(path) : 0;
-    if (size < least)
-        Fail(state, "output too small");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
-    state.counters["MB"] = static_cast<double>(size) / 1e6;
-}
-
-void BM_ExportEDF(benchmark::State& state)
-{
-    Hour& hour = TheHour();
-    const fs::path path = TheFiles().root / "out.edf";
-    for (auto _ : state)
+    static const std::vector<char> chunk = [] {
+        std::vector<char> c(size_t{1} << 20);
+        for (size_t i = 0; i < c.size(); ++i)
+            c[i] = static_cast<char>('0' + i % 10);
+        return c;
+    }();
+    FILE* file = std::fopen(path.string().c_str(), "wb");
+    uintmax_t left = bytes;
+    while (file != nullptr && left > 0)
     {
-        double start = 0.0, duration = 3600.0;
-        if (hour.block.ExportEDF(path.string(), hour.channels, start, duration) != 0)
-            Fail(state, "export failed");
+        const size_t n = static_cast<size_t>(std::min<uintmax_t>(left, chunk.size()));
+        if (std::fwrite(chunk.data(), 1, n, file) != n)
+            break;
+        left -= n;
     }
-    // 3600 records of 16 x 1000 two-byte samples.
-    Written(state, path, uintmax_t{3600} * 16 * 1000 * 2);
-    // Read back through EDFlib: a few samples of each signal within half a step.
+    return file != nullptr && std::fclose(file) == 0 && left == 0;
+}
+
+// What the readers find wrong in each output; empty when right.
+std::string CheckEDF(const fs::path& path)
+{
+    // 3600 one-second records of 16 x 1000 samples of 2 bytes, and the annotation signal.
     edf_hdr_struct header{};
     const int handle = edfopen_file_readonly(path.string().c_str(), &header, EDFLIB_READ_ALL_ANNOTATIONS);
-    if (handle < 0 || header.edfsignals != Hour::CHANNELS)
-        Fail(state, "the EDF+ file does not read back");
-    else
+    if (handle < 0)
+        return "the EDF+ file does not open in EDFlib";
+    std::string wrong;
+    if (header.edfsignals != Hour::CHANNELS || header.datarecords_in_file != 3600)
+        wrong = "the EDF+ file has " + std::to_string(header.edfsignals) + " signals and " +
+                std::to_string(header.datarecords_in_file) + " records";
+    std::vector<double> samples(1000);
+    for (int s = 0; s < Hour::CHANNELS && wrong.empty(); ++s)
     {
-        std::vector<double> samples(1000);
-        for (int s = 0; s < Hour::CHANNELS; ++s)
+        const double step = (header.signalparam[s].phys_max - header.signalparam[s].phys_min) / 65535.0;
+        for (const int64_t at : {int64_t{0}, int64_t{1000} * (97 * s + 11), int64_t{3600 * 1000 - 1000}})
         {
-            const double step = (header.signalparam[s].phys_max - header.signalparam[s].phys_min) / 65535.0;
-            const int64_t at = 1000 * (97 * s + 11);
             if (edfseek(handle, s, at, EDFSEEK_SET) != at ||
                 edfread_physical_samples(handle, s, 1000, samples.data()) != 1000)
-                Fail(state, "the EDF+ samples do not read back");
-            for (int i = 0; i < 1000; ++i)
+                wrong = "the EDF+ samples do not read back";
+            for (int i = 0; i < 1000 && wrong.empty(); ++i)
                 if (std::abs(samples[static_cast<size_t>(i)] - Value(s, at + i)) > step)
-                {
-                    Fail(state, "an EDF+ sample is wrong");
-                    break;
-                }
+                    wrong = "EDF+ signal " + std::to_string(s) + " sample " + std::to_string(at + i) + " is wrong";
         }
-        edfclose_file(handle);
     }
+    edfclose_file(handle);
+    return wrong;
 }
 
-void BM_ExportMAT(benchmark::State& state)
+std::string CheckMAT(const fs::path& path)
 {
-    Hour& hour = TheHour();
-    const fs::path path = TheFiles().root / "out.mat";
-    for (auto _ : state)
-    {
-        FILE* file = std::fopen(path.string().c_str(), "wb");
-        int32_t marks = 0;
-        double start = 0.0, duration = 3600.0;
-        if (file == nullptr || !CMatlab().WriteHeader(file, 1) ||
-            hour.block.ExportMatlab(file, hour.channels, start, duration, 1, marks, 0, 1) != 0 || std::fclose(file) != 0)
-            Fail(state, "export failed");
-    }
-    // 3.6 million rows of 17 doubles.
-    Written(state, path, uintmax_t{3600000} * 17 * 8);
-    // The matrix "b1" after the header (128 bytes) and "n" (56): its tags take 64
+    // The header (128 bytes) and "n" (56), then the matrix "b1": its tags take 64
     // bytes, then the columns (time, then the channels) of 3.6 million doubles.
-    std::ifstream in(path, std::ios::binary);
     constexpr int64_t ROWS = Hour::SAMPLES;
-    for (const auto& [column, row] : std::vector<std::pair<int64_t, int64_t>>{{0, 1234567}, {1, 0}, {5, 2999999}, {16, ROWS - 1}})
+    constexpr uintmax_t SIZE = 128 + 56 + 64 + uintmax_t{8} * 17 * ROWS;
+    if (fs::file_size(path) != SIZE)
+        return "the MAT-file has " + std::to_string(fs::file_size(path)) + " bytes, not " + std::to_string(SIZE);
+    std::ifstream in(path, std::ios::binary);
+    char head[128 + 56 + 64];
+    in.read(head, sizeof head);
+    int32_t n = 0, rows = 0, columns = 0;
+    std::memcpy(&n, head + 128 + 52, 4);
+    std::memcpy(&rows, head + 184 + 32, 4);
+    std::memcpy(&columns, head + 184 + 36, 4);
+    if (!in || std::memcmp(head + 126, "IM", 2) != 0 || n != 1 || rows != ROWS || columns != 17 ||
+        std::memcmp(head + 184 + 48, "b1", 2) != 0)
+        return "the MAT-file's header or matrix tags are wrong";
+    for (const auto& [column, row] :
+         std::vector<std::pair<int64_t, int64_t>>{{0, 1234567}, {1, 0}, {5, 2999999}, {16, ROWS - 1}, {16, 0}, {0, ROWS - 1}})
     {
         double value = 0.0;
         in.seekg(128 + 56 + 64 + 8 * (column * ROWS + row));
         in.read(reinterpret_cast<char*>(&value), sizeof value);
         const double expected = column == 0 ? static_cast<double>(row) / 1000.0 : Value(static_cast<int>(column) - 1, row);
         if (!in || value != expected)
-            Fail(state, "a MAT value is wrong");
+            return "MAT column " + std::to_string(column) + " row " + std::to_string(row) + " is wrong";
     }
+    return {};
 }
 
-void BM_ExportText(benchmark::State& state)
+std::string CheckText(const fs::path& path)
 {
-    Hour& hour = TheHour();
-    const fs::path path = TheFiles().root / "out.txt";
-    for (auto _ : state)
-    {
-        wxFFileOutputStream stream(path.string(), "wb");
-        double start = 0.0, duration = 3600.0;
-        ExportParameters options;
-        if (hour.block.ExportText(stream, "\t", hour.channels, start, duration, options) != 0 || !stream.Close())
-            Fail(state, "export failed");
-    }
-    // At least a tab and a digit per value and a line end per row.
-    Written(state, path, uintmax_t{3600000} * (17 * 2 + 1));
-    // The titles, then rows as printf's %g writes them.
+    // The titles, then one row per sample as printf's "%g" writes them, CR LF after each.
     std::ifstream in(path, std::ios::binary);
-    std::string line;
-    std::getline(in, line);
-    for (int64_t row = 0; row < 3 && in; ++row)
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    std::vector<size_t> starts{0};
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        if (at + 1 < text.size())
+            starts.push_back(at + 1);
+    if (starts.size() != size_t{Hour::SAMPLES} + 1 || text.empty() || text.back() != '\n')
+        return "the text has " + std::to_string(starts.size()) + " lines";
+    std::string titles = "Time";
+    for (int c = 0; c < Hour::CHANNELS; ++c)
+        titles += "\tC" + std::to_string(c);
+    if (text.compare(0, titles.size() + 2, titles + "\r\n") != 0)
+        return "the text's titles are wrong";
+    for (const int64_t row : {int64_t{0}, int64_t{1}, int64_t{999}, int64_t{1234567}, int64_t{Hour::SAMPLES - 1}})
     {
-        std::getline(in, line);
         std::string expected;
         char number[32];
         std::snprintf(number, sizeof number, "%g", static_cast<double>(row) / 1000.0);
@@ -332,41 +428,220 @@ void BM_ExportText(benchmark::State& state)
             std::snprintf(number, sizeof number, "\t%g", Value(c, row));
             expected += number;
         }
-        if (line != expected + "\r")
-            Fail(state, ("a text row is wrong: " + line).c_str());
+        expected += "\r\n";
+        if (text.compare(starts[static_cast<size_t>(row) + 1], expected.size(), expected) != 0)
+            return "text row " + std::to_string(row) + " is wrong: " +
+                   text.substr(starts[static_cast<size_t>(row) + 1], expected.size());
     }
+    return {};
 }
 
-// The same number of bytes as each export's output written plainly, 1 MiB at a time.
-// Size 0: as many bytes as the text export wrote (it runs before).
-void BM_PlainWrite(benchmark::State& state)
+struct SFormat
 {
-    const fs::path text = TheFiles().root / "out.txt";
-    const auto bytes = state.range(0) != 0 ? static_cast<size_t>(state.range(0))
-                       : fs::exists(text)  ? static_cast<size_t>(fs::file_size(text))
-                                           : size_t{0};
-    if (bytes == 0)
+    const char* name;
+    const char* file;
+    std::string (*check)(const fs::path&);
+};
+const SFormat EDF{"EDF+", "out.edf", CheckEDF};
+const SFormat MAT{"MAT", "out.mat", CheckMAT};
+const SFormat TEXT{"text", "out.txt", CheckText};
+
+// The medians of the pairs' figures, and the ratios, as counters and one line.
+void Report(benchmark::State& state, const char* name, const std::vector<STimes>& exports,
+            const std::vector<STimes>& plains, double loadBefore, uintmax_t bytes, const std::string& prefix = "")
+{
+    std::vector<double> ew, ec, pw, pc, ratios;
+    for (size_t i = 0; i < exports.size(); ++i)
     {
-        Fail(state, "no text export to compare with");
+        ew.push_back(exports[i].wall);
+        ec.push_back(exports[i].cpu);
+        pw.push_back(plains[i].wall);
+        pc.push_back(plains[i].cpu);
+        ratios.push_back(exports[i].wall / plains[i].wall);
+    }
+    const double loadAfter = LoadAverage();
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters[prefix + "export_ms"] = 1e3 * Median(ew);
+    state.counters[prefix + "plain_ms"] = 1e3 * Median(pw);
+    state.counters[prefix + "wall_x"] = Median(ew) / Median(pw);
+    state.counters[prefix + "cpu_x"] = Median(ec) / Median(pc);
+    state.counters["load"] = loadAfter;
+    std::printf("%-5s %7.1f MB: export %7.1f ms wall %7.1f ms CPU | plain write %7.1f ms wall %7.1f ms CPU | "
+                "wall x%.2f (pairs: %.2f..%.2f) CPU x%.2f | load %.1f -> %.1f\n",
+                name, static_cast<double>(bytes) / 1e6, 1e3 * Median(ew), 1e3 * Median(ec), 1e3 * Median(pw),
+                1e3 * Median(pc), Median(ew) / Median(pw), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), Median(ec) / Median(pc), loadBefore, loadAfter);
+    std::fflush(stdout);
+}
+
+// After the timed pairs: every run succeeded, every output had the first one's
+// size, and the last output reads back right. False (the run failed) otherwise.
+bool Conclude(benchmark::State& state, const SFormat& format, const std::string& name, bool ok, const fs::path& path,
+              const fs::path& plain, uintmax_t bytes)
+{
+    std::string wrong;
+    if (!ok)
+        wrong = name + ": an export or a plain write failed";
+    else if (fs::file_size(path) != bytes || fs::file_size(plain) != bytes)
+        wrong = name + ": the sizes differ from run to run";
+    else
+        wrong = format.check(path);
+    if (!wrong.empty())
+        Fail(state, wrong);
+    return wrong.empty();
+}
+
+// Pairs of an export (through the data module) and a plain write of as many bytes.
+void ExportBeside(benchmark::State& state, const SFormat& format)
+{
+    Hour& hour = TheHour();
+    const fs::path path = TheFiles().root / format.file;
+    const fs::path plain = TheFiles().root / "plain.bin";
+    // One export first, untimed: its size is the plain write's.
+    if (hour.Export(path) != 0 || !fs::exists(path))
+    {
+        Fail(state, std::string(format.name) + " export failed");
         return;
     }
-    const fs::path path = TheFiles().root / "plain.bin";
-    std::vector<char> chunk(size_t{1} << 20, 'x');
+    const uintmax_t bytes = fs::file_size(path);
+    const double loadBefore = LoadAverage();
+    std::vector<STimes> exports, plains;
+    bool ok = true;
     for (auto _ : state)
     {
-        FILE* file = std::fopen(path.string().c_str(), "wb");
-        size_t left = bytes;
-        while (file != nullptr && left > 0)
+        const auto exportOnce = [&] { exports.push_back(Timed([&] { ok = hour.Export(path) == 0 && ok; })); };
+        const auto plainOnce = [&] { plains.push_back(Timed([&] { ok = PlainWrite(plain, bytes) && ok; })); };
+        if (exports.size() % 2 == 0)
         {
-            const size_t n = std::min(left, chunk.size());
-            if (std::fwrite(chunk.data(), 1, n, file) != n)
-                break;
-            left -= n;
+            exportOnce();
+            plainOnce();
         }
-        if (file == nullptr || std::fclose(file) != 0 || left != 0)
-            Fail(state, "plain write failed");
+        else
+        {
+            plainOnce();
+            exportOnce();
+        }
+        state.SetIterationTime(exports.back().wall);
     }
-    Written(state, path, bytes);
+    if (Conclude(state, format, format.name, ok, path, plain, bytes))
+        Report(state, format.name, exports, plains, loadBefore, bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+void BM_ExportEDF(benchmark::State& state) { ExportBeside(state, EDF); }
+void BM_ExportMAT(benchmark::State& state) { ExportBeside(state, MAT); }
+void BM_ExportText(benchmark::State& state) { ExportBeside(state, TEXT); }
+
+// The path of this program, to start it again for a whole process.
+std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
+
+// Runs this program with `args` as a child and waits for it: its wall and
+// processor seconds, nothing when it failed.
+std::optional<STimes> Child(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all{Self()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return STimes{wall, cpu};
+}
+
+// The file in which a whole-process child leaves the times of its export or plain
+// write (after building the hour): wall and processor seconds.
+fs::path PhaseFile(const fs::path& folder) { return folder / "phase.txt"; }
+
+// A child's run: the whole process, and its export or plain write alone.
+std::optional<std::pair<STimes, STimes>> Phase(const std::vector<std::string>& args, const fs::path& folder)
+{
+    fs::remove(PhaseFile(folder));
+    const std::optional<STimes> whole = Child(args);
+    STimes phase;
+    std::ifstream in(PhaseFile(folder));
+    if (!whole || !(in >> phase.wall >> phase.cpu))
+        return std::nullopt;
+    return std::make_pair(*whole, phase);
+}
+
+// Whole processes: one that builds the hour and exports it, one that builds the
+// hour and writes the export's size plainly.
+void ProcessBeside(benchmark::State& state, const SFormat& format)
+{
+    const fs::path folder = TheFiles().root / "process";
+    fs::create_directories(folder);
+    const fs::path path = folder / format.file;
+    const fs::path plain = folder / "plain.bin";
+    const std::vector<std::string> exporting = {"--process", "export", format.file, folder.string()};
+    if (!Phase(exporting, folder) || !fs::exists(path))
+        return Fail(state, std::string(format.name) + ": the whole-process export failed");
+    const uintmax_t bytes = fs::file_size(path);
+    const std::vector<std::string> writing = {"--process", "plain", std::to_string(bytes), folder.string()};
+    const double loadBefore = LoadAverage();
+    std::vector<STimes> exports, plains, exportPhases, plainPhases;
+    bool ok = true;
+    for (auto _ : state)
+    {
+        std::optional<std::pair<STimes, STimes>> e, p;
+        if (exports.size() % 2 == 0)
+        {
+            e = Phase(exporting, folder);
+            p = Phase(writing, folder);
+        }
+        else
+        {
+            p = Phase(writing, folder);
+            e = Phase(exporting, folder);
+        }
+        ok = ok && e && p;
+        exports.push_back(e ? e->first : STimes{1, 1});
+        exportPhases.push_back(e ? e->second : STimes{1, 1});
+        plains.push_back(p ? p->first : STimes{1, 1});
+        plainPhases.push_back(p ? p->second : STimes{1, 1});
+        state.SetIterationTime(exports.back().wall);
+    }
+    const std::string name = std::string(format.name) + " process";
+    if (!Conclude(state, format, name, ok, path, plain, bytes))
+        return;
+    Report(state, name.c_str(), exports, plains, loadBefore, bytes);
+    Report(state, "  within it", exportPhases, plainPhases, loadBefore, bytes, "phase_");
+}
+
+void BM_ProcessExportEDF(benchmark::State& state) { ProcessBeside(state, EDF); }
+void BM_ProcessExportMAT(benchmark::State& state) { ProcessBeside(state, MAT); }
+void BM_ProcessExportText(benchmark::State& state) { ProcessBeside(state, TEXT); }
+
+// The child of a whole-process run in `folder`: builds the hour, then "export
+// <file>" or "plain <bytes>", whose times it leaves in the phase file. 0 when done.
+int RunProcess(const std::string& what, const std::string& argument, const fs::path& folder)
+{
+    wxInitializer init;
+    wxLog::EnableLogging(false);
+    Hour hour(folder / "work");
+    bool done = false;
+    const STimes phase = Timed([&] {
+        if (what == "export")
+            done = hour.Export(folder / argument) == 0;
+        else if (what == "plain")
+            done = PlainWrite(folder / "plain.bin", std::stoull(argument));
+    });
+    std::ofstream(PhaseFile(folder)) << phase.wall << ' ' << phase.cpu << '\n';
+    return done ? 0 : 1;
 }
 } // namespace
 
@@ -375,18 +650,35 @@ BENCHMARK(BM_MneReadEDF64)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 BENCHMARK(BM_ImportBDF16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportBDF16AndSave)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(2);
 BENCHMARK(BM_MneReadBDF16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_ExportEDF)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExportMAT)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-// The sizes of the EDF+, MAT and text outputs.
-BENCHMARK(BM_PlainWrite)->Arg(115869600)->Arg(489600312)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportEDF)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+BENCHMARK(BM_ExportMAT)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+BENCHMARK(BM_ProcessExportEDF)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+BENCHMARK(BM_ProcessExportMAT)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+BENCHMARK(BM_ProcessExportText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 
 int main(int argc, char** argv)
 {
-    wxInitializer init;
+    if (argc == 5 && std::string(argv[1]) == "--process")
+        return RunProcess(argv[2], argv[3], argv[4]);
+    // The toolkit parses the command line itself and takes none of ours.
+    int toolkitArgc = std::min(argc, 1);
+    // Without a display the toolkit's windowing cannot start (GTK ends the program):
+    // the base library alone then, and the document's benchmark fails.
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0')
+    {
+        wxApp::SetInstance(new wxApp());
+        g_gui = wxEntryStart(toolkitArgc, argv) && wxTheApp->CallOnInit();
+    }
+    std::unique_ptr<wxInitializer> base;
+    if (!g_gui)
+        base = std::make_unique<wxInitializer>();
     wxLog::EnableLogging(false);
+    std::printf("load average at the start: %.2f\n", LoadAverage());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_hour.reset();
     return g_failed ? 1 : 0;
 }

@@ -1,36 +1,50 @@
-// The EEG display while recording: the simulated EEG recorder (24 inputs, in
-// real time) streams into the program, the main window and the EEG montage
-// pane draw the live traces at every new-data event, and the band values and
-// their head maps are calculated again every second (as a cursor move asks).
+// The EEG display while recording: a simulated recorder streams 24 inputs into
+// the program in real time, the main window and the EEG montage pane draw the live
+// traces at every new-data event, and the band values with their head maps are
+// calculated again every second (as a cursor move asks).
+//
+// Two recorders: the EEG recorder itself at its highest rate (500 per second,
+// the rate its converters allow), and, for 24 inputs at 1 kHz, the KYM9xx
+// 32-input recorder with 24 inputs titled after the 10-20 sites and given their
+// head positions, which the montages bind by title.
 //
 // The cost is counted as the user pays it: the program's CPU time plus that of
-// the X server, over the wall time of the run, as a share of one core (goal:
-// under 0.25). The benchmark starts its own virtual display so that no other
-// client's drawing is counted, and reports the load average it ran under.
+// the X server, over the wall time, as a share of one core (goal: under 0.25 with
+// the EEG pane). The anchor, measured in the same run on the same frame and
+// recorder, is the recording with the EEG pane closed (main window alone);
+// "pane_ratio" is the share with the pane over the anchor's. The benchmark starts
+// its own virtual display so that no other client's drawing is counted, and
+// reports the load average it ran under.
 //
-// The run checks that the work happened: samples of all 24 inputs arrived at
-// the recorder's rate, the EEG chart was repainted throughout, the montage shown
-// has traces bound to recorded channels, and every band value of the table is a
-// finite number after the run. Otherwise the benchmark reports an error and the
-// program fails.
+// The run checks that the work happened: samples of all 24 inputs arrived at the
+// recorder's rate in both runs, the EEG chart and the head map were repainted
+// throughout, every trace of the montage shown is bound to a recorded channel,
+// and every band value of the table is a finite number after the run. Otherwise
+// the benchmark reports an error and the program fails.
 #include <benchmark/benchmark.h>
 
 #include "app/VellografApp.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/HardwareChannel.h"
 #include "eeg/EEGDisplay.h"
+#include "eeg/KymEEGHeadViewGC.h"
 #include "eeg/KymEEGChart.h"
 #include "frame/FrameIds.h"
 #include "frame/MainFrame.h"
 #include "support/SimulatedUsb.h"
 
+#include "LiveLoop.h"
 #include "LoadAverage.h"
 #include "ToolkitMain.h"
 #include "VirtualDisplay.h"
 
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -47,19 +61,35 @@ namespace
 constexpr int SCREEN_WIDTH = 1280;
 constexpr int SCREEN_HEIGHT = 1024;
 constexpr int INPUTS = 24;
-constexpr int RUN_SECONDS = 20;
+constexpr int RUN_SECONDS = 15;
 
-// Start-up questions answered as an unattended run would; nothing is shown.
-class CQuietDocumentUi : public IVgfDocumentUi
+// The 10-20 sites of the EEG recorder's first twenty inputs with their head
+// positions (x toward the nose, y toward the left ear, z up), then four inputs
+// without one.
+struct CSite
 {
-public:
-    ERecoverAnswer AskTryRecoverData() override { return ERecoverAnswer::No; }
-    wxString ChooseWorkingFolder(const wxString&) override { return {}; }
-    bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
-    void EndRecoveryProgress() override {}
-    int ChooseRecoveryAction(int) override { return 2; }
-    void ShowMessage(const wxString& text) override { std::fprintf(stderr, "%s\n", text.utf8_str().data()); }
+    const char* name;
+    float x, y, z;
 };
+constexpr float NONE = 1000.0f;
+const CSite SITES[INPUTS] = {
+    {"FP1", 0.9511f, 0.309f, 0.0001f}, {"FP2", 0.9511f, -0.3091f, 0.0f}, {"F7", 0.5878f, 0.809f, 0.0f},
+    {"F3", 0.6726f, 0.5399f, 0.5043f},  {"Fz", 0.7067f, 0.0f, 0.7067f},   {"F4", 0.6726f, -0.5399f, 0.5043f},
+    {"F8", 0.5878f, -0.809f, 0.0f},     {"T3", 0.0f, 1.0f, 0.0f},         {"C3", 0.0001f, 0.7066f, 0.7066f},
+    {"Cz", 0.0002f, 0.0f, 1.0f},        {"C4", 0.0001f, -0.7066f, 0.7066f}, {"T4", 0.0f, -1.0f, 0.0f},
+    {"T5", -0.5878f, 0.809f, -0.0001f}, {"P3", -0.6724f, 0.5401f, 0.5045f}, {"Pz", -0.7063f, 0.0f, 0.7065f},
+    {"P4", -0.6724f, -0.5401f, 0.5045f}, {"T6", -0.5878f, -0.809f, -0.0001f}, {"O1", -0.9511f, 0.309f, 0.0f},
+    {"O2", -0.9511f, -0.309f, 0.0f},    {"Oz", -1.0f, 0.0f, 0.0f},        {"B1", NONE, NONE, NONE},
+    {"B2", NONE, NONE, NONE},           {"X1", NONE, NONE, NONE},         {"X2", NONE, NONE, NONE}};
+
+struct CRecorder
+{
+    const char* usb;     // the simulated recorder
+    double rate;         // samples per second asked for
+    bool title_sites;    // the inputs are titled after the sites (not named by the recorder)
+};
+const CRecorder RECORDERS[] = {{"eeg:serial=EEG2021N0042F9X", 500.0, false},
+                               {"kym9xx:model=14", 1000.0, true}};
 
 // Repaints of a window, counted as they happen.
 class CPaintCounter : public wxEvtHandler
@@ -82,46 +112,105 @@ private:
     int m_count = 0;
 };
 
+// Runs the toolkit's own event loop for the time, calling `everySecond` once a second.
 void Pump(double seconds, const std::function<void()>& everySecond)
 {
-    const double end = WallSeconds() + seconds;
-    double next = WallSeconds() + 1.0;
-    while (WallSeconds() < end)
-    {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        if (WallSeconds() >= next)
+    PumpFor(seconds, 1000, everySecond);
+}
+
+// One recording's figures.
+struct CRun
+{
+    double wall = 0.0;
+    double program = 0.0;
+    double server = 0.0;
+    int64_t points = 0;
+    int chart_paints = 0;
+    int head_paints = 0;
+    int filled = 0;      // band-value cells with a value while recording
+    bool finite = true;  // all of them finite numbers
+    bool started = false;
+    double Share() const { return wall > 0.0 ? (program + server) / wall : 0.0; }
+};
+
+// Records for RUN_SECONDS after a first second that fills the display; with the
+// EEG pane shown, the band values are asked for every second.
+CRun Record(CMainFrame& frame, CDataModule& module, CEEGDisplay* eeg, double rate)
+{
+    CRun run;
+    CPaintCounter chart(eeg->GetChart());
+    CPaintCounter head(eeg->GetHeadView());
+    wxCommandEvent record(wxEVT_TOOL, ID_RECORD_TOOL);
+    frame.GetEventHandler()->ProcessEvent(record);
+    run.started = module.IsAcquiring();
+    if (!run.started)
+        return run;
+    Pump(1.0, [] {});
+    const int64_t points0 = module.GetRecordedPointCount();
+    const int chart0 = chart.Count();
+    const int head0 = head.Count();
+    const double wall0 = WallSeconds();
+    const double program0 = ProgramCpuSeconds();
+    const double server0 = Display().PreciseCpuSeconds();
+    const bool shown = frame.IsEEGDisplayShown();
+    Pump(RUN_SECONDS, [&] {
+        if (!shown)
+            return;
+        DisplayState().m_cursor_mode = 2;
+        DisplayState().m_cursor1 = 0;
+        DisplayState().m_cursor2 = static_cast<int32_t>(rate);
+        eeg->RefreshChart();
+    });
+    run.wall = WallSeconds() - wall0;
+    run.program = ProgramCpuSeconds() - program0;
+    run.server = Display().PreciseCpuSeconds() - server0;
+    run.points = module.GetRecordedPointCount() - points0;
+    run.chart_paints = chart.Count() - chart0;
+    run.head_paints = head.Count() - head0;
+    // The table as the last calculation left it (the stop refills the montages).
+    wxGrid* table = eeg->GetTable();
+    for (int r = 0; r < table->GetNumberRows(); ++r)
+        for (int c = 0; c < table->GetNumberCols(); ++c)
         {
-            next += 1.0;
-            everySecond();
+            double value = 0.0;
+            const wxString cell = table->GetCellValue(r, c);
+            if (cell.empty())
+                continue;
+            ++run.filled;
+            run.finite = run.finite && cell.ToCDouble(&value) && std::isfinite(value);
         }
-        wxMilliSleep(5);
-    }
+    wxCommandEvent stop(wxEVT_TOOL, ID_RECORD_TOOL);
+    frame.GetEventHandler()->ProcessEvent(stop);
+    Pump(0.5, [] {});
+    return run;
 }
 
 void BM_EEGLive(benchmark::State& state)
 {
-    const double rate = static_cast<double>(state.range(0));
-    CScopedSimulatedUsb usb("eeg:serial=EEG2021N0042F9X");
+    const CRecorder& recorder = RECORDERS[state.range(0)];
+    CScopedSimulatedUsb usb(recorder.usb);
     CQuietDocumentUi ui;
-    auto doc = std::make_unique<CVgfDocument>();
-    doc->SetUi(&ui);
-    doc->Initialize();
-    CDataModule& module = doc->GetDataModule();
-    module.Reset();
-    wxArrayString lines;
-    if (doc->FindHardware(lines, 1) != 1)
+    std::unique_ptr<CVgfDocument> doc = OpenRecorderDocument(ui);
+    if (!doc)
     {
-        state.SkipWithError("the simulated EEG recorder was not found");
+        state.SkipWithError("the simulated recorder was not found");
         return;
     }
+    CDataModule& module = doc->GetDataModule();
     CAcquisitionSettings& settings = module.GetAcquisitionSettings();
-    settings.m_speed = rate;
+    settings.m_speed = recorder.rate;
     settings.m_stop_mode = 0;
     for (int c = 0; c < INPUTS; ++c)
         settings.SetChannelOption(c, 1);
     settings.UpdateChannelMasks(false);
+    if (recorder.title_sites)
+        for (int c = 0; c < INPUTS; ++c)
+            if (CChannelUnitsSettings* units = settings.GetUnitsSettings(c))
+            {
+                units->SetTitle(wxString::FromUTF8(SITES[c].name));
+                if (CHardwareChannel* hardware = units->GetHardwareChannel())
+                    hardware->SetElectrodePosition(SITES[c].x, SITES[c].y, SITES[c].z);
+            }
     module.OnAcquisitionSettingsChanged(false);
     doc->OnAcquisitionSettingsChanged();
 
@@ -132,104 +221,91 @@ void BM_EEGLive(benchmark::State& state)
     router.SetDocument(doc.get());
     router.Attach(*wxTheApp);
     frame->Show();
-    wxCommandEvent show(wxEVT_MENU, 11149);
-    frame->ProcessWindowEvent(show);
+    Pump(1.0, [] {});
     CEEGDisplay* eeg = frame->GetEEGDisplay();
-    // The referential montage against Cz: a trace for each of the 19 other sites.
-    const auto& montages = eeg->GetMontages();
-    int chosen = 0;
-    for (size_t m = 0; m < montages.size(); ++m)
-        if (montages[m].m_channels.size() > montages[static_cast<size_t>(chosen)].m_channels.size())
-            chosen = static_cast<int>(m);
-    eeg->GetMontageChoice()->SetSelection(chosen);
-    wxCommandEvent pick(wxEVT_CHOICE, CEEGDisplay::ID_MONTAGE_CHOICE);
-    pick.SetInt(chosen);
-    eeg->GetMontageChoice()->ProcessWindowEvent(pick);
-    Pump(1.0, [] {});
 
-    auto paints = std::make_unique<CPaintCounter>(eeg->GetChart());
-    wxCommandEvent record(wxEVT_TOOL, ID_RECORD_TOOL);
-    frame->GetEventHandler()->ProcessEvent(record);
-    if (!module.IsAcquiring())
-    {
-        state.SkipWithError("the recording did not start");
-        paints.reset();
-        router.Detach(*wxTheApp);
-        delete frame;
-        return;
-    }
-    // The first second fills the display; the run is measured after it.
-    Pump(1.0, [] {});
-    const int64_t firstPoints = module.GetRecordedPointCount();
-    const int firstPaints = paints->Count();
-    const double wall0 = WallSeconds();
-    const double program0 = ProgramCpuSeconds();
-    const double server0 = Display().PreciseCpuSeconds();
+    CRun anchor;
+    CRun pane;
     for (auto _ : state)
     {
-        Pump(RUN_SECONDS, [&] {
-            DisplayState().m_cursor_mode = 2;
-            DisplayState().m_cursor1 = 0;
-            DisplayState().m_cursor2 = static_cast<int32_t>(rate);
-            eeg->RefreshChart();
-        });
-    }
-    const double wall = WallSeconds() - wall0;
-    const double program = ProgramCpuSeconds() - program0;
-    const double server = Display().PreciseCpuSeconds() - server0;
-    const int64_t points = module.GetRecordedPointCount() - firstPoints;
-    const int chartPaints = paints->Count() - firstPaints;
-    bool finite = true;
-    wxGrid* table = eeg->GetTable();
-    int filled = 0;
-    for (int r = 0; r < table->GetNumberRows(); ++r)
-        for (int c = 0; c < table->GetNumberCols(); ++c)
+        // The anchor: the main window alone.
+        anchor = Record(*frame, module, eeg, recorder.rate);
+        // The EEG pane, on the referential montage against Cz: a trace for each
+        // of the 18 other sites.
+        wxCommandEvent show(wxEVT_MENU, 11149);
+        frame->ProcessWindowEvent(show);
+        const auto& montages = eeg->GetMontages();
+        int chosen = -1;
+        for (size_t m = 0; m < montages.size(); ++m)
+            if (montages[m].m_name.Contains(wxT("R-18.1 wrt Cz")))
+                chosen = static_cast<int>(m);
+        if (chosen >= 0)
         {
-            double value = 0.0;
-            const wxString cell = table->GetCellValue(r, c);
-            if (cell.empty())
-                continue;
-            ++filled;
-            finite = finite && cell.ToCDouble(&value) && std::isfinite(value);
+            eeg->GetMontageChoice()->SetSelection(chosen);
+            wxCommandEvent pick(wxEVT_CHOICE, CEEGDisplay::ID_MONTAGE_CHOICE);
+            pick.SetInt(chosen);
+            eeg->GetMontageChoice()->ProcessWindowEvent(pick);
         }
-    const int rows = table->GetNumberRows();
+        Pump(1.0, [] {});
+        pane = Record(*frame, module, eeg, recorder.rate);
+    }
+
+    const int rows = eeg->GetTable()->GetNumberRows();
     int bound = 0;
-    for (const CMontageChannelData& trace : eeg->GetMontages()[static_cast<size_t>(chosen)].m_channels)
-        bound += trace.m_active_channel ? 1 : 0;
-    wxCommandEvent stop(wxEVT_TOOL, ID_RECORD_TOOL);
-    frame->GetEventHandler()->ProcessEvent(stop);
+    const int selected = eeg->GetMontageIndex();
+    if (selected >= 0 && static_cast<size_t>(selected) < eeg->GetMontages().size())
+        for (const CMontageChannelData& trace : eeg->GetMontages()[static_cast<size_t>(selected)].m_channels)
+            bound += trace.m_active_channel && trace.m_reference_channel ? 1 : 0;
+    const wxString montageName =
+        selected >= 0 && static_cast<size_t>(selected) < eeg->GetMontages().size()
+            ? eeg->GetMontages()[static_cast<size_t>(selected)].m_name
+            : wxString();
     doc->Stop();
     Pump(0.5, [] {});
-
-    paints.reset();
     router.Detach(*wxTheApp);
     delete frame;
 
-    state.counters["core_share"] = (program + server) / wall;
-    state.counters["program_share"] = program / wall;
-    state.counters["server_share"] = server / wall;
-    state.counters["program_cpu_s"] = program;
-    state.counters["server_cpu_s"] = server;
-    state.counters["wall_s"] = wall;
+    const double ratio = anchor.Share() > 0.0 ? pane.Share() / anchor.Share() : 0.0;
+    state.counters["core_share"] = pane.Share();
+    state.counters["anchor_share"] = anchor.Share();
+    state.counters["pane_ratio"] = ratio;
+    state.counters["program_cpu_s"] = pane.program;
+    state.counters["server_cpu_s"] = pane.server;
+    state.counters["wall_s"] = pane.wall;
     state.counters["load_average"] = LoadAverage();
-    state.counters["samples_per_s"] = static_cast<double>(points) / wall;
-    state.counters["chart_paints_per_s"] = chartPaints / wall;
-    state.counters["table_rows"] = rows;
+    state.counters["samples_per_s"] = pane.wall > 0.0 ? static_cast<double>(pane.points) / pane.wall : 0.0;
+    state.counters["chart_paints_per_s"] = pane.wall > 0.0 ? pane.chart_paints / pane.wall : 0.0;
     state.counters["bound_traces"] = bound;
     std::fprintf(stderr,
-                 "bench_eeg_live: %d inputs at %g/s, %d of %d traces bound: program %.2f s + X server %.2f s CPU "
-                 "over %.2f s wall = %.1f %% of a core (program %.1f %%, server %.1f %%); %.0f chart paints/s; "
-                 "load average %.2f\n",
-                 INPUTS, settings.m_speed, bound, rows, program, server, wall, 100.0 * (program + server) / wall,
-                 100.0 * program / wall, 100.0 * server / wall, chartPaints / wall, LoadAverage());
-    if (static_cast<double>(points) < 0.9 * rate * wall)
+                 "bench_eeg_live: %s, %d inputs at %g/s, %s, %d of %d traces bound:\n"
+                 "  EEG pane: program %.2f s + X server %.2f s CPU over %.2f s wall = %.1f %% of a core; "
+                 "%.0f chart and %.1f head-map paints/s\n"
+                 "  anchor (EEG pane closed): program %.2f s + X server %.2f s CPU over %.2f s wall = %.1f %% of a core\n"
+                 "  pane / anchor = %.2f; load average %.2f\n",
+                 recorder.usb, INPUTS, settings.m_speed, montageName.utf8_str().data(), bound, rows, pane.program,
+                 pane.server, pane.wall, 100.0 * pane.Share(), pane.wall > 0 ? pane.chart_paints / pane.wall : 0.0,
+                 pane.wall > 0 ? pane.head_paints / pane.wall : 0.0, anchor.program, anchor.server, anchor.wall,
+                 100.0 * anchor.Share(), ratio, LoadAverage());
+    if (!anchor.started || !pane.started)
+        state.SkipWithError("the recording did not start");
+    else if (std::fabs(settings.m_speed - recorder.rate) > 0.5)
+        state.SkipWithError("the recorder did not take the rate");
+    else if (static_cast<double>(anchor.points) < 0.9 * recorder.rate * anchor.wall ||
+             static_cast<double>(pane.points) < 0.9 * recorder.rate * pane.wall)
         state.SkipWithError("the recording fell behind the recorder's rate");
-    else if (chartPaints < RUN_SECONDS)
-        state.SkipWithError("the EEG chart was not repainted during the run");
-    else if (bound < 10 || filled != bound * 4 || !finite)
-        state.SkipWithError("the band-value table is not filled with numbers");
+    else if (pane.chart_paints < RUN_SECONDS || pane.head_paints < RUN_SECONDS / 2)
+        state.SkipWithError("the EEG chart or the head map was not repainted during the run");
+    else if (!montageName.Contains(wxT("R-18.1 wrt Cz")) || rows != 18 || bound != rows ||
+             pane.filled != bound * 4 || !pane.finite)
+        state.SkipWithError("the montage is not bound, or the band-value table is not filled with numbers");
 }
-BENCHMARK(BM_EEGLive)->ArgNames({"rate"})->Arg(500)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_EEGLive)
+    ->ArgNames({"recorder"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 } // namespace
 
 int main(int argc, char** argv)

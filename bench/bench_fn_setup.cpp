@@ -9,9 +9,13 @@
 //   nothing touched), so nothing is shown. Reported per opening:
 //   wall time (the benchmark's time), "cpu_ms" (the thread's CPU time) and
 //   "within_goal" (1 when the wall time is below 100 ms). Checked first: OK with
-//   nothing touched is stable (a definition read back once reads back unchanged),
-//   and the dialog shows what is stored (two different stored definitions give
-//   different control states or read-backs).
+//   nothing touched is stable (a definition read back once reads back unchanged,
+//   but for the eye-tracking set-ups' change toggle, parameter 3, which every OK
+//   flips between 0 and 1), and the dialog shows what is stored (two different
+//   stored definitions give different control states or read-backs). A row whose
+//   handler answers with a message instead of its dialog (the online metabolic
+//   set-ups open only over the program's own document) is named on stderr and left
+//   out.
 // BM_ChangeRecomputesHourBlock: a data module holding a one-hour 1 kHz block with
 //   one expression channel; each iteration hands it settings whose expression
 //   changed (A*2+0.5 <-> A*3+0.5), as the set-up's OK does when not recording, and
@@ -41,6 +45,7 @@
 #include <wx/filename.h>
 #include <wx/listbox.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
@@ -72,6 +77,8 @@ class CInstantOk : public wxModalDialogHook
 public:
     wxString shown;
     int dialogs = 0;
+    // The text of the last message box answered, if one was shown.
+    wxString message;
     CInstantOk() { Register(); }
     ~CInstantOk() override { Unregister(); }
 
@@ -81,6 +88,8 @@ protected:
         ++dialogs;
         shown.clear();
         Describe(dialog);
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+            message = box->GetMessage();
         return wxID_OK;
     }
     void Exit(wxDialog*) override {}
@@ -167,6 +176,7 @@ struct COpening
 {
     CCompChannelSettings readBack;
     wxString shown;
+    wxString message;
     int result = 0;
     int dialogs = 0;
 };
@@ -190,6 +200,7 @@ COpening Open(const CFnSetupRegistry::Row& row, const CCompChannelSettings& stor
         *wall = WallSeconds() - w0;
     opening.readBack = settings.m_comp_channels[0];
     opening.shown = hook.shown;
+    opening.message = hook.message;
     opening.dialogs = hook.dialogs;
     return opening;
 }
@@ -199,13 +210,33 @@ bool Same(const CCompChannelSettings& a, const CCompChannelSettings& b)
     return !a.DiffersFrom(b, {}) && !b.DiffersFrom(a, {});
 }
 
+// What OK with nothing touched must read back from a definition the dialog read
+// back before: the same, but the eye-tracking set-ups flip their change toggle
+// (parameter 3: above 0 becomes 0, anything else 1) on every OK, so that the
+// channel counts as changed.
+CCompChannelSettings ReadBackAgain(const CFnSetupRegistry::Row& row, CCompChannelSettings d)
+{
+    if (row.type == 23)
+        d.SetParameter(3, d.GetParameter(3) > 0.0 ? 0.0 : 1.0);
+    return d;
+}
+
+// A raw channel for the set-ups that show the raw data.
+struct CRawChannel
+{
+    CChannelUnitsSettings units;
+    CDisplayChannel channel{0, DISPLAY_KIND_ANALOG, &units};
+    CRawChannel()
+    {
+        for (int i = 0; i < 1000; ++i)
+            channel.AppendValue(static_cast<float>(std::sin(0.01 * i)));
+    }
+};
+
 void OpenSetupDialog(benchmark::State& state, const CFnSetupRegistry::Row* row)
 {
-    CChannelUnitsSettings rawUnits;
-    CDisplayChannel raw(0, DISPLAY_KIND_ANALOG, &rawUnits);
-    for (int i = 0; i < 1000; ++i)
-        raw.AppendValue(static_cast<float>(std::sin(0.01 * i)));
-
+    CRawChannel rawChannel;
+    CDisplayChannel& raw = rawChannel.channel;
     const CCompChannelSettings first = RowDefinition(*row);
     const COpening a = Open(*row, first, raw);
     const COpening b = Open(*row, Varied(first), raw);
@@ -215,7 +246,7 @@ void OpenSetupDialog(benchmark::State& state, const CFnSetupRegistry::Row* row)
         state.SkipWithError("the handler showed no dialog, or more than one");
         return;
     }
-    if (a.result != wxID_OK || !Same(again.readBack, b.readBack))
+    if (a.result != wxID_OK || !Same(again.readBack, ReadBackAgain(*row, b.readBack)))
     {
         state.SkipWithError("OK with nothing touched changed a definition the dialog had read back");
         return;
@@ -385,6 +416,16 @@ int main(int argc, char** argv)
             // The dispatcher opens these only over a document's recording.
             std::fprintf(stderr, "set-up of type %d not opened: it needs a document\n", static_cast<int>(row.type));
             continue;
+        }
+        {
+            CRawChannel raw;
+            const COpening trial = Open(row, RowDefinition(row), raw.channel);
+            if (trial.result != wxID_OK && !trial.message.empty())
+            {
+                std::fprintf(stderr, "set-up of type %d not opened: it answers \"%s\"\n", static_cast<int>(row.type),
+                             trial.message.utf8_string().c_str());
+                continue;
+            }
         }
         auto bound = [](int32_t v) {
             return v == CFnSetupRegistry::ANY_LOW ? std::string("any") : v == CFnSetupRegistry::ANY_HIGH ? std::string("any") : std::to_string(v);

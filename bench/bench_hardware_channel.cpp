@@ -2,10 +2,16 @@
 // low-pass -> running sum, one TakeAverage per output sample. Runs for every raw
 // sample of every channel at the device's full rate, so it must not allocate:
 // this executable counts global allocations inside the timed loop and fails the
-// benchmark when there is one.
+// benchmark when there is one. It fails too when an output sample is not a number
+// or the outputs never change, and, for the plain converter, when the outputs' mean
+// is not that of the raw words mapped onto the mode's range (worked out here).
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkMain.h"
+
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -41,6 +47,9 @@ void BM_HardwareChannelSamplePath(benchmark::State& state)
 
     uint16_t raw = 0;
     double sink = 0.0;
+    // Outputs that are not numbers, and the range the outputs spread over.
+    int64_t notNumbers = 0;
+    double lowest = INFINITY, highest = -INFINITY;
     const long before = g_allocations.load();
     for (auto _ : state)
     {
@@ -49,18 +58,47 @@ void BM_HardwareChannelSamplePath(benchmark::State& state)
             raw = static_cast<uint16_t>(raw + 977);
             ch.AddSample(raw);
         }
-        sink += ch.TakeAverage();
+        const double out = ch.TakeAverage();
+        sink += out;
+        notNumbers += std::isfinite(out) ? 0 : 1;
+        lowest = std::min(lowest, out);
+        highest = std::max(highest, out);
     }
     const long allocations = g_allocations.load() - before;
-    benchmark::DoNotOptimize(sink);
+    // The checks below use the sum, so the loop's work stays. (DoNotOptimize on a
+    // double garbles it with this compiler and library.)
     state.SetItemsProcessed(state.iterations() * 10);
     state.counters["allocations"] = static_cast<double>(allocations);
+    const double outputs = static_cast<double>(state.iterations());
+    // The raw words fed, again, for the plain converter's expected mean.
+    double rawSum = 0.0;
+    raw = 0;
+    for (int64_t k = 0; k < 10 * static_cast<int64_t>(state.iterations()); ++k)
+    {
+        raw = static_cast<uint16_t>(raw + 977);
+        rawSum += raw;
+    }
+    // Raw 0 .. 65535 stands for -10 .. 10 V; the anti-aliasing low-pass keeps the mean.
+    const double expectedMean = -10.0 + 20.0 * rawSum / (10.0 * outputs) / 65535.0;
     if (allocations != 0)
         state.SkipWithError("the sample path allocated memory");
+    else if (notNumbers > 0)
+        state.SkipWithError("an output sample is not a number");
+    // Judged on the runs long enough to be past a converter's settling (the library's
+    // first trial runs are a handful of samples).
+    else if (outputs >= 1e5 && !(highest > lowest))
+        state.SkipWithError("the output never changes");
+    else if (code == 0 && outputs >= 1e5 && !(std::fabs(sink / outputs - expectedMean) < 0.01))
+        state.SkipWithError("the outputs' mean is not that of the raw words in volts");
+    state.counters["mean"] = sink / outputs;
+    state.counters["expected_mean"] = expectedMean;
 }
 } // namespace
 
 // 0 plain slope and offset, 4 high-pass, 102 conductance, 120 notch.
 BENCHMARK(BM_HardwareChannelSamplePath)->Arg(0)->Arg(4)->Arg(102)->Arg(120);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunInitialisedBenchmarks(argc, argv);
+}

@@ -21,6 +21,8 @@
 // its newest drawing pixel for pixel, trace included.
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkMain.h"
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -305,9 +307,6 @@ BENCHMARK(BM_LiveScroll)
 int main(int argc, char** argv)
 {
     return RunOnOwnDisplay("bench_live_scroll", SCREEN_WIDTH, SCREEN_HEIGHT, argc, argv, [](int count, char** args) {
-        benchmark::Initialize(&count, args);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
+        return RunInitialisedBenchmarks(count, args);
     });
 }

@@ -6,6 +6,8 @@
 // characters counted).
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkMain.h"
+
 #include "CpuTime.h"
 
 #include "acquisition/PlaybackDevice.h"
@@ -206,4 +208,7 @@ BENCHMARK(BM_Views)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaybackText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextImport)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunInitialisedBenchmarks(argc, argv);
+}

@@ -34,6 +34,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkMain.h"
+
 #include "CpuTime.h"
 #include <wx/init.h>
 
@@ -506,10 +508,5 @@ BENCHMARK(BM_RecomputeMixedWalk)->Iterations(1)->Repetitions(2)->UseManualTime()
 int main(int argc, char** argv)
 {
     wxInitializer init;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunInitialisedBenchmarks(argc, argv);
 }

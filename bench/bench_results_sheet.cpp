@@ -97,14 +97,20 @@ void BM_ScrollResultsSheet(benchmark::State& state)
     window->UpdateResultsTable();
     CResultsSheet& sheet = *window->m_results_sheet;
     bool down = true;
+    // Steps after which the view did not move (from the top to the far corner and back,
+    // it must move on every one).
+    int stood = 0;
     for (auto _ : state)
     {
+        const wxPoint before = sheet.GetViewStart();
         sheet.MakeCellVisible(down ? ROWS + 5 : 0, down ? PARAMETERS - 1 : 0);
         sheet.Refresh();
         sheet.Update();
+        stood += sheet.GetViewStart() == before ? 1 : 0;
         down = !down;
     }
-    Check(*window, state);
+    if (Check(*window, state) && stood > 0)
+        state.SkipWithError("the sheet did not scroll on every step");
     frame->Destroy();
     wxTheApp->ProcessIdle();
 }

@@ -7,8 +7,17 @@
 // The run checks its own work: every display channel holds all the sweeps, its
 // average equals the mean computed here from the sweeps' formula, and the pictures
 // show the average's red and the overlaid sweeps' grey.
+//
+// Figures per redraw: wall time (the benchmark's Time), "cpu_ms" (CPU time of every
+// thread of the process, helpers included), "laying_ms" and "drawing_ms" (wall, the
+// data module and the charts), and the anchor of the same run, "copy_ms": one plain
+// copy of every sample the redraw shows (the least any redraw that reads them all
+// does), with "x_copy" the redraw's wall time over it; "load" is the one-minute load
+// average when the run ended.
 #include <benchmark/benchmark.h>
 
+#include "CpuTime.h"
+#include "LoadAverage.h"
 #include "ToolkitMain.h"
 
 #include <wx/frame.h>
@@ -22,6 +31,7 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -116,9 +126,13 @@ void BM_ScopeOverlayAndAverage(benchmark::State& state)
     int64_t redraws = 0;
     double layingSeconds = 0.0;
     double drawingSeconds = 0.0;
+    double cpuSeconds = 0.0;
+    double copySeconds = 0.0;
+    std::vector<float> copied;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
+        const double cpuBegin = ProcessCpuSeconds();
         const Clock::time_point begin = Clock::now();
         int sweep = 0;
         double blockStart = 0.0, startInBlock = 0.0, displayStart = 0.0, displayTime = 1.0;
@@ -132,9 +146,26 @@ void BM_ScopeOverlayAndAverage(benchmark::State& state)
             pictures[k] = charts[k]->RenderBitmap(WIDTH, HEIGHT);
         }
         benchmark::DoNotOptimize(pictures);
+        const Clock::time_point drawn = Clock::now();
+        cpuSeconds += ProcessCpuSeconds() - cpuBegin;
         layingSeconds += std::chrono::duration<double>(laid - begin).count();
-        drawingSeconds += std::chrono::duration<double>(Clock::now() - laid).count();
+        drawingSeconds += std::chrono::duration<double>(drawn - laid).count();
         ++redraws;
+        // The anchor, untimed by the benchmark's own clock.
+        state.PauseTiming();
+        const Clock::time_point copyBegin = Clock::now();
+        size_t at = 0;
+        for (const CDisplayChannel& channel : module->GetDisplayChannels())
+        {
+            const CSampleStore& buffer = channel.GetDisplayBuffer();
+            copied.resize(std::max(copied.size(), at + buffer.size()));
+            std::copy(buffer.begin(), buffer.end(), copied.begin() + static_cast<std::ptrdiff_t>(at));
+            at += buffer.size();
+        }
+        benchmark::DoNotOptimize(copied.data());
+        benchmark::ClobberMemory();
+        copySeconds += std::chrono::duration<double>(Clock::now() - copyBegin).count();
+        state.ResumeTiming();
     }
 
     std::string fault;
@@ -164,8 +195,13 @@ void BM_ScopeOverlayAndAverage(benchmark::State& state)
     if (!fault.empty())
         state.SkipWithError(fault.c_str());
     // Where the time goes: the data module laying and averaging the sweeps, and the charts.
-    state.counters["laying_ms"] = redraws > 0 ? layingSeconds / redraws * 1e3 : 0.0;
-    state.counters["drawing_ms"] = redraws > 0 ? drawingSeconds / redraws * 1e3 : 0.0;
+    const double perRedraw = redraws > 0 ? 1e3 / static_cast<double>(redraws) : 0.0;
+    state.counters["laying_ms"] = layingSeconds * perRedraw;
+    state.counters["drawing_ms"] = drawingSeconds * perRedraw;
+    state.counters["cpu_ms"] = cpuSeconds * perRedraw;
+    state.counters["copy_ms"] = copySeconds * perRedraw;
+    state.counters["x_copy"] = copySeconds > 0.0 ? (layingSeconds + drawingSeconds) / copySeconds : 0.0;
+    state.counters["load"] = LoadAverage();
     state.SetItemsProcessed(redraws * static_cast<int64_t>(SWEEPS) * CHANNELS * POINTS);
     frame->Destroy();
     std::filesystem::remove_all(folder);

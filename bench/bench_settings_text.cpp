@@ -5,6 +5,8 @@
 // second; the run stops when a table does not have its size.
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkMain.h"
+
 #include "CpuTime.h"
 
 #include "datamodule/DataModule.h"
@@ -44,4 +46,7 @@ void BM_WriteDefaultOutputStateTable(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_WriteDefaultOutputStateTable)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunInitialisedBenchmarks(argc, argv);
+}

@@ -1,16 +1,30 @@
 #!/bin/bash
 # CPU time of the program from its start until its main window is on the screen,
-# with no recorder plugged in and a fresh working folder: its own threads and the
-# child processes it waited for, beside the wall time, on a virtual display of its
-# own. Goal: under 1 s of CPU.
+# with no recorder plugged in and a fresh working folder: its own threads and its
+# child processes (those it waited for and those still running), beside the wall
+# time, on a virtual display of its own. Goal: under 1 s of CPU.
 #
-#   bash bench/startup_cpu.sh [program] [display]   (default build/test/Vellograf/Vellograf :74)
+# The anchor, run in turn with the program under the same conditions: the least
+# program on the same toolkit libraries that shows a frame (bench/startup_anchor.cpp).
 #
-# Several runs in a row; each line gives the CPU of the program and of its children.
+#   bash bench/startup_cpu.sh [program] [display] [anchor]
+#   (defaults build/test/Vellograf/Vellograf, :74, build/test/bench/startup_anchor)
+#
+# RUNS (default 5) runs of each; each line gives the CPU of the process and of its
+# children and the wall time; the summary gives the medians, the program's CPU as a
+# multiple of the anchor's, and the load average before and after. Fails (status 1)
+# when a window was not shown.
 set -u
 program=${1:-build/test/Vellograf/Vellograf}
 display=${2:-:74}
-runs=${RUNS:-3}
+anchor=${3:-build/test/bench/startup_anchor}
+runs=${RUNS:-5}
+for p in "$program" "$anchor"; do
+    if [ ! -x "$p" ]; then
+        echo "no program $p (build it first)" >&2
+        exit 2
+    fi
+done
 # A display of our own unless one is already there.
 if ! DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1; then
     Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
@@ -23,14 +37,31 @@ if ! DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1; then
 fi
 ticks=$(getconf CLK_TCK)
 status=0
-for run in $(seq "$runs"); do
-    folder=$(mktemp -d)
+results=$(mktemp)
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# Ticks of the live children of process $1 (their own and their reaped children's).
+live_children_ticks() {
+    cat /proc/[0-9]*/stat 2>/dev/null | sed 's/^[0-9]* (.*) //' |
+        awk -v parent="$1" '$2 == parent { total += $12 + $13 + $14 + $15 } END { print total + 0 }'
+}
+
+# measure NAME PROGRAM TITLE RUN: one start until a visible window of the process has
+# a title matching TITLE (a regular expression); appends "NAME cpu children wall".
+measure() {
+    local name=$1 exe=$2 title=$3 run=$4 root folder start pid shown wall utime stime cutime cstime live others
+    # The working folder in a folder of its own: the program keeps its one-instance
+    # lock beside its working folder, and another instance there (another user of
+    # /tmp) would turn this start into an analysis-only one with a message box.
+    root=$(mktemp -d)
+    folder=$root/work
+    mkdir "$folder"
     start=$(date +%s.%N)
-    DISPLAY=$display VGF_WORKING_FOLDER=$folder "$program" >/dev/null 2>&1 &
+    DISPLAY=$display VGF_WORKING_FOLDER=$folder "$exe" >/dev/null 2>&1 &
     pid=$!
     shown=""
     for _ in $(seq 600); do
-        if DISPLAY=$display xdotool search --onlyvisible --pid "$pid" --name Vellograf >/dev/null 2>&1; then
+        if DISPLAY=$display xdotool search --onlyvisible --pid "$pid" --name "$title" >/dev/null 2>&1; then
             shown=yes
             break
         fi
@@ -39,15 +70,55 @@ for run in $(seq "$runs"); do
     done
     wall=$(echo "$(date +%s.%N) - $start" | bc)
     if [ -z "$shown" ] || [ ! -r /proc/$pid/stat ]; then
-        echo "run $run: no window was shown"
+        echo "$name run $run: no window was shown"
         status=1
     else
         # Fields 14..17 of the process's stat: user, system, children's user and system.
         read -r utime stime cutime cstime < <(sed 's/.*) //' /proc/$pid/stat | awk '{print $12, $13, $14, $15}')
-        echo "run $run: cpu $(echo "scale=3; ($utime + $stime) / $ticks" | bc) s, children $(echo "scale=3; ($cutime + $cstime) / $ticks" | bc) s, wall $(printf %.3f "$wall") s"
+        live=$(live_children_ticks "$pid")
+        local cpu children
+        cpu=$(echo "scale=3; ($utime + $stime) / $ticks" | bc)
+        children=$(echo "scale=3; ($cutime + $cstime + $live) / $ticks" | bc)
+        printf '%s run %d: cpu %.3f s, children %.3f s, wall %.3f s\n' "$name" "$run" "$cpu" "$children" "$wall"
+        echo "$name $cpu $children $wall" >>"$results"
+        # A start without hardware shows its window and nothing else.
+        others=$(for w in $(DISPLAY=$display xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null); do
+            DISPLAY=$display xdotool getwindowname "$w"
+        done | grep -Ev "$title" | sort -u | tr '\n' ';')
+        if [ -n "$others" ]; then
+            echo "$name run $run: other windows shown: $others"
+            status=1
+        fi
     fi
     kill "$pid" 2>/dev/null
+    # A program that does not end on the signal (a modal window) is ended.
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    rm -rf "$folder"
+    rm -rf "$root"
+}
+
+for run in $(seq "$runs"); do
+    # The main frame's title ends in the program's name; a message box's does not.
+    measure program "$program" ' - Vellograf$' "$run"
+    measure anchor "$anchor" '^Vellograf start-up anchor$' "$run"
 done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+for name in program anchor; do
+    cpu=$(awk -v n=$name '$1 == n { print $2 + $3 }' "$results" | median)
+    wall=$(awk -v n=$name '$1 == n { print $4 }' "$results" | median)
+    printf '%-8s median cpu (own + children) %.3f s, wall %.3f s\n' "$name" "${cpu:-0}" "${wall:-0}"
+    eval "${name}_cpu=\${cpu:-0} ${name}_wall=\${wall:-0}"
+done
+if [ "$(echo "$anchor_cpu > 0" | bc)" = 1 ] && [ "$(echo "$anchor_wall > 0" | bc)" = 1 ]; then
+    printf 'program / anchor: cpu %.2f, wall %.2f\n' "$(echo "scale=4; $program_cpu / $anchor_cpu" | bc)" \
+        "$(echo "scale=4; $program_wall / $anchor_wall" | bc)"
+fi
+echo "load average before: $load_before, after: $load_after"
+rm -f "$results"
 exit $status

@@ -2,13 +2,19 @@
 
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/ResultsSheet.h"
+#include "channelfunctions/OnlineCalcSetup.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "foundation/DiagnosticLog.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 #include "shared/KymBitmapButton.h"
 
 #include <wx/dcmemory.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/menu.h>
 #include <wx/numdlg.h>
 #include <wx/scrolbar.h>
@@ -16,11 +22,26 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 
 namespace
 {
+COnlineResultBar::ConfirmExport& ExportConfirmation()
+{
+    static COnlineResultBar::ConfirmExport confirm;
+    return confirm;
+}
+
+// "%g" in the C locale, whatever the user's.
+wxString GeneralFormat(double v)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 6);
+    return error == std::errc() ? wxString(buffer, static_cast<size_t>(end - buffer)) : wxString();
+}
+
 // The 16 x 16 grey picture of a downward-pointing triangle.
 wxBitmap MenuPicture()
 {
@@ -148,17 +169,137 @@ void COnlineResultBar::ShowValues(const std::vector<double>& values)
     }
 }
 
-bool COnlineResultBar::ShowLatestRow(std::vector<double>& values, float& last)
+bool COnlineResultBar::ShowLatestRow(std::vector<double>& values)
 {
     values = ReadValues();
     ShowValues(values);
     if (m_calc_data->m_exportMode <= CKymOnlineCalcData::EXPORT_NONE || values.empty())
         return false;
     const double first = values[0];
-    if (first == static_cast<double>(last))
+    if (first == m_last_result || (std::isnan(first) && std::isnan(m_last_result)))
         return false;
-    last = static_cast<float>(first);
+    m_last_result = first;
     return true;
+}
+
+void COnlineResultBar::ShowAndExportLatestRow(std::span<const wxString> names, const std::function<void()>& toJournal)
+{
+    if (!m_calc_data)
+        return;
+    // One whole row: while recording the worker may be writing the next one.
+    std::vector<double> values;
+    if (!ShowLatestRow(values))
+        return;
+    if (m_calc_data->m_exportMode == CKymOnlineCalcData::EXPORT_JOURNAL)
+    {
+        if (toJournal)
+            toJournal();
+    }
+    else
+        AppendToExportFile(values, names);
+}
+
+std::function<void()> COnlineResultBar::QueueJournalEvent(wxEventType type)
+{
+    return [this, type] { wxQueueEvent(this, new wxCommandEvent(type, wxID_ANY)); };
+}
+
+void COnlineResultBar::RebuildFromRecord(int kind, std::span<const wxString> headers, int maxColumns,
+                                         const wxString& who, const wxString& blank)
+{
+    WriteDiagnosticLog(who + wxT("::UpdateFnGrid entered\n"));
+    m_column_count = 0;
+    m_calc_data = m_document ? m_document->GetDataModule().GetOnlineCalcData(kind) : nullptr;
+    BuildColumns(headers, maxColumns);
+    for (int i = 0; i < m_column_count; ++i)
+        m_sheet->SetCellText(0, i, blank);
+    WriteDiagnosticLog(who + wxString::Format(wxT("::UpdateFnGrid exited: numcolumn = %d, scroll_start_pos= %d\n"),
+                                              m_column_count, m_scroll_bar->GetThumbPosition()));
+}
+
+bool COnlineResultBar::RunSetup(bool updateOnly, const std::function<int()>& edit)
+{
+    TakeValueFormat();
+    if (updateOnly || !m_document || !edit)
+        UpdateFnGrid();
+    else if (edit() == wxID_OK)
+        UpdateFnGrid();
+    m_fit_pending = true;
+    FitGrid();
+    return true;
+}
+
+void COnlineResultBar::SetExportConfirmation(ConfirmExport confirm)
+{
+    ExportConfirmation() = std::move(confirm);
+}
+
+bool COnlineResultBar::MayWriteTo(const wxString& path)
+{
+    if (OnlineCalcSetup::IsChosenExportFile(path) || path == m_confirmed_path)
+        return true;
+    if (path == m_refused_path)
+        return false;
+    const wxString what = m_label ? m_label->GetLabel() : wxString();
+    const bool yes =
+        ExportConfirmation()
+            ? ExportConfirmation()(this, path)
+            : wxMessageBox(wxString::Format(_("The online results of \"%s\" are to be appended to the file\n%s\n"
+                                              "which was not chosen in this session. Append them there?"),
+                                            what, path),
+                           _("Export to File"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    (yes ? m_confirmed_path : m_refused_path) = path;
+    return yes;
+}
+
+void COnlineResultBar::AppendToExportFile(const std::vector<double>& values, std::span<const wxString> names)
+{
+    const wxString path(m_calc_data->m_exportFile);
+    if (path.empty() || !wxFileName(path).IsAbsolute())
+    {
+        // Said once per path, not at every new result.
+        if (path != m_failed_path)
+            wxLogWarning(_("The online results are not exported: \"%s\" is not the full path of a file."), path);
+        m_failed_path = path;
+        return;
+    }
+    if (!MayWriteTo(path))
+        return;
+    const int columns = std::min(m_column_count, static_cast<int>(m_calc_data->m_selectedResults.size()));
+    auto result = [&](int i) { return m_calc_data->m_selectedResults[static_cast<size_t>(i)]; };
+    wxString text;
+    const bool header = m_calc_data->m_switched_on == 1;
+    if (header)
+    {
+        for (int i = 0; i < columns; ++i)
+        {
+            const int c = result(i);
+            text += (c >= 0 && static_cast<size_t>(c) < names.size() ? names[static_cast<size_t>(c)] : wxString())
+                    + wxS(", ");
+        }
+        text += wxS("\r\n");
+    }
+    for (int i = 0; i < columns; ++i)
+    {
+        const int c = result(i);
+        if (c >= 0 && static_cast<size_t>(c) < values.size())
+            text += GeneralFormat(values[static_cast<size_t>(c)]);
+        text += wxS(", ");
+    }
+    text += wxS("\r\n");
+    wxFFile file;
+    bool ok = false;
+    {
+        wxLogNull quiet;
+        ok = file.Open(path, wxS("a")) && file.Write(text, wxConvUTF8) && file.Flush() && file.Close();
+    }
+    // The header counts as written once a line holding it reached the file.
+    if (ok && header)
+        m_calc_data->m_switched_on = 2;
+    if (!ok && path != m_failed_path)
+        wxLogWarning(_("The online results could not be appended to \"%s\"; the next result is tried again."),
+                     path);
+    m_failed_path = ok ? wxString() : path;
 }
 
 void COnlineResultBar::ApplyFontSize()

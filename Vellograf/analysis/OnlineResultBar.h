@@ -8,6 +8,7 @@
 // the bar reads the last row the worker published, whole.
 #include <wx/panel.h>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
         int sheet;
     };
 
+    // Asks whether results may be appended to a file the user did not choose in
+    // this session (one named by a script, say); tests answer it. Null: a Yes/No
+    // message box.
+    using ConfirmExport = std::function<bool(wxWindow* parent, const wxString& path)>;
+    static void SetExportConfirmation(ConfirmExport confirm);
+
     // The document whose data module holds the calculation (null: none).
     void SetDocument(CVgfDocument* document) { m_document = document; }
     CVgfDocument* GetDocument() const { return m_document; }
@@ -49,6 +56,8 @@ public:
     int m_font_size = 10;
     bool m_fit_pending = true;
     bool m_resized = false;
+    // The result number (the row's first value) last exported.
+    double m_last_result = 0.0;
 
 protected:
     explicit COnlineResultBar(ControlIds ids) : m_ids(ids) {}
@@ -67,8 +76,36 @@ protected:
     // The chosen parameters of the row into the cells (an absent value: empty).
     void ShowValues(const std::vector<double>& values);
     // The latest row read and shown; true when the record's export is on and the
-    // row's first value (its result count) differs from `last`, which then takes it.
-    bool ShowLatestRow(std::vector<double>& values, float& last);
+    // row's first value (its result number) differs from the one last exported,
+    // which it then becomes. Compared as stored, so that a number single precision
+    // cannot hold is new only once, and a number that is not a number once.
+    bool ShowLatestRow(std::vector<double>& values);
+    // The chosen results of the row appended to the record's export file: a line
+    // of their names first while the record's header is still to be written,
+    // then the values ("%g", C locale), each followed by ", ", lines ending in
+    // CR LF. Only a full path that the user chose (or agreed to) is written; a
+    // file that cannot be written is reported once, and the next result tries
+    // again.
+    void AppendToExportFile(const std::vector<double>& values, std::span<const wxString> names);
+    // The latest row shown and a new result exported as the record says: to the
+    // journal by `toJournal`, or to the export file with `names` as its header.
+    void ShowAndExportLatestRow(std::span<const wxString> names, const std::function<void()>& toJournal);
+    // A journal export that queues an event of `type` (id -1) to the bar: no
+    // window handles it, so it reaches the application, which has the frame add
+    // the calculation's results line.
+    std::function<void()> QueueJournalEvent(wxEventType type);
+
+    // The grid from the record, rebuilt.
+    virtual void UpdateFnGrid() = 0;
+    // UpdateFnGrid's work for the data module's record of `kind`, with the
+    // entry and exit lines of the diagnostic log under the class name `who`;
+    // the cells show `blank` until the first result.
+    void RebuildFromRecord(int kind, std::span<const wxString> headers, int maxColumns, const wxString& who,
+                           const wxString& blank = wxString());
+    // The setup request: the value format taken; the grid rebuilt from the
+    // record (updateOnly, or without a document) or after `edit` ended with OK;
+    // then the grid fitted. Always true.
+    bool RunSetup(bool updateOnly, const std::function<int()>& edit);
     // "%.<n>f" with n the display settings' data precision, limited to 0..15.
     void TakeValueFormat();
     // The value row in m_font_size points, the sheet as high as the row needs.
@@ -91,6 +128,11 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnIdle(wxIdleEvent& event);
 
+    bool MayWriteTo(const wxString& path);
+
     ControlIds m_ids;
     kymBitmapButton* m_menu_button = nullptr;
+    wxString m_confirmed_path;
+    wxString m_refused_path;
+    wxString m_failed_path;
 };

@@ -1,4 +1,5 @@
 #include "app/VellografApp.h"
+#include "frame/FileCommandUi.h"
 #include "frame/MainFrame.h"
 #include "journal/JournalPanel.h"
 #include "shared/OffsetUnitsDlg.h"
@@ -94,11 +95,13 @@ wxString VellografApp::GetInstanceName()
 }
 
 // A second instance of the same user must not record into the same working
-// folder: it runs analysis-only. The lock lives in the per-user data folder,
-// so that a run pointed at another folder is another user's instance.
+// folder: it runs analysis-only. The lock lives beside the working folder and is
+// named after it too, so that a run pointed at another folder of the same parent
+// (VGF_WORKING_FOLDER) is another instance's own and records.
 void VellografApp::CheckSingleInstance()
 {
-    const wxString lock_folder = wxPathOnly(CVgfDocument::GetLocalAppFolder());
+    const wxString working_folder = CVgfDocument::GetLocalAppFolder();
+    const wxString lock_folder = wxPathOnly(working_folder);
     {
         wxLogNull quiet;
         if (!lock_folder.empty() && !wxDirExists(lock_folder))
@@ -107,7 +110,7 @@ void VellografApp::CheckSingleInstance()
     auto checker = std::make_unique<wxSingleInstanceChecker>();
     {
         wxLogNull quiet;   // a checker that cannot be made counts as the first instance
-        if (!checker->Create(GetInstanceName(), lock_folder))
+        if (!checker->Create(GetInstanceName() + wxT("-") + wxFileName(working_folder).GetFullName(), lock_folder))
             return;
     }
     m_instance_checker = std::move(checker);
@@ -159,6 +162,12 @@ bool VellografApp::OnInit()
 
     bool language_chosen_now = false;
     ApplyLanguage(m_vgf_doc.GetLanguage(language_chosen_now, false));
+    // A data file named on the command line is read while the main window is
+    // built (after the language: the reading uses its texts); the open below
+    // takes what was read.
+    if (!m_command_line_file.empty() && !m_vgf_doc.IsCrashed() &&
+        FileKindOfPath(m_command_line_file) == EFileKind::Data)
+        m_vgf_doc.PrefetchFile(m_command_line_file);
 
     // The journal's file formats, before the frame makes the journal.
     CJournalPanel::RegisterFileHandlers();
@@ -205,6 +214,7 @@ bool VellografApp::OnInit()
         if (!m_command_line_file.empty())
         {
             m_main_frame->OpenFile(m_command_line_file);
+            m_vgf_doc.DropPrefetch(); // when the open did not take it
             // How long a file named on the command line takes to show (bench/open_chart.sh).
             wxString end;
             if (wxGetEnv(wxT("VGF_END_AFTER_FIRST_CHART"), &end) && end == wxT("1"))
@@ -216,6 +226,8 @@ bool VellografApp::OnInit()
     m_main_frame->OnFileChanged();
     if (hardware != 0)
         wxLogVerbose("No recorder found at start: %d", hardware);
+    else if (!IsUnattended())
+        m_main_frame->ShowDeviceStatus();
 
     m_termination_timer.Start(TERMINATION_POLL_MS);
     return true;

@@ -3,6 +3,7 @@
 #include "channelfunctions/ArithmeticSetupDlg.h"
 #include "channelfunctions/AutoCorellationDialog.h"
 #include "channelfunctions/BaselineSetupDialog.h"
+#include "channelfunctions/BioFeedbackSetupDialog.h"
 #include "channelfunctions/CardiacDlg.h"
 #include "channelfunctions/CrossTimeChannelSetupDlg.h"
 #include "channelfunctions/DigInputSetupDlg.h"
@@ -16,14 +17,22 @@
 #include "channelfunctions/GainTelegraphDialog.h"
 #include "channelfunctions/IntegralPrefDialog.h"
 #include "channelfunctions/MultiPointCalDlg.h"
+#include "channelfunctions/Mu5PulseOxDlg.h"
 #include "channelfunctions/NotchFilterDialog.h"
 #include "channelfunctions/OnlineMBSetupDlg.h"
+#include "channelfunctions/OnlinePVLoopSetupDlg.h"
+#include "channelfunctions/PVLoopVolumeSimpleCalibration.h"
+#include "channelfunctions/PeriodicSetupDlg.h"
+#include "channelfunctions/PowerDlg.h"
+#include "channelfunctions/QRSRateSetupDlg.h"
 #include "channelfunctions/RightResponseDialog.h"
 #include "channelfunctions/RootMeanSquareDialog.h"
 #include "channelfunctions/SmoothingDialog.h"
+#include "channelfunctions/SonometryDlg.h"
 #include "channelfunctions/TemplateDialog.h"
 #include "channelfunctions/ThresholdDialog.h"
 #include "channelfunctions/TransducerCalDialog.h"
+#include "channelfunctions/WallStressDlg.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include <wx/intl.h>
@@ -65,6 +74,14 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     registry.RegisterDialog(103, LO, HI, wxTRANSLATE("Online Metabolic Calculations Setup"), [](CFnSetupCall& call) {
         return ConlineMBsetupdlg::EditFromCall(call, ConlineMBsetupdlg::KIND_MIXING_CHAMBER);
     });
+    registry.RegisterDialog(100, LO, HI, wxTRANSLATE("Online Calculation Setup"), [](CFnSetupCall& call) {
+        return COnlinePVLoopSetupDlg::EditFromCall(call, COnlinePVLoopSetupDlg::KIND_PV_LOOP);
+    });
+    registry.RegisterDialog(101, LO, HI, wxTRANSLATE("Online Calculation Setup"), [](CFnSetupCall& call) {
+        return COnlinePVLoopSetupDlg::EditFromCall(call, COnlinePVLoopSetupDlg::KIND_BP_FIRST);
+    });
+    registry.RegisterDialog(17, LO, 1, wxTRANSLATE("PVLoop Volume Simple Calibration"),
+                            [](CFnSetupCall& call) { return CPVLoopVolumeSimpleCalibration::EditFromCall(call); });
     registry.RegisterDialog(12, 16, 16, wxTRANSLATE("EEG Index Setup Dialog"), [](CFnSetupCall& call) {
         return CEEGIndexSetupDialog::Edit(call.parent, call.title, call.settings, call.index);
     });
@@ -111,4 +128,20 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
         5, LO, HI, wxTRANSLATE("Multipoint Units Conversion Dialog"),
         [](CFnSetupCall& call) { return CMultiPointCalDlg::Edit(call.parent, call.settings, call.index, call.raw); },
         true);
+    // The periodic family, and the cardiac functions that detect cycles as it does
+    // (the latter keep their row's need of the first source's display).
+    const auto periodic = [](CFnSetupCall& call) { return CPeriodicSetupDlg::Edit(call); };
+    registry.RegisterDialog(1, LO, HI, wxTRANSLATE("Periodic Setup"), periodic);
+    registry.RegisterDialog(11, LO, HI, wxTRANSLATE("Periodic Setup"), periodic);
+    registry.RegisterDialog(11, 9, 9, wxTRANSLATE("QRS Rate Setup"),
+                            [](CFnSetupCall& call) { return CQRSRateSetupDlg::Edit(call); });
+    registry.RegisterDialog(10, LO, HI, wxTRANSLATE("Power Setup Dialog"),
+                            [](CFnSetupCall& call) { return CPowerDlg::Edit(call); });
+    registry.RegisterDialog(17, LO, HI, wxTRANSLATE("Wall Stress Dialog"),
+                            [](CFnSetupCall& call) { return CWallStressDlg::Edit(call); });
+    registry.RegisterDialog(20, 0, 0, wxTRANSLATE("Sonometry Dialog"),
+                            [](CFnSetupCall& call) { return CSonometryDlg::Edit(call); });
+    registry.RegisterDialog(22, 1, 1, "Mu5_spo2", [](CFnSetupCall& call) { return CMu5PulseOxDlg::Edit(call); });
+    registry.RegisterDialog(24, 0, 0, wxTRANSLATE("BioFeedback Setup Dialog"),
+                            [](CFnSetupCall& call) { return CBioFeedbackSetupDialog::Edit(call); });
 }

@@ -24,3 +24,13 @@ inline void AddCancelOkRow(wxWindow* dialog, wxSizer* sizer)
     ok->SetDefault();
     buttons->Add(ok, 0, wxALL, 5);
 }
+
+// Cancel and a default OK as the last row of a two-column grid, each centred in
+// its cell.
+inline void AddGridCancelOkRow(wxWindow* dialog, wxSizer* grid)
+{
+    grid->Add(new wxButton(dialog, wxID_CANCEL, _("&Cancel")), 0, wxALIGN_CENTER | wxALL, 5);
+    auto* ok = new wxButton(dialog, wxID_OK, _("&OK"));
+    ok->SetDefault();
+    grid->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
+}

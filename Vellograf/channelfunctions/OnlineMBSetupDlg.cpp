@@ -6,6 +6,7 @@
 #include "app/VellografApp.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/OkCancelRow.h"
+#include "channelfunctions/OnlineCalcSetup.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
@@ -167,12 +168,8 @@ void ConlineMBsetupdlg::CreateControls()
     auto* channels = new wxFlexGridSizer(2, 0, 0);
     left->Add(channels, 0, wxALIGN_LEFT | wxALL, 5);
     auto channel_row = [&](int id, const char* gas) {
-        channels->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation(gas) + wxS(" ") + _("Channel")), 0,
-                      wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        auto* list = new wxComboBox(this, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                    wxCB_READONLY);
-        channels->Add(list, 0, wxALIGN_CENTER_VERTICAL | wxEXPAND | wxALL, 5);
-        return list;
+        return OnlineCalcSetup::AddChannelRow(this, *channels, wxGetTranslation(gas) + wxS(" ") + _("Channel"), id,
+                                              0);
     };
     m_co2_list = channel_row(ID_CO2_CHANNEL, "CO2");
     m_o2_list = channel_row(ID_O2_CHANNEL, "O2");
@@ -215,18 +212,12 @@ void ConlineMBsetupdlg::CreateControls()
                                      wxSize(-1, ScaledPixels(200)), 0, nullptr, wxLB_EXTENDED);
     group->Add(m_parameter_list, 1, wxEXPAND | wxALL, 5);
 
-    m_threshold_label = new wxStaticText(this, wxID_STATIC,
-                                         _("Set the thresholds for detecting a cycle using the two horizontal cursors."));
-    top->Add(m_threshold_label, 0, wxALIGN_LEFT | wxALL, 5);
-    m_percent = new wxRadioButton(this, ID_PERCENT, _("Use percentage of Max and Min"), wxDefaultPosition,
-                                  wxDefaultSize, wxRB_GROUP);
-    m_percent->SetValue(true);
-    top->Add(m_percent, 0, wxALIGN_LEFT | wxALL, 5);
-    m_absolute = new wxRadioButton(this, ID_ABSOLUTE, _("Use absolute values"));
-    top->Add(m_absolute, 0, wxALIGN_LEFT | wxALL, 5);
-    m_chart = new CkymBaseChart(this, ID_CHART, wxDefaultPosition, wxSize(-1, ScaledPixels(150)));
-    m_chart->SetBackgroundColour(*wxWHITE);
-    top->Add(m_chart, 1, wxEXPAND | wxALL, 5);
+    const OnlineCalcSetup::CThresholdControls thresholds =
+        OnlineCalcSetup::AddThresholdControls(this, *top, ID_PERCENT, ID_ABSOLUTE, ID_CHART);
+    m_threshold_label = thresholds.instruction;
+    m_percent = thresholds.percent;
+    m_absolute = thresholds.absolute;
+    m_chart = thresholds.chart;
     // Until a record places them, the lines stand where the calculation's own
     // default puts its thresholds: 60 and 50 % of the displayed range.
     PlaceLevelLines(0.2f, 0.0f);
@@ -236,8 +227,7 @@ void ConlineMBsetupdlg::CreateControls()
 
 void ConlineMBsetupdlg::PlaceLevelLines(float first, float second)
 {
-    m_chart->SetCursorMode(2, 0, 2, CkymBaseChart::IsOnline());
-    m_chart->SetCursorPositions(first, second);
+    OnlineCalcSetup::PlaceLevelCursors(*m_chart, first, second);
 }
 
 void ConlineMBsetupdlg::SetSettings(CVgfDocument& document, int kind)
@@ -307,13 +297,8 @@ void ConlineMBsetupdlg::SetSettings(const std::map<int, wxString>& titles, const
         }
     }
 
-    std::vector<wxComboBox*> lists = {m_co2_list, m_o2_list, m_volume_list};
-    for (wxComboBox* list : lists)
-    {
-        list->Clear();
-        for (const auto& [number, title] : titles)
-            list->Append(title, reinterpret_cast<void*>(static_cast<intptr_t>(number)));
-    }
+    for (wxComboBox* list : {m_co2_list, m_o2_list, m_volume_list})
+        OnlineCalcSetup::FillChannelList(*list, titles);
     SelectChannel(m_co2_list, co2);
     SelectChannel(m_o2_list, o2);
     SelectChannel(m_volume_list, volume);
@@ -346,20 +331,12 @@ void ConlineMBsetupdlg::SetSettings(const std::map<int, wxString>& titles, const
 void ConlineMBsetupdlg::SelectChannel(wxComboBox* list, int channel)
 {
     list->SetSelection(wxNOT_FOUND);
-    for (unsigned i = 0; i < list->GetCount(); ++i)
-        if (static_cast<int>(reinterpret_cast<intptr_t>(list->GetClientData(i))) == channel)
-        {
-            list->SetSelection(static_cast<int>(i));
-            return;
-        }
+    OnlineCalcSetup::SelectChannel(*list, channel);
 }
 
 int ConlineMBsetupdlg::SelectedChannel(const wxComboBox* list) const
 {
-    const int line = list->GetSelection();
-    if (line == wxNOT_FOUND)
-        return 0;
-    return static_cast<int>(reinterpret_cast<intptr_t>(list->GetClientData(static_cast<unsigned>(line))));
+    return OnlineCalcSetup::SelectedChannel(*list);
 }
 
 void ConlineMBsetupdlg::OnCO2ChannelSelected(wxCommandEvent&)
@@ -444,22 +421,7 @@ void ConlineMBsetupdlg::GetSettings(CKymOnlineCalcData& record, CCompChannelSett
 
 void ConlineMBsetupdlg::ApplyToModule(CDataModule& module, int kind, const CKymOnlineCalcData& edited)
 {
-    CKymOnlineCalcData* record = module.GetOnlineCalcData(kind);
-    if (!module.IsAcquiring())
-    {
-        module.SetOnlineCalcData(edited, kind);
-        return;
-    }
-    // The worker reads the channels and parameters of the running set; the
-    // result columns and their widths are the windows' own.
-    record->m_selectedResults = edited.m_selectedResults;
-    record->m_columnWidths = edited.m_columnWidths;
-    record->m_exportMode = edited.m_exportMode;
-    const size_t shared = std::min(record->m_parameters.size(), edited.m_parameters.size());
-    for (size_t i = 0; i < shared; ++i)
-        if (record->m_parameters[i] != edited.m_parameters[i])
-            module.SetOnlineCalcParameter(kind, static_cast<int>(i), edited.m_parameters[i]);
-    if (record->m_channels != edited.m_channels || record->m_kind != edited.m_kind)
+    if (!OnlineCalcSetup::ApplyToModule(module, kind, edited))
         wxLogMessage(_("The channels of the online metabolic calculation can be changed only while no recording "
                        "runs; the other settings were taken."));
 }
@@ -481,15 +443,7 @@ int ConlineMBsetupdlg::Edit(wxWindow* parent, CVgfDocument& document, int kind, 
 
 int ConlineMBsetupdlg::EditFromCall(CFnSetupCall& call, int kind)
 {
-    CVgfDocument* document = call.document;
-    if (!document)
-        if (auto* app = dynamic_cast<VellografApp*>(wxApp::GetInstance()))
-            document = &app->GetDocument();
-    if (!document)
-    {
-        wxMessageBox(_("The online metabolic calculations are set up from the channel menu of the main window."),
-                     wxS("Message"), wxOK | wxCENTRE, call.parent);
-        return wxID_CANCEL;
-    }
-    return Edit(call.parent, *document, kind, &call.definition);
+    CVgfDocument* document = OnlineCalcSetup::DocumentOf(
+        call, _("The online metabolic calculations are set up from the channel menu of the main window."));
+    return document ? Edit(call.parent, *document, kind, &call.definition) : static_cast<int>(wxID_CANCEL);
 }

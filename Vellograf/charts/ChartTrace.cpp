@@ -4,11 +4,17 @@
 #include "channels/DisplayChannel.h"
 #include "charts/CairoApi.h"
 #include "foundation/CpuFeatures.h"
+#include "foundation/WorkerThreads.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -140,6 +146,26 @@ struct CColumnExtremes
     int hiAt, loAt;
 };
 
+// The column loop's rule from sample j on: a later value wins only when beyond the
+// extreme so far, so each extreme keeps its first place.
+inline __attribute__((always_inline)) void ScanOnward(const float* p, int j, int count, CColumnExtremes& e)
+{
+    for (; j < count; ++j)
+    {
+        const float v = p[j];
+        if (v > e.hi)
+        {
+            e.hi = v;
+            e.hiAt = j;
+        }
+        else if (v < e.lo)
+        {
+            e.lo = v;
+            e.loAt = j;
+        }
+    }
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef float ChartF4 __attribute__((vector_size(16)));
@@ -183,20 +209,7 @@ inline __attribute__((always_inline)) CColumnExtremes ScanColumn(const float* p,
             }
         }
     }
-    for (; j < count; ++j)
-    {
-        const float v = p[j];
-        if (v > e.hi)
-        {
-            e.hi = v;
-            e.hiAt = j;
-        }
-        else if (v < e.lo)
-        {
-            e.lo = v;
-            e.loAt = j;
-        }
-    }
+    ScanOnward(p, j, count, e);
     return e;
 }
 
@@ -245,11 +258,18 @@ void BuildFromArray(const float* values, int n, double width, double height, CCh
 }
 }   // namespace
 
-void CChartTrace::BuildTrace(const float* values, int n, double width, double height, CPoints& out)
+void CChartTrace::BuildTrace(const float* values, int n, double width, double height, CPoints& out, int first)
 {
     if (!values)
     {
         out.clear();
+        return;
+    }
+    if (first > 0)
+    {
+        int i = 0;
+        auto next = [&]() { return values[i++]; };
+        BuildFrom(next, n, width, height, out, CIdentity{}, first);
         return;
     }
     BuildFromArray(values, n, width, height, out, CIdentity{});
@@ -371,6 +391,500 @@ void CChartTrace::BuildColumnSpans(const CPoints& points, double halfWidth, CSpa
     }
 }
 
+namespace
+{
+// One bit per pixel of a chart's columns, column by column: the union of many
+// traces' column bands.
+class CColumnMask
+{
+public:
+    CColumnMask(int columns, int rows)
+        : m_columns(columns), m_rows(rows), m_words((rows + 63) / 64),
+          m_bits(static_cast<size_t>(columns) * static_cast<size_t>(m_words), 0)
+    {
+    }
+    // Rows [top, bottom) of column x, cut to the mask.
+    void Set(int x, int top, int bottom)
+    {
+        if (x < 0 || x >= m_columns)
+            return;
+        top = std::max(top, 0);
+        bottom = std::min(bottom, m_rows);
+        if (top >= bottom)
+            return;
+        uint64_t* column = m_bits.data() + static_cast<size_t>(x) * static_cast<size_t>(m_words);
+        int w = top / 64;
+        const int last = (bottom - 1) / 64;
+        const uint64_t head = ~uint64_t{0} << (top % 64);
+        const uint64_t tail = ~uint64_t{0} >> (63 - (bottom - 1) % 64);
+        if (w == last)
+        {
+            column[w] |= head & tail;
+            return;
+        }
+        column[w++] |= head;
+        for (; w < last; ++w)
+            column[w] = ~uint64_t{0};
+        column[last] |= tail;
+    }
+    bool IsOneWord() const { return m_words == 1; }
+    uint64_t* Words() { return m_bits.data(); }
+    int Rows() const { return m_rows; }
+    int Columns() const { return m_columns; }
+    // Rows [top, bottom) of a one-word column, both within 0 to 64; none when top >= bottom.
+    static uint64_t RowBits(int top, int bottom)
+    {
+        const uint64_t bits = (~uint64_t{0} << (top & 63)) & (~uint64_t{0} >> ((64 - bottom) & 63));
+        return top < bottom ? bits : 0;
+    }
+    void Merge(const CColumnMask& other)
+    {
+        for (size_t i = 0; i < m_bits.size(); ++i)
+            m_bits[i] |= other.m_bits[i];
+    }
+    // The runs of set rows, column by column.
+    void AppendSpans(CChartTrace::CSpans& spans) const
+    {
+        for (int x = 0; x < m_columns; ++x)
+        {
+            const uint64_t* column = m_bits.data() + static_cast<size_t>(x) * static_cast<size_t>(m_words);
+            int row = 0;
+            while (row < m_rows)
+            {
+                const int top = NextRow(column, row, true);
+                if (top >= m_rows)
+                    break;
+                const int bottom = NextRow(column, top, false);
+                spans.push_back({x, top, bottom});
+                row = bottom;
+            }
+        }
+    }
+
+private:
+    // The first row at or after `row` that is set (or clear); m_rows when none.
+    int NextRow(const uint64_t* column, int row, bool set) const
+    {
+        for (int w = row / 64; w < m_words; ++w)
+        {
+            uint64_t bits = set ? column[w] : ~column[w];
+            if (w == row / 64)
+                bits &= ~uint64_t{0} << (row % 64);
+            if (bits)
+                return std::min(w * 64 + std::countr_zero(bits), m_rows);
+        }
+        return m_rows;
+    }
+
+    int m_columns;
+    int m_rows;
+    int m_words;
+    std::vector<uint64_t> m_bits;
+};
+
+using CScan = CColumnExtremes (*)(const float*, int);
+
+// floor(v) for a v between -1e6 and 1e6 (a whole number stays as it is).
+inline int FloorOf(double v)
+{
+    const int i = static_cast<int>(v);
+    return i - (v < i ? 1 : 0);
+}
+
+// The span BuildColumnSpans makes of one column's pair (a, b), joined to the next
+// column's first point when there is one, set in the mask. The limits are whole
+// numbers beyond any mask, so limiting before the floor sets the same rows.
+inline void SetColumnBand(CColumnMask& mask, int x, double a, double b, const double* next, double halfWidth)
+{
+    double lo = std::min(a, b);
+    double hi = std::max(a, b);
+    if (next)
+    {
+        lo = std::min(lo, *next);
+        hi = std::max(hi, *next);
+    }
+    const double top = lo - halfWidth + 0.5;
+    const double bottom = hi + halfWidth + 0.5;
+    // A sample without a value draws nothing in its column.
+    if (std::isnan(top) || std::isnan(bottom))
+        return;
+    const double limit = 1e6;
+    const int t = FloorOf(std::clamp(top, -limit, limit));
+    mask.Set(x, t, std::max(FloorOf(std::clamp(bottom, -limit, limit)), t + 1));
+}
+
+// One decimated run into the mask: the column pairs BuildFromArray makes and the
+// spans BuildColumnSpans makes of them, without keeping either.
+void AddRunToMask(const float* values, int n, double width, double height, double halfWidth, CLinearScale scale,
+                  CScan scan, CColumnMask& mask)
+{
+    const int count = static_cast<int>(std::floor(width));
+    const double r = static_cast<double>(n) / width;
+    bool pending = false;
+    int pendingX = 0;
+    double pendingA = 0.0;
+    double pendingB = 0.0;
+    int j = 0;
+    for (int c = 0; c < count; ++c)
+    {
+        // (c + 1) r is positive: the conversion is its floor.
+        const int end = std::min(static_cast<int>((c + 1) * r), n);
+        if (j >= end)
+            continue;
+        CColumnExtremes e;
+        // A column of a few samples: the scan's own scalar loop, without the call.
+        if (end - j >= 16)
+            e = scan(values + j, end - j);
+        else
+        {
+            e = {values[j], values[j], 0, 0};
+            ScanOnward(values + j, 1, end - j, e);
+        }
+        const bool lowFirst = e.loAt < e.hiAt;
+        const float first = lowFirst ? e.lo : e.hi;
+        const float second = lowFirst ? e.hi : e.lo;
+        const double a = static_cast<double>(static_cast<float>(height - height * scale(first)));
+        const double b = static_cast<double>(static_cast<float>(height - height * scale(second)));
+        if (pending)
+            SetColumnBand(mask, pendingX, pendingA, pendingB, &a, halfWidth);
+        pending = true;
+        pendingX = c;
+        pendingA = a;
+        pendingB = b;
+        j = end;
+    }
+    if (pending)
+        SetColumnBand(mask, pendingX, pendingA, pendingB, nullptr, halfWidth);
+}
+
+// The rows every sample of a run would give a column band's edges: top[i] =
+// floor(y - halfWidth + 0.5) and bottom[i] = floor(y + halfWidth + 0.5), y the
+// sample's pixel height as the column pairs compute it, both limited as
+// SetColumnBand limits them. A band's edges are then the least top and the
+// greatest bottom over the samples it spans (every step is monotone). False when
+// a sample has no value: such a run takes the exact column path.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double ChartD4 __attribute__((vector_size(32)));
+typedef long long ChartL4 __attribute__((vector_size(32)));
+typedef double ChartD8 __attribute__((vector_size(64)));
+typedef long long ChartL8 __attribute__((vector_size(64)));
+
+// F, I: W floats and ints; D, L: W doubles and 64-bit ints.
+template <class F, class I, class D, class L>
+inline __attribute__((always_inline)) bool SampleRows(const float* values, int n, double height, double halfWidth,
+                                                      CLinearScale scale, int* top, int* bottom)
+{
+    constexpr int W = static_cast<int>(sizeof(F) / sizeof(float));
+    const double limit = 1e6;
+    const D bottomOfRange = D{} + scale.bottom, range = D{} + scale.height;
+    const D h = D{} + height, up = D{} + (0.5 - halfWidth), down = D{} + (0.5 + halfWidth);
+    const D low = D{} - limit, high = D{} + limit;
+    I missing{};
+    int i = 0;
+    for (; i + W <= n; i += W)
+    {
+        F v;
+        std::memcpy(&v, values + i, sizeof v);
+        missing |= v != v;
+        const D s = __builtin_convertvector(
+            __builtin_convertvector((__builtin_convertvector(v, D) - bottomOfRange) / range, F), D);
+        const D y = __builtin_convertvector(__builtin_convertvector(h - h * s, F), D);
+        D a = y + up;
+        D b = y + down;
+        a = a < low ? low : a;
+        a = a > high ? high : a;
+        b = b < low ? low : b;
+        b = b > high ? high : b;
+        I at = __builtin_convertvector(a, I);
+        I bt = __builtin_convertvector(b, I);
+        // Truncation rounds negative values up: one less where it did.
+        at += __builtin_convertvector(L(a < __builtin_convertvector(at, D)), I);
+        bt += __builtin_convertvector(L(b < __builtin_convertvector(bt, D)), I);
+        std::memcpy(top + i, &at, sizeof at);
+        std::memcpy(bottom + i, &bt, sizeof bt);
+    }
+    bool any = false;
+    for (int k = 0; k < W; ++k)
+        any |= missing[k] != 0;
+    for (; i < n; ++i)
+    {
+        const float v = values[i];
+        any |= v != v;
+        const double y = static_cast<double>(static_cast<float>(height - height * scale(v)));
+        top[i] = FloorOf(std::clamp(y - halfWidth + 0.5, -limit, limit));
+        bottom[i] = FloorOf(std::clamp(y + halfWidth + 0.5, -limit, limit));
+    }
+    return !any;
+}
+
+bool SampleRowsPortable(const float* values, int n, double height, double halfWidth, CLinearScale scale, int* top,
+                        int* bottom)
+{
+    return SampleRows<ChartF4, ChartI4, ChartD4, ChartL4>(values, n, height, halfWidth, scale, top, bottom);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2,fma"))) bool SampleRowsAvx2(const float* values, int n, double height, double halfWidth,
+                                                        CLinearScale scale, int* top, int* bottom)
+{
+    return SampleRows<ChartF4, ChartI4, ChartD4, ChartL4>(values, n, height, halfWidth, scale, top, bottom);
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) bool SampleRowsAvx512(const float* values, int n,
+                                                                                   double height, double halfWidth,
+                                                                                   CLinearScale scale, int* top,
+                                                                                   int* bottom)
+{
+    return SampleRows<ChartF8, ChartI8, ChartD8, ChartL8>(values, n, height, halfWidth, scale, top, bottom);
+}
+#endif
+#pragma GCC diagnostic pop
+
+using CSampleRows = bool (*)(const float*, int, double, double, CLinearScale, int*, int*);
+
+// The samples each column band of a run of at most two samples a column spans:
+// the column's first and second (the first again when it has one) and the next
+// column's first (its own last for the last column). Runs of one length over one
+// width share them. For one-word masks the band is also the union of the bands of
+// the neighbouring pairs of samples it spans (the pairs overlap in their shared
+// sample), named by the first sample of each pair; a band of one sample (a last
+// column of one) takes the slot after the pairs.
+struct CDenseColumns
+{
+    int length = -1;
+    double width = -1.0;
+    std::vector<int> first;
+    std::vector<int> second;
+    std::vector<int> last;
+    std::vector<int> pairA;
+    std::vector<int> pairB;
+    int single = -1;   // the sample of a band of one, or -1
+
+    void Plan(int n, double w)
+    {
+        if (n == length && w == width)
+            return;
+        length = n;
+        width = w;
+        first.clear();
+        second.clear();
+        last.clear();
+        pairA.clear();
+        pairB.clear();
+        single = -1;
+        const int count = static_cast<int>(std::floor(w));
+        const double r = static_cast<double>(n) / w;
+        int j = 0;
+        for (int c = 0; c < count; ++c)
+        {
+            // (c + 1) r is positive: the conversion is its floor.
+            const int end = std::min(static_cast<int>((c + 1) * r), n);
+            if (j >= end)
+                continue;
+            const int l = c + 1 < count ? std::min(end, n - 1) : end - 1;
+            first.push_back(j);
+            second.push_back(std::min(j + 1, l));
+            last.push_back(l);
+            if (l > j)
+            {
+                pairA.push_back(j);
+                pairB.push_back(l - 1);
+            }
+            else
+            {
+                single = j;
+                pairA.push_back(n);
+                pairB.push_back(n);
+            }
+            j = end;
+        }
+    }
+};
+
+// masks[i] = the one-word band of samples i and i + 1, i from 0 to n - 2: rows from
+// the lesser top to the greater bottom, cut to 0 to rows.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef unsigned long long ChartU4 __attribute__((vector_size(32)));
+
+template <int Variant>
+inline __attribute__((always_inline)) void PairMasks(const int* top, const int* bottom, int n, int rows,
+                                                     uint64_t* masks)
+{
+    const ChartI4 zero{}, limit = ChartI4{} + rows;
+    const ChartU4 all = ChartU4{} + ~0ull, sixtyFour = ChartU4{} + 64, wrap = ChartU4{} + 63;
+    int i = 0;
+    for (; i + 4 < n; i += 4)
+    {
+        ChartI4 t0, t1, b0, b1;
+        std::memcpy(&t0, top + i, sizeof t0);
+        std::memcpy(&t1, top + i + 1, sizeof t1);
+        std::memcpy(&b0, bottom + i, sizeof b0);
+        std::memcpy(&b1, bottom + i + 1, sizeof b1);
+        ChartI4 t = t1 < t0 ? t1 : t0;
+        ChartI4 b = b1 > b0 ? b1 : b0;
+        t = t < zero ? zero : t;
+        t = t > limit ? limit : t;
+        b = b < zero ? zero : b;
+        b = b > limit ? limit : b;
+        const ChartU4 tu = __builtin_convertvector(t, ChartU4);
+        const ChartU4 bu = __builtin_convertvector(b, ChartU4);
+        ChartU4 m = (all << (tu & wrap)) & (all >> ((sixtyFour - bu) & wrap));
+        m &= (ChartU4)(__builtin_convertvector(t < b, ChartL4));
+        std::memcpy(masks + i, &m, sizeof m);
+    }
+    for (; i + 1 < n; ++i)
+        masks[i] = CColumnMask::RowBits(std::clamp(std::min(top[i], top[i + 1]), 0, rows),
+                                        std::clamp(std::max(bottom[i], bottom[i + 1]), 0, rows));
+}
+
+void PairMasksPortable(const int* top, const int* bottom, int n, int rows, uint64_t* masks)
+{
+    PairMasks<0>(top, bottom, n, rows, masks);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2,fma"))) void PairMasksAvx2(const int* top, const int* bottom, int n, int rows,
+                                                       uint64_t* masks)
+{
+    PairMasks<1>(top, bottom, n, rows, masks);
+}
+#endif
+#pragma GCC diagnostic pop
+
+using CPairMasks = void (*)(const int*, const int*, int, int, uint64_t*);
+
+struct CDenseScratch
+{
+    std::vector<int> top;
+    std::vector<int> bottom;
+    std::vector<uint64_t> masks;
+    CDenseColumns columns;
+};
+
+// A run of at most two samples a column: each column's pair holds its first sample
+// first, so its band spans its samples and the next column's first one; bands from
+// the rows of every sample.
+void AddDenseRunToMask(const float* values, int n, double width, double height, double halfWidth,
+                       CLinearScale scale, CScan scan, CSampleRows sampleRows, CPairMasks pairMasks,
+                       CDenseScratch& scratch, CColumnMask& mask)
+{
+    scratch.top.resize(static_cast<size_t>(n));
+    scratch.bottom.resize(static_cast<size_t>(n));
+    if (!sampleRows(values, n, height, halfWidth, scale, scratch.top.data(), scratch.bottom.data()))
+    {
+        AddRunToMask(values, n, width, height, halfWidth, scale, scan, mask);
+        return;
+    }
+    CDenseColumns& columns = scratch.columns;
+    columns.Plan(n, width);
+    const int* t = scratch.top.data();
+    const int* b = scratch.bottom.data();
+    const int count = static_cast<int>(columns.first.size());
+    if (mask.IsOneWord())
+    {
+        const int rows = mask.Rows();
+        scratch.masks.resize(static_cast<size_t>(n) + 1);
+        uint64_t* pairs = scratch.masks.data();
+        pairMasks(t, b, n, rows, pairs);
+        if (columns.single >= 0)
+        {
+            const int k = columns.single;
+            pairs[n] = CColumnMask::RowBits(std::clamp(t[k], 0, rows), std::clamp(std::max(b[k], t[k] + 1), 0, rows));
+        }
+        uint64_t* bits = mask.Words();
+        const int* a = columns.pairA.data();
+        const int* z = columns.pairB.data();
+        const int x1 = std::min(count, mask.Columns());
+        for (int c = 0; c < x1; ++c)
+            bits[c] |= pairs[a[c]] | pairs[z[c]];
+        return;
+    }
+    const int* first = columns.first.data();
+    const int* second = columns.second.data();
+    const int* last = columns.last.data();
+    for (int c = 0; c < count; ++c)
+    {
+        const int upper = std::min({t[first[c]], t[second[c]], t[last[c]]});
+        const int lower = std::max({b[first[c]], b[second[c]], b[last[c]], upper + 1});
+        mask.Set(c, upper, lower);
+    }
+}
+}   // namespace
+
+void CChartTrace::BuildUnionSpans(const CDisplayChannel& channel, const CSampleStore& store,
+                                  const std::vector<CStoredRun>& runs, double chartWidth, double height,
+                                  double halfWidth, CSpans& spans, std::vector<CStoredRun>& rest)
+{
+    spans.clear();
+    rest.clear();
+    const CChannelUnitsSettings* settings = channel.GetSettings();
+    const double range = channel.GetRange();
+    const bool scaled = settings && range != 0.0 && std::isfinite(range);
+    std::vector<CStoredRun> fast;
+    size_t samples = 0;
+    for (const CStoredRun& run : runs)
+    {
+        const bool stored = run.first >= 0 && run.length > 0 &&
+                            static_cast<size_t>(run.first) + static_cast<size_t>(run.length) <= store.size();
+        if (scaled && stored && run.length > run.width && run.width >= 1.0)
+        {
+            fast.push_back(run);
+            samples += static_cast<size_t>(run.length);
+        }
+        else
+            rest.push_back(run);
+    }
+    const double columnLimit = std::ceil(chartWidth);
+    const double rowLimit = std::ceil(height);
+    if (fast.empty() || !(columnLimit >= 1.0 && columnLimit < 1e6) || !(rowLimit >= 1.0 && rowLimit < 1e6))
+        return;
+    const int columns = static_cast<int>(columnLimit);
+    const int rows = static_cast<int>(rowLimit);
+    const CLinearScale scale{settings->GetBottom(), range};
+    CScan scan = &ScanColumnPortable;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (vgf::HasAvx2Fma())
+        scan = &ScanColumnAvx2;
+#endif
+    // A hundred thousand samples or so a thread: fewer are not worth handing out.
+    constexpr size_t SAMPLES_PER_THREAD = 100000;
+    const size_t threads = CWorkerThreads::Shared().GetThreadCount() + 1;
+    const size_t parts = std::clamp<size_t>(samples / SAMPLES_PER_THREAD, 1, std::min(threads, fast.size()));
+    std::vector<CColumnMask> masks(parts, CColumnMask(columns, rows));
+    const float* data = store.data();
+    CSampleRows sampleRows = &SampleRowsPortable;
+    CPairMasks pairMasks = &PairMasksPortable;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (vgf::HasAvx2Fma())
+    {
+        sampleRows = vgf::HasAvx512() ? &SampleRowsAvx512 : &SampleRowsAvx2;
+        pairMasks = &PairMasksAvx2;
+    }
+#endif
+    auto work = [&](size_t part) {
+        const size_t from = fast.size() * part / parts;
+        const size_t to = fast.size() * (part + 1) / parts;
+        CDenseScratch scratch;
+        for (size_t k = from; k < to; ++k)
+        {
+            const CStoredRun& run = fast[k];
+            // Up to two samples a column: every sample's rows at once, then the
+            // columns; denser runs column by column.
+            if (run.length <= 2.0 * run.width)
+                AddDenseRunToMask(data + run.first, run.length, run.width, height, halfWidth, scale, scan, sampleRows,
+                                  pairMasks, scratch, masks[part]);
+            else
+                AddRunToMask(data + run.first, run.length, run.width, height, halfWidth, scale, scan, masks[part]);
+        }
+    };
+    CWorkerThreads::Shared().ForEach(parts, work);
+    for (size_t part = 1; part < parts; ++part)
+        masks[0].Merge(masks[part]);
+    masks[0].AppendSpans(spans);
+}
+
 void CChartTrace::BuildColumnBand(const CPoints& points, double halfWidth, CPoints& outline)
 {
     outline.clear();
@@ -426,6 +940,73 @@ struct CColumnPiece
     uint32_t pixel;
 };
 
+// n pixels of one colour from p on.
+void FillPixels(uint32_t* p, int n, uint32_t pixel)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
+#endif
+    for (; i < n; ++i)
+        p[i] = pixel;
+}
+
+// Rows [rowMin, rowMax) of a tile of `columns` columns (column c's row y at
+// tile[c * height + y], 0 where nothing is drawn) over the image's pixels from
+// column x0 on, each tile pixel of 0 keeping the image's. The tile's columns are
+// read as they lie, four columns by four rows at a time turned into rows: a branch
+// per pixel on whether it is drawn costs more than the rest of the copy.
+void CopyTileRows(const uint32_t* tile, int height, int columns, int rowMin, int rowMax, unsigned char* data,
+                  int stride, int x0)
+{
+    auto imageRow = [&](int y) {
+        return reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride)) + x0;
+    };
+    auto tileAt = [&](int c, int y) {
+        return tile + static_cast<size_t>(c) * static_cast<size_t>(height) + static_cast<size_t>(y);
+    };
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; c + 4 <= columns; c += 4)
+    {
+        int y = rowMin;
+        for (; y + 4 <= rowMax; y += 4)
+        {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tileAt(c, y)));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tileAt(c + 1, y)));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tileAt(c + 2, y)));
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tileAt(c + 3, y)));
+            const __m128i ab01 = _mm_unpacklo_epi32(a, b), de01 = _mm_unpacklo_epi32(d, e);
+            const __m128i ab23 = _mm_unpackhi_epi32(a, b), de23 = _mm_unpackhi_epi32(d, e);
+            const __m128i rows[4] = {_mm_unpacklo_epi64(ab01, de01), _mm_unpackhi_epi64(ab01, de01),
+                                     _mm_unpacklo_epi64(ab23, de23), _mm_unpackhi_epi64(ab23, de23)};
+            for (int k = 0; k < 4; ++k)
+            {
+                auto* target = reinterpret_cast<__m128i*>(imageRow(y + k) + c);
+                const __m128i undrawn = _mm_cmpeq_epi32(rows[k], zero);
+                const __m128i image = _mm_loadu_si128(target);
+                _mm_storeu_si128(target, _mm_or_si128(_mm_and_si128(undrawn, image), _mm_andnot_si128(undrawn, rows[k])));
+            }
+        }
+        for (; y < rowMax; ++y)
+        {
+            uint32_t* row = imageRow(y);
+            for (int k = c; k < c + 4; ++k)
+                row[k] = *tileAt(k, y) ? *tileAt(k, y) : row[k];
+        }
+    }
+#endif
+    for (; c < columns; ++c)
+        for (int y = rowMin; y < rowMax; ++y)
+        {
+            uint32_t& pixel = imageRow(y)[c];
+            pixel = *tileAt(c, y) ? *tileAt(c, y) : pixel;
+        }
+}
+
 // Fills the rows of the piece that no interval of `covered` (sorted, disjoint
 // [top, bottom) pairs) holds, then adds the piece to them.
 void FillUncovered(uint32_t* column, const CColumnPiece& piece, std::vector<std::pair<int, int>>& covered)
@@ -438,11 +1019,11 @@ void FillUncovered(uint32_t* column, const CColumnPiece& piece, std::vector<std:
     for (; i < covered.size() && covered[i].first < piece.bottom; ++i)
     {
         if (covered[i].first > from)
-            std::fill(column + from, column + covered[i].first, piece.pixel);
+            FillPixels(column + from, covered[i].first - from, piece.pixel);
         from = std::max(from, covered[i].second);
     }
     if (from < piece.bottom)
-        std::fill(column + from, column + piece.bottom, piece.pixel);
+        FillPixels(column + from, piece.bottom - from, piece.pixel);
     // covered[first, i) overlap the piece: they merge with it into one interval.
     std::pair<int, int> merged{piece.top, piece.bottom};
     if (first < i)
@@ -621,16 +1202,7 @@ bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const std::vector<CSpa
                     FillUncovered(column, list[q], covered);
                 list.clear();
             }
-            for (int y = rowMin; y < rowMax; ++y)
-            {
-                auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride)) + x0;
-                for (int c = 0; c < columns; ++c)
-                {
-                    const uint32_t v = tile[static_cast<size_t>(c) * static_cast<size_t>(height) + static_cast<size_t>(y)];
-                    if (v)
-                        row[c] = v;
-                }
-            }
+            CopyTileRows(tile.data(), height, columns, rowMin, rowMax, data, stride, x0);
             if (rowMin < rowMax)
             {
                 for (int c = 0; c < columns; ++c)

@@ -47,7 +47,8 @@ public:
                                  double width, double height, CPoints& out);
 
     // The same for plain normalised values (0 bottom, 1 top); `values` holds n values.
-    static void BuildTrace(const float* values, int n, double width, double height, CPoints& out);
+    // Values before `first` get no points, as in BuildOnlineTrace.
+    static void BuildTrace(const float* values, int n, double width, double height, CPoints& out, int first = 0);
 
     // The online window of the channel: n samples from ring position `start` of a
     // ring of `ringLength` samples (wrapping to 0), evenly spread over the width.
@@ -98,6 +99,24 @@ public:
         wxColour colour;
     };
     static void DrawTraces(wxGraphicsContext& gc, const std::vector<CTrace>& traces, int width);
+
+    // Many traces of one store in one colour (a scope chart's overlaid sweeps):
+    // `length` samples from `first`, spread over `width` pixels from the left edge.
+    struct CStoredRun
+    {
+        int first;
+        int length;
+        double width;
+    };
+    // The pixels the decimated runs would cover, drawn one by one as Draw fills
+    // them, as spans (increasing columns, a few runs of rows per column) within
+    // columns 0 to ceil(chartWidth) - 1 and rows 0 to ceil(height) - 1. The runs
+    // that are not decimated, or that need the channel's own reader, are left in
+    // `rest` for the ordinary path. Long runs are worked through on several
+    // threads; the store must not change meanwhile.
+    static void BuildUnionSpans(const CDisplayChannel& channel, const CSampleStore& store,
+                                const std::vector<CStoredRun>& runs, double chartWidth, double height,
+                                double halfWidth, CSpans& spans, std::vector<CStoredRun>& rest);
 
     // The same window of an overlay channel, its raw values scaled into the range
     // top..bottom of the channel it lies over.

@@ -209,22 +209,39 @@ void CkymChGraph::DrawOverlaidSweeps(wxGraphicsContext& gc, int n)
     const auto ranges = DisplayState().GetSweepRanges();
     if (ranges.size() < 2)
         return;
-    m_sweep_points.resize(ranges.size() - 1);
-    std::vector<CChartTrace::CTrace> traces;
-    traces.reserve(ranges.size() - 1);
-    const wxColour grey(175, 175, 175);
-    const CSampleStore& buffer = m_channel->GetDisplayBuffer();
+    std::vector<CChartTrace::CStoredRun> runs;
+    runs.reserve(ranges.size() - 1);
     for (size_t j = 1; j < ranges.size(); ++j)
     {
         const int length = std::min(ranges[j].second - ranges[j].first, n);
         if (length <= 0)
             continue;
         const double width = n > 1 ? m_width * (length - 1) / (n - 1) : m_width;
-        auto& points = m_sweep_points[j - 1];
-        CChartTrace::BuildStoredTrace(*m_channel, buffer, ranges[j].first, length, width, m_height, points);
-        traces.push_back({&points, length > width, grey});
+        runs.push_back({ranges[j].first, length, width});
     }
-    CChartTrace::DrawTraces(gc, traces, SharedSettings().m_graph_line_width);
+    const wxColour grey(175, 175, 175);
+    const CSampleStore& buffer = m_channel->GetDisplayBuffer();
+    const int lineWidth = SharedSettings().m_graph_line_width;
+    // All in one colour: the sweeps denser than the chart's columns are laid as one
+    // union of their bands (a thousand sweeps cost one pass over their samples);
+    // the others are drawn one by one.
+    CChartTrace::CSpans spans;
+    std::vector<CChartTrace::CStoredRun> rest;
+    CChartTrace::BuildUnionSpans(*m_channel, buffer, runs, m_width, m_height, std::max(lineWidth, 1) / 2.0, spans,
+                                 rest);
+    if (!spans.empty() && !CChartTrace::WriteColumnSpans(gc, spans, grey))
+        CChartTrace::FillColumnSpans(gc, spans, grey);
+    m_sweep_points.resize(rest.size());
+    std::vector<CChartTrace::CTrace> traces;
+    traces.reserve(rest.size());
+    for (size_t k = 0; k < rest.size(); ++k)
+    {
+        auto& points = m_sweep_points[k];
+        CChartTrace::BuildStoredTrace(*m_channel, buffer, rest[k].first, rest[k].length, rest[k].width, m_height,
+                                      points);
+        traces.push_back({&points, rest[k].length > rest[k].width, grey});
+    }
+    CChartTrace::DrawTraces(gc, traces, lineWidth);
 }
 
 void CkymChGraph::DrawSweepAverage(wxGraphicsContext& gc, int n)

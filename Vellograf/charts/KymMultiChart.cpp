@@ -3,7 +3,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/ChartTrace.h"
-#include "charts/ChartWorkers.h"
+#include "foundation/WorkerThreads.h"
 #include "mainwin/MainWinChView.h"
 
 
@@ -62,7 +62,7 @@ void CKymMultiChart::DrawData(wxGraphicsContext& gc)
             CChartTrace::BuildDisplayTrace(*channel, n, m_width, m_height, traces[k]);
     };
     if (n > PARALLEL_REDUCTION_POINTS)
-        CChartWorkers::Shared().ForEach(m_view_channels.size(), build);
+        CWorkerThreads::Shared().ForEach(m_view_channels.size(), build);
     else
         for (size_t k = 0; k < m_view_channels.size(); ++k)
             build(k);

@@ -120,11 +120,21 @@ std::vector<CkymOnlineXYChart::CSegmentRun> CkymOnlineXYChart::SegmentRuns(int n
     return runs;
 }
 
-void CkymOnlineXYChart::DrawXYTrace(wxGraphicsContext& gc)
+int CkymOnlineXYChart::DrawnPointCount() const
 {
     const int n = DisplayState().m_num_data_points;
-    m_num_points = n;
-    if (!HasBothChannels() || n < 1)
+    if (!HasBothChannels())
+        return 0;
+    // While the display is being filled anew a buffer holds fewer samples than
+    // the display: only the pairs both hold are points.
+    return std::max(0, std::min({n, m_channel->GetCount(), m_channel2->GetCount()}));
+}
+
+void CkymOnlineXYChart::DrawXYTrace(wxGraphicsContext& gc)
+{
+    m_num_points = DisplayState().m_num_data_points;
+    const int n = DrawnPointCount();
+    if (n < 1)
         return;
     // The worker rewrites the block starts while recording: take a copy under the
     // display state's lock.
@@ -206,10 +216,11 @@ float CkymOnlineXYChart::AngleDegrees(const CPixel& origin, const CPixel& point)
 void CkymOnlineXYChart::DrawCursors(wxGraphicsContext& gc)
 {
     m_angle_text.clear();
-    const int n = DisplayState().m_num_data_points;
-    if (s_online || !HasBothChannels() || n <= 0)
+    const int shown = DisplayState().m_num_data_points;
+    const int n = DrawnPointCount();
+    if (s_online || n <= 0)
         return;
-    FollowSharedCursors(n);
+    FollowSharedCursors(shown);
     const CDisplayState& state = DisplayState();
     const int count = std::clamp(m_cursor_count, 0, 2);
     // A cursor outside the display (or on a sample that is not a number) has no point.

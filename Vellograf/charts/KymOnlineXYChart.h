@@ -64,6 +64,8 @@ private:
     CPixel PixelOf(int index) const;
     CPixel OnlinePixelOf(int ringIndex) const;
     bool HasBothChannels() const { return m_channel && m_channel2; }
+    // The display points that both channels hold (0 without both).
+    int DrawnPointCount() const;
     static int DocumentTraceWidth();
 
     bool m_show_angles = false;

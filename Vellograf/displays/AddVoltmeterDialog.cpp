@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cmath>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CAddVoltmeterDialog, wxDialog);
 
@@ -124,9 +125,13 @@ void CAddVoltmeterDialog::SetSettings(Dspl_Channel_info entry, const std::map<in
         selected = 0;
     m_channel_choice->SetSelection(selected);
 
-    // The fields hold the float limits within their own range.
-    m_upper_limit_ctrl->SetValue(std::clamp(static_cast<double>(m_entry.m_high_limit), LIMIT_LOW, LIMIT_HIGH));
-    m_lower_limit_ctrl->SetValue(std::clamp(static_cast<double>(m_entry.m_low_limit), LIMIT_LOW, LIMIT_HIGH));
+    // The fields hold the float limits within their own range; a limit that is no
+    // number (from a settings file) shows as the open end a new entry's does.
+    auto held = [](float limit, double open) {
+        return std::isnan(limit) ? open : std::clamp(static_cast<double>(limit), LIMIT_LOW, LIMIT_HIGH);
+    };
+    m_upper_limit_ctrl->SetValue(held(m_entry.m_high_limit, LIMIT_HIGH));
+    m_lower_limit_ctrl->SetValue(held(m_entry.m_low_limit, LIMIT_LOW));
     ShowLimits();
 }
 
@@ -157,6 +162,12 @@ Dspl_Channel_info& CAddVoltmeterDialog::GetSettings(wxString& title)
 void CAddVoltmeterDialog::ShowLimits()
 {
     GetSizer()->Show(m_limits_row, m_display_choice->GetSelection() == DISPLAY_NUMBER_WITH_LIMITS, true);
+    // A dialog fitted without the row grows to take it in; the sizer would
+    // otherwise squeeze the buttons to nothing under it. It never shrinks here.
+    const wxSize need = GetSizer()->GetMinSize();
+    const wxSize have = GetClientSize();
+    if (IsShown() && (need.x > have.x || need.y > have.y))
+        SetClientSize(wxSize(std::max(need.x, have.x), std::max(need.y, have.y)));
     Layout();
 }
 

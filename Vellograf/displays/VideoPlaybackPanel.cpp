@@ -340,8 +340,14 @@ void CVideoPlaybackPanel::OnMediaLoaded(wxMediaEvent&)
 
 void CVideoPlaybackPanel::OnMediaFinished(wxMediaEvent&)
 {
-    if (!m_playing)
-        return;
+    if (m_playing)
+        StopAtVideoEnd();
+}
+
+// Whichever sees the end first, the follow timer or the media control, leaves the
+// video's end at the display centre.
+void CVideoPlaybackPanel::StopAtVideoEnd()
+{
     TogglePlay();
     SetDisplayStart(static_cast<double>(VideoLength()) / 1000.0 + m_video_offset - DisplaySpan() * 0.5);
     RedrawMainDisplay();
@@ -374,7 +380,7 @@ void CVideoPlaybackPanel::FollowMedia()
     const int64_t p = static_cast<int64_t>(m_media_ctrl->Tell());
     if (p >= VideoLength())
     {
-        TogglePlay();
+        StopAtVideoEnd();
         return;
     }
     const double span = DisplaySpan();

@@ -59,6 +59,8 @@ public:
     // The current block's video offset becomes the distance between the cursor on
     // the media cursor and the other one; without such a cursor the user is told how.
     void SetOffsetFromCursors();
+    // Playing stops with the video's last moment at the display centre.
+    void StopAtVideoEnd();
     void TogglePlay();
     // A synchronisation at the next idle time (the display may have moved).
     void RequestSync() { m_sync_pending = true; }

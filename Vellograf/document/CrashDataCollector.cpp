@@ -3,9 +3,11 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DataChannel.h"
 #include "data/BlockMembers.h"
+#include "data/ParallelZipMembers.h"
 #include "data/MemberText.h"
 #include "document/DocumentContainer.h"
 #include "foundation/Extended80.h"
+#include "foundation/ResultCodes.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/Folders.h"
 
@@ -276,6 +278,30 @@ private:
             largest = std::min(std::max(largest, samples), CDataChannel::MAX_SAMPLE_COUNT);
             channels.emplace_back(name, samples);
         }
+        // A block of an opened data file: the channel files it left in that file
+        // (when the folder has none of that name) are copied from there.
+        std::vector<std::pair<wxString, CArchivedMember>> archived;
+        CBlockMembers::CArchivedChannels list;
+        if (CBlockMembers::ReadArchivedChannels(folder, list))
+        {
+            const std::vector<CArchivedMember> found = CBlockMembers::FindArchivedChannels(list);
+            for (size_t i = 0; i < list.files.size(); ++i)
+            {
+                const wxString& name = list.files[i].name;
+                if (std::any_of(channels.begin(), channels.end(), [&](const auto& c) { return c.first == name; }) ||
+                    std::any_of(archived.begin(), archived.end(), [&](const auto& a) { return a.first == name; }))
+                    continue;
+                if (!found[i].entry)
+                {
+                    m_result.missing.push_back(source + "/" + name);
+                    continue;
+                }
+                archived.emplace_back(name, found[i]);
+                const int64_t samples = WholeSamples(static_cast<int64_t>(list.files[i].size));
+                largest = std::min(std::max(largest, samples), CDataChannel::MAX_SAMPLE_COUNT);
+            }
+            m_result.packed.insert(source + "/" + CBlockMembers::ARCHIVED_CHANNELS_FILE);
+        }
         // The settings were stored when the recording began: the samples that
         // reached the disk since then count.
         if (settings.GetPointCount() < largest)
@@ -301,7 +327,32 @@ private:
                                        CDataChannel::BUFFER_FILE_HEADER_SIZE + samples * EXTENDED80_SIZE))
                 return Failed();
         }
+        for (const auto& [name, member] : archived)
+        {
+            if (!Step())
+                return Failed();
+            if (!ArchivedMember(prefix + name, member))
+            {
+                if (m_failed)
+                    return Failed();
+                m_result.missing.push_back(source + "/" + name);
+            }
+        }
         return true;
+    }
+
+    // Copies a channel file's member from the data file the block was opened
+    // from, checked against its CRC-32 first; false when it does not read back
+    // as it was (it is then missing), or the archive failed (m_failed).
+    bool ArchivedMember(const wxString& name, const CArchivedMember& member)
+    {
+        if (!m_names.insert(name).second)
+            return true;
+        const CParallelZipMembers::CJob job{name, wxString(), member};
+        const int32_t copied = CParallelZipMembers::CopyArchived(m_writer.Zip(), job, m_writer.CrcTotal(), true);
+        if (copied == vgf::ERR_OPEN_FILE_WRITE || !m_writer.Zip().IsOk())
+            m_failed = true;
+        return copied == vgf::RESULT_OK;
     }
 
     bool Failed()

@@ -8,7 +8,9 @@
 // A recording killed in the middle leaves its block settings with the point count
 // of the start and may leave a torn last sample at the end of a buffer file: every
 // whole sample on disk is taken (the block's point count is raised to match) and
-// the torn bytes are left out and reported.
+// the torn bytes are left out and reported. A block of an opened data file keeps
+// its channel files in that file (its folder lists them): they are copied from
+// there, checked, while the file still holds them.
 #include "foundation/FolderArchive.h"
 
 #include <wx/string.h>
@@ -31,6 +33,9 @@ public:
         // Buffer files whose torn end (or whole file, when even the header is
         // incomplete) could not be taken.
         std::vector<wxString> partial;
+        // Channel files of a block of an opened data file that stayed in that file
+        // and could not be copied from it (it is gone, changed or damaged).
+        std::vector<wxString> missing;
     };
 
     // settingsContainer: the bytes of a settings container (".kymset"); its

@@ -2,6 +2,7 @@
 // instance folder, diagnostic log, crash detection and crash-data collection.
 #include "document/VgfDocument.h"
 
+#include "data/BlockPrefetch.h"
 #include "document/CrashDataCollector.h"
 
 #include "foundation/DiagnosticLog.h"
@@ -153,6 +154,7 @@ void CVgfDocument::Shutdown()
     if (m_shut_down)
         return;
     m_shut_down = true;
+    m_prefetch.reset();
     m_data_module.SetProgressWindows({}, {});
     // Only a document that started its log has a working folder to store into.
     if (!m_log_path.empty())
@@ -479,6 +481,8 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
         else
             m_crash_report.missing.push_back(CUR_FILE_FOLDER + wxT("/") + file);
     }
+    for (const wxString& file : collected.missing)
+        m_crash_report.missing.push_back(CUR_FILE_FOLDER + wxT("/") + file);
     // The user did not stop it, so no file may go: the data module empties
     // "cur_file" when it starts, so the folder is moved aside when the archive
     // lacks any of its files (not written at all, or a block it cannot hold).

@@ -18,6 +18,7 @@
 #include <vector>
 
 struct ExportParameters;
+class CBlockPrefetch;
 class wxInputStream;
 class wxOutputStream;
 class wxZipInputStream;
@@ -310,6 +311,13 @@ public:
     // "journal.xml" and "jrnl_table.txt"; settingsOnly keeps the recording (its
     // blocks, information, text-import parameters, journal, media, audit trail).
     int LoadFile(const wxString& path, bool* commentMismatch, bool loadJournal, bool settingsOnly);
+    // Starts loading the blocks of the data file `path` on a thread of its own for
+    // the LoadFile of that file that is to come (a file named on the command line
+    // is read while the main window is built). That LoadFile takes them when the
+    // file is unchanged since, and loads it itself otherwise; LoadFile of another
+    // file leaves them. DropPrefetch (or Shutdown) drops them when nothing took them.
+    void PrefetchFile(const wxString& path);
+    void DropPrefetch();
 
     // Text of the last failed save or load; empty after a success.
     const wxString& GetLastFileError() const { return m_last_file_error; }
@@ -887,6 +895,9 @@ private:
     // The log this document started; marked clean by Shutdown.
     wxString m_log_path;
     bool m_shut_down = false;
+
+    // The blocks of the file to be opened next, loading ahead (PrefetchFile).
+    std::unique_ptr<CBlockPrefetch> m_prefetch;
 
     // Recording through the document and event routing.
     CSleepInhibitor m_sleep_inhibitor;

@@ -8,6 +8,7 @@
 #include "document/VgfDocument.h"
 
 #include "data/BlockMembers.h"
+#include "data/BlockPrefetch.h"
 #include "data/MemberText.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/DiagnosticLog.h"
@@ -166,6 +167,10 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         return FailFile(vgf::ERR_RECORDING_MUST_STOP, refused + _("Please stop the recording first."));
 
     wxBusyCursor busy;
+    // Blocks loaded ahead of this very file are this open's, whichever way it ends.
+    std::unique_ptr<CBlockPrefetch> prefetch;
+    if (!settingsOnly && m_prefetch && m_prefetch->IsOf(path))
+        prefetch = std::move(m_prefetch);
     CScannedContainer scan;
     CDocumentKeys keys = settingsOnly ? m_document_keys : CDocumentKeys{};
     // Blocks and folder files wait beside the block-data folder until the file is sound.
@@ -362,9 +367,12 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
     if (!checked.Ok())
         return FailFile(vgf::ERR_OPEN_FILE_READ, refused + checked.detail);
 
-    // The blocks into the staging folder.
+    // The blocks into the staging folder (or those loaded ahead, in theirs).
     std::vector<std::unique_ptr<CBlock>> blocks;
-    if (!settingsOnly)
+    wxString blocksFolder = staging.path;
+    if (prefetch && prefetch->Take(path, blocks))
+        blocksFolder = prefetch->GetFolder();
+    else if (!settingsOnly)
     {
         const CBlockLoadResult loaded = CBlockMembers::LoadBlocks(path, staging.path, blocks, {}, {}, false);
         if (!loaded.Ok())
@@ -387,7 +395,7 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         {
             const wxString name = wxString::Format("blk%d", static_cast<int>(n));
             const wxString target = JoinPath(blockFolder, name);
-            if (!wxRenameFile(JoinPath(staging.path, name), target, false))
+            if (!wxRenameFile(JoinPath(blocksFolder, name), target, false))
             {
                 checked = CSettingsFileResult::Error(vgf::ERR_DELETING_FOLDER,
                                                      target + _(": the block folder cannot be made"));
@@ -434,3 +442,12 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         return FailFile(vgf::ERR_OPEN_FILE_READ, refused + checked.detail);
     return vgf::RESULT_OK;
 }
+
+void CVgfDocument::PrefetchFile(const wxString& path)
+{
+    m_prefetch.reset();
+    // Beside the block-data folder, which a new document empties.
+    m_prefetch = std::make_unique<CBlockPrefetch>(path, m_data_module.GetBlockFilesFolder() + ".prefetch");
+}
+
+void CVgfDocument::DropPrefetch() { m_prefetch.reset(); }

@@ -43,6 +43,7 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
+#include <wx/wrapsizer.h>
 
 #include <algorithm>
 #include <functional>
@@ -107,6 +108,20 @@ wxBitmap GearPicture()
         dc.SetPen(wxPen(wxColour(90, 90, 90)));
         dc.DrawCircle(8, 8, 2);
     });
+}
+
+// A spin control of 0 to 10000, at least 80 pixels wide and wide enough for the
+// largest value and the two buttons GTK puts beside it (narrower, GTK squeezes the
+// buttons out and complains).
+wxSpinCtrlDouble* NewSpin(wxWindow* parent, int id, double value, double increment, int digits)
+{
+    auto* spin = new wxSpinCtrlDouble(parent, id, FormatCLocale("%g", value), wxDefaultPosition, wxDefaultSize,
+                                      wxSP_ARROW_KEYS, 0.0, 10000.0, value, increment, wxT("wxSpinCtrlDouble"));
+    spin->SetDigits(digits);
+    // The toolkit's own width counts the widest value of the range and the buttons.
+    spin->InvalidateBestSize();
+    spin->SetMinSize(wxSize(std::max(ScaledPixels(80), spin->GetBestSize().x), -1));
+    return spin;
 }
 
 // Sample k of a trace: the active channel less the reference, in single precision.
@@ -202,8 +217,10 @@ void CEEGDisplay::CreateControls()
     auto* montage_sizer = new wxBoxSizer(wxVERTICAL);
     m_montage_pane->SetSizer(montage_sizer);
 
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
-    montage_sizer->Add(top, 0, wxALL, 5);
+    // The controls go on as a second line when the pane is too narrow for one,
+    // rather than being squeezed below the width they need.
+    auto* top = new wxWrapSizer(wxHORIZONTAL);
+    montage_sizer->Add(top, 0, wxEXPAND | wxALL, 5);
     auto* montage_menu = new wxBitmapButton(m_montage_pane, ID_MONTAGE_MENU, MenuPicture(), wxDefaultPosition,
                                             wxDefaultSize, wxBU_AUTODRAW);
     montage_menu->SetToolTip(_("Copy, export and AutoFind"));
@@ -214,9 +231,7 @@ void CEEGDisplay::CreateControls()
     top->Add(new wxButton(m_montage_pane, ID_EDIT, _("Edit"), wxDefaultPosition, wxSize(ScaledPixels(50), -1)), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, 5);
     top->Add(new wxStaticText(m_montage_pane, wxID_STATIC, _("Yaxis range")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
-    m_yrange_spin = new wxSpinCtrlDouble(m_montage_pane, ID_YRANGE, wxT("0"), wxDefaultPosition,
-                                         wxSize(ScaledPixels(80), -1), wxSP_ARROW_KEYS, 0.0, 10000.0, 0.0, 0.001,
-                                         wxT("wxSpinCtrlDouble"));
+    m_yrange_spin = NewSpin(m_montage_pane, ID_YRANGE, 0.0, 0.001, 3);
     top->Add(m_yrange_spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
     wxArrayString views;
     views.Add(_("EEG") + wxT(" ") + _("Data"));
@@ -286,9 +301,7 @@ void CEEGDisplay::CreateControls()
     table_top->Add(m_table_menu_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_value_label = new wxStaticText(m_table_pane, ID_VALUE_LABEL, _("Power") + wxT(": "));
     table_top->Add(m_value_label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
-    m_power_spin = new wxSpinCtrlDouble(m_table_pane, ID_POWER_SCALE, wxT("20"), wxDefaultPosition,
-                                        wxSize(ScaledPixels(80), -1), wxSP_ARROW_KEYS, 0.0, 10000.0, 20.0, 0.1,
-                                        wxT("wxSpinCtrlDouble"));
+    m_power_spin = NewSpin(m_table_pane, ID_POWER_SCALE, 20.0, 0.1, 1);
     table_top->Add(m_power_spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
     m_recalc_button = new wxBitmapButton(m_table_pane, ID_RECALCULATE, ApplyPicture(), wxDefaultPosition,
                                          wxDefaultSize, wxBU_AUTODRAW);
@@ -923,6 +936,9 @@ void CEEGDisplay::OnMontageSelected(wxCommandEvent&)
 {
     m_montage_index = m_montage_choice->GetSelection();
     ApplyMontage();
+    // The frame refills the list from the data module when a recording starts
+    // or the settings change: the choice must be there too, or it is lost.
+    SaveSettingsToDocument();
 }
 
 void CEEGDisplay::OnChartViewSelected(wxCommandEvent&)
@@ -944,6 +960,8 @@ void CEEGDisplay::OnApplyRange(wxCommandEvent&)
             ComputeMontageBandPowers(*montage);
             m_chart->SetMontage(montage, static_cast<float>(m_power_spin->GetValue()));
         }
+        // Kept by the data module, so that a refill of the list keeps it.
+        SaveSettingsToDocument();
     }
     UpdateDisplay();
 }
@@ -998,13 +1016,19 @@ void CEEGDisplay::OnHeadDisplaySettings(wxCommandEvent&)
 void CEEGDisplay::OnSetBaseline(wxCommandEvent&)
 {
     if (CEEGMontage* montage = SelectedMontage())
+    {
         SetMontageBaselines(*montage);
+        SaveSettingsToDocument();
+    }
 }
 
 void CEEGDisplay::OnClearBaseline(wxCommandEvent&)
 {
     if (CEEGMontage* montage = SelectedMontage())
+    {
         ClearMontageBaselines(*montage);
+        SaveSettingsToDocument();
+    }
 }
 
 void CEEGDisplay::OnNormalize(wxCommandEvent&)
@@ -1056,6 +1080,12 @@ void CEEGDisplay::OnAutoFind(wxCommandEvent&)
         else if (file.IsOpened())
             file.Write(line, wxConvUTF8);
     }
+    // The display and the cursors moved with each region found: the windows
+    // show where the search ended.
+    auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
+    if (frame)
+        frame->RedrawActiveWindow(false);
+    m_update_pending = true;
     if (file.IsOpened())
     {
         if (!file.Close())
@@ -1063,7 +1093,6 @@ void CEEGDisplay::OnAutoFind(wxCommandEvent&)
                                                 dialog.m_export_path));
         return;
     }
-    auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
     if (!frame)
         return;
     const int cells = m_table->GetNumberRows() * m_table->GetNumberCols();

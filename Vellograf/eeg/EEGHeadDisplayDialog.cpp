@@ -161,9 +161,11 @@ void CEEGHeadDisplayDialog::ApplyKind()
         m_start_header->SetLabel(_("Start") + _("(Hz)"));
         m_stop_header->SetLabel(_("Stop") + _("(Hz)"));
     }
-    Layout();
+    // The dialog shrinks with the grid hidden and grows with it shown.
+    SetMinSize(wxDefaultSize);
     if (GetSizer())
-        GetSizer()->Fit(this);
+        GetSizer()->SetSizeHints(this);
+    Layout();
 }
 
 wxBitmap CEEGHeadDisplayDialog::GetBitmapResource(const wxString&)

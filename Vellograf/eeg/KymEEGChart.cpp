@@ -43,7 +43,7 @@ void CKymEEGChart::DrawBackground(wxGraphicsContext&)
 }
 
 template <class Value>
-void CKymEEGChart::DrawTraces(wxGraphicsContext& gc, int points, Value value)
+void CKymEEGChart::DrawTraces(wxGraphicsContext& gc, int points, Value value, int first)
 {
     const size_t n = m_channels->size();
     if (n == 0 || m_width <= 0.0 || m_height <= 0.0)
@@ -77,7 +77,7 @@ void CKymEEGChart::DrawTraces(wxGraphicsContext& gc, int points, Value value)
         const double c = h / 2.0 + static_cast<double>(i) * h;
         for (float& v : m_values)
             v = static_cast<float>(1.0 - (c + static_cast<double>(v) * h / s) / m_height);
-        CChartTrace::BuildTrace(m_values.data(), points, m_width, m_height, m_points);
+        CChartTrace::BuildTrace(m_values.data(), points, m_width, m_height, m_points, first);
         CChartTrace::Draw(gc, m_points, points > m_width, trace.m_active_channel->GetColour(), width);
     }
 }
@@ -113,14 +113,19 @@ void CKymEEGChart::DrawOnlineTrace(wxGraphicsContext& gc)
     const COnlineWindow window = state.GetOnlineWindow();
     const int ring = window.m_size;
     const int start = ring > 0 ? std::clamp<int>(window.m_start, 0, ring - 1) : 0;
-    DrawTraces(gc, m_num_points, [&](const CMontageChannelData& trace, int points, std::vector<float>& out) {
-        trace.m_active_channel->ReadOnlineValues(start, points, ring, out);
-        if (!trace.m_reference_channel)
-            return;
-        trace.m_reference_channel->ReadOnlineValues(start, points, ring, m_reference_values);
-        for (size_t j = 0; j < out.size(); ++j)
-            out[j] -= m_reference_values[j];
-    });
+    // The ring still holds the end of the run before; those samples are not drawn.
+    const int first = window.FirstFilled(m_num_points);
+    DrawTraces(
+        gc, m_num_points,
+        [&](const CMontageChannelData& trace, int points, std::vector<float>& out) {
+            trace.m_active_channel->ReadOnlineValues(start, points, ring, out);
+            if (!trace.m_reference_channel)
+                return;
+            trace.m_reference_channel->ReadOnlineValues(start, points, ring, m_reference_values);
+            for (size_t j = 0; j < out.size(); ++j)
+                out[j] -= m_reference_values[j];
+        },
+        first);
 }
 
 void CKymEEGChart::DrawPowerBlocks(wxGraphicsContext& gc)

@@ -50,9 +50,10 @@ public:
 
 private:
     // Centre lines of the rows and the traces through `value(channel, j)` for
-    // j = 0 .. points - 1 (live and recorded share this).
+    // j = 0 .. points - 1 (live and recorded share this). Points before `first`
+    // are not drawn (live: ring samples of the run before).
     template <class Value>
-    void DrawTraces(wxGraphicsContext& gc, int points, Value value);
+    void DrawTraces(wxGraphicsContext& gc, int points, Value value, int first = 0);
     void DrawPowerBlocks(wxGraphicsContext& gc);
 
     int m_display_mode = MODE_DATA;

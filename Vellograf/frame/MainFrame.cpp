@@ -2,6 +2,8 @@
 // frame does when a recording starts and stops, new data arrive or the active
 // window changes.
 #include "frame/MainFrame.h"
+
+#include "frame/DeviceStatusDialog.h"
 #include "scope/ScopeWindow.h"
 #include "videocapture/VideoCaptureRun.h"
 
@@ -138,6 +140,8 @@ void CMainFrame::CreateControls()
     AddToolBarPanes();
     CreateXYPane();
     CreateDisplayPanes();
+    CreateBioFeedbackPane();
+    CreateDeviceStatusDialog();
     CreateJournalPane();
     m_aui_manager.Update();
     m_tool_bar_height = m_main_toolbar->GetMinSize().GetHeight();
@@ -316,8 +320,8 @@ void CMainFrame::OnRecordingStopped(int mode)
         m_main_toolbar->Realize();
     }
     ShowAnalysisDialogs();
-    // The XY pane leaves the live window for the recorded display.
-    UpdateXYPane();
+    // The XY and biofeedback panes leave the live window for the recorded display.
+    UpdateMeters();
 }
 
 void CMainFrame::OnNewDataEvent()
@@ -447,7 +451,6 @@ void CMainFrame::RedrawActiveWindow(bool now)
         m_fft_window->RedrawWindow(now);
     if (m_current_window == ACTIVE_SCOPE && m_scope_window)
         m_scope_window->RedrawWindow(now);
-    UpdateXYPane();
     UpdateDisplayPanes(now);
 }
 
@@ -566,10 +569,11 @@ int CMainFrame::FindHardwareAtStart(bool show)
     wxArrayString lines;
     m_doc->FindHardware(lines, 1, 1);
     const int result = lines.empty() ? 7 : 0;
-    if (result == 0 && show)
+    if (result == 0 && m_device_status)
     {
-        for (const wxString& line : lines)
-            wxLogMessage("%s", line);
+        m_device_status->SetHardwareList(lines);
+        if (show)
+            ShowDeviceStatus();
     }
     UpdateTitle();
     UpdateSettingsMenu();

@@ -34,6 +34,8 @@ class wxPrintDialogData;
 class wxPrinter;
 class wxPrintout;
 class COnlineXYpanel;
+class CBioFeedbackDisplay;
+class DeviceStatusDialog;
 class CkymEyeTrackingDisplay;
 class CkymIMUDisplayGC;
 class CEEGDisplay;
@@ -582,6 +584,8 @@ public:
     // By the command that opens it: ID_METER_PANEL, 11095 image, 11096 eye
     // tracking, 11155 IMU, 11253 time meter.
     bool IsDisplayPaneShown(int command);
+    // Whether the window's docked pane is shown (false for none).
+    bool IsPaneShown(const wxWindow* window) const;
     void ShowDisplayPane(int command, bool show);
     // The shown panes follow the data (erase: the redraw's flag).
     void UpdateDisplayPanes(bool erase);
@@ -601,6 +605,31 @@ private:
     CkymEyeTrackingDisplay* m_eye_display = nullptr;
     CkymIMUDisplayGC* m_imu_display = nullptr;
     CKymEEGHeadImpedanceView* m_impedance_view = nullptr;
+
+    // ---- the biofeedback pane (MainFrameBioFeedback.cpp)
+public:
+    CBioFeedbackDisplay* GetBioFeedbackDisplay() const { return m_biofeedback; }
+    bool IsBioFeedbackShown() const;
+    // Shows or hides the "Biofeedback" pane.
+    void ShowBioFeedback(bool show);
+    // The pane's values, live while recording, when it is shown.
+    void UpdateBioFeedback();
+
+private:
+    void CreateBioFeedbackPane();
+    void OnBioFeedbackCalc(wxCommandEvent& event);
+    CBioFeedbackDisplay* m_biofeedback = nullptr;
+    bool m_biofeedback_placed = false;
+
+    // ---- the device status window (MainFrameDeviceStatus.cpp)
+public:
+    DeviceStatusDialog* GetDeviceStatusDialog() const { return m_device_status; }
+    // Shows the list of the hardware found (it stays, hidden, when closed).
+    void ShowDeviceStatus();
+
+private:
+    void CreateDeviceStatusDialog();
+    DeviceStatusDialog* m_device_status = nullptr;
 
     // ---- the EEG montage display (MainFrameEEGDisplay.cpp)
 public:

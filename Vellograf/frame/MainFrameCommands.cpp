@@ -104,7 +104,6 @@ struct SPendingCommand
 const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11094, 11094, "The media display"},
     {11156, 11156, "The closed chamber panel"},
-    {11153, 11153, "The biofeedback display"},
     {ID_MARKS_DIALOG, ID_MARKS_DIALOG, "The marks dialog"},
 };
 

@@ -33,10 +33,7 @@ void CMainFrame::CreateEEGDisplayPane()
 
 bool CMainFrame::IsEEGDisplayShown() const
 {
-    if (!m_eeg_display)
-        return false;
-    const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_aui_manager).GetPane(m_eeg_display);
-    return pane.IsOk() && pane.IsShown();
+    return IsPaneShown(m_eeg_display);
 }
 
 void CMainFrame::ShowEEGDisplay(bool show)

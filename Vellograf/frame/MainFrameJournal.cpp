@@ -458,7 +458,6 @@ void CMainFrame::OnArrowKey(wxCommandEvent& event, bool left)
     default:
         break;
     }
-    UpdateXYPane();
     UpdateMeters();
 }
 

@@ -128,13 +128,17 @@ wxWindow* CMainFrame::DisplayPaneFor(int command) const
     }
 }
 
-bool CMainFrame::IsDisplayPaneShown(int command)
+bool CMainFrame::IsPaneShown(const wxWindow* window) const
 {
-    wxWindow* window = DisplayPaneFor(command);
     if (!window)
         return false;
-    const wxAuiPaneInfo& pane = m_aui_manager.GetPane(window);
+    const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_aui_manager).GetPane(const_cast<wxWindow*>(window));
     return pane.IsOk() && pane.IsShown();
+}
+
+bool CMainFrame::IsDisplayPaneShown(int command)
+{
+    return IsPaneShown(DisplayPaneFor(command));
 }
 
 void CMainFrame::ShowDisplayPane(int command, bool show)
@@ -225,6 +229,10 @@ void CMainFrame::UpdateMeters()
 {
     if (!m_doc)
         return;
+    // The XY pane's cursor points and the biofeedback value between the cursors
+    // follow the cursors as the meters do.
+    UpdateXYPane();
+    UpdateBioFeedback();
     // The time meter stands on its own: it is shown without the meter panel.
     if (m_time_meter && IsDisplayPaneShown(CMD_TIME_METER_PANE))
     {

@@ -218,6 +218,13 @@ void CMainFrame::CreateCentrePane()
     m_main_panel->SetSizer(m_main_sizer);
     m_pro_main_window = new CProMainWindow(m_main_panel, ID_MAIN_WINDOW, wxDefaultPosition, wxDefaultSize, 0, m_doc);
     m_main_window = m_pro_main_window;
+    // The display is filled anew at the window's own idle time: the panes that
+    // read it (XY, biofeedback, meters) follow once it is drawn. While recording
+    // they follow every redraw already.
+    m_pro_main_window->SetChartsDrawnHandler([this] {
+        if (!m_recording)
+            UpdateMeters();
+    });
     m_main_sizer->Add(m_main_window, 1, wxEXPAND);
     m_fft_window = new CFFTWindow(m_main_panel, ID_FFT_WINDOW, m_doc);
     m_fft_window->Hide();

@@ -4,6 +4,7 @@
 // word that records which panes and tool bars are shown.
 #include "frame/MainFrame.h"
 
+#include "displays/VideoPlaybackPanel.h"
 #include "displays/VoltText.h"
 #include "document/VgfDocument.h"
 #include "eeg/EEGDisplay.h"
@@ -433,7 +434,12 @@ void CMainFrame::OnPVLoopPanel(wxCommandEvent&)
     WriteDiagnosticLog(wxT("CMainFrame::OnPVLoopPanel entered"));
     if (!m_pro_main_window)
         return;
-    m_pro_main_window->ShowPVLoopPanel(!m_pro_main_window->IsPVLoopPanelShown(), true);
+    const bool shown = m_pro_main_window->ShowPVLoopPanel(!m_pro_main_window->IsPVLoopPanelShown(), true);
+    // The current view keeps the bar as the user left it: the view's panels are
+    // applied again when a recording's settings arrive, which must not take the
+    // bar away while it shows live results.
+    if (m_doc && !m_doc->GetViews().empty())
+        ViewsSetBit(m_doc->GetCurrentView().m_shown_panels, CMainWinChView::PANEL_PV_LOOP, shown);
     StoreLayoutFlags();
 }
 

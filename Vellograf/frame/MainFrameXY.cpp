@@ -27,10 +27,7 @@ void CMainFrame::CreateXYPane()
 
 bool CMainFrame::IsXYPaneShown() const
 {
-    if (!m_xy_panel)
-        return false;
-    const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_aui_manager).GetPane(m_xy_panel);
-    return pane.IsOk() && pane.IsShown();
+    return IsPaneShown(m_xy_panel);
 }
 
 void CMainFrame::ShowXYPane(bool show)

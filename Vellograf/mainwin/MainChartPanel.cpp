@@ -11,6 +11,8 @@
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
 #include "mainwin/MainWinChView.h"
+#include "shared/DialogScale.h"
+#include "shared/FnValueStrip.h"
 
 #include <wx/dcmemory.h>
 
@@ -125,6 +127,12 @@ void CMainChartPanel::CreateSlot(int slot)
     m_sash[slot] = sash;
     m_charts[slot] = chart;
     CreateSlotAxis(slot);
+    if (m_kind != 0)
+    {
+        m_value_strips[slot] = new CFnValueStrip(sash, ID_VALUE_STRIP, ScaledPixels(VALUE_STRIP_HEIGHT));
+        if (m_doc)
+            m_value_strips[slot]->SetColumns(m_doc->GetFnColumns(), m_first_fn_col);
+    }
     m_created = slot + 1;
 }
 
@@ -351,6 +359,12 @@ void CMainChartPanel::GetChartsBitmap(wxBitmap& bitmap)
         wxBitmap picture = chart->RenderBitmap(chartSize.x, chartSize.y);
         if (picture.IsOk())
             dc.DrawBitmap(picture, m_sash[i]->GetPosition() + chart->GetPosition());
+        if (CFnValueStrip* strip = m_value_strips[i]; strip && strip->IsShown())
+        {
+            dc.SetFont(strip->GetLabelFont());
+            dc.SetTextForeground(*wxBLACK);
+            strip->DrawInto(dc, m_sash[i]->GetPosition() + strip->GetPosition());
+        }
     }
     dc.SelectObject(wxNullBitmap);
 }
@@ -366,6 +380,7 @@ void CMainChartPanel::RedrawCharts()
             UpdateSlotAxis(i);
             m_charts[i]->Redraw();
         }
+    UpdateFnValues();
 }
 
 void CMainChartPanel::EnterRecordingMode()

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CAxisPanel;
+class CFnValueStrip;
 class CVgfDocument;
 class CMainWinChView;
 class CkymChGraph;
@@ -49,6 +50,10 @@ public:
     // id and width before the user-interface scale.
     static constexpr int AXIS_ID = 13967;
     static constexpr int AXIS_WIDTH = 55;
+    // The row of function values above each chart of the analysis and scope
+    // windows: its window id and height before the user-interface scale.
+    static constexpr int ID_VALUE_STRIP = 13968;
+    static constexpr int VALUE_STRIP_HEIGHT = 19;
     // Result of HitTestChart when no chart holds the point.
     static constexpr int HIT_NO_CHART = 43;
     // Chart menu commands handled here.
@@ -117,6 +122,22 @@ public:
     // The sash-drag rule for slot k with the dragged height (out of range:
     // dragHeight < 0), then layout.
     void DragSash(int slot, int dragHeight);
+
+    // ---- Function values (analysis and scope windows; MainChartPanelValues.cpp) ----
+    // Each chart of these windows has a row of function values above it, one
+    // column per function column of the document. Every row is rebuilt with the
+    // columns, the first `first` of them hidden (as the window's header row hides
+    // them), and filled for the cursors; then the panel is refreshed.
+    void SetNumFnColumns(int first);
+    // Every row recomputed for the cursors.
+    void UpdateFnValues();
+    // The cursors moved by `step` samples; the rows follow.
+    void StepCursors(int step);
+    // Where the rows begin, in the panel's coordinates (under the window's header
+    // row of function columns).
+    void SetValueStripLeft(int x);
+    // The slot's row, or null (the main recording window has none).
+    CFnValueStrip* GetValueStrip(int slot) const;
 
     // ---- Access (owners and tests) ----
     int GetKind() const { return m_kind; }
@@ -241,6 +262,12 @@ private:
     std::array<wxSashLayoutWindow*, MAX_CHARTS> m_sash{};
     std::array<CkymChGraph*, MAX_CHARTS> m_charts{};
     std::array<CAxisPanel*, MAX_CHARTS> m_axes{};
+    std::array<CFnValueStrip*, MAX_CHARTS> m_value_strips{};
+    int m_first_fn_col = 0;
+    int m_value_strip_left = 0;
+    // The rows' height, and whether the charts give it up to them (function
+    // columns defined in a window that shows them).
+    int ValueStripHeight() const;
     std::array<int32_t, MAX_CHARTS> m_heights{};
 
     wxDECLARE_DYNAMIC_CLASS(CMainChartPanel);

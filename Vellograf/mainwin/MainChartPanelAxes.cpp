@@ -9,6 +9,7 @@
 #include "charts/ChartEvents.h"
 #include "charts/KymChGraph.h"
 #include "shared/DialogScale.h"
+#include "shared/FnValueStrip.h"
 
 #include <wx/laywin.h>
 #include <wx/utils.h>
@@ -38,8 +39,19 @@ void CMainChartPanel::PlaceSlot(int slot, int x, int y, int width, int height)
 {
     // A chart narrower than its axis still keeps a pixel column.
     const int axisWidth = std::clamp(ScaledPixels(AXIS_WIDTH), 0, std::max(0, width - 1));
-    m_axes[slot]->SetSize(x, y, axisWidth, height);
-    m_charts[slot]->SetSize(x + axisWidth, y, std::max(1, width - axisWidth), height);
+    // The row of function values takes the top of the slot, from under the
+    // window's header row of function columns on; the chart keeps a few rows.
+    int strip = 0;
+    if (CFnValueStrip* values = m_value_strips[slot])
+    {
+        strip = std::clamp(ValueStripHeight(), 0, std::max(0, height - MIN_CHART_HEIGHT));
+        values->Show(strip > 0);
+        const int left = std::clamp(m_value_strip_left, x + axisWidth, std::max(x + axisWidth, x + width - 1));
+        if (strip > 0)
+            values->SetSize(left, y, std::max(1, x + width - left), strip);
+    }
+    m_axes[slot]->SetSize(x, y + strip, axisWidth, std::max(1, height - strip));
+    m_charts[slot]->SetSize(x + axisWidth, y + strip, std::max(1, width - axisWidth), std::max(1, height - strip));
 }
 
 bool CMainChartPanel::UpdateSlotAxis(int slot)

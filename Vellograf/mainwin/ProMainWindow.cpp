@@ -4,6 +4,8 @@
 
 #include "analysis/bloodpressure/BPBarPanel.h"
 #include "analysis/metabolic/MetabolicBarPanel.h"
+#include "analysis/osb/OSBBarPanel.h"
+#include "analysis/pvloop/PVLoopBarPanel.h"
 #include "app/VellografApp.h"
 #include "charts/ChartEvents.h"
 #include "document/VgfDocument.h"
@@ -180,7 +182,10 @@ void CProMainWindow::CreateToolPanels(wxBoxSizer* sizer)
         return panel;
     };
     m_stim_toolbar_panel = add_bar(ID_STIM_TOOLBAR, wxALL, _("Stimulator controls"));
-    m_pv_loop_bar = add_bar(ID_PV_LOOP_BAR, wxEXPAND | wxALL, _("Online PV loop results"));
+    m_pv_loop_bar = new CPVLoopBarPanel(this, ID_PV_LOOP_BAR, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_pv_loop_bar->SetDocument(m_doc);
+    m_pv_loop_bar->Hide();
+    sizer->Add(m_pv_loop_bar, 0, wxEXPAND | wxALL, 0);
     for (int i = 0; i < BP_BAR_COUNT; ++i)
     {
         auto* bar = new CBPBarPanel(i, this, ID_BP_BAR_FIRST + i, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
@@ -199,7 +204,10 @@ void CProMainWindow::CreateToolPanels(wxBoxSizer* sizer)
         sizer->Add(bar, 0, wxEXPAND | wxALL, 0);
         m_metabolic_bars[i] = bar;
     }
-    m_osb_bar = add_bar(ID_OSB_BAR, wxEXPAND | wxALL, _("OSB Toolbar"));
+    m_osb_bar = new COSBBarPanel(this, ID_OSB_BAR, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_osb_bar->SetDocument(m_doc);
+    m_osb_bar->Hide();
+    sizer->Add(m_osb_bar, 0, wxEXPAND | wxALL, 0);
 }
 
 void CProMainWindow::CreateTopBar(wxBoxSizer* sizer)

@@ -16,6 +16,8 @@
 class CMainChartPanel;
 class CMarksBar;
 class CMetabolicBarPanel;
+class COSBBarPanel;
+class CPVLoopBarPanel;
 class CMultiButton;
 class CRemoteServer;
 class CRemoteServerDocumentSink;
@@ -166,6 +168,9 @@ public:
     void PlaceLabelsUnderCharts();
     // The frame's "Add Meter": the label the readout is copied into (null: none).
     void SetTimeMeter(wxWindow* meter) { m_t2t1_meter = meter; }
+    // Called after each drawing of the charts from the display, so that the
+    // frame's panes that read the same display follow it (null: none).
+    void SetChartsDrawnHandler(std::function<void()> handler) { m_charts_drawn = std::move(handler); }
     // The three time-format names, indexed by the data module's time mode.
     static const wxArrayString& GetTimeFormatTable();
     static wxArrayString GetReadoutFormatNames();
@@ -318,9 +323,9 @@ public:
     void ApplyToolBarsVisibility();
     void SaveToolBarsVisibility();
     void UpdateStimToolbar();
-    wxPanel* GetPVLoopBar() const { return m_pv_loop_bar; }
+    wxPanel* GetPVLoopBar() const;
     wxPanel* GetBPBar(int i) const { return m_bp_bars[static_cast<size_t>(i)]; }
-    wxPanel* GetOSBBar() const { return m_osb_bar; }
+    wxPanel* GetOSBBar() const;
 
 private:
     static wxPanel* MakeToolPanelPlace(wxWindow* parent, int id, const wxString& what, long style);
@@ -367,11 +372,12 @@ private:
     wxScrollBar* m_sweep_scroll = nullptr;
     wxGrid* m_sweep_grid = nullptr;
     wxPanel* m_stim_toolbar_panel = nullptr;
-    wxPanel* m_pv_loop_bar = nullptr;
+    CPVLoopBarPanel* m_pv_loop_bar = nullptr;
     std::array<wxPanel*, BP_BAR_COUNT> m_bp_bars{};
     std::array<CMetabolicBarPanel*, 2> m_metabolic_bars{};
-    wxPanel* m_osb_bar = nullptr;
+    COSBBarPanel* m_osb_bar = nullptr;
     wxWindow* m_t2t1_meter = nullptr;
+    std::function<void()> m_charts_drawn;
     CMarkList* m_mark_list = nullptr;
 
     int m_recording_state = STATE_IDLE;

@@ -6,6 +6,8 @@
 
 #include "analysis/bloodpressure/BPBarPanel.h"
 #include "analysis/metabolic/MetabolicBarPanel.h"
+#include "analysis/osb/OSBBarPanel.h"
+#include "analysis/pvloop/PVLoopBarPanel.h"
 #include "mainwin/MarksBar.h"
 
 #include "datamodule/DataModule.h"
@@ -321,6 +323,10 @@ void CProMainWindow::DrawGraph(bool force)
             static_cast<CBPBarPanel*>(bar)->UpdateFnValues();
     if (IsMetabolicPanelShown())
         m_metabolic_bars[0]->UpdateResults();
+    if (m_pv_loop_bar->IsShown())
+        m_pv_loop_bar->UpdateResults();
+    if (m_osb_bar->IsShown())
+        m_osb_bar->UpdateResults();
     if (!running)
     {
         SetDisplayTimeLabel(true);
@@ -331,6 +337,8 @@ void CProMainWindow::DrawGraph(bool force)
         m_display_time_box->ChangeValue(m_doc->GetDisplayTimeText());
         m_last_display_width = applied;
     }
+    if (m_charts_drawn)
+        m_charts_drawn();
 }
 
 void CProMainWindow::OnDisplayScroll(wxScrollEvent& event)
@@ -395,13 +403,19 @@ void CProMainWindow::OnAcqSettingsChanged()
     WriteDiagnosticLog(wxT("CProMainWindow::OnAcqSettingsChanged() : exited \n"));
 }
 
-void CProMainWindow::OnFileChanged(bool)
+void CProMainWindow::OnFileChanged(bool flag)
 {
     WriteDiagnosticLog(wxT("CProMainWindow::OnFileChanged entered \n"));
+    // A new file brings its own record: the PV-loop bar only rebuilds meanwhile.
+    const bool wasBusy = CPVLoopBarPanel::IsSetupBusy();
+    if (flag)
+        CPVLoopBarPanel::SetSetupBusy(true);
     m_context_sweep = -1;
     UpdatePresetMarkDropdown();
     SetCursorMode(2);
     m_chart_panel->OnFileChanged();
+    if (flag)
+        CPVLoopBarPanel::SetSetupBusy(wasBusy);
     WriteDiagnosticLog(wxT("CProMainWindow::OnFileChanged exited\n"));
 }
 

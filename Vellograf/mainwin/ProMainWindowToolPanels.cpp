@@ -1,13 +1,15 @@
 // The tool panels of the main recording window: which of the bars above the
 // controls and which panel of the splitter are shown, the queries the frame
 // asks for its check marks, and the bits of the document's tool-bar mask that
-// belong to this window. The blood-pressure bars show their online calculations;
-// the other bars' contents come with the online calculations and the stimulators,
-// and until then each bar's place says so when shown.
+// belong to this window. The result bars show their online calculations; the
+// stimulator panels come with the stimulators, and until then each place says so
+// when shown.
 #include "mainwin/ProMainWindow.h"
 
 #include "analysis/bloodpressure/BPBarPanel.h"
 #include "analysis/metabolic/MetabolicBarPanel.h"
+#include "analysis/osb/OSBBarPanel.h"
+#include "analysis/pvloop/PVLoopBarPanel.h"
 
 #include "channels/DacChannelSettings.h"
 #include "document/VgfDocument.h"
@@ -54,6 +56,16 @@ bool CProMainWindow::IsOSBPanelShown() const
     return m_osb_bar->IsShown();
 }
 
+wxPanel* CProMainWindow::GetPVLoopBar() const
+{
+    return m_pv_loop_bar;
+}
+
+wxPanel* CProMainWindow::GetOSBBar() const
+{
+    return m_osb_bar;
+}
+
 bool CProMainWindow::IsERGStimPanelShown() const
 {
     return m_splitter->IsSplit() && m_splitter->GetWindow1() == m_erg_panel && m_erg_panel->IsShown();
@@ -97,12 +109,20 @@ bool CProMainWindow::ShowStimToolbar(bool show)
     return m_stim_toolbar_panel->IsShown();
 }
 
+// A bar that newly appears rebuilds its grid from its record.
 bool CProMainWindow::ShowPVLoopPanel(bool show, bool)
 {
-    // The bar's calculation setup runs only when it newly appears; the bar
-    // itself comes with the online calculations.
+    const bool appears = show && !m_pv_loop_bar->IsShown();
     ShowToolPanel(m_pv_loop_bar, show);
-    return show;
+    if (appears)
+    {
+        m_pv_loop_bar->SetDocument(m_doc);
+        if (!m_pv_loop_bar->ShowSetupDialog(true))
+            m_pv_loop_bar->Hide();
+        Layout();
+        Refresh();
+    }
+    return m_pv_loop_bar->IsShown();
 }
 
 bool CProMainWindow::ShowBPPanel(int index, bool show, bool)
@@ -122,8 +142,17 @@ bool CProMainWindow::ShowBPPanel(int index, bool show, bool)
 
 bool CProMainWindow::ShowOSBPanel(bool show, bool)
 {
+    const bool appears = show && !m_osb_bar->IsShown();
     ShowToolPanel(m_osb_bar, show);
-    return show;
+    if (appears)
+    {
+        m_osb_bar->SetDocument(m_doc);
+        if (!m_osb_bar->ShowSetupDialog(true))
+            m_osb_bar->Hide();
+        Layout();
+        Refresh();
+    }
+    return m_osb_bar->IsShown();
 }
 
 bool CProMainWindow::IsMetabolicPanelShown() const

@@ -259,12 +259,13 @@ void CScopeWindow::RedrawWindow(bool now)
 
 void CScopeWindow::OnArrowKey(int step)
 {
-    m_chart_panel->MoveCursors(step);
+    m_chart_panel->StepCursors(step);
     m_dirty = true;
 }
 
 void CScopeWindow::OnChartNotify(wxCommandEvent& event)
 {
+    m_chart_panel->UpdateFnValues();
     m_dirty = true;
     event.Skip();
 }
@@ -365,6 +366,10 @@ void CScopeWindow::UpdateFnGrid()
         m_first_fn_col = fn_header::FoldScrolledColumns(m_fn_grid, m_fn_scroll, n);
     }
     m_fn_scroll->Show();
+    // The charts' rows of values line up under the header row and hide the same columns.
+    Layout();
+    m_chart_panel->SetValueStripLeft(m_fn_grid->GetPosition().x - m_chart_panel->GetPosition().x);
+    m_chart_panel->SetNumFnColumns(m_first_fn_col);
     Refresh();
 }
 
@@ -409,7 +414,10 @@ void CScopeWindow::OnFnColumnSize(wxGridSizeEvent& event)
 {
     m_clicked_index = event.GetRowOrCol();
     if (m_fn_columns && m_clicked_index >= 0 && m_clicked_index < static_cast<int>(m_fn_columns->size()))
+    {
         (*m_fn_columns)[static_cast<size_t>(m_clicked_index)].col_width = m_fn_grid->GetColSize(m_clicked_index);
+        m_chart_panel->SetNumFnColumns(m_first_fn_col);
+    }
 }
 
 void CScopeWindow::OnFnScroll(wxScrollEvent&)

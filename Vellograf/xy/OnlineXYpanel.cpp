@@ -1,13 +1,14 @@
 #include "xy/OnlineXYpanel.h"
 
 #include "channels/DisplayChannel.h"
+#include "channels/DisplaySettings.h"
 #include "channels/DisplayState.h"
+#include "charts/AxisPanel.h"
 #include "charts/KymOnlineXYChart.h"
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
 #include "shared/DialogScale.h"
 #include "mainwin/MainWinChView.h"
-#include "spectrum/SpectrumAxis.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -128,7 +129,7 @@ void COnlineXYpanel::CreateControls()
     m_inner->SetSizer(rows);
 
     auto* graphRow = new wxBoxSizer(wxHORIZONTAL);
-    m_y_axis = new CSpectrumAxis(m_inner, ID_Y_AXIS, true, wxSize(ScaledPixels(55), -1));
+    m_y_axis = new CAxisPanel(m_inner, ID_Y_AXIS, wxDefaultPosition, wxSize(ScaledPixels(55), -1));
     graphRow->Add(m_y_axis, 0, wxEXPAND);
     m_chart = new CkymOnlineXYChart(m_inner, ID_CHART, wxDefaultPosition, wxSize(ScaledPixels(150), ScaledPixels(150)));
     m_chart->Hide();
@@ -136,10 +137,13 @@ void COnlineXYpanel::CreateControls()
     rows->Add(graphRow, 1, wxEXPAND);
 
     auto* axisRow = new wxBoxSizer(wxHORIZONTAL);
+    m_x_axis = new CAxisPanel(m_inner, ID_X_AXIS);
+    // Room for the numbers and, under them, the channel's title.
+    const int axisHeight = std::max(ScaledPixels(35), 2 * m_x_axis->GetCharHeight() + 8);
+    m_x_axis->SetMinSize(wxSize(-1, axisHeight));
     axisRow->Add(new wxStaticText(m_inner, wxID_STATIC, wxEmptyString, wxDefaultPosition,
-                                  wxSize(ScaledPixels(55), ScaledPixels(35))),
+                                  wxSize(ScaledPixels(55), axisHeight)),
                  0);
-    m_x_axis = new CSpectrumAxis(m_inner, ID_X_AXIS, false, wxSize(-1, ScaledPixels(35)));
     axisRow->Add(m_x_axis, 1, wxEXPAND);
     rows->Add(axisRow, 0, wxEXPAND);
 
@@ -291,11 +295,21 @@ void COnlineXYpanel::UpdateAxes()
 {
     if (!BothChannelsFound())
         return;
-    const auto title = [](const CDisplayChannel* channel) {
-        return wxString::Format("%s (%s)", channel->GetTitle(), channel->GetUnitsText());
+    const int divisions = std::max(1, CkymBaseChart::SharedSettings().m_minor_divisions);
+    const auto set = [divisions](CAxisPanel* axis, const CDisplayChannel* channel, int mode) {
+        const wxString title = wxString::Format("%s (%s)", channel->GetTitle(), channel->GetUnitsText());
+        const double top = channel->GetYMax();
+        const double bottom = channel->GetYMin();
+        // Each redraw of a live recording comes here: the axis is laid out again
+        // only when something it shows has changed.
+        if (axis->GetStep() > 0.0 && axis->GetTitle() == title && axis->GetMaximum() == top &&
+            axis->GetMinimum() == bottom && axis->GetPreferredMaximum() == top &&
+            axis->GetPreferredMinimum() == bottom && axis->GetMinorDivisions() == divisions)
+            return;
+        axis->SetAxis(title, top, bottom, mode, divisions, false, wxT("%g"), *wxBLACK);
     };
-    m_y_axis->SetAxis(title(m_y_display), m_y_display->GetYMin(), m_y_display->GetYMax(), *wxBLACK);
-    m_x_axis->SetAxis(title(m_x_display), m_x_display->GetYMin(), m_x_display->GetYMax(), *wxBLACK);
+    set(m_y_axis, m_y_display, CAxisPanel::AXIS_VERTICAL);
+    set(m_x_axis, m_x_display, CAxisPanel::AXIS_HORIZONTAL);
 }
 
 void COnlineXYpanel::UpdateSegmentSheet()

@@ -17,7 +17,7 @@
 class CDisplayChannel;
 class CkymOnlineXYChart;
 class CMainWinChView;
-class CSpectrumAxis;
+class CAxisPanel;
 class CVgfDocument;
 class wxCheckBox;
 class wxComboBox;
@@ -67,8 +67,8 @@ public:
     CDisplayChannel* GetXDisplayChannel() const { return m_x_display; }
     CDisplayChannel* GetYDisplayChannel() const { return m_y_display; }
     CkymOnlineXYChart* GetChart() const { return m_chart; }
-    CSpectrumAxis* GetXAxis() const { return m_x_axis; }
-    CSpectrumAxis* GetYAxis() const { return m_y_axis; }
+    CAxisPanel* GetXAxis() const { return m_x_axis; }
+    CAxisPanel* GetYAxis() const { return m_y_axis; }
     wxComboBox* GetXList() const { return m_x_list; }
     wxComboBox* GetYList() const { return m_y_list; }
     wxCheckBox* GetVectorBox() const { return m_vector_box; }
@@ -106,8 +106,8 @@ private:
     CDisplayChannel* m_y_display = nullptr;
 
     wxPanel* m_inner = nullptr;
-    CSpectrumAxis* m_x_axis = nullptr;
-    CSpectrumAxis* m_y_axis = nullptr;
+    CAxisPanel* m_x_axis = nullptr;
+    CAxisPanel* m_y_axis = nullptr;
     CkymOnlineXYChart* m_chart = nullptr;
     wxComboBox* m_y_list = nullptr;
     wxComboBox* m_x_list = nullptr;

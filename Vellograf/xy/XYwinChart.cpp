@@ -1,5 +1,7 @@
 #include "xy/XYwinChart.h"
 
+#include "shared/FnValueStrip.h"
+
 #include "channels/DisplayChannel.h"
 #include "charts/AxisPanel.h"
 #include "charts/ChartEvents.h"
@@ -106,13 +108,7 @@ void CXYwinChart::CreateControls()
     bar->Add(m_channel_choice, 0, wxALIGN_CENTER_VERTICAL);
     m_strip_height = m_channel_choice->GetSize().GetHeight();
 
-    m_value_strip = new wxGrid(m_top_bar, ID_VALUE_STRIP, wxDefaultPosition, wxSize(-1, m_strip_height));
-    m_value_strip->CreateGrid(0, 0);
-    m_value_strip->EnableEditing(false);
-    m_value_strip->SetColMinimalAcceptableWidth(0);
-    m_value_strip->SetRowMinimalAcceptableHeight(0);
-    m_value_strip->SetColLabelSize(m_strip_height);
-    m_value_strip->SetRowLabelSize(1);
+    m_value_strip = new CFnValueStrip(m_top_bar, ID_VALUE_STRIP, m_strip_height);
     bar->Add(m_value_strip, 1, wxALIGN_CENTER_VERTICAL);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -192,34 +188,7 @@ void CXYwinChart::SetFnGridStart(int first)
     if (m_channel)
     {
         m_value_strip->Show();
-        const std::vector<FnColumnInfo>* columns = m_doc ? &m_doc->GetFnColumns() : nullptr;
-        const int count = columns ? static_cast<int>(columns->size()) : 0;
-        wxGridUpdateLocker lock(m_value_strip);
-        if (m_value_strip->GetNumberRows() > 0)
-            m_value_strip->DeleteRows(0, m_value_strip->GetNumberRows());
-        const int have = m_value_strip->GetNumberCols();
-        if (have < count)
-            m_value_strip->AppendCols(count - have);
-        else if (have > count)
-            m_value_strip->DeleteCols(count, have - count);
-        m_value_strip->SetColMinimalAcceptableWidth(0);
-        m_value_strip->SetColLabelSize(m_strip_height);
-        m_value_strip->SetRowLabelSize(1);
-        for (int i = 0; i < count; ++i)
-        {
-            const FnColumnInfo& column = (*columns)[static_cast<size_t>(i)];
-            m_value_strip->SetColLabelValue(i, column.col_label);
-            if (i < first)
-            {
-                m_value_strip->SetColMinimalWidth(i, 0);
-                m_value_strip->SetColSize(i, 0);
-            }
-            else
-            {
-                m_value_strip->SetColMinimalWidth(i, 5);
-                m_value_strip->SetColSize(i, std::max(column.col_width, 5));
-            }
-        }
+        m_value_strip->SetColumns(m_doc ? m_doc->GetFnColumns() : std::vector<FnColumnInfo>(), first);
     }
     else
         m_value_strip->Hide();
@@ -235,9 +204,7 @@ void CXYwinChart::UpdateFnValues()
         return;
     wxArrayString values;
     m_doc->GetDataModule().UpdateCursorTimes(*m_channel, values);
-    const int columns = m_value_strip->GetNumberCols();
-    for (int i = std::max(s_fn_first_col, 0); i < columns && i < static_cast<int>(values.size()); ++i)
-        m_value_strip->SetColLabelValue(i, values[static_cast<size_t>(i)]);
+    m_value_strip->SetValues(values, s_fn_first_col);
 }
 
 // ---- Redraws and picture ----
@@ -291,16 +258,7 @@ wxBitmap CXYwinChart::GetChartBitmap()
     dc.SetTextForeground(*wxBLACK);
     dc.DrawText(m_channel_choice->GetValue(), at(m_channel_choice) + wxPoint(4, 2));
     if (m_value_strip->IsShown())
-    {
-        wxPoint x = at(m_value_strip);
-        for (int i = 0; i < m_value_strip->GetNumberCols(); ++i)
-        {
-            const int width = m_value_strip->GetColSize(i);
-            if (width > 0)
-                dc.DrawText(m_value_strip->GetColLabelValue(i), x + wxPoint(2, 1));
-            x.x += width;
-        }
-    }
+        m_value_strip->DrawInto(dc, at(m_value_strip));
     dc.DrawBitmap(m_axis->Render(), at(m_axis), false);
     if (m_graph->IsShown())
         dc.DrawBitmap(m_graph->GetBitmap(), at(m_graph), false);

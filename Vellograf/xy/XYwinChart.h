@@ -7,6 +7,8 @@
 //
 // GUI thread only. The display channel belongs to the data module; the panel
 // holds it only while it is shown.
+#include "shared/FnValueStrip.h"
+
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 
@@ -20,7 +22,6 @@ class CVgfDocument;
 class kymBitmapButton;
 class wxBoxSizer;
 class wxComboBox;
-class wxGrid;
 class wxStaticText;
 
 class CXYwinChart : public wxPanel
@@ -71,7 +72,7 @@ public:
     kymBitmapButton* GetMenuButton() const { return m_menu_button; }
     wxStaticText* GetTitleLabel() const { return m_title; }
     wxComboBox* GetChannelChoice() const { return m_channel_choice; }
-    wxGrid* GetValueStrip() const { return m_value_strip; }
+    CFnValueStrip* GetValueStrip() const { return m_value_strip; }
     CAxisPanel* GetAxis() const { return m_axis; }
     CkymChGraph* GetGraph() const { return m_graph; }
     // The 16 by 16 drop-down icon, resampled to 16 x scale when the scale is above 1.2.
@@ -107,7 +108,7 @@ private:
     kymBitmapButton* m_menu_button = nullptr;
     wxStaticText* m_title = nullptr;
     wxComboBox* m_channel_choice = nullptr;
-    wxGrid* m_value_strip = nullptr;
+    CFnValueStrip* m_value_strip = nullptr;
     CAxisPanel* m_axis = nullptr;
     CkymChGraph* m_graph = nullptr;
     int m_selected_channel = 0;

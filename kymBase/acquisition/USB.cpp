@@ -32,9 +32,10 @@ constexpr UsbProductRow PRODUCT_TABLE[] = {
     {0x0114, 30, 0x81, 0x02}, // KYM366P
     {0x0115, 31, 0x81, 0x02}, // QV-366J
     {0x0110, 16, 0x81, 0x02}, // KYM551
-    {0x0207, 7, 0x81, 0x02},   // KYM769
-    {0x0208, 8, 0x81, 0x02},   // KYM761
-    {0x0209, 9, 0x81, 0x02},   // KYM738
+    // 0x0207 to 0x0209 are the MU5 family's (QV-SU2T and the firmware-download ids).
+    {0x0217, 7, 0x81, 0x02},   // KYM769
+    {0x0218, 8, 0x81, 0x02},   // KYM761
+    {0x0219, 9, 0x81, 0x02},   // KYM738
     {0x02CA, 202, 0x81, 0x02}, // Quorbel9_59M
     {0x02CB, 203, 0x81, 0x02}, // Quorbel1_59M
     {0x02CC, 204, 0x81, 0x02}, // Quorbel38_59M
@@ -80,6 +81,18 @@ constexpr UsbProductRow PRODUCT_TABLE[] = {
     {0x0207, 10001, 0x81, 0x02}, // QV-SU2 waiting for firmware
     {0x0209, 10002, 0x81, 0x02}, // QV-SU2T waiting for firmware
 };
+
+// A product id in two rows would give every recorder of the second row the first
+// row's model, and so another family's driver.
+constexpr bool ProductIdsAreUnique()
+{
+    for (size_t i = 0; i < std::size(PRODUCT_TABLE); ++i)
+        for (size_t j = i + 1; j < std::size(PRODUCT_TABLE); ++j)
+            if (PRODUCT_TABLE[i].productId == PRODUCT_TABLE[j].productId)
+                return false;
+    return true;
+}
+static_assert(ProductIdsAreUnique(), "a product id in two rows of the product table");
 
 void SleepMs(int milliseconds)
 {

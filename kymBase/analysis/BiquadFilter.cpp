@@ -1,6 +1,7 @@
 #include "analysis/BiquadFilter.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "foundation/TruncateToInt.h"
@@ -152,6 +153,42 @@ double CBiquadFilter::FilterStep(double x)
     return y;
 }
 
+namespace
+{
+// One section of the run with its state in locals (x[n-2], x[n-1], y[n-2], y[n-1]):
+// the arithmetic of StepSection, term by term in its order, with the NaN hold.
+struct SectionState
+{
+    double b0, b1, b2, a1, a2;
+    double in0, in1, out0, out1;
+
+    double Step(double x)
+    {
+        double y = b0 * x + b1 * in1 + b2 * in0 + a1 * out1 + a2 * out0;
+        if (std::isnan(y))
+            y = out1;
+        in0 = in1;
+        in1 = x;
+        out0 = out1;
+        out1 = y;
+        return y;
+    }
+};
+
+// Finite and non-zero, for every value: the stretch a pass-through with a finite
+// state returns unchanged. One pass without a branch per value.
+bool AllPassUnchanged(const double* values, size_t n)
+{
+    bool all = true;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double magnitude = std::fabs(values[i]);
+        all &= (magnitude > 0.0) & (magnitude <= DBL_MAX);
+    }
+    return all;
+}
+} // namespace
+
 void CBiquadFilter::FilterRun(double* values, size_t n)
 {
     if (!m_passThrough)
@@ -159,20 +196,35 @@ void CBiquadFilter::FilterRun(double* values, size_t n)
         size_t i = 0;
         for (; i < n && m_count == 0; ++i)
             values[i] = FilterStep(values[i]);
-        // Step's arithmetic on copies of the coefficients and the state, which the
-        // compiler can keep in registers for the whole run instead of in memory.
-        const Section s1 = m_s1;
-        const Section s2 = m_s2;
-        double x[3] = {m_x[0], m_x[1], m_x[2]};
-        double p[3] = {m_p[0], m_p[1], m_p[2]};
-        double q[3] = {m_q[0], m_q[1], m_q[2]};
-        double r[3] = {m_r[0], m_r[1], m_r[2]};
+        if (i == n)
+            return;
+        // The state lives in locals for the whole run (the arrays keep [n] as well,
+        // which the next step shifts out unread).
+        SectionState s1{m_s1.b0, m_s1.b1, m_s1.b2, m_s1.a1, m_s1.a2, m_x[1], m_x[2], m_p[1], m_p[2]};
+        SectionState s2{m_s2.b0, m_s2.b1, m_s2.b2, m_s2.a1, m_s2.a2, m_q[1], m_q[2], m_r[1], m_r[2]};
+        // The arrays' oldest entries as the last steps leave them.
+        double x0 = m_x[0], p0 = m_p[0], q0 = m_q[0], r0 = m_r[0];
         for (; i < n; ++i)
-            values[i] = StepSection(s2, q, r, StepSection(s1, x, p, values[i], true), true);
-        std::copy(x, x + 3, m_x);
-        std::copy(p, p + 3, m_p);
-        std::copy(q, q + 3, m_q);
-        std::copy(r, r + 3, m_r);
+        {
+            x0 = s1.in0;
+            p0 = s1.out0;
+            const double mid = s1.Step(values[i]);
+            q0 = s2.in0;
+            r0 = s2.out0;
+            values[i] = s2.Step(mid);
+        }
+        m_x[0] = x0, m_x[1] = s1.in0, m_x[2] = s1.in1;
+        m_p[0] = p0, m_p[1] = s1.out0, m_p[2] = s1.out1;
+        m_q[0] = q0, m_q[1] = s2.in0, m_q[2] = s2.in1;
+        m_r[0] = r0, m_r[1] = s2.out0, m_r[2] = s2.out1;
+        return;
+    }
+    // A pass-through with a finite state returns finite non-zero values unchanged:
+    // a run of only those leaves its last three values in every line of the state.
+    if (m_finiteRun >= 2 && n >= 3 && AllPassUnchanged(values, n))
+    {
+        for (size_t k = n - 3; k < n; ++k)
+            ShiftInAll(values[k]);
         return;
     }
     for (size_t i = 0; i < n;)

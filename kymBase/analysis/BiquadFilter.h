@@ -40,6 +40,19 @@ public:
     double FilterPrimed(double x);  // collects N samples first (0 returned), then primes
     // Filter over n values in place: the same outputs and the same state after.
     void FilterRun(double* values, size_t n);
+    // For a caller that knows a run of at least three values to be finite and
+    // non-zero, ending in a, b, c: a pass-through whose state is finite returns such
+    // a run unchanged; then its state takes a, b, c and the answer is true. False
+    // (nothing changed) for another filter or state: the run must be filtered.
+    bool TakeUnchangedRun(double a, double b, double c)
+    {
+        if (!m_passThrough || m_finiteRun < 2)
+            return false;
+        ShiftInAll(a);
+        ShiftInAll(b);
+        ShiftInAll(c);
+        return true;
+    }
 
     double GetRate() const { return m_rate; }
     int32_t GetPrimingLength() const { return m_primingLength; }

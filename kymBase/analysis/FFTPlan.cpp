@@ -2,8 +2,11 @@
 
 #include "foundation/CpuFeatures.h"
 
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 // The vector arithmetic uses the compiler's vector extensions; the 4-wide kernel is
 // compiled for AVX2 and FMA and chosen at run time, the 2-wide one runs anywhere.
@@ -18,6 +21,19 @@ typedef long long FftI2 __attribute__((vector_size(16)));
 typedef long long FftI4 __attribute__((vector_size(32)));
 
 #define FFT_INLINE inline __attribute__((always_inline))
+
+// Lanes of a followed by b (0 .. W - 1 are a's); GCC and clang name the builtin
+// differently (the libFuzzer build uses clang). Macros, as the lanes must be constants.
+#if defined(__clang__)
+#define FFT_SHUFFLE2(a, b, i, j) __builtin_shufflevector(a, b, i, j)
+#define FFT_SHUFFLE4(a, b, i, j, k, l) __builtin_shufflevector(a, b, i, j, k, l)
+#else
+#define FFT_SHUFFLE2(a, b, i, j) __builtin_shuffle(a, b, FftI2{i, j})
+#define FFT_SHUFFLE4(a, b, i, j, k, l) __builtin_shuffle(a, b, FftI4{i, j, k, l})
+#endif
+// The lanes of v in reverse order.
+#define FFT_REVERSED2(v) FFT_SHUFFLE2(v, v, 1, 0)
+#define FFT_REVERSED4(v) FFT_SHUFFLE4(v, v, 3, 2, 1, 0)
 
 template <class V>
 FFT_INLINE V FftLoad(const double* p)
@@ -36,22 +52,22 @@ FFT_INLINE void FftStore(double* p, V v)
 // Stores lane t of y0..y3 as the four consecutive values at p + 4t.
 FFT_INLINE void FftStoreTransposed(double* p, FftV2 y0, FftV2 y1, FftV2 y2, FftV2 y3)
 {
-    FftStore(p, __builtin_shuffle(y0, y1, FftI2{0, 2}));
-    FftStore(p + 2, __builtin_shuffle(y2, y3, FftI2{0, 2}));
-    FftStore(p + 4, __builtin_shuffle(y0, y1, FftI2{1, 3}));
-    FftStore(p + 6, __builtin_shuffle(y2, y3, FftI2{1, 3}));
+    FftStore(p, FFT_SHUFFLE2(y0, y1, 0, 2));
+    FftStore(p + 2, FFT_SHUFFLE2(y2, y3, 0, 2));
+    FftStore(p + 4, FFT_SHUFFLE2(y0, y1, 1, 3));
+    FftStore(p + 6, FFT_SHUFFLE2(y2, y3, 1, 3));
 }
 
 FFT_INLINE void FftStoreTransposed(double* p, FftV4 y0, FftV4 y1, FftV4 y2, FftV4 y3)
 {
-    const FftV4 t0 = __builtin_shuffle(y0, y1, FftI4{0, 4, 2, 6});
-    const FftV4 t1 = __builtin_shuffle(y0, y1, FftI4{1, 5, 3, 7});
-    const FftV4 t2 = __builtin_shuffle(y2, y3, FftI4{0, 4, 2, 6});
-    const FftV4 t3 = __builtin_shuffle(y2, y3, FftI4{1, 5, 3, 7});
-    FftStore(p, __builtin_shuffle(t0, t2, FftI4{0, 1, 4, 5}));
-    FftStore(p + 4, __builtin_shuffle(t1, t3, FftI4{0, 1, 4, 5}));
-    FftStore(p + 8, __builtin_shuffle(t0, t2, FftI4{2, 3, 6, 7}));
-    FftStore(p + 12, __builtin_shuffle(t1, t3, FftI4{2, 3, 6, 7}));
+    const FftV4 t0 = FFT_SHUFFLE4(y0, y1, 0, 4, 2, 6);
+    const FftV4 t1 = FFT_SHUFFLE4(y0, y1, 1, 5, 3, 7);
+    const FftV4 t2 = FFT_SHUFFLE4(y2, y3, 0, 4, 2, 6);
+    const FftV4 t3 = FFT_SHUFFLE4(y2, y3, 1, 5, 3, 7);
+    FftStore(p, FFT_SHUFFLE4(t0, t2, 0, 1, 4, 5));
+    FftStore(p + 4, FFT_SHUFFLE4(t1, t3, 0, 1, 4, 5));
+    FftStore(p + 8, FFT_SHUFFLE4(t0, t2, 2, 3, 6, 7));
+    FftStore(p + 12, FFT_SHUFFLE4(t1, t3, 2, 3, 6, 7));
 }
 
 // One radix-4 butterfly on W lanes: inputs a..d, twiddles w1..w3 (forward sign; the
@@ -225,16 +241,138 @@ __attribute__((target("avx2,fma"))) void FftRunAvx2(int32_t n, const double* tw,
     FftRun<FftV4, Inverse>(n, tw, re, im, sr, si);
 }
 #endif
+
+// The step that completes a real transform for the W pairs (k, n - k) from k on: the
+// mirrors n - k - W + 1 .. n - k are read and written with their lanes reversed.
+// Z = FFT(z): the even points' transform is E[k] = (Z[k] + conj Z[n-k]) / 2, the odd
+// ones' O[k] = (Z[k] - conj Z[n-k]) / 2i; X[k] = E + w^k O and X[n-k] = conj(E - w^k O),
+// w = exp(-i pi / n); h is half the scale.
+template <class V>
+FFT_INLINE void FftCompletePairs(int32_t n, int32_t k, const double* wRe, const double* wIm, double* re, double* im,
+                                 double h)
+{
+    constexpr int32_t W = static_cast<int32_t>(sizeof(V) / sizeof(double));
+    const int32_t j = n - k - (W - 1);
+    const V hv = V{} + h;
+    const V ar = FftLoad<V>(re + k), ai = FftLoad<V>(im + k);
+    // The mirrors' lanes reversed, here in the body: a helper function returning a
+    // wide vector would also be compiled for the baseline processor.
+    const V mirrorRe = FftLoad<V>(re + j), mirrorIm = FftLoad<V>(im + j);
+    V br, bi;
+    if constexpr (W == 4)
+    {
+        br = FFT_REVERSED4(mirrorRe);
+        bi = -FFT_REVERSED4(mirrorIm);
+    }
+    else if constexpr (W == 2)
+    {
+        br = FFT_REVERSED2(mirrorRe);
+        bi = -FFT_REVERSED2(mirrorIm);
+    }
+    else
+    {
+        br = mirrorRe;
+        bi = -mirrorIm;
+    }
+    const V er = hv * (ar + br), ei = hv * (ai + bi);
+    // (A - B) / 2i
+    const V or_ = hv * (ai - bi), oi = -hv * (ar - br);
+    const V wr = FftLoad<V>(wRe + k), wi = FftLoad<V>(wIm + k);
+    const V tr = wr * or_ - wi * oi, ti = wr * oi + wi * or_;
+    FftStore(re + k, er + tr);
+    FftStore(im + k, ei + ti);
+    const V mr = er - tr, mi = -(ei - ti);
+    if constexpr (W == 4)
+    {
+        FftStore(re + j, FFT_REVERSED4(mr));
+        FftStore(im + j, FFT_REVERSED4(mi));
+    }
+    else if constexpr (W == 2)
+    {
+        FftStore(re + j, FFT_REVERSED2(mr));
+        FftStore(im + j, FFT_REVERSED2(mi));
+    }
+    else
+    {
+        re[j] = mr;
+        im[j] = mi;
+    }
+}
+
+template <class V>
+FFT_INLINE void FftCompleteReal(int32_t n, const double* wRe, const double* wIm, double* re, double* im, double scale)
+{
+    constexpr int32_t W = static_cast<int32_t>(sizeof(V) / sizeof(double));
+    const double z0r = re[0], z0i = im[0];
+    re[0] = scale * (z0r + z0i);
+    im[0] = 0.0;
+    re[n] = scale * (z0r - z0i);
+    im[n] = 0.0;
+    const double h = 0.5 * scale;
+    int32_t k = 1;
+    // Whole blocks below the middle, so that no block meets its own mirror; then the
+    // rest one pair at a time, the middle (k = n - k) last.
+    for (; k + W - 1 < n / 2; k += W)
+        FftCompletePairs<V>(n, k, wRe, wIm, re, im, h);
+    for (; k <= n / 2; ++k)
+        FftCompletePairs<double>(n, k, wRe, wIm, re, im, h);
+}
+
+void FftCompleteRealPortable(int32_t n, const double* wRe, const double* wIm, double* re, double* im, double scale)
+{
+    FftCompleteReal<FftV2>(n, wRe, wIm, re, im, scale);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2,fma"))) void FftCompleteRealAvx2(int32_t n, const double* wRe, const double* wIm, double* re,
+                                                             double* im, double scale)
+{
+    FftCompleteReal<FftV4>(n, wRe, wIm, re, im, scale);
+}
+#endif
 } // namespace
 
+#undef FFT_REVERSED4
+#undef FFT_REVERSED2
+#undef FFT_SHUFFLE4
+#undef FFT_SHUFFLE2
 #pragma GCC diagnostic pop
 
 bool CFFTPlan::IsPlanLength(int64_t n)
 {
-    return n >= MIN_LENGTH && n <= (int64_t{1} << 30) && (n & (n - 1)) == 0;
+    return n >= MIN_LENGTH && n <= MAX_LENGTH && (n & (n - 1)) == 0;
 }
 
-CFFTPlan::CFFTPlan(int32_t n) : m_n(n), m_scratchRe(static_cast<size_t>(n)), m_scratchIm(static_cast<size_t>(n))
+namespace
+{
+// One slot per power of two; a slot, once set, never changes.
+std::atomic<const CFFTPlan*> g_fftPlans[31];
+
+// The calling thread's scratch arrays, kept between calls up to this many points;
+// a longer transform has its own for the call.
+constexpr size_t FFT_KEPT_SCRATCH = size_t{1} << 16;
+struct CFftScratch
+{
+    std::vector<double> re, im;
+};
+thread_local CFftScratch t_fftScratch;
+} // namespace
+
+const CFFTPlan& CFFTPlan::Get(int32_t n)
+{
+    std::atomic<const CFFTPlan*>& slot = g_fftPlans[std::countr_zero(static_cast<uint32_t>(n))];
+    const CFFTPlan* plan = slot.load(std::memory_order_acquire);
+    if (plan)
+        return *plan;
+    // Two threads may both build the first plan of a length: the one that comes
+    // second drops its own and takes the other's.
+    auto made = std::make_unique<CFFTPlan>(n);
+    if (slot.compare_exchange_strong(plan, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made.release();
+    return *plan;
+}
+
+CFFTPlan::CFFTPlan(int32_t n) : m_n(n)
 {
     // Each factor straight from its angle (never by recurrence), so every twiddle is
     // within an ulp or two of the true value whatever the length.
@@ -261,10 +399,29 @@ CFFTPlan::CFFTPlan(int32_t n) : m_n(n), m_scratchRe(static_cast<size_t>(n)), m_s
     }
 }
 
-void CFFTPlan::Execute(double* re, double* im, bool inverse)
+void CFFTPlan::Execute(double* re, double* im, bool inverse) const
 {
-    double* const sr = m_scratchRe.data();
-    double* const si = m_scratchIm.data();
+    const size_t n = static_cast<size_t>(m_n);
+    std::unique_ptr<double[]> own;
+    double* sr = nullptr;
+    double* si = nullptr;
+    if (n <= FFT_KEPT_SCRATCH)
+    {
+        CFftScratch& s = t_fftScratch;
+        if (s.re.size() < n)
+        {
+            s.re.resize(n);
+            s.im.resize(n);
+        }
+        sr = s.re.data();
+        si = s.im.data();
+    }
+    else
+    {
+        own.reset(new double[2 * n]);
+        sr = own.get();
+        si = own.get() + n;
+    }
     const double* const tw = m_twiddles.data();
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (vgf::HasAvx2Fma())
@@ -282,41 +439,17 @@ void CFFTPlan::Execute(double* re, double* im, bool inverse)
         FftRunPortable<false>(m_n, tw, re, im, sr, si);
 }
 
-void CFFTPlan::ExecuteReal(const double* x, double* re, double* im)
+void CFFTPlan::ExecuteRealHalf(double* re, double* im, double scale) const
 {
-    const int32_t n = m_n;
-    // The even points as real parts, the odd ones as imaginary parts (reading ahead of
-    // the writes, so x may be re).
-    for (int32_t j = 0; j < n; ++j)
-        im[j] = x[2 * j + 1];
-    for (int32_t j = 0; j < n; ++j)
-        re[j] = x[2 * j];
     Execute(re, im, false);
-    // Z = FFT(z): the even points' transform is E[k] = (Z[k] + conj Z[n-k]) / 2, the
-    // odd ones' O[k] = (Z[k] - conj Z[n-k]) / 2i; X[k] = E + w^k O and
-    // X[n-k] = conj(E - w^k O), w = exp(-i pi / n); X[2n-k] = conj X[k].
-    const double z0r = re[0], z0i = im[0];
-    re[0] = z0r + z0i;
-    im[0] = 0.0;
-    re[n] = z0r - z0i;
-    im[n] = 0.0;
-    for (int32_t k = 1; k <= n / 2; ++k)
+    const double* const wRe = m_realRe.data();
+    const double* const wIm = m_realIm.data();
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (vgf::HasAvx2Fma())
     {
-        const int32_t j = n - k;
-        const double ar = re[k], ai = im[k], br = re[j], bi = -im[j];
-        const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
-        // (A - B) / 2i
-        const double or_ = 0.5 * (ai - bi), oi = -0.5 * (ar - br);
-        const double wr = m_realRe[static_cast<size_t>(k)], wi = m_realIm[static_cast<size_t>(k)];
-        const double tr = wr * or_ - wi * oi, ti = wr * oi + wi * or_;
-        re[k] = er + tr;
-        im[k] = ei + ti;
-        re[j] = er - tr;
-        im[j] = -(ei - ti);
+        FftCompleteRealAvx2(m_n, wRe, wIm, re, im, scale);
+        return;
     }
-    for (int32_t k = 1; k < n; ++k)
-    {
-        re[2 * n - k] = re[k];
-        im[2 * n - k] = -im[k];
-    }
+#endif
+    FftCompleteRealPortable(m_n, wRe, wIm, re, im, scale);
 }

@@ -152,9 +152,8 @@ void CHeartRateVariability::CalculateSpectrum()
         {
             const size_t i = s * SEGMENT_LENGTH + k;
             re[k] = i < held.size() ? w[k] * held[i] : 0.0; // a single short segment is padded
-            im[k] = 0.0;
         }
-        m_fft.ForwardTransform(re.data(), im.data(), SEGMENT_LENGTH);
+        m_fft.ForwardRealTransform(re.data(), im.data(), SEGMENT_LENGTH);
         for (int32_t k = 0; k < SPECTRUM_BINS; ++k)
             sum[k] += re[k] * re[k] + im[k] * im[k];
     }

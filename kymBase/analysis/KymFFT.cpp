@@ -44,15 +44,6 @@ CKymFFT& CKymFFT::operator=(const CKymFFT&)
     return *this;
 }
 
-CFFTPlan& CKymFFT::PlanFor(int n)
-{
-    for (const std::unique_ptr<CFFTPlan>& plan : m_plans)
-        if (plan->GetLength() == n)
-            return *plan;
-    m_plans.push_back(std::make_unique<CFFTPlan>(n));
-    return *m_plans.back();
-}
-
 CKymFFT::EFactoring CKymFFT::Factor(int n)
 {
     int32_t* const f = m_factors; // 1-based
@@ -153,16 +144,16 @@ int32_t CKymFFT::Transform(double* re, double* im, int ntot, int n, int nspan, i
     const int64_t inc = std::llabs(static_cast<int64_t>(isn));
     if (inc * ntot > INT32_MAX - 2 * inc)
         return vgf::ERR_INVALID_POINT_COUNT;
+    if (inc == 1 && ntot == n && CFFTPlan::IsPlanLength(n))
+    {
+        CFFTPlan::Get(n).Execute(re, im, isn > 0);
+        return vgf::RESULT_OK;
+    }
     const EFactoring factoring = Factor(n);
     if (factoring == EFactoring::SquareFreeTooLarge)
         std::fputs("product of square free factors exceeds allowed limit\n", stdout);
     if (factoring != EFactoring::Done)
         return vgf::ERR_INVALID_POINT_COUNT;
-    if (inc == 1 && ntot == n && CFFTPlan::IsPlanLength(n))
-    {
-        PlanFor(n).Execute(re, im, isn > 0);
-        return vgf::RESULT_OK;
-    }
 
     m_isn = isn;
     m_inc = static_cast<int32_t>(inc);
@@ -1103,12 +1094,18 @@ int32_t CKymFFT::ForwardRealTransform(double* re, double* im, int n)
         std::fill(im, im + std::max(n, 0), 0.0);
         return ForwardTransform(re, im, n);
     }
-    PlanFor(n / 2).ExecuteReal(re, re, im);
-    const double scale = 2.0 / n;
-    for (int k = 0; k < n; ++k)
+    // The even points as real parts, the odd ones as imaginary parts (reading ahead of
+    // the writes), the lower half of the bins scaled, the upper half its mirror image.
+    const int32_t half = n / 2;
+    for (int32_t j = 0; j < half; ++j)
+        im[j] = re[2 * j + 1];
+    for (int32_t j = 0; j < half; ++j)
+        re[j] = re[2 * j];
+    CFFTPlan::Get(half).ExecuteRealHalf(re, im, 2.0 / n);
+    for (int32_t k = 1; k < half; ++k)
     {
-        re[k] *= scale;
-        im[k] *= scale;
+        re[n - k] = re[k];
+        im[n - k] = -im[k];
     }
     return vgf::RESULT_OK;
 }
@@ -1195,10 +1192,11 @@ int32_t WindowLength(double b)
 }
 
 // The common frame: windows of b samples every b / 5 samples, Blackman-weighted and
-// transformed; reduce(re, im) gives the value held for one hop.
+// transformed; reduce(re, im) gives the value held for one hop, reading no bin above
+// `highest`.
 template <class Reduce>
 int32_t SlideWindows(CKymFFT& fft, const CSampleStore& source, CSampleStore& output, int count, int32_t b,
-                     Reduce reduce)
+                     int32_t highest, Reduce reduce)
 {
     if (b < 8)
         return vgf::RESULT_OK;
@@ -1216,12 +1214,36 @@ int32_t SlideWindows(CKymFFT& fft, const CSampleStore& source, CSampleStore& out
         const size_t size = static_cast<size_t>(b) + 10;
         std::vector<double> re(size), im(size), window(size);
         CKymFFT::BlackmanWindow(window.data(), b);
+        // Where the half length has a plan, the weighted samples go straight into the
+        // even and odd halves of its input, as ForwardRealTransform would put them, and
+        // only the upper bins that a measure reads are mirrored.
+        const int32_t half = b / 2;
+        const CFFTPlan* plan = b % 2 == 0 && CFFTPlan::IsPlanLength(half) ? &CFFTPlan::Get(half) : nullptr;
+        const int32_t mirrored = std::min(highest, b - 1);
         for (int32_t k = 0; k < windows; ++k)
         {
-            const size_t first = static_cast<size_t>(k) * static_cast<size_t>(hop);
-            for (int32_t i = 0; i < b; ++i)
-                re[static_cast<size_t>(i)] = source[first + static_cast<size_t>(i)] * window[static_cast<size_t>(i)];
-            fft.ForwardRealTransform(re.data(), im.data(), b);
+            const float* x = source.data() + static_cast<size_t>(k) * static_cast<size_t>(hop);
+            const double* w = window.data();
+            if (plan)
+            {
+                for (int32_t j = 0; j < half; ++j)
+                {
+                    re[static_cast<size_t>(j)] = x[2 * j] * w[2 * j];
+                    im[static_cast<size_t>(j)] = x[2 * j + 1] * w[2 * j + 1];
+                }
+                plan->ExecuteRealHalf(re.data(), im.data(), 2.0 / b);
+                for (int32_t j = half + 1; j <= mirrored; ++j)
+                {
+                    re[static_cast<size_t>(j)] = re[static_cast<size_t>(b - j)];
+                    im[static_cast<size_t>(j)] = -im[static_cast<size_t>(b - j)];
+                }
+            }
+            else
+            {
+                for (int32_t i = 0; i < b; ++i)
+                    re[static_cast<size_t>(i)] = x[i] * w[i];
+                fft.ForwardRealTransform(re.data(), im.data(), b);
+            }
             last = static_cast<float>(reduce(re.data(), im.data()));
             for (int32_t t = 0; t < hop && written < n; ++t)
                 output[static_cast<size_t>(written++)] = last;
@@ -1335,7 +1357,8 @@ int32_t CKymFFT::CalculateSpectralParameter(const CSampleStore& source, CSampleS
             return 0.0;
         }
     };
-    const int32_t result = SlideWindows(*this, source, output, count, b, reduce);
+    // Every measure reads bins below b / 2 only.
+    const int32_t result = SlideWindows(*this, source, output, count, b, bins, reduce);
     if (result != vgf::RESULT_OK)
         return result;
     const int32_t smoothing = TruncateToInt32(settings.GetParameter(2));
@@ -1355,7 +1378,7 @@ int32_t CKymFFT::CalculateBandPower(const CSampleStore& source, CSampleStore& ou
         return vgf::RESULT_OK;
     const int32_t lo = Bin(b, settings.GetParameter(2), rate);
     const int32_t hi = Bin(b, settings.GetParameter(1), rate);
-    return SlideWindows(*this, source, output, count, b,
+    return SlideWindows(*this, source, output, count, b, hi,
                         [&](const double* re, const double* im) { return BandSum(re, im, b, lo, hi); });
 }
 
@@ -1375,7 +1398,10 @@ int32_t CKymFFT::CalculateBandRatio(const CSampleStore& source, CSampleStore& ou
     std::vector<int32_t> edges(e.size());
     for (size_t i = 0; i < e.size(); ++i)
         edges[i] = Bin(b, e[i], rate);
-    return SlideWindows(*this, source, output, count, b, [&](const double* re, const double* im) {
+    int32_t highest = 0;
+    for (size_t i = 1; i < edges.size(); i += 2)
+        highest = std::max(highest, edges[i]);
+    return SlideWindows(*this, source, output, count, b, highest, [&](const double* re, const double* im) {
         double numerator = 0.0, denominator = 0.0;
         for (int32_t i = 0; i < g; ++i)
             numerator += BandSum(re, im, b, edges[2 * i], edges[2 * i + 1]);

@@ -10,10 +10,11 @@
 // step that completes a real transform of 2n points, and three block-wise spectral
 // measures over sliding Blackman windows for the computed channels.
 //
-// One instance holds the working state of the transform in progress, and a plan per
-// power-of-two length it has transformed (those lengths take the planned radix-4
-// passes), so only the first transform of a length allocates; one thread uses one
-// instance at a time. A copy starts without plans.
+// Power-of-two lengths from 16 points take the planned radix-4 passes of CFFTPlan,
+// whose plans the whole process shares: only the first transform of a length in the
+// process builds its plan, and threads may transform at once. One instance holds the
+// working state of a transform of any other length, so one thread uses one instance
+// at a time.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,7 +22,6 @@
 #include "foundation/SampleStore.h"
 
 class CCompChannelSettings;
-class CFFTPlan;
 
 class CKymFFT
 {
@@ -109,10 +109,6 @@ private:
     void PassOfFive(double* re, double* im);
     void PassOfOddFactor(double* re, double* im, int factor);
     void Rotate(double* re, double* im);
-    // The plan of a power-of-two length, made on first use.
-    CFFTPlan& PlanFor(int n);
-
-    std::vector<std::unique_ptr<CFFTPlan>> m_plans;
 
     // The working state of one transform, rebuilt by every Transform call.
     int32_t m_isn = 0;

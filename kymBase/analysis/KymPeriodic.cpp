@@ -401,8 +401,9 @@ int32_t CKymPeriodic::WriteIntervals(const CSampleStore& source, wxOutputStream&
     for (size_t k = 1; k < m_cycles.size(); ++k)
     {
         const double seconds = static_cast<double>(m_cycles[k] - m_cycles[k - 1]) / m_rate;
-        // "%g": the toolkit's default precision for a double, six significant digits.
-        const std::string line = FormatCLocale("%g\n", seconds).utf8_string();
+        // "%g": the toolkit's default precision for a double, six significant
+        // digits; the lines end in CR LF whatever the platform.
+        const std::string line = FormatCLocale("%g\r\n", seconds).utf8_string();
         if (!stream.WriteAll(line.data(), line.size()))
             return vgf::ERR_OPEN_FILE_WRITE;
     }

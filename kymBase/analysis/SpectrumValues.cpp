@@ -41,9 +41,8 @@ bool SegmentAveraged(const std::function<float(int64_t)>& sample, int64_t count,
         {
             const int64_t j = s * n + i;
             re[static_cast<size_t>(i)] = j < count ? sample(j) * window[static_cast<size_t>(i)] : 0.0;
-            im[static_cast<size_t>(i)] = 0.0;
         }
-        fft.ForwardTransform(re.data(), im.data(), n);
+        fft.ForwardRealTransform(re.data(), im.data(), n);
         for (int k = 0; k < half; ++k)
         {
             const double r = re[static_cast<size_t>(k)];

@@ -1,5 +1,6 @@
 #include "channels/DacChannel.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "channels/DacChannelSettings.h"
@@ -84,6 +85,23 @@ void CDacChannel::AddRaw(float raw)
 void CDacChannel::AddWordsAndTake(const uint8_t* words, size_t strideBytes, int samples, int subFrames, float* out,
                                   size_t outStride)
 {
+    constexpr double NONE = std::numeric_limits<double>::lowest();
+    if (subFrames == 1 && m_largest == NONE)
+    {
+        // One word a sample: the largest of it alone, the lowest double for a value
+        // that is not larger (a NaN).
+        double values[BATCH_WORDS];
+        for (size_t done = 0; done < static_cast<size_t>(std::max(samples, 0));)
+        {
+            const size_t n = std::min(BATCH_WORDS, static_cast<size_t>(samples) - done);
+            ConvertWords(words + done * strideBytes, strideBytes, n, values, 1.0f, 0.0f);
+            float* to = out + done * outStride;
+            for (size_t i = 0; i < n; ++i)
+                to[i * outStride] = static_cast<float>(values[i] > NONE ? values[i] : NONE);
+            done += n;
+        }
+        return;
+    }
     double largest = m_largest;
     // Without a converter the raw word itself (slope 1, offset 0 give it exactly); no filter.
     GatherWordBatches<BATCH_WORDS>(

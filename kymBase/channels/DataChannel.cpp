@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <new>
 #include <vector>
 
@@ -94,6 +95,22 @@ public:
             m_values += static_cast<int64_t>(k);
             n -= k;
         }
+    }
+
+    // Room in the buffer for up to `n` more values (flushing first when it has
+    // none), at most as many as fit: `n` is lowered to that. The caller writes the
+    // values' 10-byte forms there and hands the count to Commit.
+    uint8_t* Room(size_t& n)
+    {
+        if (m_used + EXTENDED80_SIZE > CDataChannel::BUFFER_FILE_BUFFER_SIZE)
+            Flush();
+        n = std::min(n, (CDataChannel::BUFFER_FILE_BUFFER_SIZE - m_used) / EXTENDED80_SIZE);
+        return m_buffer.get() + m_used;
+    }
+    void Commit(size_t n)
+    {
+        m_used += n * EXTENDED80_SIZE;
+        m_values += static_cast<int64_t>(n);
     }
 
     // Discards pending output and starts the file afresh with its header.
@@ -759,11 +776,11 @@ float CDataChannel::RecordSamples(const float* raw, size_t stride, int count, in
     if (k >= count)
         return last;
 
-    // The rest in one pass per destination: buffer file, sample store, display ring.
+    // The rest in one pass over the values: each goes to the buffer file unscaled,
+    // and scaled to the sample store and the display ring, in stretches that fit the
+    // file's buffer and end at the end of the ring.
     const float* first = raw + static_cast<size_t>(k) * stride;
     const auto n = static_cast<size_t>(count - k);
-    if (m_writer)
-        m_writer->WriteValues(first, stride, n);
     const double slope = m_slope;
     const double offset = m_offset;
     const size_t at = m_samples.size();
@@ -771,34 +788,57 @@ float CDataChannel::RecordSamples(const float* raw, size_t stride, int count, in
     float* out = m_samples.data() + at;
     float* ring = m_displayRing.data();
     const size_t ringSize = m_displayRing.size();
-    size_t i = 0;
     // A position inside a ring that fits the display buffer (the usual case): whole
-    // stretches up to the ring's end, with no test per sample.
-    if (pos >= 0 && pos < ringLength && static_cast<size_t>(ringLength) <= ringSize)
-    {
-        while (i < n)
+    // stretches up to the ring's end, with no test per sample. Otherwise each sample
+    // is shown where its position lies inside the buffer.
+    const bool wholeRing = pos >= 0 && pos < ringLength && static_cast<size_t>(ringLength) <= ringSize;
+    // Everything the loop reads lives in its own locals: the file's bytes may alias
+    // anything, and would otherwise make the compiler reload each of them per value.
+    auto stretch = [stride, slope, offset, ring, ringSize, ringLength, &pos, &last](
+                       auto toFile, auto inRing, const float* in, size_t count, uint8_t* file, float* stored) {
+        int at = pos;
+        float value = 0.0f;
+        for (size_t j = 0; j < count; ++j)
         {
-            const size_t count = std::min(n - i, static_cast<size_t>(ringLength - pos));
-            const float* in = first + i * stride;
-            float* stored = out + i;
-            float* shown = ring + pos;
-            for (size_t k = 0; k < count; ++k)
+            const float unscaled = in[j * stride];
+            if constexpr (decltype(toFile)::value)
+                DoubleToExtended80(unscaled, file + j * EXTENDED80_SIZE);
+            value = static_cast<float>(unscaled * slope + offset);
+            stored[j] = value;
+            if constexpr (decltype(inRing)::value)
+                StoreRingSample(ring[static_cast<size_t>(at) + j], value);
+            else
             {
-                last = static_cast<float>(in[k * stride] * slope + offset);
-                stored[k] = last;
-                StoreRingSample(shown[k], last);
+                if (at >= 0 && static_cast<size_t>(at) < ringSize)
+                    StoreRingSample(ring[static_cast<size_t>(at)], value);
+                at = at + 1 >= ringLength ? 0 : at + 1;
             }
-            i += count;
-            pos = next(pos + static_cast<int>(count) - 1);
         }
-    }
-    for (; i < n; ++i)
+        if constexpr (decltype(inRing)::value)
+            at = at + static_cast<int>(count) >= ringLength ? 0 : at + static_cast<int>(count);
+        pos = at;
+        last = value;
+    };
+    auto stretchTo = [&](auto toFile, const float* in, size_t count, uint8_t* file, float* stored) {
+        if (wholeRing)
+            stretch(toFile, std::true_type{}, in, count, file, stored);
+        else
+            stretch(toFile, std::false_type{}, in, count, file, stored);
+    };
+    for (size_t i = 0; i < n;)
     {
-        last = static_cast<float>(first[i * stride] * slope + offset);
-        out[i] = last;
-        if (pos >= 0 && static_cast<size_t>(pos) < ringSize)
-            StoreRingSample(ring[pos], last);
-        pos = next(pos);
+        size_t count = n - i;
+        if (wholeRing)
+            count = std::min(count, static_cast<size_t>(ringLength - pos));
+        uint8_t* file = m_writer ? m_writer->Room(count) : nullptr;
+        if (file)
+        {
+            stretchTo(std::true_type{}, first + i * stride, count, file, out + i);
+            m_writer->Commit(count);
+        }
+        else
+            stretchTo(std::false_type{}, first + i * stride, count, nullptr, out + i);
+        i += count;
     }
     m_heldValue = first[(n - 1) * stride];
     m_recordedCount = static_cast<int32_t>(

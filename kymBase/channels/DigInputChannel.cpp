@@ -18,6 +18,16 @@ void CDigInputChannel::AddWordsAndTake(const uint8_t* words, size_t strideBytes,
                                        float* out, size_t outStride)
 {
     const uint8_t* p = words;
+    if (subFrames == 1 && samples > 0)
+    {
+        // One word a sample: the first takes the bits gathered before it.
+        out[0] = static_cast<float>(m_bits | LittleEndianWord(p));
+        m_bits = 0;
+        for (int s = 1; s < samples; ++s)
+            out[static_cast<size_t>(s) * outStride] =
+                static_cast<float>(LittleEndianWord(p + static_cast<size_t>(s) * strideBytes));
+        return;
+    }
     for (int s = 0; s < samples; ++s)
     {
         uint32_t bits = m_bits;

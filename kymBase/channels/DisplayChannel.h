@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "channels/DisplayRingAccess.h"
@@ -53,6 +54,8 @@ public:
     // Buffer operations.
     void AppendValue(float v) { m_display_buffer.push_back(v); }
     void AppendValue(float v, int n);
+    // Room for this many display samples, so that filling them does not move the buffer.
+    void ReserveDisplayBuffer(size_t n) { m_display_buffer.reserve(n); }
     // Appends samples [from, from + n) of a store, as far as the store holds them.
     void AppendValues(const CSampleStore& source, size_t from, size_t n);
     int GetCount() const { return static_cast<int>(m_display_buffer.size()); }
@@ -118,6 +121,12 @@ public:
     // Averages the sweeps of the display buffer into the averaged buffer; with apply
     // the average becomes the display buffer, a single sweep.
     void AverageSweeps(bool apply);
+    // The same for every channel of a display (its sweeps are those of the shared
+    // display state): with apply every channel shows its average alone.
+    static void AverageSweeps(std::span<CDisplayChannel> channels, bool apply);
+    // The point-by-point mean of the sweeps (count, ends as the display state keeps
+    // them) into the averaged buffer; empty with fewer than two sweeps or no end.
+    void ComputeSweepAverage(const std::vector<int32_t>& ends, int32_t sweepCount, int32_t length);
     // Writes the displayed samples (whole) or those between the cursors as a WAV file
     // scaled to the range; cursors outside the display are moved to its ends. 0; 20
     // for an empty range; 43 without units settings; else the WAV writer's code.

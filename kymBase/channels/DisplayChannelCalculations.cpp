@@ -23,6 +23,7 @@
 #include "channels/Mark.h"
 #include "foundation/CFormat.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/WorkerThreads.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TruncateToInt.h"
 #include "foundation/WavWriter.h"
@@ -263,55 +264,69 @@ bool CDisplayChannel::CalculateOnlineFFT(std::vector<double>& spectrum, float se
                                      normalise, spectrum);
 }
 
-void CDisplayChannel::AverageSweeps(bool apply)
+void CDisplayChannel::ComputeSweepAverage(const std::vector<int32_t>& ends, int32_t sweepCount, int32_t length)
 {
-    CDisplayState& state = DisplayState();
     m_average_buffer.clear();
-    const int32_t length = state.m_num_data_points;
-    if (state.m_num_sweeps >= 2)
+    // Without a stored end the sweeps cannot be told apart: nothing is averaged.
+    if (sweepCount < 2 || ends.empty() || length <= 0)
+        return;
+    const size_t points = static_cast<size_t>(length);
+    std::vector<double> sums(points, 0.0);
+    std::vector<int32_t> counts(points, 0);
+    const size_t sweeps = std::min(static_cast<size_t>(sweepCount), ends.size());
+    const int64_t stored = static_cast<int64_t>(m_display_buffer.size());
+    // Sweep by sweep through the buffer (sweep 0 from 0, sweep k from the end of
+    // sweep k - 1), each sample added where it lies within its sweep: the same sums,
+    // in the same order, as sample by sample across the sweeps.
+    for (size_t k = 0; k < sweeps; ++k)
     {
-        const std::vector<int32_t> ends = state.GetSweepEnds();
-        // Without a stored end the sweeps cannot be told apart: nothing is averaged.
-        if (!ends.empty() && length > 0)
+        const int64_t base = k == 0 ? 0 : static_cast<int64_t>(ends[k - 1]);
+        const int64_t from = std::max<int64_t>(0, -base);
+        const int64_t to = std::min({static_cast<int64_t>(length), static_cast<int64_t>(ends[k]) - base, stored - base});
+        for (int64_t i = from; i < to; ++i)
         {
-            m_average_buffer.assign(static_cast<size_t>(length), 0.0f);
-            const size_t sweeps = std::min(static_cast<size_t>(state.m_num_sweeps), ends.size());
-            const int64_t stored = static_cast<int64_t>(m_display_buffer.size());
-            for (int64_t i = 0; i < length; ++i)
-            {
-                double sum = 0.0;
-                int count = 0;
-                if (i < ends[0] && i < stored)
-                {
-                    sum += m_display_buffer[static_cast<size_t>(i)];
-                    ++count;
-                }
-                for (size_t k = 1; k < sweeps; ++k)
-                {
-                    const int64_t p = static_cast<int64_t>(ends[k - 1]) + i;
-                    if (p < ends[k] && p >= 0 && p < stored)
-                    {
-                        sum += m_display_buffer[static_cast<size_t>(p)];
-                        ++count;
-                    }
-                }
-                if (count > 0)
-                    m_average_buffer[static_cast<size_t>(i)] = static_cast<float>(sum / count);
-            }
-            if (apply)
-            {
-                std::swap(m_display_buffer, m_average_buffer);
-                m_average_buffer.clear();
-                state.m_num_sweeps = 1;
-                state.ClearSweepEnds();
-                state.AddSweepEnd(length);
-            }
+            sums[static_cast<size_t>(i)] += m_display_buffer[static_cast<size_t>(base + i)];
+            ++counts[static_cast<size_t>(i)];
         }
     }
+    m_average_buffer.assign(points, 0.0f);
+    for (size_t i = 0; i < points; ++i)
+        if (counts[i] > 0)
+            m_average_buffer[i] = static_cast<float>(sums[i] / counts[i]);
+}
+
+void CDisplayChannel::AverageSweeps(bool apply)
+{
+    AverageSweeps(std::span<CDisplayChannel>(this, 1), apply);
+}
+
+void CDisplayChannel::AverageSweeps(std::span<CDisplayChannel> channels, bool apply)
+{
+    CDisplayState& state = DisplayState();
+    const int32_t length = state.m_num_data_points;
+    const int32_t sweepCount = state.m_num_sweeps;
+    const std::vector<int32_t> ends = sweepCount >= 2 ? state.GetSweepEnds() : std::vector<int32_t>();
+    // The channels' buffers are their own: each is averaged on a thread of its own.
+    CWorkerThreads::Shared().ForEach(channels.size(),
+                                     [&](size_t c) { channels[c].ComputeSweepAverage(ends, sweepCount, length); });
+    // The average alone: every channel's becomes its display buffer, one sweep.
+    const bool averaged = !channels.empty() && !channels.front().m_average_buffer.empty();
+    if (apply && averaged)
+    {
+        for (CDisplayChannel& channel : channels)
+        {
+            std::swap(channel.m_display_buffer, channel.m_average_buffer);
+            channel.m_average_buffer.clear();
+        }
+        state.m_num_sweeps = 1;
+        state.ClearSweepEnds();
+        state.AddSweepEnd(length);
+    }
     if (IsDiagnosticLogOn())
-        WriteDiagnosticLog(wxString::Format(
-            wxS("CDisplayChannel::AverageSweeps:ch_index = %d m_num_sweeps = %d, m_num_data_points = %d\n"), ch_index,
-            state.m_num_sweeps, length));
+        for (const CDisplayChannel& channel : channels)
+            WriteDiagnosticLog(wxString::Format(
+                wxS("CDisplayChannel::AverageSweeps:ch_index = %d m_num_sweeps = %d, m_num_data_points = %d\n"),
+                channel.ch_index, state.m_num_sweeps, length));
 }
 
 int CDisplayChannel::ExportSound(const wxString& file, bool whole)

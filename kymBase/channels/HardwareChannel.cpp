@@ -1,6 +1,7 @@
 #include "channels/HardwareChannel.h"
 
 #include <algorithm>
+#include <bit>
 #include <typeinfo>
 
 #include <wx/intl.h>
@@ -158,6 +159,54 @@ void CHardwareChannel::ConvertWords(const uint8_t* words, size_t strideBytes, si
 void CHardwareChannel::AddWordsAndTake(const uint8_t* words, size_t strideBytes, int samples, int subFrames,
                                        float* out, size_t outStride)
 {
+    if (subFrames == 1 && m_count == 0)
+    {
+        // One word a sample: its mean is (sum + v) / 1 with the sum 0 after the
+        // first sample, so v itself but for a negative zero (made positive).
+        double values[BATCH_WORDS];
+        double carry = m_sum;
+        m_sum = 0.0;
+        const CKymHardwareChUnitsConverter* converter = m_converter.get();
+        const bool plain = converter == nullptr || typeid(*converter) == typeid(CKymHardwareChUnitsConverter);
+        const float slope = converter ? converter->GetSlope() : m_slope;
+        const float offset = converter ? converter->GetOffset() : m_offset;
+        for (size_t done = 0; done < static_cast<size_t>(std::max(samples, 0));)
+        {
+            const size_t n = std::min(BATCH_WORDS, static_cast<size_t>(samples) - done);
+            const uint8_t* from = words + done * strideBytes;
+            float* to = out + done * outStride;
+            if (plain && n >= 3)
+            {
+                // The usual case in one pass: slope and offset, a pass-through filter
+                // and only finite non-zero values, which every step leaves as they are
+                // (a float is one when its bits without the sign lie in 1 .. FLT_MAX's).
+                uint32_t notClean = 0;
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const float v = slope * static_cast<float>(LittleEndianWord(from + i * strideBytes)) + offset;
+                    to[i * outStride] = v;
+                    const uint32_t magnitude = std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu;
+                    notClean |= static_cast<uint32_t>(magnitude - 1u >= 0x7F7FFFFFu);
+                }
+                const auto last = [&](size_t k) { return static_cast<double>(to[(n - k) * outStride]); };
+                if (notClean == 0 && m_filter.TakeUnchangedRun(last(3), last(2), last(1)))
+                {
+                    to[0] = static_cast<float>(carry + static_cast<double>(to[0]));
+                    carry = 0.0;
+                    done += n;
+                    continue;
+                }
+            }
+            ConvertWords(from, strideBytes, n, values, m_slope, m_offset);
+            m_filter.FilterRun(values, n);
+            to[0] = static_cast<float>(carry + values[0]);
+            carry = 0.0;
+            for (size_t i = 1; i < n; ++i)
+                to[i * outStride] = static_cast<float>(0.0 + values[i]);
+            done += n;
+        }
+        return;
+    }
     double sum = m_sum;
     int32_t count = m_count;
     GatherWordBatches<BATCH_WORDS>(

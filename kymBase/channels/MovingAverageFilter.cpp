@@ -1,6 +1,7 @@
 #include "channels/MovingAverageFilter.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -29,12 +30,13 @@ MovingAverageFilter& MovingAverageFilter::operator=(const MovingAverageFilter& o
     if (other.m_window)
     {
         const size_t n = static_cast<size_t>(other.m_length);
+        const size_t capacity = static_cast<size_t>(other.m_capacity);
         m_window = std::make_unique<double[]>(n);
         std::copy_n(other.m_window.get(), n, m_window.get());
         for (auto [to, from] : {std::pair{&m_highs, &other.m_highs}, std::pair{&m_lows, &other.m_lows}})
         {
-            to->slots = std::make_unique<int32_t[]>(n);
-            std::copy_n(from->slots.get(), n, to->slots.get());
+            to->slots = std::make_unique<int32_t[]>(capacity);
+            std::copy_n(from->slots.get(), capacity, to->slots.get());
             to->front = from->front;
             to->size = from->size;
         }
@@ -42,21 +44,24 @@ MovingAverageFilter& MovingAverageFilter::operator=(const MovingAverageFilter& o
     m_position = other.m_position;
     m_sum = other.m_sum;
     m_length = other.m_length;
+    m_capacity = other.m_capacity;
     return *this;
 }
 
 void MovingAverageFilter::SetLength(int n)
 {
     m_length = std::min(n, static_cast<int>(MAX_LENGTH));
+    m_capacity = 0;
     m_window.reset();
     m_highs = SlotQueue{};
     m_lows = SlotQueue{};
     if (m_length >= 1)
     {
         const size_t size = static_cast<size_t>(m_length);
+        m_capacity = static_cast<int32_t>(std::bit_ceil(size));
         m_window = std::make_unique<double[]>(size); // zeroed
-        m_highs.slots = std::make_unique<int32_t[]>(size);
-        m_lows.slots = std::make_unique<int32_t[]>(size);
+        m_highs.slots = std::make_unique<int32_t[]>(static_cast<size_t>(m_capacity));
+        m_lows.slots = std::make_unique<int32_t[]>(static_cast<size_t>(m_capacity));
         ResetQueues();
     }
     m_position = 0;
@@ -78,30 +83,21 @@ void MovingAverageFilter::ResetQueues()
 template <typename Before>
 void MovingAverageFilter::Push(SlotQueue& q, int32_t slot, Before before)
 {
+    const int32_t mask = m_capacity - 1;
     // The slot being overwritten is the oldest in the window, so it can only be
     // the front entry.
     if (q.size > 0 && q.slots[q.front] == slot)
     {
-        if (++q.front == m_length)
-            q.front = 0;
+        q.front = (q.front + 1) & mask;
         --q.size;
     }
     // Older entries that the new value equals or beats can never be the extreme again.
     const double x = m_window[slot];
-    while (q.size > 0)
-    {
-        int32_t back = q.front + q.size - 1;
-        if (back >= m_length)
-            back -= m_length;
-        if (before(m_window[q.slots[back]], x))
-            break;
-        --q.size;
-    }
-    int32_t at = q.front + q.size;
-    if (at >= m_length)
-        at -= m_length;
-    q.slots[at] = slot;
-    ++q.size;
+    int32_t size = q.size;
+    while (size > 0 && !before(m_window[q.slots[(q.front + size - 1) & mask]], x))
+        --size;
+    q.slots[(q.front + size) & mask] = slot;
+    q.size = size + 1;
 }
 
 double MovingAverageFilter::Add(double x)

@@ -29,7 +29,7 @@ private:
     // is the window's extreme, so the range costs no scan of the window.
     struct SlotQueue
     {
-        std::unique_ptr<int32_t[]> slots; // a ring of length entries
+        std::unique_ptr<int32_t[]> slots; // a ring of m_capacity entries (a power of two)
         int32_t front = 0;
         int32_t size = 0;
     };
@@ -41,6 +41,9 @@ private:
     int32_t m_position = 0;
     double m_sum = 0.0;
     int32_t m_length = 0;
+    // The queues' ring size: the least power of two that holds the window, so that
+    // their positions wrap with a mask.
+    int32_t m_capacity = 0;
     SlotQueue m_highs;
     SlotQueue m_lows;
 };

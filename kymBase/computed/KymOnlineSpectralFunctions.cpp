@@ -62,9 +62,8 @@ bool CKymOnlineSpectralWindow::Push(double x)
         if (j >= m_ring_length)
             j -= m_ring_length;
         m_real[static_cast<size_t>(i)] = m_ring[static_cast<size_t>(j)] * m_window[static_cast<size_t>(i)];
-        m_imag[static_cast<size_t>(i)] = 0.0;
     }
-    m_fft.ForwardTransform(m_real.data(), m_imag.data(), m_n);
+    m_fft.ForwardRealTransform(m_real.data(), m_imag.data(), m_n);
     return true;
 }
 

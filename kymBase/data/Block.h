@@ -278,6 +278,23 @@ public:
     int32_t FillDisplayChannels(double& start, double& remaining, float displayRate,
                                 std::vector<CDisplayChannel>& traces, CMarkList& displayMarks,
                                 int32_t& displayPosition);
+    // The same in two steps, for traces filled apart (each on a thread of its own):
+    // the plan moves start, remaining and the position and appends the marks as the
+    // whole fill does (the traces' points begin at the position); then each trace
+    // takes its points from the plan.
+    struct CDisplayFillPlan
+    {
+        bool shown = false;
+        int32_t first = 0;     // first sample of the block in the window
+        int32_t count = 0;     // samples the window covers in this block
+        int32_t even = 0;      // count without its odd last sample
+        int32_t points = 0;    // points appended to every trace
+        int32_t consumed = 0;  // samples consumed
+        float pps = 1.0f;      // display points per block sample
+    };
+    CDisplayFillPlan PlanDisplayFill(double& start, double& remaining, float displayRate, CMarkList& displayMarks,
+                                     int32_t& displayPosition) const;
+    void FillDisplayTrace(CDisplayChannel& trace, const CDisplayFillPlan& plan) const;
 
     // Block members of the data file (kymBase/data/BlockMembers.cpp). The prefix is
     // "blk%d" and a path separator; crc adds each member's CRC-32.

@@ -12,15 +12,7 @@
 namespace
 {
 // The stretch of the block that one call shows, and how it maps onto display points.
-struct CDisplayWindow
-{
-    int32_t m_first = 0;     // first sample of the block in the window
-    int32_t m_count = 0;     // samples the window covers in this block
-    int32_t m_even = 0;      // m_count without its odd last sample
-    int32_t m_points = 0;    // points appended to every trace (P)
-    int32_t m_consumed = 0;  // samples consumed (C)
-    float m_pps = 1.0f;      // display points per block sample
-};
+using CDisplayWindow = CBlock::CDisplayFillPlan;
 
 // Works out the window; false when nothing is shown (no points, no marks, remaining
 // unchanged).
@@ -48,24 +40,24 @@ bool PlanWindow(double start, double remaining, double rate, int32_t pointCount,
     if (even < 1.0)
         return false;
 
-    w.m_first = static_cast<int32_t>(first);
-    w.m_count = static_cast<int32_t>(count);
-    w.m_even = static_cast<int32_t>(even);
-    w.m_pps = displayRate / static_cast<float>(rate);
-    if (w.m_pps > 1.0f)
+    w.first = static_cast<int32_t>(first);
+    w.count = static_cast<int32_t>(count);
+    w.even = static_cast<int32_t>(even);
+    w.pps = displayRate / static_cast<float>(rate);
+    if (w.pps > 1.0f)
     {
         // Points and the display position are 32-bit counters; a window that would
         // overflow them is not shown.
-        const double points = std::trunc(even * static_cast<double>(w.m_pps));
+        const double points = std::trunc(even * static_cast<double>(w.pps));
         if (!(points <= static_cast<double>(INT32_MAX - std::max(displayPosition, 0))))
             return false;
-        w.m_points = static_cast<int32_t>(points);
-        w.m_consumed = w.m_even;
+        w.points = static_cast<int32_t>(points);
+        w.consumed = w.even;
     }
     else
     {
-        w.m_points = w.m_count;
-        w.m_consumed = w.m_count;
+        w.points = w.count;
+        w.consumed = w.count;
     }
     return true;
 }
@@ -86,12 +78,12 @@ private:
 // Display rate two and a half times the block rate: five points for every two samples.
 void AppendAtTwoAndAHalf(CDisplayChannel& trace, const CSampleReader& s, const CDisplayWindow& w)
 {
-    const int64_t first = w.m_first;
+    const int64_t first = w.first;
     const double e = s(first);
     const double d = s(first + 1);
     for (double v : {e, (3.0 * e + d) / 4.0, (e + d) / 2.0, (3.0 * d + e) / 4.0, d})
         trace.AppendValue(static_cast<float>(v));
-    for (int64_t k = first + 3; k < first + w.m_even; k += 2)
+    for (int64_t k = first + 3; k < first + w.even; k += 2)
     {
         const double f = s(k - 2);
         const double g = s(k - 1);
@@ -103,23 +95,23 @@ void AppendAtTwoAndAHalf(CDisplayChannel& trace, const CSampleReader& s, const C
 
 // Any other display rate above the block rate: point j lies j / pps samples into the
 // window; the first sample is held for its span, then each point interpolates
-// between the two samples before it. Exactly m_points points are made, so every
+// between the two samples before it. Exactly `points` points are made, so every
 // trace stays in step with the display position also when pps is not whole.
 void AppendInterpolated(CDisplayChannel& trace, const CSampleReader& s, const CDisplayWindow& w)
 {
-    const double pps = w.m_pps;
-    const int64_t lastSegment = w.m_even - 1;
-    for (int64_t j = 0; j < w.m_points; ++j)
+    const double pps = w.pps;
+    const int64_t lastSegment = w.even - 1;
+    for (int64_t j = 0; j < w.points; ++j)
     {
         const int64_t k = std::min(static_cast<int64_t>(std::floor(static_cast<double>(j) / pps)), lastSegment);
         if (k == 0)
         {
-            trace.AppendValue(static_cast<float>(s(w.m_first)));
+            trace.AppendValue(static_cast<float>(s(w.first)));
             continue;
         }
         const double i = static_cast<double>(j) - static_cast<double>(k) * pps;
-        const double before = s(w.m_first + k - 1);
-        const double after = s(w.m_first + k);
+        const double before = s(w.first + k - 1);
+        const double after = s(w.first + k);
         trace.AppendValue(static_cast<float>(before + (after - before) * i / pps));
     }
 }
@@ -128,21 +120,21 @@ void FillTrace(CDisplayChannel& trace, const CDataChannel* data, const CDisplayW
 {
     if (!data || data->GetSampleCount() == 0)
     {
-        trace.AppendValue(0.0f, w.m_points);
+        trace.AppendValue(0.0f, w.points);
         return;
     }
     const CSampleStore& store = data->GetSamples();
-    if (w.m_pps <= 1.0f)
+    if (w.pps <= 1.0f)
     {
         const int before = trace.GetCount();
-        trace.AppendValues(store, static_cast<size_t>(w.m_first), static_cast<size_t>(w.m_count));
+        trace.AppendValues(store, static_cast<size_t>(w.first), static_cast<size_t>(w.count));
         // A channel shorter than the block gets zeros for its missing samples, so
         // that all traces keep the same length.
-        trace.AppendValue(0.0f, w.m_points - (trace.GetCount() - before));
+        trace.AppendValue(0.0f, w.points - (trace.GetCount() - before));
         return;
     }
     const CSampleReader reader(store);
-    if (w.m_pps == 2.5f)
+    if (w.pps == 2.5f)
         AppendAtTwoAndAHalf(trace, reader, w);
     else
         AppendInterpolated(trace, reader, w);
@@ -153,9 +145,9 @@ void FillTrace(CDisplayChannel& trace, const CDataChannel* data, const CDisplayW
 void AppendMarks(const CMarkList& marks, const CDisplayWindow& w, int32_t base, CMarkList& displayMarks)
 {
     // Points per sample as appended to the traces: one per sample at or below the block rate.
-    const float ratio = w.m_pps > 1.0f ? w.m_pps : 1.0f;
-    const int64_t first = w.m_first;
-    const int64_t end = first + w.m_consumed;  // first sample after the window
+    const float ratio = w.pps > 1.0f ? w.pps : 1.0f;
+    const int64_t first = w.first;
+    const int64_t end = first + w.consumed;  // first sample after the window
     auto pointOf = [&](int64_t samples) {
         return static_cast<int32_t>(static_cast<float>(samples) * ratio + static_cast<float>(base));
     };
@@ -183,7 +175,7 @@ void AppendMarks(const CMarkList& marks, const CDisplayWindow& w, int32_t base, 
             if (displayMarks.empty() && held)
                 displayMarks.push_back(*held);
             CMark copy = mark;
-            copy.SetDisplayIndex(pointOf(w.m_consumed));
+            copy.SetDisplayIndex(pointOf(w.consumed));
             displayMarks.push_back(copy);
             open = false;
         }
@@ -208,6 +200,7 @@ int32_t CBlock::FillDisplayChannels(double& start, double& remaining, float disp
                                     std::vector<CDisplayChannel>& traces, CMarkList& displayMarks,
                                     int32_t& displayPosition)
 {
+    const int32_t base = traces.empty() ? 0 : traces.front().GetCount();
     const double rate = GetRate();
     CDisplayWindow w;
     const bool shown = PlanWindow(start, remaining, rate, GetPointCount(), displayRate, displayPosition, w);
@@ -216,11 +209,31 @@ int32_t CBlock::FillDisplayChannels(double& start, double& remaining, float disp
     if (!shown)
         return 0;
 
-    const int32_t base = traces.empty() ? 0 : traces.front().GetCount();
     for (CDisplayChannel& trace : traces)
         FillTrace(trace, FindDataChannel(trace.GetChannelIndex()), w);
-    displayPosition += w.m_points;
+    displayPosition += w.points;
     AppendMarks(m_marks, w, base, displayMarks);
-    remaining -= w.m_consumed / rate;
+    remaining -= w.consumed / rate;
     return 0;
+}
+
+CBlock::CDisplayFillPlan CBlock::PlanDisplayFill(double& start, double& remaining, float displayRate,
+                                                 CMarkList& displayMarks, int32_t& displayPosition) const
+{
+    const double rate = GetRate();
+    CDisplayWindow w;
+    w.shown = PlanWindow(start, remaining, rate, GetPointCount(), displayRate, displayPosition, w);
+    start = 0.0;
+    if (!w.shown)
+        return w;
+    AppendMarks(m_marks, w, displayPosition, displayMarks);
+    displayPosition += w.points;
+    remaining -= w.consumed / rate;
+    return w;
+}
+
+void CBlock::FillDisplayTrace(CDisplayChannel& trace, const CDisplayFillPlan& plan) const
+{
+    if (plan.shown)
+        FillTrace(trace, FindDataChannel(trace.GetChannelIndex()), plan);
 }

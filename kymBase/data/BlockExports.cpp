@@ -153,6 +153,9 @@ int32_t CBlock::ExportRRIntervals(double upper, double lower, int32_t channel, w
         definition.SetParameter(2, lower);
         return CKymPeriodic(definition).WriteIntervals(*store, stream);
     }
+    // A rate that gives no sample times would never move the walk on.
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        return vgf::ERR_SAMPLING_RATE_TOO_LOW;
     std::string line;
     const size_t n = store->size();
     for (size_t i = 0; i < n;)
@@ -163,11 +166,13 @@ int32_t CBlock::ExportRRIntervals(double upper, double lower, int32_t channel, w
             ++i; // no beat to measure here
             continue;
         }
-        const float interval = 60.0f / beatsPerMinute;
-        line = FormatCLocale("%f", static_cast<double>(interval)).utf8_string();
-        if (!WriteLine(stream, line))
+        const auto interval = static_cast<float>(60.0 / static_cast<double>(beatsPerMinute));
+        // The RR file's lines end in CR LF whatever the platform.
+        line = FormatCLocale("%f", static_cast<double>(interval)).utf8_string() + "\r\n";
+        if (!stream.WriteAll(line.data(), line.size()))
             return vgf::ERR_OPEN_FILE_WRITE;
-        // The next beat lies one interval on.
+        // The next beat lies one interval on; at least one sample, so that the
+        // walk always reaches the end.
         const double step = std::trunc(static_cast<double>(interval) * rate);
         i += step >= 1.0 && step < static_cast<double>(n) ? static_cast<size_t>(step) : (step >= 1.0 ? n : 1);
     }

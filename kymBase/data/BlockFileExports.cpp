@@ -8,10 +8,15 @@
 #include "data/GeneralNumber.h"
 #include "data/Matlab.h"
 #include "foundation/OrderedPieces.h"
+#include "foundation/ParallelFor.h"
 
 #include <wx/intl.h>
 #include <wx/stream.h>
 #include <wx/wfstream.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 
 #include <algorithm>
@@ -131,47 +136,68 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     // The rows [from, to) appended to `out`; `mark` is the first mark not before
     // row `from`. Touches nothing but `out`, so pieces of rows run side by side.
     const size_t rowRoom = (GENERAL_NUMBER_MAX + sep.size()) * (stores.size() + 1) + eol.size();
-    // A one-byte separator (the usual tab) is stored as such, not copied.
-    const bool oneByte = sep.size() == 1;
-    const char separatorByte = oneByte ? sep[0] : '\0';
+    // The row's numbers: the time, then the channels' values.
+    const size_t columns = stores.size() + (options.include_time ? 1 : 0);
+    // Rows of one sample each are gathered a block at a time, channel by channel,
+    // which reads each channel's samples in order; a block of a few kilobytes stays
+    // in the first-level cache.
+    constexpr int64_t BLOCK_ROWS = 64;
+    const auto gather = [&](int64_t from, int64_t rows, double* block) {
+        size_t column = 0;
+        if (options.include_time)
+        {
+            for (int64_t r = 0; r < rows; ++r)
+                block[static_cast<size_t>(r) * columns] = static_cast<double>(from + r) / rate;
+            ++column;
+        }
+        for (const CSampleStore* store : stores)
+        {
+            const int64_t have =
+                store == nullptr ? 0 : std::clamp<int64_t>(static_cast<int64_t>(store->size()) - from, 0, rows);
+            const float* samples = store == nullptr ? nullptr : store->data() + from;
+            double* to = block + column;
+            for (int64_t r = 0; r < have; ++r)
+                to[static_cast<size_t>(r) * columns] = samples[r];
+            for (int64_t r = have; r < rows; ++r)
+                to[static_cast<size_t>(r) * columns] = 0.0;
+            ++column;
+        }
+    };
     const auto formatRows = [&](int64_t from, int64_t to, CMarkList::const_iterator mark, CPieceBuffer& out) {
         // Room for every row's numbers at once: the piece never grows for them.
         out.Room(rowRoom * static_cast<size_t>((to - from + count - 1) / count));
+        std::vector<double> values(columns * static_cast<size_t>(BLOCK_ROWS));
+        int64_t blockStart = from, blockEnd = from;
         for (int64_t row = from; row < to; row += count)
         {
             const int64_t end = std::min(row + count, window.first + window.n);
             const double seconds = static_cast<double>(row) / rate;
-            bool first = true;
             if (options.include_time_of_day)
             {
                 const wxDateTime at =
                     GetStartTime() + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(seconds * 1000.0)));
                 out.Append(Utf8(at.Format("%H:%M:%S.%l")) + sep);
-                first = false;
             }
-            char* at = out.Room(rowRoom);
-            if (options.include_time)
+            const double* numbers = values.data();
+            if (count == 1)
             {
-                at = WriteGeneralNumber(at, seconds);
-                first = false;
-            }
-            for (const CSampleStore* store : stores)
-            {
-                if (!first)
+                if (row == blockEnd)
                 {
-                    if (oneByte)
-                        *at++ = separatorByte;
-                    else
-                        at = std::copy(sep.begin(), sep.end(), at);
+                    blockStart = row;
+                    blockEnd = std::min(to, row + BLOCK_ROWS);
+                    gather(row, blockEnd - row, values.data());
                 }
-                first = false;
-                // One sample per row is its own first, mean, largest and smallest value.
-                const double value = count > 1 ? RowValue(store, row, end, options.export_type)
-                                     : store != nullptr && row < static_cast<int64_t>(store->size())
-                                         ? static_cast<double>((*store)[static_cast<size_t>(row)])
-                                         : 0.0;
-                at = WriteGeneralNumber(at, value);
+                numbers += static_cast<size_t>(row - blockStart) * columns;
             }
+            else
+            {
+                size_t n = 0;
+                if (options.include_time)
+                    values[n++] = seconds;
+                for (const CSampleStore* store : stores)
+                    values[n++] = RowValue(store, row, end, options.export_type);
+            }
+            char* at = WriteGeneralNumbers(out.Room(rowRoom), numbers, columns, sep);
             // Marks of the row's samples follow its values.
             while (mark != marks.end() && mark->GetDatapointIndex() < row)
                 ++mark;
@@ -197,7 +223,7 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     const int64_t pieces = (window.n + pieceRows - 1) / pieceRows;
     const size_t workers = options.include_time_of_day
                                ? 0
-                               : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                               : std::min<size_t>(UsableCores(),
                                                   static_cast<size_t>(pieces));
     // Each piece's first mark.
     std::vector<CMarkList::const_iterator> firstMarks;
@@ -329,8 +355,19 @@ int32_t CBlock::ExportMatlab(FILE* file, const std::vector<CDisplayChannel*>& ch
         {
             // One sample per row is its own first, mean, largest and smallest value.
             const int64_t have = std::clamp<int64_t>(static_cast<int64_t>(store->size()) - from, 0, n);
-            for (int64_t r = 0; r < have; ++r)
-                out[r] = (*store)[static_cast<size_t>(from + r)];
+            const float* samples = store->data() + from;
+            int64_t r = 0;
+#if defined(__SSE2__)
+            // Four at a time: the conversion is most of the work between the writes.
+            for (; r + 4 <= have; r += 4)
+            {
+                const __m128 four = _mm_loadu_ps(samples + r);
+                _mm_storeu_pd(out + r, _mm_cvtps_pd(four));
+                _mm_storeu_pd(out + r + 2, _mm_cvtps_pd(_mm_movehl_ps(four, four)));
+            }
+#endif
+            for (; r < have; ++r)
+                out[r] = samples[r];
             std::fill(out + have, out + n, 0.0);
             return;
         }

@@ -14,6 +14,7 @@
 #include "foundation/ErrorTexts.h"
 #include "foundation/Extended80.h"
 #include "foundation/MemoryClaim.h"
+#include "foundation/ParallelFor.h"
 #include "foundation/SharedConstants.h"
 
 #include "foundation/Folders.h"
@@ -38,8 +39,10 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -349,7 +352,7 @@ int32_t ReadChannelMember(wxInputStream& in, const wxString& folder, const wxStr
 // memory a save may use (each of the workers holds one member at a time).
 uint64_t WholeMemberLimit()
 {
-    const uint64_t workers = std::max(1u, std::thread::hardware_concurrency());
+    const uint64_t workers = UsableCores();
     return std::max<uint64_t>(uint64_t{64} << 20, CParallelZipMembers::MemoryBudget() / workers);
 }
 
@@ -675,8 +678,113 @@ int32_t CBlock::WriteArchivedChannelFiles()
     }
     // Every file is on the disk now: the archive is no longer needed.
     if (m_archived_folder == m_working_folder)
+    {
         m_archived_channels.clear();
+        wxLogNull quiet;
+        wxRemoveFile(JoinPath(m_working_folder, CBlockMembers::ARCHIVED_CHANNELS_FILE));
+    }
     return vgf::RESULT_OK;
+}
+
+// ---------------------------------------------------------------- the list of archived channel files
+
+const wxString CBlockMembers::ARCHIVED_CHANNELS_FILE = wxT("archived_channels.txt");
+
+namespace
+{
+constexpr const char* ARCHIVE_KEY = "ARCHIVE ";
+constexpr const char* FILE_KEY = "FILE ";
+// Far beyond the list of the most channels a block has.
+constexpr uint64_t MAX_ARCHIVED_LIST_BYTES = 1u << 20;
+} // namespace
+
+bool CBlockMembers::WriteArchivedChannels(const wxString& folder, const CArchivedChannels& list)
+{
+    // The path is the rest of its line: one that holds a line end cannot be written.
+    if (list.archive.empty() || list.archive.find_first_of("\r\n") != wxString::npos)
+        return false;
+    std::string text = ARCHIVE_KEY + list.archive.utf8_string() + "\r\n";
+    for (const CArchivedChannelFile& file : list.files)
+        text += FILE_KEY + file.name.utf8_string() + " " + std::to_string(file.crc) + " " + std::to_string(file.size) +
+                "\r\n";
+    return WriteFolderFile(JoinPath(folder, ARCHIVED_CHANNELS_FILE),
+                           [&](wxOutputStream& out) { return WriteBytes(out, text); });
+}
+
+bool CBlockMembers::ReadArchivedChannels(const wxString& folder, CArchivedChannels& list)
+{
+    list = {};
+    wxLogNull quiet;
+    wxFFileInputStream in(JoinPath(folder, ARCHIVED_CHANNELS_FILE), "rb");
+    std::string text;
+    if (!in.IsOk() || !ReadAll(in, MAX_ARCHIVED_LIST_BYTES, text))
+        return false;
+    size_t at = 0;
+    bool first = true;
+    while (at < text.size())
+    {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            return false; // cut short
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (first)
+        {
+            if (line.rfind(ARCHIVE_KEY, 0) != 0)
+                return false;
+            list.archive = wxString::FromUTF8(line.substr(std::strlen(ARCHIVE_KEY)));
+            if (list.archive.empty() || !wxFileName(list.archive).IsAbsolute())
+                return false;
+            first = false;
+            continue;
+        }
+        if (line.rfind(FILE_KEY, 0) != 0)
+            return false;
+        std::istringstream fields(line.substr(std::strlen(FILE_KEY)));
+        std::string name, crc, size, more;
+        fields >> name >> crc >> size;
+        int64_t crcValue = 0, sizeValue = 0;
+        int32_t block = 0, channel = -1;
+        EMember kind = MEMBER_NONE;
+        wxString member;
+        if (!fields || (fields >> more) || !ParseDecimal(wxString::FromUTF8(crc), 10, crcValue) || crcValue > int64_t{UINT32_MAX} ||
+            !ParseDecimal(wxString::FromUTF8(size), 18, sizeValue) || static_cast<uint64_t>(sizeValue) > MAX_CHANNEL_FILE_BYTES ||
+            !ParseMemberName("blk0/" + wxString::FromUTF8(name), block, kind, member, channel) ||
+            kind != MEMBER_CHANNEL)
+            return false;
+        list.files.push_back({member, static_cast<uint32_t>(crcValue), static_cast<uint64_t>(sizeValue)});
+    }
+    return !first;
+}
+
+std::vector<CArchivedMember> CBlockMembers::FindArchivedChannels(const CArchivedChannels& list)
+{
+    std::vector<CArchivedMember> found(list.files.size());
+    wxLogNull quiet;
+    const std::shared_ptr<const CArchiveFile> archive = CArchiveFile::Open(list.archive);
+    wxFFileInputStream file(list.archive, "rb");
+    if (!archive || !file.IsOk())
+        return found;
+    wxZipInputStream zip(file);
+    size_t count = 0;
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry && ++count <= MAX_MEMBERS;
+         entry.reset(zip.GetNextEntry()))
+    {
+        int32_t block = 0, channel = -1;
+        EMember kind = MEMBER_NONE;
+        wxString name;
+        if (!ParseMemberName(entry->GetInternalName(), block, kind, name, channel) || kind != MEMBER_CHANNEL ||
+            entry->GetSize() < 0)
+            continue;
+        const std::shared_ptr<const wxZipEntry> shared(entry.release());
+        for (size_t i = 0; i < list.files.size(); ++i)
+            if (!found[i].entry && list.files[i].name == name && list.files[i].crc == shared->GetCrc() &&
+                list.files[i].size == static_cast<uint64_t>(shared->GetSize()))
+                found[i] = {archive, shared};
+    }
+    return found;
 }
 
 // ====================================================================== the block writer
@@ -1283,76 +1391,98 @@ bool CommitFolders(const wxString& staging, const wxString& root, size_t count)
 }
 } // namespace
 
-CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString& blockRoot,
-                                           std::vector<std::unique_ptr<CBlock>>& blocks,
-                                           const CProgressGauge& gauge, const CStatusText& status,
-                                           bool checkComment)
+// One channel member of the archive being loaded: where it goes and how it went.
+struct CBlockLoad::CChannelMember
 {
-    wxFFileInputStream file(path, "rb");
+    int32_t block;
+    wxString name;
+    int32_t channel;
+    wxString folder;
+    wxString target;
+    std::unique_ptr<wxZipEntry> entry;
+    CDataChannel* store = nullptr; // the block's channel of that number, if any
+    long millis = 0;
+    bool archived = false; // left in the archive, not written into the folder
+};
+
+CBlockLoad::CBlockLoad(const wxString& path, const wxString& blockRoot, const CProgressGauge& gauge,
+                       const CStatusText& status, bool checkComment)
+    : m_path(path), m_root(blockRoot), m_gauge(gauge), m_status(status), m_check_comment(checkComment)
+{
+}
+
+CBlockLoad::~CBlockLoad()
+{
+    m_loaded.clear();
+    if (!m_staging.empty())
+    {
+        wxLogNull quiet;
+        RemoveTree(m_staging);
+    }
+}
+
+bool CBlockLoad::Begin()
+{
+    wxFFileInputStream file(m_path, "rb");
     if (!file.IsOk())
-        return Fail(vgf::ERR_OPEN_FILE_READ, path + ": cannot be opened");
-    if (!wxFileName::DirExists(blockRoot) && !wxFileName::Mkdir(blockRoot, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-        return Fail(vgf::ERR_CREATING_FOLDER, blockRoot + ": cannot be made");
-    const wxString staging = UniqueStagingFolder(blockRoot);
+    {
+        m_failure = Fail(vgf::ERR_OPEN_FILE_READ, m_path + ": cannot be opened");
+        return false;
+    }
+    if (!wxFileName::DirExists(m_root) && !wxFileName::Mkdir(m_root, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+    {
+        m_failure = Fail(vgf::ERR_CREATING_FOLDER, m_root + ": cannot be made");
+        return false;
+    }
+    const wxString staging = UniqueStagingFolder(m_root);
     if (!wxFileName::Mkdir(staging, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-        return Fail(vgf::ERR_CREATING_FOLDER, staging + ": cannot be made");
+    {
+        m_failure = Fail(vgf::ERR_CREATING_FOLDER, staging + ": cannot be made");
+        return false;
+    }
+    m_staging = staging;
 
     // Damage is reported through the result; the zip stream's own log messages would
     // only repeat it (as message boxes in the application).
     wxLogNull quiet;
-    std::vector<std::unique_ptr<CBlock>> loaded;
     std::vector<std::vector<wxString>> seen;
     uint32_t crc = 0;
-    CBlockLoadResult failure;
-    struct CChannelMember
-    {
-        int32_t block;
-        wxString name;
-        int32_t channel;
-        wxString folder;
-        wxString target;
-        std::unique_ptr<wxZipEntry> entry;
-        CDataChannel* store = nullptr; // the block's channel of that number, if any
-        long millis = 0;
-        bool archived = false; // left in the archive, not written into the folder
-    };
-    std::vector<CChannelMember> channels;
-    std::shared_ptr<const CArchiveFile> archive;
+    CBlockLoadResult& failure = m_failure;
     {
         wxZipInputStream zip(file);
         size_t count = 0;
         for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
         {
-            if (++count > MAX_MEMBERS)
+            if (++count > CBlockMembers::MAX_MEMBERS)
             {
-                failure = Fail(vgf::ERR_OPEN_FILE_READ, path + ": more members than a recording has");
+                failure = Fail(vgf::ERR_OPEN_FILE_READ, m_path + ": more members than a recording has");
                 break;
             }
             const wxString name = entry->GetInternalName();
             const wxString raw = entry->GetName(wxPATH_UNIX);
-            if (!IsBlockMemberName(name) && !IsBlockMemberName(raw))
+            if (!CBlockMembers::IsBlockMemberName(name) && !CBlockMembers::IsBlockMemberName(raw))
                 continue;  // a document member
             int32_t n = 0, channel = -1;
-            EMember kind = MEMBER_NONE;
+            CBlockMembers::EMember kind = CBlockMembers::MEMBER_NONE;
             wxString member;
-            if (name != raw || entry->IsDir() || !ParseMemberName(name, n, kind, member, channel))
+            if (name != raw || entry->IsDir() || !CBlockMembers::ParseMemberName(name, n, kind, member, channel))
             {
                 failure = Fail(vgf::ERR_INVALID_BLOCK, raw + ": member name refused");
                 break;
             }
-            if (static_cast<size_t>(n) > loaded.size())
+            if (static_cast<size_t>(n) > m_loaded.size())
             {
                 failure = Fail(vgf::ERR_INVALID_BLOCK, name + ": block number out of order");
                 break;
             }
-            if (static_cast<size_t>(n) == loaded.size())
+            if (static_cast<size_t>(n) == m_loaded.size())
             {
-                if (kind != MEMBER_SETTINGS)
+                if (kind != CBlockMembers::MEMBER_SETTINGS)
                 {
                     failure = Fail(vgf::ERR_INVALID_BLOCK, name + ": block without settings first");
                     break;
                 }
-                loaded.push_back(std::make_unique<CBlock>(n));
+                m_loaded.push_back(std::make_unique<CBlock>(n));
                 seen.emplace_back();
             }
             auto& names = seen[static_cast<size_t>(n)];
@@ -1363,16 +1493,17 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
             }
             names.push_back(member);
             const wxString folder = JoinPath(staging, wxString::Format("blk%d", n));
-            if (kind == MEMBER_CHANNEL)
+            if (kind == CBlockMembers::MEMBER_CHANNEL)
             {
                 // Inflating the channel files is most of an open: they are read
                 // (file and samples) side by side once every name has passed.
-                channels.push_back({n, name, channel, folder, JoinPath(folder, member),
-                                    std::unique_ptr<wxZipEntry>(entry->Clone())});
+                m_channels.push_back({n, name, channel, folder, JoinPath(folder, member),
+                                      std::unique_ptr<wxZipEntry>(entry->Clone())});
                 crc += entry->GetCrc();
                 continue;
             }
-            const int32_t result = loaded[static_cast<size_t>(n)]->ReadDataFromZippedFile(zip, name, folder, gauge, status);
+            const int32_t result =
+                m_loaded[static_cast<size_t>(n)]->ReadDataFromZippedFile(zip, name, folder, m_gauge, m_status);
             if (result != vgf::RESULT_OK)
             {
                 failure = Fail(result, name + ": " + GetErrorText(result).Strip(wxString::both));
@@ -1389,82 +1520,129 @@ CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString&
         if (failure.Ok())
         {
             if (zip.GetLastError() != wxSTREAM_EOF || count == 0)
-                failure = Fail(vgf::ERR_OPEN_FILE_READ, path + ": not a complete zip archive");
-            else if (checkComment && !CheckComment(zip.GetComment(), crc))
-                failure = Fail(vgf::ERR_OPEN_FILE_READ,
-                               path + ": checksum total " + FormatComment(crc) + " does not match the comment");
+                failure = Fail(vgf::ERR_OPEN_FILE_READ, m_path + ": not a complete zip archive");
+            else if (m_check_comment && !CBlockMembers::CheckComment(zip.GetComment(), crc))
+                failure = Fail(vgf::ERR_OPEN_FILE_READ, m_path + ": checksum total " +
+                                                            CBlockMembers::FormatComment(crc) +
+                                                            " does not match the comment");
         }
     }
-    if (failure.Ok() && !channels.empty())
+    if (failure.Ok() && !m_channels.empty())
     {
-        // Each channel's member is inflated, written to its file and decoded into
-        // its samples on a worker; every worker touches only its own channel.
-        std::vector<const wxZipEntry*> entries;
-        for (CChannelMember& member : channels)
-        {
-            entries.push_back(member.entry.get());
-            member.store = FindChannel(*loaded[static_cast<size_t>(member.block)], member.channel);
-        }
-        if (status)
-            status(_("Reading Channel Data"));
+        for (CChannelMember& member : m_channels)
+            member.store = FindChannel(*m_loaded[static_cast<size_t>(member.block)], member.channel);
+        if (m_status)
+            m_status(_("Reading Channel Data"));
         // Mapped while the members are inflated; the blocks keep it open, unmapped
         // (see CArchiveFile).
-        const std::shared_ptr<const CArchiveFile> mapped = CArchiveFile::Open(path, true);
-        archive = mapped ? mapped->Reopened() : nullptr;
-        if (!archive)
-            failure = Fail(vgf::ERR_OPEN_FILE_READ, path + ": cannot be opened");
-        CInflateBuffers buffers;
-        size_t failed = 0;
-        const int32_t result = !failure.Ok() ? vgf::RESULT_OK : CParallelZipMembers::ForEachEntry(
-            path, entries,
-            [&](wxZipInputStream& in, size_t index) -> int32_t {
-                CChannelMember& member = channels[index];
-                const auto start = std::chrono::steady_clock::now();
-                bool handled = false;
-                int32_t read = InflateChannelMember(*mapped, *member.entry, member.folder, member.target,
-                                                    member.store, buffers, handled, member.archived);
-                if (!handled)
-                {
-                    read = ReadChannelMember(in, member.folder, member.target, member.store);
-                    // A member read only in part (a checksum mismatch shows at its end) is damaged too.
-                    if (read == vgf::RESULT_OK && in.GetLastError() == wxSTREAM_READ_ERROR)
-                        read = vgf::ERR_OPEN_FILE_READ;
-                }
-                member.millis = MillisSince(start);
-                return read;
-            },
-            failed);
-        if (result != vgf::RESULT_OK && failure.Ok())
-            failure = Fail(result, channels[failed].name + ": " + GetErrorText(result).Strip(wxString::both));
-        for (size_t i = 0; i < channels.size() && failure.Ok(); ++i)
-            if (channels[i].store)
-                ReportChannelRead(*loaded[static_cast<size_t>(channels[i].block)], channels[i].channel,
-                                  channels[i].millis, gauge, status);
+        m_mapped = CArchiveFile::Open(m_path, true);
+        m_archive = m_mapped ? m_mapped->Reopened() : nullptr;
+        if (!m_archive)
+            failure = Fail(vgf::ERR_OPEN_FILE_READ, m_path + ": cannot be opened");
     }
-    if (!failure.Ok())
+    return failure.Ok();
+}
+
+void CBlockLoad::InflateChannels()
+{
+    if (!m_failure.Ok() || m_channels.empty() || !m_mapped)
+        return;
+    wxLogNull quiet;
+    // Each channel's member is inflated, written to its file and decoded into its
+    // samples on a worker; every worker touches only its own channel.
+    std::vector<const wxZipEntry*> entries;
+    for (CChannelMember& member : m_channels)
+        entries.push_back(member.entry.get());
+    CInflateBuffers buffers;
+    const CArchiveFile& mapped = *m_mapped;
+    m_inflated = CParallelZipMembers::ForEachEntry(
+        m_path, entries,
+        [&](wxZipInputStream& in, size_t index) -> int32_t {
+            CChannelMember& member = m_channels[index];
+            const auto start = std::chrono::steady_clock::now();
+            bool handled = false;
+            int32_t read = InflateChannelMember(mapped, *member.entry, member.folder, member.target, member.store,
+                                                buffers, handled, member.archived);
+            if (!handled)
+            {
+                read = ReadChannelMember(in, member.folder, member.target, member.store);
+                // A member read only in part (a checksum mismatch shows at its end) is damaged too.
+                if (read == vgf::RESULT_OK && in.GetLastError() == wxSTREAM_READ_ERROR)
+                    read = vgf::ERR_OPEN_FILE_READ;
+            }
+            member.millis = MillisSince(start);
+            return read;
+        },
+        m_inflate_failed);
+    m_mapped.reset();
+}
+
+CBlockLoadResult CBlockLoad::Finish(std::vector<std::unique_ptr<CBlock>>& blocks)
+{
+    wxLogNull quiet;
+    m_mapped.reset();
+    if (m_inflated != vgf::RESULT_OK && m_failure.Ok())
+        m_failure = Fail(m_inflated, m_channels[m_inflate_failed].name + ": " +
+                                         GetErrorText(m_inflated).Strip(wxString::both));
+    for (size_t i = 0; i < m_channels.size() && m_failure.Ok(); ++i)
+        if (m_channels[i].store)
+            ReportChannelRead(*m_loaded[static_cast<size_t>(m_channels[i].block)], m_channels[i].channel,
+                              m_channels[i].millis, m_gauge, m_status);
+    if (m_failure.Ok() && m_staging.empty())
+        m_failure = Fail(vgf::ERR_OPEN_FILE_READ, m_path + ": not loaded");
+    const wxString staging = std::exchange(m_staging, wxString());
+    if (!m_failure.Ok())
     {
-        RemoveTree(staging);
-        return failure;
+        m_loaded.clear();
+        if (!staging.empty())
+            RemoveTree(staging);
+        return m_failure;
     }
 
-    if (!CommitFolders(staging, blockRoot, loaded.size()))
+    if (!CommitFolders(staging, m_root, m_loaded.size()))
     {
         RemoveTree(staging);
-        return Fail(vgf::ERR_DELETING_FOLDER, blockRoot + ": block folders cannot be replaced");
+        m_failure = Fail(vgf::ERR_DELETING_FOLDER, m_root + ": block folders cannot be replaced");
+        return m_failure;
     }
     RemoveTree(staging);
-    for (size_t n = 0; n < loaded.size(); ++n)
+    for (size_t n = 0; n < m_loaded.size(); ++n)
     {
-        CBlock& block = *loaded[n];
-        block.SetWorkingFolder(JoinPath(blockRoot, wxString::Format("blk%d", static_cast<int>(n))));
-        for (CChannelMember& member : channels)
+        CBlock& block = *m_loaded[n];
+        block.SetWorkingFolder(JoinPath(m_root, wxString::Format("blk%d", static_cast<int>(n))));
+        // Where a crash recovery finds the channel files the folder does not hold.
+        CBlockMembers::CArchivedChannels list;
+        wxFileName absolute(m_path);
+        absolute.MakeAbsolute();
+        list.archive = absolute.GetFullPath();
+        for (CChannelMember& member : m_channels)
             if (member.archived && member.block == static_cast<int32_t>(n))
-                block.SetArchivedChannel(member.channel, {archive, std::shared_ptr<const wxZipEntry>(std::move(member.entry))});
+            {
+                list.files.push_back({CDataChannel::BufferFileName(member.channel), member.entry->GetCrc(),
+                                      static_cast<uint64_t>(member.entry->GetSize())});
+                block.SetArchivedChannel(member.channel,
+                                         {m_archive, std::shared_ptr<const wxZipEntry>(std::move(member.entry))});
+            }
+        if (!list.files.empty() && !CBlockMembers::WriteArchivedChannels(block.GetWorkingFolder(), list))
+            Log("CBlockMembers::LoadBlocks: the list of archived channel files is not written: " +
+                block.GetWorkingFolder() + "\n");
         int32_t shortest = block.GetPointCount();
         for (const CDataChannel* channel : block.GetChannels())
             shortest = std::min(shortest, channel->GetSampleCount());
         block.SetPointCount(std::max(shortest, 0));
     }
-    blocks.swap(loaded);
+    blocks.swap(m_loaded);
+    m_loaded.clear();
     return {};
+}
+
+CBlockLoadResult CBlockMembers::LoadBlocks(const wxString& path, const wxString& blockRoot,
+                                           std::vector<std::unique_ptr<CBlock>>& blocks,
+                                           const CProgressGauge& gauge, const CStatusText& status,
+                                           bool checkComment)
+{
+    CBlockLoad load(path, blockRoot, gauge, status, checkComment);
+    if (load.Begin())
+        load.InflateChannels();
+    return load.Finish(blocks);
 }

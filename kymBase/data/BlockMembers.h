@@ -9,6 +9,7 @@
 // "marks.txt", "artifacts.txt", "data.txt", "CH%03d.dat", "vgvideo.mp4",
 // "videocapture.txt". Anything else under "blk" (other folders, "..", absolute
 // or drive paths, backslashes, unknown names) is refused.
+#include "data/ArchiveFile.h"
 #include "data/Block.h"
 
 #include <wx/string.h>
@@ -27,6 +28,47 @@ struct CBlockLoadResult
     int32_t code = 0;
     wxString detail;
     bool Ok() const { return code == 0; }
+};
+
+// The loading of every block of an archive (CBlockMembers::LoadBlocks) in three
+// parts, so that the part that takes the time may run on another thread while the
+// calling thread goes on: Begin reads and checks everything but the channel files
+// and makes the blocks with their settings and channels (which hold toolkit
+// objects that must stay on the calling thread); InflateChannels inflates the
+// channel files into those channels on worker threads, touching only what this
+// load made; Finish checks the outcome, moves the staged block folders into place
+// and hands the blocks out. Begin and Finish run on one thread; InflateChannels
+// between them on any (or not at all when Begin failed). Whatever Finish did not
+// hand out goes with the load.
+class CBlockLoad
+{
+public:
+    CBlockLoad(const wxString& path, const wxString& blockRoot, const CProgressGauge& gauge = {},
+               const CStatusText& status = {}, bool checkComment = true);
+    ~CBlockLoad();
+    CBlockLoad(const CBlockLoad&) = delete;
+    CBlockLoad& operator=(const CBlockLoad&) = delete;
+
+    // False when the archive failed a check (Finish says which).
+    bool Begin();
+    void InflateChannels();
+    CBlockLoadResult Finish(std::vector<std::unique_ptr<CBlock>>& blocks);
+
+private:
+    struct CChannelMember;
+    const wxString m_path;
+    const wxString m_root;
+    const CProgressGauge m_gauge;
+    const CStatusText m_status;
+    const bool m_check_comment;
+    wxString m_staging;
+    std::vector<std::unique_ptr<CBlock>> m_loaded;
+    std::vector<CChannelMember> m_channels;
+    std::shared_ptr<const CArchiveFile> m_mapped;  // while the members are inflated
+    std::shared_ptr<const CArchiveFile> m_archive; // what the blocks keep
+    CBlockLoadResult m_failure;
+    int32_t m_inflated = 0;
+    size_t m_inflate_failed = 0;
 };
 
 class CBlockMembers
@@ -91,4 +133,29 @@ public:
                                        std::vector<std::unique_ptr<CBlock>>& blocks,
                                        const CProgressGauge& gauge = {}, const CStatusText& status = {},
                                        bool checkComment = true);
+
+    // The file LoadBlocks leaves in a block folder whose channel files stay members
+    // of the opened data file instead of files of the folder (CBlock::
+    // SetArchivedChannel): the data file's path and, for each such channel file,
+    // its name, CRC-32 and length. A crash recovery packs the block folders; it
+    // copies these channel files from the data file when that still holds them.
+    static const wxString ARCHIVED_CHANNELS_FILE; // "archived_channels.txt"
+    struct CArchivedChannelFile
+    {
+        wxString name; // "CH%03d.dat"
+        uint32_t crc = 0;
+        uint64_t size = 0;
+    };
+    struct CArchivedChannels
+    {
+        wxString archive; // absolute path
+        std::vector<CArchivedChannelFile> files;
+    };
+    static bool WriteArchivedChannels(const wxString& folder, const CArchivedChannels& list);
+    // False when the folder has no such file or it does not read as one.
+    static bool ReadArchivedChannels(const wxString& folder, CArchivedChannels& list);
+    // For each listed file, in order, the member of list.archive that holds it: a
+    // channel member of that name, CRC-32 and length (in whichever block a later
+    // save put it); an empty one when the archive is gone or no longer holds it.
+    static std::vector<CArchivedMember> FindArchivedChannels(const CArchivedChannels& list);
 };

@@ -3,6 +3,7 @@
 // of time-stamped annotations.
 #include "data/EDFWriter.h"
 
+#include "foundation/CpuFeatures.h"
 #include "foundation/OrderedPieces.h"
 #include "foundation/ParallelFor.h"
 #include "foundation/ResultCodes.h"
@@ -19,7 +20,7 @@
 #include <thread>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace
@@ -139,57 +140,114 @@ int16_t Digital(float v, double low, double step, double inverse)
     return static_cast<int16_t>(std::clamp(whole + DIGITAL_MIN, DIGITAL_MIN, DIGITAL_MAX));
 }
 
-// Writes the digital values of n samples as little-endian 16-bit values at `out`.
-void WriteDigital(const float* samples, int64_t n, double low, double step, double inverse, char* out)
+// The digital value of sample k written at `out` as little-endian 16 bits.
+void WriteOneDigital(const float* samples, int64_t k, double low, double step, double inverse, char* out)
 {
-    int64_t i = 0;
-    const auto one = [&](int64_t k) {
-        const auto bits = static_cast<uint16_t>(Digital(samples[k], low, step, inverse));
-        out[2 * k] = static_cast<char>(bits & 0xFF);
-        out[2 * k + 1] = static_cast<char>(bits >> 8);
-    };
+    const auto bits = static_cast<uint16_t>(Digital(samples[k], low, step, inverse));
+    out[2 * k] = static_cast<char>(bits & 0xFF);
+    out[2 * k + 1] = static_cast<char>(bits >> 8);
+}
+
 #if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // Four samples at a time, the same steps as Digital; a group with a quotient
-    // next to a half goes through Digital itself.
-    const __m128d lows = _mm_set1_pd(low), inverses = _mm_set1_pd(inverse), bottom = _mm_set1_pd(-1.0),
-                  top = _mm_set1_pd(static_cast<double>(DIGITAL_MAX - DIGITAL_MIN) + 1.0), half = _mm_set1_pd(0.5),
-                  minusHalf = _mm_set1_pd(-0.5), near = _mm_set1_pd(1e-6),
-                  magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m128i bias = _mm_set1_epi32(-DIGITAL_MIN), lowest = _mm_set1_epi16(DIGITAL_MIN);
-    const auto two = [&](__m128d v, __m128i& whole, int& tie) {
-        __m128d x = _mm_mul_pd(_mm_sub_pd(v, lows), inverses);
-        x = _mm_min_pd(_mm_max_pd(x, bottom), top);
-        const __m128i truncated = _mm_cvttpd_epi32(x);
-        const __m128d rest = _mm_sub_pd(x, _mm_cvtepi32_pd(truncated));
-        const __m128d distance = _mm_and_pd(_mm_sub_pd(_mm_and_pd(rest, magnitude), half), magnitude);
-        tie |= _mm_movemask_pd(_mm_cmplt_pd(distance, near));
-        const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(rest, half)), _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128i down =
-            _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(rest, minusHalf)), _MM_SHUFFLE(2, 0, 2, 0));
-        whole = _mm_add_epi32(_mm_sub_epi32(truncated, up), down);
-    };
+#define VGF_EDF_VECTORS 1
+// The vector variants take the steps of Digital in another order with the same
+// result. Within the digital range, the nearest step (halves away from zero) of a
+// quotient q >= 0 is the whole part of q + 1/2; every quotient below 0 (or above
+// the range) clamps to the range's end whatever its rounding, so q + 1/2 is
+// limited to [1/4, 65534 3/4] first, which keeps such quotients away from the
+// look at the fraction. A group with a fraction of q + 1/2 next to 0 or 1 (q next
+// to a half) goes through Digital itself.
+constexpr double LOWEST_HALF_UP = 0.25;
+constexpr double HIGHEST_HALF_UP = static_cast<double>(DIGITAL_MAX - DIGITAL_MIN) + 0.75;
+constexpr double NEAR_A_HALF = 0.5 - 1e-6;
+
+// Two quotients' steps above the digital minimum (in the low two 32-bit lanes).
+inline __m128i TwoSteps(__m128d v, __m128d lows, __m128d inverses, int& tie)
+{
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d t =
+        _mm_min_pd(_mm_max_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(v, lows), inverses), half), _mm_set1_pd(LOWEST_HALF_UP)),
+                   _mm_set1_pd(HIGHEST_HALF_UP));
+    const __m128i whole = _mm_cvttpd_epi32(t);
+    const __m128d fromHalf = _mm_sub_pd(_mm_sub_pd(t, _mm_cvtepi32_pd(whole)), half);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    tie |= _mm_movemask_pd(_mm_cmpgt_pd(_mm_and_pd(fromHalf, magnitude), _mm_set1_pd(NEAR_A_HALF)));
+    return whole;
+}
+
+// Four samples at a time with SSE2 (every x86-64 processor).
+void WriteDigitalSse2(const float* samples, int64_t n, double low, double step, double inverse, char* out)
+{
+    const __m128d lows = _mm_set1_pd(low), inverses = _mm_set1_pd(inverse);
+    const __m128i bias = _mm_set1_epi32(-DIGITAL_MIN);
+    int64_t i = 0;
     for (; i + 4 <= n; i += 4)
     {
         __m128 f = _mm_loadu_ps(samples + i);
         f = _mm_and_ps(f, _mm_cmpord_ps(f, f)); // a value that is not a number: zero
-        __m128i a, b;
         int tie = 0;
-        two(_mm_cvtps_pd(f), a, tie);
-        two(_mm_cvtps_pd(_mm_movehl_ps(f, f)), b, tie);
+        const __m128i a = TwoSteps(_mm_cvtps_pd(f), lows, inverses, tie);
+        const __m128i b = TwoSteps(_mm_cvtps_pd(_mm_movehl_ps(f, f)), lows, inverses, tie);
+        const __m128i digital = _mm_sub_epi32(_mm_unpacklo_epi64(a, b), bias);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(digital, digital));
         if (tie != 0)
-        {
             for (int64_t k = i; k < i + 4; ++k)
-                one(k);
-            continue;
-        }
-        const __m128i steps = _mm_sub_epi32(_mm_unpacklo_epi64(a, b), bias);
-        // Saturated to the 16-bit range, then the digital minimum as its floor.
-        const __m128i digital = _mm_max_epi16(_mm_packs_epi32(steps, steps), lowest);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), digital);
+                WriteOneDigital(samples, k, low, step, inverse, out);
     }
-#endif
     for (; i < n; ++i)
-        one(i);
+        WriteOneDigital(samples, i, low, step, inverse, out);
+}
+
+// Four quotients' digital values with AVX2.
+__attribute__((target("avx2,fma"), always_inline)) inline __m128i FourDigital(__m128 f, __m256d lows, __m256d inverses,
+                                                                              int& tie)
+{
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d t = _mm256_min_pd(
+        _mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_cvtps_pd(f), lows), inverses), half),
+                      _mm256_set1_pd(LOWEST_HALF_UP)),
+        _mm256_set1_pd(HIGHEST_HALF_UP));
+    const __m128i whole = _mm256_cvttpd_epi32(t);
+    const __m256d fromHalf = _mm256_sub_pd(_mm256_sub_pd(t, _mm256_cvtepi32_pd(whole)), half);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m256d distance = _mm256_and_pd(fromHalf, magnitude);
+    tie |= _mm256_movemask_pd(_mm256_cmp_pd(distance, _mm256_set1_pd(NEAR_A_HALF), _CMP_GT_OQ));
+    return _mm_sub_epi32(whole, _mm_set1_epi32(-DIGITAL_MIN));
+}
+
+// Eight samples at a time where the processor has AVX2.
+__attribute__((target("avx2,fma"))) void WriteDigitalAvx2(const float* samples, int64_t n, double low, double step,
+                                                          double inverse, char* out)
+{
+    const __m256d lows = _mm256_set1_pd(low), inverses = _mm256_set1_pd(inverse);
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 f = _mm256_loadu_ps(samples + i);
+        f = _mm256_and_ps(f, _mm256_cmp_ps(f, f, _CMP_ORD_Q));
+        int tie = 0;
+        const __m128i a = FourDigital(_mm256_castps256_ps128(f), lows, inverses, tie);
+        const __m128i b = FourDigital(_mm256_extractf128_ps(f, 1), lows, inverses, tie);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(a, b));
+        if (tie != 0)
+            for (int64_t k = i; k < i + 8; ++k)
+                WriteOneDigital(samples, k, low, step, inverse, out);
+    }
+    WriteDigitalSse2(samples + i, n - i, low, step, inverse, out + 2 * i);
+}
+#endif
+
+// Writes the digital values of n samples as little-endian 16-bit values at `out`.
+void WriteDigital(const float* samples, int64_t n, double low, double step, double inverse, char* out)
+{
+#if VGF_EDF_VECTORS
+    if (vgf::HasAvx2Fma())
+        return WriteDigitalAvx2(samples, n, low, step, inverse, out);
+    return WriteDigitalSse2(samples, n, low, step, inverse, out);
+#else
+    for (int64_t i = 0; i < n; ++i)
+        WriteOneDigital(samples, i, low, step, inverse, out);
+#endif
 }
 
 // The smallest and largest finite samples (floats compare as their doubles do);
@@ -591,12 +649,15 @@ int32_t CEDFWriter::Write(const wxString& path) const
         for (size_t k = listStart[static_cast<size_t>(r)]; k < listStart[static_cast<size_t>(r) + 1]; ++k)
             out = std::copy(lists[k].begin(), lists[k].end(), out);
     };
-    // Pieces of a few records are converted on every core while this thread writes
-    // them in order.
-    const int64_t perPiece = std::clamp<int64_t>(static_cast<int64_t>((size_t{256} << 10) / recordBytes), 1, records);
+    // Pieces of about a megabyte are converted by a few workers while this thread
+    // writes them in order: converting costs about as much as writing, so a few
+    // keep ahead of the writing, also on a busy machine, without crowding it.
+    constexpr size_t PIECE_BYTES = size_t{1} << 20;
+    constexpr unsigned WORKERS = 4;
+    const int64_t perPiece = std::clamp<int64_t>(static_cast<int64_t>(PIECE_BYTES / recordBytes), 1, records);
     const int64_t pieces = (records + perPiece - 1) / perPiece;
     ok = ok && MakeAndWriteInOrder(
-                   pieces, std::max(1u, std::thread::hardware_concurrency()),
+                   pieces, std::clamp(UsableCores(), 1u, WORKERS),
                    [&](int64_t p, CPieceBuffer& piece) {
                        const int64_t from = p * perPiece;
                        const int64_t n = std::min(perPiece, records - from);

@@ -1,11 +1,17 @@
 #include "data/GeneralNumber.h"
 
+#include "foundation/CpuFeatures.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -19,6 +25,48 @@ constexpr int POWER_INDEX = 5;
 constexpr char PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                          "8081828384858687888990919293949596979899";
+
+constexpr uint64_t ZEROS = 0x3030303030303030ull;
+
+// The six digits of `digits` (100000 .. 999999) as the bytes of one word, the
+// first digit lowest, and '0' in the two bytes above them.
+uint64_t Word(uint32_t digits)
+{
+    static_assert(std::endian::native == std::endian::little);
+    const auto pair = [](uint32_t n) {
+        uint16_t two = 0;
+        std::memcpy(&two, PAIRS + 2 * n, 2);
+        return uint64_t{two};
+    };
+    return pair(digits / 10000) | pair(digits / 100 % 100) << 16 | pair(digits % 100) << 32 |
+           (ZEROS & 0xFFFF000000000000ull);
+}
+
+// The number of six significant digits `word` and decimal exponent e (-4 .. 5) in
+// fixed notation: trailing zeros go, but never those of the integer part. Built in
+// a register: no store is read back.
+inline __attribute__((always_inline)) char* PlaceDigits(char* out, uint64_t word, int e, bool negative)
+{
+    const int last = (63 - std::countl_zero(word ^ ZEROS)) >> 3; // the first digit is no zero
+    const int length = std::max(last + 1, e >= 0 ? e + 1 : 1);
+    *out = '-';
+    out += negative ? 1 : 0;
+    if (e >= 0)
+    {
+        // The integer digits, the point and the fraction's digits; without a
+        // fraction the point stays behind the end.
+        std::memcpy(out, &word, 8);
+        out[e + 1] = '.';
+        const uint64_t fraction = word >> (8 * (e + 1));
+        std::memcpy(out + e + 2, &fraction, 8);
+        return out + length + (length > e + 1 ? 1 : 0);
+    }
+    // "0." and the zeros after the point, then the digits.
+    std::memcpy(out, "0.000", 5);
+    out += 1 - e;
+    std::memcpy(out, &word, 8);
+    return out + length;
+}
 
 char* Exact(char* out, double value)
 {
@@ -67,35 +115,160 @@ char* WriteGeneralNumber(char* out, double value)
         if (e > 5)
             return Exact(out, value);
     }
-    // The six digits as the bytes of one word (the first digit lowest), then the
-    // last one that is not a zero; trailing zeros go, but never those of the
-    // integer part. Built in a register: no store is read back.
-    static_assert(std::endian::native == std::endian::little);
-    const auto pair = [](uint32_t n) {
-        uint16_t two = 0;
-        std::memcpy(&two, PAIRS + 2 * n, 2);
-        return uint64_t{two};
+    return PlaceDigits(out, Word(digits), e, value < 0.0);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+namespace
+{
+// Four numbers' digits and exponents, made side by side; the lanes flagged in
+// `scalar` (outside the fixed notation, an exact tie, an edge of a power of ten)
+// are left to WriteGeneralNumber.
+struct SFourNumbers
+{
+    uint64_t words[4];
+    int32_t exponents[4];
+    int scalar;
+    int negative;
+};
+
+#define VGF_AVX2 __attribute__((target("avx2,fma"), always_inline)) inline
+
+// 10^k for k = 0 .. 10 (each exact as a float) in the lanes' low four dwords.
+VGF_AVX2 __m256d PowersOfTen(__m256i k)
+{
+    const __m256 low = _mm256_setr_ps(1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f);
+    const __m256 high = _mm256_setr_ps(1e8f, 1e9f, 1e10f, 1e10f, 1e10f, 1e10f, 1e10f, 1e10f);
+    const __m256 which = _mm256_castsi256_ps(_mm256_slli_epi32(k, 28)); // bit 3 into the sign
+    const __m256 chosen = _mm256_blendv_ps(_mm256_permutevar8x32_ps(low, k), _mm256_permutevar8x32_ps(high, k), which);
+    return _mm256_cvtps_pd(_mm256_castps256_ps128(chosen));
+}
+
+// Two decimal digits of n (0 .. 99, one per 64-bit lane) as two bytes, the tens lowest.
+VGF_AVX2 __m256i DigitPairs(__m256i n)
+{
+    const __m256i tens = _mm256_srli_epi64(_mm256_mul_epu32(n, _mm256_set1_epi64x(103)), 10);
+    const __m256i ones = _mm256_sub_epi64(n, _mm256_mul_epu32(tens, _mm256_set1_epi64x(10)));
+    return _mm256_or_si256(tens, _mm256_slli_epi64(ones, 8));
+}
+
+// The steps of WriteGeneralNumber for four values at once.
+VGF_AVX2 void FourNumbers(__m256d v, SFourNumbers& out)
+{
+    const __m256d absolute = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6); // 64-bit lanes' low dwords
+    const __m256d magnitude = _mm256_and_pd(v, absolute);
+    const __m256d fixed = _mm256_and_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(1e-4), _CMP_GE_OQ),
+                                        _mm256_cmp_pd(magnitude, _mm256_set1_pd(1e6), _CMP_LT_OQ));
+    // The exponent's estimate e0, limited for the lanes outside the fixed notation.
+    const __m256i binary =
+        _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(magnitude), 52), _mm256_set1_epi64x(1023));
+    __m256i e = _mm256_srai_epi32(
+        _mm256_mullo_epi32(_mm256_permutevar8x32_epi32(binary, pick), _mm256_set1_epi32(1233)), 12);
+    e = _mm256_min_epi32(_mm256_max_epi32(e, _mm256_set1_epi32(-5)), _mm256_set1_epi32(5));
+    // Scaled by 10^(5 - e0); at 10^6 or more the exponent is e0 + 1 (a product next
+    // to 10^6 is left to the scalar writer, which compares with the power itself).
+    const __m256i k0 = _mm256_sub_epi32(_mm256_set1_epi32(5), e);
+    const __m256d scaled0 = _mm256_mul_pd(magnitude, PowersOfTen(k0));
+    const __m256d up = _mm256_cmp_pd(scaled0, _mm256_set1_pd(1e6), _CMP_GE_OQ);
+    const __m256d edge = _mm256_and_pd(_mm256_cmp_pd(scaled0, _mm256_set1_pd(999999.999999), _CMP_GE_OQ),
+                                       _mm256_cmp_pd(scaled0, _mm256_set1_pd(1000000.000001), _CMP_LE_OQ));
+    const __m256i up32 = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(up), pick);
+    e = _mm256_sub_epi32(e, up32);
+    const __m256d power = PowersOfTen(_mm256_add_epi32(k0, up32));
+    const __m256d scaled = _mm256_mul_pd(magnitude, power);
+    // Six digits; a fraction within a hair of one half is decided exactly: the
+    // power of ten is exact, so the fused product minus the half has the sign of
+    // the exact difference (zero only for an exact tie, left to the scalar writer).
+    __m128i digits = _mm256_cvttpd_epi32(scaled);
+    const __m256d whole = _mm256_cvtepi32_pd(digits);
+    const __m256d fraction = _mm256_sub_pd(scaled, whole);
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d nearHalf =
+        _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(fraction, half), absolute), _mm256_set1_pd(1e-6), _CMP_LT_OQ);
+    const __m256d exact = _mm256_fmsub_pd(magnitude, power, _mm256_add_pd(whole, half));
+    const __m256d tie = _mm256_and_pd(nearHalf, _mm256_cmp_pd(exact, _mm256_setzero_pd(), _CMP_EQ_OQ));
+    const __m256d roundUp = _mm256_blendv_pd(_mm256_cmp_pd(fraction, half, _CMP_GT_OQ),
+                                             _mm256_cmp_pd(exact, _mm256_setzero_pd(), _CMP_GT_OQ), nearHalf);
+    const __m256i roundUp32 = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(roundUp), pick);
+    digits = _mm_sub_epi32(digits, _mm256_castsi256_si128(roundUp32));
+    // Rounded up to the next power of ten.
+    const __m128i over = _mm_cmpgt_epi32(digits, _mm_set1_epi32(999999));
+    digits = _mm_blendv_epi8(digits, _mm_set1_epi32(100000), over);
+    const __m128i exponents = _mm_sub_epi32(_mm256_castsi256_si128(e), over);
+    const __m128i tooLarge = _mm_cmpgt_epi32(exponents, _mm_set1_epi32(5));
+    out.scalar = _mm256_movemask_pd(_mm256_or_pd(tie, edge)) | _mm_movemask_ps(_mm_castsi128_ps(tooLarge)) |
+                 (~_mm256_movemask_pd(fixed) & 0xF);
+    out.negative = _mm256_movemask_pd(v);
+    // The digits as bytes: d / 10000, d / 100 % 100 and d % 100 by products (exact
+    // for d below 2^20), two digits each.
+    const __m256i d = _mm256_cvtepi32_epi64(digits);
+    const __m256i first = _mm256_srli_epi64(_mm256_mul_epu32(d, _mm256_set1_epi64x(109951163)), 40);
+    const __m256i rest = _mm256_sub_epi64(d, _mm256_mul_epu32(first, _mm256_set1_epi64x(10000)));
+    const __m256i middle = _mm256_srli_epi64(_mm256_mul_epu32(rest, _mm256_set1_epi64x(42949673)), 32);
+    const __m256i last = _mm256_sub_epi64(rest, _mm256_mul_epu32(middle, _mm256_set1_epi64x(100)));
+    const __m256i words =
+        _mm256_or_si256(_mm256_or_si256(DigitPairs(first), _mm256_slli_epi64(DigitPairs(middle), 16)),
+                        _mm256_or_si256(_mm256_slli_epi64(DigitPairs(last), 32), _mm256_set1_epi64x(ZEROS)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.words), words);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.exponents), exponents);
+}
+#undef VGF_AVX2
+
+__attribute__((target("avx2,fma"))) char* WriteGeneralNumbersAvx2(char* out, const double* values, size_t n,
+                                                                   const char* separator, size_t separatorLength)
+{
+    const auto after = [&](char* at) {
+        if (separatorLength == 1)
+            *at++ = *separator;
+        else
+        {
+            std::memcpy(at, separator, separatorLength);
+            at += separatorLength;
+        }
+        return at;
     };
-    constexpr uint64_t ZEROS = 0x3030303030303030ull;
-    const uint64_t word = pair(digits / 10000) | pair(digits / 100 % 100) << 16 | pair(digits % 100) << 32 |
-                          (ZEROS & 0xFFFF000000000000ull);
-    const int last = (63 - std::countl_zero(word ^ ZEROS)) >> 3; // digits != 0: some byte differs
-    const int length = std::max(last + 1, e >= 0 ? e + 1 : 1);
-    *out = '-';
-    out += value < 0.0 ? 1 : 0;
-    if (e >= 0)
+    // Up to sixteen numbers' digits first, then their bytes: the digits of one
+    // group do not wait for the bytes of the one before. The last group's missing
+    // lanes are zeros, which are not written.
+    for (size_t i = 0; i < n;)
     {
-        // The integer digits, the point and the fraction's digits; without a
-        // fraction the point stays behind the end.
-        std::memcpy(out, &word, 8);
-        out[e + 1] = '.';
-        const uint64_t fraction = word >> (8 * (e + 1));
-        std::memcpy(out + e + 2, &fraction, 8);
-        return out + length + (length > e + 1 ? 1 : 0);
+        SFourNumbers groups[4];
+        const size_t count = std::min<size_t>(n - i, 16);
+        const size_t whole = count / 4;
+        for (size_t g = 0; g < whole; ++g)
+            FourNumbers(_mm256_loadu_pd(values + i + 4 * g), groups[g]);
+        if (const size_t rest = count % 4; rest != 0)
+        {
+            const __m256i lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<int64_t>(rest)),
+                                                     _mm256_setr_epi64x(0, 1, 2, 3));
+            FourNumbers(_mm256_maskload_pd(values + i + 4 * whole, lanes), groups[whole]);
+        }
+        for (size_t k = 0; k < count; ++k, ++i)
+        {
+            const SFourNumbers& group = groups[k / 4];
+            const int lane = static_cast<int>(k % 4);
+            out = after((group.scalar >> lane) & 1
+                            ? WriteGeneralNumber(out, values[i])
+                            : PlaceDigits(out, group.words[lane], group.exponents[lane], (group.negative >> lane) & 1));
+        }
     }
-    // "0." and the zeros after the point, then the digits.
-    std::memcpy(out, "0.000", 5);
-    out += 1 - e;
-    std::memcpy(out, &word, 8);
-    return out + length;
+    return n > 0 ? out - separatorLength : out;
+}
+} // namespace
+#endif
+
+char* WriteGeneralNumbers(char* out, const double* values, size_t n, std::string_view separator)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (vgf::HasAvx2Fma())
+        return WriteGeneralNumbersAvx2(out, values, n, separator.data(), separator.size());
+#endif
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (i > 0)
+            out = std::copy(separator.begin(), separator.end(), out);
+        out = WriteGeneralNumber(out, values[i]);
+    }
+    return out;
 }

@@ -9,8 +9,16 @@
 // rounding tie, needs an exponent or is not finite goes through std::to_chars,
 // which rounds exactly.
 
+#include <cstddef>
+#include <string_view>
+
 // Room for any number written.
 inline constexpr int GENERAL_NUMBER_MAX = 32;
 
 // Writes `value` at `out` (at least GENERAL_NUMBER_MAX bytes free); the end.
 char* WriteGeneralNumber(char* out, double value);
+
+// Writes values[0 .. n) at `out` with `separator` between each two (room for n
+// numbers and separators); the end. The same text as WriteGeneralNumber for each,
+// several numbers at a time where the processor has AVX2.
+char* WriteGeneralNumbers(char* out, const double* values, size_t n, std::string_view separator);

@@ -149,16 +149,26 @@ int64_t CMatlab::WriteDoubleMatrix(FILE* file, const wxString& name, int64_t row
                                    const CColumnFill& fill) const
 {
     return WriteNumericMatrix(file, name, rows, columns, sizeof(double), MI_DOUBLE, CLASS_DOUBLE, [&] {
-        std::vector<double> slice(static_cast<size_t>(std::min(rows, COLUMN_SLICE)));
+        // Slices are gathered into writes of a few of them: fewer, larger writes
+        // cost the system less per byte.
+        constexpr int64_t SLICES_PER_WRITE = 4;
+        std::vector<double> values(static_cast<size_t>(std::min(rows * columns, SLICES_PER_WRITE * COLUMN_SLICE)));
+        size_t held = 0;
+        const auto flush = [&] {
+            const bool written = std::fwrite(values.data(), sizeof(double), held, file) == held;
+            held = 0;
+            return written;
+        };
         for (int64_t c = 0; c < columns; ++c)
             for (int64_t first = 0; first < rows; first += COLUMN_SLICE)
             {
                 const int64_t n = std::min(COLUMN_SLICE, rows - first);
-                fill(c, first, n, slice.data());
-                if (std::fwrite(slice.data(), sizeof(double), static_cast<size_t>(n), file) != static_cast<size_t>(n))
+                if (held + static_cast<size_t>(n) > values.size() && !flush())
                     return false;
+                fill(c, first, n, values.data() + held);
+                held += static_cast<size_t>(n);
             }
-        return true;
+        return held == 0 || flush();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "data/InflatedMember.h"
 #include "data/ZipMemberStream.h"
 #include "foundation/Crc32.h"
+#include "foundation/ParallelFor.h"
 #include "foundation/ResultCodes.h"
 
 #include <wx/ffile.h>
@@ -126,7 +127,7 @@ private:
 // The archived member's compressed bytes framed as a member named `name`:
 // 0, 16 when they cannot be read back as they were, 15 when memory runs out.
 int32_t AdoptArchived(const wxString& name, const CArchivedMember& archived, uint32_t dosTime,
-                      CDeflatedMember& member)
+                      CDeflatedMember& member, bool verify = false)
 {
     if (!archived.archive || !archived.entry)
         return vgf::ERR_OPEN_FILE_READ;
@@ -140,7 +141,7 @@ int32_t AdoptArchived(const wxString& name, const CArchivedMember& archived, uin
     // The bytes were checked when the open inflated them. An archive written to
     // since is checked again: a change must fail the save, not go into the new
     // file unseen.
-    if (!archived.archive->Unchanged())
+    if (verify || !archived.archive->Unchanged())
     {
         CFileBytes check(packed.GetSize());
         if (packed.InflateInto(check.data()) != CInflatedMember::INFLATED ||
@@ -379,10 +380,10 @@ int32_t CParallelZipMembers::CopyFile(wxZipOutputStream& zip, const wxString& me
     return member.End(crcTotal) ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }
 
-int32_t CParallelZipMembers::CopyArchived(wxZipOutputStream& zip, const CJob& job, uint32_t& crcTotal)
+int32_t CParallelZipMembers::CopyArchived(wxZipOutputStream& zip, const CJob& job, uint32_t& crcTotal, bool check)
 {
     CDeflatedMember member;
-    const int32_t code = AdoptArchived(job.memberName, job.archived, CDeflatedMember::Now(), member);
+    const int32_t code = AdoptArchived(job.memberName, job.archived, CDeflatedMember::Now(), member, check);
     if (code != vgf::RESULT_OK)
         return code;
     if (!member.CopyInto(zip))
@@ -418,7 +419,7 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
         job.direct = job.size > byteBudget;
     }
     if (workers == 0)
-        workers = std::max(1u, std::thread::hardware_concurrency());
+        workers = UsableCores();
     workers = static_cast<unsigned>(std::min<size_t>(workers, jobs.size()));
 
     CPool pool(pending, byteBudget);
@@ -514,7 +515,7 @@ int32_t CParallelZipMembers::ForEachEntry(const wxString& archivePath, const std
     };
 
     if (workers == 0)
-        workers = std::max(1u, std::thread::hardware_concurrency());
+        workers = UsableCores();
     workers = static_cast<unsigned>(std::min<size_t>(workers, entries.size()));
     std::vector<wxString> paths;
     for (unsigned n = 0; n < workers; ++n)

@@ -50,11 +50,12 @@ public:
     static int32_t CopyFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path,
                             uint32_t& crcTotal);
     // Copies the archived member of `job` under its name on the calling thread;
-    // codes as CopyFile.
-    static int32_t CopyArchived(wxZipOutputStream& zip, const CJob& job, uint32_t& crcTotal);
+    // codes as CopyFile. `check`: inflated and compared with its CRC-32 first even
+    // when its archive is unchanged since it was opened (16 when it differs).
+    static int32_t CopyArchived(wxZipOutputStream& zip, const CJob& job, uint32_t& crcTotal, bool check = false);
 
     // Writes every job as one member, in order, adding each CRC-32 to `crcTotal`.
-    // workers 0: one per core. `beforeMember` (when set) is called on the calling
+    // workers 0: one per core the process may use. `beforeMember` (when set) is called on the calling
     // thread before each member goes into the output (for a status line). On the
     // first failing job the workers stop and its code comes back (16 for a file
     // that cannot be read, 15 for an output that cannot be written); the members

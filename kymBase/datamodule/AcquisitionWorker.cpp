@@ -62,8 +62,14 @@ int CDataModuleThread::RunLoop(CDataModule& module)
     int result = 0;
     while (KeepGoing(module, result))
     {
+        const uint64_t taken = module.GetDeviceBytesTaken();
         result = override ? override(module) : module.RunStep(step);
         module.m_step_count.fetch_add(1, std::memory_order_acq_rel);
+        // A step that took frames while whole frames more are waiting already goes
+        // on at once: at a high rate with many channels the read buffer holds less
+        // than a pause brings, and the receive ring would fill up and end the run.
+        if (result == 0 && module.GetDeviceBytesTaken() != taken && module.HasWaitingFrames())
+            continue;
         Pause(module, slices, sliceMs, result);
     }
     return result;

@@ -231,6 +231,25 @@ void CDataModule::PostEvent(wxEventType type)
     wxQueueEvent(this, new wxCommandEvent(type, -1));
 }
 
+uint64_t CDataModule::GetDeviceBytesTaken() const
+{
+    uint64_t taken = 0;
+    for (CDevice* device : m_acq_module->GetDevices())
+        taken += device->GetUsb().GetConsumed();
+    return taken;
+}
+
+bool CDataModule::HasWaitingFrames() const
+{
+    for (CDevice* device : m_acq_module->GetDevices())
+    {
+        const int frameBytes = device->GetReadFrameBytes();
+        if (frameBytes > 0 && device->GetUsb().GetBytesAvailable() >= frameBytes)
+            return true;
+    }
+    return false;
+}
+
 void CDataModule::WorkerSleep(int milliseconds) const
 {
     if (m_worker_sleep)
@@ -268,7 +287,7 @@ int CDataModule::FindDevices(int sensorMask)
 
 int CDataModule::PrepareDevices()
 {
-    m_read_buffer_per_device = READ_BUFFER_PER_DEVICE;
+    m_read_buffer_per_device = m_read_buffer_for_testing > 0 ? m_read_buffer_for_testing : READ_BUFFER_PER_DEVICE;
     const int result = m_acq_module->DeviceSetup(m_acq_settings, READ_BUFFER_PER_DEVICE);
     m_last_error = result;
     if (m_acq_settings.m_acquisition_mode == MODE_CHART)

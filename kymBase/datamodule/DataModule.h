@@ -286,6 +286,14 @@ public:
     const StepFunction& GetStepOverride() const { return m_step_override; }
     void SetWorkerSleepForTesting(SleepFunction sleep) { m_worker_sleep = std::move(sleep); }
     void WorkerSleep(int milliseconds) const;
+    // Tests: the worker's read buffer holds this many samples per device from the
+    // next start on (0: the usual 131071).
+    void SetReadBufferForTesting(int samplesPerDevice) { m_read_buffer_for_testing = samplesPerDevice; }
+
+    // For the worker: the bytes the devices' transports have handed to their
+    // drivers so far, and whether a whole frame of some device is waiting already.
+    uint64_t GetDeviceBytesTaken() const;
+    bool HasWaitingFrames() const;
     // Creates and runs the worker with the record state given (tests of the
     // worker without devices). 0 or 23.
     int RunWorkerForTesting(int recordState);
@@ -1554,6 +1562,7 @@ private:
 
     StepFunction m_step_override;
     SleepFunction m_worker_sleep;
+    int m_read_buffer_for_testing = 0;
 
     // AutoFind and the runs at a time of the recording: the first block, in list
     // order, whose duration exceeds t less the durations before it, with its start

@@ -5,6 +5,7 @@
 #include "channels/ValueFormatting.h"
 #include "datamodule/DataModule.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/WorkerThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,16 +84,19 @@ double CDataModule::UpdateScopeDisplayGraph(bool average, int& sweepIndex, doubl
     m_scope_sweep_starts.clear();
 
     // Each sweep is read from the same time into its block; only the chosen sweep's marks are shown.
+    // The sweeps are planned one after the other, then every trace is filled from
+    // all of them on a thread of its own (the traces share nothing).
     CMarkList marks;
     int32_t position = 0;
     m_recompute_progress.Rearm();
+    std::vector<std::pair<const COnlineBlock*, CBlock::CDisplayFillPlan>> fills;
     auto drawSweep = [&](COnlineBlock& block, CMarkList& sweepMarks) {
         RecalculateForDisplay(block);
         m_scope_sweep_starts.push_back(position);
         double offset = startInBlock;
         double remaining = displayTime;
-        block.FillDisplayChannels(offset, remaining, static_cast<float>(rate), m_display_channels, sweepMarks,
-                                  position);
+        fills.emplace_back(&block,
+                           block.PlanDisplayFill(offset, remaining, static_cast<float>(rate), sweepMarks, position));
         state.AddSweepEnd(position);
         m_block_titles.Add(block.GetTitle());
     };
@@ -106,14 +110,19 @@ double CDataModule::UpdateScopeDisplayGraph(bool average, int& sweepIndex, doubl
         CMarkList ignored;
         drawSweep(block, ignored);
     }
+    CWorkerThreads::Shared().ForEach(m_display_channels.size(), [&](size_t c) {
+        CDisplayChannel& trace = m_display_channels[c];
+        trace.ReserveDisplayBuffer(static_cast<size_t>(std::max(position, 0)));
+        for (const auto& [block, plan] : fills)
+            block->FillDisplayTrace(trace, plan);
+    });
     {
         CSweepMarkAccess access = state.LockSweepsAndMarks();
         m_mark_list.swap(marks);
     }
     // Overlaid sweeps keep their average beside them for the charts; the average
     // alone replaces them.
-    for (CDisplayChannel& channel : m_display_channels)
-        channel.AverageSweeps(average);
+    CDisplayChannel::AverageSweeps(m_display_channels, average);
 
     state.m_sampling_rate = static_cast<float>(rate);
     m_display_start = displayStartTime;

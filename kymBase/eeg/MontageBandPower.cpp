@@ -63,7 +63,6 @@ bool CMontageSpectrum::AddSegmentPower(const CMontageChannelData& trace, int fir
     const CDisplayChannel* reference = trace.m_reference_channel;
     const double scale = UnitsScale(active);
     std::fill(m_re.begin(), m_re.end(), 0.0);
-    std::fill(m_im.begin(), m_im.end(), 0.0);
     for (int n = 0; n < m_segment; ++n)
     {
         float sample = active.GetValueAt(first + n);
@@ -75,7 +74,7 @@ bool CMontageSpectrum::AddSegmentPower(const CMontageChannelData& trace, int fir
         power.resize(static_cast<size_t>(m_bins), 0.0);
     if (!m_direct)
     {
-        if (m_fft->ForwardTransform(m_re.data(), m_im.data(), m_length) != 0)
+        if (m_fft->ForwardRealTransform(m_re.data(), m_im.data(), m_length) != 0)
             return false;
         for (int i = 0; i < m_bins; ++i)
         {

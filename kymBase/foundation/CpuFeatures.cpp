@@ -19,6 +19,18 @@ bool HasAvx2Fma()
 #endif
 }
 
+bool HasAvx512()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2") &&
+                            __builtin_cpu_supports("fma");
+    return has && !g_limited.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
 void LimitToBaselineVectors(bool limit)
 {
     g_limited.store(limit, std::memory_order_relaxed);

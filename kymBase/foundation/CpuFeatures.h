@@ -6,7 +6,9 @@ namespace vgf
 {
 // AVX2 and FMA both present (x86-64 only; false elsewhere), and not limited below.
 bool HasAvx2Fma();
-// Makes HasAvx2Fma answer false from now on (true) or answer the processor again
+// AVX-512 (foundation, double and quadword, vector length) as well, and not limited below.
+bool HasAvx512();
+// Makes HasAvx2Fma and HasAvx512 answer false from now on (true) or answer the processor again
 // (false): lets the tests run the baseline variants on any machine.
 void LimitToBaselineVectors(bool limit);
 } // namespace vgf

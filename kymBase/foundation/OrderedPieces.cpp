@@ -1,6 +1,7 @@
 #include "foundation/OrderedPieces.h"
 
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -20,31 +21,35 @@ bool MakeAndWriteInOrder(int64_t count, size_t workers, const std::function<void
         }
         return true;
     }
-    // Slot p % slots takes piece p once piece p - slots has been written.
+    // Slot p % slots takes piece p once it is free for it (piece p - slots written).
+    // Each slot is handed between one worker and the writer alone: a written piece
+    // wakes only the worker waiting for its slot, not every worker.
+    constexpr int64_t STOP = std::numeric_limits<int64_t>::max();
     struct CSlot
     {
         std::atomic<int64_t> ready{-1}; // the piece the slot holds, made
+        std::atomic<int64_t> free{0};   // the piece the slot may take next; STOP once a write failed
         CPieceBuffer piece;
     };
     const size_t slots = 2 * workers;
     std::vector<CSlot> ring(slots);
+    for (size_t s = 0; s < slots; ++s)
+        ring[s].free.store(static_cast<int64_t>(s), std::memory_order_relaxed);
     std::atomic<int64_t> next{0};
-    std::atomic<int64_t> written{0}; // pieces written; `count` once a write failed
-    std::atomic<bool> failed{false};
     const auto work = [&] {
-        for (int64_t p = next.fetch_add(1); p < count; p = next.fetch_add(1))
+        for (int64_t p = next.fetch_add(1, std::memory_order_relaxed); p < count;
+             p = next.fetch_add(1, std::memory_order_relaxed))
         {
-            const int64_t mustBeWritten = p - static_cast<int64_t>(slots) + 1;
-            for (int64_t w = written.load(std::memory_order_acquire); w < mustBeWritten;
-                 w = written.load(std::memory_order_acquire))
-                written.wait(w, std::memory_order_acquire);
-            if (failed.load(std::memory_order_acquire))
-                return;
             CSlot& slot = ring[static_cast<size_t>(p) % slots];
+            int64_t free = slot.free.load(std::memory_order_acquire);
+            for (; free < p; free = slot.free.load(std::memory_order_acquire))
+                slot.free.wait(free, std::memory_order_acquire);
+            if (free == STOP)
+                return;
             slot.piece.Clear();
             make(p, slot.piece);
             slot.ready.store(p, std::memory_order_release);
-            slot.ready.notify_all();
+            slot.ready.notify_one();
         }
     };
     std::vector<std::thread> threads;
@@ -55,13 +60,24 @@ bool MakeAndWriteInOrder(int64_t count, size_t workers, const std::function<void
     for (int64_t p = 0; p < count && ok; ++p)
     {
         CSlot& slot = ring[static_cast<size_t>(p) % slots];
-        for (int64_t r = slot.ready.load(std::memory_order_acquire); r != p; r = slot.ready.load(std::memory_order_acquire))
+        for (int64_t r = slot.ready.load(std::memory_order_acquire); r != p;
+             r = slot.ready.load(std::memory_order_acquire))
             slot.ready.wait(r, std::memory_order_acquire);
         ok = write(slot.piece);
+        if (ok)
+        {
+            slot.free.store(p + static_cast<int64_t>(slots), std::memory_order_release);
+            slot.free.notify_all();
+        }
+    }
+    if (!ok)
+    {
         // A failed write lets every waiting worker go: nothing more is made.
-        failed.store(!ok, std::memory_order_release);
-        written.store(ok ? p + 1 : count, std::memory_order_release);
-        written.notify_all();
+        for (CSlot& slot : ring)
+        {
+            slot.free.store(STOP, std::memory_order_release);
+            slot.free.notify_all();
+        }
     }
     for (std::thread& thread : threads)
         thread.join();

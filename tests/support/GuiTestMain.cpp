@@ -1,5 +1,7 @@
 // Entry of the window tests: a real toolkit application object is started on
 // the display (Xvfb in CI) so that tests can build and drive real windows.
+#include "channels/DisplayState.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -69,6 +71,9 @@ protected:
 // closed for good before the next test starts.
 class CLeftWindowsCloser : public ::testing::EmptyTestEventListener
 {
+    // The one display state of the program outlives each test's document: a
+    // cursor or mark list left by the test before would steer this one.
+    void OnTestStart(const ::testing::TestInfo&) override { ResetDisplayState(); }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         bool left = false;

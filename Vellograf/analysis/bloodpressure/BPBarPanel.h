@@ -3,13 +3,13 @@
 // blood-pressure calculation: a menu button, a label, a scroll bar and a one-row
 // sheet with one column per chosen parameter. Bar k shows the data module's online
 // calculation record of type k + 2. While a recording runs the bar can copy each new
-// result to the journal or append it to a text file.
+// result to the journal or append it to a text file. Its Setup opens the online
+// calculation set-up of its record.
 //
 // GUI thread only. The record's value vector is written by the acquisition worker:
 // the bar reads the last row it published whole.
 #include "analysis/OnlineResultBar.h"
 
-#include <functional>
 #include <vector>
 
 class CBPBarPanel : public COnlineResultBar
@@ -32,17 +32,11 @@ public:
 
     // Value format, then the grid rebuilt (refresh_only) or the setup shown.
     void OnCalculationSetup(bool refreshOnly);
-    void UpdateFnGrid();
+    void UpdateFnGrid() override;
     // The current values into the sheet; a new result (parameter 0 changed) is
     // exported as the calculation's export mode says.
     void UpdateFnValues();
 
-    // Asks whether results may be appended to a file named by the settings (not by
-    // the user in this session); tests answer it. Null: a Yes/No message box.
-    using ConfirmExport = std::function<bool(wxWindow* parent, const wxString& path)>;
-    static void SetExportConfirmation(ConfirmExport confirm);
-
-    float m_last_beat = 0.0f;
     int m_index = 0;
 
 protected:
@@ -50,12 +44,6 @@ protected:
 
 private:
     CKymOnlineCalcData* Record() const;
-    void ExportToFile(const std::vector<double>& values);
-    bool MayWriteTo(const wxString& path);
-
-    wxString m_confirmed_path;
-    wxString m_refused_path;
-    wxString m_failed_path;
 
     wxDECLARE_DYNAMIC_CLASS(CBPBarPanel);
 };

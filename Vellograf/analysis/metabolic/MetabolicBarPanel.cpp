@@ -53,26 +53,15 @@ void CMetabolicBarPanel::ShowSetupDialog(bool updateOnly)
     if (!m_document)
         return;
     m_calc_data = m_document->GetDataModule().GetOnlineCalcData(m_kind);
-    if (updateOnly)
-        UpdateFnGrid();
-    else if (ConlineMBsetupdlg::Edit(this, *m_document, m_kind, nullptr) == wxID_OK)
-        UpdateFnGrid();
-    m_fit_pending = true;
-    FitGrid();
-    TakeValueFormat();
+    RunSetup(updateOnly, [this] { return ConlineMBsetupdlg::Edit(this, *m_document, m_kind, nullptr); });
 }
 
 void CMetabolicBarPanel::UpdateFnGrid()
 {
-    WriteDiagnosticLog(wxT("CMetabolicBarPanel::UpdateFnGrid entered\n"));
-    m_column_count = 0;
-    if (m_document)
-        m_calc_data = m_document->GetDataModule().GetOnlineCalcData(m_kind);
-    BuildColumns(Headers(m_kind), m_kind == KIND_MIXING_CHAMBER ? ConlineMBsetupdlg::LISTED_MIXING_CHAMBER
-                                                                 : ConlineMBsetupdlg::LISTED_BREATHS);
-    WriteDiagnosticLog(wxString::Format(wxT("CMetabolicBarPanel::UpdateFnGrid exited: numcolumn = %d, "
-                                            "scroll_start_pos= %d\n"),
-                                        m_column_count, m_scroll_bar->GetThumbPosition()));
+    RebuildFromRecord(m_kind, Headers(m_kind),
+                      m_kind == KIND_MIXING_CHAMBER ? ConlineMBsetupdlg::LISTED_MIXING_CHAMBER
+                                                    : ConlineMBsetupdlg::LISTED_BREATHS,
+                      wxS("CMetabolicBarPanel"));
 }
 
 void CMetabolicBarPanel::UpdateResults()
@@ -81,7 +70,7 @@ void CMetabolicBarPanel::UpdateResults()
         return;
     // One whole row: while recording the worker may be writing the next one.
     std::vector<double> values;
-    if (!ShowLatestRow(values, m_last_count))
+    if (!ShowLatestRow(values))
         return;
     // Handled after this update; no window binds it, so it reaches the
     // application, which has the frame add the results line to the journal.

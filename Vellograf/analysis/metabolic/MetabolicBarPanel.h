@@ -32,13 +32,12 @@ public:
     // value format is taken and the grid fitted.
     void ShowSetupDialog(bool updateOnly);
     // The grid from the record: at most 13 (kind 10) or 21 (kind 11) columns.
-    void UpdateFnGrid();
+    void UpdateFnGrid() override;
     // The latest row into the grid; a changed result count is reported when the
     // calculation's export is on.
     void UpdateResults();
 
     int GetKind() const { return m_kind; }
-    float m_last_count = 0.0f;
 
 protected:
     void OnSetup(wxCommandEvent& event) override;

@@ -646,26 +646,34 @@ int CKym551Device::ReadData(float* values, int capacity, int& frames, CDeviceMar
     CDacChannel* current = output2 ? &m_output_channels[1] : nullptr;
     const float amplitude = m_trace_amplitude.load(std::memory_order_acquire);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m_read_buffer.data());
-    float* out = values;
+    const size_t subFrameBytes = static_cast<size_t>(frameWords) * 2;
+    const size_t stride = static_cast<size_t>(valuesPerScan);
+    // The analog inputs and the voltage output lead each sub-frame: each channel
+    // takes its words of every scan at once (its state is its own).
+    size_t word = 0;
+    for (CAnalogInChannel* channel : m_active_analog)
+    {
+        channel->AddWordsAndTake(bytes + 2 * word, subFrameBytes, take, subFrames, values + word, stride);
+        ++word;
+    }
+    if (voltage)
+    {
+        voltage->AddWordsAndTake(bytes + 2 * word, subFrameBytes, take, subFrames, values + word, stride);
+        ++word;
+    }
+    // The status word (the current output's delivery, its compliance and the
+    // digital inputs), or the digital inputs' own words, scan by scan.
     for (int scan = 0; scan < take; ++scan)
     {
+        const uint8_t* scanBytes = bytes + static_cast<size_t>(scan) * subFrames * subFrameBytes + 2 * word;
+        float* out = values + static_cast<size_t>(scan) * stride + word;
         bool delivering = false;
         for (int s = 0; s < subFrames; ++s)
         {
-            for (CAnalogInChannel* channel : m_active_analog)
-            {
-                channel->AddSample(CClassicProtocol::LittleEndianWord(bytes));
-                bytes += 2;
-            }
-            if (voltage)
-            {
-                voltage->AddSample(CClassicProtocol::LittleEndianWord(bytes));
-                bytes += 2;
-            }
+            const uint8_t* at = scanBytes + static_cast<size_t>(s) * subFrameBytes;
             if (current)
             {
-                const uint16_t status = CClassicProtocol::LittleEndianWord(bytes);
-                bytes += 2;
+                const uint16_t status = CClassicProtocol::LittleEndianWord(at);
                 if (status & STATUS_DELIVERING)
                 {
                     delivering = true;
@@ -679,15 +687,11 @@ int CKym551Device::ReadData(float* values, int capacity, int& frames, CDeviceMar
             {
                 for (CDigInputChannel* channel : m_active_dins)
                 {
-                    channel->AddSample(static_cast<uint16_t>(CClassicProtocol::LittleEndianWord(bytes) & 0xFF));
-                    bytes += 2;
+                    channel->AddSample(static_cast<uint16_t>(CClassicProtocol::LittleEndianWord(at) & 0xFF));
+                    at += 2;
                 }
             }
         }
-        for (CAnalogInChannel* channel : m_active_analog)
-            *out++ = static_cast<float>(channel->TakeAverage());
-        if (voltage)
-            *out++ = static_cast<float>(voltage->TakeAverage());
         if (current)
         {
             const float value = delivering ? amplitude : 0.0f;

@@ -1,5 +1,7 @@
 #include "platform/usb/SimulatedBioAmpRecorder.h"
 
+#include "platform/usb/SimulatedSine.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -140,12 +142,41 @@ int CSimulatedBioAmpRecorder::ChannelByteLocked(int input) const
     return at < m_block.size() ? m_block[at] : 0x60;
 }
 
+bool CSimulatedBioAmpRecorder::RecordsSineLocked(int input) const
+{
+    const int setting = ChannelByteLocked(input);
+    if (setting == 0x61 || setting == 0x65)
+        return false;
+    if (m_variant.dialect != Dialect::EEG)
+        return true;
+    // The EEG's lead-off modes drive its inputs instead.
+    const uint8_t byte4 = m_block.size() > 4 ? m_block[4] : 0;
+    return byte4 != 0x01 && byte4 != 0x0A;
+}
+
+uint32_t CSimulatedBioAmpRecorder::RecordingWordOfSine(int input, double sine) const
+{
+    if (m_variant.dialect == Dialect::EEG)
+    {
+        // Recording: a 2 Hz sine of 20 to 160 mV, visible on the inputs' +-180 mV.
+        const double mv = 20.0 * (input % 8 + 1) * sine;
+        return static_cast<uint32_t>(static_cast<int32_t>(CSimulatedSine::RoundHalfAway(mv * 2147483392.0 / 187.5)));
+    }
+    // Recording: a 2 Hz sine over (input + 1) / 16 of the half range.
+    const bool wide = m_variant.dialect == Dialect::Pleck;
+    const double mid = wide ? 8388608.0 : 32768.0;
+    const double top = wide ? 16777215.0 : 65535.0;
+    const double amplitude = (input + 1) * (top / 2) / 16.0;
+    return static_cast<uint32_t>(CSimulatedSine::RoundHalfAway(std::fmin(std::fmax(mid + amplitude * sine, 0.0), top)));
+}
+
 uint32_t CSimulatedBioAmpRecorder::InputWordLocked(int input, uint64_t subFrame) const
 {
     const double rate = m_streamRate > 0 ? m_streamRate : 1000.0;
-    const double t = static_cast<double>(subFrame) / rate;
+    if (RecordsSineLocked(input))
+        return RecordingWordOfSine(input, CSimulatedSine::Wave(subFrame, 2, 1, rate));
     // A 1 Hz square: high in the first half of each second.
-    const bool high = std::fmod(t, 1.0) < 0.5;
+    const bool high = CSimulatedSine::InFirstHalf(subFrame, 1, 1, rate);
     const int setting = ChannelByteLocked(input);
     const uint8_t byte4 = m_block.size() > 4 ? m_block[4] : 0;
 
@@ -170,11 +201,10 @@ uint32_t CSimulatedBioAmpRecorder::InputWordLocked(int input, uint64_t subFrame)
             // Lead-off detection: the lead-off scale reads raw / 1e6, and the
             // converter gives (peak to peak - 260) / 5 kilohms.
             const double peakToPeak = (5.0 * LeadOffKilohms(input) + 260.0) * 1e6;
-            return word(peakToPeak / 2 * std::sin(2 * std::numbers::pi * 31.2 * t));
+            // 31.2 Hz: 156 / 5 cycles a second.
+            return word(peakToPeak / 2 * CSimulatedSine::Wave(subFrame, 156, 5, rate));
         }
-        // Recording: a 2 Hz sine of 20 to 160 mV, visible on the inputs' +-180 mV.
-        const double mv = 20.0 * (input % 8 + 1) * std::sin(2 * std::numbers::pi * 2.0 * t);
-        return word(mv * 2147483392.0 / 187.5);
+        return 0; // the recording's sine is RecordsSineLocked's
     }
 
     const bool wide = m_variant.dialect == Dialect::Pleck;
@@ -191,9 +221,7 @@ uint32_t CSimulatedBioAmpRecorder::InputWordLocked(int input, uint64_t subFrame)
             return clamp(mid);
         return clamp(high ? mid + square / 2 : mid - square / 2);
     }
-    // Recording: a 2 Hz sine over (input + 1) / 16 of the half range.
-    const double amplitude = (input + 1) * (top / 2) / 16.0;
-    return clamp(mid + amplitude * std::sin(2 * std::numbers::pi * 2.0 * t));
+    return clamp(mid); // the recording's sine is RecordsSineLocked's
 }
 
 void CSimulatedBioAmpRecorder::RestartLocked()
@@ -282,6 +310,50 @@ bool CSimulatedBioAmpRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint
         return true;
     default:
         return false;
+    }
+}
+
+void CSimulatedBioAmpRecorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    // The recording's 2 Hz sines at a whole rate from a turn of each input's words;
+    // the test modes and other rates word by word.
+    uint64_t n = 0;
+    if (m_streamRate <= 0 || !CSimulatedSine::StepsOfTurn(1, m_streamRate, n) || m_inputs.size() > m_inputWords.size())
+    {
+        CSimulatedUsbRecorder::FillSubFrames(first, count, out);
+        return;
+    }
+    const double* sines = m_sines.Turn(n);
+    const int bytes = WordBytes();
+    const size_t stride = StreamSubFrameBytesLocked();
+    uint8_t* column = out;
+    for (size_t c = 0; c < m_inputs.size(); ++c, column += bytes)
+    {
+        const int input = m_inputs[c];
+        uint8_t* at = column;
+        if (!RecordsSineLocked(input))
+        {
+            for (uint64_t j = 0; j < count; ++j, at += stride)
+            {
+                const uint32_t word = InputWordLocked(input, first + j);
+                for (int b = 0; b < bytes; ++b)
+                    at[b] = static_cast<uint8_t>(word >> (8 * b));
+            }
+            continue;
+        }
+        const uint32_t* words = m_inputWords[c].Get(n, static_cast<uint64_t>(input),
+                                                    [&](uint64_t k) { return RecordingWordOfSine(input, sines[k]); });
+        const uint64_t step = 2 % n;
+        uint64_t k = CSimulatedSine::StepOf(first, 2, n);
+        for (uint64_t j = 0; j < count; ++j, at += stride)
+        {
+            const uint32_t word = words[k];
+            for (int b = 0; b < bytes; ++b)
+                at[b] = static_cast<uint8_t>(word >> (8 * b));
+            k += step;
+            if (k >= n)
+                k -= n;
+        }
     }
 }
 

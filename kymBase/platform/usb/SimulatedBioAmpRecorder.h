@@ -15,6 +15,7 @@
 // lead-off detection (byte 4 = 0x0A): a 31.2 Hz sine whose size gives each
 // input's electrode impedance; otherwise a 2 Hz sine whose size grows with the
 // input number (20 mV steps on the EEG, 1/16 of the half range on the others). Sub-frame i lies at time i / rate.
+#include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
@@ -80,9 +81,14 @@ protected:
     bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
     bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
     void FillSubFrame(uint64_t index, uint8_t* out) const override;
+    void FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const override;
 
 private:
     uint32_t InputWordLocked(int input, uint64_t subFrame) const;
+    // Whether the input records its 2 Hz sine (no test mode drives it), and the
+    // word of that sine's value.
+    bool RecordsSineLocked(int input) const;
+    uint32_t RecordingWordOfSine(int input, double sine) const;
     void RestartLocked();
     int ChannelByteLocked(int input) const;
 
@@ -96,6 +102,9 @@ private:
     bool m_sampling = false;
     double m_streamRate = 0;
     std::vector<int> m_inputs; // converter inputs in the stream, in order
+    // The stream's turn of sines and of each stream input's words, used with the lock held.
+    mutable CSimulatedSine m_sines;
+    mutable std::array<CSimulatedTurnWords<uint32_t>, 32> m_inputWords;
     // Once armed, the next bulk reads carry 128 bytes of zeros first.
     uint32_t m_discardPending = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/usb/SimulatedClassicRecorder.h"
 
+#include "platform/usb/SimulatedSine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -194,21 +196,21 @@ uint16_t CSimulatedClassicRecorder::TestCableWord(uint64_t subFrame, uint16_t in
     return 32768;
 }
 
+uint16_t CSimulatedClassicRecorder::AnalogWordOfSine(double sine)
+{
+    return static_cast<uint16_t>(32768 + CSimulatedSine::RoundHalfAway(8000.0 * sine));
+}
+
 uint16_t CSimulatedClassicRecorder::AnalogWord(uint64_t subFrame, double rate)
 {
     if (rate <= 0)
         return 32768;
-    const double t = static_cast<double>(subFrame) / rate;
-    const double phase = std::fmod(t, 1.0); // keeps the argument small for long runs
-    return static_cast<uint16_t>(32768 + std::lround(8000.0 * std::sin(2.0 * std::numbers::pi * phase)));
+    return AnalogWordOfSine(CSimulatedSine::Wave(subFrame, 1, 1, rate));
 }
 
 uint16_t CSimulatedClassicRecorder::DigitalWord(uint64_t subFrame, double rate)
 {
-    if (rate <= 0)
-        return 0;
-    const double t = static_cast<double>(subFrame) / rate;
-    return std::fmod(t, 1.0) < 0.5 ? 1 : 0;
+    return CSimulatedSine::InFirstHalf(subFrame, 1, 1, rate) ? 1 : 0;
 }
 
 double CSimulatedClassicRecorder::RateFromTimer(uint16_t timerWord, int analogInputs)
@@ -338,6 +340,48 @@ bool CSimulatedClassicRecorder::OnBulkWrite(const uint8_t* data, uint32_t length
         m_outputRunning = data[38] != 0;
     }
     return true;
+}
+
+void CSimulatedClassicRecorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    // The recorder's own 1 Hz sine and square at a whole rate come from one turn of
+    // words; a test's source, the test connections and other rates word by word.
+    uint64_t n = 0;
+    const bool plainSignal = !m_analogSource && m_bench.Get() != EUsbTestConnection::InputsGrounded &&
+                             m_bench.Get() != EUsbTestConnection::TestCable &&
+                             CSimulatedSine::StepsOfTurn(1, m_streamRate, n);
+    if (!plainSignal)
+    {
+        CSimulatedUsbRecorder::FillSubFrames(first, count, out);
+        return;
+    }
+    const double* sines = m_sines.Turn(n);
+    const uint16_t* analog =
+        m_analogWords.Get(n, 0, [&](uint64_t k) { return AnalogWordOfSine(sines[k]); });
+    const size_t bytes = StreamSubFrameBytesLocked();
+    const bool hasAnalog = AnalogInputsLocked() != 0;
+    const bool hasOutput = (m_channelWord & 1) != 0;
+    const bool hasDigital = (m_channelWord & 2) != 0;
+    const uint16_t output = OutputWordLocked();
+    uint64_t k = CSimulatedSine::StepOf(first, 1, n);
+    for (uint64_t j = 0; j < count; ++j, out += bytes)
+    {
+        uint8_t* at = out;
+        if (hasAnalog)
+        {
+            PutWord(at, analog[k]);
+            at += 2;
+        }
+        if (hasOutput)
+        {
+            PutWord(at, output);
+            at += 2;
+        }
+        if (hasDigital)
+            PutWord(at, 2 * k < n ? 1 : 0);
+        if (++k == n)
+            k = 0;
+    }
 }
 
 void CSimulatedClassicRecorder::FillSubFrame(uint64_t index, uint8_t* out) const

@@ -28,6 +28,7 @@
 //   mid-scale in the setting's span: 0x08 50 mV, 0x0C 20, 0x10 10, 0x14 5,
 //   0x18 2, 0x1C 1 mV.
 // Any other input word reads mid-scale.
+#include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedTestBench.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
@@ -95,8 +96,10 @@ protected:
     bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
     bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
     void FillSubFrame(uint64_t index, uint8_t* out) const override;
+    void FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const override;
 
 private:
+    static uint16_t AnalogWordOfSine(double sine);
     int AnalogInputsLocked() const;
     uint32_t SubFrameBytesLocked() const;
     void RestartStreamLocked();
@@ -120,4 +123,7 @@ private:
     double m_streamRate = 0; // rate the current stream's sub-frames were sampled at
     AnalogSource m_analogSource;
     CSimulatedTestBench m_bench;
+    // The stream's turn of sines and analog words, used with the lock held.
+    mutable CSimulatedSine m_sines;
+    mutable CSimulatedTurnWords<uint16_t> m_analogWords;
 };

@@ -1,5 +1,7 @@
 #include "platform/usb/SimulatedKym551Recorder.h"
 
+#include "platform/usb/SimulatedSine.h"
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -160,18 +162,26 @@ int CSimulatedKym551Recorder::IdealOffset(int channel, int slot, int firmware)
     return 40 + slot + 8 * channel;
 }
 
+uint16_t CSimulatedKym551Recorder::SignalWordOfSine(double sine)
+{
+    return static_cast<uint16_t>(32768 + CSimulatedSine::RoundHalfAway(4000.0 * sine));
+}
+
 uint16_t CSimulatedKym551Recorder::SignalWord(int input, uint64_t subFrame, double rate)
 {
     if (rate <= 0)
         return 32768;
-    const double phase = std::fmod(static_cast<double>(subFrame) * (input + 1) / rate, 1.0);
-    return static_cast<uint16_t>(32768 + std::lround(4000.0 * std::sin(2.0 * std::numbers::pi * phase)));
+    return SignalWordOfSine(CSimulatedSine::Wave(subFrame, static_cast<uint64_t>(input + 1), 1, rate));
 }
 
 uint8_t CSimulatedKym551Recorder::SignalDigital(uint64_t subFrame, double rate)
 {
     if (rate <= 0)
         return 0;
+    // Two counts a second; at a whole rate in integers.
+    uint64_t steps = 0;
+    if (CSimulatedSine::StepsOfTurn(1, rate, steps))
+        return static_cast<uint8_t>((2 * subFrame / steps) & 0xFF);
     return static_cast<uint8_t>(static_cast<uint64_t>(2.0 * static_cast<double>(subFrame) / rate) & 0xFF);
 }
 
@@ -378,6 +388,62 @@ bool CSimulatedKym551Recorder::OnBulkWrite(const uint8_t* data, uint32_t length)
         m_haveOutput1Block = true;
     }
     return true;
+}
+
+void CSimulatedKym551Recorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    // The recorder's own signal at a whole rate: each input's sine from a turn of
+    // its words; the test connections and other rates word by word.
+    uint64_t n = 0;
+    if (InputsLocked() != Inputs::Signal || !CSimulatedSine::StepsOfTurn(1, m_streamRate, n))
+    {
+        CSimulatedUsbRecorder::FillSubFrames(first, count, out);
+        return;
+    }
+    const double* sines = m_sines.Turn(n);
+    const size_t stride = StreamSubFrameBytesLocked();
+    uint8_t* column = out;
+    for (int input = 0; input < 10; ++input)
+    {
+        if (!(m_startIndex & (1u << input)))
+            continue;
+        const int error = input < 2 ? OffsetErrorLocked(input) : 0;
+        const uint16_t* words = m_inputWords[static_cast<size_t>(input)].Get(
+            n, static_cast<uint64_t>(static_cast<int64_t>(error)), [&](uint64_t k) {
+                return K551Raw(static_cast<double>(SignalWordOfSine(sines[k])) + error);
+            });
+        const auto p = static_cast<uint64_t>(input + 1);
+        simulated_columns::FillFromTurn16(column, stride, count, words, CSimulatedSine::StepOf(first, p, n), p % n, n);
+        column += 2;
+    }
+    if (m_startValue & 1)
+    {
+        const uint16_t level = m_output1Running && m_haveOutput1Block
+                                   ? static_cast<uint16_t>(m_output1Block[12] | (m_output1Block[13] << 8))
+                                   : m_output1Level;
+        simulated_columns::Fill16(column, stride, count, [level](uint64_t) { return level; });
+        column += 2;
+    }
+    if (m_startValue & 2)
+    {
+        // The status word: the digital lines count twice a second (SignalDigital),
+        // the current output's flags stand for the run.
+        uint16_t flags = 0;
+        if (m_output2Delivering)
+            flags = static_cast<uint16_t>((1u << 9) | (m_inCompliance ? 1u << 8 : 0u));
+        uint64_t counts = 2 * first / n;
+        uint64_t rest = 2 * first % n;
+        simulated_columns::Fill16(column, stride, count, [&](uint64_t) {
+            const auto word = static_cast<uint16_t>((counts & 0xFF) | flags);
+            rest += 2;
+            while (rest >= n)
+            {
+                rest -= n;
+                ++counts;
+            }
+            return word;
+        });
+    }
 }
 
 void CSimulatedKym551Recorder::FillSubFrame(uint64_t index, uint8_t* out) const

@@ -25,6 +25,7 @@
 // mid-scale, (applied offset - ideal offset) x 700, where the applied offset
 // is the one stored for the stage the gain request chose and the ideal one
 // is fixed per channel (firmware 1: 40 and 52; slots: 40 + slot).
+#include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedTestBench.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
@@ -76,6 +77,7 @@ public:
     static int IdealOffset(int channel, int slot, int firmware);
     // The deterministic words.
     static uint16_t SignalWord(int input, uint64_t subFrame, double rate);
+    static uint16_t SignalWordOfSine(double sine);
     static uint8_t SignalDigital(uint64_t subFrame, double rate);
     // Sub-frame rate of a delay word for n analog inputs; 0 when it gives none.
     static double RateFromDelay(uint16_t delayWord, int analogInputs);
@@ -84,6 +86,7 @@ protected:
     bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
     bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
     void FillSubFrame(uint64_t index, uint8_t* out) const override;
+    void FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const override;
 
 private:
     Inputs InputsLocked() const;
@@ -117,4 +120,7 @@ private:
     bool m_syncInput = false;
     CSimulatedTestBench m_bench;
     double m_streamRate = 0;
+    // The stream's turn of sines and of each input's words, used with the lock held.
+    mutable CSimulatedSine m_sines;
+    mutable std::array<CSimulatedTurnWords<uint16_t>, 10> m_inputWords;
 };

@@ -1,5 +1,7 @@
 #include "platform/usb/SimulatedKym55xRecorder.h"
 
+#include "platform/usb/SimulatedSine.h"
+
 #include <bit>
 #include <cstring>
 
@@ -302,6 +304,29 @@ bool CSimulatedKym55xRecorder::OnBulkWrite(const uint8_t* data, uint32_t length)
     std::vector<uint8_t>& block = m_blocks[static_cast<uint16_t>(m_announced)];
     block.insert(block.end(), data, data + length);
     return true;
+}
+
+void CSimulatedKym55xRecorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    // Down each word's column, the word moving on from one sub-frame to the next as
+    // Word gives it.
+    const size_t stride = StreamSubFrameBytesLocked();
+    for (int w = 0; w < m_words; ++w)
+    {
+        uint8_t* at = out + 2 * w;
+        if (w < m_analogCount)
+        {
+            // (1000 (w + 1) + 37 i) mod 2^16
+            const uint16_t start = Word(first, w, m_analogCount, m_outputCount);
+            simulated_columns::Fill16(at, stride, count, [start](uint64_t j) { return start + 37u * j; });
+        }
+        else
+        {
+            // An output's 0x8000 + 256 n + (i mod 256), the digital input's i mod 256.
+            const auto base = static_cast<uint16_t>(Word(first, w, m_analogCount, m_outputCount) & 0xFF00u);
+            simulated_columns::Fill16(at, stride, count, [base, first](uint64_t j) { return base | ((first + j) & 0xFFu); });
+        }
+    }
 }
 
 void CSimulatedKym55xRecorder::FillSubFrame(uint64_t index, uint8_t* out) const

@@ -1,5 +1,7 @@
 #include "platform/usb/SimulatedKym769Recorder.h"
 
+#include "platform/usb/SimulatedSine.h"
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -47,7 +49,10 @@ int CSimulatedKym769Recorder::ChannelsOf(int model)
 
 uint16_t CSimulatedKym769Recorder::ProductIdOf(int model)
 {
-    return ChannelsOf(model) > 0 ? static_cast<uint16_t>(0x0200 + model) : 0;
+    // Models 7 to 9 sit above the MU5 family's 0x0203 to 0x0209.
+    if (ChannelsOf(model) <= 0)
+        return 0;
+    return static_cast<uint16_t>(model < 100 ? 0x0210 + model : 0x0200 + model);
 }
 
 CSimulatedKym769Recorder::CSimulatedKym769Recorder(std::string family, int model, std::string serial)
@@ -113,15 +118,18 @@ std::vector<uint8_t> CSimulatedKym769Recorder::GetOutputBlock(int output) const
     return std::vector<uint8_t>(block.begin(), block.end());
 }
 
+uint32_t CSimulatedKym769Recorder::AnalogWordOfSine(int channel, double sine)
+{
+    const double volts = (8.0 - 0.4 * channel) * sine;
+    const auto raw = static_cast<uint32_t>(CSimulatedSine::RoundHalfAway(ZERO_VOLT_RAW + volts * RAW_PER_VOLT));
+    return raw & ~1u;
+}
+
 uint32_t CSimulatedKym769Recorder::AnalogWord(int channel, uint64_t subFrame, double rate)
 {
     if (rate <= 0)
         return static_cast<uint32_t>(ZERO_VOLT_RAW);
-    const double t = static_cast<double>(subFrame) / rate;
-    const double phase = std::fmod(t * (1.0 + channel), 1.0);
-    const double volts = (8.0 - 0.4 * channel) * std::sin(2.0 * std::numbers::pi * phase);
-    const auto raw = static_cast<uint32_t>(std::llround(ZERO_VOLT_RAW + volts * RAW_PER_VOLT));
-    return raw & ~1u;
+    return AnalogWordOfSine(channel, CSimulatedSine::Wave(subFrame, static_cast<uint64_t>(channel + 1), 1, rate));
 }
 
 void CSimulatedKym769Recorder::LayOutLocked()
@@ -200,6 +208,63 @@ bool CSimulatedKym769Recorder::OnBulkWrite(const uint8_t* data, uint32_t length)
     std::memcpy(m_blocks[static_cast<size_t>(output)].data(), data, BLOCK_BYTES);
     m_haveBlock[static_cast<size_t>(output)] = true;
     return true;
+}
+
+void CSimulatedKym769Recorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    // The recorder's own sines at a whole rate from a turn of each input's words; a
+    // test's source and other rates word by word.
+    uint64_t n = 0;
+    if (m_source || !CSimulatedSine::StepsOfTurn(1, m_streamRate, n))
+    {
+        CSimulatedUsbRecorder::FillSubFrames(first, count, out);
+        return;
+    }
+    const double* sines = m_sines.Turn(n);
+    struct Column
+    {
+        const uint32_t* words;
+        uint64_t step;
+        uint64_t k;
+    };
+    std::array<Column, 16> columns{};
+    size_t inputs = 0;
+    for (int channel : m_inputs)
+    {
+        const uint32_t* words = m_inputWords[static_cast<size_t>(channel)].Get(
+            n, 0, [&](uint64_t k) { return AnalogWordOfSine(channel, sines[k]); });
+        const auto p = static_cast<uint64_t>(channel + 1);
+        columns[inputs++] = {words, p % n, CSimulatedSine::StepOf(first, p, n)};
+    }
+    std::array<uint32_t, 16> outputWords{};
+    size_t outputs = 0;
+    for (int output : m_outputs)
+    {
+        const auto& block = m_blocks[static_cast<size_t>(output)];
+        outputWords[outputs++] = static_cast<uint32_t>(block[28] | (block[29] << 8));
+    }
+    auto trigger = m_triggers.lower_bound(first);
+    for (uint64_t j = 0; j < count; ++j)
+    {
+        const uint64_t index = first + j;
+        const bool marked = trigger != m_triggers.end() && *trigger == index;
+        if (marked)
+            ++trigger;
+        for (size_t c = 0; c < inputs; ++c)
+        {
+            Column& column = columns[c];
+            K769PutWord32(out, column.words[column.k] | (marked ? 1u : 0u));
+            out += 4;
+            column.k += column.step;
+            if (column.k >= n)
+                column.k -= n;
+        }
+        for (size_t o = 0; o < outputs; ++o)
+        {
+            K769PutWord32(out, outputWords[o]);
+            out += 4;
+        }
+    }
 }
 
 void CSimulatedKym769Recorder::FillSubFrame(uint64_t index, uint8_t* out) const

@@ -13,6 +13,7 @@
 // (8 - 0.4 ch) V x sin(2 pi (1 + ch) t) at t = sub-frame / rate, coded with +10
 // V at 805306368 and -10 V at 268435456, bit 0 clear except on trigger
 // sub-frames; a recorded output carries the holding-level code of its block.
+#include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
@@ -65,12 +66,14 @@ public:
 
     // The word of input ch at sub-frame i and rate r, without the trigger flag.
     static uint32_t AnalogWord(int channel, uint64_t subFrame, double rate);
+    static uint32_t AnalogWordOfSine(int channel, double sine);
     static double RateFromReload(uint16_t reload) { return TIMER_CLOCK / (static_cast<double>(reload) + 1.0); }
 
 protected:
     bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
     bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
     void FillSubFrame(uint64_t index, uint8_t* out) const override;
+    void FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const override;
 
 private:
     void LayOutLocked();
@@ -91,6 +94,9 @@ private:
     uint16_t m_stoppedWord = 0;
     std::array<std::array<uint8_t, BLOCK_BYTES>, 16> m_blocks{};
     std::array<bool, 16> m_haveBlock{};
+    // The stream's turn of sines and of each input's words, used with the lock held.
+    mutable CSimulatedSine m_sines;
+    mutable std::array<CSimulatedTurnWords<uint32_t>, 16> m_inputWords;
     std::vector<int> m_inputs;  // sub-frame order
     std::vector<int> m_outputs;
     double m_streamRate = 0;

@@ -1,5 +1,7 @@
 #include "platform/usb/SimulatedKym9xxRecorder.h"
 
+#include "platform/usb/SimulatedSine.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -84,14 +86,18 @@ std::vector<uint8_t> CSimulatedKym9xxRecorder::GetOutputBlock() const
     return m_haveBlock ? std::vector<uint8_t>(m_block.begin(), m_block.end()) : std::vector<uint8_t>{};
 }
 
+uint16_t CSimulatedKym9xxRecorder::AnalogWordOfSine(int channel, double sine)
+{
+    const double volts = (8.0 - 0.1 * channel) * sine;
+    return static_cast<uint16_t>(CSimulatedSine::RoundHalfAway((volts + 10.0) * 65535.0 / 20.0));
+}
+
 uint16_t CSimulatedKym9xxRecorder::AnalogWord(int channel, uint64_t subFrame, double rate)
 {
     if (rate <= 0)
         return 0x7FFF;
-    const double t = static_cast<double>(subFrame) / rate;
-    const double phase = std::fmod(t * (1.0 + channel / 4.0), 1.0);
-    const double volts = (8.0 - 0.1 * channel) * std::sin(2.0 * std::numbers::pi * phase);
-    return static_cast<uint16_t>(std::lround((volts + 10.0) * 65535.0 / 20.0));
+    // 1 + ch / 4 cycles a second: (4 + ch) / 4.
+    return AnalogWordOfSine(channel, CSimulatedSine::Wave(subFrame, static_cast<uint64_t>(4 + channel), 4, rate));
 }
 
 double CSimulatedKym9xxRecorder::RateFromDelay(uint16_t word, int inputs)
@@ -184,6 +190,40 @@ bool CSimulatedKym9xxRecorder::OnBulkWrite(const uint8_t* data, uint32_t length)
     m_fireValue = data[37];
     m_outputOn = data[37] != 0;
     return true;
+}
+
+void CSimulatedKym9xxRecorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    // At a whole rate every input's sine from a turn of its words (a turn of four
+    // seconds holds all of them); other rates word by word.
+    uint64_t n = 0;
+    if (!CSimulatedSine::StepsOfTurn(4, m_streamRate, n))
+    {
+        CSimulatedUsbRecorder::FillSubFrames(first, count, out);
+        return;
+    }
+    const double* sines = m_sines.Turn(n);
+    const size_t stride = StreamSubFrameBytesLocked();
+    const int available = InputsOf(m_model);
+    uint8_t* column = out;
+    for (int ch = 0; ch < available; ++ch)
+    {
+        if (!((m_selection >> ch) & 1u))
+            continue;
+        const uint16_t* words = m_inputWords[static_cast<size_t>(ch)].Get(
+            n, 0, [&](uint64_t k) { return AnalogWordOfSine(ch, sines[k]); });
+        const auto p = static_cast<uint64_t>(4 + ch);
+        simulated_columns::FillFromTurn16(column, stride, count, words, CSimulatedSine::StepOf(first, p, n), p % n, n);
+        column += 2;
+    }
+    if (m_channelWord & 1)
+    {
+        const uint16_t level = m_haveBlock ? static_cast<uint16_t>(m_block[22] | (m_block[23] << 8)) : uint16_t{0x7FFF};
+        simulated_columns::Fill16(column, stride, count, [level](uint64_t) { return level; });
+        column += 2;
+    }
+    if (m_channelWord & 2)
+        simulated_columns::Fill16(column, stride, count, [first](uint64_t j) { return ((first + j) / 100) % 16; });
 }
 
 void CSimulatedKym9xxRecorder::FillSubFrame(uint64_t index, uint8_t* out) const

@@ -15,6 +15,7 @@
 // (8 - 0.1 ch) V x sin(2 pi (1 + ch / 4) t) coded with -10 V at 0 and +10 V at
 // 65535; the output word is the holding-level code of its block (0x7FFF
 // before any); the digital word is (sub-frame / 100) mod 16.
+#include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
@@ -52,6 +53,7 @@ public:
     std::vector<uint8_t> GetOutputBlock() const;
 
     static uint16_t AnalogWord(int channel, uint64_t subFrame, double rate);
+    static uint16_t AnalogWordOfSine(int channel, double sine);
     // Sub-frame rate of a delay word for k inputs; 0 when it gives none.
     static double RateFromDelay(uint16_t word, int inputs);
 
@@ -59,6 +61,7 @@ protected:
     bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
     bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
     void FillSubFrame(uint64_t index, uint8_t* out) const override;
+    void FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const override;
 
 private:
     int SelectedInputsLocked() const;
@@ -77,4 +80,7 @@ private:
     bool m_haveBlock = false;
     std::array<uint8_t, BLOCK_BYTES> m_block{};
     double m_streamRate = 0;
+    // The stream's turn of sines and of each input's words, used with the lock held.
+    mutable CSimulatedSine m_sines;
+    mutable std::array<CSimulatedTurnWords<uint16_t>, 64> m_inputWords;
 };

@@ -1,5 +1,7 @@
 #include "platform/usb/SimulatedLetterRecorder.h"
 
+#include "platform/usb/SimulatedSine.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -134,13 +136,17 @@ void CSimulatedLetterRecorder::SetTriggerSubFrame(uint64_t index)
     m_trigger = index;
 }
 
+uint16_t CSimulatedLetterRecorder::AnalogWordOfSine(double sine)
+{
+    return static_cast<uint16_t>(32768 + CSimulatedSine::RoundHalfAway(12000.0 * sine));
+}
+
 uint16_t CSimulatedLetterRecorder::AnalogWord(int input, uint64_t subFrame, double rate)
 {
     if (rate <= 0)
         return 32768;
-    const double t = static_cast<double>(subFrame) / rate;
-    const double phase = std::fmod(t * (input + 1), 1.0);
-    return static_cast<uint16_t>(32768 + std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * phase)));
+    // input + 1 cycles a second (none for an input the list does not know).
+    return AnalogWordOfSine(CSimulatedSine::Wave(subFrame, static_cast<uint64_t>(std::max(input + 1, 0)), 1, rate));
 }
 
 double CSimulatedLetterRecorder::RateFromTimer(uint16_t timerWord, int inputs)
@@ -266,15 +272,56 @@ bool CSimulatedLetterRecorder::OnBulkWrite(const uint8_t* data, uint32_t length)
     return true;
 }
 
-void CSimulatedLetterRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
+void CSimulatedLetterRecorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    // At a whole rate the inputs' sines from one turn of words; other rates word by word.
+    uint64_t n = 0;
+    if (!CSimulatedSine::StepsOfTurn(1, m_streamRate, n))
+    {
+        CSimulatedUsbRecorder::FillSubFrames(first, count, out);
+        return;
+    }
+    const double* sines = m_sines.Turn(n);
+    const uint16_t* words = m_words.Get(n, 0, [&](uint64_t k) { return AnalogWordOfSine(sines[k]); });
+    struct Column
+    {
+        uint64_t step;
+        uint64_t k;
+    };
+    std::array<Column, 8> columns{};
+    const int inputs = std::min(m_streamInputs, static_cast<int>(m_list.size()));
+    for (int i = 0; i < inputs; ++i)
+    {
+        const auto p = static_cast<uint64_t>(std::max(InputOfCode(m_list[static_cast<size_t>(i)]) + 1, 0));
+        columns[static_cast<size_t>(i)] = {p % n, CSimulatedSine::StepOf(first, p, n)};
+    }
+    const size_t bytes = StreamSubFrameBytesLocked();
+    for (uint64_t j = 0; j < count; ++j, out += bytes)
+    {
+        uint8_t* at = out;
+        auto put = [&at](uint16_t word) {
+            *at++ = static_cast<uint8_t>(word & 0xFF);
+            *at++ = static_cast<uint8_t>(word >> 8);
+        };
+        for (int i = 0; i < inputs; ++i)
+        {
+            Column& column = columns[static_cast<size_t>(i)];
+            put(words[column.k]);
+            column.k += column.step;
+            if (column.k >= n)
+                column.k -= n;
+        }
+        PutTrailingWordsLocked(first + j, at);
+    }
+}
+
+void CSimulatedLetterRecorder::PutTrailingWordsLocked(uint64_t index, uint8_t* out) const
 {
     auto put = [&out](uint16_t word)
     {
         *out++ = static_cast<uint8_t>(word & 0xFF);
         *out++ = static_cast<uint8_t>(word >> 8);
     };
-    for (int i = 0; i < m_streamInputs && i < static_cast<int>(m_list.size()); ++i)
-        put(AnalogWord(InputOfCode(m_list[static_cast<size_t>(i)]), index, m_streamRate));
     const uint16_t flag = index == m_trigger ? 0x8000 : 0;
     if (Is331())
     {
@@ -287,4 +334,16 @@ void CSimulatedLetterRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
         put(static_cast<uint16_t>(m_levels[0] | flag));
     if (DigitalWordLocked())
         put(static_cast<uint16_t>((index / 10) & 0xF));
+}
+
+void CSimulatedLetterRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
+{
+    auto put = [&out](uint16_t word)
+    {
+        *out++ = static_cast<uint8_t>(word & 0xFF);
+        *out++ = static_cast<uint8_t>(word >> 8);
+    };
+    for (int i = 0; i < m_streamInputs && i < static_cast<int>(m_list.size()); ++i)
+        put(AnalogWord(InputOfCode(m_list[static_cast<size_t>(i)]), index, m_streamRate));
+    PutTrailingWordsLocked(index, out);
 }

@@ -14,6 +14,7 @@
 // 12000 codes around 32768; an output word is the output's level code, with
 // bit 15 set in the one sub-frame chosen by SetTriggerSubFrame; the digital
 // word counts (sub-frame / 10) modulo 16. Sub-frame i lies at time i / rate.
+#include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
@@ -59,6 +60,7 @@ public:
 
     // Input k's word of sub-frame i at a sub-frame rate.
     static uint16_t AnalogWord(int input, uint64_t subFrame, double rate);
+    static uint16_t AnalogWordOfSine(double sine);
     // Sub-frame rate of a timer word for n inputs; 0 when it gives none.
     static double RateFromTimer(uint16_t timerWord, int inputs);
     // The input a channel code stands for; -1 for none.
@@ -68,6 +70,9 @@ protected:
     bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
     bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
     void FillSubFrame(uint64_t index, uint8_t* out) const override;
+    void FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const override;
+    // The recorded outputs' and the digital input's words after the inputs.
+    void PutTrailingWordsLocked(uint64_t index, uint8_t* out) const;
 
 private:
     bool Is331() const { return m_model == EModel::Kym331; }
@@ -92,4 +97,8 @@ private:
     uint64_t m_trigger = UINT64_MAX;
     double m_streamRate = 0;
     int m_streamInputs = 0;
+    // The stream's turn of sines and words (the same amplitude for every input), used
+    // with the lock held.
+    mutable CSimulatedSine m_sines;
+    mutable CSimulatedTurnWords<uint16_t> m_words;
 };

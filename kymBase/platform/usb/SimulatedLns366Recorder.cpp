@@ -1,5 +1,7 @@
 #include "platform/usb/SimulatedLns366Recorder.h"
 
+#include "platform/usb/SimulatedSine.h"
+
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -92,20 +94,33 @@ uint16_t CSimulatedLns366Recorder::GetRefireValue() const
     return m_refire;
 }
 
+uint16_t CSimulatedLns366Recorder::AnalogWordOfSine(int input, double sine)
+{
+    return static_cast<uint16_t>(32768 + CSimulatedSine::RoundHalfAway((4000.0 + 2000.0 * input) * sine));
+}
+
 uint16_t CSimulatedLns366Recorder::AnalogWord(int input, uint64_t subFrame, double rate)
 {
     if (rate <= 0)
         return 32768;
-    const double t = static_cast<double>(subFrame) / rate + input / 8.0;
-    const double phase = std::fmod(t, 1.0);
-    return static_cast<uint16_t>(32768 +
-                                 std::lround((4000.0 + 2000.0 * input) * std::sin(2.0 * std::numbers::pi * phase)));
+    // A 1 Hz sine, input k an eighth of a turn ahead of input k - 1: i / R + k / 8 of
+    // a turn is (8 i + k R) / (8 R), the wave of one eighth cycle a second at 8 i + k R.
+    uint64_t n = 0;
+    if (CSimulatedSine::StepsOfTurn(1, rate, n))
+        return AnalogWordOfSine(
+            input, CSimulatedSine::Wave(8 * subFrame + static_cast<uint64_t>(input) * n, 1, 8, rate));
+    const double turns = static_cast<double>(subFrame) / rate + input / 8.0;
+    return AnalogWordOfSine(input, std::sin(2.0 * std::numbers::pi * (turns - std::floor(turns))));
 }
 
 uint16_t CSimulatedLns366Recorder::DigitalWord(uint64_t subFrame, double rate)
 {
     if (rate <= 0)
         return 0;
+    // Four counts a second; at a whole rate in integers.
+    uint64_t n = 0;
+    if (CSimulatedSine::StepsOfTurn(1, rate, n))
+        return static_cast<uint16_t>((4 * subFrame / n) & 0xF);
     return static_cast<uint16_t>(static_cast<uint64_t>(std::floor(static_cast<double>(subFrame) * 4.0 / rate)) & 0xF);
 }
 
@@ -194,6 +209,48 @@ bool CSimulatedLns366Recorder::OnBulkWrite(const uint8_t* data, uint32_t length)
         return false;
     m_pendingTable.assign(data, data + TABLE_BYTES);
     return true;
+}
+
+void CSimulatedLns366Recorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    // At a whole rate each input's sine from a turn of its words (eight steps a
+    // sub-frame in a turn of 8 R); other rates word by word.
+    uint64_t rate = 0;
+    if (!CSimulatedSine::StepsOfTurn(1, m_streamRate, rate))
+    {
+        CSimulatedUsbRecorder::FillSubFrames(first, count, out);
+        return;
+    }
+    const uint64_t n = 8 * rate;
+    if (n > CSimulatedSine::MAX_STEPS)
+    {
+        CSimulatedUsbRecorder::FillSubFrames(first, count, out);
+        return;
+    }
+    const double* sines = m_sines.Turn(n);
+    const size_t stride = StreamSubFrameBytesLocked();
+    uint8_t* column = out;
+    for (int input = 0; input < 4; ++input)
+    {
+        if (!(m_startIndex & (1u << input)))
+            continue;
+        const uint16_t* words = m_inputWords[static_cast<size_t>(input)].Get(
+            n, 0, [&](uint64_t k) { return AnalogWordOfSine(input, sines[k]); });
+        const uint64_t k = (8 * (first % rate) + static_cast<uint64_t>(input) * rate) % n;
+        simulated_columns::FillFromTurn16(column, stride, count, words, k, 8, n);
+        column += 2;
+    }
+    if (m_startIndex & 0x10)
+    {
+        const uint16_t word = m_playing && m_table.size() >= 2
+                                  ? static_cast<uint16_t>(m_table[0] | (m_table[1] << 8))
+                                  : ZERO_VOLT_WORD;
+        simulated_columns::Fill16(column, stride, count, [word](uint64_t) { return word; });
+        column += 2;
+    }
+    if (m_startIndex & 0x20)
+        simulated_columns::Fill16(column, stride, count,
+                                  [first, rate](uint64_t j) { return (4 * (first + j) / rate) & 0xF; });
 }
 
 void CSimulatedLns366Recorder::FillSubFrame(uint64_t index, uint8_t* out) const

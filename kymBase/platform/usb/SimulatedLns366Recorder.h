@@ -12,6 +12,7 @@
 // (0x37FF, 0 V, otherwise), with its level-flag bits above the 12-bit code; the
 // digital-input word a 4-bit count that steps every quarter second.
 // Sub-frame i lies at time i / rate.
+#include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
@@ -43,12 +44,14 @@ public:
     uint16_t GetRefireValue() const;
 
     static uint16_t AnalogWord(int input, uint64_t subFrame, double rate);
+    static uint16_t AnalogWordOfSine(int input, double sine);
     static uint16_t DigitalWord(uint64_t subFrame, double rate);
 
 protected:
     bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
     bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
     void FillSubFrame(uint64_t index, uint8_t* out) const override;
+    void FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const override;
 
 private:
     int InputsLocked() const;
@@ -67,4 +70,7 @@ private:
     std::array<uint16_t, 4> m_tableWords{};
     uint16_t m_refire = 0;
     double m_streamRate = 0;
+    // The stream's turn of sines and of each input's words, used with the lock held.
+    mutable CSimulatedSine m_sines;
+    mutable std::array<CSimulatedTurnWords<uint16_t>, 4> m_inputWords;
 };

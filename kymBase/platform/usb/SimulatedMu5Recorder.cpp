@@ -301,6 +301,38 @@ bool CSimulatedMu5Recorder::OnBulkWrite(const uint8_t* data, uint32_t length)
     return true;
 }
 
+void CSimulatedMu5Recorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    // Word by word down each column of the layout, the words moving on from one
+    // sub-frame to the next as the word functions give them.
+    const size_t stride = StreamSubFrameBytesLocked();
+    for (size_t column = 0; column < m_layout.size(); ++column)
+    {
+        const int code = m_layout[column];
+        uint8_t* at = out + 2 * column;
+        if (code < 100)
+        {
+            // (3000 input + 37 i) mod 2^16
+            const uint16_t start = AnalogWord(code, first);
+            simulated_columns::Fill16(at, stride, count, [start](uint64_t j) { return start + 37u * j; });
+        }
+        else if (code < 200)
+        {
+            // 32768 + (11 i + 500 output) mod 4000
+            uint32_t step = static_cast<uint32_t>((11u * (first % 4000u) + 500u * static_cast<uint32_t>(code - 100)) % 4000u);
+            simulated_columns::Fill16(at, stride, count, [&step](uint64_t) {
+                const uint32_t word = 32768u + step;
+                step += 11u;
+                if (step >= 4000u)
+                    step -= 4000u;
+                return word;
+            });
+        }
+        else
+            simulated_columns::Fill16(at, stride, count, [first](uint64_t j) { return DigitalWord(first + j); });
+    }
+}
+
 void CSimulatedMu5Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
 {
     for (int code : m_layout)

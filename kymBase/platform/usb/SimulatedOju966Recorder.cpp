@@ -1,5 +1,7 @@
 #include "platform/usb/SimulatedOju966Recorder.h"
 
+#include "platform/usb/SimulatedSine.h"
+
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -62,12 +64,16 @@ uint16_t CSimulatedOju966Recorder::GetDigitalOutputs() const
     return m_digitalOutputs;
 }
 
+uint16_t CSimulatedOju966Recorder::SignalWordOfSine(double sine)
+{
+    return static_cast<uint16_t>(32768 + CSimulatedSine::RoundHalfAway(12000.0 * sine));
+}
+
 uint16_t CSimulatedOju966Recorder::SignalWord(int input, uint64_t subFrame, double rate)
 {
     if (rate <= 0)
         return 32768;
-    const double phase = std::fmod(static_cast<double>(subFrame) / rate * (input + 1), 1.0);
-    return static_cast<uint16_t>(32768 + std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * phase)));
+    return SignalWordOfSine(CSimulatedSine::Wave(subFrame, static_cast<uint64_t>(input + 1), 1, rate));
 }
 
 uint16_t CSimulatedOju966Recorder::SaturationWord(uint64_t subFrame, double rate)
@@ -132,6 +138,33 @@ bool CSimulatedOju966Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint
 bool CSimulatedOju966Recorder::OnBulkWrite(const uint8_t*, uint32_t)
 {
     return false; // no stimulator
+}
+
+void CSimulatedOju966Recorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    // The recorder's own sines at a whole rate from one turn of words; the offset
+    // measurement, the oximeter and other rates word by word.
+    uint64_t n = 0;
+    if (m_measuring || IsOximeter() || !CSimulatedSine::StepsOfTurn(1, m_streamRate, n))
+    {
+        CSimulatedUsbRecorder::FillSubFrames(first, count, out);
+        return;
+    }
+    const double* sines = m_sines.Turn(n);
+    const uint16_t* words = m_words.Get(n, 0, [&](uint64_t k) { return SignalWordOfSine(sines[k]); });
+    const size_t stride = StreamSubFrameBytesLocked();
+    const uint16_t mask = InputMaskLocked();
+    uint8_t* column = out;
+    for (int input = 0; input < 4; ++input)
+    {
+        if (!(mask & (1u << input)))
+            continue;
+        const auto p = static_cast<uint64_t>(input + 1);
+        simulated_columns::FillFromTurn16(column, stride, count, words, CSimulatedSine::StepOf(first, p, n), p % n, n);
+        column += 2;
+    }
+    if (DigitalWordLocked())
+        simulated_columns::Fill16(column, stride, count, [first](uint64_t j) { return ((first + j) / 10) & 0xF; });
 }
 
 void CSimulatedOju966Recorder::FillSubFrame(uint64_t index, uint8_t* out) const

@@ -15,6 +15,7 @@
 // 12000 codes around 32768, except the oximeter's saturation input 1, which
 // reads 96 + (whole seconds modulo 3) percent; the digital word counts
 // (sub-frame / 10) modulo 16. Sub-frame i lies at time i / rate.
+#include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 class CSimulatedOju966Recorder : public CSimulatedUsbRecorder
@@ -45,6 +46,7 @@ public:
 
     static uint16_t OffsetWord(int input) { return static_cast<uint16_t>(32768 + 64 * (input + 1)); }
     static uint16_t SignalWord(int input, uint64_t subFrame, double rate);
+    static uint16_t SignalWordOfSine(double sine);
     static uint16_t SaturationWord(uint64_t subFrame, double rate);
     // Conversions per second of a request 82; 0 when none.
     static double ConversionsPerSecond(uint16_t value, uint16_t reload);
@@ -53,6 +55,7 @@ protected:
     bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
     bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
     void FillSubFrame(uint64_t index, uint8_t* out) const override;
+    void FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const override;
 
 private:
     bool IsOximeter() const { return m_model == EModel::Po2366; }
@@ -66,4 +69,7 @@ private:
     uint16_t m_reload = 0;
     uint16_t m_digitalOutputs = 0;
     double m_streamRate = 0;
+    // The stream's turn of sines and words, used with the lock held.
+    mutable CSimulatedSine m_sines;
+    mutable CSimulatedTurnWords<uint16_t> m_words;
 };

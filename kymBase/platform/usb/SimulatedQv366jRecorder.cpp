@@ -1,5 +1,7 @@
 #include "platform/usb/SimulatedQv366jRecorder.h"
 
+#include "platform/usb/SimulatedSine.h"
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -75,8 +77,12 @@ int16_t CSimulatedQv366jRecorder::AnalogWord(uint64_t subFrame, double rate, uin
         return IMPEDANCE_WORD;
     if (rate <= 0)
         return 0;
-    const double phase = std::fmod(static_cast<double>(subFrame) / rate, 1.0);
-    return static_cast<int16_t>(std::lround(2000.0 * std::sin(2.0 * std::numbers::pi * phase)));
+    return AnalogWordOfSine(CSimulatedSine::Wave(subFrame, 1, 1, rate));
+}
+
+int16_t CSimulatedQv366jRecorder::AnalogWordOfSine(double sine)
+{
+    return static_cast<int16_t>(CSimulatedSine::RoundHalfAway(2000.0 * sine));
 }
 
 double CSimulatedQv366jRecorder::RateFromTimer(uint16_t timerWord, int analogInputs)
@@ -144,6 +150,30 @@ bool CSimulatedQv366jRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint
         return true;
     default:
         return false; // no other request belongs to this amplifier (no sync probe, no stimulator)
+    }
+}
+
+void CSimulatedQv366jRecorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    // The 1 Hz sine at a whole rate from one turn of words; the impedance word and
+    // other rates word by word.
+    uint64_t n = 0;
+    if (m_inputCode == QV_IMPEDANCE_CODE || !CSimulatedSine::StepsOfTurn(1, m_streamRate, n))
+    {
+        CSimulatedUsbRecorder::FillSubFrames(first, count, out);
+        return;
+    }
+    const double* sines = m_sines.Turn(n);
+    const int16_t* words = m_words.Get(n, 0, [&](uint64_t k) { return AnalogWordOfSine(sines[k]); });
+    const size_t stride = StreamSubFrameBytesLocked();
+    uint64_t k = CSimulatedSine::StepOf(first, 1, n);
+    for (uint64_t j = 0; j < count; ++j, out += stride)
+    {
+        const auto word = static_cast<uint16_t>(words[k]);
+        out[0] = static_cast<uint8_t>(word & 0xFF);
+        out[1] = static_cast<uint8_t>(word >> 8);
+        if (++k == n)
+            k = 0;
     }
 }
 

@@ -8,6 +8,7 @@
 // The signal is deterministic: in the microvolt modes a 1 Hz sine of 2000
 // codes around 0 (about 153 uV); in the impedance mode (hardware code 1) a constant 1000.
 // Sub-frame i lies at time i / rate.
+#include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
@@ -37,12 +38,14 @@ public:
 
     // The word of sub-frame i at a given rate in a mode of the given hardware code.
     static int16_t AnalogWord(uint64_t subFrame, double rate, uint16_t inputCode);
+    static int16_t AnalogWordOfSine(double sine);
     // Sub-frame rate of a timer word for n analog inputs; 0 when it gives none.
     static double RateFromTimer(uint16_t timerWord, int analogInputs);
 
 protected:
     bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
     void FillSubFrame(uint64_t index, uint8_t* out) const override;
+    void FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const override;
 
 private:
     int AnalogInputsLocked() const { return (m_analogSelection & 1) ? 1 : 0; }
@@ -58,4 +61,7 @@ private:
     uint16_t m_syncMode = 0;
     uint16_t m_digitalOutputs = 0;
     double m_streamRate = 0;
+    // The stream's turn of sines and words, used with the lock held.
+    mutable CSimulatedSine m_sines;
+    mutable CSimulatedTurnWords<int16_t> m_words;
 };

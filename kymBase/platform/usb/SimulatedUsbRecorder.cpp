@@ -13,8 +13,10 @@ uint64_t SteadyMicroseconds()
     return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// A waiting read looks at its stop flag at least this often.
+// A waiting read looks at its stop flag at least this often; a streaming read on
+// the wall clock, which sleeps until its bytes are due, at least this often.
 constexpr auto WAIT_SLICE = std::chrono::milliseconds(5);
+constexpr auto STREAM_WAIT_SLICE = std::chrono::milliseconds(50);
 
 } // namespace
 
@@ -174,6 +176,13 @@ int CSimulatedUsbRecorder::GetWaitingReads() const
     return m_waitingReads;
 }
 
+bool CSimulatedUsbRecorder::GetStreamedBytes(uint64_t& streamed) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    streamed = m_streamedBytes;
+    return m_partial.empty() && (!m_streaming || m_subFrameBytes == 0 || m_next >= SampledLocked());
+}
+
 uint64_t CSimulatedUsbRecorder::GetDroppedSubFrames() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -187,6 +196,19 @@ std::vector<uint8_t> CSimulatedUsbRecorder::GetSubFrame(uint64_t index) const
     if (!bytes.empty())
         FillSubFrame(index, bytes.data());
     return bytes;
+}
+
+void CSimulatedUsbRecorder::RenderSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_subFrameBytes > 0 && count > 0)
+        FillSubFrames(first, count, out);
+}
+
+void CSimulatedUsbRecorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
+{
+    for (uint64_t i = 0; i < count; ++i, out += m_subFrameBytes)
+        FillSubFrame(first + i, out);
 }
 
 void CSimulatedUsbRecorder::StartStreamLocked(double subFramesPerSecond, uint32_t subFrameBytes)
@@ -252,6 +274,19 @@ uint64_t CSimulatedUsbRecorder::AvailableBytesLocked()
     return m_partial.size() + (sampled - m_next) * m_subFrameBytes;
 }
 
+std::chrono::steady_clock::time_point CSimulatedUsbRecorder::DueLocked(uint32_t length)
+{
+    // The sub-frame that completes `length` bytes is sampled at its index over the
+    // rate after the start of the current rate, on the recorder's clock (the wall
+    // clock less the recorder's start).
+    const uint64_t available = AvailableBytesLocked();
+    const uint64_t missing = length > available ? length - available : 0;
+    const uint64_t last = SampledLocked() + (missing + m_subFrameBytes - 1) / m_subFrameBytes;
+    const double inEpoch = static_cast<double>(last - std::min(last, m_epochFirst)) * 1e6 / m_rate;
+    const auto clock = m_epochStart + static_cast<uint64_t>(std::ceil(inEpoch)) + m_realStart;
+    return std::chrono::steady_clock::time_point(std::chrono::microseconds(clock));
+}
+
 uint32_t CSimulatedUsbRecorder::DeliverLocked(uint8_t* buffer, uint32_t length)
 {
     uint32_t done = 0;
@@ -265,6 +300,14 @@ uint32_t CSimulatedUsbRecorder::DeliverLocked(uint8_t* buffer, uint32_t length)
     if (!m_streaming || m_subFrameBytes == 0)
         return done;
     const uint64_t sampled = SampledLocked();
+    // The whole sub-frames that fit, in one run.
+    const uint64_t whole = std::min<uint64_t>(sampled - std::min(m_next, sampled), (length - done) / m_subFrameBytes);
+    if (whole > 0)
+    {
+        FillSubFrames(m_next, whole, buffer + done);
+        m_next += whole;
+        done += static_cast<uint32_t>(whole * m_subFrameBytes);
+    }
     while (done < length && m_next < sampled)
     {
         const uint32_t room = length - done;
@@ -305,6 +348,13 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
                                      uint32_t& transferred, const std::atomic<bool>* keepRunning)
 {
     transferred = 0;
+    // What a streaming read takes is counted under the same lock that hands it out.
+    auto deliver = [&](uint32_t n) {
+        const uint32_t done = DeliverLocked(buffer, n);
+        if (keepRunning != nullptr)
+            m_streamedBytes += done;
+        return done;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock<std::mutex> lock(m_mutex);
     if (pipe != m_inPipe)
@@ -323,7 +373,7 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
             if (cap == 0 || AvailableBytesLocked() > 0)
             {
                 m_shortenRead = false;
-                transferred = cap ? DeliverLocked(buffer, cap) : 0;
+                transferred = cap ? deliver(cap) : 0;
                 return true;
             }
         }
@@ -331,12 +381,15 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
         {
             // A read of the driver's own thread (no run flag: a self-test's
             // capture) asks for whole packets. A recorder that goes on sampling
-            // fills them, so such a transfer ends when all it asked for has come;
-            // the reader thread takes whatever is there.
-            const bool whole = keepRunning == nullptr && m_streaming && AvailableBytesLocked() < length;
+            // fills them, so such a transfer ends when all it asked for has come.
+            // So does the reader thread's on the wall clock, as a bulk transfer of
+            // a streaming recorder does: it wakes once a read, not for every few
+            // sub-frames. On a test's stepped clock it takes whatever is there.
+            const bool whole =
+                (keepRunning == nullptr || !m_manualClock) && m_streaming && AvailableBytesLocked() < length;
             if (!whole)
             {
-                transferred = DeliverLocked(buffer, length);
+                transferred = deliver(length);
                 return true;
             }
         }
@@ -352,11 +405,16 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
             // Time-out: what came so far, or a failed transfer when nothing did.
             if (AvailableBytesLocked() == 0)
                 return false;
-            transferred = DeliverLocked(buffer, length);
+            transferred = deliver(length);
             return true;
         }
+        auto until = onRecorderClock ? now + WAIT_SLICE : std::min(deadline, now + WAIT_SLICE);
+        // A streaming read on the wall clock sleeps until the bytes it waits for are
+        // due (within a longer slice, so that a stop is seen soon).
+        if (!m_manualClock && keepRunning != nullptr && m_streaming && m_rate > 0 && m_subFrameBytes > 0)
+            until = std::min({deadline, now + STREAM_WAIT_SLICE, DueLocked(length)});
         ++m_waitingReads;
-        m_dataChanged.wait_until(lock, onRecorderClock ? now + WAIT_SLICE : std::min(deadline, now + WAIT_SLICE));
+        m_dataChanged.wait_until(lock, until);
         --m_waitingReads;
     }
 }

@@ -9,6 +9,7 @@
 // the recorder's lock held.
 #include "platform/usb/UsbBackend.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -64,8 +65,15 @@ public:
     uint64_t GetDroppedSubFrames() const;
     // The bytes of sub-frame i of the current stream as the recorder sends it.
     std::vector<uint8_t> GetSubFrame(uint64_t index) const;
+    // The bytes of `count` sub-frames from `first` on, back to back at `out`
+    // (count x GetSubFrameBytes() bytes), as the recorder sends them.
+    void RenderSubFrames(uint64_t first, uint64_t count, uint8_t* out) const;
     // Bulk reads waiting now for bytes the recorder has not sampled yet.
     int GetWaitingReads() const;
+    // Bytes handed to streaming reads (those with a run flag: a transport's
+    // reader thread) since the recorder was made; true when every byte sampled
+    // so far has gone out to a read.
+    bool GetStreamedBytes(uint64_t& streamed) const;
 
     // What the user connected for a hardware test (the back end passes it on).
     // The families whose tests measure their inputs follow it; others ignore it.
@@ -96,6 +104,9 @@ protected:
     virtual bool OnBulkWrite(const uint8_t* data, uint32_t length);
     // Writes the GetSubFrameBytes() bytes of sub-frame i of the current stream.
     virtual void FillSubFrame(uint64_t index, uint8_t* out) const = 0;
+    // Sub-frames first..first+count-1 back to back: FillSubFrame for each unless a
+    // family fills a run more cheaply (a read asks for thousands at a time).
+    virtual void FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const;
 
     // For the family, with the lock held. Starting resets the sub-frame count
     // to 0; a rate change keeps counting from the sub-frames already sampled.
@@ -103,6 +114,8 @@ protected:
     void ChangeRateLocked(double subFramesPerSecond);
     void StopStreamLocked();
     bool IsStreamingLocked() const { return m_streaming; }
+    // The bytes of each sub-frame of the current stream (FillSubFrames' stride).
+    uint32_t StreamSubFrameBytesLocked() const { return m_subFrameBytes; }
     // Bytes the recorder sends before any further sub-frame (a header, a
     // block the host is to drop).
     void SendBeforeStreamLocked(const std::vector<uint8_t>& bytes);
@@ -127,6 +140,8 @@ private:
     uint64_t SampledLocked() const;
     uint64_t AvailableBytesLocked();
     uint32_t DeliverLocked(uint8_t* buffer, uint32_t length);
+    // When `length` bytes will be there for a read, on the steady clock (wall clock only).
+    std::chrono::steady_clock::time_point DueLocked(uint32_t length);
 
     const std::string m_family;
     const std::string m_serial;
@@ -157,5 +172,6 @@ private:
     uint64_t m_next = 0;            // next sub-frame not yet handed to the host
     uint64_t m_dropped = 0;
     int m_waitingReads = 0;
+    uint64_t m_streamedBytes = 0;
     std::vector<uint8_t> m_partial; // rest of a sub-frame that a read split
 };

@@ -9,6 +9,7 @@
 #include <wx/scrolbar.h>
 
 #include "Vellograf/frame/DialogAnswers.h"
+#include "ResultBarFixture.h"
 #include "Vellograf/frame/RoutedFrameFixture.h"
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/ResultsSheet.h"
@@ -26,7 +27,7 @@ namespace
 {
 constexpr int CMD_ONLINE_CALCULATIONS = 11055;
 
-class MetabolicBarPanelTest : public CRoutedFrameFixture
+class MetabolicBarPanelTest : public CResultBarFixture
 {
 protected:
     // The record of kind 10 with these chosen results, then the bar shown.
@@ -39,20 +40,6 @@ protected:
             m_frame->GetProMainWindow()->FindWindow(CProMainWindow::ID_METABOLIC_BAR));
         return bar && bar->IsShown() ? bar : nullptr;
     }
-    std::vector<wxString> Headers(CMetabolicBarPanel& bar)
-    {
-        std::vector<wxString> out;
-        for (int i = 0; i < bar.m_sheet->GetColCount(); ++i)
-            out.push_back(bar.m_sheet->GetColLabel(i));
-        return out;
-    }
-    void Publish(std::vector<double> row)
-    {
-        m_record->m_results = std::move(row);
-        m_record->PublishResults();
-    }
-
-    CKymOnlineCalcData* m_record = nullptr;
 };
 } // namespace
 

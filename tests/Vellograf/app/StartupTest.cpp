@@ -206,6 +206,25 @@ TEST(Application, SecondInstanceRunsAnalysisOnlyInItsOwnFolder)
     EXPECT_EQ(ReadText(folder / "kymra.log"), "0");
 }
 
+// Runs pointed at two working folders of one parent are two first instances:
+// neither is pushed into analysis-only mode by the other.
+TEST(Application, RunsInTwoWorkingFoldersOfOneParentBothRecord)
+{
+    CTempDir home;
+    const std::filesystem::path a = home.Path() / "a";
+    const std::filesystem::path b = home.Path() / "b";
+    CAppProcess first(home.Path(), home.Path() / "first.txt", {}, {{"VGF_WORKING_FOLDER", a.string()}});
+    ASSERT_TRUE(first.WaitShown());
+    CAppProcess second(home.Path(), home.Path() / "second.txt", {}, {{"VGF_WORKING_FOLDER", b.string()}});
+    ASSERT_TRUE(second.WaitShown());
+    EXPECT_EQ(second.Terminate(), 0);
+    EXPECT_EQ(first.Terminate(), 0);
+    EXPECT_EQ(ReadText(home.Path() / "second.txt").find("Analysis ONLY"), std::string::npos)
+        << ReadText(home.Path() / "second.txt");
+    EXPECT_FALSE(std::filesystem::exists(b / "Analysis"));
+    EXPECT_EQ(ReadText(b / "kymra.log"), "0");
+}
+
 // A file named on the command line is opened at start-up: the title names it.
 TEST(Application, OpensTheFileNamedOnTheCommandLine)
 {

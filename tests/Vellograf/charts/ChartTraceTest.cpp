@@ -509,4 +509,151 @@ TEST_F(ChartTraceChannelTest, LayeredPixelWriterPaintsLaterTracesOverEarlierOnes
     }
 }
 
+
+namespace
+{
+// The pixels of spans within columns [0, columns) and rows [0, rows), as a sorted list.
+std::vector<std::pair<int, int>> PixelsOfSpans(const CChartTrace::CSpans& spans, int columns, int rows)
+{
+    std::vector<std::pair<int, int>> pixels;
+    for (const CChartTrace::CColumnSpan& span : spans)
+        for (int y = std::max(span.top, 0); y < std::min(span.bottom, rows); ++y)
+            if (span.x >= 0 && span.x < columns)
+                pixels.emplace_back(span.x, y);
+    std::sort(pixels.begin(), pixels.end());
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    return pixels;
+}
+}   // namespace
+
+// Two sweeps of four samples over two columns, range 0 to 10 on a chart 10 high
+// (a sample v lies at height 10 - v), pen 2 (half width 1). By hand: sweep 1, 3, 7, 5
+// gives column 0 the pair 9, 7 joined to the next column's first point 3, rows
+// floor(3 - 1 + 0.5) = 2 to floor(9 + 1 + 0.5) = 10; column 1 the pair 3, 5, rows 2
+// to 6. Sweep 9, 9, 0, 0 gives column 0 rows 0 to 11 (cut to 10) and column 1 rows 9
+// to 11 (cut to 10). Denser sweeps (three samples a column) take the column path:
+// 2, 4, 6 | 8, 8, 8 gives column 0 the pair 8, 4 joined to 2 (rows 1 to 9) and
+// column 1 rows 1 to 3.
+TEST_F(ChartTraceChannelTest, OverlaidSweepsAreTheUnionOfTheirBands)
+{
+    CChannelUnitsSettings settings;
+    settings.SetTop(10.0);
+    settings.SetBottom(0.0);
+    struct Case
+    {
+        const char* name;
+        std::vector<float> samples;
+        std::vector<CChartTrace::CStoredRun> runs;
+        CChartTrace::CSpans expected;
+    };
+    const std::vector<Case> cases = {
+        {"two dense sweeps", {1, 3, 7, 5, 9, 9, 0, 0}, {{0, 4, 2.0}, {4, 4, 2.0}}, {{0, 0, 10}, {1, 2, 6}, {1, 9, 10}}},
+        {"one sweep", {1, 3, 7, 5}, {{0, 4, 2.0}}, {{0, 2, 10}, {1, 2, 6}}},
+        {"three samples a column", {2, 4, 6, 8, 8, 8}, {{0, 6, 2.0}}, {{0, 1, 9}, {1, 1, 3}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto channel = MakeChannel(c.samples, &settings);
+        CChartTrace::CSpans spans;
+        std::vector<CChartTrace::CStoredRun> rest;
+        CChartTrace::BuildUnionSpans(*channel, channel->GetDisplayBuffer(), c.runs, 2.0, 10.0, 1.0, spans, rest);
+        EXPECT_TRUE(rest.empty());
+        ASSERT_EQ(spans.size(), c.expected.size());
+        for (size_t k = 0; k < spans.size(); ++k)
+        {
+            EXPECT_EQ(spans[k].x, c.expected[k].x) << k;
+            EXPECT_EQ(spans[k].top, c.expected[k].top) << k;
+            EXPECT_EQ(spans[k].bottom, c.expected[k].bottom) << k;
+        }
+    }
+}
+
+// The union of many sweeps covers exactly the pixels their bands cover when each
+// is built and filled on its own (as before the union was taken), on any processor
+// variant: denser and sparser sweeps, an inverted range, missing and absurd
+// samples, tall charts (several words of rows a column) and pens of several widths.
+TEST_F(ChartTraceChannelTest, OverlaidSweepsCoverWhatEachSweepCovers)
+{
+    struct Case
+    {
+        const char* name;
+        int sweeps;
+        int length;
+        double width;
+        double height;
+        double top;
+        int pen;
+        bool oddSamples;
+    };
+    const Case cases[] = {
+        {"scope sweeps on a short chart", 300, 1000, 800.0, 40.0, 1.0, 2, false},
+        {"a tall chart", 60, 1000, 700.0, 300.0, 1.0, 3, false},
+        {"inverted range", 80, 900, 600.0, 64.0, -1.0, 1, false},
+        {"several samples a column", 50, 5000, 640.5, 50.0, 1.0, 2, false},
+        {"missing and absurd samples", 40, 1000, 800.0, 40.0, 1.0, 2, true},
+        {"sweeps not denser than the chart", 10, 300, 800.0, 40.0, 1.0, 2, false},
+    };
+    for (bool baseline : {false, true})
+    {
+        vgf::LimitToBaselineVectors(baseline);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (baseline ? " (baseline)" : ""));
+            CChannelUnitsSettings settings;
+            settings.SetTop(c.top);
+            settings.SetBottom(-c.top);
+            std::vector<float> samples;
+            std::vector<CChartTrace::CStoredRun> runs;
+            uint32_t seed = 12345;
+            auto random = [&seed] {
+                seed = seed * 1664525u + 1013904223u;
+                return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+            };
+            for (int s = 0; s < c.sweeps; ++s)
+            {
+                // Sweeps of slightly different lengths take slightly different widths.
+                const int length = c.length - (s % 3) * 7;
+                runs.push_back({static_cast<int>(samples.size()), length, c.width * (length - 1) / (c.length - 1)});
+                for (int i = 0; i < length; ++i)
+                {
+                    double v = 0.6 * std::sin(0.013 * i + 0.3 * s) + 0.5 * (random() - 0.5);
+                    if (c.oddSamples && i % 97 == 5)
+                        v = (s + i) % 3 == 0 ? NAN : (s + i) % 3 == 1 ? 1e30 : -7.0;
+                    samples.push_back(static_cast<float>(v));
+                }
+            }
+            auto channel = MakeChannel(samples, &settings);
+            const CSampleStore& store = channel->GetDisplayBuffer();
+            const int columns = static_cast<int>(std::ceil(c.width));
+            const int rows = static_cast<int>(std::ceil(c.height));
+            const double half = c.pen / 2.0;
+
+            CChartTrace::CSpans spans;
+            std::vector<CChartTrace::CStoredRun> rest;
+            CChartTrace::BuildUnionSpans(*channel, store, runs, c.width, c.height, half, spans, rest);
+            // Each sweep alone, as the chart drew them before.
+            CChartTrace::CSpans each;
+            size_t alone = 0;
+            for (const CChartTrace::CStoredRun& run : runs)
+            {
+                CPoints points;
+                CChartTrace::BuildStoredTrace(*channel, store, run.first, run.length, run.width, c.height, points);
+                if (!(run.length > run.width))
+                    continue;
+                ++alone;
+                CChartTrace::CSpans one;
+                CChartTrace::BuildColumnSpans(points, half, one);
+                each.insert(each.end(), one.begin(), one.end());
+            }
+            EXPECT_EQ(rest.size(), runs.size() - alone) << "the sweeps not denser than the chart are left over";
+            const auto expected = PixelsOfSpans(each, columns, rows);
+            EXPECT_EQ(PixelsOfSpans(spans, columns, rows), expected);
+            if (alone > 0)
+                EXPECT_GT(expected.size(), static_cast<size_t>(columns));
+        }
+    }
+    vgf::LimitToBaselineVectors(false);
+}
+
 }  // namespace ChartTraceTestFile

@@ -4,8 +4,8 @@
 #include "ChartTestFixture.h"
 #include "ColumnLevels.h"
 
-#include "charts/ChartWorkers.h"
 #include "charts/KymMultiChart.h"
+#include "foundation/WorkerThreads.h"
 
 namespace KymMultiChartTestFile
 {
@@ -44,7 +44,7 @@ TEST_F(KymMultiChartTest, LongDisplaysShowEveryColumnsExtremesOfEveryChannel)
     chart->SetViewChannels(view);
     chart->SetCursorMode(0, 1, 1, false);
 
-    CChartWorkers& pool = CChartWorkers::Shared();
+    CWorkerThreads& pool = CWorkerThreads::Shared();
     const unsigned threads = pool.GetThreadCount();
     for (int frame = 0; frame < 3; ++frame)
     {

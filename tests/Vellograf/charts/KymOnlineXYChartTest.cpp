@@ -306,6 +306,19 @@ TEST_F(KymOnlineXYChartTest, EmptyOnePointNaNAndMissingChannelDrawSafely)
     EXPECT_TRUE(NearHas(image, 160, 100, 1, Palette(0)));
     EXPECT_FALSE(HasInk(image, 0, 0, 199, 90));
 
+    // A display being filled anew: one buffer already full, the other emptied.
+    // Only the pairs both hold are points, so nothing is drawn, not a line of
+    // stand-in values along an edge.
+    m_y->ResetDisplayBuffer(101, 1);
+    chart->SetDisplayChannels(m_y.get(), m_x.get());
+    image = chart->RenderBitmap(200, 200).ConvertToImage();
+    EXPECT_FALSE(HasInk(image, 0, 0, 199, 199));
+    // Half filled: the first half of the line.
+    m_y->AppendValue(0.5f, 50);
+    image = chart->RenderBitmap(200, 200).ConvertToImage();
+    EXPECT_TRUE(NearHas(image, 40, 100, 1, Palette(0)));
+    EXPECT_FALSE(HasInk(image, 110, 0, 199, 199));
+
     // Only one channel bound: background and grid only.
     chart->SetDisplayChannels(m_y.get(), nullptr);
     chart->SetCursorMode(2, 1, 1, false);

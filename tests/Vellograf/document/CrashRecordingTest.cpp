@@ -11,6 +11,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "foundation/Extended80.h"
 #include "kymBase/datamodule/RecordingOracle.h"
+#include "support/IndependentZipReader.h"
 #include "support/ScopedEnv.h"
 #include "support/SimulatedUsb.h"
 #include "support/TempDir.h"
@@ -425,6 +426,130 @@ TEST(CrashRecordingTest, UnusableBlockIsKeptAsideAndTheOthersOpen)
     ASSERT_EQ(channel->GetSampleCount(), 50);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(channel->GetSample(i), static_cast<float>(values[i] * channel->GetSlope() + channel->GetOffset()));
+}
+
+namespace
+{
+// A data file of one block of three channels (each its own counts) saved by a
+// document of its own working folder; the counts come back.
+std::vector<std::vector<double>> MakeDataFile(const fs::path& work, const fs::path& file, int seed)
+{
+    constexpr int CHANNELS = 3, SAMPLES = 20000;
+    std::vector<std::vector<double>> values(CHANNELS);
+    CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
+    CVgfDocument maker;
+    maker.Initialize();
+    CDataModule& module = maker.GetDataModule();
+    const fs::path recorded = work / "recorded" / "blk0";
+    fs::create_directories(recorded);
+    for (int c = 0; c < CHANNELS; ++c)
+    {
+        std::string bytes(HEADER, '\0');
+        bytes[0] = 1;
+        for (int i = 0; i < SAMPLES; ++i)
+        {
+            values[c].push_back(static_cast<double>((i * 7919 + c * 104729 + seed) % 65536) - 32768.0);
+            const auto sample = DoubleToExtended80(values[c].back());
+            bytes.append(reinterpret_cast<const char*>(sample.data()), sample.size());
+        }
+        std::ofstream(recorded / CDataChannel::BufferFileName(c).utf8_string(), std::ios::binary) << bytes;
+    }
+    CAcquisitionSettings& settings = module.GetAcquisitionSettings();
+    settings.m_ain_settings.assign(CHANNELS, CChannelUnitsSettings());
+    for (CChannelUnitsSettings& units : settings.m_ain_settings)
+        units.SetModeIndex(0);
+    settings.m_dac_settings.clear();
+    settings.m_din_settings.clear();
+    settings.m_analog_used = (uint64_t{1} << CHANNELS) - 1;
+    settings.m_dac_used = 0;
+    settings.m_din_used = 0;
+    settings.SetSpeed(1000.0);
+    settings.SetPointCount(SAMPLES);
+    module.GetBlockList().clear();
+    CBlock& block = module.GetBlockList().emplace_back();
+    block.GetAcquisitionSettings() = settings;
+    block.CreateChannels();
+    block.SetWorkingFolder(wxString::FromUTF8(recorded.string()));
+    EXPECT_EQ(maker.SaveFile(wxString::FromUTF8(file.string()), false, true), 0) << maker.GetLastFileError();
+    return values;
+}
+} // namespace
+
+// A run that had opened a data file and ended uncleanly: the open left the
+// block's channel files in that file (none in the buffer folder), and the
+// recovery copies them from there, so that the crash data file holds every
+// sample (and any zip reader accepts it). When the data file no longer holds
+// them as they were (replaced since), they are named as missing and the buffer
+// folder is kept aside.
+TEST(CrashRecordingTest, AnOpenedFileIsRecoveredWithTheChannelFilesItHolds)
+{
+    CTempDir dir;
+    const fs::path file = dir.Path() / "opened.kymdata";
+    const std::vector<std::vector<double>> values = MakeDataFile(dir.Path() / "maker", file, 0);
+    for (const bool replaced : {false, true})
+    {
+        SCOPED_TRACE(replaced ? "replaced since" : "as opened");
+        const fs::path work = dir.Path() / (replaced ? "replaced" : "work");
+        CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
+        // The run that opened the file; it is not shut down (its log still reads
+        // "running") until the next run has recovered.
+        auto interrupted = std::make_unique<CVgfDocument>();
+        interrupted->Initialize();
+        ASSERT_EQ(interrupted->LoadFile(wxString::FromUTF8(file.string()), nullptr, true, false), 0)
+            << interrupted->GetLastFileError();
+        ASSERT_EQ(interrupted->GetDataModule().GetBlockList().size(), 1u);
+        EXPECT_FALSE(fs::exists(work / "cur_file" / "blk0" / "CH000.dat")) << "the open writes no channel file";
+        if (replaced)
+        {
+            const fs::path other = dir.Path() / "other.kymdata";
+            MakeDataFile(dir.Path() / "other", other, 17);
+            fs::rename(other, file);
+        }
+
+        CAnsweringUi ui;
+        CVgfDocument next;
+        next.SetUi(&ui);
+        next.Initialize();
+        ASSERT_TRUE(next.IsCrashed());
+        const CrashRecoveryReport& report = next.GetCrashRecoveryReport();
+        const fs::path packed = work / "crash_data.kymdata";
+        ASSERT_EQ(next.GetCrashDataPath(), wxString::FromUTF8(packed.string()));
+        if (replaced)
+        {
+            const std::vector<wxString> expected = {"cur_file/blk0/CH000.dat", "cur_file/blk0/CH001.dat",
+                                                    "cur_file/blk0/CH002.dat"};
+            EXPECT_EQ(report.missing, expected);
+            EXPECT_TRUE(fs::exists(work / "crash_cur_file" / "blk0" / "blk_setting.txt"));
+            ASSERT_FALSE(ui.messages.empty());
+            EXPECT_TRUE(ui.messages.front().Contains("CH001.dat")) << ui.messages.front();
+            interrupted.reset();
+            continue;
+        }
+        EXPECT_TRUE(report.missing.empty()) << report.missing.front();
+        EXPECT_TRUE(report.kept_folder.empty());
+        std::string said;
+        EXPECT_TRUE(independent_zip::TestWithUnzip(packed, said)) << said;
+        interrupted.reset();
+
+        ASSERT_EQ(next.RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+        ASSERT_EQ(next.LoadFile(next.GetCrashDataPath(), nullptr, true, false), 0) << next.GetLastFileError();
+        auto& blocks = next.GetDataModule().GetBlockList();
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks.front().GetPointCount(), static_cast<int32_t>(values[0].size()));
+        ASSERT_EQ(blocks.front().GetChannels().size(), values.size());
+        for (const CDataChannel* channel : blocks.front().GetChannels())
+        {
+            const std::vector<double>& raw = values[static_cast<size_t>(channel->GetChannelIndex())];
+            ASSERT_EQ(channel->GetSampleCount(), static_cast<int>(raw.size()));
+            int wrong = 0;
+            for (size_t i = 0; i < raw.size(); ++i)
+                wrong += channel->GetSample(static_cast<int>(i)) ==
+                                 static_cast<float>(raw[i] * channel->GetSlope() + channel->GetOffset())
+                             ? 0
+                             : 1;
+            EXPECT_EQ(wrong, 0) << channel->GetChannelIndex();
+        }
+    }
 }
 
 }  // namespace CrashRecordingTestFile

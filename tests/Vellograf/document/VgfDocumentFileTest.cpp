@@ -865,4 +865,66 @@ TEST_F(VgfDocumentFileTest, SavedRecordingReadsIndependentlyAndOpensAgainSampleE
     EXPECT_EQ(n, 2);
 }
 
+// Blocks loaded ahead (as for a file named on the command line) are what the
+// open of that file shows, exactly as an open without them; an open of another
+// file leaves them waiting. A file replaced since is opened as it is now, and a
+// damaged file is refused as it would be without them, the open document
+// untouched. Nothing of a prefetch stays on the disk once it is taken or dropped.
+TEST_F(VgfDocumentFileTest, BlocksLoadedAheadAreTakenOnlyForTheFileAsItIs)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    const fs::path file = m_dir.Path() / "ahead.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(file.string(), false, true), 0) << m_doc->GetLastFileError();
+    const fs::path settings = m_dir.Path() / "settings.kymset";
+    ASSERT_EQ(m_doc->SaveFile(settings.string(), true, true), 0);
+    // The same recording with one more mark, saved as another file.
+    static_cast<CBlock&>(Module().GetBlockList().front()).AddMark("Drug B", 500, 0);
+    const fs::path marked = m_dir.Path() / "marked.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(marked.string(), false, true), 0);
+    ASSERT_EQ(m_doc->LoadFile(file.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
+    const CSnapshot plain = Snapshot();
+    ASSERT_EQ(m_doc->LoadFile(marked.string(), nullptr, true, false), 0);
+    const CSnapshot withMark = Snapshot();
+    ASSERT_NE(plain.marks, withMark.marks);
+    const fs::path ahead = (Module().GetBlockFilesFolder() + ".prefetch").utf8_string();
+
+    // Taken by the open of that file, after the open of another.
+    m_doc->PrefetchFile(file.string());
+    ASSERT_EQ(m_doc->LoadFile(settings.string(), nullptr, false, false), 0) << m_doc->GetLastFileError();
+    EXPECT_TRUE(fs::exists(ahead) && !fs::is_empty(ahead)) << "still waiting for its open";
+    ASSERT_EQ(m_doc->LoadFile(file.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
+    EXPECT_TRUE(Snapshot() == plain);
+    EXPECT_FALSE(fs::exists(ahead));
+    EXPECT_TRUE(fs::exists(fs::path(Module().GetBlockList().front().GetWorkingFolder().utf8_string()) /
+                           "blk_setting.txt"));
+
+    // The file replaced after the prefetch began: the open reads it as it is now.
+    const fs::path copy = m_dir.Path() / "copy.kymdata";
+    fs::copy_file(file, copy);
+    m_doc->PrefetchFile(copy.string());
+    fs::copy_file(marked, m_dir.Path() / "marked copy.kymdata");
+    fs::rename(m_dir.Path() / "marked copy.kymdata", copy);
+    ASSERT_EQ(m_doc->LoadFile(copy.string(), nullptr, true, false), 0) << m_doc->GetLastFileError();
+    EXPECT_TRUE(Snapshot() == withMark);
+    m_doc->DropPrefetch();
+    EXPECT_FALSE(fs::exists(ahead));
+
+    // A damaged file: the same refusal as without a prefetch, nothing changed.
+    const fs::path damaged = m_dir.Path() / "damaged.kymdata";
+    WriteWithDamagedMember(file, damaged, "blk0/CH000.dat");
+    ASSERT_NE(m_doc->LoadFile(damaged.string(), nullptr, true, false), 0);
+    const wxString refusal = m_doc->GetLastFileError();
+    ASSERT_FALSE(refusal.empty());
+    m_doc->PrefetchFile(damaged.string());
+    ASSERT_NE(m_doc->LoadFile(damaged.string(), nullptr, true, false), 0);
+    EXPECT_EQ(m_doc->GetLastFileError(), refusal);
+    EXPECT_TRUE(Snapshot() == withMark);
+    EXPECT_FALSE(fs::exists(ahead));
+
+    // Dropped unopened.
+    m_doc->PrefetchFile(file.string());
+    m_doc->DropPrefetch();
+    EXPECT_FALSE(fs::exists(ahead));
+}
+
 }  // namespace VgfDocumentFileTestFile

@@ -11,12 +11,20 @@
 #include "datamodule/DataModule.h"
 #include "eeg/EEGDisplay.h"
 #include "eeg/EEGSettings.h"
+#include "eeg/KymEEGChart.h"
+#include "eeg/KymEEGHeadViewGC.h"
+#include "frame/FindDialog.h"
 #include "journal/JournalPanel.h"
 #include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/aui.h>
 #include <wx/choice.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/radiobut.h>
+#include <wx/regex.h>
+#include <wx/spinctrl.h>
 #include <wx/filedlg.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
@@ -298,6 +306,54 @@ protected:
         return panel;
     }
 
+    // A user montage of two traces, FP1 against F7 and O1 against Cz, selected.
+    int SelectTwoTraceMontage(CEEGDisplay* panel)
+    {
+        CEEGMontageList montages = Module().GetMontages();
+        CEEGMontage two;
+        two.m_name = wxT("Two");
+        two.m_channels = {CMontageChannelData(wxT("FP1"), wxT("F7")), CMontageChannelData(wxT("O1"), wxT("Cz"))};
+        montages.push_back(two);
+        Module().SetMontages(montages);
+        panel->UpdateFromDocument(m_doc.get());
+        const int index = static_cast<int>(montages.size()) - 1;
+        SelectMontage(panel, index);
+        return index;
+    }
+
+    // The find dialog in time mode: `seconds` selected every `every` seconds,
+    // `count` times, to the journal or to the file.
+    static CDialogAnswers::Answer AutoFindAnswer(double seconds, double every, int count, const wxString& file)
+    {
+        return [=](wxDialog* dialog) {
+            auto* find = dynamic_cast<CFindDialog*>(dialog);
+            if (!find)
+                return static_cast<int>(wxID_CANCEL);
+            if (auto* box = dynamic_cast<wxSpinCtrlDouble*>(dialog->FindWindow(CFindDialog::ID_TIME_SELECT)))
+                box->SetValue(seconds);
+            if (auto* box = dynamic_cast<wxSpinCtrlDouble*>(dialog->FindWindow(CFindDialog::ID_TIME_EVERY)))
+                box->SetValue(every);
+            if (auto* repeat = dynamic_cast<wxSpinCtrl*>(dialog->FindWindow(CFindDialog::ID_REPEAT_COUNT)))
+                repeat->SetValue(count);
+            find->m_choose_export_file = [file](const wxString&, const wxString&) { return file; };
+            auto* target = dynamic_cast<wxRadioButton*>(
+                dialog->FindWindow(file.empty() ? CFindDialog::ID_EXPORT_JOURNAL : CFindDialog::ID_EXPORT_FILE));
+            if (!target)
+                return static_cast<int>(wxID_CANCEL);
+            target->SetValue(true);
+            wxCommandEvent click(wxEVT_RADIOBUTTON, target->GetId());
+            click.SetEventObject(target);
+            target->ProcessWindowEvent(click);
+            // A file chosen before stays unless Browse chooses another.
+            if (!file.empty())
+            {
+                wxCommandEvent browse(wxEVT_BUTTON, CFindDialog::ID_EXPORT_BROWSE);
+                dialog->ProcessWindowEvent(browse);
+            }
+            return static_cast<int>(wxID_OK);
+        };
+    }
+
     CDialogAnswers m_answers;
 };
 
@@ -573,6 +629,331 @@ TEST_F(EEGDisplayTest, BaselineAndNormalizeShowChangesFromTheBaseline)
     PanelMenu(panel, CEEGDisplay::ID_CLEAR_BASELINE);
     ClickButton(panel, CEEGDisplay::ID_RECALCULATE);
     EXPECT_NEAR(Cell(table, 0, 3), plain, plain * 1e-5);
+}
+
+// AutoFind on a montage of two traces with the journal table 100 columns wide:
+// the table is first narrowed to the 8 values of a line, then widened by the
+// appended lines; a header line of row labels (one per value), one of column
+// labels, then one line per region found, whose values are the band powers numpy
+// computes for the region the cursors were left on.
+TEST_F(EEGDisplayTest, AutoFindWritesOneLineOfValuesPerFoundRegion)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordEEGSeconds(6));
+    CEEGDisplay* panel = OpenEEGView();
+    const int index = SelectTwoTraceMontage(panel);
+    auto* journal = dynamic_cast<CJournalPanel*>(m_frame->GetJournal());
+    ASSERT_NE(journal, nullptr);
+    wxGrid* sheet = journal->GetTable();
+    Module().GetDisplaySettings().m_data_separator = 2;
+    ASSERT_TRUE(m_frame->SetJournalTableColumns(100));
+    const int before = sheet->GetNumberRows();
+    SetCursors(0, 100);
+    const int redraws = m_frame->GetEventCounts().redraw;
+
+    m_answers.answers.push_back(AutoFindAnswer(1.0, 2.0, 2, wxString()));
+    PanelMenu(panel, CEEGDisplay::ID_AUTO_FIND);
+    ASSERT_FALSE(m_answers.titles.empty());
+    EXPECT_EQ(m_answers.titles.front(), wxT("Find Dialog"));
+    EXPECT_GT(m_frame->GetEventCounts().redraw, redraws);
+    ASSERT_EQ(sheet->GetNumberRows(), before + 4);
+    const int columns = m_frame->GetJournalTableColumns();
+    EXPECT_GE(columns, 9);
+    EXPECT_LT(columns, 100);
+    const wxString rowLabels[2] = {wxT("FP1-F7"), wxT("O1-Cz")};
+    const wxString greek[4] = {wxT("\u03B1 pwr"), wxT("\u03B2 pwr"), wxT("\u03B8 pwr"), wxT("\u03B4 pwr")};
+    EXPECT_EQ(sheet->GetCellValue(before, 0), wxString());
+    EXPECT_EQ(sheet->GetCellValue(before + 1, 0), wxT("Time"));
+    for (int b = 0; b < 4; ++b)
+        for (int r = 0; r < 2; ++r)
+        {
+            EXPECT_EQ(sheet->GetCellValue(before, 1 + 2 * b + r), rowLabels[r]);
+            EXPECT_EQ(sheet->GetCellValue(before + 1, 1 + 2 * b + r), greek[b]);
+        }
+    // Each line begins with the time of day at its region's first cursor.
+    for (int line = 2; line < 4; ++line)
+        EXPECT_TRUE(wxRegEx(wxT("^[0-9]+:[0-9]{2}:[0-9]{2}\\.[0-9]+$")).Matches(sheet->GetCellValue(before + line, 0)))
+            << sheet->GetCellValue(before + line, 0);
+    EXPECT_NE(sheet->GetCellValue(before + 2, 0), sheet->GetCellValue(before + 3, 0));
+
+    // The last line holds the values of the region the cursors show now.
+    const CEEGMontage& montage = panel->GetMontages()[static_cast<size_t>(index)];
+    const int start = DisplayState().m_cursor1;
+    const auto expected = OracleValues(montage, 0, start, DisplayState().m_cursor2 - start, panel->GetBandLow(),
+                                       panel->GetBandHigh());
+    ASSERT_EQ(expected.size(), 2u);
+    for (int b = 0; b < 4; ++b)
+        for (int r = 0; r < 2; ++r)
+        {
+            const double e = expected[static_cast<size_t>(r)][static_cast<size_t>(b)];
+            double got = 0.0;
+            ASSERT_TRUE(sheet->GetCellValue(before + 3, 1 + 2 * b + r).ToCDouble(&got));
+            EXPECT_NEAR(got, e, std::fabs(e) * 1e-4 + 1e-9) << "band " << b << " trace " << r;
+        }
+}
+
+// AutoFind into a file appends the header and the lines there, with the display
+// settings' separator; a file that cannot be opened is said at once and nothing
+// is searched or sent to the journal.
+TEST_F(EEGDisplayTest, AutoFindIntoAFileAppendsAndSaysWhenItCannot)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordEEGSeconds(6));
+    CEEGDisplay* panel = OpenEEGView();
+    SelectTwoTraceMontage(panel);
+    Module().GetDisplaySettings().m_data_separator = 3;
+    const wxString path = wxString((m_dir.Path() / "found.txt").string());
+    test_files::WriteFile(path.ToStdString(), "kept\n");
+    auto* journal = dynamic_cast<CJournalPanel*>(m_frame->GetJournal());
+    ASSERT_NE(journal, nullptr);
+    const int rows = journal->GetTable()->GetNumberRows();
+    SetCursors(0, 100);
+
+    m_answers.answers.push_back(AutoFindAnswer(1.0, 1.5, 3, path));
+    PanelMenu(panel, CEEGDisplay::ID_AUTO_FIND);
+    const std::string text = test_files::ReadFile(path.ToStdString());
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6u) << text;
+    EXPECT_EQ(lines[0], "kept");
+    EXPECT_EQ(lines[1], ";FP1-F7;O1-Cz;FP1-F7;O1-Cz;FP1-F7;O1-Cz;FP1-F7;O1-Cz;");
+    EXPECT_EQ(Cells(lines[2], ';').size(), 10u);
+    for (size_t l = 3; l < 6; ++l)
+    {
+        const std::vector<std::string> cells = Cells(lines[l], ';');
+        ASSERT_EQ(cells.size(), 10u) << lines[l];
+        for (size_t c = 1; c < 9; ++c)
+            EXPECT_NO_THROW(std::stod(cells[c])) << lines[l];
+        EXPECT_EQ(cells[9], "");
+    }
+    EXPECT_EQ(journal->GetTable()->GetNumberRows(), rows);
+
+    const wxString nowhere = wxString((m_dir.Path() / "gone" / "found.txt").string());
+    const int cursor = DisplayState().m_cursor1;
+    m_answers.answers.push_back(AutoFindAnswer(1.0, 1.5, 3, nowhere));
+    PanelMenu(panel, CEEGDisplay::ID_AUTO_FIND);
+    ASSERT_FALSE(m_answers.messages.empty());
+    EXPECT_TRUE(m_answers.messages.back().Contains(wxT("could not be written"))) << m_answers.messages.back();
+    EXPECT_EQ(DisplayState().m_cursor1, cursor);
+    EXPECT_EQ(journal->GetTable()->GetNumberRows(), rows);
+
+    // Cancelled, the find dialog runs nothing.
+    const size_t shown = m_answers.titles.size();
+    PanelMenu(panel, CEEGDisplay::ID_AUTO_FIND);
+    EXPECT_EQ(m_answers.titles.size(), shown + 1);
+    EXPECT_EQ(test_files::ReadFile(path.ToStdString()), text);
+}
+
+// "Copy Table" puts the label row and one row per trace on the clipboard, every
+// cell followed by a comma; "Copy Graph" of either menu the pane's or the map's
+// picture at its size.
+TEST_F(EEGDisplayTest, CopiesPutTheTableAndThePicturesOnTheClipboard)
+{
+    CEEGDisplay* panel = CalculatedPanel();
+    wxGrid* table = panel->GetTable();
+    wxString expected = wxT(",");
+    for (int c = 0; c < 4; ++c)
+        expected << table->GetColLabelValue(c) << wxT(",");
+    expected << wxT("\n");
+    for (int r = 0; r < table->GetNumberRows(); ++r)
+    {
+        expected << table->GetRowLabelValue(r) << wxT(",");
+        for (int c = 0; c < 4; ++c)
+            expected << table->GetCellValue(r, c) << wxT(",");
+        expected << wxT("\n");
+    }
+    ASSERT_TRUE(expected.StartsWith(wxT(",\u03B1 pwr,\u03B2 pwr,\u03B8 pwr,\u03B4 pwr,\nFP1-F7,")));
+    PanelMenu(panel, CEEGDisplay::ID_COPY_TABLE);
+    wxString copied;
+    if (wxTheClipboard->Open())
+    {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            copied = data.GetText();
+        wxTheClipboard->Close();
+    }
+    EXPECT_EQ(copied, expected);
+
+    const wxBitmap pane = panel->GetMontageBitmap();
+    ASSERT_TRUE(pane.IsOk());
+    EXPECT_EQ(pane.GetSize(), panel->GetMontagePane()->GetSize());
+    const wxBitmap head = panel->GetHeadViewBitmap();
+    ASSERT_TRUE(head.IsOk());
+    EXPECT_EQ(head.GetSize(), panel->GetHeadView()->GetClientSize());
+    PanelMenu(panel, CEEGDisplay::ID_COPY_HEAD_GRAPH);
+    bool bitmap = false;
+    if (wxTheClipboard->Open())
+    {
+        bitmap = wxTheClipboard->IsSupported(wxDF_BITMAP);
+        wxTheClipboard->Close();
+    }
+    EXPECT_TRUE(bitmap);
+}
+
+// A typed Y range waits for the apply button; with a power view the apply button
+// computes every trace's band powers, one entry per second of the display, and the
+// chart takes the power scale.
+TEST_F(EEGDisplayTest, ApplyTakesTheRangeAndComputesThePowerViews)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordEEGSeconds(4));
+    CEEGDisplay* panel = OpenEEGView();
+    const int index = MontageNamed(panel, wxT("LB-18.1"));
+    SelectMontage(panel, index);
+    const CEEGMontage& montage = panel->GetMontages()[static_cast<size_t>(index)];
+    panel->GetYRangeSpin()->SetValue(150.0);
+    EXPECT_DOUBLE_EQ(montage.m_yaxis_range, 0.5);
+    ClickButton(panel, CEEGDisplay::ID_APPLY_RANGE);
+    EXPECT_DOUBLE_EQ(montage.m_yaxis_range, 150.0);
+    // The data view computes no band powers.
+    EXPECT_TRUE(montage.m_channels[0].m_band_powers.empty());
+
+    panel->GetViewChoice()->SetSelection(1);
+    wxCommandEvent view(wxEVT_CHOICE, CEEGDisplay::ID_VIEW_CHOICE);
+    view.SetInt(1);
+    view.SetEventObject(panel->GetViewChoice());
+    panel->GetViewChoice()->ProcessWindowEvent(view);
+    EXPECT_EQ(panel->GetChart()->GetDisplayMode(), 1);
+    panel->GetPowerSpin()->SetValue(35.0);
+    ClickButton(panel, CEEGDisplay::ID_APPLY_RANGE);
+    EXPECT_FLOAT_EQ(static_cast<float>(panel->GetChart()->m_power_scale), 35.0f);
+    for (const CMontageChannelData& trace : montage.m_channels)
+        EXPECT_EQ(trace.m_band_powers.size(), 4u);
+    // The 2 Hz sines put their power in the delta band.
+    EXPECT_GT(montage.m_channels[0].m_band_powers[1][3], 100.0f * montage.m_channels[0].m_band_powers[1][0]);
+
+    // Saving hands the range to the data module.
+    panel->SaveSettingsToDocument();
+    EXPECT_DOUBLE_EQ(Module().GetMontages()[static_cast<size_t>(index)].m_yaxis_range, 150.0);
+}
+
+// Marks of no channel are labelled over the strip, at most 64; a mark of a channel
+// gets none; labels that are not needed any more are hidden.
+TEST_F(EEGDisplayTest, MarkLabelsForMarksOfNoChannelAtMostSixtyFour)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordEEGSeconds(4));
+    CEEGDisplay* panel = OpenEEGView();
+    ASSERT_EQ(m_doc->AddMarkAt(wxT("on FP1"), 0, 10, 0), 0);
+    for (int k = 0; k < 65; ++k)
+        ASSERT_EQ(m_doc->AddMarkAt(wxString::Format(wxT("m%d"), k), -1, 20 + 25 * k, 0), 0);
+    m_doc->SetDisplayStartTime(0.0);
+    ASSERT_EQ(m_doc->SetDisplayTime(4), 0);
+    panel->UpdateDisplay();
+    const auto shownLabels = [&] {
+        std::vector<wxString> texts;
+        for (wxStaticText* label : panel->GetMarkLabels())
+            if (label->IsShown())
+                texts.push_back(label->GetLabel());
+        return texts;
+    };
+    std::vector<wxString> texts = shownLabels();
+    ASSERT_EQ(texts.size(), 64u);
+    EXPECT_EQ(texts.front(), wxT("m0"));
+    EXPECT_EQ(texts.back(), wxT("m63"));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), wxString(wxT("on FP1"))), 0);
+
+    // Only the first three seconds' worth on display from the fourth second on:
+    // the marks before it lie left of the display and get no label.
+    m_doc->SetDisplayStartTime(3.0);
+    ASSERT_EQ(m_doc->SetDisplayTime(1), 0);
+    panel->UpdateDisplay();
+    texts = shownLabels();
+    EXPECT_LT(texts.size(), 64u);
+    EXPECT_EQ(panel->GetMarkLabels().size(), 64u);
+}
+
+// The head display dialog set to custom power with a first band of 8.5 to 12.5
+// Hz, then ended with `button`.
+CDialogAnswers::Answer CustomBandAnswer(int button)
+{
+    return [button](wxDialog* dialog) {
+        auto* kind = dynamic_cast<wxChoice*>(dialog->FindWindow(10001));
+        auto* start = dynamic_cast<wxSpinCtrlDouble*>(dialog->FindWindow(10002));
+        auto* stop = dynamic_cast<wxSpinCtrlDouble*>(dialog->FindWindow(10003));
+        if (!kind || !start || !stop)
+            return static_cast<int>(wxID_CANCEL);
+        kind->SetSelection(3);
+        start->SetValue(8.5);
+        stop->SetValue(12.5);
+        return button;
+    };
+}
+
+// The gear opens the head display dialog; OK takes the kind and the limits into
+// the panel and the data module, Cancel nothing.
+TEST_F(EEGDisplayTest, HeadDisplayDialogFromTheGearSetsKindAndLimits)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordEEGSeconds(2));
+    CEEGDisplay* panel = OpenEEGView();
+    const CEEGBandLimits before = Module().GetBandLimits();
+    m_answers.answers.push_back(CustomBandAnswer(wxID_CANCEL));
+    ClickButton(panel, CEEGDisplay::ID_SETTINGS);
+    ASSERT_EQ(m_answers.titles.size(), 1u);
+    EXPECT_EQ(m_answers.titles[0], wxT("EEGHeadDisplayDialog"));
+    EXPECT_EQ(g_eeg_display_kind, 0);
+    EXPECT_TRUE(Module().GetBandLimits() == before);
+
+    m_answers.answers.push_back(CustomBandAnswer(wxID_OK));
+    ClickButton(panel, CEEGDisplay::ID_SETTINGS);
+    EXPECT_EQ(g_eeg_display_kind, 3);
+    EXPECT_FLOAT_EQ(Module().GetBandLimits().m_start[0], 8.5f);
+    EXPECT_FLOAT_EQ(Module().GetBandLimits().m_stop[0], 12.5f);
+    EXPECT_FLOAT_EQ(panel->GetBandLow()[0], 8.5f);
+    EXPECT_FLOAT_EQ(panel->GetBandHigh()[0], 12.5f);
+    // Custom power with 8.5 to 12.5: bins 80 to 119 (8 to 12 Hz in whole hertz),
+    // labelled with the limits as given.
+    SelectMontage(panel, MontageNamed(panel, wxT("LB-18.1")));
+    SetCursors(0, 1000);
+    ClickButton(panel, CEEGDisplay::ID_RECALCULATE);
+    EXPECT_EQ(panel->GetTable()->GetColLabelValue(0), wxT("8.5-12.5Hz pwr"));
+    const double custom = Cell(panel->GetTable(), 0, 0);
+    g_eeg_display_kind = 0;
+    ClickButton(panel, CEEGDisplay::ID_RECALCULATE);
+    EXPECT_NEAR(custom, Cell(panel->GetTable(), 0, 0), std::fabs(custom) * 1e-5);
+}
+
+// "Edit" opens the montage editor on the panel's list; Cancel leaves the list,
+// the selection, the chart and the table as they were.
+TEST_F(EEGDisplayTest, EditCancelledChangesNothing)
+{
+    CEEGDisplay* panel = CalculatedPanel();
+    const int index = panel->GetMontageIndex();
+    const size_t count = panel->GetMontages().size();
+    const wxString cell = panel->GetTable()->GetCellValue(0, 0);
+    ASSERT_FALSE(cell.empty());
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
+    ClickButton(panel, CEEGDisplay::ID_EDIT);
+    ASSERT_EQ(m_answers.titles.size(), 1u);
+    EXPECT_EQ(m_answers.titles[0], wxT("Montage Setup Dialog"));
+    EXPECT_EQ(panel->GetMontageIndex(), index);
+    EXPECT_EQ(panel->GetMontages().size(), count);
+    EXPECT_EQ(Module().GetMontages().size(), count);
+    EXPECT_EQ(panel->GetTable()->GetCellValue(0, 0), cell);
+}
+
+// The frame refills the panel's montages from the data module when the settings
+// change or a recording starts: the montage chosen in the panel, its applied Y
+// range and its baselines come back with them.
+TEST_F(EEGDisplayTest, TheChosenMontageItsRangeAndBaselinesOutlastARefill)
+{
+    CEEGDisplay* panel = CalculatedPanel();
+    const int index = MontageNamed(panel, wxT("R-18.1 wrt Cz"));
+    ASSERT_NE(index, 0);
+    SelectMontage(panel, index);
+    panel->GetYRangeSpin()->SetValue(120.0);
+    ClickButton(panel, CEEGDisplay::ID_APPLY_RANGE);
+    ClickButton(panel, CEEGDisplay::ID_RECALCULATE);
+    PanelMenu(panel, CEEGDisplay::ID_SET_BASELINE);
+    const float baseline = panel->GetMontages()[static_cast<size_t>(index)].m_channels[0].m_baseline[3];
+    ASSERT_GT(baseline, 0.0f);
+
+    m_frame->OnAcqSettingsChanged();
+    EXPECT_EQ(panel->GetMontageIndex(), index);
+    EXPECT_EQ(panel->GetMontageChoice()->GetSelection(), index);
+    const CEEGMontage& montage = panel->GetMontages()[static_cast<size_t>(index)];
+    EXPECT_DOUBLE_EQ(montage.m_yaxis_range, 120.0);
+    EXPECT_DOUBLE_EQ(panel->GetYRangeSpin()->GetValue(), 120.0);
+    EXPECT_EQ(montage.m_channels[0].m_baseline[3], baseline);
+    EXPECT_EQ(panel->GetTable()->GetRowLabelValue(0), wxT("F7-Cz"));
 }
 
 } // namespace EEGDisplayTestFile

@@ -51,6 +51,14 @@ TEST_F(EEGHeadDisplayDialogTest, KindDecidesGridAndHeaders)
                           {2, true, "Start(ms)", "Stop(ms)"},
                           {3, true, "Start(Hz)", "Stop(Hz)"},
                           {0, false, "Start(Hz)", "Stop(Hz)"}};
+    // The dialog fits what it shows: the grid's rows add height, and without
+    // them no empty space is left below the choice.
+    const int without = dialog.GetSize().y;
+    Choose(dialog, 1);
+    const int with = dialog.GetSize().y;
+    EXPECT_GT(with, without + 4 * dialog.GetStart(0)->GetSize().y);
+    Choose(dialog, 0);
+    EXPECT_EQ(dialog.GetSize().y, without);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.kind);

@@ -136,6 +136,14 @@ TEST_F(KymEEGChartTest, LiveTraceWrapsAroundTheRing)
     // One row of 100: 0.2 lies at 50 + 20 = 70, -0.2 at 30.
     EXPECT_TRUE(Spans(RowsOf(image, 40, RED), 70));
     EXPECT_TRUE(Spans(RowsOf(image, 160, RED), 30));
+
+    // A new run has filled only the newest half of the window: the older half is
+    // what the run before left in the ring, and is not drawn.
+    state.m_online_filled = N / 2;
+    const wxImage fresh = chart->RenderBitmap(200, 100).ConvertToImage();
+    EXPECT_TRUE(RowsOf(fresh, 40, RED).empty());
+    EXPECT_TRUE(Spans(RowsOf(fresh, 160, RED), 30));
+    state.m_online_filled = INT32_MAX;
     chart->Destroy();
     cz->AttachOnlineBuffer(nullptr, 0, 0, nullptr);
 }

@@ -534,10 +534,10 @@ TEST_F(MainFrameViewsTest, BarCommandsShowAndHideTheRecordingWindowsBars)
     };
     const Case cases[] = {
         {"PV loop", CMD_PV_LOOP_BAR, [window] { return window->GetPVLoopBar(); },
-         "Online PV loop results: not available yet", true, 0x8},
+         "PVLoop", true, 0x8},
         {"BP 1", CMD_BP_BAR_1, [window] { return window->GetBPBar(0); }, "BP. Calc:", true, 0},
         {"BP 8", CMD_BP_BAR_1 + 7, [window] { return window->GetBPBar(7); }, "BP. Calc:", true, 0},
-        {"OSB", CMD_OSB_BAR, [window] { return window->GetOSBBar(); }, "OSB Toolbar: not available yet", true, 0},
+        {"OSB", CMD_OSB_BAR, [window] { return window->GetOSBBar(); }, "OSB:", true, 0},
         {"ERG", CMD_ERG_PANEL, [window] { return window->GetErgPanel(); },
          "QV-ERG Stimulation Panel: not available yet", false, 0},
     };
@@ -604,7 +604,7 @@ TEST_F(MainFrameViewsTest, SavedFileBringsBackTheRecordingWindowsBars)
     m_files.answer = ESaveAnswer::No;
     m_frame->OpenFile(PathOf("bars.kymdata"));
     window = m_frame->GetProMainWindow();
-    EXPECT_EQ(OnScreenText(window->GetPVLoopBar()), wxT("Online PV loop results: not available yet"));
+    EXPECT_EQ(OnScreenText(window->GetPVLoopBar()), wxT("PVLoop"));
     EXPECT_TRUE(MenuChecked(CMD_PV_LOOP_BAR));
     EXPECT_EQ(Word() & 0x8u, 0x8u);
 }

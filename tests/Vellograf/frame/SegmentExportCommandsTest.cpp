@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -286,6 +287,19 @@ TEST_F(SegmentExportCommandsTest, RRIntervalsOfEveryBlockFromTheBeatsOrTheRate)
         }
         for (const wxString& message : m_log.messages)
             EXPECT_FALSE(message.Contains("not available")) << message;
+        // One number a line, each line ended by CR LF.
+        std::ifstream raw(target, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+        size_t ends = 0;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n')
+            {
+                EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "a line ending without CR at byte " << i;
+                ++ends;
+            }
+        EXPECT_EQ(ends, c.intervals.size());
+        if (c.type == CRRIntervalExportDialog::TYPE_HEART_RATE)
+            EXPECT_EQ(bytes, "0.800000\r\n0.800000\r\n0.800000\r\n");
     }
 
     // A folder that does not exist: the failure is shown and no file appears.

@@ -451,8 +451,9 @@ TEST_F(ChartMenuCommandsTest, ComputedChannelChartOffersDeleteAndItsButtonReplac
     EXPECT_EQ(list[static_cast<size_t>(channel - 128)].m_functionType, 1);
     EXPECT_EQ(list[static_cast<size_t>(channel - 128)].m_functionOption, 0);
     EXPECT_EQ(list[static_cast<size_t>(channel - 128)].m_sourceChannels[0], source);
-    ASSERT_EQ(answers.messages.size(), 1u);
-    EXPECT_EQ(answers.messages[0], CFnSetupRegistry::LaterMessage("Periodic Setup"));
+    // The new function's set-up opens at once.
+    EXPECT_TRUE(answers.messages.empty());
+    EXPECT_EQ(answers.titles, (std::vector<wxString>{"Periodic Setup"}));
 
     // Now it has a set-up: the button's menu starts with it.
     // The settings went back to the document, which shows its views anew.

@@ -86,10 +86,10 @@ TEST_F(ToolPanelsTest, EachBarIsShownAndHiddenByItsOperation)
     const Case cases[] = {
         {"PV loop", [](CProMainWindow& w, bool s) { return w.ShowPVLoopPanel(s, true); },
          [](CProMainWindow& w) { return w.IsPVLoopPanelShown(); }, [](CProMainWindow& w) { return w.GetPVLoopBar(); },
-         "Online PV loop results: not available yet", 0},
+         "PVLoop", 0},
         {"OSB", [](CProMainWindow& w, bool s) { return w.ShowOSBPanel(s, true); },
          [](CProMainWindow& w) { return w.IsOSBPanelShown(); }, [](CProMainWindow& w) { return w.GetOSBBar(); },
-         "OSB Toolbar: not available yet", 0},
+         "OSB:", 0},
         {"BP 1", [](CProMainWindow& w, bool s) { return w.ShowBPPanel(0, s, true); },
          [](CProMainWindow& w) { return w.GetToolBarsVisibility() != 0; },
          [](CProMainWindow& w) { return w.GetBPBar(0); }, "BP. Calc:", 0x1},

@@ -6,16 +6,20 @@
 #include "Vellograf/frame/SweepDocumentFixture.h"
 
 #include "channels/DisplayState.h"
+#include "charts/ChartEvents.h"
 #include "charts/KymChGraph.h"
 #include "frame/FrameIds.h"
 #include "scope/ScopeWindow.h"
 #include "scope/SweepManagerDlg.h"
+#include "shared/FnValueStrip.h"
 #include "shared/KymGrid.h"
+#include "support/CapturingLog.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/scrolbar.h>
 #include <wx/stattext.h>
 
 #include <cmath>
@@ -439,6 +443,243 @@ TEST_F(ScopeWindowTest, WithoutSweepsTheWindowListsNothingAndFlagsNothing)
     EXPECT_TRUE(window->IsGroupMode());
     EXPECT_EQ(window->GetSweepChoice()->GetCount(), 0u);
     window->RedrawWindow(true);
+}
+
+
+// The function columns: the header row above the charts and each chart's row of
+// values between the cursors. Sweep 0 of the counting data rises by one a sample,
+// so its maximum between the cursors is the value at cursor 2 (first + c2) and
+// its minimum the value at cursor 1 (first + c1).
+TEST_F(ScopeWindowTest, FunctionColumnsShowEachChartsValuesBetweenTheCursors)
+{
+    CScopeWindow* window = OpenScope(4);
+    ASSERT_NE(window, nullptr);
+    m_doc->SetCurrentBlockIndex(0);
+    m_doc->GetFnColumns().clear();
+    window->UpdateSweepGrid();
+    window->UpdateFnGrid();
+    window->RedrawWindow(true);
+    kymGrid* header = window->GetFnGrid();
+    ASSERT_EQ(header->GetNumberCols(), 1);
+    EXPECT_EQ(header->GetColLabelValue(0), _("Add Function"));
+    EXPECT_EQ(window->GetFnScroll()->GetThumbPosition(), 0);
+    EXPECT_EQ(window->GetFnScroll()->GetThumbSize(), 1);
+    EXPECT_EQ(window->GetFnScroll()->GetRange(), 1);
+    CFnValueStrip* strip = window->GetChartPanel()->GetValueStrip(0);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->IsShown()) << "no columns: the chart keeps its whole height";
+
+    // Chooses a parameter from the menu of header column `col`.
+    auto choose = [&](int col, const wxString& name) {
+        std::unique_ptr<wxMenu> menu = window->BuildFnColumnMenu(col);
+        ASSERT_TRUE(menu);
+        const int id = menu->FindItem(name);
+        ASSERT_NE(id, wxNOT_FOUND) << name;
+        wxCommandEvent event(wxEVT_MENU, id);
+        window->ProcessWindowEvent(event);
+    };
+    auto shownValue = [&] {
+        DisplayState().m_cursor1 = 10;
+        DisplayState().m_cursor2 = 30;
+        wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED);
+        window->ProcessWindowEvent(moved);
+        double value = 0.0;
+        EXPECT_TRUE(strip->GetColLabelValue(0).ToCDouble(&value)) << strip->GetColLabelValue(0);
+        return value;
+    };
+    const double first = std::lround(m_doc->GetStartTimeInBlock() * 100.0);
+
+    {
+        std::unique_ptr<wxMenu> menu = window->BuildFnColumnMenu(0);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->FindItem(CScopeWindow::ID_DELETE_FN), nullptr) << "Add Function offers no Delete";
+    }
+    choose(0, wxT("Max"));
+    ASSERT_EQ(m_doc->GetFnColumns().size(), 1u);
+    EXPECT_EQ(header->GetColLabelValue(0), wxT("Max"));
+    EXPECT_EQ(header->GetColLabelValue(1), _("Add Function"));
+    EXPECT_EQ(window->GetFnScroll()->GetThumbSize(), 2) << "all columns fit";
+    EXPECT_TRUE(strip->IsShown());
+    EXPECT_EQ(strip->GetNumberCols(), 1);
+    EXPECT_NEAR(shownValue(), first + 30, 1e-6);
+
+    // A wider column keeps its width when another function replaces it.
+    header->SetColSize(0, 90);
+    wxGridSizeEvent resized(header->GetId(), wxEVT_GRID_COL_SIZE, header, 0);
+    header->ProcessWindowEvent(resized);
+    EXPECT_EQ(m_doc->GetFnColumns()[0].col_width, 90);
+    EXPECT_EQ(strip->GetColSize(0), 90) << "the chart's row follows the header";
+    {
+        std::unique_ptr<wxMenu> menu = window->BuildFnColumnMenu(0);
+        EXPECT_NE(menu->FindItem(CScopeWindow::ID_DELETE_FN), nullptr);
+    }
+    choose(0, wxT("Min"));
+    ASSERT_EQ(m_doc->GetFnColumns().size(), 1u);
+    EXPECT_EQ(header->GetColLabelValue(0), wxT("Min"));
+    EXPECT_EQ(header->GetColSize(0), 90);
+    EXPECT_NEAR(shownValue(), first + 10, 1e-6);
+
+    // Delete takes the column away again.
+    window->BuildFnColumnMenu(0);
+    wxCommandEvent remove(wxEVT_MENU, CScopeWindow::ID_DELETE_FN);
+    window->ProcessWindowEvent(remove);
+    EXPECT_TRUE(m_doc->GetFnColumns().empty());
+    EXPECT_EQ(header->GetNumberCols(), 1);
+    EXPECT_FALSE(strip->IsShown());
+}
+
+// A display scroll to thumb position p shows the stretch from p x sweep length / R
+// into the sweep (R the bar's range), at once.
+TEST_F(ScopeWindowTest, TheDisplayScrollBarMovesTheStretchWithinTheSweep)
+{
+    CScopeWindow* window = OpenScope(2);
+    ASSERT_NE(window, nullptr);
+    m_doc->SetCurrentBlockIndex(0);
+    window->UpdateSweepGrid();
+    ASSERT_EQ(m_doc->SetDisplayTime(2.0), 0);
+    window->RedrawWindow(true);
+    wxScrollBar* bar = window->GetDisplayScroll();
+    const double length = m_doc->GetSweepLength();
+    const int range = bar->GetRange();
+    ASSERT_GT(length, 2.0);
+    ASSERT_GT(range, 0);
+    EXPECT_EQ(range, static_cast<int>(length * 100.0)) << "one step a sample";
+    const int redraws = window->GetRedrawCount();
+    const int p = range / 4;
+    wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, CScopeWindow::ID_DISPLAY_SCROLL, p, wxHORIZONTAL);
+    window->ProcessWindowEvent(scroll);
+    EXPECT_NEAR(m_doc->GetStartTimeInBlock(), p * length / range, 1e-9);
+    EXPECT_EQ(window->GetRedrawCount(), redraws + 1) << "redrawn at once";
+    // The charts show the sweep from there: sample i of sweep 0 is i.
+    const std::vector<float> shown = Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shown[0], std::lround(p * length / range * 100.0), 1e-3);
+}
+
+TEST_F(ScopeWindowTest, SweepAndGroupChoicesAtTheirEdges)
+{
+    CScopeWindow* window = OpenScope(6);
+    ASSERT_NE(window, nullptr);
+    const wxArrayString titles = m_doc->GetSweepList();
+    ASSERT_EQ(titles.size(), 6u);
+
+    // The mode button without groups stays in sweep mode and offers the sweep manager.
+    {
+        CDialogAnswers answers;
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
+        ClickButton(window, CScopeWindow::ID_MODE_BUTTON);
+        EXPECT_FALSE(window->IsGroupMode());
+        ASSERT_EQ(answers.titles.size(), 2u);
+        EXPECT_EQ(answers.titles[0], _("Sweep Manager"));
+        EXPECT_EQ(answers.titles[1], _("Sweep Manager")) << "Yes opens the manager";
+    }
+
+    // Create Group offers "Group4" when three groups exist.
+    m_doc->SetSweepGroups({CSweepGroup(wxT("A")), CSweepGroup(wxT("B")), CSweepGroup(wxT("C"))});
+    Reactivate();
+    {
+        CDialogAnswers answers;
+        wxString offered;
+        answers.answers.push_back([&](wxDialog* dialog) {
+            if (auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog))
+                offered = entry->GetValue();
+            return static_cast<int>(wxID_CANCEL);
+        });
+        wxCommandEvent create(wxEVT_MENU, CScopeWindow::ID_CREATE_GROUP);
+        window->ProcessWindowEvent(create);
+        EXPECT_EQ(offered, wxT("Group4"));
+        EXPECT_EQ(window->GetGroups().size(), 3u) << "cancelled: no group";
+    }
+
+    // An empty group takes sweep 0; a group of sweeps no longer recorded lists sweep 0.
+    {
+        CSweepGroup gone(wxT("Gone"));
+        gone.AddSweep(7);
+        gone.AddSweep(9);
+        m_doc->SetSweepGroups({CSweepGroup(wxT("Empty")), gone});
+        Reactivate();
+        ClickButton(window, CScopeWindow::ID_MODE_BUTTON);
+        ASSERT_TRUE(window->IsGroupMode());
+        ClickHeader(window, 0);
+        EXPECT_EQ(window->GetGroups()[0].GetSweeps(), (std::set<int32_t>{0}));
+        EXPECT_EQ(Entries(window), std::vector<wxString>{titles[0]});
+        ClickHeader(window, 1);
+        EXPECT_EQ(window->GetHighlightedGroup(), 1);
+        EXPECT_EQ(Entries(window), std::vector<wxString>{titles[0]});
+        EXPECT_EQ(window->GetSelected(), (std::vector<int32_t>{1, 0, 0, 0, 0, 0}));
+        ClickButton(window, CScopeWindow::ID_MODE_BUTTON);
+        ASSERT_FALSE(window->IsGroupMode());
+    }
+
+    // Deleting sweep 5 while sweep 2 is current keeps sweep 2 current.
+    m_doc->SetCurrentBlockIndex(2);
+    window->UpdateSweepGrid();
+    {
+        CDialogAnswers answers;
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+        ContextCommand(window, 5, CScopeWindow::ID_DELETE_ITEM);
+    }
+    EXPECT_EQ(m_doc->GetSweepIndex(), 2);
+    EXPECT_EQ(Entries(window), std::vector<wxString>{titles[2]});
+    EXPECT_EQ(window->GetSweepGrid()->GetNumberCols(), 5);
+
+    // The wheel steps the one listed sweep to the next.
+    window->StepSweep(1);
+    EXPECT_EQ(m_doc->GetSweepIndex(), 3);
+    EXPECT_EQ(Entries(window), std::vector<wxString>{titles[3]});
+    EXPECT_EQ(window->GetSelected(), (std::vector<int32_t>{0, 0, 0, 1, 0}));
+    window->StepSweep(-1);
+    EXPECT_EQ(m_doc->GetSweepIndex(), 2);
+    // With two sweeps listed the wheel leaves the choice alone.
+    ClickHeader(window, 4);
+    window->StepSweep(1);
+    EXPECT_EQ(m_doc->GetSweepIndex(), 2);
+}
+
+// Sweep headers that do not fit, with no sweep current: the grid opens on its last
+// sweeps, and the last sweep is listed and highlighted.
+TEST_F(ScopeWindowTest, WithoutACurrentSweepTheGridOpensOnItsLastSweeps)
+{
+    CScopeWindow* window = OpenScope(60);
+    ASSERT_NE(window, nullptr);
+    m_frame->SetSize(wxSize(500, 600));
+    for (int i = 0; i < 600 && window->GetSweepGrid()->GetClientSize().x > 460; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(20);
+        m_frame->SendSizeEvent();
+    }
+    m_doc->SetCurrentBlockIndex(-1);
+    window->UpdateSweepGrid();
+    const wxArrayString titles = m_doc->GetSweepList();
+    EXPECT_GT(window->GetSweepScroll()->GetThumbPosition(), 0) << "scrolled towards the end";
+    EXPECT_EQ(window->GetSweepScroll()->GetRange(), 60);
+    EXPECT_TRUE(window->IsHeaderHighlighted(59));
+    EXPECT_EQ(Entries(window), std::vector<wxString>{titles[59]});
+    EXPECT_EQ(window->GetSweepGrid()->GetColSize(0), 0) << "the first headers are folded away";
+}
+
+// A failed export returns the document's code and says nothing of success.
+TEST_F(ScopeWindowTest, AFailedExportReturnsItsCodeAndLogsNoSuccess)
+{
+    CScopeWindow* window = OpenScope(2);
+    ASSERT_NE(window, nullptr);
+    window->RedrawWindow(true);
+    CCapturingLog log;
+    wxLog* old = wxLog::SetActiveTarget(&log);
+    int count = -1;
+    const int failed = window->Export(wxString::FromUTF8((m_dir.Path() / "missing" / "sweeps.txt").string()), &count,
+                                      ExportParameters());
+    const bool failedLogged = log.Has(_("Data Exported."));
+    const int written = window->Export(wxString::FromUTF8((m_dir.Path() / "sweeps.txt").string()), &count,
+                                       ExportParameters());
+    wxLog::SetActiveTarget(old);
+    EXPECT_NE(failed, 0);
+    EXPECT_FALSE(failedLogged);
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(log.Has(_("Data Exported.")));
+    EXPECT_EQ(count, 1);
 }
 
 } // namespace ScopeWindowTestFile

@@ -10,7 +10,7 @@
 #include "charts/KymOnlineXYChart.h"
 #include "foundation/Colours.h"
 #include "mainwin/MainWinChView.h"
-#include "spectrum/SpectrumAxis.h"
+#include "charts/AxisPanel.h"
 #include "xy/OnlineXYpanel.h"
 
 #include <wx/checkbox.h>
@@ -151,6 +151,11 @@ TEST_F(OnlineXYpanelTest, ListsShowTheChannelsAndFollowTheViewsPair)
     EXPECT_DOUBLE_EQ(m_pane->GetYAxis()->GetMaximum(), Channel(0)->GetYMax());
     EXPECT_DOUBLE_EQ(m_pane->GetYAxis()->GetMinimum(), Channel(0)->GetYMin());
     EXPECT_DOUBLE_EQ(m_pane->GetXAxis()->GetMaximum(), Channel(65)->GetYMax());
+    // Each axis is titled with its channel's title and, in parentheses, its units.
+    EXPECT_EQ(m_pane->GetYAxis()->GetTitle(), Channel(0)->GetTitle() + " (" + Channel(0)->GetUnitsText() + ")");
+    EXPECT_EQ(m_pane->GetXAxis()->GetTitle(), Channel(65)->GetTitle() + " (" + Channel(65)->GetUnitsText() + ")");
+    EXPECT_EQ(m_pane->GetYAxis()->GetMode(), CAxisPanel::AXIS_VERTICAL);
+    EXPECT_EQ(m_pane->GetXAxis()->GetMode(), CAxisPanel::AXIS_HORIZONTAL);
 
     // A choice in a list is written into the view at once.
     Pick(m_pane->GetXList(), 96);

@@ -4,6 +4,8 @@
 // wrap-around and large counts, overrun, and injected faults.
 #include "acquisition/USB.h"
 #include "platform/usb/SimulatedClassicRecorder.h"
+#include "platform/usb/SimulatedKym769Recorder.h"
+#include "platform/usb/SimulatedKym9xxRecorder.h"
 #include "platform/usb/SimulatedUsbRegistry.h"
 
 #include "support/SimulatedUsb.h"
@@ -16,6 +18,8 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace USBTestFile
 {
@@ -488,6 +492,26 @@ TEST(USBTransport, ProductTableMapsTheClassicFamily)
     EXPECT_EQ(31, CUSB::LookUpProduct(0x0115)->model);
     EXPECT_EQ(0x02, CUSB::LookUpProduct(0x0115)->outPipe);
     EXPECT_EQ(nullptr, CUSB::LookUpProduct(0x0001));
+}
+
+TEST(USBTransport, ProductTableGivesEachRecorderItsOwnModel)
+{
+    // The MU5 family's product ids, running and waiting for firmware, as the
+    // recorders report them; then every model of the KYM769 and KYM9xx families
+    // as their simulated recorders report it.
+    std::vector<std::pair<uint16_t, int>> expected = {{0x0203, 47},    {0x0205, 48},    {0x0208, 49},
+                                                      {0x0206, 10000}, {0x0207, 10001}, {0x0209, 10002}};
+    for (int model : {7, 8, 9, 202, 203, 204, 206})
+        expected.emplace_back(CSimulatedKym769Recorder::ProductIdOf(model), model);
+    for (int model : {12, 13, 14, 15, 52, 53})
+        expected.emplace_back(CSimulatedKym9xxRecorder::ProductIdOf(model), model);
+    for (const auto& [productId, model] : expected)
+    {
+        SCOPED_TRACE(testing::Message() << "product id 0x" << std::hex << productId);
+        const UsbProductRow* row = CUSB::LookUpProduct(productId);
+        ASSERT_NE(nullptr, row);
+        EXPECT_EQ(model, row->model);
+    }
 }
 
 }  // namespace USBTestFile

@@ -88,9 +88,18 @@ TEST(KymFFTSpectralTest, BandPowerAndBandRatioMatchNumpy)
     const CSignalReferences& refs = CSignalReferences::Get();
     const CSampleStore source = TestSignal(3000);
     CKymFFT fft;
-    CSampleStore power(3000, -7.0f);
-    ASSERT_EQ(fft.CalculateBandPower(source, power, 3000, Settings(1000.0, 0, 130.0, 40.0, 200.0)), vgf::RESULT_OK);
-    ExpectHeldValues(power, refs["bandpower.200.40.130"], 40, 1e-6, "band power");
+    // Windows of 200 (a full transform), and of 256 (transformed at half length as real
+    // input) with a band past half the rate, whose upper bins are the mirror image of
+    // the lower ones, as numpy's full transform has them.
+    struct Case { double high, low, window; const char* key; int hop; } cases[] = {
+        {130.0, 40.0, 200.0, "bandpower.200.40.130", 40}, {700.0, 100.0, 256.0, "bandpower.256.100.700", 51}};
+    for (const Case& c : cases)
+    {
+        CSampleStore power(3000, -7.0f);
+        ASSERT_EQ(fft.CalculateBandPower(source, power, 3000, Settings(1000.0, 0, c.high, c.low, c.window)),
+                  vgf::RESULT_OK);
+        ExpectHeldValues(power, refs[c.key], c.hop, 1e-6, c.key);
+    }
     CSampleStore ratio(3000, -7.0f);
     const CCompChannelSettings bands = Settings(1000.0, 0, 2.0, 1.0, 250.0, {40.0, 60.0, 110.0, 130.0, 0.0, 30.0});
     ASSERT_EQ(fft.CalculateBandRatio(source, ratio, 3000, bands), vgf::RESULT_OK);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <thread>
 #include <vector>
 
+#include "analysis/FFTPlan.h"
 #include "analysis/KymFFT.h"
 #include "foundation/CpuFeatures.h"
 #include "foundation/ResultCodes.h"
@@ -42,35 +45,159 @@ std::vector<std::complex<long double>> Dft(const std::vector<std::complex<long d
             X[k] += x[j] * roots[(j * k) % n];
     return X;
 }
+
+// The bins of the reference records `key` (.bins, .re, .im): re and im at each within
+// 1e-12 of the largest reference bin.
+void ExpectReferenceBins(const std::string& key, const std::vector<double>& re, const std::vector<double>& im,
+                         const std::string& what)
+{
+    const CSignalReferences& refs = CSignalReferences::Get();
+    const std::vector<double>& bins = refs[key + ".bins"];
+    const std::vector<double>& expectRe = refs[key + ".re"];
+    const std::vector<double>& expectIm = refs[key + ".im"];
+    ASSERT_FALSE(bins.empty()) << key;
+    double largest = 0.0;
+    for (size_t i = 0; i < bins.size(); ++i)
+        largest = std::max(largest, std::hypot(expectRe[i], expectIm[i]));
+    for (size_t i = 0; i < bins.size(); ++i)
+    {
+        const size_t k = static_cast<size_t>(bins[i]);
+        EXPECT_NEAR(re[k], expectRe[i], 1e-12 * largest) << what << " bin " << k;
+        EXPECT_NEAR(im[k], expectIm[i], 1e-12 * largest) << what << " bin " << k;
+    }
+}
 } // namespace
 
 // Scaled forward transforms of many lengths (square factors, square-free ones, odd
-// factors 3, 5, 7, 11, 23, 1024 and 1600) against numpy.fft.fft times 2/n.
+// factors 3, 5, 7, 11, 23, 1024, 1600, 4096 and 65536) against numpy.fft.fft times 2/n.
 TEST(KymFFTTest, ForwardTransformMatchesNumpy)
 {
     const CSignalReferences& refs = CSignalReferences::Get();
     ASSERT_TRUE(refs.IsLoaded());
-    for (int n : {2, 3, 4, 5, 6, 7, 12, 16, 23, 25, 100, 154, 210, 243, 308, 529, 1000, 1024, 1600})
+    for (int n : {2, 3, 4, 5, 6, 7, 12, 16, 23, 25, 100, 154, 210, 243, 308, 529, 1000, 1024, 1600, 4096, 65536})
     {
-        const std::string key = "fft." + std::to_string(n);
-        const std::vector<double>& bins = refs[key + ".bins"];
-        const std::vector<double>& expectRe = refs[key + ".re"];
-        const std::vector<double>& expectIm = refs[key + ".im"];
-        ASSERT_FALSE(bins.empty()) << n;
         std::vector<double> re, im;
         TestSignal(n, re, im);
         CKymFFT fft;
         ASSERT_EQ(fft.ForwardTransform(re.data(), im.data(), n), vgf::RESULT_OK) << n;
-        double largest = 0.0;
-        for (size_t i = 0; i < bins.size(); ++i)
-            largest = std::max(largest, std::hypot(expectRe[i], expectIm[i]));
-        for (size_t i = 0; i < bins.size(); ++i)
+        ExpectReferenceBins("fft." + std::to_string(n), re, im, std::to_string(n));
+    }
+}
+
+// The real part of the test signal through ForwardRealTransform (half-length plans
+// from 32 points on, both vector widths), against numpy.fft.fft of it times 2/n:
+// bins of both halves, whatever im held before.
+TEST(KymFFTTest, RealTransformMatchesNumpy)
+{
+    for (const bool baseline : {false, true})
+    {
+        vgf::LimitToBaselineVectors(baseline);
+        for (int n : {64, 256, 1024, 65536})
         {
-            const size_t k = static_cast<size_t>(bins[i]);
-            EXPECT_NEAR(re[k], expectRe[i], 1e-12 * largest) << n << " bin " << k;
-            EXPECT_NEAR(im[k], expectIm[i], 1e-12 * largest) << n << " bin " << k;
+            std::vector<double> re, im;
+            TestSignal(n, re, im);
+            std::fill(im.begin(), im.end(), -3.0);
+            CKymFFT fft;
+            ASSERT_EQ(fft.ForwardRealTransform(re.data(), im.data(), n), vgf::RESULT_OK) << n;
+            ExpectReferenceBins("rfft." + std::to_string(n), re, im,
+                                std::to_string(n) + (baseline ? " baseline" : ""));
         }
     }
+    vgf::LimitToBaselineVectors(false);
+}
+
+// Two threads transform at once, as the acquisition worker and a window do: each its
+// own tones, its lengths in its own order, both starting together on a length no
+// plan exists for yet, so that both build it at the same moment (and one of them
+// longer than the scratch a thread keeps). Every result is the known spectrum of its
+// tones (complex and real transforms), and both threads are given the same plan.
+TEST(KymFFTTest, TwoThreadsTransformAtOnce)
+{
+    const std::vector<int> lengths = {1 << 19, 16, 64, 256, 1024, 4096, 1 << 17};
+    constexpr int ROUNDS = 30;
+    struct CCase
+    {
+        int n = 0;
+        int bin = 0;
+        std::vector<double> re, im, real; // tones in (re, im); a cosine at `bin` in real
+        std::complex<double> tones[2];
+        int bins[2] = {0, 0};
+    };
+    // Thread t's tones at bins 3 + t and n - 5 - 2t, its cosine at bin 5 + t.
+    auto makeCase = [](int n, int t) {
+        CCase c;
+        c.n = n;
+        c.bins[0] = 3 + t;
+        c.bins[1] = n - 5 - 2 * t;
+        c.tones[0] = {1.0 + t, -0.5};
+        c.tones[1] = {0.25, 2.0 - t};
+        c.bin = 5 + t;
+        c.re.assign(static_cast<size_t>(n), 0.0);
+        c.im.assign(static_cast<size_t>(n), 0.0);
+        c.real.assign(static_cast<size_t>(n), 0.0);
+        const long double twoPi = 2.0L * std::acos(-1.0L);
+        for (int j = 0; j < n; ++j)
+        {
+            for (int m = 0; m < 2; ++m)
+            {
+                const long double angle = twoPi * ((static_cast<long long>(c.bins[m]) * j) % n) / n;
+                const std::complex<long double> v = std::complex<long double>(c.tones[m]) * std::polar(1.0L, angle);
+                c.re[static_cast<size_t>(j)] += static_cast<double>(v.real());
+                c.im[static_cast<size_t>(j)] += static_cast<double>(v.imag());
+            }
+            c.real[static_cast<size_t>(j)] =
+                static_cast<double>(std::cos(twoPi * ((static_cast<long long>(c.bin) * j) % n) / n));
+        }
+        return c;
+    };
+    std::atomic<int> ready{0};
+    const CFFTPlan* firstPlan[2] = {nullptr, nullptr};
+    int faults[2] = {0, 0};
+    auto work = [&](int t) {
+        std::vector<CCase> cases;
+        for (size_t i = 0; i < lengths.size(); ++i)
+            cases.push_back(makeCase(lengths[t == 0 || i == 0 ? i : lengths.size() - i], t));
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        firstPlan[t] = &CFFTPlan::Get(lengths[0]);
+        CKymFFT fft;
+        for (int round = 0; round < ROUNDS; ++round)
+            for (const CCase& c : cases)
+            {
+                if (c.n == lengths[0] && round > 0)
+                    continue;
+                const size_t n = static_cast<size_t>(c.n);
+                std::vector<double> re = c.re, im = c.im;
+                if (fft.Transform(re.data(), im.data(), c.n, c.n, c.n, -1) != vgf::RESULT_OK)
+                    ++faults[t];
+                for (size_t k = 0; k < n; ++k)
+                {
+                    std::complex<double> expected;
+                    for (int m = 0; m < 2; ++m)
+                        if (static_cast<size_t>(c.bins[m]) == k)
+                            expected = c.tones[m] * static_cast<double>(c.n);
+                    if (std::abs(std::complex<double>(re[k], im[k]) - expected) > 1e-10 * c.n)
+                        ++faults[t];
+                }
+                std::vector<double> r = c.real, i(n, 5.0);
+                if (fft.ForwardRealTransform(r.data(), i.data(), c.n) != vgf::RESULT_OK)
+                    ++faults[t];
+                for (size_t k = 0; k < n; ++k)
+                {
+                    const double expected = (k == static_cast<size_t>(c.bin) || k == n - c.bin) ? 1.0 : 0.0;
+                    if (std::fabs(r[k] - expected) > 1e-12 || std::fabs(i[k]) > 1e-12)
+                        ++faults[t];
+                }
+            }
+    };
+    std::thread other(work, 1);
+    work(0);
+    other.join();
+    EXPECT_EQ(faults[0], 0);
+    EXPECT_EQ(faults[1], 0);
+    EXPECT_NE(firstPlan[0], nullptr);
+    EXPECT_EQ(firstPlan[0], firstPlan[1]);
 }
 
 TEST(KymFFTTest, ScalingAndInverse)

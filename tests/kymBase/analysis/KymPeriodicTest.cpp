@@ -438,7 +438,7 @@ TEST(KymPeriodicTest, WriteIntervalsInTheCLocale)
     const size_t size = file.GetLength();
     std::string text(size, '\0');
     file.CopyTo(text.data(), size);
-    EXPECT_EQ(text, "0.1\n0.2\n0.025\n");
+    EXPECT_EQ(text, "0.1\r\n0.2\r\n0.025\r\n");
 }
 
 }  // namespace KymPeriodicTestFile

@@ -41,8 +41,12 @@ protected:
         ResetDisplayState();
     }
 
+    // The trace the parameter lists read; one made before stays alive for the
+    // references a test still holds to it.
     CDisplayChannel& MakeTrace(const std::vector<float>& samples)
     {
+        if (m_trace)
+            m_earlier.push_back(std::move(m_trace));
         m_trace = std::make_unique<CDisplayChannel>(0u, DISPLAY_KIND_ANALOG, &m_settings);
         m_trace->ResetDisplayBuffer(static_cast<int>(samples.size()), 1);
         for (float v : samples)
@@ -76,6 +80,7 @@ protected:
 
     CChannelUnitsSettings m_settings;
     std::unique_ptr<CDisplayChannel> m_trace;
+    std::vector<std::unique_ptr<CDisplayChannel>> m_earlier;
     CAnalysisWindowParameterList m_list;
 };
 } // namespace

@@ -118,6 +118,12 @@ TEST(WindowedFilterAgreementTest, MovingAverageMeanAndRangeMatchWholeWindow)
         {13, Input::Sawtooth, 13 * 40 + 5},
         {100, Input::RandomWords, 100 * 25 + 37}, // the ring wraps many times
         {1000, Input::RandomSigned, 1000 * 6 + 1},
+        // The queues' rings are a power of two long: windows of exactly that, one
+        // above (the ring then has room to spare) and one below.
+        {64, Input::RandomSigned, 64 * 30 + 3},
+        {64, Input::Falling, 64 * 3},
+        {65, Input::Rising, 65 * 3 + 1},
+        {63, Input::Sawtooth, 63 * 20},
     };
     for (const WindowCase& c : cases)
     {

@@ -5,6 +5,7 @@
 
 #include "data/EDFFile.h"
 #include "data/ExportParameters.h"
+#include "foundation/CpuFeatures.h"
 #include "support/CommaLocale.h"
 #include "support/ExportBlock.h"
 #include "support/IndependentReaders.h"
@@ -372,6 +373,64 @@ TEST(BlockEDFTest, AnExportedFileImportsBackWhole)
     const double halfStep = 0.5 * (*high - *low) / 65534.0 * 1.01;
     for (int32_t i = 0; i < 8810; ++i)
         ASSERT_NEAR(block.FindDataChannel(0)->GetSample(i), values[static_cast<size_t>(i)], halfStep) << i;
+}
+
+// An export of several megabytes, written in many pieces converted side by side:
+// every sample of every signal, read back by EDFlib, is the nearest 16-bit step of
+// the scale the header states (worked here from EDFlib's header fields), in order;
+// a channel that ends early and one without samples continue with zeros. On every
+// path the processor offers.
+TEST(BlockEDFTest, LongExportsReadBackWholeInOrder)
+{
+    constexpr int N = 600000; // 10 minutes at 1 kHz: 4.8 MB of samples
+    constexpr int SHORT = 412345;
+    std::vector<float> a(N), b(N), c(SHORT);
+    for (int i = 0; i < N; ++i)
+    {
+        a[static_cast<size_t>(i)] = static_cast<float>(i % 4099) * 0.25f - 300.0f;
+        b[static_cast<size_t>(i)] = static_cast<float>(Wave(i));
+    }
+    for (int i = 0; i < SHORT; ++i)
+        c[static_cast<size_t>(i)] = static_cast<float>((i * 7919) % 20001 - 10000);
+    CExportBlock f(1000.0, {{"A", "mV", a}, {"B", "mV", b}, {"C", "uV", c}}, N);
+    f.AddMissingChannel(9, "Gone");
+    const std::vector<const std::vector<float>*> columns = {&a, &b, &c, nullptr};
+    for (const bool baseline : {false, true})
+    {
+        SCOPED_TRACE(baseline ? "baseline" : "widest vectors");
+        vgf::LimitToBaselineVectors(baseline);
+        CTempDir dir;
+        const auto path = dir.Path() / "long.edf";
+        double start = 0.0, duration = 1000.0;
+        ASSERT_EQ(f.block.ExportEDF(Wx(path), f.channels, start, duration), 0);
+        ASSERT_GT(std::filesystem::file_size(path), uintmax_t{4} << 20);
+        edf_hdr_struct header{};
+        ASSERT_EQ(edfopen_file_readonly(path.string().c_str(), &header, EDFLIB_DO_NOT_READ_ANNOTATIONS), 0);
+        ASSERT_EQ(header.edfsignals, 4);
+        std::vector<int> digital(N);
+        for (int s = 0; s < 4; ++s)
+        {
+            ASSERT_EQ(edfread_digital_samples(header.handle, s, N, digital.data()), N);
+            const double low = header.signalparam[s].phys_min, high = header.signalparam[s].phys_max;
+            const double step = (high - low) / 65534.0;
+            int wrong = 0;
+            for (int i = 0; i < N && wrong < 5; ++i)
+            {
+                const std::vector<float>* column = columns[static_cast<size_t>(s)];
+                const double v =
+                    column != nullptr && i < static_cast<int>(column->size()) ? (*column)[static_cast<size_t>(i)] : 0.0;
+                const double expected = std::clamp(std::round((v - low) / step) - 32767.0, -32767.0, 32767.0);
+                if (digital[static_cast<size_t>(i)] != static_cast<int>(expected))
+                {
+                    ADD_FAILURE() << "signal " << s << " sample " << i << ": " << digital[static_cast<size_t>(i)]
+                                  << " instead of " << expected;
+                    ++wrong;
+                }
+            }
+        }
+        edfclose_file(header.handle);
+    }
+    vgf::LimitToBaselineVectors(false);
 }
 
 TEST(BlockEDFTest, FailedExportsLeaveTheTargetAsItWas)

@@ -132,10 +132,16 @@ TEST(BlockExportsTest, RRIntervals)
     std::vector<float> withGaps = {0.0f, -5.0f};
     withGaps.resize(102, 60.0f); // 0 and below are passed over, then beats at 2 and 102 (beyond)
     const std::vector<Case> cases = {
-        {"from a heart rate", 100.0, heartRate, false, "0.500000\n0.500000\n1.000000\n1.000000\n1.000000\n"},
-        {"rates not above 0 passed over", 100.0, withGaps, false, "1.000000\n"},
+        {"from a heart rate", 100.0, heartRate, false,
+         "0.500000\r\n0.500000\r\n1.000000\r\n1.000000\r\n1.000000\r\n"},
+        {"rates not above 0 passed over", 100.0, withGaps, false, "1.000000\r\n"},
         {"no beats at all", 100.0, std::vector<float>(50, 0.0f), false, ""},
-        {"between cycle starts", 1000.0, pulses, true, "1\n1.2\n"},
+        // 75 per minute: 0.8 s, as six decimals; 80 samples on at 100 Hz.
+        {"75 beats per minute", 100.0, std::vector<float>(200, 75.0f), false, "0.800000\r\n0.800000\r\n0.800000\r\n"},
+        // Not numbers and infinite rates give no interval; a rate so high that its
+        // interval holds no whole sample still moves the walk on by one.
+        {"rates that are no number", 100.0, {NAN, INFINITY, 6.0e5f, 60.0f}, false, "0.000100\r\n1.000000\r\n"},
+        {"between cycle starts", 1000.0, pulses, true, "1\r\n1.2\r\n"},
     };
     for (const Case& c : cases)
     {
@@ -151,6 +157,16 @@ TEST(BlockExportsTest, RRIntervals)
     wxStringOutputStream out(&text);
     EXPECT_EQ(f.block.ExportRRIntervals(5.0, 2.0, 7, out, false), 0);
     EXPECT_TRUE(text.empty());
+    // A block without a sampling rate has no sample times: refused for both
+    // kinds of input, nothing written.
+    for (bool cycles : {false, true})
+    {
+        ExportFixture still(0.0, cycles ? pulses : heartRate);
+        wxString none;
+        wxStringOutputStream sink(&none);
+        EXPECT_EQ(still.block.ExportRRIntervals(5.0, 2.0, 0, sink, cycles), vgf::ERR_SAMPLING_RATE_TOO_LOW) << cycles;
+        EXPECT_TRUE(none.empty()) << cycles;
+    }
 }
 
 namespace

@@ -305,17 +305,21 @@ std::string RowsExported(CExportBlock& f, int every)
 
 // A long export, written in pieces side by side, is the text a row-by-row printf
 // gives: every row in order, marks after their row's values (also at the first
-// and last row of a piece), with one row and with several samples per row.
+// and last row of a piece), with one row and with several samples per row; a
+// channel that ends early (within a piece) continues with zeros.
 TEST(BlockFileExportsTest, LongTextExportsAsPrintfWritesThemRowByRow)
 {
     constexpr int ROWS = 150001;
-    std::vector<float> a, b;
+    constexpr int SHORT = 70001;
+    std::vector<float> a, b, c;
     for (int i = 0; i < ROWS; ++i)
     {
         a.push_back(static_cast<float>(i % 977) * 0.37f - 150.0f);
         b.push_back(static_cast<float>((i * 31) % 65536) - 32768.0f);
     }
-    CExportBlock f(1000.0, {{"A", "V", a}, {"B", "mV", b}});
+    for (int i = 0; i < SHORT; ++i)
+        c.push_back(static_cast<float>(i) * 1e-3f + 0.5f);
+    CExportBlock f(1000.0, {{"A", "V", a}, {"B", "mV", b}, {"C", "V", c}}, ROWS);
     const std::vector<int32_t> markRows = {0, 32767, 32768, 65535, 65536, 65536, 149999, ROWS - 1};
     for (size_t m = 0; m < markRows.size(); ++m)
         f.block.AddMark(wxString::Format("m%zu", m), markRows[m], -1);
@@ -327,8 +331,10 @@ TEST(BlockFileExportsTest, LongTextExportsAsPrintfWritesThemRowByRow)
         char number[64];
         for (int row = 0; row < ROWS; row += every)
         {
-            std::snprintf(number, sizeof number, "%g\t%g\t%g", row / 1000.0, static_cast<double>(a[static_cast<size_t>(row)]),
-                          static_cast<double>(b[static_cast<size_t>(row)]));
+            std::snprintf(number, sizeof number, "%g\t%g\t%g\t%g", row / 1000.0,
+                          static_cast<double>(a[static_cast<size_t>(row)]),
+                          static_cast<double>(b[static_cast<size_t>(row)]),
+                          row < SHORT ? static_cast<double>(c[static_cast<size_t>(row)]) : 0.0);
             expected += number;
             for (size_t m = 0; m < markRows.size(); ++m)
                 if (markRows[m] >= row && markRows[m] < row + every)

@@ -283,6 +283,43 @@ TEST(BlockMembersTest, SaveThenLoadGivesEqualBlocksUnderCommaLocale)
     EXPECT_EQ(left, (std::vector<std::string>{"blk0", "blk1"}));
 }
 
+namespace
+{
+uint32_t Read32(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    return value;
+}
+void Write32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// Sets the uncompressed length of member `name` in its local header and its
+// directory entry (the zip layout: the name follows the fixed part of each).
+void StateLength(std::string& bytes, const std::string& name, uint32_t length)
+{
+    int changed = 0;
+    for (size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at + 1))
+    {
+        if (at >= 30 && Read32(bytes, at - 30) == 0x04034b50u)
+        {
+            Write32(bytes, at - 30 + 22, length);
+            ++changed;
+        }
+        else if (at >= 46 && Read32(bytes, at - 46) == 0x02014b50u)
+        {
+            Write32(bytes, at - 46 + 24, length);
+            ++changed;
+        }
+    }
+    ASSERT_EQ(changed, 2) << name;
+}
+} // namespace
+
 TEST(BlockMembersTest, DamagedOrHostileArchivesChangeNothing)
 {
     CTempDir dir;
@@ -393,6 +430,20 @@ TEST(BlockMembersTest, DamagedOrHostileArchivesChangeNothing)
              const size_t packed = field(18) | field(20) << 16;
              ASSERT_GT(packed, 4u);
              bytes[header + 30 + field(26) + field(28) + packed / 2] ^= 0x5A;
+             WriteFile(p, bytes);
+         }, vgf::ERR_BUFFER_FILE_READ},
+        {"channel member stating more bytes than its data inflate to", [&](const fs::path& p) {
+             // The length in the local header and in the directory raised by 10 (one
+             // value more than the data hold): the samples are not sized from it.
+             WriteZipWithTotal(p, members);
+             std::string bytes = ReadFile(p);
+             StateLength(bytes, members[1].name, members[1].bytes.size() + 10);
+             WriteFile(p, bytes);
+         }, vgf::ERR_BUFFER_FILE_READ},
+        {"channel member stating more bytes than deflate can make of its data", [&](const fs::path& p) {
+             WriteZipWithTotal(p, members);
+             std::string bytes = ReadFile(p);
+             StateLength(bytes, members[1].name, 4000000000u);
              WriteFile(p, bytes);
          }, vgf::ERR_BUFFER_FILE_READ},
         {"wrong CRC comment", [&](const fs::path& p) {

@@ -2,9 +2,11 @@
 // header the file states: digital = round((value - physical minimum) / step) - 32767
 // within the digital range, step = (physical maximum - minimum) / 65534, a value
 // that is not a number written as zero. Random samples of every size of step,
-// values on and next to half steps, infinities and values that are not numbers.
+// values on and next to half steps, infinities and values that are not numbers
+// (also below a range of positive samples), on every path the processor offers.
 #include "data/EDFWriter.h"
 
+#include "foundation/CpuFeatures.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 
@@ -51,42 +53,68 @@ TEST(EDFWriterTest, SamplesAreTheNearestStepOfTheStatedScale)
     for (int k = 0; k < 2000; ++k)
         samples[static_cast<size_t>(100 + k)] = static_cast<float>(-1000.0 + (k * 31 + 0.5) * step);
 
-    CEDFWriter::SLayout layout;
-    ASSERT_TRUE(CEDFWriter::ChooseLayout(N, 1000.0, 1, layout));
-    CEDFWriter writer(layout, wxDateTime(1, wxDateTime::Jan, 2024, 10, 0, 0));
-    writer.AddSignal({"A", "uV", samples.data(), N});
-    CTempDir dir;
-    const auto path = dir.Path() / "a.edf";
-    ASSERT_EQ(writer.Write(wxString::FromUTF8(path.string())), 0);
+    // A second signal of positive samples only, with values that are not numbers:
+    // written as zero, below its scale.
+    std::vector<float> positive(N);
+    for (int i = 0; i < N; ++i)
+        positive[static_cast<size_t>(i)] = i % 7 == 3 ? std::numeric_limits<float>::quiet_NaN()
+                                                      : 5.0f + static_cast<float>(i % 1000) * 0.01f;
 
-    const std::string bytes = test_files::ReadFile(path);
-    constexpr size_t SIGNALS = 2; // the samples and the annotations
-    const size_t headerBytes = static_cast<size_t>(Field(bytes, 184, 8));
-    ASSERT_EQ(headerBytes, 256 * (SIGNALS + 1));
-    const double low = Field(bytes, 256 + SIGNALS * (16 + 80 + 8), 8);
-    const double high = Field(bytes, 256 + SIGNALS * (16 + 80 + 8 + 8), 8);
-    const size_t countsAt = 256 + SIGNALS * (16 + 80 + 8 + 8 + 8 + 8 + 8 + 80);
-    const auto perRecord = static_cast<size_t>(Field(bytes, countsAt, 8));
-    const auto annotations = static_cast<size_t>(Field(bytes, countsAt + 8, 8));
-    ASSERT_EQ(perRecord, 1000u);
-    EXPECT_EQ(low, -1000.0);
-    EXPECT_EQ(high, 1000.0);
-    const double stated = (high - low) / 65534.0;
-    int wrong = 0;
-    for (size_t i = 0; i < N && wrong < 10; ++i)
+    for (const bool baseline : {false, true})
     {
-        const size_t record = i / perRecord;
-        const size_t at = headerBytes + record * 2 * (perRecord + annotations) + 2 * (i % perRecord);
-        const auto digital = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(bytes[at])) |
-                                                  static_cast<uint16_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
-        const double v = std::isnan(samples[i]) ? 0.0 : static_cast<double>(samples[i]);
-        const double expected = std::clamp(std::round((v - low) / stated) - 32767.0, -32767.0, 32767.0);
-        if (digital != static_cast<int16_t>(expected))
+        SCOPED_TRACE(baseline ? "baseline" : "widest vectors");
+        vgf::LimitToBaselineVectors(baseline);
+        CEDFWriter::SLayout layout;
+        ASSERT_TRUE(CEDFWriter::ChooseLayout(N, 1000.0, 2, layout));
+        CEDFWriter writer(layout, wxDateTime(1, wxDateTime::Jan, 2024, 10, 0, 0));
+        writer.AddSignal({"A", "uV", samples.data(), N});
+        writer.AddSignal({"B", "uV", positive.data(), N});
+        CTempDir dir;
+        const auto path = dir.Path() / "a.edf";
+        ASSERT_EQ(writer.Write(wxString::FromUTF8(path.string())), 0);
+
+        const std::string bytes = test_files::ReadFile(path);
+        constexpr size_t SIGNALS = 3; // the samples and the annotations
+        const size_t headerBytes = static_cast<size_t>(Field(bytes, 184, 8));
+        ASSERT_EQ(headerBytes, 256 * (SIGNALS + 1));
+        const size_t countsAt = 256 + SIGNALS * (16 + 80 + 8 + 8 + 8 + 8 + 8 + 80);
+        const auto perRecord = static_cast<size_t>(Field(bytes, countsAt, 8));
+        const auto annotations = static_cast<size_t>(Field(bytes, countsAt + 16, 8));
+        ASSERT_EQ(perRecord, 1000u);
+        for (size_t signal = 0; signal < 2; ++signal)
         {
-            ADD_FAILURE() << "sample " << i << " (" << samples[i] << "): " << digital << " instead of " << expected;
-            ++wrong;
+            const std::vector<float>& values = signal == 0 ? samples : positive;
+            const double low = Field(bytes, 256 + SIGNALS * (16 + 80 + 8) + 8 * signal, 8);
+            const double high = Field(bytes, 256 + SIGNALS * (16 + 80 + 8 + 8) + 8 * signal, 8);
+            if (signal == 0)
+            {
+                EXPECT_EQ(low, -1000.0);
+                EXPECT_EQ(high, 1000.0);
+            }
+            else
+                EXPECT_GE(low, 4.99);
+            const double stated = (high - low) / 65534.0;
+            int wrong = 0;
+            for (size_t i = 0; i < N && wrong < 10; ++i)
+            {
+                const size_t record = i / perRecord;
+                const size_t at = headerBytes + record * 2 * (2 * perRecord + annotations) + 2 * (signal * perRecord) +
+                                  2 * (i % perRecord);
+                const auto digital =
+                    static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(bytes[at])) |
+                                         static_cast<uint16_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+                const double v = std::isnan(values[i]) ? 0.0 : static_cast<double>(values[i]);
+                const double expected = std::clamp(std::round((v - low) / stated) - 32767.0, -32767.0, 32767.0);
+                if (digital != static_cast<int16_t>(expected))
+                {
+                    ADD_FAILURE() << "signal " << signal << " sample " << i << " (" << values[i] << "): " << digital
+                                  << " instead of " << expected;
+                    ++wrong;
+                }
+            }
         }
     }
+    vgf::LimitToBaselineVectors(false);
 }
 
 }  // namespace EDFWriterTestFile

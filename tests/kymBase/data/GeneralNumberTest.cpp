@@ -2,6 +2,7 @@
 // locale: values at the edges of the fixed notation, next to rounding ties, and
 // a long sweep of samples as recorders make them (floats of every magnitude).
 #include "data/GeneralNumber.h"
+#include "foundation/CpuFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <limits>
 #include <locale.h>
 #include <string>
+#include <vector>
 
 namespace GeneralNumberTestFile
 {
@@ -43,6 +45,27 @@ public:
 private:
     locale_t m_c;
 };
+
+// For each decimal exponent from `from` to `to`: mantissas at the edges of six
+// digits (ties, values that round up to the next power of ten) and their
+// neighbouring doubles, both signs.
+std::vector<double> EdgesOfSixDigits(int from, int to)
+{
+    const double mantissas[] = {1.0, 1.0000005, 1.0000015, 1.5, 2.5, 5.0, 9.99999, 9.999994999, 9.999995,
+                                9.9999950001, 9.9999995, 1.234565, 3.1415926535};
+    std::vector<double> values;
+    for (int exponent = from; exponent <= to; ++exponent)
+        for (const double mantissa : mantissas)
+        {
+            const double value = mantissa * std::pow(10.0, exponent);
+            for (const double v : {value, std::nextafter(value, 0.0), std::nextafter(value, HUGE_VAL)})
+            {
+                values.push_back(v);
+                values.push_back(-v);
+            }
+        }
+    return values;
+}
 } // namespace
 
 TEST(GeneralNumberTest, EdgesAndTiesAsPrintf)
@@ -99,18 +122,8 @@ TEST(GeneralNumberTest, AWideTableAsPrintf)
             ++wrong;
         }
     };
-    const double mantissas[] = {1.0, 1.0000005, 1.0000015, 1.5, 2.5, 5.0, 9.99999, 9.999994999, 9.999995,
-                                9.9999950001, 9.9999995, 1.234565, 3.1415926535};
-    for (int exponent = -324; exponent <= 308; ++exponent)
-        for (const double mantissa : mantissas)
-        {
-            const double value = mantissa * std::pow(10.0, exponent);
-            for (const double v : {value, std::nextafter(value, 0.0), std::nextafter(value, HUGE_VAL)})
-            {
-                check(v);
-                check(-v);
-            }
-        }
+    for (const double v : EdgesOfSixDigits(-324, 308))
+        check(v);
     // Six-digit values and a half, the tie itself and the doubles on either side.
     for (int exponent = -4; exponent <= 6; ++exponent)
         for (uint32_t digits = 100000; digits < 1000000; digits += 997)
@@ -132,6 +145,69 @@ TEST(GeneralNumberTest, AWideTableAsPrintf)
     for (const double value : {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
                                std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::quiet_NaN()})
         check(value);
+}
+
+// Rows of numbers written together (several at a time where the processor has
+// AVX2, and on the baseline path) as printf writes them one by one with the
+// separator between: the values of the tables above (edges of six digits,
+// ties and their neighbours, the fixed notation's ends, times of recordings,
+// bit patterns), in rows of every length up to 19.
+TEST(GeneralNumberTest, RowsAsPrintfOnEveryPath)
+{
+    const CPrintf printf;
+    std::vector<double> values = EdgesOfSixDigits(-8, 8);
+    for (int exponent = -4; exponent <= 6; ++exponent)
+        for (uint32_t digits = 100000; digits < 1000000; digits += 4999)
+        {
+            const double tie = (static_cast<double>(digits) + 0.5) * std::pow(10.0, exponent - 5);
+            for (const double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, HUGE_VAL)})
+                values.push_back(v);
+        }
+    uint32_t noise = 12345;
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 60000; ++i)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        const double exponent = -6.0 + 13.0 * static_cast<double>(noise >> 8) / 16777216.0;
+        values.push_back(static_cast<float>((i % 2 ? -1.0 : 1.0) * std::pow(10.0, exponent)));
+        values.push_back(static_cast<double>(i) / 1000.0 + 1000.0);
+        values.push_back(static_cast<double>(i % 1000) - 500.0);
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double bits = 0.0;
+        std::memcpy(&bits, &state, sizeof bits);
+        values.push_back(bits);
+    }
+    for (const double v : {0.0, -0.0, 1e-4, 9.99999e-5, 999999.5, 999999.4, 1e6, -1e6, 5e-324,
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()})
+        values.push_back(v);
+
+    for (const bool baseline : {false, true})
+    {
+        vgf::LimitToBaselineVectors(baseline);
+        int wrong = 0;
+        size_t at = 0;
+        for (size_t length = 1; at < values.size() && wrong < 10; length = length % 19 + 1)
+        {
+            const size_t n = std::min(length, values.size() - at);
+            const std::string separator = length % 2 ? "\t" : ", ";
+            std::string expected;
+            for (size_t k = 0; k < n; ++k)
+                expected += (k > 0 ? separator : std::string()) + printf(values[at + k]);
+            std::vector<char> buffer(n * (GENERAL_NUMBER_MAX + separator.size()));
+            const std::string ours(buffer.data(), WriteGeneralNumbers(buffer.data(), values.data() + at, n, separator));
+            if (ours != expected)
+            {
+                ADD_FAILURE() << (baseline ? "baseline" : "widest") << " row from " << at << ": " << ours
+                              << " instead of " << expected;
+                ++wrong;
+            }
+            at += n;
+        }
+    }
+    vgf::LimitToBaselineVectors(false);
 }
 
 }  // namespace GeneralNumberTestFile

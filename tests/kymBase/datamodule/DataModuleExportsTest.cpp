@@ -8,9 +8,11 @@
 
 #include <edflib.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +28,17 @@ std::string ReadAll(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names of the files in the folder and below it, sorted.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 size_t Lines(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
@@ -143,11 +156,7 @@ TEST(DataModuleExportsTest, FormatsAndFailures)
         int count = 0;
         double start = 0.0, duration = -1.0;
         EXPECT_EQ(f.module.Export(f.Path(c.name), count, f.channels, start, duration, options), c.expected) << c.what;
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(f.dir.Path()))
-            if (entry.is_regular_file())
-                files.push_back(entry.path().filename().string());
-        std::sort(files.begin(), files.end());
+        const std::vector<std::string> files = FilesIn(f.dir.Path());
         EXPECT_EQ(files, c.files) << c.what;
         std::vector<std::string> reported;
         for (const wxString& file : f.module.GetLastExportReport().files)
@@ -205,6 +214,54 @@ void WriteEdf(const std::filesystem::path& path, const std::vector<std::string>&
     ASSERT_EQ(edfclose_file(handle), 0);
 }
 } // namespace
+
+// A disk that fills up in the middle of an export (the file-size limit makes every
+// write beyond it fail, as a full disk would): the export says so, the user's old
+// file of that name stays as it was, and no part of the new one is left beside it.
+TEST(DataModuleExportsTest, AWriteFailingMidwayKeepsTheOldFile)
+{
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        bool separate;
+        std::vector<std::string> targets; // the files the export would write
+    };
+    const std::vector<Case> cases = {
+        {"MAT", "x.mat", false, {"x.mat"}},
+        {"EDF per block", "x.edf", false, {"x1.edf", "x2.edf", "x3.edf", "x4.edf"}},
+        {"text in one file", "x.txt", false, {"x.txt"}},
+        {"text per block", "x.txt", true, {"x1.txt", "x2.txt", "x3.txt", "x4.txt"}},
+        {"DADiSP per block", "x.dat", false, {"x1.dat", "x2.dat", "x3.dat", "x4.dat"}},
+    };
+    // Each block's file is larger than the limit, but its first bytes are not.
+    constexpr rlim_t LIMIT = 2048;
+    for (const Case& c : cases)
+    {
+        ExportFixture f(4);
+        for (const std::string& target : c.targets)
+            std::ofstream(f.dir.Path() / target, std::ios::binary) << "old " << target;
+        ExportParameters options;
+        options.separate_files = c.separate;
+        int count = 0;
+        double start = 0.0, duration = -1.0;
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = LIMIT;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int result = f.module.Export(f.Path(c.name), count, f.channels, start, duration, options);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_EQ(result, 15) << c.what;
+        EXPECT_TRUE(f.module.GetLastExportReport().files.empty()) << c.what;
+        const std::vector<std::string> files = FilesIn(f.dir.Path());
+        EXPECT_EQ(files, c.targets) << c.what;
+        for (const std::string& target : c.targets)
+            EXPECT_EQ(ReadAll(f.dir.Path() / target), "old " + target) << c.what;
+    }
+}
 
 TEST(DataModuleExportsTest, EDFImportSetsUpTheInputsFromTheSignals)
 {

@@ -57,6 +57,15 @@ protected:
         m_module->GetDisplayChannels().emplace_back(0u, DISPLAY_KIND_ANALOG, &m_units);
     }
 
+    // Lays sweep `sweep` and the selected ones from `start` for `time` seconds.
+    void Lay(bool average, int sweep, double start, double time, const std::vector<int32_t>& selection)
+    {
+        double blockStart = 0.0;
+        double displayStart = 0.0;
+        float speed = 0.0f;
+        m_module->UpdateScopeDisplayGraph(average, sweep, blockStart, start, displayStart, time, speed, selection);
+    }
+
     std::vector<float> Shown() const
     {
         const auto& buffer = m_module->GetDisplayChannels().front().GetDisplayBuffer();
@@ -133,19 +142,45 @@ TEST_F(DataModuleScopeDisplayTest, TheChosenSweepComesFirstAndTheSelectedOnesFol
 TEST_F(DataModuleScopeDisplayTest, SelectedSweepsAreAveraged)
 {
     AddSweeps(3);
-    int sweep = 1;
-    double blockStart = 0.0;
-    double startInBlock = 0.1;
-    double displayStart = 0.0;
-    double displayTime = 0.2;
-    float speed = 0.0f;
-    m_module->UpdateScopeDisplayGraph(true, sweep, blockStart, startInBlock, displayStart, displayTime, speed,
-                                      {1, 1, 1});
+    Lay(true, 1, 0.1, 0.2, {1, 1, 1});
     // Mean of 1000 k + i over k = 0, 1, 2 is 1000 + i.
     std::vector<float> expected;
     for (int i = 100; i < 300; ++i)
         expected.push_back(static_cast<float>(1000 + i));
     EXPECT_EQ(Shown(), expected);
+}
+
+// "Average" in the scope window replaces the sweeps of every chart, not only of the first.
+TEST_F(DataModuleScopeDisplayTest, EveryDisplayedChannelShowsTheAverageAlone)
+{
+    AddSweeps(3);
+    m_module->GetDisplayChannels().emplace_back(0u, DISPLAY_KIND_ANALOG, &m_units);
+    Lay(true, 2, 0.0, 0.1, {1, 0, 1});
+    // Sweeps 2 and 0: the mean of 1000 k + i is 1000 + i.
+    std::vector<float> expected;
+    for (int i = 0; i < 100; ++i)
+        expected.push_back(static_cast<float>(1000 + i));
+    ASSERT_EQ(m_module->GetDisplayChannels().size(), 2u);
+    for (const CDisplayChannel& channel : m_module->GetDisplayChannels())
+    {
+        const CSampleStore& buffer = channel.GetDisplayBuffer();
+        EXPECT_EQ(std::vector<float>(buffer.begin(), buffer.end()), expected);
+        EXPECT_TRUE(channel.GetAverageBuffer().empty());
+    }
+    EXPECT_EQ(DisplayState().m_num_sweeps, 1);
+    EXPECT_EQ(DisplayState().GetSweepEnds(), std::vector<int32_t>{100});
+
+    // Overlaid, every channel keeps all three sweeps and their average beside them.
+    Lay(false, 2, 0.0, 0.1, {1, 1, 1});
+    std::vector<float> mean;
+    for (int i = 0; i < 100; ++i)
+        mean.push_back(static_cast<float>(1000 + i));
+    for (const CDisplayChannel& channel : m_module->GetDisplayChannels())
+    {
+        EXPECT_EQ(channel.GetDisplayBuffer().size(), 300u);
+        const CSampleStore& average = channel.GetAverageBuffer();
+        EXPECT_EQ(std::vector<float>(average.begin(), average.end()), mean);
+    }
 }
 
 TEST_F(DataModuleScopeDisplayTest, WithNothingRecordedTheDisplayKeepsTenSamplesAtLeast)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <vector>
+
 namespace SimulatedClassicRecorderTestFile
 {
 
@@ -105,6 +108,37 @@ TEST(SimulatedClassicRecorder, SamplesOnlyBetweenStartAndStopWithATimer)
     uint32_t got = 0;
     EXPECT_FALSE(recorder.ReadBulk(CSimulatedClassicRecorder::IN_PIPE, buffer, 8, 20, got, nullptr));
     EXPECT_EQ(0u, got);
+}
+
+// On the wall clock a streaming read (the transport's reader, with its run flag)
+// ends with all the bytes it asked for, as a bulk transfer of a recorder that goes
+// on sampling does, in order; on a stepped clock it takes whatever is there.
+TEST(SimulatedClassicRecorder, StreamingReadsOnTheWallClockEndFull)
+{
+    CSimulatedClassicRecorder recorder("kym366", CSimulatedClassicRecorder::PRODUCT_KYM366, "2021B55N124F5");
+    ASSERT_TRUE(Request(recorder, 1, 0, 1));      // analog input 0 only
+    ASSERT_TRUE(Request(recorder, 2, 0, 0xFFED)); // 10000 sub-frames a second
+    const std::atomic<bool> running{true};
+    std::vector<uint8_t> stream;
+    for (const uint32_t length : {2000u, 777u, 2000u})
+    {
+        std::vector<uint8_t> bytes(length);
+        uint32_t got = 0;
+        ASSERT_TRUE(recorder.ReadBulk(CSimulatedClassicRecorder::IN_PIPE, bytes.data(), length, 60000, got, &running));
+        ASSERT_EQ(length, got);
+        stream.insert(stream.end(), bytes.begin(), bytes.end());
+    }
+    // Whole words of the stream from its start, a read splitting one of them.
+    for (uint64_t i = 0; i < stream.size() / 2; ++i)
+        ASSERT_EQ(CSimulatedClassicRecorder::AnalogWord(i, 10000.0), stream[2 * i] | (stream[2 * i + 1] << 8)) << i;
+
+    recorder.SetManualClock(true);
+    recorder.AdvanceClock(1000); // ten more sub-frames
+    std::vector<uint8_t> bytes(2000);
+    uint32_t got = 0;
+    ASSERT_TRUE(recorder.ReadBulk(CSimulatedClassicRecorder::IN_PIPE, bytes.data(), 2000, 60000, got, &running));
+    EXPECT_GT(got, 0u);
+    EXPECT_LT(got, 2000u);
 }
 
 TEST(SimulatedClassicRecorder, SubFrameHoldsAnalogOutputAndDigitalWords)

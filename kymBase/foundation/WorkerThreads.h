@@ -1,7 +1,9 @@
 #pragma once
 // A few threads, started once and kept for the life of the program, that share the
-// pure-read work of drawing (reducing long traces to pixel columns). The calling
-// thread works too, and a call returns when every task has run.
+// short pure-read work of a redraw (reducing long traces to pixel columns, laying
+// and averaging a scope display's sweeps): a batch of a millisecond does not pay
+// for making and joining threads. The calling thread works too, and a call
+// returns when every task has run.
 //
 // Tasks read data and write only their own results: no toolkit call, no shared
 // state. One batch runs at a time; a task that itself asks for a batch runs it on
@@ -14,17 +16,17 @@
 #include <thread>
 #include <vector>
 
-class CChartWorkers
+class CWorkerThreads
 {
 public:
-    // The program's pool: one thread fewer than the cores (at most 7), none on a
+    // The program's pool: one thread fewer than the cores (at most 15), none on a
     // single core.
-    static CChartWorkers& Shared();
+    static CWorkerThreads& Shared();
 
-    explicit CChartWorkers(unsigned threads);
-    CChartWorkers(const CChartWorkers&) = delete;
-    CChartWorkers& operator=(const CChartWorkers&) = delete;
-    ~CChartWorkers();
+    explicit CWorkerThreads(unsigned threads);
+    CWorkerThreads(const CWorkerThreads&) = delete;
+    CWorkerThreads& operator=(const CWorkerThreads&) = delete;
+    ~CWorkerThreads();
 
     // Runs task(0) .. task(count - 1), each once, spread over the threads and the
     // caller. The first exception a task throws is thrown here once all have ended.

@@ -1,4 +1,4 @@
-#include "charts/ChartWorkers.h"
+#include "foundation/WorkerThreads.h"
 
 #include <algorithm>
 
@@ -9,20 +9,20 @@ namespace
 thread_local bool t_in_batch = false;
 }   // namespace
 
-CChartWorkers& CChartWorkers::Shared()
+CWorkerThreads& CWorkerThreads::Shared()
 {
-    static CChartWorkers workers(std::min(std::max(std::thread::hardware_concurrency(), 1u), 8u) - 1);
+    static CWorkerThreads workers(std::min(std::max(std::thread::hardware_concurrency(), 1u), 16u) - 1);
     return workers;
 }
 
-CChartWorkers::CChartWorkers(unsigned threads)
+CWorkerThreads::CWorkerThreads(unsigned threads)
 {
     m_threads.reserve(threads);
     for (unsigned k = 0; k < threads; ++k)
         m_threads.emplace_back([this]() { Work(); });
 }
 
-CChartWorkers::~CChartWorkers()
+CWorkerThreads::~CWorkerThreads()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -33,13 +33,13 @@ CChartWorkers::~CChartWorkers()
         thread.join();
 }
 
-unsigned long CChartWorkers::GetBatchCount() const
+unsigned long CWorkerThreads::GetBatchCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_generation;
 }
 
-void CChartWorkers::RunTasks(const std::function<void(size_t)>& task, size_t count)
+void CWorkerThreads::RunTasks(const std::function<void(size_t)>& task, size_t count)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (m_next < count)
@@ -64,7 +64,7 @@ void CChartWorkers::RunTasks(const std::function<void(size_t)>& task, size_t cou
         m_done.notify_all();
 }
 
-void CChartWorkers::Work()
+void CWorkerThreads::Work()
 {
     t_in_batch = true;
     unsigned long seen = 0;
@@ -87,7 +87,7 @@ void CChartWorkers::Work()
     }
 }
 
-void CChartWorkers::ForEach(size_t count, const std::function<void(size_t)>& task)
+void CWorkerThreads::ForEach(size_t count, const std::function<void(size_t)>& task)
 {
     if (count == 0)
         return;

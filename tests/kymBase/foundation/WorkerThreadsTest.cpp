@@ -3,17 +3,17 @@
 // that asks for a batch of its own gets it run in place; the threads stay the same.
 #include <gtest/gtest.h>
 
-#include "charts/ChartWorkers.h"
+#include "foundation/WorkerThreads.h"
 
 #include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
-namespace ChartWorkersTestFile
+namespace WorkerThreadsTestFile
 {
 
-TEST(ChartWorkersTest, EveryTaskRunsOnceOnTheSameThreads)
+TEST(WorkerThreadsTest, EveryTaskRunsOnceOnTheSameThreads)
 {
     struct Case
     {
@@ -23,7 +23,7 @@ TEST(ChartWorkersTest, EveryTaskRunsOnceOnTheSameThreads)
     const Case cases[] = {{0, 5}, {1, 0}, {1, 1}, {1, 2}, {3, 7}, {3, 1000}, {7, 64}};
     for (const Case& c : cases)
     {
-        CChartWorkers pool(c.threads);
+        CWorkerThreads pool(c.threads);
         for (int batch = 0; batch < 3; ++batch)
         {
             const unsigned long before = pool.GetBatchCount();
@@ -38,9 +38,9 @@ TEST(ChartWorkersTest, EveryTaskRunsOnceOnTheSameThreads)
     }
 }
 
-TEST(ChartWorkersTest, AFailingTaskReachesTheCallerAfterTheOthersRan)
+TEST(WorkerThreadsTest, AFailingTaskReachesTheCallerAfterTheOthersRan)
 {
-    CChartWorkers pool(3);
+    CWorkerThreads pool(3);
     std::vector<std::atomic<int>> runs(50);
     EXPECT_THROW(pool.ForEach(runs.size(),
                               [&](size_t k) {
@@ -57,9 +57,9 @@ TEST(ChartWorkersTest, AFailingTaskReachesTheCallerAfterTheOthersRan)
     EXPECT_EQ(total.load(), 20);
 }
 
-TEST(ChartWorkersTest, ABatchInsideATaskRunsInPlace)
+TEST(WorkerThreadsTest, ABatchInsideATaskRunsInPlace)
 {
-    CChartWorkers pool(2);
+    CWorkerThreads pool(2);
     std::vector<std::atomic<int>> runs(8 * 8);
     pool.ForEach(8, [&](size_t outer) {
         pool.ForEach(8, [&](size_t inner) { runs[outer * 8 + inner].fetch_add(1); });
@@ -68,4 +68,4 @@ TEST(ChartWorkersTest, ABatchInsideATaskRunsInPlace)
         EXPECT_EQ(runs[k].load(), 1) << k;
 }
 
-}  // namespace ChartWorkersTestFile
+}  // namespace WorkerThreadsTestFile
