@@ -94,11 +94,6 @@ constexpr bool ProductIdsAreUnique()
 }
 static_assert(ProductIdsAreUnique(), "a product id in two rows of the product table");
 
-void Log(const wxString& text)
-{
-    WriteDiagnosticLog(text);
-}
-
 void SleepMs(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -203,7 +198,7 @@ bool CUSB::DevicePath(CUsbBackend& backend, EUsbInterfaceClass interfaceClass, i
     {
         // Told once: discovery asks for every index, and the cause does not change.
         static std::atomic<bool> told{false};
-        Log("Error retrieving device information set for given GUID\n");
+        WriteDiagnosticLog("Error retrieving device information set for given GUID\n");
         if (!told.exchange(true))
             wxLogMessage("Error retrieving device information set for given GUID\n");
         return false;
@@ -216,7 +211,7 @@ bool CUSB::DevicePath(CUsbBackend& backend, EUsbInterfaceClass interfaceClass, i
 
 int CUSB::FindUsbDev(uint16_t vendorId, int index, bool keepOpen)
 {
-    Log("USB:FindUsbDev \n");
+    WriteDiagnosticLog("USB:FindUsbDev \n");
     m_model = -1;
     CloseUsbDev();
     m_vendor_id = vendorId;
@@ -270,7 +265,7 @@ void CUSB::NoteTestConnection(EUsbTestConnection connection)
 
 int CUSB::OpenDevice(uint16_t vendorId, int index)
 {
-    Log("USB:Open Device \n");
+    WriteDiagnosticLog("USB:Open Device \n");
     if (!Handle())
     {
         FindUsbDev(vendorId, index, true);
@@ -298,7 +293,7 @@ bool CUSB::CloseUsbDev()
     }
     // A running reader keeps its own reference; the recorder closes when it ends.
     if (closing)
-        Log("USB:CloseUsbDev: p_dev \n");
+        WriteDiagnosticLog("USB:CloseUsbDev: p_dev \n");
     return true;
 }
 
@@ -312,7 +307,7 @@ bool CUSB::ControlTransfer(const UsbSetupPacket& setup, uint8_t* data, uint32_t*
     std::lock_guard<std::mutex> lock(m_control_mutex);
     if (!IsOpen() && !IsRunning())
     {
-        Log("USB:Open Device \n");
+        WriteDiagnosticLog("USB:Open Device \n");
         if (!Handle())
         {
             const int known = m_model;
@@ -358,7 +353,7 @@ bool CUSB::UsbVendorCmdWrite(uint8_t request, uint16_t value, uint16_t index, ui
                                          request, value, index, length);
         for (uint16_t i = 0; i < length; ++i)
             line += wxString::Format("%d ", data[i]);
-        Log(line + "\n");
+        WriteDiagnosticLog(line + "\n");
     }
     // The payload goes out from a copy: the transfer takes a writable buffer.
     std::vector<uint8_t> payload(data, data + length);
@@ -397,7 +392,7 @@ bool CUSB::UsbDataWritePipe(uint32_t count, const uint8_t* data)
 
     if (IsThreadDone())
     {
-        Log(line + ": Thread Stopped. \n");
+        WriteDiagnosticLog(line + ": Thread Stopped. \n");
         uint32_t sent = 0;
         if (!handle->WritePipe(m_out_pipe, block.data(), length, sent) || sent != length)
         {
@@ -407,11 +402,11 @@ bool CUSB::UsbDataWritePipe(uint32_t count, const uint8_t* data)
         return true;
     }
 
-    Log(line + ": Thread Running. \n");
+    WriteDiagnosticLog(line + ": Thread Running. \n");
     if (!WaitFor([&] { return (m_pending.load(std::memory_order_acquire) & PENDING_WRITE) == 0; }, 100))
     {
         // The reader has not sent the previous block yet: this one is not sent.
-        Log("CUSB::UsbDataWritePipe: previous block still queued, block refused\n");
+        WriteDiagnosticLog("CUSB::UsbDataWritePipe: previous block still queued, block refused\n");
         return false;
     }
     m_write_data.swap(block);
@@ -439,7 +434,7 @@ bool CUSB::ReadSync(uint8_t pipe, uint32_t count, uint8_t* buffer, uint32_t& rec
     uint32_t got = 0;
     if (!handle->ReadPipe(pipe, buffer, count, got))
     {
-        Log("Error Reading Data from USB\n");
+        WriteDiagnosticLog("Error Reading Data from USB\n");
         handle->ResetPipe(pipe);
         CloseUsbDev();
         return false;
@@ -461,7 +456,7 @@ bool CUSB::UsbDataReadPipeFrom(uint32_t count, uint8_t* buffer, uint8_t pipe)
     if (received != count)
     {
         // A short read is no block of data: the rest of the buffer holds nothing new.
-        Log(wxString::Format("CUSB::UsbDataReadPipe: %u of %u bytes arrived\n", received, count));
+        WriteDiagnosticLog(wxString::Format("CUSB::UsbDataReadPipe: %u of %u bytes arrived\n", received, count));
         return false;
     }
     return true;
@@ -523,7 +518,7 @@ int CUSB::GetPublishedFramesPerRead()
 
 int CUSB::StartRecordingDataFromDevice(int bytesPerSecond, uint32_t startOffset)
 {
-    Log(wxString::Format("CUSB::StartRecordingDataFromDevice: bytes_per_sec = %d \n", bytesPerSecond));
+    WriteDiagnosticLog(wxString::Format("CUSB::StartRecordingDataFromDevice: bytes_per_sec = %d \n", bytesPerSecond));
     // A second start must not leave a first reader running on the same ring.
     if (m_thread)
         Stop();
@@ -633,7 +628,7 @@ int CUSB::ReadBuffer(uint8_t* destination, uint32_t count)
 
 int CUSB::Stop()
 {
-    Log("CUSB::Stop() entered\n");
+    WriteDiagnosticLog("CUSB::Stop() entered\n");
     if (IsPaused() && m_thread)
     {
         m_paused.store(false, std::memory_order_release);
@@ -652,9 +647,9 @@ int CUSB::Stop()
     if (!m_ring.empty())
     {
         if (!IsRingGuardIntact())
-            Log("CUSB::Stop() circular buffer guard overwritten\n");
+            WriteDiagnosticLog("CUSB::Stop() circular buffer guard overwritten\n");
         else if (IsDiagnosticLogOn())
-            Log("CUSB::Stop() circular buffer valid\n");
+            WriteDiagnosticLog("CUSB::Stop() circular buffer valid\n");
     }
     m_thread_done.store(true, std::memory_order_release);
     return 0;
@@ -708,7 +703,7 @@ int CUSB::ReaderLoop(const std::shared_ptr<CUsbDeviceHandle>& handle, uint8_t in
             // The driver has not taken the oldest bytes: reading on would
             // overwrite them. The recording ends with an error instead.
             m_overrun.store(true, std::memory_order_release);
-            Log("CUSB: receive ring overrun, unread data would be overwritten\n");
+            WriteDiagnosticLog("CUSB: receive ring overrun, unread data would be overwritten\n");
             return ERROR_USB;
         }
         const uint32_t position = static_cast<uint32_t>(received & RING_MASK);

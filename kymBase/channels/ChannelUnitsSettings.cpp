@@ -113,7 +113,7 @@ enum class LineKind
     NormForce
 };
 
-LineKind Classify(const wxString& keyToken)
+LineKind ClassifyLine(const wxString& keyToken)
 {
     const wxString key = wxString(keyToken).Trim(true).Trim(false);
     if (key.Contains(CALIBRATION_LIST_END))
@@ -407,7 +407,7 @@ bool CChannelUnitsSettings::ReadSetting(wxInputStream& stream)
         wxStringTokenizer tokens(line, wxS(":"), wxTOKEN_DEFAULT);
         const wxString key = tokens.GetNextToken();
 
-        switch (Classify(key))
+        switch (ClassifyLine(key))
         {
         case LineKind::ListEnd:
             return false;

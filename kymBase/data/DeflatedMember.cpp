@@ -15,14 +15,14 @@
 
 namespace
 {
-constexpr size_t LOCAL_HEADER = 30;
+using zip_layout::LOCAL_HEADER;
+using zip_layout::METHOD_DEFLATED;
+using zip_layout::METHOD_STORED;
 constexpr size_t CENTRAL_HEADER = 46;
 constexpr size_t END_RECORD = 22;
 constexpr uint16_t VERSION_NEEDED = 20;  // deflate
 constexpr uint16_t VERSION_MADE_BY = 32; // what the toolkit's writer puts there
 constexpr uint16_t FLAG_UTF8_NAME = 0x0800;
-constexpr uint16_t METHOD_STORED = 0;
-constexpr uint16_t METHOD_DEFLATED = 8;
 
 struct CCompressorFree
 {

@@ -12,11 +12,11 @@
 
 namespace
 {
-constexpr size_t LOCAL_HEADER = 30;
+using zip_layout::LOCAL_HEADER;
+using zip_layout::METHOD_DEFLATED;
+using zip_layout::METHOD_STORED;
 constexpr uint32_t LOCAL_SIGNATURE = 0x04034b50u;
 constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
-constexpr uint16_t METHOD_STORED = 0;
-constexpr uint16_t METHOD_DEFLATED = 8;
 // Deflate cannot expand data by more than this (258 bytes from a 2-bit code, in
 // round figures): a stated size beyond it belongs to a damaged member.
 constexpr uint64_t MOST_EXPANSION = 1032;

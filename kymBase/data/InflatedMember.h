@@ -22,6 +22,14 @@
 class CArchiveFile;
 class wxZipEntry;
 
+// The numbers of the zip format that this reader and CDeflatedMember share.
+namespace zip_layout
+{
+constexpr size_t LOCAL_HEADER = 30;
+constexpr uint16_t METHOD_STORED = 0;
+constexpr uint16_t METHOD_DEFLATED = 8;
+} // namespace zip_layout
+
 class CInflatedMember
 {
 public:

@@ -1,6 +1,9 @@
 #pragma once
 // Polls the toolkit's event loop, moving the first simulated recorder's clock a
-// millisecond-step at a time, until the condition holds (at most a minute).
+// millisecond-step at a time, until the condition holds (at most five minutes:
+// each step costs the condition's own work, a redraw for some, and a live
+// result bar takes about half a minute of steps on an idle core, over a minute
+// on two cores shared with other load).
 #include "support/SimulatedUsb.h"
 
 #include <wx/app.h>
@@ -11,7 +14,7 @@
 
 inline bool WaitWhileRecording(CScopedSimulatedUsb* usb, const std::function<bool()>& ready)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (std::chrono::steady_clock::now() < end)
     {
         if (usb && !usb->Recorders().empty())

@@ -29,15 +29,20 @@ void TestSignal(int n, std::vector<double>& re, std::vector<double>& im)
     }
 }
 
-// Direct evaluation of the transform, in long double.
+// Direct evaluation of the transform, in long double. The n roots of unity it
+// multiplies by are computed once each (the same values for every j * k of one
+// residue), not once per term: the sum stays the direct one.
 std::vector<std::complex<long double>> Dft(const std::vector<std::complex<long double>>& x, int sign)
 {
     const size_t n = x.size();
     std::vector<std::complex<long double>> X(n);
     const long double pi = std::acos(-1.0L);
+    std::vector<std::complex<long double>> roots(n);
+    for (size_t m = 0; m < n; ++m)
+        roots[m] = std::polar(1.0L, sign * 2.0L * pi * static_cast<long double>(m) / n);
     for (size_t k = 0; k < n; ++k)
         for (size_t j = 0; j < n; ++j)
-            X[k] += x[j] * std::polar(1.0L, sign * 2.0L * pi * static_cast<long double>((j * k) % n) / n);
+            X[k] += x[j] * roots[(j * k) % n];
     return X;
 }
 
