@@ -7,8 +7,12 @@
 // figures as multiples of real time, also for the steady stretch from a second
 // in to the stop (the set-up and the stop left out) and split by thread (the
 // acquisition worker, the USB reader with the simulated recorder's work inside
-// its reads, the rest); fails (exit status 1) when the recording
-// lacks samples or a channel.
+// its reads, the rest), and where the recorder's samples were at the stop; fails
+// (exit status 1) when the recording lacks a channel, ended with an error, or
+// lacks any sample the recorder sampled from its stream's start to the stop
+// (dropped by its buffer, or missing between the recorder and the block) other
+// than the channels' settling and what the worker had not yet taken at the stop.
+// The wall time is no measure of that: it holds the start before the first sample.
 //
 //   record_simulated ENTRY SECONDS
 //   e.g. /usr/bin/time -f "%U user %S sys %e wall" build/test/bench/record_simulated kym366 30
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +82,7 @@ int Record(const std::string& entry, double seconds)
     }
     const double cpu0 = ProcessSecondsNow();
     const auto wall0 = std::chrono::steady_clock::now();
+    const uint64_t clock0 = rig.recorder->GetClockMicroseconds();
     if (const int result = rig.Start(CSimulatedAcquisitionRig::StepBy::Worker); result != 0)
     {
         std::fprintf(stderr, "%s: the recording could not be started: %d\n", entry.c_str(), result);
@@ -108,6 +114,23 @@ int Record(const std::string& entry, double seconds)
         cpu -= steadyThreads0.count(name) ? steadyThreads0[name] : 0.0;
     const int32_t steadyPoints = rig.module->GetRecordedPointCount() - steadyPoints0;
     const int lastError = rig.module->GetLastError();
+    // Where the samples were when the stop came: sampled by the recorder (and how
+    // late its stream began), lost in its buffer, handed to the reader, recorded.
+    const uint64_t clockAtStop = rig.recorder->GetClockMicroseconds();
+    const uint64_t sampledAtStop = rig.recorder->GetSubFramesSampled();
+    const uint64_t droppedAtStop = rig.recorder->GetDroppedSubFrames();
+    const double subFrameRate = rig.recorder->GetSubFrameRate();
+    const double subFrameBytes = rig.recorder->GetSubFrameBytes();
+    uint64_t streamedAtStop = 0;
+    rig.recorder->GetStreamedBytes(streamedAtStop);
+    const uint64_t receivedAtStop = rig.Device()->GetUsb().GetReceived();
+    const uint64_t consumedAtStop = rig.Device()->GetUsb().GetConsumed();
+    const bool overrun = rig.Device()->GetUsb().IsOverrun();
+    const int32_t pointsAtStop = rig.module->GetRecordedPointCount();
+    // Samples each channel neither stores nor writes at the start (a converter's settling).
+    const int64_t settling =
+        rig.module->GetBlockList().empty() ? 0 : rig.module->GetBlockList().back().GetSettlingCount();
+    const auto stopFrom = std::chrono::steady_clock::now();
     rig.module->Stop(false);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double cpu = ProcessSecondsNow() - cpu0;
@@ -138,14 +161,58 @@ int Record(const std::string& entry, double seconds)
             std::printf(" %s %.3f s (%.0f %%);", name.c_str(), cpu, 100.0 * cpu / steadyCpu);
         std::printf("\n");
     }
+    // The recorder's stream, not the wall clock, says what there was to record: a
+    // start that is slow before the first sample (a loaded machine) loses nothing.
+    // Of what it sampled up to the stop, the recording holds all but the channels'
+    // settling at the start and what the worker had not taken when the stop came
+    // (still in the recorder's buffer or in the receive ring).
+    const double sampled = subFrameRate > 0 ? sampledAtStop / subFrameRate : 0.0;
+    const double bytesPerSecond = subFrameRate * subFrameBytes;
+    const double streamBegan =
+        subFrameRate > 0
+            ? (static_cast<double>(clockAtStop) - sampled * 1e6 - static_cast<double>(clock0)) * 1e-6
+            : 0.0;
+    const double stopAt = std::chrono::duration<double>(stopFrom - wall0).count();
+    const double dropped = subFrameRate > 0 ? droppedAtStop / subFrameRate : 0.0;
+    const double waiting =
+        bytesPerSecond > 0
+            ? std::max(0.0, (sampledAtStop * subFrameBytes - static_cast<double>(streamedAtStop)) / bytesPerSecond -
+                                dropped)
+            : 0.0;
+    const double inRing =
+        bytesPerSecond > 0 ? static_cast<double>(receivedAtStop - consumedAtStop) / bytesPerSecond : 0.0;
+    const double taken = pointsAtStop / rate;
+    // Sampled, less what was lost or had not arrived, against what the worker took.
+    const double unaccounted = sampled - dropped - waiting - inRing - taken;
+    std::printf("  the recorder's stream began %.3f s after the start was asked; the stop came at %.3f s and took "
+                "%.3f s; of the %.3f s sampled by then %.3f s were dropped by the recorder's buffer, %.3f s waited "
+                "in it, %.3f s in the receive ring, %.3f s were taken (%.4f s unaccounted), %.3f s settling\n",
+                streamBegan, stopAt, wall - stopAt, sampled, dropped, waiting, inRing, taken, unaccounted,
+                settling / rate);
     std::printf("  whole process so far: %.3f s CPU; load average %.2f\n", ProcessSecondsNow(), load);
-    // The recorder sampled for the whole wall time; a stop takes what came up to it.
-    if (perChannel < 0 || static_cast<int>(block.GetChannels().size()) != channels || recorded < 0.9 * seconds)
-    {
-        std::fprintf(stderr, "%s: samples missing: %lld per channel in %zu channels (%d on)\n", entry.c_str(),
-                     static_cast<long long>(perChannel), block.GetChannels().size(), channels);
+    auto fail = [&](const std::string& what) {
+        std::fprintf(stderr, "%s: %s\n", entry.c_str(), what.c_str());
         return 1;
-    }
+    };
+    if (perChannel < 0 || static_cast<int>(block.GetChannels().size()) != channels)
+        return fail("samples missing: the channels differ (" + std::to_string(block.GetChannels().size()) +
+                    " channels, " + std::to_string(channels) + " on)");
+    if (lastError != 0 || overrun)
+        return fail("the recording ended with error " + std::to_string(lastError) +
+                    (overrun ? " (receive ring overrun)" : ""));
+    if (stopAt < seconds)
+        return fail("the worker ended at " + std::to_string(stopAt) + " s, before the stop");
+    if (subFrameRate <= 0)
+        return fail("the recorder was not streaming at the stop");
+    if (droppedAtStop > 0)
+        return fail("samples lost: the recorder's buffer overflowed, " + std::to_string(droppedAtStop) +
+                    " sub-frames (" + std::to_string(dropped) + " s) were never read");
+    if (perChannel != int64_t{pointsAtStop} - settling)
+        return fail("samples missing: " + std::to_string(perChannel) + " per channel of the " +
+                    std::to_string(pointsAtStop) + " taken (" + std::to_string(settling) + " settling)");
+    // Within a hundredth of a second: a sub-frame split by a read, a header.
+    if (std::abs(unaccounted) > 0.01)
+        return fail("samples missing: " + std::to_string(unaccounted) + " s of the recorder's stream did not arrive");
     return 0;
 }
 
