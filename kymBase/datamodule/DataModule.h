@@ -443,9 +443,11 @@ public:
     // recorded; 56 the search is over; 57 nothing more in this block (the times are
     // just after its end: call again); 59 the region lies outside the recording;
     // 49 while acquiring.
+    // A counted step that finds nothing more ends the run (FinishFindRun).
     int FindNext(bool count, double& cursor1, double& cursor2);
-    // The end of a counted run (AutoFind), also a cancelled one after its marks were put
-    // back: the block folders of the blocks the run marked take their marks as they stand.
+    // The end of a counted run: the block folders of the blocks the run marked take
+    // their marks as they stand. A caller that stops a run early (a cancel, after
+    // putting its marks back) calls it; more calls change nothing.
     void FinishFindRun();
 
     // Start, stop, worker steps, start preparation, marks and output changes.
@@ -1279,6 +1281,9 @@ private:
 
 private:
     friend class CDataModuleThread;
+
+    // FindNext's search step.
+    int FindNextRegion(bool count, double& cursor1, double& cursor2);
 
     // Block editing and block-wise recomputation.
     // Turns the host's cursors into seconds: false (after "Please position the

@@ -57,6 +57,14 @@ bool SearchSignal(const COnlineBlock& block, double start, double into, const CF
 
 int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
 {
+    const int result = FindNextRegion(count, cursor1, cursor2);
+    if (count && result != 0)
+        FinishFindRun();
+    return result;
+}
+
+int CDataModule::FindNextRegion(bool count, double& cursor1, double& cursor2)
+{
     if (!(m_total_time > 0.0))
         return vgf::ERR_NO_DATA_RECORDED;
     // The search reads the blocks' samples and may add marks to them.

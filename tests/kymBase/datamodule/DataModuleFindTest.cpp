@@ -280,6 +280,27 @@ TEST(DataModuleFind, FoundRegionsAreMarkedWithTheCounter)
     for (const char* text : {"stim 1", "rest", "max1", "min1"})
         EXPECT_NE(stored.find(text), std::string::npos) << text << " is not in the block folder's marks: " << stored;
 
+    // A run that goes on until nothing more is found ends by itself (the EEG
+    // display's AutoFind never calls FinishFindRun).
+    FindFixture h;
+    h.Rules(5, 7, 0, 10, 1);
+    h.Find().m_cursor1.high_threshold = h.Find().m_cursor2.high_threshold = 5.0f;
+    h.Find().m_cursor1.low_threshold = h.Find().m_cursor2.low_threshold = 2.0f;
+    h.Find().m_add_mark1 = true;
+    h.Find().m_mark_label1 = "max";
+    const std::filesystem::path ownFolder = std::filesystem::path(h.dir.Str()) / "blk0";
+    std::filesystem::create_directories(ownFolder);
+    h.module.GetBlockList().front().SetWorkingFolder(wxString::FromUTF8(ownFolder.string()));
+    h.PlaceCursors(0.0, 0.001);
+    int steps = 0;
+    while (h.module.FindNext(true, c1, c2) == 0 && steps < 1000)
+        ++steps;
+    ASSERT_GE(steps, 1);
+    ASSERT_LT(steps, 1000);
+    std::ifstream ownMarks(ownFolder / "marks.txt", std::ios::binary);
+    const std::string ownStored((std::istreambuf_iterator<char>(ownMarks)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ownStored.find("max1"), std::string::npos) << ownStored;
+
     // An empty mark text places nothing.
     FindFixture g;
     g.Rules(5, 7, 0, 10, 1);
