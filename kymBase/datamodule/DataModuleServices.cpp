@@ -8,6 +8,7 @@
 #include "foundation/ErrorTexts.h"
 #include "foundation/Folders.h"
 #include "foundation/ResultCodes.h"
+#include "channels/StimulatorModes.h"
 
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -15,7 +16,6 @@
 namespace
 {
 constexpr int SERVICES_NO_SCRIPT = 75;
-constexpr int SERVICES_MODE_COUNT = 21;
 } // namespace
 
 wxString CDataModule::GetJournalFilePath() const
@@ -73,8 +73,7 @@ CDacChannelSettings* CDataModule::LoadOutputSettingsFile(int n, const wxString& 
     if (!copy.LoadFile(path))
         return nullptr;
     const int mode = copy.m_mode;
-    const uint32_t allowed = static_cast<uint32_t>(stored.m_capabilities.offeredModes) & ((1u << SERVICES_MODE_COUNT) - 1);
-    if (mode < 0 || mode >= SERVICES_MODE_COUNT || (allowed & (1u << mode)) == 0)
+    if (!OffersStimulatorMode(static_cast<uint32_t>(stored.m_capabilities.offeredModes), mode))
         return nullptr;
     stored = copy;
     return &stored;
