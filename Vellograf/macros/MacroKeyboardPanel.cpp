@@ -31,7 +31,8 @@ void CMacroKeyboardPanel::CreateControls()
     m_label = new wxStaticText(this, wxID_STATIC, _("Text"));
     top->Add(m_label, 0, flags, 5);
     m_text = new wxTextCtrl(this, ID_TEXT, wxEmptyString);
-    top->Add(m_text, 0, flags, 5);
+    // The row's spare width goes to the text: what is typed may be long.
+    top->Add(m_text, 1, flags, 5);
     m_shift_check = new wxCheckBox(this, ID_SHIFT, _("Shift"));
     top->Add(m_shift_check, 0, flags, 5);
     m_ctrl_check = new wxCheckBox(this, ID_CTRL, _("Ctrl"));

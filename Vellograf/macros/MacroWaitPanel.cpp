@@ -53,7 +53,10 @@ void CMacroWaitPanel::CreateControls()
     m_kind_choice = new wxChoice(this, ID_KIND, wxDefaultPosition, wxDefaultSize, WAIT_KIND_COUNT, kinds);
     m_kind_choice->SetSelection(WAIT_FOR);
     top->Add(m_kind_choice, 0, flags, 5);
-    m_value_spin = NewMacroSpin(this, ID_VALUE, EVENT_NUMBER_MIN, EVENT_NUMBER_MAX, 1);
+    // Made with the widest range, so that it is wide enough for "-100000"
+    // beside its arrows whatever range the kind gives it afterwards.
+    m_value_spin = NewMacroSpin(this, ID_VALUE, MACRO_PARAMETER_VALUE_MIN, MACRO_PARAMETER_VALUE_MAX, 1);
+    m_value_spin->SetRange(EVENT_NUMBER_MIN, EVENT_NUMBER_MAX);
     m_value_spin->SetName(wxT("wxSpinCtrl"));
     top->Add(m_value_spin, 0, flags, 5);
     m_first_time = new wxTextCtrl(this, ID_FIRST_TIME, wxT("100 ") + wxString(_("ms")));

@@ -78,6 +78,11 @@ bool CManageMediaFiles::Create(wxWindow* parent, wxWindowID id, const wxString& 
     wxDialog::Create(parent, id, caption, pos, size, style, wxT("dialog"));
     CreateControls();
     GetSizer()->SetSizeHints(this);
+    // Fitting shrinks the dialog to its buttons' width, too narrow for
+    // longer file names: it keeps at least the size asked for.
+    wxSize shown = GetSize();
+    shown.IncTo(size);
+    SetSize(shown);
     Centre(wxBOTH);
     return true;
 }
