@@ -4,6 +4,7 @@
 // ("01:30" is 1 minute and 30 seconds).
 #include "kymBase/macros/MacroSteps.h"
 #include "Vellograf/macros/ChooseEntry.h"
+#include "support/CommaLocale.h"
 
 #include "macros/MacroApplicationPanel.h"
 #include "macros/MacroKeyboardPanel.h"
@@ -174,6 +175,21 @@ TEST_F(MacroWaitAndTextPanelsTest, WaitPanelReadsEveryTimeFormAndTextWithoutDigi
         EXPECT_FLOAT_EQ(stored.m_floatParams[0], static_cast<float>(row.seconds));
         EXPECT_FLOAT_EQ(stored.m_floatParams[1], static_cast<float>(row.seconds));
     }
+}
+
+TEST_F(MacroWaitAndTextPanelsTest, WaitTimesAreWrittenAndReadWithAPointUnderACommaLocale)
+{
+    CScopedCommaLocale comma;
+    VGF_REQUIRE_COMMA_LOCALE(comma);
+    auto* panel = new CMacroWaitPanel(m_frame, wxID_ANY);
+    panel->SetSettings(Step(MACRO_WAIT, {1, 1}, {1.5f, 90.5f}));
+    EXPECT_EQ(panel->m_first_time->GetValue(), wxT("1.5 s"));
+    EXPECT_EQ(panel->m_second_time->GetValue(), wxT("01:30.5"));
+    panel->m_first_time->SetValue(wxT("2.25 s"));
+    const CMacroObject stored = Stored(panel, MACRO_WAIT);
+    ASSERT_EQ(stored.m_floatParams.size(), 2u);
+    EXPECT_FLOAT_EQ(stored.m_floatParams[0], 2.25f);
+    EXPECT_FLOAT_EQ(stored.m_floatParams[1], 90.5f);
 }
 
 TEST_F(MacroWaitAndTextPanelsTest, WaitUntilAParameterEqualsZeroCanBeEntered)
