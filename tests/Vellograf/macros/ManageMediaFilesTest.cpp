@@ -5,8 +5,11 @@
 #include "Vellograf/document/TempDocumentFixture.h"
 #include "Vellograf/frame/DialogAnswers.h"
 
+#include "macros/MacroImagePanel.h"
 #include "macros/ManageMediaFiles.h"
+#include "kymBase/macros/MacroSteps.h"
 
+#include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 
@@ -170,6 +173,25 @@ TEST_F(ManageMediaFilesTest, ImportCopiesTheFilesAndReplacesOneOnlyWhenTheUserSa
     EXPECT_EQ(ReadBytes(m_media / "beat.wav"), "RIFF");
     ExpectListsShowTheFolder(dialog);
     EXPECT_EQ(dialog->GetImportedCount(), 3);
+    dialog->Destroy();
+}
+
+TEST_F(ManageMediaFilesTest, ImportedAndDeletedFilesAreWhatTheImageStepOffers)
+{
+    CManageMediaFiles* dialog = Open();
+    wxArrayString paths;
+    paths.Add(Wx(Source("stimulus.png", "png")));
+    ASSERT_EQ(dialog->ImportFiles(paths), 1);
+    auto* panel = new CMacroImagePanel(m_frame, wxID_ANY);
+    // The step names the new file, third entry after "Wildcard" and "Spreadsheet".
+    panel->SetSettings(Step(MACRO_MEDIA, {2}, {}, {wxT("stimulus.png")}));
+    ASSERT_EQ(panel->m_source_choice->GetCount(), 3u);
+    EXPECT_EQ(panel->m_source_choice->GetString(2), wxT("stimulus.png"));
+    EXPECT_EQ(panel->m_source_choice->GetSelection(), 2);
+    dialog->m_list->SetSelection(0);
+    ClickButton(dialog, CManageMediaFiles::ID_DELETE);
+    panel->SetSettings(Step(MACRO_MEDIA, {0}, {}, {wxT("*")}));
+    EXPECT_EQ(panel->m_source_choice->GetCount(), 2u);
     dialog->Destroy();
 }
 
