@@ -136,6 +136,6 @@ void CMacroWaitPanel::GetSettings(CMacroObject& step)
 {
     step.m_intParams = {m_kind_choice->GetSelection(), m_value_spin->GetValue()};
     step.m_stringParams.clear();
-    step.m_floatParams = {static_cast<float>(ParseMacroDuration(m_first_time->GetValue())),
-                          static_cast<float>(ParseMacroDuration(m_second_time->GetValue()))};
+    step.m_floatParams = {ParseMacroStepDuration(m_first_time->GetValue()),
+                          ParseMacroStepDuration(m_second_time->GetValue())};
 }

@@ -164,6 +164,7 @@ TEST_F(MacroWaitAndTextPanelsTest, WaitPanelReadsEveryTimeFormAndTextWithoutDigi
         {L"01:30", 90},     {L"1:00:00", 3600},  {L"250 ms", 0.25}, {L"2.5 s", 2.5},   {L"abc", 0},
         {L"", 0},           {L"1000 ms", 1},     {L"0.5", 0.5},     {L"2:3", 123},     {L"1:02:03.5", 3723.5},
         {L"12", 12},        {L"  7 s", 7},       {L"ms", 0},        {L"01:0", 60},     {L"-3 s", -3},
+        {L"1e300 s", 3.4028234663852886e38},   // the largest float: no time beyond it
     };
     for (const SRow& row : rows)
     {
