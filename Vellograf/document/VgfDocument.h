@@ -613,6 +613,9 @@ public:
     // name, or the file is not in that folder. Never searches anywhere else.
     wxString ResolveMediaFile(const wxString& name) const;
     wxString ResolveMacroFile(const wxString& name) const;
+    // Whether a name may be a file of the media or macro-file folder: one plain
+    // visible name that stays inside the folder and travels in the saved file.
+    static bool IsFolderFileName(const wxString& name);
     // True when the document holds recorded time; otherwise false, after
     // "Warning!!!. No data recorded in file." when warn is set.
     bool HasData(bool warn);

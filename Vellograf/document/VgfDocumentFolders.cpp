@@ -31,7 +31,8 @@ bool IsPlainFile(const wxString& path)
     return ::lstat(path.fn_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The names of the plain, visible files of the folder matching the pattern.
+// The names of the plain, visible files of the folder matching the pattern,
+// case ignored: a file copied from elsewhere may be "RUN.KYMSTIM".
 void ListPlainFiles(const wxString& folder, const wxString& pattern, wxArrayString& names)
 {
     if (!wxFileName::DirExists(folder))
@@ -40,22 +41,29 @@ void ListPlainFiles(const wxString& folder, const wxString& pattern, wxArrayStri
     wxDir dir(folder);
     if (!dir.IsOpened())
         return;
+    const wxString lowerPattern = pattern.Lower();
     wxString name;
-    for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES); more; more = dir.GetNext(&name))
-        if (IsPlainFile(wxFileName(folder, name).GetFullPath()))
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
+        if ((lowerPattern.empty() || wxMatchWild(lowerPattern, name.Lower(), false)) &&
+            IsPlainFile(wxFileName(folder, name).GetFullPath()))
             names.Add(name);
 }
 
 // A name found in a file or a macro, taken only as one plain file of the folder.
 wxString ResolveInFolder(const wxString& folder, const wxString& name)
 {
-    if (name.empty() || name.StartsWith(".") || name.Contains("/") || name.Contains("\\") || name.Contains(":") ||
-        !IsSafeZipMemberName(name))
+    if (!CVgfDocument::IsFolderFileName(name))
         return wxString();
     const wxString path = wxFileName(folder, name).GetFullPath();
     return IsPlainFile(path) ? path : wxString();
 }
 } // namespace
+
+bool CVgfDocument::IsFolderFileName(const wxString& name)
+{
+    return !name.empty() && !name.StartsWith(".") && !name.Contains("/") && !name.Contains("\\") &&
+           !name.Contains(":") && IsSafeZipMemberName(name);
+}
 
 wxString CVgfDocument::GetFileName() const
 {

@@ -9,7 +9,10 @@
 #include <wx/gdicmn.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 
 void SelectMacroIndex(wxChoice* choice, int32_t index)
 {
@@ -79,4 +82,24 @@ wxArrayString MacroParameterChoiceNames()
     for (int i = 1; i <= 4; ++i)
         names.Add(wxString::Format(_("Parameter%d"), i));
     return names;
+}
+
+void LoadMacroText(const CMacroObject& step, wxTextCtrl* field)
+{
+    if (!step.m_stringParams.empty())
+        field->ChangeValue(step.m_stringParams[0]);
+}
+
+void StoreMacroText(CMacroObject& step, const wxTextCtrl* field)
+{
+    step.m_stringParams = {field->GetValue()};
+}
+
+wxTextCtrl* FillMacroPanelWithText(wxPanel* panel, int id, long style)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* field = new wxTextCtrl(panel, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
+    top->Add(field, 1, wxEXPAND | wxALL, 5);
+    panel->SetSizer(top);
+    return field;
 }

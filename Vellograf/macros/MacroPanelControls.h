@@ -12,7 +12,9 @@
 class CMacroObject;
 class wxCheckBox;
 class wxChoice;
+class wxPanel;
 class wxSpinCtrl;
+class wxTextCtrl;
 class wxWindow;
 
 // Selects the entry at index, or leaves the choice without a selection when
@@ -33,5 +35,19 @@ void ShowMacroPanelWarning(wxWindow* parent, const wxString& text);
 // two ints leaves the boxes as they are; storing writes exactly the two masks.
 void LoadMacroSwitchMasks(const CMacroObject& step, wxCheckBox* const* on, wxCheckBox* const* off, size_t count);
 void StoreMacroSwitchMasks(CMacroObject& step, wxCheckBox* const* on, wxCheckBox* const* off, size_t count);
+// The text steps (message, application, keyboard, stream message) keep their
+// text in string 0. A step without one leaves the field as it is; storing
+// writes the field's text exactly as typed, line breaks included, as the
+// step's only string.
+void LoadMacroText(const CMacroObject& step, wxTextCtrl* field);
+void StoreMacroText(CMacroObject& step, const wxTextCtrl* field);
+// A panel that is one empty text field filling it (style wxTE_MULTILINE for
+// several lines), in a vertical sizer set as the panel's sizer.
+wxTextCtrl* FillMacroPanelWithText(wxPanel* panel, int id, long style);
+
+// The values the editors let a macro parameter be set to and compared with.
+inline constexpr int MACRO_PARAMETER_VALUE_MIN = -100000;
+inline constexpr int MACRO_PARAMETER_VALUE_MAX = 100000;
+
 // "Parameter1" ... "Parameter4", the entries of the parameter choices.
 wxArrayString MacroParameterChoiceNames();

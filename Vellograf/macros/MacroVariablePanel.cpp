@@ -35,7 +35,7 @@ void CMacroVariablePanel::CreateControls()
                                       static_cast<int>(MACRO_OPERATION_COUNT), g_macroOperationNames);
     m_operation_choice->SetSelection(0);
     top->Add(m_operation_choice, 0, flags, 5);
-    m_value_spin = NewMacroSpin(this, ID_VALUE, -100000, 100000, 0, 0);
+    m_value_spin = NewMacroSpin(this, ID_VALUE, MACRO_PARAMETER_VALUE_MIN, MACRO_PARAMETER_VALUE_MAX, 0, 0);
     top->Add(m_value_spin, 0, flags, 5);
     SetSizer(top);
 }

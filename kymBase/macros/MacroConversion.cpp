@@ -272,7 +272,7 @@ void CMacroVector::ConvertOutputSequencesToMacros(const COutputSequence& sequenc
                 const uint32_t next = static_cast<uint32_t>(codes[i + 1]);
                 if (next / 1000 == CATEGORY_WAIT_FOR_EVENT && next % 1000 >= 100)
                 {
-                    wait.m_floatParams[1] = static_cast<float>(ParseMacroDuration(state(codes[i + 1]).m_value));
+                    wait.m_floatParams[1] = ParseMacroStepDuration(state(codes[i + 1]).m_value);
                     ++i;
                 }
             }

@@ -104,8 +104,8 @@ wxString DescribeWait(CMacroObject& step)
     {
         if (step.m_stringParams.size() < 2)
             return start;
-        step.m_floatParams = {static_cast<float>(ParseMacroDuration(step.m_stringParams[0])),
-                              static_cast<float>(ParseMacroDuration(step.m_stringParams[1]))};
+        step.m_floatParams = {ParseMacroStepDuration(step.m_stringParams[0]),
+                              ParseMacroStepDuration(step.m_stringParams[1])};
     }
     else if (step.m_floatParams.size() == 1)
         return start;

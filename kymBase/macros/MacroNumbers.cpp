@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -144,4 +145,9 @@ double ParseMacroDuration(const wxString& text)
     if (q < 1)
         return ParseMacroReal(text.Left(static_cast<size_t>(p)));
     return ParseMacroReal(text.Left(static_cast<size_t>(q))) / 1000.0;
+}
+
+float ParseMacroStepDuration(const wxString& text)
+{
+    return static_cast<float>(std::clamp(ParseMacroDuration(text), double(-FLT_MAX), double(FLT_MAX)));
 }

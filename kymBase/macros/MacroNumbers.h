@@ -21,3 +21,6 @@ wxString FormatMacroShort(double value);
 wxString FormatMacroDuration(double seconds);
 // Seconds of "01:30", "01:02:03", "12.5", "2 s", "250 ms"; 0 for empty text.
 double ParseMacroDuration(const wxString& text);
+// The same as a step keeps it (a float): a time beyond the float range is
+// held at its largest value rather than converted, which is undefined.
+float ParseMacroStepDuration(const wxString& text);

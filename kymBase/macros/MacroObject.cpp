@@ -224,8 +224,8 @@ int CMacroObject::ReadMacroObjectSettings(const wxArrayString& lines, size_t& po
     // same when it is written and read again.
     if (m_kind == MACRO_WAIT && m_stringParams.size() > 1 && m_floatParams.empty())
     {
-        m_floatParams.push_back(static_cast<float>(ParseMacroDuration(m_stringParams[0])));
-        m_floatParams.push_back(static_cast<float>(ParseMacroDuration(m_stringParams[1])));
+        m_floatParams.push_back(ParseMacroStepDuration(m_stringParams[0]));
+        m_floatParams.push_back(ParseMacroStepDuration(m_stringParams[1]));
     }
     return result;
 }

@@ -759,8 +759,11 @@ void CMacroRunner::LoadMacroSheets(const wxString& folder)
     if (!dir.Open(folder))
         return;
     wxString file;
-    for (bool more = dir.GetFirst(&file, wxT("*.csv"), wxDIR_FILES); more; more = dir.GetNext(&file))
+    // Case ignored, as the macro page lists them: "RUN.CSV" is a sheet too.
+    for (bool more = dir.GetFirst(&file, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&file))
     {
+        if (!wxMatchWild(wxT("*.csv"), file.Lower(), false))
+            continue;
         CMacroSheet sheet;
         sheet.m_name = file;
         sheet.ReadFile(JoinPath(folder, file));

@@ -554,6 +554,11 @@ bool FileUtilities::CopyFileW(const wxString& source, const wxString& destinatio
     return false;
 }
 
+int FileUtilities::CopyFileOver(const wxString& source, const wxString& target)
+{
+    return fileutils_detail::CopyOver(source, target);
+}
+
 bool FileUtilities::CopyFileToStream(wxOutputStream& output, const wxString& path)
 {
     wxFile file;

@@ -137,6 +137,10 @@ public:
     // destination is an error. Logs "Failed to copy the file '%s' to '%s'"
     // with the system's reason on failure.
     static bool CopyFileW(const wxString& source, const wxString& destination, int flags);
+    // Copies source to a hidden file beside target and renames that over the
+    // target, so the target holds its old or its new content, never a part of
+    // either. Logs nothing; 0, or the system's error code.
+    static int CopyFileOver(const wxString& source, const wxString& target);
     // Writes the file's bytes to the stream; false when the file cannot be
     // read whole or the stream does not take every byte.
     static bool CopyFileToStream(wxOutputStream& output, const wxString& path);

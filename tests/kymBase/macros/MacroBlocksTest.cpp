@@ -256,6 +256,17 @@ TEST(MacroNumbers, DurationsAtTheEdgesOfTheirForms)
         EXPECT_DOUBLE_EQ(ParseMacroDuration(c.text), c.seconds) << c.text;
 }
 
+// A time a step keeps is a float: one beyond its range is held at the largest
+// float (3.4028235e38) instead of an undefined conversion.
+TEST(MacroNumbers, StepDurationsStayInsideTheFloatRange)
+{
+    EXPECT_EQ(ParseMacroStepDuration(wxT("1e300 s")), std::numeric_limits<float>::max());
+    EXPECT_EQ(ParseMacroStepDuration(wxT("-1e300")), -std::numeric_limits<float>::max());
+    EXPECT_EQ(ParseMacroStepDuration(wxT("2.5 s")), 2.5f);
+    EXPECT_EQ(ParseMacroStepDuration(wxT("01:30")), 90.f);
+    EXPECT_EQ(ParseMacroStepDuration(wxT("nan")), 0.f);
+}
+
 TEST(MacroNumbers, WrittenWithAPointUnderACommaLocale)
 {
     CScopedCommaLocale comma;

@@ -317,6 +317,18 @@ TEST_F(MacroRunnerTest, StimulatorChangesGoToTheDevicesAsOneList)
     EXPECT_FALSE(runner.IsRunning());
 }
 
+TEST_F(MacroRunnerTest, SheetsAreReadWhateverTheCaseOfTheirExtension)
+{
+    CTempDir dir;
+    for (const char* name : {"ROWS.CSV", "b.Csv", "notes.txt", "c.csv.bak"})
+        std::ofstream((dir.Path() / name).string()) << "apple,1\n";
+    runner.LoadMacroSheets(wxString::FromUTF8(dir.Str()));
+    std::vector<wxString> names;
+    for (const auto& [name, sheet] : runner.GetSheets())
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<wxString>{wxT("ROWS.CSV"), wxT("b.Csv")}));
+}
+
 TEST_F(MacroRunnerTest, SheetStepsMoveRowsAndMark)
 {
     CTempDir dir;
