@@ -150,7 +150,10 @@ void CMacroSetupDialog::CreateControls()
     m_steps_pane->SetSizer(steps);
     auto* steps_top = new wxBoxSizer(wxHORIZONTAL);
     steps->Add(steps_top, 0, wxEXPAND | wxALL, 5);
-    m_macro_name = new wxStaticText(m_steps_pane, ID_MACRO_NAME, _("Macro Name"));
+    // A long name is cut short rather than pushing the buttons out of the pane.
+    m_macro_name = new wxStaticText(m_steps_pane, ID_MACRO_NAME, _("Macro Name"), wxDefaultPosition, wxDefaultSize,
+                                    wxST_ELLIPSIZE_END);
+    m_macro_name->SetMinSize(wxSize(ScaledPixels(40), -1));
     steps_top->Add(m_macro_name, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_up_button = NewButton(m_steps_pane, ID_UP, _("Up"), wxART_GO_UP);
     m_down_button = NewButton(m_steps_pane, ID_DOWN, _("Down"), wxART_GO_DOWN);
@@ -203,7 +206,10 @@ void CMacroSetupDialog::CreateControls()
                               wxSize(ScaledPixels(200), ScaledPixels(150)), wxHW_SCROLLBAR_AUTO | wxSUNKEN_BORDER);
     editor->Add(m_help, 1, wxEXPAND | wxALL, 5);
 
-    m_splitter->SplitVertically(m_editor_pane, m_steps_pane, 700);
+    // The step list keeps room for its descriptions whatever the page's width:
+    // the sash stands that far from the right edge.
+    m_splitter->SplitVertically(m_editor_pane, m_steps_pane, -ScaledPixels(290));
+    m_splitter->SetSashGravity(0.5);
     m_splitter->SetMinimumPaneSize(175);
     top->Add(m_splitter, 1, wxEXPAND | wxALL, 5);
 

@@ -31,6 +31,7 @@ namespace
 constexpr int ID_CH_PREF_PAGE = 16571;
 constexpr int ID_DSPL_PREF_PAGE = 16572;
 constexpr int ID_HARDWARE_PAGE = 16576;
+constexpr int MACRO_PAGE_WIDTH = 1140;
 
 // The pages in the order the notebook shows them. A page without a maker is
 // one this program does not have yet; its bit is dropped from the mask.
@@ -101,6 +102,10 @@ bool CPrefDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title,
     if (!wxDialog::Create(parent, id, title, pos, size, style, wxT("dialog")))
         return false;
     CreateControls();
+    // The macro page's widest step panel (Text) beside the operations list and
+    // the step list needs more than the dialog's usual width.
+    if (m_macro_page && GetSize().GetWidth() < ScaledPixels(MACRO_PAGE_WIDTH))
+        SetSize(wxSize(ScaledPixels(MACRO_PAGE_WIDTH), GetSize().GetHeight()));
     Centre(wxBOTH);
     return true;
 }
