@@ -334,6 +334,40 @@ TEST_F(MacroCommandsTest, MacroPageEditsImportsAndExports)
     page->Destroy();
 }
 
+// A Keyboard step made on the macro page acts on other windows: the macro it
+// is in runs only once the user confirmed that macro list, asked when a tool
+// starts it; refused, nothing of the macro runs.
+TEST_F(MacroCommandsTest, AKeyboardStepMadeOnThePageRunsOnlyOnceConfirmed)
+{
+    SetMacros({});
+    CDialogAnswers answers;
+    answers.answers.push_back([&](wxDialog* dialog) {
+        CMacroSetupDialog* page = MacroPageOf(dialog);
+        if (!page)
+            return static_cast<int>(wxID_CANCEL);
+        answers.answers.push_back(CDialogAnswers::EnterText(wxT("Typist")));
+        EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_NEW));
+        AddStep(page, Step(MACRO_PARAMETER, {3, 0, 4}));
+        ChooseOperation(page, MACRO_KEYBOARD);
+        auto* raw = static_cast<CMacroRawStepPanel*>(page->GetStepPanel(MACRO_KEYBOARD));
+        raw->m_texts->ChangeValue(wxT("hello"));
+        EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_ADD));
+        return static_cast<int>(wxID_OK);
+    });
+    Command(ID_EDIT_MACRO);
+    const std::vector<CMacroVector> stored = ReadMacroList(Module().GetMacros());
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_EQ(stored[0].m_steps.size(), 2u);
+    EXPECT_EQ(stored[0].m_steps[1].m_kind, MACRO_KEYBOARD);
+    EXPECT_TRUE(IsGuardedMacroStep(stored[0].m_steps[1]));
+    // Refused: asked once, the macro's first step did not run either.
+    g_answer = false;
+    Command(13628);
+    EXPECT_EQ(g_confirmations, 1);
+    EXPECT_EQ(g_macro_parameters[3].load(), 0);
+    EXPECT_FALSE(m_frame->GetMacroRunner().IsRunning());
+}
+
 TEST_F(MacroCommandsTest, ExperimentEventsStartAndContinueMacros)
 {
     SetMacros({Macro(L"Waiting", {Step(MACRO_WAIT, {2, 3}, {0, 0}), Step(MACRO_PARAMETER, {0, 0, 1})}),
