@@ -181,13 +181,7 @@ void CMacroSetupDialog::CreateControls()
 
     m_step_area = new wxBoxSizer(wxVERTICAL);
     editor_top->Add(m_step_area, 1, wxEXPAND | wxALL, 5);
-    for (int kind = 0; kind < MACRO_KIND_COUNT; ++kind)
-    {
-        m_editors[static_cast<size_t>(kind)] = MakeMacroStepEditor(kind, m_editor_pane);
-        wxWindow* panel = m_editors[static_cast<size_t>(kind)]->GetWindow();
-        m_step_area->Add(panel, 0, wxEXPAND | wxALL, 5);
-        panel->Hide();
-    }
+    // The step panels come in here (Editor), each the first time its kind is shown.
     auto* mark = new wxBoxSizer(wxHORIZONTAL);
     m_step_area->Add(mark, 0, wxEXPAND | wxALL, 5);
     m_add_mark = new wxCheckBox(m_editor_pane, ID_ADD_MARK, _("Add Mark to Record"));
@@ -230,11 +224,29 @@ wxButton* CMacroSetupDialog::GetButton(int id) const
     return nullptr;
 }
 
+CMacroStepEditor* CMacroSetupDialog::Editor(int kind) const
+{
+    if (kind < 0 || kind >= MACRO_KIND_COUNT)
+        return nullptr;
+    std::unique_ptr<CMacroStepEditor>& editor = m_editors[static_cast<size_t>(kind)];
+    if (!editor)
+    {
+        // Made when first needed: the page opens without building the many
+        // controls of panels the user may never show.
+        editor = MakeMacroStepEditor(kind, m_editor_pane);
+        wxWindow* panel = editor->GetWindow();
+        panel->Hide();
+        m_step_area->Insert(0, panel, 0, wxEXPAND | wxALL, 5);
+        if (auto* general = dynamic_cast<CMacroGeneralPanel*>(panel))
+            general->m_view_names = m_view_names;
+    }
+    return editor.get();
+}
+
 wxWindow* CMacroSetupDialog::GetStepPanel(int kind) const
 {
-    return kind >= 0 && kind < MACRO_KIND_COUNT && m_editors[static_cast<size_t>(kind)]
-               ? m_editors[static_cast<size_t>(kind)]->GetWindow()
-               : nullptr;
+    CMacroStepEditor* editor = Editor(kind);
+    return editor ? editor->GetWindow() : nullptr;
 }
 
 void CMacroSetupDialog::ReadSettingsFromDocument(CVgfDocument& doc)
@@ -293,8 +305,8 @@ wxArrayString CMacroSetupDialog::GetMacroNames() const
 void CMacroSetupDialog::SetViewNames(const wxArrayString& names)
 {
     m_view_names = names;
-    if (auto* general = dynamic_cast<CMacroGeneralPanel*>(GetStepPanel(MACRO_GENERAL)))
-        general->m_view_names = names;
+    if (m_editors[MACRO_GENERAL])
+        static_cast<CMacroGeneralPanel*>(m_editors[MACRO_GENERAL]->GetWindow())->m_view_names = names;
 }
 
 CMacroVector* CMacroSetupDialog::CurrentMacro()
@@ -387,7 +399,8 @@ void CMacroSetupDialog::FillStepList()
 void CMacroSetupDialog::ShowStepPanel(int kind)
 {
     for (const auto& editor : m_editors)
-        editor->GetWindow()->Hide();
+        if (editor)
+            editor->GetWindow()->Hide();
     m_add_mark->Show();
     m_mark_text->Show();
     if (wxWindow* panel = GetStepPanel(kind))
@@ -401,7 +414,7 @@ void CMacroSetupDialog::SetStepSettings(const CMacroObject& step)
     m_shown_kind = step.m_kind;
     ShowStepPanel(m_shown_kind);
     if (m_shown_kind >= 0 && m_shown_kind < MACRO_KIND_COUNT)
-        m_editors[static_cast<size_t>(m_shown_kind)]->SetSettings(step);
+        Editor(m_shown_kind)->SetSettings(step);
     m_add_mark->SetValue(step.m_addMark != 0);
     m_mark_text->ChangeValue(step.m_markText);
 }
@@ -410,7 +423,7 @@ void CMacroSetupDialog::GetStepSettings(CMacroObject& step)
 {
     m_shown_kind = step.m_kind;
     if (m_shown_kind >= 0 && m_shown_kind < MACRO_KIND_COUNT)
-        m_editors[static_cast<size_t>(m_shown_kind)]->GetSettings(step);
+        Editor(m_shown_kind)->GetSettings(step);
     step.m_addMark = m_add_mark->GetValue() ? 1 : 0;
     step.m_markText = m_mark_text->GetValue();
 }

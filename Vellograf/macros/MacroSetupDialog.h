@@ -105,7 +105,7 @@ public:
     int GetSelectedStepIndex() const { return m_selected_step; }
     int GetShownKind() const { return m_shown_kind; }
     const CMacroObject& GetWorkingStep() const { return m_working_step; }
-    // The panel of the kind (0 to 15), null for any other.
+    // The panel of the kind (0 to 15, made if it was not yet), null for any other.
     wxWindow* GetStepPanel(int kind) const;
     wxComboBox* GetMacroChoice() const { return m_macro_choice; }
     CMacroStepList* GetStepList() const { return m_step_list; }
@@ -121,6 +121,7 @@ public:
 
 private:
     CMacroVector* CurrentMacro();
+    CMacroStepEditor* Editor(int kind) const;
     void ShowHelp(const wxString& page);
     void EnableStepButtons(bool update_remove, bool add);
     void EnableDeleteButtons();
@@ -163,7 +164,8 @@ private:
     // Set while the page itself selects a line of the step list.
     bool m_selecting;
 
-    std::array<std::unique_ptr<CMacroStepEditor>, MACRO_KIND_COUNT> m_editors;
+    // The editor of each kind, made the first time it is needed.
+    mutable std::array<std::unique_ptr<CMacroStepEditor>, MACRO_KIND_COUNT> m_editors;
     wxComboBox* m_macro_choice;
     wxButton* m_new_button;
     wxButton* m_rename_button;

@@ -3,6 +3,7 @@
 #include "macros/MacroSetupDialog.h"
 
 #include "document/VgfDocument.h"
+#include "foundation/SharedConstants.h"
 #include "macros/MacroFiles.h"
 #include "macros/MacroStepEditors.h"
 
@@ -19,11 +20,6 @@
 
 namespace
 {
-wxString MacroFileFilter()
-{
-    return _("Macro") + wxT(" (*.kymseq)|*.kymseq");
-}
-
 void ShowMessage(wxWindow* parent, const wxString& text)
 {
     wxMessageBox(text, wxT("Message"), wxOK | wxCENTRE, parent);
@@ -102,7 +98,7 @@ void CMacroSetupDialog::OnExportClick(wxCommandEvent&)
         return;
     // The macro as the panels show it now: an edit not yet stored would be missed.
     UpdateSelectedStep();
-    wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, macro->m_name, MacroFileFilter(),
+    wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, macro->m_name, MACRO_FILE_FILTER,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
@@ -118,7 +114,7 @@ void CMacroSetupDialog::OnExportClick(wxCommandEvent&)
 
 void CMacroSetupDialog::OnImportClick(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, _("Import Vellograf Macro"), MacroFileFilter(),
+    wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, _("Import Vellograf Macro"), MACRO_FILE_FILTER,
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;
