@@ -8,6 +8,7 @@
 #include "Vellograf/macros/MacroPageDriver.h"
 #include "kymBase/macros/MacroSteps.h"
 
+#include "data/Event.h"
 #include "datamodule/DataModule.h"
 #include "frame/FrameIds.h"
 #include "macros/MacroLoopPanel.h"
@@ -22,6 +23,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -589,6 +591,57 @@ TEST_F(MacroSetupDialogTest, OkStoresIntoTheDocumentAndCancelStoresNothing)
         EXPECT_EQ(stored[1].m_steps, (std::vector<CMacroObject>{Step(MACRO_LOOP, {0, 5, 0}), END_LOOP}));
         ASSERT_NE(m_frame->GetMacroToolBar()->FindTool(13629), nullptr);
         EXPECT_EQ(m_frame->GetMacroToolBar()->FindTool(13629)->GetLabel(), wxT("Fresh"));
+    }
+}
+
+// After the media manager closes, the page says that media files are offered
+// exactly when the media folder holds some, whether or not any were imported.
+TEST_F(MacroSetupDialogTest, ManageMediaSaysSoWhenTheMediaFolderHoldsFiles)
+{
+    CMacroSetupDialog* page = Page({Macro(L"M", {PARAMETER})});
+    const wxString offered = wxT("Imported Media Files are now available under Image & Media Operation");
+    for (bool files : {false, true})
+    {
+        SCOPED_TRACE(files);
+        if (files)
+        {
+            const fs::path media(m_doc->GetMediaFolderPath().utf8_string());
+            fs::create_directories(media);
+            WriteAll(media / "face.png", "png");
+        }
+        CDialogAnswers answers;
+        EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_MANAGE_MEDIA));
+        const bool said = std::find(answers.messages.begin(), answers.messages.end(), offered) != answers.messages.end();
+        EXPECT_EQ(said, files);
+    }
+}
+
+// An event that runs a macro follows it by its name when macros before it are
+// deleted on the page, with the events page in the same dialog or without it.
+TEST_F(MacroSetupDialogTest, EventsFollowTheirMacrosToTheirNewPlaces)
+{
+    for (int mask : {int(CPrefDialog::PAGE_MACRO), CPrefDialog::PAGE_MACRO | CPrefDialog::PAGE_EVENTS})
+    {
+        SCOPED_TRACE(mask);
+        Module().GetMacros() = WriteMacroList({Macro(L"A", {PARAMETER}), Macro(L"B", {WAIT})});
+        CEvent runs_b;
+        runs_b.SetAction(1);
+        runs_b.SetMacroName(wxT("B"));
+        Module().SetEvents({runs_b});
+        auto* dialog = new CPrefDialog(m_frame, mask, m_doc->GetAcquisitionSettings());
+        dialog->ReadSettingsFromDocument(*m_doc);
+        CMacroSetupDialog* page = dialog->GetMacroPage();
+        ASSERT_NE(page, nullptr);
+        CDialogAnswers answers;
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+        ChooseMacro(page, 0);
+        EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_DELETE));
+        dialog->SaveSettingsToDocument(*m_doc);
+        dialog->Destroy();
+        ASSERT_EQ(ReadMacroList(Module().GetMacros()).size(), 1u);
+        ASSERT_EQ(Module().GetEvents().size(), 1u);
+        EXPECT_EQ(Module().GetEvents()[0].GetAction(), 0);
+        EXPECT_EQ(Module().GetEvents()[0].GetMacroName(), wxT("B"));
     }
 }
 
