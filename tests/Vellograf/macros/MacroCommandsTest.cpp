@@ -236,7 +236,12 @@ TEST_F(MacroCommandsTest, AMessageStepMadeOnTheMacroPageShowsItsText)
             answers.answers.push_back(CDialogAnswers::EnterText(wxT("Greet")));
             EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_NEW));
             ChooseOperation(page, MACRO_MESSAGE);
-            auto* raw = static_cast<CMacroRawStepPanel*>(page->GetStepPanel(MACRO_MESSAGE));
+            auto* raw = dynamic_cast<CMacroRawStepPanel*>(page->GetStepPanel(MACRO_MESSAGE));
+            if (!raw)
+            {
+                ADD_FAILURE() << "the kind has a step panel of its own now: drive that panel here";
+                return static_cast<int>(wxID_CANCEL);
+            }
             if (row.integers)
                 raw->m_ints->ChangeValue(wxString::FromUTF8(row.integers));
             raw->m_texts->ChangeValue(wxT("Hello subject\\nrelax"));
@@ -349,7 +354,12 @@ TEST_F(MacroCommandsTest, AKeyboardStepMadeOnThePageRunsOnlyOnceConfirmed)
         EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_NEW));
         AddStep(page, Step(MACRO_PARAMETER, {3, 0, 4}));
         ChooseOperation(page, MACRO_KEYBOARD);
-        auto* raw = static_cast<CMacroRawStepPanel*>(page->GetStepPanel(MACRO_KEYBOARD));
+        auto* raw = dynamic_cast<CMacroRawStepPanel*>(page->GetStepPanel(MACRO_KEYBOARD));
+        if (!raw)
+        {
+            ADD_FAILURE() << "the kind has a step panel of its own now: drive that panel here";
+            return static_cast<int>(wxID_CANCEL);
+        }
         raw->m_texts->ChangeValue(wxT("hello"));
         EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_ADD));
         return static_cast<int>(wxID_OK);
