@@ -9,11 +9,11 @@
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
 #include "macros/EventMacros.h"
-#include "macros/MacroEditDialog.h"
 #include "macros/MacroRunner.h"
 #include "macros/MacroTrust.h"
 #include "mainwin/ProMainWindow.h"
 #include "platform/ScriptRunner.h"
+#include "prefs/PrefDialog.h"
 #include "shared/HtmlMsgDialog.h"
 #include "spectrum/FFTWindow.h"
 
@@ -405,21 +405,11 @@ void CMainFrame::OnEditMacro(wxCommandEvent&)
     WriteDiagnosticLog(wxT("CMainFrame::OnEditMacro entered\n"));
     if (!m_doc)
         return;
-    // The step panels list the files of the media and macro folders as they are now.
-    m_doc->LoadMediaFileLists();
-    CMacroEditDialog dialog(this, ReadMacroList(m_doc->GetDataModule().GetMacros()));
-    dialog.SetViewNames(m_doc->GetViewNames());
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    // The events that run a macro follow it to its new position by its name (the
-    // names are taken from the old list first, for events that have none yet).
-    CDataModule& module = m_doc->GetDataModule();
-    std::vector<CEvent> events = module.GetEvents();
-    LinkEventMacros(events, ReadMacroList(module.GetMacros()));
-    LinkEventMacros(events, dialog.GetMacros());
-    module.GetMacros() = WriteMacroList(dialog.GetMacros());
-    module.SetEvents(std::move(events));
-    UpdateMacroToolBar();
+    // The preferences with only the macro page; the page's OK hands the list
+    // (and the events that follow their macros by name) to the document.
+    m_pref_start_page = 0;
+    if (RunPreferencesDialog(CPrefDialog::PAGE_MACRO) && m_macro_toolbar)
+        UpdateMacroToolBar();
 }
 
 void CMainFrame::SaveFileFromMacro(const wxString& path)

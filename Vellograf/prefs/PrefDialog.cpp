@@ -4,6 +4,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
+#include "macros/MacroSetupDialog.h"
 #include "macros/MacroVector.h"
 #include "prefs/ChPrefPanel.h"
 #include "prefs/DsplPrefPanel.h"
@@ -30,6 +31,7 @@ namespace
 constexpr int ID_CH_PREF_PAGE = 16571;
 constexpr int ID_DSPL_PREF_PAGE = 16572;
 constexpr int ID_HARDWARE_PAGE = 16576;
+constexpr int MACRO_PAGE_WIDTH = 1140;
 
 // The pages in the order the notebook shows them. A page without a maker is
 // one this program does not have yet; its bit is dropped from the mask.
@@ -87,6 +89,7 @@ void CPrefDialog::Init()
     m_hardware_setup_panel = nullptr;
     m_view_edit_panel = nullptr;
     m_event_pref = nullptr;
+    m_macro_page = nullptr;
     m_notebook = nullptr;
     m_views_stored = false;
 }
@@ -99,6 +102,10 @@ bool CPrefDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title,
     if (!wxDialog::Create(parent, id, title, pos, size, style, wxT("dialog")))
         return false;
     CreateControls();
+    // The macro page's widest step panel (Text) beside the operations list and
+    // the step list needs more than the dialog's usual width.
+    if (m_macro_page && GetSize().GetWidth() < ScaledPixels(MACRO_PAGE_WIDTH))
+        SetSize(wxSize(ScaledPixels(MACRO_PAGE_WIDTH), GetSize().GetHeight()));
     Centre(wxBOTH);
     return true;
 }
@@ -141,7 +148,11 @@ void CPrefDialog::CreateControls()
                 window = m_event_pref = new CEventPref(m_notebook, CEventPref::ID_EVENT_PREF, wxDefaultPosition,
                                                        wxDefaultSize, wxTAB_TRAVERSAL);
                 break;
-            default: break;   // the stimulator and macro pages come later
+            case PAGE_MACRO:
+                window = m_macro_page = new CMacroSetupDialog(m_notebook, CMacroSetupDialog::ID_MACRO_SETUP,
+                                                              wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+                break;
+            default: break;   // the stimulator page comes later
             }
         }
         if (window)
@@ -174,8 +185,11 @@ void CPrefDialog::ReadSettingsFromDocument(CVgfDocument& doc)
     if (HasPage(PAGE_OPTIONS))
         m_dspl_pref_panel->SetSettings(m_display_settings);
     LogSection(method, "USER_PREFERENCES");
-    // The stimulator (with bit 30 of the hardware set-up word), macro and events
-    // pages are filled here once the program has them.
+    if (HasPage(PAGE_MACRO))
+        m_macro_page->ReadSettingsFromDocument(doc);
+    LogSection(method, "MACRO_PREFERENCES");
+    // The stimulator page (with bit 30 of the hardware set-up word) is filled
+    // here once the program has it.
     LogSection(method, "STIMULATOR_PREFERENCES");
     if (HasPage(PAGE_VIEWS))
         m_view_edit_panel->SetSettings(m_acquisition_settings, doc.GetViews(), doc.GetCurrentViewIndex());
@@ -183,15 +197,25 @@ void CPrefDialog::ReadSettingsFromDocument(CVgfDocument& doc)
     LogSection(method, "OUTPUT_SEQ_PREFERENCES");
     if (HasPage(PAGE_EVENTS))
     {
-        // The "Run macro" actions offer the document's macros as they are when the
-        // page shows an event.
+        // The "Run macro" actions offer the macros as they are when the page shows
+        // an event: the macro page's list while it is open beside, else the
+        // document's.
         std::vector<wxString> macros;
         for (const CMacroVector& macro : ReadMacroList(doc.GetDataModule().GetMacros()))
             macros.push_back(macro.m_name);
+        CMacroSetupDialog* macro_page = m_macro_page;
+        auto names = [macros, macro_page] {
+            if (!macro_page)
+                return macros;
+            std::vector<wxString> now;
+            for (const wxString& name : macro_page->GetMacroNames())
+                now.push_back(name);
+            return now;
+        };
         std::vector<CDisplayChannel*> displays;
         doc.GetDisplayChannelList(displays);
-        m_event_pref->ReadSettingsFromDocument(
-            doc.GetDataModule().GetEvents(), [macros] { return macros; }, m_acquisition_settings, displays);
+        m_event_pref->ReadSettingsFromDocument(doc.GetDataModule().GetEvents(), names, m_acquisition_settings,
+                                               displays);
     }
     LogSection(method, "EVENTS_PREFERENCES");
     LogSection(method, "STIMULATOR_PREFERENCES");
@@ -228,13 +252,20 @@ void CPrefDialog::SaveSettingsToDocument(CVgfDocument& doc)
     if (HasPage(PAGE_OPTIONS))
         m_dspl_pref_panel->GetSettings(m_display_settings);
     LogSection(method, "USER_PREFERENCES");
-    // Stimulator, macro and events pages: stored here once the program has them.
+    if (HasPage(PAGE_MACRO))
+        m_macro_page->SaveSettingsToDocument(doc);
+    LogSection(method, "MACRO_PREFERENCES");
+    // The stimulator page is stored here once the program has it.
     LogSection(method, "STIMULATOR_PREFERENCES");
     LogSection(method, "OUTPUT_SEQ_PREFERENCES");
     if (HasPage(PAGE_EVENTS))
     {
-        // A recording that runs takes the new list over at its next step.
-        doc.GetDataModule().SetEvents(m_event_pref->SaveSettingsToDocument());
+        // A recording that runs takes the new list over at its next step. The
+        // events that run a macro follow it to its place in the new list.
+        std::vector<CEvent> events = m_event_pref->SaveSettingsToDocument();
+        if (m_macro_page)
+            m_macro_page->LinkEvents(events);
+        doc.GetDataModule().SetEvents(std::move(events));
         m_acquisition_settings.m_options_flag = m_event_pref->IsAdvanced();
         // While recording the settings below are taken over only in part: the
         // page's mode is kept by itself (the worker does not read it).
@@ -247,6 +278,13 @@ void CPrefDialog::SaveSettingsToDocument(CVgfDocument& doc)
     if (HasPage(PAGE_HARDWARE))
         m_hardware_setup_panel->SaveSettingsToDocument(doc);
 
+    // The macro page alone changes no settings: applying them again would
+    // rebuild the views (and, while recording, touch the running channels) for nothing.
+    if ((m_page_mask & ~PAGE_MACRO) == 0)
+    {
+        WriteDiagnosticLog(wxT("CPrefDialog::SaveSettingsToDocument exited\n"));
+        return;
+    }
     if (display_width != width_before)
         doc.SetDisplayTime(display_width);
     doc.GetDataModule().GetDisplaySettings() = m_display_settings;
@@ -267,6 +305,7 @@ void CPrefDialog::SelectPage(int page)
     case PAGE_OPTIONS: window = m_dspl_pref_panel; break;
     case PAGE_HARDWARE: window = m_hardware_setup_panel; break;
     case PAGE_EVENTS: window = m_event_pref; break;
+    case PAGE_MACRO: window = m_macro_page; break;
     default: break;
     }
     const int index = window ? m_notebook->FindPage(window) : wxNOT_FOUND;

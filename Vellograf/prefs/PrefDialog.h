@@ -12,6 +12,7 @@ class CChPrefPanel;
 class CDsplPrefPanel;
 class CEventPref;
 class CHardwareSetupPanel;
+class CMacroSetupDialog;
 class CViewEditPanel;
 class CVgfDocument;
 class wxNotebook;
@@ -41,9 +42,10 @@ public:
         PAGE_HARDWARE = 64,
         PAGE_VIEWS = 128,
     };
-    // The pages this program has built so far: the stimulator and macro pages are
-    // left out whatever the mask asks.
-    static constexpr int AVAILABLE_PAGES = PAGE_CHANNEL | PAGE_VIEWS | PAGE_OPTIONS | PAGE_EVENTS | PAGE_HARDWARE;
+    // The pages this program has built so far: the stimulator page is left out
+    // whatever the mask asks.
+    static constexpr int AVAILABLE_PAGES =
+        PAGE_CHANNEL | PAGE_VIEWS | PAGE_MACRO | PAGE_OPTIONS | PAGE_EVENTS | PAGE_HARDWARE;
 
     CPrefDialog();
     CPrefDialog(wxWindow* parent, int page_mask, const CAcquisitionSettings& settings,
@@ -66,6 +68,7 @@ public:
     CDsplPrefPanel* GetDsplPrefPanel() const { return m_dspl_pref_panel; }
     CViewEditPanel* GetViewEditPanel() const { return m_view_edit_panel; }
     CEventPref* GetEventPref() const { return m_event_pref; }
+    CMacroSetupDialog* GetMacroPage() const { return m_macro_page; }
     // Whether SaveSettingsToDocument replaced the document's views.
     bool ViewsStored() const { return m_views_stored; }
     const CAcquisitionSettings& GetAcquisitionSettings() const { return m_acquisition_settings; }
@@ -88,6 +91,7 @@ private:
     CHardwareSetupPanel* m_hardware_setup_panel = nullptr;
     CViewEditPanel* m_view_edit_panel = nullptr;
     CEventPref* m_event_pref = nullptr;
+    CMacroSetupDialog* m_macro_page = nullptr;
     bool m_views_stored = false;
     CAcquisitionSettings m_acquisition_settings;
     CDisplaySettings m_display_settings;

@@ -9,7 +9,8 @@
 
 #include "datamodule/DataModule.h"
 #include "displays/ImageDisplay.h"
-#include "macros/MacroEditDialog.h"
+#include "Vellograf/macros/MacroPageDriver.h"
+#include "macros/MacroRawStepPanel.h"
 #include "macros/MacroTables.h"
 #include "macros/MacroRunner.h"
 #include "macros/MacroTrust.h"
@@ -205,23 +206,21 @@ TEST_F(MacroCommandsTest, AReceivedMacroWritesFilesOnlyAfterTheUserConfirmedItOn
 }
 
 // A Message step as a user makes it: the Macro tool opens the macro page, the
-// kind "Message" is chosen, the text typed and the step added (the Integers
-// field as the page shows it, or emptied); the new macro's tool then shows the
-// message.
+// operation "Message" is chosen, the text typed and the step added (the
+// Integers field as the page shows it, or emptied); the new macro's tool then
+// shows the message.
 TEST_F(MacroCommandsTest, AMessageStepMadeOnTheMacroPageShowsItsText)
 {
     struct SRow
     {
         const char* name;
-        bool choose_kind;        // the kind chosen from the list (else set without its event)
         const char* integers;    // typed over the field; null leaves it as shown
         const char* page_text;   // what the message dialog shows
     };
     const SRow rows[] = {
-        {"kind chosen, integers as shown", true, nullptr, "Hello subject<br>relax"},
-        {"integers left at the page's first value", false, nullptr, "Hello subject<br>relax"},
-        {"integers emptied", true, "", "Hello subject<br>relax"},
-        {"HTML message", true, "1", "Hello subject\nrelax"},
+        {"integers as shown", nullptr, "Hello subject<br>relax"},
+        {"integers emptied", "", "Hello subject<br>relax"},
+        {"HTML message", "1", "Hello subject\nrelax"},
     };
     for (const SRow& row : rows)
     {
@@ -230,28 +229,27 @@ TEST_F(MacroCommandsTest, AMessageStepMadeOnTheMacroPageShowsItsText)
         CDialogAnswers answers;
         wxString page_title;
         answers.answers.push_back([&](wxDialog* dialog) {
-            auto* page = dynamic_cast<CMacroEditDialog*>(dialog);
+            CMacroSetupDialog* page = MacroPageOf(dialog);
             if (!page)
                 return static_cast<int>(wxID_CANCEL);
-            page_title = page->GetTitle();
-            page->AddMacro(wxT("Greet"));
-            wxChoice* kind = page->GetKindChoice();
-            kind->SetSelection(MACRO_MESSAGE);
-            if (row.choose_kind)
+            page_title = dialog->GetTitle();
+            answers.answers.push_back(CDialogAnswers::EnterText(wxT("Greet")));
+            EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_NEW));
+            ChooseOperation(page, MACRO_MESSAGE);
+            auto* raw = dynamic_cast<CMacroRawStepPanel*>(page->GetStepPanel(MACRO_MESSAGE));
+            if (!raw)
             {
-                wxCommandEvent chosen(wxEVT_CHOICE, kind->GetId());
-                chosen.SetEventObject(kind);
-                chosen.SetInt(MACRO_MESSAGE);
-                kind->ProcessWindowEvent(chosen);
+                ADD_FAILURE() << "the kind has a step panel of its own now: drive that panel here";
+                return static_cast<int>(wxID_CANCEL);
             }
             if (row.integers)
-                page->GetIntegersText()->ChangeValue(wxString::FromUTF8(row.integers));
-            page->GetTextsText()->ChangeValue(wxT("Hello subject\\nrelax"));
-            page->AddStepFromFields();
+                raw->m_ints->ChangeValue(wxString::FromUTF8(row.integers));
+            raw->m_texts->ChangeValue(wxT("Hello subject\\nrelax"));
+            EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_ADD));
             return static_cast<int>(wxID_OK);
         });
         Command(ID_EDIT_MACRO);
-        ASSERT_EQ(answers.titles.size(), 1u);
+        ASSERT_EQ(answers.titles.size(), 2u);
         EXPECT_EQ(page_title, wxT("Preferences Dialog"));
         ASSERT_NE(m_frame->GetMacroToolBar()->FindTool(13628), nullptr);
 
@@ -268,59 +266,116 @@ TEST_F(MacroCommandsTest, AMessageStepMadeOnTheMacroPageShowsItsText)
     }
 }
 
+// A step as the user makes it: the operation chosen, its panel set, Add.
+static void AddStep(CMacroSetupDialog* page, const CMacroObject& step)
+{
+    ChooseOperation(page, step.m_kind);
+    page->SetStepSettings(step);
+    EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_ADD));
+}
+
 TEST_F(MacroCommandsTest, MacroPageEditsImportsAndExports)
 {
-    CMacroEditDialog dialog(m_frame, {Macro(L"First", {Step(MACRO_PARAMETER, {0, 0, 1})})});
-    EXPECT_EQ(dialog.GetTitle(), wxT("Preferences Dialog"));
-    EXPECT_EQ(dialog.GetMacroList()->GetString(0), wxT("First"));
-    dialog.AddMacro(wxT("Second"));
-    dialog.GetNameText()->SetValue(wxT("Stimulus"));
-    EXPECT_EQ(dialog.GetMacroList()->GetString(1), wxT("Stimulus"));
-    dialog.SetStepFields(Step(MACRO_LOOP, {0, 3, 0}));
-    dialog.AddStepFromFields();
-    dialog.SetStepFields(Step(MACRO_WAIT, {0, 0}, {1.5f, 0}));
-    dialog.AddStepFromFields();
+    auto* page = new CMacroSetupDialog(m_frame);
+    page->SetMacros({Macro(L"First", {Step(MACRO_PARAMETER, {0, 0, 1})})});
+    EXPECT_EQ(MacroChoices(page), std::vector<wxString>{wxT("First")});
+    CDialogAnswers answers;
+    answers.answers.push_back(CDialogAnswers::EnterText(wxT("Second")));
+    EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_NEW));
+    answers.answers.push_back(CDialogAnswers::EnterText(wxT("Stimulus")));
+    EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_RENAME));
+    EXPECT_EQ(MacroChoices(page), (std::vector<wxString>{wxT("First"), wxT("Stimulus")}));
+    EXPECT_EQ(page->GetMacroNameLabel()->GetLabel(), wxT("Stimulus"));
+    // The loop brings its end step; the next steps go in after the selected one.
+    AddStep(page, Step(MACRO_LOOP, {0, 3, 0}));
+    AddStep(page, Step(MACRO_WAIT, {0, 0}, {1.5f, 0}));
     CMacroObject text = Step(MACRO_MESSAGE, {0, 1}, {}, {wxT("two\nlines")});
     text.m_addMark = 1;
     text.m_markText = wxT("asked");
-    dialog.SetStepFields(text);
-    dialog.AddStepFromFields();
-    dialog.SetStepFields(Step(MACRO_LOOP, {1, 0, 0}));
-    dialog.AddStepFromFields();
+    AddStep(page, text);
     // What the step list shows: each step's description, the loop's body indented.
-    ASSERT_EQ(dialog.GetStepList()->GetCount(), 4u);
-    EXPECT_EQ(dialog.GetStepList()->GetString(0), wxT("Begin Loop: Count =3"));
-    EXPECT_EQ(dialog.GetStepList()->GetString(1), wxT("    Wait for:1.5 s"));
-    EXPECT_EQ(dialog.GetStepList()->GetString(2), wxT("    Message: Text:Wait: two\nlines"));
-    EXPECT_EQ(dialog.GetStepList()->GetString(3), wxT("End Loop"));
-    const CMacroVector& made = dialog.GetMacros()[1];
+    EXPECT_EQ(StepLines(page), (std::vector<wxString>{wxT("Begin Loop: Count =3"), wxT("    Wait for:1.5 s"),
+                                                      wxT("    Message: Text:Wait: two\nlines"), wxT("End Loop")}));
+    const CMacroVector& made = page->GetMacros()[1];
     EXPECT_EQ(made.m_name, wxT("Stimulus"));
     ASSERT_EQ(made.m_steps.size(), 4u);
     EXPECT_EQ(made.m_steps[2], text);
-    // The help shown is the page's own until a step is in the editor, then that
-    // of the step's kind.
-    dialog.SelectMacro(0);
-    EXPECT_EQ(dialog.GetHelpPage(), g_macroPageHelp);
-    dialog.SelectMacro(1);
-    EXPECT_EQ(dialog.GetHelpPage(), g_macroPageHelp);
-    dialog.SelectStep(2);
-    EXPECT_TRUE(dialog.GetHelpPage().StartsWith(wxT("<html><body>Display a Text or HTML message."))) << dialog.GetHelpPage();
-    dialog.SelectStep(1);
-    EXPECT_TRUE(dialog.GetHelpPage().Contains(wxT("<b>HH:MM:SS.msec</b>"))) << dialog.GetHelpPage();
-    dialog.MoveStep(1);
-    EXPECT_EQ(dialog.GetMacros()[1].m_steps[2].m_kind, MACRO_WAIT);
+    EXPECT_EQ(made.m_steps[3], Step(MACRO_LOOP, {1, 0}));
+    // The help shown is that of the step in the editor; a macro shows its first step.
+    ChooseMacro(page, 0);
+    EXPECT_EQ(page->GetHelpPage(), g_macroHelpPages[MACRO_PARAMETER]);
+    ChooseMacro(page, 1);
+    EXPECT_EQ(page->GetHelpPage(), g_macroHelpPages[MACRO_LOOP]);
+    ClickStepLine(page, 2);
+    EXPECT_TRUE(page->GetHelpPage().StartsWith(wxT("<html><body>Display a Text or HTML message."))) << page->GetHelpPage();
+    ClickStepLine(page, 1);
+    EXPECT_TRUE(page->GetHelpPage().Contains(wxT("<b>HH:MM:SS.msec</b>"))) << page->GetHelpPage();
+    EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_DOWN));
+    EXPECT_EQ(page->GetMacros()[1].m_steps[2].m_kind, MACRO_WAIT);
+    EXPECT_EQ(page->GetStepList()->GetSelection(), 2);
 
     const wxString file = wxString::FromUTF8((m_dir.Path() / "stimulus.kymseq").string());
-    ASSERT_TRUE(CMacroEditDialog::ExportMacroFile(file, dialog.GetMacros()[1]));
-    CMacroVector back;
-    ASSERT_TRUE(CMacroEditDialog::ImportMacroFile(file, back));
-    EXPECT_EQ(back, dialog.GetMacros()[1]);
-    // A file with no macro block imports nothing.
+    answers.answers.push_back(CDialogAnswers::ChooseFile(file));
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+    EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_EXPORT));
+    ASSERT_FALSE(answers.messages.empty());
+    EXPECT_EQ(answers.messages.back(), wxT("Macro File Exported"));
+    answers.answers.push_back(CDialogAnswers::ChooseFile(file));
+    answers.answers.push_back(CDialogAnswers::EnterText(wxT("Stimulus")));
+    EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_IMPORT));
+    ASSERT_EQ(page->GetMacros().size(), 3u);
+    EXPECT_EQ(page->GetMacros()[2], page->GetMacros()[1]);
+    EXPECT_EQ(page->GetCurrentMacroIndex(), 2);
+    // A file with no macro block imports nothing, and says so.
     {
         std::ofstream((m_dir.Path() / "junk.kymseq").string()) << "not a macro\r\n";
     }
-    EXPECT_FALSE(CMacroEditDialog::ImportMacroFile(wxString::FromUTF8((m_dir.Path() / "junk.kymseq").string()), back));
-    EXPECT_EQ(back, dialog.GetMacros()[1]);
+    answers.answers.push_back(CDialogAnswers::ChooseFile(wxString::FromUTF8((m_dir.Path() / "junk.kymseq").string())));
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+    EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_IMPORT));
+    EXPECT_EQ(page->GetMacros().size(), 3u);
+    ASSERT_FALSE(answers.messages.empty());
+    EXPECT_TRUE(answers.messages.back().Contains(wxT("holds no macro"))) << answers.messages.back();
+    page->Destroy();
+}
+
+// A Keyboard step made on the macro page acts on other windows: the macro it
+// is in runs only once the user confirmed that macro list, asked when a tool
+// starts it; refused, nothing of the macro runs.
+TEST_F(MacroCommandsTest, AKeyboardStepMadeOnThePageRunsOnlyOnceConfirmed)
+{
+    SetMacros({});
+    CDialogAnswers answers;
+    answers.answers.push_back([&](wxDialog* dialog) {
+        CMacroSetupDialog* page = MacroPageOf(dialog);
+        if (!page)
+            return static_cast<int>(wxID_CANCEL);
+        answers.answers.push_back(CDialogAnswers::EnterText(wxT("Typist")));
+        EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_NEW));
+        AddStep(page, Step(MACRO_PARAMETER, {3, 0, 4}));
+        ChooseOperation(page, MACRO_KEYBOARD);
+        auto* raw = dynamic_cast<CMacroRawStepPanel*>(page->GetStepPanel(MACRO_KEYBOARD));
+        if (!raw)
+        {
+            ADD_FAILURE() << "the kind has a step panel of its own now: drive that panel here";
+            return static_cast<int>(wxID_CANCEL);
+        }
+        raw->m_texts->ChangeValue(wxT("hello"));
+        EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_ADD));
+        return static_cast<int>(wxID_OK);
+    });
+    Command(ID_EDIT_MACRO);
+    const std::vector<CMacroVector> stored = ReadMacroList(Module().GetMacros());
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_EQ(stored[0].m_steps.size(), 2u);
+    EXPECT_EQ(stored[0].m_steps[1].m_kind, MACRO_KEYBOARD);
+    EXPECT_TRUE(IsGuardedMacroStep(stored[0].m_steps[1]));
+    // Refused: asked once, the macro's first step did not run either.
+    g_answer = false;
+    Command(13628);
+    EXPECT_EQ(g_confirmations, 1);
+    EXPECT_EQ(g_macro_parameters[3].load(), 0);
+    EXPECT_FALSE(m_frame->GetMacroRunner().IsRunning());
 }
 
 TEST_F(MacroCommandsTest, ExperimentEventsStartAndContinueMacros)

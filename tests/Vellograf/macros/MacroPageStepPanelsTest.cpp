@@ -1,7 +1,7 @@
 // The macro page with its step panels, opened from the frame's Macro command:
-// choosing a kind that has a panel shows that panel instead of the raw fields,
-// the values set in it go into the saved macro, and a step selected again shows
-// them in its panel; a kind without a panel keeps the raw fields.
+// choosing an operation shows the panel of its kind, the values set in it go
+// into the saved macro, and a step selected again shows them in its panel; a
+// kind without a panel of its own is edited in its raw fields.
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
 #include "kymBase/macros/MacroSteps.h"
@@ -9,7 +9,9 @@
 
 #include "datamodule/DataModule.h"
 #include "frame/FrameIds.h"
-#include "macros/MacroEditDialog.h"
+#include "Vellograf/macros/MacroPageDriver.h"
+#include "macros/MacroRawStepPanel.h"
+#include "macros/MacroTables.h"
 #include "macros/MacroLoopPanel.h"
 #include "macros/MacroStimulatorPanel.h"
 #include "macros/MacroTextPanel.h"
@@ -24,25 +26,14 @@ namespace MacroPageStepPanelsTestFile
 
 namespace
 {
-// The user clicks line `index` of the step list.
-void ClickStep(CMacroEditDialog* page, int index)
-{
-    wxListBox* list = page->GetStepList();
-    list->SetSelection(index);
-    wxCommandEvent event(wxEVT_LISTBOX, list->GetId());
-    event.SetEventObject(list);
-    event.SetInt(index);
-    list->ProcessWindowEvent(event);
-}
-
-// Only the panel of the kind is shown, and the raw fields only for a kind without one.
-void ExpectEditorOf(CMacroEditDialog* page, int kind)
+// Only the panel of the kind is shown (none for a kind outside 0 to 15); the
+// mark row shows whatever the kind.
+void ExpectEditorOf(CMacroSetupDialog* page, int kind)
 {
     for (int k = 0; k < MACRO_KIND_COUNT; ++k)
-        if (wxPanel* panel = page->GetStepPanel(k))
-            EXPECT_EQ(panel->IsShown(), k == kind) << "panel of kind " << k;
-    EXPECT_EQ(page->GetIntegersText()->IsShown(), page->GetStepPanel(kind) == nullptr);
-    EXPECT_EQ(page->GetTextsText()->IsShown(), page->GetStepPanel(kind) == nullptr);
+        EXPECT_EQ(page->GetStepPanel(k)->IsShown(), k == kind) << "panel of kind " << k;
+    EXPECT_TRUE(page->GetMarkCheckBox()->IsShown());
+    EXPECT_TRUE(page->GetMarkText()->IsShown());
 }
 
 class MacroPageStepPanelsTest : public CScriptedFrameFixture
@@ -59,37 +50,42 @@ TEST_F(MacroPageStepPanelsTest, StepsMadeInTheirPanelsAreSavedAndShownAgain)
     m_frame->EnableMenuItems();
     {
         CDialogAnswers answers;
-        answers.answers.push_back([](wxDialog* dialog) {
-            auto* page = dynamic_cast<CMacroEditDialog*>(dialog);
+        answers.answers.push_back([&answers](wxDialog* dialog) {
+            CMacroSetupDialog* page = MacroPageOf(dialog);
             if (!page)
                 return static_cast<int>(wxID_CANCEL);
-            // The page opens on the General panel.
-            ExpectEditorOf(page, MACRO_GENERAL);
-            page->AddMacro(wxT("Experiment"));
-            ChooseEntry(page->GetKindChoice(), MACRO_STIMULATOR);
+            // A document without macros: no panel, the page's help.
+            ExpectEditorOf(page, -1);
+            EXPECT_EQ(page->GetHelpPage(), g_macroPageHelp);
+            answers.answers.push_back(CDialogAnswers::EnterText(wxT("Experiment")));
+            EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_NEW));
+            ChooseOperation(page, MACRO_STIMULATOR);
             ExpectEditorOf(page, MACRO_STIMULATOR);
             auto* stim = static_cast<CmacroStimulatorPanel*>(page->GetStepPanel(MACRO_STIMULATOR));
             ChooseEntry(stim->m_stimulator_choice, 1);
             ChooseEntry(stim->m_parameter_choice, 3);   // "Pulse Amplitude"
             EXPECT_TRUE(stim->m_value_spin->IsShown());
             stim->m_value_spin->SetValue(2.5);
-            page->AddStepFromFields();
+            EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_ADD));
 
-            ChooseEntry(page->GetKindChoice(), MACRO_TEXT);
+            ChooseOperation(page, MACRO_TEXT);
             ExpectEditorOf(page, MACRO_TEXT);
             auto* text = static_cast<CMacroTextPanel*>(page->GetStepPanel(MACRO_TEXT));
             text->m_text->SetValue(wxT("Relax now"));
             text->m_size_spin->SetValue(30);
-            page->AddStepFromFields();
+            EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_ADD));
 
-            // A kind without a panel is edited in the raw fields.
-            ChooseEntry(page->GetKindChoice(), MACRO_MESSAGE);
+            // A kind without a panel of its own is edited in the raw fields.
+            ChooseOperation(page, MACRO_MESSAGE);
             ExpectEditorOf(page, MACRO_MESSAGE);
+            EXPECT_NE(dynamic_cast<CMacroRawStepPanel*>(page->GetStepPanel(MACRO_MESSAGE)), nullptr);
             EXPECT_EQ(page->GetStepList()->GetCount(), 2u);
             return static_cast<int>(wxID_OK);
         });
         Command(ID_EDIT_MACRO);
-        ASSERT_EQ(answers.titles.size(), 1u);
+        ASSERT_EQ(answers.titles.size(), 2u);
+        EXPECT_EQ(answers.titles[0], wxT("Preferences Dialog"));
+        EXPECT_EQ(answers.titles[1], wxT("Create New Sequence Dialog"));
     }
     std::vector<CMacroVector> saved = SavedMacros();
     ASSERT_EQ(saved.size(), 1u);
@@ -105,25 +101,25 @@ TEST_F(MacroPageStepPanelsTest, StepsMadeInTheirPanelsAreSavedAndShownAgain)
     {
         CDialogAnswers answers;
         answers.answers.push_back([](wxDialog* dialog) {
-            auto* page = dynamic_cast<CMacroEditDialog*>(dialog);
+            CMacroSetupDialog* page = MacroPageOf(dialog);
             if (!page)
                 return static_cast<int>(wxID_CANCEL);
             EXPECT_EQ(page->GetStepList()->GetCount(), 2u);
-            ClickStep(page, 1);
+            ClickStepLine(page, 1);
             ExpectEditorOf(page, MACRO_TEXT);
             auto* text = static_cast<CMacroTextPanel*>(page->GetStepPanel(MACRO_TEXT));
             EXPECT_EQ(text->m_text->GetValue(), wxT("Relax now"));
             EXPECT_EQ(text->m_size_spin->GetValue(), 30);
-            ClickStep(page, 0);
+            ClickStepLine(page, 0);
             ExpectEditorOf(page, MACRO_STIMULATOR);
-            EXPECT_EQ(page->GetKindChoice()->GetSelection(), MACRO_STIMULATOR);
+            EXPECT_EQ(page->GetOperationsList()->GetSelection(), MACRO_STIMULATOR);
             auto* stim = static_cast<CmacroStimulatorPanel*>(page->GetStepPanel(MACRO_STIMULATOR));
             EXPECT_EQ(stim->m_stimulator_choice->GetSelection(), 1);
             EXPECT_EQ(stim->m_parameter_choice->GetSelection(), 3);
             EXPECT_DOUBLE_EQ(stim->m_value_spin->GetValue(), 2.5);
             ChooseEntry(stim->m_operation_choice, 1);   // "inc by"
             stim->m_value_spin->SetValue(0.75);
-            page->ReplaceStepFromFields();
+            EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_UPDATE));
             return static_cast<int>(wxID_OK);
         });
         Command(ID_EDIT_MACRO);
@@ -137,12 +133,12 @@ TEST_F(MacroPageStepPanelsTest, StepsMadeInTheirPanelsAreSavedAndShownAgain)
     {
         CDialogAnswers answers;
         answers.answers.push_back([](wxDialog* dialog) {
-            auto* page = dynamic_cast<CMacroEditDialog*>(dialog);
+            CMacroSetupDialog* page = MacroPageOf(dialog);
             if (!page)
                 return static_cast<int>(wxID_CANCEL);
-            ClickStep(page, 0);
+            ClickStepLine(page, 0);
             static_cast<CmacroStimulatorPanel*>(page->GetStepPanel(MACRO_STIMULATOR))->m_value_spin->SetValue(9.0);
-            page->ReplaceStepFromFields();
+            EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_UPDATE));
             return static_cast<int>(wxID_CANCEL);
         });
         Command(ID_EDIT_MACRO);
@@ -155,19 +151,26 @@ TEST_F(MacroPageStepPanelsTest, KindOfAStepDecidesItsEditorAndTheMarkStaysThePag
     CMacroObject loop = Step(MACRO_LOOP, {0, 4, 0});
     loop.m_addMark = 1;
     loop.m_markText = wxT("pass");
-    CMacroEditDialog page(m_frame, {Macro(L"M", {loop, Step(MACRO_WAIT, {0, 0}, {1.f, 0.f})})});
-    ClickStep(&page, 0);
-    ExpectEditorOf(&page, MACRO_LOOP);
-    auto* panel = static_cast<CMacroLoopPanel*>(page.GetStepPanel(MACRO_LOOP));
+    auto* page = new CMacroSetupDialog(m_frame);
+    page->SetMacros({Macro(L"M", {loop, Step(MACRO_WAIT, {0, 0}, {1.f, 0.f})})});
+    ClickStepLine(page, 0);
+    ExpectEditorOf(page, MACRO_LOOP);
+    auto* panel = static_cast<CMacroLoopPanel*>(page->GetStepPanel(MACRO_LOOP));
     EXPECT_EQ(panel->m_count_spin->GetValue(), 4);
     // The mark is the page's: the panel leaves it, the page stores it.
-    EXPECT_EQ(page.GetStepFromFields(), loop);
-    ClickStep(&page, 1);
-    ExpectEditorOf(&page, MACRO_WAIT);
-    EXPECT_EQ(page.GetStepFromFields(), Step(MACRO_WAIT, {0, 0}, {1.f, 0.f}));
-    // A step of no known kind is shown as a General step.
-    page.SetStepFields(Step(-1, {}));
-    ExpectEditorOf(&page, MACRO_GENERAL);
+    CMacroObject stored(MACRO_LOOP);
+    page->GetStepSettings(stored);
+    EXPECT_EQ(stored, loop);
+    ClickStepLine(page, 1);
+    ExpectEditorOf(page, MACRO_WAIT);
+    stored.Reset(MACRO_WAIT);
+    page->GetStepSettings(stored);
+    EXPECT_EQ(stored, Step(MACRO_WAIT, {0, 0}, {1.f, 0.f}));
+    // A step of no known kind shows no panel and the page's help.
+    page->SetStepSettings(Step(-1, {}));
+    ExpectEditorOf(page, -1);
+    EXPECT_EQ(page->GetHelpPage(), g_macroPageHelp);
+    page->Destroy();
 }
 
 }   // namespace MacroPageStepPanelsTestFile

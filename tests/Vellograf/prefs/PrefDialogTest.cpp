@@ -130,8 +130,8 @@ protected:
 }   // namespace
 
 // The caller's mask chooses the pages; they come in the notebook's fixed order.
-// The stimulator and macro pages are not part of the program yet, and
-// settings without outputs never get a stimulator page.
+// The stimulator page is not part of the program yet, and settings without
+// outputs never get one.
 TEST_F(PrefDialogTest, MaskChoosesThePagesInTheirOrder)
 {
     const struct
@@ -142,11 +142,13 @@ TEST_F(PrefDialogTest, MaskChoosesThePagesInTheirOrder)
         std::vector<int> ids;
         int mask_after;
     } rows[] = {
-        {255, 2, {"Channel", "Views", "Options", "Events", "Hardware"}, {16571, 16997, 16572, 16575, 16576},
-         1 | 128 | 8 | 32 | 64},
-        {191, 2, {"Channel", "Views", "Options", "Events"}, {16571, 16997, 16572, 16575}, 1 | 128 | 8 | 32},
-        {255, 0, {"Channel", "Views", "Options", "Events", "Hardware"}, {16571, 16997, 16572, 16575, 16576},
-         1 | 128 | 8 | 32 | 64},
+        {255, 2, {"Channel", "Views", "Macro", "Options", "Events", "Hardware"},
+         {16571, 16997, 16574, 16572, 16575, 16576}, 1 | 128 | 16 | 8 | 32 | 64},
+        {191, 2, {"Channel", "Views", "Macro", "Options", "Events"}, {16571, 16997, 16574, 16572, 16575},
+         1 | 128 | 16 | 8 | 32},
+        {255, 0, {"Channel", "Views", "Macro", "Options", "Events", "Hardware"},
+         {16571, 16997, 16574, 16572, 16575, 16576}, 1 | 128 | 16 | 8 | 32 | 64},
+        {16, 2, {"Macro"}, {16574}, 16},
         {32, 0, {"Events"}, {16575}, 32},
         {8 | 64, 0, {"Options", "Hardware"}, {16572, 16576}, 8 | 64},
         {4, 0, {}, {}, 0},
