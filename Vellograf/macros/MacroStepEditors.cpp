@@ -6,13 +6,19 @@
 #include "macros/MacroDoutPanel.h"
 #include "macros/MacroGeneralPanel.h"
 #include "macros/MacroImagePanel.h"
+#include "macros/MacroKeyboardPanel.h"
+#include "macros/MacroLSLPanel.h"
 #include "macros/MacroLoopPanel.h"
-#include "macros/MacroRawStepPanel.h"
+#include "macros/MacroMessagePanel.h"
+#include "macros/MacroApplicationPanel.h"
 #include "macros/MacroSheetPanel.h"
 #include "macros/MacroStimulatorPanel.h"
 #include "macros/MacroTextPanel.h"
 #include "macros/MacroVariablePanel.h"
+#include "macros/MacroWaitPanel.h"
 #include "macros/MacroWT1Panel.h"
+#include "macros/ManageMediaFiles.h"
+
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -39,14 +45,6 @@ std::unique_ptr<CMacroStepEditor> Make(wxWindow* parent, int kind)
         new Panel(parent, MacroStepPanelId(kind), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL));
 }
 
-// A kind whose panel this program does not have yet: its raw parameter lists.
-std::unique_ptr<CMacroStepEditor> MakeRaw(wxWindow* parent, int kind)
-{
-    auto* panel = new CMacroRawStepPanel(parent, MacroStepPanelId(kind), wxDefaultPosition, wxDefaultSize,
-                                         wxTAB_TRAVERSAL);
-    panel->SetKind(kind);
-    return std::make_unique<CPanelEditor<CMacroRawStepPanel>>(panel);
-}
 }   // namespace
 
 int MacroStepPanelId(int kind)
@@ -56,20 +54,13 @@ int MacroStepPanelId(int kind)
     return kind >= 0 && kind < MACRO_KIND_COUNT ? IDS[kind] : wxID_ANY;
 }
 
-// ---------------------------------------------------------------------------
-// The one place that says which panel edits which kind. The Wait (1), Message
-// (10), Application (12), Keyboard (13) and Send LSL Message (15) kinds are
-// edited in their raw fields until their panels (CMacroWaitPanel,
-// CMacroMessagePanel, CMacroApplicationPanel, CMacroKeyboardPanel,
-// CMacroLSLPanel) come in: each then takes its line below as
-// "return Make<CMacroWaitPanel>(parent, kind);".
-// ---------------------------------------------------------------------------
+// The one place that says which panel edits which kind.
 std::unique_ptr<CMacroStepEditor> MakeMacroStepEditor(int kind, wxWindow* parent)
 {
     switch (kind)
     {
     case MACRO_GENERAL: return Make<CMacroGeneralPanel>(parent, kind);
-    case MACRO_WAIT: return MakeRaw(parent, kind);
+    case MACRO_WAIT: return Make<CMacroWaitPanel>(parent, kind);
     case MACRO_STIMULATOR: return Make<CmacroStimulatorPanel>(parent, kind);
     case MACRO_DIGITAL_OUTPUT: return Make<CMacroDoutPanel>(parent, kind);
     case MACRO_TEXT: return Make<CMacroTextPanel>(parent, kind);
@@ -78,21 +69,18 @@ std::unique_ptr<CMacroStepEditor> MakeMacroStepEditor(int kind, wxWindow* parent
     case MACRO_SHEET: return Make<CMacroSheetPanel>(parent, kind);
     case MACRO_LOOP: return Make<CMacroLoopPanel>(parent, kind);
     case MACRO_PARAMETER: return Make<CMacroVariablePanel>(parent, kind);
-    case MACRO_MESSAGE: return MakeRaw(parent, kind);
+    case MACRO_MESSAGE: return Make<CMacroMessagePanel>(parent, kind);
     case MACRO_CONDITIONAL: return Make<cmacroconditionalpanel>(parent, kind);
-    case MACRO_APP: return MakeRaw(parent, kind);
-    case MACRO_KEYBOARD: return MakeRaw(parent, kind);
+    case MACRO_APP: return Make<CMacroApplicationPanel>(parent, kind);
+    case MACRO_KEYBOARD: return Make<CMacroKeyboardPanel>(parent, kind);
     case MACRO_GAS_SWITCHER: return Make<CMacroWT1Panel>(parent, kind);
-    case MACRO_LSL_MESSAGE: return MakeRaw(parent, kind);
+    case MACRO_LSL_MESSAGE: return Make<CMacroLSLPanel>(parent, kind);
     default: return nullptr;
     }
 }
 
-// The media file manager (CManageMediaFiles) goes here, shown modally:
-// CManageMediaFiles(parent) with the caption "Manage Media Files", 400 by 300.
 void RunMacroMediaManager(wxWindow* parent)
 {
-    wxMessageBox(_("The media file manager is not available in this version. Media files can be placed in the "
-                   "document's \"cur_file/Media\" folder."),
-                 wxT("Message"), wxOK | wxCENTRE, parent);
+    CManageMediaFiles dialog(parent);
+    dialog.ShowModal();
 }

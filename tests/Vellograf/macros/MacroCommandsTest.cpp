@@ -10,7 +10,8 @@
 #include "datamodule/DataModule.h"
 #include "displays/ImageDisplay.h"
 #include "Vellograf/macros/MacroPageDriver.h"
-#include "macros/MacroRawStepPanel.h"
+#include "macros/MacroKeyboardPanel.h"
+#include "macros/MacroMessagePanel.h"
 #include "macros/MacroTables.h"
 #include "macros/MacroRunner.h"
 #include "macros/MacroTrust.h"
@@ -214,13 +215,12 @@ TEST_F(MacroCommandsTest, AMessageStepMadeOnTheMacroPageShowsItsText)
     struct SRow
     {
         const char* name;
-        const char* integers;    // typed over the field; null leaves it as shown
+        int format;              // 0 plain text, 1 HTML
         const char* page_text;   // what the message dialog shows
     };
     const SRow rows[] = {
-        {"integers as shown", nullptr, "Hello subject<br>relax"},
-        {"integers emptied", "", "Hello subject<br>relax"},
-        {"HTML message", "1", "Hello subject\nrelax"},
+        {"plain text", 0, "Hello subject<br>relax"},
+        {"HTML message", 1, "Hello subject\nrelax"},
     };
     for (const SRow& row : rows)
     {
@@ -236,15 +236,14 @@ TEST_F(MacroCommandsTest, AMessageStepMadeOnTheMacroPageShowsItsText)
             answers.answers.push_back(CDialogAnswers::EnterText(wxT("Greet")));
             EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_NEW));
             ChooseOperation(page, MACRO_MESSAGE);
-            auto* raw = dynamic_cast<CMacroRawStepPanel*>(page->GetStepPanel(MACRO_MESSAGE));
-            if (!raw)
+            auto* panel = dynamic_cast<CMacroMessagePanel*>(page->GetStepPanel(MACRO_MESSAGE));
+            if (!panel)
             {
-                ADD_FAILURE() << "the kind has a step panel of its own now: drive that panel here";
+                ADD_FAILURE() << "the Message kind has no message panel";
                 return static_cast<int>(wxID_CANCEL);
             }
-            if (row.integers)
-                raw->m_ints->ChangeValue(wxString::FromUTF8(row.integers));
-            raw->m_texts->ChangeValue(wxT("Hello subject\\nrelax"));
+            panel->m_format_choice->SetSelection(row.format);
+            panel->m_text->ChangeValue(wxT("Hello subject\nrelax"));
             EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_ADD));
             return static_cast<int>(wxID_OK);
         });
@@ -354,13 +353,13 @@ TEST_F(MacroCommandsTest, AKeyboardStepMadeOnThePageRunsOnlyOnceConfirmed)
         EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_NEW));
         AddStep(page, Step(MACRO_PARAMETER, {3, 0, 4}));
         ChooseOperation(page, MACRO_KEYBOARD);
-        auto* raw = dynamic_cast<CMacroRawStepPanel*>(page->GetStepPanel(MACRO_KEYBOARD));
-        if (!raw)
+        auto* panel = dynamic_cast<CMacroKeyboardPanel*>(page->GetStepPanel(MACRO_KEYBOARD));
+        if (!panel)
         {
-            ADD_FAILURE() << "the kind has a step panel of its own now: drive that panel here";
+            ADD_FAILURE() << "the Keyboard kind has no keyboard panel";
             return static_cast<int>(wxID_CANCEL);
         }
-        raw->m_texts->ChangeValue(wxT("hello"));
+        panel->m_text->ChangeValue(wxT("hello"));
         EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_ADD));
         return static_cast<int>(wxID_OK);
     });

@@ -10,7 +10,7 @@
 #include "datamodule/DataModule.h"
 #include "frame/FrameIds.h"
 #include "Vellograf/macros/MacroPageDriver.h"
-#include "macros/MacroRawStepPanel.h"
+#include "macros/MacroMessagePanel.h"
 #include "macros/MacroTables.h"
 #include "macros/MacroLoopPanel.h"
 #include "macros/MacroStimulatorPanel.h"
@@ -75,10 +75,9 @@ TEST_F(MacroPageStepPanelsTest, StepsMadeInTheirPanelsAreSavedAndShownAgain)
             text->m_size_spin->SetValue(30);
             EXPECT_TRUE(ClickPageButton(page, CMacroSetupDialog::ID_ADD));
 
-            // A kind without a panel of its own is edited in the raw fields.
             ChooseOperation(page, MACRO_MESSAGE);
             ExpectEditorOf(page, MACRO_MESSAGE);
-            EXPECT_NE(dynamic_cast<CMacroRawStepPanel*>(page->GetStepPanel(MACRO_MESSAGE)), nullptr);
+            EXPECT_NE(dynamic_cast<CMacroMessagePanel*>(page->GetStepPanel(MACRO_MESSAGE)), nullptr);
             EXPECT_EQ(page->GetStepList()->GetCount(), 2u);
             return static_cast<int>(wxID_OK);
         });
@@ -152,7 +151,7 @@ TEST_F(MacroPageStepPanelsTest, KindOfAStepDecidesItsEditorAndTheMarkStaysThePag
     loop.m_addMark = 1;
     loop.m_markText = wxT("pass");
     auto* page = new CMacroSetupDialog(m_frame);
-    page->SetMacros({Macro(L"M", {loop, Step(MACRO_WAIT, {0, 0}, {1.f, 0.f})})});
+    page->SetMacros({Macro(L"M", {loop, Step(MACRO_WAIT, {0, 1}, {1.f, 0.f})})});
     ClickStepLine(page, 0);
     ExpectEditorOf(page, MACRO_LOOP);
     auto* panel = static_cast<CMacroLoopPanel*>(page->GetStepPanel(MACRO_LOOP));
@@ -165,7 +164,7 @@ TEST_F(MacroPageStepPanelsTest, KindOfAStepDecidesItsEditorAndTheMarkStaysThePag
     ExpectEditorOf(page, MACRO_WAIT);
     stored.Reset(MACRO_WAIT);
     page->GetStepSettings(stored);
-    EXPECT_EQ(stored, Step(MACRO_WAIT, {0, 0}, {1.f, 0.f}));
+    EXPECT_EQ(stored, Step(MACRO_WAIT, {0, 1}, {1.f, 0.f}));
     // A step of no known kind shows no panel and the page's help.
     page->SetStepSettings(Step(-1, {}));
     ExpectEditorOf(page, -1);

@@ -105,7 +105,8 @@ protected:
     CMacroSetupDialog* m_page = nullptr;
 };
 
-const CMacroObject WAIT = Step(MACRO_WAIT, {0, 0}, {1.5f, 0});
+// As the Wait panel stores it: the value field holds at least 1.
+const CMacroObject WAIT = Step(MACRO_WAIT, {0, 1}, {1.5f, 0});
 const CMacroObject PARAMETER = Step(MACRO_PARAMETER, {0, 0, 1});
 const CMacroObject BEGIN_LOOP = Step(MACRO_LOOP, {0, 3, 0});
 const CMacroObject END_LOOP = Step(MACRO_LOOP, {1, 0});
