@@ -324,6 +324,12 @@ int CDacChannelSettings::ApplyLimits()
 
 int CDacChannelSettings::Update()
 {
+    return UpdateAndClamp().fields & (DacLimitClamps::CUSTOM_VALUES | DacLimitClamps::CUSTOM_TIMES) ? 1 : 0;
+}
+
+DacLimitClamps CDacChannelSettings::UpdateAndClamp()
+{
+    bool widthCut = false;
     const DacOutputCapabilities& cap = m_capabilities;
     m_repetitions = m_train_count;
     m_step_count = m_pulse_count;
@@ -406,8 +412,9 @@ int CDacChannelSettings::Update()
         m_step_increment = 0.0f;
         m_delay_level = 0.0f;
         m_time_off_level = 0.0f;
-        if (m_pulse_width > 0.01f)
-            m_pulse_width = 0.01f;
+        widthCut = m_pulse_width > HV_PULSE_WIDTH_LIMIT;
+        if (widthCut)
+            m_pulse_width = HV_PULSE_WIDTH_LIMIT;
         if (m_off_time < m_pulse_width)
             m_off_time = m_pulse_width;
         break;
@@ -435,7 +442,10 @@ int CDacChannelSettings::Update()
     default:
         break;
     }
-    return ApplyLimits();
+    DacLimitClamps clamps = ClampToOutputLimits();
+    if (widthCut)
+        clamps.fields |= DacLimitClamps::PULSE_WIDTH;
+    return clamps;
 }
 
 int CDacChannelSettings::QuantiseTimes()

@@ -100,6 +100,9 @@ public:
     int ApplyLimits();
     // Derives the dependent values for the mode, then ApplyLimits (its result).
     int Update();
+    // Update, returning what it clamped (the high-voltage modes' 10 ms pulse
+    // included): what a user interface shows after it has handed a record over.
+    DacLimitClamps UpdateAndClamp();
     // Rounds the times down to whole time steps of the output, then ApplyLimits.
     int QuantiseTimes();
     // A constant output at level (mode 3), then Update (its result).

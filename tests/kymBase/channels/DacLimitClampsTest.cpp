@@ -243,11 +243,42 @@ TEST(DacLimitClamps, TheOutputChannelHandsOutOnlyClampedRecords)
     // A caller that edits the output's record after the fact is limited at the next read.
     output.GetSettings().m_custom_points[1] = -40.0f;
     EXPECT_EQ(output.GetSettings().m_custom_points, (std::vector<float>{20.0f, -20.0f}));
+    // A caller that changes the record's copy of the limits does not widen them.
+    output.GetSettings().m_capabilities.maxAmplitude = 100.0f;
+    output.GetSettings().m_custom_points[0] = 60.0f;
+    EXPECT_EQ(output.GetSettings().m_custom_points[0], 20.0f);
     // The older result: 1 when a custom point changed.
     CDacChannelSettings table = output.GetSettings();
     EXPECT_EQ(table.ApplyLimits(), 0);
     table.m_custom_points[0] = 30.0f;
     EXPECT_EQ(table.ApplyLimits(), 1);
+}
+
+TEST(DacLimitClamps, UpdateNamesWhatItClamped)
+{
+    // The high-voltage modes' 10 ms pulse is cut while the mode is derived; the
+    // result names it with the level clamped after.
+    CDacChannelSettings hv;
+    hv.m_capabilities = CurrentOutput(-20.0f, 20.0f);
+    hv.m_mode = CDacChannelSettings::MODE_HV_TISSUE;
+    hv.m_amplitude = 25.0f;
+    hv.m_pulse_width = 0.05f;
+    hv.m_off_time = 0.1f;
+    const DacLimitClamps clamps = hv.UpdateAndClamp();
+    EXPECT_EQ(clamps.fields, uint32_t{F::AMPLITUDE | F::PULSE_WIDTH});
+    EXPECT_FLOAT_EQ(hv.m_pulse_width, 0.01f);
+    EXPECT_EQ(hv.m_amplitude, 20.0f);
+    // A record within its limits: nothing named, as Update leaves it.
+    CDacChannelSettings pulse;
+    pulse.m_mode = CDacChannelSettings::MODE_PULSE;
+    pulse.m_amplitude = 1.0f;
+    pulse.m_pulse_width = 0.001f;
+    pulse.m_off_time = 0.009f;
+    CDacChannelSettings same = pulse;
+    EXPECT_FALSE(pulse.UpdateAndClamp().Any());
+    EXPECT_EQ(same.Update(), 0);
+    bool amplitude = false;
+    EXPECT_EQ(pulse.Compare(same, amplitude), 0u);
 }
 
 } // namespace DacLimitClampsTestFile
