@@ -45,6 +45,9 @@ void CDacChannel::SetSegmentMemory(int32_t count)
 
 CDacChannelSettings& CDacChannel::GetSettings()
 {
+    // Every driver writes from this record: it is held to this output's own
+    // limits, whatever a caller did to the copy of them it carries.
+    m_settings->m_capabilities = m_capabilities;
     m_settings->Update();
     return *m_settings;
 }

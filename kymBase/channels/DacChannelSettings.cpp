@@ -42,12 +42,18 @@ void ToInt(const wxString& text, int32_t& value)
         value = parsed;
 }
 
-void Clamp(float& value, float lo, float hi)
+// A level into lo..hi; a level that is not a number becomes the allowed level
+// nearest to 0. True when it changed.
+bool ClampLevel(float& value, float lo, float hi)
 {
-    if (value < lo)
+    const float before = value;
+    if (std::isnan(value))
+        value = std::clamp(0.0f, lo, hi);
+    else if (value < lo)
         value = lo;
     else if (value > hi)
         value = hi;
+    return !(value == before);
 }
 } // namespace
 
@@ -163,113 +169,167 @@ double CDacChannelSettings::GetUnitScale() const
     return 1.0;
 }
 
-int CDacChannelSettings::ApplyLimits()
+DacLimitClamps CDacChannelSettings::ClampToOutputLimits()
 {
     const DacOutputCapabilities& cap = m_capabilities;
     const float b = static_cast<float>(GetUnitScale());
     const float e = b * cap.timeBase;
     const float s = b * cap.maxWidth;
-    float lo = cap.minAmplitude;
-    float hi = cap.maxAmplitude;
-    int result = 0;
-
-    if (m_mode == MODE_CUSTOM_TIME_VOLTAGE)
+    float lo = std::min(cap.minAmplitude, cap.maxAmplitude);
+    float hi = std::max(cap.minAmplitude, cap.maxAmplitude);
+    if (m_mode == MODE_HV_TISSUE)
     {
-        const size_t pairs = m_custom_points.size() / 2;
-        const size_t m = std::min<size_t>(pairs, static_cast<size_t>(std::abs(static_cast<int64_t>(cap.segmentMemory))));
-        const float longest = e * 65000.0f * 1000.0f;
-        for (size_t i = 0; i < m; ++i)
-        {
-            float& time = m_custom_points[2 * i];
-            float& value = m_custom_points[2 * i + 1];
-            const float oldTime = time;
-            const float oldValue = value;
-            if (time > longest)
-                time = longest;
-            Clamp(value, lo, hi);
-            if (time != oldTime || value != oldValue)
-                result = 1;
-        }
+        // The tissue stimulator's own bound, never beyond what the output can give.
+        lo = std::clamp(lo, -HV_TISSUE_LIMIT_MA, HV_TISSUE_LIMIT_MA);
+        hi = std::clamp(hi, -HV_TISSUE_LIMIT_MA, HV_TISSUE_LIMIT_MA);
     }
-    else if (m_mode != MODE_CUSTOM_VOLTAGE)
+    DacLimitClamps clamps;
+    clamps.lowLevel = lo;
+    clamps.highLevel = hi;
+    auto note = [&clamps](bool changed, DacLimitClamps::Field field) {
+        if (changed)
+            clamps.fields |= field;
+    };
+    auto level = [&](float& value, DacLimitClamps::Field field) { note(ClampLevel(value, lo, hi), field); };
+
+    // Levels reach the recorder in every mode (the rest level of a custom table,
+    // the delay level), so every mode clamps them.
+    level(m_amplitude, DacLimitClamps::AMPLITUDE);
+    level(m_stop_amplitude, DacLimitClamps::STOP_AMPLITUDE);
+    level(m_delay_level, DacLimitClamps::DELAY_LEVEL);
+    level(m_holding_level, DacLimitClamps::HOLDING_LEVEL);
+    if (m_mode != MODE_AUDIO) // Audio keeps a time there
+        level(m_time_off_level, DacLimitClamps::TIME_OFF_LEVEL);
     {
-        if (m_mode == MODE_HV_TISSUE)
-        {
-            lo = -100.0f;
-            hi = 100.0f;
-        }
-        Clamp(m_amplitude, lo, hi);
-        Clamp(m_stop_amplitude, lo, hi);
-        Clamp(m_delay_level, lo, hi);
-        Clamp(m_holding_level, lo, hi);
-        if (m_mode != 16)
-        {
-            Clamp(m_time_off_level, lo, hi);
-            if (m_mode == 1 || m_mode == 2 || m_mode == 8 || m_mode == 10 || m_mode == 18)
-                m_stop_amplitude = m_amplitude;
-        }
-        if (m_delay < e)
+        const float before = m_delay;
+        if (std::isnan(m_delay) || m_delay < e)
             m_delay = 0.0f;
         else if (m_delay > b * cap.maxDelay)
             m_delay = b * cap.maxDelay;
-        if (cap.flags & (1u << 9))
+        // A delay shorter than a time step is no delay, not a limit.
+        note(m_delay != before && !(before >= 0.0f && before < e), DacLimitClamps::DELAY);
+    }
+
+    if (m_mode == MODE_CUSTOM_VOLTAGE || m_mode == MODE_CUSTOM_TIME_VOLTAGE)
+    {
+        const bool timed = m_mode == MODE_CUSTOM_TIME_VOLTAGE;
+        const float longest = e * 65000.0f * 1000.0f;
+        const size_t stride = timed ? 2 : 1;
+        for (size_t i = 0; i + stride <= m_custom_points.size(); i += stride)
         {
-            if (m_inter_train < 0.0f)
-                m_inter_train = 0.0f;
+            if (timed)
+            {
+                float& time = m_custom_points[i];
+                const float oldTime = time;
+                if (std::isnan(time) || time < 0.0f)
+                    time = 0.0f;
+                else if (time > longest)
+                    time = longest;
+                note(time != oldTime, DacLimitClamps::CUSTOM_TIMES);
+            }
+            level(m_custom_points[i + stride - 1], DacLimitClamps::CUSTOM_VALUES);
         }
-        else if (m_inter_train < e)
-            m_inter_train = e;
-        if (m_inter_train > b * cap.maxInterTrain)
-            m_inter_train = b * cap.maxInterTrain;
-        if (m_entry_flags & 1u)
-            m_off_time = (m_frequency != 0.0f ? 1.0f / m_frequency : 0.0f) - m_pulse_width;
-        else
-        {
-            const float period = m_off_time + m_pulse_width;
-            if (period != 0.0f)
-                m_frequency = 1.0f / period;
-        }
-        if (m_pulse_width < e)
-            m_pulse_width = e;
-        if (m_off_time < e)
-            m_off_time = 0.0f;
-        if (m_mode == 8 || m_mode == 18)
-        {
-            m_pulse_width = std::min(m_pulse_width, 0.01f);
-            m_off_time = std::max(m_off_time, m_pulse_width);
-        }
-        m_pulse_count = std::max(m_pulse_count, 0);
-        m_repetitions = std::clamp(m_repetitions, 0, std::max(cap.maxRepetitions, 0));
-        const int32_t h = m_bipolar ? cap.segmentLimit / 2 : cap.segmentLimit;
-        if (m_mode == MODE_PULSE)
-        {
-            m_pulse_count = std::min(m_pulse_count, cap.maxRepetitions);
-            m_pulse_width = std::min(m_pulse_width, b * cap.maxWidthMode1);
-            m_off_time = std::min(m_off_time, b * cap.maxWidthMode1);
-        }
-        else
-        {
-            m_pulse_count = std::min(m_pulse_count, h);
-            m_pulse_width = std::min(m_pulse_width, s);
-            m_off_time = std::min(m_off_time, s);
-        }
-        if (cap.segmentMemory > 0 && m_mode != MODE_PULSE)
-        {
-            const int32_t used = m_bipolar ? 2 * m_pulse_count : m_pulse_count;
-            m_inter_train = std::min(m_inter_train, b * cap.maxInterTrain + static_cast<float>(cap.segmentMemory - used) * s);
-        }
-        if (m_duration < e)
+        const float span = cap.maxAmplitude - cap.minAmplitude;
+        m_points_per_unit = span != 0.0f ? static_cast<float>(m_step_count) / span : 0.0f;
+        return clamps;
+    }
+
+    if (m_mode == MODE_PULSE || m_mode == MODE_TRAIN || m_mode == MODE_HV_TRAIN || m_mode == MODE_S1_S2_S3 ||
+        m_mode == MODE_HV_TISSUE)
+        m_stop_amplitude = m_amplitude;
+    // Raised to its floor is no limit worth a word (Pulse keeps none at all);
+    // cut to the output's longest rest is.
+    const float interTrainBefore = m_inter_train;
+    if (std::isnan(m_inter_train))
+        m_inter_train = 0.0f;
+    if (cap.flags & (1u << 9))
+    {
+        if (m_inter_train < 0.0f)
+            m_inter_train = 0.0f;
+    }
+    else if (m_inter_train < e)
+        m_inter_train = e;
+    if (m_inter_train > b * cap.maxInterTrain)
+        m_inter_train = b * cap.maxInterTrain;
+    if (std::isnan(m_pulse_width))
+        m_pulse_width = e;
+    if (m_entry_flags & 1u)
+        m_off_time = (m_frequency != 0.0f ? 1.0f / m_frequency : 0.0f) - m_pulse_width;
+    else
+    {
+        const float period = m_off_time + m_pulse_width;
+        if (period != 0.0f)
+            m_frequency = 1.0f / period;
+    }
+    const float widthBefore = m_pulse_width;
+    // An off time derived from the frequency is the user's value too.
+    const float offBefore = std::isnan(m_off_time) ? 0.0f : m_off_time;
+    if (m_pulse_width < e)
+        m_pulse_width = e;
+    if (std::isnan(m_off_time) || m_off_time < e)
+        m_off_time = 0.0f;
+    if (m_mode == MODE_HV_TRAIN || m_mode == MODE_HV_TISSUE)
+    {
+        m_pulse_width = std::min(m_pulse_width, HV_PULSE_WIDTH_LIMIT);
+        m_off_time = std::max(m_off_time, m_pulse_width);
+    }
+    const int32_t pulsesBefore = m_pulse_count;
+    const int32_t repetitionsBefore = m_repetitions;
+    m_pulse_count = std::max(m_pulse_count, 0);
+    m_repetitions = std::clamp(m_repetitions, 0, std::max(cap.maxRepetitions, 0));
+    const int32_t h = m_bipolar ? cap.segmentLimit / 2 : cap.segmentLimit;
+    if (m_mode == MODE_PULSE)
+    {
+        m_pulse_count = std::min(m_pulse_count, cap.maxRepetitions);
+        m_pulse_width = std::min(m_pulse_width, b * cap.maxWidthMode1);
+        m_off_time = std::min(m_off_time, b * cap.maxWidthMode1);
+    }
+    else
+    {
+        m_pulse_count = std::min(m_pulse_count, h);
+        m_pulse_width = std::min(m_pulse_width, s);
+        m_off_time = std::min(m_off_time, s);
+    }
+    if (cap.segmentMemory > 0 && m_mode != MODE_PULSE)
+    {
+        // Unused points of the table give more room for the rest after a train.
+        const int32_t used = m_bipolar ? 2 * m_pulse_count : m_pulse_count;
+        m_inter_train =
+            std::min(m_inter_train, b * cap.maxInterTrain + static_cast<float>(cap.segmentMemory - used) * s);
+    }
+    note(!(m_inter_train >= interTrainBefore) || interTrainBefore < 0.0f, DacLimitClamps::INTER_TRAIN);
+    note(m_pulse_width != widthBefore, DacLimitClamps::PULSE_WIDTH);
+    // An off time under one time step is no pause, not a limit.
+    note(m_off_time != offBefore && !(offBefore >= 0.0f && offBefore < e && m_off_time == 0.0f),
+         DacLimitClamps::OFF_TIME);
+    note(m_pulse_count != pulsesBefore, DacLimitClamps::PULSE_COUNT);
+    note(m_repetitions != repetitionsBefore, DacLimitClamps::REPETITIONS);
+    {
+        const float before = m_duration;
+        if (std::isnan(m_duration) || m_duration < e)
             m_duration = e;
         else if (m_duration > static_cast<float>(h) * s)
             m_duration = static_cast<float>(h) * s;
+        note(m_duration != before, DacLimitClamps::DURATION);
     }
     const float span = cap.maxAmplitude - cap.minAmplitude;
     m_points_per_unit = span != 0.0f ? static_cast<float>(m_step_count) / span : 0.0f;
-    return result;
+    return clamps;
+}
+
+int CDacChannelSettings::ApplyLimits()
+{
+    return ClampToOutputLimits().fields & (DacLimitClamps::CUSTOM_VALUES | DacLimitClamps::CUSTOM_TIMES) ? 1 : 0;
 }
 
 int CDacChannelSettings::Update()
 {
+    return UpdateAndClamp().fields & (DacLimitClamps::CUSTOM_VALUES | DacLimitClamps::CUSTOM_TIMES) ? 1 : 0;
+}
+
+DacLimitClamps CDacChannelSettings::UpdateAndClamp()
+{
+    bool widthCut = false;
     const DacOutputCapabilities& cap = m_capabilities;
     m_repetitions = m_train_count;
     m_step_count = m_pulse_count;
@@ -352,8 +412,9 @@ int CDacChannelSettings::Update()
         m_step_increment = 0.0f;
         m_delay_level = 0.0f;
         m_time_off_level = 0.0f;
-        if (m_pulse_width > 0.01f)
-            m_pulse_width = 0.01f;
+        widthCut = m_pulse_width > HV_PULSE_WIDTH_LIMIT;
+        if (widthCut)
+            m_pulse_width = HV_PULSE_WIDTH_LIMIT;
         if (m_off_time < m_pulse_width)
             m_off_time = m_pulse_width;
         break;
@@ -381,7 +442,10 @@ int CDacChannelSettings::Update()
     default:
         break;
     }
-    return ApplyLimits();
+    DacLimitClamps clamps = ClampToOutputLimits();
+    if (widthCut)
+        clamps.fields |= DacLimitClamps::PULSE_WIDTH;
+    return clamps;
 }
 
 int CDacChannelSettings::QuantiseTimes()

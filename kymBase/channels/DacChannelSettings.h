@@ -19,6 +19,38 @@ class wxInputStream;
 class wxOutputStream;
 class wxCLocaleTextInputStream;
 
+// The fields that CDacChannelSettings::ClampToOutputLimits changed because they
+// lay beyond the output's limits (values it only derives, such as the frequency
+// from the off time, are not named), with the level range it applied, so that a
+// user interface can show the clamped value and say why.
+struct DacLimitClamps
+{
+    enum Field : uint32_t
+    {
+        AMPLITUDE = 1u << 0,
+        STOP_AMPLITUDE = 1u << 1,
+        DELAY_LEVEL = 1u << 2,
+        HOLDING_LEVEL = 1u << 3,
+        TIME_OFF_LEVEL = 1u << 4,
+        DELAY = 1u << 5,
+        PULSE_WIDTH = 1u << 6,
+        OFF_TIME = 1u << 7,
+        INTER_TRAIN = 1u << 8,
+        PULSE_COUNT = 1u << 9,
+        REPETITIONS = 1u << 10,
+        DURATION = 1u << 11,      // rise time / burst duration
+        CUSTOM_VALUES = 1u << 12, // a level of the custom table
+        CUSTOM_TIMES = 1u << 13,  // a time of the Custom_Time_Voltage table
+    };
+    uint32_t fields = 0;
+    // The level range applied (HV Tissue: the output's range within +-100 mA).
+    float lowLevel = 0.0f;
+    float highLevel = 0.0f;
+
+    bool Any() const { return fields != 0; }
+    bool Has(Field field) const { return (fields & field) != 0; }
+};
+
 class CDacChannelSettings
 {
 public:
@@ -32,8 +64,13 @@ public:
     static constexpr int32_t MODE_HV_TRAIN = 8;
     static constexpr int32_t MODE_CUSTOM_TIME_VOLTAGE = 9;
     static constexpr int32_t MODE_S1_S2_S3 = 10;
+    static constexpr int32_t MODE_AUDIO = 16;
     static constexpr int32_t MODE_HV_TISSUE = 18;
     static constexpr int32_t MODE_COUNT = 21;
+    // High-voltage modes: the tissue stimulator's current bound (mA) and the
+    // longest pulse of both (s).
+    static constexpr float HV_TISSUE_LIMIT_MA = 100.0f;
+    static constexpr float HV_PULSE_WIDTH_LIMIT = 0.01f;
     // A parameter line from a file holds at most this many custom points; outputs
     // keep a few thousand, never millions.
     static constexpr size_t MAX_CUSTOM_POINTS = 65536;
@@ -51,10 +88,21 @@ public:
     void SetDefaults();
     // Time-base factor of the time-resolution code (output time step / base step).
     double GetUnitScale() const;
-    // Clamps the parameters to the capability record; 1 when a custom point changed.
+    // Clamps the record to its capability record (m_capabilities, which the
+    // output's driver installs), whatever the mode: levels to the output's range
+    // (HV Tissue: that range within -100..100 mA), both custom tables' levels to
+    // that range and their times to 0..the longest segment, times and counts to
+    // the output's limits, and a level or time that is not a number to the
+    // nearest allowed value to 0. Every device writes its outputs from records
+    // that went through it. Returns what it clamped.
+    DacLimitClamps ClampToOutputLimits();
+    // ClampToOutputLimits; 1 when a custom point changed, else 0.
     int ApplyLimits();
     // Derives the dependent values for the mode, then ApplyLimits (its result).
     int Update();
+    // Update, returning what it clamped (the high-voltage modes' 10 ms pulse
+    // included): what a user interface shows after it has handed a record over.
+    DacLimitClamps UpdateAndClamp();
     // Rounds the times down to whole time steps of the output, then ApplyLimits.
     int QuantiseTimes();
     // A constant output at level (mode 3), then Update (its result).

@@ -310,6 +310,8 @@ int CDataModule::LaunchWorker(int recordState)
         return vgf::ERR_INSUFFICIENT_MEMORY;
     m_end_code.store(0, std::memory_order_release);
     m_step_count.store(0, std::memory_order_release);
+    // Requests are taken only from here on: none of an earlier run may fire in this one.
+    SettleOutputRequests();
     m_record.store(recordState | RECORD_ACQUIRING, std::memory_order_release);
     m_step_requests.store(0, std::memory_order_release);
     // The run flag is up before the worker exists, so a stop that comes before
@@ -918,10 +920,12 @@ int CDataModule::Stop(bool endOfRun)
     if (!IsAcquiring())
     {
         EndWorker();
+        SettleOutputRequests();
         WriteDiagnosticLog(wxT("CDataModule::Exiting Not Recording\n"));
         return 0;
     }
     EndWorker();
+    SettleOutputRequests();
     ShowStatus(_("Stopping Acquisition"));
     ShowProgress(0);
 
@@ -1127,7 +1131,7 @@ void CDataModule::RebuildTotalTime()
 void CDataModule::RequestStartDacs(int mask)
 {
     if (IsAcquiring())
-        m_start_dacs_mask.fetch_or(mask, std::memory_order_acq_rel);
+        m_start_dacs_request.fetch_or(static_cast<uint32_t>(mask), std::memory_order_acq_rel);
 }
 
 void CDataModule::RequestStopDacs(int mask)
@@ -1538,8 +1542,9 @@ int CDataModule::TakeStepRequests(bool openFiles)
 
 void CDataModule::TakeOutputRequests()
 {
-    const int start = m_start_dacs_mask.exchange(0, std::memory_order_acq_rel);
-    const bool option = m_start_dacs_option.exchange(false, std::memory_order_acq_rel);
+    const uint64_t request = m_start_dacs_request.exchange(0, std::memory_order_acq_rel);
+    const uint32_t start = static_cast<uint32_t>(request);
+    const bool option = (request & START_REQUEST_FLAG) != 0;
     // A new output table is published before its start mask, so it is seen here
     // no later than the start it belongs to.
     if (std::vector<CDacChannelSettings>* table = m_pending_dac_table.exchange(nullptr, std::memory_order_acq_rel))
@@ -1548,10 +1553,33 @@ void CDataModule::TakeOutputRequests()
         m_acq_module->SetDacSettings(*m_worker_dac_table);
     }
     if (start != 0)
-        m_acq_module->StartDacs(static_cast<uint32_t>(start), option, false);
+        m_acq_module->StartDacs(start, option, false);
     const int stop = m_stop_dacs_mask.exchange(0, std::memory_order_acq_rel);
     if (stop != 0)
         m_acq_module->StopDacs(static_cast<uint32_t>(stop));
+}
+
+void CDataModule::SettleOutputRequests()
+{
+    // No worker runs: what it did not take is settled here. The last table the
+    // user applied goes to the devices (the stop reads the devices' settings back
+    // and would lose it); a start or stop asked for that run is dropped, so that
+    // it never fires outside it.
+    if (std::unique_ptr<std::vector<CDacChannelSettings>> table{
+            m_pending_dac_table.exchange(nullptr, std::memory_order_acq_rel)})
+    {
+        if (m_acq_module->GetDeviceCount() > 0)
+            m_acq_module->SetDacSettings(*table);
+    }
+    m_start_dacs_request.store(0, std::memory_order_release);
+    m_stop_dacs_mask.store(0, std::memory_order_release);
+}
+
+bool CDataModule::HasPendingOutputRequests() const
+{
+    return m_start_dacs_request.load(std::memory_order_acquire) != 0 ||
+           m_stop_dacs_mask.load(std::memory_order_acquire) != 0 ||
+           m_pending_dac_table.load(std::memory_order_acquire) != nullptr;
 }
 
 void CDataModule::FollowDisplay(uint32_t writePosition, int32_t count, int32_t filled)

@@ -189,6 +189,8 @@ public:
     // Requests from the user interface to the running worker.
     void RequestStartDacs(int mask);
     void RequestStopDacs(int mask);
+    // A start, stop or output table the worker has not taken yet.
+    bool HasPendingOutputRequests() const;
     // Switch a running preview to recording at the next step.
     void RequestStartRecording();
     // End the run with 49 at the next step.
@@ -1329,6 +1331,9 @@ private:
     // display's following, the end of a part.
     int TakeStepRequests(bool openFiles);
     void TakeOutputRequests();
+    // With no worker running: a pending table to the devices, pending starts
+    // and stops dropped.
+    void SettleOutputRequests();
     // filled: samples of this run in the rings (INT32_MAX: all of the window counts).
     void FollowDisplay(uint32_t writePosition, int32_t count, int32_t filled = INT32_MAX);
     // At least once per recorded second the buffer files get what the channels gathered.
@@ -1502,9 +1507,12 @@ private:
     COnlineBlock* m_recording_block = nullptr;
     CSegmentExportData m_segment_export;
     ExportReport m_last_export;
-    std::atomic<int> m_start_dacs_mask{0};
+    // The pending start: the output mask in the low 32 bits and the start flag in
+    // START_REQUEST_FLAG, one word so that the worker never takes a mask with
+    // another request's flag.
+    static constexpr uint64_t START_REQUEST_FLAG = uint64_t{1} << 32;
+    std::atomic<uint64_t> m_start_dacs_request{0};
     std::atomic<int> m_stop_dacs_mask{0};
-    std::atomic<bool> m_start_dacs_option{false};
     wxString m_settings_group_path;
     std::deque<wxString> m_recent_files;
     wxString m_last_settings_path;

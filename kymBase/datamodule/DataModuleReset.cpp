@@ -57,9 +57,8 @@ int CDataModule::Reset()
     m_display_points = DEFAULT_DISPLAY_POINTS;
     m_total_time = 0.0;
     m_last_block_start = 0.0;
-    m_start_dacs_mask.store(0, std::memory_order_release);
+    m_start_dacs_request.store(0, std::memory_order_release);
     m_stop_dacs_mask.store(0, std::memory_order_release);
-    m_start_dacs_option.store(false, std::memory_order_release);
     m_max_block_rate = 0.0f;
     m_max_sweep_time = 0.0;
     m_current_max_speed = DEFAULT_MAX_SPEED;

@@ -370,8 +370,14 @@ int CDataModule::SetOutputSettings(const std::vector<CDacChannelSettings>& outpu
         // then the start request that goes with it.
         auto table = std::make_unique<std::vector<CDacChannelSettings>>(m_acq_settings.m_output_settings);
         delete m_pending_dac_table.exchange(table.release(), std::memory_order_acq_rel);
-        m_start_dacs_option.store(startOption, std::memory_order_release);
-        m_start_dacs_mask.fetch_or(startMask, std::memory_order_acq_rel);
+        // The new flag replaces a pending one; the outputs add to those still pending.
+        const uint64_t flag = startOption ? START_REQUEST_FLAG : 0;
+        uint64_t pending = m_start_dacs_request.load(std::memory_order_acquire);
+        while (!m_start_dacs_request.compare_exchange_weak(
+            pending, (pending & 0xFFFFFFFFu) | static_cast<uint32_t>(startMask) | flag, std::memory_order_acq_rel,
+            std::memory_order_acquire))
+        {
+        }
         return 0;
     }
     m_acq_module->SetDacSettings(m_acq_settings.m_output_settings);

@@ -154,6 +154,8 @@ TEST(DacChannelSettings, LimitsFollowTheOutput)
     EXPECT_FLOAT_EQ(s.m_delay, 60.0f); // 0.6 s at the base step, times 100
 
     CDacChannelSettings hv;
+    hv.m_capabilities.minAmplitude = -150.0f; // an output that could give more
+    hv.m_capabilities.maxAmplitude = 150.0f;
     hv.m_mode = CDacChannelSettings::MODE_HV_TISSUE;
     hv.m_amplitude = 150.0f;
     hv.m_holding_level = -150.0f;

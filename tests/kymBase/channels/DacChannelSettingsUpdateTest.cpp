@@ -92,8 +92,10 @@ TEST(DacChannelSettingsUpdate, DerivesPerMode)
              EXPECT_FLOAT_EQ(s.m_pulse_width, 0.01f);
              EXPECT_GE(s.m_off_time, 0.01f);
          }},
-        {"high-voltage tissue: same width rule, levels to +-100",
+        {"high-voltage tissue on an output of +-200 mA: same width rule, levels to +-100",
          [](CDacChannelSettings& s) {
+             s.m_capabilities.minAmplitude = -200.0f;
+             s.m_capabilities.maxAmplitude = 200.0f;
              s.m_mode = CDacChannelSettings::MODE_HV_TISSUE;
              s.m_pulse_width = 0.02f;
              s.m_off_time = 0.0f;

@@ -55,6 +55,16 @@ protected:
         return table;
     }
     size_t BulkWrites() const { return m_recorder->GetBulkWrites().size(); }
+    // Fire (7) and output-off (6) requests the recorder heard.
+    size_t Heard(uint8_t request) const
+    {
+        size_t n = 0;
+        for (const UsbSetupPacket& setup : m_recorder->GetRequestLog())
+            n += setup.request == request ? 1 : 0;
+        return n;
+    }
+    static constexpr uint8_t REQUEST_FIRE = 7;
+    static constexpr uint8_t REQUEST_OUTPUT_OFF = 6;
 
     CTempDir m_dir;
     std::unique_ptr<CScopedSimulatedUsb> m_usb;
@@ -124,6 +134,45 @@ TEST_F(DataModuleOutputSettingsTest, WhileRecordingTheWorkerTakesTableAndStart)
     }));
     EXPECT_EQ(m_module->Stop(false), 0);
     EXPECT_FLOAT_EQ(m_module->GetDacSettings(true)[0].m_amplitude, 3.25f);
+}
+
+TEST_F(DataModuleOutputSettingsTest, AStartLeftOverFromARecordingNeverFires)
+{
+    wxLogNull quiet;
+    // A run whose steps take nothing: what the user asks for stays pending, as
+    // when the recording ends before the worker's next step.
+    m_module->SetStepOverrideForTesting([](CDataModule&) {
+        wxMilliSleep(1);
+        return -3;
+    });
+    ASSERT_EQ(m_module->RunWorkerForTesting(0), 0);
+    ASSERT_TRUE(m_module->IsAcquiring());
+    EXPECT_EQ(m_module->SetOutputSettings(Table(3.25f), 1, true), 0);
+    m_module->RequestStopDacs(1);
+    EXPECT_TRUE(m_module->HasPendingOutputRequests());
+    m_recorder->ClearRequestLog();
+    EXPECT_EQ(m_module->Stop(false), 0);
+    EXPECT_FALSE(m_module->HasPendingOutputRequests());
+    EXPECT_EQ(Heard(REQUEST_FIRE), 0u);
+    EXPECT_EQ(Heard(REQUEST_OUTPUT_OFF), 0u);
+    // The table applied last is what the outputs hold (the stop reads them back).
+    EXPECT_FLOAT_EQ(m_module->GetDacSettings(true)[0].m_amplitude, 3.25f);
+
+    // Outside a recording, an apply without a start starts nothing.
+    EXPECT_EQ(m_module->SetOutputSettings(Table(1.0f), 0, false), 0);
+    EXPECT_EQ(Heard(REQUEST_FIRE), 0u);
+
+    // Nor does the next recording start the output at its first steps.
+    m_module->SetStepOverrideForTesting(nullptr);
+    double width = 10.0;
+    ASSERT_EQ(m_module->Start(RECORD_TO_FILE, width, false, wxString()), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        m_recorder->AdvanceClock(10 * 1000);
+        return m_module->GetRecordedPointCount() >= 50;
+    }));
+    EXPECT_EQ(m_module->Stop(false), 0);
+    EXPECT_EQ(Heard(REQUEST_FIRE), 0u);
+    EXPECT_FLOAT_EQ(m_module->GetDacSettings(true)[0].m_amplitude, 1.0f);
 }
 
 }  // namespace DataModuleOutputSettingsTestFile
