@@ -186,7 +186,8 @@ void CProMainWindow::CreateToolPanels(wxBoxSizer* sizer)
 {
     m_stim_toolbar_panel =
         new CStimToolBarPanel(this, ID_STIM_TOOLBAR, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
-    sizer->Add(m_stim_toolbar_panel, 0, 0, 0);
+    // As wide as the window, so that a long row can wrap inside it.
+    sizer->Add(m_stim_toolbar_panel, 0, wxEXPAND, 0);
     m_stim_toolbar_panel->Hide();
     m_pv_loop_bar = new CPVLoopBarPanel(this, ID_PV_LOOP_BAR, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     m_pv_loop_bar->SetDocument(m_doc);

@@ -11,6 +11,7 @@
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
@@ -75,23 +76,30 @@ bool CStimToolBarPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& p
 {
     wxPanel::Create(parent, id, pos, size, style, wxT("panel"));
     CreateControls();
+    // No fixed least size: the row's width changes with every protocol, and
+    // the window that holds it lays it out afresh each time.
     if (GetSizer())
-    {
         GetSizer()->Fit(this);
-        GetSizer()->SetSizeHints(this);
-    }
     Centre();
     return true;
 }
 
-wxStaticText* CStimToolBarPanel::AddLabel(wxBoxSizer* sizer, int id, const wxString& text, int flags)
+// A label and its field stay together when the row wraps.
+wxSizer* CStimToolBarPanel::AddPair(wxSizer* row)
+{
+    auto* pair = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(pair, 0, wxALIGN_CENTER_VERTICAL, 0);
+    return pair;
+}
+
+wxStaticText* CStimToolBarPanel::AddLabel(wxSizer* sizer, int id, const wxString& text, int flags)
 {
     auto* label = new wxStaticText(this, id, text, wxDefaultPosition, wxDefaultSize, 0, wxT("staticText"));
     sizer->Add(label, 0, flags, 2);
     return label;
 }
 
-wxSpinCtrlDouble* CStimToolBarPanel::AddRealField(wxBoxSizer* sizer, int id, double lo, double hi, double value,
+wxSpinCtrlDouble* CStimToolBarPanel::AddRealField(wxSizer* sizer, int id, double lo, double hi, double value,
                                                   double step, int flags)
 {
     auto* field = new wxSpinCtrlDouble(this, id, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -103,7 +111,7 @@ wxSpinCtrlDouble* CStimToolBarPanel::AddRealField(wxBoxSizer* sizer, int id, dou
     return field;
 }
 
-wxSpinCtrl* CStimToolBarPanel::AddIntField(wxBoxSizer* sizer, int id, int lo, int hi, int value, int flags)
+wxSpinCtrl* CStimToolBarPanel::AddIntField(wxSizer* sizer, int id, int lo, int hi, int value, int flags)
 {
     auto* field = new wxSpinCtrl(this, id, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, lo, hi,
                                  value);
@@ -114,7 +122,9 @@ wxSpinCtrl* CStimToolBarPanel::AddIntField(wxBoxSizer* sizer, int id, int lo, in
 
 void CStimToolBarPanel::CreateControls()
 {
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    // One row; a window too narrow for a protocol's fields continues them on
+    // a second row rather than cutting them off.
+    auto* sizer = new wxWrapSizer(wxHORIZONTAL);
     SetSizer(sizer);
     const int u = static_cast<int>(20 * ui_scale_factor);
     const int choiceFlags = wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM;
@@ -137,32 +147,71 @@ void CStimToolBarPanel::CreateControls()
     sizer->Add(m_simulation_choice, 0, choiceFlags, 2);
     m_simulation_choice->Hide();
 
-    m_amplitude_label = AddLabel(sizer, ID_AMPLITUDE_LABEL, wxT("Amp"), labelFlags);
-    m_amplitude = AddRealField(sizer, ID_AMPLITUDE, 0, 1000, 0, 0.01, fieldFlags);
-    m_amplitude2_label = AddLabel(sizer, ID_AMPLITUDE2_LABEL, wxT("A2"), labelFlags);
-    m_amplitude2 = AddRealField(sizer, ID_AMPLITUDE2, 0, 1000, 0, 0.01, fieldFlags);
-    m_rise_time_label = AddLabel(sizer, ID_RISE_TIME_LABEL, _("Rise time"), wxALIGN_CENTER_VERTICAL | wxALL);
-    m_rise_time = AddRealField(sizer, ID_RISE_TIME, 0, 1000, 0, 0.1, wxALIGN_CENTER | wxALL);
-    m_count_label = AddLabel(sizer, ID_COUNT_LABEL, wxT("#P:"), labelFlags);
-    m_count = AddIntField(sizer, ID_COUNT, 0, 1000, 1, fieldFlags);
-    m_width_label = AddLabel(sizer, ID_WIDTH_LABEL, wxT("W(ms)"), labelFlags);
-    m_width = AddRealField(sizer, ID_WIDTH, 0, 1000, 0, 0.1, fieldFlags);
-    m_frequency_label = AddLabel(sizer, ID_FREQUENCY_LABEL, _("Frequency"), labelFlags);
-    m_frequency = AddRealField(sizer, ID_FREQUENCY, 0, 1000, 0, 0.001, fieldFlags);
-    m_repeat_label = AddLabel(sizer, ID_REPEAT_LABEL, wxT("#R"), labelFlags);
-    m_repeat = AddIntField(sizer, ID_REPEAT, 0, 1000, 1, fieldFlags);
-    m_inter_train_label = AddLabel(sizer, ID_INTER_TRAIN_LABEL, wxT("IP Dur:"), labelFlags);
-    m_inter_train = AddRealField(sizer, ID_INTER_TRAIN, 0, 1000, 1, 0.001, fieldFlags);
-    m_s2_time_label = AddLabel(sizer, ID_S2_TIME_LABEL, wxT("S2 time"), labelFlags);
-    m_s2_time = AddRealField(sizer, ID_S2_TIME, 0, 1000, 0, 0.001, fieldFlags);
-    m_s2_count_label = AddLabel(sizer, ID_S2_COUNT_LABEL, wxT("#S2"), labelFlags);
-    m_s2_count = AddIntField(sizer, ID_S2_COUNT, 0, 1000, 0, fieldFlags);
-    m_s3_time_label = AddLabel(sizer, ID_S3_TIME_LABEL, wxT("S3 time"), labelFlags);
-    m_s3_time = AddRealField(sizer, ID_S3_TIME, 0, 1000, 0, 0.001, fieldFlags);
-    m_s3_count_label = AddLabel(sizer, ID_S3_COUNT_LABEL, wxT("#S3"), labelFlags);
-    m_s3_count = AddIntField(sizer, ID_S3_COUNT, 0, 1000, 0, fieldFlags);
-    m_holding_label = AddLabel(sizer, ID_HOLDING_LABEL, wxT("HP"), labelFlags);
-    m_holding = AddRealField(sizer, ID_HOLDING, -1000, 1000, 1, 0.001, fieldFlags);
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_amplitude_label = AddLabel(pair, ID_AMPLITUDE_LABEL, wxT("Amp"), labelFlags);
+        m_amplitude = AddRealField(pair, ID_AMPLITUDE, 0, 1000, 0, 0.01, fieldFlags);
+    }
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_amplitude2_label = AddLabel(pair, ID_AMPLITUDE2_LABEL, wxT("A2"), labelFlags);
+        m_amplitude2 = AddRealField(pair, ID_AMPLITUDE2, 0, 1000, 0, 0.01, fieldFlags);
+    }
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_rise_time_label = AddLabel(pair, ID_RISE_TIME_LABEL, _("Rise time"), wxALIGN_CENTER_VERTICAL | wxALL);
+        m_rise_time = AddRealField(pair, ID_RISE_TIME, 0, 1000, 0, 0.1, wxALIGN_CENTER_VERTICAL | wxALL);
+    }
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_count_label = AddLabel(pair, ID_COUNT_LABEL, wxT("#P:"), labelFlags);
+        m_count = AddIntField(pair, ID_COUNT, 0, 1000, 1, fieldFlags);
+    }
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_width_label = AddLabel(pair, ID_WIDTH_LABEL, wxT("W(ms)"), labelFlags);
+        m_width = AddRealField(pair, ID_WIDTH, 0, 1000, 0, 0.1, fieldFlags);
+    }
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_frequency_label = AddLabel(pair, ID_FREQUENCY_LABEL, _("Frequency"), labelFlags);
+        m_frequency = AddRealField(pair, ID_FREQUENCY, 0, 1000, 0, 0.001, fieldFlags);
+    }
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_repeat_label = AddLabel(pair, ID_REPEAT_LABEL, wxT("#R"), labelFlags);
+        m_repeat = AddIntField(pair, ID_REPEAT, 0, 1000, 1, fieldFlags);
+    }
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_inter_train_label = AddLabel(pair, ID_INTER_TRAIN_LABEL, wxT("IP Dur:"), labelFlags);
+        m_inter_train = AddRealField(pair, ID_INTER_TRAIN, 0, 1000, 1, 0.001, fieldFlags);
+    }
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_s2_time_label = AddLabel(pair, ID_S2_TIME_LABEL, wxT("S2 time"), labelFlags);
+        m_s2_time = AddRealField(pair, ID_S2_TIME, 0, 1000, 0, 0.001, fieldFlags);
+    }
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_s2_count_label = AddLabel(pair, ID_S2_COUNT_LABEL, wxT("#S2"), labelFlags);
+        m_s2_count = AddIntField(pair, ID_S2_COUNT, 0, 1000, 0, fieldFlags);
+    }
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_s3_time_label = AddLabel(pair, ID_S3_TIME_LABEL, wxT("S3 time"), labelFlags);
+        m_s3_time = AddRealField(pair, ID_S3_TIME, 0, 1000, 0, 0.001, fieldFlags);
+    }
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_s3_count_label = AddLabel(pair, ID_S3_COUNT_LABEL, wxT("#S3"), labelFlags);
+        m_s3_count = AddIntField(pair, ID_S3_COUNT, 0, 1000, 0, fieldFlags);
+    }
+    {
+        wxSizer* pair = AddPair(sizer);
+        m_holding_label = AddLabel(pair, ID_HOLDING_LABEL, wxT("HP"), labelFlags);
+        m_holding = AddRealField(pair, ID_HOLDING, -1000, 1000, 1, 0.001, fieldFlags);
+    }
     SetHelp(m_holding_label, _("Holding Potential"));
     SetHelp(m_holding, _("Holding Potential"));
 }

@@ -18,7 +18,7 @@
 #include <vector>
 
 class CMultiButton;
-class wxBoxSizer;
+class wxSizer;
 class wxComboBox;
 class wxMenu;
 class wxSpinCtrl;
@@ -138,10 +138,11 @@ private:
     int SelectedFromChoice() const;
     CDacChannelSettings* SelectedEntry();
     void AppendStimulator(const std::vector<CChannelUnitsSettings>& channels, size_t output);
-    wxStaticText* AddLabel(wxBoxSizer* sizer, int id, const wxString& text, int flags);
-    wxSpinCtrlDouble* AddRealField(wxBoxSizer* sizer, int id, double lo, double hi, double value, double step,
+    wxSizer* AddPair(wxSizer* row);
+    wxStaticText* AddLabel(wxSizer* sizer, int id, const wxString& text, int flags);
+    wxSpinCtrlDouble* AddRealField(wxSizer* sizer, int id, double lo, double hi, double value, double step,
                                    int flags);
-    wxSpinCtrl* AddIntField(wxBoxSizer* sizer, int id, int lo, int hi, int value, int flags);
+    wxSpinCtrl* AddIntField(wxSizer* sizer, int id, int lo, int hi, int value, int flags);
 
     // Helpers of the bars.
     void ShowField(wxWindow* label, wxWindow* field, const wxString& help = wxString());
