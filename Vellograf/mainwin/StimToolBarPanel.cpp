@@ -84,6 +84,22 @@ bool CStimToolBarPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& p
     return true;
 }
 
+// A spin field needs more room for a longer range or more decimals.
+void CStimToolBarPanel::RefitFields()
+{
+    for (wxSpinCtrlDouble* field : {m_amplitude, m_amplitude2, m_rise_time, m_width, m_frequency, m_inter_train,
+                                    m_s2_time, m_s3_time, m_holding})
+    {
+        field->InvalidateBestSize();
+        SetFieldWidth(field, REAL_FIELD_WIDTH);
+    }
+    for (wxSpinCtrl* field : {m_count, m_repeat, m_s2_count, m_s3_count})
+    {
+        field->InvalidateBestSize();
+        SetFieldWidth(field, INT_FIELD_WIDTH);
+    }
+}
+
 // A label and its field stay together when the row wraps.
 wxSizer* CStimToolBarPanel::AddPair(wxSizer* row)
 {
@@ -294,6 +310,7 @@ void CStimToolBarPanel::SetControlsFromSettings(const CDacChannelSettings& entry
             field->SetIncrement(CDacChannelSettings::GetAmplitudeStep());
         }
         m_repeat->SetRange(0, cap.maxRepetitions);
+        RefitFields();
         // The width and inter-train steps are the bars': in the field's unit,
         // milliseconds or seconds as the unit flags say.
         m_rise_time->SetIncrement(CDacChannelSettings::GetTimeStep());

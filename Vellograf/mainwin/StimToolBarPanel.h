@@ -139,6 +139,7 @@ private:
     CDacChannelSettings* SelectedEntry();
     void AppendStimulator(const std::vector<CChannelUnitsSettings>& channels, size_t output);
     wxSizer* AddPair(wxSizer* row);
+    void RefitFields();
     wxStaticText* AddLabel(wxSizer* sizer, int id, const wxString& text, int flags);
     wxSpinCtrlDouble* AddRealField(wxSizer* sizer, int id, double lo, double hi, double value, double step,
                                    int flags);

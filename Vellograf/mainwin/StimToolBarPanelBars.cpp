@@ -262,6 +262,7 @@ void CStimToolBarPanel::ShowProtocolBar(CDacChannelSettings* entry)
         break;
     }
     // The row changes width with its fields: the window that holds it follows.
+    RefitFields();
     InvalidateBestSize();
     Layout();
     if (GetParent())

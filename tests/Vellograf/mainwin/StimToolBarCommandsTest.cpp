@@ -316,3 +316,25 @@ TEST_F(StimToolBarRoadTest, AnAmplitudeAppliedWhileRecordingReachesTheDataModule
 }
 
 } // namespace StimToolBarCommandsTestFile
+
+namespace StimToolBarCommandsTestFile
+{
+
+// The frame offers the panel whenever the recorder has an output to drive,
+// whether or not that output is also recorded as a channel.
+TEST_F(StimToolBarRoadTest, TheMenuItemIsOfferedForAnOutputThatIsNotRecorded)
+{
+    CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+    settings.SetChannelOption(recording_oracle::OUTPUT, 0);
+    settings.UpdateChannelMasks(false);
+    ASSERT_EQ(settings.GetOutputChannelBits(), 0u);
+    ASSERT_EQ(settings.m_num_outputs, 2);
+    m_frame->EnableMenuItems();
+    EXPECT_TRUE(m_frame->GetMenuBar()->IsEnabled(ID_STIMULATOR_PANEL));
+
+    settings.m_num_outputs = 0;
+    m_frame->EnableMenuItems();
+    EXPECT_FALSE(m_frame->GetMenuBar()->IsEnabled(ID_STIMULATOR_PANEL));
+}
+
+} // namespace StimToolBarCommandsTestFile
