@@ -7,7 +7,9 @@
 
 #include "StimOutputs.h"
 #include "mainwin/MultiButton.h"
+#include "foundation/Folders.h"
 #include "shared/StimulatorModeList.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -17,6 +19,8 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <vector>
@@ -559,6 +563,61 @@ TEST_F(StimToolBarPanelTest, UpdateSettingsFollowsTheListAndDropsAShorterOne)
     EXPECT_EQ(m_panel->GetSelectedOutputIndex(), 1);
     m_panel->UpdateSettings({});
     EXPECT_EQ(m_panel->GetHeldSettings().size(), 2u);
+}
+
+// The simulator protocol offers the simulation files of the installation's
+// folder by their bare names and selects the stored one; the choice goes back
+// into the entry as a bare name.
+TEST_F(StimToolBarPanelTest, SimulatorOffersTheFolderFilesAndSelectsTheStoredOne)
+{
+    CTempDir install;
+    const std::filesystem::path folder = install.Path() / "sim_files";
+    std::filesystem::create_directories(folder / "nested");
+    for (const char* name : {"alpha.kymsim", "beta.kymsim", "notes.txt", "nested/gamma.kymsim"})
+        std::ofstream(folder / name) << "x";
+    SetInstallationFolderOverride(wxString::FromUTF8(install.Path().string()));
+    struct Case
+    {
+        const char* name;
+        const char* stored;
+        const char* selected; // null: no selection
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {"stored with folder and extension", "/elsewhere/beta.kymsim", "beta", "beta"},
+        {"stored bare", "alpha", "alpha", "alpha"},
+        {"not in the folder", "gamma", nullptr, "gamma"},
+        {"nothing stored", "", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<CDacChannelSettings> outputs = {OutputA()};
+        outputs[0].m_mode = 17;
+        outputs[0].m_file_name = wxString::FromUTF8(c.stored);
+        outputs[0].m_pulse_width = 2.5f;
+        Fill(outputs, Channels({"A"}));
+        wxComboBox* choice = m_panel->GetSimulationChoice();
+        EXPECT_TRUE(choice->IsShown());
+        // Only the folder's own simulation files, by name.
+        std::set<wxString> names;
+        for (unsigned int i = 0; i < choice->GetCount(); ++i)
+            names.insert(choice->GetString(i));
+        EXPECT_EQ(names, (std::set<wxString>{"alpha", "beta"}));
+        ASSERT_EQ(m_panel->GetSimulationFileNames().size(), 2u);
+        if (!c.selected)
+            EXPECT_EQ(choice->GetSelection(), wxNOT_FOUND);
+        else if (*c.selected)
+            EXPECT_EQ(choice->GetStringSelection(), wxString::FromUTF8(c.selected));
+        else
+            EXPECT_EQ(choice->GetSelection(), 0); // the first file listed
+        ExpectRealField(*this, Real(P::ID_WIDTH), Label(P::ID_WIDTH), {P::ID_WIDTH, "W(ms)", 0.0, 100000.0, 1.0, 2500.0});
+        // With nothing stored the first file listed is the one chosen.
+        const bool first = c.selected && !*c.selected;
+        const wxString expected = first ? choice->GetString(0) : wxString::FromUTF8(c.readBack);
+        EXPECT_EQ(m_panel->GetSettingsFromControls()[0].m_file_name, expected);
+    }
+    SetInstallationFolderOverride(wxString());
 }
 
 } // namespace StimToolBarPanelTestFile
