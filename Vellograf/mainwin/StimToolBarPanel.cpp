@@ -34,6 +34,7 @@ constexpr int REAL_FIELD_WIDTH = 80;
 // Integer fields: 2.75 times the row's unit of 20 pixels, before scaling.
 constexpr int INT_FIELD_WIDTH = 55;
 constexpr int SIMULATOR_MODE = 17;
+constexpr int AUDIO_MODE = 16;
 
 bool ShowsFrequencyOnly(int mode)
 {
@@ -364,7 +365,13 @@ std::vector<CDacChannelSettings>& CStimToolBarPanel::GetSettingsFromControls()
     // The wave and audio rows always show a frequency, whatever the unit flags
     // say: read as a time off it would become a wrong tone.
     if (ShowsFrequencyOnly(mode))
+    {
         e.m_frequency = static_cast<float>(m_frequency->GetValue());
+        // An audio tone is given as a frequency: without the flag the limits
+        // would derive it again from the beep's width and time off.
+        if (mode == AUDIO_MODE)
+            e.m_entry_flags |= UNIT_FREQUENCY;
+    }
     else if (units & UNIT_FREQUENCY)
     {
         e.m_frequency = static_cast<float>(m_frequency->GetValue());

@@ -415,6 +415,28 @@ TEST_F(StimToolBarPanelTest, FieldsAreReadBackInTheRecordsUnits)
     }
 }
 
+// The wave and audio rows show a frequency whatever the unit flags say, and
+// read it back as one: taken for a time off in ms, 40 Hz would become ~25 Hz.
+TEST_F(StimToolBarPanelTest, WaveAndAudioFrequenciesAreReadBackAsFrequencies)
+{
+    for (int mode : {13, 14, 16})
+    {
+        SCOPED_TRACE(mode);
+        std::vector<CDacChannelSettings> outputs = {OutputA()};
+        outputs[0].m_mode = mode;
+        outputs[0].m_entry_flags = 0x0;
+        outputs[0].m_frequency = 5000.0f;
+        Fill(outputs, Channels({"A"}));
+        // A stored 5 kHz tone shows as it is (the audio range is 100 to 8000 Hz).
+        if (mode == 16)
+            EXPECT_DOUBLE_EQ(Real(P::ID_FREQUENCY)->GetValue(), 5000.0);
+        Real(P::ID_FREQUENCY)->SetValue(400.0);
+        const CDacChannelSettings& e = m_panel->GetSettingsFromControls()[0];
+        EXPECT_EQ(e.m_mode, mode);
+        EXPECT_FLOAT_EQ(e.m_frequency, 400.0f);
+    }
+}
+
 // A value typed past what the output can do does not leave the panel: the
 // field holds it to its range, and the entry is limited to its output where
 // the field's range is wider (the high-voltage train's 10 ms pulse limit).
