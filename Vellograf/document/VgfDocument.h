@@ -679,6 +679,9 @@ public:
     float GetSamplingRate() const;
     double GetTotalTime() const;
     std::vector<CDacChannelSettings>& GetDacSettings(bool refresh);
+    // Hands a new output table to the data module; the outputs of the mask (-1
+    // every output) start with it, while acquiring at the worker's next step.
+    void SetOutputSettings(const std::vector<CDacChannelSettings>& outputs, int mask, bool start);
     wxString GetHardwareCode(wxString& code, wxString& family);
     std::vector<FnColumnInfo>& GetFnColumns();
     // A function column chosen by its command id replaces the column at the index

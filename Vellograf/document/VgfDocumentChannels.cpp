@@ -267,6 +267,14 @@ std::vector<CDacChannelSettings>& CVgfDocument::GetDacSettings(bool refresh)
     return m_data_module.GetDacSettings(refresh);
 }
 
+void CVgfDocument::SetOutputSettings(const std::vector<CDacChannelSettings>& outputs, int mask, bool start)
+{
+    wxBusyCursor busy;
+    m_data_module.SetOutputSettings(outputs, mask, start);
+    // The devices take the table in their own time; the cursor shows it.
+    wxMilliSleep(10);
+}
+
 wxString CVgfDocument::GetHardwareCode(wxString& code, wxString& family)
 {
     return m_data_module.GetHardwareCode(code, family);

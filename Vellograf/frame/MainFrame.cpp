@@ -216,7 +216,8 @@ void CMainFrame::EnableMenuItems()
         const int mode = data.GetAcquisitionSettings().m_acquisition_mode;
         const bool sweep_recording = IsAcquiring() && mode != RECORD_MODE_CHART && mode != RECORD_MODE_MULTIPLE_CHART;
         analysable = data.GetTotalTime() > 0 && !sweep_recording;
-        stimulator = data.GetAcquisitionSettings().GetOutputChannelBits() != 0;
+        // The panel needs an output to drive, recorded as a channel or not.
+        stimulator = GetStimulatorCount() > 0;
     }
     bar->Enable(ID_SHOW_ANALYSIS, analysable);
     bar->Enable(ID_SHOW_FFT, analysable);

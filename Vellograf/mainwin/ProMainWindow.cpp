@@ -15,6 +15,7 @@
 #include "mainwin/MultiButton.h"
 #include "mainwin/RemoteServer.h"
 #include "mainwin/RemoteServerDocumentSink.h"
+#include "mainwin/StimToolBarPanel.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -54,6 +55,13 @@ wxBEGIN_EVENT_TABLE(CProMainWindow, wxPanel)
     EVT_BUTTON(CProMainWindow::ID_PREVIEW_BUTTON, CProMainWindow::OnPreviewCommand)
     EVT_BUTTON(CProMainWindow::ID_CONSUMED_BUTTON, CProMainWindow::OnConsumed)
     EVT_MENU(CProMainWindow::ID_VIEW_CHANGED_MENU, CProMainWindow::OnViewChangedCommand)
+    EVT_BUTTON(CStimToolBarPanel::ID_APPLY, CProMainWindow::OnStimApply)
+    EVT_MENU(CStimToolBarPanel::ID_STOP, CProMainWindow::OnStimStop)
+    EVT_MENU(CStimToolBarPanel::ID_APPLY_ALL, CProMainWindow::OnStimApplyAll)
+    EVT_MENU(CStimToolBarPanel::ID_STOP_ALL, CProMainWindow::OnStimStopAll)
+    EVT_MENU(CStimToolBarPanel::ID_APPLY_NOW, CProMainWindow::OnStimApplyNow)
+    EVT_MENU(CStimToolBarPanel::ID_APPLY_ALL_NOW, CProMainWindow::OnStimApplyAllNow)
+    EVT_MENU(CStimToolBarPanel::ID_EDIT, CProMainWindow::OnStimEdit)
     EVT_CHOICE(CProMainWindow::ID_TIME_FORMAT_BUTTON, CProMainWindow::OnViewChangedCommand)
     EVT_COMMAND_SCROLL(CProMainWindow::ID_DISPLAY_SCROLL, CProMainWindow::OnDisplayScroll)
     EVT_MENU_RANGE(CVgfDocument::PRESET_MENU_FIRST, CVgfDocument::PRESET_MENU_FIRST + 10,
@@ -176,12 +184,11 @@ void CProMainWindow::CreateControls()
 
 void CProMainWindow::CreateToolPanels(wxBoxSizer* sizer)
 {
-    auto add_bar = [&](int id, int flags, const wxString& what) {
-        wxPanel* panel = MakeToolPanelPlace(this, id, what, 0);
-        sizer->Add(panel, 0, flags, 0);
-        return panel;
-    };
-    m_stim_toolbar_panel = add_bar(ID_STIM_TOOLBAR, wxALL, _("Stimulator controls"));
+    m_stim_toolbar_panel =
+        new CStimToolBarPanel(this, ID_STIM_TOOLBAR, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    // As wide as the window, so that a long row can wrap inside it.
+    sizer->Add(m_stim_toolbar_panel, 0, wxEXPAND, 0);
+    m_stim_toolbar_panel->Hide();
     m_pv_loop_bar = new CPVLoopBarPanel(this, ID_PV_LOOP_BAR, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     m_pv_loop_bar->SetDocument(m_doc);
     m_pv_loop_bar->Hide();

@@ -12,6 +12,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
+
+class CDacChannelSettings;
 
 class CMainChartPanel;
 class CMarksBar;
@@ -21,6 +24,7 @@ class CPVLoopBarPanel;
 class CMultiButton;
 class CRemoteServer;
 class CRemoteServerDocumentSink;
+class CStimToolBarPanel;
 class CVgfDocument;
 
 class wxBitmap;
@@ -227,7 +231,7 @@ public:
     void SetContextSweep(int sweep) { m_context_sweep = sweep; }
     wxStaticText* GetTimeAxisLabel(int i) const { return m_time_axis_labels[static_cast<size_t>(i)]; }
     wxPanel* GetErgPanel() const { return m_erg_panel; }
-    wxPanel* GetStimToolbarPanel() const { return m_stim_toolbar_panel; }
+    CStimToolBarPanel* GetStimToolbarPanel() const { return m_stim_toolbar_panel; }
 
     // ---- keys the frame routes here
     // Moves the mark box's insertion point one character back (true) or
@@ -323,13 +327,37 @@ public:
     void ApplyToolBarsVisibility();
     void SaveToolBarsVisibility();
     void UpdateStimToolbar();
+    // Where the stimulator panel's commands go: by default the document's
+    // output settings and the data module's stop request. Tests record them.
+    struct StimulatorCommands
+    {
+        std::function<void(const std::vector<CDacChannelSettings>& outputs, int mask, bool start)> apply;
+        std::function<void(int mask)> stop;
+    };
+    void SetStimulatorCommandsForTesting(StimulatorCommands commands) { m_stim_commands = std::move(commands); }
+    // Whether Shift is held as a command runs; null asks the keyboard.
+    void SetShiftStateForTesting(std::function<bool()> shift) { m_shift_state = std::move(shift); }
     wxPanel* GetPVLoopBar() const;
     wxPanel* GetBPBar(int i) const { return m_bp_bars[static_cast<size_t>(i)]; }
     wxPanel* GetOSBBar() const;
 
 private:
     static wxPanel* MakeToolPanelPlace(wxWindow* parent, int id, const wxString& what, long style);
-    bool CanOfferStimulator() const;
+    // The panel takes the document's outputs as stored; true when one of them
+    // runs a protocol.
+    bool FillStimToolbar();
+    // The stimulator panel's commands (ProMainWindowStimulator.cpp).
+    void OnStimApply(wxCommandEvent& event);
+    void OnStimStop(wxCommandEvent& event);
+    void OnStimApplyAll(wxCommandEvent& event);
+    void OnStimStopAll(wxCommandEvent& event);
+    void OnStimApplyNow(wxCommandEvent& event);
+    void OnStimApplyAllNow(wxCommandEvent& event);
+    void OnStimEdit(wxCommandEvent& event);
+    bool IsShiftHeld() const;
+    int SelectedOutputBit() const;
+    void ApplyStimulators(int mask, bool start);
+    void StopStimulators(int mask);
     void ShowToolPanel(wxWindow* panel, bool show);
     void ApplyViewPanels();
     bool IsSweepGridWindow(const wxWindow* focus) const;
@@ -371,7 +399,7 @@ private:
     wxScrollBar* m_display_scroll = nullptr;
     wxScrollBar* m_sweep_scroll = nullptr;
     wxGrid* m_sweep_grid = nullptr;
-    wxPanel* m_stim_toolbar_panel = nullptr;
+    CStimToolBarPanel* m_stim_toolbar_panel = nullptr;
     CPVLoopBarPanel* m_pv_loop_bar = nullptr;
     std::array<wxPanel*, BP_BAR_COUNT> m_bp_bars{};
     std::array<CMetabolicBarPanel*, 2> m_metabolic_bars{};
@@ -398,6 +426,8 @@ private:
     std::unique_ptr<CRemoteServerDocumentSink> m_server_sink;
     std::unique_ptr<CRemoteServer> m_server;
     ErrorReporter m_error_reporter;
+    StimulatorCommands m_stim_commands;
+    std::function<bool()> m_shift_state;
 
     wxDECLARE_DYNAMIC_CLASS(CProMainWindow);
     wxDECLARE_EVENT_TABLE();

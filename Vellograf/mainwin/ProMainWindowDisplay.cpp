@@ -15,6 +15,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MultiButton.h"
+#include "mainwin/StimToolBarPanel.h"
 
 #include <wx/combobox.h>
 #include <wx/menu.h>
@@ -396,7 +397,13 @@ void CProMainWindow::OnAcqSettingsChanged()
     WriteDiagnosticLog(wxT("CProMainWindow::OnAcqSettingsChanged() entered \n"));
     if (m_doc)
         m_mark_list = &m_doc->GetMarkList();
+    // The stimulator panel follows the outputs whether it is shown or not, and
+    // a change of settings does not take a shown panel away.
+    const bool stimShown = IsStimToolbarShown();
+    FillStimToolbar();
     OnViewChanged();
+    if (stimShown && !IsStimToolbarShown())
+        ShowToolPanel(m_stim_toolbar_panel, true);
     WriteDiagnosticLog(wxT("CProMainWindow::OnAcqSettingsChanged() : DrawGraph \n"));
     DrawGraph(false);
     StartServer();

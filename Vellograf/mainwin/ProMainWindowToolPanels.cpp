@@ -1,9 +1,9 @@
 // The tool panels of the main recording window: which of the bars above the
 // controls and which panel of the splitter are shown, the queries the frame
 // asks for its check marks, and the bits of the document's tool-bar mask that
-// belong to this window. The result bars show their online calculations; the
-// stimulator panels come with the stimulators, and until then each place says so
-// when shown.
+// belong to this window. The result bars show their online calculations, the
+// stimulator tool panel the document's outputs; the ERG stimulator panel comes
+// with its subsystem, and until then its place says so when shown.
 #include "mainwin/ProMainWindow.h"
 
 #include "analysis/bloodpressure/BPBarPanel.h"
@@ -16,6 +16,7 @@
 #include "frame/MainFrame.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
+#include "mainwin/StimToolBarPanel.h"
 
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -85,15 +86,12 @@ bool CProMainWindow::IsValueGridShown() const
     return m_chart_panel->IsValueGridShown();
 }
 
-// Until the stimulator controls are part of the program, an output "can be
-// offered" when its protocol is not Off, the rule the controls will apply.
-bool CProMainWindow::CanOfferStimulator() const
+bool CProMainWindow::FillStimToolbar()
 {
     if (!m_doc)
-        return false;
-    const std::vector<CDacChannelSettings>& outputs = m_doc->GetDacSettings(false);
-    return std::any_of(outputs.begin(), outputs.end(),
-                       [](const CDacChannelSettings& s) { return s.m_mode != CDacChannelSettings::MODE_OFF; });
+        return m_stim_toolbar_panel->SetDacSettings({}, {});
+    return m_stim_toolbar_panel->SetDacSettings(m_doc->GetDacSettings(false),
+                                                m_doc->GetAcquisitionSettings().GetOutputUnitsSettings());
 }
 
 void CProMainWindow::ShowToolPanel(wxWindow* panel, bool show)
@@ -105,7 +103,8 @@ void CProMainWindow::ShowToolPanel(wxWindow* panel, bool show)
 
 bool CProMainWindow::ShowStimToolbar(bool show)
 {
-    ShowToolPanel(m_stim_toolbar_panel, show && CanOfferStimulator());
+    const bool offered = FillStimToolbar();
+    ShowToolPanel(m_stim_toolbar_panel, show && offered);
     return m_stim_toolbar_panel->IsShown();
 }
 
@@ -239,6 +238,6 @@ void CProMainWindow::ApplyViewPanels()
 
 void CProMainWindow::UpdateStimToolbar()
 {
-    // The stimulator controls take the devices' settings when they come; the
-    // place shown until then holds nothing to refresh.
+    if (m_doc && IsStimToolbarShown())
+        m_stim_toolbar_panel->UpdateSettings(m_doc->GetDacSettings(true));
 }

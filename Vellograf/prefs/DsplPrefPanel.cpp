@@ -38,7 +38,7 @@ namespace
 constexpr int PORT_NONE = 0;
 constexpr int PORT_DEFAULT = 1;
 constexpr int PORT_OTHER = 2;
-constexpr int DATA_SEPARATORS = 5;
+constexpr int DATA_SEPARATOR_CHOICES = 5;
 
 wxSizer* LabelGrid()
 {
@@ -279,7 +279,7 @@ int CDsplPrefPanel::SetSettings(const CDisplaySettings& settings)
     m_minor_divisions->SetValue(settings.m_minor_divisions);
     m_minor_time_divisions->SetValue(settings.m_minor_time_divisions);
     m_data_precision->SetValue(settings.m_data_precision);
-    if (settings.m_data_separator >= 0 && settings.m_data_separator < DATA_SEPARATORS)
+    if (settings.m_data_separator >= 0 && settings.m_data_separator < DATA_SEPARATOR_CHOICES)
         m_data_separator->SetSelection(settings.m_data_separator);
     m_max_display_points->SetValue(settings.m_max_display_length);
     m_max_online_points->SetValue(settings.m_max_online_display_length);

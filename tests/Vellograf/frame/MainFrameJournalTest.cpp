@@ -15,6 +15,7 @@
 #include "displays/VoltText.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
+#include "mainwin/StimToolBarPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
@@ -617,7 +618,8 @@ TEST_F(MainFrameJournalTest, PreferencesSubjectAndStimulatorCommands)
     std::vector<CDacChannelSettings>& outputs = m_doc->GetDacSettings(false);
     outputs.assign(2, CDacChannelSettings());
     outputs[1].m_mode = 1;
-    const wxString words = wxT("Stimulator controls: not available yet");
+    // The row of the second output's pulse protocol, whose first label is its amplitude.
+    const wxString words = wxT("Amp");
     struct Step
     {
         const char* what;

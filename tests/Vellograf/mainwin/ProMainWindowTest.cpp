@@ -1,6 +1,7 @@
 // The main recording window: its controls, its readouts and the recording
 // control driven by the simulated KYM366.
 #include "mainwin/ProMainWindow.h"
+#include "mainwin/StimToolBarPanel.h"
 
 #include "../document/RecordedDocumentFixture.h"
 #include "channels/DisplayState.h"

@@ -14,6 +14,7 @@
 #include "charts/KymChGraph.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
+#include "mainwin/StimToolBarPanel.h"
 #include "support/OnScreenText.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +151,7 @@ TEST_F(ToolPanelsTest, StimulatorPanelAppearsOnlyWithAnOutputToOffer)
         EXPECT_EQ(m_window->ShowStimToolbar(true), c.shown);
         EXPECT_EQ(m_window->IsStimToolbarShown(), c.shown);
         EXPECT_EQ(OnScreenText(m_window->GetStimToolbarPanel()),
-                  c.shown ? wxString("Stimulator controls: not available yet") : wxString());
+                  c.shown ? wxString("Amp") : wxString());
         EXPECT_FALSE(m_window->ShowStimToolbar(false));
         EXPECT_FALSE(m_window->IsStimToolbarShown());
     }
