@@ -483,7 +483,8 @@ public:
         m_sweep_delay_ended = std::move(ended);
     }
     bool IsWaitingBetweenSweeps() const { return m_in_sweep_delay; }
-    // Sorts the blocks, rebuilds the total time, the all-blocks marks and the titles.
+    // Sorts the blocks, rebuilds the total time, the all-blocks marks and the titles;
+    // closes a find run (CloseFindRun), as the blocks may have changed.
     void UpdateBlockList();
     // Carries edited rows of the all-blocks mark list (as GetAllMarks gave them) back
     // into the blocks' marks - a row without date-time deletes its mark - and then

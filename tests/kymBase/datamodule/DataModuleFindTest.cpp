@@ -455,4 +455,35 @@ TEST(DataModuleFind, DisplayMarksOfACountedRunAreThoseOfTheWholeWalk)
     EXPECT_TRUE(runMarkShown);
 }
 
+// A mark moved in place while a run is open is not seen by the run's index; the
+// data module's edits end with UpdateBlockList, which closes the run, and the
+// next fill shows the mark where it now is.
+TEST(DataModuleFind, AnEditOfTheMarksDuringARunIsShown)
+{
+    FindFixture f;
+    f.MarkPeaksAndTroughs(2);
+    f.PlaceCursors(0.0, 0.001);
+    double c1 = 0.0;
+    double c2 = 0.0;
+    ASSERT_EQ(f.module.FindNext(true, c1, c2), 0);
+    const auto shownAt = [&](int32_t sample) {
+        double start = 0.0;
+        double span = 0.6;
+        EXPECT_EQ(f.module.FillDisplayChannels(start, span), 0);
+        for (const CMark& m : f.module.GetMarkList())
+            if (m.GetDatapointIndex() == sample)
+                return true;
+        return false;
+    };
+    // The run's trough mark lies after the window shown; moved into it, it is shown.
+    CMark& trough = f.module.GetBlockList().front().GetMarks().back();
+    ASSERT_EQ(trough.GetMarkValue(), "min1");
+    ASSERT_EQ(trough.GetDatapointIndex(), 700);
+    EXPECT_FALSE(shownAt(700));
+    EXPECT_FALSE(shownAt(450));
+    trough.SetDatapointIndex(450);
+    f.module.UpdateBlockList();
+    EXPECT_TRUE(shownAt(450));
+}
+
 }  // namespace DataModuleFindTestFile
