@@ -6,8 +6,8 @@
 // The index points into the list. It stays right only while nothing but
 // appends has changed the list since Build or TakeAppended; the caller keeps it
 // for a stretch in which it alone changes the list (and tells it of every
-// append). Matches() catches a list that was replaced, cleared or shortened or
-// grew behind the index's back, not a mark edited in place.
+// append). Matches() catches a list that was replaced, cleared, shortened or
+// grown behind the index's back, not a mark edited or the list reordered in place.
 #include "channels/Mark.h"
 
 #include <cstddef>
