@@ -176,6 +176,8 @@ void CMainFrame::OnAutoFind(wxCommandEvent&)
     }
     if (cancelled)
     {
+        // The run's indexes of the marks go before the marks are put back.
+        module.CloseFindRun();
         auto saved = marksBefore.begin();
         for (COnlineBlock& block : module.GetBlockList())
             if (saved != marksBefore.end())

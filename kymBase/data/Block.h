@@ -26,6 +26,7 @@
 #include <vector>
 
 class CDisplayChannel;
+class CMarkWindowIndex;
 class CDoseResponseData;
 class CERPGroupData;
 class COfflineCalcData;
@@ -292,10 +293,12 @@ public:
     void UpdateSampleCount(bool trim);
 
     // Appends this block's share of a display window to the traces and the display's
-    // mark list (kymBase/data/BlockDisplayFill.cpp).
+    // mark list (kymBase/data/BlockDisplayFill.cpp). With `marksIndex`, an index of
+    // this block's marks, the window's marks are found through it while it matches
+    // them (else the whole list is walked).
     int32_t FillDisplayChannels(double& start, double& remaining, float displayRate,
                                 std::vector<CDisplayChannel>& traces, CMarkList& displayMarks,
-                                int32_t& displayPosition);
+                                int32_t& displayPosition, const CMarkWindowIndex* marksIndex = nullptr);
     // The same in two steps, for traces filled apart (each on a thread of its own):
     // the plan moves start, remaining and the position and appends the marks as the
     // whole fill does (the traces' points begin at the position); then each trace

@@ -4,6 +4,7 @@
 #include "data/Block.h"
 
 #include "channels/DisplayChannel.h"
+#include "data/MarkWindowIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,64 +142,96 @@ void FillTrace(CDisplayChannel& trace, const CDataChannel* data, const CDisplayW
 }
 
 // Paired range marks (900 opens, 901 closes) are clipped to the window so that a
-// range begun before it or ending after it still shows both ends.
-void AppendMarks(const CMarkList& marks, const CDisplayWindow& w, int32_t base, CMarkList& displayMarks)
+// range begun before it or ending after it still shows both ends. The marks are
+// taken in list order, one at a time: the state of the ranges runs on from mark to
+// mark, so every range mark is taken wherever it lies, and an ordinary mark outside
+// the window changes nothing (a caller with an index may leave those out).
+class CMarkClipper
 {
-    // Points per sample as appended to the traces: one per sample at or below the block rate.
-    const float ratio = w.pps > 1.0f ? w.pps : 1.0f;
-    const int64_t first = w.first;
-    const int64_t end = first + w.consumed;  // first sample after the window
-    auto pointOf = [&](int64_t samples) {
-        return static_cast<int32_t>(static_cast<float>(samples) * ratio + static_cast<float>(base));
-    };
+public:
+    CMarkClipper(const CDisplayWindow& w, int32_t base, CMarkList& displayMarks)
+        : m_ratio(w.pps > 1.0f ? w.pps : 1.0f), m_first(w.first), m_end(int64_t{w.first} + w.consumed),
+          m_consumed(w.consumed), m_base(base), m_display_marks(displayMarks)
+    {
+    }
 
-    std::optional<CMark> held;  // copy of the range start that began before the window
-    bool open = false;          // a range is open
-    bool inside = false;        // the open range began inside the window
-    for (const CMark& mark : marks)
+    void Take(const CMark& mark)
     {
         const int64_t m = mark.GetDatapointIndex();
         const int32_t kind = mark.GetKind();
-        if (kind == MARK_KIND_RANGE_START && m <= first)
+        if (kind == MARK_KIND_RANGE_START && m <= m_first)
         {
-            held = mark;
-            held->SetDisplayIndex(0);
-            open = true;
+            m_held = mark;
+            m_held->SetDisplayIndex(0);
+            m_open = true;
         }
-        else if (kind == MARK_KIND_RANGE_END && m < first)
+        else if (kind == MARK_KIND_RANGE_END && m < m_first)
         {
             // That range closed before the window: its start must not be shown.
-            open = false;
+            m_open = false;
         }
-        if (kind == MARK_KIND_RANGE_END && open && m >= end)
+        if (kind == MARK_KIND_RANGE_END && m_open && m >= m_end)
         {
-            if (displayMarks.empty() && held)
-                displayMarks.push_back(*held);
+            if (m_display_marks.empty() && m_held)
+                m_display_marks.push_back(*m_held);
             CMark copy = mark;
-            copy.SetDisplayIndex(pointOf(w.consumed));
-            displayMarks.push_back(copy);
-            open = false;
+            copy.SetDisplayIndex(PointOf(m_consumed));
+            m_display_marks.push_back(copy);
+            m_open = false;
         }
-        if (m < first || m >= end)
-            continue;
-        if ((kind == MARK_KIND_RANGE_END && !open) || (kind == MARK_KIND_RANGE_START && inside))
-            continue;
-        if (kind == MARK_KIND_RANGE_END && open && displayMarks.empty() && held)
-            displayMarks.push_back(*held);
+        if (m < m_first || m >= m_end)
+            return;
+        if ((kind == MARK_KIND_RANGE_END && !m_open) || (kind == MARK_KIND_RANGE_START && m_inside))
+            return;
+        if (kind == MARK_KIND_RANGE_END && m_open && m_display_marks.empty() && m_held)
+            m_display_marks.push_back(*m_held);
         CMark copy = mark;
-        copy.SetDisplayIndex(pointOf(m - first));
-        displayMarks.push_back(copy);
+        copy.SetDisplayIndex(PointOf(m - m_first));
+        m_display_marks.push_back(copy);
         if (kind == MARK_KIND_RANGE_END)
-            open = inside = false;
+            m_open = m_inside = false;
         else if (kind == MARK_KIND_RANGE_START)
-            open = inside = true;
+            m_open = m_inside = true;
     }
+
+private:
+    // Points per sample as appended to the traces: one per sample at or below the block rate.
+    int32_t PointOf(int64_t samples) const
+    {
+        return static_cast<int32_t>(static_cast<float>(samples) * m_ratio + static_cast<float>(m_base));
+    }
+
+    const float m_ratio;
+    const int64_t m_first;
+    const int64_t m_end;  // first sample after the window
+    const int32_t m_consumed;
+    const int32_t m_base;
+    CMarkList& m_display_marks;
+    std::optional<CMark> m_held;  // copy of the range start that began before the window
+    bool m_open = false;          // a range is open
+    bool m_inside = false;        // the open range began inside the window
+};
+
+void AppendMarks(const CMarkList& marks, const CMarkWindowIndex* index, const CDisplayWindow& w, int32_t base,
+                 CMarkList& displayMarks)
+{
+    CMarkClipper clipper(w, base, displayMarks);
+    if (!index || !index->Matches(marks))
+    {
+        for (const CMark& mark : marks)
+            clipper.Take(mark);
+        return;
+    }
+    std::vector<const CMark*> window;
+    index->Window(w.first, int64_t{w.first} + w.consumed, window);
+    for (const CMark* mark : window)
+        clipper.Take(*mark);
 }
 } // namespace
 
 int32_t CBlock::FillDisplayChannels(double& start, double& remaining, float displayRate,
                                     std::vector<CDisplayChannel>& traces, CMarkList& displayMarks,
-                                    int32_t& displayPosition)
+                                    int32_t& displayPosition, const CMarkWindowIndex* marksIndex)
 {
     const int32_t base = traces.empty() ? 0 : traces.front().GetCount();
     const double rate = GetRate();
@@ -212,7 +245,7 @@ int32_t CBlock::FillDisplayChannels(double& start, double& remaining, float disp
     for (CDisplayChannel& trace : traces)
         FillTrace(trace, FindDataChannel(trace.GetChannelIndex()), w);
     displayPosition += w.points;
-    AppendMarks(m_marks, w, base, displayMarks);
+    AppendMarks(m_marks, marksIndex, w, base, displayMarks);
     remaining -= w.consumed / rate;
     return 0;
 }
@@ -226,7 +259,7 @@ CBlock::CDisplayFillPlan CBlock::PlanDisplayFill(double& start, double& remainin
     start = 0.0;
     if (!w.shown)
         return w;
-    AppendMarks(m_marks, w, displayPosition, displayMarks);
+    AppendMarks(m_marks, nullptr, w, displayPosition, displayMarks);
     displayPosition += w.points;
     remaining -= w.consumed / rate;
     return w;

@@ -1057,6 +1057,9 @@ void CDataModule::ApplyMarkEntries(std::vector<MarkTimeEntry> entries)
 
 void CDataModule::UpdateBlockList()
 {
+    // Blocks or marks changed by anything but a find run's own steps: the run's
+    // indexes of the marks may no longer hold.
+    CloseFindRun();
     m_block_list.sort([](const COnlineBlock& a, const COnlineBlock& b) { return a.GetBlockNumber() < b.GetBlockNumber(); });
     m_total_time = 0.0;
     m_last_block_start = 0.0;

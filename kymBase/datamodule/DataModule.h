@@ -31,6 +31,7 @@
 #include "data/TextImportParameters.h"
 #include "data/SegmentExportData.h"
 #include "data/SweepGroup.h"
+#include "data/MarkWindowIndex.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/AcquisitionWorker.h"
 #include "datamodule/ExperimentSettings.h"
@@ -451,6 +452,10 @@ public:
     // their marks as they stand. A caller that stops a run early (a cancel, after
     // putting its marks back) calls it; more calls change nothing.
     void FinishFindRun();
+    // The run's indexes of the blocks' marks go and later display fills walk the
+    // marks again: FinishFindRun does it, and a caller that changes the marks
+    // before that (a cancel putting them back) calls it first.
+    void CloseFindRun();
 
     // Start, stop, worker steps, start preparation, marks and output changes.
     // Acquisition modes of the settings (with MODE_CHART and MODE_MULTIPLE_CHART).
@@ -480,7 +485,8 @@ public:
         m_sweep_delay_ended = std::move(ended);
     }
     bool IsWaitingBetweenSweeps() const { return m_in_sweep_delay; }
-    // Sorts the blocks, rebuilds the total time, the all-blocks marks and the titles.
+    // Sorts the blocks, rebuilds the total time, the all-blocks marks and the titles;
+    // closes a find run (CloseFindRun), as the blocks may have changed.
     void UpdateBlockList();
     // Carries edited rows of the all-blocks mark list (as GetAllMarks gave them) back
     // into the blocks' marks - a row without date-time deletes its mark - and then
@@ -1286,6 +1292,12 @@ private:
 
     // FindNext's search step.
     int FindNextRegion(bool count, double& cursor1, double& cursor2);
+    // The folders of the blocks the run marked since the last call take their marks.
+    void NoteFindEdits();
+    // A mark of the run at `seconds` into the block (its index told of it); 0 when placed.
+    int32_t PlaceFindMark(CBlock& block, const wxString& text, double seconds);
+    // The index a display fill of the block uses: only while a counted run is open.
+    const CMarkWindowIndex* FindRunMarkIndex(const CBlock& block);
 
     // Block editing and block-wise recomputation.
     // Turns the host's cursors into seconds: false (after "Please position the
@@ -1411,6 +1423,13 @@ private:
     // The marks of the blocks an Auto Find run marks, by sample; made afresh at
     // the start of each run.
     std::map<const CBlock*, CBlock::SMarkSampleIndex> m_find_mark_index;
+    // While a counted run is open (from its first step to its end) nothing but the
+    // run changes the blocks' marks: the display fills of its regions find a
+    // block's marks through its index here, made at the block's first fill of the
+    // run and told of every mark the run places. A fill without it walks the
+    // block's whole list, which made a run of many marked regions quadratic.
+    bool m_find_run_open = false;
+    std::map<const CBlock*, CMarkWindowIndex> m_find_window_index;
     std::set<CBlock*> m_find_edited_blocks;
     int m_file_cursor_start = -1;
     int m_file_cursor_end = -1;

@@ -317,7 +317,7 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
         ++number;
         RecalculateForDisplay(*block);
         block->FillDisplayChannels(offset, remaining, static_cast<float>(displayRate), m_display_channels, marks,
-                                   position);
+                                   position, FindRunMarkIndex(*block));
         state.AddSweepEnd(position);
         m_block_titles.Add(block->GetTitle());
     }

@@ -58,7 +58,10 @@ bool SearchSignal(const COnlineBlock& block, double start, double into, const CF
 int CDataModule::FindNext(bool count, double& cursor1, double& cursor2)
 {
     const int result = FindNextRegion(count, cursor1, cursor2);
-    if (count && result != 0)
+    // A region running on into the next block is looked for again: the run goes on.
+    if (count && result == vgf::ERR_FOUND_REGION_CONTINUES)
+        NoteFindEdits();
+    else if (count && result != 0)
         FinishFindRun();
     return result;
 }
@@ -79,7 +82,10 @@ int CDataModule::FindNextRegion(bool count, double& cursor1, double& cursor2)
     }
     // Within a run nothing else changes the blocks; between runs anything may.
     if (!count || find.m_run_counter <= 1)
-        m_find_mark_index.clear();
+    {
+        CloseFindRun();
+        m_find_run_open = count;
+    }
 
     // The cursors' display positions as seconds of the recording.
     const double speed = m_current_max_speed;
@@ -137,8 +143,7 @@ int CDataModule::FindNextRegion(bool count, double& cursor1, double& cursor2)
         {
             const wxString number = wxString::Format("%d", static_cast<int>(find.m_run_counter));
             if (find.m_add_mark1 && !find.m_mark_label1.empty())
-                if (at1.block->AddMarkAtTime(find.m_mark_label1 + number, at1.into, -1,
-                                             m_find_mark_index[at1.block]) == 0)
+                if (PlaceFindMark(*at1.block, find.m_mark_label1 + number, at1.into) == 0)
                     marked1 = at1.block;
             bool second = true;
             switch (rule2.rule)
@@ -162,8 +167,7 @@ int CDataModule::FindNextRegion(bool count, double& cursor1, double& cursor2)
                     lastBlock = at2.block;
                     found = true;
                     if (find.m_add_mark2 && !find.m_mark_label2.empty())
-                        if (at2.block->AddMarkAtTime(find.m_mark_label2 + number, at2.into, -1,
-                                                     m_find_mark_index[at2.block]) == 0)
+                        if (PlaceFindMark(*at2.block, find.m_mark_label2 + number, at2.into) == 0)
                             marked2 = at2.block;
                 }
             }
@@ -226,7 +230,39 @@ int CDataModule::FindNextRegion(bool count, double& cursor1, double& cursor2)
     return vgf::ERR_NOTHING_FOUND;
 }
 
+int32_t CDataModule::PlaceFindMark(CBlock& block, const wxString& text, double seconds)
+{
+    const int32_t result = block.AddMarkAtTime(text, seconds, -1, m_find_mark_index[&block]);
+    const auto window = m_find_window_index.find(&block);
+    if (window != m_find_window_index.end())
+        window->second.TakeAppended(block.GetMarks());
+    return result;
+}
+
+const CMarkWindowIndex* CDataModule::FindRunMarkIndex(const CBlock& block)
+{
+    if (!m_find_run_open || IsAcquiring())
+        return nullptr;
+    const auto [window, added] = m_find_window_index.try_emplace(&block);
+    if (added || !window->second.Matches(block.GetMarks()))
+        window->second.Build(block.GetMarks());
+    return &window->second;
+}
+
+void CDataModule::CloseFindRun()
+{
+    m_find_run_open = false;
+    m_find_window_index.clear();
+    m_find_mark_index.clear();
+}
+
 void CDataModule::FinishFindRun()
+{
+    CloseFindRun();
+    NoteFindEdits();
+}
+
+void CDataModule::NoteFindEdits()
 {
     std::set<CBlock*> edited;
     edited.swap(m_find_edited_blocks);

@@ -3,12 +3,15 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
+#include "data/MarkWindowIndex.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <random>
+#include <tuple>
 #include <vector>
 
 namespace BlockDisplayFillTestFile
@@ -342,6 +345,173 @@ TEST_F(BlockDisplayFillTest, MarksAreAppendedToWhatTheDisplayListHolds)
     EXPECT_EQ(m_marks.back().GetDatapointIndex(), 900);
     EXPECT_EQ(m_marks.back().GetDisplayIndex(), 400);
     EXPECT_EQ(m_block.GetMarks().front().GetDisplayIndex(), 100);  // the block's own marks are untouched
+}
+
+namespace
+{
+// Everything a display mark carries that a chart reads.
+using Shown = std::tuple<int32_t, int32_t, int32_t, int32_t, std::string>;  // sample, point, kind, id, text
+std::vector<Shown> ShownMarks(const CMarkList& marks)
+{
+    std::vector<Shown> shown;
+    for (const CMark& m : marks)
+        shown.emplace_back(m.GetDatapointIndex(), m.GetDisplayIndex(), m.GetKind(), m.GetMarkId(),
+                           m.GetMarkValue().ToStdString());
+    return shown;
+}
+} // namespace
+
+// A fill through an index of the block's marks shows exactly the marks of a
+// fill that walks the whole list: lists in no order of samples, ranges begun and
+// ended before, inside and after the window, ranges closed in the list before
+// they open, marks on the window's first and last samples and just outside,
+// hidden kinds, display lists that already hold marks of an earlier block.
+TEST_F(BlockDisplayFillTest, MarksThroughAnIndexAreTheMarksOfTheWholeWalk)
+{
+    AddChannel(0, 1000, Index);
+    Finish(1000.0, 1000);
+    AddTraces({0});
+    using Marks = std::vector<std::pair<int32_t, int32_t>>;  // sample, kind
+    // The window of every fill below is samples 200 to 599 (start 0.2 s, 0.4 s).
+    const std::vector<std::pair<const char*, Marks>> lists = {
+        {"unsorted ordinary marks on and around the edges",
+         {{600, 0}, {199, 0}, {200, 0}, {599, 0}, {350, 3}, {0, 0}, {999, 2000}, {350, 0}}},
+        {"range around the window, listed end first", {{900, 901}, {100, 900}, {400, 0}}},
+        {"range around the window", {{100, 900}, {900, 901}, {450, 0}, {201, 0}}},
+        {"range begun before, ends inside", {{210, 901}, {50, 900}, {300, 0}, {50, 900}, {210, 901}}},
+        {"ranges inside and after", {{300, 900}, {800, 901}, {250, 900}, {260, 901}, {599, 900}, {600, 901}}},
+        {"range closed before the window, then one ending after",
+         {{50, 900}, {60, 901}, {210, 901}, {150, 900}, {700, 901}, {580, 0}}},
+        {"range starting on the first sample, ending on the last",
+         {{200, 900}, {599, 901}, {200, 0}, {599, 0}, {199, 900}, {600, 901}}},
+        {"nested starts and stray ends", {{500, 901}, {100, 900}, {150, 900}, {300, 901}, {400, 901}, {700, 900}}},
+    };
+    struct Fill
+    {
+        float displayRate;
+        int32_t base;         // points of an earlier block in the traces
+        bool earlierMark;     // the display list holds a mark of an earlier block
+    };
+    const Fill fills[] = {{1000.0f, 0, false}, {2000.0f, 7, false}, {2500.0f, 3, true}, {500.0f, 0, true}};
+
+    const auto fillOnce = [&](const CMarkWindowIndex* index, const Fill& f) {
+        m_marks.clear();
+        if (f.earlierMark)
+            m_marks.push_back(CMark("earlier", 0, 5, -1, false, 0));
+        m_traces[0].ResetDisplayBuffer(0, 1);
+        m_traces[0].AppendValue(0.0f, f.base);
+        m_start = 0.2;
+        m_remaining = 0.4;
+        m_position = f.base;
+        EXPECT_EQ(m_block.FillDisplayChannels(m_start, m_remaining, f.displayRate, m_traces, m_marks, m_position,
+                                              index),
+                  0);
+        return ShownMarks(m_marks);
+    };
+    const auto compare = [&](const char* name) {
+        CMarkWindowIndex index;
+        index.Build(m_block.GetMarks());
+        for (const Fill& f : fills)
+        {
+            SCOPED_TRACE(testing::Message() << name << ", display rate " << f.displayRate);
+            const std::vector<Shown> walked = fillOnce(nullptr, f);
+            EXPECT_EQ(fillOnce(&index, f), walked);
+        }
+    };
+    for (const auto& [name, marks] : lists)
+    {
+        m_block.GetMarks().clear();
+        for (const auto& [sample, kind] : marks)
+            m_block.GetMarks().push_back(CMark(wxString::Format("m%d", sample), 0, sample, -1, true, kind));
+        compare(name);
+    }
+
+    // Two lists worked out by hand, so that the walk itself is held to what it shows.
+    m_block.GetMarks().clear();
+    for (const auto& [sample, kind] : Marks{{900, 901}, {100, 900}, {599, 0}, {600, 0}, {200, 0}})
+        m_block.GetMarks().push_back(CMark("m", 0, sample, -1, false, kind));
+    CMarkWindowIndex index;
+    index.Build(m_block.GetMarks());
+    // The end listed before its start closes no open range, so the start (before
+    // the window) is never shown: only the ordinary marks, in list order.
+    std::vector<std::pair<int32_t, int32_t>> got;
+    fillOnce(&index, fills[0]);
+    for (const CMark& m : m_marks)
+        got.emplace_back(m.GetDatapointIndex(), m.GetDisplayIndex());
+    EXPECT_EQ(got, (Pairs{{599, 399}, {200, 0}}));
+
+    // Lists drawn at random from the edges of the window, every kind in play.
+    std::mt19937 random(20261219);
+    const int32_t samples[] = {0, 100, 199, 200, 201, 399, 598, 599, 600, 601, 999};
+    const int32_t kinds[] = {0, 0, 0, 3, 2000, MARK_KIND_RANGE_START, MARK_KIND_RANGE_END};
+    for (int list = 0; list < 300; ++list)
+    {
+        m_block.GetMarks().clear();
+        const int count = static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i)
+            m_block.GetMarks().push_back(CMark(wxString::Format("r%d", i), 0, samples[random() % std::size(samples)],
+                                               -1, true, kinds[random() % std::size(kinds)]));
+        compare("random list");
+    }
+}
+
+// An index told of the marks appended since it was made finds them; a list that
+// was changed otherwise (replaced, shortened, a mark taken out before the new
+// ones) is indexed afresh, and a fill with an index that no longer matches the
+// list walks the list.
+TEST_F(BlockDisplayFillTest, AnIndexFollowsAppendsAndIsNotUsedOnceTheListChangedOtherwise)
+{
+    AddChannel(0, 1000, Index);
+    Finish(1000.0, 1000);
+    AddTraces({0});
+    CMarkList& list = m_block.GetMarks();
+    const auto add = [&](int32_t sample, int32_t kind) { list.push_back(CMark("m", 0, sample, -1, true, kind)); };
+    const auto shown = [&](const CMarkWindowIndex* index) {
+        m_marks.clear();
+        m_traces[0].ResetDisplayBuffer(0, 1);
+        m_start = 0.2;
+        m_remaining = 0.4;
+        m_position = 0;
+        m_block.FillDisplayChannels(m_start, m_remaining, 1000.0f, m_traces, m_marks, m_position, index);
+        std::vector<int32_t> samples;
+        for (const CMark& m : m_marks)
+            samples.push_back(m.GetDatapointIndex());
+        return samples;
+    };
+    add(300, 0);
+    add(700, 0);
+    CMarkWindowIndex index;
+    index.Build(list);
+    EXPECT_EQ(shown(&index), (std::vector<int32_t>{300}));
+
+    add(250, 0);
+    add(100, MARK_KIND_RANGE_START);
+    add(400, MARK_KIND_RANGE_END);
+    EXPECT_FALSE(index.Matches(list));
+    index.TakeAppended(list);
+    EXPECT_TRUE(index.Matches(list));
+    // The range start before the window is shown only when the display list is
+    // still empty at its end.
+    EXPECT_EQ(shown(&index), (std::vector<int32_t>{300, 250, 400}));
+    EXPECT_EQ(shown(&index), shown(nullptr));
+
+    // A mark taken out before the new one: indexed afresh.
+    list.erase(list.begin());
+    add(500, 0);
+    index.TakeAppended(list);
+    EXPECT_TRUE(index.Matches(list));
+    EXPECT_EQ(shown(&index), (std::vector<int32_t>{250, 400, 500}));
+
+    // Replaced by a copy of the same length (the marks put back after a cancel):
+    // the index no longer matches and the fill walks the list.
+    CMarkList copy = list;
+    copy.front().SetDatapointIndex(210);
+    list = std::move(copy);
+    EXPECT_FALSE(index.Matches(list));
+    EXPECT_EQ(shown(&index), (std::vector<int32_t>{210, 250, 400, 500}));
+    list.clear();
+    EXPECT_FALSE(index.Matches(list));
+    EXPECT_TRUE(shown(&index).empty());
 }
 
 }  // namespace BlockDisplayFillTestFile

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace DataModuleFindTestFile
@@ -103,6 +104,19 @@ struct FindFixture
         find.m_repeat_count = repeatCount;
         module.SetFindCalculation(find);
         Find().m_dialog_mode = dialogMode;
+    }
+
+    // From each maximum above 5 to the next minimum, "max" and "min" marks with
+    // the counter at both ends (repeat count 10).
+    void MarkPeaksAndTroughs(int repeatMode)
+    {
+        Rules(5, 7, repeatMode, 10, 1);
+        Find().m_cursor1.high_threshold = Find().m_cursor2.high_threshold = 5.0f;
+        Find().m_cursor1.low_threshold = Find().m_cursor2.low_threshold = 2.0f;
+        Find().m_add_mark1 = true;
+        Find().m_mark_label1 = "max";
+        Find().m_add_mark2 = true;
+        Find().m_mark_label2 = "min";
     }
 
     std::vector<std::pair<int32_t, wxString>> MarksOf(int b)
@@ -254,13 +268,7 @@ TEST(DataModuleFind, SignalRulesFindTheBuiltFeatures)
 TEST(DataModuleFind, FoundRegionsAreMarkedWithTheCounter)
 {
     FindFixture f;
-    f.Rules(5, 7, 0, 10, 1);
-    f.Find().m_cursor1.high_threshold = f.Find().m_cursor2.high_threshold = 5.0f;
-    f.Find().m_cursor1.low_threshold = f.Find().m_cursor2.low_threshold = 2.0f;
-    f.Find().m_add_mark1 = true;
-    f.Find().m_mark_label1 = "max";
-    f.Find().m_add_mark2 = true;
-    f.Find().m_mark_label2 = "min";
+    f.MarkPeaksAndTroughs(0);
     // The block's folder, where a recovery after a crash finds its marks.
     const std::filesystem::path folder = std::filesystem::path(f.dir.Str()) / "blk0";
     std::filesystem::create_directories(folder);
@@ -382,6 +390,100 @@ TEST(DataModuleFind, DocumentWideRunMovesOnToTheNextBlock)
     f.PlaceCursors(2.5, 2.6);
     EXPECT_EQ(f.module.FindNext(true, c1, c2), vgf::ERR_NOTHING_FOUND);
     EXPECT_EQ(f.module.GetFindHitStart(), -1.0);
+}
+
+// A counted run that marks every region shows each region with the display
+// marks a fill walking the whole mark lists gives: the same run with its fast
+// fills turned off (the run closed after each step) is the reference. Block 0
+// holds marks in no order of samples and a range listed end first.
+TEST(DataModuleFind, DisplayMarksOfACountedRunAreThoseOfTheWholeWalk)
+{
+    using Shown = std::vector<std::tuple<int32_t, int32_t, int32_t, std::string>>;  // sample, point, kind, text
+    struct SRun
+    {
+        std::vector<Shown> display;
+        std::vector<std::vector<std::pair<int32_t, wxString>>> blocks;
+    };
+    const auto run = [](bool walk) {
+        FindFixture f;
+        CMarkList& first = f.module.GetBlockList().front().GetMarks();
+        first.push_back(CMark("art end", 0, 820, -1, true, MARK_KIND_RANGE_END));
+        first.push_back(CMark("late", 0, 900, -1, true, 0));
+        first.push_back(CMark("art", 0, 250, -1, true, MARK_KIND_RANGE_START));
+        first.push_back(CMark("early", 0, 100, -1, true, 0));
+        first.push_back(CMark("art end", 0, 320, -1, true, MARK_KIND_RANGE_END));
+        f.MarkPeaksAndTroughs(2);
+        f.PlaceCursors(0.0, 0.001);
+        SRun result;
+        double c1 = 0.0;
+        double c2 = 0.0;
+        for (int step = 0; step < 50; ++step)
+        {
+            const int found = f.module.FindNext(true, c1, c2);
+            if (walk)
+                f.module.CloseFindRun();
+            if (found != 0 && found != vgf::ERR_FOUND_REGION_CONTINUES)
+                break;
+            // As the document shows a region: the display around it, the cursors on it.
+            double start = std::max(0.0, c1 - 0.25);
+            double span = 0.6;
+            EXPECT_EQ(f.module.FillDisplayChannels(start, span), 0);
+            const double shownStart = f.module.GetDisplayStart();
+            DisplayState().m_cursor1 = static_cast<int32_t>(std::floor((c1 - shownStart) * RATE + 0.5));
+            DisplayState().m_cursor2 = static_cast<int32_t>(std::floor((c2 - shownStart) * RATE + 0.5));
+            Shown shown;
+            for (const CMark& m : f.module.GetMarkList())
+                shown.emplace_back(m.GetDatapointIndex(), m.GetDisplayIndex(), m.GetKind(),
+                                   m.GetMarkValue().ToStdString());
+            result.display.push_back(shown);
+        }
+        f.module.FinishFindRun();
+        for (int b = 0; b < 3; ++b)
+            result.blocks.push_back(f.MarksOf(b));
+        return result;
+    };
+    const SRun fast = run(false);
+    const SRun walked = run(true);
+    // Regions in blocks 0 and 1, and the display showed marks of the run.
+    ASSERT_GE(walked.display.size(), 3u);
+    EXPECT_EQ(fast.display, walked.display);
+    EXPECT_EQ(fast.blocks, walked.blocks);
+    bool runMarkShown = false;
+    for (const Shown& shown : walked.display)
+        for (const auto& mark : shown)
+            runMarkShown = runMarkShown || std::get<3>(mark) == "max1";
+    EXPECT_TRUE(runMarkShown);
+}
+
+// A mark moved in place while a run is open is not seen by the run's index; the
+// data module's edits end with UpdateBlockList, which closes the run, and the
+// next fill shows the mark where it now is.
+TEST(DataModuleFind, AnEditOfTheMarksDuringARunIsShown)
+{
+    FindFixture f;
+    f.MarkPeaksAndTroughs(2);
+    f.PlaceCursors(0.0, 0.001);
+    double c1 = 0.0;
+    double c2 = 0.0;
+    ASSERT_EQ(f.module.FindNext(true, c1, c2), 0);
+    const auto shownAt = [&](int32_t sample) {
+        double start = 0.0;
+        double span = 0.6;
+        EXPECT_EQ(f.module.FillDisplayChannels(start, span), 0);
+        for (const CMark& m : f.module.GetMarkList())
+            if (m.GetDatapointIndex() == sample)
+                return true;
+        return false;
+    };
+    // The run's trough mark lies after the window shown; moved into it, it is shown.
+    CMark& trough = f.module.GetBlockList().front().GetMarks().back();
+    ASSERT_EQ(trough.GetMarkValue(), "min1");
+    ASSERT_EQ(trough.GetDatapointIndex(), 700);
+    EXPECT_FALSE(shownAt(700));
+    EXPECT_FALSE(shownAt(450));
+    trough.SetDatapointIndex(450);
+    f.module.UpdateBlockList();
+    EXPECT_TRUE(shownAt(450));
 }
 
 }  // namespace DataModuleFindTestFile
