@@ -479,7 +479,7 @@ TEST_F(MainFrameCalculationTest, StimulusResponseExportWritesOneFilePerStimulusA
     EXPECT_FALSE(std::filesystem::exists(folder / "run.csv"));
     ASSERT_EQ(frame->opened.size(), 1u);
     EXPECT_EQ(frame->opened.front(), wxString(folder.string()));
-    EXPECT_EQ(m_frame->GetStimulusResponseSettings().m_stimuli.size(), 3u);
+    EXPECT_EQ(m_doc->GetDataModule().GetStimRespSettings().m_stimuli.size(), 3u);
     EXPECT_FALSE(m_analysis_ui.titles.empty());
 }
 
