@@ -45,6 +45,7 @@ const char* const SR_MEASUREMENTS[] = {wxTRANSLATE("Mean"),        wxTRANSLATE("
                                     wxTRANSLATE("Time to Min"), wxTRANSLATE("Response Time"),
                                     wxTRANSLATE("Correct Response")};
 constexpr int SR_FIELD_WIDTH = 80;
+constexpr int SR_LIST_WIDTH = 110;
 
 wxSpinCtrlDouble* NewStimRespSpin(wxWindow* parent, int id, double min, double max, bool fixedWidth)
 {
@@ -87,6 +88,16 @@ wxString StimRespPlainText(const wxString& text)
         if (c >= 0x20 && c != 0x7F)
             clean += c;
     return clean;
+}
+
+// The "Add", "Remove" and "Save" row of a page.
+wxBoxSizer* StimRespEditButtons(wxWindow* page, int add, int remove, int save)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxButton(page, add, _("Add")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->Add(new wxButton(page, remove, _("Remove")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->Add(new wxButton(page, save, _("Save")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    return row;
 }
 
 wxStaticText* StimRespLabel(wxWindow* parent, const wxString& text, int id = wxID_STATIC)
@@ -152,14 +163,12 @@ void CStimulusResponseDialog::CreateControls()
     auto* stimRow = new wxBoxSizer(wxHORIZONTAL);
     stimSizer->Add(stimRow, 0, wxEXPAND | wxALL, 0);
     m_stimulus_list = new wxListBox(stim, ID_STIMULUS_LIST, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
+    // Wide enough to read a name before there is any.
+    m_stimulus_list->SetMinSize(wxSize(ScaledPixels(SR_LIST_WIDTH), -1));
     stimRow->Add(m_stimulus_list, 0, wxEXPAND | wxALL, 5);
     auto* stimEdit = new wxBoxSizer(wxVERTICAL);
     stimRow->Add(stimEdit, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* stimButtons = new wxBoxSizer(wxHORIZONTAL);
-    stimEdit->Add(stimButtons);
-    stimButtons->Add(new wxButton(stim, ID_ADD_STIMULUS, _("Add")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    stimButtons->Add(new wxButton(stim, ID_REMOVE_STIMULUS, _("Remove")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    stimButtons->Add(new wxButton(stim, ID_SAVE_STIMULUS, _("Save")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    stimEdit->Add(StimRespEditButtons(stim, ID_ADD_STIMULUS, ID_REMOVE_STIMULUS, ID_SAVE_STIMULUS), 0, wxALL, 0);
     auto* stimGrid = new wxFlexGridSizer(2);
     stimEdit->Add(stimGrid, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 0);
     const int labelFlags = wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL | wxALL;
@@ -196,14 +205,11 @@ void CStimulusResponseDialog::CreateControls()
     auto* respSizer = new wxBoxSizer(wxHORIZONTAL);
     resp->SetSizer(respSizer);
     m_response_list = new wxListBox(resp, ID_RESPONSE_LIST, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
+    m_response_list->SetMinSize(wxSize(ScaledPixels(SR_LIST_WIDTH), -1));
     respSizer->Add(m_response_list, 0, wxEXPAND | wxALL, 5);
     auto* respEdit = new wxBoxSizer(wxVERTICAL);
     respSizer->Add(respEdit, 1, wxEXPAND | wxALL, 0);
-    auto* respButtons = new wxBoxSizer(wxHORIZONTAL);
-    respEdit->Add(respButtons, 0, wxALL, 0);
-    respButtons->Add(new wxButton(resp, ID_ADD_RESPONSE, _("Add")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    respButtons->Add(new wxButton(resp, ID_REMOVE_RESPONSE, _("Remove")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    respButtons->Add(new wxButton(resp, ID_SAVE_RESPONSE, _("Save")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    respEdit->Add(StimRespEditButtons(resp, ID_ADD_RESPONSE, ID_REMOVE_RESPONSE, ID_SAVE_RESPONSE), 0, wxALL, 0);
     auto* respGrid = new wxFlexGridSizer(2);
     respEdit->Add(respGrid, 0, wxEXPAND | wxALL, 0);
     const int fieldFlags = wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL | wxALL;
@@ -277,6 +283,7 @@ void CStimulusResponseDialog::FillControls()
     m_marker_channel->Append(_("None"), StimRespChannelData(NO_CHANNEL_ENTRY));
     m_correct_channel->Append(_("None"), StimRespChannelData(NO_CHANNEL_ENTRY));
     m_marker_channel->SetSelection(0);
+    m_correct_channel->SetSelection(0);
     for (const auto& [channel, title] : m_titles)
     {
         m_correct_channel->Append(title, StimRespChannelData(channel));
