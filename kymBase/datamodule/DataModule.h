@@ -920,8 +920,8 @@ public:
     // or overwritten as the host's answer says, Cancel ends the export (no further
     // file, no message). A stimulus name with a path separator or ".." is refused
     // and a file that cannot be written is skipped: the others are still written,
-    // the host is told which files were not, and the result is 15. 0 and the
-    // message of success only when every file was written.
+    // the host is told which files were not, and the result is 15. No stimulus:
+    // 20, said so. 0 and the message of success only when every file was written.
     int ExportStimulusResponses(const wxString& folder, const wxString& baseName,
                                 const CStimRespMeasurementSettings& settings);
     // The stimulus-response measurement as last used or read with the settings file.

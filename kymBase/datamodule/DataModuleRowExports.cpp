@@ -80,6 +80,14 @@ int CDataModule::ExportStimulusResponses(const wxString& folder, const wxString&
                                          const CStimRespMeasurementSettings& settings)
 {
     m_stim_resp_settings = settings;
+    if (settings.m_stimuli.empty())
+    {
+        // Nothing to write is no success either.
+        if (m_block_edit_host != nullptr)
+            m_block_edit_host->ShowMessage(_("No stimulus is defined: nothing was exported."),
+                                           _("Stim Response Export"));
+        return vgf::ERR_INSUFFICIENT_DATA;
+    }
     // The files not written, each with why; success is said only when this stays empty.
     wxArrayString failed;
     auto report = [&] {

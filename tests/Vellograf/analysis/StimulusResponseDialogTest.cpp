@@ -239,6 +239,7 @@ TEST_F(StimulusResponseDialogTest, TemplatesSavedLoadedAndRefused)
     CStimRespMeasurementSettings s = Three();
     s.m_stimuli[1].m_mark_mask = "B*";
     s.m_stimuli[1].m_correct_response_channel = 130;
+    s.m_stimuli[0].m_correct_response_channel = 77; // no such channel: shown as "None"
     s.m_responses[2].m_kind = STIM_RESP_TIME_TO_MIN;
     s.m_responses[2].m_channel = 1;
     s.m_reposition_channel = 1;
@@ -261,8 +262,12 @@ TEST_F(StimulusResponseDialogTest, TemplatesSavedLoadedAndRefused)
     EXPECT_EQ(Entries(Find<wxListBox>(other, Dlg::ID_STIMULUS_LIST)), "A|B|C");
     EXPECT_EQ(Find<wxListBox>(other, Dlg::ID_STIMULUS_LIST)->GetSelection(), 0);
     EXPECT_EQ(Find<wxComboBox>(other, Dlg::ID_MARKER_CHANNEL)->GetValue(), "Key");
+    EXPECT_EQ(Find<wxChoice>(other, Dlg::ID_CORRECT_RESPONSE_CHANNEL)->GetStringSelection(), "None");
     Pick<wxListBox>(other, Dlg::ID_STIMULUS_LIST, 1, wxEVT_LISTBOX);
     EXPECT_EQ(Find<wxChoice>(other, Dlg::ID_CORRECT_RESPONSE_CHANNEL)->GetStringSelection(), "Rate");
+    // Leaving the first entry stored it as shown: the unknown channel became none.
+    const CStimRespMeasurementSettings shown = other->GetSettings();
+    EXPECT_EQ(shown.m_stimuli[0].m_correct_response_channel, -1);
 
     // A damaged template says so and keeps the dialog's values.
     {
@@ -276,7 +281,7 @@ TEST_F(StimulusResponseDialogTest, TemplatesSavedLoadedAndRefused)
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_NE(answers.messages[0].Find("cannot be used"), wxNOT_FOUND) << answers.messages[0];
     EXPECT_NE(answers.messages[0].Find("The dialog keeps its values."), wxNOT_FOUND);
-    EXPECT_EQ(other->GetSettings(), s);
+    EXPECT_EQ(other->GetSettings(), shown);
     EXPECT_EQ(Entries(Find<wxListBox>(other, Dlg::ID_STIMULUS_LIST)), "A|B|C");
     other->Destroy();
 }

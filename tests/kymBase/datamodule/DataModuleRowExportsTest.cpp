@@ -301,5 +301,11 @@ TEST(DataModuleRowExportsTest, StimulusResponseFailuresAreNamedAndNeverReportedA
     for (const char* named : {"run_../escape.csv", "run_blocked.csv", "run_sub/dir.csv", "run_...csv"})
         EXPECT_NE(message.Find(named), wxNOT_FOUND) << named << "\n" << message;
     EXPECT_EQ(message.Find("run_ok.csv"), wxNOT_FOUND);
+
+    // Nothing defined: nothing written, and no success said.
+    f.host.messages.clear();
+    EXPECT_EQ(f.module.ExportStimulusResponses(wxString::FromUTF8(out.string()), "none", CStimRespMeasurementSettings()),
+              vgf::ERR_INSUFFICIENT_DATA);
+    EXPECT_EQ(f.host.messages, (std::vector<wxString>{"No stimulus is defined: nothing was exported."}));
 }
 } // namespace DataModuleRowExportsTestFile
