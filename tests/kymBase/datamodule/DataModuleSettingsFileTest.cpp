@@ -765,6 +765,35 @@ TEST_F(DataModuleSettingsFileTest, DefaultOutputStateTableIsWrittenByteForByteAs
     }
 }
 
+// The stimulus-response block of a settings file: a damaged one leaves the data
+// module's record as it was and keeps the IMU lines behind it; a file without the
+// block defines no stimuli and no responses.
+TEST_F(DataModuleSettingsFileTest, StimulusResponseBlockDamagedOrMissing)
+{
+    CStimRespMeasurementSettings record;
+    record.m_max_offset = 20.0;
+    record.m_stimuli.resize(2);
+    record.m_responses.resize(1);
+    m_module.SetStimRespSettings(record);
+    CExperimentSettings s;
+    s.m_stim_resp_imu_settings = Lines({"BEGIN_StimRespMeasurementSettings:\x1D" "1\x1D" "x\x1D" "0\x1D",
+                                        "END_StimRespMeasurementSettings:", "BEGIN_IMU_Settings\t2",
+                                        "END_IMU_Settings"});
+    m_module.ApplyExperimentSettings(s);
+    EXPECT_EQ(m_module.GetStimRespSettings(), record);
+    const wxArrayString written = m_module.CaptureExperimentSettings().m_stim_resp_imu_settings.GetLines();
+    wxArrayString expected = record.FormatBlock();
+    expected.Add("BEGIN_IMU_Settings\t2");
+    expected.Add("END_IMU_Settings");
+    EXPECT_EQ(written, expected);
+
+    s.m_stim_resp_imu_settings = Lines({"BEGIN_IMU_Settings\t2", "END_IMU_Settings"});
+    m_module.ApplyExperimentSettings(s);
+    EXPECT_TRUE(m_module.GetStimRespSettings().m_stimuli.empty());
+    EXPECT_TRUE(m_module.GetStimRespSettings().m_responses.empty());
+    EXPECT_EQ(m_module.GetStimRespSettings().m_max_offset, 20.0);
+}
+
 TEST_F(DataModuleSettingsFileTest, DamagedSettingsFilesChangeNothing)
 {
     m_module.ApplyExperimentSettings(FullExperiment());
