@@ -69,13 +69,10 @@ public:
     }
     // The flow-head calibration dialog; it saves its own results.
     virtual EAnalysisDialogResult RunFlowHeadCalibration(wxWindow* parent, CVgfDocument& doc);
-    // The stimulus-response measurement settings over the channel titles.
-    virtual EAnalysisDialogResult RunStimulusResponseDialog(wxWindow* /*parent*/,
-                                                            const std::map<int, wxString>& /*titles*/,
-                                                            CStimRespMeasurementSettings& /*settings*/)
-    {
-        return EAnalysisDialogResult::Missing;
-    }
+    // The stimulus-response dialog over the channel titles; on Ok `settings` holds
+    // the edited settings (analysis/StimulusResponseDialog.cpp).
+    virtual EAnalysisDialogResult RunStimulusResponseDialog(wxWindow* parent, const std::map<int, wxString>& titles,
+                                                            CStimRespMeasurementSettings& settings);
     // The save-file chooser of the stimulus-response export: the full path,
     // empty when cancelled.
     virtual wxString ChooseStimulusResponseFile(wxWindow* parent);

@@ -760,7 +760,6 @@ public:
     void LaunchAnalysis(int kind, int metabolicType = 0);
     // The advanced calculations' remembered parameter masks, by mode 0 to 3.
     uint32_t GetAdvancedCalcMask(int mode) const;
-    const class CStimRespMeasurementSettings& GetStimulusResponseSettings() const { return *m_stim_resp_settings; }
     void OnOfflinePVLoopCalc(wxCommandEvent& event);
     void OnOfflineBPCalc(wxCommandEvent& event);
     void OnOfflineECGCalc(wxCommandEvent& event);
@@ -794,7 +793,6 @@ private:
     IAnalysisCommandUi* m_analysis_ui = nullptr;
     std::shared_ptr<IAnalysisCommandUi> m_own_analysis_ui;
     std::array<uint32_t, 4> m_adv_calc_masks{};
-    std::shared_ptr<CStimRespMeasurementSettings> m_stim_resp_settings;
     // ---- experiment menu, chosen settings and configuration commands (MainFrameExperiments.cpp)
 public:
     // Shows the "Experiment" menu as the last menu while an experiment runs,

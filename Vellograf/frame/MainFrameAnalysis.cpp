@@ -87,7 +87,7 @@ const struct
 
 wxString IAnalysisCommandUi::ChooseStimulusResponseFile(wxWindow* parent)
 {
-    wxFileDialog dialog(parent, _("Choose a file"), _("Export Stimulus Responses"), wxEmptyString,
+    wxFileDialog dialog(parent, _("Export Stimulus Responses"), wxEmptyString, wxEmptyString,
                         _("Comma Separated Text File (*.csv)|*.csv"), wxFD_SAVE, wxDefaultPosition,
                         wxDefaultSize, wxS("filedlg"));
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
@@ -95,7 +95,6 @@ wxString IAnalysisCommandUi::ChooseStimulusResponseFile(wxWindow* parent)
 
 void CMainFrame::BindAnalysisCommands()
 {
-    m_stim_resp_settings = std::make_shared<CStimRespMeasurementSettings>();
     for (const auto& row : ANALYSIS_COMMANDS)
     {
         const int kind = row.kind;

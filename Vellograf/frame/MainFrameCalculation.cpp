@@ -304,7 +304,8 @@ void CMainFrame::OnStimulusResponse(wxCommandEvent&)
         return;
     std::map<int, wxString> titles;
     m_doc->GetChannelTitleMap(titles);
-    CStimRespMeasurementSettings edited = *m_stim_resp_settings;
+    CDataModule& module = m_doc->GetDataModule();
+    CStimRespMeasurementSettings edited = module.GetStimRespSettings();
     const EAnalysisDialogResult answer = AnalysisUi().RunStimulusResponseDialog(this, titles, edited);
     if (answer == EAnalysisDialogResult::Missing)
         ShowNotAvailable(_("The stimulus-response dialog"));
@@ -316,12 +317,8 @@ void CMainFrame::OnStimulusResponse(wxCommandEvent&)
     const wxFileName chosen(path);
     if (!m_doc->HasData(true))
         return;
-    *m_stim_resp_settings = edited;
-    const int code = m_doc->GetDataModule().ExportStimResponse(chosen.GetPath(), chosen.GetName(), edited);
-    if (code != 0)
-    {
-        wxLogMessage("%s", GetErrorText(code).Trim());
+    // The module keeps the settings and names every file it could not write.
+    if (module.ExportStimulusResponses(chosen.GetPath(), chosen.GetName(), edited) != 0)
         return;
-    }
     OpenHelperFile(chosen.GetPath());
 }

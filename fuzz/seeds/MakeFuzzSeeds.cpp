@@ -15,6 +15,7 @@
 #include "analysis/DoseResponseData.h"
 #include "analysis/FindCalculation.h"
 #include "analysis/OfflineCalcData.h"
+#include "analysis/StimRespMeasurementSettings.h"
 #include "channels/DataChannel.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplaySettings.h"
@@ -242,6 +243,20 @@ void TextSeeds(const fs::path& work)
     wxString error;
     Check(find.SaveFile((work / "seed.kymfind").string(), error), "the find settings");
     Seed("find_settings", "written.kymfind", ReadFile(work / "seed.kymfind"));
+
+    {
+        CStimRespMeasurementSettings stimResp;
+        stimResp.m_reposition_channel = 0;
+        stimResp.m_max_offset = 50.0;
+        stimResp.m_stimuli.resize(2);
+        stimResp.m_stimuli[1].m_mark_mask = "L?";
+        stimResp.m_responses.resize(1);
+        wxMemoryOutputStream out;
+        Check(stimResp.WriteFile(out) == 0, "the stimulus-response template");
+        std::string bytes(out.GetSize(), '\0');
+        out.CopyTo(bytes.data(), bytes.size());
+        Seed("stim_resp_template", "written.kymsrt", bytes);
+    }
 
     for (int32_t type : {0, 3, OFFLINE_ANALYSIS_TYPE_COUNT - 1})
     {

@@ -105,6 +105,10 @@ def main(out):
     seed("text_import_parameters", "no-end.txt", b"BEGIN_TEXT_IMPORT_PARAMETERS\r\n-1 -1 -1 -1\r\n")
     # Analysis files.
     seed("find_settings", "no-end.kymfind", b"BEGIN_FIND_SETTING\r\nCURSOR1 2147483648 nan inf -1e308 9\r\n")
+    seed("stim_resp_template", "no-end.kymsrt",
+         b"BEGIN_StimRespMeasurementSettings:\x1d1\x1d0.5\x1d2\x1d\r\n"
+         b"RESPONSE_VECTOR_StimResponse:\x1d0\x1d99\x1dnan\x1d-1e308\x1d1e308\x1dR\x1d\r\n"
+         b"STIM_VECTOR_StimResponse:\x1d-1\x1d../x\x1d*\r\n")
     seed("analysis_template", "type-out-of-range.kymatf",
          b"\x05BEGIN_OFFLINE_ANALYSIS_SETTINGS\r\nANALYSIS_TYPE 99\r\nNUM_CHANNELS -5\r\n")
     seed("dose_response", "twins.txt", bundle([("drdata,1", b"BEGIN_DOSE_RESPONSE\r\nNUM_POINTS 2147483647\r\n"),

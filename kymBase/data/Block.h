@@ -382,7 +382,7 @@ public:
     // set, which is then cleared): one row per matching mark, one cell per response.
     // 0; 20 (nothing written) for a stimulus index outside the list; 15 the stream
     // refused the text.
-    int32_t ExportStimulusResponse(wxOutputStream& stream, const CStimRespMeasurementSettings& settings,
+    int32_t ExportStimulusResponses(wxOutputStream& stream, const CStimRespMeasurementSettings& settings,
                                    int32_t stimulus, bool& header);
     // Writes the one or two channels of the traces at the two indices (negative:
     // none) from `start` seconds on, at most `duration` seconds, as a simulation file.

@@ -179,7 +179,7 @@ int32_t CBlock::ExportRRIntervals(double upper, double lower, int32_t channel, w
     return vgf::RESULT_OK;
 }
 
-int32_t CBlock::ExportStimulusResponse(wxOutputStream& stream, const CStimRespMeasurementSettings& settings,
+int32_t CBlock::ExportStimulusResponses(wxOutputStream& stream, const CStimRespMeasurementSettings& settings,
                                        int32_t stimulus, bool& header)
 {
     if (stimulus < 0 || static_cast<size_t>(stimulus) >= settings.m_stimuli.size())
@@ -188,11 +188,9 @@ int32_t CBlock::ExportStimulusResponse(wxOutputStream& stream, const CStimRespMe
     std::string line;
     if (header)
     {
-        wxString head = CStimRespMeasurementSettings::FormatCorrectResponses(
-            entry, m_acquisition_settings.GetChannelTitle(entry.m_correct_response_channel));
+        wxString head = entry.GetDescription(m_acquisition_settings.GetChannelTitle(entry.m_correct_response_channel));
         for (const CStimRespResponse& response : settings.m_responses)
-            head += CStimRespMeasurementSettings::FormatResults(
-                response, m_acquisition_settings.GetChannelTitle(response.m_channel));
+            head += response.GetDescription(m_acquisition_settings.GetChannelTitle(response.m_channel));
         head += "Time,Mark,Stim Offset(ms),";
         for (const CStimRespResponse& response : settings.m_responses)
             head += response.m_name + ",";
@@ -205,8 +203,9 @@ int32_t CBlock::ExportStimulusResponse(wxOutputStream& stream, const CStimRespMe
     if (!(rate > 0.0) || !std::isfinite(rate))
         return vgf::RESULT_OK; // no sample has a time
     const CSampleStore* detection = ChannelStore(settings.m_reposition_channel);
+    // The largest move is given in milliseconds.
     int64_t window = 0;
-    if (!SampleAt(settings.m_max_offset, rate, 0, window))
+    if (!SampleAt(settings.m_max_offset / 1000.0, rate, 0, window))
         window = 0;
     for (const CMark& mark : m_marks)
     {

@@ -46,6 +46,7 @@
 #include "foundation/ResultCodes.h"
 #include "foundation/SettingInfo.h"
 #include "analysis/FindCalculation.h"
+#include "analysis/StimRespMeasurementSettings.h"
 
 #include <wx/colour.h>
 
@@ -922,11 +923,18 @@ public:
     const CSegmentExportData& GetSegmentExport() const { return m_segment_export; }
     // 11: the blocks hold no eye-tracking samples to write; nothing is written.
     int ExportEyeTracking(const wxString& path);
-    // One file <folder>/<base>_<stimulus>.csv per stimulus; an existing file is
-    // appended to or overwritten as the host's answer says, Cancel ends the export
-    // (0, no message). 0; 15 a file cannot be written; a block writer's code.
-    int ExportStimResponse(const wxString& folder, const wxString& baseName,
-                           const CStimRespMeasurementSettings& settings);
+    // Keeps the settings as the module's record, then writes one file
+    // <folder>/<base>_<stimulus>.csv per stimulus; an existing file is appended to
+    // or overwritten as the host's answer says, Cancel ends the export (no further
+    // file, no message). A stimulus name with a path separator or ".." is refused
+    // and a file that cannot be written is skipped: the others are still written,
+    // the host is told which files were not, and the result is 15. No stimulus:
+    // 20, said so. 0 and the message of success only when every file was written.
+    int ExportStimulusResponses(const wxString& folder, const wxString& baseName,
+                                const CStimRespMeasurementSettings& settings);
+    // The stimulus-response measurement as last used or read with the settings file.
+    const CStimRespMeasurementSettings& GetStimRespSettings() const { return m_stim_resp_settings; }
+    void SetStimRespSettings(const CStimRespMeasurementSettings& settings) { m_stim_resp_settings = settings; }
     // The RR intervals of the channel in every block (mode not 0: from the beat
     // detection with the two thresholds; 0: from a heart-rate channel). 0; 15.
     int ExportRRIntervals(double firstThreshold, double secondThreshold, int channel, const wxString& path, int mode);
@@ -1367,6 +1375,9 @@ private:
     void BeginSettingsRead(SettingsReadState& state) const;
     CSettingsFileResult ReadMemberInto(SettingsReadState& state, const std::string& bytes, int kind, bool keepBlocks);
     void CommitSettingsRead(SettingsReadState& state);
+    // Reads the stimulus-response block out of the settings file's lines between
+    // the blood-pressure and closed-chamber sets and keeps the other lines.
+    void TakeStimRespBlock(const wxArrayString& lines);
     std::vector<FnColumnInfo> m_awin_fns;
     CIMUSetup m_imu_settings;
     std::vector<FnColumnInfo> m_xywin_fns;
@@ -1376,7 +1387,10 @@ private:
     CAnalysisWindowParameterList m_parameter_list;
     // Kept as the text read until their owners are part of the program.
     CStoredTextBlock m_offline_calc;
+    // The settings file's lines between the blood-pressure and closed-chamber sets
+    // besides the stimulus-response block (the IMU settings), kept as read.
     CStoredTextBlock m_stim_resp_imu_settings;
+    CStimRespMeasurementSettings m_stim_resp_settings;
     std::vector<CStoredTextBlock> m_output_sequences;
     CEEGMontageList m_montages;
     int32_t m_builtin_montage_count = 0;

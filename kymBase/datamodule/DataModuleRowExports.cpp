@@ -8,6 +8,7 @@
 #include "data/ExportParameters.h"
 #include "data/SegmentExportData.h"
 #include "datamodule/BlockEditHost.h"
+#include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
 
 #include <wx/filename.h>
@@ -75,14 +76,47 @@ int CDataModule::ExportEyeTracking(const wxString& path)
     return vgf::ERR_FUNCTION_NOT_SUPPORTED;
 }
 
-int CDataModule::ExportStimResponse(const wxString& folder, const wxString& baseName,
-                                    const CStimRespMeasurementSettings& settings)
+int CDataModule::ExportStimulusResponses(const wxString& folder, const wxString& baseName,
+                                         const CStimRespMeasurementSettings& settings)
 {
-    int result = vgf::RESULT_OK;
-    for (size_t i = 0; i < settings.m_stimuli.size() && result == vgf::RESULT_OK; ++i)
+    m_stim_resp_settings = settings;
+    if (settings.m_stimuli.empty())
     {
-        const wxString path = folder + wxFileName::GetPathSeparator() + baseName + wxS("_") +
-                              settings.m_stimuli[i].m_name + wxS(".csv");
+        // Nothing to write is no success either.
+        if (m_block_edit_host != nullptr)
+            m_block_edit_host->ShowMessage(_("No stimulus is defined: nothing was exported."),
+                                           _("Stim Response Export"));
+        return vgf::ERR_INSUFFICIENT_DATA;
+    }
+    // The files not written, each with why; success is said only when this stays empty.
+    wxArrayString failed;
+    auto report = [&] {
+        if (failed.empty())
+        {
+            if (m_block_edit_host != nullptr)
+                m_block_edit_host->ShowMessage(_("Exported Stimulus Response Data to file."),
+                                               _("Stim Response Export"));
+            return static_cast<int>(vgf::RESULT_OK);
+        }
+        if (m_block_edit_host != nullptr)
+            m_block_edit_host->ShowMessage(_("These stimulus response files were not written:") + wxS("\n") +
+                                               wxJoin(failed, '\n', 0),
+                                           _("Stim Response Export"));
+        return static_cast<int>(vgf::ERR_OPEN_FILE_WRITE);
+    };
+    for (size_t i = 0; i < settings.m_stimuli.size(); ++i)
+    {
+        const wxString& name = settings.m_stimuli[i].m_name;
+        const wxString file = baseName + wxS("_") + name + wxS(".csv");
+        // Names come from templates and settings files too: none may lead out of the folder.
+        if (!IsSafeStimulusFileName(name))
+        {
+            failed.Add(wxString::Format(_("%s: the stimulus name \"%s\" holds a path separator, \"..\" or a "
+                                          "control character"),
+                                        file, name));
+            continue;
+        }
+        const wxString path = folder + wxFileName::GetPathSeparator() + file;
         bool append = false;
         if (wxFileName::FileExists(path))
         {
@@ -91,25 +125,26 @@ int CDataModule::ExportStimResponse(const wxString& folder, const wxString& base
                     ? CBlockEditHost::CANCEL
                     : m_block_edit_host->AskYesNoCancel(wxGetTranslation(APPEND_QUESTION), _("Append File"));
             if (answer == CBlockEditHost::CANCEL)
-                return vgf::RESULT_OK;
+                return failed.empty() ? static_cast<int>(vgf::RESULT_OK) : report();
             append = answer == CBlockEditHost::YES;
         }
-        result = WriteReplacing(path, append, [&](wxOutputStream& stream) {
+        const int result = WriteReplacing(path, append, [&](wxOutputStream& stream) {
             bool header = true;
             for (COnlineBlock& block : m_block_list)
             {
                 block.CalculateComputedChannels(m_acq_settings, {});
                 const int32_t code =
-                    block.ExportStimulusResponse(stream, settings, static_cast<int32_t>(i), header);
+                    block.ExportStimulusResponses(stream, settings, static_cast<int32_t>(i), header);
                 if (code != vgf::RESULT_OK)
                     return static_cast<int>(code);
             }
             return static_cast<int>(vgf::RESULT_OK);
         });
+        // A file that cannot be written is named and the others are still written.
+        if (result != vgf::RESULT_OK)
+            failed.Add(path + wxS(": ") + GetErrorText(result).Trim());
     }
-    if (result == vgf::RESULT_OK && m_block_edit_host != nullptr)
-        m_block_edit_host->ShowMessage(_("Exported Stimulus Response Data to file."), _("Stim Response Export"));
-    return result;
+    return report();
 }
 
 int CDataModule::ExportRRIntervals(double firstThreshold, double secondThreshold, int channel, const wxString& path,

@@ -106,6 +106,30 @@ bool IsTextKind(int kind)
 
 // ---- snapshot of the members the settings file carries
 
+void CDataModule::TakeStimRespBlock(const wxArrayString& lines)
+{
+    wxArrayString rest;
+    size_t pos = 0;
+    while (pos < lines.size() && !lines[pos].Contains(wxS("BEGIN_StimRespMeasurementSettings")))
+        rest.Add(lines[pos++]);
+    if (pos == lines.size())
+    {
+        // A file without the block defines no stimuli and no responses.
+        m_stim_resp_settings.m_stimuli.clear();
+        m_stim_resp_settings.m_responses.clear();
+    }
+    else if (m_stim_resp_settings.ReadBlock(lines, pos) != vgf::RESULT_OK)
+    {
+        // A damaged block is dropped up to the IMU settings; the record stays as it was.
+        while (pos < lines.size() && !lines[pos].Contains(wxS("BEGIN_IMU")))
+            ++pos;
+    }
+    for (; pos < lines.size(); ++pos)
+        rest.Add(lines[pos]);
+    m_stim_resp_imu_settings.SetLines(rest);
+}
+
+
 CExperimentSettings CDataModule::CaptureExperimentSettings() const
 {
     CExperimentSettings s;
@@ -122,7 +146,11 @@ CExperimentSettings CDataModule::CaptureExperimentSettings() const
     s.m_osb_calc = m_osb_calc;
     s.m_rara_calc = m_rara_calc;
     s.m_offline_calc = m_offline_calc;
-    s.m_stim_resp_imu_settings = m_stim_resp_imu_settings;
+    // The stimulus-response block first, then the IMU lines kept as read.
+    wxArrayString between = m_stim_resp_settings.FormatBlock();
+    for (const wxString& line : m_stim_resp_imu_settings.GetLines())
+        between.Add(line);
+    s.m_stim_resp_imu_settings.SetLines(between);
     s.m_preset_marks = m_preset_marks;
     s.m_sweep_groups = m_sweep_groups;
     s.m_events = m_events;
@@ -174,7 +202,7 @@ void CDataModule::ApplyExperimentSettings(const CExperimentSettings& s)
     take(m_osb_calc, s.m_osb_calc);
     take(m_rara_calc, s.m_rara_calc);
     m_offline_calc = s.m_offline_calc;
-    m_stim_resp_imu_settings = s.m_stim_resp_imu_settings;
+    TakeStimRespBlock(s.m_stim_resp_imu_settings.GetLines());
     m_preset_marks = s.m_preset_marks;
     m_sweep_groups = s.m_sweep_groups;
     m_events = s.m_events;

@@ -22,6 +22,7 @@
 #include "support/CapturingLog.h"
 #include "support/KeyboardGrab.h"
 
+#include <wx/grid.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>

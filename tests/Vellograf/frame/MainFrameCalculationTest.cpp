@@ -5,6 +5,7 @@
 // advanced calculations of the chart's channel remember their parameter masks;
 // the stimulus-response export writes one file per stimulus and opens its folder.
 #include "DialogAnswers.h"
+#include "analysis/StimulusResponseDialog.h"
 #include "ScriptedAnalysisUi.h"
 
 #include "channels/DisplayState.h"
@@ -16,6 +17,7 @@
 #include <wx/ffile.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 #include <wx/tokenzr.h>
 
 #include <gtest/gtest.h>
@@ -479,8 +481,73 @@ TEST_F(MainFrameCalculationTest, StimulusResponseExportWritesOneFilePerStimulusA
     EXPECT_FALSE(std::filesystem::exists(folder / "run.csv"));
     ASSERT_EQ(frame->opened.size(), 1u);
     EXPECT_EQ(frame->opened.front(), wxString(folder.string()));
-    EXPECT_EQ(m_frame->GetStimulusResponseSettings().m_stimuli.size(), 3u);
+    EXPECT_EQ(m_doc->GetDataModule().GetStimRespSettings().m_stimuli.size(), 3u);
     EXPECT_FALSE(m_analysis_ui.titles.empty());
+}
+
+// The menu command with the program's own dialogs: the stimulus-response dialog,
+// answered by a user who defines one stimulus and one response, then the file
+// chooser; the table holds the means worked out by hand
+// (channel 0 holds i at sample i, 100 Hz: the mean of 10..14 is 12).
+TEST_F(MainFrameCalculationTest, StimulusResponseFromTheMenuWithTheProgramsOwnDialogs)
+{
+    // The old frame goes first: going later it would take the data module's host with it.
+    m_frame->Destroy();
+    wxTheApp->ProcessIdle();
+    auto* frame = new CFolderOpeningFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
+                                          wxDEFAULT_FRAME_STYLE, m_doc.get());
+    m_frame = frame;
+    m_frame->SetFileCommandUi(&m_ui_script);
+    m_frame->SetAnalysisCommandUi(nullptr);
+    m_frame->UseUnattendedFileUi();
+    std::vector<float> ramp(300);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i);
+    AddBlock({ramp});
+    CBlock& block = Module().GetBlockList().front();
+    block.GetAcquisitionSettings().SetStartTime(wxDateTime(1, wxDateTime::Jan, 2024, 10, 0, 0));
+    block.AddMark("S1", 10, -1);
+    block.AddMark("X", 30, -1);
+    block.AddMark("S2", 50, -1);
+    const std::filesystem::path folder = m_dir.Path() / "tables";
+    std::filesystem::create_directories(folder);
+
+    CDialogAnswers answers;
+    wxString title;
+    answers.answers.push_back([&](wxDialog* shown) {
+        auto* dialog = dynamic_cast<CStimulusResponseDialog*>(shown);
+        if (!dialog)
+            return static_cast<int>(wxID_CANCEL);
+        title = dialog->GetTitle();
+        ClickButton(dialog, CStimulusResponseDialog::ID_ADD_STIMULUS);
+        dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(CStimulusResponseDialog::ID_STIMULUS_NAME, dialog))
+            ->SetValue("tone");
+        dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(CStimulusResponseDialog::ID_MASK, dialog))->SetValue("S?");
+        ClickButton(dialog, CStimulusResponseDialog::ID_SAVE_STIMULUS);
+        ClickButton(dialog, CStimulusResponseDialog::ID_ADD_RESPONSE);
+        dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(CStimulusResponseDialog::ID_RESPONSE_NAME, dialog))
+            ->SetValue("Mean");
+        dynamic_cast<wxSpinCtrlDouble*>(wxWindow::FindWindowById(CStimulusResponseDialog::ID_TO, dialog))
+            ->SetValue(0.05);
+        ClickButton(dialog, CStimulusResponseDialog::ID_SAVE_RESPONSE);
+        return static_cast<int>(wxID_OK);
+    });
+    answers.answers.push_back(CDialogAnswers::ChooseFile(wxString::FromUTF8((folder / "run.csv").string())));
+    m_log.messages.clear();
+    Command(CVgfDocument::ID_STIMULUS_RESPONSE);
+    EXPECT_EQ(title, "Stimulus Response Dialog");
+    // Unattended, the closing message goes to the log.
+    ASSERT_EQ(m_log.messages.size(), 1u);
+    EXPECT_TRUE(m_log.messages.front().EndsWith("Exported Stimulus Response Data to file.")) << m_log.messages.front();
+    const std::vector<wxString> lines = Lines(ReadFile(wxString::FromUTF8((folder / "run_tone.csv").string())));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "tone, Match Mark: S?, Correct Response Channel: None");
+    EXPECT_EQ(lines[2], "Time,Mark,Stim Offset(ms),Mean,");
+    EXPECT_EQ(lines[3], "2024-01-01 10:00:00.100,S1,-,12,");
+    EXPECT_EQ(lines[4], "2024-01-01 10:00:00.500,S2,-,52,");
+    ASSERT_EQ(frame->opened.size(), 1u);
+    EXPECT_EQ(frame->opened.front(), wxString::FromUTF8(folder.string()));
+    EXPECT_EQ(Module().GetStimRespSettings().m_stimuli.at(0).m_name, "tone");
 }
 
 TEST_F(MainFrameCalculationTest, CalibrationCommandsSayWhichDialogIsMissing)
@@ -488,7 +555,6 @@ TEST_F(MainFrameCalculationTest, CalibrationCommandsSayWhichDialogIsMissing)
     AddFlatBlock();
     m_frame->SetAnalysisCommandUi(nullptr);
     const std::pair<int, const char*> cases[] = {
-        {CVgfDocument::ID_STIMULUS_RESPONSE, "The stimulus-response dialog is not available yet."},
         {13487, "The advanced calculations dialog is not available yet."},
     };
     m_doc->SetMenuChannel(0);

@@ -245,7 +245,7 @@ TEST(BlockExportsTest, StimulusResponseCells)
         wxString text;
         wxStringOutputStream out(&text);
         bool header = false;
-        EXPECT_EQ(block.ExportStimulusResponse(out, StimulusSettings({c.response}), 0, header), 0) << c.what;
+        EXPECT_EQ(block.ExportStimulusResponses(out, StimulusSettings({c.response}), 0, header), 0) << c.what;
         EXPECT_EQ(text.utf8_string(), "2024-01-01 10:00:00.010,S1,-," + c.cell + "\n") << c.what;
     }
 }
@@ -264,14 +264,15 @@ TEST(BlockExportsTest, StimulusResponseRowsAndHeader)
     block.AddMark("S4", 16, -1);
     CStimRespMeasurementSettings settings =
         StimulusSettings({Response("Peak", 0, 1, 0.0, 0.003), Response("RT", 0, 5, 0.0, 0.002, 0.5)});
-    // The detection channel (1) rises to 7 at sample 12; search 0.005 s = 5 samples.
+    // The detection channel (1) rises to 7 at sample 12; search 5 ms = 5 samples
+    // (a largest move in seconds would search 5000 samples).
     settings.m_reposition_channel = 1;
     settings.m_reposition_threshold = 0.5;
-    settings.m_max_offset = 0.005;
+    settings.m_max_offset = 5.0;
     wxString text;
     wxStringOutputStream out(&text);
     bool header = true;
-    ASSERT_EQ(block.ExportStimulusResponse(out, settings, 0, header), 0);
+    ASSERT_EQ(block.ExportStimulusResponses(out, settings, 0, header), 0);
     EXPECT_FALSE(header);
     // S1 at 10 moves 2 samples to 12: Peak over 12..14 (5, 2, 0) = 5, RT 12..13 first
     // above 0.5 at 12 = 0 ms. S4 at 16 is above the threshold already: offset 0, and
@@ -287,16 +288,16 @@ TEST(BlockExportsTest, StimulusResponseRowsAndHeader)
 
     // A crossing later than the search window gives "-" and leaves the onset at the
     // mark: Peak over 10..12 (1, 5, 5) = 5, RT first above 0.5 at 10 = 0 ms.
-    settings.m_max_offset = 0.002;
+    settings.m_max_offset = 2.0;
     text.clear();
-    ASSERT_EQ(block.ExportStimulusResponse(out, settings, 0, header), 0);
+    ASSERT_EQ(block.ExportStimulusResponses(out, settings, 0, header), 0);
     EXPECT_EQ(text.utf8_string(), "2024-01-01 10:00:00.010,S1,-,5,0,\n"
                                   "2024-01-01 10:00:00.016,S4,0,0,-1,\n");
 
     // Without a detection channel the offset is 0 while the window is above 0.
     settings.m_reposition_channel = -1;
     text.clear();
-    ASSERT_EQ(block.ExportStimulusResponse(out, settings, 0, header), 0);
+    ASSERT_EQ(block.ExportStimulusResponses(out, settings, 0, header), 0);
     EXPECT_EQ(text.utf8_string(), "2024-01-01 10:00:00.010,S1,0,5,0,\n"
                                   "2024-01-01 10:00:00.016,S4,0,0,-1,\n");
 
@@ -305,9 +306,9 @@ TEST(BlockExportsTest, StimulusResponseRowsAndHeader)
     FillAnalogChannelsBlock(shortDetection, 1000.0, {StimulusChannels()[0], std::vector<float>(12, 0.0f)});
     shortDetection.AddMark("S1", 10, -1);
     settings.m_reposition_channel = 1;
-    settings.m_max_offset = 0.005;
+    settings.m_max_offset = 5.0;
     text.clear();
-    ASSERT_EQ(shortDetection.ExportStimulusResponse(out, settings, 0, header), 0);
+    ASSERT_EQ(shortDetection.ExportStimulusResponses(out, settings, 0, header), 0);
     EXPECT_EQ(text.utf8_string(), "2024-01-01 10:00:00.010,S1,-,5,0,\n");
 
     // An index outside the stimulus list writes nothing and keeps the flag.
@@ -315,7 +316,7 @@ TEST(BlockExportsTest, StimulusResponseRowsAndHeader)
     {
         text.clear();
         header = true;
-        EXPECT_EQ(block.ExportStimulusResponse(out, settings, index, header), 20) << index;
+        EXPECT_EQ(block.ExportStimulusResponses(out, settings, index, header), 20) << index;
         EXPECT_TRUE(text.empty()) << index;
         EXPECT_TRUE(header) << index;
     }

@@ -175,14 +175,14 @@ TEST(DataModuleRowExportsTest, StimulusResponseFilesPerStimulus)
     }
     // The existing file of the first stimulus asks once; Cancel ends everything.
     f.host.answers = {CBlockEditHost::CANCEL};
-    EXPECT_EQ(f.module.ExportStimResponse(wxString::FromUTF8(f.dir.Str()), "run", settings), 0);
+    EXPECT_EQ(f.module.ExportStimulusResponses(wxString::FromUTF8(f.dir.Str()), "run", settings), 0);
     EXPECT_EQ(Lines(f.PathOf("run_A.csv")), (std::vector<std::string>{"old line"}));
     EXPECT_FALSE(std::filesystem::exists(f.PathOf("run_B.csv")));
     EXPECT_TRUE(f.host.messages.empty());
 
     // Yes appends to A after its old line; B is new and asks nothing.
     f.host.answers = {CBlockEditHost::YES};
-    EXPECT_EQ(f.module.ExportStimResponse(wxString::FromUTF8(f.dir.Str()), "run", settings), 0);
+    EXPECT_EQ(f.module.ExportStimulusResponses(wxString::FromUTF8(f.dir.Str()), "run", settings), 0);
     EXPECT_TRUE(f.host.answers.empty());
     const std::vector<std::string> a = Lines(f.PathOf("run_A.csv"));
     ASSERT_GE(a.size(), 2u);
@@ -199,3 +199,113 @@ TEST(DataModuleRowExportsTest, StimulusResponseFilesPerStimulus)
 }
 
 }  // namespace DataModuleRowExportsTestFile
+
+namespace DataModuleRowExportsTestFile
+{
+namespace
+{
+CStimRespResponse StimResponse(const char* name, int32_t kind, double from, double to, double threshold = 0.0)
+{
+    CStimRespResponse r;
+    r.m_name = name;
+    r.m_channel = 0;
+    r.m_kind = kind;
+    r.m_from = from;
+    r.m_to = to;
+    r.m_threshold = threshold;
+    return r;
+}
+
+CStimRespStimulus StimKind(const char* name, const char* mask)
+{
+    CStimRespStimulus s;
+    s.m_name = wxString::FromUTF8(name);
+    s.m_mark_mask = mask;
+    return s;
+}
+} // namespace
+
+// A recording of two blocks (100 Hz, block 0 holds i at sample i, block 1 1000 + i)
+// with marks; every value below is worked out by hand from those samples.
+TEST(DataModuleRowExportsTest, StimulusResponseTablesOfARecordingWithMarks)
+{
+    wxLogNull quiet;
+    RowExportFixture f;
+    auto& blocks = f.module.GetBlockList();
+    static_cast<CBlock&>(blocks.front()).AddMark("tone 0", 2, -1);
+    static_cast<CBlock&>(blocks.front()).AddMark("tone 1", 10, -1);
+    static_cast<CBlock&>(blocks.front()).AddMark("light", 20, -1);
+    static_cast<CBlock&>(blocks.front()).AddMark("tone 2", 40, -1);
+    static_cast<CBlock&>(blocks.back()).AddMark("tone 3", 5, -1);
+    CStimRespMeasurementSettings settings;
+    settings.m_stimuli = {StimKind("tone", "tone*"), StimKind("light", "light")};
+    settings.m_responses = {StimResponse("Mean", 0, 0.0, 0.05), StimResponse("Max", 1, 0.01, 0.03),
+                            StimResponse("RT", 5, 0.0, 0.1, 15.0)};
+    // A start moves onto the first sample at or above 12 found within 50 ms = 5
+    // samples; read as seconds the search would run 5000 samples and "tone 0"
+    // (crossing 10 samples on) would move too.
+    settings.m_reposition_channel = 0;
+    settings.m_reposition_threshold = 12.0;
+    settings.m_max_offset = 50.0;
+    ASSERT_EQ(f.module.ExportStimulusResponses(wxString::FromUTF8(f.dir.Str()), "run", settings), 0);
+    EXPECT_EQ(f.host.messages, (std::vector<wxString>{"Exported Stimulus Response Data to file."}));
+    EXPECT_EQ(f.module.GetStimRespSettings(), settings);
+
+    const std::vector<std::string> tone = Lines(f.PathOf("run_tone.csv"));
+    ASSERT_EQ(tone.size(), 9u);
+    EXPECT_EQ(tone[0], "tone, Match Mark: tone*, Correct Response Channel: None");
+    EXPECT_EQ(tone[1].rfind("Response: Mean,Channel: ", 0), 0u) << tone[1];
+    EXPECT_NE(tone[1].find(",Measurement: Mean ,Selection Start: 0 sec,Selection Stop: 0.05 sec"), std::string::npos);
+    EXPECT_NE(tone[3].find("Response Time ,Threshold: 15,"), std::string::npos) << tone[3];
+    EXPECT_EQ(tone[4], "Time,Mark,Stim Offset(ms),Mean,Max,RT,");
+    // tone 0 at 2: no crossing within 5 samples, start stays; mean of 2..6, max of
+    // 3..4, nothing above 15 in 2..11. tone 1 at 10 moves 2 samples (20 ms) to 12:
+    // mean of 12..16, max of 13..14, 16 is the first above 15: 40 ms.
+    EXPECT_EQ(tone[5], "2024-01-01 10:00:00.020,tone 0,-,4,4,-1,");
+    EXPECT_EQ(tone[6], "2024-01-01 10:00:00.120,tone 1,20,14,14,40,");
+    EXPECT_EQ(tone[7], "2024-01-01 10:00:00.400,tone 2,0,42,42,0,");
+    EXPECT_EQ(tone[8], "2024-01-01 10:01:00.050,tone 3,0,1007,1007,0,");
+    const std::vector<std::string> light = Lines(f.PathOf("run_light.csv"));
+    ASSERT_EQ(light.size(), 6u);
+    EXPECT_EQ(light[0], "light, Match Mark: light, Correct Response Channel: None");
+    EXPECT_EQ(light[5], "2024-01-01 10:00:00.200,light,0,22,22,0,");
+}
+
+// A stimulus name never leads out of the export folder, a file that cannot be
+// written is named, and success is said only when every file was written.
+TEST(DataModuleRowExportsTest, StimulusResponseFailuresAreNamedAndNeverReportedAsSuccess)
+{
+    wxLogNull quiet;
+    RowExportFixture f;
+    static_cast<CBlock&>(f.module.GetBlockList().front()).AddMark("S", 10, -1);
+    const std::filesystem::path out = f.dir.Path() / "out";
+    std::filesystem::create_directory(out);
+    // A folder where one table should go: that file cannot be written.
+    std::filesystem::create_directory(out / "run_blocked.csv");
+    CStimRespMeasurementSettings settings;
+    settings.m_stimuli = {StimKind("../escape", "*"), StimKind("ok", "*"), StimKind("blocked", "*"),
+                          StimKind("sub/dir", "*"), StimKind("..", "*")};
+    settings.m_responses = {StimResponse("Mean", 0, 0.0, 0.05)};
+    EXPECT_EQ(f.module.ExportStimulusResponses(wxString::FromUTF8(out.string()), "run", settings),
+              vgf::ERR_OPEN_FILE_WRITE);
+    // Only the sound name's file exists; nothing was written beside or above the folder.
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(f.dir.Path()))
+        if (entry.is_regular_file() && entry.path().extension() == ".csv")
+            written.push_back(std::filesystem::relative(entry.path(), f.dir.Path()).string());
+    EXPECT_EQ(written, (std::vector<std::string>{"out/run_ok.csv"}));
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    const wxString& message = f.host.messages.front();
+    EXPECT_TRUE(message.StartsWith("These stimulus response files were not written:")) << message;
+    EXPECT_EQ(message.Find("Exported Stimulus Response Data"), wxNOT_FOUND);
+    for (const char* named : {"run_../escape.csv", "run_blocked.csv", "run_sub/dir.csv", "run_...csv"})
+        EXPECT_NE(message.Find(named), wxNOT_FOUND) << named << "\n" << message;
+    EXPECT_EQ(message.Find("run_ok.csv"), wxNOT_FOUND);
+
+    // Nothing defined: nothing written, and no success said.
+    f.host.messages.clear();
+    EXPECT_EQ(f.module.ExportStimulusResponses(wxString::FromUTF8(out.string()), "none", CStimRespMeasurementSettings()),
+              vgf::ERR_INSUFFICIENT_DATA);
+    EXPECT_EQ(f.host.messages, (std::vector<wxString>{"No stimulus is defined: nothing was exported."}));
+}
+} // namespace DataModuleRowExportsTestFile

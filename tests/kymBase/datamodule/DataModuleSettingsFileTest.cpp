@@ -104,9 +104,16 @@ CExperimentSettings FullExperiment()
     s.m_osb_calc = Set(12, 22, 10, 10);
     s.m_rara_calc = Set(13, 23, 21, 4);
     s.m_offline_calc = Lines({"BEGIN_OFFLINE_CALCULATION_DATA:\t0", "CHANNELS:\t1\t2", "END_OFFLINE_CALCULATION_DATA:"});
-    s.m_stim_resp_imu_settings =
-        Lines({"BEGIN_StimRespMeasurementSettings:\t1", "END_StimRespMeasurementSettings:", "BEGIN_IMU_Settings\t2",
-               "END_IMU_Settings"});
+    // The stimulus-response block as written by hand: 0x1D after every field.
+    const std::string gs = "\x1D";
+    const std::string begin = "BEGIN_StimRespMeasurementSettings:" + gs + "2" + gs + "0.5000000000000000" + gs +
+                              "5.0000000000000000" + gs;
+    const std::string stimulus = "STIM_VECTOR_StimResponse:" + gs + "-1" + gs + "Tone" + gs + "S?" + gs;
+    const std::string response = "RESPONSE_VECTOR_StimResponse:" + gs + "0" + gs + "5" + gs + "0.2500000000000000" +
+                                 gs + "-0.5000000000000000" + gs + "1.0000000000000000" + gs + "RT" + gs;
+    s.m_stim_resp_imu_settings = Lines({begin.c_str(), stimulus.c_str(), response.c_str(),
+                                        "END_StimRespMeasurementSettings:", "BEGIN_IMU_Settings\t2",
+                                        "END_IMU_Settings"});
     s.m_preset_marks.Add(wxS("Drug A"));
     s.m_preset_marks.Add(wxS("  Washout, 2 min"));
     CSweepGroup group(wxS("Control"));
@@ -268,6 +275,18 @@ TEST_F(DataModuleSettingsFileTest, WritesReadsBackAndComparesEveryMember)
     const CSettingsFileResult result = loaded.LoadSettingsFile(path);
     ASSERT_TRUE(result.Ok()) << result.detail;
     ExpectSameSettings(loaded.CaptureExperimentSettings(), full);
+    // The stimulus-response block is the data module's record.
+    const CStimRespMeasurementSettings& stimResp = loaded.GetStimRespSettings();
+    EXPECT_EQ(stimResp.m_reposition_channel, 2);
+    EXPECT_EQ(stimResp.m_reposition_threshold, 0.5);
+    EXPECT_EQ(stimResp.m_max_offset, 5.0);
+    ASSERT_EQ(stimResp.m_stimuli.size(), 1u);
+    EXPECT_EQ(stimResp.m_stimuli[0].m_name, "Tone");
+    EXPECT_EQ(stimResp.m_stimuli[0].m_mark_mask, "S?");
+    ASSERT_EQ(stimResp.m_responses.size(), 1u);
+    EXPECT_EQ(stimResp.m_responses[0].m_kind, 5);
+    EXPECT_EQ(stimResp.m_responses[0].m_from, -0.5);
+    EXPECT_EQ(stimResp.m_responses[0].m_name, "RT");
     EXPECT_EQ(loaded.CaptureExperimentSettings().m_events.size(), 2u);
     EXPECT_EQ(loaded.CaptureExperimentSettings().m_sweep_groups.at(0).GetSweeps(), (std::set<int32_t>{1, 4}));
     EXPECT_EQ(loaded.CaptureExperimentSettings().m_preset_marks[1], wxS("  Washout, 2 min"));
@@ -363,7 +382,11 @@ TEST_F(DataModuleSettingsFileTest, DataModuleBlockMatchesItsText)
         EmptySet("BP", "NUM_ONLINE_BP_STRUCT_1") + EmptySet("BP", "NUM_ONLINE_BP_STRUCT_2") +
         EmptySet("BP", "NUM_ONLINE_BP_STRUCT_3") + EmptySet("BP", "NUM_ONLINE_BP_STRUCT_4") +
         EmptySet("BP", "NUM_ONLINE_BP_STRUCT_5") + EmptySet("BP", "NUM_ONLINE_BP_STRUCT_6") +
-        EmptySet("BP", "NUM_ONLINE_BP_STRUCT_7") + EmptySet("RARA", "NUM_ONLINE_RARA_STRUCT") + "END_FILE\r\n";
+        EmptySet("BP", "NUM_ONLINE_BP_STRUCT_7") +
+        // The stimulus-response record, new: 0x1D after every field of its first line.
+        "BEGIN_StimRespMeasurementSettings:\x1D-1\x1D" "0.0000000000000000\x1D" "0.0000000000000000\x1D\r\n"
+        "END_StimRespMeasurementSettings:\r\n" +
+        EmptySet("RARA", "NUM_ONLINE_RARA_STRUCT") + "END_FILE\r\n";
     EXPECT_EQ(WrittenMember(m_module, SETTINGS_MEMBER_VIEWS), golden);
 }
 
@@ -740,6 +763,35 @@ TEST_F(DataModuleSettingsFileTest, DefaultOutputStateTableIsWrittenByteForByteAs
         }
         EXPECT_TRUE(WrittenMember(m_module, SETTINGS_MEMBER_SEQUENCES) == expected);
     }
+}
+
+// The stimulus-response block of a settings file: a damaged one leaves the data
+// module's record as it was and keeps the IMU lines behind it; a file without the
+// block defines no stimuli and no responses.
+TEST_F(DataModuleSettingsFileTest, StimulusResponseBlockDamagedOrMissing)
+{
+    CStimRespMeasurementSettings record;
+    record.m_max_offset = 20.0;
+    record.m_stimuli.resize(2);
+    record.m_responses.resize(1);
+    m_module.SetStimRespSettings(record);
+    CExperimentSettings s;
+    s.m_stim_resp_imu_settings = Lines({"BEGIN_StimRespMeasurementSettings:\x1D" "1\x1D" "x\x1D" "0\x1D",
+                                        "END_StimRespMeasurementSettings:", "BEGIN_IMU_Settings\t2",
+                                        "END_IMU_Settings"});
+    m_module.ApplyExperimentSettings(s);
+    EXPECT_EQ(m_module.GetStimRespSettings(), record);
+    const wxArrayString written = m_module.CaptureExperimentSettings().m_stim_resp_imu_settings.GetLines();
+    wxArrayString expected = record.FormatBlock();
+    expected.Add("BEGIN_IMU_Settings\t2");
+    expected.Add("END_IMU_Settings");
+    EXPECT_EQ(written, expected);
+
+    s.m_stim_resp_imu_settings = Lines({"BEGIN_IMU_Settings\t2", "END_IMU_Settings"});
+    m_module.ApplyExperimentSettings(s);
+    EXPECT_TRUE(m_module.GetStimRespSettings().m_stimuli.empty());
+    EXPECT_TRUE(m_module.GetStimRespSettings().m_responses.empty());
+    EXPECT_EQ(m_module.GetStimRespSettings().m_max_offset, 20.0);
 }
 
 TEST_F(DataModuleSettingsFileTest, DamagedSettingsFilesChangeNothing)
