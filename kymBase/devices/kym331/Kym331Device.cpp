@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "channels/ChannelModeInfo.h"
+#include "channels/OutputTimeSteps.h"
 #include "channels/DacChannelSettings.h"
 #include "devices/kym331/LetterProtocol.h"
 #include "devices/kym366/ClassicProtocol.h"
@@ -24,7 +25,7 @@ constexpr int64_t KYM331_COUNT_LIMIT = 0xFFFFFF;
 // largest count instead of wrapping to a short one.
 int64_t Kym331Counts(double seconds, double perSecond)
 {
-    const double counts = seconds * perSecond;
+    const double counts = OutputTimeSteps(seconds, 1.0 / perSecond);
     if (!(counts > 0.0))
         return 0;
     return counts >= static_cast<double>(KYM331_COUNT_LIMIT) ? KYM331_COUNT_LIMIT : static_cast<int64_t>(counts);

@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include "channels/ChannelModeInfo.h"
+#include "channels/OutputTimeSteps.h"
 #include "channels/DacChannelSettings.h"
 #include "devices/kym366/ClassicProtocol.h"
 
@@ -69,7 +70,7 @@ void Kym551Put24(uint8_t* p, int64_t value)
 
 int64_t Kym551Ticks(float seconds, float tick)
 {
-    return Kym551Truncate(static_cast<float>(seconds / tick));
+    return Kym551Truncate(OutputTimeSteps(seconds, tick));
 }
 
 } // namespace
@@ -134,8 +135,8 @@ bool CKym551Device::BuildVoltageBlock(CDacChannelSettings& settings, int firmwar
     Kym551Put16(block + 3, Kym551Ticks(settings.m_off_time, tick));
     if (intervals)
     {
-        Kym551Put16(block + 5, Kym551Truncate(settings.m_extra_interval1 * 0.001 / tick));
-        Kym551Put16(block + 7, Kym551Truncate(settings.m_extra_interval2 * 0.001 / tick));
+        Kym551Put16(block + 5, Kym551Truncate(OutputTimeSteps(settings.m_extra_interval1 * 0.001, tick)));
+        Kym551Put16(block + 7, Kym551Truncate(OutputTimeSteps(settings.m_extra_interval2 * 0.001, tick)));
     }
     const int64_t interTrain = Kym551Ticks(settings.m_inter_train, tick);
     Kym551Put16(block + 9, pulse ? std::max<int64_t>(interTrain, 1) : interTrain);
@@ -185,7 +186,7 @@ bool CKym551Device::BuildCustomWaveform(const CDacChannelSettings& settings, siz
         out.entries.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
     };
     auto timeCode = [&](double ms) {
-        return std::clamp<int64_t>(Kym551Truncate(static_cast<float>(ms / tickMs)), 0, 65535);
+        return std::clamp<int64_t>(Kym551Truncate(OutputTimeSteps(ms, tickMs)), 0, 65535);
     };
     auto entry = [&](double ms, float volts) {
         put16(timeCode(ms));

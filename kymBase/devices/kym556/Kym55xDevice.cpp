@@ -10,6 +10,7 @@
 
 #include "acquisition/DeviceEvents.h"
 #include "channels/ChannelModeInfo.h"
+#include "channels/OutputTimeSteps.h"
 #include "devices/kym366/ClassicProtocol.h"
 #include "devices/ostra/OstraDev.h"
 #include "devices/ostra/OstraHelper.h"
@@ -71,16 +72,15 @@ DacOutputCapabilities K55Capability(float minimum, float maximum, float step, in
     return c;
 }
 
-// Whole ticks of a duration; a hair of tolerance so that 0.1 s at 1 ms is 100,
-// not 99, whatever the binary fractions make of it.
+// Whole ticks of a duration, with the tolerance of OutputTimeSteps.
 int64_t K55Ticks(double seconds, double tick)
 {
     if (!(tick > 0.0) || !(seconds > 0.0))
         return 0;
-    const double t = seconds / tick;
+    const double t = OutputTimeSteps(seconds, tick);
     if (t >= 4.0e18)
         return std::numeric_limits<int64_t>::max() / 2;
-    return static_cast<int64_t>(std::floor(t + 1e-6));
+    return static_cast<int64_t>(std::floor(t));
 }
 
 uint16_t K55Word16(int64_t v)

@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "channels/ChannelModeInfo.h"
+#include "channels/OutputTimeSteps.h"
 #include "channels/DacChannelSettings.h"
 #include "devices/kym366/ClassicProtocol.h"
 #include "devices/kym769/TenVoltOutputCodes.h"
@@ -412,7 +413,7 @@ bool CKym769Device::BuildBlock(int output, bool channelCode, bool parked, std::a
     const bool off = s.m_mode == CDacChannelSettings::MODE_OFF;
     const bool pulse = s.m_mode == CDacChannelSettings::MODE_PULSE;
     const bool triangle = s.m_mode == KYM769_MODE_TRIANGLE;
-    auto ticks = [&](double seconds) { return u > 0.0f ? Codes::Count(seconds / u) : uint16_t{0}; };
+    auto ticks = [&](double seconds) { return u > 0.0f ? Codes::Count(OutputTimeSteps(seconds, u)) : uint16_t{0}; };
     auto level = [&](float volts) { return parked ? Codes::ZERO_VOLT_CODE : Codes::Level(volts); };
 
     block[0] = static_cast<uint8_t>(output + (channelCode ? 16 : 0));

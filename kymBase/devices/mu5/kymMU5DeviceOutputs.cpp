@@ -12,6 +12,7 @@
 
 #include <wx/intl.h>
 
+#include "channels/OutputTimeSteps.h"
 #include "channels/SimulationFile.h"
 #include "devices/kym366/ClassicProtocol.h"
 #include "foundation/DiagnosticLog.h"
@@ -85,9 +86,7 @@ double CkymMU5Device::TimeStep(const CDacChannelSettings& settings) const
 
 int CkymMU5Device::CountSteps(double seconds, double dt) const
 {
-    // A duration set in whole steps must not lose one to the rounding of
-    // its float representation.
-    const double steps = seconds / dt * (1.0 + 1e-6);
+    const double steps = OutputTimeSteps(seconds, dt);
     if (!(steps > 0.0))
         return 0;
     return steps >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(steps);

@@ -39,15 +39,16 @@ uint16_t Le16(const std::vector<uint8_t>& bytes, size_t at)
 }
 
 // The voltage protocol every family gets on its first output: three pulses of
-// 2 V, 1 ms wide, at 125 Hz (7 ms apart; 1/125 - 0.001 in single precision
-// lands on whole time steps of every family, where 100 Hz does not).
+// 2 V, 1 ms wide, at 100 Hz (9 ms apart). 1/100 - 0.001 is stored a hair
+// below 9 ms in single precision: each family must still count whole steps of
+// 9 ms, not one fewer.
 void PulseTrain(CDacChannelSettings& s)
 {
     s.m_mode = CDacChannelSettings::MODE_TRAIN;
     s.m_amplitude = 2.0f;
     s.m_pulse_width = 0.001f;
     s.m_entry_flags = 1; // the frequency is given
-    s.m_frequency = 125.0f;
+    s.m_frequency = 100.0f;
     s.m_pulse_count = 3;
 }
 
@@ -180,13 +181,13 @@ TEST_F(Mu5EndToEndTest, APulseTrainReachesTheStimulatorAndTheHighVoltageCurrentA
         return Download(0x0001) && Download(0x0201) && Started(0x1) && Started(0x4);
     }));
 
-    // S1: (2 V, 10 steps), (0 V, 70 steps), three times; no rest (the output
+    // S1: (2 V, 10 steps), (0 V, 90 steps), three times; no rest (the output
     // allows an inter-train time of 0).
     const Mu5Download* s1 = Download(0x0001);
     ASSERT_NE(s1, nullptr);
     EXPECT_EQ(Le32(s1->announce, 0), 24u); // 6 entries of 4 bytes
     const uint32_t pulse = MU5_S1_TWO_VOLTS | (10u << 16);
-    const uint32_t pause = MU5_S1_ZERO | (70u << 16);
+    const uint32_t pause = MU5_S1_ZERO | (90u << 16);
     const std::vector<uint32_t> entries = {pulse, pause, pulse, pause, pulse, pause, 0u};
     for (size_t i = 0; i < entries.size(); ++i)
         EXPECT_EQ(Le32(s1->bytes, 4 * i), entries[i]) << "entry " << i;
@@ -243,7 +244,7 @@ TEST_F(Kym556EndToEndTest, APulseTrainReachesS1AndTheCurrentArrivesClamped)
     }));
     // gain x (nominal(2) - 16) = 1.0009765625 x 37120.5 = 37156.7; 0 V: 32783.5.
     const std::vector<uint8_t> s1 = Recorder().GetCapturedBlock(1);
-    const std::pair<uint16_t, uint16_t> pulse{37156, 20}, pause{32783, 140};
+    const std::pair<uint16_t, uint16_t> pulse{37156, 20}, pause{32783, 180};
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(Entry(s1, i), i % 2 == 0 ? pulse : pause) << "entry " << i;
     EXPECT_EQ(Le16(Recorder().GetCapturedBlock(0), 6), 6); // header word 3: six entries
@@ -285,7 +286,7 @@ TEST_F(Kym551EndToEndTest, APulseTrainReachesTheVoltageOutputAndTheCurrentArrive
     ASSERT_TRUE(ApplyWhileRecording(table, 0x3, [&] { return !Block(0).empty() && !Block(1).empty(); }));
     const std::vector<uint8_t> v = Block(0);
     EXPECT_EQ(Le16(v, 1), 25);     // 1 ms / 40 us
-    EXPECT_EQ(Le16(v, 3), 175);    // 7 ms
+    EXPECT_EQ(Le16(v, 3), 225);    // 9 ms
     EXPECT_EQ(Le16(v, 12), 39321); // 2 V: 12 x 65535 / 20 = 39321
     EXPECT_EQ(Le16(v, 15), 32767); // 0 V between the pulses
     EXPECT_EQ(Le16(v, 27), 3);     // pulses per train
@@ -336,7 +337,7 @@ TEST_F(Kym769EndToEndTest, APulseTrainReachesTheOutputAndAnOverlongPulseArrivesC
     }));
     const std::vector<uint8_t> b = block(0);
     EXPECT_EQ(Le16(b, 5), 50);     // 1 ms x 0.5 / 10 us
-    EXPECT_EQ(Le16(b, 7), 350);    // 7 ms x 0.5 / 10 us
+    EXPECT_EQ(Le16(b, 7), 450);    // 9 ms x 0.5 / 10 us
     EXPECT_EQ(Le16(b, 18), 39321); // 2 V
     EXPECT_EQ(Le16(b, 15), 32767); // 0 V between the pulses
     EXPECT_EQ(Le16(b, 32), 3);
@@ -389,7 +390,7 @@ TEST_F(Kym331EndToEndTest, APulseTrainReachesOutputOneAndAnOverlongTrainArrivesC
     const std::vector<uint8_t> b = block();
     EXPECT_EQ(Bytes(b, 0, 3), Count24(2000)); // 0.1 s x 20 kHz
     EXPECT_EQ(Bytes(b, 6, 3), Count24(10));   // 1 ms x 10 kHz
-    EXPECT_EQ(Bytes(b, 9, 3), Count24(140));  // 7 ms x 20 kHz
+    EXPECT_EQ(Bytes(b, 9, 3), Count24(180));  // 9 ms x 20 kHz
     EXPECT_EQ(Le16(b, 12), 2048);             // 0 V holding level
     EXPECT_EQ(Le16(b, 14), 2457);             // 2 V: 12 x 4096 / 20 = 2457.6
     EXPECT_EQ(b[18], 3);
