@@ -302,10 +302,12 @@ void CStimPrefPanel::CreateControls()
         steps->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         if (labelOut)
             *labelOut = text;
+        // Sized for the widest range a refresh gives (0.5 / step Hz), then 0 to 100.
         auto* field = new wxSpinCtrlDouble(this, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                           wxSP_ARROW_KEYS, 0, 100, 0, increment);
+                                           wxSP_ARROW_KEYS, 0, 100000, 0, increment);
         field->SetDigits(3);
         SetFieldWidth(field, STIM_FIELD_WIDTH);
+        field->SetRange(0, 100);
         steps->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         return field;
     };

@@ -266,6 +266,17 @@ TEST_F(StimPrefPanelTest, OutputsOfferWhatTheirCapabilitiesSay)
     EXPECT_EQ(m_page->GetWorkingList()[1].m_mode, 8);
     EXPECT_EQ(m_page->GetAmplitudeStepLabel()->GetLabel(), wxT("Amplitude (mA)"));
 
+    // Every time resolution: the fixed steps after the multiples, in their order.
+    DacOutputCapabilities every = VoltageOutput();
+    every.flags = 0x20 | 0x40 | 0x80 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x20000 | 0x40000;
+    Fill({Record(every, 1, 7)}, {});
+    EXPECT_EQ(Codes(Combo(CStimPrefPanel::ID_TIME_RESOLUTION)), (std::vector<int>{0, 1, 2, 3, 9, 10, 4, 7, 8, 5, 6}));
+    EXPECT_EQ(Entries(Combo(CStimPrefPanel::ID_TIME_RESOLUTION)),
+              (std::vector<wxString>{wxT("0.04 ms"), wxT("0.40 ms"), wxT("4.00 ms"), wxT("40.00 ms"), wxT("0.1 ms"),
+                                     wxT("0.2 ms"), wxT("1 ms"), wxT("2 ms"), wxT("5 ms"), wxT("10 ms"),
+                                     wxT("100 ms")}));
+    EXPECT_EQ(Combo(CStimPrefPanel::ID_TIME_RESOLUTION)->GetSelection(), 7);
+
     // One output: no Import.
     Fill({Record(VoltageOutput())}, {});
     EXPECT_FALSE(Control<wxButton>(CStimPrefPanel::ID_IMPORT)->IsShown());
