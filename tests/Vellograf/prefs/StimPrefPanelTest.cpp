@@ -9,12 +9,16 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/StimulatorModes.h"
 #include "charts/XYDataChart.h"
+#include "acquisition/AcquisitionModule.h"
+#include "acquisition/Device.h"
 #include "datamodule/DataModule.h"
+#include "devices/kym551/Kym551Device.h"
 #include "prefs/PrefDialog.h"
 #include "shared/KymGrid.h"
 
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
+#include "support/SimulatedUsb.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -948,5 +952,60 @@ TEST_F(StimPrefDialogTest, PreferencesCommandCancelAndOk)
         EXPECT_EQ(outputs[0].m_mode, ok ? 1 : 0) << ok;
         EXPECT_EQ(outputs[0].m_pulse_count, ok ? 12 : 1) << ok;
     }
+}
+
+// A pulse protocol set on the page of a simulated KYM551 reaches the driver's
+// output record, and from it the words of the stimulator block the driver sends:
+// 5 V is 49151, a 1 ms pulse 25 ticks of 40 us, a 2 ms time off 50 ticks, 3 pulses.
+TEST_F(StimPrefDialogTest, PulseProtocolReachesTheSimulatedRecorder)
+{
+    CScopedSimulatedUsb usb("kym551:serial=2021B55N987F5,clock=manual");
+    ASSERT_EQ(usb.Recorders().size(), 1u);
+    wxArrayString lines;
+    ASSERT_EQ(m_doc->FindHardware(lines, 1), 1);
+    ASSERT_EQ(m_doc->GetAcquisitionSettings().m_num_outputs, 2);
+
+    CPrefDialog dialog(m_frame, CPrefDialog::PAGE_STIMULATOR, m_doc->GetAcquisitionSettings());
+    dialog.ReadSettingsFromDocument(*m_doc);
+    CStimPrefPanel* page = dialog.GetStimPrefPanel();
+    ASSERT_TRUE(page);
+    auto* modes = dynamic_cast<wxComboBox*>(page->FindWindow(CStimPrefPanel::ID_MODE_CHOICE));
+    const std::vector<int> codes = Codes(modes);
+    const auto pulse = std::find(codes.begin(), codes.end(), 1);
+    ASSERT_NE(pulse, codes.end());
+    modes->SetSelection(static_cast<int>(pulse - codes.begin()));
+    wxCommandEvent chosen(wxEVT_COMBOBOX, CStimPrefPanel::ID_MODE_CHOICE);
+    chosen.SetEventObject(modes);
+    modes->ProcessWindowEvent(chosen);
+    auto choose = [page](int id, int index) {
+        auto* combo = dynamic_cast<wxComboBox*>(page->FindWindow(id));
+        combo->SetSelection(index);
+        wxCommandEvent event(wxEVT_COMBOBOX, id);
+        event.SetEventObject(combo);
+        combo->ProcessWindowEvent(event);
+    };
+    choose(CStimPrefPanel::ID_FREQUENCY_TIME_OFF, 1);   // Time Off
+    choose(CStimPrefPanel::ID_PULSE_WIDTH_UNIT, 0);     // ms
+    choose(CStimPrefPanel::ID_FREQUENCY_TIME_OFF_UNIT, 0);
+    dynamic_cast<wxSpinCtrlDouble*>(page->GetRowValue(Row::ROW_AMPLITUDE))->SetValue(5.0);
+    dynamic_cast<wxSpinCtrl*>(page->GetRowValue(Row::ROW_PULSES))->SetValue(3);
+    dynamic_cast<wxSpinCtrlDouble*>(page->GetRowValue(Row::ROW_PULSE_WIDTH))->SetValue(1.0);
+    dynamic_cast<wxSpinCtrlDouble*>(page->GetRowValue(Row::ROW_FREQUENCY))->SetValue(2.0);
+    dialog.SaveSettingsToDocument(*m_doc);
+
+    CDevice* device = Module().GetAcquisitionModule().GetDevices().at(0);
+    CDacChannelSettings played = device->GetOutputChannels().at(0).GetSettings();
+    EXPECT_EQ(played.m_mode, 1);
+    EXPECT_FLOAT_EQ(played.m_amplitude, 5.0f);
+    EXPECT_EQ(played.m_pulse_count, 3);
+    EXPECT_NEAR(played.m_pulse_width, 0.001, 1e-7);
+    EXPECT_NEAR(played.m_off_time, 0.002, 1e-7);
+    uint8_t block[64] = {};
+    ASSERT_TRUE(CKym551Device::BuildVoltageBlock(played, 5, 1, block));
+    const auto field16 = [&block](size_t at) { return static_cast<int>(block[at] | (block[at + 1] << 8)); };
+    EXPECT_EQ(field16(1), 25);
+    EXPECT_EQ(field16(3), 50);
+    EXPECT_EQ(field16(12), 49151);
+    EXPECT_EQ(field16(27), 3);
 }
 }   // namespace StimPrefPanelTestFile
