@@ -13,6 +13,7 @@
 #include "acquisition/Device.h"
 #include "datamodule/DataModule.h"
 #include "devices/kym551/Kym551Device.h"
+#include "foundation/Folders.h"
 #include "prefs/PrefDialog.h"
 #include "shared/KymGrid.h"
 
@@ -30,6 +31,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -860,6 +865,35 @@ TEST_F(StimPrefPanelTest, AnalogChannelChoice)
     ChooseMode(1);
     m_page->GetSettingsFromControls();
     EXPECT_EQ(m_page->GetCurrentRecord()->m_source_channel, 0);
+}
+
+// The Simulator mode lists the simulation files of the installation's
+// "sim_files" folder (any case of ".kymsim", nothing else) and selects the
+// record's file by its name; the read-back stores the chosen name.
+TEST_F(StimPrefPanelTest, SimulatorFileChoice)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("stimpref-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "sim_files");
+    for (const char* name : {"b.kymsim", "A.KYMSIM", "notes.txt"})
+        std::ofstream(folder / "sim_files" / name) << "x";
+    {
+        CScopedInstallationFolder install(wxString::FromUTF8(folder.string()));
+        DacOutputCapabilities all = VoltageOutput();
+        all.offeredModes = 0x1FFFFF;
+        CDacChannelSettings record = Record(all, 17);
+        record.m_file_name = wxT("/elsewhere/b.kymsim");
+        Fill({record}, {});
+        wxComboBox* files = Combo(CStimPrefPanel::ID_CHANNEL_CHOICE);
+        ASSERT_TRUE(files->IsShown());
+        EXPECT_EQ(Control<wxStaticText>(CStimPrefPanel::ID_CHANNEL_LABEL)->GetLabel(), wxT("Simulation File"));
+        EXPECT_EQ(Entries(files), (std::vector<wxString>{wxT("A.KYMSIM"), wxT("b.kymsim")}));
+        EXPECT_EQ(files->GetSelection(), 1);
+        Choose(CStimPrefPanel::ID_CHANNEL_CHOICE, 0);
+        m_page->GetSettingsFromControls();
+        EXPECT_EQ(m_page->GetCurrentRecord()->m_file_name, wxT("A.KYMSIM"));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // The preferences dialog: the Stimulator page with its id when the mask asks for
