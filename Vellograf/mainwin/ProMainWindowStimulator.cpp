@@ -91,12 +91,6 @@ void CProMainWindow::OnStimEdit(wxCommandEvent&)
 {
     if (!m_doc)
         return;
-    CPrefDialog dialog(this, CPrefDialog::PAGE_STIMULATOR, m_doc->GetAcquisitionSettings(),
-                       CPrefDialog::ID_PREF_DIALOG, wxT("Preferences Dialog"), wxDefaultPosition, wxSize(900, 700),
-                       wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    dialog.ReadSettingsFromDocument(*m_doc);
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    dialog.SaveSettingsToDocument(*m_doc);
-    Refresh();
+    if (CPrefDialog::EditStimulators(this, *m_doc))
+        Refresh();
 }

@@ -10,6 +10,7 @@
 #include "prefs/DsplPrefPanel.h"
 #include "prefs/EventPref.h"
 #include "prefs/HardwareSetupPanel.h"
+#include "prefs/StimPrefPanel.h"
 #include "prefs/ViewEditPanel.h"
 #include "shared/DialogScale.h"
 
@@ -90,6 +91,7 @@ void CPrefDialog::Init()
     m_view_edit_panel = nullptr;
     m_event_pref = nullptr;
     m_macro_page = nullptr;
+    m_stim_pref_panel = nullptr;
     m_notebook = nullptr;
     m_views_stored = false;
 }
@@ -152,7 +154,11 @@ void CPrefDialog::CreateControls()
                 window = m_macro_page = new CMacroSetupDialog(m_notebook, CMacroSetupDialog::ID_MACRO_SETUP,
                                                               wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
                 break;
-            default: break;   // the stimulator page comes later
+            case PAGE_STIMULATOR:
+                window = m_stim_pref_panel = new CStimPrefPanel(m_notebook, CStimPrefPanel::ID_STIM_PREF_PANEL,
+                                                                wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+                break;
+            default: break;
             }
         }
         if (window)
@@ -188,8 +194,15 @@ void CPrefDialog::ReadSettingsFromDocument(CVgfDocument& doc)
     if (HasPage(PAGE_MACRO))
         m_macro_page->ReadSettingsFromDocument(doc);
     LogSection(method, "MACRO_PREFERENCES");
-    // The stimulator page (with bit 30 of the hardware set-up word) is filled
-    // here once the program has it.
+    if (HasPage(PAGE_STIMULATOR))
+    {
+        // Bit 30 of the hardware set-up word offers gain and offset in the analog modes.
+        int setup = 0;
+        doc.GetDataModule().GetHardwareSetup(setup);
+        m_stim_pref_panel->ReadSettingsFromDocument(m_acquisition_settings,
+                                                    (static_cast<uint32_t>(setup) & (1u << 30)) != 0);
+        m_stim_pref_panel->UpdateControls();
+    }
     LogSection(method, "STIMULATOR_PREFERENCES");
     if (HasPage(PAGE_VIEWS))
         m_view_edit_panel->SetSettings(m_acquisition_settings, doc.GetViews(), doc.GetCurrentViewIndex());
@@ -255,7 +268,8 @@ void CPrefDialog::SaveSettingsToDocument(CVgfDocument& doc)
     if (HasPage(PAGE_MACRO))
         m_macro_page->SaveSettingsToDocument(doc);
     LogSection(method, "MACRO_PREFERENCES");
-    // The stimulator page is stored here once the program has it.
+    if (HasPage(PAGE_STIMULATOR))
+        m_stim_pref_panel->SaveSettingsToDocument(m_acquisition_settings);
     LogSection(method, "STIMULATOR_PREFERENCES");
     LogSection(method, "OUTPUT_SEQ_PREFERENCES");
     if (HasPage(PAGE_EVENTS))
@@ -306,6 +320,7 @@ void CPrefDialog::SelectPage(int page)
     case PAGE_HARDWARE: window = m_hardware_setup_panel; break;
     case PAGE_EVENTS: window = m_event_pref; break;
     case PAGE_MACRO: window = m_macro_page; break;
+    case PAGE_STIMULATOR: window = m_stim_pref_panel; break;
     default: break;
     }
     const int index = window ? m_notebook->FindPage(window) : wxNOT_FOUND;
@@ -316,11 +331,28 @@ void CPrefDialog::SelectPage(int page)
 void CPrefDialog::OnPageChanged(wxBookCtrlEvent& event)
 {
     // The events page shows the stored event again, its actions following the
-    // macros as they are now; the stimulator page refreshes here once the program
-    // has it.
+    // macros as they are now; the stimulator page lays out its preview again.
     if (m_event_pref)
         m_event_pref->RefreshEvents();
+    if (m_stim_pref_panel && event.GetSelection() >= 0 &&
+        m_notebook->GetPage(static_cast<size_t>(event.GetSelection())) == m_stim_pref_panel)
+        m_stim_pref_panel->UpdateControls();
     event.Skip();
+}
+
+bool CPrefDialog::EditStimulators(wxWindow* parent, CVgfDocument& doc)
+{
+    CPrefDialog dialog(parent, PAGE_STIMULATOR, doc.GetAcquisitionSettings());
+    if (!dialog.GetStimPrefPanel())
+    {
+        wxLogMessage(_("The recorder has no stimulator outputs to edit."));
+        return false;
+    }
+    dialog.ReadSettingsFromDocument(doc);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    dialog.SaveSettingsToDocument(doc);
+    return true;
 }
 
 wxString CPrefDialog::ChoosePreferencesFile(bool save)

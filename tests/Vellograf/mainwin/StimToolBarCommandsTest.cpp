@@ -220,6 +220,10 @@ TEST_F(StimToolBarCommandsTest, SettingsChangesRefillThePanel)
 TEST_F(StimToolBarCommandsTest, EditOpensThePreferencesOnTheStimulatorPage)
 {
     ASSERT_TRUE(m_window->ShowStimToolbar(true));
+    // The dialog's page edits the acquisition settings' outputs.
+    CAcquisitionSettings& settings = m_doc->GetAcquisitionSettings();
+    settings.m_num_outputs = 2;
+    settings.m_output_settings = {OutputA(), OutputB()};
     int mask = -1;
     wxString title;
     wxTheApp->CallAfter([&] {
@@ -230,8 +234,7 @@ TEST_F(StimToolBarCommandsTest, EditOpensThePreferencesOnTheStimulatorPage)
         dialog->EndModal(wxID_CANCEL);
     });
     MenuCommand(P::ID_EDIT);
-    // Only the stimulator page, once the dialog has it.
-    EXPECT_EQ(mask, CPrefDialog::PAGE_STIMULATOR & CPrefDialog::AVAILABLE_PAGES);
+    EXPECT_EQ(mask, CPrefDialog::PAGE_STIMULATOR);
     EXPECT_EQ(title, "Preferences Dialog");
     EXPECT_FLOAT_EQ(m_doc->GetDacSettings(false)[1].m_amplitude, 2.0f);
 }
