@@ -237,6 +237,17 @@ void CVgfDocument::SetAcquisitionSettings(const CAcquisitionSettings& settings, 
             wxLogError(_("A computed channel cannot be added or removed while recording. Stop recording first."));
         else if (result != vgf::RESULT_OK)
             wxLogError(_("The channel function could not be changed while recording: %s"), GetErrorText(result));
+        // Protocols edited on the stimulator page go to the outputs at once, as the
+        // tool panel's Apply sends them; none is started by it.
+        const std::vector<CDacChannelSettings>& outputs = m_data_module.GetAcquisitionSettings().m_output_settings;
+        bool changed = settings.m_output_settings.size() != outputs.size();
+        for (size_t i = 0; !changed && i < outputs.size(); ++i)
+        {
+            bool amplitude = false;
+            changed = settings.m_output_settings[i].Compare(outputs[i], amplitude) != 0 || amplitude;
+        }
+        if (changed)
+            m_data_module.SetOutputSettings(settings.m_output_settings, 0, false);
         return;
     }
     m_data_module.GetAcquisitionSettings() = settings;

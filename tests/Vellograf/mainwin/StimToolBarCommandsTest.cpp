@@ -14,6 +14,7 @@
 #include "mainwin/MultiButton.h"
 #include "mainwin/StimToolBarPanel.h"
 #include "prefs/PrefDialog.h"
+#include "prefs/StimPrefPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -338,6 +339,61 @@ TEST_F(StimToolBarRoadTest, TheMenuItemIsOfferedForAnOutputThatIsNotRecorded)
     settings.m_num_outputs = 0;
     m_frame->EnableMenuItems();
     EXPECT_FALSE(m_frame->GetMenuBar()->IsEnabled(ID_STIMULATOR_PANEL));
+}
+
+} // namespace StimToolBarCommandsTestFile
+
+namespace StimToolBarCommandsTestFile
+{
+
+// "Edit..." while recording: the protocol confirmed on the stimulator page
+// reaches the data module and the devices (the document applied nothing but
+// computed channels while a recording ran), and no output is started by it.
+TEST_F(StimToolBarRoadTest, AProtocolEditedWhileRecordingReachesTheOutputs)
+{
+    CSimulatedUsbRecorder& recorder = *m_usb->Recorders().front();
+    std::vector<CDacChannelSettings> outputs = Module().GetDacSettings(true);
+    ASSERT_EQ(outputs.size(), 2u);
+    outputs[0].m_mode = CDacChannelSettings::MODE_PULSE;
+    outputs[0].m_amplitude = 1.0f;
+    outputs[0].m_pulse_width = 0.002f;
+    outputs[0].m_off_time = 0.018f;
+    Module().GetAcquisitionSettings().m_output_settings = outputs;
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    m_doc->OnAcquisitionSettingsChanged();
+    CProMainWindow* window = m_frame->GetProMainWindow();
+    window->StartRecording(true);
+    ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_RECORDING; }));
+    recorder.AdvanceClock(200 * 1000);
+    Command(ID_STIMULATOR_PANEL);
+    ASSERT_TRUE(window->IsStimToolbarShown());
+
+    // The user raises the amplitude to 3 V on the page and confirms.
+    bool edited = false;
+    wxTheApp->CallAfter([&] {
+        auto* dialog = dynamic_cast<CPrefDialog*>(wxWindow::FindWindowById(CPrefDialog::ID_PREF_DIALOG));
+        ASSERT_NE(dialog, nullptr);
+        CStimPrefPanel* page = dialog->GetStimPrefPanel();
+        ASSERT_NE(page, nullptr);
+        auto* amplitude = dynamic_cast<wxSpinCtrlDouble*>(
+            page->FindWindow(CStimPrefPanel::ROW_IDS[CStimPrefPanel::ROW_AMPLITUDE].value));
+        ASSERT_NE(amplitude, nullptr);
+        amplitude->SetValue(3.0);
+        edited = true;
+        dialog->EndModal(wxID_OK);
+    });
+    wxCommandEvent edit(wxEVT_MENU, P::ID_EDIT);
+    window->GetStimToolbarPanel()->GetEventHandler()->ProcessEvent(edit);
+    ASSERT_TRUE(edited);
+    EXPECT_FLOAT_EQ(Module().GetDacSettings(false)[0].m_amplitude, 3.0f);
+    recorder.AdvanceClock(200 * 1000);
+    ASSERT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= 300; }));
+    window->StopRecording(true);
+    ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));
+    EXPECT_FLOAT_EQ(Module().GetDacSettings(true)[0].m_amplitude, 3.0f);
+    // Nothing was fired: no "Fired" mark.
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    EXPECT_TRUE(Module().GetBlockList().front().GetMarks().empty());
 }
 
 } // namespace StimToolBarCommandsTestFile
