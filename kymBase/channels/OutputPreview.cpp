@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include <wx/intl.h>
 
 #include "channels/DacChannelSettings.h"
-#include "foundation/MemberLines.h"
 #include "foundation/TruncateToInt.h"
 
 namespace
@@ -39,8 +37,6 @@ size_t Steps(float time, float dt)
 }
 
 bool Finite(double x) { return std::isfinite(x); }
-
-bool ParseCell(const wxString& text, double& value) { return ParseMemberDouble(text, value); }
 } // namespace
 
 float COutputPreview::TimeStep(const CDacChannelSettings& record)
@@ -473,75 +469,3 @@ void COutputPreview::SimulateSamples(CDacChannelSettings& r, float dt)
     for (size_t i = 0; i < n; ++i)
         Add(static_cast<double>(i) / count, Y(s[i]));
 }
-
-// ---- The custom waveform tables ----
-
-int CustomTableRows(const CDacChannelSettings& record)
-{
-    const int64_t points = std::llabs(static_cast<int64_t>(record.m_capabilities.segmentMemory));
-    const int64_t bounded = std::min<int64_t>(points, static_cast<int64_t>(CDacChannelSettings::MAX_CUSTOM_POINTS));
-    if (record.m_mode == CDacChannelSettings::MODE_CUSTOM_VOLTAGE)
-        return static_cast<int>(2 * bounded);
-    if (record.m_mode == CDacChannelSettings::MODE_CUSTOM_TIME_VOLTAGE)
-        return static_cast<int>(bounded);
-    return 0;
-}
-
-CustomTableFaults ReadCustomVoltageTable(const CustomTableCell& cell, int rows, const CDacChannelSettings& record,
-                                         std::vector<float>& values)
-{
-    CustomTableFaults faults;
-    const DacOutputCapabilities& cap = record.m_capabilities;
-    for (int row = 0; row < rows; ++row)
-    {
-        double number = 0.0;
-        if (!ParseCell(cell(row, 1), number))
-            break;
-        const float v = static_cast<float>(number);
-        values.push_back(v);
-        if (v > cap.maxAmplitude || v < cap.minAmplitude)
-            faults.m_amplitude = true;
-    }
-    return faults;
-}
-
-CustomTableFaults ReadCustomTimeVoltageTable(const CustomTableCell& cell, int rows,
-                                             const CDacChannelSettings& record, std::vector<float>& values)
-{
-    CustomTableFaults faults;
-    const DacOutputCapabilities& cap = record.m_capabilities;
-    const double longest = record.GetUnitScale() * cap.maxWidth;
-    for (int row = 0; row < rows; ++row)
-    {
-        double ms = 0.0;
-        if (!ParseCell(cell(row, 0), ms))
-            continue;
-        const double t = ms / 1000.0;
-        if (t - longest > cap.timeBase)
-            faults.m_time = true;
-        double number = 0.0;
-        if (!ParseCell(cell(row, 1), number))
-            continue;
-        const float v = static_cast<float>(number);
-        values.push_back(static_cast<float>(t));
-        values.push_back(v);
-        if (v > cap.maxAmplitude || v < cap.minAmplitude)
-            faults.m_amplitude = true;
-    }
-    return faults;
-}
-
-wxString CustomTableWarning(const CDacChannelSettings& record, const CustomTableFaults& faults)
-{
-    if (!faults.Any())
-        return wxString();
-    const DacOutputCapabilities& cap = record.m_capabilities;
-    const double lo = cap.minAmplitude;
-    const double hi = cap.maxAmplitude;
-    if (record.m_mode == CDacChannelSettings::MODE_CUSTOM_TIME_VOLTAGE)
-        return wxString::Format(_("Maximum time period is %g msec \n Amplitude range from: %g to %g"),
-                                record.GetUnitScale() * cap.maxWidth * 1000.0, lo, hi);
-    return wxString::Format(_("Amplitude range from: %g to %g"), lo, hi);
-}
-
-wxString CustomTableWarningCaption() { return _("Stimulator Parameter Exceeded"); }

@@ -5,13 +5,8 @@
 // the bottom level of the scale), with the top and bottom of that scale for the
 // axis and the status text that goes with it.
 //
-// The custom waveform tables are read here as well (cell texts in, values and
-// the faults against the output's limits out), so that the page and its tests
-// read them by one rule.
-//
 // No toolkit window is touched; the caller draws the points and shows the texts.
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include <wx/string.h>
@@ -102,37 +97,3 @@ private:
     wxString m_status;
     bool m_custom_changed = false;
 };
-
-// ---- The custom waveform tables ----
-
-// What a table holds beyond the output's limits.
-struct CustomTableFaults
-{
-    bool m_time = false;
-    bool m_amplitude = false;
-    bool Any() const { return m_time || m_amplitude; }
-};
-
-// The text of cell (row, column) of the table.
-using CustomTableCell = std::function<wxString(int row, int col)>;
-
-// Number of table rows of each custom mode: Custom_Voltage two per custom point
-// the output offers, Custom_Time_Voltage one; 0 for the other modes.
-int CustomTableRows(const CDacChannelSettings& record);
-
-// Custom_Voltage: the values of column 1 from row 0 on, up to the first cell
-// that is not a number (C locale); each value beyond the output's range is kept
-// as typed and counted as an amplitude fault.
-CustomTableFaults ReadCustomVoltageTable(const CustomTableCell& cell, int rows, const CDacChannelSettings& record,
-                                         std::vector<float>& values);
-// Custom_Time_Voltage: every row whose two cells are numbers gives a pair
-// (duration in seconds from the milliseconds of column 0, value); other rows are
-// skipped, though a row whose duration is a number still takes part in the time
-// check (a duration beyond the scaled maximum period by more than one base step).
-CustomTableFaults ReadCustomTimeVoltageTable(const CustomTableCell& cell, int rows,
-                                             const CDacChannelSettings& record, std::vector<float>& values);
-// The warning for the faults of a table read in the record's mode; empty when
-// there are none.
-wxString CustomTableWarning(const CDacChannelSettings& record, const CustomTableFaults& faults);
-// Caption of that warning.
-wxString CustomTableWarningCaption();
