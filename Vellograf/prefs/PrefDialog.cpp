@@ -9,6 +9,7 @@
 #include "prefs/DsplPrefPanel.h"
 #include "prefs/EventPref.h"
 #include "prefs/HardwareSetupPanel.h"
+#include "prefs/StimPrefPanel.h"
 #include "prefs/ViewEditPanel.h"
 #include "shared/DialogScale.h"
 
@@ -87,6 +88,7 @@ void CPrefDialog::Init()
     m_hardware_setup_panel = nullptr;
     m_view_edit_panel = nullptr;
     m_event_pref = nullptr;
+    m_stim_pref_panel = nullptr;
     m_notebook = nullptr;
     m_views_stored = false;
 }
@@ -141,7 +143,11 @@ void CPrefDialog::CreateControls()
                 window = m_event_pref = new CEventPref(m_notebook, CEventPref::ID_EVENT_PREF, wxDefaultPosition,
                                                        wxDefaultSize, wxTAB_TRAVERSAL);
                 break;
-            default: break;   // the stimulator and macro pages come later
+            case PAGE_STIMULATOR:
+                window = m_stim_pref_panel = new CStimPrefPanel(m_notebook, CStimPrefPanel::ID_STIM_PREF_PANEL,
+                                                                wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+                break;
+            default: break;   // the macro page comes later
             }
         }
         if (window)
@@ -174,8 +180,15 @@ void CPrefDialog::ReadSettingsFromDocument(CVgfDocument& doc)
     if (HasPage(PAGE_OPTIONS))
         m_dspl_pref_panel->SetSettings(m_display_settings);
     LogSection(method, "USER_PREFERENCES");
-    // The stimulator (with bit 30 of the hardware set-up word), macro and events
-    // pages are filled here once the program has them.
+    if (HasPage(PAGE_STIMULATOR))
+    {
+        // Bit 30 of the hardware set-up word offers gain and offset in the analog modes.
+        int setup = 0;
+        doc.GetDataModule().GetHardwareSetup(setup);
+        m_stim_pref_panel->ReadSettingsFromDocument(m_acquisition_settings,
+                                                    (static_cast<uint32_t>(setup) & (1u << 30)) != 0);
+        m_stim_pref_panel->UpdateControls();
+    }
     LogSection(method, "STIMULATOR_PREFERENCES");
     if (HasPage(PAGE_VIEWS))
         m_view_edit_panel->SetSettings(m_acquisition_settings, doc.GetViews(), doc.GetCurrentViewIndex());
@@ -228,7 +241,8 @@ void CPrefDialog::SaveSettingsToDocument(CVgfDocument& doc)
     if (HasPage(PAGE_OPTIONS))
         m_dspl_pref_panel->GetSettings(m_display_settings);
     LogSection(method, "USER_PREFERENCES");
-    // Stimulator, macro and events pages: stored here once the program has them.
+    if (HasPage(PAGE_STIMULATOR))
+        m_stim_pref_panel->SaveSettingsToDocument(m_acquisition_settings);
     LogSection(method, "STIMULATOR_PREFERENCES");
     LogSection(method, "OUTPUT_SEQ_PREFERENCES");
     if (HasPage(PAGE_EVENTS))
@@ -267,6 +281,7 @@ void CPrefDialog::SelectPage(int page)
     case PAGE_OPTIONS: window = m_dspl_pref_panel; break;
     case PAGE_HARDWARE: window = m_hardware_setup_panel; break;
     case PAGE_EVENTS: window = m_event_pref; break;
+    case PAGE_STIMULATOR: window = m_stim_pref_panel; break;
     default: break;
     }
     const int index = window ? m_notebook->FindPage(window) : wxNOT_FOUND;
@@ -277,11 +292,25 @@ void CPrefDialog::SelectPage(int page)
 void CPrefDialog::OnPageChanged(wxBookCtrlEvent& event)
 {
     // The events page shows the stored event again, its actions following the
-    // macros as they are now; the stimulator page refreshes here once the program
-    // has it.
+    // macros as they are now; the stimulator page lays out its preview again.
     if (m_event_pref)
         m_event_pref->RefreshEvents();
+    if (m_stim_pref_panel && event.GetSelection() >= 0 &&
+        m_notebook->GetPage(static_cast<size_t>(event.GetSelection())) == m_stim_pref_panel)
+        m_stim_pref_panel->UpdateControls();
     event.Skip();
+}
+
+bool CPrefDialog::EditStimulators(wxWindow* parent, CVgfDocument& doc)
+{
+    CPrefDialog dialog(parent, PAGE_STIMULATOR, doc.GetAcquisitionSettings());
+    if (!dialog.GetStimPrefPanel())
+        return false;
+    dialog.ReadSettingsFromDocument(doc);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    dialog.SaveSettingsToDocument(doc);
+    return true;
 }
 
 wxString CPrefDialog::ChoosePreferencesFile(bool save)

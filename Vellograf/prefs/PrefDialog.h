@@ -12,6 +12,7 @@ class CChPrefPanel;
 class CDsplPrefPanel;
 class CEventPref;
 class CHardwareSetupPanel;
+class CStimPrefPanel;
 class CViewEditPanel;
 class CVgfDocument;
 class wxNotebook;
@@ -41,9 +42,10 @@ public:
         PAGE_HARDWARE = 64,
         PAGE_VIEWS = 128,
     };
-    // The pages this program has built so far: the stimulator and macro pages are
-    // left out whatever the mask asks.
-    static constexpr int AVAILABLE_PAGES = PAGE_CHANNEL | PAGE_VIEWS | PAGE_OPTIONS | PAGE_EVENTS | PAGE_HARDWARE;
+    // The pages this program has built so far: the macro page is left out
+    // whatever the mask asks.
+    static constexpr int AVAILABLE_PAGES =
+        PAGE_CHANNEL | PAGE_STIMULATOR | PAGE_VIEWS | PAGE_OPTIONS | PAGE_EVENTS | PAGE_HARDWARE;
 
     CPrefDialog();
     CPrefDialog(wxWindow* parent, int page_mask, const CAcquisitionSettings& settings,
@@ -58,6 +60,11 @@ public:
     // Writes the pages back into the document; only after OK.
     void SaveSettingsToDocument(CVgfDocument& doc);
 
+    // The dialog with only the "Stimulator" page (the stimulator panel's "Edit..."):
+    // filled from the document, shown, and on OK written back. False when there is
+    // no output to edit or the user cancels.
+    static bool EditStimulators(wxWindow* parent, CVgfDocument& doc);
+
     // Shows the page of the mask bit when the dialog has it.
     void SelectPage(int page);
     int GetPageMask() const { return m_page_mask; }
@@ -66,6 +73,7 @@ public:
     CDsplPrefPanel* GetDsplPrefPanel() const { return m_dspl_pref_panel; }
     CViewEditPanel* GetViewEditPanel() const { return m_view_edit_panel; }
     CEventPref* GetEventPref() const { return m_event_pref; }
+    CStimPrefPanel* GetStimPrefPanel() const { return m_stim_pref_panel; }
     // Whether SaveSettingsToDocument replaced the document's views.
     bool ViewsStored() const { return m_views_stored; }
     const CAcquisitionSettings& GetAcquisitionSettings() const { return m_acquisition_settings; }
@@ -88,6 +96,7 @@ private:
     CHardwareSetupPanel* m_hardware_setup_panel = nullptr;
     CViewEditPanel* m_view_edit_panel = nullptr;
     CEventPref* m_event_pref = nullptr;
+    CStimPrefPanel* m_stim_pref_panel = nullptr;
     bool m_views_stored = false;
     CAcquisitionSettings m_acquisition_settings;
     CDisplaySettings m_display_settings;
