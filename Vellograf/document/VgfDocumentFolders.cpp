@@ -31,7 +31,9 @@ bool IsPlainFile(const wxString& path)
     return ::lstat(path.fn_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The names of the plain, visible files of the folder matching the pattern.
+// The names of the plain, visible files of the folder matching the pattern in
+// any case ("*.kymstim" lists "A.KYMSTIM" too, as a file copied from another
+// system may be named).
 void ListPlainFiles(const wxString& folder, const wxString& pattern, wxArrayString& names)
 {
     if (!wxFileName::DirExists(folder))
@@ -40,9 +42,11 @@ void ListPlainFiles(const wxString& folder, const wxString& pattern, wxArrayStri
     wxDir dir(folder);
     if (!dir.IsOpened())
         return;
+    const wxString lowered = pattern.Lower();
     wxString name;
-    for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES); more; more = dir.GetNext(&name))
-        if (IsPlainFile(wxFileName(folder, name).GetFullPath()))
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
+        if ((lowered.empty() || wxMatchWild(lowered, name.Lower(), false)) &&
+            IsPlainFile(wxFileName(folder, name).GetFullPath()))
             names.Add(name);
 }
 
