@@ -6,6 +6,7 @@
 #include "charts/XYDataChart.h"
 #include "charts/AxisPanel.h"
 #include "foundation/SharedConstants.h"
+#include "shared/FileDialogFilter.h"
 #include "shared/GridClipboard.h"
 #include "shared/KymGrid.h"
 
@@ -15,8 +16,9 @@
 
 void CStimPrefPanel::BindFilesAndPreview()
 {
-    // The chart draws its value grid at the axis panel's ticks.
+    // The chart draws its value grid at the axis panel's ticks, and no cursors.
     m_chart->m_y_axis = m_axis;
+    m_chart->SetCursorMode(0, 0, 1, CkymBaseChart::IsOnline());
     Bind(wxEVT_BUTTON, &CStimPrefPanel::OnImportClick, this, ID_IMPORT);
     Bind(wxEVT_BUTTON, &CStimPrefPanel::OnExportClick, this, ID_EXPORT);
     Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CStimPrefPanel::OnTableRightClick, this, ID_CUSTOM_TABLE);
@@ -28,9 +30,11 @@ void CStimPrefPanel::BindFilesAndPreview()
 wxString CStimPrefPanel::ChooseSettingsFile(bool save)
 {
     const long style = save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+    // The import lists "*.kymstim" in any case.
     wxFileDialog dialog(this, save ? _("Export Stimulator Settings") : _("Import Stimulator Settings"), wxEmptyString,
-                        save ? _("Stim_settings") : wxString(), STIMULATOR_FILE_FILTER, style, wxDefaultPosition,
-                        wxDefaultSize, wxT("filedlg"));
+                        save ? _("Stim_settings") : wxString(),
+                        save ? STIMULATOR_FILE_FILTER : AnyCaseFilter(STIMULATOR_FILE_FILTER), style,
+                        wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
     if (dialog.ShowModal() != wxID_OK)
         return wxString();
     return dialog.GetPath();

@@ -9,6 +9,7 @@
 #include "channels/DacChannelSettings.h"
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"
+#include "shared/FileDialogFilter.h"
 #include "shared/GridClipboard.h"
 #include "shared/KymGrid.h"
 
@@ -25,6 +26,8 @@
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+
+#include <fnmatch.h>
 
 #include <filesystem>
 #include <fstream>
@@ -306,6 +309,26 @@ TEST_F(StimPrefPanelFilesTest, FailedExportIsReported)
     Command(wxEVT_BUTTON, CStimPrefPanel::ID_EXPORT);
     ASSERT_EQ(m_page->m_messages.size(), 1u);
     EXPECT_NE(m_page->m_messages[0].first.Find(wxT("could not be written")), wxNOT_FOUND);
+}
+
+// The import dialog's filter finds settings files whatever the case of their
+// extension; the text shown stays.
+TEST(StimPrefPanelFilesFilter, PatternsMatchAnyCase)
+{
+    EXPECT_EQ(AnyCaseFilter(wxT("Stimulator Settings (*.kymstim)|*.kymstim")),
+              "Stimulator Settings (*.kymstim)|*.[kK][yY][mM][sS][tT][iI][mM]");
+    EXPECT_EQ(AnyCaseFilter(wxT("A (*.a1)|*.a1;*.B|All|*")), "A (*.a1)|*.[aA]1;*.[bB]|All|*");
+    // The toolkit's file chooser matches shell patterns, as fnmatch does.
+    const std::string pattern = AnyCaseFilter(wxT("x|*.kymstim")).AfterFirst('|').ToStdString();
+    EXPECT_EQ(fnmatch(pattern.c_str(), "TRAIN.KYMSTIM", 0), 0);
+    EXPECT_EQ(fnmatch(pattern.c_str(), "train.kymstim", 0), 0);
+    EXPECT_NE(fnmatch(pattern.c_str(), "train.kymsim", 0), 0);
+}
+
+// The chart of the preview shows no cursors.
+TEST_F(StimPrefPanelFilesTest, PreviewChartHasNoCursors)
+{
+    EXPECT_EQ(m_page->GetChart()->GetCursorCount(), 0);
 }
 
 TEST_F(StimPrefPanelFilesTest, TableMenuHoldsCopyAndPaste)
