@@ -325,6 +325,41 @@ TEST(StimPrefPanelFilesFilter, PatternsMatchAnyCase)
     EXPECT_NE(fnmatch(pattern.c_str(), "train.kymsim", 0), 0);
 }
 
+// A mode without a drawing leaves the chart empty and gives the axis the
+// time-off level as top and bottom; Audio draws its sketch and keeps the
+// frequency field on the record's frequency.
+TEST_F(StimPrefPanelFilesTest, ModesWithoutDrawingAndTheAudioSketch)
+{
+    CDacChannelSettings analog = Output(0x1FFFFF, 10.0f);
+    analog.m_mode = 11;
+    analog.m_time_off_level = 1.5f;
+    CDacChannelSettings audio = Output(0x1FFFFF, 10.0f);
+    audio.m_mode = 16;
+    audio.m_pulse_count = 2;
+    audio.m_pulse_width = 0.125f;
+    audio.m_time_off_level = 0.25f;
+    audio.m_entry_flags = 1;
+    audio.m_frequency = 400.0f;
+    m_page->SetStimulatorList({analog, audio}, {});
+    Idle();
+    EXPECT_EQ(m_page->GetPreview().GetOutcome(), COutputPreview::CLEAR_CHART);
+    ASSERT_EQ(m_page->GetChart()->m_xy_series.size(), 1u);
+    EXPECT_TRUE(m_page->GetChart()->m_xy_series[0]->empty());
+    EXPECT_DOUBLE_EQ(m_page->GetAxisPanel()->GetMaximum(), 1.5);
+    EXPECT_DOUBLE_EQ(m_page->GetAxisPanel()->GetMinimum(), 1.5);
+    // The axis of an empty range still draws.
+    EXPECT_TRUE(m_page->GetAxisPanel()->Render().IsOk());
+
+    ChooseOutput(1);
+    EXPECT_EQ(m_page->GetCurrentRecord()->m_mode, 16);
+    EXPECT_EQ(m_page->GetPreview().GetOutcome(), COutputPreview::DRAW_SERIES);
+    // Two beeps: 2 + 7 points each.
+    EXPECT_EQ(m_page->GetChart()->m_xy_series.at(0)->size(), 16u);
+    EXPECT_DOUBLE_EQ(
+        static_cast<wxSpinCtrlDouble*>(m_page->GetRowValue(CStimPrefPanel::ROW_FREQUENCY))->GetValue(),
+        static_cast<double>(m_page->GetCurrentRecord()->m_frequency));
+}
+
 // The chart of the preview shows no cursors.
 TEST_F(StimPrefPanelFilesTest, PreviewChartHasNoCursors)
 {
