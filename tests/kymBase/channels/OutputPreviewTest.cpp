@@ -534,4 +534,33 @@ TEST(OutputPreview, ZeroTotalTimeAndZeroHertzAreRefused)
     }
 }
 
+// Every mode, from a record at its defaults and from one with every time and
+// count at 0: the preview gives finite points or refuses, never a division by 0.
+TEST(OutputPreview, EveryModeGivesFinitePointsOrRefuses)
+{
+    for (int mode = 0; mode < CDacChannelSettings::MODE_COUNT; ++mode)
+        for (bool zero : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << (zero ? " zero" : ""));
+            CDacChannelSettings r = Output(mode);
+            r.m_capabilities.flags = 0x3;
+            if (zero)
+            {
+                r.m_pulse_width = r.m_off_time = r.m_frequency = r.m_duration = r.m_inter_train = 0.0f;
+                r.m_pulse_count = r.m_train_count = 0;
+                r.m_custom_points = {0.0f, 1.0f, 0.0f, 2.0f};
+            }
+            else
+                r.m_custom_points = {0.01f, 1.0f, 0.02f, 2.0f};
+            COutputPreview preview;
+            const COutputPreview::Outcome outcome = preview.Compute(r);
+            EXPECT_TRUE(std::isfinite(preview.GetTop()));
+            EXPECT_TRUE(std::isfinite(preview.GetBottom()));
+            for (const OutputPreviewPoint& p : preview.GetPoints())
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << p.x << " " << p.y;
+            if (outcome == COutputPreview::REFUSED)
+                EXPECT_FALSE(preview.GetStatus().empty());
+        }
+}
+
 } // namespace OutputPreviewTestFile
