@@ -71,8 +71,9 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-// The shared width of the page's number fields.
-constexpr int STIM_FIELD_WIDTH = 80;
+// The shared width of the page's number fields: 80 pixels where the toolkit's
+// spin buttons fit in it; GTK's, with their two buttons, need about 150.
+constexpr int STIM_FIELD_WIDTH = 150;
 
 struct SStimRowSpec
 {
@@ -158,42 +159,55 @@ bool StimCellNumber(const wxString& text, double& value)
     return false;
 }
 
+// One value of a custom table that was clamped: its cell, the value taken, and
+// what the message says of it.
+struct SStimClamp
+{
+    int row, col;
+    double taken;
+    wxString text;
+};
+
 // The page's one clamp of the custom table values to the output's limits:
 // Custom_Voltage levels and Custom_Time_Voltage levels to min..max output, the
-// durations to the longest period. Each change is described for the message.
-// The device layer clamps again for every path; this one makes the page show it.
-std::vector<wxString> StimClampCustomValues(CDacChannelSettings& record, double longest, const wxString& unit)
+// durations to the longest period (a time within one base step of it passes).
+// `rows` gives the table row of each value (of each pair). The device layer
+// clamps again for every path; this one makes the page show it.
+std::vector<SStimClamp> StimClampCustomValues(CDacChannelSettings& record, const std::vector<int>& rows,
+                                              double longest, const wxString& unit)
 {
-    std::vector<wxString> changes;
+    std::vector<SStimClamp> changes;
     const DacOutputCapabilities& cap = record.m_capabilities;
     const float lo = cap.minAmplitude;
     const float hi = cap.maxAmplitude;
     const bool pairs = record.m_mode == CDacChannelSettings::MODE_CUSTOM_TIME_VOLTAGE;
     const size_t stride = pairs ? 2 : 1;
-    for (size_t i = 0; i + stride - 1 < record.m_custom_points.size(); i += stride)
+    for (size_t i = 0; i + stride - 1 < record.m_custom_points.size() && i / stride < rows.size(); i += stride)
     {
-        const size_t row = i / stride + 1;
+        const int row = rows[i / stride];
+        if (pairs)
+        {
+            float& time = record.m_custom_points[i];
+            if (time - longest > cap.timeBase)
+            {
+                changes.push_back({row, 0, longest * 1000.0,
+                                   wxString::Format(_("Row %d: %g ms is longer than the output's longest period; "
+                                                      "%g ms was taken."),
+                                                    row + 1, static_cast<double>(time) * 1000.0, longest * 1000.0)});
+                time = static_cast<float>(longest);
+            }
+        }
         float& value = record.m_custom_points[i + stride - 1];
         if (value > hi || value < lo)
         {
             const float limit = value > hi ? hi : lo;
-            changes.push_back(wxString::Format(
-                value > hi ? _("Row %zu: %g %s is above the output's maximum; %g %s was taken.")
-                           : _("Row %zu: %g %s is below the output's minimum; %g %s was taken."),
-                row, static_cast<double>(value), unit, static_cast<double>(limit), unit));
+            changes.push_back({row, 1, limit,
+                               wxString::Format(value > hi
+                                                    ? _("Row %d: %g %s is above the output's maximum; %g %s was taken.")
+                                                    : _("Row %d: %g %s is below the output's minimum; %g %s was taken."),
+                                                row + 1, static_cast<double>(value), unit,
+                                                static_cast<double>(limit), unit)});
             value = limit;
-        }
-        if (pairs)
-        {
-            float& time = record.m_custom_points[i];
-            const double base = cap.timeBase;
-            if (time - longest > base)
-            {
-                changes.push_back(wxString::Format(
-                    _("Row %zu: %g ms is longer than the output's longest period; %g ms was taken."), row,
-                    static_cast<double>(time) * 1000.0, longest * 1000.0));
-                time = static_cast<float>(longest);
-            }
         }
     }
     return changes;
@@ -253,7 +267,7 @@ void CStimPrefPanel::CreateControls()
     auto* outputRow = new wxBoxSizer(wxHORIZONTAL);
     left->Add(outputRow, 0, wxALIGN_LEFT);
     m_stimulator_choice = new wxComboBox(this, ID_STIMULATOR_CHOICE, wxEmptyString, wxDefaultPosition,
-                                         wxDefaultSize, wxArrayString(), wxCB_READONLY);
+                                         wxSize(ScaledPixels(120), -1), wxArrayString(), wxCB_READONLY);
     outputRow->Add(m_stimulator_choice, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_import_button = new wxButton(this, ID_IMPORT, _("Import"));
     outputRow->Add(m_import_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -530,6 +544,9 @@ void CStimPrefPanel::RequestUpdate()
 
 void CStimPrefPanel::OnStimulatorSelected(wxCommandEvent&)
 {
+    // The output left keeps what was typed for it since the last preview (its
+    // table and start box included).
+    GetSettingsFromControls();
     SelectStimulator();
     GetSettingsFromControls();
 }
@@ -901,7 +918,8 @@ void CStimPrefPanel::GetSettingsFromControls()
                           r.m_mode != CDacChannelSettings::MODE_CUSTOM_TIME_VOLTAGE;
     if (periodic && frequencyGiven && !(r.m_frequency > 0.0f))
         refusal = wxString::Format(_("A frequency of %g Hz gives no period to play; the frequency stays %g Hz."),
-                                   static_cast<double>(r.m_frequency), static_cast<double>(before.m_frequency));
+                                   static_cast<double>(r.m_frequency),
+                                   before.m_frequency > 0.0f ? static_cast<double>(before.m_frequency) : 1.0);
     else if (r.m_mode == 15 && !(static_cast<double>(r.m_train_count) * r.m_duration > 0.0))
         refusal = _("Burst Pacing needs at least one burst and a burst period above 0; the values were not taken.");
     else if (r.m_mode == 16 && !(static_cast<double>(r.m_pulse_count) * (r.m_pulse_width + r.m_time_off_level) > 0.0))
@@ -917,6 +935,9 @@ void CStimPrefPanel::GetSettingsFromControls()
         const uint32_t mask = m_start_mask;
         r = before;
         m_start_mask = mask;
+        // A record that came with no frequency gets the default one.
+        if (frequencyGiven && !(r.m_frequency > 0.0f))
+            r.m_frequency = 1.0f;
         SetSettingsToControls();
         ShowLimitMessage(refusal, _("Stimulator Parameter Refused"));
         return;
@@ -936,6 +957,7 @@ void CStimPrefPanel::ReadCustomTables()
     CDacChannelSettings& r = *m_current;
     const int rows = m_custom_table->GetNumberRows();
     std::vector<float> values;
+    std::vector<int> sourceRows;
     if (r.m_mode == CDacChannelSettings::MODE_CUSTOM_TIME_VOLTAGE)
     {
         for (int row = 0; row < rows; ++row)
@@ -947,6 +969,7 @@ void CStimPrefPanel::ReadCustomTables()
                 continue;
             values.push_back(static_cast<float>(t / 1000.0));
             values.push_back(static_cast<float>(v));
+            sourceRows.push_back(row);
         }
     }
     else if (r.m_mode == CDacChannelSettings::MODE_CUSTOM_VOLTAGE)
@@ -957,6 +980,7 @@ void CStimPrefPanel::ReadCustomTables()
             if (!StimCellNumber(m_custom_table->GetCellValue(row, 1), v))
                 break;
             values.push_back(static_cast<float>(v));
+            sourceRows.push_back(row);
         }
     }
     else
@@ -964,14 +988,12 @@ void CStimPrefPanel::ReadCustomTables()
     r.m_custom_points = std::move(values);
 
     const double longest = r.GetUnitScale() * r.m_capabilities.maxWidth;
-    const std::vector<wxString> changes = StimClampCustomValues(r, longest, m_amplitude_unit);
+    const std::vector<SStimClamp> changes = StimClampCustomValues(r, sourceRows, longest, m_amplitude_unit);
     if (changes.empty())
         return;
-    // The table shows what the output will play.
-    if (r.m_mode == CDacChannelSettings::MODE_CUSTOM_TIME_VOLTAGE)
-        FillCustomTimeVoltageTable();
-    else
-        FillCustomVoltageTable();
+    // The cells show what the output will play.
+    for (const SStimClamp& change : changes)
+        m_custom_table->SetCellValue(change.row, change.col, wxString::Format(wxT("%g"), change.taken));
     wxString text = wxString::Format(_("Values beyond the limits of the output (%g to %g %s, longest period %g ms) "
                                        "were clamped:"),
                                      static_cast<double>(r.m_capabilities.minAmplitude),
@@ -979,7 +1001,7 @@ void CStimPrefPanel::ReadCustomTables()
                                      longest * 1000.0);
     constexpr size_t LISTED = 10;
     for (size_t i = 0; i < changes.size() && i < LISTED; ++i)
-        text << wxT("\n") << changes[i];
+        text << wxT("\n") << changes[i].text;
     if (changes.size() > LISTED)
         text << wxT("\n") << wxString::Format(_("... and %zu more."), changes.size() - LISTED);
     ShowLimitMessage(text, _("Stimulator Parameter Exceeded"));

@@ -144,6 +144,7 @@ public:
     wxWindow* GetRowValue(int row) const { return m_row_value[static_cast<size_t>(row)]; }
     wxWindow* GetRowUnit(int row) const { return m_row_unit[static_cast<size_t>(row)]; }
     kymGrid* GetCustomTable() const { return m_custom_table; }
+    wxStaticText* GetAmplitudeStepLabel() const { return m_amplitude_step_label; }
     wxStaticText* GetStatusText() const { return m_status; }
     CXYDataChart* GetChart() const { return m_chart; }
     CAxisPanel* GetAxisPanel() const { return m_axis; }

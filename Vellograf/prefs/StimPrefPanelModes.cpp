@@ -144,9 +144,11 @@ void CStimPrefPanel::HideAllParameters()
         UnitText(row)->SetLabel(m_amplitude_unit);
     m_custom_table->Hide();
     m_bipolar->Hide();
+    // The output's range, and its resolution as the step (Audio's seconds leave
+    // a step of 1 behind otherwise).
     if (m_current)
         SetFieldRange(DoubleField(ROW_TIME_OFF_AMPLITUDE), m_current->m_capabilities.minAmplitude,
-                      m_current->m_capabilities.maxAmplitude, 0.0);
+                      m_current->m_capabilities.maxAmplitude, m_current->m_capabilities.amplitudeResolution);
 }
 
 // ---- common range settings

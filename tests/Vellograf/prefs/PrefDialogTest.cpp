@@ -130,8 +130,8 @@ protected:
 }   // namespace
 
 // The caller's mask chooses the pages; they come in the notebook's fixed order.
-// The stimulator and macro pages are not part of the program yet, and
-// settings without outputs never get a stimulator page.
+// The macro page is not part of the program yet, and settings without outputs
+// never get a stimulator page.
 TEST_F(PrefDialogTest, MaskChoosesThePagesInTheirOrder)
 {
     const struct
@@ -142,9 +142,11 @@ TEST_F(PrefDialogTest, MaskChoosesThePagesInTheirOrder)
         std::vector<int> ids;
         int mask_after;
     } rows[] = {
-        {255, 2, {"Channel", "Views", "Options", "Events", "Hardware"}, {16571, 16997, 16572, 16575, 16576},
-         1 | 128 | 8 | 32 | 64},
-        {191, 2, {"Channel", "Views", "Options", "Events"}, {16571, 16997, 16572, 16575}, 1 | 128 | 8 | 32},
+        {255, 2, {"Channel", "Stimulator", "Views", "Options", "Events", "Hardware"},
+         {16571, 16573, 16997, 16572, 16575, 16576}, 1 | 4 | 128 | 8 | 32 | 64},
+        {191, 2, {"Channel", "Stimulator", "Views", "Options", "Events"}, {16571, 16573, 16997, 16572, 16575},
+         1 | 4 | 128 | 8 | 32},
+        {4, 1, {"Stimulator"}, {16573}, 4},
         {255, 0, {"Channel", "Views", "Options", "Events", "Hardware"}, {16571, 16997, 16572, 16575, 16576},
          1 | 128 | 8 | 32 | 64},
         {32, 0, {"Events"}, {16575}, 32},

@@ -458,7 +458,10 @@ TEST_F(ViewEditPanelTest, PreferencesViewsPageReachesTheRecordingWindow)
                 return static_cast<int>(wxID_CANCEL);
             CViewEditPanel* page = dialog->GetViewEditPanel();
             EXPECT_EQ(page->GetId(), 16997);
-            EXPECT_EQ(dialog->GetNotebook()->GetPageText(1), wxT("Views"));
+            // After "Channel" and, with outputs, "Stimulator".
+            wxNotebook* book = dialog->GetNotebook();
+            EXPECT_EQ(book->GetPageText(static_cast<size_t>(book->FindPage(page))), wxT("Views"));
+            EXPECT_EQ(book->FindPage(page), dialog->GetStimPrefPanel() ? 2 : 1);
             ClickButton(page, CViewEditPanel::ID_NEW_VIEW);
             Select(page->m_available_list, {2, 1});
             ClickButton(page, CViewEditPanel::ID_CHART_ADD);
