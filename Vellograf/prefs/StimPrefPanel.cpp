@@ -275,6 +275,9 @@ void CStimPrefPanel::CreateControls()
     outputRow->Add(m_export_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     m_mode_choice = CreateStimulatorModeList(this, ID_MODE_CHOICE);
+    // Wide enough for the longest name, so that the page does not move when
+    // another output's list is filled.
+    m_mode_choice->SetMinSize(wxSize(ScaledPixels(200), -1));
     left->Add(m_mode_choice, 0, wxALIGN_LEFT | wxALL, 5);
     m_bipolar = new wxCheckBox(this, ID_BIPOLAR, _("Bipolar"));
     m_bipolar->SetValue(false);
@@ -286,8 +289,8 @@ void CStimPrefPanel::CreateControls()
     left->Add(resolutionRow, 0, wxALIGN_LEFT);
     resolutionRow->Add(new wxStaticText(this, wxID_STATIC, _("Time Resolution")), 0,
                        wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_time_resolution = new wxComboBox(this, ID_TIME_RESOLUTION, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                       wxArrayString(), wxCB_READONLY);
+    m_time_resolution = new wxComboBox(this, ID_TIME_RESOLUTION, wxEmptyString, wxDefaultPosition,
+                                       wxSize(ScaledPixels(120), -1), wxArrayString(), wxCB_READONLY);
     resolutionRow->Add(m_time_resolution, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* stepsBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Toolbar Steps"));
@@ -299,10 +302,12 @@ void CStimPrefPanel::CreateControls()
         steps->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         if (labelOut)
             *labelOut = text;
+        // Sized for the widest range a refresh gives (0.5 / step Hz), then 0 to 100.
         auto* field = new wxSpinCtrlDouble(this, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                           wxSP_ARROW_KEYS, 0, 100, 0, increment);
+                                           wxSP_ARROW_KEYS, 0, 100000, 0, increment);
         field->SetDigits(3);
         SetFieldWidth(field, STIM_FIELD_WIDTH);
+        field->SetRange(0, 100);
         steps->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         return field;
     };
@@ -330,11 +335,13 @@ void CStimPrefPanel::CreateControls()
     right->Add(m_parameter_grid, 0, wxALL, 2);
     CreateParameterRows(this, m_parameter_grid);
 
+    // The custom table sits below the rows (the custom modes show one or two):
+    // beside them it would not fit the dialog's width with GTK's wide spin fields.
     m_custom_table = new kymGrid(this, ID_CUSTOM_TABLE, wxDefaultPosition,
                                  wxSize(ScaledPixels(300), ScaledPixels(300)), wxSUNKEN_BORDER | wxWANTS_CHARS);
     m_custom_table->CreateGrid(0, 2);
     m_custom_table->Hide();
-    top->Add(m_custom_table, 0, wxALL, 2);
+    right->Add(m_custom_table, 0, wxALL, 2);
     // Table edits ask for a preview like any other edit (and bring the limits
     // check at once).
     m_custom_table->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& event) {
@@ -994,11 +1001,15 @@ void CStimPrefPanel::ReadCustomTables()
     // The cells show what the output will play.
     for (const SStimClamp& change : changes)
         m_custom_table->SetCellValue(change.row, change.col, wxString::Format(wxT("%g"), change.taken));
-    wxString text = wxString::Format(_("Values beyond the limits of the output (%g to %g %s, longest period %g ms) "
-                                       "were clamped:"),
-                                     static_cast<double>(r.m_capabilities.minAmplitude),
-                                     static_cast<double>(r.m_capabilities.maxAmplitude), m_amplitude_unit,
-                                     longest * 1000.0);
+    const double lo = r.m_capabilities.minAmplitude;
+    const double hi = r.m_capabilities.maxAmplitude;
+    wxString text =
+        r.m_mode == CDacChannelSettings::MODE_CUSTOM_TIME_VOLTAGE
+            ? wxString::Format(_("Values beyond the limits of the output (%g to %g %s, longest period %g ms) were "
+                                 "clamped:"),
+                               lo, hi, m_amplitude_unit, longest * 1000.0)
+            : wxString::Format(_("Values beyond the limits of the output (%g to %g %s) were clamped:"), lo, hi,
+                               m_amplitude_unit);
     constexpr size_t LISTED = 10;
     for (size_t i = 0; i < changes.size() && i < LISTED; ++i)
         text << wxT("\n") << changes[i].text;

@@ -9,12 +9,17 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/StimulatorModes.h"
 #include "charts/XYDataChart.h"
+#include "acquisition/AcquisitionModule.h"
+#include "acquisition/Device.h"
 #include "datamodule/DataModule.h"
+#include "devices/kym551/Kym551Device.h"
+#include "foundation/Folders.h"
 #include "prefs/PrefDialog.h"
 #include "shared/KymGrid.h"
 
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
+#include "support/SimulatedUsb.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -26,6 +31,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -265,6 +274,17 @@ TEST_F(StimPrefPanelTest, OutputsOfferWhatTheirCapabilitiesSay)
     Idle();
     EXPECT_EQ(m_page->GetWorkingList()[1].m_mode, 8);
     EXPECT_EQ(m_page->GetAmplitudeStepLabel()->GetLabel(), wxT("Amplitude (mA)"));
+
+    // Every time resolution: the fixed steps after the multiples, in their order.
+    DacOutputCapabilities every = VoltageOutput();
+    every.flags = 0x20 | 0x40 | 0x80 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x20000 | 0x40000;
+    Fill({Record(every, 1, 7)}, {});
+    EXPECT_EQ(Codes(Combo(CStimPrefPanel::ID_TIME_RESOLUTION)), (std::vector<int>{0, 1, 2, 3, 9, 10, 4, 7, 8, 5, 6}));
+    EXPECT_EQ(Entries(Combo(CStimPrefPanel::ID_TIME_RESOLUTION)),
+              (std::vector<wxString>{wxT("0.04 ms"), wxT("0.40 ms"), wxT("4.00 ms"), wxT("40.00 ms"), wxT("0.1 ms"),
+                                     wxT("0.2 ms"), wxT("1 ms"), wxT("2 ms"), wxT("5 ms"), wxT("10 ms"),
+                                     wxT("100 ms")}));
+    EXPECT_EQ(Combo(CStimPrefPanel::ID_TIME_RESOLUTION)->GetSelection(), 7);
 
     // One output: no Import.
     Fill({Record(VoltageOutput())}, {});
@@ -847,6 +867,35 @@ TEST_F(StimPrefPanelTest, AnalogChannelChoice)
     EXPECT_EQ(m_page->GetCurrentRecord()->m_source_channel, 0);
 }
 
+// The Simulator mode lists the simulation files of the installation's
+// "sim_files" folder (any case of ".kymsim", nothing else) and selects the
+// record's file by its name; the read-back stores the chosen name.
+TEST_F(StimPrefPanelTest, SimulatorFileChoice)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("stimpref-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "sim_files");
+    for (const char* name : {"b.kymsim", "A.KYMSIM", "notes.txt"})
+        std::ofstream(folder / "sim_files" / name) << "x";
+    {
+        CScopedInstallationFolder install(wxString::FromUTF8(folder.string()));
+        DacOutputCapabilities all = VoltageOutput();
+        all.offeredModes = 0x1FFFFF;
+        CDacChannelSettings record = Record(all, 17);
+        record.m_file_name = wxT("/elsewhere/b.kymsim");
+        Fill({record}, {});
+        wxComboBox* files = Combo(CStimPrefPanel::ID_CHANNEL_CHOICE);
+        ASSERT_TRUE(files->IsShown());
+        EXPECT_EQ(Control<wxStaticText>(CStimPrefPanel::ID_CHANNEL_LABEL)->GetLabel(), wxT("Simulation File"));
+        EXPECT_EQ(Entries(files), (std::vector<wxString>{wxT("A.KYMSIM"), wxT("b.kymsim")}));
+        EXPECT_EQ(files->GetSelection(), 1);
+        Choose(CStimPrefPanel::ID_CHANNEL_CHOICE, 0);
+        m_page->GetSettingsFromControls();
+        EXPECT_EQ(m_page->GetCurrentRecord()->m_file_name, wxT("A.KYMSIM"));
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // The preferences dialog: the Stimulator page with its id when the mask asks for
 // it; OK stores the page into the dialog's settings copy and the document, and
 // Cancel stores nothing.
@@ -937,5 +986,60 @@ TEST_F(StimPrefDialogTest, PreferencesCommandCancelAndOk)
         EXPECT_EQ(outputs[0].m_mode, ok ? 1 : 0) << ok;
         EXPECT_EQ(outputs[0].m_pulse_count, ok ? 12 : 1) << ok;
     }
+}
+
+// A pulse protocol set on the page of a simulated KYM551 reaches the driver's
+// output record, and from it the words of the stimulator block the driver sends:
+// 5 V is 49151, a 1 ms pulse 25 ticks of 40 us, a 2 ms time off 50 ticks, 3 pulses.
+TEST_F(StimPrefDialogTest, PulseProtocolReachesTheSimulatedRecorder)
+{
+    CScopedSimulatedUsb usb("kym551:serial=2021B55N987F5,clock=manual");
+    ASSERT_EQ(usb.Recorders().size(), 1u);
+    wxArrayString lines;
+    ASSERT_EQ(m_doc->FindHardware(lines, 1), 1);
+    ASSERT_EQ(m_doc->GetAcquisitionSettings().m_num_outputs, 2);
+
+    CPrefDialog dialog(m_frame, CPrefDialog::PAGE_STIMULATOR, m_doc->GetAcquisitionSettings());
+    dialog.ReadSettingsFromDocument(*m_doc);
+    CStimPrefPanel* page = dialog.GetStimPrefPanel();
+    ASSERT_TRUE(page);
+    auto* modes = dynamic_cast<wxComboBox*>(page->FindWindow(CStimPrefPanel::ID_MODE_CHOICE));
+    const std::vector<int> codes = Codes(modes);
+    const auto pulse = std::find(codes.begin(), codes.end(), 1);
+    ASSERT_NE(pulse, codes.end());
+    modes->SetSelection(static_cast<int>(pulse - codes.begin()));
+    wxCommandEvent chosen(wxEVT_COMBOBOX, CStimPrefPanel::ID_MODE_CHOICE);
+    chosen.SetEventObject(modes);
+    modes->ProcessWindowEvent(chosen);
+    auto choose = [page](int id, int index) {
+        auto* combo = dynamic_cast<wxComboBox*>(page->FindWindow(id));
+        combo->SetSelection(index);
+        wxCommandEvent event(wxEVT_COMBOBOX, id);
+        event.SetEventObject(combo);
+        combo->ProcessWindowEvent(event);
+    };
+    choose(CStimPrefPanel::ID_FREQUENCY_TIME_OFF, 1);   // Time Off
+    choose(CStimPrefPanel::ID_PULSE_WIDTH_UNIT, 0);     // ms
+    choose(CStimPrefPanel::ID_FREQUENCY_TIME_OFF_UNIT, 0);
+    dynamic_cast<wxSpinCtrlDouble*>(page->GetRowValue(Row::ROW_AMPLITUDE))->SetValue(5.0);
+    dynamic_cast<wxSpinCtrl*>(page->GetRowValue(Row::ROW_PULSES))->SetValue(3);
+    dynamic_cast<wxSpinCtrlDouble*>(page->GetRowValue(Row::ROW_PULSE_WIDTH))->SetValue(1.0);
+    dynamic_cast<wxSpinCtrlDouble*>(page->GetRowValue(Row::ROW_FREQUENCY))->SetValue(2.0);
+    dialog.SaveSettingsToDocument(*m_doc);
+
+    CDevice* device = Module().GetAcquisitionModule().GetDevices().at(0);
+    CDacChannelSettings played = device->GetOutputChannels().at(0).GetSettings();
+    EXPECT_EQ(played.m_mode, 1);
+    EXPECT_FLOAT_EQ(played.m_amplitude, 5.0f);
+    EXPECT_EQ(played.m_pulse_count, 3);
+    EXPECT_NEAR(played.m_pulse_width, 0.001, 1e-7);
+    EXPECT_NEAR(played.m_off_time, 0.002, 1e-7);
+    uint8_t block[64] = {};
+    ASSERT_TRUE(CKym551Device::BuildVoltageBlock(played, 5, 1, block));
+    const auto field16 = [&block](size_t at) { return static_cast<int>(block[at] | (block[at + 1] << 8)); };
+    EXPECT_EQ(field16(1), 25);
+    EXPECT_EQ(field16(3), 50);
+    EXPECT_EQ(field16(12), 49151);
+    EXPECT_EQ(field16(27), 3);
 }
 }   // namespace StimPrefPanelTestFile
