@@ -7,9 +7,9 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/HtmlEscape.h"
+#include "shared/GridClipboard.h"
 #include "shared/KymGrid.h"
 
-#include <wx/clipbrd.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
@@ -91,13 +91,7 @@ void CJournalPanel::PasteBlock(const journal_text::Block& block, int row, int co
 
 wxRect CJournalPanel::SelectionBlock(bool cursor_when_empty) const
 {
-    const wxRect selected = SelectionBoundingBlock(*m_table);
-    if (!selected.IsEmpty())
-        return selected;
-    if (cursor_when_empty && m_table->GetGridCursorRow() >= 0 && m_table->GetGridCursorCol() >= 0 &&
-        m_table->GetGridCursorRow() < m_table->GetNumberRows())
-        return wxRect(m_table->GetGridCursorCol(), m_table->GetGridCursorRow(), 1, 1);
-    return wxRect();
+    return cursor_when_empty ? GridCopyBlock(*m_table) : SelectionBoundingBlock(*m_table);
 }
 
 int CJournalPanel::GetNumberOfTableColumns() const
@@ -198,11 +192,7 @@ void CJournalPanel::LoadJournalTable(const wxString& path)
 
 bool CJournalPanel::PutOnClipboard(const wxString& text)
 {
-    if (!wxTheClipboard->Open())
-        return false;
-    wxTheClipboard->SetData(new wxTextDataObject(text));
-    wxTheClipboard->Close();
-    return true;
+    return PutTextOnClipboard(text);
 }
 
 void CJournalPanel::CopyTableToClipboard()

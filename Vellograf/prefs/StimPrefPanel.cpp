@@ -362,6 +362,7 @@ void CStimPrefPanel::CreateControls()
     m_chart->SetName(wxT("Stim Pref Graph"));
     m_chart->Hide();
     m_graph_row->Add(m_chart, 1, wxEXPAND);
+    BindFilesAndPreview();
 }
 
 void CStimPrefPanel::CreateParameterRows(wxWindow* parent, wxFlexGridSizer* grid)
@@ -684,14 +685,6 @@ void CStimPrefPanel::OnIdle(wxIdleEvent& event)
     GetSettingsFromControls();
     UpdatePreview();
     m_pending_update = false;
-}
-
-void CStimPrefPanel::UpdatePreview()
-{
-    // NOTE: the drawing of the protocol into the chart is not wired in yet; until
-    // then the preview only derives and clamps the record as the drawing would.
-    if (m_current)
-        m_current->Update();
 }
 
 void CStimPrefPanel::ShowLimitMessage(const wxString& text, const wxString& caption)

@@ -13,6 +13,7 @@
 // GUI thread only.
 #include "channels/DacChannelSettings.h"
 #include "channels/ChannelUnitsSettings.h"
+#include "channels/OutputPreview.h"
 #include "charts/KymBaseChart.h" // ChartPointList
 
 #include <wx/colour.h>
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CAcquisitionSettings;
@@ -34,6 +36,7 @@ class wxCheckBox;
 class wxComboBox;
 class wxFlexGridSizer;
 class wxGridEvent;
+class wxMenu;
 class wxSpinCtrl;
 class wxSpinCtrlDouble;
 class wxSpinDoubleEvent;
@@ -145,14 +148,25 @@ public:
     wxStaticText* GetStatusText() const { return m_status; }
     CXYDataChart* GetChart() const { return m_chart; }
     CAxisPanel* GetAxisPanel() const { return m_axis; }
+    const COutputPreview& GetPreview() const { return m_preview; }
+
+    // ---- settings files, copy and paste (StimPrefPanelFiles.cpp)
+    // The current output's protocol from a file (refused whole, with a message,
+    // when unreadable, damaged or of a mode the output does not offer) or into one.
+    void ImportSettingsFile(const wxString& path);
+    void ExportSettingsFile(const wxString& path);
+    // The custom table's pop-up menu: "Copy" and "Paste".
+    std::unique_ptr<wxMenu> BuildTableMenu() const;
 
 protected:
     // Draws the current record's protocol into the chart. Called by the idle
     // handler when an edit asked for it, after the read-back.
-    // NOTE: a no-op until the preview drawing is wired in.
     void UpdatePreview();
     // A clamp or refusal message of the read-back; a test may catch it.
     virtual void ShowLimitMessage(const wxString& text, const wxString& caption);
+    // The file chosen in the import (save false) or export dialog; empty when the
+    // dialog was cancelled. A test may answer it.
+    virtual wxString ChooseSettingsFile(bool save);
 
 private:
     void Init();
@@ -174,6 +188,15 @@ private:
     void OnBipolarClick(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
     void RequestUpdate();
+    // Import, export, the table's menu and keys, and the chart's axis
+    // (StimPrefPanelFiles.cpp); run once by CreateControls.
+    void BindFilesAndPreview();
+    void OnImportClick(wxCommandEvent& event);
+    void OnExportClick(wxCommandEvent& event);
+    void OnTableRightClick(wxGridEvent& event);
+    void OnTableKey(wxKeyEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnPaste(wxCommandEvent& event);
 
     // ---- mode pages (StimPrefPanelModes.cpp)
     void HideAllParameters();
@@ -276,4 +299,5 @@ private:
     ChartPointList m_preview_points;
     std::vector<wxColour> m_series_colours;
     std::vector<int> m_series_flags;
+    COutputPreview m_preview;
 };

@@ -72,6 +72,20 @@ TEST_F(VgfDocumentFoldersTest, ListsHoldOnlyThePlainFilesOfEachFolder)
     ASSERT_EQ(CVgfDocument::GetStimulusFileList().size(), 1u);
     EXPECT_EQ(CVgfDocument::GetStimulusFileList()[0], "pulses.kymstim");
 
+    // The extensions match in any case; hidden files stay out.
+    Touch(Macro() / "TRAIN.KYMSTIM");
+    Touch(Macro() / "Sheet.CSV");
+    Touch(Macro() / ".hidden.kymstim");
+    m_doc->LoadMediaFileLists();
+    wxArrayString stimulus = CVgfDocument::GetStimulusFileList();
+    stimulus.Sort();
+    ASSERT_EQ(stimulus.size(), 2u);
+    EXPECT_EQ(stimulus[0], "TRAIN.KYMSTIM");
+    EXPECT_EQ(stimulus[1], "pulses.kymstim");
+    EXPECT_EQ(CVgfDocument::GetSpreadsheetFileList().size(), 2u);
+    fs::remove(Macro() / "TRAIN.KYMSTIM");
+    fs::remove(Macro() / "Sheet.CSV");
+
     // Refilled, not added to.
     fs::remove_all(Media());
     m_doc->LoadMediaFileLists();
