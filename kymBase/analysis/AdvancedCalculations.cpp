@@ -198,6 +198,8 @@ AdvancedCalcResult EcgBeat(const std::vector<double>& x, int32_t start, int32_t 
         vmin = std::min(vmin, at(i));
     }
     const float amp = vmax - vmin;
+    if (!(amp > 0.0f))
+        return r; // a range without any swing holds no beat
 
     CAutoMarkCalculation calc;
     const int32_t s = calc.FindNextMinimum(e, rIndex, end, true);

@@ -42,7 +42,8 @@ constexpr int32_t PEAK_COUNT = 16;
 // LVEDP, peak, trough, notch, extreme dP/dt, mean, indices, durations and Tau of the
 // pulse holding the range's maximum, between the two troughs of the buffer around it.
 AdvancedCalcResult BloodPressurePulse(const std::vector<double>& samples, int32_t start, int32_t end, float rate);
-// R, its amplitude, the next R after the range and the P, QRS, ST and T intervals;
+// R, its amplitude, the next R after the range and the P, QRS, ST and T intervals
+// (a range without any swing fails);
 // the first cursor stands for the onset of P, the second for the end of T.
 AdvancedCalcResult EcgBeat(const std::vector<double>& samples, int32_t start, int32_t end, float rate);
 // Lung volumes and flows of a volume trace: the last tidal breath before the range's
