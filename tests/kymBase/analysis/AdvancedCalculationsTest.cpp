@@ -304,6 +304,11 @@ TEST(AdvancedCalculations, PeakAnalysisEdges)
     const auto first = AdvancedCalc::PeakAnalysis(x, 12, static_cast<int>(x.size()), 100.0f, setup);
     EXPECT_NEAR(*Value(first, 0), 11.0 - x[12], 1e-9);
 
+    // A second cursor beyond the buffer is held to its end.
+    const auto whole = AdvancedCalc::PeakAnalysis(x, 0, static_cast<int>(x.size()), 100.0f, setup);
+    const auto beyond = AdvancedCalc::PeakAnalysis(x, 0, 10000, 100.0f, setup);
+    EXPECT_EQ(whole.m_values, beyond.m_values);
+
     // No rate: the times cannot be given.
     const auto noRate = AdvancedCalc::PeakAnalysis(x, 0, static_cast<int>(x.size()), 0.0f, setup);
     EXPECT_FALSE(Value(noRate, 4).has_value());
