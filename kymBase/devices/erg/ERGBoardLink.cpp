@@ -190,7 +190,7 @@ ERGExchangeReport CERGBoardLink::Exchange(const std::vector<ERGBoardMessage>& me
     exchange.result = Open(&exchange.open_status);
     if (exchange.result != ERGLinkResult::Ok)
     {
-        wxLogMessage(wxGetTranslation(OPEN_ERROR_TEXT));
+        wxLogMessage("%s", wxGetTranslation(OPEN_ERROR_TEXT));
         return exchange;
     }
     for (const ERGBoardMessage& message : messages)

@@ -158,7 +158,9 @@ TEST(ERGBoardMessage, OperationsSendTheirMessagesInOrder)
     EXPECT_EQ(BytesOf(off[2]), (Bytes{0xFB, 0x4D, 0x01, 0x00, 0xED, 0x9F}));
 }
 
-// Records the sizes the link asks the device to read.
+// Records the sizes the link asks the device to read; fills no more than the
+// link's buffer holds, so that an oversized request fails the test instead of
+// smashing the stack.
 class ReadSpy : public CSimulatedERGBoard
 {
 public:
@@ -166,7 +168,8 @@ public:
     FtdiStatus Read(FtdiHandle handle, uint8_t* buffer, uint32_t size, uint32_t& read) override
     {
         read_sizes.push_back(size);
-        return CSimulatedERGBoard::Read(handle, buffer, size, read);
+        const uint32_t limit = static_cast<uint32_t>(CERGBoardLink::REPLY_BUFFER_SIZE);
+        return CSimulatedERGBoard::Read(handle, buffer, size < limit ? size : limit, read);
     }
 };
 
@@ -276,6 +279,9 @@ TEST_F(ERGBoardLinkTest, QueueOfThreeBytesStillSends)
     ASSERT_EQ(link.Open(), ERGLinkResult::Ok);
     EXPECT_TRUE(link.SendPacket(MakeERGBoardMessage(ERGRegister::FlashIntensity, 0, 0)).Ok());
     EXPECT_EQ(board.accepted.size(), 1u);
+    // A message for a channel the board lacks is empty and not sent.
+    EXPECT_EQ(link.SendPacket(MakeERGBoardMessage(ERGRegister::FlashIntensity, 4, 0)).result, ERGLinkResult::BadMessage);
+    EXPECT_EQ(board.accepted.size(), 1u);
 }
 
 TEST_F(ERGBoardLinkTest, MissingBoardIsReportedAndNothingSent)
@@ -292,6 +298,37 @@ TEST_F(ERGBoardLinkTest, MissingBoardIsReportedAndNothingSent)
     uint32_t count = 9;
     EXPECT_EQ(board.CountDevices(count), FTDI_OK);
     EXPECT_EQ(count, 0u);
+}
+
+// Keeps the texts logged at message level.
+class CaptureLog : public wxLog
+{
+public:
+    wxString text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& message) override
+    {
+        if (level == wxLOG_Message)
+            text += message;
+    }
+};
+
+TEST(ERGBoardLinkLog, FailedOpenIsLoggedAtMessageLevel)
+{
+    CSimulatedERGBoard board;
+    board.attached = false;
+    CERGBoardLink link(board);
+    auto* capture = new CaptureLog;
+    wxLog* previous = wxLog::SetActiveTarget(capture);
+    const bool was_enabled = wxLog::EnableLogging(true);
+    link.Exchange(ERGBackgroundOffMessages());
+    wxLog::FlushActive();
+    const wxString text = capture->text;
+    wxLog::EnableLogging(was_enabled);
+    wxLog::SetActiveTarget(previous);
+    delete capture;
+    EXPECT_TRUE(text.Contains("Error!!!: Unable to connect to the ERG Stimulation board.")) << text;
 }
 
 TEST_F(ERGBoardLinkTest, LongAnswerIsReadInBufferSizedPiecesAndRefused)
