@@ -74,8 +74,9 @@ using CAttributes = std::vector<std::pair<wxString, wxString>>;
 
 const wxString* Find(const CAttributes& attributes, const char* name)
 {
+    const wxString key(name);
     for (const auto& [n, v] : attributes)
-        if (n == name)
+        if (n == key)
             return &v;
     return nullptr;
 }

@@ -274,4 +274,54 @@ TEST(GazeImageList, SegmentsAndStatistics)
                         "A,3.0000,3.0000,0.0,0.000,,,20.000,20.000,,,,,"
                         "-1.000,0.000,-1.000,0.000,-1.000,0.000,-1.000,0.000,\r\n");
 }
+
+// One image on a 640 x 480 screen at 250 samples/s, the fourth sample without a
+// gaze position; expected values from numpy over the same float32 inputs: distance
+// and speeds over the three pairs of valid neighbours, means over valid samples,
+// pupils over those above 0, AOI 1 a circle at (320, 240) of radius 20 that holds
+// the first two samples for 0.02 + 0.03 s.
+TEST(GazeImageList, StatisticsAgainstNumpy)
+{
+    CGazePointData data;
+    data.SetScreen(0, 0, 640, 480);
+    data.m_areas[0] = {CGazeAreaOfInterest::SHAPE_CIRCLE, 320.0f, 240.0f, 20.0f, 0.0f};
+    const float t[] = {10.0f, 10.02f, 10.05f, 10.09f, 10.10f, 10.16f};
+    const float x[] = {0.5f, 0.52f, 0.55f, 0.40f, 0.41f, 0.60f};
+    const float y[] = {0.5f, 0.49f, 0.47f, 0.30f, 0.31f, 0.33f};
+    const bool valid[] = {true, true, true, false, true, true};
+    const float left[] = {3.2f, 3.4f, 0.0f, 3.9f, 4.1f, 0.0f};
+    const float right[] = {2.0f, 2.5f, 2.7f, 0.0f, 0.0f, 3.1f};
+    const float fixation[] = {0.1f, 0.12f, 0.35f, 0.0f, 0.05f, 0.2f};
+    for (size_t k = 0; k < 6; ++k)
+    {
+        CGazeSample s;
+        s.m_time = t[k];
+        s.m_x = x[k];
+        s.m_y = y[k];
+        s.m_gaze_valid = valid[k];
+        s.m_left_pupil = left[k];
+        s.m_right_pupil = right[k];
+        s.m_fixation_duration = fixation[k];
+        s.m_user_data = k == 0 ? "IMAGE:0:0:S" : "";
+        data.m_samples.push_back(s);
+    }
+    data.BuildImageList(250.0, wxDateTime());
+    ASSERT_EQ(data.m_images.size(), 1u);
+    const GazePointImageStats& s = data.m_images[0];
+    EXPECT_EQ(s.m_startIndex, 0);
+    EXPECT_EQ(s.m_stopIndex, 39);   // 0.15999985 s of float32 times, truncated
+    EXPECT_NEAR(s.m_gazeDistance, 157.1150422194856, 1e-3);
+    EXPECT_NEAR(s.m_maxFixationDuration, 0.35, 1e-6);
+    EXPECT_NEAR(s.m_maxVelocity, 2032.9910394854485, 2e-3);
+    EXPECT_NEAR(s.m_meanVelocity, 1144.0146110461799, 1e-3);
+    EXPECT_NEAR(s.m_x, 330.2400016784668, 1e-3);
+    EXPECT_NEAR(s.m_y, 201.60000228881836, 1e-3);
+    EXPECT_NEAR(s.m_meanLeftPupil, 3.65, 1e-5);
+    EXPECT_NEAR(s.m_maxLeftPupil, 4.1, 1e-5);
+    EXPECT_NEAR(s.m_meanRightPupil, 2.575, 1e-5);
+    EXPECT_NEAR(s.m_maxRightPupil, 3.1, 1e-5);
+    EXPECT_NEAR(s.m_timeToAoi[0], 0.0, 1e-6);
+    EXPECT_NEAR(s.m_timeInAoi[0], 0.05, 1e-5);
+    EXPECT_EQ(s.m_timeToAoi[1], -1.0f);   // no area there
+}
 } // namespace GazeRecordsTestFile
