@@ -7,8 +7,11 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include "computed/GazeImageStats.h"
+
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 struct CGazeSample
@@ -22,6 +25,7 @@ struct CGazeSample
     float m_fixation_duration = 0.0f;
     float m_fixation_number = 0.0f;
     wxString m_user_data;                // the user-data text in effect ("IMAGE:...", "COLOR:...")
+    bool m_gaze_valid = true;            // the tracker found the gaze position
 };
 
 // An area of interest: a circle (centre a, b, radius c) or a rectangle
@@ -90,4 +94,29 @@ public:
 
     // The program's one display-settings record.
     static CGazeDisplaySettings& DisplaySettings();
+
+    // The tracker's identification, as the capture file's head carries it.
+    wxString m_tracker_name, m_tracker_serial_number, m_tracker_api, m_tracker_company;
+    bool m_new_data = false;             // records were parsed since the last look
+    int32_t m_format_version = 2;        // 1 reads the left, right and blink attributes too
+    std::vector<GazePointImageStats> m_images;
+
+    // Parses every "<REC" record of text; a kept sample is written to the capture
+    // file and appended. A record lacking an attribute or malformed is refused, and
+    // with no good capture file nothing is kept. Always marks new data.
+    struct SParse
+    {
+        int32_t kept = 0, dropped = 0, refused = 0;
+        wxString first_error;
+    };
+    SParse ParseRecords(const wxString& text, std::ostream* capture);
+    // The head of a capture file: the settings part of the gaze-point block and the
+    // data header. Writes nothing to a failed stream.
+    std::ostream& WriteCaptureHeader(std::ostream& out) const;
+    // Rebuilds m_images, one record per stimulus image segment, with sample indexes
+    // at samplingRate in a block that starts at blockStart.
+    int32_t BuildImageList(double samplingRate, const wxDateTime& blockStart);
+    // The tracker time that lies at the start of a block starting at blockStart
+    // (the first sample's time less the data's lead and the user's time offset).
+    double TrackerTimeAtBlockStart(const wxDateTime& blockStart) const;
 };

@@ -24,10 +24,7 @@ class CGazePlacement
 public:
     CGazePlacement(const CGazePointData& gaze, const wxDateTime& blockStart, double rate) : m_rate(rate)
     {
-        double lead = 0.0;
-        if (gaze.m_start_time.IsValid() && blockStart.IsValid())
-            lead = (gaze.m_start_time - blockStart).GetMilliseconds().ToDouble() / 1000.0;
-        m_t0 = static_cast<double>(gaze.m_samples.front().m_time) - (lead + static_cast<double>(gaze.m_time_offset));
+        m_t0 = gaze.TrackerTimeAtBlockStart(blockStart);
     }
     // The sample index of a gaze sample's time (truncated toward zero, bounded).
     int64_t Index(float time) const
