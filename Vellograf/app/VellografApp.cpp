@@ -13,6 +13,7 @@
 #include "datamodule/DataModule.h"
 #include "foundation/Folders.h"
 #include "platform/FtdiLibrary.h"
+#include "platform/SimulatedFtdi.h"
 
 #include <wx/cmdline.h>
 #include <wx/cshelp.h>
@@ -171,8 +172,9 @@ bool VellografApp::OnInit()
     m_device_dialogs->Install();
     m_mu5_host = std::make_unique<CMu5DeviceHost>(IsUnattended());
 
-    // Only the FTDI outputs need the library; its absence is said once.
-    const wxString ftdi = ProbeFtdiLibrary();
+    // Only the FTDI outputs need the library; its absence is said once (not
+    // while simulated units stand in for it).
+    const wxString ftdi = CSimulatedFtdi::FromEnvironment() ? wxString() : ProbeFtdiLibrary();
     if (!ftdi.empty())
     {
         std::fputs(ftdi.utf8_str(), stdout);

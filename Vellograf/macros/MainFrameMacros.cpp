@@ -5,6 +5,7 @@
 #include "frame/MainFrame.h"
 
 #include "datamodule/DataModule.h"
+#include "devices/wt1/kymWT1Device.h"
 #include "displays/ImageDisplay.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
@@ -132,8 +133,13 @@ public:
     }
     void SetDigitalOutputs(int32_t on, int32_t off) override
     {
-        if (Doc() && Doc()->GetDataModule().SetDigitalOutputs(on, off) != 0)
-            NotAvailable(_("The digital-output unit"));
+        if (!Doc())
+            return;
+        const int result = Doc()->GetDataModule().SetUnitDigitalOutputs(on, off);
+        if (result == CkymWT1Device::ERR_NO_DEVICE)
+            ReportMacroProblem(_("No digital-output unit was found: its outputs were not set."));
+        else if (result != 0)
+            ReportMacroProblem(_("The digital-output unit did not take the new outputs."));
     }
     void SetGasSwitcherPorts(int32_t on, int32_t off) override
     {

@@ -4,6 +4,7 @@
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/Device.h"
 #include "channels/DisplayState.h"
+#include "devices/wt1/kymWT1Device.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/SharedConstants.h"
@@ -155,7 +156,8 @@ wxString CDataModule::GetChannelKindLabel(int kind)
 // ---------------------------------------------------------------------------
 // Construction, reset, destruction
 
-CDataModule::CDataModule() : m_acq_module(std::make_unique<CAcquisitionModule>())
+CDataModule::CDataModule()
+    : m_acq_module(std::make_unique<CAcquisitionModule>()), m_wt1_device(std::make_unique<CkymWT1Device>())
 {
     m_settings_group_path = DEFAULT_SETTINGS_GROUP_PATH;
     m_output_change_batch.reserve(OUTPUT_CHANGE_QUEUE_SIZE);
@@ -1000,6 +1002,9 @@ int CDataModule::Stop(bool endOfRun)
                 m_num_points.store(m_block_list.back().GetPointCount(), std::memory_order_release);
         }
     }
+    // The output units are opened again by the next request.
+    if (m_wt1_device->Close() != 0)
+        wxLogWarning("%s", _("The digital-output unit could not be closed."));
     ShowStatus(_("Stopping Acquisition Thread"));
     m_record.store(0, std::memory_order_release);
     m_step_requests.store(0, std::memory_order_release);

@@ -74,6 +74,7 @@
 #include <vector>
 
 class CAcquisitionModule;
+class CkymWT1Device;
 class CBlockEditHost;
 class CSegmentExportData;
 class CStimRespMeasurementSettings;
@@ -1021,9 +1022,12 @@ public:
     const wxColour& GetStimulusColour() const { return m_stimulus_colour; }
     // 0 done, 11 when the device has no colour light, 7 without a master device.
     int ApplyColourToDevice();
-    // The digital-output unit of the macros: ERR_NOT_AVAILABLE until the unit's
-    // driver is part of the program.
+    // The FTDI digital-output units of the macros: sets then clears bits of
+    // their 32-bit output word. 0; 7 when no unit is found; 17 when a unit's
+    // pins could not be set.
     int SetDigitalOutputs(int setMask, int clearMask);
+    int SetUnitDigitalOutputs(int setMask, int clearMask) { return SetDigitalOutputs(setMask, clearMask); }
+    CkymWT1Device& GetDigitalOutputUnit() { return *m_wt1_device; }
     // Record (true) or preview colour of the display.
     void SelectDisplayColour(bool record) { SetRecordColour(record); }
     // The display settings block alone, saved atomically: 0 or ERR_OPEN_FILE_WRITE.
@@ -1503,6 +1507,8 @@ private:
     CMarkList m_mark_list;
     std::vector<MarkTimeEntry> m_all_marks;
     std::unique_ptr<CAcquisitionModule> m_acq_module;
+    // Lives for the whole run; closed at the end of every recording.
+    std::unique_ptr<CkymWT1Device> m_wt1_device;
     int m_last_error = 0;
     wxString m_working_folder;
     CSequenceMessage m_mark_message;

@@ -4,6 +4,7 @@
 
 #include "acquisition/AcquisitionModule.h"
 #include "channels/DisplayState.h"
+#include "devices/wt1/kymWT1Device.h"
 #include "foundation/DiagnosticLog.h"
 
 #include <wx/filename.h>
@@ -166,10 +167,9 @@ int CDataModule::ApplyColourToDevice()
     return m_acq_module->GetPrimaryDevice() == nullptr ? vgf::ERR_NO_DEVICE : vgf::ERR_FUNCTION_NOT_SUPPORTED;
 }
 
-int CDataModule::SetDigitalOutputs(int /*setMask*/, int /*clearMask*/)
+int CDataModule::SetDigitalOutputs(int setMask, int clearMask)
 {
-    // The FTDI digital-output unit's driver is not part of the program yet.
-    return ERR_NOT_AVAILABLE;
+    return m_wt1_device->SetDigitalOutputs(static_cast<uint32_t>(setMask), static_cast<uint32_t>(clearMask));
 }
 
 int CDataModule::ExportTheme(const wxString& path)

@@ -46,11 +46,11 @@ CERGBoardLink::~CERGBoardLink()
 ERGLinkResult CERGBoardLink::Open(FtdiStatus* open_status)
 {
     Close();
-    FtdiHandle handle = 0;
+    IFtdiD2xx::Handle handle = nullptr;
     const FtdiStatus status = m_d2xx.OpenByDescription(DESCRIPTION, handle);
     if (open_status)
         *open_status = status;
-    if (status != FTDI_OK || handle == 0)
+    if (status != FTDI_OK || handle == nullptr)
         return ERGLinkResult::OpenFailed;
     m_handle = handle;
     if (m_d2xx.SetBaudRate(m_handle, BAUD_RATE) != FTDI_OK ||
@@ -67,7 +67,7 @@ void CERGBoardLink::Close()
 {
     if (m_handle)
         m_d2xx.Close(m_handle);
-    m_handle = 0;
+    m_handle = nullptr;
 }
 
 ERGSendReport CERGBoardLink::SendPacket(const ERGBoardMessage& message)

@@ -65,7 +65,7 @@ public:
     // Opens the board and sets the line. open_status gets the open's own status.
     ERGLinkResult Open(FtdiStatus* open_status = nullptr);
     void Close();
-    bool IsOpen() const { return m_handle != 0; }
+    bool IsOpen() const { return m_handle != nullptr; }
 
     // Sends one framed message (start byte with mark parity, the rest with space
     // parity) once the transmit queue has drained, then reads the answer.
@@ -82,6 +82,6 @@ private:
     void ReadReply(ERGSendReport& report);
 
     IFtdiD2xx& m_d2xx;
-    FtdiHandle m_handle = 0;
+    IFtdiD2xx::Handle m_handle = nullptr;
     std::function<void(int ms)> m_pause;
 };

@@ -10,13 +10,13 @@ std::optional<uint16_t> CSimulatedERGBoard::Value(ERGRegister reg, int channel) 
     return it->second;
 }
 
-FtdiStatus CSimulatedERGBoard::CountDevices(uint32_t& count)
+uint32_t CSimulatedERGBoard::CountDevices(uint32_t& count)
 {
     count = static_cast<uint32_t>(other_devices + (attached ? 1 : 0));
     return FTDI_OK;
 }
 
-FtdiStatus CSimulatedERGBoard::OpenByDescription(const char* description, FtdiHandle& handle)
+uint32_t CSimulatedERGBoard::OpenByDescription(const char* description, Handle& handle)
 {
     handle = 0;
     if (fail_open != FTDI_OK)
@@ -31,11 +31,11 @@ FtdiStatus CSimulatedERGBoard::OpenByDescription(const char* description, FtdiHa
     m_parity = FTDI_PARITY_NONE;
     m_frame.clear();
     m_rx.clear();
-    handle = HANDLE;
+    handle = BoardHandle();
     return FTDI_OK;
 }
 
-FtdiStatus CSimulatedERGBoard::SetBaudRate(FtdiHandle handle, uint32_t baud)
+uint32_t CSimulatedERGBoard::SetBaudRate(Handle handle, uint32_t baud)
 {
     if (!Valid(handle))
         return FTDI_INVALID_HANDLE;
@@ -43,7 +43,7 @@ FtdiStatus CSimulatedERGBoard::SetBaudRate(FtdiHandle handle, uint32_t baud)
     return FTDI_OK;
 }
 
-FtdiStatus CSimulatedERGBoard::SetDataCharacteristics(FtdiHandle handle, FtdiWordLength word_length,
+uint32_t CSimulatedERGBoard::SetDataCharacteristics(Handle handle, FtdiWordLength word_length,
                                                       FtdiStopBits stop_bits, FtdiParity parity)
 {
     if (!Valid(handle))
@@ -54,12 +54,12 @@ FtdiStatus CSimulatedERGBoard::SetDataCharacteristics(FtdiHandle handle, FtdiWor
     return FTDI_OK;
 }
 
-FtdiStatus CSimulatedERGBoard::SetTimeouts(FtdiHandle handle, uint32_t, uint32_t)
+uint32_t CSimulatedERGBoard::SetTimeouts(Handle handle, uint32_t, uint32_t)
 {
     return Valid(handle) ? FTDI_OK : FTDI_INVALID_HANDLE;
 }
 
-FtdiStatus CSimulatedERGBoard::GetStatus(FtdiHandle handle, uint32_t& rx, uint32_t& tx, uint32_t& events)
+uint32_t CSimulatedERGBoard::GetStatus(Handle handle, uint32_t& rx, uint32_t& tx, uint32_t& events)
 {
     if (!Valid(handle))
         return FTDI_INVALID_HANDLE;
@@ -71,8 +71,9 @@ FtdiStatus CSimulatedERGBoard::GetStatus(FtdiHandle handle, uint32_t& rx, uint32
     return FTDI_OK;
 }
 
-FtdiStatus CSimulatedERGBoard::Write(FtdiHandle handle, const uint8_t* data, uint32_t size, uint32_t& written)
+uint32_t CSimulatedERGBoard::Write(Handle handle, const void* bytes, uint32_t size, uint32_t& written)
 {
+    const auto* data = static_cast<const uint8_t*>(bytes);
     written = 0;
     if (!Valid(handle))
         return FTDI_INVALID_HANDLE;
@@ -161,8 +162,9 @@ void CSimulatedERGBoard::Answer(const ERGFrame& frame)
     m_rx.insert(m_rx.end(), reply.begin(), reply.end());
 }
 
-FtdiStatus CSimulatedERGBoard::Read(FtdiHandle handle, uint8_t* buffer, uint32_t size, uint32_t& read)
+uint32_t CSimulatedERGBoard::Read(Handle handle, void* bytes, uint32_t size, uint32_t& read)
 {
+    auto* buffer = static_cast<uint8_t*>(bytes);
     read = 0;
     if (!Valid(handle))
         return FTDI_INVALID_HANDLE;
@@ -176,7 +178,7 @@ FtdiStatus CSimulatedERGBoard::Read(FtdiHandle handle, uint8_t* buffer, uint32_t
     return FTDI_OK;
 }
 
-FtdiStatus CSimulatedERGBoard::Close(FtdiHandle handle)
+uint32_t CSimulatedERGBoard::Close(Handle handle)
 {
     if (!Valid(handle))
         return FTDI_INVALID_HANDLE;

@@ -45,21 +45,22 @@ public:
     bool IsOpen() const { return m_open; }
     std::optional<uint16_t> Value(ERGRegister reg, int channel) const;
 
-    FtdiStatus CountDevices(uint32_t& count) override;
-    FtdiStatus OpenByDescription(const char* description, FtdiHandle& handle) override;
-    FtdiStatus SetBaudRate(FtdiHandle handle, uint32_t baud) override;
-    FtdiStatus SetDataCharacteristics(FtdiHandle handle, FtdiWordLength word_length, FtdiStopBits stop_bits,
+    uint32_t CountDevices(uint32_t& count) override;
+    uint32_t OpenByDescription(const char* description, Handle& handle) override;
+    uint32_t SetBaudRate(Handle handle, uint32_t baud) override;
+    uint32_t SetDataCharacteristics(Handle handle, FtdiWordLength word_length, FtdiStopBits stop_bits,
                                       FtdiParity parity) override;
-    FtdiStatus SetTimeouts(FtdiHandle handle, uint32_t read_ms, uint32_t write_ms) override;
-    FtdiStatus GetStatus(FtdiHandle handle, uint32_t& rx, uint32_t& tx, uint32_t& events) override;
-    FtdiStatus Write(FtdiHandle handle, const uint8_t* data, uint32_t size, uint32_t& written) override;
-    FtdiStatus Read(FtdiHandle handle, uint8_t* buffer, uint32_t size, uint32_t& read) override;
-    FtdiStatus Close(FtdiHandle handle) override;
+    uint32_t SetTimeouts(Handle handle, uint32_t read_ms, uint32_t write_ms) override;
+    uint32_t GetStatus(Handle handle, uint32_t& rx, uint32_t& tx, uint32_t& events) override;
+    uint32_t Write(Handle handle, const void* data, uint32_t size, uint32_t& written) override;
+    uint32_t Read(Handle handle, void* buffer, uint32_t size, uint32_t& read) override;
+    uint32_t Close(Handle handle) override;
 
-    static constexpr FtdiHandle HANDLE = 0xE26;
+    // The one handle the board hands out (any address that is not null).
+    static Handle BoardHandle() { return reinterpret_cast<Handle>(static_cast<uintptr_t>(0xE26)); }
 
 private:
-    bool Valid(FtdiHandle handle) const { return m_open && handle == HANDLE; }
+    bool Valid(Handle handle) const { return m_open && handle == BoardHandle(); }
     void Receive(uint8_t byte);
     void FinishFrame();
     void Answer(const ERGFrame& frame);

@@ -18,6 +18,7 @@
 #include "datamodule/DataModule.h"
 #include "macros/MacroRunner.h"
 #include "data/Event.h"
+#include "platform/SimulatedFtdi.h"
 #include "platform/usb/SimulatedLns366Recorder.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,67 @@ TEST_F(MacroDeviceStepsTest, GasPortStepWithoutASwitcherSaysSoAndGoesOn)
     EXPECT_EQ(m_frame->GetGasSwitcher().GetPortWord(), 0x0101u) << "the ports asked for are kept";
     EXPECT_EQ(g_macro_parameters[1].load(), 7) << "the macro went on";
     g_macro_parameters[1].store(0);
+    EXPECT_EQ(g_device_step_confirmations, 0);
+}
+
+TEST_F(MacroDeviceStepsTest, DigitalOutputStepWithoutAUnitSaysSo)
+{
+    RunMacro({Step(MACRO_DIGITAL_OUTPUT, {0x0101, 0}), Step(MACRO_PARAMETER, {1, 0, 7})});
+    EXPECT_TRUE(LogHas("No digital-output unit was found")) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    EXPECT_FALSE(LogHas("not available"));
+    EXPECT_EQ(g_macro_parameters[1].load(), 7) << "the macro went on";
+    g_macro_parameters[1].store(0);
+}
+
+// Two simulated output units, plugged in before the program's data module is made.
+class MacroDigitalOutputStepTest : public MacroDeviceStepsTest
+{
+protected:
+    void SetUp() override
+    {
+        m_units = std::make_unique<CScopedEnv>(SIMULATED_FTDI_VARIABLE, "wt1:serial=QVWT100002;wt1:serial=QVWT100001");
+        MacroDeviceStepsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MacroDeviceStepsTest::TearDown();
+        m_units.reset();
+    }
+    std::unique_ptr<CScopedEnv> m_units;
+};
+
+TEST_F(MacroDigitalOutputStepTest, StepsSetTheUnitsPinsAndARecordingStopClosesThem)
+{
+    CSimulatedFtdi* ftdi = CSimulatedFtdi::FromEnvironment();
+    ASSERT_NE(ftdi, nullptr);
+    CSimulatedFtdi::Unit& second = ftdi->Units()[0];
+    CSimulatedFtdi::Unit& first = ftdi->Units()[1];
+    RunMacro({Step(MACRO_DIGITAL_OUTPUT, {0x8102, 0})});
+    EXPECT_EQ(first.pins, 0x02);  // unit 1: bits 0-7
+    EXPECT_EQ(second.pins, 0x81); // unit 2: bits 8-15
+    EXPECT_FALSE(LogHas("digital-output unit"));
+
+    m_usb = std::make_unique<CScopedSimulatedUsb>("lns366:serial=2022B12N345F8,clock=manual");
+    wxArrayString lines;
+    ASSERT_EQ(m_doc->FindHardware(lines, 1), 1);
+    recording_oracle::SelectThreeChannels(Module().GetAcquisitionSettings(), 1000.0);
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Module().GetRecordedPointCount() >= 100; }));
+    EXPECT_EQ(m_doc->Stop(), 0);
+    EXPECT_FALSE(first.open);
+    EXPECT_FALSE(second.open);
+
+    // The next step opens them again and keeps the rest of the word.
+    RunMacro({Step(MACRO_DIGITAL_OUTPUT, {0, 0x0100})});
+    EXPECT_EQ(first.opens, 2);
+    EXPECT_EQ(first.pins, 0x02);
+    EXPECT_EQ(second.pins, 0x80);
+
+    // A unit pulled out: the step says the outputs were not taken.
+    second.attached = false;
+    RunMacro({Step(MACRO_DIGITAL_OUTPUT, {0x0001, 0})});
+    EXPECT_TRUE(LogHas("The digital-output unit did not take the new outputs"));
     EXPECT_EQ(g_device_step_confirmations, 0);
 }
 

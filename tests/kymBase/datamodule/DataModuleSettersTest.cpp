@@ -6,6 +6,8 @@
 #include "datamodule/DataModule.h"
 #include "CountingBlocks.h"
 #include "RecordingOracle.h"
+#include "platform/SimulatedFtdi.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -295,7 +297,8 @@ TEST(DataModuleSettersTest, DeviceSetupAndHardwareSetupWithoutARecorder)
     EXPECT_EQ(module.SetupDevice(names), 7);
     EXPECT_EQ(module.SetHardwareSetup(5), 0);
     EXPECT_EQ(module.GetHardwareSetupValue(), 5);
-    EXPECT_EQ(module.SetDigitalOutputs(1, 0), CDataModule::ERR_NOT_AVAILABLE);
+    // No FTDI library here: no digital-output unit is found.
+    EXPECT_EQ(module.SetDigitalOutputs(1, 0), 7);
 }
 
 TEST(DataModuleSettersTest, WhileAcquiringCalibrationWaitsForTheNextBlockAndBaselineDoesNothing)
@@ -323,3 +326,24 @@ TEST(DataModuleSettersTest, WhileAcquiringCalibrationWaitsForTheNextBlockAndBase
 }
 
 }  // namespace DataModuleSettersTestFile
+
+namespace DataModuleSettersDigitalOutputFile
+{
+// The macros' digital-output steps reach the simulated FTDI units that the
+// variable names, through the data module's one unit object.
+TEST(DataModuleSettersTest, DigitalOutputsReachTheSimulatedUnits)
+{
+    wxLogNull quiet;
+    CScopedEnv units(SIMULATED_FTDI_VARIABLE, "wt1:serial=QVWT100002;wt1:serial=QVWT100001");
+    CDataModule module;
+    CSimulatedFtdi* ftdi = CSimulatedFtdi::FromEnvironment();
+    ASSERT_NE(ftdi, nullptr);
+    EXPECT_EQ(module.SetUnitDigitalOutputs(0x0381, 0x0001), 0);
+    EXPECT_EQ(ftdi->Units()[1].pins, 0x80); // unit 1: bits 0-7
+    EXPECT_EQ(ftdi->Units()[0].pins, 0x03); // unit 2: bits 8-15
+    ftdi->Units()[0].attached = false;
+    ftdi->Units()[1].attached = false;
+    EXPECT_EQ(module.SetUnitDigitalOutputs(0x1, 0), 17);
+    EXPECT_EQ(module.SetUnitDigitalOutputs(0x1, 0), 7);
+}
+} // namespace DataModuleSettersDigitalOutputFile

@@ -165,7 +165,7 @@ class ReadSpy : public CSimulatedERGBoard
 {
 public:
     std::vector<uint32_t> read_sizes;
-    FtdiStatus Read(FtdiHandle handle, uint8_t* buffer, uint32_t size, uint32_t& read) override
+    uint32_t Read(Handle handle, void* buffer, uint32_t size, uint32_t& read) override
     {
         read_sizes.push_back(size);
         const uint32_t limit = static_cast<uint32_t>(CERGBoardLink::REPLY_BUFFER_SIZE);
@@ -344,14 +344,14 @@ TEST_F(ERGBoardLinkTest, LongAnswerIsReadInBufferSizedPiecesAndRefused)
     for (uint32_t size : board.read_sizes)
         EXPECT_LE(size, CERGBoardLink::REPLY_BUFFER_SIZE);
     uint32_t rx = 1, tx = 0, events = 0;
-    EXPECT_EQ(board.GetStatus(CSimulatedERGBoard::HANDLE, rx, tx, events), FTDI_OK);
+    EXPECT_EQ(board.GetStatus(CSimulatedERGBoard::BoardHandle(), rx, tx, events), FTDI_OK);
     EXPECT_EQ(rx, 0u);  // the receive queue is empty for the next message
 }
 
 TEST_F(ERGBoardLinkTest, BoardTakesOnlyMessagesOnItsLine)
 {
     // Sent without the line set up (9600 baud), a message is noise to the board.
-    FtdiHandle handle = 0;
+    IFtdiD2xx::Handle handle = nullptr;
     ASSERT_EQ(board.OpenByDescription("ERG", handle), FTDI_OK);
     const ERGBoardMessage message = MakeERGBoardMessage(ERGRegister::FlashIntensity, 1, 3);
     uint32_t written = 0;
@@ -375,9 +375,9 @@ TEST_F(ERGBoardLinkTest, BoardTakesOnlyMessagesOnItsLine)
     ASSERT_EQ(board.refused.size(), 1u);
     EXPECT_EQ(board.refused[0], ERGFrameError::BadCrc);
     // Only one user at a time, and only the board's description opens it.
-    FtdiHandle second = 0;
+    IFtdiD2xx::Handle second = nullptr;
     EXPECT_NE(board.OpenByDescription("ERG", second), FTDI_OK);
-    EXPECT_EQ(second, 0u);
+    EXPECT_EQ(second, nullptr);
     board.Close(handle);
     EXPECT_EQ(board.OpenByDescription("ERG2", second), FTDI_DEVICE_NOT_FOUND);
 }
