@@ -403,7 +403,10 @@ bool CUSB::UsbDataWritePipe(uint32_t count, const uint8_t* data)
     }
 
     WriteDiagnosticLog(line + ": Thread Running. \n");
-    if (!WaitFor([&] { return (m_pending.load(std::memory_order_acquire) & PENDING_WRITE) == 0; }, 100))
+    // The reader sends a queued block between two reads; on a loaded machine that
+    // can take longer than a tenth of a second, and a stimulator block refused
+    // then is a protocol the outputs never get.
+    if (!WaitFor([&] { return (m_pending.load(std::memory_order_acquire) & PENDING_WRITE) == 0; }, 1000))
     {
         // The reader has not sent the previous block yet: this one is not sent.
         WriteDiagnosticLog("CUSB::UsbDataWritePipe: previous block still queued, block refused\n");
