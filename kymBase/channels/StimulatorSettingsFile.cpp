@@ -109,8 +109,7 @@ StimulatorFileResult ImportStimulatorSettings(const CDacChannelSettings& current
     result = CheckLines(text, mode);
     if (result != StimulatorFileResult::OK)
         return result;
-    if (mode < 0 || mode >= STIMULATOR_MODE_COUNT ||
-        !OffersStimulatorMode(static_cast<uint32_t>(current.m_capabilities.offeredModes), mode))
+    if (!OffersStimulatorMode(static_cast<uint32_t>(current.m_capabilities.offeredModes), mode))
         return StimulatorFileResult::MODE_NOT_OFFERED;
     // Reading a parameter line sets the steps shared by every output: only a
     // protocol that is taken may change them.

@@ -8,7 +8,7 @@
 #include "foundation/ErrorTexts.h"
 #include "foundation/Folders.h"
 #include "foundation/ResultCodes.h"
-#include "channels/StimulatorModes.h"
+#include "channels/StimulatorSettingsFile.h"
 
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -63,19 +63,18 @@ const wxImage& CDataModule::TakeMediaImage(int x, int y)
     return m_media_bitmap;
 }
 
+// The macro's road to a settings file takes the same checks as the stimulator
+// page's Import: a damaged file or a mode the output lacks changes nothing.
 CDacChannelSettings* CDataModule::LoadOutputSettingsFile(int n, const wxString& path)
 {
     std::vector<CDacChannelSettings>& outputs = m_acq_settings.m_output_settings;
     if (n < 0 || static_cast<size_t>(n) >= outputs.size())
         return nullptr;
     CDacChannelSettings& stored = outputs[static_cast<size_t>(n)];
-    CDacChannelSettings copy = stored;
-    if (!copy.LoadFile(path))
+    CDacChannelSettings imported(stored);
+    if (ImportStimulatorSettings(stored, path, imported) != StimulatorFileResult::OK)
         return nullptr;
-    const int mode = copy.m_mode;
-    if (!OffersStimulatorMode(static_cast<uint32_t>(stored.m_capabilities.offeredModes), mode))
-        return nullptr;
-    stored = copy;
+    stored = imported;
     return &stored;
 }
 
