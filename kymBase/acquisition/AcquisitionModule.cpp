@@ -712,13 +712,15 @@ int CAcquisitionModule::ChangeOutputCommand(const CSequenceMessage::Command& com
 {
     if (!m_primary_device)
         return vgf::ERR_NO_DEVICE;
+    // Every recorder takes its part of the command even when another's fails.
+    int result = vgf::RESULT_OK;
     for (CDevice* device : m_devices)
     {
-        const int result = device->ChangeOutputCommand(command);
-        if (result != vgf::RESULT_OK)
-            return result;
+        const int stepped = device->ChangeOutputCommand(command);
+        if (result == vgf::RESULT_OK)
+            result = stepped;
     }
-    return vgf::RESULT_OK;
+    return result;
 }
 
 int CAcquisitionModule::ApplyOutputChanges(OutputParamChangeList& changes)

@@ -217,7 +217,7 @@ int CDevice::CheckAndStartReading(int bytesPerSecond, uint32_t startOffset)
     return m_usb.StartRecordingDataFromDevice(bytesPerSecond, startOffset);
 }
 
-void CDevice::StepOutputs(const CSequenceMessage::Command& command, size_t outputs)
+int CDevice::StepOutputs(const CSequenceMessage::Command& command, size_t outputs)
 {
     uint32_t fire = 0;
     uint32_t stop = 0;
@@ -235,10 +235,18 @@ void CDevice::StepOutputs(const CSequenceMessage::Command& command, size_t outpu
         else if (r < 0)
             stop |= 1u << i;
     }
+    // Both are tried; the first failure is the result, so a protocol that never
+    // reached the outputs is not reported as stepped.
+    int result = vgf::RESULT_OK;
     if (fire != 0)
-        StartDacs(fire, true, false);
+        result = StartDacs(fire, true, false);
     if (stop != 0)
-        StopDacs(stop);
+    {
+        const int stopped = StopDacs(stop);
+        if (result == vgf::RESULT_OK)
+            result = stopped;
+    }
+    return result;
 }
 
 int CDevice::RefuseModel()

@@ -287,7 +287,7 @@ protected:
     // The outputs' half of an output command: each of the first `outputs`
     // outputs steps its programme by the command's flags; those that ask to
     // start are started together, then those that ask to stop are stopped.
-    void StepOutputs(const CSequenceMessage::Command& command, size_t outputs);
+    int StepOutputs(const CSequenceMessage::Command& command, size_t outputs);
     // The shape of every plain SetDigitalOutputs: refused while the
     // transport is closed; otherwise the state keeps the bits of `mask` and
     // `send` writes it (false: not sent).

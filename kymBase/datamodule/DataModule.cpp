@@ -1460,7 +1460,9 @@ void CDataModule::DrainOutputChanges()
     CSequenceMessage::Command command;
     if (m_mark_message.PeekCommand(command))
     {
-        m_acq_module->ChangeOutputCommand(command);
+        const int stepped = m_acq_module->ChangeOutputCommand(command);
+        if (stepped != vgf::RESULT_OK)
+            WriteDiagnosticLog(wxString::Format(wxT("CDataModule: the output command failed (%d)\n"), stepped));
         m_mark_message.ReleaseCommand();
     }
 }

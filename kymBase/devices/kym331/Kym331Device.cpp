@@ -327,7 +327,7 @@ int CKym331Device::TestHardware(int, int, int)
 
 int CKym331Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
-    StepOutputs(command, 2);
+    const int stepped = StepOutputs(command, 2);
     CClassicProtocol::ApplyDigitalOutputCommand(*this, command, m_first_digital_output, m_digital_output_state);
-    return vgf::RESULT_OK;
+    return stepped;
 }

@@ -823,9 +823,9 @@ int CKym551Device::ChangeOutputSetting(const OutputParamChange& change)
 
 int CKym551Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
-    StepOutputs(command, 2);
+    const int stepped = StepOutputs(command, 2);
     CClassicProtocol::ApplyDigitalOutputCommand(*this, command, m_first_digital_output, m_digital_output_state);
-    return vgf::RESULT_OK;
+    return stepped;
 }
 
 // ---------------------------------------------------------------------------

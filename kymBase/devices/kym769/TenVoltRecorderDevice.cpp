@@ -37,7 +37,7 @@ int CTenVoltRecorderDevice::SendDigitalOutputs(int bits, uint8_t request)
 
 int CTenVoltRecorderDevice::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
-    StepOutputs(command, MAX_OUTPUTS);
+    const int stepped = StepOutputs(command, MAX_OUTPUTS);
     CClassicProtocol::ApplyDigitalOutputCommand(*this, command, m_first_digital_output, m_digital_output_state);
-    return vgf::RESULT_OK;
+    return stepped;
 }

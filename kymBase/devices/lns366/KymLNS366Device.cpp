@@ -301,9 +301,9 @@ int CKymLNS366Device::ChangeOutputSetting(const OutputParamChange& change)
 
 int CKymLNS366Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
-    StepOutputs(command, 1);
+    const int stepped = StepOutputs(command, 1);
     CClassicProtocol::ApplyDigitalOutputCommand(*this, command, m_first_digital_output, m_digital_output_state);
-    return vgf::RESULT_OK;
+    return stepped;
 }
 
 int CKymLNS366Device::SendDacParameters(int output, int fire, bool)

@@ -798,7 +798,7 @@ int CkymMU5Device::SetColour(int colour)
 
 int CkymMU5Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
 {
-    StepOutputs(command, m_output_channels.size());
+    const int stepped = StepOutputs(command, m_output_channels.size());
     uint16_t state = 0;
     if (CClassicProtocol::DigitalOutputState(static_cast<uint32_t>(command.outputValue),
                                              static_cast<uint32_t>(command.keptBits), m_first_digital_output,
@@ -807,7 +807,7 @@ int CkymMU5Device::ChangeOutputCommand(const CSequenceMessage::Command& command)
         m_digital_output_state = state;
         SetDigitalOutputs(state);
     }
-    return vgf::RESULT_OK;
+    return stepped;
 }
 
 int CkymMU5Device::ReadStimulatorControls()

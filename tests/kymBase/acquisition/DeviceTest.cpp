@@ -506,4 +506,72 @@ TEST(DeviceTest, SharedDriverStepsSendNothingWhileTheTransportIsClosed)
     EXPECT_FALSE(device.GetUsb().IsOpen());
 }
 
+// A stepped protocol that the recorder refused is a failure of the step, and a
+// stop still goes out when a start failed.
+class CRefusingOutputsDevice : public CTestDevice
+{
+public:
+    CRefusingOutputsDevice() : CTestDevice(1, 2, 0) {}
+    int StartDacs(uint32_t mask, bool, bool) override
+    {
+        started |= mask;
+        return startResult;
+    }
+    int StopDacs(uint32_t mask) override
+    {
+        stopped |= mask;
+        return stopResult;
+    }
+    int ChangeOutputCommand(const CSequenceMessage::Command& command) override
+    {
+        return StepOutputs(command, 2);
+    }
+    int startResult = vgf::RESULT_OK;
+    int stopResult = vgf::RESULT_OK;
+    uint32_t started = 0;
+    uint32_t stopped = 0;
+};
+
+TEST(DeviceTest, StepReportsTheRecordersRefusal)
+{
+    struct SCase
+    {
+        const char* what;
+        int32_t first, second; // step flags of the two outputs
+        int start, stop;       // what the recorder answers
+        int result;
+        uint32_t started, stopped;
+    };
+    // Flags 0x9: amplitude down with bit 0 (fire); 0x6: refused with bit 1 (stop).
+    const SCase cases[] = {
+        {"both accepted", 0x9, 0x6, vgf::RESULT_OK, vgf::RESULT_OK, vgf::RESULT_OK, 1u, 2u},
+        {"start refused", 0x9, 0, vgf::ERR_STIM_BLOCK_WRITE, vgf::RESULT_OK, vgf::ERR_STIM_BLOCK_WRITE, 1u, 0u},
+        {"start refused, the stop still sent", 0x9, 0x6, vgf::ERR_STIM_BLOCK_WRITE, vgf::RESULT_OK,
+         vgf::ERR_STIM_BLOCK_WRITE, 1u, 2u},
+        {"stop refused", 0, 0x6, vgf::RESULT_OK, vgf::ERR_NO_DEVICE, vgf::ERR_NO_DEVICE, 0u, 2u},
+        {"nothing to step", 0, 0, vgf::ERR_NO_DEVICE, vgf::ERR_NO_DEVICE, vgf::RESULT_OK, 0u, 0u},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CRefusingOutputsDevice device;
+        for (CDacChannel& output : device.GetOutputChannels())
+        {
+            CDacChannelSettings settings;
+            settings.m_mode = CDacChannelSettings::MODE_TRAIN;
+            settings.m_amplitude = 1.0f;
+            settings.m_pulse_count = 3;
+            output.SetSettings(settings, false);
+        }
+        device.startResult = c.start;
+        device.stopResult = c.stop;
+        CSequenceMessage::Command command;
+        command.parameters[0] = c.first;
+        command.parameters[1] = c.second;
+        EXPECT_EQ(device.ChangeOutputCommand(command), c.result);
+        EXPECT_EQ(device.started, c.started);
+        EXPECT_EQ(device.stopped, c.stopped);
+    }
+}
+
 }  // namespace DeviceTestFile
