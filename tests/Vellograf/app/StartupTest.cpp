@@ -263,6 +263,9 @@ TEST(Application, ATerminationRequestAsksNothingAndKeepsTheUnsavedRecording)
         // The title names the recorder once it is connected; a key before that
         // finds nothing to record from.
         ASSERT_TRUE(app.WaitShown(" - KYM366 - Vellograf$"));
+        // The device status window comes up after the title and takes the focus:
+        // a key typed into the frame before it shows may land there instead.
+        ASSERT_TRUE(app.WaitShown("^DeviceStatusDialog$"));
         ASSERT_TRUE(TypeIntoFrame(app.Pid(), "ctrl+r"));
         ASSERT_TRUE(WaitUntil([&] { return HasSamples(folder / "cur_file" / "blk0"); })) << "nothing was recorded";
         ASSERT_TRUE(TypeIntoFrame(app.Pid(), "ctrl+r"));
