@@ -378,7 +378,7 @@ void CAPcalculationsdialog::OnShowOnGraphChanged(wxCommandEvent&)
     m_graph_update_requested = true;
 }
 
-bool CAPcalculationsdialog::IsShown(ShowItem item) const
+bool CAPcalculationsdialog::IsItemShown(ShowItem item) const
 {
     return m_show_list && m_show_list->IsChecked(static_cast<unsigned>(item));
 }

@@ -123,7 +123,7 @@ public:
 
     // The AP list entry selected, -1 without one.
     int SelectedAP() const;
-    bool IsShown(ShowItem item) const;
+    bool IsItemShown(ShowItem item) const;
 
     // ---- controls
     wxNotebook* m_notebook = nullptr;

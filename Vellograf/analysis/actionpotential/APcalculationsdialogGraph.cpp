@@ -137,7 +137,7 @@ void CAPcalculationsdialog::UpdateMarkers()
     for (const SAPMarkerItem& m : AP_POINT_MARKERS)
     {
         const double p = row[m.element];
-        if (!IsShown(static_cast<ShowItem>(m.item)) || !(p > 0.0))
+        if (!IsItemShown(static_cast<ShowItem>(m.item)) || !(p > 0.0))
             continue;
         double y = YFraction(value(p)) + m.lift;
         y = m.item <= 7 ? std::clamp(y, 0.0, 1.0) : std::max(y, 0.0);
@@ -151,10 +151,10 @@ void CAPcalculationsdialog::UpdateMarkers()
         const char* label;
     } ends[] = {{ShowPeakStart, APE_PEAK_START, "S"}, {ShowPeakStop, APE_PEAK_STOP, "E"}};
     for (const auto& m : ends)
-        if (IsShown(m.item) && row[m.element] > 0.0)
+        if (IsItemShown(m.item) && row[m.element] > 0.0)
             add(row[m.element] - s - xs, std::max(baseline - 0.05, 0.0), false, m.item, wxString::FromAscii(m.label));
 
-    if (!IsShown(ShowCursors))
+    if (!IsItemShown(ShowCursors))
         return;
     const bool stored = row[APE_CURSOR1] > 0.0;
     for (int k = 1; k <= 2; ++k)
@@ -180,8 +180,8 @@ void CAPcalculationsdialog::SetYAxis()
 
 void CAPcalculationsdialog::DrawAPGraph()
 {
-    m_graph_series = {&m_empty_series, IsShown(ShowBaseline) ? &m_baseline_series : &m_empty_series,
-                      IsShown(ShowAverage) ? &m_average_series : &m_empty_series, &m_selected_series};
+    m_graph_series = {&m_empty_series, IsItemShown(ShowBaseline) ? &m_baseline_series : &m_empty_series,
+                      IsItemShown(ShowAverage) ? &m_average_series : &m_empty_series, &m_selected_series};
     m_graph_colours = {*wxLIGHT_GREY, *wxBLACK, *wxGREEN, *wxRED};
     m_xy_graph->SetData(m_graph_series, m_graph_colours, {});
     SetYAxis();
@@ -257,7 +257,7 @@ void CAPcalculationsdialog::OnGraphMenu(wxCommandEvent&)
     menu.AppendCheckItem(ID_AUTOSCALE_X, _("AutoScale the X axis"))->Check(m_autoscale_x);
     menu.Append(ID_PRESET_CURSORS, _("Preset Cursors to Max, Min"));
     menu.Append(ID_EXPORT_AVERAGE_DATA, _("Export Avg. Data"));
-    if (IsShown(ShowCursors))
+    if (IsItemShown(ShowCursors))
         menu.Append(ID_AUTOSCALE_BETWEEN_CURSORS, _("Autoscale Between Cursors"));
     PopupMenu(&menu);
 }
