@@ -160,6 +160,17 @@ SActionPotentialSelection FindActionPotentials(const COfflineCalcData& record, c
 
     const int32_t lead = Samples(record.GetParameter(8), rate);
     const auto N = static_cast<size_t>(count);
+    int64_t total = 0;
+    for (size_t i = static_cast<size_t>(ignore); i + 1 < out.peaks.size(); ++i)
+    {
+        const int64_t w = std::max<int64_t>(int64_t{out.peaks[i]} - lead, 0);
+        total += std::max<int64_t>(std::min<int64_t>(w + length, n) - w, 0);
+    }
+    if (total > AP_MAX_WINDOW_SAMPLES)
+    {
+        out.too_large = true;
+        return out;
+    }
     out.numbers.reserve(N);
     out.window_starts.reserve(N);
     out.windows.reserve(N);

@@ -76,12 +76,17 @@ struct SActionPotentialSelection
     std::vector<CAutoMarkQueue> windows; // per AP, cut at the end of the data
     std::vector<std::vector<double>> rows;
     int32_t longest = 0; // 1.2 x the window length, samples
+    // The windows would hold more than AP_MAX_WINDOW_SAMPLES samples in all: nothing
+    // was analysed (a long "Cycle Duration" over many peaks would exhaust memory).
+    bool too_large = false;
 };
+inline constexpr int64_t AP_MAX_WINDOW_SAMPLES = int64_t{1} << 28;
 
 // The action potentials between the two cursor positions (the smaller one is the
 // start, at least 0; an end below the start, or beyond the data, is the end of the
 // data). Every peak but the last is analysed, after the first P18 are skipped;
-// element 1 holds the AP's place among the peaks and 45 block 0.
+// element 1 holds the AP's place among the peaks and 45 block 0. Refused (too_large,
+// no rows) when the windows would exceed AP_MAX_WINDOW_SAMPLES in all.
 SActionPotentialSelection FindActionPotentials(const COfflineCalcData& record, const CAutoMarkQueue& x,
                                                const SActionPotentialSignals& signals, float rate, double cursor1,
                                                double cursor2);

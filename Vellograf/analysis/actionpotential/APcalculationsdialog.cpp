@@ -585,6 +585,17 @@ void CAPcalculationsdialog::OnCalculate(wxCommandEvent&)
     m_row_count = 0;
     m_row_list->Clear();
     m_average = SActionPotentialAverage();
+    m_status_text->SetLabel(_("Status"));
+    // The last analysis's graph goes with it.
+    m_average_series.clear();
+    m_selected_series.clear();
+    m_baseline_series.clear();
+    m_superimposed.clear();
+    m_graph_markers.clear();
+    m_graph_series.clear();
+    m_xy_graph->SetData(m_graph_series, {}, {});
+    m_xy_graph->SetCursorEntries(1, m_graph_markers, 1, *wxBLUE);
+    m_xy_graph->Refresh();
     if (m_calc_data.GetParameter(0) != 0.0)
     {
         AnalyzeFileBlocks();
@@ -624,6 +635,11 @@ void CAPcalculationsdialog::FindActionPotentials()
         if (peak >= 0 && static_cast<size_t>(peak) < m_sample_marks.size())
             m_sample_marks[static_cast<size_t>(peak)] = 1.0f;
     m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
+    if (found.too_large)
+        m_status_text->SetLabel(wxString::Format(
+            _("%d action potentials with windows of \"Cycle Duration (ms)\" are too much to analyse at once: "
+              "shorten the duration or the selection."),
+            static_cast<int>(found.peaks.size()) - 1));
     if (found.rows.empty())
         return;
 

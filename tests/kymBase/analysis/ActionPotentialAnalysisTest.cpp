@@ -174,6 +174,32 @@ TEST(ActionPotentialAnalysis, WindowCutAtTheEndOfTheData)
         EXPECT_EQ(longer.rows[4][k], k == 1 ? 5.0 : k == 3 ? 0.1f : k == 4 ? 1000.0f / 100.0f : 0.0) << k;
 }
 
+TEST(ActionPotentialAnalysis, WindowsBeyondMemoryAreRefused)
+{
+    // 3000 potentials 100 ms apart, each with a window of 300 s cut at the data's end:
+    // about 4.5e8 samples of windows, more than the bound. Nothing is measured.
+    const int n = 300000;
+    CAutoMarkQueue x(static_cast<size_t>(n), 0.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const int phase = (i + 80) % 100;
+        x[static_cast<size_t>(i)] = phase <= 20 ? 3.0f * phase : phase < 60 ? 60.0f - 1.5f * (phase - 20) : 0.0f;
+    }
+    COfflineCalcData record = Record();
+    record.m_parameters[9] = 300000;
+    const SActionPotentialSignals s = ActionPotentialSignals(x, RATE, 2.0);
+    const SActionPotentialSelection refused = FindActionPotentials(record, x, s, RATE, 0, n - 1);
+    EXPECT_TRUE(refused.too_large);
+    EXPECT_GT(refused.peaks.size(), 2900u);
+    EXPECT_TRUE(refused.rows.empty());
+    EXPECT_TRUE(refused.windows.empty());
+    // A window of 80 ms over the same peaks is measured.
+    record.m_parameters[9] = 80;
+    const SActionPotentialSelection measured = FindActionPotentials(record, x, s, RATE, 0, n - 1);
+    EXPECT_FALSE(measured.too_large);
+    EXPECT_EQ(measured.rows.size(), measured.peaks.size() - 1);
+}
+
 TEST(ActionPotentialAnalysis, CursorValues)
 {
     const CAutoMarkQueue x = Train();
