@@ -367,17 +367,48 @@ TEST_F(APcalculationsdialogTest, Cursors)
     Menu(*d, Dialog::ID_AUTOSCALE_BETWEEN_CURSORS);
     EXPECT_DOUBLE_EQ(d->m_y_max, 37.5 + 21.0);
     EXPECT_DOUBLE_EQ(d->m_y_min, 16.5 - 21.0);
-    // Cursor 2 left of cursor 1: a negative C2-C1.
-    d->m_cursor[0] = 50;
-    d->m_cursor[1] = 40;
-    d->CalculateCursorParameters();
-    EXPECT_DOUBLE_EQ(d->m_results[0][28], -10.0);
     // Another AP without stored values takes the present positions.
     d->m_row_list->SetSelection(1);
     d->m_graph_update_requested = true;
     Idle();
-    EXPECT_EQ(d->m_cursor[0], 50);
-    EXPECT_DOUBLE_EQ(d->m_results[1][26], 39.0);
+    EXPECT_EQ(d->m_cursor[0], 45);
+    EXPECT_DOUBLE_EQ(d->m_results[1][26], 34.0);
+    EXPECT_DOUBLE_EQ(d->m_results[1][27], 48.0);
+
+    // Drag C2 with the mouse to 25 % of the graph's width, left of C1: a negative C2-C1.
+    CXYDataChart& graph = *d->m_xy_graph;
+    const auto& markers = graph.GetCursorEntries();
+    int c2 = -1;
+    for (size_t k = 0; k < markers.size(); ++k)
+        if (markers[k].m_label == "C2")
+            c2 = static_cast<int>(k);
+    ASSERT_GE(c2, 0);
+    const wxSize size = graph.GetClientSize();
+    const int x0 = static_cast<int>(std::lround(markers[static_cast<size_t>(c2)].m_fraction * size.x));
+    const int x1 = static_cast<int>(0.25 * size.x);
+    auto mouse = [&](wxEventType type, int x, bool down) {
+        wxMouseEvent e(type);
+        e.m_x = x;
+        e.m_y = size.y / 2;
+        e.m_leftDown = down;
+        e.SetEventObject(&graph);
+        graph.GetEventHandler()->ProcessEvent(e);
+        wxTheApp->ProcessPendingEvents();
+    };
+    mouse(wxEVT_MOTION, x0, false);
+    mouse(wxEVT_LEFT_DOWN, x0, true);
+    for (int x = x0; x > x1; --x)
+        mouse(wxEVT_MOTION, x, true);
+    mouse(wxEVT_LEFT_UP, x1, false);
+    Idle();
+    const int dropped = static_cast<int>(graph.GetCursorEntries()[static_cast<size_t>(c2)].m_position);
+    EXPECT_NEAR(dropped, 24, 2); // a quarter of the 96 ms shown
+    EXPECT_EQ(d->m_cursor[1], dropped);
+    EXPECT_DOUBLE_EQ(d->m_results[1][27], dropped - 11.0);
+    EXPECT_DOUBLE_EQ(d->m_results[1][28], dropped - 45.0);
+    EXPECT_LT(d->m_results[1][28], 0.0);
+    // The first AP kept its own values.
+    EXPECT_DOUBLE_EQ(d->m_results[0][27], 48.0);
 }
 
 TEST_F(APcalculationsdialogTest, BlocksOfTheFile)
