@@ -19,5 +19,9 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     void RegisterLymphContractionsCalcDialog(CAnalysisDialogRegistry & registry);
     RegisterLymphContractionsCalcDialog(registry);
 
+    // Action potentials (kind 7).
+    void RegisterAPcalculationsdialog(CAnalysisDialogRegistry & registry);
+    RegisterAPcalculationsdialog(registry);
+
     // Further analysis windows register below.
 }

@@ -1,0 +1,207 @@
+// Action-potential analysis of 10 000 action potentials recorded at 10 kHz (one every
+// 50 ms: 500 s of recording) through the analysis window's "Calculate" over the
+// selection, against the real time the recording took. Goal: at least 1000 times
+// real time. Also reported: preparing the channel (on opening the window or
+// changing the channel) and the idle-time update after "Calculate" that fills the
+// results table with the 10 000 rows and draws the AP graph. Needs a display (run
+// under xvfb-run).
+//
+// Reported: wall and CPU seconds of each (best of the runs), the real-time factors
+// and the load average. The run checks its own work and fails when it is wrong:
+// 10 000 APs, and a middle one's amplitude, rise time, duration and period are the
+// wave's.
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/combobox.h>
+#include <wx/spinctrl.h>
+
+#include "CpuTime.h"
+#include "LoadAverage.h"
+#include "analysis/actionpotential/APcalculationsdialog.h"
+#include "channels/DisplayState.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int RATE = 10000;
+constexpr int PERIOD = 500;                  // samples between apexes
+constexpr int EVENTS = 10000;                // analysed: every peak but the last
+constexpr int SAMPLES = (EVENTS + 1) * PERIOD + PERIOD;
+constexpr double SECONDS = static_cast<double>(SAMPLES) / RATE;
+constexpr int RUNS = 3;
+
+// Resting at -70 mV; apexes at 250 + 500 k: a 2 ms rise to +30 mV and an 8 ms fall.
+float Wave(int i)
+{
+    const int phase = (i - 250 + 20) % PERIOD;
+    if (i < 230 || phase >= 100 || i >= 230 + PERIOD * (EVENTS + 1))
+        return -70.0f;
+    if (phase <= 20)
+        return -70.0f + 5.0f * static_cast<float>(phase);
+    return 30.0f - 1.25f * static_cast<float>(phase - 20);
+}
+
+double Wall()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct STimes
+{
+    double wall = 1e30, cpu = 1e30;
+    void Keep(double w, double c)
+    {
+        wall = std::min(wall, w);
+        cpu = std::min(cpu, c);
+    }
+};
+
+int Fail(const char* what)
+{
+    std::fprintf(stderr, "bench_action_potential: WRONG: %s\n", what);
+    return 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int toolkitArgc = std::min(argc, 1);
+    wxApp::SetInstance(new wxApp());
+    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
+    {
+        std::fprintf(stderr, "the toolkit does not start (no display? run under xvfb-run -a)\n");
+        return 1;
+    }
+    wxLogNull quiet;
+    const fs::path root = fs::temp_directory_path() / ("bench_action_potential." + std::to_string(getpid()));
+    fs::create_directories(root / "work");
+    setenv("VGF_WORKING_FOLDER", (root / "work").c_str(), 1);
+    int status = 0;
+    {
+        CVgfDocument doc;
+        doc.Initialize();
+        CDataModule& module = doc.GetDataModule();
+        CAcquisitionSettings s;
+        s.m_ain_settings.assign(1, CChannelUnitsSettings());
+        s.m_analog_used = 1;
+        s.m_displayed.set(0);
+        s.m_speed = RATE;
+        s.SetPointCount(SAMPLES);
+        module.GetBlockList().clear();
+        COnlineBlock& block = module.GetBlockList().emplace_back();
+        block.GetAcquisitionSettings() = s;
+        block.SetBlockNumber(0);
+        block.CreateChannels();
+        CSampleStore& store = block.FindDataChannel(0)->GetSamplesForWriting();
+        store.reserve(SAMPLES);
+        for (int i = 0; i < SAMPLES; ++i)
+            store.push_back(Wave(i));
+        module.UpdateBlockList();
+        doc.SetAcquisitionSettings(s, false, true);
+        // The whole recording on the display (the display limit raised in the display
+        // settings, as a user does to analyse it in one selection).
+        module.GetDisplaySettings().m_max_display_length = SAMPLES;
+        doc.SetDisplayTime(SECONDS);
+        if (DisplayState().m_num_data_points != SAMPLES)
+        {
+            std::fprintf(stderr, "display holds %d samples\n", DisplayState().m_num_data_points);
+            status = Fail("the display does not show the recording");
+        }
+
+        auto* dialog = new CAPcalculationsdialog(nullptr, 11035, "AP", wxDefaultPosition, wxSize(800, 600));
+        STimes prepare, calculate, update, table;
+        double w = Wall(), c = ProcessCpuSeconds();
+        dialog->UpdateDialogWithData(&doc);
+        prepare.Keep(Wall() - w, ProcessCpuSeconds() - c);
+        // Selection; windows 5 ms before the peak, 20 ms long; baseline their first 2 ms.
+        dialog->m_data_combo->SetSelection(0);
+        dialog->m_offset_spin->SetValue(5.0);
+        dialog->m_length_spin->SetValue(20);
+        dialog->m_baseline_to_spin->SetValue(2.0);
+        dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+
+        for (int run = 0; run < RUNS && status == 0; ++run)
+        {
+            if (run > 0)
+            {
+                w = Wall();
+                c = ProcessCpuSeconds();
+                wxCommandEvent changed;
+                dialog->OnChChanged(changed);
+                prepare.Keep(Wall() - w, ProcessCpuSeconds() - c);
+                dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+            }
+            wxCommandEvent click(wxEVT_BUTTON, CAPcalculationsdialog::ID_CALCULATE);
+            w = Wall();
+            c = ProcessCpuSeconds();
+            dialog->OnCalculate(click);
+            calculate.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            w = Wall();
+            c = ProcessCpuSeconds();
+            dialog->UpdateGraph();
+            update.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            // The results table alone (the analysis-window base fills it).
+            w = Wall();
+            c = ProcessCpuSeconds();
+            dialog->UpdateResultsTable();
+            table.Keep(Wall() - w, ProcessCpuSeconds() - c);
+        }
+
+        const int count = dialog->m_row_count;
+        std::printf("action potentials: %d\n", count);
+        if (status == 0)
+        {
+            if (count != EVENTS || dialog->m_results.size() != static_cast<size_t>(EVENTS))
+                status = Fail("the count is not the wave's");
+            else
+            {
+                // Apex at 250 + 500 j; rise from -70 at apex - 20: Max 30, Rise 2 ms.
+                const std::vector<double>& row = dialog->m_results[EVENTS / 2];
+                const double apex = 250.0 + PERIOD * (EVENTS / 2);
+                if (row[32] != apex || std::fabs(row[5] - 30.0) > 1e-4 || std::fabs(row[10] + 70.0) > 1e-4 ||
+                    std::fabs(row[20] - 2.0) > 1e-9 || std::fabs(row[3] - 0.05) > 1e-6 ||
+                    std::fabs(row[24] + 70.0) > 1e-4)
+                {
+                    std::fprintf(stderr, "peak %g max %g start %g rise %g period %g baseline %g\n", row[32], row[5],
+                                 row[10], row[20], row[3], row[24]);
+                    status = Fail("a middle AP's values are not the wave's");
+                }
+                else if (dialog->m_selected_series.empty())
+                    status = Fail("the AP graph was not drawn");
+            }
+        }
+        std::printf("recording: %d samples at %d Hz = %.1f s\n", SAMPLES, RATE, SECONDS);
+        std::printf("\"Calculate\" (detection and %d parameter vectors): %.3f s wall, %.3f s CPU (best of %d)\n",
+                    EVENTS, calculate.wall, calculate.cpu, RUNS);
+        std::printf("preparing the channel (derivative, data chart):  %.3f s wall, %.3f s CPU\n", prepare.wall,
+                    prepare.cpu);
+        std::printf("idle update (results table of %d rows, graph):  %.3f s wall, %.3f s CPU\n", EVENTS,
+                    update.wall, update.cpu);
+        std::printf("  of which the base's results table fill:       %.3f s wall, %.3f s CPU\n", table.wall, table.cpu);
+        std::printf("real time, \"Calculate\": %.0f x wall, %.0f x CPU (goal >= 1000)\n", SECONDS / calculate.wall,
+                    SECONDS / calculate.cpu);
+        const double all = calculate.wall + prepare.wall + update.wall;
+        std::printf("real time, all three:   %.0f x wall, %.0f x CPU\n", SECONDS / all,
+                    SECONDS / (calculate.cpu + prepare.cpu + update.cpu));
+        std::printf("load average: %.2f\n", LoadAverage());
+        if (status == 0 && SECONDS / calculate.wall < 1000.0)
+            std::printf("below the goal of 1000 x real time\n");
+        dialog->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    fs::remove_all(root);
+    wxEntryCleanup();
+    return status;
+}

@@ -1,0 +1,474 @@
+// The action-potential window as the user reaches it: opened from the frame's
+// "Action Potentials" command on a recording of six triangular potentials at 1 kHz
+// (apexes at 100 .. 600 ms, rising from 0 at apex - 20 by 3 a sample to 60, falling
+// by 1.5 a sample back to 0 at apex + 40), settings typed into the controls,
+// "Calculate" pressed, and the sheet, the graph, the cursors and the export read
+// back. Expected values are worked by hand (see ActionPotentialAnalysisTest.cpp for
+// the steps behind Rise, Duration and Area).
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/combobox.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+#include <vector>
+
+#include "OneChannelRecording.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/actionpotential/APcalculationsdialog.h"
+#include "charts/XYDataChart.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "frame/MainFrame.h"
+
+namespace APcalculationsdialogTestFile
+{
+namespace
+{
+constexpr int RATE = 1000;
+constexpr int SAMPLES = 700;
+constexpr int ACTION_POTENTIAL_COMMAND = 11142;
+constexpr int APEX[] = {100, 200, 300, 400, 500, 600};
+
+float Triangle(int i)
+{
+    for (int p : APEX)
+    {
+        if (i >= p - 20 && i <= p)
+            return 3.0f * static_cast<float>(i - (p - 20));
+        if (i > p && i < p + 40)
+            return 60.0f - 1.5f * static_cast<float>(i - p);
+    }
+    return 0.0f;
+}
+
+using Dialog = CAPcalculationsdialog;
+
+class APcalculationsdialogTest : public COneChannelRecordingFixture
+{
+protected:
+    void SetUp() override
+    {
+        COneChannelRecordingFixture::SetUp();
+        CCalculationsDialogBase::SetFileChooser(nullptr);
+    }
+    void TearDown() override
+    {
+        CCalculationsDialogBase::SetFileChooser(nullptr);
+        COneChannelRecordingFixture::TearDown();
+    }
+
+    Dialog* Open()
+    {
+        Command(ACTION_POTENTIAL_COMMAND);
+        auto* dialog = dynamic_cast<Dialog*>(m_frame->GetAnalysisDialog(Dialog::ANALYSIS_KIND));
+        Idle();
+        return dialog;
+    }
+
+    static void Select(wxComboBox* combo, int item)
+    {
+        combo->SetSelection(item);
+        wxCommandEvent changed(wxEVT_COMBOBOX, combo->GetId());
+        changed.SetEventObject(combo);
+        changed.SetInt(item);
+        combo->GetEventHandler()->ProcessEvent(changed);
+    }
+
+    // Windows 30 ms before the peak and 80 ms long, baseline over their first 10 ms.
+    void Settings(Dialog& d, int source, int ignore = 0)
+    {
+        Select(d.m_data_combo, source);
+        d.m_offset_spin->SetValue(30.0);
+        d.m_length_spin->SetValue(80);
+        d.m_baseline_to_spin->SetValue(10.0);
+        d.m_ignore_spin->SetValue(ignore);
+        d.m_reference_combo->SetSelection(1); // peak minus the offset, for the blocks
+    }
+
+    void Calculate(Dialog& d)
+    {
+        d.m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+        auto* button = dynamic_cast<wxButton*>(d.FindWindow(Dialog::ID_CALCULATE));
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, Dialog::ID_CALCULATE);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        Idle();
+    }
+
+    static void Tick(Dialog& d, unsigned entry, bool on)
+    {
+        d.m_row_list->Check(entry, on);
+        wxCommandEvent ticked(wxEVT_CHECKLISTBOX, CCalculationsDialogBase::ID_ROW_LIST);
+        ticked.SetEventObject(d.m_row_list);
+        ticked.SetInt(static_cast<int>(entry));
+        d.m_row_list->GetEventHandler()->ProcessEvent(ticked);
+    }
+
+    static void Show(Dialog& d, Dialog::ShowItem item, bool on)
+    {
+        d.m_show_list->Check(static_cast<unsigned>(item), on);
+        wxCommandEvent toggled(wxEVT_CHECKLISTBOX, Dialog::ID_SHOW_ON_GRAPH);
+        toggled.SetEventObject(d.m_show_list);
+        d.m_show_list->GetEventHandler()->ProcessEvent(toggled);
+    }
+
+    static void Menu(Dialog& d, int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(&d);
+        d.ProcessWindowEvent(command);
+    }
+
+    // Appends a second recorded block, a copy of the first.
+    void AddSecondBlock()
+    {
+        const CAcquisitionSettings s = m_doc->GetAcquisitionSettings();
+        COnlineBlock& block = Module().GetBlockList().emplace_back();
+        block.GetAcquisitionSettings() = s;
+        block.SetBlockNumber(1);
+        block.CreateChannels();
+        CSampleStore& store = block.FindDataChannel(0)->GetSamplesForWriting();
+        for (int i = 0; i < SAMPLES; ++i)
+            store.push_back(Triangle(i));
+        Module().UpdateBlockList();
+        m_frame->OnFileChanged();
+    }
+
+    static std::vector<bool> Ticks(const Dialog& d)
+    {
+        std::vector<bool> t;
+        for (unsigned j = 0; j < d.m_row_list->GetCount(); ++j)
+            t.push_back(d.m_row_list->IsChecked(j));
+        return t;
+    }
+};
+} // namespace
+
+TEST_F(APcalculationsdialogTest, NewRecordShowsTheDefaults)
+{
+    Record("AP", RATE, SAMPLES, Triangle);
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetId(), 11035);
+    EXPECT_TRUE(d->IsShown());
+    EXPECT_EQ(d->m_channel_combo->GetValue(), "AP");
+    EXPECT_EQ(d->m_stimulus_combo->GetValue(), "None");
+    EXPECT_EQ(d->m_data_combo->GetSelection(), 2);
+    EXPECT_EQ(d->m_data_combo->GetValue(), "File");
+    EXPECT_EQ(d->m_ap_type_combo->GetSelection(), 0);
+    EXPECT_EQ(d->m_peak_start_combo->GetSelection(), 0);
+    EXPECT_EQ(d->m_peak_stop_combo->GetCount(), 7u);
+    EXPECT_EQ(d->m_sensitivity_spin->GetValue(), 2);
+    EXPECT_EQ(d->m_length_spin->GetValue(), 20);
+    EXPECT_DOUBLE_EQ(d->m_offset_spin->GetValue(), 10.0);
+    EXPECT_DOUBLE_EQ(d->m_baseline_to_spin->GetValue(), 10.0);
+    EXPECT_DOUBLE_EQ(d->m_peak_stop_to_spin->GetValue(), 100000.0);
+    EXPECT_EQ(d->m_recovery_spin[2]->GetValue(), 90);
+    EXPECT_FALSE(d->m_recovery_spin[0]->IsEnabled());
+    EXPECT_EQ(d->m_show_list->GetCount(), 13u);
+    for (unsigned item = 0; item < 13; ++item)
+        EXPECT_EQ(d->m_show_list->IsChecked(item), item >= 1 && item <= 3) << item;
+    // The record as saved: AP channel 0, no stimulus, the table's defaults.
+    EXPECT_EQ(d->m_calc_data.m_channels, (std::vector<int32_t>{0, -1}));
+    EXPECT_EQ(d->m_calc_data.m_parameters,
+              (std::vector<double>{2, 2, 30, 60, 90, 0, 0, 0, 10, 20, 0, 0, 10, 1, 0, 100000, 0, 100000, 0}));
+    // The 30 columns with their short names; units in the first row.
+    CResultsSheet& sheet = *d->m_results_sheet;
+    const int rise = SheetColumn(sheet, "Rise");
+    ASSERT_GE(rise, 0);
+    EXPECT_EQ(sheet.GetCellText(0, rise), "ms");
+    EXPECT_GE(SheetColumn(sheet, "Cmaxmin"), 0);
+}
+
+TEST_F(APcalculationsdialogTest, SelectionAnalysis)
+{
+    Record("AP", RATE, SAMPLES, Triangle);
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Settings(*d, 0);
+    Calculate(*d);
+    EXPECT_EQ(d->m_time_format, 0);
+    EXPECT_FALSE(d->m_calc_data.m_column_mask.test(255));
+    ASSERT_EQ(d->m_row_count, 5);
+    ASSERT_EQ(d->m_row_list->GetCount(), 5u);
+    for (unsigned j = 0; j < 5; ++j)
+    {
+        EXPECT_EQ(d->m_row_list->GetString(j), wxString::Format("%u", j + 1));
+        EXPECT_TRUE(d->m_row_list->IsChecked(j));
+    }
+    EXPECT_EQ(d->m_row_list->GetSelection(), 0);
+
+    CResultsSheet& sheet = *d->m_results_sheet;
+    struct Cell
+    {
+        const char* column;
+        std::vector<const char*> values; // APs 1 and 2, then the mean of all five
+    };
+    const Cell cells[] = {
+        {"Sel", {"Yes", "Yes", "Mean"}},
+        {"#", {"1", "2", ""}},
+        {"Time", {"0.070", "0.170", "0.270"}},
+        {"Max", {"60.000", "60.000", "60.000"}},
+        {"Peak Start Amp", {"0.000", "0.000", "0.000"}},
+        {"Rise", {"20.000", "20.000", "20.000"}},
+        {"Duration", {"65.000", "65.000", "65.000"}},
+        {"Area", {"1799.250", "1799.250", "1799.250"}},
+        {"Latency Peak", {"19.000", "19.000", "19.000"}},
+        {"Baseline", {"0.000", "0.000", "0.000"}},
+    };
+    for (const Cell& c : cells)
+    {
+        SCOPED_TRACE(c.column);
+        const int column = SheetColumn(sheet, c.column);
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(sheet.GetCellText(1, column), c.values[0]);
+        EXPECT_EQ(sheet.GetCellText(2, column), c.values[1]);
+        EXPECT_EQ(sheet.GetCellText(1 + 5 + 2, column), c.values[2]);
+    }
+    const int period = SheetColumn(sheet, "Period");
+    EXPECT_EQ(sheet.GetCellText(1, period), "-1.000");
+    EXPECT_EQ(sheet.GetCellText(2, period), "0.100");
+    EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "Freq")), "10.000");
+
+    // The AP graph: the first AP over 0 .. 96 ms (1.2 x 80), drawn to the end of its
+    // 80-sample window; the average of five equal windows is the window itself.
+    EXPECT_DOUBLE_EQ(d->m_x_max, 96.0);
+    EXPECT_EQ(d->m_selected_series.size(), 80u);
+    ASSERT_EQ(d->m_average.trace.size(), 96u);
+    EXPECT_EQ(d->m_average.ticked, 5);
+    for (size_t k = 0; k < 96; ++k)
+        EXPECT_DOUBLE_EQ(d->m_average.trace[k], k < 80 ? Triangle(static_cast<int>(70 + k)) : 0.0) << k;
+    // Peak start and stop markers at window offsets 10 and 75.
+    std::vector<float> at;
+    for (const GraphMarker& m : d->m_graph_markers)
+        at.push_back(m.m_position);
+    EXPECT_EQ(at, (std::vector<float>{10.0f, 75.0f}));
+    const wxString summary = d->m_results_text->GetValue();
+    EXPECT_NE(summary.Find("Selection Duration:\t0.699\tsec\n"), wxNOT_FOUND) << summary;
+}
+
+TEST_F(APcalculationsdialogTest, IgnoredPeaksKeepTheirNumbers)
+{
+    Record("AP", RATE, SAMPLES, Triangle);
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Settings(*d, 0, 2);
+    Calculate(*d);
+    ASSERT_EQ(d->m_row_list->GetCount(), 3u);
+    EXPECT_EQ(d->m_row_list->GetString(0), "3");
+    EXPECT_EQ(d->m_row_list->GetString(2), "5");
+    EXPECT_EQ(d->m_results[0][3], -1.0);
+    EXPECT_NEAR(d->m_results[1][3], 0.1, 1e-6);
+    // After a selection every AP carries block 0: "Select AP from this block" ticks all.
+    Tick(*d, 1, false);
+    Menu(*d, Dialog::ID_SELECT_FROM_BLOCK);
+    EXPECT_EQ(Ticks(*d), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(APcalculationsdialogTest, UntickedAPsLeaveTheAverage)
+{
+    Record("AP", RATE, SAMPLES, Triangle);
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Settings(*d, 0);
+    Calculate(*d);
+    ASSERT_EQ(d->m_row_count, 5);
+    Tick(*d, 0, false);
+    Idle();
+    EXPECT_EQ(d->m_results[0][0], 0.0);
+    EXPECT_EQ(d->m_results[1][0], 1.0);
+    CResultsSheet& sheet = *d->m_results_sheet;
+    EXPECT_EQ(sheet.GetCellText(1, 0), "No");
+    EXPECT_EQ(d->m_average.ticked, 4);
+
+    // Nothing ticked: no average and blank statistics; the export writes blanks.
+    for (unsigned j = 1; j < 5; ++j)
+        Tick(*d, j, false);
+    Show(*d, Dialog::ShowAverage, true);
+    Idle();
+    EXPECT_EQ(d->m_average.ticked, 0);
+    EXPECT_TRUE(d->m_average_series.empty());
+    ASSERT_EQ(d->m_average.trace.size(), 96u);
+    EXPECT_TRUE(std::isnan(d->m_average.trace[0]));
+    const int max = SheetColumn(sheet, "Max");
+    EXPECT_EQ(sheet.GetCellText(1 + 5 + 1, max), "0");
+    EXPECT_EQ(sheet.GetCellText(1 + 5 + 2, max), "");
+    const wxString path = wxFileName::CreateTempFileName("apavg");
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
+        return CCalculationsDialogBase::SFileChoice{true, path, 0};
+    });
+    Menu(*d, CCalculationsDialogBase::ID_EXPORT_AVERAGE_DATA);
+    wxString text;
+    ASSERT_TRUE(wxFFile(path, "rb").ReadAll(&text));
+    wxString blanks = "\r\n";
+    for (int k = 0; k < 96; ++k)
+        blanks += "\r\n";
+    EXPECT_EQ(text, blanks);
+
+    // Three ticked (2, 3, 4): the exported average holds their (equal) windows, then 0.
+    for (unsigned j : {1u, 2u, 3u})
+        Tick(*d, j, true);
+    Idle();
+    Menu(*d, CCalculationsDialogBase::ID_EXPORT_AVERAGE_DATA);
+    ASSERT_TRUE(wxFFile(path, "rb").ReadAll(&text));
+    wxArrayString lines = wxSplit(text, '\n');
+    ASSERT_EQ(lines.size(), 98u); // empty first line, 96 entries, nothing after the last end
+    EXPECT_EQ(lines[0], "\r");
+    EXPECT_EQ(lines[1 + 30], "60\r");  // offset 30: the apex
+    EXPECT_EQ(lines[1 + 31], "58.5\r");
+    EXPECT_EQ(lines[1 + 85], "0\r");
+    wxRemoveFile(path);
+}
+
+TEST_F(APcalculationsdialogTest, Cursors)
+{
+    Record("AP", RATE, SAMPLES, Triangle);
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Settings(*d, 0);
+    Calculate(*d);
+    ASSERT_EQ(d->m_row_count, 5);
+    // First tick of "Cursors": a third and two thirds of the way from the peak (offset
+    // 30) to the stop (75); the onset is at offset 11.
+    Show(*d, Dialog::ShowCursors, true);
+    Idle();
+    EXPECT_EQ(d->m_cursor[0], 45);
+    EXPECT_EQ(d->m_cursor[1], 60);
+    const std::vector<double>& row = d->m_results[0];
+    EXPECT_DOUBLE_EQ(row[26], 34.0);
+    EXPECT_DOUBLE_EQ(row[27], 49.0);
+    EXPECT_DOUBLE_EQ(row[28], 15.0);
+    EXPECT_DOUBLE_EQ(row[29], 21.0); // 37.5 at offset 45 down to 16.5 at 59
+    CResultsSheet& sheet = *d->m_results_sheet;
+    EXPECT_EQ(sheet.GetCellText(1, SheetColumn(sheet, "C2-C1")), "15.000");
+    int movable = 0;
+    for (const GraphMarker& m : d->m_graph_markers)
+        if (m.m_movable)
+        {
+            ++movable;
+            EXPECT_EQ(m.m_label, movable == 1 ? "C1" : "C2");
+            EXPECT_EQ(m.m_position, movable == 1 ? 45.0f : 60.0f);
+        }
+    EXPECT_EQ(movable, 2);
+
+    // Preset to the largest and smallest between them: the fall from 45 to 59.
+    Menu(*d, Dialog::ID_PRESET_CURSORS);
+    EXPECT_EQ(d->m_cursor[0], 45);
+    EXPECT_EQ(d->m_cursor[1], 59);
+    // Autoscale between cursors: 37.5 and 16.5 (offset 59) give twice the span, centred.
+    Menu(*d, Dialog::ID_AUTOSCALE_BETWEEN_CURSORS);
+    EXPECT_DOUBLE_EQ(d->m_y_max, 37.5 + 21.0);
+    EXPECT_DOUBLE_EQ(d->m_y_min, 16.5 - 21.0);
+    // Another AP without stored values takes the present positions.
+    d->m_row_list->SetSelection(1);
+    d->m_graph_update_requested = true;
+    Idle();
+    EXPECT_EQ(d->m_cursor[0], 45);
+    EXPECT_DOUBLE_EQ(d->m_results[1][26], 34.0);
+    EXPECT_DOUBLE_EQ(d->m_results[1][27], 48.0);
+
+    // Drag C2 with the mouse to 25 % of the graph's width, left of C1: a negative C2-C1.
+    CXYDataChart& graph = *d->m_xy_graph;
+    const auto& markers = graph.GetCursorEntries();
+    int c2 = -1;
+    for (size_t k = 0; k < markers.size(); ++k)
+        if (markers[k].m_label == "C2")
+            c2 = static_cast<int>(k);
+    ASSERT_GE(c2, 0);
+    const wxSize size = graph.GetClientSize();
+    const int x0 = static_cast<int>(std::lround(markers[static_cast<size_t>(c2)].m_fraction * size.x));
+    const int x1 = static_cast<int>(0.25 * size.x);
+    auto mouse = [&](wxEventType type, int x, bool down) {
+        wxMouseEvent e(type);
+        e.m_x = x;
+        e.m_y = size.y / 2;
+        e.m_leftDown = down;
+        e.SetEventObject(&graph);
+        graph.GetEventHandler()->ProcessEvent(e);
+        wxTheApp->ProcessPendingEvents();
+    };
+    mouse(wxEVT_MOTION, x0, false);
+    mouse(wxEVT_LEFT_DOWN, x0, true);
+    for (int x = x0; x > x1; --x)
+        mouse(wxEVT_MOTION, x, true);
+    mouse(wxEVT_LEFT_UP, x1, false);
+    Idle();
+    const int dropped = static_cast<int>(graph.GetCursorEntries()[static_cast<size_t>(c2)].m_position);
+    EXPECT_NEAR(dropped, 24, 2); // a quarter of the 96 ms shown
+    EXPECT_EQ(d->m_cursor[1], dropped);
+    EXPECT_DOUBLE_EQ(d->m_results[1][27], dropped - 11.0);
+    EXPECT_DOUBLE_EQ(d->m_results[1][28], dropped - 45.0);
+    EXPECT_LT(d->m_results[1][28], 0.0);
+    // The first AP kept its own values.
+    EXPECT_DOUBLE_EQ(d->m_results[0][27], 48.0);
+}
+
+TEST_F(APcalculationsdialogTest, BlocksOfTheFile)
+{
+    Record("AP", RATE, SAMPLES, Triangle);
+    AddSecondBlock();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Settings(*d, 2);
+    Calculate(*d);
+    EXPECT_EQ(d->m_time_format, 1);
+    EXPECT_TRUE(d->m_calc_data.m_column_mask.test(255));
+    // Every peak whose 80 ms window fits, in both blocks.
+    ASSERT_EQ(d->m_row_count, 12);
+    for (int j = 0; j < 12; ++j)
+    {
+        EXPECT_EQ(d->m_results[static_cast<size_t>(j)][45], j < 6 ? 0.0 : 1.0) << j;
+        EXPECT_DOUBLE_EQ(d->m_results[static_cast<size_t>(j)][5], 60.0) << j;
+    }
+    EXPECT_FALSE(d->m_row_list->GetString(0).empty());
+    // "Select AP from this block" on an AP of the second block.
+    d->m_row_list->SetSelection(7);
+    Menu(*d, Dialog::ID_SELECT_FROM_BLOCK);
+    const std::vector<bool> ticks = Ticks(*d);
+    for (int j = 0; j < 12; ++j)
+        EXPECT_EQ(ticks[static_cast<size_t>(j)], j >= 6) << j;
+    // The superimposed plot of an AP of block 2 draws only block 2's ticked APs.
+    Tick(*d, 8, false);
+    Menu(*d, Dialog::ID_VIEW_SUPERIMPOSED);
+    EXPECT_EQ(d->m_graph_mode, 1);
+    EXPECT_EQ(d->m_superimposed.size(), 5u);
+}
+
+TEST_F(APcalculationsdialogTest, SettingsGoBackToTheRecord)
+{
+    Record("AP", RATE, SAMPLES, Triangle);
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    // A stored stimulus channel is shown, and "None" stores -1 again.
+    d->m_calc_data.m_channels = {0, 0};
+    d->LoadParameterData();
+    EXPECT_EQ(d->m_stimulus_combo->GetSelection(), 1);
+    Select(d->m_stimulus_combo, 0);
+    EXPECT_EQ(d->m_calc_data.m_channels[1], -1);
+    // The cardiac type enables the recovery levels; their values stay either way.
+    d->m_recovery_spin[1]->SetValue(70);
+    Select(d->m_ap_type_combo, 1);
+    EXPECT_TRUE(d->m_recovery_spin[0]->IsEnabled());
+    Select(d->m_ap_type_combo, 0);
+    EXPECT_FALSE(d->m_recovery_spin[1]->IsEnabled());
+    EXPECT_EQ(d->m_recovery_spin[1]->GetValue(), 70);
+    // "OK" stores the record in the data module under the window's kind.
+    d->m_length_spin->SetValue(55);
+    Select(d->m_data_combo, 0);
+    ASSERT_TRUE(d->Validate());
+    const COfflineCalcData stored = Module().GetOfflineCalcData(7);
+    ASSERT_EQ(stored.m_parameters.size(), 19u);
+    EXPECT_EQ(stored.m_parameters[0], 0.0);
+    EXPECT_EQ(stored.m_parameters[3], 70.0);
+    EXPECT_EQ(stored.m_parameters[9], 55.0);
+    EXPECT_EQ(stored.m_channels, (std::vector<int32_t>{0, -1}));
+}
+} // namespace APcalculationsdialogTestFile
