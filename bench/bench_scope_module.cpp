@@ -45,7 +45,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr double GOAL_X = 100.0;
 constexpr double SECONDS = 60.0;
@@ -151,7 +152,7 @@ void BM_ScopeModule(benchmark::State& state)
         CAcquisitionSettings& settings = module->GetAcquisitionSettings();
         settings.m_acquisition_mode = CDataModule::MODE_CHART;
         settings.m_stop_mode = 0;
-        settings.m_speed = 1e7; // the highest rate the module gives two inputs
+        settings.m_speed = 1e7;                        // the highest rate the module gives two inputs
         settings.m_ain_settings.at(0).SetModeIndex(3); // 5 V, 10 kHz
         settings.m_ain_settings.at(1).SetModeIndex(7); // 50 V, 10 kHz
         settings.m_din_settings.at(0).SetModeIndex(0);
@@ -228,7 +229,4 @@ BENCHMARK(BM_ScopeModule)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    return RunBenchmarksWithToolkit(argc, argv);
-}
+int main(int argc, char** argv) { return RunBenchmarksWithToolkit(argc, argv); }

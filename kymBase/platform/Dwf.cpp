@@ -25,8 +25,14 @@ class CAbsentDwf : public IDwf
 public:
     bool IsPresent() const override { return false; }
     bool Enumerate(int, int& count) override { return (count = 0, false); }
-    bool EnumDeviceName(int, char* name, size_t capacity) override { return (AbsentCopyText("", name, capacity), false); }
-    bool EnumSerial(int, char* serial, size_t capacity) override { return (AbsentCopyText("", serial, capacity), false); }
+    bool EnumDeviceName(int, char* name, size_t capacity) override
+    {
+        return (AbsentCopyText("", name, capacity), false);
+    }
+    bool EnumSerial(int, char* serial, size_t capacity) override
+    {
+        return (AbsentCopyText("", serial, capacity), false);
+    }
     bool EnumDeviceIsOpened(int, bool& busy) override { return (busy = false, false); }
     bool DeviceOpen(int, Handle& handle) override { return (handle = 0, false); }
     bool DeviceClose(Handle) override { return false; }

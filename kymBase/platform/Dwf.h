@@ -65,6 +65,9 @@ public:
     virtual bool AnalogInStatusData(Handle handle, int channel, double* buffer, int count) = 0;
 
     // ---- Analog output ----
+    // Each run waits, then plays for the run time, `repeat` times; a run time of
+    // 0 plays until stopped, a repeat of 0 repeats until stopped. The settings
+    // stay with the open unit from one recording to the next.
     virtual bool AnalogOutNodeEnableSet(Handle handle, int channel, int node, bool enable) = 0;
     virtual bool AnalogOutIdleSet(Handle handle, int channel, int idle) = 0;
     virtual bool AnalogOutTriggerSourceSet(Handle handle, int channel, int source) = 0;

@@ -92,7 +92,8 @@ CSimulatedDwf::CSimulatedDwf(const std::string& text)
             continue;
         if (kind != "discovery")
         {
-            WriteDiagnosticLog(wxString::Format("%s: unknown kind %s\n", SIMULATED_SCOPE_VARIABLE, wxString::FromUTF8(kind)));
+            WriteDiagnosticLog(
+                wxString::Format("%s: unknown kind %s\n", SIMULATED_SCOPE_VARIABLE, wxString::FromUTF8(kind)));
             continue;
         }
         char serial[16];
@@ -144,7 +145,8 @@ double CSimulatedDwf::OutputVoltage(const Output& output, double t)
     case FUNCTION_DC:
         return output.offset;
     case FUNCTION_SINE:
-        return output.offset + output.amplitude * std::sin(SCOPE_TWO_PI * output.frequency * local + output.phase * SCOPE_TWO_PI / 360.0);
+        return output.offset + output.amplitude * std::sin(SCOPE_TWO_PI * output.frequency * local +
+                                                           output.phase * SCOPE_TWO_PI / 360.0);
     case FUNCTION_PULSE:
     {
         const double position = output.frequency * local - std::floor(output.frequency * local);
@@ -167,9 +169,9 @@ double CSimulatedDwf::Quantised(double volts, double range)
 {
     if (!(range > 0.0))
         return 0.0;
-    const double code = std::clamp(std::round(volts / range * QUANTISATION_STEPS),
-                                   static_cast<double>(-QUANTISATION_STEPS),
-                                   static_cast<double>(QUANTISATION_STEPS - 1));
+    const double code =
+        std::clamp(std::round(volts / range * QUANTISATION_STEPS), static_cast<double>(-QUANTISATION_STEPS),
+                   static_cast<double>(QUANTISATION_STEPS - 1));
     return code * range / QUANTISATION_STEPS;
 }
 
@@ -180,7 +182,8 @@ int64_t CSimulatedDwf::SampledNow(const Unit& unit)
     double microseconds = static_cast<double>(unit.manual_microseconds);
     if (!unit.manual_clock)
         microseconds = static_cast<double>(
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - unit.started).count());
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - unit.started)
+                .count());
     return static_cast<int64_t>(std::floor(microseconds * unit.frequency / 1e6));
 }
 
@@ -566,128 +569,112 @@ bool CSimulatedDwf::AnalogInStatusData(Handle handle, int channel, double* buffe
 // ---------------------------------------------------------------------------
 // Analog output
 
-#define SIMULATED_OUTPUT_CALL(call, text, ...)                                                                          \
-    std::lock_guard<std::mutex> lock(m_mutex);                                                                      \
-    Note(ScopeArgs(text, __VA_ARGS__));                                                                                  \
-    Unit* unit = Opened(handle, call);                                                                              \
-    if (!unit)                                                                                                      \
-        return false
+template <typename Apply>
+bool CSimulatedDwf::UnitCall(Handle handle, const char* call, const std::string& note, Apply apply)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Note(note);
+    Unit* unit = Opened(handle, call);
+    return unit && apply(*unit);
+}
+
+template <typename Apply>
+bool CSimulatedDwf::OutputCall(Handle handle, int channel, int node, const char* call, const std::string& note,
+                               Apply apply)
+{
+    return UnitCall(handle, call, note, [&](Unit& unit) {
+        if (NoSuchOutput(channel, node, call))
+            return false;
+        apply(unit.output);
+        return true;
+    });
+}
 
 bool CSimulatedDwf::AnalogOutNodeEnableSet(Handle handle, int channel, int node, bool enable)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutNodeEnableSet", "AnalogOutNodeEnableSet(%d, %d, %d)", channel, node, enable ? 1 : 0);
-    if (NoSuchOutput(channel, node, "AnalogOutNodeEnableSet"))
-        return false;
-    unit->output.enabled = enable;
-    return true;
+    return OutputCall(handle, channel, node, "AnalogOutNodeEnableSet",
+                      ScopeArgs("AnalogOutNodeEnableSet(%d, %d, %d)", channel, node, enable ? 1 : 0),
+                      [&](Output& o) { o.enabled = enable; });
 }
 
 bool CSimulatedDwf::AnalogOutIdleSet(Handle handle, int channel, int idle)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutIdleSet", "AnalogOutIdleSet(%d, %d)", channel, idle);
-    if (NoSuchOutput(channel, NODE_CARRIER, "AnalogOutIdleSet"))
-        return false;
-    unit->output.idle = idle;
-    return true;
+    return OutputCall(handle, channel, NODE_CARRIER, "AnalogOutIdleSet",
+                      ScopeArgs("AnalogOutIdleSet(%d, %d)", channel, idle), [&](Output& o) { o.idle = idle; });
 }
 
 bool CSimulatedDwf::AnalogOutTriggerSourceSet(Handle handle, int channel, int source)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutTriggerSourceSet", "AnalogOutTriggerSourceSet(%d, %d)", channel, source);
-    if (NoSuchOutput(channel, NODE_CARRIER, "AnalogOutTriggerSourceSet"))
-        return false;
-    unit->output.trigger = source;
-    return true;
+    return OutputCall(handle, channel, NODE_CARRIER, "AnalogOutTriggerSourceSet",
+                      ScopeArgs("AnalogOutTriggerSourceSet(%d, %d)", channel, source),
+                      [&](Output& o) { o.trigger = source; });
 }
 
 bool CSimulatedDwf::AnalogOutNodeFunctionSet(Handle handle, int channel, int node, int function)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutNodeFunctionSet", "AnalogOutNodeFunctionSet(%d, %d, %d)", channel, node, function);
-    if (NoSuchOutput(channel, node, "AnalogOutNodeFunctionSet"))
-        return false;
-    unit->output.function = function;
-    return true;
+    return OutputCall(handle, channel, node, "AnalogOutNodeFunctionSet",
+                      ScopeArgs("AnalogOutNodeFunctionSet(%d, %d, %d)", channel, node, function),
+                      [&](Output& o) { o.function = function; });
 }
 
 bool CSimulatedDwf::AnalogOutNodeFrequencySet(Handle handle, int channel, int node, double hz)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutNodeFrequencySet", "AnalogOutNodeFrequencySet(%d, %d, %g)", channel, node, hz);
-    if (NoSuchOutput(channel, node, "AnalogOutNodeFrequencySet"))
-        return false;
-    unit->output.frequency = hz;
-    return true;
+    return OutputCall(handle, channel, node, "AnalogOutNodeFrequencySet",
+                      ScopeArgs("AnalogOutNodeFrequencySet(%d, %d, %g)", channel, node, hz),
+                      [&](Output& o) { o.frequency = hz; });
 }
 
 bool CSimulatedDwf::AnalogOutNodeAmplitudeSet(Handle handle, int channel, int node, double volts)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutNodeAmplitudeSet", "AnalogOutNodeAmplitudeSet(%d, %d, %g)", channel, node, volts);
-    if (NoSuchOutput(channel, node, "AnalogOutNodeAmplitudeSet"))
-        return false;
-    unit->output.amplitude = volts;
-    return true;
+    return OutputCall(handle, channel, node, "AnalogOutNodeAmplitudeSet",
+                      ScopeArgs("AnalogOutNodeAmplitudeSet(%d, %d, %g)", channel, node, volts),
+                      [&](Output& o) { o.amplitude = volts; });
 }
 
 bool CSimulatedDwf::AnalogOutNodeOffsetSet(Handle handle, int channel, int node, double volts)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutNodeOffsetSet", "AnalogOutNodeOffsetSet(%d, %d, %g)", channel, node, volts);
-    if (NoSuchOutput(channel, node, "AnalogOutNodeOffsetSet"))
-        return false;
-    unit->output.offset = volts;
-    return true;
+    return OutputCall(handle, channel, node, "AnalogOutNodeOffsetSet",
+                      ScopeArgs("AnalogOutNodeOffsetSet(%d, %d, %g)", channel, node, volts),
+                      [&](Output& o) { o.offset = volts; });
 }
 
 bool CSimulatedDwf::AnalogOutNodePhaseSet(Handle handle, int channel, int node, double degrees)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutNodePhaseSet", "AnalogOutNodePhaseSet(%d, %d, %g)", channel, node, degrees);
-    if (NoSuchOutput(channel, node, "AnalogOutNodePhaseSet"))
-        return false;
-    unit->output.phase = degrees;
-    return true;
+    return OutputCall(handle, channel, node, "AnalogOutNodePhaseSet",
+                      ScopeArgs("AnalogOutNodePhaseSet(%d, %d, %g)", channel, node, degrees),
+                      [&](Output& o) { o.phase = degrees; });
 }
 
 bool CSimulatedDwf::AnalogOutNodeSymmetrySet(Handle handle, int channel, int node, double percent)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutNodeSymmetrySet", "AnalogOutNodeSymmetrySet(%d, %d, %g)", channel, node, percent);
-    if (NoSuchOutput(channel, node, "AnalogOutNodeSymmetrySet"))
-        return false;
-    unit->output.symmetry = percent;
-    return true;
+    return OutputCall(handle, channel, node, "AnalogOutNodeSymmetrySet",
+                      ScopeArgs("AnalogOutNodeSymmetrySet(%d, %d, %g)", channel, node, percent),
+                      [&](Output& o) { o.symmetry = percent; });
 }
 
 bool CSimulatedDwf::AnalogOutWaitSet(Handle handle, int channel, double seconds)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutWaitSet", "AnalogOutWaitSet(%d, %g)", channel, seconds);
-    if (NoSuchOutput(channel, NODE_CARRIER, "AnalogOutWaitSet"))
-        return false;
-    unit->output.wait = seconds;
-    return true;
+    return OutputCall(handle, channel, NODE_CARRIER, "AnalogOutWaitSet",
+                      ScopeArgs("AnalogOutWaitSet(%d, %g)", channel, seconds), [&](Output& o) { o.wait = seconds; });
 }
 
 bool CSimulatedDwf::AnalogOutRunSet(Handle handle, int channel, double seconds)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutRunSet", "AnalogOutRunSet(%d, %g)", channel, seconds);
-    if (NoSuchOutput(channel, NODE_CARRIER, "AnalogOutRunSet"))
-        return false;
-    unit->output.run = seconds;
-    return true;
+    return OutputCall(handle, channel, NODE_CARRIER, "AnalogOutRunSet",
+                      ScopeArgs("AnalogOutRunSet(%d, %g)", channel, seconds), [&](Output& o) { o.run = seconds; });
 }
 
 bool CSimulatedDwf::AnalogOutRepeatSet(Handle handle, int channel, int repeat)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutRepeatSet", "AnalogOutRepeatSet(%d, %d)", channel, repeat);
-    if (NoSuchOutput(channel, NODE_CARRIER, "AnalogOutRepeatSet"))
-        return false;
-    unit->output.repeat = repeat;
-    return true;
+    return OutputCall(handle, channel, NODE_CARRIER, "AnalogOutRepeatSet",
+                      ScopeArgs("AnalogOutRepeatSet(%d, %d)", channel, repeat), [&](Output& o) { o.repeat = repeat; });
 }
 
 bool CSimulatedDwf::AnalogOutConfigure(Handle handle, int channel, bool start)
 {
-    SIMULATED_OUTPUT_CALL("AnalogOutConfigure", "AnalogOutConfigure(%d, %d)", channel, start ? 1 : 0);
-    if (NoSuchOutput(channel, NODE_CARRIER, "AnalogOutConfigure"))
-        return false;
-    unit->output.running = start;
-    return true;
+    return OutputCall(handle, channel, NODE_CARRIER, "AnalogOutConfigure",
+                      ScopeArgs("AnalogOutConfigure(%d, %d)", channel, start ? 1 : 0),
+                      [&](Output& o) { o.running = start; });
 }
 
 // ---------------------------------------------------------------------------
@@ -695,31 +682,31 @@ bool CSimulatedDwf::AnalogOutConfigure(Handle handle, int channel, bool start)
 
 bool CSimulatedDwf::AnalogIOChannelNodeSet(Handle handle, int channel, int node, double value)
 {
-    SIMULATED_OUTPUT_CALL("AnalogIOChannelNodeSet", "AnalogIOChannelNodeSet(%d, %d, %g)", channel, node, value);
-    if (channel < 0 || channel > 1 || node < 0 || node > 2)
-        return Fail("AnalogIOChannelNodeSet: invalid channel or node");
-    unit->supply[channel][node] = value;
-    return true;
+    return UnitCall(handle, "AnalogIOChannelNodeSet",
+                    ScopeArgs("AnalogIOChannelNodeSet(%d, %d, %g)", channel, node, value), [&](Unit& unit) {
+                        if (channel < 0 || channel > 1 || node < 0 || node > 2)
+                            return Fail("AnalogIOChannelNodeSet: invalid channel or node");
+                        unit.supply[channel][node] = value;
+                        return true;
+                    });
 }
 
 bool CSimulatedDwf::AnalogIOEnableSet(Handle handle, bool enable)
 {
-    SIMULATED_OUTPUT_CALL("AnalogIOEnableSet", "AnalogIOEnableSet(%d)", enable ? 1 : 0);
-    unit->supplies_on = enable;
-    return true;
+    return UnitCall(handle, "AnalogIOEnableSet", ScopeArgs("AnalogIOEnableSet(%d)", enable ? 1 : 0), [&](Unit& unit) {
+        unit.supplies_on = enable;
+        return true;
+    });
 }
 
 bool CSimulatedDwf::AnalogIOEnableStatus(Handle handle, bool& enabled)
 {
     enabled = false;
-    SIMULATED_OUTPUT_CALL("AnalogIOEnableStatus", "%s", "AnalogIOEnableStatus");
-    enabled = unit->supplies_on;
-    if (unit->supplies_reported_off > 0)
-    {
-        --unit->supplies_reported_off;
-        enabled = false;
-    }
-    return true;
+    return UnitCall(handle, "AnalogIOEnableStatus", "AnalogIOEnableStatus", [&](Unit& unit) {
+        enabled = unit.supplies_on && unit.supplies_reported_off == 0;
+        unit.supplies_reported_off = std::max(unit.supplies_reported_off - 1, 0);
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -727,17 +714,20 @@ bool CSimulatedDwf::AnalogIOEnableStatus(Handle handle, bool& enabled)
 
 bool CSimulatedDwf::DigitalIOOutputEnableSet(Handle handle, uint32_t mask)
 {
-    SIMULATED_OUTPUT_CALL("DigitalIOOutputEnableSet", "DigitalIOOutputEnableSet(0x%X)", mask);
-    unit->output_enable = mask & 0xFFFF;
-    return true;
+    return UnitCall(handle, "DigitalIOOutputEnableSet", ScopeArgs("DigitalIOOutputEnableSet(0x%X)", mask),
+                    [&](Unit& unit) {
+                        unit.output_enable = mask & 0xFFFF;
+                        return true;
+                    });
 }
 
 bool CSimulatedDwf::DigitalIOOutputSet(Handle handle, uint32_t value)
 {
-    SIMULATED_OUTPUT_CALL("DigitalIOOutputSet", "DigitalIOOutputSet(0x%X)", value);
-    unit->output_value = value & 0xFFFF;
-    unit->output_writes.push_back(unit->output_value);
-    return true;
+    return UnitCall(handle, "DigitalIOOutputSet", ScopeArgs("DigitalIOOutputSet(0x%X)", value), [&](Unit& unit) {
+        unit.output_value = value & 0xFFFF;
+        unit.output_writes.push_back(unit.output_value);
+        return true;
+    });
 }
 
 bool CSimulatedDwf::DigitalIOStatus(Handle handle)
@@ -756,5 +746,3 @@ bool CSimulatedDwf::DigitalIOInputStatus(Handle handle, uint32_t& word)
     word = ((unit->output_value & unit->output_enable) | (unit->input_lines & ~unit->output_enable)) & 0xFFFF;
     return true;
 }
-
-#undef SIMULATED_OUTPUT_CALL

@@ -189,6 +189,12 @@ private:
     static int64_t SampledNow(const Unit& unit);
     // An output channel other than 0 (this module has one) or another node.
     bool NoSuchOutput(int channel, int node, const char* call);
+    // One call on an open unit: noted, checked, then applied under the lock.
+    template <typename Apply>
+    bool UnitCall(Handle handle, const char* call, const std::string& note, Apply apply);
+    // One call of the analog output: the same, for its one channel and node.
+    template <typename Apply>
+    bool OutputCall(Handle handle, int channel, int node, const char* call, const std::string& note, Apply apply);
 
     mutable std::mutex m_mutex;
     std::vector<Unit> m_units;

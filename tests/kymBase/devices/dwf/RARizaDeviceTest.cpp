@@ -171,7 +171,6 @@ TEST_F(RARizaDeviceTest, TablesAndTheUnitsSetUp)
     EXPECT_FLOAT_EQ(0.0001f, cap.timeBase);
     EXPECT_EQ(100, cap.maxRepetitions);
     EXPECT_EQ(8207, cap.offeredModes);
-
 }
 
 TEST_F(RARizaDeviceTest, TheUnitIsClosedWithTheDevice)
@@ -355,7 +354,8 @@ TEST_F(RARizaDeviceTest, StimulatorSettingsOfEachKind)
         {"constant", CDacChannelSettings::MODE_CONSTANT, 3.5f, 0, 0, 0, 0, 0, 1, 1,
          {true, 0, 100.0, 1.0, 3.5, 10.0, 0.0, 0.0, 0}}, // the pulse's other values stay
         {"sine", 13, 1.5f, 0.25f, 0, 0, 0, 40.0f, 1, 1, {true, 1, 40.0, 1.5, 0.25, 10.0, 0.0, 0.0, 0}},
-        {"off", CDacChannelSettings::MODE_OFF, 1.0f, 0, 0, 0, 0, 0, 1, 1, {false, 1, 40.0, 1.5, 0.25, 10.0, 0.0, 0.0, 0}},
+        {"off", CDacChannelSettings::MODE_OFF, 1.0f, 0, 0, 0, 0, 0, 1, 1,
+         {false, 1, 40.0, 1.5, 0.25, 10.0, 0.0, 0.0, 0}},
     };
     for (const auto& c : cases)
     {

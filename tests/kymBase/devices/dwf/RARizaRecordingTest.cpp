@@ -150,9 +150,8 @@ TEST_F(RARizaRecordingTest, TheBlockHoldsTheWaveformsTheOutputAndTheDigitalLines
     size_t switched = 0;
     for (int n = 0; n < points; ++n)
     {
-        ASSERT_NEAR(Scaled(2.0 * std::sin(2.0 * 3.14159265358979323846 * n / 1000.0), 5.0), first[static_cast<size_t>(n)],
-                    1e-6)
-            << n;
+        const double sine = 2.0 * std::sin(2.0 * 3.14159265358979323846 * n / 1000.0);
+        ASSERT_NEAR(Scaled(sine, 5.0), first[static_cast<size_t>(n)], 1e-6) << n;
         ASSERT_NEAR(1.50146484375, second[static_cast<size_t>(n)], 1e-6) << n; // 246 steps of 50 / 8192 V
         const float word = digital[static_cast<size_t>(n)];
         ASSERT_TRUE(word == 0.0f || word == 3.0f) << n << ": " << word;
