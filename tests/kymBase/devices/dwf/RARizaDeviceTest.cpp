@@ -173,6 +173,42 @@ TEST_F(RARizaDeviceTest, TablesAndTheUnitsSetUp)
     EXPECT_EQ(8207, cap.offeredModes);
 }
 
+TEST_F(RARizaDeviceTest, EachModeSendsItsRangeAtTheStart)
+{
+    CRARizaDevice device(0, m_dwf);
+    ASSERT_EQ(1500, device.FindDevice());
+    const double ranges[] = {5, 5, 5, 5, 50, 50, 50, 50};
+    for (int mode = 0; mode < 8; ++mode)
+    {
+        Configure(device, 1000.0, mode, 7 - mode, false);
+        ASSERT_EQ(0, device.PreStartSetup(nullptr));
+        const CSimulatedDwf::Unit unit = m_dwf.Snapshot(0);
+        EXPECT_DOUBLE_EQ(ranges[mode], unit.range[0]) << mode;
+        EXPECT_DOUBLE_EQ(ranges[7 - mode], unit.range[1]) << mode;
+    }
+}
+
+TEST(RARizaSuppliesTest, SuppliesThatDidNotComeOnAreSwitchedOffAndOnAgain)
+{
+    for (const int reportedOff : {0, 1})
+    {
+        CSimulatedDwf dwf("discovery");
+        dwf.Change(0, [&](CSimulatedDwf::Unit& u) { u.supplies_reported_off = reportedOff; });
+        CRARizaDevice device(0, dwf);
+        ASSERT_EQ(1500, device.FindDevice());
+        std::vector<std::string> enables;
+        for (const std::string& call : dwf.TakeCallLog())
+            if (call.rfind("AnalogIOEnable", 0) == 0)
+                enables.push_back(call);
+        const std::vector<std::string> expected =
+            reportedOff ? std::vector<std::string>{"AnalogIOEnableSet(1)", "AnalogIOEnableStatus", "AnalogIOEnableSet(0)",
+                                                   "AnalogIOEnableSet(1)"}
+                        : std::vector<std::string>{"AnalogIOEnableSet(1)", "AnalogIOEnableStatus"};
+        EXPECT_EQ(expected, enables) << reportedOff;
+        EXPECT_TRUE(dwf.Snapshot(0).supplies_on);
+    }
+}
+
 TEST_F(RARizaDeviceTest, TheUnitIsClosedWithTheDevice)
 {
     {
