@@ -519,10 +519,10 @@ bool CSimulatedDwf::AnalogInStatus(Handle handle, bool readData, int& state)
     unit->next += unit->taken;
     unit->taken = 0;
     unit->sampled = std::max(unit->sampled, SampledNow(*unit));
-    if (unit->sampled - unit->next > RECORD_CAPACITY)
+    if (unit->sampled - unit->next > unit->record_capacity)
     {
-        unit->lost += unit->sampled - unit->next - RECORD_CAPACITY;
-        unit->next = unit->sampled - RECORD_CAPACITY;
+        unit->lost += unit->sampled - unit->next - unit->record_capacity;
+        unit->next = unit->sampled - unit->record_capacity;
     }
     unit->snapshot = static_cast<int>(unit->sampled - unit->next);
     return true;

@@ -76,6 +76,7 @@ public:
         bool manual_clock = false;
         int opens = 0;
         int failing_data_reads = 0; // the next data reads that fail
+        int64_t record_capacity = RECORD_CAPACITY; // samples kept before the oldest are lost
         // Set up by the driver.
         double range[INPUTS] = {5.0, 5.0};
         bool input_enabled[INPUTS] = {true, true};

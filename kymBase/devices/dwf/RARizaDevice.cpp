@@ -349,6 +349,7 @@ int CRARizaDevice::PreStartSetup(wxStatusBar*)
 int CRARizaDevice::StartAcquisition(int)
 {
     Log(wxS("CRARizaDevice::StartAcquisition entered\n"));
+    m_unreported_losses = 0;
     if (m_start_outputs != 0)
         m_dwf.AnalogOutConfigure(m_hdwf, 0, true);
     if (!m_dwf.AnalogInConfigure(m_hdwf, false, true))
@@ -359,7 +360,7 @@ int CRARizaDevice::StartAcquisition(int)
     return vgf::RESULT_OK;
 }
 
-int CRARizaDevice::ReadData(float* values, int capacity, int& frames, CDeviceMark*, const std::atomic<bool>*)
+int CRARizaDevice::ReadData(float* values, int capacity, int& frames, CDeviceMark* mark, const std::atomic<bool>*)
 {
     const int wanted = frames;
     frames = 0;
@@ -369,6 +370,8 @@ int CRARizaDevice::ReadData(float* values, int capacity, int& frames, CDeviceMar
     int available = 0, lost = 0, corrupt = 0;
     if (!m_dwf.AnalogInStatusRecord(m_hdwf, available, lost, corrupt))
         return vgf::ERR_HARDWARE_COMMUNICATION;
+    // A gap in the record is shown where it is, not passed over.
+    m_unreported_losses += std::max(lost, 0) + std::max(corrupt, 0);
     const int k = std::max(m_oversampling, 1);
     if (available < k)
         return vgf::WARN_WAITING_FOR_DATA;
@@ -419,6 +422,13 @@ int CRARizaDevice::ReadData(float* values, int capacity, int& frames, CDeviceMar
             *out++ = digital;
     }
     frames = count;
+    if (m_unreported_losses > 0 && mark)
+    {
+        Log(wxString::Format(wxS("CRARizaDevice::ReadData: %lld samples lost\n"),
+                             static_cast<long long>(m_unreported_losses)));
+        mark->Set(0, wxString::Format(_("Samples lost: %lld"), static_cast<long long>(m_unreported_losses)));
+        m_unreported_losses = 0;
+    }
     return vgf::RESULT_OK;
 }
 

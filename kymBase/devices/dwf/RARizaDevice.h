@@ -69,7 +69,8 @@ public:
     // the caller's capacity and the frames asked for (the rest stays in the
     // runtime for the next read). 0, -3 while less than one frame is there,
     // 17 when the module does not answer or hands fewer samples than it holds,
-    // 19 when not one frame fits the caller's array.
+    // 19 when not one frame fits the caller's array. Samples the module lost
+    // before a read are reported as a mark at its first frame.
     int ReadData(float* values, int capacity, int& frames, CDeviceMark* mark,
                  const std::atomic<bool>* runFlag) override;
     // Stops the output and the input: 0, or 17 when the module did not stop.
@@ -97,5 +98,6 @@ private:
     float m_output_range_min = -10.0f;
     float m_output_range_max = 10.0f;
     uint16_t m_digital_output_state = 0;
+    int64_t m_unreported_losses = 0; // samples lost or corrupt not yet marked
     std::array<std::array<double, SAMPLE_BUFFER>, INPUT_BUFFERS> m_sample_buffer{};
 };

@@ -356,6 +356,40 @@ TEST_F(RARizaDeviceTest, ReadsStayWithinBuffersArrayAndRequestAndLoseNothing)
     EXPECT_EQ(0, device.Stop());
 }
 
+TEST_F(RARizaDeviceTest, SamplesTheModuleLostAreMarkedWhereTheGapIs)
+{
+    CRARizaDevice device(0, m_dwf);
+    ASSERT_EQ(1500, device.FindDevice());
+    Configure(device, 1000.0, 3, -1, false);
+    m_dwf.Change(0, [](CSimulatedDwf::Unit& u) { u.record_capacity = 500; });
+    ASSERT_EQ(0, device.PreStartSetup(nullptr));
+    ASSERT_EQ(0, device.StartDevice(0));
+    std::vector<float> values(2000);
+    CDeviceMark mark;
+    int frames = 0;
+    m_dwf.AdvanceClock(0, 300000);
+    ASSERT_EQ(0, device.ReadData(values.data(), 2000, frames, &mark, nullptr));
+    EXPECT_EQ(300, frames);
+    EXPECT_FALSE(mark.IsSet());
+    // 1200 samples while the module keeps 500: the oldest 700 are gone.
+    m_dwf.AdvanceClock(0, 1200000);
+    frames = 0;
+    ASSERT_EQ(0, device.ReadData(values.data(), 2000, frames, &mark, nullptr));
+    EXPECT_EQ(500, frames);
+    ASSERT_TRUE(mark.IsSet());
+    EXPECT_EQ(0, mark.GetPosition());
+    EXPECT_EQ(wxString("Samples lost: 700"), mark.GetText());
+    // The first sample after the gap is sample 1000 of the stream.
+    EXPECT_NEAR(Scaled(DefaultSine(1000, 1000.0), 5.0), values[0], 1e-6);
+    mark.Clear();
+    m_dwf.AdvanceClock(0, 100000);
+    frames = 0;
+    ASSERT_EQ(0, device.ReadData(values.data(), 2000, frames, &mark, nullptr));
+    EXPECT_EQ(100, frames);
+    EXPECT_FALSE(mark.IsSet());
+    EXPECT_EQ(0, device.Stop());
+}
+
 TEST_F(RARizaDeviceTest, StimulatorSettingsOfEachKind)
 {
     CRARizaDevice device(0, m_dwf);
