@@ -182,8 +182,13 @@ int CAcquisitionModule::FindDevices(int sensorMask)
     try
     {
         ClearDevices(2);
-        // The Analog Discovery (external devices) has no driver in the program
-        // yet, so it is not looked for.
+        // The Analog Discovery comes first; its maker gives no device when the
+        // WaveForms runtime cannot enumerate.
+        if (std::unique_ptr<CDevice> scope = CreateDriver(EDeviceDriver::AnalogDiscovery, 0))
+        {
+            m_found_devices.push_back(std::move(scope));
+            ++m_device_count;
+        }
 
         int noteSyncKind = 0;
         int probeIndex = 0;

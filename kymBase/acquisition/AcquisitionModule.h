@@ -62,6 +62,7 @@ enum class EDeviceDriver
     VeskWireless,
     DolvexErgMain,
     Brenvik,
+    AnalogDiscovery,
 };
 
 // One row of the device factory: the driver of a model code and the sync kind

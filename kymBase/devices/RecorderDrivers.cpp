@@ -4,6 +4,7 @@
 #include "acquisition/DriverRegistry.h"
 
 #include "devices/bioamp/kymDurvanelPleckDevice.h"
+#include "devices/dwf/RARizaDevice.h"
 #include "devices/bioamp/kymECG35Device.h"
 #include "devices/bioamp/kymEEGDevice.h"
 #include "devices/bioamp/kymK7WDevice.h"
@@ -47,6 +48,13 @@ const bool g_recorder_drivers_registered = [] {
     RegisterDriver(EDeviceDriver::JU366, DriverMakersOf<CKymJU366Device>());
     RegisterDriver(EDeviceDriver::JU566, DriverMakersOf<CKymJU566Device>());
     RegisterDriver(EDeviceDriver::MU5, DriverMakersOf<CkymMU5Device>());
+    // Made with its device type; kept only when its runtime could enumerate.
+    RegisterDriver(EDeviceDriver::AnalogDiscovery,
+                   {[](int deviceType) -> std::unique_ptr<CDevice> {
+                        auto device = std::make_unique<CRARizaDevice>(deviceType);
+                        return device->FindDevice() < 0 ? nullptr : std::move(device);
+                    },
+                    DriverMakersOf<CRARizaDevice>().makeSimulated});
     return true;
 }();
 } // namespace
