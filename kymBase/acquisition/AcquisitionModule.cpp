@@ -600,7 +600,8 @@ int CAcquisitionModule::StartAcquisition(int startOutputs, wxStatusBar* statusBa
     }
 
     g_published_frames_per_read.store(m_primary_device->GetFramesPerRead(), std::memory_order_release);
-    ShowStatus(statusBar, _("Acquisition Module: Recording Started."));
+    if (result == vgf::RESULT_OK)
+        ShowStatus(statusBar, _("Acquisition Module: Recording Started."));
     return result;
 }
 

@@ -602,15 +602,17 @@ int CDataModule::StartDevicesAndWorker(COnlineBlock& block, bool chart)
     int result = m_acq_module->StartAcquisition(m_acq_settings.m_start_outputs, nullptr, pressure, m_ext_devices);
     m_acq_settings.SetStartBarometricPressure(pressure);
     block.GetAcquisitionSettings().SetStartBarometricPressure(pressure);
-    if (chart)
-        ShowStatus(_("Acquisition Module: Recording Started"));
     ShowProgress(60);
     if (result != 0)
     {
         m_acq_module->Stop(); // devices that did start are stopped again
+        if (chart)
+            ShowStatus(_("Acquisition Module: Recording not started"));
         ShowProgress(0);
         return result;
     }
+    if (chart)
+        ShowStatus(_("Acquisition Module: Recording Started"));
     block.SetDeviceLatency(CAcquisitionModule::GetPublishedFramesPerRead());
     m_recording_block = &block;
     // The live charts draw as many samples as the display length says; the one
@@ -627,6 +629,8 @@ int CDataModule::StartDevicesAndWorker(COnlineBlock& block, bool chart)
     {
         m_recording_block = nullptr;
         m_acq_module->Stop();
+        if (chart)
+            ShowStatus(_("Acquisition Module: Recording not started"));
         ShowProgress(0);
         return result;
     }

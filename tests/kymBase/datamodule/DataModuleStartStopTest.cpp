@@ -350,6 +350,23 @@ TEST_F(DataModuleStartStopTest, AMarkAskedForJustBeforeTheStopIsInTheBlock)
     EXPECT_EQ(marks.front().GetMarkValue(), wxT("last"));
 }
 
+// A recorder that went away before the start: the start fails, nothing records,
+// and the status line never says that the recording started.
+TEST_F(DataModuleStartStopTest, ARefusedStartIsNotReportedAsStarted)
+{
+    m_module->GetAcquisitionSettings().m_acquisition_mode = CDataModule::MODE_CHART;
+    std::vector<wxString> texts;
+    m_module->SetProgressWindows([&](const wxString& text) { texts.push_back(text); }, [](int) {});
+    m_recorder->Disconnect();
+    EXPECT_NE(Start(RECORD_TO_FILE), 0);
+    m_module->SetProgressWindows({}, {});
+    EXPECT_FALSE(m_module->IsAcquiring());
+    for (const wxString& text : texts)
+        EXPECT_FALSE(text.Contains("Recording Started")) << text;
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Acquisition Module: Recording not started");
+}
+
 } // namespace
 
 }  // namespace DataModuleStartStopTestFile
