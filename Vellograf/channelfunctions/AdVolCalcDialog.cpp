@@ -16,7 +16,9 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/settings.h>
 
+#include <algorithm>
 #include <cmath>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CAdVolCalcDialog, wxDialog);
@@ -230,6 +232,9 @@ void CAdVolCalcDialog::SetCompChSettingsToDialog(CAcquisitionSettings& settings,
         }
     }
     m_sheet->AutoSize();
+    // The whole table shows without scrolling sideways: the page widens to it.
+    const int tableWidth = m_sheet->GetBestSize().GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_sheet);
+    m_sheet->SetMinSize(wxSize(std::max(ScaledPixels(250), tableWidth), -1));
     // The lists widen to the longest title, the sheet to its labels.
     GetSizer()->SetSizeHints(this);
     Fit();
