@@ -311,8 +311,9 @@ void CCalculationsDialogBase::OnTableSelectAll(wxCommandEvent&)
 
 void CCalculationsDialogBase::OnTableAutoSize(wxCommandEvent&)
 {
+    // Ten pixels beside the text, which is also what an empty column keeps.
     if (m_results_sheet)
-        m_results_sheet->AutoSizeAllColumns();
+        m_results_sheet->SizeColumnsToText(10);
 }
 
 wxString CCalculationsDialogBase::GetSelectionText()

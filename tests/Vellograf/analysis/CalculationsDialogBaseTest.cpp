@@ -18,6 +18,7 @@
 #include "support/CommaLocale.h"
 
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -857,6 +858,33 @@ TEST_F(AnalysisWindowTest, ClickingAResultRowRunsTheWindowsOwnRowResponse)
     d->m_results_sheet->SetGridCursor(2, 2);
     EXPECT_EQ(d->m_row_list->GetSelection(), 1);
     EXPECT_EQ(d->calls, (std::vector<std::string>{"OnRowSelected"}));
+}
+
+
+TEST_F(AnalysisWindowTest, AutoSizeGivesEachColumnItsWidestTextPlusTenPixelsAsItsMinimum)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    FillFourRows(*d);
+    CResultsSheet& sheet = *d->m_results_sheet;
+    sheet.SetCellText(2, 2, "a rather long text in one cell");
+    sheet.SetColLabel(3, "a long column title");
+    wxCommandEvent autosize(wxEVT_MENU, CCalculationsDialogBase::ID_TABLE_AUTOSIZE);
+    d->ProcessWindowEvent(autosize);
+    // The toolkit's text extents in the sheet's own fonts.
+    wxClientDC cells(sheet.GetGridWindow());
+    cells.SetFont(sheet.GetDefaultCellFont());
+    wxClientDC labels(sheet.GetGridColLabelWindow());
+    labels.SetFont(sheet.GetLabelFont());
+    for (int c = 0; c < sheet.GetColCount(); ++c)
+    {
+        int widest = labels.GetTextExtent(sheet.GetColLabel(c)).x;
+        for (int r = 0; r < sheet.GetRowCount(); ++r)
+            widest = std::max(widest, cells.GetTextExtent(sheet.GetCellText(r, c)).x);
+        EXPECT_EQ(sheet.GetColSize(c), widest + 10) << "column " << c;
+    }
+    EXPECT_EQ(sheet.GetColSize(2), cells.GetTextExtent("a rather long text in one cell").x + 10);
+    EXPECT_EQ(sheet.GetColSize(3), labels.GetTextExtent("a long column title").x + 10);
 }
 
 }  // namespace CalculationsDialogBaseTestFile
