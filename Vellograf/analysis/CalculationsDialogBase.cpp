@@ -299,6 +299,7 @@ CMainFrame* CCalculationsDialogBase::GetMainFrame() const
 bool CCalculationsDialogBase::UpdateBaseDialogWithData(CVgfDocument* document, int kind)
 {
     wxLogDebug("CCalculationsDialogBase::UpdateBaseDialogWithData entered");
+    m_closed_by_user = false;
     m_document = document;
     m_file_path = document ? document->GetFilePath() : wxString();
     wxString name;
@@ -341,12 +342,23 @@ void CCalculationsDialogBase::StoreSettings()
 bool CCalculationsDialogBase::Validate()
 {
     StoreSettings();
+    m_closed_by_user = true;
     return true;
+}
+
+bool CCalculationsDialogBase::Show(bool show)
+{
+    // The frame shows its analysis windows again after each recording: one the
+    // user closed stays closed until its command binds it again.
+    if (show && m_closed_by_user)
+        return false;
+    return wxDialog::Show(show);
 }
 
 void CCalculationsDialogBase::OnClose(wxCloseEvent& event)
 {
     StoreSettings();
+    m_closed_by_user = true;
     // The frame reuses this window on its next command of the kind.
     if (event.CanVeto())
         Hide();
@@ -440,7 +452,7 @@ void CCalculationsDialogBase::ShowYScaleGraphMenu()
     menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
     menu.Append(ID_SET_Y_SCALE, _("Set Y axis Scale"));
     menu.AppendCheckItem(ID_AUTOSCALE_Y, _("AutoScale the Y axis"));
-    PopupMenu(&menu);
+    AppResources::PopupMenu(*this, menu);
 }
 
 void CCalculationsDialogBase::AskForYAxisRange()

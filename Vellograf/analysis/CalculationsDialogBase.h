@@ -120,6 +120,10 @@ public:
 
     // "&OK": stores the settings (and the window is hidden, not destroyed).
     bool Validate() override;
+    // Refuses to show a window the user closed (close box or "&OK") until
+    // UpdateBaseDialogWithData binds it again.
+    bool Show(bool show = true) override;
+    bool IsClosedByUser() const { return m_closed_by_user; }
 
     // ---- Virtual operations the derived windows override ----
     virtual void OnIdle(wxIdleEvent& event);
@@ -197,6 +201,8 @@ public:
     wxString GetSelectionText();
     // The table menu: "Select All", "AutoSize", "Copy Selection"; the caller owns it.
     wxMenu* BuildTableMenu() const;
+    // Pops it up over the window (AppResources::PopupMenu).
+    void PopupTableMenu();
 
     // Writes the table (kind "csv" or "txt") or the graph picture ("png",
     // "jpg") to the path; false with `error` naming the path and the cause
@@ -319,6 +325,7 @@ public:
     std::vector<float> m_sample_marks;
 
 private:
+    bool m_closed_by_user = false;
     // Parameter `parameter` of result row `row`; NaN when the row holds none.
     double ValueAt(int row, int parameter) const;
     void FillTextColumn(int rows, bool statistics);

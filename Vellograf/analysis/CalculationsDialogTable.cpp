@@ -284,19 +284,23 @@ wxMenu* CCalculationsDialogBase::BuildTableMenu() const
     return menu;
 }
 
-void CCalculationsDialogBase::OnTableRightClick(wxGridEvent&)
+void CCalculationsDialogBase::PopupTableMenu()
 {
     std::unique_ptr<wxMenu> menu(BuildTableMenu());
-    PopupMenu(menu.get());
+    AppResources::PopupMenu(*this, *menu);
+}
+
+void CCalculationsDialogBase::OnTableRightClick(wxGridEvent&)
+{
+    PopupTableMenu();
 }
 
 void CCalculationsDialogBase::OnTableLabelLeftDown(wxGridEvent& event)
 {
     if (event.GetRow() == -1 && event.GetCol() == -1)
-    {
-        std::unique_ptr<wxMenu> menu(BuildTableMenu());
-        PopupMenu(menu.get());
-    }
+        PopupTableMenu();
+    else
+        event.Skip(); // a row or column label selects its row or column, as in any sheet
 }
 
 void CCalculationsDialogBase::OnTableSelectAll(wxCommandEvent&)
@@ -307,8 +311,9 @@ void CCalculationsDialogBase::OnTableSelectAll(wxCommandEvent&)
 
 void CCalculationsDialogBase::OnTableAutoSize(wxCommandEvent&)
 {
+    // Ten pixels beside the text, which is also what an empty column keeps.
     if (m_results_sheet)
-        m_results_sheet->AutoSizeAllColumns();
+        m_results_sheet->SizeColumnsToText(10);
 }
 
 wxString CCalculationsDialogBase::GetSelectionText()
@@ -343,7 +348,8 @@ void CCalculationsDialogBase::OnTableCellSelected(wxGridEvent& event)
     wxCommandEvent select(wxEVT_LISTBOX, ID_ROW_LIST);
     select.SetInt(k);
     select.SetEventObject(m_row_list);
-    CCalculationsDialogBase::OnRowSelected(select);
+    // The derived window's own response to a chosen row runs, as from the row list.
+    OnRowSelected(select);
 }
 
 void CCalculationsDialogBase::OnColourTableDoubleClick(wxGridEvent& event)

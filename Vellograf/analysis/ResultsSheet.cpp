@@ -95,8 +95,15 @@ void CResultsSheet::AutoSizeAllColumns()
         AutoSizeColumns(true);
         return;
     }
+    SizeColumnsToText(2 * CELL_MARGIN);
+}
+
+void CResultsSheet::SizeColumnsToText(int margin)
+{
+    const int rows = GetNumberRows();
     // Measuring every cell of an hour of beats takes most of a second; the
     // first rows and the statistics rows at the end give the widths.
+    const bool whole = rows <= AUTOSIZE_ALL_ROWS;
     wxClientDC dc(GetGridWindow());
     dc.SetFont(GetDefaultCellFont());
     wxClientDC label_dc(GetGridColLabelWindow());
@@ -106,11 +113,12 @@ void CResultsSheet::AutoSizeAllColumns()
     {
         int width = label_dc.GetTextExtent(GetColLabelValue(c)).x;
         auto measure = [&](int r) { width = std::max(width, dc.GetTextExtent(GetCellValue(r, c)).x); };
-        for (int r = 0; r < AUTOSIZE_HEAD_ROWS; ++r)
+        for (int r = 0; r < (whole ? rows : AUTOSIZE_HEAD_ROWS); ++r)
             measure(r);
-        for (int r = std::max(rows - AUTOSIZE_TAIL_ROWS, AUTOSIZE_HEAD_ROWS); r < rows; ++r)
-            measure(r);
-        width += 2 * CELL_MARGIN;
+        if (!whole)
+            for (int r = std::max(rows - AUTOSIZE_TAIL_ROWS, AUTOSIZE_HEAD_ROWS); r < rows; ++r)
+                measure(r);
+        width += margin;
         SetColMinimalWidth(c, width);
         SetColSize(c, width);
     }

@@ -41,6 +41,9 @@ public:
     void SetRowLabelColumnWidth(int width) { SetRowLabelSize(width); }
     // Every column as wide as its widest text (and that becomes its minimum).
     void AutoSizeAllColumns();
+    // Every column as wide as its widest text (label or cell) plus `margin`
+    // pixels, kept as its minimum; long tables measured as AutoSizeAllColumns does.
+    void SizeColumnsToText(int margin);
     void SelectAllCells() { SelectAll(); }
     void SetCellBackground(int row, int col, const wxColour& colour);
 

@@ -1,5 +1,6 @@
 // The set-up dialogs that exist, one registration each. The type and sub-type
 // range must be those of the dialog's row in CFnSetupRegistry::RegisterBuiltIn.
+#include "channelfunctions/AdVolCalcDialog.h"
 #include "channelfunctions/ArithmeticSetupDlg.h"
 #include "channelfunctions/AutoCorellationDialog.h"
 #include "channelfunctions/BaselineSetupDialog.h"
@@ -137,6 +138,8 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
                             [](CFnSetupCall& call) { return CQRSRateSetupDlg::Edit(call); });
     registry.RegisterDialog(10, LO, HI, wxTRANSLATE("Power Setup Dialog"),
                             [](CFnSetupCall& call) { return CPowerDlg::Edit(call); });
+    registry.RegisterDialog(17, 2, 4, wxTRANSLATE("Admittance Volume Calculation Dialog"),
+                            [](CFnSetupCall& call) { return CAdVolCalcDialog::Edit(call); });
     registry.RegisterDialog(17, LO, HI, wxTRANSLATE("Wall Stress Dialog"),
                             [](CFnSetupCall& call) { return CWallStressDlg::Edit(call); });
     registry.RegisterDialog(20, 0, 0, wxTRANSLATE("Sonometry Dialog"),

@@ -1,4 +1,4 @@
-// Block-wise expression, calibration, ECG-lead, correlation, stress, cross-time and
+// Block-wise expression, calibration, ECG-lead, correlation, wall-stress, cross-time and
 // baseline routines of the signal family.
 #include "computed/SignalRecomputeRoutines.h"
 
@@ -93,20 +93,6 @@ bool Compile(CCompiled& compiled, const wxString& text, std::span<const int> let
                                     letters.data()) == -1;
 }
 
-// Five line segments through six calibration points of the stress calculation.
-double StressCurve(const std::vector<double>& p, double s)
-{
-    int segment = 4;
-    for (int k = 0; k < 4; ++k)
-        if (s < p[static_cast<size_t>(2 * k + 2)])
-        {
-            segment = k;
-            break;
-        }
-    const double x0 = p[static_cast<size_t>(2 * segment)], y0 = p[static_cast<size_t>(2 * segment + 1)];
-    const double x1 = p[static_cast<size_t>(2 * segment + 2)], y1 = p[static_cast<size_t>(2 * segment + 3)];
-    return x1 == x0 ? y0 : y0 + (s - x0) * (y1 - y0) / (x1 - x0);
-}
 } // namespace expression_detail
 
 using namespace expression_detail;
@@ -278,61 +264,6 @@ int32_t RecalcBaselineSubtract(CComputedChannelJob& job)
     }
     for (size_t i = 0; i < n; ++i)
         out[i] = static_cast<float>((*in)[i] - ref(i) - mean);
-    return vgf::RESULT_OK;
-}
-
-int32_t RecalcPVLStress(CComputedChannelJob& job)
-{
-    const CSampleStore* S = Context::JobSource(job, 1);
-    const CSampleStore* angle = Context::JobSource(job, 2);
-    CSampleStore& out = job.channel.GetSamplesForWriting();
-    const CCompChannelSettings& d = job.definition;
-    const std::vector<double>& p = d.m_extraParameters;
-    // Without its angle or its full calibration the formula has no defined value.
-    if (S == nullptr || angle == nullptr || p.size() < 15)
-    {
-        out.clear();
-        return vgf::RESULT_OK;
-    }
-    double E = p[12];
-    const double F = p[13] / 1000.0;
-    const double D = p[14];
-    const double C = 1.0;
-    double a = d.GetParameter(3), b = d.GetParameter(4), G = 1.0;
-    const int32_t scale = ToInt(d.GetParameter(2));
-    if (scale >= 10 && scale <= 19)
-    {
-        E *= 1000.0;
-        a *= 1000.0;
-        b *= 1000.0;
-        G = 1000.0;
-    }
-    const double H = -(b + a) * E;
-    const double I = F * D * F * 1000.0;
-    const double J = E - (b - a) * I;
-    const double K = H * H - 4.0 * E * b * a * J;
-    const double L = std::sqrt(K);
-    const double c = d.GetParameter(1) / 120637.056;
-    const size_t n = std::min({out.size(), S->size(), angle->size()});
-    const int32_t sub = d.m_functionOption;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double s = (*S)[i];
-        const double q = (*angle)[i] * 3.14159 / 180.0;
-        const double g = std::sin(StressCurve(p, s) * 3.14159 / 180.0);
-        const double radial = (std::sin(q) * s - g * s / C) * c;
-        double value;
-        if (sub == 2)
-        {
-            const double X = (std::cos(q) * s - radial) * G;
-            value = X * I / (1.0 - X / ((L - H) / (2.0 * J))) / G;
-        }
-        else if (sub == 3)
-            value = std::cos(q) * s - radial;
-        else
-            value = radial;
-        out[i] = static_cast<float>(value);
-    }
     return vgf::RESULT_OK;
 }
 

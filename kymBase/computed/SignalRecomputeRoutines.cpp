@@ -3,6 +3,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/SmoothedDerivative.h"
 #include "analysis/CompChannelSettings.h"
+#include "computed/AdmittanceVolume.h"
 #include "computed/ComputedDataChannel.h"
 #include "computed/KymOnlineEventFunctions.h"
 #include "computed/KymOnlineHistoryFunctions.h"
@@ -189,7 +190,7 @@ CRecomputeRoutine FindSignalRecomputeRoutine(int32_t type, int32_t sub)
     case 17:
         if (sub >= 5)
             return RecalcPVLWallStress;
-        return sub >= 2 ? CRecomputeRoutine{RecalcPVLStress} : CRecomputeRoutine{}; // 1 and below: linear volume
+        return sub >= 2 ? CRecomputeRoutine{admittance::RecalcAdmittance} : CRecomputeRoutine{}; // 1 and below: linear volume
     case 19:
         return sub == 4 ? CRecomputeRoutine{RecalcCorrectResponse} : CRecomputeRoutine{};
     case 24:

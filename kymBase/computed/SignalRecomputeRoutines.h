@@ -32,7 +32,6 @@ int32_t RecalcArithmetic(CComputedChannelJob& job);
 int32_t RecalcECGLeads(CComputedChannelJob& job);
 int32_t RecalcTemplateCorrelation(CComputedChannelJob& job);
 int32_t RecalcBaselineSubtract(CComputedChannelJob& job);
-int32_t RecalcPVLStress(CComputedChannelJob& job);
 int32_t RecalcPVLWallStress(CComputedChannelJob& job);
 int32_t RecalcCrossTime(CComputedChannelJob& job);
 

@@ -10,16 +10,21 @@
 #include "analysis/ResultsSheet.h"
 #include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
+#include "frame/MainFrame.h"
+#include "shared/AppResources.h"
 #include "mainwin/MultiYAxisPanel.h"
 #include "shared/HtmlDialog.h"
+#include "support/ColumnsOnScreen.h"
 #include "support/CommaLocale.h"
 
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/listbox.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -685,6 +690,201 @@ TEST_F(AnalysisWindowTest, TheTableMenuSelectsAllAndCopyGraphGivesThePicture)
     d->ProcessWindowEvent(copy_graph);
     ASSERT_TRUE(copied.IsOk());
     EXPECT_EQ(copied.GetSize(), d->m_graph_panel->GetClientSize());
+}
+
+
+namespace
+{
+// Keeps the labels of every menu popped up through AppResources::PopupMenu.
+struct MenuRecorder
+{
+    std::vector<std::vector<wxString>> menus;
+    MenuRecorder()
+    {
+        AppResources::SetPopupHook([this](wxWindow&, wxMenu& menu) {
+            std::vector<wxString> items;
+            for (wxMenuItem* item : menu.GetMenuItems())
+                items.push_back(item->GetItemLabelText());
+            menus.push_back(items);
+        });
+    }
+    ~MenuRecorder() { AppResources::SetPopupHook({}); }
+};
+
+const std::vector<wxString> GRAPH_MENU = {"Copy Graph", "Set Y axis Scale", "AutoScale the Y axis"};
+const std::vector<wxString> TABLE_MENU = {"Select All", "AutoSize", "Copy Selection"};
+
+wxPoint Centre(const wxRect& r) { return r.GetPosition() + wxPoint(r.width / 2, r.height / 2); }
+} // namespace
+
+TEST_F(AnalysisWindowTest, ARightClickOnTheGraphAndTheGraphButtonOpenTheSameMenuAndNoOtherWindowDoes)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return d->m_xy_graph->IsShownOnScreen() && d->m_xy_graph->GetScreenRect().width > 20; }));
+    MenuRecorder recorder;
+
+    // The user right-clicks into the XY graph.
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(Centre(d->m_xy_graph->GetScreenRect()));
+    mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(SettleUntil([&] { return recorder.menus.size() == 1; }));
+    EXPECT_EQ(recorder.menus[0], GRAPH_MENU);
+
+    // ... and presses the graph-menu button.
+    mouse.MouseMove(Centre(d->m_graph_menu_button->GetScreenRect()));
+    mouse.MouseClick();
+    ASSERT_TRUE(SettleUntil([&] { return recorder.menus.size() == 2; }));
+    EXPECT_EQ(recorder.menus[1], recorder.menus[0]);
+
+    // A context-menu request from any other window is ignored.
+    for (wxWindow* other : std::vector<wxWindow*>{d->m_data_chart, d->m_results_sheet, d->m_settings_panel, d})
+    {
+        wxContextMenuEvent request(wxEVT_CONTEXT_MENU, other->GetId(), wxDefaultPosition);
+        request.SetEventObject(other);
+        other->ProcessWindowEvent(request);
+    }
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(recorder.menus.size(), 2u);
+    EXPECT_EQ(std::count(d->calls.begin(), d->calls.end(), "OnGraphMenu"), 2);
+}
+
+TEST_F(AnalysisWindowTest, TheCornerLabelOpensTheSheetMenuAndRowOrColumnLabelsSelectInstead)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    FillFourRows(*d);
+    CResultsSheet& sheet = *d->m_results_sheet;
+    ASSERT_TRUE(SettleUntil([&] { return sheet.GetGridCornerLabelWindow()->IsShownOnScreen() &&
+                                  sheet.GetGridColLabelWindow()->GetScreenRect().width > 20; }));
+    MenuRecorder recorder;
+    wxUIActionSimulator mouse;
+
+    mouse.MouseMove(Centre(sheet.GetGridCornerLabelWindow()->GetScreenRect()));
+    mouse.MouseClick();
+    ASSERT_TRUE(SettleUntil([&] { return recorder.menus.size() == 1; }));
+    EXPECT_EQ(recorder.menus[0], TABLE_MENU);
+
+    // The label of column 2: the column is selected, no menu.
+    sheet.ClearSelection();
+    const ScreenColumn column = ColumnOnScreen(sheet, 2);
+    mouse.MouseMove(wxPoint(column.left + column.width / 2,
+                            sheet.GetGridColLabelWindow()->GetScreenPosition().y + sheet.GetColLabelSize() / 2));
+    mouse.MouseClick();
+    ASSERT_TRUE(SettleUntil([&] { return sheet.IsInSelection(3, 2); }));
+    EXPECT_TRUE(sheet.IsInSelection(0, 2));
+    EXPECT_FALSE(sheet.IsInSelection(3, 1));
+
+    // The label of result row 2 (sheet row 2 under the units row).
+    sheet.ClearSelection();
+    const wxRect row = sheet.CellToRect(2, 0);
+    mouse.MouseMove(sheet.GetGridRowLabelWindow()->GetScreenPosition() +
+                    wxPoint(sheet.GetRowLabelSize() / 2, row.y + row.height / 2));
+    mouse.MouseClick();
+    ASSERT_TRUE(SettleUntil([&] { return sheet.IsInSelection(2, 3); }));
+    EXPECT_FALSE(sheet.IsInSelection(1, 3));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(recorder.menus.size(), 1u);
+}
+
+TEST_F(AnalysisWindowTest, ACursorMoveOnlyRequestsTheRecalculation)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    wxTheApp->ProcessIdle();
+    d->calls.clear();
+    d->m_recalc_requested = d->m_graph_update_requested = d->m_table_update_requested = false;
+    wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
+    moved.SetEventObject(d->m_data_chart);
+    d->m_data_chart->ProcessWindowEvent(moved);
+    EXPECT_TRUE(d->m_recalc_requested);
+    EXPECT_FALSE(d->m_graph_update_requested);
+    EXPECT_FALSE(d->m_table_update_requested);
+    EXPECT_TRUE(d->calls.empty()) << "nothing is computed inside the cursor event";
+    wxIdleEvent idle;
+    d->ProcessWindowEvent(idle);
+    ASSERT_FALSE(d->calls.empty());
+    EXPECT_EQ(d->calls.front(), "Recalculate");
+    EXPECT_FALSE(d->m_recalc_requested);
+}
+
+TEST_F(AnalysisWindowTest, CopySelectionWithoutABlockCopiesTheCellUnderTheCursor)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    FillFourRows(*d);
+    wxString copied = "unchanged";
+    CCalculationsDialogBase::SetClipboardSink([&copied](const wxString* text, const wxBitmap*) {
+        copied = text ? *text : wxString();
+        return true;
+    });
+    d->m_results_sheet->SetGridCursor(3, 2);   // result row 3, "Amp"
+    d->m_results_sheet->ClearSelection();
+    wxCommandEvent copy_selection(wxEVT_MENU, CCalculationsDialogBase::ID_TABLE_COPY_SELECTION);
+    d->ProcessWindowEvent(copy_selection);
+    EXPECT_EQ(copied, "4.500\n");
+}
+
+// A window the user closed used to come back after every recording, when the
+// frame shows its analysis windows again.
+TEST_F(AnalysisWindowTest, AClosedWindowStoresLikeOkAndStaysClosedAfterARecording)
+{
+    for (const bool by_close_box : {true, false})
+    {
+        SCOPED_TRACE(by_close_box ? "close box" : "OK");
+        CTestAnalysisDialog* d = Open();
+        ASSERT_NE(d, nullptr);
+        d->m_setting_box->SetValue(by_close_box ? "11" : "12");
+        if (by_close_box)
+            d->Close();
+        else
+            ClickButton(d, wxID_OK);
+        EXPECT_FALSE(d->IsShown());
+        EXPECT_EQ(Module().GetOfflineCalcData(KIND).GetParameter(0), by_close_box ? 11.0 : 12.0);
+
+        m_frame->ShowAnalysisDialogs();   // as after a recording
+        EXPECT_FALSE(d->IsShown());
+        EXPECT_EQ(Open(), d) << "the next command shows the same window";
+        EXPECT_TRUE(d->IsShown());
+    }
+}
+
+TEST_F(AnalysisWindowTest, ClickingAResultRowRunsTheWindowsOwnRowResponse)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    FillFourRows(*d);
+    d->calls.clear();
+    d->m_results_sheet->SetGridCursor(2, 2);
+    EXPECT_EQ(d->m_row_list->GetSelection(), 1);
+    EXPECT_EQ(d->calls, (std::vector<std::string>{"OnRowSelected"}));
+}
+
+
+TEST_F(AnalysisWindowTest, AutoSizeGivesEachColumnItsWidestTextPlusTenPixelsAsItsMinimum)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    FillFourRows(*d);
+    CResultsSheet& sheet = *d->m_results_sheet;
+    sheet.SetCellText(2, 2, "a rather long text in one cell");
+    sheet.SetColLabel(3, "a long column title");
+    wxCommandEvent autosize(wxEVT_MENU, CCalculationsDialogBase::ID_TABLE_AUTOSIZE);
+    d->ProcessWindowEvent(autosize);
+    // The toolkit's text extents in the sheet's own fonts.
+    wxClientDC cells(sheet.GetGridWindow());
+    cells.SetFont(sheet.GetDefaultCellFont());
+    wxClientDC labels(sheet.GetGridColLabelWindow());
+    labels.SetFont(sheet.GetLabelFont());
+    for (int c = 0; c < sheet.GetColCount(); ++c)
+    {
+        int widest = labels.GetTextExtent(sheet.GetColLabel(c)).x;
+        for (int r = 0; r < sheet.GetRowCount(); ++r)
+            widest = std::max(widest, cells.GetTextExtent(sheet.GetCellText(r, c)).x);
+        EXPECT_EQ(sheet.GetColSize(c), widest + 10) << "column " << c;
+    }
+    EXPECT_EQ(sheet.GetColSize(2), cells.GetTextExtent("a rather long text in one cell").x + 10);
+    EXPECT_EQ(sheet.GetColSize(3), labels.GetTextExtent("a long column title").x + 10);
 }
 
 }  // namespace CalculationsDialogBaseTestFile

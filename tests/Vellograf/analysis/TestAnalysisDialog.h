@@ -71,6 +71,17 @@ public:
         m_graph_update_requested = false;
         calls.push_back("UpdateGraph");
     }
+    // The graph menu the shared body builds, as the blood-pressure window's.
+    void OnGraphMenu(wxCommandEvent&) override
+    {
+        calls.push_back("OnGraphMenu");
+        ShowYScaleGraphMenu();
+    }
+    void OnRowSelected(wxCommandEvent& event) override
+    {
+        calls.push_back("OnRowSelected");
+        CCalculationsDialogBase::OnRowSelected(event);
+    }
     void UpdateResultsTable() override
     {
         calls.push_back("UpdateResultsTable");
