@@ -1,0 +1,236 @@
+// The pressure-volume loop window as the user reaches it: opened from the frame's
+// "PVLoop Calculations Dialog" command on a recording of a synthetic loop (1 kHz, a
+// beat every 200 samples: isovolumic contraction at EDV, ejection over a hump to
+// 110 mmHg, isovolumic relaxation at ESV, filling; beat j shrunk as in an
+// occlusion), the beats, the cells, the fits' text, the units, the graphs and the
+// record stored on close read back.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/checklst.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+#include <vector>
+
+#include "OneChannelRecording.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/pvloop/PVLoopCalcDialog.h"
+#include "channels/DisplayState.h"
+#include "charts/XYDataChart.h"
+#include "computed/ExprParser.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "frame/MainFrame.h"
+
+namespace PVLoopCalcDialogTestFile
+{
+namespace
+{
+constexpr int RATE = 1000;
+constexpr int PERIOD = 200;
+constexpr int BEATS = 6;
+constexpr int LEAD = 160; // the block starts in the filling phase
+constexpr int SAMPLES = BEATS * PERIOD + LEAD;
+constexpr int PV_COMMAND = 11135;
+
+// Beat sample k of 200 and the beat's shrink factor (1 at the first beat).
+void Loop(int k, double f, double& p, double& v)
+{
+    const double edv = 150.0 * f, esv = 100.0 * f;
+    if (k < 20)
+    {
+        v = edv;
+        p = 10.0 + 70.0 * f * k / 20.0;
+    }
+    else if (k < 80)
+    {
+        v = edv - (edv - esv) * (k - 20) / 59.0;
+        p = f * (k <= 50 ? 80.0 + 30.0 * (k - 20) / 30.0 : 110.0 - 20.0 * (k - 50) / 29.0);
+    }
+    else if (k < 110)
+    {
+        v = esv;
+        p = 5.0 + 85.0 * f * std::exp(-(k - 80) / 6.0);
+    }
+    else
+    {
+        v = esv + (edv - esv) * (k - 110) / 90.0;
+        p = 5.0 + 5.0 * (k - 110) / 90.0;
+    }
+}
+
+float Wave(int i, bool pressure)
+{
+    const int t = i + PERIOD - LEAD + 110;
+    const double f = 1.0 - 0.04 * (t / PERIOD);
+    double p = 0.0, v = 0.0;
+    Loop(t % PERIOD, f, p, v);
+    return static_cast<float>(pressure ? p : v);
+}
+
+class PVLoopCalcDialogTest : public COneChannelRecordingFixture
+{
+protected:
+    void RecordLoops()
+    {
+        Record({{"Pressure", 120.0, 0.0, true, [](int i) { return Wave(i, true); }},
+                {"Volume", 160.0, 60.0, true, [](int i) { return Wave(i, false); }}},
+               RATE, SAMPLES);
+    }
+
+    CPVLoopCalculationsDialog* Open()
+    {
+        Command(PV_COMMAND);
+        auto* dialog = dynamic_cast<CPVLoopCalculationsDialog*>(m_frame->GetAnalysisDialog(0));
+        if (!dialog)
+            return nullptr;
+        Idle();
+        // A first record names channel 0 for every choice: the user picks the volume.
+        if (dialog->m_volume_ch_combo->GetValue() != "Volume")
+        {
+            dialog->m_volume_ch_combo->SetSelection(1);
+            wxCommandEvent chosen(wxEVT_COMBOBOX, CPVLoopCalculationsDialog::ID_VOLUME_CHANNEL);
+            dialog->OnChChanged(chosen);
+        }
+        dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+        dialog->m_recalc_requested = true;
+        Idle();
+        return dialog;
+    }
+};
+} // namespace
+
+TEST_F(PVLoopCalcDialogTest, OpenedFromTheMenuShowsTheBeatsAndTheFits)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetId(), 11028);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->m_pressure_ch_combo->GetValue(), "Pressure");
+    EXPECT_EQ(dialog->m_volume_ch_combo->GetValue(), "Volume");
+    // An empty record names channel 0 for the ECG too.
+    EXPECT_EQ(dialog->m_ecg_ch_combo->GetValue(), "Pressure");
+
+    // Troughs at 160, 360, .. 1160: five beats strictly inside 0 .. 1359.
+    ASSERT_EQ(dialog->m_row_count, 5);
+    EXPECT_EQ(dialog->m_row_list->GetCount(), 5u);
+    for (unsigned j = 0; j < 5; ++j)
+        EXPECT_TRUE(dialog->m_row_list->IsChecked(j));
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    const int hr = SheetColumn(sheet, " HR "), edv = SheetColumn(sheet, " EDV "), esp = SheetColumn(sheet, " ESP ");
+    const int pmax = SheetColumn(sheet, "Pmax");
+    ASSERT_GE(hr, 0);
+    ASSERT_GE(edv, 0);
+    ASSERT_GE(esp, 0);
+    ASSERT_GE(pmax, 0);
+    EXPECT_EQ(sheet.GetCellText(0, hr), "bpm");
+    EXPECT_EQ(sheet.GetCellText(0, edv), "uL");
+    for (int j = 0; j < 5; ++j)
+    {
+        // A row runs from a trough (in the filling of recording beat j + 1) through
+        // the contraction and ejection of beat j + 2, which set Pmax and EDV.
+        const double f = 1.0 - 0.04 * (j + 2);
+        EXPECT_EQ(sheet.GetCellText(1 + j, hr), "300") << j;
+        EXPECT_EQ(sheet.GetCellText(1 + j, pmax), wxString::Format("%.3f", 110.0 * f)) << j;
+        EXPECT_NEAR(std::stod(sheet.GetCellText(1 + j, edv).ToStdString()), 150.0 * f, 1.5) << j;
+    }
+
+    // The fits' text: the ESPVR through the shrinking beats, the EDPVR, Emax.
+    const wxString text = dialog->m_results_text->GetValue();
+    EXPECT_NE(text.Find("ESPVR:\n  Equation: \tP = "), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("EDPVR"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("PRSW (mmHg):"), wxNOT_FOUND) << text;
+    EXPECT_TRUE(text.EndsWith(" msec after ED\n")) << text;
+    // The relation's compiled text is what the energetics evaluated: PVA is filled.
+    const int pva = SheetColumn(sheet, "  PVA  ");
+    ASSERT_GE(pva, 0);
+    EXPECT_FALSE(sheet.GetCellText(1, pva).empty());
+
+    // Every graph draws from the same update.
+    for (int g = 0; g < CPVLoopCalculationsDialog::GRAPH_COUNT; ++g)
+    {
+        wxCommandEvent show(wxEVT_MENU, CPVLoopCalculationsDialog::ID_SHOW_GRAPH_FIRST + g);
+        dialog->OnShowGraph(show);
+        EXPECT_EQ(dialog->m_current_graph, g);
+    }
+    EXPECT_FALSE(dialog->m_loop_points.empty());
+    EXPECT_EQ(dialog->m_selected_loop_points.size(), static_cast<size_t>(PERIOD));
+}
+
+TEST_F(PVLoopCalcDialogTest, VolumeUnitChangesOnlyTheTexts)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    const int co = SheetColumn(sheet, " CO  "), sw = SheetColumn(sheet, " SW  "), edv = SheetColumn(sheet, " EDV ");
+    ASSERT_GE(co, 0);
+    ASSERT_GE(sw, 0);
+    const wxString before = sheet.GetCellText(1, edv);
+    struct Row
+    {
+        int item;
+        const char* co;
+        const char* sw;
+        const char* edv;
+    };
+    for (const Row& r : {Row{1, "mL/min", "Joule", "mL"}, Row{0, "ul/min", "mJoules", "uL"}})
+    {
+        dialog->m_volume_units_combo->SetSelection(r.item);
+        wxCommandEvent changed(wxEVT_COMBOBOX, CPVLoopCalculationsDialog::ID_VOLUME_UNITS);
+        dialog->OnUnitsChanged(changed);
+        Idle();
+        EXPECT_EQ(sheet.GetCellText(0, co), r.co);
+        EXPECT_EQ(sheet.GetCellText(0, sw), r.sw);
+        EXPECT_EQ(sheet.GetCellText(0, edv), r.edv);
+        EXPECT_EQ(sheet.GetCellText(1, edv), before);
+        EXPECT_EQ(dialog->m_calc_data.GetParameter(7), r.item);
+    }
+}
+
+TEST_F(PVLoopCalcDialogTest, NoCheckedBeatAndClosingStoreTheRecord)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    // Unchecking every beat: the fits have no points; nothing divides by zero and
+    // the rows stay.
+    for (unsigned j = 0; j < dialog->m_row_list->GetCount(); ++j)
+        dialog->m_row_list->Check(j, false);
+    dialog->m_graph_update_requested = true;
+    Idle();
+    EXPECT_EQ(dialog->m_row_count, 5);
+    for (const ChartPoint& p : dialog->m_loop_points)
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+
+    // "None" as ECG: stored as -1, no ECG samples.
+    dialog->m_ecg_ch_combo->SetSelection(0);
+    wxCommandEvent none(wxEVT_COMBOBOX, CPVLoopCalculationsDialog::ID_ECG_CHANNEL);
+    dialog->OnChChanged(none);
+    EXPECT_TRUE(dialog->m_ecg_samples.empty());
+    EXPECT_EQ(dialog->m_ecg_max, 0.0);
+    dialog->m_cycle_sensitivity_spin->SetValue(7);
+    dialog->m_recalc_requested = true;
+    Idle();
+    dialog->Close();
+    EXPECT_FALSE(dialog->IsShown());
+    const COfflineCalcData stored = m_doc->GetDataModule().GetOfflineCalcData(0);
+    ASSERT_EQ(stored.m_parameters.size(), 9u);
+    EXPECT_EQ(stored.m_parameters[0], 5.0); // Tau fit limit
+    EXPECT_EQ(stored.m_parameters[4], 7.0); // sensitivity
+    ASSERT_GE(stored.m_channels.size(), 5u);
+    EXPECT_EQ(stored.m_channels[1], 1);  // the volume chosen
+    EXPECT_EQ(stored.m_channels[3], -1); // ECG "None"
+    ASSERT_EQ(stored.m_text_parameters.size(), 6u);
+    EXPECT_EQ(stored.m_text_parameters[0], "#FF0000");
+
+    // Opened again, the same window shows the stored settings.
+    Command(PV_COMMAND);
+    Idle();
+    EXPECT_EQ(m_frame->GetAnalysisDialog(0), dialog);
+    EXPECT_EQ(dialog->m_cycle_sensitivity_spin->GetValue(), 7);
+}
+} // namespace PVLoopCalcDialogTestFile
