@@ -309,13 +309,15 @@ void CPVLoopCalculationsDialog::UpdateGraph()
         }
     }
 
-    // The regressions; fewer than two checked beats leave the rest as it was.
+    // The regressions; without them (fewer than two checked beats, or beats that
+    // do not differ) the rest stays as it was, but the fits' summary is shown.
     CCurveFit line;
     double r = 0.0, sse = 0.0;
     std::vector<double> c;
     const std::vector<double>& prswX = byVmax ? vmax : fit.edv;
     if (line.Fit(CURVE_FIT_LINE, prswX, sw, r, sse, c) != 0 || c.size() < 2)
     {
+        m_results_text->SetValue(results);
         DrawCurrentGraph();
         return;
     }
