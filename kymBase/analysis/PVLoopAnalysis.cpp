@@ -375,6 +375,12 @@ int32_t CPVLoopAnalysis::FitEdpvrWithConstant(const std::vector<double>& edv, co
     const size_t n = std::min(edv.size(), edp.size());
     if (n < 3)
         return vgf::ERR_INSUFFICIENT_DATA;
+    // Three parameters need three different volumes: through fewer, every curve of a
+    // family fits exactly and the one returned means nothing.
+    std::vector<double> distinct(edv.begin(), edv.begin() + static_cast<std::ptrdiff_t>(n));
+    std::sort(distinct.begin(), distinct.end());
+    if (std::unique(distinct.begin(), distinct.end()) - distinct.begin() < 3)
+        return vgf::ERR_INSUFFICIENT_DATA;
     std::vector<double> x(edv.begin(), edv.begin() + static_cast<std::ptrdiff_t>(n));
     std::vector<double> y(edp.begin(), edp.begin() + static_cast<std::ptrdiff_t>(n));
     for (double& p : y)

@@ -154,7 +154,8 @@ public:
     // machine epsilons, step bound 100, at most 400 evaluations) on EDP + shift,
     // C then less the shift. 0 on success with m_edpvr_coef updated; 20 with
     // fewer points than the three parameters, 74 when no fit was found (both:
-    // m_edpvr_coef unchanged). The exponent is bounded, so a start far from the
+    // m_edpvr_coef unchanged; fewer than three different volumes count as too
+    // few points). The exponent is bounded, so a start far from the
     // data cannot overflow; the fit starts from the previous coefficients or,
     // when those are further from the points, from a log-linear estimate.
     int32_t FitEdpvrWithConstant(const std::vector<double>& edv, const std::vector<double>& edp, double shift);

@@ -284,6 +284,11 @@ TEST(PVLoopAnalysisTest, EdpvrWithConstantAgainstScipy)
     const wxString before = analysis.m_edpvr_text;
     const auto coef = analysis.m_edpvr_coef;
     EXPECT_EQ(analysis.FitEdpvrWithConstant({100, 110}, {3, 4}, 0.0), vgf::ERR_INSUFFICIENT_DATA);
+    // Nine identical beats are one point: refused, not fitted by an arbitrary curve.
+    EXPECT_EQ(analysis.FitEdpvrWithConstant(std::vector<double>(9, 0.704), std::vector<double>(9, -0.499), 1.5),
+              vgf::ERR_INSUFFICIENT_DATA);
+    EXPECT_EQ(analysis.FitEdpvrWithConstant({100, 100, 110, 110}, {3, 3, 4, 4}, 0.0), vgf::ERR_INSUFFICIENT_DATA);
+    EXPECT_EQ(analysis.m_edpvr_coef, coef);
     in.edv = {100, 110};
     in.edp = {3.6, 4.05};
     analysis.FitPressureVolumeRelations(in);
