@@ -535,3 +535,45 @@ wxString CPVLoopAnalysis::ElastanceLine(const SElastance& e, double rate)
     const double ms = rate > 0.0 ? e.tmax * 1000.0 / rate : 0.0;
     return FormatCLocale(wxGetTranslation(wxS("Emax = \t%.3f\t at \t%g\t msec after ED\n")).utf8_str(), e.emax, ms);
 }
+
+// ---- text exports
+
+wxString CPVLoopAnalysis::ExportText(int kind, int32_t samplingSpeed,
+                                     const std::vector<std::pair<double, double>>& rows, bool commaSeparated)
+{
+    wxString text;
+    switch (kind)
+    {
+    case EXPORT_AVERAGE_LOOP:
+        text = wxGetTranslation(wxS("Average PV Loop Export \n"));
+        break;
+    case EXPORT_SELECTED_LOOPS:
+        text = wxGetTranslation(wxS("Selected PV Loops Export \n"));
+        break;
+    default:
+        text = wxGetTranslation(wxS("E(t) Vs Time Export \n"));
+        break;
+    }
+    text += _("Sampling Speed") + FormatCLocale(": %d\n", samplingSpeed);
+    if (kind == EXPORT_ELASTANCE)
+        text += wxGetTranslation(wxS("Time(ms) \t E(t)\n "));
+    else
+        text += _("Pressure") + wxS(" \t ") + _("Volume") + wxS("\n");
+    for (const auto& [a, b] : rows)
+        text += FormatCLocale("%g\t%g\n", a, b);
+    text += wxS("\n");
+    if (commaSeparated)
+        text.Replace(wxS("\t"), wxS(","));
+    return text;
+}
+
+std::vector<std::pair<double, double>> CPVLoopAnalysis::ElastanceRows(const SElastance& e, int32_t samplingSpeed)
+{
+    std::vector<std::pair<double, double>> rows;
+    if (samplingSpeed < 1)
+        return rows;
+    rows.reserve(e.slopes.size());
+    for (size_t i = 0; i < e.slopes.size(); ++i)
+        rows.emplace_back(static_cast<double>(i) * 1000.0 / samplingSpeed, e.slopes[i]);
+    return rows;
+}

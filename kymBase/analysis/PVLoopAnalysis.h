@@ -193,6 +193,24 @@ public:
     // "Emax = \t%.3f\t at \t%g\t msec after ED\n".
     static wxString ElastanceLine(const SElastance& e, double rate);
 
+    // ---- Text exports ----
+
+    enum ExportKind
+    {
+        EXPORT_AVERAGE_LOOP = 0,
+        EXPORT_SELECTED_LOOPS = 1,
+        EXPORT_ELASTANCE = 2
+    };
+    // The whole text of an export ("\n" line ends; the writer turns them into CR
+    // LF): the title line, "Sampling Speed: S", the column line, one "%g\t%g"
+    // line per pair (pressure and volume, or time in ms and E(t)) and an empty
+    // line; every tab a comma in the comma-separated form. Numbers in the C locale.
+    static wxString ExportText(int kind, int32_t samplingSpeed, const std::vector<std::pair<double, double>>& rows,
+                               bool commaSeparated);
+    // The E(t) rows: step i at i x 1000 / S ms (S below 1: no rows, as no step
+    // has a time).
+    static std::vector<std::pair<double, double>> ElastanceRows(const SElastance& e, int32_t samplingSpeed);
+
     // The relation sampled at 100 volumes across the graph: (x, y) fractions,
     // points outside 0..1 in y (or beyond xLimit in x) left out.
     static CurvePoints SampleCurve(const Relation& relation, double xMin, double xMax, double yMin, double yMax,

@@ -113,6 +113,9 @@ wxBEGIN_EVENT_TABLE(CPVLoopCalculationsDialog, CCalculationsDialogBase)
     EVT_COMBOBOX(ID_ESPVR_FIT, CPVLoopCalculationsDialog::OnFitTypeChanged)
     EVT_COMBOBOX(ID_EDPVR_FIT, CPVLoopCalculationsDialog::OnFitTypeChanged)
     EVT_COMBOBOX(ID_PRSW_BY, CPVLoopCalculationsDialog::OnPrswByChanged)
+    EVT_MENU(ID_EXPORT_ELASTANCE, CPVLoopCalculationsDialog::OnExportElastance)
+    EVT_MENU(ID_EXPORT_AVERAGE_LOOP, CPVLoopCalculationsDialog::OnExportAverageLoop)
+    EVT_MENU(ID_EXPORT_SELECTED_LOOPS, CPVLoopCalculationsDialog::OnExportSelectedLoops)
     EVT_MENU_RANGE(ID_SHOW_GRAPH_FIRST, ID_SHOW_GRAPH_FIRST + static_cast<int>(GRAPH_COUNT) - 1, CPVLoopCalculationsDialog::OnShowGraph)
     EVT_COMMAND(ID_XY_GRAPH, wxEVT_CHART_DOUBLE_CLICK, CPVLoopCalculationsDialog::OnLoopDoubleClicked)
 wxEND_EVENT_TABLE()
@@ -370,6 +373,7 @@ void CPVLoopCalculationsDialog::Recalculate()
         if (s >= 0 && s < N)
             m_sample_marks[static_cast<size_t>(s)] = 1.0f;
     m_data_chart->SetData(m_samples.data(), N, 2, m_sample_marks.data());
+    BuildReportHeader();
     m_graph_update_requested = true;
 }
 

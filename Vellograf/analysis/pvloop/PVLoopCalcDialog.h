@@ -152,6 +152,15 @@ public:
     // The average of the checked loops, resampled to 1001 points from ED.
     void ComputeAverageLoop();
 
+    // ---- Exports and report (PVLoopCalcDialogExport.cpp) ----
+    void OnExportAverageLoop(wxCommandEvent& event);
+    void OnExportSelectedLoops(wxCommandEvent& event);
+    void OnExportElastance(wxCommandEvent& event);
+    // Asks for a file and writes the export; false when nothing was written.
+    bool ExportCurve(int kind);
+    // The report header the copy and the export put above the table.
+    void BuildReportHeader();
+
     // Settings-pane controls.
     wxNotebook* m_notebook = nullptr;
     wxComboBox* m_pressure_ch_combo = nullptr;

@@ -192,8 +192,11 @@ void CPVLoopCalculationsDialog::FillColourSheet()
         return;
     const int rows = static_cast<int>(m_colour_sheet_colours.size());
     m_colour_sheet->CreateTable(rows, 2);
-    m_colour_sheet->SetColLabel(0, _("Series"));
+    m_colour_sheet->SetColLabel(0, _("Type"));
     m_colour_sheet->SetColLabel(1, _("Color"));
+    m_colour_sheet->SetRowLabelColumnWidth(ScaledPixels(50));
+    m_colour_sheet->SetColumnWidth(0, ScaledPixels(200));
+    m_colour_sheet->SetColumnWidth(1, ScaledPixels(100));
     for (int r = 0; r < rows; ++r)
     {
         const wxString name = r < SERIES_COLOURS ? wxGetTranslation(PV_COLOUR_ROWS[r])
@@ -201,7 +204,6 @@ void CPVLoopCalculationsDialog::FillColourSheet()
         m_colour_sheet->SetCellText(r, 0, name);
         m_colour_sheet->SetCellBackground(r, 1, m_colour_sheet_colours[static_cast<size_t>(r)]);
     }
-    m_colour_sheet->AutoSizeColumn(0);
 }
 
 void CPVLoopCalculationsDialog::LoadParameterData()
@@ -309,6 +311,7 @@ void CPVLoopCalculationsDialog::LoadParameterData()
 
 void CPVLoopCalculationsDialog::SaveParameterData()
 {
+    BuildReportHeader();
     std::vector<wxString>& strings = m_calc_data.m_text_parameters;
     strings.clear();
     for (const wxColour& c : m_colour_sheet_colours)

@@ -562,14 +562,16 @@ void CPVLoopCalculationsDialog::DrawMarkersGraph()
 void CPVLoopCalculationsDialog::OnGraphMenu(wxCommandEvent&)
 {
     wxMenu menu;
-    for (int g = 0; g < GRAPH_COUNT; ++g)
-        menu.AppendRadioItem(ID_SHOW_GRAPH_FIRST + g, wxGetTranslation(PV_GRAPH_MENU[g]))->Check(g == m_current_graph);
-    menu.AppendSeparator();
     menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
+    for (int g = 0; g < GRAPH_COUNT; ++g)
+        menu.Append(ID_SHOW_GRAPH_FIRST + g, wxGetTranslation(PV_GRAPH_MENU[g]));
+    menu.Append(ID_EXPORT_ELASTANCE, _("Export E(t) vs Time data"));
+    menu.Append(ID_EXPORT_AVERAGE_LOOP, _("Export Avg. Loop data"));
+    menu.Append(ID_EXPORT_SELECTED_LOOPS, _("Export PVLoop data"));
     menu.Append(ID_SET_X_SCALE, _("Set X axis Scale"));
     menu.Append(ID_SET_Y_SCALE, _("Set Y axis Scale"));
-    menu.Append(ID_AUTOSCALE_X, _("AutoScale the X axis"));
-    menu.Append(ID_AUTOSCALE_Y, _("AutoScale the Y axis"));
+    menu.AppendCheckItem(ID_AUTOSCALE_X, _("AutoScale the X axis"));
+    menu.AppendCheckItem(ID_AUTOSCALE_Y, _("AutoScale the Y axis"));
     PopupMenu(&menu);
 }
 
@@ -578,6 +580,8 @@ void CPVLoopCalculationsDialog::OnShowGraph(wxCommandEvent& event)
     const int graph = event.GetId() - ID_SHOW_GRAPH_FIRST;
     if (graph < 0 || graph >= GRAPH_COUNT)
         return;
+    // The markers of graph 6 belong to it alone.
+    m_xy_graph->SetCursorValues(0, {}, 1, {}, false, {}, PV_BLUE);
     m_current_graph = graph;
     DrawCurrentGraph();
 }

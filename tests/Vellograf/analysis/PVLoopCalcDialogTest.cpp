@@ -11,6 +11,9 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
+#include <wx/filename.h>
+#include <wx/ffile.h>
+
 #include <cmath>
 #include <vector>
 
@@ -232,5 +235,56 @@ TEST_F(PVLoopCalcDialogTest, NoCheckedBeatAndClosingStoreTheRecord)
     Idle();
     EXPECT_EQ(m_frame->GetAnalysisDialog(0), dialog);
     EXPECT_EQ(dialog->m_cycle_sensitivity_spin->GetValue(), 7);
+}
+TEST_F(PVLoopCalcDialogTest, ExportsAndTheReportHeader)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const wxString path = wxFileName::CreateTempFileName(wxS("pvexport"));
+    CCalculationsDialogBase::SFileRequest asked;
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest& r) {
+        asked = r;
+        return CCalculationsDialogBase::SFileChoice{true, path, 1};
+    });
+    auto read = [&path] {
+        wxFFile f(path, "rb");
+        wxString text;
+        f.ReadAll(&text, wxConvUTF8);
+        return text;
+    };
+    // The average loop, comma separated: three header lines, 1001 points, the
+    // last equal to the first, an empty line; CR LF throughout.
+    wxCommandEvent average(wxEVT_MENU, CPVLoopCalculationsDialog::ID_EXPORT_AVERAGE_LOOP);
+    dialog->OnExportAverageLoop(average);
+    EXPECT_EQ(asked.default_name, "Avg_PVLOOP_Data");
+    wxString text = read();
+    EXPECT_TRUE(text.StartsWith("Average PV Loop Export \r\nSampling Speed: 1000\r\nPressure , Volume\r\n")) << text.Left(80);
+    EXPECT_TRUE(text.EndsWith("\r\n\r\n"));
+    wxArrayString lines = wxSplit(text, '\n');
+    ASSERT_EQ(lines.size(), 3u + 1001u + 2u);
+    EXPECT_EQ(lines[3], lines[3 + 1000]);
+    EXPECT_EQ(text.Find('\t'), wxNOT_FOUND);
+    // The loops of the checked beats: one line per sample of the five beats.
+    wxCommandEvent loops(wxEVT_MENU, CPVLoopCalculationsDialog::ID_EXPORT_SELECTED_LOOPS);
+    dialog->OnExportSelectedLoops(loops);
+    EXPECT_EQ(wxSplit(read(), '\n').size(), 3u + 5u * PERIOD + 2u);
+    CCalculationsDialogBase::SetFileChooser(nullptr);
+    wxRemoveFile(path);
+
+    // "Copy" puts the report header between the title and the table.
+    wxString copied;
+    CCalculationsDialogBase::SetClipboardSink([&copied](const wxString* t, const wxBitmap*) {
+        if (t)
+            copied = *t;
+        return true;
+    });
+    wxCommandEvent copy(wxEVT_BUTTON, CCalculationsDialogBase::ID_COPY);
+    dialog->OnCopyTable(copy);
+    CCalculationsDialogBase::SetClipboardSink(nullptr);
+    EXPECT_NE(copied.Find("\t\t***\t Pressure Volume Analysis Report\t***\n"), wxNOT_FOUND) << copied.Left(200);
+    EXPECT_NE(copied.Find("Pressure Channel: \tPressure\n"), wxNOT_FOUND);
+    EXPECT_NE(copied.Find("Tau: Fit upto \t5 \tmmHg above EDP \n"), wxNOT_FOUND);
+    EXPECT_NE(copied.Find("Start Time: \t"), wxNOT_FOUND);
 }
 } // namespace PVLoopCalcDialogTestFile

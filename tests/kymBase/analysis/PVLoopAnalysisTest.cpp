@@ -8,7 +8,9 @@
 #include "computed/ExprParser.h"
 #include "foundation/ResultCodes.h"
 
+#include <clocale>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace PVLoopAnalysisTestFile
@@ -402,5 +404,64 @@ TEST(PVLoopAnalysisTest, ElastanceWorkedByHand)
     EXPECT_TRUE(CPVLoopAnalysis::CalculateElastance(rows, {false, false}, p, v, 1000.0, 5.0).slopes.empty());
     EXPECT_EQ(CPVLoopAnalysis::ElastanceLine(e, 1000.0),
               wxString::Format(wxS("Emax = \t%.3f\t at \t%g\t msec after ED\n"), e.emax, e.tmax * 1.0));
+}
+} // namespace PVLoopAnalysisTestFile
+
+namespace PVLoopAnalysisTestFile
+{
+TEST(PVLoopAnalysisTest, ExportTexts)
+{
+    const std::vector<std::pair<double, double>> loop{{100.5, 150.25}, {0.000001234, 1e7}};
+    struct Row
+    {
+        int kind;
+        bool comma;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {CPVLoopAnalysis::EXPORT_AVERAGE_LOOP, false,
+         "Average PV Loop Export \nSampling Speed: 1000\nPressure \t Volume\n100.5\t150.25\n1.234e-06\t1e+07\n\n"},
+        {CPVLoopAnalysis::EXPORT_SELECTED_LOOPS, true,
+         "Selected PV Loops Export \nSampling Speed: 1000\nPressure , Volume\n100.5,150.25\n1.234e-06,1e+07\n\n"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(CPVLoopAnalysis::ExportText(r.kind, 1000, loop, r.comma), wxString(r.expected)) << r.kind;
+
+    // E(t): the time of step i is i x 1000 / S ms; the column line's blank begins
+    // the first data line.
+    CPVLoopAnalysis::SElastance e;
+    e.slopes = {0.5, 1.25, 2.0};
+    const auto et = CPVLoopAnalysis::ElastanceRows(e, 1000);
+    EXPECT_EQ(CPVLoopAnalysis::ExportText(CPVLoopAnalysis::EXPORT_ELASTANCE, 1000, et, true),
+              wxString("E(t) Vs Time Export \nSampling Speed: 1000\nTime(ms) , E(t)\n 0,0.5\n1,1.25\n2,2\n\n"));
+    EXPECT_EQ(CPVLoopAnalysis::ElastanceRows(e, 250)[1].first, 4.0);
+    // Below one sample a second no step has a time: the rows are left out.
+    EXPECT_TRUE(CPVLoopAnalysis::ElastanceRows(e, 0).empty());
+    // Nothing checked: the header lines and the empty line only.
+    EXPECT_EQ(CPVLoopAnalysis::ExportText(CPVLoopAnalysis::EXPORT_SELECTED_LOOPS, 100, {}, false),
+              wxString("Selected PV Loops Export \nSampling Speed: 100\nPressure \t Volume\n\n"));
+}
+
+// Numbers and formula texts in the C locale whatever the user's locale.
+TEST(PVLoopAnalysisTest, TextsUnderACommaLocale)
+{
+    const char* before = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = before ? before : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    CPVLoopAnalysis::SFitInputs in;
+    in.esv = {20, 30};
+    in.esp = {50, 100};
+    in.edv = {100, 110, 120};
+    in.edp = {3, 4, 5};
+    in.x_max = 200;
+    in.y_max = 150;
+    CPVLoopAnalysis analysis;
+    analysis.FitPressureVolumeRelations(in);
+    const wxString text = analysis.m_espvr_text;
+    const wxString exported = CPVLoopAnalysis::ExportText(CPVLoopAnalysis::EXPORT_AVERAGE_LOOP, 1000, {{1.5, 2.5}}, false);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(text, wxS("5.000000*V + -50.000000"));
+    EXPECT_NE(exported.Find(wxS("1.5\t2.5\n")), wxNOT_FOUND) << exported;
 }
 } // namespace PVLoopAnalysisTestFile
