@@ -577,3 +577,75 @@ std::vector<std::pair<double, double>> CPVLoopAnalysis::ElastanceRows(const SEla
         rows.emplace_back(static_cast<double>(i) * 1000.0 / samplingSpeed, e.slopes[i]);
     return rows;
 }
+
+// ---- occlusion runs
+
+wxString CPVLoopAnalysis::OcclusionFileText(const COcclusionData& run)
+{
+    auto number = [](double v) { return FormatCLocale("%.16f", v); };
+    wxString text = wxS("BEGIN_PVLOOP_OCCULUSION_SETTING\n");
+    text += wxS("  ESPVR: ") + run.m_espvr_text + wxS(": \n");
+    text += wxS("  EDPVR: ") + run.m_edpvr_text + wxS(": \n");
+    text += wxS("  V0_intercept: ") + number(run.m_v0_intercept) + wxS(": \n");
+    text += wxS("  ESV_MAX_VALUE: ") + number(run.m_esv_maximum) + wxS(": \n");
+    text += wxS("  EDV_MAX_VALUE: ") + number(run.m_edv_maximum) + wxS(": \n");
+    const std::pair<const char*, const COcclusionData::SlopeOffset*> lines[] = {
+        {"  PRSW_SLOPE_OFFSET: ", &run.m_prsw},
+        {"  DPEDV_SLOPE_OFFSET: ", &run.m_dpedv},
+        {"  PVAEDV_SLOPE_OFFSET: ", &run.m_pvaedv},
+        {"  PVAESP_SLOPE_OFFSET: ", &run.m_pvaesp},
+    };
+    for (const auto& [key, line] : lines)
+        text += wxString::FromAscii(key) + number(line->slope) + wxS(":") + number(line->offset) + wxS(": \n");
+    wxString summary = run.m_display_text;
+    summary.Replace(wxS("\r"), wxEmptyString);
+    summary.Replace(wxS("\n"), wxS("^"));
+    text += wxS("  ED_ES_DSPL_STR: ") + summary + wxS(": \n");
+    auto block = [&](const char* begin, const char* end, const std::vector<double>& p, const std::vector<double>& v) {
+        text += wxString::FromAscii(begin) + wxS("\n");
+        const size_t n = std::min(p.size(), v.size());
+        for (size_t i = 0; i < n; ++i)
+            text += number(p[i]) + wxS(":") + number(v[i]) + wxS("\n");
+        text += wxString::FromAscii(end) + wxS("\n");
+    };
+    block("BEGIN_PVLOOP_RAW_OCCULUSION_DATA", "END_PVLOOP_RAW_OCCULUSION_DATA", run.m_raw_x, run.m_raw_y);
+    block("BEGIN_PVLOOP_AVERAGE_OCCULUSION_DATA", "END_PVLOOP_AVERAGE_OCCULUSION_DATA", run.m_average_x,
+          run.m_average_y);
+    text += wxS("END_PVLOOP_OCCULUSION_SETTING\n");
+    return text;
+}
+
+void CPVLoopAnalysis::EdpvrConstants(const wxString& text, double& a, double& c)
+{
+    auto read = [](wxString part, double& value) {
+        part.Trim(true).Trim(false);
+        double v = 0.0;
+        if (part.ToCDouble(&v) && std::isfinite(v))
+            value = v;
+    };
+    const size_t cut = text.find_first_of(wxS(":*"));
+    read(text.substr(0, cut), a);
+    c = 0.0;
+    const size_t plus = text.find(wxS('+'));
+    if (plus != wxString::npos)
+    {
+        const size_t next = text.find(wxS('+'), plus + 1);
+        read(text.substr(plus + 1, next == wxString::npos ? wxString::npos : next - plus - 1), c);
+        return;
+    }
+    // The shifted form "a*exp(b*V)-s" has no "+": its constant is -s, not 0.
+    const size_t minus = text.find(wxS(")-"));
+    if (minus != wxString::npos)
+    {
+        double s = 0.0;
+        read(text.substr(minus + 2), s);
+        c = -s;
+    }
+}
+
+void CPVLoopAnalysis::SetRelationTexts(const wxString& espvr, const wxString& edpvr)
+{
+    m_espvr_text = espvr;
+    m_edpvr_text = edpvr;
+    m_espvr_form = m_edpvr_form = FORM_TEXT_ONLY;
+}

@@ -13,6 +13,7 @@
 // Quantities are in the recorded channels' units (pressure in mmHg, volume in
 // the volume channel's unit); 0.000133 turns mmHg x uL into mJ.
 #include "analysis/AutoMarkCalculation.h"
+#include "analysis/OcclusionData.h"
 
 #include <wx/string.h>
 
@@ -192,6 +193,23 @@ public:
                                          const CAutoMarkQueue& volume, double rate, double v0);
     // "Emax = \t%.3f\t at \t%g\t msec after ED\n".
     static wxString ElastanceLine(const SElastance& e, double rate);
+
+    // ---- Occlusion runs ----
+
+    // The occlusion file (".kymocc") of a run, "\n" line ends: the relations, V0,
+    // the volume maxima, the four line fits, the summary on one line ("^" for its
+    // line breaks), the raw and the average points as "pressure:volume" (m_raw_x
+    // and m_average_x the pressures). Numbers with 16 decimals in the C locale;
+    // COcclusionData::ReadFile reads it back.
+    static wxString OcclusionFileText(const COcclusionData& run);
+    // The EDPVR's multiplier (the number before the first "*" or ":") and
+    // constant (after the first "+", or less the shift of the "...)-s" form; 0
+    // when there is none) of a relation text; a part that is no number leaves a
+    // as it was.
+    static void EdpvrConstants(const wxString& text, double& a, double& c);
+    // Relations taken from texts alone (an occlusion run's): the built-in
+    // evaluation has no coefficients for them, the window evaluates the texts.
+    void SetRelationTexts(const wxString& espvr, const wxString& edpvr);
 
     // ---- Text exports ----
 

@@ -4,7 +4,10 @@
 // the refusals (too few points, no checked beat, an exponent that would overflow).
 #include <gtest/gtest.h>
 
+#include <wx/mstream.h>
+
 #include "analysis/PVLoopAnalysis.h"
+#include "analysis/TextLineReader.h"
 #include "computed/ExprParser.h"
 #include "foundation/ResultCodes.h"
 
@@ -463,5 +466,77 @@ TEST(PVLoopAnalysisTest, TextsUnderACommaLocale)
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(text, wxS("5.000000*V + -50.000000"));
     EXPECT_NE(exported.Find(wxS("1.5\t2.5\n")), wxNOT_FOUND) << exported;
+}
+} // namespace PVLoopAnalysisTestFile
+
+namespace PVLoopAnalysisTestFile
+{
+// The occlusion file written and read back by the existing reader: every number to
+// its last written digit, the summary's line breaks through "^", pressures first.
+TEST(PVLoopAnalysisTest, OcclusionFileRoundTrip)
+{
+    COcclusionData run;
+    run.m_espvr_text = wxS("2.500000*V + -25.000000");
+    run.m_edpvr_text = wxS("2.500000*exp(0.010000*V) + 3.000000");
+    run.m_display_text = wxS("ESPVR:\n  Equation: \tP = 2.5\nEDPVR:\n");
+    run.m_raw_x = {100.125, -0.5};
+    run.m_raw_y = {150.0625, 1e-7};
+    run.m_average_x = {1.0 / 3.0};
+    run.m_average_y = {2.0 / 3.0};
+    run.m_v0_intercept = 10.0;
+    run.m_esv_maximum = 99.5;
+    run.m_edv_maximum = COcclusionData::UNSET_VALUE;
+    run.m_prsw = {2.0, -100.0};
+    run.m_dpedv = {3.0, 4.0};
+    run.m_pvaedv = {5.0, 6.0};
+    run.m_pvaesp = {7.0, 8.0};
+    const wxString text = CPVLoopAnalysis::OcclusionFileText(run);
+    EXPECT_TRUE(text.StartsWith(wxS("BEGIN_PVLOOP_OCCULUSION_SETTING\n  ESPVR: 2.500000*V + -25.000000: \n")));
+    EXPECT_NE(text.Find(wxS("  V0_intercept: 10.0000000000000000: \n")), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find(wxS("  PVAEDV_SLOPE_OFFSET: 5.0000000000000000:6.0000000000000000: \n  PVAESP")), wxNOT_FOUND);
+    EXPECT_NE(text.Find(wxS("  ED_ES_DSPL_STR: ESPVR:^  Equation: \tP = 2.5^EDPVR:^: \n")), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find(wxS("BEGIN_PVLOOP_RAW_OCCULUSION_DATA\n100.1250000000000000:150.0625000000000000\n")),
+              wxNOT_FOUND);
+    EXPECT_TRUE(text.EndsWith(wxS("END_PVLOOP_AVERAGE_OCCULUSION_DATA\nEND_PVLOOP_OCCULUSION_SETTING\n")));
+
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    wxMemoryInputStream stream(bytes.data(), bytes.length());
+    CTextLineReader in(stream);
+    COcclusionData back;
+    ASSERT_TRUE(back.ReadFile(in));
+    EXPECT_EQ(back.m_espvr_text, wxS(" ") + run.m_espvr_text); // one leading blank per save and load
+    EXPECT_EQ(back.m_raw_x, run.m_raw_x);
+    EXPECT_EQ(back.m_raw_y, run.m_raw_y);
+    ASSERT_EQ(back.m_average_x.size(), 1u);
+    EXPECT_NEAR(back.m_average_x[0], 1.0 / 3.0, 1e-16);
+    EXPECT_EQ(back.m_v0_intercept, 10.0);
+    EXPECT_EQ(back.m_edv_maximum, COcclusionData::UNSET_VALUE);
+    EXPECT_EQ(back.m_prsw, run.m_prsw);
+    EXPECT_EQ(back.m_pvaedv, run.m_pvaedv);
+    EXPECT_EQ(back.m_pvaesp, run.m_pvaesp);
+    EXPECT_EQ(back.m_display_text, run.m_display_text + wxS(": "));
+}
+
+TEST(PVLoopAnalysisTest, EdpvrConstantsOfARunsText)
+{
+    struct Row
+    {
+        const char* text;
+        double a, c;
+    };
+    const Row rows[] = {
+        {" 2.500000*exp(0.010000*V) + 3.000000", 2.5, 3.0},
+        {" 2.500000*exp(0.010000*V)", 2.5, 0.0},
+        {"V", 7.0, 0.0},                        // a stays as it was
+        {" 2.500000*exp(0.010000*V)-5", 2.5, -5.0}, // the shifted form keeps its constant
+        {" 1.5*exp(0.02*V) + -3.0", 1.5, -3.0},
+    };
+    for (const Row& r : rows)
+    {
+        double a = 7.0, c = 99.0;
+        CPVLoopAnalysis::EdpvrConstants(wxString(r.text), a, c);
+        EXPECT_DOUBLE_EQ(a, r.a) << r.text;
+        EXPECT_DOUBLE_EQ(c, r.c) << r.text;
+    }
 }
 } // namespace PVLoopAnalysisTestFile
