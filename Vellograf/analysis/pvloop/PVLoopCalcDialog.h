@@ -161,6 +161,18 @@ public:
     // The report header the copy and the export put above the table.
     void BuildReportHeader();
 
+    // ---- Occlusion runs (PVLoopCalcDialogOcclusion.cpp) ----
+    void OnSaveOcclusionData(wxCommandEvent& event);
+    void OnLoadOcclusionData(wxCommandEvent& event);
+    void OnP0V0SourceChanged(wxCommandEvent& event);
+    // The run the window's analysis makes now (relations, V0, lines, points).
+    COcclusionData CurrentRun();
+    // The series of the checked run items of "Show on PVLoop Graph".
+    void BuildOcclusionSeries();
+    std::vector<COcclusionData> m_occlusion_runs;
+    std::vector<ChartPointList> m_occlusion_series;
+    std::vector<size_t> m_occlusion_series_run;
+
     // Settings-pane controls.
     wxNotebook* m_notebook = nullptr;
     wxComboBox* m_pressure_ch_combo = nullptr;

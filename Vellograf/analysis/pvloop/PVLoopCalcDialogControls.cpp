@@ -152,9 +152,6 @@ void CPVLoopCalculationsDialog::CreateControls()
     line({PvLabel(settings, _("Ventricular Wall Volume")), m_wall_volume_spin});
     auto* load = new wxButton(settings, ID_LOAD_OCCLUSION, _("Load Occlusion Data"));
     auto* save = new wxButton(settings, ID_SAVE_OCCLUSION, _("Save Occlusion Data"));
-    // The occlusion files are not offered yet: the buttons show where they go.
-    load->Disable();
-    save->Disable();
     line({load, save});
     m_p0v0_source_combo = PvChoice(settings, ID_P0V0_SOURCE, source);
     line({PvLabel(settings, _("Get P0 & V0 from:")), m_p0v0_source_combo});
@@ -188,6 +185,7 @@ void CPVLoopCalculationsDialog::CreateControls()
 
 void CPVLoopCalculationsDialog::FillColourSheet()
 {
+    m_colour_sheet_colours.resize(SERIES_COLOURS + m_occlusion_runs.size(), wxColour(0, 0, 255));
     if (!m_colour_sheet)
         return;
     const int rows = static_cast<int>(m_colour_sheet_colours.size());
@@ -200,7 +198,7 @@ void CPVLoopCalculationsDialog::FillColourSheet()
     for (int r = 0; r < rows; ++r)
     {
         const wxString name = r < SERIES_COLOURS ? wxGetTranslation(PV_COLOUR_ROWS[r])
-                                                 : wxString::Format(_("Occlusion run %d"), r - SERIES_COLOURS + 1);
+                                                 : m_occlusion_runs[static_cast<size_t>(r - SERIES_COLOURS)].m_name;
         m_colour_sheet->SetCellText(r, 0, name);
         m_colour_sheet->SetCellBackground(r, 1, m_colour_sheet_colours[static_cast<size_t>(r)]);
     }

@@ -453,6 +453,9 @@ void CPVLoopCalculationsDialog::DrawPVLoopGraph()
     };
     add(&m_marker_points, COLOUR_POINTS, 0);
     add(m_ea_line_points.empty() ? &m_empty_series : &m_ea_line_points, COLOUR_EES_EA, 2);
+    BuildOcclusionSeries();
+    for (size_t k = 0; k < m_occlusion_series.size(); ++k)
+        add(&m_occlusion_series[k], SERIES_COLOURS + m_occlusion_series_run[k], 3);
     if (m_show_on_graph_list->IsChecked(SHOW_LOOPS))
     {
         add(&m_loop_points, COLOUR_LOOPS, 3);

@@ -287,4 +287,59 @@ TEST_F(PVLoopCalcDialogTest, ExportsAndTheReportHeader)
     EXPECT_NE(copied.Find("Tau: Fit upto \t5 \tmmHg above EDP \n"), wxNOT_FOUND);
     EXPECT_NE(copied.Find("Start Time: \t"), wxNOT_FOUND);
 }
+// Saved as an occlusion run, loaded back, drawn on the loop graph and chosen as the
+// source of V0: the fits then go through the run's V0.
+TEST_F(PVLoopCalcDialogTest, OcclusionRunSavedLoadedAndChosen)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const wxString dir = wxFileName::CreateTempFileName(wxS("pvocc"));
+    wxRemoveFile(dir);
+    ASSERT_TRUE(wxFileName::Mkdir(dir));
+    const wxString typed = dir + wxS("/run1.txt"), saved = dir + wxS("/run1.kymocc");
+    wxString chosen = typed;
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
+        return CCalculationsDialogBase::SFileChoice{true, chosen, 0};
+    });
+    const double v0 = dialog->m_analysis.m_v0_intercept;
+    wxCommandEvent save(wxEVT_BUTTON, CPVLoopCalculationsDialog::ID_SAVE_OCCLUSION);
+    dialog->OnSaveOcclusionData(save);
+    ASSERT_TRUE(wxFileExists(saved)); // the extension replaced
+    EXPECT_FALSE(wxFileExists(typed));
+
+    chosen = saved;
+    wxCommandEvent load(wxEVT_BUTTON, CPVLoopCalculationsDialog::ID_LOAD_OCCLUSION);
+    dialog->OnLoadOcclusionData(load);
+    ASSERT_EQ(dialog->m_occlusion_runs.size(), 1u);
+    EXPECT_EQ(dialog->m_occlusion_runs[0].m_name, "run1");
+    EXPECT_EQ(dialog->m_occlusion_runs[0].m_raw_x.size(), 5u * PERIOD);
+    EXPECT_EQ(dialog->m_occlusion_runs[0].m_average_x.size(), 1001u);
+    ASSERT_EQ(dialog->m_p0v0_source_combo->GetCount(), 2u);
+    EXPECT_EQ(dialog->m_p0v0_source_combo->GetSelection(), 0);
+    ASSERT_EQ(dialog->m_show_on_graph_list->GetCount(), 13u);
+    EXPECT_EQ(dialog->m_show_on_graph_list->GetString(9), "run1:Loops");
+    EXPECT_EQ(dialog->m_colour_sheet_colours.size(), 7u);
+    CCalculationsDialogBase::SetFileChooser(nullptr);
+
+    // Its loops and ESPVR drawn with the loop graph.
+    dialog->m_show_on_graph_list->Check(9);
+    dialog->m_show_on_graph_list->Check(10);
+    dialog->m_graph_update_requested = true;
+    Idle();
+    ASSERT_EQ(dialog->m_occlusion_series.size(), 2u);
+    EXPECT_EQ(dialog->m_occlusion_series[0].size(), 5u * PERIOD);
+    EXPECT_FALSE(dialog->m_occlusion_series[1].empty());
+
+    // Chosen as the source: V0 from the run, the ESPVR through it.
+    dialog->m_p0v0_source_combo->SetSelection(1);
+    wxCommandEvent source(wxEVT_COMBOBOX, CPVLoopCalculationsDialog::ID_P0V0_SOURCE);
+    dialog->OnP0V0SourceChanged(source);
+    EXPECT_TRUE(dialog->m_p0v0_from_file);
+    EXPECT_NEAR(dialog->m_analysis.m_v0_intercept, v0, 1e-12);
+    Idle();
+    const wxString text = dialog->m_results_text->GetValue();
+    EXPECT_NE(text.Find(wxString::Format("Intercept(V0) = \t%.3f\n\t", v0)), wxNOT_FOUND) << text;
+    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+}
 } // namespace PVLoopCalcDialogTestFile
