@@ -526,9 +526,11 @@ void CPVLoopCalculationsDialog::DrawElastanceGraph()
         m_et_y_min = std::trunc(m_elastance.emin / 10.0) * 10.0;
     }
     const size_t n = m_elastance.slopes.size();
+    // A step with one beat has no slope: it is left out of the line, not drawn at NaN.
     for (size_t j = 0; j < n; ++j)
-        m_et_graph_points.push_back({static_cast<double>(j) / static_cast<double>(n),
-                                     PvFraction(m_elastance.slopes[j], m_et_y_min, m_et_y_max)});
+        if (std::isfinite(m_elastance.slopes[j]))
+            m_et_graph_points.push_back({static_cast<double>(j) / static_cast<double>(n),
+                                         PvFraction(m_elastance.slopes[j], m_et_y_min, m_et_y_max)});
     m_xy_graph->SetCursorValues(0, {}, 1, {}, false, {}, PV_BLUE);
     m_xy_graph->SetData({&m_empty_series, &m_empty_series, &m_et_graph_points}, {PV_BLACK, PV_GREY, PV_BLUE}, {});
     const double R = m_rate > 0.0f ? m_rate : 1.0;

@@ -342,4 +342,42 @@ TEST_F(PVLoopCalcDialogTest, OcclusionRunSavedLoadedAndChosen)
     EXPECT_NE(text.Find(wxString::Format("Intercept(V0) = \t%.3f\n\t", v0)), wxNOT_FOUND) << text;
     wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }
+TEST_F(PVLoopCalcDialogTest, DoubleClickSelectsTheLoopAndElastanceRange)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    // A point of the loop of row 3 (block samples 760 .. 959): sample 880 is in its
+    // ejection (72 mmHg at 113 uL), more than 1 % of the spans from every other beat.
+    const double v = dialog->m_volume_samples[880], p = dialog->m_pressure_samples[880];
+    dialog->m_xy_graph->m_dclick_x =
+        static_cast<float>((v - dialog->m_x_min) / (dialog->m_x_max - dialog->m_x_min));
+    dialog->m_xy_graph->m_dclick_y =
+        static_cast<float>((p - dialog->m_y_min) / (dialog->m_y_max - dialog->m_y_min));
+    wxCommandEvent click(wxEVT_COMMAND_MENU_SELECTED, CCalculationsDialogBase::ID_XY_GRAPH);
+    dialog->OnLoopDoubleClicked(click);
+    EXPECT_EQ(dialog->m_row_list->GetSelection(), 3);
+    // Far from every loop: nothing changes.
+    dialog->m_xy_graph->m_dclick_x = 0.999f;
+    dialog->m_xy_graph->m_dclick_y = 0.999f;
+    dialog->OnLoopDoubleClicked(click);
+    EXPECT_EQ(dialog->m_row_list->GetSelection(), 3);
+
+    // The E(t) range by its autoscale: Emax 37.2 and Emin 14.9 give 40 to 10,
+    // 3.72 a maximum of 3.8, 0.372 one of 0.4.
+    struct Row
+    {
+        double emax, emin, max, min;
+    };
+    for (const Row& r : {Row{37.2, 14.9, 40.0, 10.0}, Row{3.72, 0.5, 3.8, 0.0}, Row{0.372, 0.1, 0.4, 0.0}})
+    {
+        dialog->m_elastance.emax = r.emax;
+        dialog->m_elastance.emin = r.emin;
+        dialog->m_elastance.slopes = {r.emin, std::nan(""), r.emax};
+        dialog->DrawElastanceGraph();
+        EXPECT_NEAR(dialog->m_et_y_max, r.max, 1e-12) << r.emax;
+        EXPECT_NEAR(dialog->m_et_y_min, r.min, 1e-12) << r.emax;
+        EXPECT_EQ(dialog->m_et_graph_points.size(), 2u);
+    }
+}
 } // namespace PVLoopCalcDialogTestFile
