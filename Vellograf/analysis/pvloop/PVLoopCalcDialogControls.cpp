@@ -41,8 +41,10 @@ wxComboBox* PvChoice(wxWindow* parent, int id, const wxArrayString& items)
 
 wxSpinCtrl* PvSpin(wxWindow* parent, int id, int min, int max, int value)
 {
-    return new wxSpinCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(ScaledPixels(80), -1),
-                          wxSP_ARROW_KEYS, min, max, value);
+    auto* spin = new wxSpinCtrl(parent, id, wxString::Format(wxS("%d"), value), wxDefaultPosition, wxDefaultSize,
+                                wxSP_ARROW_KEYS, min, max, value);
+    SetFieldWidth(spin, 80);
+    return spin;
 }
 
 int PvTruncated(double v)
@@ -146,9 +148,9 @@ void CPVLoopCalculationsDialog::CreateControls()
     line({PvLabel(settings, _("Tau: Fit upto")), m_tau_fit_upto_spin, PvLabel(settings, _("mmHg above EDP"))});
     m_cycle_sensitivity_spin = PvSpin(settings, ID_SENSITIVITY, 2, 10, 4);
     line({PvLabel(settings, _("Cycle Detection Threshold Sensitivity")), m_cycle_sensitivity_spin});
-    m_wall_volume_spin = new wxSpinCtrlDouble(settings, ID_WALL_VOLUME, wxEmptyString, wxDefaultPosition,
-                                              wxSize(ScaledPixels(80), -1), wxSP_ARROW_KEYS, 0.0, 10000.0, 0.0,
-                                              0.001);
+    m_wall_volume_spin = new wxSpinCtrlDouble(settings, ID_WALL_VOLUME, wxS("0"), wxDefaultPosition, wxDefaultSize,
+                                              wxSP_ARROW_KEYS, 0.0, 10000.0, 0.0, 0.001);
+    SetFieldWidth(m_wall_volume_spin, 80);
     line({PvLabel(settings, _("Ventricular Wall Volume")), m_wall_volume_spin});
     auto* load = new wxButton(settings, ID_LOAD_OCCLUSION, _("Load Occlusion Data"));
     auto* save = new wxButton(settings, ID_SAVE_OCCLUSION, _("Save Occlusion Data"));

@@ -113,8 +113,14 @@ void CPVLoopCalculationsDialog::UpdateGraph()
     if (m_pressure_samples.empty() || m_volume_samples.empty())
         return;
     const int cycles = m_analysis.CycleCount();
-    if (cycles < 2 || static_cast<int>(m_results.size()) != cycles)
+    if (static_cast<int>(m_results.size()) != cycles)
         return;
+    // One beat has no relations to fit, but its row is shown all the same.
+    if (cycles < 2)
+    {
+        UpdateResultsTable();
+        return;
+    }
     const std::vector<int32_t>& starts = m_analysis.m_cycle_starts;
     const size_t N = std::min(m_pressure_samples.size(), m_volume_samples.size());
     auto P = [&](double index) { return static_cast<double>(m_pressure_samples[std::min(static_cast<size_t>(index), N - 1)]); };

@@ -161,6 +161,15 @@ TEST_F(PVLoopCalcDialogTest, OpenedFromTheMenuShowsTheBeatsAndTheFits)
     }
     EXPECT_FALSE(dialog->m_loop_points.empty());
     EXPECT_EQ(dialog->m_selected_loop_points.size(), static_cast<size_t>(PERIOD));
+
+    // Cursors around one beat (troughs 160 and 360): its row alone, under the units
+    // row and above the six statistics rows.
+    dialog->m_data_chart->SetCursorPositions(100.0f, 500.0f);
+    dialog->m_recalc_requested = true;
+    Idle();
+    EXPECT_EQ(dialog->m_row_count, 1);
+    EXPECT_EQ(sheet.GetNumberRows(), 1 + 1 + 6);
+    EXPECT_EQ(sheet.GetCellText(1, hr), "300");
 }
 
 TEST_F(PVLoopCalcDialogTest, VolumeUnitChangesOnlyTheTexts)
