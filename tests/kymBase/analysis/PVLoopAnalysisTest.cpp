@@ -540,3 +540,47 @@ TEST(PVLoopAnalysisTest, EdpvrConstantsOfARunsText)
     }
 }
 } // namespace PVLoopAnalysisTestFile
+
+namespace PVLoopAnalysisTestFile
+{
+// Relations through an occlusion run's V0 and EDPVR constants, worked by hand.
+TEST(PVLoopAnalysisTest, RelationsThroughARunsV0)
+{
+    CPVLoopAnalysis::SFitInputs in;
+    in.p0v0_from_file = true;
+    in.esv = {20, 30};
+    in.esp = {50, 100};
+    in.edv = {100, 200};
+    in.edp = {2.0 * std::exp(1.0) + 1.0, 2.0 * std::exp(2.0) + 1.0};
+    in.edpvr_a = 2.0;
+    in.edpvr_c = 1.0;
+    in.x_max = 300;
+    in.y_max = 150;
+    CPVLoopAnalysis analysis;
+    analysis.m_v0_intercept = 10.0;
+    // Linear: the mean of 50 / 10 and 100 / 20 is 5; through (10, 0): b = -50.
+    analysis.FitPressureVolumeRelations(in);
+    EXPECT_EQ(analysis.m_espvr_text, wxS("5.000000*V + -50.000000"));
+    EXPECT_EQ(analysis.m_v0_intercept, 10.0);
+    // EDPVR: ln((EDP - 1) / 2) / EDV = 0.01 at both beats; the constant is not kept.
+    EXPECT_EQ(analysis.m_edpvr_text, wxS("2.000000*exp(0.010000*V)"));
+    EXPECT_NE(analysis.m_fit_summary_text.Find(wxS("Intercept(V0) = \t10.000\n\t")), wxNOT_FOUND);
+
+    // Quadratic: y = ESP / (ESV - V0) = 5, 5 against x = ESV + V0 = 30, 40 is flat:
+    // q2 = 0, q1 = 5, q0 = -(0 + 50) so that the curve passes through (10, 0).
+    in.espvr_kind = CPVLoopAnalysis::ESPVR_QUADRATIC;
+    analysis.FitPressureVolumeRelations(in);
+    EXPECT_EQ(analysis.m_espvr_text, wxS("0.000000*V*V + 5.000000*V + -50.000000"));
+    EXPECT_NEAR(analysis.EvaluateEspvr(10.0), 0.0, 1e-9);
+    // No checked beat: nothing to average, the relations in force stay.
+    CPVLoopAnalysis::SFitInputs none = in;
+    none.esv.clear();
+    none.esp.clear();
+    none.edv.clear();
+    none.edp.clear();
+    const wxString espvr = analysis.m_espvr_text, edpvr = analysis.m_edpvr_text;
+    analysis.FitPressureVolumeRelations(none);
+    EXPECT_EQ(analysis.m_espvr_text, espvr);
+    EXPECT_EQ(analysis.m_edpvr_text, edpvr);
+}
+} // namespace PVLoopAnalysisTestFile
