@@ -156,7 +156,7 @@ void CPVLoopCalculationsDialog::CreateControls()
     auto* save = new wxButton(settings, ID_SAVE_OCCLUSION, _("Save Occlusion Data"));
     line({load, save});
     m_p0v0_source_combo = PvChoice(settings, ID_P0V0_SOURCE, source);
-    line({PvLabel(settings, _("Get P0 & V0 from:")), m_p0v0_source_combo});
+    line({PvLabel(settings, wxControl::EscapeMnemonics(_("Get P0 & V0 from:"))), m_p0v0_source_combo});
     m_notebook->AddPage(settings, _("Settings"), false);
 
     // Results

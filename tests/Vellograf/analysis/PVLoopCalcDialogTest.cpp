@@ -114,6 +114,14 @@ TEST_F(PVLoopCalcDialogTest, OpenedFromTheMenuShowsTheBeatsAndTheFits)
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_EQ(dialog->m_pressure_ch_combo->GetValue(), "Pressure");
     EXPECT_EQ(dialog->m_volume_ch_combo->GetValue(), "Volume");
+    // The settings page shows its labels as written (an "&" is no mnemonic).
+    wxWindow* settings = dialog->FindWindow(CPVLoopCalculationsDialog::ID_SETTINGS_PAGE);
+    ASSERT_NE(settings, nullptr);
+    bool p0v0 = false;
+    for (wxWindow* child : settings->GetChildren())
+        if (auto* label = dynamic_cast<wxControl*>(child))
+            p0v0 = p0v0 || label->GetLabelText() == "Get P0 & V0 from:";
+    EXPECT_TRUE(p0v0);
     // An empty record names channel 0 for the ECG too.
     EXPECT_EQ(dialog->m_ecg_ch_combo->GetValue(), "Pressure");
 
