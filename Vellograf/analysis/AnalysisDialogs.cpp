@@ -5,6 +5,10 @@
 
 void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
 {
+    // Pressure-volume loops (kind 0).
+    void RegisterPVLoopCalculationsDialog(CAnalysisDialogRegistry & registry);
+    RegisterPVLoopCalculationsDialog(registry);
+
     // Blood pressure (kind 1) registers here.
     registry.Register(1, [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int) {
         return new CBPcalculationsdialog(parent, id, title, wxDefaultPosition, size, style);

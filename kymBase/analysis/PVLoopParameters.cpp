@@ -39,3 +39,41 @@ const std::array<wxString, PVLoopParameterCount>& PVLoopAnalysisColumns()
     };
     return titles;
 }
+
+const std::array<wxString, PVLoopParameterCount>& PVLoopParameterShortNames()
+{
+    static const std::array<wxString, PVLoopParameterCount> names = {
+        wxS(" # "),         wxTRANSLATE("Time"),         wxTRANSLATE(" HR "),        wxTRANSLATE(" ESP "),
+        wxTRANSLATE(" EDP "), wxTRANSLATE("Pmax"),       wxTRANSLATE("Pmin"),        wxTRANSLATE("dPmax"),
+        wxTRANSLATE("dPmin"), wxTRANSLATE("Vmax"),       wxTRANSLATE("Vmin"),        wxTRANSLATE(" ESV "),
+        wxTRANSLATE(" EDV "), wxTRANSLATE(" SV  "),      wxTRANSLATE(" CO  "),       wxTRANSLATE(" EF  "),
+        wxTRANSLATE(" SW  "), wxTRANSLATE("maxPwr"),     wxTRANSLATE("plPwr"),       wxTRANSLATE("  EA   "),
+        wxTRANSLATE("  PVA  "), wxTRANSLATE("  PE   "),  wxTRANSLATE("  Eff  "),     wxTRANSLATE("Tau Weiss"),
+        wxTRANSLATE("Tau Logistic"), wxTRANSLATE("Tau Glantz"), wxTRANSLATE("Tau Mirsky"), wxTRANSLATE("P@dP/dt max"),
+        wxTRANSLATE("P@dV/dt max"), wxTRANSLATE("P@dP/dt min"), wxTRANSLATE("P@dV/dt min"),
+    };
+    return names;
+}
+
+const std::array<int32_t, PVLoopParameterCount> PVLoopParameterDecimals = {
+    0, 3, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+};
+
+std::array<wxString, PVLoopParameterCount> PVLoopParameterUnits(bool millilitres)
+{
+    static const char* const UL[PVLoopParameterCount] = {
+        "#", "sec", "bpm", "mmHg", "mmHg", "mmHg", "mmHg", "mmHg/sec", "mmHg/sec", "uL", "uL",
+        "uL", "uL", "uL", "ul/min", "%", "mJoules", "mWatt", "mWatt/(uL*uL)", "mmHg/uL", "mJoules",
+        "mJoules", "%", "ms", "ms", "ms", "ms", "mmHg", "mmHg", "mmHg", "mmHg",
+    };
+    static const char* const ML[] = {"mL", "mL", "mL", "mL", "mL", "mL/min", "%",
+                                     "Joule", "Watt", "Watt/(mL*mL)", "mmHg/mL", "Joule", "Joule"};
+    std::array<wxString, PVLoopParameterCount> units;
+    for (size_t i = 0; i < PVLoopParameterCount; ++i)
+    {
+        const char* text = millilitres && i >= 9 && i <= 21 ? ML[i - 9] : UL[i];
+        const wxString plain = wxString::FromUTF8(text);
+        units[i] = plain == wxS("#") || plain == wxS("%") ? plain : wxGetTranslation(plain);
+    }
+    return units;
+}

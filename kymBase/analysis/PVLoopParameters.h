@@ -11,9 +11,21 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 constexpr size_t PVLoopParameterCount = 31;
 constexpr size_t OnlinePVLoopParameterCount = 20;
 
 // "Beat #(#)", "Time(sec)", "Heart Rate (HR)", ... "P@dV/dt min".
 const std::array<wxString, PVLoopParameterCount>& PVLoopAnalysisColumns();
+
+// Column headers (their blanks pad the narrow headers): " # ", "Time", " HR ", ...
+// Kept as written except " # ", which is no word.
+const std::array<wxString, PVLoopParameterCount>& PVLoopParameterShortNames();
+// Decimals of each column: 0 for the beat number and the heart rate, else 3.
+extern const std::array<int32_t, PVLoopParameterCount> PVLoopParameterDecimals;
+// The unit texts for volumes in uL, or in mL (entries 9 to 21 change; the
+// values do not: every quantity is in the volume channel's own unit, and the
+// energy factor reads as mJ for uL and as J for mL). Translated, except "#"
+// and "%".
+std::array<wxString, PVLoopParameterCount> PVLoopParameterUnits(bool millilitres);

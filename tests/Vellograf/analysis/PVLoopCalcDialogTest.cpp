@@ -1,0 +1,400 @@
+// The pressure-volume loop window as the user reaches it: opened from the frame's
+// "PVLoop Calculations Dialog" command on a recording of a synthetic loop (1 kHz, a
+// beat every 200 samples: isovolumic contraction at EDV, ejection over a hump to
+// 110 mmHg, isovolumic relaxation at ESV, filling; beat j shrunk as in an
+// occlusion), the beats, the cells, the fits' text, the units, the graphs and the
+// record stored on close read back.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/checklst.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
+
+#include <wx/filename.h>
+#include <wx/ffile.h>
+
+#include <cmath>
+#include <vector>
+
+#include "OneChannelRecording.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/pvloop/PVLoopCalcDialog.h"
+#include "channels/DisplayState.h"
+#include "charts/XYDataChart.h"
+#include "computed/ExprParser.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "frame/MainFrame.h"
+
+namespace PVLoopCalcDialogTestFile
+{
+namespace
+{
+constexpr int RATE = 1000;
+constexpr int PERIOD = 200;
+constexpr int BEATS = 6;
+constexpr int LEAD = 160; // the block starts in the filling phase
+constexpr int SAMPLES = BEATS * PERIOD + LEAD;
+constexpr int PV_COMMAND = 11135;
+
+// Beat sample k of 200 and the beat's shrink factor (1 at the first beat).
+void Loop(int k, double f, double& p, double& v)
+{
+    const double edv = 150.0 * f, esv = 100.0 * f;
+    if (k < 20)
+    {
+        v = edv;
+        p = 10.0 + 70.0 * f * k / 20.0;
+    }
+    else if (k < 80)
+    {
+        v = edv - (edv - esv) * (k - 20) / 59.0;
+        p = f * (k <= 50 ? 80.0 + 30.0 * (k - 20) / 30.0 : 110.0 - 20.0 * (k - 50) / 29.0);
+    }
+    else if (k < 110)
+    {
+        v = esv;
+        p = 5.0 + 85.0 * f * std::exp(-(k - 80) / 6.0);
+    }
+    else
+    {
+        v = esv + (edv - esv) * (k - 110) / 90.0;
+        p = 5.0 + 5.0 * (k - 110) / 90.0;
+    }
+}
+
+float Wave(int i, bool pressure)
+{
+    const int t = i + PERIOD - LEAD + 110;
+    const double f = 1.0 - 0.04 * (t / PERIOD);
+    double p = 0.0, v = 0.0;
+    Loop(t % PERIOD, f, p, v);
+    return static_cast<float>(pressure ? p : v);
+}
+
+class PVLoopCalcDialogTest : public COneChannelRecordingFixture
+{
+protected:
+    void RecordLoops()
+    {
+        Record({{"Pressure", 120.0, 0.0, true, [](int i) { return Wave(i, true); }},
+                {"Volume", 160.0, 60.0, true, [](int i) { return Wave(i, false); }}},
+               RATE, SAMPLES);
+    }
+
+    CPVLoopCalculationsDialog* Open()
+    {
+        Command(PV_COMMAND);
+        auto* dialog = dynamic_cast<CPVLoopCalculationsDialog*>(m_frame->GetAnalysisDialog(0));
+        if (!dialog)
+            return nullptr;
+        Idle();
+        // A first record names channel 0 for every choice: the user picks the volume.
+        if (dialog->m_volume_ch_combo->GetValue() != "Volume")
+        {
+            dialog->m_volume_ch_combo->SetSelection(1);
+            wxCommandEvent chosen(wxEVT_COMBOBOX, CPVLoopCalculationsDialog::ID_VOLUME_CHANNEL);
+            dialog->OnChChanged(chosen);
+        }
+        dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+        dialog->m_recalc_requested = true;
+        Idle();
+        return dialog;
+    }
+};
+} // namespace
+
+TEST_F(PVLoopCalcDialogTest, OpenedFromTheMenuShowsTheBeatsAndTheFits)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetId(), 11028);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->m_pressure_ch_combo->GetValue(), "Pressure");
+    EXPECT_EQ(dialog->m_volume_ch_combo->GetValue(), "Volume");
+    // The settings page shows its labels as written (an "&" is no mnemonic).
+    wxWindow* settings = dialog->FindWindow(CPVLoopCalculationsDialog::ID_SETTINGS_PAGE);
+    ASSERT_NE(settings, nullptr);
+    bool p0v0 = false;
+    for (wxWindow* child : settings->GetChildren())
+        if (auto* label = dynamic_cast<wxControl*>(child))
+            p0v0 = p0v0 || label->GetLabelText() == "Get P0 & V0 from:";
+    EXPECT_TRUE(p0v0);
+    // An empty record names channel 0 for the ECG too.
+    EXPECT_EQ(dialog->m_ecg_ch_combo->GetValue(), "Pressure");
+
+    // Troughs at 160, 360, .. 1160: five beats strictly inside 0 .. 1359.
+    ASSERT_EQ(dialog->m_row_count, 5);
+    EXPECT_EQ(dialog->m_row_list->GetCount(), 5u);
+    for (unsigned j = 0; j < 5; ++j)
+        EXPECT_TRUE(dialog->m_row_list->IsChecked(j));
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    const int hr = SheetColumn(sheet, " HR "), edv = SheetColumn(sheet, " EDV "), esp = SheetColumn(sheet, " ESP ");
+    const int pmax = SheetColumn(sheet, "Pmax");
+    ASSERT_GE(hr, 0);
+    ASSERT_GE(edv, 0);
+    ASSERT_GE(esp, 0);
+    ASSERT_GE(pmax, 0);
+    EXPECT_EQ(sheet.GetCellText(0, hr), "bpm");
+    EXPECT_EQ(sheet.GetCellText(0, edv), "uL");
+    for (int j = 0; j < 5; ++j)
+    {
+        // A row runs from a trough (in the filling of recording beat j + 1) through
+        // the contraction and ejection of beat j + 2, which set Pmax and EDV.
+        const double f = 1.0 - 0.04 * (j + 2);
+        EXPECT_EQ(sheet.GetCellText(1 + j, hr), "300") << j;
+        EXPECT_EQ(sheet.GetCellText(1 + j, pmax), wxString::Format("%.3f", 110.0 * f)) << j;
+        EXPECT_NEAR(std::stod(sheet.GetCellText(1 + j, edv).ToStdString()), 150.0 * f, 1.5) << j;
+    }
+
+    // The fits' text: the ESPVR through the shrinking beats, the EDPVR, Emax.
+    const wxString text = dialog->m_results_text->GetValue();
+    EXPECT_NE(text.Find("ESPVR:\n  Equation: \tP = "), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("EDPVR"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("PRSW (mmHg):"), wxNOT_FOUND) << text;
+    EXPECT_TRUE(text.EndsWith(" msec after ED\n")) << text;
+    // The relation's compiled text is what the energetics evaluated: PVA is filled.
+    const int pva = SheetColumn(sheet, "  PVA  ");
+    ASSERT_GE(pva, 0);
+    EXPECT_FALSE(sheet.GetCellText(1, pva).empty());
+
+    // Every graph draws from the same update.
+    for (int g = 0; g < CPVLoopCalculationsDialog::GRAPH_COUNT; ++g)
+    {
+        wxCommandEvent show(wxEVT_MENU, CPVLoopCalculationsDialog::ID_SHOW_GRAPH_FIRST + g);
+        dialog->OnShowGraph(show);
+        EXPECT_EQ(dialog->m_current_graph, g);
+    }
+    EXPECT_FALSE(dialog->m_loop_points.empty());
+    EXPECT_EQ(dialog->m_selected_loop_points.size(), static_cast<size_t>(PERIOD));
+
+    // Cursors around one beat (troughs 160 and 360): its row alone, under the units
+    // row and above the six statistics rows.
+    dialog->m_data_chart->SetCursorPositions(100.0f, 500.0f);
+    dialog->m_recalc_requested = true;
+    Idle();
+    EXPECT_EQ(dialog->m_row_count, 1);
+    EXPECT_EQ(sheet.GetNumberRows(), 1 + 1 + 6);
+    EXPECT_EQ(sheet.GetCellText(1, hr), "300");
+}
+
+TEST_F(PVLoopCalcDialogTest, VolumeUnitChangesOnlyTheTexts)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    const int co = SheetColumn(sheet, " CO  "), sw = SheetColumn(sheet, " SW  "), edv = SheetColumn(sheet, " EDV ");
+    ASSERT_GE(co, 0);
+    ASSERT_GE(sw, 0);
+    const wxString before = sheet.GetCellText(1, edv);
+    struct Row
+    {
+        int item;
+        const char* co;
+        const char* sw;
+        const char* edv;
+    };
+    for (const Row& r : {Row{1, "mL/min", "Joule", "mL"}, Row{0, "ul/min", "mJoules", "uL"}})
+    {
+        dialog->m_volume_units_combo->SetSelection(r.item);
+        wxCommandEvent changed(wxEVT_COMBOBOX, CPVLoopCalculationsDialog::ID_VOLUME_UNITS);
+        dialog->OnUnitsChanged(changed);
+        Idle();
+        EXPECT_EQ(sheet.GetCellText(0, co), r.co);
+        EXPECT_EQ(sheet.GetCellText(0, sw), r.sw);
+        EXPECT_EQ(sheet.GetCellText(0, edv), r.edv);
+        EXPECT_EQ(sheet.GetCellText(1, edv), before);
+        EXPECT_EQ(dialog->m_calc_data.GetParameter(7), r.item);
+    }
+}
+
+TEST_F(PVLoopCalcDialogTest, NoCheckedBeatAndClosingStoreTheRecord)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    // Unchecking every beat: the fits have no points; nothing divides by zero and
+    // the rows stay.
+    for (unsigned j = 0; j < dialog->m_row_list->GetCount(); ++j)
+        dialog->m_row_list->Check(j, false);
+    dialog->m_graph_update_requested = true;
+    Idle();
+    EXPECT_EQ(dialog->m_row_count, 5);
+    for (const ChartPoint& p : dialog->m_loop_points)
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+
+    // "None" as ECG: stored as -1, no ECG samples.
+    dialog->m_ecg_ch_combo->SetSelection(0);
+    wxCommandEvent none(wxEVT_COMBOBOX, CPVLoopCalculationsDialog::ID_ECG_CHANNEL);
+    dialog->OnChChanged(none);
+    EXPECT_TRUE(dialog->m_ecg_samples.empty());
+    EXPECT_EQ(dialog->m_ecg_max, 0.0);
+    dialog->m_cycle_sensitivity_spin->SetValue(7);
+    dialog->m_recalc_requested = true;
+    Idle();
+    dialog->Close();
+    EXPECT_FALSE(dialog->IsShown());
+    const COfflineCalcData stored = m_doc->GetDataModule().GetOfflineCalcData(0);
+    ASSERT_EQ(stored.m_parameters.size(), 9u);
+    EXPECT_EQ(stored.m_parameters[0], 5.0); // Tau fit limit
+    EXPECT_EQ(stored.m_parameters[4], 7.0); // sensitivity
+    ASSERT_GE(stored.m_channels.size(), 5u);
+    EXPECT_EQ(stored.m_channels[1], 1);  // the volume chosen
+    EXPECT_EQ(stored.m_channels[3], -1); // ECG "None"
+    ASSERT_EQ(stored.m_text_parameters.size(), 6u);
+    EXPECT_EQ(stored.m_text_parameters[0], "#FF0000");
+
+    // Opened again, the same window shows the stored settings.
+    Command(PV_COMMAND);
+    Idle();
+    EXPECT_EQ(m_frame->GetAnalysisDialog(0), dialog);
+    EXPECT_EQ(dialog->m_cycle_sensitivity_spin->GetValue(), 7);
+}
+TEST_F(PVLoopCalcDialogTest, ExportsAndTheReportHeader)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const wxString path = wxFileName::CreateTempFileName(wxS("pvexport"));
+    CCalculationsDialogBase::SFileRequest asked;
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest& r) {
+        asked = r;
+        return CCalculationsDialogBase::SFileChoice{true, path, 1};
+    });
+    auto read = [&path] {
+        wxFFile f(path, "rb");
+        wxString text;
+        f.ReadAll(&text, wxConvUTF8);
+        return text;
+    };
+    // The average loop, comma separated: three header lines, 1001 points, the
+    // last equal to the first, an empty line; CR LF throughout.
+    wxCommandEvent average(wxEVT_MENU, CPVLoopCalculationsDialog::ID_EXPORT_AVERAGE_LOOP);
+    dialog->OnExportAverageLoop(average);
+    EXPECT_EQ(asked.default_name, "Avg_PVLOOP_Data");
+    wxString text = read();
+    EXPECT_TRUE(text.StartsWith("Average PV Loop Export \r\nSampling Speed: 1000\r\nPressure , Volume\r\n")) << text.Left(80);
+    EXPECT_TRUE(text.EndsWith("\r\n\r\n"));
+    wxArrayString lines = wxSplit(text, '\n');
+    ASSERT_EQ(lines.size(), 3u + 1001u + 2u);
+    EXPECT_EQ(lines[3], lines[3 + 1000]);
+    EXPECT_EQ(text.Find('\t'), wxNOT_FOUND);
+    // The loops of the checked beats: one line per sample of the five beats.
+    wxCommandEvent loops(wxEVT_MENU, CPVLoopCalculationsDialog::ID_EXPORT_SELECTED_LOOPS);
+    dialog->OnExportSelectedLoops(loops);
+    EXPECT_EQ(wxSplit(read(), '\n').size(), 3u + 5u * PERIOD + 2u);
+    CCalculationsDialogBase::SetFileChooser(nullptr);
+    wxRemoveFile(path);
+
+    // "Copy" puts the report header between the title and the table.
+    wxString copied;
+    CCalculationsDialogBase::SetClipboardSink([&copied](const wxString* t, const wxBitmap*) {
+        if (t)
+            copied = *t;
+        return true;
+    });
+    wxCommandEvent copy(wxEVT_BUTTON, CCalculationsDialogBase::ID_COPY);
+    dialog->OnCopyTable(copy);
+    CCalculationsDialogBase::SetClipboardSink(nullptr);
+    EXPECT_NE(copied.Find("\t\t***\t Pressure Volume Analysis Report\t***\n"), wxNOT_FOUND) << copied.Left(200);
+    EXPECT_NE(copied.Find("Pressure Channel: \tPressure\n"), wxNOT_FOUND);
+    EXPECT_NE(copied.Find("Tau: Fit upto \t5 \tmmHg above EDP \n"), wxNOT_FOUND);
+    EXPECT_NE(copied.Find("Start Time: \t"), wxNOT_FOUND);
+}
+// Saved as an occlusion run, loaded back, drawn on the loop graph and chosen as the
+// source of V0: the fits then go through the run's V0.
+TEST_F(PVLoopCalcDialogTest, OcclusionRunSavedLoadedAndChosen)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const wxString dir = wxFileName::CreateTempFileName(wxS("pvocc"));
+    wxRemoveFile(dir);
+    ASSERT_TRUE(wxFileName::Mkdir(dir));
+    const wxString typed = dir + wxS("/run1.txt"), saved = dir + wxS("/run1.kymocc");
+    wxString chosen = typed;
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
+        return CCalculationsDialogBase::SFileChoice{true, chosen, 0};
+    });
+    const double v0 = dialog->m_analysis.m_v0_intercept;
+    wxCommandEvent save(wxEVT_BUTTON, CPVLoopCalculationsDialog::ID_SAVE_OCCLUSION);
+    dialog->OnSaveOcclusionData(save);
+    ASSERT_TRUE(wxFileExists(saved)); // the extension replaced
+    EXPECT_FALSE(wxFileExists(typed));
+
+    chosen = saved;
+    wxCommandEvent load(wxEVT_BUTTON, CPVLoopCalculationsDialog::ID_LOAD_OCCLUSION);
+    dialog->OnLoadOcclusionData(load);
+    ASSERT_EQ(dialog->m_occlusion_runs.size(), 1u);
+    EXPECT_EQ(dialog->m_occlusion_runs[0].m_name, "run1");
+    EXPECT_EQ(dialog->m_occlusion_runs[0].m_raw_x.size(), 5u * PERIOD);
+    EXPECT_EQ(dialog->m_occlusion_runs[0].m_average_x.size(), 1001u);
+    ASSERT_EQ(dialog->m_p0v0_source_combo->GetCount(), 2u);
+    EXPECT_EQ(dialog->m_p0v0_source_combo->GetSelection(), 0);
+    ASSERT_EQ(dialog->m_show_on_graph_list->GetCount(), 13u);
+    EXPECT_EQ(dialog->m_show_on_graph_list->GetString(9), "run1:Loops");
+    EXPECT_EQ(dialog->m_colour_sheet_colours.size(), 7u);
+    CCalculationsDialogBase::SetFileChooser(nullptr);
+
+    // Its loops and ESPVR drawn with the loop graph.
+    dialog->m_show_on_graph_list->Check(9);
+    dialog->m_show_on_graph_list->Check(10);
+    dialog->m_graph_update_requested = true;
+    Idle();
+    ASSERT_EQ(dialog->m_occlusion_series.size(), 2u);
+    EXPECT_EQ(dialog->m_occlusion_series[0].size(), 5u * PERIOD);
+    EXPECT_FALSE(dialog->m_occlusion_series[1].empty());
+
+    // Chosen as the source: V0 from the run, the ESPVR through it.
+    dialog->m_p0v0_source_combo->SetSelection(1);
+    wxCommandEvent source(wxEVT_COMBOBOX, CPVLoopCalculationsDialog::ID_P0V0_SOURCE);
+    dialog->OnP0V0SourceChanged(source);
+    EXPECT_TRUE(dialog->m_p0v0_from_file);
+    EXPECT_NEAR(dialog->m_analysis.m_v0_intercept, v0, 1e-12);
+    Idle();
+    const wxString text = dialog->m_results_text->GetValue();
+    EXPECT_NE(text.Find(wxString::Format("Intercept(V0) = \t%.3f\n\t", v0)), wxNOT_FOUND) << text;
+    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+}
+TEST_F(PVLoopCalcDialogTest, DoubleClickSelectsTheLoopAndElastanceRange)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    // A point of the loop of row 3 (block samples 760 .. 959): sample 880 is in its
+    // ejection (72 mmHg at 113 uL), more than 1 % of the spans from every other beat.
+    const double v = dialog->m_volume_samples[880], p = dialog->m_pressure_samples[880];
+    dialog->m_xy_graph->m_dclick_x =
+        static_cast<float>((v - dialog->m_x_min) / (dialog->m_x_max - dialog->m_x_min));
+    dialog->m_xy_graph->m_dclick_y =
+        static_cast<float>((p - dialog->m_y_min) / (dialog->m_y_max - dialog->m_y_min));
+    wxCommandEvent click(wxEVT_COMMAND_MENU_SELECTED, CCalculationsDialogBase::ID_XY_GRAPH);
+    dialog->OnLoopDoubleClicked(click);
+    EXPECT_EQ(dialog->m_row_list->GetSelection(), 3);
+    // Far from every loop: nothing changes.
+    dialog->m_xy_graph->m_dclick_x = 0.999f;
+    dialog->m_xy_graph->m_dclick_y = 0.999f;
+    dialog->OnLoopDoubleClicked(click);
+    EXPECT_EQ(dialog->m_row_list->GetSelection(), 3);
+
+    // The E(t) range by its autoscale: Emax 37.2 and Emin 14.9 give 40 to 10,
+    // 3.72 a maximum of 3.8, 0.372 one of 0.4.
+    struct Row
+    {
+        double emax, emin, max, min;
+    };
+    for (const Row& r : {Row{37.2, 14.9, 40.0, 10.0}, Row{3.72, 0.5, 3.8, 0.0}, Row{0.372, 0.1, 0.4, 0.0}})
+    {
+        dialog->m_elastance.emax = r.emax;
+        dialog->m_elastance.emin = r.emin;
+        dialog->m_elastance.slopes = {r.emin, std::nan(""), r.emax};
+        dialog->DrawElastanceGraph();
+        EXPECT_NEAR(dialog->m_et_y_max, r.max, 1e-12) << r.emax;
+        EXPECT_NEAR(dialog->m_et_y_min, r.min, 1e-12) << r.emax;
+        EXPECT_EQ(dialog->m_et_graph_points.size(), 2u);
+    }
+}
+} // namespace PVLoopCalcDialogTestFile
