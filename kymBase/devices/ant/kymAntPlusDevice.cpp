@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include <wx/intl.h>
-#include <wx/log.h>
 
 #include "devices/ant/AntPlusSession.h"
+#include "foundation/DiagnosticLog.h"
 #include "platform/AntLibrary.h"
 
 namespace
@@ -14,7 +14,7 @@ std::atomic<IAntPlusHost*> s_ant_plus_host{nullptr};
 
 void TellAntPlusUser(const wxString& text)
 {
-    wxLogMessage(wxS("%s"), text);
+    WriteDiagnosticLog(text + wxS("\n"));
     if (IDeviceUserInterface* ui = CDevice::GetUserInterface())
         ui->ShowMessage(text, _("Message"));
 }
@@ -158,8 +158,9 @@ int CkymAntPlusDevice::PreStartSetup(wxStatusBar*)
         m_analog_channels[0].SetModeHardwareCode(0, m_usb_port, false);
     if (!HasNetworkKey())
     {
-        TellAntPlusUser(wxString::Format(_("%s: no ANT+ network key has been entered (External Devices > %s > Setup)."),
-                                  wxGetTranslation(m_spec.label), wxGetTranslation(m_spec.label)));
+        TellAntPlusUser(wxString::Format(_("%s: no ANT+ network key has been entered. Enter it in the device's Setup "
+                                    "under External Devices."),
+                                  wxGetTranslation(m_spec.label)));
         return vgf::ERR_NO_DEVICE;
     }
     if (!OpenAntChannel())
