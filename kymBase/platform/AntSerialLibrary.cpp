@@ -172,5 +172,6 @@ void CAntSerialLibrary::Dispatch(const ant::Message& message)
     const size_t size = std::min(message.data.size(), ANT_MESSAGE_BUFFER_SIZE);
     std::memcpy(target.buffer, message.data.data(), size);
     target.function(toChannel ? channel : (message.id == ant::MSG_CHANNEL_EVENT ? channel : 0), event);
-    m_dispatched.fetch_add(1, std::memory_order_acq_rel);
+    if (event == ANT_EVENT_RX_BROADCAST && message.id == ant::MSG_BROADCAST_DATA)
+        m_broadcasts.fetch_add(1, std::memory_order_acq_rel);
 }

@@ -40,8 +40,8 @@ public:
     void AssignChannelEventFunction(uint8_t channel, AntEventFunction function, uint8_t* buffer) override;
 
     bool IsOpen() const { return m_open.load(std::memory_order_acquire); }
-    // Messages of the stick that reached a registered function (tests).
-    long GetDispatchedCount() const { return m_dispatched.load(std::memory_order_acquire); }
+    // Broadcast pages that reached a registered function.
+    long GetBroadcastCount() const { return m_broadcasts.load(std::memory_order_acquire); }
 
 private:
     struct Registration
@@ -64,5 +64,5 @@ private:
     std::thread m_receiver;
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_receiving{false};
-    std::atomic<long> m_dispatched{0};
+    std::atomic<long> m_broadcasts{0};
 };
