@@ -18,6 +18,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -74,26 +75,61 @@ SPage PageValues(int index)
     return {60 + index % 120, 100 + index % 1000, 50 + index % 100, 1000 + index % 1000, 300 + index % 700};
 }
 
+// The simulated stick, the library over it, the key and the three devices,
+// set up behind a recorder; the process's session and host are given back
+// when it goes.
+struct CAntRig
+{
+    explicit CAntRig(const char* sticks) : stick(sticks), library(stick)
+    {
+        stick.SetInstantNaps(true);
+        CAntPlusSession::Instance().UseLibrary(&library);
+        CkymAntPlusDevice::SetHost(&host);
+        hr = std::make_unique<CkymAntPlusHRDevice>();
+        power = std::make_unique<CkymAntPlusBikePowerDevice>();
+        moxy = std::make_unique<CkymAntPlusMuscleOxygenDevice>();
+        devices = {hr.get(), power.get(), moxy.get()};
+        for (CkymAntPlusDevice* device : devices)
+            set_up = SetUpRecording(*device) && set_up;
+    }
+    ~CAntRig()
+    {
+        for (CkymAntPlusDevice* device : devices)
+            device->Stop();
+        hr.reset();
+        power.reset();
+        moxy.reset();
+        CkymAntPlusDevice::SetHost(nullptr);
+        CAntPlusSession::Instance().UseLibrary(nullptr);
+    }
+    bool Open()
+    {
+        bool opened = true;
+        for (CkymAntPlusDevice* device : devices)
+            opened = device->PreStartSetup(nullptr) == 0 && opened;
+        return opened;
+    }
+
+    CAntSimulatedStick stick;
+    CAntSerialLibrary library;
+    CBenchHost host;
+    std::unique_ptr<CkymAntPlusHRDevice> hr;
+    std::unique_ptr<CkymAntPlusBikePowerDevice> power;
+    std::unique_ptr<CkymAntPlusMuscleOxygenDevice> moxy;
+    std::array<CkymAntPlusDevice*, 3> devices{};
+    bool set_up = true;
+};
+
 void BM_AntReceivePath(benchmark::State& state)
 {
     const int seconds = static_cast<int>(state.range(0));
-    CAntSimulatedStick stick("stick:sensors=none");
-    stick.SetInstantNaps(true);
-    CAntSerialLibrary library(stick);
-    CAntPlusSession::Instance().UseLibrary(&library);
-    CBenchHost host;
-    CkymAntPlusDevice::SetHost(&host);
+    CAntRig rig("stick:sensors=none");
     {
-        CkymAntPlusHRDevice hr;
-        CkymAntPlusBikePowerDevice power;
-        CkymAntPlusMuscleOxygenDevice moxy;
-        CkymAntPlusDevice* devices[] = {&hr, &power, &moxy};
-        for (CkymAntPlusDevice* device : devices)
-            if (!SetUpRecording(*device) || device->PreStartSetup(nullptr) != 0)
-            {
-                state.SkipWithError("the devices could not be set up");
-                break;
-            }
+        CAntSimulatedStick& stick = rig.stick;
+        CAntSerialLibrary& library = rig.library;
+        auto& devices = rig.devices;
+        if (!rig.set_up || !rig.Open())
+            state.SkipWithError("the devices could not be set up");
 
         std::vector<float> values(64);
         double cpu = 0.0, wall = 0.0, dataSeconds = 0.0;
@@ -138,20 +174,18 @@ void BM_AntReceivePath(benchmark::State& state)
 
             // The last page's values, decoded and recorded.
             const SPage last = PageValues(index - 1);
-            wrongValues += hr.GetHeartRate() != last.hr;
-            wrongValues += power.GetPower() != static_cast<float>(last.power);
-            wrongValues += power.GetCadence() != static_cast<float>(last.cadence);
-            wrongValues += moxy.GetTotalHb() != last.totalHb;
-            wrongValues += moxy.GetSmO2() != last.smo2;
+            wrongValues += rig.hr->GetHeartRate() != last.hr;
+            wrongValues += rig.power->GetPower() != static_cast<float>(last.power);
+            wrongValues += rig.power->GetCadence() != static_cast<float>(last.cadence);
+            wrongValues += rig.moxy->GetTotalHb() != last.totalHb;
+            wrongValues += rig.moxy->GetSmO2() != last.smo2;
             int frames = 1;
-            moxy.ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
+            rig.moxy->ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
             wrongValues += std::fabs(values[0] - last.smo2 * 0.1f) > 1e-3f || std::fabs(values[1] - last.totalHb * 0.01f) > 1e-4f;
             frames = 1;
-            power.ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
+            rig.power->ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
             wrongValues += values[0] != static_cast<float>(last.power) || values[1] != static_cast<float>(last.cadence);
         }
-        for (CkymAntPlusDevice* device : devices)
-            device->Stop();
         if (lostPages != 0)
             state.SkipWithError("pages were lost on the way");
         else if (wrongValues != 0)
@@ -164,8 +198,6 @@ void BM_AntReceivePath(benchmark::State& state)
         if (dataSeconds > 0 && 100.0 * cpu / dataSeconds >= 1.0)
             state.SkipWithError("the receive path takes 1 % of a core or more");
     }
-    CkymAntPlusDevice::SetHost(nullptr);
-    CAntPlusSession::Instance().UseLibrary(nullptr);
 }
 BENCHMARK(BM_AntReceivePath)->Arg(600)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -177,20 +209,12 @@ BENCHMARK(BM_AntReceivePath)->Arg(600)->Iterations(3)->Unit(benchmark::kMillisec
 void BM_AntReceiveRealTime(benchmark::State& state)
 {
     const int seconds = static_cast<int>(state.range(0));
-    CAntSimulatedStick stick("stick");
-    stick.SetInstantNaps(true);
-    CAntSerialLibrary library(stick);
-    CAntPlusSession::Instance().UseLibrary(&library);
-    CBenchHost host;
-    CkymAntPlusDevice::SetHost(&host);
+    CAntRig rig("stick");
     {
-        CkymAntPlusHRDevice hr;
-        CkymAntPlusBikePowerDevice power;
-        CkymAntPlusMuscleOxygenDevice moxy;
-        CkymAntPlusDevice* devices[] = {&hr, &power, &moxy};
-        for (CkymAntPlusDevice* device : devices)
-            if (!SetUpRecording(*device))
-                state.SkipWithError("the devices could not be set up");
+        CAntSerialLibrary& library = rig.library;
+        auto& devices = rig.devices;
+        if (!rig.set_up)
+            state.SkipWithError("the devices could not be set up");
         std::vector<float> values(64);
         double cpu = 0.0, wall = 0.0, anchorCpu = 0.0, anchorWall = 0.0;
         long pages = 0, outOfRange = 0;
@@ -210,9 +234,8 @@ void BM_AntReceiveRealTime(benchmark::State& state)
                 anchorCpu += ProcessCpuSeconds() - cpuStart;
                 anchorWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             }
-            for (CkymAntPlusDevice* device : devices)
-                if (device->PreStartSetup(nullptr) != 0)
-                    state.SkipWithError("the devices could not be opened");
+            if (!rig.Open())
+                state.SkipWithError("the devices could not be opened");
             const long before = library.GetBroadcastCount();
             const double cpuStart = ProcessCpuSeconds();
             const auto start = std::chrono::steady_clock::now();
@@ -233,11 +256,11 @@ void BM_AntReceiveRealTime(benchmark::State& state)
             pages += library.GetBroadcastCount() - before;
             // The simulated sensors' ranges: 66..78 bpm, 150..250 W, 80..90 rpm,
             // 60..70 % and 12.1..12.9 g/dl.
-            outOfRange += hr.GetHeartRate() < 66 || hr.GetHeartRate() > 78;
-            outOfRange += power.GetPower() < 150 || power.GetPower() > 250;
-            outOfRange += power.GetCadence() < 80 || power.GetCadence() > 90;
-            outOfRange += moxy.GetSmO2() < 600 || moxy.GetSmO2() > 700;
-            outOfRange += moxy.GetTotalHb() < 1210 || moxy.GetTotalHb() > 1290;
+            outOfRange += rig.hr->GetHeartRate() < 66 || rig.hr->GetHeartRate() > 78;
+            outOfRange += rig.power->GetPower() < 150 || rig.power->GetPower() > 250;
+            outOfRange += rig.power->GetCadence() < 80 || rig.power->GetCadence() > 90;
+            outOfRange += rig.moxy->GetSmO2() < 600 || rig.moxy->GetSmO2() > 700;
+            outOfRange += rig.moxy->GetTotalHb() < 1210 || rig.moxy->GetTotalHb() > 1290;
             for (CkymAntPlusDevice* device : devices)
                 device->Stop();
         }
@@ -259,8 +282,6 @@ void BM_AntReceiveRealTime(benchmark::State& state)
         if (added >= 1.0)
             state.SkipWithError("the receive path takes 1 % of a core or more");
     }
-    CkymAntPlusDevice::SetHost(nullptr);
-    CAntPlusSession::Instance().UseLibrary(nullptr);
 }
 BENCHMARK(BM_AntReceiveRealTime)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
