@@ -15,6 +15,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 wxIMPLEMENT_DYNAMIC_CLASS(CAntPlusDeviceSetupDialog, wxDialog);
 
 wxBEGIN_EVENT_TABLE(CAntPlusDeviceSetupDialog, wxDialog)
@@ -169,6 +171,8 @@ bool CAntPlusDeviceSetupDialog::Validate()
         ParseAntNetworkKey(text, key, problem);
     }
     m_problem->SetLabel(problem);
+    // The reason wraps under the key instead of widening the dialog.
+    m_problem->Wrap(std::max(m_key_text->GetSize().x + ScaledPixels(150), ScaledPixels(300)));
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     Layout();
