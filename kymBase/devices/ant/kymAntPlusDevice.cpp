@@ -94,10 +94,10 @@ bool CkymAntPlusDevice::OpenAntChannel()
     if (m_spec.forgets_values_on_open)
         ForgetValues();
 
-    AntNetworkKey key{};
-    IAntPlusHost* host = GetHost();
-    if (!host || !host->GetNetworkKey(key))
+    // Between sweeps (on the acquisition worker) the key of the recording's start serves.
+    if (!m_has_key)
         return false;
+    const AntNetworkKey key = m_key;
 
     CAntPlusSession& session = CAntPlusSession::Instance();
     IAntLibrary& library = session.Library();
@@ -156,7 +156,9 @@ int CkymAntPlusDevice::PreStartSetup(wxStatusBar*)
     LogEntered("PreStartSetup");
     if (m_spec.port_in_mode && !m_analog_channels.empty())
         m_analog_channels[0].SetModeHardwareCode(0, m_usb_port, false);
-    if (!HasNetworkKey())
+    IAntPlusHost* host = GetHost();
+    m_has_key = host && host->GetNetworkKey(m_key);
+    if (!m_has_key)
     {
         TellAntPlusUser(wxString::Format(_("%s: no ANT+ network key has been entered. Enter it in the device's Setup "
                                     "under External Devices."),

@@ -90,8 +90,8 @@ public:
     using CDevice::DeviceSetup;
     // The set-up dialog over the port and the on switch (in and out).
     void DeviceSetup(bool& enabled);
-    // (Re)opens the device's receive channel on the shared stick; false
-    // without a key or when no stick answered.
+    // (Re)opens the device's receive channel on the shared stick with the key
+    // taken at the last PreStartSetup; false without one or when no stick answered.
     bool OpenAntChannel();
 
     int GetUsbPort() const { return m_usb_port; }
@@ -123,6 +123,8 @@ private:
 
     AntPlusDeviceSpec m_spec;
     bool m_holds_stick = false;
+    AntNetworkKey m_key{};
+    bool m_has_key = false;
 };
 
 // The part of each ANT+ device class that is the class's own: the receiving
