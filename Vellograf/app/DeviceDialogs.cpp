@@ -1,6 +1,7 @@
 #include "app/DeviceDialogs.h"
 #include "shared/HtmlMsgDialog.h"
 #include "app/OstraModuleDialog.h"
+#include "peripherals/AntSetupDialog.h"
 #include "datamodule/DataModule.h"
 #include "devices/kym556/Kym55xDevice.h"
 
@@ -52,6 +53,7 @@ void CDeviceDialogs::Install()
     CAcquisitionSettings::SetConversionHost(&m_conversion_host);
     COstraHelper::SetChooser(this);
     CKym55xDevice::SetTabHeldProbe([] { return wxIsMainThread() && wxGetKeyState(WXK_TAB); });
+    InstallAntPlusSetup();
 }
 
 void CDeviceDialogs::Uninstall()
@@ -63,6 +65,7 @@ void CDeviceDialogs::Uninstall()
     CAcquisitionSettings::SetConversionHost(nullptr);
     if (COstraHelper::GetChooser() == this)
         COstraHelper::SetChooser(nullptr);
+    UninstallAntPlusSetup();
 }
 
 bool CDeviceDialogs::ChooseModules(int ports, std::vector<int>& typeCodes)

@@ -116,10 +116,10 @@ std::unique_ptr<CDevice> CAcquisitionModule::CreateSimulatedDriver(EDeviceDriver
     return makers->makeSimulated(CDevice().GetDeviceIndex(), model);
 }
 
-std::unique_ptr<CDevice> CAcquisitionModule::CreateExternalSensor(int /*deviceIndex*/)
+std::unique_ptr<CDevice> CAcquisitionModule::CreateExternalSensor(int deviceIndex)
 {
-    // The ANT+ sensor drivers are not part of the program yet.
-    return nullptr;
+    const CExternalSensorMakers* makers = FindExternalSensor(deviceIndex);
+    return makers && makers->make ? makers->make() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -456,7 +456,8 @@ void CAcquisitionModule::AddExternalSensors()
     {
         if (!(m_external_sensor_mask & (1 << BITS[i])))
             continue;
-        if (m_external_sensors[i])
+        const CExternalSensorMakers* makers = FindExternalSensor(HEART_RATE_SENSOR_INDEX + BITS[i]);
+        if (m_external_sensors[i] && (!makers || !makers->available || makers->available()))
             m_devices.push_back(m_external_sensors[i].get());
         else
             Log(wxString::Format(wxS("CAcquisitionModule::AddExternalSensors() sensor %d not available\n"),
@@ -481,15 +482,14 @@ int CAcquisitionModule::RemoveInternalDevices(int sensorMask)
 
 int CAcquisitionModule::SetupExternalDevice(int n, bool& enabled)
 {
-    (void)enabled;
     // The slots of the ANT+ sensors: device indexes 10000 plus n.
     if (n != 0 && n != 1 && n != 10)
         return vgf::ERR_FUNCTION_NOT_SUPPORTED;
     CDevice* sensor = m_external_sensors[n == 0 ? 0 : n == 1 ? 1 : 2].get();
-    if (!sensor)
+    const CExternalSensorMakers* makers = FindExternalSensor(HEART_RATE_SENSOR_INDEX + n);
+    if (!sensor || !makers || !makers->setup)
         return vgf::ERR_FUNCTION_NOT_SUPPORTED;
-    CAcquisitionSettings settings;
-    return sensor->DeviceSetup(settings, 0, 1);
+    return makers->setup(*sensor, enabled);
 }
 
 int CAcquisitionModule::CheckDevices()

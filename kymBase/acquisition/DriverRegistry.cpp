@@ -22,7 +22,25 @@ std::map<EDeviceDriver, CDriverMakers>& Drivers()
     }();
     return drivers;
 }
+
+std::map<int, CExternalSensorMakers>& ExternalSensors()
+{
+    static std::map<int, CExternalSensorMakers> sensors;
+    return sensors;
+}
 } // namespace
+
+void RegisterExternalSensor(int deviceIndex, const CExternalSensorMakers& makers)
+{
+    ExternalSensors()[deviceIndex] = makers;
+}
+
+const CExternalSensorMakers* FindExternalSensor(int deviceIndex)
+{
+    const auto& sensors = ExternalSensors();
+    const auto found = sensors.find(deviceIndex);
+    return found != sensors.end() ? &found->second : nullptr;
+}
 
 void RegisterDriver(EDeviceDriver driver, const CDriverMakers& makers) { Drivers()[driver] = makers; }
 

@@ -32,3 +32,18 @@ CDriverMakers DriverMakersOf()
 void RegisterDriver(EDeviceDriver driver, const CDriverMakers& makers);
 // The makers of a family; null when the program has no driver for it.
 const CDriverMakers* FindDriver(EDeviceDriver driver);
+
+// An external sensor the acquisition module keeps for the whole run (the
+// ANT+ devices): how it is made, its set-up over its on switch (0, or 11 when
+// it has none), and whether it can be offered now (null: always).
+struct CExternalSensorMakers
+{
+    std::unique_ptr<CDevice> (*make)() = nullptr;
+    int (*setup)(CDevice& device, bool& enabled) = nullptr;
+    bool (*available)() = nullptr;
+};
+
+// Enters (or replaces) the makers of the sensor with a device index (10000 + n).
+void RegisterExternalSensor(int deviceIndex, const CExternalSensorMakers& makers);
+// Null when the program has no driver for it.
+const CExternalSensorMakers* FindExternalSensor(int deviceIndex);

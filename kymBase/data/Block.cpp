@@ -52,6 +52,7 @@ void CBlock::CopyCommon(const CBlock& other)
     m_archived_folder = other.m_archived_folder;
     m_acquisition_settings = other.m_acquisition_settings;
     m_device_channel_counts = other.m_device_channel_counts;
+    m_device_frame_order = other.m_device_frame_order;
     m_calc_state = other.m_calc_state;
     m_decimation = other.m_decimation;
     m_delays = other.m_delays;
@@ -79,6 +80,7 @@ void CBlock::MoveFrom(CBlock& other) noexcept
     m_archived_channels = std::move(other.m_archived_channels);
     m_archived_folder = std::move(other.m_archived_folder);
     m_device_channel_counts = std::move(other.m_device_channel_counts);
+    m_device_frame_order = std::move(other.m_device_frame_order);
     m_gaze_data = std::move(other.m_gaze_data);
     m_video_capture = std::move(other.m_video_capture);
     m_settling_count = other.m_settling_count;

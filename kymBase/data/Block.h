@@ -135,6 +135,10 @@ public:
     int32_t WriteArchivedChannelFiles();
     std::vector<int32_t>& GetDeviceChannelCounts() { return m_device_channel_counts; }
     const std::vector<int32_t>& GetDeviceChannelCounts() const { return m_device_channel_counts; }
+    // For each value of the devices' frames in turn (device by device: its
+    // inputs, outputs, digital inputs), its place in the channel list (all
+    // inputs, then all outputs, then all digital inputs); empty: the same order.
+    const std::vector<int32_t>& GetDeviceFrameOrder() const { return m_device_frame_order; }
     int32_t GetSettlingCount() const { return m_settling_count; }
     void SetSettlingCount(int32_t count) { m_settling_count = count; }
     int32_t GetDecimation(int32_t channel) const { return IsChannelNumber(channel) ? m_decimation[channel] : 1; }
@@ -537,6 +541,7 @@ private:
     std::map<int32_t, CArchivedMember> m_archived_channels;
     wxString m_archived_folder;
     std::vector<int32_t> m_device_channel_counts;
+    std::vector<int32_t> m_device_frame_order;
     CGazePointData m_gaze_data;
     CVideoCaptureData m_video_capture;
     int32_t m_settling_count = 0;

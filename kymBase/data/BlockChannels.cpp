@@ -57,6 +57,9 @@ int32_t CBlock::CreateChannels()
     m_din_channels.reserve(static_cast<size_t>(std::popcount(s.m_din_used)));
     m_computed_channels.reserve(s.m_comp_channels.size());
 
+    // Each channel made, in the order the devices' frames hold them: its kind
+    // and its place among the channels of its kind.
+    std::vector<std::pair<int, int32_t>> made;
     auto createRange = [&](int kind, int first, int end) -> int32_t {
         int32_t created = 0;
         for (int i = std::max(first, 0); i < end; ++i)
@@ -83,6 +86,10 @@ int32_t CBlock::CreateChannels()
                 m_din_channels.emplace_back(CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL + i);
                 break;
             }
+            const size_t place = kind == CHANNEL_KIND_ANALOG   ? m_analog_channels.size()
+                                 : kind == CHANNEL_KIND_OUTPUT ? m_dac_channels.size()
+                                                               : m_din_channels.size();
+            made.emplace_back(kind, static_cast<int32_t>(place) - 1);
             ++created;
         }
         return created;
@@ -126,6 +133,15 @@ int32_t CBlock::CreateChannels()
         }
     }
     RebuildChannelPointers();
+    // A device before the last with outputs or digital inputs puts them in its
+    // frames ahead of the next device's inputs, which the channel list holds first.
+    m_device_frame_order.clear();
+    const int32_t inputs = static_cast<int32_t>(m_analog_channels.size());
+    const int32_t outputs = static_cast<int32_t>(m_dac_channels.size());
+    for (const auto& [kind, place] : made)
+        m_device_frame_order.push_back(kind == CHANNEL_KIND_ANALOG   ? place
+                                       : kind == CHANNEL_KIND_OUTPUT ? inputs + place
+                                                                     : inputs + outputs + place);
 
     for (size_t c = 0; c < s.m_comp_channels.size(); ++c)
     {

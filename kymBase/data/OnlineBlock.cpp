@@ -73,11 +73,13 @@ public:
     static constexpr bool COLUMNS = false;
 
     CMultiDeviceFrames(const float* batch, int32_t stride, const std::vector<int32_t>& counts,
-                       const std::array<int32_t, BLOCK_CHANNEL_COUNT>& numbers,
+                       const std::vector<int32_t>& order, const std::array<int32_t, BLOCK_CHANNEL_COUNT>& numbers,
                        std::array<float, BLOCK_CHANNEL_COUNT>& raw, int32_t realCount)
         : m_batch(batch), m_stride(stride), m_counts(counts), m_numbers(numbers), m_raw(raw),
           m_real_count(realCount)
     {
+        if (static_cast<int32_t>(order.size()) == realCount)
+            m_order = &order;
     }
     void BeginFrame()
     {
@@ -87,7 +89,10 @@ public:
             const int32_t n = m_counts[d];
             const float* from = m_batch + static_cast<int64_t>(d) * m_stride + static_cast<int64_t>(m_frame) * n;
             for (int32_t k = 0; k < n && c < m_real_count; ++k, ++c)
-                m_raw[static_cast<size_t>(m_numbers[static_cast<size_t>(c)])] = from[k];
+            {
+                const int32_t listed = m_order ? (*m_order)[static_cast<size_t>(c)] : c;
+                m_raw[static_cast<size_t>(m_numbers[static_cast<size_t>(listed)])] = from[k];
+            }
         }
         ++m_frame;
     }
@@ -100,6 +105,8 @@ private:
     const std::array<int32_t, BLOCK_CHANNEL_COUNT>& m_numbers;
     std::array<float, BLOCK_CHANNEL_COUNT>& m_raw;
     int32_t m_real_count;
+    // Place in the channel list of each frame value; null: the same order.
+    const std::vector<int32_t>* m_order = nullptr;
     int32_t m_frame = 0;
 };
 } // namespace
@@ -837,7 +844,8 @@ uint32_t COnlineBlock::AddChartDataMulti(const float* batch, int32_t stride, int
         countOut = GetPointCount();
         return m_ring_position;
     }
-    CMultiDeviceFrames source(batch, stride, counts, m_channel_numbers, m_raw_values, m_real_count);
+    CMultiDeviceFrames source(batch, stride, counts, GetDeviceFrameOrder(), m_channel_numbers, m_raw_values,
+                              m_real_count);
     // The trigger time of several devices stays the start time stamped at set-up.
     return ChartSteps(source, static_cast<int32_t>(usable), countOut, record, deviceTrigger, false);
 }

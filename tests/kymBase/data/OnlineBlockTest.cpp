@@ -513,6 +513,36 @@ TEST_F(OnlineBlockTest, SeveralDevicesGiveTheFrameOrder)
     }
 }
 
+TEST_F(OnlineBlockTest, AFirstDeviceOutputStaysApartFromTheNextDeviceInput)
+{
+    // A recorder with one input and one output, then a sensor with one input:
+    // the recorder's frames hold its output before the sensor's input, which
+    // the channel list (inputs first) holds before the output.
+    UseAnalogChannels(2);
+    m_settings.m_dac_used = 1;
+    m_settings.m_dac_settings.resize(1);
+    m_settings.m_analog_device_ends.set(1);
+    m_settings.m_analog_device_ends.set(2);
+    m_settings.m_dac_device_ends = uint64_t{1} << 1;
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    ASSERT_EQ(m_block.GetDeviceChannelCounts(), (std::vector<int32_t>{2, 1}));
+
+    const int32_t stride = 8;
+    std::vector<float> batch(2 * stride, -1.0f);
+    for (int32_t f = 0; f < 3; ++f)
+    {
+        batch[static_cast<size_t>(f * 2)] = 100.0f + f;     // recorder input
+        batch[static_cast<size_t>(f * 2 + 1)] = 200.0f + f; // recorder output
+        batch[static_cast<size_t>(stride + f)] = 300.0f + f; // sensor input
+    }
+    EXPECT_EQ(m_block.AddChartDataMulti(batch.data(), stride, 3, m_count, m_record, 0), 3u);
+    m_block.EndRecording(m_displays);
+    EXPECT_EQ(FileSamples(0), (std::vector<float>{100, 101, 102}));
+    EXPECT_EQ(FileSamples(1), (std::vector<float>{300, 301, 302}));
+    EXPECT_EQ(FileSamples(CAcquisitionSettings::FIRST_OUTPUT_CHANNEL), (std::vector<float>{200, 201, 202}));
+}
+
 TEST_F(OnlineBlockTest, MarksLandAtTheRequestedSample)
 {
     CMarkList shown;
