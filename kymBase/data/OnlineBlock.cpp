@@ -822,8 +822,7 @@ uint32_t COnlineBlock::AddChartData(const float* batch, int32_t frames, int32_t&
     return ChartSteps(source, frames, countOut, record, deviceTrigger, true);
 }
 
-uint32_t COnlineBlock::AddChartDataMulti(const float* batch, int32_t stride, int32_t frames, int32_t& countOut,
-                                         CRecordState& record, int32_t deviceTrigger)
+int32_t COnlineBlock::UsableMultiDeviceFrames(int32_t stride, int32_t frames) const
 {
     // Only the frames that every device's stretch really holds are taken.
     const std::vector<int32_t>& counts = GetDeviceChannelCounts();
@@ -839,15 +838,22 @@ uint32_t COnlineBlock::AddChartDataMulti(const float* batch, int32_t stride, int
     }
     if (total != m_real_count || stride < 0)
         usable = 0;
+    return static_cast<int32_t>(std::max<int64_t>(usable, 0));
+}
+
+uint32_t COnlineBlock::AddChartDataMulti(const float* batch, int32_t stride, int32_t frames, int32_t& countOut,
+                                         CRecordState& record, int32_t deviceTrigger)
+{
+    const int32_t usable = UsableMultiDeviceFrames(stride, frames);
     if (usable < 1 || !batch)
     {
         countOut = GetPointCount();
         return m_ring_position;
     }
-    CMultiDeviceFrames source(batch, stride, counts, GetDeviceFrameOrder(), m_channel_numbers, m_raw_values,
-                              m_real_count);
+    CMultiDeviceFrames source(batch, stride, GetDeviceChannelCounts(), GetDeviceFrameOrder(), m_channel_numbers,
+                              m_raw_values, m_real_count);
     // The trigger time of several devices stays the start time stamped at set-up.
-    return ChartSteps(source, static_cast<int32_t>(usable), countOut, record, deviceTrigger, false);
+    return ChartSteps(source, usable, countOut, record, deviceTrigger, false);
 }
 
 uint32_t COnlineBlock::AddScopeData(const float* batch, int32_t frames, int32_t& countOut, CRecordState& record,
@@ -858,16 +864,24 @@ uint32_t COnlineBlock::AddScopeData(const float* batch, int32_t frames, int32_t&
         countOut = GetPointCount();
         return m_ring_position;
     }
+    CSingleDeviceFrames source(batch, m_real_count);
+    return ScopeSteps(source, frames, countOut, record, deviceTrigger);
+}
+
+template <typename Frames>
+uint32_t COnlineBlock::ScopeSteps(Frames& source, int32_t frames, int32_t& countOut, CRecordState& record,
+                                  int32_t deviceTrigger)
+{
     TakeOfferedEvents();
     const bool averaged = m_record_mode == RECORD_MODE_AVERAGED_SCOPE;
     const int offset = averaged ? m_ring_length : 0;
-    const float* frame = batch;
-    for (int32_t i = 0; i < frames; ++i, frame += m_real_count)
+    for (int32_t i = 0; i < frames; ++i)
     {
+        source.BeginFrame();
         const int pos = static_cast<int>(m_ring_position);
         for (int32_t c = 0; c < m_real_count; ++c)
             m_current_values[static_cast<size_t>(m_channel_numbers[static_cast<size_t>(c)])] =
-                RealChannel(c).StoreSweepSample(frame[c], pos, offset);
+                RealChannel(c).StoreSweepSample(source.Raw(c), pos, offset);
         for (int32_t j = 0; j < m_computed_count; ++j)
         {
             const size_t n = static_cast<size_t>(m_channel_numbers[static_cast<size_t>(m_real_count + j)]);
@@ -914,10 +928,19 @@ uint32_t COnlineBlock::AddScopeData(const float* batch, int32_t frames, int32_t&
     return m_ring_position;
 }
 
-uint32_t COnlineBlock::AddScopeDataMulti(const float* batch, int32_t /*stride*/, int32_t frames, int32_t& countOut,
+uint32_t COnlineBlock::AddScopeDataMulti(const float* batch, int32_t stride, int32_t frames, int32_t& countOut,
                                          CRecordState& record, int32_t deviceTrigger)
 {
-    return AddScopeData(batch, frames, countOut, record, deviceTrigger);
+    // Each device's frames lie in its own stretch of the batch, as in the chart step.
+    const int32_t usable = UsableMultiDeviceFrames(stride, frames);
+    if (usable < 1 || !batch)
+    {
+        countOut = GetPointCount();
+        return m_ring_position;
+    }
+    CMultiDeviceFrames source(batch, stride, GetDeviceChannelCounts(), GetDeviceFrameOrder(), m_channel_numbers,
+                              m_raw_values, m_real_count);
+    return ScopeSteps(source, usable, countOut, record, deviceTrigger);
 }
 
 void COnlineBlock::SetEvents(std::vector<CEvent> events)

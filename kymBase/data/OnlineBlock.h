@@ -239,6 +239,13 @@ private:
     template <typename Frames>
     uint32_t ChartSteps(Frames& frames, int32_t count, int32_t& countOut, CRecordState& record,
                         int32_t deviceTrigger, bool stampTrigger);
+    // The frames of a several-device batch that every device's stretch holds
+    // (0 when the stretches do not match the block's channels).
+    int32_t UsableMultiDeviceFrames(int32_t stride, int32_t frames) const;
+    // The scope step of both batch layouts.
+    template <typename Frames>
+    uint32_t ScopeSteps(Frames& frames, int32_t count, int32_t& countOut, CRecordState& record,
+                        int32_t deviceTrigger);
     // Frames from here on that the chart step may record as one run, channel by
     // channel: the record state says recording (no start delay, no trigger to wait
     // for), no computed channel, online calculation or event needs each frame, and

@@ -1629,9 +1629,11 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
 
     int frames = 0;
     CDeviceMark mark;
-    int result = multi && chart ? ReadAllDevices(frames, mark)
-                                : m_acq_module->ReadData(m_read_buffer.data(), static_cast<int>(m_read_buffer.size()),
-                                                         frames, &mark, &m_run_flag);
+    // Several devices are read into their own stretches in every mode: the scope
+    // step takes each device's values from its stretch as the chart step does.
+    int result = multi ? ReadAllDevices(frames, mark)
+                       : m_acq_module->ReadData(m_read_buffer.data(), static_cast<int>(m_read_buffer.size()), frames,
+                                                &mark, &m_run_flag);
     if (result > 0 || frames <= 0)
         return result;
     if (oneDeviceChart && !m_run_flag.load(std::memory_order_acquire))

@@ -10,10 +10,12 @@
 #include "frame/FrameIds.h"
 #include "shared/HardwareSelDlg.h"
 #include "data/OnlineBlock.h"
+#include "datamodule/DataModule.h"
 
 #include <wx/listbox.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace HardwareSelDlgTestFile
@@ -142,39 +144,69 @@ TEST_F(HardwareSelDlgTest, AMoveLeavesNoSelectionAndOneRecorderAsksNothing)
 }
 
 // Two recorders found together record together: after the order is confirmed
-// a recording takes the first analog input of each, frame for frame.
+// a recording takes the first analog input of each, frame for frame, in chart
+// mode and in a scope sweep alike.
 TEST_F(HardwareSelDlgTest, TwoRecordersRecordTogether)
 {
-    CScopedSimulatedUsb usb("kym366:serial=2021B55N001F5,clock=manual;kym366:serial=2021B55N002F5,clock=manual");
-    ASSERT_EQ(usb.Recorders().size(), 2u);
-    CDialogAnswers dialogs;
-    dialogs.answers.push_back(CDialogAnswers::Reply(wxID_OK));
-    wxArrayString report;
-    ASSERT_EQ(m_doc->FindHardware(report, 1), 2);
-    ASSERT_EQ(InUse(), (std::vector<wxString>{FIRST, SECOND}));
-    CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
-    const int first_of_second = static_cast<int>(Module().GetAcquisitionModule().GetDevices()[0]->GetAnalogChannels().size());
-    ASSERT_EQ(settings.m_ain_settings.size(), 2u * static_cast<size_t>(first_of_second));
-    settings.m_speed = 1000.0;
-    settings.m_stop_mode = 0;
-    for (int i = 0; i < static_cast<int>(settings.m_ain_settings.size()); ++i)
-        settings.SetChannelOption(i, i == 0 || i == first_of_second ? 1 : 0);
-    settings.UpdateChannelMasks(false);
-    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    struct SCase
+    {
+        const char* what;
+        int mode;
+        float stopTime; // 0: the user stops
+    };
+    const SCase cases[] = {
+        {"chart", CDataModule::MODE_CHART, 0.0f},
+        {"scope sweep", CDataModule::MODE_SCOPE_MULTIPLE, 0.5f},
+    };
+    int run = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++run;
+        CScopedSimulatedUsb usb("kym366:serial=2021B55N00" + std::to_string(run) +
+                                "1F5,clock=manual;kym366:serial=2021B55N00" + std::to_string(run) + "2F5,clock=manual");
+        ASSERT_EQ(usb.Recorders().size(), 2u);
+        CDialogAnswers dialogs;
+        dialogs.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+        wxArrayString report;
+        ASSERT_EQ(m_doc->FindHardware(report, 1), 2);
+        CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+        const int first_of_second =
+            static_cast<int>(Module().GetAcquisitionModule().GetDevices()[0]->GetAnalogChannels().size());
+        ASSERT_EQ(settings.m_ain_settings.size(), 2u * static_cast<size_t>(first_of_second));
+        settings.m_speed = 1000.0;
+        settings.m_stop_mode = 0;
+        settings.m_acquisition_mode = c.mode;
+        settings.m_stop_time = c.stopTime;
+        settings.m_num_sweeps = 1;
+        for (int i = 0; i < static_cast<int>(settings.m_ain_settings.size()); ++i)
+            settings.SetChannelOption(i, i == 0 || i == first_of_second ? 1 : 0);
+        settings.UpdateChannelMasks(false);
+        ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
 
-    ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
-    for (const auto& recorder : usb.Recorders())
-        recorder->AdvanceClock(1000 * 1000);
-    ASSERT_TRUE(recording_oracle::WaitFor([&] { return Module().GetRecordedPointCount() >= 1000; }));
-    ASSERT_EQ(m_doc->Stop(), 0);
-    ASSERT_EQ(Module().GetBlockList().size(), 1u);
-    const CBlock& block = Module().GetBlockList().front();
-    const std::vector<float> first = recording_oracle::BlockSamples(block, 0);
-    const std::vector<float> second = recording_oracle::BlockSamples(block, first_of_second);
-    ASSERT_GE(first.size(), 1000u);
-    // The two recorders send the same sine from the same start: the same samples.
-    EXPECT_EQ(second, first);
-    EXPECT_NE(*std::min_element(first.begin(), first.end()), *std::max_element(first.begin(), first.end()));
+        const size_t blocksBefore = Module().GetBlockList().size();
+        ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+        for (const auto& recorder : usb.Recorders())
+            recorder->AdvanceClock(1000 * 1000);
+        if (c.stopTime > 0.0f)
+            ASSERT_TRUE(recording_oracle::WaitFor([&] {
+                wxAppConsole::GetInstance()->ProcessPendingEvents();
+                return !Module().IsAcquiring() && Module().GetThread() == nullptr;
+            }));
+        else
+        {
+            ASSERT_TRUE(recording_oracle::WaitFor([&] { return Module().GetRecordedPointCount() >= 1000; }));
+            ASSERT_EQ(m_doc->Stop(), 0);
+        }
+        ASSERT_EQ(Module().GetBlockList().size(), blocksBefore + 1);
+        const CBlock& block = Module().GetBlockList().back();
+        const std::vector<float> first = recording_oracle::BlockSamples(block, 0);
+        const std::vector<float> second = recording_oracle::BlockSamples(block, first_of_second);
+        ASSERT_GE(first.size(), c.stopTime > 0.0f ? 500u : 1000u);
+        // The two recorders send the same sine from the same start: the same samples.
+        EXPECT_EQ(second, first);
+        EXPECT_NE(*std::min_element(first.begin(), first.end()), *std::max_element(first.begin(), first.end()));
+    }
 }
 
 // The mouse wheel over the dialog walks the selection: down (negative) to the

@@ -513,6 +513,33 @@ TEST_F(OnlineBlockTest, SeveralDevicesGiveTheFrameOrder)
     }
 }
 
+// A scope sweep of two devices takes each device's values from its own
+// stretch of the batch, as the chart step does.
+TEST_F(OnlineBlockTest, AScopeSweepOfTwoDevicesKeepsEachDevicesChannels)
+{
+    UseAnalogChannels(3);
+    m_settings.m_analog_device_ends.set(2);
+    m_settings.m_analog_device_ends.set(3);
+    m_settings.m_stop_time = 0.004f; // sweeps of 4 samples
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(RECORD_MODE_SCOPE, 16), vgf::RESULT_OK);
+    ASSERT_EQ(m_block.GetDeviceChannelCounts(), (std::vector<int32_t>{2, 1}));
+
+    const int32_t stride = 16;
+    std::vector<float> batch(2 * stride, -1.0f);
+    for (int32_t f = 0; f < 6; ++f)
+    {
+        batch[static_cast<size_t>(f * 2)] = 10.0f + f;
+        batch[static_cast<size_t>(f * 2 + 1)] = 20.0f + f;
+        batch[static_cast<size_t>(stride + f)] = 30.0f + f;
+    }
+    m_block.AddScopeDataMulti(batch.data(), stride, 6, m_count, m_record, 0);
+    EXPECT_NE(m_record.load() & RECORD_COMPLETE, 0);
+    EXPECT_EQ(Stored(0), (std::vector<float>{10, 11, 12, 13}));
+    EXPECT_EQ(Stored(1), (std::vector<float>{20, 21, 22, 23}));
+    EXPECT_EQ(Stored(2), (std::vector<float>{30, 31, 32, 33}));
+}
+
 TEST_F(OnlineBlockTest, AFirstDeviceOutputStaysApartFromTheNextDeviceInput)
 {
     // A recorder with one input and one output, then a sensor with one input:
