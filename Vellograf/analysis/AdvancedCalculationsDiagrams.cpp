@@ -239,7 +239,7 @@ CSketch Peak()
     CSketch s;
     s.width = 400;
     s.height = 184;
-    constexpr double base = 0.12, top = 0.86, onset = 0.22, peak = 0.42, end = 0.74;
+    constexpr double base = 0.12, top = 0.86, onset = 0.12, peak = 0.30, end = 0.52;
     s.curve = [=](double t) {
         if (t < onset || t > end)
             return base;
@@ -252,18 +252,20 @@ CSketch Peak()
     // Where the rising and falling edges cross a fraction of the amplitude.
     auto rising = [&](double f) { return onset + (peak - onset) * std::acos(1.0 - 2.0 * f) / PI; };
     auto falling = [&](double f) { return end - (end - peak) * std::acos(1.0 - 2.0 * f) / PI; };
-    s.cursors[0] = 0.08;
-    s.cursors[1] = 0.86;
-    s.levels = {{top, 0.30, 0.78, _("Max")},
-                {level(0.75), rising(0.75), 0.78, _("Upper Threshold")},
-                {level(0.5), rising(0.5), 0.78, _("Middle Threshold")},
-                {level(0.25), rising(0.25), 0.78, _("Lower Threshold")},
-                {base, 0.0, 0.78, _("Baseline")}};
+    s.cursors[0] = 0.04;
+    s.cursors[1] = 0.58;
+    // The levels' names stand right of the second cursor.
+    constexpr double names = 0.62;
+    s.levels = {{top, 0.20, names, _("Max")},
+                {level(0.75), rising(0.75), names, _("Upper Threshold")},
+                {level(0.5), rising(0.5), names, _("Middle Threshold")},
+                {level(0.25), rising(0.25), names, _("Lower Threshold")},
+                {base, 0.0, names, _("Baseline")}};
     s.spans = {{peak, base, top, _("Mid Amp.")}};
     s.ticks = {{rising(0.25), wxEmptyString}, {rising(0.75), wxEmptyString}, {falling(0.75), wxEmptyString},
                {falling(0.25), wxEmptyString}};
-    s.labels = {{0.5 * (rising(0.25) + rising(0.75)) - 0.07, 0.03, _("rise time")},
-                {0.5 * (falling(0.75) + falling(0.25)) + 0.07, 0.03, _("fall time")}};
+    s.labels = {{0.5 * (rising(0.25) + rising(0.75)) - 0.02, 0.03, _("rise time")},
+                {0.5 * (falling(0.75) + falling(0.25)) + 0.03, 0.03, _("fall time")}};
     return s;
 }
 } // namespace

@@ -217,6 +217,11 @@ void CAdvCalcDlg::CreateControls()
         event.Skip();
     });
     m_graph->Bind(wxEVT_KEY_UP, &CAdvCalcDlg::OnKeyUp, this);
+    // The arrows are the graph's: pressed there they do not move the focus on.
+    m_graph->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_LEFT && event.GetKeyCode() != WXK_RIGHT)
+            event.Skip();
+    });
     graphColumn->Add(m_graph, 1, wxEXPAND | wxALL, 3);
     if (!m_channel)
         m_graph->Hide();
@@ -252,6 +257,7 @@ void CAdvCalcDlg::InitResultsSheet()
         m_sheet->SetCellValue(0, i, wxS("-"));
         m_sheet->SetColMinimalWidth(i, 70);
         m_sheet->SetColSize(i, ScaledPixels(100));
+        WidenColumnFor(i, names[static_cast<size_t>(i)], true);
         readOnly->IncRef();
         m_sheet->SetAttr(0, i, readOnly);
     }
@@ -260,8 +266,21 @@ void CAdvCalcDlg::InitResultsSheet()
     for (int i = 0; i < count && i < 32; ++i)
         if (m_mask & (1u << i))
             m_list->SetSelection(i);
-    m_sheet->AutoSizeColumn(0);
+    m_sheet->AutoSizeColumn(0, false);
+    m_sheet->SetColSize(0, std::max(m_sheet->GetColSize(0), ScaledPixels(100)));
+    WidenColumnFor(0, names.front(), true);
     Layout();
+}
+
+void CAdvCalcDlg::WidenColumnFor(int col, const wxString& text, bool label)
+{
+    // A column never hides its name or a value (times of day are long).
+    int width = 0;
+    int height = 0;
+    const wxFont font = label ? m_sheet->GetLabelFont() : m_sheet->GetDefaultCellFont();
+    m_sheet->GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+    if (width + 12 > m_sheet->GetColSize(col))
+        m_sheet->SetColSize(col, width + 12);
 }
 
 bool CAdvCalcDlg::Measure(int32_t start, int32_t end)
@@ -328,6 +347,8 @@ void CAdvCalcDlg::Calculate()
     if (!m_channel || !m_graph || !m_sheet)
         return;
     wxBusyCursor wait;
+    m_measured_at[0] = m_graph->m_cursor_pos[0];
+    m_measured_at[1] = m_graph->m_cursor_pos[1];
     const int32_t first = static_cast<int32_t>(m_graph->m_cursor_pos[0]);
     const int32_t second = static_cast<int32_t>(m_graph->m_cursor_pos[1]);
     m_results.assign(ParameterNames(m_mode).size(), wxS("-"));
@@ -336,12 +357,21 @@ void CAdvCalcDlg::Calculate()
     m_current_row = m_sheet->GetNumberRows() - 1;
     const int columns = std::min(m_sheet->GetNumberCols(), static_cast<int>(m_results.size()));
     for (int i = 0; i < columns; ++i)
+    {
         m_sheet->SetCellValue(m_current_row, i, m_results[static_cast<size_t>(i)]);
+        WidenColumnFor(i, m_results[static_cast<size_t>(i)], false);
+    }
     Layout();
 }
 
 void CAdvCalcDlg::OnCursorsMoved(wxCommandEvent&)
 {
+    // The keys move the cursor dragged last: the one that is not where the last
+    // measurement found it (the event comes after the drag has ended).
+    if (m_graph)
+        for (int k = 0; k < 2; ++k)
+            if (m_graph->m_cursor_pos[k] != m_measured_at[k])
+                m_key_cursor = k + 1;
     Calculate();
 }
 
@@ -369,7 +399,7 @@ void CAdvCalcDlg::OnKeyUp(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    if (!m_graph || focus != m_graph)
+    if (!m_graph || focus != m_graph || m_key_cursor == 0)
         return;
     int step = 1;
     if (event.ShiftDown() && event.ControlDown())
@@ -383,8 +413,13 @@ void CAdvCalcDlg::OnKeyUp(wxKeyEvent& event)
         step = -step;
     else if (event.GetKeyCode() != WXK_RIGHT)
         return;
-    m_graph->NudgeSelection(step);
-    m_graph->Refresh();
+    // Held to the display; the dialog's cursors are its own, as a drag leaves the
+    // main window's cursors where they are.
+    const float last = static_cast<float>(std::max(m_graph->GetNumPoints() - 1, 0));
+    float positions[2] = {m_graph->m_cursor_pos[0], m_graph->m_cursor_pos[1]};
+    float& moved = positions[m_key_cursor - 1];
+    moved = std::clamp(moved + static_cast<float>(step), 0.0f, last);
+    m_graph->SetCursorPositions(positions[0], positions[1]);
     Calculate();
 }
 

@@ -81,6 +81,7 @@ private:
     void InitResultsSheet();
     // The mode's measurement into m_results; false when it finds no landmarks.
     bool Measure(int32_t start, int32_t end);
+    void WidenColumnFor(int col, const wxString& text, bool label);
     void OnCursorsMoved(wxCommandEvent& event);
     void OnSheetLabelClick(wxGridEvent& event);
     void OnKeyUp(wxKeyEvent& event);
@@ -98,4 +99,6 @@ private:
     std::vector<wxString> m_results;
     uint32_t m_mask = 0;
     int m_current_row = 0;
+    int m_key_cursor = 0; // the cursor dragged last (1 or 2), which the arrow keys move
+    float m_measured_at[2] = {0.0f, 0.0f}; // the cursors' positions at the last measurement
 };

@@ -22,6 +22,11 @@
 #include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
+#include "support/KeyboardGrab.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
 
 namespace AdvancedCalculationsDialogTestFile
 {
@@ -120,6 +125,20 @@ protected:
         if (!start.IsValid())
             return wxString::Format("%.3f", index / static_cast<double>(rate));
         return (start + wxTimeSpan::Milliseconds(index * 1000LL / rate)).Format("%H:%M:%S.%l");
+    }
+
+    // Handles events until the condition holds, at most `ms` milliseconds.
+    static bool Pump(const std::function<bool()>& done, int ms = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        return true;
     }
 
     std::unique_ptr<CAdvCalcDlg> m_dialog;
@@ -270,6 +289,53 @@ TEST_F(AdvancedCalculationsDialogTest, SpirometryVolumesAndOtherModesHaveNoPeakS
     // Both cursors on one sample: no breath out before the maximum, nothing written.
     MoveCursors(dialog, 300.0f, 300.0f);
     EXPECT_EQ(Row(dialog, 0), expected);
+}
+
+// The arrow keys on the graph move the cursor dragged last and measure again:
+// Right toward later samples, Ctrl 11 at a time.
+TEST_F(AdvancedCalculationsDialogTest, ArrowKeysOnTheGraphMoveTheCursorAndMeasure)
+{
+    CDisplayChannel* channel = RecordChannel(100, 1000, Pressure);
+    ASSERT_NE(channel, nullptr);
+    // From 80 to 140 (the feet are at 90 and 140): the pulse topped at 115.
+    CAdvCalcDlg& dialog = Open(channel, CAdvCalcDlg::MODE_BLOOD_PRESSURE, 0, 80, 140);
+    // numpy: the mean over [80, 140).
+    EXPECT_EQ(dialog.GetSheet()->GetCellValue(0, 12), "97.596");
+    dialog.Show();
+    CkymBaseChart* graph = dialog.GetGraph();
+    ASSERT_TRUE(Pump([&] { return graph->GetChartWidth() > 100; }));
+    CScopedKeyboardGrab grab(dialog);
+    ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
+    graph->SetFocus();
+    ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == graph; }));
+
+    // Before a cursor is dragged the keys move none.
+    ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_RIGHT); }));
+    Pump([] { return false; }, 300);
+    EXPECT_EQ(graph->m_cursor_pos[0], 80.0f);
+    EXPECT_EQ(graph->m_cursor_pos[1], 140.0f);
+
+    // The second cursor dragged by the pointer (pressed on it, moved, released),
+    // then put back on 140.
+    const int x = static_cast<int>(graph->m_cursor_frac[1] * graph->GetChartWidth());
+    for (int step = 0; step < 3; ++step)
+    {
+        wxMouseEvent drag(step < 2 ? wxEVT_MOTION : wxEVT_LEFT_UP);
+        drag.m_leftDown = step < 2;
+        drag.SetPosition(wxPoint(x + step, 20));
+        graph->HandleMouse(drag);
+    }
+    Pump([] { return false; }, 100);
+    graph->SetCursorPositions(80.0f, 140.0f);
+
+    ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_RIGHT, wxMOD_CONTROL); }));
+    EXPECT_TRUE(Pump([&] { return graph->m_cursor_pos[1] == 151.0f; })) << graph->m_cursor_pos[1];
+    // Measured again at once; numpy: the mean over [80, 151), then [80, 150).
+    EXPECT_EQ(dialog.GetSheet()->GetCellValue(0, 12), "95.655");
+    EXPECT_EQ(dialog.GetSheet()->GetCellValue(0, 2), "120.000");
+    ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_LEFT); }));
+    EXPECT_TRUE(Pump([&] { return graph->m_cursor_pos[1] == 150.0f; })) << graph->m_cursor_pos[1];
+    EXPECT_EQ(dialog.GetSheet()->GetCellValue(0, 12), "95.681");
 }
 
 TEST_F(AdvancedCalculationsDialogTest, WithoutAChannelTheGraphIsHiddenAndTheRowEmpty)
