@@ -393,13 +393,17 @@ void CAdvCalcDlg::OnSheetLabelClick(wxGridEvent& event)
 
 void CAdvCalcDlg::OnKeyUp(wxKeyEvent& event)
 {
+    // A key the graph itself received is the graph's even where the toolkit has
+    // not followed the focus into the dialog (no window manager to activate it).
     wxWindow* focus = wxWindow::FindFocus();
-    if (!focus)
+    const bool onGraph = m_graph && (event.GetEventObject() == m_graph || focus == m_graph);
+    if (!onGraph)
     {
-        event.Skip();
+        if (!focus)
+            event.Skip();
         return;
     }
-    if (!m_graph || focus != m_graph || m_key_cursor == 0)
+    if (m_key_cursor == 0)
         return;
     int step = 1;
     if (event.ShiftDown() && event.ControlDown())

@@ -336,6 +336,13 @@ TEST_F(AdvancedCalculationsDialogTest, ArrowKeysOnTheGraphMoveTheCursorAndMeasur
     ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_LEFT); }));
     EXPECT_TRUE(Pump([&] { return graph->m_cursor_pos[1] == 150.0f; })) << graph->m_cursor_pos[1];
     EXPECT_EQ(dialog.GetSheet()->GetCellValue(0, 12), "95.681");
+
+    // The arrows of another control are its own.
+    dialog.GetParameterList()->SetFocus();
+    ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == dialog.GetParameterList(); }));
+    ASSERT_TRUE(grab.Send([](wxUIActionSimulator& keys) { return keys.Char(WXK_RIGHT); }));
+    Pump([] { return false; }, 300);
+    EXPECT_EQ(graph->m_cursor_pos[1], 150.0f);
 }
 
 TEST_F(AdvancedCalculationsDialogTest, WithoutAChannelTheGraphIsHiddenAndTheRowEmpty)
