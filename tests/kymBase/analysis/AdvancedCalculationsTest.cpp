@@ -185,6 +185,19 @@ TEST(AdvancedCalculations, EcgBeat)
     }
 }
 
+TEST(AdvancedCalculations, EcgRangeEndingJustAfterR)
+{
+    // The second cursor 3 samples after R: the trough search after R has too few
+    // samples and returns R itself, which still measures a beat.
+    std::vector<double> beat(1000, 0.0);
+    AddBeat(beat, 250);
+    const auto r = AdvancedCalc::EcgBeat(beat, 140, 253, 500.0f);
+    ASSERT_TRUE(r.m_ok);
+    EXPECT_EQ(*Value(r, 0), 250.0);
+    // (253 - 140) samples at 500/s.
+    EXPECT_NEAR(*Value(r, 9), 226.0, 1e-3);
+}
+
 TEST(AdvancedCalculations, EcgFailures)
 {
     std::vector<double> beat(1000, 0.0);
