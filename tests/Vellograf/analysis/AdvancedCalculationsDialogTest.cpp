@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../frame/DialogAnswers.h"
+#include "../mainwin/ChartMenuChoice.h"
 #include "OneChannelRecording.h"
 #include "analysis/AdvancedCalculationsDialog.h"
 #include "channels/DisplayChannel.h"
@@ -22,6 +23,10 @@
 #include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
+#include "analysiswindow/AnalysisWindow.h"
+#include "frame/FrameIds.h"
+#include "mainwin/ChannelTitleStrip.h"
+#include "mainwin/MainChartPanel.h"
 #include "support/KeyboardGrab.h"
 
 #include <chrono>
@@ -383,5 +388,50 @@ TEST_F(AdvancedCalculationsDialogTest, ChannelMenuCommandOpensTheDialogAndSendsI
     Command(13488);
     EXPECT_EQ(m_frame->GetJournalResults(), "Max Pressure\tMean Pressure\t\n120.000\t100.000\t\n");
     EXPECT_EQ(m_frame->GetAdvancedCalcMask(2), (1u << 2) | (1u << 12));
+}
+// The road a user takes: the analysis window's chart menu, its Calculations
+// submenu (enabled over recorded data), Peak Analysis, the dialog, the journal.
+TEST_F(AdvancedCalculationsDialogTest, AnalysisWindowChartMenuOffersTheCalculationsEnabled)
+{
+    ASSERT_NE(RecordChannel(100, 1000, Triangle), nullptr);
+    m_frame->SetSize(1000, 700);
+    m_frame->Show();
+    DisplayState().m_cursor1 = 100;
+    DisplayState().m_cursor2 = 150;
+    Command(ID_SHOW_ANALYSIS);
+    Idle();
+    CAnalysisWindow* window = m_frame->GetAnalysisWindow();
+    ASSERT_NE(window, nullptr);
+    CMainChartPanel* panel = window->GetChartPanel();
+    ASSERT_NE(panel->GetTitleStrip(0), nullptr);
+
+    CDialogAnswers answers;
+    wxString title;
+    answers.answers.push_back([&](wxDialog* shown) {
+        title = shown->GetTitle();
+        if (auto* dialog = dynamic_cast<CAdvCalcDlg*>(shown))
+            dialog->GetParameterList()->SetSelection(0);
+        return static_cast<int>(wxID_OK);
+    });
+    std::vector<bool> enabled;
+    panel->SetMenuPopupHook([&](wxMenu& menu) {
+        menu.UpdateUI(panel);
+        const int calculations = menu.FindItem(_("Calculations"));
+        ASSERT_NE(calculations, wxNOT_FOUND);
+        wxMenu* sub = menu.FindItem(calculations)->GetSubMenu();
+        ASSERT_NE(sub, nullptr);
+        sub->UpdateUI(panel);
+        for (int id = 13486; id <= 13489; ++id)
+            enabled.push_back(sub->IsEnabled(id));
+        ChooseChartMenuItem(*panel, menu, _("Peak Analysis"));
+    });
+    wxCommandEvent button(wxEVT_BUTTON, CChannelTitleStrip::ID_MENU_BUTTON);
+    panel->GetTitleStrip(0)->ProcessWindowEvent(button);
+    panel->SetMenuPopupHook({});
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(title, "Peak Analysis");
+    // The pulse is 10 above its baseline of 1.
+    EXPECT_EQ(m_frame->GetJournalResults(), "Max\t\n10.000\t\n");
+    EXPECT_EQ(m_frame->GetAdvancedCalcMask(3), 1u);
 }
 } // namespace AdvancedCalculationsDialogTestFile
