@@ -59,14 +59,11 @@ public:
                                                         CPeakAnalysisSettings& settings);
     // The advanced calculations of one channel in a mode (0 spirometry, 1 ECG,
     // 2 blood pressure, 3 peak analysis): on Ok the results as text joined by
-    // the separator, and the parameter mask the user left selected.
-    virtual EAnalysisDialogResult RunAdvancedCalculationDialog(wxWindow* /*parent*/, const wxString& /*title*/,
-                                                               CDisplayChannel& /*channel*/, int /*mode*/,
-                                                               uint32_t& /*mask*/, const wxString& /*separator*/,
-                                                               wxString& /*results*/)
-    {
-        return EAnalysisDialogResult::Missing;
-    }
+    // the separator, and the parameter mask the user left selected
+    // (analysis/AdvancedCalculationsDialog.cpp).
+    virtual EAnalysisDialogResult RunAdvancedCalculationDialog(wxWindow* parent, const wxString& title,
+                                                               CDisplayChannel& channel, int mode, uint32_t& mask,
+                                                               const wxString& separator, wxString& results);
     // The flow-head calibration dialog; it saves its own results.
     virtual EAnalysisDialogResult RunFlowHeadCalibration(wxWindow* parent, CVgfDocument& doc);
     // The stimulus-response dialog over the channel titles; on Ok `settings` holds

@@ -387,11 +387,13 @@ AdvancedCalcResult PeakAnalysis(const std::vector<double>& x, int32_t start, int
     v[7] = seconds(peak.GetLatency());
     v[8] = seconds(peak.GetRiseTime());
     v[9] = seconds(peak.GetFallTime());
-    // A slope over no samples is not a slope.
-    if (peak.GetRiseTime() != 0)
-        v[10] = peak.GetLeadingSlope();
-    if (peak.GetFallTime() != 0)
-        v[11] = peak.GetTrailingSlope();
+    // The edges' slopes are the level difference over the rise or fall time as
+    // shown beside them, in seconds: units per second, as the largest and smallest
+    // slopes are. A slope over no samples is not a slope.
+    if (peak.GetRiseTime() != 0 && rate > 0.0f)
+        v[10] = peak.GetLeadingSlope() * static_cast<double>(rate);
+    if (peak.GetFallTime() != 0 && rate > 0.0f)
+        v[11] = peak.GetTrailingSlope() * static_cast<double>(rate);
     v[12] = peak.GetMaxSlope();
     v[13] = peak.GetMinSlope();
     SetInstant(r, 14, start + peak.GetTimeOfMaxSlope());

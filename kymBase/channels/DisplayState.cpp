@@ -476,12 +476,12 @@ wxString CDisplayState::FormatTimeOfDay(int32_t index) const
 {
     if (!m_recording_start.IsValid())
         return wxString();
-    const double t = static_cast<double>(static_cast<float>(index) / m_sampling_rate);
-    if (!std::isfinite(t) || std::fabs(t) > 1e12)
+    // In double precision from the whole sample count: a sample that falls on a
+    // millisecond (115 at 100/s) shows that millisecond, not the one before.
+    const double ms = static_cast<double>(index) * 1000.0 / static_cast<double>(m_sampling_rate);
+    if (!std::isfinite(ms) || std::fabs(ms) > 1e15)
         return wxString();
-    const int64_t seconds = static_cast<int64_t>(t);
-    const int64_t milliseconds =
-        seconds * 1000 + static_cast<int64_t>(t * 1000.0 - static_cast<double>(seconds) * 1000.0);
+    const int64_t milliseconds = static_cast<int64_t>(ms);
     const wxDateTime when = m_recording_start + wxTimeSpan::Milliseconds(milliseconds);
     return when.Format("%H:%M:%S.%l");
 }

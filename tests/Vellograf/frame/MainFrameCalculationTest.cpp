@@ -550,21 +550,26 @@ TEST_F(MainFrameCalculationTest, StimulusResponseFromTheMenuWithTheProgramsOwnDi
     EXPECT_EQ(Module().GetStimRespSettings().m_stimuli.at(0).m_name, "tone");
 }
 
-TEST_F(MainFrameCalculationTest, CalibrationCommandsSayWhichDialogIsMissing)
+TEST_F(MainFrameCalculationTest, AdvancedCalculationCommandsOpenTheProgramsOwnDialog)
 {
     AddFlatBlock();
     m_frame->SetAnalysisCommandUi(nullptr);
-    const std::pair<int, const char*> cases[] = {
-        {13487, "The advanced calculations dialog is not available yet."},
-    };
     m_doc->SetMenuChannel(0);
-    for (const auto& [command, text] : cases)
+    const std::pair<int, const char*> cases[] = {{13486, "Spirometry Calculations"},
+                                                 {13487, "ECG Calculations"},
+                                                 {13488, "Blood Pressure Calculations"},
+                                                 {13489, "Peak Analysis"}};
+    for (const auto& [command, title] : cases)
     {
+        CDialogAnswers answers;
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
         m_log.messages.clear();
         Command(command);
-        ASSERT_EQ(m_log.messages.size(), 1u) << command;
-        EXPECT_TRUE(m_log.messages.front().EndsWith(text)) << m_log.messages.front();
+        ASSERT_EQ(answers.titles.size(), 1u) << command;
+        EXPECT_EQ(answers.titles.front(), title);
+        EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
     }
+    EXPECT_EQ(m_frame->GetJournalResults(), "");
 }
 
 namespace

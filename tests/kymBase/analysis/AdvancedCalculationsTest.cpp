@@ -185,6 +185,19 @@ TEST(AdvancedCalculations, EcgBeat)
     }
 }
 
+TEST(AdvancedCalculations, EcgRangeEndingJustAfterR)
+{
+    // The second cursor 3 samples after R: the trough search after R has too few
+    // samples and returns R itself, which still measures a beat.
+    std::vector<double> beat(1000, 0.0);
+    AddBeat(beat, 250);
+    const auto r = AdvancedCalc::EcgBeat(beat, 140, 253, 500.0f);
+    ASSERT_TRUE(r.m_ok);
+    EXPECT_EQ(*Value(r, 0), 250.0);
+    // (253 - 140) samples at 500/s.
+    EXPECT_NEAR(*Value(r, 9), 226.0, 1e-3);
+}
+
 TEST(AdvancedCalculations, EcgFailures)
 {
     std::vector<double> beat(1000, 0.0);
@@ -232,6 +245,15 @@ TEST(AdvancedCalculations, SpirometryEdges)
     EXPECT_NEAR(*Value(r, 3), 0.70000005, 2e-6);
     EXPECT_FALSE(Value(r, 4).has_value());
 
+    // Less than a second after the maximum (at 400) the buffer ends: no FEV1 either,
+    // never the maximum itself read as a volume breathed out.
+    const std::vector<double> short_cut(trace.begin(), trace.begin() + 440);
+    const auto early = AdvancedCalc::Spirometry(short_cut, 200, 440, 50.0f);
+    ASSERT_TRUE(early.m_ok);
+    EXPECT_FALSE(Value(early, 3).has_value());
+    EXPECT_FALSE(Value(early, 4).has_value());
+    EXPECT_NEAR(*Value(early, 1), 1.5, 2e-6);
+
     // A range starting at the top of the tidal breath: TFR is a mean over nothing.
     const auto top = AdvancedCalc::Spirometry(trace, 250, 560, 50.0f);
     ASSERT_TRUE(top.m_ok);
@@ -251,8 +273,8 @@ TEST(AdvancedCalculations, PeakAnalysis)
         double max, min, midAmp, lead, trail;
     };
     const Case cases[] = {
-        {"positive", 1.0, 0, 10.0, 0.0, 9.5, 1.0, -0.5},
-        {"negative", -1.0, 1, 0.0, -10.0, -9.5, -1.0, 0.5},
+        {"positive", 1.0, 0, 10.0, 0.0, 9.5, 100.0, -50.0},
+        {"negative", -1.0, 1, 0.0, -10.0, -9.5, -100.0, 50.0},
     };
     for (const auto& c : cases)
     {
@@ -275,7 +297,8 @@ TEST(AdvancedCalculations, PeakAnalysis)
         EXPECT_NEAR(*Value(r, 7), 0.10, 1e-9) << c.name;
         EXPECT_NEAR(*Value(r, 8), 0.05, 1e-9) << c.name;
         EXPECT_NEAR(*Value(r, 9), 0.10, 1e-9) << c.name;
-        // Leading slope: (q(c3) - q(c1)) / rise time, units per sample.
+        // Leading slope: (q(c3) - q(c1)) / rise time = (8 - 3) / 0.05 s, the whole
+        // difference divided; trailing (q(c6) - q(c4)) / fall time = (4 - 9) / 0.1 s.
         EXPECT_NEAR(*Value(r, 10), c.lead, 1e-6) << c.name;
         EXPECT_NEAR(*Value(r, 11), c.trail, 1e-6) << c.name;
         EXPECT_TRUE(r.m_instant[14] && r.m_instant[15]);

@@ -297,6 +297,10 @@ TEST_F(DisplayStateTest, TimeOfDay)
     EXPECT_EQ(ds.FormatTimeOfDay(150), "10:00:01.500");
     ds.m_cursor1 = 6050;
     EXPECT_EQ(ds.FormatCursorTimeOfDay(), "10:01:00.500");
+    // 1.15 s and 1.4 s exactly, which single precision puts just below.
+    EXPECT_EQ(ds.FormatTimeOfDay(115), "10:00:01.150");
+    EXPECT_EQ(ds.FormatTimeOfDay(140), "10:00:01.400");
+    EXPECT_EQ(ds.FormatTimeOfDay(1), "10:00:00.010");
     ds.m_sampling_rate = 0.0f;
     EXPECT_TRUE(ds.FormatTimeOfDay(1).empty());
 }
