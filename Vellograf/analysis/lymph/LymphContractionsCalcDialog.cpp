@@ -101,7 +101,7 @@ wxDateTime PlusWholeMilliseconds(const wxDateTime& t, double seconds)
     return t + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(seconds * 1000.0)));
 }
 
-wxStaticText* Label(wxWindow* parent, const wxString& text)
+wxStaticText* SettingsLabel(wxWindow* parent, const wxString& text)
 {
     return new wxStaticText(parent, wxID_STATIC, text);
 }
@@ -182,7 +182,7 @@ void CLymphContractionsCalcDialog::CreateControls()
               wxEXPAND, 0);
     auto* cycles = new wxBoxSizer(wxVERTICAL);
     pane->Add(cycles, 0, wxEXPAND | wxALL, 2);
-    cycles->Add(Label(m_settings_panel, _("Cycles \nSelected")), 0, wxLEFT | wxRIGHT | wxTOP, 5);
+    cycles->Add(SettingsLabel(m_settings_panel, _("Cycles \nSelected")), 0, wxLEFT | wxRIGHT | wxTOP, 5);
     m_row_list = new wxCheckListBox(m_settings_panel, ID_ROW_LIST, wxDefaultPosition, wxSize(ScaledPixels(100), -1),
                                     wxArrayString(), wxLB_SINGLE | wxLB_ALWAYS_SB);
     cycles->Add(m_row_list, 1, 0, 0);
@@ -196,22 +196,22 @@ void CLymphContractionsCalcDialog::CreateControls()
     settings->SetSizer(settingsSizer);
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     settingsSizer->Add(grid, 0, 0, 0);
-    grid->Add(Label(settings, _("Lymphatic Contraction") + wxS(" ") + _("Channel")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+    grid->Add(SettingsLabel(settings, _("Lymphatic Contraction") + wxS(" ") + _("Channel")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
               5);
     m_channel_combo = new wxComboBox(settings, ID_CHANNEL, wxString(), wxDefaultPosition, wxDefaultSize,
                                      wxArrayString(), wxCB_READONLY);
     grid->Add(m_channel_combo, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    grid->Add(Label(settings, _("Cycle Detection Threshold Sensitivity")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    grid->Add(SettingsLabel(settings, _("Cycle Detection Threshold Sensitivity")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     // GTK's spin control needs more than the narrow field width for its two buttons.
     m_threshold_spin = new wxSpinCtrl(settings, ID_THRESHOLD, wxS("2"), wxDefaultPosition, wxDefaultSize,
                                       wxSP_ARROW_KEYS, 2, 100, 2);
     grid->Add(m_threshold_spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    grid->Add(Label(settings, _("Baseline(s) before ED")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    grid->Add(SettingsLabel(settings, _("Baseline(s) before ED")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_baseline_spin = new wxSpinCtrlDouble(settings, ID_BASELINE, wxS("10"), wxDefaultPosition, wxDefaultSize,
                                            wxSP_ARROW_KEYS, 0.0, 100.0, 10.0, 0.01);
     m_baseline_spin->SetDigits(2);
     grid->Add(m_baseline_spin, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    grid->Add(Label(settings, _("Smooth Derivative")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    grid->Add(SettingsLabel(settings, _("Smooth Derivative")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_smooth_spin = new wxSpinCtrl(settings, ID_SMOOTH, wxS("10"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
                                    0, 1000, 10);
     grid->Add(m_smooth_spin, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
