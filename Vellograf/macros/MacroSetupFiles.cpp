@@ -6,6 +6,7 @@
 #include "foundation/SharedConstants.h"
 #include "macros/MacroFiles.h"
 #include "macros/MacroStepEditors.h"
+#include "macros/MacroStepList.h"
 
 #include <wx/button.h>
 #include <wx/choicdlg.h>
