@@ -225,13 +225,16 @@ void CERGStimulatorPanel::CreateControls()
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(label(wxID_STATIC, text, big), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         box->SetFont(big);
-        row->Add(box, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-        column->Add(row, 0, wxEXPAND | wxALL, 2);
+        row->Add(box, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        column->Add(row, 0, wxALL, 2);
     };
-    auto spin_double = [&](int id, double value, wxSize size) {
-        auto* s = new wxSpinCtrlDouble(w, id, wxEmptyString, wxDefaultPosition, size, wxSP_ARROW_KEYS, 0.0, 6000.0,
-                                       value, 1.0);
+    // width before scaling
+    auto spin_double = [&](int id, double value, int width) {
+        auto* s = new wxSpinCtrlDouble(w, id, wxEmptyString, wxDefaultPosition,
+                                       wxSize(ScaledPixels(width), spin_height), wxSP_ARROW_KEYS, 0.0, 6000.0, value,
+                                       1.0);
         s->SetFont(spin_font);
+        SetFieldWidth(s, width);
         return s;
     };
     auto grid = [&]() { return new wxFlexGridSizer(4, ScaledPixels(20), ScaledPixels(20)); };
@@ -254,9 +257,10 @@ void CERGStimulatorPanel::CreateControls()
         row->Add(label(wxID_STATIC, _("Number of Sweeps"), row_font), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         m_sweeps = new wxSpinCtrl(w, ID_SWEEPS, wxEmptyString, wxDefaultPosition, size, wxSP_ARROW_KEYS, 1, 99, 5);
         m_sweeps->SetFont(spin_font);
+        SetFieldWidth(m_sweeps, 70);
         row->Add(m_sweeps, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         row->Add(label(wxID_STATIC, _("Delay between Sweeps"), row_font), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-        m_sweep_delay = spin_double(ID_SWEEP_DELAY, 0.5, size);
+        m_sweep_delay = spin_double(ID_SWEEP_DELAY, 0.5, 70);
         row->Add(m_sweep_delay, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         column->Add(row, 0, wxALL, 2);
     }
@@ -283,6 +287,7 @@ void CERGStimulatorPanel::CreateControls()
         m_nir_level = new wxSpinCtrl(w, ID_NIR_LEVEL, wxEmptyString, wxDefaultPosition, wxSize(cell, spin_height),
                                      wxSP_ARROW_KEYS, 1, 30, 1);
         m_nir_level->SetFont(spin_font);
+        SetFieldWidth(m_nir_level, 90);
         row->Add(m_nir_level, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         column->Add(row, 0, wxALL, 2);
     }
@@ -314,13 +319,13 @@ void CERGStimulatorPanel::CreateControls()
         m_grids[1]->Add(label(wxID_STATIC, _("Flash Strength\nlog(cd/m2)"), row_font), 0, wxALIGN_CENTER_VERTICAL);
         for (int k = 0; k < LED_COUNT; ++k)
         {
-            m_duration[k] = spin_double(DURATION_IDS[k], 0.0, wxSize(cell, spin_height));
+            m_duration[k] = spin_double(DURATION_IDS[k], 0.0, 90);
             m_grids[1]->Add(m_duration[k], 0, wxALIGN_CENTER);
         }
         m_grids[1]->Add(label(wxID_STATIC, _("Duration\n (ms)"), row_font), 0, wxALIGN_CENTER_VERTICAL);
         for (int k = 0; k < LED_COUNT; ++k)
         {
-            m_delay[k] = spin_double(DELAY_IDS[k], 0.0, wxSize(cell, spin_height));
+            m_delay[k] = spin_double(DELAY_IDS[k], 0.0, 90);
             m_grids[1]->Add(m_delay[k], 0, wxALIGN_CENTER);
         }
         m_delay_label = label(ID_DELAY_LABEL, _("Delay\n (ms)"), row_font);
@@ -387,6 +392,7 @@ void CERGStimulatorPanel::CreateControls()
         m_heater = new wxSpinCtrl(w, ID_HEATER, wxEmptyString, wxDefaultPosition,
                                   wxSize(ScaledPixels(75), spin_height), wxSP_ARROW_KEYS, 20, 50, 37);
         m_heater->SetFont(spin_font);
+        SetFieldWidth(m_heater, 75);
         row->Add(m_heater, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         column->Add(row, 0, wxALL, 2);
     }
