@@ -233,6 +233,9 @@ void CERGStimulatorPanel::CreateControls()
         auto* s = new wxSpinCtrlDouble(w, id, wxEmptyString, wxDefaultPosition,
                                        wxSize(ScaledPixels(width), spin_height), wxSP_ARROW_KEYS, 0.0, 6000.0, value,
                                        1.0);
+        // A step of 1 alone would round what is entered to whole numbers.
+        s->SetDigits(1);
+        s->SetValue(value);
         s->SetFont(spin_font);
         SetFieldWidth(s, width);
         return s;
