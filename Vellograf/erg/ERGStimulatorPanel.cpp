@@ -18,6 +18,7 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
@@ -196,7 +197,8 @@ void CERGStimulatorPanel::CreateControls()
     SetSizer(outer);
     m_scroll = new wxScrolledWindow(this, ID_SCROLL, wxDefaultPosition, wxSize(100, 100),
                                     wxVSCROLL | wxHSCROLL | wxBORDER_SUNKEN);
-    m_scroll->SetScrollRate(1, 1);
+    // Steps of 10 pixels: a wheel's notch of single pixels hardly moves it.
+    m_scroll->SetScrollRate(10, 10);
     outer->Add(m_scroll, 1, wxEXPAND | wxALL, 5);
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_scroll->SetSizer(column);
@@ -237,7 +239,17 @@ void CERGStimulatorPanel::CreateControls()
         s->SetDigits(1);
         s->SetValue(value);
         s->SetFont(spin_font);
+        s->InvalidateBestSize();
         SetFieldWidth(s, width);
+        // GTK draws the longest value of the range beside two square buttons
+        // and cuts them off when the field is narrower.
+        const wxSize best = s->GetBestSize();
+        const int needed = s->GetTextExtent(wxS("6000.0")).x + 2 * best.y + best.y / 2;
+        if (needed > s->GetMinSize().x)
+        {
+            s->SetMinSize(wxSize(needed, -1));
+            s->SetSize(wxSize(needed, -1));
+        }
         return s;
     };
     auto grid = [&]() { return new wxFlexGridSizer(4, ScaledPixels(20), ScaledPixels(20)); };
@@ -262,6 +274,9 @@ void CERGStimulatorPanel::CreateControls()
         m_sweeps->SetFont(spin_font);
         SetFieldWidth(m_sweeps, 70);
         row->Add(m_sweeps, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        column->Add(row, 0, wxALL, 2);
+        // Its own row: both fit the panel's width only one under the other.
+        row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(label(wxID_STATIC, _("Delay between Sweeps"), row_font), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         m_sweep_delay = spin_double(ID_SWEEP_DELAY, 0.5, 70);
         row->Add(m_sweep_delay, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
@@ -446,7 +461,19 @@ void CERGStimulatorPanel::SetToggleColours(wxButton* button, int value)
 void CERGStimulatorPanel::ShowUvWarning()
 {
     // The UV light flashes only on the Ganzfeld stimulator.
-    m_uv_warning->Show(m_stim.m_on[2] != 0 && m_stim.m_type != TYPE_FOCAL);
+    const bool show = m_stim.m_on[2] != 0 && m_stim.m_type != TYPE_FOCAL;
+    if (m_uv_warning->IsShown() == show)
+        return;
+    m_uv_warning->Show(show);
+    RelayOut();
+}
+
+void CERGStimulatorPanel::RelayOut()
+{
+    m_scroll->Layout();
+    m_scroll->FitInside();
+    m_scroll->Refresh();
+    Layout();
 }
 
 void CERGStimulatorPanel::UpdateLedControls()
@@ -507,8 +534,7 @@ void CERGStimulatorPanel::ApplyStimType()
     for (wxFlexGridSizer* g : m_grids)
         g->Layout();
     FillIntensityLists();
-    m_scroll->FitInside();
-    Layout();
+    RelayOut();
 }
 
 void CERGStimulatorPanel::ApplySpecies()
@@ -537,6 +563,15 @@ float CERGStimulatorPanel::StrengthOf(const wxComboBox* box)
     if (!(in >> value) || !(value > 0.0))
         return 0.0f;  // no number, or none the board can flash
     return static_cast<float>(value);
+}
+
+int CERGStimulatorPanel::GetContentWidth() const
+{
+    wxSizer* column = m_scroll ? m_scroll->GetSizer() : nullptr;
+    if (!column)
+        return 0;
+    // The scrolled window's border and margin, a vertical scroll bar and the boxes' frames.
+    return column->CalcMin().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_scroll) + 2 * 5 + 24;
 }
 
 int CERGStimulatorPanel::GetNirLevel() const
@@ -624,8 +659,7 @@ void CERGStimulatorPanel::ShowRunButtons(bool running)
     m_record_button->Show();
     m_chart_button->SetLabel(_("Chart Mode"));
     m_chart_button->Show(!running);
-    m_scroll->Layout();
-    Layout();
+    RelayOut();
 }
 
 void CERGStimulatorPanel::OnRecordingStopped()
@@ -678,11 +712,7 @@ void CERGStimulatorPanel::OnLedButton(wxCommandEvent& event)
     m_stim.m_on[k] = m_stim.m_on[k] == 1 ? 0 : 1;
     UpdateLedControls();
     if (k == 2)
-    {
         ShowUvWarning();
-        m_scroll->FitInside();
-        Layout();
-    }
 }
 
 void CERGStimulatorPanel::OnNirButton(wxCommandEvent&)
@@ -751,7 +781,9 @@ void CERGStimulatorPanel::OnChartMode(wxCommandEvent&)
     m_chart_settings->m_stop_mode = 0;
     if (!m_chart_settings->m_output_settings.empty())
         m_chart_settings->m_output_settings.front().SetDefaults();
-    m_doc->SetAcquisitionSettings(*m_chart_settings, false, false);
+    // Applied with the notification: the data module rebuilds its display
+    // channels on every change, and the charts must take the new ones.
+    m_doc->SetAcquisitionSettings(*m_chart_settings, false, true);
     m_state_before_run = m_run_state;
     m_run_state = RUN_CHART;
     ShowRunButtons(true);

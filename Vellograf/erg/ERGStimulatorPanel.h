@@ -126,6 +126,8 @@ public:
     void TurnOffBackground();
 
     int GetRunState() const { return m_run_state; }
+    // The width that shows the panel's controls without scrolling sideways.
+    int GetContentWidth() const;
     const ERGStimSetting& GetRecord() const { return m_stim; }
     int GetNirLevel() const;
     CERGStimulatorRoute& GetRoute() { return *m_route; }
@@ -199,6 +201,7 @@ private:
     void FillIntensityLists();
     static void SetToggleColours(wxButton* button, int value);
     void ShowUvWarning();
+    void RelayOut();
     void ShowRunButtons(bool running);
     // The background box's level: its selection, the entry its text names, or 0.
     static int BackgroundLevel(const wxComboBox* box);

@@ -363,6 +363,7 @@ private:
     void ShowToolPanel(wxWindow* panel, bool show);
     // The ERG panel's share of a recording's start and end.
     void GiveErgRecordToRecording();
+    int ErgPanelWidth() const;
     void TellErgPanelRecordingStopped();
     void ApplyViewPanels();
     bool IsSweepGridWindow(const wxWindow* focus) const;

@@ -163,6 +163,13 @@ bool CProMainWindow::ShowMetabolicPanel(bool show)
     return show;
 }
 
+int CProMainWindow::ErgPanelWidth() const
+{
+    // Wide enough for the panel's controls, leaving the charts at least half.
+    const int least = static_cast<int>(TOOL_PANEL_ERG_SASH * ui_scale_factor);
+    return std::max(least, std::min(m_erg_panel->GetContentWidth(), GetClientSize().x / 2));
+}
+
 wxPanel* CProMainWindow::GetErgPanel() const
 {
     return m_erg_panel;
@@ -197,8 +204,7 @@ bool CProMainWindow::ShowERGStimulationPanel(bool show)
     if (show)
     {
         if (!m_splitter->IsSplit())
-            m_splitter->SplitVertically(m_erg_panel, m_chart_host,
-                                        static_cast<int>(TOOL_PANEL_ERG_SASH * ui_scale_factor));
+            m_splitter->SplitVertically(m_erg_panel, m_chart_host, ErgPanelWidth());
     }
     else if (m_splitter->IsSplit() && m_splitter->GetWindow1() == m_erg_panel)
         m_splitter->Unsplit(m_erg_panel);

@@ -167,7 +167,10 @@ TEST_F(ToolPanelsTest, ErgPanelSplitsTheChartsAtItsWidth)
     EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
     EXPECT_EQ(splitter->GetWindow1(), m_window->GetErgPanel());
     EXPECT_EQ(splitter->GetWindow2(), m_window->GetChartHost());
-    EXPECT_EQ(splitter->GetSashPosition(), static_cast<int>(410 * ui_scale_factor));
+    // At least 410 (scaled); wider for the panel's controls only while the charts keep half.
+    const int least = static_cast<int>(410 * ui_scale_factor);
+    EXPECT_GE(splitter->GetSashPosition(), least);
+    EXPECT_LE(splitter->GetSashPosition(), std::max(least, m_window->GetClientSize().x / 2));
     // The panel's own controls are what the user sees there.
     EXPECT_TRUE(m_window->GetErgStimulatorPanel()->GetChartModeButton()->IsShownOnScreen());
     EXPECT_EQ(m_window->GetErgStimulatorPanel()->GetChartModeButton()->GetLabel(), "Chart Mode");
