@@ -210,7 +210,8 @@ void CERGStimulatorPanel::CreateControls()
     const wxFont log_font = TahomaFont(16, false);
     const wxFont title_font = TahomaFont(8, false);
     const int cell = ScaledPixels(90);
-    const int spin_height = ScaledPixels(30);
+    // GTK's spin buttons need more than 30 pixels at these fonts: their own height.
+    const int spin_height = -1;
 
     auto label = [&](int id, const wxString& text, const wxFont& font) {
         auto* l = new wxStaticText(w, id, text);
@@ -268,10 +269,11 @@ void CERGStimulatorPanel::CreateControls()
     // Sweeps.
     {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        const wxSize size(ScaledPixels(70), ScaledPixels(30));
+        const wxSize size(ScaledPixels(70), -1);
         row->Add(label(wxID_STATIC, _("Number of Sweeps"), row_font), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         m_sweeps = new wxSpinCtrl(w, ID_SWEEPS, wxEmptyString, wxDefaultPosition, size, wxSP_ARROW_KEYS, 1, 99, 5);
         m_sweeps->SetFont(spin_font);
+        m_sweeps->InvalidateBestSize();
         SetFieldWidth(m_sweeps, 70);
         row->Add(m_sweeps, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         column->Add(row, 0, wxALL, 2);
@@ -305,6 +307,7 @@ void CERGStimulatorPanel::CreateControls()
         m_nir_level = new wxSpinCtrl(w, ID_NIR_LEVEL, wxEmptyString, wxDefaultPosition, wxSize(cell, spin_height),
                                      wxSP_ARROW_KEYS, 1, 30, 1);
         m_nir_level->SetFont(spin_font);
+        m_nir_level->InvalidateBestSize();
         SetFieldWidth(m_nir_level, 90);
         row->Add(m_nir_level, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         column->Add(row, 0, wxALL, 2);
@@ -410,6 +413,7 @@ void CERGStimulatorPanel::CreateControls()
         m_heater = new wxSpinCtrl(w, ID_HEATER, wxEmptyString, wxDefaultPosition,
                                   wxSize(ScaledPixels(75), spin_height), wxSP_ARROW_KEYS, 20, 50, 37);
         m_heater->SetFont(spin_font);
+        m_heater->InvalidateBestSize();
         SetFieldWidth(m_heater, 75);
         row->Add(m_heater, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         column->Add(row, 0, wxALL, 2);
