@@ -9,6 +9,7 @@
 #include "platform/SimulatedFtdi.h"
 
 #include "support/CapturingLog.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,27 @@ TEST(ERGSimulatedBoardChoice, VariableEntriesChooseTheBoard)
         CSimulatedFtdi units(c.text);
         EXPECT_EQ(units.Units().size(), c.units) << c.text;
     }
+}
+
+// The panel's link takes the simulated board while the variable names one, the
+// process's library otherwise.
+TEST(ERGSimulatedBoardChoice, PanelLinkTakesTheBoardTheVariableNames)
+{
+    {
+        CScopedEnv env(SIMULATED_FTDI_VARIABLE, "wt1;erg");
+        CSimulatedERGBoard* board = CSimulatedERGBoard::FromEnvironment();
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(&ERGBoardD2xx(), static_cast<IFtdiD2xx*>(board));
+        EXPECT_EQ(board->other_devices, 1);
+        EXPECT_TRUE(board->log_frames);
+        // The same text keeps the same board, with what it was sent.
+        board->registers[0x4B] = 7;
+        EXPECT_EQ(CSimulatedERGBoard::FromEnvironment(), board);
+        EXPECT_EQ(CSimulatedERGBoard::FromEnvironment()->registers[0x4B], 7);
+    }
+    CScopedEnv env(SIMULATED_FTDI_VARIABLE, "wt1");
+    EXPECT_EQ(CSimulatedERGBoard::FromEnvironment(), nullptr);
+    EXPECT_EQ(&ERGBoardD2xx(), &FtdiD2xx());
 }
 
 } // namespace ERGStimulatorRouteTestFile
