@@ -81,6 +81,20 @@ int SelectionOf(const wxComboBox* box)
     return std::max(0, box->GetSelection());
 }
 
+// A spin field at its font: at least `width` (before scaling), and room for
+// the longest value beside GTK's two square buttons, which are cut off when
+// the field is narrower or lower than the font needs.
+void FitSpin(wxWindow* spin, int width, const wxString& longest)
+{
+    spin->InvalidateBestSize();
+    SetFieldWidth(spin, width);
+    const wxSize best = spin->GetBestSize();
+    const wxSize size(std::max(spin->GetMinSize().x, spin->GetTextExtent(longest).x + 2 * best.y + best.y / 2),
+                      best.y);
+    spin->SetMinSize(size);
+    spin->SetSize(size);
+}
+
 // The calibration button's picture: a stylised eye under a flash.
 wxBitmap CalibrationPicture(int height)
 {
@@ -240,17 +254,7 @@ void CERGStimulatorPanel::CreateControls()
         s->SetDigits(1);
         s->SetValue(value);
         s->SetFont(spin_font);
-        s->InvalidateBestSize();
-        SetFieldWidth(s, width);
-        // GTK draws the longest value of the range beside two square buttons
-        // and cuts them off when the field is narrower.
-        const wxSize best = s->GetBestSize();
-        const int needed = s->GetTextExtent(wxS("6000.0")).x + 2 * best.y + best.y / 2;
-        if (needed > s->GetMinSize().x)
-        {
-            s->SetMinSize(wxSize(needed, -1));
-            s->SetSize(wxSize(needed, -1));
-        }
+        FitSpin(s, width, wxS("6000.0"));
         return s;
     };
     auto grid = [&]() { return new wxFlexGridSizer(4, ScaledPixels(20), ScaledPixels(20)); };
@@ -273,8 +277,7 @@ void CERGStimulatorPanel::CreateControls()
         row->Add(label(wxID_STATIC, _("Number of Sweeps"), row_font), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         m_sweeps = new wxSpinCtrl(w, ID_SWEEPS, wxEmptyString, wxDefaultPosition, size, wxSP_ARROW_KEYS, 1, 99, 5);
         m_sweeps->SetFont(spin_font);
-        m_sweeps->InvalidateBestSize();
-        SetFieldWidth(m_sweeps, 70);
+        FitSpin(m_sweeps, 70, wxS("99"));
         row->Add(m_sweeps, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         column->Add(row, 0, wxALL, 2);
         // Its own row: both fit the panel's width only one under the other.
@@ -307,8 +310,7 @@ void CERGStimulatorPanel::CreateControls()
         m_nir_level = new wxSpinCtrl(w, ID_NIR_LEVEL, wxEmptyString, wxDefaultPosition, wxSize(cell, spin_height),
                                      wxSP_ARROW_KEYS, 1, 30, 1);
         m_nir_level->SetFont(spin_font);
-        m_nir_level->InvalidateBestSize();
-        SetFieldWidth(m_nir_level, 90);
+        FitSpin(m_nir_level, 90, wxS("30"));
         row->Add(m_nir_level, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         column->Add(row, 0, wxALL, 2);
     }
@@ -413,8 +415,7 @@ void CERGStimulatorPanel::CreateControls()
         m_heater = new wxSpinCtrl(w, ID_HEATER, wxEmptyString, wxDefaultPosition,
                                   wxSize(ScaledPixels(75), spin_height), wxSP_ARROW_KEYS, 20, 50, 37);
         m_heater->SetFont(spin_font);
-        m_heater->InvalidateBestSize();
-        SetFieldWidth(m_heater, 75);
+        FitSpin(m_heater, 75, wxS("50"));
         row->Add(m_heater, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         column->Add(row, 0, wxALL, 2);
     }
