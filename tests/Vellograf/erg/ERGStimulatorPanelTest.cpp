@@ -291,6 +291,47 @@ TEST_F(ERGStimulatorPanelTest, MainWindowRecordTakesTheRecordOnlyFromAPanelInUse
     EXPECT_TRUE(window_errors.empty());
 }
 
+// While shown, the panel follows the document's file and a stopped recording
+// switches the continuous lights off; hidden, it does neither.
+TEST_F(ERGStimulatorPanelTest, ShownPanelFollowsTheFileAndSwitchesTheLightsOffAfterARecording)
+{
+    ERGStimSetting file;
+    file.m_type = 1;
+    file.m_on[0] = 1;
+    file.m_amplitude[0] = 3.1f;
+    file.m_background[0] = 4;
+    m_doc->GetAcquisitionSettings().SetERGStimParameters(file);
+    const ERGStimSetting expected = m_doc->GetAcquisitionSettings().GetERGStimParameters();
+
+    m_window->OnFileChanged(false);
+    EXPECT_EQ(m_panel->GetRecord(), ERGStimSetting());  // hidden: left alone
+    m_window->OnRecordingStopped(false, false);
+    EXPECT_EQ(m_board.opens, 0);
+
+    ASSERT_TRUE(m_window->ShowERGStimulationPanel(true));
+    m_window->OnFileChanged(false);
+    EXPECT_EQ(m_panel->GetRecord(), expected);
+    EXPECT_EQ(m_panel->GetStrengthBox(0)->GetValue(), "3.1");
+    EXPECT_EQ(m_panel->GetBackgroundBox(0)->GetSelection(), 4);
+
+    m_window->OnRecordingStopped(false, false);
+    EXPECT_EQ(m_board.opens, 1);
+    for (int channel : {ERG_BOARD_WHITE, ERG_BOARD_GREEN, ERG_BOARD_UV})
+        EXPECT_EQ(m_board.Value(ERGRegister::ContinuousLevel, channel), 0) << channel;
+    EXPECT_EQ(m_panel->GetBackgroundBox(0)->GetSelection(), 0);
+    EXPECT_EQ(m_panel->GetRecord().m_background[0], 0);
+
+    // A board that does not take the messages: reported, and the boxes keep their levels.
+    m_panel->GetBackgroundBox(0)->SetSelection(4);
+    ASSERT_EQ(m_panel->GetStimSettings().m_background[0], 4);
+    m_board.stuck_tx = 4;
+    m_log.messages.clear();
+    m_window->OnRecordingStopped(false, false);
+    EXPECT_TRUE(m_log.Has("3 of 3 messages did not reach the ERG Stimulation board")) << m_log.messages.size();
+    EXPECT_EQ(m_panel->GetBackgroundBox(0)->GetSelection(), 4);
+    EXPECT_EQ(m_panel->GetRecord().m_background[0], 4);
+}
+
 TEST_F(ERGStimulatorPanelTest, NirLevelIsKeptApartFromWhitesStrength)
 {
     Choose(m_panel->GetStimTypeBox(), CERGStimulatorPanel::TYPE_FOCAL);
