@@ -562,7 +562,10 @@ int CERGStimulatorPanel::BackgroundLevel(const wxComboBox* box)
 
 float CERGStimulatorPanel::StrengthOf(const wxComboBox* box)
 {
-    std::istringstream in(box->GetValue().ToStdString());
+    // The lists print a decimal point; a typed decimal comma means the same.
+    wxString text = box->GetValue();
+    text.Replace(wxS(","), wxS("."));
+    std::istringstream in(text.ToStdString());
     in.imbue(std::locale::classic());
     double value = 0.0;
     if (!(in >> value) || !(value > 0.0))

@@ -452,6 +452,17 @@ TEST_F(ERGStimulatorPanelTest, ControlsFollowTheOperatorsChoices)
     const ERGStimSetting read = m_panel->GetStimSettings();
     EXPECT_EQ(read.m_amplitude[1], 0.0f);
     EXPECT_EQ(read.m_background[2], 0);
+    // A typed decimal comma is a decimal point; a negative strength flashes nothing.
+    const struct
+    {
+        const char* text;
+        float strength;
+    } typed[] = {{"4,6", 4.6f}, {"4.6", 4.6f}, {"2.2 log", 2.2f}, {"-3", 0.0f}, {"", 0.0f}};
+    for (const auto& t : typed)
+    {
+        m_panel->GetStrengthBox(2)->SetValue(t.text);
+        EXPECT_EQ(m_panel->GetStimSettings().m_amplitude[2], t.strength) << t.text;
+    }
 }
 
 TEST_F(ERGStimulatorPanelTest, PanelSettingsReachTheBoard)
