@@ -89,8 +89,8 @@ void FitSpin(wxWindow* spin, int width, const wxString& longest)
     spin->InvalidateBestSize();
     SetFieldWidth(spin, width);
     const wxSize best = spin->GetBestSize();
-    const wxSize size(std::max(spin->GetMinSize().x, spin->GetTextExtent(longest).x + 2 * best.y + best.y / 2),
-                      best.y);
+    // Two buttons and the entry's own frame, about a button's width more.
+    const wxSize size(std::max(spin->GetMinSize().x, spin->GetTextExtent(longest).x + 3 * best.y), best.y);
     spin->SetMinSize(size);
     spin->SetSize(size);
 }
@@ -475,8 +475,9 @@ void CERGStimulatorPanel::ShowUvWarning()
 
 void CERGStimulatorPanel::RelayOut()
 {
-    m_scroll->Layout();
+    // The virtual size first, so that the layout gives every control its least size.
     m_scroll->FitInside();
+    m_scroll->Layout();
     m_scroll->Refresh();
     Layout();
 }
