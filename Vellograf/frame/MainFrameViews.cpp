@@ -463,8 +463,13 @@ void CMainFrame::OnMetabolicPanel(wxCommandEvent&)
 void CMainFrame::OnERGStimulationPanel(wxCommandEvent&)
 {
     WriteDiagnosticLog(wxT("CMainFrame::OnERGStimulationPanel entered"));
-    if (m_pro_main_window)
-        m_pro_main_window->ShowERGStimulationPanel(!m_pro_main_window->IsERGStimPanelShown());
+    if (!m_pro_main_window)
+        return;
+    const bool shown = m_pro_main_window->ShowERGStimulationPanel(!m_pro_main_window->IsERGStimPanelShown());
+    // The view keeps it, so that the next rebuild of the views (a chart-mode
+    // run's settings) leaves it where the user put it.
+    if (m_doc && !m_doc->GetViews().empty())
+        ViewsSetBit(m_doc->GetCurrentView().m_shown_panels, CMainWinChView::PANEL_ERG, shown);
 }
 
 void CMainFrame::OnOSBPanel(wxCommandEvent&)

@@ -9,6 +9,7 @@
 #include "app/VellografApp.h"
 #include "charts/ChartEvents.h"
 #include "document/VgfDocument.h"
+#include "erg/ERGStimulatorPanel.h"
 #include "frame/MainFrame.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MarksBar.h"
@@ -312,8 +313,9 @@ void CProMainWindow::CreateChartArea(wxBoxSizer* sizer)
     m_placeholder->Hide();
     m_splitter->SplitVertically(m_placeholder, m_chart_host, Scaled(300));
     m_splitter->Unsplit(m_placeholder);
-    // The ERG stimulator panel comes with its subsystem: a place that says so until then.
-    m_erg_panel = MakeToolPanelPlace(m_splitter, ID_PLACEHOLDER, _("QV-ERG Stimulation Panel"), wxBORDER_RAISED);
+    m_erg_panel = new CERGStimulatorPanel(m_splitter, ID_PLACEHOLDER, wxDefaultPosition, wxDefaultSize,
+                                          wxBORDER_RAISED | wxTAB_TRAVERSAL, m_doc);
+    m_erg_panel->Hide();
     sizer->Add(m_splitter, 1, wxEXPAND, 0);
     m_splitter->SetSashGravity(0.0);
     m_splitter->SetSashInvisible(true);

@@ -16,6 +16,8 @@
 
 class CDacChannelSettings;
 
+class CERGStimulatorPanel;
+
 class CMainChartPanel;
 class CMarksBar;
 class CMetabolicBarPanel;
@@ -230,7 +232,8 @@ public:
     // The sweep the grid's context menu acts on (-1 none); the menu sets it on a right-click.
     void SetContextSweep(int sweep) { m_context_sweep = sweep; }
     wxStaticText* GetTimeAxisLabel(int i) const { return m_time_axis_labels[static_cast<size_t>(i)]; }
-    wxPanel* GetErgPanel() const { return m_erg_panel; }
+    wxPanel* GetErgPanel() const;
+    CERGStimulatorPanel* GetErgStimulatorPanel() const { return m_erg_panel; }
     CStimToolBarPanel* GetStimToolbarPanel() const { return m_stim_toolbar_panel; }
 
     // ---- keys the frame routes here
@@ -342,7 +345,6 @@ public:
     wxPanel* GetOSBBar() const;
 
 private:
-    static wxPanel* MakeToolPanelPlace(wxWindow* parent, int id, const wxString& what, long style);
     // The panel takes the document's outputs as stored; true when one of them
     // runs a protocol.
     bool FillStimToolbar();
@@ -359,6 +361,10 @@ private:
     void ApplyStimulators(int mask, bool start);
     void StopStimulators(int mask);
     void ShowToolPanel(wxWindow* panel, bool show);
+    // The ERG panel's share of a recording's start and end.
+    void GiveErgRecordToRecording();
+    int ErgPanelWidth() const;
+    void TellErgPanelRecordingStopped();
     void ApplyViewPanels();
     bool IsSweepGridWindow(const wxWindow* focus) const;
     void OnSweepGridKey(wxKeyEvent& event);
@@ -392,9 +398,7 @@ private:
     wxPoint m_grab_offset;               // inside the label
     std::unique_ptr<wxGenericDragImage> m_drag_image;
     wxPanel* m_placeholder = nullptr;
-    // The ERG stimulator panel and the bar panels of the online calculations
-    // come with their subsystems; until then empty hidden panels hold their places.
-    wxPanel* m_erg_panel = nullptr;
+    CERGStimulatorPanel* m_erg_panel = nullptr;
     CMultiButton* m_time_format_button = nullptr;
     wxScrollBar* m_display_scroll = nullptr;
     wxScrollBar* m_sweep_scroll = nullptr;

@@ -12,6 +12,7 @@
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "erg/ERGStimulatorPanel.h"
 #include "foundation/DiagnosticLog.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MultiButton.h"
@@ -421,6 +422,8 @@ void CProMainWindow::OnFileChanged(bool flag)
     UpdatePresetMarkDropdown();
     SetCursorMode(2);
     m_chart_panel->OnFileChanged();
+    if (m_doc && IsERGStimPanelShown())
+        GetErgStimulatorPanel()->SetStimSettings(m_doc->GetAcquisitionSettings().GetERGStimParameters());
     if (flag)
         CPVLoopBarPanel::SetSetupBusy(wasBusy);
     WriteDiagnosticLog(wxT("CProMainWindow::OnFileChanged exited\n"));

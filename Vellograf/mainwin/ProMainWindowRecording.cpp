@@ -11,6 +11,7 @@
 #include "analysis/pvloop/PVLoopBarPanel.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "erg/ERGStimulatorPanel.h"
 #include "foundation/ErrorTexts.h"
 #include "mainwin/MainChartPanel.h"
 
@@ -73,8 +74,8 @@ void CProMainWindow::OnStart(wxCommandEvent&)
     m_record_button->Update();
     const int previous_state = m_recording_state;
     m_recording_state = STATE_PENDING;
-    // The ERG stimulus settings come with the ERG stimulator panel; until then the
-    // acquisition settings keep their own.
+    if (previous_state == STATE_IDLE)
+        GiveErgRecordToRecording();
     const int result = previous_state != STATE_IDLE ? m_doc->Stop()
                                                     : m_doc->Start(m_record_flag ? START_RECORD : START_PREVIEW,
                                                                    wxString());
@@ -126,6 +127,8 @@ void CProMainWindow::OnRecordingStarted(bool record)
     m_mark_text->SetFocus();
     UpdateRecordButton(record);
     m_chart_panel->EnterRecordingMode();
+    if (IsERGStimPanelShown())
+        GetErgStimulatorPanel()->OnRecordingStarted(record);
 }
 
 void CProMainWindow::OnRecordingStopped(bool ended_by_itself, bool restart_allowed)
@@ -139,10 +142,16 @@ void CProMainWindow::OnRecordingStopped(bool ended_by_itself, bool restart_allow
             m_doc->Stop();
         m_record_button->SetLabel(_("Record"));
         if (!m_doc || (state_word & DEVICE_TEST_BIT) != 0 || !restart_allowed)
+        {
+            TellErgPanelRecordingStopped();
             return;
+        }
         const CAcquisitionModule& module = m_doc->GetDataModule().GetAcquisitionModule();
         if (module.GetDeviceCount() != 1)
+        {
+            TellErgPanelRecordingStopped();
             return;
+        }
         const CDevice* device = module.GetFoundDevice(0);
         m_restart_countdown =
             device && device->GetModel() == WIRELESS_MODEL ? WIRELESS_RESTART_SECONDS : RESTART_SECONDS;
@@ -151,6 +160,7 @@ void CProMainWindow::OnRecordingStopped(bool ended_by_itself, bool restart_allow
         return;
     }
     m_recording_state = STATE_IDLE;
+    TellErgPanelRecordingStopped();
     if (m_doc)
     {
         m_doc->SetDisplayStartTime(m_doc->GetTotalTime() - m_doc->GetDisplayTime());

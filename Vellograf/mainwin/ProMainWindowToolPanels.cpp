@@ -2,8 +2,8 @@
 // controls and which panel of the splitter are shown, the queries the frame
 // asks for its check marks, and the bits of the document's tool-bar mask that
 // belong to this window. The result bars show their online calculations, the
-// stimulator tool panel the document's outputs; the ERG stimulator panel comes
-// with its subsystem, and until then its place says so when shown.
+// stimulator tool panel the document's outputs, the ERG stimulator panel the
+// ERG light stimulator's settings and runs.
 #include "mainwin/ProMainWindow.h"
 
 #include "analysis/bloodpressure/BPBarPanel.h"
@@ -13,6 +13,7 @@
 
 #include "channels/DacChannelSettings.h"
 #include "document/VgfDocument.h"
+#include "erg/ERGStimulatorPanel.h"
 #include "frame/MainFrame.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
@@ -30,17 +31,6 @@ namespace
 // Width of the ERG stimulator panel beside the charts, before scaling.
 constexpr int TOOL_PANEL_ERG_SASH = 410;
 } // namespace
-
-wxPanel* CProMainWindow::MakeToolPanelPlace(wxWindow* parent, int id, const wxString& what, long style)
-{
-    auto* panel = new wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, style | wxTAB_TRAVERSAL, wxT("panel"));
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer->Add(new wxStaticText(panel, wxID_STATIC, wxString::Format(_("%s: not available yet"), what)), 0,
-               wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    panel->SetSizer(sizer);
-    panel->Hide();
-    return panel;
-}
 
 bool CProMainWindow::IsStimToolbarShown() const
 {
@@ -173,13 +163,48 @@ bool CProMainWindow::ShowMetabolicPanel(bool show)
     return show;
 }
 
+int CProMainWindow::ErgPanelWidth() const
+{
+    // Wide enough for the panel's controls, leaving the charts at least half.
+    const int least = static_cast<int>(TOOL_PANEL_ERG_SASH * ui_scale_factor);
+    return std::max(least, std::min(m_erg_panel->GetContentWidth(), GetClientSize().x / 2));
+}
+
+wxPanel* CProMainWindow::GetErgPanel() const
+{
+    return m_erg_panel;
+}
+
+void CProMainWindow::GiveErgRecordToRecording()
+{
+    if (!m_doc || !m_erg_panel)
+        return;
+    // The record sets outputs 0 to 3 and the sweeps: a panel that is neither
+    // shown nor running a recording of its own leaves them to their owners.
+    const int run = m_erg_panel->GetRunState();
+    if (!IsERGStimPanelShown() && run != CERGStimulatorPanel::RUN_RECORD && run != CERGStimulatorPanel::RUN_CHART)
+        return;
+    m_doc->GetAcquisitionSettings().SetERGStimParameters(m_erg_panel->GetStimSettings());
+}
+
+void CProMainWindow::TellErgPanelRecordingStopped()
+{
+    if (!m_erg_panel)
+        return;
+    const bool shown = IsERGStimPanelShown();
+    // A run started from the panel ends also while the panel is hidden, so
+    // that a chart-mode run's saved settings come back.
+    m_erg_panel->OnRecordingStopped();
+    if (shown)
+        m_erg_panel->TurnOffBackground();
+}
+
 bool CProMainWindow::ShowERGStimulationPanel(bool show)
 {
     if (show)
     {
         if (!m_splitter->IsSplit())
-            m_splitter->SplitVertically(m_erg_panel, m_chart_host,
-                                        static_cast<int>(TOOL_PANEL_ERG_SASH * ui_scale_factor));
+            m_splitter->SplitVertically(m_erg_panel, m_chart_host, ErgPanelWidth());
     }
     else if (m_splitter->IsSplit() && m_splitter->GetWindow1() == m_erg_panel)
         m_splitter->Unsplit(m_erg_panel);

@@ -33,8 +33,7 @@ CSimulatedFtdi* CSimulatedFtdi::FromEnvironment()
 {
     static std::string text;
     static std::unique_ptr<CSimulatedFtdi> devices;
-    const char* value = std::getenv(SIMULATED_FTDI_VARIABLE);
-    const std::string now = value ? Trimmed(value) : std::string();
+    const std::string now = SimulatedFtdiText();
     if (now.empty())
         return nullptr;
     if (!devices || now != text)
@@ -45,9 +44,9 @@ CSimulatedFtdi* CSimulatedFtdi::FromEnvironment()
     return devices.get();
 }
 
-CSimulatedFtdi::CSimulatedFtdi(const std::string& text)
+std::vector<SimulatedFtdiEntry> SplitSimulatedFtdiEntries(const std::string& text)
 {
-    int units = 0, others = 0;
+    std::vector<SimulatedFtdiEntry> entries;
     size_t start = 0;
     while (start <= text.size())
     {
@@ -59,22 +58,36 @@ CSimulatedFtdi::CSimulatedFtdi(const std::string& text)
         if (entry.empty())
             continue;
         const size_t colon = entry.find(':');
-        const std::string kind = Trimmed(entry.substr(0, colon));
+        entries.push_back({Trimmed(entry.substr(0, colon)),
+                           colon == std::string::npos ? std::string() : Trimmed(entry.substr(colon + 1))});
+    }
+    return entries;
+}
+
+std::string SimulatedFtdiText()
+{
+    const char* value = std::getenv(SIMULATED_FTDI_VARIABLE);
+    return value ? Trimmed(value) : std::string();
+}
+
+CSimulatedFtdi::CSimulatedFtdi(const std::string& text)
+{
+    int units = 0, others = 0;
+    for (const SimulatedFtdiEntry& entry : SplitSimulatedFtdiEntries(text))
+    {
+        if (entry.kind == "erg")
+            continue;  // the ERG stimulator board: its link makes it (CSimulatedERGBoard)
         std::string serial;
-        if (colon != std::string::npos)
-        {
-            const std::string option = Trimmed(entry.substr(colon + 1));
-            if (option.rfind("serial=", 0) == 0)
-                serial = Trimmed(option.substr(7));
-            else if (!option.empty())
-                WriteDiagnosticLog(wxString::Format("%s: unknown option %s\n", SIMULATED_FTDI_VARIABLE, wxString::FromUTF8(option)));
-        }
-        if (kind == "wt1")
+        if (entry.option.rfind("serial=", 0) == 0)
+            serial = Trimmed(entry.option.substr(7));
+        else if (!entry.option.empty())
+            WriteDiagnosticLog(wxString::Format("%s: unknown option %s\n", SIMULATED_FTDI_VARIABLE, wxString::FromUTF8(entry.option)));
+        if (entry.kind == "wt1")
             AddUnit(serial.empty() ? Numbered("QVWT1", ++units) : serial);
-        else if (kind == "ftdi")
+        else if (entry.kind == "ftdi")
             AddUnit(serial.empty() ? Numbered("FTSIM", ++others) : serial);
         else
-            WriteDiagnosticLog(wxString::Format("%s: unknown kind %s\n", SIMULATED_FTDI_VARIABLE, wxString::FromUTF8(kind)));
+            WriteDiagnosticLog(wxString::Format("%s: unknown kind %s\n", SIMULATED_FTDI_VARIABLE, wxString::FromUTF8(entry.kind)));
     }
 }
 

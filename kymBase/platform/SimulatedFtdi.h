@@ -7,7 +7,8 @@
 // Entries are separated by ';', each a kind optionally followed by ':' and
 // "serial=TEXT": `wt1` is a digital-output unit (default serial "QVWT1" and
 // its position among the wt1 entries as five digits, "QVWT100001"), `ftdi`
-// other FTDI equipment (default "FTSIM" and five digits). While the variable
+// other FTDI equipment (default "FTSIM" and five digits); `erg` is the ERG
+// stimulator board, which its own link makes (devices/erg/SimulatedERGBoard.h). While the variable
 // names any, the program uses these devices in place of the D2XX library. A
 // unit puts every byte written to it on its eight pins and says so in the
 // diagnostic log.
@@ -17,6 +18,16 @@
 #include <vector>
 
 constexpr const char* SIMULATED_FTDI_VARIABLE = "VGF_SIMULATED_FTDI";
+
+// One entry of the variable's text: its kind and what follows the ':'.
+struct SimulatedFtdiEntry
+{
+    std::string kind;
+    std::string option;
+};
+std::vector<SimulatedFtdiEntry> SplitSimulatedFtdiEntries(const std::string& text);
+// The variable's text, trimmed (empty when unset).
+std::string SimulatedFtdiText();
 
 class CSimulatedFtdi : public IFtdiD2xx
 {

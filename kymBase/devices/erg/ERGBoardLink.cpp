@@ -186,16 +186,29 @@ void CERGBoardLink::ReadReply(ERGSendReport& report)
 
 ERGExchangeReport CERGBoardLink::Exchange(const std::vector<ERGBoardMessage>& messages)
 {
-    ERGExchangeReport exchange;
-    exchange.result = Open(&exchange.open_status);
-    if (exchange.result != ERGLinkResult::Ok)
+    FtdiStatus open_status = FTDI_OK;
+    const ERGLinkResult opened = Open(&open_status);
+    if (opened != ERGLinkResult::Ok)
     {
         wxLogMessage("%s", wxGetTranslation(OPEN_ERROR_TEXT));
+        ERGExchangeReport exchange;
+        exchange.result = opened;
+        exchange.open_status = open_status;
         return exchange;
     }
+    ERGExchangeReport exchange = SendMessages(messages);
+    exchange.open_status = open_status;
+    Close();
+    return exchange;
+}
+
+ERGExchangeReport CERGBoardLink::SendMessages(const std::vector<ERGBoardMessage>& messages)
+{
+    ERGExchangeReport exchange;
     for (const ERGBoardMessage& message : messages)
     {
         const ERGSendReport report = SendPacket(message);
+        exchange.results.push_back(report.result);
         if (report.Ok())
             ++exchange.sent;
         else
@@ -205,6 +218,5 @@ ERGExchangeReport CERGBoardLink::Exchange(const std::vector<ERGBoardMessage>& me
                 exchange.result = report.result;
         }
     }
-    Close();
     return exchange;
 }

@@ -40,6 +40,7 @@ struct ERGExchangeReport
     FtdiStatus open_status = FTDI_OK;
     int sent = 0;                               // messages sent and answered soundly
     int failed = 0;
+    std::vector<ERGLinkResult> results;         // one per message, in order (none when the open failed)
     bool Ok() const { return result == ERGLinkResult::Ok && failed == 0; }
 };
 
@@ -74,6 +75,8 @@ public:
     // Open, send every message (a failed one does not stop the next), close. A
     // failed open is logged with OPEN_ERROR_TEXT and nothing is sent.
     ERGExchangeReport Exchange(const std::vector<ERGBoardMessage>& messages);
+    // Every message on the open link, a failed one not stopping the next.
+    ERGExchangeReport SendMessages(const std::vector<ERGBoardMessage>& messages);
 
     // The pause after each message; tests may replace it.
     void SetPause(std::function<void(int ms)> pause) { m_pause = std::move(pause); }

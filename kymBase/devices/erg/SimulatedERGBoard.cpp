@@ -1,6 +1,44 @@
 #include "devices/erg/SimulatedERGBoard.h"
 
+#include "foundation/DiagnosticLog.h"
+#include "platform/SimulatedFtdi.h"
+
+#include <wx/string.h>
+
 #include <cstring>
+
+std::unique_ptr<CSimulatedERGBoard> CSimulatedERGBoard::FromText(const std::string& text)
+{
+    std::unique_ptr<CSimulatedERGBoard> board;
+    int others = 0;
+    for (const SimulatedFtdiEntry& entry : SplitSimulatedFtdiEntries(text))
+    {
+        if (entry.kind != "erg")
+        {
+            ++others;
+            continue;
+        }
+        board = std::make_unique<CSimulatedERGBoard>();
+        board->log_frames = true;
+        board->attached = entry.option != "detached";
+    }
+    if (board)
+        board->other_devices = others;
+    return board;
+}
+
+CSimulatedERGBoard* CSimulatedERGBoard::FromEnvironment()
+{
+    static std::string text;
+    static std::unique_ptr<CSimulatedERGBoard> board;
+    const std::string now = SimulatedFtdiText();
+    if (now != text)
+    {
+        text = now;
+        board = FromText(now);
+    }
+    return board.get();
+}
 
 std::optional<uint16_t> CSimulatedERGBoard::Value(ERGRegister reg, int channel) const
 {
@@ -132,6 +170,9 @@ void CSimulatedERGBoard::FinishFrame()
     }
     accepted.push_back(frame);
     registers[frame.code] = frame.value;
+    if (log_frames)
+        WriteDiagnosticLog(wxString::Format("Simulated ERG board: register '%c' (0x%02X) = %u\n", frame.code, frame.code,
+                                            static_cast<unsigned>(frame.value)));
     Answer(frame);
 }
 

@@ -9,6 +9,8 @@
 #include "platform/FtdiD2xx.h"
 
 #include <deque>
+#include <memory>
+#include <string>
 #include <map>
 #include <optional>
 #include <vector>
@@ -26,7 +28,9 @@ public:
     };
 
     // Set-up and faults (before or between calls).
+    bool present = true;               // false: as if the D2XX library were not there
     bool attached = true;
+    bool log_frames = false;           // each accepted message goes to the diagnostic log
     int other_devices = 0;             // further FTDI devices that are not the board
     FtdiStatus fail_open = FTDI_OK;
     FtdiStatus fail_status = FTDI_OK;  // every status query answers this
@@ -45,6 +49,7 @@ public:
     bool IsOpen() const { return m_open; }
     std::optional<uint16_t> Value(ERGRegister reg, int channel) const;
 
+    bool IsPresent() const override { return present; }
     uint32_t CountDevices(uint32_t& count) override;
     uint32_t OpenByDescription(const char* description, Handle& handle) override;
     uint32_t SetBaudRate(Handle handle, uint32_t baud) override;
@@ -55,6 +60,14 @@ public:
     uint32_t Write(Handle handle, const void* data, uint32_t size, uint32_t& written) override;
     uint32_t Read(Handle handle, void* buffer, uint32_t size, uint32_t& read) override;
     uint32_t Close(Handle handle) override;
+
+    // The board a user chooses with an "erg" entry of VGF_SIMULATED_FTDI
+    // ("erg:detached" plugs it out); the other entries count as further FTDI
+    // devices. Null while the variable has no such entry. The same text keeps
+    // the same board.
+    static CSimulatedERGBoard* FromEnvironment();
+    // The board of one text of that grammar (null without an "erg" entry).
+    static std::unique_ptr<CSimulatedERGBoard> FromText(const std::string& text);
 
     // The one handle the board hands out (any address that is not null).
     static Handle BoardHandle() { return reinterpret_cast<Handle>(static_cast<uintptr_t>(0xE26)); }

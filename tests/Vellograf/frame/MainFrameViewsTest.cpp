@@ -538,8 +538,9 @@ TEST_F(MainFrameViewsTest, BarCommandsShowAndHideTheRecordingWindowsBars)
         {"BP 1", CMD_BP_BAR_1, [window] { return window->GetBPBar(0); }, "BP. Calc:", true, 0},
         {"BP 8", CMD_BP_BAR_1 + 7, [window] { return window->GetBPBar(7); }, "BP. Calc:", true, 0},
         {"OSB", CMD_OSB_BAR, [window] { return window->GetOSBBar(); }, "OSB:", true, 0},
-        {"ERG", CMD_ERG_PANEL, [window] { return window->GetErgPanel(); },
-         "QV-ERG Stimulation Panel: not available yet", false, 0},
+        // The ERG panel's words stand in its scrolled window (id 10001).
+        {"ERG", CMD_ERG_PANEL, [window] { return window->GetErgPanel()->FindWindow(10001); }, "Stimulus", false,
+         0},
     };
     for (const Case& c : cases)
     {

@@ -10,6 +10,7 @@
 #include "channels/DacChannelSettings.h"
 #include "datamodule/DataModule.h"
 #include "document/DocumentContainer.h"
+#include "erg/ERGStimulatorPanel.h"
 #include "frame/MainFrame.h"
 #include "charts/KymChGraph.h"
 #include "mainwin/MainChartPanel.h"
@@ -166,8 +167,13 @@ TEST_F(ToolPanelsTest, ErgPanelSplitsTheChartsAtItsWidth)
     EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
     EXPECT_EQ(splitter->GetWindow1(), m_window->GetErgPanel());
     EXPECT_EQ(splitter->GetWindow2(), m_window->GetChartHost());
-    EXPECT_EQ(splitter->GetSashPosition(), static_cast<int>(410 * ui_scale_factor));
-    EXPECT_EQ(OnScreenText(m_window->GetErgPanel()), "QV-ERG Stimulation Panel: not available yet");
+    // At least 410 (scaled); wider for the panel's controls only while the charts keep half.
+    const int least = static_cast<int>(410 * ui_scale_factor);
+    EXPECT_GE(splitter->GetSashPosition(), least);
+    EXPECT_LE(splitter->GetSashPosition(), std::max(least, m_window->GetClientSize().x / 2));
+    // The panel's own controls are what the user sees there.
+    EXPECT_TRUE(m_window->GetErgStimulatorPanel()->GetChartModeButton()->IsShownOnScreen());
+    EXPECT_EQ(m_window->GetErgStimulatorPanel()->GetChartModeButton()->GetLabel(), "Chart Mode");
     EXPECT_FALSE(m_window->ShowERGStimulationPanel(false));
     EXPECT_FALSE(m_window->IsERGStimPanelShown());
     EXPECT_FALSE(splitter->IsSplit());
