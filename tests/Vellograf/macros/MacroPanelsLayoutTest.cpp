@@ -15,6 +15,7 @@
 #include "macros/ManageMediaFiles.h"
 
 #include <wx/choice.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
