@@ -207,11 +207,7 @@ bool ParseGazeRecord(const wxString& text, size_t begin, int32_t formatVersion, 
         error = _("the record has no USER");
         return false;
     }
-    // A caret or a line end would split the capture line.
     sample.USER = *user;
-    for (auto it = sample.USER.begin(); it != sample.USER.end(); ++it)
-        if (*it == '^' || *it == '\r' || *it == '\n')
-            *it = '_';
     return true;
 }
 
@@ -224,7 +220,8 @@ std::ostream& GazePointSample::WriteCaptureLine(std::ostream& out) const
         line += gaze_record_text::Fixed(v, 5) + '^';
     line += gaze_record_text::Fixed(FPOGID, 0) + '^' + gaze_record_text::Fixed(FPOGV, 0) + '^';
     line += gaze_record_text::Fixed(BPOGX, 5) + '^' + gaze_record_text::Fixed(BPOGY, 5) + '^' + gaze_record_text::Fixed(BPOGV, 0) + '^';
-    line += gaze_record_text::Utf8(USER) + '^';
+    // Escaped: a caret or a line end would split the capture line.
+    line += gaze_record_text::Utf8(EscapeGazeField(USER)) + '^';
     line += gaze_record_text::Fixed(LPD, 3) + '^' + gaze_record_text::Fixed(RPD, 3) + "^\n";
     return out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
@@ -243,6 +240,8 @@ CGazeSample GazePointSample::ToGazeSample(float screenWidth, float screenHeight)
     s.m_fixation_y = FPOGY;
     s.m_fixation_duration = FPOGD;
     s.m_fixation_number = FPOGID;
+    s.m_fixation_start = FPOGS;
+    s.m_fixation_valid = FPOGV >= 1.0f;
     s.m_user_data = USER;
     s.m_gaze_valid = BPOGV >= 1.0f;
     return s;
@@ -295,14 +294,8 @@ std::ostream& CGazePointData::WriteCaptureHeader(std::ostream& out) const
         head += "STARTTIME^" + gaze_record_text::Utf8(m_start_time.Format(wxS("%Y-%m-%d^%H:%M:%S^%l"))) + "\n";
     head += "SCREENSIZE^" + gaze_record_text::Integer(gaze_record_text::Truncated(m_origin_x)) + '^' + gaze_record_text::Integer(gaze_record_text::Truncated(m_origin_y)) + '^' +
             gaze_record_text::Integer(gaze_record_text::Truncated(m_screen_height)) + '^' + gaze_record_text::Integer(gaze_record_text::Truncated(m_screen_width)) + "^\n";
-    // The texts go in as they are, less the carets and line ends that would split them.
-    auto text = [](const wxString& t) {
-        wxString s = t;
-        s.Replace(wxS("^"), wxS("_"));
-        s.Replace(wxS("\r"), wxS(" "));
-        s.Replace(wxS("\n"), wxS(" "));
-        return gaze_record_text::Utf8(s);
-    };
+    // Escaped, so that carets and line ends in them cannot split their lines.
+    auto text = [](const wxString& t) { return gaze_record_text::Utf8(EscapeGazeField(t)); };
     head += "EYETRACKERNAME^" + text(m_tracker_name) + "^\n";
     head += "EYETRACKER_SERIALNUMBER^" + text(m_tracker_serial_number) + "^\n";
     head += "EYETRACKER_API^" + text(m_tracker_api) + "^\n";
@@ -311,8 +304,8 @@ std::ostream& CGazePointData::WriteCaptureHeader(std::ostream& out) const
     head += "USEREYETRACKERSETTING_GAZE_DURATION^" + gaze_record_text::General(settings.gaze_duration) + "^\n";
     head += "USEREYETRACKERSETTING_CIRCLE_SIZE^" + gaze_record_text::Integer(settings.circle_size) + "^\n";
     head += "USEREYETRACKERSETTING_OUTLIER_FILTER^" + gaze_record_text::General(settings.outlier_filter) + "^\n";
-    head += "USEREYETRACKERSETTING_TIME_OFFSET^" + gaze_record_text::General(m_time_offset) + "^\n";
-    for (const CGazeAreaOfInterest& aoi : m_areas)
+    head += "USEREYETRACKERSETTING_TIME_OFFSET^" + gaze_record_text::General(settings.time_offset) + "^\n";
+    for (const CGazeAreaOfInterest& aoi : settings.aoi)
         head += "USEREYETRACKERSETTING_AOI^" + gaze_record_text::Integer(aoi.m_shape) + '^' + gaze_record_text::General(aoi.m_a) + '^' +
                 gaze_record_text::General(aoi.m_b) + '^' + gaze_record_text::General(aoi.m_c) + '^' + gaze_record_text::General(aoi.m_d) + "^\n";
     head += "END_GAZEPOINT_SETTINGS \nBEGIN_GAZEPOINTv2_DATA \n";
