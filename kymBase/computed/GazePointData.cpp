@@ -186,9 +186,17 @@ GazePointSample ReadSample(const std::vector<wxString>& f, int32_t version)
 
 bool CGazePointData::WriteSettings(wxOutputStream& stream, bool settingsOnly) const
 {
+    {
+        wxCLocaleTextOutputStream out(stream, wxEOL_DOS, wxConvUTF8);
+        WriteSettings(out, settingsOnly);
+    }
+    return stream.IsOk();
+}
+
+void CGazePointData::WriteSettings(wxCLocaleTextOutputStream& out, bool settingsOnly) const
+{
     namespace k = gaze_block;
     CGazeDisplaySettings& user = DisplaySettings();
-    wxCLocaleTextOutputStream out(stream, wxEOL_DOS, wxConvUTF8);
     const wxString caret = wxS("^");
     const wxString end = wxS("^\n");
     auto truncated = [](float v) {
@@ -228,7 +236,6 @@ bool CGazePointData::WriteSettings(wxOutputStream& stream, bool settingsOnly) co
                                  s.m_fixation_valid ? 1.0 : 0.0, s.m_x, s.m_y, s.m_gaze_valid ? 1.0 : 0.0)
                 << EscapeGazeField(s.m_user_data) << FormatCLocale("^%.3f^%.3f^\n", s.m_left_pupil, s.m_right_pupil);
     out << wxString(k::END_DATA) << wxS(" \n");
-    return stream.IsOk();
 }
 
 void CGazePointData::ReadSettings(wxInputStream& stream, CGazeDisplaySettings* user)

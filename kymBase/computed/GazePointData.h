@@ -16,6 +16,8 @@
 #include <ostream>
 #include <vector>
 
+class wxCLocaleTextOutputStream;
+
 struct CGazeSample
 {
     float m_time = 0.0f;                 // seconds, on the eye tracker's clock
@@ -144,6 +146,7 @@ public:
     // settingsOnly. CR LF line ends, "." decimals. Texts are escaped so that a caret
     // or a line end in them stays inside its field. False when the stream failed.
     bool WriteSettings(wxOutputStream& stream, bool settingsOnly) const;
+    void WriteSettings(wxCLocaleTextOutputStream& out, bool settingsOnly) const;
     // Reads a gaze-point block; never fails, a block cut short keeps what was read.
     // The user's settings the block carries go into `user` when one is given (a
     // document's settings member), else they are passed over (a block's member).
