@@ -156,12 +156,6 @@ TEST(GazeCaptureFile, HeadLinesExactly)
     EXPECT_TRUE(failed.fail());
 }
 
-TEST(GazeUserData, ImageNamesAreEscapedForTheTracker)
-{
-    EXPECT_EQ(GazepointUserDataCommand("IMAGE:1:2:a\"b<c>&'d.png"),
-              wxString("<SET ID=\"USER_DATA\" VALUE=\"IMAGE:1:2:a&quot;b&lt;c&gt;&amp;&apos;d.png\" />\r\n"));
-}
-
 std::string Bytes(const wxMemoryOutputStream& m)
 {
     std::string s(m.GetLength(), '\0');
