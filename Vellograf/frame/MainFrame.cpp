@@ -86,6 +86,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     HandOverProgressWindows();
     m_eye_tracker_session =
         std::make_unique<CEyeTrackerSession>([this] { return m_doc ? &m_doc->GetDataModule() : nullptr; });
+    m_eye_tracker_session->SetStatusSink([this](const wxString& text) { SetStatusText(text, 1); });
     Bind(wxEVT_CHART_CURSOR_MOVED, &CMainFrame::OnChartCursorsMoved, this);
     BindNotAvailableCommands();
     BindFileCommands();

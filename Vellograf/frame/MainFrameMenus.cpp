@@ -298,6 +298,8 @@ void CMainFrame::CreateMenuBar()
         auto* device = new wxMenu;
         device->AppendCheckItem(ID_EXTERNAL_ENABLE_FIRST + n, _("Enable"));
         device->Append(ID_EXTERNAL_SETUP_FIRST + n, _("Setup"));
+        if (n == EYE_TRACKER_DEVICE)
+            device->Append(ID_EYE_TRACKING_WINDOW, _("Eye Tracking Window"));
         m_external_devices_menu->Append(ID_EXTERNAL_MENU_FIRST + n, GetExternalDeviceName(n), device);
     }
     m_external_devices_menu->AppendSeparator();

@@ -105,6 +105,8 @@ private:
 
 // The eye tracker's switch among the external devices (its Enable and Setup items).
 constexpr int EYE_TRACKER_DEVICE = 4;
+// The frame's command that opens the eye-tracking window, on the tracker's menu too.
+constexpr int ID_EYE_TRACKING_WINDOW = 11096;
 
 // Shows the set-up over the program's settings and the eye tracker's switch; after
 // OK takes both back (the switch waits while a recording runs) and points the

@@ -45,6 +45,13 @@ bool CEyeTrackerSession::ResolveAddress(wxString& host, int& port)
     return true;
 }
 
+void CEyeTrackerSession::Say(const wxString& text)
+{
+    m_status = text;
+    if (m_status_sink)
+        m_status_sink(text);
+}
+
 void CEyeTrackerSession::OnTimer(wxTimerEvent&)
 {
     Poll();
@@ -103,13 +110,13 @@ void CEyeTrackerSession::Begin(CDataModule& module)
     int port = 0;
     if (!ResolveAddress(host, port))
     {
-        m_status = _("The simulated eye tracker could not start.");
+        Say(_("The simulated eye tracker could not start."));
         return;
     }
     m_link->SetAddress(host, port);
     if (!m_link->IsConnected() && m_link->Connect() != 0)
     {
-        m_status = m_link->GetLastError();
+        Say(m_link->GetLastError());
         wxLogWarning(_("Eye tracking is on, but %s: this recording has no gaze data."), m_link->GetLastError());
         // Not asked again for this recording.
         m_block = block;
@@ -126,7 +133,7 @@ void CEyeTrackerSession::Begin(CDataModule& module)
     const wxString folder = block->GetWorkingFolder();
     if (!folder.empty() && wxFileName::DirExists(folder))
         m_capture.open(JoinPath(folder, CAPTURE_FILE).fn_str(), std::ios::binary | std::ios::trunc);
-    m_status = wxString::Format(_("Eye tracker connected at %s:%d"), host, port);
+    Say(wxString::Format(_("Eye tracker connected at %s:%d"), host, port));
 }
 
 void CEyeTrackerSession::Drain()
@@ -173,8 +180,22 @@ void CEyeTrackerSession::End(bool moduleAlive)
     }
     if (m_capture.is_open())
         m_capture.close();
-    if (moduleAlive && m_block && !m_block->GetGazeData().m_samples.empty())
-        m_status = wxString::Format(_("%zu gaze samples recorded"), m_block->GetGazeData().m_samples.size());
+    if (moduleAlive && m_block && m_block_module)
+    {
+        const CGazePointData& gaze = m_block->GetGazeData();
+        // The document's record names the tracker and screen of its last recording.
+        CGazePointData& document = m_block_module->GetEyeTrackerData();
+        if (gaze.m_screen_width > 0.0f)
+        {
+            document.SetScreen(gaze.m_origin_x, gaze.m_origin_y, gaze.m_screen_width, gaze.m_screen_height);
+            document.m_tracker_name = gaze.m_tracker_name;
+            document.m_tracker_serial_number = gaze.m_tracker_serial_number;
+            document.m_tracker_api = gaze.m_tracker_api;
+            document.m_tracker_company = gaze.m_tracker_company;
+        }
+        if (m_link->IsConnected() || !gaze.m_samples.empty())
+            Say(wxString::Format(_("Eye tracking: %zu gaze samples recorded"), gaze.m_samples.size()));
+    }
     m_block = nullptr;
     m_block_module = nullptr;
 }

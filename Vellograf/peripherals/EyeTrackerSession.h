@@ -29,6 +29,9 @@ public:
     explicit CEyeTrackerSession(ModuleSource module);
     ~CEyeTrackerSession() override;
 
+    // Where the session says what it does (the frame's status line).
+    void SetStatusSink(std::function<void(const wxString&)> sink) { m_status_sink = std::move(sink); }
+
     // One step of the timer (tests call it directly).
     void Poll();
 
@@ -45,6 +48,7 @@ private:
     void Drain();
     void End(bool moduleAlive);
     void Attach(CDataModule* module, bool on);
+    void Say(const wxString& text);
 
     ModuleSource m_module;
     wxTimer m_timer;
@@ -56,4 +60,5 @@ private:
     COnlineBlock* m_block = nullptr;         // the block being recorded into
     std::ofstream m_capture;
     wxString m_status;
+    std::function<void(const wxString&)> m_status_sink;
 };

@@ -15,12 +15,15 @@
 #include "frame/FrameIds.h"
 #include "peripherals/EyeTrackerDialog.h"
 #include "peripherals/EyeTrackerSession.h"
+#include "displays/EyeTrackingDisplay.h"
 #include "shared/HtmlMsgDialog.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/aui/aui.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -230,6 +233,8 @@ TEST_F(EyeTrackerRoadTest, SetUpRecordSaveAndOpenAgain)
         const COnlineBlock* block = Module().GetRecordingBlock();
         return block && !const_cast<COnlineBlock*>(block)->GetGazeData().m_samples.empty();
     }));
+    EXPECT_TRUE(m_frame->GetStatusBar()->GetStatusText(1).StartsWith("Eye tracker connected at 127.0.0.1:"))
+        << m_frame->GetStatusBar()->GetStatusText(1);
     ASSERT_EQ(Module().SendUserData("IMAGE:40:50:face \"1\".png"), 0);
     ASSERT_TRUE(Pump([&] {
         const auto& samples = Module().GetRecordingBlock()->GetGazeData().m_samples;
@@ -262,5 +267,11 @@ TEST_F(EyeTrackerRoadTest, SetUpRecordSaveAndOpenAgain)
     EXPECT_EQ(CGazePointData::DisplaySettings().aoi[0].m_c, 300.0f);
     EXPECT_EQ(CGazePointData::DisplaySettings().time_offset, -0.125f);
     EXPECT_EQ(CGazePointData::DisplaySettings().tracker_port, tracker.GetPort());
+    EXPECT_EQ(Module().GetEyeTrackerData().m_tracker_name, "Simulated tracker");
+
+    // The eye-tracking window opens from the tracker's menu.
+    ASSERT_NE(ExternalDevicesMenu()->FindItem(ID_EYE_TRACKING_WINDOW), nullptr);
+    Command(ID_EYE_TRACKING_WINDOW);
+    EXPECT_TRUE(m_frame->GetAuiManager().GetPane(m_frame->GetEyeTrackingDisplay()).IsShown());
 }
 } // namespace EyeTrackerDialogTestFile

@@ -215,7 +215,7 @@ TEST(EyeTrackerLink, CommandsSent)
     ASSERT_TRUE(WaitFor([&] { return !link.IsConnected(); }));
     tracker.ClearReceived();
     ASSERT_TRUE(link.SendUserData("COLOR:BLUE"));
-    EXPECT_EQ(tracker.Accepted(), 2);
+    EXPECT_TRUE(WaitFor([&] { return tracker.Accepted() == 2; }));
     const std::string again = "<SET ID=\"ENABLE_SEND_USER_DATA\" STATE=\"1\" />\r\n"
                               "<SET ID=\"USER_DATA\" VALUE=\"COLOR:BLUE\" />\r\n";
     ASSERT_TRUE(WaitFor([&] { return tracker.Received().size() >= again.size(); }));
