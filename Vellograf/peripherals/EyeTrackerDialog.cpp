@@ -263,6 +263,7 @@ int CEyeTrackingSetupDialog::GetSettings(UserEyeTrackerSetting& settings, bool& 
         a.m_shape = std::max(0, m_shape[i]->GetSelection());
     }
     settings.changed = true;
+    ++settings.generation;
     return 0;
 }
 

@@ -34,8 +34,9 @@ double CGazePointData::TrackerTimeAtBlockStart(const wxDateTime& blockStart) con
 bool CGazePointData::TestAndClearChanged()
 {
     CGazeDisplaySettings& settings = DisplaySettings();
-    const bool changed = settings.changed || m_new_data;
+    const bool changed = settings.changed || m_new_data || settings.generation != m_settings_seen;
     settings.changed = false;
+    m_settings_seen = settings.generation;
     m_new_data = false;
     return changed;
 }
@@ -313,6 +314,8 @@ void CGazePointData::ReadSettings(wxInputStream& stream, CGazeDisplaySettings* u
                 user->tracker_port = port;
         }
     }
+    if (user)
+        ++user->generation;
     m_format_version = 2;
     m_samples.clear();
     // The data header decides the layout of the sample lines.

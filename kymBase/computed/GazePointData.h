@@ -76,6 +76,9 @@ struct CGazeDisplaySettings
     std::array<CGazeAreaOfInterest, 4> aoi{};   // USEREYETRACKERSETTING_AOI
     int32_t packed_flags = 0;      // the show switches as last written or read
     bool changed = false;          // set by the set-up dialog, cleared by TestAndClearChanged
+    // Counts the changes (the set-up dialog's, a document's settings read), so
+    // that every block's gaze data sees each change once.
+    uint32_t generation = 0;
     // The tracker's address (EYETRACKER_HOST, EYETRACKER_PORT); "simulated" is the
     // program's own tracker.
     wxString tracker_host = wxS("127.0.0.1");
@@ -98,6 +101,7 @@ public:
     float m_screen_width = 0.0f, m_screen_height = 0.0f;
     float m_origin_x = 0.0f, m_origin_y = 0.0f;
     wxDateTime m_start_time;             // wall-clock time of the first gaze sample
+    uint32_t m_settings_seen = 0;        // the settings' generation this object last saw
 
     // The screen as left, top, width, height.
     std::array<float, 4> Screen() const { return {m_origin_x, m_origin_y, m_screen_width, m_screen_height}; }
@@ -137,8 +141,9 @@ public:
     // (the first sample's time less the data's lead and the user's time offset).
     double TrackerTimeAtBlockStart(const wxDateTime& blockStart) const;
 
-    // True when the user's settings were changed by the set-up dialog or records
-    // were parsed; clears both.
+    // True when the user's settings changed since this object last asked, or
+    // records were parsed; clears both (the settings' change only for this object,
+    // so that each block recomputes its eye-tracking channels once per change).
     bool TestAndClearChanged();
 
     // The gaze-point block: the settings part (start time, screen, the tracker's
