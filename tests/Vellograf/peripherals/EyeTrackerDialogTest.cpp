@@ -274,4 +274,29 @@ TEST_F(EyeTrackerRoadTest, SetUpRecordSaveAndOpenAgain)
     Command(ID_EYE_TRACKING_WINDOW);
     EXPECT_TRUE(m_frame->GetAuiManager().GetPane(m_frame->GetEyeTrackingDisplay()).IsShown());
 }
+// With nothing listening at the tracker's address the recording goes on without
+// gaze data, and the status line names the address and the reason.
+TEST_F(EyeTrackerRoadTest, NoTrackerListeningIsSaidAndTheRecordingGoesOn)
+{
+    int port = 0;
+    {
+        CSimulatedEyeTracker gone;
+        ASSERT_TRUE(gone.Start());
+        port = gone.GetPort();
+    }
+    CGazePointData::DisplaySettings().tracker_host = "127.0.0.1";
+    CGazePointData::DisplaySettings().tracker_port = port;
+    ASSERT_TRUE(Module().ToggleExternalDevice(EYE_TRACKER_DEVICE));
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    ASSERT_NO_FATAL_FAILURE(StartRecording());
+    const wxString expected = wxString::Format("no eye tracker answers at 127.0.0.1:%d", port);
+    ASSERT_TRUE(Pump([&] { return m_frame->GetStatusBar()->GetStatusText(1).StartsWith(expected); }))
+        << m_frame->GetStatusBar()->GetStatusText(1);
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    ASSERT_EQ(m_doc->Stop(), 0);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    EXPECT_TRUE(Module().GetBlockList().front().GetGazeData().m_samples.empty());
+    EXPECT_GE(Module().GetRecordedPointCount(), 1000);
+}
 } // namespace EyeTrackerDialogTestFile
