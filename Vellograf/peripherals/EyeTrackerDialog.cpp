@@ -1,6 +1,7 @@
 #include "peripherals/EyeTrackerDialog.h"
 
 #include "datamodule/DataModule.h"
+#include "peripherals/EyeTrackerSession.h"
 #include "shared/DialogScale.h"
 #include "shared/HtmlMsgDialog.h"
 
@@ -386,6 +387,7 @@ bool ShowEyeTrackerSetup(wxWindow* parent, CDataModule& module)
         return false;
     bool enable = false;
     dialog.GetSettings(settings, enable);
+    CEyeTrackerSession::SaveAddress(module.GetWorkingFolder());
     if (enable != module.GetOptionFlag(EYE_TRACKER_DEVICE) && module.ToggleExternalDevice(EYE_TRACKER_DEVICE) != enable)
         wxMessageBox(_("Stop recording before switching the eye tracker on or off."),
                      CEyeTrackingSetupDialog::DefaultTitle(), wxOK | wxICON_INFORMATION, parent);

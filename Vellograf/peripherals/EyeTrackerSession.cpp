@@ -6,7 +6,9 @@
 #include "datamodule/DataModule.h"
 #include "devices/eyetracker/SimulatedEyeTracker.h"
 #include "foundation/Folders.h"
+#include "foundation/MemberLines.h"
 
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -45,6 +47,40 @@ bool CEyeTrackerSession::ResolveAddress(wxString& host, int& port)
     return true;
 }
 
+bool CEyeTrackerSession::SaveAddress(const wxString& workingFolder)
+{
+    if (workingFolder.empty() || !wxFileName::DirExists(workingFolder))
+        return false;
+    const CGazeDisplaySettings& settings = CGazePointData::DisplaySettings();
+    const wxString text = wxS("EYETRACKER_HOST^") + EscapeGazeField(settings.tracker_host) +
+                          wxString::Format(wxS("^\r\nEYETRACKER_PORT^%d^\r\n"), settings.tracker_port);
+    wxFFile file(JoinPath(workingFolder, ADDRESS_FILE), wxS("wb"));
+    return file.IsOpened() && file.Write(text, wxConvUTF8) && file.Close();
+}
+
+void CEyeTrackerSession::LoadAddress(const wxString& workingFolder)
+{
+    const wxString path = JoinPath(workingFolder, ADDRESS_FILE);
+    wxLogNull quiet;
+    wxFFile file(path, wxS("rb"));
+    wxString text;
+    // A few lines; anything larger is not this file.
+    if (!file.IsOpened() || file.Length() > 4096 || !file.ReadAll(&text, wxConvUTF8))
+        return;
+    CGazeDisplaySettings& settings = CGazePointData::DisplaySettings();
+    for (const wxString& line : wxSplit(text, '\n', '\0'))
+    {
+        const std::vector<wxString> fields = SplitFields(wxString(line).Trim(), '^');
+        if (fields.size() < 2)
+            continue;
+        int32_t port = 0;
+        if (fields[0] == wxS("EYETRACKER_HOST") && !fields[1].empty())
+            settings.tracker_host = UnescapeGazeField(fields[1]).Left(255);
+        else if (fields[0] == wxS("EYETRACKER_PORT") && ParseMemberInt(fields[1], port) && port > 0 && port <= 65535)
+            settings.tracker_port = port;
+    }
+}
+
 void CEyeTrackerSession::Say(const wxString& text)
 {
     m_status = text;
@@ -61,6 +97,8 @@ void CEyeTrackerSession::Attach(CDataModule* module, bool on)
 {
     if (!module)
         return;
+    if (module != m_attached)
+        LoadAddress(module->GetWorkingFolder());
     if (on)
     {
         std::weak_ptr<CEyeTrackerLink> weak = m_link;

@@ -38,6 +38,12 @@ public:
     // The host and port the link is pointed at: the user's, or the simulated
     // tracker's when the host is "simulated".
     static bool ResolveAddress(wxString& host, int& port);
+    // The tracker's address is a setting of this computer, kept in the working
+    // folder's "eyetracker_setup.txt" (never in a document). Load leaves the
+    // settings as they are when the file is absent or names no valid address.
+    static constexpr const char* ADDRESS_FILE = "eyetracker_setup.txt";
+    static bool SaveAddress(const wxString& workingFolder);
+    static void LoadAddress(const wxString& workingFolder);
     bool IsCapturing() const { return m_block != nullptr; }
     const CEyeTrackerLink& GetLink() const { return *m_link; }
     wxString GetStatusText() const { return m_status; }

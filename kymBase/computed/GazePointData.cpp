@@ -105,8 +105,6 @@ const char* const NAME = "EYETRACKERNAME";
 const char* const SERIAL = "EYETRACKER_SERIALNUMBER";
 const char* const API = "EYETRACKER_API";
 const char* const COMPANY = "EYETRACKER_COMPANY";
-const char* const HOST = "EYETRACKER_HOST";
-const char* const PORT = "EYETRACKER_PORT";
 const char* const SCALING = "USEREYETRACKERSETTING_DSPLY_SCALING";
 const char* const DURATION = "USEREYETRACKERSETTING_GAZE_DURATION";
 const char* const CIRCLE = "USEREYETRACKERSETTING_CIRCLE_SIZE";
@@ -226,8 +224,6 @@ void CGazePointData::WriteSettings(wxCLocaleTextOutputStream& out, bool settings
         out << wxString(k::AOI) << caret << a.m_shape << caret << static_cast<double>(a.m_a) << caret
             << static_cast<double>(a.m_b) << caret << static_cast<double>(a.m_c) << caret
             << static_cast<double>(a.m_d) << end;
-    out << wxString(k::HOST) << caret << EscapeGazeField(user.tracker_host) << end;
-    out << wxString(k::PORT) << caret << static_cast<int32_t>(user.tracker_port) << end;
     out << wxString(k::END_SETTINGS) << wxS(" \n");
     out << wxString(k::BEGIN_DATA_V2) << wxS(" \n");
     if (!settingsOnly)
@@ -304,14 +300,6 @@ void CGazePointData::ReadSettings(wxInputStream& stream, CGazeDisplaySettings* u
             a.m_b = k::Real(f, 3);
             a.m_c = k::Real(f, 4);
             a.m_d = k::Real(f, 5);
-        }
-        else if (key == k::HOST)
-            user->tracker_host = k::Text(f, 1);
-        else if (key == k::PORT)
-        {
-            const int32_t port = k::Integer(f, 1);
-            if (port > 0 && port <= 65535)
-                user->tracker_port = port;
         }
     }
     if (user)

@@ -79,8 +79,9 @@ struct CGazeDisplaySettings
     // Counts the changes (the set-up dialog's, a document's settings read), so
     // that every block's gaze data sees each change once.
     uint32_t generation = 0;
-    // The tracker's address (EYETRACKER_HOST, EYETRACKER_PORT); "simulated" is the
-    // program's own tracker.
+    // The tracker's address; "simulated" is the program's own tracker. A setting
+    // of this computer, never of a document: a file from elsewhere must not make
+    // the program connect to a host the user did not name.
     wxString tracker_host = wxS("127.0.0.1");
     int tracker_port = DEFAULT_TRACKER_PORT;
 };

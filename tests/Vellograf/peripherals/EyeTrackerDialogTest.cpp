@@ -7,6 +7,7 @@
 
 #include "kymBase/computed/GazeSettingsGuard.h"
 #include "support/CommaLocale.h"
+#include "support/TempDir.h"
 
 #include "computed/GazePointData.h"
 #include "data/OnlineBlock.h"
@@ -19,6 +20,7 @@
 #include "shared/HtmlMsgDialog.h"
 
 #include <wx/button.h>
+#include <wx/ffile.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
@@ -171,6 +173,44 @@ TEST(EyeTrackerDialog, ControlsAndTheValuesTheyMove)
     EXPECT_NE(dynamic_cast<CEyeTrackingSetupDialog*>(byName.get()), nullptr);
 }
 
+// The tracker's address kept in the working folder: texts with carets and line
+// ends come back whole; a damaged file or a port out of range changes nothing.
+TEST(EyeTrackerAddressFile, RoundTripAndDamage)
+{
+    CGazeSettingsGuard guard;
+    CTempDir dir;
+    const wxString folder = dir.Path().string();
+    CGazeDisplaySettings& settings = CGazePointData::DisplaySettings();
+    settings.tracker_host = "lab^pc\nEYETRACKER_PORT^1^";
+    settings.tracker_port = 5000;
+    ASSERT_TRUE(CEyeTrackerSession::SaveAddress(folder));
+    settings = {};
+    CEyeTrackerSession::LoadAddress(folder);
+    EXPECT_EQ(settings.tracker_host, "lab^pc\nEYETRACKER_PORT^1^");
+    EXPECT_EQ(settings.tracker_port, 5000);
+
+    const struct
+    {
+        const char* text;
+        const char* host;
+        int port;
+    } files[] = {{"EYETRACKER_PORT^70000^\r\n", "127.0.0.1", 4242},
+                 {"EYETRACKER_PORT^12ab^\r\nEYETRACKER_HOST^^\r\n", "127.0.0.1", 4242},
+                 {"garbage", "127.0.0.1", 4242},
+                 {"EYETRACKER_HOST^simulated^\nEYETRACKER_PORT^4243^", "simulated", 4243}};
+    for (const auto& f : files)
+    {
+        settings = {};
+        wxFFile(wxString(folder) + "/" + CEyeTrackerSession::ADDRESS_FILE, "wb").Write(wxString(f.text));
+        CEyeTrackerSession::LoadAddress(folder);
+        EXPECT_EQ(settings.tracker_host, f.host) << f.text;
+        EXPECT_EQ(settings.tracker_port, f.port) << f.text;
+    }
+    settings = {};
+    CEyeTrackerSession::LoadAddress(folder + "/absent");
+    EXPECT_EQ(settings.tracker_host, "127.0.0.1");
+}
+
 class EyeTrackerRoadTest : public CFrameDocumentFixture
 {
 protected:
@@ -266,8 +306,13 @@ TEST_F(EyeTrackerRoadTest, SetUpRecordSaveAndOpenAgain)
     EXPECT_EQ(back.m_tracker_name, "Simulated tracker");
     EXPECT_EQ(CGazePointData::DisplaySettings().aoi[0].m_c, 300.0f);
     EXPECT_EQ(CGazePointData::DisplaySettings().time_offset, -0.125f);
-    EXPECT_EQ(CGazePointData::DisplaySettings().tracker_port, tracker.GetPort());
+    EXPECT_EQ(CGazePointData::DisplaySettings().tracker_port, CGazeDisplaySettings::DEFAULT_TRACKER_PORT)
+        << "the address is no document's";
     EXPECT_EQ(Module().GetEyeTrackerData().m_tracker_name, "Simulated tracker");
+    // It is this computer's: kept in the working folder since the set-up's OK.
+    CEyeTrackerSession::LoadAddress(Module().GetWorkingFolder());
+    EXPECT_EQ(CGazePointData::DisplaySettings().tracker_host, "127.0.0.1");
+    EXPECT_EQ(CGazePointData::DisplaySettings().tracker_port, tracker.GetPort());
 
     // The eye-tracking window opens from the tracker's menu.
     ASSERT_NE(ExternalDevicesMenu()->FindItem(ID_EYE_TRACKING_WINDOW), nullptr);

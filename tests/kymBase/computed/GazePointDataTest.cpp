@@ -87,8 +87,6 @@ TEST(GazePointBlock, ExactTextOfAWrittenBlock)
                              "USEREYETRACKERSETTING_AOI^1^100.0000000000000000^50.5000000000000000^20.0000000000000000^" + Z + "^\r\n"
                              "USEREYETRACKERSETTING_AOI^0^" + Z + "^" + Z + "^" + Z + "^" + Z + "^\r\n"
                              "USEREYETRACKERSETTING_AOI^0^" + Z + "^" + Z + "^" + Z + "^" + Z + "^\r\n"
-                             "EYETRACKER_HOST^127.0.0.1^\r\n"
-                             "EYETRACKER_PORT^4242^\r\n"
                              "END_GAZEPOINT_SETTINGS \r\n"
                              "BEGIN_GAZEPOINTv2_DATA \r\n";
     EXPECT_EQ(Written(data, true), head + "END_GAZEPOINT_DATA \r\n");
@@ -147,14 +145,12 @@ TEST(GazePointBlock, HostileTextsRoundTrip)
         EXPECT_EQ(CGazePointData::DisplaySettings().aoi[1].m_shape, before.aoi[1].m_shape);
         EXPECT_EQ(CGazePointData::DisplaySettings().scaling, before.scaling);
     }
-    // A text the user typed as the tracker's host stays one field too.
-    CGazePointData::DisplaySettings().tracker_host = "host^USEREYETRACKERSETTING_DSPLY_SCALING^90";
-    const std::string text = Written(CGazePointData(), true);
+    // The tracker's address is no document's: a block naming one changes nothing.
     CGazeDisplaySettings read;
     CGazePointData back;
-    Read(back, text, &read);
-    EXPECT_EQ(read.tracker_host, "host^USEREYETRACKERSETTING_DSPLY_SCALING^90");
-    EXPECT_EQ(read.scaling, 25);
+    Read(back, "EYETRACKER_HOST^far.example^\nEYETRACKER_PORT^80^\n", &read);
+    EXPECT_EQ(read.tracker_host, "127.0.0.1");
+    EXPECT_EQ(read.tracker_port, CGazeDisplaySettings::DEFAULT_TRACKER_PORT);
 }
 
 // Hand-written blocks of other writers: the original layout with 22 fields per
@@ -222,7 +218,7 @@ TEST(GazePointBlock, ReadingHandWrittenBlocks)
              "USEREYETRACKERSETTING_AOI^1^1^1^1^1^\nUSEREYETRACKERSETTING_AOI^1^1^1^1^1^\n"
              "USEREYETRACKERSETTING_AOI^1^1^1^1^1^\nUSEREYETRACKERSETTING_AOI^7^nan^1e300^-1^1^\n"
              "USEREYETRACKERSETTING_AOI^2^8^8^8^8^\nUSEREYETRACKERSETTING_DSPLY_SCALING^100000^\n"
-             "USEREYETRACKERSETTING_TIME_OFFSET^inf^\nEYETRACKER_PORT^99999^\n",
+             "USEREYETRACKERSETTING_TIME_OFFSET^inf^\n",
              &user);
         EXPECT_EQ(user.aoi[3].m_shape, CGazeAreaOfInterest::SHAPE_NONE);
         EXPECT_EQ(user.aoi[3].m_a, 0.0f);
@@ -231,7 +227,6 @@ TEST(GazePointBlock, ReadingHandWrittenBlocks)
         EXPECT_EQ(user.aoi[0].m_a, 1.0f);
         EXPECT_EQ(user.scaling, 100);
         EXPECT_EQ(user.time_offset, 0.0f);
-        EXPECT_EQ(user.tracker_port, CGazeDisplaySettings::DEFAULT_TRACKER_PORT);
         EXPECT_TRUE(data.m_samples.empty());
     }
     {

@@ -162,8 +162,6 @@ CExperimentSettings FullExperiment()
                                  "USEREYETRACKERSETTING_AOI^1^100.0000000000000000^50.5000000000000000^20.0000000000000000^0.0000000000000000^",
                                  "USEREYETRACKERSETTING_AOI^0^0.0000000000000000^0.0000000000000000^0.0000000000000000^0.0000000000000000^",
                                  "USEREYETRACKERSETTING_AOI^2^-5.0000000000000000^0.0000000000000000^0.0000000000000000^7.2500000000000000^",
-                                 "EYETRACKER_HOST^lab-pc^",
-                                 "EYETRACKER_PORT^4243^",
                                  "END_GAZEPOINT_SETTINGS ",
                                  "BEGIN_GAZEPOINTv2_DATA ",
                                  "END_GAZEPOINT_DATA "});
