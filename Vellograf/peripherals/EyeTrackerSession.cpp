@@ -120,6 +120,8 @@ void CEyeTrackerSession::Attach(CDataModule* module, bool on)
 
 void CEyeTrackerSession::Poll()
 {
+    if (m_say_again > 0 && --m_say_again == 0)
+        Say(m_status);
     CDataModule* module = m_module ? m_module() : nullptr;
     const bool on = module && module->GetOptionFlag(EYE_TRACKER_DEVICE);
     if (module != m_attached || (module && on != module->IsEyeLinkOn()))
@@ -232,7 +234,10 @@ void CEyeTrackerSession::End(bool moduleAlive)
             document.m_tracker_company = gaze.m_tracker_company;
         }
         if (m_link->IsConnected() || !gaze.m_samples.empty())
+        {
             Say(wxString::Format(_("Eye tracking: %zu gaze samples recorded"), gaze.m_samples.size()));
+            m_say_again = 4;
+        }
     }
     m_block = nullptr;
     m_block_module = nullptr;

@@ -67,4 +67,7 @@ private:
     std::ofstream m_capture;
     wxString m_status;
     std::function<void(const wxString&)> m_status_sink;
+    // The recording window clears the status line when a recording stops, maybe
+    // after the session said its word: it is said again a few steps later.
+    int m_say_again = 0;
 };

@@ -284,6 +284,13 @@ TEST_F(EyeTrackerRoadTest, SetUpRecordSaveAndOpenAgain)
     ASSERT_EQ(m_doc->Stop(), 0);
     Pump([] { return false; }, 20);
     ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    // The status line says how many were taken (after the recording window's own
+    // word), once the last records are in.
+    EXPECT_TRUE(Pump([&] {
+        const size_t n = Module().GetBlockList().front().GetGazeData().m_samples.size();
+        return m_frame->GetStatusBar()->GetStatusText(1) ==
+               wxString::Format("Eye tracking: %zu gaze samples recorded", n);
+    }, 600)) << m_frame->GetStatusBar()->GetStatusText(1);
     const CGazePointData recorded = Module().GetBlockList().front().GetGazeData();
     ASSERT_GT(recorded.m_samples.size(), 10u);
     EXPECT_EQ(recorded.m_screen_width, 1280.0f);
