@@ -7,6 +7,7 @@
 #include "frame/DeviceStatusDialog.h"
 #include "scope/ScopeWindow.h"
 #include "videocapture/VideoCaptureRun.h"
+#include "peripherals/EyeTrackerSession.h"
 
 #include "acquisition/AcquisitionModule.h"
 #include "charts/ChartEvents.h"
@@ -83,6 +84,9 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
         return false;
     CreateControls();
     HandOverProgressWindows();
+    m_eye_tracker_session =
+        std::make_unique<CEyeTrackerSession>([this] { return m_doc ? &m_doc->GetDataModule() : nullptr; });
+    m_eye_tracker_session->SetStatusSink([this](const wxString& text) { SetStatusText(text, 1); });
     Bind(wxEVT_CHART_CURSOR_MOVED, &CMainFrame::OnChartCursorsMoved, this);
     BindNotAvailableCommands();
     BindFileCommands();
@@ -109,6 +113,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
 // An acquisition still running is ended before anything it reports to goes.
 CMainFrame::~CMainFrame()
 {
+    m_eye_tracker_session.reset();
     if (IHtmlPrinter::Get() == m_html_page_printer.get())
         IHtmlPrinter::Set(nullptr);
     if (m_doc)

@@ -927,6 +927,7 @@ private:
     void OnVideoCaptureSetup(wxCommandEvent& event);
     // Video recorded beside the data (made with the frame's commands).
     std::unique_ptr<class CVideoCaptureRun> m_video_capture;
+    std::unique_ptr<class CEyeTrackerSession> m_eye_tracker_session;
 
 public:
     CVideoCaptureRun* GetVideoCapture() const { return m_video_capture.get(); }

@@ -9,6 +9,7 @@
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "peripherals/EyeTrackerDialog.h"
 #include "peripherals/PeripheralCommands.h"
 
 #include <wx/aui/auibar.h>
@@ -203,6 +204,11 @@ void CMainFrame::OnExternalDeviceSetup(wxCommandEvent& event)
     if (n == WII_REMOTE_DEVICE)
     {
         ShowWiiSetup(this, m_doc->GetDataModule());
+        return;
+    }
+    if (n == EYE_TRACKER_DEVICE)
+    {
+        ShowEyeTrackerSetup(this, m_doc->GetDataModule());
         return;
     }
     if (m_doc->GetDataModule().SetupExternalDevice(n) == 11 && n >= 0 && n < EXTERNAL_DEVICE_COUNT)

@@ -2,6 +2,7 @@
 #include "frame/MainFrame.h"
 #include "document/VgfDocument.h"
 #include "mainwin/ProMainWindow.h"
+#include "peripherals/EyeTrackerDialog.h"
 #include "peripherals/PeripheralCommands.h"
 
 #include <wx/artprov.h>
@@ -169,7 +170,7 @@ const SMenuRow HELP_MENU_TAIL[] = {
 };
 
 // External devices that have a submenu of their own.
-constexpr int EXTERNAL_MENU_DEVICES[] = {0, 1, WII_REMOTE_DEVICE, 10};
+constexpr int EXTERNAL_MENU_DEVICES[] = {0, 1, WII_REMOTE_DEVICE, EYE_TRACKER_DEVICE, 10};
 
 wxMenuItem* MakeItem(wxMenu* menu, const SMenuRow& row)
 {
@@ -297,6 +298,8 @@ void CMainFrame::CreateMenuBar()
         auto* device = new wxMenu;
         device->AppendCheckItem(ID_EXTERNAL_ENABLE_FIRST + n, _("Enable"));
         device->Append(ID_EXTERNAL_SETUP_FIRST + n, _("Setup"));
+        if (n == EYE_TRACKER_DEVICE)
+            device->Append(ID_EYE_TRACKING_WINDOW, _("Eye Tracking Window"));
         m_external_devices_menu->Append(ID_EXTERNAL_MENU_FIRST + n, GetExternalDeviceName(n), device);
     }
     m_external_devices_menu->AppendSeparator();

@@ -124,6 +124,7 @@ int32_t CGazePointData::BuildImageList(double samplingRate, const wxDateTime& bl
     m_images.clear();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double t0 = TrackerTimeAtBlockStart(blockStart);
+    const auto& areas = DisplaySettings().aoi;
     auto index = [&](float time) {
         const double i = (static_cast<double>(time) - t0) * samplingRate;
         if (!(i >= 0.0))
@@ -177,8 +178,8 @@ int32_t CGazePointData::BuildImageList(double samplingRate, const wxDateTime& bl
             const double elapsed = static_cast<double>(g.m_time) - m_samples[seg.begin].m_time;
             // Time in an area: the time from this sample to the next of the segment.
             const double held = k + 1 < seg.end ? static_cast<double>(m_samples[k + 1].m_time) - g.m_time : 0.0;
-            for (size_t a = 0; a < m_areas.size(); ++a)
-                if (m_areas[a].Contains(static_cast<float>(px - imageX), static_cast<float>(py - imageY)))
+            for (size_t a = 0; a < areas.size(); ++a)
+                if (areas[a].Contains(static_cast<float>(px - imageX), static_cast<float>(py - imageY)))
                 {
                     if (s.m_timeToAoi[a] < 0.0f)
                         s.m_timeToAoi[a] = static_cast<float>(elapsed);

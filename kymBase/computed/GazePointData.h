@@ -1,10 +1,12 @@
 #pragma once
-// Eye-tracking data recorded with a block, and the eye tracker's user settings that
-// the eye-tracking channels read: the gaze samples in time order, the screen and the
-// display origin, the start of the gaze data, the user's time offset and the four
-// areas of interest. The block holds it by value; the samples arrive with the
-// eye-tracking devices. How gaze data are shown is one record for the whole program.
+// Eye-tracking data recorded with a block: the gaze samples in time order, the
+// screen and the display origin, the start of the gaze data and the tracker's
+// identification, and the text block they are stored in ("gazepoint" members of a
+// data file). The user's eye-tracker settings (display, time offset, the four areas
+// of interest, the tracker's address) are one record for the whole program; the
+// block's object writes them with its data and a document's reader takes them back.
 #include <wx/datetime.h>
+#include <wx/stream.h>
 #include <wx/string.h>
 
 #include "computed/GazeImageStats.h"
@@ -13,6 +15,8 @@
 #include <cstdint>
 #include <ostream>
 #include <vector>
+
+class wxCLocaleTextOutputStream;
 
 struct CGazeSample
 {
@@ -24,6 +28,8 @@ struct CGazeSample
     float m_fixation_x = 0.0f, m_fixation_y = 0.0f;
     float m_fixation_duration = 0.0f;
     float m_fixation_number = 0.0f;
+    float m_fixation_start = 0.0f;       // seconds, on the eye tracker's clock
+    bool m_fixation_valid = false;
     wxString m_user_data;                // the user-data text in effect ("IMAGE:...", "COLOR:...")
     bool m_gaze_valid = true;            // the tracker found the gaze position
 };
@@ -51,9 +57,13 @@ struct CGazeAreaOfInterest
     }
 };
 
-// How gaze data are shown (one record for the whole program).
+// The user's eye-tracker settings (one record for the whole program): how gaze
+// data are shown, the time offset, the areas of interest, and where the tracker
+// listens.
 struct CGazeDisplaySettings
 {
+    static constexpr int DEFAULT_TRACKER_PORT = 4242;
+
     int scaling = 25;              // USEREYETRACKERSETTING_DSPLY_SCALING, percent
     float gaze_duration = 3.0f;    // USEREYETRACKERSETTING_GAZE_DURATION, seconds
     int circle_size = 30;          // USEREYETRACKERSETTING_CIRCLE_SIZE, radius per second of fixation
@@ -64,7 +74,18 @@ struct CGazeDisplaySettings
     bool show_fixations = true;
     bool show_heatmap = true;
     std::array<CGazeAreaOfInterest, 4> aoi{};   // USEREYETRACKERSETTING_AOI
+    int32_t packed_flags = 0;      // the show switches as last written or read
+    bool changed = false;          // set by the set-up dialog, cleared by TestAndClearChanged
+    // Counts the changes (the set-up dialog's, a document's settings read), so
+    // that every block's gaze data sees each change once.
+    uint32_t generation = 0;
+    // The tracker's address; "simulated" is the program's own tracker. A setting
+    // of this computer, never of a document: a file from elsewhere must not make
+    // the program connect to a host the user did not name.
+    wxString tracker_host = wxS("127.0.0.1");
+    int tracker_port = DEFAULT_TRACKER_PORT;
 };
+using UserEyeTrackerSetting = CGazeDisplaySettings;
 
 class CGazePointData
 {
@@ -74,13 +95,14 @@ public:
     CGazePointData() = default;
     virtual ~CGazePointData() = default;
 
+    // A block's member that holds its gaze data.
+    static const wxString BLOCK_MEMBER_FILE;   // "gazepoint.txt"
+
     std::vector<CGazeSample> m_samples;
     float m_screen_width = 0.0f, m_screen_height = 0.0f;
     float m_origin_x = 0.0f, m_origin_y = 0.0f;
-    wxDateTime m_start_time;             // start of the gaze data
-    // User settings.
-    float m_time_offset = 0.0f;          // seconds added to every gaze sample's time
-    std::array<CGazeAreaOfInterest, AREA_COUNT> m_areas{};
+    wxDateTime m_start_time;             // wall-clock time of the first gaze sample
+    uint32_t m_settings_seen = 0;        // the settings' generation this object last saw
 
     // The screen as left, top, width, height.
     std::array<float, 4> Screen() const { return {m_origin_x, m_origin_y, m_screen_width, m_screen_height}; }
@@ -119,4 +141,29 @@ public:
     // The tracker time that lies at the start of a block starting at blockStart
     // (the first sample's time less the data's lead and the user's time offset).
     double TrackerTimeAtBlockStart(const wxDateTime& blockStart) const;
+
+    // True when the user's settings changed since this object last asked, or
+    // records were parsed; clears both (the settings' change only for this object,
+    // so that each block recomputes its eye-tracking channels once per change).
+    bool TestAndClearChanged();
+
+    // The gaze-point block: the settings part (start time, screen, the tracker's
+    // identification, the user's settings), then one line per sample unless
+    // settingsOnly. CR LF line ends, "." decimals. Texts are escaped so that a caret
+    // or a line end in them stays inside its field. False when the stream failed.
+    bool WriteSettings(wxOutputStream& stream, bool settingsOnly) const;
+    void WriteSettings(wxCLocaleTextOutputStream& out, bool settingsOnly) const;
+    // Reads a gaze-point block; never fails, a block cut short keeps what was read.
+    // The user's settings the block carries go into `user` when one is given (a
+    // document's settings member), else they are passed over (a block's member).
+    // The samples are replaced by those of the block.
+    void ReadSettings(wxInputStream& stream, CGazeDisplaySettings* user);
+    // The two as text (a data module keeps its member as lines).
+    wxString SettingsText(bool settingsOnly) const;
+    void ReadSettingsText(const wxString& text, CGazeDisplaySettings* user);
 };
+
+// A text field of a caret-separated line: "%", "^", CR and LF written as "%25",
+// "%5E", "%0D" and "%0A", and read back; any other "%" is kept as it stands.
+wxString EscapeGazeField(const wxString& text);
+wxString UnescapeGazeField(const wxString& text);

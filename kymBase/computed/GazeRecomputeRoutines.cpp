@@ -126,12 +126,13 @@ int32_t RecalcGazeAOI(CComputedChannelJob& job)
         return 0;
     const int area = TruncToInt32(c.definition.GetParameter(1));
     if (area < 0 || area >= CGazePointData::AREA_COUNT ||
-        gaze.m_areas[static_cast<size_t>(area)].m_shape == CGazeAreaOfInterest::SHAPE_NONE)
+        CGazePointData::DisplaySettings().aoi[static_cast<size_t>(area)].m_shape == CGazeAreaOfInterest::SHAPE_NONE)
     {
         std::fill(c.out.begin(), c.out.end(), 0.0f);
         return 0;
     }
-    const CGazeAreaOfInterest& aoi = gaze.m_areas[static_cast<size_t>(area)];
+    // A copy: the user may change the areas while the block is computed.
+    const CGazeAreaOfInterest aoi = CGazePointData::DisplaySettings().aoi[static_cast<size_t>(area)];
     const int mode = TruncToInt32(c.definition.GetParameter(2));
     const wxString& imageName = c.definition.m_expression;
     float imageX = -1.0f;

@@ -2,6 +2,7 @@
 
 #include "computed/GazePointData.h"
 #include "foundation/CFormat.h"
+#include "foundation/XmlElement.h"
 
 #include <wx/intl.h>
 
@@ -37,49 +38,7 @@ long long Truncated(float value)
     return static_cast<long long>(std::max(-limit, std::min(limit, static_cast<double>(value))));
 }
 
-bool IsNameChar(wxUniChar c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 bool IsBlank(wxUniChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// An attribute value with the XML entities the tracker escapes undone.
-wxString Unescaped(const wxString& raw)
-{
-    if (raw.find('&') == wxString::npos)
-        return raw;
-    static const std::pair<const char*, wxUniChar> entities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    wxString out;
-    for (size_t i = 0; i < raw.length();)
-    {
-        bool replaced = false;
-        if (raw[i] == '&')
-            for (const auto& [entity, c] : entities)
-                if (raw.compare(i, strlen(entity), entity) == 0)
-                {
-                    out += c;
-                    i += strlen(entity);
-                    replaced = true;
-                    break;
-                }
-        if (!replaced)
-            out += raw[i++];
-    }
-    return out;
-}
-
-using CAttributes = std::vector<std::pair<wxString, wxString>>;
-
-const wxString* Find(const CAttributes& attributes, const char* name)
-{
-    const wxString key(name);
-    for (const auto& [n, v] : attributes)
-        if (n == key)
-            return &v;
-    return nullptr;
-}
 
 // A decimal real in the C locale; the whole value must be the number.
 bool ToReal(const wxString& value, float& out)
@@ -103,73 +62,12 @@ bool ToReal(const wxString& value, float& out)
 bool ParseGazeRecord(const wxString& text, size_t begin, int32_t formatVersion, GazePointSample& sample,
                      size_t& end, wxString& error)
 {
-    const size_t n = text.length();
-    size_t i = begin + 4;   // after "<REC"
-    end = i;
-    gaze_record_text::CAttributes attributes;
-    for (;;)
-    {
-        while (i < n && gaze_record_text::IsBlank(text[i]))
-            ++i;
-        if (i >= n)
-        {
-            end = n;
-            error = _("the record ends before its closing \"/>\"");
-            return false;
-        }
-        if (text[i] == '>' || (text[i] == '/' && i + 1 < n && text[i + 1] == '>'))
-        {
-            end = text[i] == '>' ? i + 1 : i + 2;
-            break;
-        }
-        const size_t nameStart = i;
-        while (i < n && gaze_record_text::IsNameChar(text[i]))
-            ++i;
-        if (i == nameStart)
-        {
-            end = i;
-            error = wxString::Format(_("unexpected character '%s' in the record"), wxString(text[i]));
-            return false;
-        }
-        const wxString name = text.substr(nameStart, i - nameStart);
-        while (i < n && gaze_record_text::IsBlank(text[i]))
-            ++i;
-        if (i >= n || text[i] != '=')
-        {
-            end = i;
-            error = wxString::Format(_("attribute %s has no value"), name);
-            return false;
-        }
-        ++i;
-        while (i < n && gaze_record_text::IsBlank(text[i]))
-            ++i;
-        if (i >= n || text[i] != '"')
-        {
-            end = i;
-            error = wxString::Format(_("the value of attribute %s is not quoted"), name);
-            return false;
-        }
-        const size_t valueStart = ++i;
-        const size_t close = text.find('"', valueStart);
-        if (close == wxString::npos)
-        {
-            end = n;
-            error = wxString::Format(_("the value of attribute %s has no closing quote"), name);
-            return false;
-        }
-        if (gaze_record_text::Find(attributes, name.c_str()))
-        {
-            end = close + 1;
-            error = wxString::Format(_("attribute %s appears twice"), name);
-            return false;
-        }
-        attributes.emplace_back(name, gaze_record_text::Unescaped(text.substr(valueStart, close - valueStart)));
-        i = close + 1;
-    }
-
+    CXmlElement element;
+    if (!ParseXmlElement(text, begin, element, end, error))
+        return false;
     sample = GazePointSample();
     auto real = [&](const char* name, float& out) {
-        const wxString* value = gaze_record_text::Find(attributes, name);
+        const wxString* value = element.Find(name);
         if (!value)
         {
             error = wxString::Format(_("the record has no %s"), name);
@@ -201,17 +99,13 @@ bool ParseGazeRecord(const wxString& text, size_t begin, int32_t formatVersion, 
     ok = ok && pupil("LPD", "LPS", "LPV", sample.LPD) && pupil("RPD", "RPS", "RPV", sample.RPD);
     if (!ok)
         return false;
-    const wxString* user = gaze_record_text::Find(attributes, "USER");
+    const wxString* user = element.Find("USER");
     if (!user)
     {
         error = _("the record has no USER");
         return false;
     }
-    // A caret or a line end would split the capture line.
     sample.USER = *user;
-    for (auto it = sample.USER.begin(); it != sample.USER.end(); ++it)
-        if (*it == '^' || *it == '\r' || *it == '\n')
-            *it = '_';
     return true;
 }
 
@@ -224,7 +118,8 @@ std::ostream& GazePointSample::WriteCaptureLine(std::ostream& out) const
         line += gaze_record_text::Fixed(v, 5) + '^';
     line += gaze_record_text::Fixed(FPOGID, 0) + '^' + gaze_record_text::Fixed(FPOGV, 0) + '^';
     line += gaze_record_text::Fixed(BPOGX, 5) + '^' + gaze_record_text::Fixed(BPOGY, 5) + '^' + gaze_record_text::Fixed(BPOGV, 0) + '^';
-    line += gaze_record_text::Utf8(USER) + '^';
+    // Escaped: a caret or a line end would split the capture line.
+    line += gaze_record_text::Utf8(EscapeGazeField(USER)) + '^';
     line += gaze_record_text::Fixed(LPD, 3) + '^' + gaze_record_text::Fixed(RPD, 3) + "^\n";
     return out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
@@ -243,6 +138,8 @@ CGazeSample GazePointSample::ToGazeSample(float screenWidth, float screenHeight)
     s.m_fixation_y = FPOGY;
     s.m_fixation_duration = FPOGD;
     s.m_fixation_number = FPOGID;
+    s.m_fixation_start = FPOGS;
+    s.m_fixation_valid = FPOGV >= 1.0f;
     s.m_user_data = USER;
     s.m_gaze_valid = BPOGV >= 1.0f;
     return s;
@@ -295,14 +192,8 @@ std::ostream& CGazePointData::WriteCaptureHeader(std::ostream& out) const
         head += "STARTTIME^" + gaze_record_text::Utf8(m_start_time.Format(wxS("%Y-%m-%d^%H:%M:%S^%l"))) + "\n";
     head += "SCREENSIZE^" + gaze_record_text::Integer(gaze_record_text::Truncated(m_origin_x)) + '^' + gaze_record_text::Integer(gaze_record_text::Truncated(m_origin_y)) + '^' +
             gaze_record_text::Integer(gaze_record_text::Truncated(m_screen_height)) + '^' + gaze_record_text::Integer(gaze_record_text::Truncated(m_screen_width)) + "^\n";
-    // The texts go in as they are, less the carets and line ends that would split them.
-    auto text = [](const wxString& t) {
-        wxString s = t;
-        s.Replace(wxS("^"), wxS("_"));
-        s.Replace(wxS("\r"), wxS(" "));
-        s.Replace(wxS("\n"), wxS(" "));
-        return gaze_record_text::Utf8(s);
-    };
+    // Escaped, so that carets and line ends in them cannot split their lines.
+    auto text = [](const wxString& t) { return gaze_record_text::Utf8(EscapeGazeField(t)); };
     head += "EYETRACKERNAME^" + text(m_tracker_name) + "^\n";
     head += "EYETRACKER_SERIALNUMBER^" + text(m_tracker_serial_number) + "^\n";
     head += "EYETRACKER_API^" + text(m_tracker_api) + "^\n";
@@ -311,39 +202,10 @@ std::ostream& CGazePointData::WriteCaptureHeader(std::ostream& out) const
     head += "USEREYETRACKERSETTING_GAZE_DURATION^" + gaze_record_text::General(settings.gaze_duration) + "^\n";
     head += "USEREYETRACKERSETTING_CIRCLE_SIZE^" + gaze_record_text::Integer(settings.circle_size) + "^\n";
     head += "USEREYETRACKERSETTING_OUTLIER_FILTER^" + gaze_record_text::General(settings.outlier_filter) + "^\n";
-    head += "USEREYETRACKERSETTING_TIME_OFFSET^" + gaze_record_text::General(m_time_offset) + "^\n";
-    for (const CGazeAreaOfInterest& aoi : m_areas)
+    head += "USEREYETRACKERSETTING_TIME_OFFSET^" + gaze_record_text::General(settings.time_offset) + "^\n";
+    for (const CGazeAreaOfInterest& aoi : settings.aoi)
         head += "USEREYETRACKERSETTING_AOI^" + gaze_record_text::Integer(aoi.m_shape) + '^' + gaze_record_text::General(aoi.m_a) + '^' +
                 gaze_record_text::General(aoi.m_b) + '^' + gaze_record_text::General(aoi.m_c) + '^' + gaze_record_text::General(aoi.m_d) + "^\n";
     head += "END_GAZEPOINT_SETTINGS \nBEGIN_GAZEPOINTv2_DATA \n";
     return out.write(head.data(), static_cast<std::streamsize>(head.size()));
-}
-
-wxString EscapeXmlAttribute(const wxString& text)
-{
-    wxString out;
-    out.reserve(text.length());
-    for (wxUniChar c : text)
-    {
-        if (c == '&')
-            out += wxS("&amp;");
-        else if (c == '<')
-            out += wxS("&lt;");
-        else if (c == '>')
-            out += wxS("&gt;");
-        else if (c == '"')
-            out += wxS("&quot;");
-        else if (c == '\'')
-            out += wxS("&apos;");
-        else if (c == '\r' || c == '\n' || c == '\t')
-            out += wxString::Format(wxS("&#%d;"), static_cast<int>(c.GetValue()));
-        else
-            out += c;
-    }
-    return out;
-}
-
-wxString GazepointUserDataCommand(const wxString& userText)
-{
-    return wxS("<SET ID=\"USER_DATA\" VALUE=\"") + EscapeXmlAttribute(userText) + wxS("\" />\r\n");
 }

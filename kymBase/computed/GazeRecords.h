@@ -37,9 +37,3 @@ struct GazePointSample
 // and blink attributes too.
 bool ParseGazeRecord(const wxString& text, size_t begin, int32_t formatVersion, GazePointSample& sample,
                      size_t& end, wxString& error);
-
-// The tracker command that sets its user text, with the text escaped for an XML
-// attribute, so that an image name with quotes or angle brackets stays one value.
-wxString GazepointUserDataCommand(const wxString& userText);
-// The text with the five XML special characters escaped.
-wxString EscapeXmlAttribute(const wxString& text);

@@ -276,7 +276,10 @@ int32_t CBlock::CalculateComputedChannels(CAcquisitionSettings& settings, const 
     for (CComputedDataChannel& channel : m_computed_channels)
         channel.ExposeForComputation(m_changed_channels, m_channel_data, m_decimation);
 
-    // The eye-tracking data reports no changes of its own yet.
+    // New gaze samples or changed eye-tracker settings (areas of interest, time
+    // offset): the channels are computed again.
+    if (m_gaze_data.TestAndClearChanged())
+        complete = true;
 
     const int total = static_cast<int>(m_computed_channels.size());
     for (size_t i = 0; i < m_computed_channels.size(); ++i)

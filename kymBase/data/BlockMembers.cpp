@@ -577,6 +577,8 @@ bool CBlockMembers::ParseMemberName(const wxString& name, int32_t& block, EMembe
         kind = MEMBER_VIDEO;
     else if (file == VIDEOCAPTURE_FILE)
         kind = MEMBER_VIDEO_CAPTURE;
+    else if (file == CGazePointData::BLOCK_MEMBER_FILE)
+        kind = MEMBER_GAZEPOINT;
     else if (file.length() == 9 && file.StartsWith("CH") && file.EndsWith(CHANNEL_FILE_EXT))
     {
         const wxString digits = file.substr(2, 3);
@@ -875,6 +877,16 @@ int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& pr
         if (result != vgf::RESULT_OK)
             return result;
     }
+    // The gaze samples recorded with the block, with the settings they were taken under.
+    if (!m_gaze_data.m_samples.empty() || m_gaze_data.m_start_time.IsValid())
+    {
+        result = WriteTextMember(
+            zip, crc, prefix, CGazePointData::BLOCK_MEMBER_FILE,
+            MemberText([&](wxCLocaleTextOutputStream& out) { m_gaze_data.WriteSettings(out, false); }),
+            "CBlock::WriteDataToZippedFile: Error writing gaze data to Zip File :");
+        if (result != vgf::RESULT_OK)
+            return result;
+    }
     Log("CBlock::WriteDataToZippedFile: Exit \n");
     return vgf::RESULT_OK;
 }
@@ -1081,6 +1093,18 @@ int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& na
             [&](wxCLocaleTextOutputStream& o) { m_video_capture.WriteSettings(o); });
         if (result == vgf::ERR_OPEN_FILE_READ)
             return result;  // the folder copy is only a convenience
+        break;
+    }
+    case CBlockMembers::MEMBER_GAZEPOINT:
+    {
+        Log(": Gaze Data \t");
+        // The block's own samples; the user's settings come with the document's member.
+        const int32_t result = ReadTextMember(
+            zip, JoinPath(folder, CGazePointData::BLOCK_MEMBER_FILE),
+            [&](wxCLocaleTextInputStream& text) { m_gaze_data.ReadSettings(text.GetInputStream(), nullptr); },
+            [&](wxCLocaleTextOutputStream& o) { m_gaze_data.WriteSettings(o, false); });
+        if (result == vgf::ERR_OPEN_FILE_READ)
+            return result;
         break;
     }
     case CBlockMembers::MEMBER_NONE: break;

@@ -7,7 +7,7 @@
 // Member names: "blk<N>/<member>" with N a decimal block number (no sign, no
 // leading zeros, below MAX_BLOCKS) and <member> one of "blk_setting.txt",
 // "marks.txt", "artifacts.txt", "data.txt", "CH%03d.dat", "vgvideo.mp4",
-// "videocapture.txt". Anything else under "blk" (other folders, "..", absolute
+// "videocapture.txt", "gazepoint.txt". Anything else under "blk" (other folders, "..", absolute
 // or drive paths, backslashes, unknown names) is refused.
 #include "data/ArchiveFile.h"
 #include "data/Block.h"
@@ -93,7 +93,8 @@ public:
         MEMBER_DATA_TEXT,
         MEMBER_CHANNEL,
         MEMBER_VIDEO,
-        MEMBER_VIDEO_CAPTURE
+        MEMBER_VIDEO_CAPTURE,
+        MEMBER_GAZEPOINT
     };
 
     // Splits a zip member name (internal form, '/' separators) into block number,

@@ -19,23 +19,6 @@ wxString Field(const std::vector<wxString>& fields, size_t n)
     return n < fields.size() ? fields[n].Strip(wxString::both) : wxString();
 }
 
-// Date ("%Y-%m-%d") and time of day ("%H:%M:%S") of fields 2 and 3, then the
-// milliseconds of field 4 added when they are a number below a second. False when the date or
-// the time does not parse (nothing is taken then).
-bool ParseStartTime(const std::vector<wxString>& fields, wxDateTime& time)
-{
-    const wxString text = Field(fields, 1) + " " + Field(fields, 2);
-    wxDateTime parsed;
-    wxString::const_iterator end;
-    if (!parsed.ParseFormat(text, "%Y-%m-%d %H:%M:%S", &end) || end != text.end())
-        return false;
-    int32_t ms = 0;
-    if (ParseMemberInt(Field(fields, 3), ms) && ms >= 0 && ms <= 999)
-        parsed += wxTimeSpan::Milliseconds(ms);
-    time = parsed;
-    return true;
-}
-
 float OffsetValue(const wxString& text)
 {
     const double value = CLocaleStringToDouble(text, '.');
@@ -69,7 +52,7 @@ int32_t CVideoCaptureData::ReadSettings(wxCLocaleTextInputStream& in)
         if (line.Find(START_KEY) != wxNOT_FOUND)
         {
             wxDateTime time;
-            if (ParseStartTime(fields, time))
+            if (ParseMemberStartTime(Field(fields, 1), Field(fields, 2), Field(fields, 3), time))
                 m_start_time = time;
         }
         else if (line.Find(OFFSET_KEY) != wxNOT_FOUND)

@@ -1246,6 +1246,7 @@ public:
     using UserDataSender = std::function<bool(const wxString& text)>;
     void SetUserDataSender(UserDataSender sender) { m_user_data_sender = std::move(sender); }
     void SetEyeLinkOn(bool on) { m_eye_link_on = on; }
+    CGazePointData& GetEyeTrackerData() { return m_eye_tracker_data; }
     bool IsEyeLinkOn() const { return m_eye_link_on; }
     // 0 sent; ERR_NOT_AVAILABLE without a link, 17 when the link refused it.
     int SendUserData(const wxString& text);
@@ -1402,7 +1403,9 @@ private:
     std::vector<CStoredTextBlock> m_macros;
     CStoredTextBlock m_user_protocols;
     CStoredTextBlock m_online_graph_setup;
-    CStoredTextBlock m_gaze_point_data;
+    // The data module's eye-tracking record: the tracker's identification and
+    // screen; with the program's eye-tracker settings it is "gazepoint_set.txt".
+    CGazePointData m_eye_tracker_data;
     CStoredTextBlock m_setting_info;
 
     // Preference file, initialisation, working folders, audit trail.

@@ -171,7 +171,13 @@ CExperimentSettings CDataModule::CaptureExperimentSettings() const
     s.m_macros = m_macros;
     s.m_user_protocols = m_user_protocols;
     s.m_online_graph_setup = m_online_graph_setup;
-    s.m_gaze_point_data = m_gaze_point_data;
+    // The eye-tracker settings as they are now, in the member's own lines.
+    s.m_gaze_point_data.Clear();
+    wxString gaze = m_eye_tracker_data.SettingsText(true);
+    gaze.Replace(wxS("\r\n"), wxS("\n"));
+    for (const wxString& line : wxSplit(gaze, '\n', '\0'))
+        if (!line.empty())
+            s.m_gaze_point_data.AddLine(line);
     s.m_setting_info = m_setting_info;
     return s;
 }
@@ -224,7 +230,9 @@ void CDataModule::ApplyExperimentSettings(const CExperimentSettings& s)
     m_macros = s.m_macros;
     m_user_protocols = s.m_user_protocols;
     m_online_graph_setup = s.m_online_graph_setup;
-    m_gaze_point_data = s.m_gaze_point_data;
+    if (!s.m_gaze_point_data.IsEmpty())
+        m_eye_tracker_data.ReadSettingsText(wxJoin(s.m_gaze_point_data.GetLines(), '\n', '\0'),
+                                            &CGazePointData::DisplaySettings());
     m_setting_info = s.m_setting_info;
 }
 
@@ -254,15 +262,13 @@ int CDataModule::WriteSettingsFile(wxOutputStream& stream, uint32_t& sizeTotal, 
         return WriteSequenceFile(stream);
     case SETTINGS_MEMBER_INFO:
     case SETTINGS_MEMBER_MET_GRAPH:
-    case SETTINGS_MEMBER_GAZEPOINT:
     {
         wxCLocaleTextOutputStream out(stream, wxEOL_DOS, wxConvUTF8);
-        const CStoredTextBlock& text = kind == SETTINGS_MEMBER_INFO        ? m_setting_info
-                                       : kind == SETTINGS_MEMBER_MET_GRAPH ? m_online_graph_setup
-                                                                           : m_gaze_point_data;
-        CExperimentSettings::WriteWhole(out, text);
+        CExperimentSettings::WriteWhole(out, kind == SETTINGS_MEMBER_INFO ? m_setting_info : m_online_graph_setup);
         return vgf::RESULT_OK;
     }
+    case SETTINGS_MEMBER_GAZEPOINT:
+        return m_eye_tracker_data.WriteSettings(stream, true) ? vgf::RESULT_OK : vgf::ERR_BUFFER_FILE_WRITE;
     case SETTINGS_MEMBER_JOURNAL:
     {
         const wxString path = JoinPath(m_working_folder, JOURNAL_FILE);

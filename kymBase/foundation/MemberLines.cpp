@@ -142,3 +142,18 @@ std::vector<wxString> SplitTokens(const wxString& line, const wxString& separato
         }
     return tokens;
 }
+
+bool ParseMemberStartTime(const wxString& date, const wxString& timeOfDay, const wxString& milliseconds,
+                          wxDateTime& time)
+{
+    const wxString text = wxString(date).Strip(wxString::both) + " " + wxString(timeOfDay).Strip(wxString::both);
+    wxDateTime parsed;
+    wxString::const_iterator end;
+    if (!parsed.ParseFormat(text, "%Y-%m-%d %H:%M:%S", &end) || end != text.end())
+        return false;
+    int32_t ms = 0;
+    if (ParseMemberInt(milliseconds, ms) && ms >= 0 && ms <= 999)
+        parsed += wxTimeSpan::Milliseconds(ms);
+    time = parsed;
+    return true;
+}

@@ -4,6 +4,7 @@
 // comes from a file and is checked before it is used.
 #include "foundation/CLocaleTextInputStream.h"
 
+#include <wx/datetime.h>
 #include <wx/string.h>
 
 #include <cstdint>
@@ -46,3 +47,9 @@ std::vector<wxString> SplitFields(const wxString& line, wxUniChar separator);
 // Tokens of a line split at any of the separators, consecutive separators
 // counting as one (no empty tokens).
 std::vector<wxString> SplitTokens(const wxString& line, const wxString& separators);
+
+// A start time written as "%Y-%m-%d", "%H:%M:%S" and the milliseconds (the three
+// fields of a STARTTIME line): the milliseconds are added when they are a number
+// below a second. False when the date or the time does not parse (time untouched).
+bool ParseMemberStartTime(const wxString& date, const wxString& timeOfDay, const wxString& milliseconds,
+                          wxDateTime& time);

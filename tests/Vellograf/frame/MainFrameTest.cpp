@@ -131,6 +131,8 @@ TEST_F(MainFrameTest, MenuBarHoldsTheEightMenusWithTheirItems)
         {"Ant+ HR Sensor|13772|sub{", "Enable|13752|check", "Setup|13732|normal", "}",
          "Ant+ Bike Power Sensor|13773|sub{", "Enable|13753|check", "Setup|13733|normal", "}",
          "Wii Remote|13775|sub{", "Enable|13755|check", "Setup|13735|normal", "}",
+         "Gazepoint EyeTracker|13776|sub{", "Enable|13756|check", "Setup|13736|normal",
+         "Eye Tracking Window|11096|normal", "}",
          "Ant+ Muscle Oxygen Sensor|13782|sub{", "Enable|13762|check", "Setup|13742|normal", "}", "---",
          "Serial Monitor...|13798|normal"},
         {"Tip of the day|11179|normal", "&Help ( Manual )|5009|normal", "QuickStart|11183|normal",

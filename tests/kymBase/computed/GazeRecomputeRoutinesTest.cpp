@@ -17,6 +17,8 @@
 #include <array>
 #include <vector>
 
+#include "GazeSettingsGuard.h"
+
 namespace GazeRecomputeRoutinesTestFile
 {
 
@@ -26,6 +28,7 @@ constexpr size_t N = 16;
 
 struct CGazeFixture : CRecomputeJobTable
 {
+    CGazeSettingsGuard guard;
     CComputedDataChannel channel{128};
     CCompChannelSettings definition;
 
@@ -106,7 +109,7 @@ TEST(GazeRecomputeRoutines, PupilDiameterHoldsEachGazeSampleUpToItsPlace)
     for (const Row& r : rows)
     {
         CGazeFixture f(2, r.choice);
-        f.gaze.m_time_offset = r.offset;
+        CGazePointData::DisplaySettings().time_offset = r.offset;
         f.Add(100.0f, 0, 0, 3, 2);
         f.Add(100.25f, 0, 0, 4, 2);
         f.Add(100.5f, 0, 0, 5, 3);
@@ -140,7 +143,7 @@ TEST(GazeRecomputeRoutines, NoGazeSamplesLeaveTheChannelAsSized)
     for (int32_t sub : {0, 1, 2})
     {
         CGazeFixture f(sub, 0);
-        f.gaze.m_areas[0] = {CGazeAreaOfInterest::SHAPE_RECTANGLE, 0, 0, 10, 10};
+        CGazePointData::DisplaySettings().aoi[0] = {CGazeAreaOfInterest::SHAPE_RECTANGLE, 0, 0, 10, 10};
         EXPECT_EQ(f.Run(), std::vector<float>(N, 0.0f)) << sub;
     }
 }
@@ -180,9 +183,9 @@ TEST(GazeRecomputeRoutines, AreaOfInterestHits)
         f.gaze.m_screen_height = 100;
         f.gaze.m_origin_x = r.originX;
         f.gaze.m_origin_y = r.originY;
-        f.gaze.m_areas[0] = {CGazeAreaOfInterest::SHAPE_RECTANGLE, 0, 0, 20, 20};
-        f.gaze.m_areas[1] = {CGazeAreaOfInterest::SHAPE_CIRCLE, 30, 30, 5, 0};
-        f.gaze.m_areas[3] = {CGazeAreaOfInterest::SHAPE_RECTANGLE, -100, -100, 100, 100};
+        CGazePointData::DisplaySettings().aoi[0] = {CGazeAreaOfInterest::SHAPE_RECTANGLE, 0, 0, 20, 20};
+        CGazePointData::DisplaySettings().aoi[1] = {CGazeAreaOfInterest::SHAPE_CIRCLE, 30, 30, 5, 0};
+        CGazePointData::DisplaySettings().aoi[3] = {CGazeAreaOfInterest::SHAPE_RECTANGLE, -100, -100, 100, 100};
         // The first gaze sample is never evaluated, so its image text is not taken;
         // before any image the gaze hits nothing.
         f.AddLook(100.0f, 0.3f, 0.3f, "IMAGE:30:40");

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "GazeSettingsGuard.h"
+
 namespace GazeRecordsTestFile
 {
 const char* const GOOD =
@@ -122,16 +124,17 @@ TEST(GazeRecordParsing, HugeTexts)
 
 TEST(GazeCaptureFile, HeadLinesExactly)
 {
+    CGazeSettingsGuard guard;
     CGazePointData data;
     data.SetScreen(-10.7f, 0.0f, 1920.0f, 1080.0f);
     data.m_tracker_name = "GP3^HD";
-    data.m_time_offset = 0.5f;
-    data.m_areas[1] = {CGazeAreaOfInterest::SHAPE_CIRCLE, 100.0f, 50.5f, 20.0f, 0.0f};
+    CGazePointData::DisplaySettings().time_offset = 0.5f;
+    CGazePointData::DisplaySettings().aoi[1] = {CGazeAreaOfInterest::SHAPE_CIRCLE, 100.0f, 50.5f, 20.0f, 0.0f};
     std::ostringstream out;
     data.WriteCaptureHeader(out);
     EXPECT_EQ(out.str(), "BEGIN_GAZEPOINT_SETTINGS \n"
                          "SCREENSIZE^-10^0^1080^1920^\n"
-                         "EYETRACKERNAME^GP3_HD^\n"
+                         "EYETRACKERNAME^GP3%5EHD^\n"
                          "EYETRACKER_SERIALNUMBER^^\n"
                          "EYETRACKER_API^^\n"
                          "EYETRACKER_COMPANY^^\n"
@@ -151,12 +154,6 @@ TEST(GazeCaptureFile, HeadLinesExactly)
     data.WriteCaptureHeader(failed);
     EXPECT_TRUE(failed.str().empty());
     EXPECT_TRUE(failed.fail());
-}
-
-TEST(GazeUserData, ImageNamesAreEscapedForTheTracker)
-{
-    EXPECT_EQ(GazepointUserDataCommand("IMAGE:1:2:a\"b<c>&'d.png"),
-              wxString("<SET ID=\"USER_DATA\" VALUE=\"IMAGE:1:2:a&quot;b&lt;c&gt;&amp;&apos;d.png\" />\r\n"));
 }
 
 std::string Bytes(const wxMemoryOutputStream& m)
@@ -245,9 +242,10 @@ TEST(GazeImageCsv, FailuresAreNotSuccess)
 // (the segment's last sample holds nothing). B: one invalid sample at t3.0. A again at t4.0.
 TEST(GazeImageList, SegmentsAndStatistics)
 {
+    CGazeSettingsGuard guard;
     CGazePointData data;
     data.SetScreen(0, 0, 100, 100);
-    data.m_areas[0] = {CGazeAreaOfInterest::SHAPE_RECTANGLE, 35.0f, 45.0f, 45.0f, 55.0f};
+    CGazePointData::DisplaySettings().aoi[0] = {CGazeAreaOfInterest::SHAPE_RECTANGLE, 35.0f, 45.0f, 45.0f, 55.0f};
     auto add = [&](float t, float x, float y, const char* user, float left, bool valid = true) {
         CGazeSample s;
         s.m_time = t;
@@ -282,9 +280,10 @@ TEST(GazeImageList, SegmentsAndStatistics)
 // the first two samples for 0.02 + 0.03 s.
 TEST(GazeImageList, StatisticsAgainstNumpy)
 {
+    CGazeSettingsGuard guard;
     CGazePointData data;
     data.SetScreen(0, 0, 640, 480);
-    data.m_areas[0] = {CGazeAreaOfInterest::SHAPE_CIRCLE, 320.0f, 240.0f, 20.0f, 0.0f};
+    CGazePointData::DisplaySettings().aoi[0] = {CGazeAreaOfInterest::SHAPE_CIRCLE, 320.0f, 240.0f, 20.0f, 0.0f};
     const float t[] = {10.0f, 10.02f, 10.05f, 10.09f, 10.10f, 10.16f};
     const float x[] = {0.5f, 0.52f, 0.55f, 0.40f, 0.41f, 0.60f};
     const float y[] = {0.5f, 0.49f, 0.47f, 0.30f, 0.31f, 0.33f};

@@ -183,6 +183,39 @@ TEST(BlockChannelsTest, RecalculationComputesOnlyWhatChanged)
     EXPECT_EQ(Samples(*block.FindDataChannel(128)), (std::vector<float>{20.0f, 40.0f, -60.0f}));
 }
 
+// The eye-tracker settings change (the set-up dialog, a document read): every
+// block computes its channels again, each once; new gaze records in one block
+// recompute that block only.
+TEST(BlockChannelsTest, EyeTrackerChangesRecomputeEachBlockOnce)
+{
+    RoutineGuard routines;
+    const CGazeDisplaySettings saved = CGazePointData::DisplaySettings();
+    CAcquisitionSettings s = Settings({0}, {}, {}, 1);
+    s.m_comp_channels[0].m_functionType = DOUBLER;
+    s.m_comp_channels[0].m_sourceChannels[0] = 0;
+    CBlock first(0), second(1);
+    for (CBlock* block : {&first, &second})
+    {
+        block->GetAcquisitionSettings() = s;
+        block->CreateChannels();
+        Fill(*block->FindDataChannel(0), {1.0, 2.0});
+        block->CalculateComputedChannels(s);
+    }
+    EXPECT_EQ(g_doubler_calls, 2);
+    ++CGazePointData::DisplaySettings().generation;
+    for (int round = 0; round < 2; ++round)
+    {
+        first.CalculateComputedChannels(s);
+        second.CalculateComputedChannels(s);
+        EXPECT_EQ(g_doubler_calls, 4) << round;
+    }
+    first.GetGazeData().ParseRecords("", nullptr);
+    first.CalculateComputedChannels(s);
+    second.CalculateComputedChannels(s);
+    EXPECT_EQ(g_doubler_calls, 5);
+    CGazePointData::DisplaySettings() = saved;
+}
+
 TEST(BlockChannelsTest, RecalculationReportsANewCodeOnce)
 {
     RoutineGuard routines;

@@ -183,6 +183,7 @@ TEST(BlockMembersTest, MemberNamesTheReaderAccepts)
         {"blk0/data.txt", true, 0, CBlockMembers::MEMBER_DATA_TEXT, -1},
         {"blk0/vgvideo.mp4", true, 0, CBlockMembers::MEMBER_VIDEO, -1},
         {"blk0/videocapture.txt", true, 0, CBlockMembers::MEMBER_VIDEO_CAPTURE, -1},
+        {"blk3/gazepoint.txt", true, 3, CBlockMembers::MEMBER_GAZEPOINT, -1},
         {"blk0/../ab.dat", false, 0, CBlockMembers::MEMBER_NONE, -1},
         {"blk0/../../etc/CH000.dat", false, 0, CBlockMembers::MEMBER_NONE, -1},
         {"/blk0/CH000.dat", false, 0, CBlockMembers::MEMBER_NONE, -1},
@@ -591,6 +592,57 @@ TEST(BlockMembersTest, TimeRangeExportShiftsSamplesMarksAndStart)
     const std::vector<float> all = Samples(*block->FindDataChannel(3));
     EXPECT_EQ(Samples(*range.FindDataChannel(3)), std::vector<float>(all.begin() + 200, all.begin() + 700));
     EXPECT_EQ(View(range.GetMarks()), (std::vector<MarkView>{{"inside", 50, -1, 0}}));
+}
+
+// The gaze samples recorded with a block travel in its member "gazepoint.txt",
+// under a comma-decimal locale too; a block without gaze data has no such member.
+TEST(BlockMembersTest, GazeDataMember)
+{
+    CScopedCommaLocale locale;
+    VGF_REQUIRE_COMMA_LOCALE(locale);
+    CTempDir dir;
+    const fs::path folder = dir.Path() / "rec" / "blk0";
+    auto block = MakeBlock(0, folder, 6, 100.0);
+    CGazePointData& gaze = block->GetGazeData();
+    gaze.SetScreen(0, 0, 1920, 1080);
+    gaze.m_start_time = wxDateTime(19, wxDateTime::Dec, 2026, 9, 0, 1, 500);
+    gaze.m_tracker_name = "GP3 ^ HD";
+    for (int i = 0; i < 3; ++i)
+    {
+        CGazeSample s;
+        s.m_time = 10.5f + 0.25f * static_cast<float>(i);
+        s.m_x = 0.125f * static_cast<float>(i + 1);
+        s.m_y = 0.5f;
+        s.m_left_pupil = 3.75f;
+        s.m_user_data = i == 1 ? wxString("IMAGE:5:6:cat^1.png") : wxString("COLOR:RED");
+        gaze.m_samples.push_back(s);
+    }
+    const fs::path file = dir.Path() / "g.kymdata";
+    std::vector<CBlock*> list{block.get()};
+    ASSERT_EQ(CBlockMembers::SaveBlocks(file.string(), list), 0);
+    const std::vector<std::string> names = MemberNames(file);
+    EXPECT_EQ(names.back(), "blk0/gazepoint.txt");
+    std::vector<std::unique_ptr<CBlock>> loaded;
+    const fs::path root = dir.Path() / "cur";
+    ASSERT_TRUE(CBlockMembers::LoadBlocks(file.string(), root.string(), loaded).Ok());
+    const CGazePointData& back = loaded[0]->GetGazeData();
+    EXPECT_EQ(back.m_start_time, gaze.m_start_time);
+    EXPECT_EQ(back.m_tracker_name, "GP3 ^ HD");
+    EXPECT_EQ(back.m_screen_width, 1920.0f);
+    ASSERT_EQ(back.m_samples.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(back.m_samples[i].m_time, gaze.m_samples[i].m_time);
+        EXPECT_EQ(back.m_samples[i].m_x, gaze.m_samples[i].m_x);
+        EXPECT_EQ(back.m_samples[i].m_left_pupil, 3.75f);
+        EXPECT_EQ(back.m_samples[i].m_user_data, gaze.m_samples[i].m_user_data);
+    }
+    EXPECT_TRUE(fs::exists(root / "blk0" / "gazepoint.txt"));
+
+    block->GetGazeData() = CGazePointData();
+    ASSERT_EQ(CBlockMembers::SaveBlocks(file.string(), list), 0);
+    const std::vector<std::string> without = MemberNames(file);
+    EXPECT_EQ(std::count(without.begin(), without.end(), "blk0/gazepoint.txt"), 0);
 }
 
 TEST(BlockMembersTest, VideoAndOlderTextDataMembers)

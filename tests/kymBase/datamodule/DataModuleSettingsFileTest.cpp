@@ -3,6 +3,7 @@
 // text, the tolerant reading of older or partial blocks, the auxiliary members,
 // and damaged settings files that must leave the current settings unchanged.
 #include "datamodule/DataModule.h"
+#include "kymBase/computed/GazeSettingsGuard.h"
 #include "data/MemberText.h"
 #include "datamodule/SettingsMemberKind.h"
 #include "eeg/BuiltInMontages.h"
@@ -142,8 +143,28 @@ CExperimentSettings FullExperiment()
                   Lines({"BEGIN_MACRO_VECTOR_SETTINGS:\tRun", "STEP\t2", "END_MACRO_VECTOR_SETTINGS:"})};
     s.m_user_protocols = Lines({"BEGIN_PROTOCOL:\tMy bike", "END_PROTOCOL:"});
     s.m_online_graph_setup = Lines({"BEGIN_MC_GRAPH_SETUP", "AXIS\t1\t2", "END_MC_GRAPH_SETUP"});
-    s.m_gaze_point_data = Lines({"BEGIN_GAZEPOINT_SETTINGS", "USEREYETRACKERSETTING_TIME_OFFSET\t0.25",
-                                 "END_GAZEPOINT_SETTINGS"});
+    // The eye-tracker settings as the data module writes them (written by hand).
+    s.m_gaze_point_data = Lines({"BEGIN_GAZEPOINT_SETTINGS",
+                                 "STARTTIME^2026-12-19^21:30:05^042",
+                                 "SCREENSIZE^-10^0^1080^1920^",
+                                 "EYETRACKERNAME^GP3%5EHD ^",
+                                 "EYETRACKER_SERIALNUMBER^SN 7^",
+                                 "EYETRACKER_API^2.0^",
+                                 "EYETRACKER_COMPANY^Gazepoint^",
+                                 "USEREYETRACKERSETTING_DSPLY_SCALING^40^",
+                                 "USEREYETRACKERSETTING_GAZE_DURATION^2.5000000000000000^",
+                                 "USEREYETRACKERSETTING_CIRCLE_SIZE^30^",
+                                 "USEREYETRACKERSETTING_OUTLIER_FILTER^0.1000000014901161^",
+                                 "USEREYETRACKERSETTING_TIME_OFFSET^-0.2500000000000000^",
+                                 "USEREYETRACKERSETTING_HEATMAP_MAX^100^",
+                                 "USEREYETRACKERSETTING_BOOL_VARIABLES^5^",
+                                 "USEREYETRACKERSETTING_AOI^0^0.0000000000000000^0.0000000000000000^0.0000000000000000^0.0000000000000000^",
+                                 "USEREYETRACKERSETTING_AOI^1^100.0000000000000000^50.5000000000000000^20.0000000000000000^0.0000000000000000^",
+                                 "USEREYETRACKERSETTING_AOI^0^0.0000000000000000^0.0000000000000000^0.0000000000000000^0.0000000000000000^",
+                                 "USEREYETRACKERSETTING_AOI^2^-5.0000000000000000^0.0000000000000000^0.0000000000000000^7.2500000000000000^",
+                                 "END_GAZEPOINT_SETTINGS ",
+                                 "BEGIN_GAZEPOINTv2_DATA ",
+                                 "END_GAZEPOINT_DATA "});
     s.m_setting_info = Lines({"BEGIN_SETTING_INFO", "TITLE\tTwitch", "END_SETTING_INFO"});
     return s;
 }
@@ -197,6 +218,7 @@ void ExpectSameSettings(CExperimentSettings read, const CExperimentSettings& wri
 class DataModuleSettingsFileTest : public ::testing::Test
 {
 protected:
+    CGazeSettingsGuard m_gaze_settings;
     void SetUp() override { Prepare(m_module, "a"); }
 
     void Prepare(CDataModule& module, const char* name)
