@@ -102,7 +102,9 @@ public:
     float m_screen_width = 0.0f, m_screen_height = 0.0f;
     float m_origin_x = 0.0f, m_origin_y = 0.0f;
     wxDateTime m_start_time;             // wall-clock time of the first gaze sample
-    uint32_t m_settings_seen = 0;        // the settings' generation this object last saw
+    // The settings' generation this object last saw: a new object starts with the
+    // settings in force, so only a later change makes its channels be computed again.
+    uint32_t m_settings_seen = DisplaySettings().generation;
 
     // The screen as left, top, width, height.
     std::array<float, 4> Screen() const { return {m_origin_x, m_origin_y, m_screen_width, m_screen_height}; }
