@@ -106,6 +106,11 @@ bool CRESPcalculationsdialog::Create(wxWindow* parent, wxWindowID id, const wxSt
     m_x_axis_panel->EnableScaleMenu(true);
     m_y_axis_panel->EnableScaleMenu(true);
     m_settings_splitter->SetSashPosition(m_settings_splitter->GetClientSize().x / 2);
+    // The results sheet gets a third of the lower pane: a few breaths and their statistics.
+    Layout();
+    const int lower = m_results_splitter->GetClientSize().y;
+    if (lower > 300)
+        m_results_splitter->SetSashPosition(lower * 2 / 3);
     return true;
 }
 
@@ -366,7 +371,11 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
     for (unsigned k = 0; k < items.size(); ++k)
         m_row_list->Check(k);
     if (!items.empty())
+    {
         m_row_list->SetSelection(0);
+        // The new values size the columns once.
+        m_auto_size_passes = std::max(m_auto_size_passes, 1);
+    }
     m_status_text->SetLabel(m_row_count > 0 ? _("Status") : _("No breath found in the selection"));
     m_graph_update_requested = true;
 }

@@ -70,8 +70,10 @@ void CRESPcalculationsdialog::PlotCycleGraph()
     m_y_axis_panel->SetAxis(title, m_y_max, m_y_min, CAxisPanel::AXIS_VERTICAL, yDivisions, false, wxS("%4.2f"),
                             *wxBLACK);
     const double R = m_rate > 0.0f ? m_rate : 1.0;
-    m_x_axis_panel->SetAxis(_("Time (ms)"), m_time_range_max * 1000.0 / R, m_time_range_min * 1000.0 / R,
-                            CAxisPanel::AXIS_HORIZONTAL, xDivisions, false, wxS("%4.2f"), *wxBLACK);
+    // Without a breath there is no cycle window: the time axis keeps its last range.
+    if (m_time_range_max > m_time_range_min)
+        m_x_axis_panel->SetAxis(_("Time (ms)"), m_time_range_max * 1000.0 / R, m_time_range_min * 1000.0 / R,
+                                CAxisPanel::AXIS_HORIZONTAL, xDivisions, false, wxS("%4.2f"), *wxBLACK);
     m_xy_graph->SetCursorEntries(1, {}, static_cast<int>(m_time_range_max), *wxBLUE);
     m_xy_graph->Refresh();
 }
