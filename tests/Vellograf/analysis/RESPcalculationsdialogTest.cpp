@@ -259,4 +259,55 @@ TEST_F(RESPcalculationsdialogTest, NoBreathAndMissingApneaGiveBlanks)
         EXPECT_TRUE(d->m_overlay_series.empty());
     }
 }
+TEST_F(RESPcalculationsdialogTest, StoredSettingsComeBackIntoTheControls)
+{
+    RecordBreaths();
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> channels;
+        std::vector<double> parameters;
+        const char* volume;
+        const char* pressure;
+        int levels[3];
+    } cases[] = {
+        {"both channels and the levels", {1, 0}, {20, 40, 10}, "Paw", "Volume", {20, 40, 10}},
+        // One stored entry counts as none: the first channel, no pressure; levels that
+        // are not stored leave the spins as the window had them.
+        {"a single channel entry", {1}, {}, "Volume", "None", {20, 40, 10}},
+        // Stored levels outside the spins' ranges come in at their ends.
+        {"a channel no longer recorded", {7, 9}, {0, 500, 1}, "Volume", "None", {1, 100, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        COfflineCalcData record;
+        record.m_analysis_type = Dialog::ANALYSIS_KIND;
+        record.m_channels = c.channels;
+        record.m_parameters = c.parameters;
+        Module().SetOfflineCalcData(record);
+        Dialog* d = Open();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->m_volume_combo->GetValue(), c.volume);
+        EXPECT_EQ(d->m_pressure_combo->GetValue(), c.pressure);
+        EXPECT_EQ(d->m_end_of_breath_spin->GetValue(), c.levels[0]);
+        EXPECT_EQ(d->m_resistance_spin->GetValue(), c.levels[1]);
+        EXPECT_EQ(d->m_sensitivity_spin->GetValue(), c.levels[2]);
+        d->Close();
+        Idle();
+    }
+}
+
+TEST_F(RESPcalculationsdialogTest, OneBreathIsShownToo)
+{
+    RecordBreaths();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    // Troughs at 600 and 1050 only: one breath.
+    Calculate(*d, 500.0f, 1200.0f);
+    ASSERT_EQ(d->m_row_count, 1);
+    EXPECT_EQ(Cell(*d, 1, "Time"), "6.000");
+    EXPECT_EQ(Cell(*d, 1, "VT"), "0.600");
+    EXPECT_EQ(d->m_overlay_series.size(), 540u);
+}
 } // namespace RESPcalculationsdialogTestFile
