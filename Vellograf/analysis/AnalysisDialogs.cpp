@@ -27,5 +27,9 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     void RegisterAPcalculationsdialog(CAnalysisDialogRegistry & registry);
     RegisterAPcalculationsdialog(registry);
 
+    // Respiration (kind 9).
+    void RegisterRESPcalculationsdialog(CAnalysisDialogRegistry & registry);
+    RegisterRESPcalculationsdialog(registry);
+
     // Further analysis windows register below.
 }

@@ -1,0 +1,402 @@
+// The respiration analysis window: construction, settings pane, binding to the
+// record, preparing the volume and pressure channels, and "Calculate" over the
+// selection between the data chart's cursors.
+#include "analysis/respiration/RESPcalculationsdialog.h"
+
+#include "analysis/AnalysisDialogRegistry.h"
+#include "analysis/LymphContractions.h"
+#include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
+#include "charts/AxisPanel.h"
+#include "charts/XYDataChart.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "shared/DialogScale.h"
+
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/splitter.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace
+{
+wxStaticText* RESPLabel(wxWindow* parent, const wxString& text)
+{
+    return new wxStaticText(parent, wxID_STATIC, text);
+}
+
+int32_t RESPClientNumber(const wxComboBox* combo, int item)
+{
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(combo->GetClientData(static_cast<unsigned>(item))));
+}
+
+int RESPPercentOf(double value, int lo)
+{
+    return std::isfinite(value) ? static_cast<int>(std::clamp(std::trunc(value), double(lo), 100.0)) : lo;
+}
+} // namespace
+
+void RegisterRESPcalculationsdialog(CAnalysisDialogRegistry& registry)
+{
+    registry.Register(CRESPcalculationsdialog::ANALYSIS_KIND,
+                      [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int) {
+                          return new CRESPcalculationsdialog(parent, id, title, wxDefaultPosition, size, style);
+                      });
+}
+
+wxIMPLEMENT_DYNAMIC_CLASS(CRESPcalculationsdialog, CCalculationsDialogBase);
+
+wxBEGIN_EVENT_TABLE(CRESPcalculationsdialog, CCalculationsDialogBase)
+    EVT_BUTTON(ID_CALCULATE, CRESPcalculationsdialog::OnCalculate)
+    EVT_COMBOBOX(ID_VOLUME_CHANNEL, CRESPcalculationsdialog::OnChChanged)
+    EVT_COMBOBOX(ID_PRESSURE_CHANNEL, CRESPcalculationsdialog::OnChChanged)
+wxEND_EVENT_TABLE()
+
+CRESPcalculationsdialog::CRESPcalculationsdialog()
+{
+    Init();
+}
+
+CRESPcalculationsdialog::CRESPcalculationsdialog(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                                 const wxPoint& pos, const wxSize& size, long style)
+{
+    Init();
+    Create(parent, id, caption, pos, ScaledDialogSize(size), style);
+}
+
+void CRESPcalculationsdialog::Init()
+{
+    m_volume_channel = m_pressure_channel = nullptr;
+    m_cycle_window = 0;
+    m_row_count = 0;
+    m_graph_update_requested = false;
+    m_parameter_count = RESPIRATION_COLUMN_COUNT;
+    m_column_labels = RespirationParameterShortNames();
+    m_parameter_titles = RespirationParameterTitles();
+    m_parameter_decimals = RespirationParameterDecimals();
+    const std::vector<wxString>& units = RespirationParameterUnits();
+    m_units.assign(units.begin(), units.begin() + RESPIRATION_COLUMN_COUNT);
+    m_analysis_name = _("RESP") + wxS(" ") + _("Data");
+    m_title_prefix = _("RESP") + wxS(" ") + _("Calculations");
+    m_help_page = &RespirationHelpPage();
+    m_time_format = 0;
+    m_autoscale_time = true;
+    m_autoscale_y = true;
+}
+
+bool CRESPcalculationsdialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                     const wxSize& size, long style)
+{
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
+    CCalculationsDialogBase::Create(parent, id, caption, pos, size, style);
+    GetSizer()->SetSizeHints(this);
+    MaximizeOnDisplay();
+    m_x_axis_panel->EnableScaleMenu(true);
+    m_y_axis_panel->EnableScaleMenu(true);
+    m_settings_splitter->SetSashPosition(m_settings_splitter->GetClientSize().x / 2);
+    // The results sheet gets a third of the lower pane: a few breaths and their statistics.
+    Layout();
+    const int lower = m_results_splitter->GetClientSize().y;
+    if (lower > 300)
+        m_results_splitter->SetSashPosition(lower * 2 / 3);
+    return true;
+}
+
+// ---- settings pane
+
+void CRESPcalculationsdialog::CreateControls()
+{
+    auto* pane = new wxBoxSizer(wxHORIZONTAL);
+    m_settings_panel->SetSizer(pane);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    pane->Add(column, 1, wxEXPAND | wxALL, 2);
+    m_notebook = new wxNotebook(m_settings_panel, ID_NOTEBOOK);
+    column->Add(m_notebook, 1, wxEXPAND | wxALL, 5);
+    auto* calculateRow = new wxBoxSizer(wxHORIZONTAL);
+    column->Add(calculateRow, 0, wxEXPAND, 0);
+    calculateRow->Add(new wxButton(m_settings_panel, ID_CALCULATE, _("Calculate")), 0,
+                      wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_status_text = new wxStaticText(m_settings_panel, ID_STATUS, _("Status"));
+    calculateRow->Add(m_status_text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    pane->Add(new wxStaticLine(m_settings_panel, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
+              wxEXPAND, 0);
+    auto* cycles = new wxBoxSizer(wxVERTICAL);
+    pane->Add(cycles, 0, wxEXPAND | wxALL, 2);
+    cycles->Add(RESPLabel(m_settings_panel, _("Cycles \nSelected")), 0, wxLEFT | wxRIGHT | wxTOP, 5);
+    m_row_list = new wxCheckListBox(m_settings_panel, ID_ROW_LIST, wxDefaultPosition, wxSize(ScaledPixels(100), -1),
+                                    wxArrayString(), wxLB_SINGLE | wxLB_ALWAYS_SB);
+    cycles->Add(m_row_list, 1, 0, 0);
+
+    // Channels
+    auto* channels = new wxPanel(m_notebook, ID_CHANNELS_PAGE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    auto* channelGrid = new wxFlexGridSizer(2, 2, 0, 0);
+    channels->SetSizer(channelGrid);
+    channelGrid->Add(RESPLabel(channels, _("Volume") + wxS(" ") + _("Channel")), 0,
+                     wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_volume_combo = new wxComboBox(channels, ID_VOLUME_CHANNEL, wxString(), wxDefaultPosition,
+                                    wxSize(ScaledPixels(160), -1), wxArrayString(), wxCB_READONLY);
+    channelGrid->Add(m_volume_combo, 0, wxEXPAND | wxALL, 5);
+    channelGrid->Add(RESPLabel(channels, _("Pressure") + wxS(" ") + _("Channel")), 0,
+                     wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_pressure_combo = new wxComboBox(channels, ID_PRESSURE_CHANNEL, wxString(), wxDefaultPosition,
+                                      wxSize(ScaledPixels(160), -1), wxArrayString(), wxCB_READONLY);
+    channelGrid->Add(m_pressure_combo, 0, wxEXPAND | wxALL, 5);
+    m_notebook->AddPage(channels, _("Channels"));
+
+    // Settings
+    auto* settings = new wxScrolledWindow(m_notebook, ID_SETTINGS_PAGE, wxDefaultPosition,
+                                          wxSize(ScaledPixels(100), ScaledPixels(100)),
+                                          wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL);
+    settings->SetScrollRate(1, 1);
+    auto* settingsSizer = new wxBoxSizer(wxVERTICAL);
+    settings->SetSizer(settingsSizer);
+    auto* grid = new wxFlexGridSizer(0, 3, 0, 0);
+    settingsSizer->Add(grid, 0, wxALL, 2);
+    auto spin = [settings](int id, int lo, int initial) {
+        return new wxSpinCtrl(settings, id, wxString(), wxDefaultPosition, wxSize(ScaledPixels(70), -1),
+                              wxSP_ARROW_KEYS, lo, 100, initial);
+    };
+    const wxString ofMaximum = wxS("% ") + _("of maximum");
+    grid->Add(RESPLabel(settings, _("End of Breath when value returns to")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_end_of_breath_spin = spin(ID_END_OF_BREATH, 1, 1);
+    grid->Add(m_end_of_breath_spin, 0, wxALL, 5);
+    grid->Add(RESPLabel(settings, ofMaximum), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    grid->Add(RESPLabel(settings, _("Measure Resistance at")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_resistance_spin = spin(ID_RESISTANCE_LEVEL, 1, 70);
+    grid->Add(m_resistance_spin, 0, wxALL, 5);
+    grid->Add(RESPLabel(settings, ofMaximum), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    settingsSizer->Add(row, 0, wxALL, 2);
+    row->Add(RESPLabel(settings, _("Cycle Detection Threshold Sensitivity")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_sensitivity_spin = spin(ID_SENSITIVITY, 2, 5);
+    row->Add(m_sensitivity_spin, 0, wxALL, 5);
+    m_notebook->AddPage(settings, _("Settings"));
+
+    // Results
+    m_results_text = new wxTextCtrl(m_notebook, ID_RESULTS_TEXT, wxString(), wxDefaultPosition, wxDefaultSize,
+                                    wxTE_MULTILINE);
+    m_notebook->AddPage(m_results_text, _("Results"));
+}
+
+// ---- binding and the record
+
+bool CRESPcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
+{
+    m_document = document;
+    UpdateBaseDialogWithData(document, ANALYSIS_KIND);
+    LoadParameterData();
+    if (m_results_text)
+        m_results_text->Clear();
+    return true;
+}
+
+void CRESPcalculationsdialog::LoadParameterData()
+{
+    std::map<int, wxString> titles;
+    if (m_document)
+        m_document->GetChannelTitleMap(titles);
+    m_volume_combo->Clear();
+    m_pressure_combo->Clear();
+    // Nothing stored: the first channel is the volume and no pressure is chosen (a
+    // pressure channel that is the volume itself would give a compliance of 1).
+    std::vector<int32_t>& channels = m_calc_data.m_channels;
+    if (channels.size() < 2)
+        channels = {0, NO_CHANNEL};
+    m_pressure_combo->Append(_("None"), reinterpret_cast<void*>(static_cast<intptr_t>(NO_CHANNEL)));
+    m_pressure_combo->SetSelection(0);
+    int volumeItem = wxNOT_FOUND;
+    for (const auto& [number, title] : titles)
+    {
+        void* data = reinterpret_cast<void*>(static_cast<intptr_t>(number));
+        const int item = m_volume_combo->Append(title, data);
+        const int pressureItem = m_pressure_combo->Append(title, data);
+        if (number == channels[0] && volumeItem == wxNOT_FOUND)
+            volumeItem = item;
+        if (number == channels[1])
+            m_pressure_combo->SetSelection(pressureItem);
+    }
+    if (volumeItem == wxNOT_FOUND && m_volume_combo->GetCount() > 0)
+        volumeItem = 0;
+    if (volumeItem != wxNOT_FOUND)
+        m_volume_combo->SetSelection(volumeItem);
+
+    const COfflineCalcData& c = m_calc_data;
+    const size_t held = c.m_parameters.size();
+    if (held > 0)
+        m_end_of_breath_spin->SetValue(RESPPercentOf(c.GetParameter(0), 1));
+    if (held > 1)
+        m_resistance_spin->SetValue(RESPPercentOf(c.GetParameter(1), 1));
+    if (held > 2)
+        m_sensitivity_spin->SetValue(RESPPercentOf(c.GetParameter(2), 2));
+    wxCommandEvent changed;
+    OnChChanged(changed);
+}
+
+void CRESPcalculationsdialog::SaveParameterData()
+{
+    std::vector<int32_t>& channels = m_calc_data.m_channels;
+    channels.resize(2, -1);
+    const int volumeItem = m_volume_combo->GetSelection();
+    channels[0] = volumeItem != wxNOT_FOUND ? RESPClientNumber(m_volume_combo, volumeItem) : 0;
+    const int pressureItem = m_pressure_combo->GetSelection();
+    channels[1] = pressureItem != wxNOT_FOUND ? RESPClientNumber(m_pressure_combo, pressureItem) : 0;
+
+    std::vector<double>& p = m_calc_data.m_parameters;
+    p.resize(std::max<size_t>(p.size(), 3), 0.0);
+    p[0] = m_end_of_breath_spin->GetValue();
+    p[1] = m_resistance_spin->GetValue();
+    p[2] = m_sensitivity_spin->GetValue();
+    m_signals.upper = LymphThreshold(m_signals.flow_max, p[2]);
+    m_signals.lower = LymphThreshold(m_signals.flow_min, p[2]);
+}
+
+// ---- preparing the channels
+
+void CRESPcalculationsdialog::OnChChanged(wxCommandEvent&)
+{
+    wxBusyCursor busy;
+    SaveParameterData();
+    const int32_t volume = m_calc_data.m_channels[0], pressure = m_calc_data.m_channels[1];
+    m_volume_channel = m_document && volume >= 0 ? m_document->FindDsplChannelByMappedIndex(volume) : nullptr;
+    m_pressure_channel = m_document && pressure >= 0 && pressure != NO_CHANNEL
+                             ? m_document->FindDsplChannelByMappedIndex(pressure)
+                             : nullptr;
+    m_volume.clear();
+    m_pressure.clear();
+    m_signals = SRespirationSignals();
+    if (!m_volume_channel)
+        return;
+
+    const CDisplaySettings& display = m_document->GetDataModule().GetDisplaySettings();
+    m_x_axis_panel->SetAxis(m_x_axis_panel->GetTitle(), m_x_max, m_x_min, CAxisPanel::AXIS_HORIZONTAL,
+                            display.m_grid_x_divisions, false, wxS("%4.2f"), *wxBLACK);
+    m_y_axis_panel->SetAxis(m_y_axis_panel->GetTitle(), m_y_max, m_y_min, CAxisPanel::AXIS_VERTICAL,
+                            display.m_grid_y_divisions, false, wxS("%4.2f"), *wxBLACK);
+    m_volume_range_top = m_volume_channel->GetYMax();
+    m_volume_range_bottom = m_volume_channel->GetYMin();
+
+    const CDisplayState& state = DisplayState();
+    const int32_t n = std::max(state.m_num_data_points, 0);
+    m_rate = state.m_sampling_rate;
+    m_sample_count = n;
+    m_samples.assign(3 * static_cast<size_t>(n), 0.0f);
+    m_sample_marks.assign(static_cast<size_t>(n), 0.0f);
+    m_volume.resize(static_cast<size_t>(n));
+    if (m_pressure_channel)
+        m_pressure.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<size_t>(i);
+        m_samples[k] = 0.5f * m_volume_channel->GetNormalizedValue(i) + 0.5f;
+        m_volume[k] = static_cast<float>(m_volume_channel->GetDisplayValue(i));
+        if (m_pressure_channel)
+            m_pressure[k] = static_cast<float>(m_pressure_channel->GetDisplayValue(i));
+    }
+    m_signals = RespirationSignals(m_volume, m_rate, m_calc_data.GetParameter(2));
+    // A flow that is 0 throughout has no range: its trace lies on the lower edge.
+    const double range = 2.0 * (static_cast<double>(m_signals.flow_max) - m_signals.flow_min);
+    for (int32_t i = 0; i < n; ++i)
+        m_samples[static_cast<size_t>(n + i)] =
+            range > 0.0 ? static_cast<float>((m_signals.flow[static_cast<size_t>(i)] - m_signals.flow_min) / range)
+                        : 0.0f;
+    if (m_autoscale_y)
+    {
+        m_y_max = m_volume_range_top;
+        m_y_min = m_volume_range_bottom;
+    }
+    m_data_chart->SetCursorMode(2, 0, 1, false);
+    m_data_chart->SetData(m_samples.data(), n, 2, m_sample_marks.data());
+    int32_t first = -1, second = -1;
+    state.GetCursorIndexRange(&first, &second);
+    if (first < 0 || second < 0 || first >= n || second >= n)
+    {
+        first = 0;
+        second = std::max(n - 1, 0);
+    }
+    m_data_chart->SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
+    m_recalc_requested = true;
+}
+
+// ---- analysis
+
+void CRESPcalculationsdialog::Recalculate()
+{
+    m_recalc_requested = false;
+    CalculateBreathCycles();
+}
+
+void CRESPcalculationsdialog::CalculateBreathCycles()
+{
+    if (!m_volume_channel || m_volume.empty())
+        return;
+    const SBreathCycles found =
+        FindBreathCycles(m_calc_data, m_volume, m_signals.flow, m_pressure, m_rate, m_signals.upper,
+                         m_signals.lower, m_data_chart->m_cursor_pos[0], m_data_chart->m_cursor_pos[1]);
+    const double R = m_rate > 0.0f ? m_rate : 1.0;
+    const double displayStart = m_document ? m_document->GetDisplayStartTime() : 0.0;
+    m_range_start_datetime = RespirationTimePlus(DisplayState().m_recording_start, displayStart + found.start / R);
+    m_range_duration = (found.end - found.start) / R;
+
+    std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);
+    for (int32_t b : found.boundaries)
+        if (b >= 0 && static_cast<size_t>(b) < m_sample_marks.size())
+            m_sample_marks[static_cast<size_t>(b)] = 1.0f;
+    m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
+
+    // A selection without a whole breath leaves no rows: the last selection's
+    // breaths would otherwise stand for this one.
+    m_cycle_indices.assign(found.boundaries.begin(), found.boundaries.end());
+    m_results = found.rows;
+    m_row_count = static_cast<int32_t>(m_results.size());
+    m_row_texts.clear();
+    m_row_names.clear();
+    m_cycle_window = found.window;
+    wxArrayString items;
+    for (int32_t k = 0; k < m_row_count; ++k)
+        items.Add(wxString::Format(wxS("%d"), k + 1));
+    m_row_list->Set(items);
+    for (unsigned k = 0; k < items.size(); ++k)
+        m_row_list->Check(k);
+    if (!items.empty())
+    {
+        m_row_list->SetSelection(0);
+        // The new values size the columns once.
+        m_auto_size_passes = std::max(m_auto_size_passes, 1);
+    }
+    m_status_text->SetLabel(m_row_count > 0 ? _("Status") : _("No breath found in the selection"));
+    m_graph_update_requested = true;
+}
+
+void CRESPcalculationsdialog::OnCalculate(wxCommandEvent&)
+{
+    wxBusyCursor busy;
+    SaveParameterData();
+    if (!m_volume_channel)
+    {
+        m_range_start_datetime = wxDateTime();
+        m_range_duration = 0.0;
+    }
+    CalculateBreathCycles();
+    m_calc_data.m_column_mask.reset(COfflineCalcData::TIME_DISPLAY_MODE_BIT);
+    m_time_format = 0;
+    const wxString volumeTitle = m_volume_channel ? m_volume_channel->GetTitle() : wxString();
+    const wxString pressureTitle = m_pressure_channel ? m_pressure_channel->GetTitle() : wxString();
+    if (m_results_text)
+        m_results_text->SetValue(RespirationReport(volumeTitle, m_pressure_channel ? &pressureTitle : nullptr,
+                                                   m_range_start_datetime, m_range_duration));
+    m_notebook->SetSelection(m_notebook->GetPageCount() - 1);
+    m_notebook->Refresh();
+}

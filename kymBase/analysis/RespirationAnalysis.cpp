@@ -1,0 +1,180 @@
+#include "analysis/RespirationAnalysis.h"
+
+#include "analysis/ActionPotentialAnalysis.h"
+#include "analysis/OfflineCalcData.h"
+#include "foundation/TruncateToInt.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using Table = std::array<wxString, RESPIRATION_TABLE_SIZE>;
+
+// Whether the volume leaves the end-of-breath level on both sides of a breath's
+// pause: below it after the peak, above it again in the next breath.
+bool HasApneicCrossings(const COfflineCalcData& record, const CAutoMarkQueue& volume, int32_t s, int32_t e,
+                        int32_t last)
+{
+    CAutoMarkCalculation calc;
+    const int32_t w = calc.FindMaxIndex(s, e, volume);
+    const double level = static_cast<double>(volume[static_cast<size_t>(w)]) * record.GetParameter(0) / 100.0;
+    auto v = [&volume](int32_t j) { return static_cast<double>(volume[static_cast<size_t>(j)]); };
+    bool below = false;
+    for (int32_t j = w; j < e && !below; ++j)
+        below = v(j) < level;
+    if (!below)
+        return false;
+    const int32_t stop = std::min<int64_t>(last, static_cast<int64_t>(volume.size()));
+    for (int32_t j = e; j < stop; ++j)
+        if (v(j) > level)
+            return true;
+    return false;
+}
+} // namespace
+
+const wxString* RespirationParameterTitles()
+{
+    static const Table titles = {_("Cycle #(#)"),
+                                 _("Time(sec)"),
+                                 _("Rate"),
+                                 _("Minute Vol (VE)"),
+                                 _("Tidal Vol."),
+                                 _("Peak Inspiratory Flow"),
+                                 _("Peak Expiratory Flow"),
+                                 _("Inspiration Time"),
+                                 _("Expiration Time"),
+                                 _("Fractional Inspiratory Time"),
+                                 _("Apneic Time"),
+                                 _("Dynamic Compliance"),
+                                 _("Dynamic Resistance"),
+                                 _("Dynamic Conductance"),
+                                 wxString()};
+    return titles.data();
+}
+
+const wxString* RespirationParameterShortNames()
+{
+    static const Table names = {wxS("#"),        _("Time"),       _("Rate"),       _("VE"),     _("VT"),
+                                _("PIF"),        _("PEF"),        _("Insp. T"),    _("Exp T"),  _("FIT"),
+                                _("Apneic T"),   _("Compliance"), _("Resistance"), _("Conductance"), wxString()};
+    return names.data();
+}
+
+const std::vector<wxString>& RespirationParameterUnits()
+{
+    static const std::vector<wxString> units = {
+        wxS("#"),    _("sec"), _("bpm"), _("Liters"),      _("Liters"),        _("L/sec"),         _("L/sec"),
+        _("sec"),    _("sec"), wxS("#"), _("sec"),         _("Liters/mmHg"),   _("mmHg.s/Liters"), _("Liters/mmHg.s"),
+        wxString()};
+    return units;
+}
+
+const int32_t* RespirationParameterDecimals()
+{
+    static const std::array<int32_t, RESPIRATION_TABLE_SIZE> decimals = {0, 3, 0, 3, 3, 3, 3, 3,
+                                                                         3, 3, 3, 3, 3, 3, 0};
+    return decimals.data();
+}
+
+const wxString& RespirationHelpPage()
+{
+    static const wxString page = _(
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">"
+        "<title>Respiration Algorithms</title></head><body>"
+        "A breath cycle is detected by threshold crossing of the flow, the smoothed derivative of the volume."
+        "<table border=\"1\" cellpadding=\"2\" cellspacing=\"2\">"
+        "<tr><td>Rate</td><td>Rate</td><td>Breaths per minute</td></tr>"
+        "<tr><td>VE</td><td>Minute Volume</td><td>Tidal volume x rate</td></tr>"
+        "<tr><td>VT</td><td>Tidal Volume</td><td>The volume displaced between normal inspiration and "
+        "expiration</td></tr>"
+        "<tr><td>PIF</td><td>Peak Inspiratory Flow</td><td></td></tr>"
+        "<tr><td>PEF</td><td>Peak Expiratory Flow</td><td></td></tr>"
+        "<tr><td>Insp. T</td><td>Inspiration Time</td><td></td></tr>"
+        "<tr><td>Exp T</td><td>Expiration Time</td><td></td></tr>"
+        "<tr><td>FIT</td><td>Fractional Inspiratory Time</td><td>Inspiration time / (inspiration time + "
+        "expiration time)</td></tr>"
+        "<tr><td>Apneic T</td><td>Apneic Time</td><td>Time from the end of a breath to the start of the "
+        "next</td></tr>"
+        "<tr><td>Compliance</td><td>Dynamic Compliance</td><td>Volume change / pressure change between the "
+        "zero-flow points</td></tr>"
+        "<tr><td>Resistance</td><td>Dynamic Resistance</td><td>Pressure change / flow change between the "
+        "isovolume points</td></tr>"
+        "<tr><td>Conductance</td><td>Dynamic Conductance</td><td>Flow change / pressure change between the "
+        "isovolume points</td></tr>"
+        "</table></body></html>");
+    return page;
+}
+
+SRespirationSignals RespirationSignals(const CAutoMarkQueue& volume, float rate, double sensitivity)
+{
+    // The action-potential analysis prepares its channel the same way.
+    SActionPotentialSignals a = ActionPotentialSignals(volume, rate, sensitivity);
+    return {std::move(a.derivative), a.largest, a.smallest, a.upper, a.lower};
+}
+
+SBreathCycles FindBreathCycles(const COfflineCalcData& record, const CAutoMarkQueue& volume,
+                               const CAutoMarkQueue& flow, const CAutoMarkQueue& pressure, float rate, float upper,
+                               float lower, double cursor1, double cursor2)
+{
+    SBreathCycles out;
+    const auto n = static_cast<int32_t>(std::min<size_t>(volume.size(), INT32_MAX));
+    const int32_t c1 = TruncateToInt32(cursor1), c2 = TruncateToInt32(cursor2);
+    out.start = std::max(std::min(c1, c2), 0);
+    out.end = std::max(c1, c2);
+    if (out.end < out.start)
+        out.end = n;
+    out.end = std::min(out.end, n);
+    out.start = std::min(out.start, out.end);
+    if (n == 0 || flow.size() != volume.size() || !(rate > 0.0f) || !std::isfinite(rate))
+        return out;
+
+    CAutoMarkCalculation calc;
+    calc.FindMinimaBetweenCrossings(volume, flow, out.boundaries, n, upper, lower, out.start, out.end);
+    const size_t bounds = out.boundaries.size();
+    if (bounds < 2)
+        return out;
+    out.rows.reserve(bounds - 1);
+    for (size_t k = 0; k + 1 < bounds; ++k)
+    {
+        const int32_t s = out.boundaries[k], e = out.boundaries[k + 1];
+        const int32_t last = k + 2 < bounds ? out.boundaries[k + 2] : out.end;
+        out.longest = std::max(out.longest, e - s);
+        std::vector<double> row = calc.CalculateBreathParameters(record, volume, flow, pressure, rate, s, e, last);
+        if (row[RSP_TICKED] != 0.0 && !HasApneicCrossings(record, volume, s, e, last))
+            row[RSP_APNEIC_TIME] = std::numeric_limits<double>::quiet_NaN();
+        out.rows.push_back(std::move(row));
+    }
+    out.window = TruncateToInt32(1.2 * out.longest);
+    return out;
+}
+
+wxDateTime RespirationTimePlus(const wxDateTime& t, double seconds)
+{
+    if (!t.IsValid() || !std::isfinite(seconds))
+        return t;
+    const double whole = std::trunc(seconds);
+    const auto ms = static_cast<wxLongLong_t>(whole) * 1000 +
+                    static_cast<wxLongLong_t>(std::trunc(1000.0 * seconds - 1000.0 * whole));
+    return t + wxTimeSpan::Milliseconds(ms);
+}
+
+wxString RespirationReport(const wxString& volumeTitle, const wxString* pressureTitle, const wxDateTime& start,
+                           double duration)
+{
+    const wxString format = wxS("%Y-%m-%d    %H:%M:%S.%l\n");
+    auto when = [&format](const wxDateTime& t) { return t.IsValid() ? t.Format(format) : wxString(wxS("-\n")); };
+    wxString text = _("Volume") + wxS(" ") + _("Channel") + wxS(" \t") + volumeTitle + wxS("\n");
+    if (pressureTitle)
+        text += _("Pressure") + wxS(" ") + _("Channel") + wxS(" \t") + *pressureTitle + wxS("\n");
+    text += _("Selection") + wxS(" ") + _("Start") + wxS(":\t") + when(start);
+    text += _("Selection") + wxS(" ") + _("Duration") + wxString::Format(wxS(":\t%g\t"), duration) + _("sec") +
+            wxS("\n");
+    text += _("Selection") + wxS(" ") + _("Stop") + wxS(": ") + when(RespirationTimePlus(start, duration));
+    return text;
+}

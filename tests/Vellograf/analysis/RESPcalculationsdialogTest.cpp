@@ -1,0 +1,313 @@
+// The respiration analysis window as the user reaches it: opened from the frame's
+// "Respiratory Analysis" command on a recording of a volume channel at 100 Hz (the
+// synthetic breaths of RespirationAnalysisTest.cpp: a 50-sample pause at 0 L, a
+// linear rise to 0.6 L over 150 samples and a linear fall over 250; troughs at 150,
+// 600, ... 2400) and a pressure channel P = 2 V + 1, "Calculate" pressed, and the
+// sheet, the graph and the report read back. Expected values are worked by hand in
+// RespirationAnalysisTest.cpp; with this pressure the compliance is 0.6 / 1.2 and,
+// between the isovolume points at s + 148 and s + 288, dP = 2 (0.3888 - 0.392) =
+// -0.0064 against dF = -0.64: resistance 0.01, conductance 100.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "OneChannelRecording.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/respiration/RESPcalculationsdialog.h"
+#include "charts/AxisPanel.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "frame/MainFrame.h"
+
+namespace RESPcalculationsdialogTestFile
+{
+namespace
+{
+constexpr int RATE = 100;
+constexpr int SAMPLES = 3000;
+constexpr int RESPIRATORY_COMMAND = 11144;
+
+float Volume(int i)
+{
+    const int phase = (i + 300) % 450;
+    if (phase < 50)
+        return 0.0f;
+    if (phase <= 200)
+        return static_cast<float>(0.6 * (phase - 50) / 150.0);
+    return static_cast<float>(0.6 * (1.0 - (phase - 200) / 250.0));
+}
+
+using Dialog = CRESPcalculationsdialog;
+
+class RESPcalculationsdialogTest : public COneChannelRecordingFixture
+{
+protected:
+    void RecordBreaths()
+    {
+        Record({{wxS("Volume"), 0.0, 0.0, true, Volume},
+                {wxS("Paw"), 0.0, 0.0, true, [](int i) { return 2.0f * Volume(i) + 1.0f; }}},
+               RATE, SAMPLES);
+    }
+
+    Dialog* Open()
+    {
+        Command(RESPIRATORY_COMMAND);
+        auto* dialog = dynamic_cast<Dialog*>(m_frame->GetAnalysisDialog(Dialog::ANALYSIS_KIND));
+        Idle();
+        return dialog;
+    }
+
+    static void Select(wxComboBox* combo, int item)
+    {
+        combo->SetSelection(item);
+        wxCommandEvent changed(wxEVT_COMBOBOX, combo->GetId());
+        changed.SetEventObject(combo);
+        changed.SetInt(item);
+        combo->GetEventHandler()->ProcessEvent(changed);
+    }
+
+    void Calculate(Dialog& d, float from, float to)
+    {
+        d.m_data_chart->SetCursorPositions(from, to);
+        auto* button = dynamic_cast<wxButton*>(d.FindWindow(Dialog::ID_CALCULATE));
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, Dialog::ID_CALCULATE);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        Idle();
+    }
+
+    // The text of the sheet's cell in the column headed `label`.
+    static wxString Cell(Dialog& d, int row, const wxString& label)
+    {
+        const int column = SheetColumn(*d.m_results_sheet, label);
+        EXPECT_GE(column, 0) << label;
+        return column >= 0 ? d.m_results_sheet->GetCellText(row, column) : wxString(wxS("?"));
+    }
+};
+} // namespace
+
+TEST_F(RESPcalculationsdialogTest, OpensFromTheMenuWithItsDefaults)
+{
+    RecordBreaths();
+    wxMenuItem* item = m_frame->GetMenuBar() ? m_frame->GetMenuBar()->FindItem(RESPIRATORY_COMMAND) : nullptr;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabelText(), "Respiratory Analysis");
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetId(), 11037);
+    EXPECT_TRUE(d->IsShown());
+    EXPECT_TRUE(d->GetTitle().StartsWith("RESP Calculations : ")) << d->GetTitle();
+    EXPECT_EQ(d->m_volume_combo->GetValue(), "Volume");
+    ASSERT_EQ(d->m_pressure_combo->GetCount(), 3u);
+    EXPECT_EQ(d->m_pressure_combo->GetValue(), "None");
+    EXPECT_EQ(d->m_end_of_breath_spin->GetValue(), 1);
+    EXPECT_EQ(d->m_resistance_spin->GetValue(), 70);
+    EXPECT_EQ(d->m_sensitivity_spin->GetValue(), 5);
+    EXPECT_EQ(d->m_calc_data.m_channels, (std::vector<int32_t>{0, Dialog::NO_CHANNEL}));
+    EXPECT_EQ(d->m_calc_data.m_parameters, (std::vector<double>{1, 70, 5}));
+    EXPECT_EQ(d->m_notebook->GetPageCount(), 3u);
+    // The 13 parameter columns after "Sel", units in the first row.
+    CResultsSheet& sheet = *d->m_results_sheet;
+    EXPECT_EQ(sheet.GetColCount(), 14);
+    EXPECT_EQ(sheet.GetCellText(0, SheetColumn(sheet, "Rate")), "bpm");
+    EXPECT_EQ(sheet.GetCellText(0, SheetColumn(sheet, "Resistance")), "mmHg.s/Liters");
+    // Opening analysed the cursors' range once at idle time.
+    EXPECT_GT(d->m_row_count, 0);
+}
+
+TEST_F(RESPcalculationsdialogTest, CalculateShowsTheBreathsInTableAndGraph)
+{
+    RecordBreaths();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    // The selection ends one sample before the display does, so the trough at 2850
+    // ends a sixth breath there (on the display's end it would begin nothing).
+    Calculate(*d, 0.0f, static_cast<float>(SAMPLES - 1));
+    ASSERT_EQ(d->m_row_count, 6);
+    ASSERT_EQ(d->m_row_list->GetCount(), 6u);
+    for (unsigned j = 0; j < 6; ++j)
+    {
+        EXPECT_EQ(d->m_row_list->GetString(j), wxString::Format("%u", j + 1));
+        EXPECT_TRUE(d->m_row_list->IsChecked(j));
+    }
+    EXPECT_EQ(d->m_row_list->GetSelection(), 0);
+    EXPECT_EQ(d->m_time_format, 0);
+    EXPECT_FALSE(d->m_calc_data.m_column_mask.test(255));
+
+    const int mean = 1 + 6 + 2; // units row, six breaths, blank, "#"
+    EXPECT_EQ(d->m_results_sheet->GetRowCount(), 1 + 6 + 6);
+    EXPECT_EQ(d->m_results_sheet->GetCellText(mean, 0), "Mean");
+    struct Expect
+    {
+        const char* column;
+        const char* first;
+        const char* second;
+        const char* mean;
+    } expected[] = {
+        {"Sel", "Yes", "Yes", "Mean"},
+        {"Time", "1.500", "6.000", ""},
+        {"Rate", "13", "13", "13"},
+        {"VE", "8.000", "8.000", "8.000"},
+        {"VT", "0.600", "0.600", "0.600"},
+        {"PIF", "-0.240", "-0.240", "-0.240"},
+        {"PEF", "0.400", "0.400", "0.400"},
+        {"Insp. T", "2.000", "2.000", "2.000"},
+        {"Exp T", "2.500", "2.500", "2.500"},
+        {"FIT", "0.444", "0.444", "0.444"},
+        {"Apneic T", "0.540", "0.540", "0.540"},
+        {"Compliance", "0.000", "0.000", "0.000"},
+        {"Resistance", "0.000", "0.000", "0.000"},
+        {"Conductance", "0.000", "0.000", "0.000"},
+    };
+    for (const Expect& e : expected)
+    {
+        SCOPED_TRACE(e.column);
+        EXPECT_EQ(Cell(*d, 1, e.column), e.first);
+        EXPECT_EQ(Cell(*d, 2, e.column), e.second);
+        EXPECT_EQ(Cell(*d, mean, e.column), e.mean);
+    }
+
+    // The first breath's volume in red over 1.2 x 450 samples = 5400 ms.
+    EXPECT_EQ(d->m_cycle_window, 540);
+    ASSERT_EQ(d->m_overlay_series.size(), 540u);
+    EXPECT_DOUBLE_EQ(d->m_overlay_series[0].x, 0.0);
+    // Volume 0 at the trough, on the bottom of the channel's displayed range.
+    EXPECT_NEAR(d->m_overlay_series[200].y, (0.6 - d->m_y_min) / (d->m_y_max - d->m_y_min), 1e-6);
+    EXPECT_DOUBLE_EQ(d->m_x_axis_panel->GetMaximum(), 5400.0);
+    EXPECT_EQ(d->m_x_axis_panel->GetTitle(), "Time (ms)");
+
+    // The report on the Results page, which is shown: no pressure, four lines.
+    EXPECT_EQ(d->m_notebook->GetSelection(), 2);
+    const wxString report = d->m_results_text->GetValue();
+    EXPECT_TRUE(report.StartsWith("Volume Channel \tVolume\nSelection Start:\t")) << report;
+    EXPECT_NE(report.Find("Selection Duration:\t29.99\tsec\n"), wxNOT_FOUND) << report;
+    EXPECT_EQ(report.Freq('\n'), 4u);
+
+    // Unticking a breath leaves it out of the statistics; selecting another draws it.
+    d->m_row_list->Check(0, false);
+    d->m_row_list->SetSelection(1);
+    wxCommandEvent ticked(wxEVT_CHECKLISTBOX, CCalculationsDialogBase::ID_ROW_LIST);
+    ticked.SetEventObject(d->m_row_list);
+    ticked.SetInt(0);
+    d->m_row_list->GetEventHandler()->ProcessEvent(ticked);
+    Idle();
+    EXPECT_EQ(Cell(*d, 1, "Sel"), "No");
+    EXPECT_EQ(d->m_results[0][RSP_TICKED], 0.0);
+    EXPECT_EQ(Cell(*d, mean - 1, "Rate"), "5");
+    EXPECT_EQ(d->m_overlay_series.size(), 540u);
+}
+
+TEST_F(RESPcalculationsdialogTest, PressureChannelGivesTheMechanics)
+{
+    RecordBreaths();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Select(d->m_pressure_combo, 2);
+    Idle();
+    EXPECT_EQ(d->m_calc_data.m_channels, (std::vector<int32_t>{0, 1}));
+    d->m_resistance_spin->SetValue(65);
+    Calculate(*d, 0.0f, static_cast<float>(SAMPLES - 1));
+    ASSERT_EQ(d->m_row_count, 6);
+    EXPECT_EQ(Cell(*d, 1, "Compliance"), "0.500");
+    EXPECT_EQ(Cell(*d, 3, "Resistance"), "0.010");
+    // dP is a difference of nearby single-precision samples: 100 to a few parts in 1e5.
+    double conductance = 0.0;
+    ASSERT_TRUE(Cell(*d, 3, "Conductance").ToCDouble(&conductance));
+    EXPECT_NEAR(conductance, 100.0, 0.01);
+    const wxString report = d->m_results_text->GetValue();
+    EXPECT_TRUE(report.StartsWith("Volume Channel \tVolume\nPressure Channel \tPaw\n")) << report;
+    EXPECT_EQ(report.Freq('\n'), 5u);
+
+    // Closing stores the settings in the data module for the next time.
+    d->Close();
+    const COfflineCalcData& stored = Module().GetOfflineCalcData(Dialog::ANALYSIS_KIND);
+    EXPECT_EQ(stored.m_channels, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(stored.m_parameters, (std::vector<double>{1, 65, 5}));
+}
+
+TEST_F(RESPcalculationsdialogTest, NoBreathAndMissingApneaGiveBlanks)
+{
+    RecordBreaths();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    // Level 11 %: the last breath's pause does not end before the selection does.
+    d->m_end_of_breath_spin->SetValue(11);
+    Calculate(*d, 0.0f, 2460.0f);
+    ASSERT_EQ(d->m_row_count, 5);
+    EXPECT_EQ(Cell(*d, 1, "Apneic T"), "0.940");
+    EXPECT_EQ(Cell(*d, 5, "Apneic T"), "");
+    EXPECT_EQ(Cell(*d, 1 + 5 + 2, "Apneic T"), "0.940");
+
+    // A selection without a whole breath, and one of no width: the last breaths go.
+    for (float to : {100.0f, 0.0f})
+    {
+        SCOPED_TRACE(to);
+        Calculate(*d, 0.0f, to);
+        EXPECT_EQ(d->m_row_count, 0);
+        EXPECT_EQ(d->m_row_list->GetCount(), 0u);
+        EXPECT_EQ(d->m_results_sheet->GetRowCount(), 1 + 6);
+        EXPECT_EQ(d->m_status_text->GetLabel(), "No breath found in the selection");
+        EXPECT_TRUE(d->m_overlay_series.empty());
+    }
+}
+TEST_F(RESPcalculationsdialogTest, StoredSettingsComeBackIntoTheControls)
+{
+    RecordBreaths();
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> channels;
+        std::vector<double> parameters;
+        const char* volume;
+        const char* pressure;
+        int levels[3];
+    } cases[] = {
+        {"both channels and the levels", {1, 0}, {20, 40, 10}, "Paw", "Volume", {20, 40, 10}},
+        // One stored entry counts as none: the first channel, no pressure; levels that
+        // are not stored leave the spins as the window had them.
+        {"a single channel entry", {1}, {}, "Volume", "None", {20, 40, 10}},
+        // Stored levels outside the spins' ranges come in at their ends.
+        {"a channel no longer recorded", {7, 9}, {0, 500, 1}, "Volume", "None", {1, 100, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        COfflineCalcData record;
+        record.m_analysis_type = Dialog::ANALYSIS_KIND;
+        record.m_channels = c.channels;
+        record.m_parameters = c.parameters;
+        Module().SetOfflineCalcData(record);
+        Dialog* d = Open();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->m_volume_combo->GetValue(), c.volume);
+        EXPECT_EQ(d->m_pressure_combo->GetValue(), c.pressure);
+        EXPECT_EQ(d->m_end_of_breath_spin->GetValue(), c.levels[0]);
+        EXPECT_EQ(d->m_resistance_spin->GetValue(), c.levels[1]);
+        EXPECT_EQ(d->m_sensitivity_spin->GetValue(), c.levels[2]);
+        d->Close();
+        Idle();
+    }
+}
+
+TEST_F(RESPcalculationsdialogTest, OneBreathIsShownToo)
+{
+    RecordBreaths();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    // Troughs at 600 and 1050 only: one breath.
+    Calculate(*d, 500.0f, 1200.0f);
+    ASSERT_EQ(d->m_row_count, 1);
+    EXPECT_EQ(Cell(*d, 1, "Time"), "6.000");
+    EXPECT_EQ(Cell(*d, 1, "VT"), "0.600");
+    EXPECT_EQ(d->m_overlay_series.size(), 540u);
+}
+} // namespace RESPcalculationsdialogTestFile
