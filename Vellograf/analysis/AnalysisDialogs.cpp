@@ -23,5 +23,9 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     void RegisterAPcalculationsdialog(CAnalysisDialogRegistry & registry);
     RegisterAPcalculationsdialog(registry);
 
+    // Metabolic analysis (kinds 3 and 4, one window).
+    void RegisterMetabolicCalculationsDialog(CAnalysisDialogRegistry & registry);
+    RegisterMetabolicCalculationsDialog(registry);
+
     // Further analysis windows register below.
 }

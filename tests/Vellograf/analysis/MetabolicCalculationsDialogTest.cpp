@@ -1,0 +1,249 @@
+// The metabolic analysis window as the user reaches it: the frame's metabolic
+// command on a recording of O2, CO2, cumulative volume, heart rate and power
+// (10 samples/s, 600 s, mixing chamber; the recorder has four inputs, so no power), "Calculate", the results table with its
+// zone colours, the threshold graph, the web report with hostile subject texts,
+// and the settings stored under the kind they were loaded from.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/combobox.h>
+#include <wx/filename.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "OneChannelRecording.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/metabolic/MetabolicCalculationsDialog.h"
+#include "charts/XYDataChart.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "frame/MainFrame.h"
+
+namespace MetabolicCalculationsDialogTestFile
+{
+namespace
+{
+constexpr int RATE = 10;
+constexpr int SAMPLES = 6000;
+constexpr int METABOLIC_COMMAND = 11138;
+
+double Seconds(int i) { return i / static_cast<double>(RATE); }
+
+class MetabolicCalculationsDialogTest : public CRecordedChannelsFixture
+{
+protected:
+    void RecordTest()
+    {
+        // Expired O2 falls and CO2 rises with the load; the volume meter counts up
+        // from 20 l/min; heart rate 90 + t/6 bpm.
+        Record({{"O2", 0, 0, true, [](int i) { return static_cast<float>(17.0 - 2.0 * Seconds(i) / 600.0); }},
+                {"CO2", 0, 0, true, [](int i) { return static_cast<float>(3.0 + 2.5 * Seconds(i) / 600.0); }},
+                {"Volume", 0, 0, true,
+                 [](int i) {
+                     const double t = Seconds(i) / 60.0;
+                     return static_cast<float>(20.0 * t + 5.0 * t * t / 10.0 * 6.0 / 6.0);
+                 }},
+                {"HR", 0, 0, true, [](int i) { return static_cast<float>(90.0 + Seconds(i) / 6.0); }}},
+               RATE, SAMPLES);
+        Module().SetWorkingFolder(wxString::FromUTF8(m_folder.string()));
+    }
+
+    CMetabolicCalculationsDialog* Open()
+    {
+        CMetabolicCalculationsDialog::SetMessageSink([this](const wxString& text) { m_messages.push_back(text); });
+        Command(METABOLIC_COMMAND);
+        Idle();
+        return dynamic_cast<CMetabolicCalculationsDialog*>(m_frame->GetAnalysisDialog(4));
+    }
+
+    static void Choose(wxComboBox* combo, const wxString& title)
+    {
+        combo->SetSelection(combo->FindString(title));
+    }
+
+    void Calculate(CMetabolicCalculationsDialog* dialog)
+    {
+        auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(CMetabolicCalculationsDialog::ID_CALCULATE));
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, CMetabolicCalculationsDialog::ID_CALCULATE);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        Idle();
+    }
+
+    void SetUp() override
+    {
+        CRecordedChannelsFixture::SetUp();
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("metabolic_window_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override
+    {
+        CMetabolicCalculationsDialog::SetBrowserLauncher({});
+        CMetabolicCalculationsDialog::SetFolderQuestion({});
+        CMetabolicCalculationsDialog::SetMessageSink({});
+        CCalculationsDialogBase::SetFileChooser({});
+        CRecordedChannelsFixture::TearDown();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    std::filesystem::path m_folder;
+    std::vector<wxString> m_messages;
+};
+} // namespace
+
+TEST_F(MetabolicCalculationsDialogTest, CalculateFillsTheTableWithZonesAndFindsTheThreshold)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetId(), 11032);
+    EXPECT_TRUE(dialog->IsShown());
+    // The display setting holds 0: the mixing chamber.
+    EXPECT_FALSE(dialog->BreathByBreath());
+    EXPECT_EQ(dialog->m_notebook->GetPageCount(), 5u);
+    EXPECT_FALSE(dialog->m_report_view_panel->IsShown());
+    EXPECT_FALSE(dialog->m_report_editor_panel->IsShown());
+    // The AT row waits for the first calculation.
+    EXPECT_FALSE(dialog->m_calculate_at_button->IsShown());
+    // Mixing chamber: respiratory rate offered, analyzer flow hidden.
+    EXPECT_TRUE(dialog->m_channel_choices[5]->IsShown());
+    EXPECT_FALSE(dialog->m_analyzer_flow_spin->IsShown());
+    EXPECT_EQ(dialog->m_height_units_choice->GetValue(), wxS("Height (cm)"));
+    EXPECT_EQ(dialog->m_zone_header_text->GetLabel(), wxS("% of max Heart Rate"));
+    // Age 30: maximum heart rate int(207 - 21) = 186, and the worked zones.
+    EXPECT_EQ(dialog->m_max_hr_spin->GetValue(), 186);
+    EXPECT_EQ(dialog->m_zone_range_text[0]->GetLabel(), wxS("93 to 111"));
+    EXPECT_EQ(dialog->m_zone_range_text[4]->GetLabel(), wxS("167 to 186"));
+
+    Choose(dialog->m_channel_choices[0], "O2");
+    Choose(dialog->m_channel_choices[1], "CO2");
+    Choose(dialog->m_channel_choices[2], "Volume");
+    Choose(dialog->m_channel_choices[3], "HR");
+    Calculate(dialog);
+
+    // 600 s in periods of 30 s: 20 rows.
+    ASSERT_EQ(dialog->m_row_count, 20);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    EXPECT_EQ(sheet.GetColLabel(SheetColumn(sheet, wxS("Lactate"))), wxS("Lactate"));
+    const int hrCol = SheetColumn(sheet, wxS(" HR "));
+    ASSERT_GE(hrCol, 0);
+    // Row k holds the mean heart rate of samples 300k to 300k + 299: 90 + (30k + 14.95) / 6.
+    for (int k : {0, 7, 19})
+    {
+        const double expected = 90.0 + (30.0 * k + 14.95) / 6.0;
+        EXPECT_EQ(sheet.GetCellValue(1 + k, hrCol), wxString::Format("%.0f", expected)) << k;
+    }
+    // Lactate -1 (no mark gave one) shows blank.
+    EXPECT_EQ(sheet.GetCellValue(1, SheetColumn(sheet, wxS("Lactate"))), wxString());
+    // Row 0 (92.5 bpm) lies below zone 1 (93); row 1 (97.5) in zone 1, painted blue.
+    EXPECT_EQ(dialog->m_zones.row_zone[0], -1);
+    EXPECT_EQ(dialog->m_zones.row_zone[1], 0);
+    EXPECT_EQ(sheet.GetCellBackgroundColour(2, 0), wxColour(0, 0, 255));
+    EXPECT_TRUE(dialog->m_calculate_at_button->IsShown());
+    EXPECT_FALSE(dialog->m_has_watts);
+
+    // The threshold graph from the graph menu: the AT marker and its label first.
+    wxCommandEvent pick(wxEVT_MENU, CMetabolicCalculationsDialog::ID_GRAPH_FIRST + 1);
+    dialog->GetEventHandler()->ProcessEvent(pick);
+    EXPECT_EQ(dialog->m_current_graph, 1);
+    const auto& markers = dialog->m_xy_graph->GetCursorEntries();
+    ASSERT_GE(markers.size(), 2u);
+    EXPECT_EQ(markers[0].m_label, wxS("AT"));
+    // Every graph kind draws without a fault; without energy data the watts graphs
+    // say so and leave the graph as it was.
+    for (int kind = 0; kind < CMetabolicCalculationsDialog::GRAPH_KINDS; ++kind)
+    {
+        m_messages.clear();
+        const int before = dialog->m_current_graph;
+        wxCommandEvent graph(wxEVT_MENU, CMetabolicCalculationsDialog::ID_GRAPH_FIRST + kind);
+        dialog->GetEventHandler()->ProcessEvent(graph);
+        if (kind >= 6 && kind <= 10)
+        {
+            EXPECT_EQ(m_messages, std::vector<wxString>{wxS("No Energy Channel Selected.")}) << kind;
+            EXPECT_EQ(dialog->m_current_graph, kind) << "the kind is kept for the next update";
+            (void)before;
+        }
+        else if (kind != CMetabolicCalculationsDialog::GRAPH_TV_VE)
+        {
+            EXPECT_TRUE(m_messages.empty()) << kind;
+            EXPECT_EQ(dialog->m_current_graph, kind);
+        }
+    }
+}
+
+TEST_F(MetabolicCalculationsDialogTest, WebReportEscapesTheSubjectAndSavesItsImages)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog->m_channel_choices[3], "HR");
+    Calculate(dialog);
+    ASSERT_GT(dialog->m_row_count, 0);
+    dialog->m_name_text->ChangeValue(wxS("<script>alert('x')</script>"));
+    dialog->m_address_text->ChangeValue(wxS("Lab <b>1</b>\nMain Street"));
+    const std::filesystem::path html = m_folder / "out" / "report.html";
+    std::filesystem::create_directories(html.parent_path());
+    // A folder of the page's name that the user keeps: asked, and kept on "No".
+    std::filesystem::create_directories(m_folder / "out" / "report_files");
+    std::ofstream(m_folder / "out" / "report_files" / "mine.txt") << "keep";
+    int asked = 0;
+    CMetabolicCalculationsDialog::SetFolderQuestion([&](const wxString&) { return ++asked, false; });
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest& r) {
+        EXPECT_EQ(r.wildcard, wxS("Results as webpage(*.html)|*.html"));
+        return CCalculationsDialogBase::SFileChoice{true, wxString::FromUTF8(html.string()), 0};
+    });
+    std::vector<wxString> urls;
+    CMetabolicCalculationsDialog::SetBrowserLauncher([&](const wxString& url) { return urls.push_back(url), true; });
+    wxCommandEvent click(wxEVT_BUTTON, CMetabolicCalculationsDialog::ID_CREATE_AND_SAVE_REPORT);
+    dialog->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "out" / "report_files" / "mine.txt"));
+    EXPECT_TRUE(urls.empty());
+
+    // "Yes": the folder is replaced and the page opened as a file URL.
+    CMetabolicCalculationsDialog::SetFolderQuestion([&](const wxString&) { return ++asked, true; });
+    dialog->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_TRUE(urls[0].StartsWith(wxS("file://")));
+    std::ifstream in(html);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"), std::string::npos) << page.substr(0, 2000);
+    EXPECT_NE(page.find("<td>Lab &lt;b&gt;1&lt;/b&gt;<br>Main Street</td>"), std::string::npos);
+    EXPECT_NE(page.find("src='report_files/metabolic.jpg'"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "out" / "report_files" / "metabolic.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "out" / "report_files" / "vco2_vo2.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "out" / "report_files" / "mine.txt"));
+    // Default sections: the watts graphs 11 to 15 are off; the graph is the time graph again.
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "out" / "report_files" / "ve_watts.jpg"));
+    EXPECT_EQ(dialog->m_current_graph, 0);
+}
+
+TEST_F(MetabolicCalculationsDialogTest, SettingsStoredUnderTheKindTheyCameFrom)
+{
+    RecordTest();
+    // Breath by breath: loaded from kind 3, stored under kind 3; kind 4 untouched.
+    const COfflineCalcData before4 = Module().GetOfflineCalcData(4);
+    auto* dialog = new CMetabolicCalculationsDialog(m_frame, 1, 11032, wxS("Metabolic"));
+    EXPECT_TRUE(dialog->BreathByBreath());
+    EXPECT_FALSE(dialog->m_channel_choices[5]->IsShown());
+    EXPECT_TRUE(dialog->m_analyzer_flow_spin->IsShown());
+    dialog->UpdateDialogWithData(m_doc.get());
+    EXPECT_EQ(dialog->m_parameter_count, 23);
+    dialog->m_average_spin->SetValue(45);
+    dialog->Validate();
+    EXPECT_EQ(Module().GetOfflineCalcData(3).GetParameter(CMetabolicCalculationsDialog::P_AVERAGE), 45.0);
+    EXPECT_EQ(Module().GetOfflineCalcData(4), before4);
+    dialog->Destroy();
+}
+} // namespace MetabolicCalculationsDialogTestFile
