@@ -90,6 +90,32 @@ const wxString& MetabolicAlgorithmsPage(bool breathByBreath)
     return breathByBreath ? breaths : chamber;
 }
 
+// A first-time choice: the channel whose title names the quantity (O2 but not
+// CO2 for oxygen; volume or flow for the volume), else none for the optional ones
+// and the first channels in order for the gases.
+int DefaultChannel(const std::map<int, wxString>& titles, size_t k)
+{
+    auto find = [&](auto match) {
+        for (const auto& [number, title] : titles)
+            if (match(title.Upper()))
+                return number;
+        return -1;
+    };
+    int found = -1;
+    switch (k)
+    {
+    case 0: found = find([](const wxString& t) { return t.Contains("O2") && !t.Contains("CO2") && !t.Contains("SMO2"); }); break;
+    case 1: found = find([](const wxString& t) { return t.Contains("CO2"); }); break;
+    case 2: found = find([](const wxString& t) { return t.Contains("VOL") || t.Contains("FLOW"); }); break;
+    case 3: found = find([](const wxString& t) { return t == "HR" || t.Contains("HEART"); }); break;
+    case 7: found = find([](const wxString& t) { return t.Contains("SMO2"); }); break;
+    default: break;
+    }
+    if (found < 0 && k < 3 && titles.size() > k)
+        found = std::next(titles.begin(), static_cast<long>(k))->first;
+    return found;
+}
+
 int MetabolicToInt(double v, int fallback)
 {
     if (!std::isfinite(v))
@@ -274,7 +300,10 @@ void CMetabolicCalculationsDialog::PrepareResultsFolder()
 bool CMetabolicCalculationsDialog::UpdateDialogWithData(CVgfDocument* document)
 {
     if (m_at_sizer)
+    {
         m_at_sizer->ShowItems(false);
+        m_calculate_at_button->GetParent()->Layout();
+    }
     m_test_date = document ? document->GetDataModule().GetStartTime() : wxDateTime();
     if (m_test_date.IsValid())
         m_test_date.SetMillisecond(0);
@@ -382,7 +411,7 @@ void CMetabolicCalculationsDialog::LoadParameterData()
         const bool optional = k >= 3;
         int wanted = static_cast<size_t>(SLOT[k]) < channels.size() ? channels[static_cast<size_t>(SLOT[k])] : -1;
         if (fresh)
-            wanted = k < 3 ? static_cast<int>(k) : -1;
+            wanted = DefaultChannel(titles, k);
         if (optional)
             combo->Append(_("None"), reinterpret_cast<void*>(static_cast<intptr_t>(NO_CHANNEL)));
         int selection = 0;
@@ -681,7 +710,9 @@ void CMetabolicCalculationsDialog::Recalculate()
     if (m_at_sizer)
     {
         m_at_sizer->ShowItems(true);
-        m_settings_panel->Layout();
+        // The row lives on the scrolled Settings page: lay that page out again.
+        m_calculate_at_button->GetParent()->Layout();
+        m_calculate_at_button->GetParent()->FitInside();
     }
     m_graph_update_requested = true;
     m_table_update_requested = true;
