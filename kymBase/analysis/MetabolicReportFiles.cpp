@@ -127,9 +127,9 @@ bool SaveWebPage(const wxString& htmlPath, const wxString& pageHtml, const wxStr
     const wxString filesFolder = target.GetPathWithSep() + filesName;
     wxString page = pageHtml;
     page.Replace(imagesFolder + wxFileName::GetPathSeparator(), filesName + wxS("/"));
-    if (!WriteTextFile(htmlPath, page, error))
-        return false;
-    if (!RemoveFolder(filesFolder, askForeign, error) || !CreateFolder(filesFolder, error))
+    // The folder first: a page is not written beside a folder that stays someone else's.
+    if (!RemoveFolder(filesFolder, askForeign, error) || !WriteTextFile(htmlPath, page, error) ||
+        !CreateFolder(filesFolder, error))
         return false;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(ReportPath(imagesFolder), ec))

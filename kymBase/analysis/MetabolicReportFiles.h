@@ -28,7 +28,7 @@ bool IsImageFile(const wxString& path);
 // "Save as HTML": the page with every image path under `imagesFolder` pointing
 // into "<name>_files/", written to `htmlPath`; the folder replaced and filled
 // with the JPEG files of `imagesFolder`. False with `error` when a step failed
-// (nothing after it is done).
+// (nothing after it is done; a folder that stays leaves the page unwritten).
 bool SaveWebPage(const wxString& htmlPath, const wxString& pageHtml, const wxString& imagesFolder,
                  const std::function<bool(const wxString&)>& askForeign, wxString& error);
 } // namespace MetabolicReportFiles

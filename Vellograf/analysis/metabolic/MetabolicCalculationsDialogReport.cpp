@@ -38,13 +38,13 @@ struct SGraphSection
     int bit;
     int kind;
     const char* file;
-    int needs; // 0 nothing, 1 a heart-rate channel, 2 watts
+    int needs; // 0 nothing, 1 a heart-rate channel, 2 watts, 3 breath by breath
 };
 const SGraphSection GRAPH_SECTIONS[] = {
     {5, 0, "metabolic.jpg", 0},        {6, 1, "vco2_vo2.jpg", 0},         {7, 2, "ve_vo2.jpg", 0},
-    {8, 3, "ve_vco2.jpg", 0},          {9, 4, "hrvco2_vo2.jpg", 1},       {10, 5, "tv_ve.jpg", 0},
+    {8, 3, "ve_vco2.jpg", 0},          {9, 4, "hrvco2_vo2.jpg", 1},       {10, 5, "tv_ve.jpg", 3},
     {11, 6, "ve_watts.jpg", 2},        {12, 7, "hrvo2_watts.jpg", 2},     {13, 8, "vo2vco2_watts.jpg", 2},
-    {14, 9, "vevo2vco2_watts.jpg", 2}, {15, 10, "ree_watts.jpg", 2},      {16, 12, "fat_hr.jpg", 0},
+    {14, 9, "vevo2vco2_watts.jpg", 2}, {15, 10, "ree_watts.jpg", 2},      {16, 12, "fat_hr.jpg", 1},
     {17, 11, "pct_fat.jpg", 0},        {18, -1, "custom_graph.jpg", 0},   {19, 13, "trend_hr_graph.jpg", 0},
     {20, 14, "trend_VO2_graph.jpg", 0}, {21, 15, "trend_VCO2_graph.jpg", 0},
 };
@@ -226,7 +226,10 @@ void CMetabolicCalculationsDialog::CreateWebReport()
         page << CMetabolicNormativeData::GetWebRowsHtml();
     for (const SGraphSection& g : GRAPH_SECTIONS)
     {
-        if (!report.IsSectionOn(g.bit) || (g.needs == 1 && m_hr_channel < 0) || (g.needs == 2 && !m_has_watts))
+        // A graph its builder cannot draw leaves its section out: no notice in the
+        // middle of the report, no picture of the graph drawn before it.
+        if (!report.IsSectionOn(g.bit) || (g.needs == 1 && m_hr_channel < 0) || (g.needs == 2 && !m_has_watts) ||
+            (g.needs == 3 && !BreathByBreath()))
             continue;
         const int kind = g.kind >= 0 ? g.kind : GRAPH_CUSTOM_1 + m_custom_graph_index;
         page << report.GetGraphSectionHtml(g.bit, CaptureGraph(kind, g.file), {});
@@ -278,6 +281,6 @@ void CMetabolicCalculationsDialog::OnSaveAsHtml(wxCommandEvent&)
     // A file URL to the toolkit's browser call: no shell sees the name.
     const wxString url = wxFileName::FileNameToURL(wxFileName(path));
     const bool opened = BrowserHook() ? BrowserHook()(url) : wxLaunchDefaultBrowser(url);
-    if (!opened && m_status_text)
-        m_status_text->SetLabel(wxString::Format(_("Saved %s; no web browser could be opened."), path));
+    if (!opened)
+        ShowMessage(wxString::Format(_("The report was saved as %s; no web browser could be opened."), path));
 }

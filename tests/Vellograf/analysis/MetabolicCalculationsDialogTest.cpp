@@ -209,6 +209,11 @@ TEST_F(MetabolicCalculationsDialogTest, WebReportEscapesTheSubjectAndSavesItsIma
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(std::filesystem::exists(m_folder / "out" / "report_files" / "mine.txt"));
     EXPECT_TRUE(urls.empty());
+    EXPECT_FALSE(std::filesystem::exists(html));
+    // The user is told why nothing was saved.
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].Contains(wxS("was not written by this program"))) << m_messages[0];
+    m_messages.clear();
 
     // "Yes": the folder is replaced and the page opened as a file URL.
     CMetabolicCalculationsDialog::SetFolderQuestion([&](const wxString&) { return ++asked, true; });
@@ -226,6 +231,10 @@ TEST_F(MetabolicCalculationsDialogTest, WebReportEscapesTheSubjectAndSavesItsIma
     EXPECT_FALSE(std::filesystem::exists(m_folder / "out" / "report_files" / "mine.txt"));
     // Default sections: the watts graphs 11 to 15 are off; the graph is the time graph again.
     EXPECT_FALSE(std::filesystem::exists(m_folder / "out" / "report_files" / "ve_watts.jpg"));
+    // TV against VE is a breath-by-breath graph: left out of a mixing-chamber report.
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "out" / "report_files" / "tv_ve.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "out" / "report_files" / "fat_hr.jpg"));
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
     EXPECT_EQ(dialog->m_current_graph, 0);
 }
 

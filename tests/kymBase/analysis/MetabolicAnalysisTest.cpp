@@ -408,6 +408,13 @@ TEST(MetabolicReportFilesTest, SaveWebPagePointsImagesIntoItsFolder)
     EXPECT_FALSE(fs::exists(dir.path / "report_files" / "notes.txt"));
     EXPECT_TRUE(MetabolicReportFiles::IsImageFile(dir / "report_files/metabolic.jpg"));
     EXPECT_FALSE(MetabolicReportFiles::IsImageFile(dir / "images/notes.txt"));
+    // A foreign folder of the page's name kept: the page is not written either.
+    fs::create_directories(dir.path / "other_files");
+    Touch(dir.path / "other_files" / "mine.txt");
+    EXPECT_FALSE(MetabolicReportFiles::SaveWebPage(dir / "other.html", page, images,
+                                                   [](const wxString&) { return false; }, error));
+    EXPECT_FALSE(fs::exists(dir.path / "other.html"));
+    EXPECT_TRUE(fs::exists(dir.path / "other_files" / "mine.txt"));
     // Saving again replaces the folder the program wrote, without asking.
     ASSERT_TRUE(MetabolicReportFiles::SaveWebPage(dir / "report.html", page, images,
                                                   [](const wxString&) { ADD_FAILURE(); return false; }, error));
