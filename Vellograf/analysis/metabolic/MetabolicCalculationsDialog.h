@@ -238,6 +238,10 @@ public:
     void ShowSectionTexts();
     void FillReportPage();
     void CreateWebReport();
+    // The report page from the template of the report editor: its text shown as
+    // written, each "[MT-" heading "]" replaced by its block.
+    void CreateReport();
+    void OnCreateReport(wxCommandEvent& event);
     // Draws the graph of `kind`, waits for it to be painted and saves its picture
     // as `file` in the images folder; the path written.
     wxString CaptureGraph(int kind, const wxString& file);

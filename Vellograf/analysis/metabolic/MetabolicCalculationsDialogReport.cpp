@@ -8,11 +8,13 @@
 #include "charts/XYDataChart.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "foundation/HtmlEscape.h"
 
 #include <wx/checklst.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
+#include <wx/html/htmlwin.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
@@ -240,6 +242,126 @@ void CMetabolicCalculationsDialog::CreateWebReport()
     m_report_page_html = page;
     m_current_graph = GRAPH_TIME;
     ShowSelectedGraph();
+}
+
+namespace
+{
+const char* REPORT_PAGE_STYLE =
+    "<style>body{font-family:'Helvetica Neue',Helvetica,Arial,sans-serif;font-size:14px;line-height:1.42857143;"
+    "color:#333;}h1 small,h1 .small{font-weight:400;line-height:1;color:#999;}.panel{margin-bottom:20px;"
+    "background-color:#fff;border:1px solid transparent;border-radius:4px;box-shadow:0 1px 1px rgba(0,0,0,.05);}"
+    ".panel-primary{border-color:#428bca;}.page-header{padding-bottom:9px;margin:40px 0 20px;border-bottom:1px "
+    "solid #eee;}.panel-heading{padding:10px 15px;border-bottom:1px solid transparent;border-top-right-radius:3px;"
+    "border-top-left-radius:3px;color:#fff;background-color:#428bca;border-color:#428bca;}.panel-title{margin-top:"
+    "0;margin-bottom:0;font-size:16px;color:inherit;}.panel-body{padding:15px;}.text-center{text-align:center;}"
+    "</style>";
+} // namespace
+
+void CMetabolicCalculationsDialog::CreateReport()
+{
+    const wxString sep = wxFileName::GetPathSeparator();
+    auto marker = [](int h) { return wxS("[MT-") + ReportHeading(h) + wxS("]"); };
+    // The template's own text is shown as written: escaped piece by piece
+    // between the markers, each marker then replaced by its generated block.
+    const wxString source = m_report_text ? m_report_text->GetValue() : wxString();
+    wxString text;
+    size_t at = 0;
+    std::vector<int> order;
+    while (at < source.length())
+    {
+        const size_t open = source.find(wxS("[MT-"), at);
+        if (open == wxString::npos)
+            break;
+        int heading = -1;
+        for (int h = 0; h < 26 && heading < 0; ++h)
+            if (source.compare(open, marker(h).length(), marker(h)) == 0)
+                heading = h;
+        if (heading < 0)
+        {
+            text << EscapeHtml(source.Mid(at, open + 4 - at));
+            at = open + 4;
+            continue;
+        }
+        text << EscapeHtml(source.Mid(at, open - at)) << wxS("\x01") << heading << wxS("\x02");
+        order.push_back(heading);
+        at = open + marker(heading).length();
+    }
+    text << EscapeHtml(source.Mid(at));
+    auto used = [&](int h) { return std::find(order.begin(), order.end(), h) != order.end(); };
+    auto replace = [&](int h, const wxString& block) {
+        text.Replace(wxS("\x01") + wxString::Format(wxS("%d"), h) + wxS("\x02"), block);
+    };
+    replace(1, wxS("<div class='page-header'><h1>") + _("Metabolic Results") + wxS("<small>") + _("Date") +
+                   wxS(": ") + EscapeHtml(m_test_date.IsValid() ? m_test_date.Format(wxS("%x")) : wxString()) +
+                   wxS("</small></h1></div>\n"));
+    if (used(0))
+    {
+        const wxString logo = m_report_images_folder + sep + wxS("logo.jpg");
+        if (m_report && !m_report->m_logo_file.empty() && MetabolicReportFiles::IsImageFile(m_report->m_logo_file))
+            wxCopyFile(m_report->m_logo_file, logo, true);
+        replace(0, wxS("<img src='") + EscapeHtml(logo) + wxS("'><br>"));
+    }
+    UpdateSubjectAndConditions();
+    replace(2, m_subject_html);
+    replace(3, m_test_conditions_html);
+    replace(7, CMetabolicNormativeData::GetPanelHtml());
+    UpdateCalculationsTable();
+    replace(5, m_calculations_html);
+    replace(6, GetResultsTableHtml(1));
+    replace(4, m_zones.GetZonesHtml(m_hr_channel >= 0));
+    struct SReportGraph
+    {
+        int heading, kind;
+        const char* file;
+        int needs; // 1 heart rate, 2 watts, 3 both, 4 breath by breath
+    };
+    static const SReportGraph graphs[] = {
+        {8, 0, "metabolic.jpg", 0},          {9, 1, "vco2_vo2.jpg", 0},       {10, 2, "ve_vo2.jpg", 0},
+        {11, 3, "ve_vco2.jpg", 0},           {12, 4, "hrvco2_vo2.jpg", 1},    {13, 5, "tv_ve.jpg", 4},
+        {14, 6, "ve_watts.jpg", 2},          {15, 7, "hrvo2_watts.jpg", 3},   {16, 8, "vo2vco2_watts.jpg", 2},
+        {17, 9, "vevo2vco2_watts.jpg", 2},   {18, 10, "ree_watts.jpg", 2},    {20, 12, "fat_hr.jpg", 1},
+        {19, 11, "pct_fat.jpg", 0},          {21, 16, "custom_graph1.jpg", 0}, {22, 17, "custom_graph2.jpg", 0},
+        {23, 13, "trend_hr_graph.jpg", 0},   {24, 14, "trend_VO2_graph.jpg", 0}, {25, 15, "trend_VCO2_graph.jpg", 0},
+    };
+    for (const SReportGraph& g : graphs)
+    {
+        if (!used(g.heading))
+            continue;
+        const bool hr = m_hr_channel >= 0;
+        const bool ok = g.needs == 0 || (g.needs == 1 && hr) || (g.needs == 2 && m_has_watts) ||
+                        (g.needs == 3 && hr && m_has_watts) || (g.needs == 4 && BreathByBreath());
+        if (!ok)
+        {
+            replace(g.heading, wxString());
+            continue;
+        }
+        wxString title = ReportHeading(g.heading);
+        if (g.kind >= GRAPH_CUSTOM_1)
+        {
+            m_custom_graph_index = g.kind - GRAPH_CUSTOM_1;
+            title = m_custom_graph_title[static_cast<size_t>(m_custom_graph_index)]->GetValue();
+        }
+        const wxString path = CaptureGraph(g.kind, g.file);
+        replace(g.heading, wxS("<div class='panel panel-primary'>\n<div class='panel-heading'><h3 "
+                               "class='panel-title'>") +
+                               EscapeHtml(title) + wxS("</h3></div>\n<img  src='") + EscapeHtml(path) +
+                               wxS("'></div><br>\n"));
+    }
+    m_report_page_html = wxS("<!DOCTYPE html>\n<html><head><meta charset='utf-8'>  <meta content='IE=edge' "
+                             "http-equiv='X-UA-Compatible'>  <meta content='width=device-width, initial-scale=1' "
+                             "name='viewport'>  <title>Metabolic Results</title>  ") +
+                         wxString(REPORT_PAGE_STYLE) + wxS("</head>\n<body>\n") + text +
+                         wxS("</body>\n</html>\n");
+    if (auto* view = dynamic_cast<wxHtmlWindow*>(FindWindow(ID_REPORT_HTML)))
+        view->SetPage(m_report_page_html);
+    m_current_graph = GRAPH_TIME;
+    ShowSelectedGraph();
+}
+
+void CMetabolicCalculationsDialog::OnCreateReport(wxCommandEvent&)
+{
+    wxBusyCursor busy;
+    CreateReport();
 }
 
 void CMetabolicCalculationsDialog::OnCreateAndSaveReport(wxCommandEvent& event)

@@ -256,3 +256,41 @@ TEST_F(MetabolicCalculationsDialogTest, SettingsStoredUnderTheKindTheyCameFrom)
     dialog->Destroy();
 }
 } // namespace MetabolicCalculationsDialogTestFile
+
+namespace MetabolicCalculationsDialogTestFile
+{
+TEST_F(MetabolicCalculationsDialogTest, ReportPageFromTheTemplate)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Calculate(dialog);
+    // A never-saved template holds all 26 markers.
+    EXPECT_TRUE(dialog->m_report_text->GetValue().StartsWith(wxS("\n[MT-Your Logo]\n\n[MT-Date]\n")));
+    // Text around the markers is shown as written; a marker twice gets its block twice.
+    dialog->m_report_text->ChangeValue(
+        wxS("<script>x</script>[MT-Normative Data] and [MT-Normative Data][MT-Graph: VE vs Watts][MT-Nope]"));
+    wxCommandEvent click(wxEVT_BUTTON, CMetabolicCalculationsDialog::ID_CREATE_REPORT);
+    dialog->GetEventHandler()->ProcessEvent(click);
+    const wxString& page = dialog->m_report_page_html;
+    EXPECT_EQ(page.Find(wxS("<script>")), wxNOT_FOUND);
+    EXPECT_NE(page.Find(wxS("&lt;script&gt;x&lt;/script&gt;")), wxNOT_FOUND);
+    int panels = 0;
+    for (size_t at = page.find(wxS("Normative data for VO2max")); at != wxString::npos;
+         at = page.find(wxS("Normative data for VO2max"), at + 1))
+        ++panels;
+    EXPECT_EQ(panels, 2);
+    // Without watts the watts graph's marker goes; an unknown marker stays as text.
+    EXPECT_EQ(page.Find(wxS("VE vs Watts")), wxNOT_FOUND);
+    EXPECT_NE(page.Find(wxS("[MT-Nope]")), wxNOT_FOUND);
+    EXPECT_TRUE(page.EndsWith(wxS("</body>\n</html>\n")));
+
+    // A template without markers draws no graph and writes no picture.
+    const wxString images = dialog->m_report_images_folder;
+    wxRemoveFile(images + wxFileName::GetPathSeparator() + wxS("vco2_vo2.jpg"));
+    dialog->m_report_text->ChangeValue(wxS("plain"));
+    dialog->GetEventHandler()->ProcessEvent(click);
+    EXPECT_NE(dialog->m_report_page_html.Find(wxS("<body>\nplain</body>")), wxNOT_FOUND);
+    EXPECT_FALSE(wxFileExists(images + wxFileName::GetPathSeparator() + wxS("vco2_vo2.jpg")));
+}
+} // namespace MetabolicCalculationsDialogTestFile
