@@ -138,6 +138,14 @@ void CMetabolicCalculationsDialog::ShowSeries(const std::vector<const ChartPoint
                                               const std::vector<wxColour>& colours, const std::vector<int>& styles,
                                               const std::vector<SAxis>& axes, const SAxis& x, bool timeAxis)
 {
+    // A range of zero width or a ratio with a zero divisor gives no point, not
+    // one at infinity.
+    auto finite = [](const ChartPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    for (ChartPointList* own : {&m_graph_points[0], &m_graph_points[1], &m_graph_points[2], &m_graph_points[3],
+                                &m_zone_points[0], &m_zone_points[1], &m_zone_points[2], &m_zone_points[3],
+                                &m_zone_points[4]})
+        own->erase(std::remove_if(own->begin(), own->end(), [&](const ChartPoint& p) { return !finite(p); }),
+                   own->end());
     m_graph_series = series;
     m_graph_colours = colours;
     m_graph_series_styles.assign(styles.begin(), styles.end());

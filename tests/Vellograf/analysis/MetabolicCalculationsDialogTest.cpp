@@ -294,3 +294,34 @@ TEST_F(MetabolicCalculationsDialogTest, ReportPageFromTheTemplate)
     EXPECT_FALSE(wxFileExists(images + wxFileName::GetPathSeparator() + wxS("vco2_vo2.jpg")));
 }
 } // namespace MetabolicCalculationsDialogTestFile
+
+namespace MetabolicCalculationsDialogTestFile
+{
+// Room air and a still volume: every quantity is constant, every range has zero
+// width; the graphs get no point at infinity and the threshold none.
+TEST_F(MetabolicCalculationsDialogTest, ConstantRowsDrawNoPointAtInfinity)
+{
+    Record({{"O2", 0, 0, true, [](int) { return 20.9f; }},
+            {"CO2", 0, 0, true, [](int) { return 0.04f; }},
+            {"Volume", 0, 0, true, [](int) { return 0.0f; }},
+            {"HR", 0, 0, true, [](int) { return 120.0f; }}},
+           RATE, SAMPLES);
+    Module().SetWorkingFolder(wxString::FromUTF8(m_folder.string()));
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Calculate(dialog);
+    ASSERT_EQ(dialog->m_row_count, 20);
+    EXPECT_EQ(dialog->m_at.at_x, 0.0);
+    EXPECT_EQ(dialog->m_hr_at_at_text->GetLabel(), wxString());
+    for (int kind = 0; kind < CMetabolicCalculationsDialog::GRAPH_KINDS; ++kind)
+    {
+        wxCommandEvent graph(wxEVT_MENU, CMetabolicCalculationsDialog::ID_GRAPH_FIRST + kind);
+        dialog->GetEventHandler()->ProcessEvent(graph);
+        for (const ChartPointList* series : dialog->m_graph_series)
+            for (const ChartPoint& p : *series)
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << "graph " << kind;
+        for (const ChartCursorEntry& marker : dialog->m_xy_graph->GetCursorEntries())
+            ASSERT_TRUE(std::isfinite(marker.m_fraction)) << "graph " << kind;
+    }
+}
+} // namespace MetabolicCalculationsDialogTestFile
