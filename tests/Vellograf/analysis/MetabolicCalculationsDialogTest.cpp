@@ -152,6 +152,19 @@ TEST_F(MetabolicCalculationsDialogTest, CalculateFillsTheTableWithZonesAndFindsT
     EXPECT_TRUE(dialog->m_calculate_at_button->IsShown());
     EXPECT_FALSE(dialog->m_has_watts);
 
+    // The zone basis switches at once: "% of AT", bounds from the heart rate at the
+    // threshold (or, without one, 50 to 100 % of the maximum).
+    dialog->m_zone_basis_choice->SetSelection(1);
+    wxCommandEvent basis(wxEVT_COMBOBOX, CMetabolicCalculationsDialog::ID_ZONE_BASIS);
+    dialog->GetEventHandler()->ProcessEvent(basis);
+    EXPECT_EQ(dialog->m_zone_header_text->GetLabel(), wxS("% of AT"));
+    const int reference = dialog->m_at.hr_at_at >= 1 ? dialog->m_at.hr_at_at : 186;
+    EXPECT_EQ(dialog->m_zones.low_hr[0], reference * 50 / 100);
+    EXPECT_EQ(dialog->m_zones.high_hr[4], reference);
+    EXPECT_TRUE(dialog->m_zones_changed);
+    Idle();
+    EXPECT_FALSE(dialog->m_zones_changed);
+
     // The threshold graph from the graph menu: the AT marker and its label first.
     wxCommandEvent pick(wxEVT_MENU, CMetabolicCalculationsDialog::ID_GRAPH_FIRST + 1);
     dialog->GetEventHandler()->ProcessEvent(pick);
