@@ -30,6 +30,9 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     // Respiration (kind 9).
     void RegisterRESPcalculationsdialog(CAnalysisDialogRegistry & registry);
     RegisterRESPcalculationsdialog(registry);
+    // Metabolic analysis (kinds 3 and 4, one window).
+    void RegisterMetabolicCalculationsDialog(CAnalysisDialogRegistry & registry);
+    RegisterMetabolicCalculationsDialog(registry);
 
     // Further analysis windows register below.
 }

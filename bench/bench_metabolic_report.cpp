@@ -1,0 +1,221 @@
+// The metabolic web report of a one-hour breath-by-breath test (100 samples/s,
+// a breath every 3 s, 10 s periods: 360 result rows) with every section on: each
+// graph drawn, captured and written as JPEG, the page built, then saved with its
+// image folder. Goal: under 2 s for the report with its graphs. The anchor, timed
+// in the same run, is the bare capture: the time graph drawn and written as JPEG
+// once per picture of the report.
+//
+// Reported: wall and CPU seconds of each (best of the runs), their ratio and the
+// load average. The run checks its own work and fails when it is wrong: the rows
+// are the hour's, every picture the page names exists and reads back as a JPEG of
+// the graph's size, the saved page points into its own folder. Needs a display
+// (run under xvfb-run).
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/combobox.h>
+#include <wx/log.h>
+#include <wx/spinctrl.h>
+
+#include "CpuTime.h"
+#include "LoadAverage.h"
+#include "analysis/metabolic/MetabolicCalculationsDialog.h"
+#include "channels/DisplayState.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int RATE = 100;
+constexpr int SECONDS = 3600;
+constexpr int SAMPLES = RATE * SECONDS;
+constexpr int BREATH = 300;
+constexpr int RUNS = 3;
+
+double Wall()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct STimes
+{
+    double wall = 1e30, cpu = 1e30;
+    void Keep(double w, double c)
+    {
+        wall = std::min(wall, w);
+        cpu = std::min(cpu, c);
+    }
+};
+
+// Inspiration in the first half of a breath (volume up, room air), expiration in
+// the second (volume down, CO2 up to 5 %, O2 down to 16 %); the tidal volume and
+// the expired CO2 grow with the load.
+float Breath(int channel, int i)
+{
+    const double t = static_cast<double>(i) / SAMPLES;
+    const double p = static_cast<double>(i % BREATH) / BREATH;
+    const double tidal = 1.0 + 1.5 * t;
+    switch (channel)
+    {
+    case 0: return static_cast<float>(p < 0.5 ? 20.9 : 20.9 - (4.9 - t) * std::sin(M_PI * (p - 0.5) * 2.0));
+    case 1: return static_cast<float>(p < 0.5 ? 0.04 : 0.04 + (4.0 + 1.5 * t) * std::sin(M_PI * (p - 0.5) * 2.0));
+    case 2: return static_cast<float>(tidal * (p < 0.5 ? p * 2.0 : 2.0 - p * 2.0));
+    default: return static_cast<float>(80.0 + 100.0 * t);
+    }
+}
+
+int Fail(const char* what)
+{
+    std::fprintf(stderr, "bench_metabolic_report: WRONG: %s\n", what);
+    return 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int toolkitArgc = std::min(argc, 1);
+    wxApp::SetInstance(new wxApp());
+    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
+    {
+        std::fprintf(stderr, "the toolkit does not start (no display? run under xvfb-run -a)\n");
+        return 1;
+    }
+    wxLogNull quiet;
+    wxInitAllImageHandlers();
+    const fs::path root = fs::temp_directory_path() / ("bench_metabolic_report." + std::to_string(getpid()));
+    fs::create_directories(root / "work");
+    fs::create_directories(root / "out");
+    setenv("VGF_WORKING_FOLDER", (root / "work").c_str(), 1);
+    int status = 0;
+    {
+        CVgfDocument doc;
+        doc.Initialize();
+        CDataModule& module = doc.GetDataModule();
+        module.SetWorkingFolder(wxString::FromUTF8((root / "work").string()));
+        CAcquisitionSettings s;
+        s.m_ain_settings.assign(4, CChannelUnitsSettings());
+        const char* titles[] = {"O2", "CO2", "Volume", "HR"};
+        for (size_t k = 0; k < 4; ++k)
+        {
+            s.m_ain_settings[k].SetTitle(titles[k]);
+            s.m_displayed.set(k);
+        }
+        s.m_analog_used = 0xF;
+        s.m_speed = RATE;
+        s.SetPointCount(SAMPLES);
+        module.GetBlockList().clear();
+        COnlineBlock& block = module.GetBlockList().emplace_back();
+        block.GetAcquisitionSettings() = s;
+        block.SetBlockNumber(0);
+        block.CreateChannels();
+        for (int k = 0; k < 4; ++k)
+        {
+            CSampleStore& store = block.FindDataChannel(k)->GetSamplesForWriting();
+            store.reserve(SAMPLES);
+            for (int i = 0; i < SAMPLES; ++i)
+                store.push_back(Breath(k, i));
+        }
+        module.UpdateBlockList();
+        doc.SetAcquisitionSettings(s, false, true);
+        module.GetDisplaySettings().m_max_display_length = SAMPLES;
+        doc.SetDisplayTime(SECONDS);
+
+        CMetabolicCalculationsDialog::SetBrowserLauncher([](const wxString&) { return true; });
+        CMetabolicCalculationsDialog::SetFolderQuestion([](const wxString&) { return true; });
+        CMetabolicCalculationsDialog::SetMessageSink([](const wxString&) {});
+        auto* dialog = new CMetabolicCalculationsDialog(nullptr, 1, 11032, "Metabolic", wxDefaultPosition,
+                                                        wxSize(1200, 900));
+        dialog->Show();
+        dialog->UpdateDialogWithData(&doc);
+        dialog->m_channel_choices[3]->SetSelection(dialog->m_channel_choices[3]->FindString("HR"));
+        dialog->m_average_spin->SetValue(10);
+        wxCommandEvent calculate(wxEVT_BUTTON, CMetabolicCalculationsDialog::ID_CALCULATE);
+        const double calcStart = Wall();
+        dialog->OnChChanged(calculate);
+        dialog->Recalculate();
+        const double calc = Wall() - calcStart;
+        for (int i = 0; i < 5; ++i)
+            wxTheApp->ProcessIdle();
+        dialog->m_report_record.m_section_flags = 0x7FFFFFu;
+        dialog->FillReportPage();
+        const int rows = dialog->m_row_count;
+        std::printf("rows: %d (calculation %.3f s wall)\n", rows, calc);
+        if (rows < 340 || rows > 362)
+            status = Fail("the hour does not give its 10 s periods");
+
+        const wxString html = wxString::FromUTF8((root / "out" / "report.html").string());
+        STimes report, anchor;
+        size_t pictures = 0;
+        for (int run = 0; run < RUNS && status == 0; ++run)
+        {
+            double w = Wall(), c = ProcessCpuSeconds();
+            dialog->CreateWebReport();
+            wxString error;
+            if (!dialog->SaveWebPageAs(html, error))
+                status = Fail("the page was not saved");
+            report.Keep(Wall() - w, ProcessCpuSeconds() - c);
+
+            const std::string page = dialog->m_report_page_html.utf8_string();
+            pictures = 0;
+            for (auto it = page.find(".jpg'"); it != std::string::npos; it = page.find(".jpg'", it + 1))
+                ++pictures;
+            // The anchor: the time graph captured as often as the report holds pictures.
+            w = Wall();
+            c = ProcessCpuSeconds();
+            for (size_t k = 0; k < pictures; ++k)
+                dialog->CaptureGraph(CMetabolicCalculationsDialog::GRAPH_TIME, "anchor.jpg");
+            anchor.Keep(Wall() - w, ProcessCpuSeconds() - c);
+        }
+        if (status == 0)
+        {
+            std::ifstream in(root / "out" / "report.html");
+            const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::regex src("src='([^']+\\.jpg)'");
+            int named = 0;
+            for (std::sregex_iterator m(saved.begin(), saved.end(), src), end; m != end && status == 0; ++m, ++named)
+            {
+                const std::string name = (*m)[1];
+                if (name.rfind("report_files/", 0) != 0)
+                    status = Fail("a picture outside the page's folder");
+                wxImage image;
+                if (status == 0 && !image.LoadFile(wxString::FromUTF8((root / "out" / name).string()),
+                                                   wxBITMAP_TYPE_JPEG))
+                    status = Fail("a named picture does not read back");
+            }
+            // Graphs 5 to 21 without watts (11 to 15) and with the heart rate: 12, plus logo and mark.
+            if (status == 0 && named != 14)
+            {
+                std::fprintf(stderr, "pictures named: %d\n", named);
+                status = Fail("the page does not name every picture");
+            }
+        }
+        std::printf("pictures in the report: %zu\n", pictures);
+        std::printf("report with graphs, saved: %.3f s wall, %.3f s CPU (best of %d; goal < 2 s)\n", report.wall,
+                    report.cpu, RUNS);
+        std::printf("anchor, bare capture x %zu: %.3f s wall, %.3f s CPU\n", pictures, anchor.wall, anchor.cpu);
+        std::printf("ratio report / anchor: %.2f wall, %.2f CPU\n", report.wall / anchor.wall,
+                    report.cpu / anchor.cpu);
+        std::printf("load average: %.2f\n", LoadAverage());
+        std::printf("goal %s\n", report.wall < 2.0 ? "met" : "NOT met");
+        CMetabolicCalculationsDialog::SetBrowserLauncher({});
+        CMetabolicCalculationsDialog::SetFolderQuestion({});
+        CMetabolicCalculationsDialog::SetMessageSink({});
+        dialog->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    fs::remove_all(root);
+    wxEntryCleanup();
+    return status;
+}

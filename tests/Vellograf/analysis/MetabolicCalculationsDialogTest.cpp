@@ -1,0 +1,340 @@
+// The metabolic analysis window as the user reaches it: the frame's metabolic
+// command on a recording of O2, CO2, cumulative volume, heart rate and power
+// (10 samples/s, 600 s, mixing chamber; the recorder has four inputs, so no power), "Calculate", the results table with its
+// zone colours, the threshold graph, the web report with hostile subject texts,
+// and the settings stored under the kind they were loaded from.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/combobox.h>
+#include <wx/filename.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "OneChannelRecording.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/metabolic/MetabolicCalculationsDialog.h"
+#include "charts/XYDataChart.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
+#include "frame/MainFrame.h"
+
+namespace MetabolicCalculationsDialogTestFile
+{
+namespace
+{
+constexpr int RATE = 10;
+constexpr int SAMPLES = 6000;
+constexpr int METABOLIC_COMMAND = 11138;
+
+double Seconds(int i) { return i / static_cast<double>(RATE); }
+
+class MetabolicCalculationsDialogTest : public CRecordedChannelsFixture
+{
+protected:
+    void RecordTest()
+    {
+        // Expired O2 falls and CO2 rises with the load; the volume meter counts up
+        // from 20 l/min; heart rate 90 + t/6 bpm.
+        Record({{"O2", 0, 0, true, [](int i) { return static_cast<float>(17.0 - 2.0 * Seconds(i) / 600.0); }},
+                {"CO2", 0, 0, true, [](int i) { return static_cast<float>(3.0 + 2.5 * Seconds(i) / 600.0); }},
+                {"Volume", 0, 0, true,
+                 [](int i) {
+                     const double t = Seconds(i) / 60.0;
+                     return static_cast<float>(20.0 * t + 5.0 * t * t / 10.0 * 6.0 / 6.0);
+                 }},
+                {"HR", 0, 0, true, [](int i) { return static_cast<float>(90.0 + Seconds(i) / 6.0); }}},
+               RATE, SAMPLES);
+        Module().SetWorkingFolder(wxString::FromUTF8(m_folder.string()));
+    }
+
+    CMetabolicCalculationsDialog* Open()
+    {
+        CMetabolicCalculationsDialog::SetMessageSink([this](const wxString& text) { m_messages.push_back(text); });
+        Command(METABOLIC_COMMAND);
+        Idle();
+        return dynamic_cast<CMetabolicCalculationsDialog*>(m_frame->GetAnalysisDialog(4));
+    }
+
+    static void Choose(wxComboBox* combo, const wxString& title)
+    {
+        combo->SetSelection(combo->FindString(title));
+    }
+
+    void Calculate(CMetabolicCalculationsDialog* dialog)
+    {
+        auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(CMetabolicCalculationsDialog::ID_CALCULATE));
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, CMetabolicCalculationsDialog::ID_CALCULATE);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        Idle();
+    }
+
+    void SetUp() override
+    {
+        CRecordedChannelsFixture::SetUp();
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("metabolic_window_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override
+    {
+        CMetabolicCalculationsDialog::SetBrowserLauncher({});
+        CMetabolicCalculationsDialog::SetFolderQuestion({});
+        CMetabolicCalculationsDialog::SetMessageSink({});
+        CCalculationsDialogBase::SetFileChooser({});
+        CRecordedChannelsFixture::TearDown();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    std::filesystem::path m_folder;
+    std::vector<wxString> m_messages;
+};
+} // namespace
+
+TEST_F(MetabolicCalculationsDialogTest, CalculateFillsTheTableWithZonesAndFindsTheThreshold)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetId(), 11032);
+    EXPECT_TRUE(dialog->IsShown());
+    // The display setting holds 0: the mixing chamber.
+    EXPECT_FALSE(dialog->BreathByBreath());
+    EXPECT_EQ(dialog->m_notebook->GetPageCount(), 5u);
+    EXPECT_FALSE(dialog->m_report_view_panel->IsShown());
+    EXPECT_FALSE(dialog->m_report_editor_panel->IsShown());
+    // The AT row waits for the first calculation.
+    EXPECT_FALSE(dialog->m_calculate_at_button->IsShown());
+    // Mixing chamber: respiratory rate offered, analyzer flow hidden.
+    EXPECT_TRUE(dialog->m_channel_choices[5]->IsShown());
+    EXPECT_FALSE(dialog->m_analyzer_flow_spin->IsShown());
+    EXPECT_EQ(dialog->m_height_units_choice->GetValue(), wxS("Height (cm)"));
+    EXPECT_EQ(dialog->m_zone_header_text->GetLabel(), wxS("% of max Heart Rate"));
+    // Age 30: maximum heart rate int(207 - 21) = 186, and the worked zones.
+    EXPECT_EQ(dialog->m_max_hr_spin->GetValue(), 186);
+    EXPECT_EQ(dialog->m_zone_range_text[0]->GetLabel(), wxS("93 to 111"));
+    EXPECT_EQ(dialog->m_zone_range_text[4]->GetLabel(), wxS("167 to 186"));
+
+    Choose(dialog->m_channel_choices[0], "O2");
+    Choose(dialog->m_channel_choices[1], "CO2");
+    Choose(dialog->m_channel_choices[2], "Volume");
+    Choose(dialog->m_channel_choices[3], "HR");
+    Calculate(dialog);
+
+    // 600 s in periods of 30 s: 20 rows.
+    ASSERT_EQ(dialog->m_row_count, 20);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    EXPECT_EQ(sheet.GetColLabel(SheetColumn(sheet, wxS("Lactate"))), wxS("Lactate"));
+    const int hrCol = SheetColumn(sheet, wxS(" HR "));
+    ASSERT_GE(hrCol, 0);
+    // Row k holds the mean heart rate of samples 300k to 300k + 299: 90 + (30k + 14.95) / 6.
+    for (int k : {0, 7, 19})
+    {
+        const double expected = 90.0 + (30.0 * k + 14.95) / 6.0;
+        EXPECT_EQ(sheet.GetCellValue(1 + k, hrCol), wxString::Format("%.0f", expected)) << k;
+    }
+    // Lactate -1 (no mark gave one) shows blank.
+    EXPECT_EQ(sheet.GetCellValue(1, SheetColumn(sheet, wxS("Lactate"))), wxString());
+    // Row 0 (92.5 bpm) lies below zone 1 (93); row 1 (97.5) in zone 1, painted blue.
+    EXPECT_EQ(dialog->m_zones.row_zone[0], -1);
+    EXPECT_EQ(dialog->m_zones.row_zone[1], 0);
+    EXPECT_EQ(sheet.GetCellBackgroundColour(2, 0), wxColour(0, 0, 255));
+    EXPECT_TRUE(dialog->m_calculate_at_button->IsShown());
+    EXPECT_FALSE(dialog->m_has_watts);
+
+    // The zone basis switches at once: "% of AT", bounds from the heart rate at the
+    // threshold (or, without one, 50 to 100 % of the maximum).
+    dialog->m_zone_basis_choice->SetSelection(1);
+    wxCommandEvent basis(wxEVT_COMBOBOX, CMetabolicCalculationsDialog::ID_ZONE_BASIS);
+    dialog->GetEventHandler()->ProcessEvent(basis);
+    EXPECT_EQ(dialog->m_zone_header_text->GetLabel(), wxS("% of AT"));
+    const int reference = dialog->m_at.hr_at_at >= 1 ? dialog->m_at.hr_at_at : 186;
+    EXPECT_EQ(dialog->m_zones.low_hr[0], reference * 50 / 100);
+    EXPECT_EQ(dialog->m_zones.high_hr[4], reference);
+    EXPECT_TRUE(dialog->m_zones_changed);
+    Idle();
+    EXPECT_FALSE(dialog->m_zones_changed);
+
+    // The threshold graph from the graph menu: the AT marker and its label first.
+    wxCommandEvent pick(wxEVT_MENU, CMetabolicCalculationsDialog::ID_GRAPH_FIRST + 1);
+    dialog->GetEventHandler()->ProcessEvent(pick);
+    EXPECT_EQ(dialog->m_current_graph, 1);
+    const auto& markers = dialog->m_xy_graph->GetCursorEntries();
+    ASSERT_GE(markers.size(), 2u);
+    EXPECT_EQ(markers[0].m_label, wxS("AT"));
+    // Every graph kind draws without a fault; without energy data the watts graphs
+    // say so and leave the graph as it was.
+    for (int kind = 0; kind < CMetabolicCalculationsDialog::GRAPH_KINDS; ++kind)
+    {
+        m_messages.clear();
+        const int before = dialog->m_current_graph;
+        wxCommandEvent graph(wxEVT_MENU, CMetabolicCalculationsDialog::ID_GRAPH_FIRST + kind);
+        dialog->GetEventHandler()->ProcessEvent(graph);
+        if (kind >= 6 && kind <= 10)
+        {
+            EXPECT_EQ(m_messages, std::vector<wxString>{wxS("No Energy Channel Selected.")}) << kind;
+            EXPECT_EQ(dialog->m_current_graph, kind) << "the kind is kept for the next update";
+            (void)before;
+        }
+        else if (kind != CMetabolicCalculationsDialog::GRAPH_TV_VE)
+        {
+            EXPECT_TRUE(m_messages.empty()) << kind;
+            EXPECT_EQ(dialog->m_current_graph, kind);
+        }
+    }
+}
+
+TEST_F(MetabolicCalculationsDialogTest, WebReportEscapesTheSubjectAndSavesItsImages)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog->m_channel_choices[3], "HR");
+    Calculate(dialog);
+    ASSERT_GT(dialog->m_row_count, 0);
+    dialog->m_name_text->ChangeValue(wxS("<script>alert('x')</script>"));
+    dialog->m_address_text->ChangeValue(wxS("Lab <b>1</b>\nMain Street"));
+    const std::filesystem::path html = m_folder / "out" / "report.html";
+    std::filesystem::create_directories(html.parent_path());
+    // A folder of the page's name that the user keeps: asked, and kept on "No".
+    std::filesystem::create_directories(m_folder / "out" / "report_files");
+    std::ofstream(m_folder / "out" / "report_files" / "mine.txt") << "keep";
+    int asked = 0;
+    CMetabolicCalculationsDialog::SetFolderQuestion([&](const wxString&) { return ++asked, false; });
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest& r) {
+        EXPECT_EQ(r.wildcard, wxS("Results as webpage(*.html)|*.html"));
+        return CCalculationsDialogBase::SFileChoice{true, wxString::FromUTF8(html.string()), 0};
+    });
+    std::vector<wxString> urls;
+    CMetabolicCalculationsDialog::SetBrowserLauncher([&](const wxString& url) { return urls.push_back(url), true; });
+    wxCommandEvent click(wxEVT_BUTTON, CMetabolicCalculationsDialog::ID_CREATE_AND_SAVE_REPORT);
+    dialog->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "out" / "report_files" / "mine.txt"));
+    EXPECT_TRUE(urls.empty());
+    EXPECT_FALSE(std::filesystem::exists(html));
+    // The user is told why nothing was saved.
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].Contains(wxS("was not written by this program"))) << m_messages[0];
+    m_messages.clear();
+
+    // "Yes": the folder is replaced and the page opened as a file URL.
+    CMetabolicCalculationsDialog::SetFolderQuestion([&](const wxString&) { return ++asked, true; });
+    dialog->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_TRUE(urls[0].StartsWith(wxS("file://")));
+    std::ifstream in(html);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"), std::string::npos) << page.substr(0, 2000);
+    EXPECT_NE(page.find("<td>Lab &lt;b&gt;1&lt;/b&gt;<br>Main Street</td>"), std::string::npos);
+    EXPECT_NE(page.find("src='report_files/metabolic.jpg'"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "out" / "report_files" / "metabolic.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "out" / "report_files" / "vco2_vo2.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "out" / "report_files" / "mine.txt"));
+    // Default sections: the watts graphs 11 to 15 are off; the graph is the time graph again.
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "out" / "report_files" / "ve_watts.jpg"));
+    // TV against VE is a breath-by-breath graph: left out of a mixing-chamber report.
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "out" / "report_files" / "tv_ve.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "out" / "report_files" / "fat_hr.jpg"));
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_EQ(dialog->m_current_graph, 0);
+}
+
+TEST_F(MetabolicCalculationsDialogTest, SettingsStoredUnderTheKindTheyCameFrom)
+{
+    RecordTest();
+    // Breath by breath: loaded from kind 3, stored under kind 3; kind 4 untouched.
+    const COfflineCalcData before4 = Module().GetOfflineCalcData(4);
+    auto* dialog = new CMetabolicCalculationsDialog(m_frame, 1, 11032, wxS("Metabolic"));
+    EXPECT_TRUE(dialog->BreathByBreath());
+    EXPECT_FALSE(dialog->m_channel_choices[5]->IsShown());
+    EXPECT_TRUE(dialog->m_analyzer_flow_spin->IsShown());
+    dialog->UpdateDialogWithData(m_doc.get());
+    EXPECT_EQ(dialog->m_parameter_count, 23);
+    dialog->m_average_spin->SetValue(45);
+    dialog->Validate();
+    EXPECT_EQ(Module().GetOfflineCalcData(3).GetParameter(CMetabolicCalculationsDialog::P_AVERAGE), 45.0);
+    EXPECT_EQ(Module().GetOfflineCalcData(4), before4);
+    dialog->Destroy();
+}
+} // namespace MetabolicCalculationsDialogTestFile
+
+namespace MetabolicCalculationsDialogTestFile
+{
+TEST_F(MetabolicCalculationsDialogTest, ReportPageFromTheTemplate)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Calculate(dialog);
+    // A never-saved template holds all 26 markers.
+    EXPECT_TRUE(dialog->m_report_text->GetValue().StartsWith(wxS("\n[MT-Your Logo]\n\n[MT-Date]\n")));
+    // Text around the markers is shown as written; a marker twice gets its block twice.
+    dialog->m_report_text->ChangeValue(
+        wxS("<script>x</script>[MT-Normative Data] and [MT-Normative Data][MT-Graph: VE vs Watts][MT-Nope]"));
+    wxCommandEvent click(wxEVT_BUTTON, CMetabolicCalculationsDialog::ID_CREATE_REPORT);
+    dialog->GetEventHandler()->ProcessEvent(click);
+    const wxString& page = dialog->m_report_page_html;
+    EXPECT_EQ(page.Find(wxS("<script>")), wxNOT_FOUND);
+    EXPECT_NE(page.Find(wxS("&lt;script&gt;x&lt;/script&gt;")), wxNOT_FOUND);
+    int panels = 0;
+    for (size_t at = page.find(wxS("Normative data for VO2max")); at != wxString::npos;
+         at = page.find(wxS("Normative data for VO2max"), at + 1))
+        ++panels;
+    EXPECT_EQ(panels, 2);
+    // Without watts the watts graph's marker goes; an unknown marker stays as text.
+    EXPECT_EQ(page.Find(wxS("VE vs Watts")), wxNOT_FOUND);
+    EXPECT_NE(page.Find(wxS("[MT-Nope]")), wxNOT_FOUND);
+    EXPECT_TRUE(page.EndsWith(wxS("</body>\n</html>\n")));
+
+    // A template without markers draws no graph and writes no picture.
+    const wxString images = dialog->m_report_images_folder;
+    wxRemoveFile(images + wxFileName::GetPathSeparator() + wxS("vco2_vo2.jpg"));
+    dialog->m_report_text->ChangeValue(wxS("plain"));
+    dialog->GetEventHandler()->ProcessEvent(click);
+    EXPECT_NE(dialog->m_report_page_html.Find(wxS("<body>\nplain</body>")), wxNOT_FOUND);
+    EXPECT_FALSE(wxFileExists(images + wxFileName::GetPathSeparator() + wxS("vco2_vo2.jpg")));
+}
+} // namespace MetabolicCalculationsDialogTestFile
+
+namespace MetabolicCalculationsDialogTestFile
+{
+// Room air and a still volume: every quantity is constant, every range has zero
+// width; the graphs get no point at infinity and the threshold none.
+TEST_F(MetabolicCalculationsDialogTest, ConstantRowsDrawNoPointAtInfinity)
+{
+    Record({{"O2", 0, 0, true, [](int) { return 20.9f; }},
+            {"CO2", 0, 0, true, [](int) { return 0.04f; }},
+            {"Volume", 0, 0, true, [](int) { return 0.0f; }},
+            {"HR", 0, 0, true, [](int) { return 120.0f; }}},
+           RATE, SAMPLES);
+    Module().SetWorkingFolder(wxString::FromUTF8(m_folder.string()));
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Calculate(dialog);
+    ASSERT_EQ(dialog->m_row_count, 20);
+    EXPECT_EQ(dialog->m_at.at_x, 0.0);
+    EXPECT_EQ(dialog->m_hr_at_at_text->GetLabel(), wxString());
+    for (int kind = 0; kind < CMetabolicCalculationsDialog::GRAPH_KINDS; ++kind)
+    {
+        wxCommandEvent graph(wxEVT_MENU, CMetabolicCalculationsDialog::ID_GRAPH_FIRST + kind);
+        dialog->GetEventHandler()->ProcessEvent(graph);
+        for (const ChartPointList* series : dialog->m_graph_series)
+            for (const ChartPoint& p : *series)
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << "graph " << kind;
+        for (const ChartCursorEntry& marker : dialog->m_xy_graph->GetCursorEntries())
+            ASSERT_TRUE(std::isfinite(marker.m_fraction)) << "graph " << kind;
+    }
+}
+} // namespace MetabolicCalculationsDialogTestFile
