@@ -26,7 +26,7 @@
 
 namespace
 {
-constexpr size_t COPY_CHUNK = 65536;
+constexpr size_t CRASH_COPY_CHUNK = 65536;
 
 // Size of a plain file (links are not followed); -1 for anything else.
 int64_t PlainFileSize(const wxString& path)
@@ -160,7 +160,7 @@ private:
             return true;
         if (!m_writer.BeginMember(name))
             return false;
-        std::vector<char> buffer(COPY_CHUNK);
+        std::vector<char> buffer(CRASH_COPY_CHUNK);
         int64_t left = length;
         while (left > 0)
         {

@@ -46,7 +46,7 @@ constexpr uint64_t MAX_FOLDER_BYTES_TOTAL = uint64_t{1} << 30;
 // The settings texts are held in memory until every one was read: each is
 // bounded by CMemberText::MAX_MEMBER_BYTES, all of them together by this.
 constexpr uint64_t MAX_TEXT_BYTES_TOTAL = uint64_t{256} << 20;
-constexpr size_t COPY_CHUNK = 65536;
+constexpr size_t MEMBER_COPY_CHUNK = 65536;
 
 // Why a file is refused, said once the zip layer's own complaints are no longer silenced.
 struct CRefusal
@@ -129,7 +129,7 @@ ECopy CopyMemberToFile(wxInputStream& in, const wxString& path, uint64_t limit, 
         wxFFile file(path, "wb");
         if (!file.IsOpened())
             return ECopy::NO_ROOM;
-        std::vector<char> buffer(COPY_CHUNK);
+        std::vector<char> buffer(MEMBER_COPY_CHUNK);
         uint64_t copied = 0;
         while (outcome == ECopy::OK)
         {
