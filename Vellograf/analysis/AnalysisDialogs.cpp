@@ -27,5 +27,9 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     void RegisterAPcalculationsdialog(CAnalysisDialogRegistry & registry);
     RegisterAPcalculationsdialog(registry);
 
+    // Dose response (kind 5).
+    void RegisterDRcalculationsdialog(CAnalysisDialogRegistry & registry);
+    RegisterDRcalculationsdialog(registry);
+
     // Further analysis windows register below.
 }
