@@ -20,6 +20,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/splitter.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
