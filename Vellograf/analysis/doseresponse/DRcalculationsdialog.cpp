@@ -66,6 +66,27 @@ wxString DRG(double value)
     return FormatCLocale("%g", value);
 }
 
+// The Identifying Label editor: a drop-down of the known texts that takes typed
+// text too, and keeps the key that opened it as the text's first letter.
+class CDRLabelEditor : public wxGridCellChoiceEditor
+{
+public:
+    explicit CDRLabelEditor(const wxArrayString& choices) : wxGridCellChoiceEditor(choices, true) {}
+    CDRLabelEditor(const CDRLabelEditor&) = default;
+    wxGridCellEditor* Clone() const override { return new CDRLabelEditor(*this); }
+    void StartingKey(wxKeyEvent& event) override
+    {
+        const wxChar key = event.GetUnicodeKey();
+        if (key == WXK_NONE || key < WXK_SPACE || !Combo())
+        {
+            event.Skip();
+            return;
+        }
+        Combo()->SetValue(wxString(key));
+        Combo()->SetInsertionPointEnd();
+    }
+};
+
 wxColour DRColour(const wxString& text, const wxColour& otherwise)
 {
     wxColour c;
@@ -347,8 +368,7 @@ void CDRcalculationsdialog::OnFindModeChanged(wxCommandEvent&)
 void CDRcalculationsdialog::OnStudyTypeChanged(wxCommandEvent&)
 {
     auto* attr = new wxGridCellAttr;
-    attr->SetEditor(new wxGridCellChoiceEditor(
-        m_study_type_box->GetSelection() == 1 ? m_title_choices : m_mark_choices, true));
+    attr->SetEditor(new CDRLabelEditor(m_study_type_box->GetSelection() == 1 ? m_title_choices : m_mark_choices));
     m_concentration_table->SetColAttr(COL_LABEL, attr);
 }
 
@@ -380,6 +400,8 @@ bool CDRcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
     const wxString rows[4] = {_("Slope"), _("Top"), _("Bottom"), _("LogEC50")};
     for (int r = 0; r < 4; ++r)
         m_fit_grid->SetRowLabelValue(r, rows[r]);
+    for (int c = 0; c < 3; ++c)
+        m_fit_grid->AutoSizeColLabelSize(c);
     m_fit_grid->SetRowLabelSize(ScaledPixels(70));
     for (int r = 0; r < 4; ++r)
         for (int c = 1; c < 3; ++c)
@@ -469,6 +491,9 @@ void CDRcalculationsdialog::LoadParameterData()
     t.SetColLabelValue(COL_CONCENTRATION, _("Concentration"));
     t.SetColLabelValue(COL_LABEL, _("Identifying Label"));
     t.SetColLabelValue(COL_COLOUR, _("Color"));
+    // Wide enough for its title in any language.
+    t.AutoSizeColLabelSize(COL_CONCENTRATION);
+    t.SetColSize(COL_CONCENTRATION, std::max(ScaledPixels(100), t.GetColSize(COL_CONCENTRATION)));
     for (int r = 0; r <= N; ++r)
     {
         t.SetCellBackgroundColour(r, COL_COLOUR, m_concentration_colours[static_cast<size_t>(r)]);

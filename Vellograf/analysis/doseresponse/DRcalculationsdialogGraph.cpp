@@ -78,6 +78,8 @@ void CDRcalculationsdialog::FitDoseResponseCurve()
             m_curve_series.push_back({DRFraction(at, m_conc_x_min, m_conc_x_max),
                                       DRFraction(DoseResponseModel(at, m_fit.fitted), m_conc_y_min, m_conc_y_max)});
         }
+    if (m_fit.code == vgf::RESULT_OK)
+        m_status_text->SetLabel(_("Curve fit: converged"));
     else if (m_fit.code == vgf::ERR_INSUFFICIENT_DATA)
         m_status_text->SetLabel(wxString::Format(_("Curve fit: needs at least %d concentrations with doses, %d given"),
                                                  static_cast<int>(DRF_PARAMETER_COUNT), m_fit.points));
