@@ -31,5 +31,9 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     void RegisterDRcalculationsdialog(CAnalysisDialogRegistry & registry);
     RegisterDRcalculationsdialog(registry);
 
+    // Calcium transients (kind 6).
+    void RegisterCAcalculationsdialog(CAnalysisDialogRegistry & registry);
+    RegisterCAcalculationsdialog(registry);
+
     // Further analysis windows register below.
 }
