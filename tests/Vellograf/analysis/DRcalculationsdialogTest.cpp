@@ -248,3 +248,42 @@ TEST_F(DRcalculationsdialogTest, FlatDoseRangeGivesBlanks)
     EXPECT_EQ(d->m_results_sheet->GetCellText(0, SheetColumn(*d->m_results_sheet, "Num_Sel")), "5");
 }
 } // namespace DRcalculationsdialogTestFile
+
+namespace DRcalculationsdialogTestFile
+{
+// "&OK" stores the record; the next command rebinds the window and the table,
+// labels, compound, settings and a chosen colour come back as they were.
+TEST_F(DRcalculationsdialogTest, SettingsSurviveClosingAndOpening)
+{
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Settings(*d);
+    for (const char* c : {"1", "10", "100", "1000"})
+        TypeRow(*d, c, wxString("Drug ") + c);
+    d->m_concentration_colours[2] = wxColour(0, 128, 0);
+    d->m_baseline_choice->SetSelection(4);
+    d->m_baseline_to_spin->SetValue(0.05);
+    Calculate(*d);
+    ASSERT_TRUE(d->Validate());
+    d->Hide();
+
+    Command(DOSE_RESPONSE_COMMAND);
+    Idle();
+    auto* again = dynamic_cast<Dialog*>(m_frame->GetAnalysisDialog(Dialog::ANALYSIS_KIND));
+    ASSERT_NE(again, nullptr);
+    wxGrid& t = *again->m_concentration_table;
+    ASSERT_EQ(t.GetNumberRows(), 5);
+    EXPECT_EQ(t.GetCellValue(3, Dialog::COL_CONCENTRATION), "1000");
+    EXPECT_EQ(t.GetCellValue(3, Dialog::COL_LABEL), "Drug 1000");
+    EXPECT_EQ(t.GetCellValue(4, Dialog::COL_CONCENTRATION), "");
+    EXPECT_EQ(t.GetCellBackgroundColour(2, Dialog::COL_COLOUR), wxColour(0, 128, 0));
+    EXPECT_EQ(t.GetCellBackgroundColour(1, Dialog::COL_COLOUR), wxColour(0, 0, 255));
+    EXPECT_EQ(again->m_name_text->GetValue(), "Agonist");
+    EXPECT_EQ(again->m_baseline_choice->GetSelection(), 4);
+    EXPECT_DOUBLE_EQ(again->m_baseline_to_spin->GetValue(), 0.05);
+    EXPECT_DOUBLE_EQ(again->m_duration_spin->GetValue(), 1.0);
+    EXPECT_EQ(again->m_series_colours[1], wxColour(255, 0, 0));
+    // The mark text field starts empty at every binding; the stored one fills it.
+    EXPECT_EQ(again->m_mark_text->GetValue(), "Drug");
+}
+} // namespace DRcalculationsdialogTestFile
