@@ -359,49 +359,88 @@ double CCAcalculationsdialog::YFraction(double value) const
 void CCAcalculationsdialog::UpdateGraph()
 {
     m_graph_update_requested = false;
+    wxBusyCursor busy;
     m_average_curve.clear();
     m_selected_curve.clear();
     m_level_lines.clear();
+    m_graph_markers.clear();
+    if (m_data.empty())
+        return;
     const auto n = static_cast<int32_t>(m_data.size());
-    const int32_t L = m_cycle_length;
-    const double R = m_rate > 0.0f ? m_rate : 1.0;
-    m_average.assign(static_cast<size_t>(std::max(L, 0)), 0.0);
-    std::vector<int32_t> counts(m_average.size(), 0);
+    const int32_t L = std::max(m_cycle_length, 0);
+    const double t = L > 0 ? L : 1.0;
+    std::vector<double> sums(static_cast<size_t>(L), 0.0);
+    int32_t ticked = 0;
     const int selected = m_row_list->GetSelection();
-    for (int32_t j = 0; j < m_row_count; ++j)
+    int32_t shownRow = 0, shownStart = 0;
+    for (int32_t i = 0; i < m_row_count; ++i)
     {
-        std::vector<double>& row = m_results[static_cast<size_t>(j)];
-        const bool ticked = IsRowTicked(j);
-        row[CAV_TICKED] = ticked ? 1.0 : 0.0;
-        const int32_t start = CalciumWindowStart(static_cast<int32_t>(row[CAV_PEAK]), L);
-        for (int32_t k = 0; k < L && start + k < n; ++k)
+        std::vector<double>& r = m_results[static_cast<size_t>(i)];
+        const int32_t j = CalciumWindowStart(r[CAV_PEAK], L);
+        const int32_t last = static_cast<int32_t>(std::min<int64_t>(int64_t{j} + L, n));
+        r[CAV_TICKED] = IsRowTicked(i) ? 1.0 : 0.0;
+        if (IsRowTicked(i))
         {
-            const double v = m_data[static_cast<size_t>(start + k)];
-            if (ticked)
-            {
-                m_average[static_cast<size_t>(k)] += v;
-                ++counts[static_cast<size_t>(k)];
-            }
+            ++ticked;
+            for (int32_t m = 0; m < last - j; ++m)
+                sums[static_cast<size_t>(m)] += m_data[static_cast<size_t>(j + m)];
+        }
+        if (i != selected)
+            continue;
+        shownRow = i;
+        shownStart = j;
+        for (int32_t k = j; k < last; ++k)
+            m_selected_curve.push_back({(k - j) / t, YFraction(m_data[static_cast<size_t>(k)])});
+        // Baseline, then the decay levels A and B above it.
+        const double levels[3] = {r[CAV_BASELINE],
+                                  static_cast<float>((100.0 - m_calc_data.GetParameter(1)) * r[CAV_MAX] / 100.0 +
+                                                     r[CAV_BASELINE]),
+                                  static_cast<float>((100.0 - m_calc_data.GetParameter(2)) * r[CAV_MAX] / 100.0 +
+                                                     r[CAV_BASELINE])};
+        for (double level : levels)
+        {
+            m_level_lines.push_back({0.0, YFraction(level)});
+            m_level_lines.push_back({t, YFraction(level)});
         }
     }
-    // The graph's X axis is seconds into the window; the samples drawn are those in [m_x_min, m_x_max).
-    const int32_t xs = std::max(0, static_cast<int32_t>(m_x_min * R));
-    const int32_t xe = std::min(L, static_cast<int32_t>(m_x_max * R));
-    const double span = std::max(1, xe - xs);
-    for (int32_t k = xs; k < xe; ++k)
-        if (counts[static_cast<size_t>(k)] > 0)
+    // Nothing ticked: no average (a division by zero), and nothing to export.
+    m_average.clear();
+    if (ticked > 0)
+        for (int32_t m = 0; m < L; ++m)
         {
-            m_average[static_cast<size_t>(k)] /= counts[static_cast<size_t>(k)];
-            m_average_curve.push_back({(k - xs) / span, YFraction(m_average[static_cast<size_t>(k)])});
+            m_average.push_back(sums[static_cast<size_t>(m)] / ticked);
+            m_average_curve.push_back({m / t, YFraction(m_average.back())});
         }
-    if (selected >= 0 && selected < m_row_count)
+    m_results_text->SetValue(CalciumReport(m_range_start_datetime, m_range_duration, m_results));
+    UpdateResultsTable();
+    const int sheetRow = m_header_row_count + selected;
+    if (selected >= 0 && sheetRow < m_results_sheet->GetNumberRows())
     {
-        const std::vector<double>& row = m_results[static_cast<size_t>(selected)];
-        const int32_t start = CalciumWindowStart(static_cast<int32_t>(row[CAV_PEAK]), L);
-        for (int32_t k = xs; k < xe && start + k < n; ++k)
-            m_selected_curve.push_back({(k - xs) / span, YFraction(m_data[static_cast<size_t>(start + k)])});
-        const double yb = YFraction(row[CAV_BASELINE]);
-        m_level_lines = {{0.0, yb}, {1.0, yb}};
+        m_results_sheet->SelectRow(sheetRow);
+        m_results_sheet->MakeCellVisible(sheetRow, 0);
+    }
+    if (shownRow < m_row_count)
+    {
+        const std::vector<double>& r = m_results[static_cast<size_t>(shownRow)];
+        const struct
+        {
+            size_t entry;
+            const char* label;
+            double lift;
+        } markers[] = {{CAV_FOOT, "Min", -0.05}, {CAV_STEEPEST_RISE, "MaxD", -0.01}, {CAV_PEAK, "Max", 0.01},
+                       {CAV_STEEPEST_FALL, "MinD", 0.0}};
+        for (const auto& m : markers)
+        {
+            GraphMarker marker;
+            const double at = r[m.entry];
+            const bool inside = at >= 0.0 && at < n;
+            marker.m_movable = false;
+            marker.m_position = static_cast<float>(at - shownStart);
+            marker.m_label_height = static_cast<float>(
+                std::clamp((inside ? YFraction(m_data[static_cast<size_t>(at)]) : 0.0) + m.lift, 0.0, 1.0));
+            marker.m_label = wxString::FromAscii(m.label);
+            m_graph_markers.push_back(marker);
+        }
     }
     m_graph_series = {&m_level_lines, &m_average_curve, &m_selected_curve};
     m_graph_colours = {*wxLIGHT_GREY, *wxBLACK, *wxRED};
@@ -409,21 +448,25 @@ void CCAcalculationsdialog::UpdateGraph()
     m_xy_graph->SetData(m_graph_series, m_graph_colours, m_graph_series_styles);
     const wxString title = m_display_channel ? m_display_channel->GetTitleWithUnits() : wxString();
     m_y_axis_panel->SetAxis(title, m_y_max, m_y_min, CAxisPanel::AXIS_VERTICAL, 5, false, wxS("%4.2f"), *wxBLACK);
-    m_x_axis_panel->SetAxis(_("Time"), m_x_max, m_x_min, CAxisPanel::AXIS_HORIZONTAL, 5, false, wxS("%4.2f"),
+    const double R = m_rate > 0.0f ? m_rate : 1.0;
+    m_x_axis_panel->SetAxis(_("Time (s)"), L / R, 0.0, CAxisPanel::AXIS_HORIZONTAL, 5, false, wxS("%4.2f"),
                             *wxBLACK);
+    m_xy_graph->SetCursorEntries(1, m_graph_markers, std::max(L, 1), *wxBLUE);
     m_xy_graph->Refresh();
-    m_results_text->SetValue(wxString::Format(_("Transients found: %d"), static_cast<int>(m_found.peaks.size())));
-    UpdateResultsTable();
+}
+
+bool CCAcalculationsdialog::ExportAverageData(const wxString& path, wxString& error)
+{
+    return WriteCalciumAverage(path, m_rate, m_average, error);
 }
 
 void CCAcalculationsdialog::OnGraphMenu(wxCommandEvent&)
 {
     wxMenu menu;
     menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
+    menu.Append(ID_EXPORT_AVERAGE_DATA, _("Export Avg. data"));
     menu.Append(ID_SET_Y_SCALE, _("Set Y axis Scale"));
     menu.AppendCheckItem(ID_AUTOSCALE_Y, _("AutoScale the Y axis"))->Check(m_autoscale_y);
-    menu.Append(ID_SET_X_SCALE, _("Set X axis Scale"));
-    menu.AppendCheckItem(ID_AUTOSCALE_X, _("AutoScale the X axis"))->Check(m_autoscale_x);
     PopupMenu(&menu);
 }
 

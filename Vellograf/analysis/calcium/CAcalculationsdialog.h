@@ -59,6 +59,7 @@ public:
     void AutoScaleY(wxCommandEvent& event) override;
     void OnYAxisScaleChanged(wxCommandEvent& event) override;
     void OnXAxisScaleChanged(wxCommandEvent& event) override;
+    bool ExportAverageData(const wxString& path, wxString& error) override;
     void OnCalculate(wxCommandEvent& event);
     void OnSettingSpin(wxSpinDoubleEvent& event);
 

@@ -2,9 +2,12 @@
 
 #include "analysis/OfflineCalcData.h"
 #include "analysis/SmoothedDerivative.h"
+#include "foundation/CFormat.h"
 #include "foundation/TruncateToInt.h"
+#include "analysis/TextLineReader.h"
 
 #include <wx/intl.h>
+#include <wx/stream.h>
 
 #include <algorithm>
 #include <array>
@@ -164,7 +167,75 @@ SCalciumTransients FindCalciumTransients(const COfflineCalcData& record, const C
     return t;
 }
 
-int32_t CalciumWindowStart(int32_t peak, int32_t cycleLength)
+int32_t CalciumWindowStart(double peak, int32_t cycleLength)
 {
-    return std::max(peak - static_cast<int32_t>(0.3 * static_cast<double>(cycleLength)), 0);
+    const double j = std::trunc(peak - cycleLength / 3.0);
+    return std::isfinite(j) ? static_cast<int32_t>(std::clamp(j, 0.0, 2.0e9)) : 0;
+}
+
+namespace
+{
+wxString Words(std::initializer_list<const char*> words)
+{
+    wxString text;
+    for (const char* w : words)
+        text << (text.empty() ? wxString() : wxString(wxS(" "))) << wxGetTranslation(w);
+    return text;
+}
+
+wxString ReportTime(const wxDateTime& t)
+{
+    return t.IsValid() ? t.Format(wxS("%Y-%m-%d    %H:%M:%S.%l")) : wxString();
+}
+} // namespace
+
+wxString CalciumReport(const wxDateTime& start, double duration, const std::vector<std::vector<double>>& rows)
+{
+    wxString text;
+    text << Words({"Selection", "Start"}) << wxS(":\t") << ReportTime(start) << wxS("\n");
+    text << Words({"Selection", "Duration"}) << FormatCLocale(":\t%g\t", duration) << _("sec") << wxS("\n");
+    wxDateTime stop = start;
+    if (stop.IsValid() && std::isfinite(duration))
+    {
+        const double whole = std::trunc(duration);
+        stop += wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(whole) * 1000 +
+                                         static_cast<wxLongLong_t>(std::trunc(1000.0 * (duration - whole))));
+    }
+    text << Words({"Selection", "Stop"}) << wxS(": ") << ReportTime(stop) << wxS("\n");
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const std::vector<double>& r = rows[i];
+        if (r.size() < CAutoMarkCalculation::CALCIUM_SLOTS)
+            continue;
+        text << FormatCLocale("Cycle %d\n", static_cast<int>(i + 1));
+        text << FormatCLocale("\t Tau Weiss  : %f*exp(%f*V) \t R: %f\n", r[30], r[29], r[31]);
+        text << FormatCLocale("\t Tau Logistic  : %f*exp(%f*V) + %f \t R: %f\n", r[33], r[32], r[34], r[35]);
+        text << FormatCLocale("\t Tau Glantz  : dV/dt = %f*V \t R: %f\n", r[36], r[38]);
+    }
+    return text;
+}
+
+bool WriteCalciumAverage(const wxString& path, float rate, const std::vector<double>& average, wxString& error)
+{
+    if (average.empty())
+    {
+        error = _("There is no average to export: tick at least one cycle.");
+        return false;
+    }
+    const char* const lineEnd = "\r\n";
+    wxString text;
+    text << _("Average Cycle Export ") << lineEnd;
+    text << _("Sampling Speed") << FormatCLocale(": %d", static_cast<int>(std::isfinite(rate) ? rate : 0.0f))
+         << lineEnd;
+    text << _("Ca Concentration") << lineEnd << wxS(" ");
+    for (double v : average)
+        text << (std::isfinite(v) ? FormatCLocale("%g", v) : wxString()) << lineEnd;
+    text << lineEnd;
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    const bool written = SaveFileAtomically(path, [&bytes](wxOutputStream& out) {
+        return out.WriteAll(bytes.data(), bytes.length()) && out.IsOk();
+    });
+    if (!written)
+        error = wxString::Format(_("The file %s could not be written."), path);
+    return written;
 }

@@ -5,6 +5,7 @@
 // window here.
 #include "analysis/AutoMarkCalculation.h"
 
+#include <wx/datetime.h>
 #include <wx/string.h>
 
 #include <cstdint>
@@ -65,6 +66,16 @@ SCalciumTransients FindCalciumTransients(const COfflineCalcData& record, const C
                                          const CAutoMarkQueue& derivative, float rate, double cursor1,
                                          double cursor2);
 
-// The window CalculateCalciumParameters measures: cycle samples starting 30 % of
-// them before the peak.
-int32_t CalciumWindowStart(int32_t peak, int32_t cycleLength);
+// The window the graph and the average take: cycle samples starting a third of
+// them before the peak, not before sample 0.
+int32_t CalciumWindowStart(double peak, int32_t cycleLength);
+
+// The report: the selection's start, duration and stop, then per row its three
+// decay fits (numbers in the C locale).
+wxString CalciumReport(const wxDateTime& start, double duration, const std::vector<std::vector<double>>& rows);
+
+// The average-cycle file: "Average Cycle Export ", "Sampling Speed: R" (whole),
+// "Ca Concentration", the values one a line ("%g", the first after a blank),
+// an empty line; CR LF line ends, UTF-8, written atomically. False, with error
+// saying why, when there is no average or the file could not be written.
+bool WriteCalciumAverage(const wxString& path, float rate, const std::vector<double>& average, wxString& error);

@@ -9,6 +9,9 @@
 
 #include <wx/button.h>
 #include <wx/checklst.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/textctrl.h>
 #include <wx/spinctrl.h>
 
 #include <cmath>
@@ -105,9 +108,50 @@ TEST_F(CAcalculationsdialogTest, FindsAndListsTheTransients)
     for (int r = 1; r <= 3; ++r)
         EXPECT_EQ(sheet.GetCellText(r, period), "3.000") << r;
     EXPECT_EQ(SheetColumn(sheet, "Tau W") - SheetColumn(sheet, "Area"), 1);
-    // The graph: the average of the three equal windows and the selected one.
+    // The graph: the average of the three equal windows, the selected one, its
+    // baseline and two levels, and the four markers.
     EXPECT_EQ(d->m_average_curve.size(), 200u);
     EXPECT_EQ(d->m_selected_curve.size(), 200u);
+    EXPECT_EQ(d->m_level_lines.size(), 6u);
+    ASSERT_EQ(d->m_graph_markers.size(), 4u);
+    EXPECT_EQ(d->m_graph_markers[2].m_label, "Max");
+    // The peak sits a third of the 200-sample window in: 199 - trunc(199 - 66.67) = 67.
+    EXPECT_FLOAT_EQ(d->m_graph_markers[2].m_position, 67.0f);
+
+    // The report: the selection (0 .. 1099 at 100 Hz) and three cycles' fits.
+    const wxString report = d->m_results_text->GetValue();
+    EXPECT_TRUE(report.Contains("Selection Duration:\t10.99\tsec\n")) << report;
+    EXPECT_TRUE(report.Contains("Cycle 3\n\t Tau Weiss  : ")) << report;
+    EXPECT_FALSE(report.Contains("Cycle 4"));
+
+    // The average cycle exported: the header lines, 200 values, an empty line,
+    // CR LF throughout. The windows start at 133, 432 and 732: the first on the
+    // baseline, the others on the previous decay's tail, 0.1 + exp(-233 / 30), so
+    // the first value is 0.1 + 2/3 exp(-233 / 30) = 0.100282.
+    const wxString path = wxFileName::CreateTempFileName("ca_average");
+    wxString error;
+    ASSERT_TRUE(d->ExportAverageData(path, error)) << error;
+    wxFFile file(path, "rb");
+    wxString text;
+    ASSERT_TRUE(file.ReadAll(&text));
+    file.Close();
+    wxRemoveFile(path);
+    EXPECT_TRUE(text.StartsWith("Average Cycle Export \r\nSampling Speed: 100\r\nCa Concentration\r\n 0.100282\r\n"))
+        << text.Left(80);
+    EXPECT_TRUE(text.EndsWith("\r\n\r\n"));
+    EXPECT_EQ(text.Freq('\n'), 3 + 200 + 1);
+    EXPECT_EQ(text.Freq('\r'), text.Freq('\n'));
+
+    // Nothing ticked: no average, and the export says so and writes nothing.
+    for (unsigned j = 0; j < 3; ++j)
+        d->m_row_list->Check(j, false);
+    d->UpdateGraph();
+    EXPECT_TRUE(d->m_average_curve.empty());
+    const wxString none = wxFileName::CreateTempFileName("ca_none");
+    wxRemoveFile(none);
+    EXPECT_FALSE(d->ExportAverageData(none, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(wxFileExists(none));
 }
 
 // A flat channel: no transient, one row measured at the middle, period -1.
