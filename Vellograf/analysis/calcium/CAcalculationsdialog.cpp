@@ -370,6 +370,7 @@ void CCAcalculationsdialog::UpdateGraph()
     const int32_t L = std::max(m_cycle_length, 0);
     const double t = L > 0 ? L : 1.0;
     std::vector<double> sums(static_cast<size_t>(L), 0.0);
+    std::vector<int32_t> counts(static_cast<size_t>(L), 0);
     int32_t ticked = 0;
     const int selected = m_row_list->GetSelection();
     int32_t shownRow = 0, shownStart = 0;
@@ -383,7 +384,10 @@ void CCAcalculationsdialog::UpdateGraph()
         {
             ++ticked;
             for (int32_t m = 0; m < last - j; ++m)
+            {
                 sums[static_cast<size_t>(m)] += m_data[static_cast<size_t>(j + m)];
+                ++counts[static_cast<size_t>(m)];
+            }
         }
         if (i != selected)
             continue;
@@ -403,13 +407,17 @@ void CCAcalculationsdialog::UpdateGraph()
             m_level_lines.push_back({t, YFraction(level)});
         }
     }
-    // Nothing ticked: no average (a division by zero), and nothing to export.
+    // Each sample of the average is taken over the ticked windows that reach it;
+    // past the end of the data there is none (NaN: no point, a blank line in the
+    // export). Nothing ticked: no average at all, and nothing to export.
     m_average.clear();
     if (ticked > 0)
         for (int32_t m = 0; m < L; ++m)
         {
-            m_average.push_back(sums[static_cast<size_t>(m)] / ticked);
-            m_average_curve.push_back({m / t, YFraction(m_average.back())});
+            const int32_t c = counts[static_cast<size_t>(m)];
+            m_average.push_back(c > 0 ? sums[static_cast<size_t>(m)] / c : NAN);
+            if (c > 0)
+                m_average_curve.push_back({m / t, YFraction(m_average.back())});
         }
     m_results_text->SetValue(CalciumReport(m_range_start_datetime, m_range_duration, m_results));
     UpdateResultsTable();

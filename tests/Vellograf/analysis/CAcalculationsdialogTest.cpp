@@ -188,3 +188,23 @@ TEST(CalciumTablesTest, Texts)
     EXPECT_EQ(rows, 20u);
 }
 } // namespace CAcalculationsdialogTestFile
+
+namespace CAcalculationsdialogTestFile
+{
+// Windows of 5 s start at trunc(peak - 500 / 3) = 32, 332 and 632; the last one runs 32 samples past the
+// 1100 recorded, so the average's tail is the mean of the two windows that reach
+// it, not a third of their sum.
+TEST_F(CAcalculationsdialogTest, AverageTailTakesOnlyWindowsThatReachIt)
+{
+    Dialog* d = Open(Transients);
+    ASSERT_NE(d, nullptr);
+    Calculate(*d);
+    d->m_cycle_duration_spin->SetValue(5.0);
+    wxCommandEvent click(wxEVT_BUTTON, Dialog::ID_CALCULATE);
+    d->FindWindow(Dialog::ID_CALCULATE)->GetEventHandler()->ProcessEvent(click);
+    Idle();
+    ASSERT_EQ(d->m_average.size(), 500u);
+    EXPECT_NEAR(d->m_average[499], (Transients(531) + Transients(831)) / 2.0, 1e-6);
+    EXPECT_NEAR(d->m_average[0], (Transients(32) + Transients(332) + Transients(632)) / 3.0, 1e-6);
+}
+} // namespace CAcalculationsdialogTestFile
