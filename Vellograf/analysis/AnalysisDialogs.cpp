@@ -33,6 +33,13 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     // Metabolic analysis (kinds 3 and 4, one window).
     void RegisterMetabolicCalculationsDialog(CAnalysisDialogRegistry & registry);
     RegisterMetabolicCalculationsDialog(registry);
+    // Dose response (kind 5).
+    void RegisterDRcalculationsdialog(CAnalysisDialogRegistry & registry);
+    RegisterDRcalculationsdialog(registry);
+
+    // Calcium transients (kind 6).
+    void RegisterCAcalculationsdialog(CAnalysisDialogRegistry & registry);
+    RegisterCAcalculationsdialog(registry);
 
     // Further analysis windows register below.
 }

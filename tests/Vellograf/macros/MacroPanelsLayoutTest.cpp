@@ -14,6 +14,7 @@
 #include "macros/MacroWaitPanel.h"
 #include "macros/ManageMediaFiles.h"
 
+#include <wx/filename.h>
 #include <wx/choice.h>
 #include <wx/filename.h>
 #include <wx/frame.h>

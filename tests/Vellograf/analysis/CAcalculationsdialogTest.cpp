@@ -1,0 +1,210 @@
+// The calcium-transient window as the user reaches it: opened by the frame's "Ca++
+// Transients" command on a recording at 100 Hz of three transients (baseline 0.1,
+// a rise of 1.0 over 10 samples from samples 190, 490 and 790, then an
+// exponential decay with a time constant of 0.3 s), analysed over the whole
+// display. Peaks, periods (3 s apart, worked by hand) and the tables' texts read
+// back. Before the cursors are moved, only the middle transient lies between
+// them.
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/textctrl.h>
+#include <wx/spinctrl.h>
+
+#include <cmath>
+
+#include "OneChannelRecording.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/calcium/CAcalculationsdialog.h"
+
+namespace CAcalculationsdialogTestFile
+{
+namespace
+{
+constexpr int RATE = 100;
+constexpr int SAMPLES = 1100;
+constexpr int CALCIUM_COMMAND = 11141;
+const int ONSET[] = {190, 490, 790};
+
+float Transients(int i)
+{
+    float v = 0.1f;
+    for (int onset : ONSET)
+    {
+        if (i >= onset && i < onset + 10)
+            v = 0.1f + 0.1f * static_cast<float>(i - onset + 1);
+        else if (i >= onset + 10 && i < onset + 300)
+            v = 0.1f + static_cast<float>(std::exp(-(i - onset - 9) / (0.3 * RATE)));
+    }
+    return v;
+}
+
+using Dialog = CCAcalculationsdialog;
+
+class CAcalculationsdialogTest : public COneChannelRecordingFixture
+{
+protected:
+    Dialog* Open(const std::function<float(int)>& wave)
+    {
+        Record("Calcium", RATE, SAMPLES, wave);
+        Command(CALCIUM_COMMAND);
+        auto* dialog = dynamic_cast<Dialog*>(m_frame->GetAnalysisDialog(Dialog::ANALYSIS_KIND));
+        Idle();
+        return dialog;
+    }
+    void Calculate(Dialog& d)
+    {
+        d.m_cycle_duration_spin->SetValue(2.0);
+        d.m_baseline_to_spin->SetValue(500.0);
+        // The cursors come from the main window's pair (a third and two thirds of
+        // the display); the user drags them to the ends.
+        d.m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+        wxCommandEvent click(wxEVT_BUTTON, Dialog::ID_CALCULATE);
+        d.FindWindow(Dialog::ID_CALCULATE)->GetEventHandler()->ProcessEvent(click);
+        Idle();
+    }
+};
+} // namespace
+
+TEST_F(CAcalculationsdialogTest, FindsAndListsTheTransients)
+{
+    Dialog* d = Open(Transients);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetId(), 11034);
+    // A new document's settings.
+    EXPECT_DOUBLE_EQ(d->m_cycle_duration_spin->GetValue(), 20.0);
+    EXPECT_DOUBLE_EQ(d->m_tau_fit_spin->GetValue(), 5.0);
+    EXPECT_DOUBLE_EQ(d->m_level_b_spin->GetValue(), 10.0);
+    EXPECT_DOUBLE_EQ(d->m_baseline_to_spin->GetValue(), 10000.0);
+    EXPECT_EQ(d->m_sensitivity_spin->GetValue(), 2);
+    EXPECT_EQ(d->m_rise_fall_choice->GetValue(), "10-90%");
+    ASSERT_EQ(d->m_found.peaks, (CAutoMarkIndices{499}));
+    EXPECT_EQ(d->m_results[0][CAV_PERIOD], -1.0);
+    Calculate(*d);
+
+    EXPECT_EQ(d->m_calc_data.m_parameters, (std::vector<double>{5, 5, 10, 0, 0.5, 2, 2, 0}));
+    ASSERT_EQ(d->m_found.peaks.size(), 3u);
+    EXPECT_EQ(d->m_found.peaks, (CAutoMarkIndices{199, 499, 799}));
+    ASSERT_EQ(d->m_row_count, 3);
+    EXPECT_EQ(d->m_row_list->GetCount(), 3u);
+    EXPECT_EQ(d->m_row_list->GetSelection(), 0);
+    for (unsigned j = 0; j < 3; ++j)
+        EXPECT_TRUE(d->m_row_list->IsChecked(j)) << j;
+
+    CResultsSheet& sheet = *d->m_results_sheet;
+    const int period = SheetColumn(sheet, "Period"), freq = SheetColumn(sheet, "Freq"),
+              time = SheetColumn(sheet, "Time"), max = SheetColumn(sheet, " Max ");
+    ASSERT_GE(period, 0);
+    ASSERT_GE(freq, 0);
+    ASSERT_GE(time, 0);
+    ASSERT_GE(max, 0);
+    // The units row, then one row per transient.
+    EXPECT_EQ(sheet.GetCellText(0, period), "s");
+    EXPECT_EQ(sheet.GetCellText(0, freq), "bpm");
+    EXPECT_EQ(sheet.GetCellText(0, max), "uM");
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(sheet.GetCellText(r, period), "3.000") << r;
+    EXPECT_EQ(SheetColumn(sheet, "Tau W") - SheetColumn(sheet, "Area"), 1);
+    // The graph: the average of the three equal windows, the selected one, its
+    // baseline and two levels, and the four markers.
+    EXPECT_EQ(d->m_average_curve.size(), 200u);
+    EXPECT_EQ(d->m_selected_curve.size(), 200u);
+    EXPECT_EQ(d->m_level_lines.size(), 6u);
+    ASSERT_EQ(d->m_graph_markers.size(), 4u);
+    EXPECT_EQ(d->m_graph_markers[2].m_label, "Max");
+    // The peak sits a third of the 200-sample window in: 199 - trunc(199 - 66.67) = 67.
+    EXPECT_FLOAT_EQ(d->m_graph_markers[2].m_position, 67.0f);
+
+    // The report: the selection (0 .. 1099 at 100 Hz) and three cycles' fits.
+    const wxString report = d->m_results_text->GetValue();
+    EXPECT_TRUE(report.Contains("Selection Duration:\t10.99\tsec\n")) << report;
+    EXPECT_TRUE(report.Contains("Cycle 3\n\t Tau Weiss  : ")) << report;
+    EXPECT_FALSE(report.Contains("Cycle 4"));
+
+    // The average cycle exported: the header lines, 200 values, an empty line,
+    // CR LF throughout. The windows start at 133, 432 and 732: the first on the
+    // baseline, the others on the previous decay's tail, 0.1 + exp(-233 / 30), so
+    // the first value is 0.1 + 2/3 exp(-233 / 30) = 0.100282.
+    const wxString path = wxFileName::CreateTempFileName("ca_average");
+    wxString error;
+    ASSERT_TRUE(d->ExportAverageData(path, error)) << error;
+    wxFFile file(path, "rb");
+    wxString text;
+    ASSERT_TRUE(file.ReadAll(&text));
+    file.Close();
+    wxRemoveFile(path);
+    EXPECT_TRUE(text.StartsWith("Average Cycle Export \r\nSampling Speed: 100\r\nCa Concentration\r\n 0.100282\r\n"))
+        << text.Left(80);
+    EXPECT_TRUE(text.EndsWith("\r\n\r\n"));
+    EXPECT_EQ(text.Freq('\n'), 3 + 200 + 1);
+    EXPECT_EQ(text.Freq('\r'), text.Freq('\n'));
+
+    // Nothing ticked: no average, and the export says so and writes nothing.
+    for (unsigned j = 0; j < 3; ++j)
+        d->m_row_list->Check(j, false);
+    d->UpdateGraph();
+    EXPECT_TRUE(d->m_average_curve.empty());
+    const wxString none = wxFileName::CreateTempFileName("ca_none");
+    wxRemoveFile(none);
+    EXPECT_FALSE(d->ExportAverageData(none, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(wxFileExists(none));
+}
+
+// A flat channel: no transient, one row measured at the middle, period -1.
+TEST_F(CAcalculationsdialogTest, NoTransientGivesOneRow)
+{
+    Dialog* d = Open([](int) { return 0.5f; });
+    ASSERT_NE(d, nullptr);
+    Calculate(*d);
+    EXPECT_TRUE(d->m_found.peaks.empty());
+    ASSERT_EQ(d->m_row_count, 1);
+    EXPECT_EQ(d->m_results[0][CAV_PERIOD], -1.0);
+    EXPECT_EQ(d->m_row_list->GetCount(), 1u);
+}
+
+TEST(CalciumTablesTest, Texts)
+{
+    EXPECT_EQ(CalciumTitles()[5], "Max Slope");
+    EXPECT_EQ(CalciumTitles()[12], "Cycle Duration");
+    EXPECT_EQ(CalciumTitles()[3], " Max ");
+    EXPECT_EQ(CalciumShortNames()[0], "#");
+    EXPECT_EQ(CalciumShortNames()[11], "Time-MaxMin");
+    EXPECT_EQ(CalciumUnits().size(), static_cast<size_t>(CALCIUM_PARAMETER_COUNT));
+    EXPECT_EQ(CalciumUnits()[23], "mV");
+    EXPECT_EQ(CalciumDecimals()[2], 0);
+    EXPECT_EQ(CalciumDecimals()[1], 3);
+    const wxString& page = CalciumHelpPage();
+    EXPECT_TRUE(page.Contains("<title>Calcium Transients Algorithms</title>"));
+    EXPECT_TRUE(page.Contains("charset=windows-1252"));
+    EXPECT_TRUE(page.Contains("The program detects a cycle using threshold crossing on the Calcium channel.<br>"));
+    EXPECT_EQ(page.Freq('<') - page.Freq('>'), 0);
+    size_t rows = 0;
+    for (size_t at = page.find("<tr>"); at != wxString::npos; at = page.find("<tr>", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 20u);
+}
+} // namespace CAcalculationsdialogTestFile
+
+namespace CAcalculationsdialogTestFile
+{
+// Windows of 5 s start at trunc(peak - 500 / 3) = 32, 332 and 632; the last one runs 32 samples past the
+// 1100 recorded, so the average's tail is the mean of the two windows that reach
+// it, not a third of their sum.
+TEST_F(CAcalculationsdialogTest, AverageTailTakesOnlyWindowsThatReachIt)
+{
+    Dialog* d = Open(Transients);
+    ASSERT_NE(d, nullptr);
+    Calculate(*d);
+    d->m_cycle_duration_spin->SetValue(5.0);
+    wxCommandEvent click(wxEVT_BUTTON, Dialog::ID_CALCULATE);
+    d->FindWindow(Dialog::ID_CALCULATE)->GetEventHandler()->ProcessEvent(click);
+    Idle();
+    ASSERT_EQ(d->m_average.size(), 500u);
+    EXPECT_NEAR(d->m_average[499], (Transients(531) + Transients(831)) / 2.0, 1e-6);
+    EXPECT_NEAR(d->m_average[0], (Transients(32) + Transients(332) + Transients(632)) / 3.0, 1e-6);
+}
+} // namespace CAcalculationsdialogTestFile
