@@ -16,7 +16,6 @@
 
 #include <wx/filename.h>
 #include <wx/choice.h>
-#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>

@@ -21,7 +21,6 @@
 #include <wx/combobox.h>
 #include <wx/spinctrl.h>
 #include <wx/splitter.h>
-#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
