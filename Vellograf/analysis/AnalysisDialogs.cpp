@@ -27,5 +27,9 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     void RegisterAPcalculationsdialog(CAnalysisDialogRegistry & registry);
     RegisterAPcalculationsdialog(registry);
 
+    // Spikes (kind 13).
+    void RegisterSpikeCalculationsDialog(CAnalysisDialogRegistry & registry);
+    RegisterSpikeCalculationsDialog(registry);
+
     // Further analysis windows register below.
 }

@@ -19,6 +19,7 @@
 #include <wx/choicdlg.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/spinctrl.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>

@@ -1,0 +1,374 @@
+// The spike analysis window's four views (spikes of a group with their average, the
+// sorting plane, the histogram and the periods), the graph menu, the axis commands
+// and the exports.
+#include "analysis/spikes/SpikeCalculationsDialog.h"
+
+#include "channels/DisplayChannel.h"
+#include "charts/AxisPanel.h"
+#include "charts/XYDataChart.h"
+#include "shared/AppResources.h"
+
+#include <wx/checklst.h>
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+double Fraction(double value, double lo, double hi)
+{
+    return hi != lo ? (value - lo) / (hi - lo) : 0.0;
+}
+} // namespace
+
+void CSpikeCalculationsDialog::UpdateGraph()
+{
+    m_graph_update_requested = false;
+    if (m_row_list->GetSelection() != wxNOT_FOUND)
+        m_current_type = m_row_list->GetSelection();
+    if (m_sorting_stale)
+        SortSpikes();
+    switch (m_graph_mode)
+    {
+    case SORTING_GRAPH:
+        ShowSortingGraph();
+        break;
+    case HISTOGRAM_GRAPH:
+        ShowHistogram();
+        break;
+    case PERIOD_GRAPH:
+        ShowPeriodGraph();
+        break;
+    default:
+        BuildSpikeOverlays();
+    }
+}
+
+void CSpikeCalculationsDialog::DrawSeries(const std::vector<int>& styles)
+{
+    m_xy_graph->SetData(m_graph_series, m_graph_colours, styles);
+    m_xy_graph->SetCursorEntries(1, {}, 1, *wxBLUE);
+    m_xy_graph->Refresh();
+}
+
+void CSpikeCalculationsDialog::BuildSpikeOverlays()
+{
+    m_graph_mode = SPIKE_GRAPH;
+    if (m_detection_stale && m_display_channel && !m_data.empty())
+        FindAndSortSpikes();
+    m_overlays.clear();
+    m_average_series.clear();
+    const size_t n = std::min(SpikeCount(m_spikes), m_waveforms.size());
+    const double duration = m_calc_data.GetParameter(SPIKE_MAX_DURATION);
+    const double full = n > 0 && m_rate > 0.0f ? m_waveforms.front().size() / static_cast<double>(m_rate) : duration;
+    if (m_autoscale_spike_x)
+    {
+        m_x_min = 0.0;
+        m_x_max = full;
+    }
+    m_x_max = std::min(m_x_max, full);
+    m_x_min = std::max(m_x_min, 0.0);
+    if (m_autoscale_y && m_display_channel)
+    {
+        m_y_max = m_top;
+        m_y_min = m_bottom;
+    }
+    const auto s0 = static_cast<int64_t>(std::max(m_x_min * m_rate, 0.0));
+    const auto s1 = static_cast<int64_t>(m_x_max * m_rate - 1.0);
+    const double span = static_cast<double>(s1 - s0);
+    if (n > 0 && span > 0.0)
+    {
+        const auto L = static_cast<int64_t>(m_waveforms.front().size());
+        for (size_t k = 0; k < n; ++k)
+        {
+            if (m_spikes[k].m_class != m_current_type)
+                continue;
+            ChartPointList& series = m_overlays.emplace_back();
+            const CSampleStore& wave = m_waveforms[k];
+            for (int64_t j = s0; j < s1 && j < L && j < static_cast<int64_t>(wave.size()); ++j)
+                series.push_back({(j - s0) / span, Fraction(wave[static_cast<size_t>(j)], m_y_min, m_y_max)});
+        }
+        if (static_cast<size_t>(m_current_type) < m_averages.size())
+        {
+            const std::vector<float>& average = m_averages[static_cast<size_t>(m_current_type)];
+            for (int64_t j = s0; j < s1 && j < static_cast<int64_t>(average.size()); ++j)
+                m_average_series.push_back(
+                    {(j - s0) / span, Fraction(average[static_cast<size_t>(j)], m_y_min, m_y_max)});
+        }
+    }
+    m_graph_series = {&m_empty_series, &m_empty_series};
+    m_graph_colours = {wxColour(192, 192, 192), wxColour(192, 192, 192)};
+    const int selected = m_member_list ? m_member_list->GetSelection() : wxNOT_FOUND;
+    if (!m_average_only)
+        for (size_t k = 0; k < m_overlays.size(); ++k)
+        {
+            m_graph_series.push_back(&m_overlays[k]);
+            m_graph_colours.push_back(static_cast<int>(k) == selected ? *wxBLACK : wxColour(192, 192, 192));
+        }
+    // The selected spike is drawn over the others.
+    if (!m_average_only && selected >= 0 && static_cast<size_t>(selected) < m_overlays.size())
+    {
+        m_graph_series.push_back(&m_overlays[static_cast<size_t>(selected)]);
+        m_graph_colours.push_back(*wxBLACK);
+    }
+    m_graph_series.push_back(&m_average_series);
+    m_graph_colours.push_back(wxColour(255, 0, 0));
+    std::vector<int> styles(m_graph_series.size(), 2);
+    styles.back() = 3;
+    DrawSeries(styles);
+    m_y_axis_panel->SetAxis(m_display_channel ? m_display_channel->GetTitleWithUnits() : wxString(), m_y_max, m_y_min,
+                            CAxisPanel::AXIS_VERTICAL, 5, false, wxS("%4.2f"), *wxBLACK);
+    m_x_axis_panel->SetAxis(_("Time") + wxS(" (s)"), m_x_max, m_x_min, CAxisPanel::AXIS_HORIZONTAL, 5, false,
+                            wxS("%4.3f"), *wxBLACK);
+}
+
+void CSpikeCalculationsDialog::ShowSortingGraph()
+{
+    m_graph_mode = SORTING_GRAPH;
+    const size_t n = SpikeCount(m_spikes);
+    if (n > 0)
+    {
+        SpikeType& unsorted = m_types.front();
+        unsorted.m_peak_upper = m_spikes.back().m_peak;
+        unsorted.m_peak_lower = m_spikes[n].m_peak;
+        unsorted.m_width_upper = m_spikes.back().m_width;
+        unsorted.m_width_lower = m_spikes[n].m_width;
+    }
+    m_type_series.assign(m_types.size(), ChartPointList());
+    for (size_t k = 0; k < n; ++k)
+    {
+        const size_t t = static_cast<size_t>(SpikeGroup(m_spikes[k]));
+        if (t < m_type_series.size())
+            m_type_series[t].push_back({Fraction(m_spikes[k].m_peak, m_sort_x_min, m_sort_x_max),
+                                        Fraction(m_spikes[k].m_width, m_sort_y_min, m_sort_y_max)});
+    }
+    m_graph_series.clear();
+    m_graph_colours.clear();
+    for (size_t t = 0; t < m_types.size(); ++t)
+    {
+        m_graph_series.push_back(&m_type_series[t]);
+        m_graph_colours.push_back(m_types[t].m_colour);
+    }
+    std::vector<int> styles(m_graph_series.size(), 0);
+    m_box_series.clear();
+    if (m_current_type > 0 && static_cast<size_t>(m_current_type) < m_types.size())
+    {
+        const SpikeType& type = m_types[static_cast<size_t>(m_current_type)];
+        const double x0 = Fraction(type.m_peak_lower, m_sort_x_min, m_sort_x_max);
+        const double x1 = Fraction(type.m_peak_upper, m_sort_x_min, m_sort_x_max);
+        const double y0 = Fraction(type.m_width_lower, m_sort_y_min, m_sort_y_max);
+        const double y1 = Fraction(type.m_width_upper, m_sort_y_min, m_sort_y_max);
+        m_box_series = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+        m_graph_series.push_back(&m_box_series);
+        m_graph_colours.push_back(type.m_colour);
+        styles.push_back(3);
+    }
+    DrawSeries(styles);
+    m_y_axis_panel->SetAxis(_("Width (us)"), m_sort_y_max, m_sort_y_min, CAxisPanel::AXIS_VERTICAL, 5, false,
+                            wxS("%4.0f"), *wxBLACK);
+    m_x_axis_panel->SetAxis(_("Height"), m_sort_x_max, m_sort_x_min, CAxisPanel::AXIS_HORIZONTAL, 5, false,
+                            wxS("%4.2f"), *wxBLACK);
+}
+
+void CSpikeCalculationsDialog::ShowHistogram()
+{
+    m_graph_mode = HISTOGRAM_GRAPH;
+    const double bin = m_bin_spin->GetValue();
+    m_histogram = SpikeHistogram(m_spikes, m_types.size(), m_rate, bin);
+    m_type_series.assign(m_types.size(), ChartPointList());
+    double most = 1.0;
+    size_t bins = 0;
+    for (const std::vector<double>& row : m_histogram)
+    {
+        bins = std::max(bins, row.size());
+        for (double v : row)
+            most = std::max(most, v);
+    }
+    for (size_t t = 0; t < m_histogram.size(); ++t)
+        for (size_t b = 0; b < m_histogram[t].size(); ++b)
+        {
+            const double x0 = static_cast<double>(b) / bins, x1 = static_cast<double>(b + 1) / bins;
+            const double y = m_histogram[t][b] / most;
+            m_type_series[t].push_back({x0, y});
+            m_type_series[t].push_back({x1, y});
+        }
+    m_graph_series.clear();
+    m_graph_colours.clear();
+    for (size_t t = 0; t < m_types.size(); ++t)
+    {
+        m_graph_series.push_back(&m_type_series[t]);
+        m_graph_colours.push_back(m_types[t].m_colour);
+    }
+    DrawSeries(std::vector<int>(m_graph_series.size(), 3));
+    m_y_axis_panel->SetAxis(_("Spikes per bin"), most, 0.0, CAxisPanel::AXIS_VERTICAL, 5, false, wxS("%4.0f"),
+                            *wxBLACK);
+    m_x_axis_panel->SetAxis(_("Time") + wxS(" (s)"), static_cast<double>(bins) * bin, 0.0,
+                            CAxisPanel::AXIS_HORIZONTAL, 5, false, wxS("%4.1f"), *wxBLACK);
+}
+
+void CSpikeCalculationsDialog::ShowPeriodGraph()
+{
+    m_graph_mode = PERIOD_GRAPH;
+    const size_t n = SpikeCount(m_spikes);
+    m_type_series.assign(m_types.size(), ChartPointList());
+    if (n == 0 || !(m_rate > 0.0f))
+    {
+        m_graph_series.clear();
+        DrawSeries({});
+        return;
+    }
+    const double origin = m_spikes.front().m_absolute_position;
+    double last = origin, longest = 0.0;
+    std::vector<double> previous(m_types.size(), -1.0);
+    // Interval to the type's previous spike, at the spike's time, both in seconds.
+    std::vector<std::vector<std::pair<double, double>>> points(m_types.size());
+    for (size_t k = 0; k < n; ++k)
+    {
+        const size_t t = static_cast<size_t>(SpikeGroup(m_spikes[k]));
+        if (t >= m_types.size())
+            continue;
+        const double at = m_spikes[k].m_absolute_position;
+        last = std::max(last, at);
+        if (previous[t] >= 0.0)
+        {
+            const double interval = (at - previous[t]) / m_rate;
+            points[t].push_back({(at - origin) / m_rate, interval});
+            longest = std::max(longest, interval);
+        }
+        previous[t] = at;
+    }
+    const double duration = std::max((last - origin) / m_rate, 1e-9);
+    longest = longest > 0.0 ? longest : 1.0;
+    m_graph_series.clear();
+    m_graph_colours.clear();
+    for (size_t t = 0; t < m_types.size(); ++t)
+    {
+        for (const auto& [x, y] : points[t])
+            m_type_series[t].push_back({x / duration, y / longest});
+        m_graph_series.push_back(&m_type_series[t]);
+        m_graph_colours.push_back(m_types[t].m_colour);
+    }
+    DrawSeries(std::vector<int>(m_graph_series.size(), 0));
+    m_y_axis_panel->SetAxis(_("Period") + wxS(" (s)"), longest, 0.0, CAxisPanel::AXIS_VERTICAL, 5, false,
+                            wxS("%4.3f"), *wxBLACK);
+    m_x_axis_panel->SetAxis(_("Time") + wxS(" (s)"), duration, 0.0, CAxisPanel::AXIS_HORIZONTAL, 5, false,
+                            wxS("%4.1f"), *wxBLACK);
+}
+
+// ---- graph menu
+
+void CSpikeCalculationsDialog::OnGraphMenu(wxCommandEvent&)
+{
+    wxMenu menu;
+    menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
+    menu.Append(ID_VIEW_SPIKES, _("View Spike Graph"));
+    menu.Append(ID_VIEW_AVERAGE, _("View Average Spike Graph"));
+    menu.Append(ID_VIEW_SORTING, _("View Sorting Graph"));
+    menu.Append(ID_EXPORT_AVERAGE_DATA, _("Export Avg. Data"));
+    menu.Append(ID_VIEW_HISTOGRAM, _("View Histogram"));
+    menu.Append(ID_EXPORT_HISTOGRAM, _("Export Histogram Data"));
+    menu.Append(ID_VIEW_PERIODS, _("View Period graph"));
+    menu.Append(ID_SET_X_SCALE, _("Set X axis Scale"));
+    menu.Append(ID_SET_Y_SCALE, _("Set Y axis Scale"));
+    menu.AppendCheckItem(ID_AUTOSCALE_X, _("AutoScale the X axis"))->Check(m_autoscale_spike_x);
+    menu.AppendCheckItem(ID_AUTOSCALE_Y, _("AutoScale the Y axis"))->Check(m_autoscale_y);
+    PopupMenu(&menu);
+}
+
+void CSpikeCalculationsDialog::OnViewSpikeGraph(wxCommandEvent&)
+{
+    m_average_only = false;
+    BuildSpikeOverlays();
+}
+
+void CSpikeCalculationsDialog::OnViewAverageSpikeGraph(wxCommandEvent&)
+{
+    m_average_only = true;
+    BuildSpikeOverlays();
+}
+
+void CSpikeCalculationsDialog::OnViewSortingGraph(wxCommandEvent&)
+{
+    ShowSortingGraph();
+}
+
+void CSpikeCalculationsDialog::OnViewHistogram(wxCommandEvent&)
+{
+    ShowHistogram();
+}
+
+void CSpikeCalculationsDialog::OnViewPeriodGraph(wxCommandEvent&)
+{
+    ShowPeriodGraph();
+}
+
+// ---- axes (the spike view's; the other views scale themselves)
+
+void CSpikeCalculationsDialog::SetXAxisScale(wxCommandEvent&)
+{
+    if (AppResources::ShowGraphSetScaleDialog(this, &m_x_max, &m_x_min))
+        m_autoscale_spike_x = false;
+    m_graph_update_requested = true;
+}
+
+void CSpikeCalculationsDialog::SetYAxisScale(wxCommandEvent&)
+{
+    AskForYAxisRange();
+}
+
+void CSpikeCalculationsDialog::AutoScaleX(wxCommandEvent&)
+{
+    m_autoscale_spike_x = true;
+    m_graph_update_requested = true;
+}
+
+void CSpikeCalculationsDialog::AutoScaleY(wxCommandEvent&)
+{
+    TakeChannelYRange(m_display_channel);
+}
+
+void CSpikeCalculationsDialog::OnYAxisScaleChanged(wxCommandEvent&)
+{
+    if (m_graph_mode == SPIKE_GRAPH)
+        TakeYAxisPanelRange();
+}
+
+void CSpikeCalculationsDialog::OnXAxisScaleChanged(wxCommandEvent&)
+{
+    if (m_graph_mode != SPIKE_GRAPH)
+        return;
+    m_autoscale_spike_x = false;
+    m_x_max = m_x_axis_panel->GetMaximum();
+    m_x_min = m_x_axis_panel->GetMinimum();
+    m_graph_update_requested = true;
+}
+
+// ---- exports
+
+bool CSpikeCalculationsDialog::ExportAverageData(const wxString& path, wxString& error)
+{
+    return WriteSpikeExport(path, SpikeAverageExportText(m_averages, m_rate), error);
+}
+
+bool CSpikeCalculationsDialog::ExportHistogramData(const wxString& path, wxString& error)
+{
+    return WriteSpikeExport(path, SpikeHistogramExportText(SpikeHistogram(m_spikes, m_types.size(), m_rate,
+                                                                          m_bin_spin->GetValue()),
+                                                           m_bin_spin->GetValue()),
+                            error);
+}
+
+void CSpikeCalculationsDialog::OnExportHistogramData(wxCommandEvent&)
+{
+    SFileRequest request;
+    request.message = _("Choose a file");
+    request.default_name = wxS("Histogram_Data");
+    request.wildcard = _("Text files (*.txt)|*.txt");
+    const SFileChoice choice = ChooseFile(request);
+    if (!choice.ok)
+        return;
+    wxString error;
+    const bool ok = ExportHistogramData(choice.path, error);
+    ReportExportResult(ok, choice.path, error);
+}

@@ -1,0 +1,261 @@
+// The spike analysis window as the user reaches it: opened from the frame's spike
+// command on a recording of seven spikes at 1 kHz (large ones, 10 high and 4 ms wide
+// at half height, at 100, 300, 500 and 700 ms; small ones, 5 high and 6 ms wide, at
+// 200, 400 and 650 ms), marks "base" at 0 s and "stim" at 0.45 s, types drawn in the
+// Discriminator fields, "Find Spikes" and "Calculate Parameters" pressed, and the
+// sheet read back. Expected values are worked by hand in the comments.
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/filename.h>
+#include <wx/spinctrl.h>
+
+#include <vector>
+
+#include "OneChannelRecording.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/spikes/SpikeCalculationsDialog.h"
+#include "data/Block.h"
+#include "support/TempDir.h"
+
+namespace SpikeCalculationsDialogTestFile
+{
+namespace
+{
+constexpr int RATE = 1000;
+constexpr int SAMPLES = 1000;
+constexpr int SPIKE_COMMAND = 11145;
+
+float Wave(int i)
+{
+    auto part = [i](int at, const std::vector<float>& shape) -> float {
+        const int k = std::abs(i - at);
+        return k < static_cast<int>(shape.size()) ? shape[static_cast<size_t>(k)] : 0.0f;
+    };
+    float v = 0.0f;
+    for (int at : {100, 300, 500, 700})
+        v += part(at, {10, 6, 2});
+    for (int at : {200, 400, 650})
+        v += part(at, {5, 4, 3, 0.5f});
+    return v;
+}
+
+using Dialog = CSpikeCalculationsDialog;
+
+class SpikeCalculationsDialogTest : public COneChannelRecordingFixture
+{
+protected:
+    // Displayed range 10 .. 20: with sensitivity 15 the thresholds are 1.333 and 0.667.
+    void RecordSpikes()
+    {
+        Record({{"Spike", 20.0, 10.0, true, Wave}}, RATE, SAMPLES);
+        auto& block = static_cast<CBlock&>(Module().GetBlockList().front());
+        block.AddMark("base", 0, -1);
+        block.AddMark("stim", 450, -1);
+        Module().UpdateBlockList();
+        m_doc->GetMarks(true);
+    }
+
+    Dialog* Open()
+    {
+        Command(SPIKE_COMMAND);
+        auto* dialog = dynamic_cast<Dialog*>(m_frame->GetAnalysisDialog(Dialog::ANALYSIS_KIND));
+        Idle();
+        return dialog;
+    }
+
+    static void Press(Dialog& d, int id)
+    {
+        auto* button = dynamic_cast<wxButton*>(d.FindWindow(id));
+        ASSERT_NE(button, nullptr) << id;
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }
+
+    static void Limits(Dialog& d, double heightLower, double heightUpper, double widthLower, double widthUpper)
+    {
+        d.m_height_lower_spin->SetValue(heightLower);
+        d.m_height_upper_spin->SetValue(heightUpper);
+        d.m_width_lower_spin->SetValue(widthLower);
+        d.m_width_upper_spin->SetValue(widthUpper);
+    }
+
+    static void SelectGroup(Dialog& d, int group)
+    {
+        d.m_row_list->SetSelection(group);
+        wxCommandEvent selected(wxEVT_LISTBOX, CCalculationsDialogBase::ID_ROW_LIST);
+        selected.SetEventObject(d.m_row_list);
+        selected.SetInt(group);
+        d.m_row_list->GetEventHandler()->ProcessEvent(selected);
+    }
+
+    static std::vector<wxString> Lines(const wxCheckListBox* list)
+    {
+        std::vector<wxString> lines;
+        for (unsigned k = 0; k < list->GetCount(); ++k)
+            lines.push_back(list->GetString(k) + (list->IsChecked(k) ? "+" : "-"));
+        return lines;
+    }
+
+    // Type A: the large spikes; type B overlaps it and holds both sizes, so the large
+    // ones stay in A (the first type that holds a spike takes it).
+    void DrawTypes(Dialog& d)
+    {
+        Press(d, Dialog::ID_NEW_TYPE);
+        Limits(d, 8, 20, 0, 5000);
+        Press(d, Dialog::ID_SAVE_TYPE);
+        Press(d, Dialog::ID_NEW_TYPE);
+        Limits(d, 4, 20, 0, 10000);
+        Press(d, Dialog::ID_SAVE_TYPE);
+        Press(d, Dialog::ID_FIND_SPIKES);
+        Idle();
+    }
+};
+} // namespace
+
+TEST_F(SpikeCalculationsDialogTest, OpensFromTheFrameWithItsDefaults)
+{
+    RecordSpikes();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetId(), 11041);
+    EXPECT_TRUE(d->IsShown());
+    EXPECT_EQ(d->m_channel_combo->GetValue(), "Spike");
+    EXPECT_EQ(d->m_range_combo->GetValue(), "Current Block");
+    EXPECT_DOUBLE_EQ(d->m_duration_spin->GetValue(), 100.0);
+    EXPECT_EQ(d->m_sensitivity_spin->GetValue(), 15);
+    EXPECT_DOUBLE_EQ(d->m_bin_spin->GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(d->m_from_spin->GetValue(), 0.0);
+    EXPECT_DOUBLE_EQ(d->m_to_spin->GetValue(), 2.0);
+    EXPECT_EQ(d->m_row_list->GetCount(), 1u);
+    EXPECT_EQ(d->m_row_list->GetString(0), "Unsorted");
+    ASSERT_EQ(d->m_mark_choice[0]->GetCount(), 3u);
+    EXPECT_EQ(d->m_mark_choice[0]->GetString(0), "None");
+    EXPECT_EQ(d->m_mark_choice[1]->GetString(2), "stim");
+    EXPECT_EQ(d->m_mark_choice[2]->GetSelection(), 0);
+}
+
+TEST_F(SpikeCalculationsDialogTest, FindsSortsAndMeasuresPerType)
+{
+    RecordSpikes();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Press(*d, Dialog::ID_FIND_SPIKES);
+    Idle();
+    ASSERT_EQ(SpikeCount(d->m_spikes), 7u);
+    EXPECT_NEAR(d->m_calc_data.m_parameters[SPIKE_UPPER_THRESHOLD], 20.0 / 15.0, 1e-12);
+    EXPECT_NEAR(d->m_calc_data.m_parameters[SPIKE_LOWER_THRESHOLD], 10.0 / 15.0, 1e-12);
+    // Every spike in Unsorted before any type exists.
+    EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"1+", "2+", "3+", "4+", "5+", "6+", "7+"}));
+
+    DrawTypes(*d);
+    ASSERT_EQ(d->m_row_list->GetCount(), 3u);
+    EXPECT_EQ(d->m_row_list->GetString(1), "Type A");
+    EXPECT_EQ(d->m_types[1].m_colour, wxColour(255, 0, 0));
+    EXPECT_EQ(d->m_types[2].m_colour, wxColour(0, 0, 255));
+    SelectGroup(*d, 1);
+    EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"1+", "3+", "5+", "7+"}));
+    SelectGroup(*d, 2);
+    EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"2+", "4+", "6+"}));
+
+    // B after "base" (0 s) and S after "stim" (0.45 s), each 0 .. 0.45 s: samples
+    // [0, 450) and [450, 900). A: 100, 300 | 500, 700 -> periods 0.2 s, 5 Hz both.
+    // B: 200, 400 -> 0.2 s, 5 Hz | 650 alone -> count 1, blanks. No R mark: count 0.
+    d->m_mark_choice[0]->SetSelection(1);
+    d->m_mark_choice[1]->SetSelection(2);
+    d->m_to_spin->SetValue(0.45);
+    Press(*d, Dialog::ID_CALCULATE);
+    Idle();
+    CResultsSheet& sheet = *d->m_results_sheet;
+    ASSERT_EQ(sheet.GetNumberRows(), 4);
+    EXPECT_EQ(sheet.GetColLabel(0), "Type");
+    const struct
+    {
+        const char* column;
+        const char* unit;
+        const char* unsorted;
+        const char* a;
+        const char* b;
+    } expected[] = {
+        {"Height", "", "-", "10.000", "5.000"},   {"Width", "µs", "-", "4000.000", "6000.000"},
+        {"B:Freq", "Hz", "-", "5.000", "5.000"},   {"S:Freq", "Hz", "-", "5.000", "-"},
+        {"R:Freq", "Hz", "-", "-", "-"},           {"B:Period", "s", "-", "0.200", "0.200"},
+        {"S:Period", "s", "-", "0.200", "-"},      {"B:Count", "#", "0", "2", "2"},
+        {"S:Count", "#", "0", "2", "1"},           {"R:Count", "#", "0", "0", "0"},
+    };
+    EXPECT_EQ(sheet.GetCellText(1, 0), "Unsorted");
+    EXPECT_EQ(sheet.GetCellText(2, 0), "Type A");
+    EXPECT_EQ(sheet.GetCellText(3, 0), "Type B");
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE(e.column);
+        const int c = SheetColumn(sheet, wxString::FromUTF8(e.column));
+        ASSERT_GT(c, 0);
+        if (*e.unit)
+            EXPECT_EQ(sheet.GetCellText(0, c), wxString::FromUTF8(e.unit));
+        EXPECT_EQ(sheet.GetCellText(1, c), e.unsorted);
+        EXPECT_EQ(sheet.GetCellText(2, c), e.a);
+        EXPECT_EQ(sheet.GetCellText(3, c), e.b);
+    }
+
+    // Unticking spike 1 of A moves it to Unsorted's counts: A keeps 300 alone in B.
+    SelectGroup(*d, 1);
+    d->m_member_list->Check(0, false);
+    wxCommandEvent ticked(wxEVT_CHECKLISTBOX, Dialog::ID_MEMBERS);
+    ticked.SetEventObject(d->m_member_list);
+    ticked.SetInt(0);
+    d->m_member_list->GetEventHandler()->ProcessEvent(ticked);
+    EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"1-", "3+", "5+", "7+"}));
+    Press(*d, Dialog::ID_CALCULATE);
+    Idle();
+    const int count = SheetColumn(sheet, "B:Count");
+    EXPECT_EQ(sheet.GetCellText(1, count), "1");
+    EXPECT_EQ(sheet.GetCellText(2, count), "1");
+    EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "B:Period")), "-");
+}
+
+TEST_F(SpikeCalculationsDialogTest, TypesAndMarksSurviveSavingAndOpeningTheSettings)
+{
+    RecordSpikes();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Press(*d, Dialog::ID_FIND_SPIKES);
+    Idle();
+    DrawTypes(*d);
+    d->m_types[2].m_colour = wxColour(12, 34, 56);
+    d->m_mark_choice[1]->SetSelection(2);
+    d->m_duration_spin->SetValue(250.0);
+    d->Close();
+    Idle();
+
+    CTempDir dir;
+    const wxString path = wxString::FromUTF8(dir.Str()) + "/spikes.kymset";
+    ASSERT_EQ(m_doc->SaveFile(path, true, false), 0);
+    // A fresh record in between, so that only the file can bring the types back.
+    COfflineCalcData fresh;
+    fresh.m_analysis_type = Dialog::ANALYSIS_KIND;
+    ASSERT_TRUE(Module().SetOfflineCalcData(fresh));
+    ASSERT_EQ(m_doc->LoadFile(path, nullptr, false, true), 0);
+    Idle();
+    d = Open();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->m_types.size(), 3u);
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_peak_lower, 8.0);
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_peak_upper, 20.0);
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_width_upper, 5000.0);
+    EXPECT_DOUBLE_EQ(d->m_types[2].m_peak_lower, 4.0);
+    EXPECT_DOUBLE_EQ(d->m_types[2].m_width_upper, 10000.0);
+    EXPECT_EQ(d->m_types[1].m_colour, wxColour(255, 0, 0));
+    EXPECT_EQ(d->m_types[2].m_colour, wxColour(12, 34, 56));
+    EXPECT_EQ(d->m_types[0].m_colour, wxColour(192, 192, 192));
+    EXPECT_DOUBLE_EQ(d->m_duration_spin->GetValue(), 250.0);
+    EXPECT_EQ(d->m_mark_choice[1]->GetStringSelection(), "stim");
+    EXPECT_EQ(d->m_mark_choice[0]->GetSelection(), 0);
+    EXPECT_EQ(d->m_row_list->GetString(2), "Type B");
+}
+
+} // namespace SpikeCalculationsDialogTestFile
