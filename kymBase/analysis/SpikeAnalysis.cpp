@@ -326,3 +326,11 @@ bool WriteSpikeExport(const wxString& path, const wxString& text, wxString& erro
         error = wxString::Format(_("The file %s could not be written."), path);
     return written;
 }
+
+SpikeRange SpikeSortingRange(double smallest, double largest)
+{
+    double margin = static_cast<float>(1.02 * (largest - smallest));
+    if (!(margin > 0.0))
+        margin = std::max(std::fabs(largest) * 0.1, 1.0);
+    return {smallest - margin, largest + margin};
+}

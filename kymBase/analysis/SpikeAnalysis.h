@@ -124,3 +124,13 @@ wxString SpikeHistogramExportText(const std::vector<std::vector<double>>& histog
 // Writes UTF-8 text through a temporary file renamed over `path`; false with `error`
 // naming the path when nothing could be written, or when there is no text.
 bool WriteSpikeExport(const wxString& path, const wxString& text, wxString& error);
+
+// The sorting view's range for values from `smallest` to `largest`: each side pushed
+// out by 1.02 times the span (in single precision); a span of 0 (every spike alike)
+// by a tenth of the value, at least 1, so that the view still has a scale.
+struct SpikeRange
+{
+    double lower = 0.0;
+    double upper = 1.0;
+};
+SpikeRange SpikeSortingRange(double smallest, double largest);

@@ -3,6 +3,7 @@
 #include "analysis/spikes/SpikeCalculationsDialog.h"
 
 #include "analysis/AnalysisDialogRegistry.h"
+#include "analysis/ResultsSheet.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/AxisPanel.h"
@@ -203,8 +204,8 @@ void CSpikeCalculationsDialog::CreateControls()
     row->Add(SpikeLabel(disc, _("Current Spike Type")), 0, at, 3);
     wxArrayString typeItems;
     typeItems.Add(_("Type"));
-    m_type_combo = new wxComboBox(disc, ID_TYPE, _("Type"), wxDefaultPosition, wxDefaultSize, typeItems,
-                                  wxCB_READONLY);
+    m_type_combo = new wxComboBox(disc, ID_TYPE, _("Type"), wxDefaultPosition, wxSize(ScaledPixels(110), -1),
+                                  typeItems, wxCB_READONLY);
     row->Add(m_type_combo, 1, at, 3);
     row->Add(new wxButton(disc, ID_NEW_TYPE, _("New")), 0, at, 3);
     row->Add(new wxButton(disc, ID_DELETE_TYPE, _("Delete")), 0, at, 3);
@@ -277,6 +278,9 @@ bool CSpikeCalculationsDialog::UpdateDialogWithData(CVgfDocument* document)
 {
     m_document = document;
     UpdateBaseDialogWithData(document, ANALYSIS_KIND);
+    // The first column names the type of each row, not whether it is ticked.
+    if (m_results_sheet && m_results_sheet->GetColCount() > 0)
+        m_results_sheet->SetColLabel(0, _("Type"));
     m_marks = document ? document->GetMarks(false) : std::vector<MarkTimeEntry>();
     for (wxChoice* choice : m_mark_choice)
     {

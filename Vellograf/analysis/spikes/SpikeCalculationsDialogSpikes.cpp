@@ -89,12 +89,12 @@ void CSpikeCalculationsDialog::DetectSpikes()
     {
         const SpikeRecord& smallest = m_spikes[m_spikes.size() - 2];
         const SpikeRecord& largest = m_spikes.back();
-        const auto mh = static_cast<float>(1.02 * (largest.m_peak - smallest.m_peak));
-        const auto mw = static_cast<float>(1.02 * (largest.m_width - smallest.m_width));
-        m_sort_x_min = smallest.m_peak - mh;
-        m_sort_x_max = largest.m_peak + mh;
-        m_sort_y_min = smallest.m_width - mw;
-        m_sort_y_max = largest.m_width + mw;
+        const SpikeRange heights = SpikeSortingRange(smallest.m_peak, largest.m_peak);
+        const SpikeRange widths = SpikeSortingRange(smallest.m_width, largest.m_width);
+        m_sort_x_min = heights.lower;
+        m_sort_x_max = heights.upper;
+        m_sort_y_min = widths.lower;
+        m_sort_y_max = widths.upper;
     }
     m_status_text->SetLabel(wxString::Format(_("Detected %d spikes"), static_cast<int>(SpikeCount(m_spikes))));
     SortSpikes();

@@ -137,6 +137,7 @@ TEST_F(SpikeCalculationsDialogTest, OpensFromTheFrameWithItsDefaults)
     EXPECT_EQ(d->m_mark_choice[0]->GetString(0), "None");
     EXPECT_EQ(d->m_mark_choice[1]->GetString(2), "stim");
     EXPECT_EQ(d->m_mark_choice[2]->GetSelection(), 0);
+    EXPECT_EQ(d->m_results_sheet->GetColLabel(0), "Type");
 }
 
 TEST_F(SpikeCalculationsDialogTest, FindsSortsAndMeasuresPerType)

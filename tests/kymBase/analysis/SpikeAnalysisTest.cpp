@@ -107,6 +107,14 @@ TEST(SpikeAnalysis, WaveformWindowAndThresholds)
     EXPECT_EQ(SpikeTypeName(27), "Type [");
     EXPECT_EQ(SpikeNewTypeColour(5, *wxLIGHT_GREY), wxColour(0, 255, 255));
     EXPECT_EQ(SpikeNewTypeColour(6, wxColour(192, 192, 192)), wxColour(192, 192, 192));
+    // Sorting ranges: 1.02 spans either side; alike spikes get a tenth of the value, at least 1.
+    const SpikeRange spread = SpikeSortingRange(5.0, 10.0);
+    EXPECT_DOUBLE_EQ(spread.lower, 5.0 - 5.1f);
+    EXPECT_DOUBLE_EQ(spread.upper, 10.0 + 5.1f);
+    const SpikeRange alike = SpikeSortingRange(3000.0, 3000.0);
+    EXPECT_DOUBLE_EQ(alike.lower, 2700.0);
+    EXPECT_DOUBLE_EQ(alike.upper, 3300.0);
+    EXPECT_DOUBLE_EQ(SpikeSortingRange(0.5, 0.5).upper, 1.5);
 }
 
 TEST(SpikeAnalysis, OverlappingTypesFirstMatchWins)
