@@ -185,13 +185,14 @@ void CSpikeCalculationsDialog::ShowHistogram()
         for (double v : row)
             most = std::max(most, v);
     }
+    // Headroom above the highest bar, so that it is not drawn on the frame.
+    most *= 1.2;
     for (size_t t = 0; t < m_histogram.size(); ++t)
         for (size_t b = 0; b < m_histogram[t].size(); ++b)
         {
             const double x0 = static_cast<double>(b) / bins, x1 = static_cast<double>(b + 1) / bins;
             const double y = m_histogram[t][b] / most;
-            m_type_series[t].push_back({x0, y});
-            m_type_series[t].push_back({x1, y});
+            m_type_series[t].insert(m_type_series[t].end(), {{x0, 0.0}, {x0, y}, {x1, y}, {x1, 0.0}});
         }
     m_graph_series.clear();
     m_graph_colours.clear();
@@ -239,7 +240,7 @@ void CSpikeCalculationsDialog::ShowPeriodGraph()
         previous[t] = at;
     }
     const double duration = std::max((last - origin) / m_rate, 1e-9);
-    longest = longest > 0.0 ? longest : 1.0;
+    longest = longest > 0.0 ? 1.2 * longest : 1.0;
     m_graph_series.clear();
     m_graph_colours.clear();
     for (size_t t = 0; t < m_types.size(); ++t)

@@ -10,6 +10,7 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/spinctrl.h>
 
@@ -217,6 +218,63 @@ TEST_F(SpikeCalculationsDialogTest, FindsSortsAndMeasuresPerType)
     EXPECT_EQ(sheet.GetCellText(1, count), "1");
     EXPECT_EQ(sheet.GetCellText(2, count), "1");
     EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "B:Period")), "-");
+}
+
+TEST_F(SpikeCalculationsDialogTest, ViewsAndExports)
+{
+    RecordSpikes();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Press(*d, Dialog::ID_FIND_SPIKES);
+    Idle();
+    DrawTypes(*d);
+    auto menu = [d](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(d);
+        d->ProcessWindowEvent(command);
+    };
+    // Sorting plane: one dot series per type, in the types' colours, and the current
+    // type's rectangle (B: heights 4 .. 20, widths 0 .. 10000 on the view's ranges).
+    SelectGroup(*d, 2);
+    menu(Dialog::ID_VIEW_SORTING);
+    EXPECT_EQ(d->m_graph_mode, Dialog::SORTING_GRAPH);
+    ASSERT_EQ(d->m_type_series.size(), 3u);
+    EXPECT_EQ(d->m_type_series[0].size(), 0u);
+    EXPECT_EQ(d->m_type_series[1].size(), 4u);
+    EXPECT_EQ(d->m_type_series[2].size(), 3u);
+    // Heights 5 .. 10 give the range 5 - 5.1 .. 10 + 5.1 (-0.1 .. 15.1): height 10 lies
+    // at 10.1 / 15.2, B's lower height 4 at 4.1 / 15.2.
+    EXPECT_NEAR(d->m_type_series[1][0].x, 10.1 / 15.2, 1e-6);
+    ASSERT_EQ(d->m_box_series.size(), 5u);
+    EXPECT_NEAR(d->m_box_series[0].x, 4.1 / 15.2, 1e-6);
+    EXPECT_EQ(d->m_graph_colours[1], wxColour(255, 0, 0));
+
+    // Histogram in bins of 0.25 s from the first spike (100 ms): A 2, 1, 1; B 1, 1, 1.
+    d->m_bin_spin->SetValue(0.25);
+    menu(Dialog::ID_VIEW_HISTOGRAM);
+    ASSERT_EQ(d->m_histogram.size(), 3u);
+    EXPECT_EQ(d->m_histogram[1], (std::vector<double>{2, 1, 1}));
+    EXPECT_EQ(d->m_histogram[2], (std::vector<double>{1, 1, 1}));
+
+    // Spike view of type A: its four spikes over each other and their average.
+    SelectGroup(*d, 1);
+    menu(Dialog::ID_VIEW_SPIKES);
+    EXPECT_EQ(d->m_graph_mode, Dialog::SPIKE_GRAPH);
+    EXPECT_EQ(d->m_overlays.size(), 4u);
+    EXPECT_FALSE(d->m_average_series.empty());
+
+    CTempDir dir;
+    const wxString path = wxString::FromUTF8(dir.Str()) + "/average.txt";
+    wxString error;
+    ASSERT_TRUE(d->ExportAverageData(path, error)) << error;
+    wxFile file(path);
+    wxString text;
+    ASSERT_TRUE(file.ReadAll(&text));
+    EXPECT_TRUE(text.StartsWith("Average SPIKE Cycle Data\r\nTime (ms)\tUnsorted\tType A\tType B\r\n"));
+    // The waveform's centre (50 ms) holds A's 10 and B's 5.
+    EXPECT_NE(text.Find("\r\n50\t0\t10\t5\r\n"), wxNOT_FOUND);
+    EXPECT_FALSE(d->ExportAverageData(wxString::FromUTF8(dir.Str()) + "/no/such/folder/a.txt", error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(SpikeCalculationsDialogTest, TypesAndMarksSurviveSavingAndOpeningTheSettings)
