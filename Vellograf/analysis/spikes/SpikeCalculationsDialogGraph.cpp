@@ -77,17 +77,37 @@ void CSpikeCalculationsDialog::BuildSpikeOverlays()
     const auto s0 = static_cast<int64_t>(std::max(m_x_min * m_rate, 0.0));
     const auto s1 = static_cast<int64_t>(m_x_max * m_rate - 1.0);
     const double span = static_cast<double>(s1 - s0);
+    // The spike of the selected member line is drawn black, over the others.
+    long selectedNumber = 0;
+    const int line = m_member_list ? m_member_list->GetSelection() : wxNOT_FOUND;
+    if (line != wxNOT_FOUND)
+        m_member_list->GetString(static_cast<unsigned>(line)).ToLong(&selectedNumber);
+    int selected = -1;
     if (n > 0 && span > 0.0)
     {
         const auto L = static_cast<int64_t>(m_waveforms.front().size());
+        std::vector<size_t> members;
         for (size_t k = 0; k < n; ++k)
-        {
-            if (m_spikes[k].m_class != m_current_type)
-                continue;
+            if (m_spikes[k].m_class == m_current_type)
+                members.push_back(k);
+        // A group of many thousands of spikes is drawn by an even sample of them, and
+        // each by about one point per pixel: the view stays quick and small.
+        const size_t every = std::max<size_t>(1, (members.size() + SPIKE_OVERLAY_LIMIT - 1) / SPIKE_OVERLAY_LIMIT);
+        const int64_t step = std::max<int64_t>(1, (s1 - s0) / SPIKE_OVERLAY_POINTS);
+        auto overlay = [&](size_t k) {
             ChartPointList& series = m_overlays.emplace_back();
             const CSampleStore& wave = m_waveforms[k];
-            for (int64_t j = s0; j < s1 && j < L && j < static_cast<int64_t>(wave.size()); ++j)
+            for (int64_t j = s0; j < s1 && j < L && j < static_cast<int64_t>(wave.size()); j += step)
                 series.push_back({(j - s0) / span, Fraction(wave[static_cast<size_t>(j)], m_y_min, m_y_max)});
+        };
+        for (size_t m = 0; m < members.size(); ++m)
+        {
+            const bool chosen = static_cast<long>(members[m]) + 1 == selectedNumber;
+            if (m % every != 0 && !chosen)
+                continue;
+            if (chosen)
+                selected = static_cast<int>(m_overlays.size());
+            overlay(members[m]);
         }
         if (static_cast<size_t>(m_current_type) < m_averages.size())
         {
@@ -99,15 +119,14 @@ void CSpikeCalculationsDialog::BuildSpikeOverlays()
     }
     m_graph_series = {&m_empty_series, &m_empty_series};
     m_graph_colours = {wxColour(192, 192, 192), wxColour(192, 192, 192)};
-    const int selected = m_member_list ? m_member_list->GetSelection() : wxNOT_FOUND;
     if (!m_average_only)
         for (size_t k = 0; k < m_overlays.size(); ++k)
-        {
-            m_graph_series.push_back(&m_overlays[k]);
-            m_graph_colours.push_back(static_cast<int>(k) == selected ? *wxBLACK : wxColour(192, 192, 192));
-        }
-    // The selected spike is drawn over the others.
-    if (!m_average_only && selected >= 0 && static_cast<size_t>(selected) < m_overlays.size())
+            if (static_cast<int>(k) != selected)
+            {
+                m_graph_series.push_back(&m_overlays[k]);
+                m_graph_colours.push_back(wxColour(192, 192, 192));
+            }
+    if (!m_average_only && selected >= 0)
     {
         m_graph_series.push_back(&m_overlays[static_cast<size_t>(selected)]);
         m_graph_colours.push_back(*wxBLACK);

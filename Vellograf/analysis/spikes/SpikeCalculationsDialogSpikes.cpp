@@ -271,15 +271,20 @@ void CSpikeCalculationsDialog::OnRowSelected(wxCommandEvent&)
     const size_t n = SpikeCount(m_spikes);
     if (n == 0)
         return;
-    m_member_list->Clear();
+    // The lines go in at once: a group may hold a hundred thousand spikes.
+    wxArrayString lines;
+    std::vector<unsigned> ticked;
     for (size_t k = 0; k < n; ++k)
     {
         const int32_t type = m_spikes[k].m_class;
         if (type == m_current_type)
-            m_member_list->Check(m_member_list->Append(wxString::Format(wxS("%d"), static_cast<int>(k + 1))));
-        else if (m_current_type > 0 && type == -m_current_type)
-            m_member_list->Append(wxString::Format(wxS("%d"), static_cast<int>(k + 1)));
+            ticked.push_back(static_cast<unsigned>(lines.size()));
+        if (type == m_current_type || (m_current_type > 0 && type == -m_current_type))
+            lines.Add(wxString::Format(wxS("%d"), static_cast<int>(k + 1)));
     }
+    m_member_list->Set(lines);
+    for (unsigned line : ticked)
+        m_member_list->Check(line);
     if (m_member_list->GetCount() > 0 || m_current_type == 0)
     {
         if (m_member_list->GetCount() > 0)
