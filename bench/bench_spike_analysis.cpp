@@ -5,12 +5,22 @@
 // around each spike: 100 ms, 2000 samples) and the sorting into two overlapping
 // types with one average per type.
 //
+// Then the four views of the spike window (spikes of a group with their average, the
+// sorting plane, the histogram, the periods) are built and drawn (into a picture of
+// 1000 x 700 pixels) from these 100 000 spikes. Goal: each under 100 ms. Needs a display (run under xvfb-run).
+//
 // Reported: wall and CPU seconds of the detection and of the sorting (best of the
-// runs), the real-time factors and the load average. The run checks its own work and
-// fails (exit 1) when it is wrong: the count, the types (the first type that holds a
-// spike takes it), a middle spike's height, width and index, and the averages.
+// runs), the real-time factors, each view's wall and CPU milliseconds (best of the
+// runs) and the load average. The run checks its own work and fails (exit 1) when it
+// is wrong: the count, the types (the first type that holds a spike takes it), a
+// middle spike's height, width and index, the averages, and what each view holds.
+#include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/spinctrl.h>
+
+#include "analysis/spikes/SpikeCalculationsDialog.h"
+#include "charts/XYDataChart.h"
 
 #include "CpuTime.h"
 #include "LoadAverage.h"
@@ -21,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace
 {
@@ -78,9 +89,18 @@ int Fail(const char* what)
 }
 } // namespace
 
-int main()
+int ViewTimes(std::vector<SpikeRecord>& records, std::vector<CAutoMarkQueue>& waves, std::vector<SpikeType>& types,
+              std::vector<std::vector<float>>& averages);
+
+int main(int argc, char** argv)
 {
-    wxInitializer toolkit;
+    int toolkitArgc = std::min(argc, 1);
+    wxApp::SetInstance(new wxApp());
+    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
+    {
+        std::fprintf(stderr, "the toolkit does not start (no display? run under xvfb-run -a)\n");
+        return 1;
+    }
     wxLogNull quiet;
     const CAutoMarkQueue x = Recording();
     // Thresholds 3 and 1, a window of 0.1 s.
@@ -148,8 +168,90 @@ int main()
     const double wall = detect.wall + sort.wall, cpu = detect.cpu + sort.cpu;
     std::printf("real time, detection and sorting: %.0f x wall, %.0f x CPU (goal >= 100)\n", SECONDS / wall,
                 SECONDS / cpu);
-    std::printf("load average: %.2f\n", LoadAverage());
     if (status == 0 && SECONDS / wall < 100.0)
         std::printf("below the goal of 100 x real time\n");
+    if (status == 0)
+        status = ViewTimes(records, waves, types, averages);
+    std::printf("load average: %.2f\n", LoadAverage());
+    return status;
+}
+
+// The window's views from the spikes found above, each built and painted.
+int ViewTimes(std::vector<SpikeRecord>& records, std::vector<CAutoMarkQueue>& waves, std::vector<SpikeType>& types,
+              std::vector<std::vector<float>>& averages)
+{
+    auto* dialog = new CSpikeCalculationsDialog(nullptr, 11041, "Spike", wxDefaultPosition, wxSize(800, 600));
+    dialog->Show();
+    wxTheApp->ProcessPendingEvents();
+    dialog->m_rate = static_cast<float>(RATE);
+    dialog->m_top = 12.0;
+    dialog->m_bottom = -2.0;
+    dialog->m_spikes = std::move(records);
+    dialog->m_waveforms = std::move(waves);
+    dialog->m_types = types;
+    dialog->m_averages = averages;
+    dialog->m_detection_stale = false;
+    dialog->m_sorting_stale = false;
+    dialog->m_calc_data.m_parameters = {0, 15, 60, 3, 1, 0.1, 3};
+    dialog->m_bin_spin->SetValue(60.0);
+    dialog->m_sort_x_min = 0.0;
+    dialog->m_sort_x_max = 15.0;
+    dialog->m_sort_y_min = 0.0;
+    dialog->m_sort_y_max = 500.0;
+    dialog->m_current_type = 1;
+    struct SView
+    {
+        const char* name;
+        std::function<void()> build;
+        STimes times;
+    };
+    std::vector<SView> views = {{"spikes of type A and their average", [&] { dialog->BuildSpikeOverlays(); }, {}},
+                                {"sorting plane", [&] { dialog->ShowSortingGraph(); }, {}},
+                                {"histogram (1 min bins)", [&] { dialog->ShowHistogram(); }, {}},
+                                {"periods", [&] { dialog->ShowPeriodGraph(); }, {}}};
+    for (int run = 0; run < RUNS; ++run)
+        for (SView& view : views)
+        {
+            const double w = Wall(), c = ProcessCpuSeconds();
+            view.build();
+            // Drawn whole into a picture of a full-screen graph's size: the paint's work.
+            const wxBitmap picture = dialog->m_xy_graph->RenderBitmap(1000, 700);
+            if (!picture.IsOk())
+                std::fprintf(stderr, "the %s was not drawn\n", view.name);
+            view.times.Keep(Wall() - w, ProcessCpuSeconds() - c);
+        }
+    int status = 0;
+    // What each view holds: A's 49 999 spikes drawn by an even sample of at most 100;
+    // every spike a dot of its type; 60 bins of a minute holding 100 000 spikes in all;
+    // one period per spike but the first of its type.
+    dialog->BuildSpikeOverlays();
+    const size_t overlays = dialog->m_overlays.size();
+    dialog->ShowSortingGraph();
+    const size_t dots = dialog->m_type_series[1].size() + dialog->m_type_series[2].size();
+    dialog->ShowHistogram();
+    double binned = 0.0;
+    for (const std::vector<double>& row : dialog->m_histogram)
+        for (double v : row)
+            binned += v;
+    dialog->ShowPeriodGraph();
+    const size_t periods = dialog->m_type_series[1].size() + dialog->m_type_series[2].size();
+    const size_t n = SpikeCount(dialog->m_spikes);
+    if (overlays == 0 || overlays > CSpikeCalculationsDialog::SPIKE_OVERLAY_LIMIT || dots != n ||
+        binned != static_cast<double>(n) || dialog->m_histogram.front().size() != 60 || periods != n - 2)
+    {
+        std::fprintf(stderr, "overlays %zu dots %zu binned %g bins %zu periods %zu\n", overlays, dots, binned,
+                     dialog->m_histogram.front().size(), periods);
+        status = Fail("a view does not hold the spikes");
+    }
+    bool slow = false;
+    for (const SView& view : views)
+    {
+        std::printf("view, %s: %.1f ms wall, %.1f ms CPU (best of %d)\n", view.name, view.times.wall * 1e3,
+                    view.times.cpu * 1e3, RUNS);
+        slow = slow || view.times.wall > 0.1;
+    }
+    if (slow)
+        std::printf("a view is above the goal of 100 ms\n");
+    dialog->Destroy();
     return status;
 }

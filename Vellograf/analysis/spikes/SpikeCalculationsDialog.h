@@ -68,10 +68,10 @@ public:
         ID_TYPE_COLOUR = 10085,
         ID_MEASURE_PAGE = 10086,
     };
-    // The spike view draws at most this many spikes of a group, each with at most
-    // about this many points.
-    static constexpr size_t SPIKE_OVERLAY_LIMIT = 500;
-    static constexpr int64_t SPIKE_OVERLAY_POINTS = 1000;
+    // The spike view draws at most this many spikes of a group, each reduced to the
+    // lowest and highest sample of each of at most this many runs of samples.
+    static constexpr size_t SPIKE_OVERLAY_LIMIT = 100;
+    static constexpr int64_t SPIKE_OVERLAY_BUCKETS = 250;
     enum GraphMode
     {
         SPIKE_GRAPH = 0,

@@ -91,14 +91,32 @@ void CSpikeCalculationsDialog::BuildSpikeOverlays()
             if (m_spikes[k].m_class == m_current_type)
                 members.push_back(k);
         // A group of many thousands of spikes is drawn by an even sample of them, and
-        // each by about one point per pixel: the view stays quick and small.
+        // each by a few hundred points: the view stays quick and small.
         const size_t every = std::max<size_t>(1, (members.size() + SPIKE_OVERLAY_LIMIT - 1) / SPIKE_OVERLAY_LIMIT);
-        const int64_t step = std::max<int64_t>(1, (s1 - s0) / SPIKE_OVERLAY_POINTS);
+        // Each run of `step` samples keeps its lowest and highest, in their order, so
+        // that no peak is lost.
+        const int64_t step = std::max<int64_t>(1, (s1 - s0) / SPIKE_OVERLAY_BUCKETS);
         auto overlay = [&](size_t k) {
             ChartPointList& series = m_overlays.emplace_back();
             const CSampleStore& wave = m_waveforms[k];
-            for (int64_t j = s0; j < s1 && j < L && j < static_cast<int64_t>(wave.size()); j += step)
+            const int64_t end = std::min({s1, L, static_cast<int64_t>(wave.size())});
+            auto point = [&](int64_t j) {
                 series.push_back({(j - s0) / span, Fraction(wave[static_cast<size_t>(j)], m_y_min, m_y_max)});
+            };
+            for (int64_t j = s0; j < end; j += step)
+            {
+                int64_t lo = j, hi = j;
+                for (int64_t i = j + 1; i < std::min(j + step, end); ++i)
+                {
+                    if (wave[static_cast<size_t>(i)] < wave[static_cast<size_t>(lo)])
+                        lo = i;
+                    if (wave[static_cast<size_t>(i)] > wave[static_cast<size_t>(hi)])
+                        hi = i;
+                }
+                point(std::min(lo, hi));
+                if (lo != hi)
+                    point(std::max(lo, hi));
+            }
         };
         for (size_t m = 0; m < members.size(); ++m)
         {
