@@ -72,6 +72,9 @@ public:
     // lowest and highest sample of each of at most this many runs of samples.
     static constexpr size_t SPIKE_OVERLAY_LIMIT = 100;
     static constexpr int64_t SPIKE_OVERLAY_BUCKETS = 250;
+    // The B, S and R markers of the histogram and period views stand at thousandths
+    // of the view's width.
+    static constexpr int MARKER_SCALE = 1000;
     enum GraphMode
     {
         SPIKE_GRAPH = 0,
@@ -130,6 +133,9 @@ public:
     void ShowSortingGraph();
     void ShowHistogram();
     void ShowPeriodGraph();
+    // The markers of the chosen marks over a view whose width runs from `originSample`
+    // over `spanSamples` (absolute sample indices); marks outside it get none.
+    void UpdateMarkMarkers(double originSample, double spanSamples);
     void OnViewSpikeGraph(wxCommandEvent& event);
     void OnViewAverageSpikeGraph(wxCommandEvent& event);
     void OnViewSortingGraph(wxCommandEvent& event);

@@ -22,6 +22,29 @@ double Fraction(double value, double lo, double hi)
 }
 } // namespace
 
+void CSpikeCalculationsDialog::UpdateMarkMarkers(double originSample, double spanSamples)
+{
+    m_graph_markers.clear();
+    if (!(spanSamples > 0.0))
+        return;
+    const char* const letters[3] = {"B", "S", "R"};
+    for (int m = 0; m < 3; ++m)
+    {
+        const int index = SelectedMarkIndex(m);
+        if (index < 0 || static_cast<size_t>(index) >= m_marks.size())
+            continue;
+        const double fraction = (m_marks[static_cast<size_t>(index)].m_time * m_rate - originSample) / spanSamples;
+        if (!(fraction >= 0.0 && fraction <= 1.0))
+            continue;
+        GraphMarker marker;
+        marker.m_position = static_cast<float>(fraction * MARKER_SCALE);
+        marker.m_label_height = 0.9f;
+        marker.m_value = m;
+        marker.m_label = wxString::FromAscii(letters[m]);
+        m_graph_markers.push_back(marker);
+    }
+}
+
 void CSpikeCalculationsDialog::UpdateGraph()
 {
     m_graph_update_requested = false;
@@ -48,13 +71,14 @@ void CSpikeCalculationsDialog::UpdateGraph()
 void CSpikeCalculationsDialog::DrawSeries(const std::vector<int>& styles)
 {
     m_xy_graph->SetData(m_graph_series, m_graph_colours, styles);
-    m_xy_graph->SetCursorEntries(1, {}, 1, *wxBLUE);
+    m_xy_graph->SetCursorEntries(1, m_graph_markers, MARKER_SCALE, *wxBLUE);
     m_xy_graph->Refresh();
 }
 
 void CSpikeCalculationsDialog::BuildSpikeOverlays()
 {
     m_graph_mode = SPIKE_GRAPH;
+    m_graph_markers.clear();
     if (m_detection_stale && m_display_channel && !m_data.empty())
         FindAndSortSpikes();
     m_overlays.clear();
@@ -163,6 +187,7 @@ void CSpikeCalculationsDialog::BuildSpikeOverlays()
 void CSpikeCalculationsDialog::ShowSortingGraph()
 {
     m_graph_mode = SORTING_GRAPH;
+    m_graph_markers.clear();
     const size_t n = SpikeCount(m_spikes);
     if (n > 0)
     {
@@ -238,6 +263,8 @@ void CSpikeCalculationsDialog::ShowHistogram()
         m_graph_series.push_back(&m_type_series[t]);
         m_graph_colours.push_back(m_types[t].m_colour);
     }
+    UpdateMarkMarkers(SpikeCount(m_spikes) > 0 ? m_spikes.front().m_absolute_position : 0.0,
+                      static_cast<double>(bins) * bin * m_rate);
     DrawSeries(std::vector<int>(m_graph_series.size(), 3));
     m_y_axis_panel->SetAxis(_("Spikes per bin"), most, 0.0, CAxisPanel::AXIS_VERTICAL, 5, false, wxS("%4.0f"),
                             *wxBLACK);
@@ -253,6 +280,7 @@ void CSpikeCalculationsDialog::ShowPeriodGraph()
     if (n == 0 || !(m_rate > 0.0f))
     {
         m_graph_series.clear();
+        m_graph_markers.clear();
         DrawSeries({});
         return;
     }
@@ -287,6 +315,7 @@ void CSpikeCalculationsDialog::ShowPeriodGraph()
         m_graph_series.push_back(&m_type_series[t]);
         m_graph_colours.push_back(m_types[t].m_colour);
     }
+    UpdateMarkMarkers(origin, duration * m_rate);
     DrawSeries(std::vector<int>(m_graph_series.size(), 0));
     m_y_axis_panel->SetAxis(_("Period") + wxS(" (s)"), longest, 0.0, CAxisPanel::AXIS_VERTICAL, 5, false,
                             wxS("%4.3f"), *wxBLACK);

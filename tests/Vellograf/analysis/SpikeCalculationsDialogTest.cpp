@@ -255,6 +255,18 @@ TEST_F(SpikeCalculationsDialogTest, ViewsAndExports)
     ASSERT_EQ(d->m_histogram.size(), 3u);
     EXPECT_EQ(d->m_histogram[1], (std::vector<double>{2, 1, 1}));
     EXPECT_EQ(d->m_histogram[2], (std::vector<double>{1, 1, 1}));
+    // No mark chosen: no markers. "stim" (450 ms) as S: 350 ms into the 750 ms that the
+    // three bins span from the first spike, drawn at 350 / 750 of the width.
+    EXPECT_TRUE(d->m_graph_markers.empty());
+    d->m_mark_choice[1]->SetSelection(2);
+    menu(Dialog::ID_VIEW_HISTOGRAM);
+    ASSERT_EQ(d->m_graph_markers.size(), 1u);
+    EXPECT_EQ(d->m_graph_markers[0].m_label, "S");
+    EXPECT_NEAR(d->m_graph_markers[0].m_position, 1000.0 * 350.0 / 750.0, 1e-3);
+    // The period view runs from the first spike (100) to the last (700): 350 / 600.
+    menu(Dialog::ID_VIEW_PERIODS);
+    ASSERT_EQ(d->m_graph_markers.size(), 1u);
+    EXPECT_NEAR(d->m_graph_markers[0].m_position, 1000.0 * 350.0 / 600.0, 1e-3);
 
     // Spike view of type A: its four spikes over each other and their average.
     SelectGroup(*d, 1);
