@@ -220,6 +220,50 @@ TEST_F(SpikeCalculationsDialogTest, FindsSortsAndMeasuresPerType)
     EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "B:Period")), "-");
 }
 
+TEST_F(SpikeCalculationsDialogTest, CompleteFileMeasuresOnTheRecordingsAxis)
+{
+    RecordSpikes();
+    // A second block, a copy of the first, one second later on the recording's axis,
+    // with the mark "late" at its sample 450 (1.45 s).
+    const CAcquisitionSettings settings = m_doc->GetAcquisitionSettings();
+    COnlineBlock& second = Module().GetBlockList().emplace_back();
+    second.GetAcquisitionSettings() = settings;
+    second.SetBlockNumber(1);
+    second.CreateChannels();
+    CSampleStore& store = second.FindDataChannel(0)->GetSamplesForWriting();
+    for (int i = 0; i < SAMPLES; ++i)
+        store.push_back(Wave(i));
+    static_cast<CBlock&>(second).AddMark("late", 450, -1);
+    Module().UpdateBlockList();
+    m_doc->GetMarks(true);
+    m_frame->OnFileChanged();
+
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    d->m_range_combo->SetSelection(2);
+    Press(*d, Dialog::ID_FIND_SPIKES);
+    Idle();
+    ASSERT_EQ(SpikeCount(d->m_spikes), 14u);
+    EXPECT_EQ(d->m_spikes[7].m_absolute_position, 1100);
+    EXPECT_EQ(d->m_spikes[13].m_absolute_position, 1700);
+    DrawTypes(*d);
+    // S after "late", 0 .. 0.45 s: [1450, 1900): A at 1500 and 1700 (0.2 s, 5 Hz), B at
+    // 1650 alone. Block positions would have put the window in the first block.
+    const int late = d->m_mark_choice[1]->FindString("late");
+    ASSERT_GT(late, 0);
+    d->m_mark_choice[1]->SetSelection(late);
+    d->m_to_spin->SetValue(0.45);
+    Press(*d, Dialog::ID_CALCULATE);
+    Idle();
+    CResultsSheet& sheet = *d->m_results_sheet;
+    ASSERT_EQ(sheet.GetNumberRows(), 4);
+    EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "S:Count")), "2");
+    EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "S:Period")), "0.200");
+    EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "S:Freq")), "5.000");
+    EXPECT_EQ(sheet.GetCellText(3, SheetColumn(sheet, "S:Count")), "1");
+    EXPECT_EQ(sheet.GetCellText(3, SheetColumn(sheet, "S:Period")), "-");
+}
+
 TEST_F(SpikeCalculationsDialogTest, ViewsAndExports)
 {
     RecordSpikes();
