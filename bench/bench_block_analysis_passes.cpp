@@ -196,7 +196,8 @@ void BM_SpikePeaks(benchmark::State& state)
         benchmark::DoNotOptimize(records.data());
     });
     const auto peaks = static_cast<double>(PRESSURE_PEAKS);
-    if (std::abs(static_cast<double>(records.size()) - peaks) > 1.0)
+    // The list ends in its two range records.
+    if (std::abs(static_cast<double>(records.size()) - 2.0 - peaks) > 1.0)
         state.SkipWithError("not one spike per pressure peak");
     state.counters["spikes"] = static_cast<double>(records.size());
 }

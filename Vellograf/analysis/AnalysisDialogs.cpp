@@ -40,6 +40,9 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     // Calcium transients (kind 6).
     void RegisterCAcalculationsdialog(CAnalysisDialogRegistry & registry);
     RegisterCAcalculationsdialog(registry);
+    // Spikes (kind 13).
+    void RegisterSpikeCalculationsDialog(CAnalysisDialogRegistry & registry);
+    RegisterSpikeCalculationsDialog(registry);
 
     // Further analysis windows register below.
 }

@@ -2,6 +2,7 @@
 // peak, a waveform snippet around each, and the range records of the sorting plot.
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/AutoMarkProgress.h"
+#include "analysis/SpikeAnalysis.h"
 #include "analysis/SpikeClassWindow.h"
 #include "foundation/ResultCodes.h"
 
@@ -37,11 +38,7 @@ int32_t CAutoMarkCalculation::FindSpikes(const CAutoMarkQueue& x, std::vector<in
 {
     const int64_t N = static_cast<int64_t>(x.size());
     const double R = rate;
-    // A snippet length that is not a number or beyond any channel is refused like 0.
-    const double snippet = R * ParameterOrZero(parameters, 5);
-    int64_t F = snippet >= 1.0 && snippet < 1.0e9 ? static_cast<int64_t>(snippet) : 0;
-    if (F < 1)
-        F = R >= 1.0 && R < 1.0e9 ? static_cast<int64_t>(R / 10.0) : 0;
+    const int64_t F = SpikeWaveformLength(R, ParameterOrZero(parameters, 5));
     const int64_t h = F / 2;
 
     ShowStatus(status, _("Finding Spikes"));
@@ -53,8 +50,8 @@ int32_t CAutoMarkCalculation::FindSpikes(const CAutoMarkQueue& x, std::vector<in
         FindCycles(x, x, positions, static_cast<int32_t>(last - first), static_cast<float>(ParameterOrZero(parameters, 3)),
                    static_cast<float>(ParameterOrZero(parameters, 4)), static_cast<int32_t>(first),
                    static_cast<int32_t>(last), 0, status);
-    // The last position closes no spike window of its own and is not measured.
-    const int64_t M = static_cast<int64_t>(positions.size()) - 1;
+    // Every reported peak is a spike, the last one too.
+    const int64_t M = static_cast<int64_t>(positions.size());
     ShowStatus(status, wxString::Format(_("Detected %d spikes"), static_cast<int>(std::max<int64_t>(M, 0))));
 
     SpikeRecord minimum, maximum;

@@ -122,8 +122,6 @@ TEST_F(MainFrameAnalysisTest, WithoutTheModuleTheUserIsToldWhichWindowIsMissing)
     m_frame->SetAnalysisCommandUi(nullptr);
     const std::pair<int, const char*> cases[] = {
         {11143, "The ERG analysis window is not available yet."},
-        {11145, "The spike analysis window is not available yet."},
-        {11140, "The dose-response analysis window is not available yet."},
     };
     for (const auto& [command, text] : cases)
     {

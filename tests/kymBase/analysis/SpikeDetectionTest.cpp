@@ -45,47 +45,49 @@ const std::vector<float> SHARP = {10, 6, 2};
 const std::vector<float> BROAD = {8, 6.5f, 5, 2};
 } // namespace
 
-TEST(FindSpikes, MeasuresEverySpikeButTheLast)
+TEST(FindSpikes, MeasuresEverySpikeTheLastToo)
 {
-    // 10 kHz, snippets of 1 ms: F = 10, h = 5. Five spikes; the fifth is not measured.
+    // 100 Hz, snippets of 0.1 s: F = 10, h = 5 (the tenth of a second that a snippet
+    // never goes below). Five spikes, all five measured.
     const Queue x = SpikeTrain(400, {{50, SHARP}, {120, BROAD}, {190, {12, 7, 1}}, {260, SHARP}, {330, SHARP}});
     std::vector<int32_t> positions;
     std::vector<SpikeRecord> records;
     std::vector<Queue> waves;
     CRecordingProgress progress;
-    CAutoMarkCalculation().FindSpikes(x, positions, records, waves, 10000.0f, 0, -1, {0, 0, 0, 3, 1, 0.001},
+    CAutoMarkCalculation().FindSpikes(x, positions, records, waves, 100.0f, 0, -1, {0, 0, 0, 3, 1, 0.1},
                                       &progress, 0.5);
     EXPECT_EQ(positions, (std::vector<int32_t>{50, 120, 190, 260, 330}));
-    ASSERT_EQ(records.size(), 6u);
-    ASSERT_EQ(waves.size(), 4u);
+    ASSERT_EQ(records.size(), 7u);
+    ASSERT_EQ(waves.size(), 5u);
     const struct
     {
         int32_t at;
         double peak, width;
-    } expected[] = {{50, 10, 400}, {120, 8, 600}, {190, 12, 400}, {260, 10, 400}};
+    } expected[] = {{50, 10, 40000}, {120, 8, 60000}, {190, 12, 40000}, {260, 10, 40000}, {330, 10, 40000}};
     // Widths: samples above half the peak forward (peak included) plus backward (peak
-    // again), times 100 us: 10 6 | 2 gives 2 + 2; 8 6.5 5 | 2 gives 3 + 3; 12 7 | 1, 2 + 2.
-    for (size_t k = 0; k < 4; ++k)
+    // again), times 10 000 us: 10 6 | 2 gives 2 + 2; 8 6.5 5 | 2 gives 3 + 3; 12 7 | 1, 2 + 2.
+    for (size_t k = 0; k < 5; ++k)
     {
         EXPECT_EQ(records[k].m_position, expected[k].at);
-        EXPECT_EQ(records[k].m_absolute_position, 5000 + expected[k].at);
+        EXPECT_EQ(records[k].m_absolute_position, 50 + expected[k].at);
         EXPECT_DOUBLE_EQ(records[k].m_peak, expected[k].peak);
         EXPECT_EQ(records[k].m_class, 0);
         EXPECT_EQ(records[k].m_third, 0.0);
         EXPECT_DOUBLE_EQ(records[k].m_width, expected[k].width);
     }
     // Range records: minimum then maximum, third fields 1e9 and -1e9 on a first run.
-    EXPECT_DOUBLE_EQ(records[4].m_peak, 8.0);
-    EXPECT_DOUBLE_EQ(records[4].m_width, 400.0);
-    EXPECT_DOUBLE_EQ(records[4].m_third, 1e9);
-    EXPECT_DOUBLE_EQ(records[5].m_peak, 12.0);
-    EXPECT_DOUBLE_EQ(records[5].m_width, 600.0);
-    EXPECT_DOUBLE_EQ(records[5].m_third, -1e9);
+    EXPECT_DOUBLE_EQ(records[5].m_peak, 8.0);
+    EXPECT_DOUBLE_EQ(records[5].m_width, 40000.0);
+    EXPECT_DOUBLE_EQ(records[5].m_third, 1e9);
+    EXPECT_DOUBLE_EQ(records[6].m_peak, 12.0);
+    EXPECT_DOUBLE_EQ(records[6].m_width, 60000.0);
+    EXPECT_DOUBLE_EQ(records[6].m_third, -1e9);
     // Snippet: x[E - 5 .. E] then x[E + 1 .. E + 4].
     EXPECT_EQ(waves[0], (Queue{0, 0, 0, 2, 6, 10, 6, 2, 0, 0}));
     EXPECT_EQ(waves[1], (Queue{0, 0, 2, 5, 6.5f, 8, 6.5f, 5, 2, 0}));
+    EXPECT_EQ(waves[4], (Queue{0, 0, 0, 2, 6, 10, 6, 2, 0, 0}));
     EXPECT_EQ(progress.m_found, 5);
-    EXPECT_EQ(progress.m_texts, (std::vector<std::string>{"Finding Spikes", "Detecting Peaks", "Detected 4 spikes",
+    EXPECT_EQ(progress.m_texts, (std::vector<std::string>{"Finding Spikes", "Detecting Peaks", "Detected 5 spikes",
                                                            "Calculating Classifier Parameters for cycle# 0",
                                                            "Done: Detecting Spikes"}));
 }
@@ -94,7 +96,7 @@ TEST(FindSpikes, RangesCarryOverAndSpikesNearTheEdgesAreSkipped)
 {
     // 1 kHz with a snippet length of 0: F = 100, h = 50, so the search starts at 51 and a
     // spike needs 50 samples after it. The spike at 20 is never found; the one at 980 is
-    // found but has no room for its snippet; the one at 995 is the last and not measured.
+    // found but has no room for its snippet, nor has the one at 995.
     const Queue x = SpikeTrain(1000, {{20, SHARP}, {300, SHARP}, {600, BROAD}, {980, SHARP}, {995, {9, 1}}});
     std::vector<int32_t> positions;
     SpikeRecord oldMinimum, oldMaximum;
@@ -127,29 +129,32 @@ TEST(FindSpikes, RangesCarryOverAndSpikesNearTheEdgesAreSkipped)
     EXPECT_DOUBLE_EQ(records[4].m_third, -7.0);
 }
 
-TEST(FindSpikes, NoSpikeLeavesOnlyTheRanges)
+TEST(FindSpikes, WithoutAMeasurableSpikeOnlyTheRangesAreLeft)
 {
+    // 100 Hz, snippets of 0.1 s (F = 10, h = 5). A lone spike is measured like any
+    // other; without a usable rate nothing is measured.
     const struct
     {
         const char* what;
         Queue x;
         float rate;
-        size_t found; // spikes found (but not measured)
-    } cases[] = {{"flat", Queue(300, 0.0f), 10000.0f, 0},
-                 {"one spike", SpikeTrain(300, {{150, SHARP}}), 10000.0f, 1},
-                 {"empty", Queue(), 10000.0f, 0},
-                 {"rate 0", SpikeTrain(300, {{100, SHARP}, {200, SHARP}}), 0.0f, 2},
+        size_t found;    // spikes found
+        size_t measured; // of which measured
+    } cases[] = {{"flat", Queue(300, 0.0f), 100.0f, 0, 0},
+                 {"one spike", SpikeTrain(300, {{150, SHARP}}), 100.0f, 1, 1},
+                 {"empty", Queue(), 100.0f, 0, 0},
+                 {"rate 0", SpikeTrain(300, {{100, SHARP}, {200, SHARP}}), 0.0f, 2, 0},
                  {"rate not a number", SpikeTrain(300, {{100, SHARP}, {200, SHARP}}),
-                  std::numeric_limits<float>::quiet_NaN(), 2}};
+                  std::numeric_limits<float>::quiet_NaN(), 2, 0}};
     for (const auto& c : cases)
     {
         std::vector<int32_t> positions = {7};
         std::vector<SpikeRecord> records;
         std::vector<Queue> waves;
-        CAutoMarkCalculation().FindSpikes(c.x, positions, records, waves, c.rate, 0, -1, {0, 0, 0, 3, 1, 0.001},
+        CAutoMarkCalculation().FindSpikes(c.x, positions, records, waves, c.rate, 0, -1, {0, 0, 0, 3, 1, 0.1},
                                           nullptr, 0.0);
-        EXPECT_EQ(records.size(), 2u) << c.what;
-        EXPECT_TRUE(waves.empty()) << c.what;
+        EXPECT_EQ(records.size(), c.measured + 2) << c.what;
+        EXPECT_EQ(waves.size(), c.measured) << c.what;
         EXPECT_EQ(positions.size(), c.found) << c.what;
     }
 }

@@ -78,7 +78,7 @@ std::vector<float> SpikeBlock(float offset)
     return samples;
 }
 
-// Snippets of 20 ms; peaks above 5 (channel 128 adds 1 to channel 0), back below 2.
+// Snippets of 20 ms asked, 100 ms taken (never under a tenth of a second); peaks above 5 (channel 128 adds 1 to channel 0), back below 2.
 const std::vector<double> SPIKES_BETWEEN_CURSORS = {0, 0, 0, 6, 3, 0.02};
 } // namespace
 
@@ -121,16 +121,16 @@ TEST(DataModuleCursorRuns, SpikesOnlyBetweenTheCursorsOfTheBlockUnderTheDisplayE
         EXPECT_EQ(positions, c.expected);
         EXPECT_DOUBLE_EQ(blockStart, c.blockStart);
         EXPECT_EQ(start, f.first + wxTimeSpan::Minutes(block) + wxTimeSpan::Milliseconds(c.startMs));
-        // Every spike but the last is measured, then the two range rows.
-        ASSERT_EQ(records.size(), c.expected.size() - 1 + 2);
-        for (size_t k = 0; k + 1 < c.expected.size(); ++k)
+        // Every spike is measured, the last too, then the two range rows.
+        ASSERT_EQ(records.size(), c.expected.size() + 2);
+        for (size_t k = 0; k < c.expected.size(); ++k)
         {
             EXPECT_EQ(records[k].m_position, c.expected[k]);
             EXPECT_EQ(records[k].m_absolute_position, c.expected[k] + 1000 * block);
             // Channel 128 was recalculated: the peak is channel 0's 10 plus 1.
             EXPECT_DOUBLE_EQ(records[k].m_peak, 11.0);
         }
-        EXPECT_EQ(waveforms.size(), c.expected.size() - 1);
+        EXPECT_EQ(waveforms.size(), c.expected.size());
     }
 }
 
@@ -150,10 +150,10 @@ TEST(DataModuleCursorRuns, SpikesOverEveryBlockRunOnTheRecordingAxis)
               0);
     EXPECT_EQ(start, f.first);
     EXPECT_DOUBLE_EQ(blockStart, 3.0);
-    // Four measured spikes per block, then the two range rows.
-    ASSERT_EQ(records.size(), 3u * 4u + 2u);
-    for (size_t k = 0; k < 12; ++k)
-        EXPECT_EQ(records[k].m_absolute_position, SPIKE_PEAKS[k % 4] + 1000 * static_cast<int32_t>(k / 4)) << k;
+    // Five measured spikes per block, then the two range rows.
+    ASSERT_EQ(records.size(), 3u * 5u + 2u);
+    for (size_t k = 0; k < 15; ++k)
+        EXPECT_EQ(records[k].m_absolute_position, SPIKE_PEAKS[k % 5] + 1000 * static_cast<int32_t>(k / 5)) << k;
 }
 
 TEST(DataModuleCursorRuns, HeartRateOnlyFromTheBeatsBetweenTheCursors)

@@ -1,0 +1,376 @@
+// The spike analysis window as the user reaches it: opened from the frame's spike
+// command on a recording of seven spikes at 1 kHz (large ones, 10 high and 4 ms wide
+// at half height, at 100, 300, 500 and 700 ms; small ones, 5 high and 6 ms wide, at
+// 200, 400 and 650 ms), marks "base" at 0 s and "stim" at 0.45 s, types drawn in the
+// Discriminator fields, "Find Spikes" and "Calculate Parameters" pressed, and the
+// sheet read back. Expected values are worked by hand in the comments.
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/spinctrl.h>
+
+#include <vector>
+
+#include "OneChannelRecording.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/spikes/SpikeCalculationsDialog.h"
+#include "data/Block.h"
+#include "support/TempDir.h"
+
+namespace SpikeCalculationsDialogTestFile
+{
+namespace
+{
+constexpr int RATE = 1000;
+constexpr int SAMPLES = 1000;
+constexpr int SPIKE_COMMAND = 11145;
+
+float Wave(int i)
+{
+    auto part = [i](int at, const std::vector<float>& shape) -> float {
+        const int k = std::abs(i - at);
+        return k < static_cast<int>(shape.size()) ? shape[static_cast<size_t>(k)] : 0.0f;
+    };
+    float v = 0.0f;
+    for (int at : {100, 300, 500, 700})
+        v += part(at, {10, 6, 2});
+    for (int at : {200, 400, 650})
+        v += part(at, {5, 4, 3, 0.5f});
+    return v;
+}
+
+using Dialog = CSpikeCalculationsDialog;
+
+class SpikeCalculationsDialogTest : public COneChannelRecordingFixture
+{
+protected:
+    // Displayed range 10 .. 20: with sensitivity 15 the thresholds are 1.333 and 0.667.
+    void RecordSpikes()
+    {
+        Record({{"Spike", 20.0, 10.0, true, Wave}}, RATE, SAMPLES);
+        auto& block = static_cast<CBlock&>(Module().GetBlockList().front());
+        block.AddMark("base", 0, -1);
+        block.AddMark("stim", 450, -1);
+        Module().UpdateBlockList();
+        m_doc->GetMarks(true);
+    }
+
+    Dialog* Open()
+    {
+        Command(SPIKE_COMMAND);
+        auto* dialog = dynamic_cast<Dialog*>(m_frame->GetAnalysisDialog(Dialog::ANALYSIS_KIND));
+        Idle();
+        return dialog;
+    }
+
+    static void Press(Dialog& d, int id)
+    {
+        auto* button = dynamic_cast<wxButton*>(d.FindWindow(id));
+        ASSERT_NE(button, nullptr) << id;
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }
+
+    static void Limits(Dialog& d, double heightLower, double heightUpper, double widthLower, double widthUpper)
+    {
+        d.m_height_lower_spin->SetValue(heightLower);
+        d.m_height_upper_spin->SetValue(heightUpper);
+        d.m_width_lower_spin->SetValue(widthLower);
+        d.m_width_upper_spin->SetValue(widthUpper);
+    }
+
+    static void SelectGroup(Dialog& d, int group)
+    {
+        d.m_row_list->SetSelection(group);
+        wxCommandEvent selected(wxEVT_LISTBOX, CCalculationsDialogBase::ID_ROW_LIST);
+        selected.SetEventObject(d.m_row_list);
+        selected.SetInt(group);
+        d.m_row_list->GetEventHandler()->ProcessEvent(selected);
+    }
+
+    static std::vector<wxString> Lines(const wxCheckListBox* list)
+    {
+        std::vector<wxString> lines;
+        for (unsigned k = 0; k < list->GetCount(); ++k)
+            lines.push_back(list->GetString(k) + (list->IsChecked(k) ? "+" : "-"));
+        return lines;
+    }
+
+    // Type A: the large spikes; type B overlaps it and holds both sizes, so the large
+    // ones stay in A (the first type that holds a spike takes it).
+    void DrawTypes(Dialog& d)
+    {
+        Press(d, Dialog::ID_NEW_TYPE);
+        Limits(d, 8, 20, 0, 5000);
+        Press(d, Dialog::ID_SAVE_TYPE);
+        Press(d, Dialog::ID_NEW_TYPE);
+        Limits(d, 4, 20, 0, 10000);
+        Press(d, Dialog::ID_SAVE_TYPE);
+        Press(d, Dialog::ID_FIND_SPIKES);
+        Idle();
+    }
+};
+} // namespace
+
+TEST_F(SpikeCalculationsDialogTest, OpensFromTheFrameWithItsDefaults)
+{
+    RecordSpikes();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetId(), 11041);
+    EXPECT_TRUE(d->IsShown());
+    EXPECT_EQ(d->m_channel_combo->GetValue(), "Spike");
+    EXPECT_EQ(d->m_range_combo->GetValue(), "Current Block");
+    EXPECT_DOUBLE_EQ(d->m_duration_spin->GetValue(), 100.0);
+    EXPECT_EQ(d->m_sensitivity_spin->GetValue(), 15);
+    EXPECT_DOUBLE_EQ(d->m_bin_spin->GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(d->m_from_spin->GetValue(), 0.0);
+    EXPECT_DOUBLE_EQ(d->m_to_spin->GetValue(), 2.0);
+    EXPECT_EQ(d->m_row_list->GetCount(), 1u);
+    EXPECT_EQ(d->m_row_list->GetString(0), "Unsorted");
+    ASSERT_EQ(d->m_mark_choice[0]->GetCount(), 3u);
+    EXPECT_EQ(d->m_mark_choice[0]->GetString(0), "None");
+    EXPECT_EQ(d->m_mark_choice[1]->GetString(2), "stim");
+    EXPECT_EQ(d->m_mark_choice[2]->GetSelection(), 0);
+    EXPECT_EQ(d->m_results_sheet->GetColLabel(0), "Type");
+}
+
+TEST_F(SpikeCalculationsDialogTest, FindsSortsAndMeasuresPerType)
+{
+    RecordSpikes();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Press(*d, Dialog::ID_FIND_SPIKES);
+    Idle();
+    ASSERT_EQ(SpikeCount(d->m_spikes), 7u);
+    EXPECT_NEAR(d->m_calc_data.m_parameters[SPIKE_UPPER_THRESHOLD], 20.0 / 15.0, 1e-12);
+    EXPECT_NEAR(d->m_calc_data.m_parameters[SPIKE_LOWER_THRESHOLD], 10.0 / 15.0, 1e-12);
+    // Every spike in Unsorted before any type exists.
+    EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"1+", "2+", "3+", "4+", "5+", "6+", "7+"}));
+
+    DrawTypes(*d);
+    ASSERT_EQ(d->m_row_list->GetCount(), 3u);
+    EXPECT_EQ(d->m_row_list->GetString(1), "Type A");
+    EXPECT_EQ(d->m_types[1].m_colour, wxColour(255, 0, 0));
+    EXPECT_EQ(d->m_types[2].m_colour, wxColour(0, 0, 255));
+    SelectGroup(*d, 1);
+    EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"1+", "3+", "5+", "7+"}));
+    SelectGroup(*d, 2);
+    EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"2+", "4+", "6+"}));
+
+    // B after "base" (0 s) and S after "stim" (0.45 s), each 0 .. 0.45 s: samples
+    // [0, 450) and [450, 900). A: 100, 300 | 500, 700 -> periods 0.2 s, 5 Hz both.
+    // B: 200, 400 -> 0.2 s, 5 Hz | 650 alone -> count 1, blanks. No R mark: count 0.
+    d->m_mark_choice[0]->SetSelection(1);
+    d->m_mark_choice[1]->SetSelection(2);
+    d->m_to_spin->SetValue(0.45);
+    Press(*d, Dialog::ID_CALCULATE);
+    Idle();
+    CResultsSheet& sheet = *d->m_results_sheet;
+    ASSERT_EQ(sheet.GetNumberRows(), 4);
+    EXPECT_EQ(sheet.GetColLabel(0), "Type");
+    const struct
+    {
+        const char* column;
+        const char* unit;
+        const char* unsorted;
+        const char* a;
+        const char* b;
+    } expected[] = {
+        {"Height", "", "-", "10.000", "5.000"},   {"Width", "µs", "-", "4000.000", "6000.000"},
+        {"B:Freq", "Hz", "-", "5.000", "5.000"},   {"S:Freq", "Hz", "-", "5.000", "-"},
+        {"R:Freq", "Hz", "-", "-", "-"},           {"B:Period", "s", "-", "0.200", "0.200"},
+        {"S:Period", "s", "-", "0.200", "-"},      {"B:Count", "#", "0", "2", "2"},
+        {"S:Count", "#", "0", "2", "1"},           {"R:Count", "#", "0", "0", "0"},
+    };
+    EXPECT_EQ(sheet.GetCellText(1, 0), "Unsorted");
+    EXPECT_EQ(sheet.GetCellText(2, 0), "Type A");
+    EXPECT_EQ(sheet.GetCellText(3, 0), "Type B");
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE(e.column);
+        const int c = SheetColumn(sheet, wxString::FromUTF8(e.column));
+        ASSERT_GT(c, 0);
+        if (*e.unit)
+            EXPECT_EQ(sheet.GetCellText(0, c), wxString::FromUTF8(e.unit));
+        EXPECT_EQ(sheet.GetCellText(1, c), e.unsorted);
+        EXPECT_EQ(sheet.GetCellText(2, c), e.a);
+        EXPECT_EQ(sheet.GetCellText(3, c), e.b);
+    }
+
+    // Unticking spike 1 of A moves it to Unsorted's counts: A keeps 300 alone in B.
+    SelectGroup(*d, 1);
+    d->m_member_list->Check(0, false);
+    wxCommandEvent ticked(wxEVT_CHECKLISTBOX, Dialog::ID_MEMBERS);
+    ticked.SetEventObject(d->m_member_list);
+    ticked.SetInt(0);
+    d->m_member_list->GetEventHandler()->ProcessEvent(ticked);
+    EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"1-", "3+", "5+", "7+"}));
+    Press(*d, Dialog::ID_CALCULATE);
+    Idle();
+    const int count = SheetColumn(sheet, "B:Count");
+    EXPECT_EQ(sheet.GetCellText(1, count), "1");
+    EXPECT_EQ(sheet.GetCellText(2, count), "1");
+    EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "B:Period")), "-");
+}
+
+TEST_F(SpikeCalculationsDialogTest, CompleteFileMeasuresOnTheRecordingsAxis)
+{
+    RecordSpikes();
+    // A second block, a copy of the first, one second later on the recording's axis,
+    // with the mark "late" at its sample 450 (1.45 s).
+    const CAcquisitionSettings settings = m_doc->GetAcquisitionSettings();
+    COnlineBlock& second = Module().GetBlockList().emplace_back();
+    second.GetAcquisitionSettings() = settings;
+    second.SetBlockNumber(1);
+    second.CreateChannels();
+    CSampleStore& store = second.FindDataChannel(0)->GetSamplesForWriting();
+    for (int i = 0; i < SAMPLES; ++i)
+        store.push_back(Wave(i));
+    static_cast<CBlock&>(second).AddMark("late", 450, -1);
+    Module().UpdateBlockList();
+    m_doc->GetMarks(true);
+    m_frame->OnFileChanged();
+
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    d->m_range_combo->SetSelection(2);
+    Press(*d, Dialog::ID_FIND_SPIKES);
+    Idle();
+    ASSERT_EQ(SpikeCount(d->m_spikes), 14u);
+    EXPECT_EQ(d->m_spikes[7].m_absolute_position, 1100);
+    EXPECT_EQ(d->m_spikes[13].m_absolute_position, 1700);
+    DrawTypes(*d);
+    // S after "late", 0 .. 0.45 s: [1450, 1900): A at 1500 and 1700 (0.2 s, 5 Hz), B at
+    // 1650 alone. Block positions would have put the window in the first block.
+    const int late = d->m_mark_choice[1]->FindString("late");
+    ASSERT_GT(late, 0);
+    d->m_mark_choice[1]->SetSelection(late);
+    d->m_to_spin->SetValue(0.45);
+    Press(*d, Dialog::ID_CALCULATE);
+    Idle();
+    CResultsSheet& sheet = *d->m_results_sheet;
+    ASSERT_EQ(sheet.GetNumberRows(), 4);
+    EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "S:Count")), "2");
+    EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "S:Period")), "0.200");
+    EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "S:Freq")), "5.000");
+    EXPECT_EQ(sheet.GetCellText(3, SheetColumn(sheet, "S:Count")), "1");
+    EXPECT_EQ(sheet.GetCellText(3, SheetColumn(sheet, "S:Period")), "-");
+}
+
+TEST_F(SpikeCalculationsDialogTest, ViewsAndExports)
+{
+    RecordSpikes();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Press(*d, Dialog::ID_FIND_SPIKES);
+    Idle();
+    DrawTypes(*d);
+    auto menu = [d](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(d);
+        d->ProcessWindowEvent(command);
+    };
+    // Sorting plane: one dot series per type, in the types' colours, and the current
+    // type's rectangle (B: heights 4 .. 20, widths 0 .. 10000 on the view's ranges).
+    SelectGroup(*d, 2);
+    menu(Dialog::ID_VIEW_SORTING);
+    EXPECT_EQ(d->m_graph_mode, Dialog::SORTING_GRAPH);
+    ASSERT_EQ(d->m_type_series.size(), 3u);
+    EXPECT_EQ(d->m_type_series[0].size(), 0u);
+    EXPECT_EQ(d->m_type_series[1].size(), 4u);
+    EXPECT_EQ(d->m_type_series[2].size(), 3u);
+    // Heights 5 .. 10 give the range 5 - 5.1 .. 10 + 5.1 (-0.1 .. 15.1): height 10 lies
+    // at 10.1 / 15.2, B's lower height 4 at 4.1 / 15.2.
+    EXPECT_NEAR(d->m_type_series[1][0].x, 10.1 / 15.2, 1e-6);
+    ASSERT_EQ(d->m_box_series.size(), 5u);
+    EXPECT_NEAR(d->m_box_series[0].x, 4.1 / 15.2, 1e-6);
+    EXPECT_EQ(d->m_graph_colours[1], wxColour(255, 0, 0));
+
+    // Histogram in bins of 0.25 s from the first spike (100 ms): A 2, 1, 1; B 1, 1, 1.
+    d->m_bin_spin->SetValue(0.25);
+    menu(Dialog::ID_VIEW_HISTOGRAM);
+    ASSERT_EQ(d->m_histogram.size(), 3u);
+    EXPECT_EQ(d->m_histogram[1], (std::vector<double>{2, 1, 1}));
+    EXPECT_EQ(d->m_histogram[2], (std::vector<double>{1, 1, 1}));
+    // No mark chosen: no markers. "stim" (450 ms) as S: 350 ms into the 750 ms that the
+    // three bins span from the first spike, drawn at 350 / 750 of the width.
+    EXPECT_TRUE(d->m_graph_markers.empty());
+    d->m_mark_choice[1]->SetSelection(2);
+    menu(Dialog::ID_VIEW_HISTOGRAM);
+    ASSERT_EQ(d->m_graph_markers.size(), 1u);
+    EXPECT_EQ(d->m_graph_markers[0].m_label, "S");
+    EXPECT_NEAR(d->m_graph_markers[0].m_position, 1000.0 * 350.0 / 750.0, 1e-3);
+    // The period view runs from the first spike (100) to the last (700): 350 / 600.
+    menu(Dialog::ID_VIEW_PERIODS);
+    ASSERT_EQ(d->m_graph_markers.size(), 1u);
+    EXPECT_NEAR(d->m_graph_markers[0].m_position, 1000.0 * 350.0 / 600.0, 1e-3);
+
+    // Spike view of type A: its four spikes over each other and their average.
+    SelectGroup(*d, 1);
+    menu(Dialog::ID_VIEW_SPIKES);
+    EXPECT_EQ(d->m_graph_mode, Dialog::SPIKE_GRAPH);
+    EXPECT_EQ(d->m_overlays.size(), 4u);
+    EXPECT_FALSE(d->m_average_series.empty());
+
+    CTempDir dir;
+    const wxString path = wxString::FromUTF8(dir.Str()) + "/average.txt";
+    wxString error;
+    ASSERT_TRUE(d->ExportAverageData(path, error)) << error;
+    wxFile file(path);
+    wxString text;
+    ASSERT_TRUE(file.ReadAll(&text));
+    EXPECT_TRUE(text.StartsWith("Average SPIKE Cycle Data\r\nTime (ms)\tUnsorted\tType A\tType B\r\n"));
+    // The waveform's centre (50 ms) holds A's 10 and B's 5.
+    EXPECT_NE(text.Find("\r\n50\t0\t10\t5\r\n"), wxNOT_FOUND);
+    EXPECT_FALSE(d->ExportAverageData(wxString::FromUTF8(dir.Str()) + "/no/such/folder/a.txt", error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SpikeCalculationsDialogTest, TypesAndMarksSurviveSavingAndOpeningTheSettings)
+{
+    RecordSpikes();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Press(*d, Dialog::ID_FIND_SPIKES);
+    Idle();
+    DrawTypes(*d);
+    d->m_types[2].m_colour = wxColour(12, 34, 56);
+    d->m_mark_choice[1]->SetSelection(2);
+    d->m_duration_spin->SetValue(250.0);
+    d->Close();
+    Idle();
+
+    CTempDir dir;
+    const wxString path = wxString::FromUTF8(dir.Str()) + "/spikes.kymset";
+    ASSERT_EQ(m_doc->SaveFile(path, true, false), 0);
+    // A fresh record in between, so that only the file can bring the types back.
+    COfflineCalcData fresh;
+    fresh.m_analysis_type = Dialog::ANALYSIS_KIND;
+    ASSERT_TRUE(Module().SetOfflineCalcData(fresh));
+    ASSERT_EQ(m_doc->LoadFile(path, nullptr, false, true), 0);
+    Idle();
+    d = Open();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->m_types.size(), 3u);
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_peak_lower, 8.0);
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_peak_upper, 20.0);
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_width_upper, 5000.0);
+    EXPECT_DOUBLE_EQ(d->m_types[2].m_peak_lower, 4.0);
+    EXPECT_DOUBLE_EQ(d->m_types[2].m_width_upper, 10000.0);
+    EXPECT_EQ(d->m_types[1].m_colour, wxColour(255, 0, 0));
+    EXPECT_EQ(d->m_types[2].m_colour, wxColour(12, 34, 56));
+    EXPECT_EQ(d->m_types[0].m_colour, wxColour(192, 192, 192));
+    EXPECT_DOUBLE_EQ(d->m_duration_spin->GetValue(), 250.0);
+    EXPECT_EQ(d->m_mark_choice[1]->GetStringSelection(), "stim");
+    EXPECT_EQ(d->m_mark_choice[0]->GetSelection(), 0);
+    EXPECT_EQ(d->m_row_list->GetString(2), "Type B");
+}
+
+} // namespace SpikeCalculationsDialogTestFile
