@@ -31,6 +31,33 @@ double CGazePointData::TrackerTimeAtBlockStart(const wxDateTime& blockStart) con
            (lead + static_cast<double>(DisplaySettings().time_offset));
 }
 
+CGazePointData::CGazePointData(const CGazePointData& other)
+    : m_samples(other.m_samples), m_screen_width(other.m_screen_width), m_screen_height(other.m_screen_height),
+      m_origin_x(other.m_origin_x), m_origin_y(other.m_origin_y), m_start_time(other.m_start_time),
+      m_settings_seen(other.m_settings_seen), m_tracker_name(other.m_tracker_name),
+      m_tracker_serial_number(other.m_tracker_serial_number), m_tracker_api(other.m_tracker_api),
+      m_tracker_company(other.m_tracker_company)
+{
+}
+
+CGazePointData& CGazePointData::operator=(const CGazePointData& other)
+{
+    if (this == &other)
+        return *this;
+    m_samples = other.m_samples;
+    m_screen_width = other.m_screen_width;
+    m_screen_height = other.m_screen_height;
+    m_origin_x = other.m_origin_x;
+    m_origin_y = other.m_origin_y;
+    m_start_time = other.m_start_time;
+    m_tracker_name = other.m_tracker_name;
+    m_tracker_serial_number = other.m_tracker_serial_number;
+    m_tracker_api = other.m_tracker_api;
+    m_tracker_company = other.m_tracker_company;
+    m_format_version = 2;
+    return *this;
+}
+
 bool CGazePointData::TestAndClearChanged()
 {
     CGazeDisplaySettings& settings = DisplaySettings();

@@ -94,6 +94,13 @@ public:
 
     CGazePointData() = default;
     virtual ~CGazePointData() = default;
+    // A copy takes the start time, the samples, the screen and the tracker's
+    // identification, and reads in the current layout (version 2). The image list
+    // and the new-data flag stay the copy's own: a new copy starts with neither.
+    CGazePointData(const CGazePointData& other);
+    CGazePointData& operator=(const CGazePointData& other);
+    CGazePointData(CGazePointData&&) = default;
+    CGazePointData& operator=(CGazePointData&&) = default;
 
     // A block's member that holds its gaze data.
     static const wxString BLOCK_MEMBER_FILE;   // "gazepoint.txt"

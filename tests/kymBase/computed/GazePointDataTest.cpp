@@ -350,4 +350,41 @@ TEST(GazePointBlock, ConstructionKeepsTheUsersSettings)
     EXPECT_EQ(CGazePointData::DisplaySettings().aoi[2].m_d, 4.0f);
     EXPECT_EQ(CGazePointData::DisplaySettings().time_offset, 0.75f);
 }
+// A copy takes the samples, the screen, the start and the tracker's texts and reads
+// in the current layout; the image list and the new-data flag stay its own.
+TEST(GazePointBlock, CopiesLeaveTheImageListAndTheNewDataFlag)
+{
+    CGazePointData source;
+    source.m_samples.resize(3);
+    source.m_samples[1].m_x = 0.25f;
+    source.SetScreen(1, 2, 1920, 1080);
+    source.m_start_time = wxDateTime(1, wxDateTime::Feb, 2026, 10, 20, 30);
+    source.m_tracker_name = wxS("GP3");
+    source.m_new_data = true;
+    source.m_format_version = 1;
+    source.m_images.resize(2);
+    source.m_images[0].m_imageName = wxS("a.png");
+
+    const CGazePointData copy(source);
+    EXPECT_EQ(copy.m_samples.size(), 3u);
+    EXPECT_EQ(copy.m_samples[1].m_x, 0.25f);
+    EXPECT_EQ(copy.Screen(), (std::array<float, 4>{1, 2, 1920, 1080}));
+    EXPECT_TRUE(copy.m_start_time.IsEqualTo(source.m_start_time));
+    EXPECT_EQ(copy.m_tracker_name, wxS("GP3"));
+    EXPECT_TRUE(copy.m_images.empty());
+    EXPECT_FALSE(copy.m_new_data);
+    EXPECT_EQ(copy.m_format_version, 2);
+
+    CGazePointData assigned;
+    assigned.m_images.resize(1);
+    assigned.m_images[0].m_imageName = wxS("own.png");
+    assigned.m_new_data = true;
+    assigned.m_format_version = 1;
+    assigned = source;
+    EXPECT_EQ(assigned.m_samples.size(), 3u);
+    ASSERT_EQ(assigned.m_images.size(), 1u);
+    EXPECT_EQ(assigned.m_images[0].m_imageName, wxS("own.png"));
+    EXPECT_TRUE(assigned.m_new_data);
+    EXPECT_EQ(assigned.m_format_version, 2);
+}
 } // namespace GazePointDataTestFile
