@@ -1266,6 +1266,13 @@ int32_t CBlock::WriteSegmentToZippedFile(wxZipOutputStream& zip, const wxString&
             zip, crc, prefix, ARTIFACTS_FILE,
             MemberText([&](wxCLocaleTextOutputStream& out) { WriteArtifacts(out, m_artifacts, s, 1); }),
             "CBlock::WriteSegmentToZippedFile: Error writing artifact to Zip File :");
+    // The gaze samples go with the segment whole: they are placed by wall-clock time,
+    // so the segment's later start finds its own stretch of them.
+    if (result == vgf::RESULT_OK && (!m_gaze_data.m_samples.empty() || m_gaze_data.m_start_time.IsValid()))
+        result = WriteTextMember(
+            zip, crc, prefix, CGazePointData::BLOCK_MEMBER_FILE,
+            MemberText([&](wxCLocaleTextOutputStream& out) { m_gaze_data.WriteSettings(out, false); }),
+            "CBlock::WriteSegmentToZippedFile: Error writing gaze data to Zip File :");
     if (result == vgf::RESULT_OK && !m_working_folder.empty())
     {
         const wxString dataText = JoinPath(m_working_folder, DATA_TXT_FILE);

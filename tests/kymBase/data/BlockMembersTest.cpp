@@ -566,6 +566,16 @@ TEST(BlockMembersTest, TimeRangeExportShiftsSamplesMarksAndStart)
     block->AddMark("before", 150, -1);
     block->AddMark("inside", 250, -1);
     const wxDateTime start = block->GetStartTime();
+    // Gaze samples travel with the range whole, with their own start time.
+    CGazePointData& gaze = block->GetGazeData();
+    gaze.m_start_time = start + wxTimeSpan::Milliseconds(500);
+    for (int i = 0; i < 4; ++i)
+    {
+        CGazeSample sample;
+        sample.m_time = 1.0f + static_cast<float>(i);
+        sample.m_x = 0.25f * static_cast<float>(i);
+        gaze.m_samples.push_back(sample);
+    }
 
     const fs::path out = dir.Path() / "range.kymdata";
     double from = 2.0, remaining = 5.0;
@@ -592,6 +602,11 @@ TEST(BlockMembersTest, TimeRangeExportShiftsSamplesMarksAndStart)
     const std::vector<float> all = Samples(*block->FindDataChannel(3));
     EXPECT_EQ(Samples(*range.FindDataChannel(3)), std::vector<float>(all.begin() + 200, all.begin() + 700));
     EXPECT_EQ(View(range.GetMarks()), (std::vector<MarkView>{{"inside", 50, -1, 0}}));
+    const CGazePointData& rangeGaze = loaded[0]->GetGazeData();
+    ASSERT_EQ(rangeGaze.m_samples.size(), 4u);
+    EXPECT_EQ(rangeGaze.m_samples[3].m_time, 4.0f);
+    EXPECT_EQ(rangeGaze.m_samples[2].m_x, 0.5f);
+    EXPECT_EQ(rangeGaze.m_start_time, start + wxTimeSpan::Milliseconds(500));
 }
 
 // The gaze samples recorded with a block travel in its member "gazepoint.txt",
