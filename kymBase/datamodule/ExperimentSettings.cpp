@@ -705,7 +705,7 @@ CSettingsFileResult CExperimentSettings::ReadMetabolicProtocols(CMemberText& in)
     std::vector<CMetabolicProtocol> protocols;
     wxString error;
     if (!ReadProtocolList(text.GetLines(), protocols, error))
-        return CSettingsFileResult::Error(ERR_DAMAGED, wxS("metabolic_protocol.txt, ") + error);
+        return CSettingsFileResult::Error(ERR_DAMAGED, error);
     m_user_protocols = protocols;
     return {};
 }

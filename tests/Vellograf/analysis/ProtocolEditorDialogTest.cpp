@@ -122,6 +122,13 @@ TEST_F(ProtocolEditorTest, OpensFromTheMetabolicMenuEditsAStageAndKeepsItOnOk)
     EXPECT_EQ(Module().ReadMetabolicProtocols(read), 0);
     ASSERT_EQ(list.size(), 22u);
     EXPECT_EQ(list[21], mine) << list[21].m_name;
+
+    // A damaged member is refused and the list stays as it was.
+    const std::string damaged = "BEGIN_INDIVIDUAL_METABOLIC_PROTOCOL \r\nMETABOLIC_PROTOCOL_NAME^Cut\r\n";
+    wxMemoryInputStream cut(damaged.data(), damaged.size());
+    EXPECT_NE(Module().ReadMetabolicProtocols(cut), 0);
+    ASSERT_EQ(list.size(), 22u);
+    EXPECT_EQ(list[21], mine);
 }
 
 TEST_F(ProtocolEditorTest, BuiltInsStayReadOnlyAndUserProtocolsFollowTheSavingRules)
