@@ -810,6 +810,7 @@ public:
         ID_ERG_MENU = 11168,
         ID_ECG_MENU = 11169,
         ID_METABOLIC_MENU = 11170,
+        ID_METABOLIC_PROTOCOLS = 11171, // "Metabolic" > "Exercise Protocols..."
         ID_EXPERIMENT_BACKGROUND = 13491,
         ID_EXPERIMENT_SETUP = 13492,
         ID_EXPERIMENT_LAB = 13493,

@@ -79,6 +79,7 @@ wxMenu* CVgfDocument::GetAdvancedMenu(bool pvLoopOnline, unsigned bpToolbarMask,
     metabolic->AppendSeparator();
     AppendCheck(*metabolic, ID_METABOLIC_ONLINE, JoinTranslated("Online", "Calculations"), metabolicOnline);
     AppendPlain(*metabolic, ID_METABOLIC_OFFLINE, _("Offline Calculations"));
+    AppendPlain(*metabolic, ID_METABOLIC_PROTOCOLS, _("Exercise Protocols") + _("..."));
     metabolic->AppendSeparator();
     AppendPlain(*metabolic, ID_SMALL_ANIMAL_CHAMBER, _("Small Animal Chamber Panel"));
     menu->Append(ID_METABOLIC_MENU, _("Metabolic"), metabolic, wxEmptyString);

@@ -8,6 +8,7 @@
 #include "frame/MainFrame.h"
 
 #include "analysis/OfflineCalcData.h"
+#include "analysis/metabolic/ProtocolEditorDialog.h"
 #include "analysis/StimRespMeasurementSettings.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -114,6 +115,18 @@ void CMainFrame::BindAnalysisCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnFlowHeadCalibration, this, CVgfDocument::ID_CALIBRATE_FLOWHEAD);
     Bind(wxEVT_MENU, &CMainFrame::OnCalibrateGases, this, CVgfDocument::ID_CALIBRATE_GASES);
     Bind(wxEVT_MENU, &CMainFrame::OnStimulusResponse, this, CVgfDocument::ID_STIMULUS_RESPONSE);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            if (!m_doc)
+                return;
+            CMetabolicProtocolEditorDialog dialog(this, wxID_ANY, _("Exercise Protocols"));
+            int index = 0;
+            dialog.SetSettings(m_doc, &index);
+            if (dialog.ShowModal() == wxID_OK)
+                dialog.GetSettings(m_doc, &index);
+        },
+        CVgfDocument::ID_METABOLIC_PROTOCOLS);
 }
 
 IAnalysisCommandUi& CMainFrame::AnalysisUi()

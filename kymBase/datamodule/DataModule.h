@@ -1289,9 +1289,11 @@ public:
             RebuildAllMarks();
         return m_all_marks;
     }
-    // The metabolic protocols as the settings file holds them (their owner comes
-    // later).
-    const CStoredTextBlock& GetMetabolicProtocols() const { return m_user_protocols; }
+    // The exercise-test protocols: the built-in ones first, the user's after them.
+    std::vector<CMetabolicProtocol>& GetMetabolicProtocols() { return m_protocols; }
+    size_t GetBuiltInProtocolCount() const { return m_builtin_protocol_count; }
+    // The list holds the built-in protocols only.
+    void ResetProtocols();
 
 private:
     wxString m_media_file;
@@ -1401,7 +1403,8 @@ private:
     int32_t m_builtin_montage_count = 0;
     CEEGBandLimits m_band_limits;
     std::vector<CStoredTextBlock> m_macros;
-    CStoredTextBlock m_user_protocols;
+    std::vector<CMetabolicProtocol> m_protocols = CreateBuiltInProtocols();
+    size_t m_builtin_protocol_count = CMetabolicProtocol::BUILT_IN_COUNT;
     CStoredTextBlock m_online_graph_setup;
     // The data module's eye-tracking record: the tracker's identification and
     // screen; with the program's eye-tracker settings it is "gazepoint_set.txt".

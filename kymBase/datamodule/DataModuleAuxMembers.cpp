@@ -69,6 +69,12 @@ int CDataModule::WriteMacros(wxOutputStream& stream)
     return vgf::RESULT_OK;
 }
 
+void CDataModule::ResetProtocols()
+{
+    m_protocols = CreateBuiltInProtocols();
+    m_builtin_protocol_count = m_protocols.size();
+}
+
 int CDataModule::WriteMetabolicProtocols(wxOutputStream& stream)
 {
     WriteWith(CaptureExperimentSettings(), stream, &CExperimentSettings::WriteMetabolicProtocols);

@@ -93,12 +93,11 @@ int CDataModule::Reset()
     m_audit_file_path.clear();
     m_setting_info.Clear();
     m_offline_calc.Clear();
-    // Only the built-in montages and protocols remain (the protocols' own list
-    // comes with the metabolic module).
+    // Only the built-in montages and protocols remain.
     // The EEG settings shared by the whole program (reference channel, display
     // kind) and the band limits outlive a reset of the lists.
     ResetMontages();
-    m_user_protocols.Clear();
+    ResetProtocols();
 
     m_events.clear();
     m_current_montage = 0;

@@ -169,7 +169,8 @@ CExperimentSettings CDataModule::CaptureExperimentSettings() const
             m_band_limits.m_stop[static_cast<size_t>(i)];
     }
     s.m_macros = m_macros;
-    s.m_user_protocols = m_user_protocols;
+    s.m_user_protocols.assign(m_protocols.begin() + static_cast<std::ptrdiff_t>(std::min(m_builtin_protocol_count, m_protocols.size())),
+                              m_protocols.end());
     s.m_online_graph_setup = m_online_graph_setup;
     // The eye-tracker settings as they are now, in the member's own lines.
     s.m_gaze_point_data.Clear();
@@ -228,7 +229,8 @@ void CDataModule::ApplyExperimentSettings(const CExperimentSettings& s)
     m_montages = s.m_montages;
     UpdateMontages();
     m_macros = s.m_macros;
-    m_user_protocols = s.m_user_protocols;
+    ResetProtocols();
+    m_protocols.insert(m_protocols.end(), s.m_user_protocols.begin(), s.m_user_protocols.end());
     m_online_graph_setup = s.m_online_graph_setup;
     if (!s.m_gaze_point_data.IsEmpty())
         m_eye_tracker_data.ReadSettingsText(wxJoin(s.m_gaze_point_data.GetLines(), '\n', '\0'),

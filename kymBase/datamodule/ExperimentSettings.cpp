@@ -58,7 +58,6 @@ constexpr size_t NO_LIMIT = static_cast<size_t>(-1);
 
 const char* const OFFLINE_BEGIN = "BEGIN_OFFLINE_ANALYSIS_SETTINGS";
 const char* const OFFLINE_END = "END_OFFLINE_ANALYSIS_SETTINGS";
-const char* const PROTOCOLS_END = "End_of_Protocols_Created";
 
 CSettingsFileResult TooLong(const char* what)
 {
@@ -695,20 +694,19 @@ CSettingsFileResult CExperimentSettings::ReadMacros(CMemberText& in)
 
 void CExperimentSettings::WriteMetabolicProtocols(wxCLocaleTextOutputStream& out) const
 {
-    m_user_protocols.Write(out);
-    out << PROTOCOLS_END << "\n";
+    WriteProtocolList(out, m_user_protocols);
 }
 
 CSettingsFileResult CExperimentSettings::ReadMetabolicProtocols(CMemberText& in)
 {
-    CStoredTextBlock protocols;
-    const bool ended = protocols.ReadUntil(in, PROTOCOLS_END);
-    if (!ended && protocols.GetLines().size() >= CStoredTextBlock::MAX_LINES)
-        return TooLong(PROTOCOLS_END);
-    wxArrayString lines = protocols.GetLines();
-    if (ended)
-        lines.RemoveAt(lines.size() - 1);
-    m_user_protocols.SetLines(lines);
+    CStoredTextBlock text;
+    if (!text.ReadAll(in))
+        return TooLong(PROTOCOL_LIST_END);
+    std::vector<CMetabolicProtocol> protocols;
+    wxString error;
+    if (!ReadProtocolList(text.GetLines(), protocols, error))
+        return CSettingsFileResult::Error(ERR_DAMAGED, error);
+    m_user_protocols = protocols;
     return {};
 }
 

@@ -13,7 +13,7 @@
 // exactly as they were.
 //
 // Records whose owners are not part of the program yet (output sequences,
-// macros, metabolic protocols, stimulus-response, IMU, graph and
+// macros, stimulus-response, IMU, graph and
 // eye-tracking settings, setting information) are kept as the text read
 // (CStoredTextBlock) and written back unchanged; so are the offline-analysis
 // records until an analysis sets one (COfflineCalcData).
@@ -25,6 +25,7 @@
 #include "channels/OutputState.h"
 #include "eeg/EEGMontage.h"
 #include "data/StoredTextBlock.h"
+#include "metabolic/Protocol.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -132,8 +133,8 @@ public:
     std::array<float, ERP_VALUE_COUNT> m_erp_topographic_values{100, 200, 300, 400, 200, 300, 400, 500};
     // Macros, one "BEGIN_MACRO_VECTOR_SETTINGS:" ... "END_MACRO_VECTOR_SETTINGS:" record each.
     std::vector<CStoredTextBlock> m_macros;
-    // The user's metabolic protocols as written before "End_of_Protocols_Created".
-    CStoredTextBlock m_user_protocols;
+    // The user's metabolic protocols (those after the built-in ones).
+    std::vector<CMetabolicProtocol> m_user_protocols;
     CStoredTextBlock m_online_graph_setup;
     CStoredTextBlock m_gaze_point_data;
     CStoredTextBlock m_setting_info;

@@ -127,6 +127,7 @@ TEST_F(VgfDocumentMenusTest, AdvancedMenuOfAnIdleDocumentHoldsTheModulesInOrder)
                 {"", 0, S},
                 {"Online Calculations", 11055, C, false},
                 {"Offline Calculations", 11138, N},
+                {"Exercise Protocols...", 11171, N},
                 {"", 0, S},
                 {"Small Animal Chamber Panel", 11156, N}},
                "metabolic");

@@ -141,7 +141,11 @@ CExperimentSettings FullExperiment()
     s.m_erp_topographic_values = {1, 2, 3, 4, -5, 6, 7, 8};
     s.m_macros = {Lines({"BEGIN_MACRO_VECTOR_SETTINGS:\tWarm up", "END_MACRO_VECTOR_SETTINGS:"}),
                   Lines({"BEGIN_MACRO_VECTOR_SETTINGS:\tRun", "STEP\t2", "END_MACRO_VECTOR_SETTINGS:"})};
-    s.m_user_protocols = Lines({"BEGIN_PROTOCOL:\tMy bike", "END_PROTOCOL:"});
+    CMetabolicProtocol bike;
+    bike.CreateBruceProtocol();
+    bike.m_name = wxS("My bike End_of_Protocols_Created");
+    bike.m_type = 0;
+    s.m_user_protocols = {bike};
     s.m_online_graph_setup = Lines({"BEGIN_MC_GRAPH_SETUP", "AXIS\t1\t2", "END_MC_GRAPH_SETUP"});
     // The eye-tracker settings as the data module writes them (written by hand).
     s.m_gaze_point_data = Lines({"BEGIN_GAZEPOINT_SETTINGS",
