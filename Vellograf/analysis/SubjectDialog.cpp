@@ -56,6 +56,12 @@ std::array<wxString, TABLE_COLUMNS> CellTexts(const SubjectTimedData& t)
             i(t.m_hr_rec1), i(t.m_hr_rec2)};
 }
 
+// An index read from a file that the choice does not hold selects its first item.
+void SelectIndex(wxChoice* choice, int index)
+{
+    choice->SetSelection(index >= 0 && static_cast<unsigned>(index) < choice->GetCount() ? index : 0);
+}
+
 // A float shown in an integer control keeps its whole part: 72.9 shows 72.
 int WholePart(float v)
 {
@@ -201,11 +207,11 @@ void cSubjectDialog::SetSubjectToDialog()
 {
     m_name_text->ChangeValue(m_subject.m_name);
     m_age_spin->SetValue(m_subject.m_age);
-    m_sex_choice->SetSelection(m_subject.m_sex);
+    SelectIndex(m_sex_choice, m_subject.m_sex);
     m_height_spin->SetValue(WholePart(m_subject.m_height));
-    m_height_units_choice->SetSelection(m_subject.m_height_units);
+    SelectIndex(m_height_units_choice, m_subject.m_height_units);
     m_weight_spin->SetValue(WholePart(m_subject.m_weight));
-    m_weight_units_choice->SetSelection(m_subject.m_weight_units);
+    SelectIndex(m_weight_units_choice, m_subject.m_weight_units);
     m_max_hr_spin->SetValue(m_subject.m_max_hr);
     for (size_t n = 0; n < CSubject::BP_PAIRS; ++n)
     {

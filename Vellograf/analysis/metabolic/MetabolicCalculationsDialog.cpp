@@ -803,13 +803,17 @@ void CMetabolicCalculationsDialog::OnIdle(wxIdleEvent& event)
 
 void CMetabolicCalculationsDialog::UpdateSubjectControls()
 {
+    // An index read from a file that the box does not hold selects its first item.
+    auto select = [](wxComboBox* box, int index) {
+        box->SetSelection(index >= 0 && static_cast<unsigned>(index) < box->GetCount() ? index : 0);
+    };
     m_name_text->ChangeValue(m_subject.m_name);
     m_age_spin->SetValue(m_subject.m_age);
-    m_sex_choice->SetSelection(m_subject.m_sex);
-    m_weight_units_choice->SetSelection(m_subject.m_weight_units);
-    m_weight_spin->SetValue(static_cast<int>(m_subject.m_weight));
-    m_height_units_choice->SetSelection(m_subject.m_height_units);
-    m_height_spin->SetValue(static_cast<int>(m_subject.m_height));
+    select(m_sex_choice, m_subject.m_sex);
+    select(m_weight_units_choice, m_subject.m_weight_units);
+    m_weight_spin->SetValue(static_cast<int>(std::clamp(m_subject.m_weight, -1e6f, 1e6f)));
+    select(m_height_units_choice, m_subject.m_height_units);
+    m_height_spin->SetValue(static_cast<int>(std::clamp(m_subject.m_height, -1e6f, 1e6f)));
     m_max_hr_spin->SetValue(m_subject.m_max_hr);
 }
 

@@ -222,4 +222,21 @@ TEST_F(SubjectDialogTest, LoadAndSaveSubjectGoThroughSubjectFiles)
     EXPECT_EQ(m_doc->GetSubject().m_name, wxS("Ann Lee"));
     EXPECT_EQ(m_doc->GetSubject().m_age, 44);
 }
+// Values from a file that the controls cannot show: an index outside a
+// choice selects its first item, a number beyond a control's range its limit.
+TEST_F(SubjectDialogTest, OutOfRangeValuesComeBackWithinTheControls)
+{
+    CSubject& subject = m_doc->GetSubject();
+    subject.m_sex = 5;
+    subject.m_height_units = -3;
+    subject.m_age = 250;
+    subject.m_height = 1e20f;
+    subject.m_weight = 5000;
+    OpenAndAnswer([](cSubjectDialog&) { return static_cast<int>(wxID_OK); });
+    EXPECT_EQ(subject.m_sex, 0);
+    EXPECT_EQ(subject.m_height_units, 0);
+    EXPECT_EQ(subject.m_age, 200);
+    EXPECT_EQ(subject.m_height, 0.0f);
+    EXPECT_EQ(subject.m_weight, 1000.0f);
+}
 } // namespace SubjectDialogTestFile
