@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 std::atomic<CSubject*> g_current_subject{nullptr};
 
@@ -240,6 +241,7 @@ bool CSubject::ReadFile(wxInputStream& stream, const wxDateTime& currentTestStar
         m_max_hr = 220 - m_age;
         return false;
     }
+    std::unordered_set<time_t> seen;
     while (NextLine(text, line) && !IsLine(line, SUBJECT_END))
     {
         if (IsLine(line, TIMED_BEGIN))
@@ -247,9 +249,9 @@ bool CSubject::ReadFile(wxInputStream& stream, const wxDateTime& currentTestStar
             SubjectTimedData entry;
             wxString last;
             const bool hasData = entry.ReadBlock(text, last);
-            const auto same = [&](const SubjectTimedData& e) { return e.SameStartTime(entry.m_start_time); };
+            // A set, not a search of the list: a file of many entries reads in linear time.
             if (hasData && entry.HasStartTime() && !entry.SameStartTime(thisTest) &&
-                std::none_of(m_history.begin(), m_history.end(), same))
+                seen.insert(entry.m_start_time.GetTicks()).second)
                 m_history.push_back(entry);
             if (IsLine(last, SUBJECT_END))
                 break;
