@@ -2,6 +2,7 @@
 #include "frame/MainFrame.h"
 
 #include "acquisition/AcquisitionSettings.h"
+#include "analysis/SubjectDialog.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
@@ -118,7 +119,12 @@ void CMainFrame::OnStimPreferences(wxCommandEvent&)
 void CMainFrame::OnSubjectDialog(wxCommandEvent&)
 {
     WriteDiagnosticLog(wxT("CMainFrame::OnSubjectDialog entered\n"));
-    ShowNotAvailable(_("The subject dialog"));
+    if (!m_doc)
+        return;
+    cSubjectDialog dialog(this, cSubjectDialog::ID_SUBJECT_DIALOG, _("Subject") + wxS(" ") + _("Setup Dialog"));
+    dialog.LoadSubjectFromDocument(*m_doc);
+    if (dialog.ShowModal() == wxID_OK)
+        dialog.SaveSubjectToDocument(*m_doc);
 }
 
 void CMainFrame::OnVideoCaptureSetup(wxCommandEvent&)

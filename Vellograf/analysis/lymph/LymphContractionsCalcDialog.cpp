@@ -60,7 +60,7 @@ const std::vector<wxString>& Units()
 
 const std::array<int32_t, PARAMETER_COUNT> DECIMALS = {0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
 
-const wxString& HelpPage()
+const wxString& LymphHelpPage()
 {
     static const wxString page = _(
         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"
@@ -144,7 +144,7 @@ void CLymphContractionsCalcDialog::InitLymph()
     m_units = Units();
     m_analysis_name = _("Lymphatic Contraction") + wxS(" ") + _("Data");
     m_title_prefix = _("Lymphatic Contraction") + wxS(" ") + _("Calculations");
-    m_help_page = &HelpPage();
+    m_help_page = &LymphHelpPage();
     m_time_format = 0;
 }
 

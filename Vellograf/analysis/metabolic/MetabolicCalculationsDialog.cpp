@@ -178,8 +178,8 @@ wxBEGIN_EVENT_TABLE(CMetabolicCalculationsDialog, CCalculationsDialogBase)
     EVT_BUTTON(ID_PLOT_GRAPH_2, CMetabolicCalculationsDialog::OnPlotGraph)
     EVT_MENU_RANGE(ID_GRAPH_FIRST, ID_GRAPH_LAST, CMetabolicCalculationsDialog::OnSelectGraph)
     EVT_NOTEBOOK_PAGE_CHANGED(ID_NOTEBOOK, CMetabolicCalculationsDialog::OnPageChanged)
-    EVT_BUTTON(ID_LOAD_SUBJECT, CMetabolicCalculationsDialog::OnSubjectFile)
-    EVT_BUTTON(ID_SAVE_SUBJECT, CMetabolicCalculationsDialog::OnSubjectFile)
+    EVT_BUTTON(ID_LOAD_SUBJECT, CMetabolicCalculationsDialog::OnLoadSubject)
+    EVT_BUTTON(ID_SAVE_SUBJECT, CMetabolicCalculationsDialog::OnSaveSubject)
     EVT_BUTTON(ID_CALCULATE_AT, CMetabolicCalculationsDialog::OnCalculateAT)
 wxEND_EVENT_TABLE()
 
@@ -308,6 +308,8 @@ bool CMetabolicCalculationsDialog::UpdateDialogWithData(CVgfDocument* document)
     m_test_date = document ? document->GetDataModule().GetStartTime() : wxDateTime();
     if (m_test_date.IsValid())
         m_test_date.SetMillisecond(0);
+    if (document)
+        m_subject = document->GetSubject();
     UpdateBaseDialogWithData(document, AnalysisType());
     m_custom_y_colours.assign(4, wxColour(0, 0, 255));
     for (size_t g = 0; g < 2; ++g)
@@ -799,10 +801,69 @@ void CMetabolicCalculationsDialog::OnIdle(wxIdleEvent& event)
     CCalculationsDialogBase::OnIdle(event);
 }
 
-void CMetabolicCalculationsDialog::OnSubjectFile(wxCommandEvent&)
+void CMetabolicCalculationsDialog::UpdateSubjectControls()
 {
-    // The subject record keeps no file yet: say so rather than pretend.
-    ShowMessage(_("Subject files are not available in this version: enter the subject on this page."));
+    // An index read from a file that the box does not hold selects its first item.
+    auto select = [](wxComboBox* box, int index) {
+        box->SetSelection(index >= 0 && static_cast<unsigned>(index) < box->GetCount() ? index : 0);
+    };
+    m_name_text->ChangeValue(m_subject.m_name);
+    m_age_spin->SetValue(m_subject.m_age);
+    select(m_sex_choice, m_subject.m_sex);
+    select(m_weight_units_choice, m_subject.m_weight_units);
+    m_weight_spin->SetValue(static_cast<int>(std::clamp(m_subject.m_weight, -1e6f, 1e6f)));
+    select(m_height_units_choice, m_subject.m_height_units);
+    m_height_spin->SetValue(static_cast<int>(std::clamp(m_subject.m_height, -1e6f, 1e6f)));
+    m_max_hr_spin->SetValue(m_subject.m_max_hr);
+}
+
+void CMetabolicCalculationsDialog::UpdateSubjectFromControls()
+{
+    m_subject.m_age = m_age_spin->GetValue();
+    m_subject.m_height = static_cast<float>(m_height_spin->GetValue());
+    m_subject.m_weight = static_cast<float>(m_weight_spin->GetValue());
+    m_subject.m_height_units = m_height_units_choice->GetSelection();
+    m_subject.m_weight_units = m_weight_units_choice->GetSelection();
+    m_subject.m_name = m_name_text->GetValue();
+    m_subject.m_sex = m_sex_choice->GetSelection();
+    m_subject.m_max_hr = m_max_hr_spin->GetValue();
+}
+
+void CMetabolicCalculationsDialog::OnLoadSubject(wxCommandEvent&)
+{
+    m_max_hr_spin->SetValue(0);
+    SFileRequest request;
+    request.save = false;
+    request.message = _("Subject Data");
+    request.wildcard = _("Kymra Subject file (*.kymsub)|*.kymsub");
+    const SFileChoice choice = ChooseFile(request);
+    wxString error;
+    if (choice.ok && m_subject.LoadFile(choice.path, m_test_date, error))
+        UpdateSubjectControls();
+    else if (choice.ok)
+        ShowMessage(error);
+    if (m_max_hr_spin->GetValue() < 1)
+        m_max_hr_spin->SetValue(static_cast<int>(207 - 0.7 * m_age_spin->GetValue()));
+    UpdateZones(false);
+}
+
+void CMetabolicCalculationsDialog::OnSaveSubject(wxCommandEvent&)
+{
+    UpdateSubjectFromControls();
+    m_subject.UpdateMetricValues();
+    SFileRequest request;
+    request.message = _("Subject Data");
+    request.default_name = m_subject.m_name;
+    request.wildcard = _("Kymra Subject file (*.kymsub)|*.kymsub");
+    const SFileChoice choice = ChooseFile(request);
+    if (!choice.ok)
+        return;
+    wxString path = choice.path;
+    if (wxFileName(path).GetExt().empty())
+        path += wxS(".kymsub");
+    wxString error;
+    if (!m_subject.SaveFile(path, error))
+        ShowMessage(error);
 }
 
 void CMetabolicCalculationsDialog::OnPageChanged(wxBookCtrlEvent& event)
@@ -891,4 +952,17 @@ void CMetabolicCalculationsDialog::UpdateCalculationsTable()
     row("VCO2 at AB (ml/kg/min)", number(m_vco2_at_base, 1));
     h << "</table></div></div>\n";
     m_calculations_html = h;
+    // This test's summary, which a saved subject file carries into the subject's history.
+    auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    SubjectTimedData& t = m_subject.m_current_test;
+    t.m_start_time = m_test_date;
+    t.m_vo2_at_at = finite(m_at.at_x);
+    t.m_max_hr = m_max_hr;
+    t.m_hr_at_threshold = MetabolicToInt(m_hr_at_at_table, -1);
+    t.m_hr_at_base = MetabolicToInt(m_hr_at_base, 0);
+    t.m_vo2_max = finite(m_max_rel_vo2);
+    t.m_vo2_at_base = finite(m_vo2_at_base);
+    t.m_vco2_max = finite(m_max_rel_vco2);
+    t.m_vco2_at_threshold = finite(m_vco2_at_at);
+    t.m_vco2_at_base = finite(m_vco2_at_base);
 }

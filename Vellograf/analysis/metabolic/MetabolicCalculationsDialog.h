@@ -15,6 +15,7 @@
 #include "analysis/MetabolicReport.h"
 #include "analysis/MetabolicThreshold.h"
 #include "analysis/MetabolicZones.h"
+#include "metabolic/Subject.h"
 
 #include <wx/datetime.h>
 
@@ -194,7 +195,10 @@ public:
     void OnZoneLimitChanged(wxSpinEvent& event);
     void OnZoneBasisChanged(wxCommandEvent& event);
     void OnCalculateAT(wxCommandEvent& event);
-    void OnSubjectFile(wxCommandEvent& event);
+    void OnLoadSubject(wxCommandEvent& event);
+    void OnSaveSubject(wxCommandEvent& event);
+    void UpdateSubjectControls();
+    void UpdateSubjectFromControls();
     void OnPageChanged(wxBookCtrlEvent& event);
     void UpdateSubjectAndConditions();
     void UpdateCalculationsTable();
@@ -315,6 +319,7 @@ public:
     bool m_zones_changed = false;
     bool m_bound = false;
     wxDateTime m_test_date;
+    CSubject m_subject;   // the document's subject, as this window edits it
     const CMetabolicColumns* m_columns = nullptr;
     CMetabolicZones m_zones;
     CMetabolicThreshold m_at;

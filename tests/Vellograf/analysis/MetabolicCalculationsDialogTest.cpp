@@ -337,4 +337,97 @@ TEST_F(MetabolicCalculationsDialogTest, ConstantRowsDrawNoPointAtInfinity)
             ASSERT_TRUE(std::isfinite(marker.m_fraction)) << "graph " << kind;
     }
 }
+// Save Subject writes the Settings page's subject with this test's summary;
+// read back while this same test is analysed the summary stays out of the
+// history, read for another test it joins it. Load Subject fills the page and
+// the heart-rate rule; a failed save or a file without a subject says so.
+TEST_F(MetabolicCalculationsDialogTest, SubjectFilesFromTheSettingsPage)
+{
+    RecordTest();
+    m_doc->GetSubject().m_name = wxS("From the document");
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_subject.m_name, wxS("From the document"));
+    // The blocks made here carry no time of day: this test starts at a fixed one.
+    const wxDateTime start(6, wxDateTime::May, 2026, 8, 0, 5);
+    dialog->m_test_date = start;
+    Choose(dialog->m_channel_choices[0], "O2");
+    Choose(dialog->m_channel_choices[1], "CO2");
+    Choose(dialog->m_channel_choices[2], "Volume");
+    Choose(dialog->m_channel_choices[3], "HR");
+    Calculate(dialog);
+    ASSERT_GT(dialog->m_row_count, 0);
+    dialog->m_name_text->ChangeValue(wxS("Ann Lee"));
+    dialog->m_age_spin->SetValue(40);
+    dialog->m_weight_units_choice->SetSelection(1);
+    dialog->m_weight_spin->SetValue(150);
+    dialog->m_max_hr_spin->SetValue(0);
+
+    wxString path = wxString::FromUTF8((m_folder / "ann").string());
+    std::vector<CCalculationsDialogBase::SFileRequest> requests;
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest& r) {
+        requests.push_back(r);
+        return CCalculationsDialogBase::SFileChoice{true, path, 0};
+    });
+    auto click = [&](int id) {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        dialog->GetEventHandler()->ProcessEvent(event);
+    };
+    click(CMetabolicCalculationsDialog::ID_SAVE_SUBJECT);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].save);
+    EXPECT_EQ(requests[0].message, wxS("Subject Data"));
+    EXPECT_EQ(requests[0].wildcard, wxS("Kymra Subject file (*.kymsub)|*.kymsub"));
+    EXPECT_EQ(requests[0].default_name, wxS("Ann Lee"));
+    const wxString file = path + wxS(".kymsub");
+    ASSERT_TRUE(wxFileName::FileExists(file));
+    EXPECT_TRUE(m_messages.empty());
+
+    CSubject other;
+    wxString error;
+    ASSERT_TRUE(other.LoadFile(file, start + wxTimeSpan::Hour(), error)) << error;
+    ASSERT_EQ(other.m_history.size(), 1u);
+    EXPECT_EQ(other.m_name, wxS("Ann Lee"));
+    EXPECT_EQ(other.m_weight, 150.0f);
+    EXPECT_EQ(other.m_weight_units, 1);
+    EXPECT_TRUE(other.m_history[0].SameStartTime(start));
+    EXPECT_NEAR(other.m_history[0].m_weight, 150 / 2.2, 1e-9);
+    EXPECT_EQ(other.m_history[0].m_age, 40);
+    EXPECT_EQ(other.m_history[0].m_max_hr, dialog->m_max_hr);
+    EXPECT_GT(other.m_history[0].m_vo2_max, 0.0);
+
+    // Loaded back while this test is analysed: no history entry of its own.
+    dialog->m_name_text->ChangeValue(wxS("Someone"));
+    dialog->m_age_spin->SetValue(20);
+    path = file;
+    click(CMetabolicCalculationsDialog::ID_LOAD_SUBJECT);
+    EXPECT_EQ(dialog->m_name_text->GetValue(), wxS("Ann Lee"));
+    EXPECT_EQ(dialog->m_age_spin->GetValue(), 40);
+    EXPECT_EQ(dialog->m_weight_spin->GetValue(), 150);
+    EXPECT_TRUE(dialog->m_subject.m_history.empty());
+    // The file's maximum of 0 read as 220 - 40.
+    EXPECT_EQ(dialog->m_max_hr_spin->GetValue(), 180);
+
+    // Cancelled, the page keeps its subject; the heart-rate rule still runs.
+    CCalculationsDialogBase::SetFileChooser(
+        [&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) { return CCalculationsDialogBase::SFileChoice{}; });
+    click(CMetabolicCalculationsDialog::ID_LOAD_SUBJECT);
+    EXPECT_EQ(dialog->m_name_text->GetValue(), wxS("Ann Lee"));
+    EXPECT_EQ(dialog->m_max_hr_spin->GetValue(), static_cast<int>(207 - 0.7 * 40));
+
+    // A save into a folder that is not there, and a file without a subject, are told.
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
+        return CCalculationsDialogBase::SFileChoice{true, path, 0};
+    });
+    path = wxString::FromUTF8((m_folder / "missing" / "x.kymsub").string());
+    click(CMetabolicCalculationsDialog::ID_SAVE_SUBJECT);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].StartsWith(wxS("Could not write the subject file"))) << m_messages[0];
+    path = wxString::FromUTF8((m_folder / "notes.kymsub").string());
+    std::ofstream(m_folder / "notes.kymsub") << "NAME: x\n";
+    click(CMetabolicCalculationsDialog::ID_LOAD_SUBJECT);
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_TRUE(m_messages[1].Contains(wxS("holds no subject data"))) << m_messages[1];
+    EXPECT_EQ(dialog->m_name_text->GetValue(), wxS("Ann Lee"));
+}
 } // namespace MetabolicCalculationsDialogTestFile

@@ -2,6 +2,7 @@
 // preference, subject and stimulator commands, given as the user gives them
 // (menu commands and accelerator ids) on the real frame over a document that
 // recorded three channels of the simulated KYM366 at 1000 Hz.
+#include "DialogAnswers.h"
 #include "../mainwin/FrameDocumentFixture.h"
 #include "FourSweepsFrameFixture.h"
 #include "support/CapturingLog.h"
@@ -609,8 +610,12 @@ TEST_F(MainFrameJournalTest, PreferencesSubjectAndStimulatorCommands)
     EXPECT_EQ(views->GetToolLabel(view_tool), wxT("Renamed in preferences"));
 
     m_log.messages.clear();
-    Run(11154);
-    EXPECT_TRUE(Logged("The subject dialog is not available yet."));
+    {
+        CDialogAnswers subjectDialog;
+        Run(11154);
+        ASSERT_EQ(subjectDialog.titles.size(), 1u);
+        EXPECT_EQ(subjectDialog.titles[0], wxT("Subject Setup Dialog"));
+    }
 
     CProMainWindow* window = m_frame->GetProMainWindow();
     wxWindow* panel = window->GetStimToolbarPanel();
