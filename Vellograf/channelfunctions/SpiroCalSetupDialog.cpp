@@ -181,7 +181,7 @@ void CSpiroCalDlg::CreateControls()
     if (HasAtmosphere())
     {
         label(m_sub_type == 8 ? _("Mixing Chamber Temp.\n(Avg of 37deg and Room Temp)")
-                              : _("Temperature of Exhaled Air (typ. 29°C)="));
+                              : wxGetTranslation(wxS("Temperature of Exhaled Air (typ. 29°C)=")));
         m_exhaled = new wxTextCtrl(this, ID_EXHALED, wxS("29"));
         grid->Add(m_exhaled, 0, cell | wxEXPAND, 5);
         label(wxS("°C"));
@@ -460,7 +460,17 @@ void CSpiroCalDlg::UpdateControls()
     m_vpl_label->Show(vpl);
     m_vpl->Show(vpl);
     m_vpl_unit->Show(vpl);
+    GrowToFit();
+}
+
+void CSpiroCalDlg::GrowToFit()
+{
+    // Rows that appear need room; the dialog never shrinks under the user.
     Layout();
+    const wxSize best = GetBestSize();
+    const wxSize now = GetSize();
+    if (best.x > now.x || best.y > now.y)
+        SetSize(std::max(best.x, now.x), std::max(best.y, now.y));
 }
 
 void CSpiroCalDlg::UpdateBaselineControls()
@@ -622,6 +632,9 @@ bool CSpiroCalDlg::LoadCalibrationFile(const wxString& path)
     m_calibrated_at = file.calibrated;
     m_file_name = name.GetName();
     ShowFileName();
+    if (m_calibrated_at.IsValid())
+        m_status->SetLabel(wxString::Format(_("Calibration of %s loaded."),
+                                            m_calibrated_at.Format(wxS("%Y-%m-%d %H:%M:%S"))));
     return true;
 }
 

@@ -121,6 +121,7 @@ private:
     bool HasAtmosphere() const { return m_sub_type == 2 || m_sub_type == 7 || m_sub_type == 8; }
     bool HasInhaledAndHumidity() const { return m_sub_type == 2 || m_sub_type == 7; }
     void ShowFileName();
+    void GrowToFit();
 
     int m_sub_type = 0;
     CAcquisitionSettings* m_settings = nullptr;

@@ -67,6 +67,12 @@ TEST(SpiroCalSetupDialog, OkStoresTheValueListOfTheEntries)
         EXPECT_EQ(dialog->GetHumidity()->GetValue(), "50");
         EXPECT_EQ(dialog->GetFlowHead()->GetStringSelection(), "300");
         EXPECT_EQ(Stored(s, *dialog), (std::vector<double>{760, 0, 0, 0, 0, 50, 0, 1, 1, 1, 0, 0, 1}));
+        // The label with a degree sign is shown, not lost in conversion.
+        bool found = false;
+        for (wxWindow* child : dialog->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child))
+                found = found || text->GetLabel() == wxString::FromUTF8("Temperature of Exhaled Air (typ. 29°C)=");
+        EXPECT_TRUE(found);
     }
     {
         // No atmosphere rows: the defaults whatever was stored.
