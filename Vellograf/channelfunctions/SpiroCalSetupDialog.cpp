@@ -605,9 +605,12 @@ void CSpiroCalDlg::CalibrateFlowHead(const std::vector<double>& samples)
     if (result.default_loaded)
         m_file_label->SetLabel(_("Default Calibration Loaded."));
     m_calibrated_at = wxDateTime::Now();
-    m_status->SetLabel(_("Calibration Completed!.") + wxS(" ") +
-                       wxString::Format(_("Volume factor %g from %d strokes."), m_curve.volume_factor,
-                                        result.strokes));
+    const wxString how =
+        result.strokes > 0
+            ? wxString::Format(_("Volume factor %g from %d strokes."), m_curve.volume_factor, result.strokes)
+            : wxString::Format(_("No stroke of more than half a second between the cursors: volume factor %g."),
+                               m_curve.volume_factor);
+    m_status->SetLabel(_("Calibration Completed!.") + wxS(" ") + how);
     UpdateControls();
 }
 

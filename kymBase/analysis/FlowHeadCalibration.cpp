@@ -114,6 +114,18 @@ int32_t SyringeCurveMostEntries()
     return spiro_calibration::MAX_STEPS + 10;
 }
 
+// The value of a "KEY, value" line: the whole rest of the line (one list
+// separator at its end allowed), so that a comma-decimal "2,5" is refused
+// rather than read as 2.
+wxString SingleValue(const wxString& line)
+{
+    wxString text = line.AfterFirst(',');
+    text.Trim(false).Trim();
+    if (text.EndsWith(wxS(",")))
+        text.RemoveLast().Trim();
+    return text;
+}
+
 bool ParseNumber(const wxString& text, double& value)
 {
     return text.ToCDouble(&value) && std::isfinite(value);
@@ -385,7 +397,7 @@ bool FlowHeadCalibrationFile::Read(wxInputStream& stream, wxString& error)
             const wxArrayString pieces = wxSplit(line, ',', '\0');
             if (line.StartsWith(KEY_STEP))
             {
-                const wxString text = pieces.size() > 1 ? wxString(pieces[1]).Trim(false).Trim() : wxString();
+                const wxString text = SingleValue(line);
                 if (!ParseNumber(text, read.step) || !(read.step > 0.0))
                 {
                     lines.Fail(wxString::Format(_("%s: the step voltage \"%s\" is not a positive number"), where,
@@ -396,8 +408,7 @@ bool FlowHeadCalibrationFile::Read(wxInputStream& stream, wxString& error)
             }
             else if (line.StartsWith(KEY_VOLUME_FACTOR))
             {
-                // The whole rest of the line, so that "50,5" is refused rather than read as 50.
-                wxString text = line.AfterFirst(',').Trim(false).Trim();
+                const wxString text = SingleValue(line);
                 if (!ParseNumber(text, read.volume_factor) || !(read.volume_factor > 0.0))
                 {
                     lines.Fail(wxString::Format(_("%s: the volume factor \"%s\" is not a positive number"), where,
@@ -408,7 +419,7 @@ bool FlowHeadCalibrationFile::Read(wxInputStream& stream, wxString& error)
             }
             else if (line.StartsWith(KEY_DATE_TIME))
             {
-                const wxString text = pieces.size() > 1 ? wxString(pieces[1]).Trim(false).Trim() : wxString();
+                const wxString text = SingleValue(line);
                 wxString::const_iterator end;
                 if (!read.calibrated.ParseFormat(text, DATE_TIME_FORMAT, &end) || end != text.end())
                 {

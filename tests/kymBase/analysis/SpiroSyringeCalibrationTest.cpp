@@ -229,6 +229,8 @@ TEST(SpiroSyringeCalibration, DamagedSetupFilesAreRefusedWithTheirFault)
     } cases[] = {
         {"comma-decimal factor", head + "FLOW_CAL_VOLUME_FACTOR, 50,5\r\n" + tail,
          "line 3: the volume factor \"50,5\" is not a positive number"},
+        {"comma-decimal step", "FLOW_CAL_STEP_VOLTAGE, 2,5\r\n" + tail,
+         "line 1: the step voltage \"2,5\" is not a positive number"},
         {"zero factor", head + "FLOW_CAL_VOLUME_FACTOR, 0\r\n" + tail, "line 3: the volume factor \"0\""},
         {"local date-time", head + "FLOW_CAL_VOLUME_FACTOR, 1\r\nFLOW_CAL_DATE_TIME, 04.03.2026 05:06\r\n" + tail,
          "line 4: the date-time \"04.03.2026 05:06\" is not of the form YYYY-MM-DD hh:mm:ss"},
