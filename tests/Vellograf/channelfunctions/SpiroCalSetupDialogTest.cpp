@@ -6,6 +6,7 @@
 #include "channelfunctions/SpiroCalSetupDialog.h"
 
 #include "../frame/DialogAnswers.h"
+#include "RateSetupRecording.h"
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/FnSetupRegistry.h"
@@ -13,6 +14,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/KymBaseChart.h"
+#include "shared/AppResources.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 
@@ -253,5 +255,53 @@ TEST_F(SpiroCalSetupDialogDisplay, CalibrationFileLoadAndSave)
     EXPECT_EQ(dialog->GetCurve().step, 0.005);
     EXPECT_EQ(dialog->GetCurve().version, 1);
     EXPECT_EQ(dialog->GetFileLabel()->GetLabel(), "other");
+}
+// From the channel's menu with the document: the dialog opens on the flow
+// channel's display (1000 samples, cursors at 20 and 980) and calibrates a
+// stored flat curve (0.04 per step of 0.01 V) from two syringe strokes of 1 V,
+// 1 s and 1.5 s long at 100/s. After the 13-sample smoothing the larger
+// stroke's steps sum to 599.52 (a plain 150 * 100 * 0.04 = 600, less the
+// truncated ramps; numpy over the same steps), so the factor is 294 / 599.52.
+class SpiroCalSetupDialogDocument : public CRateSetupRecordingFixture
+{
+};
+
+TEST_F(SpiroCalSetupDialogDocument, OpensFromTheDispatcherOnTheFlowChannel)
+{
+    Record(100, 1000, {{"Flow", "V", 2.0, -2.0, [](int i) {
+                            return (i >= 200 && i < 300) || (i >= 500 && i < 650) ? 1.0f : 0.0f;
+                        }}});
+    CCompChannelSettings volume;
+    volume.m_functionType = 4;
+    volume.m_functionOption = 1;
+    volume.m_sourceChannels[0] = 0;
+    volume.SetParameter(3, 1.0);
+    volume.m_extraParameters = {760, 0, 0, 3, 0, 50, 0, 0.01, 2, 1.0, 0, 1, 1};
+    volume.m_extraParameters.insert(volume.m_extraParameters.end(), 200, 0.04);
+    CAcquisitionSettings settings = WithComputed({volume});
+    CDialogAnswers answers;
+    answers.answers.push_back([](wxDialog* shown) {
+        auto* dialog = dynamic_cast<CSpiroCalDlg*>(shown);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return static_cast<int>(wxID_CANCEL);
+        EXPECT_TRUE(dialog->GetGraph()->IsShown());
+        int mode = 0;
+        int points = 0;
+        std::vector<float> cursors;
+        dialog->GetGraph()->GetCursorSettings(mode, cursors, points);
+        EXPECT_EQ(cursors, (std::vector<float>{20.0f, 980.0f}));
+        wxCommandEvent press(wxEVT_BUTTON, CSpiroCalDlg::ID_CALIBRATE);
+        dialog->OnCalibrate(press);
+        EXPECT_EQ(dialog->GetStatus()->GetLabel(), "Calibration Completed!. Volume factor 0.490392 from 2 strokes.");
+        return static_cast<int>(wxID_OK);
+    });
+    AppResources::OnFnSetup(&settings, 128 + static_cast<int>(settings.GetCompChannelSettings().size()) - 1, m_frame,
+                            m_doc.get());
+    ASSERT_EQ(answers.titles.size(), 1u);
+    EXPECT_EQ(answers.titles[0], "Spirometer Calibration Dialog");
+    const std::vector<double>& list = settings.GetCompChannelSettings().back().m_extraParameters;
+    ASSERT_EQ(list.size(), 213u);
+    EXPECT_NEAR(list[9], 0.49039229787500904, 1e-12);
 }
 } // namespace SpiroCalSetupDialogTestFile
