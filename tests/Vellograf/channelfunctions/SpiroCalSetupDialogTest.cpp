@@ -221,6 +221,28 @@ TEST_F(SpiroCalSetupDialogDisplay, DispatcherOpensItAndCalibrateMakesTheStrokeTh
     EXPECT_NEAR(list[13 + 50], c50, 1e-15);
 }
 
+// "Baseline =" offers the button that takes the mean between the cursors:
+// samples 5 to 24 hold 15 of 0.505, so (15 * 0.505) / 20 = 0.37875.
+TEST_F(SpiroCalSetupDialogDisplay, BaselineToTheMeanBetweenTheCursors)
+{
+    CAcquisitionSettings settings = Settings(1, {});
+    auto dialog = Open(settings, m_channel.get());
+    wxWindow* button = dialog->FindWindow(CSpiroCalDlg::ID_SET_BASELINE);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->IsShown());
+    dialog->GetBaselineMode()->SetSelection(1);
+    dialog->UpdateBaselineControls();
+    EXPECT_TRUE(button->IsShown());
+    dialog->GetGraph()->SetCursorPositions(25.0f, 5.0f);
+    wxCommandEvent press(wxEVT_BUTTON, CSpiroCalDlg::ID_SET_BASELINE);
+    dialog->OnSetBaselineToMean(press);
+    EXPECT_EQ(dialog->GetBaseline()->GetValue(), "0.37875");
+    // A cursor beyond the display changes nothing.
+    dialog->GetGraph()->SetCursorPositions(5.0f, 100.0f);
+    dialog->OnSetBaselineToMean(press);
+    EXPECT_EQ(dialog->GetBaseline()->GetValue(), "0.37875");
+}
+
 // A damaged file is refused with its fault and the calibration held stays; a
 // good one replaces it, with its name shown; another extension is ignored.
 TEST_F(SpiroCalSetupDialogDisplay, CalibrationFileLoadAndSave)
