@@ -30,6 +30,7 @@
 #include "channelfunctions/RootMeanSquareDialog.h"
 #include "channelfunctions/SmoothingDialog.h"
 #include "channelfunctions/SonometryDlg.h"
+#include "channelfunctions/SpiroCalSetupDialog.h"
 #include "channelfunctions/TemplateDialog.h"
 #include "channelfunctions/ThresholdDialog.h"
 #include "channelfunctions/TransducerCalDialog.h"
@@ -145,6 +146,7 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     registry.RegisterDialog(20, 0, 0, wxTRANSLATE("Sonometry Dialog"),
                             [](CFnSetupCall& call) { return CSonometryDlg::Edit(call); });
     registry.RegisterDialog(22, 1, 1, "Mu5_spo2", [](CFnSetupCall& call) { return CMu5PulseOxDlg::Edit(call); });
+    registry.RegisterDialog(4, LO, HI, wxTRANSLATE("Spirometer Calibration Dialog"), CSpiroCalDlg::Edit, true);
     registry.RegisterDialog(24, 0, 0, wxTRANSLATE("BioFeedback Setup Dialog"),
                             [](CFnSetupCall& call) { return CBioFeedbackSetupDialog::Edit(call); });
 }

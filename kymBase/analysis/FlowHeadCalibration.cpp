@@ -21,6 +21,10 @@ const char* const KEY_FITTED = "FLOW_CAL_CONDUCTANCE_VCTR";
 const char* const KEY_RAW = "RAW_CONDUCTANCE_VCTR";
 const char* const KEY_COEFFICIENTS = "FLOW_CAL_COEFF_VCTR";
 const char* const KEY_END = "END_FLOW_CAL_FILE";
+const char* const KEY_VOLUME_FACTOR = "FLOW_CAL_VOLUME_FACTOR";
+const char* const KEY_DATE_TIME = "FLOW_CAL_DATE_TIME";
+// Digits only, so the text is the same in every locale.
+const char* const DATE_TIME_FORMAT = "%Y-%m-%d %H:%M:%S";
 const char* const EXTENSION = "kymfcd";
 
 // A calibration file holds a few tens of kilobytes.
@@ -103,6 +107,23 @@ void WriteList(wxCLocaleTextOutputStream& out, const char* key, const std::vecto
         out << ", ";
     }
     out << endl;
+}
+
+int32_t SyringeCurveMostEntries()
+{
+    return spiro_calibration::MAX_STEPS + 10;
+}
+
+// The value of a "KEY, value" line: the whole rest of the line (one list
+// separator at its end allowed), so that a comma-decimal "2,5" is refused
+// rather than read as 2.
+wxString SingleValue(const wxString& line)
+{
+    wxString text = line.AfterFirst(',');
+    text.Trim(false).Trim();
+    if (text.EndsWith(wxS(",")))
+        text.RemoveLast().Trim();
+    return text;
 }
 
 bool ParseNumber(const wxString& text, double& value)
@@ -376,7 +397,7 @@ bool FlowHeadCalibrationFile::Read(wxInputStream& stream, wxString& error)
             const wxArrayString pieces = wxSplit(line, ',', '\0');
             if (line.StartsWith(KEY_STEP))
             {
-                const wxString text = pieces.size() > 1 ? wxString(pieces[1]).Trim(false).Trim() : wxString();
+                const wxString text = SingleValue(line);
                 if (!ParseNumber(text, read.step) || !(read.step > 0.0))
                 {
                     lines.Fail(wxString::Format(_("%s: the step voltage \"%s\" is not a positive number"), where,
@@ -384,6 +405,30 @@ bool FlowHeadCalibrationFile::Read(wxInputStream& stream, wxString& error)
                     return false;
                 }
                 haveStep = true;
+            }
+            else if (line.StartsWith(KEY_VOLUME_FACTOR))
+            {
+                const wxString text = SingleValue(line);
+                if (!ParseNumber(text, read.volume_factor) || !(read.volume_factor > 0.0))
+                {
+                    lines.Fail(wxString::Format(_("%s: the volume factor \"%s\" is not a positive number"), where,
+                                                text));
+                    return false;
+                }
+                read.has_volume_factor = true;
+            }
+            else if (line.StartsWith(KEY_DATE_TIME))
+            {
+                const wxString text = SingleValue(line);
+                wxString::const_iterator end;
+                if (!read.calibrated.ParseFormat(text, DATE_TIME_FORMAT, &end) || end != text.end())
+                {
+                    read.calibrated = wxDateTime();
+                    lines.Fail(wxString::Format(_("%s: the date-time \"%s\" is not of the form "
+                                                  "YYYY-MM-DD hh:mm:ss"),
+                                                where, text));
+                    return false;
+                }
             }
             else if (line.StartsWith(KEY_FITTED))
             {
@@ -402,10 +447,12 @@ bool FlowHeadCalibrationFile::Read(wxInputStream& stream, wxString& error)
                                                     where, i, text));
                         return false;
                     }
-                    if (read.conductance.size() >= static_cast<size_t>(FlowHeadCalibration::BIN_COUNT))
+                    const int32_t most = read.has_volume_factor ? SyringeCurveMostEntries()
+                                                                : FlowHeadCalibration::BIN_COUNT;
+                    if (read.conductance.size() >= static_cast<size_t>(most))
                     {
                         lines.Fail(wxString::Format(_("%s: the conductance list has more than %d entries"), where,
-                                                    FlowHeadCalibration::BIN_COUNT));
+                                                    most));
                         return false;
                     }
                     read.conductance.push_back(v);
@@ -430,7 +477,7 @@ bool FlowHeadCalibrationFile::Read(wxInputStream& stream, wxString& error)
             lines.Fail(wxString::Format(_("the file has no conductance list (\"%s\")"), KEY_FITTED));
             return false;
         }
-        if (read.version == 2 && read.conductance.size() != static_cast<size_t>(FlowHeadCalibration::BIN_COUNT))
+        if (read.version == 2 && !read.has_volume_factor && read.conductance.size() != static_cast<size_t>(FlowHeadCalibration::BIN_COUNT))
         {
             lines.Fail(wxString::Format(_("the conductance list has %zu entries instead of %d"),
                                         read.conductance.size(), FlowHeadCalibration::BIN_COUNT));
@@ -465,3 +512,210 @@ bool FlowHeadCalibrationFile::Load(const wxString& path, wxString& error)
     error = wxString::Format(_("%s is not a usable flow-head calibration file: %s"), path, why);
     return false;
 }
+
+bool FlowHeadCalibrationFile::Write(wxOutputStream& stream) const
+{
+    {
+        wxCLocaleTextOutputStream out(stream, wxEOL_DOS, wxConvUTF8);
+        if (version == 2)
+            out << KEY_VERSION << "2" << endl;
+        out << KEY_STEP << ", ";
+        out.WriteDouble(step);
+        out << endl;
+        out << KEY_VOLUME_FACTOR << ", ";
+        out.WriteDouble(volume_factor);
+        out << endl;
+        if (calibrated.IsValid())
+            out << KEY_DATE_TIME << ", " << calibrated.Format(DATE_TIME_FORMAT) << endl;
+        WriteList(out, KEY_FITTED, conductance, conductance.size());
+        out << KEY_END << endl;
+    }
+    return stream.IsOk();
+}
+
+bool FlowHeadCalibrationFile::Save(const wxString& path) const
+{
+    return SaveFileAtomically(path, [this](wxOutputStream& out) { return Write(out); });
+}
+
+namespace spiro_calibration
+{
+namespace
+{
+enum class EState
+{
+    Idle,
+    Positive,
+    Negative
+};
+} // namespace
+
+std::vector<double> DefaultCurve()
+{
+    std::vector<double> c(DEFAULT_ENTRIES);
+    for (int32_t i = 0; i < DEFAULT_ENTRIES; ++i)
+    {
+        const double k = i;
+        c[static_cast<size_t>(i)] =
+            (39.6302465 - 0.00951 * k + 0.00097922 * k * k - 0.00002889 * k * k * k + 0.00000016651 * k * k * k * k) /
+            1000.0;
+    }
+    return c;
+}
+
+float VoltsPerLiter(const std::vector<double>& d, double largest, double smallest, double rate, double volume,
+                    int32_t flowHead)
+{
+    const float ratio = std::fabs(static_cast<float>(largest) / static_cast<float>(smallest));
+    const bool positive = ratio >= 0.5f;
+    const bool negative = ratio <= 2.0f;
+    const int64_t half = static_cast<int64_t>(rate * 0.5);
+    EState state = EState::Idle;
+    double integral = 0.0;
+    double previous = 0.0;
+    int64_t lastEnd = 0;
+    int64_t count = 0;
+    double total = 0.0;
+    for (size_t j = 0; j < d.size(); ++j)
+    {
+        const double x = d[j];
+        const double f = (9.0 - 1.05 * x * x) * x;
+        integral += (f + previous) / (2.0 * rate);
+        previous = f;
+        if (state == EState::Idle)
+        {
+            if (positive && x > largest / 10.0)
+                state = EState::Positive;
+            else if (negative && x < smallest / 10.0)
+                state = EState::Negative;
+        }
+        if ((state == EState::Positive && x <= 0.0) || (state == EState::Negative && x >= 0.0))
+        {
+            if (static_cast<int64_t>(j) - lastEnd > half)
+            {
+                ++count;
+                total += std::fabs(integral);
+            }
+            integral = 0.0;
+            state = EState::Idle;
+            lastEnd = static_cast<int64_t>(j);
+        }
+    }
+    const double mean = count > 0 ? total / static_cast<double>(count) : volume;
+    float q = static_cast<float>(volume / mean);
+    if (flowHead == HEAD_1000)
+        q = q / 5.0f;
+    else if (flowHead == HEAD_166Y)
+        q = static_cast<float>(q * 0.264);
+    const float half_q = static_cast<float>((1.3 - q) * 0.5);
+    return static_cast<float>(half_q * 1.1);
+}
+
+SCurveResult CalibrateCurve(const std::vector<double>& d, double rate, double volume, double baselineSeconds,
+                            SCurve& curve)
+{
+    SCurveResult result;
+    const double reference = volume * 0.98;
+    const auto n = static_cast<int64_t>(d.size());
+    const auto w = static_cast<int64_t>(rate * 6.0 / 100.0);
+    std::vector<double> y = d;
+    for (int64_t i = w; i < n - w; ++i)
+    {
+        double sum = 0.0;
+        for (int64_t j = i - w; j <= i + w; ++j)
+            sum += d[static_cast<size_t>(j)];
+        y[static_cast<size_t>(i)] = sum / static_cast<double>(2 * w + 1);
+    }
+
+    const double nReal = std::trunc(baselineSeconds * rate);
+    const int64_t wanted = std::isfinite(nReal) ? static_cast<int64_t>(std::clamp(nReal, -1.0, 1e15)) : 0;
+    const int64_t upTo = std::min(wanted, n - w);
+    const auto from = static_cast<int64_t>(rate / 10.0);
+    double baseline = 0.0;
+    // A window that ends within the first tenth of a second has nothing to average.
+    if (upTo >= 1 && upTo > from)
+    {
+        double sum = 0.0;
+        for (int64_t i = from; i < upTo; ++i)
+            sum += y[static_cast<size_t>(i)];
+        baseline = sum / static_cast<double>(upTo - from);
+    }
+    double largest = 0.0;
+    double smallest = 0.0;
+    for (double& v : y)
+    {
+        v -= baseline;
+        largest = std::max(largest, v);
+        smallest = std::min(smallest, v);
+    }
+    const double ratio = std::fabs(largest / smallest);
+    const auto half = static_cast<int64_t>(rate * 0.5);
+
+    SCurve next = curve;
+    if (next.conductance.empty())
+    {
+        next.conductance = DefaultCurve();
+        next.step = DEFAULT_STEP;
+        next.version = DEFAULT_VERSION;
+        result.default_loaded = true;
+    }
+    if (!(next.step > 0.0) || !std::isfinite(next.step))
+    {
+        result.error = wxString::Format(_("The step voltage of the flow-head curve (%g) is not above 0: load a "
+                                          "calibration file that has one."),
+                                        next.step);
+        return result;
+    }
+    const size_t u = next.conductance.size();
+    EState state = EState::Idle;
+    double sum = 0.0;
+    int64_t lastEnd = 0;
+    float best = 0.0f;
+    for (int64_t j = 0; j < n; ++j)
+    {
+        const double v = y[static_cast<size_t>(j)];
+        const double q = std::clamp(std::trunc(v / next.step), -static_cast<double>(MAX_STEPS),
+                                    static_cast<double>(MAX_STEPS));
+        const auto k = static_cast<int64_t>(q);
+        const auto K = static_cast<size_t>(std::llabs(k));
+        if (state == EState::Idle)
+        {
+            if (ratio >= 0.5 && v > largest / 10.0)
+                state = EState::Positive;
+            else if (ratio <= 2.0 && v < smallest / 10.0)
+                state = EState::Negative;
+        }
+        if (K >= u)
+            next.conductance.resize(K + 10, next.conductance.back());
+        if (k > 0)
+            sum += static_cast<double>(K) * next.conductance[K];
+        if (state == EState::Positive && v <= 0.0)
+        {
+            if (j - lastEnd > half)
+            {
+                ++result.strokes;
+                if (sum > best)
+                    best = static_cast<float>(sum);
+            }
+            sum = 0.0;
+            state = EState::Idle;
+            lastEnd = j;
+        }
+        else if (state == EState::Negative && v >= 0.0)
+        {
+            sum = 0.0;
+            state = EState::Idle;
+            lastEnd = j;
+        }
+    }
+    if (result.strokes > 0 && !(best > 0.0f))
+    {
+        result.error = _("The strokes between the cursors hold no flow above the first step: nothing calibrated.");
+        return result;
+    }
+    next.volume_factor = result.strokes > 0 ? reference * rate / static_cast<double>(best) : rate;
+    curve = std::move(next);
+    result.ok = true;
+    return result;
+}
+} // namespace spiro_calibration

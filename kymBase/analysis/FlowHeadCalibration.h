@@ -7,6 +7,7 @@
 // The result is kept in a flow-head calibration file (".kymfcd"): text lines
 // ending in CR LF, numbers in the C locale with sixteen decimals, every list
 // item followed by ", ".
+#include <wx/datetime.h>
 #include <wx/stream.h>
 #include <wx/string.h>
 
@@ -62,11 +63,24 @@ public:
 // What a reader of a flow-head calibration file gets: version 2 for the full
 // layout, 1 for the reduced one (no version line); the step and the fitted
 // conductance list.
+//
+// A calibration made from syringe strokes in the spirometer set-up also keeps
+// its volume factor and when it was made (C locale, "YYYY-MM-DD hh:mm:ss");
+// only such a file may hold a curve of other than 1001 entries.
 struct FlowHeadCalibrationFile
 {
     int32_t version = 1;
     double step = -1.0;
     std::vector<double> conductance;
+    bool has_volume_factor = false;
+    double volume_factor = 1.0;
+    wxDateTime calibrated; // invalid when the file does not say
+
+    // Version line (version 2 only), step, volume factor, date-time (when
+    // valid), the list; CR LF line ends. False when the stream failed.
+    bool Write(wxOutputStream& stream) const;
+    // Through a temporary file renamed over `path` only when complete.
+    bool Save(const wxString& path) const;
 
     // Reads a file of either layout. False with a text naming the fault (and
     // the line) for a file that is not a flow-head calibration or is damaged;
@@ -74,3 +88,58 @@ struct FlowHeadCalibrationFile
     bool Read(wxInputStream& stream, wxString& error);
     bool Load(const wxString& path, wxString& error);
 };
+
+// The syringe calibration of the spirometer set-up. A flow-head curve holds one
+// conductance per step count: a sample of k > 0 steps stands for k times
+// conductance[k].
+namespace spiro_calibration
+{
+constexpr double DEFAULT_STEP = 0.01;
+constexpr int32_t DEFAULT_VERSION = 2;
+constexpr int32_t DEFAULT_ENTRIES = 100;
+// A curve grows with the largest step count met; beyond this a sample counts
+// at this many steps, so a wild sample cannot exhaust memory.
+constexpr int32_t MAX_STEPS = 65000;
+
+// The curve given to a head that has none: 100 entries.
+std::vector<double> DefaultCurve();
+
+// The flow-head choices of the set-up.
+enum EFlowHead
+{
+    HEAD_300 = 0,
+    HEAD_1000 = 1,
+    HEAD_166Y = 2,
+    HEAD_CALIBRATED = 3,
+    HEAD_TL8 = 4,
+};
+
+// Volts per liter of a fixed head from the strokes in `d` (baseline removed;
+// `largest` and `smallest` their extremes, taken from 0), syringe `volume`
+// liters, at `rate` samples per second.
+float VoltsPerLiter(const std::vector<double>& d, double largest, double smallest, double rate, double volume,
+                    int32_t flowHead);
+
+struct SCurve
+{
+    double step = -1.0;
+    int32_t version = 1;
+    double volume_factor = 1.0;
+    std::vector<double> conductance;
+};
+
+struct SCurveResult
+{
+    bool ok = false;             // false: `curve` is as it was, `error` says why
+    bool default_loaded = false; // the default curve was given to an empty head
+    int32_t strokes = 0;
+    wxString error;
+};
+
+// Calibrates `curve` from the strokes in `d`: smoothed over 6 % of a second,
+// zero taken from the first `baselineSeconds` (after the first tenth of a
+// second; none when not above that), and the volume factor set so that the
+// largest positive stroke is the syringe volume less 2 %.
+SCurveResult CalibrateCurve(const std::vector<double>& d, double rate, double volume, double baselineSeconds,
+                            SCurve& curve);
+} // namespace spiro_calibration
