@@ -34,5 +34,9 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     void RegisterMetabolicCalculationsDialog(CAnalysisDialogRegistry & registry);
     RegisterMetabolicCalculationsDialog(registry);
 
+    // Event-related potentials (kind 10).
+    void RegisterERPCalculationDialog(CAnalysisDialogRegistry & registry);
+    RegisterERPCalculationDialog(registry);
+
     // Further analysis windows register below.
 }
