@@ -124,6 +124,9 @@ void CERPCalculationDialog::InitERP()
     m_analysis_name = _("ERP") + wxS(" ") + _("Data");
     m_title_prefix = _("ERP") + wxS(" ") + _("Calculations");
     m_time_format = 0;
+    // The epochs come from every block whatever a selection says: no data chart
+    // with its selection cursors, and its height goes to the results.
+    m_show_data_panel = false;
 }
 
 bool CERPCalculationDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
@@ -136,6 +139,11 @@ bool CERPCalculationDialog::Create(wxWindow* parent, wxWindowID id, const wxStri
     m_x_axis_panel->EnableScaleMenu(true);
     m_y_axis_panel->EnableScaleMenu(true);
     m_settings_splitter->SetSashPosition(m_settings_splitter->GetClientSize().x / 2);
+    // The results sheet gets a third of the pane: the class rows and their statistics.
+    Layout();
+    const int lower = m_results_splitter->GetClientSize().y;
+    if (lower > 300)
+        m_results_splitter->SetSashPosition(lower * 2 / 3);
     return true;
 }
 
@@ -230,11 +238,11 @@ void CERPCalculationDialog::CreateControls()
     auto* grid = new wxFlexGridSizer(0, 3, 0, 0);
     settingsSizer->Add(grid, 0, wxALL, 2);
     auto intSpin = [settings](int id, int hi, int initial) {
-        return new wxSpinCtrl(settings, id, wxString(), wxDefaultPosition, wxSize(ScaledPixels(120), -1),
+        return new wxSpinCtrl(settings, id, wxString(), wxDefaultPosition, wxSize(ScaledPixels(150), -1),
                               wxSP_ARROW_KEYS, 0, hi, initial);
     };
     auto doubleSpin = [](wxWindow* parent, int id, double lo, double hi, double initial, double step) {
-        auto* s = new wxSpinCtrlDouble(parent, id, wxString(), wxDefaultPosition, wxSize(ScaledPixels(130), -1),
+        auto* s = new wxSpinCtrlDouble(parent, id, wxString(), wxDefaultPosition, wxSize(ScaledPixels(170), -1),
                                        wxSP_ARROW_KEYS, lo, hi, initial, step);
         s->SetDigits(3);
         return s;
