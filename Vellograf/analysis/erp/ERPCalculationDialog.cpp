@@ -491,7 +491,7 @@ void CERPCalculationDialog::OnCalculate(wxCommandEvent&)
     for (const CERPGroupData& g : m_groups)
         epochs += g.m_epochs.size();
     m_status_text->SetLabel(epochs > 0 ? _("Status")
-                                       : _("No segment found: check the stimulus mark texts and the ERP channel"));
+                                       : _("No segment found: check the mark texts"));
     CalculateAllStimuli();
     wxCommandEvent selected;
     OnRowSelected(selected);
@@ -668,4 +668,6 @@ void CERPCalculationDialog::UpdateResultsTable()
     const int U = m_header_row_count;
     for (int j = 0; j < m_row_count && U + j < m_results_sheet->GetNumberRows(); ++j)
         m_results_sheet->SetCellText(U + j, 0, j < n ? _("Stim") + wxString::Format(wxS("%d"), j + 1) : _("Difference"));
+    if (m_row_count > 0)
+        m_results_sheet->AutoSizeColumn(0, false);
 }

@@ -159,7 +159,8 @@ void CERPCalculationDialog::DrawERPGraph()
     m_x_axis_panel->SetAxis(_("Time (ms)"), m_x_max, m_x_min, CAxisPanel::AXIS_HORIZONTAL, 5, false, wxS("%4.2f"),
                             *wxBLACK);
     m_graph_markers.clear();
-    for (int c = 0; c < m_cursor_count && c < 6; ++c)
+    // No cursors before there is a wave to measure.
+    for (int c = 0; !m_groups.empty() && c < m_cursor_count && c < 6; ++c)
     {
         GraphMarker m;
         m.m_movable = true;
