@@ -235,4 +235,58 @@ TEST_F(ERPCalculationDialogTest, CalculateShowsTheAveragesTheDifferenceAndTheExp
     EXPECT_EQ(lines[1 + 20], "5.000000, 2.500000, \r");
     wxRemoveFile(path);
 }
+
+TEST_F(ERPCalculationDialogTest, IgnoreMarksThresholdPickingAndCursorColumns)
+{
+    RecordWithMarks();
+    // A mark "X" inside the first epoch of "A" (190 .. 240) spoils it.
+    ASSERT_EQ(static_cast<CBlock&>(Module().GetBlockList().front()).AddMark(wxS("X"), 205, -1), 0);
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    d->m_ignore_text[0]->ChangeValue(wxS("X"));
+    d->m_cursor_count_spin->SetValue(2);
+    Calculate(*d);
+    ASSERT_EQ(d->m_segments_list->GetCount(), 2u);
+    EXPECT_FALSE(d->m_segments_list->IsChecked(0));
+    EXPECT_TRUE(d->m_segments_list->IsChecked(1));
+    EXPECT_EQ(d->m_groups[0].m_picked, (std::vector<int32_t>{1}));
+    // Two cursors: the columns of cursors 3 to 6 are gone (bits 10 .. 17).
+    for (size_t bit = 6; bit < 18; ++bit)
+        EXPECT_EQ(d->m_calc_data.m_column_mask.test(bit), bit < 10) << bit;
+    EXPECT_EQ(d->m_results_sheet->GetColCount(), 10);
+    EXPECT_EQ(SheetColumn(*d->m_results_sheet, "C3 val"), -1);
+
+    // Both segments ticked again; the segments' range is -0.5 .. 5.5, and at sample 20
+    // (fx = 20 / 50) the second segment lies at 4.5, a fraction 5/6 up: a double click
+    // there selects segment 2.
+    d->m_segments_list->Check(0, true);
+    wxCommandEvent checked(wxEVT_CHECKLISTBOX, Dialog::ID_SEGMENTS_LIST);
+    checked.SetEventObject(d->m_segments_list);
+    d->m_segments_list->GetEventHandler()->ProcessEvent(checked);
+    Idle();
+    ASSERT_EQ(d->m_traces.size(), 2u);
+    EXPECT_NEAR(d->m_y_max, 5.5, 1e-5);
+    EXPECT_NEAR(d->m_y_min, -0.5, 1e-5);
+    d->PickSegmentAt(0.4, 0.84);
+    EXPECT_EQ(d->m_segments_list->GetSelection(), 1);
+    d->PickSegmentAt(0.4, 0.99);
+    EXPECT_EQ(d->m_segments_list->GetSelection(), 0);
+
+    // Max-Min of an "A" epoch is 6 (0.5 .. 6.5): a threshold of 4 unticks both, the
+    // average empties into blanks, and raising the threshold brings nothing back.
+    d->m_threshold_spin->SetValue(4.0);
+    wxSpinDoubleEvent lowered(wxEVT_SPINCTRLDOUBLE, Dialog::ID_THRESHOLD);
+    lowered.SetEventObject(d->m_threshold_spin);
+    d->m_threshold_spin->GetEventHandler()->ProcessEvent(lowered);
+    Idle();
+    EXPECT_FALSE(d->m_segments_list->IsChecked(0));
+    EXPECT_FALSE(d->m_segments_list->IsChecked(1));
+    EXPECT_EQ(Cell(*d, 0, "Max"), "");
+    d->m_threshold_spin->SetValue(100.0);
+    d->m_threshold_spin->GetEventHandler()->ProcessEvent(lowered);
+    Idle();
+    EXPECT_FALSE(d->m_segments_list->IsChecked(0));
+    EXPECT_EQ(Cell(*d, 0, "Max"), "");
+    EXPECT_EQ(Cell(*d, 1, "Max"), "2.500");
+}
 } // namespace ERPCalculationDialogTestFile
