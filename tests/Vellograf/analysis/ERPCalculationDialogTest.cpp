@@ -289,4 +289,36 @@ TEST_F(ERPCalculationDialogTest, IgnoreMarksThresholdPickingAndCursorColumns)
     EXPECT_EQ(Cell(*d, 0, "Max"), "");
     EXPECT_EQ(Cell(*d, 1, "Max"), "2.500");
 }
+
+TEST_F(ERPCalculationDialogTest, SettingsSurviveClosingAndOpeningAgain)
+{
+    RecordWithMarks();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    d->m_ignore_text[1]->ChangeValue(wxS("X"));
+    d->m_stimulus_count_spin->SetValue(3);
+    Calculate(*d);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(d->FindWindow(wxID_OK));
+    d->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+    Idle();
+    const COfflineCalcData& stored = Module().GetOfflineCalcData(Dialog::ANALYSIS_KIND);
+    ASSERT_EQ(stored.m_parameters.size(), 26u);
+    EXPECT_EQ(stored.m_parameters[4], 10.0);
+    EXPECT_EQ(stored.m_parameters[5], 40.0);
+    EXPECT_EQ(stored.m_parameters[13], 3.0);
+    ASSERT_EQ(stored.m_text_parameters.size(), 12u);
+    EXPECT_EQ(stored.m_text_parameters[0], "A");
+    EXPECT_EQ(stored.m_text_parameters[2], "B");
+    EXPECT_EQ(stored.m_text_parameters[3], "X");
+    EXPECT_EQ(stored.m_channels, (std::vector<int32_t>{0, -1, -1}));
+
+    Dialog* again = Open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->m_mark_text[0]->GetValue(), "A");
+    EXPECT_EQ(again->m_ignore_text[1]->GetValue(), "X");
+    EXPECT_EQ(again->m_pre_spin->GetValue(), 10);
+    EXPECT_EQ(again->m_stimulus_count_spin->GetValue(), 3);
+    EXPECT_TRUE(again->m_stimulus_box[2]->GetStaticBox()->IsShown());
+}
 } // namespace ERPCalculationDialogTestFile
