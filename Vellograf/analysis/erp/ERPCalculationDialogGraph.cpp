@@ -170,7 +170,9 @@ void CERPCalculationDialog::DrawERPGraph()
         m.m_label = wxString::Format(wxS("%d"), c + 1);
         m_graph_markers.push_back(m);
     }
-    m_xy_graph->SetCursorEntries(1, m_graph_markers, std::max(m_visible.end - m_visible.first, 1), *wxBLUE);
+    // The chart takes positions over (points - 1): one point more than the span
+    // makes a dragged cursor's fraction map back onto the same sample.
+    m_xy_graph->SetCursorEntries(1, m_graph_markers, std::max(m_visible.end - m_visible.first, 1) + 1, *wxBLUE);
     m_xy_graph->Refresh();
 }
 

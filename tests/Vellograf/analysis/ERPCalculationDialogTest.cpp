@@ -26,6 +26,8 @@
 #include "OneChannelRecording.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/erp/ERPCalculationDialog.h"
+#include "charts/ChartEvents.h"
+#include "charts/XYDataChart.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
@@ -212,6 +214,25 @@ TEST_F(ERPCalculationDialogTest, CalculateShowsTheAveragesTheDifferenceAndTheExp
     EXPECT_EQ(Cell(*d, 0, "C4 val"), "");
     EXPECT_EQ(Cell(*d, 2, "Max"), "");
     EXPECT_EQ(Cell(*d, 1, "Max"), "2.500");
+
+    // Dragged cursors are renumbered from the left: fractions of the 50 visible samples.
+    SelectStimulus(*d, 2);
+    const float dragged[6] = {0.75f, 0.125f, 0.5f, 0.25f, 0.875f, 0.375f};
+    std::copy(std::begin(dragged), std::end(dragged), d->m_xy_graph->m_cursor_frac);
+    wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_XY_GRAPH);
+    moved.SetEventObject(d->m_xy_graph);
+    d->m_xy_graph->GetEventHandler()->ProcessEvent(moved);
+    Idle();
+    EXPECT_EQ(d->m_view, Dialog::VIEW_AVERAGES);
+    EXPECT_EQ(Cell(*d, 1, "C1 time"), "-4.000");
+    EXPECT_EQ(Cell(*d, 1, "C2 time"), "2.000");
+    EXPECT_EQ(Cell(*d, 1, "C2 val"), "0.773"); // 2.5 sin(0.1 pi)
+    EXPECT_EQ(Cell(*d, 1, "C4 time"), "15.000");
+    EXPECT_EQ(Cell(*d, 1, "C5 time"), "27.000");
+    EXPECT_EQ(Cell(*d, 1, "C6 time"), "33.000");
+    EXPECT_EQ(d->m_graph_markers.size(), 6u);
+    EXPECT_FLOAT_EQ(d->m_graph_markers[1].m_position, 12.0f);
+    SelectStimulus(*d, 0);
 
     // Ticked again, the export holds the two averages, one line per sample.
     for (unsigned k = 0; k < 2; ++k)
