@@ -44,5 +44,9 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     void RegisterSpikeCalculationsDialog(CAnalysisDialogRegistry & registry);
     RegisterSpikeCalculationsDialog(registry);
 
+    // Event-related potentials (kind 10).
+    void RegisterERPCalculationDialog(CAnalysisDialogRegistry & registry);
+    RegisterERPCalculationDialog(registry);
+
     // Further analysis windows register below.
 }

@@ -279,11 +279,5 @@ bool WriteActionPotentialAverage(const wxString& path, const std::vector<double>
     wxString text = lineEnd;
     for (double v : trace)
         text += (std::isfinite(v) ? FormatCLocale("%g", v) : wxString()) + lineEnd;
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    const bool written = SaveFileAtomically(path, [&bytes](wxOutputStream& out) {
-        return out.WriteAll(bytes.data(), bytes.length()) && out.IsOk();
-    });
-    if (!written)
-        error = wxString::Format(_("The file %s could not be written."), path);
-    return written;
+    return SaveTextFileAtomically(path, text, error);
 }

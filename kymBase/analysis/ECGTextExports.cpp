@@ -12,13 +12,7 @@ const char* const LINE_END = "\r\n";
 
 bool WriteText(const wxString& path, const wxString& text, wxString& error)
 {
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    const bool written = SaveFileAtomically(path, [&bytes](wxOutputStream& out) {
-        return out.WriteAll(bytes.data(), bytes.length()) && out.IsOk();
-    });
-    if (!written)
-        error = wxString::Format(_("The file %s could not be written."), path);
-    return written;
+    return SaveTextFileAtomically(path, text, error);
 }
 }
 

@@ -153,3 +153,14 @@ bool SaveFileAtomically(const wxString& path, const std::function<bool(wxOutputS
     file.Discard();
     return false;
 }
+
+bool SaveTextFileAtomically(const wxString& path, const wxString& text, wxString& error)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    const bool written = SaveFileAtomically(path, [&bytes](wxOutputStream& out) {
+        return out.WriteAll(bytes.data(), bytes.length()) && out.IsOk();
+    });
+    if (!written)
+        error = wxString::Format(_("The file %s could not be written."), path);
+    return written;
+}

@@ -81,3 +81,6 @@ bool WriteRecordText(wxOutputStream& stream, const std::function<void(wxCLocaleT
 // Writes a file beside its target and renames it over the target only when
 // complete, so that a failed save keeps the old file.
 bool SaveFileAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& write);
+// The text as UTF-8, written so; false with `error` naming the file when it
+// could not be written.
+bool SaveTextFileAtomically(const wxString& path, const wxString& text, wxString& error);
