@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -69,13 +70,19 @@ int64_t PeriodLength(double seconds, double rate)
     return p >= 1.0 ? static_cast<int64_t>(std::min(p, static_cast<double>(INT32_MAX))) : 0;
 }
 
-void ShowSegmentCount(IAutoMarkProgress* status, int segments)
+void ShowSegmentCount(IAutoMarkProgress* status, int segments, bool last = false)
 {
     if (!status)
         return;
+    // The count is shown at most ten times a second: a pause after every segment
+    // (an hour's test has hundreds) made the calculation seconds long for nothing.
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point shown;
+    const Clock::time_point now = Clock::now();
+    if (!last && segments > 1 && now - shown < std::chrono::milliseconds(100))
+        return;
+    shown = now;
     status->ShowStatus(wxString::Format(_("Calculating Segment # %d"), segments));
-    // A moment for the user to see the count move.
-    wxMilliSleep(10);
 }
 
 // The mean of q over [s, e); 0 for a companion that is not there.
@@ -290,6 +297,8 @@ int32_t CBreathByBreath::Run(std::vector<std::vector<double>>& results, std::vec
         sums = CBreathSums();
         ShowSegmentCount(status, ++segments);
     }
+    if (segments > 0)
+        ShowSegmentCount(status, segments, true);
     return vgf::RESULT_OK;
 }
 } // namespace
@@ -457,5 +466,7 @@ int32_t CAutoMarkCalculation::CalculateMixingChamberSegments(
         lo = hi;
         hi += P;
     }
+    if (segments > 0)
+        ShowSegmentCount(status, segments, true);
     return vgf::RESULT_OK;
 }
