@@ -124,6 +124,9 @@ void CRERDialog::SetRERType(int type)
         Layout();
     }
     m_type->SetSelection(known ? type : wxNOT_FOUND);
+    // GTK's list keeps showing the last item's text without a selection.
+    if (!known)
+        m_type->ChangeValue(wxEmptyString);
 }
 
 void CRERDialog::OnRERTypeSelected(wxCommandEvent&)

@@ -54,6 +54,9 @@ struct Shown
 void ExpectShown(D& d, const Shown& s)
 {
     EXPECT_EQ(d.GetTypeList()->GetSelection(), s.type);
+    // No type selected shows no type's name.
+    if (s.type < 0)
+        EXPECT_EQ(d.GetTypeList()->GetValue(), wxString());
     EXPECT_EQ(d.GetFirstLabel()->GetLabel(), wxString(s.first));
     EXPECT_EQ(d.GetSecondLabel()->GetLabel(), wxString(s.second));
     EXPECT_EQ(d.GetFlowRate()->IsShown(), s.flowRate);
