@@ -26,6 +26,7 @@
 #include "channelfunctions/PeriodicSetupDlg.h"
 #include "channelfunctions/PowerDlg.h"
 #include "channelfunctions/QRSRateSetupDlg.h"
+#include "channelfunctions/RERDialog.h"
 #include "channelfunctions/RightResponseDialog.h"
 #include "channelfunctions/RootMeanSquareDialog.h"
 #include "channelfunctions/SmoothingDialog.h"
@@ -34,6 +35,7 @@
 #include "channelfunctions/TemplateDialog.h"
 #include "channelfunctions/ThresholdDialog.h"
 #include "channelfunctions/TransducerCalDialog.h"
+#include "channelfunctions/VO2CalculationDialog.h"
 #include "channelfunctions/WallStressDlg.h"
 #include "channelfunctions/WindowFilterDialog.h"
 
@@ -146,6 +148,8 @@ void RegisterChannelFunctionDialogs(CFnSetupRegistry& registry)
     registry.RegisterDialog(20, 0, 0, wxTRANSLATE("Sonometry Dialog"),
                             [](CFnSetupCall& call) { return CSonometryDlg::Edit(call); });
     registry.RegisterDialog(22, 1, 1, "Mu5_spo2", [](CFnSetupCall& call) { return CMu5PulseOxDlg::Edit(call); });
+    registry.RegisterDialog(4, 3, 4, wxTRANSLATE("Metabolic Calculation Dialog"), [](CFnSetupCall& c) { return CVO2CalculationDialog::Edit(c); });
+    registry.RegisterDialog(4, 5, 5, wxTRANSLATE("RER Calculation Dialog"), [](CFnSetupCall& c) { return CRERDialog::Edit(c); });
     registry.RegisterDialog(4, LO, HI, wxTRANSLATE("Spirometer Calibration Dialog"), CSpiroCalDlg::Edit, true);
     registry.RegisterDialog(24, 0, 0, wxTRANSLATE("BioFeedback Setup Dialog"),
                             [](CFnSetupCall& call) { return CBioFeedbackSetupDialog::Edit(call); });

@@ -416,7 +416,23 @@ int32_t RecalcRER(CComputedChannelJob& job)
             yCO2.push_back(d[i]);
         }
         if (t.size() > 10)
-            last = -CCurveFit::Slope(t, yCO2) / CCurveFit::Slope(t, yO2);
+        {
+            // A flat O2 trace has no uptake to divide by: the fitted fall over the
+            // stretch below the samples' own (single-precision) resolution leaves the
+            // channel blank rather than showing an infinite or arbitrary ratio.
+            const double o2Slope = CCurveFit::Slope(t, yO2);
+            double largest = 0.0;
+            for (double v : yO2)
+                largest = std::max(largest, std::fabs(v));
+            const double fall = std::fabs(o2Slope) * (t.back() - t.front());
+            const double ratio = -CCurveFit::Slope(t, yCO2) / o2Slope;
+            if (!(fall > largest * std::numeric_limits<float>::epsilon()) || !std::isfinite(ratio))
+            {
+                c.out.clear();
+                return 0;
+            }
+            last = ratio;
+        }
     }
     else if (mode == 2)
     {

@@ -516,6 +516,24 @@ TEST(PhysiologyRecomputeRoutines, MixingChamberVentilationAndRER)
         EXPECT_EQ(f.delays[128], 5);
     }
     {
+        // Closed chamber with a flat O2 trace (no uptake to divide by): the channel is
+        // blank, never an infinite or arbitrary ratio. Rows: O2 level, CO2 rise per
+        // sample; 400 samples at 1 per second.
+        const std::array<std::array<float, 2>, 3> flat = {{{20.9f, 0.008f}, {0.0f, 0.008f}, {20.9f, 0.0f}}};
+        for (const auto& row : flat)
+        {
+            CRoutineFixture f(4, 5, 1.0);
+            f.Parameters(10, 0, 1, 0);
+            std::vector<float> co2;
+            for (int i = 0; i < 400; ++i)
+                co2.push_back(0.5f + row[1] * static_cast<float>(i));
+            f.SetSource(0, Repeat(row[0], 400));
+            f.SetSource(1, co2);
+            ASSERT_EQ(f.Run(), 0);
+            EXPECT_TRUE(f.Out().empty()) << row[0] << " " << row[1];
+        }
+    }
+    {
         // A window longer than the block empties the channel.
         CRoutineFixture f(4, 5, 10.0);
         f.Parameters(10, 0, 0, 0);
