@@ -18,6 +18,7 @@
 #include "shared/HtmlDialog.h"
 
 #include <wx/bmpbuttn.h>
+#include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
@@ -28,8 +29,10 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -539,4 +542,44 @@ void CCalculationsDialogBase::MaximizeOnDisplay()
     const int index = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
     SetSize(wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea());
     Maximize();
+}
+
+CCalculationsDialogBase::SSettingsPane CCalculationsDialogBase::BuildSettingsPane(int notebookId, int statusId,
+                                                                                int calculateId, long statusStyle)
+{
+    SSettingsPane parts;
+    parts.pane = new wxBoxSizer(wxHORIZONTAL);
+    m_settings_panel->SetSizer(parts.pane);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    parts.pane->Add(column, 1, wxEXPAND | wxALL, 2);
+    parts.notebook = new wxNotebook(m_settings_panel, notebookId);
+    column->Add(parts.notebook, 1, wxEXPAND | wxALL, 5);
+    parts.status = new wxStaticText(m_settings_panel, statusId, _("Status"), wxDefaultPosition, wxDefaultSize,
+                                    statusStyle);
+    if (calculateId == wxID_NONE)
+    {
+        column->Add(parts.status, 0, wxEXPAND | wxALL, 5);
+        return parts;
+    }
+    auto* calculateRow = new wxBoxSizer(wxHORIZONTAL);
+    column->Add(calculateRow, 0, wxEXPAND, 0);
+    calculateRow->Add(new wxButton(m_settings_panel, calculateId, _("Calculate")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+                      5);
+    calculateRow->Add(parts.status, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    return parts;
+}
+
+wxCheckListBox* CCalculationsDialogBase::AddRowListColumn(wxBoxSizer* pane, const wxString& title, int id, long style,
+                                                          bool rule, const wxArrayString& items)
+{
+    if (rule)
+        pane->Add(new wxStaticLine(m_settings_panel, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
+                  wxEXPAND, 0);
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    pane->Add(box, 0, wxEXPAND | wxALL, 2);
+    box->Add(new wxStaticText(m_settings_panel, wxID_STATIC, title), 0, wxLEFT | wxRIGHT | wxTOP, 5);
+    auto* list = new wxCheckListBox(m_settings_panel, id, wxDefaultPosition, wxSize(ScaledPixels(100), -1), items,
+                                    style);
+    box->Add(list, 1, wxEXPAND, 0);
+    return list;
 }

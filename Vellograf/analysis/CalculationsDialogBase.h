@@ -18,6 +18,7 @@
 #include "analysis/OfflineCalcData.h"
 #include "charts/KymBaseChart.h"
 
+#include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 
@@ -32,6 +33,9 @@ class CResultsSheet;
 class CVgfDocument;
 class CXYDataChart;
 class wxBitmapButton;
+class wxBoxSizer;
+class wxNotebook;
+class wxStaticText;
 class wxButton;
 class wxCheckListBox;
 class wxGridEvent;
@@ -338,6 +342,20 @@ protected:
     // export shows; derived windows' own exports use them too.
     SFileChoice ChooseFile(const SFileRequest& request);
     void ReportExportResult(bool ok, const wxString& path, const wxString& error);
+
+    // The frame of the settings pane the analysis windows share: a notebook over
+    // the status text (after a "Calculate" button unless calculateId is
+    // wxID_NONE), with room to its right for the lists of rows.
+    struct SSettingsPane
+    {
+        wxBoxSizer* pane = nullptr;   // the row: the notebook's column, then the lists
+        wxNotebook* notebook = nullptr;
+        wxStaticText* status = nullptr;
+    };
+    SSettingsPane BuildSettingsPane(int notebookId, int statusId, int calculateId, long statusStyle = 0);
+    // A titled check list at the right of the pane (after a rule when asked).
+    wxCheckListBox* AddRowListColumn(wxBoxSizer* pane, const wxString& title, int id, long style,
+                                     bool rule = false, const wxArrayString& items = wxArrayString());
 
 private:
     wxDECLARE_DYNAMIC_CLASS(CCalculationsDialogBase);

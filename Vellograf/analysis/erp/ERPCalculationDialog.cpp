@@ -151,26 +151,11 @@ bool CERPCalculationDialog::Create(wxWindow* parent, wxWindowID id, const wxStri
 
 void CERPCalculationDialog::CreateControls()
 {
-    auto* pane = new wxBoxSizer(wxHORIZONTAL);
-    m_settings_panel->SetSizer(pane);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    pane->Add(column, 1, wxEXPAND | wxALL, 2);
-    m_notebook = new wxNotebook(m_settings_panel, ID_NOTEBOOK);
-    column->Add(m_notebook, 1, wxEXPAND | wxALL, 5);
-    m_status_text = new wxStaticText(m_settings_panel, ID_STATUS, _("Status"));
-    column->Add(m_status_text, 0, wxEXPAND | wxALL, 5);
-
-    auto listColumn = [&](const wxString& title, int id) {
-        auto* box = new wxBoxSizer(wxVERTICAL);
-        pane->Add(box, 0, wxEXPAND | wxALL, 2);
-        box->Add(ERPLabel(m_settings_panel, title), 0, wxLEFT | wxRIGHT | wxTOP, 5);
-        auto* list = new wxCheckListBox(m_settings_panel, id, wxDefaultPosition, wxSize(ScaledPixels(100), -1),
-                                        wxArrayString(), wxLB_SINGLE | wxLB_ALWAYS_SB);
-        box->Add(list, 1, wxEXPAND, 0);
-        return list;
-    };
-    m_row_list = listColumn(_("Stimuli"), ID_ROW_LIST);
-    m_segments_list = listColumn(_("Segments"), ID_SEGMENTS_LIST);
+    const SSettingsPane frame = BuildSettingsPane(ID_NOTEBOOK, ID_STATUS, wxID_NONE);
+    m_notebook = frame.notebook;
+    m_status_text = frame.status;
+    m_row_list = AddRowListColumn(frame.pane, _("Stimuli"), ID_ROW_LIST, wxLB_SINGLE | wxLB_ALWAYS_SB);
+    m_segments_list = AddRowListColumn(frame.pane, _("Segments"), ID_SEGMENTS_LIST, wxLB_SINGLE | wxLB_ALWAYS_SB);
 
     // Channels
     auto* channels = new wxPanel(m_notebook, ID_CHANNELS_PAGE);

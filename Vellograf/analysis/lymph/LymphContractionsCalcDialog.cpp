@@ -165,27 +165,11 @@ bool CLymphContractionsCalcDialog::Create(wxWindow* parent, wxWindowID id, const
 
 void CLymphContractionsCalcDialog::CreateControls()
 {
-    auto* pane = new wxBoxSizer(wxHORIZONTAL);
-    m_settings_panel->SetSizer(pane);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    pane->Add(column, 1, wxEXPAND | wxALL, 2);
-    m_notebook = new wxNotebook(m_settings_panel, ID_NOTEBOOK);
-    column->Add(m_notebook, 1, wxEXPAND | wxALL, 5);
-    auto* calculateRow = new wxBoxSizer(wxHORIZONTAL);
-    column->Add(calculateRow, 0, wxEXPAND, 0);
-    calculateRow->Add(new wxButton(m_settings_panel, ID_CALCULATE, _("Calculate")), 0,
-                      wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_status_text = new wxStaticText(m_settings_panel, ID_STATUS, _("Status"));
-    calculateRow->Add(m_status_text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-
-    pane->Add(new wxStaticLine(m_settings_panel, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
-              wxEXPAND, 0);
-    auto* cycles = new wxBoxSizer(wxVERTICAL);
-    pane->Add(cycles, 0, wxEXPAND | wxALL, 2);
-    cycles->Add(SettingsLabel(m_settings_panel, _("Cycles \nSelected")), 0, wxLEFT | wxRIGHT | wxTOP, 5);
-    m_row_list = new wxCheckListBox(m_settings_panel, ID_ROW_LIST, wxDefaultPosition, wxSize(ScaledPixels(100), -1),
-                                    wxArrayString(), wxLB_SINGLE | wxLB_ALWAYS_SB);
-    cycles->Add(m_row_list, 1, 0, 0);
+    const SSettingsPane frame = BuildSettingsPane(ID_NOTEBOOK, ID_STATUS, ID_CALCULATE);
+    wxBoxSizer* pane = frame.pane;
+    m_notebook = frame.notebook;
+    m_status_text = frame.status;
+    m_row_list = AddRowListColumn(pane, _("Cycles \nSelected"), ID_ROW_LIST, wxLB_SINGLE | wxLB_ALWAYS_SB, true);
 
     // Settings
     auto* settings = new wxScrolledWindow(m_notebook, ID_SETTINGS_PAGE, wxDefaultPosition,

@@ -132,31 +132,14 @@ bool CSpikeCalculationsDialog::Create(wxWindow* parent, wxWindowID id, const wxS
 void CSpikeCalculationsDialog::CreateControls()
 {
     const int at = wxALIGN_CENTER_VERTICAL | wxALL;
-    auto* pane = new wxBoxSizer(wxHORIZONTAL);
-    m_settings_panel->SetSizer(pane);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    pane->Add(column, 1, wxEXPAND | wxALL, 2);
-    m_notebook = new wxNotebook(m_settings_panel, ID_NOTEBOOK);
-    column->Add(m_notebook, 1, wxEXPAND | wxALL, 5);
-    auto* statusRow = new wxBoxSizer(wxHORIZONTAL);
-    column->Add(statusRow, 0, wxEXPAND, 0);
-    m_status_text = new wxStaticText(m_settings_panel, ID_STATUS, _("Status"), wxDefaultPosition, wxDefaultSize,
-                                     wxST_NO_AUTORESIZE);
-    statusRow->Add(m_status_text, 1, wxEXPAND | wxALL, 5);
-
-    auto listColumn = [&](const wxString& title, int id) {
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        pane->Add(sizer, 0, wxEXPAND | wxALL, 2);
-        sizer->Add(SpikeLabel(m_settings_panel, title), 0, wxLEFT | wxRIGHT | wxTOP, 5);
-        wxArrayString items;
-        items.Add(_("UnSorted"));
-        auto* list = new wxCheckListBox(m_settings_panel, id, wxDefaultPosition, wxSize(ScaledPixels(100), -1),
-                                        items, wxLB_SINGLE | wxLB_NEEDED_SB);
-        sizer->Add(list, 1, wxEXPAND, 0);
-        return list;
-    };
-    m_row_list = listColumn(_("Group"), ID_ROW_LIST);
-    m_member_list = listColumn(_("Cycles in Group"), ID_MEMBERS);
+    const SSettingsPane frame = BuildSettingsPane(ID_NOTEBOOK, ID_STATUS, wxID_NONE, wxST_NO_AUTORESIZE);
+    m_notebook = frame.notebook;
+    m_status_text = frame.status;
+    wxArrayString unsorted;
+    unsorted.Add(_("UnSorted"));
+    m_row_list = AddRowListColumn(frame.pane, _("Group"), ID_ROW_LIST, wxLB_SINGLE | wxLB_NEEDED_SB, false, unsorted);
+    m_member_list =
+        AddRowListColumn(frame.pane, _("Cycles in Group"), ID_MEMBERS, wxLB_SINGLE | wxLB_NEEDED_SB, false, unsorted);
 
     // Find Spikes
     auto* find = new wxScrolledWindow(m_notebook, ID_FIND_PAGE, wxDefaultPosition, wxDefaultSize,
