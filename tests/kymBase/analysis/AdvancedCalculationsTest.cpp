@@ -8,6 +8,9 @@
 
 #include "analysis/AdvancedCalculations.h"
 
+namespace AdvancedCalculationsTestFile
+{
+
 namespace
 {
 const double PI = 3.14159265358979323846;
@@ -337,3 +340,5 @@ TEST(AdvancedCalculations, PeakAnalysisEdges)
     EXPECT_FALSE(Value(noRate, 4).has_value());
     EXPECT_NEAR(*Value(noRate, 0), 10.0, 1e-9);
 }
+
+} // namespace AdvancedCalculationsTestFile

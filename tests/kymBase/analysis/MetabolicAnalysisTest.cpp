@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <fstream>
 
+namespace MetabolicAnalysisTestFile
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -419,3 +422,5 @@ TEST(MetabolicReportFilesTest, SaveWebPagePointsImagesIntoItsFolder)
     ASSERT_TRUE(MetabolicReportFiles::SaveWebPage(dir / "report.html", page, images,
                                                   [](const wxString&) { ADD_FAILURE(); return false; }, error));
 }
+
+} // namespace MetabolicAnalysisTestFile

@@ -16,6 +16,9 @@
 #include <clocale>
 #include <string>
 
+namespace ProtocolTestFile
+{
+
 namespace
 {
 std::string Written(const std::vector<CMetabolicProtocol>& list)
@@ -361,3 +364,5 @@ TEST(MetabolicProtocol, UnusableStreams)
     wxCLocaleTextOutputStream out(nowhere);
     EXPECT_EQ(p.WriteFile(out), 28);
 }
+
+} // namespace ProtocolTestFile

@@ -10,6 +10,9 @@
 
 #include <string>
 
+namespace SubjectTestFile
+{
+
 namespace
 {
 std::string Bytes(const wxMemoryOutputStream& m)
@@ -325,3 +328,5 @@ TEST(Subject, MetricValuesAndReset)
     EXPECT_EQ(s.m_max_hr, -1);
     EXPECT_EQ(s.m_height_units, 1);
 }
+
+} // namespace SubjectTestFile
