@@ -2,6 +2,7 @@
 // the record, preparing the chosen channel, and "Calculate" over the selection or
 // the blocks of the file.
 #include "analysis/actionpotential/APcalculationsdialog.h"
+#include "analysis/StatusLineProgress.h"
 
 #include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/AutoMarkProgress.h"
@@ -38,22 +39,6 @@
 namespace
 {
 // "Analyzing Block: %d" of the walk over the blocks, on the status line.
-class CAPStatusProgress : public IAutoMarkProgress
-{
-public:
-    explicit CAPStatusProgress(wxStaticText* line) : m_line(line) {}
-    void ShowFoundCycles(const wxString&, int) override {}
-    wxString GetStatusText() const override { return m_line->GetLabel(); }
-    void ShowStatus(const wxString& text) override
-    {
-        m_line->SetLabel(text);
-        m_line->Update();
-    }
-
-private:
-    wxStaticText* m_line;
-};
-
 // t plus whole milliseconds of `seconds` (truncated); an invalid time stays invalid.
 wxDateTime APPlusWholeMilliseconds(const wxDateTime& t, double seconds)
 {
@@ -658,7 +643,7 @@ void CAPcalculationsdialog::AnalyzeFileBlocks()
     std::vector<CSampleStore> windows;
     std::vector<std::vector<double>> rows;
     std::vector<wxString> texts, labels;
-    CAPStatusProgress progress(m_status_text);
+    CStatusLineProgress progress(m_status_text);
     module.AnalyzeBlocks(m_calc_data, windows, rows, texts, labels, &progress);
     m_range_start_datetime = module.GetStartTime();
     // The averaged mode leaves one window per block even where nothing was measured.

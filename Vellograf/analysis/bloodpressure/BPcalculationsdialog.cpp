@@ -2,6 +2,7 @@
 // the signals when the channels change, the recalculation at idle time and
 // "Calculate" with its report.
 #include "analysis/bloodpressure/BPcalculationsdialog.h"
+#include "analysis/StatusLineProgress.h"
 
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/BPParameters.h"
@@ -63,24 +64,6 @@ const wxString& HelpPage()
 }
 
 // "Analyzing Block: %d" of the walk over the blocks, on the settings pane's status line.
-class CStatusLine : public IAutoMarkProgress
-{
-public:
-    explicit CStatusLine(wxStaticText* text) : m_text(text) {}
-    void ShowFoundCycles(const wxString&, int) override {}
-    wxString GetStatusText() const override { return m_text ? m_text->GetLabel() : wxString(); }
-    void ShowStatus(const wxString& text) override
-    {
-        if (!m_text)
-            return;
-        m_text->SetLabel(text);
-        m_text->Update();
-    }
-
-private:
-    wxStaticText* m_text;
-};
-
 wxDateTime PlusSeconds(const wxDateTime& t, double seconds)
 {
     if (!t.IsValid() || !std::isfinite(seconds))
@@ -424,7 +407,7 @@ void CBPcalculationsdialog::CalculateAllBlocks()
     if (!m_document)
         return;
     CDataModule& module = m_document->GetDataModule();
-    CStatusLine status(m_status_text);
+    CStatusLineProgress status(m_status_text);
     module.AnalyzeBlocksCardiac(m_calc_data, m_cycle_waveforms, m_results, m_row_texts, &status);
     status.ShowStatus(_("Completed Analysis."));
     m_range_start_datetime = module.GetStartTime();

@@ -1,6 +1,7 @@
 // The ECG analysis window: construction, binding, the analysed channel, beat
 // detection, the analysis run and the group and cycle lists.
 #include "analysis/ecg/ECGCalculationsDialog.h"
+#include "analysis/StatusLineProgress.h"
 
 #include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/AutoMarkProgress.h"
@@ -48,23 +49,6 @@ namespace
 // Progress texts of the beat pass on the window's status line. The pass runs on the
 // GUI thread; a safe yield repaints the line with every window disabled, so no
 // command of the user gets in between.
-class CStatusLineProgress : public IAutoMarkProgress
-{
-public:
-    explicit CStatusLineProgress(wxStaticText* line) : m_line(line) {}
-    void ShowFoundCycles(const wxString& text, int) override { ShowStatus(text); }
-    wxString GetStatusText() const override { return m_line ? m_line->GetLabel() : wxString(); }
-    void ShowStatus(const wxString& text) override
-    {
-        if (!m_line)
-            return;
-        m_line->SetLabel(text);
-        wxSafeYield(nullptr, true);
-    }
-
-private:
-    wxStaticText* m_line;
-};
 } // namespace
 
 CECGcalculationsdialog::CECGcalculationsdialog()
@@ -310,7 +294,7 @@ void CECGcalculationsdialog::DetectBeats()
     }
     const int lookback = p[ECGSetting::PLargerThanR] > 0.0 ? static_cast<int>(m_sample_rate * p[ECGSetting::MaxPR] / 1000.0) : 0;
     const int qrs = static_cast<int>(m_sample_rate * p[ECGSetting::QRSWidth] / 1000.0);
-    CStatusLineProgress progress(m_status_text);
+    CStatusLineProgress progress(m_status_text, true, true);
     CAutoMarkCalculation engine;
     engine.FindBeats(m_channel_data, m_cycle_indices, m_beat_threshold, m_beat_threshold_low, m_range_start,
                      m_range_end, std::max(spacing, 1), &progress, lookback, qrs);

@@ -2,6 +2,7 @@
 // calculation through the segment engine, the idle-time recalculation with the
 // training zones and the anaerobic threshold, and the summary of the test.
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
+#include "analysis/StatusLineProgress.h"
 
 #include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/AutoMarkProgress.h"
@@ -37,22 +38,6 @@
 namespace
 {
 // The window's status line as the segment engine reports its progress.
-class CMetabolicStatusLine : public IAutoMarkProgress
-{
-public:
-    explicit CMetabolicStatusLine(wxStaticText* text) : m_text(text) {}
-    void ShowFoundCycles(const wxString&, int) override {}
-    wxString GetStatusText() const override { return m_text ? m_text->GetLabel() : wxString(); }
-    void ShowStatus(const wxString& text) override
-    {
-        if (m_text)
-            m_text->SetLabel(text);
-    }
-
-private:
-    wxStaticText* m_text;
-};
-
 const wxString& MetabolicAlgorithmsPage(bool breathByBreath)
 {
     static const wxString breaths = wxString::FromUTF8(
@@ -609,7 +594,7 @@ void CMetabolicCalculationsDialog::OnChChanged(wxCommandEvent&)
     std::vector<std::vector<double>> segments;
     std::vector<wxString> labels;
     wxDateTime blockStart = m_test_date;
-    CMetabolicStatusLine status(m_status_text);
+    CStatusLineProgress status(m_status_text);
     m_document->GetDataModule().AnalyzeMetabolicBlock(m_calc_data, segments, labels, blockStart,
                                                       BreathByBreath() ? 1 : 0, &status);
     m_results.clear();

@@ -1,6 +1,7 @@
 // The spike analysis window: the detection run, the sorting, the spike-type commands
 // and the group and member lists.
 #include "analysis/spikes/SpikeCalculationsDialog.h"
+#include "analysis/StatusLineProgress.h"
 
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/AutoMarkProgress.h"
@@ -24,21 +25,6 @@
 namespace
 {
 // The detection's stages on the status line.
-class CSpikeStatusProgress : public IAutoMarkProgress
-{
-public:
-    explicit CSpikeStatusProgress(wxStaticText* line) : m_line(line) {}
-    void ShowFoundCycles(const wxString&, int) override {}
-    wxString GetStatusText() const override { return m_line->GetLabel(); }
-    void ShowStatus(const wxString& text) override
-    {
-        m_line->SetLabel(text);
-        m_line->Update();
-    }
-
-private:
-    wxStaticText* m_line;
-};
 } // namespace
 
 void CSpikeCalculationsDialog::DetectSpikes()
@@ -79,7 +65,7 @@ void CSpikeCalculationsDialog::DetectSpikes()
     const int range = static_cast<int>(m_calc_data.m_parameters[SPIKE_DATA_RANGE]);
     const int32_t a = range == 0 ? start : -1;
     const int32_t b = range == 0 ? end : -1;
-    CSpikeStatusProgress progress(m_status_text);
+    CStatusLineProgress progress(m_status_text);
     double blockStart = 0.0;
     m_document->GetDataModule().AnalyzeBlocksSpikes(m_range_start_datetime, m_calc_data.m_channels[0], m_peaks,
                                                     m_spikes, m_waveforms, a, b, m_calc_data.m_parameters,
