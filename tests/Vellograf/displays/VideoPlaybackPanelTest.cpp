@@ -143,10 +143,28 @@ TEST_F(VideoPlaybackPanelTest, ShowsTheBlockVideoAndSeeksToTheDisplayCentre)
     EXPECT_DOUBLE_EQ(m_doc->GetDisplayStartTime(), 10.0);
     ASSERT_TRUE(WaitFor([&] { return PositionNear(panel, 0); }));
 
-    // Playing, each step puts the display where the video is.
-    ClickButton(panel, CVideoPlaybackPanel::ID_PLAY);
-    ASSERT_TRUE(WaitFor([&] { return m_doc->GetDisplayStartTime() > 10.3; }));
-    ClickButton(panel, CVideoPlaybackPanel::ID_PLAY);
+    // Playing, each step puts the display where the video is. On a loaded machine
+    // the 5 s video can play to its end before the window sees it move: then it is
+    // rewound and played again, so that the pause lands while it plays.
+    bool paused = false;
+    for (int attempt = 0; attempt < 5 && !paused; ++attempt)
+    {
+        if (attempt > 0)
+        {
+            ClickButton(panel, CVideoPlaybackPanel::ID_REWIND);
+            ASSERT_TRUE(WaitFor([&] { return PositionNear(panel, 0); }));
+        }
+        ClickButton(panel, CVideoPlaybackPanel::ID_PLAY);
+        ASSERT_TRUE(WaitFor([&] { return m_doc->GetDisplayStartTime() > 10.3 || !panel->IsPlaying(); }));
+        if (!panel->IsPlaying())
+            continue;
+        ClickButton(panel, CVideoPlaybackPanel::ID_PLAY);
+        // The end came between the look and the click: the click played it again.
+        paused = !panel->IsPlaying();
+        if (!paused)
+            ClickButton(panel, CVideoPlaybackPanel::ID_PLAY);
+    }
+    ASSERT_TRUE(paused) << "the video ended before it could be paused, five times";
     EXPECT_FALSE(panel->IsPlaying());
     const double at = panel->GetMediaCtrl()->Tell() / 1000.0;
     EXPECT_NEAR(m_doc->GetDisplayStartTime(), at + 12.0 - 2.0, 0.25);
