@@ -583,3 +583,14 @@ wxCheckListBox* CCalculationsDialogBase::AddRowListColumn(wxBoxSizer* pane, cons
     box->Add(list, 1, wxEXPAND, 0);
     return list;
 }
+
+int32_t ChannelOfEntry(const wxItemContainer* list, int entry)
+{
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(list->GetClientData(static_cast<unsigned>(entry))));
+}
+
+int32_t ChosenChannel(const wxItemContainer* list, int32_t none)
+{
+    const int entry = list ? list->GetSelection() : wxNOT_FOUND;
+    return entry == wxNOT_FOUND ? none : ChannelOfEntry(list, entry);
+}

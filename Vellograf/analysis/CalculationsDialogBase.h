@@ -33,6 +33,7 @@ class CResultsSheet;
 class CVgfDocument;
 class CXYDataChart;
 class wxBitmapButton;
+class wxItemContainer;
 class wxBoxSizer;
 class wxNotebook;
 class wxStaticText;
@@ -46,6 +47,11 @@ class wxTextCtrl;
 
 // The chart family's labelled marker record.
 using GraphMarker = ChartCursorEntry;
+
+// The channel number an analysis window's channel list keeps with an entry.
+int32_t ChannelOfEntry(const wxItemContainer* list, int entry);
+// The channel number of the chosen entry; `none` without a list or a choice.
+int32_t ChosenChannel(const wxItemContainer* list, int32_t none);
 
 class CCalculationsDialogBase : public wxDialog
 {

@@ -60,11 +60,6 @@ wxArrayString APItems(const std::vector<wxString>& texts)
     return items;
 }
 
-int32_t APClientNumber(const wxComboBox* combo, int item)
-{
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(combo->GetClientData(static_cast<unsigned>(item))));
-}
-
 // A stored value as a drop-down item, within the drop-down's items.
 int APItemOf(double value, const wxComboBox* combo)
 {
@@ -446,12 +441,12 @@ void CAPcalculationsdialog::SaveParameterData()
     const int apItem = m_channel_combo->GetSelection();
     if (apItem != wxNOT_FOUND)
     {
-        channels[0] = APClientNumber(m_channel_combo, apItem);
+        channels[0] = ChannelOfEntry(m_channel_combo, apItem);
         if (m_document)
             m_analysis_name = m_document->GetFileName() + wxS("_") + m_channel_combo->GetString(apItem);
     }
     const int stimulusItem = m_stimulus_combo->GetSelection();
-    channels[1] = stimulusItem > 0 ? APClientNumber(m_stimulus_combo, stimulusItem) : -1;
+    channels[1] = stimulusItem > 0 ? ChannelOfEntry(m_stimulus_combo, stimulusItem) : -1;
 
     std::vector<double>& p = m_calc_data.m_parameters;
     p.resize(std::max(p.size(), AP_SETTING_COUNT), 0.0);

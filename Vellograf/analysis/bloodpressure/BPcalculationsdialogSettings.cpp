@@ -84,13 +84,6 @@ void SetChoice(wxComboBox* combo, double stored)
         combo->SetSelection(wxNOT_FOUND);
 }
 
-int32_t ChosenChannel(const wxComboBox* combo)
-{
-    const int k = combo->GetSelection();
-    if (k == wxNOT_FOUND)
-        return CBPcalculationsdialog::NO_CHANNEL;
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(combo->GetClientData(static_cast<unsigned>(k))));
-}
 } // namespace
 
 void CBPcalculationsdialog::CreateControls()
@@ -374,7 +367,7 @@ void CBPcalculationsdialog::SaveParameterData()
     };
     for (size_t k = 0; k < 4; ++k)
     {
-        const int32_t n = ChosenChannel(m_pressure_channel_combos[k]);
+        const int32_t n = ChosenChannel(m_pressure_channel_combos[k], CBPcalculationsdialog::NO_CHANNEL);
         channels[k] = n;
         m_pressure_channels[k] = display(n);
         const size_t b = CHANNEL_BLOCK * k;
@@ -385,7 +378,7 @@ void CBPcalculationsdialog::SaveParameterData()
         p[b + DpdtLevelB] = m_dpdt_b_spins[k]->GetValue();
         p[b + PressureKind] = m_pressure_kind_combos[k]->GetSelection();
     }
-    const int32_t ecg = ChosenChannel(m_ecg_channel_combo);
+    const int32_t ecg = ChosenChannel(m_ecg_channel_combo, CBPcalculationsdialog::NO_CHANNEL);
     channels[EcgChannel] = ecg;
     m_ecg_channel = display(ecg);
 

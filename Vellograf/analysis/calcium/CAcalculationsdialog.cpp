@@ -244,8 +244,7 @@ void CCAcalculationsdialog::OnChChanged(wxCommandEvent&)
     if (item == wxNOT_FOUND)
         return;
     m_calc_data.m_channels.resize(1);
-    m_calc_data.m_channels[0] =
-        static_cast<int32_t>(reinterpret_cast<intptr_t>(m_channel_combo->GetClientData(static_cast<unsigned>(item))));
+    m_calc_data.m_channels[0] = ChannelOfEntry(m_channel_combo, item);
     if (m_document)
         m_analysis_name = m_document->GetFileName() + wxS("_") + m_channel_combo->GetString(static_cast<unsigned>(item));
     m_display_channel = m_document ? m_document->FindDsplChannelByMappedIndex(m_calc_data.m_channels[0]) : nullptr;

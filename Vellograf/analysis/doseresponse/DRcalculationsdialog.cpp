@@ -594,8 +594,7 @@ void CDRcalculationsdialog::SaveParameterData()
     m_channel_list->GetSelections(selections);
     for (int item : selections)
     {
-        m_calc_data.m_channels.push_back(static_cast<int32_t>(
-            reinterpret_cast<intptr_t>(m_channel_list->GetClientData(static_cast<unsigned>(item)))));
+        m_calc_data.m_channels.push_back(ChannelOfEntry(m_channel_list, item));
         s.push_back(m_channel_list->GetString(static_cast<unsigned>(item)));
     }
     s.push_back(m_series_colours[0].GetAsString(wxC2S_HTML_SYNTAX));

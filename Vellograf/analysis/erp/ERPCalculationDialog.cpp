@@ -41,10 +41,7 @@ wxStaticText* ERPLabel(wxWindow* parent, const wxString& text)
 
 int32_t ERPClientNumber(const wxComboBox* combo)
 {
-    const int item = combo->GetSelection();
-    if (item == wxNOT_FOUND)
-        return -1;
-    const auto n = static_cast<int32_t>(reinterpret_cast<intptr_t>(combo->GetClientData(static_cast<unsigned>(item))));
+    const int32_t n = ChosenChannel(combo, -1);
     return n == CERPCalculationDialog::NO_CHANNEL ? -1 : n;
 }
 
@@ -52,7 +49,7 @@ void ERPSelectChannel(wxComboBox* combo, int32_t channel)
 {
     for (unsigned k = 0; k < combo->GetCount(); ++k)
     {
-        const auto n = static_cast<int32_t>(reinterpret_cast<intptr_t>(combo->GetClientData(k)));
+        const int32_t n = ChannelOfEntry(combo, static_cast<int>(k));
         if (n == channel || (channel < 0 && n == CERPCalculationDialog::NO_CHANNEL))
         {
             combo->SetSelection(static_cast<int>(k));

@@ -269,18 +269,11 @@ void CLymphContractionsCalcDialog::LoadParameterData()
     PrepareChannel();
 }
 
-static int32_t SelectedChannel(const wxComboBox* combo)
-{
-    const int item = combo ? combo->GetSelection() : wxNOT_FOUND;
-    if (item == wxNOT_FOUND)
-        return 0;
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(combo->GetClientData(static_cast<unsigned>(item))));
-}
 
 void CLymphContractionsCalcDialog::SaveParameterData()
 {
     m_calc_data.m_channels.resize(1, -1);
-    m_calc_data.m_channels[0] = SelectedChannel(m_channel_combo);
+    m_calc_data.m_channels[0] = ChosenChannel(m_channel_combo, 0);
     std::vector<double>& p = m_calc_data.m_parameters;
     p.resize(LYMPH_SETTING_COUNT, 0.0);
     p[0] = 0.0;
@@ -293,7 +286,7 @@ bool CLymphContractionsCalcDialog::ParametersChanged() const
 {
     const std::vector<double>& p = m_calc_data.m_parameters;
     return p.size() < LYMPH_SETTING_COUNT || m_calc_data.m_channels.empty() ||
-           m_calc_data.m_channels[0] != SelectedChannel(m_channel_combo) ||
+           m_calc_data.m_channels[0] != ChosenChannel(m_channel_combo, 0) ||
            p[ThresholdSensitivity] != static_cast<double>(m_threshold_spin->GetValue()) ||
            p[BaselineSeconds] != m_baseline_spin->GetValue() ||
            p[SmoothingHalfWidth] != static_cast<double>(m_smooth_spin->GetValue());

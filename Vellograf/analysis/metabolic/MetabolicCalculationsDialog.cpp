@@ -371,10 +371,7 @@ void CMetabolicCalculationsDialog::OnCloseWindow(wxCloseEvent& event)
 int CMetabolicCalculationsDialog::ChosenChannel(int slot) const
 {
     const wxComboBox* combo = m_channel_choices[static_cast<size_t>(slot)];
-    if (!combo || combo->GetSelection() == wxNOT_FOUND)
-        return -1;
-    const auto data = static_cast<int>(
-        reinterpret_cast<intptr_t>(combo->GetClientData(static_cast<unsigned>(combo->GetSelection()))));
+    const int32_t data = ::ChosenChannel(combo, -1);
     return data == NO_CHANNEL ? -1 : data;
 }
 

@@ -68,13 +68,6 @@ const wxString& PvHelpPage()
     return page;
 }
 
-int32_t PvChosenChannel(const wxComboBox* combo)
-{
-    const int k = combo ? combo->GetSelection() : wxNOT_FOUND;
-    if (k == wxNOT_FOUND)
-        return CPVLoopCalculationsDialog::NO_CHANNEL;
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(combo->GetClientData(static_cast<unsigned>(k))));
-}
 
 wxDateTime PvPlusSeconds(const wxDateTime& t, double seconds)
 {
@@ -211,12 +204,12 @@ void CPVLoopCalculationsDialog::OnChChanged(wxCommandEvent&)
     auto display = [this](int32_t n) -> CDisplayChannel* {
         return m_document && n >= 0 && n != NO_CHANNEL ? m_document->FindDsplChannelByMappedIndex(n) : nullptr;
     };
-    channels[0] = PvChosenChannel(m_pressure_ch_combo);
+    channels[0] = ChosenChannel(m_pressure_ch_combo, NO_CHANNEL);
     m_pressure_ch = display(channels[0]);
-    channels[1] = PvChosenChannel(m_volume_ch_combo);
+    channels[1] = ChosenChannel(m_volume_ch_combo, NO_CHANNEL);
     m_volume_ch = display(channels[1]);
     m_use_ecg_for_ed = false;
-    const int32_t ecg = PvChosenChannel(m_ecg_ch_combo);
+    const int32_t ecg = ChosenChannel(m_ecg_ch_combo, NO_CHANNEL);
     if (ecg == NO_CHANNEL)
     {
         m_ecg_ch = nullptr;

@@ -37,11 +37,6 @@ wxStaticText* RESPLabel(wxWindow* parent, const wxString& text)
     return new wxStaticText(parent, wxID_STATIC, text);
 }
 
-int32_t RESPClientNumber(const wxComboBox* combo, int item)
-{
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(combo->GetClientData(static_cast<unsigned>(item))));
-}
-
 int RESPPercentOf(double value, int lo)
 {
     return std::isfinite(value) ? static_cast<int>(std::clamp(std::trunc(value), double(lo), 100.0)) : lo;
@@ -234,9 +229,9 @@ void CRESPcalculationsdialog::SaveParameterData()
     std::vector<int32_t>& channels = m_calc_data.m_channels;
     channels.resize(2, -1);
     const int volumeItem = m_volume_combo->GetSelection();
-    channels[0] = volumeItem != wxNOT_FOUND ? RESPClientNumber(m_volume_combo, volumeItem) : 0;
+    channels[0] = volumeItem != wxNOT_FOUND ? ChannelOfEntry(m_volume_combo, volumeItem) : 0;
     const int pressureItem = m_pressure_combo->GetSelection();
-    channels[1] = pressureItem != wxNOT_FOUND ? RESPClientNumber(m_pressure_combo, pressureItem) : 0;
+    channels[1] = pressureItem != wxNOT_FOUND ? ChannelOfEntry(m_pressure_combo, pressureItem) : 0;
 
     std::vector<double>& p = m_calc_data.m_parameters;
     p.resize(std::max<size_t>(p.size(), 3), 0.0);

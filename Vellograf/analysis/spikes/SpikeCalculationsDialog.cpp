@@ -377,8 +377,7 @@ void CSpikeCalculationsDialog::OnChChanged(wxCommandEvent&)
     const int item = m_channel_combo->GetSelection();
     if (item == wxNOT_FOUND)
         return;
-    const auto number =
-        static_cast<int32_t>(reinterpret_cast<intptr_t>(m_channel_combo->GetClientData(static_cast<unsigned>(item))));
+    const int32_t number = ChannelOfEntry(m_channel_combo, item);
     m_calc_data.m_channels.resize(std::max<size_t>(m_calc_data.m_channels.size(), 1));
     m_calc_data.m_channels[0] = number;
     CDisplayChannel* channel = m_document ? m_document->FindDsplChannelByMappedIndex(number) : nullptr;
