@@ -21,6 +21,7 @@
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/clipbrd.h>
+#include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
@@ -593,4 +594,28 @@ int32_t ChosenChannel(const wxItemContainer* list, int32_t none)
 {
     const int entry = list ? list->GetSelection() : wxNOT_FOUND;
     return entry == wxNOT_FOUND ? none : ChannelOfEntry(list, entry);
+}
+
+void FillChannelLists(wxComboBox* first, wxComboBox* second, const std::map<int, wxString>& titles, int32_t channel,
+                      int32_t secondChannel, int32_t none)
+{
+    first->Clear();
+    second->Clear();
+    second->Append(_("None"), reinterpret_cast<void*>(static_cast<intptr_t>(none)));
+    second->SetSelection(0);
+    int chosen = wxNOT_FOUND;
+    for (const auto& [number, title] : titles)
+    {
+        void* data = reinterpret_cast<void*>(static_cast<intptr_t>(number));
+        const int item = first->Append(title, data);
+        const int secondItem = second->Append(title, data);
+        if (number == channel && chosen == wxNOT_FOUND)
+            chosen = item;
+        if (number == secondChannel)
+            second->SetSelection(secondItem);
+    }
+    if (chosen == wxNOT_FOUND && first->GetCount() > 0)
+        chosen = 0;
+    if (chosen != wxNOT_FOUND)
+        first->SetSelection(chosen);
 }

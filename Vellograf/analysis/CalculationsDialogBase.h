@@ -24,6 +24,7 @@
 
 #include <bitset>
 #include <functional>
+#include <map>
 #include <vector>
 
 class CAxisPanel;
@@ -33,6 +34,7 @@ class CResultsSheet;
 class CVgfDocument;
 class CXYDataChart;
 class wxBitmapButton;
+class wxComboBox;
 class wxItemContainer;
 class wxBoxSizer;
 class wxNotebook;
@@ -52,6 +54,11 @@ using GraphMarker = ChartCursorEntry;
 int32_t ChannelOfEntry(const wxItemContainer* list, int entry);
 // The channel number of the chosen entry; `none` without a list or a choice.
 int32_t ChosenChannel(const wxItemContainer* list, int32_t none);
+// Fills a window's channel list and a second one that starts with "None" (kept
+// as `none`) with the titles and their channel numbers. The first chooses
+// `channel`, else its first entry; the second chooses `second` when listed.
+void FillChannelLists(wxComboBox* first, wxComboBox* second, const std::map<int, wxString>& titles, int32_t channel,
+                      int32_t secondChannel, int32_t none);
 
 class CCalculationsDialogBase : public wxDialog
 {

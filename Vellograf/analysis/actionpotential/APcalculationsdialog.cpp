@@ -369,30 +369,12 @@ void CAPcalculationsdialog::LoadParameterData()
     std::map<int, wxString> titles;
     if (m_document)
         m_document->GetChannelTitleMap(titles);
-    m_channel_combo->Clear();
-    m_stimulus_combo->Clear();
     std::vector<int32_t>& channels = m_calc_data.m_channels;
     if (channels.empty())
         channels = {0, -1};
     else if (channels.size() == 1)
         channels.push_back(-1);
-    m_stimulus_combo->Append(_("None"), reinterpret_cast<void*>(static_cast<intptr_t>(-1)));
-    m_stimulus_combo->SetSelection(0);
-    int apItem = wxNOT_FOUND;
-    for (const auto& [number, title] : titles)
-    {
-        void* data = reinterpret_cast<void*>(static_cast<intptr_t>(number));
-        const int item = m_channel_combo->Append(title, data);
-        const int stimulusItem = m_stimulus_combo->Append(title, data);
-        if (number == channels[0] && apItem == wxNOT_FOUND)
-            apItem = item;
-        if (number == channels[1])
-            m_stimulus_combo->SetSelection(stimulusItem);
-    }
-    if (apItem == wxNOT_FOUND && m_channel_combo->GetCount() > 0)
-        apItem = 0;
-    if (apItem != wxNOT_FOUND)
-        m_channel_combo->SetSelection(apItem);
+    FillChannelLists(m_channel_combo, m_stimulus_combo, titles, channels[0], channels[1], -1);
 
     const COfflineCalcData& c = m_calc_data;
     const size_t held = c.m_parameters.size();

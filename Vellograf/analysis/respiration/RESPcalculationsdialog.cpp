@@ -187,30 +187,12 @@ void CRESPcalculationsdialog::LoadParameterData()
     std::map<int, wxString> titles;
     if (m_document)
         m_document->GetChannelTitleMap(titles);
-    m_volume_combo->Clear();
-    m_pressure_combo->Clear();
     // Nothing stored: the first channel is the volume and no pressure is chosen (a
     // pressure channel that is the volume itself would give a compliance of 1).
     std::vector<int32_t>& channels = m_calc_data.m_channels;
     if (channels.size() < 2)
         channels = {0, NO_CHANNEL};
-    m_pressure_combo->Append(_("None"), reinterpret_cast<void*>(static_cast<intptr_t>(NO_CHANNEL)));
-    m_pressure_combo->SetSelection(0);
-    int volumeItem = wxNOT_FOUND;
-    for (const auto& [number, title] : titles)
-    {
-        void* data = reinterpret_cast<void*>(static_cast<intptr_t>(number));
-        const int item = m_volume_combo->Append(title, data);
-        const int pressureItem = m_pressure_combo->Append(title, data);
-        if (number == channels[0] && volumeItem == wxNOT_FOUND)
-            volumeItem = item;
-        if (number == channels[1])
-            m_pressure_combo->SetSelection(pressureItem);
-    }
-    if (volumeItem == wxNOT_FOUND && m_volume_combo->GetCount() > 0)
-        volumeItem = 0;
-    if (volumeItem != wxNOT_FOUND)
-        m_volume_combo->SetSelection(volumeItem);
+    FillChannelLists(m_volume_combo, m_pressure_combo, titles, channels[0], channels[1], NO_CHANNEL);
 
     const COfflineCalcData& c = m_calc_data;
     const size_t held = c.m_parameters.size();
