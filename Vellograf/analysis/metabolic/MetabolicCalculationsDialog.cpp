@@ -7,7 +7,10 @@
 #include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/MetabolicReportFiles.h"
+#include "analysis/MetabolicSettings.h"
 #include "analysis/ResultsSheet.h"
+#include "analysis/CompChannelSettings.h"
+#include "channels/DisplayChannel.h"
 #include "charts/AxisPanel.h"
 #include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
@@ -73,32 +76,6 @@ const wxString& MetabolicAlgorithmsPage(bool breathByBreath)
         "<tr><td>VE</td><td>Expired volume per minute.</td></tr><tr><td>Watts</td><td>Energy expended.</td></tr>"
         "<tr><td>HR</td><td>Heart rate.</td></tr></table></body></html>");
     return breathByBreath ? breaths : chamber;
-}
-
-// A first-time choice: the channel whose title names the quantity (O2 but not
-// CO2 for oxygen; volume or flow for the volume), else none for the optional ones
-// and the first channels in order for the gases.
-int DefaultChannel(const std::map<int, wxString>& titles, size_t k)
-{
-    auto find = [&](auto match) {
-        for (const auto& [number, title] : titles)
-            if (match(title.Upper()))
-                return number;
-        return -1;
-    };
-    int found = -1;
-    switch (k)
-    {
-    case 0: found = find([](const wxString& t) { return t.Contains("O2") && !t.Contains("CO2") && !t.Contains("SMO2"); }); break;
-    case 1: found = find([](const wxString& t) { return t.Contains("CO2"); }); break;
-    case 2: found = find([](const wxString& t) { return t.Contains("VOL") || t.Contains("FLOW"); }); break;
-    case 3: found = find([](const wxString& t) { return t == "HR" || t.Contains("HEART"); }); break;
-    case 7: found = find([](const wxString& t) { return t.Contains("SMO2"); }); break;
-    default: break;
-    }
-    if (found < 0 && k < 3 && titles.size() > k)
-        found = std::next(titles.begin(), static_cast<long>(k))->first;
-    return found;
 }
 
 int MetabolicToInt(double v, int fallback)
@@ -296,7 +273,7 @@ bool CMetabolicCalculationsDialog::UpdateDialogWithData(CVgfDocument* document)
     if (document)
         m_subject = document->GetSubject();
     UpdateBaseDialogWithData(document, AnalysisType());
-    m_custom_y_colours.assign(4, wxColour(0, 0, 255));
+    m_custom_y_colours = {wxColour(0, 0, 255), wxColour(255, 0, 0), wxColour(0, 255, 255), wxColour(0, 255, 0)};
     for (size_t g = 0; g < 2; ++g)
     {
         wxChoice* x = m_custom_x_choice[g];
@@ -379,85 +356,97 @@ void CMetabolicCalculationsDialog::LoadParameterData()
 {
     if (!m_max_hr_spin)
         return;
+    std::vector<int32_t>& channels = m_calc_data.m_channels;
+    if (channels.size() > CH_SEX)
+        m_sex_choice->SetSelection(channels[CH_SEX] == 1 ? 1 : 0);
+    if (channels.size() > CH_WEIGHT_UNITS)
+        m_weight_units_choice->SetSelection(channels[CH_WEIGHT_UNITS] == 1 ? 1 : 0);
+    if (channels.size() > CH_HEIGHT_UNITS)
+        m_height_units_choice->SetSelection(channels[CH_HEIGHT_UNITS] == 1 ? 1 : 0);
+    // What the list held decides between choosing by number and by title.
+    const std::vector<int32_t> stored = channels;
+    if (channels.size() < CHANNEL_SLOTS)
+        channels.resize(CHANNEL_SLOTS, 0);
+
     std::map<int, wxString> titles;
     if (m_document)
         m_document->GetChannelTitleMap(titles);
-    std::vector<int32_t>& channels = m_calc_data.m_channels;
-    // Positions of the eight choices in the record.
-    static constexpr int SLOT[8] = {CH_O2, CH_CO2, CH_VOLUME, CH_HR, CH_ENERGY, CH_RESP_RATE, CH_CADENCE, CH_SMO2};
-    const bool fresh = channels.size() < CHANNEL_SLOTS;
-    for (size_t k = 0; k < 8; ++k)
+    const std::vector<std::pair<int, wxString>> map(titles.begin(), titles.end());
+    const std::array<int, MetabolicSettings::CHOICES> items = MetabolicSettings::ChoiceItems(map, stored);
+    for (size_t k = 0; k < m_channel_choices.size(); ++k)
     {
         wxComboBox* combo = m_channel_choices[k];
         if (!combo)
             continue;
         combo->Clear();
-        // The three gas channels are required; the others may be "None".
-        const bool optional = k >= 3;
-        int wanted = static_cast<size_t>(SLOT[k]) < channels.size() ? channels[static_cast<size_t>(SLOT[k])] : -1;
-        if (fresh)
-            wanted = DefaultChannel(titles, k);
-        if (optional)
+        if (static_cast<int>(k) >= MetabolicSettings::FIRST_OPTIONAL)
             combo->Append(_("None"), reinterpret_cast<void*>(static_cast<intptr_t>(NO_CHANNEL)));
-        int selection = 0;
-        for (const auto& [number, title] : titles)
-        {
-            if (number == wanted)
-                selection = static_cast<int>(combo->GetCount());
+        for (const auto& [number, title] : map)
             combo->Append(title, reinterpret_cast<void*>(static_cast<intptr_t>(number)));
-        }
-        if (combo->GetCount() > 0)
-            combo->SetSelection(selection);
+        if (items[k] >= 0 && static_cast<unsigned>(items[k]) < combo->GetCount())
+            combo->SetSelection(items[k]);
+        else if (combo->GetCount() > 0)
+            combo->SetSelection(0);
     }
 
-    const std::vector<double>& p = m_calc_data.m_parameters;
-    auto has = [&](size_t i) { return i < p.size(); };
-    const bool stored = p.size() >= PARAMETER_COUNT;
-    auto get = [&](size_t i, double fallback) { return stored && has(i) ? p[i] : fallback; };
-    m_inspired_o2_spin->SetValue(get(P_INSPIRED_O2, 20.9));
-    m_inspired_co2_spin->SetValue(get(P_INSPIRED_CO2, 0.04));
-    m_average_spin->SetValue(MetabolicToInt(get(P_AVERAGE, 30), 30));
-    m_age_spin->SetValue(MetabolicToInt(get(P_AGE, 30), 30));
-    m_height_units_choice->SetSelection(MetabolicToInt(get(P_HEIGHT_UNITS, 0), 0) == 1 ? 1 : 0);
-    m_weight_units_choice->SetSelection(MetabolicToInt(get(P_WEIGHT_UNITS, 0), 0) == 1 ? 1 : 0);
-    const double heightCm = get(P_HEIGHT_CM, 160);
-    m_height_spin->SetValue(
-        MetabolicToInt(std::round(m_height_units_choice->GetSelection() == 1 ? heightCm / 2.54 : heightCm), 160));
-    const double weightKg = get(P_WEIGHT_KG, 80);
-    m_weight_spin->SetValue(
-        MetabolicToInt(std::round(m_weight_units_choice->GetSelection() == 1 ? weightKg * 2.2 : weightKg), 80));
-    m_analyzer_flow_spin->SetValue(get(P_ANALYZER_FLOW, 100));
-    m_sex_choice->SetSelection(MetabolicToInt(get(P_SEX, 0), 0) == 1 ? 1 : 0);
-    m_bp_systolic_spin->SetValue(MetabolicToInt(get(P_BP_SYSTOLIC, 0), 0));
-    m_bp_diastolic_spin->SetValue(MetabolicToInt(get(P_BP_DIASTOLIC, 0), 0));
-
-    // Zones: the defaults, then what was stored.
     for (size_t z = 0; z < 5; ++z)
     {
         m_zone_low_spin[z]->SetValue(static_cast<int>(50 + 10 * z));
         m_zone_high_spin[z]->SetValue(static_cast<int>(60 + 10 * z));
-        const int lo = MetabolicToInt(get(P_ZONE_LOW + z, 0), 0);
-        const int hi = MetabolicToInt(get(P_ZONE_HIGH + z, 0), 0);
-        if (lo > 0)
-            m_zone_low_spin[z]->SetValue(lo);
-        if (hi > 0)
-            m_zone_high_spin[z]->SetValue(hi);
     }
+    std::vector<double>& p = m_calc_data.m_parameters;
+    if (p.size() > 5)
+        m_age_spin->SetValue(MetabolicToInt(p[P_AGE], 30));
+    // The age's maximum until one was stored, also for a first opening.
     m_max_hr_spin->SetValue(static_cast<int>(207 - 0.7 * m_age_spin->GetValue()));
-    if (stored && get(P_MAX_HR, 0) > 0)
-        m_max_hr_spin->SetValue(MetabolicToInt(get(P_MAX_HR, 0), 200));
-    m_zone_basis_choice->SetSelection(MetabolicToInt(get(P_ZONE_BASIS, 0), 0) == 1 ? 1 : 0);
+    if (p.size() > 5)
+    {
+        m_inspired_o2_spin->SetValue(p[P_INSPIRED_O2]);
+        m_inspired_co2_spin->SetValue(p[P_INSPIRED_CO2]);
+        m_average_spin->SetValue(MetabolicToInt(p[P_AVERAGE], 30));
+        m_height_spin->SetValue(MetabolicToInt(p[P_HEIGHT], 160));
+        m_age_spin->SetValue(MetabolicToInt(p[P_AGE], 30));
+        // Rounded, not cut: 176 lbs stored as 80 kg shows 176 again.
+        const double weight = m_weight_units_choice->GetSelection() == 1 ? p[P_WEIGHT_KG] * 2.2 : p[P_WEIGHT_KG];
+        m_weight_spin->SetValue(MetabolicToInt(std::round(weight), 80));
+        if (p.size() > P_ANALYZER_FLOW)
+            m_analyzer_flow_spin->SetValue(p[P_ANALYZER_FLOW]);
+        if (p.size() > 15)
+            for (size_t z = 0; z < 5; ++z)
+            {
+                const double lo = p[P_ZONE_FIRST + 2 * z], hi = p[P_ZONE_FIRST + 2 * z + 1];
+                if (lo > 0)
+                    m_zone_low_spin[z]->SetValue(MetabolicToInt(lo, 0));
+                if (hi > 0)
+                    m_zone_high_spin[z]->SetValue(MetabolicToInt(hi, 0));
+            }
+        if (p.size() > P_MAX_HR)
+            m_max_hr_spin->SetValue(MetabolicToInt(p[P_MAX_HR], 200));
+        if (p.size() > P_BP_SYSTOLIC)
+            m_bp_systolic_spin->SetValue(MetabolicToInt(p[P_BP_SYSTOLIC], 0));
+        if (p.size() > P_BP_DIASTOLIC)
+            m_bp_diastolic_spin->SetValue(MetabolicToInt(p[P_BP_DIASTOLIC], 0));
+        if (p.size() > P_ZONE_BASIS)
+            m_zone_basis_choice->SetSelection(MetabolicToInt(p[P_ZONE_BASIS], 0) == 1 ? 1 : 0);
+    }
+    else
+        p.resize(7, 0.0);
 
     const std::vector<wxString>& t = m_calc_data.m_text_parameters;
-    m_name_text->ChangeValue(t.size() > T_NAME ? t[T_NAME] : wxString());
-    m_protocol_text->ChangeValue(t.size() > T_PROTOCOL ? t[T_PROTOCOL] : wxString());
     if (m_report_text)
     {
-        wxString text = t.size() > T_REPORT_TEMPLATE ? t[T_REPORT_TEMPLATE] : wxString();
-        if (text.empty())
+        wxString text;
+        if (t.empty())
             for (int h = 0; h < 26; ++h)
                 text << "\n[MT-" << ReportHeading(h) << "]\n";
+        else
+            text = t[T_REPORT_TEMPLATE];
         m_report_text->ChangeValue(text);
+    }
+    if (t.size() > T_PROTOCOL)
+    {
+        m_name_text->ChangeValue(t[T_NAME]);
+        m_protocol_text->ChangeValue(t[T_PROTOCOL]);
     }
     UpdateZones(false);
 }
@@ -468,51 +457,49 @@ void CMetabolicCalculationsDialog::SaveParameterData()
     if (!m_max_hr_spin)
         return;
     std::vector<int32_t>& channels = m_calc_data.m_channels;
-    channels.assign(CHANNEL_SLOTS, -1);
-    static constexpr int SLOT[8] = {CH_O2, CH_CO2, CH_VOLUME, CH_HR, CH_ENERGY, CH_RESP_RATE, CH_CADENCE, CH_SMO2};
-    for (size_t k = 0; k < 8; ++k)
-        channels[static_cast<size_t>(SLOT[k])] = ChosenChannel(static_cast<int>(k));
+    // Entry 9 belongs to the test set-up; it keeps its value.
+    if (channels.size() < CHANNEL_SLOTS)
+        channels.resize(CHANNEL_SLOTS, 0);
+    for (size_t k = 0; k < MetabolicSettings::CHOICES; ++k)
+        channels[static_cast<size_t>(MetabolicSettings::CHANNEL_ENTRY[k])] = ChosenChannel(static_cast<int>(k));
+    const bool pounds = m_weight_units_choice->GetSelection() == 1;
+    channels[CH_SEX] = m_sex_choice->GetSelection() == 1 ? 1 : 0;
+    channels[CH_WEIGHT_UNITS] = pounds ? 1 : 0;
+    channels[CH_HEIGHT_UNITS] = m_height_units_choice->GetSelection() == 1 ? 1 : 0;
     m_hr_channel = channels[CH_HR];
     m_energy_channel = channels[CH_ENERGY];
-    m_resp_rate_channel = BreathByBreath() ? -1 : channels[CH_RESP_RATE];
-    if (BreathByBreath())
-        channels[CH_RESP_RATE] = -1;
+    m_resp_rate_channel = channels[CH_RESP_RATE];
     m_cadence_channel = channels[CH_CADENCE];
     m_smo2_channel = channels[CH_SMO2];
 
     std::vector<double>& p = m_calc_data.m_parameters;
-    p.assign(PARAMETER_COUNT, 0.0);
+    // Entry 17 is not this window's; it keeps its value.
+    p.resize(PARAMETER_COUNT, 0.0);
     m_inspired_o2 = m_inspired_o2_spin->GetValue();
     m_inspired_co2 = m_inspired_co2_spin->GetValue();
-    const bool pounds = m_weight_units_choice->GetSelection() == 1;
-    const bool inches = m_height_units_choice->GetSelection() == 1;
     m_weight_kg = pounds ? m_weight_spin->GetValue() / 2.2 : m_weight_spin->GetValue();
     p[P_INSPIRED_O2] = m_inspired_o2;
     p[P_INSPIRED_CO2] = m_inspired_co2;
     p[P_AVERAGE] = m_average_spin->GetValue();
     p[P_WEIGHT_KG] = m_weight_kg;
+    p[P_HEIGHT] = m_height_spin->GetValue();
     p[P_AGE] = m_age_spin->GetValue();
-    p[P_HEIGHT_CM] = inches ? m_height_spin->GetValue() * 2.54 : m_height_spin->GetValue();
     p[P_ANALYZER_FLOW] = m_analyzer_flow_spin->GetValue();
-    p[P_SEX] = m_sex_choice->GetSelection() == 1 ? 1 : 0;
-    p[P_HEIGHT_UNITS] = inches ? 1 : 0;
-    p[P_WEIGHT_UNITS] = pounds ? 1 : 0;
-    p[P_MAX_HR] = m_max_hr_spin->GetValue();
     for (size_t z = 0; z < 5; ++z)
     {
-        p[P_ZONE_LOW + z] = m_zone_low_spin[z]->GetValue();
-        p[P_ZONE_HIGH + z] = m_zone_high_spin[z]->GetValue();
+        p[P_ZONE_FIRST + 2 * z] = m_zone_low_spin[z]->GetValue();
+        p[P_ZONE_FIRST + 2 * z + 1] = m_zone_high_spin[z]->GetValue();
     }
+    p[P_MAX_HR] = m_max_hr_spin->GetValue();
     p[P_BP_SYSTOLIC] = m_bp_systolic_spin->GetValue();
     p[P_BP_DIASTOLIC] = m_bp_diastolic_spin->GetValue();
     p[P_ZONE_BASIS] = m_zone_basis_choice->GetSelection() == 1 ? 1 : 0;
 
     std::vector<wxString>& t = m_calc_data.m_text_parameters;
-    if (t.size() < TEXT_COUNT)
-        t.resize(TEXT_COUNT);
-    t[T_REPORT_TEMPLATE] = m_report_text ? m_report_text->GetValue() : wxString();
-    t[T_NAME] = m_name_text->GetValue();
-    t[T_PROTOCOL] = m_protocol_text->GetValue();
+    t.clear();
+    t.push_back(m_report_text ? m_report_text->GetValue() : wxString());
+    t.push_back(m_name_text->GetValue());
+    t.push_back(m_protocol_text->GetValue());
     UpdateZones(false);
 }
 
@@ -599,29 +586,12 @@ void CMetabolicCalculationsDialog::OnChChanged(wxCommandEvent&)
     for (const std::vector<double>& s : segments)
         m_results.push_back(MetabolicRowFromSegment(s, BreathByBreath()));
     // Ventilation in BTPS; the gas exchange stays in STPD.
-    for (std::vector<double>& row : m_results)
-    {
-        row[static_cast<size_t>(m_columns->ve)] *= m_stpd_to_btps;
-        if (BreathByBreath())
-        {
-            row[static_cast<size_t>(m_columns->tv)] *= m_stpd_to_btps;
-            row[13] *= m_stpd_to_btps;
-        }
-    }
+    MetabolicSettings::ApplyBtps(m_results, BreathByBreath(), m_stpd_to_btps);
     m_row_texts = labels;
     m_row_count = static_cast<int>(m_results.size());
-    if (m_row_list)
-    {
-        m_row_list->Clear();
-        for (int i = 0; i < m_row_count; ++i)
-        {
-            m_row_list->Append(wxString::Format(wxS("%d"), i + 1));
-            m_row_list->Check(static_cast<unsigned>(i));
-        }
-    }
     m_status_text->SetLabel(m_row_count > 0 ? _("Calculations Completed")
                                             : _("No result: the block under the display holds no breaths."));
-    m_recalc_requested = true;
+    Recalculate();
 }
 
 double CMetabolicCalculationsDialog::Value(int row, int column) const
@@ -687,6 +657,20 @@ void CMetabolicCalculationsDialog::Recalculate()
     m_graph_row_limit = std::min(m_graph_row_limit, n);
     m_max_hr = MetabolicToInt(maxHr, 0);
     m_has_watts = m_max_watts > 0;
+    if (m_row_list)
+    {
+        // The first period is left out until the user ticks it.
+        m_row_list->Clear();
+        for (int i = 0; i < n; ++i)
+        {
+            m_row_list->Append(wxString::Format(wxS("%d"), i + 1));
+            m_row_list->Check(static_cast<unsigned>(i), i > 0);
+        }
+        if (n > 0)
+            m_row_list->SetSelection(0);
+    }
+    if (m_results_text)
+        m_results_text->ChangeValue(_("Max") + wxS(" ") + _("VO2") + wxString::Format(wxS(" = %g \n"), m_max_rel_vo2));
     m_zones.row_zone.assign(static_cast<size_t>(n), -1);
     AssignRowsToZones();
     SetDefaultATSegments();
@@ -857,6 +841,13 @@ void CMetabolicCalculationsDialog::OnPageChanged(wxBookCtrlEvent& event)
 
 void CMetabolicCalculationsDialog::UpdateSubjectAndConditions()
 {
+    // The volume channel's pressure, when it carries one, gives the BTPS factor.
+    const int volume = ChosenChannel(CH_VOLUME);
+    const CDisplayChannel* display = m_document && volume >= 0 ? m_document->FindDsplChannelByMappedIndex(volume)
+                                                               : nullptr;
+    if (const CCompChannelSettings* comp = display ? display->GetCompSettings() : nullptr)
+        m_stpd_to_btps = MetabolicSettings::BtpsFactor(comp->m_extraParameters, comp->m_contextBarometricPressure,
+                                                       m_stpd_to_btps);
     const bool inches = m_height_units_choice->GetSelection() == 1;
     const bool pounds = m_weight_units_choice->GetSelection() == 1;
     const double heightCm = inches ? m_height_spin->GetValue() * 2.54 : m_height_spin->GetValue();

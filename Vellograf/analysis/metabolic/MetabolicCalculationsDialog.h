@@ -144,18 +144,19 @@ public:
         GRAPH_CUSTOM_2 = 17,
         GRAPH_KINDS = 18
     };
-    // Where the record keeps the settings: channels by position (the segment
-    // engine's positions) and numeric parameters.
+    // Where the record keeps the settings: channels (with the subject's sex and
+    // units) and numeric parameters; the zones as lower, upper pairs from entry 7.
     enum
     {
-        CH_O2 = 0, CH_CO2 = 1, CH_VOLUME = 2, CH_HR = 3, CH_ENERGY = 4, CH_RESP_RATE = 8, CH_CADENCE = 10,
-        CH_SMO2 = 11, CHANNEL_SLOTS = 12
+        CH_O2 = 0, CH_CO2 = 1, CH_VOLUME = 2, CH_HR = 3, CH_ENERGY = 4, CH_SEX = 5, CH_WEIGHT_UNITS = 6,
+        CH_HEIGHT_UNITS = 7, CH_RESP_RATE = 8, CH_CONTROL_EQUIPMENT = 9, CH_CADENCE = 10, CH_SMO2 = 11,
+        CHANNEL_SLOTS = 12
     };
     enum
     {
-        P_INSPIRED_O2 = 0, P_INSPIRED_CO2 = 1, P_AVERAGE = 2, P_WEIGHT_KG = 3, P_AGE = 4, P_HEIGHT_CM = 5,
-        P_ANALYZER_FLOW = 6, P_SEX = 7, P_HEIGHT_UNITS = 8, P_WEIGHT_UNITS = 9, P_MAX_HR = 10, P_ZONE_LOW = 11,
-        P_ZONE_HIGH = 16, P_BP_SYSTOLIC = 21, P_BP_DIASTOLIC = 22, P_ZONE_BASIS = 23, PARAMETER_COUNT = 24
+        P_INSPIRED_O2 = 0, P_INSPIRED_CO2 = 1, P_AVERAGE = 2, P_WEIGHT_KG = 3, P_HEIGHT = 4, P_AGE = 5,
+        P_ANALYZER_FLOW = 6, P_ZONE_FIRST = 7, P_MAX_HR = 18, P_BP_SYSTOLIC = 19, P_BP_DIASTOLIC = 20,
+        P_ZONE_BASIS = 21, PARAMETER_COUNT = 22
     };
     enum
     {
@@ -228,6 +229,9 @@ public:
     void PlotCustomGraph();
     // The graph kind's menu and report name.
     static wxString GraphName(int kind);
+    // The graph menu's kinds in their order, and the label of each.
+    static std::vector<int> GraphMenuKinds(bool breathByBreath);
+    static wxString GraphMenuLabel(int kind);
     // The 26 report headings, whose markers "[MT-" heading "]" a template holds.
     static wxString ReportHeading(int index);
 

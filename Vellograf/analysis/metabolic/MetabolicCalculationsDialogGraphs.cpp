@@ -5,6 +5,7 @@
 // infinity.
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
 
+#include "analysis/MetabolicSettings.h"
 #include "analysis/ResultsSheet.h"
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"
@@ -68,14 +69,20 @@ void CMetabolicCalculationsDialog::ClearMarkers()
 void CMetabolicCalculationsDialog::ShowSelectedGraph()
 {
     const int kind = m_current_graph;
+    // A missing quantity draws nothing new; the table is refilled all the same.
+    auto refused = [&](const wxString& text) {
+        ShowMessage(text);
+        m_graph_panel->Layout();
+        UpdateResultsTable();
+    };
     if (kind >= GRAPH_VE_WATTS && kind <= GRAPH_REE_WATTS && !m_has_watts)
     {
-        ShowMessage(_("No Energy Channel Selected."));
+        refused(_("No Energy Channel Selected."));
         return;
     }
     if ((kind == GRAPH_HR_VCO2_VO2 || kind == GRAPH_HR_VO2HR_WATTS || kind == GRAPH_FAT_HR) && m_hr_channel < 0)
     {
-        ShowMessage(_("No Heart Rate Channel Selected."));
+        refused(_("No Heart Rate Channel Selected."));
         return;
     }
     ClearMarkers();
@@ -99,14 +106,39 @@ void CMetabolicCalculationsDialog::ShowSelectedGraph()
     UpdateResultsTable();
 }
 
+std::vector<int> CMetabolicCalculationsDialog::GraphMenuKinds(bool breathByBreath)
+{
+    std::vector<int> kinds = {GRAPH_TIME, GRAPH_VCO2_VO2, GRAPH_VE_VO2, GRAPH_VE_VCO2, GRAPH_HR_VCO2_VO2};
+    // Tidal volumes exist only breath by breath.
+    if (breathByBreath)
+        kinds.push_back(GRAPH_TV_VE);
+    kinds.insert(kinds.end(), {GRAPH_FAT_CARBS, GRAPH_FAT_HR, GRAPH_VE_WATTS, GRAPH_HR_VO2HR_WATTS,
+                               GRAPH_VO2_VCO2_WATTS, GRAPH_VENT_EQUIVALENTS, GRAPH_REE_WATTS, GRAPH_CUSTOM_1,
+                               GRAPH_CUSTOM_2, GRAPH_TREND_HR, GRAPH_TREND_VO2, GRAPH_TREND_VCO2});
+    return kinds;
+}
+
+wxString CMetabolicCalculationsDialog::GraphMenuLabel(int kind)
+{
+    switch (kind)
+    {
+    case GRAPH_TIME: return _("View METABOLIC");
+    case GRAPH_HR_VCO2_VO2: return _("HR & VCO2 vs VO2");
+    case GRAPH_HR_VO2HR_WATTS: return _("HR & VO2/HR vs Watts");
+    case GRAPH_VO2_VCO2_WATTS: return _("VO2 & VCO2 vs Watts");
+    case GRAPH_VENT_EQUIVALENTS: return _("VE/VO2 & VE/VCO2 vs Watts");
+    case GRAPH_FAT_CARBS: return wxS("% ") + _("Fat") + wxS(" & % ") + _("Carb");
+    case GRAPH_FAT_HR: return wxS("% ") + _("Fat vs HR");
+    default: return GraphName(kind);
+    }
+}
+
 void CMetabolicCalculationsDialog::OnGraphMenu(wxCommandEvent&)
 {
     wxMenu menu;
     menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
-    auto* graphs = new wxMenu;
-    for (int k = 0; k < GRAPH_KINDS; ++k)
-        graphs->Append(ID_GRAPH_FIRST + k, GraphName(k));
-    menu.AppendSubMenu(graphs, _("View METABOLIC"));
+    for (int kind : GraphMenuKinds(BreathByBreath()))
+        menu.Append(ID_GRAPH_FIRST + kind, GraphMenuLabel(kind));
     PopupMenu(&menu);
 }
 
@@ -490,45 +522,80 @@ void CMetabolicCalculationsDialog::PlotFatVsHrGraph()
     m_current_graph = GRAPH_FAT_HR;
 }
 
-// The subject record keeps no earlier tests yet: the trend shows this test alone.
+// Earlier tests of the subject, in list order, then this one: three filled bars
+// per test on the same date label.
 void CMetabolicCalculationsDialog::PlotTrendGraph(int kind)
 {
-    if (m_results.empty())
-        return;
-    std::vector<double> values;
+    UpdateCalculationsTable();
+    using MetabolicSettings::STrendTest;
+    std::vector<STrendTest> earlier;
+    STrendTest current;
+    current.date = m_subject.m_current_test.m_start_time;
+    double yMax = 100, yMin = 0;
+    std::array<wxString, 3> legend;
     wxString title;
+    for (const SubjectTimedData& t : m_subject.m_history)
+    {
+        STrendTest e;
+        e.date = t.m_start_time;
+        if (kind == GRAPH_TREND_HR)
+            e.values = {double(t.m_max_hr), double(t.m_hr_at_threshold), double(t.m_hr_at_base)};
+        else if (kind == GRAPH_TREND_VO2)
+            e.values = {t.m_vo2_max, t.m_vo2_at_at, t.m_vo2_at_base};
+        else
+            e.values = {t.m_vco2_max, t.m_vco2_at_threshold, t.m_vco2_at_base};
+        earlier.push_back(e);
+    }
     if (kind == GRAPH_TREND_HR)
     {
-        values = {static_cast<double>(m_max_hr), m_hr_at_at_table, m_hr_at_base};
-        title = _("Heart Rate (bpm)");
+        current.values = {double(m_max_hr), m_hr_at_at_table, m_hr_at_base};
+        yMax = m_max_hr_value;
+        yMin = m_min_hr_value;
+        legend = {_("HR max"), _("HR @ AT"), _("HR @ AB")};
+        title = _("HR Trend");
     }
     else if (kind == GRAPH_TREND_VO2)
     {
-        values = {m_max_rel_vo2, m_at.at_x, m_vo2_at_base};
-        title = _("VO2 (ml/kg/min)");
+        current.values = {m_max_rel_vo2, m_at.at_x, m_vo2_at_base};
+        legend = {_("VO2 max"), _("VO2 @ AT"), _("VO2 @ Base")};
+        title = _("VO2 Trend");
     }
     else
     {
-        values = {m_max_rel_vco2, m_vco2_at_at, m_vco2_at_base};
-        title = _("VCO2 (ml/kg/min)");
+        current.values = {m_max_rel_vco2, m_vco2_at_at, m_vco2_at_base};
+        legend = {_("VCO2 max"), _("VCO2 @ AT"), _("VCO2 @ Base")};
+        title = _("VCO2 Trend");
     }
-    double top = 0;
-    for (double v : values)
-        top = std::max(top, std::isfinite(v) ? v : 0.0);
-    top = top > 0 ? std::ceil(top * 1.1) : 1.0;
-    // Bars of the maximum, the threshold and the aerobic base, side by side.
-    for (size_t k = 0; k < 3; ++k)
+    const MetabolicSettings::STrend trend = MetabolicSettings::BuildTrend(earlier, current, yMax, yMin);
+    for (size_t q = 0; q < 3; ++q)
     {
-        const double left = 0.3 + 0.12 * static_cast<double>(k), right = left + 0.1;
-        const double h = std::isfinite(values[k]) && values[k] > 0 ? values[k] / top : 0.0;
-        m_graph_points[k] = {{left, 0.0}, {left, h}, {right, h}, {right, 0.0}, {left, 0.0}};
+        m_graph_points[q].clear();
+        for (const auto& [x, y] : trend.points[q])
+            if (std::isfinite(y))
+                m_graph_points[q].push_back({x, y});
     }
-    const std::vector<wxColour> colours = {wxColour(255, 0, 0), wxColour(0, 0, 255), wxColour(0, 149, 0)};
-    ShowSeries({&m_graph_points[0], &m_graph_points[1], &m_graph_points[2]}, colours, {14, 14, 14},
-               {{title, top, 0, *wxBLACK}}, {m_test_date.IsValid() ? m_test_date.Format(wxS("%x")) : _("This test"), 1, 0,
-                                             *wxBLACK},
-               false);
-    m_x_axis_panel->SetLabels({_("Max"), _("AT"), _("Base")}, {0.35, 0.47, 0.59});
+    m_graph_points[3].clear();
+    const std::vector<wxColour> colours = {wxColour(255, 0, 0), wxColour(0, 0, 255), wxColour(0, 255, 0)};
+    m_graph_series = {&m_graph_points[0], &m_graph_points[1], &m_graph_points[2]};
+    m_graph_colours = colours;
+    m_graph_series_styles.assign(3, 14);
+    m_xy_graph->SetData(m_graph_series, m_graph_colours, {14, 14, 14});
+    m_multi_y_axis_panel->Hide();
+    m_y_axis_panel->Show();
+    m_y_axis_panel->SetAxis(title, yMax, yMin, CAxisPanel::AXIS_VERTICAL, 5, false, wxS("%g"), *wxBLACK);
+    m_x_max = trend.x_max;
+    m_x_min = 0;
+    m_x_axis_panel->SetAxis(wxString(), trend.x_max, 0, CAxisPanel::AXIS_LABELLED, 5, false, wxS("%g"), *wxBLACK);
+    m_x_axis_panel->SetLabels(trend.labels, trend.label_positions);
+    static constexpr int BRUSH[3] = {8, 1, 3};
+    std::vector<AxisRegion> regions;
+    for (size_t q = 0; q < 3; ++q)
+        regions.push_back({legend[q], BRUSH[q]});
+    m_x_axis_panel->SetRegions(regions);
+    ClearMarkers();
+    m_graph_panel->Layout();
+    m_xy_graph->Refresh();
+    m_current_graph = kind;
 }
 
 void CMetabolicCalculationsDialog::PlotCustomGraph()
@@ -619,8 +686,13 @@ void CMetabolicCalculationsDialog::OnCustomYCellClicked(wxGridEvent& event)
     if (dialog.ShowModal() != wxID_OK)
         return;
     m_custom_y_colours[static_cast<size_t>(event.GetRow())] = dialog.GetColourData().GetColour();
-    m_custom_y_sheet[0]->SetCellBackgroundColour(event.GetRow(), 1, dialog.GetColourData().GetColour());
-    m_custom_y_sheet[0]->ForceRefresh();
+    // The colours are shared: the table of the graph drawn last shows the change.
+    wxGrid* shown = m_custom_y_sheet[static_cast<size_t>(std::clamp(m_custom_graph_index, 0, 1))];
+    if (shown)
+    {
+        shown->SetCellBackgroundColour(event.GetRow(), 1, dialog.GetColourData().GetColour());
+        shown->ForceRefresh();
+    }
     m_graph_update_requested = true;
     SaveParameterData();
 }

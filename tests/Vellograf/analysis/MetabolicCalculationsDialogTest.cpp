@@ -10,6 +10,7 @@
 #include <wx/checklst.h>
 #include <wx/combobox.h>
 #include <wx/filename.h>
+#include <wx/grid.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -429,5 +430,186 @@ TEST_F(MetabolicCalculationsDialogTest, SubjectFilesFromTheSettingsPage)
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_TRUE(m_messages[1].Contains(wxS("holds no subject data"))) << m_messages[1];
     EXPECT_EQ(dialog->m_name_text->GetValue(), wxS("Ann Lee"));
+}
+} // namespace MetabolicCalculationsDialogTestFile
+
+namespace MetabolicCalculationsDialogTestFile
+{
+namespace
+{
+int32_t ChoiceChannel(wxComboBox* combo)
+{
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(combo->GetClientData(combo->GetSelection())));
+}
+} // namespace
+
+// Binding chooses the channels by their titles; the settings record keeps the
+// subject's sex and units with the channels, the weight in kg and the zones from
+// entry 7, and binding again shows what was saved.
+TEST_F(MetabolicCalculationsDialogTest, ChannelsByTitleAndTheSettingsRecord)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    // "HR" names no rate: the heart-rate choice stays on "None".
+    EXPECT_EQ(dialog->m_channel_choices[0]->GetValue(), wxS("O2"));
+    EXPECT_EQ(dialog->m_channel_choices[1]->GetValue(), wxS("CO2"));
+    EXPECT_EQ(dialog->m_channel_choices[2]->GetValue(), wxS("Volume"));
+    EXPECT_EQ(dialog->m_channel_choices[3]->GetValue(), wxS("None"));
+
+    dialog->m_weight_units_choice->SetSelection(1);
+    dialog->m_weight_spin->SetValue(176);
+    dialog->m_height_units_choice->SetSelection(1);
+    dialog->m_height_spin->SetValue(70);
+    dialog->m_sex_choice->SetSelection(1);
+    dialog->m_age_spin->SetValue(40);
+    Choose(dialog->m_channel_choices[7], "HR");
+    const int32_t hr = ChoiceChannel(dialog->m_channel_choices[7]);
+    dialog->m_zone_low_spin[2]->SetValue(65);
+    dialog->Validate();
+    COfflineCalcData record = Module().GetOfflineCalcData(4);
+    ASSERT_EQ(record.m_channels.size(), 12u);
+    ASSERT_EQ(record.m_parameters.size(), 22u);
+    EXPECT_EQ(record.m_channels[3], -1) << "None is stored as -1";
+    EXPECT_EQ(record.m_channels[4], -1);
+    EXPECT_EQ(record.m_channels[5], 1) << "female";
+    EXPECT_EQ(record.m_channels[6], 1) << "lbs";
+    EXPECT_EQ(record.m_channels[7], 1) << "in";
+    EXPECT_EQ(record.m_channels[11], hr);
+    EXPECT_NEAR(record.m_parameters[3], 80.0, 1e-9) << "176 lbs / 2.2";
+    EXPECT_EQ(record.m_parameters[4], 70.0) << "the height in the unit chosen";
+    EXPECT_EQ(record.m_parameters[5], 40.0);
+    EXPECT_EQ(record.m_parameters[11], 65.0) << "zone 3 lower bound";
+    EXPECT_EQ(record.m_parameters[12], 80.0) << "zone 3 upper bound";
+    EXPECT_EQ(record.m_parameters[18], dialog->m_max_hr_spin->GetValue());
+
+    dialog->m_weight_spin->SetValue(100);
+    dialog->m_weight_units_choice->SetSelection(0);
+    dialog->UpdateDialogWithData(m_doc.get());
+    EXPECT_EQ(dialog->m_weight_units_choice->GetSelection(), 1);
+    EXPECT_EQ(dialog->m_weight_spin->GetValue(), 176);
+    EXPECT_EQ(dialog->m_sex_choice->GetSelection(), 1);
+    EXPECT_EQ(dialog->m_channel_choices[7]->GetValue(), wxS("HR"));
+    EXPECT_EQ(dialog->m_channel_choices[3]->GetValue(), wxS("None"));
+    EXPECT_EQ(dialog->m_zone_low_spin[2]->GetValue(), 65);
+
+    // Age 45 with no stored maximum: int(207 - 31.5) = 175; zone entries of 0 keep
+    // the default zones.
+    record.m_parameters.assign(16, 0.0);
+    record.m_parameters[5] = 45;
+    Module().SetOfflineCalcData(record);
+    dialog->UpdateDialogWithData(m_doc.get());
+    EXPECT_EQ(dialog->m_max_hr_spin->GetValue(), 175);
+    EXPECT_EQ(dialog->m_zone_low_spin[0]->GetValue(), 50);
+    EXPECT_EQ(dialog->m_zone_high_spin[4]->GetValue(), 100);
+}
+
+// "Calculate": the ventilation alone in BTPS in the mixing chamber; the first
+// period unticked; the peak row and the heart-rate axis from the rows; and no
+// rows leave an empty list.
+TEST_F(MetabolicCalculationsDialogTest, CalculateRowsTicksAndDerivedValues)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog->m_channel_choices[3], "HR");
+    Calculate(dialog);
+    ASSERT_EQ(dialog->m_row_count, 20);
+    // The engine's own rows: VE times the factor, calories and FeCO2 as computed.
+    std::vector<std::vector<double>> raw;
+    std::vector<wxString> labels;
+    wxDateTime start;
+    Module().AnalyzeMetabolicBlock(dialog->m_calc_data, raw, labels, start, 0, nullptr);
+    ASSERT_EQ(raw.size(), 20u);
+    EXPECT_EQ(dialog->m_stpd_to_btps, 1.2104);
+    for (size_t r : {size_t(0), size_t(9)})
+    {
+        EXPECT_DOUBLE_EQ(dialog->m_results[r][14], raw[r][14] * 1.2104) << r;
+        EXPECT_DOUBLE_EQ(dialog->m_results[r][11], raw[r][11]) << r;
+        EXPECT_DOUBLE_EQ(dialog->m_results[r][13], raw[r][13]) << r;
+    }
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    EXPECT_EQ(sheet.GetCellValue(1, 0), wxS("No"));
+    EXPECT_EQ(sheet.GetCellValue(2, 0), wxS("Yes"));
+    EXPECT_FALSE(dialog->m_row_list->IsChecked(0));
+    EXPECT_TRUE(dialog->m_row_list->IsChecked(1));
+    EXPECT_EQ(dialog->m_row_list->GetSelection(), 0);
+    EXPECT_TRUE(dialog->m_results_text->GetValue().StartsWith(wxS("Max VO2 = ")));
+
+    // Rel.VO2 peaks at row 10, Rel.VCO2 at row 12: the peak row is 12; the lowest
+    // heart rate 87 gives the axis 70.
+    std::vector<std::vector<double>> rows(15, std::vector<double>(22, 0.0));
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        rows[r][4] = r == 10 ? 50.0 : 10.0 + static_cast<double>(r);
+        rows[r][5] = r == 12 ? 60.0 : 10.0 + static_cast<double>(r);
+        rows[r][16] = 87.0 + static_cast<double>(r);
+    }
+    dialog->m_results = rows;
+    dialog->Recalculate();
+    EXPECT_EQ(dialog->m_graph_row_limit, 12);
+    EXPECT_EQ(dialog->m_min_hr_value, 70);
+    EXPECT_EQ(dialog->m_max_hr, 101);
+
+    dialog->m_results.clear();
+    dialog->Recalculate();
+    EXPECT_EQ(dialog->m_min_hr_value, 990);
+    EXPECT_EQ(dialog->m_row_list->GetCount(), 0u);
+    EXPECT_EQ(dialog->m_row_list->GetSelection(), wxNOT_FOUND);
+}
+
+// The graph menu's kinds; the custom graphs' colours; the trends over the
+// subject's earlier tests and this one.
+TEST_F(MetabolicCalculationsDialogTest, GraphMenuCustomColoursAndTrends)
+{
+    using D = CMetabolicCalculationsDialog;
+    const std::vector<int> chamber = D::GraphMenuKinds(false);
+    const std::vector<int> breaths = D::GraphMenuKinds(true);
+    EXPECT_EQ(chamber, (std::vector<int>{0, 1, 2, 3, 4, 11, 12, 6, 7, 8, 9, 10, 16, 17, 13, 14, 15}));
+    EXPECT_EQ(breaths, (std::vector<int>{0, 1, 2, 3, 4, 5, 11, 12, 6, 7, 8, 9, 10, 16, 17, 13, 14, 15}));
+    EXPECT_EQ(D::GraphMenuLabel(D::GRAPH_TIME), wxS("View METABOLIC"));
+    EXPECT_EQ(D::GraphMenuLabel(D::GRAPH_FAT_CARBS), wxS("% Fat & % Carb"));
+
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<wxColour> colours = {wxColour(0, 0, 255), wxColour(255, 0, 0), wxColour(0, 255, 255),
+                                           wxColour(0, 255, 0)};
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(dialog->m_custom_y_sheet[1]->GetCellBackgroundColour(r, 1), colours[static_cast<size_t>(r)]) << r;
+    Choose(dialog->m_channel_choices[3], "HR");
+    Calculate(dialog);
+
+    // Without power the watts graph says so and the table is filled all the same.
+    m_messages.clear();
+    dialog->m_results_sheet->SetCellValue(1, 0, wxS("stale"));
+    wxCommandEvent watts(wxEVT_MENU, D::ID_GRAPH_FIRST + int(D::GRAPH_VE_WATTS));
+    dialog->GetEventHandler()->ProcessEvent(watts);
+    EXPECT_EQ(m_messages, std::vector<wxString>{wxS("No Energy Channel Selected.")});
+    EXPECT_EQ(dialog->m_results_sheet->GetCellValue(1, 0), wxS("No"));
+
+    SubjectTimedData a, b;
+    a.m_start_time = wxDateTime(3, wxDateTime::Feb, 2024, 10, 0, 0);
+    a.m_vo2_max = 40;
+    a.m_vo2_at_at = 30;
+    a.m_vo2_at_base = 20;
+    b.m_start_time = wxDateTime(17, wxDateTime::Jun, 2024, 10, 0, 0);
+    b.m_vo2_max = 45;
+    dialog->m_subject.m_history = {a, b};
+    wxCommandEvent trend(wxEVT_MENU, D::ID_GRAPH_FIRST + int(D::GRAPH_TREND_VO2));
+    dialog->GetEventHandler()->ProcessEvent(trend);
+    EXPECT_EQ(dialog->m_current_graph, D::GRAPH_TREND_VO2);
+    EXPECT_EQ(dialog->m_x_max, 9.0);
+    const ChartPointList& max = dialog->m_graph_points[0];
+    ASSERT_EQ(max.size(), 6u);
+    EXPECT_DOUBLE_EQ(max[0].x, 2.0 / 9);
+    EXPECT_DOUBLE_EQ(max[0].y, 0.40);
+    EXPECT_DOUBLE_EQ(max[3].x, 5.0 / 9);
+    EXPECT_DOUBLE_EQ(max[3].y, 0.45);
+    EXPECT_DOUBLE_EQ(max[4].x, 6.0 / 9);
+    EXPECT_DOUBLE_EQ(max[4].y, dialog->m_max_rel_vo2 / 100.0);
+    EXPECT_DOUBLE_EQ(dialog->m_graph_points[1][0].y, 0.30);
+    EXPECT_DOUBLE_EQ(dialog->m_graph_points[2][1].y, 0.20);
+    EXPECT_EQ(dialog->m_graph_series_styles, (std::vector<int32_t>{14, 14, 14}));
 }
 } // namespace MetabolicCalculationsDialogTestFile
