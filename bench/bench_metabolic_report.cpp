@@ -5,6 +5,9 @@
 // in the same run, is the bare capture: the time graph drawn and written as JPEG
 // once per picture of the report.
 //
+// "Calculate" over the same hour is timed too (goal under 1 s), against the
+// segment engine alone on the same block.
+//
 // Reported: wall and CPU seconds of each (best of the runs), their ratio and the
 // load average. The run checks its own work and fails when it is wrong: the rows
 // are the hour's, every picture the page names exists and reads back as a JPEG of
@@ -154,6 +157,37 @@ int main(int argc, char** argv)
         std::printf("rows: %d (calculation %.3f s wall)\n", rows, calc);
         if (rows < 340 || rows > 362)
             status = Fail("the hour does not give its 10 s periods");
+
+        // "Calculate" (goal < 1 s), best of the runs, against its anchor: the
+        // segment engine alone on the same block, whose rows the window must show
+        // with the breath volumes in BTPS.
+        STimes calculation, engine;
+        for (int run = 0; run < RUNS && status == 0; ++run)
+        {
+            double w = Wall(), c = ProcessCpuSeconds();
+            dialog->OnChChanged(calculate);
+            calculation.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            std::vector<std::vector<double>> raw;
+            std::vector<wxString> labels;
+            wxDateTime start;
+            w = Wall();
+            c = ProcessCpuSeconds();
+            module.AnalyzeMetabolicBlock(dialog->m_calc_data, raw, labels, start, 1, nullptr);
+            engine.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            if (static_cast<int>(raw.size()) != dialog->m_row_count || dialog->m_row_count != rows)
+                status = Fail("Calculate does not show the engine's rows");
+            for (size_t r = 0; r < raw.size() && status == 0; ++r)
+                for (size_t col : {size_t(11), size_t(13), size_t(14)})
+                    if (std::fabs(dialog->m_results[r][col] - raw[r][col] * dialog->m_stpd_to_btps) >
+                        1e-9 * std::fabs(raw[r][col]) + 1e-12)
+                        status = Fail("a breath volume is not in BTPS");
+        }
+        std::printf("Calculate: %.3f s wall, %.3f s CPU (best of %d; goal < 1 s)\n", calculation.wall,
+                    calculation.cpu, RUNS);
+        std::printf("anchor, the segment engine alone: %.3f s wall, %.3f s CPU\n", engine.wall, engine.cpu);
+        std::printf("ratio Calculate / anchor: %.2f wall, %.2f CPU; load average %.2f; goal %s\n",
+                    calculation.wall / engine.wall, calculation.cpu / engine.cpu, LoadAverage(),
+                    calculation.wall < 1.0 ? "met" : "NOT met");
 
         const wxString html = wxString::FromUTF8((root / "out" / "report.html").string());
         STimes report, anchor;
