@@ -885,9 +885,11 @@ void CMetabolicCalculationsDialog::UpdateCalculationsTable()
     const CMetabolicColumns& c = *m_columns;
     m_hr_at_base = m_vo2_at_base = m_vco2_at_base = 0;
     const int n = std::min(m_graph_row_limit, static_cast<int>(m_results.size()));
+    bool base = false;
     for (int r = 0; r < n; ++r)
         if (static_cast<size_t>(r) < m_zones.row_zone.size() && m_zones.row_zone[static_cast<size_t>(r)] == 1)
         {
+            base = true;
             m_hr_at_base = Value(r, c.hr);
             m_vo2_at_base = Value(r, c.rel_vo2);
             m_vco2_at_base = Value(r, c.rel_vco2);
@@ -914,15 +916,19 @@ void CMetabolicCalculationsDialog::UpdateCalculationsTable()
     auto row = [&](const char* name, const wxString& value) {
         h << "<tr><td>" << name << "</td><td>" << value << "</td></tr>";
     };
-    row("Max HR (bpm)", wxString::Format(wxS("%d"), m_max_hr));
-    row("HR at AT (bpm)", m_hr_at_at_table >= 0 ? number(m_hr_at_at_table, 0) : wxString());
-    row("HR at AB (bpm)", number(m_hr_at_base, 0));
-    row("VO2 max (ml/kg/min)", number(m_max_rel_vo2, 1));
-    row("VO2 at AT (ml/kg/min)", m_at.at_x > 0 ? number(m_at.at_x, 1) : wxString());
-    row("VO2 at AB (ml/kg/min)", number(m_vo2_at_base, 1));
-    row("VCO2 max (ml/kg/min)", number(m_max_rel_vco2, 1));
-    row("VCO2 at AT (ml/kg/min)", m_at.at_x > 0 ? number(m_vco2_at_at, 1) : wxString());
-    row("VCO2 at AB (ml/kg/min)", number(m_vco2_at_base, 1));
+    // What was not measured stays blank: no rows, no heart rate, no threshold, no
+    // row in Zone2.
+    const bool rows = !m_results.empty(), hr = rows && m_hr_channel >= 0, at = rows && m_at.at_x > 0;
+    auto shown = [&](bool known, double v, int d) { return known ? number(v, d) : wxString(); };
+    row("Max HR (bpm)", shown(hr, m_max_hr, 0));
+    row("HR at AT (bpm)", shown(hr && at && m_hr_at_at_table >= 0, m_hr_at_at_table, 0));
+    row("HR at AB (bpm)", shown(hr && base, m_hr_at_base, 0));
+    row("VO2 max (ml/kg/min)", shown(rows, m_max_rel_vo2, 1));
+    row("VO2 at AT (ml/kg/min)", shown(at, m_at.at_x, 1));
+    row("VO2 at AB (ml/kg/min)", shown(base, m_vo2_at_base, 1));
+    row("VCO2 max (ml/kg/min)", shown(rows, m_max_rel_vco2, 1));
+    row("VCO2 at AT (ml/kg/min)", shown(at, m_vco2_at_at, 1));
+    row("VCO2 at AB (ml/kg/min)", shown(base, m_vco2_at_base, 1));
     h << "</table></div></div>\n";
     m_calculations_html = h;
     // This test's summary, which a saved subject file carries into the subject's history.

@@ -535,6 +535,8 @@ TEST_F(MetabolicCalculationsDialogTest, CalculateRowsTicksAndDerivedValues)
     EXPECT_TRUE(dialog->m_row_list->IsChecked(1));
     EXPECT_EQ(dialog->m_row_list->GetSelection(), 0);
     EXPECT_TRUE(dialog->m_results_text->GetValue().StartsWith(wxS("Max VO2 = ")));
+    EXPECT_NE(dialog->m_calculations_html.Find(wxString::Format(wxS("Max HR (bpm)</td><td>%d</td>"), dialog->m_max_hr)),
+              wxNOT_FOUND);
 
     // Rel.VO2 peaks at row 10, Rel.VCO2 at row 12: the peak row is 12; the lowest
     // heart rate 87 gives the axis 70.
@@ -556,6 +558,9 @@ TEST_F(MetabolicCalculationsDialogTest, CalculateRowsTicksAndDerivedValues)
     EXPECT_EQ(dialog->m_min_hr_value, 990);
     EXPECT_EQ(dialog->m_row_list->GetCount(), 0u);
     EXPECT_EQ(dialog->m_row_list->GetSelection(), wxNOT_FOUND);
+    // Nothing measured: the summary is blank, not zero.
+    for (const char* name : {"Max HR (bpm)", "VO2 max (ml/kg/min)", "VCO2 at AT (ml/kg/min)", "HR at AB (bpm)"})
+        EXPECT_NE(dialog->m_calculations_html.Find(wxString(name) + wxS("</td><td></td>")), wxNOT_FOUND) << name;
 }
 
 // The graph menu's kinds; the custom graphs' colours; the trends over the
