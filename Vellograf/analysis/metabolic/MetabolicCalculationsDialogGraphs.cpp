@@ -137,8 +137,13 @@ void CMetabolicCalculationsDialog::OnGraphMenu(wxCommandEvent&)
 {
     wxMenu menu;
     menu.Append(ID_COPY_GRAPH, _("Copy Graph"));
+    // "&" would mark a mnemonic in a menu.
     for (int kind : GraphMenuKinds(BreathByBreath()))
-        menu.Append(ID_GRAPH_FIRST + kind, GraphMenuLabel(kind));
+    {
+        wxString label = GraphMenuLabel(kind);
+        label.Replace(wxS("&"), wxS("&&"));
+        menu.Append(ID_GRAPH_FIRST + kind, label);
+    }
     PopupMenu(&menu);
 }
 
