@@ -68,7 +68,11 @@ bool CreateFolder(const wxString& folder, wxString& error)
 {
     std::error_code ec;
     const fs::path p = ReportPath(folder);
-    fs::create_directories(p, ec);
+    const bool created = fs::create_directories(p, ec);
+    // Readable by all, writable by the owner alone, whatever the umask; a folder
+    // that was there keeps its own rights.
+    if (created && !ec)
+        fs::permissions(p, fs::perms(0755), fs::perm_options::replace, ec);
     if (ec || !fs::is_directory(p, ec))
     {
         error = wxString::Format(_("Could not create the folder %s."), folder);

@@ -528,6 +528,10 @@ TEST_F(MetabolicCalculationsDialogTest, CalculateRowsTicksAndDerivedValues)
         EXPECT_DOUBLE_EQ(dialog->m_results[r][11], raw[r][11]) << r;
         EXPECT_DOUBLE_EQ(dialog->m_results[r][13], raw[r][13]) << r;
     }
+    // A second "Calculate" gives the same rows (no second BTPS correction).
+    const std::vector<std::vector<double>> first = dialog->m_results;
+    Calculate(dialog);
+    EXPECT_EQ(dialog->m_results, first);
     CResultsSheet& sheet = *dialog->m_results_sheet;
     EXPECT_EQ(sheet.GetCellValue(1, 0), wxS("No"));
     EXPECT_EQ(sheet.GetCellValue(2, 0), wxS("Yes"));

@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 
 namespace MetabolicAnalysisTestFile
@@ -392,6 +393,25 @@ TEST(MetabolicReportFilesTest, FolderRemovalNeverFollowsLinksAndAsksForForeignFo
     Touch(dir.path / "file_files");
     EXPECT_FALSE(MetabolicReportFiles::RemoveFolder(dir / "file_files", {}, error));
     EXPECT_TRUE(fs::exists(dir.path / "file_files"));
+}
+
+TEST(MetabolicReportFilesTest, FoldersAreCreatedOwnerWritableOnly)
+{
+    TempDir dir;
+    wxString error;
+    // Even under a permissive umask, nested folders the program creates are rwxr-xr-x.
+    const mode_t before = ::umask(0);
+    const bool made = MetabolicReportFiles::CreateFolder(dir / "results", error) &&
+                      MetabolicReportFiles::CreateFolder(dir / "results/images", error);
+    ::umask(before);
+    ASSERT_TRUE(made) << error;
+    for (const char* folder : {"results", "results/images"})
+        EXPECT_EQ(fs::status(dir.path / folder).permissions() & fs::perms::all, fs::perms(0755)) << folder;
+    // A folder that was there keeps its rights.
+    fs::create_directories(dir.path / "open");
+    fs::permissions(dir.path / "open", fs::perms(0700));
+    ASSERT_TRUE(MetabolicReportFiles::CreateFolder(dir / "open", error));
+    EXPECT_EQ(fs::status(dir.path / "open").permissions() & fs::perms::all, fs::perms(0700));
 }
 
 TEST(MetabolicReportFilesTest, SaveWebPagePointsImagesIntoItsFolder)
