@@ -1,5 +1,7 @@
 #include "analysis/MetabolicSettings.h"
 
+#include "analysis/MetabolicColumns.h"
+
 #include <cmath>
 
 namespace MetabolicSettings
@@ -90,6 +92,20 @@ void ApplyBtps(std::vector<std::vector<double>>& rows, bool breathByBreath, doub
             row[TV] *= factor;
             row[VI] *= factor;
         }
+    }
+}
+
+void BlankWithoutUptake(std::vector<std::vector<double>>& rows, bool breathByBreath)
+{
+    const CMetabolicColumns& c = MetabolicColumns(breathByBreath);
+    for (std::vector<double>& row : rows)
+    {
+        const size_t vo2 = static_cast<size_t>(c.abs_vo2);
+        if (vo2 >= row.size() || row[vo2] > 0.0)
+            continue;
+        for (int32_t col : {c.rer, c.fat, c.carbs})
+            if (col >= 0 && static_cast<size_t>(col) < row.size())
+                row[static_cast<size_t>(col)] = NAN;
     }
 }
 

@@ -37,6 +37,11 @@ double BtpsFactor(const std::vector<double>& extra, double measured, double curr
 // chamber's layout (its columns 11 and 13 are calories and FeCO2).
 void ApplyBtps(std::vector<std::vector<double>>& rows, bool breathByBreath, double factor);
 
+// Rows without an oxygen uptake (Abs.VO2 not above 0) have no exchange ratio and
+// no fuel split: RER, fat and carbohydrate percentages become NaN, which tables
+// show blank and statistics leave out.
+void BlankWithoutUptake(std::vector<std::vector<double>>& rows, bool breathByBreath);
+
 // One test on a trend graph: its date and its three quantities.
 struct STrendTest
 {

@@ -388,6 +388,12 @@ void CMetabolicCalculationsDialog::LoadParameterData()
         else if (combo->GetCount() > 0)
             combo->SetSelection(0);
     }
+    // The graphs' prerequisites follow the choices from the binding on.
+    m_hr_channel = ChosenChannel(3);
+    m_energy_channel = ChosenChannel(4);
+    m_resp_rate_channel = ChosenChannel(5);
+    m_cadence_channel = ChosenChannel(6);
+    m_smo2_channel = ChosenChannel(7);
 
     for (size_t z = 0; z < 5; ++z)
     {
@@ -587,6 +593,7 @@ void CMetabolicCalculationsDialog::OnChChanged(wxCommandEvent&)
         m_results.push_back(MetabolicRowFromSegment(s, BreathByBreath()));
     // Ventilation in BTPS; the gas exchange stays in STPD.
     MetabolicSettings::ApplyBtps(m_results, BreathByBreath(), m_stpd_to_btps);
+    MetabolicSettings::BlankWithoutUptake(m_results, BreathByBreath());
     m_row_texts = labels;
     m_row_count = static_cast<int>(m_results.size());
     m_status_text->SetLabel(m_row_count > 0 ? _("Calculations Completed")

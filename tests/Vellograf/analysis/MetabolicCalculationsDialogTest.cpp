@@ -325,6 +325,14 @@ TEST_F(MetabolicCalculationsDialogTest, ConstantRowsDrawNoPointAtInfinity)
     ASSERT_NE(dialog, nullptr);
     Calculate(dialog);
     ASSERT_EQ(dialog->m_row_count, 20);
+    // No oxygen uptake: no RER and no fuel split, not 0 and 100 %.
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    for (const wxString& column : {wxString(wxS("  RER  ")), wxString(wxS("Fat%")), wxString(wxS("Carbs%"))})
+    {
+        const int col = SheetColumn(sheet, column);
+        ASSERT_GE(col, 0) << column;
+        EXPECT_EQ(sheet.GetCellValue(2, col), wxString()) << column;
+    }
     EXPECT_EQ(dialog->m_at.at_x, 0.0);
     EXPECT_EQ(dialog->m_hr_at_at_text->GetLabel(), wxString());
     for (int kind = 0; kind < CMetabolicCalculationsDialog::GRAPH_KINDS; ++kind)
@@ -531,7 +539,18 @@ TEST_F(MetabolicCalculationsDialogTest, CalculateRowsTicksAndDerivedValues)
     // A second "Calculate" gives the same rows (no second BTPS correction).
     const std::vector<std::vector<double>> first = dialog->m_results;
     Calculate(dialog);
-    EXPECT_EQ(dialog->m_results, first);
+    // Blank (NaN) cells count as equal.
+    auto same = [](const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t r = 0; r < a.size(); ++r)
+            if (a[r].size() != b[r].size() ||
+                !std::equal(a[r].begin(), a[r].end(), b[r].begin(),
+                            [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); }))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(same(dialog->m_results, first));
     CResultsSheet& sheet = *dialog->m_results_sheet;
     EXPECT_EQ(sheet.GetCellValue(1, 0), wxS("No"));
     EXPECT_EQ(sheet.GetCellValue(2, 0), wxS("Yes"));

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace MetabolicSettingsTestFile
 {
 namespace
@@ -92,6 +95,28 @@ TEST(MetabolicSettingsTest, BtpsScalesOnlyTheBreathVolumesOfTheMode)
                 EXPECT_DOUBLE_EQ(row[c], scaled ? 3.0 : 2.0) << "breaths " << breaths << " column " << c;
             }
     }
+}
+
+TEST(MetabolicSettingsTest, NoUptakeGivesNoRatioAndNoFuelSplit)
+{
+    // Breath by breath: RER 6, fat 17, carbs 18; mixing chamber: RER 6, fat 9, carbs 10.
+    struct Case
+    {
+        bool breaths;
+        std::vector<size_t> blanked;
+    };
+    for (const Case& c : {Case{true, {6, 17, 18}}, Case{false, {6, 9, 10}}})
+        for (double vo2 : {0.0, -0.2, 0.4})
+        {
+            std::vector<std::vector<double>> rows(1, std::vector<double>(23, 5.0));
+            rows[0][2] = vo2;
+            MetabolicSettings::BlankWithoutUptake(rows, c.breaths);
+            for (size_t col = 0; col < rows[0].size(); ++col)
+            {
+                const bool blank = vo2 <= 0.0 && std::find(c.blanked.begin(), c.blanked.end(), col) != c.blanked.end();
+                EXPECT_EQ(std::isnan(rows[0][col]), blank) << "breaths " << c.breaths << " VO2 " << vo2 << " col " << col;
+            }
+        }
 }
 
 TEST(MetabolicSettingsTest, TrendBarsOfEarlierTestsThenThisOne)
