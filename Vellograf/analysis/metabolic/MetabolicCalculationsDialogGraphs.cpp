@@ -475,6 +475,10 @@ void CMetabolicCalculationsDialog::PlotFatCarbsGraph()
     std::vector<int> styles = {2, 2};
     for (size_t z = 0; z < 5; ++z)
     {
+        // The zones' own row positions, not what the graph drawn before left.
+        m_zone_points[z].clear();
+        for (const auto& [x, y] : m_zones.zone_series[z])
+            m_zone_points[z].push_back({x, y});
         series.push_back(&m_zone_points[z]);
         colours.push_back(m_zone_colour[z]);
         styles.push_back(9);

@@ -616,6 +616,17 @@ TEST_F(MetabolicCalculationsDialogTest, GraphMenuCustomColoursAndTrends)
     EXPECT_EQ(m_messages, std::vector<wxString>{wxS("No Energy Channel Selected.")});
     EXPECT_EQ(dialog->m_results_sheet->GetCellValue(1, 0), wxS("No"));
 
+    // The fuel graph marks the Zone1 rows at their own places, whatever graph came
+    // before: rows 1 to 3 (97.5 to 107.5 bpm of 93 to 111) of 20.
+    for (int kind : {int(D::GRAPH_VCO2_VO2), int(D::GRAPH_FAT_CARBS)})
+    {
+        wxCommandEvent graph(wxEVT_MENU, D::ID_GRAPH_FIRST + kind);
+        dialog->GetEventHandler()->ProcessEvent(graph);
+    }
+    ASSERT_EQ(dialog->m_zone_points[0].size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(dialog->m_zone_points[0][k].x, (k + 1) / 20.0, 1e-6) << k;
+
     SubjectTimedData a, b;
     a.m_start_time = wxDateTime(3, wxDateTime::Feb, 2024, 10, 0, 0);
     a.m_vo2_max = 40;
