@@ -9,6 +9,7 @@
 #include "analysis/MetabolicReportFiles.h"
 #include "analysis/MetabolicSettings.h"
 #include "analysis/ResultsSheet.h"
+#include "analysis/ResultsStatistics.h"
 #include "analysis/CompChannelSettings.h"
 #include "channels/DisplayChannel.h"
 #include "charts/AxisPanel.h"
@@ -627,6 +628,7 @@ void CMetabolicCalculationsDialog::Recalculate()
     m_max_fat_pct = m_max_carbs_pct = 0;
     m_has_watts = false;
     int vo2Peak = -1, vco2Peak = -1;
+    m_max_hr_row = -1;
     double vo2Best = 0, vco2Best = 0;
     auto widen = [](double v, double& lo, double& hi) {
         lo = std::min(lo, v);
@@ -644,6 +646,8 @@ void CMetabolicCalculationsDialog::Recalculate()
         widen(Value(r, c.ree), m_min_ree, m_max_ree);
         const double hr = Value(r, c.hr);
         minHr = std::min(minHr, hr);
+        if (hr > maxHr)
+            m_max_hr_row = r;
         maxHr = std::max(maxHr, hr);
         m_max_fat_pct = std::max(m_max_fat_pct, MetabolicToInt(Value(r, c.fat), 0));
         m_max_carbs_pct = std::max(m_max_carbs_pct, MetabolicToInt(Value(r, c.carbs), 0));
@@ -890,57 +894,129 @@ void CMetabolicCalculationsDialog::UpdateSubjectAndConditions()
 void CMetabolicCalculationsDialog::UpdateCalculationsTable()
 {
     const CMetabolicColumns& c = *m_columns;
-    m_hr_at_base = m_vo2_at_base = m_vco2_at_base = 0;
-    const int n = std::min(m_graph_row_limit, static_cast<int>(m_results.size()));
+    const int n = static_cast<int>(m_results.size());
+    // The table needs a heart-rate channel; this test's values need rows.
+    const bool hr = m_hr_channel >= 0, rows = n > 0;
+    const bool at = rows && m_at.at_x > 0;
+    m_calculations_html.clear();
+    // The aerobic base: the first row in Zone2.
     bool base = false;
-    for (int r = 0; r < n; ++r)
+    m_hr_at_base = m_vo2_at_base = m_vco2_at_base = 0;
+    for (int r = 0; r < n && !base; ++r)
         if (static_cast<size_t>(r) < m_zones.row_zone.size() && m_zones.row_zone[static_cast<size_t>(r)] == 1)
         {
             base = true;
-            m_hr_at_base = Value(r, c.hr);
+            m_hr_at_base = std::trunc(Value(r, c.hr));
             m_vo2_at_base = Value(r, c.rel_vo2);
             m_vco2_at_base = Value(r, c.rel_vco2);
-            break;
         }
+    // The heart rate where Rel.VO2 first passes the threshold, halfway from the row
+    // before; the first row's own. No threshold, no heart rate at it.
     m_hr_at_at_table = -1;
-    int previous = 0;
-    for (int r = 0; r < n; ++r)
-    {
+    for (int r = 0; r < n && at; ++r)
         if (Value(r, c.rel_vo2) > m_at.at_x)
         {
-            m_hr_at_at_table = std::trunc((Value(r, c.hr) + previous) / 2.0);
+            m_hr_at_at_table = r == 0 ? std::trunc(Value(r, c.hr))
+                                      : std::trunc((std::trunc(Value(r - 1, c.hr)) + Value(r, c.hr)) * 0.5);
             break;
         }
-        previous = MetabolicToInt(Value(r, c.hr), 0);
+    m_vco2_at_at = at ? m_at.pre_slope * m_at.at_x + m_at.pre_intercept : 0.0;
+    // Recovery one and two minutes after the peak heart rate; an averaging period
+    // longer than a minute has no row a minute later.
+    const int average = m_average_spin ? m_average_spin->GetValue() : 0;
+    const int step = average > 0 ? 60 / average : 0;
+    std::array<int, 2> recovery = {-1, -1};
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const int row = m_max_hr_row + static_cast<int>(k + 1) * step;
+        if (hr && step > 0 && m_max_hr_row >= 0 && row < n)
+            recovery[k] = m_max_hr - MetabolicToInt(Value(row, c.hr), 0);
     }
-    m_vco2_at_at = m_at.pre_slope * m_at.at_x + m_at.pre_intercept;
-    const wxString date = m_test_date.IsValid() ? m_test_date.Format(wxS("%x")) : wxString(_("This test"));
-    auto number = [](double v, int d) { return std::isfinite(v) ? wxString::FromCDouble(v, d) : wxString(); };
-    wxString h = wxS("<div class='panel panel-primary'>\n<div class='panel-heading'><h3 class='panel-title'>") +
-                 _("Calculation") + wxS("</h3></div>\n<div class='panel-body'><table style='width: 100%;' "
-                                        "border='1' cellpadding='1' cellspacing='1'>");
-    h << "<tr><th></th><th>" << EscapeHtml(date) << "</th></tr>";
-    auto row = [&](const char* name, const wxString& value) {
-        h << "<tr><td>" << name << "</td><td>" << value << "</td></tr>";
-    };
-    // What was not measured stays blank: no rows, no heart rate, no threshold, no
-    // row in Zone2.
-    const bool rows = !m_results.empty(), hr = rows && m_hr_channel >= 0, at = rows && m_at.at_x > 0;
-    auto shown = [&](bool known, double v, int d) { return known ? number(v, d) : wxString(); };
-    row("Max HR (bpm)", shown(hr, m_max_hr, 0));
-    row("HR at AT (bpm)", shown(hr && at && m_hr_at_at_table >= 0, m_hr_at_at_table, 0));
-    row("HR at AB (bpm)", shown(hr && base, m_hr_at_base, 0));
-    row("VO2 max (ml/kg/min)", shown(rows, m_max_rel_vo2, 1));
-    row("VO2 at AT (ml/kg/min)", shown(at, m_at.at_x, 1));
-    row("VO2 at AB (ml/kg/min)", shown(base, m_vo2_at_base, 1));
-    row("VCO2 max (ml/kg/min)", shown(rows, m_max_rel_vco2, 1));
-    row("VCO2 at AT (ml/kg/min)", shown(at, m_vco2_at_at, 1));
-    row("VCO2 at AB (ml/kg/min)", shown(base, m_vco2_at_base, 1));
-    h << "</table></div></div>\n";
-    m_calculations_html = h;
+    // The means of the ticked rows, as the Mean row of the results shows them.
+    std::vector<bool> ticked(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        ticked[static_cast<size_t>(r)] = IsRowTicked(r);
+    const std::vector<SParameterStatistics> stats =
+        ComputeResultStatistics(m_results, ticked, m_columns->count, m_blank_if_minus_one);
+    const std::array<int, 4> meanColumns = {c.rer, c.ree, 8, c.ve};
+    std::array<wxString, 4> meanText;
+    std::array<double, 4> meanValue{};
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const size_t col = static_cast<size_t>(meanColumns[k]);
+        if (col < stats.size() && stats[col].mean)
+        {
+            meanText[k] = FormatValueCell(meanColumns[k], *stats[col].mean);
+            meanText[k].ToCDouble(&meanValue[k]);
+        }
+    }
+
+    SubjectTimedData& t = m_subject.m_current_test;
+    if (hr)
+    {
+        const wxString bpm = EscapeHtml(_("beats per min")) + wxS("</td></tr>\n");
+        const wxString mlkg = wxS("ml/kg/min</td></tr>\n");
+        wxString& h = m_calculations_html;
+        h << "<br><table style= border='1' cellpadding='1' cellspacing='1'>\n<tr><th>" << EscapeHtml(_("Calculation"))
+          << "</th><th>";
+        auto date = [](const wxDateTime& d) { return d.IsValid() ? d.Format(wxS("%Y-%m-%d")) : wxString(wxS("-")); };
+        for (const SubjectTimedData& e : m_subject.m_history)
+            h << date(e.m_start_time) << "</th><th>";
+        h << date(m_test_date) << "</th><th>" << EscapeHtml(_("Units")) << "</th></tr>\n";
+        // What was not measured stays blank.
+        auto whole = [](double v, bool known) { return known ? wxString::Format(wxS("%d"), MetabolicToInt(v, 0)) : wxString(); };
+        auto tenth = [](double v, bool known) {
+            return known && std::isfinite(v) ? wxString::FromCDouble(v, 1) : wxString();
+        };
+        auto row = [&](const wxString& label, auto history, const wxString& current, const wxString& unit) {
+            h << "<tr><td>" << EscapeHtml(label) << "</td><td>";
+            for (const SubjectTimedData& e : m_subject.m_history)
+                h << history(e) << "</td><td>";
+            h << current << "</td><td>" << unit;
+        };
+        row(_("Maximum") + wxS(" ") + _("Heart Rate"), [&](const SubjectTimedData& e) { return whole(e.m_max_hr, true); },
+            whole(m_max_hr, rows), bpm);
+        row(_("Heartrate at Threshold"),
+            [&](const SubjectTimedData& e) { return whole(e.m_hr_at_threshold, e.m_hr_at_threshold >= 0); },
+            whole(m_hr_at_at_table, m_hr_at_at_table >= 0), bpm);
+        row(_("Heartrate at aerobic base"), [&](const SubjectTimedData& e) { return whole(e.m_hr_at_base, true); },
+            whole(m_hr_at_base, base), bpm);
+        row(_("VO2 max"), [&](const SubjectTimedData& e) { return tenth(e.m_vo2_max, true); }, tenth(m_max_rel_vo2, rows),
+            mlkg);
+        row(_("VO2 at Threshold"), [&](const SubjectTimedData& e) { return tenth(e.m_vo2_at_at, true); },
+            tenth(m_at.at_x, at), mlkg);
+        row(_("VO2 at aerobic base"), [&](const SubjectTimedData& e) { return tenth(e.m_vo2_at_base, true); },
+            tenth(m_vo2_at_base, base), mlkg);
+        row(_("VCO2 max"), [&](const SubjectTimedData& e) { return tenth(e.m_vco2_max, true); },
+            tenth(m_max_rel_vco2, rows), mlkg);
+        row(_("VCO2 at Threshold"), [&](const SubjectTimedData& e) { return tenth(e.m_vco2_at_threshold, true); },
+            tenth(m_vco2_at_at, at), mlkg);
+        row(_("VCO2 at aerobic base"), [&](const SubjectTimedData& e) { return tenth(e.m_vco2_at_base, true); },
+            tenth(m_vco2_at_base, base), mlkg);
+        const std::array<double SubjectTimedData::*, 4> meanFields = {
+            &SubjectTimedData::m_mean_rer, &SubjectTimedData::m_mean_ree, &SubjectTimedData::m_mean_mets,
+            &SubjectTimedData::m_mean_ve};
+        const char* meanNames[4] = {"RER", "REE", "METS", "VE"};
+        for (size_t k = 0; k < 4; ++k)
+        {
+            row(_("Mean") + wxS(" ") + wxGetTranslation(meanNames[k]),
+                [&](const SubjectTimedData& e) { return tenth(e.*meanFields[k], true); }, meanText[k],
+                wxS("</td><td></td></tr>\n"));
+            t.*meanFields[k] = meanValue[k];
+        }
+        const std::array<int32_t SubjectTimedData::*, 2> recoveryFields = {&SubjectTimedData::m_hr_rec1,
+                                                                           &SubjectTimedData::m_hr_rec2};
+        const wxString recoveryNames[2] = {_("One Minute Recovery Heartrate"), _("Two Minute Recovery Heartrate")};
+        for (size_t k = 0; k < 2; ++k)
+        {
+            row(recoveryNames[k], [&](const SubjectTimedData& e) { return whole(e.*recoveryFields[k], true); },
+                whole(recovery[k], recovery[k] >= 0), bpm);
+            t.*recoveryFields[k] = std::max(recovery[k], 0);
+        }
+        h << "</table>\n";
+    }
     // This test's summary, which a saved subject file carries into the subject's history.
     auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
-    SubjectTimedData& t = m_subject.m_current_test;
     t.m_start_time = m_test_date;
     t.m_vo2_at_at = finite(m_at.at_x);
     t.m_max_hr = m_max_hr;

@@ -337,6 +337,7 @@ public:
     int m_graph_row_limit = 0;
     int m_graph_x_col = 1;
     int m_max_hr = 0;
+    int m_max_hr_row = -1;   // the first row of the largest heart rate
     double m_max_rel_vo2 = 0, m_min_rel_vo2 = 0, m_max_rel_vco2 = 0, m_min_rel_vco2 = 0;
     double m_max_rer = 1.5, m_min_rer = 0;
     double m_max_ve = 0, m_min_ve = 0, m_max_tv = 0, m_min_tv = 0;

@@ -558,7 +558,8 @@ TEST_F(MetabolicCalculationsDialogTest, CalculateRowsTicksAndDerivedValues)
     EXPECT_TRUE(dialog->m_row_list->IsChecked(1));
     EXPECT_EQ(dialog->m_row_list->GetSelection(), 0);
     EXPECT_TRUE(dialog->m_results_text->GetValue().StartsWith(wxS("Max VO2 = ")));
-    EXPECT_NE(dialog->m_calculations_html.Find(wxString::Format(wxS("Max HR (bpm)</td><td>%d</td>"), dialog->m_max_hr)),
+    EXPECT_NE(dialog->m_calculations_html.Find(
+                  wxString::Format(wxS("Maximum Heart Rate</td><td>%d</td><td>beats per min"), dialog->m_max_hr)),
               wxNOT_FOUND);
 
     // Rel.VO2 peaks at row 10, Rel.VCO2 at row 12: the peak row is 12; the lowest
@@ -582,8 +583,11 @@ TEST_F(MetabolicCalculationsDialogTest, CalculateRowsTicksAndDerivedValues)
     EXPECT_EQ(dialog->m_row_list->GetCount(), 0u);
     EXPECT_EQ(dialog->m_row_list->GetSelection(), wxNOT_FOUND);
     // Nothing measured: the summary is blank, not zero.
-    for (const char* name : {"Max HR (bpm)", "VO2 max (ml/kg/min)", "VCO2 at AT (ml/kg/min)", "HR at AB (bpm)"})
-        EXPECT_NE(dialog->m_calculations_html.Find(wxString(name) + wxS("</td><td></td>")), wxNOT_FOUND) << name;
+    for (const char* name : {"Maximum Heart Rate", "VO2 max", "VCO2 at Threshold", "Heartrate at aerobic base",
+                             "Mean RER", "One Minute Recovery Heartrate"})
+        EXPECT_NE(dialog->m_calculations_html.Find(wxS("<tr><td>") + wxString(name) + wxS("</td><td></td>")),
+                  wxNOT_FOUND)
+            << name;
 }
 
 // The graph menu's kinds; the custom graphs' colours; the trends over the
@@ -650,5 +654,77 @@ TEST_F(MetabolicCalculationsDialogTest, GraphMenuCustomColoursAndTrends)
     EXPECT_DOUBLE_EQ(dialog->m_graph_points[1][0].y, 0.30);
     EXPECT_DOUBLE_EQ(dialog->m_graph_points[2][1].y, 0.20);
     EXPECT_EQ(dialog->m_graph_series_styles, (std::vector<int32_t>{14, 14, 14}));
+}
+} // namespace MetabolicCalculationsDialogTestFile
+
+namespace MetabolicCalculationsDialogTestFile
+{
+// The calculations table on ten rows worked by hand: peak 180 bpm at row 4, so
+// with 30 s periods the recoveries are rows 6 and 8 (180 - 150, 180 - 130); the
+// means over the ticked rows 1 to 9; the heart rate at the threshold halfway from
+// the row before (its heart rate cut first); an earlier test in its own column.
+TEST_F(MetabolicCalculationsDialogTest, CalculationsTableWorkedByHand)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog->m_channel_choices[3], "HR");
+    dialog->SaveParameterData();
+    const double hr[10] = {100, 110, 121.9, 150.6, 180, 170, 150, 140, 130, 120};
+    std::vector<std::vector<double>> rows(10, std::vector<double>(22, 0.0));
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        const double k = static_cast<double>(r);
+        rows[r][2] = 1.0;
+        rows[r][4] = 10 + k;
+        rows[r][5] = 8 + k;
+        rows[r][6] = 0.8 + 0.02 * k;
+        rows[r][7] = 1000 + 10 * k;
+        rows[r][8] = 3 + 0.1 * k;
+        rows[r][14] = 20 + 2 * k;
+        rows[r][16] = hr[r];
+    }
+    SubjectTimedData earlier;
+    earlier.m_start_time = wxDateTime(3, wxDateTime::Feb, 2024, 10, 0, 0);
+    earlier.m_max_hr = 175;
+    earlier.m_hr_rec1 = 25;
+    earlier.m_mean_rer = 0.84;
+    dialog->m_subject.m_history = {earlier};
+    dialog->m_results = rows;
+    dialog->Recalculate();
+    const wxString& h = dialog->m_calculations_html;
+    auto has = [&](const char* text) { return h.Find(wxString::FromUTF8(text)) != wxNOT_FOUND; };
+    EXPECT_TRUE(has("<th>2024-02-03</th><th>")) << h;
+    EXPECT_TRUE(has("<tr><td>Maximum Heart Rate</td><td>175</td><td>180</td><td>beats per min</td></tr>")) << h;
+    EXPECT_TRUE(has("<tr><td>One Minute Recovery Heartrate</td><td>25</td><td>30</td><td>beats per min")) << h;
+    EXPECT_TRUE(has("<tr><td>Two Minute Recovery Heartrate</td><td>0</td><td>50</td><td>beats per min")) << h;
+    // Mixing chamber decimals: RER 2, REE 0, METS 2, VE 1.
+    EXPECT_TRUE(has("<tr><td>Mean RER</td><td>0.8</td><td>0.90</td><td></td><td></td></tr>")) << h;
+    EXPECT_TRUE(has("<tr><td>Mean REE</td><td>0.0</td><td>1050</td>")) << h;
+    EXPECT_TRUE(has("<tr><td>Mean METS</td><td>0.0</td><td>3.50</td>")) << h;
+    EXPECT_TRUE(has("<tr><td>Mean VE</td><td>0.0</td><td>30.0</td>")) << h;
+    const SubjectTimedData& t = dialog->m_subject.m_current_test;
+    EXPECT_EQ(t.m_hr_rec1, 30);
+    EXPECT_EQ(t.m_hr_rec2, 50);
+    EXPECT_DOUBLE_EQ(t.m_mean_rer, 0.90);
+    EXPECT_DOUBLE_EQ(t.m_mean_ve, 30.0);
+
+    struct Case
+    {
+        double at;
+        double expected;
+    };
+    // 12.5: row 3 first passes it, (int(121.9) + 150.6) / 2 = 135.8 -> 135; 5: row 0's own; 0: none.
+    for (const Case& c : {Case{12.5, 135}, Case{5.0, 100}, Case{0.0, -1}})
+    {
+        dialog->m_at.at_x = c.at;
+        dialog->UpdateCalculationsTable();
+        EXPECT_EQ(dialog->m_hr_at_at_table, c.expected) << c.at;
+    }
+    // Periods longer than a minute leave no row a minute after the peak: blank, not 0.
+    dialog->m_average_spin->SetValue(90);
+    dialog->UpdateCalculationsTable();
+    EXPECT_TRUE(has("<tr><td>One Minute Recovery Heartrate</td><td>25</td><td></td><td>beats per min")) << h;
+    EXPECT_EQ(dialog->m_subject.m_current_test.m_hr_rec1, 0);
 }
 } // namespace MetabolicCalculationsDialogTestFile
