@@ -78,6 +78,10 @@ bool CreateFolder(const wxString& folder, wxString& error)
         error = wxString::Format(_("Could not create the folder %s."), folder);
         return false;
     }
+    // Only a folder made here is marked as the program's: a folder of the user's
+    // that was kept must never become one to delete without asking.
+    if (!created)
+        return true;
     std::ofstream marker(p / MARKER);
     marker << "Written by Vellograf: report images.\n";
     if (!marker)

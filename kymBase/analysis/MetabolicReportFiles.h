@@ -17,7 +17,8 @@ extern const char* const MARKER;
 // Removes `folder` as above; true when it is gone (or was never there), false
 // with `error` saying why when it stays.
 bool RemoveFolder(const wxString& folder, const std::function<bool(const wxString&)>& askForeign, wxString& error);
-// Creates `folder` with the marker file.
+// Creates `folder` (rwxr-xr-x) with the marker file; a folder that was there
+// already is left as it is, unmarked when it was not the program's.
 bool CreateFolder(const wxString& folder, wxString& error);
 // Writes `text` as UTF-8 to `path` through a temporary file in the same folder
 // (the old file stays when writing fails).

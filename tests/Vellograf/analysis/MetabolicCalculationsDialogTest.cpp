@@ -728,3 +728,40 @@ TEST_F(MetabolicCalculationsDialogTest, CalculationsTableWorkedByHand)
     EXPECT_EQ(dialog->m_subject.m_current_test.m_hr_rec1, 0);
 }
 } // namespace MetabolicCalculationsDialogTestFile
+
+namespace MetabolicCalculationsDialogTestFile
+{
+// Every binding empties "metabolic_results" in the working folder and makes its
+// "images" again; a folder of that name the program did not write is emptied only
+// when the user agrees.
+TEST_F(MetabolicCalculationsDialogTest, BindingEmptiesTheResultsFolder)
+{
+    RecordTest();
+    int asked = 0;
+    bool agree = true;
+    CMetabolicCalculationsDialog::SetFolderQuestion([&](const wxString&) { return ++asked, agree; });
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const std::filesystem::path results = m_folder / "metabolic_results";
+    ASSERT_TRUE(std::filesystem::is_directory(results / "images"));
+    EXPECT_EQ(dialog->m_report_images_folder, wxString::FromUTF8((results / "images").string()));
+    std::ofstream(results / "images" / "old.jpg") << "x";
+    dialog->UpdateDialogWithData(m_doc.get());
+    EXPECT_FALSE(std::filesystem::exists(results / "images" / "old.jpg"));
+    EXPECT_TRUE(std::filesystem::is_directory(results / "images"));
+    EXPECT_EQ(asked, 0) << "the program's own folder goes without asking";
+
+    std::filesystem::remove_all(results);
+    std::filesystem::create_directories(results);
+    std::ofstream(results / "mine.txt") << "the user's";
+    agree = false;
+    dialog->UpdateDialogWithData(m_doc.get());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(std::filesystem::exists(results / "mine.txt"));
+    agree = true;
+    dialog->UpdateDialogWithData(m_doc.get());
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(std::filesystem::exists(results / "mine.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(results / "images"));
+}
+} // namespace MetabolicCalculationsDialogTestFile

@@ -407,11 +407,13 @@ TEST(MetabolicReportFilesTest, FoldersAreCreatedOwnerWritableOnly)
     ASSERT_TRUE(made) << error;
     for (const char* folder : {"results", "results/images"})
         EXPECT_EQ(fs::status(dir.path / folder).permissions() & fs::perms::all, fs::perms(0755)) << folder;
-    // A folder that was there keeps its rights.
+    // A folder that was there keeps its rights and is not marked as the program's.
     fs::create_directories(dir.path / "open");
     fs::permissions(dir.path / "open", fs::perms(0700));
     ASSERT_TRUE(MetabolicReportFiles::CreateFolder(dir / "open", error));
     EXPECT_EQ(fs::status(dir.path / "open").permissions() & fs::perms::all, fs::perms(0700));
+    EXPECT_FALSE(fs::exists(dir.path / "open" / MetabolicReportFiles::MARKER));
+    EXPECT_TRUE(fs::exists(dir.path / "results" / MetabolicReportFiles::MARKER));
 }
 
 TEST(MetabolicReportFilesTest, SaveWebPagePointsImagesIntoItsFolder)
