@@ -21,6 +21,7 @@
 #include "OneChannelRecording.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
+#include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -763,5 +764,37 @@ TEST_F(MetabolicCalculationsDialogTest, BindingEmptiesTheResultsFolder)
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(std::filesystem::exists(results / "mine.txt"));
     EXPECT_TRUE(std::filesystem::is_directory(results / "images"));
+}
+} // namespace MetabolicCalculationsDialogTestFile
+
+namespace MetabolicCalculationsDialogTestFile
+{
+// A double click on the time graph selects the first ticked row within 1 % of the
+// x span: rows end at 29.9 + 30 k s, the axis runs to 599.9 x 21 / 20 = 629.895 s
+// (tolerance 6.3 s).
+TEST_F(MetabolicCalculationsDialogTest, GraphClickSelectsTheTickedRowUnderIt)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Calculate(dialog);
+    ASSERT_EQ(dialog->m_row_count, 20);
+    wxCommandEvent time(wxEVT_MENU, CMetabolicCalculationsDialog::ID_GRAPH_FIRST);
+    dialog->GetEventHandler()->ProcessEvent(time);
+    ASSERT_NEAR(dialog->m_x_max, 629.895, 1e-6);
+    auto click = [&](double seconds) {
+        dialog->m_xy_graph->m_dclick_x = static_cast<float>(seconds / 629.895);
+        wxCommandEvent e(wxEVT_CHART_DOUBLE_CLICK, CMetabolicCalculationsDialog::ID_XY_GRAPH);
+        dialog->OnGraphClicked(e);
+    };
+    click(239.9 + 5.0);
+    EXPECT_EQ(dialog->m_row_list->GetSelection(), 7);
+    click(239.9 - 8.0);   // beyond the tolerance of row 7 and of row 6 (209.9)
+    EXPECT_EQ(dialog->m_row_list->GetSelection(), 7);
+    dialog->m_row_list->Check(3, false);
+    click(119.9);         // row 3, unticked: skipped
+    EXPECT_EQ(dialog->m_row_list->GetSelection(), 7);
+    click(149.9 + 2.0);
+    EXPECT_EQ(dialog->m_row_list->GetSelection(), 4);
 }
 } // namespace MetabolicCalculationsDialogTestFile
