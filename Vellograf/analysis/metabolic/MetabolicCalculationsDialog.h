@@ -267,6 +267,10 @@ public:
     // restores the message box.
     using MessageSink = std::function<void(const wxString& text)>;
     static void SetMessageSink(MessageSink sink);
+    // The colour chooser of the custom graphs' "Color" cells (it gives back the
+    // starting colour when cancelled); null restores the colour dialog.
+    using ColourChooser = std::function<wxColour(const wxColour& initial)>;
+    static void SetColourChooser(ColourChooser chooser);
     void ShowMessage(const wxString& text);
 
     // ---- Controls ----
@@ -378,6 +382,7 @@ private:
     static BrowserLauncher& BrowserHook();
     static FolderQuestion& FolderHook();
     static MessageSink& MessageHook();
+    static ColourChooser& ColourHook();
     void PrepareResultsFolder();
 
     wxDECLARE_DYNAMIC_CLASS(CMetabolicCalculationsDialog);

@@ -10,6 +10,7 @@
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"
 #include "mainwin/MultiYAxisPanel.h"
+#include "shared/AppResources.h"
 
 #include <wx/checklst.h>
 #include <wx/choice.h>
@@ -688,22 +689,30 @@ void CMetabolicCalculationsDialog::OnCustomYCellClicked(wxGridEvent& event)
         event.Skip();
         return;
     }
-    wxColourData data;
-    data.SetColour(m_custom_y_colours[static_cast<size_t>(event.GetRow())]);
-    wxColourDialog dialog(this, &data);
-    dialog.SetTitle(_("Choose the color"));
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    m_custom_y_colours[static_cast<size_t>(event.GetRow())] = dialog.GetColourData().GetColour();
+    const size_t row = static_cast<size_t>(event.GetRow());
+    const wxColour chosen = ColourHook() ? ColourHook()(m_custom_y_colours[row])
+                                         : AppResources::ChooseColour(this, m_custom_y_colours[row]);
+    m_custom_y_colours[row] = chosen;
     // The colours are shared: the table of the graph drawn last shows the change.
     wxGrid* shown = m_custom_y_sheet[static_cast<size_t>(std::clamp(m_custom_graph_index, 0, 1))];
     if (shown)
     {
-        shown->SetCellBackgroundColour(event.GetRow(), 1, dialog.GetColourData().GetColour());
+        shown->SetCellBackgroundColour(event.GetRow(), 1, chosen);
         shown->ForceRefresh();
     }
     m_graph_update_requested = true;
     SaveParameterData();
+}
+
+CMetabolicCalculationsDialog::ColourChooser& CMetabolicCalculationsDialog::ColourHook()
+{
+    static ColourChooser hook;
+    return hook;
+}
+
+void CMetabolicCalculationsDialog::SetColourChooser(ColourChooser chooser)
+{
+    ColourHook() = std::move(chooser);
 }
 
 void CMetabolicCalculationsDialog::OnGraphCursorMoved(wxCommandEvent&)

@@ -93,6 +93,7 @@ protected:
         CMetabolicCalculationsDialog::SetBrowserLauncher({});
         CMetabolicCalculationsDialog::SetFolderQuestion({});
         CMetabolicCalculationsDialog::SetMessageSink({});
+        CMetabolicCalculationsDialog::SetColourChooser({});
         CCalculationsDialogBase::SetFileChooser({});
         CRecordedChannelsFixture::TearDown();
         std::filesystem::remove_all(m_folder);
@@ -796,5 +797,45 @@ TEST_F(MetabolicCalculationsDialogTest, GraphClickSelectsTheTickedRowUnderIt)
     EXPECT_EQ(dialog->m_row_list->GetSelection(), 7);
     click(149.9 + 2.0);
     EXPECT_EQ(dialog->m_row_list->GetSelection(), 4);
+}
+} // namespace MetabolicCalculationsDialogTestFile
+
+namespace MetabolicCalculationsDialogTestFile
+{
+// The four curve colours are shared by both custom graphs: a colour chosen in the
+// first table paints the table of the graph drawn last; cancelling keeps it.
+TEST_F(MetabolicCalculationsDialogTest, CustomGraphColoursAreShared)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Calculate(dialog);
+    wxColour next(12, 34, 56);
+    int asked = 0;
+    CMetabolicCalculationsDialog::SetColourChooser([&](const wxColour& initial) {
+        ++asked;
+        return next.IsOk() ? next : initial;
+    });
+    auto clickColour = [&](int row, int col) {
+        wxGridEvent e(CMetabolicCalculationsDialog::ID_CUSTOM_Y_1, wxEVT_GRID_CELL_LEFT_DCLICK,
+                      dialog->m_custom_y_sheet[0], row, col);
+        dialog->OnCustomYCellClicked(e);
+    };
+    wxCommandEvent plot2(wxEVT_BUTTON, CMetabolicCalculationsDialog::ID_PLOT_GRAPH_2);
+    dialog->GetEventHandler()->ProcessEvent(plot2);
+    EXPECT_EQ(dialog->m_current_graph, CMetabolicCalculationsDialog::GRAPH_CUSTOM_2);
+    clickColour(2, 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dialog->m_custom_y_colours[2], wxColour(12, 34, 56));
+    EXPECT_EQ(dialog->m_custom_y_sheet[1]->GetCellBackgroundColour(2, 1), wxColour(12, 34, 56));
+    EXPECT_EQ(dialog->m_custom_y_sheet[0]->GetCellBackgroundColour(2, 1), wxColour(0, 255, 255));
+    EXPECT_TRUE(dialog->m_graph_update_requested);
+    // Cancelled: the chooser gives back the row's colour.
+    next = wxColour();
+    clickColour(0, 1);
+    EXPECT_EQ(dialog->m_custom_y_colours[0], wxColour(0, 0, 255));
+    // Another column asks nothing.
+    clickColour(1, 2);
+    EXPECT_EQ(asked, 2);
 }
 } // namespace MetabolicCalculationsDialogTestFile
