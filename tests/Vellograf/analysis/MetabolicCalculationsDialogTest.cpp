@@ -839,3 +839,52 @@ TEST_F(MetabolicCalculationsDialogTest, CustomGraphColoursAreShared)
     EXPECT_EQ(asked, 2);
 }
 } // namespace MetabolicCalculationsDialogTestFile
+
+namespace MetabolicCalculationsDialogTestFile
+{
+// The AT cursor on the threshold graph sets the threshold to a thousandth of
+// Rel.VO2; a move that keeps the thousandth changes nothing; on another graph the
+// cursor does nothing.
+TEST_F(MetabolicCalculationsDialogTest, AtCursorSetsTheThresholdToAThousandth)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog->m_channel_choices[3], "HR");
+    Calculate(dialog);
+    using D = CMetabolicCalculationsDialog;
+    wxCommandEvent pick(wxEVT_MENU, D::ID_GRAPH_FIRST + int(D::GRAPH_VCO2_VO2));
+    dialog->GetEventHandler()->ProcessEvent(pick);
+    // The x axis spans 0 (the minima start at 0) to the largest Rel.VO2.
+    ASSERT_EQ(dialog->m_x_min, 0.0);
+    const double span = dialog->m_x_max;
+    auto move = [&](float fraction) {
+        dialog->m_xy_graph->SetCursorValues(1, {fraction}, 1, {wxS("AT")}, true, {0.1f}, *wxBLUE);
+        wxCommandEvent e(wxEVT_CHART_CURSOR_MOVED, D::ID_XY_GRAPH);
+        dialog->OnGraphCursorMoved(e);
+    };
+    move(0.5f);
+    EXPECT_DOUBLE_EQ(dialog->m_at.at_x, std::trunc(span * 0.5f * 1000.0) / 1000.0);
+    const double at = dialog->m_at.at_x;
+    dialog->m_at.hr_at_at = 777;   // would be recomputed by a real change
+    move(static_cast<float>((at + 0.0001) / span));
+    EXPECT_EQ(dialog->m_at.at_x, at);
+    EXPECT_EQ(dialog->m_at.hr_at_at, 777);
+    move(0.25f);
+    EXPECT_NE(dialog->m_at.hr_at_at, 777);
+    // Relative VO2 here climbs with the row: the heart rate is that of the first row at
+    // or beyond the new threshold.
+    const double threshold = dialog->m_at.at_x;
+    int first = -1;
+    for (int r = 0; r < dialog->m_graph_row_limit && first < 0; ++r)
+        if (dialog->m_results[static_cast<size_t>(r)][4] >= threshold)
+            first = r;
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(dialog->m_at.hr_at_at, static_cast<int>(dialog->m_results[static_cast<size_t>(first)][16]));
+
+    wxCommandEvent other(wxEVT_MENU, D::ID_GRAPH_FIRST + int(D::GRAPH_TIME));
+    dialog->GetEventHandler()->ProcessEvent(other);
+    move(0.75f);
+    EXPECT_EQ(dialog->m_at.at_x, threshold);
+}
+} // namespace MetabolicCalculationsDialogTestFile
