@@ -146,7 +146,15 @@ CExperimentSettings FullExperiment()
     bike.m_name = wxS("My bike End_of_Protocols_Created");
     bike.m_type = 0;
     s.m_user_protocols = {bike};
-    s.m_online_graph_setup = Lines({"BEGIN_MC_GRAPH_SETUP", "AXIS\t1\t2", "END_MC_GRAPH_SETUP"});
+    s.m_online_graph_setup.m_time_max = 1200;
+    s.m_online_graph_setup.m_graph_width = 640;
+    YAxisEntry rer;
+    rer.m_title = wxS("  RER  ");
+    rer.m_top = 1.5f;
+    rer.m_bottom = 0.5f;
+    rer.m_colour = *wxRED;
+    rer.m_variable = 6;
+    s.m_online_graph_setup.m_axes = {rer};
     // The eye-tracker settings as the data module writes them (written by hand).
     s.m_gaze_point_data = Lines({"BEGIN_GAZEPOINT_SETTINGS",
                                  "STARTTIME^2026-12-19^21:30:05^042",
