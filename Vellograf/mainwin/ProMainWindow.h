@@ -311,8 +311,10 @@ public:
     bool IsPVLoopPanelShown() const;
     bool IsOSBPanelShown() const;
     bool IsERGStimPanelShown() const;
-    // The breath-by-breath bar (the mixing-chamber bar is not offered).
+    // The breath-by-breath bar.
     bool IsMetabolicPanelShown() const;
+    // The mixing-chamber bar, whose Setup opens the metabolic test set-up.
+    bool IsMixingChamberPanelShown() const;
     bool IsValueGridShown() const;
     // Bit i set when blood-pressure bar i is shown.
     int GetToolBarsVisibility() const;
@@ -324,6 +326,8 @@ public:
     bool ShowOSBPanel(bool show, bool quiet);
     bool ShowERGStimulationPanel(bool show);
     bool ShowMetabolicPanel(bool show);
+    bool ShowMixingChamberPanel(bool show);
+    bool ShowMetabolicBar(CMetabolicBarPanel* bar, bool show);
     // 1 show, 0 hide, -1 toggle.
     bool ShowValueGrids(int value);
     void HideOnlineBars();
