@@ -16,6 +16,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 wxIMPLEMENT_DYNAMIC_CLASS(CMetabolicSubjectDialog, wxDialog);
 
 // clang-format off
@@ -37,6 +39,13 @@ wxString Joined(const char* first, const char* second)
 wxStaticText* Label(wxWindow* parent, const wxString& text)
 {
     return new wxStaticText(parent, wxID_STATIC, text, wxDefaultPosition, wxDefaultSize, 0);
+}
+// A right-aligned row label 120 pixels wide, wider where its text needs it.
+wxStaticText* RowLabel(wxWindow* parent, const wxString& text)
+{
+    auto* label = new wxStaticText(parent, wxID_STATIC, text, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    label->SetMinSize(wxSize(std::max(ScaledPixels(120), label->GetBestSize().GetWidth()), -1));
+    return label;
 }
 } // namespace
 
@@ -144,9 +153,7 @@ void CMetabolicSubjectDialog::CreateSubjectPage()
 
     auto* hrRow = new wxBoxSizer(wxHORIZONTAL);
     column->Add(hrRow, 0, wxALL, 5);
-    auto* hrLabel = new wxStaticText(page, wxID_STATIC, Joined("Maximum", "Heart Rate"), wxDefaultPosition,
-                                     wxSize(ScaledPixels(120), -1), wxALIGN_RIGHT);
-    hrRow->Add(hrLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    hrRow->Add(RowLabel(page, Joined("Maximum", "Heart Rate")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_max_hr = new wxSpinCtrl(page, ID_MAX_HR, wxS("0"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 1000, 0);
     hrRow->Add(m_max_hr, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     hrRow->Add(Label(page, wxS("ACSM: 207 - 0.7*") + _("Age")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -154,9 +161,7 @@ void CMetabolicSubjectDialog::CreateSubjectPage()
 
     auto* bpRow = new wxBoxSizer(wxHORIZONTAL);
     column->Add(bpRow, 0, wxALL, 5);
-    bpRow->Add(new wxStaticText(page, wxID_STATIC, _("Blood Pressure"), wxDefaultPosition,
-                                wxSize(ScaledPixels(120), -1), wxALIGN_RIGHT),
-               0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    bpRow->Add(RowLabel(page, _("Blood Pressure")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_systolic = new wxSpinCtrl(page, ID_SYSTOLIC, wxS("0"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 500, 0);
     bpRow->Add(m_systolic, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     bpRow->Add(Label(page, wxS("/")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);

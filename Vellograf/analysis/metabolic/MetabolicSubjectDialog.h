@@ -152,6 +152,8 @@ public:
     void SetSubjectToDialog();
     void GetSubjectFromDialog();
 
+    // The colour names the Color column offers (untranslated).
+    static std::vector<wxString> OfferedColourNames();
     // 207 - 0.7 x age, truncated toward zero.
     static int AcsmMaxHeartRate(int age);
     // The calibration-gas percentage a text begins with (C locale); `fallback`

@@ -80,6 +80,11 @@ double CellNumber(const wxString& text)
 }
 } // namespace
 
+std::vector<wxString> CMetabolicSubjectDialog::OfferedColourNames()
+{
+    return std::vector<wxString>(std::begin(GRAPH_COLOURS), std::end(GRAPH_COLOURS));
+}
+
 int CMetabolicSubjectDialog::AcsmMaxHeartRate(int age)
 {
     return Truncated(207.0 - 0.7 * age);
@@ -257,7 +262,13 @@ void CMetabolicSubjectDialog::SetupDialog(CVgfDocument* document, int kind)
 
     FillChannelBoxes(titles, chosen);
     FillGraphTable(module.GetOnlineGraphSetup());
+    // Fitted to the texts, never narrower than the widths the table starts with.
+    std::array<int, 5> widths{};
+    for (int c = 0; c < 5; ++c)
+        widths[static_cast<size_t>(c)] = m_graph_table->GetColSize(c);
     m_graph_table->AutoSize();
+    for (int c = 0; c < 5; ++c)
+        m_graph_table->SetColSize(c, std::max(m_graph_table->GetColSize(c), widths[static_cast<size_t>(c)]));
     Layout();
     if (GetSizer())
         GetSizer()->SetSizeHints(this);

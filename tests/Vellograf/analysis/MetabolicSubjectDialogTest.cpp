@@ -177,6 +177,14 @@ TEST(MetabolicSubjectDialogRules, WorkedValues)
     };
     for (const auto& c : titles)
         EXPECT_EQ(c.roles, CMetabolicSubjectDialog::DetectGasChannels(c.titles)) << c.what;
+
+    // Every colour the Color column offers is one the toolkit reads (else the
+    // axis would silently turn black).
+    const auto offered = CMetabolicSubjectDialog::OfferedColourNames();
+    EXPECT_FALSE(offered.empty());
+    for (const wxString& name : offered)
+        EXPECT_TRUE(wxColour(name).IsOk()) << name;
+    EXPECT_EQ(wxColour(255, 0, 0), wxColour(offered.at(1)));
 }
 
 TEST_F(MetabolicSubjectDialogTest, ShowsTheStoredRecords)
