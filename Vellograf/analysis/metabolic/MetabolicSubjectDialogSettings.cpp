@@ -67,9 +67,13 @@ wxColour ParseColour(const wxString& text)
     return *wxBLACK;
 }
 
-// The table's colour text of a colour: its name when it has one, else its CSS form.
+// The table's colour text of a colour: the offered name when it is one of
+// those, else the toolkit's name when it has one, else its CSS form.
 wxString ColourText(const wxColour& colour)
 {
+    for (const char* name : GRAPH_COLOURS)
+        if (wxColour(name) == colour)
+            return wxGetTranslation(name);
     return colour.GetAsString(wxC2S_NAME | wxC2S_CSS_SYNTAX);
 }
 

@@ -245,7 +245,7 @@ TEST_F(MetabolicSubjectDialogTest, ShowsTheStoredRecords)
         EXPECT_EQ(wxString::FromUTF8(r.ymax), table->GetCellValue(r.row, 3)) << r.row;
         EXPECT_EQ(wxString::FromUTF8(r.ymin), table->GetCellValue(r.row, 4)) << r.row;
     }
-    EXPECT_EQ(*wxRED, wxColour(table->GetCellValue(12, 2)));
+    EXPECT_EQ(wxS("Red"), table->GetCellValue(12, 2));
     EXPECT_EQ(wxS("Black"), table->GetCellValue(0, 2));
 }
 
