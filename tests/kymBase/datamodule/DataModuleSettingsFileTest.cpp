@@ -1032,4 +1032,26 @@ TEST_F(DataModuleSettingsFileTest, AcquisitionSettingsEmptyTheBlockListUnlessKep
     }
 }
 
+TEST_F(DataModuleSettingsFileTest, OnlineGraphSetupMemberIsItsBlock)
+{
+    // A fresh data module: 1800 s, 500 px, no axes, as the block's bytes say.
+    EXPECT_EQ(WrittenMember(m_module, SETTINGS_MEMBER_MET_GRAPH),
+              "BEGIN_MET_ONLINE_GRAPH_DATA\r\nMET_GRAPH_TIMEMAX^1800\r\nMET_GRAPH_WIDTH^500\r\n"
+              "END_MET_ONLINE_SETUP_DATA\r\n");
+    const std::string block = "BEGIN_MET_ONLINE_GRAPH_DATA\r\nMET_GRAPH_TIMEMAX^600\r\nMET_GRAPH_WIDTH^320\r\n"
+                              "MET_YAXIS^1.5000000000000000^0.5000000000000000^6^#FF0000^  RER  \r\n"
+                              "END_MET_ONLINE_SETUP_DATA\r\n";
+    ASSERT_EQ(ReadMember(m_module, SETTINGS_MEMBER_MET_GRAPH, block), 0);
+    EXPECT_EQ(m_module.GetOnlineGraphSetup().m_time_max, 600);
+    ASSERT_EQ(m_module.GetOnlineGraphSetup().m_axes.size(), 1u);
+    EXPECT_EQ(WrittenMember(m_module, SETTINGS_MEMBER_MET_GRAPH), block);
+
+    // A damaged block is refused and the set-up read before stays; an empty
+    // member (older documents) gives the defaults.
+    EXPECT_NE(ReadMember(m_module, SETTINGS_MEMBER_MET_GRAPH, "BEGIN_MET_ONLINE_GRAPH_DATA\r\nMET_YAXIS^1^0^6\r\n"), 0);
+    EXPECT_EQ(WrittenMember(m_module, SETTINGS_MEMBER_MET_GRAPH), block);
+    ASSERT_EQ(ReadMember(m_module, SETTINGS_MEMBER_MET_GRAPH, ""), 0);
+    EXPECT_TRUE(m_module.GetOnlineGraphSetup() == COnlineMCGraphSetupData());
+}
+
 }  // namespace DataModuleSettingsFileTestFile
