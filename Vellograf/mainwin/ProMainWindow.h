@@ -327,7 +327,6 @@ public:
     bool ShowERGStimulationPanel(bool show);
     bool ShowMetabolicPanel(bool show);
     bool ShowMixingChamberPanel(bool show);
-    bool ShowMetabolicBar(CMetabolicBarPanel* bar, bool show);
     // 1 show, 0 hide, -1 toggle.
     bool ShowValueGrids(int value);
     void HideOnlineBars();
@@ -349,6 +348,8 @@ public:
     wxPanel* GetOSBBar() const;
 
 private:
+    // Shows or hides one of the two metabolic bars, its grid rebuilt when shown.
+    bool ShowMetabolicBar(CMetabolicBarPanel* bar, bool show);
     // The panel takes the document's outputs as stored; true when one of them
     // runs a protocol.
     bool FillStimToolbar();

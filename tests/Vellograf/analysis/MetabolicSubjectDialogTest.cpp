@@ -361,6 +361,52 @@ TEST_F(MetabolicSubjectDialogTest, OkWritesEveryRecordAndCancelNone)
     EXPECT_EQ(1, Control<wxChoice>(again.get(), CMetabolicSubjectDialog::ID_WEIGHT_UNITS)->GetSelection());
 }
 
+TEST_F(MetabolicSubjectDialogTest, ShortOrStrangeStoredSettings)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<int32_t> channels;
+        size_t parameters;
+        int shownO2;         // the O2 box's channel
+        int shownHeartRate;  // 1000: "None"
+        int shownEquipment;
+        int systolic;
+        std::vector<int32_t> stored; // the channel list after OK
+    } cases[] = {
+        // Channels the document does not have: the first channel, or "None".
+        {"unknown channels", {50, 2, 0, 77, -1, 0, 0, 0, -1, 9, -1, -1}, 22, 0, 1000, 0, 120,
+         {0, 2, 0, -1, -1, 0, 0, 0, -1, 0, -1, -1}},
+        // Fewer than 21 parameters: no blood pressure; 19 suffice for the rest.
+        {"nineteen parameters", {1, 2, 0}, 19, 1, 1000, 0, 0, {1, 2, 0, -1, -1, 0, 0, 0, -1, 0, -1, -1}},
+        // Nothing stored: the channels proposed by the titles and the defaults.
+        {"nothing stored", {}, 0, 1, 1000, 0, 0, {1, 2, 0, -1, -1, 0, 0, 0, -1, 0, -1, -1}},
+    };
+    for (const auto& c : cases)
+    {
+        COfflineCalcData analysis = Module().GetOfflineCalcData(4);
+        analysis.m_analysis_type = 4;
+        analysis.m_channels = c.channels;
+        analysis.m_parameters.assign(c.parameters, 0.0);
+        if (c.parameters > 20)
+            analysis.m_parameters[19] = 120;
+        analysis.m_text_parameters.clear();
+        ASSERT_TRUE(Module().SetOfflineCalcData(analysis)) << c.what;
+        auto dialog = MakeDialog();
+        EXPECT_EQ(c.shownO2, BoxChannel(dialog->GetChannelBox(CMetabolicSubjectDialog::BOX_O2))) << c.what;
+        EXPECT_EQ(c.shownHeartRate, BoxChannel(dialog->GetChannelBox(CMetabolicSubjectDialog::BOX_HEART_RATE)))
+            << c.what;
+        EXPECT_EQ(c.shownEquipment, Control<wxComboBox>(dialog.get(), CMetabolicSubjectDialog::ID_EQUIPMENT)->GetSelection())
+            << c.what;
+        EXPECT_EQ(c.systolic, Control<wxSpinCtrl>(dialog.get(), CMetabolicSubjectDialog::ID_SYSTOLIC)->GetValue()) << c.what;
+        dialog->GetSettings(*Module().GetOnlineCalcData(11));
+        const COfflineCalcData after = Module().GetOfflineCalcData(4);
+        EXPECT_EQ(c.stored, after.m_channels) << c.what;
+        EXPECT_EQ(22u, after.m_parameters.size()) << c.what;
+        EXPECT_GE(after.m_text_parameters.size(), 3u) << c.what;
+    }
+}
+
 TEST_F(MetabolicSubjectDialogTest, LoadSubjectSetsTheHeartRateFromTheAgeWhenUnset)
 {
     CTempDir dir;
