@@ -12,6 +12,7 @@
 #include "datamodule/DataModule.h"
 #include "devices/ju366/KymJU366Device.h"
 #include "document/VgfDocument.h"
+#include "frame/FrameIds.h"
 #include "mainwin/ProMainWindow.h"
 #include "metabolic/OnlineMCGraphSetupData.h"
 #include "platform/usb/SimulatedGasAnalyserRecorder.h"
@@ -547,4 +548,26 @@ TEST_F(MetabolicSubjectDialogTest, TheMixingChamberBarFromTheMenuOpensTheSetup)
     Command(CMD_ONLINE_MIXING_CHAMBER);
     EXPECT_FALSE(bar->IsShown());
 }
+TEST_F(MetabolicSubjectDialogTest, ARecordingWithTheBarShownRunsTheMixingChamberCalculation)
+{
+    m_doc->GetSleepInhibitor().SetTakeFunctionForTesting(
+        [](const wxString&, const wxString&, wxString&) { return -1; });
+    CKymOnlineCalcData& record = *Module().GetOnlineCalcData(11);
+    record.m_kind = 11;
+    record.m_switched_on = 0;
+    // Hidden bar: the calculation stays off.
+    Command(ID_RECORD_TOOL);
+    ASSERT_TRUE(Module().IsAcquiring());
+    EXPECT_EQ(0, record.m_switched_on);
+    ASSERT_EQ(0, m_doc->Stop());
+    wxTheApp->ProcessIdle();
+
+    Command(CMD_ONLINE_MIXING_CHAMBER);
+    Command(ID_RECORD_TOOL);
+    ASSERT_TRUE(Module().IsAcquiring());
+    EXPECT_NE(0, record.m_switched_on);
+    ASSERT_EQ(0, m_doc->Stop());
+    wxTheApp->ProcessIdle();
+}
+
 } // namespace MetabolicSubjectDialogTestFile
