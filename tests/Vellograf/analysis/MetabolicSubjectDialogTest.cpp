@@ -27,6 +27,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/file.h>
 #include <wx/grid.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
@@ -441,6 +442,20 @@ TEST_F(MetabolicSubjectDialogTest, LoadSubjectSetsTheHeartRateFromTheAgeWhenUnse
         EXPECT_EQ(50, Control<wxSpinCtrl>(dialog.get(), CMetabolicSubjectDialog::ID_AGE)->GetValue());
         EXPECT_EQ(81, Control<wxSpinCtrl>(dialog.get(), CMetabolicSubjectDialog::ID_WEIGHT)->GetValue());
         EXPECT_EQ(170, Control<wxSpinCtrl>(dialog.get(), CMetabolicSubjectDialog::ID_MAX_HR)->GetValue());
+    }
+    {
+        // A file that holds no subject: said so, and the page keeps what it shows.
+        const wxString bad = wxString::FromUTF8(dir.Str()) + wxS("/bad.kymsub");
+        wxFile(bad, wxFile::write).Write(wxS("not a subject\r\n"));
+        CDialogAnswers answers;
+        answers.answers.push_back(CDialogAnswers::ChooseFile(bad));
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+        Click(dialog.get(), CMetabolicSubjectDialog::ID_LOAD_SUBJECT);
+        EXPECT_EQ(1u, answers.messages.size());
+        EXPECT_EQ(wxS("Cy Loaded"), Control<wxTextCtrl>(dialog.get(), CMetabolicSubjectDialog::ID_NAME)->GetValue());
+        EXPECT_EQ(wxS("Cy Loaded"), dialog->GetWorkingSubject().m_name);
+        // Nothing loaded: the cleared heart rate from the age shown, 207 - 0.7 x 50.
+        EXPECT_EQ(172, Control<wxSpinCtrl>(dialog.get(), CMetabolicSubjectDialog::ID_MAX_HR)->GetValue());
     }
     // Only the working copy changed.
     EXPECT_NE(wxS("Cy Loaded"), m_doc->GetSubject().m_name);
