@@ -777,6 +777,7 @@ public:
         ID_PVLOOP_ONLINE = 11045,      // "PVLoops" > "Online Calculations"
         ID_BP_ONLINE_TOOLBAR_1 = 11046, // ... to 11053 for toolbar 8
         ID_METABOLIC_ONLINE = 11055,
+        ID_MIXING_CHAMBER_ONLINE = 11056, // "Metabolic" > "Online Mixing Chamber"
         ID_QV_ERG_PANEL = 11057,
         ID_OSB_TOOLBAR = 11058,
         ID_PVLOOP_MENU = 11102,
@@ -824,10 +825,10 @@ public:
 
     // The "Advanced" menu for the present state of the data module: empty while
     // acquiring. Check marks from the arguments (bit k-1 of bpToolbarMask for
-    // blood-pressure toolbar k); the fourth argument is not used. A new menu
-    // that the caller owns.
-    class wxMenu* GetAdvancedMenu(bool pvLoopOnline, unsigned bpToolbarMask, bool metabolicOnline, int unused,
-                                  bool osbToolbar);
+    // blood-pressure toolbar k; the fourth not 0 when the mixing-chamber bar
+    // is shown). A new menu that the caller owns.
+    class wxMenu* GetAdvancedMenu(bool pvLoopOnline, unsigned bpToolbarMask, bool metabolicOnline,
+                                  int mixingChamberOnline, bool osbToolbar);
     // The four items of the experiment menu; a new menu that the caller owns.
     class wxMenu* GetExperimentMenu();
 

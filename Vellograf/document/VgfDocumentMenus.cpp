@@ -27,7 +27,7 @@ void AppendCheck(wxMenu& menu, int id, const wxString& label, bool checked)
 } // namespace
 
 wxMenu* CVgfDocument::GetAdvancedMenu(bool pvLoopOnline, unsigned bpToolbarMask, bool metabolicOnline,
-                                      int /*unused*/, bool osbToolbar)
+                                      int mixingChamberOnline, bool osbToolbar)
 {
     wxBusyCursor busy;
     auto* menu = new wxMenu;
@@ -78,6 +78,8 @@ wxMenu* CVgfDocument::GetAdvancedMenu(bool pvLoopOnline, unsigned bpToolbarMask,
     AppendPlain(*metabolic, ID_CALIBRATE_FLOWHEAD, _("Calibrate FlowHead"));
     metabolic->AppendSeparator();
     AppendCheck(*metabolic, ID_METABOLIC_ONLINE, JoinTranslated("Online", "Calculations"), metabolicOnline);
+    AppendCheck(*metabolic, ID_MIXING_CHAMBER_ONLINE, JoinTranslated("Online", "Mixing Chamber"),
+                mixingChamberOnline != 0);
     AppendPlain(*metabolic, ID_METABOLIC_OFFLINE, _("Offline Calculations"));
     AppendPlain(*metabolic, ID_METABOLIC_PROTOCOLS, _("Exercise Protocols") + _("..."));
     metabolic->AppendSeparator();

@@ -983,6 +983,7 @@ private:
     void OnPVLoopPanel(wxCommandEvent& event);
     void OnBPPanel(wxCommandEvent& event);
     void OnMetabolicPanel(wxCommandEvent& event);
+    void OnMixingChamberPanel(wxCommandEvent& event);
     void OnERGStimulationPanel(wxCommandEvent& event);
     void OnOSBPanel(wxCommandEvent& event);
     // A view's stored docking layout, without updating the screen; panes it

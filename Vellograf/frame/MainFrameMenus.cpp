@@ -330,7 +330,8 @@ void CMainFrame::UpdateAdvancedMenu()
         const CProMainWindow* window = m_pro_main_window;
         wxMenu* menu = m_doc->GetAdvancedMenu(window && window->IsPVLoopPanelShown(),
                                               window ? static_cast<unsigned>(window->GetToolBarsVisibility()) : 0u,
-                                              window && window->IsMetabolicPanelShown(), 0,
+                                              window && window->IsMetabolicPanelShown(),
+                                              window && window->IsMixingChamberPanelShown() ? 1 : 0,
                                               window && window->IsOSBPanelShown());
         delete bar->Replace(static_cast<size_t>(m_advanced_menu_index), menu, GetMenuTitle(EMenu::Advanced));
         m_advanced_menu = menu;

@@ -38,6 +38,7 @@ constexpr int VIEWS_CMD_PV_LOOP_BAR = 11045;
 constexpr int VIEWS_CMD_FIRST_BP_BAR = 11046;
 constexpr int VIEWS_CMD_LAST_BP_BAR = 11053;
 constexpr int VIEWS_CMD_METABOLIC_BAR = 11055;
+constexpr int VIEWS_CMD_MIXING_CHAMBER_BAR = 11056;
 constexpr int VIEWS_CMD_ERG_PANEL = 11057;
 constexpr int VIEWS_CMD_OSB_BAR = 11058;
 constexpr int VIEWS_CMD_CHANNEL_BARS = 11093;
@@ -80,10 +81,11 @@ void CMainFrame::BindViewCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnPVLoopPanel, this, VIEWS_CMD_PV_LOOP_BAR);
     Bind(wxEVT_MENU, &CMainFrame::OnBPPanel, this, VIEWS_CMD_FIRST_BP_BAR, VIEWS_CMD_LAST_BP_BAR);
     Bind(wxEVT_MENU, &CMainFrame::OnMetabolicPanel, this, VIEWS_CMD_METABOLIC_BAR);
+    Bind(wxEVT_MENU, &CMainFrame::OnMixingChamberPanel, this, VIEWS_CMD_MIXING_CHAMBER_BAR);
     Bind(wxEVT_MENU, &CMainFrame::OnERGStimulationPanel, this, VIEWS_CMD_ERG_PANEL);
     Bind(wxEVT_MENU, &CMainFrame::OnOSBPanel, this, VIEWS_CMD_OSB_BAR);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateBarItem, this, VIEWS_CMD_PV_LOOP_BAR, VIEWS_CMD_LAST_BP_BAR);
-    for (int id : {VIEWS_CMD_METABOLIC_BAR, VIEWS_CMD_OSB_BAR, VIEWS_CMD_CHANNEL_BARS})
+    for (int id : {VIEWS_CMD_METABOLIC_BAR, VIEWS_CMD_MIXING_CHAMBER_BAR, VIEWS_CMD_OSB_BAR, VIEWS_CMD_CHANNEL_BARS})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateBarItem, this, id);
     m_aui_manager.Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
     (void)VIEWS_CMD_EDIT;   // "Edit View" opens the preferences (MainFramePreferences.cpp)
@@ -460,6 +462,13 @@ void CMainFrame::OnMetabolicPanel(wxCommandEvent&)
         m_pro_main_window->ShowMetabolicPanel(!m_pro_main_window->IsMetabolicPanelShown());
 }
 
+void CMainFrame::OnMixingChamberPanel(wxCommandEvent&)
+{
+    WriteDiagnosticLog(wxT("CMainFrame::OnMixingChamberPanel entered"));
+    if (m_pro_main_window)
+        m_pro_main_window->ShowMixingChamberPanel(!m_pro_main_window->IsMixingChamberPanelShown());
+}
+
 void CMainFrame::OnERGStimulationPanel(wxCommandEvent&)
 {
     WriteDiagnosticLog(wxT("CMainFrame::OnERGStimulationPanel entered"));
@@ -500,6 +509,8 @@ void CMainFrame::OnUpdateBarItem(wxUpdateUIEvent& event)
         event.Check(m_pro_main_window->IsValueGridShown());
     else if (id == VIEWS_CMD_METABOLIC_BAR)
         event.Check(m_pro_main_window->IsMetabolicPanelShown());
+    else if (id == VIEWS_CMD_MIXING_CHAMBER_BAR)
+        event.Check(m_pro_main_window->IsMixingChamberPanelShown());
     else
         event.Check(false);
 }

@@ -311,8 +311,10 @@ public:
     bool IsPVLoopPanelShown() const;
     bool IsOSBPanelShown() const;
     bool IsERGStimPanelShown() const;
-    // The breath-by-breath bar (the mixing-chamber bar is not offered).
+    // The breath-by-breath bar.
     bool IsMetabolicPanelShown() const;
+    // The mixing-chamber bar, whose Setup opens the metabolic test set-up.
+    bool IsMixingChamberPanelShown() const;
     bool IsValueGridShown() const;
     // Bit i set when blood-pressure bar i is shown.
     int GetToolBarsVisibility() const;
@@ -324,6 +326,7 @@ public:
     bool ShowOSBPanel(bool show, bool quiet);
     bool ShowERGStimulationPanel(bool show);
     bool ShowMetabolicPanel(bool show);
+    bool ShowMixingChamberPanel(bool show);
     // 1 show, 0 hide, -1 toggle.
     bool ShowValueGrids(int value);
     void HideOnlineBars();
@@ -345,6 +348,8 @@ public:
     wxPanel* GetOSBBar() const;
 
 private:
+    // Shows or hides one of the two metabolic bars, its grid rebuilt when shown.
+    bool ShowMetabolicBar(CMetabolicBarPanel* bar, bool show);
     // The panel takes the document's outputs as stored; true when one of them
     // runs a protocol.
     bool FillStimToolbar();

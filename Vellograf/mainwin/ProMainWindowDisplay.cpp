@@ -325,6 +325,8 @@ void CProMainWindow::DrawGraph(bool force)
             static_cast<CBPBarPanel*>(bar)->UpdateFnValues();
     if (IsMetabolicPanelShown())
         m_metabolic_bars[0]->UpdateResults();
+    if (IsMixingChamberPanelShown())
+        m_metabolic_bars[1]->UpdateResults();
     if (m_pv_loop_bar->IsShown())
         m_pv_loop_bar->UpdateResults();
     if (m_osb_bar->IsShown())

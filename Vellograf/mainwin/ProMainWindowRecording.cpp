@@ -32,8 +32,8 @@ constexpr int WIRELESS_RESTART_SECONDS = 3;
 }
 
 // The shown state of each bar panel switches its online calculation: record 0
-// the PV loop, 1-8 the blood-pressure bars, 9 the metabolic bar of kind 10, 11
-// the OSB bar; 10 and 12 stay as they are.
+// the PV loop, 1-8 the blood-pressure bars, 9 the metabolic bar of kind 10, 10
+// the mixing-chamber bar while shown, 11 the OSB bar; 12 stays as it is.
 void CProMainWindow::CopyOnlineCalcSwitches()
 {
     if (!m_doc)
@@ -47,6 +47,9 @@ void CProMainWindow::CopyOnlineCalcSwitches()
     for (size_t i = 0; i < m_bp_bars.size(); ++i)
         set(1 + i, m_bp_bars[i]);
     set(9, m_metabolic_bars[0]);
+    // A shown bar switches it on; a hidden one leaves it as it was.
+    if (m_metabolic_bars[1] && m_metabolic_bars[1]->IsShown())
+        set(10, m_metabolic_bars[1]);
     set(11, m_osb_bar);
 }
 

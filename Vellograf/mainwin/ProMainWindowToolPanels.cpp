@@ -149,10 +149,24 @@ bool CProMainWindow::IsMetabolicPanelShown() const
     return m_metabolic_bars[0] && m_metabolic_bars[0]->IsShown();
 }
 
+bool CProMainWindow::IsMixingChamberPanelShown() const
+{
+    return m_metabolic_bars[1] && m_metabolic_bars[1]->IsShown();
+}
+
 // The breath-by-breath bar; it shows the record's chosen results at once.
 bool CProMainWindow::ShowMetabolicPanel(bool show)
 {
-    CMetabolicBarPanel* bar = m_metabolic_bars[0];
+    return ShowMetabolicBar(m_metabolic_bars[0], show);
+}
+
+bool CProMainWindow::ShowMixingChamberPanel(bool show)
+{
+    return ShowMetabolicBar(m_metabolic_bars[1], show);
+}
+
+bool CProMainWindow::ShowMetabolicBar(CMetabolicBarPanel* bar, bool show)
+{
     ShowToolPanel(bar, show);
     if (show)
     {
@@ -223,6 +237,7 @@ void CProMainWindow::HideOnlineBars()
 {
     ShowPVLoopPanel(false, true);
     m_metabolic_bars[0]->Hide();
+    m_metabolic_bars[1]->Hide();
     ShowOSBPanel(false, true);
 }
 

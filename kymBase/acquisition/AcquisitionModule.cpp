@@ -805,6 +805,11 @@ int CAcquisitionModule::CalibrateGasAnalyzer()
     return m_primary_device ? m_primary_device->CalibrateGasAnalyzer() : 0;
 }
 
+int CAcquisitionModule::CalibrateGasAnalyzer(float o2Percent, float co2Percent)
+{
+    return m_primary_device ? m_primary_device->CalibrateGasAnalyzer(o2Percent, co2Percent) : 0;
+}
+
 int CAcquisitionModule::CalibrateSensor()
 {
     return m_primary_device ? m_primary_device->CalibrateSensor() : 0;

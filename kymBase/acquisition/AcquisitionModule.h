@@ -162,6 +162,9 @@ public:
     int ResetWirelessConnection();
     int SetColour(int colour);
     int CalibrateGasAnalyzer();
+    // The calibration gas's O2 and CO2 in percent to the primary device; 0
+    // without one.
+    int CalibrateGasAnalyzer(float o2Percent, float co2Percent);
     int CalibrateSensor();
     bool WaitForWarmup();
     int SetPumpState(int state);

@@ -321,6 +321,7 @@ int CDevice::UpdateHostFirmware() { return vgf::ERR_FUNCTION_NOT_SUPPORTED; }
 int CDevice::ResetWirelessConnection() { return vgf::ERR_FUNCTION_NOT_SUPPORTED; }
 int CDevice::SetColour(int) { return vgf::ERR_FUNCTION_NOT_SUPPORTED; }
 int CDevice::CalibrateGasAnalyzer() { return vgf::RESULT_OK; }
+int CDevice::CalibrateGasAnalyzer(float, float) { return CalibrateGasAnalyzer(); }
 int CDevice::CalibrateSensor() { return vgf::RESULT_OK; }
 bool CDevice::WaitForWarmup() { return false; }
 int CDevice::SetPumpState(int) { return vgf::RESULT_OK; }

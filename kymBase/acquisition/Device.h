@@ -113,6 +113,9 @@ public:
     virtual int ResetWirelessConnection();                           // 11
     virtual int SetColour(int colour);                               // 11
     virtual int CalibrateGasAnalyzer();                              // 0
+    // The calibration with a gas of these O2 and CO2 percentages; devices
+    // that take no gas values run the plain calibration.
+    virtual int CalibrateGasAnalyzer(float o2Percent, float co2Percent);
     virtual int CalibrateSensor();                                   // 0
     virtual bool WaitForWarmup();                                    // false
     virtual int SetPumpState(int state);                             // 0

@@ -557,6 +557,8 @@ public:
     int ReadMetabolicProtocols(wxInputStream& stream);
     int WriteOnlineGraphSetup(wxOutputStream& stream);
     int ReadOnlineGraphSetup(wxInputStream& stream);
+    // The set-up of the online metabolic graphs (not touched by Reset).
+    COnlineMCGraphSetupData& GetOnlineGraphSetup() { return m_online_graph_setup; }
     int WriteGazePointSettings(wxOutputStream& stream);
     int ReadGazePointSettings(wxInputStream& stream);
     // The blocks of a stretch of the recording (seconds on its axis, the blocks laid
@@ -1405,7 +1407,7 @@ private:
     std::vector<CStoredTextBlock> m_macros;
     std::vector<CMetabolicProtocol> m_protocols = CreateBuiltInProtocols();
     size_t m_builtin_protocol_count = CMetabolicProtocol::BUILT_IN_COUNT;
-    CStoredTextBlock m_online_graph_setup;
+    COnlineMCGraphSetupData m_online_graph_setup;
     // The data module's eye-tracking record: the tracker's identification and
     // screen; with the program's eye-tracker settings it is "gazepoint_set.txt".
     CGazePointData m_eye_tracker_data;

@@ -263,12 +263,13 @@ int CDataModule::WriteSettingsFile(wxOutputStream& stream, uint32_t& sizeTotal, 
     case SETTINGS_MEMBER_SEQUENCES:
         return WriteSequenceFile(stream);
     case SETTINGS_MEMBER_INFO:
-    case SETTINGS_MEMBER_MET_GRAPH:
     {
         wxCLocaleTextOutputStream out(stream, wxEOL_DOS, wxConvUTF8);
-        CExperimentSettings::WriteWhole(out, kind == SETTINGS_MEMBER_INFO ? m_setting_info : m_online_graph_setup);
+        CExperimentSettings::WriteWhole(out, m_setting_info);
         return vgf::RESULT_OK;
     }
+    case SETTINGS_MEMBER_MET_GRAPH:
+        return m_online_graph_setup.WriteFile(stream) == 0 ? vgf::RESULT_OK : vgf::ERR_BUFFER_FILE_WRITE;
     case SETTINGS_MEMBER_GAZEPOINT:
         return m_eye_tracker_data.WriteSettings(stream, true) ? vgf::RESULT_OK : vgf::ERR_BUFFER_FILE_WRITE;
     case SETTINGS_MEMBER_JOURNAL:
@@ -364,7 +365,7 @@ CSettingsFileResult CDataModule::ReadMemberInto(SettingsReadState& state, const 
     case SETTINGS_MEMBER_INFO:
         return CExperimentSettings::ReadWhole(text, state.experiment.m_setting_info);
     case SETTINGS_MEMBER_MET_GRAPH:
-        return CExperimentSettings::ReadWhole(text, state.experiment.m_online_graph_setup);
+        return state.experiment.ReadOnlineGraphSetup(text);
     case SETTINGS_MEMBER_GAZEPOINT:
         return CExperimentSettings::ReadWhole(text, state.experiment.m_gaze_point_data);
     case SETTINGS_MEMBER_JOURNAL:

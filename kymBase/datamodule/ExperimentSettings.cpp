@@ -710,6 +710,21 @@ CSettingsFileResult CExperimentSettings::ReadMetabolicProtocols(CMemberText& in)
     return {};
 }
 
+// ---- the online graph set-up
+
+CSettingsFileResult CExperimentSettings::ReadOnlineGraphSetup(CMemberText& in)
+{
+    CStoredTextBlock text;
+    if (!text.ReadAll(in))
+        return TooLong("member");
+    COnlineMCGraphSetupData read;
+    wxString error;
+    if (read.ReadLines(text.GetLines(), &error) != 0)
+        return CSettingsFileResult::Error(ERR_DAMAGED, error);
+    m_online_graph_setup = read;
+    return {};
+}
+
 // ---- members kept whole
 
 void CExperimentSettings::WriteWhole(wxCLocaleTextOutputStream& out, const CStoredTextBlock& text)

@@ -25,6 +25,7 @@
 #include "channels/OutputState.h"
 #include "eeg/EEGMontage.h"
 #include "data/StoredTextBlock.h"
+#include "metabolic/OnlineMCGraphSetupData.h"
 #include "metabolic/Protocol.h"
 
 #include <wx/arrstr.h>
@@ -88,7 +89,10 @@ public:
     void WriteMetabolicProtocols(wxCLocaleTextOutputStream& out) const;
     CSettingsFileResult ReadMetabolicProtocols(CMemberText& in);
 
-    // ---- "met_graphdata.txt", "gazepoint_set.txt", "info.txt": kept whole
+    // ---- "met_graphdata.txt"
+    CSettingsFileResult ReadOnlineGraphSetup(CMemberText& in);
+
+    // ---- "gazepoint_set.txt", "info.txt": kept whole
     static void WriteWhole(wxCLocaleTextOutputStream& out, const CStoredTextBlock& text);
     static CSettingsFileResult ReadWhole(CMemberText& in, CStoredTextBlock& text);
 
@@ -135,7 +139,7 @@ public:
     std::vector<CStoredTextBlock> m_macros;
     // The user's metabolic protocols (those after the built-in ones).
     std::vector<CMetabolicProtocol> m_user_protocols;
-    CStoredTextBlock m_online_graph_setup;
+    COnlineMCGraphSetupData m_online_graph_setup;
     CStoredTextBlock m_gaze_point_data;
     CStoredTextBlock m_setting_info;
 };

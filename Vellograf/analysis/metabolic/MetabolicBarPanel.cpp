@@ -2,6 +2,7 @@
 
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/ResultsSheet.h"
+#include "analysis/metabolic/MetabolicSubjectDialog.h"
 #include "channelfunctions/OnlineMBSetupDlg.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -59,7 +60,12 @@ void CMetabolicBarPanel::ShowSetupDialog(bool updateOnly)
     if (!m_document)
         return;
     m_calc_data = m_document->GetDataModule().GetOnlineCalcData(m_kind);
-    RunSetup(updateOnly, [this] { return ConlineMBsetupdlg::Edit(this, *m_document, m_kind, nullptr); });
+    // The mixing-chamber test is set up as a whole: subject, channels, graphs
+    // and the analyser.
+    if (m_kind == KIND_MIXING_CHAMBER)
+        RunSetup(updateOnly, [this] { return CMetabolicSubjectDialog::Edit(this, *m_document, m_kind); });
+    else
+        RunSetup(updateOnly, [this] { return ConlineMBsetupdlg::Edit(this, *m_document, m_kind, nullptr); });
 }
 
 void CMetabolicBarPanel::UpdateFnGrid()

@@ -149,6 +149,27 @@ bool CKymJU366Device::AcceptsModel(int model) const
     return row && !row->pro;
 }
 
+bool CKymJU366Device::IsCalibrationGasInRange(float o2Percent, float co2Percent, wxString* why)
+{
+    // Written so that a value that is not a number fails too.
+    const auto within = [](float value, float top) { return value >= 0.0f && value <= top; };
+    wxString reason;
+    if (!within(o2Percent, O2_RANGE_MAX))
+        reason = wxString::Format(_("the calibration gas's O2 of %g %% lies outside the analyzer's range of 0 to %g %%."),
+                                  static_cast<double>(o2Percent), static_cast<double>(O2_RANGE_MAX));
+    else if (!within(co2Percent, CO2_RANGE_MAX))
+        reason = wxString::Format(_("the calibration gas's CO2 of %g %% lies outside the analyzer's range of 0 to %g %%."),
+                                  static_cast<double>(co2Percent), static_cast<double>(CO2_RANGE_MAX));
+    if (why)
+        *why = reason;
+    return reason.empty();
+}
+
+bool CKymJU366Device::IsGasAnalyserModel(int model)
+{
+    return GasModel(model) != nullptr;
+}
+
 void CKymJU366Device::SetCalibrationGas(float o2Percent, float co2Percent)
 {
     m_gas_o2 = o2Percent;
@@ -541,6 +562,13 @@ int CKymJU366Device::CalibrateGasAnalyzer(float o2Percent, float co2Percent)
     m_co2_readings.clear();
     m_last_failure.clear();
     IDeviceUserInterface* ui = GetUserInterface();
+    if (!IsCalibrationGasInRange(o2Percent, co2Percent, &m_last_failure))
+    {
+        if (ui)
+            ui->ShowMessage(_("Hardware Gas Analyzer Calibration Failed: ") + m_last_failure, wxS("Message"));
+        Log(m_class_name + wxS("::CalibrateGasAnalyzer: ") + m_last_failure + wxS("\n"));
+        return CALIBRATION_GAS_OUT_OF_RANGE;
+    }
     const wxString caption = _("Calibrate the Gas Analyzer?");
     if (ui && ui->IsShiftDown() && ui->AskYesNo(_("Reset Hardware Cal?"), caption))
     {

@@ -79,6 +79,16 @@ public:
     static constexpr int CALIBRATION_ABORTED = 250;
     static constexpr int CALIBRATION_READ_FAILED = 17;
     static constexpr int CALIBRATION_BAD = 74;
+    static constexpr int CALIBRATION_GAS_OUT_OF_RANGE = 75;
+    // What the sensors measure, in percent: a calibration gas outside it
+    // cannot be what the analyser sees.
+    static constexpr float O2_RANGE_MAX = 100.0f;
+    static constexpr float CO2_RANGE_MAX = 10.0f;
+    // Whether a calibration gas lies within the sensors' ranges; otherwise
+    // `why` says which value is wrong.
+    static bool IsCalibrationGasInRange(float o2Percent, float co2Percent, wxString* why = nullptr);
+    // Whether a model code is one of this family's analysers (plain or Pro).
+    static bool IsGasAnalyserModel(int model);
 
     // The degree-Celsius units text of the temperature probe, as the recorders name it.
     static wxString DegreeCelsiusUnits();
@@ -123,7 +133,9 @@ public:
     int CommonInitialization(int model, bool simulated);
     int SetInputMode();
     // The calibration with the gas the user connects (O2 and CO2 in percent).
-    int CalibrateGasAnalyzer(float o2Percent, float co2Percent);
+    // Values outside the sensors' ranges are refused before anything is sent
+    // (CALIBRATION_GAS_OUT_OF_RANGE, the reason in GetLastFailure).
+    int CalibrateGasAnalyzer(float o2Percent, float co2Percent) override;
     void SetCalibrationGas(float o2Percent, float co2Percent);
     int CalibrateRoomAir();
     int CalibrateWithGas(float o2Percent, float co2Percent);

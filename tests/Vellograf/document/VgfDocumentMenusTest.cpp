@@ -126,6 +126,7 @@ TEST_F(VgfDocumentMenusTest, AdvancedMenuOfAnIdleDocumentHoldsTheModulesInOrder)
                 {"Calibrate FlowHead", 11130, N},
                 {"", 0, S},
                 {"Online Calculations", 11055, C, false},
+                {"Online Mixing Chamber", 11056, C, true},
                 {"Offline Calculations", 11138, N},
                 {"Exercise Protocols...", 11171, N},
                 {"", 0, S},

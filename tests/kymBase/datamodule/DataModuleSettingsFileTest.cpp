@@ -146,7 +146,15 @@ CExperimentSettings FullExperiment()
     bike.m_name = wxS("My bike End_of_Protocols_Created");
     bike.m_type = 0;
     s.m_user_protocols = {bike};
-    s.m_online_graph_setup = Lines({"BEGIN_MC_GRAPH_SETUP", "AXIS\t1\t2", "END_MC_GRAPH_SETUP"});
+    s.m_online_graph_setup.m_time_max = 1200;
+    s.m_online_graph_setup.m_graph_width = 640;
+    YAxisEntry rer;
+    rer.m_title = wxS("  RER  ");
+    rer.m_top = 1.5f;
+    rer.m_bottom = 0.5f;
+    rer.m_colour = *wxRED;
+    rer.m_variable = 6;
+    s.m_online_graph_setup.m_axes = {rer};
     // The eye-tracker settings as the data module writes them (written by hand).
     s.m_gaze_point_data = Lines({"BEGIN_GAZEPOINT_SETTINGS",
                                  "STARTTIME^2026-12-19^21:30:05^042",
@@ -1022,6 +1030,28 @@ TEST_F(DataModuleSettingsFileTest, AcquisitionSettingsEmptyTheBlockListUnlessKep
         ASSERT_TRUE(m_module.LoadSettingsFile(path, keep).Ok());
         EXPECT_EQ(m_module.GetBlockList().empty(), !keep) << "keep " << keep;
     }
+}
+
+TEST_F(DataModuleSettingsFileTest, OnlineGraphSetupMemberIsItsBlock)
+{
+    // A fresh data module: 1800 s, 500 px, no axes, as the block's bytes say.
+    EXPECT_EQ(WrittenMember(m_module, SETTINGS_MEMBER_MET_GRAPH),
+              "BEGIN_MET_ONLINE_GRAPH_DATA\r\nMET_GRAPH_TIMEMAX^1800\r\nMET_GRAPH_WIDTH^500\r\n"
+              "END_MET_ONLINE_SETUP_DATA\r\n");
+    const std::string block = "BEGIN_MET_ONLINE_GRAPH_DATA\r\nMET_GRAPH_TIMEMAX^600\r\nMET_GRAPH_WIDTH^320\r\n"
+                              "MET_YAXIS^1.5000000000000000^0.5000000000000000^6^#FF0000^  RER  \r\n"
+                              "END_MET_ONLINE_SETUP_DATA\r\n";
+    ASSERT_EQ(ReadMember(m_module, SETTINGS_MEMBER_MET_GRAPH, block), 0);
+    EXPECT_EQ(m_module.GetOnlineGraphSetup().m_time_max, 600);
+    ASSERT_EQ(m_module.GetOnlineGraphSetup().m_axes.size(), 1u);
+    EXPECT_EQ(WrittenMember(m_module, SETTINGS_MEMBER_MET_GRAPH), block);
+
+    // A damaged block is refused and the set-up read before stays; an empty
+    // member (older documents) gives the defaults.
+    EXPECT_NE(ReadMember(m_module, SETTINGS_MEMBER_MET_GRAPH, "BEGIN_MET_ONLINE_GRAPH_DATA\r\nMET_YAXIS^1^0^6\r\n"), 0);
+    EXPECT_EQ(WrittenMember(m_module, SETTINGS_MEMBER_MET_GRAPH), block);
+    ASSERT_EQ(ReadMember(m_module, SETTINGS_MEMBER_MET_GRAPH, ""), 0);
+    EXPECT_TRUE(m_module.GetOnlineGraphSetup() == COnlineMCGraphSetupData());
 }
 
 }  // namespace DataModuleSettingsFileTestFile

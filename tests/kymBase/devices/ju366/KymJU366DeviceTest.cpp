@@ -359,6 +359,58 @@ TEST_F(KymJU366DeviceTest, CalibrationCompletesOnlyWhenTheAnalyserSaysSo)
     EXPECT_EQ(wxS("Reset Hardware Cal?"), m_ui.m_questions.at(0));
 }
 
+TEST_F(KymJU366DeviceTest, CalibrationGasReachesTheAnalyserThroughTheModuleOnlyWithinItsRanges)
+{
+    Plug("ju366:clock=manual");
+    CAcquisitionModule module;
+    ASSERT_EQ(0, module.FindDevices(0));
+    auto* vesk = dynamic_cast<CKymJU366Device*>(module.GetPrimaryDevice());
+    ASSERT_NE(nullptr, vesk);
+    vesk->SetSecondMilliseconds(0);
+    Recorder().SetCalibration(2, 0, 0);
+
+    // Values outside the sensors' ranges (O2 0 to 100 %, CO2 0 to 10 %): not a
+    // request reaches the analyser, and the message names the wrong gas.
+    const struct
+    {
+        float o2;
+        float co2;
+        const char* named;
+    } refused[] = {
+        {150.0f, 5.0f, "O2 of 150 %"}, {-1.0f, 5.0f, "O2 of -1 %"},   {16.0f, 12.5f, "CO2 of 12.5 %"},
+        {16.0f, -0.5f, "CO2 of -0.5 %"}, {NAN, 5.0f, "O2"},          {16.0f, NAN, "CO2"},
+    };
+    for (const auto& c : refused)
+    {
+        m_ui = CGasUserInterface();
+        Recorder().ClearRequestLog();
+        EXPECT_EQ(CKymJU366Device::CALIBRATION_GAS_OUT_OF_RANGE, module.CalibrateGasAnalyzer(c.o2, c.co2)) << c.named;
+        EXPECT_TRUE(Recorder().GetRequestLog().empty()) << c.named;
+        EXPECT_TRUE(m_ui.m_questions.empty()) << c.named;
+        EXPECT_TRUE(Contains(m_ui.m_messages, wxString::FromUTF8(c.named))) << c.named;
+        EXPECT_TRUE(vesk->GetLastFailure().Contains(wxString::FromUTF8(c.named))) << c.named;
+    }
+
+    // At the edges of the ranges and within them the gas is sent: O2 % x 20 with index 6.
+    const struct
+    {
+        float o2;
+        float co2;
+        uint16_t wire;
+    } sent[] = {{12.0f, 5.0f, 240}, {20.9f, 0.0f, 418}, {100.0f, 10.0f, 2000}, {0.0f, 4.0f, 0}};
+    for (const auto& c : sent)
+    {
+        m_ui = CGasUserInterface();
+        Recorder().ClearRequestLog();
+        EXPECT_EQ(0, module.CalibrateGasAnalyzer(c.o2, c.co2)) << c.o2;
+        EXPECT_EQ(1u, CountRequests(Recorder().GetRequestLog(), {8, c.wire, 6, 8})) << c.o2;
+    }
+
+    // Without a device nothing is sent and 0 comes back.
+    CAcquisitionModule none;
+    EXPECT_EQ(0, none.CalibrateGasAnalyzer(150.0f, 5.0f));
+}
+
 TEST_F(KymJU366DeviceTest, CalibrationFailuresAreReportedNotCompleted)
 {
     Plug("ju366:clock=manual");
