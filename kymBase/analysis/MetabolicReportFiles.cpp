@@ -74,6 +74,10 @@ bool CreateFolder(const wxString& folder, wxString& error)
         error = wxString::Format(_("Could not create the folder %s."), folder);
         return false;
     }
+    // Readable by all, writable by the user only, whatever the umask.
+    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec,
+                    ec);
     std::ofstream marker(p / MARKER);
     marker << "Written by Vellograf: report images.\n";
     if (!marker)
