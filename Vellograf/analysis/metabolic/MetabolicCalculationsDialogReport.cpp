@@ -576,6 +576,9 @@ void CMetabolicCalculationsDialog::OnOpenReportEditor(wxCommandEvent&)
         return;
     if (m_notebook->FindPage(m_report_editor_panel) == wxNOT_FOUND)
     {
+        // The toolkit's notebook turns only to a page that is shown.
+        m_report_editor_panel->Show();
+        m_report_view_panel->Show();
         m_notebook->AddPage(m_report_editor_panel, _("Report Editor"), false);
         m_notebook->AddPage(m_report_view_panel, _("Report View"), false);
     }
