@@ -867,94 +867,10 @@ void CMetabolicCalculationsDialog::OnPageChanged(wxBookCtrlEvent& event)
 
 void CMetabolicCalculationsDialog::UpdateSubjectAndConditions()
 {
-    const bool inches = m_height_units_choice->GetSelection() == 1;
-    const bool pounds = m_weight_units_choice->GetSelection() == 1;
-    const double heightCm = inches ? m_height_spin->GetValue() * 2.54 : m_height_spin->GetValue();
-    const double weightKg = pounds ? m_weight_spin->GetValue() / 2.2 : m_weight_spin->GetValue();
-    wxString s = wxS("<div class='panel panel-primary'>\n<div class='panel-heading'><h3 class='panel-title'>") +
-                 _("Subject Information") + wxS("</h3></div>\n<div class='panel-body'><table>");
-    auto row = [&](const wxString& k, const wxString& v) {
-        s << "<tr><td>" << EscapeHtml(k) << "</td><td>" << EscapeHtml(v) << "</td></tr>";
-    };
-    row(_("Name"), m_name_text->GetValue());
-    row(_("Age"), wxString::Format(wxS("%d"), m_age_spin->GetValue()));
-    row(_("Sex"), m_sex_choice->GetValue());
-    row(_("Height (cm)"), wxString::FromCDouble(heightCm, 1));
-    row(_("Weight (kg)"), wxString::FromCDouble(weightKg, 1));
-    if (m_bp_systolic_spin->GetValue() > 0 || m_bp_diastolic_spin->GetValue() > 0)
-        row(_("Blood Pressure"),
-            wxString::Format(wxS("%d/%d"), m_bp_systolic_spin->GetValue(), m_bp_diastolic_spin->GetValue()));
-    s << "</table></div></div>\n";
-    m_subject_html = s;
-    wxString t = wxS("<table>");
-    auto cond = [&](const wxString& k, const wxString& v) {
-        t << "<tr><td>" << EscapeHtml(k) << "</td><td>" << EscapeHtml(v) << "</td></tr>";
-    };
-    cond(_("Protocol"), m_protocol_text->GetValue());
-    cond(_("Inspired") + wxS(" ") + _("O2") + wxS("(%)"), wxString::FromCDouble(m_inspired_o2_spin->GetValue(), 2));
-    cond(_("Inspired") + wxS(" ") + _("CO2") + wxS("(%)"), wxString::FromCDouble(m_inspired_co2_spin->GetValue(), 2));
-    cond(_("Average (sec)"), wxString::Format(wxS("%d"), m_average_spin->GetValue()));
-    cond(_("STPD to BTPS"), wxString::FromCDouble(m_stpd_to_btps, 4));
-    t << "</table>";
-    m_test_conditions_html = t;
+    BuildResultsPageHtml(VolumeDisplayChannel());
 }
 
 void CMetabolicCalculationsDialog::UpdateCalculationsTable()
 {
-    const CMetabolicColumns& c = *m_columns;
-    m_hr_at_base = m_vo2_at_base = m_vco2_at_base = 0;
-    const int n = std::min(m_graph_row_limit, static_cast<int>(m_results.size()));
-    for (int r = 0; r < n; ++r)
-        if (static_cast<size_t>(r) < m_zones.row_zone.size() && m_zones.row_zone[static_cast<size_t>(r)] == 1)
-        {
-            m_hr_at_base = Value(r, c.hr);
-            m_vo2_at_base = Value(r, c.rel_vo2);
-            m_vco2_at_base = Value(r, c.rel_vco2);
-            break;
-        }
-    m_hr_at_at_table = -1;
-    int previous = 0;
-    for (int r = 0; r < n; ++r)
-    {
-        if (Value(r, c.rel_vo2) > m_at.at_x)
-        {
-            m_hr_at_at_table = std::trunc((Value(r, c.hr) + previous) / 2.0);
-            break;
-        }
-        previous = MetabolicToInt(Value(r, c.hr), 0);
-    }
-    m_vco2_at_at = m_at.pre_slope * m_at.at_x + m_at.pre_intercept;
-    const wxString date = m_test_date.IsValid() ? m_test_date.Format(wxS("%x")) : wxString(_("This test"));
-    auto number = [](double v, int d) { return std::isfinite(v) ? wxString::FromCDouble(v, d) : wxString(); };
-    wxString h = wxS("<div class='panel panel-primary'>\n<div class='panel-heading'><h3 class='panel-title'>") +
-                 _("Calculation") + wxS("</h3></div>\n<div class='panel-body'><table style='width: 100%;' "
-                                        "border='1' cellpadding='1' cellspacing='1'>");
-    h << "<tr><th></th><th>" << EscapeHtml(date) << "</th></tr>";
-    auto row = [&](const char* name, const wxString& value) {
-        h << "<tr><td>" << name << "</td><td>" << value << "</td></tr>";
-    };
-    row("Max HR (bpm)", wxString::Format(wxS("%d"), m_max_hr));
-    row("HR at AT (bpm)", m_hr_at_at_table >= 0 ? number(m_hr_at_at_table, 0) : wxString());
-    row("HR at AB (bpm)", number(m_hr_at_base, 0));
-    row("VO2 max (ml/kg/min)", number(m_max_rel_vo2, 1));
-    row("VO2 at AT (ml/kg/min)", m_at.at_x > 0 ? number(m_at.at_x, 1) : wxString());
-    row("VO2 at AB (ml/kg/min)", number(m_vo2_at_base, 1));
-    row("VCO2 max (ml/kg/min)", number(m_max_rel_vco2, 1));
-    row("VCO2 at AT (ml/kg/min)", m_at.at_x > 0 ? number(m_vco2_at_at, 1) : wxString());
-    row("VCO2 at AB (ml/kg/min)", number(m_vco2_at_base, 1));
-    h << "</table></div></div>\n";
-    m_calculations_html = h;
-    // This test's summary, which a saved subject file carries into the subject's history.
-    auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
-    SubjectTimedData& t = m_subject.m_current_test;
-    t.m_start_time = m_test_date;
-    t.m_vo2_at_at = finite(m_at.at_x);
-    t.m_max_hr = m_max_hr;
-    t.m_hr_at_threshold = MetabolicToInt(m_hr_at_at_table, -1);
-    t.m_hr_at_base = MetabolicToInt(m_hr_at_base, 0);
-    t.m_vo2_max = finite(m_max_rel_vo2);
-    t.m_vo2_at_base = finite(m_vo2_at_base);
-    t.m_vco2_max = finite(m_max_rel_vco2);
-    t.m_vco2_at_threshold = finite(m_vco2_at_at);
-    t.m_vco2_at_base = finite(m_vco2_at_base);
+    BuildCalculationsTable();
 }

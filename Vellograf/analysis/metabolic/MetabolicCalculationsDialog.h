@@ -23,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+class CDisplayChannel;
 class wxBoxSizer;
 class wxButton;
 class wxCheckListBox;
@@ -284,6 +285,17 @@ public:
     // it the report's logo; false with `error` for a file that is no picture.
     bool UseLogoFile(const wxString& path, wxString& error);
     wxChoice* m_report_item_choice = nullptr;
+
+    // The report's results heading, patient panel and test conditions, from the
+    // subject controls and the volume channel's settings (which give the STPD to
+    // BTPS factor when they carry a barometric pressure).
+    void BuildResultsPageHtml(const CDisplayChannel* volume);
+    // The calculations table beside the subject's earlier tests; writes this
+    // test's summary into the subject's current test data.
+    void BuildCalculationsTable();
+    // The display channel of the chosen volume channel; null for none.
+    const CDisplayChannel* VolumeDisplayChannel() const;
+    wxString m_results_heading;
 
     // What a test answers in place of the user: the browser, and the question
     // before a folder the program did not write is deleted. Null restores the

@@ -4,12 +4,17 @@
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
 
 #include "analysis/MetabolicNormativeData.h"
+#include "analysis/CompChannelSettings.h"
 #include "analysis/MetabolicReportFiles.h"
+#include "analysis/ResultsSheet.h"
+#include "channels/DisplayChannel.h"
+#include "metabolic/MetabolicCalculationsTable.h"
 #include "analysis/metabolic/MetabolicReportPrinting.h"
 #include "charts/XYDataChart.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/HtmlEscape.h"
+#include "foundation/TruncateToInt.h"
 #include "shared/HtmlPrinter.h"
 
 #include <wx/bmpbuttn.h>
@@ -30,6 +35,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -668,4 +674,142 @@ void CMetabolicCalculationsDialog::OnPreviewReport(wxCommandEvent&)
 bool CMetabolicCalculationsDialog::PrintReportToFile(const wxString& path, wxString& error)
 {
     return MetabolicReportPrinting::PrintToFile(m_report_page_html, m_report_images_folder, path, error);
+}
+
+namespace
+{
+// "%g" whatever the locale.
+wxString GNumber(double v)
+{
+    wxString s = wxString::Format(wxS("%g"), v);
+    s.Replace(wxS(","), wxS("."));
+    return s;
+}
+} // namespace
+
+const CDisplayChannel* CMetabolicCalculationsDialog::VolumeDisplayChannel() const
+{
+    const int n = ChosenChannel(CH_VOLUME);
+    return m_document && n >= 0 ? m_document->FindDsplChannelByMappedIndex(n) : nullptr;
+}
+
+void CMetabolicCalculationsDialog::BuildResultsPageHtml(const CDisplayChannel* volume)
+{
+    UpdateSubjectFromControls();
+    m_subject.UpdateMetricValues();
+    const bool inches = m_height_units_choice->GetSelection() == 1;
+    const bool pounds = m_weight_units_choice->GetSelection() == 1;
+    const double heightCm = inches ? m_height_spin->GetValue() * 2.54 : m_height_spin->GetValue();
+    const double weightKg = pounds ? m_weight_spin->GetValue() / 2.2 : m_weight_spin->GetValue();
+    m_results_heading = _("<h1>Metabolic Results <small>Date: ") +
+                        (m_test_date.IsValid() ? m_test_date.Format(wxS("%x")) : wxString()) +
+                        wxS("</small></h1>\n");
+
+    wxString s = wxS("<div class='panel panel-primary'>\n<div class='panel-heading'><h3 class='panel-title'>") +
+                 _("Patient Information") +
+                 wxS("</h3></div>\n<div class='panel-body'><table style='width: 100%;' border='1' cellpadding='1' "
+                     "cellspacing='1'>\n");
+    auto row = [&s](const wxString& label, const wxString& cells) {
+        s << "<tr><td>" << label << "</td><td>" << cells << "</td></tr>\n";
+    };
+    row(_("Name"), EscapeHtml(m_name_text->GetValue()));
+    row(_("Age"), wxString::Format(wxS("%d"), m_age_spin->GetValue()));
+    row(_("Sex"), EscapeHtml(m_sex_choice->GetValue()));
+    row(_("Height"), GNumber(heightCm) + wxS(" (cm) ") + GNumber(heightCm / 2.54) + wxS(" (in)"));
+    row(_("Weight"), GNumber(weightKg) + wxS(" (kg) ") + GNumber(weightKg * 2.2) + wxS(" (lb)"));
+    const int systolic = m_bp_systolic_spin->GetValue(), diastolic = m_bp_diastolic_spin->GetValue();
+    if (systolic > 10 && diastolic > 10)
+        row(_("Blood Pressure"), GNumber(systolic) + wxS(" / ") + GNumber(diastolic) + wxS(" "));
+    s << "</table></div></div>\n";
+    m_subject_html = s;
+
+    wxString t;
+    t << _("Protocol") << ":\t" << EscapeHtml(m_protocol_text->GetValue()) << "<br>\n";
+    t << _("Average every") << wxString::Format(wxS(":\t%d (sec)<br>\n"), m_average_spin->GetValue());
+    t << "<table border='1' cellpadding='1' cellspacing='1'>\n";
+    auto cell = [&t](const wxString& label, const wxString& value) {
+        t << "<tr><td>" << label << "</td><td>" << value << "</td></tr>\n";
+    };
+    cell(_("Inspired") + wxS(" ") + _("O2"), wxString::FromCDouble(m_inspired_o2_spin->GetValue(), 2) + wxS(" %"));
+    cell(_("Inspired") + wxS(" ") + _("CO2"), wxString::FromCDouble(m_inspired_co2_spin->GetValue(), 2) + wxS(" %"));
+    const double flow = m_analyzer_flow_spin ? m_analyzer_flow_spin->GetValue() : 0.0;
+    if (static_cast<int>(flow) > 0)
+        cell(_("Gas Analyzer flow rate"), wxString::FromCDouble(flow, 0) + wxS(" (ml/min)"));
+    const CCompChannelSettings* settings = volume ? volume->GetCompSettings() : nullptr;
+    if (settings && settings->m_extraParameters.size() > 2)
+    {
+        const std::vector<double>& p = settings->m_extraParameters;
+        double pb = p[0];
+        if (p.size() > 11 && p[11] > 0)
+        {
+            const int runTime = static_cast<int>(settings->m_contextBarometricPressure);
+            pb = runTime > 400 ? runTime : 760;
+        }
+        cell(_("Barometric Pressure"), wxString::FromCDouble(pb, 1) + wxS(" mmHg"));
+        const wxString where = BreathByBreath() ? _("Inspired") : _("Chamber");
+        cell(where + wxS(" ") + _("Temperature"), wxString::FromCDouble(p[1], 1) + wxS(" deg "));
+        cell(where + wxS(" ") + _("Humidity"), wxString::FromCDouble(p[2], 1) + wxS(" mmHg"));
+        // A pressure at or below the water vapour's 47 mmHg gives no factor.
+        if (std::isfinite(pb) && pb > 47)
+        {
+            m_stpd_to_btps = pb / (pb - 47);
+            cell(_("STPD to BTPS"), wxString::FromCDouble(m_stpd_to_btps, 3));
+        }
+    }
+    t << "</table>\n";
+    m_test_conditions_html = t;
+}
+
+void CMetabolicCalculationsDialog::BuildCalculationsTable()
+{
+    const CMetabolicColumns& c = *m_columns;
+    SMetabolicCalculationsInput in;
+    const int n = static_cast<int>(m_results.size());
+    for (int r = 0; r < n; ++r)
+    {
+        in.rel_vo2.push_back(Value(r, c.rel_vo2));
+        in.rel_vco2.push_back(Value(r, c.rel_vco2));
+        in.hr.push_back(Value(r, c.hr));
+        in.zone.push_back(static_cast<size_t>(r) < m_zones.row_zone.size() ? m_zones.row_zone[static_cast<size_t>(r)]
+                                                                           : -1);
+        if (in.max_hr_row < 0 && TruncateToInt32(Value(r, c.hr)) == m_max_hr)
+            in.max_hr_row = r;
+    }
+    in.has_hr_channel = ChosenChannel(CH_HR) >= 0;
+    in.at_value = m_at.at_x;
+    in.lower_slope = m_at.pre_slope;
+    in.lower_intercept = m_at.pre_intercept;
+    in.average_seconds = m_average_spin->GetValue();
+    in.max_hr = m_max_hr;
+    in.max_rel_vo2 = m_max_rel_vo2;
+    in.max_rel_vco2 = m_max_rel_vco2;
+    in.test_start = m_test_date;
+    // The "Mean" row of the results sheet, as it shows its means.
+    if (m_results_sheet)
+    {
+        const int meanRow = m_header_row_count + m_row_count + 2;
+        auto mean = [&](int parameter) {
+            for (int col = 0; col < m_results_sheet->GetColCount(); ++col)
+                if (m_results_sheet->GetColLabel(col) == m_column_labels[parameter])
+                    return meanRow < m_results_sheet->GetRowCount() ? m_results_sheet->GetCellText(meanRow, col)
+                                                                    : wxString();
+            return wxString();
+        };
+        in.mean_rer = mean(c.rer);
+        in.mean_ree = mean(c.ree);
+        in.mean_mets = mean(8);
+        in.mean_ve = mean(c.ve);
+    }
+    SMetabolicCalculationsState state;
+    state.hr_at_base = TruncateToInt32(m_hr_at_base);
+    state.vo2_at_base = m_vo2_at_base;
+    state.vco2_at_base = m_vco2_at_base;
+    state.hr_at_threshold = TruncateToInt32(m_hr_at_at_table);
+    state.vco2_at_threshold = m_vco2_at_at;
+    m_calculations_html = BuildMetabolicCalculationsTable(in, state, m_subject);
+    m_hr_at_base = state.hr_at_base;
+    m_vo2_at_base = state.vo2_at_base;
+    m_vco2_at_base = state.vco2_at_base;
+    m_hr_at_at_table = state.hr_at_threshold;
+    m_vco2_at_at = state.vco2_at_threshold;
 }

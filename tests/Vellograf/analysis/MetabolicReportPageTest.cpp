@@ -10,6 +10,7 @@
 #include <wx/image.h>
 #include <wx/notebook.h>
 #include <wx/print.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -19,7 +20,10 @@
 
 #include "OneChannelRecording.h"
 #include "Vellograf/shared/HtmlPrintRecorder.h"
+#include "analysis/CompChannelSettings.h"
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayChannel.h"
 
 namespace MetabolicReportPageTestFile
 {
@@ -288,4 +292,70 @@ TEST_F(MetabolicReportPageTest, PrintingTheReport)
     preview->Destroy();
     Idle();
 }
+// The patient panel and the test conditions as the worked examples give them.
+TEST_F(MetabolicReportPageTest, PatientPanelAndTestConditions)
+{
+    CMetabolicCalculationsDialog& d = *m_dialog;
+    d.m_height_units_choice->SetSelection(1);
+    d.m_height_spin->SetValue(72);
+    d.m_weight_units_choice->SetSelection(1);
+    d.m_weight_spin->SetValue(200);
+    d.m_name_text->ChangeValue(wxS("<b>Ann</b>"));
+    d.m_bp_systolic_spin->SetValue(120);
+    d.m_bp_diastolic_spin->SetValue(10);
+    d.m_analyzer_flow_spin->SetValue(0.9);
+    d.m_protocol_text->ChangeValue(wxS("Ramp <x>"));
+    d.BuildResultsPageHtml(nullptr);
+    const wxString& s = d.m_subject_html;
+    EXPECT_NE(s.Find(wxS("<tr><td>Height</td><td>182.88 (cm) 72 (in)</td></tr>\n")), wxNOT_FOUND) << s;
+    EXPECT_NE(s.Find(wxS("<tr><td>Weight</td><td>90.9091 (kg) 200 (lb)</td></tr>\n")), wxNOT_FOUND) << s;
+    EXPECT_NE(s.Find(wxS("<tr><td>Name</td><td>&lt;b&gt;Ann&lt;/b&gt;</td></tr>\n")), wxNOT_FOUND);
+    // A diastolic value of 10 leaves the blood pressure out; 0.9 ml/min the flow rate.
+    EXPECT_EQ(s.Find(wxS("Blood Pressure")), wxNOT_FOUND);
+    const wxString& t = d.m_test_conditions_html;
+    EXPECT_EQ(t.Find(wxS("Gas Analyzer flow rate")), wxNOT_FOUND);
+    EXPECT_NE(t.Find(wxS("Protocol:\tRamp &lt;x&gt;<br>\n")), wxNOT_FOUND) << t;
+    EXPECT_NE(t.Find(wxS("Average every:\t30 (sec)<br>\n")), wxNOT_FOUND) << t;
+    d.m_bp_diastolic_spin->SetValue(80);
+    d.m_analyzer_flow_spin->SetValue(1.0);
+    d.BuildResultsPageHtml(nullptr);
+    EXPECT_NE(d.m_subject_html.Find(wxS("<tr><td>Blood Pressure</td><td>120 / 80 </td></tr>\n")), wxNOT_FOUND);
+    EXPECT_NE(d.m_test_conditions_html.Find(wxS("<tr><td>Gas Analyzer flow rate</td><td>1 (ml/min)</td></tr>\n")),
+              wxNOT_FOUND)
+        << d.m_test_conditions_html;
+
+    // The volume channel's pressure: p11 above 0 takes the run-time pressure, 760
+    // when that is 400 or less; the factor PB / (PB - 47).
+    const struct
+    {
+        std::vector<double> parameters;
+        double runTime;
+        const char* pressure;
+        const char* factor;
+    } cases[] = {
+        {{750, 22, 10, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 400, "760.0 mmHg", "1.066"},
+        {{750, 22, 10, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 745, "745.0 mmHg", "1.067"},
+        {{750, 22, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 745, "750.0 mmHg", "1.067"},
+    };
+    for (const auto& c : cases)
+    {
+        CChannelUnitsSettings units;
+        CCompChannelSettings comp;
+        comp.m_extraParameters = c.parameters;
+        comp.SetCalculationContext(c.runTime, nullptr);
+        CDisplayChannel volume(3, 1, &units, &comp);
+        d.BuildResultsPageHtml(&volume);
+        const wxString& conditions = d.m_test_conditions_html;
+        EXPECT_NE(conditions.Find(wxString::Format(wxS("<tr><td>Barometric Pressure</td><td>%s</td></tr>\n"),
+                                                   c.pressure)),
+                  wxNOT_FOUND)
+            << conditions;
+        EXPECT_NE(conditions.Find(wxString::Format(wxS("<tr><td>STPD to BTPS</td><td>%s</td></tr>\n"), c.factor)),
+                  wxNOT_FOUND)
+            << conditions;
+        EXPECT_NE(conditions.Find(wxS("<tr><td>Chamber Temperature</td><td>22.0 deg </td></tr>\n")), wxNOT_FOUND);
+    }
+    EXPECT_NEAR(d.m_stpd_to_btps, 750.0 / 703.0, 1e-12);
+}
+
 } // namespace MetabolicReportPageTestFile
