@@ -389,6 +389,18 @@ wxString MetabolicAddressHtml(const wxString& address)
     return EscapeHtml(t);
 }
 
+wxString MetabolicTemplateTextHtml(const wxString& text)
+{
+    wxString html = EscapeHtml(text);
+    for (const char* tag : {"h1", "h2", "h3", "b", "i", "u"})
+    {
+        const wxString name = wxString::FromAscii(tag);
+        html.Replace(wxS("&lt;") + name + wxS("&gt;"), wxS("<") + name + wxS(">"));
+        html.Replace(wxS("&lt;/") + name + wxS("&gt;"), wxS("</") + name + wxS(">"));
+    }
+    return html;
+}
+
 wxString MetabolicWebPageHead()
 {
     return wxS("<!DOCTYPE html>\n<html><head><meta charset='utf-8'>  <meta content='IE=edge' "

@@ -98,6 +98,11 @@ public:
 // marks escaped, the pieces joined by "<br>".
 wxString MetabolicAddressHtml(const wxString& address);
 
+// A report template's own text as the page shows it: escaped, except for the
+// bare formatting tags the report editor writes (<h1> to <h3>, <b>, <i>, <u>
+// and their closing tags, without attributes), which format it.
+wxString MetabolicTemplateTextHtml(const wxString& text);
+
 // What the web page's header shows of the subject and the test.
 struct SMetabolicWebHeader
 {

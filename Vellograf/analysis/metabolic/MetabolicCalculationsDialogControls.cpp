@@ -291,7 +291,7 @@ void CMetabolicCalculationsDialog::CreateControls()
                        2);
     reportButtons->Add(new wxButton(m_report_page, ID_SAVE_REPORT_TEMPLATE, _("Save Report Template")), 0, wxALL,
                        2);
-    reportButtons->Add(new wxButton(m_report_page, ID_OPEN_REPORT_EDITOR, _("Report Editor")), 0, wxALL, 2);
+    reportSizer->Add(new wxButton(m_report_page, ID_OPEN_REPORT_EDITOR, _("Report Editor")), 0, wxALL, 2);
     auto* reportGrid = new wxFlexGridSizer(2, 0, 0);
     reportGrid->AddGrowableCol(1);
     reportSizer->Add(reportGrid, 0, wxEXPAND | wxALL, 2);

@@ -371,8 +371,9 @@ void CMetabolicCalculationsDialog::CreateReport()
 {
     const wxString sep = wxFileName::GetPathSeparator();
     auto marker = [](int h) { return wxS("[MT-") + ReportHeading(h) + wxS("]"); };
-    // The template's own text is shown as written: escaped piece by piece
-    // between the markers, each marker then replaced by its generated block.
+    // The template's own text is shown as written (only the editor's bare
+    // formatting tags format it): escaped piece by piece between the markers,
+    // each marker then replaced by its generated block.
     const wxString source = m_report_text ? m_report_text->GetValue() : wxString();
     wxString text;
     size_t at = 0;
@@ -388,15 +389,15 @@ void CMetabolicCalculationsDialog::CreateReport()
                 heading = h;
         if (heading < 0)
         {
-            text << EscapeHtml(source.Mid(at, open + 4 - at));
+            text << MetabolicTemplateTextHtml(source.Mid(at, open + 4 - at));
             at = open + 4;
             continue;
         }
-        text << EscapeHtml(source.Mid(at, open - at)) << wxS("\x01") << heading << wxS("\x02");
+        text << MetabolicTemplateTextHtml(source.Mid(at, open - at)) << wxS("\x01") << heading << wxS("\x02");
         order.push_back(heading);
         at = open + marker(heading).length();
     }
-    text << EscapeHtml(source.Mid(at));
+    text << MetabolicTemplateTextHtml(source.Mid(at));
     auto used = [&](int h) { return std::find(order.begin(), order.end(), h) != order.end(); };
     auto replace = [&](int h, const wxString& block) {
         text.Replace(wxS("\x01") + wxString::Format(wxS("%d"), h) + wxS("\x02"), block);
@@ -543,13 +544,19 @@ wxBitmap LetterBitmap(wxWindow* window, const wxString& letter, wxFontWeight wei
 
 void CMetabolicCalculationsDialog::CreateReportEditorTools(wxPanel* panel, wxBoxSizer* sizer)
 {
+    // The item row, then the formatting row: the long item names keep the
+    // choice wide, so the buttons get a row of their own.
+    auto* items = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(items, 0, wxEXPAND | wxALL, 2);
+    wxArrayString names;
+    for (int h = 0; h < 26; ++h)
+        names.Add(ReportHeading(h));
+    m_report_item_choice =
+        new wxChoice(panel, ID_REPORT_FIELD, wxDefaultPosition, wxSize(ScaledPixels(220), -1), names);
+    items->Add(m_report_item_choice, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    items->Add(new wxButton(panel, ID_INSERT_FIELD, _("Insert")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     auto* tools = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(tools, 0, wxALL, 2);
-    m_report_item_choice = new wxChoice(panel, ID_REPORT_FIELD);
-    for (int h = 0; h < 26; ++h)
-        m_report_item_choice->Append(ReportHeading(h));
-    tools->Add(m_report_item_choice, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    tools->Add(new wxButton(panel, ID_INSERT_FIELD, _("Insert")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     const wxSize small(ScaledPixels(25), ScaledPixels(20));
     for (auto [id, label] :
          {std::pair<int, const char*>{ID_HEADING_1, "H1"}, {ID_HEADING_2, "H2"}, {ID_HEADING_3, "H3"}})

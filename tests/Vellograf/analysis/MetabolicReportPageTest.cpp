@@ -255,6 +255,16 @@ TEST_F(MetabolicReportPageTest, EditorToolsWrapTheSelection)
     text->SetInsertionPoint(1);
     Click(CMetabolicCalculationsDialog::ID_INSERT_FIELD);
     EXPECT_EQ(text->GetValue(), wxS("x[MT-Calculations]\ny"));
+
+    // The tags the tools wrote format the report page; other markup shows as text.
+    text->ChangeValue(wxS("Fit"));
+    text->SetSelection(0, 3);
+    Click(CMetabolicCalculationsDialog::ID_HEADING_1);
+    text->AppendText(wxS("<script>x()</script>"));
+    Click(CMetabolicCalculationsDialog::ID_CREATE_REPORT);
+    EXPECT_NE(d.m_report_page_html.Find(wxS("<body>\n<h1>Fit</h1>&lt;script&gt;x()&lt;/script&gt;</body>")),
+              wxNOT_FOUND)
+        << d.m_report_page_html;
 }
 
 TEST_F(MetabolicReportPageTest, PrintingTheReport)

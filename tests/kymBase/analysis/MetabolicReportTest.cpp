@@ -354,6 +354,29 @@ TEST(MetabolicReportSectionHtml, HostileTextsAreEscaped)
     EXPECT_EQ(MetabolicAddressHtml(wxS("Lab<br>1 <script>")), wxS("Lab<br>1 &lt;script&gt;"));
 }
 
+// The editor's bare tags format the template's text; anything else shows as text.
+TEST(MetabolicReportSectionHtml, TemplateTextKeepsOnlyTheEditorsTags)
+{
+    const struct
+    {
+        const char* text;
+        const char* html;
+    } cases[] = {
+        {"<h1>Title</h1><h2>a</h2><h3>b</h3>", "<h1>Title</h1><h2>a</h2><h3>b</h3>"},
+        {"<b>x</b> <i>y</i> <u>z</u>", "<b>x</b> <i>y</i> <u>z</u>"},
+        {"<b onclick='x()'>", "&lt;b onclick=&#39;x()&#39;&gt;"},
+        {"<script>x()</script>", "&lt;script&gt;x()&lt;/script&gt;"},
+        {"<B>", "&lt;B&gt;"},
+        {"<h4>", "&lt;h4&gt;"},
+        {"a & b\nc", "a &amp; b<br>c"},
+        {"<img src=x onerror=y>", "&lt;img src=x onerror=y&gt;"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(MetabolicTemplateTextHtml(wxString::FromUTF8(c.text)), wxString::FromUTF8(c.html)) << c.text;
+    }
+}
+
 // A report folder is 0755 whatever the umask says.
 TEST(MetabolicReportFolders, CreatedReadableByAllWritableByTheUser)
 {
