@@ -841,6 +841,8 @@ void CMetabolicCalculationsDialog::OnLoadSubject(wxCommandEvent&)
 
 void CMetabolicCalculationsDialog::OnSaveSubject(wxCommandEvent&)
 {
+    // A subject loaded after the calculation gets this test's summary too.
+    BuildCalculationsTable();
     UpdateSubjectFromControls();
     m_subject.UpdateMetricValues();
     SFileRequest request;

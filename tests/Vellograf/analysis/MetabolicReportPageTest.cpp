@@ -302,6 +302,29 @@ TEST_F(MetabolicReportPageTest, PrintingTheReport)
     preview->Destroy();
     Idle();
 }
+// A subject file loaded after the test was analysed, then saved, carries this test's summary.
+TEST_F(MetabolicReportPageTest, SavedSubjectCarriesThisTest)
+{
+    CMetabolicCalculationsDialog& d = *m_dialog;
+    d.m_test_date = wxDateTime(6, wxDateTime::May, 2026, 8, 0, 5);
+    const std::filesystem::path earlier = m_folder / "earlier.kymsub";
+    std::ofstream(earlier, std::ios::binary)
+        << "BEGIN_SUBJECT_METABOLIC_DATA:\r\nNAME: Ann\r\nAGE: 40\r\n"
+           "METABOLIC_SUBJECT_TIMED_DATA_BEGIN\r\nSTARTTIME^2026-01-02^09:00:00\r\n"
+           "CALCULATIONS^170^150^120^30^40^25^45^35^30^0.9^1800^8^60^20^30^\r\n"
+           "METABOLIC_SUBJECT_TIMED_DATA_END\r\nEND_SUBJECT_METABOLIC_DATA:\r\n";
+    AnswerFile(earlier);
+    Click(CMetabolicCalculationsDialog::ID_LOAD_SUBJECT);
+    ASSERT_EQ(d.m_subject.m_history.size(), 1u);
+    const std::filesystem::path saved = m_folder / "saved.kymsub";
+    AnswerFile(saved);
+    Click(CMetabolicCalculationsDialog::ID_SAVE_SUBJECT);
+    EXPECT_TRUE(m_messages.empty());
+    const std::string bytes = Bytes(saved);
+    EXPECT_NE(bytes.find("STARTTIME^2026-01-02^09:00:00\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("STARTTIME^2026-05-06^08:00:05\r\n"), std::string::npos) << bytes;
+}
+
 // The patient panel and the test conditions as the worked examples give them.
 TEST_F(MetabolicReportPageTest, PatientPanelAndTestConditions)
 {
