@@ -285,6 +285,13 @@ public:
     // it the report's logo; false with `error` for a file that is no picture.
     bool UseLogoFile(const wxString& path, wxString& error);
     wxChoice* m_report_item_choice = nullptr;
+    // Asked before a template's logo goes into the page (the file is the
+    // template's, not one the user picked); null restores the message box.
+    using LogoQuestion = std::function<bool(const wxString& path)>;
+    static void SetLogoQuestion(LogoQuestion question);
+    bool AskUseTemplateLogo(const wxString& path);
+    // The picture the report's logo is copied from; empty for none.
+    wxString ReportLogoSource() const;
 
     // The report's results heading, patient panel and test conditions, from the
     // subject controls and the volume channel's settings (which give the STPD to

@@ -181,19 +181,40 @@ bool CMetabolicCalculationsDialog::LoadReportTemplateFrom(const wxString& path, 
 {
     if (!m_report->LoadFile(path, error))
         return false;
-    // The template's logo is used only when it still names a picture; it is
-    // copied beside the page as "logo.jpg", else the logo stays as it was.
+    // The template's logo is used only when it still names a picture and the
+    // user agrees to publish it; it is copied beside the page as "logo.jpg".
+    // Otherwise the template names no logo, and the logo shown stays as it was.
+    const wxString named = m_report->m_logo_file;
+    m_report->m_logo_file.clear();
     wxString ignored;
-    if (!m_report->m_logo_file.empty() && wxFileExists(m_report->m_logo_file) &&
-        MetabolicReportFiles::IsImageFile(m_report->m_logo_file))
-    {
-        const wxString chosen = m_report->m_logo_file;
-        if (UseLogoFile(chosen, ignored))
-            m_logo_hint_text->SetLabel(wxS("logo.jpg"));
-    }
+    if (!named.empty() && wxFileExists(named) && MetabolicReportFiles::IsImageFile(named) &&
+        AskUseTemplateLogo(named) && UseLogoFile(named, ignored))
+        m_logo_hint_text->SetLabel(wxS("logo.jpg"));
     m_report_section_index = 0;
     FillReportPage();
     return true;
+}
+
+namespace
+{
+CMetabolicCalculationsDialog::LogoQuestion& LogoHook()
+{
+    static CMetabolicCalculationsDialog::LogoQuestion hook;
+    return hook;
+}
+} // namespace
+
+void CMetabolicCalculationsDialog::SetLogoQuestion(LogoQuestion question)
+{
+    LogoHook() = std::move(question);
+}
+
+bool CMetabolicCalculationsDialog::AskUseTemplateLogo(const wxString& path)
+{
+    if (LogoHook())
+        return LogoHook()(path);
+    return wxMessageBox(wxString::Format(_("The report template names the logo %s. Use it in the report?"), path),
+                        _("Metabolic Report Template"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
 }
 
 void CMetabolicCalculationsDialog::OnLoadReportTemplate(wxCommandEvent&)
@@ -254,6 +275,18 @@ bool CMetabolicCalculationsDialog::UseLogoFile(const wxString& path, wxString& e
     return true;
 }
 
+wxString CMetabolicCalculationsDialog::ReportLogoSource() const
+{
+    if (!m_report)
+        return wxString();
+    // The chosen picture, else its copy beside the page (which a template
+    // without a usable logo leaves in force).
+    for (const wxString* path : {&m_report->m_logo_file, &m_report->m_logo_image_path})
+        if (!path->empty() && wxFileExists(*path) && MetabolicReportFiles::IsImageFile(*path))
+            return *path;
+    return wxString();
+}
+
 void CMetabolicCalculationsDialog::OnSelectLogo(wxCommandEvent&)
 {
     SFileRequest request;
@@ -295,9 +328,9 @@ void CMetabolicCalculationsDialog::CreateWebReport()
     const wxString logo = m_report_images_folder + sep + wxS("logo.jpg");
     const wxString mark = m_report_images_folder + sep + wxS("bykymra.jpg");
     ReportPicture(85, 71).SaveFile(mark, wxBITMAP_TYPE_JPEG);
-    if (!report.m_logo_file.empty() && wxFileExists(report.m_logo_file) &&
-        MetabolicReportFiles::IsImageFile(report.m_logo_file))
-        wxCopyFile(report.m_logo_file, logo, true);
+    const wxString logoSource = ReportLogoSource();
+    if (!logoSource.empty())
+        wxCopyFile(logoSource, logo, true);
     else
         ReportPicture(248, 100).SaveFile(logo, wxBITMAP_TYPE_JPEG);
 
@@ -408,8 +441,9 @@ void CMetabolicCalculationsDialog::CreateReport()
     if (used(0))
     {
         const wxString logo = m_report_images_folder + sep + wxS("logo.jpg");
-        if (m_report && !m_report->m_logo_file.empty() && MetabolicReportFiles::IsImageFile(m_report->m_logo_file))
-            wxCopyFile(m_report->m_logo_file, logo, true);
+        const wxString logoSource = ReportLogoSource();
+        if (!logoSource.empty())
+            wxCopyFile(logoSource, logo, true);
         replace(0, wxS("<img src='") + EscapeHtml(logo) + wxS("'><br>"));
     }
     UpdateSubjectAndConditions();

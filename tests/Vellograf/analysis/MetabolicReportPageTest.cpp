@@ -59,6 +59,7 @@ protected:
     void TearDown() override
     {
         CMetabolicCalculationsDialog::SetMessageSink({});
+        CMetabolicCalculationsDialog::SetLogoQuestion({});
         CCalculationsDialogBase::SetFileChooser({});
         COneChannelRecordingFixture::TearDown();
         std::filesystem::remove_all(m_folder);
@@ -180,8 +181,19 @@ TEST_F(MetabolicReportPageTest, TemplatesLoadWithTheirLogoAndStayEscaped)
     std::ofstream(withLogo, std::ios::binary)
         << "BEGIN_METABOLIC_REPORT\r\nMETABOLIC_REPORT_LOGO_FILENAME^" << picture.string()
         << "\r\nEND_METABOLIC_REPORT \r\n";
+    // Asked first: "No" publishes nothing of it.
+    std::vector<wxString> asked;
+    CMetabolicCalculationsDialog::SetLogoQuestion([&](const wxString& p) { return asked.push_back(p), false; });
     AnswerFile(withLogo);
     Click(CMetabolicCalculationsDialog::ID_LOAD_REPORT_TEMPLATE);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], wxString::FromUTF8(picture.string()));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "logo.jpg"));
+    EXPECT_TRUE(d.m_report->m_logo_file.empty());
+    EXPECT_EQ(d.m_logo_hint_text->GetLabel(), label);
+    CMetabolicCalculationsDialog::SetLogoQuestion([&](const wxString& p) { return asked.push_back(p), true; });
+    Click(CMetabolicCalculationsDialog::ID_LOAD_REPORT_TEMPLATE);
+    EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(d.m_logo_hint_text->GetLabel(), wxS("logo.jpg"));
     EXPECT_TRUE(std::filesystem::exists(m_folder / "logo.jpg"));
     EXPECT_EQ(d.m_report->m_logo_image_path, wxString::FromUTF8((m_folder / "logo.jpg").string()));
@@ -197,7 +209,9 @@ TEST_F(MetabolicReportPageTest, TemplatesLoadWithTheirLogoAndStayEscaped)
     std::filesystem::remove(m_folder / "logo.jpg");
     AnswerFile(sneaky);
     Click(CMetabolicCalculationsDialog::ID_LOAD_REPORT_TEMPLATE);
+    EXPECT_EQ(asked.size(), 2u) << "no question for a file that is no picture";
     EXPECT_FALSE(std::filesystem::exists(m_folder / "logo.jpg"));
+    EXPECT_TRUE(d.m_report->m_logo_file.empty());
     d.CreateWebReport();
     const wxString logoCopy = d.m_report_images_folder + wxS("/logo.jpg");
     EXPECT_NE(Bytes(logoCopy.utf8_string()).find("private"), 0u);
@@ -209,6 +223,36 @@ TEST_F(MetabolicReportPageTest, TemplatesLoadWithTheirLogoAndStayEscaped)
     Click(CMetabolicCalculationsDialog::ID_LOAD_REPORT_TEMPLATE);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(m_messages[0].Contains(wxS("junk.kymmrt")));
+}
+
+// A logo chosen with "Your Logo" stays the page's logo when a template without one is loaded.
+TEST_F(MetabolicReportPageTest, ChosenLogoOutlivesATemplateWithoutOne)
+{
+    CMetabolicCalculationsDialog& d = *m_dialog;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxImage::AddHandler(new wxJPEGHandler);
+    const std::filesystem::path picture = m_folder / "mine.jpg";
+    ASSERT_TRUE(wxImage(33, 11).SaveFile(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_JPEG));
+    const std::filesystem::path text = m_folder / "notes.jpg";
+    std::ofstream(text) << "not a picture";
+    AnswerFile(text);
+    Click(CMetabolicCalculationsDialog::ID_SELECT_LOGO);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].Contains(wxS("notes.jpg")));
+    AnswerFile(picture);
+    Click(CMetabolicCalculationsDialog::ID_SELECT_LOGO);
+    EXPECT_EQ(d.m_logo_hint_text->GetLabel(), wxS("mine.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "logo.jpg"));
+    const std::filesystem::path plain = m_folder / "plain.kymmrt";
+    std::ofstream(plain, std::ios::binary) << "BEGIN_METABOLIC_REPORT\r\nEND_METABOLIC_REPORT \r\n";
+    std::filesystem::remove(picture);
+    AnswerFile(plain);
+    Click(CMetabolicCalculationsDialog::ID_LOAD_REPORT_TEMPLATE);
+    d.CreateWebReport();
+    wxImage logo;
+    ASSERT_TRUE(logo.LoadFile(d.m_report_images_folder + wxS("/logo.jpg"), wxBITMAP_TYPE_JPEG));
+    EXPECT_EQ(logo.GetWidth(), 33);
+    EXPECT_EQ(logo.GetHeight(), 11);
 }
 
 // Each tool wraps the selection, or puts its empty pair at the caret.
