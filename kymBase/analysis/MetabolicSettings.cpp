@@ -3,6 +3,7 @@
 #include "analysis/MetabolicColumns.h"
 
 #include <cmath>
+#include <limits>
 
 namespace MetabolicSettings
 {
@@ -67,13 +68,18 @@ std::array<int, CHOICES> ChoiceItems(const std::vector<std::pair<int, wxString>>
     return item;
 }
 
-double BtpsFactor(const std::vector<double>& extra, double measured, double current)
+double BarometricPressure(const std::vector<double>& extra, double measured)
 {
     if (extra.size() <= 2)
-        return current;
-    double pb = extra[0];
+        return std::numeric_limits<double>::quiet_NaN();
     if (extra.size() > 11 && extra[11] > 0)
-        pb = measured > 400 ? measured : 760.0;
+        return measured > 400 ? measured : 760.0;
+    return extra[0];
+}
+
+double BtpsFactor(const std::vector<double>& extra, double measured, double current)
+{
+    const double pb = BarometricPressure(extra, measured);
     // A pressure at or below the water-vapour pressure has no factor.
     if (!std::isfinite(pb) || pb <= 47.0)
         return current;

@@ -33,6 +33,9 @@ std::array<int, CHOICES> ChoiceItems(const std::vector<std::pair<int, wxString>>
 // or fewer or PB is not above 47.
 double BtpsFactor(const std::vector<double>& extra, double measured, double current);
 
+// That barometric pressure (mmHg); NaN when the list holds 2 entries or fewer.
+double BarometricPressure(const std::vector<double>& extra, double measured);
+
 // Breath volumes to BTPS: TV, VI and VE breath by breath, only VE in the mixing
 // chamber's layout (its columns 11 and 13 are calories and FeCO2).
 void ApplyBtps(std::vector<std::vector<double>>& rows, bool breathByBreath, double factor);

@@ -115,8 +115,18 @@ wxIMPLEMENT_DYNAMIC_CLASS(CMetabolicCalculationsDialog, CCalculationsDialogBase)
 
 wxBEGIN_EVENT_TABLE(CMetabolicCalculationsDialog, CCalculationsDialogBase)
     EVT_CLOSE(CMetabolicCalculationsDialog::OnCloseWindow)
-    EVT_BUTTON(ID_LOAD_REPORT_TEMPLATE, CMetabolicCalculationsDialog::OnReportTemplate)
-    EVT_BUTTON(ID_SAVE_REPORT_TEMPLATE, CMetabolicCalculationsDialog::OnReportTemplate)
+    EVT_BUTTON(ID_LOAD_REPORT_TEMPLATE, CMetabolicCalculationsDialog::OnLoadReportTemplate)
+    EVT_BUTTON(ID_SAVE_REPORT_TEMPLATE, CMetabolicCalculationsDialog::OnSaveReportTemplate)
+    EVT_BUTTON(ID_OPEN_REPORT_EDITOR, CMetabolicCalculationsDialog::OnOpenReportEditor)
+    EVT_BUTTON(ID_HEADING_1, CMetabolicCalculationsDialog::OnHeading1)
+    EVT_BUTTON(ID_HEADING_2, CMetabolicCalculationsDialog::OnHeading2)
+    EVT_BUTTON(ID_HEADING_3, CMetabolicCalculationsDialog::OnHeading3)
+    EVT_BUTTON(ID_BOLD, CMetabolicCalculationsDialog::OnBold)
+    EVT_BUTTON(ID_ITALIC, CMetabolicCalculationsDialog::OnItalic)
+    EVT_BUTTON(ID_UNDERLINE, CMetabolicCalculationsDialog::OnUnderline)
+    EVT_BUTTON(ID_INSERT_FIELD, CMetabolicCalculationsDialog::OnInsertReportItem)
+    EVT_BUTTON(ID_PRINT_REPORT, CMetabolicCalculationsDialog::OnPrintReport)
+    EVT_BUTTON(ID_PREVIEW_REPORT, CMetabolicCalculationsDialog::OnPreviewReport)
     EVT_BUTTON(ID_SELECT_LOGO, CMetabolicCalculationsDialog::OnSelectLogo)
     EVT_BUTTON(ID_CREATE_AND_SAVE_REPORT, CMetabolicCalculationsDialog::OnCreateAndSaveReport)
     EVT_LISTBOX(ID_SECTIONS, CMetabolicCalculationsDialog::OnReportSectionSelected)
@@ -826,6 +836,8 @@ void CMetabolicCalculationsDialog::OnLoadSubject(wxCommandEvent&)
 
 void CMetabolicCalculationsDialog::OnSaveSubject(wxCommandEvent&)
 {
+    // A subject loaded after the calculation gets this test's summary too.
+    BuildCalculationsTable();
     UpdateSubjectFromControls();
     m_subject.UpdateMetricValues();
     SFileRequest request;
@@ -852,179 +864,10 @@ void CMetabolicCalculationsDialog::OnPageChanged(wxBookCtrlEvent& event)
 
 void CMetabolicCalculationsDialog::UpdateSubjectAndConditions()
 {
-    // The volume channel's pressure, when it carries one, gives the BTPS factor.
-    const int volume = ChosenChannel(CH_VOLUME);
-    const CDisplayChannel* display = m_document && volume >= 0 ? m_document->FindDsplChannelByMappedIndex(volume)
-                                                               : nullptr;
-    if (const CCompChannelSettings* comp = display ? display->GetCompSettings() : nullptr)
-        m_stpd_to_btps = MetabolicSettings::BtpsFactor(comp->m_extraParameters, comp->m_contextBarometricPressure,
-                                                       m_stpd_to_btps);
-    const bool inches = m_height_units_choice->GetSelection() == 1;
-    const bool pounds = m_weight_units_choice->GetSelection() == 1;
-    const double heightCm = inches ? m_height_spin->GetValue() * 2.54 : m_height_spin->GetValue();
-    const double weightKg = pounds ? m_weight_spin->GetValue() / 2.2 : m_weight_spin->GetValue();
-    wxString s = wxS("<div class='panel panel-primary'>\n<div class='panel-heading'><h3 class='panel-title'>") +
-                 _("Subject Information") + wxS("</h3></div>\n<div class='panel-body'><table>");
-    auto row = [&](const wxString& k, const wxString& v) {
-        s << "<tr><td>" << EscapeHtml(k) << "</td><td>" << EscapeHtml(v) << "</td></tr>";
-    };
-    row(_("Name"), m_name_text->GetValue());
-    row(_("Age"), wxString::Format(wxS("%d"), m_age_spin->GetValue()));
-    row(_("Sex"), m_sex_choice->GetValue());
-    row(_("Height (cm)"), wxString::FromCDouble(heightCm, 1));
-    row(_("Weight (kg)"), wxString::FromCDouble(weightKg, 1));
-    if (m_bp_systolic_spin->GetValue() > 0 || m_bp_diastolic_spin->GetValue() > 0)
-        row(_("Blood Pressure"),
-            wxString::Format(wxS("%d/%d"), m_bp_systolic_spin->GetValue(), m_bp_diastolic_spin->GetValue()));
-    s << "</table></div></div>\n";
-    m_subject_html = s;
-    wxString t = wxS("<table>");
-    auto cond = [&](const wxString& k, const wxString& v) {
-        t << "<tr><td>" << EscapeHtml(k) << "</td><td>" << EscapeHtml(v) << "</td></tr>";
-    };
-    cond(_("Protocol"), m_protocol_text->GetValue());
-    cond(_("Inspired") + wxS(" ") + _("O2") + wxS("(%)"), wxString::FromCDouble(m_inspired_o2_spin->GetValue(), 2));
-    cond(_("Inspired") + wxS(" ") + _("CO2") + wxS("(%)"), wxString::FromCDouble(m_inspired_co2_spin->GetValue(), 2));
-    cond(_("Average (sec)"), wxString::Format(wxS("%d"), m_average_spin->GetValue()));
-    cond(_("STPD to BTPS"), wxString::FromCDouble(m_stpd_to_btps, 4));
-    t << "</table>";
-    m_test_conditions_html = t;
+    BuildResultsPageHtml(VolumeDisplayChannel());
 }
 
 void CMetabolicCalculationsDialog::UpdateCalculationsTable()
 {
-    const CMetabolicColumns& c = *m_columns;
-    const int n = static_cast<int>(m_results.size());
-    // The table needs a heart-rate channel; this test's values need rows.
-    const bool hr = m_hr_channel >= 0, rows = n > 0;
-    const bool at = rows && m_at.at_x > 0;
-    m_calculations_html.clear();
-    // The aerobic base: the first row in Zone2.
-    bool base = false;
-    m_hr_at_base = m_vo2_at_base = m_vco2_at_base = 0;
-    for (int r = 0; r < n && !base; ++r)
-        if (static_cast<size_t>(r) < m_zones.row_zone.size() && m_zones.row_zone[static_cast<size_t>(r)] == 1)
-        {
-            base = true;
-            m_hr_at_base = std::trunc(Value(r, c.hr));
-            m_vo2_at_base = Value(r, c.rel_vo2);
-            m_vco2_at_base = Value(r, c.rel_vco2);
-        }
-    // The heart rate where Rel.VO2 first passes the threshold, halfway from the row
-    // before; the first row's own. No threshold, no heart rate at it.
-    m_hr_at_at_table = -1;
-    for (int r = 0; r < n && at; ++r)
-        if (Value(r, c.rel_vo2) > m_at.at_x)
-        {
-            m_hr_at_at_table = r == 0 ? std::trunc(Value(r, c.hr))
-                                      : std::trunc((std::trunc(Value(r - 1, c.hr)) + Value(r, c.hr)) * 0.5);
-            break;
-        }
-    m_vco2_at_at = at ? m_at.pre_slope * m_at.at_x + m_at.pre_intercept : 0.0;
-    // Recovery one and two minutes after the peak heart rate; an averaging period
-    // longer than a minute has no row a minute later.
-    const int average = m_average_spin ? m_average_spin->GetValue() : 0;
-    const int step = average > 0 ? 60 / average : 0;
-    std::array<int, 2> recovery = {-1, -1};
-    for (size_t k = 0; k < 2; ++k)
-    {
-        const int row = m_max_hr_row + static_cast<int>(k + 1) * step;
-        if (hr && step > 0 && m_max_hr_row >= 0 && row < n)
-            recovery[k] = m_max_hr - MetabolicToInt(Value(row, c.hr), 0);
-    }
-    // The means of the ticked rows, as the Mean row of the results shows them.
-    std::vector<bool> ticked(static_cast<size_t>(n));
-    for (int r = 0; r < n; ++r)
-        ticked[static_cast<size_t>(r)] = IsRowTicked(r);
-    const std::vector<SParameterStatistics> stats =
-        ComputeResultStatistics(m_results, ticked, m_columns->count, m_blank_if_minus_one);
-    const std::array<int, 4> meanColumns = {c.rer, c.ree, 8, c.ve};
-    std::array<wxString, 4> meanText;
-    std::array<double, 4> meanValue{};
-    for (size_t k = 0; k < 4; ++k)
-    {
-        const size_t col = static_cast<size_t>(meanColumns[k]);
-        if (col < stats.size() && stats[col].mean)
-        {
-            meanText[k] = FormatValueCell(meanColumns[k], *stats[col].mean);
-            meanText[k].ToCDouble(&meanValue[k]);
-        }
-    }
-
-    SubjectTimedData& t = m_subject.m_current_test;
-    if (hr)
-    {
-        const wxString bpm = EscapeHtml(_("beats per min")) + wxS("</td></tr>\n");
-        const wxString mlkg = wxS("ml/kg/min</td></tr>\n");
-        wxString& h = m_calculations_html;
-        h << "<br><table style= border='1' cellpadding='1' cellspacing='1'>\n<tr><th>" << EscapeHtml(_("Calculation"))
-          << "</th><th>";
-        auto date = [](const wxDateTime& d) { return d.IsValid() ? d.Format(wxS("%Y-%m-%d")) : wxString(wxS("-")); };
-        for (const SubjectTimedData& e : m_subject.m_history)
-            h << date(e.m_start_time) << "</th><th>";
-        h << date(m_test_date) << "</th><th>" << EscapeHtml(_("Units")) << "</th></tr>\n";
-        // What was not measured stays blank.
-        auto whole = [](double v, bool known) { return known ? wxString::Format(wxS("%d"), MetabolicToInt(v, 0)) : wxString(); };
-        auto tenth = [](double v, bool known) {
-            return known && std::isfinite(v) ? wxString::FromCDouble(v, 1) : wxString();
-        };
-        auto row = [&](const wxString& label, auto history, const wxString& current, const wxString& unit) {
-            h << "<tr><td>" << EscapeHtml(label) << "</td><td>";
-            for (const SubjectTimedData& e : m_subject.m_history)
-                h << history(e) << "</td><td>";
-            h << current << "</td><td>" << unit;
-        };
-        row(_("Maximum") + wxS(" ") + _("Heart Rate"), [&](const SubjectTimedData& e) { return whole(e.m_max_hr, true); },
-            whole(m_max_hr, rows), bpm);
-        row(_("Heartrate at Threshold"),
-            [&](const SubjectTimedData& e) { return whole(e.m_hr_at_threshold, e.m_hr_at_threshold >= 0); },
-            whole(m_hr_at_at_table, m_hr_at_at_table >= 0), bpm);
-        row(_("Heartrate at aerobic base"), [&](const SubjectTimedData& e) { return whole(e.m_hr_at_base, true); },
-            whole(m_hr_at_base, base), bpm);
-        row(_("VO2 max"), [&](const SubjectTimedData& e) { return tenth(e.m_vo2_max, true); }, tenth(m_max_rel_vo2, rows),
-            mlkg);
-        row(_("VO2 at Threshold"), [&](const SubjectTimedData& e) { return tenth(e.m_vo2_at_at, true); },
-            tenth(m_at.at_x, at), mlkg);
-        row(_("VO2 at aerobic base"), [&](const SubjectTimedData& e) { return tenth(e.m_vo2_at_base, true); },
-            tenth(m_vo2_at_base, base), mlkg);
-        row(_("VCO2 max"), [&](const SubjectTimedData& e) { return tenth(e.m_vco2_max, true); },
-            tenth(m_max_rel_vco2, rows), mlkg);
-        row(_("VCO2 at Threshold"), [&](const SubjectTimedData& e) { return tenth(e.m_vco2_at_threshold, true); },
-            tenth(m_vco2_at_at, at), mlkg);
-        row(_("VCO2 at aerobic base"), [&](const SubjectTimedData& e) { return tenth(e.m_vco2_at_base, true); },
-            tenth(m_vco2_at_base, base), mlkg);
-        const std::array<double SubjectTimedData::*, 4> meanFields = {
-            &SubjectTimedData::m_mean_rer, &SubjectTimedData::m_mean_ree, &SubjectTimedData::m_mean_mets,
-            &SubjectTimedData::m_mean_ve};
-        const char* meanNames[4] = {"RER", "REE", "METS", "VE"};
-        for (size_t k = 0; k < 4; ++k)
-        {
-            row(_("Mean") + wxS(" ") + wxGetTranslation(meanNames[k]),
-                [&](const SubjectTimedData& e) { return tenth(e.*meanFields[k], true); }, meanText[k],
-                wxS("</td><td></td></tr>\n"));
-            t.*meanFields[k] = meanValue[k];
-        }
-        const std::array<int32_t SubjectTimedData::*, 2> recoveryFields = {&SubjectTimedData::m_hr_rec1,
-                                                                           &SubjectTimedData::m_hr_rec2};
-        const wxString recoveryNames[2] = {_("One Minute Recovery Heartrate"), _("Two Minute Recovery Heartrate")};
-        for (size_t k = 0; k < 2; ++k)
-        {
-            row(recoveryNames[k], [&](const SubjectTimedData& e) { return whole(e.*recoveryFields[k], true); },
-                whole(recovery[k], recovery[k] >= 0), bpm);
-            t.*recoveryFields[k] = std::max(recovery[k], 0);
-        }
-        h << "</table>\n";
-    }
-    // This test's summary, which a saved subject file carries into the subject's history.
-    auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
-    t.m_start_time = m_test_date;
-    t.m_vo2_at_at = finite(m_at.at_x);
-    t.m_max_hr = m_max_hr;
-    t.m_hr_at_threshold = MetabolicToInt(m_hr_at_at_table, -1);
-    t.m_hr_at_base = MetabolicToInt(m_hr_at_base, 0);
-    t.m_vo2_max = finite(m_max_rel_vo2);
-    t.m_vo2_at_base = finite(m_vo2_at_base);
-    t.m_vco2_max = finite(m_max_rel_vco2);
-    t.m_vco2_at_threshold = finite(m_vco2_at_at);
-    t.m_vco2_at_base = finite(m_vco2_at_base);
+    BuildCalculationsTable();
 }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+class CDisplayChannel;
 class wxBoxSizer;
 class wxButton;
 class wxCheckListBox;
@@ -240,10 +241,13 @@ public:
     void OnSaveAsHtml(wxCommandEvent& event);
     void OnSelectLogo(wxCommandEvent& event);
     void OnReportSectionSelected(wxCommandEvent& event);
-    void OnReportTemplate(wxCommandEvent& event);
-    void StoreReportSettings();
-    void StoreSectionTexts();
-    void ShowSectionTexts();
+    void OnLoadReportTemplate(wxCommandEvent& event);
+    void OnSaveReportTemplate(wxCommandEvent& event);
+    // Report page <-> report settings: the whole page, and the texts of the
+    // current section (shown with the boxes the section offers).
+    void StoreReportPage();
+    void StoreReportSection();
+    void ShowReportSection();
     void FillReportPage();
     void CreateWebReport();
     // The report page from the template of the report editor: its text shown as
@@ -255,6 +259,54 @@ public:
     wxString CaptureGraph(int kind, const wxString& file);
     // Saves the page and its image folder at `path`; false with `error`.
     bool SaveWebPageAs(const wxString& path, wxString& error);
+
+    // ---- Report editor, templates and printing (MetabolicCalculationsDialogReport.cpp) ----
+    enum
+    {
+        ID_OPEN_REPORT_EDITOR = 10155,
+        ID_PREVIEW_REPORT = 10156,
+    };
+    // The item choice, "Insert", H1-H3 and B/I/U above the report text.
+    void CreateReportEditorTools(wxPanel* panel, wxBoxSizer* sizer);
+    // Shows the report editor and the report view as two more notebook pages.
+    void OnOpenReportEditor(wxCommandEvent& event);
+    void OnHeading1(wxCommandEvent& event);
+    void OnHeading2(wxCommandEvent& event);
+    void OnHeading3(wxCommandEvent& event);
+    void OnBold(wxCommandEvent& event);
+    void OnItalic(wxCommandEvent& event);
+    void OnUnderline(wxCommandEvent& event);
+    void OnInsertReportItem(wxCommandEvent& event);
+    // Wraps the editor's selection (or the insertion point) in the two tags.
+    void WrapReportSelection(const wxString& open, const wxString& close);
+    void OnPrintReport(wxCommandEvent& event);
+    void OnPreviewReport(wxCommandEvent& event);
+    // Prints the last built report page into a PostScript file.
+    bool PrintReportToFile(const wxString& path, wxString& error);
+    bool SaveReportTemplateAs(const wxString& path, wxString& error);
+    bool LoadReportTemplateFrom(const wxString& path, wxString& error);
+    // Copies the chosen picture into the working folder as "logo.jpg" and makes
+    // it the report's logo; false with `error` for a file that is no picture.
+    bool UseLogoFile(const wxString& path, wxString& error);
+    wxChoice* m_report_item_choice = nullptr;
+    // Asked before a template's logo goes into the page (the file is the
+    // template's, not one the user picked); null restores the message box.
+    using LogoQuestion = std::function<bool(const wxString& path)>;
+    static void SetLogoQuestion(LogoQuestion question);
+    bool AskUseTemplateLogo(const wxString& path);
+    // The picture the report's logo is copied from; empty for none.
+    wxString ReportLogoSource() const;
+
+    // The report's results heading, patient panel and test conditions, from the
+    // subject controls and the volume channel's settings (which give the STPD to
+    // BTPS factor when they carry a barometric pressure).
+    void BuildResultsPageHtml(const CDisplayChannel* volume);
+    // The calculations table beside the subject's earlier tests; writes this
+    // test's summary into the subject's current test data.
+    void BuildCalculationsTable();
+    // The display channel of the chosen volume channel; null for none.
+    const CDisplayChannel* VolumeDisplayChannel() const;
+    wxString m_results_heading;
 
     // What a test answers in place of the user: the browser, and the question
     // before a folder the program did not write is deleted. Null restores the

@@ -259,6 +259,7 @@ void CMetabolicCalculationsDialog::CreateControls()
         for (auto [id, label] : {std::pair<int, const char*>{ID_CREATE_REPORT, "Create Report"},
                                  {ID_PRINT_REPORT, "Print"}, {ID_SAVE_AS_HTML, "Save as HTML"}})
             buttons->Add(new wxButton(m_report_view_panel, id, wxGetTranslation(label)), 0, wxALL, 2);
+        buttons->Add(new wxButton(m_report_view_panel, ID_PREVIEW_REPORT, _("Print Preview")), 0, wxALL, 2);
         m_results_text = new wxTextCtrl(m_report_view_panel, ID_REPORT_RESULTS_TEXT, wxString(), wxDefaultPosition,
                                         wxSize(ScaledPixels(250), -1), wxTE_MULTILINE | wxTE_READONLY);
         m_results_text->Hide();
@@ -273,6 +274,7 @@ void CMetabolicCalculationsDialog::CreateControls()
         m_report_editor_panel->SetSizer(s);
         m_report_text = new wxTextCtrl(m_report_editor_panel, ID_REPORT_TEXT, wxString(), wxDefaultPosition,
                                        wxDefaultSize, wxTE_MULTILINE);
+        CreateReportEditorTools(m_report_editor_panel, s);
         s->Add(m_report_text, 1, wxEXPAND | wxALL, 2);
     }
 
@@ -289,6 +291,7 @@ void CMetabolicCalculationsDialog::CreateControls()
                        2);
     reportButtons->Add(new wxButton(m_report_page, ID_SAVE_REPORT_TEMPLATE, _("Save Report Template")), 0, wxALL,
                        2);
+    reportSizer->Add(new wxButton(m_report_page, ID_OPEN_REPORT_EDITOR, _("Report Editor")), 0, wxALL, 2);
     auto* reportGrid = new wxFlexGridSizer(2, 0, 0);
     reportGrid->AddGrowableCol(1);
     reportSizer->Add(reportGrid, 0, wxEXPAND | wxALL, 2);

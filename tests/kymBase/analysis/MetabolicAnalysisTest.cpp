@@ -313,10 +313,10 @@ TEST(MetabolicColumnsTest, TablesOfBothModes)
 TEST(MetabolicReportTest, HostileTextsAreEscaped)
 {
     CMetabolicReport report;
-    report.m_sections[3].title = wxS("<script>alert(1)</script>");
-    report.m_sections[3].before = wxS("a & b <b>");
-    report.m_sections[3].side = wxS("' onmouseover='x");
-    report.m_sections[3].after = wxS("line1\nline2");
+    report.m_sections[3].m_name = wxS("<script>alert(1)</script>");
+    report.m_sections[3].m_text_before = wxS("a & b <b>");
+    report.m_sections[3].m_text_beside = wxS("' onmouseover='x");
+    report.m_sections[3].m_text_after = wxS("line1\nline2");
     const wxString html = report.GetSectionHtml(3, wxS("/x/'><script>.jpg"), wxString(), 300);
     EXPECT_EQ(html.Find(wxS("<script>")), wxNOT_FOUND) << html;
     EXPECT_NE(html.Find(wxS("&lt;script&gt;alert(1)&lt;/script&gt;")), wxNOT_FOUND);
