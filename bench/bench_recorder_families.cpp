@@ -15,7 +15,11 @@
 //   wall_x       recorded seconds over the wall time of that stretch
 //   sim_pct      the share of x_real_time's CPU that filling the sub-frames
 //                costs (timed apart afterwards on this thread, in the reader's
-//                pieces of at most 8 KiB)
+//                pieces of at most 8 KiB): the simulated recorder's own work,
+//                which a real recorder does in its own hardware
+//   prog_x       recorded seconds over the process's CPU less that share: the
+//                program's acquisition alone (reader, hand-over, decode,
+//                converters, stores, buffer files)
 //   user_ms, sys_ms   the whole process's CPU, split
 //   floor_x      the anchor beside x_real_time, measured in the same run: recorded
 //                seconds over the CPU that fresh sample stores and buffer files for
@@ -23,6 +27,12 @@
 //                reserved and written as a recording does, the files written in the
 //                writer's pieces: floor_memory_ms, floor_file_ms); a recording can
 //                be no faster than this on the machine at that moment
+//   floor_pct    the floor's CPU as a share of prog_x's: how much of the
+//                program's acquisition the fresh memory and file pages alone take
+//                (measured apart, so it may pass 100 when the system's cost of
+//                fresh pages changes between the two)
+//   stop_ms      the process's CPU of the stop after the timed stretch (the
+//                buffer files closed, the recording's block made)
 //   load         the one-minute load average at the end of the run
 // The run fails (an error, and a non-zero exit) when a channel is missing, holds
 // another number of samples than the recorder sent, or holds other values: every
@@ -110,7 +120,7 @@ const FamilyRow FAMILY_ROWS[] = {
 // What the table at the end shows of each family's last run.
 struct FamilyFigures
 {
-    double x = 0, stepX = 0, wallX = 0, simPct = 0, load = 0, rate = 0, floorX = 0;
+    double x = 0, stepX = 0, wallX = 0, simPct = 0, load = 0, rate = 0, floorX = 0, progX = 0, floorPct = 0;
     int channels = 0;
     int64_t samples = 0;
     bool done = false;
@@ -534,7 +544,9 @@ void BM_RecorderFamily(benchmark::State& state)
         const double simAll = ThreadCpuSeconds() - sim0;
         const double simCpu = sent.count > 0 ? simAll * static_cast<double>(sampledInRun) / sent.count : 0.0;
 
+        const double stop0 = ProcessCpuSeconds();
         rig.module->Stop(false);
+        const double stopCpu = ProcessCpuSeconds() - stop0;
         if (rig.module->GetBlockList().empty())
             return fail("the recording left no block");
         const COnlineBlock& block = rig.module->GetBlockList().back();
@@ -588,6 +600,9 @@ void BM_RecorderFamily(benchmark::State& state)
         figures.stepX = seconds / times.stepCpu;
         figures.wallX = seconds / times.wall;
         figures.simPct = 100.0 * simCpu / times.allCpu;
+        const double programCpu = times.allCpu - simCpu;
+        figures.progX = seconds / programCpu;
+        figures.floorPct = 100.0 * (floor.memoryCpu + floor.fileCpu) / programCpu;
         figures.load = LoadAverage();
         figures.rate = device.GetRate();
         figures.channels = channels;
@@ -605,6 +620,9 @@ void BM_RecorderFamily(benchmark::State& state)
         state.counters["channels"] = channels;
         state.counters["load"] = figures.load;
         state.counters["floor_x"] = figures.floorX;
+        state.counters["prog_x"] = figures.progX;
+        state.counters["floor_pct"] = figures.floorPct;
+        state.counters["stop_ms"] = stopCpu * 1e3;
     }
 }
 BENCHMARK(BM_RecorderFamily)
@@ -620,8 +638,8 @@ void PrintTable()
     std::printf("\nEvery family at its highest rate with every channel on (x real time by the CPU of the whole "
                 "process; goal %.0f):\n",
                 GOAL_X);
-    std::printf("%-14s %9s %4s %10s %9s %8s %8s %6s %8s %6s  %s\n", "family", "rate", "ch", "samples/s", "x_real",
-                "step_x", "wall_x", "sim%", "floor_x", "load", "");
+    std::printf("%-14s %9s %4s %10s %9s %8s %8s %6s %8s %8s %7s %6s  %s\n", "family", "rate", "ch", "samples/s",
+                "x_real", "step_x", "wall_x", "sim%", "prog_x", "floor_x", "floor%", "load", "");
     for (const auto& [index, f] : Figures())
     {
         if (!f.done)
@@ -629,9 +647,9 @@ void PrintTable()
             std::printf("%-14s  FAILED: %s\n", FAMILY_ROWS[index].label, f.problem.c_str());
             continue;
         }
-        std::printf("%-14s %9.0f %4d %10.0f %9.1f %8.1f %8.1f %6.1f %8.1f %6.2f  %s\n", FAMILY_ROWS[index].label,
-                    f.rate, f.channels, f.rate * f.channels, f.x, f.stepX, f.wallX, f.simPct, f.floorX, f.load,
-                    f.x >= GOAL_X ? "" : "below the goal");
+        std::printf("%-14s %9.0f %4d %10.0f %9.1f %8.1f %8.1f %6.1f %8.1f %8.1f %7.1f %6.2f  %s\n",
+                    FAMILY_ROWS[index].label, f.rate, f.channels, f.rate * f.channels, f.x, f.stepX, f.wallX,
+                    f.simPct, f.progX, f.floorX, f.floorPct, f.load, f.x >= GOAL_X ? "" : "below the goal");
     }
 }
 

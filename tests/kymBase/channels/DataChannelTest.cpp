@@ -580,6 +580,67 @@ TEST_F(DataChannelFileTest, RecordingARunEqualsRecordingEachSample)
     EXPECT_EQ(ReadBytes(FilePath(0)), MakeBufferFile(1, written));
 }
 
+// While a recording runs the buffer file grows in whole pages of 4096 bytes (a
+// write ending inside a page costs the system that page again); a flush on the
+// schedule writes every sample handed over, and the next writes end on pages again.
+TEST_F(DataChannelFileTest, BufferFileGrowsInWholePagesAndAFlushWritesEverything)
+{
+    enum Step { RUN, ONE_BY_ONE, FLUSH };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<Step, int>> steps;
+    };
+    const int buffered = CDataChannel::BUFFER_FILE_BUFFER_SIZE / EXTENDED80_SIZE;
+    const Case cases[] = {
+        {"less than a buffer", {{RUN, 100}}},
+        {"one buffer and a little", {{RUN, buffered + 3}}},
+        {"several buffers in small runs", {{RUN, 999}, {RUN, 2 * buffered}, {RUN, 1}, {RUN, buffered + 17}}},
+        {"a flush between runs", {{RUN, buffered + 5}, {FLUSH, 0}, {RUN, 2 * buffered + 11}, {FLUSH, 0}, {RUN, 3}}},
+        {"a flush before anything", {{FLUSH, 0}, {RUN, buffered}}},
+        {"one sample at a time", {{ONE_BY_ONE, buffered + 409}, {FLUSH, 0}, {ONE_BY_ONE, buffered + 1}}},
+        {"runs and single samples mixed", {{RUN, 7}, {ONE_BY_ONE, buffered}, {RUN, buffered + 2}, {FLUSH, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        CDataChannel channel(0);
+        ASSERT_EQ(channel.OpenBufferFile(Folder()), 0) << c.what;
+        std::vector<double> handed;
+        size_t fileSize = ReadBytes(FilePath(0)).size();
+        for (const auto& [step, count] : c.steps)
+        {
+            if (step == FLUSH)
+                channel.FlushBufferFile();
+            for (int i = 0; i < count; ++i)
+                handed.push_back(static_cast<double>(handed.size()) * 0.5 - 1000.0);
+            const std::vector<float> values(handed.end() - count, handed.end());
+            if (step == RUN && count > 0)
+                channel.RecordSamples(values.data(), 1, count, 0, 0);
+            for (int i = 0; step == ONE_BY_ONE && i < count; ++i)
+                channel.RecordSample(values[static_cast<size_t>(i)], 0);
+            const ByteVector expected = MakeBufferFile(1, handed);
+            const ByteVector file = ReadBytes(FilePath(0));
+            ASSERT_LE(file.size(), expected.size()) << c.what;
+            EXPECT_TRUE(std::equal(file.begin(), file.end(), expected.begin())) << c.what << ": not the samples handed over";
+            if (step == FLUSH)
+                EXPECT_EQ(file.size(), expected.size()) << c.what << ": a flush left samples behind";
+            else
+            {
+                // What waits in the buffer never fills it; a file that grew ends on a page.
+                EXPECT_LT(expected.size() - file.size(), static_cast<size_t>(CDataChannel::BUFFER_FILE_BUFFER_SIZE))
+                    << c.what;
+                if (file.size() != fileSize)
+                    EXPECT_EQ(file.size() % 4096, 0u) << c.what << ": " << file.size() << " bytes";
+            }
+            fileSize = file.size();
+        }
+        ASSERT_EQ(channel.FinishRecording(), 0) << c.what;
+        EXPECT_EQ(ReadBytes(FilePath(0)), MakeBufferFile(1, handed)) << c.what;
+        std::error_code ignored;
+        fs::remove(FilePath(0), ignored);
+    }
+}
+
 TEST(DataChannelTest, RecordingWithoutABufferFileKeepsTheTrueValues)
 {
     CDataChannel channel(8);
