@@ -7,6 +7,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/AxisPanel.h"
+#include "charts/ChartEvents.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "shared/DialogScale.h"

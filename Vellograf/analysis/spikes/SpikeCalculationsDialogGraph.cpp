@@ -10,6 +10,7 @@
 
 #include <wx/checklst.h>
 #include <wx/menu.h>
+#include <wx/spinctrl.h>
 
 #include <algorithm>
 #include <cmath>
