@@ -319,7 +319,8 @@ void CMetabolicClosedSystem::OnCalculate(wxCommandEvent&)
 wxString CMetabolicClosedSystem::BuildExportText(const wxString& documentName, const std::vector<RARAResult>& results)
 {
     wxString text = documentName + LineText(_("RARA_data\n"));
-    text += LineText(_("Date, Time, Chamber, RER, \u2206O2, \u2206CO2, Mark\n"));
+    // The heading holds U+2206, which the narrow literal carries as UTF-8.
+    text += LineText(wxGetTranslation(wxString::FromUTF8("Date, Time, Chamber, RER, \u2206O2, \u2206CO2, Mark\n")));
     for (const RARAResult& r : results)
     {
         text += DateAndTime(r.m_start_time) + wxS(",") + wxString::Format(wxS(" %d"), r.m_chamber) + wxS(",") +

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/checklst.h>
 #include <wx/combobox.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
 #include <wx/filename.h>
