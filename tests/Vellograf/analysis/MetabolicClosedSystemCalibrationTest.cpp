@@ -8,13 +8,16 @@
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/metabolic/MetabolicClosedSystem.h"
 #include "channels/DisplayChannel.h"
+#include "channels/DataChannel.h"
 #include "channels/Mark.h"
+#include "foundation/CFormat.h"
 #include "data/OnlineBlock.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/progdlg.h>
+#include <wx/stattext.h>
 
 namespace MetabolicClosedSystemCalibrationTestFile
 {
@@ -253,5 +256,34 @@ TEST_F(MetabolicClosedSystemCalibrationTest, CancelOnTheGasPageKeepsTheRoomAirRe
     EXPECT_EQ(MarksOf(Module().GetBlockList().front()),
               (std::vector<std::pair<int, wxString>>{{MARK_KIND_ROOM_AIR, "Room Air"}}));
     EXPECT_EQ(m_gas_ui.opened, 0);
+}
+// While recording, the gas line shows the means of the chosen channels; the
+// analyser sends a steady reading, so every sample recorded is the mean.
+TEST_F(MetabolicClosedSystemCalibrationTest, RecordingShowsTheGasMeans)
+{
+    const std::vector<int32_t> channels = Module().GetOnlineCalcData(13)->m_channels;
+    ASSERT_EQ(channels.size(), 2u);
+    ASSERT_EQ(m_doc->Start(CMetabolicClosedSystem::RECORD_MODE, wxString()), 0);
+    m_usb->Recorders().front()->AdvanceClock(12 * 1000 * 1000);
+    const double rate = Module().GetAcquisitionSettings().m_speed;
+    ASSERT_GT(rate, 0.0);
+    ASSERT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= static_cast<int64_t>(12 * rate); }));
+    m_pane->UpdatePanel(true);
+    const wxString shown = m_pane->GetGasText()->GetLabel();
+    ASSERT_EQ(m_doc->Stop(), 0);
+    ASSERT_TRUE(Pump([&] { return !Module().IsAcquiring(); }));
+    const COnlineBlock& block = Module().GetBlockList().back();
+    const CDataChannel* o2 = block.FindDataChannel(channels[0]);
+    const CDataChannel* co2 = block.FindDataChannel(channels[1]);
+    ASSERT_TRUE(o2 && co2);
+    ASSERT_FALSE(o2->GetSamples().empty());
+    const float o2Value = o2->GetSamples().back();
+    const float co2Value = co2->GetSamples().back();
+    EXPECT_EQ(shown, FormatCLocale("O2 = %g %% CO2 = %g %%", static_cast<double>(o2Value),
+                                   static_cast<double>(co2Value)));
+    EXPECT_NEAR(o2Value, 20.9, 0.06);
+    // Offline the line stays as it is.
+    m_pane->UpdatePanel(false);
+    EXPECT_EQ(m_pane->GetGasText()->GetLabel(), shown);
 }
 } // namespace MetabolicClosedSystemCalibrationTestFile
