@@ -80,6 +80,7 @@ wxMenu* CVgfDocument::GetAdvancedMenu(bool pvLoopOnline, unsigned bpToolbarMask,
     AppendCheck(*metabolic, ID_METABOLIC_ONLINE, JoinTranslated("Online", "Calculations"), metabolicOnline);
     AppendPlain(*metabolic, ID_METABOLIC_OFFLINE, _("Offline Calculations"));
     AppendPlain(*metabolic, ID_METABOLIC_PROTOCOLS, _("Exercise Protocols") + _("..."));
+    AppendPlain(*metabolic, ID_ADD_LACTATE_DATA, _("Add Lactate Data") + _("..."));
     metabolic->AppendSeparator();
     AppendPlain(*metabolic, ID_SMALL_ANIMAL_CHAMBER, _("Small Animal Chamber Panel"));
     menu->Append(ID_METABOLIC_MENU, _("Metabolic"), metabolic, wxEmptyString);

@@ -784,6 +784,7 @@ public:
     void OnCalcPeakData(wxCommandEvent& event);
     void OnFlowHeadCalibration(wxCommandEvent& event);
     void OnCalibrateGases(wxCommandEvent& event);
+    void OnAddLactateData(wxCommandEvent& event);
 public:
     // The document's gas calibration of the online calculation set's O2 and
     // CO2 channels, with a message when it was not applied.

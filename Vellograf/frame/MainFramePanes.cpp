@@ -106,6 +106,8 @@ void CMainFrame::CreateDisplayPanes()
                                                .Left()
                                                .Layer(0)
                                                .BestSize(wxSize(400, -1))
+                                               // Narrower, the results table loses its columns.
+                                               .MinSize(wxSize(400, 200))
                                                .FloatingSize(wxSize(400, 500))
                                                .MinimizeButton(true)
                                                .MaximizeButton(true)

@@ -1,9 +1,15 @@
-// The lactate entry table: minutes and seconds become seconds, rows without a
+// Advanced > Metabolic > "Add Lactate Data...": the typed values become
+// lactate marks of the recording, which the metabolic analysis reads back; the
+// lactate entry table: minutes and seconds become seconds, rows without a
 // lactate or a positive time are left out, a later row of the same time wins,
 // and the rows come back in ascending time; both windows of the chamber and
 // lactate work can be made by their class names.
+#include "Vellograf/analysis/OneChannelRecording.h"
+#include "Vellograf/frame/DialogAnswers.h"
 #include "analysis/metabolic/AddLactateDataDialog.h"
 #include "analysis/metabolic/MetabolicClosedSystem.h"
+#include "channels/Mark.h"
+#include "data/OnlineBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -114,5 +120,44 @@ TEST(AddLactateDataDialogTest, TableAndWindowsMadeByName)
     CAddLactateDataDialog bare;
     EXPECT_EQ(bare.GetGrid(), nullptr);
     EXPECT_TRUE(bare.GetLactateData().empty());
+}
+class AddLactateDataCommandTest : public COneChannelRecordingFixture
+{
+};
+
+// Two values typed at 1:30 and 4:00 of a five-minute test, entered out of
+// order: two marks at samples 9000 and 24000 (100 per second), in time order,
+// whose lactate the analyses read as typed.
+TEST_F(AddLactateDataCommandTest, TypedValuesBecomeLactateMarks)
+{
+    Record("Flow", 100, 30000, [](int) { return 0.0f; });
+    CDialogAnswers dialogs;
+    dialogs.answers.push_back([](wxDialog* dialog) {
+        auto* entry = dynamic_cast<CAddLactateDataDialog*>(dialog);
+        if (!entry)
+            return static_cast<int>(wxID_CANCEL);
+        wxGrid* grid = entry->GetGrid();
+        const char* rows[2][3] = {{"4", "0", "6.25"}, {"1", "30", "2.5"}};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c)
+                grid->SetCellValue(r, c, rows[r][c]);
+        return static_cast<int>(wxID_OK);
+    });
+    Command(CVgfDocument::ID_ADD_LACTATE_DATA);
+    ASSERT_EQ(dialogs.titles.size(), 1u);
+    const CMarkList& marks = Module().GetBlockList().front().GetMarks();
+    ASSERT_EQ(marks.size(), 2u);
+    auto mark = marks.begin();
+    EXPECT_EQ(mark->GetDatapointIndex(), 9000);
+    EXPECT_EQ(mark->GetMarkValue(), "Lactate = 2.5 mmol/L");
+    EXPECT_DOUBLE_EQ(mark->GetLactateValue(), 2.5);
+    ++mark;
+    EXPECT_EQ(mark->GetDatapointIndex(), 24000);
+    EXPECT_DOUBLE_EQ(mark->GetLactateValue(), 6.25);
+
+    // Cancelled, nothing changes.
+    dialogs.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
+    Command(CVgfDocument::ID_ADD_LACTATE_DATA);
+    EXPECT_EQ(Module().GetBlockList().front().GetMarks().size(), 2u);
 }
 } // namespace AddLactateDataDialogTestFile
