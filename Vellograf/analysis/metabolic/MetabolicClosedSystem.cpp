@@ -297,6 +297,14 @@ void CMetabolicClosedSystem::FillGrid()
         m_grid->SetCellValue(row, 4, FormatResultValue(r.m_co2_rise, "%.3g"));
         m_grid->SetCellValue(row, 5, r.m_name);
     }
+    // The date and time and small slopes ("-7.5e-13") are wider than the
+    // columns' own widths, which stay the least.
+    for (int c = 0; c < m_grid->GetNumberCols(); ++c)
+    {
+        const int width = m_grid->GetColSize(c);
+        m_grid->AutoSizeColumn(c, false);
+        m_grid->SetColSize(c, std::max(width, m_grid->GetColSize(c)));
+    }
 }
 
 void CMetabolicClosedSystem::OnCalculate(wxCommandEvent&)
