@@ -19,6 +19,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <cmath>
+
 namespace
 {
 constexpr int ANALYSIS_DIALOG_BASE_ID = 11028;
@@ -274,13 +276,27 @@ void CMainFrame::OnAddLactateData(wxCommandEvent&)
     CAddLactateDataDialog dialog(this);
     if (dialog.ShowModal() != wxID_OK)
         return;
+    COnlineBlock& block = module.GetBlockList().back();
+    // A time past the end of the block has no sample to carry its mark.
+    const double rate = block.GetRate();
+    const double samples = static_cast<double>(block.GetPointCount());
     std::map<float, float> values;
+    int outside = 0;
     for (const auto& [seconds, lactate] : dialog.GetLactateData())
-        values[seconds] = static_cast<float>(lactate);
-    if (values.empty())
-        return;
-    module.GetBlockList().back().AddLactateMarks(values);
-    module.SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
-    module.RebuildAllMarks();
+    {
+        if (std::floor(static_cast<double>(seconds) * rate) < samples)
+            values[seconds] = static_cast<float>(lactate);
+        else
+            ++outside;
+    }
+    if (!values.empty())
+    {
+        block.AddLactateMarks(values);
+        module.SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+        module.RebuildAllMarks();
+    }
+    if (outside > 0)
+        wxLogMessage(_("%d of the lactate values lie after the end of the last block (%.1f s) and were not added."),
+                     outside, block.GetDurationSeconds());
     RedrawActiveWindow(false);
 }

@@ -6,6 +6,9 @@
 #include <wx/grid.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/settings.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
@@ -74,6 +77,17 @@ void CAddLactateDataDialog::CreateControls()
     m_grid->SetColLabelValue(0, _("Time(min)"));
     m_grid->SetColLabelValue(1, _("Time(sec)"));
     m_grid->SetColLabelValue(2, _("Lactate (mmol/L)"));
+    // A label wider than its column (the lactate's unit) widens the column,
+    // and the table the dialog: no heading is cut.
+    int width = m_grid->GetRowLabelSize() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_grid) + 4;
+    for (int c = 0; c < m_grid->GetNumberCols(); ++c)
+    {
+        const int least = m_grid->GetColSize(c);
+        m_grid->AutoSizeColLabelSize(c);
+        m_grid->SetColSize(c, std::max(least, m_grid->GetColSize(c)));
+        width += m_grid->GetColSize(c);
+    }
+    m_grid->SetMinSize(wxSize(std::max(width, 200), ScaledPixels(290)));
     top->Add(m_grid, 0, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;

@@ -107,6 +107,9 @@ TEST(AddLactateDataDialogTest, TableAndWindowsMadeByName)
     EXPECT_EQ(grid->GetColLabelValue(0), "Time(min)");
     EXPECT_EQ(grid->GetColLabelValue(1), "Time(sec)");
     EXPECT_EQ(grid->GetColLabelValue(2), "Lactate (mmol/L)");
+    // The lactate heading is wider than the default column: its column widens.
+    EXPECT_GE(grid->GetColSize(2), grid->GetTextExtent("Lactate (mmol/L)").GetWidth());
+    EXPECT_GE(grid->GetColSize(0), 75);
     EXPECT_NE(dialog.FindWindow(wxID_OK), nullptr);
     EXPECT_NE(dialog.FindWindow(wxID_CANCEL), nullptr);
 
@@ -154,6 +157,21 @@ TEST_F(AddLactateDataCommandTest, TypedValuesBecomeLactateMarks)
     ++mark;
     EXPECT_EQ(mark->GetDatapointIndex(), 24000);
     EXPECT_DOUBLE_EQ(mark->GetLactateValue(), 6.25);
+
+    // A time after the end of the recording cannot be marked: the user is told.
+    const size_t logged = m_log.messages.size();
+    dialogs.answers.push_back([](wxDialog* dialog) {
+        auto* entry = dynamic_cast<CAddLactateDataDialog*>(dialog);
+        if (!entry)
+            return static_cast<int>(wxID_CANCEL);
+        entry->GetGrid()->SetCellValue(0, 0, "6");
+        entry->GetGrid()->SetCellValue(0, 2, "9");
+        return static_cast<int>(wxID_OK);
+    });
+    Command(CVgfDocument::ID_ADD_LACTATE_DATA);
+    EXPECT_EQ(Module().GetBlockList().front().GetMarks().size(), 2u);
+    ASSERT_EQ(m_log.messages.size(), logged + 1);
+    EXPECT_TRUE(m_log.messages.back().Contains("1 of the lactate values lie after the end")) << m_log.messages.back();
 
     // Cancelled, nothing changes.
     dialogs.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
