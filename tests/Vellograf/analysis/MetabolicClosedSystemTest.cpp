@@ -203,6 +203,16 @@ TEST_F(MetabolicClosedSystemTest, MenuShowsThePaneWithTheChannelsChosen)
     EXPECT_EQ(ChoiceChannelText(pane->GetO2Choice()), "Flow");
     EXPECT_EQ(ChoiceChannelText(pane->GetCO2Choice()), "CO2");
 
+    // The document's layout word remembers the pane, and brings it back.
+    const uint32_t CHAMBER_BIT = 0x40000;
+    EXPECT_NE(m_doc->GetDocumentKeys().toolbarVisible & CHAMBER_BIT, 0u);
+    m_doc->GetDocumentKeys().toolbarVisible &= ~CHAMBER_BIT;
+    m_frame->ApplyLayoutFlags();
+    EXPECT_FALSE(m_frame->GetAuiManager().GetPane(pane).IsShown());
+    m_doc->GetDocumentKeys().toolbarVisible |= CHAMBER_BIT;
+    m_frame->ApplyLayoutFlags();
+    EXPECT_TRUE(m_frame->GetAuiManager().GetPane(pane).IsShown());
+
     // Offline the gas line keeps its text.
     const wxString before = pane->GetGasText()->GetLabel();
     pane->UpdatePanel(false);
