@@ -97,6 +97,7 @@ struct CDocumentKeys
     static constexpr uint32_t LAYOUT_MAIN_TOOLBAR = 0x4000;
     static constexpr uint32_t LAYOUT_VIEWS_TOOLBAR = 0x8000;
     static constexpr uint32_t LAYOUT_MACRO_TOOLBAR = 0x20000;
+    static constexpr uint32_t LAYOUT_CHAMBER = 0x40000;
 
     double displayStart = 0.0;
     uint32_t toolbarVisible = 0;

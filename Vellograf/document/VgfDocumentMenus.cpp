@@ -82,6 +82,7 @@ wxMenu* CVgfDocument::GetAdvancedMenu(bool pvLoopOnline, unsigned bpToolbarMask,
                 mixingChamberOnline != 0);
     AppendPlain(*metabolic, ID_METABOLIC_OFFLINE, _("Offline Calculations"));
     AppendPlain(*metabolic, ID_METABOLIC_PROTOCOLS, _("Exercise Protocols") + _("..."));
+    AppendPlain(*metabolic, ID_ADD_LACTATE_DATA, _("Add Lactate Data") + _("..."));
     metabolic->AppendSeparator();
     AppendPlain(*metabolic, ID_SMALL_ANIMAL_CHAMBER, _("Small Animal Chamber Panel"));
     menu->Append(ID_METABOLIC_MENU, _("Metabolic"), metabolic, wxEmptyString);

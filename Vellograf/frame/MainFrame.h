@@ -41,6 +41,7 @@ class CBioFeedbackDisplay;
 class DeviceStatusDialog;
 class CkymEyeTrackingDisplay;
 class CkymIMUDisplayGC;
+class CMetabolicClosedSystem;
 class CEEGDisplay;
 class CKymEEGHeadImpedanceView;
 class CVideoPlaybackPanel;
@@ -599,8 +600,9 @@ public:
     CkymEyeTrackingDisplay* GetEyeTrackingDisplay() const { return m_eye_display; }
     CkymIMUDisplayGC* GetIMUDisplay() const { return m_imu_display; }
     CKymEEGHeadImpedanceView* GetImpedanceView() const { return m_impedance_view; }
+    CMetabolicClosedSystem* GetChamberPanel() const { return m_chamber_panel; }
     // By the command that opens it: ID_METER_PANEL, 11095 image, 11096 eye
-    // tracking, 11155 IMU, 11253 time meter.
+    // tracking, 11155 IMU, 11156 closed chamber, 11253 time meter.
     bool IsDisplayPaneShown(int command);
     // Whether the window's docked pane is shown (false for none).
     bool IsPaneShown(const wxWindow* window) const;
@@ -623,6 +625,7 @@ private:
     CkymEyeTrackingDisplay* m_eye_display = nullptr;
     CkymIMUDisplayGC* m_imu_display = nullptr;
     CKymEEGHeadImpedanceView* m_impedance_view = nullptr;
+    CMetabolicClosedSystem* m_chamber_panel = nullptr;
 
     // ---- the biofeedback pane (MainFrameBioFeedback.cpp)
 public:
@@ -781,6 +784,12 @@ public:
     void OnCalcPeakData(wxCommandEvent& event);
     void OnFlowHeadCalibration(wxCommandEvent& event);
     void OnCalibrateGases(wxCommandEvent& event);
+    void OnAddLactateData(wxCommandEvent& event);
+public:
+    // The document's gas calibration of the online calculation set's O2 and
+    // CO2 channels, with a message when it was not applied.
+    void RunGasCalibration(int set);
+private:
     void OnStimulusResponse(wxCommandEvent& event);
 
 private:

@@ -8,6 +8,7 @@
 #include "frame/MainFrame.h"
 
 #include "analysis/OfflineCalcData.h"
+#include "analysis/metabolic/AddLactateDataDialog.h"
 #include "analysis/metabolic/ProtocolEditorDialog.h"
 #include "analysis/StimRespMeasurementSettings.h"
 #include "datamodule/DataModule.h"
@@ -17,6 +18,8 @@
 #include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/utils.h>
+
+#include <cmath>
 
 namespace
 {
@@ -115,6 +118,7 @@ void CMainFrame::BindAnalysisCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnFlowHeadCalibration, this, CVgfDocument::ID_CALIBRATE_FLOWHEAD);
     Bind(wxEVT_MENU, &CMainFrame::OnCalibrateGases, this, CVgfDocument::ID_CALIBRATE_GASES);
     Bind(wxEVT_MENU, &CMainFrame::OnStimulusResponse, this, CVgfDocument::ID_STIMULUS_RESPONSE);
+    Bind(wxEVT_MENU, &CMainFrame::OnAddLactateData, this, CVgfDocument::ID_ADD_LACTATE_DATA);
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
@@ -254,4 +258,45 @@ void CMainFrame::OnAnalysisButton(wxCommandEvent& event)
         OnOfflineMixingChamberCalc(event);
     else if (kind >= 0)
         LaunchAnalysis(kind);
+}
+
+// The lactate values typed for an exercise test become lactate marks of the
+// last block (time from the block's start), where the mixing-chamber analysis
+// reads them for its Lactate column.
+void CMainFrame::OnAddLactateData(wxCommandEvent&)
+{
+    if (!m_doc || RefuseWhileAcquiring())
+        return;
+    CDataModule& module = m_doc->GetDataModule();
+    if (module.GetBlockList().empty())
+    {
+        wxLogMessage(_("Record the exercise test before adding its lactate values."));
+        return;
+    }
+    CAddLactateDataDialog dialog(this);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    COnlineBlock& block = module.GetBlockList().back();
+    // A time past the end of the block has no sample to carry its mark.
+    const double rate = block.GetRate();
+    const double samples = static_cast<double>(block.GetPointCount());
+    std::map<float, float> values;
+    int outside = 0;
+    for (const auto& [seconds, lactate] : dialog.GetLactateData())
+    {
+        if (std::floor(static_cast<double>(seconds) * rate) < samples)
+            values[seconds] = static_cast<float>(lactate);
+        else
+            ++outside;
+    }
+    if (!values.empty())
+    {
+        block.AddLactateMarks(values);
+        module.SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+        module.RebuildAllMarks();
+    }
+    if (outside > 0)
+        wxLogMessage(_("%d of the lactate values lie after the end of the last block (%.1f s) and were not added."),
+                     outside, block.GetDurationSeconds());
+    RedrawActiveWindow(false);
 }

@@ -275,11 +275,16 @@ void CMainFrame::OnFlowHeadCalibration(wxCommandEvent&)
 
 void CMainFrame::OnCalibrateGases(wxCommandEvent&)
 {
+    RunGasCalibration(CALCULATION_GAS_SET);
+}
+
+void CMainFrame::RunGasCalibration(int set)
+{
     if (!m_doc)
         return;
     RedrawActiveWindow(false);
     CVgfDocument::GasCalibrationOutcome outcome;
-    const int code = m_doc->CalibrateGases(CALCULATION_GAS_SET, this, &outcome);
+    const int code = m_doc->CalibrateGases(set, this, &outcome);
     // Once applied, the code is the recording device's answer, which the
     // calibration of the recorded channels does not depend on.
     if (!outcome.applied)
@@ -287,8 +292,11 @@ void CMainFrame::OnCalibrateGases(wxCommandEvent&)
         if (code == CDataModule::ERR_NOT_AVAILABLE)
             ShowNotAvailable(_("The gas calibration dialog"));
         else if (code == vgf::ERR_CHANNEL_INFO_UNAVAILABLE)
-            wxLogMessage(_("The gas calibration needs the O2 and CO2 channels of the mixing-chamber calculation; "
-                           "choose them in that calculation's set-up first."));
+            wxLogMessage(set == CALCULATION_GAS_SET
+                             ? _("The gas calibration needs the O2 and CO2 channels of the mixing-chamber calculation; "
+                                 "choose them in that calculation's set-up first.")
+                             : _("The gas calibration needs display channels for the O2 and CO2 channels chosen in "
+                                 "the RARA System pane."));
         else if (code == vgf::ERR_CALIBRATION_FIT || code == vgf::ERR_CALIBRATION_INSUFFICIENT_DATA)
             wxLogMessage(_("The gas calibration was not applied: the room air and the calibration gas stretches read "
                            "the same for O2 or CO2. Put each pair of cursors on its own stretch."));

@@ -108,7 +108,6 @@ struct SPendingCommand
 
 const SPendingCommand PENDING_MENU_COMMANDS[] = {
     {11094, 11094, "The media display"},
-    {11156, 11156, "The closed chamber panel"},
 };
 
 // Buttons of child windows that repeat tool ids, and the buttons of the

@@ -1,6 +1,7 @@
 // The frame's small display panes: the meters with the cursor time meter, the
-// stimulus image display, the eye-tracking display and the IMU orientation
-// display. Each is a docked pane, hidden until its command shows it.
+// stimulus image display, the eye-tracking display, the IMU orientation
+// display and the closed-chamber pane. Each is a docked pane, hidden until its
+// command shows it.
 #include "frame/MainFrame.h"
 
 #include "channels/ChannelUnitsSettings.h"
@@ -13,6 +14,7 @@
 #include "eeg/EEGDisplay.h"
 #include "eeg/KymEEGHeadImpedanceView.h"
 #include "document/VgfDocument.h"
+#include "analysis/metabolic/MetabolicClosedSystem.h"
 #include "mainwin/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
 
@@ -30,8 +32,9 @@ constexpr int CMD_IMAGE_PANE = 11095;
 constexpr int CMD_EYE_TRACKING_PANE = 11096;
 constexpr int CMD_IMU_PANE = 11155;
 constexpr int CMD_TIME_METER_PANE = 11253;
+constexpr int CMD_CHAMBER_PANE = 11156;
 constexpr int WIN_IMAGE_DISPLAY = 11201;
-constexpr int WIN_EYE_TRACKING_DISPLAY = 11202;
+constexpr int WIN_EYE_TRACKING_DISPLAY = 11206;
 constexpr int WIN_IMU_DISPLAY = 11203;
 }
 
@@ -93,13 +96,32 @@ void CMainFrame::CreateDisplayPanes()
     AddHiddenPane(m_aui_manager, m_imu_display, wxT("IMU"), _("Accelerometer Display"), wxAUI_DOCK_RIGHT, wxSize(300, 300));
     CreateEEGDisplayPane();
 
+    m_chamber_panel = new CMetabolicClosedSystem(this, CMetabolicClosedSystem::ID_PANE, wxDefaultPosition,
+                                                 wxDefaultSize, 0);
+    m_chamber_panel->SetDocument(m_doc);
+    m_chamber_panel->SetGasCalibrationRunner([this](int set) { RunGasCalibration(set); });
+    m_aui_manager.AddPane(m_chamber_panel, wxAuiPaneInfo()
+                                               .Name(wxT("RARA System"))
+                                               .Caption(_("RARA System"))
+                                               .Left()
+                                               .Layer(0)
+                                               .BestSize(wxSize(400, -1))
+                                               // Narrower, the results table loses its columns.
+                                               .MinSize(wxSize(400, 200))
+                                               .FloatingSize(wxSize(400, 500))
+                                               .MinimizeButton(true)
+                                               .MaximizeButton(true)
+                                               .PaneBorder(false)
+                                               .Floatable(true)
+                                               .Hide());
+
     m_impedance_view = new CKymEEGHeadImpedanceView(this, ID_EEG_IMPEDANCE_VIEW, wxDefaultPosition, wxDefaultSize, 0);
     AddHiddenPane(m_aui_manager, m_impedance_view, wxT("EEGImpedance"), _("EEG Impedances"), wxAUI_DOCK_RIGHT,
                   wxSize(300, 380));
 
     Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
     Bind(wxEVT_BUTTON, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
-    for (int id : {CMD_IMAGE_PANE, CMD_EYE_TRACKING_PANE, CMD_IMU_PANE, ID_EEG_IMPEDANCE_PANE})
+    for (int id : {CMD_IMAGE_PANE, CMD_EYE_TRACKING_PANE, CMD_IMU_PANE, ID_EEG_IMPEDANCE_PANE, CMD_CHAMBER_PANE})
         Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, id);
     Bind(wxEVT_MENU, &CMainFrame::OnShowTimeMeter, this, CMD_TIME_METER_PANE);
     for (int id : {ID_METER_PANEL, CMD_IMU_PANE, CMD_TIME_METER_PANE, ID_EEG_IMPEDANCE_PANE})
@@ -123,6 +145,8 @@ wxWindow* CMainFrame::DisplayPaneFor(int command) const
         return m_imu_display;
     case ID_EEG_IMPEDANCE_PANE:
         return m_impedance_view;
+    case CMD_CHAMBER_PANE:
+        return m_chamber_panel;
     default:
         return nullptr;
     }
@@ -154,6 +178,9 @@ void CMainFrame::ShowDisplayPane(int command, bool show)
     if (show && command == ID_EEG_IMPEDANCE_PANE)
         m_impedance_view->SetChannels(m_doc && !m_doc->GetViews().empty() ? &m_doc->GetCurrentView() : nullptr);
     pane.Show(show);
+    // The chamber pane lists the channels of the moment each time it is shown.
+    if (show && command == CMD_CHAMBER_PANE)
+        m_chamber_panel->UpdateChannelChoices();
     // The current view remembers whether its meters are shown.
     if (command == ID_METER_PANEL && m_doc && !m_doc->GetViews().empty())
     {
@@ -172,7 +199,7 @@ void CMainFrame::OnDisplayPaneCommand(wxCommandEvent& event)
     const int command = event.GetId();
     // The image and eye-tracking windows are opened by their commands; the
     // others switch on and off.
-    const bool open_only = command == CMD_IMAGE_PANE || command == CMD_EYE_TRACKING_PANE;
+    const bool open_only = command == CMD_IMAGE_PANE || command == CMD_EYE_TRACKING_PANE || command == CMD_CHAMBER_PANE;
     ShowDisplayPane(command, open_only || !IsDisplayPaneShown(command));
 }
 
@@ -207,6 +234,8 @@ void CMainFrame::UpdateDisplayPanes(bool erase)
         m_imu_display->SetMode(erase, m_recording);
     if (m_eye_display && IsDisplayPaneShown(CMD_EYE_TRACKING_PANE))
         m_eye_display->UpdateDisplay(erase);
+    if (m_chamber_panel && IsDisplayPaneShown(CMD_CHAMBER_PANE))
+        m_chamber_panel->UpdatePanel(m_recording);
     if (IsEEGDisplayShown())
         m_eeg_display->MarkForUpdate();
 }

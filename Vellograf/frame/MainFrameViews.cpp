@@ -48,6 +48,7 @@ constexpr int VIEWS_CMD_CHANNEL_BARS = 11093;
 constexpr int VIEWS_PANE_IMAGE = 11095;
 constexpr int VIEWS_PANE_EYE_TRACKING = 11096;
 constexpr int VIEWS_PANE_IMU = 11155;
+constexpr int VIEWS_PANE_CHAMBER = 11156;
 
 void ViewsShowPane(wxAuiManager& manager, wxWindow* window, bool show)
 {
@@ -357,9 +358,10 @@ void CMainFrame::ApplyLayoutFlags()
     if (m_pro_main_window)
         m_pro_main_window->ApplyToolBarsVisibility();
     const uint32_t word = m_doc->GetDocumentKeys().toolbarVisible;
-    // The journal, EEG, media, biofeedback and chamber panes come with their
+    // The journal, EEG, media and biofeedback panes come with their
     // subsystems: their bits stay in the word until then.
     ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_IMU), (word & CDocumentKeys::LAYOUT_IMU) != 0);
+    ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_CHAMBER), (word & CDocumentKeys::LAYOUT_CHAMBER) != 0);
     ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_EYE_TRACKING), (word & CDocumentKeys::LAYOUT_EYE_TRACKING) != 0);
     ViewsShowPane(m_aui_manager, m_xy_panel, (word & CDocumentKeys::LAYOUT_XY) != 0);
     ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_IMAGE), (word & CDocumentKeys::LAYOUT_IMAGE) != 0);
@@ -389,6 +391,7 @@ void CMainFrame::StoreLayoutFlags()
     ViewsSetBit(word, CDocumentKeys::LAYOUT_IMAGE, IsDisplayPaneShown(VIEWS_PANE_IMAGE));
     ViewsSetBit(word, CDocumentKeys::LAYOUT_EEG_MONTAGE, IsEEGDisplayShown());
     ViewsSetBit(word, CDocumentKeys::LAYOUT_IMU, IsDisplayPaneShown(VIEWS_PANE_IMU));
+    ViewsSetBit(word, CDocumentKeys::LAYOUT_CHAMBER, IsDisplayPaneShown(VIEWS_PANE_CHAMBER));
     ViewsSetBit(word, CDocumentKeys::LAYOUT_EYE_TRACKING, IsDisplayPaneShown(VIEWS_PANE_EYE_TRACKING));
     m_doc->GetDocumentKeys().toolbarVisible = word;
 }

@@ -415,7 +415,16 @@ int32_t CBlock::MeasureChamberGas(const std::vector<int32_t>& channels, std::vec
 
     CChamberGasResult result;
     result.m_start_time = GetStartTime();
-    result.m_ratio = static_cast<float>(s2 / -s1);
+    // An O2 line whose whole change over the window is below what the
+    // single-precision samples resolve is flat: its slope is rounding noise,
+    // and a ratio to it would be a wrong number, so there is none.
+    double level = 0.0;
+    for (double v : y1)
+        level = std::max(level, std::fabs(v));
+    const double o2Change = std::fabs(s1) * (x.back() - x.front());
+    result.m_ratio = o2Change > 16.0 * std::numeric_limits<float>::epsilon() * level
+                         ? static_cast<float>(s2 / -s1)
+                         : std::numeric_limits<float>::quiet_NaN();
     auto mark = m_marks.begin();
     int32_t chamber = ChamberNumber(mark->GetMarkValue());
     while (chamber < 0 && ++mark != m_marks.end())

@@ -129,6 +129,7 @@ TEST_F(VgfDocumentMenusTest, AdvancedMenuOfAnIdleDocumentHoldsTheModulesInOrder)
                 {"Online Mixing Chamber", 11056, C, true},
                 {"Offline Calculations", 11138, N},
                 {"Exercise Protocols...", 11171, N},
+                {"Add Lactate Data...", 11290, N},
                 {"", 0, S},
                 {"Small Animal Chamber Panel", 11156, N}},
                "metabolic");

@@ -522,6 +522,25 @@ TEST(BlockPassesTest, ChamberSlopesAndRatio)
     EXPECT_EQ(r.m_barometric_pressure, 745);
 }
 
+// A chamber whose O2 reading stays put has no exchange ratio: the fitted slope
+// is rounding noise, and a ratio to it would be a number of no meaning.
+TEST(BlockPassesTest, ChamberWithSteadyO2HasNoRatio)
+{
+    CBlock block(0);
+    std::vector<float> o2(300, 20.9f);
+    std::vector<float> co2(300);
+    for (size_t i = 0; i < co2.size(); ++i)
+        co2[i] = 0.04f + 0.4f * static_cast<float>(i) / 60.0f;
+    FillAnalogChannelsBlock(block, 1.0, {o2, co2});
+    block.AddMark("Chamber 3", 5, -1);
+    std::vector<CChamberGasResult> results;
+    ASSERT_EQ(block.MeasureChamberGas({0, 1}, results), 0);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_NEAR(results[0].m_o2_fall, 0.0f, 1e-6);
+    EXPECT_NEAR(results[0].m_co2_rise, 0.4f, 1e-4);
+    EXPECT_TRUE(std::isnan(results[0].m_ratio)) << results[0].m_ratio;
+}
+
 TEST(BlockPassesTest, ChamberNumbersAndRefusals)
 {
     struct Case
