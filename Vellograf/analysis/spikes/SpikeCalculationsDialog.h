@@ -139,6 +139,10 @@ public:
     void OnViewSpikeGraph(wxCommandEvent& event);
     void OnViewAverageSpikeGraph(wxCommandEvent& event);
     void OnViewSortingGraph(wxCommandEvent& event);
+    // The user released a drag of the current type's window on the sorting view:
+    // the moved edges become the type's limits, the spikes are sorted again.
+    void OnSortingGraphEdited(wxCommandEvent& event);
+    void ApplySortingBoxDrag();
     void OnViewHistogram(wxCommandEvent& event);
     void OnViewPeriodGraph(wxCommandEvent& event);
     void OnExportHistogramData(wxCommandEvent& event);
@@ -199,7 +203,7 @@ public:
     std::vector<ChartPointList> m_overlays;
     std::vector<ChartPointList> m_type_series;
     ChartPointList m_average_series;
-    ChartPointList m_box_series;
+    ChartPointList m_box_corners;
     ChartPointList m_empty_series;
 
 private:

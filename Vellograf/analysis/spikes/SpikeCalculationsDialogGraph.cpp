@@ -212,8 +212,9 @@ void CSpikeCalculationsDialog::ShowSortingGraph()
         m_graph_series.push_back(&m_type_series[t]);
         m_graph_colours.push_back(m_types[t].m_colour);
     }
-    std::vector<int> styles(m_graph_series.size(), 0);
-    m_box_series.clear();
+    DrawSeries(std::vector<int>(m_graph_series.size(), 0));
+    // The current type's window, which the user drags; Unsorted's is every spike.
+    m_box_corners.clear();
     if (m_current_type > 0 && static_cast<size_t>(m_current_type) < m_types.size())
     {
         const SpikeType& type = m_types[static_cast<size_t>(m_current_type)];
@@ -221,16 +222,51 @@ void CSpikeCalculationsDialog::ShowSortingGraph()
         const double x1 = Fraction(type.m_peak_upper, m_sort_x_min, m_sort_x_max);
         const double y0 = Fraction(type.m_width_lower, m_sort_y_min, m_sort_y_max);
         const double y1 = Fraction(type.m_width_upper, m_sort_y_min, m_sort_y_max);
-        m_box_series = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-        m_graph_series.push_back(&m_box_series);
-        m_graph_colours.push_back(type.m_colour);
-        styles.push_back(3);
+        m_box_corners = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        m_xy_graph->SetBarData(m_box_corners, type.m_colour);
     }
-    DrawSeries(styles);
     m_y_axis_panel->SetAxis(_("Width (us)"), m_sort_y_max, m_sort_y_min, CAxisPanel::AXIS_VERTICAL, 5, false,
                             wxS("%4.0f"), *wxBLACK);
     m_x_axis_panel->SetAxis(_("Height"), m_sort_x_max, m_sort_x_min, CAxisPanel::AXIS_HORIZONTAL, 5, false,
                             wxS("%4.2f"), *wxBLACK);
+}
+
+void CSpikeCalculationsDialog::OnSortingGraphEdited(wxCommandEvent&)
+{
+    ApplySortingBoxDrag();
+}
+
+void CSpikeCalculationsDialog::ApplySortingBoxDrag()
+{
+    if (m_graph_mode != SORTING_GRAPH || m_current_type <= 0 || static_cast<size_t>(m_current_type) >= m_types.size())
+        return;
+    const ChartPointList& box = m_xy_graph->GetPolygon();
+    if (box.size() != 4)
+        return;
+    m_box_corners = box;
+    SpikeType& type = m_types[static_cast<size_t>(m_current_type)];
+    auto height = [this](double x) { return m_sort_x_min + (m_sort_x_max - m_sort_x_min) * x; };
+    auto width = [this](double y) { return m_sort_y_min + (m_sort_y_max - m_sort_y_min) * y; };
+    // Edge k ends at corner k - 1: the odd edges hold the height limits (the
+    // corner's x), the even ones the width limits (its y). Only the moved edges
+    // change their limits, so the others keep their exact values.
+    const unsigned moved = m_xy_graph->GetMovedEdges();
+    if (moved & 1u)
+        type.m_peak_lower = height(box[0].x);
+    if (moved & 2u)
+        type.m_width_lower = width(box[1].y);
+    if (moved & 4u)
+        type.m_peak_upper = height(box[2].x);
+    if (moved & 8u)
+        type.m_width_upper = width(box[3].y);
+    OrderLimitPairs(type);
+    // The spikes take their new types at once, so the plane shows them in their
+    // colours when the button is released; the settings keep the new window.
+    m_sorting_stale = true;
+    SortSpikes();
+    SaveParameterData();
+    ShowCurrentType();
+    m_graph_update_requested = false;
 }
 
 void CSpikeCalculationsDialog::ShowHistogram()
