@@ -107,6 +107,9 @@ public:
     void FindAndSortSpikes();
     void CalculateParameters();
     void RefreshTypeLists();
+    // The member lines of the current type (excluded ones unticked), the first
+    // selected; no message when the type has none.
+    void FillMemberList();
     void ShowCurrentType();
     // The three windows after the chosen marks, on the recording's axis.
     std::array<SpikeMarkWindow, 3> MarkWindows() const;

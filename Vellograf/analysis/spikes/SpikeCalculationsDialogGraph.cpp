@@ -265,6 +265,8 @@ void CSpikeCalculationsDialog::ApplySortingBoxDrag()
     m_sorting_stale = true;
     SortSpikes();
     SaveParameterData();
+    if (m_row_list->GetSelection() == m_current_type)
+        FillMemberList();
     ShowCurrentType();
     m_graph_update_requested = false;
 }

@@ -254,9 +254,26 @@ void CSpikeCalculationsDialog::OnPlot(wxCommandEvent&)
 void CSpikeCalculationsDialog::OnRowSelected(wxCommandEvent&)
 {
     m_current_type = std::max(m_row_list->GetSelection(), 0);
-    const size_t n = SpikeCount(m_spikes);
-    if (n == 0)
+    if (SpikeCount(m_spikes) == 0)
         return;
+    FillMemberList();
+    if (m_member_list->GetCount() > 0 || m_current_type == 0)
+    {
+        const int row = m_current_type + m_header_row_count;
+        if (row < m_results_sheet->GetNumberRows())
+        {
+            m_results_sheet->SelectRow(row);
+            m_results_sheet->MakeCellVisible(row, 0);
+        }
+        m_graph_update_requested = true;
+    }
+    else
+        wxMessageBox(_("No Spikes detected in this Group"), _("Message"), wxOK | wxCENTRE);
+}
+
+void CSpikeCalculationsDialog::FillMemberList()
+{
+    const size_t n = SpikeCount(m_spikes);
     // The lines go in at once: a group may hold a hundred thousand spikes.
     wxArrayString lines;
     std::vector<unsigned> ticked;
@@ -271,20 +288,8 @@ void CSpikeCalculationsDialog::OnRowSelected(wxCommandEvent&)
     m_member_list->Set(lines);
     for (unsigned line : ticked)
         m_member_list->Check(line);
-    if (m_member_list->GetCount() > 0 || m_current_type == 0)
-    {
-        if (m_member_list->GetCount() > 0)
-            m_member_list->SetSelection(0);
-        const int row = m_current_type + m_header_row_count;
-        if (row < m_results_sheet->GetNumberRows())
-        {
-            m_results_sheet->SelectRow(row);
-            m_results_sheet->MakeCellVisible(row, 0);
-        }
-        m_graph_update_requested = true;
-    }
-    else
-        wxMessageBox(_("No Spikes detected in this Group"), _("Message"), wxOK | wxCENTRE);
+    if (m_member_list->GetCount() > 0)
+        m_member_list->SetSelection(0);
 }
 
 void CSpikeCalculationsDialog::OnMemberSelected(wxCommandEvent&)

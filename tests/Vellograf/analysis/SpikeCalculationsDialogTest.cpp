@@ -472,6 +472,8 @@ TEST_F(SpikeCalculationsDialogTest, DraggingATypesWindowSortsTheSpikesAgainAndSu
     EXPECT_NEAR(d->m_width_upper_spin->GetValue(), a.m_width_upper, 1e-3);
     EXPECT_EQ(graph.GetSelectedPoint(), 0);
     EXPECT_EQ(graph.GetMovedEdges(), 9u); // edges 1 (left) and 4 (top)
+    // A's member lines follow: all seven spikes.
+    EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"1+", "2+", "3+", "4+", "5+", "6+", "7+"}));
     // The plane shows the spikes in their new types' colours.
     ASSERT_EQ(d->m_type_series.size(), 3u);
     EXPECT_EQ(d->m_type_series[1].size(), 7u);
@@ -486,6 +488,7 @@ TEST_F(SpikeCalculationsDialogTest, DraggingATypesWindowSortsTheSpikesAgainAndSu
     EXPECT_EQ(SpikesOfType(*d, 1), 4);
     EXPECT_EQ(graph.GetSelectedPoint(), 4);
     EXPECT_EQ(graph.GetMovedEdges(), 8u);
+    EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"1+", "3+", "5+", "7+"}));
     EXPECT_NEAR(d->m_types[1].m_width_upper, 1960.0 + ySpan * (1.0 - narrower.y / H), 1e-2);
     EXPECT_DOUBLE_EQ(d->m_types[1].m_peak_lower, a.m_peak_lower);
     const SpikeType dragged = d->m_types[1];
