@@ -253,7 +253,10 @@ protected:
     // The rectangle of SetBarData: gripped at the press, moved while the button is
     // held, the graph-edited event at the release after a move.
     void DragBar(const wxMouseEvent& event, int x, int y, int t);
-    void EndBarDrag();
+    void EndBarDrag(int x, int y);
+    // The held part of the rectangle to the pointer at (x, y); the cursor event when
+    // it moved.
+    void MoveBarTo(int x, int y);
     // The pointer's shape over the rectangle's parts while no button is held.
     void ShowBarGripCursor(int x, int y, int t);
     // The vertical drag measure of cursor mode 3 (row y, previous row or -1).

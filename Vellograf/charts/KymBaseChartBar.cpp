@@ -47,6 +47,14 @@ void CkymBaseChart::DragBar(const wxMouseEvent& event, int x, int y, int t)
         return;
     m_hit_cursor = m_bar_grip.SingleEdge();
     ShowBarGripCursor(x, y, t);
+    MoveBarTo(x, y);
+}
+
+void CkymBaseChart::MoveBarTo(int x, int y)
+{
+    if (!m_bar_grip.Holds() || !(m_width > 0.0) || !(m_height > 0.0))
+        return;
+    const ChartPoint at{x / m_width, 1.0 - y / m_height};
     const bool moved = DragChartRectangle(m_polygon, m_bar_grip, at.x, at.y, at.x - m_bar_last.x, at.y - m_bar_last.y);
     m_bar_last = at;
     if (!moved)
@@ -58,8 +66,11 @@ void CkymBaseChart::DragBar(const wxMouseEvent& event, int x, int y, int t)
     Refresh();
 }
 
-void CkymBaseChart::EndBarDrag()
+void CkymBaseChart::EndBarDrag(int x, int y)
 {
+    // The toolkit may merge the last motions into the release: the rectangle goes
+    // where the button was let go.
+    MoveBarTo(x, y);
     const bool moved = m_bar_moved && m_bar_grip.Holds();
     m_bar_grip = {};
     m_bar_moved = false;

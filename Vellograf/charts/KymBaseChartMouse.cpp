@@ -101,7 +101,7 @@ void CkymBaseChart::FinishMouse(wxMouseEvent& event)
     if (event.LeftUp())
     {
         m_drag_y = -1;
-        EndBarDrag();
+        EndBarDrag(event.GetX(), event.GetY());
     }
     else if (!event.LeftIsDown() && m_cursor_mode == 4 && m_bar_editable)
         ShowBarGripCursor(event.GetX(), event.GetY(), GetHitTolerance());

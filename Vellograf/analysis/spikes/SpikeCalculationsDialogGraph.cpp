@@ -376,8 +376,10 @@ void CSpikeCalculationsDialog::OnGraphMenu(wxCommandEvent&)
     menu.Append(ID_VIEW_PERIODS, _("View Period graph"));
     menu.Append(ID_SET_X_SCALE, _("Set X axis Scale"));
     menu.Append(ID_SET_Y_SCALE, _("Set Y axis Scale"));
-    menu.AppendCheckItem(ID_AUTOSCALE_X, _("AutoScale the X axis"))->Check(m_autoscale_spike_x);
-    menu.AppendCheckItem(ID_AUTOSCALE_Y, _("AutoScale the Y axis"))->Check(m_autoscale_y);
+    const bool sorting = m_graph_mode == SORTING_GRAPH;
+    menu.AppendCheckItem(ID_AUTOSCALE_X, _("AutoScale the X axis"))
+        ->Check(sorting ? m_autoscale_sorting_x : m_autoscale_spike_x);
+    menu.AppendCheckItem(ID_AUTOSCALE_Y, _("AutoScale the Y axis"))->Check(sorting ? m_autoscale_sorting_y : m_autoscale_y);
     PopupMenu(&menu);
 }
 
@@ -408,39 +410,99 @@ void CSpikeCalculationsDialog::OnViewPeriodGraph(wxCommandEvent&)
     ShowPeriodGraph();
 }
 
-// ---- axes (the spike view's; the other views scale themselves)
+// ---- axes (the spike view's and the sorting plane's; the histogram and period
+// views scale themselves)
+
+void CSpikeCalculationsDialog::SetSortingRangeToSpikes(bool heights, bool widths)
+{
+    m_autoscale_sorting_x = m_autoscale_sorting_x || heights;
+    m_autoscale_sorting_y = m_autoscale_sorting_y || widths;
+    if (SpikeCount(m_spikes) == 0)
+        return;
+    const SpikeRecord& smallest = m_spikes[m_spikes.size() - 2];
+    const SpikeRecord& largest = m_spikes.back();
+    if (heights)
+    {
+        const SpikeRange range = SpikeSortingRange(smallest.m_peak, largest.m_peak);
+        m_sort_x_min = range.lower;
+        m_sort_x_max = range.upper;
+    }
+    if (widths)
+    {
+        const SpikeRange range = SpikeSortingRange(smallest.m_width, largest.m_width);
+        m_sort_y_min = range.lower;
+        m_sort_y_max = range.upper;
+    }
+}
 
 void CSpikeCalculationsDialog::SetXAxisScale(wxCommandEvent&)
 {
-    if (AppResources::ShowGraphSetScaleDialog(this, &m_x_max, &m_x_min))
+    if (m_graph_mode == SORTING_GRAPH)
+    {
+        if (AppResources::ShowGraphSetScaleDialog(this, &m_sort_x_max, &m_sort_x_min))
+            m_autoscale_sorting_x = false;
+    }
+    else if (AppResources::ShowGraphSetScaleDialog(this, &m_x_max, &m_x_min))
         m_autoscale_spike_x = false;
     m_graph_update_requested = true;
 }
 
 void CSpikeCalculationsDialog::SetYAxisScale(wxCommandEvent&)
 {
-    AskForYAxisRange();
+    if (m_graph_mode != SORTING_GRAPH)
+    {
+        AskForYAxisRange();
+        return;
+    }
+    if (AppResources::ShowGraphSetScaleDialog(this, &m_sort_y_max, &m_sort_y_min))
+        m_autoscale_sorting_y = false;
+    m_graph_update_requested = true;
 }
 
 void CSpikeCalculationsDialog::AutoScaleX(wxCommandEvent&)
 {
-    m_autoscale_spike_x = true;
+    if (m_graph_mode == SORTING_GRAPH)
+        SetSortingRangeToSpikes(true, false);
+    else
+        m_autoscale_spike_x = true;
     m_graph_update_requested = true;
 }
 
 void CSpikeCalculationsDialog::AutoScaleY(wxCommandEvent&)
 {
-    TakeChannelYRange(m_display_channel);
+    if (m_graph_mode != SORTING_GRAPH)
+    {
+        TakeChannelYRange(m_display_channel);
+        return;
+    }
+    SetSortingRangeToSpikes(false, true);
+    m_graph_update_requested = true;
 }
 
 void CSpikeCalculationsDialog::OnYAxisScaleChanged(wxCommandEvent&)
 {
     if (m_graph_mode == SPIKE_GRAPH)
         TakeYAxisPanelRange();
+    else if (m_graph_mode == SORTING_GRAPH)
+    {
+        // A zoom into the plane, so that a window can be drawn round a close cluster.
+        m_autoscale_sorting_y = false;
+        m_sort_y_max = m_y_axis_panel->GetMaximum();
+        m_sort_y_min = m_y_axis_panel->GetMinimum();
+        m_graph_update_requested = true;
+    }
 }
 
 void CSpikeCalculationsDialog::OnXAxisScaleChanged(wxCommandEvent&)
 {
+    if (m_graph_mode == SORTING_GRAPH)
+    {
+        m_autoscale_sorting_x = false;
+        m_sort_x_max = m_x_axis_panel->GetMaximum();
+        m_sort_x_min = m_x_axis_panel->GetMinimum();
+        m_graph_update_requested = true;
+        return;
+    }
     if (m_graph_mode != SPIKE_GRAPH)
         return;
     m_autoscale_spike_x = false;

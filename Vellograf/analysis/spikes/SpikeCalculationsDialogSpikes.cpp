@@ -71,17 +71,7 @@ void CSpikeCalculationsDialog::DetectSpikes()
                                                     m_spikes, m_waveforms, a, b, m_calc_data.m_parameters,
                                                     &progress, blockStart);
     m_sorting_stale = true;
-    if (SpikeCount(m_spikes) > 0)
-    {
-        const SpikeRecord& smallest = m_spikes[m_spikes.size() - 2];
-        const SpikeRecord& largest = m_spikes.back();
-        const SpikeRange heights = SpikeSortingRange(smallest.m_peak, largest.m_peak);
-        const SpikeRange widths = SpikeSortingRange(smallest.m_width, largest.m_width);
-        m_sort_x_min = heights.lower;
-        m_sort_x_max = heights.upper;
-        m_sort_y_min = widths.lower;
-        m_sort_y_max = widths.upper;
-    }
+    SetSortingRangeToSpikes(m_autoscale_sorting_x, m_autoscale_sorting_y);
     m_status_text->SetLabel(wxString::Format(_("Detected %d spikes"), static_cast<int>(SpikeCount(m_spikes))));
     SortSpikes();
     ShowCurrentType();
@@ -149,8 +139,16 @@ void CSpikeCalculationsDialog::RefreshTypeLists()
 
 void CSpikeCalculationsDialog::ShowCurrentType()
 {
-    if (m_current_type < 0 || static_cast<size_t>(m_current_type) >= m_types.size())
+    if (!ShowTypeFields())
         return;
+    if (m_graph_mode == SORTING_GRAPH)
+        ShowSortingGraph();
+}
+
+bool CSpikeCalculationsDialog::ShowTypeFields()
+{
+    if (m_current_type < 0 || static_cast<size_t>(m_current_type) >= m_types.size())
+        return false;
     SpikeType& type = m_types[static_cast<size_t>(m_current_type)];
     if (m_current_type > 0)
         OrderLimitPairs(type);
@@ -161,8 +159,7 @@ void CSpikeCalculationsDialog::ShowCurrentType()
     m_colour_button->SetBackgroundColour(type.m_colour);
     m_colour_button->SetForegroundColour(type.m_colour);
     m_colour_button->Refresh();
-    if (m_graph_mode == SORTING_GRAPH)
-        ShowSortingGraph();
+    return true;
 }
 
 void CSpikeCalculationsDialog::OnTypeSelected(wxCommandEvent&)
@@ -233,7 +230,7 @@ void CSpikeCalculationsDialog::OnResetType(wxCommandEvent&)
     type.m_peak_lower = unsorted.m_peak_lower;
     type.m_width_upper = unsorted.m_width_upper;
     type.m_width_lower = unsorted.m_width_lower;
-    m_autoscale_sorting = true;
+    SetSortingRangeToSpikes(true, true);
     if (m_sorting_stale)
         SortSpikes();
     m_graph_mode = SORTING_GRAPH;
@@ -243,7 +240,7 @@ void CSpikeCalculationsDialog::OnResetType(wxCommandEvent&)
 void CSpikeCalculationsDialog::OnPlot(wxCommandEvent&)
 {
     StoreLimitFields();
-    m_autoscale_sorting = true;
+    SetSortingRangeToSpikes(true, true);
     if (m_sorting_stale)
         SortSpikes();
     ShowSortingGraph();
@@ -253,7 +250,17 @@ void CSpikeCalculationsDialog::OnPlot(wxCommandEvent&)
 
 void CSpikeCalculationsDialog::OnRowSelected(wxCommandEvent&)
 {
+    const int previous = m_current_type;
     m_current_type = std::max(m_row_list->GetSelection(), 0);
+    // The fields and the type list follow the chosen group: Save, Plot or a switch of
+    // type store the fields into the current type, which would otherwise take the
+    // limits of the type shown before.
+    if (m_current_type != previous && static_cast<size_t>(m_current_type) < m_types.size())
+    {
+        if (m_current_type < static_cast<int>(m_type_combo->GetCount()))
+            m_type_combo->SetSelection(m_current_type);
+        ShowTypeFields();
+    }
     if (SpikeCount(m_spikes) == 0)
         return;
     FillMemberList();

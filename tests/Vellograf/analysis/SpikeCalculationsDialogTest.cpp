@@ -16,6 +16,7 @@
 #include <wx/uiaction.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "OneChannelRecording.h"
@@ -427,6 +428,88 @@ void DragOnScreen(wxWindow& window, wxPoint from, wxPoint to)
     mouse.MouseUp();
 }
 } // namespace
+
+// Types A (8 .. 20, 0 .. 5000) and B (4 .. 20, 0 .. 10000) drawn, B last: choosing A in
+// the group list shows A's limits, so that Save and Plot, which store the fields
+// into the current type, keep them (they once took B's).
+TEST_F(SpikeCalculationsDialogTest, ChoosingAGroupShowsItsLimitsSoSaveAndPlotKeepThem)
+{
+    Dialog* d = OpenWithTypes();
+    ASSERT_NE(d, nullptr);
+    for (const int button : {Dialog::ID_SAVE_TYPE, Dialog::ID_PLOT})
+    {
+        SCOPED_TRACE(button);
+        SelectGroup(*d, 2);
+        SelectGroup(*d, 1);
+        EXPECT_EQ(d->m_type_combo->GetSelection(), 1);
+        EXPECT_DOUBLE_EQ(d->m_height_lower_spin->GetValue(), 8.0);
+        EXPECT_DOUBLE_EQ(d->m_width_upper_spin->GetValue(), 5000.0);
+        Press(*d, button);
+        Idle();
+        const double expected[2][4] = {{8, 20, 0, 5000}, {4, 20, 0, 10000}};
+        for (size_t t = 1; t <= 2; ++t)
+        {
+            const SpikeType& type = d->m_types[t];
+            EXPECT_DOUBLE_EQ(type.m_peak_lower, expected[t - 1][0]) << t;
+            EXPECT_DOUBLE_EQ(type.m_peak_upper, expected[t - 1][1]) << t;
+            EXPECT_DOUBLE_EQ(type.m_width_lower, expected[t - 1][2]) << t;
+            EXPECT_DOUBLE_EQ(type.m_width_upper, expected[t - 1][3]) << t;
+        }
+    }
+}
+
+// The sorting plane zooms with its axes, so that a window can be drawn round a
+// close cluster, and the AutoScale commands and Plot bring the whole plane back:
+// heights -0.1 .. 15.1 (5 .. 10 widened by 5.1 each side), widths 1960 .. 8040.
+// A's window (heights 8 .. 20, widths 0 .. 5000) follows: its lower left corner at
+// ((8 - min) / span, (0 - min) / span) of each range.
+TEST_F(SpikeCalculationsDialogTest, TheSortingPlaneZoomsWithItsAxesAndComesBack)
+{
+    Dialog* d = OpenWithTypes();
+    ASSERT_NE(d, nullptr);
+    SelectGroup(*d, 1);
+    auto command = [d](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(d);
+        d->ProcessWindowEvent(event);
+        d->UpdateGraph();
+    };
+    command(Dialog::ID_VIEW_SORTING);
+    const struct
+    {
+        const char* what;
+        std::function<void()> action;
+        double xMin, xMax, yMin, yMax;
+        bool autoscaleX, autoscaleY;
+    } steps[] = {
+        {"the height axis zoomed in: the middle half", [d] { d->m_x_axis_panel->ZoomIn(); }, 3.7, 11.3, 1960,
+         8040, false, true},
+        {"the width axis zoomed out: half as much again", [d] { d->m_y_axis_panel->ZoomOut(); }, 3.7, 11.3, 440,
+         9560, false, false},
+        {"AutoScale the X axis", [&] { command(CCalculationsDialogBase::ID_AUTOSCALE_X); }, -0.1, 15.1, 440, 9560,
+         true, false},
+        {"the height axis zoomed out", [d] { d->m_x_axis_panel->ZoomOut(); }, -3.9, 18.9, 440, 9560, false, false},
+        {"Plot", [&] { Press(*d, Dialog::ID_PLOT); }, -0.1, 15.1, 1960, 8040, true, true},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.action();
+        Idle();
+        d->UpdateGraph();
+        EXPECT_NEAR(d->m_sort_x_min, step.xMin, 1e-5);
+        EXPECT_NEAR(d->m_sort_x_max, step.xMax, 1e-5);
+        EXPECT_NEAR(d->m_sort_y_min, step.yMin, 1e-3);
+        EXPECT_NEAR(d->m_sort_y_max, step.yMax, 1e-3);
+        EXPECT_EQ(d->m_autoscale_sorting_x, step.autoscaleX);
+        EXPECT_EQ(d->m_autoscale_sorting_y, step.autoscaleY);
+        ASSERT_EQ(d->m_xy_graph->GetPolygon().size(), 4u);
+        EXPECT_NEAR(d->m_xy_graph->GetPolygon()[0].x, (8.0 - step.xMin) / (step.xMax - step.xMin), 1e-6);
+        EXPECT_NEAR(d->m_xy_graph->GetPolygon()[0].y, (0.0 - step.yMin) / (step.yMax - step.yMin), 1e-6);
+        EXPECT_NEAR(d->m_x_axis_panel->GetMinimum(), step.xMin, 1e-5);
+        EXPECT_NEAR(d->m_y_axis_panel->GetMaximum(), step.yMax, 1e-3);
+    }
+}
 
 // The large spikes are 10 high and 4000 us wide, the small ones 5 high and 6000 us
 // wide. Type A holds heights 8 .. 20 and widths 0 .. 5000, B 4 .. 20 and 0 .. 10000.

@@ -162,6 +162,21 @@ TEST_F(ChartRectangleEventsTest, ADragSendsMovesWhileHeldAndOneEditAtTheRelease)
     }
 }
 
+TEST_F(ChartRectangleEventsTest, TheReleaseTakesTheRectangleWhereTheButtonWasLetGo)
+{
+    // The toolkit merged the last motions into the release at x = 30.
+    CXYDataChart* chart = MakeChart();
+    chart->SetBarData(BOX, *wxRED);
+    Send(*chart, Mouse(wxEVT_LEFT_DOWN, 21, 50, true));
+    Send(*chart, Mouse(wxEVT_MOTION, 25, 50, true));
+    Send(*chart, Mouse(wxEVT_LEFT_UP, 30, 50, false));
+    EXPECT_EQ(m_moved, 2);
+    EXPECT_EQ(m_edited, 1);
+    EXPECT_DOUBLE_EQ(chart->GetPolygon()[0].x, 0.3);
+    EXPECT_DOUBLE_EQ(chart->GetPolygon()[3].x, 0.3);
+    EXPECT_EQ(chart->GetSelectedPoint(), 1);
+}
+
 TEST_F(ChartRectangleEventsTest, APressBesideTheRectangleOrAClickWithoutMoveEditsNothing)
 {
     CXYDataChart* chart = MakeChart();
