@@ -24,7 +24,17 @@
 
 namespace
 {
-// The detection's stages on the status line.
+// The limit a field holds for `limit`: the field shows it to its digits and within
+// its range, so a value the user did not change keeps the limit exactly (a window
+// dragged on the sorting plane rarely lies on three decimals).
+double FieldLimit(const wxSpinCtrlDouble& field, double limit)
+{
+    const double shown = field.GetValue();
+    const double half = 0.5 * std::pow(10.0, -static_cast<double>(field.GetDigits()));
+    const bool rounded = std::abs(shown - limit) <= half * (1.0 + 1e-9);
+    const bool clamped = (shown <= field.GetMin() && limit < shown) || (shown >= field.GetMax() && limit > shown);
+    return rounded || clamped ? limit : shown;
+}
 } // namespace
 
 void CSpikeCalculationsDialog::DetectSpikes()
@@ -112,10 +122,10 @@ void CSpikeCalculationsDialog::StoreLimitFields()
     if (m_current_type < 0 || static_cast<size_t>(m_current_type) >= m_types.size())
         return;
     SpikeType& type = m_types[static_cast<size_t>(m_current_type)];
-    type.m_peak_upper = m_height_upper_spin->GetValue();
-    type.m_peak_lower = m_height_lower_spin->GetValue();
-    type.m_width_upper = m_width_upper_spin->GetValue();
-    type.m_width_lower = m_width_lower_spin->GetValue();
+    type.m_peak_upper = FieldLimit(*m_height_upper_spin, type.m_peak_upper);
+    type.m_peak_lower = FieldLimit(*m_height_lower_spin, type.m_peak_lower);
+    type.m_width_upper = FieldLimit(*m_width_upper_spin, type.m_width_upper);
+    type.m_width_lower = FieldLimit(*m_width_lower_spin, type.m_width_lower);
 }
 
 void CSpikeCalculationsDialog::RefreshTypeLists()

@@ -557,6 +557,12 @@ TEST_F(SpikeCalculationsDialogTest, DraggingATypesWindowSortsTheSpikesAgainAndSu
     EXPECT_EQ(graph.GetMovedEdges(), 9u); // edges 1 (left) and 4 (top)
     // A's member lines follow: all seven spikes.
     EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"1+", "2+", "3+", "4+", "5+", "6+", "7+"}));
+    // Save stores the fields, which show three decimals: the dragged limits stay
+    // exact.
+    Press(*d, Dialog::ID_SAVE_TYPE);
+    Idle();
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_peak_lower, a.m_peak_lower);
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_width_upper, a.m_width_upper);
     // The plane shows the spikes in their new types' colours.
     ASSERT_EQ(d->m_type_series.size(), 3u);
     EXPECT_EQ(d->m_type_series[1].size(), 7u);
