@@ -1,5 +1,7 @@
 // The chart's editable rectangle: gripped at a press, moved while the left button
-// is held, reported when the button is released after a move.
+// is held, reported when the button is released after a move. The toolkit keeps
+// sending the pointer's moves and its release to the chart that was pressed, also
+// beyond its edges, so a drag let go outside the chart ends as any other.
 #include "charts/KymBaseChart.h"
 
 #include "charts/ChartEvents.h"
@@ -52,7 +54,7 @@ void CkymBaseChart::DragBar(const wxMouseEvent& event, int x, int y, int t)
 
 void CkymBaseChart::MoveBarTo(int x, int y)
 {
-    if (!m_bar_grip.Holds() || !(m_width > 0.0) || !(m_height > 0.0))
+    if (!m_bar_grip.Holds() || m_cursor_mode != 4 || !m_bar_editable || !(m_width > 0.0) || !(m_height > 0.0))
         return;
     const ChartPoint at{x / m_width, 1.0 - y / m_height};
     const bool moved = DragChartRectangle(m_polygon, m_bar_grip, at.x, at.y, at.x - m_bar_last.x, at.y - m_bar_last.y);
@@ -71,7 +73,7 @@ void CkymBaseChart::EndBarDrag(int x, int y)
     // The toolkit may merge the last motions into the release: the rectangle goes
     // where the button was let go.
     MoveBarTo(x, y);
-    const bool moved = m_bar_moved && m_bar_grip.Holds();
+    const bool moved = m_bar_moved && m_bar_grip.Holds() && m_cursor_mode == 4 && m_bar_editable;
     m_bar_grip = {};
     m_bar_moved = false;
     if (moved)

@@ -580,6 +580,15 @@ TEST_F(SpikeCalculationsDialogTest, DraggingATypesWindowSortsTheSpikesAgainAndSu
     EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"1+", "3+", "5+", "7+"}));
     EXPECT_NEAR(d->m_types[1].m_width_upper, 1960.0 + ySpan * (1.0 - narrower.y / H), 1e-2);
     EXPECT_DOUBLE_EQ(d->m_types[1].m_peak_lower, a.m_peak_lower);
+    // The left edge dragged out of the graph and let go there: the edge stops at the
+    // plane's side (height -0.1) and the release still ends the drag.
+    const wxPoint left = PixelOf(graph, wider.x / W, 0.25);
+    DragOnScreen(graph, left, wxPoint(-40, left.y));
+    ASSERT_TRUE(SettleUntil([&] { return d->m_types[1].m_peak_lower < 0.0; })) << d->m_types[1].m_peak_lower;
+    EXPECT_NEAR(d->m_types[1].m_peak_lower, -0.1, 1e-5);
+    EXPECT_EQ(graph.GetSelectedPoint(), 1);
+    EXPECT_EQ(SpikesOfType(*d, 1), 4);
+    EXPECT_EQ(SpikesOfType(*d, 2), 3);
     const SpikeType dragged = d->m_types[1];
     d->m_types[2].m_colour = wxColour(12, 34, 56);
     d = CloseSaveAndOpenAgain(*d);
