@@ -94,7 +94,8 @@ void CAxisPanel::SetAxis(const wxString& title, double max, double min, int mode
     // negative count would step the ticks backwards for ever): one is taken.
     if (minorDivisions < 1)
         wxLogDebug("CAxisPanel::SetAxis: %d minor divisions refused, 1 taken", minorDivisions);
-    m_minor_divisions = std::max(1, minorDivisions);
+    if (!m_minor_divisions_locked)
+        m_minor_divisions = std::max(1, minorDivisions);
     m_mode = mode;
     m_title = title;
     m_max = m_preferred_max = max;
@@ -102,6 +103,13 @@ void CAxisPanel::SetAxis(const wxString& title, double max, double min, int mode
     m_text_colour = textColour;
     m_number_format = numberFormat;
     m_step = BaseStep(m_max - m_min, m_time_axis);
+    UpdateAxis();
+}
+
+void CAxisPanel::LockMinorDivisions(int minorDivisions)
+{
+    m_minor_divisions = std::max(1, minorDivisions);
+    m_minor_divisions_locked = true;
     UpdateAxis();
 }
 

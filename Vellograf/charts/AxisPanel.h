@@ -74,6 +74,11 @@ public:
     // colour. Lays out and redraws; posts nothing.
     void SetAxis(const wxString& title, double max, double min, int mode, int minorDivisions, bool timeAxis,
                  const wxString& numberFormat, const wxColour& textColour);
+    // A minor-interval count that later SetAxis calls keep, whatever count they pass
+    // (at least 1); lays out and redraws. Unlocking lets SetAxis set it again.
+    void LockMinorDivisions(int minorDivisions);
+    void UnlockMinorDivisions() { m_minor_divisions_locked = false; }
+    bool AreMinorDivisionsLocked() const { return m_minor_divisions_locked; }
     // A new range with the same step, preferred range and kind; lays out and
     // redraws; posts nothing.
     void SetRange(double max, double min) override;
@@ -165,6 +170,7 @@ private:
     wxString m_number_format = wxT("%g");
     int m_mode = AXIS_HORIZONTAL;
     int m_minor_divisions = 2;
+    bool m_minor_divisions_locked = false;
     int m_text_height = 15;
     std::vector<double> m_label_values;
     std::vector<wxString> m_labels;

@@ -283,6 +283,8 @@ int CkymBaseChart::SetPolygonCursor(const ChartPointList& points, const wxColour
     m_cursor_mode = 4;
     m_polygon = points;
     m_cursor_colour = colour;
+    m_bar_editable = false;
+    m_bar_grip = {};
     return 0;
 }
 

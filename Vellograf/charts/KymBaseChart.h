@@ -17,6 +17,8 @@
 
 #include "channels/DisplaySettings.h"
 #include "charts/CairoApi.h"
+#include "charts/ChartPoint.h"
+#include "charts/ChartRectangle.h"
 
 #include <cstdint>
 #include <deque>
@@ -39,13 +41,6 @@ struct ChartCursorEntry
     wxString m_label;
 };
 
-// A point of a polygon or an XY series: fractions 0..1, y upward.
-struct ChartPoint
-{
-    double x = 0.0;
-    double y = 0.0;
-};
-using ChartPointList = std::vector<ChartPoint>;
 
 class CkymBaseChart : public wxControl
 {
@@ -78,7 +73,20 @@ public:
                                  const wxColour& colour);
     virtual int GetCursorSettings(int& mode, std::vector<float>& positions, int& points);
     void SetCursorPositions(float first, float second);
+    // A polygon whose edges the user drags (cursor mode 4).
     int SetPolygonCursor(const ChartPointList& points, const wxColour& colour);
+    // An editable rectangle (cursor mode 4): four corners, edges alternately
+    // vertical and horizontal. The user drags an edge, a corner (its two edges) or
+    // the whole rectangle; the chart keeps the moved corners (GetPolygon), sends its
+    // cursor event while the drag goes on and its graph-edited event when the
+    // button is released after a move. Returns 0.
+    int SetBarData(const ChartPointList& corners, const wxColour& colour);
+    // After the graph-edited event: the number of the one edge dragged (1 for the
+    // edge ending at corner 0, counting on), or 0 when a corner or the whole
+    // rectangle was dragged; and the edges that moved, bit k - 1 for edge k.
+    int GetSelectedPoint() const { return m_selected_point; }
+    unsigned GetMovedEdges() const { return m_moved_edges; }
+    bool IsBarEditable() const { return m_bar_editable; }
     int GetSelectedCursor(int& number, ChartCursorEntry& entry) const;
     void GetCursorIndexRange(int32_t& start, int32_t& end) const;
     virtual void NudgeSelection(int points);
@@ -239,6 +247,18 @@ protected:
     };
     CMouseStart BeginMouse(const wxMouseEvent& event);
     void DragPolygonEdge(int x, int y, int previousHit, int t);
+    // Cursor mode 4 with the left button down: the rectangle of SetBarData, else
+    // the polygon's edges.
+    void DragPolygon(const wxMouseEvent& event, int x, int y, int previousHit, int t);
+    // The rectangle of SetBarData: gripped at the press, moved while the button is
+    // held, the graph-edited event at the release after a move.
+    void DragBar(const wxMouseEvent& event, int x, int y, int t);
+    void EndBarDrag(int x, int y);
+    // The held part of the rectangle to the pointer at (x, y); the cursor event when
+    // it moved.
+    void MoveBarTo(int x, int y);
+    // The pointer's shape over the rectangle's parts while no button is held.
+    void ShowBarGripCursor(int x, int y, int t);
     // The vertical drag measure of cursor mode 3 (row y, previous row or -1).
     void DragMeasure(int y, int previousY);
     void FinishMouse(wxMouseEvent& event);
@@ -251,6 +271,12 @@ protected:
     bool m_cursors_movable = true;
     std::vector<ChartCursorEntry> m_cursor_entries;
     ChartPointList m_polygon;
+    bool m_bar_editable = false;
+    ChartRectangleGrip m_bar_grip;
+    ChartPoint m_bar_last;
+    bool m_bar_moved = false;
+    int m_selected_point = 0;
+    unsigned m_moved_edges = 0;
     wxColour m_cursor_colour{0, 0, 255};
     double m_width = 100.0;
     double m_height = 100.0;

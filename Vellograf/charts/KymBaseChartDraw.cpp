@@ -524,6 +524,10 @@ void CkymBaseChart::DrawCursors(wxGraphicsContext& gc)
             for (size_t k = 1; k < m_polygon.size(); ++k)
                 path.AddLineToPoint(m_polygon[k].x * m_width, (1 - m_polygon[k].y) * m_height);
             path.CloseSubpath();
+            // The editable rectangle shows where its corners can be gripped.
+            if (m_bar_editable)
+                for (const ChartPoint& p : m_polygon)
+                    AddSquareMarker(path, p.x * m_width, (1 - p.y) * m_height, 3);
         }
         break;
     case 1:

@@ -76,7 +76,7 @@ void CkymBaseChart::HandleMouse(wxMouseEvent& event)
             DragMeasure(y, previousY);
             break;
         case 4:
-            DragPolygonEdge(x, y, previousHit, t);
+            DragPolygon(event, x, y, previousHit, t);
             break;
         default:
             break;
@@ -99,7 +99,12 @@ CkymBaseChart::CMouseStart CkymBaseChart::BeginMouse(const wxMouseEvent& event)
 void CkymBaseChart::FinishMouse(wxMouseEvent& event)
 {
     if (event.LeftUp())
+    {
         m_drag_y = -1;
+        EndBarDrag(event.GetX(), event.GetY());
+    }
+    else if (!event.LeftIsDown() && m_cursor_mode == 4 && m_bar_editable)
+        ShowBarGripCursor(event.GetX(), event.GetY(), GetHitTolerance());
     if (event.LeftDClick())
     {
         m_dclick_x = static_cast<float>(event.GetX() / m_width);

@@ -110,7 +110,7 @@ void CXYDataChart::HandleMouse(wxMouseEvent& event)
             DragMeasure(y, previousY);   // cursor 1 stays where it is
             break;
         case 4:
-            DragPolygonEdge(x, y, previousHit, t);
+            DragPolygon(event, x, y, previousHit, t);
             break;
         default:
             break;

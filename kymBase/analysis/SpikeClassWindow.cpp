@@ -8,11 +8,13 @@
 
 namespace
 {
-wxString GeneralNumber(double value)
+wxString ShortestNumber(double value)
 {
-    // to_chars in general form with precision 6 is "%g" in the C locale.
+    // The shortest C-locale text that reads back as exactly this value: a window
+    // dragged to any height keeps sorting every spike as it did after a save and
+    // open (six digits could move a limit across a spike).
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return wxString::FromAscii(buffer, static_cast<size_t>(result.ptr - buffer));
 }
 
@@ -35,7 +37,7 @@ wxString SpikeClassWindow::ToString() const
     for (double limit : {m_peak_upper, m_peak_lower, m_width_upper, m_width_lower})
     {
         text += SEPARATOR;
-        text += GeneralNumber(limit);
+        text += ShortestNumber(limit);
     }
     text += SEPARATOR;
     // Colour names need the toolkit's colour database, which exists only once the GUI

@@ -33,8 +33,9 @@ public:
     // lower <= value < upper for both parameters.
     bool Contains(double peak, double width) const;
 
-    // The limits with "%g" in the C locale whatever the user's locale, so that the
-    // reader, which takes C-locale numbers, reads what was written.
+    // The limits in the C locale whatever the user's locale, each in the shortest
+    // form that reads back as the same double, so that the reader, which takes
+    // C-locale numbers, reads exactly what was written.
     wxString ToString() const;
     // Reads the current form (first field 2) or the older comma-separated one. A limit
     // that is not a number keeps its value; a colour that cannot be parsed keeps the

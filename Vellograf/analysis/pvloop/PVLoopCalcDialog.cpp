@@ -229,11 +229,11 @@ void CPVLoopCalculationsDialog::OnChChanged(wxCommandEvent&)
     const CDisplayState& state = DisplayState();
     if (m_document)
     {
-        const int divisions = m_document->GetDataModule().GetDisplaySettings().m_grid_x_divisions;
-        m_x_axis_panel->SetAxis(m_x_axis_panel->GetTitle(), m_x_max, m_x_min, CAxisPanel::AXIS_HORIZONTAL,
-                                divisions, false, wxS("%g"), *wxBLACK);
-        m_y_axis_panel->SetAxis(m_y_axis_panel->GetTitle(), m_y_max, m_y_min, CAxisPanel::AXIS_VERTICAL,
-                                divisions, false, wxS("%g"), *wxBLACK);
+        // The display preferences' tick subdivision, locked: the graphs' own axis
+        // settings (every view, every zoom) keep it.
+        const int divisions = m_document->GetDataModule().GetDisplaySettings().m_minor_divisions;
+        m_x_axis_panel->LockMinorDivisions(divisions);
+        m_y_axis_panel->LockMinorDivisions(divisions);
     }
     m_volume_range_max = m_volume_ch->GetYMax();
     m_volume_range_min = m_volume_ch->GetYMin();

@@ -80,6 +80,7 @@ wxBEGIN_EVENT_TABLE(CSpikeCalculationsDialog, CCalculationsDialogBase)
     EVT_MENU(ID_VIEW_SPIKES, CSpikeCalculationsDialog::OnViewSpikeGraph)
     EVT_MENU(ID_VIEW_AVERAGE, CSpikeCalculationsDialog::OnViewAverageSpikeGraph)
     EVT_MENU(ID_VIEW_SORTING, CSpikeCalculationsDialog::OnViewSortingGraph)
+    EVT_COMMAND(ID_XY_GRAPH, wxEVT_CHART_GRAPH_EDITED, CSpikeCalculationsDialog::OnSortingGraphEdited)
     EVT_MENU(ID_VIEW_HISTOGRAM, CSpikeCalculationsDialog::OnViewHistogram)
     EVT_MENU(ID_VIEW_PERIODS, CSpikeCalculationsDialog::OnViewPeriodGraph)
     EVT_MENU(ID_EXPORT_HISTOGRAM, CSpikeCalculationsDialog::OnExportHistogramData)
@@ -190,10 +191,13 @@ void CSpikeCalculationsDialog::CreateControls()
     typeItems.Add(_("Type"));
     m_type_combo = new wxComboBox(disc, ID_TYPE, _("Type"), wxDefaultPosition, wxSize(ScaledPixels(110), -1),
                                   typeItems, wxCB_READONLY);
+    // The type's name stays readable: the buttons take only their text's room.
+    m_type_combo->SetMinSize(wxSize(ScaledPixels(110), -1));
     row->Add(m_type_combo, 1, at, 3);
-    row->Add(new wxButton(disc, ID_NEW_TYPE, _("New")), 0, at, 3);
-    row->Add(new wxButton(disc, ID_DELETE_TYPE, _("Delete")), 0, at, 3);
-    row->Add(new wxButton(disc, ID_SAVE_TYPE, _("Save")), 0, at, 3);
+    row->Add(new wxButton(disc, ID_NEW_TYPE, _("New"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0, at, 3);
+    row->Add(new wxButton(disc, ID_DELETE_TYPE, _("Delete"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0, at,
+             3);
+    row->Add(new wxButton(disc, ID_SAVE_TYPE, _("Save"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0, at, 3);
     auto* limits = new wxFlexGridSizer(5, 0, 0);
     discSizer->Add(limits, 0, wxALL, 3);
     auto limit = [&](int id) { return SpikeRealField(disc, id, 0.0, 1000000.0, 0.0); };

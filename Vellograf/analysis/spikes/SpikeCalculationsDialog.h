@@ -107,7 +107,13 @@ public:
     void FindAndSortSpikes();
     void CalculateParameters();
     void RefreshTypeLists();
+    // The member lines of the current type (excluded ones unticked), the first
+    // selected; no message when the type has none.
+    void FillMemberList();
     void ShowCurrentType();
+    // The current type's limits in the four fields and its colour on the button;
+    // false without a current type.
+    bool ShowTypeFields();
     // The three windows after the chosen marks, on the recording's axis.
     std::array<SpikeMarkWindow, 3> MarkWindows() const;
 
@@ -131,6 +137,9 @@ public:
     void OnGraphMenu(wxCommandEvent& event) override;
     void BuildSpikeOverlays();
     void ShowSortingGraph();
+    // The sorting plane's height and/or width range round the spikes' extremes, and
+    // the autoscale of those axes on.
+    void SetSortingRangeToSpikes(bool heights, bool widths);
     void ShowHistogram();
     void ShowPeriodGraph();
     // The markers of the chosen marks over a view whose width runs from `originSample`
@@ -139,6 +148,10 @@ public:
     void OnViewSpikeGraph(wxCommandEvent& event);
     void OnViewAverageSpikeGraph(wxCommandEvent& event);
     void OnViewSortingGraph(wxCommandEvent& event);
+    // The user released a drag of the current type's window on the sorting view:
+    // the moved edges become the type's limits, the spikes are sorted again.
+    void OnSortingGraphEdited(wxCommandEvent& event);
+    void ApplySortingBoxDrag();
     void OnViewHistogram(wxCommandEvent& event);
     void OnViewPeriodGraph(wxCommandEvent& event);
     void OnExportHistogramData(wxCommandEvent& event);
@@ -193,13 +206,14 @@ public:
     int m_graph_mode = SPIKE_GRAPH;
     bool m_average_only = false;
     bool m_autoscale_spike_x = true;
-    bool m_autoscale_sorting = true;
+    bool m_autoscale_sorting_x = true; // heights
+    bool m_autoscale_sorting_y = true; // widths
     double m_sort_x_min = 0.0, m_sort_x_max = 1.0; // height
     double m_sort_y_min = 0.0, m_sort_y_max = 1.0; // width, microseconds
     std::vector<ChartPointList> m_overlays;
     std::vector<ChartPointList> m_type_series;
     ChartPointList m_average_series;
-    ChartPointList m_box_series;
+    ChartPointList m_box_corners;
     ChartPointList m_empty_series;
 
 private:

@@ -213,8 +213,9 @@ void CSpikeCalculationsDialog::ShowSortingGraph()
         m_graph_series.push_back(&m_type_series[t]);
         m_graph_colours.push_back(m_types[t].m_colour);
     }
-    std::vector<int> styles(m_graph_series.size(), 0);
-    m_box_series.clear();
+    DrawSeries(std::vector<int>(m_graph_series.size(), 0));
+    // The current type's window, which the user drags; Unsorted's is every spike.
+    m_box_corners.clear();
     if (m_current_type > 0 && static_cast<size_t>(m_current_type) < m_types.size())
     {
         const SpikeType& type = m_types[static_cast<size_t>(m_current_type)];
@@ -222,16 +223,53 @@ void CSpikeCalculationsDialog::ShowSortingGraph()
         const double x1 = Fraction(type.m_peak_upper, m_sort_x_min, m_sort_x_max);
         const double y0 = Fraction(type.m_width_lower, m_sort_y_min, m_sort_y_max);
         const double y1 = Fraction(type.m_width_upper, m_sort_y_min, m_sort_y_max);
-        m_box_series = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-        m_graph_series.push_back(&m_box_series);
-        m_graph_colours.push_back(type.m_colour);
-        styles.push_back(3);
+        m_box_corners = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        m_xy_graph->SetBarData(m_box_corners, type.m_colour);
     }
-    DrawSeries(styles);
     m_y_axis_panel->SetAxis(_("Width (us)"), m_sort_y_max, m_sort_y_min, CAxisPanel::AXIS_VERTICAL, 5, false,
                             wxS("%4.0f"), *wxBLACK);
     m_x_axis_panel->SetAxis(_("Height"), m_sort_x_max, m_sort_x_min, CAxisPanel::AXIS_HORIZONTAL, 5, false,
                             wxS("%4.2f"), *wxBLACK);
+}
+
+void CSpikeCalculationsDialog::OnSortingGraphEdited(wxCommandEvent&)
+{
+    ApplySortingBoxDrag();
+}
+
+void CSpikeCalculationsDialog::ApplySortingBoxDrag()
+{
+    if (m_graph_mode != SORTING_GRAPH || m_current_type <= 0 || static_cast<size_t>(m_current_type) >= m_types.size())
+        return;
+    const ChartPointList& box = m_xy_graph->GetPolygon();
+    if (box.size() != 4)
+        return;
+    m_box_corners = box;
+    SpikeType& type = m_types[static_cast<size_t>(m_current_type)];
+    auto height = [this](double x) { return m_sort_x_min + (m_sort_x_max - m_sort_x_min) * x; };
+    auto width = [this](double y) { return m_sort_y_min + (m_sort_y_max - m_sort_y_min) * y; };
+    // Edge k ends at corner k - 1: the odd edges hold the height limits (the
+    // corner's x), the even ones the width limits (its y). Only the moved edges
+    // change their limits, so the others keep their exact values.
+    const unsigned moved = m_xy_graph->GetMovedEdges();
+    if (moved & 1u)
+        type.m_peak_lower = height(box[0].x);
+    if (moved & 2u)
+        type.m_width_lower = width(box[1].y);
+    if (moved & 4u)
+        type.m_peak_upper = height(box[2].x);
+    if (moved & 8u)
+        type.m_width_upper = width(box[3].y);
+    OrderLimitPairs(type);
+    // The spikes take their new types at once, so the plane shows them in their
+    // colours when the button is released; the settings keep the new window.
+    m_sorting_stale = true;
+    SortSpikes();
+    SaveParameterData();
+    if (m_row_list->GetSelection() == m_current_type)
+        FillMemberList();
+    ShowCurrentType();
+    m_graph_update_requested = false;
 }
 
 void CSpikeCalculationsDialog::ShowHistogram()
@@ -339,8 +377,10 @@ void CSpikeCalculationsDialog::OnGraphMenu(wxCommandEvent&)
     menu.Append(ID_VIEW_PERIODS, _("View Period graph"));
     menu.Append(ID_SET_X_SCALE, _("Set X axis Scale"));
     menu.Append(ID_SET_Y_SCALE, _("Set Y axis Scale"));
-    menu.AppendCheckItem(ID_AUTOSCALE_X, _("AutoScale the X axis"))->Check(m_autoscale_spike_x);
-    menu.AppendCheckItem(ID_AUTOSCALE_Y, _("AutoScale the Y axis"))->Check(m_autoscale_y);
+    const bool sorting = m_graph_mode == SORTING_GRAPH;
+    menu.AppendCheckItem(ID_AUTOSCALE_X, _("AutoScale the X axis"))
+        ->Check(sorting ? m_autoscale_sorting_x : m_autoscale_spike_x);
+    menu.AppendCheckItem(ID_AUTOSCALE_Y, _("AutoScale the Y axis"))->Check(sorting ? m_autoscale_sorting_y : m_autoscale_y);
     PopupMenu(&menu);
 }
 
@@ -371,39 +411,99 @@ void CSpikeCalculationsDialog::OnViewPeriodGraph(wxCommandEvent&)
     ShowPeriodGraph();
 }
 
-// ---- axes (the spike view's; the other views scale themselves)
+// ---- axes (the spike view's and the sorting plane's; the histogram and period
+// views scale themselves)
+
+void CSpikeCalculationsDialog::SetSortingRangeToSpikes(bool heights, bool widths)
+{
+    m_autoscale_sorting_x = m_autoscale_sorting_x || heights;
+    m_autoscale_sorting_y = m_autoscale_sorting_y || widths;
+    if (SpikeCount(m_spikes) == 0)
+        return;
+    const SpikeRecord& smallest = m_spikes[m_spikes.size() - 2];
+    const SpikeRecord& largest = m_spikes.back();
+    if (heights)
+    {
+        const SpikeRange range = SpikeSortingRange(smallest.m_peak, largest.m_peak);
+        m_sort_x_min = range.lower;
+        m_sort_x_max = range.upper;
+    }
+    if (widths)
+    {
+        const SpikeRange range = SpikeSortingRange(smallest.m_width, largest.m_width);
+        m_sort_y_min = range.lower;
+        m_sort_y_max = range.upper;
+    }
+}
 
 void CSpikeCalculationsDialog::SetXAxisScale(wxCommandEvent&)
 {
-    if (AppResources::ShowGraphSetScaleDialog(this, &m_x_max, &m_x_min))
+    if (m_graph_mode == SORTING_GRAPH)
+    {
+        if (AppResources::ShowGraphSetScaleDialog(this, &m_sort_x_max, &m_sort_x_min))
+            m_autoscale_sorting_x = false;
+    }
+    else if (AppResources::ShowGraphSetScaleDialog(this, &m_x_max, &m_x_min))
         m_autoscale_spike_x = false;
     m_graph_update_requested = true;
 }
 
 void CSpikeCalculationsDialog::SetYAxisScale(wxCommandEvent&)
 {
-    AskForYAxisRange();
+    if (m_graph_mode != SORTING_GRAPH)
+    {
+        AskForYAxisRange();
+        return;
+    }
+    if (AppResources::ShowGraphSetScaleDialog(this, &m_sort_y_max, &m_sort_y_min))
+        m_autoscale_sorting_y = false;
+    m_graph_update_requested = true;
 }
 
 void CSpikeCalculationsDialog::AutoScaleX(wxCommandEvent&)
 {
-    m_autoscale_spike_x = true;
+    if (m_graph_mode == SORTING_GRAPH)
+        SetSortingRangeToSpikes(true, false);
+    else
+        m_autoscale_spike_x = true;
     m_graph_update_requested = true;
 }
 
 void CSpikeCalculationsDialog::AutoScaleY(wxCommandEvent&)
 {
-    TakeChannelYRange(m_display_channel);
+    if (m_graph_mode != SORTING_GRAPH)
+    {
+        TakeChannelYRange(m_display_channel);
+        return;
+    }
+    SetSortingRangeToSpikes(false, true);
+    m_graph_update_requested = true;
 }
 
 void CSpikeCalculationsDialog::OnYAxisScaleChanged(wxCommandEvent&)
 {
     if (m_graph_mode == SPIKE_GRAPH)
         TakeYAxisPanelRange();
+    else if (m_graph_mode == SORTING_GRAPH)
+    {
+        // A zoom into the plane, so that a window can be drawn round a close cluster.
+        m_autoscale_sorting_y = false;
+        m_sort_y_max = m_y_axis_panel->GetMaximum();
+        m_sort_y_min = m_y_axis_panel->GetMinimum();
+        m_graph_update_requested = true;
+    }
 }
 
 void CSpikeCalculationsDialog::OnXAxisScaleChanged(wxCommandEvent&)
 {
+    if (m_graph_mode == SORTING_GRAPH)
+    {
+        m_autoscale_sorting_x = false;
+        m_sort_x_max = m_x_axis_panel->GetMaximum();
+        m_sort_x_min = m_x_axis_panel->GetMinimum();
+        m_graph_update_requested = true;
+        return;
+    }
     if (m_graph_mode != SPIKE_GRAPH)
         return;
     m_autoscale_spike_x = false;

@@ -24,7 +24,17 @@
 
 namespace
 {
-// The detection's stages on the status line.
+// The limit a field holds for `limit`: the field shows it to its digits and within
+// its range, so a value the user did not change keeps the limit exactly (a window
+// dragged on the sorting plane rarely lies on three decimals).
+double FieldLimit(const wxSpinCtrlDouble& field, double limit)
+{
+    const double shown = field.GetValue();
+    const double half = 0.5 * std::pow(10.0, -static_cast<double>(field.GetDigits()));
+    const bool rounded = std::abs(shown - limit) <= half * (1.0 + 1e-9);
+    const bool clamped = (shown <= field.GetMin() && limit < shown) || (shown >= field.GetMax() && limit > shown);
+    return rounded || clamped ? limit : shown;
+}
 } // namespace
 
 void CSpikeCalculationsDialog::DetectSpikes()
@@ -71,17 +81,7 @@ void CSpikeCalculationsDialog::DetectSpikes()
                                                     m_spikes, m_waveforms, a, b, m_calc_data.m_parameters,
                                                     &progress, blockStart);
     m_sorting_stale = true;
-    if (SpikeCount(m_spikes) > 0)
-    {
-        const SpikeRecord& smallest = m_spikes[m_spikes.size() - 2];
-        const SpikeRecord& largest = m_spikes.back();
-        const SpikeRange heights = SpikeSortingRange(smallest.m_peak, largest.m_peak);
-        const SpikeRange widths = SpikeSortingRange(smallest.m_width, largest.m_width);
-        m_sort_x_min = heights.lower;
-        m_sort_x_max = heights.upper;
-        m_sort_y_min = widths.lower;
-        m_sort_y_max = widths.upper;
-    }
+    SetSortingRangeToSpikes(m_autoscale_sorting_x, m_autoscale_sorting_y);
     m_status_text->SetLabel(wxString::Format(_("Detected %d spikes"), static_cast<int>(SpikeCount(m_spikes))));
     SortSpikes();
     ShowCurrentType();
@@ -122,10 +122,10 @@ void CSpikeCalculationsDialog::StoreLimitFields()
     if (m_current_type < 0 || static_cast<size_t>(m_current_type) >= m_types.size())
         return;
     SpikeType& type = m_types[static_cast<size_t>(m_current_type)];
-    type.m_peak_upper = m_height_upper_spin->GetValue();
-    type.m_peak_lower = m_height_lower_spin->GetValue();
-    type.m_width_upper = m_width_upper_spin->GetValue();
-    type.m_width_lower = m_width_lower_spin->GetValue();
+    type.m_peak_upper = FieldLimit(*m_height_upper_spin, type.m_peak_upper);
+    type.m_peak_lower = FieldLimit(*m_height_lower_spin, type.m_peak_lower);
+    type.m_width_upper = FieldLimit(*m_width_upper_spin, type.m_width_upper);
+    type.m_width_lower = FieldLimit(*m_width_lower_spin, type.m_width_lower);
 }
 
 void CSpikeCalculationsDialog::RefreshTypeLists()
@@ -149,8 +149,16 @@ void CSpikeCalculationsDialog::RefreshTypeLists()
 
 void CSpikeCalculationsDialog::ShowCurrentType()
 {
-    if (m_current_type < 0 || static_cast<size_t>(m_current_type) >= m_types.size())
+    if (!ShowTypeFields())
         return;
+    if (m_graph_mode == SORTING_GRAPH)
+        ShowSortingGraph();
+}
+
+bool CSpikeCalculationsDialog::ShowTypeFields()
+{
+    if (m_current_type < 0 || static_cast<size_t>(m_current_type) >= m_types.size())
+        return false;
     SpikeType& type = m_types[static_cast<size_t>(m_current_type)];
     if (m_current_type > 0)
         OrderLimitPairs(type);
@@ -161,8 +169,7 @@ void CSpikeCalculationsDialog::ShowCurrentType()
     m_colour_button->SetBackgroundColour(type.m_colour);
     m_colour_button->SetForegroundColour(type.m_colour);
     m_colour_button->Refresh();
-    if (m_graph_mode == SORTING_GRAPH)
-        ShowSortingGraph();
+    return true;
 }
 
 void CSpikeCalculationsDialog::OnTypeSelected(wxCommandEvent&)
@@ -233,7 +240,7 @@ void CSpikeCalculationsDialog::OnResetType(wxCommandEvent&)
     type.m_peak_lower = unsorted.m_peak_lower;
     type.m_width_upper = unsorted.m_width_upper;
     type.m_width_lower = unsorted.m_width_lower;
-    m_autoscale_sorting = true;
+    SetSortingRangeToSpikes(true, true);
     if (m_sorting_stale)
         SortSpikes();
     m_graph_mode = SORTING_GRAPH;
@@ -243,7 +250,7 @@ void CSpikeCalculationsDialog::OnResetType(wxCommandEvent&)
 void CSpikeCalculationsDialog::OnPlot(wxCommandEvent&)
 {
     StoreLimitFields();
-    m_autoscale_sorting = true;
+    SetSortingRangeToSpikes(true, true);
     if (m_sorting_stale)
         SortSpikes();
     ShowSortingGraph();
@@ -253,10 +260,37 @@ void CSpikeCalculationsDialog::OnPlot(wxCommandEvent&)
 
 void CSpikeCalculationsDialog::OnRowSelected(wxCommandEvent&)
 {
+    const int previous = m_current_type;
     m_current_type = std::max(m_row_list->GetSelection(), 0);
-    const size_t n = SpikeCount(m_spikes);
-    if (n == 0)
+    // The fields and the type list follow the chosen group: Save, Plot or a switch of
+    // type store the fields into the current type, which would otherwise take the
+    // limits of the type shown before.
+    if (m_current_type != previous && static_cast<size_t>(m_current_type) < m_types.size())
+    {
+        if (m_current_type < static_cast<int>(m_type_combo->GetCount()))
+            m_type_combo->SetSelection(m_current_type);
+        ShowTypeFields();
+    }
+    if (SpikeCount(m_spikes) == 0)
         return;
+    FillMemberList();
+    if (m_member_list->GetCount() > 0 || m_current_type == 0)
+    {
+        const int row = m_current_type + m_header_row_count;
+        if (row < m_results_sheet->GetNumberRows())
+        {
+            m_results_sheet->SelectRow(row);
+            m_results_sheet->MakeCellVisible(row, 0);
+        }
+        m_graph_update_requested = true;
+    }
+    else
+        wxMessageBox(_("No Spikes detected in this Group"), _("Message"), wxOK | wxCENTRE);
+}
+
+void CSpikeCalculationsDialog::FillMemberList()
+{
+    const size_t n = SpikeCount(m_spikes);
     // The lines go in at once: a group may hold a hundred thousand spikes.
     wxArrayString lines;
     std::vector<unsigned> ticked;
@@ -271,20 +305,8 @@ void CSpikeCalculationsDialog::OnRowSelected(wxCommandEvent&)
     m_member_list->Set(lines);
     for (unsigned line : ticked)
         m_member_list->Check(line);
-    if (m_member_list->GetCount() > 0 || m_current_type == 0)
-    {
-        if (m_member_list->GetCount() > 0)
-            m_member_list->SetSelection(0);
-        const int row = m_current_type + m_header_row_count;
-        if (row < m_results_sheet->GetNumberRows())
-        {
-            m_results_sheet->SelectRow(row);
-            m_results_sheet->MakeCellVisible(row, 0);
-        }
-        m_graph_update_requested = true;
-    }
-    else
-        wxMessageBox(_("No Spikes detected in this Group"), _("Message"), wxOK | wxCENTRE);
+    if (m_member_list->GetCount() > 0)
+        m_member_list->SetSelection(0);
 }
 
 void CSpikeCalculationsDialog::OnMemberSelected(wxCommandEvent&)

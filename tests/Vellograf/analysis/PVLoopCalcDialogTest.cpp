@@ -22,6 +22,7 @@
 #include "analysis/ResultsSheet.h"
 #include "analysis/pvloop/PVLoopCalcDialog.h"
 #include "channels/DisplayState.h"
+#include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"
 #include "computed/ExprParser.h"
 #include "datamodule/DataModule.h"
@@ -209,6 +210,53 @@ TEST_F(PVLoopCalcDialogTest, VolumeUnitChangesOnlyTheTexts)
         EXPECT_EQ(sheet.GetCellText(0, edv), r.edv);
         EXPECT_EQ(sheet.GetCellText(1, edv), before);
         EXPECT_EQ(dialog->m_calc_data.GetParameter(7), r.item);
+    }
+}
+
+// The display preferences ask for 3 minor intervals per label step: the loop
+// graph's axes keep 3 through the window's own axis settings (which pass 5) and
+// through the user's zooms, each of which the graph redraws.
+TEST_F(PVLoopCalcDialogTest, TheAxesKeepThePreferredTickSubdivisionWhenZooming)
+{
+    RecordLoops();
+    Module().GetDisplaySettings().m_minor_divisions = 3;
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    CAxisPanel* x = dialog->m_x_axis_panel;
+    CAxisPanel* y = dialog->m_y_axis_panel;
+    for (CAxisPanel* axis : {x, y})
+    {
+        EXPECT_TRUE(axis->AreMinorDivisionsLocked());
+        EXPECT_EQ(axis->GetMinorDivisions(), 3);
+    }
+    const struct
+    {
+        const char* what;
+        CAxisPanel* axis;
+        void (CAxisPanel::*action)();
+        double spanFactor;   // of the axis's span before
+    } zooms[] = {
+        {"zoom into the pressure axis", y, &CAxisPanel::ZoomIn, 0.5},
+        {"zoom out of the volume axis", x, &CAxisPanel::ZoomOut, 1.5},
+        {"zoom into the volume axis", x, &CAxisPanel::ZoomIn, 0.5},
+    };
+    for (const auto& z : zooms)
+    {
+        SCOPED_TRACE(z.what);
+        const double span = z.axis->GetMaximum() - z.axis->GetMinimum();
+        ASSERT_GT(span, 0.0);
+        (z.axis->*z.action)();
+        Idle();
+        EXPECT_NEAR(z.axis->GetMaximum() - z.axis->GetMinimum(), span * z.spanFactor, 1e-9 * span);
+        for (CAxisPanel* axis : {x, y})
+        {
+            EXPECT_EQ(axis->GetMinorDivisions(), 3);
+            const std::vector<double>& labels = axis->GetLabelPositions();
+            const std::vector<double>& minor = axis->GetMinorTicks();
+            // Three minor intervals between two labels.
+            if (labels.size() >= 2 && minor.size() >= 2)
+                EXPECT_NEAR((labels[1] - labels[0]) / (minor[1] - minor[0]), 3.0, 1e-6);
+        }
     }
 }
 

@@ -13,13 +13,18 @@
 #include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/spinctrl.h>
+#include <wx/uiaction.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "OneChannelRecording.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/spikes/SpikeCalculationsDialog.h"
+#include "charts/XYDataChart.h"
 #include "data/Block.h"
+#include "support/ColumnsOnScreen.h"
 #include "support/TempDir.h"
 
 namespace SpikeCalculationsDialogTestFile
@@ -100,6 +105,38 @@ protected:
         for (unsigned k = 0; k < list->GetCount(); ++k)
             lines.push_back(list->GetString(k) + (list->IsChecked(k) ? "+" : "-"));
         return lines;
+    }
+
+    // The recording, the window, its spikes found and types A and B drawn.
+    Dialog* OpenWithTypes()
+    {
+        RecordSpikes();
+        Dialog* d = Open();
+        if (!d)
+            return nullptr;
+        Press(*d, Dialog::ID_FIND_SPIKES);
+        Idle();
+        DrawTypes(*d);
+        return d;
+    }
+
+    // Closes the window (its settings go to the document), saves the settings file,
+    // puts a fresh record in between, so that only the file can bring the settings
+    // back, opens the file and the window again. Null when a step failed.
+    Dialog* CloseSaveAndOpenAgain(Dialog& d)
+    {
+        d.Close();
+        Idle();
+        CTempDir dir;
+        const wxString path = wxString::FromUTF8(dir.Str()) + "/spikes.kymset";
+        EXPECT_EQ(m_doc->SaveFile(path, true, false), 0);
+        COfflineCalcData fresh;
+        fresh.m_analysis_type = Dialog::ANALYSIS_KIND;
+        EXPECT_TRUE(Module().SetOfflineCalcData(fresh));
+        if (m_doc->LoadFile(path, nullptr, false, true) != 0)
+            return nullptr;
+        Idle();
+        return Open();
     }
 
     // Type A: the large spikes; type B overlaps it and holds both sizes, so the large
@@ -266,12 +303,8 @@ TEST_F(SpikeCalculationsDialogTest, CompleteFileMeasuresOnTheRecordingsAxis)
 
 TEST_F(SpikeCalculationsDialogTest, ViewsAndExports)
 {
-    RecordSpikes();
-    Dialog* d = Open();
+    Dialog* d = OpenWithTypes();
     ASSERT_NE(d, nullptr);
-    Press(*d, Dialog::ID_FIND_SPIKES);
-    Idle();
-    DrawTypes(*d);
     auto menu = [d](int id) {
         wxCommandEvent command(wxEVT_MENU, id);
         command.SetEventObject(d);
@@ -289,8 +322,15 @@ TEST_F(SpikeCalculationsDialogTest, ViewsAndExports)
     // Heights 5 .. 10 give the range 5 - 5.1 .. 10 + 5.1 (-0.1 .. 15.1): height 10 lies
     // at 10.1 / 15.2, B's lower height 4 at 4.1 / 15.2.
     EXPECT_NEAR(d->m_type_series[1][0].x, 10.1 / 15.2, 1e-6);
-    ASSERT_EQ(d->m_box_series.size(), 5u);
-    EXPECT_NEAR(d->m_box_series[0].x, 4.1 / 15.2, 1e-6);
+    // The rectangle is the graph's editable one, corners from (lower height, lower
+    // width) counter-clockwise.
+    ASSERT_EQ(d->m_box_corners.size(), 4u);
+    EXPECT_NEAR(d->m_box_corners[0].x, 4.1 / 15.2, 1e-6);
+    EXPECT_NEAR(d->m_box_corners[2].x, 20.1 / 15.2, 1e-6);
+    EXPECT_EQ(d->m_xy_graph->GetCursorMode(), 4);
+    EXPECT_TRUE(d->m_xy_graph->IsBarEditable());
+    ASSERT_EQ(d->m_xy_graph->GetPolygon().size(), 4u);
+    EXPECT_DOUBLE_EQ(d->m_xy_graph->GetPolygon()[1].x, d->m_box_corners[1].x);
     EXPECT_EQ(d->m_graph_colours[1], wxColour(255, 0, 0));
 
     // Histogram in bins of 0.25 s from the first spike (100 ms): A 2, 1, 1; B 1, 1, 1.
@@ -335,28 +375,12 @@ TEST_F(SpikeCalculationsDialogTest, ViewsAndExports)
 
 TEST_F(SpikeCalculationsDialogTest, TypesAndMarksSurviveSavingAndOpeningTheSettings)
 {
-    RecordSpikes();
-    Dialog* d = Open();
+    Dialog* d = OpenWithTypes();
     ASSERT_NE(d, nullptr);
-    Press(*d, Dialog::ID_FIND_SPIKES);
-    Idle();
-    DrawTypes(*d);
     d->m_types[2].m_colour = wxColour(12, 34, 56);
     d->m_mark_choice[1]->SetSelection(2);
     d->m_duration_spin->SetValue(250.0);
-    d->Close();
-    Idle();
-
-    CTempDir dir;
-    const wxString path = wxString::FromUTF8(dir.Str()) + "/spikes.kymset";
-    ASSERT_EQ(m_doc->SaveFile(path, true, false), 0);
-    // A fresh record in between, so that only the file can bring the types back.
-    COfflineCalcData fresh;
-    fresh.m_analysis_type = Dialog::ANALYSIS_KIND;
-    ASSERT_TRUE(Module().SetOfflineCalcData(fresh));
-    ASSERT_EQ(m_doc->LoadFile(path, nullptr, false, true), 0);
-    Idle();
-    d = Open();
+    d = CloseSaveAndOpenAgain(*d);
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->m_types.size(), 3u);
     EXPECT_DOUBLE_EQ(d->m_types[1].m_peak_lower, 8.0);
@@ -371,6 +395,216 @@ TEST_F(SpikeCalculationsDialogTest, TypesAndMarksSurviveSavingAndOpeningTheSetti
     EXPECT_EQ(d->m_mark_choice[1]->GetStringSelection(), "stim");
     EXPECT_EQ(d->m_mark_choice[0]->GetSelection(), 0);
     EXPECT_EQ(d->m_row_list->GetString(2), "Type B");
+}
+
+namespace
+{
+int SpikesOfType(const Dialog& d, int type)
+{
+    int n = 0;
+    for (size_t k = 0; k < SpikeCount(d.m_spikes); ++k)
+        n += d.m_spikes[k].m_class == type ? 1 : 0;
+    return n;
+}
+
+wxPoint PixelOf(const CkymBaseChart& chart, double fx, double fy)
+{
+    return {static_cast<int>(std::lround(fx * chart.GetChartWidth())),
+            static_cast<int>(std::lround((1.0 - fy) * chart.GetChartHeight()))};
+}
+
+// Presses at `from`, moves in four steps to `to` and releases, with the real pointer.
+void DragOnScreen(wxWindow& window, wxPoint from, wxPoint to)
+{
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(window.ClientToScreen(from));
+    SettleUntil([] { return true; });
+    mouse.MouseDown();
+    for (int step = 1; step <= 4; ++step)
+    {
+        mouse.MouseMove(window.ClientToScreen(from + (to - from) * step / 4));
+        wxTheApp->Yield(true);
+    }
+    mouse.MouseUp();
+}
+} // namespace
+
+// Types A (8 .. 20, 0 .. 5000) and B (4 .. 20, 0 .. 10000) drawn, B last: choosing A in
+// the group list shows A's limits, so that Save and Plot, which store the fields
+// into the current type, keep them (they once took B's).
+TEST_F(SpikeCalculationsDialogTest, ChoosingAGroupShowsItsLimitsSoSaveAndPlotKeepThem)
+{
+    Dialog* d = OpenWithTypes();
+    ASSERT_NE(d, nullptr);
+    for (const int button : {Dialog::ID_SAVE_TYPE, Dialog::ID_PLOT})
+    {
+        SCOPED_TRACE(button);
+        SelectGroup(*d, 2);
+        SelectGroup(*d, 1);
+        EXPECT_EQ(d->m_type_combo->GetSelection(), 1);
+        EXPECT_DOUBLE_EQ(d->m_height_lower_spin->GetValue(), 8.0);
+        EXPECT_DOUBLE_EQ(d->m_width_upper_spin->GetValue(), 5000.0);
+        Press(*d, button);
+        Idle();
+        const double expected[2][4] = {{8, 20, 0, 5000}, {4, 20, 0, 10000}};
+        for (size_t t = 1; t <= 2; ++t)
+        {
+            const SpikeType& type = d->m_types[t];
+            EXPECT_DOUBLE_EQ(type.m_peak_lower, expected[t - 1][0]) << t;
+            EXPECT_DOUBLE_EQ(type.m_peak_upper, expected[t - 1][1]) << t;
+            EXPECT_DOUBLE_EQ(type.m_width_lower, expected[t - 1][2]) << t;
+            EXPECT_DOUBLE_EQ(type.m_width_upper, expected[t - 1][3]) << t;
+        }
+    }
+}
+
+// The sorting plane zooms with its axes, so that a window can be drawn round a
+// close cluster, and the AutoScale commands and Plot bring the whole plane back:
+// heights -0.1 .. 15.1 (5 .. 10 widened by 5.1 each side), widths 1960 .. 8040.
+// A's window (heights 8 .. 20, widths 0 .. 5000) follows: its lower left corner at
+// ((8 - min) / span, (0 - min) / span) of each range.
+TEST_F(SpikeCalculationsDialogTest, TheSortingPlaneZoomsWithItsAxesAndComesBack)
+{
+    Dialog* d = OpenWithTypes();
+    ASSERT_NE(d, nullptr);
+    SelectGroup(*d, 1);
+    auto command = [d](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(d);
+        d->ProcessWindowEvent(event);
+        d->UpdateGraph();
+    };
+    command(Dialog::ID_VIEW_SORTING);
+    const struct
+    {
+        const char* what;
+        std::function<void()> action;
+        double xMin, xMax, yMin, yMax;
+        bool autoscaleX, autoscaleY;
+    } steps[] = {
+        {"the height axis zoomed in: the middle half", [d] { d->m_x_axis_panel->ZoomIn(); }, 3.7, 11.3, 1960,
+         8040, false, true},
+        {"the width axis zoomed out: half as much again", [d] { d->m_y_axis_panel->ZoomOut(); }, 3.7, 11.3, 440,
+         9560, false, false},
+        {"AutoScale the X axis", [&] { command(CCalculationsDialogBase::ID_AUTOSCALE_X); }, -0.1, 15.1, 440, 9560,
+         true, false},
+        {"the height axis zoomed out", [d] { d->m_x_axis_panel->ZoomOut(); }, -3.9, 18.9, 440, 9560, false, false},
+        {"Plot", [&] { Press(*d, Dialog::ID_PLOT); }, -0.1, 15.1, 1960, 8040, true, true},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.action();
+        Idle();
+        d->UpdateGraph();
+        EXPECT_NEAR(d->m_sort_x_min, step.xMin, 1e-5);
+        EXPECT_NEAR(d->m_sort_x_max, step.xMax, 1e-5);
+        EXPECT_NEAR(d->m_sort_y_min, step.yMin, 1e-3);
+        EXPECT_NEAR(d->m_sort_y_max, step.yMax, 1e-3);
+        EXPECT_EQ(d->m_autoscale_sorting_x, step.autoscaleX);
+        EXPECT_EQ(d->m_autoscale_sorting_y, step.autoscaleY);
+        ASSERT_EQ(d->m_xy_graph->GetPolygon().size(), 4u);
+        EXPECT_NEAR(d->m_xy_graph->GetPolygon()[0].x, (8.0 - step.xMin) / (step.xMax - step.xMin), 1e-6);
+        EXPECT_NEAR(d->m_xy_graph->GetPolygon()[0].y, (0.0 - step.yMin) / (step.yMax - step.yMin), 1e-6);
+        EXPECT_NEAR(d->m_x_axis_panel->GetMinimum(), step.xMin, 1e-5);
+        EXPECT_NEAR(d->m_y_axis_panel->GetMaximum(), step.yMax, 1e-3);
+    }
+}
+
+// The large spikes are 10 high and 4000 us wide, the small ones 5 high and 6000 us
+// wide. Type A holds heights 8 .. 20 and widths 0 .. 5000, B 4 .. 20 and 0 .. 10000.
+// The sorting view spans heights -0.1 .. 15.1 (5 .. 10 widened by 1.02 x 5 each
+// side) and widths 1960 .. 8040 (4000 .. 6000 widened by 2040).
+TEST_F(SpikeCalculationsDialogTest, DraggingATypesWindowSortsTheSpikesAgainAndSurvivesSavingAndOpening)
+{
+    Dialog* d = OpenWithTypes();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(SpikesOfType(*d, 1), 4);
+    ASSERT_EQ(SpikesOfType(*d, 2), 3);
+    SelectGroup(*d, 1);
+    wxCommandEvent view(wxEVT_MENU, Dialog::ID_VIEW_SORTING);
+    view.SetEventObject(d);
+    d->ProcessWindowEvent(view);
+    d->Raise();
+    CXYDataChart& graph = *d->m_xy_graph;
+    ASSERT_TRUE(SettleUntil([&] { return graph.IsShownOnScreen() && graph.GetChartWidth() > 100; }))
+        << graph.IsShownOnScreen() << " " << graph.GetChartWidth() << " " << graph.GetSize().x;
+    // The view's range is worked in single precision.
+    ASSERT_NEAR(d->m_sort_x_min, -0.1, 1e-6);
+    ASSERT_NEAR(d->m_sort_x_max, 15.1, 1e-6);
+    ASSERT_NEAR(d->m_sort_y_min, 1960.0, 1e-3);
+    ASSERT_NEAR(d->m_sort_y_max, 8040.0, 1e-3);
+    const double xSpan = 15.2, ySpan = 6080.0;
+    const double W = graph.GetChartWidth(), H = graph.GetChartHeight();
+
+    // A's upper-left corner (height 8, width 5000) lies on the plot; dragged to about
+    // height 2.94 and width 6520 it takes the small spikes too, and B, which holds
+    // them as well, loses them: the first type that holds a spike wins. The height
+    // upper and width lower limits were not dragged and keep their exact values.
+    const wxPoint corner = PixelOf(graph, 8.1 / xSpan, 3040.0 / ySpan);
+    const wxPoint wider = PixelOf(graph, 0.2, 0.75);
+    DragOnScreen(graph, corner, wider);
+    ASSERT_TRUE(SettleUntil([&] { return SpikesOfType(*d, 1) == 7; })) << SpikesOfType(*d, 1);
+    EXPECT_EQ(SpikesOfType(*d, 2), 0);
+    const SpikeType a = d->m_types[1];
+    EXPECT_NEAR(a.m_peak_lower, -0.1 + xSpan * wider.x / W, 1e-5);
+    EXPECT_NEAR(a.m_width_upper, 1960.0 + ySpan * (1.0 - wider.y / H), 1e-2);
+    EXPECT_DOUBLE_EQ(a.m_peak_upper, 20.0);
+    EXPECT_DOUBLE_EQ(a.m_width_lower, 0.0);
+    EXPECT_NEAR(d->m_height_lower_spin->GetValue(), a.m_peak_lower, 1e-3);
+    EXPECT_NEAR(d->m_width_upper_spin->GetValue(), a.m_width_upper, 1e-3);
+    EXPECT_EQ(graph.GetSelectedPoint(), 0);
+    EXPECT_EQ(graph.GetMovedEdges(), 9u); // edges 1 (left) and 4 (top)
+    // A's member lines follow: all seven spikes.
+    EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"1+", "2+", "3+", "4+", "5+", "6+", "7+"}));
+    // Save stores the fields, which show three decimals: the dragged limits stay
+    // exact.
+    Press(*d, Dialog::ID_SAVE_TYPE);
+    Idle();
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_peak_lower, a.m_peak_lower);
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_width_upper, a.m_width_upper);
+    // The plane shows the spikes in their new types' colours.
+    ASSERT_EQ(d->m_type_series.size(), 3u);
+    EXPECT_EQ(d->m_type_series[1].size(), 7u);
+    EXPECT_EQ(d->m_type_series[2].size(), 0u);
+
+    // The top edge (width upper) dragged down to width 5000 or so: the small spikes,
+    // 6000 wide, go back to B.
+    const wxPoint top = PixelOf(graph, 0.5, 1.0 - (wider.y / H));
+    const wxPoint narrower = PixelOf(graph, 0.5, 3040.0 / ySpan);
+    DragOnScreen(graph, top, narrower);
+    ASSERT_TRUE(SettleUntil([&] { return SpikesOfType(*d, 2) == 3; })) << SpikesOfType(*d, 2);
+    EXPECT_EQ(SpikesOfType(*d, 1), 4);
+    EXPECT_EQ(graph.GetSelectedPoint(), 4);
+    EXPECT_EQ(graph.GetMovedEdges(), 8u);
+    EXPECT_EQ(Lines(d->m_member_list), (std::vector<wxString>{"1+", "3+", "5+", "7+"}));
+    EXPECT_NEAR(d->m_types[1].m_width_upper, 1960.0 + ySpan * (1.0 - narrower.y / H), 1e-2);
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_peak_lower, a.m_peak_lower);
+    // The left edge dragged out of the graph and let go there: the edge stops at the
+    // plane's side (height -0.1) and the release still ends the drag.
+    const wxPoint left = PixelOf(graph, wider.x / W, 0.25);
+    DragOnScreen(graph, left, wxPoint(-40, left.y));
+    ASSERT_TRUE(SettleUntil([&] { return d->m_types[1].m_peak_lower < 0.0; })) << d->m_types[1].m_peak_lower;
+    EXPECT_NEAR(d->m_types[1].m_peak_lower, -0.1, 1e-5);
+    EXPECT_EQ(graph.GetSelectedPoint(), 1);
+    EXPECT_EQ(SpikesOfType(*d, 1), 4);
+    EXPECT_EQ(SpikesOfType(*d, 2), 3);
+    const SpikeType dragged = d->m_types[1];
+    d->m_types[2].m_colour = wxColour(12, 34, 56);
+    d = CloseSaveAndOpenAgain(*d);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->m_types.size(), 3u);
+    // The dragged window comes back exactly, so every spike sorts as before.
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_peak_lower, dragged.m_peak_lower);
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_peak_upper, dragged.m_peak_upper);
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_width_lower, dragged.m_width_lower);
+    EXPECT_DOUBLE_EQ(d->m_types[1].m_width_upper, dragged.m_width_upper);
+    EXPECT_EQ(d->m_types[1].m_colour, wxColour(255, 0, 0));
+    EXPECT_EQ(d->m_types[2].m_colour, wxColour(12, 34, 56));
+    Press(*d, Dialog::ID_FIND_SPIKES);
+    Idle();
+    EXPECT_EQ(SpikesOfType(*d, 1), 4);
+    EXPECT_EQ(SpikesOfType(*d, 2), 3);
 }
 
 } // namespace SpikeCalculationsDialogTestFile

@@ -345,6 +345,44 @@ TEST_F(AxisPanelTest, MinorDivisionsBelowOneAreRefused)
     }
 }
 
+// A locked count outlives the owner's later SetAxis calls: on -5..5 over 400 pixels
+// the labels stand 2 apart, so 4 minor intervals are 0.5 wide and 5 are 0.4 wide.
+TEST_F(AxisPanelTest, ALockedMinorDivisionCountOutlivesSetAxis)
+{
+    CAxisPanel* axis = MakeAxis(400, 40);
+    // Minor ticks are fractions of the range 10.
+    const auto spacing = [axis] {
+        const std::vector<double>& t = axis->GetMinorTicks();
+        return t.size() >= 2 ? 10.0 * (t[1] - t[0]) : 0.0;
+    };
+    const struct
+    {
+        const char* step;
+        int lock;       // 0: unlock instead
+        int passed;     // to SetAxis afterwards
+        int kept;
+        double minorSpacing;
+    } steps[] = {
+        {"locked at 4, SetAxis passes 5", 4, 5, 4, 0.5},
+        {"locked again at 4, SetAxis passes 2", 4, 2, 4, 0.5},
+        {"unlocked: SetAxis sets 5", 0, 5, 5, 0.4},
+        {"a lock below 1 takes 1", -2, 5, 1, 2.0},
+    };
+    for (const auto& c : steps)
+    {
+        SCOPED_TRACE(c.step);
+        if (c.lock != 0)
+            axis->LockMinorDivisions(c.lock);
+        else
+            axis->UnlockMinorDivisions();
+        EXPECT_EQ(axis->AreMinorDivisionsLocked(), c.lock != 0);
+        axis->SetAxis("t", 5, -5, CAxisPanel::AXIS_HORIZONTAL, c.passed, false, "%g", *wxBLACK);
+        EXPECT_EQ(axis->GetMinorDivisions(), c.kept);
+        EXPECT_EQ(Rounded(axis->GetLabelValues()), (std::vector<double>{-4, -2, 0, 2, 4}));
+        EXPECT_NEAR(spacing(), c.minorSpacing, 1e-9);
+    }
+}
+
 // The scale commands sent to the panel as the chart menus send them: what each
 // does to the range and which notice the owner gets. 11225 (AutoScale Between
 // Cursors) is the chart's own: the panel lets it pass to its owner untouched.

@@ -178,12 +178,12 @@ TEST(SpikeClassWindow, TextRoundTripInAnyLocale)
         w.m_colour = wxColour(10, 20, 30);
         const wxString text = w.ToString();
         const wxString sep(SpikeClassWindow::SEPARATOR);
-        EXPECT_EQ(text, "2" + sep + "2.5" + sep + "0.000123457" + sep + "1500" + sep + "-12.75" + sep +
+        EXPECT_EQ(text, "2" + sep + "2.5" + sep + "0.0001234567" + sep + "1500" + sep + "-12.75" + sep +
                             "rgb(10, 20, 30)");
         SpikeClassWindow r;
         EXPECT_TRUE(r.FromString(text));
         EXPECT_DOUBLE_EQ(r.m_peak_upper, 2.5);
-        EXPECT_DOUBLE_EQ(r.m_peak_lower, 0.000123457); // six significant digits
+        EXPECT_EQ(r.m_peak_lower, 0.0001234567); // every digit back
         EXPECT_DOUBLE_EQ(r.m_width_upper, 1500);
         EXPECT_DOUBLE_EQ(r.m_width_lower, -12.75);
         EXPECT_EQ(r.m_colour, wxColour(10, 20, 30)); // the commas of rgb() survive
@@ -220,6 +220,30 @@ TEST(SpikeClassWindow, ReadsOlderFormsAndKeepsWhatIsNotANumber)
         EXPECT_DOUBLE_EQ(w.m_width_upper, c.limits[2]) << c.what;
         EXPECT_DOUBLE_EQ(w.m_width_lower, c.limits[3]) << c.what;
         EXPECT_EQ(w.m_colour, c.colour) << c.what;
+    }
+}
+
+TEST(SpikeClassWindow, DraggedLimitsReadBackExactly)
+{
+    // Limits as a drag leaves them: range minimum + span x pixel / width, rarely a
+    // short decimal. Six digits would put 2.9400000000000004 at 2.94, and a spike of
+    // that height would change its type after a save and open.
+    const double cases[] = {-0.1 + 15.2 * (80.0 / 400.0), 1960.0 + 6080.0 * (1.0 - 73.0 / 293.0), 1.0 / 3.0,
+                            1.0e-7 / 3.0, 12345.678901234, -6.02e23, 0.0};
+    for (const double v : cases)
+    {
+        SpikeClassWindow w;
+        w.m_peak_upper = v;
+        w.m_peak_lower = -v;
+        w.m_width_upper = v * 7.0;
+        w.m_width_lower = v / 7.0;
+        w.m_colour = wxColour(1, 2, 3);
+        SpikeClassWindow r;
+        ASSERT_TRUE(r.FromString(w.ToString())) << v;
+        EXPECT_EQ(r.m_peak_upper, w.m_peak_upper) << w.ToString();
+        EXPECT_EQ(r.m_peak_lower, w.m_peak_lower) << w.ToString();
+        EXPECT_EQ(r.m_width_upper, w.m_width_upper) << w.ToString();
+        EXPECT_EQ(r.m_width_lower, w.m_width_lower) << w.ToString();
     }
 }
 
