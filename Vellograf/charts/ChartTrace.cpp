@@ -848,31 +848,33 @@ struct CDenseColumns
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef unsigned long long ChartU4 __attribute__((vector_size(32)));
 
-template <int Variant>
+// I: W ints; U, L: W unsigned and signed 64-bit ints.
+template <class I, class U, class L>
 inline __attribute__((always_inline)) void PairMasks(const int* top, const int* bottom, int n, int rows,
                                                      uint64_t* masks)
 {
-    const ChartI4 zero{}, limit = ChartI4{} + rows;
-    const ChartU4 all = ChartU4{} + ~0ull, sixtyFour = ChartU4{} + 64, wrap = ChartU4{} + 63;
+    constexpr int W = static_cast<int>(sizeof(I) / sizeof(int));
+    const I zero{}, limit = I{} + rows;
+    const U all = U{} + ~0ull, sixtyFour = U{} + 64, wrap = U{} + 63;
     int i = 0;
-    for (; i + 4 < n; i += 4)
+    for (; i + W < n; i += W)
     {
-        ChartI4 t0, t1, b0, b1;
+        I t0, t1, b0, b1;
         std::memcpy(&t0, top + i, sizeof t0);
         std::memcpy(&t1, top + i + 1, sizeof t1);
         std::memcpy(&b0, bottom + i, sizeof b0);
         std::memcpy(&b1, bottom + i + 1, sizeof b1);
-        ChartI4 t = t1 < t0 ? t1 : t0;
-        ChartI4 b = b1 > b0 ? b1 : b0;
+        I t = t1 < t0 ? t1 : t0;
+        I b = b1 > b0 ? b1 : b0;
         t = t < zero ? zero : t;
         t = t > limit ? limit : t;
         b = b < zero ? zero : b;
         b = b > limit ? limit : b;
-        const ChartU4 tu = __builtin_convertvector(t, ChartU4);
-        const ChartU4 bu = __builtin_convertvector(b, ChartU4);
-        ChartU4 m = (all << (tu & wrap)) & (all >> ((sixtyFour - bu) & wrap));
-        m &= (ChartU4)(__builtin_convertvector(t < b, ChartL4));
-        ChartU4 before;
+        const U tu = __builtin_convertvector(t, U);
+        const U bu = __builtin_convertvector(b, U);
+        U m = (all << (tu & wrap)) & (all >> ((sixtyFour - bu) & wrap));
+        m &= (U)(__builtin_convertvector(t < b, L));
+        U before;
         std::memcpy(&before, masks + i, sizeof before);
         m |= before;
         std::memcpy(masks + i, &m, sizeof m);
@@ -884,14 +886,22 @@ inline __attribute__((always_inline)) void PairMasks(const int* top, const int* 
 
 void PairMasksPortable(const int* top, const int* bottom, int n, int rows, uint64_t* masks)
 {
-    PairMasks<0>(top, bottom, n, rows, masks);
+    PairMasks<ChartI4, ChartU4, ChartL4>(top, bottom, n, rows, masks);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2,fma"))) void PairMasksAvx2(const int* top, const int* bottom, int n, int rows,
                                                        uint64_t* masks)
 {
-    PairMasks<1>(top, bottom, n, rows, masks);
+    PairMasks<ChartI4, ChartU4, ChartL4>(top, bottom, n, rows, masks);
+}
+
+typedef unsigned long long ChartU8 __attribute__((vector_size(64)));
+
+__attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) void PairMasksAvx512(const int* top, const int* bottom,
+                                                                                   int n, int rows, uint64_t* masks)
+{
+    PairMasks<ChartI8, ChartU8, ChartL8>(top, bottom, n, rows, masks);
 }
 #endif
 #pragma GCC diagnostic pop
@@ -1067,7 +1077,7 @@ void CChartTrace::BuildUnionSpans(const CDisplayChannel& channel, const CSampleS
         const bool wide = vgf::HasAvx512();
         sampleRows.exact = wide ? &SampleRowsAvx512 : &SampleRowsAvx2;
         sampleRows.fast = wide ? &SampleRowsFloatAvx512 : &SampleRowsFloatAvx2;
-        pairMasks = &PairMasksAvx2;
+        pairMasks = wide ? &PairMasksAvx512 : &PairMasksAvx2;
     }
 #endif
     auto work = [&](size_t part) {
