@@ -117,7 +117,21 @@ double CDataModule::UpdateScopeDisplayGraph(bool average, int& sweepIndex, doubl
     const int32_t sweepCount = state.m_num_sweeps;
     const std::vector<int32_t> ends = state.GetSweepEnds();
     const size_t averaged = sweepCount >= 2 ? std::min(static_cast<size_t>(sweepCount), ends.size()) : 0;
-    CWorkerThreads::Shared().ForEach(m_display_channels.size(), [&](size_t c) {
+    // Each block's data channel for every trace, found in one pass over the block's
+    // channel list (block by block on the threads): looked up trace by trace, the
+    // search reads the same scattered channels again for every trace.
+    const size_t traces = m_display_channels.size();
+    std::vector<int32_t> numbers(traces);
+    for (size_t c = 0; c < traces; ++c)
+        numbers[c] = m_display_channels[c].GetChannelIndex();
+    std::vector<const CDataChannel*> sources(fills.size() * traces);
+    CWorkerThreads& workers = CWorkerThreads::Shared();
+    const size_t parts = std::clamp<size_t>(fills.size() / 64, 1, workers.GetThreadCount() + 1);
+    workers.ForEach(parts, [&](size_t part) {
+        for (size_t k = fills.size() * part / parts; k < fills.size() * (part + 1) / parts; ++k)
+            fills[k].first->FindDataChannels(numbers, std::span(sources).subspan(k * traces, traces));
+    });
+    workers.ForEach(traces, [&](size_t c) {
         CDisplayChannel& trace = m_display_channels[c];
         trace.ReserveDisplayBuffer(static_cast<size_t>(std::max(position, 0)));
         CSweepAverage sums(averaged > 0 ? points : 0);
@@ -126,7 +140,7 @@ double CDataModule::UpdateScopeDisplayGraph(bool average, int& sweepIndex, doubl
         bool asPlanned = true;
         for (size_t k = 0; k < fills.size(); ++k)
         {
-            fills[k].first->FillDisplayTrace(trace, fills[k].second);
+            CBlock::FillDisplayTrace(trace, sources[k * traces + c], fills[k].second);
             if (k >= averaged || !asPlanned)
                 continue;
             asPlanned = trace.GetCount() == ends[k];
