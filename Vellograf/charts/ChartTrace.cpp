@@ -650,10 +650,12 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) bool SampleRowsAvx
 using CSampleRows = bool (*)(const float*, int, double, double, CLinearScale, int*, int*);
 
 // The same rows from float arithmetic, without the division: y ~ (v - bottom) a + h
-// with a = -h / range. Its error against the rows above is bounded (a few units of
-// the float's last place of |h - y| and |y|, plus how far the bottom lies from a
-// float); where a row edge lies within twice that bound of y, the sample's rows are
-// computed as above. Every row therefore equals the one SampleRows gives.
+// with a = -h / range. Its error against the rows above is bounded: at most
+// 4 |h - y| + 3 |y| + |0.5 + half| units u of the float's last place (u = 2^-24),
+// plus the shift of how far the bottom lies from a float. Where a row edge lies
+// within 16 u (|h - y| + |y| + 1) plus twice that shift of the edge computed here
+// (more than the bound for pens up to 16 wide), the sample's rows are computed as
+// above. Every row therefore equals the one SampleRows gives.
 struct CFloatRows
 {
     float bottom = 0.0f;
@@ -668,7 +670,7 @@ struct CFloatRows
     {
         const double u = 0.5 - halfWidth, d = 0.5 + halfWidth;
         if (!(height > 0.0 && height < 1e6) || !std::isfinite(scale.bottom) || !std::isfinite(scale.height) ||
-            scale.height == 0.0 || !(halfWidth >= 0.5 && halfWidth < 1e3) ||
+            scale.height == 0.0 || !(halfWidth >= 0.5 && halfWidth <= 8.0) ||
             static_cast<double>(static_cast<float>(height)) != height ||
             static_cast<double>(static_cast<float>(u)) != u || static_cast<double>(static_cast<float>(d)) != d)
             return;
@@ -685,9 +687,9 @@ struct CFloatRows
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-// The rows of one edge (y plus half a pixel less or more half the pen), and where
-// the bound leaves them unsure (sign bit set) (by reference: vectors passed by value change the
-// calling convention).
+// The rows of one edge (y plus half a pixel less or more half the pen), and the
+// lanes the bound leaves unsure, by their sign bit. Vectors go by reference: by
+// value they change the calling convention.
 template <class F, class I>
 inline __attribute__((always_inline)) void EdgeRows(const F& edge, const F& margin, I& row, I& unsure)
 {

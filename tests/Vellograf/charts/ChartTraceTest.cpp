@@ -743,6 +743,8 @@ TEST_F(ChartTraceChannelTest, OverlaidSweepsMatchTheirBandsWorkedOutSampleBySamp
         {"on row edges, pen 1", 60, {1000}, 800.0, 40.0, -1.0, 1.0, 1, ON_ROW_EDGES},
         {"on row edges, pen 2", 60, {1000}, 800.0, 40.0, -1.0, 1.0, 2, ON_ROW_EDGES},
         {"on row edges, pen 3", 60, {1000}, 800.0, 40.0, -1.0, 1.0, 3, ON_ROW_EDGES},
+        {"on row edges, pen 16", 30, {1000}, 800.0, 40.0, -1.0, 1.0, 16, ON_ROW_EDGES},
+        {"on row edges, pen 20", 30, {1000}, 800.0, 40.0, -1.0, 1.0, 20, ON_ROW_EDGES},
         {"bottom no float", 60, {999}, 700.0, 37.0, -0.3, 0.7, 2, ON_ROW_EDGES},
         {"narrow range far from zero", 40, {1000}, 800.0, 40.0, 1000.1, 1000.1001, 2, ON_ROW_EDGES},
         {"inverted range", 60, {1000}, 800.0, 40.0, 1.0, -1.0, 2, ON_ROW_EDGES},
