@@ -664,6 +664,8 @@ struct CFloatRows
     float up = 0.0f;
     float down = 0.0f;
     float slack = 0.0f;   // the fixed part of the bound
+    int pen = 0;          // down - up, when that is a whole number
+    bool wholePen = false;
     bool ok = false;
 
     CFloatRows(double height, double halfWidth, CLinearScale scale)
@@ -681,6 +683,8 @@ struct CFloatRows
         down = static_cast<float>(d);
         const double shift = height / std::fabs(scale.height) * std::fabs(scale.bottom - bottom) * (1.0 + 1e-6);
         slack = static_cast<float>(2.0 * shift);
+        wholePen = d - u == std::floor(d - u);
+        pen = wholePen ? static_cast<int>(d - u) : 0;
         ok = std::isfinite(bottom) && std::isnormal(a) && std::fabs(a) < 1e30f && shift <= 1e-3;
     }
 };
@@ -707,7 +711,19 @@ inline __attribute__((always_inline)) void EdgeRows(const F& edge, const F& marg
     distance = size < far ? distance : one;
     // The sign bit of each lane marks it unsure (a comparison's lanes ORed together
     // come out one by one on some compilers).
-    unsure |= reinterpret_cast<const I&>(static_cast<const F&>(distance - margin));
+    unsure |= __builtin_bit_cast(I, distance - margin);
+}
+
+// Whether any lane has its sign bit set.
+template <class I>
+inline __attribute__((always_inline)) bool AnySign(const I& lanes)
+{
+    uint64_t words[sizeof(I) / sizeof(uint64_t)];
+    std::memcpy(words, &lanes, sizeof words);
+    uint64_t any = 0;
+    for (uint64_t w : words)
+        any |= w;
+    return (any & 0x8000000080000000ull) != 0;
 }
 
 // F, I: W floats and ints.
@@ -722,6 +738,9 @@ inline __attribute__((always_inline)) bool SampleRowsFloat(const float* values, 
     const F base = F{} + p.bottom, a = F{} + p.a, h = F{} + p.h, up = F{} + p.up, down = F{} + p.down;
     const F slack = F{} + p.slack, one = F{} + 1.0f;
     const F zero{};
+    // Upper edges within this of zero leave both edges inside the limit.
+    const F inner = F{} + (1e6f - static_cast<float>(p.pen) - 2.0f);
+    const I pen = I{} + p.pen;
     I missing{};
     int i = 0;
     for (; i + W <= n; i += W)
@@ -733,16 +752,20 @@ inline __attribute__((always_inline)) bool SampleRowsFloat(const float* values, 
         const F above = h - y;
         const F margin = unit * ((above < zero ? -above : above) + (y < zero ? -y : y) + one) + slack;
         I t, b, unsure{};
-        EdgeRows(y + up, margin, t, unsure);
-        EdgeRows(y + down, margin, b, unsure);
+        const F edge = y + up;
+        EdgeRows(edge, margin, t, unsure);
+        // A pen of whole pixels: the lower edge lies a whole number of rows below the
+        // upper one, in the rows above as here, so its rows follow from the upper
+        // edge's (the same lanes are unsure) wherever neither edge meets the limit.
+        const F size = edge < zero ? -edge : edge;
+        const F room = inner - size;
+        if (p.wholePen && !AnySign(__builtin_bit_cast(I, room)))
+            b = t + pen;
+        else
+            EdgeRows(y + down, margin, b, unsure);
         std::memcpy(top + i, &t, sizeof t);
         std::memcpy(bottom + i, &b, sizeof b);
-        uint64_t words[sizeof(I) / sizeof(uint64_t)];
-        std::memcpy(words, &unsure, sizeof words);
-        uint64_t any = 0;
-        for (uint64_t w : words)
-            any |= w;
-        if (any & 0x8000000080000000ull) [[unlikely]]
+        if (AnySign(unsure)) [[unlikely]]
             for (int k = 0; k < W; ++k)
                 if (unsure[k] < 0)
                     ExactRows(values[i + k], height, halfWidth, scale, top[i + k], bottom[i + k]);
