@@ -726,6 +726,9 @@ inline __attribute__((always_inline)) bool AnySign(const I& lanes)
     return (any & 0x8000000080000000ull) != 0;
 }
 
+// No row is this far out (rows are limited to a million either way).
+constexpr int UNSURE = INT32_MIN;
+
 // F, I: W floats and ints.
 template <class F, class I>
 inline __attribute__((always_inline)) bool SampleRowsFloat(const float* values, int n, double height,
@@ -739,9 +742,9 @@ inline __attribute__((always_inline)) bool SampleRowsFloat(const float* values, 
     const F slack = F{} + p.slack, one = F{} + 1.0f;
     const F zero{};
     // Upper edges within this of zero leave both edges inside the limit.
-    const F inner = F{} + (1e6f - static_cast<float>(p.pen) - 2.0f);
-    const I pen = I{} + p.pen;
-    I missing{};
+    const F inner = F{} + (1e6f - static_cast<float>(p.pen) - 2.0f), far = F{} + 1.5e6f;
+    const I pen = I{} + p.pen, mark = I{} + UNSURE;
+    I missing{}, seen{};
     int i = 0;
     for (; i + W <= n; i += W)
     {
@@ -754,22 +757,32 @@ inline __attribute__((always_inline)) bool SampleRowsFloat(const float* values, 
         I t, b, unsure{};
         const F edge = y + up;
         EdgeRows(edge, margin, t, unsure);
-        // A pen of whole pixels: the lower edge lies a whole number of rows below the
-        // upper one, in the rows above as here, so its rows follow from the upper
-        // edge's (the same lanes are unsure) wherever neither edge meets the limit.
-        const F size = edge < zero ? -edge : edge;
-        const F room = inner - size;
-        if (p.wholePen && !AnySign(__builtin_bit_cast(I, room)))
-            b = t + pen;
+        if (p.wholePen)
+        {
+            // A pen of whole pixels: the lower edge lies a whole number of rows below
+            // the upper one, in the rows above as here, so its rows follow from the
+            // upper edge's (the same lanes are unsure) while neither edge meets the
+            // limit; far beyond it both are the limit; in between they are unsure.
+            const F size = edge < zero ? -edge : edge;
+            const I nearLimit = __builtin_bit_cast(I, inner - size) >> 31;
+            const I beyond = __builtin_bit_cast(I, far - size) >> 31;
+            b = t + (pen & ~beyond);
+            unsure |= nearLimit & ~beyond;
+        }
         else
             EdgeRows(y + down, margin, b, unsure);
+        // Unsure samples are marked in their top row and worked out after the loop:
+        // a test a vector costs more than the rows.
+        const I marked = unsure >> 31;
+        t = (t & ~marked) | (mark & marked);
+        seen |= unsure;
         std::memcpy(top + i, &t, sizeof t);
         std::memcpy(bottom + i, &b, sizeof b);
-        if (AnySign(unsure)) [[unlikely]]
-            for (int k = 0; k < W; ++k)
-                if (unsure[k] < 0)
-                    ExactRows(values[i + k], height, halfWidth, scale, top[i + k], bottom[i + k]);
     }
+    if (AnySign(seen)) [[unlikely]]
+        for (int k = 0; k < i; ++k)
+            if (top[k] == UNSURE)
+                ExactRows(values[k], height, halfWidth, scale, top[k], bottom[k]);
     bool gap = false;
     for (int k = 0; k < W; ++k)
         gap |= missing[k] != 0;
