@@ -6,7 +6,8 @@
 //
 // The run checks its own work: every display channel holds all the sweeps, its
 // average equals the mean computed here from the sweeps' formula, and the pictures
-// show the average's red and the overlaid sweeps' grey.
+// show the average's red and the overlaid sweeps' grey, the grey exactly where the
+// sweeps reach as worked out here sample by sample.
 //
 // Figures per redraw: wall time (the benchmark's Time), "cpu_ms" (CPU time of every
 // thread of the process, helpers included), "laying_ms" and "drawing_ms" (wall, the
@@ -61,6 +62,38 @@ double ExpectedAverage(int c, int i)
     for (int b = 0; b < SWEEPS; ++b)
         offsets += 0.01 * (b % 100) - 0.5;
     return 0.3 * std::sin(0.01 * i + 0.1 * c) + offsets / SWEEPS;
+}
+
+// The pixels the overlaid sweeps (all but the first, which is drawn over them in
+// its own colour) cover on chart c, worked out sample by sample from the sweeps'
+// formula: column x holds samples floor(x n / w) up to floor((x + 1) n / w), its
+// band reaches to the next column's first sample, rows floor(y - half + 0.5) up to
+// floor(y + half + 0.5), y = h - h (v - bottom) / range rounded as the chart rounds.
+std::vector<bool> OverlaidPixels(int c, double half)
+{
+    std::vector<bool> lit(static_cast<size_t>(WIDTH) * HEIGHT);
+    auto y = [](float v) {
+        const float normalised = static_cast<float>((static_cast<double>(v) + 1.0) / 2.0);
+        return static_cast<double>(static_cast<float>(HEIGHT - HEIGHT * normalised));
+    };
+    for (int b = 1; b < SWEEPS; ++b)
+        for (int x = 0; x < WIDTH; ++x)
+        {
+            const int from = x * POINTS / WIDTH;
+            const int to = std::min((x + 1) * POINTS / WIDTH, POINTS);
+            const int joined = x + 1 < WIDTH && to < POINTS ? to + 1 : to;
+            double lo = HUGE_VAL, hi = -HUGE_VAL;
+            for (int i = from; i < joined; ++i)
+            {
+                lo = std::min(lo, y(Sample(b, c, i)));
+                hi = std::max(hi, y(Sample(b, c, i)));
+            }
+            const int top = static_cast<int>(std::floor(lo - half + 0.5));
+            const int bottom = std::max(static_cast<int>(std::floor(hi + half + 0.5)), top + 1);
+            for (int row = std::max(top, 0); row < std::min(bottom, HEIGHT); ++row)
+                lit[static_cast<size_t>(row) * WIDTH + static_cast<size_t>(x)] = true;
+        }
+    return lit;
 }
 
 int CountNear(const wxImage& image, const wxColour& colour)
@@ -191,6 +224,28 @@ void BM_ScopeOverlayAndAverage(benchmark::State& state)
             fault = "chart " + std::to_string(k) + " shows no average";
         else if (CountNear(image, wxColour(175, 175, 175)) < WIDTH / 2)
             fault = "chart " + std::to_string(k) + " shows no overlaid sweeps";
+        // The grey of the overlaid sweeps lies exactly where they reach, except
+        // where the first sweep, the average or the title is drawn over it.
+        const double half = std::max(CkymBaseChart::SharedSettings().m_graph_line_width, 1) / 2.0;
+        const std::vector<bool> lit = OverlaidPixels(static_cast<int>(k), half);
+        size_t reached = 0, grey = 0;
+        for (int y = 0; y < HEIGHT && fault.empty(); ++y)
+            for (int x = 0; x < WIDTH; ++x)
+            {
+                const bool isGrey =
+                    image.GetRed(x, y) == 175 && image.GetGreen(x, y) == 175 && image.GetBlue(x, y) == 175;
+                const bool inside = lit[static_cast<size_t>(y) * WIDTH + static_cast<size_t>(x)];
+                reached += inside;
+                grey += inside && isGrey;
+                if (isGrey && !inside)
+                {
+                    fault = "chart " + std::to_string(k) + " shows grey at " + std::to_string(x) + ", " +
+                            std::to_string(y) + " where no overlaid sweep reaches";
+                    break;
+                }
+            }
+        if (fault.empty() && grey * 2 < reached)
+            fault = "chart " + std::to_string(k) + " leaves out most of the overlaid sweeps' pixels";
     }
     if (!fault.empty())
         state.SkipWithError(fault.c_str());

@@ -557,6 +557,15 @@ void AddRunToMask(const float* values, int n, double width, double height, doubl
         SetColumnBand(mask, pendingX, pendingA, pendingB, nullptr, halfWidth);
 }
 
+// The rows of one sample (SampleRows below, one at a time).
+inline void ExactRows(float v, double height, double halfWidth, CLinearScale scale, int& top, int& bottom)
+{
+    const double limit = 1e6;
+    const double y = static_cast<double>(static_cast<float>(height - height * scale(v)));
+    top = FloorOf(std::clamp(y - halfWidth + 0.5, -limit, limit));
+    bottom = FloorOf(std::clamp(y + halfWidth + 0.5, -limit, limit));
+}
+
 // The rows every sample of a run would give a column band's edges: top[i] =
 // floor(y - halfWidth + 0.5) and bottom[i] = floor(y + halfWidth + 0.5), y the
 // sample's pixel height as the column pairs compute it, both limited as
@@ -609,11 +618,8 @@ inline __attribute__((always_inline)) bool SampleRows(const float* values, int n
         any |= missing[k] != 0;
     for (; i < n; ++i)
     {
-        const float v = values[i];
-        any |= v != v;
-        const double y = static_cast<double>(static_cast<float>(height - height * scale(v)));
-        top[i] = FloorOf(std::clamp(y - halfWidth + 0.5, -limit, limit));
-        bottom[i] = FloorOf(std::clamp(y + halfWidth + 0.5, -limit, limit));
+        any |= values[i] != values[i];
+        ExactRows(values[i], height, halfWidth, scale, top[i], bottom[i]);
     }
     return !any;
 }
@@ -642,6 +648,178 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) bool SampleRowsAvx
 #pragma GCC diagnostic pop
 
 using CSampleRows = bool (*)(const float*, int, double, double, CLinearScale, int*, int*);
+
+// The same rows from float arithmetic, without the division: y ~ (v - bottom) a + h
+// with a = -h / range. Its error against the rows above is bounded: at most
+// 4 |h - y| + 3 |y| + |0.5 + half| units u of the float's last place (u = 2^-24),
+// plus the shift of how far the bottom lies from a float. Where a row edge lies
+// within 16 u (|h - y| + |y| + 1) plus twice that shift of the edge computed here
+// (more than the bound for pens up to 16 wide), the sample's rows are computed as
+// above. Every row therefore equals the one SampleRows gives.
+struct CFloatRows
+{
+    float bottom = 0.0f;
+    float a = 0.0f;
+    float h = 0.0f;
+    float up = 0.0f;
+    float down = 0.0f;
+    float slack = 0.0f;   // the fixed part of the bound
+    int pen = 0;          // down - up, when that is a whole number
+    bool wholePen = false;
+    bool ok = false;
+
+    CFloatRows(double height, double halfWidth, CLinearScale scale)
+    {
+        const double u = 0.5 - halfWidth, d = 0.5 + halfWidth;
+        if (!(height > 0.0 && height < 1e6) || !std::isfinite(scale.bottom) || !std::isfinite(scale.height) ||
+            scale.height == 0.0 || !(halfWidth >= 0.5 && halfWidth <= 8.0) ||
+            static_cast<double>(static_cast<float>(height)) != height ||
+            static_cast<double>(static_cast<float>(u)) != u || static_cast<double>(static_cast<float>(d)) != d)
+            return;
+        bottom = static_cast<float>(scale.bottom);
+        a = static_cast<float>(-height / scale.height);
+        h = static_cast<float>(height);
+        up = static_cast<float>(u);
+        down = static_cast<float>(d);
+        const double shift = height / std::fabs(scale.height) * std::fabs(scale.bottom - bottom) * (1.0 + 1e-6);
+        slack = static_cast<float>(2.0 * shift);
+        wholePen = d - u == std::floor(d - u);
+        pen = wholePen ? static_cast<int>(d - u) : 0;
+        ok = std::isfinite(bottom) && std::isnormal(a) && std::fabs(a) < 1e30f && shift <= 1e-3;
+    }
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+// The rows of one edge (y plus half a pixel less or more half the pen), and the
+// lanes the bound leaves unsure, by their sign bit. Vectors go by reference: by
+// value they change the calling convention.
+template <class F, class I>
+inline __attribute__((always_inline)) void EdgeRows(const F& edge, const F& margin, I& row, I& unsure)
+{
+    const F limit = F{} + 1e6f, far = F{} + 1.5e6f, one = F{} + 1.0f, zero{};
+    F c = edge < -limit ? -limit : edge;
+    c = c > limit ? limit : c;
+    row = __builtin_convertvector(c, I);
+    // Truncation rounds negative values up: one less where it did.
+    row += I(c < __builtin_convertvector(row, F));
+    const F fraction = c - __builtin_convertvector(row, F);
+    const F rest = one - fraction;
+    F distance = fraction < rest ? fraction : rest;
+    // Far beyond the limit the row is the limit's, however near it lies to a whole number.
+    const F size = edge < zero ? -edge : edge;
+    distance = size < far ? distance : one;
+    // The sign bit of each lane marks it unsure (a comparison's lanes ORed together
+    // come out one by one on some compilers).
+    unsure |= __builtin_bit_cast(I, distance - margin);
+}
+
+// Whether any lane has its sign bit set.
+template <class I>
+inline __attribute__((always_inline)) bool AnySign(const I& lanes)
+{
+    uint64_t words[sizeof(I) / sizeof(uint64_t)];
+    std::memcpy(words, &lanes, sizeof words);
+    uint64_t any = 0;
+    for (uint64_t w : words)
+        any |= w;
+    return (any & 0x8000000080000000ull) != 0;
+}
+
+// No row is this far out (rows are limited to a million either way).
+constexpr int UNSURE = INT32_MIN;
+
+// F, I: W floats and ints.
+template <class F, class I>
+inline __attribute__((always_inline)) bool SampleRowsFloat(const float* values, int n, double height,
+                                                           double halfWidth, CLinearScale scale, const CFloatRows& p,
+                                                           int* top, int* bottom)
+{
+    constexpr int W = static_cast<int>(sizeof(F) / sizeof(float));
+    // Sixteen units of the last place: the bound's terms with room to spare.
+    const F unit = F{} + 16.0f * 0x1p-24f;
+    const F base = F{} + p.bottom, a = F{} + p.a, h = F{} + p.h, up = F{} + p.up, down = F{} + p.down;
+    const F slack = F{} + p.slack, one = F{} + 1.0f;
+    const F zero{};
+    // Upper edges within this of zero leave both edges inside the limit.
+    const F inner = F{} + (1e6f - static_cast<float>(p.pen) - 2.0f), far = F{} + 1.5e6f;
+    const I pen = I{} + p.pen, mark = I{} + UNSURE;
+    I missing{}, seen{};
+    int i = 0;
+    for (; i + W <= n; i += W)
+    {
+        F v;
+        std::memcpy(&v, values + i, sizeof v);
+        missing |= v != v;
+        const F y = (v - base) * a + h;
+        const F above = h - y;
+        const F margin = unit * ((above < zero ? -above : above) + (y < zero ? -y : y) + one) + slack;
+        I t, b, unsure{};
+        const F edge = y + up;
+        EdgeRows(edge, margin, t, unsure);
+        if (p.wholePen)
+        {
+            // A pen of whole pixels: the lower edge lies a whole number of rows below
+            // the upper one, in the rows above as here, so its rows follow from the
+            // upper edge's (the same lanes are unsure) while neither edge meets the
+            // limit; far beyond it both are the limit; in between they are unsure.
+            const F size = edge < zero ? -edge : edge;
+            const I nearLimit = __builtin_bit_cast(I, inner - size) >> 31;
+            const I beyond = __builtin_bit_cast(I, far - size) >> 31;
+            b = t + (pen & ~beyond);
+            unsure |= nearLimit & ~beyond;
+        }
+        else
+            EdgeRows(y + down, margin, b, unsure);
+        // Unsure samples are marked in their top row and worked out after the loop:
+        // a test a vector costs more than the rows.
+        const I marked = unsure >> 31;
+        t = (t & ~marked) | (mark & marked);
+        seen |= unsure;
+        std::memcpy(top + i, &t, sizeof t);
+        std::memcpy(bottom + i, &b, sizeof b);
+    }
+    if (AnySign(seen)) [[unlikely]]
+        for (int k = 0; k < i; ++k)
+            if (top[k] == UNSURE)
+                ExactRows(values[k], height, halfWidth, scale, top[k], bottom[k]);
+    bool gap = false;
+    for (int k = 0; k < W; ++k)
+        gap |= missing[k] != 0;
+    for (; i < n; ++i)
+    {
+        gap |= values[i] != values[i];
+        ExactRows(values[i], height, halfWidth, scale, top[i], bottom[i]);
+    }
+    return !gap;
+}
+typedef int ChartI16 __attribute__((vector_size(64)));
+typedef float ChartF16 __attribute__((vector_size(64)));
+
+bool SampleRowsFloatPortable(const float* values, int n, double height, double halfWidth, CLinearScale scale,
+                             const CFloatRows& p, int* top, int* bottom)
+{
+    return SampleRowsFloat<ChartF4, ChartI4>(values, n, height, halfWidth, scale, p, top, bottom);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2,fma"))) bool SampleRowsFloatAvx2(const float* values, int n, double height,
+                                                             double halfWidth, CLinearScale scale,
+                                                             const CFloatRows& p, int* top, int* bottom)
+{
+    return SampleRowsFloat<ChartF8, ChartI8>(values, n, height, halfWidth, scale, p, top, bottom);
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) bool
+SampleRowsFloatAvx512(const float* values, int n, double height, double halfWidth, CLinearScale scale,
+                      const CFloatRows& p, int* top, int* bottom)
+{
+    return SampleRowsFloat<ChartF16, ChartI16>(values, n, height, halfWidth, scale, p, top, bottom);
+}
+#endif
+#pragma GCC diagnostic pop
+
+using CSampleRowsFloat = bool (*)(const float*, int, double, double, CLinearScale, const CFloatRows&, int*, int*);
 
 // The samples each column band of a run of at most two samples a column spans:
 // the column's first and second (the first again when it has one) and the next
@@ -702,72 +880,151 @@ struct CDenseColumns
     }
 };
 
-// masks[i] = the one-word band of samples i and i + 1, i from 0 to n - 2: rows from
+// masks[i] |= the one-word band of samples i and i + 1, i from 0 to n - 2: rows from
 // the lesser top to the greater bottom, cut to 0 to rows.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef unsigned long long ChartU4 __attribute__((vector_size(32)));
 
-template <int Variant>
+// I: W ints; U, L: W unsigned and signed 64-bit ints.
+template <class I, class U, class L>
 inline __attribute__((always_inline)) void PairMasks(const int* top, const int* bottom, int n, int rows,
                                                      uint64_t* masks)
 {
-    const ChartI4 zero{}, limit = ChartI4{} + rows;
-    const ChartU4 all = ChartU4{} + ~0ull, sixtyFour = ChartU4{} + 64, wrap = ChartU4{} + 63;
+    constexpr int W = static_cast<int>(sizeof(I) / sizeof(int));
+    const I zero{}, limit = I{} + rows;
+    const U all = U{} + ~0ull, sixtyFour = U{} + 64, wrap = U{} + 63;
     int i = 0;
-    for (; i + 4 < n; i += 4)
+    for (; i + W < n; i += W)
     {
-        ChartI4 t0, t1, b0, b1;
+        I t0, t1, b0, b1;
         std::memcpy(&t0, top + i, sizeof t0);
         std::memcpy(&t1, top + i + 1, sizeof t1);
         std::memcpy(&b0, bottom + i, sizeof b0);
         std::memcpy(&b1, bottom + i + 1, sizeof b1);
-        ChartI4 t = t1 < t0 ? t1 : t0;
-        ChartI4 b = b1 > b0 ? b1 : b0;
+        I t = t1 < t0 ? t1 : t0;
+        I b = b1 > b0 ? b1 : b0;
         t = t < zero ? zero : t;
         t = t > limit ? limit : t;
         b = b < zero ? zero : b;
         b = b > limit ? limit : b;
-        const ChartU4 tu = __builtin_convertvector(t, ChartU4);
-        const ChartU4 bu = __builtin_convertvector(b, ChartU4);
-        ChartU4 m = (all << (tu & wrap)) & (all >> ((sixtyFour - bu) & wrap));
-        m &= (ChartU4)(__builtin_convertvector(t < b, ChartL4));
+        const U tu = __builtin_convertvector(t, U);
+        const U bu = __builtin_convertvector(b, U);
+        U m = (all << (tu & wrap)) & (all >> ((sixtyFour - bu) & wrap));
+        m &= (U)(__builtin_convertvector(t < b, L));
+        U before;
+        std::memcpy(&before, masks + i, sizeof before);
+        m |= before;
         std::memcpy(masks + i, &m, sizeof m);
     }
     for (; i + 1 < n; ++i)
-        masks[i] = CColumnMask::RowBits(std::clamp(std::min(top[i], top[i + 1]), 0, rows),
+        masks[i] |= CColumnMask::RowBits(std::clamp(std::min(top[i], top[i + 1]), 0, rows),
                                         std::clamp(std::max(bottom[i], bottom[i + 1]), 0, rows));
 }
 
 void PairMasksPortable(const int* top, const int* bottom, int n, int rows, uint64_t* masks)
 {
-    PairMasks<0>(top, bottom, n, rows, masks);
+    PairMasks<ChartI4, ChartU4, ChartL4>(top, bottom, n, rows, masks);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2,fma"))) void PairMasksAvx2(const int* top, const int* bottom, int n, int rows,
                                                        uint64_t* masks)
 {
-    PairMasks<1>(top, bottom, n, rows, masks);
+    PairMasks<ChartI4, ChartU4, ChartL4>(top, bottom, n, rows, masks);
+}
+
+typedef unsigned long long ChartU8 __attribute__((vector_size(64)));
+
+__attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) void PairMasksAvx512(const int* top, const int* bottom,
+                                                                                   int n, int rows, uint64_t* masks)
+{
+    PairMasks<ChartI8, ChartU8, ChartL8>(top, bottom, n, rows, masks);
 }
 #endif
 #pragma GCC diagnostic pop
 
 using CPairMasks = void (*)(const int*, const int*, int, int, uint64_t*);
 
+// The pair bands of the runs of one length over one width, ORed together before
+// they are gathered into columns: every such run takes the same pairs for each
+// column, and the union of the runs' columns is the gathering of the union of
+// their pairs (a thousand sweeps cost one gathering, not one each).
+struct CPairUnion
+{
+    CDenseColumns columns;
+    std::vector<uint64_t> pairs;
+    bool used = false;
+
+    // Into the mask, then empty.
+    void Flush(CColumnMask& mask)
+    {
+        if (!used)
+            return;
+        uint64_t* bits = mask.Words();
+        const uint64_t* p = pairs.data();
+        const int* a = columns.pairA.data();
+        const int* z = columns.pairB.data();
+        const int x1 = std::min(static_cast<int>(columns.first.size()), mask.Columns());
+        for (int c = 0; c < x1; ++c)
+            bits[c] |= p[a[c]] | p[z[c]];
+        std::fill(pairs.begin(), pairs.end(), 0);
+        used = false;
+    }
+};
+
 struct CDenseScratch
 {
     std::vector<int> top;
     std::vector<int> bottom;
-    std::vector<uint64_t> masks;
     CDenseColumns columns;
+    // A few lengths at once (sweeps of a few lengths may alternate).
+    static constexpr size_t PLANS = 4;
+    CPairUnion unions[PLANS];
+    size_t next = 0;
+
+    CPairUnion& UnionFor(int n, double width, CColumnMask& mask)
+    {
+        for (CPairUnion& u : unions)
+            if (u.used && u.columns.length == n && u.columns.width == width)
+                return u;
+        CPairUnion& u = unions[next];
+        next = (next + 1) % PLANS;
+        u.Flush(mask);
+        u.columns.Plan(n, width);
+        u.pairs.assign(static_cast<size_t>(n) + 1, 0);
+        u.used = true;
+        return u;
+    }
+    void Flush(CColumnMask& mask)
+    {
+        for (CPairUnion& u : unions)
+            u.Flush(mask);
+    }
+};
+
+// The rows of every sample of a run: through float arithmetic where that is exact
+// for this scale, else through SampleRows.
+struct CRowsOfSamples
+{
+    CSampleRows exact;
+    CSampleRowsFloat fast;
+    const CFloatRows* floatRows;
+    bool operator()(const float* values, int n, double height, double halfWidth, CLinearScale scale, int* top,
+                    int* bottom) const
+    {
+        if (floatRows && floatRows->ok)
+            return fast(values, n, height, halfWidth, scale, *floatRows, top, bottom);
+        return exact(values, n, height, halfWidth, scale, top, bottom);
+    }
 };
 
 // A run of at most two samples a column: each column's pair holds its first sample
 // first, so its band spans its samples and the next column's first one; bands from
-// the rows of every sample.
+// the rows of every sample. One-word masks gather their pairs when the scratch is
+// flushed.
 void AddDenseRunToMask(const float* values, int n, double width, double height, double halfWidth,
-                       CLinearScale scale, CScan scan, CSampleRows sampleRows, CPairMasks pairMasks,
+                       CLinearScale scale, CScan scan, const CRowsOfSamples& sampleRows, CPairMasks pairMasks,
                        CDenseScratch& scratch, CColumnMask& mask)
 {
     scratch.top.resize(static_cast<size_t>(n));
@@ -777,30 +1034,25 @@ void AddDenseRunToMask(const float* values, int n, double width, double height, 
         AddRunToMask(values, n, width, height, halfWidth, scale, scan, mask);
         return;
     }
-    CDenseColumns& columns = scratch.columns;
-    columns.Plan(n, width);
     const int* t = scratch.top.data();
     const int* b = scratch.bottom.data();
-    const int count = static_cast<int>(columns.first.size());
     if (mask.IsOneWord())
     {
         const int rows = mask.Rows();
-        scratch.masks.resize(static_cast<size_t>(n) + 1);
-        uint64_t* pairs = scratch.masks.data();
+        CPairUnion& u = scratch.UnionFor(n, width, mask);
+        uint64_t* pairs = u.pairs.data();
         pairMasks(t, b, n, rows, pairs);
-        if (columns.single >= 0)
+        if (u.columns.single >= 0)
         {
-            const int k = columns.single;
-            pairs[n] = CColumnMask::RowBits(std::clamp(t[k], 0, rows), std::clamp(std::max(b[k], t[k] + 1), 0, rows));
+            const int k = u.columns.single;
+            pairs[n] |=
+                CColumnMask::RowBits(std::clamp(t[k], 0, rows), std::clamp(std::max(b[k], t[k] + 1), 0, rows));
         }
-        uint64_t* bits = mask.Words();
-        const int* a = columns.pairA.data();
-        const int* z = columns.pairB.data();
-        const int x1 = std::min(count, mask.Columns());
-        for (int c = 0; c < x1; ++c)
-            bits[c] |= pairs[a[c]] | pairs[z[c]];
         return;
     }
+    CDenseColumns& columns = scratch.columns;
+    columns.Plan(n, width);
+    const int count = static_cast<int>(columns.first.size());
     const int* first = columns.first.data();
     const int* second = columns.second.data();
     const int* last = columns.last.data();
@@ -854,13 +1106,16 @@ void CChartTrace::BuildUnionSpans(const CDisplayChannel& channel, const CSampleS
     const size_t parts = std::clamp<size_t>(samples / SAMPLES_PER_THREAD, 1, std::min(threads, fast.size()));
     std::vector<CColumnMask> masks(parts, CColumnMask(columns, rows));
     const float* data = store.data();
-    CSampleRows sampleRows = &SampleRowsPortable;
+    const CFloatRows floatRows(height, halfWidth, scale);
+    CRowsOfSamples sampleRows{&SampleRowsPortable, &SampleRowsFloatPortable, &floatRows};
     CPairMasks pairMasks = &PairMasksPortable;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (vgf::HasAvx2Fma())
     {
-        sampleRows = vgf::HasAvx512() ? &SampleRowsAvx512 : &SampleRowsAvx2;
-        pairMasks = &PairMasksAvx2;
+        const bool wide = vgf::HasAvx512();
+        sampleRows.exact = wide ? &SampleRowsAvx512 : &SampleRowsAvx2;
+        sampleRows.fast = wide ? &SampleRowsFloatAvx512 : &SampleRowsFloatAvx2;
+        pairMasks = wide ? &PairMasksAvx512 : &PairMasksAvx2;
     }
 #endif
     auto work = [&](size_t part) {
@@ -878,6 +1133,7 @@ void CChartTrace::BuildUnionSpans(const CDisplayChannel& channel, const CSampleS
             else
                 AddRunToMask(data + run.first, run.length, run.width, height, halfWidth, scale, scan, masks[part]);
         }
+        scratch.Flush(masks[part]);
     };
     CWorkerThreads::Shared().ForEach(parts, work);
     for (size_t part = 1; part < parts; ++part)

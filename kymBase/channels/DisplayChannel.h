@@ -20,6 +20,7 @@
 
 class CChannelUnitsSettings;
 class CCompChannelSettings;
+class CSweepAverage;
 
 // Posted to a trace when its range changes or the display is scrolled, with the
 // trace's channel number as its int; nobody binds it on the trace, so it travels on
@@ -123,10 +124,14 @@ public:
     void AverageSweeps(bool apply);
     // The same for every channel of a display (its sweeps are those of the shared
     // display state): with apply every channel shows its average alone.
-    static void AverageSweeps(std::span<CDisplayChannel> channels, bool apply);
+    // With `alreadyAveraged` the channels already hold their averages (taken as their
+    // sweeps were laid) and only apply is done.
+    static void AverageSweeps(std::span<CDisplayChannel> channels, bool apply, bool alreadyAveraged = false);
     // The point-by-point mean of the sweeps (count, ends as the display state keeps
     // them) into the averaged buffer; empty with fewer than two sweeps or no end.
     void ComputeSweepAverage(const std::vector<int32_t>& ends, int32_t sweepCount, int32_t length);
+    // The mean of sweeps summed elsewhere into the averaged buffer.
+    void TakeSweepAverage(const CSweepAverage& sums);
     // Writes the displayed samples (whole) or those between the cursors as a WAV file
     // scaled to the range; cursors outside the display are moved to its ends. 0; 20
     // for an empty range; 43 without units settings; else the WAV writer's code.

@@ -21,6 +21,7 @@
 #include "channels/DisplayState.h"
 #include "channels/ValueFormatting.h"
 #include "channels/Mark.h"
+#include "channels/SweepAverage.h"
 #include "foundation/CFormat.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/WorkerThreads.h"
@@ -270,29 +271,18 @@ void CDisplayChannel::ComputeSweepAverage(const std::vector<int32_t>& ends, int3
     // Without a stored end the sweeps cannot be told apart: nothing is averaged.
     if (sweepCount < 2 || ends.empty() || length <= 0)
         return;
-    const size_t points = static_cast<size_t>(length);
-    std::vector<double> sums(points, 0.0);
-    std::vector<int32_t> counts(points, 0);
+    CSweepAverage sums(length);
     const size_t sweeps = std::min(static_cast<size_t>(sweepCount), ends.size());
-    const int64_t stored = static_cast<int64_t>(m_display_buffer.size());
     // Sweep by sweep through the buffer (sweep 0 from 0, sweep k from the end of
-    // sweep k - 1), each sample added where it lies within its sweep: the same sums,
-    // in the same order, as sample by sample across the sweeps.
+    // sweep k - 1), each sample added where it lies within its sweep.
     for (size_t k = 0; k < sweeps; ++k)
-    {
-        const int64_t base = k == 0 ? 0 : static_cast<int64_t>(ends[k - 1]);
-        const int64_t from = std::max<int64_t>(0, -base);
-        const int64_t to = std::min({static_cast<int64_t>(length), static_cast<int64_t>(ends[k]) - base, stored - base});
-        for (int64_t i = from; i < to; ++i)
-        {
-            sums[static_cast<size_t>(i)] += m_display_buffer[static_cast<size_t>(base + i)];
-            ++counts[static_cast<size_t>(i)];
-        }
-    }
-    m_average_buffer.assign(points, 0.0f);
-    for (size_t i = 0; i < points; ++i)
-        if (counts[i] > 0)
-            m_average_buffer[i] = static_cast<float>(sums[i] / counts[i]);
+        sums.Add(m_display_buffer, k == 0 ? 0 : static_cast<int64_t>(ends[k - 1]), ends[k]);
+    sums.Finish(m_average_buffer);
+}
+
+void CDisplayChannel::TakeSweepAverage(const CSweepAverage& sums)
+{
+    sums.Finish(m_average_buffer);
 }
 
 void CDisplayChannel::AverageSweeps(bool apply)
@@ -300,15 +290,18 @@ void CDisplayChannel::AverageSweeps(bool apply)
     AverageSweeps(std::span<CDisplayChannel>(this, 1), apply);
 }
 
-void CDisplayChannel::AverageSweeps(std::span<CDisplayChannel> channels, bool apply)
+void CDisplayChannel::AverageSweeps(std::span<CDisplayChannel> channels, bool apply, bool alreadyAveraged)
 {
     CDisplayState& state = DisplayState();
     const int32_t length = state.m_num_data_points;
-    const int32_t sweepCount = state.m_num_sweeps;
-    const std::vector<int32_t> ends = sweepCount >= 2 ? state.GetSweepEnds() : std::vector<int32_t>();
-    // The channels' buffers are their own: each is averaged on a thread of its own.
-    CWorkerThreads::Shared().ForEach(channels.size(),
-                                     [&](size_t c) { channels[c].ComputeSweepAverage(ends, sweepCount, length); });
+    if (!alreadyAveraged)
+    {
+        const int32_t sweepCount = state.m_num_sweeps;
+        const std::vector<int32_t> ends = sweepCount >= 2 ? state.GetSweepEnds() : std::vector<int32_t>();
+        // The channels' buffers are their own: each is averaged on a thread of its own.
+        CWorkerThreads::Shared().ForEach(channels.size(),
+                                         [&](size_t c) { channels[c].ComputeSweepAverage(ends, sweepCount, length); });
+    }
     // The average alone: every channel's becomes its display buffer, one sweep.
     const bool averaged = !channels.empty() && !channels.front().m_average_buffer.empty();
     if (apply && averaged)

@@ -158,6 +158,31 @@ const CDataChannel* CBlock::FindDataChannel(int32_t channel) const
     return nullptr;
 }
 
+void CBlock::FindDataChannels(std::span<const int32_t> channels, std::span<const CDataChannel*> found) const
+{
+    const size_t n = std::min(channels.size(), found.size());
+    std::fill(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), nullptr);
+    size_t missing = 0;
+    for (size_t k = 0; k < n; ++k)
+        missing += IsChannelNumber(channels[k]);
+    // The first channel of the list with each number, as FindDataChannel finds it.
+    for (const CDataChannel* data : m_channels)
+    {
+        if (missing == 0)
+            return;
+        const int32_t number = data->GetChannelIndex();
+        for (size_t k = 0; k < n; ++k)
+            if (!found[k] && channels[k] == number && IsChannelNumber(number))
+            {
+                found[k] = data;
+                --missing;
+            }
+    }
+    for (size_t k = 0; k < n && missing > 0; ++k)
+        if (!found[k] && IsChannelNumber(channels[k]))
+            found[k] = FindDataChannel(channels[k]);
+}
+
 void CBlock::RebuildChannelList()
 {
     m_computed_channels.clear();

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <span>
 #include <vector>
 
 class CDisplayChannel;
@@ -161,6 +162,9 @@ public:
     // The data channel with that number (recorded or computed), null when the block holds none.
     CDataChannel* FindDataChannel(int32_t channel);
     const CDataChannel* FindDataChannel(int32_t channel) const;
+    // found[k] = FindDataChannel(channels[k]) for every k, in one pass over the
+    // channel list (each channel of the list read once, not once a lookup).
+    void FindDataChannels(std::span<const int32_t> channels, std::span<const CDataChannel*> found) const;
     // Rebuilds the channel list from the analog, output and digital arrays, discards
     // the computed channels, clears the changed bits and the last calculation result,
     // and lowers the point count to the shortest listed channel.
@@ -320,6 +324,8 @@ public:
     CDisplayFillPlan PlanDisplayFill(double& start, double& remaining, float displayRate, CMarkList& displayMarks,
                                      int32_t& displayPosition) const;
     void FillDisplayTrace(CDisplayChannel& trace, const CDisplayFillPlan& plan) const;
+    // The same from the trace's data channel of this block, found beforehand.
+    static void FillDisplayTrace(CDisplayChannel& trace, const CDataChannel* data, const CDisplayFillPlan& plan);
 
     // Block members of the data file (kymBase/data/BlockMembers.cpp). The prefix is
     // "blk%d" and a path separator; crc adds each member's CRC-32.

@@ -270,3 +270,9 @@ void CBlock::FillDisplayTrace(CDisplayChannel& trace, const CDisplayFillPlan& pl
     if (plan.shown)
         FillTrace(trace, FindDataChannel(trace.GetChannelIndex()), plan);
 }
+
+void CBlock::FillDisplayTrace(CDisplayChannel& trace, const CDataChannel* data, const CDisplayFillPlan& plan)
+{
+    if (plan.shown)
+        FillTrace(trace, data, plan);
+}

@@ -2,6 +2,7 @@
 // other selected sweeps overlaid or averaged, all from the same time into their
 // blocks; and the jump to a saved display span.
 #include "channels/DisplayState.h"
+#include "channels/SweepAverage.h"
 #include "channels/ValueFormatting.h"
 #include "datamodule/DataModule.h"
 #include "foundation/DiagnosticLog.h"
@@ -110,11 +111,46 @@ double CDataModule::UpdateScopeDisplayGraph(bool average, int& sweepIndex, doubl
         CMarkList ignored;
         drawSweep(block, ignored);
     }
-    CWorkerThreads::Shared().ForEach(m_display_channels.size(), [&](size_t c) {
+    // Each sweep is added to its trace's average as soon as it is laid, while its
+    // samples are still in the cache (the sweeps that count: the first of them, as
+    // many as are selected).
+    const int32_t sweepCount = state.m_num_sweeps;
+    const std::vector<int32_t> ends = state.GetSweepEnds();
+    const size_t averaged = sweepCount >= 2 ? std::min(static_cast<size_t>(sweepCount), ends.size()) : 0;
+    // Each block's data channel for every trace, found in one pass over the block's
+    // channel list (block by block on the threads): looked up trace by trace, the
+    // search reads the same scattered channels again for every trace.
+    const size_t traces = m_display_channels.size();
+    std::vector<int32_t> numbers(traces);
+    for (size_t c = 0; c < traces; ++c)
+        numbers[c] = m_display_channels[c].GetChannelIndex();
+    std::vector<const CDataChannel*> sources(fills.size() * traces);
+    CWorkerThreads& workers = CWorkerThreads::Shared();
+    const size_t parts = std::clamp<size_t>(fills.size() / 64, 1, workers.GetThreadCount() + 1);
+    workers.ForEach(parts, [&](size_t part) {
+        for (size_t k = fills.size() * part / parts; k < fills.size() * (part + 1) / parts; ++k)
+            fills[k].first->FindDataChannels(numbers, std::span(sources).subspan(k * traces, traces));
+    });
+    workers.ForEach(traces, [&](size_t c) {
         CDisplayChannel& trace = m_display_channels[c];
         trace.ReserveDisplayBuffer(static_cast<size_t>(std::max(position, 0)));
-        for (const auto& [block, plan] : fills)
-            block->FillDisplayTrace(trace, plan);
+        CSweepAverage sums(averaged > 0 ? points : 0);
+        // A sweep laid shorter or longer than planned moves the sweeps after it: the
+        // average is then taken from the ends, as the buffer holds them.
+        bool asPlanned = true;
+        for (size_t k = 0; k < fills.size(); ++k)
+        {
+            CBlock::FillDisplayTrace(trace, sources[k * traces + c], fills[k].second);
+            if (k >= averaged || !asPlanned)
+                continue;
+            asPlanned = trace.GetCount() == ends[k];
+            if (asPlanned)
+                sums.Add(trace.GetDisplayBuffer(), k == 0 ? 0 : static_cast<int64_t>(ends[k - 1]), ends[k]);
+        }
+        if (averaged > 0 && asPlanned && points > 0)
+            trace.TakeSweepAverage(sums);
+        else
+            trace.ComputeSweepAverage(ends, sweepCount, points);
     });
     {
         CSweepMarkAccess access = state.LockSweepsAndMarks();
@@ -122,7 +158,7 @@ double CDataModule::UpdateScopeDisplayGraph(bool average, int& sweepIndex, doubl
     }
     // Overlaid sweeps keep their average beside them for the charts; the average
     // alone replaces them.
-    CDisplayChannel::AverageSweeps(m_display_channels, average);
+    CDisplayChannel::AverageSweeps(m_display_channels, average, true);
 
     state.m_sampling_rate = static_cast<float>(rate);
     m_display_start = displayStartTime;

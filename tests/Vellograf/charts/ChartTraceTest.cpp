@@ -657,3 +657,154 @@ TEST_F(ChartTraceChannelTest, OverlaidSweepsCoverWhatEachSweepCovers)
 }
 
 }  // namespace ChartTraceTestFile
+
+namespace ChartTraceTestFile
+{
+namespace
+{
+// The pixels of overlaid sweeps worked out from the definition of a decimated
+// trace, sample by sample: column c of a run of n samples over `width` holds
+// samples floor(c n / width) up to floor((c + 1) n / width); its band reaches from
+// its own samples to the next column's first one, rows floor(y - half + 0.5) up to
+// floor(y + half + 0.5) (at least one row), y = h - h (v - bottom) / range with the
+// normalised value and y rounded to float as the chart rounds them.
+std::vector<std::pair<int, int>> BruteForceUnion(const std::vector<float>& samples,
+                                                 const std::vector<CChartTrace::CStoredRun>& runs, double chartWidth,
+                                                 double height, double bottom, double range, double half)
+{
+    const int columns = static_cast<int>(std::ceil(chartWidth));
+    const int rows = static_cast<int>(std::ceil(height));
+    std::vector<std::vector<bool>> lit(static_cast<size_t>(columns), std::vector<bool>(static_cast<size_t>(rows)));
+    auto y = [&](float v) {
+        const float normalised = static_cast<float>((static_cast<double>(v) - bottom) / range);
+        return static_cast<double>(static_cast<float>(height - height * normalised));
+    };
+    for (const CChartTrace::CStoredRun& run : runs)
+    {
+        const int count = static_cast<int>(std::floor(run.width));
+        const long double r = static_cast<long double>(run.length) / run.width;
+        for (int c = 0; c < count; ++c)
+        {
+            const int from = static_cast<int>(std::floor(c * r));
+            const int to = std::min(static_cast<int>(std::floor((c + 1) * r)), run.length);
+            if (from >= to)
+                continue;
+            double lo = HUGE_VAL, hi = -HUGE_VAL;
+            const int joined = c + 1 < count && to < run.length ? to + 1 : to;
+            for (int i = from; i < joined; ++i)
+            {
+                const double at = y(samples[static_cast<size_t>(run.first + i)]);
+                lo = std::min(lo, at);
+                hi = std::max(hi, at);
+            }
+            const double top = std::floor(lo - half + 0.5);
+            const double end = std::max(std::floor(hi + half + 0.5), top + 1);
+            for (double row = std::max(top, 0.0); row < std::min(end, static_cast<double>(rows)); ++row)
+                if (c < columns)
+                    lit[static_cast<size_t>(c)][static_cast<size_t>(row)] = true;
+        }
+    }
+    std::vector<std::pair<int, int>> pixels;
+    for (int c = 0; c < columns; ++c)
+        for (int row = 0; row < rows; ++row)
+            if (lit[static_cast<size_t>(c)][static_cast<size_t>(row)])
+                pixels.emplace_back(c, row);
+    return pixels;
+}
+}   // namespace
+
+// Many sweeps of up to two samples a pixel column, as a scope chart overlays them,
+// against the union worked out sample by sample: values that fall on row edges
+// (where rounding decides the row), ranges whose bottom is no float or lies far
+// from zero, fractional chart sizes, tall charts, pens of several widths, absurd
+// values, and sweeps of many lengths at once.
+TEST_F(ChartTraceChannelTest, OverlaidSweepsMatchTheirBandsWorkedOutSampleBySample)
+{
+    enum Values
+    {
+        SMOOTH,
+        ON_ROW_EDGES,
+        FAR_OFF,
+    };
+    struct Case
+    {
+        const char* name;
+        int sweeps;
+        std::vector<int> lengths;   // taken in turn
+        double width;
+        double height;
+        double bottom;
+        double top;
+        int pen;
+        Values values;
+    };
+    const Case cases[] = {
+        {"scope sweeps", 200, {1000}, 800.0, 40.0, -1.0, 1.0, 1, SMOOTH},
+        {"on row edges, pen 1", 60, {1000}, 800.0, 40.0, -1.0, 1.0, 1, ON_ROW_EDGES},
+        {"on row edges, pen 2", 60, {1000}, 800.0, 40.0, -1.0, 1.0, 2, ON_ROW_EDGES},
+        {"on row edges, pen 3", 60, {1000}, 800.0, 40.0, -1.0, 1.0, 3, ON_ROW_EDGES},
+        {"on row edges, pen 16", 30, {1000}, 800.0, 40.0, -1.0, 1.0, 16, ON_ROW_EDGES},
+        {"on row edges, pen 20", 30, {1000}, 800.0, 40.0, -1.0, 1.0, 20, ON_ROW_EDGES},
+        {"bottom no float", 60, {999}, 700.0, 37.0, -0.3, 0.7, 2, ON_ROW_EDGES},
+        {"narrow range far from zero", 40, {1000}, 800.0, 40.0, 1000.1, 1000.1001, 2, ON_ROW_EDGES},
+        {"inverted range", 60, {1000}, 800.0, 40.0, 1.0, -1.0, 2, ON_ROW_EDGES},
+        {"fractional sizes", 60, {1000}, 640.5, 40.5, -1.0, 1.0, 2, ON_ROW_EDGES},
+        {"height no float", 30, {1000}, 640.0, 40.3, -1.0, 1.0, 2, ON_ROW_EDGES},
+        {"tall chart", 30, {1000}, 800.0, 200.0, -1.0, 1.0, 2, ON_ROW_EDGES},
+        {"far off values", 60, {1000}, 800.0, 40.0, -1.0, 1.0, 2, FAR_OFF},
+        {"two lengths in turn", 60, {1000, 993}, 800.0, 40.0, -1.0, 1.0, 2, SMOOTH},
+        {"six lengths in turn", 90, {1000, 990, 980, 970, 960, 950}, 800.0, 40.0, -1.0, 1.0, 2, ON_ROW_EDGES},
+    };
+    for (bool baseline : {false, true})
+    {
+        vgf::LimitToBaselineVectors(baseline);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (baseline ? " (baseline)" : ""));
+            CChannelUnitsSettings settings;
+            settings.SetTop(c.top);
+            settings.SetBottom(c.bottom);
+            const double range = c.top - c.bottom;
+            uint32_t seed = 777;
+            auto random = [&seed] {
+                seed = seed * 1664525u + 1013904223u;
+                return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+            };
+            std::vector<float> samples;
+            std::vector<CChartTrace::CStoredRun> runs;
+            const int longest = *std::max_element(c.lengths.begin(), c.lengths.end());
+            for (int s = 0; s < c.sweeps; ++s)
+            {
+                const int length = c.lengths[static_cast<size_t>(s) % c.lengths.size()];
+                runs.push_back({static_cast<int>(samples.size()), length, c.width * (length - 1) / (longest - 1)});
+                for (int i = 0; i < length; ++i)
+                {
+                    // A fraction of the range from the bottom.
+                    double f = 0.5 + 0.45 * std::sin(0.011 * i + 0.37 * s) + 0.1 * (random() - 0.5);
+                    if (c.values == ON_ROW_EDGES && random() < 0.7)
+                        f = 1.0 - std::round(random() * (2 * c.height + 8) - 4) / (2 * c.height);
+                    float v = static_cast<float>(c.bottom + range * f);
+                    if (c.values == ON_ROW_EDGES && random() < 0.3)
+                        v = std::nextafter(v, random() < 0.5 ? -HUGE_VALF : HUGE_VALF);
+                    if (c.values == FAR_OFF && i % 13 == 0)
+                        v = static_cast<float>((i / 13) % 4 == 0 ? 1e30 : (i / 13) % 4 == 1 ? -3e7 : (i / 13) % 4 == 2 ? 1.2e6 : -40.0);
+                    samples.push_back(v);
+                }
+            }
+            auto channel = MakeChannel(samples, &settings);
+            const int columns = static_cast<int>(std::ceil(c.width));
+            const int rows = static_cast<int>(std::ceil(c.height));
+            const double half = c.pen / 2.0;
+            CChartTrace::CSpans spans;
+            std::vector<CChartTrace::CStoredRun> rest;
+            CChartTrace::BuildUnionSpans(*channel, channel->GetDisplayBuffer(), runs, c.width, c.height, half, spans,
+                                         rest);
+            EXPECT_TRUE(rest.empty());
+            const auto expected = BruteForceUnion(samples, runs, c.width, c.height, c.bottom, range, half);
+            EXPECT_GT(expected.size(), static_cast<size_t>(columns));
+            EXPECT_EQ(PixelsOfSpans(spans, columns, rows), expected);
+        }
+    }
+    vgf::LimitToBaselineVectors(false);
+}
+}   // namespace ChartTraceTestFile

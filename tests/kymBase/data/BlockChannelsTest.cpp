@@ -119,6 +119,25 @@ TEST(BlockChannelsTest, CreateChannelsFollowsMasksAndOrder)
     EXPECT_TRUE(block.IsChannelListCurrent());
 }
 
+// Every channel looked up at once: analog inputs 0, 1, 3, output 65, digital input
+// 98 and computed channels 128 and 129; numbers the block lacks or that no channel
+// can have give none, and a number asked for twice is found twice.
+TEST(BlockChannelsTest, ChannelsLookedUpTogetherAreTheChannelsOfThoseNumbers)
+{
+    CBlock block(0);
+    block.GetAcquisitionSettings() = Settings({0, 1, 3}, {0}, {2}, 2);
+    ASSERT_EQ(block.CreateChannels(), 0);
+    const CDataChannel* analog = block.GetAnalogChannels().data();
+    const std::vector<CComputedDataChannel>& computed = block.GetComputedChannels();
+    const std::vector<int32_t> numbers = {3, 0, 129, 98, 2, -1, 300, 65, 3, 128};
+    const std::vector<const CDataChannel*> expected = {&analog[2], &analog[0], &computed[1],
+                                                       &block.GetDigitalChannels()[0], nullptr, nullptr, nullptr,
+                                                       &block.GetOutputChannels()[0], &analog[2], &computed[0]};
+    std::vector<const CDataChannel*> found(numbers.size(), &analog[1]);
+    block.FindDataChannels(numbers, found);
+    EXPECT_EQ(found, expected);
+}
+
 TEST(BlockChannelsTest, CreateChannelsSplitsDevicesAtTheirBoundaries)
 {
     CBlock block(0);

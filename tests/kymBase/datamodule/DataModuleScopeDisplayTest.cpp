@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -34,15 +36,17 @@ protected:
         ResetDisplayState();
     }
 
-    void AddSweeps(int count)
+    void AddSweeps(int count) { AddSweepsOf(std::vector<int>(static_cast<size_t>(count), 1000), 1); }
+    // Sweep k of lengths[k] samples holds 1000 k^power + i at sample i.
+    void AddSweepsOf(const std::vector<int>& lengths, int power)
     {
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; k < static_cast<int>(lengths.size()); ++k)
         {
             const std::filesystem::path folder = std::filesystem::path(m_dir.Str()) / ("blk" + std::to_string(k));
             std::filesystem::create_directories(folder);
             CDataChannel writer(0);
-            for (int i = 0; i < 1000; ++i)
-                writer.AppendScaledValue(static_cast<float>(1000 * k + i));
+            for (int i = 0; i < lengths[static_cast<size_t>(k)]; ++i)
+                writer.AppendScaledValue(static_cast<float>(1000 * std::pow(k, power) + i));
             ASSERT_EQ(writer.WriteChannelFile(folder.string(), false), 0);
             COnlineBlock& block = m_module->GetBlockList().emplace_back();
             CDataChannel& loaded = block.GetAnalogChannels().emplace_back(0);
@@ -50,7 +54,7 @@ protected:
             ASSERT_EQ(loaded.ReadChannelFile(folder.string(), counter), 0);
             block.RebuildChannelList();
             block.GetAcquisitionSettings().SetSpeed(1000.0);
-            block.SetPointCount(1000);
+            block.SetPointCount(lengths[static_cast<size_t>(k)]);
             block.GetAcquisitionSettings().SetStartTime(wxDateTime(1, wxDateTime::Mar, 2026, 10, 0, k));
         }
         m_module->UpdateBlockList();
@@ -180,6 +184,47 @@ TEST_F(DataModuleScopeDisplayTest, EveryDisplayedChannelShowsTheAverageAlone)
         EXPECT_EQ(channel.GetDisplayBuffer().size(), 300u);
         const CSampleStore& average = channel.GetAverageBuffer();
         EXPECT_EQ(std::vector<float>(average.begin(), average.end()), mean);
+    }
+}
+
+// The mean, point by point, of the sweeps that reach each point: sweep k holds
+// 1000 k^2 + i. Worked by hand: sweeps 0, 1, 2 give 5000 / 3 + i; a sweep cut short
+// (sweep 1, 600 samples) leaves the points after its end to the other two,
+// 4000 / 2 + i; with the shown sweep 0 outside a selection of two, the first two
+// laid (0 then 1) count, 1000 / 2 + i.
+TEST_F(DataModuleScopeDisplayTest, TheAverageIsTheMeanOfTheSweepsThatReachEachPoint)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> lengths;
+        int sweep;
+        std::vector<int32_t> selection;
+        std::function<double(int)> mean;
+    };
+    const Case cases[] = {
+        {"three whole sweeps", {1000, 1000, 1000}, 1, {1, 1, 1}, [](int i) { return 5000.0 / 3 + i; }},
+        {"a sweep cut short", {1000, 600, 1000}, 0, {1, 1, 1},
+         [](int i) { return i < 600 ? 5000.0 / 3 + i : 4000.0 / 2 + i; }},
+        {"the shown sweep outside the selection", {1000, 1000, 1000}, 0, {0, 1, 1},
+         [](int i) { return 1000.0 / 2 + i; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        AddSweepsOf(c.lengths, 2);
+        // Two channels: each is averaged on its own.
+        m_module->GetDisplayChannels().emplace_back(0u, DISPLAY_KIND_ANALOG, &m_units);
+        Lay(false, c.sweep, 0.0, 1.0, c.selection);
+        for (const CDisplayChannel& channel : m_module->GetDisplayChannels())
+        {
+            const CSampleStore& average = channel.GetAverageBuffer();
+            ASSERT_EQ(average.size(), 1000u);
+            for (int i = 0; i < 1000; ++i)
+                ASSERT_FLOAT_EQ(average[static_cast<size_t>(i)], static_cast<float>(c.mean(i))) << i;
+        }
     }
 }
 
