@@ -7,6 +7,7 @@
 // its highest to its lowest sample (the default pen of two pixels one row further
 // down), stretched to meet the earlier extreme of the next column (the join that
 // keeps the trace whole).
+#include "ChartedChannels.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
 
 #include "analysiswindow/AnalysisWindow.h"
@@ -83,15 +84,7 @@ protected:
         m_doc->SetAcquisitionSettings(s, false, true);
         m_doc->SetDisplayStartTime(12.0);
         m_doc->SetDisplayTime(8.0);
-        ASSERT_EQ(m_doc->CreateNewView(), 0);
-        auto& charts = m_doc->GetCurrentView().m_chart_channels;
-        charts.clear();
-        for (CDisplayChannel* channel : Module().GetDisplayChannelList())
-            if (channel->GetKind() == DISPLAY_KIND_ANALOG)
-                charts.emplace_back(channel->GetMappedIndex());
-        m_doc->ResolveViewChannels();
-        m_frame->OnFileChanged();
-        ASSERT_EQ(m_doc->GetCurrentView().m_chart_channels.size(), static_cast<size_t>(CHANNELS));
+        ASSERT_EQ(ChartEveryAnalogChannel(*m_doc, *m_frame), CHANNELS);
     }
 
     // Levels 2 .. 2 + spread of a pseudo-random walk, one per sample, for each
@@ -118,15 +111,6 @@ protected:
             for (int i = 0; i < SAMPLES; ++i)
                 store[static_cast<size_t>(i)] = static_cast<float>(-10.0 + (levels[static_cast<size_t>(i)] + 0.4) /
                                                                              height * 20.0);
-        }
-    }
-
-    static void Idle(int passes = 5)
-    {
-        for (int i = 0; i < passes; ++i)
-        {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
         }
     }
 
@@ -210,7 +194,7 @@ TEST_F(AnalysisWindowZoomTest, EachZoomShowsEveryColumnsSamplesAndTheirValuesBet
     Command(ID_SHOW_ANALYSIS);
     CAnalysisWindow* window = m_frame->GetAnalysisWindow();
     ASSERT_NE(window, nullptr);
-    Idle();
+    RunIdle();
     m_doc->AddReplaceAwinFn(FN_MAX, -1);
     m_doc->AddReplaceAwinFn(FN_MEAN, -1);
     window->UpdateFnGrid();
@@ -220,7 +204,7 @@ TEST_F(AnalysisWindowZoomTest, EachZoomShowsEveryColumnsSamplesAndTheirValuesBet
         ASSERT_GT(panel.GetChart(c)->GetSize().y, 20);
     SetLevels(panel);
     window->Redraw(true);
-    Idle();
+    RunIdle();
 
     struct Step
     {
@@ -234,7 +218,7 @@ TEST_F(AnalysisWindowZoomTest, EachZoomShowsEveryColumnsSamplesAndTheirValuesBet
         SCOPED_TRACE("zoomed to " + std::to_string(step.width) + " s");
         if (step.command != 0)
             Command(step.command);
-        Idle();
+        RunIdle();
         ASSERT_NEAR(m_doc->GetDisplayTime(), step.width, 1e-9);
         const int n = DisplayState().m_num_data_points;
         ASSERT_EQ(n, static_cast<int>(std::lround(step.width * RATE)));
