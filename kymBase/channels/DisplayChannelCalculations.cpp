@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 
@@ -92,14 +94,83 @@ CCursorNeeds NeedsOf(const CAnalysisWindowParameterList& list)
     return needs;
 }
 
-// The unmasked samples p[0..count) in order, as the full scan takes them, with
-// only the statistics asked for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float CursorF4 __attribute__((vector_size(16)));
+typedef float CursorF2 __attribute__((vector_size(8)));
+typedef int CursorI4 __attribute__((vector_size(16)));
+typedef double CursorD2 __attribute__((vector_size(16)));
+
+// The unmasked samples p[0..count) as the full scan takes them, with only the
+// statistics asked for. Four samples at a time, sample k in lane k % 4 as in
+// CLaneSums: each lane keeps its own sums, and its own extremes with the place each
+// first occurs; merged with the earlier place winning a tie, the lanes' extremes
+// are what one sample after another finds. Only the GUI thread writes a display
+// buffer, so its samples are read plainly here.
 template <bool EXTREMES, bool MAGNITUDES, bool SQUARES>
 void ScanTaken(const float* p, int64_t count, CRunningExtremes<double>& extremes, CLaneSums& sums)
 {
-    for (int64_t k = 0; k < count; ++k)
+    const float seedHi = static_cast<float>(extremes.largest);
+    const float seedLo = static_cast<float>(extremes.smallest);
+    const int64_t whole = count / 4 * 4;
+    int64_t k = 0;
+    if (whole > 0 && count <= INT32_MAX && static_cast<double>(seedHi) == extremes.largest &&
+        static_cast<double>(seedLo) == extremes.smallest && extremes.largestAt == 0 && extremes.smallestAt == 0)
     {
-        const double v = LoadRingSample(p[k]);
+        CursorF4 hi = CursorF4{} + seedHi, lo = CursorF4{} + seedLo;
+        CursorI4 hiAt = {}, loAt = {}, at = {0, 1, 2, 3};
+        CursorD2 s01 = {sums.values[0], sums.values[1]}, s23 = {sums.values[2], sums.values[3]};
+        CursorD2 a01 = {sums.magnitudes[0], sums.magnitudes[1]}, a23 = {sums.magnitudes[2], sums.magnitudes[3]};
+        CursorD2 q01 = {sums.squares[0], sums.squares[1]}, q23 = {sums.squares[2], sums.squares[3]};
+        for (; k < whole; k += 4, at += 4)
+        {
+            CursorF4 v;
+            std::memcpy(&v, p + k, sizeof v);
+            if constexpr (EXTREMES)
+            {
+                const CursorI4 above = v > hi, below = v < lo;
+                hi = above ? v : hi;
+                hiAt = above ? at : hiAt;
+                lo = below ? v : lo;
+                loAt = below ? at : loAt;
+            }
+            const CursorD2 d01 = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), CursorD2);
+            const CursorD2 d23 = __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), CursorD2);
+            s01 += d01;
+            s23 += d23;
+            if constexpr (MAGNITUDES)
+            {
+                a01 += d01 < 0.0 ? -d01 : d01;
+                a23 += d23 < 0.0 ? -d23 : d23;
+            }
+            if constexpr (SQUARES)
+            {
+                q01 += d01 * d01;
+                q23 += d23 * d23;
+            }
+        }
+        sums.values = {s01[0], s01[1], s23[0], s23[1]};
+        sums.magnitudes = {a01[0], a01[1], a23[0], a23[1]};
+        sums.squares = {q01[0], q01[1], q23[0], q23[1]};
+        if constexpr (EXTREMES)
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                if (hi[lane] > extremes.largest || (hi[lane] == extremes.largest && hiAt[lane] < extremes.largestAt))
+                {
+                    extremes.largest = hi[lane];
+                    extremes.largestAt = hiAt[lane];
+                }
+                if (lo[lane] < extremes.smallest ||
+                    (lo[lane] == extremes.smallest && loAt[lane] < extremes.smallestAt))
+                {
+                    extremes.smallest = lo[lane];
+                    extremes.smallestAt = loAt[lane];
+                }
+            }
+    }
+    for (; k < count; ++k)
+    {
+        const double v = p[k];
         if constexpr (EXTREMES)
             extremes.Update(v, k);
         const size_t lane = static_cast<size_t>(k & 3);
@@ -110,6 +181,7 @@ void ScanTaken(const float* p, int64_t count, CRunningExtremes<double>& extremes
             sums.squares[lane] += v * v;
     }
 }
+#pragma GCC diagnostic pop
 
 template <bool EXTREMES>
 void ScanTaken(const float* p, int64_t count, const CCursorNeeds& needs, CRunningExtremes<double>& extremes,

@@ -425,10 +425,12 @@ TEST_F(DisplayCalculationsTest, CursorStatisticsOfALongerTrace)
     for (size_t i = 0; i < samples.size(); ++i)
     {
         const double t = static_cast<double>(i);
-        samples[i] = static_cast<float>(0.37 + 0.004 * t - 0.9 * std::sin(t / 17.0) + 0.25 * std::cos(t / 3.1));
+        samples[i] = static_cast<float>(0.37 + 0.0004 * t - 0.9 * std::sin(t / 17.0) + 0.25 * std::cos(t / 3.1));
     }
-    samples[700] = samples[420] = 3.5f;   // the first of two equal peaks counts
-    samples[300] = -2.25f;
+    // The first of two equal peaks and of two equal troughs counts, the later one
+    // four samples apart plus one the other way.
+    samples[421] = samples[700] = 3.5f;
+    samples[301] = samples[612] = -2.25f;
     struct Case
     {
         const char* what;
