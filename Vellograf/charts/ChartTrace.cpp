@@ -4,6 +4,7 @@
 #include "channels/DisplayChannel.h"
 #include "charts/CairoApi.h"
 #include "foundation/CpuFeatures.h"
+#include "foundation/VectorLanes.h"
 #include "foundation/WorkerThreads.h"
 
 #include <algorithm>
@@ -168,10 +169,6 @@ inline __attribute__((always_inline)) void ScanOnward(const float* p, int j, int
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef float ChartF4 __attribute__((vector_size(16)));
-typedef int ChartI4 __attribute__((vector_size(16)));
-typedef float ChartF8 __attribute__((vector_size(32)));
-typedef int ChartI8 __attribute__((vector_size(32)));
 
 template <class F, class I>
 inline __attribute__((always_inline)) CColumnExtremes ScanColumn(const float* p, int count)
@@ -215,13 +212,13 @@ inline __attribute__((always_inline)) CColumnExtremes ScanColumn(const float* p,
 
 CColumnExtremes ScanColumnPortable(const float* p, int count)
 {
-    return ScanColumn<ChartF4, ChartI4>(p, count);
+    return ScanColumn<LaneF4, LaneI4>(p, count);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2"))) CColumnExtremes ScanColumnAvx2(const float* p, int count)
 {
-    return ScanColumn<ChartF8, ChartI8>(p, count);
+    return ScanColumn<LaneF8, LaneI8>(p, count);
 }
 #endif
 #pragma GCC diagnostic pop
@@ -565,10 +562,6 @@ void AddRunToMask(const float* values, int n, double width, double height, doubl
 // a sample has no value: such a run takes the exact column path.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef double ChartD4 __attribute__((vector_size(32)));
-typedef long long ChartL4 __attribute__((vector_size(32)));
-typedef double ChartD8 __attribute__((vector_size(64)));
-typedef long long ChartL8 __attribute__((vector_size(64)));
 
 // F, I: W floats and ints; D, L: W doubles and 64-bit ints.
 template <class F, class I, class D, class L>
@@ -621,14 +614,14 @@ inline __attribute__((always_inline)) bool SampleRows(const float* values, int n
 bool SampleRowsPortable(const float* values, int n, double height, double halfWidth, CLinearScale scale, int* top,
                         int* bottom)
 {
-    return SampleRows<ChartF4, ChartI4, ChartD4, ChartL4>(values, n, height, halfWidth, scale, top, bottom);
+    return SampleRows<LaneF4, LaneI4, LaneD4, LaneL4>(values, n, height, halfWidth, scale, top, bottom);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2,fma"))) bool SampleRowsAvx2(const float* values, int n, double height, double halfWidth,
                                                         CLinearScale scale, int* top, int* bottom)
 {
-    return SampleRows<ChartF4, ChartI4, ChartD4, ChartL4>(values, n, height, halfWidth, scale, top, bottom);
+    return SampleRows<LaneF4, LaneI4, LaneD4, LaneL4>(values, n, height, halfWidth, scale, top, bottom);
 }
 
 __attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) bool SampleRowsAvx512(const float* values, int n,
@@ -636,7 +629,7 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) bool SampleRowsAvx
                                                                                    CLinearScale scale, int* top,
                                                                                    int* bottom)
 {
-    return SampleRows<ChartF8, ChartI8, ChartD8, ChartL8>(values, n, height, halfWidth, scale, top, bottom);
+    return SampleRows<LaneF8, LaneI8, LaneD8, LaneL8>(values, n, height, halfWidth, scale, top, bottom);
 }
 #endif
 #pragma GCC diagnostic pop
@@ -706,32 +699,31 @@ struct CDenseColumns
 // the lesser top to the greater bottom, cut to 0 to rows.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef unsigned long long ChartU4 __attribute__((vector_size(32)));
 
 template <int Variant>
 inline __attribute__((always_inline)) void PairMasks(const int* top, const int* bottom, int n, int rows,
                                                      uint64_t* masks)
 {
-    const ChartI4 zero{}, limit = ChartI4{} + rows;
-    const ChartU4 all = ChartU4{} + ~0ull, sixtyFour = ChartU4{} + 64, wrap = ChartU4{} + 63;
+    const LaneI4 zero{}, limit = LaneI4{} + rows;
+    const LaneU4 all = LaneU4{} + ~0ull, sixtyFour = LaneU4{} + 64, wrap = LaneU4{} + 63;
     int i = 0;
     for (; i + 4 < n; i += 4)
     {
-        ChartI4 t0, t1, b0, b1;
+        LaneI4 t0, t1, b0, b1;
         std::memcpy(&t0, top + i, sizeof t0);
         std::memcpy(&t1, top + i + 1, sizeof t1);
         std::memcpy(&b0, bottom + i, sizeof b0);
         std::memcpy(&b1, bottom + i + 1, sizeof b1);
-        ChartI4 t = t1 < t0 ? t1 : t0;
-        ChartI4 b = b1 > b0 ? b1 : b0;
+        LaneI4 t = t1 < t0 ? t1 : t0;
+        LaneI4 b = b1 > b0 ? b1 : b0;
         t = t < zero ? zero : t;
         t = t > limit ? limit : t;
         b = b < zero ? zero : b;
         b = b > limit ? limit : b;
-        const ChartU4 tu = __builtin_convertvector(t, ChartU4);
-        const ChartU4 bu = __builtin_convertvector(b, ChartU4);
-        ChartU4 m = (all << (tu & wrap)) & (all >> ((sixtyFour - bu) & wrap));
-        m &= (ChartU4)(__builtin_convertvector(t < b, ChartL4));
+        const LaneU4 tu = __builtin_convertvector(t, LaneU4);
+        const LaneU4 bu = __builtin_convertvector(b, LaneU4);
+        LaneU4 m = (all << (tu & wrap)) & (all >> ((sixtyFour - bu) & wrap));
+        m &= (LaneU4)(__builtin_convertvector(t < b, LaneL4));
         std::memcpy(masks + i, &m, sizeof m);
     }
     for (; i + 1 < n; ++i)

@@ -28,6 +28,7 @@
 #include "foundation/WorkerThreads.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TruncateToInt.h"
+#include "foundation/VectorLanes.h"
 #include "foundation/WavWriter.h"
 
 namespace
@@ -96,10 +97,6 @@ CCursorNeeds NeedsOf(const CAnalysisWindowParameterList& list)
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef float CursorF4 __attribute__((vector_size(16)));
-typedef float CursorF2 __attribute__((vector_size(8)));
-typedef int CursorI4 __attribute__((vector_size(16)));
-typedef double CursorD2 __attribute__((vector_size(16)));
 
 // The unmasked samples p[0..count) as the full scan takes them, with only the
 // statistics asked for. Four samples at a time, sample k in lane k % 4 as in
@@ -117,25 +114,25 @@ void ScanTaken(const float* p, int64_t count, CRunningExtremes<double>& extremes
     if (whole > 0 && count <= INT32_MAX && static_cast<double>(seedHi) == extremes.largest &&
         static_cast<double>(seedLo) == extremes.smallest && extremes.largestAt == 0 && extremes.smallestAt == 0)
     {
-        CursorF4 hi = CursorF4{} + seedHi, lo = CursorF4{} + seedLo;
-        CursorI4 hiAt = {}, loAt = {}, at = {0, 1, 2, 3};
-        CursorD2 s01 = {sums.values[0], sums.values[1]}, s23 = {sums.values[2], sums.values[3]};
-        CursorD2 a01 = {sums.magnitudes[0], sums.magnitudes[1]}, a23 = {sums.magnitudes[2], sums.magnitudes[3]};
-        CursorD2 q01 = {sums.squares[0], sums.squares[1]}, q23 = {sums.squares[2], sums.squares[3]};
+        LaneF4 hi = LaneF4{} + seedHi, lo = LaneF4{} + seedLo;
+        LaneI4 hiAt = {}, loAt = {}, at = {0, 1, 2, 3};
+        LaneD2 s01 = {sums.values[0], sums.values[1]}, s23 = {sums.values[2], sums.values[3]};
+        LaneD2 a01 = {sums.magnitudes[0], sums.magnitudes[1]}, a23 = {sums.magnitudes[2], sums.magnitudes[3]};
+        LaneD2 q01 = {sums.squares[0], sums.squares[1]}, q23 = {sums.squares[2], sums.squares[3]};
         for (; k < whole; k += 4, at += 4)
         {
-            CursorF4 v;
+            LaneF4 v;
             std::memcpy(&v, p + k, sizeof v);
             if constexpr (EXTREMES)
             {
-                const CursorI4 above = v > hi, below = v < lo;
+                const LaneI4 above = v > hi, below = v < lo;
                 hi = above ? v : hi;
                 hiAt = above ? at : hiAt;
                 lo = below ? v : lo;
                 loAt = below ? at : loAt;
             }
-            const CursorD2 d01 = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), CursorD2);
-            const CursorD2 d23 = __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), CursorD2);
+            const LaneD2 d01 = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), LaneD2);
+            const LaneD2 d23 = __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), LaneD2);
             s01 += d01;
             s23 += d23;
             if constexpr (MAGNITUDES)
