@@ -9,8 +9,11 @@
 // The anchor, in the same run and turn by turn with the analysis window's frames:
 // the recording window's frame for the same command on the same document (its
 // charts, in a window of the same size). Reported: wall and CPU time (the program
-// and its own X server) of both, their ratios, the share of analysis frames under
-// 16 ms, and the load average at the start and the end.
+// and its own X server) of both, mean and worst, their ratios, the share of
+// analysis frames under 16 ms, and the load average at the start and the end.
+// Each window paints on its own frame clock, at most once in 1/60 s: a window
+// whose frame follows its previous paint sooner waits for the clock, so a frame
+// of either window counts at least 16.7 ms less the other window's frame.
 //
 // Checked: every frame moved the display as asked (the start by a fifth of the
 // width, the width halved or doubled), every chart painted in each frame, every
@@ -289,6 +292,9 @@ void BM_AnalysisWindowFrame(benchmark::State& state)
     int64_t frames = 0;
     int64_t underGoal = 0;
     double worst = 0.0;
+    double worstCpu = 0.0;
+    double mainWorst = 0.0;
+    double mainWorstCpu = 0.0;
     const double loadBefore = LoadAverage();
     auto scrollBar = [](wxWindow* window, int id) {
         wxScrollEvent step(wxEVT_SCROLL_LINEDOWN, id, 0, wxHORIZONTAL);
@@ -324,6 +330,7 @@ void BM_AnalysisWindowFrame(benchmark::State& state)
         analysis.wall += frame.wall;
         analysis.cpu += frame.cpu;
         worst = std::max(worst, frame.wall);
+        worstCpu = std::max(worstCpu, frame.cpu);
         underGoal += frame.wall < GOAL_S ? 1 : 0;
         if (!painted && fault.empty())
             fault = "a chart of the analysis window was not painted";
@@ -350,6 +357,8 @@ void BM_AnalysisWindowFrame(benchmark::State& state)
                                              anchor);
         main.wall += anchor.wall;
         main.cpu += anchor.cpu;
+        mainWorst = std::max(mainWorst, anchor.wall);
+        mainWorstCpu = std::max(mainWorstCpu, anchor.cpu);
         if (!mainPainted && fault.empty())
             fault = "a chart of the recording window was not painted";
         ++frames;
@@ -372,6 +381,9 @@ void BM_AnalysisWindowFrame(benchmark::State& state)
     state.counters["analysis_wall_ms"] = analysis.wall / n * 1e3;
     state.counters["analysis_cpu_ms"] = analysis.cpu / n * 1e3;
     state.counters["analysis_worst_ms"] = worst * 1e3;
+    state.counters["analysis_worst_cpu_ms"] = worstCpu * 1e3;
+    state.counters["main_worst_ms"] = mainWorst * 1e3;
+    state.counters["main_worst_cpu_ms"] = mainWorstCpu * 1e3;
     state.counters["main_wall_ms"] = main.wall / n * 1e3;
     state.counters["main_cpu_ms"] = main.cpu / n * 1e3;
     state.counters["x_main_wall"] = main.wall > 0.0 ? analysis.wall / main.wall : 0.0;

@@ -4,6 +4,7 @@
 #include "channels/DisplayChannel.h"
 #include "charts/CairoApi.h"
 #include "foundation/CpuFeatures.h"
+#include "foundation/VectorLanes.h"
 #include "foundation/WorkerThreads.h"
 
 #include <algorithm>
@@ -168,10 +169,6 @@ inline __attribute__((always_inline)) void ScanOnward(const float* p, int j, int
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef float ChartF4 __attribute__((vector_size(16)));
-typedef int ChartI4 __attribute__((vector_size(16)));
-typedef float ChartF8 __attribute__((vector_size(32)));
-typedef int ChartI8 __attribute__((vector_size(32)));
 
 template <class F, class I>
 inline __attribute__((always_inline)) CColumnExtremes ScanColumn(const float* p, int count)
@@ -215,13 +212,13 @@ inline __attribute__((always_inline)) CColumnExtremes ScanColumn(const float* p,
 
 CColumnExtremes ScanColumnPortable(const float* p, int count)
 {
-    return ScanColumn<ChartF4, ChartI4>(p, count);
+    return ScanColumn<LaneF4, LaneI4>(p, count);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2"))) CColumnExtremes ScanColumnAvx2(const float* p, int count)
 {
-    return ScanColumn<ChartF8, ChartI8>(p, count);
+    return ScanColumn<LaneF8, LaneI8>(p, count);
 }
 #endif
 #pragma GCC diagnostic pop
@@ -574,10 +571,6 @@ inline void ExactRows(float v, double height, double halfWidth, CLinearScale sca
 // a sample has no value: such a run takes the exact column path.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef double ChartD4 __attribute__((vector_size(32)));
-typedef long long ChartL4 __attribute__((vector_size(32)));
-typedef double ChartD8 __attribute__((vector_size(64)));
-typedef long long ChartL8 __attribute__((vector_size(64)));
 
 // F, I: W floats and ints; D, L: W doubles and 64-bit ints.
 template <class F, class I, class D, class L>
@@ -627,14 +620,14 @@ inline __attribute__((always_inline)) bool SampleRows(const float* values, int n
 bool SampleRowsPortable(const float* values, int n, double height, double halfWidth, CLinearScale scale, int* top,
                         int* bottom)
 {
-    return SampleRows<ChartF4, ChartI4, ChartD4, ChartL4>(values, n, height, halfWidth, scale, top, bottom);
+    return SampleRows<LaneF4, LaneI4, LaneD4, LaneL4>(values, n, height, halfWidth, scale, top, bottom);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2,fma"))) bool SampleRowsAvx2(const float* values, int n, double height, double halfWidth,
                                                         CLinearScale scale, int* top, int* bottom)
 {
-    return SampleRows<ChartF4, ChartI4, ChartD4, ChartL4>(values, n, height, halfWidth, scale, top, bottom);
+    return SampleRows<LaneF4, LaneI4, LaneD4, LaneL4>(values, n, height, halfWidth, scale, top, bottom);
 }
 
 __attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) bool SampleRowsAvx512(const float* values, int n,
@@ -642,7 +635,7 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) bool SampleRowsAvx
                                                                                    CLinearScale scale, int* top,
                                                                                    int* bottom)
 {
-    return SampleRows<ChartF8, ChartI8, ChartD8, ChartL8>(values, n, height, halfWidth, scale, top, bottom);
+    return SampleRows<LaneF8, LaneI8, LaneD8, LaneL8>(values, n, height, halfWidth, scale, top, bottom);
 }
 #endif
 #pragma GCC diagnostic pop
@@ -793,13 +786,11 @@ inline __attribute__((always_inline)) bool SampleRowsFloat(const float* values, 
     }
     return !gap;
 }
-typedef int ChartI16 __attribute__((vector_size(64)));
-typedef float ChartF16 __attribute__((vector_size(64)));
 
 bool SampleRowsFloatPortable(const float* values, int n, double height, double halfWidth, CLinearScale scale,
                              const CFloatRows& p, int* top, int* bottom)
 {
-    return SampleRowsFloat<ChartF4, ChartI4>(values, n, height, halfWidth, scale, p, top, bottom);
+    return SampleRowsFloat<LaneF4, LaneI4>(values, n, height, halfWidth, scale, p, top, bottom);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -807,14 +798,14 @@ __attribute__((target("avx2,fma"))) bool SampleRowsFloatAvx2(const float* values
                                                              double halfWidth, CLinearScale scale,
                                                              const CFloatRows& p, int* top, int* bottom)
 {
-    return SampleRowsFloat<ChartF8, ChartI8>(values, n, height, halfWidth, scale, p, top, bottom);
+    return SampleRowsFloat<LaneF8, LaneI8>(values, n, height, halfWidth, scale, p, top, bottom);
 }
 
 __attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) bool
 SampleRowsFloatAvx512(const float* values, int n, double height, double halfWidth, CLinearScale scale,
                       const CFloatRows& p, int* top, int* bottom)
 {
-    return SampleRowsFloat<ChartF16, ChartI16>(values, n, height, halfWidth, scale, p, top, bottom);
+    return SampleRowsFloat<LaneF16, LaneI16>(values, n, height, halfWidth, scale, p, top, bottom);
 }
 #endif
 #pragma GCC diagnostic pop
@@ -884,7 +875,6 @@ struct CDenseColumns
 // the lesser top to the greater bottom, cut to 0 to rows.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef unsigned long long ChartU4 __attribute__((vector_size(32)));
 
 // I: W ints; U, L: W unsigned and signed 64-bit ints.
 template <class I, class U, class L>
@@ -924,22 +914,21 @@ inline __attribute__((always_inline)) void PairMasks(const int* top, const int* 
 
 void PairMasksPortable(const int* top, const int* bottom, int n, int rows, uint64_t* masks)
 {
-    PairMasks<ChartI4, ChartU4, ChartL4>(top, bottom, n, rows, masks);
+    PairMasks<LaneI4, LaneU4, LaneL4>(top, bottom, n, rows, masks);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2,fma"))) void PairMasksAvx2(const int* top, const int* bottom, int n, int rows,
                                                        uint64_t* masks)
 {
-    PairMasks<ChartI4, ChartU4, ChartL4>(top, bottom, n, rows, masks);
+    PairMasks<LaneI4, LaneU4, LaneL4>(top, bottom, n, rows, masks);
 }
 
-typedef unsigned long long ChartU8 __attribute__((vector_size(64)));
 
 __attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) void PairMasksAvx512(const int* top, const int* bottom,
                                                                                    int n, int rows, uint64_t* masks)
 {
-    PairMasks<ChartI8, ChartU8, ChartL8>(top, bottom, n, rows, masks);
+    PairMasks<LaneI8, LaneU8, LaneL8>(top, bottom, n, rows, masks);
 }
 #endif
 #pragma GCC diagnostic pop

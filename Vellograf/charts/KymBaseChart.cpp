@@ -63,6 +63,12 @@ CkymBaseChart::CkymBaseChart(wxWindow* parent, wxWindowID id, const wxPoint& pos
 
 CkymBaseChart::~CkymBaseChart() = default;
 
+wxVisualAttributes CkymBaseChart::GetDefaultAttributes() const
+{
+    static const wxVisualAttributes attributes = wxControl::GetDefaultAttributes();
+    return attributes;
+}
+
 // ---- Data ----
 
 void CkymBaseChart::SetData(const float* samples, int points, int rows, const float* pointFlags)

@@ -56,6 +56,10 @@ public:
                   const wxSize& size = wxDefaultSize, long style = 0);
     ~CkymBaseChart() override;
 
+    // Every paint's DC asks for the font and colours; the toolkit's answer (a look-up
+    // through its style machinery) is the same for every chart and is kept.
+    wxVisualAttributes GetDefaultAttributes() const override;
+
     // ---- Data ----
     void SetData(const float* samples, int points, int rows, const float* pointFlags);
     void SetDataSeries(const std::vector<std::deque<float>*>& series, const std::vector<wxColour>& colours);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 
@@ -27,6 +29,7 @@
 #include "foundation/WorkerThreads.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TruncateToInt.h"
+#include "foundation/VectorLanes.h"
 #include "foundation/WavWriter.h"
 
 namespace
@@ -43,6 +46,153 @@ float At(const CSampleStore& store, int64_t i)
 bool IsMasked(const std::vector<bool>& mask, int64_t i)
 {
     return !mask.empty() && !(i >= 0 && i < static_cast<int64_t>(mask.size()) && mask[static_cast<size_t>(i)]);
+}
+
+// Sums of the taken samples, their magnitudes and their squares, each over four
+// lanes taken in turn: the additions do not wait on one another, and the lanes
+// are added in one fixed order, so every scan of the same samples gives the same.
+struct CLaneSums
+{
+    std::array<double, 4> values{};
+    std::array<double, 4> magnitudes{};
+    std::array<double, 4> squares{};
+
+    void Add(double v, int64_t taken)
+    {
+        const size_t lane = static_cast<size_t>(taken & 3);
+        values[lane] += v;
+        magnitudes[lane] += std::fabs(v);
+        squares[lane] += v * v;
+    }
+    static double Total(const std::array<double, 4>& lanes) { return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]); }
+};
+
+// The statistics between the cursors a parameter list asks for.
+struct CCursorNeeds
+{
+    bool extremes = false;
+    bool magnitudes = false;
+    bool squares = false;
+    bool sequence = false;   // zero crossings or the derivative: the full sample-by-sample scan
+};
+
+CCursorNeeds NeedsOf(const CAnalysisWindowParameterList& list)
+{
+    CCursorNeeds needs;
+    for (const CAnalysisWindowParameter& entry : list)
+    {
+        const int k = entry.m_kind;
+        if (entry.m_group == 0)
+        {
+            needs.extremes |= k == 6 || k == 7 || k == 9 || (k >= 15 && k <= 20);
+            needs.squares |= k == 12 || k == 13;
+            needs.sequence |= k == 14;
+        }
+        else if (entry.m_group == 1)
+            needs.sequence |= k >= 2 && k <= 4;
+        else if (entry.m_group == 2)
+            needs.magnitudes |= k == 1 || k == 3 || k == 5;
+    }
+    return needs;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The unmasked samples p[0..count) as the full scan takes them, with only the
+// statistics asked for. Four samples at a time, sample k in lane k % 4 as in
+// CLaneSums: each lane keeps its own sums, and its own extremes with the place each
+// first occurs; merged with the earlier place winning a tie, the lanes' extremes
+// are what one sample after another finds. Only the GUI thread writes a display
+// buffer, so its samples are read plainly here.
+template <bool EXTREMES, bool MAGNITUDES, bool SQUARES>
+void ScanTaken(const float* p, int64_t count, CRunningExtremes<double>& extremes, CLaneSums& sums)
+{
+    const float seedHi = static_cast<float>(extremes.largest);
+    const float seedLo = static_cast<float>(extremes.smallest);
+    const int64_t whole = count / 4 * 4;
+    int64_t k = 0;
+    if (whole > 0 && count <= INT32_MAX && static_cast<double>(seedHi) == extremes.largest &&
+        static_cast<double>(seedLo) == extremes.smallest && extremes.largestAt == 0 && extremes.smallestAt == 0)
+    {
+        LaneF4 hi = LaneF4{} + seedHi, lo = LaneF4{} + seedLo;
+        LaneI4 hiAt = {}, loAt = {}, at = {0, 1, 2, 3};
+        LaneD2 s01 = {sums.values[0], sums.values[1]}, s23 = {sums.values[2], sums.values[3]};
+        LaneD2 a01 = {sums.magnitudes[0], sums.magnitudes[1]}, a23 = {sums.magnitudes[2], sums.magnitudes[3]};
+        LaneD2 q01 = {sums.squares[0], sums.squares[1]}, q23 = {sums.squares[2], sums.squares[3]};
+        for (; k < whole; k += 4, at += 4)
+        {
+            LaneF4 v;
+            std::memcpy(&v, p + k, sizeof v);
+            if constexpr (EXTREMES)
+            {
+                const LaneI4 above = v > hi, below = v < lo;
+                hi = above ? v : hi;
+                hiAt = above ? at : hiAt;
+                lo = below ? v : lo;
+                loAt = below ? at : loAt;
+            }
+            const LaneD2 d01 = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), LaneD2);
+            const LaneD2 d23 = __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), LaneD2);
+            s01 += d01;
+            s23 += d23;
+            if constexpr (MAGNITUDES)
+            {
+                a01 += d01 < 0.0 ? -d01 : d01;
+                a23 += d23 < 0.0 ? -d23 : d23;
+            }
+            if constexpr (SQUARES)
+            {
+                q01 += d01 * d01;
+                q23 += d23 * d23;
+            }
+        }
+        sums.values = {s01[0], s01[1], s23[0], s23[1]};
+        sums.magnitudes = {a01[0], a01[1], a23[0], a23[1]};
+        sums.squares = {q01[0], q01[1], q23[0], q23[1]};
+        if constexpr (EXTREMES)
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                if (hi[lane] > extremes.largest || (hi[lane] == extremes.largest && hiAt[lane] < extremes.largestAt))
+                {
+                    extremes.largest = hi[lane];
+                    extremes.largestAt = hiAt[lane];
+                }
+                if (lo[lane] < extremes.smallest ||
+                    (lo[lane] == extremes.smallest && loAt[lane] < extremes.smallestAt))
+                {
+                    extremes.smallest = lo[lane];
+                    extremes.smallestAt = loAt[lane];
+                }
+            }
+    }
+    for (; k < count; ++k)
+    {
+        const double v = p[k];
+        if constexpr (EXTREMES)
+            extremes.Update(v, k);
+        const size_t lane = static_cast<size_t>(k & 3);
+        sums.values[lane] += v;
+        if constexpr (MAGNITUDES)
+            sums.magnitudes[lane] += std::fabs(v);
+        if constexpr (SQUARES)
+            sums.squares[lane] += v * v;
+    }
+}
+#pragma GCC diagnostic pop
+
+template <bool EXTREMES>
+void ScanTaken(const float* p, int64_t count, const CCursorNeeds& needs, CRunningExtremes<double>& extremes,
+               CLaneSums& sums)
+{
+    if (needs.magnitudes && needs.squares)
+        ScanTaken<EXTREMES, true, true>(p, count, extremes, sums);
+    else if (needs.magnitudes)
+        ScanTaken<EXTREMES, true, false>(p, count, extremes, sums);
+    else if (needs.squares)
+        ScanTaken<EXTREMES, false, true>(p, count, extremes, sums);
+    else
+        ScanTaken<EXTREMES, false, false>(p, count, extremes, sums);
 }
 
 // Largest, smallest, sum and count of the samples that take part.
@@ -431,43 +581,60 @@ int CDisplayChannel::GetCursorParameters(double t1, double t2, int time_mode, co
     }
 
     CRunningExtremes<double> extremes(m, m, 0);
-    double S = 0.0, A = 0.0, Q = 0.0;
+    CLaneSums lanes;
     int64_t n = 0;
     int64_t crossings = 0;
     bool negative = false;
     double dmax = -FLT_MAX, dmin = FLT_MAX, dsum = 0.0;
     int64_t dn = 0;
-    // The three newest taken samples and the three newest three-sample sums, both
-    // seeded with the value at cursor 1.
-    const double seed = x[static_cast<size_t>(c1)];
-    std::array<double, 3> recent = {seed, seed, seed};
-    std::array<double, 3> sums = {3 * seed, 3 * seed, 3 * seed};
-    for (int64_t i = c1; i <= c2 && i < length; ++i)
+    const CCursorNeeds needs = NeedsOf(*list);
+    const int64_t last = std::min(c2, length - 1);
+    if (!needs.sequence && m_sample_mask.empty() && last < static_cast<int64_t>(x.size()))
     {
-        if (IsMasked(m_sample_mask, i))
-            continue;
-        const double v = At(x, i);
-        extremes.Update(v, i - c1);
-        S += v;
-        A += std::fabs(v);
-        Q += v * v;
-        if (v <= 0.0)
-            negative = true;
-        else if (negative)
-        {
-            ++crossings;
-            negative = false;
-        }
-        recent = {recent[1], recent[2], v};
-        const double p = recent[0] + recent[1] + recent[2];
-        const double d = n == 0 ? 0.0 : (p - sums[0]) * r / 9.0;
-        sums = {sums[1], sums[2], p};
-        dmax = std::max(dmax, d);
-        dmin = std::min(dmin, d);
-        dsum += d;
-        ++dn;
-        ++n;
+        // Every sample between the cursors is taken: only what the list shows is
+        // worked out, in the order the full scan below takes the samples.
+        n = std::max<int64_t>(last - c1 + 1, 0);
+        const float* first = x.data() + c1;
+        if (needs.extremes)
+            ScanTaken<true>(first, n, needs, extremes, lanes);
+        else
+            ScanTaken<false>(first, n, needs, extremes, lanes);
     }
+    else
+    {
+        // The three newest taken samples and the three newest three-sample sums,
+        // both seeded with the value at cursor 1.
+        const double seed = x[static_cast<size_t>(c1)];
+        std::array<double, 3> recent = {seed, seed, seed};
+        std::array<double, 3> sums = {3 * seed, 3 * seed, 3 * seed};
+        for (int64_t i = c1; i <= c2 && i < length; ++i)
+        {
+            if (IsMasked(m_sample_mask, i))
+                continue;
+            const double v = At(x, i);
+            extremes.Update(v, i - c1);
+            lanes.Add(v, n);
+            if (v <= 0.0)
+                negative = true;
+            else if (negative)
+            {
+                ++crossings;
+                negative = false;
+            }
+            recent = {recent[1], recent[2], v};
+            const double p = recent[0] + recent[1] + recent[2];
+            const double d = n == 0 ? 0.0 : (p - sums[0]) * r / 9.0;
+            sums = {sums[1], sums[2], p};
+            dmax = std::max(dmax, d);
+            dmin = std::min(dmin, d);
+            dsum += d;
+            ++dn;
+            ++n;
+        }
+    }
+    const double S = CLaneSums::Total(lanes.values);
+    const double A = CLaneSums::Total(lanes.magnitudes);
+    const double Q = CLaneSums::Total(lanes.squares);
 
     const double hi = extremes.largest;
     const double lo = extremes.smallest;

@@ -2,6 +2,7 @@
 // recording of two channels at 100 samples/s, ten seconds, shown whole, so that
 // display index i is sample i. Channel "Ramp" holds i / 100 and channel "Fall"
 // 10 - i / 100: every value between the cursors is worked out by hand below.
+#include "ChartedChannels.h"
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
 #include "Vellograf/mainwin/ChartMenuChoice.h"
@@ -121,17 +122,7 @@ protected:
         m_doc->SetAcquisitionSettings(s, false, true);
         m_doc->SetDisplayStartTime(0.0);
         m_doc->SetDisplayTime(static_cast<double>(SAMPLES) / RATE);
-        // A view of its own charts both channels (the default view is rebuilt from
-        // the recorder's channels whenever the settings change).
-        ASSERT_EQ(m_doc->CreateNewView(), 0);
-        auto& charts = m_doc->GetCurrentView().m_chart_channels;
-        charts.clear();
-        for (CDisplayChannel* channel : Module().GetDisplayChannelList())
-            if (channel->GetKind() == DISPLAY_KIND_ANALOG)
-                charts.emplace_back(channel->GetMappedIndex());
-        m_doc->ResolveViewChannels();
-        m_frame->OnFileChanged();
-        ASSERT_EQ(m_doc->GetCurrentView().m_chart_channels.size(), 2u);
+        ASSERT_EQ(ChartEveryAnalogChannel(*m_doc, *m_frame), 2);
     }
 
     CAnalysisWindow* Open()
@@ -142,14 +133,7 @@ protected:
         Idle();
         return window;
     }
-    static void Idle(int passes = 5)
-    {
-        for (int i = 0; i < passes; ++i)
-        {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
-    }
+    static void Idle(int passes = 5) { RunIdle(passes); }
     static void Menu(wxWindow* window, int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);

@@ -416,6 +416,88 @@ TEST_F(DisplayCalculationsTest, CursorParameters)
     }
 }
 
+// The statistics between the cursors of a longer trace against a plain sum and
+// search over the same samples here; the same texts whether or not a zero-crossing
+// column asks for the scan of every sample in turn.
+TEST_F(DisplayCalculationsTest, CursorStatisticsOfALongerTrace)
+{
+    std::vector<float> samples(1003);
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const double t = static_cast<double>(i);
+        samples[i] = static_cast<float>(0.37 + 0.0004 * t - 0.9 * std::sin(t / 17.0) + 0.25 * std::cos(t / 3.1));
+    }
+    // The first of two equal peaks and of two equal troughs counts, the later one
+    // four samples apart plus one the other way.
+    samples[421] = samples[700] = 3.5f;
+    samples[301] = samples[612] = -2.25f;
+    struct Case
+    {
+        const char* what;
+        int32_t c1;
+        int32_t c2;
+        int32_t length;   // points of the display
+    };
+    const Case cases[] = {
+        {"the whole trace", 0, 1002, 1003},
+        {"an odd stretch in the middle", 101, 876, 1003},
+        {"four samples", 500, 503, 1003},
+        {"one sample", 640, 640, 1003},
+        {"cursor 2 past the display's points", 250, 2000, 900},
+    };
+    const float rate = 50.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MakeTrace(samples);
+        SetCursors(c.c1, c.c2);
+        DisplayState().m_num_data_points = c.length;
+        DisplayState().m_sampling_rate = rate;
+        DisplayState().m_baseline_time = 0.0f;
+        const int32_t last = std::min(c.c2, c.length - 1);
+        double hi = samples[static_cast<size_t>(c.c1)], lo = hi, sum = 0.0, magnitude = 0.0, squares = 0.0;
+        int32_t hiAt = 0, loAt = 0;
+        for (int32_t i = c.c1; i <= last; ++i)
+        {
+            const double v = samples[static_cast<size_t>(i)];
+            if (v > hi)
+                hi = v, hiAt = i - c.c1;
+            if (v < lo)
+                lo = v, loAt = i - c.c1;
+            sum += v;
+            magnitude += std::fabs(v);
+            squares += v * v;
+        }
+        const double n = last - c.c1 + 1;
+        const double mean = sum / n;
+        const double m = samples[static_cast<size_t>(c.c1)];
+        auto text = [](double v) { return wxString::Format(wxS("%.3f"), v); };
+        const std::vector<wxString> expected = {
+            text(hi),
+            text(lo),
+            text(mean),
+            text(hi - lo),
+            text(std::sqrt(squares / n)),
+            n < 2 ? text(0.0) : text(std::sqrt((squares - sum * sum / n) / (n - 1))),
+            text(hiAt / rate),
+            text(loAt / rate),
+            text(hi - m),
+            text(lo - m),
+            text((sum - n * m) / rate),
+            text((magnitude - n * std::fabs(m)) / rate),
+        };
+        const std::vector<std::pair<int, int>> entries = {{0, 6},  {0, 7},  {0, 8},  {0, 9},  {0, 12}, {0, 13},
+                                                          {0, 19}, {0, 20}, {0, 17}, {0, 18}, {2, 0},  {2, 1}};
+        EXPECT_EQ(Parameters(entries), expected);
+        std::vector<std::pair<int, int>> withCrossings = entries;
+        withCrossings.emplace_back(0, 14);
+        std::vector<wxString> scanned = Parameters(withCrossings);
+        ASSERT_EQ(scanned.size(), expected.size() + 1);
+        scanned.pop_back();
+        EXPECT_EQ(scanned, expected);
+    }
+}
+
 TEST_F(DisplayCalculationsTest, CursorParameterTimesAndMarks)
 {
     struct Case
