@@ -2,7 +2,8 @@
 // gas analyser (stepped clock): the questions, two recordings with their marks
 // (kinds 990 and 991) at ticks 14 and 28, the progress values, the display set
 // over both periods and the document's calibration reached on the chosen
-// channels; a start that fails ends the calibration with a message.
+// channels; a start that fails (also a start request the analyser refuses)
+// ends the calibration with a message.
 #include "../mainwin/FrameDocumentFixture.h"
 #include "Vellograf/frame/DialogAnswers.h"
 #include "analysis/KymOnlineCalcData.h"
@@ -12,6 +13,7 @@
 #include "channels/Mark.h"
 #include "foundation/CFormat.h"
 #include "data/OnlineBlock.h"
+#include "devices/ju366/KymJU366Device.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +235,35 @@ TEST_F(MetabolicClosedSystemCalibrationTest, FailedStartEndsTheCalibrationWithAM
     EXPECT_EQ(m_pane->GetCalibrationTimer(), nullptr);
     EXPECT_EQ(m_pane->GetProgressDialog(), nullptr);
     EXPECT_FALSE(Module().IsAcquiring());
+    EXPECT_EQ(m_gas_ui.opened, 0);
+}
+
+// The analyser refuses the start request of the room-air recording (the
+// request fails at the transport): the start fails, the calibration ends with
+// its message, no period is marked and nothing is calibrated.
+TEST_F(MetabolicClosedSystemCalibrationTest, RefusedStartRequestEndsTheCalibrationUnmarked)
+{
+    // Refused twice: the document searches again and starts once more after a
+    // sending failure.
+    m_usb->Recorders().front()->FailNextRequests(2, CKymJU366Device::REQ_START);
+    CDialogAnswers dialogs;
+    dialogs.answers = {CDialogAnswers::Reply(wxID_YES), CDialogAnswers::Reply(wxID_YES),
+                       CDialogAnswers::Reply(wxID_OK), CDialogAnswers::Reply(wxID_OK)};
+    Calibrate();
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_TRUE(dialogs.messages[2].Contains("could not start")) << dialogs.messages[2];
+    EXPECT_TRUE(dialogs.messages[2].Contains("not calibrated")) << dialogs.messages[2];
+    EXPECT_EQ(m_pane->GetCalibrationStep(), 0);
+    EXPECT_EQ(m_pane->GetCalibrationTimer(), nullptr);
+    EXPECT_EQ(m_pane->GetProgressDialog(), nullptr);
+    EXPECT_FALSE(Module().IsAcquiring());
+    // Further ticks (a timer event already queued) change nothing.
+    ASSERT_NO_FATAL_FAILURE(Tick());
+    EXPECT_EQ(m_pane->GetCalibrationStep(), 0);
+    for (const COnlineBlock& block : Module().GetBlockList())
+        for (const CMark& mark : block.GetMarks())
+            EXPECT_TRUE(mark.GetKind() != MARK_KIND_ROOM_AIR && mark.GetKind() != MARK_KIND_CAL_AIR)
+                << mark.GetKind();
     EXPECT_EQ(m_gas_ui.opened, 0);
 }
 
