@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
 
@@ -219,52 +221,45 @@ TEST_F(MetabolicClosedSystemCalibrationTest, DeclinedQuestionsRecordNothing)
     }
 }
 
-// The recording of the room air cannot start: the calibration ends with a message,
-// no timer runs on, and the gases are never calibrated.
+// The recording of the room air cannot start: the calibration ends with a
+// message, no timer runs on, no period is marked and the gases are never
+// calibrated. Either the settings are refused (a rate of 0), or the analyser
+// refuses its start request at the transport; the document searches again and
+// starts once more after a sending failure, so it refuses twice.
 TEST_F(MetabolicClosedSystemCalibrationTest, FailedStartEndsTheCalibrationWithAMessage)
 {
-    // A rate of 0 is refused at the start.
-    Module().GetAcquisitionSettings().m_speed = 0;
-    CDialogAnswers dialogs;
-    dialogs.answers = {CDialogAnswers::Reply(wxID_YES), CDialogAnswers::Reply(wxID_YES),
-                       CDialogAnswers::Reply(wxID_OK), CDialogAnswers::Reply(wxID_OK)};
-    Calibrate();
-    ASSERT_EQ(dialogs.messages.size(), 3u);
-    EXPECT_TRUE(dialogs.messages[2].Contains("could not start")) << dialogs.messages[2];
-    EXPECT_EQ(m_pane->GetCalibrationStep(), 0);
-    EXPECT_EQ(m_pane->GetCalibrationTimer(), nullptr);
-    EXPECT_EQ(m_pane->GetProgressDialog(), nullptr);
-    EXPECT_FALSE(Module().IsAcquiring());
-    EXPECT_EQ(m_gas_ui.opened, 0);
-}
-
-// The analyser refuses the start request of the room-air recording (the
-// request fails at the transport): the start fails, the calibration ends with
-// its message, no period is marked and nothing is calibrated.
-TEST_F(MetabolicClosedSystemCalibrationTest, RefusedStartRequestEndsTheCalibrationUnmarked)
-{
-    // Refused twice: the document searches again and starts once more after a
-    // sending failure.
-    m_usb->Recorders().front()->FailNextRequests(2, CKymJU366Device::REQ_START);
-    CDialogAnswers dialogs;
-    dialogs.answers = {CDialogAnswers::Reply(wxID_YES), CDialogAnswers::Reply(wxID_YES),
-                       CDialogAnswers::Reply(wxID_OK), CDialogAnswers::Reply(wxID_OK)};
-    Calibrate();
-    ASSERT_EQ(dialogs.messages.size(), 3u);
-    EXPECT_TRUE(dialogs.messages[2].Contains("could not start")) << dialogs.messages[2];
-    EXPECT_TRUE(dialogs.messages[2].Contains("not calibrated")) << dialogs.messages[2];
-    EXPECT_EQ(m_pane->GetCalibrationStep(), 0);
-    EXPECT_EQ(m_pane->GetCalibrationTimer(), nullptr);
-    EXPECT_EQ(m_pane->GetProgressDialog(), nullptr);
-    EXPECT_FALSE(Module().IsAcquiring());
-    // Further ticks (a timer event already queued) change nothing.
-    ASSERT_NO_FATAL_FAILURE(Tick());
-    EXPECT_EQ(m_pane->GetCalibrationStep(), 0);
-    for (const COnlineBlock& block : Module().GetBlockList())
-        for (const CMark& mark : block.GetMarks())
-            EXPECT_TRUE(mark.GetKind() != MARK_KIND_ROOM_AIR && mark.GetKind() != MARK_KIND_CAL_AIR)
-                << mark.GetKind();
-    EXPECT_EQ(m_gas_ui.opened, 0);
+    const struct
+    {
+        const char* what;
+        std::function<void()> refuse;
+    } cases[] = {
+        {"start request refused",
+         [&] { m_usb->Recorders().front()->FailNextRequests(2, CKymJU366Device::REQ_START); }},
+        {"rate of 0", [&] { Module().GetAcquisitionSettings().m_speed = 0; }},
+    };
+    for (const auto& c : cases)
+    {
+        c.refuse();
+        CDialogAnswers dialogs;
+        dialogs.answers = {CDialogAnswers::Reply(wxID_YES), CDialogAnswers::Reply(wxID_YES),
+                           CDialogAnswers::Reply(wxID_OK), CDialogAnswers::Reply(wxID_OK)};
+        Calibrate();
+        ASSERT_EQ(dialogs.messages.size(), 3u) << c.what;
+        EXPECT_TRUE(dialogs.messages[2].Contains("could not start")) << c.what << dialogs.messages[2];
+        EXPECT_TRUE(dialogs.messages[2].Contains("not calibrated")) << c.what << dialogs.messages[2];
+        EXPECT_EQ(m_pane->GetCalibrationStep(), 0) << c.what;
+        EXPECT_EQ(m_pane->GetCalibrationTimer(), nullptr) << c.what;
+        EXPECT_EQ(m_pane->GetProgressDialog(), nullptr) << c.what;
+        EXPECT_FALSE(Module().IsAcquiring()) << c.what;
+        // A timer event already queued changes nothing.
+        ASSERT_NO_FATAL_FAILURE(Tick());
+        EXPECT_EQ(m_pane->GetCalibrationStep(), 0) << c.what;
+        for (const COnlineBlock& block : Module().GetBlockList())
+            for (const CMark& mark : block.GetMarks())
+                EXPECT_TRUE(mark.GetKind() != MARK_KIND_ROOM_AIR && mark.GetKind() != MARK_KIND_CAL_AIR)
+                    << c.what << mark.GetKind();
+        EXPECT_EQ(m_gas_ui.opened, 0) << c.what;
+    }
 }
 
 // Cancel on the calibration-gas page keeps the room-air recording with its
