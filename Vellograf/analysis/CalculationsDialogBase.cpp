@@ -491,6 +491,20 @@ void CCalculationsDialogBase::TakeYAxisPanelRange()
 void CCalculationsDialogBase::CreateControls() {}
 void CCalculationsDialogBase::OnGraphMenu(wxCommandEvent&) {}
 void CCalculationsDialogBase::OnChChanged(wxCommandEvent&) {}
+void CCalculationsDialogBase::ApplyDisplayGrid()
+{
+    if (!m_document)
+        return;
+    const int divisions = m_document->GetDataModule().GetDisplaySettings().m_minor_divisions;
+    for (CAxisPanel* axis : {m_x_axis_panel, m_y_axis_panel})
+        if (axis)
+            axis->LockMinorDivisions(divisions);
+    if (m_data_chart)
+        m_data_chart->Redraw();
+    if (m_xy_graph)
+        m_xy_graph->Redraw();
+}
+
 void CCalculationsDialogBase::UpdateGraph() {}
 void CCalculationsDialogBase::SaveParameterData() {}
 void CCalculationsDialogBase::SetXAxisScale(wxCommandEvent&) {}

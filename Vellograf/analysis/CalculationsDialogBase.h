@@ -158,6 +158,10 @@ public:
     // Maximises the window; where no window manager does so, it still covers the
     // work area of the screen its parent is on.
     void MaximizeOnDisplay();
+    // Before a run: the display settings' grid subdivision goes to the graph's
+    // axes, whose ticks the graph's grid follows, locked so that the window's
+    // own axis settings keep it; the data chart and the graph are redrawn.
+    void ApplyDisplayGrid();
     virtual void SetXAxisScale(wxCommandEvent& event);
     virtual void SetYAxisScale(wxCommandEvent& event);
     virtual void AutoScaleX(wxCommandEvent& event);

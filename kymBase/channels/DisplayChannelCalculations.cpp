@@ -319,26 +319,41 @@ float CDisplayChannel::CalculateFunctionValue(bool online, int kind, wxString& l
     const float span = static_cast<float>(seconds) * state.m_sampling_rate;
     // Positions from a rate that is not a number or out of range saturate instead.
     int64_t d = std::max<int64_t>(TruncateToInt32(static_cast<double>(last) - span), 0);
+    const int k = kind < FUNCTION_KINDS ? kind : 0;
+    label = GetChartFunctionName(k) + wxS("= ");
+    // Early in a run the ring still holds what was shown before it: only the
+    // run's own samples count, from its first one on.
+    const int64_t filled = window.m_filled;
+    const int64_t first = last - filled + 1;
+    const bool partial = filled < INT32_MAX && d < first;
+    if (partial)
+    {
+        if (filled <= 0)
+            return 0.0f;
+        d = first;
+    }
     if (d >= n)
     {
         d -= n;
-        last = TruncateToInt32(static_cast<double>(d) + span);
+        last = partial ? last - n : TruncateToInt32(static_cast<double>(d) + span);
     }
     CRunningStats stats(At(ring, d));
-    // Position d seeds the extremes only; the newest position is not visited.
+    // Position d seeds the extremes only (a run's first sample counts in
+    // full); the newest position is not visited unless it is all the run has.
+    if (partial && filled == 1)
+        stats.Add(At(ring, d));
     auto visit = [&](int64_t from, int64_t to) {
         for (int64_t i = from; i < to; ++i)
             stats.Add(At(ring, i));
     };
+    const int64_t from = partial ? d : d + 1;
     if (last < n)
-        visit(d + 1, last);
+        visit(from, last);
     else
     {
-        visit(d + 1, n);
+        visit(from, n);
         visit(0, last - n);
     }
-    const int k = kind < FUNCTION_KINDS ? kind : 0;
-    label = GetChartFunctionName(k) + wxS("= ");
     return kind < FUNCTION_KINDS ? static_cast<float>(stats.Of(kind)) : result;
 }
 

@@ -590,6 +590,7 @@ void CMetabolicCalculationsDialog::OnChChanged(wxCommandEvent&)
         ShowMessage(_("Please choose the O2, CO2 and Volume channels."));
         return;
     }
+    ApplyDisplayGrid();
     UpdateSubjectAndConditions();
     m_status_text->SetLabel(_("Starting Calculations"));
     std::vector<std::vector<double>> segments;

@@ -227,14 +227,9 @@ void CPVLoopCalculationsDialog::OnChChanged(wxCommandEvent&)
         return;
 
     const CDisplayState& state = DisplayState();
-    if (m_document)
-    {
-        // The display preferences' tick subdivision, locked: the graphs' own axis
-        // settings (every view, every zoom) keep it.
-        const int divisions = m_document->GetDataModule().GetDisplaySettings().m_minor_divisions;
-        m_x_axis_panel->LockMinorDivisions(divisions);
-        m_y_axis_panel->LockMinorDivisions(divisions);
-    }
+    // The display preferences' tick subdivision, locked: the graphs' own axis
+    // settings (every view, every zoom) keep it.
+    ApplyDisplayGrid();
     m_volume_range_max = m_volume_ch->GetYMax();
     m_volume_range_min = m_volume_ch->GetYMin();
     m_pressure_range_max = m_pressure_ch->GetYMax();

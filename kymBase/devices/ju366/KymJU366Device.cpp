@@ -433,7 +433,13 @@ int CKymJU366Device::PreStartSetup(wxStatusBar*)
     SetInputMode();
     // No drain read of the pipe here: before request 5 the analyser sends
     // nothing, so such a read would only wait for the pipe's time-out.
-    Request(REQ_START, 0, static_cast<uint16_t>(m_divisor - 1));
+    // An analyser that refuses or does not answer the start sends nothing:
+    // the recording must not seem to run.
+    if (!Request(REQ_START, 0, static_cast<uint16_t>(m_divisor - 1)))
+    {
+        Log(m_class_name + wxS("::PreStartSetup: Failed to Start Sampling\n"));
+        return vgf::ERR_SENDING_COMMAND;
+    }
     return vgf::RESULT_OK;
 }
 

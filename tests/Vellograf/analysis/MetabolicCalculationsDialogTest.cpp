@@ -21,6 +21,7 @@
 #include "OneChannelRecording.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
+#include "charts/AxisPanel.h"
 #include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
 #include "datamodule/DataModule.h"
@@ -193,6 +194,32 @@ TEST_F(MetabolicCalculationsDialogTest, CalculateFillsTheTableWithZonesAndFindsT
         {
             EXPECT_TRUE(m_messages.empty()) << kind;
             EXPECT_EQ(dialog->m_current_graph, kind);
+        }
+    }
+}
+
+// Each run takes the display preferences' grid subdivision as it is then into
+// the graph's axes, and the graph's own axis settings (which pass 5) keep it.
+TEST_F(MetabolicCalculationsDialogTest, EachRunTakesTheDisplayGridSubdivision)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog->m_channel_choices[0], "O2");
+    Choose(dialog->m_channel_choices[1], "CO2");
+    Choose(dialog->m_channel_choices[2], "Volume");
+    Choose(dialog->m_channel_choices[3], "HR");
+    for (CAxisPanel* axis : {dialog->m_x_axis_panel, dialog->m_y_axis_panel})
+        EXPECT_FALSE(axis->AreMinorDivisionsLocked());
+    for (int divisions : {3, 4})
+    {
+        Module().GetDisplaySettings().m_minor_divisions = divisions;
+        ASSERT_NO_FATAL_FAILURE(Calculate(dialog));
+        ASSERT_GT(dialog->m_row_count, 0);
+        for (CAxisPanel* axis : {dialog->m_x_axis_panel, dialog->m_y_axis_panel})
+        {
+            EXPECT_TRUE(axis->AreMinorDivisionsLocked()) << divisions;
+            EXPECT_EQ(axis->GetMinorDivisions(), divisions);
         }
     }
 }

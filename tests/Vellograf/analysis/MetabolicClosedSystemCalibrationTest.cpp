@@ -2,7 +2,9 @@
 // gas analyser (stepped clock): the questions, two recordings with their marks
 // (kinds 990 and 991) at ticks 14 and 28, the progress values, the display set
 // over both periods and the document's calibration reached on the chosen
-// channels; a start that fails ends the calibration with a message.
+// channels; a start that fails (also a start request the analyser refuses)
+// ends the calibration with a message; the live gas means, also before the
+// first 10 seconds are recorded.
 #include "../mainwin/FrameDocumentFixture.h"
 #include "Vellograf/frame/DialogAnswers.h"
 #include "analysis/KymOnlineCalcData.h"
@@ -12,9 +14,13 @@
 #include "channels/Mark.h"
 #include "foundation/CFormat.h"
 #include "data/OnlineBlock.h"
+#include "devices/ju366/KymJU366Device.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
 
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
@@ -102,6 +108,21 @@ protected:
         for (const CMark& mark : block.GetMarks())
             marks.emplace_back(mark.GetKind(), mark.GetMarkValue());
         return marks;
+    }
+
+    // Records `seconds` of the analyser's clock, takes the pane's gas line
+    // while recording, then stops; the recorded block is the last one.
+    void RecordAndShow(int seconds, wxString& shown)
+    {
+        ASSERT_EQ(m_doc->Start(CMetabolicClosedSystem::RECORD_MODE, wxString()), 0);
+        m_usb->Recorders().front()->AdvanceClock(static_cast<uint64_t>(seconds) * 1000 * 1000);
+        const double rate = Module().GetAcquisitionSettings().m_speed;
+        ASSERT_GT(rate, 0.0);
+        ASSERT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= static_cast<int64_t>(seconds * rate); }));
+        m_pane->UpdatePanel(true);
+        shown = m_pane->GetGasText()->GetLabel();
+        ASSERT_EQ(m_doc->Stop(), 0);
+        ASSERT_TRUE(Pump([&] { return !Module().IsAcquiring(); }));
     }
 
     CRecordingGasUi m_gas_ui;
@@ -217,23 +238,45 @@ TEST_F(MetabolicClosedSystemCalibrationTest, DeclinedQuestionsRecordNothing)
     }
 }
 
-// The recording of the room air cannot start: the calibration ends with a message,
-// no timer runs on, and the gases are never calibrated.
+// The recording of the room air cannot start: the calibration ends with a
+// message, no timer runs on, no period is marked and the gases are never
+// calibrated. Either the settings are refused (a rate of 0), or the analyser
+// refuses its start request at the transport; the document searches again and
+// starts once more after a sending failure, so it refuses twice.
 TEST_F(MetabolicClosedSystemCalibrationTest, FailedStartEndsTheCalibrationWithAMessage)
 {
-    // A rate of 0 is refused at the start.
-    Module().GetAcquisitionSettings().m_speed = 0;
-    CDialogAnswers dialogs;
-    dialogs.answers = {CDialogAnswers::Reply(wxID_YES), CDialogAnswers::Reply(wxID_YES),
-                       CDialogAnswers::Reply(wxID_OK), CDialogAnswers::Reply(wxID_OK)};
-    Calibrate();
-    ASSERT_EQ(dialogs.messages.size(), 3u);
-    EXPECT_TRUE(dialogs.messages[2].Contains("could not start")) << dialogs.messages[2];
-    EXPECT_EQ(m_pane->GetCalibrationStep(), 0);
-    EXPECT_EQ(m_pane->GetCalibrationTimer(), nullptr);
-    EXPECT_EQ(m_pane->GetProgressDialog(), nullptr);
-    EXPECT_FALSE(Module().IsAcquiring());
-    EXPECT_EQ(m_gas_ui.opened, 0);
+    const struct
+    {
+        const char* what;
+        std::function<void()> refuse;
+    } cases[] = {
+        {"start request refused",
+         [&] { m_usb->Recorders().front()->FailNextRequests(2, CKymJU366Device::REQ_START); }},
+        {"rate of 0", [&] { Module().GetAcquisitionSettings().m_speed = 0; }},
+    };
+    for (const auto& c : cases)
+    {
+        c.refuse();
+        CDialogAnswers dialogs;
+        dialogs.answers = {CDialogAnswers::Reply(wxID_YES), CDialogAnswers::Reply(wxID_YES),
+                           CDialogAnswers::Reply(wxID_OK), CDialogAnswers::Reply(wxID_OK)};
+        Calibrate();
+        ASSERT_EQ(dialogs.messages.size(), 3u) << c.what;
+        EXPECT_TRUE(dialogs.messages[2].Contains("could not start")) << c.what << dialogs.messages[2];
+        EXPECT_TRUE(dialogs.messages[2].Contains("not calibrated")) << c.what << dialogs.messages[2];
+        EXPECT_EQ(m_pane->GetCalibrationStep(), 0) << c.what;
+        EXPECT_EQ(m_pane->GetCalibrationTimer(), nullptr) << c.what;
+        EXPECT_EQ(m_pane->GetProgressDialog(), nullptr) << c.what;
+        EXPECT_FALSE(Module().IsAcquiring()) << c.what;
+        // A timer event already queued changes nothing.
+        ASSERT_NO_FATAL_FAILURE(Tick());
+        EXPECT_EQ(m_pane->GetCalibrationStep(), 0) << c.what;
+        for (const COnlineBlock& block : Module().GetBlockList())
+            for (const CMark& mark : block.GetMarks())
+                EXPECT_TRUE(mark.GetKind() != MARK_KIND_ROOM_AIR && mark.GetKind() != MARK_KIND_CAL_AIR)
+                    << c.what << mark.GetKind();
+        EXPECT_EQ(m_gas_ui.opened, 0) << c.what;
+    }
 }
 
 // Cancel on the calibration-gas page keeps the room-air recording with its
@@ -257,21 +300,15 @@ TEST_F(MetabolicClosedSystemCalibrationTest, CancelOnTheGasPageKeepsTheRoomAirRe
               (std::vector<std::pair<int, wxString>>{{MARK_KIND_ROOM_AIR, "Room Air"}}));
     EXPECT_EQ(m_gas_ui.opened, 0);
 }
+
 // While recording, the gas line shows the means of the chosen channels; the
 // analyser sends a steady reading, so every sample recorded is the mean.
 TEST_F(MetabolicClosedSystemCalibrationTest, RecordingShowsTheGasMeans)
 {
     const std::vector<int32_t> channels = Module().GetOnlineCalcData(13)->m_channels;
     ASSERT_EQ(channels.size(), 2u);
-    ASSERT_EQ(m_doc->Start(CMetabolicClosedSystem::RECORD_MODE, wxString()), 0);
-    m_usb->Recorders().front()->AdvanceClock(12 * 1000 * 1000);
-    const double rate = Module().GetAcquisitionSettings().m_speed;
-    ASSERT_GT(rate, 0.0);
-    ASSERT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= static_cast<int64_t>(12 * rate); }));
-    m_pane->UpdatePanel(true);
-    const wxString shown = m_pane->GetGasText()->GetLabel();
-    ASSERT_EQ(m_doc->Stop(), 0);
-    ASSERT_TRUE(Pump([&] { return !Module().IsAcquiring(); }));
+    wxString shown;
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(12, shown));
     const COnlineBlock& block = Module().GetBlockList().back();
     const CDataChannel* o2 = block.FindDataChannel(channels[0]);
     const CDataChannel* co2 = block.FindDataChannel(channels[1]);
@@ -285,5 +322,38 @@ TEST_F(MetabolicClosedSystemCalibrationTest, RecordingShowsTheGasMeans)
     // Offline the line stays as it is.
     m_pane->UpdatePanel(false);
     EXPECT_EQ(m_pane->GetGasText()->GetLabel(), shown);
+}
+
+// Eight seconds into a recording the 10-second means are over the eight
+// seconds recorded, not over what the live window held before the run: the
+// mean of the block's samples (the newest one aside), 20.9 % and 0.04 % as
+// the analyser sends them.
+TEST_F(MetabolicClosedSystemCalibrationTest, EarlyGasMeansCountOnlyTheRecordedSamples)
+{
+    const std::vector<int32_t> channels = Module().GetOnlineCalcData(13)->m_channels;
+    ASSERT_EQ(channels.size(), 2u);
+    wxString shown;
+    ASSERT_NO_FATAL_FAILURE(RecordAndShow(8, shown));
+    const int64_t points = static_cast<int64_t>(8 * Module().GetAcquisitionSettings().m_speed);
+
+    double o2Shown = 0.0;
+    double co2Shown = 0.0;
+    ASSERT_EQ(std::sscanf(shown.utf8_str(), "O2 = %lf %% CO2 = %lf %%", &o2Shown, &co2Shown), 2) << shown;
+    const COnlineBlock& block = Module().GetBlockList().back();
+    const CDataChannel* o2 = block.FindDataChannel(channels[0]);
+    const CDataChannel* co2 = block.FindDataChannel(channels[1]);
+    ASSERT_TRUE(o2 && co2);
+    ASSERT_EQ(static_cast<int64_t>(o2->GetSamples().size()), points);
+    auto meanOfRecorded = [](const CDataChannel& channel) {
+        const auto& samples = channel.GetSamples();
+        double sum = 0.0;
+        for (size_t i = 0; i + 1 < samples.size(); ++i)
+            sum += samples[i];
+        return sum / static_cast<double>(samples.size() - 1);
+    };
+    EXPECT_NEAR(o2Shown, meanOfRecorded(*o2), 1e-4);
+    EXPECT_NEAR(co2Shown, meanOfRecorded(*co2), 1e-5);
+    EXPECT_NEAR(o2Shown, 20.9, 0.06);
+    EXPECT_NEAR(co2Shown, 0.04, 0.001);
 }
 } // namespace MetabolicClosedSystemCalibrationTestFile

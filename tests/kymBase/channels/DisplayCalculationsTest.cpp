@@ -154,8 +154,11 @@ TEST_F(DisplayCalculationsTest, FunctionValueOfTheOnlineWindow)
         int seconds;
         float value;
         const char* label;
+        int32_t filled = INT32_MAX; // samples of the present run in the ring
     };
     // Ring of 10 holding its positions as values; window of 5; rate 4 per second.
+    // The last second is positions last - 4 (seeding the extremes) to last - 1;
+    // early in a run only the run's samples (the newest `filled`) count.
     const Case cases[] = {
         {"newest sample", 3, 3, 0, 7.0f, "Value = "},
         {"newest sample, kind 1", 3, 1, 1, 7.0f, "Value = "},
@@ -168,6 +171,23 @@ TEST_F(DisplayCalculationsTest, FunctionValueOfTheOnlineWindow)
         {"wrapped window: max", 8, 3, 1, 9.0f, "Max= "},
         {"wrapped window: min", 8, 4, 1, 0.0f, "Min= "},
         {"wrapped window: mean of 9, 0, 1", 8, 5, 1, 10.0f / 3.0f, "Mean= "},
+        // Window 3..7: the run holds 5, 6, 7; the newest (7) is not visited.
+        {"run of 3: mean of 5, 6", 3, 5, 1, 5.5f, "Mean= ", 3},
+        {"run of 3: min of 5, 6", 3, 4, 1, 5.0f, "Min= ", 3},
+        {"run of 3: max of 5, 6", 3, 3, 1, 6.0f, "Max= ", 3},
+        {"run of 3: max-min", 3, 6, 1, 1.0f, "Max-Min= ", 3},
+        {"run of 4: mean of 4, 5, 6", 3, 5, 1, 5.0f, "Mean= ", 4},
+        {"run of 4: min of 4, 5, 6", 3, 4, 1, 4.0f, "Min= ", 4},
+        {"run of 5 fills the second: as without a run", 3, 4, 1, 3.0f, "Min= ", 5},
+        {"run of 1: its only sample", 3, 5, 1, 7.0f, "Mean= ", 1},
+        {"run of 1: max-min", 3, 6, 1, 0.0f, "Max-Min= ", 1},
+        {"no sample of the run yet", 3, 5, 1, 0.0f, "Mean= ", 0},
+        // Window 8, 9, 0, 1, 2.
+        {"wrapped, run of 3: mean of 0, 1", 8, 5, 1, 0.5f, "Mean= ", 3},
+        {"wrapped, run of 3: min of 0, 1", 8, 4, 1, 0.0f, "Min= ", 3},
+        {"wrapped, run of 4: mean of 9, 0, 1", 8, 5, 1, 10.0f / 3.0f, "Mean= ", 4},
+        {"wrapped, run of 4: max", 8, 3, 1, 9.0f, "Max= ", 4},
+        {"wrapped, run of 2: mean of 1", 8, 5, 1, 1.0f, "Mean= ", 2},
     };
     CDisplayRing ring;
     for (int i = 0; i < 10; ++i)
@@ -180,11 +200,13 @@ TEST_F(DisplayCalculationsTest, FunctionValueOfTheOnlineWindow)
         DisplayState().m_sampling_rate = 4.0f;
         DisplayState().m_buffer_start_index = c.start;
         DisplayState().m_num_online_points = 5;
+        DisplayState().m_online_filled = c.filled;
         wxString label;
         EXPECT_FLOAT_EQ(trace.CalculateFunctionValue(true, c.kind, label, c.seconds), c.value);
         EXPECT_EQ(label, wxString::FromUTF8(c.label));
     }
     // Without an online buffer, or with a window larger than the ring: 0.
+    DisplayState().m_online_filled = INT32_MAX;
     CDisplayChannel& trace = MakeTrace({});
     wxString label;
     EXPECT_EQ(trace.CalculateFunctionValue(true, 3, label, 1), 0.0f);

@@ -588,6 +588,37 @@ TEST_F(KymJU366DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     EXPECT_NEAR(20.9, all[1], 1e-4);
 }
 
+// An analyser that refuses its start request (the request fails at the
+// transport) sends nothing: the module's start fails with the sending error
+// and nothing streams, for both analysers.
+TEST_F(KymJU366DeviceTest, RefusedStartRequestFailsTheStart)
+{
+    for (const char* family : {"ju366:clock=manual", "ju566:clock=manual"})
+    {
+        Plug(family);
+        CAcquisitionModule module;
+        ASSERT_EQ(0, module.FindDevices(0)) << family;
+        ASSERT_EQ(1, module.GetDeviceCount()) << family;
+        CAcquisitionSettings settings;
+        ASSERT_EQ(0, module.GetDeviceAcquisitionSettings(settings)) << family;
+        settings.SetSpeed(1000);
+        for (size_t i = 0; i < settings.m_ain_settings.size(); ++i)
+            settings.m_ain_settings[i].SetModeIndex(i == 1 || i == 2 ? 1 : 0);
+        settings.UpdateChannelMasks(false);
+        ASSERT_EQ(0, module.DeviceSetup(settings, 10)) << family;
+        Recorder().FailNextRequests(1, CKymJU366Device::REQ_START);
+        int pressure = 0;
+        EXPECT_EQ(vgf::ERR_SENDING_COMMAND, module.StartAcquisition(0, nullptr, pressure, 0)) << family;
+        EXPECT_FALSE(Recorder().IsSampling()) << family;
+        EXPECT_FALSE(Recorder().IsStreaming()) << family;
+        // As the data module does after a failed start; the next start, answered, runs.
+        module.Stop();
+        EXPECT_EQ(0, module.StartAcquisition(0, nullptr, pressure, 0)) << family;
+        EXPECT_TRUE(Recorder().IsSampling()) << family;
+        EXPECT_EQ(0, module.Stop()) << family;
+    }
+}
+
 TEST_F(KymJU366DeviceTest, ReadsWithoutRateOrAfterTheRunFlagClears)
 {
     Plug("ju366:clock=manual");
