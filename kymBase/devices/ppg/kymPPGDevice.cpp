@@ -234,12 +234,9 @@ int CkymPPGDevice::PreStartSetup(wxStatusBar* statusBar)
 
 int CkymPPGDevice::StartAcquisition(int)
 {
-    // The sensor's own samples are not read by this program.
-    const wxString text = _("The QV-NIBP sensor has no recording channels: it is only calibrated, from the "
-                            "subject dialog (Advanced > Subject..., BP page).");
-    Log(text + wxS("\n"));
-    if (IDeviceUserInterface* ui = GetUserInterface())
-        ui->ShowMessage(text, _("Message"));
+    // The sensor's own samples are not read by this program; the start on the
+    // sensor alone is refused before this, with the message the window shows.
+    Log(wxS("CkymPPGDevice::StartAcquisition: the QV-NIBP sensor has no recording channels\n"));
     return vgf::ERR_NO_CHANNELS_SELECTED;
 }
 

@@ -5,7 +5,7 @@
 // back a 512-byte calibration table, which the subject record keeps. Before
 // every recording the sensor is given the reference block and the table
 // again. It offers no recording channels, so a start on it alone is refused
-// with a message that says so.
+// as one without channels.
 //
 // Commands are vendor requests whose code is an ASCII digit, with their block
 // as the data stage; the questions are plain vendor requests.

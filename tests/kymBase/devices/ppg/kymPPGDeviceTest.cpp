@@ -286,10 +286,9 @@ TEST_F(kymPPGDeviceTest, BeforeARecordingTheSensorGetsTheReferenceAndTheTable)
     EXPECT_EQ('6', codes[0]);
     EXPECT_EQ(0, Sensor().GetStartCommands());
 
-    // Its samples are not read here: the start is refused with a message naming it.
-    EXPECT_NE(0, device.StartAcquisition(0));
-    ASSERT_EQ(1u, m_ui.m_messages.size());
-    EXPECT_NE(wxNOT_FOUND, m_ui.m_messages[0].Find(wxS("QV-NIBP")));
+    // Its samples are not read here: a start is refused as one without channels.
+    EXPECT_EQ(14, device.StartAcquisition(0));
+    EXPECT_FALSE(Sensor().IsStreaming());
 }
 
 TEST_F(kymPPGDeviceTest, TheHardwareSearchFindsTheSensorThatCanBeCalibrated)
