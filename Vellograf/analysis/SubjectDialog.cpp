@@ -1,5 +1,6 @@
 #include "analysis/SubjectDialog.h"
 
+#include "acquisition/AcquisitionModule.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "shared/DialogScale.h"
@@ -265,10 +266,11 @@ void cSubjectDialog::LoadSubjectFromDocument(CVgfDocument& document)
     m_document = &document;
     m_subject = document.GetSubject();
     m_recording_start = document.GetDataModule().GetStartTime();
-    // No recorder of this system carries a continuous blood-pressure sensor
-    // that could be calibrated from here.
-    m_calibrate_button->Hide();
-    m_bp_page->Layout();
+    if (!document.GetDataModule().GetAcquisitionModule().SupportsBPCalibration())
+    {
+        m_calibrate_button->Hide();
+        m_bp_page->Layout();
+    }
     SetSubjectToDialog();
 }
 
@@ -312,10 +314,11 @@ void cSubjectDialog::OnSaveSubject(wxCommandEvent&)
 void cSubjectDialog::OnCalibrateBPSensor(wxCommandEvent&)
 {
     // The calibration reads its input from the document's subject and leaves
-    // its table there; without a sensor the values still go to the document.
+    // its table there, so the pairs typed here go to the document first.
     GetSubjectFromDialog();
     if (!m_document)
         return;
     m_document->GetSubject() = m_subject;
+    m_document->GetDataModule().GetAcquisitionModule().CalibrateBPSensor();
     m_subject = m_document->GetSubject();
 }

@@ -235,7 +235,17 @@ void CProMainWindow::ShowErrorDialog(int code)
 {
     if (code == 0)
         return;
-    const wxString text = GetErrorText(code);
+    wxString text = GetErrorText(code);
+    // A blood-pressure sensor alone gives no channels: say which device it is
+    // and where it is used, or the user looks for channels that never come.
+    if (code == vgf::ERR_NO_CHANNELS_SELECTED && m_doc)
+    {
+        const CAcquisitionModule& acquisition = m_doc->GetDataModule().GetAcquisitionModule();
+        if (acquisition.SupportsBPCalibration())
+            text += wxString::Format(_("The %s sensor has no recording channels: it is calibrated from "
+                                       "Advanced > Subject..., BP page."),
+                                     acquisition.GetPrimaryDeviceName());
+    }
     const wxString title = code < 0 ? _("Warning Dialog") : _("Error Dialog");
     if (m_error_reporter)
     {

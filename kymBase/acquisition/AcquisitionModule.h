@@ -166,6 +166,11 @@ public:
     // without one.
     int CalibrateGasAnalyzer(float o2Percent, float co2Percent);
     int CalibrateSensor();
+    // Whether the primary device can calibrate a blood-pressure sensor; false
+    // without one.
+    bool SupportsBPCalibration() const { return GetPrimaryDeviceFlag(); }
+    // The primary device's sensor calibration; 0 without a primary device.
+    int CalibrateBPSensor() { return CalibrateSensor(); }
     bool WaitForWarmup();
     int SetPumpState(int state);
     int SetPumpSpeed(double speed, int mode);

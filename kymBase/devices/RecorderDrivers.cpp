@@ -22,6 +22,7 @@
 #include "devices/mu5/kymMU5Device.h"
 #include "devices/oju966/OJUDevice.h"
 #include "devices/oju966/PO2Device.h"
+#include "devices/ppg/kymPPGDevice.h"
 #include "devices/qv366j/Kym566PDevice.h"
 
 namespace
@@ -48,6 +49,7 @@ const bool g_recorder_drivers_registered = [] {
     RegisterDriver(EDeviceDriver::JU366, DriverMakersOf<CKymJU366Device>());
     RegisterDriver(EDeviceDriver::JU566, DriverMakersOf<CKymJU566Device>());
     RegisterDriver(EDeviceDriver::MU5, DriverMakersOf<CkymMU5Device>());
+    RegisterDriver(EDeviceDriver::PPG, DriverMakersOf<CkymPPGDevice>());
     // Made with its device type; kept only when its runtime could enumerate.
     RegisterDriver(EDeviceDriver::AnalogDiscovery,
                    {[](int deviceType) -> std::unique_ptr<CDevice> {

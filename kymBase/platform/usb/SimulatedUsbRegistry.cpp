@@ -13,6 +13,7 @@
 #include "platform/usb/SimulatedMu5Recorder.h"
 #include "platform/usb/SimulatedOju966Recorder.h"
 #include "platform/usb/SimulatedQv366jRecorder.h"
+#include "platform/usb/SimulatedQvNibpSensor.h"
 #include "platform/usb/SimulatedTestBench.h"
 
 #include <algorithm>
@@ -154,6 +155,13 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
     m_families["mu5su2"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_SU2);
     m_families["mu5su2t"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_SU2T);
     m_families["mu5dfu"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_DFU_MU_NIVO);
+    m_families["qvnibp"] = OnClock([](const SimulatedRecorderSpec& spec) {
+        const auto polls = spec.options.find("polls");
+        return std::make_shared<CSimulatedQvNibpSensor>(
+            spec.family, SerialOf(spec),
+            polls == spec.options.end() ? CSimulatedQvNibpSensor::DEFAULT_POLLS
+                                        : SmallNumber(polls->second, CSimulatedQvNibpSensor::DEFAULT_POLLS));
+    });
 }
 
 CSimulatedUsbRegistry& CSimulatedUsbRegistry::Instance()
@@ -217,7 +225,8 @@ std::vector<SimulatedRecorderSpec> CSimulatedUsbRegistry::Parse(const std::strin
                 const size_t equals = option.find('=');
                 const std::string key = Trim(option.substr(0, equals));
                 const std::string value = equals == std::string::npos ? std::string() : Trim(option.substr(equals + 1));
-                if (key != "serial" && key != "firmware" && key != "clock" && key != "model" && key != "inputs")
+                if (key != "serial" && key != "firmware" && key != "clock" && key != "model" && key != "inputs" &&
+                    key != "polls")
                     problem("unknown option \"" + key + "\" of " + spec.family);
                 else if (key == "clock" && value != "real" && value != "manual")
                     problem("clock must be real or manual, not \"" + value + "\"");

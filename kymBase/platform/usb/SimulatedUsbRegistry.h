@@ -20,6 +20,8 @@
 //                        finds on the inputs (SimulatedTestBench.h); follow
 //                        (default) takes what the user confirms to the test's
 //                        prompts, the others stay as given
+//   polls=N              qvnibp: the "finished?" questions a blood-pressure
+//                        calibration takes (default 30, about 3 s)
 // The families are those the constructor registers (the README lists them with
 // their models). Unknown families and options are skipped with a line in the diagnostic log; at most 16 recorders
 // are plugged in. Unset or empty: no simulated recorder, and the transport uses

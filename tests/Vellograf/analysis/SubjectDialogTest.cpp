@@ -7,7 +7,9 @@
 #include "../frame/DialogAnswers.h"
 #include "../frame/MenuCommandFrameFixture.h"
 #include "document/VgfDocument.h"
+#include "platform/usb/SimulatedQvNibpSensor.h"
 #include "support/FileBytes.h"
+#include "support/SimulatedUsb.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,55 @@ TEST_F(SubjectDialogTest, AdvancedSubjectOpensTheDialogAndOkStoresTheValues)
         return static_cast<int>(wxID_CANCEL);
     });
     EXPECT_TRUE(subject == before);
+}
+
+// With the QV-NIBP sensor found the BP page offers its calibration: the pair
+// typed in the dialog goes to the sensor, the sensor's table comes back into
+// the dialog's subject and stays in the document whatever the dialog's end;
+// another recorder keeps the button hidden.
+TEST_F(SubjectDialogTest, CalibrateBPSensorIsOfferedWithTheSensorAndFillsTheTable)
+{
+    const struct
+    {
+        const char* plugged;
+        bool shown;
+    } rows[] = {{"kym366:serial=2021B55N001F5", false}, {"qvnibp:polls=3", true}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.plugged);
+        CScopedSimulatedUsb usb(row.plugged);
+        ASSERT_EQ(usb.Recorders().size(), 1u);
+        wxArrayString report;
+        ASSERT_EQ(m_doc->FindHardware(report, 1), 1);
+        CSubject& subject = m_doc->GetSubject();
+        subject.m_bp_table.fill(0);
+        bool shown = false;
+        OpenAndAnswer([&](cSubjectDialog& dialog) {
+            shown = dialog.GetCalibrateButton()->IsShown();
+            const std::vector<wxSpinCtrl*> systolic = Spins(&dialog, cSubjectDialog::ID_SYSTOLIC);
+            const std::vector<wxSpinCtrl*> diastolic = Spins(&dialog, cSubjectDialog::ID_DIASTOLIC);
+            if (shown && systolic.size() == 3 && diastolic.size() == 3)
+            {
+                systolic[0]->SetValue(131);
+                diastolic[0]->SetValue(86);
+                ClickButton(&dialog, cSubjectDialog::ID_CALIBRATE_BP);
+            }
+            return static_cast<int>(wxID_CANCEL);
+        });
+        EXPECT_EQ(shown, row.shown);
+        if (!row.shown)
+            continue;
+        auto& sensor = static_cast<CSimulatedQvNibpSensor&>(*usb.Recorders().front());
+        const auto references = sensor.GetReferenceBlocks();
+        ASSERT_EQ(references.size(), 1u);
+        // 131 = 0x83, 86 = 0x56, little-endian 32-bit.
+        EXPECT_EQ(std::vector<uint8_t>(references[0].begin(), references[0].begin() + 8),
+                  (std::vector<uint8_t>{0x83, 0, 0, 0, 0x56, 0, 0, 0}));
+        // The sensor's table, (7 j + 3) mod 256, kept although the dialog was cancelled.
+        for (size_t j = 0; j < CSubject::BP_TABLE_SIZE; ++j)
+            ASSERT_EQ(subject.m_bp_table[j], static_cast<uint8_t>((7 * j + 3) % 256)) << j;
+        EXPECT_EQ(subject.m_bp_systolic[0], 131);
+    }
 }
 
 // Save Subject writes what the controls show even when the dialog is then

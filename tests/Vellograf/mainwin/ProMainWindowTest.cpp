@@ -11,6 +11,7 @@
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MultiButton.h"
 #include "support/CommaLocale.h"
+#include "support/SimulatedUsb.h"
 
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
@@ -298,6 +299,25 @@ TEST_F(ProMainWindowTest, FailedStartLeavesTheWindowIdleAndShowsTheError)
     ASSERT_EQ(m_errors.size(), 1u);
     EXPECT_NE(m_errors[0].first, 0);
     EXPECT_EQ(m_errors[0].second, m_errors[0].first < 0 ? "Warning Dialog" : "Error Dialog");
+}
+
+// The blood-pressure sensor alone has no channels: the refusal says which
+// device it is and where it is used.
+TEST_F(ProMainWindowTest, AStartOnTheBloodPressureSensorAloneNamesIt)
+{
+    CScopedSimulatedUsb usb("qvnibp");
+    wxArrayString report;
+    ASSERT_EQ(m_doc->FindHardware(report, 1), 1);
+    std::vector<std::pair<int, wxString>> shown;
+    m_window->SetErrorReporterForTesting(
+        [&](int code, const wxString& text, const wxString&) { shown.emplace_back(code, text); });
+    m_window->StartRecording(true);
+    EXPECT_FALSE(Module().IsAcquiring());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, 14);
+    EXPECT_NE(shown[0].second.Find(wxT("No channels have been Selected")), wxNOT_FOUND) << shown[0].second;
+    EXPECT_NE(shown[0].second.Find(wxT("The QV-NIBP sensor has no recording channels")), wxNOT_FOUND)
+        << shown[0].second;
 }
 
 TEST_F(ProMainWindowTest, RecordingThatEndedByItselfRestartsAfterTheCountdown)
