@@ -118,6 +118,7 @@ int CVgfDocument::ChoosePlaybackDevice(wxString& file)
     // No file chosen: back to the stand-in of a search that found nothing.
     wxString none;
     m_data_module.GetAcquisitionModule().CreateDummyDevice({STAND_IN_MODEL}, none);
+    m_data_module.ForgetDeviceChannels();
     m_no_hardware = true;
     return result == vgf::RESULT_OK ? vgf::ERR_NO_DEVICE : result;
 }
@@ -126,6 +127,7 @@ int CVgfDocument::MakePlaybackDevice(wxString& file)
 {
     CAcquisitionModule& acquisition = m_data_module.GetAcquisitionModule();
     const int result = acquisition.CreateDummyDevice({CAcquisitionModule::PLAYBACK_MODEL}, file);
+    m_data_module.ForgetDeviceChannels();
     if (result != vgf::RESULT_OK)
         return result;
     if (!acquisition.GetPrimaryDevice())
