@@ -4,6 +4,7 @@
 // channel of the dropped recorder: closing read and wrote through those.
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/Device.h"
+#include "acquisition/PlaybackDevice.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -22,6 +23,21 @@ namespace UnpluggedRecorderTestFile
 {
 namespace
 {
+// The user cancels the playback file dialog that Find Hardware offers when no
+// recorder answers.
+class CCancelledPlaybackFile : public IPlaybackFileChooser
+{
+public:
+    CCancelledPlaybackFile() : m_previous(CKymFileDevice::GetFileChooser()) { CKymFileDevice::SetFileChooser(this); }
+    ~CCancelledPlaybackFile() override { CKymFileDevice::SetFileChooser(m_previous); }
+    CCancelledPlaybackFile(const CCancelledPlaybackFile&) = delete;
+    CCancelledPlaybackFile& operator=(const CCancelledPlaybackFile&) = delete;
+    bool ChooseFile(const wxString&, const wxString&, wxString&) override { return false; }
+
+private:
+    IPlaybackFileChooser* m_previous;
+};
+
 class UnpluggedRecorderTest : public CScriptedFrameFixture
 {
 protected:
@@ -102,6 +118,8 @@ TEST_F(UnpluggedRecorderTest, NoSettingsKeepTheChannelsOfAnUnpluggedRecorder)
     {
         START,
         FIND_HARDWARE,
+        // Find Hardware, then no playback file chosen instead.
+        CANCEL_PLAYBACK,
     };
     struct SCase
     {
@@ -115,11 +133,14 @@ TEST_F(UnpluggedRecorderTest, NoSettingsKeepTheChannelsOfAnUnpluggedRecorder)
         {"ju366:clock=manual", true, EAfterUnplug::FIND_HARDWARE},
         {"kym551:clock=manual", false, EAfterUnplug::START},
         {"kym551:clock=manual", true, EAfterUnplug::FIND_HARDWARE},
+        {"ju366:clock=manual", true, EAfterUnplug::CANCEL_PLAYBACK},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.recorders) + (c.recordFirst ? ", a block recorded" : "") +
-                     (c.action == EAfterUnplug::START ? ", start" : ", find hardware"));
+                     (c.action == EAfterUnplug::START           ? ", start"
+                      : c.action == EAfterUnplug::FIND_HARDWARE ? ", find hardware"
+                                                                : ", no playback file"));
         PlugAndFind(c.recorders);
         if (c.recordFirst)
             RecordABlock();
@@ -133,6 +154,12 @@ TEST_F(UnpluggedRecorderTest, NoSettingsKeepTheChannelsOfAnUnpluggedRecorder)
         {
             wxArrayString lines;
             EXPECT_EQ(m_doc->FindHardware(lines, 1), 0);
+            if (c.action == EAfterUnplug::CANCEL_PLAYBACK)
+            {
+                CCancelledPlaybackFile cancelled;
+                wxString file;
+                EXPECT_NE(m_doc->ChoosePlaybackDevice(file), 0);
+            }
         }
         EXPECT_EQ(StaleEntries(), std::vector<std::string>{});
         // Closing writes the working settings through every entry.
