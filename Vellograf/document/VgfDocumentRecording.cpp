@@ -115,9 +115,14 @@ int CVgfDocument::ChoosePlaybackDevice(wxString& file)
     const int result = MakePlaybackDevice(file);
     if (result == vgf::RESULT_OK && !file.empty())
         return vgf::RESULT_OK;
-    // No file chosen: back to the stand-in of a search that found nothing.
+    // No file chosen: back to the stand-in of a search that found nothing, the
+    // live settings bound to it again (the playback device they named is gone).
     wxString none;
-    m_data_module.GetAcquisitionModule().CreateDummyDevice({STAND_IN_MODEL}, none);
+    CAcquisitionModule& acquisition = m_data_module.GetAcquisitionModule();
+    acquisition.CreateDummyDevice({STAND_IN_MODEL}, none);
+    m_data_module.ForgetDeviceChannels();
+    if (acquisition.GetPrimaryDevice())
+        acquisition.GetDeviceAcquisitionSettings(m_data_module.GetAcquisitionSettings());
     m_no_hardware = true;
     return result == vgf::RESULT_OK ? vgf::ERR_NO_DEVICE : result;
 }
@@ -126,6 +131,7 @@ int CVgfDocument::MakePlaybackDevice(wxString& file)
 {
     CAcquisitionModule& acquisition = m_data_module.GetAcquisitionModule();
     const int result = acquisition.CreateDummyDevice({CAcquisitionModule::PLAYBACK_MODEL}, file);
+    m_data_module.ForgetDeviceChannels();
     if (result != vgf::RESULT_OK)
         return result;
     if (!acquisition.GetPrimaryDevice())

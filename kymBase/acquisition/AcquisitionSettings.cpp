@@ -288,6 +288,13 @@ int CAcquisitionSettings::AdjustChannelLists(bool trim)
     return vgf::RESULT_OK;
 }
 
+void CAcquisitionSettings::DetachHardwareChannels()
+{
+    for (std::vector<CChannelUnitsSettings>* list : {&m_ain_settings, &m_dac_settings, &m_din_settings, &m_comp_settings})
+        for (CChannelUnitsSettings& entry : *list)
+            entry.AttachHardwareChannel(nullptr);
+}
+
 // ---------------------------------------------------------------- devices and start
 
 void CAcquisitionSettings::SetDeviceInfo(const wxString& names, const wxString& ids, const wxString&,

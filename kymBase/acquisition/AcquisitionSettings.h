@@ -112,6 +112,11 @@ public:
     void SetChannelOption(int channelNumber, int option);
     // Fits the lists to the device counts; 0.
     int AdjustChannelLists(bool trim);
+    // Lets go of every hardware channel the entries name. The devices own those
+    // channels: once they are replaced (a new search, a stand-in, a playback
+    // file) an entry must not reach one, nor a copy of it. What the entries hold
+    // themselves (titles, calibration, modes) stays.
+    void DetachHardwareChannels();
 
     // ---- devices
     void SetDeviceInfo(const wxString& names, const wxString& ids, const wxString& unused, const wxString& report);

@@ -281,6 +281,7 @@ int CDataModule::FindDevices(int sensorMask)
     if (IsAcquiring())
         return vgf::ERR_RECORDING_MUST_STOP;
     int result = m_acq_module->FindDevices(sensorMask);
+    ForgetDeviceChannels();
     if (result != 0)
         return result;
     if (m_acq_module->GetDeviceCount() > 0)

@@ -966,6 +966,10 @@ public:
     // Devices. A search: 0 (also when nothing was found) or the acquisition
     // module's failure code (count 0, its text in messages).
     int FindDevices(int& count, int notify, wxArrayString& names, wxArrayString& messages);
+    // After the devices were replaced: the live settings and the recorded blocks
+    // let go of the channels of the devices that are gone (the next device found
+    // binds the live settings again).
+    void ForgetDeviceChannels();
     // Names, identifiers and firmware of the connected devices: 0, or 7 without one.
     int GetDeviceInfo(wxString& names, wxString& ids, wxString& firmware);
     // Code and family texts of the primary device's model; returns the code.

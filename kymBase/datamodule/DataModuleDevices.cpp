@@ -25,6 +25,7 @@ int CDataModule::FindDevices(int& count, int notify, wxArrayString& names, wxArr
     wxString summary = _("None");
 
     m_last_error = m_acq_module->FindDevices(m_ext_devices);
+    ForgetDeviceChannels();
     if (m_last_error != 0)
     {
         const wxString text = GetErrorText(m_last_error);
@@ -59,6 +60,13 @@ int CDataModule::FindDevices(int& count, int notify, wxArrayString& names, wxArr
         WriteDiagnosticLog(wxString::Format(wxS("CDataModule::FindDevices:num_devices = %d,device_name = "), count) +
                            summary + wxS("\n"));
     return 0;
+}
+
+void CDataModule::ForgetDeviceChannels()
+{
+    m_acq_settings.DetachHardwareChannels();
+    for (COnlineBlock& block : m_block_list)
+        block.GetAcquisitionSettings().DetachHardwareChannels();
 }
 
 int CDataModule::GetDeviceInfo(wxString& names, wxString& ids, wxString& firmware)
