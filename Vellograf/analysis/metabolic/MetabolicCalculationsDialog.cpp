@@ -590,6 +590,8 @@ void CMetabolicCalculationsDialog::OnChChanged(wxCommandEvent&)
         ShowMessage(_("Please choose the O2, CO2 and Volume channels."));
         return;
     }
+    // The table shows durations from the test's start, not times of day.
+    m_range_start_datetime = wxDateTime();
     ApplyDisplayGrid();
     UpdateSubjectAndConditions();
     m_status_text->SetLabel(_("Starting Calculations"));
