@@ -651,6 +651,8 @@ void CMetabolicCalculationsDialog::WrapReportSelection(const wxString& open, con
         // The caret between the tags, where the text goes.
         m_report_text->SetInsertionPoint(at + static_cast<long>(open.length()));
     }
+    // Typing goes on in the editor, not on the button just pressed.
+    m_report_text->SetFocus();
 }
 
 void CMetabolicCalculationsDialog::OnHeading1(wxCommandEvent&)
@@ -695,6 +697,7 @@ void CMetabolicCalculationsDialog::OnInsertReportItem(wxCommandEvent&)
         return;
     }
     m_report_text->WriteText(wxS("[MT-") + ReportHeading(item) + wxS("]\n"));
+    m_report_text->SetFocus();
 }
 
 void CMetabolicCalculationsDialog::OnPrintReport(wxCommandEvent&)

@@ -285,8 +285,13 @@ TEST_F(MetabolicReportPageTest, EditorToolsWrapTheSelection)
         EXPECT_EQ(text->GetValue(), wxString::Format(wxS("one %sword%s two"), t.open, t.close)) << t.open;
         text->ChangeValue(wxS("ab"));
         text->SetInsertionPoint(1);
+        // Pressing a tool leaves the typing in the editor, between the tags.
+        d.FindWindow(t.id)->SetFocus();
         Click(t.id);
         EXPECT_EQ(text->GetValue(), wxString::Format(wxS("a%s%sb"), t.open, t.close)) << t.open;
+        EXPECT_EQ(wxWindow::FindFocus(), text) << t.open;
+        text->WriteText(wxS("c"));
+        EXPECT_EQ(text->GetValue(), wxString::Format(wxS("a%sc%sb"), t.open, t.close)) << t.open;
     }
     // "Insert" puts the chosen item's tag and a line end at the caret.
     ASSERT_EQ(d.m_report_item_choice->GetCount(), 26u);
