@@ -420,15 +420,25 @@ int CKymJU366Device::PreStartSetup(wxStatusBar*)
     }
     m_mask_low = static_cast<uint16_t>(m_analog_mask & 0xFFFF);
     m_mask_high = static_cast<uint16_t>((m_analog_mask >> 16) & 0xFFFF);
+    // An analyser that did not take its channels or its rate would stream other
+    // inputs, or at another rate, than the recording labels them with.
     m_restart_word = m_mask_low;
-    Request(REQ_CHANNELS, m_mask_low, 0);
+    const bool low = Request(REQ_CHANNELS, m_mask_low, 0);
     m_restart_word = m_mask_high;
-    Request(REQ_CHANNELS, m_mask_high, 1);
+    if (!low || !Request(REQ_CHANNELS, m_mask_high, 1))
+    {
+        Log(m_class_name + wxS("::PreStartSetup: Failed to set the channels\n"));
+        return vgf::ERR_SENDING_COMMAND;
+    }
     const int enabled = std::popcount(m_analog_mask);
     m_divisor = static_cast<uint16_t>(GAS_SAMPLING_CLOCK / rate);
     m_built_in_count = std::popcount(m_analog_mask & 0x7Fu);
     m_output_word = m_start_outputs;
-    Request(REQ_DIVISOR, static_cast<uint16_t>(m_divisor - 1), m_output_word);
+    if (!Request(REQ_DIVISOR, static_cast<uint16_t>(m_divisor - 1), m_output_word))
+    {
+        Log(m_class_name + wxS("::PreStartSetup: Failed to set the sampling rate\n"));
+        return vgf::ERR_SENDING_COMMAND;
+    }
     m_bytes_per_second = rate * m_bytes_per_sample * enabled;
     SetInputMode();
     // No drain read of the pipe here: before request 5 the analyser sends

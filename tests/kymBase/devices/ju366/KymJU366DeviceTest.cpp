@@ -588,13 +588,17 @@ TEST_F(KymJU366DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     EXPECT_NEAR(20.9, all[1], 1e-4);
 }
 
-// An analyser that refuses its start request (the request fails at the
-// transport) sends nothing: the module's start fails with the sending error
-// and nothing streams, for both analysers.
+// An analyser that refuses its start request, or the channels or the rate set
+// before it (the request fails at the transport), must not seem to record: the
+// module's start fails with the sending error and nothing streams, for both
+// analysers.
 TEST_F(KymJU366DeviceTest, RefusedStartRequestFailsTheStart)
 {
     for (const char* family : {"ju366:clock=manual", "ju566:clock=manual"})
+    for (const int refused : {int(CKymJU366Device::REQ_START), int(CKymJU366Device::REQ_CHANNELS),
+                              int(CKymJU366Device::REQ_DIVISOR)})
     {
+        SCOPED_TRACE(refused);
         Plug(family);
         CAcquisitionModule module;
         ASSERT_EQ(0, module.FindDevices(0)) << family;
@@ -606,7 +610,7 @@ TEST_F(KymJU366DeviceTest, RefusedStartRequestFailsTheStart)
             settings.m_ain_settings[i].SetModeIndex(i == 1 || i == 2 ? 1 : 0);
         settings.UpdateChannelMasks(false);
         ASSERT_EQ(0, module.DeviceSetup(settings, 10)) << family;
-        Recorder().FailNextRequests(1, CKymJU366Device::REQ_START);
+        Recorder().FailNextRequests(1, refused);
         int pressure = 0;
         EXPECT_EQ(vgf::ERR_SENDING_COMMAND, module.StartAcquisition(0, nullptr, pressure, 0)) << family;
         EXPECT_FALSE(Recorder().IsSampling()) << family;
