@@ -29,6 +29,15 @@ public:
 
     // Replaces what the kind had.
     void Register(int kind, Factory factory);
+    // A window made by its full constructor at the default position.
+    template <class TDialog>
+    void Register(int kind)
+    {
+        Register(kind, [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style,
+                          int) -> CCalculationsDialogBase* {
+            return new TDialog(parent, id, title, wxDefaultPosition, size, style);
+        });
+    }
     void Unregister(int kind);
     bool Has(int kind) const;
     // The kind's factory; empty when it has none (tests keep it to put it back).

@@ -10,9 +10,7 @@ void RegisterBuiltInAnalysisDialogs(CAnalysisDialogRegistry& registry)
     RegisterPVLoopCalculationsDialog(registry);
 
     // Blood pressure (kind 1) registers here.
-    registry.Register(1, [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int) {
-        return new CBPcalculationsdialog(parent, id, title, wxDefaultPosition, size, style);
-    });
+    registry.Register<CBPcalculationsdialog>(1);
 
 
     // ECG (kind 2) registers here.

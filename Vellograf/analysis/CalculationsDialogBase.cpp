@@ -5,6 +5,7 @@
 #include "analysis/ResultsStatistics.h"
 #include "analysis/TextLineReader.h"
 #include "channels/DisplayChannel.h"
+#include "channels/DisplayState.h"
 #include "charts/AxisPanel.h"
 #include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
@@ -582,6 +583,19 @@ CCalculationsDialogBase::SSettingsPane CCalculationsDialogBase::BuildSettingsPan
                       5);
     calculateRow->Add(parts.status, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     return parts;
+}
+
+void CCalculationsDialogBase::PlaceDataCursors(const CDisplayState& state, int n)
+{
+    int32_t first = -1, second = -1;
+    state.GetCursorIndexRange(&first, &second);
+    if (first < 0 || second < 0 || first >= n || second >= n)
+    {
+        first = 0;
+        second = std::max(n - 1, 0);
+    }
+    if (m_data_chart)
+        m_data_chart->SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
 }
 
 wxCheckListBox* CCalculationsDialogBase::AddRowListColumn(wxBoxSizer* pane, const wxString& title, int id, long style,

@@ -29,6 +29,7 @@
 
 class CAxisPanel;
 class CDisplayChannel;
+class CDisplayState;
 class CMultiYAxisPanel;
 class CResultsSheet;
 class CVgfDocument;
@@ -370,6 +371,9 @@ protected:
         wxStaticText* status = nullptr;
     };
     SSettingsPane BuildSettingsPane(int notebookId, int statusId, int calculateId, long statusStyle = 0);
+    // The data chart's two cursors where the display's cursors are, or around all
+    // n samples when either lies outside them.
+    void PlaceDataCursors(const CDisplayState& state, int n);
     // A titled check list at the right of the pane (after a rule when asked).
     wxCheckListBox* AddRowListColumn(wxBoxSizer* pane, const wxString& title, int id, long style,
                                      bool rule = false, const wxArrayString& items = wxArrayString());

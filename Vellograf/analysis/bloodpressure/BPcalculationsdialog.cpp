@@ -231,14 +231,7 @@ void CBPcalculationsdialog::PrepareChannels()
     }
     m_data_chart->SetCursorMode(2, 0, 1, false);
     m_data_chart->SetData(m_samples.data(), N, 2, m_sample_marks.data());
-    int32_t first = -1, second = -1;
-    state.GetCursorIndexRange(&first, &second);
-    if (first < 0 || second < 0 || first >= N || second >= N)
-    {
-        first = 0;
-        second = std::max(N - 1, 0);
-    }
-    m_data_chart->SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
+    PlaceDataCursors(state, N);
     m_recalc_requested = true;
 }
 

@@ -41,10 +41,7 @@ double CARealOf(double value, const wxSpinCtrlDouble* spin)
 
 void RegisterCAcalculationsdialog(CAnalysisDialogRegistry& registry)
 {
-    registry.Register(CCAcalculationsdialog::ANALYSIS_KIND,
-                      [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int) {
-                          return new CCAcalculationsdialog(parent, id, title, wxDefaultPosition, size, style);
-                      });
+    registry.Register<CCAcalculationsdialog>(CCAcalculationsdialog::ANALYSIS_KIND);
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(CCAcalculationsdialog, CCalculationsDialogBase);
@@ -284,14 +281,7 @@ void CCAcalculationsdialog::OnChChanged(wxCommandEvent&)
     }
     m_data_chart->SetCursorMode(2, 0, 1, false);
     m_data_chart->SetData(m_samples.data(), n, 2, m_sample_marks.data());
-    int32_t first = -1, second = -1;
-    state.GetCursorIndexRange(&first, &second);
-    if (first < 0 || second < 0 || first >= n || second >= n)
-    {
-        first = 0;
-        second = std::max(n - 1, 0);
-    }
-    m_data_chart->SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
+    PlaceDataCursors(state, n);
     m_recalc_requested = true;
 }
 

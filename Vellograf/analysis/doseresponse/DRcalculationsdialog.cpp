@@ -96,10 +96,7 @@ wxColour DRColour(const wxString& text, const wxColour& otherwise)
 
 void RegisterDRcalculationsdialog(CAnalysisDialogRegistry& registry)
 {
-    registry.Register(CDRcalculationsdialog::ANALYSIS_KIND,
-                      [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int) {
-                          return new CDRcalculationsdialog(parent, id, title, wxDefaultPosition, size, style);
-                      });
+    registry.Register<CDRcalculationsdialog>(CDRcalculationsdialog::ANALYSIS_KIND);
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDRcalculationsdialog, CCalculationsDialogBase);

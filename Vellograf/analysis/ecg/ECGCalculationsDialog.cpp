@@ -39,9 +39,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CECGcalculationsdialog, CCalculationsDialogBase);
 // The main frame's ECG command opens this window (AnalysisDialogs.cpp).
 void RegisterECGCalculationsDialog(CAnalysisDialogRegistry& registry)
 {
-    registry.Register(CECGcalculationsdialog::KIND,
-                      [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int)
-                      { return new CECGcalculationsdialog(parent, id, title, wxDefaultPosition, size, style); });
+    registry.Register<CECGcalculationsdialog>(CECGcalculationsdialog::KIND);
 }
 
 namespace

@@ -68,10 +68,7 @@ int ERPChoiceIndex(double value, int count)
 
 void RegisterERPCalculationDialog(CAnalysisDialogRegistry& registry)
 {
-    registry.Register(CERPCalculationDialog::ANALYSIS_KIND,
-                      [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int) {
-                          return new CERPCalculationDialog(parent, id, title, wxDefaultPosition, size, style);
-                      });
+    registry.Register<CERPCalculationDialog>(CERPCalculationDialog::ANALYSIS_KIND);
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(CERPCalculationDialog, CCalculationsDialogBase);

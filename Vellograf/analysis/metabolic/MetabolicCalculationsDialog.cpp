@@ -840,7 +840,7 @@ void CMetabolicCalculationsDialog::OnLoadSubject(wxCommandEvent&)
 void CMetabolicCalculationsDialog::OnSaveSubject(wxCommandEvent&)
 {
     // A subject loaded after the calculation gets this test's summary too.
-    BuildCalculationsTable();
+    UpdateCalculationsTable();
     UpdateSubjectFromControls();
     m_subject.UpdateMetricValues();
     SFileRequest request;
@@ -868,9 +868,4 @@ void CMetabolicCalculationsDialog::OnPageChanged(wxBookCtrlEvent& event)
 void CMetabolicCalculationsDialog::UpdateSubjectAndConditions()
 {
     BuildResultsPageHtml(VolumeDisplayChannel());
-}
-
-void CMetabolicCalculationsDialog::UpdateCalculationsTable()
-{
-    BuildCalculationsTable();
 }

@@ -203,6 +203,8 @@ public:
     void UpdateSubjectFromControls();
     void OnPageChanged(wxBookCtrlEvent& event);
     void UpdateSubjectAndConditions();
+    // The calculations table beside the subject's earlier tests; writes this
+    // test's summary into the subject's current test data.
     void UpdateCalculationsTable();
     // The rows below the row limit as the threshold reads them.
     CMetabolicThreshold::SRows ThresholdRows() const;
@@ -301,9 +303,6 @@ public:
     // subject controls and the volume channel's settings (which give the STPD to
     // BTPS factor when they carry a barometric pressure).
     void BuildResultsPageHtml(const CDisplayChannel* volume);
-    // The calculations table beside the subject's earlier tests; writes this
-    // test's summary into the subject's current test data.
-    void BuildCalculationsTable();
     // The display channel of the chosen volume channel; null for none.
     const CDisplayChannel* VolumeDisplayChannel() const;
     wxString m_results_heading;

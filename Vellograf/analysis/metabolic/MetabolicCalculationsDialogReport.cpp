@@ -802,7 +802,7 @@ void CMetabolicCalculationsDialog::BuildResultsPageHtml(const CDisplayChannel* v
     m_test_conditions_html = t;
 }
 
-void CMetabolicCalculationsDialog::BuildCalculationsTable()
+void CMetabolicCalculationsDialog::UpdateCalculationsTable()
 {
     const CMetabolicColumns& c = *m_columns;
     SMetabolicCalculationsInput in;

@@ -82,10 +82,7 @@ using namespace PVLoopCalcDialogMain;
 
 void RegisterPVLoopCalculationsDialog(CAnalysisDialogRegistry& registry)
 {
-    registry.Register(CPVLoopCalculationsDialog::ANALYSIS_KIND,
-                      [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int) {
-                          return new CPVLoopCalculationsDialog(parent, id, title, wxDefaultPosition, size, style);
-                      });
+    registry.Register<CPVLoopCalculationsDialog>(CPVLoopCalculationsDialog::ANALYSIS_KIND);
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(CPVLoopCalculationsDialog, CCalculationsDialogBase);

@@ -45,10 +45,7 @@ int RESPPercentOf(double value, int lo)
 
 void RegisterRESPcalculationsdialog(CAnalysisDialogRegistry& registry)
 {
-    registry.Register(CRESPcalculationsdialog::ANALYSIS_KIND,
-                      [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int) {
-                          return new CRESPcalculationsdialog(parent, id, title, wxDefaultPosition, size, style);
-                      });
+    registry.Register<CRESPcalculationsdialog>(CRESPcalculationsdialog::ANALYSIS_KIND);
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(CRESPcalculationsdialog, CCalculationsDialogBase);
@@ -280,14 +277,7 @@ void CRESPcalculationsdialog::OnChChanged(wxCommandEvent&)
     }
     m_data_chart->SetCursorMode(2, 0, 1, false);
     m_data_chart->SetData(m_samples.data(), n, 2, m_sample_marks.data());
-    int32_t first = -1, second = -1;
-    state.GetCursorIndexRange(&first, &second);
-    if (first < 0 || second < 0 || first >= n || second >= n)
-    {
-        first = 0;
-        second = std::max(n - 1, 0);
-    }
-    m_data_chart->SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
+    PlaceDataCursors(state, n);
     m_recalc_requested = true;
 }
 

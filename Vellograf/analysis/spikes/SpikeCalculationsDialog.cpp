@@ -51,10 +51,7 @@ int SpikeItemOf(double value, int count)
 
 void RegisterSpikeCalculationsDialog(CAnalysisDialogRegistry& registry)
 {
-    registry.Register(CSpikeCalculationsDialog::ANALYSIS_KIND,
-                      [](wxWindow* parent, int id, const wxString& title, const wxSize& size, long style, int) {
-                          return new CSpikeCalculationsDialog(parent, id, title, wxDefaultPosition, size, style);
-                      });
+    registry.Register<CSpikeCalculationsDialog>(CSpikeCalculationsDialog::ANALYSIS_KIND);
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(CSpikeCalculationsDialog, CCalculationsDialogBase);
@@ -411,14 +408,7 @@ void CSpikeCalculationsDialog::OnChChanged(wxCommandEvent&)
     }
     m_data_chart->SetCursorMode(2, 1, 1, false);
     m_data_chart->SetData(m_samples.data(), n, 1, nullptr);
-    int32_t first = -1, second = -1;
-    state.GetCursorIndexRange(&first, &second);
-    if (first < 0 || second < 0 || first >= n || second >= n)
-    {
-        first = 0;
-        second = std::max(n - 1, 0);
-    }
-    m_data_chart->SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
+    PlaceDataCursors(state, n);
     m_detection_stale = true;
     m_recalc_requested = true;
 }
