@@ -262,18 +262,7 @@ void CPeriodicSetupDlg::OnCursorsMoved(wxCommandEvent&)
 
 void CPeriodicSetupDlg::OnThresholdChanged(wxSpinDoubleEvent&)
 {
-    if (!IsPreviewShown())
-        return;
-    double t = m_threshold->GetValue();
-    double w = m_tolerance->GetValue();
-    if (!IsPercentMode())
-    {
-        if (!HasRange())
-            return;
-        t = LevelToPercent(t);
-        w = WidthToPercent(w);
-    }
-    PlaceLines(t, w);
+    PlaceLinesFromFields(IsPercentMode());
 }
 
 int CPeriodicSetupDlg::Edit(CFnSetupCall& call)

@@ -315,6 +315,22 @@ void CRateSetupDlgBase::HidePreview()
     m_chart->Hide();
 }
 
+void CRateSetupDlgBase::PlaceLinesFromFields(bool percent)
+{
+    if (!IsPreviewShown())
+        return;
+    double t = m_threshold->GetValue();
+    double w = m_tolerance->GetValue();
+    if (!percent)
+    {
+        if (!HasRange())
+            return;
+        t = LevelToPercent(t);
+        w = WidthToPercent(w);
+    }
+    PlaceLines(t, w);
+}
+
 void CRateSetupDlgBase::PlaceLines(double t, double w)
 {
     // A band beyond the chart (levels outside the range shown) keeps its lines

@@ -120,6 +120,9 @@ protected:
     // The lines for the band (T %, W %), kept inside the chart: the first line is
     // the upper one, except after a drag that left it below the second.
     void PlaceLines(double thresholdPercent, double tolerancePercent);
+    // The lines at the band the threshold and tolerance fields hold (in percent
+    // or in levels), while the preview is shown; nothing without a range in levels.
+    void PlaceLinesFromFields(bool percent);
     // The band the lines were dragged to: T % midway, W % their distance. Each line
     // stays the one the user holds: the order of the two is kept for PlaceLines, so
     // that a line dragged across (or off) the other does not swap with it.

@@ -277,18 +277,7 @@ void CVO2CalculationDialog::OnGraphCursorsMoved(wxCommandEvent&)
 
 void CVO2CalculationDialog::OnLevelSpinChanged(wxSpinDoubleEvent&)
 {
-    if (!IsPreviewShown())
-        return;
-    double t = m_threshold->GetValue();
-    double w = m_tolerance->GetValue();
-    if (!IsPercentMode())
-    {
-        if (!HasRange())
-            return;
-        t = LevelToPercent(t);
-        w = WidthToPercent(w);
-    }
-    PlaceLines(t, w);
+    PlaceLinesFromFields(IsPercentMode());
 }
 
 int CVO2CalculationDialog::Edit(CFnSetupCall& call)
