@@ -33,9 +33,9 @@ constexpr int CMD_EYE_TRACKING_PANE = 11096;
 constexpr int CMD_IMU_PANE = 11155;
 constexpr int CMD_TIME_METER_PANE = 11253;
 constexpr int CMD_CHAMBER_PANE = 11156;
-constexpr int WIN_IMAGE_DISPLAY = 11201;
+constexpr int WIN_IMAGE_DISPLAY = 11203;
 constexpr int WIN_EYE_TRACKING_DISPLAY = 11206;
-constexpr int WIN_IMU_DISPLAY = 11203;
+constexpr int WIN_IMU_DISPLAY = 11201;
 }
 
 namespace

@@ -126,6 +126,9 @@ TEST_F(MainFramePanesTest, ImageEyeTrackingAndImuPanesOpenFromTheirCommands)
     Command(11095);   // opens, never closes
     EXPECT_TRUE(m_frame->IsDisplayPaneShown(11095));
     EXPECT_TRUE(m_frame->GetImageDisplay()->IsShownOnScreen());
+    // The docked displays keep their own window ids.
+    EXPECT_EQ(m_frame->GetImageDisplay()->GetId(), 11203);
+    EXPECT_EQ(m_frame->GetIMUDisplay()->GetId(), 11201);
     Command(11096);
     EXPECT_TRUE(m_frame->IsDisplayPaneShown(11096));
     // Opening the IMU pane first asks for its channel mapping; closing does not.
