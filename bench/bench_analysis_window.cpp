@@ -8,12 +8,12 @@
 //
 // The anchor, in the same run and turn by turn with the analysis window's frames:
 // the recording window's frame for the same command on the same document (its
-// charts, in a window of the same size). Reported: wall and CPU time (the program
-// and its own X server) of both, mean and worst, their ratios, the share of
-// analysis frames under 16 ms, and the load average at the start and the end.
-// Each window paints on its own frame clock, at most once in 1/60 s: a window
-// whose frame follows its previous paint sooner waits for the clock, so a frame
-// of either window counts at least 16.7 ms less the other window's frame.
+// charts, in the same place). As in the program's frame, the two windows share
+// one place and one is shown at a time: each turn shows its window first (not
+// timed), so neither frame pays for the other window's redraw. Reported: wall and
+// CPU time (the program and its own X server) of both, mean and worst, their
+// ratios, the share of analysis frames under 16 ms, and the load average at the
+// start and the end.
 //
 // Checked: every frame moved the display as asked (the start by a fifth of the
 // width, the width halved or doubled), every chart painted in each frame, every
@@ -28,6 +28,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/scrolbar.h>
+#include <wx/sizer.h>
 #include <wx/utils.h>
 
 #include "analysiswindow/AnalysisWindow.h"
@@ -140,18 +141,19 @@ public:
         m_doc->SetDisplayStartTime(0.0);
         m_doc->SetDisplayTime(10.0);
 
-        m_analysis_frame = new wxFrame(nullptr, wxID_ANY, wxS("analysis"), wxPoint(0, 0),
-                                       wxSize(WINDOW_WIDTH, WINDOW_HEIGHT));
-        m_analysis = new CAnalysisWindow(m_analysis_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, m_doc.get());
-        m_main_frame = new wxFrame(nullptr, wxID_ANY, wxS("main"), wxPoint(WINDOW_WIDTH + 20, 0),
-                                   wxSize(WINDOW_WIDTH, WINDOW_HEIGHT));
-        m_main = new CProMainWindow(m_main_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, m_doc.get());
-        m_analysis_frame->Show();
-        m_main_frame->Show();
-        m_analysis->ActivateWindow();
-        m_main->OnViewChanged();
-        m_main->Redraw(true);
-        Pump([] { return false; }, 50);
+        m_frame = new wxFrame(nullptr, wxID_ANY, wxS("Vellograf"), wxPoint(0, 0), wxSize(WINDOW_WIDTH, WINDOW_HEIGHT));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        m_main = new CProMainWindow(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, m_doc.get());
+        m_analysis = new CAnalysisWindow(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, m_doc.get());
+        sizer->Add(m_main, 1, wxEXPAND);
+        sizer->Add(m_analysis, 1, wxEXPAND);
+        m_frame->SetSizer(sizer);
+        m_frame->Show();
+        if (!ShowOnly(false) || !ShowOnly(true))
+        {
+            error = "a window did not paint its charts when shown";
+            return false;
+        }
         if (m_analysis->GetChartPanel()->GetBoundCount() != CHANNELS ||
             m_main->GetChartPanel()->GetBoundCount() != CHANNELS)
         {
@@ -162,13 +164,46 @@ public:
     }
     void Stop()
     {
-        if (m_analysis_frame)
-            m_analysis_frame->Destroy();
-        if (m_main_frame)
-            m_main_frame->Destroy();
+        if (m_frame)
+            m_frame->Destroy();
         wxTheApp->ProcessIdle();
-        m_analysis_frame = m_main_frame = nullptr;
+        m_frame = nullptr;
         m_doc.reset();
+    }
+    // Takes the other window's place, as the frame's window switch does, and
+    // waits until every chart of it has painted.
+    bool ShowOnly(bool analysis)
+    {
+        CMainChartPanel& panel = analysis ? *m_analysis->GetChartPanel() : *m_main->GetChartPanel();
+        std::vector<int> before;
+        for (int i = 0; i < panel.GetBoundCount(); ++i)
+            before.push_back(panel.GetChart(i)->GetPaintCount());
+        (analysis ? static_cast<wxWindow*>(m_main) : m_analysis)->Hide();
+        (analysis ? static_cast<wxWindow*>(m_analysis) : m_main)->Show();
+        m_frame->Layout();
+        if (analysis)
+            m_analysis->ActivateWindow();
+        else
+        {
+            m_main->OnViewChanged();
+            m_main->Redraw(false);
+        }
+        const bool painted = Pump(
+            [&] {
+                if (panel.GetBoundCount() != static_cast<int>(before.size()))
+                    return false;
+                for (int i = 0; i < panel.GetBoundCount(); ++i)
+                    if (panel.GetChart(i)->GetPaintCount() == before[static_cast<size_t>(i)])
+                        return false;
+                return true;
+            },
+            200000);
+        Pump([] { return false; }, 5);
+        SyncWithServer();
+        // The frame paints at most once a display refresh: the timed frame starts
+        // after the refresh that follows this paint, as a user's command would.
+        wxMilliSleep(20);
+        return painted;
     }
 
     static bool Pump(const std::function<bool()>& done, int rounds)
@@ -210,8 +245,7 @@ public:
     }
 
     std::unique_ptr<CVgfDocument> m_doc;
-    wxFrame* m_analysis_frame = nullptr;
-    wxFrame* m_main_frame = nullptr;
+    wxFrame* m_frame = nullptr;
     CAnalysisWindow* m_analysis = nullptr;
     CProMainWindow* m_main = nullptr;
 };
@@ -283,9 +317,6 @@ void BM_AnalysisWindowFrame(benchmark::State& state)
     const double total = static_cast<double>(SAMPLES) / RATE;
     doc.SetDisplayStartTime(0.0);
     doc.SetDisplayTime(width);
-    rig.m_analysis->Redraw(true);
-    rig.m_main->Redraw(true);
-    CRig::Pump([] { return false; }, 50);
 
     std::string fault;
     CClocks analysis, main;
@@ -305,12 +336,10 @@ void BM_AnalysisWindowFrame(benchmark::State& state)
     {
         // Room to scroll on (not timed).
         if (!zoom && doc.GetDisplayStartTime() + 1.5 * doc.GetDisplayTime() > total)
-        {
             doc.SetDisplayStartTime(0.0);
-            rig.m_analysis->Redraw(true);
-            rig.m_main->Redraw(true);
-        }
         const bool half = frames % 2 == 0;
+        if (!rig.ShowOnly(true) && fault.empty())
+            fault = "the analysis window did not paint its charts when shown";
         // The analysis window's frame.
         const double startBefore = doc.GetDisplayStartTime();
         const double widthBefore = doc.GetDisplayTime();
@@ -343,6 +372,8 @@ void BM_AnalysisWindowFrame(benchmark::State& state)
                     std::to_string(widthBefore) + " s";
 
         // The recording window's frame for the same command (the anchor).
+        if (!rig.ShowOnly(false) && fault.empty())
+            fault = "the recording window did not paint its charts when shown";
         CClocks anchor;
         const bool mainPainted = CRig::Frame(*rig.m_main->GetChartPanel(),
                                              [&] {
@@ -367,8 +398,7 @@ void BM_AnalysisWindowFrame(benchmark::State& state)
 
     // The last picture shows every trace; where the display holds every sample the
     // cells hold the signals' values.
-    rig.m_analysis->RefreshDisplay();
-    CRig::Pump([] { return false; }, 20);
+    rig.ShowOnly(true);
     if (fault.empty())
         if (const int missing = ChannelsWithoutTrace(*rig.m_analysis))
             fault = std::to_string(missing) + " channels have no trace in the analysis window";
@@ -411,7 +441,7 @@ BENCHMARK(BM_AnalysisWindowFrame)
 
 int main(int argc, char** argv)
 {
-    return RunOnOwnDisplay("bench_analysis_window", 2 * WINDOW_WIDTH + 40, WINDOW_HEIGHT + 40, argc, argv,
+    return RunOnOwnDisplay("bench_analysis_window", WINDOW_WIDTH + 40, WINDOW_HEIGHT + 40, argc, argv,
                            [](int count, char** args) {
                                std::string error;
                                if (!Rig().Start(error))
