@@ -585,25 +585,9 @@ TEST_F(Kym769DeviceTest, ShortReadsDisconnectsAndAnotherModel)
                 << f;
 
     // Unplugged while recording: the read ends with a failure, delivering nothing.
-    Recorder().Disconnect();
-    Recorder().AdvanceClock(50000);
-    int result = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        frames = 10;
-        result = device.ReadData(values.data(), 200, frames, nullptr, &run);
-        return result != 0 && result != vgf::WARN_WAITING_FOR_DATA;
-    }));
-    EXPECT_EQ(0, frames);
-    EXPECT_TRUE(result == vgf::ERR_HARDWARE_COMMUNICATION || result == vgf::ERR_RECORDING_MUST_STOP) << result;
-    device.Stop();
-    device.GetUsb().CloseUsbDev(); // as identification leaves it
-
+    ASSERT_NO_FATAL_FAILURE(ExpectUnplugEndsTheReads(device, values, run));
     // Another model at the index: the set-up refuses it before any request.
-    Plug("kym769:model=8,clock=manual");
-    Recorder().ClearRequestLog();
-    EXPECT_EQ(7, device.PreStartSetup(nullptr));
-    EXPECT_EQ(7, device.StartAcquisition(0));
-    EXPECT_TRUE(Recorder().GetRequestLog().empty());
+    ExpectAnotherModelRefused(device, "kym769:model=8,clock=manual");
 }
 
 TEST_F(Kym769DeviceTest, DiscoveryOpensEveryRecorderOfBothFamilies)
