@@ -598,6 +598,21 @@ void CCalculationsDialogBase::PlaceDataCursors(const CDisplayState& state, int n
         m_data_chart->SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
 }
 
+void CCalculationsDialogBase::AddResultsPage(wxNotebook* notebook, int id)
+{
+    m_results_text = new wxTextCtrl(notebook, id, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
+    notebook->AddPage(m_results_text, _("Results"));
+}
+
+bool CCalculationsDialogBase::BindAndClearResults(CVgfDocument* document, int kind)
+{
+    UpdateBaseDialogWithData(document, kind);
+    LoadParameterData();
+    if (m_results_text)
+        m_results_text->Clear();
+    return true;
+}
+
 wxCheckListBox* CCalculationsDialogBase::AddRowListColumn(wxBoxSizer* pane, const wxString& title, int id, long style,
                                                           bool rule, const wxArrayString& items)
 {

@@ -374,6 +374,11 @@ protected:
     // The data chart's two cursors where the display's cursors are, or around all
     // n samples when either lies outside them.
     void PlaceDataCursors(const CDisplayState& state, int n);
+    // The last page of the settings notebook: "Results", the text of the run's report.
+    void AddResultsPage(wxNotebook* notebook, int id);
+    // The binding of a window whose results text reports one run: the base binding
+    // with `kind`, LoadParameterData, and the report of the run before cleared.
+    bool BindAndClearResults(CVgfDocument* document, int kind);
     // A titled check list at the right of the pane (after a rule when asked).
     wxCheckListBox* AddRowListColumn(wxBoxSizer* pane, const wxString& title, int id, long style,
                                      bool rule = false, const wxArrayString& items = wxArrayString());

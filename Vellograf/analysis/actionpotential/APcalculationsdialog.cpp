@@ -309,9 +309,7 @@ void CAPcalculationsdialog::CreateControls()
     m_notebook->AddPage(display, _("Display"));
 
     // Results
-    m_results_text = new wxTextCtrl(m_notebook, ID_RESULTS_TEXT, wxString(), wxDefaultPosition, wxDefaultSize,
-                                    wxTE_MULTILINE);
-    m_notebook->AddPage(m_results_text, _("Results"));
+    AddResultsPage(m_notebook, ID_RESULTS_TEXT);
 }
 
 void CAPcalculationsdialog::UpdateControlStates()
@@ -353,12 +351,7 @@ int CAPcalculationsdialog::SelectedAP() const
 
 bool CAPcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
 {
-    m_document = document;
-    UpdateBaseDialogWithData(document, ANALYSIS_KIND);
-    LoadParameterData();
-    if (m_results_text)
-        m_results_text->Clear();
-    return true;
+    return BindAndClearResults(document, ANALYSIS_KIND);
 }
 
 void CAPcalculationsdialog::LoadParameterData()

@@ -168,11 +168,7 @@ void CCAcalculationsdialog::CreateControls()
 
 bool CCAcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
 {
-    m_document = document;
-    UpdateBaseDialogWithData(document, ANALYSIS_KIND);
-    LoadParameterData();
-    m_results_text->Clear();
-    return true;
+    return BindAndClearResults(document, ANALYSIS_KIND);
 }
 
 void CCAcalculationsdialog::LoadParameterData()

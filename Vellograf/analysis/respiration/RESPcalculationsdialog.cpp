@@ -162,21 +162,14 @@ void CRESPcalculationsdialog::CreateControls()
     m_notebook->AddPage(settings, _("Settings"));
 
     // Results
-    m_results_text = new wxTextCtrl(m_notebook, ID_RESULTS_TEXT, wxString(), wxDefaultPosition, wxDefaultSize,
-                                    wxTE_MULTILINE);
-    m_notebook->AddPage(m_results_text, _("Results"));
+    AddResultsPage(m_notebook, ID_RESULTS_TEXT);
 }
 
 // ---- binding and the record
 
 bool CRESPcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
 {
-    m_document = document;
-    UpdateBaseDialogWithData(document, ANALYSIS_KIND);
-    LoadParameterData();
-    if (m_results_text)
-        m_results_text->Clear();
-    return true;
+    return BindAndClearResults(document, ANALYSIS_KIND);
 }
 
 void CRESPcalculationsdialog::LoadParameterData()
