@@ -113,13 +113,10 @@ CAPcalculationsdialog::CAPcalculationsdialog(wxWindow* parent, wxWindowID id, co
 
 void CAPcalculationsdialog::InitAP()
 {
-    m_parameter_count = AP_COLUMN_COUNT;
-    m_column_labels = ActionPotentialShortNames();
-    m_parameter_titles = ActionPotentialTitles();
-    m_parameter_decimals = ActionPotentialDecimals();
+    SetParameterTables(AP_COLUMN_COUNT, ActionPotentialShortNames(), ActionPotentialTitles(),
+                       ActionPotentialDecimals());
     m_units = ActionPotentialUnits();
-    m_analysis_name = _("Action Potential") + wxS(" ") + _("Data");
-    m_title_prefix = _("Action Potential") + wxS(" ") + _("Calculations");
+    SetAnalysisNames(_("Action Potential"));
     m_help_page = &ActionPotentialHelpPage();
     m_time_format = 0;
     m_autoscale_x = true;

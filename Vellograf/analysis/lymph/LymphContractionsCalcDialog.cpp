@@ -134,13 +134,9 @@ CLymphContractionsCalcDialog::CLymphContractionsCalcDialog(wxWindow* parent, wxW
 
 void CLymphContractionsCalcDialog::InitLymph()
 {
-    m_parameter_count = PARAMETER_COUNT;
-    m_column_labels = Titles().data();
-    m_parameter_titles = Titles().data();
-    m_parameter_decimals = DECIMALS.data();
+    SetParameterTables(PARAMETER_COUNT, Titles().data(), Titles().data(), DECIMALS.data());
     m_units = Units();
-    m_analysis_name = _("Lymphatic Contraction") + wxS(" ") + _("Data");
-    m_title_prefix = _("Lymphatic Contraction") + wxS(" ") + _("Calculations");
+    SetAnalysisNames(_("Lymphatic Contraction"));
     m_help_page = &LymphHelpPage();
     m_time_format = 0;
 }

@@ -74,14 +74,11 @@ void CRESPcalculationsdialog::Init()
     m_cycle_window = 0;
     m_row_count = 0;
     m_graph_update_requested = false;
-    m_parameter_count = RESPIRATION_COLUMN_COUNT;
-    m_column_labels = RespirationParameterShortNames();
-    m_parameter_titles = RespirationParameterTitles();
-    m_parameter_decimals = RespirationParameterDecimals();
+    SetParameterTables(RESPIRATION_COLUMN_COUNT, RespirationParameterShortNames(), RespirationParameterTitles(),
+                       RespirationParameterDecimals());
     const std::vector<wxString>& units = RespirationParameterUnits();
     m_units.assign(units.begin(), units.begin() + RESPIRATION_COLUMN_COUNT);
-    m_analysis_name = _("RESP") + wxS(" ") + _("Data");
-    m_title_prefix = _("RESP") + wxS(" ") + _("Calculations");
+    SetAnalysisNames(_("RESP"));
     m_help_page = &RespirationHelpPage();
     m_time_format = 0;
     m_autoscale_time = true;
