@@ -2,6 +2,7 @@
 // A fixture for a recorder driver's tests against simulated recorders: plugs
 // them in, sets a lone device up for one recording, starts it and steps the
 // recorder's manual clock until the transport holds the bytes.
+#include "acquisition/AcquisitionModule.h"
 #include "acquisition/AcquisitionSettings.h"
 #include "acquisition/Device.h"
 #include "foundation/ResultCodes.h"
@@ -93,6 +94,23 @@ protected:
         m_recorders.at(0)->AdvanceClock(microseconds);
         ASSERT_TRUE(WaitUntil([&] { return device.GetUsb().GetBytesAvailable() >= bytes; }))
             << device.GetUsb().GetBytesAvailable();
+    }
+
+    // Reads through the recording module, stepping recorder 0's clock 10 ms at a time,
+    // until `frames` frames of `width` values have come (every read succeeding or
+    // waiting for data), `bufferValues` values a read at the most; `all` holds them.
+    void ReadThroughModule(CAcquisitionModule& module, int width, size_t frames, std::vector<float>& all,
+                           size_t bufferValues = 4096)
+    {
+        std::vector<float> values(bufferValues);
+        ASSERT_TRUE(WaitUntil([&] {
+            m_recorders.at(0)->AdvanceClock(10000);
+            int got = 0;
+            const int r = module.ReadData(values.data(), static_cast<int>(values.size()), got, nullptr, nullptr);
+            EXPECT_TRUE(r == 0 || r == vgf::WARN_WAITING_FOR_DATA) << r;
+            all.insert(all.end(), values.begin(), values.begin() + width * got);
+            return all.size() >= frames * static_cast<size_t>(width);
+        }));
     }
 
     // Recorder 0 unplugged while the device records: a read ends in a failure and

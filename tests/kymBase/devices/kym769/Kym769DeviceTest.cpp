@@ -519,15 +519,7 @@ TEST_F(Kym769DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     ASSERT_TRUE(Recorder().IsStreaming());
 
     std::vector<float> all;
-    std::vector<float> values(4096);
-    ASSERT_TRUE(WaitUntil([&] {
-        Recorder().AdvanceClock(10000);
-        int frames = 0;
-        const int r = module.ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
-        EXPECT_TRUE(r == 0 || r == vgf::WARN_WAITING_FOR_DATA) << r;
-        all.insert(all.end(), values.begin(), values.begin() + 5 * frames);
-        return all.size() >= 5 * 2000;
-    }));
+    ASSERT_NO_FATAL_FAILURE(ReadThroughModule(module, 5, 2000, all));
     // Each frame: the four inputs in order, then the output (parked at 0 V).
     const int inputs[] = {0, 2, 5, 7};
     for (size_t f = 0; f < 2000; ++f)
