@@ -14,6 +14,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "WallClock.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -153,10 +155,6 @@ inline double ProgramCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-inline double WallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Waits until the X server has handled every request sent so far (a round trip).
 inline void SyncWithServer()

@@ -16,8 +16,9 @@
 #include <wx/combobox.h>
 #include <wx/spinctrl.h>
 
-#include "CpuTime.h"
+#include "BestTimes.h"
 #include "LoadAverage.h"
+#include "RecordingDocument.h"
 #include "analysis/actionpotential/APcalculationsdialog.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
@@ -53,21 +54,6 @@ float Wave(int i)
     return 30.0f - 1.25f * static_cast<float>(phase - 20);
 }
 
-double Wall()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct STimes
-{
-    double wall = 1e30, cpu = 1e30;
-    void Keep(double w, double c)
-    {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
-    }
-};
-
 int Fail(const char* what)
 {
     std::fprintf(stderr, "bench_action_potential: WRONG: %s\n", what);
@@ -77,54 +63,25 @@ int Fail(const char* what)
 
 int main(int argc, char** argv)
 {
-    int toolkitArgc = std::min(argc, 1);
-    wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "the toolkit does not start (no display? run under xvfb-run -a)\n");
+    if (!StartWindowToolkit(argc, argv))
         return 1;
-    }
     wxLogNull quiet;
-    const fs::path root = fs::temp_directory_path() / ("bench_action_potential." + std::to_string(getpid()));
-    fs::create_directories(root / "work");
-    setenv("VGF_WORKING_FOLDER", (root / "work").c_str(), 1);
+    const fs::path root = MakeRunFolder("bench_action_potential");
     int status = 0;
     {
         CVgfDocument doc;
         doc.Initialize();
-        CDataModule& module = doc.GetDataModule();
-        CAcquisitionSettings s;
-        s.m_ain_settings.assign(1, CChannelUnitsSettings());
-        s.m_analog_used = 1;
-        s.m_displayed.set(0);
-        s.m_speed = RATE;
-        s.SetPointCount(SAMPLES);
-        module.GetBlockList().clear();
-        COnlineBlock& block = module.GetBlockList().emplace_back();
-        block.GetAcquisitionSettings() = s;
-        block.SetBlockNumber(0);
-        block.CreateChannels();
-        CSampleStore& store = block.FindDataChannel(0)->GetSamplesForWriting();
-        store.reserve(SAMPLES);
-        for (int i = 0; i < SAMPLES; ++i)
-            store.push_back(Wave(i));
-        module.UpdateBlockList();
-        doc.SetAcquisitionSettings(s, false, true);
+        LoadRecording(doc, OneInputSettings(RATE, SAMPLES), [](int, int i) { return Wave(i); });
         // The whole recording on the display (the display limit raised in the display
         // settings, as a user does to analyse it in one selection).
-        module.GetDisplaySettings().m_max_display_length = SAMPLES;
-        doc.SetDisplayTime(SECONDS);
-        if (DisplayState().m_num_data_points != SAMPLES)
-        {
-            std::fprintf(stderr, "display holds %d samples\n", DisplayState().m_num_data_points);
+        if (!ShowWholeRecording(doc, SAMPLES, SECONDS))
             status = Fail("the display does not show the recording");
-        }
 
         auto* dialog = new CAPcalculationsdialog(nullptr, 11035, "AP", wxDefaultPosition, wxSize(800, 600));
-        STimes prepare, calculate, update, table;
-        double w = Wall(), c = ProcessCpuSeconds();
+        SBestTimes prepare, calculate, update, table;
+        double w = WallSeconds(), c = ProcessCpuSeconds();
         dialog->UpdateDialogWithData(&doc);
-        prepare.Keep(Wall() - w, ProcessCpuSeconds() - c);
+        prepare.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
         // Selection; windows 5 ms before the peak, 20 ms long; baseline their first 2 ms.
         dialog->m_data_combo->SetSelection(0);
         dialog->m_offset_spin->SetValue(5.0);
@@ -136,27 +93,27 @@ int main(int argc, char** argv)
         {
             if (run > 0)
             {
-                w = Wall();
+                w = WallSeconds();
                 c = ProcessCpuSeconds();
                 wxCommandEvent changed;
                 dialog->OnChChanged(changed);
-                prepare.Keep(Wall() - w, ProcessCpuSeconds() - c);
+                prepare.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
                 dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
             }
             wxCommandEvent click(wxEVT_BUTTON, CAPcalculationsdialog::ID_CALCULATE);
-            w = Wall();
+            w = WallSeconds();
             c = ProcessCpuSeconds();
             dialog->OnCalculate(click);
-            calculate.Keep(Wall() - w, ProcessCpuSeconds() - c);
-            w = Wall();
+            calculate.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
+            w = WallSeconds();
             c = ProcessCpuSeconds();
             dialog->UpdateGraph();
-            update.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            update.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
             // The results table alone (the analysis-window base fills it).
-            w = Wall();
+            w = WallSeconds();
             c = ProcessCpuSeconds();
             dialog->UpdateResultsTable();
-            table.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            table.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
         }
 
         const int count = dialog->m_row_count;

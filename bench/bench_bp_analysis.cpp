@@ -12,7 +12,9 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "CpuTime.h"
+#include "BestTimes.h"
+#include "LoadAverage.h"
+#include "RecordingDocument.h"
 #include "analysis/BPCycleAnalysis.h"
 #include "analysis/bloodpressure/BPcalculationsdialog.h"
 #include "channels/DisplayState.h"
@@ -25,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -50,29 +51,6 @@ float Wave(int i)
     return static_cast<float>(112.0 * std::exp(-(phase - 350) / 40.0));
 }
 
-double Wall()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct STimes
-{
-    double wall = 1e30, cpu = 1e30;
-    void Keep(double w, double c)
-    {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
-    }
-};
-
-std::string LoadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 int Fail(const char* what)
 {
     std::fprintf(stderr, "bench_bp_analysis: WRONG: %s\n", what);
@@ -82,68 +60,39 @@ int Fail(const char* what)
 
 int main(int argc, char** argv)
 {
-    int toolkitArgc = std::min(argc, 1);
-    wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "the toolkit does not start (no display? run under xvfb-run -a)\n");
+    if (!StartWindowToolkit(argc, argv))
         return 1;
-    }
     wxLogNull quiet;
-    const fs::path root = fs::temp_directory_path() / ("bench_bp_analysis." + std::to_string(getpid()));
-    fs::create_directories(root / "work");
-    setenv("VGF_WORKING_FOLDER", (root / "work").c_str(), 1);
+    const fs::path root = MakeRunFolder("bench_bp_analysis");
     int status = 0;
     {
         CVgfDocument doc;
         doc.Initialize();
-        CDataModule& module = doc.GetDataModule();
-        CAcquisitionSettings s;
-        s.m_ain_settings.assign(1, CChannelUnitsSettings());
-        s.m_analog_used = 1;
-        s.m_displayed.set(0);
-        s.m_speed = RATE;
-        s.SetPointCount(SAMPLES);
-        module.GetBlockList().clear();
-        COnlineBlock& block = module.GetBlockList().emplace_back();
-        block.GetAcquisitionSettings() = s;
-        block.SetBlockNumber(0);
-        block.CreateChannels();
-        CSampleStore& store = block.FindDataChannel(0)->GetSamplesForWriting();
-        store.reserve(SAMPLES);
-        for (int i = 0; i < SAMPLES; ++i)
-            store.push_back(Wave(i));
-        module.UpdateBlockList();
-        doc.SetAcquisitionSettings(s, false, true);
+        LoadRecording(doc, OneInputSettings(RATE, SAMPLES), [](int, int i) { return Wave(i); });
         // The whole hour on the display (the user raises the display limit in the
         // display settings to analyse it in one selection).
-        module.GetDisplaySettings().m_max_display_length = SAMPLES;
-        doc.SetDisplayTime(SECONDS);
-        if (DisplayState().m_num_data_points != SAMPLES)
-        {
-            std::fprintf(stderr, "display holds %d samples\n", DisplayState().m_num_data_points);
+        if (!ShowWholeRecording(doc, SAMPLES, SECONDS))
             status = Fail("the display does not show the hour");
-        }
 
         auto* dialog = new CBPcalculationsdialog(nullptr, 11029, "BP", wxDefaultPosition, wxSize(800, 600));
-        const double prepareStart = Wall();
+        const double prepareStart = WallSeconds();
         dialog->UpdateDialogWithData(&doc);
-        const double prepare = Wall() - prepareStart;
+        const double prepare = WallSeconds() - prepareStart;
         dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
 
-        STimes window, engine;
+        SBestTimes window, engine;
         int engineCycles = -1;
         std::vector<double> engineRow;
         for (int run = 0; run < RUNS && status == 0; ++run)
         {
-            double w = Wall(), c = ProcessCpuSeconds();
+            double w = WallSeconds(), c = ProcessCpuSeconds();
             dialog->m_recalc_requested = true;
             dialog->Recalculate();
-            window.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            window.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
 
             // The engines alone on the window's prepared signals.
             const CBPSignals& sig = dialog->m_signals;
-            w = Wall();
+            w = WallSeconds();
             c = ProcessCpuSeconds();
             CAutoMarkCalculation calc;
             CAutoMarkIndices bounds;
@@ -161,7 +110,7 @@ int main(int argc, char** argv)
                 rows.push_back(calc.CalculateCardiacParameters(dialog->m_calc_data, pressures, sig.slope, &sig.ecg,
                                                                sig.second, sig.fourth, RATE, a, e, f));
             }
-            engine.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            engine.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
             engineCycles = static_cast<int>(rows.size());
             if (!rows.empty())
                 engineRow = rows[rows.size() / 2];
@@ -192,7 +141,7 @@ int main(int argc, char** argv)
         std::printf("ratio window / engine: %.2f wall, %.2f CPU (goal <= 1.5)\n", window.wall / engine.wall,
                     window.cpu / engine.cpu);
         std::printf("real time: %.0f x (goal >= 1000)\n", SECONDS / window.wall);
-        std::printf("load average: %s\n", LoadAverage().c_str());
+        std::printf("load average: %.2f\n", LoadAverage());
         dialog->Destroy();
         wxTheApp->ProcessIdle();
     }

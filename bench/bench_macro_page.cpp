@@ -22,8 +22,9 @@
 #include <benchmark/benchmark.h>
 
 #include "CpuTime.h"
-#include "LoadAverage.h"
 #include "ToolkitMain.h"
+#include "WallClock.h"
+#include "WindowRunTimes.h"
 
 #include "macros/MacroSetupDialog.h"
 #include "macros/MacroStepList.h"
@@ -43,11 +44,6 @@ constexpr double GOAL_SECONDS = 0.2;
 const wxString FIRST = wxT("Begin Loop: Count =3");
 const wxString INNER = wxT("    Wait for:1.5 s");
 const wxString LAST = wxT("End Loop");
-
-double WallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 struct SRig
 {
@@ -113,34 +109,15 @@ std::string CheckLines(CMacroSetupDialog& page)
 
 double g_anchor_seconds = 0.0;
 
-struct STimes
+void Report(benchmark::State& state, const SWindowRunTimes& t)
 {
-    double wall = 0.0, cpu = 0.0, slowest = 0.0;
-    int n = 0;
-    void Add(double w, double c)
-    {
-        wall += w;
-        cpu += c;
-        slowest = std::max(slowest, w);
-        ++n;
-    }
-};
-
-void Report(benchmark::State& state, const STimes& t)
-{
-    const double wall = t.n > 0 ? t.wall / t.n : 0.0;
-    state.counters["cpu_ms"] = t.n > 0 ? 1000.0 * t.cpu / t.n : 0.0;
-    state.counters["anchor_ms"] = 1000.0 * g_anchor_seconds;
-    state.counters["x_anchor"] = g_anchor_seconds > 0.0 ? wall / g_anchor_seconds : 0.0;
-    state.counters["slowest_ms"] = 1000.0 * t.slowest;
-    state.counters["within_goal"] = t.slowest < GOAL_SECONDS ? 1.0 : 0.0;
-    state.counters["load"] = LoadAverage();
+    ReportWindowRunTimes(state, t, g_anchor_seconds, GOAL_SECONDS);
 }
 
 void BM_PlainListBoxAnchor(benchmark::State& state)
 {
     SRig& rig = Rig();
-    STimes t;
+    SWindowRunTimes t;
     for (auto _ : state)
     {
         const double w0 = WallSeconds();
@@ -170,7 +147,7 @@ void BM_PlainListBoxAnchor(benchmark::State& state)
 void OpenPage(benchmark::State& state, bool empty)
 {
     SRig& rig = Rig();
-    STimes t;
+    SWindowRunTimes t;
     for (auto _ : state)
     {
         const double w0 = WallSeconds();
@@ -207,7 +184,7 @@ void BM_ScrollMacroStepList(benchmark::State& state)
     SRig& rig = Rig();
     CMacroSetupDialog* page = rig.Open();
     CMacroStepList& list = *page->GetStepList();
-    STimes t;
+    SWindowRunTimes t;
     bool down = true;
     for (auto _ : state)
     {

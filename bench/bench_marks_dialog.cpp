@@ -24,8 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include "CpuTime.h"
-#include "LoadAverage.h"
 #include "ToolkitMain.h"
+#include "WallClock.h"
+#include "WindowRunTimes.h"
 
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/Mark.h"
@@ -48,11 +49,6 @@ constexpr int MARKS = 100000;
 constexpr double RATE = 100.0;
 constexpr int POINTS_PER_MARK = 100;
 constexpr double GOAL_SECONDS = 0.2;
-
-double WallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 wxString MarkText(int i)
 {
@@ -145,34 +141,15 @@ public:
 
 double g_anchor_seconds = 0.0;
 
-struct STimes
+void Report(benchmark::State& state, const SWindowRunTimes& t)
 {
-    double wall = 0.0, cpu = 0.0, slowest = 0.0;
-    int n = 0;
-    void Add(double w, double c)
-    {
-        wall += w;
-        cpu += c;
-        slowest = std::max(slowest, w);
-        ++n;
-    }
-};
-
-void Report(benchmark::State& state, const STimes& t)
-{
-    const double wall = t.n > 0 ? t.wall / t.n : 0.0;
-    state.counters["cpu_ms"] = t.n > 0 ? 1000.0 * t.cpu / t.n : 0.0;
-    state.counters["anchor_ms"] = 1000.0 * g_anchor_seconds;
-    state.counters["x_anchor"] = g_anchor_seconds > 0.0 ? wall / g_anchor_seconds : 0.0;
-    state.counters["slowest_ms"] = 1000.0 * t.slowest;
-    state.counters["within_goal"] = t.slowest < GOAL_SECONDS ? 1.0 : 0.0;
-    state.counters["load"] = LoadAverage();
+    ReportWindowRunTimes(state, t, g_anchor_seconds, GOAL_SECONDS);
 }
 
 void BM_PlainGridAnchor(benchmark::State& state)
 {
     SRig& rig = Rig();
-    STimes t;
+    SWindowRunTimes t;
     for (auto _ : state)
     {
         const double w0 = WallSeconds();
@@ -203,7 +180,7 @@ void BM_PlainGridAnchor(benchmark::State& state)
 void BM_OpenMarksDialog(benchmark::State& state)
 {
     SRig& rig = Rig();
-    STimes t;
+    SWindowRunTimes t;
     for (auto _ : state)
     {
         const double w0 = WallSeconds();
@@ -228,7 +205,7 @@ void BM_SortMarksDialog(benchmark::State& state)
     SRig& rig = Rig();
     std::unique_ptr<CMarksDialog> dialog = rig.Open();
     wxGrid& sheet = *dialog->GetMarksSheet();
-    STimes t;
+    SWindowRunTimes t;
     bool byText = true;
     for (auto _ : state)
     {
@@ -261,7 +238,7 @@ void BM_ScrollMarksDialog(benchmark::State& state)
     SRig& rig = Rig();
     std::unique_ptr<CMarksDialog> dialog = rig.Open();
     wxGrid& sheet = *dialog->GetMarksSheet();
-    STimes t;
+    SWindowRunTimes t;
     bool down = true;
     for (auto _ : state)
     {

@@ -20,8 +20,9 @@
 #include <wx/log.h>
 #include <wx/spinctrl.h>
 
-#include "CpuTime.h"
+#include "BestTimes.h"
 #include "LoadAverage.h"
+#include "RecordingDocument.h"
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
@@ -46,21 +47,6 @@ constexpr int SECONDS = 3600;
 constexpr int SAMPLES = RATE * SECONDS;
 constexpr int BREATH = 300;
 constexpr int RUNS = 3;
-
-double Wall()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct STimes
-{
-    double wall = 1e30, cpu = 1e30;
-    void Keep(double w, double c)
-    {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
-    }
-};
 
 // Inspiration in the first half of a breath (volume up, room air), expiration in
 // the second (volume down, CO2 up to 5 %, O2 down to 16 %); the tidal volume and
@@ -88,19 +74,12 @@ int Fail(const char* what)
 
 int main(int argc, char** argv)
 {
-    int toolkitArgc = std::min(argc, 1);
-    wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "the toolkit does not start (no display? run under xvfb-run -a)\n");
+    if (!StartWindowToolkit(argc, argv))
         return 1;
-    }
     wxLogNull quiet;
     wxInitAllImageHandlers();
-    const fs::path root = fs::temp_directory_path() / ("bench_metabolic_report." + std::to_string(getpid()));
-    fs::create_directories(root / "work");
+    const fs::path root = MakeRunFolder("bench_metabolic_report");
     fs::create_directories(root / "out");
-    setenv("VGF_WORKING_FOLDER", (root / "work").c_str(), 1);
     int status = 0;
     {
         CVgfDocument doc;
@@ -118,22 +97,9 @@ int main(int argc, char** argv)
         s.m_analog_used = 0xF;
         s.m_speed = RATE;
         s.SetPointCount(SAMPLES);
-        module.GetBlockList().clear();
-        COnlineBlock& block = module.GetBlockList().emplace_back();
-        block.GetAcquisitionSettings() = s;
-        block.SetBlockNumber(0);
-        block.CreateChannels();
-        for (int k = 0; k < 4; ++k)
-        {
-            CSampleStore& store = block.FindDataChannel(k)->GetSamplesForWriting();
-            store.reserve(SAMPLES);
-            for (int i = 0; i < SAMPLES; ++i)
-                store.push_back(Breath(k, i));
-        }
-        module.UpdateBlockList();
-        doc.SetAcquisitionSettings(s, false, true);
-        module.GetDisplaySettings().m_max_display_length = SAMPLES;
-        doc.SetDisplayTime(SECONDS);
+        LoadRecording(doc, s, Breath);
+        if (!ShowWholeRecording(doc, SAMPLES, SECONDS))
+            status = Fail("the display does not show the hour");
 
         CMetabolicCalculationsDialog::SetBrowserLauncher([](const wxString&) { return true; });
         CMetabolicCalculationsDialog::SetFolderQuestion([](const wxString&) { return true; });
@@ -145,10 +111,10 @@ int main(int argc, char** argv)
         dialog->m_channel_choices[3]->SetSelection(dialog->m_channel_choices[3]->FindString("HR"));
         dialog->m_average_spin->SetValue(10);
         wxCommandEvent calculate(wxEVT_BUTTON, CMetabolicCalculationsDialog::ID_CALCULATE);
-        const double calcStart = Wall();
+        const double calcStart = WallSeconds();
         dialog->OnChChanged(calculate);
         dialog->Recalculate();
-        const double calc = Wall() - calcStart;
+        const double calc = WallSeconds() - calcStart;
         for (int i = 0; i < 5; ++i)
             wxTheApp->ProcessIdle();
         dialog->m_report_record.m_section_flags = 0x7FFFFFu;
@@ -161,19 +127,19 @@ int main(int argc, char** argv)
         // "Calculate" (goal < 1 s), best of the runs, against its anchor: the
         // segment engine alone on the same block, whose rows the window must show
         // with the breath volumes in BTPS.
-        STimes calculation, engine;
+        SBestTimes calculation, engine;
         for (int run = 0; run < RUNS && status == 0; ++run)
         {
-            double w = Wall(), c = ProcessCpuSeconds();
+            double w = WallSeconds(), c = ProcessCpuSeconds();
             dialog->OnChChanged(calculate);
-            calculation.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            calculation.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
             std::vector<std::vector<double>> raw;
             std::vector<wxString> labels;
             wxDateTime start;
-            w = Wall();
+            w = WallSeconds();
             c = ProcessCpuSeconds();
             module.AnalyzeMetabolicBlock(dialog->m_calc_data, raw, labels, start, 1, nullptr);
-            engine.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            engine.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
             if (static_cast<int>(raw.size()) != dialog->m_row_count || dialog->m_row_count != rows)
                 status = Fail("Calculate does not show the engine's rows");
             for (size_t r = 0; r < raw.size() && status == 0; ++r)
@@ -190,27 +156,27 @@ int main(int argc, char** argv)
                     calculation.wall < 1.0 ? "met" : "NOT met");
 
         const wxString html = wxString::FromUTF8((root / "out" / "report.html").string());
-        STimes report, anchor;
+        SBestTimes report, anchor;
         size_t pictures = 0;
         for (int run = 0; run < RUNS && status == 0; ++run)
         {
-            double w = Wall(), c = ProcessCpuSeconds();
+            double w = WallSeconds(), c = ProcessCpuSeconds();
             dialog->CreateWebReport();
             wxString error;
             if (!dialog->SaveWebPageAs(html, error))
                 status = Fail("the page was not saved");
-            report.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            report.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
 
             const std::string page = dialog->m_report_page_html.utf8_string();
             pictures = 0;
             for (auto it = page.find(".jpg'"); it != std::string::npos; it = page.find(".jpg'", it + 1))
                 ++pictures;
             // The anchor: the time graph captured as often as the report holds pictures.
-            w = Wall();
+            w = WallSeconds();
             c = ProcessCpuSeconds();
             for (size_t k = 0; k < pictures; ++k)
                 dialog->CaptureGraph(CMetabolicCalculationsDialog::GRAPH_TIME, "anchor.jpg");
-            anchor.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            anchor.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
         }
         if (status == 0)
         {

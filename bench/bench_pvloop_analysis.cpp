@@ -10,7 +10,8 @@
 // average. The run checks its own work and fails when it is wrong: 2 000 beats at
 // 300 beats a minute, EDV and Pmax of every beat as the wave made them, the
 // relations through the beats' points, PVA and efficiency finite in every row.
-#include "CpuTime.h"
+#include "BestTimes.h"
+#include "LoadAverage.h"
 #include "analysis/PVLoopAnalysis.h"
 #include "computed/ExprParser.h"
 
@@ -18,7 +19,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,29 +63,6 @@ void Loop(int k, double f, double& p, double& v)
         v = esv;
         p = 5.0 + 85.0 * f * std::exp(-(k - 80) / 6.0);
     }
-}
-
-double Wall()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct STimes
-{
-    double wall = 1e30, cpu = 1e30;
-    void Keep(double w, double c)
-    {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
-    }
-};
-
-std::string LoadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string line;
-    std::getline(in, line);
-    return line;
 }
 
 int Fail(const char* what)
@@ -145,17 +122,17 @@ int main()
     in.dpdt_max = dpdtMax;
     in.dpdt_min = dpdtMin;
 
-    STimes total, recalc, fits, energetics;
+    SBestTimes total, recalc, fits, energetics;
     CPVLoopAnalysis analysis;
     CPVLoopAnalysis::SElastance elastance;
     std::vector<wxString> texts;
     for (int run = 0; run < RUNS; ++run)
     {
         analysis = CPVLoopAnalysis();
-        const double w0 = Wall(), c0 = ProcessCpuSeconds();
+        const double w0 = WallSeconds(), c0 = ProcessCpuSeconds();
         if (!analysis.Recalculate(in, {}, -1, -1))
             return Fail("no beats found");
-        const double w1 = Wall(), c1 = ProcessCpuSeconds();
+        const double w1 = WallSeconds(), c1 = ProcessCpuSeconds();
 
         CPVLoopAnalysis::SFitInputs fit;
         std::vector<bool> checked(analysis.m_cycle_results.size(), true);
@@ -183,7 +160,7 @@ int main()
                 analysis.FitPressureVolumeRelations(fit);
                 texts.push_back(analysis.m_espvr_text + wxS(" | ") + analysis.m_edpvr_text);
             }
-        const double w2 = Wall(), c2 = ProcessCpuSeconds();
+        const double w2 = WallSeconds(), c2 = ProcessCpuSeconds();
 
         SRelation espvr, edpvr;
         if (!espvr.Compile(analysis.m_espvr_text) || !edpvr.Compile(analysis.m_edpvr_text))
@@ -192,7 +169,7 @@ int main()
             analysis.m_cycle_results, RATE, [&](double v) { return espvr(v); }, [&](double v) { return edpvr(v); });
         elastance = CPVLoopAnalysis::CalculateElastance(analysis.m_cycle_results, checked, pressure, volume, RATE,
                                                         analysis.m_v0_intercept);
-        const double w3 = Wall(), c3 = ProcessCpuSeconds();
+        const double w3 = WallSeconds(), c3 = ProcessCpuSeconds();
         recalc.Keep(w1 - w0, c1 - c0);
         fits.Keep(w2 - w1, c2 - c1);
         energetics.Keep(w3 - w2, c3 - c2);
@@ -255,6 +232,6 @@ int main()
     std::printf("energetics and E(t):      %.4f s wall, %.4f s CPU\n", energetics.wall, energetics.cpu);
     std::printf("whole pass:               %.4f s wall, %.4f s CPU (best of %d)\n", total.wall, total.cpu, RUNS);
     std::printf("real time: %.0f x by wall, %.0f x by CPU (goal >= 500)\n", seconds / total.wall, seconds / total.cpu);
-    std::printf("load average: %s\n", LoadAverage().c_str());
+    std::printf("load average: %.2f\n", LoadAverage());
     return 0;
 }

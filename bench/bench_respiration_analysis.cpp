@@ -8,7 +8,7 @@
 // and the load average. The run checks its own work and fails when it is wrong:
 // 1199 breaths (the last trough begins no whole breath), each of 300 samples with
 // the rate, tidal volume, peak flows, times and compliance of the wave.
-#include "CpuTime.h"
+#include "BestTimes.h"
 #include "LoadAverage.h"
 #include "analysis/OfflineCalcData.h"
 #include "analysis/RespirationAnalysis.h"
@@ -38,21 +38,6 @@ float Volume(int i)
     return static_cast<float>(0.5 * (1.0 - (phase - 140) / 160.0));
 }
 
-double Wall()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct STimes
-{
-    double wall = 1e30, cpu = 1e30;
-    void Keep(double w, double c)
-    {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
-    }
-};
-
 int Fail(const char* what)
 {
     std::fprintf(stderr, "bench_respiration_analysis: WRONG: %s\n", what);
@@ -77,19 +62,19 @@ int main()
     record.m_analysis_type = 9;
     record.m_parameters = {1, 70, 5};
 
-    STimes prepare, calculate;
+    SBestTimes prepare, calculate;
     SRespirationSignals signals;
     SBreathCycles found;
     for (int run = 0; run < RUNS; ++run)
     {
-        double w = Wall(), c = ProcessCpuSeconds();
+        double w = WallSeconds(), c = ProcessCpuSeconds();
         signals = RespirationSignals(volume, RATE, record.GetParameter(2));
-        prepare.Keep(Wall() - w, ProcessCpuSeconds() - c);
-        w = Wall();
+        prepare.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
+        w = WallSeconds();
         c = ProcessCpuSeconds();
         found = FindBreathCycles(record, volume, signals.flow, pressure, RATE, signals.upper, signals.lower, 0,
                                  SAMPLES);
-        calculate.Keep(Wall() - w, ProcessCpuSeconds() - c);
+        calculate.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
     }
 
     // The wave's breaths: troughs at the pause starts 100, 400, ...; every whole breath

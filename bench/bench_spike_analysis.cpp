@@ -22,8 +22,9 @@
 #include "analysis/spikes/SpikeCalculationsDialog.h"
 #include "charts/XYDataChart.h"
 
-#include "CpuTime.h"
+#include "BestTimes.h"
 #include "LoadAverage.h"
+#include "RecordingDocument.h"
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/SpikeAnalysis.h"
 
@@ -67,21 +68,6 @@ CAutoMarkQueue Recording()
     return x;
 }
 
-double Wall()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct STimes
-{
-    double wall = 1e30, cpu = 1e30;
-    void Keep(double w, double c)
-    {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
-    }
-};
-
 int Fail(const char* what)
 {
     std::fprintf(stderr, "bench_spike_analysis: WRONG: %s\n", what);
@@ -94,18 +80,13 @@ int ViewTimes(std::vector<SpikeRecord>& records, std::vector<CAutoMarkQueue>& wa
 
 int main(int argc, char** argv)
 {
-    int toolkitArgc = std::min(argc, 1);
-    wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "the toolkit does not start (no display? run under xvfb-run -a)\n");
+    if (!StartWindowToolkit(argc, argv))
         return 1;
-    }
     wxLogNull quiet;
     const CAutoMarkQueue x = Recording();
     // Thresholds 3 and 1, a window of 0.1 s.
     const std::vector<double> parameters = {0, 15, 1, 3, 1, 0.1, 3};
-    STimes detect, sort;
+    SBestTimes detect, sort;
     std::vector<SpikeRecord> records;
     std::vector<CAutoMarkQueue> waves;
     std::vector<SpikeType> types;
@@ -115,10 +96,10 @@ int main(int argc, char** argv)
         std::vector<int32_t> positions;
         records.clear();
         waves.clear();
-        double w = Wall(), c = ProcessCpuSeconds();
+        double w = WallSeconds(), c = ProcessCpuSeconds();
         CAutoMarkCalculation().FindSpikes(x, positions, records, waves, static_cast<float>(RATE), 0, -1, parameters,
                                           nullptr, 0.0);
-        detect.Keep(Wall() - w, ProcessCpuSeconds() - c);
+        detect.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
         SpikeType a, b;
         a.m_peak_lower = 8;
         a.m_peak_upper = 20;
@@ -127,10 +108,10 @@ int main(int argc, char** argv)
         b.m_peak_upper = 20;
         b.m_width_upper = 1000;
         types = {UnsortedSpikeType(), a, b};
-        w = Wall();
+        w = WallSeconds();
         c = ProcessCpuSeconds();
         SortSpikes(records, waves, types, averages);
-        sort.Keep(Wall() - w, ProcessCpuSeconds() - c);
+        sort.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
     }
 
     int status = 0;
@@ -203,7 +184,7 @@ int ViewTimes(std::vector<SpikeRecord>& records, std::vector<CAutoMarkQueue>& wa
     {
         const char* name;
         std::function<void()> build;
-        STimes times;
+        SBestTimes times;
     };
     std::vector<SView> views = {{"spikes of type A and their average", [&] { dialog->BuildSpikeOverlays(); }, {}},
                                 {"sorting plane", [&] { dialog->ShowSortingGraph(); }, {}},
@@ -212,13 +193,13 @@ int ViewTimes(std::vector<SpikeRecord>& records, std::vector<CAutoMarkQueue>& wa
     for (int run = 0; run < RUNS; ++run)
         for (SView& view : views)
         {
-            const double w = Wall(), c = ProcessCpuSeconds();
+            const double w = WallSeconds(), c = ProcessCpuSeconds();
             view.build();
             // Drawn whole into a picture of a full-screen graph's size: the paint's work.
             const wxBitmap picture = dialog->m_xy_graph->RenderBitmap(1000, 700);
             if (!picture.IsOk())
                 std::fprintf(stderr, "the %s was not drawn\n", view.name);
-            view.times.Keep(Wall() - w, ProcessCpuSeconds() - c);
+            view.times.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
         }
     int status = 0;
     // What each view holds: A's 49 999 spikes drawn by an even sample of at most 100;

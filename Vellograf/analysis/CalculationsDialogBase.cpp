@@ -598,6 +598,36 @@ void CCalculationsDialogBase::PlaceDataCursors(const CDisplayState& state, int n
         m_data_chart->SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
 }
 
+void CCalculationsDialogBase::SetParameterTables(int32_t count, const wxString* labels, const wxString* titles,
+                                                 const int32_t* decimals)
+{
+    m_parameter_count = count;
+    m_column_labels = labels;
+    m_parameter_titles = titles;
+    m_parameter_decimals = decimals;
+}
+
+void CCalculationsDialogBase::SetAnalysisNames(const wxString& name)
+{
+    m_analysis_name = name + wxS(" ") + _("Data");
+    m_title_prefix = name + wxS(" ") + _("Calculations");
+}
+
+void CCalculationsDialogBase::AddResultsPage(wxNotebook* notebook, int id)
+{
+    m_results_text = new wxTextCtrl(notebook, id, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
+    notebook->AddPage(m_results_text, _("Results"));
+}
+
+bool CCalculationsDialogBase::BindAndClearResults(CVgfDocument* document, int kind)
+{
+    UpdateBaseDialogWithData(document, kind);
+    LoadParameterData();
+    if (m_results_text)
+        m_results_text->Clear();
+    return true;
+}
+
 wxCheckListBox* CCalculationsDialogBase::AddRowListColumn(wxBoxSizer* pane, const wxString& title, int id, long style,
                                                           bool rule, const wxArrayString& items)
 {

@@ -374,6 +374,17 @@ protected:
     // The data chart's two cursors where the display's cursors are, or around all
     // n samples when either lies outside them.
     void PlaceDataCursors(const CDisplayState& state, int n);
+    // The kind's tables, indexed by parameter and `count` long: shared constants the
+    // window only points to.
+    void SetParameterTables(int32_t count, const wxString* labels, const wxString* titles, const int32_t* decimals);
+    // "<name> Data", the name of the window's results, and "<name> Calculations", the
+    // start of its title.
+    void SetAnalysisNames(const wxString& name);
+    // The last page of the settings notebook: "Results", the text of the run's report.
+    void AddResultsPage(wxNotebook* notebook, int id);
+    // The binding of a window whose results text reports one run: the base binding
+    // with `kind`, LoadParameterData, and the report of the run before cleared.
+    bool BindAndClearResults(CVgfDocument* document, int kind);
     // A titled check list at the right of the pane (after a rule when asked).
     wxCheckListBox* AddRowListColumn(wxBoxSizer* pane, const wxString& title, int id, long style,
                                      bool rule = false, const wxArrayString& items = wxArrayString());

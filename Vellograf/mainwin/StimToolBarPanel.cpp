@@ -137,6 +137,23 @@ wxSpinCtrl* CStimToolBarPanel::AddIntField(wxSizer* sizer, int id, int lo, int h
     return field;
 }
 
+wxSpinCtrlDouble* CStimToolBarPanel::AddRealPair(wxSizer* row, wxStaticText*& label, int labelId,
+                                                 const wxString& text, int id, double lo, double hi, double value,
+                                                 double step, int labelFlags, int fieldFlags)
+{
+    wxSizer* pair = AddPair(row);
+    label = AddLabel(pair, labelId, text, labelFlags);
+    return AddRealField(pair, id, lo, hi, value, step, fieldFlags);
+}
+
+wxSpinCtrl* CStimToolBarPanel::AddIntPair(wxSizer* row, wxStaticText*& label, int labelId, const wxString& text,
+                                          int id, int lo, int hi, int value, int labelFlags, int fieldFlags)
+{
+    wxSizer* pair = AddPair(row);
+    label = AddLabel(pair, labelId, text, labelFlags);
+    return AddIntField(pair, id, lo, hi, value, fieldFlags);
+}
+
 void CStimToolBarPanel::CreateControls()
 {
     // One row; a window too narrow for a protocol's fields continues them on
@@ -145,8 +162,6 @@ void CStimToolBarPanel::CreateControls()
     SetSizer(sizer);
     const int u = static_cast<int>(20 * ui_scale_factor);
     const int choiceFlags = wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM;
-    const int labelFlags = wxALIGN_CENTER_VERTICAL | wxLEFT | wxBOTTOM;
-    const int fieldFlags = wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM;
 
     m_apply = new CMultiButton(this, ID_APPLY, _("Apply"), wxDefaultPosition,
                                wxSize(static_cast<int>(3.75 * u), u),
@@ -164,71 +179,23 @@ void CStimToolBarPanel::CreateControls()
     sizer->Add(m_simulation_choice, 0, choiceFlags, 2);
     m_simulation_choice->Hide();
 
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_amplitude_label = AddLabel(pair, ID_AMPLITUDE_LABEL, wxT("Amp"), labelFlags);
-        m_amplitude = AddRealField(pair, ID_AMPLITUDE, 0, 1000, 0, 0.01, fieldFlags);
-    }
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_amplitude2_label = AddLabel(pair, ID_AMPLITUDE2_LABEL, wxT("A2"), labelFlags);
-        m_amplitude2 = AddRealField(pair, ID_AMPLITUDE2, 0, 1000, 0, 0.01, fieldFlags);
-    }
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_rise_time_label = AddLabel(pair, ID_RISE_TIME_LABEL, _("Rise time"), wxALIGN_CENTER_VERTICAL | wxALL);
-        m_rise_time = AddRealField(pair, ID_RISE_TIME, 0, 1000, 0, 0.1, wxALIGN_CENTER_VERTICAL | wxALL);
-    }
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_count_label = AddLabel(pair, ID_COUNT_LABEL, wxT("#P:"), labelFlags);
-        m_count = AddIntField(pair, ID_COUNT, 0, 1000, 1, fieldFlags);
-    }
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_width_label = AddLabel(pair, ID_WIDTH_LABEL, wxT("W(ms)"), labelFlags);
-        m_width = AddRealField(pair, ID_WIDTH, 0, 1000, 0, 0.1, fieldFlags);
-    }
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_frequency_label = AddLabel(pair, ID_FREQUENCY_LABEL, _("Frequency"), labelFlags);
-        m_frequency = AddRealField(pair, ID_FREQUENCY, 0, 1000, 0, 0.001, fieldFlags);
-    }
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_repeat_label = AddLabel(pair, ID_REPEAT_LABEL, wxT("#R"), labelFlags);
-        m_repeat = AddIntField(pair, ID_REPEAT, 0, 1000, 1, fieldFlags);
-    }
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_inter_train_label = AddLabel(pair, ID_INTER_TRAIN_LABEL, wxT("IP Dur:"), labelFlags);
-        m_inter_train = AddRealField(pair, ID_INTER_TRAIN, 0, 1000, 1, 0.001, fieldFlags);
-    }
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_s2_time_label = AddLabel(pair, ID_S2_TIME_LABEL, wxT("S2 time"), labelFlags);
-        m_s2_time = AddRealField(pair, ID_S2_TIME, 0, 1000, 0, 0.001, fieldFlags);
-    }
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_s2_count_label = AddLabel(pair, ID_S2_COUNT_LABEL, wxT("#S2"), labelFlags);
-        m_s2_count = AddIntField(pair, ID_S2_COUNT, 0, 1000, 0, fieldFlags);
-    }
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_s3_time_label = AddLabel(pair, ID_S3_TIME_LABEL, wxT("S3 time"), labelFlags);
-        m_s3_time = AddRealField(pair, ID_S3_TIME, 0, 1000, 0, 0.001, fieldFlags);
-    }
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_s3_count_label = AddLabel(pair, ID_S3_COUNT_LABEL, wxT("#S3"), labelFlags);
-        m_s3_count = AddIntField(pair, ID_S3_COUNT, 0, 1000, 0, fieldFlags);
-    }
-    {
-        wxSizer* pair = AddPair(sizer);
-        m_holding_label = AddLabel(pair, ID_HOLDING_LABEL, wxT("HP"), labelFlags);
-        m_holding = AddRealField(pair, ID_HOLDING, -1000, 1000, 1, 0.001, fieldFlags);
-    }
+    m_amplitude = AddRealPair(sizer, m_amplitude_label, ID_AMPLITUDE_LABEL, wxT("Amp"), ID_AMPLITUDE, 0, 1000, 0, 0.01);
+    m_amplitude2 = AddRealPair(sizer, m_amplitude2_label, ID_AMPLITUDE2_LABEL, wxT("A2"), ID_AMPLITUDE2, 0, 1000, 0,
+                               0.01);
+    m_rise_time = AddRealPair(sizer, m_rise_time_label, ID_RISE_TIME_LABEL, _("Rise time"), ID_RISE_TIME, 0, 1000, 0,
+                              0.1, wxALIGN_CENTER_VERTICAL | wxALL, wxALIGN_CENTER_VERTICAL | wxALL);
+    m_count = AddIntPair(sizer, m_count_label, ID_COUNT_LABEL, wxT("#P:"), ID_COUNT, 0, 1000, 1);
+    m_width = AddRealPair(sizer, m_width_label, ID_WIDTH_LABEL, wxT("W(ms)"), ID_WIDTH, 0, 1000, 0, 0.1);
+    m_frequency = AddRealPair(sizer, m_frequency_label, ID_FREQUENCY_LABEL, _("Frequency"), ID_FREQUENCY, 0, 1000, 0,
+                              0.001);
+    m_repeat = AddIntPair(sizer, m_repeat_label, ID_REPEAT_LABEL, wxT("#R"), ID_REPEAT, 0, 1000, 1);
+    m_inter_train = AddRealPair(sizer, m_inter_train_label, ID_INTER_TRAIN_LABEL, wxT("IP Dur:"), ID_INTER_TRAIN, 0,
+                                1000, 1, 0.001);
+    m_s2_time = AddRealPair(sizer, m_s2_time_label, ID_S2_TIME_LABEL, wxT("S2 time"), ID_S2_TIME, 0, 1000, 0, 0.001);
+    m_s2_count = AddIntPair(sizer, m_s2_count_label, ID_S2_COUNT_LABEL, wxT("#S2"), ID_S2_COUNT, 0, 1000, 0);
+    m_s3_time = AddRealPair(sizer, m_s3_time_label, ID_S3_TIME_LABEL, wxT("S3 time"), ID_S3_TIME, 0, 1000, 0, 0.001);
+    m_s3_count = AddIntPair(sizer, m_s3_count_label, ID_S3_COUNT_LABEL, wxT("#S3"), ID_S3_COUNT, 0, 1000, 0);
+    m_holding = AddRealPair(sizer, m_holding_label, ID_HOLDING_LABEL, wxT("HP"), ID_HOLDING, -1000, 1000, 1, 0.001);
     SetHelp(m_holding_label, _("Holding Potential"));
     SetHelp(m_holding, _("Holding Potential"));
 }

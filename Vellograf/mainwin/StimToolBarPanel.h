@@ -144,6 +144,14 @@ private:
     wxSpinCtrlDouble* AddRealField(wxSizer* sizer, int id, double lo, double hi, double value, double step,
                                    int flags);
     wxSpinCtrl* AddIntField(wxSizer* sizer, int id, int lo, int hi, int value, int flags);
+    // A label and its field in a pair of the row; `label` is set to the label.
+    static constexpr int PAIR_LABEL_FLAGS = int{wxALIGN_CENTER_VERTICAL} | int{wxLEFT} | int{wxBOTTOM};
+    static constexpr int PAIR_FIELD_FLAGS = int{wxALIGN_CENTER_VERTICAL} | int{wxRIGHT} | int{wxBOTTOM};
+    wxSpinCtrlDouble* AddRealPair(wxSizer* row, wxStaticText*& label, int labelId, const wxString& text, int id,
+                                  double lo, double hi, double value, double step,
+                                  int labelFlags = PAIR_LABEL_FLAGS, int fieldFlags = PAIR_FIELD_FLAGS);
+    wxSpinCtrl* AddIntPair(wxSizer* row, wxStaticText*& label, int labelId, const wxString& text, int id, int lo,
+                           int hi, int value, int labelFlags = PAIR_LABEL_FLAGS, int fieldFlags = PAIR_FIELD_FLAGS);
 
     // Helpers of the bars.
     void ShowField(wxWindow* label, wxWindow* field, const wxString& help = wxString());

@@ -201,6 +201,12 @@ private:
     // ---- mode pages (StimPrefPanelModes.cpp)
     void HideAllParameters();
     void ShowRow(int row, bool show = true);
+    // The row shown under the page's own label.
+    void ShowRowAs(int row, const wxString& label);
+    // The repeat count under `count`, then the pause between the repeats.
+    void ShowRepeatRows(const wxString& count);
+    // The custom tables' repeat count, up to the output's most repetitions.
+    void ShowRepeatProtocolRow();
     void UpdateFrequencyTimeOffRange();
     void SetDelayRange();
     void SetWidthRange(double limit);

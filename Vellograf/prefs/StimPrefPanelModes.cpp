@@ -78,6 +78,24 @@ void CStimPrefPanel::ShowRow(int row, bool show)
     m_row_unit[i]->Show(show);
 }
 
+void CStimPrefPanel::ShowRowAs(int row, const wxString& label)
+{
+    ShowRow(row);
+    RowText(row)->SetLabel(label);
+}
+
+void CStimPrefPanel::ShowRepeatRows(const wxString& count)
+{
+    ShowRowAs(ROW_TRAINS, count);
+    ShowRowAs(ROW_INTER_TRAIN, _("InterProtocol Duration"));
+}
+
+void CStimPrefPanel::ShowRepeatProtocolRow()
+{
+    ShowRowAs(ROW_TRAINS, _("Repeat Protocol"));
+    IntField(ROW_TRAINS)->SetRange(0, std::max(m_current->m_capabilities.maxRepetitions, 0));
+}
+
 // ---- dispatcher and common reset
 
 void CStimPrefPanel::ShowModeParameters()
@@ -300,11 +318,9 @@ void CStimPrefPanel::ShowTrainPage()
     if (m_capabilities & 0x8000u)
     {
         const double span = m * cap.maxWidth * 1000.0;
-        ShowRow(ROW_DELTA1);
-        RowText(ROW_DELTA1)->SetLabel(_("Delta Pulse Width"));
+        ShowRowAs(ROW_DELTA1, _("Delta Pulse Width"));
         SetFieldRange(DoubleField(ROW_DELTA1), -span, span, 0.0);
-        ShowRow(ROW_DELTA2);
-        RowText(ROW_DELTA2)->SetLabel(_("Delta Time Off"));
+        ShowRowAs(ROW_DELTA2, _("Delta Time Off"));
         SetFieldRange(DoubleField(ROW_DELTA2), -span, span, 0.0);
     }
     m_bipolar->Show((m_capabilities & 0x10u) != 0);
@@ -330,14 +346,11 @@ void CStimPrefPanel::ShowStepPage()
     ShowRow(ROW_DELAY);
     SetDelayRange();
     ShowRow(ROW_DELAY_AMPLITUDE, (m_capabilities & 0x1u) != 0);
-    ShowRow(ROW_AMPLITUDE);
-    RowText(ROW_AMPLITUDE)->SetLabel(_("Start Amplitude"));
+    ShowRowAs(ROW_AMPLITUDE, _("Start Amplitude"));
     ShowRow(ROW_STOP_AMPLITUDE);
-    ShowRow(ROW_PULSES);
-    RowText(ROW_PULSES)->SetLabel(_("Number of Steps"));
+    ShowRowAs(ROW_PULSES, _("Number of Steps"));
     IntField(ROW_PULSES)->SetRange(0, std::max(cap.segmentLimit, 0));
-    ShowRow(ROW_PULSE_WIDTH);
-    RowText(ROW_PULSE_WIDTH)->SetLabel(_("Step Width"));
+    ShowRowAs(ROW_PULSE_WIDTH, _("Step Width"));
     SetWidthRange(m * cap.maxWidth);
     ShowRow(ROW_FREQUENCY);
     ShowFrequencyTimeOffChoice();
@@ -346,10 +359,7 @@ void CStimPrefPanel::ShowStepPage()
     ShowRow(ROW_HOLDING);
     if (m_capabilities & 0x4u)
     {
-        ShowRow(ROW_TRAINS);
-        RowText(ROW_TRAINS)->SetLabel(_("Repeat Count"));
-        ShowRow(ROW_INTER_TRAIN);
-        RowText(ROW_INTER_TRAIN)->SetLabel(_("InterProtocol Duration"));
+        ShowRepeatRows(_("Repeat Count"));
     }
     SetInterTrainRange();
     m_bipolar->Show((m_capabilities & 0x10u) != 0);
@@ -366,16 +376,12 @@ void CStimPrefPanel::ShowRampPage()
     ShowRow(ROW_DELAY);
     SetDelayRange();
     ShowRow(ROW_DELAY_AMPLITUDE, (m_capabilities & 0x1u) != 0);
-    ShowRow(ROW_AMPLITUDE);
-    RowText(ROW_AMPLITUDE)->SetLabel(_("Start Amplitude"));
+    ShowRowAs(ROW_AMPLITUDE, _("Start Amplitude"));
     ShowRow(ROW_STOP_AMPLITUDE);
     ShowRow(ROW_RISE_TIME);
     SetFieldRange(DoubleField(ROW_RISE_TIME), step, std::max(cap.segmentLimit, 1) * step, step);
     IntField(ROW_PULSES)->SetRange(0, std::max(cap.segmentLimit, 0));
-    ShowRow(ROW_TRAINS);
-    RowText(ROW_TRAINS)->SetLabel(_("Num Ramps"));
-    ShowRow(ROW_INTER_TRAIN);
-    RowText(ROW_INTER_TRAIN)->SetLabel(_("InterProtocol Duration"));
+    ShowRepeatRows(_("Num Ramps"));
     ShowRow(ROW_HOLDING);
 }
 
@@ -395,9 +401,7 @@ void CStimPrefPanel::ShowCustomVoltagePage()
     if (!m_current)
         return;
     HideAllParameters();
-    ShowRow(ROW_TRAINS);
-    RowText(ROW_TRAINS)->SetLabel(_("Repeat Protocol"));
-    IntField(ROW_TRAINS)->SetRange(0, std::max(m_current->m_capabilities.maxRepetitions, 0));
+    ShowRepeatProtocolRow();
     ReadTimeResolution();
     FillCustomVoltageTable();
     m_custom_table->Show();
@@ -418,8 +422,7 @@ void CStimPrefPanel::ShowHVTrainPage()
     UnitText(ROW_AMPLITUDE)->SetLabel(_("mA"));
     if (m_capabilities & 0x10u)
     {
-        ShowRow(ROW_DELTA2);
-        RowText(ROW_DELTA2)->SetLabel(_("Bipolar Offset"));
+        ShowRowAs(ROW_DELTA2, _("Bipolar Offset"));
         SetFieldRange(DoubleField(ROW_DELTA2), 0.0, m * cap.maxWidth * 1000.0, 0.0);
     }
     m_amplitude_step_label->SetLabel(_("Amplitude (mA)"));
@@ -436,9 +439,7 @@ void CStimPrefPanel::ShowCustomTimeVoltagePage()
     if (delayLevel)
         SetDelayRange();
     ShowRow(ROW_DELAY_AMPLITUDE, delayLevel);
-    ShowRow(ROW_TRAINS);
-    RowText(ROW_TRAINS)->SetLabel(_("Repeat Protocol"));
-    IntField(ROW_TRAINS)->SetRange(0, std::max(m_current->m_capabilities.maxRepetitions, 0));
+    ShowRepeatProtocolRow();
     // The table shows the record's pairs at once: a table left for another mode
     // and chosen again has kept them.
     FillCustomTimeVoltageTable();
@@ -459,8 +460,7 @@ void CStimPrefPanel::ShowS1S2S3Page()
     ShowRow(ROW_DELAY_AMPLITUDE);
     ShowRow(ROW_TIME_OFF_AMPLITUDE);
     ShowRow(ROW_AMPLITUDE);
-    ShowRow(ROW_PULSES);
-    RowText(ROW_PULSES)->SetLabel(_("# S1 pulses"));
+    ShowRowAs(ROW_PULSES, _("# S1 pulses"));
     IntField(ROW_PULSES)->SetRange(1, n);
     ShowRow(ROW_PULSE_WIDTH);
     SetWidthRange(m * cap.maxWidthMode1);
@@ -468,11 +468,9 @@ void CStimPrefPanel::ShowS1S2S3Page()
     ShowFrequencyTimeOffChoice();
     UpdateFrequencyTimeOffRange();
     const double interval = m * cap.maxWidthMode1 * 1000.0;
-    ShowRow(ROW_DELTA1);
-    RowText(ROW_DELTA1)->SetLabel(_("S1-S2 interval"));
+    ShowRowAs(ROW_DELTA1, _("S1-S2 interval"));
     SetFieldRange(DoubleField(ROW_DELTA1), 0.0, interval, 0.0);
-    ShowRow(ROW_DELTA2);
-    RowText(ROW_DELTA2)->SetLabel(_("S2-S3 interval"));
+    ShowRowAs(ROW_DELTA2, _("S2-S3 interval"));
     SetFieldRange(DoubleField(ROW_DELTA2), 0.0, interval, 0.0);
     ShowRow(ROW_S2_PULSES);
     IntField(ROW_S2_PULSES)->SetRange(0, n / 3);
@@ -493,10 +491,8 @@ void CStimPrefPanel::ShowAnalogChannelPage(bool ttl)
     HideAllParameters();
     if (m_analog_gain_offset)
     {
-        ShowRow(ROW_HOLDING);
-        RowText(ROW_HOLDING)->SetLabel(ttl ? _("Threshold") : _("Offset"));
-        ShowRow(ROW_GAIN);
-        RowText(ROW_GAIN)->SetLabel(ttl ? _("Tolerance (ADC count)") : _("Gain"));
+        ShowRowAs(ROW_HOLDING, ttl ? _("Threshold") : _("Offset"));
+        ShowRowAs(ROW_GAIN, ttl ? _("Tolerance (ADC count)") : _("Gain"));
     }
     m_channel_label->SetLabel(_("Analog") + wxT(" ") + _("Channel"));
     m_channel_label->Show();
@@ -514,8 +510,7 @@ void CStimPrefPanel::ShowSineWavePage()
     SetDelayRange();
     ShowRow(ROW_DELAY_AMPLITUDE, (m_capabilities & 0x1u) != 0);
     ShowRow(ROW_AMPLITUDE);
-    ShowRow(ROW_STOP_AMPLITUDE);
-    RowText(ROW_STOP_AMPLITUDE)->SetLabel(_("Offset"));
+    ShowRowAs(ROW_STOP_AMPLITUDE, _("Offset"));
     m_current->m_entry_flags |= 1u;
     m_row_label[ROW_FREQUENCY]->Show();
     m_row_value[ROW_FREQUENCY]->Show();
@@ -535,19 +530,16 @@ void CStimPrefPanel::ShowBurstPacingPage()
     ShowRow(ROW_DELAY);
     ShowRow(ROW_DELAY_AMPLITUDE, (m_capabilities & 0x1u) != 0);
     ShowRow(ROW_AMPLITUDE);
-    ShowRow(ROW_RISE_TIME);
-    RowText(ROW_RISE_TIME)->SetLabel(_("Burst Period"));
+    ShowRowAs(ROW_RISE_TIME, _("Burst Period"));
     ShowRow(ROW_PULSE_WIDTH);
     SetWidthRange(m * cap.maxWidthMode1);
     m_current->m_entry_flags &= ~1u;
     ShowRow(ROW_FREQUENCY);
     ShowFrequencyTimeOffChoice();
     UpdateFrequencyTimeOffRange();
-    ShowRow(ROW_TRAINS);
-    RowText(ROW_TRAINS)->SetLabel(_("# Bursts"));
+    ShowRowAs(ROW_TRAINS, _("# Bursts"));
     const double span = m * cap.maxWidthMode1 * 1000.0;
-    ShowRow(ROW_DELTA2);
-    RowText(ROW_DELTA2)->SetLabel(_("Delta TimeOff"));
+    ShowRowAs(ROW_DELTA2, _("Delta TimeOff"));
     SetFieldRange(DoubleField(ROW_DELTA2), -span, span, 0.0);
 }
 
@@ -560,30 +552,22 @@ void CStimPrefPanel::ShowAudioPage()
     const double m = ReadTimeResolution();
     ShowRow(ROW_DELAY);
     SetDelayRange();
-    ShowRow(ROW_AMPLITUDE);
-    RowText(ROW_AMPLITUDE)->SetLabel(_("Left Amp"));
+    ShowRowAs(ROW_AMPLITUDE, _("Left Amp"));
     UnitText(ROW_AMPLITUDE)->SetLabel(wxT("#"));
-    ShowRow(ROW_STOP_AMPLITUDE);
-    RowText(ROW_STOP_AMPLITUDE)->SetLabel(_("Right Amp"));
+    ShowRowAs(ROW_STOP_AMPLITUDE, _("Right Amp"));
     UnitText(ROW_STOP_AMPLITUDE)->SetLabel(wxT("#"));
-    ShowRow(ROW_PULSES);
-    RowText(ROW_PULSES)->SetLabel(_("Number of Beeps"));
-    ShowRow(ROW_PULSE_WIDTH);
-    RowText(ROW_PULSE_WIDTH)->SetLabel(_("Beep") + wxT(" ") + _("Duration"));
+    ShowRowAs(ROW_PULSES, _("Number of Beeps"));
+    ShowRowAs(ROW_PULSE_WIDTH, _("Beep") + wxT(" ") + _("Duration"));
     SetWidthRange(m * cap.maxWidthMode1);
     m_current->m_entry_flags |= 1u;
     m_row_label[ROW_FREQUENCY]->Show();
     m_row_value[ROW_FREQUENCY]->Show();
     SetFieldRange(DoubleField(ROW_FREQUENCY), 100.0, 8000.0, 100.0);
     StimFrequencyOnly(m_frequency_time_off, DoubleField(ROW_FREQUENCY), m_current->m_frequency);
-    ShowRow(ROW_TIME_OFF_AMPLITUDE);
-    RowText(ROW_TIME_OFF_AMPLITUDE)->SetLabel(_("Time Between Beeps"));
+    ShowRowAs(ROW_TIME_OFF_AMPLITUDE, _("Time Between Beeps"));
     UnitText(ROW_TIME_OFF_AMPLITUDE)->SetLabel(_("sec"));
     SetFieldRange(DoubleField(ROW_TIME_OFF_AMPLITUDE), 0.0, 100000.0, 1.0);
-    ShowRow(ROW_TRAINS);
-    RowText(ROW_TRAINS)->SetLabel(_("Repeat Count"));
-    ShowRow(ROW_INTER_TRAIN);
-    RowText(ROW_INTER_TRAIN)->SetLabel(_("InterProtocol Duration"));
+    ShowRepeatRows(_("Repeat Count"));
 }
 
 void CStimPrefPanel::ShowSimulatorPage()
@@ -591,13 +575,10 @@ void CStimPrefPanel::ShowSimulatorPage()
     if (!m_current)
         return;
     HideAllParameters();
-    ShowRow(ROW_DELAY);
-    RowText(ROW_DELAY)->SetLabel(_("Start Time"));
-    ShowRow(ROW_PULSE_WIDTH);
-    RowText(ROW_PULSE_WIDTH)->SetLabel(_("Duration"));
+    ShowRowAs(ROW_DELAY, _("Start Time"));
+    ShowRowAs(ROW_PULSE_WIDTH, _("Duration"));
     SetFieldRange(DoubleField(ROW_PULSE_WIDTH), 0.0, 100000.0, 0.0);
-    ShowRow(ROW_TRAINS);
-    RowText(ROW_TRAINS)->SetLabel(_("Repeat Count"));
+    ShowRowAs(ROW_TRAINS, _("Repeat Count"));
     m_channel_label->SetLabel(_("Simulation File"));
     m_channel_label->Show();
     m_channel_choice->Show();

@@ -2,8 +2,10 @@
 // A fixture for a recorder driver's tests against simulated recorders: plugs
 // them in, sets a lone device up for one recording, starts it and steps the
 // recorder's manual clock until the transport holds the bytes.
+#include "acquisition/AcquisitionModule.h"
 #include "acquisition/AcquisitionSettings.h"
 #include "acquisition/Device.h"
+#include "foundation/ResultCodes.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include "support/SimulatedUsb.h"
@@ -92,6 +94,53 @@ protected:
         m_recorders.at(0)->AdvanceClock(microseconds);
         ASSERT_TRUE(WaitUntil([&] { return device.GetUsb().GetBytesAvailable() >= bytes; }))
             << device.GetUsb().GetBytesAvailable();
+    }
+
+    // Reads through the recording module, stepping recorder 0's clock 10 ms at a time,
+    // until `frames` frames of `width` values have come (every read succeeding or
+    // waiting for data), `bufferValues` values a read at the most; `all` holds them.
+    void ReadThroughModule(CAcquisitionModule& module, int width, size_t frames, std::vector<float>& all,
+                           size_t bufferValues = 4096)
+    {
+        std::vector<float> values(bufferValues);
+        ASSERT_TRUE(WaitUntil([&] {
+            m_recorders.at(0)->AdvanceClock(10000);
+            int got = 0;
+            const int r = module.ReadData(values.data(), static_cast<int>(values.size()), got, nullptr, nullptr);
+            EXPECT_TRUE(r == 0 || r == vgf::WARN_WAITING_FOR_DATA) << r;
+            all.insert(all.end(), values.begin(), values.begin() + width * got);
+            return all.size() >= frames * static_cast<size_t>(width);
+        }));
+    }
+
+    // Recorder 0 unplugged while the device records: a read ends in a failure and
+    // delivers nothing. The device is then stopped and closed as identification leaves it.
+    void ExpectUnplugEndsTheReads(CDevice& device, std::vector<float>& values, std::atomic<bool>& run)
+    {
+        m_recorders.at(0)->Disconnect();
+        m_recorders.at(0)->AdvanceClock(50000);
+        int frames = 0;
+        int result = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            frames = 10;
+            result = device.ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, &run);
+            return result != 0 && result != vgf::WARN_WAITING_FOR_DATA;
+        }));
+        EXPECT_EQ(0, frames);
+        EXPECT_TRUE(result == vgf::ERR_HARDWARE_COMMUNICATION || result == vgf::ERR_RECORDING_MUST_STOP) << result;
+        device.Stop();
+        device.GetUsb().CloseUsbDev();
+    }
+
+    // Another model plugged at the device's index: the set-up refuses it (7) before
+    // any request reaches the recorder.
+    void ExpectAnotherModelRefused(CDevice& device, const std::string& plug)
+    {
+        ASSERT_NO_FATAL_FAILURE(Plug(plug));
+        m_recorders.at(0)->ClearRequestLog();
+        EXPECT_EQ(7, device.PreStartSetup(nullptr));
+        EXPECT_EQ(7, device.StartAcquisition(0));
+        EXPECT_TRUE(m_recorders.at(0)->GetRequestLog().empty());
     }
 
     CAcquisitionSettings m_settings;

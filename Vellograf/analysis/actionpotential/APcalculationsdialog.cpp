@@ -113,13 +113,10 @@ CAPcalculationsdialog::CAPcalculationsdialog(wxWindow* parent, wxWindowID id, co
 
 void CAPcalculationsdialog::InitAP()
 {
-    m_parameter_count = AP_COLUMN_COUNT;
-    m_column_labels = ActionPotentialShortNames();
-    m_parameter_titles = ActionPotentialTitles();
-    m_parameter_decimals = ActionPotentialDecimals();
+    SetParameterTables(AP_COLUMN_COUNT, ActionPotentialShortNames(), ActionPotentialTitles(),
+                       ActionPotentialDecimals());
     m_units = ActionPotentialUnits();
-    m_analysis_name = _("Action Potential") + wxS(" ") + _("Data");
-    m_title_prefix = _("Action Potential") + wxS(" ") + _("Calculations");
+    SetAnalysisNames(_("Action Potential"));
     m_help_page = &ActionPotentialHelpPage();
     m_time_format = 0;
     m_autoscale_x = true;
@@ -309,9 +306,7 @@ void CAPcalculationsdialog::CreateControls()
     m_notebook->AddPage(display, _("Display"));
 
     // Results
-    m_results_text = new wxTextCtrl(m_notebook, ID_RESULTS_TEXT, wxString(), wxDefaultPosition, wxDefaultSize,
-                                    wxTE_MULTILINE);
-    m_notebook->AddPage(m_results_text, _("Results"));
+    AddResultsPage(m_notebook, ID_RESULTS_TEXT);
 }
 
 void CAPcalculationsdialog::UpdateControlStates()
@@ -353,12 +348,7 @@ int CAPcalculationsdialog::SelectedAP() const
 
 bool CAPcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
 {
-    m_document = document;
-    UpdateBaseDialogWithData(document, ANALYSIS_KIND);
-    LoadParameterData();
-    if (m_results_text)
-        m_results_text->Clear();
-    return true;
+    return BindAndClearResults(document, ANALYSIS_KIND);
 }
 
 void CAPcalculationsdialog::LoadParameterData()

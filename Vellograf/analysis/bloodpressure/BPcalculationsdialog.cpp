@@ -103,15 +103,12 @@ CBPcalculationsdialog::CBPcalculationsdialog(wxWindow* parent, wxWindowID id, co
 
 void CBPcalculationsdialog::InitBP()
 {
-    m_parameter_count = static_cast<int32_t>(BPParameterCount);
-    m_column_labels = BPParameterShortNames().data();
-    m_parameter_titles = BPParameterTitles().data();
-    m_parameter_decimals = BPParameterDecimals.data();
+    SetParameterTables(static_cast<int32_t>(BPParameterCount), BPParameterShortNames().data(),
+                       BPParameterTitles().data(), BPParameterDecimals.data());
     m_units.assign(BPParameterUnits().begin(), BPParameterUnits().end());
     for (size_t i = BPPressureGroupFirst(1); i < BPParameterCount; ++i)
         m_calc_data.m_column_mask.reset(i);
-    m_analysis_name = _("Blood Pressure") + wxS(" ") + _("Data");
-    m_title_prefix = _("Blood Pressure") + wxS(" ") + _("Calculations");
+    SetAnalysisNames(_("Blood Pressure"));
     m_help_page = &HelpPage();
     m_show_sync_button = true;
 }

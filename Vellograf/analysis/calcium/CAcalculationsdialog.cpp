@@ -68,10 +68,7 @@ CCAcalculationsdialog::CCAcalculationsdialog(wxWindow* parent, wxWindowID id, co
 
 void CCAcalculationsdialog::InitCA()
 {
-    m_parameter_count = CALCIUM_PARAMETER_COUNT;
-    m_column_labels = CalciumShortNames();
-    m_parameter_titles = CalciumTitles();
-    m_parameter_decimals = CalciumDecimals();
+    SetParameterTables(CALCIUM_PARAMETER_COUNT, CalciumShortNames(), CalciumTitles(), CalciumDecimals());
     m_units = CalciumUnits();
     m_help_page = &CalciumHelpPage();
     m_analysis_name = _("CA Data");
@@ -168,11 +165,7 @@ void CCAcalculationsdialog::CreateControls()
 
 bool CCAcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
 {
-    m_document = document;
-    UpdateBaseDialogWithData(document, ANALYSIS_KIND);
-    LoadParameterData();
-    m_results_text->Clear();
-    return true;
+    return BindAndClearResults(document, ANALYSIS_KIND);
 }
 
 void CCAcalculationsdialog::LoadParameterData()

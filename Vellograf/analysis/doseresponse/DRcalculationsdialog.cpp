@@ -131,14 +131,11 @@ CDRcalculationsdialog::~CDRcalculationsdialog() = default;
 
 void CDRcalculationsdialog::InitDR()
 {
-    m_parameter_count = DOSE_RESPONSE_PARAMETER_COUNT;
-    m_column_labels = DoseResponseShortNames();
-    m_parameter_titles = DoseResponseTitles();
-    m_parameter_decimals = DoseResponseDecimals();
+    SetParameterTables(DOSE_RESPONSE_PARAMETER_COUNT, DoseResponseShortNames(), DoseResponseTitles(),
+                       DoseResponseDecimals());
     m_units.clear();
     m_help_page = &DoseResponseHelpPage();
-    m_analysis_name = _("Dose Response") + wxS(" ") + _("Data");
-    m_title_prefix = _("Dose Response") + wxS(" ") + _("Calculations");
+    SetAnalysisNames(_("Dose Response"));
     m_show_data_panel = false;
     m_time_format = 0;
     m_graph_mode = 0;

@@ -100,14 +100,11 @@ void CECGcalculationsdialog::Init()
     m_recalc_requested = false;
     m_ecg_auto_x = m_ecg_auto_y = m_artifact_auto_x = m_artifact_auto_y = true;
 
-    m_parameter_count = static_cast<int32_t>(ECGParameters::COUNT);
-    m_column_labels = ECGParameters::ShortNames();
-    m_parameter_titles = ECGParameters::Titles();
-    m_parameter_decimals = ECGParameters::Decimals();
+    SetParameterTables(static_cast<int32_t>(ECGParameters::COUNT), ECGParameters::ShortNames(),
+                       ECGParameters::Titles(), ECGParameters::Decimals());
     m_help_page = &ECGParameters::HelpPage();
 
-    m_analysis_name = _("ECG") + wxS(" ") + _("Data");
-    m_title_prefix = _("ECG") + wxS(" ") + _("Calculations");
+    SetAnalysisNames(_("ECG"));
     m_header_row_count = 0;
     m_show_sync_button = true;
     m_blank_if_minus_one = ECGParameters::BlankIfMinusOne();

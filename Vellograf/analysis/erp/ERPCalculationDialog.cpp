@@ -109,14 +109,10 @@ void CERPCalculationDialog::InitERP()
     m_view = VIEW_SEGMENTS;
     m_autoscale_x = true;
     m_autoscale_y = true;
-    m_parameter_count = ERP_COLUMN_COUNT;
-    m_column_labels = ERPColumnNames();
-    m_parameter_titles = ERPColumnNames();
-    m_parameter_decimals = ERPColumnDecimals();
+    SetParameterTables(ERP_COLUMN_COUNT, ERPColumnNames(), ERPColumnNames(), ERPColumnDecimals());
     m_units.clear();
     m_help_page = &ERPHelpPage();
-    m_analysis_name = _("ERP") + wxS(" ") + _("Data");
-    m_title_prefix = _("ERP") + wxS(" ") + _("Calculations");
+    SetAnalysisNames(_("ERP"));
     m_time_format = 0;
     // The epochs come from every block whatever a selection says: no data chart
     // with its selection cursors, and its height goes to the results.

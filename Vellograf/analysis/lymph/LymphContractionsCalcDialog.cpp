@@ -134,13 +134,9 @@ CLymphContractionsCalcDialog::CLymphContractionsCalcDialog(wxWindow* parent, wxW
 
 void CLymphContractionsCalcDialog::InitLymph()
 {
-    m_parameter_count = PARAMETER_COUNT;
-    m_column_labels = Titles().data();
-    m_parameter_titles = Titles().data();
-    m_parameter_decimals = DECIMALS.data();
+    SetParameterTables(PARAMETER_COUNT, Titles().data(), Titles().data(), DECIMALS.data());
     m_units = Units();
-    m_analysis_name = _("Lymphatic Contraction") + wxS(" ") + _("Data");
-    m_title_prefix = _("Lymphatic Contraction") + wxS(" ") + _("Calculations");
+    SetAnalysisNames(_("Lymphatic Contraction"));
     m_help_page = &LymphHelpPage();
     m_time_format = 0;
 }
@@ -215,21 +211,14 @@ void CLymphContractionsCalcDialog::CreateControls()
     m_notebook->AddPage(m_display_page, _("Display"));
 
     // Results
-    m_results_text = new wxTextCtrl(m_notebook, ID_RESULTS_TEXT, wxString(), wxDefaultPosition, wxDefaultSize,
-                                    wxTE_MULTILINE);
-    m_notebook->AddPage(m_results_text, _("Results"));
+    AddResultsPage(m_notebook, ID_RESULTS_TEXT);
 }
 
 // ---- binding and the record
 
 bool CLymphContractionsCalcDialog::UpdateDialogWithData(CVgfDocument* document)
 {
-    m_document = document;
-    UpdateBaseDialogWithData(document, ANALYSIS_KIND);
-    LoadParameterData();
-    if (m_results_text)
-        m_results_text->Clear();
-    return true;
+    return BindAndClearResults(document, ANALYSIS_KIND);
 }
 
 void CLymphContractionsCalcDialog::LoadParameterData()

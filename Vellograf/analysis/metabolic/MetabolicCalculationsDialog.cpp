@@ -175,10 +175,8 @@ void CMetabolicCalculationsDialog::InitMetabolic()
     m_show_table_options_button = false;
     m_show_data_panel = false;
     m_columns = &MetabolicColumns(BreathByBreath());
-    m_parameter_count = m_columns->count;
-    m_column_labels = m_columns->short_names.data();
-    m_parameter_titles = m_columns->titles.data();
-    m_parameter_decimals = m_columns->decimals.data();
+    SetParameterTables(m_columns->count, m_columns->short_names.data(), m_columns->titles.data(),
+                       m_columns->decimals.data());
     m_units.assign(m_columns->units.begin(), m_columns->units.end());
     m_blank_if_minus_one.reset();
     if (m_columns->lactate >= 0)

@@ -145,8 +145,7 @@ void CPVLoopCalculationsDialog::InitPV()
     m_parameter_decimals = PVLoopParameterDecimals.data();
     const auto units = PVLoopParameterUnits(false);
     m_units.assign(units.begin(), units.end());
-    m_analysis_name = _("PVLoop") + wxS(" ") + _("Data");
-    m_title_prefix = _("PVLoop") + wxS(" ") + _("Calculations");
+    SetAnalysisNames(_("PVLoop"));
     m_help_page = &PvHelpPage();
     m_time_format = 0;
     // A Tau that could not be fitted is -1: a blank cell.

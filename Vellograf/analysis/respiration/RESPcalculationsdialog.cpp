@@ -74,14 +74,11 @@ void CRESPcalculationsdialog::Init()
     m_cycle_window = 0;
     m_row_count = 0;
     m_graph_update_requested = false;
-    m_parameter_count = RESPIRATION_COLUMN_COUNT;
-    m_column_labels = RespirationParameterShortNames();
-    m_parameter_titles = RespirationParameterTitles();
-    m_parameter_decimals = RespirationParameterDecimals();
+    SetParameterTables(RESPIRATION_COLUMN_COUNT, RespirationParameterShortNames(), RespirationParameterTitles(),
+                       RespirationParameterDecimals());
     const std::vector<wxString>& units = RespirationParameterUnits();
     m_units.assign(units.begin(), units.begin() + RESPIRATION_COLUMN_COUNT);
-    m_analysis_name = _("RESP") + wxS(" ") + _("Data");
-    m_title_prefix = _("RESP") + wxS(" ") + _("Calculations");
+    SetAnalysisNames(_("RESP"));
     m_help_page = &RespirationHelpPage();
     m_time_format = 0;
     m_autoscale_time = true;
@@ -162,21 +159,14 @@ void CRESPcalculationsdialog::CreateControls()
     m_notebook->AddPage(settings, _("Settings"));
 
     // Results
-    m_results_text = new wxTextCtrl(m_notebook, ID_RESULTS_TEXT, wxString(), wxDefaultPosition, wxDefaultSize,
-                                    wxTE_MULTILINE);
-    m_notebook->AddPage(m_results_text, _("Results"));
+    AddResultsPage(m_notebook, ID_RESULTS_TEXT);
 }
 
 // ---- binding and the record
 
 bool CRESPcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
 {
-    m_document = document;
-    UpdateBaseDialogWithData(document, ANALYSIS_KIND);
-    LoadParameterData();
-    if (m_results_text)
-        m_results_text->Clear();
-    return true;
+    return BindAndClearResults(document, ANALYSIS_KIND);
 }
 
 void CRESPcalculationsdialog::LoadParameterData()

@@ -97,14 +97,10 @@ CSpikeCalculationsDialog::CSpikeCalculationsDialog(wxWindow* parent, wxWindowID 
 
 void CSpikeCalculationsDialog::InitSpike()
 {
-    m_parameter_count = SPIKE_COLUMN_COUNT;
-    m_column_labels = SpikeColumnTitles();
-    m_parameter_titles = SpikeColumnTitles();
-    m_parameter_decimals = SpikeColumnDecimals();
+    SetParameterTables(SPIKE_COLUMN_COUNT, SpikeColumnTitles(), SpikeColumnTitles(), SpikeColumnDecimals());
     m_units.assign(SpikeColumnUnits(), SpikeColumnUnits() + SPIKE_COLUMN_COUNT);
     m_help_page = &SpikeAlgorithmsPage();
-    m_analysis_name = _("Spike") + wxS(" ") + _("Data");
-    m_title_prefix = _("Spike") + wxS(" ") + _("Calculations");
+    SetAnalysisNames(_("Spike"));
     m_rate = 100.0f;
     m_current_type = 0;
     m_detection_stale = true;

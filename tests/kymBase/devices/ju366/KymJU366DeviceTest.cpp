@@ -557,15 +557,7 @@ TEST_F(KymJU366DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     constexpr int channels = 7;
     constexpr int samples = 1500;
     std::vector<float> all;
-    std::vector<float> values(7000);
-    ASSERT_TRUE(WaitUntil([&] {
-        recorder.AdvanceClock(10000);
-        int frames = 0;
-        const int r = module.ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
-        EXPECT_TRUE(r == 0 || r == -3) << r;
-        all.insert(all.end(), values.begin(), values.begin() + frames * channels);
-        return all.size() >= static_cast<size_t>(samples * channels);
-    }));
+    ASSERT_NO_FATAL_FAILURE(ReadThroughModule(module, channels, samples, all, 7000));
     EXPECT_EQ(0, module.Stop());
 
     // Each value: the signed word through the channel's calibration.

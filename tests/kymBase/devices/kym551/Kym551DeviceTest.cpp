@@ -529,15 +529,7 @@ TEST_F(Kym551DeviceTest, DiscoveryOpensTheRecorderAndRecordsThroughTheModule)
     ASSERT_EQ(0x6, Recorder().GetStartIndex());
 
     std::vector<float> all;
-    std::vector<float> values(4096);
-    ASSERT_TRUE(WaitUntil([&] {
-        Recorder().AdvanceClock(10000);
-        int frames = 0;
-        const int r = module.ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
-        EXPECT_TRUE(r == 0 || r == vgf::WARN_WAITING_FOR_DATA) << r;
-        all.insert(all.end(), values.begin(), values.begin() + 2 * frames);
-        return all.size() >= 2 * 1500;
-    }));
+    ASSERT_NO_FATAL_FAILURE(ReadThroughModule(module, 2, 1500, all));
     // The recorder's words, read independently: bio input 2 in the DC mode of
     // firmware 5 (1111.1 mV at 65535, 0 at 32768), input 3 over ±10 V. The
     // transport skipped the first sub-frame.

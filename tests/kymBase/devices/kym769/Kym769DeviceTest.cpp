@@ -519,15 +519,7 @@ TEST_F(Kym769DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     ASSERT_TRUE(Recorder().IsStreaming());
 
     std::vector<float> all;
-    std::vector<float> values(4096);
-    ASSERT_TRUE(WaitUntil([&] {
-        Recorder().AdvanceClock(10000);
-        int frames = 0;
-        const int r = module.ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
-        EXPECT_TRUE(r == 0 || r == vgf::WARN_WAITING_FOR_DATA) << r;
-        all.insert(all.end(), values.begin(), values.begin() + 5 * frames);
-        return all.size() >= 5 * 2000;
-    }));
+    ASSERT_NO_FATAL_FAILURE(ReadThroughModule(module, 5, 2000, all));
     // Each frame: the four inputs in order, then the output (parked at 0 V).
     const int inputs[] = {0, 2, 5, 7};
     for (size_t f = 0; f < 2000; ++f)
@@ -585,25 +577,9 @@ TEST_F(Kym769DeviceTest, ShortReadsDisconnectsAndAnotherModel)
                 << f;
 
     // Unplugged while recording: the read ends with a failure, delivering nothing.
-    Recorder().Disconnect();
-    Recorder().AdvanceClock(50000);
-    int result = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        frames = 10;
-        result = device.ReadData(values.data(), 200, frames, nullptr, &run);
-        return result != 0 && result != vgf::WARN_WAITING_FOR_DATA;
-    }));
-    EXPECT_EQ(0, frames);
-    EXPECT_TRUE(result == vgf::ERR_HARDWARE_COMMUNICATION || result == vgf::ERR_RECORDING_MUST_STOP) << result;
-    device.Stop();
-    device.GetUsb().CloseUsbDev(); // as identification leaves it
-
+    ASSERT_NO_FATAL_FAILURE(ExpectUnplugEndsTheReads(device, values, run));
     // Another model at the index: the set-up refuses it before any request.
-    Plug("kym769:model=8,clock=manual");
-    Recorder().ClearRequestLog();
-    EXPECT_EQ(7, device.PreStartSetup(nullptr));
-    EXPECT_EQ(7, device.StartAcquisition(0));
-    EXPECT_TRUE(Recorder().GetRequestLog().empty());
+    ExpectAnotherModelRefused(device, "kym769:model=8,clock=manual");
 }
 
 TEST_F(Kym769DeviceTest, DiscoveryOpensEveryRecorderOfBothFamilies)

@@ -420,15 +420,7 @@ TEST_F(Kym9xxDeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     ASSERT_TRUE(Recorder().IsStreaming());
 
     std::vector<float> all;
-    std::vector<float> values(4096);
-    ASSERT_TRUE(WaitUntil([&] {
-        Recorder().AdvanceClock(10000);
-        int frames = 0;
-        const int r = module.ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
-        EXPECT_TRUE(r == 0 || r == vgf::WARN_WAITING_FOR_DATA) << r;
-        all.insert(all.end(), values.begin(), values.begin() + 6 * frames);
-        return all.size() >= 6 * 2000;
-    }));
+    ASSERT_NO_FATAL_FAILURE(ReadThroughModule(module, 6, 2000, all));
     const int inputs[] = {0, 5, 10, 15};
     for (size_t f = 0; f < 2000; ++f)
     {
@@ -481,24 +473,10 @@ TEST_F(Kym9xxDeviceTest, ShortReadsDisconnectsAndAnotherModel)
                         values[static_cast<size_t>(3 * f + ch)], 1e-5)
                 << f;
 
-    Recorder().Disconnect();
-    Recorder().AdvanceClock(50000);
-    int result = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        frames = 10;
-        result = device.ReadData(values.data(), 300, frames, nullptr, &run);
-        return result != 0 && result != vgf::WARN_WAITING_FOR_DATA;
-    }));
-    EXPECT_EQ(0, frames);
-    EXPECT_TRUE(result == vgf::ERR_HARDWARE_COMMUNICATION || result == vgf::ERR_RECORDING_MUST_STOP) << result;
-    device.Stop();
-    device.GetUsb().CloseUsbDev(); // as identification leaves it
-
-    Plug("kym9xx:model=13,clock=manual");
-    Recorder().ClearRequestLog();
-    EXPECT_EQ(7, device.PreStartSetup(nullptr));
-    EXPECT_EQ(7, device.StartAcquisition(0));
-    EXPECT_TRUE(Recorder().GetRequestLog().empty());
+    // Unplugged while recording: the read ends with a failure, delivering nothing.
+    ASSERT_NO_FATAL_FAILURE(ExpectUnplugEndsTheReads(device, values, run));
+    // Another model at the index: the set-up refuses it before any request.
+    ExpectAnotherModelRefused(device, "kym9xx:model=13,clock=manual");
 }
 
 }  // namespace Kym9xxDeviceTestFile

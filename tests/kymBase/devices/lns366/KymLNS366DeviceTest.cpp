@@ -523,15 +523,7 @@ TEST_F(KymLNS366DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
 
     constexpr int words = 6;
     std::vector<float> all;
-    std::vector<float> values(6000);
-    ASSERT_TRUE(WaitUntil([&] {
-        recorder.AdvanceClock(10000);
-        int frames = 0;
-        const int r = module.ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
-        EXPECT_TRUE(r == 0 || r == -3) << r;
-        all.insert(all.end(), values.begin(), values.begin() + frames * words);
-        return all.size() >= 4000u * words;
-    }));
+    ASSERT_NO_FATAL_FAILURE(ReadThroughModule(module, words, 4000, all, 6000));
     // The sent words are taken while the output still plays.
 
     for (size_t i = 0; i < 4000; ++i)
