@@ -275,30 +275,36 @@ TEST_F(kymPPGDeviceTest, AFailedCalibrationSaysWhatWentWrong)
         ThroughModule, // the same stand-in as the module's master device
         Unplugged,  // the sensor is gone before the calibration starts
         FailRequest, // the sensor fails one request at the transport
+        Faulty,      // the simulated sensor's fault option
         NoSubject,
     };
     const struct
     {
         const char* what;
         EWay way;
-        int request; // for FailRequest
+        int request;        // for FailRequest
+        const char* plugged; // what is plugged in
         int result;
         const char* says;
         bool progress;
     } rows[] = {
-        {"no-hardware stand-in", EWay::StandIn, 0, 7, "No QV-NIBP sensor is connected", false},
-        {"stand-in as the master device", EWay::ThroughModule, 0, 7, "No QV-NIBP sensor is connected", false},
-        {"sensor unplugged", EWay::Unplugged, 0, 7, "The QV-NIBP sensor does not answer", false},
-        {"reference block not taken", EWay::FailRequest, '6', 17, "refused the calibration", true},
-        {"start command not taken", EWay::FailRequest, '7', 17, "refused the calibration", true},
-        {"ready question not answered", EWay::FailRequest, 2, 17, "did not answer", true},
-        {"finished question not answered", EWay::FailRequest, 4, 17, "did not answer", true},
-        {"no subject", EWay::NoSubject, 0, 5, "No subject is open", false},
+        {"no-hardware stand-in", EWay::StandIn, 0, "qvnibp:polls=5", 7, "No QV-NIBP sensor is connected", false},
+        {"stand-in as the master device", EWay::ThroughModule, 0, "qvnibp:polls=5", 7,
+         "No QV-NIBP sensor is connected", false},
+        {"sensor unplugged", EWay::Unplugged, 0, "qvnibp:polls=5", 7, "The QV-NIBP sensor does not answer", false},
+        {"reference block not taken", EWay::FailRequest, '6', "qvnibp:polls=5", 17, "refused the calibration", true},
+        {"start command not taken", EWay::FailRequest, '7', "qvnibp:polls=5", 17, "refused the calibration", true},
+        {"ready question not answered", EWay::FailRequest, 2, "qvnibp:polls=5", 17, "did not answer", true},
+        {"finished question not answered", EWay::FailRequest, 4, "qvnibp:polls=5", 17, "did not answer", true},
+        {"a sensor that refuses the start", EWay::Faulty, 0, "qvnibp:polls=5,fault=refuse", 17,
+         "refused the calibration", true},
+        {"a sensor that answers nothing", EWay::Faulty, 0, "qvnibp:polls=5,fault=silent", 17, "did not answer", true},
+        {"no subject", EWay::NoSubject, 0, "qvnibp:polls=5", 5, "No subject is open", false},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
-        Plug("qvnibp:polls=5");
+        Plug(row.plugged);
         m_ui = CProgressRecorder();
         m_subject.m_bp_table.fill(0x33);
         int result = -1;
@@ -324,7 +330,7 @@ TEST_F(kymPPGDeviceTest, AFailedCalibrationSaysWhatWentWrong)
                 Sensor().Disconnect();
             else if (row.way == EWay::FailRequest)
                 Sensor().FailNextRequests(1, row.request);
-            else
+            else if (row.way == EWay::NoSubject)
                 g_current_subject.store(nullptr);
             result = device.CalibrateSensor();
             g_current_subject.store(&m_subject);
