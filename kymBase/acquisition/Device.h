@@ -272,17 +272,18 @@ protected:
         return vgf::RESULT_OK;
     }
     // The shape every sweep restart takes: while the transport is open,
-    // `start` sends the driver's own start requests and the ring is emptied
-    // of the last sweep's bytes. 0.
+    // `start` sends the driver's own start requests (false: one was not
+    // sent) and the ring is emptied of the last sweep's bytes. A recorder
+    // that did not take its start sends nothing, so the sweep must not seem
+    // to run: 9 then, else 0.
     template <typename SendStart>
     int RestartSweepWith(SendStart start)
     {
-        if (m_usb.IsOpen())
-        {
-            start();
-            m_usb.ResetBuffer();
-        }
-        return vgf::RESULT_OK;
+        if (!m_usb.IsOpen())
+            return vgf::RESULT_OK;
+        const bool sent = start();
+        m_usb.ResetBuffer();
+        return sent ? vgf::RESULT_OK : vgf::ERR_SENDING_COMMAND;
     }
     // The end of every driver's start: the recorder is checked (its result
     // when not 0), then the transport's reader starts at the driver's rate.

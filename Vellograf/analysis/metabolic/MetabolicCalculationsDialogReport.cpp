@@ -129,8 +129,17 @@ void CMetabolicCalculationsDialog::ShowReportSection()
         m_section_texts[k]->Show(any && offers[k]);
         m_section_labels[k]->Show(any && offers[k]);
     }
+    // A page the notebook has not sized yet still has the toolkit's stand-in
+    // size, and a layout there squeezes its controls below what GTK needs to
+    // draw them: it is laid out at least at its best size (the notebook gives
+    // it its own size when it is shown).
     if (m_report_page)
+    {
+        wxSize size = m_report_page->GetSize();
+        size.IncTo(m_report_page->GetBestSize());
+        m_report_page->SetSize(size);
         m_report_page->Layout();
+    }
 }
 
 void CMetabolicCalculationsDialog::StoreReportSection()

@@ -281,7 +281,7 @@ int CkymBioAmpDevice::StopSweep()
 
 int CkymBioAmpDevice::RestartSweep(int)
 {
-    return RestartSweepWith([this] { Request(REQ_ARM, m_restart_value, m_restart_index); });
+    return RestartSweepWith([this] { return Request(REQ_ARM, m_restart_value, m_restart_index); });
 }
 
 bool CkymBioAmpDevice::ProbeSync(int level, int drive, int release)

@@ -501,11 +501,11 @@ int CKymJU366Device::StopSweep()
 
 int CKymJU366Device::RestartSweep(int)
 {
-    // The channel mask halves as set up, then sampling again at the divisor.
+    // The channel mask halves as set up, then sampling again at the divisor;
+    // the first request not taken ends the restart, as it ends the start.
     return RestartSweepWith([this] {
-        Request(REQ_CHANNELS, m_mask_low, 0);
-        Request(REQ_CHANNELS, m_mask_high, 1);
-        Request(REQ_START, 0, static_cast<uint16_t>(m_divisor - 1));
+        return Request(REQ_CHANNELS, m_mask_low, 0) && Request(REQ_CHANNELS, m_mask_high, 1) &&
+               Request(REQ_START, 0, static_cast<uint16_t>(m_divisor - 1));
     });
 }
 

@@ -152,9 +152,9 @@ void CKym331Device::CommonInitialization(int model)
     m_din_channels.resize(1);
 }
 
-void CKym331Device::SendStoredTimer()
+bool CKym331Device::SendStoredTimer()
 {
-    CLetterProtocol::Read(m_usb, CLetterProtocol::REQ_TIMER, m_timer_divisor_word, m_channel_count_word, m_reply);
+    return CLetterProtocol::Read(m_usb, CLetterProtocol::REQ_TIMER, m_timer_divisor_word, m_channel_count_word, m_reply);
 }
 
 int CKym331Device::InitializeDevice()
@@ -248,7 +248,7 @@ int CKym331Device::RestartSweep(int value)
 {
     return RestartSweepWith([this, value] {
         StartDacs(static_cast<uint32_t>(value), true, true);
-        SendStoredTimer();
+        return SendStoredTimer();
     });
 }
 

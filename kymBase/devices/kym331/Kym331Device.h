@@ -55,7 +55,7 @@ public:
     const std::array<uint8_t, 8>& GetChannelList() const { return m_channel_list; }
 
 private:
-    void SendStoredTimer();
+    bool SendStoredTimer();
 
     uint16_t m_channel_count_word = 1;
     uint16_t m_timer_divisor_word = 1;

@@ -346,7 +346,7 @@ int CKym366Device::StopSweep()
 
 int CKym366Device::RestartSweep(int)
 {
-    return RestartSweepWith([this] { Request(CClassicProtocol::REQ_START, m_channel_word, m_analog_selection); });
+    return RestartSweepWith([this] { return Request(CClassicProtocol::REQ_START, m_channel_word, m_analog_selection); });
 }
 
 int CKym366Device::Stop()

@@ -713,7 +713,7 @@ int CKym551Device::StopSweep()
 
 int CKym551Device::RestartSweep(int)
 {
-    return RestartSweepWith([this] { Request(REQ_START, m_start_value, m_start_index); });
+    return RestartSweepWith([this] { return Request(REQ_START, m_start_value, m_start_index); });
 }
 
 int CKym551Device::Stop()

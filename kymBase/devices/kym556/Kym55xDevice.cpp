@@ -744,7 +744,7 @@ int CKym55xDevice::StopSweep()
 
 int CKym55xDevice::RestartSweep(int)
 {
-    return RestartSweepWith([this] { Request(REQ_CHANNEL_ENABLE, m_restart_value, m_restart_index); });
+    return RestartSweepWith([this] { return Request(REQ_CHANNEL_ENABLE, m_restart_value, m_restart_index); });
 }
 
 int CKym55xDevice::StopOutputs()

@@ -356,7 +356,7 @@ int CKym769Device::ReadData(float* values, int capacity, int& frames, CDeviceMar
 
 int CKym769Device::RestartSweep(int)
 {
-    return RestartSweepWith([this] { Request(REQ_TIMER, m_timer_reload, m_channel_off_mask); });
+    return RestartSweepWith([this] { return Request(REQ_TIMER, m_timer_reload, m_channel_off_mask); });
 }
 
 int CKym769Device::StopSweep()

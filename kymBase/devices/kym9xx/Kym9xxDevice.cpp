@@ -215,7 +215,7 @@ int CKym9xxDevice::ReadData(float* values, int capacity, int& frames, CDeviceMar
 
 int CKym9xxDevice::RestartSweep(int)
 {
-    return RestartSweepWith([this] { Request(REQ_START, m_start_value, m_start_index); });
+    return RestartSweepWith([this] { return Request(REQ_START, m_start_value, m_start_index); });
 }
 
 int CKym9xxDevice::StopSweep()

@@ -229,7 +229,7 @@ int CKymLNS366Device::StopSweep()
 
 int CKymLNS366Device::RestartSweep(int)
 {
-    return RestartSweepWith([this] { Request(CLns366Protocol::REQ_START, m_start_value, m_start_index); });
+    return RestartSweepWith([this] { return Request(CLns366Protocol::REQ_START, m_start_value, m_start_index); });
 }
 
 int CKymLNS366Device::Stop()

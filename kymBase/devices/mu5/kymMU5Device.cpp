@@ -1060,12 +1060,7 @@ int CkymMU5Device::StopSweep()
 
 int CkymMU5Device::RestartSweep(int)
 {
-    if (m_usb.IsOpen())
-    {
-        WriteByte(REQ_START, 0, 0, 0);
-        m_usb.ResetBuffer();
-    }
-    return 0;
+    return RestartSweepWith([this] { return WriteByte(REQ_START, 0, 0, 0); });
 }
 
 bool CkymMU5Device::ProbeSync(int level, int drive, int)

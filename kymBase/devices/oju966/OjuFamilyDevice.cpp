@@ -91,7 +91,7 @@ int COjuFamilyDevice::StopSweep()
 
 int COjuFamilyDevice::RestartSweep(int)
 {
-    return RestartSweepWith([this] { Request(REQ_START, m_sampling_code, m_timer_reload); });
+    return RestartSweepWith([this] { return Request(REQ_START, m_sampling_code, m_timer_reload); });
 }
 
 int COjuFamilyDevice::Stop()

@@ -36,10 +36,12 @@ public:
         if (m_ui)
             m_ui->BeginProgress(title, message, range);
     }
-    ~CProgress()
+    ~CProgress() { End(); }
+    void End()
     {
         if (m_ui)
             m_ui->EndProgress();
+        m_ui = nullptr;
     }
     CProgress(const CProgress&) = delete;
     CProgress& operator=(const CProgress&) = delete;
@@ -141,18 +143,34 @@ bool CkymPPGDevice::SendReference(const CSubject& subject)
     return m_usb.UsbVendorCmdWrite(CMD_REFERENCE, 0, 0, BLOCK_BYTES, block.data());
 }
 
+int CkymPPGDevice::FailCalibration(int result, const wxString& text)
+{
+    Log(wxS("CkymPPGDevice::CalibrateSensor: ") + text + wxS("\n"));
+    if (IDeviceUserInterface* ui = GetUserInterface())
+        ui->ShowMessage(text, _("Calibrating"));
+    return result;
+}
+
 int CkymPPGDevice::CalibrateSensor()
 {
     Log(wxS("CkymPPGDevice::CalibrateSensor() entered\n"));
     CSubject* subject = g_current_subject.load(std::memory_order_acquire);
     if (!subject)
-        return vgf::ERR_GENERIC;
+        return FailCalibration(vgf::ERR_GENERIC, _("No subject is open: the calibration needs its reference pressures."));
+    // The stand-in made when no hardware was found has the sensor's tables
+    // but nothing to calibrate.
+    if (m_device_index < 0)
+        return FailCalibration(vgf::ERR_NO_DEVICE,
+                               _("No QV-NIBP sensor is connected: the sensor was not calibrated."));
     const int check = CheckDevice();
     if (check != vgf::RESULT_OK)
-        return check;
+        return FailCalibration(check, _("The QV-NIBP sensor does not answer: the sensor was not calibrated."));
 
     CProgress progress(_("Calibrating"), _("Configurating Sensor..."), PROGRESS_RANGE);
-    bool failed = !SendReference(*subject);
+    // A command the sensor did not take is a refusal; a question it did not
+    // answer, a sensor that stopped answering.
+    bool refused = !SendReference(*subject);
+    bool failed = refused;
     bool aborted = false;
     if (!failed)
     {
@@ -167,7 +185,7 @@ int CkymPPGDevice::CalibrateSensor()
     if (!failed && !aborted)
     {
         const std::array<uint8_t, START_BYTES> start{};
-        failed = !m_usb.UsbVendorCmdWrite(CMD_START_CALIBRATION, 0, 0, START_BYTES, start.data());
+        refused = failed = !m_usb.UsbVendorCmdWrite(CMD_START_CALIBRATION, 0, 0, START_BYTES, start.data());
     }
     int counter = 0;
     while (!failed && !aborted)
@@ -204,13 +222,14 @@ int CkymPPGDevice::CalibrateSensor()
         }
     }
     m_usb.CloseUsbDev();
+    // The message goes over the program's window, not over the progress.
+    progress.End();
+    if (refused)
+        return FailCalibration(vgf::ERR_HARDWARE_COMMUNICATION,
+                               _("The QV-NIBP sensor refused the calibration: the calibration was not saved."));
     if (failed)
-    {
-        Log(wxS("CkymPPGDevice::CalibrateSensor: the sensor did not answer\n"));
-        if (IDeviceUserInterface* ui = GetUserInterface())
-            ui->ShowMessage(_("The QV-NIBP sensor did not answer: the calibration was not saved."), _("Calibrating"));
-        return vgf::ERR_HARDWARE_COMMUNICATION;
-    }
+        return FailCalibration(vgf::ERR_HARDWARE_COMMUNICATION,
+                               _("The QV-NIBP sensor did not answer: the calibration was not saved."));
     return vgf::RESULT_OK;
 }
 

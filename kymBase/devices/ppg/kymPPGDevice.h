@@ -71,4 +71,6 @@ private:
     static void Wait(int milliseconds);
     bool AskByte(uint8_t request, uint8_t& answer);
     bool SendReference(const CSubject& subject);
+    // Logs the failure, shows it to the user and returns `result`.
+    int FailCalibration(int result, const wxString& text);
 };

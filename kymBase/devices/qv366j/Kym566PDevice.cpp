@@ -240,7 +240,7 @@ int CKym566PDevice::StopSweep()
 
 int CKym566PDevice::RestartSweep(int)
 {
-    return RestartSweepWith([this] { Request(REQ_START, m_channel_word, m_analog_selection); });
+    return RestartSweepWith([this] { return Request(REQ_START, m_channel_word, m_analog_selection); });
 }
 
 int CKym566PDevice::Stop()

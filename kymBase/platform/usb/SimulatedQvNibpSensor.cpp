@@ -85,6 +85,12 @@ bool CSimulatedQvNibpSensor::TakeBlock(const UsbSetupPacket& setup, const uint8_
     return true;
 }
 
+void CSimulatedQvNibpSensor::SetFault(EFault fault)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fault = fault;
+}
+
 bool CSimulatedQvNibpSensor::OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred)
 {
     switch (setup.request)
@@ -108,7 +114,8 @@ bool CSimulatedQvNibpSensor::OnVendorRequest(const UsbSetupPacket& setup, uint8_
         return true;
     }
     case NIBP_START:
-        if (!TakeBlock(setup, data, transferred, NIBP_START_BYTES) || m_references.empty())
+        if (m_fault == EFault::RefuseStart || !TakeBlock(setup, data, transferred, NIBP_START_BYTES) ||
+            m_references.empty())
             return false;
         ++m_starts;
         m_calibrating = true;
@@ -117,7 +124,8 @@ bool CSimulatedQvNibpSensor::OnVendorRequest(const UsbSetupPacket& setup, uint8_
     default: break;
     }
 
-    if (setup.length != (setup.request == NIBP_TABLE_READ ? BLOCK_BYTES : 1) || !BeginVendorIn(setup, data, transferred))
+    if (m_fault == EFault::Silent || setup.length != (setup.request == NIBP_TABLE_READ ? BLOCK_BYTES : 1) ||
+        !BeginVendorIn(setup, data, transferred))
         return false;
     switch (setup.request)
     {

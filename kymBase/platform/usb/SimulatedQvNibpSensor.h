@@ -6,7 +6,8 @@
 // "finished?" question (request 4) counts one poll; the progress (request 3)
 // is 0 during the first half of the polls and then 50 + 10 x (poll - half),
 // at most 100. Its calibration table (request 5, index 0 to 7, 64 bytes each)
-// is fixed: byte j of the 512 is (7 j + 3) mod 256. It streams nothing.
+// is fixed: byte j of the 512 is (7 j + 3) mod 256. It streams nothing. A
+// faulty sensor refuses the start command, or answers no question at all.
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
@@ -24,6 +25,13 @@ public:
 
     using Block = std::array<uint8_t, BLOCK_BYTES>;
 
+    enum class EFault
+    {
+        None,
+        RefuseStart, // the start command fails
+        Silent,      // every question fails
+    };
+
     // polls: the "finished?" questions the calibration takes (at least 1).
     CSimulatedQvNibpSensor(std::string family, std::string serial, int polls = DEFAULT_POLLS);
 
@@ -40,6 +48,7 @@ public:
     int GetTableReads() const;
     // Not ready until this many ready questions have been answered "no".
     void SetReadyAfter(int questions);
+    void SetFault(EFault fault);
 
 protected:
     bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
@@ -50,6 +59,7 @@ private:
 
     int m_polls;
     int m_readyAfter = 0;
+    EFault m_fault = EFault::None;
     std::vector<Block> m_references;
     std::vector<std::pair<uint16_t, Block>> m_tables;
     bool m_calibrating = false;

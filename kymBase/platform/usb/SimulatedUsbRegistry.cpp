@@ -157,10 +157,16 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
     m_families["mu5dfu"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_DFU_MU_NIVO);
     m_families["qvnibp"] = OnClock([](const SimulatedRecorderSpec& spec) {
         const auto polls = spec.options.find("polls");
-        return std::make_shared<CSimulatedQvNibpSensor>(
+        auto sensor = std::make_shared<CSimulatedQvNibpSensor>(
             spec.family, SerialOf(spec),
             polls == spec.options.end() ? CSimulatedQvNibpSensor::DEFAULT_POLLS
                                         : SmallNumber(polls->second, CSimulatedQvNibpSensor::DEFAULT_POLLS));
+        const auto fault = spec.options.find("fault");
+        if (fault != spec.options.end() && fault->second == "refuse")
+            sensor->SetFault(CSimulatedQvNibpSensor::EFault::RefuseStart);
+        else if (fault != spec.options.end() && fault->second == "silent")
+            sensor->SetFault(CSimulatedQvNibpSensor::EFault::Silent);
+        return sensor;
     });
 }
 
@@ -226,8 +232,10 @@ std::vector<SimulatedRecorderSpec> CSimulatedUsbRegistry::Parse(const std::strin
                 const std::string key = Trim(option.substr(0, equals));
                 const std::string value = equals == std::string::npos ? std::string() : Trim(option.substr(equals + 1));
                 if (key != "serial" && key != "firmware" && key != "clock" && key != "model" && key != "inputs" &&
-                    key != "polls")
+                    key != "polls" && key != "fault")
                     problem("unknown option \"" + key + "\" of " + spec.family);
+                else if (key == "fault" && value != "refuse" && value != "silent")
+                    problem("fault must be refuse or silent, not \"" + value + "\"");
                 else if (key == "clock" && value != "real" && value != "manual")
                     problem("clock must be real or manual, not \"" + value + "\"");
                 else if (key == "inputs" && !CSimulatedTestBench().SetFromOption(value))

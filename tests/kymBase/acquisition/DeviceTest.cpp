@@ -460,7 +460,10 @@ public:
     }
     int RestartSweep(int) override
     {
-        return RestartSweepWith([this] { ++sent; });
+        return RestartSweepWith([this] {
+            ++sent;
+            return true;
+        });
     }
     int SetDigitalOutputs(int bits) override
     {

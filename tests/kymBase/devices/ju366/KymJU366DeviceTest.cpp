@@ -583,7 +583,8 @@ TEST_F(KymJU366DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
 // An analyser that refuses its start request, or the channels or the rate set
 // before it (the request fails at the transport), must not seem to record: the
 // module's start fails with the sending error and nothing streams, for both
-// analysers.
+// analysers. The same holds for the restart of a sweep, which sends the
+// channels and the start again (but not the rate).
 TEST_F(KymJU366DeviceTest, RefusedStartRequestFailsTheStart)
 {
     for (const char* family : {"ju366:clock=manual", "ju566:clock=manual"})
@@ -610,6 +611,18 @@ TEST_F(KymJU366DeviceTest, RefusedStartRequestFailsTheStart)
         // As the data module does after a failed start; the next start, answered, runs.
         module.Stop();
         EXPECT_EQ(0, module.StartAcquisition(0, nullptr, pressure, 0)) << family;
+        EXPECT_TRUE(Recorder().IsSampling()) << family;
+
+        // The restart after a stopped sweep.
+        const bool restartSends = refused != int(CKymJU366Device::REQ_DIVISOR);
+        ASSERT_EQ(0, module.StopSweep()) << family;
+        ASSERT_FALSE(Recorder().IsSampling()) << family;
+        Recorder().FailNextRequests(1, refused);
+        EXPECT_EQ(restartSends ? vgf::ERR_SENDING_COMMAND : 0, module.RestartSweep(0xFFFF)) << family;
+        EXPECT_EQ(!restartSends, Recorder().IsSampling()) << family;
+        Recorder().FailNextRequests(0);
+        ASSERT_EQ(0, module.StopSweep()) << family;
+        EXPECT_EQ(0, module.RestartSweep(0xFFFF)) << family;
         EXPECT_TRUE(Recorder().IsSampling()) << family;
         EXPECT_EQ(0, module.Stop()) << family;
     }

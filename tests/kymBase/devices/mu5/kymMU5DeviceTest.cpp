@@ -444,6 +444,11 @@ TEST_F(Mu5DeviceTest, SweepsStopAndSyncAndWirelessReset)
     Record(device, 1000, {2}, {}, false);
     ASSERT_EQ(0, device.PreStartSetup(nullptr));
     ASSERT_EQ(0, device.StartDevice(0));
+    // A restart the recorder did not take is the sending error, not success.
+    ASSERT_EQ(0, device.StopSweep());
+    Recorder().FailNextRequests(1, '6');
+    EXPECT_EQ(vgf::ERR_SENDING_COMMAND, device.RestartSweep(0));
+    Recorder().FailNextRequests(0);
     Recorder().ClearRequestLog();
     EXPECT_EQ(0, device.StopSweep());
     EXPECT_EQ(0, device.RestartSweep(0));

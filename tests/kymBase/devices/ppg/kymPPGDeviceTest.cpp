@@ -2,8 +2,9 @@
 // reference block's bytes (worked out by hand from the pair, the date and the
 // time), the questions of a calibration in their order, the progress it
 // shows, the table read into the subject byte for byte, waiting for the
-// sensor, abort from the progress window, a sensor that stops answering, the
-// blocks sent before a recording, and the sensor found by the hardware search.
+// sensor, abort from the progress window, a sensor that stops answering, a
+// calibration that fails and says why, the blocks sent before a recording,
+// and the sensor found by the hardware search.
 #include "acquisition/AcquisitionModule.h"
 #include "devices/ppg/kymPPGDevice.h"
 #include "metabolic/Subject.h"
@@ -259,6 +260,88 @@ TEST_F(kymPPGDeviceTest, ASensorThatStopsAnsweringKeepsTheSubjectsTable)
         ASSERT_EQ(1u, m_ui.m_messages.size());
         EXPECT_NE(wxNOT_FOUND, m_ui.m_messages[0].Find(wxS("QV-NIBP")));
         EXPECT_EQ(1, m_ui.m_ended);
+    }
+}
+
+// A calibration that cannot be made, or that the sensor refuses or stops
+// answering, tells the user which of these it was, keeps the subject's table
+// and returns its error; only one that got as far as the sensor opens the
+// progress window.
+TEST_F(kymPPGDeviceTest, AFailedCalibrationSaysWhatWentWrong)
+{
+    enum class EWay
+    {
+        StandIn,    // the no-hardware stand-in made for the sensor's model
+        ThroughModule, // the same stand-in as the module's master device
+        Unplugged,  // the sensor is gone before the calibration starts
+        FailRequest, // the sensor fails one request at the transport
+        Faulty,      // the simulated sensor's fault option
+        NoSubject,
+    };
+    const struct
+    {
+        const char* what;
+        EWay way;
+        int request;        // for FailRequest
+        const char* plugged; // what is plugged in
+        int result;
+        const char* says;
+        bool progress;
+    } rows[] = {
+        {"no-hardware stand-in", EWay::StandIn, 0, "qvnibp:polls=5", 7, "No QV-NIBP sensor is connected", false},
+        {"stand-in as the master device", EWay::ThroughModule, 0, "qvnibp:polls=5", 7,
+         "No QV-NIBP sensor is connected", false},
+        {"sensor unplugged", EWay::Unplugged, 0, "qvnibp:polls=5", 7, "The QV-NIBP sensor does not answer", false},
+        {"reference block not taken", EWay::FailRequest, '6', "qvnibp:polls=5", 17, "refused the calibration", true},
+        {"start command not taken", EWay::FailRequest, '7', "qvnibp:polls=5", 17, "refused the calibration", true},
+        {"ready question not answered", EWay::FailRequest, 2, "qvnibp:polls=5", 17, "did not answer", true},
+        {"finished question not answered", EWay::FailRequest, 4, "qvnibp:polls=5", 17, "did not answer", true},
+        {"a sensor that refuses the start", EWay::Faulty, 0, "qvnibp:polls=5,fault=refuse", 17,
+         "refused the calibration", true},
+        {"a sensor that answers nothing", EWay::Faulty, 0, "qvnibp:polls=5,fault=silent", 17, "did not answer", true},
+        {"no subject", EWay::NoSubject, 0, "qvnibp:polls=5", 5, "No subject is open", false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Plug(row.plugged);
+        m_ui = CProgressRecorder();
+        m_subject.m_bp_table.fill(0x33);
+        int result = -1;
+        if (row.way == EWay::StandIn)
+        {
+            CkymPPGDevice device(-1, 51);
+            ASSERT_EQ(51, device.GetModel());
+            result = device.CalibrateSensor();
+        }
+        else if (row.way == EWay::ThroughModule)
+        {
+            CAcquisitionModule module;
+            wxString playback;
+            ASSERT_EQ(0, module.CreateDummyDevice({51}, playback));
+            ASSERT_TRUE(module.SupportsBPCalibration()) << "the button is offered";
+            result = module.CalibrateBPSensor();
+        }
+        else
+        {
+            CkymPPGDevice device(0);
+            ASSERT_EQ(51, device.GetModel());
+            if (row.way == EWay::Unplugged)
+                Sensor().Disconnect();
+            else if (row.way == EWay::FailRequest)
+                Sensor().FailNextRequests(1, row.request);
+            else if (row.way == EWay::NoSubject)
+                g_current_subject.store(nullptr);
+            result = device.CalibrateSensor();
+            g_current_subject.store(&m_subject);
+        }
+        EXPECT_EQ(row.result, result);
+        ASSERT_EQ(1u, m_ui.m_messages.size());
+        EXPECT_NE(wxNOT_FOUND, m_ui.m_messages[0].Find(wxString::FromUTF8(row.says))) << m_ui.m_messages[0];
+        EXPECT_EQ(row.progress ? 1u : 0u, m_ui.m_begun.size());
+        EXPECT_EQ(row.progress ? 1 : 0, m_ui.m_ended);
+        for (uint8_t byte : m_subject.m_bp_table)
+            ASSERT_EQ(0x33, byte);
     }
 }
 
