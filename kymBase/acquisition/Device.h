@@ -16,6 +16,7 @@
 // transport's reader thread touches only the transport.
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include <wx/event.h>
@@ -272,18 +273,21 @@ protected:
         return vgf::RESULT_OK;
     }
     // The shape every sweep restart takes: while the transport is open,
-    // `start` sends the driver's own start requests (false: one was not
-    // sent) and the ring is emptied of the last sweep's bytes. A recorder
-    // that did not take its start sends nothing, so the sweep must not seem
-    // to run: 9 then, else 0.
+    // `start` sends the driver's own start requests and the ring is emptied
+    // of the last sweep's bytes. A recorder that did not take its start
+    // sends nothing, so the sweep must not seem to run: `start` gives false
+    // for a request not sent (9 then), or a result code of its own steps.
     template <typename SendStart>
     int RestartSweepWith(SendStart start)
     {
         if (!m_usb.IsOpen())
             return vgf::RESULT_OK;
-        const bool sent = start();
+        const auto sent = start();
         m_usb.ResetBuffer();
-        return sent ? vgf::RESULT_OK : vgf::ERR_SENDING_COMMAND;
+        if constexpr (std::is_same_v<std::remove_const_t<decltype(sent)>, bool>)
+            return sent ? vgf::RESULT_OK : vgf::ERR_SENDING_COMMAND;
+        else
+            return sent;
     }
     // The end of every driver's start: the recorder is checked (its result
     // when not 0), then the transport's reader starts at the driver's rate.

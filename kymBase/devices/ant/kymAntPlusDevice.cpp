@@ -147,8 +147,9 @@ int CkymAntPlusDevice::Stop()
 
 int CkymAntPlusDevice::RestartSweep(int)
 {
-    OpenAntChannel();
-    return vgf::RESULT_OK;
+    // A channel that did not open again receives nothing: the sweep would
+    // record stale held values as if they were measured.
+    return OpenAntChannel() ? vgf::RESULT_OK : vgf::ERR_HARDWARE_COMMUNICATION;
 }
 
 int CkymAntPlusDevice::PreStartSetup(wxStatusBar*)

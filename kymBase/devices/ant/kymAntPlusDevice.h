@@ -70,8 +70,7 @@ public:
     int StopOutputs() override { return Stop(); }
     int StartDacs(uint32_t, bool, bool) override { return vgf::RESULT_OK; }
     int StopDacs(uint32_t) override { return vgf::RESULT_OK; }
-    // Opens the channel again; 0 whatever the open gave (the next sweep
-    // records the held values).
+    // Opens the channel again; 17 when it did not open.
     int RestartSweep(int value) override;
     int StopSweep() override { return vgf::RESULT_OK; }
     bool ProbeSync(int, int, int) override { return false; }

@@ -246,9 +246,13 @@ int CKym331Device::StopSweep()
 
 int CKym331Device::RestartSweep(int value)
 {
-    return RestartSweepWith([this, value] {
-        StartDacs(static_cast<uint32_t>(value), true, true);
-        return SendStoredTimer();
+    // Outputs that did not start would leave the sweep without its stimulus:
+    // the sampling is not started then, and their result is the restart's.
+    return RestartSweepWith([this, value]() -> int {
+        const int outputs = StartDacs(static_cast<uint32_t>(value), true, true);
+        if (outputs != vgf::RESULT_OK)
+            return outputs;
+        return SendStoredTimer() ? vgf::RESULT_OK : vgf::ERR_SENDING_COMMAND;
     });
 }
 

@@ -330,9 +330,11 @@ int CKym539Device::StartSampling(int startArgument)
         return vgf::ERR_SENDING_COMMAND;
     if (startArgument != 0)
         StartDacs(1, true, true);
-    CLetterProtocol::Write(m_usb, CLetterProtocol::REQ_START, CLetterProtocol::START_VALUE,
-                           CLetterProtocol::START_INDEX);
-    return vgf::RESULT_OK;
+    // A recorder that did not take its start sends nothing.
+    return CLetterProtocol::Write(m_usb, CLetterProtocol::REQ_START, CLetterProtocol::START_VALUE,
+                                  CLetterProtocol::START_INDEX)
+               ? vgf::RESULT_OK
+               : vgf::ERR_SENDING_COMMAND;
 }
 
 int CKym539Device::StartAcquisition(int startArgument)
@@ -408,13 +410,18 @@ int CKym539Device::StopSweep()
 
 int CKym539Device::RestartSweep(int value)
 {
+    // 7 says the recorder is gone; a request it did not take is the
+    // sending error, as in the start.
     if (!m_usb.IsOpen())
         return vgf::ERR_NO_DEVICE;
     wxMilliSleep(10);
-    StartDacs(static_cast<uint32_t>(value), true, true);
+    const int outputs = StartDacs(static_cast<uint32_t>(value), true, true);
+    if (outputs != vgf::RESULT_OK)
+        return outputs;
     wxMilliSleep(10);
-    if (StartSampling(value) != 0)
-        return vgf::ERR_NO_DEVICE;
+    const int started = StartSampling(value);
+    if (started != vgf::RESULT_OK)
+        return started;
     m_usb.ResetBuffer();
     return vgf::RESULT_OK;
 }

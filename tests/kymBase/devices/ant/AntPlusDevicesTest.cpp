@@ -1,7 +1,7 @@
 // The ANT+ sensor devices on a simulated ANT stick: the pages' fields worked
 // out by hand from the ANT+ page layouts, the samples a recording gets, the
 // shared stick, and what happens without a key, without a stick and when the
-// stick does not take a command.
+// stick does not take a command (at the stop and at a sweep's restart).
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/AcquisitionSettings.h"
 #include "devices/ant/AntPlusNetworkKey.h"
@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -388,8 +389,39 @@ TEST_F(AntPlusDevicesTest, AFailedConnectionIsReportedAndRecordsNothing)
     EXPECT_EQ(m_ui.messages[1], wxS("Unable to connect to Ant+ Muscle Oxygen Device. Please check Connections."));
     EXPECT_EQ(CAntPlusSession::Instance().GetHolds(), 0);
     EXPECT_EQ(0, hr.Stop()) << "nothing to stop";
-    EXPECT_EQ(0, hr.RestartSweep(0)) << "a sweep's restart goes on whatever the open gave";
+    EXPECT_EQ(17, hr.RestartSweep(0)) << "a sweep's restart fails as the start did";
 
+}
+
+// Between sweeps each device opens its channel again; when the stick does not
+// take the open, the restart fails (the channel receives nothing), and a later
+// restart the stick takes opens it again.
+TEST_F(AntPlusDevicesTest, ARestartWhoseChannelDoesNotOpenFails)
+{
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<CkymAntPlusDevice>()> make;
+        uint8_t channel;
+    } cases[] = {
+        {"heart rate", [] { return std::make_unique<CkymAntPlusHRDevice>(); }, 0},
+        {"bike power", [] { return std::make_unique<CkymAntPlusBikePowerDevice>(); }, 1},
+        {"muscle oxygen", [] { return std::make_unique<CkymAntPlusMuscleOxygenDevice>(); }, 2},
+    };
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<CkymAntPlusDevice> device = c.make();
+        ASSERT_EQ(0, device->PreStartSetup(nullptr)) << c.name;
+        ASSERT_TRUE(m_stick.GetChannel(c.channel).open) << c.name;
+        m_stick.SetWritesFail(true);
+        EXPECT_EQ(17, device->RestartSweep(0)) << c.name;
+        m_stick.SetWritesFail(false);
+        EXPECT_FALSE(m_stick.GetChannel(c.channel).open) << c.name;
+        EXPECT_EQ(0, device->RestartSweep(0)) << c.name;
+        EXPECT_TRUE(m_stick.GetChannel(c.channel).open) << c.name;
+        EXPECT_EQ(0, device->Stop()) << c.name;
+        EXPECT_EQ(CAntPlusSession::Instance().GetHolds(), 0) << c.name;
+    }
 }
 
 TEST_F(AntPlusTwoSticksTest, TheStickOneNumberUpIsTakenAndThePortStays)

@@ -1,14 +1,17 @@
 // Discovery of the letter-request recorders and the OJU966 family: every
 // simulated family is found by USB discovery and opened by its own driver,
 // with the model code and name its product gives; the simulated forms of
-// their model codes build the tables without USB.
+// their model codes build the tables without USB; a sweep's restart that the
+// letter-request recorders did not take fails.
 #include "acquisition/AcquisitionModule.h"
 #include "devices/kym331/Kym331Device.h"
 #include "devices/kym539/Kym539Device.h"
 #include "devices/oju966/OJUDevice.h"
 #include "devices/oju966/PO2Device.h"
+#include "platform/usb/SimulatedLetterRecorder.h"
 
 #include "support/RecorderDriverFixture.h"
+#include "kymBase/devices/kym331/LetterRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,65 @@ TEST_F(LetterFamiliesDiscoveryTest, EachFamilyIsOpenedByItsDriver)
     {
         EXPECT_EQ(wxString(names[i]), simulated.GetFoundDevice(i)->GetDeviceName()) << i;
         EXPECT_LT(simulated.GetFoundDevice(i)->GetDeviceIndex(), 0) << i;
+    }
+}
+
+// A restart whose request or output block the recorder did not take must not
+// seem to run the next sweep: the restart fails with the sending error, or
+// the output block's write error, and a later restart that is taken runs.
+// A KYM539 whose transport is closed is no recorder: 7.
+TEST_F(LetterFamiliesDiscoveryTest, ARestartTheRecorderDidNotTakeFails)
+{
+    constexpr int BLOCK = -1; // the output block's bulk write fails
+    const struct
+    {
+        const char* family;
+        int failed; // request letter, or BLOCK
+        int result;
+    } cases[] = {
+        {"kym331", 'M', 9}, {"kym331", BLOCK, 31}, {"kym539", 'K', 9},
+        {"kym539", 'M', 9}, {"kym539", 'J', 9},    {"kym339", 'J', 9},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = std::string(c.family) + " " + (c.failed == BLOCK ? "block" : std::string(1, char(c.failed)));
+        Plug(std::string(c.family) + ":clock=manual");
+        auto& recorder = dynamic_cast<CSimulatedLetterRecorder&>(*m_recorders.at(0));
+        CAcquisitionModule module;
+        ASSERT_EQ(0, module.FindDevices(0)) << what;
+        CDevice* device = module.GetPrimaryDevice();
+        ASSERT_NE(nullptr, device) << what;
+        ASSERT_NO_FATAL_FAILURE(ConfigureLetterDevice(*device, m_settings, 1000, 0b1, 0, false));
+        {
+            CClockStepper stepper(recorder, 100000);
+            ASSERT_EQ(0, device->PreStartSetup(nullptr)) << what;
+            ASSERT_EQ(0, device->StartDevice(0)) << what;
+        }
+        // The block goes out at once only while the reader is stopped (as after
+        // a stop; the transport stays open); a queued block that fails ends the
+        // reader, which the reads report.
+        const auto stop = [&] { return c.failed == BLOCK ? device->Stop() : module.StopSweep(); };
+        ASSERT_EQ(0, stop()) << what;
+        if (c.failed == BLOCK)
+            recorder.FailNextBulkWrites(1);
+        else
+            recorder.FailNextRequests(1, c.failed);
+        EXPECT_EQ(c.result, module.RestartSweep(0xFFFF)) << what;
+        recorder.FailNextRequests(0);
+        recorder.FailNextBulkWrites(0);
+        ASSERT_EQ(0, stop()) << what;
+        recorder.ClearRequestLog();
+        EXPECT_EQ(0, module.RestartSweep(0xFFFF)) << what;
+        // The KYM331 restarts with its timer request, the others with their start.
+        const int last = std::string(c.family) == "kym331" ? 'M' : 'J';
+        const std::vector<UsbSetupPacket> log = recorder.GetRequestLog();
+        EXPECT_EQ(last, log.empty() ? 0 : log.back().request) << what;
+        if (std::string(c.family) == "kym539")
+        {
+            device->GetUsb().CloseUsbDev();
+            EXPECT_EQ(7, module.RestartSweep(0xFFFF)) << what;
+        }
+        module.Stop();
     }
 }
 

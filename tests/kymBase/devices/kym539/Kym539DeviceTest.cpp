@@ -390,10 +390,13 @@ TEST_F(Kym539DeviceTest, OutputSegmentsAndFailedStarts)
     Recorder().ClearRequestLog();
     EXPECT_EQ(1, device.StartDevice(0));
     EXPECT_TRUE(Recorder().GetRequestLog().empty());
-    // A failed 'K': 9.
+    // A failed 'K' or 'J' (the recorder did not start sampling): 9.
     ConfigureLetterDevice(device, m_settings, 1000, 0b1, 0, false);
     Recorder().FailNextRequests(1, 'K');
     EXPECT_EQ(9, device.StartDevice(0));
+    Recorder().FailNextRequests(1, 'J');
+    EXPECT_EQ(9, device.StartDevice(0));
+    EXPECT_FALSE(device.GetUsb().IsRunning());
     EXPECT_EQ(0, device.Stop());
 }
 
