@@ -102,6 +102,7 @@ TEST_F(LetterFamiliesDiscoveryTest, ARestartTheRecorderDidNotTakeFails)
     } cases[] = {
         {"kym331", 'M', 9}, {"kym331", BLOCK, 31}, {"kym539", 'K', 9},
         {"kym539", 'M', 9}, {"kym539", 'J', 9},    {"kym339", 'J', 9},
+        {"kym539", 'P', 9}, // the pulse's start, sent before the sampling's
     };
     for (const auto& c : cases)
     {
@@ -113,6 +114,11 @@ TEST_F(LetterFamiliesDiscoveryTest, ARestartTheRecorderDidNotTakeFails)
         CDevice* device = module.GetPrimaryDevice();
         ASSERT_NE(nullptr, device) << what;
         ASSERT_NO_FATAL_FAILURE(ConfigureLetterDevice(*device, m_settings, 1000, 0b1, 0, false));
+        if (std::string(c.family) != "kym331")
+        {
+            // A pulse goes out as a segment table started by 'P'.
+            SetShortPulse(device->GetOutputChannels()[0].GetSettings());
+        }
         {
             CClockStepper stepper(recorder, 100000);
             ASSERT_EQ(0, device->PreStartSetup(nullptr)) << what;

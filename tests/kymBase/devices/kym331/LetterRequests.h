@@ -4,6 +4,7 @@
 // inputs recorded, for the drivers of the letter-request recorders.
 #include "acquisition/AcquisitionSettings.h"
 #include "acquisition/Device.h"
+#include "channels/DacChannelSettings.h"
 #include "platform/usb/UsbBackend.h"
 
 #include "support/UsbRequestLog.h"
@@ -58,4 +59,17 @@ inline void ConfigureLetterDevice(CDevice& device, CAcquisitionSettings& setting
 inline uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t word)
 {
     return static_cast<uint16_t>(bytes.at(2 * word) | (bytes.at(2 * word + 1) << 8));
+}
+
+// A single pulse of 1 V for 0.1 s from 0 V, 0.2 s off, after 0.1 s: a short
+// segment table for the output tests.
+inline void SetShortPulse(CDacChannelSettings& s)
+{
+    s.m_mode = CDacChannelSettings::MODE_PULSE;
+    s.m_amplitude = 1.0f;
+    s.m_holding_level = 0.0f;
+    s.m_pulse_width = 0.1f;
+    s.m_off_time = 0.2f;
+    s.m_delay = 0.1f;
+    s.m_pulse_count = 1;
 }

@@ -318,13 +318,7 @@ TEST_F(Kym539DeviceTest, OutputSegmentsAndFailedStarts)
 {
     CKym539Device device(0);
     CDacChannelSettings& s = device.GetOutputChannels()[0].GetSettings();
-    s.m_mode = CDacChannelSettings::MODE_PULSE;
-    s.m_amplitude = 1.0f;
-    s.m_holding_level = 0.0f;
-    s.m_pulse_width = 0.1f;
-    s.m_off_time = 0.2f;
-    s.m_delay = 0.1f;
-    s.m_pulse_count = 1;
+    SetShortPulse(s);
     Recorder().ClearRequestLog();
     EXPECT_EQ(0, device.StartDacs(1, true, false));
     ASSERT_EQ(1u, Recorder().GetBulkWrites().size());
