@@ -175,9 +175,7 @@ public:
     bool ShowOnly(bool analysis)
     {
         CMainChartPanel& panel = analysis ? *m_analysis->GetChartPanel() : *m_main->GetChartPanel();
-        std::vector<int> before;
-        for (int i = 0; i < panel.GetBoundCount(); ++i)
-            before.push_back(panel.GetChart(i)->GetPaintCount());
+        const std::vector<int> before = PaintCounts(panel);
         (analysis ? static_cast<wxWindow*>(m_main) : m_analysis)->Hide();
         (analysis ? static_cast<wxWindow*>(m_analysis) : m_main)->Show();
         m_frame->Layout();
@@ -188,16 +186,7 @@ public:
             m_main->OnViewChanged();
             m_main->Redraw(false);
         }
-        const bool painted = Pump(
-            [&] {
-                if (panel.GetBoundCount() != static_cast<int>(before.size()))
-                    return false;
-                for (int i = 0; i < panel.GetBoundCount(); ++i)
-                    if (panel.GetChart(i)->GetPaintCount() == before[static_cast<size_t>(i)])
-                        return false;
-                return true;
-            },
-            200000);
+        const bool painted = WaitForPaints(panel, before);
         Pump([] { return false; }, 5);
         SyncWithServer();
         // The frame paints at most once a display refresh: the timed frame starts
@@ -220,23 +209,37 @@ public:
         }
         return done();
     }
-    // Runs the command, then the event loop until every chart of the panel has
-    // painted again and the X server is done; false when one was not painted.
-    static bool Frame(CMainChartPanel& panel, const std::function<void()>& command, CClocks& spent)
+    static std::vector<int> PaintCounts(CMainChartPanel& panel)
     {
-        std::vector<int> before;
+        std::vector<int> counts;
         for (int i = 0; i < panel.GetBoundCount(); ++i)
-            before.push_back(panel.GetChart(i)->GetPaintCount());
-        const CClocks start = CClocks::Now();
-        command();
-        const bool painted = Pump(
+            counts.push_back(panel.GetChart(i)->GetPaintCount());
+        return counts;
+    }
+    // Runs the event loop until every chart of the panel has painted since
+    // `before` was taken (and the panel still charts as many); false when one
+    // was not painted.
+    static bool WaitForPaints(CMainChartPanel& panel, const std::vector<int>& before)
+    {
+        return Pump(
             [&] {
+                if (panel.GetBoundCount() != static_cast<int>(before.size()))
+                    return false;
                 for (int i = 0; i < panel.GetBoundCount(); ++i)
                     if (panel.GetChart(i)->GetPaintCount() == before[static_cast<size_t>(i)])
                         return false;
                 return true;
             },
             200000);
+    }
+    // Runs the command, then the event loop until every chart of the panel has
+    // painted again and the X server is done; false when one was not painted.
+    static bool Frame(CMainChartPanel& panel, const std::function<void()>& command, CClocks& spent)
+    {
+        const std::vector<int> before = PaintCounts(panel);
+        const CClocks start = CClocks::Now();
+        command();
+        const bool painted = WaitForPaints(panel, before);
         SyncWithServer();
         const CClocks end = CClocks::Now();
         spent.wall += end.wall - start.wall;
