@@ -40,6 +40,15 @@ wxStaticText* Label(wxWindow* parent, const wxString& text)
 {
     return new wxStaticText(parent, wxID_STATIC, text, wxDefaultPosition, wxDefaultSize, 0);
 }
+// A sunken page of the notebook under its title, with a vertical sizer.
+wxPanel* AddNotebookPage(wxNotebook* notebook, int id, const wxString& title, wxBoxSizer*& column)
+{
+    auto* page = new wxPanel(notebook, id, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    notebook->AddPage(page, title);
+    column = new wxBoxSizer(wxVERTICAL);
+    page->SetSizer(column);
+    return page;
+}
 // A right-aligned row label 120 pixels wide, wider where its text needs it.
 wxStaticText* RowLabel(wxWindow* parent, const wxString& text)
 {
@@ -108,11 +117,8 @@ void CMetabolicSubjectDialog::CreateControls()
 
 void CMetabolicSubjectDialog::CreateSubjectPage()
 {
-    auto* page = new wxPanel(m_notebook, ID_SUBJECT_PAGE, wxDefaultPosition, wxDefaultSize,
-                             wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
-    m_notebook->AddPage(page, _("Subject"));
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    page->SetSizer(column);
+    wxBoxSizer* column = nullptr;
+    wxPanel* page = AddNotebookPage(m_notebook, ID_SUBJECT_PAGE, _("Subject"), column);
     auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
     column->Add(grid, 0, wxALL, 5);
 
@@ -172,11 +178,8 @@ void CMetabolicSubjectDialog::CreateSubjectPage()
 
 void CMetabolicSubjectDialog::CreateSettingsPage()
 {
-    auto* page = new wxPanel(m_notebook, ID_SETTINGS_PAGE, wxDefaultPosition, wxDefaultSize,
-                             wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
-    m_notebook->AddPage(page, _("Settings"));
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    page->SetSizer(column);
+    wxBoxSizer* column = nullptr;
+    wxPanel* page = AddNotebookPage(m_notebook, ID_SETTINGS_PAGE, _("Settings"), column);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     column->Add(row, 0, wxGROW | wxALL, 0);
 
@@ -239,11 +242,8 @@ void CMetabolicSubjectDialog::CreateSettingsPage()
 
 void CMetabolicSubjectDialog::CreateGraphsPage()
 {
-    auto* page = new wxPanel(m_notebook, ID_GRAPHS_PAGE, wxDefaultPosition, wxDefaultSize,
-                             wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
-    m_notebook->AddPage(page, _("Online Graphs"));
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    page->SetSizer(column);
+    wxBoxSizer* column = nullptr;
+    wxPanel* page = AddNotebookPage(m_notebook, ID_GRAPHS_PAGE, _("Online Graphs"), column);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     column->Add(row, 0, wxALL, 3);
     row->Add(Label(page, _("Graph Size:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
@@ -267,12 +267,9 @@ void CMetabolicSubjectDialog::CreateGraphsPage()
 
 void CMetabolicSubjectDialog::CreateHardwarePage()
 {
-    auto* page = new wxPanel(m_notebook, ID_HARDWARE_PAGE, wxDefaultPosition, wxDefaultSize,
-                             wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    wxBoxSizer* column = nullptr;
+    wxPanel* page = AddNotebookPage(m_notebook, ID_HARDWARE_PAGE, _("Hardware"), column);
     m_hardware_page = page;
-    m_notebook->AddPage(page, _("Hardware"));
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    page->SetSizer(column);
 
     auto* gas = new wxBoxSizer(wxHORIZONTAL);
     column->Add(gas, 0, wxALL, 5);
