@@ -42,6 +42,8 @@ constexpr int ID_RECENT_FILE_FIRST = 5051;
 constexpr int ID_RECENT_FILE_LAST = 5060;
 constexpr int ID_SHOW_MAIN_WINDOW = 11020;
 constexpr int ID_SHOW_ANALYSIS = 11021;
+// The analysis button: opens the analysis the Options page chose for it.
+constexpr int ID_ANALYSIS_BUTTON_TOOL = 11555;
 constexpr int ID_SHOW_FFT = 11023;
 constexpr int ID_MARKS_DIALOG = 11024;
 constexpr int ID_TOGGLE_JOURNAL = 11025;

@@ -515,6 +515,8 @@ private:
     void AddToolBarPanes();
     // Best widths of the tool-bar panes for the frame's width (update: lay out).
     void FitToolBarPanes(bool update);
+    void ShowAnalysisButtonTool();
+    wxString AnalysisButtonHelp() const;
     void SetToolImage(int tool_id, EToolImage image);
     void EnableAllMenus(bool enable);
     void EnableRecordingTools(bool enable);

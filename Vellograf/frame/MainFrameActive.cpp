@@ -36,6 +36,7 @@ void CMainFrame::UpdateToolBarsVisibility()
         StoreLayoutFlags();
         const int choice = m_doc->GetDataModule().GetDisplaySettings().m_analysis_button;
         m_analysis_button_choice = choice >= 0 && choice <= 14 ? choice : 0;
+        ShowAnalysisButtonTool();
     }
     wxLogDebug("CMainFrame::UpdateToolBarsVisibility exit");
 }

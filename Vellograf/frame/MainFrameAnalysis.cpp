@@ -27,7 +27,6 @@ constexpr int ANALYSIS_DIALOG_BASE_ID = 11028;
 constexpr int ANALYSIS_ERG_DIALOG_ID = 10040;
 constexpr int ANALYSIS_KIND_METABOLIC = 4;   // the slot both metabolic launchers share
 constexpr int ANALYSIS_KIND_ERG = 8;
-constexpr int ANALYSIS_BUTTON_COMMAND = 11555;
 constexpr int ANALYSIS_EEG_MONTAGE_COMMAND = 11149;
 
 constexpr long ANALYSIS_DIALOG_STYLE = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
@@ -76,6 +75,10 @@ wxString AnalysisTitle(const SAnalysisKind& kind)
 // The analysis button's choices 1 to 13: the kind each runs (-1 nothing, -2 the
 // EEG montage view). The mixing-chamber choice (5) is the metabolic kind.
 constexpr int ANALYSIS_BUTTON_KINDS[15] = {-1, 0, 1, 2, 4, 4, 5, 6, 7, 8, 9, -1, -2, 12, -1};
+// What the button's tool tip names for each choice, as the Options page names it.
+constexpr const char* ANALYSIS_BUTTON_NAMES[15] = {
+    nullptr, "PVLoop", "BP", "ECG", "Metabolic BYB", "Metabolic MC", "Dose Response", "Ca. Transients",
+    "Action Potential", "ERG", "Respiration", nullptr, "EEG Montage", "Lymphatic Contractions", nullptr};
 
 // The menu commands and the kinds they launch (the metabolic command 11138 is
 // in the frame's event table and reaches the frame from the application too).
@@ -107,8 +110,8 @@ void CMainFrame::BindAnalysisCommands()
         if (kind == ANALYSIS_KIND_ERG)
             Bind(wxEVT_BUTTON, launch, row.command);
     }
-    Bind(wxEVT_MENU, &CMainFrame::OnAnalysisButton, this, ANALYSIS_BUTTON_COMMAND);
-    Bind(wxEVT_BUTTON, &CMainFrame::OnAnalysisButton, this, ANALYSIS_BUTTON_COMMAND);
+    Bind(wxEVT_MENU, &CMainFrame::OnAnalysisButton, this, ID_ANALYSIS_BUTTON_TOOL);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnAnalysisButton, this, ID_ANALYSIS_BUTTON_TOOL);
     Bind(wxEVT_MENU, &CMainFrame::OnAutoFind, this, 11121);
     Bind(wxEVT_MENU, &CMainFrame::OnAutoMarkPeakAnalysis, this, CVgfDocument::ID_AUTOMARK_PEAKS);
     Bind(wxEVT_MENU, &CMainFrame::OnCalcSpiroData, this, 13486);
@@ -238,6 +241,15 @@ void CMainFrame::OnOfflineMetabolicCalc(wxCommandEvent&)
 void CMainFrame::OnOfflineMixingChamberCalc(wxCommandEvent&)
 {
     LaunchAnalysis(ANALYSIS_KIND_METABOLIC, 0);
+}
+
+// The button's tool tip, which names the analysis it opens; empty when it opens none.
+wxString CMainFrame::AnalysisButtonHelp() const
+{
+    const int choice = m_analysis_button_choice;
+    if (choice < 0 || choice > 14 || ANALYSIS_BUTTON_KINDS[choice] == -1)
+        return wxString();
+    return _("Advanced Analysis") + wxS(": ") + wxGetTranslation(ANALYSIS_BUTTON_NAMES[choice]);
 }
 
 void CMainFrame::OnAnalysisButton(wxCommandEvent& event)

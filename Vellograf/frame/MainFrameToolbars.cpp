@@ -209,6 +209,35 @@ void CMainFrame::CreateToolBars()
     m_macro_toolbar->Realize();
 }
 
+// The analysis button is a tool at the end of the main bar while the Options page
+// gives it an analysis to open; with none the bar keeps its usual tools.
+void CMainFrame::ShowAnalysisButtonTool()
+{
+    if (!m_main_toolbar)
+        return;
+    const wxString help = AnalysisButtonHelp();
+    if (const wxAuiToolBarItem* tool = m_main_toolbar->FindTool(ID_ANALYSIS_BUTTON_TOOL))
+    {
+        if (!help.empty() && tool->GetShortHelp() == help)
+            return;
+        m_main_toolbar->DeleteTool(ID_ANALYSIS_BUTTON_TOOL);
+        const int last = m_main_toolbar->GetToolCount() - 1;
+        if (last >= 0 && m_main_toolbar->FindToolByIndex(last)->GetKind() == wxITEM_SEPARATOR)
+            m_main_toolbar->DeleteByIndex(last);
+    }
+    else if (help.empty())
+        return;
+    if (!help.empty())
+    {
+        m_main_toolbar->AddSeparator();
+        m_main_toolbar->AddTool(ID_ANALYSIS_BUTTON_TOOL, _("Advanced Analysis"), ArtIcon(wxART_FIND_AND_REPLACE), help);
+    }
+    m_main_toolbar->Realize();
+    // All the tools' width: the bar's own minimum follows the room it was given.
+    m_main_tool_bar_width = m_main_toolbar->GetHintSize(wxAUI_DOCK_TOP).GetWidth();
+    FitToolBarPanes(true);
+}
+
 // The centre pane holds the active window: the main recording window, and in
 // its place later the analysis, scope and spectrum windows.
 void CMainFrame::CreateCentrePane()

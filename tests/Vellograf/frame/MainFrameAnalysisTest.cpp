@@ -5,6 +5,7 @@
 #include "ScriptedAnalysisUi.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibar.h>
 
 namespace MainFrameAnalysisTestFile
 {
@@ -175,6 +176,52 @@ TEST_F(MainFrameAnalysisTest, AnalysisButtonRunsTheLauncherOfItsChoice)
     EXPECT_EQ(m_frame->GetAnalysisButtonChoice(), 0);
     SetButtonChoice(-1);
     EXPECT_EQ(m_frame->GetAnalysisButtonChoice(), 0);
+}
+
+// The button is a tool at the end of the main bar only while its choice opens
+// something; pressing the tool runs the launcher of the choice.
+TEST_F(MainFrameAnalysisTest, AnalysisButtonIsAToolWhileItsChoiceOpensAnAnalysis)
+{
+    AddFlatBlock();
+    wxAuiToolBar* bar = m_frame->GetMainToolBar();
+    ASSERT_NE(bar, nullptr);
+    const int usual = bar->GetToolCount();
+    const int usualWidth = bar->GetHintSize(wxAUI_DOCK_TOP).GetWidth();
+    const std::pair<int, const char*> cases[] = {{0, nullptr},
+                                                 {2, "Advanced Analysis: BP"},
+                                                 {2, "Advanced Analysis: BP"},
+                                                 {3, "Advanced Analysis: ECG"},
+                                                 {11, nullptr},
+                                                 {12, "Advanced Analysis: EEG Montage"},
+                                                 {5, "Advanced Analysis: Metabolic MC"},
+                                                 {0, nullptr}};
+    for (const auto& [choice, help] : cases)
+    {
+        SCOPED_TRACE(choice);
+        SetButtonChoice(choice);
+        if (!help)
+        {
+            EXPECT_EQ(bar->GetToolCount(), usual);
+            EXPECT_EQ(bar->FindTool(11555), nullptr);
+            EXPECT_EQ(bar->GetHintSize(wxAUI_DOCK_TOP).GetWidth(), usualWidth);
+            continue;
+        }
+        ASSERT_EQ(bar->GetToolCount(), usual + 2);
+        const wxAuiToolBarItem* tool = bar->FindToolByIndex(usual + 1);
+        EXPECT_EQ(tool->GetId(), 11555);
+        EXPECT_EQ(tool->GetKind(), wxITEM_NORMAL);
+        EXPECT_EQ(tool->GetShortHelp().utf8_string(), help);
+        EXPECT_EQ(bar->FindToolByIndex(usual)->GetKind(), wxITEM_SEPARATOR);
+        EXPECT_GT(bar->GetHintSize(wxAUI_DOCK_TOP).GetWidth(), usualWidth);
+    }
+
+    SetButtonChoice(2);
+    m_analysis_ui.created.clear();
+    wxCommandEvent press(wxEVT_TOOL, 11555);
+    press.SetEventObject(bar);
+    bar->ProcessWindowEvent(press);
+    ASSERT_EQ(m_analysis_ui.created.size(), 1u);
+    EXPECT_EQ(m_analysis_ui.created.front().kind, 1);
 }
 
 TEST_F(MainFrameAnalysisTest, MetabolicModeIsFixedByWhicheverLauncherBuildsTheDialog)
