@@ -117,4 +117,69 @@ TEST(EDFWriterTest, SamplesAreTheNearestStepOfTheStatedScale)
     vgf::LimitToBaselineVectors(false);
 }
 
+// The physical range the header states spans the finite samples: a value that is
+// not a number or an infinity anywhere (first, in the middle, among the last few
+// samples past a multiple of sixteen) leaves it alone, and a signal without a
+// finite sample gets the flat range of zero. Ends worked by hand.
+TEST(EDFWriterTest, TheStatedRangeSpansTheFiniteSamples)
+{
+    constexpr int N = 10000;
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    struct SCase
+    {
+        const char* name;
+        int64_t count; // the samples the signal has; zeros after them
+        std::vector<std::pair<int, float>> set; // on top of 1.5 everywhere
+        const char* low;
+        const char* high;
+    };
+    const std::vector<SCase> cases = {
+        {"plain", N, {{17, -2.25f}, {9000, 3.75f}}, "-2.25", "3.75"},
+        {"ends first and last", N, {{0, -7.5f}, {N - 1, 8.125f}}, "-7.5", "8.125"},
+        {"not numbers", N, {{0, NaN}, {5, -2.5f}, {6, NaN}, {4001, 4.5f}, {N - 1, NaN}}, "-2.5", "4.5"},
+        {"infinities", N, {{3, INF}, {10, -4.0f}, {11, -INF}, {500, 6.0f}}, "-4", "6"},
+        {"ends in the last few", N - 5, {{N - 6, 9.5f}, {N - 7, NaN}, {N - 8, -0.5f}}, "-0.5", "9.5"},
+        {"only not numbers", N, {{-1, NaN}}, "-1", "1"},
+        {"only infinities", N, {{-1, INF}}, "-1", "1"},
+    };
+    for (const bool baseline : {false, true})
+    {
+        vgf::LimitToBaselineVectors(baseline);
+        CEDFWriter::SLayout layout;
+        ASSERT_TRUE(CEDFWriter::ChooseLayout(N, 1000.0, cases.size(), layout));
+        CEDFWriter writer(layout, wxDateTime(1, wxDateTime::Jan, 2024, 10, 0, 0));
+        std::vector<std::vector<float>> signals;
+        for (const SCase& c : cases)
+        {
+            std::vector<float> values(N, 1.5f);
+            for (const auto& [at, value] : c.set)
+                if (at < 0)
+                    std::fill(values.begin(), values.end(), value);
+                else
+                    values[static_cast<size_t>(at)] = value;
+            signals.push_back(std::move(values));
+        }
+        for (size_t k = 0; k < cases.size(); ++k)
+            writer.AddSignal({cases[k].name, "uV", signals[k].data(), cases[k].count});
+        CTempDir dir;
+        const auto path = dir.Path() / "range.edf";
+        ASSERT_EQ(writer.Write(wxString::FromUTF8(path.string())), 0);
+        const std::string bytes = test_files::ReadFile(path);
+        const size_t total = cases.size() + 1; // and the annotations
+        for (size_t k = 0; k < cases.size(); ++k)
+        {
+            SCOPED_TRACE(std::string(cases[k].name) + (baseline ? ", baseline" : ""));
+            const auto text = [&](size_t at) {
+                std::string field = bytes.substr(at, 8);
+                field.erase(field.find_last_not_of(' ') + 1);
+                return field;
+            };
+            EXPECT_EQ(text(256 + total * (16 + 80 + 8) + 8 * k), cases[k].low);
+            EXPECT_EQ(text(256 + total * (16 + 80 + 8 + 8) + 8 * k), cases[k].high);
+        }
+    }
+    vgf::LimitToBaselineVectors(false);
+}
+
 }  // namespace EDFWriterTestFile
