@@ -215,21 +215,71 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m128i FourDigital(__
     return _mm_sub_epi32(whole, _mm_set1_epi32(-DIGITAL_MIN));
 }
 
+// Within the scale the digital value's 16 bits are those of the whole part of
+// q + 32769.5 (q the quotient, 32769 = 2^16 - 32767 the bias): bits 16 .. 31 of
+// the double 2^36 + q + 32769.5, made by one fused product and sum, whose last 16
+// bits hold the fraction to the nearest 2^-16. Where that fraction is 0 or
+// 65535 / 65536 (q within 2^-16 of a half) the group goes through Digital itself;
+// a group with a sample outside the scale (or not a number) takes the steps of
+// FourDigital, which clamp.
+constexpr double BIASED_HALF_GRID = 68719476736.0 + 32769.5; // 2^36 + the bias and the half
+
 // Eight samples at a time where the processor has AVX2.
 __attribute__((target("avx2,fma"))) void WriteDigitalAvx2(const float* samples, int64_t n, double low, double step,
                                                           double inverse, char* out)
 {
     const __m256d lows = _mm256_set1_pd(low), inverses = _mm256_set1_pd(inverse);
+    const __m256d grid = _mm256_set1_pd(BIASED_HALF_GRID);
+    // The floats within [low, high]: from the nearest float not below low to the
+    // nearest not above high.
+    float lowF = static_cast<float>(low);
+    if (static_cast<double>(lowF) < low)
+        lowF = std::nextafter(lowF, std::numeric_limits<float>::infinity());
+    const double high = low + step * (DIGITAL_MAX - DIGITAL_MIN);
+    float highF = static_cast<float>(high);
+    if (static_cast<double>(highF) > high)
+        highF = std::nextafter(highF, -std::numeric_limits<float>::infinity());
+    const __m256 lowest = _mm256_set1_ps(lowF), highest = _mm256_set1_ps(highF);
+    // Bytes 2 and 3 of each 64-bit lane: of the first four samples into bytes 0 .. 3
+    // (lane 0) and 4 .. 7 (lane 1), of the next four into bytes 8 .. 11 and 12 .. 15.
+    const __m256i firstFour = _mm256_setr_epi8(2, 3, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, //
+                                               -1, -1, -1, -1, 2, 3, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i nextFour = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 10, 11, -1, -1, -1, -1, //
+                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 10, 11);
+    const __m256i one = _mm256_set1_epi64x(1), fraction = _mm256_set1_epi64x(0xFFFE);
+    const __m256i zero = _mm256_setzero_si256();
     int64_t i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        __m256 f = _mm256_loadu_ps(samples + i);
-        f = _mm256_and_ps(f, _mm256_cmp_ps(f, f, _CMP_ORD_Q));
-        int tie = 0;
-        const __m128i a = FourDigital(_mm256_castps256_ps128(f), lows, inverses, tie);
-        const __m128i b = FourDigital(_mm256_extractf128_ps(f, 1), lows, inverses, tie);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(a, b));
-        if (tie != 0)
+        const __m256 f = _mm256_loadu_ps(samples + i);
+        const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(f, lowest, _CMP_GE_OQ), _mm256_cmp_ps(f, highest, _CMP_LE_OQ));
+        bool tie = false;
+        if (_mm256_movemask_ps(inside) == 0xFF)
+        {
+            const __m256i a = _mm256_castpd_si256(
+                _mm256_fmadd_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(f)), lows), inverses, grid));
+            const __m256i b = _mm256_castpd_si256(
+                _mm256_fmadd_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)), lows), inverses, grid));
+            const __m256i both =
+                _mm256_or_si256(_mm256_shuffle_epi8(a, firstFour), _mm256_shuffle_epi8(b, nextFour));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i),
+                             _mm_or_si128(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1)));
+            // The fraction plus one is 0 or 1 in its 16 bits: next to a half.
+            const __m256i near =
+                _mm256_or_si256(_mm256_cmpeq_epi64(_mm256_and_si256(_mm256_add_epi64(a, one), fraction), zero),
+                                _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_add_epi64(b, one), fraction), zero));
+            tie = !_mm256_testz_si256(near, near);
+        }
+        else
+        {
+            const __m256 g = _mm256_and_ps(f, _mm256_cmp_ps(f, f, _CMP_ORD_Q));
+            int ties = 0;
+            const __m128i a = FourDigital(_mm256_castps256_ps128(g), lows, inverses, ties);
+            const __m128i b = FourDigital(_mm256_extractf128_ps(g, 1), lows, inverses, ties);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(a, b));
+            tie = ties != 0;
+        }
+        if (tie)
             for (int64_t k = i; k < i + 8; ++k)
                 WriteOneDigital(samples, k, low, step, inverse, out);
     }
