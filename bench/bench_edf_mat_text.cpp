@@ -4,6 +4,7 @@
 // and text by the data module's Export (as File > Export runs it: beside the
 // target, then renamed over it). Each timed export is paired with a plain write
 // of the same number of bytes (1 MiB fwrite calls into a file of the same folder),
+// each into a new file (the previous output is removed first, untimed),
 // in the same run and alternating which goes first, so that both meet the same
 // machine; the figures are the medians of the pairs: wall and processor seconds
 // (all threads) of each, their ratios, and the load average before and after.
@@ -509,8 +510,17 @@ void ExportBeside(benchmark::State& state, const SFormat& format)
     bool ok = true;
     for (auto _ : state)
     {
-        const auto exportOnce = [&] { exports.push_back(Timed([&] { ok = hour.Export(path) == 0 && ok; })); };
-        const auto plainOnce = [&] { plains.push_back(Timed([&] { ok = PlainWrite(plain, bytes) && ok; })); };
+        // Each writes a new file: the previous one is removed first, untimed, so that
+        // neither pays for giving back the old file's blocks (a rename over a file
+        // and a truncating open do that differently).
+        const auto exportOnce = [&] {
+            fs::remove(path);
+            exports.push_back(Timed([&] { ok = hour.Export(path) == 0 && ok; }));
+        };
+        const auto plainOnce = [&] {
+            fs::remove(plain);
+            plains.push_back(Timed([&] { ok = PlainWrite(plain, bytes) && ok; }));
+        };
         if (exports.size() % 2 == 0)
         {
             exportOnce();
@@ -598,15 +608,24 @@ void ProcessBeside(benchmark::State& state, const SFormat& format)
     for (auto _ : state)
     {
         std::optional<std::pair<STimes, STimes>> e, p;
+        // New files each time, as above.
+        const auto exportOnce = [&] {
+            fs::remove(path);
+            e = Phase(exporting, folder);
+        };
+        const auto plainOnce = [&] {
+            fs::remove(plain);
+            p = Phase(writing, folder);
+        };
         if (exports.size() % 2 == 0)
         {
-            e = Phase(exporting, folder);
-            p = Phase(writing, folder);
+            exportOnce();
+            plainOnce();
         }
         else
         {
-            p = Phase(writing, folder);
-            e = Phase(exporting, folder);
+            plainOnce();
+            exportOnce();
         }
         ok = ok && e && p;
         exports.push_back(e ? e->first : STimes{1, 1});
