@@ -391,7 +391,7 @@ TEST(BlockEDFTest, LongExportsReadBackWholeInOrder)
         b[static_cast<size_t>(i)] = static_cast<float>(Wave(i));
     }
     for (int i = 0; i < SHORT; ++i)
-        c[static_cast<size_t>(i)] = static_cast<float>((i * 7919) % 20001 - 10000);
+        c[static_cast<size_t>(i)] = static_cast<float>((int64_t{i} * 7919) % 20001 - 10000);
     CExportBlock f(1000.0, {{"A", "mV", a}, {"B", "mV", b}, {"C", "uV", c}}, N);
     f.AddMissingChannel(9, "Gone");
     const std::vector<const std::vector<float>*> columns = {&a, &b, &c, nullptr};
