@@ -6,6 +6,8 @@
 #include "foundation/WorkerThreads.h"
 #include "mainwin/MainWinChView.h"
 
+#include <algorithm>
+
 
 CKymMultiChart::CKymMultiChart(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : CkymBaseChart(parent, id, pos, size, style)
@@ -62,7 +64,14 @@ void CKymMultiChart::DrawData(wxGraphicsContext& gc)
             CChartTrace::BuildDisplayTrace(*channel, n, m_width, m_height, traces[k]);
     };
     if (n > PARALLEL_REDUCTION_POINTS)
-        CWorkerThreads::Shared().ForEach(m_view_channels.size(), build);
+    {
+        const size_t count = m_view_channels.size();
+        const size_t groups = std::min(count, REDUCTION_GROUPS);
+        CWorkerThreads::Shared().ForEach(groups, [&](size_t g) {
+            for (size_t k = count * g / groups; k < count * (g + 1) / groups; ++k)
+                build(k);
+        });
+    }
     else
         for (size_t k = 0; k < m_view_channels.size(); ++k)
             build(k);

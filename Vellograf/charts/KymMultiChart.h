@@ -28,5 +28,9 @@ public:
 private:
     // Displays longer than this are reduced on several threads.
     static constexpr int PARALLEL_REDUCTION_POINTS = 200000;
+    // Reducing reads every sample once and is bound by memory, which a few threads
+    // already keep busy: the channels go out in this many groups at most, as more
+    // threads only add processor time, not speed.
+    static constexpr size_t REDUCTION_GROUPS = 4;
     std::vector<CDisplayChannel*> m_view_channels;
 };
