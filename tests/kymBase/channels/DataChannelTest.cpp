@@ -580,10 +580,12 @@ TEST_F(DataChannelFileTest, RecordingARunEqualsRecordingEachSample)
     EXPECT_EQ(ReadBytes(FilePath(0)), MakeBufferFile(1, written));
 }
 
-// While a recording runs the buffer file grows in whole pages of 4096 bytes (a
-// write ending inside a page costs the system that page again); a flush on the
-// schedule writes every sample handed over, and the next writes end on pages again.
-TEST_F(DataChannelFileTest, BufferFileGrowsInWholePagesAndAFlushWritesEverything)
+// While a recording runs the buffer file grows to whole aligned pieces of
+// BUFFER_FILE_BUFFER_SIZE bytes (64 KiB: a write ending inside a page costs the
+// system that page again, and aligned pieces let it keep the file's cache in pieces
+// of that size); a flush on the schedule writes every sample handed over, and the
+// next writes end on piece boundaries again.
+TEST_F(DataChannelFileTest, BufferFileGrowsInWholePiecesAndAFlushWritesEverything)
 {
     enum Step { RUN, ONE_BY_ONE, FLUSH };
     struct Case
@@ -626,11 +628,14 @@ TEST_F(DataChannelFileTest, BufferFileGrowsInWholePagesAndAFlushWritesEverything
                 EXPECT_EQ(file.size(), expected.size()) << c.what << ": a flush left samples behind";
             else
             {
-                // What waits in the buffer never fills it; a file that grew ends on a page.
-                EXPECT_LT(expected.size() - file.size(), static_cast<size_t>(CDataChannel::BUFFER_FILE_BUFFER_SIZE))
+                // What waits in the buffer is at most a piece and the sample that
+                // completes it; a file that grew ends on a piece boundary.
+                EXPECT_LT(expected.size() - file.size(),
+                          static_cast<size_t>(CDataChannel::BUFFER_FILE_BUFFER_SIZE + EXTENDED80_SIZE))
                     << c.what;
                 if (file.size() != fileSize)
-                    EXPECT_EQ(file.size() % 4096, 0u) << c.what << ": " << file.size() << " bytes";
+                    EXPECT_EQ(file.size() % CDataChannel::BUFFER_FILE_BUFFER_SIZE, 0u)
+                        << c.what << ": " << file.size() << " bytes";
             }
             fileSize = file.size();
         }
