@@ -16,7 +16,9 @@
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -216,6 +218,92 @@ TEST_F(OnlineBlockTest, ChartModeRecordsEverySampleIntoTheBufferFiles)
     for (float v : raw1)
         scaled1.push_back(v * 2 + 1);
     EXPECT_EQ(Stored(1), scaled1);
+}
+
+// Wide frames in long batches, recorded channel by channel in runs: every sample
+// reaches its file, its store and its place in the ring, across run ends, ring wraps
+// and batch ends, with zeros, subnormals and infinities among the values.
+TEST_F(OnlineBlockTest, WideFramesInLongBatchesReachFileStoreAndRing)
+{
+    struct Case
+    {
+        int32_t channels;
+        std::vector<int32_t> batches;
+    };
+    const Case cases[] = {
+        {9, {1500, 7, 1024, 333}},
+        {40, {1500, 101, 103, 2049}},
+        {3, {2000, 9}},
+    };
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Channel 2 is all zeros; channel 3 has subnormals, infinities and negative zeros.
+    auto value = [&](int32_t f, int32_t c) {
+        if (c == 2)
+            return 0.0f;
+        if (c == 3 && f % 37 == 0)
+            return tiny * static_cast<float>(f % 5 + 1);
+        if (c == 3 && f % 53 == 0)
+            return f % 2 ? inf : -inf;
+        if (c == 3 && f % 41 == 0)
+            return -0.0f;
+        return static_cast<float>(f) * 0.25f - static_cast<float>(c);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels");
+        COnlineBlock block;
+        std::vector<CDisplayChannel> displays;
+        CRecordState record{RECORD_ACQUIRING | RECORD_TO_FILE};
+        UseAnalogChannels(c.channels);
+        m_settings.m_ain_settings[1].SetSlope(2.0);
+        m_settings.m_ain_settings[1].SetOffset(1.0);
+        const wxString folder = wxString::FromUTF8((m_dir.Path() / ("wide" + std::to_string(c.channels))).string());
+        ASSERT_EQ(block.SetupChannels(m_settings, folder, 0, displays, record, RING, &m_status, RECORD_MODE_CHART),
+                  vgf::RESULT_OK);
+        int32_t frames = 0, count = 0;
+        for (int32_t n : c.batches)
+        {
+            std::vector<float> batch;
+            for (int32_t f = frames; f < frames + n; ++f)
+                for (int32_t ch = 0; ch < c.channels; ++ch)
+                    batch.push_back(value(f, ch));
+            frames += n;
+            EXPECT_EQ(block.AddChartData(batch.data(), n, count, record, 0), static_cast<uint32_t>(frames % RING));
+            EXPECT_EQ(count, frames);
+        }
+        auto scaled = [](int32_t ch, float v) { return ch == 1 ? static_cast<float>(v * 2.0 + 1.0) : v; };
+        for (int32_t ch = 0; ch < c.channels; ++ch)
+        {
+            EXPECT_EQ(block.GetCurrentValue(ch), scaled(ch, value(frames - 1, ch))) << "channel " << ch;
+            const CDisplayRing& ring = *block.GetDisplayRing(ch);
+            for (int32_t f = frames - RING; f < frames; ++f)
+                ASSERT_EQ(ring[static_cast<size_t>(f % RING)], scaled(ch, value(f, ch))) << "channel " << ch << " frame " << f;
+        }
+        std::vector<std::vector<float>> stored(static_cast<size_t>(c.channels));
+        for (int32_t ch = 0; ch < c.channels; ++ch)
+        {
+            const CDataChannel* data = block.FindDataChannel(ch);
+            ASSERT_NE(data, nullptr);
+            stored[static_cast<size_t>(ch)].assign(data->GetSamples().begin(), data->GetSamples().end());
+        }
+        EXPECT_EQ(block.EndRecording(displays), vgf::RESULT_OK);
+        for (int32_t ch = 0; ch < c.channels; ++ch)
+        {
+            std::vector<float> raw, expected;
+            for (int32_t f = 0; f < frames; ++f)
+            {
+                raw.push_back(value(f, ch));
+                expected.push_back(scaled(ch, value(f, ch)));
+            }
+            EXPECT_EQ(stored[static_cast<size_t>(ch)], expected) << "store of channel " << ch;
+            CDataChannel reader(ch);
+            int counter = 0;
+            ASSERT_EQ(reader.ReadChannelFile(folder, counter), vgf::RESULT_OK);
+            EXPECT_EQ(std::vector<float>(reader.GetSamples().begin(), reader.GetSamples().end()), raw)
+                << "file of channel " << ch;
+        }
+    }
 }
 
 TEST_F(OnlineBlockTest, LongBatchesRecordEveryFrameOnceAcrossPauseAndStop)
