@@ -17,6 +17,7 @@
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 #include "shared/HtmlDialog.h"
+#include "wx/ToolkitLeastSize.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -357,6 +358,16 @@ bool CCalculationsDialogBase::Show(bool show)
     // user closed stays closed until its command binds it again.
     if (show && m_closed_by_user)
         return false;
+    // Before the first showing the controls get the room GTK needs to draw
+    // them: spin boxes their least width, and the notebook pages a layout at
+    // least at their best size instead of their stand-in one (GTK's first
+    // sizing of the window gives each control the size of its last layout).
+    if (show && !IsShown())
+    {
+        if (KeepToolkitLeastSizes(this))
+            Layout();
+        LayOutPagesAtBestSize(this);
+    }
     return wxDialog::Show(show);
 }
 

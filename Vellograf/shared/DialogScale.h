@@ -2,6 +2,7 @@
 // Dialogs ask for their size at a scale of 1; the user-interface scale factor
 // enlarges it, each side rounded to the nearest pixel.
 #include "frame/MainFrame.h"
+#include "wx/ToolkitLeastSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +21,12 @@ inline int ScaledPixels(int pixels)
 
 // A number field's fixed width times the scale factor, widened to what the
 // toolkit needs to show the number beside its arrows (GTK's spin buttons need
-// more than a small fixed width).
+// more than a small fixed width, and GTK's least width for one can be more
+// than the toolkit's best width).
 inline void SetFieldWidth(wxWindow* field, int pixels)
 {
-    const int width = std::max(ScaledPixels(pixels), field->GetBestSize().GetWidth());
+    const int width =
+        std::max({ScaledPixels(pixels), field->GetBestSize().GetWidth(), ToolkitLeastSize(field).GetWidth()});
     field->SetMinSize(wxSize(width, -1));
     field->SetSize(wxSize(width, -1));
 }

@@ -174,7 +174,8 @@ void CERPCalculationDialog::CreateControls()
     stimulusSizer->Add(countRow, 0, wxALL, 2);
     countRow->Add(ERPLabel(stimulus, _("Number Of Stimuli")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_stimulus_count_spin = new wxSpinCtrl(stimulus, ID_STIMULUS_COUNT, wxString(), wxDefaultPosition,
-                                           wxSize(ScaledPixels(110), -1), wxSP_ARROW_KEYS, 0, ERP_MAX_STIMULI, 2);
+                                           wxDefaultSize, wxSP_ARROW_KEYS, 0, ERP_MAX_STIMULI, 2);
+    SetFieldWidth(m_stimulus_count_spin, 110);
     countRow->Add(m_stimulus_count_spin, 0, wxALL, 5);
     const wxString sources[] = {_("Mark beginning with"), _("Mark Equals"), _("Block Start")};
     for (int k = 0; k < ERP_MAX_STIMULI; ++k)
@@ -213,13 +214,16 @@ void CERPCalculationDialog::CreateControls()
     auto* grid = new wxFlexGridSizer(0, 3, 0, 0);
     settingsSizer->Add(grid, 0, wxALL, 2);
     auto intSpin = [settings](int id, int hi, int initial) {
-        return new wxSpinCtrl(settings, id, wxString(), wxDefaultPosition, wxSize(ScaledPixels(150), -1),
-                              wxSP_ARROW_KEYS, 0, hi, initial);
+        auto* s = new wxSpinCtrl(settings, id, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, hi,
+                                 initial);
+        SetFieldWidth(s, 150);
+        return s;
     };
     auto doubleSpin = [](wxWindow* parent, int id, double lo, double hi, double initial, double step) {
-        auto* s = new wxSpinCtrlDouble(parent, id, wxString(), wxDefaultPosition, wxSize(ScaledPixels(170), -1),
-                                       wxSP_ARROW_KEYS, lo, hi, initial, step);
+        auto* s = new wxSpinCtrlDouble(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, lo,
+                                       hi, initial, step);
         s->SetDigits(3);
+        SetFieldWidth(s, 170);
         return s;
     };
     grid->Add(ERPLabel(settings, _("Pre Stimulus Period")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);

@@ -139,8 +139,10 @@ void CRESPcalculationsdialog::CreateControls()
     auto* grid = new wxFlexGridSizer(0, 3, 0, 0);
     settingsSizer->Add(grid, 0, wxALL, 2);
     auto spin = [settings](int id, int lo, int initial) {
-        return new wxSpinCtrl(settings, id, wxString(), wxDefaultPosition, wxSize(ScaledPixels(70), -1),
-                              wxSP_ARROW_KEYS, lo, 100, initial);
+        auto* s = new wxSpinCtrl(settings, id, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, lo,
+                                 100, initial);
+        SetFieldWidth(s, 70);
+        return s;
     };
     const wxString ofMaximum = wxS("% ") + _("of maximum");
     grid->Add(RESPLabel(settings, _("End of Breath when value returns to")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
