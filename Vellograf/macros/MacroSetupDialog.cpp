@@ -205,6 +205,11 @@ void CMacroSetupDialog::CreateControls()
     m_splitter->SplitVertically(m_editor_pane, m_steps_pane, -ScaledPixels(290));
     m_splitter->SetSashGravity(0.5);
     m_splitter->SetMinimumPaneSize(175);
+    // Until the page is first shown the splitter keeps its stand-in size, and
+    // GTK's first sizing of the page gives the panes what that leaves them:
+    // too little for the operations list to be drawn. It stands in at its best
+    // size instead (its least size stays; the sash waits for its real size).
+    m_splitter->SetSize(m_splitter->GetBestSize());
     top->Add(m_splitter, 1, wxEXPAND | wxALL, 5);
 
     for (wxButton* button : {m_update_button, m_remove_button, m_add_button, m_rename_button, m_delete_button,
