@@ -1,6 +1,7 @@
 // Entry of the window tests: a real toolkit application object is started on
 // the display (Xvfb in CI) so that tests can build and drive real windows.
 #include "channels/DisplayState.h"
+#include "support/GtkMessages.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -93,6 +94,8 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     TakeAssignedDisplay();
+    // Before the toolkit starts: GLib takes one log writer for the whole program.
+    InstallGtkMessageWriter();
     for (int attempt = 1;; ++attempt)
     {
         wxApp::SetInstance(new CTestApp);
