@@ -220,8 +220,12 @@ void CSpikeCalculationsDialog::CreateControls()
     row->Add(new wxButton(disc, ID_PLOT, _("Plot")), 0, at, 3);
     m_notebook->AddPage(disc, _("Discriminator"));
 
-    // Measurements
-    auto* measure = new wxPanel(m_notebook, ID_MEASURE_PAGE);
+    // Measurements: it scrolls, as the finding page does, where the settings
+    // side is narrower than its row of two spin boxes (squeezed, GTK cannot
+    // draw them).
+    auto* measure = new wxScrolledWindow(m_notebook, ID_MEASURE_PAGE, wxDefaultPosition, wxDefaultSize,
+                                         wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL);
+    measure->SetScrollRate(1, 1);
     auto* measureSizer = new wxBoxSizer(wxVERTICAL);
     measure->SetSizer(measureSizer);
     row = new wxBoxSizer(wxHORIZONTAL);
