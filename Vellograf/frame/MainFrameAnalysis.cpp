@@ -6,6 +6,7 @@
 #include "frame/AnalysisCommandUi.h"
 #include "frame/FrameIds.h"
 #include "frame/MainFrame.h"
+#include "shared/AnalysisButtonNames.h"
 
 #include "analysis/OfflineCalcData.h"
 #include "analysis/metabolic/AddLactateDataDialog.h"
@@ -75,10 +76,6 @@ wxString AnalysisTitle(const SAnalysisKind& kind)
 // The analysis button's choices 1 to 13: the kind each runs (-1 nothing, -2 the
 // EEG montage view). The mixing-chamber choice (5) is the metabolic kind.
 constexpr int ANALYSIS_BUTTON_KINDS[15] = {-1, 0, 1, 2, 4, 4, 5, 6, 7, 8, 9, -1, -2, 12, -1};
-// What the button's tool tip names for each choice, as the Options page names it.
-constexpr const char* ANALYSIS_BUTTON_NAMES[15] = {
-    nullptr, "PVLoop", "BP", "ECG", "Metabolic BYB", "Metabolic MC", "Dose Response", "Ca. Transients",
-    "Action Potential", "ERG", "Respiration", nullptr, "EEG Montage", "Lymphatic Contractions", nullptr};
 
 // The menu commands and the kinds they launch (the metabolic command 11138 is
 // in the frame's event table and reaches the frame from the application too).

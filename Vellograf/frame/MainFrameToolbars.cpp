@@ -216,17 +216,17 @@ void CMainFrame::ShowAnalysisButtonTool()
     if (!m_main_toolbar)
         return;
     const wxString help = AnalysisButtonHelp();
-    if (const wxAuiToolBarItem* tool = m_main_toolbar->FindTool(ID_ANALYSIS_BUTTON_TOOL))
+    const wxAuiToolBarItem* tool = m_main_toolbar->FindTool(ID_ANALYSIS_BUTTON_TOOL);
+    // The tool's tip is never empty: no tool and no tip, or the same tip, is as it should be.
+    if ((tool ? tool->GetShortHelp() : wxString()) == help)
+        return;
+    if (tool)
     {
-        if (!help.empty() && tool->GetShortHelp() == help)
-            return;
         m_main_toolbar->DeleteTool(ID_ANALYSIS_BUTTON_TOOL);
         const int last = m_main_toolbar->GetToolCount() - 1;
         if (last >= 0 && m_main_toolbar->FindToolByIndex(last)->GetKind() == wxITEM_SEPARATOR)
             m_main_toolbar->DeleteByIndex(last);
     }
-    else if (help.empty())
-        return;
     if (!help.empty())
     {
         m_main_toolbar->AddSeparator();

@@ -4,6 +4,7 @@
 
 #include "channels/DisplaySettings.h"
 #include "computed/FunctionCatalogue.h"
+#include "shared/AnalysisButtonNames.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 
@@ -125,6 +126,12 @@ wxSpinCtrl* CDsplPrefPanel::AddSpin(wxWindow* parent, wxSizer* grid, const wxStr
 wxChoice* CDsplPrefPanel::AddChoice(wxWindow* parent, wxSizer* grid, const wxString& label, int id,
                                     std::initializer_list<const char*> items)
 {
+    return AddChoice(parent, grid, label, id, std::span(items.begin(), items.size()));
+}
+
+wxChoice* CDsplPrefPanel::AddChoice(wxWindow* parent, wxSizer* grid, const wxString& label, int id,
+                                    std::span<const char* const> items)
+{
     AddLabel(parent, grid, label);
     wxArrayString texts;
     for (const char* item : items)
@@ -233,8 +240,7 @@ void CDsplPrefPanel::CreateControls()
     right->Add(file_box, 0, wxEXPAND | wxALL, 3);
 
     m_analysis_button = AddChoice(file_options, file_grid, _("Advanced Analysis Button"), ID_ANALYSIS_BUTTON,
-                                  {"None", "PVLoop", "BP", "ECG", "Metabolic BYB", "Metabolic MC", "Dose Response",
-                                   "Ca. Transients", "Action Potential", "ERG", "Respiration"});
+                                  std::span(ANALYSIS_BUTTON_NAMES, ANALYSIS_BUTTON_OFFERED));
     m_metabolic_type = AddChoice(file_options, file_grid, _("Metabolic Analysis Type"), ID_METABOLIC_TYPE,
                                  {"Mixing Chamber", "Breath By Breath"});
     // "3000" is a number, not a text to translate.

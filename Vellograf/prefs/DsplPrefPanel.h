@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 class CDisplaySettings;
 class wxButton;
@@ -99,6 +100,8 @@ private:
                         int value, int width);
     wxChoice* AddChoice(wxWindow* parent, wxSizer* grid, const wxString& label, int id,
                         std::initializer_list<const char*> items);
+    wxChoice* AddChoice(wxWindow* parent, wxSizer* grid, const wxString& label, int id,
+                        std::span<const char* const> items);
     void OnColourButton(wxCommandEvent& event);
     void ShowPort(int32_t port);
     int32_t SelectedPort() const;
