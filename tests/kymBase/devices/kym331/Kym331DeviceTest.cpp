@@ -511,14 +511,19 @@ TEST_F(Kym331DeviceTest, OutputCommandsAndDigitalOutputs)
     second.m_mode = CDacChannelSettings::MODE_CONSTANT;
     second.m_amplitude = 3.0f;
     device.GetOutputChannels()[0].GetSettings().m_mode = CDacChannelSettings::MODE_CONSTANT;
-    const size_t blocks = Recorder().GetBulkWrites().size();
     Recorder().ClearRequestLog();
+    const size_t blocks = Recorder().GetBulkWrites().size();
     CSequenceMessage::Command step;
     step.keptBits = -1;
     step.parameters[static_cast<size_t>(device.GetFirstOutput())] = 0x2;
     step.parameters[static_cast<size_t>(device.GetFirstOutput() + 1)] = 0x5;
     EXPECT_EQ(0, device.ChangeOutputCommand(step));
-    ASSERT_TRUE(WaitUntil([&] { return Recorder().GetBulkWrites().size() > blocks; }));
+    // The reader writes the queued block between two reads; on the manual clock a
+    // read ends only once the clock moves, or the block would wait for ever.
+    ASSERT_TRUE(WaitUntil([&] {
+        Recorder().AdvanceClock(1000);
+        return Recorder().GetBulkWrites().size() > blocks;
+    }));
     const std::vector<uint8_t> block = Recorder().GetBulkWrites().back();
     const float stepped = 3.0f + CDacChannelSettings::GetAmplitudeStep();
     EXPECT_EQ(static_cast<int>((stepped + 10.0f) * 4096.0f / 20.0f), block[35] | (block[36] << 8));
