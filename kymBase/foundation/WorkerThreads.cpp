@@ -1,5 +1,7 @@
 #include "foundation/WorkerThreads.h"
 
+#include "foundation/ParallelFor.h"
+
 #include <algorithm>
 
 namespace
@@ -11,7 +13,9 @@ thread_local bool t_in_batch = false;
 
 CWorkerThreads& CWorkerThreads::Shared()
 {
-    static CWorkerThreads workers(std::min(std::max(std::thread::hardware_concurrency(), 1u), 16u) - 1);
+    // The cores the process may run on, not the machine's: under a taskset or in a
+    // container's share, threads beyond them only take turns on the same cores.
+    static CWorkerThreads workers(std::min(UsableCores(), 16u) - 1);
     return workers;
 }
 

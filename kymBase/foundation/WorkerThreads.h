@@ -19,8 +19,8 @@
 class CWorkerThreads
 {
 public:
-    // The program's pool: one thread fewer than the cores (at most 15), none on a
-    // single core.
+    // The program's pool: one thread fewer than the cores the process may run on
+    // (at most 15), none on a single core.
     static CWorkerThreads& Shared();
 
     explicit CWorkerThreads(unsigned threads);

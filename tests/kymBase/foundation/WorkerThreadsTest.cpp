@@ -1,11 +1,15 @@
 // The drawing threads: every task of a batch runs exactly once, however many
 // threads and tasks; a task's exception reaches the caller after the batch; a task
-// that asks for a batch of its own gets it run in place; the threads stay the same.
+// that asks for a batch of its own gets it run in place; the threads stay the same;
+// the program's pool follows the cores the process may run on.
 #include <gtest/gtest.h>
 
 #include "foundation/WorkerThreads.h"
 
+#include <sched.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -66,6 +70,35 @@ TEST(WorkerThreadsTest, ABatchInsideATaskRunsInPlace)
     });
     for (size_t k = 0; k < runs.size(); ++k)
         EXPECT_EQ(runs[k].load(), 1) << k;
+}
+
+TEST(WorkerThreadsTest, TheSharedPoolFollowsTheCoresTheProcessMayRunOn)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed))
+            cores.push_back(c);
+    // Each in a fresh process, narrowed before the pool first exists there: one
+    // thread fewer than its cores.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (size_t n = 1; n <= std::min<size_t>(cores.size(), 3); ++n)
+    {
+        EXPECT_EXIT(
+            {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                for (size_t k = 0; k < n; ++k)
+                    CPU_SET(cores[k], &set);
+                if (sched_setaffinity(0, sizeof set, &set) != 0)
+                    std::_Exit(90);
+                std::_Exit(static_cast<int>(CWorkerThreads::Shared().GetThreadCount()));
+            },
+            ::testing::ExitedWithCode(static_cast<int>(n - 1)), "")
+            << n << " cores";
+    }
 }
 
 }  // namespace WorkerThreadsTestFile
