@@ -1,5 +1,7 @@
 #include "support/GtkMessages.h"
 
+#include "wx/ToolkitLeastSize.h"
+
 #include <wx/app.h>
 #include <wx/thread.h>
 #include <wx/toplevel.h>
@@ -28,12 +30,6 @@ constexpr int CONNECT_AFTER = 1 << 0;
 
 using Writer = int (*)(int level, const SLogField* fields, size_t count, void* data);
 
-struct SRequisition
-{
-    int width;
-    int height;
-};
-
 struct SApi
 {
     void (*set_writer)(Writer writer, void* data, void (*free_data)(void*)) = nullptr;
@@ -41,7 +37,6 @@ struct SApi
     unsigned long (*signal_connect)(void* instance, const char* signal, void* handler, void* data,
                                     void (*destroy)(void*, void*), int flags) = nullptr;
     void (*signal_disconnect)(void* instance, unsigned long id) = nullptr;
-    void (*widget_get_preferred_size)(void* widget, SRequisition* least, SRequisition* natural) = nullptr;
     int (*widget_get_allocated_width)(void* widget) = nullptr;
     int (*widget_get_allocated_height)(void* widget) = nullptr;
 };
@@ -59,7 +54,6 @@ const SApi& Api()
         Find(a.default_writer, "g_log_writer_default");
         Find(a.signal_connect, "g_signal_connect_data");
         Find(a.signal_disconnect, "g_signal_handler_disconnect");
-        Find(a.widget_get_preferred_size, "gtk_widget_get_preferred_size");
         Find(a.widget_get_allocated_width, "gtk_widget_get_allocated_width");
         Find(a.widget_get_allocated_height, "gtk_widget_get_allocated_height");
         return a;
@@ -110,8 +104,8 @@ int WriteMessage(int level, const SLogField* fields, size_t count, void* data)
                 // Which window it is is seen only now: later layouts may give
                 // it its room. GTK complains while it gives a widget its size,
                 // which that widget already holds (hidden windows included).
-                if (wxThread::IsMain() && !g_inspecting && Api().widget_get_preferred_size &&
-                    Api().widget_get_allocated_width && Api().widget_get_allocated_height)
+                if (wxThread::IsMain() && !g_inspecting && Api().widget_get_allocated_width &&
+                    Api().widget_get_allocated_height)
                 {
                     g_inspecting = true;
                     std::vector<wxString> squeezed;
@@ -137,16 +131,14 @@ int CountDraw(void*, void*, void* data)
 
 wxString Describe(wxWindow& window)
 {
-    SRequisition least{0, 0}, natural{0, 0};
-    if (window.GetHandle())
-        Api().widget_get_preferred_size(window.GetHandle(), &least, &natural);
+    const wxSize least = ToolkitLeastSize(&window);
     const wxSize size = window.GetSize();
     wxWindow* parent = window.GetParent();
     return wxString::Format(wxS("%s%s '%s' #%d (%s) in %s #%d: %dx%d, least %dx%d"),
                             window.IsShown() ? wxS("") : wxS("hidden "), window.GetClassInfo()->GetClassName(),
                             window.GetName(), window.GetId(), window.GetLabel().Left(30),
                             parent ? parent->GetClassInfo()->GetClassName() : wxS("-"), parent ? parent->GetId() : 0,
-                            size.x, size.y, least.width, least.height);
+                            size.x, size.y, least.x, least.y);
 }
 
 void CollectSqueezed(wxWindow& window, std::vector<wxString>& squeezed, bool hidden_too)
@@ -155,14 +147,13 @@ void CollectSqueezed(wxWindow& window, std::vector<wxString>& squeezed, bool hid
     // allocation; once drawn, the size the window's sizer gave it.
     if ((hidden_too || window.IsShown()) && window.GetHandle() != nullptr)
     {
-        SRequisition least{0, 0}, natural{0, 0};
-        Api().widget_get_preferred_size(window.GetHandle(), &least, &natural);
+        const wxSize least = ToolkitLeastSize(&window);
         wxSize size = window.GetSize();
         if (hidden_too)
             size = wxSize(Api().widget_get_allocated_width(window.GetHandle()),
                           Api().widget_get_allocated_height(window.GetHandle()));
         // 1 by 1: not sized by GTK yet.
-        if ((size.x < least.width || size.y < least.height) && (size.x > 1 || size.y > 1))
+        if ((size.x < least.x || size.y < least.y) && (size.x > 1 || size.y > 1))
             squeezed.push_back(Describe(window) + wxString::Format(wxS(", given %dx%d"), size.x, size.y));
     }
     for (wxWindow* child : window.GetChildren())
@@ -240,8 +231,6 @@ bool WaitUntilDrawn(wxWindow& window, int draws, std::chrono::seconds limit)
 std::vector<wxString> SqueezedWindows(wxWindow& window)
 {
     std::vector<wxString> squeezed;
-    const SApi& api = Api();
-    if (Api().widget_get_preferred_size)
-        CollectSqueezed(window, squeezed, false);
+    CollectSqueezed(window, squeezed, false);
     return squeezed;
 }
