@@ -111,7 +111,15 @@ void CWorkerThreads::ForEach(size_t count, const std::function<void(size_t)>& ta
         m_error = nullptr;
         ++m_generation;
     }
-    m_wake.notify_all();
+    // Only as many threads as there are tasks beside the caller's: every thread
+    // woken costs a wake-up, and one that finds nothing left to claim only goes
+    // back to sleep.
+    const size_t helpers = std::min(count - 1, m_threads.size());
+    if (helpers == m_threads.size())
+        m_wake.notify_all();
+    else
+        for (size_t k = 0; k < helpers; ++k)
+            m_wake.notify_one();
     t_in_batch = true;
     RunTasks(task, count);
     t_in_batch = false;

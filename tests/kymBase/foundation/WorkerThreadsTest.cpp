@@ -1,7 +1,8 @@
 // The drawing threads: every task of a batch runs exactly once, however many
 // threads and tasks; a task's exception reaches the caller after the batch; a task
-// that asks for a batch of its own gets it run in place; the threads stay the same;
-// the program's pool follows the cores the process may run on.
+// that asks for a batch of its own gets it run in place; a batch's tasks run side by
+// side; the threads stay the same; the program's pool follows the cores the process
+// may run on.
 #include <gtest/gtest.h>
 
 #include "foundation/WorkerThreads.h"
@@ -9,9 +10,11 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace WorkerThreadsTestFile
@@ -38,6 +41,37 @@ TEST(WorkerThreadsTest, EveryTaskRunsOnceOnTheSameThreads)
             // Only batches of several tasks go to the threads.
             EXPECT_EQ(pool.GetBatchCount(), before + (c.threads > 0 && c.tasks > 1 ? 1 : 0));
             EXPECT_EQ(pool.GetThreadCount(), c.threads);
+        }
+    }
+}
+
+// A batch of k tasks gets k threads at once (the caller and k - 1 of the pool),
+// whatever the pool's size and however often it runs: tasks that each wait until
+// all k have started meet. A batch that woke too few threads would run them one
+// after the other, and no task would see the others start.
+TEST(WorkerThreadsTest, TheTasksOfABatchRunSideBySide)
+{
+    struct Case
+    {
+        unsigned threads;
+        size_t tasks;
+    };
+    const Case cases[] = {{7, 2}, {7, 3}, {7, 7}, {7, 8}, {3, 4}, {1, 2}};
+    for (const Case& c : cases)
+    {
+        CWorkerThreads pool(c.threads);
+        for (int batch = 0; batch < 40; ++batch)
+        {
+            std::atomic<size_t> started{0};
+            std::atomic<size_t> met{0};
+            pool.ForEach(c.tasks, [&](size_t) {
+                started.fetch_add(1);
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (started.load() < c.tasks && std::chrono::steady_clock::now() < limit)
+                    std::this_thread::yield();
+                met.fetch_add(started.load() == c.tasks ? 1 : 0);
+            });
+            ASSERT_EQ(met.load(), c.tasks) << c.threads << " threads, " << c.tasks << " tasks, batch " << batch;
         }
     }
 }
