@@ -25,9 +25,11 @@ for p in "$program" "$anchor"; do
         exit 2
     fi
 done
-# A display of our own unless one is already there.
+# A display of our own unless one is already there. It does not reset when a run's
+# program leaves: the next program, connecting during a reset, would be dropped
+# and show no window.
 if ! DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1; then
-    Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    Xvfb "$display" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
     xvfb=$!
     trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
     for _ in $(seq 100); do
