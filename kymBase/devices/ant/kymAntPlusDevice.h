@@ -140,8 +140,8 @@ public:
     {
         if (event != ANT_EVENT_RX_BROADCAST)
             return false;
-        if (TDevice* device = ms_device.load(std::memory_order_acquire))
-            device->Decode(ms_message);
+        if (CkymAntPlusDeviceOf* device = ms_device.load(std::memory_order_acquire))
+            static_cast<TDevice*>(device)->Decode(ms_message);
         return true;
     }
 
@@ -149,13 +149,16 @@ protected:
     explicit CkymAntPlusDeviceOf(const AntPlusDeviceSpec& spec) : CkymAntPlusDevice(spec)
     {
         CommonInitialization();
-        ms_device.store(static_cast<TDevice*>(this), std::memory_order_release);
+        // Kept as this class, not TDevice: TDevice is not constructed yet (and is
+        // destroyed already in the destructor), so a cast to it here would be to an
+        // object that does not exist.
+        ms_device.store(this, std::memory_order_release);
         RegisterWith(CAntPlusSession::Instance().Library(), true);
     }
     ~CkymAntPlusDeviceOf() override
     {
         // Once unregistered, no call of the receive thread is under way.
-        TDevice* self = static_cast<TDevice*>(this);
+        CkymAntPlusDeviceOf* self = this;
         if (ms_device.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel))
             RegisterWith(CAntPlusSession::Instance().Library(), false);
     }
@@ -173,6 +176,6 @@ protected:
     }
 
 private:
-    static inline std::atomic<TDevice*> ms_device{nullptr};
+    static inline std::atomic<CkymAntPlusDeviceOf*> ms_device{nullptr};
     static inline uint8_t ms_message[ANT_MESSAGE_BUFFER_SIZE] = {};
 };
