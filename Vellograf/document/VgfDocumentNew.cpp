@@ -76,6 +76,9 @@ wxString TextImportProblem(int code)
         return _("the file's columns do not fit into the channels left.");
     case vgf::ERR_NO_SAMPLING_RATE:
         return _("the sampling rates must be at least 1 sample per second.");
+    case vgf::ERR_TEXT_TIME_OUT_OF_RANGE:
+        return _("a time in the first column lies so far after the line before it that the next block "
+                 "would start after the year 9999: the file's times cannot be read.");
     default:
         return GetErrorText(code);
     }

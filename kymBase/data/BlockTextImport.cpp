@@ -256,6 +256,9 @@ void SmoothRepeatedLines(CDataChannel& channel, int rate, int cutoff)
     }
 }
 
+// The last start a block can have, in seconds from 1970 (the end of the year 9999).
+constexpr double LAST_START_SECONDS = 253402300799.0;
+
 // A rate the line conversion can take.
 bool UsableRate(double rate)
 {
@@ -359,7 +362,14 @@ int32_t CBlock::ImportFile(const CAcquisitionSettings& settings, CTextImportPara
         for (size_t c = 0; c < columns && c < m_channels.size(); ++c)
             SmoothRepeatedLines(*m_channels[c], static_cast<int>(blockRate), cutoff);
     if (more)
-        start += wxTimeSpan::Seconds(static_cast<wxLongLong_t>(std::trunc(samples / blockRate + lastGap)));
+    {
+        // The next block starts that much later. A jump of the time column that
+        // would take it past any date (or to infinity) is a damaged file.
+        const double advance = std::trunc(samples / blockRate + lastGap);
+        if (!start.IsValid() || !(start.GetValue().ToDouble() / 1000.0 + advance <= LAST_START_SECONDS))
+            return vgf::ERR_TEXT_TIME_OUT_OF_RANGE;
+        start += wxTimeSpan::Seconds(static_cast<wxLongLong_t>(advance));
+    }
 
     show(_("Saving File: Settings..."));
     const int32_t written = WriteImportedBlockFolder(

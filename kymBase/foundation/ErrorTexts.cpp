@@ -106,9 +106,10 @@ const char* const ERROR_TEXTS[] = {
     nullptr,   // 76 has no text of its own
     wxTRANSLATE("Error! Selection across Blocks.\n"),
     wxTRANSLATE("Error! Saving Data File.\n"),
+    wxTRANSLATE("Error: Time in the Text File out of Range\n"),
 };
 constexpr int ERROR_TEXT_COUNT = static_cast<int>(std::size(ERROR_TEXTS));
-static_assert(ERROR_TEXT_COUNT == 79, "error codes 0 to 78");
+static_assert(ERROR_TEXT_COUNT == 80, "error codes 0 to 79");
 static_assert(std::size(WARNING_TEXTS) == 15, "warning entries 0 to 14");
 
 } // namespace

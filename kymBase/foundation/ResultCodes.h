@@ -61,6 +61,7 @@ enum ResultCode : int32_t
     ERR_CALIBRATION_INSUFFICIENT_DATA = 73, // too few points for a calibration
     ERR_CALIBRATION_FIT = 74,      // the points give no usable calibration (e.g. equal readings)
     ERR_SAVING_DATA_FILE = 78,     // a document container could not be saved (the old file stays)
+    ERR_TEXT_TIME_OUT_OF_RANGE = 79, // a text file's time column jumps past the last date a block can start at
     ERR_NOT_CONFIRMED = 250,       // the user declined a confirmation
 };
 }

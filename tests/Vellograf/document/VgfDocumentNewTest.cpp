@@ -196,6 +196,8 @@ TEST_F(VgfDocumentNewTest, BadFilesAreRefusedAndChangeNothing)
         const char* name;
         std::string bytes;
         int columns;
+        // With a time column: the words the message must hold.
+        const char* why = nullptr;
     };
     const Case cases[] = {
         {"empty", "", 1},
@@ -205,14 +207,19 @@ TEST_F(VgfDocumentNewTest, BadFilesAreRefusedAndChangeNothing)
         {"negative columns", "t\tA\n0\t1\n", -5},
         {"absurd columns", "t\tA\n0\t1\n", 1000000},
         {"more columns than a document holds", "t\tA\n0\t1\n", 65},
+        {"a time that jumps past the year 9999", "t\tA\n0\t1\n0.1\t2\n1e20\t3\n", 1, "year 9999"},
+        {"a time that jumps to infinity", "t\tA\n0\t1\n-1e308\t2\n1e308\t3\n", 1, "year 9999"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_ui.messages.clear();
         CTextImportParameters p = Parameters(std::string("bad_") + std::to_string(&c - cases) + ".txt", c.bytes, c.columns);
+        p.m_discontinuous = c.why ? 1 : 0;
         EXPECT_NE(m_doc->Import(p), 0);
         EXPECT_FALSE(m_doc->GetLastFileError().empty());
+        if (c.why)
+            EXPECT_TRUE(m_doc->GetLastFileError().Contains(c.why)) << m_doc->GetLastFileError();
         EXPECT_EQ(m_ui.messages.size(), 1u);
         EXPECT_EQ(Module().GetBlockList().size(), 1u);
         EXPECT_EQ(Samples(1), before);

@@ -1,8 +1,9 @@
 // Text files imported by the data module as blocks: rate conversion worked out by
 // hand from the tick rule, a file slower than the block filtered as scipy filters
 // it, header rows and columns, delimiters and decimal commas, words where numbers
-// belong, a time column whose jumps start new blocks, and a file's columns added to
-// the last block as channels (padded when short, cut when long).
+// belong, a time column whose jumps start new blocks (and one that jumps past any
+// date, refused), and a file's columns added to the last block as channels (padded
+// when short, cut when long).
 #include "datamodule/DataModule.h"
 
 #include "support/CommaLocale.h"
@@ -141,6 +142,54 @@ TEST(DataModuleTextImportTest, BlocksGetFoldersAndStartTimes)
     for (const char* folder : {"blk0", "blk1"})
         for (const char* name : {"marks.txt", "blk_setting.txt", "CH000.dat"})
             EXPECT_TRUE(std::filesystem::exists(f.dir.Path() / "cur_file" / folder / name)) << folder << " " << name;
+}
+
+// The next block starts after the first block's samples and the jump, in whole
+// seconds. A jump that would start it after the end of the year 9999 (or never)
+// is a damaged time column: the import is refused and the blocks already there
+// stay as they were.
+TEST(DataModuleTextImportTest, ATimeColumnJumpPastAnyDateIsRefused)
+{
+    struct Case
+    {
+        const char* time; // of the third line, after 0 and `before` at 4 lines a second
+        bool refused;
+        long long startsLater; // seconds: trunc(2 / 4 + time - 0.25)
+        const char* before = "0.25";
+    };
+    const Case cases[] = {
+        {"1e9", false, 1000000000LL},
+        // Some 6 300 years on: still a date.
+        {"2e11", false, 200000000000LL},
+        // Some 9 500 years on: past the year 9999.
+        {"3e11", true, 0},
+        {"1e20", true, 0},
+        // From the lowest double to the highest: a jump beyond a double, infinity.
+        {"1e308", true, 0, "-1e308"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        TextFixture f;
+        ASSERT_EQ(f.module.ImportTextFile(f.Parameters("7\n8\n", 1, 4, 4)), 0);
+        CTextImportParameters p =
+            f.Parameters(std::string("0\t1\n") + c.before + "\t2\n" + c.time + "\t3\n", 1, 4, 4);
+        p.m_discontinuous = 1;
+        const int result = f.module.ImportTextFile(p);
+        if (c.refused)
+        {
+            EXPECT_EQ(result, vgf::ERR_TEXT_TIME_OUT_OF_RANGE);
+            EXPECT_EQ(f.Samples(0), (std::vector<std::vector<float>>{{7, 8}}));
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        ASSERT_EQ(f.module.GetBlockList().size(), 3u);
+        EXPECT_EQ(f.Samples(0), (std::vector<std::vector<float>>{{7, 8}, {1, 2}, {3}}));
+        auto block = f.module.GetBlockList().begin();
+        const wxDateTime first = (++block)->GetStartTime();
+        const wxDateTime second = (++block)->GetStartTime();
+        EXPECT_EQ((second - first).GetSeconds().GetValue(), c.startsLater);
+    }
 }
 
 // A file slower than the block: its lines are repeated by the tick rule and pass a
