@@ -77,8 +77,8 @@ wxString TextImportProblem(int code)
     case vgf::ERR_NO_SAMPLING_RATE:
         return _("the sampling rates must be at least 1 sample per second.");
     case vgf::ERR_TEXT_TIME_OUT_OF_RANGE:
-        return _("a time in the first column lies so far after the line before it that the next block "
-                 "would start after the year 9999: the file's times cannot be read.");
+        // Short enough for the error box's line.
+        return _("a time in the first column jumps past the year 9999.");
     default:
         return GetErrorText(code);
     }
