@@ -1,9 +1,13 @@
 #include "shared/FnValueStrip.h"
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 
 CFnValueStrip::CFnValueStrip(wxWindow* parent, wxWindowID id, int height)
     : kymGrid(parent, id, wxDefaultPosition, wxSize(-1, height), wxWANTS_CHARS, wxT("wxSheet")), m_height(height)
@@ -105,19 +109,77 @@ void CFnValueStrip::DrawCell(wxDC& dc, const wxRect& cell, const wxString& text)
     dc.DrawRectangle(cell.x + 1, cell.y + 1, std::max(0, cell.width - 2), 1);
     if (text.empty())
         return;
-    dc.SetFont(GetLabelFont());
-    dc.SetTextForeground(GetLabelTextColour());
+    // Setting a font or a colour makes a new font in the drawing context even when
+    // it is the one set already: once a paint is enough.
+    const wxFont font = GetLabelFont();
+    if (!dc.GetFont().IsSameAs(font))
+        dc.SetFont(font);
+    if (dc.GetTextForeground() != GetLabelTextColour())
+        dc.SetTextForeground(GetLabelTextColour());
     const wxRect inside = wxRect(cell).Deflate(2);
-    wxCoord textWidth = 0;
-    wxCoord textHeight = 0;
-    dc.GetTextExtent(text, &textWidth, &textHeight);
-    const wxPoint at(inside.x + (inside.width - textWidth) / 2, inside.y + (inside.height - textHeight) / 2);
+    wxSize size = TextSize(dc, text);
+    // A summed width may differ from the shaped one by a pixel: near the cell's
+    // width, where that decides whether the text is cut, it is measured whole.
+    if (std::abs(size.x - inside.width) <= 2)
+        dc.GetTextExtent(text, &size.x, &size.y);
+    const wxPoint at(inside.x + (inside.width - size.x) / 2, inside.y + (inside.height - size.y) / 2);
     // A text wider than its cell shows its middle, cut at the cell's edges.
-    if (textWidth <= inside.width && textHeight <= inside.height)
-    {
+    std::optional<wxDCClipper> clip;
+    if (size.x > inside.width || size.y > inside.height)
+        clip.emplace(dc, inside);
+    // The drawing context's DrawText measures the text once more after drawing it
+    // (for a bounding box nothing here asks for): its graphics context draws alone.
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (gc && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && gc->GetCompositionMode() == wxCOMPOSITION_OVER &&
+        text.find('\n') == wxString::npos)
+        gc->DrawText(text, at.x, at.y);
+    else
         dc.DrawText(text, at);
-        return;
+}
+
+wxSize CFnValueStrip::TextSize(wxDC& dc, const wxString& text) const
+{
+    // Only numbers are summed: fonts kern letter pairs ("AV", "To"), not digits.
+    static const wxString NUMERIC = wxS("0123456789 .,:+-");
+    // Screens and bitmaps only (a printer measures on its own terms).
+    bool summed = dc.GetGraphicsContext() != nullptr;
+    for (const wxUniChar c : text)
+        summed = summed && NUMERIC.find(c) != wxString::npos;
+    wxSize size;
+    if (!summed)
+    {
+        dc.GetTextExtent(text, &size.x, &size.y);
+        return size;
     }
-    wxDCClipper clip(dc, inside);
-    dc.DrawText(text, at);
+    CTextWidths& widths = m_widths;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    dc.GetUserScale(&scaleX, &scaleY);
+    if (!widths.font.IsSameAs(dc.GetFont()) || widths.scale_x != scaleX || widths.scale_y != scaleY)
+    {
+        widths.font = dc.GetFont();
+        widths.scale_x = scaleX;
+        widths.scale_y = scaleY;
+        widths.height = -1;
+        widths.advances.clear();
+    }
+    double width = 0.0;
+    for (const wxUniChar c : text)
+    {
+        auto found = widths.advances.find(static_cast<wxChar>(c.GetValue()));
+        if (found == widths.advances.end())
+        {
+            // A run of the character gives its advance to a fraction of a pixel.
+            constexpr int RUN = 64;
+            wxCoord runWidth = 0;
+            wxCoord runHeight = 0;
+            dc.GetTextExtent(wxString(c, RUN), &runWidth, &runHeight);
+            widths.height = runHeight;
+            found = widths.advances.emplace(static_cast<wxChar>(c.GetValue()), runWidth / double(RUN)).first;
+        }
+        width += found->second;
+    }
+    if (widths.height < 0)
+        dc.GetTextExtent(text, nullptr, &widths.height);
+    return {static_cast<int>(std::lround(width)), widths.height};
 }

@@ -11,6 +11,9 @@
 #include "datamodule/FnColumnInfo.h"
 #include "shared/KymGrid.h"
 
+#include <wx/font.h>
+
+#include <unordered_map>
 #include <vector>
 
 class wxDC;
@@ -47,6 +50,22 @@ private:
     // text twice, which on a drawing context with antialiasing made the cells the
     // dearest part of a chart's frame.
     void DrawCell(wxDC& dc, const wxRect& cell, const wxString& text) const;
+    // The text's size in dc's font, as GetTextExtent gives it. Shaping a text
+    // through the font system costs as much as drawing it, and the cells change
+    // their numbers at every scroll: the width of a number is summed from each
+    // character's advance, measured once per font and kept; any other text is
+    // measured whole.
+    wxSize TextSize(wxDC& dc, const wxString& text) const;
+
+    struct CTextWidths
+    {
+        wxFont font;
+        double scale_x = 0.0;
+        double scale_y = 0.0;
+        int height = -1;
+        std::unordered_map<wxChar, double> advances;
+    };
 
     int m_height;
+    mutable CTextWidths m_widths;
 };
