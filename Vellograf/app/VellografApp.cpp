@@ -328,6 +328,11 @@ void VellografApp::OnTerminationPoll(wxTimerEvent&)
 {
     if (!g_termination_requested.exchange(false, std::memory_order_acq_rel))
         return;
+    // From here on the program runs as if unattended: what fails on the way out
+    // (a working folder removed under it fails the settings' and the journal's
+    // saves) is said on standard error, where a message box would hold the end up.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    m_vgf_doc.SetUi(nullptr);
     const bool dialog_open = m_open_dialogs && m_open_dialogs->Count() > 0;
     if (m_main_frame)
         m_main_frame->EndForTermination(!dialog_open);

@@ -289,6 +289,32 @@ TEST(Application, ATerminationRequestAsksNothingAndKeepsTheUnsavedRecording)
     EXPECT_GT(recovered.GetDataModule().GetBlockList().front().GetPointCount(), 0);
 }
 
+// A termination request ends the program even when what it stores on the way
+// out cannot be stored (the working folder was removed under it): the failures
+// are said on standard error, not in message boxes that would wait for an OK
+// that nobody gives.
+TEST(Application, ATerminationRequestEndsWhenTheWorkingFolderIsGone)
+{
+    CTempDir home;
+    const std::filesystem::path work = home.Path() / "work";
+    // Someone at the screen: a message would be a real message box.
+    CAppProcess app(home.Path(), home.Path() / "stderr.txt", {},
+                    {{"VGF_UNATTENDED", "0"}, {"VGF_WORKING_FOLDER", work.string()}});
+    ASSERT_TRUE(app.WaitShown());
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(work / "cur_set.kymset"); }));
+    // The program may still be writing there: removed until it is gone, then a
+    // plain file in its place, so that nothing can be made in it again.
+    ASSERT_TRUE(WaitUntil([&] {
+        std::error_code ignored;
+        std::filesystem::remove_all(work, ignored);
+        return !std::filesystem::exists(work);
+    }));
+    std::ofstream(work) << "not a folder";
+    EXPECT_EQ(app.Terminate(), 0) << "the program did not end on its own (a message box held it up)";
+    const std::string errors = ReadText(home.Path() / "stderr.txt");
+    EXPECT_NE(errors.find((work / "cur_set.kymset").string()), std::string::npos) << errors;
+}
+
 // Runs pointed at two working folders of one parent are two first instances:
 // neither is pushed into analysis-only mode by the other.
 TEST(Application, RunsInTwoWorkingFoldersOfOneParentBothRecord)
