@@ -117,11 +117,7 @@ void CFnValueStrip::DrawCell(wxDC& dc, const wxRect& cell, const wxString& text)
     if (dc.GetTextForeground() != GetLabelTextColour())
         dc.SetTextForeground(GetLabelTextColour());
     const wxRect inside = wxRect(cell).Deflate(2);
-    wxSize size = TextSize(dc, text);
-    // A summed width may differ from the shaped one by a pixel: near the cell's
-    // width, where that decides whether the text is cut, it is measured whole.
-    if (std::abs(size.x - inside.width) <= 2)
-        dc.GetTextExtent(text, &size.x, &size.y);
+    const wxSize size = TextSize(dc, text, inside.width);
     const wxPoint at(inside.x + (inside.width - size.x) / 2, inside.y + (inside.height - size.y) / 2);
     // A text wider than its cell shows its middle, cut at the cell's edges.
     std::optional<wxDCClipper> clip;
@@ -137,7 +133,7 @@ void CFnValueStrip::DrawCell(wxDC& dc, const wxRect& cell, const wxString& text)
         dc.DrawText(text, at);
 }
 
-wxSize CFnValueStrip::TextSize(wxDC& dc, const wxString& text) const
+wxSize CFnValueStrip::TextSize(wxDC& dc, const wxString& text, int cellWidth) const
 {
     // Only numbers are summed: fonts kern letter pairs ("AV", "To"), not digits.
     static const wxString NUMERIC = wxS("0123456789 .,:+-");
@@ -160,7 +156,8 @@ wxSize CFnValueStrip::TextSize(wxDC& dc, const wxString& text) const
         widths.font = dc.GetFont();
         widths.scale_x = scaleX;
         widths.scale_y = scaleY;
-        widths.height = -1;
+        // One line's height, whatever its characters.
+        dc.GetTextExtent(wxS("0"), nullptr, &widths.height);
         widths.advances.clear();
     }
     double width = 0.0;
@@ -172,14 +169,15 @@ wxSize CFnValueStrip::TextSize(wxDC& dc, const wxString& text) const
             // A run of the character gives its advance to a fraction of a pixel.
             constexpr int RUN = 64;
             wxCoord runWidth = 0;
-            wxCoord runHeight = 0;
-            dc.GetTextExtent(wxString(c, RUN), &runWidth, &runHeight);
-            widths.height = runHeight;
+            dc.GetTextExtent(wxString(c, RUN), &runWidth, nullptr);
             found = widths.advances.emplace(static_cast<wxChar>(c.GetValue()), runWidth / double(RUN)).first;
         }
         width += found->second;
     }
-    if (widths.height < 0)
-        dc.GetTextExtent(text, nullptr, &widths.height);
-    return {static_cast<int>(std::lround(width)), widths.height};
+    size = {static_cast<int>(std::lround(width)), widths.height};
+    // A summed width may differ from the shaped one by a pixel: near the cell's
+    // width, where that decides whether the text is cut, it is measured whole.
+    if (std::abs(size.x - cellWidth) <= 2)
+        dc.GetTextExtent(text, &size.x, &size.y);
+    return size;
 }

@@ -54,15 +54,15 @@ private:
     // through the font system costs as much as drawing it, and the cells change
     // their numbers at every scroll: the width of a number is summed from each
     // character's advance, measured once per font and kept; any other text is
-    // measured whole.
-    wxSize TextSize(wxDC& dc, const wxString& text) const;
+    // measured whole, and so is a number within a pixel or two of the cell's width.
+    wxSize TextSize(wxDC& dc, const wxString& text, int cellWidth) const;
 
     struct CTextWidths
     {
         wxFont font;
         double scale_x = 0.0;
         double scale_y = 0.0;
-        int height = -1;
+        int height = 0;
         std::unordered_map<wxChar, double> advances;
     };
 
