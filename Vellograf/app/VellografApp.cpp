@@ -60,6 +60,30 @@ void ReportAssertionQuietly(const wxString& file, int line, const wxString& func
                  static_cast<const char*>(msg.utf8_str()));
 }
 
+// The message boxes of a program with someone at the screen. It keeps what was
+// logged until the next idle time; at a termination request that must not come
+// up as a box (nobody answers it any more): it goes to standard error.
+class CAttendedLog : public wxLogGui
+{
+public:
+    void SendToStandardError() { m_to_stderr = true; }
+    void Flush() override
+    {
+        if (!m_to_stderr)
+        {
+            wxLogGui::Flush();
+            return;
+        }
+        wxLog::Flush();
+        for (const wxString& message : m_aMessages)
+            std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
+        Clear();
+    }
+
+private:
+    bool m_to_stderr = false;
+};
+
 constexpr int ID_TERMINATION_TIMER = wxID_HIGHEST + 1;
 constexpr int TERMINATION_POLL_MS = 200;
 
@@ -159,11 +183,15 @@ bool VellografApp::OnInit()
     std::signal(SIGTERM, OnTerminationSignal);
     std::signal(SIGINT, OnTerminationSignal);
     m_open_dialogs = std::make_unique<COpenDialogCount>();
+    // Polled from now on: the start's own questions (a report on a killed run,
+    // the recovery) run loops of their own before the main loop does.
+    m_termination_timer.Start(TERMINATION_POLL_MS);
 
     if (IsUnattended())
         delete wxLog::SetActiveTarget(new wxLogStderr);
     else
     {
+        delete wxLog::SetActiveTarget(new CAttendedLog);
         m_vgf_doc.SetUi(&m_dialogs);
         m_vgf_doc.SetOffsetDialog(&COffsetUnitsDlg::Ask);
         m_vgf_doc.SetGasCalibrationUi(&m_gas_calibration);
@@ -254,7 +282,7 @@ bool VellografApp::OnInit()
     else if (!IsUnattended())
         m_main_frame->ShowDeviceStatus();
 
-    m_termination_timer.Start(TERMINATION_POLL_MS);
+    m_started = true;
     return true;
 }
 
@@ -328,12 +356,23 @@ void VellografApp::OnTerminationPoll(wxTimerEvent&)
 {
     if (!g_termination_requested.exchange(false, std::memory_order_acq_rel))
         return;
+    const bool dialog_open = m_open_dialogs && m_open_dialogs->Count() > 0;
+    // Before the start is through, only a question of the start (or a yield
+    // inside it) can run this; without a question the request waits for the
+    // main loop, where the frame is whole.
+    if (!m_started && !dialog_open)
+    {
+        g_termination_requested.store(true, std::memory_order_release);
+        return;
+    }
     // From here on the program runs as if unattended: what fails on the way out
     // (a working folder removed under it fails the settings' and the journal's
-    // saves) is said on standard error, where a message box would hold the end up.
+    // saves) is said on standard error, where a message box would hold the end up;
+    // so is what was logged before and not shown yet.
+    if (auto* attended = dynamic_cast<CAttendedLog*>(wxLog::GetActiveTarget()))
+        attended->SendToStandardError();
     delete wxLog::SetActiveTarget(new wxLogStderr);
     m_vgf_doc.SetUi(nullptr);
-    const bool dialog_open = m_open_dialogs && m_open_dialogs->Count() > 0;
     if (m_main_frame)
         m_main_frame->EndForTermination(!dialog_open);
     else

@@ -148,6 +148,16 @@ std::string ReadText(const std::filesystem::path& path)
     return text.str();
 }
 
+// A run of the program that is killed once its frame shows: the next start
+// finds a crashed run.
+bool RunAndKill(const std::filesystem::path& home)
+{
+    CAppProcess first(home, home / "first.txt");
+    if (!first.WaitShown())
+        return false;
+    first.Kill();
+    return true;
+}
 } // namespace
 
 TEST(Application, StartsShowsFrameAndExitsWithZeroOnClose)
@@ -167,11 +177,7 @@ TEST(Application, KilledRunIsDetectedAtTheNextStartAndACleanEndIsNot)
 {
     CTempDir home;
     const std::filesystem::path folder = home.Path() / "Vellograf";
-    {
-        CAppProcess first(home.Path(), home.Path() / "first.txt");
-        ASSERT_TRUE(first.WaitShown());
-        first.Kill();
-    }
+    ASSERT_TRUE(RunAndKill(home.Path()));
     EXPECT_EQ(CVgfDocument::ReadLogState((folder / "kymra.log").string()), 2);
     EXPECT_FALSE(std::filesystem::exists(folder / "crash_info.txt"));
     {
@@ -313,6 +319,22 @@ TEST(Application, ATerminationRequestEndsWhenTheWorkingFolderIsGone)
     EXPECT_EQ(app.Terminate(), 0) << "the program did not end on its own (a message box held it up)";
     const std::string errors = ReadText(home.Path() / "stderr.txt");
     EXPECT_NE(errors.find((work / "cur_set.kymset").string()), std::string::npos) << errors;
+}
+
+// A termination request that comes while the start asks its first question
+// (here whether to mail a report on the killed run) ends the program as well:
+// the question runs before the program's own event loop, and the request must
+// not wait for it.
+TEST(Application, ATerminationRequestDuringAStartQuestionEndsTheProgram)
+{
+    CTempDir home;
+    const std::filesystem::path folder = home.Path() / "Vellograf";
+    ASSERT_TRUE(RunAndKill(home.Path()));
+    CAppProcess second(home.Path(), home.Path() / "second.txt", {}, {{"VGF_UNATTENDED", "0"}});
+    ASSERT_TRUE(second.WaitShown("^Bug Report$")) << "the start did not ask about the killed run";
+    EXPECT_EQ(second.Terminate(), 0) << "the program did not end on its own (the start's question held it up)";
+    // What the question was about stays on the disk.
+    EXPECT_TRUE(std::filesystem::exists(folder / "crash_data.kymdata"));
 }
 
 // Runs pointed at two working folders of one parent are two first instances:
