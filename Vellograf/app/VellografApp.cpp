@@ -1,4 +1,5 @@
 #include "app/VellografApp.h"
+#include "app/TerminationEnd.h"
 #include "frame/FileCommandUi.h"
 #include "frame/MainFrame.h"
 #include "journal/JournalPanel.h"
@@ -356,11 +357,8 @@ void VellografApp::OnTerminationPoll(wxTimerEvent&)
 {
     if (!g_termination_requested.exchange(false, std::memory_order_acq_rel))
         return;
-    const bool dialog_open = m_open_dialogs && m_open_dialogs->Count() > 0;
-    // Before the start is through, only a question of the start (or a yield
-    // inside it) can run this; without a question the request waits for the
-    // main loop, where the frame is whole.
-    if (!m_started && !dialog_open)
+    const ETerminationEnd end = TerminationEndNow(m_open_dialogs ? m_open_dialogs->Count() : 0, m_started);
+    if (end == ETerminationEnd::Waits)
     {
         g_termination_requested.store(true, std::memory_order_release);
         return;
@@ -373,14 +371,9 @@ void VellografApp::OnTerminationPoll(wxTimerEvent&)
         attended->SendToStandardError();
     delete wxLog::SetActiveTarget(new wxLogStderr);
     m_vgf_doc.SetUi(nullptr);
-    if (m_main_frame)
-        m_main_frame->EndForTermination(!dialog_open);
-    else
-        m_vgf_doc.EndForTermination();
-    if (dialog_open)
+    StoreForTermination(m_main_frame.get(), m_vgf_doc, end);
+    if (end == ETerminationEnd::ProcessEnds)
     {
-        // A modal dialog runs a loop of its own that nothing here can end: what
-        // had to be kept is on the disk, so the process ends at once.
         m_instance_checker.reset();
         std::fflush(nullptr);
         _exit(0);
