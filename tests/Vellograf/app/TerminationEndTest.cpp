@@ -67,6 +67,49 @@ TEST_F(TerminationEndTest, InsideAYieldingPassTheProcessEndsAndTheFrameStaysWhol
     EXPECT_TRUE(m_doc->IsShutDown()) << "the document did not store what has to be kept";
 }
 
+// A handler of the main loop that runs a loop of its own (a context menu does,
+// and so does a dialog) sees the request from inside that loop: closing the
+// frame there would destroy it under the handler (a context menu's loop then
+// never ends). The process ends instead, and the frame stays whole.
+TEST_F(TerminationEndTest, InsideALoopThatAHandlerRunsTheProcessEndsAndTheFrameStaysWhole)
+{
+    wxWeakRef<CMainFrame> frame(m_frame);
+    std::optional<ETerminationEnd> decided;
+    bool frame_whole_in_handler = false;
+    wxGUIEventLoop main_loop;
+    wxGUIEventLoop* inner_loop = nullptr;
+    wxTimer request;
+    request.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        decided = TerminationEndNow(0, true);
+        // Closing the frame here is the fault itself: only the sound answer is carried out.
+        if (*decided == ETerminationEnd::ProcessEnds)
+            StoreForTermination(m_frame, *m_doc, *decided);
+        inner_loop->Exit();
+    });
+    // Nothing may wait for ever if the request never comes.
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (inner_loop && inner_loop->IsRunning())
+            inner_loop->Exit();
+        main_loop.Exit();
+    });
+    watchdog.StartOnce(60000);
+    wxTheApp->CallAfter([&] {
+        wxGUIEventLoop inner;
+        inner_loop = &inner;
+        request.StartOnce(20);
+        inner.Run();
+        inner_loop = nullptr;
+        frame_whole_in_handler = frame && !wxTheApp->IsScheduledForDestruction(frame.get());
+        main_loop.Exit();
+    });
+    main_loop.Run();
+    ASSERT_TRUE(decided.has_value()) << "the request's timer never fired inside the handler's loop";
+    EXPECT_EQ(*decided, ETerminationEnd::ProcessEnds);
+    EXPECT_TRUE(frame_whole_in_handler);
+    EXPECT_TRUE(m_doc->IsShutDown()) << "the document did not store what has to be kept";
+}
+
 // The same inside the start, before its main loop runs: a yield there ends the
 // process too, rather than waiting for a loop that is not there yet.
 TEST_F(TerminationEndTest, InsideAYieldingPassOfTheStartTheProcessEnds)
