@@ -283,7 +283,6 @@ bool VellografApp::OnInit()
     else if (!IsUnattended())
         m_main_frame->ShowDeviceStatus();
 
-    m_started = true;
     return true;
 }
 
@@ -357,7 +356,9 @@ void VellografApp::OnTerminationPoll(wxTimerEvent&)
 {
     if (!g_termination_requested.exchange(false, std::memory_order_acq_rel))
         return;
-    const ETerminationEnd end = TerminationEndNow(m_open_dialogs ? m_open_dialogs->Count() : 0, m_started);
+    // The main loop runs once the start is through (not in the start's own questions).
+    const ETerminationEnd end =
+        TerminationEndNow(m_open_dialogs ? m_open_dialogs->Count() : 0, IsMainLoopRunning());
     if (end == ETerminationEnd::Waits)
     {
         g_termination_requested.store(true, std::memory_order_release);

@@ -114,8 +114,6 @@ private:
     // Cleared by the toolkit when the frame is destroyed.
     wxWeakRef<CMainFrame> m_main_frame;
     wxTimer m_termination_timer;
-    // OnInit is through: the main loop runs the program from here.
-    bool m_started = false;
     // The modal dialogs on the screen now (a termination request cannot end them).
     std::unique_ptr<COpenDialogCount> m_open_dialogs;
 
