@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -60,10 +63,10 @@ struct CColumns
 
 // A column's two points, the extreme that came first first.
 template <class Y>
-void AppendColumn(CChartTrace::CPoints& out, int c, float lo, int loAt, float hi, int hiAt, Y y)
+void AppendColumn(CChartTrace::CPoints& out, int c, float lo, bool lowFirst, float hi, Y y)
 {
     const double x = c;
-    if (loAt < hiAt)
+    if (lowFirst)
     {
         out.emplace_back(x, y(lo));
         out.emplace_back(x, y(hi));
@@ -130,26 +133,32 @@ void BuildFrom(Source& next, int n, double width, double height, CChartTrace::CP
                 loAt = j;
             }
         }
-        AppendColumn(out, c, lo, loAt, hi, hiAt, y);
+        AppendColumn(out, c, lo, loAt < hiAt, hi, y);
     }
     // Rounding of the last column boundary may leave samples unread.
     for (; j < n; ++j)
         next();
 }
 
-// The extremes of one column of stored samples and where each first occurs, as the
-// column loop of BuildFrom finds them (a sample without a value never wins unless it
-// is the column's first), W lanes at a time: each lane keeps its own extremes and
-// their first places, and the lanes are merged at the end.
+// The extremes of one column of stored samples and which of them came first, as
+// the column loop of BuildFrom finds them: the first sample sets both, and a later
+// one wins only beyond the extreme so far, so each keeps its first place and a
+// sample without a value never wins unless it opens the column. A column's points
+// need no more than which came first.
 struct CColumnExtremes
+{
+    float hi, lo;
+    bool lowFirst;
+};
+
+// The same with the places, one sample at a time from sample j on.
+struct CPlacedExtremes
 {
     float hi, lo;
     int hiAt, loAt;
 };
 
-// The column loop's rule from sample j on: a later value wins only when beyond the
-// extreme so far, so each extreme keeps its first place.
-inline __attribute__((always_inline)) void ScanOnward(const float* p, int j, int count, CColumnExtremes& e)
+inline __attribute__((always_inline)) void ScanOnward(const float* p, int j, int count, CPlacedExtremes& e)
 {
     for (; j < count; ++j)
     {
@@ -167,14 +176,23 @@ inline __attribute__((always_inline)) void ScanOnward(const float* p, int j, int
     }
 }
 
+inline CColumnExtremes ScanFew(const float* p, int count)
+{
+    CPlacedExtremes e{p[0], p[0], 0, 0};
+    ScanOnward(p, 1, count, e);
+    return {e.hi, e.lo, e.loAt < e.hiAt};
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// W lanes at a time: each lane keeps its own extremes and their first places, and
+// the lanes are merged at the end.
 template <class F, class I>
 inline __attribute__((always_inline)) CColumnExtremes ScanColumn(const float* p, int count)
 {
     constexpr int W = static_cast<int>(sizeof(F) / sizeof(float));
-    CColumnExtremes e{p[0], p[0], 0, 0};
+    CPlacedExtremes e{p[0], p[0], 0, 0};
     int j = 0;
     if (count >= 2 * W)
     {
@@ -207,7 +225,7 @@ inline __attribute__((always_inline)) CColumnExtremes ScanColumn(const float* p,
         }
     }
     ScanOnward(p, j, count, e);
-    return e;
+    return {e.hi, e.lo, e.loAt < e.hiAt};
 }
 
 CColumnExtremes ScanColumnPortable(const float* p, int count)
@@ -216,9 +234,74 @@ CColumnExtremes ScanColumnPortable(const float* p, int count)
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// In two passes: the extremes alone first, then the first sample equal to either.
+// Keeping every lane's places, as above, made the scan bound by its own chain of
+// compares and blends rather than by reading the samples.
 __attribute__((target("avx2"))) CColumnExtremes ScanColumnAvx2(const float* p, int count)
 {
-    return ScanColumn<LaneF8, LaneI8>(p, count);
+    const float first = p[0];
+    // Nothing beats a first sample without a value.
+    if (std::isnan(first))
+        return {first, first, false};
+    float hi = first, lo = first;
+    int j = 0;
+    if (count >= 32)
+    {
+        // max(v, m) is m when v has no value (and when the two are equal), so such
+        // samples never win, as in the rule.
+        __m256 h0 = _mm256_set1_ps(first), h1 = h0, h2 = h0, h3 = h0;
+        __m256 l0 = h0, l1 = h0, l2 = h0, l3 = h0;
+        for (; j + 32 <= count; j += 32)
+        {
+            const __m256 a = _mm256_loadu_ps(p + j), b = _mm256_loadu_ps(p + j + 8);
+            const __m256 c = _mm256_loadu_ps(p + j + 16), d = _mm256_loadu_ps(p + j + 24);
+            h0 = _mm256_max_ps(a, h0);
+            l0 = _mm256_min_ps(a, l0);
+            h1 = _mm256_max_ps(b, h1);
+            l1 = _mm256_min_ps(b, l1);
+            h2 = _mm256_max_ps(c, h2);
+            l2 = _mm256_min_ps(c, l2);
+            h3 = _mm256_max_ps(d, h3);
+            l3 = _mm256_min_ps(d, l3);
+        }
+        const __m256 h = _mm256_max_ps(_mm256_max_ps(h0, h1), _mm256_max_ps(h2, h3));
+        const __m256 l = _mm256_min_ps(_mm256_min_ps(l0, l1), _mm256_min_ps(l2, l3));
+        __m128 h4 = _mm_max_ps(_mm256_castps256_ps128(h), _mm256_extractf128_ps(h, 1));
+        __m128 l4 = _mm_min_ps(_mm256_castps256_ps128(l), _mm256_extractf128_ps(l, 1));
+        h4 = _mm_max_ps(h4, _mm_movehl_ps(h4, h4));
+        l4 = _mm_min_ps(l4, _mm_movehl_ps(l4, l4));
+        h4 = _mm_max_ss(h4, _mm_shuffle_ps(h4, h4, 1));
+        l4 = _mm_min_ss(l4, _mm_shuffle_ps(l4, l4, 1));
+        hi = _mm_cvtss_f32(h4);
+        lo = _mm_cvtss_f32(l4);
+    }
+    for (; j < count; ++j)
+    {
+        const float v = p[j];
+        hi = v > hi ? v : hi;
+        lo = v < lo ? v : lo;
+    }
+    // One value throughout: both extremes are the first sample.
+    if (!(hi > lo))
+        return {hi, lo, false};
+    const __m256 highest = _mm256_set1_ps(hi), lowest = _mm256_set1_ps(lo);
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+    {
+        const __m256 v = _mm256_loadu_ps(p + k);
+        const int high = _mm256_movemask_ps(_mm256_cmp_ps(v, highest, _CMP_EQ_OQ));
+        const int low = _mm256_movemask_ps(_mm256_cmp_ps(v, lowest, _CMP_EQ_OQ));
+        if (high | low)
+            return {hi, lo, low != 0 && (high == 0 || (low & -low) < (high & -high))};
+    }
+    for (; k < count; ++k)
+    {
+        if (p[k] == hi)
+            return {hi, lo, false};
+        if (p[k] == lo)
+            return {hi, lo, true};
+    }
+    return {hi, lo, false};
 }
 #endif
 #pragma GCC diagnostic pop
@@ -249,7 +332,7 @@ void BuildFromArray(const float* values, int n, double width, double height, CCh
         if (j >= end)
             continue;
         const CColumnExtremes e = scan(values + j, end - j);
-        AppendColumn(out, c, e.lo, e.loAt, e.hi, e.hiAt, y);
+        AppendColumn(out, c, e.lo, e.lowFirst, e.hi, y);
         j = end;
     }
 }
@@ -528,16 +611,9 @@ void AddRunToMask(const float* values, int n, double width, double height, doubl
         const int end = std::min(static_cast<int>((c + 1) * r), n);
         if (j >= end)
             continue;
-        CColumnExtremes e;
         // A column of a few samples: the scan's own scalar loop, without the call.
-        if (end - j >= 16)
-            e = scan(values + j, end - j);
-        else
-        {
-            e = {values[j], values[j], 0, 0};
-            ScanOnward(values + j, 1, end - j, e);
-        }
-        const bool lowFirst = e.loAt < e.hiAt;
+        const CColumnExtremes e = end - j >= 16 ? scan(values + j, end - j) : ScanFew(values + j, end - j);
+        const bool lowFirst = e.lowFirst;
         const float first = lowFirst ? e.lo : e.hi;
         const float second = lowFirst ? e.hi : e.lo;
         const double a = static_cast<double>(static_cast<float>(height - height * scale(first)));

@@ -115,6 +115,18 @@ TEST(ChartTraceTest, LongColumnsKeepTheirEarliestExtremes)
         {"NaN inside", 20000, 50, [nan](int i) { return i % 13 == 0 ? nan : static_cast<float>(std::sin(i * 0.01)); }},
         {"NaN opening columns", 20000, 50, [nan](int i) { return i % 400 == 0 ? nan : static_cast<float>(i % 17); }},
         {"short columns", 3000, 1000, [](int i) { return static_cast<float>(i % 3); }},
+        {"columns about as long as the scan's step", 3250, 100, [](int i) { return static_cast<float>(i * 37 % 11); }},
+        {"infinities", 30000, 70,
+         [](int i) {
+             const float inf = std::numeric_limits<float>::infinity();
+             return i % 29 == 5 ? inf : (i % 31 == 7 ? -inf : static_cast<float>(std::sin(i * 0.02)));
+         }},
+        {"signed zeros", 20000, 64,
+         [](int i) { return i % 97 == 50 ? 0.5f : (i % 89 == 10 ? -0.5f : (i % 2 ? -0.0f : 0.0f)); }},
+        {"the highest twice, the lowest between", 40000, 100,
+         [](int i) { return i % 400 == 90 || i % 400 == 310 ? 1.0f : (i % 400 == 200 ? -1.0f : 0.0f); }},
+        {"NaN at each column's end", 12800, 100,
+         [nan](int i) { return i % 128 >= 120 ? nan : static_cast<float>(i % 128 == 0 ? 0 : (i * 13 % 7)); }},
     };
     for (const bool baseline : {false, true})
     {
