@@ -319,6 +319,11 @@ void CAnalysisWindow::RefreshDisplay()
     for (size_t i = 0; i < m_time_labels.size(); ++i)
         m_time_labels[i]->SetLabel(i < labels.size() ? labels[i] : wxString());
     m_doc->SetScrollBar(*m_time_scrollbar);
+    if (!m_time_bar_set_again)
+    {
+        m_time_bar_set_again = true;
+        CallAfter(&CAnalysisWindow::SetTimeScrollBarAgain);
+    }
     AlignTimeLabels();
     UpdateMarkLabels();
 }
@@ -555,9 +560,20 @@ void CAnalysisWindow::OnSize(wxSizeEvent& event)
         Layout();
         UpdateFnGrid();
         // The mark labels stand under their samples, which moved with the width.
-        CallAfter([this] { UpdateMarkLabels(); });
+        CallAfter([this] {
+            UpdateMarkLabels();
+            SetTimeScrollBarAgain();
+        });
     }
     event.Skip();
+}
+
+void CAnalysisWindow::SetTimeScrollBarAgain()
+{
+    if (!m_doc)
+        return;
+    m_time_scrollbar->SetScrollbar(0, 1, 100, 1);
+    m_doc->SetScrollBar(*m_time_scrollbar);
 }
 
 void CAnalysisWindow::PopUp(wxMenu& menu)

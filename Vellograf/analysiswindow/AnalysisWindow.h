@@ -95,6 +95,11 @@ public:
     void OnFnScrollBar(wxScrollEvent& event);
     void OnParameters(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
+    // The time bar's values set at the window's first showing were right but
+    // stayed unpainted: the toolkit showed the thumb at the recording's start.
+    // Setting the bar again through other values, once the window is laid out,
+    // paints it where the display is.
+    void SetTimeScrollBarAgain();
 
     // The function column menu of a label (null for no column); built here so that
     // tests can read it. Sets the selected column as a click does.
@@ -153,6 +158,7 @@ private:
 
     bool m_controls_built = false;
     int m_refreshes = 0;
+    bool m_time_bar_set_again = false;
     std::function<void(wxMenu&)> m_menu_popup_hook;
 
     wxDECLARE_DYNAMIC_CLASS(CAnalysisWindow);

@@ -903,4 +903,59 @@ TEST_F(ChartAnalysisWindowTest, TheMultiChartMenuOffersTheJournalAndItsChannelsC
     }
 }
 
+// The time bar shows where the display stands from the first time the window
+// opens: 10 s at 100 samples/s (fewer than 10 000 samples), 2 s shown from 3 s on,
+// so the bar's range is 1000 samples, its thumb 200 at 300, and the screen's thumb
+// covers 30 % to 50 % of the bar. The toolkit left values set before the bar's
+// first layout unpainted, with the thumb at the start.
+TEST_F(ChartAnalysisWindowTest, TheTimeBarShowsWhereTheDisplayIsWhenTheWindowFirstOpens)
+{
+    m_doc->SetDisplayTime(2.0);
+    m_doc->SetDisplayStartTime(3.0);
+    // The recording window on the screen first, as after a recording.
+    m_frame->SetSize(1300, 900);
+    const wxImage before = WaitForScreen([this] { return m_frame->GetScreenRect(); }, [] { RunIdle(); return true; },
+                                         [](const wxImage& image) { return image.IsOk(); });
+    ASSERT_TRUE(before.IsOk());
+    // The window laid out and painted before its first refresh, as the main loop
+    // does it.
+    Command(ID_SHOW_ANALYSIS);
+    CAnalysisWindow* window = m_frame->GetAnalysisWindow();
+    ASSERT_NE(window, nullptr);
+    const wxImage first = WaitForScreen([window] { return window->GetScreenRect(); }, [] { return true; },
+                                        [](const wxImage& image) { return image.IsOk(); });
+    ASSERT_TRUE(first.IsOk());
+    RunIdle();
+    wxScrollBar* bar = window->GetTimeScrollBar();
+    EXPECT_EQ(bar->GetThumbPosition(), 300);
+    EXPECT_EQ(bar->GetThumbSize(), 200);
+    EXPECT_EQ(bar->GetRange(), 1000);
+    // The thumb's columns on the bar's middle row: darker than the trough.
+    auto thumb = [](const wxImage& image) {
+        const int y = image.GetHeight() / 2;
+        int left = -1, right = -1;
+        for (int x = 0; x < image.GetWidth(); ++x)
+        {
+            const int level = (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y)) / 3;
+            if (level < 170)
+            {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        }
+        return std::make_pair(left, right);
+    };
+    auto where = [&](const wxImage& image) {
+        const auto [left, right] = thumb(image);
+        const double width = image.GetWidth();
+        return left >= 0 && std::abs(left / width - 0.3) < 0.03 && std::abs((right + 1) / width - 0.5) < 0.03;
+    };
+    const wxImage shown = WaitForScreen([bar] { return wxRect(bar->GetScreenPosition(), bar->GetSize()); },
+                                        [] { RunIdle(); return true; }, where);
+    ASSERT_TRUE(shown.IsOk());
+    const auto [left, right] = thumb(shown);
+    EXPECT_TRUE(where(shown)) << "the thumb covers pixels " << left << " to " << right << " of " << shown.GetWidth();
+}
+
 } // namespace AnalysisWindowTestFile
