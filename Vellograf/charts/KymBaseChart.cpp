@@ -396,9 +396,13 @@ wxGraphicsContext* CkymBaseChart::CreateContext(wxMemoryDC& dc)
 void CkymBaseChart::RenderInto(wxBitmap& bitmap)
 {
     wxMemoryDC dc(bitmap);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    if (m_width <= 0 || m_height <= 0)
+    const bool drawn = m_width > 0 && m_height > 0;
+    if (!drawn || !PaintsWholeBackground())
+    {
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+    }
+    if (!drawn)
         return;
     std::unique_ptr<wxGraphicsContext> gc(CreateContext(dc));
     if (gc)
@@ -408,10 +412,14 @@ void CkymBaseChart::RenderInto(wxBitmap& bitmap)
 void CkymBaseChart::RenderWith(wxGraphicsContext& gc)
 {
     ForgetReplacedChannels();
-    gc.SetPen(*wxTRANSPARENT_PEN);
-    gc.SetBrush(*wxWHITE_BRUSH);
-    gc.DrawRectangle(0, 0, m_width, m_height);
-    if (m_width > 0 && m_height > 0)
+    const bool drawn = m_width > 0 && m_height > 0;
+    if (!drawn || !PaintsWholeBackground())
+    {
+        gc.SetPen(*wxTRANSPARENT_PEN);
+        gc.SetBrush(*wxWHITE_BRUSH);
+        gc.DrawRectangle(0, 0, m_width, m_height);
+    }
+    if (drawn)
         DrawGraph(gc);
 }
 

@@ -116,6 +116,9 @@ public:
     // ---- Drawing steps (Vellograf charts draw in this order) ----
     virtual void DrawGraph(wxGraphicsContext& gc);
     virtual void DrawBackground(wxGraphicsContext& gc);
+    // Whether DrawGraph first paints every pixel of the chart opaquely, so that a
+    // picture of it needs no clearing before (a full-size fill less per frame).
+    virtual bool PaintsWholeBackground() const;
     virtual void DrawData(wxGraphicsContext& gc);
     virtual void DrawMarks(wxGraphicsContext& gc);
     virtual void DrawCursors(wxGraphicsContext& gc);

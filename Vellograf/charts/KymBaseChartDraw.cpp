@@ -82,6 +82,11 @@ void CkymBaseChart::DrawDefaultGrid(wxGraphicsContext& gc, const wxPen& gridPen)
     gc.StrokePath(path);
 }
 
+bool CkymBaseChart::PaintsWholeBackground() const
+{
+    return SharedSettings().m_graph_background.Alpha() == wxALPHA_OPAQUE;
+}
+
 void CkymBaseChart::DrawBackground(wxGraphicsContext& gc)
 {
     const CDisplaySettings& settings = SharedSettings();

@@ -20,6 +20,7 @@ public:
     void NudgeSelection(int points) override;
     void DrawGraph(wxGraphicsContext& gc) override;
     void DrawBackground(wxGraphicsContext& gc) override;
+    bool PaintsWholeBackground() const override { return false; }
     void DrawData(wxGraphicsContext& gc) override;
     void DrawCursors(wxGraphicsContext& gc) override;
     // Shows the two cursors at these point indexes without moving the shared pair

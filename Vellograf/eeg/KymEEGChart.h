@@ -41,6 +41,7 @@ public:
 
     void DrawGraph(wxGraphicsContext& gc) override;
     void DrawBackground(wxGraphicsContext& gc) override;
+    bool PaintsWholeBackground() const override { return false; }
     void DrawTrace(wxGraphicsContext& gc) override;
     void DrawOnlineTrace(wxGraphicsContext& gc) override;
     void DrawCursors(wxGraphicsContext& gc) override;

@@ -58,4 +58,44 @@ TEST_F(KymMultiChartTest, LongDisplaysShowEveryColumnsExtremesOfEveryChannel)
     }
 }
 
+// The chart's pictures are kept and drawn over from one frame to the next: a new
+// frame shows nothing of the one before, whatever the background (an opaque one
+// is painted over every pixel; a translucent one goes over white, as before).
+TEST_F(KymMultiChartTest, AFrameShowsNothingOfTheFrameBefore)
+{
+    constexpr int WIDTH = 120, HEIGHT = 80;
+    const wxColour red(255, 0, 0);
+    const wxColour backgrounds[] = {*wxWHITE, wxColour(20, 40, 60), wxColour(20, 40, 60, 128)};
+    for (const wxColour& background : backgrounds)
+    {
+        CkymBaseChart::SharedSettings().m_graph_background = background;
+        std::vector<float> samples(5000);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<float>(i % 50) / 50.0f;
+        auto channel = MakeChannel(samples);
+        auto* chart = new CKymMultiChart(m_frame, wxID_ANY);
+        chart->SetViewChannels({channel.get()});
+        chart->SetCursorMode(0, 1, 1, false);
+        auto redPixels = [&](const wxImage& image) {
+            int count = 0;
+            for (int y = 0; y < image.GetHeight(); ++y)
+                for (int x = 0; x < image.GetWidth(); ++x)
+                    count += IsColour(image, x, y, red);
+            return count;
+        };
+        ASSERT_GT(redPixels(chart->RenderBitmap(WIDTH, HEIGHT).ConvertToImage()), WIDTH)
+            << "background " << background.GetAsString(wxC2S_CSS_SYNTAX);
+        chart->SetViewChannels({});
+        const wxImage after = chart->RenderBitmap(WIDTH, HEIGHT).ConvertToImage();
+        EXPECT_EQ(redPixels(after), 0) << "background " << background.GetAsString(wxC2S_CSS_SYNTAX);
+        // The corner is the background, over white where it is translucent.
+        const double a = background.Alpha() / 255.0;
+        auto over = [a](int c) { return static_cast<int>(std::lround(c * a + 255 * (1 - a))); };
+        EXPECT_NEAR(after.GetRed(0, 0), over(background.Red()), 2);
+        EXPECT_NEAR(after.GetGreen(0, 0), over(background.Green()), 2);
+        EXPECT_NEAR(after.GetBlue(0, 0), over(background.Blue()), 2);
+        chart->Destroy();
+    }
+}
+
 }  // namespace KymMultiChartTestFile
