@@ -1523,6 +1523,14 @@ bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const std::vector<CSpa
                     FillUncovered(column, list[q], covered);
                 list.clear();
             }
+            // The next tile's image pixels lie a row's stride apart, further than the
+            // processor fetches ahead by itself: asked for now, they are there when
+            // its copy reads them.
+            if (x1 < box.x1)
+                for (int y = rowMin; y < rowMax; ++y)
+                    __builtin_prefetch(data + static_cast<size_t>(y) * static_cast<size_t>(stride) +
+                                           static_cast<size_t>(x1) * sizeof(uint32_t),
+                                       1);
             CopyTileRows(tile.data(), height, columns, rowMin, rowMax, data, stride, x0);
             if (rowMin < rowMax)
             {
