@@ -560,10 +560,7 @@ void CAnalysisWindow::OnSize(wxSizeEvent& event)
         Layout();
         UpdateFnGrid();
         // The mark labels stand under their samples, which moved with the width.
-        CallAfter([this] {
-            UpdateMarkLabels();
-            SetTimeScrollBarAgain();
-        });
+        CallAfter([this] { UpdateMarkLabels(); });
     }
     event.Skip();
 }
