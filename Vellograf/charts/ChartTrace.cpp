@@ -240,9 +240,6 @@ CColumnExtremes ScanColumnPortable(const float* p, int count)
 __attribute__((target("avx2"))) CColumnExtremes ScanColumnAvx2(const float* p, int count)
 {
     const float first = p[0];
-    // Nothing beats a first sample without a value.
-    if (std::isnan(first))
-        return {first, first, false};
     float hi = first, lo = first;
     int j = 0;
     if (count >= 32)
@@ -281,7 +278,8 @@ __attribute__((target("avx2"))) CColumnExtremes ScanColumnAvx2(const float* p, i
         hi = v > hi ? v : hi;
         lo = v < lo ? v : lo;
     }
-    // One value throughout: both extremes are the first sample.
+    // One value throughout, or a first sample without a value (which nothing
+    // beats): both extremes are the first sample.
     if (!(hi > lo))
         return {hi, lo, false};
     const __m256 highest = _mm256_set1_ps(hi), lowest = _mm256_set1_ps(lo);
