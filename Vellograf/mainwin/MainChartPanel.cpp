@@ -500,15 +500,22 @@ void CMainChartPanel::OnChartClick(wxMouseEvent& event)
 
 void CMainChartPanel::OnSashPaint(wxPaintEvent& event)
 {
-    // Each chart repaint (ten a second while recording) exposes the sash window
-    // beneath it too. Its own drawing (borders and the sash) lies outside the chart,
-    // so when the chart covers all that is exposed there is nothing to draw (and GTK
-    // wants no paint DC for a paint that draws nothing).
+    // Each repaint of a chart or of its strip's cells (ten a second while
+    // recording, each scroll step) exposes the sash window beneath them too. Its own
+    // drawing (borders and the sash) lies outside its children, so when they cover
+    // all that is exposed there is nothing to draw (and GTK wants no paint DC for a
+    // paint that draws nothing).
     const auto* sash = dynamic_cast<wxWindow*>(event.GetEventObject());
     const int slot = sash ? sash->GetId() - FIRST_SASH_ID : -1;
-    if (slot >= 0 && slot < m_created && m_sash[slot] == sash && m_charts[slot]->IsShown() &&
-        m_charts[slot]->GetRect().Contains(sash->GetUpdateRegion().GetBox()))
-        return;
+    if (slot >= 0 && slot < m_created && m_sash[slot] == sash)
+    {
+        wxRegion exposed(sash->GetUpdateRegion());
+        for (const wxWindow* child : sash->GetChildren())
+            if (child->IsShown() && !exposed.IsEmpty())
+                exposed.Subtract(child->GetRect());
+        if (exposed.IsEmpty())
+            return;
+    }
     event.Skip();
 }
 

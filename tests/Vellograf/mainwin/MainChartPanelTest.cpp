@@ -391,6 +391,14 @@ TEST_F(MainChartPanelTest, LiveRepaintsLeaveThePanelAsAFullRepaintDrawsIt)
     const wxImage back = WaitForScreen(area, onTop([&]() { return paints() >= before + 3; }),
                                        [&](const wxImage& screen) { return DifferingPixels(screen, full) == 0; });
     EXPECT_EQ(DifferingPixels(back, full), 0);
+    // A repaint that exposes a sash window's own rows as well as its children's
+    // draws them again: not left to the window's plain background.
+    before = paints();
+    wxWindow* firstSash = m_panel->GetSashWindow(0);
+    firstSash->RefreshRect(wxRect(firstSash->GetClientSize()));
+    const wxImage exposed = WaitForScreen(area, onTop([&]() { return paints() >= before + 1; }),
+                                          [&](const wxImage& screen) { return DifferingPixels(screen, full) == 0; });
+    EXPECT_EQ(DifferingPixels(exposed, full), 0);
     // The sash below the first chart is drawn: its rows below the chart are not one
     // flat colour (a highlight line over the sash's face).
     const wxRect sash = m_panel->GetSashWindow(0)->GetRect();
