@@ -68,6 +68,11 @@ void CkymChGraph::DrawGraph(wxGraphicsContext& gc)
     DrawCursors(gc);
 }
 
+bool CkymChGraph::PaintsWholeBackground() const
+{
+    return !s_online || CkymBaseChart::PaintsWholeBackground();
+}
+
 void CkymChGraph::PaintTrace(wxGraphicsContext& gc)
 {
     ++m_trace_builds;
@@ -130,9 +135,14 @@ bool CkymChGraph::DrawTraceImage(wxGraphicsContext& gc, bool rebuild)
         own->SetInterpolationQuality(wxINTERPOLATION_FAST);
         // The same pixels as the bitmap of the toolkit's path.
         own->EnableOffset(BitmapContextOffsets());
-        own->SetPen(*wxTRANSPARENT_PEN);
-        own->SetBrush(*wxWHITE_BRUSH);
-        own->DrawRectangle(0, 0, w, h);
+        // A chart whose background's picture covers the whole trace picture (opaque
+        // and as large) needs no clearing first.
+        if (!PaintsWholeBackground())
+        {
+            own->SetPen(*wxTRANSPARENT_PEN);
+            own->SetBrush(*wxWHITE_BRUSH);
+            own->DrawRectangle(0, 0, w, h);
+        }
         PaintTrace(*own);
         own.reset();
         api.flush(image);

@@ -20,7 +20,9 @@ public:
     void NudgeSelection(int points) override;
     void DrawGraph(wxGraphicsContext& gc) override;
     void DrawBackground(wxGraphicsContext& gc) override;
-    bool PaintsWholeBackground() const override { return false; }
+    // A recorded view is painted from an opaque picture of the whole chart; live,
+    // the background is painted straight on.
+    bool PaintsWholeBackground() const override;
     void DrawData(wxGraphicsContext& gc) override;
     void DrawCursors(wxGraphicsContext& gc) override;
     // Shows the two cursors at these point indexes without moving the shared pair

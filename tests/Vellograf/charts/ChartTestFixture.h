@@ -12,6 +12,7 @@
 #include "charts/KymBaseChart.h"
 
 #include <memory>
+#include <vector>
 
 // A mouse event at (x, y), with or without the left button (and Ctrl) held.
 inline wxMouseEvent Mouse(wxEventType type, int x, int y, bool leftDown, bool ctrl = false)
@@ -71,6 +72,23 @@ protected:
             if (IsColour(image, x, y, c))
                 return true;
         return false;
+    }
+    // How many pixels of the picture have the colour.
+    static int CountColour(const wxImage& image, const wxColour& c)
+    {
+        int count = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                count += IsColour(image, x, y, c) ? 1 : 0;
+        return count;
+    }
+    // A sawtooth over the whole height, one tooth every `period` samples.
+    static std::vector<float> Sawtooth(size_t count, int period)
+    {
+        std::vector<float> samples(count);
+        for (size_t i = 0; i < count; ++i)
+            samples[i] = static_cast<float>(i % static_cast<size_t>(period)) / static_cast<float>(period);
+        return samples;
     }
     // Whether the colour appears within r pixels of (x, y) (XY chart tests).
     static bool NearHas(const wxImage& image, int x, int y, int r, const wxColour& c)

@@ -82,6 +82,33 @@ TEST_F(KymChGraphTest, SharedCursorsAndMediaLineAreDrawnOverTheCachedTrace)
     EXPECT_EQ(graph->GetBackgroundBitmapBuilds(), 2);
 }
 
+// The chart keeps its pictures from one frame to the next: a new frame shows
+// nothing of the trace before it, and its corner is the background. (A colour
+// picked in the preferences is opaque.)
+TEST_F(KymChGraphTest, AFrameShowsNothingOfTheFrameBefore)
+{
+    constexpr int WIDTH = 120, HEIGHT = 80;
+    const wxColour backgrounds[] = {*wxWHITE, wxColour(20, 40, 60)};
+    for (const wxColour& background : backgrounds)
+    {
+        CkymBaseChart::SharedSettings().m_graph_background = background;
+        auto channel = MakeChannel(Sawtooth(5000, 50));
+        DisplayState().m_cursor_mode = 0;
+        auto* graph = new CkymChGraph(m_frame, wxID_ANY);
+        graph->SetSharedOption(true);   // no title text over the trace
+        graph->SetDisplayChannels(channel.get(), nullptr);
+        const std::string what = "background " + background.GetAsString(wxC2S_CSS_SYNTAX).utf8_string();
+        ASSERT_GT(CountColour(graph->RenderBitmap(WIDTH, HEIGHT).ConvertToImage(), RED), WIDTH) << what;
+        graph->SetDisplayChannels(nullptr, nullptr);
+        graph->Redraw();
+        const wxImage after = graph->RenderBitmap(WIDTH, HEIGHT).ConvertToImage();
+        EXPECT_EQ(CountColour(after, RED), 0) << what;
+        EXPECT_TRUE(IsColour(after, 0, 0, background)) << what;
+        EXPECT_TRUE(IsColour(after, WIDTH - 1, HEIGHT - 1, background)) << what;
+        graph->Destroy();
+    }
+}
+
 TEST_F(KymChGraphTest, OnlineTraceReadsTheRingWindow)
 {
     // Ring of 1000: the window starts at 900 and wraps; the wrapped part is high.

@@ -69,25 +69,15 @@ TEST_F(KymMultiChartTest, AFrameShowsNothingOfTheFrameBefore)
     for (const wxColour& background : backgrounds)
     {
         CkymBaseChart::SharedSettings().m_graph_background = background;
-        std::vector<float> samples(5000);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<float>(i % 50) / 50.0f;
-        auto channel = MakeChannel(samples);
+        auto channel = MakeChannel(Sawtooth(5000, 50));
         auto* chart = new CKymMultiChart(m_frame, wxID_ANY);
         chart->SetViewChannels({channel.get()});
         chart->SetCursorMode(0, 1, 1, false);
-        auto redPixels = [&](const wxImage& image) {
-            int count = 0;
-            for (int y = 0; y < image.GetHeight(); ++y)
-                for (int x = 0; x < image.GetWidth(); ++x)
-                    count += IsColour(image, x, y, red);
-            return count;
-        };
-        ASSERT_GT(redPixels(chart->RenderBitmap(WIDTH, HEIGHT).ConvertToImage()), WIDTH)
+        ASSERT_GT(CountColour(chart->RenderBitmap(WIDTH, HEIGHT).ConvertToImage(), red), WIDTH)
             << "background " << background.GetAsString(wxC2S_CSS_SYNTAX);
         chart->SetViewChannels({});
         const wxImage after = chart->RenderBitmap(WIDTH, HEIGHT).ConvertToImage();
-        EXPECT_EQ(redPixels(after), 0) << "background " << background.GetAsString(wxC2S_CSS_SYNTAX);
+        EXPECT_EQ(CountColour(after, red), 0) << "background " << background.GetAsString(wxC2S_CSS_SYNTAX);
         // The corner is the background, over white where it is translucent.
         const double a = background.Alpha() / 255.0;
         auto over = [a](int c) { return static_cast<int>(std::lround(c * a + 255 * (1 - a))); };
