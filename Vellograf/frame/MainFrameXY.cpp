@@ -57,7 +57,12 @@ void CMainFrame::ApplyViewToXYPane()
 {
     if (!m_xy_panel)
         return;
-    m_xy_panel->OnViewChanged();
+    // A pane already shown (a view's perspective, a file's layout) takes the
+    // document's channels into its lists as a pane shown here does: they may be new.
+    if (IsXYPaneShown())
+        m_xy_panel->UpdateChannelChoices();
+    else
+        m_xy_panel->OnViewChanged();
     if (!m_doc || m_doc->GetViews().empty())
         return;
     const bool wanted = (m_doc->GetCurrentView().m_shown_panels & CMainWinChView::PANEL_XY) != 0;

@@ -1,6 +1,7 @@
 // The XY pane in the real frame over a recording from the simulated KYM366:
 // opened by "XY View", it follows the live recording as the frame redraws, and
 // when the recording stops it shows the recorded display.
+#include "../frame/ScriptedFileUi.h"
 #include "../mainwin/FrameDocumentFixture.h"
 
 #include "charts/KymOnlineXYChart.h"
@@ -10,6 +11,7 @@
 #include <wx/combobox.h>
 
 #include <cmath>
+#include <map>
 
 namespace XYPaneFrameTestFile
 {
@@ -126,4 +128,38 @@ TEST_F(XYPaneFrameTest, EachViewRemembersWhetherThePaneIsOpen)
     EXPECT_EQ(m_doc->GetViews()[static_cast<size_t>(first)].m_shown_panels & 0x1u, 0u);
 }
 
+// The pane open from the start, before the recorder's channels exist (as the last
+// layout shows it at start-up), then a recording opened, as the crash recovery
+// opens its data: the pane's lists hold the file's channels with the view's pair
+// chosen, so the user can pick another.
+TEST_F(XYPaneFrameTest, APaneOpenBeforeTheChannelsListsThoseOfTheFileOpened)
+{
+    MakeFrame(wxSize(1100, 700));
+    CScriptedFileUi ui;
+    m_frame->SetFileCommandUi(&ui);
+    Command(11092);
+    ASSERT_TRUE(m_frame->IsXYPaneShown());
+    COnlineXYpanel* pane = m_frame->GetXYPanel();
+    ASSERT_EQ(pane->GetXList()->GetCount(), 0u);
+    ASSERT_NO_FATAL_FAILURE(RecordOneBlock());
+    ASSERT_NO_FATAL_FAILURE(ShowEveryChannel());
+    m_doc->GetCurrentView().m_xy_channel_x = 0;
+    m_doc->GetCurrentView().m_xy_channel_y = 0;
+    std::map<int, wxString> titles;
+    m_doc->GetChannelTitleMap(titles);
+    ASSERT_GT(titles.size(), 1u);
+    const wxString path = wxString::FromUTF8((m_dir.Path() / "loop.kymdata").string());
+    ui.save_path = path;
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+
+    m_frame->OpenFile(path);
+    ASSERT_TRUE(m_frame->IsXYPaneShown());
+    for (wxComboBox* list : {pane->GetXList(), pane->GetYList()})
+    {
+        ASSERT_EQ(list->GetCount(), titles.size());
+        EXPECT_EQ(list->GetString(0), titles.begin()->second);
+        EXPECT_EQ(list->GetStringSelection(), titles.at(0));
+    }
+    EXPECT_NE(pane->GetXDisplayChannel(), nullptr);
+}
 }  // namespace XYPaneFrameTestFile
