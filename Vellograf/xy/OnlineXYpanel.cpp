@@ -178,6 +178,18 @@ void COnlineXYpanel::CreateControls()
     m_segment_sheet->SetRowLabelSize(1);
     m_segment_sheet->SetColMinimalAcceptableWidth(0);
     m_segment_sheet->SetColLabelValue(0, wxEmptyString);
+    // The scroll bar beside the sheet scrolls it, a pixel per unit so that a column
+    // can start at the left edge; the sheet's own bars would cover its one row.
+    m_segment_sheet->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
+    m_segment_sheet->SetScrollLineX(1);
+    for (const auto& type :
+         {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
+          wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+        m_segment_scroll->Bind(type, &COnlineXYpanel::OnSegmentScroll, this);
+    m_segment_sheet->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter(&COnlineXYpanel::UpdateSegmentScroll);
+    });
     m_segment_row->Add(m_segment_sheet, 1, wxEXPAND);
     rows->Add(m_segment_row, 0, wxEXPAND);
 
@@ -346,6 +358,67 @@ void COnlineXYpanel::UpdateSegmentSheet()
         m_chart->m_segment_visible[i] = 1;
     }
     m_segment_sheet->ForceRefresh();
+    UpdateSegmentScroll();
+}
+
+namespace
+{
+// Where column c of the sheet starts, in its unscrolled pixels (its columns keep
+// their order).
+int ColumnLeft(const wxGrid& sheet, int c)
+{
+    int left = 0;
+    for (int k = 0; k < c; ++k)
+        left += sheet.GetColSize(k);
+    return left;
+}
+
+// The sheet's columns seen whole from the first that starts at or after its left
+// edge; `left` is that edge in the sheet's unscrolled pixels.
+void WholeColumnsSeen(const wxGrid& sheet, int left, int& first, int& whole)
+{
+    const int columns = sheet.GetNumberCols();
+    const int width = sheet.GetGridColLabelWindow()->GetClientSize().x;
+    first = 0;
+    int x = 0;
+    while (first < columns && x < left)
+        x += sheet.GetColSize(first++);
+    whole = 0;
+    for (int c = first; c < columns && x + sheet.GetColSize(c) <= left + width; ++c)
+    {
+        x += sheet.GetColSize(c);
+        ++whole;
+    }
+}
+}   // namespace
+
+void COnlineXYpanel::UpdateSegmentScroll()
+{
+    const int columns = m_segment_sheet->GetNumberCols();
+    // Before the first display of several parts the bar stays as it was made.
+    if (columns <= 1)
+        return;
+    int first = 0;
+    int whole = 0;
+    WholeColumnsSeen(*m_segment_sheet, m_segment_sheet->CalcUnscrolledPosition(wxPoint(0, 0)).x, first, whole);
+    whole = std::max(1, std::min(whole, columns - first));
+    m_segment_scroll->SetScrollbar(std::min(first, std::max(0, columns - whole)), whole, std::max(columns, 1), whole);
+}
+
+void COnlineXYpanel::OnSegmentScroll(wxScrollEvent& event)
+{
+    const int columns = m_segment_sheet->GetNumberCols();
+    if (columns <= 0)
+        return;
+    // Not past the column from which the rest fits whole.
+    const int width = m_segment_sheet->GetGridColLabelWindow()->GetClientSize().x;
+    int last = columns - 1;
+    for (int rest = m_segment_sheet->GetColSize(last);
+         last > 0 && rest + m_segment_sheet->GetColSize(last - 1) <= width; --last)
+        rest += m_segment_sheet->GetColSize(last - 1);
+    const int column = std::clamp(event.GetPosition(), 0, last);
+    m_segment_sheet->Scroll(ColumnLeft(*m_segment_sheet, column), -1);
+    UpdateSegmentScroll();
 }
 
 void COnlineXYpanel::ToggleSegment(int column)

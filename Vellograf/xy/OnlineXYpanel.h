@@ -73,6 +73,7 @@ public:
     wxComboBox* GetYList() const { return m_y_list; }
     wxCheckBox* GetVectorBox() const { return m_vector_box; }
     wxGrid* GetSegmentSheet() const { return m_segment_sheet; }
+    wxScrollBar* GetSegmentScroll() const { return m_segment_scroll; }
     // Whether the segment column's label has the shown colour.
     bool IsSegmentLabelHighlighted(int column) const;
     // How often the graph was redrawn by UpdateGraph or a toggle.
@@ -83,6 +84,9 @@ public:
     void OnYChannelSelected(wxCommandEvent& event);
     void OnShowVector(wxCommandEvent& event);
     void OnSheetClick(wxGridEvent& event);
+    // The scroll bar beside the sheet: its position is the column at the sheet's
+    // left edge.
+    void OnSegmentScroll(wxScrollEvent& event);
 
 private:
     // The document's current view, or none while the document has no views.
@@ -91,6 +95,9 @@ private:
     // The display channels of the pair's numbers, or none.
     void FindDisplayChannels();
     void RedrawChart();
+    // The scroll bar over the sheet's columns: one step a column, the thumb as
+    // many as the sheet shows whole.
+    void UpdateSegmentScroll();
     // Selects the entry whose stored channel number equals channel; false when
     // no entry holds it (the selection is left as it was).
     static bool SelectChannel(wxComboBox* list, int channel);

@@ -17,6 +17,7 @@
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
+#include <wx/scrolbar.h>
 #include <wx/sizer.h>
 
 #include <cmath>
@@ -337,6 +338,70 @@ TEST_F(OnlineXYpanelTest, BlockSheetSwitchesEachBlocksPartOfTheLoop)
     click(3);
     click(-1);
     EXPECT_EQ(m_pane->GetGraphUpdateCount(), redraws);
+    DisplayState().ClearSweepEnds();
+}
+
+// More blocks than the sheet shows at once: the scroll bar beside it brings the
+// later ones into view, a column at a time, and its thumb covers the columns seen.
+TEST_F(OnlineXYpanelTest, TheSegmentScrollBarScrollsTheSheetsColumns)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordTwoSeconds());
+    ChoosePair(0, 65);
+    constexpr int PARTS = 30;
+    for (int j = 1; j < PARTS; ++j)
+        DisplayState().AddSweepEnd(40 * j);
+    m_pane->OnViewChanged();
+    wxGrid* sheet = m_pane->GetSegmentSheet();
+    wxScrollBar* bar = m_pane->GetSegmentScroll();
+    ASSERT_EQ(sheet->GetNumberCols(), PARTS);
+    wxTheApp->ProcessIdle();
+    const auto columnLeft = [sheet](int column) {
+        int left = 0;
+        for (int c = 0; c < column; ++c)
+            left += sheet->GetColSize(c);
+        return left;
+    };
+    // The column at the sheet's left edge, and how many from it the sheet shows whole.
+    const auto seen = [sheet, columnLeft]() {
+        const int left = sheet->CalcUnscrolledPosition(wxPoint(0, 0)).x;
+        const int width = sheet->GetGridColLabelWindow()->GetClientSize().x;
+        int first = 0;
+        while (first < sheet->GetNumberCols() && columnLeft(first) < left)
+            ++first;
+        int whole = 0;
+        while (first + whole < sheet->GetNumberCols() && columnLeft(first + whole + 1) <= left + width)
+            ++whole;
+        return std::pair<int, int>(first, whole);
+    };
+    const auto [first0, whole0] = seen();
+    EXPECT_EQ(first0, 0);
+    ASSERT_GT(whole0, 0);
+    ASSERT_LT(whole0, PARTS);
+    EXPECT_EQ(bar->GetRange(), PARTS);
+    EXPECT_EQ(bar->GetThumbPosition(), 0);
+    EXPECT_EQ(bar->GetThumbSize(), whole0);
+
+    const auto scrollTo = [bar](wxEventType type, int position) {
+        bar->SetThumbPosition(position);
+        wxScrollEvent event(type, bar->GetId(), position, wxHORIZONTAL);
+        event.SetEventObject(bar);
+        bar->GetEventHandler()->ProcessEvent(event);
+    };
+    scrollTo(wxEVT_SCROLL_THUMBTRACK, 10);
+    EXPECT_EQ(seen().first, 10);
+    EXPECT_EQ(sheet->CalcUnscrolledPosition(wxPoint(0, 0)).x, columnLeft(10));
+    EXPECT_EQ(bar->GetThumbPosition(), 10);
+    // One step on, and the last: the sheet ends with its last column whole.
+    scrollTo(wxEVT_SCROLL_LINEDOWN, 11);
+    EXPECT_EQ(seen().first, 11);
+    scrollTo(wxEVT_SCROLL_THUMBTRACK, PARTS - 1);
+    const auto [firstEnd, wholeEnd] = seen();
+    EXPECT_EQ(firstEnd + wholeEnd, PARTS);
+    EXPECT_EQ(bar->GetThumbPosition() + bar->GetThumbSize(), PARTS);
+    // Back to the start.
+    scrollTo(wxEVT_SCROLL_TOP, 0);
+    EXPECT_EQ(seen().first, 0);
+    EXPECT_EQ(sheet->CalcUnscrolledPosition(wxPoint(0, 0)).x, 0);
     DisplayState().ClearSweepEnds();
 }
 
