@@ -611,9 +611,8 @@ void AddRunToMask(const float* values, int n, double width, double height, doubl
             continue;
         // A column of a few samples: the scan's own scalar loop, without the call.
         const CColumnExtremes e = end - j >= 16 ? scan(values + j, end - j) : ScanFew(values + j, end - j);
-        const bool lowFirst = e.lowFirst;
-        const float first = lowFirst ? e.lo : e.hi;
-        const float second = lowFirst ? e.hi : e.lo;
+        const float first = e.lowFirst ? e.lo : e.hi;
+        const float second = e.lowFirst ? e.hi : e.lo;
         const double a = static_cast<double>(static_cast<float>(height - height * scale(first)));
         const double b = static_cast<double>(static_cast<float>(height - height * scale(second)));
         if (pending)

@@ -401,8 +401,8 @@ void COnlineXYpanel::UpdateSegmentScroll()
     int first = 0;
     int whole = 0;
     WholeColumnsSeen(*m_segment_sheet, m_segment_sheet->CalcUnscrolledPosition(wxPoint(0, 0)).x, first, whole);
-    whole = std::max(1, std::min(whole, columns - first));
-    m_segment_scroll->SetScrollbar(std::min(first, std::max(0, columns - whole)), whole, std::max(columns, 1), whole);
+    whole = std::max(1, whole);
+    m_segment_scroll->SetScrollbar(std::min(first, columns - whole), whole, columns, whole);
 }
 
 void COnlineXYpanel::OnSegmentScroll(wxScrollEvent& event)
