@@ -1,8 +1,8 @@
 // The biofeedback display while recording: the simulated KYM366 streams its sine
 // at 1000 samples per second into a document with a biofeedback score channel on
-// it, and the display, in a window of its own, reads the newest value and score
-// and paints them 30 times a second (a timer of 33 ms; each tick is one
-// UpdateValues and one paint).
+// it, and the display, a floating pane of a frame's docking manager as in the
+// program, reads the newest value and score and paints them 30 times a second
+// (a timer of 33 ms; each tick is one UpdateValues and one paint).
 //
 // The cost is counted as the user pays it: the program's CPU time plus that of
 // the X server (the benchmark starts its own), over the wall time, as a share of
@@ -36,10 +36,11 @@
 #include "ToolkitMain.h"
 #include "VirtualDisplay.h"
 
+#include <wx/aui/aui.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
-#include <wx/sizer.h>
+#include <wx/panel.h>
 
 #include <cmath>
 #include <cstdio>
@@ -216,14 +217,30 @@ void BM_BioFeedbackLive(benchmark::State& state)
     module.OnAcquisitionSettingsChanged(false);
     doc->OnAcquisitionSettingsChanged();
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "biofeedback", wxPoint(100, 100), wxDefaultSize,
-                              wxBORDER_NONE | wxFRAME_NO_TASKBAR);
-    auto* display = new CBioFeedbackDisplay(frame, CBioFeedbackDisplay::ID_DISPLAY, doc.get());
+    // As in the program: the display is a floating pane of a frame's docking
+    // manager, in the floating frame the manager makes for it.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "biofeedback", wxPoint(0, 0), wxSize(900, 700),
+                              wxDEFAULT_FRAME_STYLE | wxFRAME_NO_TASKBAR);
+    wxAuiManager manager;
+    manager.SetManagedWindow(frame);
+    manager.AddPane(new wxPanel(frame), wxAuiPaneInfo().Name(wxT("Centre")).CenterPane());
+    auto* display = new CBioFeedbackDisplay(frame, CBioFeedbackDisplay::ID_DISPLAY, doc.get(), wxDefaultPosition,
+                                            wxDefaultSize, 0);
     display->SetBackgroundColour(*wxWHITE);
-    frame->SetClientSize(CLIENT);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(display, 1, wxEXPAND);
-    frame->SetSizer(sizer);
+    manager.AddPane(display, wxAuiPaneInfo()
+                                 .Name(wxT("Biofeedback"))
+                                 .Caption(wxT("BioFeedback Display"))
+                                 .Left()
+                                 .MinSize(wxSize(120, 200))
+                                 .FloatingPosition(wxPoint(500, 100))
+                                 .FloatingSize(CLIENT + wxSize(0, 20))
+                                 .PaneBorder(false)
+                                 .MinimizeButton(true)
+                                 .MaximizeButton(true)
+                                 .Float()
+                                 .Hide());
+    manager.Update();
+    frame->Show();
     {
         COkEveryDialog ok;
         display->SelectChannel();
@@ -242,8 +259,8 @@ void BM_BioFeedbackLive(benchmark::State& state)
             break;
         Pump(1.0, [] {});   // the live window fills
         anchor = Measure(module, *display, false);
-        frame->Show();
-        frame->Layout();
+        manager.GetPane(display).Show();
+        manager.Update();
         Pump(0.5, [] {});
         shown = Measure(module, *display, true);
         // The picture of one more frame, read from the X server.
@@ -258,6 +275,7 @@ void BM_BioFeedbackLive(benchmark::State& state)
         Pump(0.5, [] {});
     }
     const wxSize client = display->GetClientSize();
+    manager.UnInit();
     frame->Destroy();
     Pump(0.2, [] {});
 
