@@ -30,6 +30,7 @@
 #include "data/OnlineBlock.h"
 #include "support/ScreenShot.h"
 #include "support/SimulatedUsb.h"
+#include "wx/DockManager.h"
 
 #include "LiveLoop.h"
 #include "LoadAverage.h"
@@ -221,8 +222,8 @@ void BM_BioFeedbackLive(benchmark::State& state)
     // manager, in the floating frame the manager makes for it.
     auto* frame = new wxFrame(nullptr, wxID_ANY, "biofeedback", wxPoint(0, 0), wxSize(900, 700),
                               wxDEFAULT_FRAME_STYLE | wxFRAME_NO_TASKBAR);
-    wxAuiManager manager;
-    manager.SetManagedWindow(frame);
+    CDockManager manager;
+    manager.ManageFrame(frame);
     manager.AddPane(new wxPanel(frame), wxAuiPaneInfo().Name(wxT("Centre")).CenterPane());
     auto* display = new CBioFeedbackDisplay(frame, CBioFeedbackDisplay::ID_DISPLAY, doc.get(), wxDefaultPosition,
                                             wxDefaultSize, 0);

@@ -4,6 +4,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "document/VgfDocument.h"
+#include "wx/PaintApart.h"
 
 #include <wx/choicdlg.h>
 #include <wx/dcbuffer.h>
@@ -61,6 +62,9 @@ CBioFeedbackDisplay::CBioFeedbackDisplay(wxWindow* parent, wxWindowID id, CVgfDo
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, id, pos, size, style, wxT("panel"));
     Bind(wxEVT_PAINT, &CBioFeedbackDisplay::OnPaint, this);
+    // Thirty frames a second while recording: drawing the floating frame's title
+    // bar and the docking manager's paint beneath each would cost more than it.
+    PaintApartFromParents(this);
 }
 
 // ---------------------------------------------------------------- channel

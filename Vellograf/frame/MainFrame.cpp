@@ -134,9 +134,15 @@ CMainFrame::~CMainFrame()
     m_aui_manager.UnInit();
 }
 
+wxVisualAttributes CMainFrame::GetDefaultAttributes() const
+{
+    return m_theme_attributes.Get([this] { return wxFrame::GetDefaultAttributes(); });
+}
+
 void CMainFrame::CreateControls()
 {
-    m_aui_manager.SetManagedWindow(this);
+    m_aui_manager.ManageFrame(this);
+    m_theme_attributes.Follow(*this);
     m_aui_manager.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
     CreateMenuBar();
     CreateStatusLine();

@@ -5,6 +5,7 @@
 #include "foundation/SettingGroup.h"
 #include "macros/GasSwitcherPorts.h"
 #include "shared/MailKit.h"
+#include "wx/DockManager.h"
 
 #include <wx/accel.h>
 #include <wx/aui/aui.h>
@@ -131,6 +132,8 @@ public:
 
     // Members only; no window.
     CMainFrame();
+    // The theme's, kept (each pane's repaint paints the frame beneath it).
+    wxVisualAttributes GetDefaultAttributes() const override;
     // The frame with every control; the document is not owned (null: no document,
     // commands that need one do nothing).
     explicit CMainFrame(wxWindow* parent, wxWindowID id = ID_MAIN_FRAME,
@@ -578,7 +581,8 @@ private:
     int m_main_tool_bar_width = 0;
     int m_views_tool_bar_width = 0;
     int m_macro_tool_bar_width = 0;
-    wxAuiManager m_aui_manager;
+    CDockManager m_aui_manager;
+    CKeptThemeAttributes m_theme_attributes;
     wxAuiToolBar* m_main_toolbar = nullptr;
     wxAuiToolBar* m_views_toolbar = nullptr;
     wxAuiToolBar* m_macro_toolbar = nullptr;

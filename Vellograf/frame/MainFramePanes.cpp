@@ -156,7 +156,7 @@ bool CMainFrame::IsPaneShown(const wxWindow* window) const
 {
     if (!window)
         return false;
-    const wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_aui_manager).GetPane(const_cast<wxWindow*>(window));
+    const wxAuiPaneInfo& pane = const_cast<CDockManager&>(m_aui_manager).GetPane(const_cast<wxWindow*>(window));
     return pane.IsOk() && pane.IsShown();
 }
 

@@ -21,9 +21,12 @@
 #include "xy/OnlineXYpanel.h"
 #include "charts/KymOnlineXYChart.h"
 #include "foundation/Colours.h"
+#include "support/ScreenShot.h"
+#include "wx/PaintApart.h"
 
 #include <wx/aui/aui.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 
 #include <cmath>
 
@@ -46,6 +49,22 @@ protected:
         MakeFrame(wxSize(1000, 700));
     }
     DeviceStatusDialog* Status() { return m_frame->GetDeviceStatusDialog(); }
+    // One second recorded with a biofeedback score channel on the first input.
+    void RecordScoredSecond()
+    {
+        ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+        CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+        CCompChannelSettings score;
+        score.m_functionType = CBioFeedbackDisplay::FUNCTION_TYPE;
+        score.m_sourceChannels[0] = 0;
+        score.SetParameter(1, 0.5);
+        score.SetParameter(2, 2.0);
+        score.SetParameter(3, 1.0);
+        settings.m_comp_channels = {score};
+        settings.m_comp_settings.assign(1, CChannelUnitsSettings());
+        ASSERT_NO_FATAL_FAILURE(ShowEveryChannel());
+        ASSERT_NO_FATAL_FAILURE(RecordAndShowSeconds(1));
+    }
 };
 }   // namespace
 
@@ -236,18 +255,7 @@ TEST_F(LiveDisplaysFrameTest, CursorMovesRedrawTheXYPane)
 // are drawn again once it has drawn its charts.
 TEST_F(LiveDisplaysFrameTest, PanesFollowTheRecordingWindowsOwnRedraw)
 {
-    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
-    CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
-    CCompChannelSettings score;
-    score.m_functionType = CBioFeedbackDisplay::FUNCTION_TYPE;
-    score.m_sourceChannels[0] = 0;
-    score.SetParameter(1, 0.5);
-    score.SetParameter(2, 2.0);
-    score.SetParameter(3, 1.0);
-    settings.m_comp_channels = {score};
-    settings.m_comp_settings.assign(1, CChannelUnitsSettings());
-    ASSERT_NO_FATAL_FAILURE(ShowEveryChannel());
-    ASSERT_NO_FATAL_FAILURE(RecordAndShowSeconds(1));
+    ASSERT_NO_FATAL_FAILURE(RecordScoredSecond());
     m_doc->GetCurrentView().m_xy_channel_x = SCORE;
     m_doc->GetCurrentView().m_xy_channel_y = 0;
     Command(11092);
@@ -266,6 +274,99 @@ TEST_F(LiveDisplaysFrameTest, PanesFollowTheRecordingWindowsOwnRedraw)
     ASSERT_TRUE(Pump([&] { return !m_frame->GetProMainWindow()->IsRedrawNeeded(); }));
     EXPECT_GT(pane->GetGraphUpdateCount(), graphs);
     ASSERT_TRUE(Pump([&] { return display->GetPaintCount() > paints; }));
+}
+
+// The biofeedback pane repaints itself thirty times a second in a window of its
+// own, floating or docked (a pane moved is given a new window), so that none of
+// the frames beneath it is drawn again each time; the screen shows what it draws,
+// and the frame's own parts beside it (a docked pane's caption) still appear
+// when a repaint reaches them.
+TEST_F(LiveDisplaysFrameTest, TheBioFeedbackPaneRepaintsApartFromTheFramesBeneath)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordScoredSecond());
+    CDialogAnswers dialogs;
+    dialogs.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+    Command(BIO_FEEDBACK_COMMAND);
+    ASSERT_TRUE(m_frame->IsBioFeedbackShown());
+    CBioFeedbackDisplay* display = m_frame->GetBioFeedbackDisplay();
+    wxAuiManager& manager = m_frame->GetAuiManager();
+    wxAuiPaneInfo& pane = manager.GetPane(display);
+    ASSERT_TRUE(pane.IsFloating());
+
+    auto onScreen = [&](const wxRect& rect) {
+        return [&, rect] { return wxRect(display->GetParent()->ClientToScreen(rect.GetPosition()), rect.GetSize()); };
+    };
+    enum class EPlace { Floating, Docked, FloatingAgain };
+    for (const EPlace place : {EPlace::Floating, EPlace::Docked, EPlace::FloatingAgain})
+    {
+        SCOPED_TRACE(static_cast<int>(place));
+        if (place == EPlace::Docked)
+            pane.Dock().Left().BestSize(300, 400);
+        else if (place == EPlace::FloatingAgain)
+            pane.Float();
+        manager.Update();
+        Pump([] { return false; }, 20);
+        ASSERT_EQ(display->GetParent() == m_frame, place == EPlace::Docked);
+        EXPECT_TRUE(PaintsApartFromParents(display));
+
+        // A frame of the live display: the screen shows its bar as it draws it (its
+        // texts, and the outline's corner, are drawn on the screen with other shades
+        // at their edges). Without a window manager a floating frame may open
+        // beneath the main frame.
+        wxGetTopLevelParent(display)->Raise();
+        display->UpdateValues(false);
+        const wxSize size = display->GetClientSize();
+        const wxRect bar = CBioFeedbackDisplay::ComputeLayout(size.x, size.y, 0.0f, 0.0f, 0.0f).frame;
+        ASSERT_FALSE(bar.IsEmpty());
+        const wxImage drawn = display->Render().ConvertToImage().GetSubImage(bar);
+        const wxRect barOnScreen(display->GetPosition() + bar.GetPosition(), bar.GetSize());
+        auto unlike = [&](const wxImage& shot) {
+            if (!shot.IsOk() || shot.GetSize() != drawn.GetSize())
+                return -1;
+            int count = 0;
+            for (int y = 0; y < shot.GetHeight(); ++y)
+                for (int x = 0; x < shot.GetWidth(); ++x)
+                    count += std::abs(shot.GetRed(x, y) - drawn.GetRed(x, y)) > 8 ||
+                             std::abs(shot.GetGreen(x, y) - drawn.GetGreen(x, y)) > 8 ||
+                             std::abs(shot.GetBlue(x, y) - drawn.GetBlue(x, y)) > 8;
+            return count;
+        };
+        const wxImage screen = WaitForScreen(onScreen(barOnScreen), [] { return true; },
+                                             [&](const wxImage& shot) { return unlike(shot) == 0; });
+        EXPECT_EQ(unlike(screen), 0);
+        if (place != EPlace::Docked)
+            continue;
+        // The docked pane's caption, above it, is the frame's own drawing: it is
+        // drawn again, as a repaint of everything draws it, once a window that lay
+        // over it and the display's top is gone.
+        const int captionHeight = manager.GetArtProvider()->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+        const wxRect caption(display->GetPosition().x, display->GetPosition().y - captionHeight,
+                             display->GetSize().x, captionHeight + 30);
+        auto captionText = [&](const wxImage& shot) {
+            int dark = 0;
+            for (int y = 0; shot.IsOk() && y < captionHeight; ++y)
+                for (int x = 0; x < shot.GetWidth(); ++x)
+                    dark += shot.GetRed(x, y) < 100 && shot.GetGreen(x, y) < 100 && shot.GetBlue(x, y) < 100;
+            return dark;
+        };
+        m_frame->Refresh();
+        Pump([] { return false; }, 20);
+        const wxImage whole = ScreenShot(onScreen(caption)());
+        ASSERT_TRUE(whole.IsOk());
+        EXPECT_GT(captionText(whole), 20);
+        auto* cover = new wxFrame(m_frame, wxID_ANY, wxEmptyString, onScreen(caption)().GetPosition(),
+                                  caption.GetSize(), wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxFRAME_FLOAT_ON_PARENT);
+        cover->SetBackgroundColour(*wxRED);
+        cover->Show();
+        WaitForScreen(onScreen(caption), [] { return true; }, [&](const wxImage& shot) {
+            return shot.IsOk() && shot.GetRed(5, 5) == 255 && shot.GetGreen(5, 5) == 0;
+        });
+        cover->Destroy();
+        const wxImage part = WaitForScreen(onScreen(caption), [] { return true; },
+                                           [&](const wxImage& shot) { return DifferingPixels(whole, shot) == 0; });
+        EXPECT_EQ(DifferingPixels(whole, part), 0);
+        EXPECT_GT(captionText(part), 20);
+    }
 }
 
 }  // namespace LiveDisplaysFrameTestFile

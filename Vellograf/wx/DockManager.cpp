@@ -1,0 +1,50 @@
+#include "wx/DockManager.h"
+
+namespace
+{
+class CDockFloatingFrame : public wxAuiFloatingFrame
+{
+public:
+    CDockFloatingFrame(wxWindow* parent, wxAuiManager* owner, const wxAuiPaneInfo& pane)
+        : wxAuiFloatingFrame(parent, owner, pane)
+    {
+        m_theme.Follow(*this);
+    }
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        return m_theme.Get([this] { return wxAuiFloatingFrame::GetDefaultAttributes(); });
+    }
+
+private:
+    CKeptThemeAttributes m_theme;
+};
+
+// Nothing handles the frame's erase events: the toolkit then draws the theme's
+// background, as it does at once for this style. The manager's paint beneath a
+// pane is still needed: some panes leave parts of their background to it.
+void LightenRepaints(wxWindow* frame)
+{
+    frame->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+}
+} // namespace
+
+void CKeptThemeAttributes::Follow(wxWindow& window)
+{
+    window.Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        m_kept.reset();
+        event.Skip();
+    });
+}
+
+void CDockManager::ManageFrame(wxWindow* frame)
+{
+    SetManagedWindow(frame);
+    LightenRepaints(frame);
+}
+
+wxAuiFloatingFrame* CDockManager::CreateFloatingFrame(wxWindow* parent, const wxAuiPaneInfo& pane)
+{
+    auto* floating = new CDockFloatingFrame(parent, this, pane);
+    LightenRepaints(floating);
+    return floating;
+}
