@@ -9,11 +9,11 @@
 // The anchor, in the same run and turn by turn with the analysis window's frames:
 // the recording window's frame for the same command on the same document (its
 // charts, in the same place). As in the program's frame, the two windows share
-// one place and one is shown at a time: each turn shows its window first (not
-// timed), so neither frame pays for the other window's redraw. Reported: wall and
-// CPU time (the program and its own X server) of both, mean and worst, their
-// ratios, the share of analysis frames under 16 ms, and the load average at the
-// start and the end.
+// one place, the centre pane of a docking manager's frame, and one is shown at a
+// time: each turn shows its window first (not timed), so neither frame pays for
+// the other window's redraw. Reported: wall and CPU time (the program and its
+// own X server) of both, mean and worst, their ratios, the share of analysis
+// frames under 16 ms, and the load average at the start and the end.
 //
 // Checked: every frame moved the display as asked (the start by a fifth of the
 // width, the width halved or doubled), every chart painted in each frame, every
@@ -25,8 +25,10 @@
 #include "LoadAverage.h"
 #include "VirtualDisplay.h"
 
+#include <wx/aui/aui.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/panel.h>
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -43,6 +45,7 @@
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
+#include "wx/DockManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +55,19 @@
 
 namespace
 {
+// The program's frame, as far as its windows' repaints go: it keeps the theme's
+// attributes as the program's frame does.
+class CHostFrame : public wxFrame
+{
+public:
+    using wxFrame::wxFrame;
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        return m_theme.Get([this] { return wxFrame::GetDefaultAttributes(); });
+    }
+    CKeptThemeAttributes m_theme;
+};
+
 constexpr int CHANNELS = 16;
 constexpr int RATE = 100;
 constexpr int64_t SAMPLES = 24LL * 3600 * RATE;
@@ -141,14 +157,23 @@ public:
         m_doc->SetDisplayStartTime(0.0);
         m_doc->SetDisplayTime(10.0);
 
-        m_frame = new wxFrame(nullptr, wxID_ANY, wxS("Vellograf"), wxPoint(0, 0), wxSize(WINDOW_WIDTH, WINDOW_HEIGHT));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        m_main = new CProMainWindow(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, m_doc.get());
-        m_analysis = new CAnalysisWindow(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, m_doc.get());
+        // As in the program: the windows in the centre pane of a docking manager's
+        // frame, which GTK paints beneath each of their repaints.
+        auto* frame = new CHostFrame(nullptr, wxID_ANY, wxS("Vellograf"), wxPoint(0, 0),
+                                     wxSize(WINDOW_WIDTH, WINDOW_HEIGHT));
+        m_frame = frame;
+        frame->m_theme.Follow(*frame);
+        m_manager.ManageFrame(m_frame);
+        m_centre = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_STATIC);
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        m_main = new CProMainWindow(m_centre, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, m_doc.get());
+        m_analysis = new CAnalysisWindow(m_centre, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, m_doc.get());
         sizer->Add(m_main, 1, wxEXPAND);
         sizer->Add(m_analysis, 1, wxEXPAND);
-        m_frame->SetSizer(sizer);
+        m_centre->SetSizer(sizer);
+        m_manager.AddPane(m_centre, wxAuiPaneInfo().Name(wxT("Main")).CentrePane().PaneBorder(false));
         m_frame->Show();
+        m_manager.Update();
         if (!ShowOnly(false) || !ShowOnly(true))
         {
             error = "a window did not paint its charts when shown";
@@ -165,7 +190,10 @@ public:
     void Stop()
     {
         if (m_frame)
+        {
+            m_manager.UnInit();
             m_frame->Destroy();
+        }
         wxTheApp->ProcessIdle();
         m_frame = nullptr;
         m_doc.reset();
@@ -178,7 +206,7 @@ public:
         const std::vector<int> before = PaintCounts(panel);
         (analysis ? static_cast<wxWindow*>(m_main) : m_analysis)->Hide();
         (analysis ? static_cast<wxWindow*>(m_analysis) : m_main)->Show();
-        m_frame->Layout();
+        m_centre->Layout();
         if (analysis)
             m_analysis->ActivateWindow();
         else
@@ -248,7 +276,9 @@ public:
     }
 
     std::unique_ptr<CVgfDocument> m_doc;
+    CDockManager m_manager;
     wxFrame* m_frame = nullptr;
+    wxPanel* m_centre = nullptr;
     CAnalysisWindow* m_analysis = nullptr;
     CProMainWindow* m_main = nullptr;
 };
