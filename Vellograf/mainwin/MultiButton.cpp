@@ -14,12 +14,18 @@ constexpr int TEXT_MARGIN = 4;
 constexpr int ARROW_WIDTH = 14;
 }
 
+wxVisualAttributes CMultiButton::GetDefaultAttributes() const
+{
+    return m_theme.Get([this] { return wxControl::GetDefaultAttributes(); });
+}
+
 CMultiButton::CMultiButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
                            const wxSize& size, long button_style)
     : m_button_style(button_style), m_given_size(size)
 {
     wxControl::Create(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxDefaultValidator,
                       wxT("button"));
+    m_theme.Follow(*this);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxControl::SetLabel(label);
     if (!IsFixedSize())

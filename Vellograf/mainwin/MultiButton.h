@@ -5,6 +5,8 @@
 // button fits its width to the label whenever the label changes.
 #include <wx/control.h>
 
+#include "wx/KeptThemeAttributes.h"
+
 wxDECLARE_EVENT(wxEVT_MULTIBUTTON_DROPDOWN, wxCommandEvent);
 
 class CMultiButton : public wxControl
@@ -25,6 +27,8 @@ public:
     int GetDropDownWidth() const;
     // What a click at x (client pixels) sends; the mouse handler and tests use it.
     void ClickAt(int x);
+    // The theme's, kept: a window's bar of buttons is painted at every redraw of it.
+    wxVisualAttributes GetDefaultAttributes() const override;
 
 protected:
     wxSize DoGetBestClientSize() const override;
@@ -37,6 +41,7 @@ private:
     long m_button_style = 0;
     wxSize m_given_size = wxDefaultSize;
     bool m_hover = false;
+    CKeptThemeAttributes m_theme;
 
     wxDECLARE_DYNAMIC_CLASS(CMultiButton);
 };

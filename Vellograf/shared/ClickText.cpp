@@ -13,6 +13,7 @@ wxClickText::wxClickText(wxWindow* parent, wxWindowID id, const wxString& label,
                          const wxSize& size, long style, const wxString& name)
     : wxGenericStaticText(parent, id, label, pos, size, style, name)
 {
+    m_theme.Follow(*this);
     m_normalColour = GetBackgroundColour();
     // The text paints its whole area itself, background first, so that
     // nothing is erased between two pictures.
@@ -20,6 +21,11 @@ wxClickText::wxClickText(wxWindow* parent, wxWindowID id, const wxString& label,
     SetDoubleBuffered(true);
     // Bound after the generic text's own painter, so this one is asked first.
     Bind(wxEVT_PAINT, &wxClickText::OnPaint, this);
+}
+
+wxVisualAttributes wxClickText::GetDefaultAttributes() const
+{
+    return m_theme.Get([this] { return wxGenericStaticText::GetDefaultAttributes(); });
 }
 
 void wxClickText::OnLeftDown(wxMouseEvent& event)

@@ -6,6 +6,8 @@
 // toolkit's generic text.
 #include <wx/generic/stattextg.h>
 
+#include "wx/KeptThemeAttributes.h"
+
 class wxClickText : public wxGenericStaticText
 {
 public:
@@ -15,6 +17,8 @@ public:
 
     // The colour the text returns to when the pointer leaves it.
     const wxColour& GetNormalColour() const { return m_normalColour; }
+    // The theme's, kept: it is painted at every redraw of the window it is in.
+    wxVisualAttributes GetDefaultAttributes() const override;
 
 private:
     void OnLeftDown(wxMouseEvent& event);
@@ -25,6 +29,7 @@ private:
     void Repaint();
 
     wxColour m_normalColour;
+    CKeptThemeAttributes m_theme;
 
     wxDECLARE_EVENT_TABLE();
 };

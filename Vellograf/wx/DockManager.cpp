@@ -28,14 +28,6 @@ void LightenRepaints(wxWindow* frame)
 }
 } // namespace
 
-void CKeptThemeAttributes::Follow(wxWindow& window)
-{
-    window.Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
-        m_kept.reset();
-        event.Skip();
-    });
-}
-
 void CDockManager::ManageFrame(wxWindow* frame)
 {
     SetManagedWindow(frame);

@@ -12,27 +12,7 @@
 #include <wx/aui/floatpane.h>
 #include <wx/window.h>
 
-#include <optional>
-
-// A window's default attributes from the theme, taken on first use and again
-// after the theme changes, for a window class to return from
-// GetDefaultAttributes.
-class CKeptThemeAttributes
-{
-public:
-    // Forgets the copy when `window`'s theme changes.
-    void Follow(wxWindow& window);
-    template <class Take>
-    wxVisualAttributes Get(Take take) const
-    {
-        if (!m_kept)
-            m_kept = take();
-        return *m_kept;
-    }
-
-private:
-    mutable std::optional<wxVisualAttributes> m_kept;
-};
+#include "wx/KeptThemeAttributes.h"
 
 class CDockManager : public wxAuiManager
 {

@@ -1,0 +1,9 @@
+#include "wx/KeptThemeAttributes.h"
+
+void CKeptThemeAttributes::Follow(wxWindow& window)
+{
+    window.Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        m_kept.reset();
+        event.Skip();
+    });
+}
