@@ -65,7 +65,9 @@ public:
     {
         return m_theme.Get([this] { return wxFrame::GetDefaultAttributes(); });
     }
-    CKeptThemeAttributes m_theme;
+
+private:
+    CKeptThemeAttributes m_theme{*this};
 };
 
 constexpr int CHANNELS = 16;
@@ -159,10 +161,8 @@ public:
 
         // As in the program: the windows in the centre pane of a docking manager's
         // frame, which GTK paints beneath each of their repaints.
-        auto* frame = new CHostFrame(nullptr, wxID_ANY, wxS("Vellograf"), wxPoint(0, 0),
-                                     wxSize(WINDOW_WIDTH, WINDOW_HEIGHT));
-        m_frame = frame;
-        frame->m_theme.Follow(*frame);
+        m_frame =
+            new CHostFrame(nullptr, wxID_ANY, wxS("Vellograf"), wxPoint(0, 0), wxSize(WINDOW_WIDTH, WINDOW_HEIGHT));
         m_manager.ManageFrame(m_frame);
         m_centre = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_STATIC);
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);

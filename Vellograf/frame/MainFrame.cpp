@@ -142,7 +142,6 @@ wxVisualAttributes CMainFrame::GetDefaultAttributes() const
 void CMainFrame::CreateControls()
 {
     m_aui_manager.ManageFrame(this);
-    m_theme_attributes.Follow(*this);
     m_aui_manager.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
     CreateMenuBar();
     CreateStatusLine();

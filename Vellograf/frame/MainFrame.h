@@ -582,7 +582,7 @@ private:
     int m_views_tool_bar_width = 0;
     int m_macro_tool_bar_width = 0;
     CDockManager m_aui_manager;
-    CKeptThemeAttributes m_theme_attributes;
+    CKeptThemeAttributes m_theme_attributes{*this};
     wxAuiToolBar* m_main_toolbar = nullptr;
     wxAuiToolBar* m_views_toolbar = nullptr;
     wxAuiToolBar* m_macro_toolbar = nullptr;

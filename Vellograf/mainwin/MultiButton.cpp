@@ -25,7 +25,6 @@ CMultiButton::CMultiButton(wxWindow* parent, wxWindowID id, const wxString& labe
 {
     wxControl::Create(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxDefaultValidator,
                       wxT("button"));
-    m_theme.Follow(*this);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxControl::SetLabel(label);
     if (!IsFixedSize())

@@ -41,7 +41,7 @@ private:
     long m_button_style = 0;
     wxSize m_given_size = wxDefaultSize;
     bool m_hover = false;
-    CKeptThemeAttributes m_theme;
+    CKeptThemeAttributes m_theme{*this};
 
     wxDECLARE_DYNAMIC_CLASS(CMultiButton);
 };

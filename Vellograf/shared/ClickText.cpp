@@ -13,7 +13,6 @@ wxClickText::wxClickText(wxWindow* parent, wxWindowID id, const wxString& label,
                          const wxSize& size, long style, const wxString& name)
     : wxGenericStaticText(parent, id, label, pos, size, style, name)
 {
-    m_theme.Follow(*this);
     m_normalColour = GetBackgroundColour();
     // The text paints its whole area itself, background first, so that
     // nothing is erased between two pictures.

@@ -29,7 +29,7 @@ private:
     void Repaint();
 
     wxColour m_normalColour;
-    CKeptThemeAttributes m_theme;
+    CKeptThemeAttributes m_theme{*this};
 
     wxDECLARE_EVENT_TABLE();
 };

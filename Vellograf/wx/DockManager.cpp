@@ -8,7 +8,6 @@ public:
     CDockFloatingFrame(wxWindow* parent, wxAuiManager* owner, const wxAuiPaneInfo& pane)
         : wxAuiFloatingFrame(parent, owner, pane)
     {
-        m_theme.Follow(*this);
     }
     wxVisualAttributes GetDefaultAttributes() const override
     {
@@ -16,7 +15,7 @@ public:
     }
 
 private:
-    CKeptThemeAttributes m_theme;
+    CKeptThemeAttributes m_theme{*this};
 };
 
 // Nothing handles the frame's erase events: the toolkit then draws the theme's

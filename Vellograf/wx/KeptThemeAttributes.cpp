@@ -1,6 +1,6 @@
 #include "wx/KeptThemeAttributes.h"
 
-void CKeptThemeAttributes::Follow(wxWindow& window)
+CKeptThemeAttributes::CKeptThemeAttributes(wxWindow& window)
 {
     window.Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
         m_kept.reset();

@@ -1,7 +1,7 @@
 #pragma once
 // A window's default attributes from the theme (font and colours), taken on
 // first use and again after the theme changes, for a window class to return
-// from GetDefaultAttributes. GTK's answer is a style lookup each time, and a
+// from GetDefaultAttributes; a member of that window. GTK's answer is a style lookup each time, and a
 // window without a font or colours of its own asks for it at every paint
 // context made for it (three times each).
 #include <wx/window.h>
@@ -12,7 +12,9 @@ class CKeptThemeAttributes
 {
 public:
     // Forgets the copy when `window`'s theme changes.
-    void Follow(wxWindow& window);
+    explicit CKeptThemeAttributes(wxWindow& window);
+    CKeptThemeAttributes(const CKeptThemeAttributes&) = delete;
+    CKeptThemeAttributes& operator=(const CKeptThemeAttributes&) = delete;
     template <class Take>
     wxVisualAttributes Get(Take take) const
     {
