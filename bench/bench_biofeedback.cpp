@@ -26,6 +26,7 @@
 #include "channels/DisplayChannel.h"
 #include "datamodule/DataModule.h"
 #include "displays/BioFeedbackDisplay.h"
+#include "frame/MainFrame.h"
 #include "document/VgfDocument.h"
 #include "data/OnlineBlock.h"
 #include "support/ScreenShot.h"
@@ -228,18 +229,9 @@ void BM_BioFeedbackLive(benchmark::State& state)
     auto* display = new CBioFeedbackDisplay(frame, CBioFeedbackDisplay::ID_DISPLAY, doc.get(), wxDefaultPosition,
                                             wxDefaultSize, 0);
     display->SetBackgroundColour(*wxWHITE);
-    manager.AddPane(display, wxAuiPaneInfo()
-                                 .Name(wxT("Biofeedback"))
-                                 .Caption(wxT("BioFeedback Display"))
-                                 .Left()
-                                 .MinSize(wxSize(120, 200))
+    manager.AddPane(display, CMainFrame::BioFeedbackPaneInfo()
                                  .FloatingPosition(wxPoint(500, 100))
-                                 .FloatingSize(CLIENT + wxSize(0, 20))
-                                 .PaneBorder(false)
-                                 .MinimizeButton(true)
-                                 .MaximizeButton(true)
-                                 .Float()
-                                 .Hide());
+                                 .FloatingSize(CLIENT + wxSize(0, 20)));
     manager.Update();
     frame->Show();
     {

@@ -637,6 +637,8 @@ private:
 public:
     CBioFeedbackDisplay* GetBioFeedbackDisplay() const { return m_biofeedback; }
     bool IsBioFeedbackShown() const;
+    // The biofeedback pane's place and options: floating, hidden until opened.
+    static wxAuiPaneInfo BioFeedbackPaneInfo();
     // Shows or hides the "Biofeedback" pane.
     void ShowBioFeedback(bool show);
     // The pane's values, live while recording, when it is shown.

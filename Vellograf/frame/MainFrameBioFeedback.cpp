@@ -15,23 +15,28 @@ namespace
 constexpr int CMD_BIO_FEEDBACK = 11153;
 }
 
+wxAuiPaneInfo CMainFrame::BioFeedbackPaneInfo()
+{
+    return wxAuiPaneInfo()
+        .Name(wxT("Biofeedback"))
+        .Caption(wxT("BioFeedback Display"))
+        .Left()
+        .Layer(0)
+        .BestSize(wxSize(500, -1))
+        .MinSize(wxSize(120, 200))
+        .FloatingSize(wxSize(240, 500))
+        .PaneBorder(false)
+        .MinimizeButton(true)
+        .MaximizeButton(true)
+        .Float()
+        .Hide();
+}
+
 void CMainFrame::CreateBioFeedbackPane()
 {
     m_biofeedback = new CBioFeedbackDisplay(this, CBioFeedbackDisplay::ID_DISPLAY, m_doc, wxDefaultPosition,
                                             wxDefaultSize, 0);
-    m_aui_manager.AddPane(m_biofeedback, wxAuiPaneInfo()
-                                             .Name(wxT("Biofeedback"))
-                                             .Caption(wxT("BioFeedback Display"))
-                                             .Left()
-                                             .Layer(0)
-                                             .BestSize(wxSize(500, -1))
-                                             .MinSize(wxSize(120, 200))
-                                             .FloatingSize(wxSize(240, 500))
-                                             .PaneBorder(false)
-                                             .MinimizeButton(true)
-                                             .MaximizeButton(true)
-                                             .Float()
-                                             .Hide());
+    m_aui_manager.AddPane(m_biofeedback, BioFeedbackPaneInfo());
     Bind(wxEVT_MENU, &CMainFrame::OnBioFeedbackCalc, this, CMD_BIO_FEEDBACK);
 }
 
