@@ -7,14 +7,16 @@
 #include "wx/PaintApart.h"
 
 #include <wx/choicdlg.h>
-#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
+#include <wx/graphics.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/pen.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -178,18 +180,44 @@ void CBioFeedbackDisplay::UpdateValues(bool recording)
     if (m_score_channel)
         m_score = m_score_channel->CalculateFunctionValue(recording, VALUE_CALCULATION, label, 0);
     // At the recording's frame rate only the bar and the value's text change (the
-    // score now and then): repainting just them keeps each frame small.
+    // score now and then): repainting just the bar's rows that change and the
+    // text keeps each frame small.
     const wxSize size = GetClientSize();
-    wxRect frame = ComputeLayout(size.x, size.y, 0.0f, 0.0f, 0.0f).frame;
-    if (m_painted_value.empty() || frame.IsEmpty() || ScoreText() != m_painted_score)
+    const SBarLook look = CurrentLook();
+    const SBarLayout bar = ComputeLayout(size.x, size.y, m_value, look.tolerance, look.range);
+    if (m_painted_value.empty() || bar.frame.IsEmpty() || bar.frame != m_painted_bar.frame ||
+        !look.SameAs(PaintedLook()) || ScoreText() != m_painted_score)
     {
         Refresh();
         return;
     }
-    wxRect dirty = frame.Inflate(FRAME_PEN);
+    wxRect dirty = ChangedBarRows(m_painted_bar, bar);
     dirty.Union(m_painted_value_rect);
     dirty.Union(ValueTextRect(ValueText()));
     RefreshRect(dirty, false);
+}
+
+bool CBioFeedbackDisplay::SBarLook::SameAs(const SBarLook& other) const
+{
+    // As the layout sees them: a tolerance or range that is no number is the same as another.
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    return same(tolerance, other.tolerance) && same(range, other.range) && high == other.high && low == other.low;
+}
+
+CBioFeedbackDisplay::SBarLook CBioFeedbackDisplay::CurrentLook() const
+{
+    SBarLook look = PaintedLook();
+    if (!m_settings)
+        return look;
+    look.tolerance = static_cast<float>(m_settings->GetParameter(1));
+    look.range = static_cast<float>(m_settings->GetParameter(2));
+    const std::vector<double>& extras = m_settings->m_extraParameters;
+    if (extras.size() >= 2)
+    {
+        look.high = DecodeColour(extras[0], m_high_colour);
+        look.low = DecodeColour(extras[1], m_low_colour);
+    }
+    return look;
 }
 
 wxString CBioFeedbackDisplay::ValueText() const
@@ -199,7 +227,13 @@ wxString CBioFeedbackDisplay::ValueText() const
 
 wxString CBioFeedbackDisplay::ScoreText() const
 {
-    return wxString::Format(wxT("Score = %.0f"), static_cast<double>(m_score));
+    const auto bits = std::bit_cast<uint32_t>(m_score);
+    if (m_score_text.empty() || bits != m_score_text_bits)
+    {
+        m_score_text = wxString::Format(wxT("Score = %.0f"), static_cast<double>(m_score));
+        m_score_text_bits = bits;
+    }
+    return m_score_text;
 }
 
 wxSize CBioFeedbackDisplay::ValueTextExtent(const wxString& text) const
@@ -283,6 +317,30 @@ CBioFeedbackDisplay::SBarLayout CBioFeedbackDisplay::ComputeLayout(int width, in
     return layout;
 }
 
+wxRect CBioFeedbackDisplay::ChangedBarRows(const SBarLayout& from, const SBarLayout& to)
+{
+    if (from.frame != to.frame)
+        return from.frame.Union(to.frame);
+    // Fills are drawn in order: the last one over a row gives its colour.
+    const auto kindAt = [](const SBarLayout& layout, int y) {
+        int kind = -1;
+        for (const SFill& fill : layout.fills)
+            if (y >= fill.rect.y && y < fill.rect.y + fill.rect.height)
+                kind = static_cast<int>(fill.kind);
+        return kind;
+    };
+    int top = -1;
+    int bottom = -1;
+    for (int y = to.frame.y; y < to.frame.y + to.frame.height; ++y)
+        if (kindAt(from, y) != kindAt(to, y))
+        {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    return top < 0 ? wxRect() : wxRect(to.frame.x, top, to.frame.width, bottom - top + 1);
+}
+
 void CBioFeedbackDisplay::Draw(wxDC& dc, const wxRegion* update)
 {
     ++m_paints;
@@ -291,8 +349,13 @@ void CBioFeedbackDisplay::Draw(wxDC& dc, const wxRegion* update)
     const int w = size.x;
     const int h = size.y;
     const wxColour background = GetBackgroundColour();
-    dc.SetBackground(wxBrush(background));
-    dc.Clear();
+    // A pixel-aligned fill: clearing fills a rectangle that is not one, which the
+    // display server draws as trapezoids.
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(background));
+    dc.DrawRectangle(0, 0, w, h);
+    if (m_background_drawn_hook)
+        m_background_drawn_hook();
     m_painted_value.clear();
     if (!m_settings)
         return;
@@ -304,7 +367,13 @@ void CBioFeedbackDisplay::Draw(wxDC& dc, const wxRegion* update)
     m_painted_score = ScoreText();
     // Centred in its line, as a centred label would stand.
     const wxSize extent = ValueTextExtent(m_painted_value);
-    dc.DrawText(m_painted_value, (w - extent.x) / 2, (VALUE_LINE_HEIGHT - extent.y) / 2);
+    const wxPoint valueAt((w - extent.x) / 2, (VALUE_LINE_HEIGHT - extent.y) / 2);
+    // The device context would measure the text again for its bounding box,
+    // which nothing here reads; its graphics context draws it alone.
+    if (wxGraphicsContext* graphics = dc.GetGraphicsContext())
+        graphics->DrawText(m_painted_value, valueAt.x, valueAt.y);
+    else
+        dc.DrawText(m_painted_value, valueAt);
     // Laying the large text out is most of a frame's work: not where nothing is repainted.
     const wxRect scoreLine(0, h - SCORE_LINE_HEIGHT, w, SCORE_LINE_HEIGHT);
     if (!update || update->Contains(scoreLine) != wxOutRegion)
@@ -314,21 +383,24 @@ void CBioFeedbackDisplay::Draw(wxDC& dc, const wxRegion* update)
     }
     dc.SetFont(GetFont());
 
-    m_tolerance = static_cast<float>(m_settings->GetParameter(1));
-    m_range = static_cast<float>(m_settings->GetParameter(2));
-    const std::vector<double>& extras = m_settings->m_extraParameters;
-    if (extras.size() >= 2)
-    {
-        m_high_colour = DecodeColour(extras[0], m_high_colour);
-        m_low_colour = DecodeColour(extras[1], m_low_colour);
-    }
+    const SBarLook look = CurrentLook();
+    m_tolerance = look.tolerance;
+    m_range = look.range;
+    m_high_colour = look.high;
+    m_low_colour = look.low;
     const SBarLayout layout = ComputeLayout(w, h, m_value, m_tolerance, m_range);
+    m_painted_bar = layout;
     if (layout.scaled)
         m_value = layout.value;
     if (layout.frame.IsEmpty())
         return;
-    dc.SetPen(wxPen(*wxBLACK, FRAME_PEN, wxPENSTYLE_SOLID));
-    dc.SetBrush(wxBrush(background));
+    // Square corners keep the outline on whole pixels, which the display server
+    // fills as rectangles; round ones it draws as trapezoids.
+    wxPen outline(*wxBLACK, FRAME_PEN, wxPENSTYLE_SOLID);
+    outline.SetJoin(wxJOIN_MITER);
+    dc.SetPen(outline);
+    // Its inside is the background already.
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(layout.frame);
     dc.SetPen(*wxTRANSPARENT_PEN);
     for (const SFill& fill : layout.fills)
@@ -350,10 +422,19 @@ wxBitmap CBioFeedbackDisplay::Render()
     return bitmap;
 }
 
+void CBioFeedbackDisplay::Refresh(bool eraseBackground, const wxRect* rect)
+{
+    if (rect)
+        m_picture.MarkStale(*rect);
+    else
+        m_picture.MarkAllStale();
+    wxWindow::Refresh(eraseBackground, rect);
+}
+
 void CBioFeedbackDisplay::OnPaint(wxPaintEvent&)
 {
-    wxAutoBufferedPaintDC dc(this);
-    Draw(dc, &GetUpdateRegion());
+    wxPaintDC dc(this);
+    m_picture.Paint(dc, GetClientSize(), [this](wxDC& into, const wxRegion* stale) { Draw(into, stale); });
 }
 
 void CBioFeedbackDisplay::OnSize(wxSizeEvent& event)

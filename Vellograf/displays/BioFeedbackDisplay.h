@@ -18,6 +18,8 @@
 #include <wx/gdicmn.h>
 #include <wx/window.h>
 
+#include "wx/KeptPicture.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -72,6 +74,9 @@ public:
     // tolerance either side of the zero line. Without a usable range only the
     // outline is drawn and the value is left as it is.
     static SBarLayout ComputeLayout(int width, int height, float value, float tolerance, float range);
+    // The bar's rows whose colour differs between two layouts of one outline
+    // (the outline's width, those rows); empty when none does.
+    static wxRect ChangedBarRows(const SBarLayout& from, const SBarLayout& to);
     // A colour kept as 0x00BBGGRR in a double; `fallback` when it is not one.
     static wxColour DecodeColour(double stored, const wxColour& fallback);
 
@@ -88,6 +93,10 @@ public:
     // event loop until chosen).
     void SetMenuPopupHook(std::function<void(wxMenu&)> hook) { m_menu_popup_hook = std::move(hook); }
 
+    // Called in each drawing once its background is drawn, before its bar and
+    // texts (tests look at the screen there).
+    void SetBackgroundDrawnHook(std::function<void()> hook) { m_background_drawn_hook = std::move(hook); }
+
     // ---- State (the frame, tests and benchmarks read it) ----
     int GetChannel() const { return m_channel; }
     float GetScore() const { return m_score; }
@@ -102,6 +111,9 @@ public:
     const wxColour& GetLowColour() const { return m_low_colour; }
     int GetPaintCount() const { return m_paints; }
 
+    // Marks what must be drawn again into the kept picture (all of it without `rect`).
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+
     // Handlers (public so that tests can drive them as the toolkit does).
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -115,6 +127,17 @@ private:
     void ClearLinks();
     // Links again after the data module rebuilt its channels.
     void RelinkIfRebuilt();
+    // The bar's tolerance, range and colours as the definition holds them now.
+    struct SBarLook
+    {
+        float tolerance = 0.0f;
+        float range = 0.0f;
+        wxColour high;
+        wxColour low;
+        bool SameAs(const SBarLook& other) const;
+    };
+    SBarLook CurrentLook() const;
+    SBarLook PaintedLook() const { return {m_tolerance, m_range, m_high_colour, m_low_colour}; }
     wxString ValueText() const;
     wxString ScoreText() const;
     // Where the value line's text stands (centred in its line).
@@ -138,6 +161,7 @@ private:
     wxColour m_band_colour{192, 192, 192};
     wxColour m_low_colour{255, 0, 0};
     std::function<void(wxMenu&)> m_menu_popup_hook;
+    std::function<void()> m_background_drawn_hook;
     wxFont m_score_font;
     // The texts of the last paint: what a partial repaint must cover again.
     wxString m_painted_value;
@@ -147,7 +171,13 @@ private:
     mutable wxFont m_measured_font;
     mutable wxSize m_measured_extent;
     wxString m_painted_score;
+    SBarLayout m_painted_bar;
+    // The score's text, made again only when the score changes.
+    mutable wxString m_score_text;
+    mutable uint32_t m_score_text_bits = 0;
     int m_paints = 0;
+    // Its native window is drawn straight to the screen.
+    CKeptPicture m_picture;
 
     wxDECLARE_EVENT_TABLE();
 };

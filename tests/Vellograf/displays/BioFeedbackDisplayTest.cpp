@@ -138,6 +138,48 @@ TEST(BioFeedbackLayoutTest, BarsForKnownValues)
     EXPECT_TRUE(tiny.fills.empty());
 }
 
+// From one value to the next only the rows whose colour changes are drawn again
+// (the rows as in the test above: 300 x 250, tolerance 1, range 5, the frame from
+// x 100, 100 wide, rows 30 to 209).
+TEST(BioFeedbackLayoutTest, RowsThatChangeFromOneValueToTheNext)
+{
+    struct SCase
+    {
+        const char* what;
+        float from, to;
+        int top, bottom;   // the rows drawn again; -1: none
+    };
+    const SCase cases[] = {
+        {"the same value", 3.0f, 3.0f, -1, -1},
+        {"the same rows", 3.0f, 3.01f, -1, -1},
+        // Green 66..101 and grey 102..119, then only grey 111..119.
+        {"down into the band", 3.0f, 0.5f, 66, 110},
+        {"up out of the band", 0.5f, 3.0f, 66, 110},
+        // Green 66..101 to red 138..173, the grey band moving from above the line to below it.
+        {"across the line", 3.0f, -3.0f, 66, 173},
+        // Grey 111..119, then grey 120..128: both change.
+        {"across the line inside the band", 0.5f, -0.5f, 111, 128},
+        {"to zero", -0.5f, 0.0f, 120, 128},
+        // Green from row 66 to row 30: the full half bar.
+        {"up to the range", 3.0f, 12.0f, 30, 65},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxRect rows =
+            CBioFeedbackDisplay::ChangedBarRows(CBioFeedbackDisplay::ComputeLayout(300, 250, c.from, 1.0f, 5.0f),
+                                                CBioFeedbackDisplay::ComputeLayout(300, 250, c.to, 1.0f, 5.0f));
+        if (c.top < 0)
+            EXPECT_TRUE(rows.IsEmpty()) << rows.y << " " << rows.height;
+        else
+            EXPECT_EQ(rows, wxRect(100, c.top, 100, c.bottom - c.top + 1));
+    }
+    // Another outline (the window resized): all of both.
+    EXPECT_EQ(CBioFeedbackDisplay::ChangedBarRows(CBioFeedbackDisplay::ComputeLayout(300, 250, 3.0f, 1.0f, 5.0f),
+                                                  CBioFeedbackDisplay::ComputeLayout(150, 250, 3.0f, 1.0f, 5.0f)),
+              wxRect(50, 30, 150, 180));
+}
+
 // Colours kept as 0x00BBGGRR in a double, as the set-up dialog stores them.
 TEST(BioFeedbackLayoutTest, StoredColours)
 {
@@ -363,6 +405,43 @@ TEST_F(BioFeedbackDisplayTest, EachUpdateLeavesTheScreenShowingTheNewValue)
         EXPECT_EQ(rows(screen, wxColour(0, 255, 0)), step.green);
         EXPECT_EQ(rows(screen, wxColour(192, 192, 192)), step.grey);
         EXPECT_EQ(rows(screen, wxColour(255, 0, 0)), step.red);
+    }
+}
+
+// A native window of its own is drawn straight to the screen: no step of a
+// repaint may show there. While the next value's picture is being drawn, the
+// screen still shows the last one whole, with its bar.
+TEST_F(BioFeedbackDisplayTest, TheScreenNeverShowsAPictureHalfDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(Make({ScoreOn(ANALOG, 1.0, 5.0)}));
+    Select();
+    const auto screenOfDisplay = [&] { return wxRect(m_display->GetScreenPosition(), m_display->GetClientSize()); };
+    const auto green = [](const wxImage& image) { return RowsOf(image, 150, wxColour(0, 255, 0)); };
+    ASSERT_NO_FATAL_FAILURE(Show(ANALOG, 3.0f));
+    m_display->UpdateValues(false);
+    m_display->Update();
+    const wxImage before = WaitForScreen(screenOfDisplay, [] { return true; },
+                                         [&](const wxImage& image) { return green(image) == std::make_pair(66, 101); });
+    ASSERT_EQ(green(before), std::make_pair(66, 101));
+
+    std::vector<wxImage> during;
+    m_display->SetBackgroundDrawnHook([&] { during.push_back(ScreenShot(screenOfDisplay())); });
+    ASSERT_NO_FATAL_FAILURE(Show(ANALOG, -3.0f));
+    const int paints = m_display->GetPaintCount();
+    m_display->UpdateValues(false);
+    m_display->Update();
+    const wxImage after =
+        WaitForScreen(screenOfDisplay, [&] { return m_display->GetPaintCount() > paints; }, [&](const wxImage& image) {
+            return RowsOf(image, 150, wxColour(255, 0, 0)) == std::make_pair(138, 173);
+        });
+    m_display->SetBackgroundDrawnHook({});
+    EXPECT_EQ(RowsOf(after, 150, wxColour(255, 0, 0)), std::make_pair(138, 173));
+    ASSERT_FALSE(during.empty());
+    for (const wxImage& shot : during)
+    {
+        ASSERT_TRUE(shot.IsOk());
+        EXPECT_EQ(green(shot), std::make_pair(66, 101));
+        EXPECT_EQ(RowsOf(shot, 150, wxColour(255, 0, 0)), std::make_pair(-1, -1));
     }
 }
 
