@@ -2,7 +2,7 @@
 // at 1000 samples per second into a document with a biofeedback score channel on
 // it, and the display, a floating pane of a frame's docking manager as in the
 // program, reads the newest value and score and paints them 30 times a second
-// (a timer of 33 ms; each tick is one UpdateValues and one paint).
+// (a timer of 33 ms; each tick is one UpdateValues, and the paint it asks for).
 //
 // The cost is counted as the user pays it: the program's CPU time plus that of
 // the X server (the benchmark starts its own), over the wall time, as a share of
@@ -108,8 +108,8 @@ CRun Measure(CDataModule& module, CBioFeedbackDisplay& display, bool shown)
         ++run.frames;
         if (!shown)
             return;
+        // As the frame does: the paint follows at the toolkit's next frame.
         display.UpdateValues(true);
-        display.Update();
         run.values.insert(display.GetValue());
     });
     SyncWithServer();

@@ -222,7 +222,14 @@ CBioFeedbackDisplay::SBarLook CBioFeedbackDisplay::CurrentLook() const
 
 wxString CBioFeedbackDisplay::ValueText() const
 {
-    return _("Value") + wxString::Format(wxT(" = %g"), static_cast<double>(m_value));
+    // Asked for by the update and by its paint: made once for each value.
+    const auto bits = std::bit_cast<uint32_t>(m_value);
+    if (m_value_text.empty() || bits != m_value_text_bits)
+    {
+        m_value_text = _("Value") + wxString::Format(wxT(" = %g"), static_cast<double>(m_value));
+        m_value_text_bits = bits;
+    }
+    return m_value_text;
 }
 
 wxString CBioFeedbackDisplay::ScoreText() const

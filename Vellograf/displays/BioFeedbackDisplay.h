@@ -172,7 +172,9 @@ private:
     mutable wxSize m_measured_extent;
     wxString m_painted_score;
     SBarLayout m_painted_bar;
-    // The score's text, made again only when the score changes.
+    // The texts of the value and the score, made again only when they change.
+    mutable wxString m_value_text;
+    mutable uint32_t m_value_text_bits = 0;
     mutable wxString m_score_text;
     mutable uint32_t m_score_text_bits = 0;
     int m_paints = 0;
