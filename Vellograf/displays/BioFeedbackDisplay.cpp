@@ -441,7 +441,7 @@ void CBioFeedbackDisplay::Refresh(bool eraseBackground, const wxRect* rect)
 void CBioFeedbackDisplay::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    m_picture.Paint(dc, GetClientSize(), [this](wxDC& into, const wxRegion* stale) { Draw(into, stale); });
+    m_picture.Paint(dc, *this, [this](wxDC& into, const wxRegion* stale) { Draw(into, stale); });
 }
 
 void CBioFeedbackDisplay::OnSize(wxSizeEvent& event)

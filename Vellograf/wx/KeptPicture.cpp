@@ -1,5 +1,7 @@
 #include "wx/KeptPicture.h"
 
+#include "wx/PaintApart.h"
+
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
@@ -96,8 +98,9 @@ void CKeptPicture::Drop()
     m_bitmap = wxBitmap();
 }
 
-void CKeptPicture::Paint(wxDC& paint, const wxSize& size, const std::function<void(wxDC&, const wxRegion*)>& draw)
+void CKeptPicture::Paint(wxDC& paint, const wxWindow& window, const std::function<void(wxDC&, const wxRegion*)>& draw)
 {
+    const wxSize size = window.GetClientSize();
     if (size.x <= 0 || size.y <= 0)
         return;
     const SCairo& cairo = Cairo();
@@ -148,7 +151,9 @@ void CKeptPicture::Paint(wxDC& paint, const wxSize& size, const std::function<vo
     if (m_surface)
     {
         cairo.save(target);
-        cairo.ClipToRepaint(target);
+        // Any other window's paint is clipped by GDK already, in its own place.
+        if (PaintsApartFromParents(&window))
+            cairo.ClipToRepaint(target);
         cairo.setSourceSurface(target, m_surface, 0.0, 0.0);
         cairo.setOperator(target, SCairo::OPERATOR_SOURCE);
         cairo.paint(target);

@@ -8,6 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/region.h>
+#include <wx/window.h>
 
 #include <functional>
 
@@ -23,11 +24,12 @@ public:
     void MarkStale(const wxRect& rect) { m_stale.Union(rect); }
     void MarkAllStale() { m_all_stale = true; }
 
-    // At a paint of the window (its client area `size`): `draw` draws the stale
-    // parts into the picture (its region; none for all of it), then the picture
-    // is shown on `paint`. A paint that nothing marked (the window shown or
-    // uncovered) draws it all, as what it shows may have changed unmarked.
-    void Paint(wxDC& paint, const wxSize& size, const std::function<void(wxDC&, const wxRegion*)>& draw);
+    // At a paint of `window`: `draw` draws the stale parts into the picture of
+    // its client area (their region; none for all of it), then the picture is
+    // shown on `paint` where the window is repainted. A paint that nothing
+    // marked (the window shown or uncovered) draws it all, as what it shows may
+    // have changed unmarked.
+    void Paint(wxDC& paint, const wxWindow& window, const std::function<void(wxDC&, const wxRegion*)>& draw);
 
     // Whether the picture is kept on the display server (false: in a bitmap).
     bool IsOnServer() const { return m_surface != nullptr; }
