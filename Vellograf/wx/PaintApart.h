@@ -3,7 +3,9 @@
 // a repaint of a child draws the parents beneath it first (their backgrounds,
 // a floating pane's title bar, the docking manager's paint). A window that
 // paints itself opaque and whole many times a second (a live display) is
-// better off with a native window of its own, which GTK repaints alone.
+// better off with a native window of its own, which GTK repaints alone. GTK
+// neither buffers nor clips such a window's paint: it keeps its picture in a
+// CKeptPicture (KeptPicture.h), or its steps show on the screen.
 #include <wx/window.h>
 
 // Gives `window` its native window now if it has been realised, and each time
