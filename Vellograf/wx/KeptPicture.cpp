@@ -33,7 +33,6 @@ struct SCairo
     void (*restore)(Context) = Find<void (*)(Context)>("cairo_restore");
     void (*setSourceSurface)(Context, Surface, double, double) =
         Find<void (*)(Context, Surface, double, double)>("cairo_set_source_surface");
-    void (*setOperator)(Context, int) = Find<void (*)(Context, int)>("cairo_set_operator");
     void (*paint)(Context) = Find<void (*)(Context)>("cairo_paint");
     void (*rectangle)(Context, double, double, double, double) =
         Find<void (*)(Context, double, double, double, double)>("cairo_rectangle");
@@ -41,7 +40,7 @@ struct SCairo
     bool Ok() const
     {
         return getTarget && createSimilar && surfaceStatus && surfaceDestroy && create && destroy && save &&
-               restore && setSourceSurface && setOperator && paint && rectangle && clip;
+               restore && setSourceSurface && paint && rectangle && clip;
     }
     // What GDK was asked to repaint, which it does not clip a native child
     // window's paint to (none where it cannot say).
@@ -75,7 +74,6 @@ struct SCairo
         return true;
     }
     static constexpr int CONTENT_COLOR = 0x1000;
-    static constexpr int OPERATOR_SOURCE = 1;
 };
 
 const SCairo& Cairo()
@@ -154,8 +152,9 @@ void CKeptPicture::Paint(wxDC& paint, const wxWindow& window, const std::functio
         // Any other window's paint is clipped by GDK already, in its own place.
         if (PaintsApartFromParents(&window))
             cairo.ClipToRepaint(target);
+        // Over, not in place of, what lies beyond it: the picture is opaque, and
+        // outside it nothing is painted.
         cairo.setSourceSurface(target, m_surface, 0.0, 0.0);
-        cairo.setOperator(target, SCairo::OPERATOR_SOURCE);
         cairo.paint(target);
         cairo.restore(target);
     }
