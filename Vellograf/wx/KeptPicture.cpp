@@ -136,6 +136,10 @@ void CKeptPicture::Paint(wxDC& paint, const wxWindow& window, const std::functio
         }
         else
             into = std::make_unique<wxMemoryDC>(m_bitmap);
+        // As a paint of the window would start.
+        into->SetFont(window.GetFont());
+        into->SetTextForeground(window.GetForegroundColour());
+        into->SetBackground(wxBrush(window.GetBackgroundColour()));
         if (m_all_stale)
             draw(*into, nullptr);
         else

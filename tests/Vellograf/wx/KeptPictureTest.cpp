@@ -1,6 +1,7 @@
 // A window's kept picture on the screen: only what was marked is drawn again,
-// the screen shows the picture where the window is repainted, and a repaint that
-// nothing marked draws all of it. The window stands away from its frame's corner,
+// the screen shows the picture where the window is repainted, a repaint that
+// nothing marked draws all of it, and the picture is drawn with the window's
+// font and colours as its paint would be. The window stands away from its frame's corner,
 // so that a repaint placed in the frame's coordinates would miss it; with and
 // without a native window of its own (which GTK neither buffers nor clips).
 #include "support/ScreenShot.h"
@@ -29,6 +30,8 @@ public:
                 into.SetPen(*wxTRANSPARENT_PEN);
                 into.SetBrush(wxBrush(m_colour));
                 into.DrawRectangle(GetClientRect());
+                // In the window's font and colour, as a paint of it would draw.
+                into.DrawText(wxS("kept"), 60, 50);
             });
         });
     }
@@ -80,6 +83,11 @@ TEST(KeptPictureTest, OnlyWhatWasMarkedIsDrawnAgainAndTheScreenShowsThePicture)
         EXPECT_TRUE(Shows(all, inside, *wxBLUE));
         EXPECT_TRUE(Shows(all, outside, *wxBLUE));
         EXPECT_EQ(window->m_picture.IsOnServer(), true);
+        int ink = 0;
+        for (int y = 45; y < 75; ++y)
+            for (int x = 55; x < 115; ++x)
+                ink += all.IsOk() && all.GetRed(x, y) < 60 && all.GetGreen(x, y) < 60 && all.GetBlue(x, y) < 140;
+        EXPECT_GT(ink, 10);
         frame->Destroy();
         wxTheApp->ProcessIdle();
     }
