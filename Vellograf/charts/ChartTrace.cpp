@@ -2,7 +2,7 @@
 
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
-#include "charts/CairoApi.h"
+#include "wx/CairoApi.h"
 #include "foundation/CpuFeatures.h"
 #include "foundation/VectorLanes.h"
 #include "foundation/WorkerThreads.h"

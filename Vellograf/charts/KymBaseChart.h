@@ -16,7 +16,7 @@
 #include <wx/region.h>
 
 #include "channels/DisplaySettings.h"
-#include "charts/CairoApi.h"
+#include "wx/CairoApi.h"
 #include "charts/ChartPoint.h"
 #include "charts/ChartRectangle.h"
 

@@ -5,6 +5,8 @@
 // drawing the picture in place would show its steps (the background first,
 // then what lies on it). It is kept here instead, on the display server where
 // it can be, drawn again only where it changed, and shown whole.
+#include "wx/CairoApi.h"
+
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/region.h>
@@ -18,7 +20,6 @@ public:
     CKeptPicture() = default;
     CKeptPicture(const CKeptPicture&) = delete;
     CKeptPicture& operator=(const CKeptPicture&) = delete;
-    ~CKeptPicture();
 
     // What must be drawn again at the next paint.
     void MarkStale(const wxRect& rect) { m_stale.Union(rect); }
@@ -32,12 +33,12 @@ public:
     void Paint(wxDC& paint, const wxWindow& window, const std::function<void(wxDC&, const wxRegion*)>& draw);
 
     // Whether the picture is kept on the display server (false: in a bitmap).
-    bool IsOnServer() const { return m_surface != nullptr; }
+    bool IsOnServer() const { return m_surface.Get() != nullptr; }
 
 private:
     void Drop();
 
-    void* m_surface = nullptr;   // the server's picture, when the paint has one to match
+    CCairoSurface m_surface;     // the server's picture, when the paint has one to match
     wxBitmap m_bitmap;           // otherwise
     wxSize m_size;
     wxRegion m_stale;

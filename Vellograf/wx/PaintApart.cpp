@@ -1,5 +1,7 @@
 #include "wx/PaintApart.h"
 
+#include "wx/CairoApi.h"
+
 #include <dlfcn.h>
 
 namespace
@@ -13,6 +15,10 @@ struct SGdk
     WindowCall ensureNative = reinterpret_cast<WindowCall>(dlsym(RTLD_DEFAULT, "gdk_window_ensure_native"));
     WindowCall hasNative = reinterpret_cast<WindowCall>(dlsym(RTLD_DEFAULT, "gdk_window_has_native"));
     bool Ok() const { return windowOf && ensureNative && hasNative; }
+    // What a paint was asked to repaint (GTK 3.22 on).
+    using ContextCall = void* (*)(void* context);
+    ContextCall drawingContextOf = reinterpret_cast<ContextCall>(dlsym(RTLD_DEFAULT, "gdk_cairo_get_drawing_context"));
+    ContextCall drawingClip = reinterpret_cast<ContextCall>(dlsym(RTLD_DEFAULT, "gdk_drawing_context_get_clip"));
 };
 
 const SGdk& Gdk()
@@ -51,4 +57,24 @@ bool PaintsApartFromParents(const wxWindow* window)
 {
     void* gdkWindow = GdkWindowOf(window);
     return gdkWindow && Gdk().hasNative(gdkWindow);
+}
+
+void ClipToRequestedRepaint(const wxWindow& window, void* cairoContext)
+{
+    const SGdk& gdk = Gdk();
+    const CCairoApi& cairo = CCairoApi::Get();
+    if (!cairoContext || !cairo.ok || !gdk.drawingContextOf || !gdk.drawingClip || !PaintsApartFromParents(&window))
+        return;
+    void* drawing = gdk.drawingContextOf(cairoContext);
+    void* region = drawing ? gdk.drawingClip(drawing) : nullptr;
+    if (!region)
+        return;
+    for (int i = 0, n = cairo.regionCount(region); i < n; ++i)
+    {
+        CCairoRectInt r{};
+        cairo.regionRectangle(region, i, &r);
+        cairo.rectangle(cairoContext, r.x, r.y, r.width, r.height);
+    }
+    cairo.regionDestroy(region);
+    cairo.clip(cairoContext);
 }

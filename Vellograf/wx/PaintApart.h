@@ -14,3 +14,8 @@ void PaintApartFromParents(wxWindow* window);
 
 // Whether `window` has a native window of its own (false off GTK).
 bool PaintsApartFromParents(const wxWindow* window);
+
+// Clips `cairoContext`, the context of a paint of `window`, to what GDK was asked
+// to repaint, which GDK does not clip a native window's paint to; nothing for any
+// other window, whose paint GDK clips already (in that window's own place).
+void ClipToRequestedRepaint(const wxWindow& window, void* cairoContext);

@@ -1,4 +1,4 @@
-#include "charts/CairoApi.h"
+#include "wx/CairoApi.h"
 
 #include <dlfcn.h>
 
@@ -15,6 +15,7 @@ CCairoApi::CCairoApi()
     find(groupTarget, "cairo_get_group_target");
     find(surfaceType, "cairo_surface_get_type");
     find(surfaceStatus, "cairo_surface_status");
+    find(createSimilar, "cairo_surface_create_similar");
     find(createSimilarImage, "cairo_surface_create_similar_image");
     find(createImage, "cairo_image_surface_create");
     find(destroySurface, "cairo_surface_destroy");
@@ -34,9 +35,14 @@ CCairoApi::CCairoApi()
     find(getMatrix, "cairo_get_matrix");
     find(setSourceSurface, "cairo_set_source_surface");
     find(paint, "cairo_paint");
+    find(rectangle, "cairo_rectangle");
+    find(clip, "cairo_clip");
     find(clipExtents, "cairo_clip_extents");
     find(clipRectangles, "cairo_copy_clip_rectangle_list");
     find(destroyRectangles, "cairo_rectangle_list_destroy");
+    find(regionCount, "cairo_region_num_rectangles");
+    find(regionRectangle, "cairo_region_get_rectangle");
+    find(regionDestroy, "cairo_region_destroy");
 }
 
 const CCairoApi& CCairoApi::Get()

@@ -1,6 +1,6 @@
 #pragma once
-// The few entry points of the toolkit's 2D back end (cairo on GTK) the charts call
-// directly. The library is always loaded with the toolkit but not linked by us, so
+// The few entry points of the toolkit's 2D back end (cairo on GTK) the charts and
+// the kept pictures of windows call directly. The library is always loaded with the toolkit but not linked by us, so
 // they are looked up at run time; without them (another back end) `ok` is false and
 // the charts draw through the toolkit alone.
 struct CCairoMatrix
@@ -10,6 +10,10 @@ struct CCairoMatrix
 struct CCairoRect
 {
     double x, y, width, height;
+};
+struct CCairoRectInt
+{
+    int x, y, width, height;
 };
 struct CCairoRectList
 {
@@ -25,6 +29,7 @@ struct CCairoApi
     void* (*groupTarget)(void*) = nullptr;
     int (*surfaceType)(void*) = nullptr;
     int (*surfaceStatus)(void*) = nullptr;
+    void* (*createSimilar)(void*, int, int, int) = nullptr;
     void* (*createSimilarImage)(void*, int, int, int) = nullptr;
     void* (*createImage)(int, int, int) = nullptr;
     void (*destroySurface)(void*) = nullptr;
@@ -45,11 +50,18 @@ struct CCairoApi
     void (*getMatrix)(void*, CCairoMatrix*) = nullptr;
     void (*setSourceSurface)(void*, void*, double, double) = nullptr;
     void (*paint)(void*) = nullptr;
+    void (*rectangle)(void*, double, double, double, double) = nullptr;
+    void (*clip)(void*) = nullptr;
     void (*clipExtents)(void*, double*, double*, double*, double*) = nullptr;
     CCairoRectList* (*clipRectangles)(void*) = nullptr;
     void (*destroyRectangles)(CCairoRectList*) = nullptr;
+    // Regions.
+    int (*regionCount)(void*) = nullptr;
+    void (*regionRectangle)(void*, int, CCairoRectInt*) = nullptr;
+    void (*regionDestroy)(void*) = nullptr;
     bool ok = false;
 
+    static constexpr int CONTENT_COLOR = 0x1000;
     static constexpr int SURFACE_IMAGE = 0;
     static constexpr int FORMAT_ARGB32 = 0;
     static constexpr int FORMAT_RGB24 = 1;
