@@ -16,7 +16,6 @@
 #include <wx/pen.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -222,25 +221,14 @@ CBioFeedbackDisplay::SBarLook CBioFeedbackDisplay::CurrentLook() const
 
 wxString CBioFeedbackDisplay::ValueText() const
 {
-    // Asked for by the update and by its paint: made once for each value.
-    const auto bits = std::bit_cast<uint32_t>(m_value);
-    if (m_value_text.empty() || bits != m_value_text_bits)
-    {
-        m_value_text = _("Value") + wxString::Format(wxT(" = %g"), static_cast<double>(m_value));
-        m_value_text_bits = bits;
-    }
-    return m_value_text;
+    return m_value_text.For(
+        m_value, [this] { return _("Value") + wxString::Format(wxT(" = %g"), static_cast<double>(m_value)); });
 }
 
 wxString CBioFeedbackDisplay::ScoreText() const
 {
-    const auto bits = std::bit_cast<uint32_t>(m_score);
-    if (m_score_text.empty() || bits != m_score_text_bits)
-    {
-        m_score_text = wxString::Format(wxT("Score = %.0f"), static_cast<double>(m_score));
-        m_score_text_bits = bits;
-    }
-    return m_score_text;
+    return m_score_text.For(m_score,
+                            [this] { return wxString::Format(wxT("Score = %.0f"), static_cast<double>(m_score)); });
 }
 
 wxSize CBioFeedbackDisplay::ValueTextExtent(const wxString& text) const

@@ -20,6 +20,7 @@
 
 #include "wx/KeptPicture.h"
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -172,11 +173,26 @@ private:
     mutable wxSize m_measured_extent;
     wxString m_painted_score;
     SBarLayout m_painted_bar;
-    // The texts of the value and the score, made again only when they change.
-    mutable wxString m_value_text;
-    mutable uint32_t m_value_text_bits = 0;
-    mutable wxString m_score_text;
-    mutable uint32_t m_score_text_bits = 0;
+    // A number's text, made again only when the number changes (the update and
+    // its paint both ask for it).
+    struct SNumberText
+    {
+        wxString text;
+        uint32_t bits = 0;
+        template <class Make>
+        const wxString& For(float number, Make make)
+        {
+            const auto numberBits = std::bit_cast<uint32_t>(number);
+            if (text.empty() || numberBits != bits)
+            {
+                text = make();
+                bits = numberBits;
+            }
+            return text;
+        }
+    };
+    mutable SNumberText m_value_text;
+    mutable SNumberText m_score_text;
     int m_paints = 0;
     // Its native window is drawn straight to the screen.
     CKeptPicture m_picture;
