@@ -334,6 +334,32 @@ void BuildFromArray(const float* values, int n, double width, double height, CCh
         j = end;
     }
 }
+
+// How far ahead the ends of the columns are fetched from memory.
+constexpr int PREFETCH_COLUMNS = 6;
+
+// The same over a display buffer, its columns' extremes taken from its blocks'
+// where a column spans several: samples [first, first + n) of it.
+template <class Scale>
+void BuildFromSummary(const CSummarisedSamples& samples, int first, int n, double width, double height,
+                      CChartTrace::CPoints& out, Scale scale)
+{
+    out.clear();
+    auto y = [height, &scale](float v) { return static_cast<double>(static_cast<float>(height - height * scale(v))); };
+    const CColumns columns(n, width, out);
+    int j = 0;
+    for (int c = 0; c < columns.count; ++c)
+    {
+        const int end = columns.End(c);
+        samples.Prefetch(static_cast<size_t>(first + columns.End(c + PREFETCH_COLUMNS)));
+        if (j >= end)
+            continue;
+        const CSummarisedSamples::CExtremes e =
+            samples.Extremes(static_cast<size_t>(first + j), static_cast<size_t>(first + end));
+        AppendColumn(out, c, e.lo, e.lowFirst, e.hi, y);
+        j = end;
+    }
+}
 }   // namespace
 
 void CChartTrace::BuildTrace(const float* values, int n, double width, double height, CPoints& out, int first)
@@ -377,7 +403,13 @@ void CChartTrace::BuildStoredTrace(const CDisplayChannel& channel, const CSample
         BuildFrom(next, n, width, height, out);
         return;
     }
-    BuildFromArray(store.data() + first, n, width, height, out, CLinearScale{settings->GetBottom(), range});
+    const CLinearScale scale{settings->GetBottom(), range};
+    if (&store == &channel.GetDisplayBuffer() && n > width && width > 0)
+    {
+        BuildFromSummary(channel.GetSummarisedDisplay(), first, n, width, height, out, scale);
+        return;
+    }
+    BuildFromArray(store.data() + first, n, width, height, out, scale);
 }
 
 namespace

@@ -212,7 +212,7 @@ void CDisplayChannel::CopyFrom(const CDisplayChannel& other)
 void CDisplayChannel::AppendValue(float v, int n)
 {
     if (n > 0)
-        m_display_buffer.insert(m_display_buffer.end(), static_cast<size_t>(n), v);
+        m_display_buffer.Append(static_cast<size_t>(n), v);
 }
 
 void CDisplayChannel::AppendValues(const CSampleStore& source, size_t from, size_t n)
@@ -220,7 +220,7 @@ void CDisplayChannel::AppendValues(const CSampleStore& source, size_t from, size
     if (from >= source.size())
         return;
     const float* begin = source.data() + from;
-    m_display_buffer.insert(m_display_buffer.end(), begin, begin + std::min(n, source.size() - from));
+    m_display_buffer.Append(begin, begin + std::min(n, source.size() - from));
 }
 
 int CDisplayChannel::ResetDisplayBuffer(int length, int sweeps)

@@ -17,6 +17,7 @@
 
 #include "channels/DisplayRingAccess.h"
 #include "foundation/SampleStore.h"
+#include "foundation/SummarisedSamples.h"
 
 class CChannelUnitsSettings;
 class CCompChannelSettings;
@@ -204,7 +205,9 @@ public:
     // Stores: the display buffer is read by the recording block to seed its ring;
     // the charts size and clear the sample mask. Both buffers keep their memory from
     // one fill to the next.
-    const CSampleStore& GetDisplayBuffer() const { return m_display_buffer; }
+    const CSampleStore& GetDisplayBuffer() const { return m_display_buffer.Samples(); }
+    // The display buffer with its blocks' extremes, for the charts' pixel columns.
+    const CSummarisedSamples& GetSummarisedDisplay() const { return m_display_buffer; }
     const CSampleStore& GetAverageBuffer() const { return m_average_buffer; }
     std::vector<bool>& GetSampleMask() { return m_sample_mask; }
     const std::vector<bool>& GetSampleMask() const { return m_sample_mask; }
@@ -240,7 +243,7 @@ private:
     wxString m_function_text;
     wxString m_units;
     double m_range = 10.0;
-    CSampleStore m_display_buffer;
+    CSummarisedSamples m_display_buffer;
     CSampleStore m_average_buffer;
     double m_preferred_top = 5.0;
     double m_preferred_bottom = -5.0;

@@ -270,7 +270,7 @@ float CDisplayChannel::CalculateFunctionValue(bool online, int kind, wxString& l
     if (!online)
     {
         const int64_t length = state.m_num_data_points;
-        const CSampleStore& x = m_display_buffer;
+        const CSampleStore& x = m_display_buffer.Samples();
         if (x.empty() || static_cast<int64_t>(x.size()) < length)
             return 0.0f;
         const int32_t c1 = state.m_cursor1;
@@ -409,7 +409,7 @@ bool CDisplayChannel::CalculateFFT(std::vector<double>& spectrum, float seconds,
         wxLogWarning(_("Warning!. Data in selection (%d) is less than the number of points required to calculate "
                        "spectrum at requested resolution (%d). Padding with Zeros."),
                      static_cast<int>(selected), n);
-    return spectrum::SegmentAveraged([&](int64_t i) { return At(m_display_buffer, first + i); }, selected, n, power,
+    return spectrum::SegmentAveraged([&](int64_t i) { return At(m_display_buffer.Samples(), first + i); }, selected, n, power,
                                      normalise, spectrum);
 }
 
@@ -441,7 +441,7 @@ void CDisplayChannel::ComputeSweepAverage(const std::vector<int32_t>& ends, int3
     // Sweep by sweep through the buffer (sweep 0 from 0, sweep k from the end of
     // sweep k - 1), each sample added where it lies within its sweep.
     for (size_t k = 0; k < sweeps; ++k)
-        sums.Add(m_display_buffer, k == 0 ? 0 : static_cast<int64_t>(ends[k - 1]), ends[k]);
+        sums.Add(m_display_buffer.Samples(), k == 0 ? 0 : static_cast<int64_t>(ends[k - 1]), ends[k]);
     sums.Finish(m_average_buffer);
 }
 
@@ -473,7 +473,7 @@ void CDisplayChannel::AverageSweeps(std::span<CDisplayChannel> channels, bool ap
     {
         for (CDisplayChannel& channel : channels)
         {
-            std::swap(channel.m_display_buffer, channel.m_average_buffer);
+            channel.m_display_buffer.Swap(channel.m_average_buffer);
             channel.m_average_buffer.clear();
         }
         state.m_num_sweeps = 1;
@@ -502,7 +502,7 @@ int CDisplayChannel::ExportSound(const wxString& file, bool whole)
     const int64_t start = state.m_display_start_index;
     std::deque<float> samples;
     for (int64_t i = first; i < end; ++i)
-        samples.push_back(At(m_display_buffer, i + start));
+        samples.push_back(At(m_display_buffer.Samples(), i + start));
     if (m_settings == nullptr)
         return vgf::ERR_INVALID_CHANNEL;
     return WriteWavFile(file, samples, TruncateToInt32(state.m_sampling_rate), static_cast<float>(m_settings->GetTop()),
@@ -563,7 +563,7 @@ int CDisplayChannel::GetCursorParameters(double t1, double t2, int time_mode, co
     const int64_t c2 = state.m_cursor2;
     const float r = state.m_sampling_rate;
     const int64_t length = state.m_num_data_points;
-    const CSampleStore& x = m_display_buffer;
+    const CSampleStore& x = m_display_buffer.Samples();
 
     const int decimals = r >= 10000.0f ? 5 : (r >= 1000.0f ? 4 : 3);
     auto timeText = [&](double t) { return FormatTimeValue(t, recording_start, time_mode, decimals); };

@@ -203,6 +203,70 @@ TEST_F(ChartTraceChannelTest, DisplayTraceMatchesTheChannelsNormalisedValues)
     }
 }
 
+// Long columns take their extremes from the extremes the display keeps for each
+// block of its samples. The points must be those of the rule sample by sample, over
+// the channel's own normalised values: for the whole display and for runs of it
+// that start anywhere (overlaid sweeps), with ties, samples without a value (also
+// opening a column), infinities and an inverted range.
+TEST_F(ChartTraceChannelTest, LongColumnsShowTheExtremesOfEverySampleInTheirOrder)
+{
+    std::vector<float> raw(40000);
+    uint32_t seed = 99;
+    auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (size_t i = 0; i < raw.size(); ++i)
+    {
+        double v = std::sin(i * 0.002) * 2.0 + (random() - 0.5);
+        if (i > 20000)
+            v = std::round(v * 2.0) / 2.0;   // ties: extremes repeat within a column
+        raw[i] = static_cast<float>(v);
+    }
+    for (size_t i = 3000; i < 3400; ++i)
+        raw[i] = std::nanf("");
+    raw[5714] = std::nanf("");   // the first sample of a column of the width-7 display
+    raw[9001] = std::numeric_limits<float>::infinity();
+    raw[12345] = -std::numeric_limits<float>::infinity();
+    struct CRun
+    {
+        int first, n;
+        double width;
+    };
+    const CRun runs[] = {{0, 40000, 7}, {0, 40000, 33.5}, {0, 40000, 150}, {0, 39999, 64},
+                         {1, 30000, 90}, {63, 20000, 9.25}, {2900, 1000, 3}, {17001, 12345, 40}};
+    for (double top : {3.0, -3.0})
+    {
+        CChannelUnitsSettings settings;
+        settings.SetTop(top);
+        settings.SetBottom(-top);
+        auto channel = MakeChannel(raw, &settings);
+        std::vector<float> normalised(raw.size());
+        for (size_t i = 0; i < raw.size(); ++i)
+            normalised[i] = channel->GetNormalizedValue(static_cast<int>(i));
+        for (const CRun& run : runs)
+        {
+            const std::string where = "top " + std::to_string(top) + " first " + std::to_string(run.first) + " n " +
+                                      std::to_string(run.n) + " width " + std::to_string(run.width);
+            CPoints expected, actual;
+            CChartTrace::BuildTrace(normalised.data() + run.first, run.n, run.width, 100, expected);
+            if (run.first == 0 && run.n == static_cast<int>(raw.size()))
+                CChartTrace::BuildDisplayTrace(*channel, run.n, run.width, 100, actual);
+            else
+                CChartTrace::BuildStoredTrace(*channel, channel->GetDisplayBuffer(), run.first, run.n, run.width, 100,
+                                              actual);
+            ASSERT_EQ(actual.size(), expected.size()) << where;
+            for (size_t k = 0; k < actual.size(); ++k)
+            {
+                EXPECT_EQ(actual[k].m_x, expected[k].m_x) << where << " point " << k;
+                const double a = actual[k].m_y, e = expected[k].m_y;
+                EXPECT_TRUE((std::isnan(a) && std::isnan(e)) || a == e || std::abs(a - e) < 1e-3)
+                    << where << " point " << k << ": " << a << ", by the rule " << e;
+            }
+        }
+    }
+}
+
 TEST_F(ChartTraceChannelTest, OnlineWindowWrapsAtTheRingEnd)
 {
     CDisplayRing ring(1000);
