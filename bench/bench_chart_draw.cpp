@@ -10,10 +10,15 @@
 // that finds the extremes of every pixel column of every channel (the least a
 // frame must do), with the ratio of a frame's CPU to it, and the load average at
 // the start and the end of the run.
-// The run checks that the work happened: every frame scanned every sample (the top
+// A redraw reads each column's ends and the extremes its display keeps for every
+// block of samples, not every sample. So that this costs no more at a scroll, the
+// run also times frames that first fill every channel's display again from a store
+// of its samples, as the program's display fill does (refill_cpu_ms), beside an
+// anchor of a plain copy of those samples and the plain pass (x_anchor_refill).
+// The run checks that the work happened: every frame shows every sample (the top
 // trace's pixel columns reach the extremes of their samples, computed here on their
-// own), every channel's trace is in the picture, on the pool's threads, one batch a
-// frame, with no thread started after the first frame.
+// own, also after the refills), every channel's trace is in the picture, on the
+// pool's threads, one batch a frame, with no thread started after the first frame.
 #include <benchmark/benchmark.h>
 
 #include "CpuTime.h"
@@ -230,6 +235,49 @@ void BM_MultiChartFrame(benchmark::State& state)
             anchorCpu += ProcessCpuSeconds() - anchorStartCpu;
         }
     }
+    // Scroll frames: the displays filled again (from stores of other samples first,
+    // so that each refill changes every sample), then drawn.
+    std::vector<CSampleStore> stores(CHANNELS), others(CHANNELS);
+    for (int c = 0; c < CHANNELS; ++c)
+    {
+        const CSampleStore& shown = channels[static_cast<size_t>(c)]->GetDisplayBuffer();
+        stores[static_cast<size_t>(c)] = shown;
+        others[static_cast<size_t>(c)].assign(shown.size(), 0.25f);
+    }
+    std::vector<const float*> storeSamples;
+    for (const CSampleStore& store : stores)
+        storeSamples.push_back(store.data());
+    constexpr int REFILLS = 10;
+    double refillCpu = 0.0, refillWall = 0.0, refillAnchorCpu = 0.0;
+    std::vector<float> copy(SAMPLES);
+    for (int r = 0; r < 2 * REFILLS; ++r)
+    {
+        const bool timed = r % 2 == 1;
+        const std::vector<CSampleStore>& from = timed ? stores : others;
+        const double wall = WallSeconds();
+        const double cpu = ProcessCpuSeconds();
+        for (int c = 0; c < CHANNELS; ++c)
+        {
+            CDisplayChannel& channel = *channels[static_cast<size_t>(c)];
+            channel.ResetDisplayBuffer(SAMPLES, 1);
+            channel.AppendValues(from[static_cast<size_t>(c)], 0, SAMPLES);
+        }
+        bitmap = chart->RenderBitmap(WIDTH, HEIGHT);
+        benchmark::DoNotOptimize(bitmap);
+        if (!timed)
+            continue;
+        refillWall += WallSeconds() - wall;
+        refillCpu += ProcessCpuSeconds() - cpu;
+        // Its anchor: each channel's samples copied, then the plain pass.
+        const double anchorStart = ProcessCpuSeconds();
+        for (const CSampleStore& store : stores)
+        {
+            std::copy(store.begin(), store.end(), copy.begin());
+            benchmark::DoNotOptimize(copy.data());
+        }
+        anchorSum += ColumnExtremesPass(storeSamples, SAMPLES, WIDTH);
+        refillAnchorCpu += ProcessCpuSeconds() - anchorStart;
+    }
     const double loadAfter = LoadAverage();
 
     // The work happened: the last frame shows every sample of the top trace, and the
@@ -246,7 +294,8 @@ void BM_MultiChartFrame(benchmark::State& state)
         fault = std::to_string(hidden) + " channels have no trace in the picture";
     else if (frames > 1 && !(anchorSum > 0.0))
         fault = "the anchor pass found no extremes";
-    else if (poolThreads > 0 && pool.GetBatchCount() - batchesBefore != static_cast<unsigned long>(frames))
+    else if (poolThreads > 0 &&
+             pool.GetBatchCount() - batchesBefore != static_cast<unsigned long>(frames + 2 * REFILLS))
         fault = "the frames did not reduce their traces on the pool";
     else if (frames > 1 && ProcessThreads() != threadsAfterFirst)
         fault = "threads were started after the first frame";
@@ -261,10 +310,14 @@ void BM_MultiChartFrame(benchmark::State& state)
     state.counters["anchor_wall_ms"] = anchorWall / steadyFrames * 1e3;
     state.counters["anchor_cpu_ms"] = anchorCpu / steadyFrames * 1e3;
     state.counters["x_anchor_cpu"] = anchorCpu > 0.0 ? steadyCpu / anchorCpu : 0.0;
+    state.counters["refill_cpu_ms"] = refillCpu / REFILLS * 1e3;
+    state.counters["refill_wall_ms"] = refillWall / REFILLS * 1e3;
+    state.counters["refill_anchor_cpu_ms"] = refillAnchorCpu / REFILLS * 1e3;
+    state.counters["x_anchor_refill"] = refillAnchorCpu > 0.0 ? refillCpu / refillAnchorCpu : 0.0;
     state.counters["load_before"] = loadBefore;
     state.counters["load_after"] = loadAfter;
     state.counters["pool_threads"] = poolThreads;
-    // Samples scanned: every sample of every channel in each frame.
+    // Samples shown: every sample of every channel in each timed redraw.
     state.SetItemsProcessed(frames * static_cast<int64_t>(CHANNELS) * SAMPLES);
     frame->Destroy();
 }
