@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +60,7 @@ constexpr int HEIGHT = 1080;
 float Sample(int shape, int c, int i)
 {
     if (shape == 0)
-        return static_cast<float>(std::sin(i * 3e-5 * (c + 1)) * 0.8 + ((i * 7919) % 101) * 0.0005);
+        return static_cast<float>(std::sin(i * 3e-5 * (c + 1)) * 0.8 + ((int64_t{i} * 7919) % 101) * 0.0005);
     return static_cast<float>(std::sin(i * 0.001 * (c + 1)) * 0.8 + (i % 97) * 0.001);
 }
 
