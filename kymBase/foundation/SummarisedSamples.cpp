@@ -125,9 +125,11 @@ void CSummarisedSamples::resize(size_t n, float value)
     m_blocks.resize(n / BLOCK);
 }
 
+// Appends leave the growth to the store and the blocks' vector, which grow by
+// steps: a reserve of exactly what each append needs would copy everything again
+// at every append of a display filled block by block.
 void CSummarisedSamples::Append(size_t n, float value)
 {
-    reserve(m_samples.size() + n);
     while (n > 0)
     {
         const size_t step = std::min(n, STEP);
@@ -148,11 +150,8 @@ void CSummarisedSamples::Append(const float* first, const float* last)
         return;
     }
     const size_t n = static_cast<size_t>(last - first);
-    reserve(m_samples.size() + n);
 #if defined(__SSE2__)
-    // Blocks start 256 bytes apart from the store's start, so they are as aligned
-    // as the store's start is.
-    if (n >= STREAMED_SAMPLES && reinterpret_cast<uintptr_t>(m_samples.data()) % 16 == 0)
+    if (n >= STREAMED_SAMPLES)
     {
         AppendStreamed(first, n);
         return;
@@ -173,6 +172,14 @@ void CSummarisedSamples::AppendStreamed(const float* first, size_t n)
     const size_t at = m_samples.size();
     m_samples.ResizeForOverwrite(at + n);
     float* out = m_samples.data() + at;
+    // Blocks start 256 bytes apart from the store's start, so they are as aligned
+    // as its start, which the stores below need.
+    if (reinterpret_cast<uintptr_t>(m_samples.data()) % 16 != 0)
+    {
+        std::memcpy(out, first, n * sizeof(float));
+        SummariseNewBlocks();
+        return;
+    }
     // Up to the next block's start as usual, so the blocks written below start on
     // block borders (16-byte aligned in memory, as the store's start is).
     const size_t lead = std::min(n, (BLOCK - at % BLOCK) % BLOCK);
