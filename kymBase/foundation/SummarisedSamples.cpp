@@ -249,11 +249,10 @@ CSummarisedSamples::CExtremes CSummarisedSamples::Extremes(size_t from, size_t t
     // each extreme stays in the first piece that holds it. The first piece holds the
     // opening sample, so its extremes have values. Which extreme came first is
     // looked for in the samples only when both lie in one piece.
-    const size_t head = a * BLOCK - from, tail = to - b * BLOCK;
+    const size_t head = a * BLOCK - from;
     CRange r = head > 0 ? RangeOf(p + from, head) : m_blocks[a];
-    // The pieces are numbered in order, the head (where there is one) first; block k
-    // is piece k - a + firstBlockPiece.
-    size_t hiAt = 0, loAt = 0;
+    // Each extreme's piece, by the sample it starts at.
+    size_t hiAt = from, loAt = from;
     auto take = [&](const CRange& e, size_t at) {
         if (e.hi > r.hi)
         {
@@ -266,20 +265,14 @@ CSummarisedSamples::CExtremes CSummarisedSamples::Extremes(size_t from, size_t t
             loAt = at;
         }
     };
-    const size_t firstBlockPiece = head > 0 ? 1 : 0;
-    for (size_t k = a + 1 - firstBlockPiece, at = 1; k < b; ++k, ++at)
-        take(m_blocks[k], at);
-    const size_t tailPiece = firstBlockPiece + (b - a);
-    if (tail > 0)
-        take(RangeOf(p + b * BLOCK, tail), tailPiece);
+    for (size_t k = head > 0 ? a : a + 1; k < b; ++k)
+        take(m_blocks[k], k * BLOCK);
+    if (b * BLOCK < to)
+        take(RangeOf(p + b * BLOCK, to - b * BLOCK), b * BLOCK);
     if (!(r.hi > r.lo))
         return {r.hi, r.lo, false};
     if (hiAt != loAt)
         return {r.hi, r.lo, loAt < hiAt};
-    if (head > 0 && hiAt == 0)
-        return {r.hi, r.lo, LowComesFirst(p + from, head, r.hi, r.lo)};
-    if (tail > 0 && hiAt == tailPiece)
-        return {r.hi, r.lo, LowComesFirst(p + b * BLOCK, tail, r.hi, r.lo)};
-    const size_t k = a + hiAt - firstBlockPiece;
-    return {r.hi, r.lo, LowComesFirst(p + k * BLOCK, BLOCK, r.hi, r.lo)};
+    // Both first appear in that piece, so the search from its start ends inside it.
+    return {r.hi, r.lo, LowComesFirst(p + hiAt, to - hiAt, r.hi, r.lo)};
 }

@@ -69,9 +69,9 @@ public:
         }
     }
 
-    // The blocks' extremes, for the tests: block k holds samples [k BLOCK, (k + 1) BLOCK).
-    // The highest and lowest samples with a value (hi < lo when none has one). Which
-    // came first is looked for in the samples only when a span needs it.
+    // A block's highest and lowest samples with a value (hi < lo when none has one);
+    // which came first is looked for in the samples only when a span needs it.
+    // Block k holds samples [k BLOCK, (k + 1) BLOCK); the list is for the tests.
     struct CBlock
     {
         float hi, lo;
