@@ -304,6 +304,27 @@ __attribute__((target("avx2"))) CColumnExtremes ScanColumnAvx2(const float* p, i
 #endif
 #pragma GCC diagnostic pop
 
+// More values than columns: each column's two points from extremesOf(columns, c,
+// from, to), the extremes of values [from, to) of column c.
+template <class Scale, class ExtremesOf>
+void BuildColumns(int n, double width, double height, CChartTrace::CPoints& out, Scale scale,
+                  ExtremesOf extremesOf)
+{
+    out.clear();
+    auto y = [height, &scale](float v) { return static_cast<double>(static_cast<float>(height - height * scale(v))); };
+    const CColumns columns(n, width, out);
+    int j = 0;
+    for (int c = 0; c < columns.count; ++c)
+    {
+        const int end = columns.End(c);
+        if (j >= end)
+            continue;
+        const auto e = extremesOf(columns, c, j, end);
+        AppendColumn(out, c, e.lo, e.lowFirst, e.hi, y);
+        j = end;
+    }
+}
+
 // BuildFrom over stored samples, the scale linear: the same points.
 template <class Scale>
 void BuildFromArray(const float* values, int n, double width, double height, CChartTrace::CPoints& out, Scale scale)
@@ -315,50 +336,29 @@ void BuildFromArray(const float* values, int n, double width, double height, CCh
         BuildFrom(next, n, width, height, out, scale);
         return;
     }
-    out.clear();
-    auto y = [height, &scale](float v) { return static_cast<double>(static_cast<float>(height - height * scale(v))); };
     auto scan = &ScanColumnPortable;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (vgf::HasAvx2Fma())
         scan = &ScanColumnAvx2;
 #endif
-    const CColumns columns(n, width, out);
-    int j = 0;
-    for (int c = 0; c < columns.count; ++c)
-    {
-        const int end = columns.End(c);
-        if (j >= end)
-            continue;
-        const CColumnExtremes e = scan(values + j, end - j);
-        AppendColumn(out, c, e.lo, e.lowFirst, e.hi, y);
-        j = end;
-    }
+    BuildColumns(n, width, height, out, scale,
+                 [values, scan](const CColumns&, int, int from, int to) { return scan(values + from, to - from); });
 }
 
 // How far ahead the ends of the columns are fetched from memory.
 constexpr int PREFETCH_COLUMNS = 6;
 
-// The same over a display buffer, its columns' extremes taken from its blocks'
-// where a column spans several: samples [first, first + n) of it.
+// The same over a display buffer (more samples than columns), its columns'
+// extremes taken from its blocks' where a column spans several: samples
+// [first, first + n) of it.
 template <class Scale>
 void BuildFromSummary(const CSummarisedSamples& samples, int first, int n, double width, double height,
                       CChartTrace::CPoints& out, Scale scale)
 {
-    out.clear();
-    auto y = [height, &scale](float v) { return static_cast<double>(static_cast<float>(height - height * scale(v))); };
-    const CColumns columns(n, width, out);
-    int j = 0;
-    for (int c = 0; c < columns.count; ++c)
-    {
-        const int end = columns.End(c);
+    BuildColumns(n, width, height, out, scale, [&samples, first](const CColumns& columns, int c, int from, int to) {
         samples.Prefetch(static_cast<size_t>(first + columns.End(c + PREFETCH_COLUMNS)));
-        if (j >= end)
-            continue;
-        const CSummarisedSamples::CExtremes e =
-            samples.Extremes(static_cast<size_t>(first + j), static_cast<size_t>(first + end));
-        AppendColumn(out, c, e.lo, e.lowFirst, e.hi, y);
-        j = end;
-    }
+        return samples.Extremes(static_cast<size_t>(first + from), static_cast<size_t>(first + to));
+    });
 }
 }   // namespace
 
