@@ -15,6 +15,7 @@
 #include "foundation/Extended80.h"
 #include "foundation/MemoryClaim.h"
 #include "foundation/ParallelFor.h"
+#include "foundation/SampleStore.h"
 #include "foundation/SharedConstants.h"
 
 #include "foundation/Folders.h"
@@ -363,8 +364,14 @@ class CInflateBuffers
 public:
     struct CBuffer
     {
-        std::unique_ptr<uint8_t[]> bytes;
+        // A sample store for its memory: a member's tens of megabytes then come
+        // in huge pages, taken from and given back to the stores' spare mappings.
+        // Pages of 4 KiB cost a fault each as the member is inflated, and giving
+        // them back holds the process's memory map long enough to stall the thread
+        // that builds the window meanwhile.
+        CSampleStore store;
         size_t capacity = 0;
+        uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(store.data()); }
     };
     // One that holds `size` bytes; empty when memory runs out.
     CBuffer Take(size_t size)
@@ -382,13 +389,20 @@ public:
         }
         // Not zeroed: the member is inflated over it at once.
         CBuffer buffer;
-        buffer.bytes.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-        buffer.capacity = buffer.bytes ? size : 0;
+        try
+        {
+            buffer.store.ResizeForOverwrite(std::max<size_t>(1, (size + sizeof(float) - 1) / sizeof(float)));
+            buffer.capacity = size;
+        }
+        catch (const std::bad_alloc&)
+        {
+            buffer.store = CSampleStore();
+        }
         return buffer;
     }
     void Give(CBuffer&& buffer)
     {
-        if (!buffer.bytes)
+        if (buffer.capacity == 0)
             return;
         std::lock_guard lock(m_mutex);
         m_free.push_back(std::move(buffer));
@@ -436,7 +450,7 @@ int32_t InflateChannelMember(const CArchiveFile& archive, const wxZipEntry& entr
         CInflateBuffers::CBuffer buffer;
         ~CLease() { pool.Give(std::move(buffer)); }
     } lease{buffers, buffers.Take(size)};
-    uint8_t* const data = lease.buffer.bytes.get();
+    uint8_t* const data = lease.buffer.capacity >= size ? lease.buffer.Bytes() : nullptr; // null: none made
     if (data == nullptr)
         return vgf::ERR_INSUFFICIENT_MEMORY;
     if (member.InflateInto(data) != CInflatedMember::INFLATED)
