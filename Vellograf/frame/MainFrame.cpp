@@ -432,7 +432,7 @@ void CMainFrame::OnFftWindowClick(int command)
         ShowXYPane(true);
         break;
     case 3:
-        if (m_current_window != ACTIVE_FFT && m_fft_window)
+        if (m_current_window != ACTIVE_FFT && GetFFTWindow())
         {
             m_current_window = ACTIVE_FFT;
             if (m_main_window)

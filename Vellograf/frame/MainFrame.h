@@ -227,7 +227,8 @@ public:
     const CFrameEventCounts& GetEventCounts() const { return m_counts; }
     // The main recording window (null before the controls are built).
     CProMainWindow* GetProMainWindow() const { return m_pro_main_window; }
-    CFFTWindow* GetFFTWindow() const { return m_fft_window; }
+    // Made when first asked for (hidden), as the spectrum command does.
+    CFFTWindow* GetFFTWindow();
     CScopeWindow* GetScopeWindow() const { return m_scope_window; }
     CAnalysisWindow* GetAnalysisWindow() const { return m_analysis_window; }
 
@@ -560,7 +561,7 @@ private:
     int m_analysis_button_choice = 0;
     wxWindow* m_main_window = nullptr;   // the main recording window as a plain window
     CProMainWindow* m_pro_main_window = nullptr;
-    CFFTWindow* m_fft_window = nullptr;   // the spectrum window, hidden until its command
+    CFFTWindow* m_fft_window = nullptr;   // the spectrum window, made at its first command (GetFFTWindow)
     CScopeWindow* m_scope_window = nullptr;   // the scope window, shown for analysis of a scope recording
     CAnalysisWindow* m_analysis_window = nullptr;   // the analysis window of a chart recording
     wxTimer* m_record_timer = nullptr;

@@ -256,9 +256,6 @@ void CMainFrame::CreateCentrePane()
             UpdateMeters();
     });
     m_main_sizer->Add(m_main_window, 1, wxEXPAND);
-    m_fft_window = new CFFTWindow(m_main_panel, ID_FFT_WINDOW, m_doc);
-    m_fft_window->Hide();
-    m_main_sizer->Add(m_fft_window, 1, wxEXPAND);
     m_scope_window = new CScopeWindow(m_main_panel, ID_SCOPE_WINDOW, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, m_doc);
     m_scope_window->Hide();
     m_main_sizer->Add(m_scope_window, 1, wxEXPAND);
@@ -266,6 +263,22 @@ void CMainFrame::CreateCentrePane()
     m_analysis_window->Hide();
     m_main_sizer->Add(m_analysis_window, 1, wxEXPAND);
     m_current_window = ACTIVE_MAIN;
+}
+
+CFFTWindow* CMainFrame::GetFFTWindow()
+{
+    // Built at its first use: few sessions open it, and its controls are a
+    // noticeable part of building the frame.
+    if (!m_fft_window && m_main_panel && m_main_sizer)
+    {
+        m_fft_window = new CFFTWindow(m_main_panel, ID_FFT_WINDOW, m_doc);
+        m_fft_window->Hide();
+        // In its place beside the recording window, as if made with it.
+        m_main_sizer->Insert(1, m_fft_window, 1, wxEXPAND);
+        if (m_main_window)
+            m_fft_window->MoveAfterInTabOrder(m_main_window);
+    }
+    return m_fft_window;
 }
 
 void CMainFrame::AddToolBarPanes()
