@@ -43,13 +43,23 @@ void CMainChartPanel::CreateSlotValues(int slot)
         CreateSlotStrip(slot);
         m_value_strips[slot] = m_strips[slot]->GetValueGrid();
     }
-    else if (m_kind != 0)
+    else if (m_kind != 0 && ValueStripHeight() > 0)
+        // Made once there are columns to show (MadeValueStrip): a grid for
+        // every chart is a good part of opening a document, and most
+        // documents have no columns.
         m_value_strips[slot] =
             new CFnValueStrip(m_sash[slot], CFnValueStrip::ID_VALUE_CELLS, ScaledPixels(VALUE_STRIP_HEIGHT));
     else
         return;
     m_value_strips[slot]->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, [this, slot](wxGridEvent&) { OnValueClick(slot); });
     UpdateSlotStrip(slot);
+}
+
+CFnValueStrip* CMainChartPanel::MadeValueStrip(int slot)
+{
+    if (!HasTitleStrips())
+        CreateSlotValues(slot);
+    return m_value_strips[slot];
 }
 
 void CMainChartPanel::UpdateSlotStrip(int slot)

@@ -466,9 +466,9 @@ TEST_F(ScopeWindowTest, FunctionColumnsShowEachChartsValuesBetweenTheCursors)
     EXPECT_EQ(window->GetFnScroll()->GetThumbPosition(), 0);
     EXPECT_EQ(window->GetFnScroll()->GetThumbSize(), 1);
     EXPECT_EQ(window->GetFnScroll()->GetRange(), 1);
+    // Without columns a chart has no row of values, or a hidden one.
     CFnValueStrip* strip = window->GetChartPanel()->GetValueStrip(0);
-    ASSERT_NE(strip, nullptr);
-    EXPECT_FALSE(strip->IsShown()) << "no columns: the chart keeps its whole height";
+    EXPECT_TRUE(strip == nullptr || !strip->IsShown()) << "no columns: the chart keeps its whole height";
 
     // Chooses a parameter from the menu of header column `col`.
     auto choose = [&](int col, const wxString& name) {
@@ -500,6 +500,8 @@ TEST_F(ScopeWindowTest, FunctionColumnsShowEachChartsValuesBetweenTheCursors)
     EXPECT_EQ(header->GetColLabelValue(0), wxT("Max"));
     EXPECT_EQ(header->GetColLabelValue(1), _("Add Function"));
     EXPECT_EQ(window->GetFnScroll()->GetThumbSize(), 2) << "all columns fit";
+    strip = window->GetChartPanel()->GetValueStrip(0);
+    ASSERT_NE(strip, nullptr);
     EXPECT_TRUE(strip->IsShown());
     EXPECT_EQ(strip->GetNumberCols(), 1);
     EXPECT_NEAR(shownValue(), first + 30, 1e-6);
