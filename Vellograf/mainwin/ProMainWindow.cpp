@@ -2,14 +2,12 @@
 // cycle and destruction, and the small operations the frame calls.
 #include "mainwin/ProMainWindow.h"
 
-#include "analysis/bloodpressure/BPBarPanel.h"
 #include "analysis/metabolic/MetabolicBarPanel.h"
 #include "analysis/osb/OSBBarPanel.h"
 #include "analysis/pvloop/PVLoopBarPanel.h"
 #include "app/VellografApp.h"
 #include "charts/ChartEvents.h"
 #include "document/VgfDocument.h"
-#include "erg/ERGStimulatorPanel.h"
 #include "frame/MainFrame.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MarksBar.h"
@@ -194,14 +192,11 @@ void CProMainWindow::CreateToolPanels(wxBoxSizer* sizer)
     m_pv_loop_bar->SetDocument(m_doc);
     m_pv_loop_bar->Hide();
     sizer->Add(m_pv_loop_bar, 0, wxEXPAND | wxALL, 0);
-    for (int i = 0; i < BP_BAR_COUNT; ++i)
-    {
-        auto* bar = new CBPBarPanel(i, this, ID_BP_BAR_FIRST + i, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
-        bar->SetDocument(m_doc);
-        bar->Hide();
-        sizer->Add(bar, 0, wxEXPAND | wxALL, 0);
-        m_bp_bars[static_cast<size_t>(i)] = bar;
-    }
+    // Eight bars of their own controls and sheets are a good part of building
+    // the window, and few recordings show one: each is made when first asked
+    // for (GetBPBar), in the place kept for it here.
+    for (wxSizerItem*& place : m_bp_bar_places)
+        place = sizer->Add(0, 0, 0, wxEXPAND | wxALL, 0);
     const int metabolicIds[2] = {ID_METABOLIC_BAR, ID_METABOLIC_BAR_2};
     for (size_t i = 0; i < m_metabolic_bars.size(); ++i)
     {
@@ -313,9 +308,6 @@ void CProMainWindow::CreateChartArea(wxBoxSizer* sizer)
     m_placeholder->Hide();
     m_splitter->SplitVertically(m_placeholder, m_chart_host, Scaled(300));
     m_splitter->Unsplit(m_placeholder);
-    m_erg_panel = new CERGStimulatorPanel(m_splitter, ID_PLACEHOLDER, wxDefaultPosition, wxDefaultSize,
-                                          wxBORDER_RAISED | wxTAB_TRAVERSAL, m_doc);
-    m_erg_panel->Hide();
     sizer->Add(m_splitter, 1, wxEXPAND, 0);
     m_splitter->SetSashGravity(0.0);
     m_splitter->SetSashInvisible(true);

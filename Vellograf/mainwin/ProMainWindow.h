@@ -232,8 +232,9 @@ public:
     // The sweep the grid's context menu acts on (-1 none); the menu sets it on a right-click.
     void SetContextSweep(int sweep) { m_context_sweep = sweep; }
     wxStaticText* GetTimeAxisLabel(int i) const { return m_time_axis_labels[static_cast<size_t>(i)]; }
-    wxPanel* GetErgPanel() const;
-    CERGStimulatorPanel* GetErgStimulatorPanel() const { return m_erg_panel; }
+    wxPanel* GetErgPanel();
+    // Made when first asked for (hidden), so that a window that never shows it does not build it.
+    CERGStimulatorPanel* GetErgStimulatorPanel();
     CStimToolBarPanel* GetStimToolbarPanel() const { return m_stim_toolbar_panel; }
 
     // ---- keys the frame routes here
@@ -344,7 +345,8 @@ public:
     // Whether Shift is held as a command runs; null asks the keyboard.
     void SetShiftStateForTesting(std::function<bool()> shift) { m_shift_state = std::move(shift); }
     wxPanel* GetPVLoopBar() const;
-    wxPanel* GetBPBar(int i) const { return m_bp_bars[static_cast<size_t>(i)]; }
+    // Made when first asked for (hidden), in its place among the bars.
+    wxPanel* GetBPBar(int i);
     wxPanel* GetOSBBar() const;
 
 private:
@@ -403,14 +405,16 @@ private:
     wxPoint m_grab_offset;               // inside the label
     std::unique_ptr<wxGenericDragImage> m_drag_image;
     wxPanel* m_placeholder = nullptr;
-    CERGStimulatorPanel* m_erg_panel = nullptr;
+    CERGStimulatorPanel* m_erg_panel = nullptr; // GetErgStimulatorPanel
     CMultiButton* m_time_format_button = nullptr;
     wxScrollBar* m_display_scroll = nullptr;
     wxScrollBar* m_sweep_scroll = nullptr;
     wxGrid* m_sweep_grid = nullptr;
     CStimToolBarPanel* m_stim_toolbar_panel = nullptr;
     CPVLoopBarPanel* m_pv_loop_bar = nullptr;
+    // Null until GetBPBar makes them; each keeps its place in the sizer meanwhile.
     std::array<wxPanel*, BP_BAR_COUNT> m_bp_bars{};
+    std::array<wxSizerItem*, BP_BAR_COUNT> m_bp_bar_places{};
     std::array<CMetabolicBarPanel*, 2> m_metabolic_bars{};
     COSBBarPanel* m_osb_bar = nullptr;
     wxWindow* m_t2t1_meter = nullptr;

@@ -45,7 +45,10 @@ void CProMainWindow::CopyOnlineCalcSwitches()
     };
     set(0, m_pv_loop_bar);
     for (size_t i = 0; i < m_bp_bars.size(); ++i)
-        set(1 + i, m_bp_bars[i]);
+        if (m_bp_bars[i])
+            set(1 + i, m_bp_bars[i]);
+        else if (1 + i < list.size() && list[1 + i])
+            list[1 + i]->m_switched_on = 0; // a bar never made was never shown
     set(9, m_metabolic_bars[0]);
     // A shown bar switches it on; a hidden one leaves it as it was.
     if (m_metabolic_bars[1] && m_metabolic_bars[1]->IsShown())

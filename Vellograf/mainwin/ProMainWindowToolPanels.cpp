@@ -52,6 +52,31 @@ wxPanel* CProMainWindow::GetPVLoopBar() const
     return m_pv_loop_bar;
 }
 
+wxPanel* CProMainWindow::GetBPBar(int i)
+{
+    wxPanel*& bar = m_bp_bars.at(static_cast<size_t>(i));
+    if (bar)
+        return bar;
+    auto* made = new CBPBarPanel(i, this, ID_BP_BAR_FIRST + i, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    made->SetDocument(m_doc);
+    made->Hide();
+    wxSizer* sizer = GetSizer();
+    const wxSizerItemList& items = sizer->GetChildren();
+    size_t index = 0;
+    for (auto it = items.begin(); it != items.end() && *it != m_bp_bar_places[static_cast<size_t>(i)]; ++it)
+        ++index;
+    sizer->Replace(index, new wxSizerItem(made, 0, wxEXPAND | wxALL, 0, nullptr));
+    m_bp_bar_places[static_cast<size_t>(i)] = sizer->GetItem(index);
+    // Keyboard order as if made with the window: after the bars above it.
+    wxWindow* above = m_pv_loop_bar;
+    for (int j = 0; j < i; ++j)
+        if (m_bp_bars[static_cast<size_t>(j)])
+            above = m_bp_bars[static_cast<size_t>(j)];
+    made->MoveAfterInTabOrder(above);
+    bar = made;
+    return bar;
+}
+
 wxPanel* CProMainWindow::GetOSBBar() const
 {
     return m_osb_bar;
@@ -59,14 +84,14 @@ wxPanel* CProMainWindow::GetOSBBar() const
 
 bool CProMainWindow::IsERGStimPanelShown() const
 {
-    return m_splitter->IsSplit() && m_splitter->GetWindow1() == m_erg_panel && m_erg_panel->IsShown();
+    return m_erg_panel && m_splitter->IsSplit() && m_splitter->GetWindow1() == m_erg_panel && m_erg_panel->IsShown();
 }
 
 int CProMainWindow::GetToolBarsVisibility() const
 {
     int bits = 0;
     for (int i = 0; i < BP_BAR_COUNT; ++i)
-        if (m_bp_bars[static_cast<size_t>(i)]->IsShown())
+        if (const wxPanel* bar = m_bp_bars[static_cast<size_t>(i)]; bar && bar->IsShown())
             bits |= 1 << i;
     return bits;
 }
@@ -118,7 +143,9 @@ bool CProMainWindow::ShowBPPanel(int index, bool show, bool)
 {
     if (index < 0 || index >= BP_BAR_COUNT)
         return false;
-    auto* bar = static_cast<CBPBarPanel*>(m_bp_bars[static_cast<size_t>(index)]);
+    if (!show && !m_bp_bars[static_cast<size_t>(index)])
+        return false; // never made, so never shown
+    auto* bar = static_cast<CBPBarPanel*>(GetBPBar(index));
     ShowToolPanel(bar, show);
     if (show)
     {
@@ -184,8 +211,21 @@ int CProMainWindow::ErgPanelWidth() const
     return std::max(least, std::min(m_erg_panel->GetContentWidth(), GetClientSize().x / 2));
 }
 
-wxPanel* CProMainWindow::GetErgPanel() const
+wxPanel* CProMainWindow::GetErgPanel()
 {
+    return GetErgStimulatorPanel();
+}
+
+CERGStimulatorPanel* CProMainWindow::GetErgStimulatorPanel()
+{
+    // Its many controls take a noticeable share of building the window, and
+    // most recordings never show it.
+    if (!m_erg_panel)
+    {
+        m_erg_panel = new CERGStimulatorPanel(m_splitter, ID_PLACEHOLDER, wxDefaultPosition, wxDefaultSize,
+                                              wxBORDER_RAISED | wxTAB_TRAVERSAL, m_doc);
+        m_erg_panel->Hide();
+    }
     return m_erg_panel;
 }
 
@@ -217,12 +257,14 @@ bool CProMainWindow::ShowERGStimulationPanel(bool show)
 {
     if (show)
     {
+        CERGStimulatorPanel* panel = GetErgStimulatorPanel();
         if (!m_splitter->IsSplit())
-            m_splitter->SplitVertically(m_erg_panel, m_chart_host, ErgPanelWidth());
+            m_splitter->SplitVertically(panel, m_chart_host, ErgPanelWidth());
     }
-    else if (m_splitter->IsSplit() && m_splitter->GetWindow1() == m_erg_panel)
+    else if (m_erg_panel && m_splitter->IsSplit() && m_splitter->GetWindow1() == m_erg_panel)
         m_splitter->Unsplit(m_erg_panel);
-    m_erg_panel->Show(show);
+    if (m_erg_panel)
+        m_erg_panel->Show(show);
     Layout();
     Refresh();
     return show;

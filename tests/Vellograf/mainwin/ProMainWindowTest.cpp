@@ -98,6 +98,9 @@ TEST_F(ProMainWindowTest, BuildsItsControlsWithTheirIdsTextsAndVisibility)
         EXPECT_EQ(row.control->IsShown(), row.shown);
         EXPECT_EQ(m_window->FindWindow(row.id) != nullptr, true);
     }
+    // The blood-pressure bars are made when first asked for, each with its id.
+    for (int i = 0; i < CProMainWindow::BP_BAR_COUNT; ++i)
+        EXPECT_EQ(m_window->GetBPBar(i)->GetId(), 13859 + i);
     for (int id = 13858; id <= 13870; ++id)
         if (id != 13867)
         {
