@@ -183,18 +183,15 @@ void CProMainWindow::CreateControls()
 
 void CProMainWindow::CreateToolPanels(wxBoxSizer* sizer)
 {
-    m_stim_toolbar_panel =
-        new CStimToolBarPanel(this, ID_STIM_TOOLBAR, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
-    // As wide as the window, so that a long row can wrap inside it.
-    sizer->Add(m_stim_toolbar_panel, 0, wxEXPAND, 0);
-    m_stim_toolbar_panel->Hide();
+    // The stimulator bar and the eight blood-pressure bars are many controls
+    // that most recordings never show: each is made when first needed
+    // (GetStimToolbarPanel, GetBPBar), in the place kept for it here. The
+    // stimulator bar is as wide as the window, so that a long row can wrap.
+    m_stim_toolbar_place = sizer->Add(0, 0, 0, wxEXPAND | wxALL, 0);
     m_pv_loop_bar = new CPVLoopBarPanel(this, ID_PV_LOOP_BAR, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     m_pv_loop_bar->SetDocument(m_doc);
     m_pv_loop_bar->Hide();
     sizer->Add(m_pv_loop_bar, 0, wxEXPAND | wxALL, 0);
-    // Eight bars of their own controls and sheets are a good part of building
-    // the window, and few recordings show one: each is made when first asked
-    // for (GetBPBar), in the place kept for it here.
     for (wxSizerItem*& place : m_bp_bar_places)
         place = sizer->Add(0, 0, 0, wxEXPAND | wxALL, 0);
     const int metabolicIds[2] = {ID_METABOLIC_BAR, ID_METABOLIC_BAR_2};

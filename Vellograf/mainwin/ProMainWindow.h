@@ -235,7 +235,8 @@ public:
     wxPanel* GetErgPanel();
     // Made when first asked for (hidden), so that a window that never shows it does not build it.
     CERGStimulatorPanel* GetErgStimulatorPanel();
-    CStimToolBarPanel* GetStimToolbarPanel() const { return m_stim_toolbar_panel; }
+    // Made when first asked for (hidden), or once the outputs offer a stimulator.
+    CStimToolBarPanel* GetStimToolbarPanel();
 
     // ---- keys the frame routes here
     // Moves the mark box's insertion point one character back (true) or
@@ -371,6 +372,8 @@ private:
     // The ERG panel's share of a recording's start and end.
     void GiveErgRecordToRecording();
     int ErgPanelWidth() const;
+    // Puts a bar made late where `place` kept room for it in the window's sizer.
+    void PutInPlace(wxWindow* made, wxSizerItem*& place);
     void TellErgPanelRecordingStopped();
     void ApplyViewPanels();
     bool IsSweepGridWindow(const wxWindow* focus) const;
@@ -410,7 +413,8 @@ private:
     wxScrollBar* m_display_scroll = nullptr;
     wxScrollBar* m_sweep_scroll = nullptr;
     wxGrid* m_sweep_grid = nullptr;
-    CStimToolBarPanel* m_stim_toolbar_panel = nullptr;
+    CStimToolBarPanel* m_stim_toolbar_panel = nullptr; // GetStimToolbarPanel
+    wxSizerItem* m_stim_toolbar_place = nullptr;
     CPVLoopBarPanel* m_pv_loop_bar = nullptr;
     // Null until GetBPBar makes them; each keeps its place in the sizer meanwhile.
     std::array<wxPanel*, BP_BAR_COUNT> m_bp_bars{};

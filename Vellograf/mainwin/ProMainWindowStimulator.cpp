@@ -28,7 +28,7 @@ bool CProMainWindow::IsShiftHeld() const
 
 int CProMainWindow::SelectedOutputBit() const
 {
-    const int index = m_stim_toolbar_panel->GetSelectedOutputIndex();
+    const int index = m_stim_toolbar_panel ? m_stim_toolbar_panel->GetSelectedOutputIndex() : -1;
     // An output past the mask's 32 bits, or none, starts and stops nothing.
     if (index < 0 || index >= 32)
         return 0;
@@ -37,12 +37,13 @@ int CProMainWindow::SelectedOutputBit() const
 
 void CProMainWindow::ApplyStimulators(int mask, bool start)
 {
-    const std::vector<CDacChannelSettings>& outputs = m_stim_toolbar_panel->GetSettingsFromControls();
+    CStimToolBarPanel* panel = GetStimToolbarPanel();
+    const std::vector<CDacChannelSettings>& outputs = panel->GetSettingsFromControls();
     if (m_stim_commands.apply)
         m_stim_commands.apply(outputs, mask, start);
     else if (m_doc)
         m_doc->SetOutputSettings(outputs, mask, start);
-    m_stim_toolbar_panel->UpdateProtocolBar();
+    panel->UpdateProtocolBar();
 }
 
 void CProMainWindow::StopStimulators(int mask)
@@ -58,8 +59,8 @@ void CProMainWindow::OnStimApply(wxCommandEvent&)
     ApplyStimulators(IsShiftHeld() ? ALL_OUTPUTS : SelectedOutputBit(), true);
     // The mark names the selected output, also when Shift fired them all.
     if (m_doc && m_recording_state == STATE_RECORDING)
-        m_doc->AddMarkAt(m_stim_toolbar_panel->GetSelectedStimulatorName() + _(" Fired"),
-                         FIRST_OUTPUT_CHANNEL + m_stim_toolbar_panel->GetSelectedOutputIndex(), -1, 0);
+        m_doc->AddMarkAt(GetStimToolbarPanel()->GetSelectedStimulatorName() + _(" Fired"),
+                         FIRST_OUTPUT_CHANNEL + GetStimToolbarPanel()->GetSelectedOutputIndex(), -1, 0);
 }
 
 void CProMainWindow::OnStimStop(wxCommandEvent&)

@@ -34,7 +34,7 @@ constexpr int TOOL_PANEL_ERG_SASH = 410;
 
 bool CProMainWindow::IsStimToolbarShown() const
 {
-    return m_stim_toolbar_panel->IsShown();
+    return m_stim_toolbar_panel && m_stim_toolbar_panel->IsShown();
 }
 
 bool CProMainWindow::IsPVLoopPanelShown() const
@@ -52,6 +52,18 @@ wxPanel* CProMainWindow::GetPVLoopBar() const
     return m_pv_loop_bar;
 }
 
+void CProMainWindow::PutInPlace(wxWindow* made, wxSizerItem*& place)
+{
+    made->Hide();
+    wxSizer* sizer = GetSizer();
+    const wxSizerItemList& items = sizer->GetChildren();
+    size_t index = 0;
+    for (auto it = items.begin(); it != items.end() && *it != place; ++it)
+        ++index;
+    sizer->Replace(index, new wxSizerItem(made, 0, wxEXPAND | wxALL, 0, nullptr));
+    place = sizer->GetItem(index);
+}
+
 wxPanel* CProMainWindow::GetBPBar(int i)
 {
     wxPanel*& bar = m_bp_bars.at(static_cast<size_t>(i));
@@ -59,14 +71,7 @@ wxPanel* CProMainWindow::GetBPBar(int i)
         return bar;
     auto* made = new CBPBarPanel(i, this, ID_BP_BAR_FIRST + i, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     made->SetDocument(m_doc);
-    made->Hide();
-    wxSizer* sizer = GetSizer();
-    const wxSizerItemList& items = sizer->GetChildren();
-    size_t index = 0;
-    for (auto it = items.begin(); it != items.end() && *it != m_bp_bar_places[static_cast<size_t>(i)]; ++it)
-        ++index;
-    sizer->Replace(index, new wxSizerItem(made, 0, wxEXPAND | wxALL, 0, nullptr));
-    m_bp_bar_places[static_cast<size_t>(i)] = sizer->GetItem(index);
+    PutInPlace(made, m_bp_bar_places[static_cast<size_t>(i)]);
     // Keyboard order as if made with the window: after the bars above it.
     wxWindow* above = m_pv_loop_bar;
     for (int j = 0; j < i; ++j)
@@ -75,6 +80,19 @@ wxPanel* CProMainWindow::GetBPBar(int i)
     made->MoveAfterInTabOrder(above);
     bar = made;
     return bar;
+}
+
+CStimToolBarPanel* CProMainWindow::GetStimToolbarPanel()
+{
+    if (!m_stim_toolbar_panel)
+    {
+        m_stim_toolbar_panel =
+            new CStimToolBarPanel(this, ID_STIM_TOOLBAR, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+        PutInPlace(m_stim_toolbar_panel, m_stim_toolbar_place);
+        // First of the bars, as if made with the window.
+        m_stim_toolbar_panel->MoveBeforeInTabOrder(m_pv_loop_bar);
+    }
+    return m_stim_toolbar_panel;
 }
 
 wxPanel* CProMainWindow::GetOSBBar() const
@@ -103,10 +121,13 @@ bool CProMainWindow::IsValueGridShown() const
 
 bool CProMainWindow::FillStimToolbar()
 {
-    if (!m_doc)
-        return m_stim_toolbar_panel->SetDacSettings({}, {});
-    return m_stim_toolbar_panel->SetDacSettings(m_doc->GetDacSettings(false),
-                                                m_doc->GetAcquisitionSettings().GetOutputUnitsSettings());
+    std::vector<CDacChannelSettings> outputs = m_doc ? m_doc->GetDacSettings(false) : std::vector<CDacChannelSettings>{};
+    // Made once there is an output to offer: without one it would stay hidden.
+    if (!m_stim_toolbar_panel && !CStimToolBarPanel::Offers(outputs))
+        return false;
+    return GetStimToolbarPanel()->SetDacSettings(
+        std::move(outputs),
+        m_doc ? m_doc->GetAcquisitionSettings().GetOutputUnitsSettings() : std::vector<CChannelUnitsSettings>{});
 }
 
 void CProMainWindow::ShowToolPanel(wxWindow* panel, bool show)
@@ -119,6 +140,8 @@ void CProMainWindow::ShowToolPanel(wxWindow* panel, bool show)
 bool CProMainWindow::ShowStimToolbar(bool show)
 {
     const bool offered = FillStimToolbar();
+    if (!m_stim_toolbar_panel)
+        return false; // never offered anything, so never shown
     ShowToolPanel(m_stim_toolbar_panel, show && offered);
     return m_stim_toolbar_panel->IsShown();
 }

@@ -15,6 +15,7 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cstdint>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CStimToolBarPanel, wxPanel);
@@ -220,6 +221,12 @@ void CStimToolBarPanel::AppendStimulator(const std::vector<CChannelUnitsSettings
     const wxString name = output < channels.size() ? channels[output].GetLabel() : wxString(wxT("-"));
     const wxString text = name != wxT("-") ? name : wxString::Format(wxT("%s %d"), _("Stim"), static_cast<int>(output) + 1);
     m_stimulator_choice->Append(text, CodeData(static_cast<intptr_t>(output)));
+}
+
+bool CStimToolBarPanel::Offers(const std::vector<CDacChannelSettings>& settings)
+{
+    return std::any_of(settings.begin(), settings.end(),
+                       [](const CDacChannelSettings& s) { return s.m_mode > CDacChannelSettings::MODE_OFF; });
 }
 
 bool CStimToolBarPanel::SetDacSettings(std::vector<CDacChannelSettings> settings,

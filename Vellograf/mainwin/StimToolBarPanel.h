@@ -88,6 +88,8 @@ public:
     // Takes the list and the outputs' channel settings and fills the stimulator
     // choice with the outputs that run a protocol; true when there is one.
     bool SetDacSettings(std::vector<CDacChannelSettings> settings, std::vector<CChannelUnitsSettings> channels);
+    // Whether a list has an output that runs a protocol (what SetDacSettings offers).
+    static bool Offers(const std::vector<CDacChannelSettings>& settings);
     // The same device's list changed elsewhere: the visible fields follow it,
     // or the whole bar when the selected output's mode changed. A list without
     // an entry for the selected output is dropped.

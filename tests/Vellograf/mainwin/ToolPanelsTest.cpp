@@ -136,23 +136,29 @@ TEST_F(ToolPanelsTest, EachBarIsShownAndHiddenByItsOperation)
     EXPECT_EQ(m_window->GetToolBarsVisibility(), 0x84); // the blood-pressure bars stay
 }
 
-// The blood-pressure bars are made as they are first shown, in any order; each
-// still shows in its own place, and the keyboard passes them in that order.
+// The stimulator and blood-pressure bars are made as they are first shown, in
+// any order; each still shows in its own place, and the keyboard passes them in
+// that order.
 TEST_F(ToolPanelsTest, BarsShownInAnyOrderStandInTheirPlaces)
 {
     m_window->ShowBPPanel(6, true, true);
     m_window->ShowBPPanel(1, true, true);
     m_window->ShowOSBPanel(true, true);
+    SetOutputs({0, 1});
+    ASSERT_TRUE(m_window->ShowStimToolbar(true));
     m_window->Layout();
+    wxWindow* stimulator = m_window->GetStimToolbarPanel();
     wxWindow* second = m_window->GetBPBar(1);
     wxWindow* seventh = m_window->GetBPBar(6);
     wxWindow* osb = m_window->GetOSBBar();
-    ASSERT_TRUE(second->IsShown() && seventh->IsShown() && osb->IsShown());
+    ASSERT_TRUE(stimulator->IsShown() && second->IsShown() && seventh->IsShown() && osb->IsShown());
+    EXPECT_LT(stimulator->GetPosition().y, second->GetPosition().y) << "the stimulator bar comes first";
     EXPECT_LT(second->GetPosition().y, seventh->GetPosition().y);
     EXPECT_LT(seventh->GetPosition().y, osb->GetPosition().y);
     EXPECT_LT(osb->GetPosition().y, m_window->GetSpeedLabel()->GetPosition().y) << "the bars stand above the top row";
     EXPECT_GE(seventh->GetPosition().y, second->GetPosition().y + second->GetSize().y) << "no two bars overlap";
     const wxWindowList& order = m_window->GetChildren();
+    EXPECT_EQ(order.IndexOf(stimulator), 0);
     EXPECT_LT(order.IndexOf(m_window->GetPVLoopBar()), order.IndexOf(second));
     EXPECT_LT(order.IndexOf(second), order.IndexOf(seventh));
     EXPECT_LT(order.IndexOf(seventh), order.IndexOf(osb));
