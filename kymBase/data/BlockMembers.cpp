@@ -13,9 +13,9 @@
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/Extended80.h"
+#include "foundation/HugePages.h"
 #include "foundation/MemoryClaim.h"
 #include "foundation/ParallelFor.h"
-#include "foundation/SampleStore.h"
 #include "foundation/SharedConstants.h"
 
 #include "foundation/Folders.h"
@@ -364,14 +364,12 @@ class CInflateBuffers
 public:
     struct CBuffer
     {
-        // A sample store for its memory: a member's tens of megabytes then come
-        // in huge pages, taken from and given back to the stores' spare mappings.
-        // Pages of 4 KiB cost a fault each as the member is inflated, and giving
-        // them back holds the process's memory map long enough to stall the thread
-        // that builds the window meanwhile.
-        CSampleStore store;
+        // A mapping of its own: a member's tens of megabytes come in huge pages.
+        // Small pages cost a fault each as the member is inflated, and giving
+        // them back held the process's memory map for milliseconds a member,
+        // stalling the thread that builds the window meanwhile.
+        CMappedBuffer memory;
         size_t capacity = 0;
-        uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(store.data()); }
     };
     // One that holds `size` bytes; empty when memory runs out.
     CBuffer Take(size_t size)
@@ -387,22 +385,21 @@ public:
                 return buffer;
             }
         }
-        // Not zeroed: the member is inflated over it at once.
         CBuffer buffer;
         try
         {
-            buffer.store.ResizeForOverwrite(std::max<size_t>(1, (size + sizeof(float) - 1) / sizeof(float)));
+            buffer.memory = CMappedBuffer(size == 0 ? 1 : size);
             buffer.capacity = size;
         }
         catch (const std::bad_alloc&)
         {
-            buffer.store = CSampleStore();
+            // Left empty: the member's reader says the memory ran out.
         }
         return buffer;
     }
     void Give(CBuffer&& buffer)
     {
-        if (buffer.capacity == 0)
+        if (buffer.memory.Data() == nullptr)
             return;
         std::lock_guard lock(m_mutex);
         m_free.push_back(std::move(buffer));
@@ -450,7 +447,7 @@ int32_t InflateChannelMember(const CArchiveFile& archive, const wxZipEntry& entr
         CInflateBuffers::CBuffer buffer;
         ~CLease() { pool.Give(std::move(buffer)); }
     } lease{buffers, buffers.Take(size)};
-    uint8_t* const data = lease.buffer.capacity >= size ? lease.buffer.Bytes() : nullptr; // null: none made
+    uint8_t* const data = lease.buffer.memory.Data();
     if (data == nullptr)
         return vgf::ERR_INSUFFICIENT_MEMORY;
     if (member.InflateInto(data) != CInflatedMember::INFLATED)

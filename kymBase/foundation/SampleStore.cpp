@@ -1,5 +1,7 @@
 #include "foundation/SampleStore.h"
 
+#include "foundation/HugePages.h"
+
 #include <atomic>
 #include <bit>
 #include <cstdlib>
@@ -24,31 +26,12 @@ constexpr size_t Bytes(size_t samples)
     return samples * sizeof(float);
 }
 
-void AdviseHugePages(void* start, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    // Only a hint: without huge pages the store works the same, with more page faults.
-    madvise(start, bytes, MADV_HUGEPAGE);
-#endif
-}
-
 // A fresh anonymous mapping of `bytes` (whole huge pages) that starts on a huge-page
 // boundary, so that every huge page of it can be one.
 float* MapAligned(size_t bytes)
 {
-    const size_t align = CSampleStore::LARGE_BYTES;
-    void* raw = mmap(nullptr, bytes + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        throw std::bad_alloc();
-    const auto start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = RoundUp(start, align);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    const uintptr_t tail = aligned + bytes;
-    if (start + bytes + align > tail)
-        munmap(reinterpret_cast<void*>(tail), start + bytes + align - tail);
-    AdviseHugePages(reinterpret_cast<void*>(aligned), bytes);
-    return reinterpret_cast<float*>(aligned);
+    static_assert(CSampleStore::LARGE_BYTES == HUGE_PAGE_BYTES);
+    return static_cast<float*>(MapHugePages(bytes));
 }
 
 // Mappings that stores gave back, kept for the next store that needs memory: their
