@@ -121,7 +121,9 @@ bool CProMainWindow::IsValueGridShown() const
 
 bool CProMainWindow::FillStimToolbar()
 {
-    std::vector<CDacChannelSettings> outputs = m_doc ? m_doc->GetDacSettings(false) : std::vector<CDacChannelSettings>{};
+    std::vector<CDacChannelSettings> outputs;
+    if (m_doc)
+        outputs = m_doc->GetDacSettings(false);
     // Made once there is an output to offer: without one it would stay hidden.
     if (!m_stim_toolbar_panel && !CStimToolBarPanel::Offers(outputs))
         return false;
